@@ -1,0 +1,62 @@
+#pragma once
+// Conventions for asynchronous application code.
+//
+// Every wait is a QCoro::Task awaited with co_await. A member coroutine of a screen checks, after
+// each co_await, that its screen is still there before it touches any state:
+//
+//   QCoro::Task<> DetailScreen::_load() {
+//     QPointer self = this;
+//     auto meeting = co_await api().getMeeting(_id);
+//     if (!mounted(self)) co_return;
+//     ...
+//   }
+//
+// Completer<T> turns a callback or a signal into something a coroutine can await: whoever holds
+// it calls complete() once; the awaiting coroutine resumes from the event loop, never inside the
+// caller of complete().
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <coroutine>
+#include <memory>
+#include <optional>
+
+template <typename T>
+bool mounted(const QPointer<T>& widget) {
+  return !widget.isNull();
+}
+
+template <typename T>
+class Completer {
+ public:
+  // Completes once; later calls are ignored and return false.
+  bool complete(T value) const {
+    if (state_->value) return false;
+    state_->value = std::move(value);
+    if (auto waiter = std::exchange(state_->waiter, {})) {
+      QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); },
+                                Qt::QueuedConnection);
+    }
+    return true;
+  }
+  bool isCompleted() const { return state_->value.has_value(); }
+
+  auto operator co_await() const {
+    struct Awaiter {
+      std::shared_ptr<State> state;
+      bool await_ready() const noexcept { return state->value.has_value(); }
+      void await_suspend(std::coroutine_handle<> handle) { state->waiter = handle; }
+      T await_resume() { return std::move(*state->value); }
+    };
+    return Awaiter{state_};
+  }
+
+ private:
+  struct State {
+    std::optional<T> value;
+    std::coroutine_handle<> waiter;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+
+#include "async.h"
+#include "main.h"
+#include "navigation.h"
+#include "tests/support/screen_test.h"
+
+namespace {
+
+// A screen whose coroutine outlives it: the guard must keep it from touching its state.
+class SlowScreen : public Page {
+ public:
+  Completer<int> gate;
+  int* touched;
+  explicit SlowScreen(int* t) : touched(t) {}
+  QCoro::Task<> load() {
+    QPointer self = this;
+    int value = co_await gate;
+    if (!mounted(self)) co_return;
+    *touched = value;
+  }
+};
+
+}  // namespace
+
+TEST(Navigation, PushIsAwaitedForThePageResult) {
+  QuorvantaApp app;
+  Navigator* nav = app.navigator();
+  auto* page = new Page;
+  std::optional<QVariant> result;
+  auto run = [&](Page* p) -> QCoro::Task<> { result = co_await nav->push(p); };
+  auto task = run(page);
+  EXPECT_EQ(nav->depth(), 2);
+  EXPECT_EQ(nav->currentWidget(), page);
+  EXPECT_FALSE(result);
+
+  page->finish(QVariant(42));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return result.has_value(); }));
+  EXPECT_EQ(result->toInt(), 42);
+  EXPECT_EQ(nav->depth(), 1);
+  EXPECT_FALSE(nav->pop()) << "the root page is never popped";
+
+  // A page destroyed without a result completes the push with an empty value.
+  auto* doomed = new Page;
+  result.reset();
+  auto task2 = run(doomed);
+  delete doomed;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return result.has_value(); }));
+  EXPECT_FALSE(result->isValid());
+}
+
+TEST(Navigation, ACoroutineOfAClosedScreenLeavesItsStateAlone) {
+  int touched = 0;
+  auto* screen = new SlowScreen(&touched);
+  Completer<int> gate = screen->gate;
+  auto task = screen->load();
+  delete screen;
+  gate.complete(7);
+  qvtest::waitUntil([] { return false; }, 50);
+  EXPECT_EQ(touched, 0);
+
+  auto* alive = new SlowScreen(&touched);
+  auto task2 = alive->load();
+  alive->gate.complete(9);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return touched == 9; }));
+  delete alive;
+}
+
+TEST(Navigation, RootRendersToPng) {
+  QuorvantaApp app;
+  const QString path = qvtest::renderToPng(&app, "app_root");
+  EXPECT_TRUE(QFile::exists(path));
+}

@@ -1,0 +1,54 @@
+#include "tests/support/screen_test.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImage>
+#include <QLayout>
+#include <QPainter>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace qvtest {
+
+QString outputDir() {
+  QString dir = qEnvironmentVariable("QV_TEST_OUTPUT");
+  if (dir.isEmpty()) dir = QDir::temp().filePath("quorvanta-test-output");
+  QDir().mkpath(dir);
+  return dir;
+}
+
+QString renderToPng(QWidget* widget, const QString& name, QSize size) {
+  widget->resize(size);
+  widget->ensurePolished();
+  if (widget->layout()) widget->layout()->activate();
+  QCoreApplication::processEvents();
+  QImage image(widget->size() * 2, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2.0);
+  image.fill(Qt::transparent);
+  widget->render(&image);
+  const QString path = QDir(outputDir()).filePath(name + ".png");
+  image.save(path);
+  return path;
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!condition()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+}  // namespace qvtest
+
+// The test program's entry: one QApplication for all tests (offscreen unless told otherwise).
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

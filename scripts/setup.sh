@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Quorvanta needs.
+# Idempotent; runs as root (or through sudo) on a fresh Debian bookworm machine.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git python3
+  # UI toolkit, awaiting, credentials, text, audio player
+  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-multimedia-dev qcoro-qt6-dev qtkeychain-qt6-dev
+  libicu-dev libgl-dev
+  # local web service
+  libcpp-httplib-dev libsqlite3-dev libssl-dev
+  # audio capture on Linux
+  libpulse-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth dbus-x11 gnome-keyring libsecret-tools
+  # fonts for the scripts the interface is shown in
+  fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
+  # Windows cross build and its test runner
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
