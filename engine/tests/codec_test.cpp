@@ -60,8 +60,9 @@ TEST(StandardCodec, RoundTripsEveryKindOfValue) {
   for (size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(RoundTrip(cases[i]), cases[i]) << "case " << i;
   }
-  const double nan = RoundTrip(EncodableValue(std::nan(""))).Get<double>() ? *RoundTrip(EncodableValue(std::nan(""))).Get<double>() : 0;
-  EXPECT_TRUE(std::isnan(nan));
+  const EncodableValue nan = RoundTrip(EncodableValue(std::nan("")));
+  ASSERT_TRUE(nan.Is<double>());
+  EXPECT_TRUE(std::isnan(*nan.Get<double>()));
 }
 
 TEST(StandardCodec, WritesTheDocumentedBytes) {
@@ -138,10 +139,10 @@ TEST(StandardMethodCodec, CallsAndEnvelopes) {
   ASSERT_TRUE(envelope);
   EXPECT_EQ(envelope.value->kind, MethodEnvelope::Kind::notImplemented);
 
-  const std::vector<std::vector<uint8_t>> bad = {{2}, {1, 3, 1, 0, 0, 0, 0, 0}, {0}, {7, 1, 'x', 99}};
-  for (const auto& b : bad) {
-    EXPECT_FALSE(codec.DecodeEnvelope(b.data(), b.size()) && codec.DecodeMethodCall(b.data(), b.size()));
-  }
-  EXPECT_FALSE(codec.DecodeEnvelope(bad[0].data(), bad[0].size()));
-  EXPECT_FALSE(codec.DecodeMethodCall(bad[3].data(), bad[3].size()));
+  // Malformed envelopes: unknown kind, error code that is not a string, success without a value.
+  const std::vector<std::vector<uint8_t>> badEnvelopes = {{2}, {1, 3, 1, 0, 0, 0, 0, 0}, {0}};
+  for (const auto& b : badEnvelopes) EXPECT_FALSE(codec.DecodeEnvelope(b.data(), b.size()));
+  // Malformed calls: a name that is not a string, garbage after the name.
+  const std::vector<std::vector<uint8_t>> badCalls = {{3, 1, 0, 0, 0}, {7, 1, 'x', 99}};
+  for (const auto& b : badCalls) EXPECT_FALSE(codec.DecodeMethodCall(b.data(), b.size()));
 }
