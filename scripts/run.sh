@@ -18,18 +18,8 @@ if cmake --build --preset linux --target quorvanta-service >/dev/null 2>&1 && [ 
   service_pid=$!
 fi
 
-run_app() {
-  # The credential store needs a Secret Service; start a session keyring when the desktop has none.
-  if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
-    dbus-run-session -- bash -c 'echo -n "" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$0"' "$bin/quorvanta"
-  else
-    "$bin/quorvanta"
-  fi
-}
-
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  export -f run_app; export bin
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c run_app
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash scripts/launch_app.sh "$bin/quorvanta" "$@"
 else
-  run_app
+  bash scripts/launch_app.sh "$bin/quorvanta" "$@"
 fi
