@@ -1,4 +1,6 @@
-# Cross build for 64-bit Windows with mingw-w64 (posix thread model, static runtime).
+# Cross build for 64-bit Windows with mingw-w64: the posix thread model (std::thread and
+# std::mutex), the runtime linked statically (no libstdc++/libgcc/libwinpthread DLLs beside the
+# program), wide-character Win32 APIs, warnings as errors.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -12,8 +14,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 add_compile_definitions(UNICODE _UNICODE)
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
+set(CMAKE_C_FLAGS_INIT "-Werror")
+set(CMAKE_CXX_FLAGS_INIT "-Werror")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Test programs run under wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Test programs run under wine (Debian's wine starts the 64-bit loader for 64-bit programs).
+find_program(QV_WINE NAMES wine64 wine REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${QV_WINE})

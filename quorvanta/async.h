@@ -20,8 +20,12 @@
 #include <QWidget>
 
 #include <coroutine>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
+
+#include <qcoro/qcorotask.h>
 
 template <typename T>
 bool mounted(const QPointer<T>& widget) {
@@ -60,3 +64,10 @@ class Completer {
   };
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
+
+// Starts a task that nobody awaits. An exception it ends with goes to the handler of uncaught
+// asynchronous errors (installed at start-up) instead of vanishing.
+void spawn(QCoro::Task<> task);
+
+using UncaughtErrorHandler = std::function<void(std::exception_ptr)>;
+void setUncaughtErrorHandler(UncaughtErrorHandler handler);

@@ -1,23 +1,47 @@
 #pragma once
 // The application's start-up, run by the engine once the program has registered its plugins.
 
+#include <QString>
 #include <QWidget>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
 
 namespace engine {
 class AppHost;
 }
 
 class Navigator;
+class RootGate;
 
-// The root component: the window's content, holding the page navigator.
+// The root component: the window's content, holding the page navigator whose bottom page is the
+// root gate. It sets the title, the themes and the interface's locale and direction.
 class QuorvantaApp : public QWidget {
   Q_OBJECT
  public:
   explicit QuorvantaApp(QWidget* parent = nullptr);
   Navigator* navigator() const { return _navigator; }
+  RootGate* rootGate() const { return _rootGate; }
+
+  // Applies the interface locale: its direction (right to left for ar, he and ur).
+  static void applyInterfaceLocale();
+
+ protected:
+  bool event(QEvent* event) override;
 
  private:
   Navigator* _navigator;
+  RootGate* _rootGate;
 };
 
-void quorvantaMain(engine::AppHost* host);
+// The computer's IANA time-zone name, or none when it cannot be told.
+QCoro::Task<std::optional<QString>> queryDeviceTimeZone();
+
+// The error hooks: framework warnings and criticals, and coroutines that end with an exception
+// nobody awaited, are reported to the service as client events.
+void installErrorHooks();
+
+// Start-up, in order: the time-zone query (not awaited), the error hooks, the text-size
+// preference (awaited), then the root component.
+QCoro::Task<> quorvantaMain(engine::AppHost* host);

@@ -5,14 +5,14 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build pkg-config git python3
+  build-essential clang cmake ninja-build pkg-config git python3
   # UI toolkit, awaiting, credentials, text, audio player
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-multimedia-dev qcoro-qt6-dev qtkeychain-qt6-dev
   libicu-dev libgl-dev
   # local web service
-  libcpp-httplib-dev libsqlite3-dev libssl-dev
+  libcpp-httplib-dev libsqlite3-dev libssl-dev nlohmann-json3-dev
   # audio capture on Linux
-  libpulse-dev
+  libpulse-dev pulseaudio pulseaudio-utils
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus-x11 gnome-keyring libsecret-tools

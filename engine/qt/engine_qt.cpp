@@ -133,6 +133,8 @@ class QtEngine : public Engine, public AppHost {
 
 }  // namespace
 
+std::unique_ptr<TaskRunner> CreateEventLoopTaskRunner() { return std::make_unique<QtTaskRunner>(); }
+
 struct ViewController::Impl {
   std::unique_ptr<QtView> view;
   std::unique_ptr<QtEngine> engine;

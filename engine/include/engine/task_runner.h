@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace engine {
@@ -29,5 +30,9 @@ class QueueTaskRunner : public TaskRunner {
   std::condition_variable ready_;
   std::deque<std::function<void()>> tasks_;
 };
+
+// A runner that posts to the toolkit's event loop (the engine's own platform runner, for code
+// and tests that build a messenger of their own). Available where the engine runs on the toolkit.
+std::unique_ptr<TaskRunner> CreateEventLoopTaskRunner();
 
 }  // namespace engine

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/theme.h"
+
 namespace qvtest {
 
 QString outputDir() {
@@ -21,6 +23,8 @@ QString outputDir() {
 
 QString renderToPng(QWidget* widget, const QString& name, QSize size) {
   widget->resize(size);
+  // Shown (offscreen) so that scroll areas settle their scroll bars as on screen.
+  if (widget->isWindow() && !widget->isVisible()) widget->show();
   widget->ensurePolished();
   if (widget->layout()) widget->layout()->activate();
   QCoreApplication::processEvents();
@@ -49,6 +53,8 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // Screens are rendered as the app shows them: with the app's theme.
+  ui::Theme::install();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

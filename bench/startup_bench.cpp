@@ -1,0 +1,321 @@
+// Start-up benchmark: the time from process start to the first frame of bin/quorvanta, as a
+// ratio to a bare Qt widgets program that shows one window (startup_bare_window).
+//
+// Each run is a first start: a fresh temporary HOME and XDG folders, the offscreen platform. The
+// local service (bin/quorvanta-service) answers on the port of the address the app was built for
+// (QV_SERVICE_BASE_URL). Both programs print "first-frame <ms since process start>" at their
+// first frame and exit (the app does so when QV_EXIT_AFTER_FIRST_FRAME is set). The time measured
+// here runs from just before the program is started until that line arrives.
+//
+//   startup_bench [--runs N]     (default 20 runs of each program, alternating, after a warm-up)
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kFirstFrameTimeout = std::chrono::seconds(60);
+constexpr auto kExitTimeout = std::chrono::seconds(10);
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "qv-startup-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// A started program whose standard output is read through a pipe.
+class Child {
+ public:
+  Child(const fs::path& program, const std::vector<std::string>& arguments,
+        const std::vector<std::string>& environment, const fs::path& workDir,
+        const fs::path& errorLog) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    // Everything the child needs is prepared before fork.
+    std::vector<std::string> argStrings{program.string()};
+    argStrings.insert(argStrings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv, envp;
+    for (auto& a : argStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings = environment;
+    for (auto& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string dir = workDir.string(), log = errorLog.string();
+
+    pid_ = fork();
+    if (pid_ < 0) {
+      close(pipeFds[0]);
+      close(pipeFds[1]);
+      throw std::runtime_error("fork failed");
+    }
+    if (pid_ == 0) {
+      const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
+      const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (devNull < 0 || err < 0 || dup2(devNull, 0) < 0 || dup2(pipeFds[1], 1) < 0 ||
+          dup2(err, 2) < 0 || chdir(dir.c_str()) != 0)
+        _exit(127);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    close(pipeFds[1]);
+    out_ = pipeFds[0];
+  }
+
+  ~Child() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) close(out_);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  // The next line of standard output; nothing when the program ended or the deadline passed.
+  std::optional<std::string> readLine(Clock::time_point deadline) {
+    for (;;) {
+      if (auto end = buffer_.find('\n'); end != std::string::npos) {
+        std::string line = buffer_.substr(0, end);
+        buffer_.erase(0, end + 1);
+        return line;
+      }
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      pollfd fd{out_, POLLIN, 0};
+      if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
+      char chunk[512];
+      const ssize_t n = read(out_, chunk, sizeof chunk);
+      if (n <= 0) return std::nullopt;
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+
+  // Waits for the program to end (killing it after the deadline); true when it exited with 0.
+  bool finish(Clock::time_point deadline) {
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = waitpid(pid_, &status, WNOHANG)) == 0) {
+      if (Clock::now() >= deadline) return false;  // the destructor kills it
+      usleep(2000);
+    }
+    if (ended < 0) return false;
+    pid_ = -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  void terminate() {
+    if (pid_ > 0) kill(pid_, SIGTERM);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string buffer_;
+};
+
+std::vector<std::string> inheritedEnvironment() {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry; ++entry) env.emplace_back(*entry);
+  return env;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The environment of a first start: ours, with fresh home and XDG folders and the offscreen
+// platform.
+std::vector<std::string> firstStartEnvironment(const fs::path& root) {
+  const std::vector<std::pair<std::string, fs::path>> folders{
+      {"HOME", root / "home"},
+      {"XDG_CONFIG_HOME", root / "config"},
+      {"XDG_DATA_HOME", root / "data"},
+      {"XDG_CACHE_HOME", root / "cache"},
+      {"XDG_STATE_HOME", root / "state"},
+      {"XDG_RUNTIME_DIR", root / "runtime"}};
+  std::vector<std::string> env;
+  for (const auto& [name, folder] : folders) {
+    fs::create_directories(folder);
+    env.push_back(name + "=" + folder.string());
+  }
+  fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+  env.push_back("QT_QPA_PLATFORM=offscreen");
+  env.push_back("QV_EXIT_AFTER_FIRST_FRAME=1");
+
+  for (const std::string& item : inheritedEnvironment()) {
+    const std::string name = item.substr(0, item.find('='));
+    const bool overridden = std::any_of(env.begin(), env.end(), [&](const std::string& e) {
+      return e.compare(0, name.size() + 1, name + "=") == 0;
+    });
+    if (!overridden) env.push_back(item);
+  }
+  return env;
+}
+
+struct Sample {
+  double measuredMs;     // from just before the start until the "first-frame" line arrived
+  long long reportedMs;  // the program's own figure (clock-tick resolution)
+};
+
+Sample measureOnce(const fs::path& program) {
+  TempDir run;
+  const auto env = firstStartEnvironment(run.path());
+  const fs::path errorLog = run.path() / "stderr.txt";
+
+  const auto start = Clock::now();
+  Child child(program, {}, env, run.path() / "home", errorLog);
+  const auto line = child.readLine(start + kFirstFrameTimeout);
+  const auto arrived = Clock::now();
+
+  long long reported = -1;
+  if (!line || std::sscanf(line->c_str(), "first-frame %lld", &reported) != 1) {
+    throw std::runtime_error(
+        program.filename().string() + " gave no first frame (" +
+        (line ? "printed \"" + *line + "\"" : std::string("ended or timed out")) +
+        "); its standard error:\n" + readFile(errorLog));
+  }
+  if (!child.finish(arrived + kExitTimeout)) {
+    throw std::runtime_error(program.filename().string() +
+                             " did not exit cleanly after its first frame; " +
+                             "its standard error:\n" + readFile(errorLog));
+  }
+  return {std::chrono::duration<double, std::milli>(arrived - start).count(), reported};
+}
+
+template <typename T>
+T median(std::vector<T> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Series {
+  std::string name;
+  fs::path program;
+  std::vector<double> measured;
+  std::vector<long long> reported;
+};
+
+// The loopback port of the address the app was built for.
+std::optional<int> servicePort(const std::string& baseUrl) {
+  for (const std::string host : {"http://127.0.0.1:", "http://localhost:"}) {
+    if (baseUrl.rfind(host, 0) != 0) continue;
+    const int port = std::atoi(baseUrl.c_str() + host.size());
+    if (port > 0 && port <= 65535) return port;
+  }
+  return std::nullopt;
+}
+
+int run(int runs) {
+  const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
+  const std::string baseUrl = QV_SERVICE_BASE_URL;
+  const auto port = servicePort(baseUrl);
+  if (!port) {
+    std::fprintf(
+        stderr,
+        "The app was built for the service at %s; configure with "
+        "-DQV_SERVICE_BASE_URL=http://127.0.0.1:<port> to measure against the local service.\n",
+        baseUrl.c_str());
+    return 2;
+  }
+
+  TempDir serviceData;
+  Child service(bin / "quorvanta-service",
+                {"--data", serviceData.path().string(), "--port", std::to_string(*port), "--quiet"},
+                inheritedEnvironment(), serviceData.path(), serviceData.path() / "stderr.txt");
+  const auto ready = service.readLine(Clock::now() + std::chrono::seconds(10));
+  if (!ready || *ready != "port " + std::to_string(*port)) {
+    std::fprintf(stderr,
+                 "The local service did not start on port %d (is the port in use? configure with "
+                 "-DQV_SERVICE_BASE_URL=http://127.0.0.1:<free port>):\n%s\n",
+                 *port, readFile(serviceData.path() / "stderr.txt").c_str());
+    return 2;
+  }
+
+  std::vector<Series> series{{"bare Qt window", bin / "startup_bare_window", {}, {}},
+                             {"quorvanta", bin / "quorvanta", {}, {}}};
+  for (auto& s : series) measureOnce(s.program);  // warm-up: page cache, font cache
+  for (int i = 0; i < runs; ++i) {
+    for (auto& s : series) {
+      const Sample sample = measureOnce(s.program);
+      s.measured.push_back(sample.measuredMs);
+      s.reported.push_back(sample.reportedMs);
+    }
+  }
+  service.terminate();
+  service.finish(Clock::now() + kExitTimeout);
+
+  std::printf(
+      "Process start to first frame: %d runs each, first start, offscreen, local service at %s\n\n",
+      runs, baseUrl.c_str());
+  std::printf("%-16s %10s %10s %10s %14s\n", "program", "median ms", "min ms", "max ms",
+              "self-reported");
+  for (const auto& s : series) {
+    std::printf("%-16s %10.1f %10.1f %10.1f %14lld\n", s.name.c_str(), median(s.measured),
+                *std::min_element(s.measured.begin(), s.measured.end()),
+                *std::max_element(s.measured.begin(), s.measured.end()), median(s.reported));
+  }
+  const double ratio = median(series[1].measured) / median(series[0].measured);
+  std::printf("\nratio quorvanta / bare: %.2f (target: at most 2.00, %s)\n", ratio,
+              ratio <= 2.0 ? "met" : "NOT met");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 20;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+      runs = std::atoi(argv[++i]);
+    } else {
+      std::fprintf(stderr, "usage: %s [--runs N]\n", argv[0]);
+      return 2;
+    }
+  }
+  try {
+    return run(runs);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "startup_bench: %s\n", e.what());
+    return 1;
+  }
+}

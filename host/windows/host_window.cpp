@@ -1,0 +1,43 @@
+#include "host_window.h"
+
+#include "plugin_registrant.h"
+
+HostWindow::HostWindow(const engine::EngineProject& project) : project_(project) {}
+
+HostWindow::~HostWindow() { viewController_.reset(); }
+
+bool HostWindow::AfterCreate() {
+  if (!Win32Window::AfterCreate()) return false;
+
+  const RECT frame = ClientBounds();
+  viewController_.reset();
+  viewController_ = std::make_unique<engine::ViewController>(frame.right - frame.left,
+                                                              frame.bottom - frame.top, project_);
+  if (!viewController_->engine() || !viewController_->view()) return false;
+
+  RegisterAllPlugins(viewController_->engine());
+  EmbedChild(static_cast<HWND>(viewController_->view()->GetNativeWindow()));
+
+  viewController_->engine()->SetNextFrameCallback([this] { ShowNormal(); });
+  viewController_->ForceRedraw();
+  return true;
+}
+
+void HostWindow::BeforeDestroy() {
+  if (viewController_) {
+    auto controller = std::move(viewController_);
+    controller.reset();
+  }
+  Win32Window::BeforeDestroy();
+}
+
+LRESULT HostWindow::DispatchWindowMessage(HWND hwnd, UINT message, WPARAM wparam,
+                                          LPARAM lparam) noexcept {
+  if (viewController_) {
+    if (auto result = viewController_->HandleTopLevelWindowProc(hwnd, message, wparam, lparam))
+      return *result;
+  }
+  if (message == WM_FONTCHANGE && viewController_ && viewController_->engine())
+    viewController_->engine()->ReloadSystemFonts();
+  return Win32Window::DispatchWindowMessage(hwnd, message, wparam, lparam);
+}

@@ -1,0 +1,50 @@
+// The Windows program: prepares a console for diagnostic output when there is one, initialises
+// COM, describes the engine's project from the folder "data" beside the program, opens the main
+// window and runs the message loop until it is closed.
+
+#include <windows.h>
+#include <objbase.h>
+
+#include "host_window.h"
+#include "utils.h"
+
+namespace {
+
+// The project in the folder "data" beside the program; the engine resolves the relative paths
+// against the program's folder.
+engine::EngineProject MakeProject(std::vector<std::string> arguments) {
+  engine::EngineProject project;
+  project.assetsPath = "data\\assets";
+  project.icuDataPath = "data\\icudtl.dat";
+  project.appLibraryPath = "data\\app.so";
+  project.entryPointName = "";
+  project.entryPointArguments = std::move(arguments);
+  return project;
+}
+
+}  // namespace
+
+int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
+  // A program started from a console writes its diagnostics there; under a debugger without
+  // one, a console of its own opens.
+  if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+    BindUnboundStreamsToConsole();
+  } else if (IsDebuggerPresent()) {
+    AttachDebugConsole();
+  }
+
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+
+  HostWindow window(MakeProject(CollectCommandLineArguments()));
+  if (!window.OpenWindow(L"Quorvanta", {10, 10}, {460, 900})) return 1;
+  window.SetExitOnClose(true);
+
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+
+  CoUninitialize();
+  return 0;
+}

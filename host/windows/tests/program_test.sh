@@ -1,0 +1,65 @@
+#!/bin/bash
+# program_test.sh PREFIX BINDIR REGISTRARS
+# Runs quorvanta.exe (with the stub engine) as a whole program under wine: a normal run that the
+# stub closes after its first frame, a run whose engine fails, and runs with one plugin library
+# missing each. REGISTRARS: the expected registrar names, comma-separated, in order.
+set -u
+prefix=$1
+bindir=$2
+expected=$3
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+passed=0
+failed=0
+check() {
+  if eval "$2"; then passed=$((passed + 1)); echo "ok: $1"; else failed=$((failed + 1)); echo "FAILED: $1"; fi
+}
+winpath() { echo "Z:${1//\//\\}"; }
+
+# Copies the program and its libraries into a folder of its own.
+install_to() {
+  mkdir -p "$1"
+  cp "$bindir"/quorvanta.exe "$bindir"/engine.dll "$bindir"/*_plugin.dll "$1"/
+}
+install_to "$work/app"
+
+# 1. A normal run: arguments, registrations in order, first frame, close, exit code 0.
+log="$work/run.log"
+QV_STUB_ENGINE_LOG=$(winpath "$log") QV_STUB_ENGINE_CLOSE_AFTER_FRAME=1 \
+  bash "$here/run_in_wine.sh" "$prefix" - "$work/app/quorvanta.exe" "two words" "" "quorvanta://record" \
+  >"$work/out1" 2>"$work/err1"
+code=$?
+check "normal run exits with 0 (got $code)" '[ "$code" -eq 0 ]'
+registrars=$(grep '^registrar ' "$log" 2>/dev/null | cut -d' ' -f2- | paste -sd, -)
+check "registrars in order: $registrars" '[ "$registrars" = "$expected" ]'
+arguments=$(grep '^argument' "$log" 2>/dev/null | sed 's/^argument //' | paste -sd'|' -)
+check "arguments reach the engine: $arguments" '[ "$arguments" = "two words||quorvanta://record" ]'
+check "a frame was rendered before the close" 'grep -qx frame "$log"'
+check "the engine was shut down" '[ "$(tail -n1 "$log")" = shutdown ]'
+
+# 2. The engine fails: exit code 1 and its line on standard error, nothing registered.
+log2="$work/fail.log"
+QV_STUB_ENGINE_FAIL=1 QV_STUB_ENGINE_LOG=$(winpath "$log2") \
+  bash "$here/run_in_wine.sh" "$prefix" - "$work/app/quorvanta.exe" >"$work/out2" 2>"$work/err2"
+code=$?
+check "failed engine exits with 1 (got $code)" '[ "$code" -eq 1 ]'
+check "failure line on standard error" 'tr -d "\r" <"$work/err2" | grep -qxF "Failed to create view controller."'
+check "nothing registered after the failure" '! grep -q "^registrar" "$log2" 2>/dev/null'
+
+# 3. Any plugin library missing: the program does not start at all.
+for dll in "$bindir"/*_plugin.dll; do
+  name=$(basename "$dll")
+  dir="$work/without_${name%.dll}"
+  install_to "$dir"
+  rm "$dir/$name"
+  log3="$dir/run.log"
+  QV_STUB_ENGINE_LOG=$(winpath "$log3") QV_STUB_ENGINE_CLOSE_AFTER_FRAME=1 \
+    bash "$here/run_in_wine.sh" "$prefix" - "$dir/quorvanta.exe" >/dev/null 2>&1
+  code=$?
+  check "without $name the program does not start (exit $code)" '[ "$code" -ne 0 ] && [ ! -e "$log3" ]'
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,26 @@
+#!/bin/bash
+# run_in_wine.sh PREFIX DPI PROGRAM [ARGS...]
+# Runs a Windows program under wine in the wine prefix PREFIX (created on first use) on a virtual X
+# display of its own. DPI sets the prefix's LogPixels first ("-" leaves it alone). The exit code
+# is the program's.
+set -u
+prefix=$1
+dpi=$2
+shift 2
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$prefix"
+# The prefix's wine server keeps the desktop of the display it started on: begin afresh.
+wineserver -k >/dev/null 2>&1
+wineserver -w >/dev/null 2>&1
+# Tests run side by side: each prefix starts looking for a free display at a number of its own.
+display=$((100 + $(printf '%s' "$prefix" | cksum | cut -d' ' -f1) % 800))
+exec xvfb-run -a -n "$display" -s "-screen 0 2560x1600x24" bash -c '
+  dpi=$1
+  shift
+  if [ "$dpi" != "-" ]; then
+    wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  fi
+  wine "$@"
+  code=$?
+  wineserver -k >/dev/null 2>&1
+  exit $code' run_in_wine "$dpi" "$@"

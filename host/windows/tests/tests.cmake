@@ -1,0 +1,70 @@
+# Tests of the Windows program (label host). They run under wine; the window tests and the
+# program runs each get a wine prefix of their own and a virtual X display (tests/run_in_wine.sh).
+
+set(QV_HOST_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+set(QV_HOST_PREFIXES ${CMAKE_BINARY_DIR}/host-wine)
+
+# The registrar names that quorvanta.exe asks for, in order, for the tests.
+set(QV_EXPECTED_REGISTRARS "")
+foreach(pair "deep_links_plugin=DeepLinksPlugin" "core_bridge=CoreBridgePlugin"
+             "time_zone_plugin=TimeZonePlugin" "audio_recorder_plugin=AudioRecorderPlugin"
+             "share_plugin=SharePlugin" "kestrune_plugin=KestrunePluginCApi"
+             "url_launcher_plugin=UrlLauncherPlugin")
+  string(REPLACE "=" ";" pair ${pair})
+  list(GET pair 0 target)
+  list(GET pair 1 registrar)
+  if(TARGET ${target})
+    list(APPEND QV_EXPECTED_REGISTRARS ${registrar})
+  endif()
+endforeach()
+string(REPLACE ";" "," QV_EXPECTED_REGISTRARS_TEXT "${QV_EXPECTED_REGISTRARS}")
+
+# Conversions of the command line (no window).
+qv_add_test(NAME host_args_test LABELS host SOURCES tests/args_test.cpp LIBS quorvanta_win_host)
+
+# The resources of quorvanta.exe, read back through the Windows resource and version APIs.
+qv_add_test(NAME host_resources_test LABELS host SOURCES tests/resources_test.cpp LIBS version)
+add_dependencies(host_resources_test quorvanta)
+
+# The window tests: in-process, with the stub engine, under a virtual display. The test program
+# carries the program's manifest so that it is DPI-aware in the same way.
+add_executable(host_window_test tests/window_test.cpp tests/window_test.rc)
+qv_warnings(host_window_test)
+set_target_properties(host_window_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+target_include_directories(host_window_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/resources)
+target_link_libraries(host_window_test PRIVATE quorvanta_win_host ${QV_GTEST_LIBS})
+target_link_options(host_window_test PRIVATE -static)
+target_compile_definitions(host_window_test PRIVATE
+  QV_EXPECTED_REGISTRARS="${QV_EXPECTED_REGISTRARS_TEXT}")
+set_source_files_properties(tests/window_test.rc PROPERTIES OBJECT_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/resources/quorvanta.exe.manifest)
+
+add_test(NAME host_window_test
+  COMMAND bash ${QV_HOST_TEST_DIR}/run_in_wine.sh ${QV_HOST_PREFIXES}/window -
+          $<TARGET_FILE:host_window_test> --gtest_filter=-Dpi.*)
+foreach(dpi 96 120 144)
+  add_test(NAME host_window_dpi_${dpi}
+    COMMAND bash ${QV_HOST_TEST_DIR}/run_in_wine.sh ${QV_HOST_PREFIXES}/dpi${dpi} ${dpi}
+            $<TARGET_FILE:host_window_test> --gtest_filter=Dpi.*)
+  set_tests_properties(host_window_dpi_${dpi} PROPERTIES ENVIRONMENT "QV_EXPECT_DPI=${dpi}")
+endforeach()
+
+# The whole program: exit codes, the failure line, the registrations, the arguments, and a
+# missing plugin library.
+add_test(NAME host_program_test
+  COMMAND bash ${QV_HOST_TEST_DIR}/program_test.sh ${QV_HOST_PREFIXES}/program
+          $<TARGET_FILE_DIR:quorvanta> "${QV_EXPECTED_REGISTRARS_TEXT}")
+
+# The program's PE image: 64-bit, GUI subsystem, every plugin library imported.
+set(QV_IMPORTED_DLLS engine.dll)
+foreach(plugin ${QV_HOST_PLUGINS})
+  if(TARGET ${plugin} AND NOT plugin STREQUAL "core_bridge")
+    list(APPEND QV_IMPORTED_DLLS ${plugin}.dll)
+  endif()
+endforeach()
+add_test(NAME host_pe_test
+  COMMAND bash ${QV_HOST_TEST_DIR}/pe_check.sh $<TARGET_FILE:quorvanta> ${QV_IMPORTED_DLLS})
+
+set_tests_properties(host_window_test host_window_dpi_96 host_window_dpi_120 host_window_dpi_144
+                     host_program_test host_pe_test
+                     PROPERTIES LABELS host TIMEOUT 300)

@@ -1,0 +1,251 @@
+// The main window with the stub engine: hidden until the first frame, the plugins registered in
+// order, the engine's hook and font reload, closing, the window class, DPI scaling.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+
+#include "engine/win32.h"
+#include "host_window.h"
+#include "stub_engine.h"
+
+namespace {
+
+engine::EngineProject Project() {
+  engine::EngineProject project;
+  project.assetsPath = "data\\assets";
+  project.icuDataPath = "data\\icudtl.dat";
+  project.appLibraryPath = "data\\app.so";
+  return project;
+}
+
+std::vector<std::string> ExpectedRegistrars() {
+  std::vector<std::string> names;
+  std::stringstream list(QV_EXPECTED_REGISTRARS);
+  for (std::string name; std::getline(list, name, ',');) names.push_back(name);
+  return names;
+}
+
+RECT WindowRect(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return rect;
+}
+
+RECT ClientRect(HWND window) {
+  RECT rect{};
+  GetClientRect(window, &rect);
+  return rect;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::string Describe(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+         std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+}
+
+struct Window : ::testing::Test {
+  void SetUp() override { engine::stub::ResetForTesting(); }
+  void TearDown() override { engine::stub::ResetForTesting(); }
+
+  // Runs the thread's messages until `done` holds or the time is up; a quit message is noted.
+  bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) quitSeen = true;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+      }
+      if (done()) return true;
+      if (GetTickCount64() >= end) return false;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+  }
+
+  void Pump(DWORD ms) { PumpUntil([] { return false; }, ms); }
+
+  bool quitSeen = false;
+};
+
+}  // namespace
+
+TEST_F(Window, CreatedHiddenWithThePluginsRegisteredAndShownAtTheFirstFrame) {
+  HostWindow window(Project());
+  ASSERT_TRUE(window.OpenWindow(L"Quorvanta", {10, 10}, {460, 900}));
+  HWND hwnd = window.window_handle();
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_FALSE(IsWindowVisible(hwnd)) << "shown before the engine's first frame";
+  EXPECT_EQ(engine::stub::RegistrarNames(), ExpectedRegistrars());
+
+  HWND view = static_cast<HWND>(window.view_controller()->view()->GetNativeWindow());
+  EXPECT_EQ(window.child_content(), view);
+  EXPECT_EQ(GetParent(view), hwnd);
+  RECT viewRect{};
+  GetWindowRect(view, &viewRect);
+  MapWindowPoints(HWND_DESKTOP, hwnd, reinterpret_cast<POINT*>(&viewRect), 2);
+  EXPECT_TRUE(SameRect(viewRect, ClientRect(hwnd))) << Describe(viewRect);
+
+  wchar_t className[64] = {};
+  GetClassNameW(hwnd, className, 64);
+  EXPECT_EQ(std::wstring(className), L"HOST_RUNNER_WIN32_WINDOW");
+
+  ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(hwnd) != FALSE; }));
+  const auto events = engine::stub::Events();
+  EXPECT_NE(std::find(events.begin(), events.end(), "frame"), events.end());
+}
+
+TEST_F(Window, NeverShownWhenTheEngineRendersNoFrame) {
+  engine::stub::SetNoFrameForTesting(true);
+  HostWindow window(Project());
+  ASSERT_TRUE(window.OpenWindow(L"Quorvanta", {10, 10}, {460, 900}));
+  Pump(600);
+  EXPECT_FALSE(IsWindowVisible(window.window_handle()));
+}
+
+TEST_F(Window, AFailedEngineFailsTheOpenAndRegistersNothing) {
+  engine::stub::SetFailForTesting(true);
+  HWND hwnd = nullptr;
+  {
+    HostWindow window(Project());
+    EXPECT_FALSE(window.OpenWindow(L"Quorvanta", {10, 10}, {460, 900}));
+    hwnd = window.window_handle();
+    EXPECT_TRUE(engine::stub::RegistrarNames().empty());
+    EXPECT_EQ(window.child_content(), nullptr);
+    SendMessageW(hwnd, WM_FONTCHANGE, 0, 0);  // no engine: only the base handling
+    EXPECT_EQ(engine::stub::FontReloadCount(), 0);
+    Pump(300);
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+  }
+  EXPECT_FALSE(IsWindow(hwnd)) << "the hidden window goes with the window object";
+}
+
+TEST_F(Window, AMessageTheHookAnswersSkipsTheBaseHandling) {
+  HostWindow window(Project());
+  ASSERT_TRUE(window.OpenWindow(L"Quorvanta", {10, 10}, {460, 900}));
+  HWND hwnd = window.window_handle();
+  HWND view = window.child_content();
+  ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(hwnd) != FALSE; }));
+
+  engine::stub::SetHookAnswerForTesting(WM_SIZE, 0);
+  const RECT before = ClientRect(view);
+  SetWindowPos(hwnd, nullptr, 0, 0, 700, 800, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_TRUE(SameRect(ClientRect(view), before)) << "the child was resized: " << Describe(ClientRect(view));
+  const auto events = engine::stub::Events();
+  EXPECT_NE(std::find(events.begin(), events.end(), "hook " + std::to_string(WM_SIZE)), events.end());
+
+  engine::stub::ResetForTesting();  // the hook declines again
+  SetWindowPos(hwnd, nullptr, 0, 0, 640, 720, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_TRUE(SameRect(ClientRect(view), ClientRect(hwnd))) << Describe(ClientRect(view));
+}
+
+TEST_F(Window, FontChangeAsksTheEngineToReloadFonts) {
+  HostWindow window(Project());
+  ASSERT_TRUE(window.OpenWindow(L"Quorvanta", {10, 10}, {460, 900}));
+  SendMessageW(window.window_handle(), WM_FONTCHANGE, 0, 0);
+  EXPECT_EQ(engine::stub::FontReloadCount(), 1);
+}
+
+TEST_F(Window, ClosingShutsTheEngineDownAndEndsTheLoopButKeepsTheClassUntilTheObjectGoes) {
+  WNDCLASSW info{};
+  {
+    HostWindow window(Project());
+    ASSERT_TRUE(window.OpenWindow(L"Quorvanta", {10, 10}, {460, 900}));
+    window.SetExitOnClose(true);
+    HWND hwnd = window.window_handle();
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(hwnd) != FALSE; }));
+    EXPECT_EQ(engine::stub::LiveEngineCount(), 1);
+
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return quitSeen; })) << "no quit message after the close";
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(window.window_handle(), nullptr);
+    EXPECT_EQ(window.view_controller(), nullptr);
+    EXPECT_EQ(engine::stub::LiveEngineCount(), 0);
+    EXPECT_TRUE(WindowClassRegistered());
+    EXPECT_TRUE(GetClassInfoW(GetModuleHandleW(nullptr), kWindowClassName, &info));
+  }
+  EXPECT_EQ(LiveWindowCount(), 0);
+  EXPECT_FALSE(WindowClassRegistered());
+  EXPECT_FALSE(GetClassInfoW(GetModuleHandleW(nullptr), kWindowClassName, &info));
+}
+
+TEST_F(Window, OpeningAgainReplacesTheFirstNativeWindow) {
+  Win32Window window;
+  ASSERT_TRUE(window.OpenWindow(L"first", {10, 10}, {300, 300}));
+  HWND first = window.window_handle();
+  ASSERT_TRUE(window.OpenWindow(L"second", {20, 20}, {300, 300}));
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_TRUE(IsWindow(window.window_handle()));
+}
+
+TEST_F(Window, DpiChangeMovesToTheSuggestedRectangle) {
+  Win32Window window;
+  ASSERT_TRUE(window.OpenWindow(L"dpi", {10, 10}, {460, 900}));
+  HWND hwnd = window.window_handle();
+  RECT suggested{100, 120, 700, 900};
+  SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_TRUE(SameRect(WindowRect(hwnd), suggested)) << Describe(WindowRect(hwnd));
+}
+
+TEST(TitleBar, TheSettingMapsZeroToDarkAndAnythingElseToLight) {
+  const wchar_t* key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+  const wchar_t* value = L"AppsUseLightTheme";
+  auto setDword = [&](DWORD v) {
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key, value, REG_DWORD, &v, sizeof(v)), ERROR_SUCCESS);
+  };
+  setDword(0);
+  EXPECT_EQ(TitleBarDarkModeSetting(), std::optional<bool>(true));
+  setDword(1);
+  EXPECT_EQ(TitleBarDarkModeSetting(), std::optional<bool>(false));
+  setDword(7);
+  EXPECT_EQ(TitleBarDarkModeSetting(), std::optional<bool>(false));
+  const wchar_t text[] = L"0";
+  RegSetKeyValueW(HKEY_CURRENT_USER, key, value, REG_SZ, text, sizeof(text));
+  EXPECT_EQ(TitleBarDarkModeSetting(), std::nullopt) << "another type is not read";
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, key, value);
+  EXPECT_EQ(TitleBarDarkModeSetting(), std::nullopt);
+
+  // Applying it never fails the window, whatever the system's window manager supports.
+  Win32Window window;
+  setDword(0);
+  EXPECT_TRUE(window.OpenWindow(L"theme", {10, 10}, {200, 200}));
+  SendMessageW(window.window_handle(), WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0);
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, key, value);
+}
+
+// Run once per DPI with the prefix's LogPixels set (QV_EXPECT_DPI names it).
+TEST(Dpi, TheWindowIsScaledByTheMonitorsDpi) {
+  const char* expected = std::getenv("QV_EXPECT_DPI");
+  if (!expected) GTEST_SKIP() << "QV_EXPECT_DPI is not set";
+  const int dpi = std::atoi(expected);
+  struct Row {
+    int dpi;
+    RECT rect;  // left, top, right, bottom
+  } rows[] = {
+      {96, {10, 10, 10 + 460, 10 + 900}},
+      {120, {12, 12, 12 + 575, 12 + 1125}},
+      {144, {15, 15, 15 + 690, 15 + 1350}},
+  };
+  const Row* row = nullptr;
+  for (const auto& r : rows) {
+    if (r.dpi == dpi) row = &r;
+  }
+  ASSERT_NE(row, nullptr) << "no expectation for " << dpi << " DPI";
+
+  HMONITOR monitor = MonitorFromPoint(POINT{10, 10}, MONITOR_DEFAULTTONEAREST);
+  ASSERT_EQ(engine::GetDpiForMonitor(monitor), static_cast<unsigned>(dpi));
+
+  Win32Window window;
+  ASSERT_TRUE(window.OpenWindow(L"dpi", {10, 10}, {460, 900})) << "error " << GetLastError();
+  EXPECT_TRUE(SameRect(WindowRect(window.window_handle()), row->rect))
+      << Describe(WindowRect(window.window_handle()));
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The application's side of the capture channel "com.haldricor.quorvanta/kestrune": starting and
+// stopping a recording in the native capture plugin, its recording flag and its input level.
+//
+// Plugin error answers become CaptureException; queries that only inform (the flag, the level)
+// answer false and 0.0 instead. A channel on which nothing answers, or a method the plugin does
+// not implement, counts as capture being unavailable.
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+#include <qcoro/qcorotask.h>
+
+class CaptureException : public std::exception {
+ public:
+  CaptureException(QString code, QString message);
+
+  const QString& code() const { return _code; }
+  const QString& message() const { return _message; }
+  // "CaptureException(<code>): <message>"
+  QString toString() const;
+  const char* what() const noexcept override { return _what.c_str(); }
+
+ private:
+  QString _code;
+  QString _message;
+  std::string _what;
+};
+
+class Kestrune {
+ public:
+  Kestrune() = delete;
+
+  static constexpr const char* channelName = "com.haldricor.quorvanta/kestrune";
+
+  static QCoro::Task<bool> isRecording();
+  // Starts recording into the WAV file at `outputPath`; fails with CaptureException.
+  static QCoro::Task<> start(QString outputPath);
+  // Stops recording; answers the path of the finished WAV file or fails with CaptureException.
+  static QCoro::Task<QString> stop();
+  static QCoro::Task<double> level();
+  static QCoro::Task<> openPrivacySettings();
+};

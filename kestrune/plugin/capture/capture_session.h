@@ -1,0 +1,47 @@
+#pragma once
+// One recording at a time: two raw tracks beside the WAV file, two capture workers (the
+// computer's sound, required; the microphone, optional), and the mixdown at the end.
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+
+#include "capture/audio_backend.h"
+#include "capture/capture_worker.h"
+#include "capture/track_writer.h"
+
+namespace kestrune {
+
+class CaptureSession {
+ public:
+  CaptureSession(AudioBackend& backend, Clock& clock, int startTimeoutMs = 4000);
+  // A recording still running is finished as by Stop: it is mixed down to its output path and
+  // the tracks go when that succeeds.
+  ~CaptureSession();
+  CaptureSession(const CaptureSession&) = delete;
+  CaptureSession& operator=(const CaptureSession&) = delete;
+
+  // Starts recording into the two tracks; `output` is where the WAV goes should the session be
+  // destroyed before Stop. A running recording is left as it is (true).
+  bool Start(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
+             const std::filesystem::path& output, std::string& error);
+  // Ends the recording and writes the WAV to `output`; the tracks are deleted only on success.
+  bool Stop(const std::filesystem::path& output, std::string& error);
+
+  bool recording() const { return recording_.load(); }
+  // The louder of the two tracks' last levels.
+  float GetLevel() const;
+
+ private:
+  Clock& clock_;
+  std::atomic<bool> recording_{false};
+  TrackWriter systemTrack_;
+  TrackWriter micTrack_;
+  CaptureWorker systemWorker_;
+  CaptureWorker micWorker_;
+  std::filesystem::path systemTrackPath_;
+  std::filesystem::path micTrackPath_;
+  std::filesystem::path outputPath_;
+};
+
+}  // namespace kestrune

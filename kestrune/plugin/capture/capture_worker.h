@@ -1,0 +1,53 @@
+#pragma once
+// One source of a recording, read on a capture thread of its own: the default render endpoint
+// by loopback (the computer's sound) or the default capture endpoint (the microphone). Each
+// packet is mixed down to mono, resampled to 16 kHz and handed to the source's track.
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "capture/audio_backend.h"
+#include "capture/track_writer.h"
+
+namespace kestrune {
+
+class CaptureWorker {
+ public:
+  // `startTimeoutMs`: how long Start waits for the first stream to open.
+  CaptureWorker(AudioBackend& backend, Clock& clock, int startTimeoutMs = 4000);
+  ~CaptureWorker();
+  CaptureWorker(const CaptureWorker&) = delete;
+  CaptureWorker& operator=(const CaptureWorker&) = delete;
+
+  // Starts the thread and waits until its first stream is open. On failure the thread has
+  // ended and `error` holds the reason.
+  bool Start(bool loopback, TrackWriter* track, std::string& error);
+  // Clears the running flag and waits for the thread to end.
+  void Stop();
+
+  bool running() const { return running_.load(); }
+
+ private:
+  void Run();
+  // Sleeps up to `ms`, waking early when the worker is stopped; false once stopped.
+  bool Pause(int ms);
+  void Fail(const std::string& text);
+
+  AudioBackend& backend_;
+  Clock& clock_;
+  const int startTimeoutMs_;
+  std::thread thread_;
+  std::atomic<bool> running_{false};
+  std::atomic<bool> ready_{false};
+  bool loopback_ = false;
+  TrackWriter* track_ = nullptr;
+
+  std::mutex mutex_;  // guards errorText_ and the wake-ups
+  std::condition_variable wake_;
+  std::string errorText_;
+};
+
+}  // namespace kestrune

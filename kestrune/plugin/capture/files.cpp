@@ -1,0 +1,38 @@
+#include "capture/files.h"
+
+#include <system_error>
+
+namespace kestrune {
+
+std::filesystem::path PathFromUtf8(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string StripExtension(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  const size_t separator = path.find_last_of("/\\");
+  if (dot == std::string::npos) return path;
+  if (separator != std::string::npos && dot < separator) return path;
+  return path.substr(0, dot);
+}
+
+std::string SystemTrackPath(const std::string& wavPath) { return StripExtension(wavPath) + ".system.pcm"; }
+std::string MicTrackPath(const std::string& wavPath) { return StripExtension(wavPath) + ".mic.pcm"; }
+
+std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
+#if defined(_WIN32)
+  std::wstring wmode(mode, mode + std::char_traits<char>::length(mode));
+  return _wfopen(path.c_str(), wmode.c_str());
+#else
+  return std::fopen(path.c_str(), mode);
+#endif
+}
+
+void RemovePartialFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) {
+    std::filesystem::remove(path, ec);
+  }
+}
+
+}  // namespace kestrune

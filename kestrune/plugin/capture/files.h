@@ -1,0 +1,26 @@
+#pragma once
+// Paths and files of a recording: the UTF-8 paths of the channel, the track names derived from
+// the WAV path, and C files opened by a path on every platform.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace kestrune {
+
+// The path named by UTF-8 text (converted to UTF-16 for the operating system on Windows).
+std::filesystem::path PathFromUtf8(const std::string& utf8);
+
+// The path without its last extension: up to the last "." unless that lies before the last
+// "/" or "\", or there is none.
+std::string StripExtension(const std::string& path);
+std::string SystemTrackPath(const std::string& wavPath);  // base + ".system.pcm"
+std::string MicTrackPath(const std::string& wavPath);     // base + ".mic.pcm"
+
+// fopen by path; mode is "rb" or "wb".
+std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
+
+// Removes a file left half-written; anything but a regular file (a device, say) is left alone.
+void RemovePartialFile(const std::filesystem::path& path);
+
+}  // namespace kestrune

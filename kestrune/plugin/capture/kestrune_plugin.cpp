@@ -1,0 +1,142 @@
+#include "capture/kestrune_plugin.h"
+
+#include "capture/files.h"
+
+namespace kestrune {
+
+SerialWorker::SerialWorker() : thread_([this] { Run(); }) {}
+
+SerialWorker::~SerialWorker() {
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    dropped.swap(tasks_);
+  }
+  ready_.notify_all();
+  thread_.join();
+}
+
+void SerialWorker::Post(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    tasks_.push_back(std::move(task));
+  }
+  ready_.notify_one();
+}
+
+void SerialWorker::Run() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(mutex_);
+      ready_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+      if (stopping_) return;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+  }
+}
+
+struct KestrunePlugin::Answer {
+  enum class Kind { success, error, notImplemented } kind = Kind::success;
+  engine::EncodableValue value;
+  std::string code;
+  std::string message;
+};
+
+void KestrunePlugin::RegisterWithRegistrar(engine::PluginRegistrar* registrar,
+                                           std::unique_ptr<AudioBackend> backend, Clock& clock,
+                                           PlatformHooks hooks, int startTimeoutMs) {
+  engine::MethodChannel channel(registrar->messenger(), kChannelName);
+  auto plugin = std::make_unique<KestrunePlugin>(std::move(backend), clock, registrar->platformRunner(),
+                                                 std::move(hooks), startTimeoutMs);
+  channel.SetMethodCallHandler(
+      [raw = plugin.get()](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+        raw->HandleMethodCall(call, std::move(result));
+      });
+  registrar->AddPlugin(std::move(plugin));
+}
+
+KestrunePlugin::KestrunePlugin(std::unique_ptr<AudioBackend> backend, Clock& clock,
+                               engine::TaskRunner* platform, PlatformHooks hooks, int startTimeoutMs)
+    : backend_(std::move(backend)),
+      platform_(platform),
+      hooks_(std::move(hooks)),
+      session_(*backend_, clock, startTimeoutMs) {}
+
+KestrunePlugin::~KestrunePlugin() = default;
+
+void KestrunePlugin::HandleMethodCall(const engine::MethodCall& call,
+                                      std::unique_ptr<engine::MethodResult> result) {
+  std::shared_ptr<engine::MethodResult> pending(std::move(result));
+  worker_.Post([this, call, pending] {
+    auto answer = std::make_shared<Answer>(Handle(call));
+    platform_->Post([pending, answer] {
+      switch (answer->kind) {
+        case Answer::Kind::success: pending->Success(answer->value); break;
+        case Answer::Kind::error: pending->Error(answer->code, answer->message); break;
+        case Answer::Kind::notImplemented: pending->NotImplemented(); break;
+      }
+    });
+  });
+}
+
+KestrunePlugin::Answer KestrunePlugin::Handle(const engine::MethodCall& call) {
+  using engine::EncodableMap;
+  using engine::EncodableValue;
+  const std::string& method = call.method;
+  auto success = [](EncodableValue v = EncodableValue()) {
+    Answer a;
+    a.value = std::move(v);
+    return a;
+  };
+  auto error = [](const char* code, std::string message) {
+    Answer a;
+    a.kind = Answer::Kind::error;
+    a.code = code;
+    a.message = std::move(message);
+    return a;
+  };
+  auto permissions = [] {
+    return EncodableValue(EncodableMap{{EncodableValue("system"), EncodableValue(true)},
+                                       {EncodableValue("mic"), EncodableValue(true)}});
+  };
+
+  if (method == "isSupported") return success(EncodableValue(true));
+  if (method == "hasPermissions") return success(permissions());
+  if (method == "requestPermissions") return success(permissions());
+  if (method == "openPrivacySettings") {
+    if (hooks_.openPrivacySettings) hooks_.openPrivacySettings();
+    return success();
+  }
+  if (method == "isRecording") return success(EncodableValue(session_.recording()));
+  if (method == "getLevel") return success(EncodableValue(static_cast<double>(session_.GetLevel())));
+  if (method == "start") {
+    const EncodableValue* path = call.arguments.Find("outputPath");
+    const std::string* text = path ? path->Get<std::string>() : nullptr;
+    // An empty path names no file: the tracks would land in the working folder and the WAV
+    // could never be written.
+    if (!text || text->empty()) return error("bad_args", "outputPath is required");
+    if (session_.recording()) return success();
+    outputPath_ = *text;
+    std::string failure;
+    if (!session_.Start(PathFromUtf8(SystemTrackPath(outputPath_)), PathFromUtf8(MicTrackPath(outputPath_)),
+                        PathFromUtf8(outputPath_), failure)) {
+      return error("start_failed", failure);
+    }
+    return success();
+  }
+  if (method == "stop") {
+    std::string failure;
+    if (!session_.Stop(PathFromUtf8(outputPath_), failure)) return error("stop_failed", failure);
+    return success(EncodableValue(outputPath_));
+  }
+  Answer a;
+  a.kind = Answer::Kind::notImplemented;
+  return a;
+}
+
+}  // namespace kestrune

@@ -1,0 +1,331 @@
+#include "capture/mix_to_wav.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "capture/audio_backend.h"
+#include "capture/files.h"
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kestrune {
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// A raw track read front to back, chunk by chunk. On POSIX systems the chunks are read in place
+// from a small mapped window of the file (no copy, and only the window is resident); elsewhere
+// they are read into a buffer of the reader's own. A track that cannot be opened reads as empty.
+class TrackReader {
+ public:
+  explicit TrackReader(const std::filesystem::path& path) {
+#if defined(_WIN32)
+    file_ = OpenFile(path, "rb");
+    if (file_) {
+      std::setvbuf(file_, nullptr, _IONBF, 0);
+      buffer_.resize(kMixChunk);
+      std::error_code ec;
+      const auto bytes = std::filesystem::file_size(path, ec);
+      if (!ec) size_ = bytes;
+    }
+#else
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd_ >= 0 && ::fstat(fd_, &st) == 0) size_ = static_cast<uint64_t>(st.st_size);
+#endif
+  }
+  ~TrackReader() {
+#if defined(_WIN32)
+    if (file_) std::fclose(file_);
+#else
+    Unmap();
+    if (fd_ >= 0) ::close(fd_);
+#endif
+  }
+  TrackReader(const TrackReader&) = delete;
+  TrackReader& operator=(const TrackReader&) = delete;
+
+  bool isOpen() const {
+#if defined(_WIN32)
+    return file_ != nullptr;
+#else
+    return fd_ >= 0;
+#endif
+  }
+
+  // Whole samples in the track.
+  uint64_t samples() const { return size_ / sizeof(float); }
+
+  // Chunk `index` (samples index * kMixChunk on); 0 past the end of the track or on an error.
+  size_t At(uint64_t index, const float*& data) {
+    const uint64_t offset = index * kMixChunk * sizeof(float);
+    if (!isOpen() || offset >= size_) return 0;
+#if defined(_WIN32)
+    if (position_ != offset && _fseeki64(file_, static_cast<long long>(offset), SEEK_SET) != 0) return 0;
+    const size_t got = std::fread(buffer_.data(), sizeof(float), kMixChunk, file_);
+    position_ = offset + got * sizeof(float);
+    data = buffer_.data();
+    return got;
+#else
+    const uint64_t windowStart = offset / kWindowBytes * kWindowBytes;
+    if (!window_ || windowStart != windowStart_) {
+      Unmap();
+      windowLength_ = static_cast<size_t>(std::min<uint64_t>(kWindowBytes, size_ - windowStart));
+      void* m = ::mmap(nullptr, windowLength_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_,
+                       static_cast<off_t>(windowStart));
+      if (m == MAP_FAILED) return 0;
+      window_ = static_cast<const uint8_t*>(m);
+      windowStart_ = windowStart;
+    }
+    const size_t at = static_cast<size_t>(offset - windowStart_);
+    const size_t bytes = std::min(windowLength_ - at, kMixChunk * sizeof(float));
+    data = reinterpret_cast<const float*>(window_ + at);
+    return bytes / sizeof(float);  // a torn last sample is left out
+#endif
+  }
+
+ private:
+  uint64_t size_ = 0;
+#if defined(_WIN32)
+  std::FILE* file_ = nullptr;
+  std::vector<float> buffer_;
+  uint64_t position_ = 0;
+#else
+  static constexpr uint64_t kWindowBytes = 1 << 20;  // a multiple of the chunk and of the page
+
+  void Unmap() {
+    if (window_) ::munmap(const_cast<uint8_t*>(window_), windowLength_);
+    window_ = nullptr;
+  }
+
+  int fd_ = -1;
+  const uint8_t* window_ = nullptr;
+  uint64_t windowStart_ = 0;
+  size_t windowLength_ = 0;
+#endif
+};
+
+// The next chunk of both tracks, as two pointers to `length` samples each: in place where a
+// track has them all, else copied into the spare buffer and padded with zeros.
+struct Chunk {
+  const float* system;
+  const float* mic;
+  size_t length;
+};
+
+Chunk ChunkAt(TrackReader& system, TrackReader& mic, uint64_t index, float* spareA, float* spareB) {
+  const float* a = nullptr;
+  const float* b = nullptr;
+  const size_t la = system.At(index, a);
+  const size_t lb = mic.At(index, b);
+  const size_t length = std::max(la, lb);
+  auto pad = [length](const float* data, size_t got, float* spare) -> const float* {
+    if (got == length) return data;
+    if (got) std::memcpy(spare, data, got * sizeof(float));
+    std::fill(spare + got, spare + length, 0.0f);
+    return spare;
+  };
+  return {pad(a, la, spareA), pad(b, lb, spareB), length};
+}
+
+void PutU32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void PutU16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+std::array<uint8_t, 44> WavHeader(uint32_t samples) {
+  std::array<uint8_t, 44> h{};
+  const uint32_t dataBytes = samples * 2u;
+  std::memcpy(h.data(), "RIFF", 4);
+  PutU32(h.data() + 4, dataBytes + 36u);
+  std::memcpy(h.data() + 8, "WAVEfmt ", 8);
+  PutU32(h.data() + 16, 16);
+  PutU16(h.data() + 20, 1);
+  PutU16(h.data() + 22, 1);
+  PutU32(h.data() + 24, 16000);
+  PutU32(h.data() + 28, 32000);
+  PutU16(h.data() + 32, 2);
+  PutU16(h.data() + 34, 16);
+  std::memcpy(h.data() + 36, "data", 4);
+  PutU32(h.data() + 40, dataBytes);
+  return h;
+}
+
+// The sample itself, or 0 when it is not a finite number (branch-free, so the loops vectorise).
+inline float FiniteOrZero(float x) {
+  uint32_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return (bits & 0x7FFFFFFFu) < 0x7F800000u ? x : 0.0f;
+}
+
+// The peak of |a + b| over a chunk, as the bit pattern of a non-negative float (whose order is
+// that of the numbers); samples that are not finite count as 0.
+inline uint32_t PeakBits(const float* a, const float* b, size_t n, uint32_t peak) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i absMask = _mm_set1_epi32(0x7FFFFFFF), infinity = _mm_set1_epi32(0x7F800000);
+  __m128i best = _mm_set1_epi32(static_cast<int32_t>(peak));
+  for (; i + 4 <= n; i += 4) {
+    const __m128 sum = _mm_add_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i));
+    __m128i bits = _mm_and_si128(_mm_castps_si128(sum), absMask);
+    bits = _mm_and_si128(bits, _mm_cmplt_epi32(bits, infinity));
+    const __m128i greater = _mm_cmpgt_epi32(bits, best);
+    best = _mm_or_si128(_mm_and_si128(greater, bits), _mm_andnot_si128(greater, best));
+  }
+  alignas(16) uint32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), best);
+  for (uint32_t lane : lanes) peak = lane > peak ? lane : peak;
+#endif
+  for (; i < n; ++i) {
+    const float sum = a[i] + b[i];
+    uint32_t bits;
+    std::memcpy(&bits, &sum, sizeof bits);
+    bits &= 0x7FFFFFFFu;
+    bits = bits < 0x7F800000u ? bits : 0u;
+    peak = bits > peak ? bits : peak;
+  }
+  return peak;
+}
+
+// The mixed samples of a chunk: scaled, clamped to full scale (32767 both ways) and truncated.
+inline void ToPcm(const float* a, const float* b, size_t n, float gain, int16_t* out) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i absMask = _mm_set1_epi32(0x7FFFFFFF), infinity = _mm_set1_epi32(0x7F800000);
+  const __m128 g = _mm_set1_ps(gain), one = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f),
+               scale = _mm_set1_ps(32767.0f);
+  auto four = [&](size_t at) {
+    __m128 sum = _mm_add_ps(_mm_loadu_ps(a + at), _mm_loadu_ps(b + at));
+    const __m128i bits = _mm_and_si128(_mm_castps_si128(sum), absMask);
+    sum = _mm_and_ps(sum, _mm_castsi128_ps(_mm_cmplt_epi32(bits, infinity)));
+    __m128 v = _mm_mul_ps(sum, g);
+    v = _mm_max_ps(_mm_min_ps(v, one), minusOne);
+    return _mm_cvttps_epi32(_mm_mul_ps(v, scale));
+  };
+  for (; i + 8 <= n; i += 8) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(four(i), four(i + 4)));
+  }
+#endif
+  for (; i < n; ++i) {
+    float v = FiniteOrZero(a[i] + b[i]) * gain;
+    v = v < 1.0f ? v : 1.0f;
+    v = v < -1.0f ? -1.0f : v;
+    out[i] = static_cast<int16_t>(static_cast<int32_t>(v * 32767.0f));
+  }
+}
+
+}  // namespace
+
+// Whether the writer's chunk peaks cover every chunk of the track.
+bool Covers(const ChunkPeaks* peaks, const TrackReader& track) {
+  const uint64_t chunks = (track.samples() + kMixChunk - 1) / kMixChunk;
+  return peaks && peaks->size() >= chunks;
+}
+
+bool MixToWav(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
+              const std::filesystem::path& output, std::string& error, const MixHints& hints,
+              uint64_t maxSamples) {
+  maxSamples = std::min(maxSamples, kWavMaxSamples);
+  std::vector<float> a(kMixChunk), b(kMixChunk);
+  TrackReader system(systemTrack), mic(micTrack);
+  if (!system.isOpen() && !mic.isOpen()) {
+    error = text::kNoAudio;
+    return false;
+  }
+
+  // First pass: the length and the peak of the mix.
+  uint64_t n = 0;
+  uint32_t peakBits = 0;
+  if (Covers(hints.system, system) && Covers(hints.mic, mic)) {
+    // Only chunks whose two loudest samples together could beat the peak found so far are read,
+    // loudest first; that is usually a handful.
+    n = std::min(std::max(system.samples(), mic.samples()), maxSamples);
+    const uint64_t chunks = (n + kMixChunk - 1) / kMixChunk;
+    std::vector<float> bound(static_cast<size_t>(chunks));
+    std::vector<uint32_t> order(static_cast<size_t>(chunks));
+    for (uint64_t k = 0; k < chunks; ++k) {
+      const float s = k < hints.system->size() ? (*hints.system)[k] : 0.0f;
+      const float m = k < hints.mic->size() ? (*hints.mic)[k] : 0.0f;
+      bound[k] = s + m;
+      order[k] = static_cast<uint32_t>(k);
+    }
+    std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return bound[x] > bound[y]; });
+    for (uint32_t k : order) {
+      float peak;
+      std::memcpy(&peak, &peakBits, sizeof peak);
+      if (!(bound[k] > peak)) break;
+      const Chunk chunk = ChunkAt(system, mic, k, a.data(), b.data());
+      const size_t len = static_cast<size_t>(std::min<uint64_t>(chunk.length, n - uint64_t{k} * kMixChunk));
+      peakBits = PeakBits(chunk.system, chunk.mic, len, peakBits);
+    }
+  } else {
+    for (uint64_t k = 0; n < maxSamples; ++k) {
+      const Chunk chunk = ChunkAt(system, mic, k, a.data(), b.data());
+      if (chunk.length == 0) break;
+      const size_t len = static_cast<size_t>(std::min<uint64_t>(chunk.length, maxSamples - n));
+      peakBits = PeakBits(chunk.system, chunk.mic, len, peakBits);
+      n += len;
+    }
+  }
+  if (n == 0) {
+    error = text::kNoAudio;
+    return false;
+  }
+  float peak;
+  std::memcpy(&peak, &peakBits, sizeof peak);
+  const float gain = peak > 0.0f ? std::min(0.9f / peak, 4.0f) : 1.0f;
+
+  // Second pass: the samples.
+  File out(OpenFile(output, "wb"));
+  if (!out) {
+    error = text::kCannotWrite;
+    return false;
+  }
+  std::setvbuf(out.get(), nullptr, _IOFBF, 1 << 17);
+  bool ok = true;
+  const auto header = WavHeader(static_cast<uint32_t>(n));
+  ok = std::fwrite(header.data(), 1, header.size(), out.get()) == header.size();
+
+  std::vector<int16_t> pcm(kMixChunk);
+  uint64_t done = 0;
+  for (uint64_t k = 0; ok && done < n; ++k) {
+    Chunk chunk = ChunkAt(system, mic, k, a.data(), b.data());
+    // Should a track read short this time, the rest is silence, so the data matches the header.
+    if (chunk.length == 0) {
+      std::fill(a.begin(), a.end(), 0.0f);
+      chunk = {a.data(), a.data(), kMixChunk};
+    }
+    const size_t len = static_cast<size_t>(std::min<uint64_t>(chunk.length, n - done));
+    ToPcm(chunk.system, chunk.mic, len, gain, pcm.data());
+    ok = std::fwrite(pcm.data(), sizeof(int16_t), len, out.get()) == len;
+    done += len;
+  }
+  if (std::fclose(out.release()) != 0) ok = false;
+  if (!ok) {
+    RemovePartialFile(output);
+    error = text::kCannotWrite;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kestrune

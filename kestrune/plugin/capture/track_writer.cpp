@@ -1,0 +1,114 @@
+#include "capture/track_writer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "capture/files.h"
+
+namespace kestrune {
+namespace {
+
+constexpr size_t kSilenceBlock = 4096;
+
+const float* SilenceBlock() {
+  static const float* zeros = new float[kSilenceBlock]();  // freed with the process
+  return zeros;
+}
+
+}  // namespace
+
+TrackWriter::~TrackWriter() { Close(); }
+
+bool TrackWriter::Open(const std::filesystem::path& path, int64_t origin) {
+  std::lock_guard lock(mutex_);
+  if (file_) std::fclose(file_);
+  origin_ = origin;
+  written_ = 0;
+  failed_ = false;
+  peaks_.clear();
+  file_ = OpenFile(path, "wb");
+  if (file_) std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+  return file_ != nullptr;
+}
+
+void TrackWriter::Append(const float* samples, size_t count) {
+  // After a failed write the file no longer matches the time line; later blocks are counted
+  // but not written, and the failure is reported when the track is closed.
+  if (!failed_ && std::fwrite(samples, sizeof(float), count, file_) != count) failed_ = true;
+  NotePeaks(samples, count);
+  written_ += static_cast<int64_t>(count);
+}
+
+void TrackWriter::NotePeaks(const float* samples, size_t count) {
+  const uint64_t first = static_cast<uint64_t>(written_);
+  const uint64_t end = first + count;
+  const size_t chunks = static_cast<size_t>((end + kMixChunk - 1) / kMixChunk);
+  if (peaks_.size() < chunks) peaks_.resize(chunks, 0.0f);
+  size_t i = 0;
+  while (i < count) {
+    const uint64_t chunk = (first + i) / kMixChunk;
+    const size_t until = static_cast<size_t>(std::min<uint64_t>(end, (chunk + 1) * kMixChunk) - first);
+    float loudest = peaks_[static_cast<size_t>(chunk)];
+    for (; i < until; ++i) {
+      const float v = std::fabs(samples[i]);
+      loudest = v > loudest ? v : loudest;  // NaN never counts: it mixes as silence
+    }
+    peaks_[static_cast<size_t>(chunk)] = loudest;
+  }
+}
+
+void TrackWriter::Write(const float* samples, size_t count, int64_t position, bool timestampValid) {
+  std::lock_guard lock(mutex_);
+  if (!file_ || count == 0) return;
+
+  int64_t expected = written_;
+  if (timestampValid && position >= origin_) {
+    expected = static_cast<int64_t>(static_cast<double>(position - origin_) / 10'000'000.0 * 16000.0);
+  }
+
+  if (expected - written_ > kTrackTolerance) {
+    int64_t gap = expected - written_;
+    while (gap > 0) {
+      const size_t piece = static_cast<size_t>(std::min<int64_t>(gap, kSilenceBlock));
+      Append(SilenceBlock(), piece);
+      gap -= static_cast<int64_t>(piece);
+    }
+  }
+
+  size_t skip = 0;
+  if (written_ - expected > kTrackTolerance) {
+    const int64_t lead = written_ - expected;
+    if (lead >= static_cast<int64_t>(count)) return;  // the whole block runs ahead: level kept
+    skip = static_cast<size_t>(lead);
+  }
+  Append(samples + skip, count - skip);
+
+  double squares = 0.0;
+  for (size_t i = 0; i < count; ++i) squares += static_cast<double>(samples[i]) * samples[i];
+  level_.store(static_cast<float>(std::sqrt(squares / static_cast<double>(count))), std::memory_order_relaxed);
+}
+
+bool TrackWriter::Close() {
+  std::lock_guard lock(mutex_);
+  if (!file_) return !failed_;
+  if (std::fclose(file_) != 0) failed_ = true;
+  file_ = nullptr;
+  return !failed_;
+}
+
+ChunkPeaks TrackWriter::peaks() const {
+  std::lock_guard lock(mutex_);
+  return peaks_;
+}
+
+int64_t TrackWriter::written() const {
+  std::lock_guard lock(mutex_);
+  return written_;
+}
+
+bool TrackWriter::failed() const {
+  std::lock_guard lock(mutex_);
+  return failed_;
+}
+
+}  // namespace kestrune

@@ -1,0 +1,53 @@
+#pragma once
+// One raw track of a recording: 32-bit float samples at 16,000 Hz, placed on the recording's
+// time line. Blocks that arrive late get the gap filled with zeros in front; samples that run
+// ahead are dropped; within 1600 samples (100 ms) nothing is corrected.
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+
+#include "capture/mix_to_wav.h"
+
+namespace kestrune {
+
+inline constexpr int64_t kTrackTolerance = 1600;  // samples: 100 ms at 16 kHz
+
+class TrackWriter {
+ public:
+  TrackWriter() = default;
+  ~TrackWriter();
+  TrackWriter(const TrackWriter&) = delete;
+  TrackWriter& operator=(const TrackWriter&) = delete;
+
+  // Creates (truncates) the file and starts a new time line at `origin` (units of 100 ns).
+  bool Open(const std::filesystem::path& path, int64_t origin);
+  // Appends a block whose first sample was captured at `position`. Without a valid timestamp,
+  // or with one before the origin, the block goes right after the previous one.
+  void Write(const float* samples, size_t count, int64_t position, bool timestampValid);
+  // Closes the file; false when any write or the close itself failed.
+  bool Close();
+
+  int64_t written() const;
+  // The loudest |sample| of each chunk of the mixdown, for the mixdown's first pass.
+  ChunkPeaks peaks() const;
+  bool failed() const;
+  // The RMS of the last block accepted; kept across recordings.
+  float level() const { return level_.load(std::memory_order_relaxed); }
+
+ private:
+  void Append(const float* samples, size_t count);
+  void NotePeaks(const float* samples, size_t count);
+
+  mutable std::mutex mutex_;
+  std::FILE* file_ = nullptr;
+  int64_t origin_ = 0;
+  int64_t written_ = 0;
+  bool failed_ = false;
+  ChunkPeaks peaks_;
+  std::atomic<float> level_{0.0f};
+};
+
+}  // namespace kestrune

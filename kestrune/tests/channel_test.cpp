@@ -1,0 +1,205 @@
+// The channel "com.haldricor.quorvanta/kestrune" as the application sees it.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+#include "capture/kestrune_plugin.h"
+#include "capture/synthetic_backend.h"
+#include "engine/method_channel.h"
+#include "kestrune/kestrune_plugin_c_api.h"
+
+using namespace kestrune;
+using engine::EncodableMap;
+using engine::EncodableValue;
+using engine::MethodResponse;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Utf8(const fs::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+EncodableValue StartArgs(const std::string& path) {
+  return EncodableValue(EncodableMap{{EncodableValue("outputPath"), EncodableValue(path)}});
+}
+
+struct ChannelFixture : ::testing::Test {
+  engine::QueueTaskRunner runner;
+  std::unique_ptr<engine::BinaryMessenger> messenger = engine::CreateMessenger(&runner);
+  std::unique_ptr<engine::PluginRegistrar> registrar =
+      std::make_unique<engine::PluginRegistrar>("KestrunePluginCApi", messenger.get(), &runner);
+  SyntheticBackend* backend = nullptr;
+  int privacyPagesOpened = 0;
+  engine::MethodChannel channel{messenger.get(), kChannelName};
+  fs::path dir = fs::temp_directory_path() / ("kestrune-channel-" + std::string(
+      ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto synthetic = std::make_unique<SyntheticBackend>(SystemClock());
+    backend = synthetic.get();
+    PlatformHooks hooks;
+    hooks.openPrivacySettings = [this] { ++privacyPagesOpened; };
+    KestrunePlugin::RegisterWithRegistrar(registrar.get(), std::move(synthetic), SystemClock(), hooks);
+  }
+  void TearDown() override {
+    registrar.reset();
+    runner.RunPending();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  // Sends the calls one after another without waiting, then collects every answer in the order
+  // in which they arrive.
+  std::vector<std::pair<std::string, MethodResponse>> Send(
+      const std::vector<std::pair<std::string, EncodableValue>>& calls) {
+    std::vector<std::pair<std::string, MethodResponse>> answers;
+    for (const auto& call : calls) {
+      const std::string method = call.first;
+      channel.InvokeMethod(method, call.second, [&answers, method](MethodResponse r) {
+        answers.emplace_back(method, std::move(r));
+      });
+    }
+    for (int i = 0; i < 2000 && answers.size() < calls.size(); ++i) runner.WaitAndRun(5);
+    EXPECT_EQ(answers.size(), calls.size());
+    return answers;
+  }
+
+  MethodResponse Call(const std::string& method, EncodableValue args = {}) {
+    auto answers = Send({{method, std::move(args)}});
+    return answers.empty() ? MethodResponse{} : answers.front().second;
+  }
+};
+
+}  // namespace
+
+TEST_F(ChannelFixture, AnswersOfTheMethodsWithoutARecording) {
+  const EncodableValue permissions(
+      EncodableMap{{EncodableValue("system"), EncodableValue(true)}, {EncodableValue("mic"), EncodableValue(true)}});
+  struct Case {
+    std::string method;
+    EncodableValue args;
+    MethodResponse::Kind kind;
+    EncodableValue result;
+    std::string code;
+    std::string message;
+  };
+  const std::string wav = Utf8(dir / "a.wav");
+  const std::vector<Case> cases{
+      {"isSupported", {}, MethodResponse::Kind::success, EncodableValue(true), "", ""},
+      {"hasPermissions", {}, MethodResponse::Kind::success, permissions, "", ""},
+      {"requestPermissions", {}, MethodResponse::Kind::success, permissions, "", ""},
+      {"openPrivacySettings", {}, MethodResponse::Kind::success, EncodableValue(), "", ""},
+      {"isRecording", {}, MethodResponse::Kind::success, EncodableValue(false), "", ""},
+      {"getLevel", {}, MethodResponse::Kind::success, EncodableValue(0.0), "", ""},
+      {"start", EncodableValue(), MethodResponse::Kind::error, {}, "bad_args", "outputPath is required"},
+      {"start", EncodableValue(EncodableMap{{EncodableValue("path"), EncodableValue(wav)}}),
+       MethodResponse::Kind::error, {}, "bad_args", "outputPath is required"},
+      {"start", EncodableValue(EncodableMap{{EncodableValue("outputPath"), EncodableValue(int32_t{42})}}),
+       MethodResponse::Kind::error, {}, "bad_args", "outputPath is required"},
+      {"start", StartArgs(""), MethodResponse::Kind::error, {}, "bad_args", "outputPath is required"},
+      {"stop", {}, MethodResponse::Kind::error, {}, "stop_failed", "Not currently recording."},
+      {"hasPermission", {}, MethodResponse::Kind::notImplemented, {}, "", ""},
+      {"Start", {}, MethodResponse::Kind::notImplemented, {}, "", ""},
+  };
+  for (const auto& c : cases) {
+    const MethodResponse r = Call(c.method, c.args);
+    EXPECT_EQ(r.kind, c.kind) << c.method;
+    EXPECT_EQ(r.result, c.result) << c.method;
+    EXPECT_EQ(r.code, c.code) << c.method;
+    EXPECT_EQ(r.message, c.message) << c.method;
+  }
+  EXPECT_EQ(privacyPagesOpened, 1);
+  EXPECT_TRUE(fs::is_empty(dir)) << "bad arguments create no file";
+}
+
+TEST_F(ChannelFixture, ASecondStartKeepsTheFirstRecordingAndCallsAreAnsweredInOrder) {
+  SyntheticDevice slow;
+  slow.openDelayMs = 300;  // start blocks for a while
+  backend->Set(Flow::render, slow);
+  const std::string first = Utf8(dir / "first.wav");
+  const std::string second = Utf8(dir / "second.wav");
+
+  auto answers = Send({{"getLevel", {}}, {"start", StartArgs(first)}, {"getLevel", {}}, {"isRecording", {}},
+                       {"start", StartArgs(second)}});
+  ASSERT_EQ(answers.size(), 5u);
+  const std::vector<std::string> order{"getLevel", "start", "getLevel", "isRecording", "start"};
+  for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(answers[i].first, order[i]);
+  EXPECT_EQ(answers[1].second.kind, MethodResponse::Kind::success);
+  EXPECT_EQ(answers[1].second.result, EncodableValue());
+  EXPECT_EQ(answers[3].second.result, EncodableValue(true));
+  EXPECT_EQ(answers[4].second.kind, MethodResponse::Kind::success);
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const MethodResponse level = Call("getLevel");
+  ASSERT_TRUE(level.result.Get<double>());
+  EXPECT_NEAR(*level.result.Get<double>(), 0.25, 0.01);
+
+  const MethodResponse stop = Call("stop");
+  ASSERT_EQ(stop.kind, MethodResponse::Kind::success) << stop.message;
+  EXPECT_EQ(stop.result, EncodableValue(first));
+  EXPECT_TRUE(fs::exists(dir / "first.wav"));
+  EXPECT_FALSE(fs::exists(dir / "second.wav"));
+  EXPECT_FALSE(fs::exists(dir / "first.system.pcm"));
+  EXPECT_EQ(Call("isRecording").result, EncodableValue(false));
+  EXPECT_EQ(Call("stop").message, "Not currently recording.");
+}
+
+TEST_F(ChannelFixture, StartFailureAnswersTheSessionsText) {
+  SyntheticDevice none;
+  none.present = false;
+  backend->Set(Flow::render, none);
+  const MethodResponse r = Call("start", StartArgs(Utf8(dir / "b.wav")));
+  EXPECT_EQ(r.kind, MethodResponse::Kind::error);
+  EXPECT_EQ(r.code, "start_failed");
+  EXPECT_EQ(r.message, "No speakers or headphones found to record from.");
+  EXPECT_TRUE(fs::exists(dir / "b.system.pcm"));
+  EXPECT_TRUE(fs::exists(dir / "b.mic.pcm"));
+}
+
+TEST_F(ChannelFixture, ClosingTheAppDuringARecordingKeepsIt) {
+  const std::string wav = Utf8(dir / "closing.wav");
+  ASSERT_EQ(Call("start", StartArgs(wav)).kind, MethodResponse::Kind::success);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  registrar.reset();  // the engine shuts down
+  EXPECT_TRUE(fs::exists(dir / "closing.wav"));
+  EXPECT_FALSE(fs::exists(dir / "closing.system.pcm"));
+}
+
+TEST_F(ChannelFixture, NonAsciiPathsRoundTrip) {
+  const std::string wav = Utf8(dir) + "/Besprechung \xC3\xBC\xE2\x82\xAC.wav";
+  ASSERT_EQ(Call("start", StartArgs(wav)).kind, MethodResponse::Kind::success);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const MethodResponse stop = Call("stop");
+  ASSERT_EQ(stop.kind, MethodResponse::Kind::success) << stop.message;
+  EXPECT_EQ(stop.result, EncodableValue(wav));
+  EXPECT_TRUE(fs::exists(fs::path(std::u8string(wav.begin(), wav.end()))));
+}
+
+// The library's own entry registers the channel on the registrar's messenger.
+TEST(PluginEntry, RegistersTheChannel) {
+  engine::QueueTaskRunner runner;
+  auto messenger = engine::CreateMessenger(&runner);
+  {
+    engine::PluginRegistrar registrar("KestrunePluginCApi", messenger.get(), &runner);
+    KestrunePluginCApiRegisterWithRegistrar(registrar.ref());
+    engine::MethodChannel channel(messenger.get(), kChannelName);
+    std::vector<MethodResponse> answers;
+    channel.InvokeMethod("isSupported", {}, [&](MethodResponse r) { answers.push_back(r); });
+    channel.InvokeMethod("start", StartArgs(""), [&](MethodResponse r) { answers.push_back(r); });
+    channel.InvokeMethod("nope", {}, [&](MethodResponse r) { answers.push_back(r); });
+    for (int i = 0; i < 400 && answers.size() < 3; ++i) runner.WaitAndRun(5);
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[0].result, EncodableValue(true));
+    EXPECT_EQ(answers[1].code, "bad_args");
+    EXPECT_EQ(answers[2].kind, MethodResponse::Kind::notImplemented);
+  }
+  runner.RunPending();
+}

@@ -1,0 +1,213 @@
+// Recording through PulseAudio: a private sound server with null sinks stands in for the
+// speakers and the microphone; a 1 kHz tone played into each must show up in the WAV at the
+// time it was played.
+
+#include <gtest/gtest.h>
+
+#include <pulse/simple.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "capture/capture_session.h"
+#include "capture/files.h"
+
+extern char** environ;
+
+using namespace kestrune;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+int Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+// A pulseaudio process of the test's own, reachable only through its socket in `dir`.
+class PrivateSoundServer {
+ public:
+  explicit PrivateSoundServer(const fs::path& dir) : dir_(dir) {
+    fs::create_directories(dir_);
+    const std::string socket = (dir_ / "native").string();
+    const std::string log = (dir_ / "server.log").string();
+    std::vector<std::string> args{
+        "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
+        "--log-target=file:" + log,
+        "-L", "module-native-protocol-unix socket=" + socket + " auth-anonymous=1",
+        "-L", "module-null-sink sink_name=speakers rate=48000 channels=2",
+        "-L", "module-null-sink sink_name=micfeed rate=44100 channels=1",
+        "-L", "module-remap-source master=micfeed.monitor source_name=microphone"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    setenv("HOME", dir_.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+    setenv("PULSE_RUNTIME_PATH", dir_.c_str(), 1);
+    if (posix_spawnp(&pid_, "pulseaudio", nullptr, nullptr, argv.data(), environ) != 0) {
+      pid_ = -1;
+      return;
+    }
+    server_ = "unix:" + socket;
+    setenv("PULSE_SERVER", server_.c_str(), 1);
+    for (int i = 0; i < 100 && !ready_; ++i) {
+      Sleep(100);
+      ready_ = Run("pactl info") == 0;
+    }
+    ready_ = ready_ && Run("pactl set-default-sink speakers") == 0 && Run("pactl set-default-source microphone") == 0;
+  }
+  ~PrivateSoundServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  bool ready() const { return ready_; }
+
+ private:
+  fs::path dir_;
+  pid_t pid_ = -1;
+  std::string server_;
+  bool ready_ = false;
+};
+
+// A playback stream into one sink of the server that runs from construction to destruction:
+// silence, and a 1 kHz tone while the clock is inside the tone's window. Keeping the sink busy
+// holds its latency low from the start.
+class Player {
+ public:
+  Player(const char* sink, uint32_t rate) : rate_(rate) {
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, rate, 1};
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.tlength = rate * 4 / 50;  // 20 ms
+    attr.prebuf = static_cast<uint32_t>(-1);
+    attr.minreq = static_cast<uint32_t>(-1);
+    attr.fragsize = static_cast<uint32_t>(-1);
+    int error = 0;
+    stream_ = pa_simple_new(nullptr, "kestrune test", PA_STREAM_PLAYBACK, sink, "tone", &spec, nullptr, &attr, &error);
+    if (stream_) thread_ = std::thread([this] { Play(); });
+  }
+  ~Player() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (stream_) pa_simple_free(stream_);
+  }
+  explicit operator bool() const { return stream_ != nullptr; }
+
+  // The tone sounds from `from` to `to` (clock times, 100 ns units).
+  void ToneAt(int64_t from, int64_t to) {
+    to_ = to;
+    from_ = from;
+  }
+
+ private:
+  void Play() {
+    std::vector<float> chunk(rate_ / 200);  // 5 ms
+    uint64_t phase = 0;
+    while (!stop_) {
+      const int64_t now = SystemClock().Now();
+      const bool on = now >= from_ && now < to_;
+      for (float& v : chunk) {
+        v = on ? static_cast<float>(0.5 * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(phase) / rate_)) : 0.0f;
+        ++phase;
+      }
+      int error = 0;
+      if (pa_simple_write(stream_, chunk.data(), chunk.size() * sizeof(float), &error) < 0) break;
+    }
+  }
+
+  uint32_t rate_;
+  pa_simple* stream_ = nullptr;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int64_t> from_{INT64_MAX};
+  std::atomic<int64_t> to_{INT64_MAX};
+};
+
+// The 1 kHz amplitude of each 20 ms window of the WAV (Goertzel).
+std::vector<double> ToneLevels(const std::vector<int16_t>& s) {
+  std::vector<double> levels;
+  const int n = 320;
+  const double coeff = 2.0 * std::cos(2.0 * M_PI * 1000.0 / 16000.0);
+  for (size_t start = 0; start + n <= s.size(); start += n) {
+    double q1 = 0, q2 = 0;
+    for (int i = 0; i < n; ++i) {
+      const double q0 = coeff * q1 - q2 + s[start + i] / 32768.0;
+      q2 = q1;
+      q1 = q0;
+    }
+    levels.push_back(std::sqrt(q1 * q1 + q2 * q2 - coeff * q1 * q2) * 2.0 / n);
+  }
+  return levels;
+}
+
+// Sample at which the tone level first passes half of its maximum, from `fromSample` on.
+int64_t ToneOnset(const std::vector<double>& levels, int64_t fromSample, double threshold) {
+  for (size_t w = static_cast<size_t>(fromSample / 320); w < levels.size(); ++w) {
+    if (levels[w] > threshold) return static_cast<int64_t>(w) * 320;
+  }
+  return -1;
+}
+
+}  // namespace
+
+TEST(PulseAudio, TonesIntoTheSpeakersAndTheMicrophoneLandInTheWavAtTheirTimes) {
+  const fs::path dir = fs::temp_directory_path() / ("kestrune-pulse-" + std::to_string(getpid()));
+  PrivateSoundServer server(dir / "server");
+  if (!server.ready()) GTEST_SKIP() << "No PulseAudio server could be started (is pulseaudio installed?)";
+
+  Player speakers("speakers", 48000), microphone("micfeed", 44100);
+  ASSERT_TRUE(speakers && microphone);
+
+  Sleep(1000);  // the sinks settle with the players running
+
+  auto backend = CreatePlatformBackend();
+  Clock& clock = SystemClock();
+  const fs::path wav = dir / "rec.wav";
+  std::string error;
+  CaptureSession session(*backend, clock);
+  const int64_t t0 = clock.Now();
+  ASSERT_TRUE(session.Start(dir / "rec.system.pcm", dir / "rec.mic.pcm", wav, error)) << error;
+  const double systemAt = 1.0, micAt = 2.0;
+  speakers.ToneAt(t0 + 10'000'000, t0 + 14'000'000);
+  microphone.ToneAt(t0 + 20'000'000, t0 + 24'000'000);
+  while (clock.Now() - t0 < 30'000'000) Sleep(5);
+  ASSERT_TRUE(session.Stop(wav, error)) << error;
+
+  std::vector<uint8_t> bytes(fs::file_size(wav));
+  std::FILE* f = OpenFile(wav, "rb");
+  ASSERT_TRUE(f);
+  ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+  std::fclose(f);
+  std::vector<int16_t> samples((bytes.size() - 44) / 2);
+  std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+  EXPECT_NEAR(samples.size() / 16000.0, 3.0, 0.2);
+
+  const auto levels = ToneLevels(samples);
+  double peak = 0;
+  for (double l : levels) peak = std::max(peak, l);
+  ASSERT_GT(peak, 0.3) << "no tone in the recording";
+  const int64_t systemOnset = ToneOnset(levels, 0, peak / 2);
+  const int64_t micOnset = ToneOnset(levels, systemOnset + 8000, peak / 2);
+  std::printf("tones played at %.3f s and %.3f s; found at %.3f s and %.3f s\n", systemAt, micAt,
+              systemOnset / 16000.0, micOnset / 16000.0);
+  EXPECT_NEAR(systemOnset / 16000.0, systemAt, 0.1);
+  EXPECT_NEAR(micOnset / 16000.0, micAt, 0.1);
+  // Between the tones and after them the recording is quiet.
+  EXPECT_LT(levels[static_cast<size_t>(1.7 * 50)], peak / 10);
+  EXPECT_LT(levels[static_cast<size_t>(2.7 * 50)], peak / 10);
+}

@@ -1,0 +1,237 @@
+// Recordings with the synthetic audio system: start, stop, mixdown and the failure texts.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "capture/capture_session.h"
+#include "capture/files.h"
+#include "capture/synthetic_backend.h"
+
+using namespace kestrune;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SessionFixture : ::testing::Test {
+  Clock& clock = SystemClock();
+  SyntheticBackend backend{clock};
+  fs::path dir = fs::temp_directory_path() / ("kestrune-session-" + std::string(
+      ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  fs::path wav = dir / "42.wav";
+  fs::path systemTrack = dir / "42.system.pcm";
+  fs::path micTrack = dir / "42.mic.pcm";
+
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  std::vector<int16_t> WavSamples() const {
+    std::vector<uint8_t> bytes(fs::file_size(wav));
+    std::FILE* f = OpenFile(wav, "rb");
+    EXPECT_TRUE(f);
+    if (!f) return {};
+    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+    std::vector<int16_t> out((bytes.size() - 44) / 2);
+    std::memcpy(out.data(), bytes.data() + 44, out.size() * 2);
+    return out;
+  }
+
+  static void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+};
+
+// First sample from which a 20 ms window is loud.
+int64_t Onset(const std::vector<int16_t>& s, int64_t from, int threshold) {
+  for (int64_t i = from; i + 320 < static_cast<int64_t>(s.size()); i += 16) {
+    int loud = 0;
+    for (int64_t j = i; j < i + 320; ++j) loud += std::abs(s[j]) > threshold;
+    if (loud > 300) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+TEST_F(SessionFixture, ThreeSecondsFromTwoDevicesLineUpInTheWav) {
+  const int64_t t0 = clock.Now();
+  auto burst = [t0](double from, double to) {
+    return [t0, from, to](int64_t t) {
+      const double s = static_cast<double>(t - t0) / 1e7;
+      return s >= from && s < to ? 0.8 : 0.02;
+    };
+  };
+  SyntheticDevice speakers;
+  speakers.id = "speakers-1";
+  speakers.format = {48000, 2, SampleFormat::float32, 8};
+  speakers.signal = burst(1.0, 1.2);
+  backend.Set(Flow::render, speakers);
+  SyntheticDevice mic;
+  mic.id = "mic-1";
+  mic.idReadable = false;  // never taken for a changed device
+  mic.format = {44100, 1, SampleFormat::int16, 2};
+  mic.packetFrames = 441;
+  mic.signal = burst(2.0, 2.2);
+  backend.Set(Flow::capture, mic);
+
+  CaptureSession session(backend, clock);
+  std::string error;
+  ASSERT_TRUE(session.Start(systemTrack, micTrack, wav, error)) << error;
+  EXPECT_TRUE(session.recording());
+  Sleep(1500);
+  backend.SetDefaultId(Flow::render, "speakers-2");  // a new default playback device
+  Sleep(1500);
+  const int64_t elapsed = (clock.Now() - t0) * 16000 / 10'000'000;
+  ASSERT_TRUE(session.Stop(wav, error)) << error;
+  EXPECT_FALSE(session.recording());
+
+  EXPECT_EQ(backend.opens(Flow::render), 2) << "the loopback moves to the new default device";
+  EXPECT_EQ(backend.opens(Flow::capture), 1) << "a stream without a readable id is not reopened";
+  EXPECT_FALSE(fs::exists(systemTrack));
+  EXPECT_FALSE(fs::exists(micTrack));
+
+  const auto samples = WavSamples();
+  EXPECT_NEAR(static_cast<double>(samples.size()), static_cast<double>(elapsed), 1600.0);
+  const int64_t system = Onset(samples, 0, 10000);
+  const int64_t microphone = Onset(samples, system + 4000, 10000);
+  EXPECT_NEAR(static_cast<double>(system), 16000.0, 1600.0);
+  EXPECT_NEAR(static_cast<double>(microphone), 32000.0, 1600.0);
+}
+
+TEST_F(SessionFixture, NoRenderDeviceFailsStartAndLeavesTwoEmptyTracks) {
+  SyntheticDevice none;
+  none.present = false;
+  backend.Set(Flow::render, none);
+  CaptureSession session(backend, clock);
+  std::string error;
+  EXPECT_FALSE(session.Start(systemTrack, micTrack, wav, error));
+  EXPECT_EQ(error, "No speakers or headphones found to record from.");
+  EXPECT_FALSE(session.recording());
+  ASSERT_TRUE(fs::exists(systemTrack));
+  ASSERT_TRUE(fs::exists(micTrack));
+  EXPECT_EQ(fs::file_size(systemTrack), 0u);
+  EXPECT_EQ(fs::file_size(micTrack), 0u);
+  EXPECT_FALSE(session.Stop(wav, error));
+  EXPECT_EQ(error, "Not currently recording.");
+}
+
+TEST_F(SessionFixture, StartFailuresAndTheirTexts) {
+  struct Case {
+    const char* name;
+    std::function<void(SyntheticBackend&)> setup;
+    fs::path folder;
+    const char* error;
+  };
+  const std::vector<Case> cases{
+      {"missing folder", [](SyntheticBackend&) {}, "absent", "Could not create the recording files."},
+      {"no audio system", [](SyntheticBackend& b) { b.SetContextError("Could not reach the Windows audio system."); },
+       "", "Could not reach the Windows audio system."},
+      {"device refuses", [](SyntheticBackend& b) {
+         SyntheticDevice d;
+         d.openError = "The audio device refused to start capturing.";
+         b.Set(Flow::render, d);
+       }, "", "The audio device refused to start capturing."},
+      {"device never answers", [](SyntheticBackend& b) {
+         SyntheticDevice d;
+         d.openDelayMs = 600;
+         b.Set(Flow::render, d);
+       }, "", "The audio device did not respond."},
+  };
+  for (const auto& c : cases) {
+    SyntheticBackend b(clock);
+    c.setup(b);
+    CaptureSession session(b, clock, /*startTimeoutMs=*/200);
+    const fs::path folder = c.folder.empty() ? dir : dir / c.folder;
+    std::string error;
+    EXPECT_FALSE(session.Start(folder / "x.system.pcm", folder / "x.mic.pcm", folder / "x.wav", error)) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+    EXPECT_FALSE(session.recording()) << c.name;
+  }
+  EXPECT_FALSE(fs::exists(dir / "absent"));
+}
+
+TEST_F(SessionFixture, WithoutMicrophoneTheSystemSoundIsRecordedAlone) {
+  SyntheticDevice none;
+  none.present = false;
+  backend.Set(Flow::capture, none);
+  SyntheticDevice speakers;
+  speakers.format = {8000, 6, SampleFormat::int32, 24};
+  speakers.packetFrames = 80;
+  speakers.signal = [](int64_t) { return 0.3; };
+  backend.Set(Flow::render, speakers);
+  CaptureSession session(backend, clock);
+  std::string error;
+  ASSERT_TRUE(session.Start(systemTrack, micTrack, wav, error)) << error;
+  Sleep(400);
+  EXPECT_NEAR(session.GetLevel(), 0.3, 0.01);
+  ASSERT_TRUE(session.Stop(wav, error)) << error;
+  const auto samples = WavSamples();
+  ASSERT_GT(samples.size(), 3000u);
+  // A constant signal: after the interpolator's first sample every one sits at 0.9 of full scale.
+  EXPECT_EQ(samples[100], 29490);
+  EXPECT_EQ(samples[samples.size() - 10], 29490);
+}
+
+TEST_F(SessionFixture, DestroyedWhileRecordingTheRecordingIsFinished) {
+  {
+    CaptureSession session(backend, clock);
+    std::string error;
+    ASSERT_TRUE(session.Start(systemTrack, micTrack, wav, error)) << error;
+    Sleep(300);
+  }
+  ASSERT_TRUE(fs::exists(wav));
+  EXPECT_GT(fs::file_size(wav), 44u + 2 * 3000);
+  EXPECT_FALSE(fs::exists(systemTrack));
+  EXPECT_FALSE(fs::exists(micTrack));
+}
+
+TEST_F(SessionFixture, SilentAndMistimedPacketsStillFillTheTimeLine) {
+  SyntheticDevice speakers;
+  // Every other packet silent, every third one with a timestamp error, all positions 30 ms off.
+  speakers.flags = [](int64_t p) {
+    return (p % 2 ? kPacketSilent : 0u) | (p % 3 == 0 ? kPacketTimestampError : 0u);
+  };
+  speakers.timestampOffset = 300'000;
+  backend.Set(Flow::render, speakers);
+  SyntheticDevice none;
+  none.present = false;
+  backend.Set(Flow::capture, none);
+  CaptureSession session(backend, clock);
+  std::string error;
+  const int64_t t0 = clock.Now();
+  ASSERT_TRUE(session.Start(systemTrack, micTrack, wav, error)) << error;
+  Sleep(500);
+  const int64_t elapsed = (clock.Now() - t0) * 16000 / 10'000'000;
+  ASSERT_TRUE(session.Stop(wav, error)) << error;
+  const auto samples = WavSamples();
+  EXPECT_NEAR(static_cast<double>(samples.size()), static_cast<double>(elapsed), 1600.0);
+  size_t zeros = 0;
+  for (int16_t s : samples) zeros += s == 0;
+  EXPECT_NEAR(static_cast<double>(zeros) / samples.size(), 0.5, 0.1);
+}
+
+#if !defined(_WIN32)
+TEST_F(SessionFixture, ATrackThatCannotBeWrittenFailsStopAndKeepsTheTracks) {
+  CaptureSession session(backend, clock);
+  std::string error;
+  ASSERT_TRUE(session.Start("/dev/full", micTrack, wav, error)) << error;
+  Sleep(2500);  // more than the track's write buffer
+  EXPECT_FALSE(session.Stop(wav, error));
+  EXPECT_EQ(error, "Could not write the finished recording.");
+  EXPECT_FALSE(fs::exists(wav));
+  EXPECT_TRUE(fs::exists(micTrack));
+  EXPECT_TRUE(fs::exists("/dev/full"));
+}
+#endif

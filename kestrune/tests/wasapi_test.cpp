@@ -1,0 +1,31 @@
+// The WASAPI backend on a system without audio devices (wine with its audio drivers disabled).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "capture/capture_session.h"
+
+using namespace kestrune;
+namespace fs = std::filesystem;
+
+TEST(Wasapi, WithoutAnAudioDeviceStartFailsWithTheNoSpeakersText) {
+  auto backend = CreatePlatformBackend();
+  std::string error;
+  auto context = backend->CreateContext(error);
+  ASSERT_TRUE(context) << error;
+  EXPECT_EQ(context->DefaultEndpointId(Flow::render), "");
+  EXPECT_FALSE(context->Open(Flow::capture, false, error));
+  EXPECT_EQ(error, "No microphone found.");
+  context.reset();
+
+  const fs::path dir = fs::temp_directory_path() / "kestrune-wasapi-test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  CaptureSession session(*backend, SystemClock());
+  EXPECT_FALSE(session.Start(dir / "r.system.pcm", dir / "r.mic.pcm", dir / "r.wav", error));
+  EXPECT_EQ(error, "No speakers or headphones found to record from.");
+  EXPECT_TRUE(fs::exists(dir / "r.system.pcm"));
+  EXPECT_FALSE(session.recording());
+  fs::remove_all(dir);
+}

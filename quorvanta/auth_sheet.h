@@ -1,0 +1,66 @@
+#pragma once
+// The sign-in form (an e-mail code, or a Google account) and the sheet that shows it.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+#include <qcoro/qcorotask.h>
+
+namespace ui {
+class Button;
+class TextField;
+class ProgressRing;
+}  // namespace ui
+class QLabel;
+class QStackedWidget;
+
+// The form: the Google button, then the e-mail step or the code step.
+class SignInMethods : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SignInMethods(std::function<void()> onSignedIn, QWidget* parent = nullptr);
+
+  bool busy() const { return _busy; }
+  bool codeSent() const { return _codeSent; }
+  ui::TextField* emailField() const { return _email; }
+  ui::TextField* codeField() const { return _code; }
+
+  QCoro::Task<> _sendCode();
+  QCoro::Task<> _verifyCode();
+  QCoro::Task<> _google();
+  void _useDifferentEmail();
+
+ private:
+  QString _address() const;
+  void _fail(const QString& message);
+  void _reportSignInFailure(const QString& code, const QString& errorText);
+  void _setBusy(bool busy);
+  void _refresh();
+
+  std::function<void()> _onSignedIn;
+  bool _busy = false;
+  bool _codeSent = false;
+
+  ui::Button* _googleButton;
+  QStackedWidget* _steps;
+  ui::TextField* _email;
+  ui::Button* _sendButton;
+  QLabel* _emailedLine;
+  ui::TextField* _code;
+  ui::Button* _verifyButton;
+  ui::Button* _otherEmailButton;
+  ui::ProgressRing* _ring;
+};
+
+// Opens the sign-in sheet over `anchor`'s window; true only when the user signed in. `reason`,
+// when given, says why signing in is suggested and offers "not now".
+QCoro::Task<bool> showSignInSheet(QWidget* anchor, std::optional<QString> reason = std::nullopt);
+
+// The application's logo, painted (72 logical pixels, corners rounded with radius 16 by default).
+QPixmap appLogoPixmap(int size = 72, qreal radius = 16, qreal devicePixelRatio = 2.0);
+// The code under which a failed Google sign-in is reported.
+QString googleErrorCode(const QString& errorType, const QString& errorText);
+// The Google mark of the sign-in button.
+QIcon googleIcon();

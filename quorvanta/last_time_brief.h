@@ -1,0 +1,17 @@
+#pragma once
+// What the previous meeting left behind, shown when recording a follow-up: its decisions and its
+// open action items.
+
+#include <QJsonObject>
+#include <QStringList>
+
+#include <optional>
+
+struct LastTimeBrief {
+  QStringList decisions;
+  QStringList openTasks;  // "task" or "task — owner"
+};
+
+// None when the minutes are missing or leave nothing to show.
+std::optional<LastTimeBrief> lastTimeBrief(const std::optional<QJsonObject>& minutes,
+                                           const QJsonObject& speakerNames = {});

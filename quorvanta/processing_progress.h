@@ -1,0 +1,15 @@
+#pragma once
+// Estimates of a meeting being processed: a live countdown, a progress fraction and a text.
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// The estimate less the time since it was received, never under 30 s.
+double liveEtaSec(const QDateTime& receivedAt, double etaSec);
+// Elapsed processing time over the expected time (15 s + a quarter of the duration, at least
+// 20 s), capped at 0.95; 0 before processing started.
+double processingProgress(int durationSec, double elapsedSec);
+// "Ready in under a minute", "…about N min", "…about N h", "…about N h M min"; none for none.
+std::optional<QString> etaLabel(std::optional<double> seconds);

@@ -1,0 +1,21 @@
+# Tests of the service client (label api): run in-process against the local service.
+set(QV_API_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}/api)
+
+# Pure helpers (JSON, preferences, analytics, names): no service needed.
+qv_add_test(NAME api_helpers_test LABELS api
+  SOURCES ${QV_API_TEST_DIR}/helpers_test.cpp
+  LIBS quorvanta_test_support NO_GTEST_MAIN)
+
+if(TARGET quorvanta_service_lib)
+  qv_add_test(NAME api_test LABELS api
+    SOURCES ${QV_API_TEST_DIR}/api_fixture.h ${QV_API_TEST_DIR}/api_fixture.cpp
+            ${QV_API_TEST_DIR}/transport_test.cpp ${QV_API_TEST_DIR}/identity_test.cpp
+            ${QV_API_TEST_DIR}/operations_test.cpp ${QV_API_TEST_DIR}/transfer_test.cpp
+    LIBS quorvanta_test_support quorvanta_service_lib NO_GTEST_MAIN)
+
+  # Run by hand: the peak memory of a 200 MB recording upload against the idle figure.
+  add_executable(api_upload_memory ${QV_API_TEST_DIR}/upload_memory.cpp)
+  qv_warnings(api_upload_memory)
+  target_link_libraries(api_upload_memory PRIVATE quorvanta_core quorvanta_service_lib)
+  set_target_properties(api_upload_memory PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endif()

@@ -1,0 +1,64 @@
+#pragma once
+// The fixture of the service-client tests: one local service per test program, a fresh client
+// state, an in-memory credential store and temporary preferences per test.
+
+#include "api.h"
+#include "platform/credential_store.h"
+#include "prefs.h"
+#include "tests/api/run_task.h"
+#include "tests/support/screen_test.h"
+
+#include <quorvanta_service/service.h>
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace apitest {
+
+class ApiFixture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  static quorvanta::service::Service& svc() { return *_service; }
+  Api& api() { return Api::instance(); }
+  InMemoryCredentialStore& store() { return *_store; }
+
+  // Registers the device with the service (a real registration) and forgets the request log.
+  void registerDevice();
+
+  // The logged requests for a method and path pattern (see the service's scripting rules).
+  std::vector<quorvanta::service::LoggedRequest> logged(std::string_view method,
+                                                        std::string_view path) const;
+
+  // The error of a finished outcome as ApiException; fails the test when it is something else.
+  template <typename T>
+  static ApiException apiError(const Outcome<T>& outcome) {
+    EXPECT_TRUE(outcome.finished);
+    EXPECT_TRUE(outcome.error) << "expected a failure";
+    if (!outcome.error) return ApiException(QString());
+    try {
+      std::rethrow_exception(outcome.error);
+    } catch (const ApiException& e) {
+      return e;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "not an ApiException: " << e.what();
+    }
+    return ApiException(QString());
+  }
+
+  InMemoryCredentialStore* _store = nullptr;
+
+ private:
+  static std::unique_ptr<QTemporaryDir> _dataDir;
+  static std::unique_ptr<quorvanta::service::Service> _service;
+};
+
+// Describes an outcome's error for assertion messages.
+std::string describe(const std::exception_ptr& error);
+
+}  // namespace apitest

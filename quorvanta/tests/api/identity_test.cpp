@@ -1,0 +1,299 @@
+// Device identity and the sign-in operations of the service client, against the local service.
+
+#include "tests/api/api_fixture.h"
+
+#include <QRegularExpression>
+
+using namespace apitest;
+
+namespace {
+QJsonObject bodyOf(const quorvanta::service::LoggedRequest& r) {
+  return json::decode(QByteArray::fromStdString(r.body)).value_or(QJsonValue()).toObject();
+}
+}  // namespace
+
+TEST_F(ApiFixture, FirstStartStoresTheDeviceIdBeforeRegisteringAndReusesItAfterAFailure) {
+  // The registration fails: the device id is already stored, no token is. (The HTTP client may
+  // itself resend a request whose connection closed without an answer, so the drop stays on.)
+  svc().drop("POST", "/api/register", -1);
+  const ApiException e = apiError(run(api().init()));
+  svc().clearScripts();
+  EXPECT_EQ(e.message, kNetworkErrorMessage());
+  const QString deviceId = Prefs::getString("device_id");
+  EXPECT_TRUE(QRegularExpression("^[0-9a-z]{20}$").match(deviceId).hasMatch()) << deviceId.toStdString();
+  EXPECT_FALSE(api().token);
+  EXPECT_FALSE(store().values.contains("token"));
+  const auto failed = logged("POST", "/api/register");
+  ASSERT_FALSE(failed.empty());
+  for (const auto& r : failed) EXPECT_EQ(bodyOf(r).value("device_id").toString(), deviceId);
+  svc().clearRequests();
+
+  // The next start registers with the same id and keeps the grant.
+  const auto again = run(api().init());
+  ASSERT_TRUE(again.ok()) << describe(again.error);
+  const auto registrations = logged("POST", "/api/register");
+  ASSERT_EQ(registrations.size(), 1u);
+  EXPECT_EQ(registrations[0].body,
+            "{\"device_id\":\"" + deviceId.toStdString() + "\",\"platform\":\"windows\"}");
+  EXPECT_FALSE(registrations[0].hasHeader("Authorization"));
+  ASSERT_TRUE(api().token);
+  EXPECT_EQ(store().values.value("token"), *api().token);
+  EXPECT_TRUE(svc().tokenValid(api().token->toStdString()));
+  EXPECT_EQ(Prefs::string("user_id"), api().userId);
+  EXPECT_TRUE(api().userId);
+}
+
+TEST_F(ApiFixture, RegistrationWithoutUserIdStoresOnlyTheToken) {
+  svc().forceResponse("POST", "/api/register", 200, R"({"token":"t-123"})", 1);
+  svc().forceResponse("GET", "/api/me", 500, "{}", -1);
+  ASSERT_TRUE(run(api().init()).ok());
+  EXPECT_EQ(store().values.value("token"), QStringLiteral("t-123"));
+  EXPECT_EQ(api().token, QStringLiteral("t-123"));
+  EXPECT_FALSE(api().userId);
+  EXPECT_FALSE(Prefs::contains("user_id"));
+}
+
+TEST_F(ApiFixture, StoredTokenWithoutUserIdAsksTheAccountOnce) {
+  registerDevice();
+  const QString userId = *api().userId;
+  Prefs::remove("user_id");
+  api().resetState();
+
+  // The account request fails: init still succeeds, with the stored token.
+  svc().forceResponse("GET", "/api/me", 500, "{}", 1);
+  ASSERT_TRUE(run(api().init()).ok());
+  EXPECT_TRUE(api().token);
+  EXPECT_FALSE(api().userId);
+  EXPECT_FALSE(Prefs::contains("user_id"));
+  EXPECT_EQ(logged("GET", "/api/me").size(), 1u);
+  EXPECT_TRUE(logged("POST", "/api/register").empty());
+
+  // It succeeds: the user id is filled and stored.
+  svc().clearRequests();
+  ASSERT_TRUE(run(api().init()).ok());
+  EXPECT_EQ(api().userId, userId);
+  EXPECT_EQ(Prefs::string("user_id"), userId);
+  EXPECT_EQ(logged("GET", "/api/me").size(), 1u);
+
+  // Token and user id known: nothing is sent.
+  svc().clearRequests();
+  ASSERT_TRUE(run(api().init()).ok());
+  EXPECT_TRUE(svc().requests().empty());
+}
+
+TEST_F(ApiFixture, ConcurrentInitsShareOneRegistration) {
+  svc().delay("POST", "/api/register", std::chrono::milliseconds(200), 1);
+  Running a(api().init());
+  Running b(api().init());
+  Running c(api().init());
+  EXPECT_TRUE(a.wait().ok());
+  EXPECT_TRUE(b.wait().ok());
+  EXPECT_TRUE(c.wait().ok());
+  EXPECT_EQ(logged("POST", "/api/register").size(), 1u);
+  EXPECT_TRUE(api().token);
+
+  // A shared registration that fails fails every caller, and the next init tries again.
+  api().resetState();
+  store().values.clear();
+  svc().clearRequests();
+  svc().forceResponse("POST", "/api/register", 503, "", 1);
+  svc().delay("POST", "/api/register", std::chrono::milliseconds(200), 1);
+  Running d(api().init());
+  Running e(api().init());
+  EXPECT_EQ(apiError(d.wait()).message, apiText("couldNotSetUpAccount"));
+  EXPECT_EQ(apiError(e.wait()).statusCode, 503);
+  EXPECT_TRUE(run(api().init()).ok());
+  EXPECT_EQ(logged("POST", "/api/register").size(), 2u);
+}
+
+TEST_F(ApiFixture, MalformedGrantsFailWithATypeErrorAndStoreNothing) {
+  const char* bodies[] = {R"([{"token":"t"}])", R"({"token":5})", R"({"user_id":"u"})",
+                          R"({"token":"t","user_id":7})", "\"t\"", ""};
+  for (const char* body : bodies) {
+    svc().forceResponse("POST", "/api/register", 200, body, 1);
+    const auto outcome = run(api().init());
+    ASSERT_TRUE(outcome.error) << body;
+    EXPECT_THROW(std::rethrow_exception(outcome.error), JsonTypeError) << body;
+    EXPECT_FALSE(store().values.contains("token")) << body;
+    EXPECT_FALSE(api().token) << body;
+  }
+
+  // The same for a sign-in answer and an account answer of the wrong shape.
+  registerDevice();
+  const QString token = *api().token;
+  svc().forceResponse("POST", "/api/auth/otp/verify", 200, R"({"user_id":"u1"})", 1);
+  auto verify = run(api().otpVerify("a@example.com", "123456"));
+  ASSERT_TRUE(verify.error);
+  EXPECT_THROW(std::rethrow_exception(verify.error), JsonTypeError);
+  EXPECT_EQ(api().token, token);
+  EXPECT_EQ(store().values.value("token"), token);
+
+  svc().forceResponse("GET", "/api/me", 200, R"([])", 1);
+  auto me = run(api().getMe());
+  ASSERT_TRUE(me.error);
+  EXPECT_THROW(std::rethrow_exception(me.error), JsonTypeError);
+  EXPECT_FALSE(friendlyError(me.error).isEmpty());
+}
+
+TEST_F(ApiFixture, CodeSignInRequestsVerifiesAndAdoptsTheAccount) {
+  registerDevice();
+  const QString deviceToken = *api().token;
+  const QString email = QStringLiteral("ada@example.com");
+  ASSERT_TRUE(run(api().otpRequest(email)).ok());
+  EXPECT_EQ(svc().lastRequest("POST", "/api/auth/otp/request")->body,
+            "{\"email\":\"ada@example.com\"}");
+  const auto code = svc().lastOtpCode(email.toStdString());
+  ASSERT_TRUE(code);
+
+  // A wrong code: 401 shows wrongCode and no recovery runs.
+  svc().clearRequests();
+  ApiException wrong = apiError(run(api().otpVerify(email, "000000-wrong")));
+  EXPECT_EQ(wrong.statusCode, 401);
+  EXPECT_EQ(wrong.message, apiText("wrongCode"));
+  EXPECT_TRUE(logged("POST", "/api/register").empty());
+  EXPECT_EQ(api().token, deviceToken);
+
+  // The right code, sent under the device's token: the account's grant replaces it.
+  const auto grant = run(api().otpVerify(email, QString::fromStdString(*code)));
+  ASSERT_TRUE(grant.ok()) << describe(grant.error);
+  const auto verifyRequest = *svc().lastRequest("POST", "/api/auth/otp/verify");
+  EXPECT_EQ(verifyRequest.header("Authorization"), "Bearer " + deviceToken.toStdString());
+  EXPECT_EQ(verifyRequest.body, "{\"email\":\"ada@example.com\",\"code\":\"" + *code + "\"}");
+  EXPECT_EQ(api().token, grant.value->value("token").toString());
+  EXPECT_NE(api().token, deviceToken);
+  EXPECT_EQ(store().values.value("token"), *api().token);
+  const auto me = run(api().getMe());
+  ASSERT_TRUE(me.ok());
+  EXPECT_EQ(me.value->value("email").toString(), email);
+  if (grant.value->contains("user_id")) {
+    EXPECT_EQ(Prefs::string("user_id"), api().userId);
+  }
+}
+
+TEST_F(ApiFixture, SignInStatusTexts) {
+  registerDevice();
+  svc().forceResponse("POST", "/api/auth/otp/request", 429, R"({"error":"Rate limited"})", 1);
+  EXPECT_EQ(apiError(run(api().otpRequest("a@example.com"))).message, apiText("tooManyCodes"));
+  svc().forceResponse("POST", "/api/auth/otp/request", 400, "{}", 1);
+  EXPECT_EQ(apiError(run(api().otpRequest("nope"))).message, apiText("emailLooksWrong"));
+  svc().forceResponse("POST", "/api/auth/otp/verify", 500, "", 1);
+  EXPECT_EQ(apiError(run(api().otpVerify("a@example.com", "1"))).message, apiText("signInFailed"));
+  // Google sign-in is refused by the local service: its text or signInFailed, never a crash.
+  const ApiException google = apiError(run(api().authGoogle("id-token")));
+  EXPECT_TRUE(google.statusCode);
+  EXPECT_FALSE(google.message.isEmpty());
+}
+
+TEST_F(ApiFixture, SignOutAdoptsTheGrantAndMakesAFreshDeviceId) {
+  registerDevice();
+  const QString deviceId = Prefs::getString("device_id");
+  const QString before = *api().token;
+  const auto grant = run(api().signOut());
+  ASSERT_TRUE(grant.ok()) << describe(grant.error);
+  EXPECT_EQ(svc().lastRequest("POST", "/api/auth/signout")->body, "{}");
+  EXPECT_EQ(svc().lastRequest("POST", "/api/auth/signout")->header("Content-Type"), "application/json");
+  EXPECT_EQ(api().token, grant.value->value("token").toString());
+  EXPECT_NE(api().token, before);
+  EXPECT_EQ(store().values.value("token"), *api().token);
+  const QString fresh = Prefs::getString("device_id");
+  EXPECT_EQ(fresh.size(), 20);
+  EXPECT_NE(fresh, deviceId);
+
+  svc().forceResponse("POST", "/api/auth/signout", 500, "", 1);
+  EXPECT_EQ(apiError(run(api().signOut())).message, apiText("signOutFailed"));
+}
+
+TEST_F(ApiFixture, DeleteAccount) {
+  registerDevice();
+  const QString deviceId = Prefs::getString("device_id");
+  const QString token = *api().token;
+
+  // Refused: nothing changes here.
+  svc().forceResponse("DELETE", "/api/me", 500, "", 1);
+  EXPECT_EQ(apiError(run(api().deleteAccount())).message, apiText("couldNotDeleteAccount"));
+  EXPECT_EQ(api().token, token);
+  EXPECT_EQ(store().values.value("token"), token);
+  EXPECT_EQ(Prefs::getString("device_id"), deviceId);
+
+  // Deleted, then the new registration fails: still a success, with the identity wiped.
+  svc().drop("POST", "/api/register", -1);
+  const auto deleted = run(api().deleteAccount());
+  svc().clearScripts();
+  EXPECT_TRUE(deleted.ok()) << describe(deleted.error);
+  EXPECT_FALSE(api().token);
+  EXPECT_FALSE(api().userId);
+  EXPECT_FALSE(store().values.contains("token"));
+  EXPECT_FALSE(Prefs::contains("user_id"));
+  const QString newDevice = Prefs::getString("device_id");
+  EXPECT_NE(newDevice, deviceId);
+  EXPECT_EQ(bodyOf(*svc().lastRequest("POST", "/api/register")).value("device_id").toString(), newDevice);
+
+  // The next init registers the new device id.
+  ASSERT_TRUE(run(api().init()).ok());
+  EXPECT_TRUE(api().token);
+  EXPECT_EQ(bodyOf(*svc().lastRequest("POST", "/api/register")).value("device_id").toString(), newDevice);
+
+  // Deleted and registered again in one go.
+  svc().clearRequests();
+  ASSERT_TRUE(run(api().deleteAccount()).ok());
+  EXPECT_TRUE(api().token);
+  EXPECT_EQ(store().values.value("token"), *api().token);
+  EXPECT_EQ(logged("POST", "/api/register").size(), 1u);
+}
+
+TEST_F(ApiFixture, UpdateMeSendsOnlyTheGivenSettingsInOrder) {
+  registerDevice();
+  struct Case {
+    AccountUpdate update;
+    std::string body;
+  };
+  AccountUpdate all;
+  all.preferredLanguage = "German";
+  all.readyEmailOptOut = true;
+  all.wipeAudioAfterProcessing = false;
+  all.localOnlyMeetings = true;
+  all.brandLine = "Line";
+  all.fontSize = "large";
+  all.brandName = "Acme";
+  all.brandColor = "#112233";
+  AccountUpdate emptyName;
+  emptyName.brandName = "";
+  AccountUpdate emptyLine;
+  emptyLine.brandLine = "";
+  AccountUpdate emptyColor;
+  emptyColor.brandColor = "";
+  const Case cases[] = {
+      {AccountUpdate{}, "{}"},
+      {emptyName, "{\"brand_name\":null}"},
+      {emptyLine, "{\"brand_line\":\"\"}"},
+      {emptyColor, "{\"brand_color\":null}"},
+      {all,
+       "{\"preferred_language\":\"German\",\"ready_email_opt_out\":true,"
+       "\"wipe_audio_after_processing\":false,\"local_only_meetings\":true,\"brand_line\":\"Line\","
+       "\"font_size\":\"large\",\"brand_name\":\"Acme\",\"brand_color\":\"#112233\"}"},
+  };
+  for (const Case& c : cases) {
+    svc().forceResponse("PATCH", "/api/me", 200, "{}", 1);
+    ASSERT_TRUE(run(api().updateMe(c.update)).ok());
+    EXPECT_EQ(svc().lastRequest("PATCH", "/api/me")->body, c.body);
+  }
+  svc().forceResponse("PATCH", "/api/me", 500, "", 1);
+  EXPECT_EQ(apiError(run(api().updateMe(all))).message, apiText("couldNotSaveSettings"));
+}
+
+TEST_F(ApiFixture, TheTokenComesFromTheCredentialStore) {
+  registerDevice();
+  const QString token = *api().token;
+  api().resetState();
+  ASSERT_TRUE(run(api().init()).ok());
+  EXPECT_EQ(api().token, token);
+  EXPECT_TRUE(logged("POST", "/api/register").empty());
+
+  // A store that cannot be read fails init as it is.
+  store().failReads = true;
+  const auto failed = run(api().init());
+  ASSERT_TRUE(failed.error);
+  EXPECT_THROW(std::rethrow_exception(failed.error), CredentialStoreError);
+  // The token is never written to the plain preferences.
+  EXPECT_FALSE(Prefs::contains("token"));
+}

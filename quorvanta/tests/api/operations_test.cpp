@@ -1,0 +1,351 @@
+// Every operation of the service client over _send: its request as the service received it
+// (method, raw path and query, body, Content-Type), what it returns from a given answer, and its
+// failure text for a 500 answer without an "error" text.
+
+#include "tests/api/api_fixture.h"
+
+#include <QDate>
+
+using namespace apitest;
+
+namespace {
+
+QCoro::Task<QJsonValue> asJson(QCoro::Task<> task) {
+  co_await task;
+  co_return QJsonValue(QJsonValue::Undefined);
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QJsonObject> task) {
+  const QJsonObject value = co_await task;
+  co_return QJsonValue(value);
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<QJsonObject>> task) {
+  const QList<QJsonObject> value = co_await task;
+  QJsonArray out;
+  for (const QJsonObject& o : value) out.append(o);
+  co_return QJsonValue(out);
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QStringList> task) {
+  const QStringList value = co_await task;
+  co_return QJsonValue(QJsonArray::fromStringList(value));
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QString> task) {
+  const QString value = co_await task;
+  co_return QJsonValue(value);
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<std::optional<QString>> task) {
+  const std::optional<QString> value = co_await task;
+  co_return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue j(const char* text) { return *json::decode(QByteArray(text)); }
+const QJsonValue kNothing(QJsonValue::Undefined);
+
+Api& A() { return Api::instance(); }
+
+// A meeting id that needs encoding: a blank, a slash and a non-ASCII letter.
+const QString kId = QStringLiteral("m 1/\u00fc");
+const std::string M = "/api/meetings/m%201%2F%C3%BC";
+
+struct OpCase {
+  const char* name;
+  std::function<QCoro::Task<QJsonValue>()> call;
+  const char* method;
+  std::string target;               // path and query exactly as sent
+  std::optional<std::string> body;  // none: no body at all
+  const char* answer;               // the 200 answer
+  QJsonValue expected;              // what the operation returns
+  const char* fallbackKey;          // nullptr: HTTP errors are ignored
+  bool withAuth = true;
+};
+
+std::vector<OpCase> operations() {
+  using std::nullopt;
+  QJsonObject speakers{{"S1", "Ann"}};
+  return {
+      {"listMeetings", [] { return asJson(A().listMeetings()); }, "GET", "/api/meetings", nullopt,
+       R"({"meetings":[{"id":"a"}],"tip":{"t":1}})", j(R"([{"id":"a"}])"), "couldNotLoadMeetings"},
+      {"getMeeting", [] { return asJson(A().getMeeting(kId)); }, "GET", M, nullopt,
+       R"({"id":"m","status":"ready"})", j(R"({"id":"m","status":"ready"})"), "couldNotLoadThisMeeting"},
+      {"patchMeeting", [speakers] { return asJson(A().patchMeeting(kId, speakers, true)); }, "PATCH", M,
+       R"({"speaker_names":{"S1":"Ann"},"bookmarked":true})", "{}", kNothing, "couldNotSaveTryAgain"},
+      {"patchMeetingEmpty", [] { return asJson(A().patchMeeting(kId)); }, "PATCH", M, "{}", "{}", kNothing,
+       "couldNotSaveTryAgain"},
+      {"moveMeetingOut", [] { return asJson(A().moveMeeting(kId, nullopt)); }, "PATCH", M,
+       R"({"folder_id":null})", "{}", kNothing, "couldNotMoveTryAgain"},
+      {"moveMeetingIn", [] { return asJson(A().moveMeeting(kId, QStringLiteral("f1"))); }, "PATCH", M,
+       R"({"folder_id":"f1"})", "{}", kNothing, "couldNotMoveTryAgain"},
+      {"dismissFolderSuggestion", [] { return asJson(A().dismissFolderSuggestion(kId)); }, "PATCH", M,
+       R"({"folder_suggested":null})", "{}", kNothing, "couldNotDismiss"},
+      {"deleteMeeting", [] { return asJson(A().deleteMeeting(kId)); }, "DELETE", M, nullopt, "{}", kNothing,
+       "couldNotDeleteTryAgain"},
+      {"retryMeeting", [] { return asJson(A().retryMeeting(kId)); }, "POST", M + "/retry", nullopt, "{}",
+       kNothing, "couldNotRetryTryAgain"},
+      {"purgeCloud", [] { return asJson(A().purgeCloud(kId)); }, "POST", M + "/purge-cloud", nullopt, "{}",
+       kNothing, "couldNotSaveTryAgain"},
+      {"deleteAudio", [] { return asJson(A().deleteAudio(kId)); }, "DELETE", M + "/audio", nullopt, "{}",
+       kNothing, "couldNotDeleteRecording"},
+      {"translateMeeting", [] { return asJson(A().translateMeeting(kId, "German")); }, "POST",
+       M + "/translate", R"({"language":"German"})", R"({"summary_json":{},"segment_texts":["a"]})",
+       j(R"({"summary_json":{},"segment_texts":["a"]})"), "translationFailed"},
+      {"getVibe", [] { return asJson(A().getVibe(kId)); }, "POST", M + "/vibe", "{}",
+       R"({"vibe":{"mood":"calm"}})", j(R"({"mood":"calm"})"), "couldNotReadVibe"},
+      {"getVibeNull", [] { return asJson(A().getVibe(kId)); }, "POST", M + "/vibe", "{}", R"({"vibe":null})",
+       j("{}"), "couldNotReadVibe"},
+      {"getVibeAbsent", [] { return asJson(A().getVibe(kId)); }, "POST", M + "/vibe", "{}", "{}", j("{}"),
+       "couldNotReadVibe"},
+      {"askMeeting", [] { return asJson(A().askMeeting(kId, "Why?")); }, "POST", M + "/ask",
+       R"({"question":"Why?"})", R"({"answer":"x"})", j(R"({"answer":"x"})"), "couldNotAnswer"},
+      {"getInsights", [] { return asJson(A().getInsights(kId)); }, "GET", M + "/insights", nullopt,
+       R"({"talk_ratio":[{"speaker":"A","share":0.6}]})", j(R"([{"speaker":"A","share":0.6}])"),
+       "couldNotLoadInsights"},
+      {"followupDraft", [] { return asJson(A().followupDraft(kId)); }, "POST", M + "/followup", nullopt,
+       R"({"subject":"s"})", j(R"({"subject":"s"})"), "couldNotDraftEmail"},
+      {"emailMinutes", [] { return asJson(A().emailMinutes(kId)); }, "POST", M + "/email", "{}",
+       R"({"sent_to":["a@x.org"]})", j(R"(["a@x.org"])"), "couldNotSendTryAgain"},
+      {"createShareLink", [] { return asJson(A().createShareLink(kId, 7, true)); }, "POST", M + "/share-link",
+       R"({"redact":true,"expires_in_days":7})", R"({"url":"u"})", j(R"({"url":"u"})"), "couldNotCreateLink"},
+      {"createShareLinkForever", [] { return asJson(A().createShareLink(kId, nullopt, false)); }, "POST",
+       M + "/share-link", R"({"redact":false,"expires_in_days":null})", R"({"url":"u"})", j(R"({"url":"u"})"),
+       "couldNotCreateLink"},
+      {"editSegment", [] { return asJson(A().editSegment(kId, 3, QStringLiteral("fixed"))); }, "PATCH",
+       M + "/segments/3", R"({"text":"fixed"})", "{}", kNothing, "couldNotSaveFix"},
+      {"editSegmentBoth", [] { return asJson(A().editSegment(kId, 0, QStringLiteral("t"), QStringLiteral("S2"))); },
+       "PATCH", M + "/segments/0", R"({"text":"t","speaker":"S2"})", "{}", kNothing, "couldNotSaveFix"},
+      {"patchMinutes", [] { return asJson(A().patchMinutes(kId, QJsonObject{{"summary", "s"}})); }, "PATCH",
+       M + "/minutes", R"({"summary":"s"})", R"({"summary_json":{"summary":"s"}})", j(R"({"summary":"s"})"),
+       "couldNotSaveTryAgain"},
+      {"updateMinutesItem",
+       [] { return asJson(A().updateMinutesItem(kId, "decisions", 2, QStringLiteral("t"), true)); }, "PATCH",
+       M + "/minutes/items", R"({"kind":"decisions","idx":2,"text":"t","delete":true})", "{}", kNothing,
+       "couldNotUpdateTryAgain"},
+      {"updateMinutesItemPlain", [] { return asJson(A().updateMinutesItem(kId, "key_points", 0)); }, "PATCH",
+       M + "/minutes/items", R"({"kind":"key_points","idx":0})", "{}", kNothing, "couldNotUpdateTryAgain"},
+      {"suggestTermVariants", [] { return asJson(A().suggestTermVariants(kId, "Qorvanta")); }, "POST",
+       M + "/fix-term/suggest", R"({"term":"Qorvanta"})", R"({"variants":[{"text":"Quorvanta"}]})",
+       j(R"([{"text":"Quorvanta"}])"), "couldNotGetSuggestions"},
+      {"replaceTermEverywhere", [] { return asJson(A().replaceTermEverywhere(kId, "a", "b")); }, "POST",
+       M + "/replace-term", R"({"from":"a","to":"b"})", R"({"replaced":3})", j(R"({"replaced":3})"),
+       "couldNotReplaceTryAgain"},
+      {"listParticipants", [] { return asJson(A().listParticipants(kId)); }, "GET", M + "/participants",
+       nullopt, R"({"participants":[{"id":"p"}]})", j(R"([{"id":"p"}])"), "couldNotLoadParticipants"},
+      {"addParticipant", [] { return asJson(A().addParticipant(kId, QStringLiteral("Ann"), QStringLiteral("p1"))); },
+       "POST", M + "/participants", R"({"person_id":"p1","name":"Ann"})", "{}", kNothing, "couldNotAddTryAgain"},
+      {"removeParticipant", [] { return asJson(A().removeParticipant(kId, "p/1")); }, "DELETE",
+       M + "/participants/p%2F1", nullopt, "{}", kNothing, nullptr},
+      {"setTaskDue", [] { return asJson(A().setTaskDue(kId, 1, QDate(2025, 3, 9))); }, "PATCH", M + "/tasks/1",
+       R"({"due_date":"2025-03-09"})", "{}", kNothing, "couldNotSaveDate"},
+      {"setTaskDueClear", [] { return asJson(A().setTaskDue(kId, 1, nullopt)); }, "PATCH", M + "/tasks/1",
+       R"({"due_date":null})", "{}", kNothing, "couldNotSaveDate"},
+      {"setTaskDone", [] { return asJson(A().setTaskDone(kId, 4, true)); }, "POST", M + "/tasks/4/done",
+       R"({"done":true})", "{}", kNothing, "couldNotUpdateTask"},
+      // Account extras and across meetings.
+      {"deleteBrandLogo", [] { return asJson(A().deleteBrandLogo()); }, "DELETE", "/api/me/brand-logo", nullopt,
+       "{}", kNothing, "couldNotRemoveLogo"},
+      {"brandSiteColors", [] { return asJson(A().brandSiteColors("https://a.example")); }, "POST",
+       "/api/me/brand-site", R"({"url":"https://a.example"})", R"({"colors":["#112233"]})", j(R"(["#112233"])"),
+       "couldNotReadSite"},
+      {"brandSiteColorsNone", [] { return asJson(A().brandSiteColors("x")); }, "POST", "/api/me/brand-site",
+       R"({"url":"x"})", "{}", j("[]"), "couldNotReadSite"},
+      {"setGlossary", [] { return asJson(A().setGlossary({"Kubernetes", "Zoë"})); }, "PUT", "/api/me/glossary",
+       "{\"terms\":[\"Kubernetes\",\"Zo\xc3\xab\"]}", R"({"glossary":["Kubernetes"]})", j(R"(["Kubernetes"])"),
+       "couldNotSaveTerms"},
+      {"getStats", [] { return asJson(A().getStats()); }, "GET", "/api/stats", nullopt, R"({"meetings":3})",
+       j(R"({"meetings":3})"), "couldNotLoadStats"},
+      {"ask", [] { return asJson(A().ask("Q?")); }, "POST", "/api/ask", R"({"question":"Q?"})",
+       R"({"answer":"a","sources":[]})", j(R"({"answer":"a","sources":[]})"), "couldNotAnswer"},
+      {"search", [] { return asJson(A().search("a b&c=d")); }, "GET", "/api/search?q=a%20b%26c%3Dd", nullopt,
+       R"({"results":[{"id":"1"}]})", j(R"([{"id":"1"}])"), "searchFailed"},
+      {"getTasks", [] { return asJson(A().getTasks()); }, "GET", "/api/tasks", nullopt, R"({"tasks":[]})",
+       j("[]"), "couldNotLoadTasks"},
+      {"getSelf", [] { return asJson(A().getSelf()); }, "GET", "/api/self", nullopt, R"({"todos":[]})",
+       j(R"({"todos":[]})"), "couldNotLoadSelf"},
+      {"setSelfPin", [] { return asJson(A().setSelfPin("m1", "decisions", 2, "t", true)); }, "POST",
+       "/api/self/pin", R"({"meeting_id":"m1","list":"decisions","idx":2,"text":"t","on":true})", "{}",
+       kNothing, "couldNotPin"},
+      {"prepBriefs", [] { return asJson(A().prepBriefs({"Standup"})); }, "POST", "/api/prep",
+       R"({"titles":["Standup"]})", R"({"briefs":{"Standup":"b"}})", j(R"({"Standup":"b"})"),
+       "couldNotLoadBriefs"},
+      {"prepBriefsNull", [] { return asJson(A().prepBriefs({})); }, "POST", "/api/prep", R"({"titles":[]})",
+       R"({"briefs":null})", j("{}"), "couldNotLoadBriefs"},
+      {"getTemplates", [] { return asJson(A().getTemplates()); }, "GET", "/api/templates", nullopt,
+       R"({"templates":[{"id":"t"}]})", j(R"([{"id":"t"}])"), "couldNotLoadTemplates", false},
+      // Folders.
+      {"listFolders", [] { return asJson(A().listFolders()); }, "GET", "/api/folders", nullopt,
+       R"({"folders":[{"id":"f"}]})", j(R"([{"id":"f"}])"), "couldNotLoadFolders"},
+      {"createFolder", [] { return asJson(A().createFolder("F")); }, "POST", "/api/folders", R"({"name":"F"})",
+       R"({"folder":{"id":"f"}})", j(R"({"id":"f"})"), "couldNotCreateFolder"},
+      {"renameFolder", [] { return asJson(A().renameFolder("f 1", "G")); }, "PATCH", "/api/folders/f%201",
+       R"({"name":"G"})", "{}", kNothing, "couldNotRenameFolder"},
+      {"deleteFolder", [] { return asJson(A().deleteFolder("f1")); }, "DELETE", "/api/folders/f1", nullopt,
+       "{}", kNothing, "couldNotDeleteFolder"},
+      // People.
+      {"listPeople", [] { return asJson(A().listPeople()); }, "GET", "/api/people", nullopt,
+       R"({"people":[{"id":"p"}]})", j(R"([{"id":"p"}])"), "couldNotLoadPeople"},
+      {"listPeopleFiltered", [] { return asJson(A().listPeople("Ann B")); }, "GET", "/api/people?q=Ann%20B",
+       nullopt, R"({"people":[]})", j("[]"), "couldNotLoadPeople"},
+      {"getPersonOverview", [] { return asJson(A().getPersonOverview("p1")); }, "GET",
+       "/api/people/p1/overview", nullopt, R"({"person":{}})", j(R"({"person":{}})"), "couldNotLoadPerson"},
+      {"patchPerson", [] { return asJson(A().patchPerson("p1", QStringLiteral("N"), QStringLiteral("e@x.org"))); },
+       "PATCH", "/api/people/p1", R"({"name":"N","email":"e@x.org"})", "{}", QJsonValue(QJsonValue::Null),
+       "couldNotSaveTryAgain"},
+      {"patchPersonClearEmail",
+       [] { return asJson(A().patchPerson("p1", nullopt, QStringLiteral("e@x.org"), true)); }, "PATCH",
+       "/api/people/p1", R"({"email":null})", "{}", QJsonValue(QJsonValue::Null), "couldNotSaveTryAgain"},
+      {"mergePerson", [] { return asJson(A().mergePerson("p1", "p2")); }, "POST", "/api/people/p1/merge",
+       R"({"into":"p2"})", "{}", kNothing, "couldNotMergeTryAgain"},
+      // Teams.
+      {"listTeams", [] { return asJson(A().listTeams()); }, "GET", "/api/teams", nullopt,
+       R"({"teams":[{"id":"t"}]})", j(R"([{"id":"t"}])"), "couldNotLoadTeams"},
+      {"createTeam", [] { return asJson(A().createTeam("T")); }, "POST", "/api/teams", R"({"name":"T"})",
+       R"({"id":"t"})", j(R"({"id":"t"})"), "couldNotCreateTeam"},
+      {"joinTeam", [] { return asJson(A().joinTeam("AB CD")); }, "POST", "/api/teams/join",
+       R"({"code":"AB CD"})", R"({"id":"t"})", j(R"({"id":"t"})"), "couldNotJoinTeam"},
+      {"getTeam", [] { return asJson(A().getTeam("t1")); }, "GET", "/api/teams/t1", nullopt, R"({"id":"t1"})",
+       j(R"({"id":"t1"})"), "couldNotLoadThisTeam"},
+      {"deleteTeam", [] { return asJson(A().deleteTeam("t1")); }, "DELETE", "/api/teams/t1", nullopt, "{}",
+       kNothing, nullptr},
+      {"leaveTeam", [] { return asJson(A().leaveTeam("t1")); }, "POST", "/api/teams/t1/leave", nullopt, "{}",
+       kNothing, "couldNotLeaveTeam"},
+      {"getTeamTasks", [] { return asJson(A().getTeamTasks("t1")); }, "GET", "/api/teams/t1/tasks", nullopt,
+       R"({"tasks":[{"task":"x"}]})", j(R"([{"task":"x"}])"), "couldNotLoadTeamTasks"},
+      {"shareMeetingToTeam", [] { return asJson(A().shareMeetingToTeam("t1", "m1")); }, "POST",
+       "/api/teams/t1/meetings", R"({"meeting_id":"m1"})", "{}", kNothing, "couldNotShare"},
+      {"getTeamMeeting", [] { return asJson(A().getTeamMeeting("t1", "m/1")); }, "GET",
+       "/api/teams/t1/meetings/m%2F1", nullopt, R"({"id":"m/1"})", j(R"({"id":"m/1"})"),
+       "couldNotLoadThisMeeting"},
+      {"unshareTeamMeeting", [] { return asJson(A().unshareTeamMeeting("t1", "m1")); }, "DELETE",
+       "/api/teams/t1/meetings/m1", nullopt, "{}", kNothing, nullptr},
+      // Shared links.
+      {"getSharePreview", [] { return asJson(A().getSharePreview("s/1?x")); }, "GET", "/api/shares/s%2F1%3Fx",
+       nullopt, R"({"title":"T"})", j(R"({"title":"T"})"), "shareLinkUnavailable", false},
+      {"importShare", [] { return asJson(A().importShare("s1")); }, "POST", "/api/shares/s1/import", nullopt,
+       R"({"id":"m9"})", QJsonValue("m9"), "couldNotImportMeeting"},
+  };
+}
+
+std::string pathOf(const std::string& target) { return target.substr(0, target.find('?')); }
+
+}  // namespace
+
+TEST_F(ApiFixture, EveryOperationSendsItsRequestAndReadsItsAnswer) {
+  registerDevice();
+  deviceTimeZone = QStringLiteral("Europe/Oslo");
+  for (const OpCase& op : operations()) {
+    SCOPED_TRACE(op.name);
+    svc().clearRequests();
+    svc().forceResponse(op.method, pathOf(op.target), 200, op.answer, 1);
+    const auto outcome = run(op.call());
+    ASSERT_TRUE(outcome.ok()) << describe(outcome.error);
+    EXPECT_EQ(*outcome.value, op.expected);
+
+    const auto requests = svc().requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& r = requests[0];
+    EXPECT_EQ(r.method, op.method);
+    EXPECT_EQ(r.target, op.target);
+    EXPECT_EQ(r.hasHeader("Content-Type"), op.body.has_value());
+    if (op.body) {
+      EXPECT_EQ(r.body, *op.body);
+    } else {
+      EXPECT_EQ(r.bodySize, 0u);
+    }
+    EXPECT_EQ(r.hasHeader("Authorization"), op.withAuth);
+    EXPECT_EQ(r.hasHeader("X-Timezone"), op.withAuth);
+
+    // A 500 without an "error" text: the operation's fallback, or nothing for those that ignore
+    // HTTP errors.
+    svc().forceResponse(op.method, pathOf(op.target), 500, "{}", 1);
+    const auto failed = run(op.call());
+    if (op.fallbackKey) {
+      const ApiException e = apiError(failed);
+      EXPECT_EQ(e.message, apiText(op.fallbackKey));
+      EXPECT_EQ(e.statusCode, 500);
+    } else {
+      EXPECT_TRUE(failed.ok()) << describe(failed.error);
+    }
+  }
+}
+
+TEST_F(ApiFixture, WrongAnswerShapesFailWithTypeErrors) {
+  registerDevice();
+  struct Case {
+    const char* name;
+    std::function<QCoro::Task<QJsonValue>()> call;
+    const char* method;
+    std::string path;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"meetings missing", [] { return asJson(A().listMeetings()); }, "GET", "/api/meetings", "{}"},
+      {"meetings not a list", [] { return asJson(A().listMeetings()); }, "GET", "/api/meetings",
+       R"({"meetings":{}})"},
+      {"tip list element", [] { return asJson(A().listMeetings()); }, "GET", "/api/meetings",
+       R"({"meetings":[],"tips":[1]})"},
+      {"meeting is a list", [] { return asJson(A().getMeeting("m")); }, "GET", "/api/meetings/m", "[]"},
+      {"sent_to of numbers", [] { return asJson(A().emailMinutes("m")); }, "POST", "/api/meetings/m/email",
+       R"({"sent_to":[1]})"},
+      {"folder missing", [] { return asJson(A().createFolder("F")); }, "POST", "/api/folders", "{}"},
+      {"import without id", [] { return asJson(A().importShare("s")); }, "POST", "/api/shares/s/import", "{}"},
+      {"empty body", [] { return asJson(A().getStats()); }, "GET", "/api/stats", ""},
+  };
+  for (const Case& c : cases) {
+    svc().forceResponse(c.method, c.path, 200, c.answer, 1);
+    const auto outcome = run(c.call());
+    ASSERT_TRUE(outcome.error) << c.name;
+    EXPECT_THROW(std::rethrow_exception(outcome.error), JsonTypeError) << c.name;
+  }
+}
+
+TEST_F(ApiFixture, MeetingListKeepsTipsOnlyFromASuccessfulAnswer) {
+  registerDevice();
+  svc().forceResponse("GET", "/api/meetings", 200, R"({"meetings":[],"tip":{"id":"t"},"tips":[{"id":"a"}]})", 1);
+  ASSERT_TRUE(run(A().listMeetings()).ok());
+  EXPECT_EQ(A().tip, QJsonObject({{"id", "t"}}));
+  ASSERT_EQ(A().tips.size(), 1);
+
+  svc().forceResponse("GET", "/api/meetings", 500, "{}", 1);
+  EXPECT_FALSE(run(A().listMeetings()).ok());
+  EXPECT_TRUE(A().tip);
+  EXPECT_EQ(A().tips.size(), 1);
+
+  svc().forceResponse("GET", "/api/meetings", 200, R"({"meetings":[],"tip":null})", 1);
+  ASSERT_TRUE(run(A().listMeetings()).ok());
+  EXPECT_FALSE(A().tip);
+  EXPECT_TRUE(A().tips.isEmpty());
+}
+
+TEST_F(ApiFixture, StatusTextsAndConflictsOfParticularOperations) {
+  registerDevice();
+  // ask: 429 shows its own text even when the service sends one.
+  svc().forceResponse("POST", "/api/ask", 429, R"({"error":"Rate limited"})", 1);
+  EXPECT_EQ(apiError(run(A().ask("Q"))).message, apiText("tooManyQuestions"));
+
+  // patchPerson: 409 answers the conflicting person's id, or the empty text; 500 raises.
+  svc().forceResponse("PATCH", "/api/people/p1", 409, R"({"conflict_id":"p7"})", 1);
+  auto conflict = run(A().patchPerson("p1", QStringLiteral("Ann")));
+  ASSERT_TRUE(conflict.ok());
+  EXPECT_EQ(*conflict.value, std::optional<QString>(QStringLiteral("p7")));
+  svc().forceResponse("PATCH", "/api/people/p1", 409, "", 1);
+  conflict = run(A().patchPerson("p1", QStringLiteral("Ann")));
+  ASSERT_TRUE(conflict.ok());
+  EXPECT_EQ(*conflict.value, std::optional<QString>(QString()));
+  svc().forceResponse("PATCH", "/api/people/p1", 500, "", 1);
+  EXPECT_EQ(apiError(run(A().patchPerson("p1", QStringLiteral("Ann")))).statusCode, 500);
+
+  // The operations that ignore HTTP errors still fail without a connection.
+  svc().drop("DELETE", "/api/teams/t1", -1);
+  EXPECT_EQ(apiError(run(A().deleteTeam("t1"))).message, kNetworkErrorMessage());
+  svc().clearScripts();
+}
+
+TEST_F(ApiFixture, CampaignTapIsSentWithoutWaiting) {
+  registerDevice();
+  svc().delay("POST", "/api/campaign-tap", std::chrono::milliseconds(300), 1);
+  A().campaignTap("spring");  // returns at once
+  EXPECT_TRUE(qvtest::waitUntil([this] { return !logged("POST", "/api/campaign-tap").empty(); }, 5000));
+  EXPECT_EQ(logged("POST", "/api/campaign-tap")[0].body, R"({"campaign":"spring"})");
+  // A failure goes nowhere.
+  svc().forceResponse("POST", "/api/campaign-tap", 500, "", 1);
+  A().campaignTap("spring");
+  qvtest::waitUntil([] { return false; }, 400);
+}

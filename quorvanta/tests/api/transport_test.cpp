@@ -1,0 +1,356 @@
+// The transport of the service client: status and body handling, the token recovery, time-outs,
+// connectivity failures, the exact headers and bodies, and client events.
+
+#include "tests/api/api_fixture.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QTcpServer>
+
+using namespace apitest;
+using quorvanta::service::LoggedRequest;
+
+namespace {
+
+QJsonValue parse(const char* text) {
+  return json::decode(QByteArray(text)).value_or(QJsonValue(QJsonValue::Undefined));
+}
+
+struct StatusCase {
+  const char* name;
+  int status;
+  const char* body;
+  std::optional<QString> statusMessage;  // for the answered status
+  std::optional<QString> fallback;
+  // expected
+  QString message;
+  bool bodyKept;
+};
+
+}  // namespace
+
+class StatusTable : public ApiFixture, public ::testing::WithParamInterface<StatusCase> {};
+
+// (status, body, status messages, fallback) → (message, status, body)
+TEST_P(StatusTable, ChoosesMessageStatusAndBody) {
+  const StatusCase& c = GetParam();
+  svc().forceResponse("GET", "/api/probe", c.status, c.body, 1);
+  SendOptions options;
+  options.withAuth = false;
+  if (c.statusMessage) options.statusMessages.insert(c.status, *c.statusMessage);
+  options.fallback = c.fallback;
+  const auto outcome = run(api()._send("GET", "/api/probe", options));
+  const ApiException e = apiError(outcome);
+  EXPECT_EQ(e.message, c.message);
+  EXPECT_EQ(e.statusCode, std::optional<int>(c.status));
+  ASSERT_EQ(e.body.has_value(), c.bodyKept);
+  if (c.bodyKept) {
+    EXPECT_EQ(QJsonValue(*e.body), parse(c.body));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Api, StatusTable,
+    ::testing::Values(
+        StatusCase{"NoContentIsAFailure", 204, "", {}, QStringLiteral("Fallback"),
+                   QStringLiteral("Fallback"), false},
+        StatusCase{"CreatedIsAFailure", 201, R"({"id":"m1"})", {}, QStringLiteral("Fallback"),
+                   QStringLiteral("Fallback"), true},
+        StatusCase{"StatusTextWinsOverServiceText", 429, R"({"error":"Slow down"})",
+                   QStringLiteral("Too many"), QStringLiteral("Fallback"),
+                   QStringLiteral("Too many"), true},
+        StatusCase{"StatusTextWithoutServiceText", 429, R"({})", QStringLiteral("Too many"),
+                   QStringLiteral("Fallback"), QStringLiteral("Too many"), true},
+        StatusCase{"ServiceTextWithoutStatusText", 429, R"({"error":"Slow down"})", {},
+                   QStringLiteral("Fallback"), QStringLiteral("Slow down"), true},
+        StatusCase{"BlankServiceTextFallsBack", 500, R"({"error":"   "})", {},
+                   QStringLiteral("Fallback"), QStringLiteral("Fallback"), true},
+        StatusCase{"ServiceTextKeptUntrimmed", 500, R"({"error":" Disk full "})", {},
+                   QStringLiteral("Fallback"), QStringLiteral(" Disk full "), true},
+        StatusCase{"NonTextErrorFallsBack", 500, R"({"error":42})", {},
+                   QStringLiteral("Fallback"), QStringLiteral("Fallback"), true},
+        StatusCase{"ListBodyIsNotKept", 500, R"([{"error":"x"}])", {},
+                   QStringLiteral("Fallback"), QStringLiteral("Fallback"), false},
+        StatusCase{"InvalidJsonBody", 502, "<html>Bad gateway</html>", {},
+                   QStringLiteral("Fallback"), QStringLiteral("Fallback"), false},
+        StatusCase{"BadRequestWithServiceText", 400, R"({"error":"Bad email"})", {},
+                   QStringLiteral("Fallback"), QStringLiteral("Bad email"), true},
+        StatusCase{"NotFoundWithoutBody", 404, "", {}, QStringLiteral("Fallback"),
+                   QStringLiteral("Fallback"), false},
+        StatusCase{"NoFallbackGivesGenericText", 500, "", {}, std::nullopt,
+                   apiText("somethingWentWrong"), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ApiFixture, SuccessReturnsTheDecodedValueOfAnyKind) {
+  struct Case {
+    const char* body;
+    const char* contentType;
+    QJsonValue expected;
+  };
+  const Case cases[] = {
+      {R"({"a":[1,2]})", "application/json", parse(R"({"a":[1,2]})")},
+      {"[1,\"x\"]", "application/json", parse("[1,\"x\"]")},
+      {"\"ok\"", "application/json", QJsonValue(QStringLiteral("ok"))},
+      {"42", "application/json", QJsonValue(42)},
+      {"true", "application/json", QJsonValue(true)},
+      {"null", "application/json", QJsonValue(QJsonValue::Null)},
+      {"", "application/json", QJsonValue(QJsonValue::Undefined)},
+      {"not json", "text/plain", QJsonValue(QJsonValue::Undefined)},
+      // Character sets: JSON without one is UTF-8; other types without one are ISO-8859-1.
+      {"\"caf\xc3\xa9\"", "application/json", QJsonValue(QStringLiteral("café"))},
+      {"\"caf\xe9\"", "text/plain", QJsonValue(QStringLiteral("café"))},
+      {"\"caf\xc3\xa9\"", "text/plain; charset=utf-8", QJsonValue(QStringLiteral("café"))},
+  };
+  for (const Case& c : cases) {
+    svc().forceResponse("GET", "/api/probe", 200, c.body, 1, c.contentType);
+    SendOptions options;
+    options.withAuth = false;
+    const auto outcome = run(api()._send("GET", "/api/probe", options));
+    ASSERT_TRUE(outcome.ok()) << c.body << ": " << describe(outcome.error);
+    EXPECT_EQ(*outcome.value, c.expected) << c.body;
+  }
+}
+
+TEST_F(ApiFixture, UnknownMethodFailsBeforeSending) {
+  const auto outcome = run(api()._send("HEAD", "/api/me"));
+  ASSERT_TRUE(outcome.error);
+  EXPECT_THROW(std::rethrow_exception(outcome.error), std::invalid_argument);
+  EXPECT_TRUE(svc().requests().empty());
+}
+
+TEST_F(ApiFixture, ExactHeadersAndBodies) {
+  registerDevice();
+  const QByteArray bearer = "Bearer " + api().token->toUtf8();
+
+  // A body: token, then JSON content type (no charset); no time zone while it is unknown.
+  SendOptions withBody;
+  withBody.jsonBody = json::OrderedObject{{"z", 1}, {"a", QJsonValue::Null}, {"name", "Zoë"}};
+  ASSERT_TRUE(run(api()._send("PATCH", "/api/me", withBody)).finished);
+  LoggedRequest r = *svc().lastRequest("PATCH", "/api/me");
+  EXPECT_EQ(r.header("Authorization"), bearer.toStdString());
+  EXPECT_EQ(r.headerCount("Authorization"), 1u);
+  EXPECT_EQ(r.header("Content-Type"), "application/json");
+  EXPECT_EQ(r.headerCount("Content-Type"), 1u);
+  EXPECT_FALSE(r.hasHeader("X-Timezone"));
+  EXPECT_EQ(r.body, "{\"z\":1,\"a\":null,\"name\":\"Zo\xc3\xab\"}");
+
+  // Without a body: no Content-Type, for GET and for a POST alike; the time zone once known.
+  deviceTimeZone = QStringLiteral("Europe/Berlin");
+  ASSERT_TRUE(run(api()._send("GET", "/api/me")).ok());
+  r = *svc().lastRequest("GET", "/api/me");
+  EXPECT_FALSE(r.hasHeader("Content-Type"));
+  EXPECT_EQ(r.header("X-Timezone"), "Europe/Berlin");
+  EXPECT_EQ(r.headerCount("X-Timezone"), 1u);
+  EXPECT_EQ(r.bodySize, 0u);
+
+  svc().forceResponse("POST", "/api/probe", 200, "{}", 1);
+  ASSERT_TRUE(run(api()._send("POST", "/api/probe")).ok());
+  r = *svc().lastRequest("POST", "/api/probe");
+  EXPECT_FALSE(r.hasHeader("Content-Type"));
+  EXPECT_EQ(r.bodySize, 0u);
+
+  // GET and DELETE never carry a body, even when one is given.
+  svc().forceResponse("DELETE", "/api/probe", 200, "{}", 1);
+  SendOptions ignored;
+  ignored.jsonBody = json::OrderedObject{{"x", 1}};
+  ASSERT_TRUE(run(api()._send("DELETE", "/api/probe", ignored)).ok());
+  r = *svc().lastRequest("DELETE", "/api/probe");
+  EXPECT_FALSE(r.hasHeader("Content-Type"));
+  EXPECT_EQ(r.bodySize, 0u);
+
+  // Without auth: neither the token nor the time zone.
+  SendOptions anonymous;
+  anonymous.withAuth = false;
+  ASSERT_TRUE(run(api()._send("GET", "/api/templates", anonymous)).ok());
+  r = *svc().lastRequest("GET", "/api/templates");
+  EXPECT_FALSE(r.hasHeader("Authorization"));
+  EXPECT_FALSE(r.hasHeader("X-Timezone"));
+}
+
+TEST_F(ApiFixture, Rejected401RegistersAgainWithTheStoredDeviceAndRepeatsOnce) {
+  registerDevice();
+  const QString oldToken = *api().token;
+  const QString deviceId = Prefs::getString("device_id");
+  svc().revokeAllTokens();
+
+  const auto outcome = run(api().getMe());
+  ASSERT_TRUE(outcome.ok()) << describe(outcome.error);
+
+  const auto requests = svc().requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].path, "/api/me");
+  EXPECT_EQ(requests[0].status, 401);
+  EXPECT_EQ(requests[1].path, "/api/register");
+  const QJsonObject registration = parse(requests[1].body.c_str()).toObject();
+  EXPECT_EQ(registration.value("device_id").toString(), deviceId);
+  EXPECT_EQ(requests[2].path, "/api/me");
+  EXPECT_EQ(requests[2].status, 200);
+  ASSERT_TRUE(api().token);
+  EXPECT_NE(*api().token, oldToken);
+  EXPECT_EQ(requests[2].header("Authorization"), "Bearer " + api().token->toStdString());
+  EXPECT_EQ(store().values.value("token"), *api().token);
+  EXPECT_FALSE(api().recovering);
+}
+
+TEST_F(ApiFixture, SecondRejectionAfterRecoveryFailsWith401) {
+  registerDevice();
+  svc().forceResponse("GET", "/api/me", 401, R"({"error":"expired"})", 2);
+  const auto outcome = run(api().getMe());
+  const ApiException e = apiError(outcome);
+  EXPECT_EQ(e.statusCode, std::optional<int>(401));
+  EXPECT_EQ(e.message, QStringLiteral("expired"));
+  EXPECT_EQ(logged("POST", "/api/register").size(), 1u);
+  EXPECT_EQ(logged("GET", "/api/me").size(), 2u);
+}
+
+TEST_F(ApiFixture, RequestsThatMustNotRecover) {
+  registerDevice();
+  // Without auth, and with retry401 off, a 401 fails at once.
+  svc().forceResponse("*", "/api/probe", 401, "{}", 2);
+  SendOptions anonymous;
+  anonymous.withAuth = false;
+  EXPECT_EQ(apiError(run(api()._send("GET", "/api/probe", anonymous))).statusCode, 401);
+  SendOptions noRetry;
+  noRetry.retry401 = false;
+  EXPECT_EQ(apiError(run(api()._send("GET", "/api/probe", noRetry))).statusCode, 401);
+  EXPECT_TRUE(logged("POST", "/api/register").empty());
+}
+
+TEST_F(ApiFixture, TwoRejectionsAtOnceRunOneRecovery) {
+  registerDevice();
+  svc().revokeAllTokens();
+  // The registration takes a while, so that the second 401 arrives while it runs.
+  svc().delay("POST", "/api/register", std::chrono::milliseconds(400), 1);
+  Running first(api().getMe());
+  Running second(api().getMe());
+  const auto& a = first.wait();
+  const auto& b = second.wait();
+  ASSERT_TRUE(a.finished && b.finished);
+  EXPECT_EQ(logged("POST", "/api/register").size(), 1u);
+  EXPECT_EQ(int(a.ok()) + int(b.ok()), 1) << describe(a.error) << " / " << describe(b.error);
+  const auto& failed = a.ok() ? b : a;
+  EXPECT_EQ(apiError(failed).statusCode, 401);
+  EXPECT_FALSE(api().recovering);
+}
+
+TEST_F(ApiFixture, ConnectivityFailuresBecomeNetworkErrorWithoutStatus) {
+  registerDevice();
+  // A hang: the whole answer must arrive within the attempt's limit.
+  svc().delay("GET", "/api/me", std::chrono::seconds(20), 1);
+  SendOptions shortLimit;
+  shortLimit.timeout = std::chrono::milliseconds(300);
+  QElapsedTimer clock;
+  clock.start();
+  ApiException e = apiError(run(api()._send("GET", "/api/me", shortLimit)));
+  EXPECT_LT(clock.elapsed(), 5000);
+  EXPECT_EQ(e.message, kNetworkErrorMessage());
+  EXPECT_FALSE(e.statusCode);
+  EXPECT_FALSE(e.body);
+
+  // A connection dropped without an answer.
+  svc().drop("GET", "/api/me", -1);
+  e = apiError(run(api().getMe()));
+  svc().clearScripts();
+  EXPECT_EQ(e.message, kNetworkErrorMessage());
+  EXPECT_FALSE(e.statusCode);
+
+  // Nobody listening.
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const quint16 port = closed.serverPort();
+  closed.close();
+  api().setBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+  e = apiError(run(api().getMe()));
+  EXPECT_EQ(e.message, kNetworkErrorMessage());
+  EXPECT_FALSE(e.statusCode);
+}
+
+TEST_F(ApiFixture, GuardPassesOtherErrorsThrough) {
+  const auto outcome = run(api()._guardNet(
+      []() -> QCoro::Task<HttpAnswer> { throw JsonTypeError(QStringLiteral("bad shape")); co_return HttpAnswer{}; }));
+  ASSERT_TRUE(outcome.error);
+  EXPECT_THROW(std::rethrow_exception(outcome.error), JsonTypeError);
+}
+
+TEST_F(ApiFixture, SendIgnoringHttpErrors) {
+  registerDevice();
+  svc().forceResponse("DELETE", "/api/teams/t1", 403, R"({"error":"no"})", 1);
+  EXPECT_TRUE(run(api()._sendIgnoringHttpErrors("/api/teams/t1")).ok());
+  svc().drop("DELETE", "/api/teams/t1", -1);
+  const ApiException e = apiError(run(api()._sendIgnoringHttpErrors("/api/teams/t1")));
+  svc().clearScripts();
+  EXPECT_EQ(e.message, kNetworkErrorMessage());
+}
+
+TEST_F(ApiFixture, ClientEventsAreSpacedRedactedAndNeverReportThemselves) {
+  registerDevice();
+  qint64 now = 1'000'000;
+  api().clockMs = [&now] { return now; };
+  const QString token = *api().token;
+  auto sent = [this] { return logged("POST", "/api/client-events"); };
+  auto settle = [] { qvtest::waitUntil([] { return false; }, 300); };
+
+  api().reportClientEvent("zone_error", "boom " + token, {{"stack", "at " + token}, {"platform", "windows"}});
+  api().reportClientEvent("zone_error", "boom " + token, {{"stack", "again"}});  // same: dropped
+  api().reportClientEvent("zone_error", "other", {});
+  settle();
+  auto events = sent();
+  ASSERT_EQ(events.size(), 2u);
+  for (const auto& e : events) EXPECT_EQ(e.body.find(token.toStdString()), std::string::npos);
+  // The two events travel at once; find the first one by its text.
+  QJsonObject first;
+  for (const auto& e : events) {
+    const QJsonObject event = parse(e.body.c_str()).toObject();
+    if (event.value("message").toString().startsWith("boom")) first = event;
+  }
+  EXPECT_EQ(first.value("kind").toString(), QStringLiteral("zone_error"));
+  EXPECT_EQ(first.value("message").toString(), QStringLiteral("boom [token]"));
+  EXPECT_EQ(first.value("context").toObject().value("platform").toString(), QStringLiteral("windows"));
+
+  now += 61'000;  // a minute later the same event may go again
+  api().reportClientEvent("zone_error", "other", {});
+  settle();
+  EXPECT_EQ(sent().size(), 3u);
+
+  // At most kClientEventsPerMinute events in one minute.
+  now += 61'000;
+  svc().clearRequests();
+  for (int i = 0; i < Api::kClientEventsPerMinute + 5; ++i)
+    api().reportClientEvent("flood", QString::number(i), {});
+  settle();
+  EXPECT_EQ(int(sent().size()), Api::kClientEventsPerMinute);
+
+  // A failing report is swallowed and not reported again.
+  now += 61'000;
+  svc().clearRequests();
+  svc().forceResponse("POST", "/api/client-events", 500, R"({"error":"down"})", -1);
+  api().reportClientEvent("zone_error", "late", {});
+  settle();
+  EXPECT_EQ(sent().size(), 1u);
+}
+
+TEST(ApiErrors, FriendlyErrorTexts) {
+  EXPECT_EQ(friendlyError(QStringLiteral("Exception: Disk full")), QStringLiteral("Disk full"));
+  EXPECT_EQ(friendlyError(QStringLiteral("FormatException: bad")), QStringLiteral("Formatbad"));
+  EXPECT_EQ(friendlyError(QStringLiteral("plain")), QStringLiteral("plain"));
+  EXPECT_EQ(friendlyError(ApiException(QStringLiteral("Exception: kept"), 500)),
+            QStringLiteral("Exception: kept"));
+  EXPECT_EQ(friendlyError(std::make_exception_ptr(std::runtime_error("Exception: x"))),
+            QStringLiteral("x"));
+  EXPECT_EQ(friendlyError(std::make_exception_ptr(ApiException(QStringLiteral("m")))),
+            QStringLiteral("m"));
+}
+
+TEST(ApiErrors, ServerErrorMessage) {
+  EXPECT_EQ(serverErrorMessage(parse(R"({"error":" x "})")), QStringLiteral(" x "));
+  EXPECT_FALSE(serverErrorMessage(parse(R"({"error":" "})")));
+  EXPECT_FALSE(serverErrorMessage(parse(R"({"error":null})")));
+  EXPECT_FALSE(serverErrorMessage(parse(R"(["error"])")));
+  EXPECT_FALSE(serverErrorMessage(QJsonValue(QJsonValue::Undefined)));
+}
+
+TEST(ApiErrors, ConnectivityMessage) {
+  EXPECT_EQ(connectivityMessage(std::make_exception_ptr(ConnectivityError("x"))),
+            kNetworkErrorMessage());
+  EXPECT_FALSE(connectivityMessage(std::make_exception_ptr(std::runtime_error("x"))));
+}

@@ -1,0 +1,204 @@
+// Renders the sign-in gate and the recording screen in German, Japanese, Arabic (right to left)
+// and Hindi into the test-output folder, to be looked at for cut-off texts and missing glyphs.
+// The test itself fails on texts whose characters no installed font can draw, and on single-line
+// texts that get less room than they need.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QGlyphRun>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTextLayout>
+
+#include "auth_gate.h"
+#include "engine/method_channel.h"
+#include "engine/task_runner.h"
+#include "l10n/l10n.h"
+#include "main.h"
+#include "platform/channels.h"
+#include "platform/folders.h"
+#include "processing_options.h"
+#include "recording_screen.h"
+#include "tests/api/api_fixture.h"
+#include "ui/kit.h"
+
+using apitest::ApiFixture;
+using apitest::run;
+
+namespace {
+
+// The capture plugin as the recording page talks to it: starts, reports a steady level, and
+// writes an empty WAV when stopped.
+class QuietCapturePlugin {
+ public:
+  explicit QuietCapturePlugin(engine::BinaryMessenger* messenger)
+      : _channel(messenger, "com.haldricor.quorvanta/kestrune") {
+    _channel.SetMethodCallHandler([this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+      if (call.method == "start") {
+        _path = QString::fromStdString(*call.arguments.Find("outputPath")->Get<std::string>());
+        recording = true;
+        result->Success();
+      } else if (call.method == "isRecording") {
+        result->Success(engine::EncodableValue(recording));
+      } else if (call.method == "stop") {
+        recording = false;
+        QFile wav(_path);
+        if (wav.open(QIODevice::WriteOnly)) wav.write(QByteArray(44, '\0'));
+        result->Success(engine::EncodableValue(_path.toStdString()));
+      } else if (call.method == "getLevel") {
+        result->Success(engine::EncodableValue(0.6));
+      } else {
+        result->NotImplemented();
+      }
+    });
+  }
+  bool recording = false;
+
+ private:
+  QString _path;
+  engine::MethodChannel _channel;
+};
+
+// Every text a widget tree shows in labels, buttons and field labels, with the widget that shows it.
+QList<std::pair<const QWidget*, QString>> shownTexts(const QWidget* root) {
+  QList<std::pair<const QWidget*, QString>> texts;
+  for (const ui::TextField* field : root->findChildren<ui::TextField*>())
+    if (field->isVisibleTo(root) && !field->label().isEmpty()) texts.append({field, field->label()});
+  for (const QLabel* label : root->findChildren<QLabel*>())
+    if (label->isVisibleTo(root) && !label->text().isEmpty()) texts.append({label, label->text()});
+  for (const QAbstractButton* button : root->findChildren<QAbstractButton*>())
+    if (button->isVisibleTo(root) && !button->text().isEmpty()) texts.append({button, button->text()});
+  return texts;
+}
+
+// Texts with characters that come out as the missing-glyph box in the widget's font and every
+// fallback font Qt tries for it.
+QStringList textsWithMissingGlyphs(const QWidget* root) {
+  QStringList missing;
+  for (const auto& [widget, text] : shownTexts(root)) {
+    QTextLayout layout(text, widget->font());
+    layout.beginLayout();
+    while (layout.createLine().isValid()) {
+    }
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns())
+      if (run.glyphIndexes().contains(0)) {
+        missing << QStringLiteral("%1 \"%2\" (font %3)")
+                       .arg(QString::fromLatin1(widget->metaObject()->className()), text, run.rawFont().familyName());
+        break;
+      }
+  }
+  return missing;
+}
+
+// Single-line texts that got less room than they need, and so are cut off or elided.
+QStringList cutOffTexts(const QWidget* root) {
+  QStringList cut;
+  for (const QLabel* label : root->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(root) || label->wordWrap() || label->text().isEmpty() ||
+        Qt::mightBeRichText(label->text()))
+      continue;
+    if (label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
+      cut << QStringLiteral("label \"%1\" needs %2 px, has %3")
+                 .arg(label->text())
+                 .arg(label->fontMetrics().horizontalAdvance(label->text()))
+                 .arg(label->contentsRect().width());
+  }
+  for (const QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+    if (!button->isVisibleTo(root) || button->text().isEmpty()) continue;
+    if (button->width() < button->sizeHint().width())
+      cut << QStringLiteral("button \"%1\" needs %2 px, has %3")
+                 .arg(button->text())
+                 .arg(button->sizeHint().width())
+                 .arg(button->width());
+  }
+  return cut;
+}
+
+class L10nRender : public ApiFixture, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    ApiFixture::SetUp();
+    language = QString::fromLatin1(GetParam());
+    setInterfaceLocale(AppLocale{language});
+    QuorvantaApp::applyInterfaceLocale();  // the direction, as the app sets it
+  }
+  void TearDown() override {
+    setInterfaceLocale(AppLocale{QStringLiteral("en")});
+    QuorvantaApp::applyInterfaceLocale();
+    ApiFixture::TearDown();
+  }
+  QString language;
+};
+
+// The glyph check is only worth something if it sees a character that no font has.
+TEST(L10nRenderCheck, SeesACharacterThatNoFontHas) {
+  QWidget root;
+  auto* drawable = new QLabel(QStringLiteral("Quorvanta सहमति موافقة 同意"), &root);
+  EXPECT_TRUE(textsWithMissingGlyphs(&root).isEmpty());
+  drawable->setText(QStringLiteral("Quorvanta ") + QChar(0x0378));  // an unassigned code point
+  EXPECT_EQ(textsWithMissingGlyphs(&root).size(), 1);
+}
+
+TEST_P(L10nRender, SignInGateOffline) {
+  SignInGateScreen gate([] {}, []() -> QCoro::Task<> { co_return; }, true);
+  EXPECT_EQ(gate.layoutDirection(), language == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+  gate.resize(460, 900);
+  gate.show();  // a scroll area settles its scroll bars only once shown
+  const QString path = qvtest::renderToPng(&gate, "l10n_sign_in_gate_" + language);
+  EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+  const QStringList missing = textsWithMissingGlyphs(&gate);
+  EXPECT_TRUE(missing.isEmpty()) << "missing glyphs:\n" << missing.join('\n').toStdString();
+  const QStringList cut = cutOffTexts(&gate);
+  EXPECT_TRUE(cut.isEmpty()) << "cut off:\n" << cut.join('\n').toStdString();
+}
+
+TEST_P(L10nRender, RecordingScreenWhileRecording) {
+  QTemporaryDir folders;
+  auto runner = engine::CreateEventLoopTaskRunner();
+  auto messenger = engine::CreateMessenger(runner.get());
+  QuietCapturePlugin plugin(messenger.get());
+  setFolderRootForTest(folders.path());
+  setAppMessenger(messenger.get());
+  rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
+  registerDevice();
+  // A team, so that the team chips show; the templates as the service would name them in the
+  // interface's language, so that the template chips show.
+  ASSERT_TRUE(run(api().createTeam(QStringLiteral("Design"))).ok());
+  auto t = lookupAppLocalizations(interfaceLocale());
+  cachedTemplates = QList<QJsonObject>{
+      QJsonObject{{"id", "one_on_one"}, {"label", t->templateOneOnOne()}},
+      QJsonObject{{"id", "standup"}, {"label", t->templateStandup()}},
+      QJsonObject{{"id", "interview"}, {"label", t->templateInterview()}},
+  };
+
+  auto* page = new RecordingScreen;
+  page->resize(460, 900);
+  page->show();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return page->segmentPath() && plugin.recording; }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("GET", "/api/teams").empty(); }));
+  qvtest::waitUntil([] { return false; }, 200);  // the chips rebuild once the team list arrives
+  for (int i = 0; i < 83; ++i) page->_tick();
+  page->_markMoment();
+
+  const QString path = qvtest::renderToPng(page, "l10n_recording_screen_" + language);
+  EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+  const QStringList missing = textsWithMissingGlyphs(page);
+  EXPECT_TRUE(missing.isEmpty()) << "missing glyphs:\n" << missing.join('\n').toStdString();
+  const QStringList cut = cutOffTexts(page);
+  EXPECT_TRUE(cut.isEmpty()) << "cut off:\n" << cut.join('\n').toStdString();
+
+  delete page;
+  setAppMessenger(nullptr);
+  setFolderRootForTest({});
+  cachedTemplates.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, L10nRender, ::testing::Values("de", "ja", "ar", "hi"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+}  // namespace

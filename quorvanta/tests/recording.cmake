@@ -1,0 +1,13 @@
+# The recording's stores and helpers (label recording).
+qv_add_test(NAME recording_stores_test LABELS recording
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/recording/stores_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/recording/languages_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/recording/brief_notifier_test.cpp
+  LIBS quorvanta_test_support NO_GTEST_MAIN)
+
+if(TARGET quorvanta_service_lib)
+  qv_add_test(NAME recording_screen_test LABELS recording
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/recording/recording_screen_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
+    LIBS quorvanta_test_support quorvanta_service_lib NO_GTEST_MAIN)
+endif()

@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "engine/method_channel.h"
+#include "engine/task_runner.h"
+#include "l10n/l10n.h"
+#include "platform/channels.h"
+#include "platform/folders.h"
+#include "processing_options.h"
+#include "recording_journal.h"
+#include "recording_screen.h"
+#include "tests/api/api_fixture.h"
+#include "ui/kit.h"
+
+using apitest::ApiFixture;
+using apitest::run;
+
+namespace {
+
+// The capture plugin as the page sees it over its channel: "stop" writes the segment's WAV with
+// as many seconds of sound as the test asks for.
+class FakeCapturePlugin {
+ public:
+  explicit FakeCapturePlugin(engine::BinaryMessenger* messenger) : _channel(messenger, "com.haldricor.quorvanta/kestrune") {
+    _channel.SetMethodCallHandler([this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+      const std::string& m = call.method;
+      if (m == "start") {
+        const auto* path = call.arguments.Find("outputPath");
+        const QString p = QString::fromStdString(*path->Get<std::string>());
+        started << p;
+        if (failStarts > 0) {
+          --failStarts;
+          result->Error("start_failed", "No microphone.");
+          return;
+        }
+        current = p;
+        recording = session = true;
+        if (holdStarts)
+          held = std::move(result);
+        else
+          result->Success();
+      } else if (m == "isRecording") {
+        result->Success(engine::EncodableValue(recording));
+      } else if (m == "stop") {
+        if (!session) {
+          result->Error("stop_failed", "Not currently recording.");
+          return;
+        }
+        recording = session = false;
+        QFile wav(current);
+        wav.open(QIODevice::WriteOnly);
+        wav.write(QByteArray(44 + secondsPerSegment * 32000, '\0'));
+        wav.close();
+        result->Success(engine::EncodableValue(current.toStdString()));
+      } else if (m == "getLevel") {
+        result->Success(engine::EncodableValue(0.5));
+      } else {
+        result->NotImplemented();
+      }
+    }
+    );
+  }
+  // The device stopped behind the page's back: no longer recording, but the session still writes
+  // its WAV when stopped.
+  void dropCapture() { recording = false; }
+
+  QStringList started;
+  QString current;
+  bool recording = false;
+  bool session = false;
+  bool holdStarts = false;                    // answer "start" only when the test says so
+  std::unique_ptr<engine::MethodResult> held;
+  int failStarts = 0;
+  int secondsPerSegment = 10;
+
+ private:
+  engine::MethodChannel _channel;
+};
+
+class RecordingScreenTest : public ApiFixture {
+ protected:
+  void SetUp() override {
+    ApiFixture::SetUp();
+    setInterfaceLocale(AppLocale{QStringLiteral("en"), {}, {}});
+    setFolderRootForTest(folders.path());
+    setAppMessenger(messenger.get());
+    rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
+    cachedTemplates = QList<QJsonObject>{};
+    registerDevice();
+  }
+  void TearDown() override {
+    setAppMessenger(nullptr);
+    setFolderRootForTest({});
+    ApiFixture::TearDown();
+  }
+
+  // Opens a page and waits until capture runs; `result` receives its closing value.
+  RecordingScreen* open(RecordingScreen::Options options = {}) {
+    auto* page = new RecordingScreen(std::move(options));
+    page->resize(460, 900);
+    QObject::connect(page, &Page::finished, [this](const QVariant& v) { result = v; });
+    qvtest::waitUntil([&] { return page->segmentPath() && plugin.recording; });
+    return page;
+  }
+  void advance(RecordingScreen* page, int seconds) {
+    for (int i = 0; i < seconds; ++i) page->_tick();
+  }
+  QStringList recordings() const {
+    return QDir(folders.filePath("documents/recordings")).entryList(QDir::Files, QDir::Name);
+  }
+
+  QTemporaryDir folders;
+  std::unique_ptr<engine::TaskRunner> runner = engine::CreateEventLoopTaskRunner();
+  std::unique_ptr<engine::BinaryMessenger> messenger = engine::CreateMessenger(runner.get());
+  FakeCapturePlugin plugin{messenger.get()};
+  std::optional<QVariant> result;
+};
+
+}  // namespace
+
+TEST(RecordingClock, Text) {
+  EXPECT_EQ(RecordingScreen::clockFor(0), "00:00");
+  EXPECT_EQ(RecordingScreen::clockFor(425), "07:05");
+  EXPECT_EQ(RecordingScreen::clockFor(3599), "59:59");
+  EXPECT_EQ(RecordingScreen::clockFor(3600), "1:00:00");
+  EXPECT_EQ(RecordingScreen::clockFor(3729), "1:02:09");
+}
+
+TEST_F(RecordingScreenTest, AFailedStartClosesThePageWithoutAJournal) {
+  plugin.failStarts = 1;
+  auto* page = new RecordingScreen;
+  QObject::connect(page, &Page::finished, [this](const QVariant& v) { result = v; });
+  ASSERT_TRUE(qvtest::waitUntil([&] { return result.has_value(); }));
+  EXPECT_FALSE(result->toBool());
+  EXPECT_FALSE(Prefs::contains("live_recording"));
+  delete page;
+  EXPECT_FALSE(recordingActive);
+}
+
+TEST_F(RecordingScreenTest, RecordsMarksAndUploadsEverySegmentThenDeletesTheFiles) {
+  RecordingScreen* page = open();
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(recordingActive);
+  EXPECT_TRUE(Prefs::contains("live_recording"));
+  const QString first = *page->segmentPath();
+  EXPECT_TRUE(QFileInfo(first).fileName().contains(QRegularExpression("^\\d{13}\\.wav$"))) << first.toStdString();
+
+  advance(page, 12);
+  page->_markMoment();
+  advance(page, 4);
+  page->_markMoment();  // 16 s: refused, within 4 s of the last
+  advance(page, 1);
+  page->_markMoment();
+  page->_markMoment();  // the same second counts once
+  EXPECT_EQ(page->marks(), (QList<int>{12, 17}));
+  QFile marks(*page->_marksFile());
+  ASSERT_TRUE(marks.open(QIODevice::ReadOnly));
+  EXPECT_EQ(marks.readAll(), "[12,17]");
+  marks.close();
+
+  // Capture stopped behind the page's back: a new segment continues the recording; a failed
+  // switch uses up its number.
+  plugin.dropCapture();
+  plugin.failStarts = 1;
+  run(page->_ensureCapturing());
+  EXPECT_TRUE(page->paused());
+  page->_markMoment();
+  EXPECT_EQ(page->marks().size(), 2) << "no marks while paused";
+  run(page->_resumeVerified());
+  EXPECT_FALSE(page->paused());
+  EXPECT_TRUE(page->segmentPath()->endsWith("-p3.wav")) << page->segmentPath()->toStdString();
+  EXPECT_EQ(page->earlierSegments(), QStringList{first});
+  page->titleField()->setText(QStringLiteral("  Weekly sync "));
+
+  advance(page, 10);
+  run(page->_stopAndUpload());
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(result->toBool());
+  EXPECT_TRUE(recordings().isEmpty()) << recordings().join(",").toStdString();
+  EXPECT_FALSE(Prefs::contains("live_recording"));
+
+  const auto upload = svc().lastUpload();
+  ASSERT_TRUE(upload);
+  QStringList audio;
+  std::map<std::string, std::string> fields;
+  for (const auto& part : upload->parts) {
+    if (part.filename) audio << QString::fromStdString(*part.filename);
+    else fields[part.name] = part.value;
+  }
+  EXPECT_EQ(audio, (QStringList{QFileInfo(first).fileName(), QFileInfo(*page->segmentPath()).fileName()}));
+  EXPECT_EQ(fields["title"], "Weekly sync");
+  EXPECT_EQ(fields["duration_sec"], "27");
+  EXPECT_EQ(fields["marks"], "[12,17]");
+  delete page;
+}
+
+TEST_F(RecordingScreenTest, TooShortRecordingsAreDeletedSilently) {
+  RecordingScreen* page = open();
+  advance(page, 2);
+  run(page->_stopAndUpload());
+  ASSERT_TRUE(result.has_value());
+  EXPECT_FALSE(result->toBool());
+  EXPECT_TRUE(recordings().isEmpty());
+  EXPECT_TRUE(logged("POST", "/api/meetings").empty());
+  delete page;
+}
+
+TEST_F(RecordingScreenTest, AFailedUploadKeepsTheFilesAsADraft) {
+  svc().forceResponse("POST", "/api/meetings", 500, R"({"error":"down"})");
+  RecordingScreen* page = open();
+  advance(page, 20);
+  page->_markMoment();
+  run(page->_stopAndUpload());
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(result->toBool()) << "kept as a draft";
+  EXPECT_EQ(recordings().size(), 2) << recordings().join(",").toStdString();  // the WAV and its marks
+  delete page;
+}
+
+TEST_F(RecordingScreenTest, APartlyCapturedRecordingAsksBeforeSending) {
+  plugin.secondsPerSegment = 300;
+  RecordingScreen* page = open();
+  page->show();
+  advance(page, 600);
+  apitest::Running<void> finishing(page->_stopAndUpload());
+  ui::Dialog* dialog = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return (dialog = page->window()->findChild<ui::Dialog*>()) != nullptr; }));
+  auto t = l10n(page);
+  bool bodyShown = false;
+  for (auto* label : dialog->findChildren<QLabel*>()) bodyShown |= label->text() == t->partNotCapturedBody(5, 10);
+  EXPECT_TRUE(bodyShown);
+  dialog->done(false);  // discard
+  finishing.wait();
+  ASSERT_TRUE(result.has_value());
+  EXPECT_FALSE(result->toBool());
+  EXPECT_TRUE(recordings().isEmpty());
+  EXPECT_TRUE(logged("POST", "/api/meetings").empty());
+  delete page;
+}
+
+TEST_F(RecordingScreenTest, FinishWaitsForASegmentSwitchInProgress) {
+  RecordingScreen* page = open();
+  advance(page, 30);
+  plugin.dropCapture();
+  plugin.holdStarts = true;
+  apitest::Running<void> switching(page->_ensureCapturing());
+  // The switch has stopped the first segment and is starting the second when Finish comes.
+  ASSERT_TRUE(qvtest::waitUntil([&] { return plugin.held != nullptr; }));
+  apitest::Running<void> finishing(page->_stopAndUpload());
+  qvtest::waitUntil([] { return false; }, 50);
+  EXPECT_TRUE(page->switching());
+  plugin.held->Success();
+  plugin.held.reset();
+  finishing.wait();
+  const auto upload = svc().lastUpload();
+  ASSERT_TRUE(upload);
+  int audioParts = 0;
+  for (const auto& part : upload->parts) audioParts += part.filename.has_value();
+  EXPECT_EQ(audioParts, 2) << "the segment stopped by the switch is sent too";
+  delete page;
+}
+
+TEST_F(RecordingScreenTest, SelfModeSendsTheSelfTemplateAndFetchesNothing) {
+  cachedTemplates.reset();
+  RecordingScreen::Options self;
+  self.selfMode = true;
+  RecordingScreen* page = open(self);
+  advance(page, 5);
+  run(page->_stopAndUpload());
+  EXPECT_TRUE(logged("GET", "/api/templates").empty());
+  EXPECT_TRUE(logged("GET", "/api/teams").empty());
+  std::string templ;
+  const auto upload = svc().lastUpload();
+  ASSERT_TRUE(upload);
+  for (const auto& part : upload->parts)
+    if (part.name == "template") templ = part.value;
+  EXPECT_EQ(templ, "self");
+  delete page;
+}
+
+TEST_F(RecordingScreenTest, TheUploadCarriesEveryChoiceOfThePage) {
+  const auto team = run(api().createTeam(QStringLiteral("Design")));
+  ASSERT_TRUE(team.ok()) << apitest::describe(team.error);
+  const QString teamId = team.value->value("id").toString();
+  cachedTemplates = QList<QJsonObject>{{{"id", "standup"}, {"label", "Stand-up"}}};
+  rememberProcessingOptions({QStringLiteral("German"), QStringLiteral("now")});
+
+  RecordingScreen* page = open();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("GET", "/api/teams").empty(); }));
+  qvtest::waitUntil([] { return false; }, 50);
+  page->_pickTeam(teamId);
+  page->_pickTemplate(QStringLiteral("standup"));
+  page->_toggleConsent();
+  page->titleField()->setText(QStringLiteral("Café review"));
+  advance(page, 8);
+  page->_markMoment();
+  run(page->_stopAndUpload());
+  EXPECT_EQ(Prefs::getString("record_team_id"), teamId);
+
+  const auto upload = svc().lastUpload();
+  ASSERT_TRUE(upload);
+  std::map<std::string, std::string> fields;
+  for (const auto& part : upload->parts)
+    if (!part.filename) fields[part.name] = part.value;
+  EXPECT_EQ(fields["title"], "Café review");
+  EXPECT_EQ(fields["team_id"], teamId.toStdString());
+  EXPECT_EQ(fields["template"], "standup");
+  EXPECT_EQ(fields["consent_noted"], "true");
+  EXPECT_EQ(fields["output_language"], "German");
+  EXPECT_EQ(fields["tier"], "now");
+  EXPECT_EQ(fields["marks"], "[8]");
+  delete page;
+}
+
+TEST_F(RecordingScreenTest, TheExitDialogCancelsDiscardsOrSaves) {
+  const struct {
+    QVariant answer;  // invalid: dismissed
+    std::optional<bool> closedWith;
+    bool uploaded;
+  } cases[] = {{QVariant(), std::nullopt, false},
+               {QStringLiteral("discard"), false, false},
+               {QStringLiteral("save"), true, true}};
+  for (const auto& c : cases) {
+    result.reset();
+    svc().clearRequests();
+    RecordingScreen* page = open();
+    page->show();
+    advance(page, 6);
+    apitest::Running<void> exiting(page->_confirmExit());
+    ui::Dialog* dialog = nullptr;
+    ASSERT_TRUE(qvtest::waitUntil([&] { return (dialog = page->window()->findChild<ui::Dialog*>()) != nullptr; }));
+    dialog->done(c.answer);
+    exiting.wait();
+    EXPECT_EQ(result.has_value() ? std::optional(result->toBool()) : std::nullopt, c.closedWith);
+    EXPECT_EQ(!logged("POST", "/api/meetings").empty(), c.uploaded);
+    if (!c.closedWith) {
+      EXPECT_FALSE(page->finishing()) << "the recording goes on";
+      page->_tick();
+      EXPECT_EQ(page->elapsedSec(), 7);
+      run(page->_discard());
+    }
+    EXPECT_TRUE(recordings().isEmpty()) << recordings().join(",").toStdString();
+    delete page;
+  }
+}
+
+TEST_F(RecordingScreenTest, ARecordingCutShortIsFoundAtTheNextStart) {
+  RecordingScreen* page = open();
+  advance(page, 3);
+  delete page;  // the process ends without finishing: the journal stays
+  const auto orphan = takeOrphanedRecording();
+  ASSERT_TRUE(orphan);
+  EXPECT_EQ(orphan->segments, 1);
+  EXPECT_FALSE(orphan->recoverable) << "the first segment's WAV is written only at stop";
+}
+
+TEST_F(RecordingScreenTest, RenderingsWithABriefAndWhileUploading) {
+  RecordingScreen::Options followUp;
+  followUp.parentId = QStringLiteral("m1");
+  followUp.parentTitle = QStringLiteral("Quarterly planning with the whole product group");
+  followUp.brief = LastTimeBrief{{"Ship the beta in May", "Hire a designer", "Keep Fridays free", "Fourth"},
+                                 {"Draft the budget — Dana", "Book the offsite", "Send notes — Bo", "Call Ann", "Fifth"}};
+  RecordingScreen* page = open(followUp);
+  for (int i = 0; i < 20; ++i) page->_tick();
+  qvtest::waitUntil([&] { return page->levels().size() >= 3; }, 3000);
+  qvtest::renderToPng(page, "recording_follow_up");
+
+  svc().delay("POST", "/api/meetings", std::chrono::milliseconds(1500), 1);
+  apitest::Running<void> finishing(page->_stopAndUpload());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return page->uploadProgress() > 0; }, 5000));
+  qvtest::renderToPng(page, "recording_uploading");
+  finishing.wait();
+  delete page;
+}
+
+TEST(ProcessingOptionsSheetTest, StartsByItselfAfterItsCountdown) {
+  Prefs::useTemporaryFile();
+  QWidget window;
+  window.resize(460, 900);
+  window.show();
+  auto* fresh = new ui::BottomSheet(&window);
+  auto* counting = new ProcessingOptionsSheet({QStringLiteral("French"), QStringLiteral("now")}, 15);
+  fresh->setContent(counting);
+  apitest::Running<QVariant> answer(fresh->exec());
+  qvtest::waitUntil([] { return false; }, 300);
+  qvtest::renderToPng(&window, "processing_options_sheet");
+  for (int i = 0; i < 14; ++i) counting->_tick();
+  EXPECT_EQ(counting->left(), 1);
+  EXPECT_FALSE(answer.wait(50).finished);
+  counting->_tick();  // the fifteenth second
+  const auto& outcome = answer.wait();
+  ASSERT_TRUE(outcome.ok());
+  ASSERT_TRUE(outcome.value->canConvert<ProcessingOptions>());
+  EXPECT_EQ(outcome.value->value<ProcessingOptions>(),
+            (ProcessingOptions{QStringLiteral("French"), QStringLiteral("now")}));
+  EXPECT_FALSE(savedProcessingOptions()) << "nothing remembered without the box";
+}

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include "l10n/l10n.h"
+#include "local_store.h"
+#include "pending_imports.h"
+#include "platform/folders.h"
+#include "prefs.h"
+#include "processing_options.h"
+#include "processing_progress.h"
+#include "recording_journal.h"
+
+namespace {
+
+class Stores : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Prefs::useTemporaryFile();
+    setFolderRootForTest(dir.path());
+  }
+  void TearDown() override { setFolderRootForTest({}); }
+
+  QString file(const QString& name, const QByteArray& content) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    return path;
+  }
+
+  QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(Stores, TheJournalReportsAnInterruptedRecordingOnce) {
+  EXPECT_FALSE(takeOrphanedRecording());
+
+  const QString wav = file("1700000000000.wav", "RIFF....");
+  markRecordingStarted(wav, QDateTime::currentDateTime().addSecs(-90));
+  EXPECT_EQ(Prefs::getString("live_recording").left(9), "{\"path\":\"");
+  markRecordingSegment(3);
+  auto orphan = takeOrphanedRecording();
+  ASSERT_TRUE(orphan);
+  EXPECT_EQ(orphan->segments, 3);
+  EXPECT_TRUE(orphan->recoverable);
+  EXPECT_NEAR(orphan->recordedSec(), 90, 2);
+  EXPECT_FALSE(takeOrphanedRecording()) << "taken once";
+
+  // Still in its first segment: no WAV yet, nothing to recover.
+  markRecordingStarted(dir.filePath("missing.wav"));
+  orphan = takeOrphanedRecording();
+  ASSERT_TRUE(orphan);
+  EXPECT_FALSE(orphan->recoverable);
+
+  // After a clean end, a segment switch writes nothing.
+  markRecordingStarted(wav);
+  clearRecordingJournal();
+  markRecordingSegment(2);
+  EXPECT_FALSE(Prefs::contains("live_recording"));
+
+  const struct {
+    const char* stored;
+    std::optional<int> segments;
+  } entries[] = {
+      {"not json", std::nullopt},
+      {R"({"path":"/x.wav","started_at":"yesterday","segments":1})", std::nullopt},
+      {R"({"path":7,"started_at":"2024-05-01T10:00:00.000","segments":1})", std::nullopt},
+      {R"({"path":"/x.wav","started_at":"2024-05-01T10:00:00.000"})", 1},
+      {R"({"path":"/x.wav","started_at":"2024-05-01T10:00:00.000","segments":2.7})", 2},
+  };
+  for (const auto& e : entries) {
+    Prefs::setString("live_recording", e.stored);
+    orphan = takeOrphanedRecording();
+    EXPECT_EQ(orphan.has_value(), e.segments.has_value()) << e.stored;
+    if (orphan && e.segments) {
+      EXPECT_EQ(orphan->segments, *e.segments) << e.stored;
+    }
+    EXPECT_FALSE(Prefs::contains("live_recording")) << e.stored;
+  }
+}
+
+TEST_F(Stores, LocalStoreKeepsOneFilePerMeetingAndListsTheLatestFirst) {
+  LocalStore& store = LocalStore::instance();
+  EXPECT_THROW(store.save(QJsonObject{{"title", "x"}}), std::invalid_argument);
+  EXPECT_THROW(store.save(QJsonObject{{"id", ""}}), std::invalid_argument);
+
+  store.save({{"id", "m1"}, {"purged", "true"}, {"started_at", "2024-05-01T18:00:00Z"}});
+  store.save({{"id", "m2"}, {"purged", true}, {"started_at", "2024-05-02T09:00:00Z"}});
+  store.save({{"id", "m3"}});
+  auto m1 = store.read("m1");
+  ASSERT_TRUE(m1);
+  EXPECT_EQ(m1->value("purged"), QJsonValue(false)) << "only the boolean true counts";
+  EXPECT_TRUE(m1->value("saved_at").toString().endsWith('Z'));
+  EXPECT_EQ(store.read("m2")->value("purged"), QJsonValue(true));
+
+  // Ids that differ only in unsafe characters never share a file.
+  EXPECT_EQ(LocalStore::fileNameFor("m-1_x"), "m-1_x.json");
+  EXPECT_TRUE(LocalStore::fileNameFor("a/b:c").startsWith("a_b_c-"));
+  store.save({{"id", "a/b"}, {"title", "slash"}});
+  store.save({{"id", "a:b"}, {"title", "colon"}});
+  EXPECT_EQ(store.read("a/b")->value("title"), "slash");
+  EXPECT_EQ(store.read("a:b")->value("title"), "colon");
+  EXPECT_FALSE(store.read("a_b")) << "a file of another meeting is not its record";
+
+  file("documents/local_meetings/m1.json.tmp", "{\"id\":\"tmp\"}");
+  file("documents/local_meetings/broken.json", "{");
+  QStringList order;
+  for (const auto& r : store.list()) order << r.value("id").toString();
+  ASSERT_EQ(order.size(), 5);
+  EXPECT_EQ(order.mid(0, 2), (QStringList{"m2", "m1"}));
+
+  store.markPurged("unknown");
+  EXPECT_FALSE(store.read("unknown"));
+  store.markPurged("m1");
+  EXPECT_EQ(store.read("m1")->value("purged"), QJsonValue(true));
+  store.remove("m1");
+  EXPECT_FALSE(store.read("m1"));
+}
+
+TEST_F(Stores, PendingImportsAreTakenOnceAndOnlyWhileTheirFilesExist) {
+  const QString kept = file("a.m4a", "x");
+  savePendingImports({kept, dir.filePath("gone.mp3")});
+  EXPECT_EQ(takePendingImports(), QStringList{kept});
+  EXPECT_TRUE(takePendingImports().isEmpty());
+  savePendingImports({kept});
+  savePendingImports({});
+  EXPECT_FALSE(Prefs::contains("pending_import_paths"));
+}
+
+TEST_F(Stores, RememberedProcessingOptions) {
+  EXPECT_FALSE(savedProcessingOptions());
+  rememberProcessingOptions({QStringLiteral("German"), QStringLiteral("now")});
+  EXPECT_EQ(savedProcessingOptions(), (ProcessingOptions{QStringLiteral("German"), QStringLiteral("now")}));
+  Prefs::setString("proc_opts_tier", "later");
+  EXPECT_EQ(savedProcessingOptions()->tier, "now");
+  rememberProcessingOptions({std::nullopt, QStringLiteral("now")});
+  EXPECT_FALSE(Prefs::contains("proc_opts_language"));
+  forgetProcessingOptions();
+  EXPECT_FALSE(savedProcessingOptions());
+  EXPECT_TRUE(Prefs::contains("proc_opts_tier"));
+}
+
+TEST(ProcessingProgress, Estimates) {
+  EXPECT_NEAR(liveEtaSec(QDateTime::currentDateTimeUtc().addSecs(-90), 100), 30, 0.01);
+  EXPECT_NEAR(liveEtaSec(QDateTime::currentDateTimeUtc().addSecs(-10), 100), 90, 0.1);
+  EXPECT_DOUBLE_EQ(processingProgress(40, 10), 0.4);
+  EXPECT_DOUBLE_EQ(processingProgress(10, 10), 0.5);
+  EXPECT_DOUBLE_EQ(processingProgress(3600, 1e9), 0.95);
+  EXPECT_DOUBLE_EQ(processingProgress(3600, 0), 0);
+
+  auto t = systemL10n();
+  EXPECT_FALSE(etaLabel(std::nullopt));
+  EXPECT_EQ(etaLabel(59.9), t->readyUnderMinute());
+  EXPECT_EQ(etaLabel(60), t->readyInAboutMin(1));
+  EXPECT_EQ(etaLabel(61), t->readyInAboutMin(2));
+  EXPECT_EQ(etaLabel(3600), t->readyInAboutH(1));
+  EXPECT_EQ(etaLabel(3601), t->readyInAboutHM(1, 1));
+}

@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <QCoro/QCoroTimer>
+#include <QPointer>
+
+#include "async.h"
+#include "auth_gate.h"
+#include "auth_sheet.h"
+#include "font_prefs.h"
+#include "l10n/l10n.h"
+#include "main.h"
+#include "platform/deep_links.h"
+#include "tests/api/api_fixture.h"
+#include "ui/kit.h"
+
+using apitest::ApiFixture;
+using apitest::run;
+
+namespace {
+
+const QString kSignedInBefore = QStringLiteral("signed_in_before");
+
+std::string en(QString (AppLocalizations::*text)() const) {
+  auto t = lookupAppLocalizations(AppLocale{QStringLiteral("en"), {}, {}});
+  return ((*t).*text)().toStdString();
+}
+
+std::string shownMessage(QWidget* w) {
+  auto* bar = ui::MessageBar::current(w);
+  return bar ? bar->text().toStdString() : std::string("<none>");
+}
+
+class StartupTest : public ApiFixture {
+ protected:
+  void SetUp() override {
+    ApiFixture::SetUp();
+    setInterfaceLocale(AppLocale{QStringLiteral("en"), {}, {}});
+  }
+
+  // Waits for the gate's decision.
+  static void decide(RootGate& gate) {
+    ASSERT_TRUE(qvtest::waitUntil([&] { return gate.gate().has_value(); }, 10000));
+  }
+
+  // A client pointed at a port where nothing listens.
+  void goOffline() { api().setBaseUrl(QStringLiteral("http://127.0.0.1:1")); }
+
+  size_t count(std::string_view method, std::string_view path) { return logged(method, path).size(); }
+};
+
+}  // namespace
+
+TEST(NeedsGate, DecidesFromHistoryAccountAndReachability) {
+  const QJsonObject anonymous{{"id", "u1"}, {"email", QJsonValue::Null}};
+  const QJsonObject noEmailKey{{"id", "u1"}};
+  const QJsonObject emptyEmail{{"email", ""}};
+  const QJsonObject signedIn{{"email", "ann@example.com"}};
+  struct Case {
+    bool before;
+    std::optional<QJsonObject> account;
+    bool reachable;
+    bool gate;
+  };
+  const Case cases[] = {
+      {false, std::nullopt, false, true},  {true, std::nullopt, false, false},
+      {false, signedIn, false, true},      {true, signedIn, false, false},
+      {true, anonymous, true, true},       {false, anonymous, true, true},
+      {true, noEmailKey, true, true},      {false, emptyEmail, true, false},
+      {false, signedIn, true, false},      {true, std::nullopt, true, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(needsGate(c.before, c.account, c.reachable), c.gate);
+}
+
+TEST_F(StartupTest, FirstStartWithoutConnectionShowsTheGateWithItsNoConnectionCard) {
+  goOffline();
+  RootGate gate;
+  decide(gate);
+  EXPECT_EQ(gate.gate(), true);
+  EXPECT_TRUE(gate.offline());
+  auto* screen = qobject_cast<SignInGateScreen*>(gate.currentPage());
+  ASSERT_TRUE(screen);
+  EXPECT_TRUE(screen->offline());
+  qvtest::renderToPng(&gate, "sign_in_gate_offline");
+}
+
+TEST_F(StartupTest, WithoutConnectionAComputerThatSignedInBeforeOpensTheHomeScreen) {
+  Prefs::setBool(kSignedInBefore, true);
+  goOffline();
+  RootGate gate;
+  decide(gate);
+  EXPECT_EQ(gate.gate(), false);
+  EXPECT_TRUE(qobject_cast<HomeScreen*>(gate.currentPage()));
+}
+
+TEST_F(StartupTest, AnAnonymousAccountOnlineSeesTheGateWithoutTheCard) {
+  RootGate gate;
+  decide(gate);
+  EXPECT_EQ(gate.gate(), true);
+  EXPECT_FALSE(gate.offline());
+  qvtest::renderToPng(&gate, "sign_in_gate");
+}
+
+TEST_F(StartupTest, AServiceFailureOnTheAccountCountsAsNoConnection) {
+  svc().forceResponse("GET", "/api/me", 500, R"({"error":"boom"})");
+  RootGate gate;
+  decide(gate);
+  EXPECT_EQ(gate.gate(), true);
+  EXPECT_TRUE(gate.offline());
+  EXPECT_FALSE(Prefs::contains(kSignedInBefore));
+}
+
+TEST_F(StartupTest, LinksCaughtWhileTheGateShowsReachTheHomeScreenInOrder) {
+  RootGate gate;
+  DeepLinks::instance()->deliverForTest(QStringLiteral("quorvanta://record?early"));  // first splash
+  decide(gate);
+  ASSERT_EQ(gate.gate(), true);
+  DeepLinks::instance()->deliverForTest(QStringLiteral("quorvanta://share/abc"));
+  DeepLinks::instance()->deliverForTest(QStringLiteral("quorvanta://record"));
+  qvtest::waitUntil([&] { return gate.bufferedLinks().size() == 2; });
+
+  run(gate._onSignedIn());
+  EXPECT_EQ(gate.gate(), false);
+  EXPECT_TRUE(Prefs::getBool(kSignedInBefore));
+  auto* home = qobject_cast<HomeScreen*>(gate.currentPage());
+  ASSERT_TRUE(home);
+  EXPECT_EQ(home->pendingLinks(), (QStringList{"quorvanta://share/abc", "quorvanta://record"}));
+
+  // Once open, links are no longer captured by the gate.
+  DeepLinks::instance()->deliverForTest(QStringLiteral("quorvanta://late"));
+  qvtest::waitUntil([] { return false; }, 30);
+  EXPECT_TRUE(gate.bufferedLinks().isEmpty());
+}
+
+TEST_F(StartupTest, SigningOutBringsTheGateBackAndForgetsTheHistory) {
+  EXPECT_FALSE(RootGate::signedOut().has_value()) << "no root gate is mounted";
+  Prefs::setBool(kSignedInBefore, true);
+  goOffline();
+  {
+    RootGate gate;
+    decide(gate);
+    ASSERT_EQ(gate.gate(), false);
+    auto task = RootGate::signedOut();
+    ASSERT_TRUE(task.has_value());
+    run(std::move(*task));
+    EXPECT_EQ(gate.gate(), true);
+    EXPECT_FALSE(gate.offline());
+    EXPECT_FALSE(Prefs::contains(kSignedInBefore));
+  }
+  EXPECT_EQ(activeRootGate(), nullptr);
+  // A later start without a connection shows the gate.
+  RootGate again;
+  decide(again);
+  EXPECT_EQ(again.gate(), true);
+}
+
+TEST_F(StartupTest, AnUnawaitedFailureIsReportedOnceAsZoneError) {
+  registerDevice();
+  installErrorHooks();
+  spawn([]() -> QCoro::Task<> {
+    QTimer tick;
+    tick.setSingleShot(true);
+    tick.start(1);
+    co_await tick;
+    throw std::runtime_error("kaboom");
+  }());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return count("POST", "/api/client-events") > 0; }));
+  qvtest::waitUntil([] { return false; }, 50);
+  const auto events = logged("POST", "/api/client-events");
+  ASSERT_EQ(events.size(), 1u);
+  const auto body = QJsonDocument::fromJson(QByteArray::fromStdString(events[0].body)).object();
+  EXPECT_EQ(body["kind"].toString(), "zone_error");
+  EXPECT_EQ(body["message"].toString(), "kaboom");
+  EXPECT_EQ(body["context"].toObject()["platform"].toString(), "windows");
+  qInstallMessageHandler(nullptr);
+  setUncaughtErrorHandler({});
+}
+
+TEST_F(StartupTest, TheFormSendsATrimmedLowerCaseAddressAndSignsInWithTheCode) {
+  registerDevice();
+  bool signedIn = false;
+  SignInMethods form([&] { signedIn = true; });
+  form.resize(400, 500);
+
+  // Without "@": a message and no request.
+  form.emailField()->setText(QStringLiteral("ann.example.com"));
+  run(form._sendCode());
+  EXPECT_EQ(shownMessage(&form), en(&AppLocalizations::enterEmailFirst));
+  EXPECT_EQ(count("POST", "/api/auth/*"), 0u);
+
+  form.emailField()->setText(QStringLiteral("  Ann@Example.COM "));
+  run(form._sendCode());
+  ASSERT_TRUE(form.codeSent());
+  const auto codeRequests = svc().requests();
+  ASSERT_FALSE(codeRequests.empty());
+  EXPECT_NE(codeRequests.back().body.find("\"ann@example.com\""), std::string::npos);
+  EXPECT_NE(form.findChildren<QLabel*>().size(), 0);
+  bool lineShown = false;
+  for (auto* label : form.findChildren<QLabel*>())
+    lineShown |= label->text().contains(QStringLiteral("ann@example.com"));
+  EXPECT_TRUE(lineShown);
+
+  // Five characters: a message and no request.
+  svc().clearRequests();
+  form.codeField()->setText(QStringLiteral("12345"));
+  run(form._verifyCode());
+  EXPECT_EQ(shownMessage(&form), en(&AppLocalizations::enterSixDigitCode));
+  EXPECT_TRUE(svc().requests().empty());
+
+  // Another address: the address stays, the code goes.
+  form._useDifferentEmail();
+  EXPECT_FALSE(form.codeSent());
+  EXPECT_EQ(form.emailField()->text(), QStringLiteral("  Ann@Example.COM "));
+  EXPECT_TRUE(form.codeField()->text().isEmpty());
+  run(form._sendCode());
+  ASSERT_TRUE(form.codeSent());
+
+  // The code is verified; Enter during the request starts no second one.
+  svc().clearRequests();
+  const std::string code = svc().lastOtpCode("ann@example.com").value_or("");
+  ASSERT_EQ(code.size(), 6u);
+  form.codeField()->setText(QString::fromStdString(code));
+  apitest::Running<void> verifying(form._verifyCode());
+  EXPECT_TRUE(form.busy());
+  emit form.codeField()->submitted();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return signedIn; }, 10000));
+  EXPECT_EQ(count("POST", "/api/auth/otp/verify"), 1u);
+}
+
+TEST_F(StartupTest, GoogleSignInFailsOnThisPlatformAndIsReported) {
+  registerDevice();
+  SignInMethods form([] {});
+  run(form._google());
+  EXPECT_EQ(shownMessage(&form), en(&AppLocalizations::googleSignInFailed));
+  EXPECT_FALSE(form.busy());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return count("POST", "/api/client-events") == 1; }));
+  const auto body =
+      QJsonDocument::fromJson(QByteArray::fromStdString(logged("POST", "/api/client-events")[0].body)).object();
+  EXPECT_EQ(body["kind"].toString(), "sign_in_failed");
+  EXPECT_EQ(body["context"].toObject()["provider"].toString(), "google");
+  EXPECT_EQ(googleErrorCode("PlatformException", "PlatformException(sign_in_failed, ApiException: 10)"),
+            "ApiException:10");
+}
+
+TEST_F(StartupTest, TheSheetWithoutAReasonHasNoNotNowAndSwipingAwayAnswersFalse) {
+  QWidget window;
+  window.resize(460, 900);
+  window.show();
+  apitest::Running<bool> sheet(showSignInSheet(&window));
+  auto* overlay = window.findChild<ui::BottomSheet*>();
+  ASSERT_TRUE(overlay);
+  const auto notNow = en(&AppLocalizations::notNow);
+  for (auto* button : overlay->findChildren<ui::Button*>())
+    EXPECT_NE(button->text().toStdString(), notNow);
+  qvtest::waitUntil([] { return false; }, 400);  // the sheet has risen
+  qvtest::renderToPng(&window, "sign_in_sheet");
+  overlay->done(QVariant());
+  const auto outcome = sheet.wait();
+  ASSERT_TRUE(outcome.ok());
+  EXPECT_FALSE(*outcome.value);
+}
+
+TEST_F(StartupTest, TextSizeAcceptsOnlyItsThreeKeys) {
+  FontPrefs::resetForTest();
+  Prefs::setString(QStringLiteral("font_size"), QStringLiteral("huge"));
+  run(FontPrefs::load());
+  EXPECT_EQ(FontPrefs::size(), "small");
+
+  Prefs::setString(QStringLiteral("font_size"), QStringLiteral("medium"));
+  run(FontPrefs::load());
+  EXPECT_EQ(FontPrefs::size(), "medium");
+
+  run(FontPrefs::set(QStringLiteral("gigantic")));
+  EXPECT_EQ(FontPrefs::size(), "medium");
+  EXPECT_EQ(Prefs::getString(QStringLiteral("font_size")), "medium");
+
+  Prefs::remove(QStringLiteral("font_size"));
+  run(FontPrefs::set(QStringLiteral("medium")));  // the current key is stored all the same
+  EXPECT_EQ(Prefs::getString(QStringLiteral("font_size")), "medium");
+  FontPrefs::resetForTest();
+}
+
+TEST_F(StartupTest, AWrongCodeStaysOnTheCodeStep) {
+  registerDevice();
+  SignInMethods form([] { FAIL() << "not signed in with a wrong code"; });
+  form.emailField()->setText(QStringLiteral("bo@example.com"));
+  run(form._sendCode());
+  ASSERT_TRUE(form.codeSent());
+  const std::string code = svc().lastOtpCode("bo@example.com").value_or("000000");
+  const QString wrong = QString::number((std::stoi(code) + 1) % 1000000).rightJustified(6, '0');
+  form.codeField()->setText(wrong);
+  run(form._verifyCode());
+  EXPECT_TRUE(form.codeSent());
+  EXPECT_EQ(form.codeField()->text(), wrong);
+  EXPECT_EQ(shownMessage(&form), en(&AppLocalizations::wrongCode));
+}
+
+TEST_F(StartupTest, ANewUserSignsInWithTheCodeFromTheServiceAndReachesHome) {
+  QuorvantaApp app;
+  app.resize(460, 900);
+  RootGate* gate = app.rootGate();
+  decide(*gate);
+  ASSERT_EQ(gate->gate(), true);
+  auto* screen = qobject_cast<SignInGateScreen*>(gate->currentPage());
+  ASSERT_TRUE(screen);
+  SignInMethods* form = screen->form();
+
+  form->emailField()->setText(QStringLiteral("New.User@Example.com"));
+  emit form->emailField()->submitted();  // Enter in the address field
+  ASSERT_TRUE(qvtest::waitUntil([&] { return form->codeSent() && !form->busy(); }, 10000));
+  qvtest::renderToPng(&app, "sign_in_code_step");
+
+  const auto code = svc().lastOtpCode("new.user@example.com");
+  ASSERT_TRUE(code);
+  form->codeField()->setText(QString::fromStdString(*code));
+  emit form->codeField()->submitted();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return gate->gate() == false; }, 10000));
+  EXPECT_TRUE(qobject_cast<HomeScreen*>(gate->currentPage()));
+  EXPECT_TRUE(Prefs::getBool(kSignedInBefore));
+  const auto stored = run(api().credentialStore().read(QStringLiteral("token")));
+  ASSERT_TRUE(stored.ok());
+  EXPECT_EQ(stored.value->value_or(QString()), api().token.value_or("-")) << "the new token is kept";
+  qvtest::renderToPng(&app, "home_after_sign_in");
+}
+
+TEST_F(StartupTest, RenderingsOfTheSplashAndTheGate) {
+  // The splash: the decision is held up by a slow registration.
+  svc().delay("POST", "/api/register", std::chrono::milliseconds(800), 1);
+  {
+    RootGate splash;
+    splash.resize(460, 900);
+    EXPECT_FALSE(splash.gate().has_value());
+    qvtest::renderToPng(&splash, "splash");
+    decide(splash);
+  }
+
+  const struct {
+    const char* name;
+    const char* language;
+    ui::Theme::Mode mode;
+  } looks[] = {{"gate_en_light", "en", ui::Theme::Mode::Light},
+               {"gate_en_dark", "en", ui::Theme::Mode::Dark},
+               {"gate_ar_light", "ar", ui::Theme::Mode::Light},
+               {"gate_ar_dark", "ar", ui::Theme::Mode::Dark}};
+  for (const auto& look : looks) {
+    setInterfaceLocale(AppLocale{QString::fromLatin1(look.language), {}, {}});
+    QuorvantaApp::applyInterfaceLocale();
+    ui::Theme::setMode(look.mode);
+    SignInGateScreen screen([] {}, []() -> QCoro::Task<> { co_return; }, true);
+    qvtest::renderToPng(&screen, look.name);
+  }
+  ui::Theme::setMode(ui::Theme::Mode::Light);
+  setInterfaceLocale(AppLocale{QStringLiteral("en"), {}, {}});
+  QuorvantaApp::applyInterfaceLocale();
+  EXPECT_EQ(QApplication::layoutDirection(), Qt::LeftToRight);
+}

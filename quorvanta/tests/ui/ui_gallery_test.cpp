@@ -1,0 +1,234 @@
+// Renders the widget kit to PNG files (light and dark) so that it can be looked at.
+
+#include "ui/kit.h"
+
+#include "tests/support/screen_test.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+QWidget* row(std::initializer_list<QWidget*> widgets, int spacing = 8) {
+  auto* w = new QWidget;
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(spacing);
+  for (QWidget* child : widgets) l->addWidget(child);
+  l->addStretch(1);
+  return w;
+}
+
+QWidget* section(const QString& title) {
+  auto* l = ui::label(title, ui::TextStyle::TitleSmall);
+  ui::setTextColor(l, ui::ColorRole::Primary);
+  return l;
+}
+
+// The whole kit on one page.
+std::unique_ptr<QWidget> gallery() {
+  auto page = std::make_unique<QWidget>();
+  page->setAutoFillBackground(true);
+  auto* outer = new QVBoxLayout(page.get());
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+
+  auto* bar = new ui::AppBar("Quorvanta");
+  bar->setLeading(ui::Icon::ArrowBack, "Back");
+  bar->addAction(ui::Icon::Search, "Search");
+  bar->addAction(ui::Icon::Chat, "Ask");
+  bar->addMenuEntry(ui::Icon::Groups, "Teams", "teams");
+  bar->addMenuEntry(ui::Icon::Settings, "Settings", "settings");
+  outer->addWidget(bar);
+
+  auto* tabs = new ui::Tabs;
+  tabs->addTab(new QWidget, "Minutes");
+  tabs->addTab(new QWidget, "Transcript");
+  tabs->setFixedHeight(48);
+  outer->addWidget(tabs);
+
+  auto* body = new QWidget;
+  auto* col = new QVBoxLayout(body);
+  col->setContentsMargins(20, 16, 20, 16);
+  col->setSpacing(12);
+  outer->addWidget(body, 1);
+
+  col->addWidget(section("Buttons"));
+  auto* filled = new ui::Button("Email me a code");
+  auto* tonal = new ui::Button("Tonal", ui::Button::Variant::Tonal);
+  col->addWidget(row({filled, tonal}));
+  auto* outlined = new ui::Button("Mark", ui::Button::Variant::Outlined);
+  outlined->setIcon(ui::Icon::Star);
+  auto* text = new ui::Button("Retry", ui::Button::Variant::Text);
+  auto* busy = new ui::Button("Verify", ui::Button::Variant::Filled);
+  busy->setBusy(true);
+  auto* disabled = new ui::Button("Off", ui::Button::Variant::Outlined);
+  disabled->setEnabled(false);
+  col->addWidget(row({outlined, text, busy, disabled}));
+  auto* on = new ui::Switch;
+  on->setChecked(true);
+  col->addWidget(row({new ui::Switch, on}));
+
+  col->addWidget(section("Chips"));
+  auto* teams = new ui::ChipRow(ui::ChipRow::Mode::Choice, true);
+  teams->setCompact(true);
+  teams->addChip("Personal", QVariant(), ui::Icon::Person);
+  teams->addChip("Design team", "t1", ui::Icon::Groups);
+  teams->addChip("Sales", "t2", ui::Icon::Groups);
+  teams->setSelectedValue(QVariant());
+  col->addWidget(teams);
+  auto* filters = new ui::ChipRow(ui::ChipRow::Mode::Filter);
+  filters->addChip("Open", "open");
+  filters->addChip("Mine", "mine");
+  filters->addChip("Overdue", "late");
+  filters->setSelectedValues({"open"});
+  col->addWidget(filters);
+
+  col->addWidget(section("Card and fields"));
+  auto* card = new ui::Card(ui::Card::Variant::Filled);
+  auto* cardRow = new QHBoxLayout;
+  auto* cloud = new QLabel;
+  cloud->setPixmap(ui::icon(ui::Icon::CloudOff, ui::Theme::scheme().onSurfaceVariant(), 24).pixmap(24, 24));
+  auto* cardText = new QVBoxLayout;
+  cardText->addWidget(ui::label("No connection", ui::TextStyle::TitleSmall));
+  auto* sub = ui::label("Signing in needs the internet.", ui::TextStyle::BodySmall);
+  ui::setTextColor(sub, ui::ColorRole::OnSurfaceVariant);
+  cardText->addWidget(sub);
+  cardRow->addWidget(cloud);
+  cardRow->addSpacing(8);
+  cardRow->addLayout(cardText, 1);
+  cardRow->addWidget(new ui::Button("Retry", ui::Button::Variant::Text));
+  card->contentLayout()->addLayout(cardRow);
+  col->addWidget(card);
+
+  auto* email = new ui::TextField("Email address");
+  email->setLeadingIcon(ui::Icon::Mail);
+  auto* filledField = new ui::TextField("Email address");
+  filledField->setLeadingIcon(ui::Icon::Mail);
+  filledField->setText("ada@example.com");
+  auto* code = new ui::TextField("6-digit code");
+  code->setLeadingIcon(ui::Icon::Pin);
+  code->setText("12345");
+  code->setErrorText("Enter the 6-digit code.");
+  col->addWidget(email);
+  col->addWidget(filledField);
+  col->addWidget(code);
+
+  col->addWidget(section("Progress and level"));
+  auto* ring = new ui::ProgressRing;
+  auto* fraction = new ui::ProgressRing;
+  fraction->setValue(0.65);
+  auto* progress = new ui::ProgressBar;
+  progress->setValue(0.42);
+  progress->setFixedSize(220, 8);
+  progress->setColor(ui::Theme::scheme().accent());
+  col->addWidget(row({ring, fraction, progress}, 16));
+  auto* meter = new ui::LevelMeter;
+  QList<double> levels;
+  for (int i = 0; i < 24; ++i) levels.append(0.5 + 0.45 * std::sin(i * 0.7) * std::cos(i * 0.23));
+  meter->setLevels(levels);
+  col->addWidget(row({meter}));
+  col->addStretch(1);
+
+  auto* record = new ui::Button("Record meeting", ui::Button::Variant::Fab);
+  record->setIcon(ui::Icon::Mic);
+  record->setColors(ui::Theme::scheme().accent(), Qt::white);
+  record->setTextWeight(700);
+  auto* import = new ui::IconButton(ui::Icon::AudioFile, "Import a recording");
+  import->setVariant(ui::IconButton::Variant::Surface);
+  import->setDiameter(56);
+  auto* self = new ui::IconButton(ui::Icon::SelfImprovement, "Note to self");
+  self->setVariant(ui::IconButton::Variant::Surface);
+  self->setDiameter(56);
+  auto* fabs = new QHBoxLayout;
+  fabs->setSpacing(12);
+  fabs->addStretch(1);
+  fabs->addWidget(import);
+  fabs->addWidget(record);
+  fabs->addWidget(self);
+  fabs->addStretch(1);
+  col->addLayout(fabs);
+  return page;
+}
+
+class GalleryTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(GalleryTest, RendersEveryPieceOfTheKit) {
+  const bool dark = GetParam();
+  ui::Theme::install(dark ? ui::Theme::Mode::Dark : ui::Theme::Mode::Light);
+  const QString suffix = dark ? "dark" : "light";
+
+  auto page = gallery();
+  page->show();
+  const QString path = qvtest::renderToPng(page.get(), "ui_gallery_" + suffix, QSize(460, 1000));
+  EXPECT_GT(QFileInfo(path).size(), 10000);
+
+  // Right-to-left (Arabic, Hebrew, Urdu): the same page mirrored.
+  auto mirrored = gallery();
+  mirrored->setLayoutDirection(Qt::RightToLeft);
+  mirrored->show();
+  qvtest::renderToPng(mirrored.get(), "ui_gallery_rtl_" + suffix, QSize(460, 1000));
+
+  // Overlays: a sheet with a form, a message bar, a dialog.
+  auto screen = gallery();
+  screen->resize(460, 900);
+  screen->show();
+  auto* sheet = new ui::BottomSheet(screen.get());
+  auto* content = new QWidget;
+  auto* form = new QVBoxLayout(content);
+  form->setContentsMargins(20, 4, 20, 20);
+  form->setSpacing(12);
+  form->addWidget(ui::label("Sign in to Quorvanta", ui::TextStyle::TitleLarge));
+  auto* field = new ui::TextField("Email address");
+  field->setLeadingIcon(ui::Icon::Mail);
+  form->addWidget(field);
+  form->addWidget(new ui::Button("Email me a code"));
+  sheet->setContent(content);
+  sheet->open();
+  QTest::qWait(400);
+  qvtest::renderToPng(screen.get(), "ui_sheet_" + suffix, QSize(460, 900));
+  sheet->done();
+  QTest::qWait(250);
+
+  ui::MessageBar::setBottomInset(screen.get(), 72);  // above the floating buttons
+  ui::showMessage(screen.get(), "No connection — check your internet and try again.", "Retry", [] {});
+  qvtest::renderToPng(screen.get(), "ui_message_" + suffix, QSize(460, 900));
+  ui::MessageBar::current(screen.get())->dismiss();
+
+  auto* dialog = new ui::Dialog(screen.get());
+  dialog->setTitle("Keep what was captured?");
+  dialog->setText("Only part of the meeting was recorded. You can keep what was captured or discard it.");
+  dialog->addButton("Discard", false);
+  dialog->addButton("Keep", true, ui::Button::Variant::Filled);
+  dialog->open();
+  QTest::qWait(300);
+  qvtest::renderToPng(screen.get(), "ui_dialog_" + suffix, QSize(460, 900));
+  dialog->done();
+}
+
+TEST(IconSheet, RendersEveryIcon) {
+  ui::Theme::install(ui::Theme::Mode::Light);
+  QWidget sheet;
+  sheet.setAutoFillBackground(true);
+  auto* grid = new QGridLayout(&sheet);
+  const int last = int(ui::Icon::Bookmark);
+  for (int i = 1; i <= last; ++i) {
+    auto* l = new QLabel;
+    l->setPixmap(ui::icon(static_cast<ui::Icon>(i), ui::Theme::scheme().onSurface(), 32).pixmap(32, 32));
+    l->setAlignment(Qt::AlignCenter);
+    grid->addWidget(l, (i - 1) / 8, (i - 1) % 8);
+  }
+  const QString path = qvtest::renderToPng(&sheet, "ui_icons", QSize(460, 300));
+  EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, GalleryTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Dark" : "Light"; });
+
+}  // namespace

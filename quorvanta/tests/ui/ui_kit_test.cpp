@@ -1,0 +1,404 @@
+// Behaviour of the widget kit: colours from the seed, awaited dialogs and sheets, the message bar,
+// pull-to-refresh, rebuild-safe text fields, busy buttons and choice chips.
+
+#include "ui/kit.h"
+
+#include "tests/support/screen_test.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Starts an awaited operation and keeps its result where the test can poll it.
+template <typename T>
+QCoro::Task<> storeResult(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> out) {
+  *out = co_await std::move(task);
+}
+template <typename T>
+std::shared_ptr<std::optional<T>> start(QCoro::Task<T>&& task) {
+  auto out = std::make_shared<std::optional<T>>();
+  storeResult(std::move(task), out);
+  return out;
+}
+
+template <typename W>
+W* findByText(QWidget* root, const QString& text) {
+  for (W* w : root->findChildren<W*>())
+    if (w->text() == text) return w;
+  return nullptr;
+}
+
+// The dialog that is open in the window (one that is closing may still exist for a moment).
+ui::Dialog* openDialog(QWidget* window) {
+  for (auto* d : window->findChildren<ui::Dialog*>())
+    if (d->isOpen()) return d;
+  return nullptr;
+}
+
+// ---- theme ------------------------------------------------------------------------------------------
+
+TEST(ThemeColors, SchemesKeepTheSeedHueAndReadableContrast) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const ui::Scheme s = ui::schemeFromSeed(QColor::fromRgba(ui::kSeedColor), dark);
+    const double seedHue = ui::oklchHue(QColor::fromRgba(ui::kSeedColor));
+    EXPECT_NEAR(ui::oklchHue(s.primary()), seedHue, 6.0);
+    EXPECT_NEAR(ui::oklchHue(s.primaryContainer()), seedHue, 6.0);
+    EXPECT_GE(ui::contrastRatio(s.onSurface(), s.surface()), 7.0);
+    EXPECT_GE(ui::contrastRatio(s.onPrimary(), s.primary()), 4.5);
+    EXPECT_GE(ui::contrastRatio(s.onPrimaryContainer(), s.primaryContainer()), 4.5);
+    EXPECT_GE(ui::contrastRatio(s.onSurfaceVariant(), s.surfaceVariant()), 4.5);
+    EXPECT_GE(ui::contrastRatio(s.inverseOnSurface(), s.inverseSurface()), 4.5);
+    EXPECT_GE(ui::contrastRatio(s[ui::ColorRole::OnError], s.error()), 4.5);
+    EXPECT_EQ(s.accent(), QColor::fromRgba(ui::kSeedColor));
+    EXPECT_EQ(ui::relativeLuminance(s.surface()) < 0.2, dark);
+  }
+  const ui::Scheme light = ui::schemeFromSeed(QColor::fromRgba(ui::kSeedColor), false);
+  const ui::Scheme dark = ui::schemeFromSeed(QColor::fromRgba(ui::kSeedColor), true);
+  EXPECT_GT(ui::relativeLuminance(dark.primary()), ui::relativeLuminance(light.primary()));
+  // The surface tiers differ visibly from one another.
+  EXPECT_NE(light.surfaceContainerLow(), light.surfaceContainerHighest());
+}
+
+TEST(ThemeColors, TonesFollowLightnessForAnySeed) {
+  const QRgb seeds[] = {ui::kSeedColor, 0xFFD32F2F, 0xFF2E7D32, 0xFFF9A825, 0xFF00897B};
+  for (QRgb seed : seeds) {
+    SCOPED_TRACE(QColor::fromRgba(seed).name().toStdString());
+    const ui::TonalPalette p = ui::TonalPalette::fromColor(QColor::fromRgba(seed));
+    double previous = -1;
+    for (int tone : {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 95, 99, 100}) {
+      const double y = ui::relativeLuminance(p.tone(tone));
+      EXPECT_GT(y, previous) << "tone " << tone;
+      previous = y;
+    }
+    // Tone 50 is CIE L* 50, a relative luminance of about 0.184.
+    EXPECT_NEAR(ui::relativeLuminance(p.tone(50)), 0.184, 0.01);
+    EXPECT_NEAR(ui::oklchHue(p.tone(40)), ui::oklchHue(QColor::fromRgba(seed)), 8.0);
+  }
+}
+
+TEST(ThemeInstall, AppliesTheSchemeToTheApplicationAndFollowsTheMode) {
+  ui::Theme::install(ui::Theme::Mode::Dark);
+  EXPECT_TRUE(ui::Theme::isDark());
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window), ui::Theme::scheme().surface());
+  QSignalSpy changed(ui::Theme::instance(), &ui::Theme::changed);
+  ui::Theme::setMode(ui::Theme::Mode::Light);
+  EXPECT_FALSE(ui::Theme::isDark());
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(QApplication::palette().color(QPalette::WindowText), ui::Theme::scheme().onSurface());
+
+  // A coloured label follows the theme through its role.
+  QWidget host;
+  auto* text = ui::label(QStringLiteral("<b>not bold</b>"), ui::TextStyle::TitleLarge, &host);
+  ui::setTextColor(text, ui::ColorRole::Primary);
+  host.show();
+  text->ensurePolished();
+  EXPECT_EQ(text->textFormat(), Qt::PlainText);
+  EXPECT_EQ(text->palette().color(QPalette::WindowText), ui::Theme::scheme().primary());
+  ui::Theme::setMode(ui::Theme::Mode::Dark);
+  EXPECT_EQ(text->palette().color(QPalette::WindowText), ui::Theme::scheme().primary());
+  ui::Theme::setMode(ui::Theme::Mode::Light);
+}
+
+// ---- widgets in a window -------------------------------------------------------------------------
+
+class KitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::Theme::install(ui::Theme::Mode::Light);
+    window = std::make_unique<QWidget>();
+    window->resize(460, 800);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  std::unique_ptr<QWidget> window;
+};
+
+TEST_F(KitTest, ConfirmCompletesWithTheAnswer) {
+  enum class Act { Confirm, Cancel, Escape, Scrim };
+  const struct { Act act; bool expected; } cases[] = {
+      {Act::Confirm, true}, {Act::Cancel, false}, {Act::Escape, false}, {Act::Scrim, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.act));
+    auto answer = start(ui::confirm(window.get(), "Delete?", "It cannot be undone.", "Delete", "Cancel", true));
+    auto* dialog = window->findChild<ui::Dialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    switch (c.act) {
+      case Act::Confirm: QTest::mouseClick(findByText<ui::Button>(dialog, "Delete"), Qt::LeftButton); break;
+      case Act::Cancel: QTest::mouseClick(findByText<ui::Button>(dialog, "Cancel"), Qt::LeftButton); break;
+      case Act::Escape: QTest::keyClick(dialog, Qt::Key_Escape); break;
+      case Act::Scrim: QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(4, 4)); break;
+    }
+    ASSERT_TRUE(qvtest::waitUntil([&] { return answer->has_value(); }));
+    EXPECT_EQ(**answer, c.expected);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return window->findChild<ui::Dialog*>() == nullptr; }));
+  }
+}
+
+TEST_F(KitTest, AskTextReturnsTypedTextOrNothing) {
+  auto typed = start(ui::askText(window.get(), "Rename", "Title", "", "Save", "Cancel"));
+  auto* dialog = window->findChild<ui::Dialog*>();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << QApplication::focusWidget();
+  QTest::keyClicks(QApplication::focusWidget(), "Weekly sync");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return typed->has_value(); }));
+  EXPECT_EQ(**typed, std::optional<QString>("Weekly sync"));
+
+  auto cancelled = start(ui::askText(window.get(), "Rename", "Title", "Old", "Save", "Cancel"));
+  ASSERT_NE(openDialog(window.get()), nullptr);
+  QTest::mouseClick(findByText<ui::Button>(openDialog(window.get()), "Cancel"), Qt::LeftButton);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return cancelled->has_value(); }));
+  EXPECT_EQ(**cancelled, std::nullopt);
+}
+
+TEST_F(KitTest, SheetCompletesWithItsValueWhenSwipedAwayAndWhenItsWindowGoes) {
+  auto openSheet = [&] {
+    auto* sheet = new ui::BottomSheet(window.get());
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    auto* pick = new ui::Button("Pick");
+    layout->addWidget(ui::label("Choose"));
+    layout->addWidget(pick);
+    QObject::connect(pick, &ui::Button::clicked, pick, [pick] { ui::Overlay::containing(pick)->done(42); });
+    sheet->setContent(content);
+    return std::pair{sheet, start(sheet->exec())};
+  };
+
+  auto pickedOpened = openSheet();
+  auto* picked = pickedOpened.first;
+  auto pickedResult = pickedOpened.second;
+  QTest::mouseClick(findByText<ui::Button>(picked, "Pick"), Qt::LeftButton);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return pickedResult->has_value(); }));
+  EXPECT_EQ((*pickedResult)->toInt(), 42);
+
+  auto swipedOpened = openSheet();
+  auto* swiped = swipedOpened.first;
+  auto swipedResult = swipedOpened.second;
+  QWidget* surface = swiped->surface();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return surface->geometry().bottom() <= swiped->height(); }));
+  QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(20, 10));
+  QTest::mouseMove(surface, QPoint(20, 200));
+  QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(20, 200));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return swipedResult->has_value(); }));
+  EXPECT_FALSE((*swipedResult)->isValid());
+
+  auto orphanOpened = openSheet();
+  auto orphanResult = orphanOpened.second;
+  window.reset();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return orphanResult->has_value(); }));
+  EXPECT_FALSE((*orphanResult)->isValid());
+}
+
+TEST_F(KitTest, SheetStaysAnchoredAboveTheBottomWhenTheWindowShrinks) {
+  auto* sheet = new ui::BottomSheet(window.get());
+  auto* content = new QWidget;
+  auto* layout = new QVBoxLayout(content);
+  for (int i = 0; i < 4; ++i) layout->addWidget(new ui::TextField(QString("Field %1").arg(i)));
+  sheet->setContent(content);
+  sheet->open();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return sheet->surface()->geometry().bottom() == sheet->height() - 1; }));
+  for (int height : {420, 200}) {
+    window->resize(460, height);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet->height(), height);
+    EXPECT_EQ(sheet->surface()->geometry().bottom(), height - 1);
+    EXPECT_GE(sheet->surface()->geometry().top(), 0);
+  }
+  sheet->done();
+}
+
+TEST_F(KitTest, MessageBarShowsOneAtATimeRunsItsActionAndHidesItself) {
+  int undone = 0;
+  ui::showMessage(window.get(), "First");
+  ui::MessageBar* second = ui::showMessage(window.get(), "Deleted", "Undo", [&undone] { ++undone; });
+  EXPECT_EQ(ui::MessageBar::current(window.get()), second);
+  EXPECT_EQ(second->text(), "Deleted");
+  int shown = 0;
+  for (auto* bar : window->findChildren<ui::MessageBar*>()) shown += bar->isVisible() ? 1 : 0;
+  EXPECT_EQ(shown, 1);  // the first one is gone
+  QTest::mouseClick(findByText<ui::Button>(second, "Undo"), Qt::LeftButton);
+  EXPECT_EQ(undone, 1);
+  EXPECT_EQ(ui::MessageBar::current(window.get()), nullptr);
+
+  // A screen with floating buttons keeps its bottom free.
+  auto* screen = new QWidget(window.get());
+  auto* inside = new QWidget(screen);
+  ui::MessageBar::setBottomInset(screen, 80);
+  ui::MessageBar* brief = ui::showMessage(inside, "Saved", {}, {}, 600);
+  EXPECT_TRUE(brief->isVisible());
+  EXPECT_GT(brief->geometry().top(), window->height() / 2);
+  EXPECT_LE(brief->geometry().bottom(), window->height() - 80);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return ui::MessageBar::current(window.get()) == nullptr; }, 3000));
+}
+
+TEST_F(KitTest, RefreshRunsOnF5AndOnOverDragAtTheTopOnly) {
+  auto* scroll = new QScrollArea;
+  auto* content = new QWidget;
+  content->setMinimumHeight(3000);
+  scroll->setWidget(content);
+  scroll->setWidgetResizable(true);
+  auto* area = new ui::RefreshArea(scroll);
+  auto* layout = new QVBoxLayout(window.get());
+  layout->addWidget(area);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return area->isVisible(); }));
+  int runs = 0;
+  area->setOnRefresh([&runs]() -> QCoro::Task<> {
+    ++runs;
+    co_await QCoro::sleepFor(300ms);
+  });
+
+  QTest::keyClick(window.get(), Qt::Key_F5);
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(area->isRefreshing());
+  EXPECT_TRUE(area->isIndicatorShown());
+  QTest::keyClick(window.get(), Qt::Key_F5);  // while one runs: ignored
+  EXPECT_EQ(runs, 1);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !area->isRefreshing(); }));
+  EXPECT_FALSE(area->isIndicatorShown());
+
+  auto wheelUp = [&](int notches) {
+    for (int i = 0; i < notches; ++i) {
+      QWheelEvent e(QPointF(50, 50), scroll->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(scroll->viewport(), &e);
+    }
+  };
+  scroll->verticalScrollBar()->setValue(1000);
+  wheelUp(1);  // scrolls the content, no refresh
+  EXPECT_EQ(runs, 1);
+  EXPECT_LT(scroll->verticalScrollBar()->value(), 1000);
+
+  scroll->verticalScrollBar()->setValue(0);
+  wheelUp(1);  // a small pull springs back
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(area->isIndicatorShown());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !area->isIndicatorShown(); }));
+  wheelUp(3);  // a full pull refreshes
+  EXPECT_EQ(runs, 2);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !area->isRefreshing(); }));
+
+  // Not while a sheet covers the list.
+  auto* sheet = new ui::BottomSheet(window.get());
+  sheet->setContent(ui::label("Sheet"));
+  sheet->open();
+  QTest::keyClick(window.get(), Qt::Key_F5);
+  EXPECT_EQ(runs, 2);
+  sheet->done();
+}
+
+TEST_F(KitTest, AppBarMenuReportsTheChosenEntryAndRebuilds) {
+  ui::AppBar bar("Home");
+  bar.addAction(ui::Icon::Search, "Search");
+  bar.addMenuEntry(ui::Icon::Groups, "Teams", "teams");
+  bar.addMenuEntry(ui::Icon::Settings, "Settings", "settings");
+  QSignalSpy chosen(&bar, &ui::AppBar::menuTriggered);
+  ASSERT_NE(bar.menu(), nullptr);
+  ASSERT_EQ(bar.menu()->actions().size(), 2);
+  EXPECT_EQ(bar.menu()->actions()[1]->text(), "Settings");
+  bar.menu()->actions()[1]->trigger();
+  ASSERT_EQ(chosen.count(), 1);
+  EXPECT_EQ(chosen[0][0].toString(), "settings");
+
+  bar.clearActions();
+  EXPECT_EQ(bar.menu(), nullptr);
+  bar.addMenuEntry(ui::Icon::Person, "People", "people");
+  EXPECT_EQ(bar.menu()->actions().size(), 1);
+}
+
+TEST_F(KitTest, SetTextIfChangedKeepsCursorAndFocus) {
+  auto* layout = new QVBoxLayout(window.get());
+  auto* field = new ui::TextField("Title");
+  auto* notes = new QPlainTextEdit;
+  layout->addWidget(field);
+  layout->addWidget(notes);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return notes->isVisible(); }));
+
+  field->lineEdit()->setFocus();
+  QTest::keyClicks(field->lineEdit(), "hello");
+  field->lineEdit()->setCursorPosition(2);
+  EXPECT_FALSE(field->setTextIfChanged("hello"));
+  EXPECT_EQ(field->lineEdit()->cursorPosition(), 2);
+  EXPECT_TRUE(field->setTextIfChanged("hello world"));
+  EXPECT_EQ(field->lineEdit()->cursorPosition(), 2);
+  EXPECT_TRUE(field->lineEdit()->hasFocus());
+  EXPECT_TRUE(field->setTextIfChanged("h"));
+  EXPECT_EQ(field->lineEdit()->cursorPosition(), 1);
+
+  notes->setFocus();
+  QTest::keyClicks(notes, "line one");
+  QTextCursor c = notes->textCursor();
+  c.setPosition(4);
+  notes->setTextCursor(c);
+  EXPECT_FALSE(ui::setTextIfChanged(notes, "line one"));
+  EXPECT_TRUE(ui::setTextIfChanged(notes, "line one\nline two"));
+  EXPECT_EQ(notes->textCursor().position(), 4);
+  EXPECT_TRUE(notes->hasFocus());
+}
+
+TEST_F(KitTest, BusyButtonIsDisabledAndRestoresItsEnabledState) {
+  const struct { bool enabledBefore; bool enabledWhileBusy; bool expectedAfter; } cases[] = {
+      {true, false, true}, {false, false, false}, {false, true, true}};
+  for (const auto& c : cases) {
+    ui::Button button("Send");
+    QSignalSpy clicks(&button, &ui::Button::clicked);
+    const QSize size = button.sizeHint();
+    button.setEnabled(c.enabledBefore);
+    button.setBusy(true);
+    if (c.enabledWhileBusy) button.setEnabled(true);
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_EQ(button.sizeHint(), size);
+    button.click();
+    EXPECT_EQ(clicks.count(), 0);
+    button.setBusy(false);
+    EXPECT_EQ(button.isEnabled(), c.expectedAfter);
+  }
+}
+
+TEST_F(KitTest, ChoiceChipsKeepOneSelectedAndReportOnlyChanges) {
+  auto* row = new ui::ChipRow(ui::ChipRow::Mode::Choice, true, window.get());
+  row->addChip("Personal", QVariant(), ui::Icon::Person);
+  row->addChip("Design", "t1", ui::Icon::Groups);
+  row->addChip("Sales", "t2", ui::Icon::Groups);
+  row->addChip("R&D", "t3", ui::Icon::Groups);  // a name from the service: shown as is, no Alt+D
+  EXPECT_TRUE(row->chips()[3]->shortcut().isEmpty());
+  row->setSelectedValue(QVariant());
+  row->show();
+  QSignalSpy chosen(row, &ui::ChipRow::chosen);
+  row->chips()[0]->click();  // the selected one again
+  EXPECT_EQ(chosen.count(), 0);
+  EXPECT_TRUE(row->chips()[0]->isChecked());
+  row->chips()[2]->click();
+  ASSERT_EQ(chosen.count(), 1);
+  EXPECT_EQ(chosen[0][0].toString(), "t2");
+  EXPECT_EQ(row->selectedValue().toString(), "t2");
+  EXPECT_FALSE(row->chips()[0]->isChecked());
+
+  auto* filters = new ui::ChipRow(ui::ChipRow::Mode::Filter, false, window.get());
+  filters->addChip("Open", "open");
+  filters->addChip("Mine", "mine");
+  filters->chips()[0]->click();
+  filters->chips()[1]->click();
+  EXPECT_EQ(filters->selectedValues(), (QVariantList{"open", "mine"}));
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The app bar. Usage: see app_bar.h.
+
+#include "ui/app_bar.h"
+
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+
+namespace ui {
+
+AppBar::AppBar(const QString& title, QWidget* parent)
+    : QWidget(parent), m_row(new QHBoxLayout(this)), m_actions(new QHBoxLayout), m_title(label(title, TextStyle::TitleLarge)) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setFixedHeight(64);
+  m_row->setContentsMargins(16, 8, 8, 8);
+  m_row->setSpacing(4);
+  m_title->setTextInteractionFlags(Qt::NoTextInteraction);
+  m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  m_row->addWidget(m_title, 1);
+  m_actions->setSpacing(0);
+  m_actions->setContentsMargins(0, 0, 0, 0);
+  m_row->addLayout(m_actions);
+}
+
+void AppBar::setTitle(const QString& title) {
+  if (m_title->text() != title) m_title->setText(title);
+}
+
+QString AppBar::title() const { return m_title->text(); }
+
+void AppBar::setTitleWidget(QWidget* widget) {
+  if (m_titleWidget) {
+    m_row->removeWidget(m_titleWidget);
+    m_titleWidget->deleteLater();
+  }
+  m_titleWidget = widget;
+  m_title->setVisible(widget == nullptr);
+  if (widget) {
+    auto* holder = widget;
+    m_row->insertWidget(m_row->indexOf(m_title), holder, 0, Qt::AlignVCenter);
+    m_row->insertStretch(m_row->indexOf(m_title), 1);
+  }
+}
+
+IconButton* AppBar::setLeading(Icon icon, const QString& tooltip) {
+  if (!m_leading) {
+    m_leading = new IconButton(icon, tooltip);
+    m_leading->setIconColor(QColor());
+    m_row->insertWidget(0, m_leading);
+    m_row->setContentsMargins(4, 8, 8, 8);
+    m_row->insertSpacing(1, 4);
+  } else {
+    m_leading->setIcon(icon);
+    m_leading->setToolTip(tooltip);
+    m_leading->setAccessibleName(tooltip);
+  }
+  m_leading->show();
+  return m_leading;
+}
+
+void AppBar::clearLeading() {
+  if (!m_leading) return;
+  m_row->removeItem(m_row->itemAt(1));
+  m_row->removeWidget(m_leading);
+  m_leading->deleteLater();
+  m_leading = nullptr;
+  m_row->setContentsMargins(16, 8, 8, 8);
+}
+
+IconButton* AppBar::addAction(Icon icon, const QString& tooltip) {
+  auto* b = new IconButton(icon, tooltip);
+  addWidget(b);
+  return b;
+}
+
+void AppBar::addWidget(QWidget* widget) {
+  // Actions go before the overflow button, which stays last.
+  const int at = m_menuButton ? m_actions->indexOf(m_menuButton) : m_actions->count();
+  m_actions->insertWidget(at, widget, 0, Qt::AlignVCenter);
+}
+
+void AppBar::clearActions() {
+  while (QLayoutItem* item = m_actions->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete item;
+  }
+  m_menuButton = nullptr;
+  if (m_menu) {
+    m_menu->deleteLater();
+    m_menu = nullptr;
+  }
+}
+
+void AppBar::setMenuTooltip(const QString& tooltip) {
+  m_menuTooltip = tooltip;
+  if (m_menuButton) {
+    m_menuButton->setToolTip(tooltip);
+    m_menuButton->setAccessibleName(tooltip);
+  }
+}
+
+void AppBar::addMenuEntry(Icon icon, const QString& text, const QString& value) {
+  if (!m_menu) {
+    m_menu = new QMenu(this);
+    m_menuButton = new IconButton(Icon::MoreVert, m_menuTooltip);
+    m_actions->addWidget(m_menuButton, 0, Qt::AlignVCenter);
+    connect(m_menuButton, &IconButton::clicked, this, [this] {
+      if (!m_menu || !m_menuButton) return;
+      const QSize hint = m_menu->sizeHint();
+      QPoint at = m_menuButton->mapToGlobal(QPoint(m_menuButton->width() - hint.width(), m_menuButton->height()));
+      if (layoutDirection() == Qt::RightToLeft) at = m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height()));
+      m_menu->popup(at);
+    });
+  }
+  QAction* action = m_menu->addAction(ui::icon(icon, Theme::scheme().onSurfaceVariant(), 20), text);
+  connect(action, &QAction::triggered, this, [this, value] { emit menuTriggered(value); });
+}
+
+void AppBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Theme::scheme().surface());
+}
+
+}  // namespace ui

@@ -1,0 +1,64 @@
+#pragma once
+// The app bar at the top of a page: an optional leading button, a title (plain text or any
+// widget), action buttons and an overflow menu.
+//
+// Usage:
+//   auto* bar = new ui::AppBar(l10n->recordingTitle());
+//   connect(bar->setLeading(ui::Icon::Close, l10n->close()), &ui::IconButton::clicked, this, …);
+//   connect(bar->addAction(ui::Icon::Search, l10n->searchEverything()), &ui::IconButton::clicked, …);
+//   bar->addMenuEntry(ui::Icon::Groups, l10n->menuTeams(), "teams");
+//   bar->addMenuEntry(ui::Icon::Settings, l10n->menuSettings(), "settings");
+//   connect(bar, &ui::AppBar::menuTriggered, this, [this](const QString& value) { … });
+//   bar->setMenuTooltip(l10n->more());
+//   bar->clearActions();        // in a refresh method, then add the actions of the new state
+//   bar->addWidget(ring);       // any widget among the actions (a progress ring in place of one)
+
+#include <QWidget>
+
+#include "ui/buttons.h"
+
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+
+namespace ui {
+
+class AppBar : public QWidget {
+  Q_OBJECT
+ public:
+  explicit AppBar(const QString& title = {}, QWidget* parent = nullptr);
+
+  void setTitle(const QString& title);
+  QString title() const;
+  // Replaces the text title (the widget is owned by the bar).
+  void setTitleWidget(QWidget* widget);
+  IconButton* setLeading(Icon icon, const QString& tooltip);
+  void clearLeading();
+  IconButton* addAction(Icon icon, const QString& tooltip);
+  void addWidget(QWidget* widget);
+  // Removes every action, widget and menu entry added so far.
+  void clearActions();
+  void addMenuEntry(Icon icon, const QString& text, const QString& value);
+  void setMenuTooltip(const QString& tooltip);
+  QMenu* menu() const { return m_menu; }
+  IconButton* menuButton() const { return m_menuButton; }
+  QSize sizeHint() const override { return {360, 64}; }
+
+ signals:
+  void menuTriggered(const QString& value);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QHBoxLayout* m_row;
+  QHBoxLayout* m_actions;
+  IconButton* m_leading = nullptr;
+  QLabel* m_title;
+  QWidget* m_titleWidget = nullptr;
+  QMenu* m_menu = nullptr;
+  IconButton* m_menuButton = nullptr;
+  QString m_menuTooltip;
+};
+
+}  // namespace ui

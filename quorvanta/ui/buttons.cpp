@@ -1,0 +1,323 @@
+// Buttons of the kit. Usage: see buttons.h.
+
+#include "ui/buttons.h"
+
+#include "ui/progress.h"
+#include "ui/theme.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+constexpr int kIconSize = 18;
+constexpr int kIconGap = 8;
+
+struct ButtonColors {
+  QColor background;  // may be transparent
+  QColor foreground;
+  QColor border;      // invalid = none
+};
+
+}  // namespace
+
+Button::Button(const QString& text, Variant variant, QWidget* parent)
+    : QAbstractButton(parent), m_variant(variant), m_spin(new QVariantAnimation(this)) {
+  setText(text);
+  setShortcut(QKeySequence());  // an "&" in the label is shown, not turned into a key
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setAttribute(Qt::WA_Hover);
+  m_spin->setStartValue(0.0);
+  m_spin->setEndValue(1.0);
+  m_spin->setDuration(1400);
+  m_spin->setLoopCount(-1);
+  connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    m_phase = v.toDouble();
+    update();
+  });
+}
+
+void Button::setVariant(Variant variant) {
+  m_variant = variant;
+  updateGeometry();
+  update();
+}
+
+void Button::setIcon(Icon icon) {
+  m_icon = icon;
+  m_image = QIcon();
+  updateGeometry();
+  update();
+}
+
+void Button::setIcon(const QIcon& icon) {
+  m_image = icon;
+  m_icon = Icon::None;
+  updateGeometry();
+  update();
+}
+
+void Button::setColors(QColor background, QColor foreground) {
+  m_background = background;
+  m_foreground = foreground;
+  update();
+}
+
+void Button::setTextWeight(int weight) {
+  m_weight = weight;
+  updateGeometry();
+  update();
+}
+
+void Button::setBusy(bool busy) {
+  if (busy == m_busy) return;
+  if (busy) {
+    m_enabledBeforeBusy = isEnabled();
+    m_busy = true;
+    setEnabled(false);
+    m_spin->start();
+  } else {
+    m_busy = false;
+    m_spin->stop();
+    setEnabled(m_enabledBeforeBusy);
+  }
+  update();
+}
+
+void Button::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::EnabledChange && m_busy && isEnabled()) {
+    // Enabled by its screen while busy: remember it for the end of the busy state.
+    m_enabledBeforeBusy = true;
+    setEnabled(false);
+  }
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) updateGeometry();
+  QAbstractButton::changeEvent(event);
+}
+
+void Button::focusInEvent(QFocusEvent* e) {
+  m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+  QAbstractButton::focusInEvent(e);
+}
+
+void Button::focusOutEvent(QFocusEvent* e) {
+  m_keyboardFocus = false;
+  QAbstractButton::focusOutEvent(e);
+}
+
+void Button::enterEvent(QEnterEvent* e) { update(); QAbstractButton::enterEvent(e); }
+void Button::leaveEvent(QEvent* e) { update(); QAbstractButton::leaveEvent(e); }
+
+QFont Button::labelFont() const {
+  QFont f = ui::font(TextStyle::LabelLarge, m_weight);
+  if (m_variant == Variant::Fab) f.setPixelSize(pixelSize(TextStyle::TitleSmall));
+  return f;
+}
+
+int Button::height_() const {
+  const int base = m_variant == Variant::Fab ? 56 : 40;
+  return std::max(base, QFontMetrics(labelFont()).height() + 16);
+}
+
+QSize Button::sizeHint() const {
+  const QFontMetrics fm(labelFont());
+  const int pad = m_variant == Variant::Text ? 12 : (m_variant == Variant::Fab ? 20 : 24);
+  int w = fm.horizontalAdvance(text()) + 2 * pad;
+  if (hasIcon()) w += kIconSize + (text().isEmpty() ? 0 : kIconGap) - (m_variant == Variant::Text ? 0 : 8);
+  if (text().isEmpty()) w = std::max(w, height_());
+  return {std::max(w, m_variant == Variant::Text ? 48 : 64), height_()};
+}
+
+QSize Button::minimumSizeHint() const { return {height_(), height_()}; }
+
+void Button::paintEvent(QPaintEvent*) {
+  const Scheme& s = Theme::scheme();
+  ButtonColors c;
+  switch (m_variant) {
+    case Variant::Filled: c = {s.primary(), s.onPrimary(), {}}; break;
+    case Variant::Tonal: c = {s.secondaryContainer(), s.onSecondaryContainer(), {}}; break;
+    case Variant::Outlined: c = {Qt::transparent, s.primary(), s.outline()}; break;
+    case Variant::Text: c = {Qt::transparent, s.primary(), {}}; break;
+    case Variant::Fab: c = {s.primaryContainer(), s.onPrimaryContainer(), {}}; break;
+  }
+  if (m_background.isValid()) c.background = m_background;
+  if (m_foreground.isValid()) c.foreground = m_foreground;
+  const bool enabled = isEnabled();
+  if (!enabled) {
+    if (c.background.alpha() > 0) c.background = withAlpha(s.onSurface(), 0.12);
+    if (c.border.isValid()) c.border = withAlpha(s.onSurface(), 0.12);
+    c.foreground = withAlpha(s.onSurface(), 0.38);
+  }
+
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const double radius = m_variant == Variant::Fab ? 16.0 : box.height() / 2;
+
+  if (m_variant == Variant::Fab && enabled) {
+    // A soft shadow under the floating button.
+    p.setPen(Qt::NoPen);
+    for (int i = 3; i >= 1; --i) {
+      p.setBrush(QColor(0, 0, 0, 10 * (4 - i)));
+      p.drawRoundedRect(box.adjusted(1, i + 0.5, -1, i - 0.5), radius, radius);
+    }
+  }
+  p.setPen(c.border.isValid() ? QPen(c.border, 1) : Qt::NoPen);
+  p.setBrush(c.background);
+  p.drawRoundedRect(box, radius, radius);
+
+  if (enabled) {
+    const double layer = isDown() ? 0.12 : (underMouse() || m_keyboardFocus ? 0.08 : 0.0);
+    if (layer > 0) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(withAlpha(c.foreground, layer));
+      p.drawRoundedRect(box, radius, radius);
+    }
+  }
+  if (m_keyboardFocus && hasFocus()) {
+    p.setPen(QPen(s.secondary(), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+  }
+
+  if (m_busy) {
+    const double d = 20;
+    ProgressRing::paintRing(p, QRectF((width() - d) / 2, (height() - d) / 2, d, d),
+                            c.background.alpha() > 0 && m_background.isValid() ? withAlpha(s.onSurface(), 0.6)
+                                                                               : s.primary(),
+                            m_phase, std::nullopt, 2.5);
+    return;
+  }
+
+  const QFont f = labelFont();
+  p.setFont(f);
+  const QFontMetrics fm(f);
+  const int fullW = fm.horizontalAdvance(text());
+  // Elide only when the button got less room than it asked for; centre what is drawn.
+  const int room = width() - (sizeHint().width() - fullW);
+  const QString shown = room >= fullW ? text() : fm.elidedText(text(), Qt::ElideRight, std::max(0, room));
+  const int textW = fm.horizontalAdvance(shown);
+  const int contentW = textW + (hasIcon() ? kIconSize + (text().isEmpty() ? 0 : kIconGap) : 0);
+  double x = (width() - contentW) / 2.0;
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  if (hasIcon()) {
+    const double ix = rtl ? x + contentW - kIconSize : x;
+    const QRectF iconRect(ix, (height() - kIconSize) / 2.0, kIconSize, kIconSize);
+    if (m_icon != Icon::None) {
+      paintIcon(p, m_icon, iconRect, c.foreground, rtl);
+    } else {
+      m_image.paint(&p, iconRect.toRect(), Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
+    }
+    if (!rtl) x += kIconSize + kIconGap;
+  }
+  if (!text().isEmpty()) {
+    p.setPen(c.foreground);
+    const QRectF textRect(x, 0, textW + 1, height());
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
+  }
+}
+
+// ---- IconButton ----------------------------------------------------------------------------------
+
+IconButton::IconButton(Icon icon, const QString& tooltip, QWidget* parent) : QAbstractButton(parent), m_icon(icon) {
+  setToolTip(tooltip);
+  setAccessibleName(tooltip);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setAttribute(Qt::WA_Hover);
+}
+
+void IconButton::setIcon(Icon icon) { m_icon = icon; update(); }
+void IconButton::setVariant(Variant variant) { m_variant = variant; update(); }
+void IconButton::setIconColor(QColor color) { m_iconColor = color; update(); }
+void IconButton::setDiameter(int px) { m_diameter = px; updateGeometry(); update(); }
+void IconButton::enterEvent(QEnterEvent* e) { update(); QAbstractButton::enterEvent(e); }
+void IconButton::focusInEvent(QFocusEvent* e) {
+  m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+  QAbstractButton::focusInEvent(e);
+}
+void IconButton::leaveEvent(QEvent* e) { update(); QAbstractButton::leaveEvent(e); }
+
+void IconButton::paintEvent(QPaintEvent*) {
+  const Scheme& s = Theme::scheme();
+  QColor bg = Qt::transparent, fg = s.onSurfaceVariant();
+  switch (m_variant) {
+    case Variant::Standard: break;
+    case Variant::Filled: bg = s.primary(); fg = s.onPrimary(); break;
+    case Variant::Tonal: bg = s.secondaryContainer(); fg = s.onSecondaryContainer(); break;
+    case Variant::Surface: bg = s.surfaceContainerHighest(); fg = s.primary(); break;
+  }
+  if (isChecked() && m_variant == Variant::Standard) fg = s.primary();
+  if (m_iconColor.isValid()) fg = m_iconColor;
+  if (!isEnabled()) {
+    fg = withAlpha(s.onSurface(), 0.38);
+    if (bg.alpha() > 0) bg = withAlpha(s.onSurface(), 0.12);
+  }
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double d = std::min(width(), height());
+  const QRectF circle((width() - d) / 2, (height() - d) / 2, d, d);
+  p.setPen(Qt::NoPen);
+  p.setBrush(bg);
+  p.drawEllipse(circle);
+  if (isEnabled() && (isDown() || underMouse() || (hasFocus() && m_keyboardFocus))) {
+    p.setBrush(withAlpha(fg, isDown() ? 0.12 : 0.08));
+    p.drawEllipse(circle);
+  }
+  const double is = std::round(d * 0.6);
+  paintIcon(p, m_icon, QRectF(circle.center().x() - is / 2, circle.center().y() - is / 2, is, is), fg,
+            layoutDirection() == Qt::RightToLeft);
+}
+
+// ---- Switch --------------------------------------------------------------------------------------------
+
+Switch::Switch(QWidget* parent) : QAbstractButton(parent) {
+  setCheckable(true);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setAttribute(Qt::WA_Hover);
+}
+
+void Switch::enterEvent(QEnterEvent* e) { update(); QAbstractButton::enterEvent(e); }
+void Switch::leaveEvent(QEvent* e) { update(); QAbstractButton::leaveEvent(e); }
+
+void Switch::paintEvent(QPaintEvent*) {
+  const Scheme& s = Theme::scheme();
+  const bool on = isChecked();
+  QColor track = on ? s.primary() : s.surfaceContainerHighest();
+  QColor border = on ? track : s.outline();
+  QColor thumb = on ? s.onPrimary() : s.outline();
+  if (!isEnabled()) {
+    track = on ? withAlpha(s.onSurface(), 0.12) : withAlpha(s.surfaceVariant(), 0.12);
+    border = on ? track : withAlpha(s.onSurface(), 0.12);
+    thumb = on ? s.surface() : withAlpha(s.onSurface(), 0.38);
+  }
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = QRectF((width() - 52) / 2.0, (height() - 32) / 2.0, 52, 32).adjusted(1, 1, -1, -1);
+  p.setPen(QPen(border, 2));
+  p.setBrush(track);
+  p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+  const bool right = on != (layoutDirection() == Qt::RightToLeft);
+  const double d = on ? 24 : 16;
+  const double cx = right ? r.right() - 15 : r.left() + 15;
+  if (isEnabled() && (underMouse() || isDown())) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(on ? s.primary() : s.onSurface(), 0.08));
+    p.drawEllipse(QPointF(cx, r.center().y()), 19, 19);
+  }
+  p.setPen(Qt::NoPen);
+  p.setBrush(thumb);
+  p.drawEllipse(QPointF(cx, r.center().y()), d / 2, d / 2);
+  if (on) paintIcon(p, Icon::Check, QRectF(cx - 8, r.center().y() - 8, 16, 16), isEnabled() ? s.onPrimaryContainer() : withAlpha(s.onSurface(), 0.38));
+}
+
+}  // namespace ui

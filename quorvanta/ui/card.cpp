@@ -1,0 +1,106 @@
+// Cards. Usage: see card.h.
+
+#include "ui/card.h"
+
+#include "ui/theme.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace ui {
+
+Card::Card(Variant variant, QWidget* parent) : QFrame(parent), m_variant(variant), m_layout(new QVBoxLayout(this)) {
+  m_layout->setContentsMargins(16, 16, 16, 16);
+  m_layout->setSpacing(8);
+  setAttribute(Qt::WA_Hover);
+}
+
+void Card::setVariant(Variant variant) { m_variant = variant; update(); }
+void Card::setColor(QColor background) { m_color = background; update(); }
+void Card::setRadius(double radius) { m_radius = radius; update(); }
+
+void Card::setClickable(bool clickable) {
+  m_clickable = clickable;
+  setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
+  update();
+}
+
+void Card::paintEvent(QPaintEvent*) {
+  const Scheme& s = Theme::scheme();
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QColor bg;
+  QPen border = Qt::NoPen;
+  switch (m_variant) {
+    case Variant::Elevated:
+      bg = s.surfaceContainerLow();
+      box.adjust(1, 0, -1, -2);
+      p.setPen(Qt::NoPen);
+      for (int i = 1; i <= 2; ++i) {
+        p.setBrush(QColor(0, 0, 0, s.dark ? 40 : 14));
+        p.drawRoundedRect(box.translated(0, i * 0.8), m_radius, m_radius);
+      }
+      break;
+    case Variant::Filled: bg = s.surfaceContainerHighest(); break;
+    case Variant::Outlined: bg = s.surface(); border = QPen(s.outlineVariant(), 1); break;
+  }
+  if (m_color.isValid()) bg = m_color;
+  p.setPen(border);
+  p.setBrush(bg);
+  p.drawRoundedRect(box, m_radius, m_radius);
+  if (m_clickable && isEnabled() && (underMouse() || hasFocus())) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(s.onSurface(), m_pressed ? 0.10 : 0.06));
+    p.drawRoundedRect(box, m_radius, m_radius);
+  }
+}
+
+void Card::mousePressEvent(QMouseEvent* e) {
+  if (m_clickable && e->button() == Qt::LeftButton) {
+    m_pressed = true;
+    update();
+    e->accept();
+    return;
+  }
+  QFrame::mousePressEvent(e);
+}
+
+void Card::mouseReleaseEvent(QMouseEvent* e) {
+  if (m_clickable && m_pressed && e->button() == Qt::LeftButton) {
+    m_pressed = false;
+    update();
+    if (rect().contains(e->position().toPoint())) emit clicked();
+    e->accept();
+    return;
+  }
+  QFrame::mouseReleaseEvent(e);
+}
+
+void Card::keyPressEvent(QKeyEvent* e) {
+  if (m_clickable && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
+    emit clicked();
+    return;
+  }
+  QFrame::keyPressEvent(e);
+}
+
+void Card::enterEvent(QEnterEvent* e) { update(); QFrame::enterEvent(e); }
+void Card::leaveEvent(QEvent* e) { m_pressed = false; update(); QFrame::leaveEvent(e); }
+
+Divider::Divider(Qt::Orientation orientation, QWidget* parent) : QWidget(parent), m_orientation(orientation) {
+  if (orientation == Qt::Horizontal) setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  else setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+}
+
+QSize Divider::sizeHint() const { return m_orientation == Qt::Horizontal ? QSize(16, 1) : QSize(1, 16); }
+
+void Divider::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Theme::scheme().outlineVariant());
+}
+
+}  // namespace ui

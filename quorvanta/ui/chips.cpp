@@ -1,0 +1,224 @@
+// Chips and chip rows. Usage: see chips.h.
+
+#include "ui/chips.h"
+
+#include "ui/theme.h"
+
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace ui {
+
+Chip::Chip(const QString& text, Kind kind, QWidget* parent) : QAbstractButton(parent), m_kind(kind) {
+  setText(text);
+  setShortcut(QKeySequence());  // labels may hold names with "&": no mnemonic key
+  setCheckable(true);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setAttribute(Qt::WA_Hover);
+  // A filter chip grows by its check mark when selected.
+  connect(this, &QAbstractButton::toggled, this, [this] { updateGeometry(); });
+}
+
+void Chip::focusInEvent(QFocusEvent* e) {
+  m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+  QAbstractButton::focusInEvent(e);
+}
+
+void Chip::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange) updateGeometry();
+  QAbstractButton::changeEvent(e);
+}
+
+void Chip::setIcon(Icon icon) { m_icon = icon; updateGeometry(); update(); }
+void Chip::setCompact(bool compact) { m_compact = compact; updateGeometry(); update(); }
+void Chip::setSelectedColors(QColor background, QColor foreground) {
+  m_selBackground = background;
+  m_selForeground = foreground;
+  update();
+}
+void Chip::enterEvent(QEnterEvent* e) { update(); QAbstractButton::enterEvent(e); }
+void Chip::leaveEvent(QEvent* e) { update(); QAbstractButton::leaveEvent(e); }
+
+QFont Chip::labelFont() const {
+  QFont f = ui::font(TextStyle::LabelLarge);
+  if (m_compact) f.setPixelSize(pixelSize(TextStyle::LabelMedium));
+  return f;
+}
+
+Icon Chip::leadingIcon() const {
+  if (m_kind == Kind::Filter && isChecked()) return Icon::Check;
+  return m_icon;
+}
+
+QSize Chip::sizeHint() const {
+  const QFontMetrics fm(labelFont());
+  const int h = std::max(m_compact ? 28 : 32, fm.height() + 10);
+  const int iconSize = m_compact ? 16 : 18;
+  const bool iconRoom = leadingIcon() != Icon::None;
+  const int pad = m_compact ? 10 : 16;
+  const int w = fm.horizontalAdvance(text()) + 2 * pad + (iconRoom ? iconSize + 8 - pad / 2 : 0);
+  return {w, h};
+}
+
+void Chip::paintEvent(QPaintEvent*) {
+  const Scheme& s = Theme::scheme();
+  const bool on = isChecked();
+  QColor bg = on ? s.secondaryContainer() : QColor(Qt::transparent);
+  QColor fg = on ? s.onSecondaryContainer() : s.onSurfaceVariant();
+  QColor iconColor = on ? fg : s.primary();
+  if (on && m_selBackground.isValid()) bg = m_selBackground;
+  if (on && m_selForeground.isValid()) fg = iconColor = m_selForeground;
+  QColor border = on ? QColor() : s.outlineVariant();
+  if (!isEnabled()) {
+    fg = iconColor = withAlpha(s.onSurface(), 0.38);
+    if (on) bg = withAlpha(s.onSurface(), 0.12);
+    if (border.isValid()) border = withAlpha(s.onSurface(), 0.12);
+  }
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  p.setPen(border.isValid() ? QPen(border, 1) : Qt::NoPen);
+  p.setBrush(bg);
+  p.drawRoundedRect(box, 8, 8);
+  if (isEnabled() && (underMouse() || isDown() || (hasFocus() && m_keyboardFocus))) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(fg, isDown() ? 0.12 : 0.08));
+    p.drawRoundedRect(box, 8, 8);
+  }
+  const QFont f = labelFont();
+  const QFontMetrics fm(f);
+  const int iconSize = m_compact ? 16 : 18;
+  const int pad = m_compact ? 10 : 16;
+  const Icon lead = leadingIcon();
+  const bool iconRoom = lead != Icon::None;
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  double x = pad;
+  if (iconRoom) {
+    x = pad / 2.0;
+    if (lead != Icon::None) {
+      const double ix = rtl ? width() - x - iconSize : x;
+      paintIcon(p, lead, QRectF(ix, (height() - iconSize) / 2.0, iconSize, iconSize), iconColor);
+    }
+    x += iconSize + 8;
+  }
+  p.setFont(f);
+  p.setPen(fg);
+  QRectF textRect(x, 0, width() - x - pad, height());
+  if (rtl) textRect.moveRight(width() - x);
+  p.drawText(textRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine,
+             fm.elidedText(text(), Qt::ElideRight, int(textRect.width()) + 1));
+}
+
+// ---- ChipRow ---------------------------------------------------------------------------------------
+
+namespace {
+
+// Turns the vertical wheel into horizontal scrolling for a row of chips.
+class HorizontalWheel : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Wheel) {
+      auto* area = qobject_cast<QScrollArea*>(parent());
+      auto* wheel = static_cast<QWheelEvent*>(event);
+      if (area && wheel->angleDelta().x() == 0 && area->horizontalScrollBar()->maximum() > 0) {
+        QScrollBar* bar = area->horizontalScrollBar();
+        bar->setValue(bar->value() - wheel->angleDelta().y() / 2);
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
+ChipRow::ChipRow(Mode mode, bool scrolling, QWidget* parent) : QWidget(parent), m_mode(mode) {
+  auto* inner = new QWidget;
+  m_layout = new QHBoxLayout(inner);
+  m_layout->setContentsMargins(0, 0, 0, 0);
+  m_layout->setSpacing(8);
+  m_layout->addStretch(1);
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  if (scrolling) {
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidget(inner);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->installEventFilter(new HorizontalWheel(m_scroll));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    inner->setAutoFillBackground(false);
+    outer->addWidget(m_scroll);
+  } else {
+    outer->addWidget(inner);
+  }
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+Chip* ChipRow::addChip(const QString& text, const QVariant& value, Icon icon) {
+  auto* chip = new Chip(text, m_mode == Mode::Choice ? Chip::Kind::Choice : Chip::Kind::Filter);
+  chip->setValue(value);
+  chip->setIcon(icon);
+  chip->setCompact(m_compact);
+  m_layout->insertWidget(m_layout->count() - 1, chip);
+  m_chips.append(chip);
+  if (m_scroll) m_scroll->setFixedHeight(chip->sizeHint().height());
+  connect(chip, &Chip::clicked, this, [this, chip] {
+    if (m_mode == Mode::Choice) {
+      // The click has toggled the chip already: checked now means it was not selected before.
+      const bool changed = chip->isChecked();
+      for (Chip* c : m_chips) c->setChecked(c == chip);
+      if (changed) emit chosen(chip->value());
+    } else {
+      emit chosen(chip->value());
+    }
+  });
+  return chip;
+}
+
+void ChipRow::clear() {
+  for (Chip* c : m_chips) {
+    m_layout->removeWidget(c);
+    c->deleteLater();
+  }
+  m_chips.clear();
+}
+
+void ChipRow::setCompact(bool compact) {
+  m_compact = compact;
+  for (Chip* c : m_chips) c->setCompact(compact);
+}
+
+void ChipRow::setSpacing(int px) { m_layout->setSpacing(px); }
+
+void ChipRow::setSelectedValue(const QVariant& value) {
+  for (Chip* c : m_chips) c->setChecked(c->value() == value);
+}
+
+QVariant ChipRow::selectedValue() const {
+  for (Chip* c : m_chips)
+    if (c->isChecked()) return c->value();
+  return {};
+}
+
+void ChipRow::setSelectedValues(const QVariantList& values) {
+  for (Chip* c : m_chips) c->setChecked(values.contains(c->value()));
+}
+
+QVariantList ChipRow::selectedValues() const {
+  QVariantList out;
+  for (Chip* c : m_chips)
+    if (c->isChecked()) out.append(c->value());
+  return out;
+}
+
+}  // namespace ui

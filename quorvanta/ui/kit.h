@@ -1,0 +1,24 @@
+#pragma once
+// The whole widget kit in one include.
+//
+// Usage:
+//   #include "ui/kit.h"
+//   ui::Theme::install();   // once, at start-up
+//   then: ui::Button, ui::IconButton, ui::Switch, ui::Chip, ui::ChipRow, ui::Card, ui::Divider, ui::BottomSheet, ui::Dialog,
+//   ui::confirm, ui::askText, ui::showMessage, ui::ProgressRing, ui::ProgressBar, ui::AppBar,
+//   ui::RefreshArea, ui::Tabs, ui::TextField, ui::setTextIfChanged, ui::LevelMeter, ui::label,
+//   ui::icon — each header shows its own usage.
+
+#include "ui/app_bar.h"
+#include "ui/buttons.h"
+#include "ui/card.h"
+#include "ui/chips.h"
+#include "ui/icons.h"
+#include "ui/level_meter.h"
+#include "ui/message_bar.h"
+#include "ui/overlay.h"
+#include "ui/progress.h"
+#include "ui/refresh_area.h"
+#include "ui/tabs.h"
+#include "ui/text_field.h"
+#include "ui/theme.h"

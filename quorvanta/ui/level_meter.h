@@ -1,0 +1,39 @@
+#pragma once
+// The level meter of the recording page: a row of slim rounded bars, oldest on the left.
+//
+// Usage:
+//   auto* meter = new ui::LevelMeter;            // 36 slots
+//   meter->setLevels(_levels);                   // QList<double> 0…1, at most the slot count used
+//   meter->setColor(ui::Theme::scheme().accent());
+//
+// Slot i shows entry i when there is one (bar 4 + 28 × level high, opacity 0.85), else an empty
+// bar 4 high at opacity 0.2. Bars are 3 wide with 1.5 on either side.
+
+#include <QColor>
+#include <QList>
+#include <QWidget>
+
+namespace ui {
+
+class LevelMeter : public QWidget {
+  Q_OBJECT
+ public:
+  explicit LevelMeter(QWidget* parent = nullptr);
+  void setLevels(const QList<double>& levels);
+  const QList<double>& levels() const { return m_levels; }
+  void setSlotCount(int count);
+  int slotCount() const { return m_slots; }
+  void setColor(QColor color);  // invalid = the accent colour
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QList<double> m_levels;
+  int m_slots = 36;
+  QColor m_color;
+};
+
+}  // namespace ui

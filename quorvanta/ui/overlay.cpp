@@ -1,0 +1,419 @@
+// Modal layers awaited for their result: bottom sheet and dialog. Usage: see overlay.h.
+
+#include "ui/overlay.h"
+
+#include "ui/text_field.h"
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <algorithm>
+#include <utility>
+
+namespace ui {
+
+namespace detail {
+
+void Completion::complete(const QVariant& value) {
+  if (done) return;
+  done = true;
+  result = value;
+  if (waiter) {
+    // Resume from the event loop, never from inside the click or destructor that closed the layer.
+    auto handle = std::exchange(waiter, {});
+    QMetaObject::invokeMethod(qApp, [handle] { handle.resume(); }, Qt::QueuedConnection);
+  }
+}
+
+}  // namespace detail
+
+namespace {
+
+// The rounded surface of a layer; colour role, radius and "top corners only" come from properties.
+class Surface : public QWidget {
+ public:
+  using QWidget::QWidget;
+  ColorRole role = ColorRole::SurfaceContainerLow;
+  double radius = 28;
+  bool topOnly = false;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const QRectF r = rect();
+    if (topOnly) {
+      path.addRoundedRect(r.adjusted(0, 0, 0, radius), radius, radius);
+      path = path.intersected([&] { QPainterPath clip; clip.addRect(r); return clip; }());
+    } else {
+      path.addRoundedRect(r, radius, radius);
+    }
+    p.fillPath(path, Theme::scheme()[role]);
+  }
+  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+};
+
+Surface* surfaceOf(QWidget* w) { return static_cast<Surface*>(w); }
+
+// The small pill at the top of a sheet.
+class DragHandle : public QWidget {
+ public:
+  using QWidget::QWidget;
+  QSize sizeHint() const override { return {64, 28}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(Theme::scheme().onSurfaceVariant(), 0.4));
+    p.drawRoundedRect(QRectF((width() - 32) / 2.0, 12, 32, 4), 2, 2);
+  }
+};
+
+}  // namespace
+
+// ---- Overlay -----------------------------------------------------------------------------------------
+
+Overlay::Overlay(QWidget* anchor)
+    : QWidget(anchor->window()),
+      m_surface(new Surface(this)),
+      m_completion(std::make_shared<detail::Completion>()),
+      m_window(anchor->window()),
+      m_fade(new QVariantAnimation(this)) {
+  setObjectName(QStringLiteral("qvOverlay"));
+  setFocusPolicy(Qt::StrongFocus);
+  hide();
+  m_window->installEventFilter(this);
+  m_fade->setDuration(200);
+  m_fade->setEasingCurve(QEasingCurve::OutCubic);
+  connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setScrimOpacity(v.toDouble()); });
+}
+
+Overlay::~Overlay() { m_completion->complete(QVariant()); }
+
+Overlay* Overlay::containing(QWidget* widget) {
+  for (QWidget* w = widget; w; w = w->parentWidget())
+    if (auto* o = qobject_cast<Overlay*>(w)) return o;
+  return nullptr;
+}
+
+QCoro::Task<QVariant> Overlay::exec() {
+  // A named awaiter: it shares the completion state, which outlives the layer.
+  detail::CompletionAwaiter awaiter{m_completion};
+  open();
+  QVariant result = co_await awaiter;
+  co_return result;
+}
+
+void Overlay::open() {
+  if (m_open || !m_window) return;
+  m_open = true;
+  m_previousFocus = QApplication::focusWidget();
+  setGeometry(m_window->rect());
+  show();
+  raise();
+  // A message bar stays above the layer that opened after it.
+  for (QWidget* bar : m_window->findChildren<QWidget*>(QStringLiteral("qvMessageBar"), Qt::FindDirectChildrenOnly))
+    bar->raise();
+  place();
+  if (m_initialFocus) m_initialFocus->setFocus(Qt::OtherFocusReason); else setFocus(Qt::OtherFocusReason);
+  m_fade->stop();
+  m_fade->setStartValue(0.0);
+  m_fade->setEndValue(m_scrimTarget);
+  m_fade->start();
+  animateIn();
+}
+
+void Overlay::done(const QVariant& result) {
+  if (m_closing) return;
+  m_closing = true;
+  m_completion->complete(result);
+  emit finished(result);
+  if (!m_open) {
+    deleteLater();
+    return;
+  }
+  if (m_previousFocus && m_previousFocus->isVisible()) m_previousFocus->setFocus(Qt::OtherFocusReason);
+  m_fade->stop();
+  m_fade->setStartValue(m_scrim);
+  m_fade->setEndValue(0.0);
+  m_fade->setDuration(150);
+  connect(m_fade, &QVariantAnimation::finished, this, &Overlay::finishClose);
+  m_fade->start();
+  animateOut();
+}
+
+void Overlay::finishClose() {
+  hide();
+  deleteLater();
+}
+
+void Overlay::setScrimOpacity(double opacity) {
+  m_scrim = opacity;
+  update();
+}
+
+void Overlay::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), withAlpha(Theme::scheme().scrim(), m_scrim));
+}
+
+void Overlay::mousePressEvent(QMouseEvent* e) {
+  e->accept();
+  if (m_dismissible && !m_surface->geometry().contains(e->position().toPoint())) done(QVariant());
+}
+
+void Overlay::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape) {
+    if (m_dismissible) done(QVariant());
+    e->accept();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+bool Overlay::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_window && event->type() == QEvent::Resize && m_open) {
+    setGeometry(m_window->rect());
+    place();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool Overlay::focusNextPrevChild(bool next) {
+  // Keep the keyboard focus inside the layer.
+  QList<QWidget*> chain;
+  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+    if (m_surface->isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+      chain.append(w);
+  }
+  if (chain.isEmpty()) return true;
+  const int at = chain.indexOf(QApplication::focusWidget());
+  int target;
+  if (at < 0) target = next ? 0 : int(chain.size()) - 1;
+  else target = int((at + (next ? 1 : chain.size() - 1)) % chain.size());
+  chain[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
+// ---- BottomSheet ---------------------------------------------------------------------------------------
+
+BottomSheet::BottomSheet(QWidget* anchor)
+    : Overlay(anchor), m_handle(new DragHandle), m_scroll(new QScrollArea), m_slide(new QVariantAnimation(this)) {
+  auto* s = surfaceOf(m_surface);
+  s->role = ColorRole::SurfaceContainerLow;
+  s->topOnly = true;
+  auto* layout = new QVBoxLayout(m_surface);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(m_handle);
+  m_scroll->setWidgetResizable(true);
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_scroll->viewport()->setAutoFillBackground(false);
+  layout->addWidget(m_scroll, 1);
+  m_surface->installEventFilter(this);
+  m_slide->setEasingCurve(QEasingCurve::OutCubic);
+  connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    m_offset = v.toDouble();
+    place();
+  });
+  // Keep the focused field in view (a long form, a small window).
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now && m_content && m_content->isAncestorOf(now)) m_scroll->ensureWidgetVisible(now, 8, 24);
+  });
+}
+
+void BottomSheet::setContent(QWidget* content) {
+  if (m_content) {
+    m_content->removeEventFilter(this);
+    delete m_scroll->takeWidget();
+  }
+  m_content = content;
+  if (!content) return;
+  m_scroll->setWidget(content);
+  content->setAutoFillBackground(false);  // the sheet's surface shows through
+  content->installEventFilter(this);
+  if (isOpen()) place();
+}
+
+void BottomSheet::setShowDragHandle(bool show) { m_handle->setVisible(show); }
+
+void BottomSheet::place() {
+  const int w = std::min(width(), m_maxWidth);
+  int contentH = 0;
+  if (m_content) {
+    contentH = m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : m_content->sizeHint().height();
+    contentH = std::max(contentH, m_content->minimumSizeHint().height());
+  }
+  const int handleH = m_handle->isVisible() ? m_handle->sizeHint().height() : 0;
+  const int maxH = std::max(120, height() - 48);
+  const int h = std::min(handleH + contentH, maxH);
+  m_surface->setGeometry((width() - w) / 2, height() - h + int(m_offset), w, h);
+}
+
+void BottomSheet::animateIn() {
+  m_slide->stop();
+  m_slide->setDuration(260);
+  m_slide->setStartValue(double(m_surface->height()));
+  m_slide->setEndValue(0.0);
+  m_slide->start();
+}
+
+void BottomSheet::animateOut() {
+  m_slide->stop();
+  m_slide->setDuration(150);
+  m_slide->setStartValue(m_offset);
+  m_slide->setEndValue(double(m_surface->height()));
+  m_slide->start();
+}
+
+void BottomSheet::settleDrag() {
+  if (isDismissible() && m_offset > m_surface->height() * 0.3) {
+    done(QVariant());
+    return;
+  }
+  m_slide->stop();
+  m_slide->setDuration(180);
+  m_slide->setStartValue(m_offset);
+  m_slide->setEndValue(0.0);
+  m_slide->start();
+}
+
+bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_content && event->type() == QEvent::LayoutRequest && isOpen()) {
+    QMetaObject::invokeMethod(this, [this] { place(); }, Qt::QueuedConnection);
+  }
+  if (watched == m_surface && isOpen()) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::LeftButton) {
+          m_dragging = true;
+          m_dragStartY = me->globalPosition().y();
+          m_dragStartOffset = m_offset;
+          m_slide->stop();
+        }
+        break;
+      }
+      case QEvent::MouseMove:
+        if (m_dragging) {
+          auto* me = static_cast<QMouseEvent*>(event);
+          m_offset = std::max(0.0, m_dragStartOffset + me->globalPosition().y() - m_dragStartY);
+          place();
+          return true;
+        }
+        break;
+      case QEvent::MouseButtonRelease:
+        if (m_dragging) {
+          m_dragging = false;
+          settleDrag();
+          return true;
+        }
+        break;
+      default: break;
+    }
+  }
+  return Overlay::eventFilter(watched, event);
+}
+
+// ---- Dialog -----------------------------------------------------------------------------------------------
+
+Dialog::Dialog(QWidget* anchor) : Overlay(anchor) {
+  auto* s = surfaceOf(m_surface);
+  s->role = ColorRole::SurfaceContainerHigh;
+  s->radius = 28;
+  auto* layout = new QVBoxLayout(m_surface);
+  layout->setContentsMargins(24, 24, 24, 20);
+  layout->setSpacing(16);
+  m_title = label(QString(), TextStyle::HeadlineSmall);
+  m_title->setWordWrap(true);
+  m_title->hide();
+  m_text = label(QString(), TextStyle::BodyMedium);
+  setTextColor(m_text, ColorRole::OnSurfaceVariant);
+  m_text->setWordWrap(true);
+  m_text->hide();
+  m_body = new QVBoxLayout;
+  m_body->setContentsMargins(0, 0, 0, 0);
+  m_buttons = new QHBoxLayout;
+  m_buttons->setContentsMargins(0, 8, 0, 0);
+  m_buttons->setSpacing(8);
+  m_buttons->addStretch(1);
+  layout->addWidget(m_title);
+  layout->addWidget(m_text);
+  layout->addLayout(m_body);
+  layout->addLayout(m_buttons);
+}
+
+void Dialog::setTitle(const QString& title) {
+  m_title->setText(title);
+  m_title->setVisible(!title.isEmpty());
+}
+
+void Dialog::setText(const QString& text) {
+  m_text->setText(text);
+  m_text->setVisible(!text.isEmpty());
+}
+
+void Dialog::setContent(QWidget* content) { m_body->addWidget(content); }
+
+Button* Dialog::addButton(const QString& text, const QVariant& value, Button::Variant variant) {
+  auto* b = new Button(text, variant);
+  m_buttons->addWidget(b);
+  connect(b, &Button::clicked, this, [this, value] { done(value); });
+  return b;
+}
+
+void Dialog::place() {
+  const int w = std::clamp(width() - 48, std::min(280, width()), 560);
+  QLayout* layout = m_surface->layout();
+  layout->activate();
+  int h = layout->hasHeightForWidth() ? layout->totalHeightForWidth(w) : layout->totalSizeHint().height();
+  h = std::min(h, std::max(100, height() - 48));
+  m_surface->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+// ---- ready-made dialogs ---------------------------------------------------------------------------------
+
+QCoro::Task<bool> confirm(QWidget* anchor, QString title, QString text, QString confirmText, QString cancelText,
+                          bool destructive) {
+  auto* d = new Dialog(anchor);
+  d->setTitle(title);
+  d->setText(text);
+  d->addButton(cancelText, false);
+  Button* yes = d->addButton(confirmText, true, destructive ? Button::Variant::Filled : Button::Variant::Text);
+  if (destructive) yes->setColors(Theme::scheme().error(), Theme::scheme()[ColorRole::OnError]);
+  const QVariant answer = co_await d->exec();
+  co_return answer.toBool();
+}
+
+QCoro::Task<std::optional<QString>> askText(QWidget* anchor, QString title, QString labelText, QString initial,
+                                            QString okText, QString cancelText) {
+  auto* d = new Dialog(anchor);
+  d->setTitle(title);
+  auto* field = new TextField(labelText);
+  field->setText(initial);
+  d->setContent(field);
+  d->setInitialFocus(field->lineEdit());
+  d->addButton(cancelText, QVariant());
+  Button* ok = d->addButton(okText, QVariant(), Button::Variant::Filled);
+  ok->disconnect(d);  // OK answers with the text instead of a fixed value
+  QObject::connect(ok, &Button::clicked, d, [d, field] { d->done(field->text()); });
+  QObject::connect(field, &TextField::submitted, d, [d, field] { d->done(field->text()); });
+  const QVariant answer = co_await d->exec();
+  if (!answer.isValid()) co_return std::nullopt;
+  co_return answer.toString();
+}
+
+}  // namespace ui

@@ -1,0 +1,122 @@
+// Progress ring and progress bar. Usage: see progress.h.
+
+#include "ui/progress.h"
+
+#include "ui/theme.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+ProgressRing::ProgressRing(QWidget* parent) : QWidget(parent), m_spin(new QVariantAnimation(this)) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  m_spin->setStartValue(0.0);
+  m_spin->setEndValue(1.0);
+  m_spin->setDuration(1400);
+  m_spin->setLoopCount(-1);
+  connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    m_phase = v.toDouble();
+    update();
+  });
+}
+
+void ProgressRing::setDiameter(int px) {
+  m_diameter = std::max(8, px);
+  updateGeometry();
+  update();
+}
+
+void ProgressRing::setValue(std::optional<double> fraction) {
+  if (fraction) fraction = std::clamp(*fraction, 0.0, 1.0);
+  m_value = fraction;
+  updateAnimation();
+  update();
+}
+
+void ProgressRing::setColor(QColor color) {
+  m_color = color;
+  update();
+}
+
+QSize ProgressRing::sizeHint() const { return {m_diameter, m_diameter}; }
+
+void ProgressRing::showEvent(QShowEvent*) { updateAnimation(); }
+void ProgressRing::hideEvent(QHideEvent*) { updateAnimation(); }
+
+void ProgressRing::updateAnimation() {
+  const bool spin = isVisible() && !m_value;
+  if (spin && m_spin->state() != QAbstractAnimation::Running) m_spin->start();
+  if (!spin && m_spin->state() == QAbstractAnimation::Running) m_spin->stop();
+}
+
+void ProgressRing::paintRing(QPainter& p, const QRectF& rect, const QColor& color, double phase,
+                             std::optional<double> fraction, double stroke) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = rect.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
+  if (fraction) {
+    QColor track = color;
+    track.setAlphaF(0.2f);
+    p.setPen(QPen(track, stroke, Qt::SolidLine, Qt::FlatCap));
+    p.drawEllipse(r);
+    p.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(r, 90 * 16, -int(std::lround(*fraction * 360 * 16)));
+  } else {
+    // The arc grows and shrinks while the whole ring turns.
+    const double sweep = 60 + 210 * (0.5 - 0.5 * std::cos(phase * 2 * 3.14159265358979));
+    const double start = 90 - phase * 720 - sweep / 2 * std::sin(phase * 3.14159265358979);
+    p.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(r, int(std::lround(start * 16)), -int(std::lround(sweep * 16)));
+  }
+  p.restore();
+}
+
+void ProgressRing::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const double d = std::min(width(), height());
+  const QRectF r((width() - d) / 2, (height() - d) / 2, d, d);
+  const QColor c = m_color.isValid() ? m_color : Theme::scheme().primary();
+  paintRing(p, r, c, m_phase, m_value, std::max(2.0, d / 9.0));
+}
+
+ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setFixedHeight(4);
+}
+
+void ProgressBar::setValue(double fraction) {
+  fraction = std::clamp(std::isfinite(fraction) ? fraction : 0.0, 0.0, 1.0);
+  if (fraction == m_value) return;
+  m_value = fraction;
+  update();
+}
+
+void ProgressBar::setColor(QColor color) {
+  m_color = color;
+  update();
+}
+
+void ProgressBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor c = m_color.isValid() ? m_color : Theme::scheme().primary();
+  const QRectF all = rect();
+  const double radius = all.height() / 2;
+  QColor track = Theme::scheme().surfaceContainerHighest();
+  p.setPen(Qt::NoPen);
+  p.setBrush(track);
+  p.drawRoundedRect(all, radius, radius);
+  if (m_value > 0) {
+    const double w = std::max(all.height(), all.width() * m_value);
+    QRectF done(all.left(), all.top(), w, all.height());
+    if (layoutDirection() == Qt::RightToLeft) done.moveRight(all.right());
+    p.setBrush(c);
+    p.drawRoundedRect(done, radius, radius);
+  }
+}
+
+}  // namespace ui

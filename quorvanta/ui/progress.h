@@ -1,0 +1,68 @@
+#pragma once
+// Progress indicators: a small ring (spinning, or showing a fraction) and a determinate bar.
+//
+// Usage:
+//   auto* ring = new ui::ProgressRing();          // spinning, 20 × 20, primary colour
+//   ring->setDiameter(16);
+//   ring->setValue(0.4);                           // a fraction 0…1 …
+//   ring->setValue(std::nullopt);                  // … or spinning again
+//   auto* bar = new ui::ProgressBar();             // 4 high, stretches
+//   bar->setValue(0.25);
+//   bar->setFixedSize(220, 8);                     // the bar's height sets its thickness
+//   bar->setColor(ui::Theme::scheme().accent());   // colour override (default primary)
+
+#include <QColor>
+#include <QWidget>
+#include <optional>
+
+class QVariantAnimation;
+
+namespace ui {
+
+class ProgressRing : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ProgressRing(QWidget* parent = nullptr);
+  void setDiameter(int px);
+  int diameter() const { return m_diameter; }
+  void setValue(std::optional<double> fraction);
+  std::optional<double> value() const { return m_value; }
+  void setColor(QColor color);  // invalid colour = the theme's primary
+  QSize sizeHint() const override;
+
+  // Paints one ring frame: `phase` 0…1 cycles the spinning arc; `fraction` draws a determinate arc.
+  static void paintRing(QPainter& painter, const QRectF& rect, const QColor& color, double phase,
+                        std::optional<double> fraction, double stroke);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void showEvent(QShowEvent*) override;
+  void hideEvent(QHideEvent*) override;
+
+ private:
+  void updateAnimation();
+  int m_diameter = 20;
+  std::optional<double> m_value;
+  QColor m_color;
+  double m_phase = 0;
+  QVariantAnimation* m_spin;
+};
+
+class ProgressBar : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ProgressBar(QWidget* parent = nullptr);
+  void setValue(double fraction);  // clamped to 0…1
+  double value() const { return m_value; }
+  void setColor(QColor color);     // invalid colour = the theme's primary
+  QSize sizeHint() const override { return {160, 4}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  double m_value = 0;
+  QColor m_color;
+};
+
+}  // namespace ui

@@ -1,0 +1,64 @@
+#pragma once
+// Pull-to-refresh for mouse and keyboard: wraps a scroll area; pulling past the top (wheel or
+// touchpad over-scroll, or dragging down with the mouse while at the top) or pressing F5 runs an
+// awaited refresh callback, with a progress ring shown until it finishes.
+//
+// Usage:
+//   auto* list = new QScrollArea;  …
+//   auto* area = new ui::RefreshArea(list);          // takes the scroll area as its child
+//   area->setOnRefresh([this]() -> QCoro::Task<> { co_await _load(false); });
+//   layout->addWidget(area);
+//   co_await area->refresh();                        // run it from code, ring included
+//
+// One refresh at a time: a trigger while one runs is ignored. The callback is copied for the
+// duration of the run, so a lambda's captures stay alive while it is awaited; check your own
+// QPointer guard after each co_await inside it.
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+#include <functional>
+
+class QAbstractScrollArea;
+class QTimer;
+class QVariantAnimation;
+
+namespace ui {
+
+class RefreshArea : public QWidget {
+  Q_OBJECT
+ public:
+  explicit RefreshArea(QAbstractScrollArea* scroll, QWidget* parent = nullptr);
+  void setOnRefresh(std::function<QCoro::Task<>()> callback);
+  QCoro::Task<> refresh();
+  bool isRefreshing() const { return m_refreshing; }
+  QAbstractScrollArea* scrollArea() const { return m_scroll; }
+  // Whether the refresh ring is on screen (pulling or refreshing).
+  bool isIndicatorShown() const;
+
+ signals:
+  void refreshStarted();
+  void refreshFinished();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  bool atTop() const;
+  void setPull(double px);
+  void release();
+  void trigger();
+  void placeIndicator();
+  QAbstractScrollArea* m_scroll;
+  QWidget* m_indicator;
+  std::function<QCoro::Task<>()> m_onRefresh;
+  bool m_refreshing = false;
+  double m_pull = 0;          // pulled distance in pixels
+  bool m_mouseDown = false;
+  double m_pressY = 0;
+  QTimer* m_wheelIdle;
+  QVariantAnimation* m_springBack;
+};
+
+}  // namespace ui

@@ -1,0 +1,217 @@
+// Text fields that survive rebuilds. Usage: see text_field.h.
+
+#include "ui/text_field.h"
+
+#include "ui/theme.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+constexpr int kBoxTop = 8;      // room above the outline for the floating label
+constexpr int kBoxHeight = 56;
+constexpr int kBorderlessHeight = 48;
+constexpr int kErrorHeight = 20;
+constexpr int kIconSize = 22;
+}  // namespace
+
+bool setTextIfChanged(QLineEdit* edit, const QString& text) {
+  if (!edit || edit->text() == text) return false;
+  const int cursor = edit->cursorPosition();
+  edit->setText(text);
+  edit->setCursorPosition(std::min<int>(cursor, int(text.size())));
+  return true;
+}
+
+bool setTextIfChanged(QPlainTextEdit* edit, const QString& text) {
+  if (!edit || edit->toPlainText() == text) return false;
+  const QTextCursor old = edit->textCursor();
+  const int position = old.position(), anchor = old.anchor();
+  const int scroll = edit->verticalScrollBar()->value();
+  edit->setPlainText(text);
+  QTextCursor c(edit->document());
+  const int end = int(text.size());
+  c.setPosition(std::min(anchor, end));
+  c.setPosition(std::min(position, end), QTextCursor::KeepAnchor);
+  edit->setTextCursor(c);
+  edit->verticalScrollBar()->setValue(scroll);
+  return true;
+}
+
+TextField::TextField(const QString& label, QWidget* parent) : QWidget(parent), m_edit(new QLineEdit(this)), m_label(label) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setAttribute(Qt::WA_Hover);
+  setFocusProxy(m_edit);
+  setCursor(Qt::IBeamCursor);
+  m_edit->setFrame(false);
+  setTextStyle(m_edit, TextStyle::BodyLarge);
+  m_edit->installEventFilter(this);
+  m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+  setAccessibleName(label);
+  connect(m_edit, &QLineEdit::textChanged, this, [this](const QString& t) {
+    update();
+    emit textChanged(t);
+  });
+  connect(m_edit, &QLineEdit::textEdited, this, &TextField::textEdited);
+  connect(m_edit, &QLineEdit::returnPressed, this, &TextField::submitted);
+  layoutEditor();
+}
+
+QString TextField::text() const { return m_edit->text(); }
+void TextField::setText(const QString& text) { m_edit->setText(text); }
+bool TextField::setTextIfChanged(const QString& text) { return ui::setTextIfChanged(m_edit, text); }
+
+void TextField::setLabel(const QString& label) {
+  m_label = label;
+  setAccessibleName(label);
+  if (m_borderless) m_edit->setPlaceholderText(label);
+  update();
+}
+
+void TextField::setPlaceholder(const QString& text) {
+  m_edit->setProperty("qvPlaceholder", text);
+  if (m_edit->hasFocus() || m_label.isEmpty()) m_edit->setPlaceholderText(text);
+}
+
+void TextField::setLeadingIcon(Icon icon) {
+  m_icon = icon;
+  layoutEditor();
+  update();
+}
+
+void TextField::setMaxLength(int length) { m_edit->setMaxLength(length); }
+
+void TextField::setErrorText(const QString& error) {
+  if (error == m_error) return;
+  m_error = error;
+  updateGeometry();
+  layoutEditor();
+  update();
+}
+
+void TextField::setBorderless(bool borderless) {
+  m_borderless = borderless;
+  m_edit->setPlaceholderText(borderless ? m_label : m_edit->property("qvPlaceholder").toString());
+  updateGeometry();
+  layoutEditor();
+  update();
+}
+
+QSize TextField::sizeHint() const {
+  const int h = m_borderless ? kBorderlessHeight : kBoxTop + kBoxHeight + (m_error.isEmpty() ? 0 : kErrorHeight);
+  return {240, h};
+}
+
+QSize TextField::minimumSizeHint() const { return {96, sizeHint().height()}; }
+
+QRectF TextField::box() const {
+  if (m_borderless) return QRectF(0, 0, width(), kBorderlessHeight);
+  return QRectF(0.5, kBoxTop + 0.5, width() - 1.0, kBoxHeight - 1.0);
+}
+
+bool TextField::floating() const { return m_edit->hasFocus() || !m_edit->text().isEmpty(); }
+
+void TextField::layoutEditor() {
+  const QRectF b = box();
+  const int left = m_icon != Icon::None ? 12 + kIconSize + 12 : (m_borderless ? 4 : 16);
+  const int right = m_borderless ? 4 : 16;
+  const int editH = std::max(24, m_edit->sizeHint().height());
+  const int y = int(b.top() + (b.height() - editH) / 2.0 + (m_borderless || m_label.isEmpty() ? 0 : 4));
+  QRect r(left, y, std::max(10, width() - left - right), editH);
+  if (layoutDirection() == Qt::RightToLeft) r.moveLeft(right);
+  m_edit->setGeometry(r);
+}
+
+void TextField::resizeEvent(QResizeEvent*) { layoutEditor(); }
+
+void TextField::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange ||
+      e->type() == QEvent::LayoutDirectionChange)
+    layoutEditor();
+  QWidget::changeEvent(e);
+}
+
+void TextField::mousePressEvent(QMouseEvent*) { m_edit->setFocus(Qt::MouseFocusReason); }
+
+bool TextField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    if (!m_borderless && !m_label.isEmpty())
+      m_edit->setPlaceholderText(event->type() == QEvent::FocusIn ? m_edit->property("qvPlaceholder").toString()
+                                                                   : QString());
+    update();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TextField::paintEvent(QPaintEvent*) {
+  const Scheme& s = Theme::scheme();
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const bool focused = m_edit->hasFocus();
+  const bool enabled = isEnabled();
+  const bool error = !m_error.isEmpty();
+  QColor accent = error ? s.error() : s.primary();
+  QColor border = !enabled ? withAlpha(s.onSurface(), 0.12)
+                  : error  ? s.error()
+                  : focused ? s.primary()
+                  : underMouse() ? s.onSurface()
+                                 : s.outline();
+  QColor labelColor = !enabled ? withAlpha(s.onSurface(), 0.38) : (focused || error ? accent : s.onSurfaceVariant());
+  const QRectF b = box();
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+
+  if (m_icon != Icon::None) {
+    const double ix = rtl ? width() - 12 - kIconSize : 12;
+    paintIcon(p, m_icon, QRectF(ix, b.center().y() - kIconSize / 2.0, kIconSize, kIconSize),
+              enabled ? s.onSurfaceVariant() : withAlpha(s.onSurface(), 0.38));
+  }
+
+  if (m_borderless) return;
+
+  QFont small = ui::font(TextStyle::BodySmall);
+  QFont large = ui::font(TextStyle::BodyLarge);
+  const bool floatLabel = floating() && !m_label.isEmpty();
+  QRegion clip(rect());
+  if (floatLabel) {
+    const QFontMetrics fm(small);
+    const int lw = fm.horizontalAdvance(m_label) + 8;
+    QRect notch(12, 0, lw, kBoxTop * 2 + 2);
+    if (rtl) notch.moveRight(width() - 12);
+    clip -= QRegion(notch);
+    p.setFont(small);
+    p.setPen(labelColor);
+    p.drawText(notch, Qt::AlignCenter, m_label);
+  }
+  p.save();
+  p.setClipRegion(clip);
+  p.setPen(QPen(border, focused || error ? 2.0 : 1.0));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(focused || error ? b.adjusted(0.5, 0.5, -0.5, -0.5) : b, 4, 4);
+  p.restore();
+
+  if (!floatLabel && !m_label.isEmpty()) {
+    p.setFont(large);
+    p.setPen(labelColor);
+    const QRect er = m_edit->geometry();
+    const QFontMetrics fm(large);
+    p.drawText(QRect(er.left() + 2, int(b.top()), er.width(), int(b.height())),
+               Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+               fm.elidedText(m_label, Qt::ElideRight, er.width()));
+  }
+  if (error) {
+    p.setFont(small);
+    p.setPen(s.error());
+    p.drawText(QRectF(16, b.bottom() + 4, width() - 32, kErrorHeight - 4),
+               Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft), m_error);
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,81 @@
+#pragma once
+// Text fields that survive rebuilds: an outlined field with a floating label, an optional
+// leading icon and an error line, and setTextIfChanged helpers that leave the cursor, the
+// selection and the focus alone.
+//
+// Usage:
+//   _email = new ui::TextField(l10n->emailAddressLabel());
+//   _email->setLeadingIcon(ui::Icon::Mail);
+//   _email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);
+//   connect(_email, &ui::TextField::submitted, this, [this] { if (!busy) _sendCode(); });
+//   // in the screen's refresh method, any number of times:
+//   _email->setTextIfChanged(state.email);   // no-op when equal: cursor and focus stay
+//   _code->setMaxLength(6);
+//   _code->setErrorText(tr("Wrong code"));    // empty hides the error line
+//
+//   ui::setTextIfChanged(someQLineEdit, text);       // the same for plain Qt editors
+//   ui::setTextIfChanged(someQPlainTextEdit, text);
+//
+// The field never recreates its editor; what the user typed is only replaced by an explicit
+// setText/setTextIfChanged with a different text.
+
+#include <QWidget>
+
+#include "ui/icons.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace ui {
+
+// Sets the editor's text only when it differs; keeps the cursor position (clamped) and the
+// focus. Returns whether the text changed.
+bool setTextIfChanged(QLineEdit* edit, const QString& text);
+bool setTextIfChanged(QPlainTextEdit* edit, const QString& text);
+
+class TextField : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TextField(const QString& label = {}, QWidget* parent = nullptr);
+
+  QLineEdit* lineEdit() const { return m_edit; }
+  QString text() const;
+  void setText(const QString& text);
+  bool setTextIfChanged(const QString& text);
+  void setLabel(const QString& label);
+  QString label() const { return m_label; }
+  void setPlaceholder(const QString& text);  // shown inside while empty and focused
+  void setLeadingIcon(Icon icon);
+  void setMaxLength(int length);
+  void setErrorText(const QString& error);
+  QString errorText() const { return m_error; }
+  // A field without an outline (title lines, centred inputs).
+  void setBorderless(bool borderless);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ signals:
+  void textChanged(const QString& text);  // every change, typed or set
+  void textEdited(const QString& text);   // changes by the user only
+  void submitted();                       // Enter
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void changeEvent(QEvent*) override;
+
+ private:
+  void layoutEditor();
+  QRectF box() const;
+  bool floating() const;
+  QLineEdit* m_edit;
+  QString m_label;
+  QString m_error;
+  Icon m_icon = Icon::None;
+  bool m_borderless = false;
+};
+
+}  // namespace ui

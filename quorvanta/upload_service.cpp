@@ -1,0 +1,3 @@
+#include "upload_service.h"
+
+QCoro::Task<> uploadServiceProgress(int, int) { co_return; }
