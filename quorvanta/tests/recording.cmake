@@ -9,5 +9,5 @@ if(TARGET quorvanta_service_lib)
   qv_add_test(NAME recording_screen_test LABELS recording
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/recording/recording_screen_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
-    LIBS quorvanta_test_support quorvanta_service_lib NO_GTEST_MAIN)
+    LIBS quorvanta_test_support quorvanta_service_lib kestrune_capture NO_GTEST_MAIN)
 endif()

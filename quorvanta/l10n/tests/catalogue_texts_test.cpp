@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"sl", members(1), u"1 član"_qs},
         TextCase{"sl", members(101), u"101 članov"_qs},
         TextCase{"sl", members(102), u"102 člani"_qs},
-        TextCase{"ar", members(3), u"3 أعضاء"_qs},
+        TextCase{"ar", members(11), u"11 أعضاء"_qs},
         // The count is the second parameter; forms that insert it follow the category.
         TextCase{"en", termPlaces("colour", 0), u"“colour”  ·  0 places"_qs},
         TextCase{"en", termPlaces("colour", 1), u"“colour”  ·  1 place"_qs},

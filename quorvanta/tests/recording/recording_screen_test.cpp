@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include "capture/kestrune_plugin.h"
+#include "capture/synthetic_backend.h"
 #include "engine/method_channel.h"
 #include "engine/task_runner.h"
 #include "l10n/l10n.h"
@@ -399,4 +401,67 @@ TEST(ProcessingOptionsSheetTest, StartsByItselfAfterItsCountdown) {
   EXPECT_EQ(outcome.value->value<ProcessingOptions>(),
             (ProcessingOptions{QStringLiteral("French"), QStringLiteral("now")}));
   EXPECT_FALSE(savedProcessingOptions()) << "nothing remembered without the box";
+}
+
+// The whole road on the real capture plugin (synthetic device): Record, a few seconds, Finish,
+// and a meeting at the service that turns ready.
+class RecordingEndToEnd : public ApiFixture {
+ protected:
+  void SetUp() override {
+    ApiFixture::SetUp();
+    setInterfaceLocale(AppLocale{QStringLiteral("en"), {}, {}});
+    setFolderRootForTest(folders.path());
+    setAppMessenger(messenger.get());
+    rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
+    cachedTemplates = QList<QJsonObject>{};
+    registerDevice();
+    kestrune::KestrunePlugin::RegisterWithRegistrar(registrar.get(),
+                                                    std::make_unique<kestrune::SyntheticBackend>(kestrune::SystemClock()),
+                                                    kestrune::SystemClock(), kestrune::PlatformHooks{});
+  }
+  void TearDown() override {
+    registrar.reset();
+    setAppMessenger(nullptr);
+    setFolderRootForTest({});
+    ApiFixture::TearDown();
+  }
+
+  QTemporaryDir folders;
+  std::unique_ptr<engine::TaskRunner> runner = engine::CreateEventLoopTaskRunner();
+  std::unique_ptr<engine::BinaryMessenger> messenger = engine::CreateMessenger(runner.get());
+  std::unique_ptr<engine::PluginRegistrar> registrar =
+      std::make_unique<engine::PluginRegistrar>("KestrunePluginCApi", messenger.get(), runner.get());
+};
+
+TEST_F(RecordingEndToEnd, ARecordingBecomesAMeetingAtTheService) {
+  std::optional<QVariant> closed;
+  auto* page = new RecordingScreen;
+  QObject::connect(page, &Page::finished, [&](const QVariant& v) { closed = v; });
+  ASSERT_TRUE(qvtest::waitUntil([&] { return page->elapsedSec() >= 3; }, 10000)) << "the clock runs";
+  EXPECT_FALSE(page->levels().isEmpty()) << "levels arrive from the plugin";
+  page->titleField()->setText(QStringLiteral("Synthetic stand-up"));
+  run(page->_stopAndUpload(), 30000);
+  ASSERT_TRUE(closed.has_value());
+  EXPECT_TRUE(closed->toBool());
+
+  const auto upload = svc().lastUpload();
+  ASSERT_TRUE(upload);
+  ASSERT_FALSE(upload->meetingId.empty());
+  std::uint64_t audioBytes = 0;
+  for (const auto& part : upload->parts)
+    if (part.filename) audioBytes += part.size;
+  EXPECT_GT(audioBytes, 44u + 2 * 16000u * 2) << "at least two seconds of 16 kHz audio";
+
+  const QString id = QString::fromStdString(upload->meetingId);
+  QString status;
+  ASSERT_TRUE(qvtest::waitUntil(
+      [&] {
+        const auto meeting = run(api().getMeeting(id));
+        status = meeting.ok() ? meeting.value->value("status").toString() : QString();
+        return status == QLatin1String("ready");
+      },
+      10000))
+      << status.toStdString();
+  EXPECT_EQ(run(api().getMeeting(id)).value->value("title").toString(), "Synthetic stand-up");
+  delete page;
 }
