@@ -121,16 +121,25 @@ class ConsentToggle : public QAbstractButton {
     _text->setWordWrap(true);
     _text->setAttribute(Qt::WA_TransparentForMouseEvents);
     _icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The text takes the room it needs first (up to its one-line width); what is left centres it.
+    row->addStretch(1);
     row->addWidget(_icon, 0, Qt::AlignVCenter);
-    row->addWidget(_text, 1);
+    row->addWidget(_text, 100);
+    row->addStretch(1);
   }
   void set(bool noted, const QString& text, const QColor& color) {
     _icon->setPixmap(ui::icon(noted ? ui::Icon::CheckCircle : ui::Icon::Circle, color, 18).pixmap(18, 18));
     _text->setText(text);
+    // As wide as the text on one line, narrower (wrapping) only when the page is narrower.
+    _text->setMaximumWidth(_text->fontMetrics().horizontalAdvance(text) + 2);
     _text->setStyleSheet(QStringLiteral("color: %1").arg(color.name()));
     setAccessibleName(text);
   }
-  QSize sizeHint() const override { return layout()->sizeHint(); }
+  // A button sizes itself by its text; this one by its layout, which wraps the text.
+  QSize sizeHint() const override { return layout()->totalSizeHint(); }
+  QSize minimumSizeHint() const override { return layout()->totalMinimumSize(); }
+  bool hasHeightForWidth() const override { return layout()->hasHeightForWidth(); }
+  int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
 
  protected:
   void paintEvent(QPaintEvent*) override {}
@@ -141,6 +150,17 @@ class ConsentToggle : public QAbstractButton {
 };
 
 RecordingScreen* RecordingScreen::active() { return g_active.data(); }
+
+QCoro::Task<std::optional<QVariant>> openRecordingScreen(Navigator* navigator, RecordingScreenOptions options) {
+  if (RecordingScreen* running = RecordingScreen::active()) {
+    // The recorder never closes by itself: a second request shows the one that runs.
+    if (auto* stack = Navigator::of(running)) stack->setCurrentWidget(running);
+    running->activateWindow();
+    co_return std::nullopt;
+  }
+  auto* page = new RecordingScreen(std::move(options));
+  co_return co_await navigator->push(page);
+}
 
 RecordingScreen::RecordingScreen(Options options, QWidget* parent)
     : Page(parent), _options(std::move(options)), _capture(MeetingCapture::create()) {
@@ -668,7 +688,7 @@ void RecordingScreen::_build() {
     column->addWidget(_templateChips);
     _consent = new ConsentToggle;
     connect(_consent, &QAbstractButton::clicked, this, [this] { _toggleConsent(); });
-    column->addWidget(_consent, 0, Qt::AlignHCenter);
+    column->addWidget(_consent);
   }
   column->addStretch(1);
 

@@ -24,6 +24,7 @@ class QTimer;
 class QVBoxLayout;
 class QWidget;
 class LevelCircle;
+class Navigator;
 class ConsentToggle;
 namespace ui {
 class Button;
@@ -157,3 +158,7 @@ class RecordingScreen : public Page {
   ui::ProgressBar* _progress = nullptr;
   QLabel* _progressText = nullptr;
 };
+
+// Opens the recording page on `navigator` and answers its closing value. While a recording is
+// running, the running page is brought forward instead and nothing new starts (answers none).
+QCoro::Task<std::optional<QVariant>> openRecordingScreen(Navigator* navigator, RecordingScreenOptions options = {});

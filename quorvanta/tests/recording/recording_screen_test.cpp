@@ -465,3 +465,24 @@ TEST_F(RecordingEndToEnd, ARecordingBecomesAMeetingAtTheService) {
   EXPECT_EQ(run(api().getMeeting(id)).value->value("title").toString(), "Synthetic stand-up");
   delete page;
 }
+
+TEST_F(RecordingScreenTest, ASecondRecordRequestBringsTheRunningRecorderForward) {
+  Navigator navigator;
+  navigator.setRoot(new QWidget);
+  apitest::Running<std::optional<QVariant>> first(openRecordingScreen(&navigator));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreen::active() && plugin.recording; }));
+  RecordingScreen* running = RecordingScreen::active();
+  navigator.setCurrentIndex(0);  // the user went back to the home page meanwhile
+
+  const auto second = run(openRecordingScreen(&navigator));
+  ASSERT_TRUE(second.ok());
+  EXPECT_FALSE(second.value->has_value());
+  EXPECT_EQ(navigator.currentWidget(), running);
+  EXPECT_EQ(navigator.depth(), 2) << "no second recorder";
+  EXPECT_EQ(plugin.started.size(), 1) << "capture was not restarted";
+
+  run(running->_discard());
+  const auto& closed = first.wait();
+  ASSERT_TRUE(closed.ok());
+  EXPECT_EQ(*closed.value, std::optional<QVariant>(false));
+}
