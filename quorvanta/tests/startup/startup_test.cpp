@@ -358,3 +358,32 @@ TEST_F(StartupTest, RenderingsOfTheSplashAndTheGate) {
   QuorvantaApp::applyInterfaceLocale();
   EXPECT_EQ(QApplication::layoutDirection(), Qt::LeftToRight);
 }
+
+TEST_F(StartupTest, TheTextSizeSheetAnswersTheChosenKeyOrNothing) {
+  QWidget window;
+  window.resize(460, 900);
+  window.show();
+  apitest::Running<std::optional<QString>> picking(showFontSizeSheet(&window));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return window.findChild<ui::BottomSheet*>() != nullptr; }));
+  qvtest::waitUntil([] { return false; }, 400);
+  qvtest::renderToPng(&window, "text_size_sheet");
+  auto* sheet = window.findChild<ui::BottomSheet*>();
+  const QString medium = en(&AppLocalizations::fontMedium).c_str();
+  ui::Card* row = nullptr;
+  for (auto* card : sheet->findChildren<ui::Card*>())
+    for (auto* label : card->findChildren<QLabel*>())
+      if (label->text() == medium) row = card;
+  ASSERT_TRUE(row);
+  emit row->clicked();
+  const auto& chosen = picking.wait();
+  ASSERT_TRUE(chosen.ok());
+  EXPECT_EQ(*chosen.value, std::optional<QString>("medium"));
+
+  ASSERT_TRUE(qvtest::waitUntil([&] { return window.findChild<ui::BottomSheet*>() == nullptr; }));
+  apitest::Running<std::optional<QString>> dismissed(showFontSizeSheet(&window));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return window.findChild<ui::BottomSheet*>() != nullptr; }));
+  window.findChild<ui::BottomSheet*>()->done(QVariant());
+  const auto& none = dismissed.wait();
+  ASSERT_TRUE(none.ok());
+  EXPECT_FALSE(none.value->has_value());
+}
