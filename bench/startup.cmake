@@ -7,6 +7,7 @@ if(TARGET quorvanta AND TARGET app AND TARGET quorvanta-service)
   add_executable(startup_bare_window ${CMAKE_CURRENT_LIST_DIR}/startup_bare_window.cpp)
   qv_warnings(startup_bare_window)
   target_link_libraries(startup_bare_window PRIVATE Qt6::Widgets)
+  target_include_directories(startup_bare_window PRIVATE ${PROJECT_SOURCE_DIR}/host)
 
   add_executable(startup_bench ${CMAKE_CURRENT_LIST_DIR}/startup_bench.cpp)
   qv_warnings(startup_bench)

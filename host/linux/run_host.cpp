@@ -1,36 +1,13 @@
 #include "linux/run_host.h"
 
-#include <time.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
 
 #include "engine/runner.h"
+#include "linux/process_clock.h"
 
 namespace host {
 namespace {
-
-// Milliseconds since the kernel started this process (its start time has clock-tick resolution).
-long long MillisecondsSinceProcessStart() {
-  std::ifstream statFile("/proc/self/stat");
-  std::string stat;
-  std::getline(statFile, stat);
-  // The fields after the command name (which is in parentheses) start with field 3; the start
-  // time is field 22, in clock ticks since boot.
-  std::istringstream fields(stat.substr(stat.rfind(')') + 1));
-  std::string field;
-  for (int i = 3; i < 22; ++i) fields >> field;
-  unsigned long long startTicks = 0;
-  fields >> startTicks;
-  timespec now{};
-  clock_gettime(CLOCK_BOOTTIME, &now);
-  return now.tv_sec * 1000LL + now.tv_nsec / 1000000 -
-         static_cast<long long>(startTicks * 1000 / sysconf(_SC_CLK_TCK));
-}
 
 // For the start-up benchmark (QV_EXIT_AFTER_FIRST_FRAME set): reports the first frame on standard
 // output and ends the process at once.

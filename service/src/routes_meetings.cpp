@@ -525,19 +525,21 @@ void Service::Impl::addMeetingRoutes() {
         c.reply(json::object());
     });
 
-    addRoute("DELETE", M, Auth::Bearer, [this](Ctx &c) {
+    // Deleting a meeting and purging the service's copy (the user keeps it on the computer) both
+    // remove everything the service holds of it.
+    const auto removeMeeting = [this](Ctx &c) {
         if (!loadMeeting(c.userId, c.param(0))) return c.fail(404, "Meeting not found.");
         Transaction tx(db);
-        db.exec("DELETE FROM meetings WHERE id = ?1", {c.param(0)});
-        db.exec("DELETE FROM participants WHERE meeting_id = ?1", {c.param(0)});
-        db.exec("DELETE FROM team_meetings WHERE meeting_id = ?1", {c.param(0)});
-        db.exec("DELETE FROM shares WHERE meeting_id = ?1", {c.param(0)});
-        db.exec("DELETE FROM self_pins WHERE meeting_id = ?1", {c.param(0)});
+        for (const char *sql : {"DELETE FROM meetings WHERE id = ?1", "DELETE FROM participants WHERE meeting_id = ?1",
+                                "DELETE FROM team_meetings WHERE meeting_id = ?1", "DELETE FROM shares WHERE meeting_id = ?1",
+                                "DELETE FROM self_pins WHERE meeting_id = ?1"})
+            db.exec(sql, {c.param(0)});
         tx.commit();
         std::error_code ec;
         std::filesystem::remove_all(audioDir() / c.param(0), ec);
         c.reply(json::object());
-    });
+    };
+    addRoute("DELETE", M, Auth::Bearer, removeMeeting);
 
     addRoute("POST", M + "/retry", Auth::Bearer, [this](Ctx &c) {
         auto doc = loadMeeting(c.userId, c.param(0));
@@ -553,18 +555,7 @@ void Service::Impl::addMeetingRoutes() {
         c.reply(json::object());
     });
 
-    addRoute("POST", M + "/purge-cloud", Auth::Bearer, [this](Ctx &c) {
-        if (!loadMeeting(c.userId, c.param(0))) return c.fail(404, "Meeting not found.");
-        Transaction tx(db);
-        db.exec("DELETE FROM meetings WHERE id = ?1", {c.param(0)});
-        db.exec("DELETE FROM participants WHERE meeting_id = ?1", {c.param(0)});
-        db.exec("DELETE FROM team_meetings WHERE meeting_id = ?1", {c.param(0)});
-        db.exec("DELETE FROM shares WHERE meeting_id = ?1", {c.param(0)});
-        tx.commit();
-        std::error_code ec;
-        std::filesystem::remove_all(audioDir() / c.param(0), ec);
-        c.reply(json::object());
-    });
+    addRoute("POST", M + "/purge-cloud", Auth::Bearer, removeMeeting);
 
     addRoute("DELETE", M + "/audio", Auth::Bearer, [this](Ctx &c) {
         auto doc = loadMeeting(c.userId, c.param(0));

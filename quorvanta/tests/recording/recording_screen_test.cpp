@@ -84,7 +84,10 @@ class FakeCapturePlugin {
   engine::MethodChannel _channel;
 };
 
-class RecordingScreenTest : public ApiFixture {
+// What every recording page test needs: the local service with a registered device, folders and
+// preferences of its own, English texts, remembered processing options and a messenger for the
+// capture channel.
+class RecordingFixture : public ApiFixture {
  protected:
   void SetUp() override {
     ApiFixture::SetUp();
@@ -101,6 +104,14 @@ class RecordingScreenTest : public ApiFixture {
     ApiFixture::TearDown();
   }
 
+  QTemporaryDir folders;
+  std::unique_ptr<engine::TaskRunner> runner = engine::CreateEventLoopTaskRunner();
+  std::unique_ptr<engine::BinaryMessenger> messenger = engine::CreateMessenger(runner.get());
+};
+
+class RecordingScreenTest : public RecordingFixture {
+ protected:
+
   // Opens a page and waits until capture runs; `result` receives its closing value.
   RecordingScreen* open(RecordingScreen::Options options = {}) {
     auto* page = new RecordingScreen(std::move(options));
@@ -116,9 +127,6 @@ class RecordingScreenTest : public ApiFixture {
     return QDir(folders.filePath("documents/recordings")).entryList(QDir::Files, QDir::Name);
   }
 
-  QTemporaryDir folders;
-  std::unique_ptr<engine::TaskRunner> runner = engine::CreateEventLoopTaskRunner();
-  std::unique_ptr<engine::BinaryMessenger> messenger = engine::CreateMessenger(runner.get());
   FakeCapturePlugin plugin{messenger.get()};
   std::optional<QVariant> result;
 };
@@ -405,30 +413,19 @@ TEST(ProcessingOptionsSheetTest, StartsByItselfAfterItsCountdown) {
 
 // The whole road on the real capture plugin (synthetic device): Record, a few seconds, Finish,
 // and a meeting at the service that turns ready.
-class RecordingEndToEnd : public ApiFixture {
+class RecordingEndToEnd : public RecordingFixture {
  protected:
   void SetUp() override {
-    ApiFixture::SetUp();
-    setInterfaceLocale(AppLocale{QStringLiteral("en"), {}, {}});
-    setFolderRootForTest(folders.path());
-    setAppMessenger(messenger.get());
-    rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
-    cachedTemplates = QList<QJsonObject>{};
-    registerDevice();
+    RecordingFixture::SetUp();
     kestrune::KestrunePlugin::RegisterWithRegistrar(registrar.get(),
                                                     std::make_unique<kestrune::SyntheticBackend>(kestrune::SystemClock()),
                                                     kestrune::SystemClock(), kestrune::PlatformHooks{});
   }
   void TearDown() override {
     registrar.reset();
-    setAppMessenger(nullptr);
-    setFolderRootForTest({});
-    ApiFixture::TearDown();
+    RecordingFixture::TearDown();
   }
 
-  QTemporaryDir folders;
-  std::unique_ptr<engine::TaskRunner> runner = engine::CreateEventLoopTaskRunner();
-  std::unique_ptr<engine::BinaryMessenger> messenger = engine::CreateMessenger(runner.get());
   std::unique_ptr<engine::PluginRegistrar> registrar =
       std::make_unique<engine::PluginRegistrar>("KestrunePluginCApi", messenger.get(), runner.get());
 };
