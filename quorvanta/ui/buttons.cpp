@@ -27,21 +27,13 @@ struct ButtonColors {
 }  // namespace
 
 Button::Button(const QString& text, Variant variant, QWidget* parent)
-    : QAbstractButton(parent), m_variant(variant), m_spin(new QVariantAnimation(this)) {
+    : QAbstractButton(parent), m_variant(variant), m_spin(spinAnimation(this, &m_phase)) {
   setText(text);
   setShortcut(QKeySequence());  // an "&" in the label is shown, not turned into a key
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setAttribute(Qt::WA_Hover);
-  m_spin->setStartValue(0.0);
-  m_spin->setEndValue(1.0);
-  m_spin->setDuration(1400);
-  m_spin->setLoopCount(-1);
-  connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-    m_phase = v.toDouble();
-    update();
-  });
 }
 
 void Button::setVariant(Variant variant) {

@@ -11,17 +11,22 @@
 
 namespace ui {
 
-ProgressRing::ProgressRing(QWidget* parent) : QWidget(parent), m_spin(new QVariantAnimation(this)) {
+QVariantAnimation* spinAnimation(QWidget* widget, double* phase) {
+  auto* spin = new QVariantAnimation(widget);
+  spin->setStartValue(0.0);
+  spin->setEndValue(1.0);
+  spin->setDuration(1400);
+  spin->setLoopCount(-1);
+  QObject::connect(spin, &QVariantAnimation::valueChanged, widget, [widget, phase](const QVariant& v) {
+    *phase = v.toDouble();
+    widget->update();
+  });
+  return spin;
+}
+
+ProgressRing::ProgressRing(QWidget* parent) : QWidget(parent), m_spin(spinAnimation(this, &m_phase)) {
   setAttribute(Qt::WA_TranslucentBackground);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  m_spin->setStartValue(0.0);
-  m_spin->setEndValue(1.0);
-  m_spin->setDuration(1400);
-  m_spin->setLoopCount(-1);
-  connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-    m_phase = v.toDouble();
-    update();
-  });
 }
 
 void ProgressRing::setDiameter(int px) {

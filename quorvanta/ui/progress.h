@@ -19,6 +19,10 @@ class QVariantAnimation;
 
 namespace ui {
 
+// The endless 0→1 animation of a spinning ring, owned by `widget`: while it runs, `*phase`
+// follows it and the widget repaints. Start and stop it as the ring shows and hides.
+QVariantAnimation* spinAnimation(QWidget* widget, double* phase);
+
 class ProgressRing : public QWidget {
   Q_OBJECT
  public:

@@ -33,6 +33,7 @@ std::string trimmed(std::string_view s);
 std::string percentDecode(std::string_view s);
 std::int64_t nowMs();
 std::string isoUtc(std::int64_t ms);           // 2026-01-02T03:04:05.000Z
+std::string dayUtc(std::int64_t ms);           // 2026-01-02
 std::optional<std::int64_t> parseIsoMs(std::string_view text);
 bool pathMatches(std::string_view pattern, std::string_view path);
 bool methodMatches(std::string_view pattern, std::string_view method);

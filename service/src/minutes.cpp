@@ -25,14 +25,6 @@ const ScriptLine kSelfScript[] = {
     {1, 2, "Remind me to call the dentist on Monday. I decided to start running twice a week."},
 };
 
-std::string dateKey(std::int64_t ms) {
-    std::time_t t = static_cast<std::time_t>(ms / 1000);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-    return buf;
-}
 
 std::string label(int speaker) { return "Speaker " + std::to_string(speaker); }
 
@@ -84,7 +76,7 @@ json makeMinutes(const MinutesInput &in, const json &transcript) {
         m["decisions"] = json::array({"Start running twice a week."});
         m["notes"] = json::array();
         m["action_items"] = json::array({json{{"task", "Renew the passport"}, {"owner", "Speaker 1"},
-                                              {"due", "before March"}, {"due_date", dateKey(base + 30 * day)},
+                                              {"due", "before March"}, {"due_date", dayUtc(base + 30 * day)},
                                               {"done", false}, {"source", quote(0, 14, 33)}}});
         m["follow_ups"] = json::array({"Call the dentist on Monday."});
         m["kind"] = "voice note";
@@ -103,10 +95,10 @@ json makeMinutes(const MinutesInput &in, const json &transcript) {
                                        {"points", json::array({"Watch the support inbox after launch"})}}});
         m["action_items"] = json::array({
             json{{"task", "Send the release notes to the team"}, {"owner", "Speaker 1"}, {"due", "Thursday"},
-                 {"due_date", dateKey(base + 3 * day)}, {"done", false},
+                 {"due_date", dayUtc(base + 3 * day)}, {"done", false},
                  {"source", "I will send the release notes to the team by Thursday"}},
             json{{"task", "Finish the onboarding review"}, {"owner", "Speaker 2"}, {"due", "Wednesday"},
-                 {"due_date", dateKey(base + 2 * day)}, {"done", false},
+                 {"due_date", dayUtc(base + 2 * day)}, {"done", false},
                  {"source", "I'll finish the onboarding review by Wednesday"}},
             json{{"task", "Check the support inbox after launch"}, {"owner", "Unassigned"}, {"done", false},
                  {"source", "Someone should check the support inbox after launch"}},

@@ -11,14 +11,6 @@
 namespace quorvanta::service {
 
 namespace {
-std::string dayKeyUtc(std::int64_t ms) {
-    std::time_t t = static_cast<std::time_t>(ms / 1000);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-    return buf;
-}
 
 std::int64_t weekIndex(std::int64_t ms) { return (ms / 86400000LL + 3) / 7; }  // weeks start on Monday
 
@@ -460,19 +452,19 @@ void Service::Impl::addOtherRoutes() {
         std::set<std::string> days, selfDays;
         std::set<std::int64_t> weeks, selfWeeks;
         const auto now = nowMs();
-        const std::string month = dayKeyUtc(now).substr(0, 7);
+        const std::string month = dayUtc(now).substr(0, 7);
         for (const auto &doc : listMeetingDocs(c.userId)) {
             const auto at = startedMs(doc);
             if (doc.value("template", std::string()) == "self") {
-                selfDays.insert(dayKeyUtc(at));
+                selfDays.insert(dayUtc(at));
                 selfWeeks.insert(weekIndex(at));
                 continue;
             }
             ++meetings;
             const auto sec = doc.value("duration_sec", std::int64_t{0});
             totalSec += sec;
-            if (dayKeyUtc(at).substr(0, 7) == month) monthSec += sec;
-            days.insert(dayKeyUtc(at));
+            if (dayUtc(at).substr(0, 7) == month) monthSec += sec;
+            days.insert(dayUtc(at));
             weeks.insert(weekIndex(at));
             if (first == 0 || at < first) first = at;
         }
@@ -677,7 +669,7 @@ void Service::Impl::addOtherRoutes() {
             i = comma + 1;
         }
         if (files.empty()) return c.fail(404, "None of these meetings has minutes to export.");
-        c.bytes(writeZip(files), "application/zip", "attachment; filename=\"quorvanta-minutes-" + dayKeyUtc(nowMs()) + ".zip\"");
+        c.bytes(writeZip(files), "application/zip", "attachment; filename=\"quorvanta-minutes-" + dayUtc(nowMs()) + ".zip\"");
     });
     addRoute("GET", "/api/export", Auth::BearerOrQuery, [this](Ctx &c) {
         const auto now = nowMs();
@@ -706,7 +698,7 @@ void Service::Impl::addOtherRoutes() {
             if (doc.value("status", "") == "ready")
                 files.emplace_back("meetings/" + id + "-transcript.md", writeMarkdown(exportLines(pub, {"transcript"}, "")));
         }
-        c.bytes(writeZip(files), "application/zip", "attachment; filename=\"quorvanta-export-" + dayKeyUtc(now) + ".zip\"");
+        c.bytes(writeZip(files), "application/zip", "attachment; filename=\"quorvanta-export-" + dayUtc(now) + ".zip\"");
     });
 }
 

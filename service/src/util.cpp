@@ -114,6 +114,8 @@ std::int64_t nowMs() {
         .count();
 }
 
+std::string dayUtc(std::int64_t ms) { return isoUtc(ms).substr(0, 10); }
+
 std::string isoUtc(std::int64_t ms) {
     std::time_t secs = static_cast<std::time_t>(ms / 1000);
     int frac = static_cast<int>(ms % 1000);
