@@ -61,3 +61,30 @@ function(qv_add_test)
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;WINEDEBUG=-all;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;${T_ENV}")
 endfunction()
+
+# The native plugins in their registration order, as target=registrar name; the capture plugin
+# is sixth. The programs of both platforms and their tests take the order from here.
+set(QV_PLUGINS
+  "deep_links_plugin=DeepLinksPlugin" "core_bridge=CoreBridgePlugin"
+  "time_zone_plugin=TimeZonePlugin" "audio_recorder_plugin=AudioRecorderPlugin"
+  "share_plugin=SharePlugin" "kestrune_plugin=KestrunePluginCApi"
+  "url_launcher_plugin=UrlLauncherPlugin")
+set(QV_PLUGIN_TARGETS "")
+foreach(pair ${QV_PLUGINS})
+  string(REGEX REPLACE "=.*" "" target ${pair})
+  list(APPEND QV_PLUGIN_TARGETS ${target})
+endforeach()
+
+# qv_built_plugin_registrars(out): the registrar names of the plugins this build has, in order.
+function(qv_built_plugin_registrars out)
+  set(registrars "")
+  foreach(pair ${QV_PLUGINS})
+    string(REPLACE "=" ";" pair ${pair})
+    list(GET pair 0 target)
+    list(GET pair 1 registrar)
+    if(TARGET ${target})
+      list(APPEND registrars ${registrar})
+    endif()
+  endforeach()
+  set(${out} ${registrars} PARENT_SCOPE)
+endfunction()

@@ -11,18 +11,7 @@ if(TARGET deep_links_plugin AND TARGET time_zone_plugin AND TARGET share_plugin
 endif()
 
 if(TARGET quorvanta_plugin_registrant)
-  set(QV_LINUX_REGISTRARS "")
-  foreach(pair "deep_links_plugin=DeepLinksPlugin" "core_bridge=CoreBridgePlugin"
-               "time_zone_plugin=TimeZonePlugin" "audio_recorder_plugin=AudioRecorderPlugin"
-               "share_plugin=SharePlugin" "kestrune_plugin=KestrunePluginCApi"
-               "url_launcher_plugin=UrlLauncherPlugin")
-    string(REPLACE "=" ";" pair ${pair})
-    list(GET pair 0 target)
-    list(GET pair 1 registrar)
-    if(TARGET ${target})
-      list(APPEND QV_LINUX_REGISTRARS ${registrar})
-    endif()
-  endforeach()
+  qv_built_plugin_registrars(QV_LINUX_REGISTRARS)
   string(REPLACE ";" "," QV_LINUX_REGISTRARS "${QV_LINUX_REGISTRARS}")
   qv_add_test(NAME host_registration_test LABELS host NO_GTEST_MAIN
     SOURCES ${QV_PLATFORM_TEST_DIR}/registration_test.cpp

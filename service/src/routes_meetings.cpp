@@ -55,6 +55,15 @@ json &segmentsOf(json &doc) {
     return doc["transcript_json"]["segments"];
 }
 
+// The action item a task route names by its index in the minutes, or null when there is none.
+json *actionItemAt(json &minutes, const std::string &index) {
+    const auto idx = indexParam(index);
+    if (!idx || !minutes.contains("action_items") || !minutes["action_items"].is_array() ||
+        *idx >= minutes["action_items"].size())
+        return nullptr;
+    return &minutes["action_items"][*idx];
+}
+
 json &minutesOf(json &doc) {
     if (!doc.contains("summary_json") || !doc["summary_json"].is_object()) doc["summary_json"] = json::object();
     return doc["summary_json"];
@@ -848,11 +857,10 @@ void Service::Impl::addMeetingRoutes() {
         if (!b) return;
         auto doc = loadMeeting(c.userId, c.param(0));
         if (!doc) return c.fail(404, "Meeting not found.");
-        auto idx = indexParam(c.param(1));
-        auto &m = minutesOf(*doc);
-        if (!idx || !m.contains("action_items") || *idx >= m["action_items"].size()) return c.fail(404, "No such task.");
+        json *task = actionItemAt(minutesOf(*doc), c.param(1));
+        if (!task) return c.fail(404, "No such task.");
         if (!b->contains("due_date")) return c.fail(400, "due_date is required (a date or null).");
-        auto &item = m["action_items"][*idx];
+        auto &item = *task;
         const json &d = (*b)["due_date"];
         if (d.is_null()) {
             item.erase("due_date");
@@ -870,11 +878,10 @@ void Service::Impl::addMeetingRoutes() {
         if (!b) return;
         auto doc = loadMeeting(c.userId, c.param(0));
         if (!doc) return c.fail(404, "Meeting not found.");
-        auto idx = indexParam(c.param(1));
-        auto &m = minutesOf(*doc);
-        if (!idx || !m.contains("action_items") || *idx >= m["action_items"].size()) return c.fail(404, "No such task.");
+        json *task = actionItemAt(minutesOf(*doc), c.param(1));
+        if (!task) return c.fail(404, "No such task.");
         if (!b->contains("done") || !(*b)["done"].is_boolean()) return c.fail(400, "done must be true or false.");
-        m["action_items"][*idx]["done"] = (*b)["done"];
+        (*task)["done"] = (*b)["done"];
         saveMeeting(c.param(0), *doc);
         c.reply(json::object());
     });
@@ -882,14 +889,13 @@ void Service::Impl::addMeetingRoutes() {
     addRoute("GET", M + "/tasks/([^/]+)/ics", Auth::BearerOrQuery, [this](Ctx &c) {
         auto doc = loadMeeting(c.userId, c.param(0));
         if (!doc) return c.fail(404, "Meeting not found.");
-        auto idx = indexParam(c.param(1));
-        auto &m = minutesOf(*doc);
-        if (!idx || !m.contains("action_items") || *idx >= m["action_items"].size()) return c.fail(404, "No such task.");
-        const auto &item = m["action_items"][*idx];
+        const json *found = actionItemAt(minutesOf(*doc), c.param(1));
+        if (!found) return c.fail(404, "No such task.");
+        const auto &item = *found;
         const std::string task = item.value("task", std::string("Task"));
         std::string description = "From " + doc->value("title", std::string("a meeting"));
         if (item.contains("due") && item["due"].is_string()) description += ", due " + item["due"].get<std::string>();
-        std::string ics = writeIcs(c.param(0) + "-" + std::to_string(*idx) + "@quorvanta.local", task, description,
+        std::string ics = writeIcs(c.param(0) + "-" + std::to_string(*indexParam(c.param(1))) + "@quorvanta.local", task, description,
                                    item.value("due_date", std::string()), nowMs() + 24 * 3600 * 1000LL);
         c.bytes(std::move(ics), "text/calendar; charset=utf-8",
                 "attachment; filename=\"" + safeFileName(task, "task") + ".ics\"");

@@ -5,18 +5,7 @@ set(QV_HOST_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 set(QV_HOST_PREFIXES ${CMAKE_BINARY_DIR}/host-wine)
 
 # The registrar names that quorvanta.exe asks for, in order, for the tests.
-set(QV_EXPECTED_REGISTRARS "")
-foreach(pair "deep_links_plugin=DeepLinksPlugin" "core_bridge=CoreBridgePlugin"
-             "time_zone_plugin=TimeZonePlugin" "audio_recorder_plugin=AudioRecorderPlugin"
-             "share_plugin=SharePlugin" "kestrune_plugin=KestrunePluginCApi"
-             "url_launcher_plugin=UrlLauncherPlugin")
-  string(REPLACE "=" ";" pair ${pair})
-  list(GET pair 0 target)
-  list(GET pair 1 registrar)
-  if(TARGET ${target})
-    list(APPEND QV_EXPECTED_REGISTRARS ${registrar})
-  endif()
-endforeach()
+qv_built_plugin_registrars(QV_EXPECTED_REGISTRARS)
 string(REPLACE ";" "," QV_EXPECTED_REGISTRARS_TEXT "${QV_EXPECTED_REGISTRARS}")
 
 # Conversions of the command line (no window).
@@ -57,7 +46,7 @@ add_test(NAME host_program_test
 
 # The program's PE image: 64-bit, GUI subsystem, every plugin library imported.
 set(QV_IMPORTED_DLLS engine.dll)
-foreach(plugin ${QV_HOST_PLUGINS})
+foreach(plugin ${QV_PLUGIN_TARGETS})
   if(TARGET ${plugin} AND NOT plugin STREQUAL "core_bridge")
     list(APPEND QV_IMPORTED_DLLS ${plugin}.dll)
   endif()
