@@ -2,7 +2,7 @@
 
 #include <QMetaMethod>
 
-#include "async.h"
+#include "core/async.h"
 #include "engine/method_channel.h"
 #include "platform/channels.h"
 

@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QSaveFile>
 
-#include "async.h"
+#include "core/async.h"
 #include "engine/method_channel.h"
 #include "platform/channels.h"
 

@@ -1,6 +1,6 @@
 #include "platform/time_zone.h"
 
-#include "async.h"
+#include "core/async.h"
 #include "engine/method_channel.h"
 #include "platform/channels.h"
 

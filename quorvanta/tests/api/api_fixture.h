@@ -2,9 +2,9 @@
 // The fixture of the service-client tests: one local service per test program, a fresh client
 // state, an in-memory credential store and temporary preferences per test.
 
-#include "api.h"
+#include "api/api.h"
 #include "platform/credential_store.h"
-#include "prefs.h"
+#include "store/prefs.h"
 #include "tests/api/run_task.h"
 #include "tests/support/screen_test.h"
 

@@ -1,9 +1,9 @@
 // JSON helpers, the preferences facade and analytics.
 
-#include "analytics.h"
-#include "json_util.h"
+#include "platform/analytics.h"
+#include "core/json_util.h"
 #include "platform/credential_store.h"
-#include "prefs.h"
+#include "store/prefs.h"
 #include "tests/api/run_task.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "tests/api/api_fixture.h"
 
-#include "analytics.h"
+#include "platform/analytics.h"
 
 #include <QDir>
 #include <QFile>

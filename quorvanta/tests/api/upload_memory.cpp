@@ -3,8 +3,8 @@
 // The file is streamed from disk, so the two stay close. Run by hand:
 //   api_upload_memory [size in MB]
 
-#include "api.h"
-#include "prefs.h"
+#include "api/api.h"
+#include "store/prefs.h"
 #include "tests/api/run_task.h"
 
 #include <quorvanta_service/service.h>

@@ -17,11 +17,11 @@
 #include <qcoro/qcorotask.h>
 
 #include "capture/kestrune_plugin.h"
-#include "capture/meeting_capture.h"
+#include "platform/meeting_capture.h"
 #include "capture/synthetic_backend.h"
 #include "engine/method_channel.h"
 #include "engine/plugin_registrar.h"
-#include "kestrune/kestrune.h"
+#include "platform/kestrune.h"
 #include "platform/channels.h"
 #include "tests/support/screen_test.h"
 

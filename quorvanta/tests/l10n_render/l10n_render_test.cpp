@@ -14,15 +14,17 @@
 #include <QTemporaryDir>
 #include <QTextLayout>
 
-#include "auth_gate.h"
+#include "app/root_gate.h"
+#include "features/auth/sign_in_gate_screen.h"
+#include "features/home/home_screen.h"
 #include "engine/method_channel.h"
 #include "engine/task_runner.h"
 #include "l10n/l10n.h"
-#include "main.h"
+#include "app/quorvanta_app.h"
 #include "platform/channels.h"
 #include "platform/folders.h"
-#include "processing_options.h"
-#include "recording_screen.h"
+#include "features/recording/processing_options.h"
+#include "features/recording/recording_screen.h"
 #include "tests/api/api_fixture.h"
 #include "ui/kit.h"
 

@@ -3,8 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "last_time_brief.h"
-#include "notifications.h"
+#include "features/recording/last_time_brief.h"
+#include "platform/notifications.h"
 #include "tests/api/run_task.h"
 
 namespace {

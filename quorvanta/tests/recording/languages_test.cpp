@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "detail_screen.h"
+#include "l10n/minutes_languages.h"
 #include "l10n/l10n.h"
-#include "prefs.h"
+#include "store/prefs.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "platform/folders.h"
-#include "processing_options.h"
-#include "recording_journal.h"
-#include "recording_screen.h"
+#include "features/recording/processing_options.h"
+#include "store/recording_journal.h"
+#include "features/recording/recording_screen.h"
 #include "tests/api/api_fixture.h"
 #include "ui/kit.h"
 

@@ -6,13 +6,13 @@
 #include <QTemporaryDir>
 
 #include "l10n/l10n.h"
-#include "local_store.h"
-#include "pending_imports.h"
+#include "store/local_store.h"
+#include "store/pending_imports.h"
 #include "platform/folders.h"
-#include "prefs.h"
-#include "processing_options.h"
-#include "processing_progress.h"
-#include "recording_journal.h"
+#include "store/prefs.h"
+#include "features/recording/processing_options.h"
+#include "features/recording/processing_progress.h"
+#include "store/recording_journal.h"
 
 namespace {
 

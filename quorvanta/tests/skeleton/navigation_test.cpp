@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QPointer>
 
-#include "async.h"
-#include "main.h"
-#include "navigation.h"
+#include "core/async.h"
+#include "app/quorvanta_app.h"
+#include "ui/navigator.h"
 #include "tests/support/screen_test.h"
 
 namespace {

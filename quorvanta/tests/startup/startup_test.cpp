@@ -8,12 +8,14 @@
 #include <QCoro/QCoroTimer>
 #include <QPointer>
 
-#include "async.h"
-#include "auth_gate.h"
-#include "auth_sheet.h"
-#include "font_prefs.h"
+#include "core/async.h"
+#include "app/root_gate.h"
+#include "features/auth/sign_in_gate_screen.h"
+#include "features/home/home_screen.h"
+#include "features/auth/sign_in_sheet.h"
+#include "features/settings/font_prefs.h"
 #include "l10n/l10n.h"
-#include "main.h"
+#include "app/quorvanta_app.h"
 #include "platform/deep_links.h"
 #include "tests/api/api_fixture.h"
 #include "ui/kit.h"

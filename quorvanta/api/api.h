@@ -1,0 +1,361 @@
+#pragma once
+// The one client of the Quorvanta web service. Every request goes through `Api::_send` (JSON) or
+// the upload and download paths beside it; all of them share the network guard, the single
+// recovery from a rejected token and the one error kind, `ApiException`.
+//
+// Safety rules kept here for every operation:
+// - every value inserted into a request path is percent-encoded as one path segment, and every
+//   query value is percent-encoded;
+// - the bearer token never appears in an error text or a client event, and nothing here logs a
+//   request address.
+
+#include "core/json_util.h"
+#include "platform/credential_store.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+// The computer's IANA time-zone name, once the start-up query has found it (none until then).
+// Authenticated JSON requests carry it as "X-Timezone" while it is known.
+extern std::optional<QString> deviceTimeZone;
+
+// The service client's one error kind for a failed request.
+class ApiException : public std::exception {
+ public:
+  ApiException(QString message, std::optional<int> statusCode = std::nullopt,
+               std::optional<QJsonObject> body = std::nullopt);
+  const char* what() const noexcept override { return _what.constData(); }
+
+  QString message;                  // the text to show, already in the user's language
+  std::optional<int> statusCode;    // none when no answer arrived
+  std::optional<QJsonObject> body;  // the decoded error body when it is a JSON object
+
+ private:
+  QByteArray _what;
+};
+
+// A connectivity failure of one attempt: a socket error, an error of the HTTP client (an aborted
+// request included), a TLS handshake failure or the attempt's time-out. The network guard turns it
+// into ApiException(networkError); its own text never carries a request address.
+class ConnectivityError : public std::runtime_error {
+ public:
+  explicit ConnectivityError(const QString& message);
+};
+
+// The text to show for any error: an ApiException's message; otherwise the error's text with its
+// first "Exception: " removed.
+QString friendlyError(const std::exception& error);
+QString friendlyError(const std::exception_ptr& error);
+QString friendlyError(const QString& text);
+
+// The service's own error text: the "error" value of a JSON object answer when it is a text that is
+// not blank (returned untrimmed); else none.
+std::optional<QString> serverErrorMessage(const QJsonValue& decoded);
+
+// The catalogue text "networkError" of the system's languages.
+QString kNetworkErrorMessage();
+// kNetworkErrorMessage() for a connectivity failure, else none.
+std::optional<QString> connectivityMessage(const std::exception_ptr& error);
+
+// The service's fallback and status texts, by catalogue key, in the system's languages.
+QString apiText(const char* key);
+
+// Percent-encodes a value as one path segment / one query value (a blank as %20, "/" as %2F).
+QString encodePathSegment(const QString& value);
+QString encodeQueryValue(const QString& value);
+
+// The options of one JSON request.
+struct SendOptions {
+  std::optional<json::OrderedObject> jsonBody;           // none sends no body at all
+  std::chrono::milliseconds timeout{30000};              // one attempt, sending to the last byte
+  bool withAuth = true;                                  // token and time zone
+  bool retry401 = true;                                  // token recovery on a 401 answer
+  QHash<int, QString> statusMessages;                    // texts for particular statuses
+  std::optional<QString> fallback;                       // the operation's own failure text
+};
+
+// One HTTP answer as read by an attempt.
+struct HttpAnswer {
+  int status = 0;
+  QByteArray bytes;  // the raw body
+  QString text;      // the body read with the answer's character set
+  QByteArray contentType;
+  QByteArray contentDisposition;
+};
+
+// The settings of the account (PATCH /api/me): a key is sent only when its value is given.
+struct AccountUpdate {
+  std::optional<QString> preferredLanguage;
+  std::optional<bool> readyEmailOptOut;
+  std::optional<bool> wipeAudioAfterProcessing;
+  std::optional<bool> localOnlyMeetings;
+  std::optional<QString> brandLine;
+  std::optional<QString> fontSize;
+  std::optional<QString> brandName;   // an empty text clears it (sent as null)
+  std::optional<QString> brandColor;  // an empty text clears it (sent as null)
+};
+
+// A file of an upload that cannot be opened or measured, or a download that cannot be written.
+class FileError : public std::runtime_error {
+ public:
+  explicit FileError(const QString& message);
+};
+
+// Called with (bytes sent so far, total bytes) for every chunk of an upload's body.
+using UploadProgress = std::function<void(qint64 sent, qint64 total)>;
+
+// The optional fields of a recording upload.
+struct UploadFields {
+  QStringList extraParts;               // further segment files, in order
+  std::optional<int> durationSec;
+  std::optional<QDateTime> startedAt;
+  std::optional<QString> parentId;
+  std::optional<QString> title;          // trimmed; left out when blank
+  std::optional<QString> templateName;   // the form field "template"
+  bool consentNoted = false;
+  std::optional<QString> teamId;         // left out when empty
+  QList<int> marks;                      // left out when empty
+};
+
+// The name of an export file from the answer's Content-Disposition; "quorvanta-export.zip" when
+// there is none or it is not a plain file name (".", "..", a slash, a backslash, a colon or a
+// control character). Long names are shortened, keeping their extension.
+QString exportFileName(const std::optional<QByteArray>& contentDisposition);
+
+class Api : public QObject {
+ public:
+  // The one process-wide instance, made at its first use.
+  static Api& instance();
+
+  // ---- state -----------------------------------------------------------------------------
+  std::optional<QString> token;   // the bearer token (kept in the protected credential store)
+  bool recovering = false;        // a token recovery is running
+  std::optional<QJsonObject> tip; // the tip of the last meeting list
+  QList<QJsonObject> tips;        // the tips of the last meeting list
+  std::optional<QString> userId;  // the account's user id
+
+  // ---- configuration ------------------------------------------------------------------------
+  // The service's origin (scheme, host, port; no trailing slash). Defaults to the build setting.
+  QString baseUrl() const { return _baseUrl; }
+  void setBaseUrl(const QString& origin);
+  // The protected store of the token (QtKeychain unless replaced, e.g. by an in-memory store).
+  CredentialStore& credentialStore();
+  void setCredentialStore(std::unique_ptr<CredentialStore> store);
+  // Back to a fresh client: no token, no tips, no recovery or registration in flight, no memory of
+  // client events sent. The base address and credential store stay.
+  void resetState();
+  // Milliseconds of a monotonic clock, used to space client events; replaceable in tests.
+  std::function<qint64()> clockMs;
+
+  // ---- transport -----------------------------------------------------------------------------
+  // One JSON request: the decoded value of a 200 answer (Undefined for an empty or non-JSON
+  // body); ApiException otherwise. `method` must be GET, POST, PUT, PATCH or DELETE.
+  QCoro::Task<QJsonValue> _send(QString method, QString path, SendOptions options = {});
+  // Runs one attempt and turns a connectivity failure into ApiException(networkError).
+  QCoro::Task<HttpAnswer> _guardNet(std::function<QCoro::Task<HttpAnswer>()> attempt);
+  // The one recovery from a rejected token: true when a new token was obtained.
+  QCoro::Task<bool> _recoverAuth();
+  // The JSON value of the text; Undefined for an empty or invalid text.
+  static QJsonValue _tryDecode(const QString& text);
+  // A DELETE whose failures with an HTTP status count as success.
+  QCoro::Task<> _sendIgnoringHttpErrors(QString path);
+  // Sends a client event without waiting; never fails. The same kind and message are sent at
+  // most once a minute, at most kClientEventsPerMinute events go out per minute, and a failure
+  // while reporting is never reported itself.
+  void reportClientEvent(QString kind, QString message, QJsonObject context = {});
+  static constexpr int kClientEventsPerMinute = 20;
+
+  // ---- identity and account ------------------------------------------------------------------
+  // Restores the identity, registering the device when no token is stored. Concurrent calls share
+  // one registration in flight.
+  QCoro::Task<> init();
+  // A new device id: the time in microseconds in base 36, then 10 random base-36 characters.
+  static QString _freshDeviceId();
+  // Makes the grant ({"token", "user_id"?}) the current identity and returns it.
+  QCoro::Task<QJsonObject> _adoptIdentity(QJsonValue grant);
+  QCoro::Task<QJsonObject> getMe();
+  QCoro::Task<> updateMe(AccountUpdate update = {});
+  QCoro::Task<> otpRequest(QString email);
+  QCoro::Task<QJsonObject> otpVerify(QString email, QString code);
+  QCoro::Task<QJsonObject> authGoogle(QString idToken);
+  QCoro::Task<QJsonObject> signOut();
+  QCoro::Task<> deleteAccount();
+
+  // ---- meetings -----------------------------------------------------------------------------
+  QCoro::Task<QList<QJsonObject>> listMeetings();
+  QCoro::Task<QJsonObject> getMeeting(QString id);
+  QCoro::Task<> patchMeeting(QString id, std::optional<QJsonObject> speakerNames = std::nullopt,
+                             std::optional<bool> bookmarked = std::nullopt);
+  QCoro::Task<> moveMeeting(QString id, std::optional<QString> folderId);
+  QCoro::Task<> dismissFolderSuggestion(QString id);
+  QCoro::Task<> deleteMeeting(QString id);
+  QCoro::Task<> retryMeeting(QString id);
+  QCoro::Task<> purgeCloud(QString id);
+  QCoro::Task<> deleteAudio(QString id);
+  QCoro::Task<QJsonObject> translateMeeting(QString id, QString language);
+  QCoro::Task<QJsonObject> getVibe(QString id);
+  QCoro::Task<QJsonObject> askMeeting(QString id, QString question);
+  QCoro::Task<QList<QJsonObject>> getInsights(QString id);
+  QCoro::Task<QJsonObject> followupDraft(QString id);
+  QCoro::Task<QStringList> emailMinutes(QString id);
+  QCoro::Task<QJsonObject> createShareLink(QString id, std::optional<int> expiresInDays, bool redact);
+  QCoro::Task<> editSegment(QString id, int index, std::optional<QString> text = std::nullopt,
+                            std::optional<QString> speaker = std::nullopt);
+  QCoro::Task<QJsonObject> patchMinutes(QString id, QJsonObject minutes);
+  QCoro::Task<> updateMinutesItem(QString id, QString kind, int idx,
+                                  std::optional<QString> text = std::nullopt, bool remove = false);
+  QCoro::Task<QList<QJsonObject>> suggestTermVariants(QString id, QString term);
+  QCoro::Task<QJsonObject> replaceTermEverywhere(QString id, QString from, QString to);
+  QCoro::Task<QList<QJsonObject>> listParticipants(QString id);
+  QCoro::Task<> addParticipant(QString id, std::optional<QString> name, std::optional<QString> personId);
+  QCoro::Task<> removeParticipant(QString id, QString personId);
+  QCoro::Task<> setTaskDue(QString id, int idx, std::optional<QDate> due);
+  QCoro::Task<> setTaskDone(QString id, int idx, bool done);
+
+  // ---- account extras, across meetings, folders, people, teams, shares ------------------------------
+  // Multipart upload of the letterhead logo; its connection failures reach the caller as they are.
+  QCoro::Task<> uploadBrandLogo(QString imagePath);
+  QCoro::Task<> deleteBrandLogo();
+  QCoro::Task<QStringList> brandSiteColors(QString siteAddress);
+  QCoro::Task<QStringList> setGlossary(QStringList terms);
+  QCoro::Task<QJsonObject> getStats();
+  void campaignTap(QString campaign);  // not awaited; outcome ignored
+  QCoro::Task<QJsonObject> ask(QString question);
+  QCoro::Task<QList<QJsonObject>> search(QString query);
+  QCoro::Task<QList<QJsonObject>> getTasks();
+  QCoro::Task<QJsonObject> getSelf();
+  QCoro::Task<> setSelfPin(QString meetingId, QString list, int idx, QString text, bool on);
+  QCoro::Task<QJsonObject> prepBriefs(QStringList titles);
+  QCoro::Task<QList<QJsonObject>> getTemplates();
+  QCoro::Task<QList<QJsonObject>> listFolders();
+  QCoro::Task<QJsonObject> createFolder(QString name);
+  QCoro::Task<> renameFolder(QString id, QString name);
+  QCoro::Task<> deleteFolder(QString id);
+  QCoro::Task<QList<QJsonObject>> listPeople(QString filter = {});
+  QCoro::Task<QJsonObject> getPersonOverview(QString id);
+  // None on success; on a 409 the conflicting person's id (empty when the answer names none).
+  QCoro::Task<std::optional<QString>> patchPerson(QString id, std::optional<QString> name = std::nullopt,
+                                                  std::optional<QString> email = std::nullopt,
+                                                  bool clearEmail = false);
+  QCoro::Task<> mergePerson(QString id, QString into);
+  QCoro::Task<QList<QJsonObject>> listTeams();
+  QCoro::Task<QJsonObject> createTeam(QString name);
+  QCoro::Task<QJsonObject> joinTeam(QString code);
+  QCoro::Task<QJsonObject> getTeam(QString id);
+  QCoro::Task<> deleteTeam(QString id);
+  QCoro::Task<> leaveTeam(QString id);
+  QCoro::Task<QList<QJsonObject>> getTeamTasks(QString id);
+  QCoro::Task<> shareMeetingToTeam(QString teamId, QString meetingId);
+  QCoro::Task<QJsonObject> getTeamMeeting(QString teamId, QString meetingId);
+  QCoro::Task<> unshareTeamMeeting(QString teamId, QString meetingId);
+  QCoro::Task<QJsonObject> getSharePreview(QString shareToken);
+  QCoro::Task<QString> importShare(QString shareToken);
+
+  // ---- recording upload -------------------------------------------------------------------------
+  // Sends the recording's files and fields in one multipart request streamed from disk. Returns
+  // the new meeting's id; none when the service accepted the upload but named no id (the upload
+  // still counts as delivered and must not be repeated).
+  QCoro::Task<std::optional<QString>> uploadMeeting(QString audioPath, UploadProgress onProgress,
+                                                    std::optional<QString> outputLanguage,
+                                                    std::optional<QString> tier,
+                                                    UploadFields fields = {});
+  // Limits: the recording upload and the logo upload wait this long for the answer's head.
+  std::chrono::milliseconds uploadHeadTimeout{std::chrono::seconds(600)};
+  std::chrono::milliseconds logoHeadTimeout{std::chrono::seconds(90)};
+
+  // ---- downloads ---------------------------------------------------------------------------------
+  // Each returns the path of the file written into the temporary folder.
+  QCoro::Task<QString> downloadPdf(QString meetingId, QString title,
+                                   std::optional<QString> language = std::nullopt,
+                                   std::optional<QString> sections = std::nullopt);
+  QCoro::Task<QString> downloadDocx(QString meetingId, QString title,
+                                    std::optional<QString> language = std::nullopt,
+                                    std::optional<QString> sections = std::nullopt);
+  QCoro::Task<QString> downloadMd(QString meetingId, QString title,
+                                  std::optional<QString> language = std::nullopt,
+                                  std::optional<QString> sections = std::nullopt);
+  QCoro::Task<QString> downloadTaskIcs(QString meetingId, int idx, QString taskText);
+  QCoro::Task<QString> downloadPdfZip(QStringList meetingIds);
+  QCoro::Task<QString> downloadExport();
+  // The address of a meeting's audio for the player (the token in the query); no request.
+  QString audioUrl(QString meetingId) const;
+  // A meeting file: GET with the token in the query, one recovery after a 401, the whole answer
+  // within the limit, written under the file name.
+  QCoro::Task<QString> _download(QString path, std::optional<QString> language, QString fileName,
+                                 QString failureText, std::optional<QString> sections = std::nullopt);
+  // A file name made from a title: ASCII letters, digits, "_", "-" and blank runs as "-";
+  // "quorvanta" when nothing is left; at most kSafeNameMax characters.
+  static QString _safeName(QString title);
+  static constexpr int kSafeNameMax = 80;
+  std::chrono::milliseconds meetingFileTimeout{std::chrono::seconds(90)};
+  std::chrono::milliseconds exportTimeout{std::chrono::seconds(180)};
+  // The folder downloads are written to (the system's temporary folder unless replaced).
+  QString downloadFolder;
+
+  // ---- low level (also used by uploads and downloads) -------------------------------------------
+  struct Request {
+    QByteArray method;
+    QString path;  // already encoded, beginning with "/api/"
+    QList<QPair<QByteArray, QByteArray>> headers;
+    std::optional<QByteArray> body;
+    std::chrono::milliseconds timeout{30000};
+  };
+  // Sends one request and reads its whole answer within the time-out; ConnectivityError when no
+  // complete answer arrives.
+  QCoro::Task<HttpAnswer> _exchange(Request request);
+  // The headers of an authenticated request; none without a token.
+  QList<QPair<QByteArray, QByteArray>> _auth() const;
+  QNetworkAccessManager& network() { return *_network; }
+
+  // Replaces every occurrence of the current token by a placeholder.
+  QString _redact(QString text) const;
+
+ private:
+  Api();
+  QCoro::Task<HttpAnswer> _jsonAttempt(QString method, QString path,
+                                       std::optional<json::OrderedObject> body,
+                                       std::chrono::milliseconds timeout, bool withAuth);
+  QCoro::Task<> _register();
+  QCoro::Task<> _sendClientEvent(QString kind, QString message, QJsonObject context);
+  // One operation over _send with its fallback key and answer.
+  QCoro::Task<QJsonValue> _op(QString method, QString path, std::optional<json::OrderedObject> body,
+                              const char* fallbackKey,
+                              std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  // A GET of a token-carrying address with one recovery after a 401; the address is rebuilt
+  // (with the current token) for each attempt.
+  QCoro::Task<HttpAnswer> _fetchWithToken(std::function<QString()> pathWithToken,
+                                          std::chrono::milliseconds timeout);
+  // Writes the bytes whole into the download folder.
+  QString _writeDownload(const QString& fileName, const QByteArray& bytes) const;
+  QString _tokenQuery() const;
+  // Sends a prepared multipart body; the limit covers the time until the answer's head.
+  QCoro::Task<HttpAnswer> _sendMultipart(QString path, std::shared_ptr<QIODevice> body,
+                                         QByteArray contentType, qint64 contentLength,
+                                         std::chrono::milliseconds headTimeout);
+
+  struct Flight;
+  std::shared_ptr<Flight> _registration;  // the registration in flight, shared by init calls
+  QString _baseUrl;
+  std::unique_ptr<CredentialStore> _store;
+  QNetworkAccessManager* _network = nullptr;
+  QHash<QString, qint64> _eventSentAt;  // kind + message → when last sent
+  QList<qint64> _eventTimes;            // send times within the last minute
+  int _reporting = 0;                   // depth of client-event reporting in progress
+};

@@ -1,0 +1,148 @@
+#include "app/root_gate.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "api/api.h"
+#include "core/async.h"
+#include "features/auth/sign_in_gate_screen.h"
+#include "features/auth/sign_in_sheet.h"
+#include "features/home/home_screen.h"
+#include "l10n/l10n.h"
+#include "platform/deep_links.h"
+#include "store/prefs.h"
+#include "ui/kit.h"
+
+namespace {
+
+const QString kSignedInBefore = QStringLiteral("signed_in_before");
+RootGate* g_activeRootGate = nullptr;
+
+QWidget* splash() {
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->addStretch();
+  auto* logo = new QLabel;
+  logo->setPixmap(appLogoPixmap(72, 16));
+  column->addWidget(logo, 0, Qt::AlignHCenter);
+  column->addSpacing(24);
+  auto* ring = new ui::ProgressRing;
+  ring->setFixedSize(22, 22);
+  column->addWidget(ring, 0, Qt::AlignHCenter);
+  column->addStretch();
+  return page;
+}
+
+}  // namespace
+
+bool needsGate(bool signedInBefore, const std::optional<QJsonObject>& account, bool reachable) {
+  if (!reachable || !account) return !signedInBefore;
+  const QJsonValue email = account->value(QStringLiteral("email"));
+  return email.isNull() || email.isUndefined();
+}
+
+RootGate* activeRootGate() { return g_activeRootGate; }
+
+RootGate::RootGate(QWidget* parent) : QWidget(parent), _stack(new QStackedWidget(this)), _splash(splash()) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(_stack);
+  _stack->addWidget(_splash);
+  g_activeRootGate = this;
+  spawn(_decide());
+}
+
+RootGate::~RootGate() {
+  if (g_activeRootGate == this) g_activeRootGate = nullptr;
+  QObject::disconnect(_linkSubscription);
+}
+
+std::optional<QCoro::Task<>> RootGate::signedOut() {
+  if (!g_activeRootGate) return std::nullopt;
+  return g_activeRootGate->_onSignedOut();
+}
+
+QWidget* RootGate::currentPage() const { return _stack->currentWidget(); }
+
+QCoro::Task<> RootGate::_decide() {
+  QPointer self = this;
+  const bool signedInBefore = Prefs::getBool(kSignedInBefore, false);
+  std::optional<QJsonObject> account;
+  bool reachable = true;
+  try {
+    co_await Api::instance().init();
+    account = co_await Api::instance().getMe();
+  } catch (...) {
+    reachable = false;
+    account.reset();
+  }
+  if (account && !account->value(QStringLiteral("email")).isNull() &&
+      !account->value(QStringLiteral("email")).isUndefined() && !signedInBefore) {
+    Prefs::setBool(kSignedInBefore, true);
+    Prefs::sync();
+  }
+  if (!mounted(self)) co_return;
+  _apply(needsGate(signedInBefore, account, reachable), !reachable);
+}
+
+void RootGate::_apply(bool gate, bool offline) {
+  if (!gate) {
+    _pendingLinks = _bufferedLinks;
+    _bufferedLinks.clear();
+  }
+  _gate = gate;
+  _offline = offline;
+  _build();
+  _syncLinkCapture();
+}
+
+void RootGate::_syncLinkCapture() {
+  if (_gate == true && !_linkSubscription) {
+    _linkSubscription = connect(DeepLinks::instance(), &DeepLinks::linkReceived, this,
+                                [this](const QString& link) { _bufferedLinks.append(link); });
+  } else if (_gate != true && _linkSubscription) {
+    disconnect(_linkSubscription);
+    _linkSubscription = {};
+  }
+}
+
+QCoro::Task<> RootGate::_onSignedIn() {
+  QPointer self = this;
+  _gate.reset();
+  _build();
+  Prefs::setBool(kSignedInBefore, true);
+  Prefs::sync();
+  try {
+    co_await Api::instance().getMe();
+  } catch (...) {
+    // The home screen opens regardless.
+  }
+  if (!mounted(self)) co_return;
+  _apply(false, false);
+}
+
+QCoro::Task<> RootGate::_onSignedOut() {
+  QPointer self = this;
+  Prefs::remove(kSignedInBefore);
+  Prefs::sync();
+  if (!mounted(self)) co_return;
+  _apply(true, false);
+}
+
+void RootGate::_build() {
+  QWidget* next = nullptr;
+  if (!_gate.has_value()) {
+    next = _splash;
+  } else if (*_gate) {
+    next = new SignInGateScreen([this] { spawn(_onSignedIn()); }, [this] { return _decide(); }, _offline);
+  } else {
+    next = new HomeScreen(_pendingLinks);
+  }
+  if (next != _splash) _stack->addWidget(next);
+  _stack->setCurrentWidget(next);
+  if (_page && _page != next) _page->deleteLater();
+  _page = next == _splash ? nullptr : next;
+}

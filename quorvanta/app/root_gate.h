@@ -1,0 +1,65 @@
+#pragma once
+// The root gate: a splash while the device identity and the account load, then the sign-in gate
+// or the home screen; deep links that arrive while the gate shows are kept for the home screen.
+
+#include <QJsonObject>
+#include <QMetaObject>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QStackedWidget;
+class SignInMethods;
+namespace ui {
+class Card;
+class Button;
+class ProgressRing;
+}  // namespace ui
+
+// Whether the sign-in gate shows: without a reachable service or an account, exactly when this
+// computer has never been signed in; otherwise exactly when the account has no e-mail address.
+bool needsGate(bool signedInBefore, const std::optional<QJsonObject>& account, bool reachable);
+
+class RootGate : public QWidget {
+  Q_OBJECT
+ public:
+  explicit RootGate(QWidget* parent = nullptr);
+  ~RootGate() override;
+
+  // Tells the mounted root gate that the account signed out or was deleted: the gate shows
+  // again. Returns none (and does nothing) when no root gate is mounted.
+  static std::optional<QCoro::Task<>> signedOut();
+
+  // State, as the screen shows it.
+  std::optional<bool> gate() const { return _gate; }
+  bool offline() const { return _offline; }
+  const QStringList& pendingLinks() const { return _pendingLinks; }
+  const QStringList& bufferedLinks() const { return _bufferedLinks; }
+  QWidget* currentPage() const;
+
+  QCoro::Task<> _decide();
+  QCoro::Task<> _onSignedIn();
+  QCoro::Task<> _onSignedOut();
+
+ private:
+  void _apply(bool gate, bool offline);
+  void _syncLinkCapture();
+  void _build();
+
+  std::optional<bool> _gate;
+  bool _offline = false;
+  QStringList _pendingLinks;
+  QStringList _bufferedLinks;
+  QMetaObject::Connection _linkSubscription;
+  QStackedWidget* _stack;
+  QWidget* _splash;
+  QPointer<QWidget> _page;
+};
+
+// The root gate that is mounted now, or null.
+RootGate* activeRootGate();

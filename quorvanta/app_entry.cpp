@@ -1,8 +1,0 @@
-// The application library's exported entry point, which the engine runs from its event loop.
-#include "async.h"
-#include "engine/engine.h"
-#include "main.h"
-
-extern "C" __attribute__((visibility("default"))) void quorvanta_app_main(engine::AppHost* host) {
-  spawn(quorvantaMain(host));
-}

@@ -1,0 +1,283 @@
+#include "features/auth/sign_in_sheet.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+#include "api/api.h"
+#include "core/async.h"
+#include "l10n/l10n.h"
+#include "ui/kit.h"
+
+namespace {
+
+QWidget* dividerRow(const QString& text) {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 8, 0, 8);
+  layout->addWidget(new ui::Divider, 1);
+  auto* label = ui::label(text, ui::TextStyle::LabelMedium);
+  ui::setTextColor(label, ui::ColorRole::OnSurfaceVariant);
+  layout->addWidget(label);
+  layout->addWidget(new ui::Divider, 1);
+  return row;
+}
+
+}  // namespace
+
+QString googleErrorCode(const QString& errorType, const QString& errorText) {
+  // "ApiException: 10" is the facility's answer for a client that is not set up for Google.
+  return errorText.contains(QStringLiteral("ApiException: 10")) ? QStringLiteral("ApiException:10") : errorType;
+}
+
+QPixmap appLogoPixmap(int size, qreal radius, qreal dpr) {
+  QPixmap pixmap(QSize(size, size) * dpr);
+  pixmap.setDevicePixelRatio(dpr);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath clip;
+  clip.addRoundedRect(QRectF(0, 0, size, size), radius, radius);
+  QLinearGradient gradient(0, 0, size, size);
+  gradient.setColorAt(0, QColor(0xFF6366F1));
+  gradient.setColorAt(1, QColor(0xFF4F46E5));
+  p.fillPath(clip, gradient);
+  // A sound wave of five bars.
+  const qreal heights[] = {0.28, 0.5, 0.7, 0.5, 0.28};
+  const qreal bar = size * 0.08, gap = size * 0.06;
+  qreal x = (size - (5 * bar + 4 * gap)) / 2;
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::white);
+  for (qreal h : heights) {
+    const qreal height = size * h;
+    p.drawRoundedRect(QRectF(x, (size - height) / 2, bar, height), bar / 2, bar / 2);
+    x += bar + gap;
+  }
+  return pixmap;
+}
+
+QIcon googleIcon() {
+  QPixmap pixmap(QSize(40, 40));
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r(6, 6, 28, 28);
+  const QColor colours[] = {QColor(0xFFEA4335), QColor(0xFFFBBC05), QColor(0xFF34A853), QColor(0xFF4285F4)};
+  const int spans[][2] = {{45, 100}, {145, 70}, {215, 90}, {305, 55}};
+  for (int i = 0; i < 4; ++i) {
+    p.setPen(QPen(colours[i], 6, Qt::SolidLine, Qt::FlatCap));
+    p.drawArc(r, spans[i][0] * 16, spans[i][1] * 16);
+  }
+  p.fillRect(QRectF(20, 17, 14, 6), colours[3]);
+  return QIcon(pixmap);
+}
+
+SignInMethods::SignInMethods(std::function<void()> onSignedIn, QWidget* parent)
+    : QWidget(parent), _onSignedIn(std::move(onSignedIn)) {
+  auto t = l10n(this);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+
+  _googleButton = new ui::Button(t->continueWithGoogle(), ui::Button::Variant::Outlined);
+  _googleButton->setIcon(googleIcon());
+  connect(_googleButton, &ui::Button::clicked, this, [this] { spawn(_google()); });
+  column->addWidget(_googleButton);
+  column->addWidget(dividerRow(t->orUseEmail()));
+
+  _steps = new QStackedWidget;
+  // E-mail step.
+  auto* emailStep = new QWidget;
+  auto* emailColumn = new QVBoxLayout(emailStep);
+  emailColumn->setContentsMargins(0, 0, 0, 0);
+  emailColumn->setSpacing(12);
+  _email = new ui::TextField(t->emailAddressLabel());
+  _email->setLeadingIcon(ui::Icon::Mail);
+  _email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText |
+                                          Qt::ImhNoAutoUppercase);
+  connect(_email, &ui::TextField::submitted, this, [this] {
+    if (!_busy) spawn(_sendCode());
+  });
+  _sendButton = new ui::Button(t->emailMeACode(), ui::Button::Variant::Filled);
+  connect(_sendButton, &ui::Button::clicked, this, [this] { spawn(_sendCode()); });
+  emailColumn->addWidget(_email);
+  emailColumn->addWidget(_sendButton);
+  emailColumn->addStretch();
+  _steps->addWidget(emailStep);
+
+  // Code step.
+  auto* codeStep = new QWidget;
+  auto* codeColumn = new QVBoxLayout(codeStep);
+  codeColumn->setContentsMargins(0, 0, 0, 0);
+  codeColumn->setSpacing(12);
+  _emailedLine = ui::label(QString(), ui::TextStyle::BodyMedium);
+  _emailedLine->setWordWrap(true);
+  _code = new ui::TextField(t->sixDigitCodeLabel());
+  _code->setLeadingIcon(ui::Icon::Pin);
+  _code->setMaxLength(6);
+  _code->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+  connect(_code, &ui::TextField::submitted, this, [this] {
+    if (!_busy) spawn(_verifyCode());
+  });
+  _verifyButton = new ui::Button(t->verifyAndSignIn(), ui::Button::Variant::Filled);
+  connect(_verifyButton, &ui::Button::clicked, this, [this] { spawn(_verifyCode()); });
+  _otherEmailButton = new ui::Button(t->useDifferentEmail(), ui::Button::Variant::Text);
+  connect(_otherEmailButton, &ui::Button::clicked, this, [this] { _useDifferentEmail(); });
+  codeColumn->addWidget(_emailedLine);
+  codeColumn->addWidget(_code);
+  codeColumn->addWidget(_verifyButton);
+  codeColumn->addWidget(_otherEmailButton);
+  codeColumn->addStretch();
+  _steps->addWidget(codeStep);
+  column->addWidget(_steps);
+
+  _ring = new ui::ProgressRing;
+  _ring->setFixedSize(22, 22);
+  column->addWidget(_ring, 0, Qt::AlignHCenter);
+  _refresh();
+}
+
+QString SignInMethods::_address() const { return _email->text().trimmed().toLower(); }
+
+void SignInMethods::_refresh() {
+  auto t = l10n(this);
+  _steps->setCurrentIndex(_codeSent ? 1 : 0);
+  // Each step is as tall as its own content.
+  for (int i = 0; i < _steps->count(); ++i)
+    _steps->widget(i)->setSizePolicy(QSizePolicy::Preferred,
+                                     i == _steps->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+  _steps->adjustSize();
+  if (_codeSent) _emailedLine->setText(t->weEmailedCode(_address()));
+  for (QWidget* w : {static_cast<QWidget*>(_googleButton), static_cast<QWidget*>(_sendButton),
+                     static_cast<QWidget*>(_verifyButton), static_cast<QWidget*>(_otherEmailButton)})
+    w->setEnabled(!_busy);
+  _ring->setVisible(_busy);
+}
+
+void SignInMethods::_setBusy(bool busy) {
+  _busy = busy;
+  _refresh();
+}
+
+void SignInMethods::_fail(const QString& message) { ui::showMessage(this, message); }
+
+QCoro::Task<> SignInMethods::_sendCode() {
+  QPointer self = this;
+  const QString address = _address();
+  if (address.isEmpty() || !address.contains('@')) {
+    _fail(l10n(this)->enterEmailFirst());
+    co_return;
+  }
+  _setBusy(true);
+  std::optional<QString> failure;
+  try {
+    co_await Api::instance().otpRequest(address);
+  } catch (const std::exception& e) {
+    failure = friendlyError(e);
+  }
+  if (!mounted(self)) co_return;
+  if (failure) {
+    _fail(*failure);
+  } else {
+    _codeSent = true;
+  }
+  _setBusy(false);
+  if (_codeSent && !failure) _code->lineEdit()->setFocus();
+}
+
+QCoro::Task<> SignInMethods::_verifyCode() {
+  QPointer self = this;
+  const QString code = _code->text().trimmed();
+  if (code.size() != 6) {
+    _fail(l10n(this)->enterSixDigitCode());
+    co_return;
+  }
+  _setBusy(true);
+  std::optional<QString> failure;
+  try {
+    co_await Api::instance().otpVerify(_address(), code);
+  } catch (const std::exception& e) {
+    failure = friendlyError(e);
+  }
+  if (!mounted(self)) co_return;
+  if (failure) {
+    _fail(*failure);
+    _setBusy(false);
+    co_return;
+  }
+  _setBusy(false);
+  if (_onSignedIn) _onSignedIn();
+}
+
+QCoro::Task<> SignInMethods::_google() {
+  QPointer self = this;
+  _setBusy(true);
+  // This platform offers the application no Google account facility: the sign-in fails at once,
+  // as a missing platform implementation would.
+  const QString errorType = QStringLiteral("MissingPluginException");
+  const QString errorText = QStringLiteral("No Google account facility on this platform");
+  const QString code = googleErrorCode(errorType, errorText);
+  _reportSignInFailure(code, errorText);
+  auto t = l10n(this);
+  _fail(code == QStringLiteral("ApiException:10") ? t->googleSignInNotEnabled() : t->googleSignInFailed());
+  if (mounted(self)) _setBusy(false);
+  co_return;
+}
+
+void SignInMethods::_reportSignInFailure(const QString& code, const QString& errorText) {
+  std::printf("sign-in failed: google / %s / %s\n", qPrintable(code), qPrintable(errorText));
+  std::fflush(stdout);
+  Api::instance().reportClientEvent(QStringLiteral("sign_in_failed"),
+                                    QStringLiteral("google sign-in failed: ") + errorText,
+                                    QJsonObject{{QStringLiteral("provider"), QStringLiteral("google")},
+                                                {QStringLiteral("error_code"), code}});
+}
+
+void SignInMethods::_useDifferentEmail() {
+  _code->setText(QString());
+  _codeSent = false;
+  _refresh();
+  _email->lineEdit()->setFocus();
+}
+
+QCoro::Task<bool> showSignInSheet(QWidget* anchor, std::optional<QString> reason) {
+  auto t = l10n(anchor);
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(20, 4, 20, 20);
+  column->setSpacing(0);
+  auto* title = ui::label(t->signInToQuorvanta(), ui::TextStyle::TitleLarge);
+  ui::setTextStyle(title, ui::TextStyle::TitleLarge, 800);
+  column->addWidget(title);
+  if (reason) {
+    column->addSpacing(4);
+    auto* why = ui::label(*reason, ui::TextStyle::BodyMedium);
+    why->setWordWrap(true);
+    ui::setTextColor(why, ui::ColorRole::Outline);
+    column->addWidget(why);
+  }
+  column->addSpacing(16);
+  auto* sheet = new ui::BottomSheet(anchor);
+  QPointer<ui::BottomSheet> guard = sheet;
+  // The form closes the sheet with true once signed in.
+  auto* form = new SignInMethods([guard] {
+    if (guard) guard->done(true);
+  });
+  column->addWidget(form);
+  if (reason) {
+    auto* notNow = new ui::Button(t->notNow(), ui::Button::Variant::Text);
+    QObject::connect(notNow, &ui::Button::clicked, notNow, [guard] {
+      if (guard) guard->done(false);
+    });
+    column->addWidget(notNow);
+  }
+  sheet->setContent(content);
+  sheet->setInitialFocus(form->emailField()->lineEdit());
+  const QVariant result = co_await sheet->exec();
+  co_return result.isValid() && result.toBool();
+}

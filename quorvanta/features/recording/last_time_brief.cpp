@@ -1,0 +1,40 @@
+#include "features/recording/last_time_brief.h"
+
+#include <QJsonArray>
+
+#include "core/json_util.h"
+
+namespace {
+
+// The text form of a JSON value, as the minutes' free-form fields are read.
+QString textOf(const QJsonValue& value) {
+  if (value.isString()) return value.toString();
+  if (value.isDouble()) return json::numberText(value);
+  if (value.isBool()) return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+  if (value.isNull() || value.isUndefined()) return {};
+  return QString::fromUtf8(json::encode(value));
+}
+
+}  // namespace
+
+std::optional<LastTimeBrief> lastTimeBrief(const std::optional<QJsonObject>& minutes,
+                                           const QJsonObject& speakerNames) {
+  if (!minutes) return std::nullopt;
+  LastTimeBrief brief;
+  for (const QJsonValue& decision : minutes->value(QStringLiteral("decisions")).toArray()) {
+    if (decision.isString() && !decision.toString().trimmed().isEmpty()) brief.decisions << decision.toString();
+  }
+  for (const QJsonValue& item : minutes->value(QStringLiteral("action_items")).toArray()) {
+    if (!item.isObject()) continue;
+    const QJsonObject task = item.toObject();
+    if (task.value(QStringLiteral("done")) == QJsonValue(true)) continue;
+    const QString text = textOf(task.value(QStringLiteral("task"))).trimmed();
+    if (text.isEmpty()) continue;
+    const QString owner = textOf(task.value(QStringLiteral("owner"))).trimmed();
+    const QString name = speakerNames.contains(owner) ? textOf(speakerNames.value(owner)).trimmed() : owner;
+    brief.openTasks << (name.isEmpty() || name == QLatin1String("Unassigned") ? text
+                                                                             : text + QStringLiteral(" — ") + name);
+  }
+  if (brief.decisions.isEmpty() && brief.openTasks.isEmpty()) return std::nullopt;
+  return brief;
+}

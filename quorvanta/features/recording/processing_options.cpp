@@ -1,0 +1,234 @@
+#include "features/recording/processing_options.h"
+
+#include "store/prefs.h"
+
+namespace {
+const QString kRemember = QStringLiteral("proc_opts_remember");
+const QString kTier = QStringLiteral("proc_opts_tier");
+const QString kLanguage = QStringLiteral("proc_opts_language");
+}  // namespace
+
+std::optional<ProcessingOptions> savedProcessingOptions() {
+  if (!Prefs::getBool(kRemember, false)) return std::nullopt;
+  ProcessingOptions options;
+  const QString tier = Prefs::getString(kTier, QStringLiteral("now"));
+  // "later" was once a choice; it is processed now.
+  options.tier = tier == QLatin1String("later") ? QStringLiteral("now") : tier;
+  options.language = Prefs::string(kLanguage);
+  return options;
+}
+
+void rememberProcessingOptions(const ProcessingOptions& options) {
+  Prefs::setBool(kRemember, true);
+  Prefs::setString(kTier, options.tier);
+  if (options.language)
+    Prefs::setString(kLanguage, *options.language);
+  else
+    Prefs::remove(kLanguage);
+  Prefs::sync();
+}
+
+void forgetProcessingOptions() {
+  Prefs::remove(kRemember);
+  Prefs::sync();
+}
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/async.h"
+#include "l10n/minutes_languages.h"
+#include "l10n/l10n.h"
+#include "ui/kit.h"
+
+namespace {
+
+const QColor kAccent(0xFF4F46E5);
+
+// A clickable row: a leading icon, a title and an optional second line.
+ui::Card* optionRow(ui::Icon icon, QColor iconColor, const QString& title, const std::optional<QString>& subtitle,
+                    QLabel** subtitleLabel = nullptr, bool chevron = false) {
+  auto* row = new ui::Card(ui::Card::Variant::Filled);
+  row->setColor(Qt::transparent);
+  row->setClickable(true);
+  auto* line = new QHBoxLayout;
+  auto* leading = new QLabel;
+  leading->setPixmap(ui::icon(icon, iconColor).pixmap(24, 24));
+  line->addWidget(leading);
+  line->addSpacing(12);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  texts->addWidget(ui::label(title, ui::TextStyle::BodyLarge));
+  auto* second = ui::label(subtitle.value_or(QString()), ui::TextStyle::BodySmall);
+  ui::setTextColor(second, ui::ColorRole::OnSurfaceVariant);
+  second->setVisible(subtitle.has_value());
+  texts->addWidget(second);
+  if (subtitleLabel) *subtitleLabel = second;
+  line->addLayout(texts, 1);
+  if (chevron) {
+    auto* arrow = new QLabel;
+    arrow->setPixmap(ui::icon(ui::Icon::ChevronRight, ui::Theme::scheme()[ui::ColorRole::OnSurfaceVariant])
+                         .pixmap(20, 20));
+    line->addWidget(arrow);
+  }
+  row->contentLayout()->addLayout(line);
+  return row;
+}
+
+}  // namespace
+
+ProcessingOptionsSheet::ProcessingOptionsSheet(ProcessingOptions initial, int countdownSec, QWidget* parent)
+    : QWidget(parent), _opts(std::move(initial)), _left(countdownSec), _countdown(new QTimer(this)) {
+  auto t = l10n(this);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(20, 0, 20, 20);
+  column->setSpacing(6);
+
+  auto* title = ui::label(t->beforeWeStart(), ui::TextStyle::TitleLarge);
+  ui::setTextStyle(title, ui::TextStyle::TitleLarge, 800);
+  column->addWidget(title);
+  auto* subtitle = ui::label(t->beforeWeStartSubtitle(), ui::TextStyle::BodyMedium);
+  subtitle->setWordWrap(true);
+  ui::setTextColor(subtitle, ui::ColorRole::Outline);
+  column->addWidget(subtitle);
+  column->addSpacing(8);
+
+  auto* languageRow = optionRow(ui::Icon::Translate, kAccent, t->minutesLanguage(),
+                                _opts.language.value_or(QString()), &_languageValue, true);
+  connect(languageRow, &ui::Card::clicked, this, [this] { spawn(_pickLanguage()); });
+  column->addWidget(languageRow);
+
+  column->addWidget(new ui::Divider);
+
+  auto* now = new QRadioButton(t->processNow());
+  now->setChecked(true);
+  connect(now, &QRadioButton::clicked, this, [this] {
+    _touched();
+    _opts.tier = QStringLiteral("now");
+  });
+  column->addWidget(now);
+  auto* nowHint = ui::label(t->processNowSubtitle(), ui::TextStyle::BodySmall);
+  nowHint->setContentsMargins(28, 0, 0, 0);
+  nowHint->setWordWrap(true);
+  column->addWidget(nowHint);
+  auto* instant = new QRadioButton(t->instantSkipQueue());
+  instant->setEnabled(false);
+  instant->setAutoExclusive(false);
+  column->addWidget(instant);
+  auto* instantHint = ui::label(t->comingSoon(), ui::TextStyle::BodySmall);
+  instantHint->setContentsMargins(28, 0, 0, 0);
+  instantHint->setEnabled(false);
+  column->addWidget(instantHint);
+
+  _rememberBox = new QCheckBox(t->dontAskAgain());
+  connect(_rememberBox, &QCheckBox::toggled, this, [this](bool on) { setRemember(on); });
+  column->addWidget(_rememberBox);
+
+  auto* note = ui::label(t->consentCourtesy(), ui::TextStyle::BodySmall);
+  note->setWordWrap(true);
+  ui::setTextColor(note, ui::ColorRole::Outline);
+  column->addWidget(note);
+  column->addSpacing(8);
+
+  _startButton = new ui::Button(QString(), ui::Button::Variant::Filled);
+  _startButton->setColors(kAccent, Qt::white);
+  _startButton->setTextWeight(700);
+  connect(_startButton, &ui::Button::clicked, this, [this] { spawn(_start()); });
+  column->addWidget(_startButton);
+
+  connect(_countdown, &QTimer::timeout, this, &ProcessingOptionsSheet::_tick);
+  _countdown->start(1000);
+  _refresh();
+}
+
+ProcessingOptionsSheet::~ProcessingOptionsSheet() {
+  _countdown->stop();
+  // A ticked box remembers the options however the sheet was closed.
+  if (_remember) rememberProcessingOptions(_opts);
+}
+
+void ProcessingOptionsSheet::_refresh() {
+  auto t = l10n(this);
+  _languageValue->setText(_opts.language.value_or(QString()));
+  _languageValue->setVisible(_opts.language.has_value());
+  _startButton->setText(_touchedFlag ? t->startAction() : t->startWithCountdown(_left));
+}
+
+void ProcessingOptionsSheet::_touched() {
+  if (_touchedFlag) return;
+  _touchedFlag = true;
+  _refresh();
+}
+
+void ProcessingOptionsSheet::setRemember(bool remember) {
+  _touched();
+  _remember = remember;
+  if (_rememberBox->isChecked() != remember) _rememberBox->setChecked(remember);
+}
+
+void ProcessingOptionsSheet::_tick() {
+  if (_touchedFlag) return;
+  if (_left > 1) {
+    --_left;
+    _refresh();
+    return;
+  }
+  _countdown->stop();
+  _close();
+}
+
+void ProcessingOptionsSheet::_close() {
+  if (auto* overlay = ui::Overlay::containing(this)) overlay->done(QVariant::fromValue(_opts));
+}
+
+QCoro::Task<> ProcessingOptionsSheet::_start() {
+  QPointer self = this;
+  _countdown->stop();
+  if (_remember) rememberProcessingOptions(_opts);
+  if (!mounted(self)) co_return;
+  _close();
+}
+
+QCoro::Task<> ProcessingOptionsSheet::_pickLanguage() {
+  QPointer self = this;
+  _touched();
+  auto t = l10n(this);
+  auto* list = new QWidget;
+  auto* column = new QVBoxLayout(list);
+  column->setContentsMargins(12, 0, 12, 12);
+  column->setSpacing(0);
+  for (const QString& name : languageOptions()) {
+    const bool chosen = _opts.language == name;
+    auto* row = optionRow(chosen ? ui::Icon::Check : ui::Icon::Translate,
+                          chosen ? kAccent : ui::Theme::scheme()[ui::ColorRole::OnSurfaceVariant], name,
+                          languageHint(*t, name));
+    connect(row, &ui::Card::clicked, row, [row, name] {
+      if (auto* overlay = ui::Overlay::containing(row)) overlay->done(name);
+    });
+    column->addWidget(row);
+  }
+  auto* sheet = new ui::BottomSheet(this);
+  sheet->setContent(list);
+  const QVariant picked = co_await sheet->exec();
+  if (!picked.isValid() || !mounted(self)) co_return;
+  _opts = _opts.copyWith(picked.toString());
+  Prefs::setString(QStringLiteral("preferred_language"), picked.toString());
+  Prefs::sync();
+  _refresh();
+}
+
+QCoro::Task<ProcessingOptions> askProcessingOptions(QWidget* page) {
+  if (auto saved = savedProcessingOptions()) co_return *saved;
+  const QString language = preferredLanguage();
+  const ProcessingOptions fallback{language, QStringLiteral("now")};
+  if (!page) co_return fallback;
+  auto* sheet = new ui::BottomSheet(page);
+  sheet->setContent(new ProcessingOptionsSheet(fallback, 15));
+  const QVariant answer = co_await sheet->exec();
+  if (!answer.canConvert<ProcessingOptions>() || !answer.isValid()) co_return fallback;
+  co_return answer.value<ProcessingOptions>();
+}

@@ -1,0 +1,103 @@
+#include "features/settings/font_prefs.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "l10n/l10n.h"
+#include "store/prefs.h"
+#include "ui/kit.h"
+
+namespace {
+const QString kFontSizeKey = QStringLiteral("font_size");
+}
+
+const QList<QPair<QString, double>>& fontScales() {
+  static const QList<QPair<QString, double>> scales = {
+      {QStringLiteral("small"), 1.0}, {QStringLiteral("medium"), 1.15}, {QStringLiteral("large"), 1.3}};
+  return scales;
+}
+
+std::optional<double> fontScale(const QString& key) {
+  for (const auto& [k, factor] : fontScales())
+    if (k == key) return factor;
+  return std::nullopt;
+}
+
+QList<QPair<QString, QString>> fontPrefLabels(const AppLocalizations& l10n) {
+  return {{QStringLiteral("small"), l10n.fontSmall()},
+          {QStringLiteral("medium"), l10n.fontMedium()},
+          {QStringLiteral("large"), l10n.fontLarge()}};
+}
+
+FontPrefs* FontPrefs::instance() {
+  static FontPrefs* prefs = new FontPrefs;
+  return prefs;
+}
+
+QString FontPrefs::size() { return instance()->_size; }
+
+QCoro::Task<> FontPrefs::load() {
+  const QString stored = Prefs::getString(kFontSizeKey);
+  if (fontScale(stored)) instance()->_size = stored;
+  co_return;
+}
+
+QCoro::Task<> FontPrefs::set(QString key) {
+  if (!fontScale(key)) co_return;
+  FontPrefs* self = instance();
+  if (self->_size != key) {
+    self->_size = key;
+    emit self->sizeChanged(key);
+  }
+  Prefs::setString(kFontSizeKey, key);
+  Prefs::sync();
+  co_return;
+}
+
+void FontPrefs::resetForTest() { instance()->_size = QStringLiteral("small"); }
+
+QCoro::Task<std::optional<QString>> showFontSizeSheet(QWidget* anchor) {
+  auto t = l10n(anchor);
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(20, 0, 20, 16);
+  column->setSpacing(4);
+  auto* explainer = ui::label(t->pdfTextSizeExplainer(), ui::TextStyle::BodySmall);
+  explainer->setWordWrap(true);
+  column->addWidget(explainer);
+  column->addSpacing(8);
+
+  const QString current = FontPrefs::size();
+  for (const auto& [key, label] : fontPrefLabels(*t)) {
+    auto* row = new ui::Card(ui::Card::Variant::Filled);
+    row->setClickable(true);
+    row->setColor(Qt::transparent);
+    auto* line = new QHBoxLayout;
+    auto* mark = new QLabel;
+    const bool chosen = key == current;
+    mark->setPixmap(ui::icon(chosen ? ui::Icon::Check : ui::Icon::Document,
+                             chosen ? QColor(0xFF4F46E5) : ui::Theme::scheme().onSurfaceVariant())
+                        .pixmap(24, 24));
+    auto* title = new QLabel(label);
+    title->setTextFormat(Qt::PlainText);
+    QFont font = title->font();
+    // 16, 18.4 and 20.8 logical pixels (a point is 4/3 of a logical pixel at 96 DPI).
+    font.setPointSizeF(16 * fontScale(key).value_or(1.0) * 0.75);
+    title->setFont(font);
+    line->addWidget(mark);
+    line->addSpacing(12);
+    line->addWidget(title, 1);
+    row->contentLayout()->addLayout(line);
+    QObject::connect(row, &ui::Card::clicked, row, [row, key = key] {
+      if (auto* overlay = ui::Overlay::containing(row)) overlay->done(key);
+    });
+    column->addWidget(row);
+  }
+
+  auto* sheet = new ui::BottomSheet(anchor);
+  sheet->setContent(content);
+  const QVariant picked = co_await sheet->exec();
+  if (!picked.isValid()) co_return std::nullopt;
+  co_return picked.toString();
+}

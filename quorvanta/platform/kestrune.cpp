@@ -1,0 +1,100 @@
+#include "platform/kestrune.h"
+
+#include <stdexcept>
+
+#include "core/async.h"
+#include "engine/method_channel.h"
+#include "platform/channels.h"
+
+namespace {
+
+using engine::EncodableValue;
+using engine::MethodResponse;
+using Kind = engine::MethodResponse::Kind;
+
+const QString kUnsupportedCode = QStringLiteral("unsupported");
+const QString kUnsupportedMessage = QStringLiteral("Recording is not available on this platform.");
+
+// One call on the channel; the answer arrives on the event loop. Without a messenger nothing
+// can answer, as on a channel without a handler.
+QCoro::Task<MethodResponse> invoke(const std::string& method, EncodableValue arguments = {}) {
+  engine::BinaryMessenger* messenger = appMessenger();
+  if (!messenger) {
+    MethodResponse none;
+    none.kind = Kind::noHandler;
+    co_return none;
+  }
+  Completer<MethodResponse> answer;
+  engine::MethodChannel(messenger, Kestrune::channelName)
+      .InvokeMethod(method, std::move(arguments), [answer](MethodResponse r) { answer.complete(std::move(r)); });
+  co_return co_await answer;
+}
+
+bool unanswered(const MethodResponse& r) { return r.kind == Kind::notImplemented || r.kind == Kind::noHandler; }
+
+// A reply that could not be read, or a value of the wrong kind: not a capture failure, so it
+// passes to the caller as it is.
+[[noreturn]] void unexpected(const std::string& method, const MethodResponse& r) {
+  throw std::runtime_error("Unexpected answer to \"" + method + "\" on " + Kestrune::channelName +
+                           (r.kind == Kind::malformed ? ": " + r.code : std::string()));
+}
+
+CaptureException errorOf(const MethodResponse& r, const char* fallback) {
+  const QString message = QString::fromStdString(r.message);
+  return CaptureException(QString::fromStdString(r.code), message.isEmpty() ? QString::fromUtf8(fallback) : message);
+}
+
+}  // namespace
+
+CaptureException::CaptureException(QString code, QString message)
+    : _code(std::move(code)), _message(std::move(message)), _what(toString().toStdString()) {}
+
+QString CaptureException::toString() const {
+  return QStringLiteral("CaptureException(") + _code + QStringLiteral("): ") + _message;
+}
+
+QCoro::Task<bool> Kestrune::isRecording() {
+  const MethodResponse r = co_await invoke("isRecording");
+  if (r.kind == Kind::malformed) unexpected("isRecording", r);
+  if (r.kind != Kind::success || r.result.IsNull()) co_return false;
+  if (const bool* value = r.result.Get<bool>()) co_return *value;
+  unexpected("isRecording", r);
+}
+
+QCoro::Task<> Kestrune::start(QString outputPath) {
+  const EncodableValue arguments(engine::EncodableMap{
+      {EncodableValue("outputPath"), EncodableValue(outputPath.toStdString())}});
+  const MethodResponse r = co_await invoke("start", arguments);
+  if (r.kind == Kind::success) co_return;
+  if (r.kind == Kind::error) throw errorOf(r, "Could not start recording.");
+  if (unanswered(r)) throw CaptureException(kUnsupportedCode, kUnsupportedMessage);
+  unexpected("start", r);
+}
+
+QCoro::Task<QString> Kestrune::stop() {
+  const MethodResponse r = co_await invoke("stop");
+  if (r.kind == Kind::success) {
+    if (r.result.IsNull()) throw CaptureException(QStringLiteral("stop_failed"), QStringLiteral("Recording produced no file."));
+    if (const std::string* path = r.result.Get<std::string>()) co_return QString::fromStdString(*path);
+    unexpected("stop", r);
+  }
+  if (r.kind == Kind::error) throw errorOf(r, "Could not finish the recording.");
+  if (unanswered(r)) throw CaptureException(kUnsupportedCode, kUnsupportedMessage);
+  unexpected("stop", r);
+}
+
+QCoro::Task<double> Kestrune::level() {
+  const MethodResponse r = co_await invoke("getLevel");
+  if (r.kind == Kind::malformed) unexpected("getLevel", r);
+  if (r.kind != Kind::success || r.result.IsNull()) co_return 0.0;
+  if (const double* value = r.result.Get<double>()) co_return *value;
+  if (r.result.Is<int32_t>() || r.result.Is<int64_t>()) co_return static_cast<double>(r.result.LongValue());
+  unexpected("getLevel", r);
+}
+
+QCoro::Task<> Kestrune::openPrivacySettings() {
+  const MethodResponse r = co_await invoke("openPrivacySettings");
+  if (r.kind == Kind::success || unanswered(r)) co_return;
+  if (r.kind == Kind::error) throw errorOf(r, "Could not open the privacy settings.");
+  unexpected("openPrivacySettings", r);
+}

@@ -1,0 +1,53 @@
+#include "platform/meeting_capture.h"
+
+#include "core/async.h"
+#include "platform/kestrune.h"
+
+std::unique_ptr<MeetingCapture> MeetingCapture::create() { return std::make_unique<WindowsCapture>(); }
+
+QCoro::Task<bool> WindowsCapture::hasPermission(CaptureSource) { co_return true; }
+
+QCoro::Task<std::optional<QString>> WindowsCapture::stop() {
+  try {
+    co_return co_await Kestrune::stop();
+  } catch (const CaptureException&) {
+    co_return std::nullopt;
+  }
+}
+
+QCoro::Task<> WindowsCapture::resume() {
+  throw UnsupportedCaptureOperation("Windows capture cannot pause");
+  co_return;
+}
+
+std::unique_ptr<CaptureSubscription> WindowsCapture::levels(std::function<void(double)> onLevel) {
+  return std::make_unique<LevelPolling>(std::move(onLevel));
+}
+
+std::unique_ptr<CaptureSubscription> WindowsCapture::stateChanges(std::function<void(bool)>) {
+  return std::make_unique<CaptureSubscription>();
+}
+
+LevelPolling::LevelPolling(std::function<void(double)> onLevel) : _onLevel(std::move(onLevel)) {
+  _timer.setSingleShot(true);
+  _timer.setTimerType(Qt::PreciseTimer);
+  _timer.setInterval(WindowsCapture::levelIntervalMs);
+  connect(&_timer, &QTimer::timeout, this, [this] {
+    if (!_cancelled) spawn(_poll());
+  });
+  _timer.start();
+}
+
+QCoro::Task<> LevelPolling::_poll() {
+  QPointer<LevelPolling> self = this;
+  std::optional<double> level;
+  try {
+    level = co_await Kestrune::level();
+  } catch (...) {
+    // An unreadable answer delivers nothing; the polling goes on.
+  }
+  if (!self || self->_cancelled) co_return;
+  if (level && _onLevel) _onLevel(*level);
+  if (!self || self->_cancelled) co_return;
+  _timer.start();
+}
