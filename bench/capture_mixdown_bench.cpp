@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,6 +97,13 @@ void BM_MixdownVersusCat(benchmark::State& state) {
   state.counters["track_MB"] = samples * 4.0 / 1e6;
   fs::remove_all(dir);
 }
-BENCHMARK(BM_MixdownVersusCat)->ArgNames({"minutes", "peaks"})->Args({6, 1})->Args({60, 1})->Args({60, 0})->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixdownVersusCat)
+    ->ArgNames({"minutes", "peaks"})
+    ->Args({6, 1})
+    ->Args({60, 1})
+    ->Args({60, 0})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

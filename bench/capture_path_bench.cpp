@@ -44,7 +44,8 @@ void BM_CapturePath(benchmark::State& state) {
   }
   track.Close();
   std::filesystem::remove(path);
-  state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["x_realtime"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CapturePath)->Unit(benchmark::kMicrosecond);
 

@@ -6,34 +6,31 @@
 
 namespace {
 
-void BM_SystemL10nThenTextWithParameters(benchmark::State& state)
-{
-    for (auto _ : state) {
-        const QString text = systemL10n()->importPartial(2, 5, 3);
-        benchmark::DoNotOptimize(text.constData());
-    }
+void BM_SystemL10nThenTextWithParameters(benchmark::State& state) {
+  for (auto _ : state) {
+    const QString text = systemL10n()->importPartial(2, 5, 3);
+    benchmark::DoNotOptimize(text.constData());
+  }
 }
 BENCHMARK(BM_SystemL10nThenTextWithParameters);
 
 // The parts: resolving and making the object for a known list, and a plural text alone.
-void BM_PreferredLocalesThenTextWithParameters(benchmark::State& state)
-{
-    const QList<AppLocale> preferred = parseLocaleList({"sw-KE", "de-AT", "de"});
-    for (auto _ : state) {
-        const QString text = l10nForPreferredLocales(preferred)->importPartial(2, 5, 3);
-        benchmark::DoNotOptimize(text.constData());
-    }
+void BM_PreferredLocalesThenTextWithParameters(benchmark::State& state) {
+  const QList<AppLocale> preferred = parseLocaleList({"sw-KE", "de-AT", "de"});
+  for (auto _ : state) {
+    const QString text = l10nForPreferredLocales(preferred)->importPartial(2, 5, 3);
+    benchmark::DoNotOptimize(text.constData());
+  }
 }
 BENCHMARK(BM_PreferredLocalesThenTextWithParameters);
 
-void BM_PluralText(benchmark::State& state)
-{
-    const auto catalogue = lookupAppLocalizations(AppLocale(u"uk"));
-    int count = 0;
-    for (auto _ : state) {
-        const QString text = catalogue->deleteMeetingsTitle(count++ % 100);
-        benchmark::DoNotOptimize(text.constData());
-    }
+void BM_PluralText(benchmark::State& state) {
+  const auto catalogue = lookupAppLocalizations(AppLocale(u"uk"));
+  int count = 0;
+  for (auto _ : state) {
+    const QString text = catalogue->deleteMeetingsTitle(count++ % 100);
+    benchmark::DoNotOptimize(text.constData());
+  }
 }
 BENCHMARK(BM_PluralText);
 

@@ -8,9 +8,9 @@ using namespace engine;
 namespace {
 
 MethodCall StartCall() {
-  return {"start", EncodableValue(EncodableMap{
-                       {EncodableValue("outputPath"),
-                        EncodableValue("C:\\Users\\Zoë\\Documents\\recordings\\1765712345678.wav")}})};
+  return {"start",
+          EncodableValue(EncodableMap{{EncodableValue("outputPath"),
+                                       EncodableValue("C:\\Users\\Zoë\\Documents\\recordings\\1765712345678.wav")}})};
 }
 
 void BM_EncodeStartCall(benchmark::State& state) {

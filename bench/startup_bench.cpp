@@ -61,9 +61,8 @@ class TempDir {
 // A started program whose standard output is read through a pipe.
 class Child {
  public:
-  Child(const fs::path& program, const std::vector<std::string>& arguments,
-        const std::vector<std::string>& environment, const fs::path& workDir,
-        const fs::path& errorLog) {
+  Child(const fs::path& program, const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+        const fs::path& workDir, const fs::path& errorLog) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     // Everything the child needs is prepared before fork.
@@ -86,8 +85,8 @@ class Child {
     if (pid_ == 0) {
       const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
       const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-      if (devNull < 0 || err < 0 || dup2(devNull, 0) < 0 || dup2(pipeFds[1], 1) < 0 ||
-          dup2(err, 2) < 0 || chdir(dir.c_str()) != 0)
+      if (devNull < 0 || err < 0 || dup2(devNull, 0) < 0 || dup2(pipeFds[1], 1) < 0 || dup2(err, 2) < 0 ||
+          chdir(dir.c_str()) != 0)
         _exit(127);
       execve(argv[0], argv.data(), envp.data());
       _exit(127);
@@ -114,8 +113,7 @@ class Child {
         buffer_.erase(0, end + 1);
         return line;
       }
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) return std::nullopt;
       pollfd fd{out_, POLLIN, 0};
       if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -165,13 +163,12 @@ std::string readFile(const fs::path& path) {
 // The environment of a first start: ours, with fresh home and XDG folders and the offscreen
 // platform.
 std::vector<std::string> firstStartEnvironment(const fs::path& root) {
-  const std::vector<std::pair<std::string, fs::path>> folders{
-      {"HOME", root / "home"},
-      {"XDG_CONFIG_HOME", root / "config"},
-      {"XDG_DATA_HOME", root / "data"},
-      {"XDG_CACHE_HOME", root / "cache"},
-      {"XDG_STATE_HOME", root / "state"},
-      {"XDG_RUNTIME_DIR", root / "runtime"}};
+  const std::vector<std::pair<std::string, fs::path>> folders{{"HOME", root / "home"},
+                                                              {"XDG_CONFIG_HOME", root / "config"},
+                                                              {"XDG_DATA_HOME", root / "data"},
+                                                              {"XDG_CACHE_HOME", root / "cache"},
+                                                              {"XDG_STATE_HOME", root / "state"},
+                                                              {"XDG_RUNTIME_DIR", root / "runtime"}};
   std::vector<std::string> env;
   for (const auto& [name, folder] : folders) {
     fs::create_directories(folder);
@@ -183,9 +180,8 @@ std::vector<std::string> firstStartEnvironment(const fs::path& root) {
 
   for (const std::string& item : inheritedEnvironment()) {
     const std::string name = item.substr(0, item.find('='));
-    const bool overridden = std::any_of(env.begin(), env.end(), [&](const std::string& e) {
-      return e.compare(0, name.size() + 1, name + "=") == 0;
-    });
+    const bool overridden = std::any_of(
+        env.begin(), env.end(), [&](const std::string& e) { return e.compare(0, name.size() + 1, name + "=") == 0; });
     if (!overridden) env.push_back(item);
   }
   return env;
@@ -208,14 +204,12 @@ Sample measureOnce(const fs::path& program) {
 
   long long reported = -1;
   if (!line || std::sscanf(line->c_str(), "first-frame %lld", &reported) != 1) {
-    throw std::runtime_error(
-        program.filename().string() + " gave no first frame (" +
-        (line ? "printed \"" + *line + "\"" : std::string("ended or timed out")) +
-        "); its standard error:\n" + readFile(errorLog));
+    throw std::runtime_error(program.filename().string() + " gave no first frame (" +
+                             (line ? "printed \"" + *line + "\"" : std::string("ended or timed out")) +
+                             "); its standard error:\n" + readFile(errorLog));
   }
   if (!child.finish(arrived + kExitTimeout)) {
-    throw std::runtime_error(program.filename().string() +
-                             " did not exit cleanly after its first frame; " +
+    throw std::runtime_error(program.filename().string() + " did not exit cleanly after its first frame; " +
                              "its standard error:\n" + readFile(errorLog));
   }
   return {std::chrono::duration<double, std::milli>(arrived - start).count(), reported};
@@ -250,11 +244,10 @@ int run(int runs) {
   const std::string baseUrl = QV_SERVICE_BASE_URL;
   const auto port = servicePort(baseUrl);
   if (!port) {
-    std::fprintf(
-        stderr,
-        "The app was built for the service at %s; configure with "
-        "-DQV_SERVICE_BASE_URL=http://127.0.0.1:<port> to measure against the local service.\n",
-        baseUrl.c_str());
+    std::fprintf(stderr,
+                 "The app was built for the service at %s; configure with "
+                 "-DQV_SERVICE_BASE_URL=http://127.0.0.1:<port> to measure against the local service.\n",
+                 baseUrl.c_str());
     return 2;
   }
 
@@ -284,19 +277,16 @@ int run(int runs) {
   service.terminate();
   service.finish(Clock::now() + kExitTimeout);
 
-  std::printf(
-      "Process start to first frame: %d runs each, first start, offscreen, local service at %s\n\n",
-      runs, baseUrl.c_str());
-  std::printf("%-16s %10s %10s %10s %14s\n", "program", "median ms", "min ms", "max ms",
-              "self-reported");
+  std::printf("Process start to first frame: %d runs each, first start, offscreen, local service at %s\n\n", runs,
+              baseUrl.c_str());
+  std::printf("%-16s %10s %10s %10s %14s\n", "program", "median ms", "min ms", "max ms", "self-reported");
   for (const auto& s : series) {
     std::printf("%-16s %10.1f %10.1f %10.1f %14lld\n", s.name.c_str(), median(s.measured),
                 *std::min_element(s.measured.begin(), s.measured.end()),
                 *std::max_element(s.measured.begin(), s.measured.end()), median(s.reported));
   }
   const double ratio = median(series[1].measured) / median(series[0].measured);
-  std::printf("\nratio quorvanta / bare: %.2f (target: at most 2.00, %s)\n", ratio,
-              ratio <= 2.0 ? "met" : "NOT met");
+  std::printf("\nratio quorvanta / bare: %.2f (target: at most 2.00, %s)\n", ratio, ratio <= 2.0 ? "met" : "NOT met");
   return 0;
 }
 

@@ -78,9 +78,7 @@ class QtEngine : public Engine, public AppHost {
     return slot->ref();
   }
 
-  void SetNextFrameCallback(std::function<void()> callback) override {
-    nextFrame_ = std::move(callback);
-  }
+  void SetNextFrameCallback(std::function<void()> callback) override { nextFrame_ = std::move(callback); }
 
   void ReloadSystemFonts() override {
     // Re-applying the application font makes every widget take the fonts anew.
@@ -143,8 +141,7 @@ struct ViewController::Impl {
 ViewController::ViewController(int width, int height, const EngineProject& project) {
   ensureApplication();
   const QString libraryPath = resolveAgainstProgram(project.appLibraryPath);
-  const char* entryName =
-      project.entryPointName.empty() ? kDefaultEntryPoint : project.entryPointName.c_str();
+  const char* entryName = project.entryPointName.empty() ? kDefaultEntryPoint : project.entryPointName.c_str();
 
   // The library stays loaded for the life of the process: code that ran Qt cannot be unloaded.
   QLibrary library(libraryPath);

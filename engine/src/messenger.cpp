@@ -47,14 +47,12 @@ class PlatformMessenger : public BinaryMessenger, public std::enable_shared_from
 
     bool Send(Bytes reply) override {
       if (sent_.exchange(true)) {
-        std::fprintf(stderr, "Reply on channel %s was already sent; the second one is dropped.\n",
-                     channel_.c_str());
+        std::fprintf(stderr, "Reply on channel %s was already sent; the second one is dropped.\n", channel_.c_str());
         return false;
       }
       if (callback_) {
-        platform_->Post([callback = std::move(callback_), reply = std::move(reply)]() mutable {
-          callback(std::move(reply));
-        });
+        platform_->Post(
+            [callback = std::move(callback_), reply = std::move(reply)]() mutable { callback(std::move(reply)); });
       }
       return true;
     }

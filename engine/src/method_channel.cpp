@@ -19,8 +19,7 @@ bool MethodResult::Success(const EncodableValue& result) {
   return Answer(StandardMethodCodec::GetInstance().EncodeSuccessEnvelope(result));
 }
 
-bool MethodResult::Error(const std::string& code, const std::string& message,
-                         const EncodableValue& details) {
+bool MethodResult::Error(const std::string& code, const std::string& message, const EncodableValue& details) {
   if (answered_) return false;
   return Answer(StandardMethodCodec::GetInstance().EncodeErrorEnvelope(code, message, details));
 }
@@ -76,9 +75,7 @@ void MethodChannel::InvokeMethod(const std::string& method, EncodableValue argum
             response.message = e.message.value_or("");
             response.details = std::move(e.details);
             break;
-          case MethodEnvelope::Kind::notImplemented:
-            response.kind = MethodResponse::Kind::notImplemented;
-            break;
+          case MethodEnvelope::Kind::notImplemented: response.kind = MethodResponse::Kind::notImplemented; break;
         }
       }
       onResponse(std::move(response));

@@ -1,5 +1,5 @@
-#include "engine/engine.h"
 #include "engine/plugin_registrar.h"
+#include "engine/engine.h"
 
 namespace engine {
 

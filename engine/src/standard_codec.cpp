@@ -168,20 +168,16 @@ void StandardMessageCodec::WriteValue(std::vector<uint8_t>& out, const Encodable
       static_cast<const EncodableVariant&>(value));
 }
 
-bool StandardMessageCodec::ReadValue(const uint8_t* data, size_t size, size_t& pos,
-                                     EncodableValue& value, std::string& error, int depth) const {
+bool StandardMessageCodec::ReadValue(const uint8_t* data, size_t size, size_t& pos, EncodableValue& value,
+                                     std::string& error, int depth) const {
   Reader r{data, size, pos, error};
   if (depth > kMaxDepth) return r.Fail("nesting too deep");
   uint8_t type = 0;
   if (!r.Raw(type)) return false;
   switch (type) {
-    case kNull:
-      value = EncodableValue();
-      return true;
+    case kNull: value = EncodableValue(); return true;
     case kTrue:
-    case kFalse:
-      value = EncodableValue(type == kTrue);
-      return true;
+    case kFalse: value = EncodableValue(type == kTrue); return true;
     case kInt32: {
       int32_t v = 0;
       if (!r.Raw(v)) return false;
@@ -253,17 +249,14 @@ bool StandardMessageCodec::ReadValue(const uint8_t* data, size_t size, size_t& p
       EncodableMap map;
       for (size_t i = 0; i < count; ++i) {
         EncodableValue key, item;
-        if (!ReadValue(data, size, pos, key, error, depth + 1) ||
-            !ReadValue(data, size, pos, item, error, depth + 1))
+        if (!ReadValue(data, size, pos, key, error, depth + 1) || !ReadValue(data, size, pos, item, error, depth + 1))
           return false;
         map[std::move(key)] = std::move(item);
       }
       value = EncodableValue(std::move(map));
       return true;
     }
-    default:
-      --pos;
-      return r.Fail("unknown type byte " + std::to_string(type));
+    default: --pos; return r.Fail("unknown type byte " + std::to_string(type));
   }
 }
 
@@ -327,8 +320,7 @@ std::vector<uint8_t> StandardMethodCodec::EncodeSuccessEnvelope(const EncodableV
   return out;
 }
 
-std::vector<uint8_t> StandardMethodCodec::EncodeErrorEnvelope(const std::string& code,
-                                                              const std::string& message,
+std::vector<uint8_t> StandardMethodCodec::EncodeErrorEnvelope(const std::string& code, const std::string& message,
                                                               const EncodableValue& details) const {
   const auto& codec = StandardMessageCodec::GetInstance();
   std::vector<uint8_t> out{1};

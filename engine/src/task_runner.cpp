@@ -30,8 +30,7 @@ size_t QueueTaskRunner::RunPending() {
 bool QueueTaskRunner::WaitAndRun(int timeoutMs) {
   {
     std::unique_lock lock(mutex_);
-    if (!ready_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !tasks_.empty(); }))
-      return false;
+    if (!ready_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !tasks_.empty(); })) return false;
   }
   RunPending();
   return true;

@@ -127,8 +127,12 @@ class StubView : public EngineView {
 class StubEngine : public Engine {
  public:
   StubEngine(HWND taskWindow, StubView* view, int frameDelayMs, bool noFrame, bool closeAfterFrame)
-      : taskWindow_(taskWindow), runner_(taskWindow), messenger_(CreateMessenger(&runner_)),
-        view_(view), frameDelayMs_(frameDelayMs), noFrame_(noFrame),
+      : taskWindow_(taskWindow),
+        runner_(taskWindow),
+        messenger_(CreateMessenger(&runner_)),
+        view_(view),
+        frameDelayMs_(frameDelayMs),
+        noFrame_(noFrame),
         closeAfterFrame_(closeAfterFrame) {
     SetWindowLongPtrW(taskWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(taskWindow_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TaskProc));
@@ -155,9 +159,7 @@ class StubEngine : public Engine {
     }
     return slot->ref();
   }
-  void SetNextFrameCallback(std::function<void()> callback) override {
-    nextFrame_ = std::move(callback);
-  }
+  void SetNextFrameCallback(std::function<void()> callback) override { nextFrame_ = std::move(callback); }
   void ReloadSystemFonts() override { Record("reload-fonts"); }
   void PostToPlatformThread(std::function<void()> task) override { runner_.Post(std::move(task)); }
   BinaryMessenger* messenger() override { return messenger_.get(); }
@@ -285,13 +287,11 @@ ViewController::ViewController(int width, int height, const EngineProject& proje
   RegisterClasses();
   HINSTANCE instance = GetModuleHandleW(nullptr);
   auto impl = std::make_unique<Impl>();
-  impl->holder = CreateWindowExW(0, kTaskClass, L"", WS_POPUP, 0, 0, width, height, nullptr,
-                                 nullptr, instance, nullptr);
-  HWND taskWindow = CreateWindowExW(0, kTaskClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                    instance, nullptr);
-  HWND viewWindow = impl->holder ? CreateWindowExW(0, kViewClass, L"", WS_CHILD | WS_VISIBLE, 0, 0,
-                                                   width, height, impl->holder, nullptr, instance,
-                                                   nullptr)
+  impl->holder =
+      CreateWindowExW(0, kTaskClass, L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr, instance, nullptr);
+  HWND taskWindow = CreateWindowExW(0, kTaskClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+  HWND viewWindow = impl->holder ? CreateWindowExW(0, kViewClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height,
+                                                   impl->holder, nullptr, instance, nullptr)
                                  : nullptr;
   if (!impl->holder || !taskWindow || !viewWindow) {
     if (viewWindow) DestroyWindow(viewWindow);
@@ -305,9 +305,9 @@ ViewController::ViewController(int width, int height, const EngineProject& proje
   const std::string delay = Env("QV_STUB_ENGINE_FRAME_DELAY_MS");
   const int frameDelayMs = delay.empty() ? 100 : std::atoi(delay.c_str());
   impl->view = std::make_unique<StubView>(viewWindow);
-  impl->engine = std::make_unique<StubEngine>(
-      taskWindow, impl->view.get(), frameDelayMs > 0 ? frameDelayMs : 1,
-      Env("QV_STUB_ENGINE_NO_FRAME") == "1", Env("QV_STUB_ENGINE_CLOSE_AFTER_FRAME") == "1");
+  impl->engine = std::make_unique<StubEngine>(taskWindow, impl->view.get(), frameDelayMs > 0 ? frameDelayMs : 1,
+                                              Env("QV_STUB_ENGINE_NO_FRAME") == "1",
+                                              Env("QV_STUB_ENGINE_CLOSE_AFTER_FRAME") == "1");
 
   std::stringstream hooks(Env("QV_STUB_ENGINE_HOOK"));
   for (std::string item; std::getline(hooks, item, ',');) {
@@ -339,17 +339,14 @@ void ViewController::ForceRedraw() {
   impl_->engine->ScheduleFrame();
 }
 
-std::optional<intptr_t> ViewController::HandleTopLevelWindowProc(void*, unsigned message, uintptr_t,
-                                                                 intptr_t) {
+std::optional<intptr_t> ViewController::HandleTopLevelWindowProc(void*, unsigned message, uintptr_t, intptr_t) {
   if (!impl_) return std::nullopt;
   std::optional<intptr_t> answer;
   {
     std::lock_guard lock(stub::state().mutex);
-    if (auto it = stub::state().hookAnswers.find(message); it != stub::state().hookAnswers.end())
-      answer = it->second;
+    if (auto it = stub::state().hookAnswers.find(message); it != stub::state().hookAnswers.end()) answer = it->second;
   }
-  if (auto it = impl_->hookAnswers.find(message); !answer && it != impl_->hookAnswers.end())
-    answer = it->second;
+  if (auto it = impl_->hookAnswers.find(message); !answer && it != impl_->hookAnswers.end()) answer = it->second;
   if (answer) stub::Record("hook " + std::to_string(message));
   return answer;
 }

@@ -28,9 +28,12 @@ struct Fixture : ::testing::Test {
 
 TEST_F(Fixture, OutcomesAsTheCallerSeesThem) {
   channel.SetMethodCallHandler([](const MethodCall& call, std::unique_ptr<MethodResult> result) {
-    if (call.method == "ok") result->Success(EncodableValue(call.arguments.LongValue() + 1));
-    else if (call.method == "fail") result->Error("bad_args", "Missing outputPath.", EncodableValue("d"));
-    else result->NotImplemented();
+    if (call.method == "ok")
+      result->Success(EncodableValue(call.arguments.LongValue() + 1));
+    else if (call.method == "fail")
+      result->Error("bad_args", "Missing outputPath.", EncodableValue("d"));
+    else
+      result->NotImplemented();
   });
 
   auto r = Invoke("ok", EncodableValue(int32_t{41}));
@@ -56,12 +59,14 @@ TEST_F(Fixture, AResultDroppedUnansweredMeansNotImplemented) {
 
 TEST_F(Fixture, DeferredReplyFromAnotherThreadArrivesOnceAndASecondIsRefused) {
   std::unique_ptr<MethodResult> pending;
-  channel.SetMethodCallHandler([&](const MethodCall&, std::unique_ptr<MethodResult> result) {
-    pending = std::move(result);
-  });
+  channel.SetMethodCallHandler(
+      [&](const MethodCall&, std::unique_ptr<MethodResult> result) { pending = std::move(result); });
   int replies = 0;
   MethodResponse last;
-  channel.InvokeMethod("stop", {}, [&](MethodResponse r) { ++replies; last = std::move(r); });
+  channel.InvokeMethod("stop", {}, [&](MethodResponse r) {
+    ++replies;
+    last = std::move(r);
+  });
   runner.RunPending();
   ASSERT_TRUE(pending);
   EXPECT_EQ(replies, 0);

@@ -9,9 +9,7 @@ using namespace engine;
 
 namespace {
 
-std::vector<uint8_t> Encode(const EncodableValue& v) {
-  return StandardMessageCodec::GetInstance().EncodeMessage(v);
-}
+std::vector<uint8_t> Encode(const EncodableValue& v) { return StandardMessageCodec::GetInstance().EncodeMessage(v); }
 
 EncodableValue RoundTrip(const EncodableValue& v) {
   auto bytes = Encode(v);
@@ -48,18 +46,15 @@ TEST(StandardCodec, RoundTripsEveryKindOfValue) {
       EncodableValue(std::vector<double>{0.5, -1e300}),
       EncodableValue(EncodableList{}),
       EncodableValue(EncodableMap{}),
-      EncodableValue(EncodableList{EncodableValue(1), EncodableValue("two"),
-                                   EncodableValue(EncodableList{EncodableValue(3.0)})}),
+      EncodableValue(
+          EncodableList{EncodableValue(1), EncodableValue("two"), EncodableValue(EncodableList{EncodableValue(3.0)})}),
       EncodableValue(EncodableMap{
           {EncodableValue("outputPath"), EncodableValue("C:\\Users\\Zoë\\rec.wav")},
           {EncodableValue("nested"),
-           EncodableValue(EncodableMap{{EncodableValue(int64_t{5}),
-                                        EncodableValue(std::vector<double>{1.5})}})},
+           EncodableValue(EncodableMap{{EncodableValue(int64_t{5}), EncodableValue(std::vector<double>{1.5})}})},
           {EncodableValue(), EncodableValue(true)}}),
   };
-  for (size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_EQ(RoundTrip(cases[i]), cases[i]) << "case " << i;
-  }
+  for (size_t i = 0; i < cases.size(); ++i) { EXPECT_EQ(RoundTrip(cases[i]), cases[i]) << "case " << i; }
   const EncodableValue nan = RoundTrip(EncodableValue(std::nan("")));
   ASSERT_TRUE(nan.Is<double>());
   EXPECT_TRUE(std::isnan(*nan.Get<double>()));
@@ -86,19 +81,19 @@ TEST(StandardCodec, WritesTheDocumentedBytes) {
 
 TEST(StandardCodec, RejectsMalformedInputWithoutCrashing) {
   const std::vector<std::vector<uint8_t>> cases = {
-      {},                                // empty
-      {99},                              // unknown type
-      {3, 1, 0},                         // truncated int32
-      {4, 1, 2, 3},                      // truncated int64
-      {6, 0, 0},                         // double without room for alignment
-      {7, 5, 'a'},                       // string shorter than its size
-      {7, 254, 1},                       // truncated 16-bit size
-      {7, 255, 0xff, 0xff, 0xff, 0x7f},  // absurd 32-bit size
-      {12, 3, 0},                        // list with missing elements
-      {12, 255, 0xff, 0xff, 0xff, 0xff}, // list claiming 4 billion entries
-      {13, 1, 7, 1, 'k'},                // map entry without its value
-      {10, 2, 0, 0, 0, 0, 0, 0, 1, 0},   // int64 list cut short
-      {0, 0},                            // trailing byte
+      {},                                 // empty
+      {99},                               // unknown type
+      {3, 1, 0},                          // truncated int32
+      {4, 1, 2, 3},                       // truncated int64
+      {6, 0, 0},                          // double without room for alignment
+      {7, 5, 'a'},                        // string shorter than its size
+      {7, 254, 1},                        // truncated 16-bit size
+      {7, 255, 0xff, 0xff, 0xff, 0x7f},   // absurd 32-bit size
+      {12, 3, 0},                         // list with missing elements
+      {12, 255, 0xff, 0xff, 0xff, 0xff},  // list claiming 4 billion entries
+      {13, 1, 7, 1, 'k'},                 // map entry without its value
+      {10, 2, 0, 0, 0, 0, 0, 0, 1, 0},    // int64 list cut short
+      {0, 0},                             // trailing byte
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     auto decoded = StandardMessageCodec::GetInstance().DecodeMessage(cases[i]);

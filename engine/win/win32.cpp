@@ -47,8 +47,8 @@ void RebindStandardStreams() {
   std::fflush(stdout);
   std::fflush(stderr);
   std::ios::sync_with_stdio(true);
-  for (std::ios* stream : {static_cast<std::ios*>(&std::cout), static_cast<std::ios*>(&std::cerr),
-                           static_cast<std::ios*>(&std::clog)})
+  for (std::ios* stream :
+       {static_cast<std::ios*>(&std::cout), static_cast<std::ios*>(&std::cerr), static_cast<std::ios*>(&std::clog)})
     stream->clear();
   for (std::wios* stream : {static_cast<std::wios*>(&std::wcout), static_cast<std::wios*>(&std::wcerr),
                             static_cast<std::wios*>(&std::wclog)})

@@ -24,8 +24,7 @@ inline long long MillisecondsSinceProcessStart() {
   fields >> startTicks;
   timespec now{};
   clock_gettime(CLOCK_BOOTTIME, &now);
-  return now.tv_sec * 1000LL + now.tv_nsec / 1000000 -
-         static_cast<long long>(startTicks * 1000 / sysconf(_SC_CLK_TCK));
+  return now.tv_sec * 1000LL + now.tv_nsec / 1000000 - static_cast<long long>(startTicks * 1000 / sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace host

@@ -19,8 +19,7 @@ void ReportFirstFrameAndExit() {
 
 }  // namespace
 
-int RunHost(std::vector<std::string> arguments,
-            const std::function<void(engine::Engine*)>& registerPlugins) {
+int RunHost(std::vector<std::string> arguments, const std::function<void(engine::Engine*)>& registerPlugins) {
   engine::EngineProject project = engine::EngineProject::FromDataFolder("data");
   project.entryPointArguments = std::move(arguments);
 
@@ -36,8 +35,7 @@ int RunHost(std::vector<std::string> arguments,
   engine->SetNextFrameCallback([&window, engine] {
     window.Show();
     // Posted: it runs once the shown window has been painted (offscreen, as the benchmark runs).
-    if (std::getenv("QV_EXIT_AFTER_FIRST_FRAME"))
-      engine->PostToPlatformThread(ReportFirstFrameAndExit);
+    if (std::getenv("QV_EXIT_AFTER_FIRST_FRAME")) engine->PostToPlatformThread(ReportFirstFrameAndExit);
   });
   return engine::RunMessageLoop();
 }

@@ -12,7 +12,6 @@ namespace host {
 // window created hidden, the engine's view controller, the plugins, the view embedded, the window
 // shown at the engine's first frame, and the message loop. Returns the exit code: 0 after the
 // window closed, 1 when the window or the engine's view could not be created.
-int RunHost(std::vector<std::string> arguments,
-            const std::function<void(engine::Engine*)>& registerPlugins);
+int RunHost(std::vector<std::string> arguments, const std::function<void(engine::Engine*)>& registerPlugins);
 
 }  // namespace host

@@ -26,7 +26,7 @@ extern "C" __attribute__((visibility("default"))) void quorvanta_app_main(engine
   static engine::MethodChannel* probe = new engine::MethodChannel(host->messenger(), "quorvanta.test/probe");
   probe->InvokeMethod("ping", {}, [](engine::MethodResponse r) {
     say(r.kind == engine::MethodResponse::Kind::success ? "plugin: " + *r.result.Get<std::string>()
-                                                         : "plugin: unavailable");
+                                                        : "plugin: unavailable");
   });
 
   auto* root = new QLabel("probe");
@@ -36,8 +36,7 @@ extern "C" __attribute__((visibility("default"))) void quorvanta_app_main(engine
     QWidget* window = root->window();
     if (window == root || !window->isVisible()) return;
     say("shown: " + window->windowTitle().toStdString() + " " + std::to_string(window->x()) + "," +
-        std::to_string(window->y()) + " " + std::to_string(window->width()) + "x" +
-        std::to_string(window->height()));
+        std::to_string(window->y()) + " " + std::to_string(window->width()) + "x" + std::to_string(window->height()));
     window->close();
   });
   poll->start(10);

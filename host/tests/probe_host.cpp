@@ -10,8 +10,10 @@ namespace {
 struct ProbePlugin : engine::Plugin {
   explicit ProbePlugin(engine::BinaryMessenger* messenger) : channel(messenger, "quorvanta.test/probe") {
     channel.SetMethodCallHandler([](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
-      if (call.method == "ping") result->Success(engine::EncodableValue("pong"));
-      else result->NotImplemented();
+      if (call.method == "ping")
+        result->Success(engine::EncodableValue("pong"));
+      else
+        result->NotImplemented();
     });
   }
   engine::MethodChannel channel;

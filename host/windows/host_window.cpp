@@ -11,8 +11,8 @@ bool HostWindow::AfterCreate() {
 
   const RECT frame = ClientBounds();
   viewController_.reset();
-  viewController_ = std::make_unique<engine::ViewController>(frame.right - frame.left,
-                                                              frame.bottom - frame.top, project_);
+  viewController_ =
+      std::make_unique<engine::ViewController>(frame.right - frame.left, frame.bottom - frame.top, project_);
   if (!viewController_->engine() || !viewController_->view()) return false;
 
   RegisterAllPlugins(viewController_->engine());
@@ -31,11 +31,9 @@ void HostWindow::BeforeDestroy() {
   Win32Window::BeforeDestroy();
 }
 
-LRESULT HostWindow::DispatchWindowMessage(HWND hwnd, UINT message, WPARAM wparam,
-                                          LPARAM lparam) noexcept {
+LRESULT HostWindow::DispatchWindowMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
   if (viewController_) {
-    if (auto result = viewController_->HandleTopLevelWindowProc(hwnd, message, wparam, lparam))
-      return *result;
+    if (auto result = viewController_->HandleTopLevelWindowProc(hwnd, message, wparam, lparam)) return *result;
   }
   if (message == WM_FONTCHANGE && viewController_ && viewController_->engine())
     viewController_->engine()->ReloadSystemFonts();

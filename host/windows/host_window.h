@@ -18,8 +18,7 @@ class HostWindow : public Win32Window {
  protected:
   bool AfterCreate() override;
   void BeforeDestroy() override;
-  LRESULT DispatchWindowMessage(HWND hwnd, UINT message, WPARAM wparam,
-                                LPARAM lparam) noexcept override;
+  LRESULT DispatchWindowMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept override;
 
  private:
   engine::EngineProject project_;

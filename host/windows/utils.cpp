@@ -1,7 +1,7 @@
 #include "utils.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -14,12 +14,8 @@
 void AttachDebugConsole() {
   if (!AllocConsole()) return;
   FILE* unused = nullptr;
-  if (freopen_s(&unused, "CONOUT$", "w", stdout)) {
-    _dup2(_fileno(stdout), 1);
-  }
-  if (freopen_s(&unused, "CONOUT$", "w", stderr)) {
-    _dup2(_fileno(stdout), 2);
-  }
+  if (freopen_s(&unused, "CONOUT$", "w", stdout)) { _dup2(_fileno(stdout), 1); }
+  if (freopen_s(&unused, "CONOUT$", "w", stderr)) { _dup2(_fileno(stdout), 2); }
   std::ios::sync_with_stdio();
   engine::RebindStandardStreams();
 }
@@ -28,8 +24,7 @@ namespace {
 
 bool IsBound(FILE* stream) {
   const int descriptor = _fileno(stream);
-  return descriptor >= 0 && _get_osfhandle(descriptor) != -1 &&
-         _get_osfhandle(descriptor) != -2;
+  return descriptor >= 0 && _get_osfhandle(descriptor) != -1 && _get_osfhandle(descriptor) != -2;
 }
 
 }  // namespace
@@ -54,19 +49,16 @@ std::vector<std::string> ArgumentsFromCommandLine(const wchar_t* commandLine) {
   return arguments;
 }
 
-std::vector<std::string> CollectCommandLineArguments() {
-  return ArgumentsFromCommandLine(GetCommandLineW());
-}
+std::vector<std::string> CollectCommandLineArguments() { return ArgumentsFromCommandLine(GetCommandLineW()); }
 
 std::string WideToUtf8(const wchar_t* text) {
   if (!text) return std::string();
-  const int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0,
-                                         nullptr, nullptr);
+  const int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0, nullptr, nullptr);
   if (length <= 1) return std::string();  // failure, or the terminator alone
   std::string out(static_cast<size_t>(length - 1), '\0');
   const int characters = static_cast<int>(wcslen(text));
-  if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, characters, out.data(), length - 1,
-                          nullptr, nullptr) == 0)
+  if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, characters, out.data(), length - 1, nullptr, nullptr) ==
+      0)
     return std::string();
   return out;
 }

@@ -70,9 +70,8 @@ bool Win32Window::OpenWindow(const std::wstring& title, const Point& origin, con
   HMONITOR monitor = MonitorFromPoint(target, MONITOR_DEFAULTTONEAREST);
   const double scale = engine::GetDpiForMonitor(monitor) / 96.0;
 
-  HWND window = CreateWindowExW(0, kWindowClassName, title.c_str(),
-                                WS_OVERLAPPEDWINDOW, Scale(origin.x, scale), Scale(origin.y, scale),
-                                Scale(size.width, scale), Scale(size.height, scale), nullptr,
+  HWND window = CreateWindowExW(0, kWindowClassName, title.c_str(), WS_OVERLAPPEDWINDOW, Scale(origin.x, scale),
+                                Scale(origin.y, scale), Scale(size.width, scale), Scale(size.height, scale), nullptr,
                                 nullptr, GetModuleHandleW(nullptr), this);
   if (!window) return false;
 
@@ -103,8 +102,7 @@ void Win32Window::EmbedChild(HWND child) {
   child_ = child;
   SetParent(child, window_);
   const RECT bounds = ClientBounds();
-  MoveWindow(child, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
-             TRUE);
+  MoveWindow(child, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
   SetFocus(child);
 }
 
@@ -116,8 +114,7 @@ bool Win32Window::AfterCreate() { return true; }
 
 void Win32Window::BeforeDestroy() {}
 
-LRESULT CALLBACK Win32Window::RouteMessage(HWND hwnd, UINT message, WPARAM wparam,
-                                           LPARAM lparam) noexcept {
+LRESULT CALLBACK Win32Window::RouteMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
     auto* self = static_cast<Win32Window*>(create->lpCreateParams);
@@ -131,8 +128,7 @@ LRESULT CALLBACK Win32Window::RouteMessage(HWND hwnd, UINT message, WPARAM wpara
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-LRESULT Win32Window::DispatchWindowMessage(HWND hwnd, UINT message, WPARAM wparam,
-                                           LPARAM lparam) noexcept {
+LRESULT Win32Window::DispatchWindowMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
   switch (message) {
     case WM_DESTROY:
       window_ = nullptr;
@@ -143,8 +139,7 @@ LRESULT Win32Window::DispatchWindowMessage(HWND hwnd, UINT message, WPARAM wpara
     case WM_SIZE: {
       const RECT bounds = ClientBounds();
       if (child_) {
-        MoveWindow(child_, bounds.left, bounds.top, bounds.right - bounds.left,
-                   bounds.bottom - bounds.top, TRUE);
+        MoveWindow(child_, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
       }
       return 0;
     }
@@ -155,15 +150,12 @@ LRESULT Win32Window::DispatchWindowMessage(HWND hwnd, UINT message, WPARAM wpara
 
     case WM_DPICHANGED: {
       const auto* suggested = reinterpret_cast<const RECT*>(lparam);
-      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
-                   suggested->right - suggested->left, suggested->bottom - suggested->top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
 
-    case WM_DWMCOLORIZATIONCOLORCHANGED:
-      ApplyTitleBarTheme(hwnd);
-      return 0;
+    case WM_DWMCOLORIZATIONCOLORCHANGED: ApplyTitleBarTheme(hwnd); return 0;
   }
   // After WM_DESTROY the handle is cleared; the closing messages still get default handling.
   return DefWindowProcW(window_ ? window_ : hwnd, message, wparam, lparam);
@@ -172,9 +164,9 @@ LRESULT Win32Window::DispatchWindowMessage(HWND hwnd, UINT message, WPARAM wpara
 std::optional<bool> TitleBarDarkModeSetting() {
   DWORD value = 0;
   DWORD size = sizeof(value);
-  const LSTATUS status = RegGetValueW(
-      HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-      L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
+  const LSTATUS status =
+      RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                   L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
   if (status != ERROR_SUCCESS) return std::nullopt;
   return value == 0;
 }

@@ -50,8 +50,7 @@ class Win32Window {
 
  protected:
   // The base message handling; never throws.
-  virtual LRESULT DispatchWindowMessage(HWND hwnd, UINT message, WPARAM wparam,
-                                        LPARAM lparam) noexcept;
+  virtual LRESULT DispatchWindowMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
   // Called once the native window exists; the base answers true.
   virtual bool AfterCreate();
   // Called before the native window goes away; the base does nothing.
@@ -59,8 +58,7 @@ class Win32Window {
 
  private:
   // The window procedure of the class.
-  static LRESULT CALLBACK RouteMessage(HWND hwnd, UINT message, WPARAM wparam,
-                                       LPARAM lparam) noexcept;
+  static LRESULT CALLBACK RouteMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
 
   bool quitOnClose_ = false;
   HWND window_ = nullptr;

@@ -37,8 +37,8 @@ struct ChannelFixture : ::testing::Test {
   SyntheticBackend* backend = nullptr;
   int privacyPagesOpened = 0;
   engine::MethodChannel channel{messenger.get(), kChannelName};
-  fs::path dir = fs::temp_directory_path() / ("kestrune-channel-" + std::string(
-      ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  fs::path dir = fs::temp_directory_path() /
+                 ("kestrune-channel-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
 
   void SetUp() override {
     fs::remove_all(dir);
@@ -63,9 +63,8 @@ struct ChannelFixture : ::testing::Test {
     std::vector<std::pair<std::string, MethodResponse>> answers;
     for (const auto& call : calls) {
       const std::string method = call.first;
-      channel.InvokeMethod(method, call.second, [&answers, method](MethodResponse r) {
-        answers.emplace_back(method, std::move(r));
-      });
+      channel.InvokeMethod(method, call.second,
+                           [&answers, method](MethodResponse r) { answers.emplace_back(method, std::move(r)); });
     }
     for (int i = 0; i < 2000 && answers.size() < calls.size(); ++i) runner.WaitAndRun(5);
     EXPECT_EQ(answers.size(), calls.size());
@@ -100,10 +99,18 @@ TEST_F(ChannelFixture, AnswersOfTheMethodsWithoutARecording) {
       {"isRecording", {}, MethodResponse::Kind::success, EncodableValue(false), "", ""},
       {"getLevel", {}, MethodResponse::Kind::success, EncodableValue(0.0), "", ""},
       {"start", EncodableValue(), MethodResponse::Kind::error, {}, "bad_args", "outputPath is required"},
-      {"start", EncodableValue(EncodableMap{{EncodableValue("path"), EncodableValue(wav)}}),
-       MethodResponse::Kind::error, {}, "bad_args", "outputPath is required"},
-      {"start", EncodableValue(EncodableMap{{EncodableValue("outputPath"), EncodableValue(int32_t{42})}}),
-       MethodResponse::Kind::error, {}, "bad_args", "outputPath is required"},
+      {"start",
+       EncodableValue(EncodableMap{{EncodableValue("path"), EncodableValue(wav)}}),
+       MethodResponse::Kind::error,
+       {},
+       "bad_args",
+       "outputPath is required"},
+      {"start",
+       EncodableValue(EncodableMap{{EncodableValue("outputPath"), EncodableValue(int32_t{42})}}),
+       MethodResponse::Kind::error,
+       {},
+       "bad_args",
+       "outputPath is required"},
       {"start", StartArgs(""), MethodResponse::Kind::error, {}, "bad_args", "outputPath is required"},
       {"stop", {}, MethodResponse::Kind::error, {}, "stop_failed", "Not currently recording."},
       {"hasPermission", {}, MethodResponse::Kind::notImplemented, {}, "", ""},
@@ -127,7 +134,10 @@ TEST_F(ChannelFixture, ASecondStartKeepsTheFirstRecordingAndCallsAreAnsweredInOr
   const std::string first = Utf8(dir / "first.wav");
   const std::string second = Utf8(dir / "second.wav");
 
-  auto answers = Send({{"getLevel", {}}, {"start", StartArgs(first)}, {"getLevel", {}}, {"isRecording", {}},
+  auto answers = Send({{"getLevel", {}},
+                       {"start", StartArgs(first)},
+                       {"getLevel", {}},
+                       {"isRecording", {}},
                        {"start", StartArgs(second)}});
   ASSERT_EQ(answers.size(), 5u);
   const std::vector<std::string> order{"getLevel", "start", "getLevel", "isRecording", "start"};

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <vector>
@@ -33,9 +33,7 @@ struct MixFixture : ::testing::Test {
   static void WriteTrack(const fs::path& path, const std::vector<float>& samples) {
     std::FILE* f = OpenFile(path, "wb");
     ASSERT_TRUE(f);
-    if (!samples.empty()) {
-      ASSERT_EQ(std::fwrite(samples.data(), 4, samples.size(), f), samples.size());
-    }
+    if (!samples.empty()) { ASSERT_EQ(std::fwrite(samples.data(), 4, samples.size(), f), samples.size()); }
     ASSERT_EQ(std::fclose(f), 0);
   }
 
@@ -61,10 +59,10 @@ struct MixFixture : ::testing::Test {
   static std::vector<uint8_t> Header(uint32_t n) {
     const uint32_t data = 2 * n, riff = 2 * n + 36;
     auto b = [](uint32_t v, int i) { return static_cast<uint8_t>(v >> (8 * i)); };
-    return {'R', 'I', 'F', 'F', b(riff, 0), b(riff, 1), b(riff, 2), b(riff, 3),
-            'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-            1, 0, 1, 0, 0x80, 0x3E, 0, 0, 0x00, 0x7D, 0, 0, 2, 0, 16, 0,
-            'd', 'a', 't', 'a', b(data, 0), b(data, 1), b(data, 2), b(data, 3)};
+    return {'R', 'I', 'F',  'F',  b(riff, 0), b(riff, 1), b(riff, 2), b(riff, 3), 'W',        'A',        'V',
+            'E', 'f', 'm',  't',  ' ',        16,         0,          0,          0,          1,          0,
+            1,   0,   0x80, 0x3E, 0,          0,          0x00,       0x7D,       0,          0,          2,
+            0,   16,  0,    'd',  'a',        't',        'a',        b(data, 0), b(data, 1), b(data, 2), b(data, 3)};
   }
 };
 

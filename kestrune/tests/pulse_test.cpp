@@ -42,13 +42,21 @@ class PrivateSoundServer {
     fs::create_directories(dir_);
     const std::string socket = (dir_ / "native").string();
     const std::string log = (dir_ / "server.log").string();
-    std::vector<std::string> args{
-        "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
-        "--log-target=file:" + log,
-        "-L", "module-native-protocol-unix socket=" + socket + " auth-anonymous=1",
-        "-L", "module-null-sink sink_name=speakers rate=48000 channels=2",
-        "-L", "module-null-sink sink_name=micfeed rate=44100 channels=1",
-        "-L", "module-remap-source master=micfeed.monitor source_name=microphone"};
+    std::vector<std::string> args{"pulseaudio",
+                                  "-n",
+                                  "--daemonize=no",
+                                  "--exit-idle-time=-1",
+                                  "--use-pid-file=no",
+                                  "--disable-shm=yes",
+                                  "--log-target=file:" + log,
+                                  "-L",
+                                  "module-native-protocol-unix socket=" + socket + " auth-anonymous=1",
+                                  "-L",
+                                  "module-null-sink sink_name=speakers rate=48000 channels=2",
+                                  "-L",
+                                  "module-null-sink sink_name=micfeed rate=44100 channels=1",
+                                  "-L",
+                                  "module-remap-source master=micfeed.monitor source_name=microphone"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -203,8 +211,8 @@ TEST(PulseAudio, TonesIntoTheSpeakersAndTheMicrophoneLandInTheWavAtTheirTimes) {
   ASSERT_GT(peak, 0.3) << "no tone in the recording";
   const int64_t systemOnset = ToneOnset(levels, 0, peak / 2);
   const int64_t micOnset = ToneOnset(levels, systemOnset + 8000, peak / 2);
-  std::printf("tones played at %.3f s and %.3f s; found at %.3f s and %.3f s\n", systemAt, micAt,
-              systemOnset / 16000.0, micOnset / 16000.0);
+  std::printf("tones played at %.3f s and %.3f s; found at %.3f s and %.3f s\n", systemAt, micAt, systemOnset / 16000.0,
+              micOnset / 16000.0);
   EXPECT_NEAR(systemOnset / 16000.0, systemAt, 0.1);
   EXPECT_NEAR(micOnset / 16000.0, micAt, 0.1);
   // Between the tones and after them the recording is quiet.

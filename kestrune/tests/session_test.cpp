@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -23,8 +23,8 @@ namespace {
 struct SessionFixture : ::testing::Test {
   Clock& clock = SystemClock();
   SyntheticBackend backend{clock};
-  fs::path dir = fs::temp_directory_path() / ("kestrune-session-" + std::string(
-      ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  fs::path dir = fs::temp_directory_path() /
+                 ("kestrune-session-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   fs::path wav = dir / "42.wav";
   fs::path systemTrack = dir / "42.system.pcm";
   fs::path micTrack = dir / "42.mic.pcm";
@@ -138,16 +138,20 @@ TEST_F(SessionFixture, StartFailuresAndTheirTexts) {
       {"missing folder", [](SyntheticBackend&) {}, "absent", "Could not create the recording files."},
       {"no audio system", [](SyntheticBackend& b) { b.SetContextError("Could not reach the Windows audio system."); },
        "", "Could not reach the Windows audio system."},
-      {"device refuses", [](SyntheticBackend& b) {
+      {"device refuses",
+       [](SyntheticBackend& b) {
          SyntheticDevice d;
          d.openError = "The audio device refused to start capturing.";
          b.Set(Flow::render, d);
-       }, "", "The audio device refused to start capturing."},
-      {"device never answers", [](SyntheticBackend& b) {
+       },
+       "", "The audio device refused to start capturing."},
+      {"device never answers",
+       [](SyntheticBackend& b) {
          SyntheticDevice d;
          d.openDelayMs = 600;
          b.Set(Flow::render, d);
-       }, "", "The audio device did not respond."},
+       },
+       "", "The audio device did not respond."},
   };
   for (const auto& c : cases) {
     SyntheticBackend b(clock);
@@ -200,9 +204,7 @@ TEST_F(SessionFixture, DestroyedWhileRecordingTheRecordingIsFinished) {
 TEST_F(SessionFixture, SilentAndMistimedPacketsStillFillTheTimeLine) {
   SyntheticDevice speakers;
   // Every other packet silent, every third one with a timestamp error, all positions 30 ms off.
-  speakers.flags = [](int64_t p) {
-    return (p % 2 ? kPacketSilent : 0u) | (p % 3 == 0 ? kPacketTimestampError : 0u);
-  };
+  speakers.flags = [](int64_t p) { return (p % 2 ? kPacketSilent : 0u) | (p % 3 == 0 ? kPacketTimestampError : 0u); };
   speakers.timestampOffset = 300'000;
   backend.Set(Flow::render, speakers);
   SyntheticDevice none;

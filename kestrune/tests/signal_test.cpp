@@ -208,9 +208,7 @@ TEST(TrackWriter, PlacesBlocksOnTheTimeLine) {
     if (c.zerosBefore > 0) {
       const size_t tail = samples.size() - std::min(lastLength, samples.size());
       for (size_t i = tail - c.zerosBefore; i < tail; ++i) ASSERT_EQ(samples[i], 0.0f) << c.name << " @" << i;
-      if (tail > c.zerosBefore) {
-        EXPECT_NE(samples[tail - c.zerosBefore - 1], 0.0f) << c.name;
-      }
+      if (tail > c.zerosBefore) { EXPECT_NE(samples[tail - c.zerosBefore - 1], 0.0f) << c.name; }
     }
     EXPECT_NE(samples.back(), 0.0f) << c.name;
   }

@@ -7,8 +7,8 @@
 #include "common/system_open.h"
 
 #if defined(_WIN32)
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #endif
 
 namespace deep_links {
@@ -60,14 +60,11 @@ std::vector<std::string> ProcessArguments() {
   return arguments;
 }
 
-DeepLinksPlugin::DeepLinksPlugin(engine::BinaryMessenger* messenger,
-                                 std::optional<std::string> initialLink)
-    : channel_(messenger, kChannel), events_(messenger, kEventChannel),
-      initialLink_(std::move(initialLink)) {
-  channel_.SetMethodCallHandler(
-      [this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
-        HandleCall(call, std::move(result));
-      });
+DeepLinksPlugin::DeepLinksPlugin(engine::BinaryMessenger* messenger, std::optional<std::string> initialLink)
+    : channel_(messenger, kChannel), events_(messenger, kEventChannel), initialLink_(std::move(initialLink)) {
+  channel_.SetMethodCallHandler([this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+    HandleCall(call, std::move(result));
+  });
   g_current = this;
 }
 
@@ -78,8 +75,7 @@ DeepLinksPlugin::~DeepLinksPlugin() {
 
 DeepLinksPlugin* DeepLinksPlugin::Current() { return g_current; }
 
-void DeepLinksPlugin::HandleCall(const engine::MethodCall& call,
-                                 std::unique_ptr<engine::MethodResult> result) {
+void DeepLinksPlugin::HandleCall(const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
   if (call.method == "getInitialLink") {
     result->Success(initialLink_ ? engine::EncodableValue(*initialLink_) : engine::EncodableValue());
   } else if (call.method == "listen") {
@@ -105,9 +101,7 @@ void DeepLinksPlugin::HandleLink(const std::string& link) {
   }
 }
 
-void DeepLinksPlugin::Deliver(const std::string& link) {
-  events_.InvokeMethod("onLink", engine::EncodableValue(link));
-}
+void DeepLinksPlugin::Deliver(const std::string& link) { events_.InvokeMethod("onLink", engine::EncodableValue(link)); }
 
 }  // namespace deep_links
 
@@ -131,8 +125,8 @@ void DeepLinksPluginRegisterWithRegistrar(EnginePluginRegistrarRef ref) {
     given = deep_links::g_initialArguments;
   }
   const std::vector<std::string> arguments = given ? *given : deep_links::ProcessArguments();
-  registrar->AddPlugin(std::make_unique<deep_links::DeepLinksPlugin>(
-      registrar->messenger(), deep_links::FindInitialLink(arguments)));
+  registrar->AddPlugin(
+      std::make_unique<deep_links::DeepLinksPlugin>(registrar->messenger(), deep_links::FindInitialLink(arguments)));
 }
 
 void DeepLinksPluginHandleLink(const char* link) {

@@ -28,8 +28,7 @@ bool IsOpenableFile(const std::string& utf8Path) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error) || error) return false;
   const auto extension = path.extension().u8string();
-  const std::string lower =
-      qv_plugins::AsciiLower(std::string(extension.begin(), extension.end()));
+  const std::string lower = qv_plugins::AsciiLower(std::string(extension.begin(), extension.end()));
   for (std::string_view allowed : kOpenableExtensions) {
     if (lower == allowed) return true;
   }
@@ -53,16 +52,14 @@ std::string MailtoAddress(std::string_view subject, std::string_view body) {
 
 SharePlugin::SharePlugin(engine::BinaryMessenger* messenger, qv_plugins::Opener opener)
     : channel_(messenger, kChannel), opener_(std::move(opener)) {
-  channel_.SetMethodCallHandler(
-      [this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
-        HandleCall(call, std::move(result));
-      });
+  channel_.SetMethodCallHandler([this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+    HandleCall(call, std::move(result));
+  });
 }
 
 SharePlugin::~SharePlugin() { channel_.SetMethodCallHandler(nullptr); }
 
-void SharePlugin::HandleCall(const engine::MethodCall& call,
-                             std::unique_ptr<engine::MethodResult> result) {
+void SharePlugin::HandleCall(const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
   if (call.method == "openFile") {
     const std::string path = StringArgument(call, "path");
     if (path.empty()) {
@@ -73,8 +70,7 @@ void SharePlugin::HandleCall(const engine::MethodCall& call,
       result->Success(engine::EncodableValue(opener_ && opener_(path)));
     }
   } else if (call.method == "composeEmail") {
-    const std::string address =
-        MailtoAddress(StringArgument(call, "subject"), StringArgument(call, "body"));
+    const std::string address = MailtoAddress(StringArgument(call, "subject"), StringArgument(call, "body"));
     result->Success(engine::EncodableValue(opener_ && opener_(address)));
   } else {
     result->NotImplemented();

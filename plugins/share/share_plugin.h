@@ -29,9 +29,9 @@ namespace share {
 inline constexpr const char* kChannel = "quorvanta/share_sheet";
 
 // Lower-case extensions of the files that may be opened.
-inline constexpr std::string_view kOpenableExtensions[] = {
-    ".pdf", ".docx", ".md", ".txt", ".csv", ".json", ".ics", ".wav", ".m4a", ".mp3",
-    ".ogg", ".zip", ".png", ".jpg", ".jpeg"};
+inline constexpr std::string_view kOpenableExtensions[] = {".pdf",  ".docx", ".md",  ".txt", ".csv",
+                                                           ".json", ".ics",  ".wav", ".m4a", ".mp3",
+                                                           ".ogg",  ".zip",  ".png", ".jpg", ".jpeg"};
 
 // The check of "openFile": absolute path, existing regular file, openable extension.
 bool IsOpenableFile(const std::string& utf8Path);
@@ -40,8 +40,7 @@ std::string MailtoAddress(std::string_view subject, std::string_view body);
 
 class SharePlugin : public engine::Plugin {
  public:
-  SharePlugin(engine::BinaryMessenger* messenger,
-              qv_plugins::Opener opener = qv_plugins::OpenWithSystem);
+  SharePlugin(engine::BinaryMessenger* messenger, qv_plugins::Opener opener = qv_plugins::OpenWithSystem);
   ~SharePlugin() override;
 
  private:

@@ -25,11 +25,11 @@ struct Channels : ::testing::Test {
   engine::QueueTaskRunner runner;
   std::unique_ptr<engine::BinaryMessenger> messenger = engine::CreateMessenger(&runner);
 
-  MethodResponse Invoke(const std::string& channel, const std::string& method,
-                        EncodableValue args = {}) {
+  MethodResponse Invoke(const std::string& channel, const std::string& method, EncodableValue args = {}) {
     std::optional<MethodResponse> response;
-    engine::MethodChannel(messenger.get(), channel)
-        .InvokeMethod(method, std::move(args), [&](MethodResponse r) { response = std::move(r); });
+    engine::MethodChannel(messenger.get(), channel).InvokeMethod(method, std::move(args), [&](MethodResponse r) {
+      response = std::move(r);
+    });
     for (int i = 0; i < 200 && !response; ++i) runner.WaitAndRun(10);
     EXPECT_TRUE(response) << channel << " " << method << " got no answer";
     return response.value_or(MethodResponse{});
@@ -72,8 +72,7 @@ TEST(DeepLinks, InitialLinkIsTheFirstQuorvantaArgument) {
       {{"xquorvanta://record"}, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(deep_links::FindInitialLink(c.args), c.link)
-        << (c.args.empty() ? std::string("(none)") : c.args.front());
+    EXPECT_EQ(deep_links::FindInitialLink(c.args), c.link) << (c.args.empty() ? std::string("(none)") : c.args.front());
   }
 }
 
@@ -150,9 +149,7 @@ TEST_F(Channels, TimeZoneAnswersTheProvidersNameOrUnavailable) {
 }
 
 TEST(TimeZone, TheSystemZoneIsAValidNameWhenKnown) {
-  if (auto zone = time_zone::SystemTimeZone()) {
-    EXPECT_TRUE(time_zone::IsIanaName(*zone)) << *zone;
-  }
+  if (auto zone = time_zone::SystemTimeZone()) { EXPECT_TRUE(time_zone::IsIanaName(*zone)) << *zone; }
 }
 
 // ---- URL launcher -----------------------------------------------------------------------------
@@ -219,14 +216,10 @@ TEST_F(Channels, ShareOpensDocumentsButNeverProgramsOrFolders) {
   };
 
   const std::pair<std::string, bool> cases[] = {
-      {u8(dir / "minutes.pdf"), true},
-      {u8(dir / "Notes Final.MD"), true},
-      {u8(dir / "setup.exe"), false},
-      {u8(dir / "run.sh"), false},
-      {u8(dir / "noext"), false},
-      {u8(dir / "folder.pdf"), false},
-      {u8(dir / "missing.pdf"), false},
-      {"minutes.pdf", false},
+      {u8(dir / "minutes.pdf"), true},  {u8(dir / "Notes Final.MD"), true},
+      {u8(dir / "setup.exe"), false},   {u8(dir / "run.sh"), false},
+      {u8(dir / "noext"), false},       {u8(dir / "folder.pdf"), false},
+      {u8(dir / "missing.pdf"), false}, {"minutes.pdf", false},
   };
   for (const auto& [path, ok] : cases) EXPECT_EQ(share::IsOpenableFile(path), ok) << path;
 

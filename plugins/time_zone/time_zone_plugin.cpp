@@ -183,8 +183,8 @@ bool IsIanaName(std::string_view name) {
       continue;
     }
     const char c = name[i];
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                    c == '_' || c == '+' || c == '-';
+    const bool ok =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '+' || c == '-';
     if (!ok) return false;
   }
   return true;
@@ -221,7 +221,7 @@ std::optional<std::string> SystemTimeZone() {
     std::string_view name(tz);
     if (name.front() == ':') name.remove_prefix(1);
     if (auto fromPath = IanaFromZoneinfoPath(name)) return fromPath;
-    struct stat info{};
+    struct stat info {};
     if (IsIanaName(name) && stat(("/usr/share/zoneinfo/" + std::string(name)).c_str(), &info) == 0 &&
         S_ISREG(info.st_mode))
       return std::string(name);
@@ -243,18 +243,17 @@ std::optional<std::string> SystemTimeZone() {
 
 TimeZonePlugin::TimeZonePlugin(engine::BinaryMessenger* messenger, ZoneProvider provider)
     : channel_(messenger, kChannel), provider_(std::move(provider)) {
-  channel_.SetMethodCallHandler(
-      [this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
-        if (call.method != "getLocalTimezone") {
-          result->NotImplemented();
-          return;
-        }
-        if (auto zone = provider_ ? provider_() : std::nullopt) {
-          result->Success(engine::EncodableValue(*zone));
-        } else {
-          result->Error("unavailable", "The system's time zone has no known IANA name.");
-        }
-      });
+  channel_.SetMethodCallHandler([this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+    if (call.method != "getLocalTimezone") {
+      result->NotImplemented();
+      return;
+    }
+    if (auto zone = provider_ ? provider_() : std::nullopt) {
+      result->Success(engine::EncodableValue(*zone));
+    } else {
+      result->Error("unavailable", "The system's time zone has no known IANA name.");
+    }
+  });
 }
 
 TimeZonePlugin::~TimeZonePlugin() { channel_.SetMethodCallHandler(nullptr); }

@@ -12,9 +12,7 @@ bool IsUriCharacter(char c) {
   return c != '\0' && std::strchr("-._~:/?#[]@!$&'()*+,;=%", c) != nullptr;
 }
 
-bool IsHex(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 const std::string* UrlArgument(const engine::MethodCall& call) {
   const auto* url = call.arguments.Find("url");
@@ -27,8 +25,7 @@ bool IsLaunchableUrl(std::string_view url) {
   if (url.empty() || url.size() > kMaxUrlLength) return false;
   for (size_t i = 0; i < url.size(); ++i) {
     if (!IsUriCharacter(url[i])) return false;
-    if (url[i] == '%' && (i + 2 >= url.size() || !IsHex(url[i + 1]) || !IsHex(url[i + 2])))
-      return false;
+    if (url[i] == '%' && (i + 2 >= url.size() || !IsHex(url[i + 1]) || !IsHex(url[i + 2]))) return false;
   }
   const std::string lower = qv_plugins::AsciiLower(url.substr(0, 8));
   if (lower.rfind("mailto:", 0) == 0) return url.size() > 7;
@@ -36,33 +33,31 @@ bool IsLaunchableUrl(std::string_view url) {
   const std::string_view rest = url.substr(8);
   const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
   if (authority.empty() || authority.find('@') != std::string_view::npos) return false;
-  const std::string_view host = authority.front() == '[' ? authority
-                                                         : authority.substr(0, authority.find(':'));
+  const std::string_view host = authority.front() == '[' ? authority : authority.substr(0, authority.find(':'));
   return !host.empty();
 }
 
 UrlLauncherPlugin::UrlLauncherPlugin(engine::BinaryMessenger* messenger, qv_plugins::Opener opener)
     : channel_(messenger, kChannel), opener_(std::move(opener)) {
-  channel_.SetMethodCallHandler(
-      [this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
-        if (call.method != "canLaunch" && call.method != "launch") {
-          result->NotImplemented();
-          return;
-        }
-        const std::string* url = UrlArgument(call);
-        if (!url) {
-          result->Error("bad_args", "Missing url.");
-          return;
-        }
-        const bool launchable = IsLaunchableUrl(*url);
-        if (call.method == "canLaunch") {
-          result->Success(engine::EncodableValue(launchable));
-        } else if (!launchable) {
-          result->Error("invalid_url", "Only https and mailto addresses are opened.");
-        } else {
-          result->Success(engine::EncodableValue(opener_ && opener_(*url)));
-        }
-      });
+  channel_.SetMethodCallHandler([this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+    if (call.method != "canLaunch" && call.method != "launch") {
+      result->NotImplemented();
+      return;
+    }
+    const std::string* url = UrlArgument(call);
+    if (!url) {
+      result->Error("bad_args", "Missing url.");
+      return;
+    }
+    const bool launchable = IsLaunchableUrl(*url);
+    if (call.method == "canLaunch") {
+      result->Success(engine::EncodableValue(launchable));
+    } else if (!launchable) {
+      result->Error("invalid_url", "Only https and mailto addresses are opened.");
+    } else {
+      result->Success(engine::EncodableValue(opener_ && opener_(*url)));
+    }
+  });
 }
 
 UrlLauncherPlugin::~UrlLauncherPlugin() { channel_.SetMethodCallHandler(nullptr); }

@@ -31,8 +31,7 @@ bool IsLaunchableUrl(std::string_view url);
 
 class UrlLauncherPlugin : public engine::Plugin {
  public:
-  UrlLauncherPlugin(engine::BinaryMessenger* messenger,
-                    qv_plugins::Opener opener = qv_plugins::OpenWithSystem);
+  UrlLauncherPlugin(engine::BinaryMessenger* messenger, qv_plugins::Opener opener = qv_plugins::OpenWithSystem);
   ~UrlLauncherPlugin() override;
 
  private:

@@ -9,12 +9,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRegularExpression>
-#include <QSaveFile>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
@@ -35,76 +35,76 @@ constexpr auto kDeviceIdKey = "device_id";
 // ---------------------------------------------------------------------------------------------
 // The catalogue texts used by the client (its fallback and status texts), by key. This is the
 // one place where the client reaches the message catalogue.
-#define QV_API_TEXTS(X) \
-  X(networkError) \
-  X(somethingWentWrong) \
-  X(couldNotSetUpAccount) \
-  X(couldNotLoadAccount) \
-  X(couldNotSaveSettings) \
-  X(tooManyCodes) \
-  X(emailLooksWrong) \
-  X(wrongCode) \
-  X(signInFailed) \
-  X(signOutFailed) \
-  X(couldNotDeleteAccount) \
-  X(uploadFailedTryAgain) \
-  X(couldNotLoadMeetings) \
-  X(couldNotLoadThisMeeting) \
-  X(couldNotSaveTryAgain) \
-  X(couldNotMoveTryAgain) \
-  X(couldNotDismiss) \
-  X(couldNotDeleteTryAgain) \
-  X(couldNotRetryTryAgain) \
-  X(couldNotDeleteRecording) \
-  X(translationFailed) \
-  X(couldNotReadVibe) \
-  X(couldNotAnswer) \
-  X(couldNotLoadInsights) \
-  X(couldNotDraftEmail) \
-  X(couldNotSendTryAgain) \
-  X(couldNotCreateLink) \
-  X(couldNotSaveFix) \
-  X(couldNotUpdateTryAgain) \
-  X(couldNotGetSuggestions) \
-  X(couldNotReplaceTryAgain) \
-  X(couldNotLoadParticipants) \
-  X(couldNotAddTryAgain) \
-  X(couldNotSaveDate) \
-  X(couldNotUpdateTask) \
-  X(couldNotUploadLogo) \
-  X(couldNotRemoveLogo) \
-  X(couldNotReadSite) \
-  X(couldNotSaveTerms) \
-  X(couldNotLoadStats) \
-  X(tooManyQuestions) \
-  X(searchFailed) \
-  X(couldNotLoadTasks) \
-  X(couldNotLoadSelf) \
-  X(couldNotPin) \
-  X(couldNotLoadBriefs) \
-  X(couldNotLoadTemplates) \
-  X(couldNotLoadFolders) \
-  X(couldNotCreateFolder) \
-  X(couldNotRenameFolder) \
-  X(couldNotDeleteFolder) \
-  X(couldNotLoadPeople) \
-  X(couldNotLoadPerson) \
-  X(couldNotMergeTryAgain) \
-  X(couldNotLoadTeams) \
-  X(couldNotCreateTeam) \
-  X(couldNotJoinTeam) \
-  X(couldNotLoadThisTeam) \
-  X(couldNotLeaveTeam) \
-  X(couldNotLoadTeamTasks) \
-  X(couldNotShare) \
-  X(shareLinkUnavailable) \
-  X(couldNotImportMeeting) \
-  X(pdfNotReadyYet) \
-  X(docNotReadyYet) \
-  X(transcriptNotReadyYet) \
+#define QV_API_TEXTS(X)         \
+  X(networkError)               \
+  X(somethingWentWrong)         \
+  X(couldNotSetUpAccount)       \
+  X(couldNotLoadAccount)        \
+  X(couldNotSaveSettings)       \
+  X(tooManyCodes)               \
+  X(emailLooksWrong)            \
+  X(wrongCode)                  \
+  X(signInFailed)               \
+  X(signOutFailed)              \
+  X(couldNotDeleteAccount)      \
+  X(uploadFailedTryAgain)       \
+  X(couldNotLoadMeetings)       \
+  X(couldNotLoadThisMeeting)    \
+  X(couldNotSaveTryAgain)       \
+  X(couldNotMoveTryAgain)       \
+  X(couldNotDismiss)            \
+  X(couldNotDeleteTryAgain)     \
+  X(couldNotRetryTryAgain)      \
+  X(couldNotDeleteRecording)    \
+  X(translationFailed)          \
+  X(couldNotReadVibe)           \
+  X(couldNotAnswer)             \
+  X(couldNotLoadInsights)       \
+  X(couldNotDraftEmail)         \
+  X(couldNotSendTryAgain)       \
+  X(couldNotCreateLink)         \
+  X(couldNotSaveFix)            \
+  X(couldNotUpdateTryAgain)     \
+  X(couldNotGetSuggestions)     \
+  X(couldNotReplaceTryAgain)    \
+  X(couldNotLoadParticipants)   \
+  X(couldNotAddTryAgain)        \
+  X(couldNotSaveDate)           \
+  X(couldNotUpdateTask)         \
+  X(couldNotUploadLogo)         \
+  X(couldNotRemoveLogo)         \
+  X(couldNotReadSite)           \
+  X(couldNotSaveTerms)          \
+  X(couldNotLoadStats)          \
+  X(tooManyQuestions)           \
+  X(searchFailed)               \
+  X(couldNotLoadTasks)          \
+  X(couldNotLoadSelf)           \
+  X(couldNotPin)                \
+  X(couldNotLoadBriefs)         \
+  X(couldNotLoadTemplates)      \
+  X(couldNotLoadFolders)        \
+  X(couldNotCreateFolder)       \
+  X(couldNotRenameFolder)       \
+  X(couldNotDeleteFolder)       \
+  X(couldNotLoadPeople)         \
+  X(couldNotLoadPerson)         \
+  X(couldNotMergeTryAgain)      \
+  X(couldNotLoadTeams)          \
+  X(couldNotCreateTeam)         \
+  X(couldNotJoinTeam)           \
+  X(couldNotLoadThisTeam)       \
+  X(couldNotLeaveTeam)          \
+  X(couldNotLoadTeamTasks)      \
+  X(couldNotShare)              \
+  X(shareLinkUnavailable)       \
+  X(couldNotImportMeeting)      \
+  X(pdfNotReadyYet)             \
+  X(docNotReadyYet)             \
+  X(transcriptNotReadyYet)      \
   X(couldNotBuildCalendarEvent) \
-  X(couldNotPreparePdfs) \
-  X(justExportedWait) \
+  X(couldNotPreparePdfs)        \
+  X(justExportedWait)           \
   X(couldNotPrepareExport)
 
 using CatalogueGetter = QString (AppLocalizations::*)() const;
@@ -143,8 +143,7 @@ QByteArray charsetOf(const QByteArray& contentType) {
     param = param.trimmed();
     if (param.toLower().startsWith("charset=")) {
       QByteArray value = param.mid(8).trimmed();
-      if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
-        value = value.mid(1, value.size() - 2);
+      if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) value = value.mid(1, value.size() - 2);
       return value.toLower();
     }
   }
@@ -159,8 +158,7 @@ QString decodeBody(const QByteArray& bytes, const QByteArray& contentType) {
     const QByteArray mime = contentType.split(';').first().trimmed().toLower();
     charset = mime == "application/json" ? QByteArray("utf-8") : QByteArray("iso-8859-1");
   }
-  if (charset == "iso-8859-1" || charset == "latin1" || charset == "latin-1")
-    return QString::fromLatin1(bytes);
+  if (charset == "iso-8859-1" || charset == "latin1" || charset == "latin-1") return QString::fromLatin1(bytes);
   QStringDecoder decoder(charset.constData());
   if (!decoder.isValid()) return QString::fromUtf8(bytes);
   return decoder.decode(bytes);
@@ -199,13 +197,10 @@ QJsonValue redactValue(const Api& api, const QJsonValue& value) {
 // ---------------------------------------------------------------------------------------------
 // Errors and texts
 
-ApiException::ApiException(QString message_, std::optional<int> statusCode_,
-                           std::optional<QJsonObject> body_)
-    : message(std::move(message_)), statusCode(statusCode_), body(std::move(body_)),
-      _what(message.toUtf8()) {}
+ApiException::ApiException(QString message_, std::optional<int> statusCode_, std::optional<QJsonObject> body_)
+    : message(std::move(message_)), statusCode(statusCode_), body(std::move(body_)), _what(message.toUtf8()) {}
 
-ConnectivityError::ConnectivityError(const QString& message)
-    : std::runtime_error(message.toStdString()) {}
+ConnectivityError::ConnectivityError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
 QString apiText(const char* key) {
   for (const CatalogueText& text : kCatalogueTexts) {
@@ -235,9 +230,7 @@ QString friendlyError(const std::exception_ptr& error) {
   if (!error) return friendlyError(QString());
   try {
     std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return friendlyError(e);
-  } catch (...) {
+  } catch (const std::exception& e) { return friendlyError(e); } catch (...) {
     return friendlyError(QStringLiteral("Unknown error"));
   }
 }
@@ -253,20 +246,14 @@ std::optional<QString> connectivityMessage(const std::exception_ptr& error) {
   if (!error) return std::nullopt;
   try {
     std::rethrow_exception(error);
-  } catch (const ConnectivityError&) {
-    return kNetworkErrorMessage();
-  } catch (...) {
+  } catch (const ConnectivityError&) { return kNetworkErrorMessage(); } catch (...) {
   }
   return std::nullopt;
 }
 
-QString encodePathSegment(const QString& value) {
-  return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
+QString encodePathSegment(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 
-QString encodeQueryValue(const QString& value) {
-  return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
+QString encodeQueryValue(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 
 // ---------------------------------------------------------------------------------------------
 // The client object
@@ -371,8 +358,7 @@ QCoro::Task<HttpAnswer> Api::_exchange(Request request) {
       req.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     reply = _network->sendCustomRequest(req, request.method, body);
   }
-  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
-      reply, [](QNetworkReply* r) { r->deleteLater(); });
+  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
 
   // Our own limit for the whole attempt: Qt's transfer time-out only limits idle periods.
   bool timedOut = false;
@@ -401,8 +387,7 @@ QCoro::Task<HttpAnswer> Api::_exchange(Request request) {
   co_return answer;
 }
 
-QCoro::Task<HttpAnswer> Api::_jsonAttempt(QString method, QString path,
-                                          std::optional<json::OrderedObject> body,
+QCoro::Task<HttpAnswer> Api::_jsonAttempt(QString method, QString path, std::optional<json::OrderedObject> body,
                                           std::chrono::milliseconds timeout, bool withAuth) {
   Request request;
   request.method = method.toLatin1();
@@ -425,9 +410,7 @@ QCoro::Task<HttpAnswer> Api::_guardNet(std::function<QCoro::Task<HttpAnswer>()> 
   bool offline = false;
   try {
     answer = co_await attempt();
-  } catch (const ConnectivityError&) {
-    offline = true;
-  }
+  } catch (const ConnectivityError&) { offline = true; }
   if (offline) throw ApiException(kNetworkErrorMessage());
   co_return std::move(*answer);
 }
@@ -437,18 +420,15 @@ QJsonValue Api::_tryDecode(const QString& text) {
 }
 
 QCoro::Task<QJsonValue> Api::_send(QString method, QString path, SendOptions options) {
-  static const QStringList kMethods = {QStringLiteral("GET"), QStringLiteral("POST"),
-                                       QStringLiteral("PUT"), QStringLiteral("PATCH"),
-                                       QStringLiteral("DELETE")};
-  if (!kMethods.contains(method))
-    throw std::invalid_argument("Invalid argument (method): " + method.toStdString());
+  static const QStringList kMethods = {QStringLiteral("GET"), QStringLiteral("POST"), QStringLiteral("PUT"),
+                                       QStringLiteral("PATCH"), QStringLiteral("DELETE")};
+  if (!kMethods.contains(method)) throw std::invalid_argument("Invalid argument (method): " + method.toStdString());
   // GET and DELETE never carry a body.
   std::optional<json::OrderedObject> body = options.jsonBody;
   if (method == QLatin1String("GET") || method == QLatin1String("DELETE")) body.reset();
 
   // Built once and run again for the retry, so that the retry carries the current token.
-  const auto attempt = [this, method, path, body, timeout = options.timeout,
-                        withAuth = options.withAuth] {
+  const auto attempt = [this, method, path, body, timeout = options.timeout, withAuth = options.withAuth] {
     return _jsonAttempt(method, path, body, timeout, withAuth);
   };
 
@@ -461,8 +441,7 @@ QCoro::Task<QJsonValue> Api::_send(QString method, QString path, SendOptions opt
   if (answer.status == 200) co_return decoded;
 
   QString message;
-  if (const auto it = options.statusMessages.constFind(answer.status);
-      it != options.statusMessages.constEnd()) {
+  if (const auto it = options.statusMessages.constFind(answer.status); it != options.statusMessages.constEnd()) {
     message = *it;
   } else if (const auto server = serverErrorMessage(decoded)) {
     message = _redact(*server);
@@ -485,9 +464,7 @@ QCoro::Task<bool> Api::_recoverAuth() {
     token.reset();
     userId.reset();
     co_await init();
-  } catch (...) {
-    failed = true;
-  }
+  } catch (...) { failed = true; }
   recovering = false;
   co_return !failed && token.has_value();
 }
@@ -511,9 +488,7 @@ void Api::reportClientEvent(QString kind, QString message, QJsonObject context) 
     if (_reporting > 0) return;
     const qint64 now = clockMs();
     const QString dedupeKey = kind + QChar(0x1f) + message;
-    if (const auto it = _eventSentAt.constFind(dedupeKey);
-        it != _eventSentAt.constEnd() && now - *it < 60000)
-      return;
+    if (const auto it = _eventSentAt.constFind(dedupeKey); it != _eventSentAt.constEnd() && now - *it < 60000) return;
     while (!_eventTimes.isEmpty() && now - _eventTimes.first() >= 60000) _eventTimes.removeFirst();
     if (_eventTimes.size() >= kClientEventsPerMinute) return;
     for (auto it = _eventSentAt.begin(); it != _eventSentAt.end();) {
@@ -524,9 +499,7 @@ void Api::reportClientEvent(QString kind, QString message, QJsonObject context) 
     ++_reporting;
     _sendClientEvent(std::move(kind), std::move(message), std::move(context));
     --_reporting;
-  } catch (...) {
-    _reporting = 0;
-  }
+  } catch (...) { _reporting = 0; }
 }
 
 QCoro::Task<> Api::_sendClientEvent(QString kind, QString message, QJsonObject context) {
@@ -547,9 +520,9 @@ QCoro::Task<> Api::_sendClientEvent(QString kind, QString message, QJsonObject c
 // Identity and account
 
 QString Api::_freshDeviceId() {
-  const quint64 micros = quint64(std::chrono::duration_cast<std::chrono::microseconds>(
-                                     std::chrono::system_clock::now().time_since_epoch())
-                                     .count());
+  const quint64 micros =
+      quint64(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+                  .count());
   static const char alphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   QString id = base36(micros);
   QRandomGenerator* random = QRandomGenerator::system();  // the system's secure source
@@ -558,8 +531,7 @@ QString Api::_freshDeviceId() {
 }
 
 QCoro::Task<> Api::init() {
-  const std::optional<QString> storedToken =
-      co_await credentialStore().read(QString::fromLatin1(kTokenKey));
+  const std::optional<QString> storedToken = co_await credentialStore().read(QString::fromLatin1(kTokenKey));
   token = storedToken;
   userId = Prefs::string(QString::fromLatin1(kUserIdKey));
 
@@ -575,9 +547,7 @@ QCoro::Task<> Api::init() {
     std::exception_ptr error;
     try {
       co_await _register();
-    } catch (...) {
-      error = std::current_exception();
-    }
+    } catch (...) { error = std::current_exception(); }
     if (_registration == flight) _registration.reset();
     flight->finish(error);
     if (error) std::rethrow_exception(error);
@@ -608,8 +578,7 @@ QCoro::Task<> Api::_register() {
   options.withAuth = false;
   options.retry401 = false;
   options.fallback = apiText("couldNotSetUpAccount");
-  const QJsonValue answer =
-      co_await _send(QStringLiteral("POST"), QStringLiteral("/api/register"), std::move(options));
+  const QJsonValue answer = co_await _send(QStringLiteral("POST"), QStringLiteral("/api/register"), std::move(options));
   const QJsonObject grant = json::asObject(answer, QStringLiteral("the registration"));
   const QString newToken = json::asString(grant.value(QStringLiteral("token")), QStringLiteral("\"token\""));
   const std::optional<QString> newUserId = json::optionalString(grant, QStringLiteral("user_id"));
@@ -716,8 +685,7 @@ QCoro::Task<> Api::deleteAccount() {
   // the caller; the next init registers.
   try {
     co_await init();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -725,9 +693,7 @@ QCoro::Task<> Api::deleteAccount() {
 
 namespace {
 
-QString meetingPath(const QString& id) {
-  return QStringLiteral("/api/meetings/") + encodePathSegment(id);
-}
+QString meetingPath(const QString& id) { return QStringLiteral("/api/meetings/") + encodePathSegment(id); }
 
 QJsonObject objectAnswer(const QJsonValue& answer, const char* what) {
   return json::asObject(answer, QString::fromLatin1(what));
@@ -763,8 +729,8 @@ QCoro::Task<QJsonValue> Api::_op(QString method, QString path, std::optional<jso
 }
 
 QCoro::Task<QList<QJsonObject>> Api::listMeetings() {
-  const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/meetings"),
-                                         std::nullopt, "couldNotLoadMeetings");
+  const QJsonValue answer =
+      co_await _op(QStringLiteral("GET"), QStringLiteral("/api/meetings"), std::nullopt, "couldNotLoadMeetings");
   const QJsonObject object = json::asObject(answer, QStringLiteral("the meeting list"));
   const QList<QJsonObject> meetings =
       json::asObjectList(object.value(QStringLiteral("meetings")), QStringLiteral("\"meetings\""));
@@ -777,13 +743,12 @@ QCoro::Task<QList<QJsonObject>> Api::listMeetings() {
 }
 
 QCoro::Task<QJsonObject> Api::getMeeting(QString id) {
-  const QJsonValue answer = co_await _op(QStringLiteral("GET"), meetingPath(id), std::nullopt,
-                                         "couldNotLoadThisMeeting");
+  const QJsonValue answer =
+      co_await _op(QStringLiteral("GET"), meetingPath(id), std::nullopt, "couldNotLoadThisMeeting");
   co_return objectAnswer(answer, "the meeting");
 }
 
-QCoro::Task<> Api::patchMeeting(QString id, std::optional<QJsonObject> speakerNames,
-                                std::optional<bool> bookmarked) {
+QCoro::Task<> Api::patchMeeting(QString id, std::optional<QJsonObject> speakerNames, std::optional<bool> bookmarked) {
   json::OrderedObject body;
   if (speakerNames) body.add(QStringLiteral("speaker_names"), *speakerNames);
   if (bookmarked) body.add(QStringLiteral("bookmarked"), *bookmarked);
@@ -872,8 +837,7 @@ QCoro::Task<QJsonObject> Api::createShareLink(QString id, std::optional<int> exp
   co_return objectAnswer(answer, "the share link");
 }
 
-QCoro::Task<> Api::editSegment(QString id, int index, std::optional<QString> text,
-                               std::optional<QString> speaker) {
+QCoro::Task<> Api::editSegment(QString id, int index, std::optional<QString> text, std::optional<QString> speaker) {
   json::OrderedObject body;
   if (text) body.add(QStringLiteral("text"), *text);
   if (speaker) body.add(QStringLiteral("speaker"), *speaker);
@@ -887,8 +851,7 @@ QCoro::Task<QJsonObject> Api::patchMinutes(QString id, QJsonObject minutes) {
   co_return objectAt(answer, "summary_json");
 }
 
-QCoro::Task<> Api::updateMinutesItem(QString id, QString kind, int idx, std::optional<QString> text,
-                                     bool remove) {
+QCoro::Task<> Api::updateMinutesItem(QString id, QString kind, int idx, std::optional<QString> text, bool remove) {
   json::OrderedObject body;
   body.add(QStringLiteral("kind"), kind);
   body.add(QStringLiteral("idx"), idx);
@@ -901,9 +864,8 @@ QCoro::Task<> Api::updateMinutesItem(QString id, QString kind, int idx, std::opt
 QCoro::Task<QList<QJsonObject>> Api::suggestTermVariants(QString id, QString term) {
   json::OrderedObject body;
   body.add(QStringLiteral("term"), term);
-  const QJsonValue answer = co_await _op(QStringLiteral("POST"),
-                                         meetingPath(id) + QStringLiteral("/fix-term/suggest"), std::move(body),
-                                         "couldNotGetSuggestions");
+  const QJsonValue answer = co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/fix-term/suggest"),
+                                         std::move(body), "couldNotGetSuggestions");
   co_return objectListAt(answer, "variants");
 }
 
@@ -931,15 +893,13 @@ QCoro::Task<> Api::addParticipant(QString id, std::optional<QString> name, std::
 }
 
 QCoro::Task<> Api::removeParticipant(QString id, QString personId) {
-  co_await _sendIgnoringHttpErrors(meetingPath(id) + QStringLiteral("/participants/") +
-                                   encodePathSegment(personId));
+  co_await _sendIgnoringHttpErrors(meetingPath(id) + QStringLiteral("/participants/") + encodePathSegment(personId));
 }
 
 QCoro::Task<> Api::setTaskDue(QString id, int idx, std::optional<QDate> due) {
   json::OrderedObject body;
-  body.add(QStringLiteral("due_date"), due && due->isValid()
-                                           ? QJsonValue(due->toString(QStringLiteral("yyyy-MM-dd")))
-                                           : QJsonValue(QJsonValue::Null));
+  body.add(QStringLiteral("due_date"), due && due->isValid() ? QJsonValue(due->toString(QStringLiteral("yyyy-MM-dd")))
+                                                             : QJsonValue(QJsonValue::Null));
   co_await _op(QStringLiteral("PATCH"), meetingPath(id) + QStringLiteral("/tasks/") + QString::number(idx),
                std::move(body), "couldNotSaveDate");
 }
@@ -962,22 +922,22 @@ QCoro::Task<> Api::deleteBrandLogo() {
 QCoro::Task<QStringList> Api::brandSiteColors(QString siteAddress) {
   json::OrderedObject body;
   body.add(QStringLiteral("url"), siteAddress);
-  const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/me/brand-site"),
-                                         std::move(body), "couldNotReadSite");
+  const QJsonValue answer =
+      co_await _op(QStringLiteral("POST"), QStringLiteral("/api/me/brand-site"), std::move(body), "couldNotReadSite");
   co_return json::optionalStringList(json::asObject(answer, QStringLiteral("the answer")), QStringLiteral("colors"));
 }
 
 QCoro::Task<QStringList> Api::setGlossary(QStringList terms) {
   json::OrderedObject body;
   body.add(QStringLiteral("terms"), QJsonArray::fromStringList(terms));
-  const QJsonValue answer = co_await _op(QStringLiteral("PUT"), QStringLiteral("/api/me/glossary"),
-                                         std::move(body), "couldNotSaveTerms");
+  const QJsonValue answer =
+      co_await _op(QStringLiteral("PUT"), QStringLiteral("/api/me/glossary"), std::move(body), "couldNotSaveTerms");
   co_return stringListAt(answer, "glossary");
 }
 
 QCoro::Task<QJsonObject> Api::getStats() {
-  const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/stats"), std::nullopt,
-                                         "couldNotLoadStats");
+  const QJsonValue answer =
+      co_await _op(QStringLiteral("GET"), QStringLiteral("/api/stats"), std::nullopt, "couldNotLoadStats");
   co_return objectAnswer(answer, "the statistics");
 }
 
@@ -985,8 +945,7 @@ namespace {
 QCoro::Task<> ignoreOutcome(QCoro::Task<QJsonValue> task) {
   try {
     co_await task;
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 }  // namespace
 
@@ -998,8 +957,7 @@ void Api::campaignTap(QString campaign) {
     options.jsonBody = std::move(body);
     options.fallback = QString();
     ignoreOutcome(_send(QStringLiteral("POST"), QStringLiteral("/api/campaign-tap"), std::move(options)));
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 QCoro::Task<QJsonObject> Api::ask(QString question) {
@@ -1015,21 +973,20 @@ QCoro::Task<QJsonObject> Api::ask(QString question) {
 }
 
 QCoro::Task<QList<QJsonObject>> Api::search(QString query) {
-  const QJsonValue answer = co_await _op(QStringLiteral("GET"),
-                                         QStringLiteral("/api/search?q=") + encodeQueryValue(query),
-                                         std::nullopt, "searchFailed");
+  const QJsonValue answer = co_await _op(
+      QStringLiteral("GET"), QStringLiteral("/api/search?q=") + encodeQueryValue(query), std::nullopt, "searchFailed");
   co_return objectListAt(answer, "results");
 }
 
 QCoro::Task<QList<QJsonObject>> Api::getTasks() {
-  const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/tasks"), std::nullopt,
-                                         "couldNotLoadTasks");
+  const QJsonValue answer =
+      co_await _op(QStringLiteral("GET"), QStringLiteral("/api/tasks"), std::nullopt, "couldNotLoadTasks");
   co_return objectListAt(answer, "tasks");
 }
 
 QCoro::Task<QJsonObject> Api::getSelf() {
-  const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/self"), std::nullopt,
-                                         "couldNotLoadSelf");
+  const QJsonValue answer =
+      co_await _op(QStringLiteral("GET"), QStringLiteral("/api/self"), std::nullopt, "couldNotLoadSelf");
   co_return objectAnswer(answer, "the self space");
 }
 
@@ -1046,8 +1003,8 @@ QCoro::Task<> Api::setSelfPin(QString meetingId, QString list, int idx, QString 
 QCoro::Task<QJsonObject> Api::prepBriefs(QStringList titles) {
   json::OrderedObject body;
   body.add(QStringLiteral("titles"), QJsonArray::fromStringList(titles));
-  const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/prep"), std::move(body),
-                                         "couldNotLoadBriefs");
+  const QJsonValue answer =
+      co_await _op(QStringLiteral("POST"), QStringLiteral("/api/prep"), std::move(body), "couldNotLoadBriefs");
   co_return json::optionalObject(json::asObject(answer, QStringLiteral("the answer")), QStringLiteral("briefs"))
       .value_or(QJsonObject());
 }
@@ -1062,16 +1019,16 @@ QCoro::Task<QList<QJsonObject>> Api::getTemplates() {
 }
 
 QCoro::Task<QList<QJsonObject>> Api::listFolders() {
-  const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/folders"), std::nullopt,
-                                         "couldNotLoadFolders");
+  const QJsonValue answer =
+      co_await _op(QStringLiteral("GET"), QStringLiteral("/api/folders"), std::nullopt, "couldNotLoadFolders");
   co_return objectListAt(answer, "folders");
 }
 
 QCoro::Task<QJsonObject> Api::createFolder(QString name) {
   json::OrderedObject body;
   body.add(QStringLiteral("name"), name);
-  const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/folders"), std::move(body),
-                                         "couldNotCreateFolder");
+  const QJsonValue answer =
+      co_await _op(QStringLiteral("POST"), QStringLiteral("/api/folders"), std::move(body), "couldNotCreateFolder");
   co_return objectAt(answer, "folder");
 }
 
@@ -1095,9 +1052,9 @@ QCoro::Task<QList<QJsonObject>> Api::listPeople(QString filter) {
 }
 
 QCoro::Task<QJsonObject> Api::getPersonOverview(QString id) {
-  const QJsonValue answer = co_await _op(QStringLiteral("GET"),
-                                         QStringLiteral("/api/people/") + encodePathSegment(id) + QStringLiteral("/overview"),
-                                         std::nullopt, "couldNotLoadPerson");
+  const QJsonValue answer = co_await _op(
+      QStringLiteral("GET"), QStringLiteral("/api/people/") + encodePathSegment(id) + QStringLiteral("/overview"),
+      std::nullopt, "couldNotLoadPerson");
   co_return objectAnswer(answer, "the person");
 }
 
@@ -1124,29 +1081,30 @@ QCoro::Task<std::optional<QString>> Api::patchPerson(QString id, std::optional<Q
 QCoro::Task<> Api::mergePerson(QString id, QString into) {
   json::OrderedObject body;
   body.add(QStringLiteral("into"), into);
-  co_await _op(QStringLiteral("POST"), QStringLiteral("/api/people/") + encodePathSegment(id) + QStringLiteral("/merge"),
-               std::move(body), "couldNotMergeTryAgain");
+  co_await _op(QStringLiteral("POST"),
+               QStringLiteral("/api/people/") + encodePathSegment(id) + QStringLiteral("/merge"), std::move(body),
+               "couldNotMergeTryAgain");
 }
 
 QCoro::Task<QList<QJsonObject>> Api::listTeams() {
-  const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/teams"), std::nullopt,
-                                         "couldNotLoadTeams");
+  const QJsonValue answer =
+      co_await _op(QStringLiteral("GET"), QStringLiteral("/api/teams"), std::nullopt, "couldNotLoadTeams");
   co_return objectListAt(answer, "teams");
 }
 
 QCoro::Task<QJsonObject> Api::createTeam(QString name) {
   json::OrderedObject body;
   body.add(QStringLiteral("name"), name);
-  const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/teams"), std::move(body),
-                                         "couldNotCreateTeam");
+  const QJsonValue answer =
+      co_await _op(QStringLiteral("POST"), QStringLiteral("/api/teams"), std::move(body), "couldNotCreateTeam");
   co_return objectAnswer(answer, "the team");
 }
 
 QCoro::Task<QJsonObject> Api::joinTeam(QString code) {
   json::OrderedObject body;
   body.add(QStringLiteral("code"), code);
-  const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/teams/join"), std::move(body),
-                                         "couldNotJoinTeam");
+  const QJsonValue answer =
+      co_await _op(QStringLiteral("POST"), QStringLiteral("/api/teams/join"), std::move(body), "couldNotJoinTeam");
   co_return objectAnswer(answer, "the team");
 }
 
@@ -1166,9 +1124,9 @@ QCoro::Task<> Api::leaveTeam(QString id) {
 }
 
 QCoro::Task<QList<QJsonObject>> Api::getTeamTasks(QString id) {
-  const QJsonValue answer = co_await _op(QStringLiteral("GET"),
-                                         QStringLiteral("/api/teams/") + encodePathSegment(id) + QStringLiteral("/tasks"),
-                                         std::nullopt, "couldNotLoadTeamTasks");
+  const QJsonValue answer = co_await _op(
+      QStringLiteral("GET"), QStringLiteral("/api/teams/") + encodePathSegment(id) + QStringLiteral("/tasks"),
+      std::nullopt, "couldNotLoadTeamTasks");
   co_return objectListAt(answer, "tasks");
 }
 
@@ -1176,8 +1134,8 @@ QCoro::Task<> Api::shareMeetingToTeam(QString teamId, QString meetingId) {
   json::OrderedObject body;
   body.add(QStringLiteral("meeting_id"), meetingId);
   co_await _op(QStringLiteral("POST"),
-               QStringLiteral("/api/teams/") + encodePathSegment(teamId) + QStringLiteral("/meetings"),
-               std::move(body), "couldNotShare");
+               QStringLiteral("/api/teams/") + encodePathSegment(teamId) + QStringLiteral("/meetings"), std::move(body),
+               "couldNotShare");
 }
 
 QCoro::Task<QJsonObject> Api::getTeamMeeting(QString teamId, QString meetingId) {
@@ -1198,17 +1156,16 @@ QCoro::Task<QJsonObject> Api::getSharePreview(QString shareToken) {
   options.withAuth = false;
   options.retry401 = false;
   options.fallback = apiText("shareLinkUnavailable");
-  const QJsonValue answer = co_await _send(QStringLiteral("GET"),
-                                           QStringLiteral("/api/shares/") + encodePathSegment(shareToken),
-                                           std::move(options));
+  const QJsonValue answer = co_await _send(
+      QStringLiteral("GET"), QStringLiteral("/api/shares/") + encodePathSegment(shareToken), std::move(options));
   co_return objectAnswer(answer, "the share preview");
 }
 
 QCoro::Task<QString> Api::importShare(QString shareToken) {
-  const QJsonValue answer = co_await _op(QStringLiteral("POST"),
-                                         QStringLiteral("/api/shares/") + encodePathSegment(shareToken) +
-                                             QStringLiteral("/import"),
-                                         std::nullopt, "couldNotImportMeeting");
+  const QJsonValue answer =
+      co_await _op(QStringLiteral("POST"),
+                   QStringLiteral("/api/shares/") + encodePathSegment(shareToken) + QStringLiteral("/import"),
+                   std::nullopt, "couldNotImportMeeting");
   const QJsonObject object = objectAnswer(answer, "the import");
   co_return json::asString(object.value(QStringLiteral("id")), QStringLiteral("\"id\""));
 }
@@ -1233,8 +1190,7 @@ class ProgressMultipartRequest final : public QIODevice {
   UploadProgress onProgress;
 
   void addField(const QString& name, const QString& value) {
-    QByteArray head = "--" + _boundary + "\r\ncontent-disposition: form-data; name=\"" +
-                      quoted(name) + "\"\r\n";
+    QByteArray head = "--" + _boundary + "\r\ncontent-disposition: form-data; name=\"" + quoted(name) + "\"\r\n";
     bool ascii = true;
     for (QChar c : value) ascii = ascii && c.unicode() < 0x80;
     if (!ascii) head += "content-type: text/plain; charset=utf-8\r\ncontent-transfer-encoding: binary\r\n";
@@ -1250,8 +1206,8 @@ class ProgressMultipartRequest final : public QIODevice {
       throw FileError(QStringLiteral("Cannot open file: %1").arg(path));
     probe.close();
     const QByteArray head = "--" + _boundary + "\r\ncontent-type: " + contentType +
-                            "\r\ncontent-disposition: form-data; name=\"" + quoted(name) +
-                            "\"; filename=\"" + quoted(info.fileName()) + "\"\r\n\r\n";
+                            "\r\ncontent-disposition: form-data; name=\"" + quoted(name) + "\"; filename=\"" +
+                            quoted(info.fileName()) + "\"\r\n\r\n";
     _files.append({head, path, info.size()});
   }
 
@@ -1365,20 +1321,17 @@ QString utcIso(const QDateTime& instant) {
 
 }  // namespace
 
-QCoro::Task<HttpAnswer> Api::_sendMultipart(QString path, std::shared_ptr<QIODevice> body,
-                                            QByteArray contentType, qint64 contentLength,
-                                            std::chrono::milliseconds headTimeout) {
+QCoro::Task<HttpAnswer> Api::_sendMultipart(QString path, std::shared_ptr<QIODevice> body, QByteArray contentType,
+                                            qint64 contentLength, std::chrono::milliseconds headTimeout) {
   const QUrl url = QUrl::fromEncoded((_baseUrl + path).toUtf8(), QUrl::TolerantMode);
   QNetworkRequest req(url);
   for (const auto& [name, value] : _auth()) req.setRawHeader(name, value);
   req.setRawHeader("Content-Type", contentType);
   req.setHeader(QNetworkRequest::ContentLengthHeader, contentLength);
-  if (!body->isOpen() && !body->open(QIODevice::ReadOnly))
-    throw FileError(QStringLiteral("Cannot read the upload"));
+  if (!body->isOpen() && !body->open(QIODevice::ReadOnly)) throw FileError(QStringLiteral("Cannot read the upload"));
 
   QNetworkReply* reply = _network->post(req, body.get());
-  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
-      reply, [](QNetworkReply* r) { r->deleteLater(); });
+  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
   // The body stays alive as long as the reply that reads it.
   QObject::connect(reply, &QObject::destroyed, [keep = body] { Q_UNUSED(keep); });
 
@@ -1426,8 +1379,7 @@ QCoro::Task<std::optional<QString>> Api::uploadMeeting(QString audioPath, Upload
   if (fields.templateName) body->addField(QStringLiteral("template"), *fields.templateName);
   if (fields.consentNoted) body->addField(QStringLiteral("consent_noted"), QStringLiteral("true"));
   if (fields.teamId && !fields.teamId->isEmpty()) body->addField(QStringLiteral("team_id"), *fields.teamId);
-  if (outputLanguage && !outputLanguage->isEmpty())
-    body->addField(QStringLiteral("output_language"), *outputLanguage);
+  if (outputLanguage && !outputLanguage->isEmpty()) body->addField(QStringLiteral("output_language"), *outputLanguage);
   if (tier && !tier->isEmpty()) body->addField(QStringLiteral("tier"), *tier);
   if (!fields.marks.isEmpty()) {
     QJsonArray marks;
@@ -1474,8 +1426,8 @@ QCoro::Task<> Api::uploadBrandLogo(QString imagePath) {
   body->addFile(QStringLiteral("logo"), imagePath, type);
   body->finish();
   // No network guard and no recovery: connection failures reach the caller as they are.
-  const HttpAnswer answer = co_await _sendMultipart(QStringLiteral("/api/me/brand-logo"), body,
-                                                    body->contentType(), body->size(), logoHeadTimeout);
+  const HttpAnswer answer = co_await _sendMultipart(QStringLiteral("/api/me/brand-logo"), body, body->contentType(),
+                                                    body->size(), logoHeadTimeout);
   if (answer.status != 200) throw ApiException(apiText("couldNotUploadLogo"));
 }
 
@@ -1519,9 +1471,7 @@ QString Api::_safeName(QString title) {
   return name;
 }
 
-QString Api::_tokenQuery() const {
-  return QStringLiteral("token=") + encodeQueryValue(token.value_or(QString()));
-}
+QString Api::_tokenQuery() const { return QStringLiteral("token=") + encodeQueryValue(token.value_or(QString())); }
 
 QString Api::audioUrl(QString meetingId) const {
   return _baseUrl + meetingPath(meetingId) + QStringLiteral("/audio?") + _tokenQuery();
@@ -1568,28 +1518,26 @@ QCoro::Task<QString> Api::_download(QString path, std::optional<QString> languag
 QCoro::Task<QString> Api::downloadPdf(QString meetingId, QString title, std::optional<QString> language,
                                       std::optional<QString> sections) {
   co_return co_await _download(meetingPath(meetingId) + QStringLiteral("/pdf"), language,
-                               _safeName(title) + QStringLiteral("-minutes.pdf"), apiText("pdfNotReadyYet"),
-                               sections);
+                               _safeName(title) + QStringLiteral("-minutes.pdf"), apiText("pdfNotReadyYet"), sections);
 }
 
 QCoro::Task<QString> Api::downloadDocx(QString meetingId, QString title, std::optional<QString> language,
                                        std::optional<QString> sections) {
   co_return co_await _download(meetingPath(meetingId) + QStringLiteral("/docx"), language,
-                               _safeName(title) + QStringLiteral("-minutes.docx"), apiText("docNotReadyYet"),
-                               sections);
+                               _safeName(title) + QStringLiteral("-minutes.docx"), apiText("docNotReadyYet"), sections);
 }
 
 QCoro::Task<QString> Api::downloadMd(QString meetingId, QString title, std::optional<QString> language,
                                      std::optional<QString> sections) {
   co_return co_await _download(meetingPath(meetingId) + QStringLiteral("/md"), language,
-                               _safeName(title) + QStringLiteral("-transcript.md"),
-                               apiText("transcriptNotReadyYet"), sections);
+                               _safeName(title) + QStringLiteral("-transcript.md"), apiText("transcriptNotReadyYet"),
+                               sections);
 }
 
 QCoro::Task<QString> Api::downloadTaskIcs(QString meetingId, int idx, QString taskText) {
   co_return co_await _download(
-      meetingPath(meetingId) + QStringLiteral("/tasks/") + QString::number(idx) + QStringLiteral("/ics"),
-      std::nullopt, _safeName(taskText) + QStringLiteral(".ics"), apiText("couldNotBuildCalendarEvent"));
+      meetingPath(meetingId) + QStringLiteral("/tasks/") + QString::number(idx) + QStringLiteral("/ics"), std::nullopt,
+      _safeName(taskText) + QStringLiteral(".ics"), apiText("couldNotBuildCalendarEvent"));
 }
 
 QCoro::Task<QString> Api::downloadPdfZip(QStringList meetingIds) {
@@ -1604,10 +1552,10 @@ QCoro::Task<QString> Api::downloadPdfZip(QStringList meetingIds) {
     const QString message = serverErrorMessage(_tryDecode(answer.text)).value_or(apiText("couldNotPreparePdfs"));
     throw ApiException(_redact(message), answer.status);
   }
-  co_return _writeDownload(exportFileName(answer.contentDisposition.isNull()
-                                              ? std::nullopt
-                                              : std::optional<QByteArray>(answer.contentDisposition)),
-                           answer.bytes);
+  co_return _writeDownload(
+      exportFileName(answer.contentDisposition.isNull() ? std::nullopt
+                                                        : std::optional<QByteArray>(answer.contentDisposition)),
+      answer.bytes);
 }
 
 QCoro::Task<QString> Api::downloadExport() {
@@ -1615,13 +1563,12 @@ QCoro::Task<QString> Api::downloadExport() {
   const HttpAnswer answer = co_await _fetchWithToken(address, exportTimeout);
   if (answer.status != 200) {
     const QString message =
-        answer.status == 429
-            ? apiText("justExportedWait")
-            : serverErrorMessage(_tryDecode(answer.text)).value_or(apiText("couldNotPrepareExport"));
+        answer.status == 429 ? apiText("justExportedWait")
+                             : serverErrorMessage(_tryDecode(answer.text)).value_or(apiText("couldNotPrepareExport"));
     throw ApiException(_redact(message), answer.status);
   }
-  co_return _writeDownload(exportFileName(answer.contentDisposition.isNull()
-                                              ? std::nullopt
-                                              : std::optional<QByteArray>(answer.contentDisposition)),
-                           answer.bytes);
+  co_return _writeDownload(
+      exportFileName(answer.contentDisposition.isNull() ? std::nullopt
+                                                        : std::optional<QByteArray>(answer.contentDisposition)),
+      answer.bytes);
 }

@@ -83,12 +83,12 @@ QString encodeQueryValue(const QString& value);
 
 // The options of one JSON request.
 struct SendOptions {
-  std::optional<json::OrderedObject> jsonBody;           // none sends no body at all
-  std::chrono::milliseconds timeout{30000};              // one attempt, sending to the last byte
-  bool withAuth = true;                                  // token and time zone
-  bool retry401 = true;                                  // token recovery on a 401 answer
-  QHash<int, QString> statusMessages;                    // texts for particular statuses
-  std::optional<QString> fallback;                       // the operation's own failure text
+  std::optional<json::OrderedObject> jsonBody;  // none sends no body at all
+  std::chrono::milliseconds timeout{30000};     // one attempt, sending to the last byte
+  bool withAuth = true;                         // token and time zone
+  bool retry401 = true;                         // token recovery on a 401 answer
+  QHash<int, QString> statusMessages;           // texts for particular statuses
+  std::optional<QString> fallback;              // the operation's own failure text
 };
 
 // One HTTP answer as read by an attempt.
@@ -123,15 +123,15 @@ using UploadProgress = std::function<void(qint64 sent, qint64 total)>;
 
 // The optional fields of a recording upload.
 struct UploadFields {
-  QStringList extraParts;               // further segment files, in order
+  QStringList extraParts;  // further segment files, in order
   std::optional<int> durationSec;
   std::optional<QDateTime> startedAt;
   std::optional<QString> parentId;
-  std::optional<QString> title;          // trimmed; left out when blank
-  std::optional<QString> templateName;   // the form field "template"
+  std::optional<QString> title;         // trimmed; left out when blank
+  std::optional<QString> templateName;  // the form field "template"
   bool consentNoted = false;
-  std::optional<QString> teamId;         // left out when empty
-  QList<int> marks;                      // left out when empty
+  std::optional<QString> teamId;  // left out when empty
+  QList<int> marks;               // left out when empty
 };
 
 // The name of an export file from the answer's Content-Disposition; "quorvanta-export.zip" when
@@ -145,11 +145,11 @@ class Api : public QObject {
   static Api& instance();
 
   // ---- state -----------------------------------------------------------------------------
-  std::optional<QString> token;   // the bearer token (kept in the protected credential store)
-  bool recovering = false;        // a token recovery is running
-  std::optional<QJsonObject> tip; // the tip of the last meeting list
-  QList<QJsonObject> tips;        // the tips of the last meeting list
-  std::optional<QString> userId;  // the account's user id
+  std::optional<QString> token;    // the bearer token (kept in the protected credential store)
+  bool recovering = false;         // a token recovery is running
+  std::optional<QJsonObject> tip;  // the tip of the last meeting list
+  QList<QJsonObject> tips;         // the tips of the last meeting list
+  std::optional<QString> userId;   // the account's user id
 
   // ---- configuration ------------------------------------------------------------------------
   // The service's origin (scheme, host, port; no trailing slash). Defaults to the build setting.
@@ -219,8 +219,8 @@ class Api : public QObject {
   QCoro::Task<> editSegment(QString id, int index, std::optional<QString> text = std::nullopt,
                             std::optional<QString> speaker = std::nullopt);
   QCoro::Task<QJsonObject> patchMinutes(QString id, QJsonObject minutes);
-  QCoro::Task<> updateMinutesItem(QString id, QString kind, int idx,
-                                  std::optional<QString> text = std::nullopt, bool remove = false);
+  QCoro::Task<> updateMinutesItem(QString id, QString kind, int idx, std::optional<QString> text = std::nullopt,
+                                  bool remove = false);
   QCoro::Task<QList<QJsonObject>> suggestTermVariants(QString id, QString term);
   QCoro::Task<QJsonObject> replaceTermEverywhere(QString id, QString from, QString to);
   QCoro::Task<QList<QJsonObject>> listParticipants(QString id);
@@ -252,8 +252,7 @@ class Api : public QObject {
   QCoro::Task<QJsonObject> getPersonOverview(QString id);
   // None on success; on a 409 the conflicting person's id (empty when the answer names none).
   QCoro::Task<std::optional<QString>> patchPerson(QString id, std::optional<QString> name = std::nullopt,
-                                                  std::optional<QString> email = std::nullopt,
-                                                  bool clearEmail = false);
+                                                  std::optional<QString> email = std::nullopt, bool clearEmail = false);
   QCoro::Task<> mergePerson(QString id, QString into);
   QCoro::Task<QList<QJsonObject>> listTeams();
   QCoro::Task<QJsonObject> createTeam(QString name);
@@ -273,8 +272,7 @@ class Api : public QObject {
   // the new meeting's id; none when the service accepted the upload but named no id (the upload
   // still counts as delivered and must not be repeated).
   QCoro::Task<std::optional<QString>> uploadMeeting(QString audioPath, UploadProgress onProgress,
-                                                    std::optional<QString> outputLanguage,
-                                                    std::optional<QString> tier,
+                                                    std::optional<QString> outputLanguage, std::optional<QString> tier,
                                                     UploadFields fields = {});
   // Limits: the recording upload and the logo upload wait this long for the answer's head.
   std::chrono::milliseconds uploadHeadTimeout{std::chrono::seconds(600)};
@@ -282,14 +280,11 @@ class Api : public QObject {
 
   // ---- downloads ---------------------------------------------------------------------------------
   // Each returns the path of the file written into the temporary folder.
-  QCoro::Task<QString> downloadPdf(QString meetingId, QString title,
-                                   std::optional<QString> language = std::nullopt,
+  QCoro::Task<QString> downloadPdf(QString meetingId, QString title, std::optional<QString> language = std::nullopt,
                                    std::optional<QString> sections = std::nullopt);
-  QCoro::Task<QString> downloadDocx(QString meetingId, QString title,
-                                    std::optional<QString> language = std::nullopt,
+  QCoro::Task<QString> downloadDocx(QString meetingId, QString title, std::optional<QString> language = std::nullopt,
                                     std::optional<QString> sections = std::nullopt);
-  QCoro::Task<QString> downloadMd(QString meetingId, QString title,
-                                  std::optional<QString> language = std::nullopt,
+  QCoro::Task<QString> downloadMd(QString meetingId, QString title, std::optional<QString> language = std::nullopt,
                                   std::optional<QString> sections = std::nullopt);
   QCoro::Task<QString> downloadTaskIcs(QString meetingId, int idx, QString taskText);
   QCoro::Task<QString> downloadPdfZip(QStringList meetingIds);
@@ -298,8 +293,8 @@ class Api : public QObject {
   QString audioUrl(QString meetingId) const;
   // A meeting file: GET with the token in the query, one recovery after a 401, the whole answer
   // within the limit, written under the file name.
-  QCoro::Task<QString> _download(QString path, std::optional<QString> language, QString fileName,
-                                 QString failureText, std::optional<QString> sections = std::nullopt);
+  QCoro::Task<QString> _download(QString path, std::optional<QString> language, QString fileName, QString failureText,
+                                 std::optional<QString> sections = std::nullopt);
   // A file name made from a title: ASCII letters, digits, "_", "-" and blank runs as "-";
   // "quorvanta" when nothing is left; at most kSafeNameMax characters.
   static QString _safeName(QString title);
@@ -329,26 +324,22 @@ class Api : public QObject {
 
  private:
   Api();
-  QCoro::Task<HttpAnswer> _jsonAttempt(QString method, QString path,
-                                       std::optional<json::OrderedObject> body,
+  QCoro::Task<HttpAnswer> _jsonAttempt(QString method, QString path, std::optional<json::OrderedObject> body,
                                        std::chrono::milliseconds timeout, bool withAuth);
   QCoro::Task<> _register();
   QCoro::Task<> _sendClientEvent(QString kind, QString message, QJsonObject context);
   // One operation over _send with its fallback key and answer.
   QCoro::Task<QJsonValue> _op(QString method, QString path, std::optional<json::OrderedObject> body,
-                              const char* fallbackKey,
-                              std::chrono::milliseconds timeout = std::chrono::seconds(30));
+                              const char* fallbackKey, std::chrono::milliseconds timeout = std::chrono::seconds(30));
   // A GET of a token-carrying address with one recovery after a 401; the address is rebuilt
   // (with the current token) for each attempt.
-  QCoro::Task<HttpAnswer> _fetchWithToken(std::function<QString()> pathWithToken,
-                                          std::chrono::milliseconds timeout);
+  QCoro::Task<HttpAnswer> _fetchWithToken(std::function<QString()> pathWithToken, std::chrono::milliseconds timeout);
   // Writes the bytes whole into the download folder.
   QString _writeDownload(const QString& fileName, const QByteArray& bytes) const;
   QString _tokenQuery() const;
   // Sends a prepared multipart body; the limit covers the time until the answer's head.
-  QCoro::Task<HttpAnswer> _sendMultipart(QString path, std::shared_ptr<QIODevice> body,
-                                         QByteArray contentType, qint64 contentLength,
-                                         std::chrono::milliseconds headTimeout);
+  QCoro::Task<HttpAnswer> _sendMultipart(QString path, std::shared_ptr<QIODevice> body, QByteArray contentType,
+                                         qint64 contentLength, std::chrono::milliseconds headTimeout);
 
   struct Flight;
   std::shared_ptr<Flight> _registration;  // the registration in flight, shared by init calls

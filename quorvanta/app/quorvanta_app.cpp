@@ -6,14 +6,14 @@
 #include <QVBoxLayout>
 
 #include "api/api.h"
-#include "core/async.h"
 #include "app/root_gate.h"
+#include "core/async.h"
 #include "engine/engine.h"
 #include "features/settings/font_prefs.h"
 #include "l10n/l10n.h"
-#include "ui/navigator.h"
 #include "platform/channels.h"
 #include "platform/time_zone.h"
+#include "ui/navigator.h"
 #include "ui/theme.h"
 
 namespace {
@@ -38,9 +38,7 @@ QString exceptionText(std::exception_ptr error) {
     std::rethrow_exception(error);
   } catch (const ApiException& e) {
     return QStringLiteral("ApiException: ") + e.message;
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
+  } catch (const std::exception& e) { return QString::fromUtf8(e.what()); } catch (...) {
     return QStringLiteral("unknown error");
   }
 }
@@ -58,8 +56,8 @@ QuorvantaApp::QuorvantaApp(QWidget* parent) : QWidget(parent), _navigator(new Na
 
 void QuorvantaApp::applyInterfaceLocale() {
   const QString language = interfaceLocale().languageCode;
-  const bool rtl = language == QLatin1String("ar") || language == QLatin1String("he") ||
-                   language == QLatin1String("ur");
+  const bool rtl =
+      language == QLatin1String("ar") || language == QLatin1String("he") || language == QLatin1String("ur");
   QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
@@ -87,8 +85,7 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host) {
   spawn([]() -> QCoro::Task<> {
     try {
       if (auto zone = co_await queryDeviceTimeZone()) deviceTimeZone = *zone;
-    } catch (...) {
-    }
+    } catch (...) {}
   }());
 
   installErrorHooks();

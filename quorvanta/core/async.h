@@ -40,8 +40,8 @@ class Completer {
     if (state_->value) return false;
     state_->value = std::move(value);
     if (auto waiter = std::exchange(state_->waiter, {})) {
-      QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); },
-                                Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
     }
     return true;
   }

@@ -35,16 +35,15 @@ QJsonValue decodeStrict(const QByteArray& utf8, const QString& what) {
 QByteArray encode(const QJsonValue& value) {
   if (value.isObject()) return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
   if (value.isArray()) return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-  QByteArray text = QJsonDocument(QJsonArray{value.isUndefined() ? QJsonValue() : value})
-                        .toJson(QJsonDocument::Compact);
+  QByteArray text =
+      QJsonDocument(QJsonArray{value.isUndefined() ? QJsonValue() : value}).toJson(QJsonDocument::Compact);
   return text.mid(1, text.size() - 2);
 }
 
 std::optional<qint64> wholeNumber(const QJsonValue& value) {
   if (!value.isDouble()) return std::nullopt;
   const QVariant variant = value.toVariant();
-  if (variant.typeId() == QMetaType::LongLong || variant.typeId() == QMetaType::Int)
-    return variant.toLongLong();
+  if (variant.typeId() == QMetaType::LongLong || variant.typeId() == QMetaType::Int) return variant.toLongLong();
   const double d = value.toDouble();
   if (!std::isfinite(d) || std::trunc(d) != d) return std::nullopt;
   if (d < -9.2e18 || d > 9.2e18) return std::nullopt;
@@ -111,8 +110,8 @@ QString kindName(const QJsonValue& value) {
 
 namespace {
 [[noreturn]] void fail(const QString& what, const QString& expected, const QJsonValue& got) {
-  throw JsonTypeError(QStringLiteral("Unexpected answer: %1 should be %2 but is %3")
-                          .arg(what, expected, kindName(got)));
+  throw JsonTypeError(
+      QStringLiteral("Unexpected answer: %1 should be %2 but is %3").arg(what, expected, kindName(got)));
 }
 }  // namespace
 

@@ -9,16 +9,15 @@ enum class PluralCategory : unsigned char { Zero, One, Two, Few, Many, Other };
 // The forms that one plural text supplies in one locale. A zero, one or two form that does not
 // insert the count names its number ("Delete this meeting?"): it is an exact-number form.
 struct PluralForms {
-    unsigned supplied = 0;   // bit per PluralCategory
-    unsigned exactOnly = 0;  // bit per PluralCategory: forms that serve their exact number only
+  unsigned supplied = 0;   // bit per PluralCategory
+  unsigned exactOnly = 0;  // bit per PluralCategory: forms that serve their exact number only
 
-    static constexpr unsigned bit(PluralCategory c) { return 1u << unsigned(c); }
-    constexpr PluralForms with(PluralCategory c, bool exactNumber = false) const
-    {
-        return PluralForms{supplied | bit(c), exactNumber ? (exactOnly | bit(c)) : exactOnly};
-    }
-    constexpr bool has(PluralCategory c) const { return supplied & bit(c); }
-    constexpr bool usableByCategory(PluralCategory c) const { return has(c) && !(exactOnly & bit(c)); }
+  static constexpr unsigned bit(PluralCategory c) { return 1u << unsigned(c); }
+  constexpr PluralForms with(PluralCategory c, bool exactNumber = false) const {
+    return PluralForms{supplied | bit(c), exactNumber ? (exactOnly | bit(c)) : exactOnly};
+  }
+  constexpr bool has(PluralCategory c) const { return supplied & bit(c); }
+  constexpr bool usableByCategory(PluralCategory c) const { return has(c) && !(exactOnly & bit(c)); }
 };
 
 // The CLDR cardinal category of a whole number under a catalogue locale name.

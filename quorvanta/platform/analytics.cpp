@@ -22,9 +22,7 @@ QCoro::Task<> Analytics::_log(Event event) {
   bool ready = false;
   try {
     ready = co_await _ensure();
-  } catch (...) {
-    ready = false;
-  }
+  } catch (...) { ready = false; }
   if (!ready) co_return;
   // No analytics facility exists on this platform; a ready facility would take the event here,
   // and any failure of it would be ignored.

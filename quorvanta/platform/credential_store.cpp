@@ -1,10 +1,9 @@
 #include "platform/credential_store.h"
 
-#include <QCoro/QCoroSignal>
 #include <qt6keychain/keychain.h>
+#include <QCoro/QCoroSignal>
 
-CredentialStoreError::CredentialStoreError(const QString& message)
-    : std::runtime_error(message.toStdString()) {}
+CredentialStoreError::CredentialStoreError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
 namespace {
 

@@ -19,8 +19,9 @@ QCoro::Task<engine::MethodResponse> call(const char* method) {
     co_return none;
   }
   Completer<engine::MethodResponse> done;
-  engine::MethodChannel(messenger, kChannel)
-      .InvokeMethod(method, {}, [done](engine::MethodResponse response) { done.complete(std::move(response)); });
+  engine::MethodChannel(messenger, kChannel).InvokeMethod(method, {}, [done](engine::MethodResponse response) {
+    done.complete(std::move(response));
+  });
   co_return co_await done;
 }
 

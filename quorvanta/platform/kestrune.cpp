@@ -62,8 +62,8 @@ QCoro::Task<bool> Kestrune::isRecording() {
 }
 
 QCoro::Task<> Kestrune::start(QString outputPath) {
-  const EncodableValue arguments(engine::EncodableMap{
-      {EncodableValue("outputPath"), EncodableValue(outputPath.toStdString())}});
+  const EncodableValue arguments(
+      engine::EncodableMap{{EncodableValue("outputPath"), EncodableValue(outputPath.toStdString())}});
   const MethodResponse r = co_await invoke("start", arguments);
   if (r.kind == Kind::success) co_return;
   if (r.kind == Kind::error) throw errorOf(r, "Could not start recording.");
@@ -74,7 +74,8 @@ QCoro::Task<> Kestrune::start(QString outputPath) {
 QCoro::Task<QString> Kestrune::stop() {
   const MethodResponse r = co_await invoke("stop");
   if (r.kind == Kind::success) {
-    if (r.result.IsNull()) throw CaptureException(QStringLiteral("stop_failed"), QStringLiteral("Recording produced no file."));
+    if (r.result.IsNull())
+      throw CaptureException(QStringLiteral("stop_failed"), QStringLiteral("Recording produced no file."));
     if (const std::string* path = r.result.Get<std::string>()) co_return QString::fromStdString(*path);
     unexpected("stop", r);
   }

@@ -10,9 +10,7 @@ QCoro::Task<bool> WindowsCapture::hasPermission(CaptureSource) { co_return true;
 QCoro::Task<std::optional<QString>> WindowsCapture::stop() {
   try {
     co_return co_await Kestrune::stop();
-  } catch (const CaptureException&) {
-    co_return std::nullopt;
-  }
+  } catch (const CaptureException&) { co_return std::nullopt; }
 }
 
 QCoro::Task<> WindowsCapture::resume() {

@@ -8,9 +8,7 @@ bool g_granted = false;
 bool g_initialised = false;
 
 // The service starts only with settings for the platform it runs on; there are none for this one.
-void initialiseService() {
-  throw std::invalid_argument("The notification service needs settings for this platform");
-}
+void initialiseService() { throw std::invalid_argument("The notification service needs settings for this platform"); }
 
 }  // namespace
 
@@ -32,8 +30,7 @@ QCoro::Task<bool> Notifier::alreadyGranted() { co_return false; }
 QCoro::Task<std::optional<QString>> Notifier::launchPayload() {
   try {
     co_await _initPlugin();
-  } catch (...) {
-  }
+  } catch (...) {}
   co_return std::nullopt;
 }
 

@@ -22,7 +22,7 @@ QCoro::Task<bool> callShare(const char* method, engine::EncodableMap args) {
                     [done](engine::MethodResponse response) { done.complete(std::move(response)); });
   const engine::MethodResponse response = co_await done;
   const auto* ok = response.result.Get<bool>();
-  co_return response.kind == engine::MethodResponse::Kind::success && ok && *ok;
+  co_return response.kind == engine::MethodResponse::Kind::success&& ok&&* ok;
 }
 
 engine::EncodableValue text(const QString& value) { return engine::EncodableValue(value.toStdString()); }

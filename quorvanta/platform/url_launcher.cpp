@@ -15,13 +15,12 @@ QCoro::Task<bool> launchUrl(const QUrl& url) {
   engine::BinaryMessenger* messenger = appMessenger();
   if (!messenger || !isLaunchableUrl(url)) co_return false;
   engine::EncodableMap args;
-  args[engine::EncodableValue("url")] =
-      engine::EncodableValue(url.toString(QUrl::FullyEncoded).toStdString());
+  args[engine::EncodableValue("url")] = engine::EncodableValue(url.toString(QUrl::FullyEncoded).toStdString());
   Completer<engine::MethodResponse> done;
   engine::MethodChannel(messenger, "quorvanta/url_launcher")
       .InvokeMethod("launch", engine::EncodableValue(std::move(args)),
                     [done](engine::MethodResponse response) { done.complete(std::move(response)); });
   const engine::MethodResponse response = co_await done;
   const auto* launched = response.result.Get<bool>();
-  co_return response.kind == engine::MethodResponse::Kind::success && launched && *launched;
+  co_return response.kind == engine::MethodResponse::Kind::success&& launched&&* launched;
 }

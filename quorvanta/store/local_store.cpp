@@ -62,16 +62,15 @@ void LocalStore::save(const QJsonObject& record) {
   const QString temporary = path + QStringLiteral(".tmp");
   QFile file(temporary);
   const QByteArray bytes = QJsonDocument(copy).toJson(QJsonDocument::Compact);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-      !file.flush()) {
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
     file.remove();
     throw std::runtime_error("could not write the meeting file: " + file.errorString().toStdString());
   }
   file.close();
   // Replace the older record in one step: a reader sees the old record or the new one.
   std::error_code error;
-  std::filesystem::rename(std::filesystem::path(temporary.toStdWString()),
-                          std::filesystem::path(path.toStdWString()), error);
+  std::filesystem::rename(std::filesystem::path(temporary.toStdWString()), std::filesystem::path(path.toStdWString()),
+                          error);
   if (error) {
     QFile::remove(temporary);
     throw std::runtime_error("could not replace the meeting file: " + error.message());
@@ -97,9 +96,7 @@ QList<QJsonObject> LocalStore::list() const {
   return records;
 }
 
-void LocalStore::remove(const QString& id) {
-  QFile::remove(QDir(_dir()).filePath(fileNameFor(id)));
-}
+void LocalStore::remove(const QString& id) { QFile::remove(QDir(_dir()).filePath(fileNameFor(id))); }
 
 void LocalStore::markPurged(const QString& id) {
   auto record = read(id);

@@ -17,8 +17,7 @@ struct Store {
 Store& store() {
   static Store s;
   if (!s.settings) {
-    s.settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                             QStringLiteral("Haldricor"),
+    s.settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Haldricor"),
                                              QStringLiteral("Quorvanta"));
   }
   return s;
@@ -35,9 +34,7 @@ std::optional<QString> Prefs::string(const QString& key) {
   return v.toString();
 }
 
-QString Prefs::getString(const QString& key, const QString& defaultValue) {
-  return string(key).value_or(defaultValue);
-}
+QString Prefs::getString(const QString& key, const QString& defaultValue) { return string(key).value_or(defaultValue); }
 
 void Prefs::setString(const QString& key, const QString& value) { settings().setValue(key, value); }
 
@@ -62,9 +59,7 @@ qint64 Prefs::getInt(const QString& key, qint64 defaultValue) {
   return ok ? n : defaultValue;
 }
 
-void Prefs::setInt(const QString& key, qint64 value) {
-  settings().setValue(key, QString::number(value));
-}
+void Prefs::setInt(const QString& key, qint64 value) { settings().setValue(key, QString::number(value)); }
 
 QStringList Prefs::getStringList(const QString& key, const QStringList& defaultValue) {
   // Lists are kept as a JSON array text, so that a one-element list, an empty list and a text
@@ -98,8 +93,7 @@ void Prefs::useTemporaryFile() {
   Store& s = store();
   s.settings.reset();
   s.tempDir = std::make_unique<QTemporaryDir>();
-  s.settings = std::make_unique<QSettings>(s.tempDir->filePath(QStringLiteral("prefs.ini")),
-                                           QSettings::IniFormat);
+  s.settings = std::make_unique<QSettings>(s.tempDir->filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
 }
 
 QString Prefs::fileName() { return settings().fileName(); }

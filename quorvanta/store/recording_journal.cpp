@@ -2,9 +2,9 @@
 
 #include <QFileInfo>
 
-#include <cmath>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 
 #include "core/json_util.h"
 #include "store/prefs.h"
@@ -13,16 +13,13 @@ namespace {
 const QString kKey = QStringLiteral("live_recording");
 
 QString entryText(const QString& path, const QString& startedAt, qint64 segments) {
-  return QString::fromUtf8(json::OrderedObject{{QStringLiteral("path"), path},
-                                               {QStringLiteral("started_at"), startedAt},
-                                               {QStringLiteral("segments"), segments}}
+  return QString::fromUtf8(json::OrderedObject{
+      {QStringLiteral("path"), path}, {QStringLiteral("started_at"), startedAt}, {QStringLiteral("segments"), segments}}
                                .toJson());
 }
 }  // namespace
 
-double OrphanedRecording::recordedSec() const {
-  return startedAt.msecsTo(QDateTime::currentDateTime()) / 1000.0;
-}
+double OrphanedRecording::recordedSec() const { return startedAt.msecsTo(QDateTime::currentDateTime()) / 1000.0; }
 
 void markRecordingStarted(const QString& path, std::optional<QDateTime> startedAt) {
   const QDateTime start = startedAt.value_or(QDateTime::currentDateTime());
@@ -36,8 +33,7 @@ void markRecordingSegment(int count) {
   const auto stored = Prefs::string(kKey);
   if (!stored) return;
   const QJsonObject entry = QJsonDocument::fromJson(stored->toUtf8()).object();
-  if (!entry.value(QStringLiteral("path")).isString() || !entry.value(QStringLiteral("started_at")).isString())
-    return;
+  if (!entry.value(QStringLiteral("path")).isString() || !entry.value(QStringLiteral("started_at")).isString()) return;
   Prefs::setString(kKey, entryText(entry.value(QStringLiteral("path")).toString(),
                                    entry.value(QStringLiteral("started_at")).toString(), count));
   Prefs::sync();

@@ -12,7 +12,10 @@
 namespace ui {
 
 AppBar::AppBar(const QString& title, QWidget* parent)
-    : QWidget(parent), m_row(new QHBoxLayout(this)), m_actions(new QHBoxLayout), m_title(label(title, TextStyle::TitleLarge)) {
+    : QWidget(parent),
+      m_row(new QHBoxLayout(this)),
+      m_actions(new QHBoxLayout),
+      m_title(label(title, TextStyle::TitleLarge)) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(64);
   m_row->setContentsMargins(16, 8, 8, 8);

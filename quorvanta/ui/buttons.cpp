@@ -21,7 +21,7 @@ constexpr int kIconGap = 8;
 struct ButtonColors {
   QColor background;  // may be transparent
   QColor foreground;
-  QColor border;      // invalid = none
+  QColor border;  // invalid = none
 };
 
 }  // namespace
@@ -103,8 +103,14 @@ void Button::focusOutEvent(QFocusEvent* e) {
   QAbstractButton::focusOutEvent(e);
 }
 
-void Button::enterEvent(QEnterEvent* e) { update(); QAbstractButton::enterEvent(e); }
-void Button::leaveEvent(QEvent* e) { update(); QAbstractButton::leaveEvent(e); }
+void Button::enterEvent(QEnterEvent* e) {
+  update();
+  QAbstractButton::enterEvent(e);
+}
+void Button::leaveEvent(QEvent* e) {
+  update();
+  QAbstractButton::leaveEvent(e);
+}
 
 QFont Button::labelFont() const {
   QFont f = ui::font(TextStyle::LabelLarge, m_weight);
@@ -180,10 +186,10 @@ void Button::paintEvent(QPaintEvent*) {
 
   if (m_busy) {
     const double d = 20;
-    ProgressRing::paintRing(p, QRectF((width() - d) / 2, (height() - d) / 2, d, d),
-                            c.background.alpha() > 0 && m_background.isValid() ? withAlpha(s.onSurface(), 0.6)
-                                                                               : s.primary(),
-                            m_phase, std::nullopt, 2.5);
+    ProgressRing::paintRing(
+        p, QRectF((width() - d) / 2, (height() - d) / 2, d, d),
+        c.background.alpha() > 0 && m_background.isValid() ? withAlpha(s.onSurface(), 0.6) : s.primary(), m_phase,
+        std::nullopt, 2.5);
     return;
   }
 
@@ -226,25 +232,53 @@ IconButton::IconButton(Icon icon, const QString& tooltip, QWidget* parent) : QAb
   setAttribute(Qt::WA_Hover);
 }
 
-void IconButton::setIcon(Icon icon) { m_icon = icon; update(); }
-void IconButton::setVariant(Variant variant) { m_variant = variant; update(); }
-void IconButton::setIconColor(QColor color) { m_iconColor = color; update(); }
-void IconButton::setDiameter(int px) { m_diameter = px; updateGeometry(); update(); }
-void IconButton::enterEvent(QEnterEvent* e) { update(); QAbstractButton::enterEvent(e); }
+void IconButton::setIcon(Icon icon) {
+  m_icon = icon;
+  update();
+}
+void IconButton::setVariant(Variant variant) {
+  m_variant = variant;
+  update();
+}
+void IconButton::setIconColor(QColor color) {
+  m_iconColor = color;
+  update();
+}
+void IconButton::setDiameter(int px) {
+  m_diameter = px;
+  updateGeometry();
+  update();
+}
+void IconButton::enterEvent(QEnterEvent* e) {
+  update();
+  QAbstractButton::enterEvent(e);
+}
 void IconButton::focusInEvent(QFocusEvent* e) {
   m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
   QAbstractButton::focusInEvent(e);
 }
-void IconButton::leaveEvent(QEvent* e) { update(); QAbstractButton::leaveEvent(e); }
+void IconButton::leaveEvent(QEvent* e) {
+  update();
+  QAbstractButton::leaveEvent(e);
+}
 
 void IconButton::paintEvent(QPaintEvent*) {
   const Scheme& s = Theme::scheme();
   QColor bg = Qt::transparent, fg = s.onSurfaceVariant();
   switch (m_variant) {
     case Variant::Standard: break;
-    case Variant::Filled: bg = s.primary(); fg = s.onPrimary(); break;
-    case Variant::Tonal: bg = s.secondaryContainer(); fg = s.onSecondaryContainer(); break;
-    case Variant::Surface: bg = s.surfaceContainerHighest(); fg = s.primary(); break;
+    case Variant::Filled:
+      bg = s.primary();
+      fg = s.onPrimary();
+      break;
+    case Variant::Tonal:
+      bg = s.secondaryContainer();
+      fg = s.onSecondaryContainer();
+      break;
+    case Variant::Surface:
+      bg = s.surfaceContainerHighest();
+      fg = s.primary();
+      break;
   }
   if (isChecked() && m_variant == Variant::Standard) fg = s.primary();
   if (m_iconColor.isValid()) fg = m_iconColor;
@@ -278,8 +312,14 @@ Switch::Switch(QWidget* parent) : QAbstractButton(parent) {
   setAttribute(Qt::WA_Hover);
 }
 
-void Switch::enterEvent(QEnterEvent* e) { update(); QAbstractButton::enterEvent(e); }
-void Switch::leaveEvent(QEvent* e) { update(); QAbstractButton::leaveEvent(e); }
+void Switch::enterEvent(QEnterEvent* e) {
+  update();
+  QAbstractButton::enterEvent(e);
+}
+void Switch::leaveEvent(QEvent* e) {
+  update();
+  QAbstractButton::leaveEvent(e);
+}
 
 void Switch::paintEvent(QPaintEvent*) {
   const Scheme& s = Theme::scheme();
@@ -309,7 +349,9 @@ void Switch::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(thumb);
   p.drawEllipse(QPointF(cx, r.center().y()), d / 2, d / 2);
-  if (on) paintIcon(p, Icon::Check, QRectF(cx - 8, r.center().y() - 8, 16, 16), isEnabled() ? s.onPrimaryContainer() : withAlpha(s.onSurface(), 0.38));
+  if (on)
+    paintIcon(p, Icon::Check, QRectF(cx - 8, r.center().y() - 8, 16, 16),
+              isEnabled() ? s.onPrimaryContainer() : withAlpha(s.onSurface(), 0.38));
 }
 
 }  // namespace ui

@@ -38,8 +38,8 @@ class Button : public QAbstractButton {
 
   void setVariant(Variant variant);
   Variant variant() const { return m_variant; }
-  void setIcon(Icon icon);             // drawn in the text colour
-  void setIcon(const QIcon& icon);     // drawn as is
+  void setIcon(Icon icon);          // drawn in the text colour
+  void setIcon(const QIcon& icon);  // drawn as is
   // Background and foreground instead of the variant's; an invalid colour keeps the variant's.
   void setColors(QColor background, QColor foreground);
   // Weight of the label (default 500).

@@ -17,9 +17,18 @@ Card::Card(Variant variant, QWidget* parent) : QFrame(parent), m_variant(variant
   setAttribute(Qt::WA_Hover);
 }
 
-void Card::setVariant(Variant variant) { m_variant = variant; update(); }
-void Card::setColor(QColor background) { m_color = background; update(); }
-void Card::setRadius(double radius) { m_radius = radius; update(); }
+void Card::setVariant(Variant variant) {
+  m_variant = variant;
+  update();
+}
+void Card::setColor(QColor background) {
+  m_color = background;
+  update();
+}
+void Card::setRadius(double radius) {
+  m_radius = radius;
+  update();
+}
 
 void Card::setClickable(bool clickable) {
   m_clickable = clickable;
@@ -46,7 +55,10 @@ void Card::paintEvent(QPaintEvent*) {
       }
       break;
     case Variant::Filled: bg = s.surfaceContainerHighest(); break;
-    case Variant::Outlined: bg = s.surface(); border = QPen(s.outlineVariant(), 1); break;
+    case Variant::Outlined:
+      bg = s.surface();
+      border = QPen(s.outlineVariant(), 1);
+      break;
   }
   if (m_color.isValid()) bg = m_color;
   p.setPen(border);
@@ -88,12 +100,21 @@ void Card::keyPressEvent(QKeyEvent* e) {
   QFrame::keyPressEvent(e);
 }
 
-void Card::enterEvent(QEnterEvent* e) { update(); QFrame::enterEvent(e); }
-void Card::leaveEvent(QEvent* e) { m_pressed = false; update(); QFrame::leaveEvent(e); }
+void Card::enterEvent(QEnterEvent* e) {
+  update();
+  QFrame::enterEvent(e);
+}
+void Card::leaveEvent(QEvent* e) {
+  m_pressed = false;
+  update();
+  QFrame::leaveEvent(e);
+}
 
 Divider::Divider(Qt::Orientation orientation, QWidget* parent) : QWidget(parent), m_orientation(orientation) {
-  if (orientation == Qt::Horizontal) setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  else setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  if (orientation == Qt::Horizontal)
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  else
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 }
 
 QSize Divider::sizeHint() const { return m_orientation == Qt::Horizontal ? QSize(16, 1) : QSize(1, 16); }

@@ -35,15 +35,29 @@ void Chip::changeEvent(QEvent* e) {
   QAbstractButton::changeEvent(e);
 }
 
-void Chip::setIcon(Icon icon) { m_icon = icon; updateGeometry(); update(); }
-void Chip::setCompact(bool compact) { m_compact = compact; updateGeometry(); update(); }
+void Chip::setIcon(Icon icon) {
+  m_icon = icon;
+  updateGeometry();
+  update();
+}
+void Chip::setCompact(bool compact) {
+  m_compact = compact;
+  updateGeometry();
+  update();
+}
 void Chip::setSelectedColors(QColor background, QColor foreground) {
   m_selBackground = background;
   m_selForeground = foreground;
   update();
 }
-void Chip::enterEvent(QEnterEvent* e) { update(); QAbstractButton::enterEvent(e); }
-void Chip::leaveEvent(QEvent* e) { update(); QAbstractButton::leaveEvent(e); }
+void Chip::enterEvent(QEnterEvent* e) {
+  update();
+  QAbstractButton::enterEvent(e);
+}
+void Chip::leaveEvent(QEvent* e) {
+  update();
+  QAbstractButton::leaveEvent(e);
+}
 
 QFont Chip::labelFont() const {
   QFont f = ui::font(TextStyle::LabelLarge);

@@ -18,7 +18,10 @@ QPainterPath star(double cx, double cy, double outer, double inner) {
     const double r = i % 2 == 0 ? outer : inner;
     const double a = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
     const QPointF p(cx + r * std::cos(a), cy + r * std::sin(a));
-    if (i == 0) path.moveTo(p); else path.lineTo(p);
+    if (i == 0)
+      path.moveTo(p);
+    else
+      path.lineTo(p);
   }
   path.closeSubpath();
   return path;
@@ -41,8 +44,8 @@ void paintIcon(QPainter& p, Icon icon, const QRectF& rect, const QColor& color, 
   p.setRenderHint(QPainter::Antialiasing);
   p.translate(rect.topLeft());
   p.scale(rect.width() / 24.0, rect.height() / 24.0);
-  if (mirrored && (icon == Icon::ArrowBack || icon == Icon::Logout || icon == Icon::ChevronRight ||
-                   icon == Icon::ArrowForward)) {
+  if (mirrored &&
+      (icon == Icon::ArrowBack || icon == Icon::Logout || icon == Icon::ChevronRight || icon == Icon::ArrowForward)) {
     p.translate(24, 0);
     p.scale(-1, 1);
   }
@@ -55,7 +58,10 @@ void paintIcon(QPainter& p, Icon icon, const QRectF& rect, const QColor& color, 
     QPainterPath path;
     bool first = true;
     for (const QPointF& pt : pts) {
-      if (first) path.moveTo(pt); else path.lineTo(pt);
+      if (first)
+        path.moveTo(pt);
+      else
+        path.lineTo(pt);
       first = false;
     }
     p.drawPath(path);
@@ -63,9 +69,18 @@ void paintIcon(QPainter& p, Icon icon, const QRectF& rect, const QColor& color, 
 
   switch (icon) {
     case Icon::None: break;
-    case Icon::Add: line(12, 5, 12, 19); line(5, 12, 19, 12); break;
-    case Icon::ArrowBack: line(19, 12, 5, 12); poly({{11, 6}, {5, 12}, {11, 18}}); break;
-    case Icon::Close: line(6, 6, 18, 18); line(18, 6, 6, 18); break;
+    case Icon::Add:
+      line(12, 5, 12, 19);
+      line(5, 12, 19, 12);
+      break;
+    case Icon::ArrowBack:
+      line(19, 12, 5, 12);
+      poly({{11, 6}, {5, 12}, {11, 18}});
+      break;
+    case Icon::Close:
+      line(6, 6, 18, 18);
+      line(18, 6, 6, 18);
+      break;
     case Icon::Check: poly({{5, 12.5}, {9.5, 17}, {19, 7.5}}); break;
     case Icon::CheckCircle:
       p.drawEllipse(QPointF(12, 12), 9, 9);
@@ -77,7 +92,8 @@ void paintIcon(QPainter& p, Icon icon, const QRectF& rect, const QColor& color, 
       line(14.2, 14.2, 19.5, 19.5);
       break;
     case Icon::MoreVert:
-      p.setPen(Qt::NoPen); fill();
+      p.setPen(Qt::NoPen);
+      fill();
       for (double y : {6.0, 12.0, 18.0}) p.drawEllipse(QPointF(12, y), 1.9, 1.9);
       break;
     case Icon::Refresh: {
@@ -90,28 +106,45 @@ void paintIcon(QPainter& p, Icon icon, const QRectF& rect, const QColor& color, 
       p.drawArc(QRectF(5.5, 5.5, 13, 13), 180 * 16, 180 * 16);
       line(12, 18.5, 12, 21);
       break;
-    case Icon::Stop: p.setPen(Qt::NoPen); fill(); p.drawRoundedRect(QRectF(6, 6, 12, 12), 2, 2); break;
+    case Icon::Stop:
+      p.setPen(Qt::NoPen);
+      fill();
+      p.drawRoundedRect(QRectF(6, 6, 12, 12), 2, 2);
+      break;
     case Icon::Pause:
-      p.setPen(Qt::NoPen); fill();
+      p.setPen(Qt::NoPen);
+      fill();
       p.drawRoundedRect(QRectF(6.5, 5, 4, 14), 1, 1);
       p.drawRoundedRect(QRectF(13.5, 5, 4, 14), 1, 1);
       break;
     case Icon::Play: {
-      p.setPen(Qt::NoPen); fill();
+      p.setPen(Qt::NoPen);
+      fill();
       QPainterPath tri;
-      tri.moveTo(8, 5); tri.lineTo(19, 12); tri.lineTo(8, 19); tri.closeSubpath();
+      tri.moveTo(8, 5);
+      tri.lineTo(19, 12);
+      tri.lineTo(8, 19);
+      tri.closeSubpath();
       p.drawPath(tri);
       break;
     }
-    case Icon::Star: p.setPen(QPen(color, 1.7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)); p.drawPath(star(12, 12.6, 9, 4)); break;
-    case Icon::StarFilled: fill(); p.setPen(QPen(color, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)); p.drawPath(star(12, 12.6, 9, 4)); break;
+    case Icon::Star:
+      p.setPen(QPen(color, 1.7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.drawPath(star(12, 12.6, 9, 4));
+      break;
+    case Icon::StarFilled:
+      fill();
+      p.setPen(QPen(color, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.drawPath(star(12, 12.6, 9, 4));
+      break;
     case Icon::Mail:
       p.drawRoundedRect(QRectF(3, 5.5, 18, 13), 2, 2);
       poly({{3.5, 7}, {12, 13}, {20.5, 7}});
       break;
     case Icon::Pin:  // a code field: a key pad of dots in a rounded box
       p.drawRoundedRect(QRectF(2.5, 6.5, 19, 11), 3, 3);
-      p.setPen(Qt::NoPen); fill();
+      p.setPen(Qt::NoPen);
+      fill();
       for (double x : {7.5, 12.0, 16.5}) p.drawEllipse(QPointF(x, 12), 1.6, 1.6);
       break;
     case Icon::CloudOff: {
@@ -135,21 +168,22 @@ void paintIcon(QPainter& p, Icon icon, const QRectF& rect, const QColor& color, 
       line(4.5, 6.5, 19.5, 6.5);
       poly({{9, 6.5}, {9.8, 4}, {14.2, 4}, {15, 6.5}});
       poly({{6.5, 6.5}, {7.5, 20}, {16.5, 20}, {17.5, 6.5}});
-      line(10.5, 10, 10.5, 16.5); line(13.5, 10, 13.5, 16.5);
+      line(10.5, 10, 10.5, 16.5);
+      line(13.5, 10, 13.5, 16.5);
       break;
-    case Icon::Folder:
-      poly({{3, 18.5}, {3, 5.5}, {9.5, 5.5}, {11.5, 8}, {21, 8}, {21, 18.5}, {3, 18.5}});
-      break;
+    case Icon::Folder: poly({{3, 18.5}, {3, 5.5}, {9.5, 5.5}, {11.5, 8}, {21, 8}, {21, 18.5}, {3, 18.5}}); break;
     case Icon::Document:
       poly({{14, 3}, {6, 3}, {6, 21}, {18, 21}, {18, 7}, {14, 3}});
       poly({{14, 3}, {14, 7}, {18, 7}});
-      line(9, 12, 15, 12); line(9, 16, 15, 16);
+      line(9, 12, 15, 12);
+      line(9, 16, 15, 16);
       break;
     case Icon::Share:
       p.drawEllipse(QPointF(17.5, 5.5), 2.5, 2.5);
       p.drawEllipse(QPointF(6.5, 12), 2.5, 2.5);
       p.drawEllipse(QPointF(17.5, 18.5), 2.5, 2.5);
-      line(8.7, 10.8, 15.3, 6.8); line(8.7, 13.2, 15.3, 17.2);
+      line(8.7, 10.8, 15.3, 6.8);
+      line(8.7, 13.2, 15.3, 17.2);
       break;
     case Icon::Edit:
       poly({{4, 20}, {5, 15.5}, {15.5, 5}, {19, 8.5}, {8.5, 19}, {4, 20}});
@@ -168,7 +202,10 @@ void paintIcon(QPainter& p, Icon icon, const QRectF& rect, const QColor& color, 
         const double a = i * 45.0;
         for (auto [da, r] : {std::pair{-11.0, 9.3}, {11.0, 9.3}, {16.0, 7.0}, {34.0, 7.0}}) {
           const QPointF pt(12 + r * std::cos((a + da) * deg), 12 + r * std::sin((a + da) * deg));
-          if (first) cog.moveTo(pt); else cog.lineTo(pt);
+          if (first)
+            cog.moveTo(pt);
+          else
+            cog.lineTo(pt);
           first = false;
         }
       }
@@ -181,16 +218,20 @@ void paintIcon(QPainter& p, Icon icon, const QRectF& rect, const QColor& color, 
     case Icon::Info:
       p.drawEllipse(QPointF(12, 12), 9, 9);
       line(12, 11, 12, 16.5);
-      p.setPen(Qt::NoPen); fill(); p.drawEllipse(QPointF(12, 7.8), 1.2, 1.2);
+      p.setPen(Qt::NoPen);
+      fill();
+      p.drawEllipse(QPointF(12, 7.8), 1.2, 1.2);
       break;
     case Icon::Chat:
       poly({{4, 5}, {20, 5}, {20, 16}, {9, 16}, {4, 20}, {4, 5}});
-      line(8, 9, 16, 9); line(8, 12.5, 13, 12.5);
+      line(8, 9, 16, 9);
+      line(8, 12.5, 13, 12.5);
       break;
     case Icon::Checklist:
       poly({{3.5, 7}, {5.5, 9}, {9, 5.5}});
       poly({{3.5, 15}, {5.5, 17}, {9, 13.5}});
-      line(12, 7.5, 20.5, 7.5); line(12, 15.5, 20.5, 15.5);
+      line(12, 7.5, 20.5, 7.5);
+      line(12, 15.5, 20.5, 15.5);
       break;
     case Icon::AudioFile:
       poly({{14, 3}, {6, 3}, {6, 21}, {18, 21}, {18, 7}, {14, 3}});
@@ -205,10 +246,14 @@ void paintIcon(QPainter& p, Icon icon, const QRectF& rect, const QColor& color, 
       break;
     case Icon::Calendar:
       p.drawRoundedRect(QRectF(4, 5.5, 16, 15), 2, 2);
-      line(4, 10, 20, 10); line(8.5, 3.5, 8.5, 7); line(15.5, 3.5, 15.5, 7);
+      line(4, 10, 20, 10);
+      line(8.5, 3.5, 8.5, 7);
+      line(15.5, 3.5, 15.5, 7);
       break;
     case Icon::Download:
-      line(12, 4, 12, 15); poly({{7, 10.5}, {12, 15.5}, {17, 10.5}}); line(5, 20, 19, 20);
+      line(12, 4, 12, 15);
+      poly({{7, 10.5}, {12, 15.5}, {17, 10.5}});
+      line(5, 20, 19, 20);
       break;
     case Icon::Link:
       p.drawRoundedRect(QRectF(2.5, 8.5, 10, 7), 3.5, 3.5);
@@ -216,25 +261,34 @@ void paintIcon(QPainter& p, Icon icon, const QRectF& rect, const QColor& color, 
       break;
     case Icon::Logout:
       poly({{10, 4}, {5, 4}, {5, 20}, {10, 20}});
-      line(10, 12, 20, 12); poly({{16, 8}, {20, 12}, {16, 16}});
+      line(10, 12, 20, 12);
+      poly({{16, 8}, {20, 12}, {16, 16}});
       break;
     case Icon::Translate:
-      line(3.5, 6, 12.5, 6); line(8, 4, 8, 6);
+      line(3.5, 6, 12.5, 6);
+      line(8, 4, 8, 6);
       poly({{5, 6}, {6.5, 10}, {11.5, 14}});
       poly({{11, 6}, {9.5, 10}, {4.5, 14}});
       poly({{12.5, 20.5}, {16.5, 10.5}, {20.5, 20.5}});
       line(14, 17, 19, 17);
       break;
     case Icon::ChevronRight: poly({{9.5, 6}, {15.5, 12}, {9.5, 18}}); break;
-    case Icon::ArrowForward: line(5, 12, 19, 12); poly({{13, 6}, {19, 12}, {13, 18}}); break;
+    case Icon::ArrowForward:
+      line(5, 12, 19, 12);
+      poly({{13, 6}, {19, 12}, {13, 18}});
+      break;
     case Icon::ExpandMore: poly({{6, 9.5}, {12, 15.5}, {18, 9.5}}); break;
     case Icon::Warning:
       poly({{12, 3.5}, {21.5, 20}, {2.5, 20}, {12, 3.5}});
       line(12, 10, 12, 14.5);
-      p.setPen(Qt::NoPen); fill(); p.drawEllipse(QPointF(12, 17.2), 1.1, 1.1);
+      p.setPen(Qt::NoPen);
+      fill();
+      p.drawEllipse(QPointF(12, 17.2), 1.1, 1.1);
       break;
     case Icon::Upload:
-      line(12, 16, 12, 5); poly({{7, 9.5}, {12, 4.5}, {17, 9.5}}); line(5, 20, 19, 20);
+      line(12, 16, 12, 5);
+      poly({{7, 9.5}, {12, 4.5}, {17, 9.5}});
+      line(5, 20, 19, 20);
       break;
     case Icon::Bookmark: poly({{6.5, 3.5}, {17.5, 3.5}, {17.5, 20.5}, {12, 16.5}, {6.5, 20.5}, {6.5, 3.5}}); break;
   }

@@ -4,8 +4,8 @@
 // Usage:
 //   #include "ui/kit.h"
 //   ui::Theme::install();   // once, at start-up
-//   then: ui::Button, ui::IconButton, ui::Switch, ui::Chip, ui::ChipRow, ui::Card, ui::Divider, ui::BottomSheet, ui::Dialog,
-//   ui::confirm, ui::askText, ui::showMessage, ui::ProgressRing, ui::ProgressBar, ui::AppBar,
+//   then: ui::Button, ui::IconButton, ui::Switch, ui::Chip, ui::ChipRow, ui::Card, ui::Divider, ui::BottomSheet,
+//   ui::Dialog, ui::confirm, ui::askText, ui::showMessage, ui::ProgressRing, ui::ProgressBar, ui::AppBar,
 //   ui::RefreshArea, ui::Tabs, ui::TextField, ui::setTextIfChanged, ui::LevelMeter, ui::label,
 //   ui::icon — each header shows its own usage.
 

@@ -16,9 +16,7 @@ constexpr double kGap = 1.5;
 constexpr double kMaxHeight = 32.0;
 }  // namespace
 
-LevelMeter::LevelMeter(QWidget* parent) : QWidget(parent) {
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
+LevelMeter::LevelMeter(QWidget* parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); }
 
 void LevelMeter::setLevels(const QList<double>& levels) {
   if (levels == m_levels) return;
@@ -37,9 +35,7 @@ void LevelMeter::setColor(QColor color) {
   update();
 }
 
-QSize LevelMeter::sizeHint() const {
-  return {int(std::ceil(m_slots * (kBar + 2 * kGap))), int(kMaxHeight)};
-}
+QSize LevelMeter::sizeHint() const { return {int(std::ceil(m_slots * (kBar + 2 * kGap))), int(kMaxHeight)}; }
 
 void LevelMeter::paintEvent(QPaintEvent*) {
   QPainter p(this);

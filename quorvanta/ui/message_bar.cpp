@@ -48,7 +48,11 @@ MessageBar* MessageBar::current(QWidget* anchor) {
 
 MessageBar::MessageBar(QWidget* window, const QString& text, const QString& actionText, std::function<void()> action,
                        int durationMs, int inset)
-    : QWidget(window), m_window(window), m_inset(std::max(0, inset)), m_label(label(text, TextStyle::BodyMedium)), m_callback(std::move(action)),
+    : QWidget(window),
+      m_window(window),
+      m_inset(std::max(0, inset)),
+      m_label(label(text, TextStyle::BodyMedium)),
+      m_callback(std::move(action)),
       m_timer(new QTimer(this)) {
   setObjectName(kObjectName);
   setAttribute(Qt::WA_Hover);

@@ -30,7 +30,8 @@ void Completion::complete(const QVariant& value) {
   if (waiter) {
     // Resume from the event loop, never from inside the click or destructor that closed the layer.
     auto handle = std::exchange(waiter, {});
-    QMetaObject::invokeMethod(qApp, [handle] { handle.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [handle] { handle.resume(); }, Qt::QueuedConnection);
   }
 }
 
@@ -54,7 +55,11 @@ class Surface : public QWidget {
     const QRectF r = rect();
     if (topOnly) {
       path.addRoundedRect(r.adjusted(0, 0, 0, radius), radius, radius);
-      path = path.intersected([&] { QPainterPath clip; clip.addRect(r); return clip; }());
+      path = path.intersected([&] {
+        QPainterPath clip;
+        clip.addRect(r);
+        return clip;
+      }());
     } else {
       path.addRoundedRect(r, radius, radius);
     }
@@ -127,7 +132,10 @@ void Overlay::open() {
   for (QWidget* bar : m_window->findChildren<QWidget*>(QStringLiteral("qvMessageBar"), Qt::FindDirectChildrenOnly))
     bar->raise();
   place();
-  if (m_initialFocus) m_initialFocus->setFocus(Qt::OtherFocusReason); else setFocus(Qt::OtherFocusReason);
+  if (m_initialFocus)
+    m_initialFocus->setFocus(Qt::OtherFocusReason);
+  else
+    setFocus(Qt::OtherFocusReason);
   m_fade->stop();
   m_fade->setStartValue(0.0);
   m_fade->setEndValue(m_scrimTarget);
@@ -201,8 +209,10 @@ bool Overlay::focusNextPrevChild(bool next) {
   if (chain.isEmpty()) return true;
   const int at = chain.indexOf(QApplication::focusWidget());
   int target;
-  if (at < 0) target = next ? 0 : int(chain.size()) - 1;
-  else target = int((at + (next ? 1 : chain.size() - 1)) % chain.size());
+  if (at < 0)
+    target = next ? 0 : int(chain.size()) - 1;
+  else
+    target = int((at + (next ? 1 : chain.size() - 1)) % chain.size());
   chain[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
   return true;
 }
@@ -293,7 +303,8 @@ void BottomSheet::settleDrag() {
 
 bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_content && event->type() == QEvent::LayoutRequest && isOpen()) {
-    QMetaObject::invokeMethod(this, [this] { place(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { place(); }, Qt::QueuedConnection);
   }
   if (watched == m_surface && isOpen()) {
     switch (event->type()) {

@@ -90,7 +90,7 @@ class Overlay : public QWidget {
 
  protected:
   explicit Overlay(QWidget* anchor);
-  virtual void place() = 0;         // positions the surface inside the layer
+  virtual void place() = 0;  // positions the surface inside the layer
   virtual void animateIn() {}
   virtual void animateOut() {}
   void paintEvent(QPaintEvent*) override;
@@ -124,7 +124,10 @@ class BottomSheet : public Overlay {
   QWidget* content() const { return m_content; }
   void setShowDragHandle(bool show);
   // Widest the sheet grows on wide windows (default 640).
-  void setMaximumSheetWidth(int px) { m_maxWidth = px; place(); }
+  void setMaximumSheetWidth(int px) {
+    m_maxWidth = px;
+    place();
+  }
 
  protected:
   void place() override;
@@ -150,8 +153,8 @@ class Dialog : public Overlay {
  public:
   explicit Dialog(QWidget* anchor);
   void setTitle(const QString& title);
-  void setText(const QString& text);                  // plain text, wrapped
-  void setContent(QWidget* content);                  // between the text and the buttons
+  void setText(const QString& text);  // plain text, wrapped
+  void setContent(QWidget* content);  // between the text and the buttons
   // Appends a button that closes the dialog with `value`.
   Button* addButton(const QString& text, const QVariant& value, Button::Variant variant = Button::Variant::Text);
 

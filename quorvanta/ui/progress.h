@@ -58,7 +58,7 @@ class ProgressBar : public QWidget {
   explicit ProgressBar(QWidget* parent = nullptr);
   void setValue(double fraction);  // clamped to 0…1
   double value() const { return m_value; }
-  void setColor(QColor color);     // invalid colour = the theme's primary
+  void setColor(QColor color);  // invalid colour = the theme's primary
   QSize sizeHint() const override { return {160, 4}; }
 
  protected:

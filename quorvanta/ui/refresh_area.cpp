@@ -51,7 +51,10 @@ class Indicator : public QWidget {
 }  // namespace
 
 RefreshArea::RefreshArea(QAbstractScrollArea* scroll, QWidget* parent)
-    : QWidget(parent), m_scroll(scroll), m_indicator(new Indicator(this)), m_wheelIdle(new QTimer(this)),
+    : QWidget(parent),
+      m_scroll(scroll),
+      m_indicator(new Indicator(this)),
+      m_wheelIdle(new QTimer(this)),
       m_springBack(new QVariantAnimation(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -157,7 +160,8 @@ bool RefreshArea::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::Wheel: {
       auto* wheel = static_cast<QWheelEvent*>(event);
-      const double dy = !wheel->pixelDelta().isNull() ? wheel->pixelDelta().y() : wheel->angleDelta().y() / 120.0 * 40.0;
+      const double dy =
+          !wheel->pixelDelta().isNull() ? wheel->pixelDelta().y() : wheel->angleDelta().y() / 120.0 * 40.0;
       if (atTop() && (dy > 0 || m_pull > 0)) {
         m_springBack->stop();
         setPull(m_pull + dy);

@@ -54,7 +54,7 @@ class RefreshArea : public QWidget {
   QWidget* m_indicator;
   std::function<QCoro::Task<>()> m_onRefresh;
   bool m_refreshing = false;
-  double m_pull = 0;          // pulled distance in pixels
+  double m_pull = 0;  // pulled distance in pixels
   bool m_mouseDown = false;
   double m_pressY = 0;
   QTimer* m_wheelIdle;

@@ -16,7 +16,7 @@
 namespace ui {
 
 namespace {
-constexpr int kBoxTop = 8;      // room above the outline for the floating label
+constexpr int kBoxTop = 8;  // room above the outline for the floating label
 constexpr int kBoxHeight = 56;
 constexpr int kBorderlessHeight = 48;
 constexpr int kErrorHeight = 20;
@@ -46,7 +46,8 @@ bool setTextIfChanged(QPlainTextEdit* edit, const QString& text) {
   return true;
 }
 
-TextField::TextField(const QString& label, QWidget* parent) : QWidget(parent), m_edit(new QLineEdit(this)), m_label(label) {
+TextField::TextField(const QString& label, QWidget* parent)
+    : QWidget(parent), m_edit(new QLineEdit(this)), m_label(label) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setAttribute(Qt::WA_Hover);
   setFocusProxy(m_edit);
@@ -133,8 +134,7 @@ void TextField::layoutEditor() {
 void TextField::resizeEvent(QResizeEvent*) { layoutEditor(); }
 
 void TextField::changeEvent(QEvent* e) {
-  if (e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange ||
-      e->type() == QEvent::LayoutDirectionChange)
+  if (e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange || e->type() == QEvent::LayoutDirectionChange)
     layoutEditor();
   QWidget::changeEvent(e);
 }
@@ -145,7 +145,7 @@ bool TextField::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
     if (!m_borderless && !m_label.isEmpty())
       m_edit->setPlaceholderText(event->type() == QEvent::FocusIn ? m_edit->property("qvPlaceholder").toString()
-                                                                   : QString());
+                                                                  : QString());
     update();
   }
   return QWidget::eventFilter(watched, event);
@@ -159,9 +159,9 @@ void TextField::paintEvent(QPaintEvent*) {
   const bool enabled = isEnabled();
   const bool error = !m_error.isEmpty();
   QColor accent = error ? s.error() : s.primary();
-  QColor border = !enabled ? withAlpha(s.onSurface(), 0.12)
-                  : error  ? s.error()
-                  : focused ? s.primary()
+  QColor border = !enabled       ? withAlpha(s.onSurface(), 0.12)
+                  : error        ? s.error()
+                  : focused      ? s.primary()
                   : underMouse() ? s.onSurface()
                                  : s.outline();
   QColor labelColor = !enabled ? withAlpha(s.onSurface(), 0.38) : (focused || error ? accent : s.onSurfaceVariant());

@@ -23,15 +23,15 @@ namespace {
 
 // ---- colour science: sRGB <-> linear <-> Oklab ---------------------------------------------
 
-struct Rgb { double r, g, b; };   // linear light
-struct Lab { double L, a, b; };   // Oklab
+struct Rgb {
+  double r, g, b;
+};  // linear light
+struct Lab {
+  double L, a, b;
+};  // Oklab
 
-double toLinear(double c) {
-  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-double fromLinear(double c) {
-  return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
-}
+double toLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double fromLinear(double c) { return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055; }
 
 Rgb linearOf(QColor c) { return {toLinear(c.redF()), toLinear(c.greenF()), toLinear(c.blueF())}; }
 
@@ -58,8 +58,7 @@ double luminanceOf(Rgb c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; }
 
 bool inGamut(Rgb c) {
   constexpr double eps = 1e-5;
-  return c.r >= -eps && c.r <= 1 + eps && c.g >= -eps && c.g <= 1 + eps && c.b >= -eps &&
-         c.b <= 1 + eps;
+  return c.r >= -eps && c.r <= 1 + eps && c.g >= -eps && c.g <= 1 + eps && c.b >= -eps && c.b <= 1 + eps;
 }
 
 QColor colorOf(Rgb c) {
@@ -80,7 +79,10 @@ Rgb solveAtChroma(double hueRad, double chroma, double targetY) {
   double lo = 0, hi = 1;
   for (int i = 0; i < 40; ++i) {
     const double mid = (lo + hi) / 2;
-    if (luminanceOf(linearOfOklab({mid, a, b})) < targetY) lo = mid; else hi = mid;
+    if (luminanceOf(linearOfOklab({mid, a, b})) < targetY)
+      lo = mid;
+    else
+      hi = mid;
   }
   return linearOfOklab({(lo + hi) / 2, a, b});
 }
@@ -89,9 +91,7 @@ Rgb solveAtChroma(double hueRad, double chroma, double targetY) {
 
 // ---- tonal palette -----------------------------------------------------------------------------
 
-TonalPalette TonalPalette::fromColor(QColor color) {
-  return TonalPalette(oklchHue(color), oklchChroma(color));
-}
+TonalPalette TonalPalette::fromColor(QColor color) { return TonalPalette(oklchHue(color), oklchChroma(color)); }
 
 QColor TonalPalette::tone(double tone) const {
   if (tone <= 0) return QColor(0, 0, 0);
@@ -106,7 +106,12 @@ QColor TonalPalette::tone(double tone) const {
     for (int i = 0; i < 24; ++i) {
       const double mid = (lo + hi) / 2;
       const Rgb candidate = solveAtChroma(hueRad, mid, targetY);
-      if (inGamut(candidate)) { lo = mid; best = candidate; } else { hi = mid; }
+      if (inGamut(candidate)) {
+        lo = mid;
+        best = candidate;
+      } else {
+        hi = mid;
+      }
     }
   }
   return colorOf(best);
@@ -133,8 +138,7 @@ double contrastRatio(QColor a, QColor b) {
 QColor blend(QColor base, QColor overlay, double t) {
   return QColor::fromRgbF(float(base.redF() + (overlay.redF() - base.redF()) * t),
                           float(base.greenF() + (overlay.greenF() - base.greenF()) * t),
-                          float(base.blueF() + (overlay.blueF() - base.blueF()) * t),
-                          base.alphaF());
+                          float(base.blueF() + (overlay.blueF() - base.blueF()) * t), base.alphaF());
 }
 
 QColor withAlpha(QColor color, double alpha) {
@@ -199,16 +203,41 @@ Scheme schemeFromSeed(QColor seed, bool dark) {
 }
 
 const char* roleName(ColorRole role) {
-  static const char* const names[] = {
-      "primary", "onPrimary", "primaryContainer", "onPrimaryContainer",
-      "secondary", "onSecondary", "secondaryContainer", "onSecondaryContainer",
-      "tertiary", "onTertiary", "tertiaryContainer", "onTertiaryContainer",
-      "error", "onError", "errorContainer", "onErrorContainer",
-      "surface", "onSurface", "surfaceVariant", "onSurfaceVariant",
-      "surfaceDim", "surfaceBright", "surfaceContainerLowest", "surfaceContainerLow",
-      "surfaceContainer", "surfaceContainerHigh", "surfaceContainerHighest",
-      "outline", "outlineVariant", "inverseSurface", "inverseOnSurface", "inversePrimary",
-      "scrim", "shadow", "accent"};
+  static const char* const names[] = {"primary",
+                                      "onPrimary",
+                                      "primaryContainer",
+                                      "onPrimaryContainer",
+                                      "secondary",
+                                      "onSecondary",
+                                      "secondaryContainer",
+                                      "onSecondaryContainer",
+                                      "tertiary",
+                                      "onTertiary",
+                                      "tertiaryContainer",
+                                      "onTertiaryContainer",
+                                      "error",
+                                      "onError",
+                                      "errorContainer",
+                                      "onErrorContainer",
+                                      "surface",
+                                      "onSurface",
+                                      "surfaceVariant",
+                                      "onSurfaceVariant",
+                                      "surfaceDim",
+                                      "surfaceBright",
+                                      "surfaceContainerLowest",
+                                      "surfaceContainerLow",
+                                      "surfaceContainer",
+                                      "surfaceContainerHigh",
+                                      "surfaceContainerHighest",
+                                      "outline",
+                                      "outlineVariant",
+                                      "inverseSurface",
+                                      "inverseOnSurface",
+                                      "inversePrimary",
+                                      "scrim",
+                                      "shadow",
+                                      "accent"};
   static_assert(std::size(names) == static_cast<size_t>(ColorRole::Count));
   return names[static_cast<int>(role)];
 }
@@ -217,7 +246,11 @@ const char* roleName(ColorRole role) {
 
 namespace {
 
-struct StyleSpec { const char* name; int px; int weight; };
+struct StyleSpec {
+  const char* name;
+  int px;
+  int weight;
+};
 
 StyleSpec specOf(TextStyle style) {
   switch (style) {
@@ -240,12 +273,11 @@ StyleSpec specOf(TextStyle style) {
   return {"bodyMedium", 14, 400};
 }
 
-constexpr TextStyle kAllStyles[] = {
-    TextStyle::DisplayLarge, TextStyle::DisplayMedium, TextStyle::DisplaySmall,
-    TextStyle::HeadlineLarge, TextStyle::HeadlineMedium, TextStyle::HeadlineSmall,
-    TextStyle::TitleLarge, TextStyle::TitleMedium, TextStyle::TitleSmall,
-    TextStyle::BodyLarge, TextStyle::BodyMedium, TextStyle::BodySmall,
-    TextStyle::LabelLarge, TextStyle::LabelMedium, TextStyle::LabelSmall};
+constexpr TextStyle kAllStyles[] = {TextStyle::DisplayLarge,  TextStyle::DisplayMedium,  TextStyle::DisplaySmall,
+                                    TextStyle::HeadlineLarge, TextStyle::HeadlineMedium, TextStyle::HeadlineSmall,
+                                    TextStyle::TitleLarge,    TextStyle::TitleMedium,    TextStyle::TitleSmall,
+                                    TextStyle::BodyLarge,     TextStyle::BodyMedium,     TextStyle::BodySmall,
+                                    TextStyle::LabelLarge,    TextStyle::LabelMedium,    TextStyle::LabelSmall};
 
 struct ThemeState {
   Theme::Mode mode = Theme::Mode::System;
@@ -279,10 +311,13 @@ QString styleSheetFor(const Scheme& s, double scale) {
   QString q;
   auto px = [scale](int v) { return QString::number(std::max(1, int(std::lround(v * scale)))) + "px"; };
   const QColor disabledText = withAlpha(s.onSurface(), 0.38);
-  q += QStringLiteral("QToolTip { background: %1; color: %2; border: none; border-radius: 4px; padding: 4px 8px; font-size: %3; }\n")
+  q += QStringLiteral(
+           "QToolTip { background: %1; color: %2; border: none; border-radius: 4px; padding: 4px 8px; font-size: %3; "
+           "}\n")
            .arg(css(s.inverseSurface()), css(s.inverseOnSurface()), px(12));
   q += QStringLiteral(
-           "QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 6px 0; font-size: %4; }\n"
+           "QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 6px 0; font-size: "
+           "%4; }\n"
            "QMenu::item { padding: 10px 28px 10px 14px; background: transparent; }\n"
            "QMenu::item:selected { background: %5; }\n"
            "QMenu::item:disabled { color: %6; }\n"
@@ -300,8 +335,8 @@ QString styleSheetFor(const Scheme& s, double scale) {
            "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }\n")
            .arg(css(withAlpha(s.onSurfaceVariant(), 0.35)), css(withAlpha(s.onSurfaceVariant(), 0.6)));
   q += QStringLiteral(
-           "QScrollArea, QScrollArea > QWidget > QWidget#qt_scrollarea_viewport { background: transparent; border: none; }\n"
-           "QAbstractScrollArea { border: none; }\n");
+      "QScrollArea, QScrollArea > QWidget > QWidget#qt_scrollarea_viewport { background: transparent; border: none; }\n"
+      "QAbstractScrollArea { border: none; }\n");
   q += QStringLiteral(
            "QLineEdit, QPlainTextEdit, QTextEdit { background: transparent; color: %1; border: none; "
            "selection-background-color: %2; selection-color: %3; }\n"
@@ -314,8 +349,8 @@ QString styleSheetFor(const Scheme& s, double scale) {
            "QTabBar::tab:hover { background: %4; }\n"
            "QTabBar::tab:selected { color: %5; border-bottom: 3px solid %5; padding-bottom: 9px; }\n"
            "QTabBar::tab:disabled { color: %6; }\n")
-           .arg(css(s.onSurfaceVariant()), css(s.surfaceVariant()), px(14),
-                css(withAlpha(s.onSurface(), 0.06)), css(s.primary()), css(disabledText));
+           .arg(css(s.onSurfaceVariant()), css(s.surfaceVariant()), px(14), css(withAlpha(s.onSurface(), 0.06)),
+                css(s.primary()), css(disabledText));
   // Widgets without a text style keep the application font (body medium), so setFont() works on them.
   q += QStringLiteral("QCheckBox, QRadioButton { spacing: 10px; }\n");
   for (TextStyle style : kAllStyles) {
@@ -324,8 +359,7 @@ QString styleSheetFor(const Scheme& s, double scale) {
              .arg(spec.name, px(spec.px))
              .arg(spec.weight);
   }
-  for (int w = 100; w <= 900; w += 100)
-    q += QStringLiteral("[qvWeight=\"%1\"] { font-weight: %1; }\n").arg(w);
+  for (int w = 100; w <= 900; w += 100) q += QStringLiteral("[qvWeight=\"%1\"] { font-weight: %1; }\n").arg(w);
   for (int r = 0; r < static_cast<int>(ColorRole::Count); ++r) {
     const auto role = static_cast<ColorRole>(r);
     q += QStringLiteral("[qvColor=\"%1\"] { color: %2; }\n").arg(roleName(role), css(s[role]));
@@ -410,8 +444,7 @@ void Theme::install(Mode mode) {
     qApp->installEventFilter(theme);
     filterInstalled = true;
   }
-  if (auto* fusion = QStyleFactory::create(QStringLiteral("Fusion")); fusion && qApp)
-    QApplication::setStyle(fusion);
+  if (auto* fusion = QStyleFactory::create(QStringLiteral("Fusion")); fusion && qApp) QApplication::setStyle(fusion);
   theme->apply();
 }
 
@@ -468,9 +501,7 @@ bool Theme::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- fonts and labels -------------------------------------------------------------------------------
 
-int pixelSize(TextStyle style) {
-  return std::max(1, int(std::lround(specOf(style).px * state().textScale)));
-}
+int pixelSize(TextStyle style) { return std::max(1, int(std::lround(specOf(style).px * state().textScale))); }
 
 QFont font(TextStyle style, int weight) {
   QFont f = QApplication::font();
@@ -489,8 +520,8 @@ QLabel* label(const QString& text, TextStyle style, QWidget* parent) {
 
 void setTextStyle(QWidget* widget, TextStyle style, int weight) {
   widget->setProperty("qvText", QString::fromLatin1(specOf(style).name));
-  widget->setProperty("qvWeight", weight > 0 ? QVariant(QString::number(std::clamp(weight / 100 * 100, 100, 900)))
-                                             : QVariant());
+  widget->setProperty("qvWeight",
+                      weight > 0 ? QVariant(QString::number(std::clamp(weight / 100 * 100, 100, 900))) : QVariant());
   repolish(widget);
 }
 

@@ -47,23 +47,49 @@ class TonalPalette {
 };
 
 // Perceptual helpers, also used by the tests.
-double oklchHue(QColor color);                     // degrees 0…360
+double oklchHue(QColor color);  // degrees 0…360
 double oklchChroma(QColor color);
-double relativeLuminance(QColor color);            // WCAG
-double contrastRatio(QColor a, QColor b);          // WCAG, 1…21
+double relativeLuminance(QColor color);                            // WCAG
+double contrastRatio(QColor a, QColor b);                          // WCAG, 1…21
 QColor blend(QColor base, QColor overlay, double overlayOpacity);  // state layers
 QColor withAlpha(QColor color, double alpha);
 
 enum class ColorRole {
-  Primary, OnPrimary, PrimaryContainer, OnPrimaryContainer,
-  Secondary, OnSecondary, SecondaryContainer, OnSecondaryContainer,
-  Tertiary, OnTertiary, TertiaryContainer, OnTertiaryContainer,
-  Error, OnError, ErrorContainer, OnErrorContainer,
-  Surface, OnSurface, SurfaceVariant, OnSurfaceVariant,
-  SurfaceDim, SurfaceBright, SurfaceContainerLowest, SurfaceContainerLow, SurfaceContainer,
-  SurfaceContainerHigh, SurfaceContainerHighest,
-  Outline, OutlineVariant, InverseSurface, InverseOnSurface, InversePrimary,
-  Scrim, Shadow, Accent,
+  Primary,
+  OnPrimary,
+  PrimaryContainer,
+  OnPrimaryContainer,
+  Secondary,
+  OnSecondary,
+  SecondaryContainer,
+  OnSecondaryContainer,
+  Tertiary,
+  OnTertiary,
+  TertiaryContainer,
+  OnTertiaryContainer,
+  Error,
+  OnError,
+  ErrorContainer,
+  OnErrorContainer,
+  Surface,
+  OnSurface,
+  SurfaceVariant,
+  OnSurfaceVariant,
+  SurfaceDim,
+  SurfaceBright,
+  SurfaceContainerLowest,
+  SurfaceContainerLow,
+  SurfaceContainer,
+  SurfaceContainerHigh,
+  SurfaceContainerHighest,
+  Outline,
+  OutlineVariant,
+  InverseSurface,
+  InverseOnSurface,
+  InversePrimary,
+  Scrim,
+  Shadow,
+  Accent,
   Count
 };
 
@@ -109,11 +135,21 @@ Scheme schemeFromSeed(QColor seed, bool dark);
 const char* roleName(ColorRole role);
 
 enum class TextStyle {
-  DisplayLarge, DisplayMedium, DisplaySmall,
-  HeadlineLarge, HeadlineMedium, HeadlineSmall,
-  TitleLarge, TitleMedium, TitleSmall,
-  BodyLarge, BodyMedium, BodySmall,
-  LabelLarge, LabelMedium, LabelSmall,
+  DisplayLarge,
+  DisplayMedium,
+  DisplaySmall,
+  HeadlineLarge,
+  HeadlineMedium,
+  HeadlineSmall,
+  TitleLarge,
+  TitleMedium,
+  TitleSmall,
+  BodyLarge,
+  BodyMedium,
+  BodySmall,
+  LabelLarge,
+  LabelMedium,
+  LabelSmall,
 };
 
 class Theme : public QObject {

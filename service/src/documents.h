@@ -10,25 +10,25 @@ namespace quorvanta::service {
 
 // One line of a text document; headings are set larger and bold.
 struct DocLine {
-    enum class Kind { Title, Heading, Text, Bullet } kind;
-    std::string text;  // UTF-8
+  enum class Kind { Title, Heading, Text, Bullet } kind;
+  std::string text;  // UTF-8
 };
 
 // A valid PDF 1.4 of A4 pages with the lines in Helvetica; characters outside Latin-1 show as "?".
-std::string writePdf(const std::vector<DocLine> &lines);
+std::string writePdf(const std::vector<DocLine>& lines);
 // A minimal valid Word document (Office Open XML) with one paragraph per line.
-std::string writeDocx(const std::vector<DocLine> &lines);
+std::string writeDocx(const std::vector<DocLine>& lines);
 // A zip archive of stored (uncompressed) entries: name → bytes.
-std::string writeZip(const std::vector<std::pair<std::string, std::string>> &entries);
+std::string writeZip(const std::vector<std::pair<std::string, std::string>>& entries);
 // Markdown text of the lines.
-std::string writeMarkdown(const std::vector<DocLine> &lines);
+std::string writeMarkdown(const std::vector<DocLine>& lines);
 // An iCalendar file with one all-day event (date "yyyy-MM-dd") or, without a date, a timed
 // event starting at `startUtcMs`.
-std::string writeIcs(const std::string &uid, const std::string &summary, const std::string &description,
-                     const std::string &date, std::int64_t startUtcMs);
+std::string writeIcs(const std::string& uid, const std::string& summary, const std::string& description,
+                     const std::string& date, std::int64_t startUtcMs);
 
 // A file name made of ASCII letters, digits, "-" and "_" only (blanks become "-"), never
 // empty (falls back to `fallback`), at most 80 characters.
-std::string safeFileName(const std::string &text, const std::string &fallback);
+std::string safeFileName(const std::string& text, const std::string& fallback);
 
 }  // namespace quorvanta::service

@@ -24,7 +24,7 @@ namespace quorvanta::service {
 using json = nlohmann::ordered_json;
 
 // ---- small helpers (util.cpp) ----------------------------------------------------------
-std::string randomToken(std::size_t bytes = 32);          // url-safe, secure random
+std::string randomToken(std::size_t bytes = 32);                        // url-safe, secure random
 std::string randomId(std::string_view prefix, std::size_t chars = 16);  // base36
 std::string randomDigits(std::size_t n);
 std::string sha256Hex(std::string_view data);
@@ -32,8 +32,8 @@ std::string lowerAscii(std::string_view s);
 std::string trimmed(std::string_view s);
 std::string percentDecode(std::string_view s);
 std::int64_t nowMs();
-std::string isoUtc(std::int64_t ms);           // 2026-01-02T03:04:05.000Z
-std::string dayUtc(std::int64_t ms);           // 2026-01-02
+std::string isoUtc(std::int64_t ms);  // 2026-01-02T03:04:05.000Z
+std::string dayUtc(std::int64_t ms);  // 2026-01-02
 std::optional<std::int64_t> parseIsoMs(std::string_view text);
 bool pathMatches(std::string_view pattern, std::string_view path);
 bool methodMatches(std::string_view pattern, std::string_view method);
@@ -42,142 +42,137 @@ bool validEmail(std::string_view email);
 
 // ---- request context ------------------------------------------------------------------
 struct FileAnswer {
-    std::filesystem::path path;
-    std::string contentType;
-    std::string disposition;  // full Content-Disposition value, or empty
-    bool ranges = false;      // honour Range requests
+  std::filesystem::path path;
+  std::string contentType;
+  std::string disposition;  // full Content-Disposition value, or empty
+  bool ranges = false;      // honour Range requests
 };
 
 struct Ctx {
-    const httplib::Request *req = nullptr;
-    std::string method;
-    std::string path;         // undecoded path
-    std::map<std::string, std::string> query;  // decoded values
-    std::vector<std::string> params;  // decoded path captures
-    std::string reqContentType;  // the request's Content-Type
-    std::string body;
-    std::optional<json> jbody;  // the body as JSON when it parsed
-    std::string userId;         // set on authenticated routes
-    std::string tokenHash;
+  const httplib::Request* req = nullptr;
+  std::string method;
+  std::string path;                          // undecoded path
+  std::map<std::string, std::string> query;  // decoded values
+  std::vector<std::string> params;           // decoded path captures
+  std::string reqContentType;                // the request's Content-Type
+  std::string body;
+  std::optional<json> jbody;  // the body as JSON when it parsed
+  std::string userId;         // set on authenticated routes
+  std::string tokenHash;
 
-    int status = 200;
-    std::string out;
-    std::string contentType = "application/json";
-    HeaderList headers;
-    std::optional<FileAnswer> file;
+  int status = 200;
+  std::string out;
+  std::string contentType = "application/json";
+  HeaderList headers;
+  std::optional<FileAnswer> file;
 
-    void reply(const json &j, int st = 200) {
-        status = st;
-        out = j.dump();
-        contentType = "application/json";
-    }
-    void fail(int st, std::string_view message) {
-        reply(json{{"error", std::string(message)}}, st);
-    }
-    // An answer without an "error" text, so that the client shows its own wording.
-    void failCode(int st, std::string_view code) {
-        reply(json{{"error_code", std::string(code)}}, st);
-    }
-    void bytes(std::string data, std::string type, std::string disposition = {}) {
-        status = 200;
-        out = std::move(data);
-        contentType = std::move(type);
-        if (!disposition.empty()) headers.emplace_back("Content-Disposition", disposition);
-    }
-    // The JSON body as an object; answers 400 and returns nullptr when it is not one.
-    const json *object();
-    std::string param(std::size_t i) const { return i < params.size() ? params[i] : std::string(); }
+  void reply(const json& j, int st = 200) {
+    status = st;
+    out = j.dump();
+    contentType = "application/json";
+  }
+  void fail(int st, std::string_view message) { reply(json{{"error", std::string(message)}}, st); }
+  // An answer without an "error" text, so that the client shows its own wording.
+  void failCode(int st, std::string_view code) { reply(json{{"error_code", std::string(code)}}, st); }
+  void bytes(std::string data, std::string type, std::string disposition = {}) {
+    status = 200;
+    out = std::move(data);
+    contentType = std::move(type);
+    if (!disposition.empty()) headers.emplace_back("Content-Disposition", disposition);
+  }
+  // The JSON body as an object; answers 400 and returns nullptr when it is not one.
+  const json* object();
+  std::string param(std::size_t i) const { return i < params.size() ? params[i] : std::string(); }
 };
 
 enum class Auth { None, Bearer, BearerOrQuery };
 
 struct Route {
-    std::string method;
-    std::regex pattern;
-    Auth auth;
-    std::function<void(Ctx &)> handler;
+  std::string method;
+  std::regex pattern;
+  Auth auth;
+  std::function<void(Ctx&)> handler;
 };
 
 struct Rule {
-    enum class Kind { Delay, Drop, Force };
-    Rule(Kind k, std::string m, std::string p, int times)
-        : kind(k), method(std::move(m)), path(std::move(p)), remaining(times) {}
-    Kind kind;
-    std::string method;
-    std::string path;
-    int remaining;  // -1: unlimited
-    std::chrono::milliseconds delay{0};
-    int status = 0;
-    std::string body;
-    std::string contentType;
-    HeaderList headers;
+  enum class Kind { Delay, Drop, Force };
+  Rule(Kind k, std::string m, std::string p, int times)
+      : kind(k), method(std::move(m)), path(std::move(p)), remaining(times) {}
+  Kind kind;
+  std::string method;
+  std::string path;
+  int remaining;  // -1: unlimited
+  std::chrono::milliseconds delay{0};
+  int status = 0;
+  std::string body;
+  std::string contentType;
+  HeaderList headers;
 };
 
 struct Service::Impl {
-    explicit Impl(ServiceOptions o) : opts(std::move(o)) {}
+  explicit Impl(ServiceOptions o) : opts(std::move(o)) {}
 
-    ServiceOptions opts;
-    Db db;
-    std::unique_ptr<httplib::Server> server;
-    std::thread thread;
-    std::atomic<int> boundPort{0};
-    std::atomic<bool> stopping{false};
-    std::atomic<std::int64_t> processingDelayMs{1500};
-    std::vector<Route> routes;
+  ServiceOptions opts;
+  Db db;
+  std::unique_ptr<httplib::Server> server;
+  std::thread thread;
+  std::atomic<int> boundPort{0};
+  std::atomic<bool> stopping{false};
+  std::atomic<std::int64_t> processingDelayMs{1500};
+  std::vector<Route> routes;
 
-    mutable std::mutex mu;  // guards everything below
-    std::condition_variable cv;
-    std::vector<Rule> rules;
-    std::vector<LoggedRequest> log;
-    std::vector<std::uint64_t> logSeq;  // sequence number of each log entry
-    std::uint64_t nextSeq = 0;
-    std::size_t logBodyBytes = 0;
-    std::optional<UploadRecord> upload;
-    std::deque<std::string> lines;
+  mutable std::mutex mu;  // guards everything below
+  std::condition_variable cv;
+  std::vector<Rule> rules;
+  std::vector<LoggedRequest> log;
+  std::vector<std::uint64_t> logSeq;  // sequence number of each log entry
+  std::uint64_t nextSeq = 0;
+  std::size_t logBodyBytes = 0;
+  std::optional<UploadRecord> upload;
+  std::deque<std::string> lines;
 
-    // paths
-    std::filesystem::path dataDir() const { return opts.dataDir; }
-    std::filesystem::path audioDir() const { return opts.dataDir / "audio"; }
-    std::filesystem::path logoDir() const { return opts.dataDir / "logos"; }
-    std::filesystem::path tmpDir() const { return opts.dataDir / "tmp"; }
+  // paths
+  std::filesystem::path dataDir() const { return opts.dataDir; }
+  std::filesystem::path audioDir() const { return opts.dataDir / "audio"; }
+  std::filesystem::path logoDir() const { return opts.dataDir / "logos"; }
+  std::filesystem::path tmpDir() const { return opts.dataDir / "tmp"; }
 
-    void logLine(std::string line);
-    void openDatabase();
-    void buildRoutes();
-    void addRoute(std::string method, std::string pattern, Auth auth, std::function<void(Ctx &)> h);
+  void logLine(std::string line);
+  void openDatabase();
+  void buildRoutes();
+  void addRoute(std::string method, std::string pattern, Auth auth, std::function<void(Ctx&)> h);
 
-    // request flow
-    void handle(const httplib::Request &req, httplib::Response &res,
-                const httplib::ContentReader *reader);
-    bool authenticate(Ctx &ctx, Auth auth);
-    std::optional<Rule> takeRule(Rule::Kind kind, std::string_view method, std::string_view path);
-    std::optional<Rule> takeAnswerRule(std::string_view method, std::string_view path);
-    void waitFor(std::chrono::milliseconds d);
-    void dropConnection(const httplib::Request &req);
-    void writeAnswer(Ctx &ctx, httplib::Response &res, const httplib::Request &req);
-    void adminRoute(Ctx &ctx);
+  // request flow
+  void handle(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader);
+  bool authenticate(Ctx& ctx, Auth auth);
+  std::optional<Rule> takeRule(Rule::Kind kind, std::string_view method, std::string_view path);
+  std::optional<Rule> takeAnswerRule(std::string_view method, std::string_view path);
+  void waitFor(std::chrono::milliseconds d);
+  void dropConnection(const httplib::Request& req);
+  void writeAnswer(Ctx& ctx, httplib::Response& res, const httplib::Request& req);
+  void adminRoute(Ctx& ctx);
 
-    // identity (routes_account.cpp)
-    void addAccountRoutes();
-    std::string issueToken(const std::string &userId, const std::string &deviceId);
-    std::string createUser(const std::optional<std::string> &email, const std::optional<std::string> &provider);
-    json profileOf(const std::string &userId);
-    json loadProfileDoc(const std::string &userId);
-    void saveProfileDoc(const std::string &userId, const json &doc);
-    void deleteUserData(const std::string &userId);
+  // identity (routes_account.cpp)
+  void addAccountRoutes();
+  std::string issueToken(const std::string& userId, const std::string& deviceId);
+  std::string createUser(const std::optional<std::string>& email, const std::optional<std::string>& provider);
+  json profileOf(const std::string& userId);
+  json loadProfileDoc(const std::string& userId);
+  void saveProfileDoc(const std::string& userId, const json& doc);
+  void deleteUserData(const std::string& userId);
 
-    // meetings (routes_meetings.cpp)
-    void addMeetingRoutes();
-    void uploadMeeting(const httplib::Request &req, Ctx &ctx, const httplib::ContentReader &reader,
-                       LoggedRequest &entry, bool keep);
-    void finishDueMeetings();
-    std::optional<json> loadMeeting(const std::string &userId, const std::string &id);
-    std::optional<json> loadMeetingAnyOwner(const std::string &id, std::string *owner = nullptr);
-    void saveMeeting(const std::string &id, const json &doc);
-    std::vector<json> listMeetingDocs(const std::string &userId);
+  // meetings (routes_meetings.cpp)
+  void addMeetingRoutes();
+  void uploadMeeting(const httplib::Request& req, Ctx& ctx, const httplib::ContentReader& reader, LoggedRequest& entry,
+                     bool keep);
+  void finishDueMeetings();
+  std::optional<json> loadMeeting(const std::string& userId, const std::string& id);
+  std::optional<json> loadMeetingAnyOwner(const std::string& id, std::string* owner = nullptr);
+  void saveMeeting(const std::string& id, const json& doc);
+  std::vector<json> listMeetingDocs(const std::string& userId);
 
-    // everything else (routes_other.cpp)
-    void addOtherRoutes();
+  // everything else (routes_other.cpp)
+  void addOtherRoutes();
 };
 
 }  // namespace quorvanta::service

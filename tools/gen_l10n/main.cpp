@@ -17,63 +17,57 @@
 
 namespace {
 
-bool writeIfChanged(const QString& path, const QByteArray& content)
-{
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content)
-        return true;
-    existing.close();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(content);
-    return file.commit();
+bool writeIfChanged(const QString& path, const QByteArray& content) {
+  QFile existing(path);
+  if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content) return true;
+  existing.close();
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write(content);
+  return file.commit();
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    QTextStream err(stderr);
-    QTextStream out(stdout);
-    if (args.size() != 3) {
-        err << "usage: gen_l10n DATA_DIR OUT_DIR\n";
-        return 2;
-    }
-    const QString dataDir = args.at(1);
-    const QString outDir = args.at(2);
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  QTextStream err(stderr);
+  QTextStream out(stdout);
+  if (args.size() != 3) {
+    err << "usage: gen_l10n DATA_DIR OUT_DIR\n";
+    return 2;
+  }
+  const QString dataDir = args.at(1);
+  const QString outDir = args.at(2);
 
-    genl10n::Catalogue catalogue;
-    try {
-        catalogue = genl10n::loadCatalogue(dataDir);
-    } catch (const genl10n::DataError& e) {
-        err << "gen_l10n: error: " << QString::fromUtf8(e.what()) << "\n";
-        return 1;
-    }
-    for (const QString& warning : catalogue.warnings)
-        err << "gen_l10n: warning: " << warning << "\n";
+  genl10n::Catalogue catalogue;
+  try {
+    catalogue = genl10n::loadCatalogue(dataDir);
+  } catch (const genl10n::DataError& e) {
+    err << "gen_l10n: error: " << QString::fromUtf8(e.what()) << "\n";
+    return 1;
+  }
+  for (const QString& warning : catalogue.warnings) err << "gen_l10n: warning: " << warning << "\n";
 
-    if (!QDir().mkpath(outDir)) {
-        err << "gen_l10n: error: cannot create " << outDir << "\n";
-        return 1;
+  if (!QDir().mkpath(outDir)) {
+    err << "gen_l10n: error: cannot create " << outDir << "\n";
+    return 1;
+  }
+  const genl10n::GeneratedFiles files = genl10n::generateCatalogue(catalogue);
+  for (auto it = files.begin(); it != files.end(); ++it) {
+    if (!writeIfChanged(QDir(outDir).filePath(it.key()), it.value())) {
+      err << "gen_l10n: error: cannot write " << QDir(outDir).filePath(it.key()) << "\n";
+      return 1;
     }
-    const genl10n::GeneratedFiles files = genl10n::generateCatalogue(catalogue);
-    for (auto it = files.begin(); it != files.end(); ++it) {
-        if (!writeIfChanged(QDir(outDir).filePath(it.key()), it.value())) {
-            err << "gen_l10n: error: cannot write " << QDir(outDir).filePath(it.key()) << "\n";
-            return 1;
-        }
-    }
+  }
 
-    const qsizetype keyCount = catalogue.keys.size();
-    out << "gen_l10n: " << keyCount << " keys, " << catalogue.classes.size() << " classes\n";
-    for (const genl10n::LocaleClass& cls : catalogue.classes) {
-        if (cls.code == "en")
-            continue;
-        out << "gen_l10n: " << cls.className << ": " << cls.sameAsEnglish << " of " << keyCount
-            << " texts identical to English\n";
-    }
-    return 0;
+  const qsizetype keyCount = catalogue.keys.size();
+  out << "gen_l10n: " << keyCount << " keys, " << catalogue.classes.size() << " classes\n";
+  for (const genl10n::LocaleClass& cls : catalogue.classes) {
+    if (cls.code == "en") continue;
+    out << "gen_l10n: " << cls.className << ": " << cls.sameAsEnglish << " of " << keyCount
+        << " texts identical to English\n";
+  }
+  return 0;
 }

@@ -26,8 +26,7 @@ class BinaryReply {
 
 // What the sender receives: the reply's bytes, or nothing when no handler was registered.
 using BinaryReplyCallback = std::function<void(std::optional<Bytes>)>;
-using BinaryMessageHandler =
-    std::function<void(const Bytes& message, std::shared_ptr<BinaryReply> reply)>;
+using BinaryMessageHandler = std::function<void(const Bytes& message, std::shared_ptr<BinaryReply> reply)>;
 
 class BinaryMessenger {
  public:

@@ -4,9 +4,9 @@
 
 #include <compare>
 #include <cstdint>
-#include <type_traits>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -18,8 +18,7 @@ using EncodableMap = std::map<EncodableValue, EncodableValue>;
 
 using EncodableVariant =
     std::variant<std::monostate, bool, int32_t, int64_t, double, std::string, std::vector<uint8_t>,
-                 std::vector<int32_t>, std::vector<int64_t>, std::vector<double>, EncodableList,
-                 EncodableMap>;
+                 std::vector<int32_t>, std::vector<int64_t>, std::vector<double>, EncodableList, EncodableMap>;
 
 class EncodableValue : public EncodableVariant {
  public:
@@ -38,18 +37,20 @@ class EncodableValue : public EncodableVariant {
   }
 
   template <typename T>
-  const T* Get() const { return std::get_if<T>(this); }
+  const T* Get() const {
+    return std::get_if<T>(this);
+  }
   template <typename T>
-  bool Is() const { return std::holds_alternative<T>(*this); }
+  bool Is() const {
+    return std::holds_alternative<T>(*this);
+  }
 
   // Looks up a string key in a map value; null when absent or when this is not a map.
   const EncodableValue* Find(const std::string& key) const;
 
   // Ordered first by kind, then by value (lists and maps element by element), so values can key
   // a map. Written out by hand: the variant's own operators would recurse into themselves.
-  friend std::weak_ordering operator<=>(const EncodableValue& a, const EncodableValue& b) {
-    return a.Compare(b);
-  }
+  friend std::weak_ordering operator<=>(const EncodableValue& a, const EncodableValue& b) { return a.Compare(b); }
   friend bool operator==(const EncodableValue& a, const EncodableValue& b) { return a.Compare(b) == 0; }
 
  private:

@@ -22,10 +22,10 @@ inline constexpr const char* kDefaultEntryPoint = "quorvanta_app_main";
 // What the engine runs: the files of the program's "data" folder. Relative paths are resolved
 // against the folder of the running program.
 struct EngineProject {
-  std::string assetsPath;        // data/assets
-  std::string icuDataPath;       // data/icudtl.dat; may be absent where ICU carries its data
-  std::string appLibraryPath;    // data/app.so
-  std::string entryPointName;    // empty: kDefaultEntryPoint
+  std::string assetsPath;                        // data/assets
+  std::string icuDataPath;                       // data/icudtl.dat; may be absent where ICU carries its data
+  std::string appLibraryPath;                    // data/app.so
+  std::string entryPointName;                    // empty: kDefaultEntryPoint
   std::vector<std::string> entryPointArguments;  // UTF-8, without the program's name
 
   // The project laid out in `dataFolder` in the standard way.
@@ -67,8 +67,7 @@ class ViewController {
   void ForceRedraw();
   // Lets the engine and its plugins see messages of the host's top-level window first; a value
   // means the message was handled and the host skips its own handling.
-  std::optional<intptr_t> HandleTopLevelWindowProc(void* hwnd, unsigned message, uintptr_t wparam,
-                                                   intptr_t lparam);
+  std::optional<intptr_t> HandleTopLevelWindowProc(void* hwnd, unsigned message, uintptr_t wparam, intptr_t lparam);
 
   struct Impl;
 

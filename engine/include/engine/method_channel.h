@@ -35,14 +35,13 @@ class MethodResult {
 struct MethodResponse {
   enum class Kind { success, error, notImplemented, noHandler, malformed };
   Kind kind = Kind::malformed;
-  EncodableValue result;      // success
-  std::string code;           // error; for malformed, the reason
-  std::string message;        // error
-  EncodableValue details;     // error
+  EncodableValue result;   // success
+  std::string code;        // error; for malformed, the reason
+  std::string message;     // error
+  EncodableValue details;  // error
 };
 
-using MethodCallHandler =
-    std::function<void(const MethodCall& call, std::unique_ptr<MethodResult> result)>;
+using MethodCallHandler = std::function<void(const MethodCall& call, std::unique_ptr<MethodResult> result)>;
 
 class MethodChannel {
  public:

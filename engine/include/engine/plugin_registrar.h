@@ -32,9 +32,7 @@ class PluginRegistrar {
   void AddPlugin(std::unique_ptr<Plugin> plugin);
 
   EnginePluginRegistrarRef ref() { return reinterpret_cast<EnginePluginRegistrarRef>(this); }
-  static PluginRegistrar* FromRef(EnginePluginRegistrarRef ref) {
-    return reinterpret_cast<PluginRegistrar*>(ref);
-  }
+  static PluginRegistrar* FromRef(EnginePluginRegistrarRef ref) { return reinterpret_cast<PluginRegistrar*>(ref); }
 
  private:
   std::string name_;

@@ -43,8 +43,8 @@ class StandardMessageCodec {
   // Streaming pieces, used by the method codec to put several values in one buffer.
   void WriteValue(std::vector<uint8_t>& out, const EncodableValue& value) const;
   // Reads one value at `pos`, advancing it; false with `error` set on malformed input.
-  bool ReadValue(const uint8_t* data, size_t size, size_t& pos, EncodableValue& value,
-                 std::string& error, int depth = 0) const;
+  bool ReadValue(const uint8_t* data, size_t size, size_t& pos, EncodableValue& value, std::string& error,
+                 int depth = 0) const;
 };
 
 // A call of a named method with its arguments.

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include "utils.h"
 
@@ -21,17 +21,15 @@ TEST(Arguments, SplitByTheWindowsRulesAndConvertedToUtf8) {
       // An unpaired surrogate empties that argument alone.
       {L"quorvanta.exe one \xD800x three", {"one", "", "three"}},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ArgumentsFromCommandLine(c.commandLine), c.arguments);
-  }
+  for (const auto& c : cases) { EXPECT_EQ(ArgumentsFromCommandLine(c.commandLine), c.arguments); }
 }
 
 TEST(Arguments, WideToUtf8IsStrict) {
   EXPECT_EQ(WideToUtf8(nullptr), "");
   EXPECT_EQ(WideToUtf8(L""), "");
   EXPECT_EQ(WideToUtf8(L"quorvanta"), "quorvanta");
-  EXPECT_EQ(WideToUtf8(L"\xDC00"), "");          // lone low surrogate
-  EXPECT_EQ(WideToUtf8(L"ok\xD83D"), "");        // high surrogate at the end
+  EXPECT_EQ(WideToUtf8(L"\xDC00"), "");    // lone low surrogate
+  EXPECT_EQ(WideToUtf8(L"ok\xD83D"), "");  // high surrogate at the end
   EXPECT_EQ(WideToUtf8(L"\xD83D\xDE00"), "\xf0\x9f\x98\x80");
 }
 

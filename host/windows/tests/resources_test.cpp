@@ -19,8 +19,7 @@ std::wstring ProgramPath() {
 
 struct Program : ::testing::Test {
   void SetUp() override {
-    module = LoadLibraryExW(ProgramPath().c_str(), nullptr,
-                            LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    module = LoadLibraryExW(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(module, nullptr) << "quorvanta.exe not found beside the test";
   }
   void TearDown() override {
@@ -61,15 +60,13 @@ TEST_F(Program, IconGroup101HoldsTheTenImages) {
     GroupIconEntry entry;
     memcpy(&entry, group.data() + 6 + i * sizeof(GroupIconEntry), sizeof(entry));
     images.emplace_back(entry.width == 0 ? 256 : entry.width, entry.bitCount);
-    const std::string image = Resource(RT_ICON, MAKEINTRESOURCEW(entry.id),
-                                       MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    const std::string image =
+        Resource(RT_ICON, MAKEINTRESOURCEW(entry.id), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
     ASSERT_EQ(image.size(), entry.bytes);
-    if (images.back().first == 256) {
-      EXPECT_EQ(image.substr(1, 3), "PNG") << "the 256 px image is PNG-compressed";
-    }
+    if (images.back().first == 256) { EXPECT_EQ(image.substr(1, 3), "PNG") << "the 256 px image is PNG-compressed"; }
   }
-  const std::vector<std::pair<int, int>> expected = {
-      {256, 32}, {48, 4}, {48, 8}, {48, 32}, {32, 4}, {32, 8}, {32, 32}, {16, 4}, {16, 8}, {16, 32}};
+  const std::vector<std::pair<int, int>> expected = {{256, 32}, {48, 4},  {48, 8}, {48, 32}, {32, 4},
+                                                     {32, 8},   {32, 32}, {16, 4}, {16, 8},  {16, 32}};
   EXPECT_EQ(images, expected);
   EXPECT_NE(LoadIconW(module, MAKEINTRESOURCEW(101)), nullptr);
 }
@@ -94,16 +91,15 @@ TEST_F(Program, VersionBlock) {
   EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
 
   WORD* translation = nullptr;
-  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
-                             reinterpret_cast<void**>(&translation), &length));
+  ASSERT_TRUE(
+      VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
   ASSERT_EQ(length, 4u);
   EXPECT_EQ(translation[0], 0x0409);
   EXPECT_EQ(translation[1], 0x04E4);
 
   const std::pair<const wchar_t*, const wchar_t*> strings[] = {
-      {L"CompanyName", L"Haldricor"},         {L"FileDescription", L"Quorvanta"},
-      {L"FileVersion", L"1.3.2+55"},          {L"InternalName", L"quorvanta"},
-      {L"OriginalFilename", L"quorvanta.exe"}, {L"ProductName", L"Quorvanta"},
+      {L"CompanyName", L"Haldricor"},   {L"FileDescription", L"Quorvanta"},      {L"FileVersion", L"1.3.2+55"},
+      {L"InternalName", L"quorvanta"},  {L"OriginalFilename", L"quorvanta.exe"}, {L"ProductName", L"Quorvanta"},
       {L"ProductVersion", L"1.3.2+55"},
   };
   for (const auto& [key, value] : strings) {
@@ -119,8 +115,7 @@ TEST_F(Program, VersionBlock) {
 }
 
 TEST_F(Program, ManifestAsksForInvokerLevelPerMonitorDpiAndNamesWindows10) {
-  const std::string manifest =
-      Resource(RT_MANIFEST, MAKEINTRESOURCEW(1), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+  const std::string manifest = Resource(RT_MANIFEST, MAKEINTRESOURCEW(1), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
   ASSERT_FALSE(manifest.empty());
   EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
   EXPECT_NE(manifest.find("uiAccess=\"false\""), std::string::npos);

@@ -47,8 +47,8 @@ bool SameRect(const RECT& a, const RECT& b) {
 }
 
 std::string Describe(const RECT& r) {
-  return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
-         std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
+         std::to_string(r.bottom - r.top);
 }
 
 struct Window : ::testing::Test {
@@ -71,7 +71,9 @@ struct Window : ::testing::Test {
     }
   }
 
-  void Pump(DWORD ms) { PumpUntil([] { return false; }, ms); }
+  void Pump(DWORD ms) {
+    PumpUntil([] { return false; }, ms);
+  }
 
   bool quitSeen = false;
 };
@@ -246,6 +248,5 @@ TEST(Dpi, TheWindowIsScaledByTheMonitorsDpi) {
 
   Win32Window window;
   ASSERT_TRUE(window.OpenWindow(L"dpi", {10, 10}, {460, 900})) << "error " << GetLastError();
-  EXPECT_TRUE(SameRect(WindowRect(window.window_handle()), row->rect))
-      << Describe(WindowRect(window.window_handle()));
+  EXPECT_TRUE(SameRect(WindowRect(window.window_handle()), row->rect)) << Describe(WindowRect(window.window_handle()));
 }

@@ -107,9 +107,10 @@ class PulseContext : public AudioContext {
     if (!context_) return;
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return;
     connected_ = PumpUntil([this] {
-      const auto s = pa_context_get_state(context_);
-      return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
-    }) && pa_context_get_state(context_) == PA_CONTEXT_READY;
+                   const auto s = pa_context_get_state(context_);
+                   return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
+                 }) &&
+                 pa_context_get_state(context_) == PA_CONTEXT_READY;
   }
   ~PulseContext() override {
     if (context_) {
@@ -167,9 +168,10 @@ class PulseContext : public AudioContext {
       return nullptr;
     }
     const bool ready = PumpUntil([stream] {
-      const auto s = pa_stream_get_state(stream);
-      return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
-    }) && pa_stream_get_state(stream) == PA_STREAM_READY;
+                         const auto s = pa_stream_get_state(stream);
+                         return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
+                       }) &&
+                       pa_stream_get_state(stream) == PA_STREAM_READY;
     if (!ready) {
       pa_stream_disconnect(stream);
       pa_stream_unref(stream);

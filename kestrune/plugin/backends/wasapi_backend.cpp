@@ -2,10 +2,10 @@
 // the default capture endpoint, both in shared mode. COM runs in the multithreaded mode on each
 // capture thread, initialised by the thread's context.
 
-#include <windows.h>
-#include <mmdeviceapi.h>
 #include <audioclient.h>
+#include <mmdeviceapi.h>
 #include <mmreg.h>
+#include <windows.h>
 
 #include <string>
 
@@ -59,10 +59,14 @@ StreamFormat ReadFormat(const WAVEFORMATEX* wfx) {
     isPcm = IsEqualGUID(ext->SubFormat, kSubtypePcm);
     isFloat = IsEqualGUID(ext->SubFormat, kSubtypeFloat);
   }
-  if (isPcm && wfx->wBitsPerSample == 16) f.sample = SampleFormat::int16;
-  else if (isPcm && wfx->wBitsPerSample == 24) f.sample = SampleFormat::int24;
-  else if (isPcm && wfx->wBitsPerSample == 32) f.sample = SampleFormat::int32;
-  else if (isFloat && wfx->wBitsPerSample == 32) f.sample = SampleFormat::float32;
+  if (isPcm && wfx->wBitsPerSample == 16)
+    f.sample = SampleFormat::int16;
+  else if (isPcm && wfx->wBitsPerSample == 24)
+    f.sample = SampleFormat::int24;
+  else if (isPcm && wfx->wBitsPerSample == 32)
+    f.sample = SampleFormat::int32;
+  else if (isFloat && wfx->wBitsPerSample == 32)
+    f.sample = SampleFormat::float32;
   return f;
 }
 
@@ -122,8 +126,7 @@ class WasapiContext : public AudioContext {
 
   std::string DefaultEndpointId(Flow flow) override {
     IMMDevice* device = nullptr;
-    if (FAILED(enumerator_->GetDefaultAudioEndpoint(flow == Flow::render ? eRender : eCapture, eConsole,
-                                                    &device)) ||
+    if (FAILED(enumerator_->GetDefaultAudioEndpoint(flow == Flow::render ? eRender : eCapture, eConsole, &device)) ||
         !device) {
       return {};
     }
@@ -134,8 +137,7 @@ class WasapiContext : public AudioContext {
 
   std::unique_ptr<AudioStream> Open(Flow flow, bool loopback, std::string& error) override {
     auto s = std::make_unique<WasapiStream>();
-    if (FAILED(enumerator_->GetDefaultAudioEndpoint(flow == Flow::render ? eRender : eCapture, eConsole,
-                                                    &s->device)) ||
+    if (FAILED(enumerator_->GetDefaultAudioEndpoint(flow == Flow::render ? eRender : eCapture, eConsole, &s->device)) ||
         !s->device) {
       error = flow == Flow::render ? text::kNoSpeakers : text::kNoMicrophone;
       return nullptr;
@@ -155,8 +157,7 @@ class WasapiContext : public AudioContext {
       error = text::kRefused;
       return nullptr;
     }
-    if (FAILED(s->client->GetService(kIidAudioCaptureClient, reinterpret_cast<void**>(&s->capture))) ||
-        !s->capture) {
+    if (FAILED(s->client->GetService(kIidAudioCaptureClient, reinterpret_cast<void**>(&s->capture))) || !s->capture) {
       error = text::kNoAttach;
       return nullptr;
     }

@@ -7,9 +7,7 @@
 namespace kestrune {
 
 CaptureSession::CaptureSession(AudioBackend& backend, Clock& clock, int startTimeoutMs)
-    : clock_(clock),
-      systemWorker_(backend, clock, startTimeoutMs),
-      micWorker_(backend, clock, startTimeoutMs) {}
+    : clock_(clock), systemWorker_(backend, clock, startTimeoutMs), micWorker_(backend, clock, startTimeoutMs) {}
 
 CaptureSession::~CaptureSession() {
   if (recording_) {
@@ -18,8 +16,7 @@ CaptureSession::~CaptureSession() {
   }
 }
 
-bool CaptureSession::Start(const std::filesystem::path& systemTrack,
-                           const std::filesystem::path& micTrack,
+bool CaptureSession::Start(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
                            const std::filesystem::path& output, std::string& error) {
   if (recording_) return true;
   const int64_t origin = clock_.Now();

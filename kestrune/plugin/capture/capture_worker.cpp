@@ -34,8 +34,7 @@ bool CaptureWorker::Start(bool loopback, TrackWriter* track, std::string& error)
   std::string text;
   {
     std::unique_lock lock(mutex_);
-    wake_.wait_for(lock, std::chrono::milliseconds(startTimeoutMs_),
-                   [this] { return !running_ || ready_; });
+    wake_.wait_for(lock, std::chrono::milliseconds(startTimeoutMs_), [this] { return !running_ || ready_; });
     text = errorText_;
   }
   if (ready_ && text.empty()) return true;

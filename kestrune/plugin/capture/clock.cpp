@@ -17,12 +17,11 @@ class HighResolutionClock : public Clock {
     LARGE_INTEGER counter, frequency;
     QueryPerformanceCounter(&counter);
     QueryPerformanceFrequency(&frequency);
-    return static_cast<int64_t>(static_cast<double>(counter.QuadPart) /
-                                static_cast<double>(frequency.QuadPart) * 10'000'000.0);
+    return static_cast<int64_t>(static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart) *
+                                10'000'000.0);
 #else
     using namespace std::chrono;
-    return duration_cast<duration<int64_t, std::ratio<1, 10'000'000>>>(
-               steady_clock::now().time_since_epoch())
+    return duration_cast<duration<int64_t, std::ratio<1, 10'000'000> > >(steady_clock::now().time_since_epoch())
         .count();
 #endif
   }

@@ -7,8 +7,8 @@ namespace kestrune {
 namespace {
 
 template <typename Read>
-void MixFrames(const uint8_t* data, uint32_t frames, uint32_t channels, uint32_t blockAlign,
-               uint32_t bytesPerSample, float* out, Read read) {
+void MixFrames(const uint8_t* data, uint32_t frames, uint32_t channels, uint32_t blockAlign, uint32_t bytesPerSample,
+               float* out, Read read) {
   const double divisor = channels == 0 ? 1.0 : static_cast<double>(channels);
   for (uint32_t f = 0; f < frames; ++f) {
     const uint8_t* frame = data + static_cast<size_t>(f) * blockAlign;
@@ -20,14 +20,13 @@ void MixFrames(const uint8_t* data, uint32_t frames, uint32_t channels, uint32_t
 
 }  // namespace
 
-void Downmix(const StreamFormat& format, const uint8_t* data, uint32_t frames, bool silent,
-             std::vector<float>& mono) {
+void Downmix(const StreamFormat& format, const uint8_t* data, uint32_t frames, bool silent, std::vector<float>& mono) {
   mono.resize(frames);
   float* out = mono.data();
   const uint32_t bytes = StreamFormat::BytesPerSample(format.sample);
   // A frame must hold every channel; a format that claims otherwise is not read.
-  const bool readable = data != nullptr && !silent && bytes != 0 && format.channels != 0 &&
-                        format.blockAlign >= bytes * format.channels;
+  const bool readable =
+      data != nullptr && !silent && bytes != 0 && format.channels != 0 && format.blockAlign >= bytes * format.channels;
   if (!readable) {
     std::fill(mono.begin(), mono.end(), 0.0f);
     return;
@@ -44,7 +43,8 @@ void Downmix(const StreamFormat& format, const uint8_t* data, uint32_t frames, b
     case SampleFormat::int24:
       MixFrames(data, frames, ch, align, bytes, out, [](const uint8_t* p) {
         int32_t v = static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
-                                         static_cast<uint32_t>(p[2]) << 24) >> 8;
+                                         static_cast<uint32_t>(p[2]) << 24) >>
+                    8;
         return v * (1.0 / 8388608.0);
       });
       break;
@@ -62,8 +62,7 @@ void Downmix(const StreamFormat& format, const uint8_t* data, uint32_t frames, b
         return std::isfinite(v) ? static_cast<double>(v) : 0.0;
       });
       break;
-    case SampleFormat::unknown:
-      break;
+    case SampleFormat::unknown: break;
   }
 }
 

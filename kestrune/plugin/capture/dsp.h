@@ -15,8 +15,7 @@ inline constexpr double kTrackRate = 16000.0;
 // Writes one mono sample per frame into `mono` (resized to `frames`): the mean of the frame's
 // channels. Silent packets, holes and formats that cannot be read give zeros; so does every
 // sample that is not a finite number.
-void Downmix(const StreamFormat& format, const uint8_t* data, uint32_t frames, bool silent,
-             std::vector<float>& mono);
+void Downmix(const StreamFormat& format, const uint8_t* data, uint32_t frames, bool silent, std::vector<float>& mono);
 
 // Converts a stream of mono samples at the device rate to 16,000 Hz, carrying its state from
 // block to block: any split of the same input gives the same output.

@@ -47,9 +47,8 @@ struct KestrunePlugin::Answer {
   std::string message;
 };
 
-void KestrunePlugin::RegisterWithRegistrar(engine::PluginRegistrar* registrar,
-                                           std::unique_ptr<AudioBackend> backend, Clock& clock,
-                                           PlatformHooks hooks, int startTimeoutMs) {
+void KestrunePlugin::RegisterWithRegistrar(engine::PluginRegistrar* registrar, std::unique_ptr<AudioBackend> backend,
+                                           Clock& clock, PlatformHooks hooks, int startTimeoutMs) {
   engine::MethodChannel channel(registrar->messenger(), kChannelName);
   auto plugin = std::make_unique<KestrunePlugin>(std::move(backend), clock, registrar->platformRunner(),
                                                  std::move(hooks), startTimeoutMs);
@@ -60,8 +59,8 @@ void KestrunePlugin::RegisterWithRegistrar(engine::PluginRegistrar* registrar,
   registrar->AddPlugin(std::move(plugin));
 }
 
-KestrunePlugin::KestrunePlugin(std::unique_ptr<AudioBackend> backend, Clock& clock,
-                               engine::TaskRunner* platform, PlatformHooks hooks, int startTimeoutMs)
+KestrunePlugin::KestrunePlugin(std::unique_ptr<AudioBackend> backend, Clock& clock, engine::TaskRunner* platform,
+                               PlatformHooks hooks, int startTimeoutMs)
     : backend_(std::move(backend)),
       platform_(platform),
       hooks_(std::move(hooks)),
@@ -69,8 +68,7 @@ KestrunePlugin::KestrunePlugin(std::unique_ptr<AudioBackend> backend, Clock& clo
 
 KestrunePlugin::~KestrunePlugin() = default;
 
-void KestrunePlugin::HandleMethodCall(const engine::MethodCall& call,
-                                      std::unique_ptr<engine::MethodResult> result) {
+void KestrunePlugin::HandleMethodCall(const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
   std::shared_ptr<engine::MethodResult> pending(std::move(result));
   worker_.Post([this, call, pending] {
     auto answer = std::make_shared<Answer>(Handle(call));
@@ -101,8 +99,8 @@ KestrunePlugin::Answer KestrunePlugin::Handle(const engine::MethodCall& call) {
     return a;
   };
   auto permissions = [] {
-    return EncodableValue(EncodableMap{{EncodableValue("system"), EncodableValue(true)},
-                                       {EncodableValue("mic"), EncodableValue(true)}});
+    return EncodableValue(
+        EncodableMap{{EncodableValue("system"), EncodableValue(true)}, {EncodableValue("mic"), EncodableValue(true)}});
   };
 
   if (method == "isSupported") return success(EncodableValue(true));

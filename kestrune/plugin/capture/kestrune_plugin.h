@@ -49,12 +49,11 @@ PlatformHooks DefaultPlatformHooks();
 
 class KestrunePlugin : public engine::Plugin {
  public:
-  static void RegisterWithRegistrar(engine::PluginRegistrar* registrar,
-                                    std::unique_ptr<AudioBackend> backend, Clock& clock,
-                                    PlatformHooks hooks, int startTimeoutMs = 4000);
+  static void RegisterWithRegistrar(engine::PluginRegistrar* registrar, std::unique_ptr<AudioBackend> backend,
+                                    Clock& clock, PlatformHooks hooks, int startTimeoutMs = 4000);
 
-  KestrunePlugin(std::unique_ptr<AudioBackend> backend, Clock& clock, engine::TaskRunner* platform,
-                 PlatformHooks hooks, int startTimeoutMs = 4000);
+  KestrunePlugin(std::unique_ptr<AudioBackend> backend, Clock& clock, engine::TaskRunner* platform, PlatformHooks hooks,
+                 int startTimeoutMs = 4000);
   ~KestrunePlugin() override;
 
   void HandleMethodCall(const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result);

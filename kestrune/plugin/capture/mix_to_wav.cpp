@@ -87,8 +87,8 @@ class TrackReader {
     if (!window_ || windowStart != windowStart_) {
       Unmap();
       windowLength_ = static_cast<size_t>(std::min<uint64_t>(kWindowBytes, size_ - windowStart));
-      void* m = ::mmap(nullptr, windowLength_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_,
-                       static_cast<off_t>(windowStart));
+      void* m =
+          ::mmap(nullptr, windowLength_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, static_cast<off_t>(windowStart));
       if (m == MAP_FAILED) return 0;
       window_ = static_cast<const uint8_t*>(m);
       windowStart_ = windowStart;
@@ -96,7 +96,7 @@ class TrackReader {
     const size_t at = static_cast<size_t>(offset - windowStart_);
     const size_t bytes = std::min(windowLength_ - at, kMixChunk * sizeof(float));
     data = reinterpret_cast<const float*>(window_ + at);
-    return bytes / sizeof(float);  // a torn last sample is left out
+    return bytes / sizeof(float);                    // a torn last sample is left out
 #endif
   }
 
@@ -242,8 +242,7 @@ bool Covers(const ChunkPeaks* peaks, const TrackReader& track) {
 }
 
 bool MixToWav(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
-              const std::filesystem::path& output, std::string& error, const MixHints& hints,
-              uint64_t maxSamples) {
+              const std::filesystem::path& output, std::string& error, const MixHints& hints, uint64_t maxSamples) {
   maxSamples = std::min(maxSamples, kWavMaxSamples);
   std::vector<float> a(kMixChunk), b(kMixChunk);
   TrackReader system(systemTrack), mic(micTrack);

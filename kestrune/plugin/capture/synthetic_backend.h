@@ -14,10 +14,10 @@
 namespace kestrune {
 
 struct SyntheticDevice {
-  bool present = true;          // false: the direction has no default endpoint
-  std::string openError;        // non-empty: every open fails with this text
+  bool present = true;           // false: the direction has no default endpoint
+  std::string openError;         // non-empty: every open fails with this text
   std::string id = "synthetic";  // the default endpoint's id
-  bool idReadable = true;       // false: the open stream cannot tell its id
+  bool idReadable = true;        // false: the open stream cannot tell its id
   StreamFormat format{48000, 2, SampleFormat::float32, 8};
   uint32_t packetFrames = 480;  // 10 ms at 48 kHz
   int openDelayMs = 0;          // time an open takes

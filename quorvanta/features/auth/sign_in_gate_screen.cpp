@@ -85,9 +85,7 @@ QCoro::Task<> SignInGateScreen::_retry() {
   std::exception_ptr failure;
   try {
     co_await _onRetry();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  } catch (...) { failure = std::current_exception(); }
   if (mounted(self)) {
     _busy = false;
     _refresh();

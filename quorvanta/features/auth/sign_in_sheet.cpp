@@ -177,9 +177,7 @@ QCoro::Task<> SignInMethods::_sendCode() {
   std::optional<QString> failure;
   try {
     co_await Api::instance().otpRequest(address);
-  } catch (const std::exception& e) {
-    failure = friendlyError(e);
-  }
+  } catch (const std::exception& e) { failure = friendlyError(e); }
   if (!mounted(self)) co_return;
   if (failure) {
     _fail(*failure);
@@ -201,9 +199,7 @@ QCoro::Task<> SignInMethods::_verifyCode() {
   std::optional<QString> failure;
   try {
     co_await Api::instance().otpVerify(_address(), code);
-  } catch (const std::exception& e) {
-    failure = friendlyError(e);
-  }
+  } catch (const std::exception& e) { failure = friendlyError(e); }
   if (!mounted(self)) co_return;
   if (failure) {
     _fail(*failure);
@@ -232,10 +228,9 @@ QCoro::Task<> SignInMethods::_google() {
 void SignInMethods::_reportSignInFailure(const QString& code, const QString& errorText) {
   std::printf("sign-in failed: google / %s / %s\n", qPrintable(code), qPrintable(errorText));
   std::fflush(stdout);
-  Api::instance().reportClientEvent(QStringLiteral("sign_in_failed"),
-                                    QStringLiteral("google sign-in failed: ") + errorText,
-                                    QJsonObject{{QStringLiteral("provider"), QStringLiteral("google")},
-                                                {QStringLiteral("error_code"), code}});
+  Api::instance().reportClientEvent(
+      QStringLiteral("sign_in_failed"), QStringLiteral("google sign-in failed: ") + errorText,
+      QJsonObject{{QStringLiteral("provider"), QStringLiteral("google")}, {QStringLiteral("error_code"), code}});
 }
 
 void SignInMethods::_useDifferentEmail() {

@@ -17,8 +17,7 @@ QString textOf(const QJsonValue& value) {
 
 }  // namespace
 
-std::optional<LastTimeBrief> lastTimeBrief(const std::optional<QJsonObject>& minutes,
-                                           const QJsonObject& speakerNames) {
+std::optional<LastTimeBrief> lastTimeBrief(const std::optional<QJsonObject>& minutes, const QJsonObject& speakerNames) {
   if (!minutes) return std::nullopt;
   LastTimeBrief brief;
   for (const QJsonValue& decision : minutes->value(QStringLiteral("decisions")).toArray()) {
@@ -33,7 +32,7 @@ std::optional<LastTimeBrief> lastTimeBrief(const std::optional<QJsonObject>& min
     const QString owner = textOf(task.value(QStringLiteral("owner"))).trimmed();
     const QString name = speakerNames.contains(owner) ? textOf(speakerNames.value(owner)).trimmed() : owner;
     brief.openTasks << (name.isEmpty() || name == QLatin1String("Unassigned") ? text
-                                                                             : text + QStringLiteral(" — ") + name);
+                                                                              : text + QStringLiteral(" — ") + name);
   }
   if (brief.decisions.isEmpty() && brief.openTasks.isEmpty()) return std::nullopt;
   return brief;

@@ -41,8 +41,8 @@ void forgetProcessingOptions() {
 #include <QVBoxLayout>
 
 #include "core/async.h"
-#include "l10n/minutes_languages.h"
 #include "l10n/l10n.h"
+#include "l10n/minutes_languages.h"
 #include "ui/kit.h"
 
 namespace {
@@ -71,8 +71,8 @@ ui::Card* optionRow(ui::Icon icon, QColor iconColor, const QString& title, const
   line->addLayout(texts, 1);
   if (chevron) {
     auto* arrow = new QLabel;
-    arrow->setPixmap(ui::icon(ui::Icon::ChevronRight, ui::Theme::scheme()[ui::ColorRole::OnSurfaceVariant])
-                         .pixmap(20, 20));
+    arrow->setPixmap(
+        ui::icon(ui::Icon::ChevronRight, ui::Theme::scheme()[ui::ColorRole::OnSurfaceVariant]).pixmap(20, 20));
     line->addWidget(arrow);
   }
   row->contentLayout()->addLayout(line);
@@ -97,8 +97,8 @@ ProcessingOptionsSheet::ProcessingOptionsSheet(ProcessingOptions initial, int co
   column->addWidget(subtitle);
   column->addSpacing(8);
 
-  auto* languageRow = optionRow(ui::Icon::Translate, kAccent, t->minutesLanguage(),
-                                _opts.language.value_or(QString()), &_languageValue, true);
+  auto* languageRow = optionRow(ui::Icon::Translate, kAccent, t->minutesLanguage(), _opts.language.value_or(QString()),
+                                &_languageValue, true);
   connect(languageRow, &ui::Card::clicked, this, [this] { spawn(_pickLanguage()); });
   column->addWidget(languageRow);
 

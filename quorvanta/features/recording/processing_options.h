@@ -30,8 +30,8 @@ namespace ui {
 class Button;
 }
 
-#include <QWidget>
 #include <qcoro/qcorotask.h>
+#include <QWidget>
 
 // Asks how to process an upload: the remembered options at once, else the sheet, which starts by
 // itself after its countdown. Never answers none.

@@ -9,8 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -23,13 +23,13 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "platform/meeting_capture.h"
-#include "platform/kestrune.h"
-#include "l10n/l10n.h"
-#include "platform/notifications.h"
-#include "platform/folders.h"
-#include "store/prefs.h"
 #include "features/recording/processing_options.h"
+#include "l10n/l10n.h"
+#include "platform/folders.h"
+#include "platform/kestrune.h"
+#include "platform/meeting_capture.h"
+#include "platform/notifications.h"
+#include "store/prefs.h"
 #include "store/recording_journal.h"
 #include "ui/kit.h"
 
@@ -240,20 +240,17 @@ QCoro::Task<> RecordingScreen::_start() {
   bool permitted = false;
   try {
     permitted = co_await _capture->hasPermission();
-  } catch (...) {
-  }
+  } catch (...) {}
   bool started = false;
   if (permitted) {
     try {
       const QString folder = QDir(documentsDir()).filePath(QStringLiteral("recordings"));
       if (!QDir().mkpath(folder)) throw std::runtime_error("no recordings folder");
-      _segmentPath = folder + QLatin1Char('/') + QString::number(QDateTime::currentMSecsSinceEpoch()) +
-                     QStringLiteral(".wav");
+      _segmentPath =
+          folder + QLatin1Char('/') + QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".wav");
       co_await Kestrune::start(*_segmentPath);
       started = co_await Kestrune::isRecording();
-    } catch (...) {
-      started = false;
-    }
+    } catch (...) { started = false; }
   }
   if (!mounted(self)) co_return;
   if (!started) {
@@ -341,19 +338,16 @@ QCoro::Task<bool> RecordingScreen::_startNewSegment() {
   if (!_segmentPath || _finishing) co_return false;
   try {
     co_await _capture->stop();
-  } catch (...) {
-  }
+  } catch (...) {}
   const QString stopped = *_segmentPath;
   ++_segmentNumber;
-  const QString next = segmentBase(stopped) + QStringLiteral("-p") + QString::number(_segmentNumber) +
-                       QStringLiteral(".wav");
+  const QString next =
+      segmentBase(stopped) + QStringLiteral("-p") + QString::number(_segmentNumber) + QStringLiteral(".wav");
   bool started = false;
   try {
     co_await Kestrune::start(next);
     started = co_await Kestrune::isRecording();
-  } catch (...) {
-    started = false;
-  }
+  } catch (...) { started = false; }
   if (!started) co_return false;
   if (!_earlierSegments.contains(stopped)) _earlierSegments.append(stopped);
   _segmentPath = next;
@@ -441,8 +435,7 @@ QCoro::Task<std::optional<QString>> RecordingScreen::_endCapture() {
   std::optional<QString> stopped;
   try {
     stopped = co_await _capture->stop();
-  } catch (...) {
-  }
+  } catch (...) {}
   clearRecordingJournal();
   co_return stopped;
 }
@@ -519,17 +512,14 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
         },
         options.language, options.tier, fields);
     uploaded = true;
-  } catch (...) {
-    uploaded = false;
-  }
+  } catch (...) { uploaded = false; }
 
   if (uploaded) {
     // The files go before the page closes, so the home screen never lists them as a draft.
     deleteAll();
     try {
       co_await Notifier::_init();
-    } catch (...) {
-    }
+    } catch (...) {}
     if (mounted(self)) _close(true);
     co_return;
   }
@@ -676,15 +666,13 @@ void RecordingScreen::_build() {
   if (!_options.selfMode) {
     _teamChips = new ui::ChipRow(ui::ChipRow::Mode::Choice, true);
     _teamChips->setCompact(true);
-    connect(_teamChips, &ui::ChipRow::chosen, this, [this](const QVariant& id) {
-      _pickTeam(id.isValid() ? std::optional(id.toString()) : std::nullopt);
-    });
+    connect(_teamChips, &ui::ChipRow::chosen, this,
+            [this](const QVariant& id) { _pickTeam(id.isValid() ? std::optional(id.toString()) : std::nullopt); });
     column->addWidget(_teamChips);
     _templateChips = new ui::ChipRow(ui::ChipRow::Mode::Choice, true);
     _templateChips->setCompact(true);
-    connect(_templateChips, &ui::ChipRow::chosen, this, [this](const QVariant& id) {
-      _pickTemplate(id.isValid() ? std::optional(id.toString()) : std::nullopt);
-    });
+    connect(_templateChips, &ui::ChipRow::chosen, this,
+            [this](const QVariant& id) { _pickTemplate(id.isValid() ? std::optional(id.toString()) : std::nullopt); });
     column->addWidget(_templateChips);
     _consent = new ConsentToggle;
     connect(_consent, &QAbstractButton::clicked, this, [this] { _toggleConsent(); });
@@ -745,7 +733,8 @@ void RecordingScreen::_rebuildChips() {
   if (!_templates.isEmpty()) {
     _templateChips->addChip(t->templateGeneral(), QVariant());
     for (const auto& item : _templates)
-      _templateChips->addChip(item.value(QStringLiteral("label")).toString(), item.value(QStringLiteral("id")).toString());
+      _templateChips->addChip(item.value(QStringLiteral("label")).toString(),
+                              item.value(QStringLiteral("id")).toString());
   }
   _refresh();
 }

@@ -12,8 +12,8 @@
 #include <memory>
 #include <optional>
 
-#include "features/recording/last_time_brief.h"
 #include "core/async.h"
+#include "features/recording/last_time_brief.h"
 #include "ui/navigator.h"
 
 class MeetingCapture;

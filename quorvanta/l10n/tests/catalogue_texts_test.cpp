@@ -7,53 +7,47 @@
 
 namespace {
 
-std::unique_ptr<AppLocalizations> catalogue(const char* locale)
-{
-    return lookupAppLocalizations(AppLocale::fromTag(QString::fromLatin1(locale)));
+std::unique_ptr<AppLocalizations> catalogue(const char* locale) {
+  return lookupAppLocalizations(AppLocale::fromTag(QString::fromLatin1(locale)));
 }
 
 struct TextCase {
-    const char* locale;
-    std::function<QString(const AppLocalizations&)> text;
-    QString expected;
+  const char* locale;
+  std::function<QString(const AppLocalizations&)> text;
+  QString expected;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os)
-{
-    *os << c.locale << ": " << c.expected.toStdString();
-}
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.locale << ": " << c.expected.toStdString(); }
 
 class CatalogueTexts : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(CatalogueTexts, MatchTheProductTexts)
-{
-    const TextCase& c = GetParam();
-    EXPECT_EQ(c.text(*catalogue(c.locale)), c.expected);
+TEST_P(CatalogueTexts, MatchTheProductTexts) {
+  const TextCase& c = GetParam();
+  EXPECT_EQ(c.text(*catalogue(c.locale)), c.expected);
 }
 
 QString openSettings(const AppLocalizations& l) { return l.openSettings(); }
-auto deleteMeetings(int n) { return [n](const AppLocalizations& l) { return l.deleteMeetingsTitle(n); }; }
-auto importPartial(int a, int b, int c)
-{
-    return [=](const AppLocalizations& l) { return l.importPartial(a, b, c); };
+auto deleteMeetings(int n) {
+  return [n](const AppLocalizations& l) { return l.deleteMeetingsTitle(n); };
 }
-auto members(int n) { return [n](const AppLocalizations& l) { return l.nMembers(n); }; }
-auto termPlaces(const char* variant, int n)
-{
-    return [=](const AppLocalizations& l) { return l.termPlaces(QString::fromUtf8(variant), n); };
+auto importPartial(int a, int b, int c) {
+  return [=](const AppLocalizations& l) { return l.importPartial(a, b, c); };
 }
-auto lastTime(int n, const char* owner)
-{
-    return [=](const AppLocalizations& l) { return l.lastTimeOpenItems(n, QString::fromUtf8(owner)); };
+auto members(int n) {
+  return [n](const AppLocalizations& l) { return l.nMembers(n); };
+}
+auto termPlaces(const char* variant, int n) {
+  return [=](const AppLocalizations& l) { return l.termPlaces(QString::fromUtf8(variant), n); };
+}
+auto lastTime(int n, const char* owner) {
+  return [=](const AppLocalizations& l) { return l.lastTimeOpenItems(n, QString::fromUtf8(owner)); };
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Catalogue, CatalogueTexts,
     ::testing::Values(
-        TextCase{"en", openSettings, u"Open Settings"_qs},
-        TextCase{"de", openSettings, u"Einstellungen öffnen"_qs},
-        TextCase{"zh", openSettings, u"打开设置"_qs},
-        TextCase{"zh-Hant", openSettings, u"開啟「設定」"_qs},
+        TextCase{"en", openSettings, u"Open Settings"_qs}, TextCase{"de", openSettings, u"Einstellungen öffnen"_qs},
+        TextCase{"zh", openSettings, u"打开设置"_qs}, TextCase{"zh-Hant", openSettings, u"開啟「設定」"_qs},
         TextCase{"zh-Hant-TW", openSettings, u"開啟「設定」"_qs},
         TextCase{"en", [](const AppLocalizations& l) { return l.delete_(); }, u"Delete"_qs},
         TextCase{"en", [](const AppLocalizations& l) { return l.cancel(); }, u"Cancel"_qs},
@@ -69,10 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"zh-Hant-TW", deleteMeetings(1), u"要刪除這場會議嗎？"_qs},
         TextCase{"zh-Hant-TW", deleteMeetings(7), u"要刪除這 7 場會議嗎？"_qs},
         // "1 član" and "2 člana" name their numbers: 101 and 102 go by category (one → other, two → few).
-        TextCase{"sl", members(1), u"1 član"_qs},
-        TextCase{"sl", members(101), u"101 članov"_qs},
-        TextCase{"sl", members(102), u"102 člani"_qs},
-        TextCase{"ar", members(11), u"11 أعضاء"_qs},
+        TextCase{"sl", members(1), u"1 član"_qs}, TextCase{"sl", members(101), u"101 članov"_qs},
+        TextCase{"sl", members(102), u"102 člani"_qs}, TextCase{"ar", members(11), u"11 أعضاء"_qs},
         // The count is the second parameter; forms that insert it follow the category.
         TextCase{"en", termPlaces("colour", 0), u"“colour”  ·  0 places"_qs},
         TextCase{"en", termPlaces("colour", 1), u"“colour”  ·  1 place"_qs},
@@ -84,9 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Integers as plain ASCII digits, parameters in the order each language places them.
         TextCase{"en", importPartial(-5, 12345, 1000000),
                  u"-5 of 12345 imported — 1000000 failed. Tap Import to retry those files."_qs},
-        TextCase{"de", importPartial(2, 5, 3),
-                 u"2 von 5 importiert – 3 fehlgeschlagen. Auf „Importieren“ tippen, um diese Dateien erneut zu versuchen."_qs},
-        TextCase{"bn", importPartial(2, 5, 3),
-                 u"5-এর মধ্যে 2টি ইমপোর্ট হয়েছে — 3টি ব্যর্থ হয়েছে। ফাইলগুলোর জন্য আবার চেষ্টা করতে 'ইমপোর্ট'-এ ট্যাপ করুন।"_qs}));
+        TextCase{
+            "de", importPartial(2, 5, 3),
+            u"2 von 5 importiert – 3 fehlgeschlagen. Auf „Importieren“ tippen, um diese Dateien erneut zu versuchen."_qs},
+        TextCase{
+            "bn", importPartial(2, 5, 3),
+            u"5-এর মধ্যে 2টি ইমপোর্ট হয়েছে — 3টি ব্যর্থ হয়েছে। ফাইলগুলোর জন্য আবার চেষ্টা করতে 'ইমপোর্ট'-এ ট্যাপ করুন।"_qs}));
 
 }  // namespace

@@ -6,21 +6,19 @@
 
 namespace {
 
-TEST(SystemCatalogue, SkipsALanguageWithoutCatalogue)
-{
-    const QList<AppLocale> preferred = systemPreferredLocales();
-    ASSERT_FALSE(preferred.isEmpty());
-    EXPECT_EQ(preferred.first().languageCode, "sw");
-    EXPECT_EQ(systemL10n()->localeName, "fr");
-    refreshInterfaceLocale();
-    EXPECT_EQ(interfaceLocale().toString(), "fr");
+TEST(SystemCatalogue, SkipsALanguageWithoutCatalogue) {
+  const QList<AppLocale> preferred = systemPreferredLocales();
+  ASSERT_FALSE(preferred.isEmpty());
+  EXPECT_EQ(preferred.first().languageCode, "sw");
+  EXPECT_EQ(systemL10n()->localeName, "fr");
+  refreshInterfaceLocale();
+  EXPECT_EQ(interfaceLocale().toString(), "fr");
 }
 
-TEST(SystemCatalogue, IsMadeAnewAtEveryCall)
-{
-    const auto first = systemL10n();
-    const auto second = systemL10n();
-    EXPECT_NE(first.get(), second.get());
+TEST(SystemCatalogue, IsMadeAnewAtEveryCall) {
+  const auto first = systemL10n();
+  const auto second = systemL10n();
+  EXPECT_NE(first.get(), second.get());
 }
 
 }  // namespace

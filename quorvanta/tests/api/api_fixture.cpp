@@ -66,9 +66,7 @@ std::string describe(const std::exception_ptr& error) {
   } catch (const ApiException& e) {
     return "ApiException(" + e.message.toStdString() + ", " +
            (e.statusCode ? std::to_string(*e.statusCode) : std::string("no status")) + ")";
-  } catch (const std::exception& e) {
-    return std::string("error: ") + e.what();
-  }
+  } catch (const std::exception& e) { return std::string("error: ") + e.what(); }
   return "unknown error";
 }
 

@@ -10,8 +10,8 @@
 
 #include <quorvanta_service/service.h>
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -32,8 +32,7 @@ class ApiFixture : public ::testing::Test {
   void registerDevice();
 
   // The logged requests for a method and path pattern (see the service's scripting rules).
-  std::vector<quorvanta::service::LoggedRequest> logged(std::string_view method,
-                                                        std::string_view path) const;
+  std::vector<quorvanta::service::LoggedRequest> logged(std::string_view method, std::string_view path) const;
 
   // The error of a finished outcome as ApiException; fails the test when it is something else.
   template <typename T>
@@ -43,9 +42,7 @@ class ApiFixture : public ::testing::Test {
     if (!outcome.error) return ApiException(QString());
     try {
       std::rethrow_exception(outcome.error);
-    } catch (const ApiException& e) {
-      return e;
-    } catch (const std::exception& e) {
+    } catch (const ApiException& e) { return e; } catch (const std::exception& e) {
       ADD_FAILURE() << "not an ApiException: " << e.what();
     }
     return ApiException(QString());

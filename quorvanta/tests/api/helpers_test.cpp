@@ -1,13 +1,13 @@
 // JSON helpers, the preferences facade and analytics.
 
-#include "platform/analytics.h"
 #include "core/json_util.h"
+#include "platform/analytics.h"
 #include "platform/credential_store.h"
 #include "store/prefs.h"
 #include "tests/api/run_task.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
 
 TEST(JsonUtil, DecodesEveryKindAtTheTop) {
   EXPECT_EQ(json::decode(QByteArray("5")), QJsonValue(5));
@@ -110,9 +110,7 @@ TEST(KeychainCredentialStore, WritesReadsAndRemoves) {
     std::string why = "unknown";
     try {
       std::rethrow_exception(written.error);
-    } catch (const std::exception& e) {
-      why = e.what();
-    }
+    } catch (const std::exception& e) { why = e.what(); }
     GTEST_SKIP() << "no secret store reachable: " << why;
   }
   const auto read = apitest::run(store.read(key), 10000);

@@ -33,8 +33,7 @@ TEST_F(ApiFixture, FirstStartStoresTheDeviceIdBeforeRegisteringAndReusesItAfterA
   ASSERT_TRUE(again.ok()) << describe(again.error);
   const auto registrations = logged("POST", "/api/register");
   ASSERT_EQ(registrations.size(), 1u);
-  EXPECT_EQ(registrations[0].body,
-            "{\"device_id\":\"" + deviceId.toStdString() + "\",\"platform\":\"windows\"}");
+  EXPECT_EQ(registrations[0].body, "{\"device_id\":\"" + deviceId.toStdString() + "\",\"platform\":\"windows\"}");
   EXPECT_FALSE(registrations[0].hasHeader("Authorization"));
   ASSERT_TRUE(api().token);
   EXPECT_EQ(store().values.value("token"), *api().token);
@@ -107,8 +106,8 @@ TEST_F(ApiFixture, ConcurrentInitsShareOneRegistration) {
 }
 
 TEST_F(ApiFixture, MalformedGrantsFailWithATypeErrorAndStoreNothing) {
-  const char* bodies[] = {R"([{"token":"t"}])", R"({"token":5})", R"({"user_id":"u"})",
-                          R"({"token":"t","user_id":7})", "\"t\"", ""};
+  const char* bodies[] = {R"([{"token":"t"}])",           R"({"token":5})", R"({"user_id":"u"})",
+                          R"({"token":"t","user_id":7})", "\"t\"",          ""};
   for (const char* body : bodies) {
     svc().forceResponse("POST", "/api/register", 200, body, 1);
     const auto outcome = run(api().init());
@@ -140,8 +139,7 @@ TEST_F(ApiFixture, CodeSignInRequestsVerifiesAndAdoptsTheAccount) {
   const QString deviceToken = *api().token;
   const QString email = QStringLiteral("ada@example.com");
   ASSERT_TRUE(run(api().otpRequest(email)).ok());
-  EXPECT_EQ(svc().lastRequest("POST", "/api/auth/otp/request")->body,
-            "{\"email\":\"ada@example.com\"}");
+  EXPECT_EQ(svc().lastRequest("POST", "/api/auth/otp/request")->body, "{\"email\":\"ada@example.com\"}");
   const auto code = svc().lastOtpCode(email.toStdString());
   ASSERT_TRUE(code);
 
@@ -165,9 +163,7 @@ TEST_F(ApiFixture, CodeSignInRequestsVerifiesAndAdoptsTheAccount) {
   const auto me = run(api().getMe());
   ASSERT_TRUE(me.ok());
   EXPECT_EQ(me.value->value("email").toString(), email);
-  if (grant.value->contains("user_id")) {
-    EXPECT_EQ(Prefs::string("user_id"), api().userId);
-  }
+  if (grant.value->contains("user_id")) { EXPECT_EQ(Prefs::string("user_id"), api().userId); }
 }
 
 TEST_F(ApiFixture, SignInStatusTexts) {

@@ -8,8 +8,8 @@
 #include <QCoro/QCoroTask>
 
 #include <exception>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 namespace apitest {
@@ -36,9 +36,7 @@ QCoro::Task<> capture(QCoro::Task<T> task, Outcome<ValueOf<T>>* out) {
     } else {
       out->value = co_await task;
     }
-  } catch (...) {
-    out->error = std::current_exception();
-  }
+  } catch (...) { out->error = std::current_exception(); }
   out->finished = true;
 }
 

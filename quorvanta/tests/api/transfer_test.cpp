@@ -105,8 +105,7 @@ TEST_F(Transfers, OneFileWithoutOptionsSendsOnlyTheIdAndTheAudio) {
   EXPECT_FALSE(request.hasHeader("X-Timezone"));
 
   // The first accepted upload marks the first-recording flag.
-  EXPECT_TRUE(qvtest::waitUntil(
-      [] { return Prefs::getBool(Analytics::kFirstRecordingSentKey, false); }, 2000));
+  EXPECT_TRUE(qvtest::waitUntil([] { return Prefs::getBool(Analytics::kFirstRecordingSentKey, false); }, 2000));
 }
 
 TEST_F(Transfers, EveryFieldInOrderThenTheAudioPartsInOrder) {
@@ -125,20 +124,22 @@ TEST_F(Transfers, EveryFieldInOrderThenTheAudioPartsInOrder) {
   fields.teamId = "team-1";
   fields.marks = {3, 17};
   Progress progress;
-  const auto outcome = run(api().uploadMeeting(main, progress.callback(), QStringLiteral("German"),
-                                               QStringLiteral("fast"), fields));
+  const auto outcome =
+      run(api().uploadMeeting(main, progress.callback(), QStringLiteral("German"), QStringLiteral("fast"), fields));
   ASSERT_TRUE(outcome.ok()) << describe(outcome.error);
 
   const auto upload = *svc().lastUpload();
   EXPECT_EQ(namesOf(upload.parts),
             (std::vector<std::string>{"client_upload_id", "duration_sec", "started_at", "parent_id", "title",
-                                      "template", "consent_noted", "team_id", "output_language", "tier",
-                                      "marks", "audio", "audio", "audio"}));
+                                      "template", "consent_noted", "team_id", "output_language", "tier", "marks",
+                                      "audio", "audio", "audio"}));
   EXPECT_EQ(field(upload.parts, "duration_sec")->value, "3725");
   EXPECT_EQ(field(upload.parts, "started_at")->value, "2024-05-06T07:08:07.123Z");
   EXPECT_EQ(field(upload.parts, "parent_id")->value, "parent-1");
   const UploadPart* title = field(upload.parts, "title");
-  EXPECT_EQ(title->value, "\xc3\x9c" "bergabe \xe2\x80\x93 Plan");
+  EXPECT_EQ(title->value,
+            "\xc3\x9c"
+            "bergabe \xe2\x80\x93 Plan");
   EXPECT_EQ(title->header("content-type"), "text/plain; charset=utf-8");
   EXPECT_EQ(title->header("content-transfer-encoding"), "binary");
   EXPECT_EQ(field(upload.parts, "template")->header("content-type"), "");
@@ -232,8 +233,7 @@ TEST_F(Transfers, LogoUpload) {
   const QString gif = writeFile(_files, "logo.gif", QByteArray("GIF89a"));
   svc().forceResponse("POST", "/api/me/brand-logo", 200, "{}", 1);
   ASSERT_TRUE(run(api().uploadBrandLogo(gif)).ok());
-  EXPECT_NE(svc().lastRequest("POST", "/api/me/brand-logo")->body.find("content-type: image/jpeg"),
-            std::string::npos);
+  EXPECT_NE(svc().lastRequest("POST", "/api/me/brand-logo")->body.find("content-type: image/jpeg"), std::string::npos);
 
   // Refused: its own text, without status or body, even for a 401 (no recovery).
   svc().forceResponse("POST", "/api/me/brand-logo", 401, R"({"error":"x"})", 1);
@@ -255,8 +255,8 @@ TEST_F(Transfers, MeetingFileDownloads) {
   const std::string token = api().token->toStdString();
   const std::string m = "/api/meetings/m%201";
   svc().forceResponse("GET", m + "/pdf", 200, "%PDF-1.4 minutes", 1, "application/pdf");
-  const auto pdf = run(api().downloadPdf("m 1", "Q3: Plan & Budget", QStringLiteral("German (Swiss)"),
-                                         QStringLiteral("summary,notes")));
+  const auto pdf = run(
+      api().downloadPdf("m 1", "Q3: Plan & Budget", QStringLiteral("German (Swiss)"), QStringLiteral("summary,notes")));
   ASSERT_TRUE(pdf.ok()) << describe(pdf.error);
   EXPECT_EQ(*pdf.value, _downloads.filePath("Q3-Plan-Budget-minutes.pdf"));
   EXPECT_EQ(readFile(*pdf.value), QByteArray("%PDF-1.4 minutes"));
@@ -290,8 +290,7 @@ TEST_F(Transfers, MeetingFileDownloads) {
   EXPECT_FALSE(e.body);
 
   // The audio address.
-  EXPECT_EQ(api().audioUrl("m 1"),
-            QString::fromStdString(svc().baseUrl() + m + "/audio?token=" + token));
+  EXPECT_EQ(api().audioUrl("m 1"), QString::fromStdString(svc().baseUrl() + m + "/audio?token=" + token));
 }
 
 TEST_F(Transfers, DownloadRecoversOnceFromA401) {

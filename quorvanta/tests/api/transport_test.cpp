@@ -44,41 +44,75 @@ TEST_P(StatusTable, ChoosesMessageStatusAndBody) {
   EXPECT_EQ(e.message, c.message);
   EXPECT_EQ(e.statusCode, std::optional<int>(c.status));
   ASSERT_EQ(e.body.has_value(), c.bodyKept);
-  if (c.bodyKept) {
-    EXPECT_EQ(QJsonValue(*e.body), parse(c.body));
-  }
+  if (c.bodyKept) { EXPECT_EQ(QJsonValue(*e.body), parse(c.body)); }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Api, StatusTable,
     ::testing::Values(
-        StatusCase{"NoContentIsAFailure", 204, "", {}, QStringLiteral("Fallback"),
-                   QStringLiteral("Fallback"), false},
-        StatusCase{"CreatedIsAFailure", 201, R"({"id":"m1"})", {}, QStringLiteral("Fallback"),
-                   QStringLiteral("Fallback"), true},
-        StatusCase{"StatusTextWinsOverServiceText", 429, R"({"error":"Slow down"})",
-                   QStringLiteral("Too many"), QStringLiteral("Fallback"),
-                   QStringLiteral("Too many"), true},
-        StatusCase{"StatusTextWithoutServiceText", 429, R"({})", QStringLiteral("Too many"),
+        StatusCase{"NoContentIsAFailure", 204, "", {}, QStringLiteral("Fallback"), QStringLiteral("Fallback"), false},
+        StatusCase{"CreatedIsAFailure",
+                   201,
+                   R"({"id":"m1"})",
+                   {},
+                   QStringLiteral("Fallback"),
+                   QStringLiteral("Fallback"),
+                   true},
+        StatusCase{"StatusTextWinsOverServiceText", 429, R"({"error":"Slow down"})", QStringLiteral("Too many"),
                    QStringLiteral("Fallback"), QStringLiteral("Too many"), true},
-        StatusCase{"ServiceTextWithoutStatusText", 429, R"({"error":"Slow down"})", {},
-                   QStringLiteral("Fallback"), QStringLiteral("Slow down"), true},
-        StatusCase{"BlankServiceTextFallsBack", 500, R"({"error":"   "})", {},
-                   QStringLiteral("Fallback"), QStringLiteral("Fallback"), true},
-        StatusCase{"ServiceTextKeptUntrimmed", 500, R"({"error":" Disk full "})", {},
-                   QStringLiteral("Fallback"), QStringLiteral(" Disk full "), true},
-        StatusCase{"NonTextErrorFallsBack", 500, R"({"error":42})", {},
-                   QStringLiteral("Fallback"), QStringLiteral("Fallback"), true},
-        StatusCase{"ListBodyIsNotKept", 500, R"([{"error":"x"}])", {},
-                   QStringLiteral("Fallback"), QStringLiteral("Fallback"), false},
-        StatusCase{"InvalidJsonBody", 502, "<html>Bad gateway</html>", {},
-                   QStringLiteral("Fallback"), QStringLiteral("Fallback"), false},
-        StatusCase{"BadRequestWithServiceText", 400, R"({"error":"Bad email"})", {},
-                   QStringLiteral("Fallback"), QStringLiteral("Bad email"), true},
-        StatusCase{"NotFoundWithoutBody", 404, "", {}, QStringLiteral("Fallback"),
-                   QStringLiteral("Fallback"), false},
-        StatusCase{"NoFallbackGivesGenericText", 500, "", {}, std::nullopt,
-                   apiText("somethingWentWrong"), false}),
+        StatusCase{"StatusTextWithoutServiceText", 429, R"({})", QStringLiteral("Too many"), QStringLiteral("Fallback"),
+                   QStringLiteral("Too many"), true},
+        StatusCase{"ServiceTextWithoutStatusText",
+                   429,
+                   R"({"error":"Slow down"})",
+                   {},
+                   QStringLiteral("Fallback"),
+                   QStringLiteral("Slow down"),
+                   true},
+        StatusCase{"BlankServiceTextFallsBack",
+                   500,
+                   R"({"error":"   "})",
+                   {},
+                   QStringLiteral("Fallback"),
+                   QStringLiteral("Fallback"),
+                   true},
+        StatusCase{"ServiceTextKeptUntrimmed",
+                   500,
+                   R"({"error":" Disk full "})",
+                   {},
+                   QStringLiteral("Fallback"),
+                   QStringLiteral(" Disk full "),
+                   true},
+        StatusCase{"NonTextErrorFallsBack",
+                   500,
+                   R"({"error":42})",
+                   {},
+                   QStringLiteral("Fallback"),
+                   QStringLiteral("Fallback"),
+                   true},
+        StatusCase{"ListBodyIsNotKept",
+                   500,
+                   R"([{"error":"x"}])",
+                   {},
+                   QStringLiteral("Fallback"),
+                   QStringLiteral("Fallback"),
+                   false},
+        StatusCase{"InvalidJsonBody",
+                   502,
+                   "<html>Bad gateway</html>",
+                   {},
+                   QStringLiteral("Fallback"),
+                   QStringLiteral("Fallback"),
+                   false},
+        StatusCase{"BadRequestWithServiceText",
+                   400,
+                   R"({"error":"Bad email"})",
+                   {},
+                   QStringLiteral("Fallback"),
+                   QStringLiteral("Bad email"),
+                   true},
+        StatusCase{"NotFoundWithoutBody", 404, "", {}, QStringLiteral("Fallback"), QStringLiteral("Fallback"), false},
+        StatusCase{"NoFallbackGivesGenericText", 500, "", {}, std::nullopt, apiText("somethingWentWrong"), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ApiFixture, SuccessReturnsTheDecodedValueOfAnyKind) {
@@ -266,8 +300,10 @@ TEST_F(ApiFixture, ConnectivityFailuresBecomeNetworkErrorWithoutStatus) {
 }
 
 TEST_F(ApiFixture, GuardPassesOtherErrorsThrough) {
-  const auto outcome = run(api()._guardNet(
-      []() -> QCoro::Task<HttpAnswer> { throw JsonTypeError(QStringLiteral("bad shape")); co_return HttpAnswer{}; }));
+  const auto outcome = run(api()._guardNet([]() -> QCoro::Task<HttpAnswer> {
+    throw JsonTypeError(QStringLiteral("bad shape"));
+    co_return HttpAnswer{};
+  }));
   ASSERT_TRUE(outcome.error);
   EXPECT_THROW(std::rethrow_exception(outcome.error), JsonTypeError);
 }
@@ -315,8 +351,7 @@ TEST_F(ApiFixture, ClientEventsAreSpacedRedactedAndNeverReportThemselves) {
   // At most kClientEventsPerMinute events in one minute.
   now += 61'000;
   svc().clearRequests();
-  for (int i = 0; i < Api::kClientEventsPerMinute + 5; ++i)
-    api().reportClientEvent("flood", QString::number(i), {});
+  for (int i = 0; i < Api::kClientEventsPerMinute + 5; ++i) api().reportClientEvent("flood", QString::number(i), {});
   settle();
   EXPECT_EQ(int(sent().size()), Api::kClientEventsPerMinute);
 
@@ -333,12 +368,9 @@ TEST(ApiErrors, FriendlyErrorTexts) {
   EXPECT_EQ(friendlyError(QStringLiteral("Exception: Disk full")), QStringLiteral("Disk full"));
   EXPECT_EQ(friendlyError(QStringLiteral("FormatException: bad")), QStringLiteral("Formatbad"));
   EXPECT_EQ(friendlyError(QStringLiteral("plain")), QStringLiteral("plain"));
-  EXPECT_EQ(friendlyError(ApiException(QStringLiteral("Exception: kept"), 500)),
-            QStringLiteral("Exception: kept"));
-  EXPECT_EQ(friendlyError(std::make_exception_ptr(std::runtime_error("Exception: x"))),
-            QStringLiteral("x"));
-  EXPECT_EQ(friendlyError(std::make_exception_ptr(ApiException(QStringLiteral("m")))),
-            QStringLiteral("m"));
+  EXPECT_EQ(friendlyError(ApiException(QStringLiteral("Exception: kept"), 500)), QStringLiteral("Exception: kept"));
+  EXPECT_EQ(friendlyError(std::make_exception_ptr(std::runtime_error("Exception: x"))), QStringLiteral("x"));
+  EXPECT_EQ(friendlyError(std::make_exception_ptr(ApiException(QStringLiteral("m")))), QStringLiteral("m"));
 }
 
 TEST(ApiErrors, ServerErrorMessage) {
@@ -350,7 +382,6 @@ TEST(ApiErrors, ServerErrorMessage) {
 }
 
 TEST(ApiErrors, ConnectivityMessage) {
-  EXPECT_EQ(connectivityMessage(std::make_exception_ptr(ConnectivityError("x"))),
-            kNetworkErrorMessage());
+  EXPECT_EQ(connectivityMessage(std::make_exception_ptr(ConnectivityError("x"))), kNetworkErrorMessage());
   EXPECT_FALSE(connectivityMessage(std::make_exception_ptr(std::runtime_error("x"))));
 }

@@ -78,10 +78,14 @@ int main(int argc, char** argv) {
   resetPeak();
   const long idleKb = statusKb("VmRSS");
   qint64 lastSent = 0, total = 0;
-  const auto outcome = apitest::run(
-      api.uploadMeeting(large, [&](qint64 sent, qint64 all) { lastSent = sent; total = all; }, std::nullopt,
-                        std::nullopt),
-      600000);
+  const auto outcome = apitest::run(api.uploadMeeting(
+                                        large,
+                                        [&](qint64 sent, qint64 all) {
+                                          lastSent = sent;
+                                          total = all;
+                                        },
+                                        std::nullopt, std::nullopt),
+                                    600000);
   const long peakKb = statusKb("VmHWM");
   if (!outcome.ok()) {
     std::fprintf(stderr, "upload failed\n");

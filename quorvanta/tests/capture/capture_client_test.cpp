@@ -17,12 +17,12 @@
 #include <qcoro/qcorotask.h>
 
 #include "capture/kestrune_plugin.h"
-#include "platform/meeting_capture.h"
 #include "capture/synthetic_backend.h"
 #include "engine/method_channel.h"
 #include "engine/plugin_registrar.h"
-#include "platform/kestrune.h"
 #include "platform/channels.h"
+#include "platform/kestrune.h"
+#include "platform/meeting_capture.h"
 #include "tests/support/screen_test.h"
 
 using engine::EncodableMap;
@@ -86,9 +86,7 @@ T Await(QCoro::Task<T> task) {
   auto run = [&]() -> QCoro::Task<> {
     try {
       result = co_await std::move(task);
-    } catch (...) {
-      error = std::current_exception();
-    }
+    } catch (...) { error = std::current_exception(); }
     done = true;
   };
   QCoro::Task<> running = run();
@@ -117,9 +115,7 @@ Outcome RunOp(const std::function<QCoro::Task<EncodableValue>()>& op) {
     return Await(op());
   } catch (const CaptureException& e) {
     return std::make_pair(e.code(), e.message());
-  } catch (const std::exception& e) {
-    return std::string("other");
-  }
+  } catch (const std::exception& e) { return std::string("other"); }
 }
 
 QCoro::Task<EncodableValue> isRecordingOp() { co_return EncodableValue(co_await Kestrune::isRecording()); }
@@ -225,9 +221,7 @@ TEST_F(ChannelFixture, WindowsCaptureConstants) {
   try {
     Await(capture->resume());
     ADD_FAILURE() << "resume must fail";
-  } catch (const UnsupportedCaptureOperation& e) {
-    EXPECT_STREQ(e.what(), "Windows capture cannot pause");
-  }
+  } catch (const UnsupportedCaptureOperation& e) { EXPECT_STREQ(e.what(), "Windows capture cannot pause"); }
   bool changed = false;
   auto states = capture->stateChanges([&](bool) { changed = true; });
   qvtest::waitUntil([] { return false; }, 300);
@@ -277,9 +271,9 @@ TEST_F(ChannelFixture, LevelRequestsFollow250MsAfterEachAnswerAndNeverOverlap) {
 TEST_F(ChannelFixture, ARecordingThroughThePlugin) {
   EventLoopRunner platform;
   auto registrar = std::make_unique<engine::PluginRegistrar>("KestrunePluginCApi", messenger.get(), &platform);
-  kestrune::KestrunePlugin::RegisterWithRegistrar(
-      registrar.get(), std::make_unique<kestrune::SyntheticBackend>(kestrune::SystemClock()),
-      kestrune::SystemClock(), kestrune::PlatformHooks{});
+  kestrune::KestrunePlugin::RegisterWithRegistrar(registrar.get(),
+                                                  std::make_unique<kestrune::SyntheticBackend>(kestrune::SystemClock()),
+                                                  kestrune::SystemClock(), kestrune::PlatformHooks{});
   QTemporaryDir dir;
   const QString wav = dir.filePath(QStringLiteral("1700000000000.wav"));
 

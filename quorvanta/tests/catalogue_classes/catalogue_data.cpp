@@ -16,11 +16,10 @@ const QStringList& formNames() {
 }
 
 const QStringList& classCodes() {
-  static const QStringList codes{
-      "ar", "bn", "ca", "cs", "da", "de", "el", "en", "es", "fi", "fil", "fr", "gu", "he", "hi",
-      "hr", "hu", "id", "it", "ja", "kn", "ko", "ml", "mr", "ms", "nb", "nl", "or", "pa", "pl",
-      "pt", "ro", "ru", "sk", "sl", "sv", "ta", "te", "th", "tr", "uk", "ur", "vi", "zh",
-      "zh_Hant", "zh_Hant_TW"};
+  static const QStringList codes{"ar", "bn", "ca", "cs", "da", "de", "el", "en", "es",      "fi",        "fil", "fr",
+                                 "gu", "he", "hi", "hr", "hu", "id", "it", "ja", "kn",      "ko",        "ml",  "mr",
+                                 "ms", "nb", "nl", "or", "pa", "pl", "pt", "ro", "ru",      "sk",        "sl",  "sv",
+                                 "ta", "te", "th", "tr", "uk", "ur", "vi", "zh", "zh_Hant", "zh_Hant_TW"};
   return codes;
 }
 

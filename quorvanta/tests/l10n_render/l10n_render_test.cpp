@@ -14,17 +14,17 @@
 #include <QTemporaryDir>
 #include <QTextLayout>
 
+#include "app/quorvanta_app.h"
 #include "app/root_gate.h"
-#include "features/auth/sign_in_gate_screen.h"
-#include "features/home/home_screen.h"
 #include "engine/method_channel.h"
 #include "engine/task_runner.h"
-#include "l10n/l10n.h"
-#include "app/quorvanta_app.h"
-#include "platform/channels.h"
-#include "platform/folders.h"
+#include "features/auth/sign_in_gate_screen.h"
+#include "features/home/home_screen.h"
 #include "features/recording/processing_options.h"
 #include "features/recording/recording_screen.h"
+#include "l10n/l10n.h"
+#include "platform/channels.h"
+#include "platform/folders.h"
 #include "tests/api/api_fixture.h"
 #include "ui/kit.h"
 
@@ -84,8 +84,7 @@ QStringList textsWithMissingGlyphs(const QWidget* root) {
   for (const auto& [widget, text] : shownTexts(root)) {
     QTextLayout layout(text, widget->font());
     layout.beginLayout();
-    while (layout.createLine().isValid()) {
-    }
+    while (layout.createLine().isValid()) {}
     layout.endLayout();
     for (const QGlyphRun& run : layout.glyphRuns())
       if (run.glyphIndexes().contains(0)) {
@@ -101,8 +100,7 @@ QStringList textsWithMissingGlyphs(const QWidget* root) {
 QStringList cutOffTexts(const QWidget* root) {
   QStringList cut;
   for (const QLabel* label : root->findChildren<QLabel*>()) {
-    if (!label->isVisibleTo(root) || label->wordWrap() || label->text().isEmpty() ||
-        Qt::mightBeRichText(label->text()))
+    if (!label->isVisibleTo(root) || label->wordWrap() || label->text().isEmpty() || Qt::mightBeRichText(label->text()))
       continue;
     if (label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
       cut << QStringLiteral("label \"%1\" needs %2 px, has %3")

@@ -35,8 +35,9 @@ struct RecordingOpener {
 // The outcome of a call on a channel as the app sees it.
 engine::MethodResponse callChannel(const char* channel, const char* method) {
   std::optional<engine::MethodResponse> response;
-  engine::MethodChannel(appMessenger(), channel)
-      .InvokeMethod(method, {}, [&](engine::MethodResponse r) { response = std::move(r); });
+  engine::MethodChannel(appMessenger(), channel).InvokeMethod(method, {}, [&](engine::MethodResponse r) {
+    response = std::move(r);
+  });
   qvtest::waitUntil([&] { return response.has_value(); }, 2000);
   return response.value_or(engine::MethodResponse{});
 }
@@ -46,15 +47,14 @@ engine::MethodResponse callChannel(const char* channel, const char* method) {
 TEST(DeepLinkSource, InitialLinkAndLaterLinksComeFromThePlugin) {
   TestEngine engine;
   auto* registrar = engine.registrar("DeepLinksPlugin");
-  registrar->AddPlugin(std::make_unique<deep_links::DeepLinksPlugin>(registrar->messenger(),
-                                                                     "quorvanta://share/tok"));
+  registrar->AddPlugin(std::make_unique<deep_links::DeepLinksPlugin>(registrar->messenger(), "quorvanta://share/tok"));
   EXPECT_EQ(QCoro::waitFor(DeepLinks::instance()->initialLink()), QStringLiteral("quorvanta://share/tok"));
 
   QStringList received;
   // A link that arrives before anyone listens is kept for the first listener.
   DeepLinksPluginHandleLink("quorvanta://record");
-  auto connection = QObject::connect(DeepLinks::instance(), &DeepLinks::linkReceived,
-                                     [&](const QString& link) { received << link; });
+  auto connection =
+      QObject::connect(DeepLinks::instance(), &DeepLinks::linkReceived, [&](const QString& link) { received << link; });
   DeepLinksPluginHandleLink("quorvanta://record?mode=self");
   qvtest::waitUntil([&] { return received.size() == 2; }, 2000);
   EXPECT_EQ(received, (QStringList{"quorvanta://record", "quorvanta://record?mode=self"}));
@@ -101,9 +101,9 @@ TEST(UrlLauncherFacade, OpensHttpsAndMailtoOnly) {
   }
   // Non-ASCII text travels percent-encoded.
   EXPECT_TRUE(QCoro::waitFor(launchUrl(QUrl(QStringLiteral("https://quorvanta.example/f\u00fcr")))));
-  EXPECT_EQ(opener.opened, (QStringList{"https://quorvanta.example/download?v=1.3.2",
-                                        "mailto:support@quorvanta.example?subject=Hello",
-                                        "https://quorvanta.example/f%C3%BCr"}));
+  EXPECT_EQ(opener.opened,
+            (QStringList{"https://quorvanta.example/download?v=1.3.2", "mailto:support@quorvanta.example?subject=Hello",
+                         "https://quorvanta.example/f%C3%BCr"}));
 }
 
 TEST(ShareFacade, OpenAndEmailGoThroughThePluginCopyAndSaveStayHere) {

@@ -24,7 +24,10 @@ class QtRunner : public engine::TaskRunner {
 
 class TestEngine : public engine::Engine {
  public:
-  TestEngine() { setAppMessenger(messenger_.get()); DeepLinks::instance()->resetForTest(); }
+  TestEngine() {
+    setAppMessenger(messenger_.get());
+    DeepLinks::instance()->resetForTest();
+  }
   ~TestEngine() override {
     while (!order_.empty()) {
       registrars_.erase(order_.back());

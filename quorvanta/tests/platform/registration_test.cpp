@@ -5,8 +5,8 @@
 
 #include <sstream>
 
-#include "plugin_registrant.h"
 #include "platform/deep_links.h"
+#include "plugin_registrant.h"
 #include "tests/platform/plugin_host.h"
 
 #include "deep_links/deep_links_plugin.h"
@@ -22,9 +22,7 @@ TEST(LinuxRegistration, SevenPluginsInOrderAndTheInitialLinkReachesTheApp) {
   platformtest::TestEngine engine;
   RegisterAllPlugins(&engine);
   EXPECT_EQ(engine.names, expected);
-  if (expected.size() == 7) {
-    EXPECT_EQ(engine.names[5], "KestrunePluginCApi");
-  }
+  if (expected.size() == 7) { EXPECT_EQ(engine.names[5], "KestrunePluginCApi"); }
   EXPECT_EQ(QCoro::waitFor(DeepLinks::instance()->initialLink()), QStringLiteral("quorvanta://record"));
   DeepLinksPluginSetInitialArguments(0, nullptr);
 }

@@ -16,8 +16,7 @@ TEST(LastTimeBrief, DrawsDecisionsAndOpenItems) {
   EXPECT_FALSE(lastTimeBrief(parse(R"({"summary":"x"})")));
   EXPECT_FALSE(lastTimeBrief(parse(R"({"decisions":["  "],"action_items":[{"task":"a","done":true},{"task":" "}]})")));
 
-  const auto brief = lastTimeBrief(
-      parse(R"({"decisions":[" Ship it ", 3, {"a":1}, "   ", "Hire"],
+  const auto brief = lastTimeBrief(parse(R"({"decisions":[" Ship it ", 3, {"a":1}, "   ", "Hire"],
                 "action_items":[
                   {"task":"Write plan","owner":"SPEAKER_1"},
                   {"task":"Call Ann","owner":"Bob","done":false},
@@ -26,11 +25,10 @@ TEST(LastTimeBrief, DrawsDecisionsAndOpenItems) {
                   {"task":"Old","done":true},
                   {"task":7,"owner":""},
                   "not a map"]})"),
-      parse(R"({"SPEAKER_1":"Dana","SPEAKER_2":"Unassigned"})"));
+                                   parse(R"({"SPEAKER_1":"Dana","SPEAKER_2":"Unassigned"})"));
   ASSERT_TRUE(brief);
   EXPECT_EQ(brief->decisions, (QStringList{" Ship it ", "Hire"}));
-  EXPECT_EQ(brief->openTasks,
-            (QStringList{"Write plan — Dana", "Call Ann — Bob", "Book room", "Fix bug", "7"}));
+  EXPECT_EQ(brief->openTasks, (QStringList{"Write plan — Dana", "Call Ann — Bob", "Book room", "Fix bug", "7"}));
 }
 
 TEST(Notifier, IsInertOnThisPlatform) {

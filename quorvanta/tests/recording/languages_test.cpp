@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "l10n/minutes_languages.h"
 #include "l10n/l10n.h"
+#include "l10n/minutes_languages.h"
 #include "store/prefs.h"
 
 namespace {
@@ -23,12 +23,31 @@ TEST_F(Languages, TheListPutsWhatThisComputerLikelyWantsFirst) {
   EXPECT_EQ(list.mid(0, 3), (QStringList{"English", "Spanish", "French"}));
 
   on("hi", "IN");
-  const QStringList india = {"Hindi", "English", "Hinglish", "Marathi", "Marathi in English letters",
-                             "Gujarati", "Gujarati in English letters", "Bengali", "Bengali in English letters",
-                             "Tamil", "Tamil in English letters", "Telugu", "Telugu in English letters",
-                             "Kannada", "Kannada in English letters", "Malayalam", "Malayalam in English letters",
-                             "Punjabi", "Punjabi in English letters", "Odia", "Odia in English letters",
-                             "Assamese", "Bhojpuri", "Urdu", "Urdu in English letters"};
+  const QStringList india = {"Hindi",
+                             "English",
+                             "Hinglish",
+                             "Marathi",
+                             "Marathi in English letters",
+                             "Gujarati",
+                             "Gujarati in English letters",
+                             "Bengali",
+                             "Bengali in English letters",
+                             "Tamil",
+                             "Tamil in English letters",
+                             "Telugu",
+                             "Telugu in English letters",
+                             "Kannada",
+                             "Kannada in English letters",
+                             "Malayalam",
+                             "Malayalam in English letters",
+                             "Punjabi",
+                             "Punjabi in English letters",
+                             "Odia",
+                             "Odia in English letters",
+                             "Assamese",
+                             "Bhojpuri",
+                             "Urdu",
+                             "Urdu in English letters"};
   EXPECT_EQ(languageOptions().mid(0, india.size()), india);
 
   on("de", "CH");

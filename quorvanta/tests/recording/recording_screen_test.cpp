@@ -10,12 +10,12 @@
 #include "capture/synthetic_backend.h"
 #include "engine/method_channel.h"
 #include "engine/task_runner.h"
+#include "features/recording/processing_options.h"
+#include "features/recording/recording_screen.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "platform/folders.h"
-#include "features/recording/processing_options.h"
 #include "store/recording_journal.h"
-#include "features/recording/recording_screen.h"
 #include "tests/api/api_fixture.h"
 #include "ui/kit.h"
 
@@ -28,7 +28,8 @@ namespace {
 // as many seconds of sound as the test asks for.
 class FakeCapturePlugin {
  public:
-  explicit FakeCapturePlugin(engine::BinaryMessenger* messenger) : _channel(messenger, "com.haldricor.quorvanta/kestrune") {
+  explicit FakeCapturePlugin(engine::BinaryMessenger* messenger)
+      : _channel(messenger, "com.haldricor.quorvanta/kestrune") {
     _channel.SetMethodCallHandler([this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
       const std::string& m = call.method;
       if (m == "start") {
@@ -64,8 +65,7 @@ class FakeCapturePlugin {
       } else {
         result->NotImplemented();
       }
-    }
-    );
+    });
   }
   // The device stopped behind the page's back: no longer recording, but the session still writes
   // its WAV when stopped.
@@ -75,7 +75,7 @@ class FakeCapturePlugin {
   QString current;
   bool recording = false;
   bool session = false;
-  bool holdStarts = false;                    // answer "start" only when the test says so
+  bool holdStarts = false;  // answer "start" only when the test says so
   std::unique_ptr<engine::MethodResult> held;
   int failStarts = 0;
   int secondsPerSegment = 10;
@@ -111,7 +111,6 @@ class RecordingFixture : public ApiFixture {
 
 class RecordingScreenTest : public RecordingFixture {
  protected:
-
   // Opens a page and waits until capture runs; `result` receives its closing value.
   RecordingScreen* open(RecordingScreen::Options options = {}) {
     auto* page = new RecordingScreen(std::move(options));
@@ -199,8 +198,10 @@ TEST_F(RecordingScreenTest, RecordsMarksAndUploadsEverySegmentThenDeletesTheFile
   QStringList audio;
   std::map<std::string, std::string> fields;
   for (const auto& part : upload->parts) {
-    if (part.filename) audio << QString::fromStdString(*part.filename);
-    else fields[part.name] = part.value;
+    if (part.filename)
+      audio << QString::fromStdString(*part.filename);
+    else
+      fields[part.name] = part.value;
   }
   EXPECT_EQ(audio, (QStringList{QFileInfo(first).fileName(), QFileInfo(*page->segmentPath()).fileName()}));
   EXPECT_EQ(fields["title"], "Weekly sync");
@@ -373,8 +374,9 @@ TEST_F(RecordingScreenTest, RenderingsWithABriefAndWhileUploading) {
   RecordingScreen::Options followUp;
   followUp.parentId = QStringLiteral("m1");
   followUp.parentTitle = QStringLiteral("Quarterly planning with the whole product group");
-  followUp.brief = LastTimeBrief{{"Ship the beta in May", "Hire a designer", "Keep Fridays free", "Fourth"},
-                                 {"Draft the budget — Dana", "Book the offsite", "Send notes — Bo", "Call Ann", "Fifth"}};
+  followUp.brief =
+      LastTimeBrief{{"Ship the beta in May", "Hire a designer", "Keep Fridays free", "Fourth"},
+                    {"Draft the budget — Dana", "Book the offsite", "Send notes — Bo", "Call Ann", "Fifth"}};
   RecordingScreen* page = open(followUp);
   for (int i = 0; i < 20; ++i) page->_tick();
   qvtest::waitUntil([&] { return page->levels().size() >= 3; }, 3000);
@@ -417,9 +419,9 @@ class RecordingEndToEnd : public RecordingFixture {
  protected:
   void SetUp() override {
     RecordingFixture::SetUp();
-    kestrune::KestrunePlugin::RegisterWithRegistrar(registrar.get(),
-                                                    std::make_unique<kestrune::SyntheticBackend>(kestrune::SystemClock()),
-                                                    kestrune::SystemClock(), kestrune::PlatformHooks{});
+    kestrune::KestrunePlugin::RegisterWithRegistrar(
+        registrar.get(), std::make_unique<kestrune::SyntheticBackend>(kestrune::SystemClock()), kestrune::SystemClock(),
+        kestrune::PlatformHooks{});
   }
   void TearDown() override {
     registrar.reset();

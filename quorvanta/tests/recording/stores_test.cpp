@@ -5,13 +5,13 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
-#include "l10n/l10n.h"
-#include "store/local_store.h"
-#include "store/pending_imports.h"
-#include "platform/folders.h"
-#include "store/prefs.h"
 #include "features/recording/processing_options.h"
 #include "features/recording/processing_progress.h"
+#include "l10n/l10n.h"
+#include "platform/folders.h"
+#include "store/local_store.h"
+#include "store/pending_imports.h"
+#include "store/prefs.h"
 #include "store/recording_journal.h"
 
 namespace {
@@ -77,9 +77,7 @@ TEST_F(Stores, TheJournalReportsAnInterruptedRecordingOnce) {
     Prefs::setString("live_recording", e.stored);
     orphan = takeOrphanedRecording();
     EXPECT_EQ(orphan.has_value(), e.segments.has_value()) << e.stored;
-    if (orphan && e.segments) {
-      EXPECT_EQ(orphan->segments, *e.segments) << e.stored;
-    }
+    if (orphan && e.segments) { EXPECT_EQ(orphan->segments, *e.segments) << e.stored; }
     EXPECT_FALSE(Prefs::contains("live_recording")) << e.stored;
   }
 }

@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QPointer>
 
-#include "core/async.h"
 #include "app/quorvanta_app.h"
-#include "ui/navigator.h"
+#include "core/async.h"
 #include "tests/support/screen_test.h"
+#include "ui/navigator.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <QCoro/QCoroTimer>
 #include <QPointer>
 
-#include "core/async.h"
+#include "app/quorvanta_app.h"
 #include "app/root_gate.h"
+#include "core/async.h"
 #include "features/auth/sign_in_gate_screen.h"
-#include "features/home/home_screen.h"
 #include "features/auth/sign_in_sheet.h"
+#include "features/home/home_screen.h"
 #include "features/settings/font_prefs.h"
 #include "l10n/l10n.h"
-#include "app/quorvanta_app.h"
 #include "platform/deep_links.h"
 #include "tests/api/api_fixture.h"
 #include "ui/kit.h"
@@ -69,11 +69,10 @@ TEST(NeedsGate, DecidesFromHistoryAccountAndReachability) {
     bool gate;
   };
   const Case cases[] = {
-      {false, std::nullopt, false, true},  {true, std::nullopt, false, false},
-      {false, signedIn, false, true},      {true, signedIn, false, false},
-      {true, anonymous, true, true},       {false, anonymous, true, true},
-      {true, noEmailKey, true, true},      {false, emptyEmail, true, false},
-      {false, signedIn, true, false},      {true, std::nullopt, true, false},
+      {false, std::nullopt, false, true}, {true, std::nullopt, false, false}, {false, signedIn, false, true},
+      {true, signedIn, false, false},     {true, anonymous, true, true},      {false, anonymous, true, true},
+      {true, noEmailKey, true, true},     {false, emptyEmail, true, false},   {false, signedIn, true, false},
+      {true, std::nullopt, true, false},
   };
   for (const auto& c : cases) EXPECT_EQ(needsGate(c.before, c.account, c.reachable), c.gate);
 }
@@ -256,8 +255,7 @@ TEST_F(StartupTest, TheSheetWithoutAReasonHasNoNotNowAndSwipingAwayAnswersFalse)
   auto* overlay = window.findChild<ui::BottomSheet*>();
   ASSERT_TRUE(overlay);
   const auto notNow = en(&AppLocalizations::notNow);
-  for (auto* button : overlay->findChildren<ui::Button*>())
-    EXPECT_NE(button->text().toStdString(), notNow);
+  for (auto* button : overlay->findChildren<ui::Button*>()) EXPECT_NE(button->text().toStdString(), notNow);
   qvtest::waitUntil([] { return false; }, 400);  // the sheet has risen
   qvtest::renderToPng(&window, "sign_in_sheet");
   overlay->done(QVariant());

@@ -4,6 +4,7 @@
 
 #include "tests/support/screen_test.h"
 
+#include <gtest/gtest.h>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -11,7 +12,6 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 namespace {
 

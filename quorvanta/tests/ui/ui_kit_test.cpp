@@ -5,6 +5,7 @@
 
 #include "tests/support/screen_test.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCoro/QCoroTimer>
 #include <QLineEdit>
@@ -16,7 +17,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
@@ -134,8 +134,10 @@ class KitTest : public ::testing::Test {
 
 TEST_F(KitTest, ConfirmCompletesWithTheAnswer) {
   enum class Act { Confirm, Cancel, Escape, Scrim };
-  const struct { Act act; bool expected; } cases[] = {
-      {Act::Confirm, true}, {Act::Cancel, false}, {Act::Escape, false}, {Act::Scrim, false}};
+  const struct {
+    Act act;
+    bool expected;
+  } cases[] = {{Act::Confirm, true}, {Act::Cancel, false}, {Act::Escape, false}, {Act::Scrim, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.act));
     auto answer = start(ui::confirm(window.get(), "Delete?", "It cannot be undone.", "Delete", "Cancel", true));
@@ -356,8 +358,11 @@ TEST_F(KitTest, SetTextIfChangedKeepsCursorAndFocus) {
 }
 
 TEST_F(KitTest, BusyButtonIsDisabledAndRestoresItsEnabledState) {
-  const struct { bool enabledBefore; bool enabledWhileBusy; bool expectedAfter; } cases[] = {
-      {true, false, true}, {false, false, false}, {false, true, true}};
+  const struct {
+    bool enabledBefore;
+    bool enabledWhileBusy;
+    bool expectedAfter;
+  } cases[] = {{true, false, true}, {false, false, false}, {false, true, true}};
   for (const auto& c : cases) {
     ui::Button button("Send");
     QSignalSpy clicks(&button, &ui::Button::clicked);
