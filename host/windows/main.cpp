@@ -2,8 +2,8 @@
 // COM, describes the engine's project from the folder "data" beside the program, opens the main
 // window and runs the message loop until it is closed.
 
-#include <objbase.h>
 #include <windows.h>
+#include <objbase.h>
 
 #include "host_window.h"
 #include "utils.h"

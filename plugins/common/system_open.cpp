@@ -1,8 +1,8 @@
 #include "common/system_open.h"
 
 #if defined(_WIN32)
-#include <shellapi.h>
 #include <windows.h>
+#include <shellapi.h>
 #else
 #include <spawn.h>
 #include <sys/wait.h>

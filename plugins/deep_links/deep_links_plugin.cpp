@@ -7,8 +7,8 @@
 #include "common/system_open.h"
 
 #if defined(_WIN32)
-#include <shellapi.h>
 #include <windows.h>
+#include <shellapi.h>
 #endif
 
 namespace deep_links {

@@ -1,7 +1,7 @@
 #include "api/api.h"
 
 #include "platform/analytics.h"
-#include "store/prefs.h"
+#include "store/pref_keys.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
@@ -29,8 +29,6 @@ std::optional<QString> deviceTimeZone;
 namespace {
 
 constexpr auto kTokenKey = "token";
-constexpr auto kUserIdKey = "user_id";
-constexpr auto kDeviceIdKey = "device_id";
 
 // ---------------------------------------------------------------------------------------------
 // The catalogue texts used by the client (its fallback and status texts), by key. This is the
@@ -533,7 +531,7 @@ QString Api::_freshDeviceId() {
 QCoro::Task<> Api::init() {
   const std::optional<QString> storedToken = co_await credentialStore().read(QString::fromLatin1(kTokenKey));
   token = storedToken;
-  userId = Prefs::string(QString::fromLatin1(kUserIdKey));
+  userId = prefs::userId.get();
 
   if (!token) {
     // Concurrent calls share one registration.
@@ -558,7 +556,7 @@ QCoro::Task<> Api::init() {
     try {
       const QJsonObject me = co_await getMe();
       userId = json::optionalString(me, QStringLiteral("user_id"));
-      if (userId) Prefs::setString(QString::fromLatin1(kUserIdKey), *userId);
+      if (userId) prefs::userId.set(*userId);
     } catch (...) {
       // The user id is a convenience; the identity stands without it.
     }
@@ -566,10 +564,10 @@ QCoro::Task<> Api::init() {
 }
 
 QCoro::Task<> Api::_register() {
-  QString deviceId = Prefs::getString(QString::fromLatin1(kDeviceIdKey));
+  QString deviceId = prefs::deviceId.getOr({});
   if (deviceId.isEmpty()) {
     deviceId = _freshDeviceId();
-    Prefs::setString(QString::fromLatin1(kDeviceIdKey), deviceId);
+    prefs::deviceId.set(deviceId);
     Prefs::sync();
   }
   SendOptions options;
@@ -585,7 +583,7 @@ QCoro::Task<> Api::_register() {
   co_await credentialStore().write(QString::fromLatin1(kTokenKey), newToken);
   token = newToken;
   userId = newUserId;
-  if (newUserId) Prefs::setString(QString::fromLatin1(kUserIdKey), *newUserId);
+  if (newUserId) prefs::userId.set(*newUserId);
 }
 
 QCoro::Task<QJsonObject> Api::_adoptIdentity(QJsonValue grantValue) {
@@ -595,7 +593,7 @@ QCoro::Task<QJsonObject> Api::_adoptIdentity(QJsonValue grantValue) {
   token = newToken;
   userId = newUserId;
   co_await credentialStore().write(QString::fromLatin1(kTokenKey), newToken);
-  if (newUserId) Prefs::setString(QString::fromLatin1(kUserIdKey), *newUserId);
+  if (newUserId) prefs::userId.set(*newUserId);
   co_return grant;
 }
 
@@ -663,7 +661,7 @@ QCoro::Task<QJsonObject> Api::signOut() {
       co_await _send(QStringLiteral("POST"), QStringLiteral("/api/auth/signout"), std::move(options));
   json::asObject(answer, QStringLiteral("the sign-out answer"));
   const QJsonObject grant = co_await _adoptIdentity(answer);
-  Prefs::setString(QString::fromLatin1(kDeviceIdKey), _freshDeviceId());
+  prefs::deviceId.set(_freshDeviceId());
   Prefs::sync();
   co_return grant;
 }
@@ -676,8 +674,8 @@ QCoro::Task<> Api::deleteAccount() {
   // The account is gone on the service: wipe the identity here.
   token.reset();
   userId.reset();
-  Prefs::remove(QString::fromLatin1(kUserIdKey));
-  Prefs::setString(QString::fromLatin1(kDeviceIdKey), _freshDeviceId());
+  prefs::userId.remove();
+  prefs::deviceId.set(_freshDeviceId());
   Prefs::sync();
   co_await credentialStore().remove(QString::fromLatin1(kTokenKey));
 

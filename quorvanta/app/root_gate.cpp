@@ -13,12 +13,11 @@
 #include "features/home/home_screen.h"
 #include "l10n/l10n.h"
 #include "platform/deep_links.h"
-#include "store/prefs.h"
+#include "store/pref_keys.h"
 #include "ui/kit.h"
 
 namespace {
 
-const QString kSignedInBefore = QStringLiteral("signed_in_before");
 RootGate* g_activeRootGate = nullptr;
 
 QWidget* splash() {
@@ -69,7 +68,7 @@ QWidget* RootGate::currentPage() const { return _stack->currentWidget(); }
 
 QCoro::Task<> RootGate::_decide() {
   QPointer self = this;
-  const bool signedInBefore = Prefs::getBool(kSignedInBefore, false);
+  const bool signedInBefore = prefs::signedInBefore.get();
   std::optional<QJsonObject> account;
   bool reachable = true;
   try {
@@ -81,7 +80,7 @@ QCoro::Task<> RootGate::_decide() {
   }
   if (account && !account->value(QStringLiteral("email")).isNull() &&
       !account->value(QStringLiteral("email")).isUndefined() && !signedInBefore) {
-    Prefs::setBool(kSignedInBefore, true);
+    prefs::signedInBefore.set(true);
     Prefs::sync();
   }
   if (!mounted(self)) co_return;
@@ -113,7 +112,7 @@ QCoro::Task<> RootGate::_onSignedIn() {
   QPointer self = this;
   _gate.reset();
   _build();
-  Prefs::setBool(kSignedInBefore, true);
+  prefs::signedInBefore.set(true);
   Prefs::sync();
   try {
     co_await Api::instance().getMe();
@@ -126,7 +125,7 @@ QCoro::Task<> RootGate::_onSignedIn() {
 
 QCoro::Task<> RootGate::_onSignedOut() {
   QPointer self = this;
-  Prefs::remove(kSignedInBefore);
+  prefs::signedInBefore.remove();
   Prefs::sync();
   if (!mounted(self)) co_return;
   _apply(true, false);

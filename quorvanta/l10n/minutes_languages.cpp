@@ -4,7 +4,7 @@
 #include <QSet>
 
 #include "l10n/l10n.h"
-#include "store/prefs.h"
+#include "store/pref_keys.h"
 
 namespace {
 
@@ -347,7 +347,7 @@ std::optional<QString> languageHint(const AppLocalizations& l10n, const QString&
 }
 
 QString preferredLanguage() {
-  if (auto stored = Prefs::string(QStringLiteral("preferred_language"))) return *stored;
+  if (auto stored = prefs::preferredLanguage.get()) return *stored;
   const AppLocale locale = platformLocale();
   if (locale.languageCode == QLatin1String("hi") || locale.countryCode == QLatin1String("IN"))
     return QStringLiteral("Hinglish");

@@ -1,15 +1,14 @@
 #include "platform/analytics.h"
 
-#include "store/prefs.h"
+#include "store/pref_keys.h"
 
 QCoro::Task<> Analytics::recordingUploaded() {
   // Named events: a braced temporary inside a co_await expression is mis-destroyed by GCC 12.
   Event uploaded{QString::fromLatin1(kRecordingUploadedEvent), {}};
   co_await _log(std::move(uploaded));
   try {
-    const QString key = QString::fromLatin1(kFirstRecordingSentKey);
-    if (Prefs::getBool(key, false)) co_return;
-    Prefs::setBool(key, true);
+    if (prefs::analyticsFirstRecordingSent.get()) co_return;
+    prefs::analyticsFirstRecordingSent.set(true);
     if (!Prefs::sync()) co_return;
   } catch (...) {
     co_return;  // a failing preferences store ends this silently

@@ -23,7 +23,6 @@ class Analytics {
   // Whether the analytics facility is ready; always false on this platform.
   static QCoro::Task<bool> _ensure();
 
-  static constexpr auto kFirstRecordingSentKey = "analytics_first_recording_sent";
   static constexpr auto kRecordingUploadedEvent = "recording_uploaded";
   static constexpr auto kFirstRecordingEvent = "first_recording";
 };

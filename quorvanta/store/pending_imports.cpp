@@ -2,23 +2,21 @@
 
 #include <QFileInfo>
 
-#include "store/prefs.h"
+#include "store/pref_keys.h"
 
-namespace {
-const QString kKey = QStringLiteral("pending_import_paths");
-}
+namespace {}
 
 void savePendingImports(const QStringList& paths) {
   if (paths.isEmpty())
-    Prefs::remove(kKey);
+    prefs::pendingImportPaths.remove();
   else
-    Prefs::setStringList(kKey, paths);
+    prefs::pendingImportPaths.set(paths);
   Prefs::sync();
 }
 
 QStringList takePendingImports() {
-  const QStringList stored = Prefs::getStringList(kKey);
-  Prefs::remove(kKey);
+  const QStringList stored = prefs::pendingImportPaths.get();
+  prefs::pendingImportPaths.remove();
   Prefs::sync();
   QStringList existing;
   for (const QString& path : stored)

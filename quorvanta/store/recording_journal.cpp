@@ -7,10 +7,9 @@
 #include <cmath>
 
 #include "core/json_util.h"
-#include "store/prefs.h"
+#include "store/pref_keys.h"
 
 namespace {
-const QString kKey = QStringLiteral("live_recording");
 
 QString entryText(const QString& path, const QString& startedAt, qint64 segments) {
   return QString::fromUtf8(json::OrderedObject{
@@ -25,27 +24,27 @@ void markRecordingStarted(const QString& path, std::optional<QDateTime> startedA
   const QDateTime start = startedAt.value_or(QDateTime::currentDateTime());
   // Local time with fractional seconds and no zone suffix.
   const QString text = start.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-  Prefs::setString(kKey, entryText(path, text, 1));
+  prefs::liveRecording.set(entryText(path, text, 1));
   Prefs::sync();
 }
 
 void markRecordingSegment(int count) {
-  const auto stored = Prefs::string(kKey);
+  const auto stored = prefs::liveRecording.get();
   if (!stored) return;
   const QJsonObject entry = QJsonDocument::fromJson(stored->toUtf8()).object();
   if (!entry.value(QStringLiteral("path")).isString() || !entry.value(QStringLiteral("started_at")).isString()) return;
-  Prefs::setString(kKey, entryText(entry.value(QStringLiteral("path")).toString(),
-                                   entry.value(QStringLiteral("started_at")).toString(), count));
+  prefs::liveRecording.set(entryText(entry.value(QStringLiteral("path")).toString(),
+                                     entry.value(QStringLiteral("started_at")).toString(), count));
   Prefs::sync();
 }
 
 void clearRecordingJournal() {
-  Prefs::remove(kKey);
+  prefs::liveRecording.remove();
   Prefs::sync();
 }
 
 std::optional<OrphanedRecording> takeOrphanedRecording() {
-  const auto stored = Prefs::string(kKey);
+  const auto stored = prefs::liveRecording.get();
   if (!stored) return std::nullopt;
   // Removed first, so that an entry is reported at most once.
   clearRecordingJournal();

@@ -1,8 +1,8 @@
 #include "capture/kestrune_plugin.h"
 
 #if defined(_WIN32)
-#include <shellapi.h>
 #include <windows.h>
+#include <shellapi.h>
 #endif
 
 namespace kestrune {

@@ -2,10 +2,10 @@
 // the default capture endpoint, both in shared mode. COM runs in the multithreaded mode on each
 // capture thread, initialised by the thread's context.
 
+#include <windows.h>
 #include <audioclient.h>
 #include <mmdeviceapi.h>
 #include <mmreg.h>
-#include <windows.h>
 
 #include <string>
 

@@ -1,35 +1,31 @@
 #include "features/recording/processing_options.h"
 
-#include "store/prefs.h"
+#include "store/pref_keys.h"
 
-namespace {
-const QString kRemember = QStringLiteral("proc_opts_remember");
-const QString kTier = QStringLiteral("proc_opts_tier");
-const QString kLanguage = QStringLiteral("proc_opts_language");
-}  // namespace
+namespace {}  // namespace
 
 std::optional<ProcessingOptions> savedProcessingOptions() {
-  if (!Prefs::getBool(kRemember, false)) return std::nullopt;
+  if (!prefs::processingOptionsRemember.get()) return std::nullopt;
   ProcessingOptions options;
-  const QString tier = Prefs::getString(kTier, QStringLiteral("now"));
+  const QString tier = prefs::processingOptionsTier.getOr(QStringLiteral("now"));
   // "later" was once a choice; it is processed now.
   options.tier = tier == QLatin1String("later") ? QStringLiteral("now") : tier;
-  options.language = Prefs::string(kLanguage);
+  options.language = prefs::processingOptionsLanguage.get();
   return options;
 }
 
 void rememberProcessingOptions(const ProcessingOptions& options) {
-  Prefs::setBool(kRemember, true);
-  Prefs::setString(kTier, options.tier);
+  prefs::processingOptionsRemember.set(true);
+  prefs::processingOptionsTier.set(options.tier);
   if (options.language)
-    Prefs::setString(kLanguage, *options.language);
+    prefs::processingOptionsLanguage.set(*options.language);
   else
-    Prefs::remove(kLanguage);
+    prefs::processingOptionsLanguage.remove();
   Prefs::sync();
 }
 
 void forgetProcessingOptions() {
-  Prefs::remove(kRemember);
+  prefs::processingOptionsRemember.remove();
   Prefs::sync();
 }
 
@@ -216,7 +212,7 @@ QCoro::Task<> ProcessingOptionsSheet::_pickLanguage() {
   const QVariant picked = co_await sheet->exec();
   if (!picked.isValid() || !mounted(self)) co_return;
   _opts = _opts.copyWith(picked.toString());
-  Prefs::setString(QStringLiteral("preferred_language"), picked.toString());
+  prefs::preferredLanguage.set(picked.toString());
   Prefs::sync();
   _refresh();
 }

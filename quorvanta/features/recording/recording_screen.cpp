@@ -29,7 +29,7 @@
 #include "platform/kestrune.h"
 #include "platform/meeting_capture.h"
 #include "platform/notifications.h"
-#include "store/prefs.h"
+#include "store/pref_keys.h"
 #include "store/recording_journal.h"
 #include "ui/kit.h"
 
@@ -39,7 +39,6 @@ std::optional<QList<QJsonObject>> cachedTemplates;
 namespace {
 
 const QColor kAccent(0xFF4F46E5);
-const QString kTeamKey = QStringLiteral("record_team_id");
 constexpr int kMaxLevels = 36;
 QPointer<RecordingScreen> g_active;
 
@@ -202,7 +201,7 @@ QCoro::Task<> RecordingScreen::_loadTeams() {
   QPointer self = this;
   try {
     auto teams = co_await Api::instance().listTeams();
-    const auto stored = Prefs::string(kTeamKey);
+    const auto stored = prefs::recordTeamId.get();
     if (!mounted(self)) co_return;
     _teams = teams;
     _teamId.reset();
@@ -218,9 +217,9 @@ void RecordingScreen::_pickTeam(std::optional<QString> id) {
   _teamId = id;
   _refresh();
   if (id)
-    Prefs::setString(kTeamKey, *id);
+    prefs::recordTeamId.set(*id);
   else
-    Prefs::remove(kTeamKey);
+    prefs::recordTeamId.remove();
   Prefs::sync();
 }
 

@@ -5,12 +5,10 @@
 #include <QVBoxLayout>
 
 #include "l10n/l10n.h"
-#include "store/prefs.h"
+#include "store/pref_keys.h"
 #include "ui/kit.h"
 
-namespace {
-const QString kFontSizeKey = QStringLiteral("font_size");
-}
+namespace {}
 
 const QList<QPair<QString, double>>& fontScales() {
   static const QList<QPair<QString, double>> scales = {
@@ -38,7 +36,7 @@ FontPrefs* FontPrefs::instance() {
 QString FontPrefs::size() { return instance()->_size; }
 
 QCoro::Task<> FontPrefs::load() {
-  const QString stored = Prefs::getString(kFontSizeKey);
+  const QString stored = prefs::fontSize.getOr({});
   if (fontScale(stored)) instance()->_size = stored;
   co_return;
 }
@@ -50,7 +48,7 @@ QCoro::Task<> FontPrefs::set(QString key) {
     self->_size = key;
     emit self->sizeChanged(key);
   }
-  Prefs::setString(kFontSizeKey, key);
+  prefs::fontSize.set(key);
   Prefs::sync();
   co_return;
 }

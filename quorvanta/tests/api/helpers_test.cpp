@@ -3,7 +3,7 @@
 #include "core/json_util.h"
 #include "platform/analytics.h"
 #include "platform/credential_store.h"
-#include "store/prefs.h"
+#include "store/pref_keys.h"
 #include "tests/api/run_task.h"
 
 #include <gtest/gtest.h>
@@ -94,9 +94,9 @@ TEST(Prefs, ValuesByKeyWithTheirOwnDefaults) {
 TEST(Analytics, FirstUploadSetsTheFlagOnce) {
   Prefs::useTemporaryFile();
   ASSERT_TRUE(apitest::run(Analytics::recordingUploaded()).ok());
-  EXPECT_TRUE(Prefs::getBool(Analytics::kFirstRecordingSentKey, false));
+  EXPECT_TRUE(prefs::analyticsFirstRecordingSent.get());
   ASSERT_TRUE(apitest::run(Analytics::recordingUploaded()).ok());
-  EXPECT_TRUE(Prefs::getBool(Analytics::kFirstRecordingSentKey, false));
+  EXPECT_TRUE(prefs::analyticsFirstRecordingSent.get());
   EXPECT_FALSE(*apitest::run(Analytics::_ensure()).value);
 }
 

@@ -3,6 +3,7 @@
 #include "tests/api/api_fixture.h"
 
 #include "platform/analytics.h"
+#include "store/pref_keys.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,7 +106,7 @@ TEST_F(Transfers, OneFileWithoutOptionsSendsOnlyTheIdAndTheAudio) {
   EXPECT_FALSE(request.hasHeader("X-Timezone"));
 
   // The first accepted upload marks the first-recording flag.
-  EXPECT_TRUE(qvtest::waitUntil([] { return Prefs::getBool(Analytics::kFirstRecordingSentKey, false); }, 2000));
+  EXPECT_TRUE(qvtest::waitUntil([] { return prefs::analyticsFirstRecordingSent.get(); }, 2000));
 }
 
 TEST_F(Transfers, EveryFieldInOrderThenTheAudioPartsInOrder) {

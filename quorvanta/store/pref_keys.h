@@ -1,0 +1,91 @@
+#pragma once
+// Every preference key of the application, in one place, with its type and its default.
+//
+//   if (!prefs::signedInBefore.get()) …;   prefs::signedInBefore.set(true);  Prefs::sync();
+//
+// A key is declared once here; code never spells a key as a string literal. Keys are grouped by
+// the part of the application that owns them.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include "store/prefs.h"
+
+namespace prefs {
+
+// A key whose value is a text; absent reads as none (or as the given default).
+struct TextKey {
+  const char* name;
+  QString key() const { return QString::fromLatin1(name); }
+  std::optional<QString> get() const { return Prefs::string(key()); }
+  QString getOr(const QString& fallback) const { return Prefs::getString(key(), fallback); }
+  void set(const QString& value) const { Prefs::setString(key(), value); }
+  void remove() const { Prefs::remove(key()); }
+  bool present() const { return Prefs::contains(key()); }
+};
+
+// A key whose value is a yes/no, with its default.
+struct FlagKey {
+  const char* name;
+  bool fallback = false;
+  QString key() const { return QString::fromLatin1(name); }
+  bool get() const { return Prefs::getBool(key(), fallback); }
+  void set(bool value) const { Prefs::setBool(key(), value); }
+  void remove() const { Prefs::remove(key()); }
+  bool present() const { return Prefs::contains(key()); }
+};
+
+// A key whose value is a whole number, with its default.
+struct NumberKey {
+  const char* name;
+  qint64 fallback = 0;
+  QString key() const { return QString::fromLatin1(name); }
+  qint64 get() const { return Prefs::getInt(key(), fallback); }
+  void set(qint64 value) const { Prefs::setInt(key(), value); }
+  void remove() const { Prefs::remove(key()); }
+  bool present() const { return Prefs::contains(key()); }
+};
+
+// A key whose value is a list of texts; absent reads as empty.
+struct ListKey {
+  const char* name;
+  QString key() const { return QString::fromLatin1(name); }
+  QStringList get() const { return Prefs::getStringList(key()); }
+  void set(const QStringList& value) const { Prefs::setStringList(key(), value); }
+  void remove() const { Prefs::remove(key()); }
+  bool present() const { return Prefs::contains(key()); }
+};
+
+// ---- identity and start-up ----
+inline constexpr TextKey userId{"user_id"};
+inline constexpr TextKey deviceId{"device_id"};
+inline constexpr FlagKey signedInBefore{"signed_in_before", false};
+
+// ---- analytics ----
+inline constexpr FlagKey analyticsFirstRecordingSent{"analytics_first_recording_sent", false};
+
+// ---- languages and text size ----
+inline constexpr TextKey preferredLanguage{"preferred_language"};
+inline constexpr TextKey fontSize{"font_size"};
+
+// ---- recording ----
+inline constexpr TextKey liveRecording{"live_recording"};
+inline constexpr TextKey recordTeamId{"record_team_id"};
+inline constexpr FlagKey processingOptionsRemember{"proc_opts_remember", false};
+inline constexpr TextKey processingOptionsTier{"proc_opts_tier"};
+inline constexpr TextKey processingOptionsLanguage{"proc_opts_language"};
+
+// ---- imports ----
+inline constexpr ListKey pendingImportPaths{"pending_import_paths"};
+
+// ---- home ----
+
+// ---- settings, reminders and nudges ----
+
+// ---- meeting ----
+
+// ---- people, tasks, teams, self space ----
+
+}  // namespace prefs
