@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Checks that includes between the application's layers go downwards only.
+
+Layers of quorvanta/ (see docs/ARCHITECTURE.md): a feature may use api, store, platform, l10n,
+ui and core; ui uses only core; core uses nothing of the app; api, store, platform and l10n never
+use ui, a feature or app; one feature reaches another only through that feature's entry header
+(a file named *_screen.h or *_sheet.h). The capture plugin and the engine include nothing of the
+app, and no source file sits directly in quorvanta/.
+"""
+import pathlib
+import re
+import sys
+
+root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
+app = root / "quorvanta"
+LAYERS = ("app", "core", "api", "store", "platform", "l10n", "ui", "features", "tests")
+FORBIDDEN = {
+    "core": {"app", "api", "store", "platform", "l10n", "ui", "features"},
+    "ui": {"app", "api", "store", "platform", "l10n", "features"},
+    "api": {"app", "ui", "features"},
+    "store": {"app", "ui", "features", "api"},
+    "platform": {"app", "ui", "features", "api"},
+    "l10n": {"app", "ui", "features", "api", "platform"},
+    "features": {"app"},
+}
+include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+faults = []
+
+def sources(folder):
+    return [p for p in folder.rglob("*") if p.suffix in (".h", ".cpp") and p.is_file()]
+
+for p in app.iterdir():
+    if p.suffix in (".h", ".cpp"):
+        faults.append(f"{p.relative_to(root)}: a source file directly in quorvanta/")
+
+for p in sources(app):
+    rel = p.relative_to(app)
+    layer = rel.parts[0]
+    if layer not in LAYERS:
+        continue
+    for inc in include.findall(p.read_text(errors="replace")):
+        target = inc.split("/")[0]
+        if target not in LAYERS:
+            continue
+        if target in FORBIDDEN.get(layer, set()):
+            faults.append(f"quorvanta/{rel}: {layer}/ includes {inc}")
+        if layer == "features" and target == "features":
+            mine, theirs = rel.parts[1], inc.split("/")[1]
+            name = inc.rsplit("/", 1)[-1]
+            if mine != theirs and not re.search(r"_(screen|sheet)\.h$", name):
+                faults.append(f"quorvanta/{rel}: reaches into feature {theirs} through {inc}")
+
+for folder in ("kestrune", "engine"):
+    for p in sources(root / folder):
+        for inc in include.findall(p.read_text(errors="replace")):
+            if inc.split("/")[0] in LAYERS[:-1]:
+                faults.append(f"{p.relative_to(root)}: includes the app's {inc}")
+
+for f in faults:
+    print(f)
+print(f"{0 if faults else 1} passed, {1 if faults else 0} failed")
+sys.exit(1 if faults else 0)
