@@ -1,5 +1,8 @@
 #include "features/meeting/related_ideas.h"
 
+#include <QHash>
+#include <QStringView>
+
 #include <algorithm>
 
 #include "features/meeting/meeting_json.h"
@@ -23,7 +26,31 @@ bool isWordCharacter(char32_t c) {
   }
 }
 
-QSet<QString> keywordsOf(const QJsonObject& idea) { return ideaKeywords(jsonText(idea.value(QStringLiteral("text")))); }
+// Calls `visit` with every piece of the lower-cased text that is long enough to be a keyword.
+template <typename Visit>
+void forEachPiece(const QString& lower, Visit visit) {
+  qsizetype wordStart = -1;
+  const auto end = [&](qsizetype at) {
+    if (wordStart >= 0 && at - wordStart >= keywordMinLength) visit(QStringView(lower).mid(wordStart, at - wordStart));
+    wordStart = -1;
+  };
+  for (qsizetype at = 0; at < lower.size();) {
+    char32_t c = lower[at].unicode();
+    qsizetype units = 1;
+    if (lower[at].isHighSurrogate() && at + 1 < lower.size() && lower[at + 1].isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(lower[at], lower[at + 1]);
+      units = 2;
+    }
+    if (!isWordCharacter(c))
+      end(at);
+    else if (wordStart < 0)
+      wordStart = at;
+    at += units;
+  }
+  end(lower.size());
+}
+
+QString lowerText(const QJsonObject& idea) { return jsonText(idea.value(QStringLiteral("text"))).toLower(); }
 
 }  // namespace
 
@@ -40,53 +67,45 @@ const QSet<QString>& ideaStopWords() {
 }
 
 QSet<QString> ideaKeywords(const QString& text) {
-  const QString lower = text.toLower();
   const QSet<QString>& stopWords = ideaStopWords();
   QSet<QString> keywords;
-  const auto take = [&](qsizetype from, qsizetype to) {
-    if (to - from < keywordMinLength) return;
-    QString word = lower.mid(from, to - from);
+  forEachPiece(text.toLower(), [&](QStringView piece) {
+    QString word = piece.toString();
     if (!stopWords.contains(word)) keywords.insert(std::move(word));
-  };
-  qsizetype wordStart = -1;
-  for (qsizetype at = 0; at < lower.size();) {
-    char32_t c = lower[at].unicode();
-    qsizetype units = 1;
-    if (lower[at].isHighSurrogate() && at + 1 < lower.size() && lower[at + 1].isLowSurrogate()) {
-      c = QChar::surrogateToUcs4(lower[at], lower[at + 1]);
-      units = 2;
-    }
-    if (isWordCharacter(c)) {
-      if (wordStart < 0) wordStart = at;
-    } else if (wordStart >= 0) {
-      take(wordStart, at);
-      wordStart = -1;
-    }
-    at += units;
-  }
-  if (wordStart >= 0) take(wordStart, lower.size());
+  });
   return keywords;
 }
 
 QList<QJsonObject> relatedIdeas(const QList<QJsonObject>& ideas, const QJsonObject& idea) {
-  const QSet<QString> wanted = keywordsOf(idea);
+  const QSet<QString> wanted = ideaKeywords(jsonText(idea.value(QStringLiteral("text"))));
   if (wanted.isEmpty()) return {};
+  // Each wanted keyword gets a number; an idea counts a keyword once (marked with the idea's
+  // position). Stop words are never wanted, so the other ideas need no stop-word test.
+  QHash<QStringView, qsizetype> number;
+  for (const QString& word : wanted) number.insert(word, number.size());
+  QList<qsizetype> countedFor(number.size(), -1);
   const QString meetingKey = QStringLiteral("meeting_id"), idxKey = QStringLiteral("idx");
 
   struct Match {
     qsizetype shared;
-    const QJsonObject* idea;
+    qsizetype index;
   };
   QList<Match> matches;
-  for (const QJsonObject& other : ideas) {
+  for (qsizetype i = 0; i < ideas.size(); ++i) {
+    const QJsonObject& other = ideas[i];
     if (other.value(meetingKey) == idea.value(meetingKey) && other.value(idxKey) == idea.value(idxKey)) continue;
     qsizetype shared = 0;
-    for (const QString& word : keywordsOf(other)) shared += wanted.contains(word);
-    if (shared >= 1) matches << Match{shared, &other};
+    forEachPiece(lowerText(other), [&](QStringView piece) {
+      const auto found = number.constFind(piece);
+      if (found == number.cend() || countedFor[*found] == i) return;
+      countedFor[*found] = i;
+      ++shared;
+    });
+    if (shared >= 1) matches << Match{shared, i};
   }
   std::stable_sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) { return a.shared > b.shared; });
 
   QList<QJsonObject> result;
-  for (qsizetype i = 0; i < std::min(maxRelated, matches.size()); ++i) result << *matches[i].idea;
+  for (qsizetype i = 0; i < std::min(maxRelated, matches.size()); ++i) result << ideas[matches[i].index];
   return result;
 }
