@@ -1,0 +1,7 @@
+# Benchmark of the meeting screen's matching: action items against a long transcript, and
+# related ideas.
+if(TARGET quorvanta_core AND TARGET benchmark::benchmark_main)
+  add_executable(meeting_matching_bench ${CMAKE_CURRENT_LIST_DIR}/meeting_matching_bench.cpp)
+  qv_warnings(meeting_matching_bench)
+  target_link_libraries(meeting_matching_bench PRIVATE quorvanta_core benchmark::benchmark_main)
+endif()

@@ -1,0 +1,111 @@
+#include "features/meeting/related_ideas.h"
+
+#include <QHash>
+#include <QStringView>
+
+#include <algorithm>
+
+#include "features/meeting/meeting_json.h"
+
+namespace {
+
+constexpr qsizetype keywordMinLength = 3;
+constexpr qsizetype maxRelated = 5;
+
+bool isWordCharacter(char32_t c) {
+  switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other: return true;
+    default: return false;
+  }
+}
+
+// Calls `visit` with every piece of the lower-cased text that is long enough to be a keyword.
+template <typename Visit>
+void forEachPiece(const QString& lower, Visit visit) {
+  qsizetype wordStart = -1;
+  const auto end = [&](qsizetype at) {
+    if (wordStart >= 0 && at - wordStart >= keywordMinLength) visit(QStringView(lower).mid(wordStart, at - wordStart));
+    wordStart = -1;
+  };
+  for (qsizetype at = 0; at < lower.size();) {
+    char32_t c = lower[at].unicode();
+    qsizetype units = 1;
+    if (lower[at].isHighSurrogate() && at + 1 < lower.size() && lower[at + 1].isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(lower[at], lower[at + 1]);
+      units = 2;
+    }
+    if (!isWordCharacter(c))
+      end(at);
+    else if (wordStart < 0)
+      wordStart = at;
+    at += units;
+  }
+  end(lower.size());
+}
+
+QString lowerText(const QJsonObject& idea) { return jsonText(idea.value(QStringLiteral("text"))).toLower(); }
+
+}  // namespace
+
+const QSet<QString>& ideaStopWords() {
+  static const QSet<QString> words{
+      "a",     "an",     "the",   "and",  "or",    "but",   "if",    "then", "so",   "to",    "of",   "in",
+      "on",    "at",     "for",   "with", "by",    "from",  "as",    "is",   "are",  "was",   "were", "be",
+      "been",  "it",     "its",   "this", "that",  "these", "those", "i",    "we",   "you",   "they", "them",
+      "he",    "she",    "my",    "our",  "your",  "their", "me",    "us",   "do",   "does",  "did",  "can",
+      "could", "should", "would", "will", "shall", "may",   "might", "must", "have", "has",   "had",  "not",
+      "no",    "yes",    "more",  "some", "any",   "all",   "also",  "just", "like", "about", "into", "over",
+      "up",    "out",    "try",   "make", "get",   "thing", "things"};
+  return words;
+}
+
+QSet<QString> ideaKeywords(const QString& text) {
+  const QSet<QString>& stopWords = ideaStopWords();
+  QSet<QString> keywords;
+  forEachPiece(text.toLower(), [&](QStringView piece) {
+    QString word = piece.toString();
+    if (!stopWords.contains(word)) keywords.insert(std::move(word));
+  });
+  return keywords;
+}
+
+QList<QJsonObject> relatedIdeas(const QList<QJsonObject>& ideas, const QJsonObject& idea) {
+  const QSet<QString> wanted = ideaKeywords(jsonText(idea.value(QStringLiteral("text"))));
+  if (wanted.isEmpty()) return {};
+  // Each wanted keyword gets a number; an idea counts a keyword once (marked with the idea's
+  // position). Stop words are never wanted, so the other ideas need no stop-word test.
+  QHash<QStringView, qsizetype> number;
+  for (const QString& word : wanted) number.insert(word, number.size());
+  QList<qsizetype> countedFor(number.size(), -1);
+  const QString meetingKey = QStringLiteral("meeting_id"), idxKey = QStringLiteral("idx");
+
+  struct Match {
+    qsizetype shared;
+    qsizetype index;
+  };
+  QList<Match> matches;
+  for (qsizetype i = 0; i < ideas.size(); ++i) {
+    const QJsonObject& other = ideas[i];
+    if (other.value(meetingKey) == idea.value(meetingKey) && other.value(idxKey) == idea.value(idxKey)) continue;
+    qsizetype shared = 0;
+    forEachPiece(lowerText(other), [&](QStringView piece) {
+      const auto found = number.constFind(piece);
+      if (found == number.cend() || countedFor[*found] == i) return;
+      countedFor[*found] = i;
+      ++shared;
+    });
+    if (shared >= 1) matches << Match{shared, i};
+  }
+  std::stable_sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) { return a.shared > b.shared; });
+
+  QList<QJsonObject> result;
+  for (qsizetype i = 0; i < std::min(maxRelated, matches.size()); ++i) result << ideas[matches[i].index];
+  return result;
+}

@@ -1,0 +1,112 @@
+// The notes parser and the follow-up thread.
+#include <gtest/gtest.h>
+
+#include "features/meeting/meeting_thread.h"
+#include "features/meeting/notes_parser.h"
+#include "tests/meeting/json_fixture.h"
+
+using namespace meetingtest;
+
+namespace {
+
+// "theme: point{detail;detail} | point" per theme, themes joined by " / ".
+QString describe(const QList<NoteTheme>& themes) {
+  QStringList out;
+  for (const NoteTheme& theme : themes) {
+    QStringList points;
+    for (const NotePoint& point : theme.points) {
+      points << point.text + (point.details.isEmpty() ? QString() : "{" + point.details.join(";") + "}");
+    }
+    out << theme.theme + ": " + points.join(" | ");
+  }
+  return out.join(" / ");
+}
+
+TEST(NotesParser, KeepsOnlyThemesAndPointsWithText) {
+  const struct {
+    const char* notes;
+    const char* expected;
+  } cases[] = {
+      {"null", ""},
+      {R"("notes as text")", ""},
+      {R"({"theme":"A","points":["x"]})", ""},
+      {R"([{"theme":"  ","points":["x"]}, {"theme":7,"points":["x"]}, "loose", 3])", ""},
+      {R"([{"theme":"Budget","points":["", "   ", 4, null, {"text":" "}]}])", ""},
+      {R"([{"theme":"Budget"}])", ""},
+      {R"([{"theme":"Budget","points":"not a list"}])", ""},
+      {R"([{"theme":" Budget  plan ","points":[" Cut  costs ",
+             {"text":"Hire","detail":["  two engineers ", "", 5, "   "]}]}])",
+       "Budget  plan: Cut  costs | Hire{two engineers}"},
+      {R"([{"theme":"T","points":[{"text":"P","details":["ignored"]}, {"detail":["no text"]}]}])", "T: P"},
+      {R"([{"theme":"One","points":["a"]}, {"theme":"Dropped","points":[]}, {"theme":"Two","points":["b"]}])",
+       "One: a / Two: b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.notes);
+    EXPECT_EQ(describe(parseNotes(value(c.notes))), c.expected);
+  }
+  EXPECT_TRUE(parseNotes(QJsonValue()).isEmpty()) << "missing notes";
+}
+
+QStringList idsOf(const QList<QJsonObject>& thread) {
+  QStringList ids;
+  for (const QJsonObject& m : thread) ids << m.value("id").toString();
+  return ids;
+}
+
+TEST(MeetingThread, RootFirstThenFollowUpsByStartTime) {
+  // A is followed up by C and by B (earlier); D follows B. E's parent is not in the list; F
+  // follows E. G stands alone. X and Y name each other.
+  const QList<QJsonObject> meetings = objects(R"([
+      {"id":"C","parent_id":"A","started_at":"2026-03-03T09:00:00Z","title":"C"},
+      {"id":"D","parent_id":"B","started_at":"2026-03-04T09:00:00Z"},
+      {"id":"A","started_at":"2026-03-01T09:00:00Z"},
+      {"id":"B","parent_id":"A","started_at":"2026-03-02T09:00:00Z"},
+      {"id":"E","parent_id":"gone"},
+      {"id":"F","parent_id":"E"},
+      {"id":"G","parent_id":null},
+      {"id":"X","parent_id":"Y"},
+      {"id":"Y","parent_id":"X"}])");
+  const struct {
+    const char* id;
+    QStringList expected;
+  } cases[] = {
+      {"A", {"A", "B", "D", "C"}},
+      {"D", {"A", "B", "D", "C"}},
+      {"C", {"A", "B", "D", "C"}},
+      {"E", {"E", "F"}},
+      {"F", {"E", "F"}},
+      {"G", {}},
+      {"missing", {}},
+      {"X", {"X", "Y"}},
+      {"Y", {"Y", "X"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(idsOf(meetingThread(meetings, c.id)), c.expected);
+  }
+  EXPECT_TRUE(meetingThread({}, "A").isEmpty()) << "no meeting list yet";
+  EXPECT_EQ(meetingThread(meetings, "A").last().value("title").toString(), "C") << "the entries are the list's records";
+}
+
+TEST(MeetingThread, LaterEntryWithTheSameIdWins) {
+  const QList<QJsonObject> meetings = objects(R"([
+      {"id":"A"}, {"id":"B","parent_id":"A"}, {"id":"B","parent_id":null,"title":"new"}])");
+  EXPECT_TRUE(meetingThread(meetings, "A").isEmpty());
+}
+
+TEST(MeetingThread, LongChainsAndLoopsStayBounded) {
+  QList<QJsonObject> chain;
+  for (int i = 0; i < 5000; ++i) {
+    QJsonObject m{{"id", QString::number(i)}};
+    if (i > 0) m.insert("parent_id", QString::number(i - 1));
+    chain << m;
+  }
+  chain.first().insert("parent_id", "4999");  // one big loop
+  const QList<QJsonObject> thread = meetingThread(chain, "2500");
+  ASSERT_EQ(thread.size(), 5000);
+  EXPECT_EQ(thread.first().value("id").toString(), "2500");
+  EXPECT_EQ(thread.last().value("id").toString(), "2499");
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// Share-link expiry, glossary input, export sections and local dates (English system catalogue).
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include <time.h>
+
+#include "features/meeting/export_sections.h"
+#include "features/meeting/glossary_terms.h"
+#include "features/meeting/locale_format.h"
+#include "features/meeting/share_expiry.h"
+#include "l10n/l10n.h"
+
+namespace {
+
+// Runs the test body in another time zone (a POSIX TZ text) and restores the process's own.
+class TimeZoneScope {
+ public:
+  explicit TimeZoneScope(const char* tz) : _had(qEnvironmentVariableIsSet("TZ")), _old(qgetenv("TZ")) {
+    qputenv("TZ", tz);
+    tzset();
+  }
+  ~TimeZoneScope() {
+    if (_had)
+      qputenv("TZ", _old);
+    else
+      qunsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  bool _had;
+  QByteArray _old;
+};
+
+TEST(ShareExpiry, DateInLocalTimeOrNeverExpires) {
+  {
+    const TimeZoneScope utcPlusTwo("EET-2");
+    EXPECT_EQ(shareExpiryLabel("2025-03-07T23:30:00Z", "en"), "Link expires 8 Mar");
+    EXPECT_EQ(shareExpiryLabel("2025-03-07T23:30:00.123456+00:00", "fr"), "Link expires 8 mars")
+        << "the date follows the given locale, the sentence the system's";
+  }
+  {
+    const TimeZoneScope utc("UTC0");
+    EXPECT_EQ(shareExpiryLabel("2025-03-07T23:30:00Z", "en"), "Link expires 7 Mar");
+  }
+  for (const QJsonValue& never :
+       {QJsonValue(), QJsonValue(QJsonValue::Undefined), QJsonValue("soon"), QJsonValue(""), QJsonValue(1741390200)}) {
+    EXPECT_EQ(shareExpiryLabel(never, "en"), "Link never expires") << never.toVariant().toString().toStdString();
+  }
+}
+
+TEST(LocalDates, PatternsInTheLocaleAfterConversionToLocalTime) {
+  const TimeZoneScope utcMinusFive("EST5");
+  const QDateTime instant = *parseIsoInstant("2026-03-02T14:05:00Z");
+  EXPECT_EQ(formatLocalDate(instant, "EEE d MMM, h:mm a", "en"), "Mon 2 Mar, 9:05 AM");
+  EXPECT_EQ(formatLocalDate(instant, "d MMM yyyy", "de"), "2 März 2026");
+  EXPECT_EQ(formatLocalDate(QStringLiteral("2026-03-02T04:00:00+02:00"), "d MMM", "en"), "1 Mar");
+  EXPECT_EQ(formatLocalDate(QStringLiteral("yesterday"), "d MMM", "en"), std::nullopt);
+}
+
+TEST(Glossary, FirstBrokenRuleGivesTheMessage) {
+  QStringList full;
+  for (int i = 0; i < 50; ++i) full << QString("Term %1").arg(i);
+  const QStringList few{"Quorvanta", "Dana"};
+  const struct {
+    QStringList terms;
+    QString input;
+    std::optional<QString> message;
+  } cases[] = {
+      {few, "x", "Terms need at least 2 characters."},
+      {few, "   x   ", "Terms need at least 2 characters."},
+      {few, "ab", std::nullopt},
+      {few, QString(50, 'a'), std::nullopt},
+      {few, "  " + QString(50, 'a') + "  ", std::nullopt},
+      {few, QString(51, 'a'), "Terms can be 50 characters at most."},
+      {few, "  qUORVANTA ", "\"qUORVANTA\" is already in the list."},
+      {full, "New term", "Up to 50 terms — remove one first."},
+      {full, "term 7", "\"term 7\" is already in the list."},
+      {full.mid(1), "New term", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(glossaryAddError(c.terms, c.input), c.message) << c.input.toStdString();
+}
+
+TEST(ExportSections, FixedOrderLabelsAndEncoding) {
+  EXPECT_EQ(pdfSectionOrder(),
+            (QStringList{"summary", "key_points", "decisions", "notes", "action_items", "follow_ups", "transcript"}));
+  EXPECT_EQ(pdfSectionsParam(defaultPdfSections()), "summary,key_points,decisions,notes,action_items,follow_ups");
+  EXPECT_EQ(pdfSectionsParam({"follow_ups", "summary"}), "summary,follow_ups");
+  EXPECT_EQ(pdfSectionsParam({"transcript", "bogus"}), "transcript");
+  EXPECT_EQ(pdfSectionsParam({}), "");
+  QSet<QString> all(pdfSectionOrder().cbegin(), pdfSectionOrder().cend());
+  EXPECT_EQ(pdfSectionsParam(all), pdfSectionOrder().join(","));
+
+  const auto l10n = systemL10n();
+  QStringList labels;
+  for (const QString& key : pdfSectionOrder() + QStringList{"other"}) labels << pdfSectionLabel(*l10n, key);
+  EXPECT_EQ(labels, (QStringList{"Summary", "Key takeaways", "Decisions", "Notes", "Action items", "Follow-ups",
+                                 "Full transcript", "other"}));
+}
+
+}  // namespace
