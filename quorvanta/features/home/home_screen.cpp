@@ -1,14 +1,753 @@
 #include "features/home/home_screen.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "api/api.h"
+#include "core/async.h"
+#include "engine/method_channel.h"
+#include "features/auth/sign_in_sheet.h"
+#include "features/home/home_cards.h"
+#include "features/home/home_services.h"
+#include "features/home/meeting_list_view.h"
+#include "features/meeting/ask_screen.h"
+#include "features/meeting/detail_screen.h"
+#include "features/meeting/local_detail_screen.h"
+#include "features/people/people_screen.h"
+#include "features/recording/recording_screen.h"
+#include "features/self/self_screen.h"
+#include "features/settings/search_screen.h"
+#include "features/settings/settings_screen.h"
+#include "features/settings/stats_screen.h"
+#include "features/tasks/tasks_screen.h"
+#include "features/teams/teams_screen.h"
+#include "l10n/l10n.h"
+#include "l10n/minutes_languages.h"
+#include "platform/channels.h"
+#include "platform/deep_links.h"
+#include "platform/folders.h"
+#include "store/local_store.h"
+#include "store/pref_keys.h"
 #include "ui/kit.h"
+#include "ui/navigator.h"
+
+namespace {
+
+constexpr int kFabSpacing = 12;
+constexpr int kFabBottom = 16;
+constexpr int kFabInset = 88;  // messages sit above the floating buttons
+constexpr int kLogoSize = 36;
+constexpr int kLogoRadius = 9;
+constexpr int kRingSize = 20;
+
+TickSource g_tickSource;
+
+std::unique_ptr<QObject> realTick(std::chrono::milliseconds every, std::function<void()> tick) {
+  auto timer = std::make_unique<QTimer>();
+  timer->setInterval(every);
+  QObject::connect(timer.get(), &QTimer::timeout, std::move(tick));
+  timer->start();
+  return timer;
+}
+
+// The value or the error of a task, so that requests started together are all awaited.
+template <typename T>
+struct Caught {
+  std::optional<T> value;
+  std::exception_ptr error;
+};
+
+template <typename T>
+QCoro::Task<Caught<T>> caught(QCoro::Task<T> task) {
+  Caught<T> out;
+  try {
+    out.value = co_await std::move(task);
+  } catch (...) { out.error = std::current_exception(); }
+  co_return out;
+}
+
+bool absent(const QJsonValue& v) { return v.isUndefined() || v.isNull(); }
+
+bool anyProcessing(const std::optional<QList<QJsonObject>>& meetings) {
+  if (!meetings) return false;
+  return std::any_of(meetings->begin(), meetings->end(), [](const QJsonObject& m) {
+    return m.value(QStringLiteral("status")).toString() == QLatin1String("processing");
+  });
+}
+
+// Every element of a JSON list as a map; none when the value is no list or holds anything else.
+std::optional<QList<QJsonObject>> mapsOf(const QJsonValue& value) {
+  if (value.isUndefined()) return QList<QJsonObject>{};
+  if (!value.isArray()) return std::nullopt;
+  QList<QJsonObject> maps;
+  for (const QJsonValue& element : value.toArray()) {
+    if (!element.isObject()) return std::nullopt;
+    maps << element.toObject();
+  }
+  return maps;
+}
+
+QJsonArray arrayOf(const QList<QJsonObject>& maps) {
+  QJsonArray array;
+  for (const auto& m : maps) array.append(m);
+  return array;
+}
+
+QCoro::Task<> sendPreferredLanguage(QString language) {
+  try {
+    AccountUpdate update;
+    update.preferredLanguage = language;
+    co_await Api::instance().updateMe(update);
+  } catch (...) {
+    // The language question asks again; nothing to tell the user.
+  }
+}
+
+}  // namespace
+
+void setHomeTickSource(TickSource source) { g_tickSource = std::move(source); }
+
+struct HomeScreen::LoadAnswer {
+  QList<QJsonObject> meetings;
+  QStringList drafts;
+  QList<QJsonObject> folders;
+  std::optional<QJsonObject> account;
+  QList<QJsonObject> localMeetings;
+  std::optional<QJsonObject> apiTip;
+  QList<QJsonObject> tips;
+  qint64 tipSkip = 0;
+  bool showTasks = true;
+  bool showSignInNudge = false;
+};
+
+// ---- start and end -------------------------------------------------------------------------
 
 HomeScreen::HomeScreen(QStringList pendingLinks, QWidget* parent)
     : QWidget(parent), _pendingLinks(std::move(pendingLinks)) {
-  // Until the home screen proper exists: the app bar alone.
+  _build();
+  refresh();
+
+  // 1. The application's lifecycle.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, &HomeScreen::didChangeAppLifecycleState);
+  // 2. The cached list, once the constructor has returned.
+  QMetaObject::invokeMethod(this, &HomeScreen::_showCachedList, Qt::QueuedConnection);
+  // 3. The first load.
+  spawn(_load());
+  // 4. The reload while meetings are processed.
+  const TickSource source = g_tickSource ? g_tickSource : TickSource(realTick);
+  _refreshTimer = source(kRefreshEvery, [self = QPointer(this)] {
+    if (self && anyProcessing(self->_s.meetings)) spawn(self->_load(true));
+  });
+  // 5. Links that arrive from now on.
+  _linkSubscription = connect(DeepLinks::instance(), &DeepLinks::linkReceived, this,
+                              [this](const QString& link) { homeServices().onLink(this, link); });
+  // 6. The link that started the program, or the links that came while the gate showed.
+  if (_pendingLinks.isEmpty()) {
+    spawn([](QPointer<HomeScreen> self) -> QCoro::Task<> {
+      const std::optional<QString> link = co_await DeepLinks::instance()->initialLink();
+      if (!mounted(self) || !link) co_return;
+      homeServices().onLink(self, *link);
+    }(this));
+  }
+  // 7. Files shared into the application.
+  if (engine::BinaryMessenger* messenger = appMessenger()) {
+    _shareChannel = std::make_unique<engine::MethodChannel>(messenger, "quorvanta/share");
+    _shareChannel->SetMethodCallHandler(
+        [self = QPointer(this)](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+          if (call.method == "sharedChanged" && self) spawn(homeServices().onSharedFiles(self));
+          result->Success();
+        });
+  }
+  // 8 to 13 after the first frame.
+  QTimer::singleShot(0, this, &HomeScreen::_afterFirstFrame);
+}
+
+HomeScreen::~HomeScreen() {
+  _refreshTimer.reset();
+  disconnect(_linkSubscription);
+  if (_shareChannel) _shareChannel->SetMethodCallHandler(nullptr);
+}
+
+void HomeScreen::_afterFirstFrame() {
+  HomeServices& services = homeServices();
+  if (!_pendingLinks.isEmpty()) services.drainQueuedLinks(this);
+  spawn(services.onSharedFiles(this));
+  services.initPushTaps(this);
+  spawn([](QPointer<HomeScreen> self) -> QCoro::Task<> {
+    const std::optional<QString> payload = co_await homeServices().notifierLaunchPayload();
+    if (!mounted(self) || !payload || payload->isEmpty()) co_return;
+    homeServices().routePush(self, QJsonObject{{QStringLiteral("route"), *payload}});
+  }(this));
+  spawn(services.resumePendingImports(this));
+  spawn(services.reportOrphanedRecording(this));
+  services.initQuickActions(this);
+}
+
+void HomeScreen::didChangeAppLifecycleState(Qt::ApplicationState state) {
+  if (state == Qt::ApplicationActive) spawn(_load(true));
+}
+
+// ---- loading -------------------------------------------------------------------------------
+
+QCoro::Task<> HomeScreen::_load(bool silent) {
+  QPointer self = this;
+  const quint64 number = ++_loadsStarted;
+  if (!silent) {
+    _s.loadError.reset();
+    refresh();
+  }
+  LoadAnswer answer;
+  bool failed = false;
+  try {
+    co_await Api::instance().init();
+    if (!mounted(self)) co_return;
+    HomeServices& services = homeServices();
+    auto meetingsTask = caught(Api::instance().listMeetings());
+    auto draftsTask = caught(services.pendingDrafts());
+    auto foldersTask = caught(Api::instance().listFolders());
+    auto accountTask = caught(Api::instance().getMe());
+
+    Caught<QList<QJsonObject>> meetings = co_await std::move(meetingsTask);
+    // The list's tips belong to this answer: read them before another list can replace them.
+    answer.apiTip = Api::instance().tip;
+    answer.tips = Api::instance().tips;
+    Caught<QStringList> drafts = co_await std::move(draftsTask);
+    Caught<QList<QJsonObject>> folders = co_await std::move(foldersTask);
+    Caught<QJsonObject> account = co_await std::move(accountTask);
+    if (!mounted(self)) co_return;
+    if (meetings.error) std::rethrow_exception(meetings.error);
+    if (drafts.error) std::rethrow_exception(drafts.error);
+    answer.meetings = *meetings.value;
+    answer.drafts = *drafts.value;
+    answer.folders = folders.value.value_or(_s.folders);
+    answer.account = account.value;
+    try {
+      answer.localMeetings = LocalStore::instance().list();
+    } catch (...) { answer.localMeetings.clear(); }
+
+    if (number < _appliedLoad) co_return;  // a newer answer shows already
+    _startPrompts(answer.account, answer.meetings.isEmpty() && answer.drafts.isEmpty());
+
+    answer.showTasks = prefs::showTasks.get();
+    answer.tipSkip = prefs::tipSkip.get();
+    answer.showSignInNudge = !answer.meetings.isEmpty() && answer.account &&
+                             absent(answer.account->value(QStringLiteral("auth_provider"))) &&
+                             !prefs::signinNudgeDismissed.get();
+  } catch (...) { failed = true; }
+
+  if (failed) {
+    if (!silent && mounted(self) && number > _appliedLoad) {
+      _s.loadError = l10n(this)->couldNotReachServer();
+      refresh();
+    }
+    co_return;
+  }
+  _apply(answer);
+  _appliedLoad = number;
+
+  HomeServices& services = homeServices();
+  _writeHomeCache(answer.meetings, answer.folders);
+  if (!answer.drafts.isEmpty()) services.autoRetryDrafts(this, answer.drafts);
+  services.syncNudges(int(answer.meetings.size() + answer.drafts.size()));
+  services.syncCalendarReminders();
+  services.widgetPromoMaybeShow(this, int(answer.meetings.size()));
+  if (_s.localOnly) services.moveReadyMeetingsToPhone(this, answer.meetings);
+}
+
+void HomeScreen::_apply(const LoadAnswer& answer) {
+  _s.meetings = answer.meetings;
+  _s.drafts = answer.drafts;
+  _s.folders = answer.folders;
+  _s.localMeetings = answer.localMeetings;
+  if (answer.account)
+    _s.localOnly = answer.account->value(QStringLiteral("local_only_meetings")).toBool(false) &&
+                   answer.account->value(QStringLiteral("local_only_meetings")).isBool();
+  _s.tips = answer.tips;
+  _s.tipSkip = answer.tipSkip;
+  _s.tip = _tipAt(answer.tipSkip);
+  if (!_s.tip) _s.tip = answer.apiTip;
+  _s.loadedAt = QDateTime::currentDateTimeUtc();
+  _s.showTasks = answer.showTasks;
+  _s.showSignInNudge = answer.showSignInNudge;
+  refresh();
+}
+
+void HomeScreen::_startPrompts(const std::optional<QJsonObject>& account, bool firstRun) {
+  const bool askLanguage = account && absent(account->value(QStringLiteral("preferred_language")));
+  if (_promptsRunning || (!askLanguage && !firstRun && !account)) return;
+  // One chain of prompts at a time: overlapping loads never start a second one.
+  _promptsRunning = true;
+  spawn([](QPointer<HomeScreen> self, bool askLanguage) -> QCoro::Task<> {
+    try {
+      if (askLanguage) {
+        const QString language = preferredLanguage();
+        spawn(sendPreferredLanguage(language));
+        co_await homeServices().askLanguageOnce(self, language);
+      }
+      if (mounted(self)) co_await homeServices().showPrivacyNoteOnce(self);
+    } catch (...) {
+      if (self) self->_promptsRunning = false;
+      throw;
+    }
+    if (self) self->_promptsRunning = false;
+  }(this, askLanguage));
+}
+
+QString HomeScreen::_homeCacheFile() { return applicationSupportDir() + QStringLiteral("/home_cache.json"); }
+
+void HomeScreen::_showCachedList() {
+  QFile file(_homeCacheFile());
+  if (!file.exists() || !file.open(QIODevice::ReadOnly)) return;
+  const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+  if (!document.isObject()) return;
+  const auto meetings = mapsOf(document.object().value(QStringLiteral("meetings")));
+  const auto folders = mapsOf(document.object().value(QStringLiteral("folders")));
+  if (!meetings || !folders) return;
+  if (_s.meetings || _appliedLoad > 0) return;  // the first load won the race
+  _s.meetings = *meetings;
+  _s.folders = *folders;
+  refresh();
+}
+
+void HomeScreen::_writeHomeCache(const QList<QJsonObject>& meetings, const QList<QJsonObject>& folders) {
+  const QString path = _homeCacheFile();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return;
+  const QJsonObject cache{{QStringLiteral("meetings"), arrayOf(meetings)},
+                          {QStringLiteral("folders"), arrayOf(folders)}};
+  file.write(QJsonDocument(cache).toJson(QJsonDocument::Compact));
+  file.commit();
+}
+
+// ---- navigation ----------------------------------------------------------------------------
+
+QCoro::Task<bool> recordFromHome(Navigator* navigator, bool selfMode) {
+  RecordingScreenOptions options;
+  options.selfMode = selfMode;
+  const std::optional<QVariant> closed = co_await openRecordingScreen(navigator, std::move(options));
+  co_return closed.has_value() && closed->isValid();
+}
+
+Navigator* HomeScreen::_navigator() const { return Navigator::of(this); }
+
+QCoro::Task<> HomeScreen::_record() {
+  QPointer self = this;
+  Navigator* navigator = _navigator();
+  if (!navigator) co_return;
+  const bool withValue = co_await recordFromHome(navigator, false);
+  if (mounted(self) && withValue) co_await _load(true);
+}
+
+QCoro::Task<> HomeScreen::_recordSelf() {
+  QPointer self = this;
+  Navigator* navigator = _navigator();
+  if (!navigator) co_return;
+  const bool withValue = co_await recordFromHome(navigator, true);
+  if (mounted(self) && withValue) co_await _load(true);
+}
+
+QCoro::Task<> HomeScreen::_recordFromBanner() {
+  QPointer self = this;
+  Navigator* navigator = _navigator();
+  if (!navigator) co_return;
+  co_await recordFromHome(navigator, false);
+  if (mounted(self)) co_await _load(true);
+}
+
+QCoro::Task<> HomeScreen::_openSearch() {
+  if (Navigator* navigator = _navigator()) co_await openSearchScreen(navigator);
+}
+
+QCoro::Task<> HomeScreen::_openAsk() {
+  if (Navigator* navigator = _navigator()) co_await openAskScreen(navigator);
+}
+
+QCoro::Task<> HomeScreen::_openTasks() {
+  if (Navigator* navigator = _navigator()) co_await openTasksScreen(navigator);
+}
+
+QCoro::Task<> HomeScreen::_openSelf() {
+  QPointer self = this;
+  Navigator* navigator = _navigator();
+  if (!navigator) co_return;
+  co_await openSelfScreen(navigator);
+  if (mounted(self)) co_await _load(true);
+}
+
+QCoro::Task<> HomeScreen::_openMenu(QString value) {
+  QPointer self = this;
+  Navigator* navigator = _navigator();
+  if (!navigator) co_return;
+  if (value == QLatin1String("people"))
+    co_await openPeopleScreen(navigator);
+  else if (value == QLatin1String("teams"))
+    co_await openTeamsScreen(navigator);
+  else if (value == QLatin1String("settings"))
+    co_await openSettingsScreen(navigator);
+  else
+    co_await openStatsScreen(navigator);
+  if (mounted(self)) co_await _load(true);
+}
+
+QCoro::Task<> HomeScreen::_openRow(int index) {
+  QPointer self = this;
+  const HomeRow* found = _model->rowAt(index);
+  if (!found) co_return;
+  const HomeRow row = *found;  // the model changes while the row's screen is open
+  Navigator* navigator = _navigator();
+  if (row.kind == HomeRowKind::LocalMeeting) {
+    if (!navigator) co_return;
+    co_await openLocalDetailScreen(navigator, row.entry);
+    if (!mounted(self)) co_return;
+    try {
+      _s.localMeetings = LocalStore::instance().list();
+    } catch (...) { _s.localMeetings.clear(); }
+    refresh();
+    co_return;
+  }
+  if (row.kind != HomeRowKind::Meeting) co_return;
+  if (!_s.selected.isEmpty()) {
+    _toggleSelected(row.id);
+    co_return;
+  }
+  if (row.entry.value(QStringLiteral("status")).toString() == QLatin1String("error")) {
+    bool retried = true;
+    try {
+      co_await Api::instance().retryMeeting(row.id);
+    } catch (...) { retried = false; }
+    if (!mounted(self)) co_return;
+    if (!retried) ui::showMessage(this, l10n(this)->couldNotRetry());
+    co_await _load(true);
+    co_return;
+  }
+  if (!navigator) co_return;
+  co_await openDetailScreen(navigator, row.id);
+  if (mounted(self)) co_await _load(true);
+}
+
+// ---- cards ---------------------------------------------------------------------------------
+
+std::optional<QJsonObject> HomeScreen::_tipAt(qint64 index) const {
+  const qint64 n = _s.tips.size();
+  if (n == 0) return std::nullopt;
+  return _s.tips[((index % n) + n) % n];
+}
+
+void HomeScreen::_nextTip() {
+  const qint64 next = _s.tipSkip + 1;
+  _s.tipSkip = next;
+  if (auto tip = _tipAt(next)) _s.tip = tip;
+  refresh();
+  prefs::tipSkip.set(next);
+  Prefs::sync();
+}
+
+QCoro::Task<> HomeScreen::_openTip() {
+  if (!_s.tip) co_return;
+  const QString route = _s.tip->value(QStringLiteral("route")).toString();
+  if (!route.isEmpty()) homeServices().routePush(this, QJsonObject{{QStringLiteral("route"), route}});
+}
+
+void HomeScreen::_dismissSignInNudge() {
+  _s.showSignInNudge = false;
+  refresh();
+  prefs::signinNudgeDismissed.set(true);
+  Prefs::sync();
+}
+
+QCoro::Task<> HomeScreen::_signInFromCard() {
+  QPointer self = this;
+  const bool signedIn = co_await showSignInSheet(this, l10n(this)->signInReasonAccount());
+  if (!mounted(self)) co_return;
+  if (signedIn) _dismissSignInNudge();
+  co_await _load(true);
+}
+
+// ---- rows ----------------------------------------------------------------------------------
+
+QCoro::Task<> HomeScreen::_acceptFolderSuggestion(QJsonObject entry) {
+  QPointer self = this;
+  const QJsonValue suggested = entry.value(QStringLiteral("folder_suggested"));
+  if (absent(suggested) || !_s.meetings) co_return;
+  const QString id = idText(entry.value(QStringLiteral("id")));
+  for (QJsonObject& m : *_s.meetings) {
+    if (idText(m.value(QStringLiteral("id"))) != id) continue;
+    m.insert(QStringLiteral("folder_id"), suggested);
+    m.remove(QStringLiteral("folder_suggested"));
+  }
+  refresh();
+  bool moved = true;
+  try {
+    co_await Api::instance().moveMeeting(id, idText(suggested));
+  } catch (...) { moved = false; }
+  if (moved || !mounted(self)) co_return;
+  ui::showMessage(this, l10n(this)->couldNotFileIt());
+  co_await _load(true);
+}
+
+QCoro::Task<> HomeScreen::_dismissFolderSuggestion(QJsonObject entry) {
+  if (!_s.meetings) co_return;
+  const QString id = idText(entry.value(QStringLiteral("id")));
+  for (QJsonObject& m : *_s.meetings)
+    if (idText(m.value(QStringLiteral("id"))) == id) m.remove(QStringLiteral("folder_suggested"));
+  refresh();
+  try {
+    co_await Api::instance().dismissFolderSuggestion(id);
+  } catch (...) {
+    // The suggestion comes back with the next load, if the service still makes it.
+  }
+}
+
+void HomeScreen::_toggleSelected(const QString& id) {
+  if (!_s.selected.remove(id)) _s.selected.insert(id);
+  refresh();
+}
+
+void HomeScreen::_clearSelection() {
+  _s.selected.clear();
+  refresh();
+}
+
+void HomeScreen::setFilter(ListFilter filter) {
+  _s.filter = std::move(filter);
+  refresh();
+}
+
+// ---- layout --------------------------------------------------------------------------------
+
+void HomeScreen::_build() {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new ui::AppBar(QStringLiteral("Quorvanta")));
-  column->addStretch();
+  column->setSpacing(0);
+  _buildBars();
+  column->addWidget(_bar);
+  column->addWidget(_selectionBar);
+  _bannerSlot = new QVBoxLayout;
+  _bannerSlot->setContentsMargins(0, 0, 0, 0);
+  column->addLayout(_bannerSlot);
+
+  _bodyStack = new QStackedWidget;
+  _spinnerPage = new QWidget;
+  auto* spinnerColumn = new QVBoxLayout(_spinnerPage);
+  auto* ring = new ui::ProgressRing;
+  ring->setDiameter(28);
+  spinnerColumn->addWidget(ring, 0, Qt::AlignCenter);
+  _bodyStack->addWidget(_spinnerPage);
+
+  _list = new HomeMeetingList;
+  _model = new MeetingListModel(this);
+  _list->setListModel(_model);
+  connect(_list, &HomeMeetingList::rowTapped, this, [this](int row) { spawn(_openRow(row)); });
+  connect(_list, &HomeMeetingList::rowLongPressed, this, [this](int index) {
+    const HomeRow* row = _model->rowAt(index);
+    if (row && row->kind == HomeRowKind::Meeting) _toggleSelected(row->id);
+  });
+  connect(_list, &HomeMeetingList::suggestionAccepted, this, [this](int index) {
+    if (const HomeRow* row = _model->rowAt(index)) spawn(_acceptFolderSuggestion(row->entry));
+  });
+  connect(_list, &HomeMeetingList::suggestionDismissed, this, [this](int index) {
+    if (const HomeRow* row = _model->rowAt(index)) spawn(_dismissFolderSuggestion(row->entry));
+  });
+  _refreshArea = new ui::RefreshArea(_list);
+  _refreshArea->setOnRefresh([self = QPointer(this)]() -> QCoro::Task<> {
+    if (self) co_await self->_load(false);
+  });
+  _bodyStack->addWidget(_refreshArea);
+  column->addWidget(_bodyStack, 1);
+
+  _buildFloatingButtons();
+  ui::MessageBar::setBottomInset(this, kFabInset);
+}
+
+void HomeScreen::_buildBars() {
+  auto t = l10n(this);
+  _bar = new ui::AppBar;
+  auto* logo = new QLabel;
+  logo->setPixmap(appLogoPixmap(kLogoSize, kLogoRadius));
+  logo->setAccessibleName(QStringLiteral("Quorvanta"));
+  _bar->setTitleWidget(logo);
+  connect(_bar->addAction(ui::Icon::Search, t->searchEverything()), &ui::IconButton::clicked, this,
+          [this] { spawn(_openSearch()); });
+  connect(_bar->addAction(ui::Icon::Chat, t->askYourMeetings()), &ui::IconButton::clicked, this,
+          [this] { spawn(_openAsk()); });
+  _tasksAction = _bar->addAction(ui::Icon::Checklist, t->tasksFromAllMeetings());
+  connect(_tasksAction, &ui::IconButton::clicked, this, [this] { spawn(_openTasks()); });
+  _bar->addMenuEntry(ui::Icon::Groups, t->menuTeams(), QStringLiteral("teams"));
+  _bar->addMenuEntry(ui::Icon::Person, t->menuPeople(), QStringLiteral("people"));
+  _bar->addMenuEntry(ui::Icon::Info, t->menuStats(), QStringLiteral("stats"));
+  _bar->addMenuEntry(ui::Icon::Settings, t->menuSettings(), QStringLiteral("settings"));
+  _bar->setMenuTooltip(t->more());
+  connect(_bar, &ui::AppBar::menuTriggered, this, [this](const QString& value) { spawn(_openMenu(value)); });
+
+  _selectionBar = new ui::AppBar;
+  connect(_selectionBar->setLeading(ui::Icon::Close, t->cancelSelection()), &ui::IconButton::clicked, this,
+          &HomeScreen::_clearSelection);
+  _exportRing = new ui::ProgressRing;
+  _exportRing->setDiameter(kRingSize);
+  _selectionBar->addWidget(_exportRing);
+  _exportAction = _selectionBar->addAction(ui::Icon::Document, t->exportPdfs());
+  connect(_exportAction, &ui::IconButton::clicked, this, [this] { spawn(homeServices().exportSelected(this)); });
+  connect(_selectionBar->addAction(ui::Icon::Folder, t->moveToFolder()), &ui::IconButton::clicked, this,
+          [this] { spawn(homeServices().moveSelected(this)); });
+  connect(_selectionBar->addAction(ui::Icon::Delete, t->delete_()), &ui::IconButton::clicked, this,
+          [this] { spawn(homeServices().deleteSelected(this)); });
+}
+
+void HomeScreen::_buildFloatingButtons() {
+  auto t = l10n(this);
+  const ui::Scheme& s = ui::Theme::scheme();
+  _fabs = new QWidget(this);
+  auto* row = new QHBoxLayout(_fabs);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(kFabSpacing);
+
+  _importButton = new ui::IconButton(ui::Icon::AudioFile, t->importARecording());
+  _importButton->setVariant(ui::IconButton::Variant::Surface);
+  _importButton->setIconColor(s.accent());
+  _importButton->setDiameter(56);
+  _importRing = new ui::ProgressRing(_importButton);
+  _importRing->setDiameter(kRingSize);
+  _importRing->move((56 - kRingSize) / 2, (56 - kRingSize) / 2);
+  connect(_importButton, &ui::IconButton::clicked, this, [this] { spawn(homeServices().importFiles(this)); });
+
+  _recordButton = new ui::Button(t->recordMeeting(), ui::Button::Variant::Fab);
+  _recordButton->setIcon(ui::Icon::Mic);
+  _recordButton->setColors(s.accent(), QColor(Qt::white));
+  _recordButton->setTextWeight(700);
+  connect(_recordButton, &ui::Button::clicked, this, [this] { spawn(_record()); });
+
+  _selfButton = new ui::IconButton(ui::Icon::SelfImprovement, t->selfFabTooltip());
+  _selfButton->setVariant(ui::IconButton::Variant::Surface);
+  _selfButton->setIconColor(s.accent());
+  _selfButton->setDiameter(56);
+  connect(_selfButton, &ui::IconButton::clicked, this, [this] { spawn(_openSelf()); });
+
+  row->addWidget(_importButton);
+  row->addWidget(_recordButton);
+  row->addWidget(_selfButton);
+  setTabOrder(_importButton, _recordButton);
+  setTabOrder(_recordButton, _selfButton);
+}
+
+void HomeScreen::_placeFloatingButtons() {
+  _fabs->adjustSize();
+  const QSize size = _fabs->sizeHint();
+  _fabs->setGeometry((width() - size.width()) / 2, height() - size.height() - kFabBottom, size.width(), size.height());
+  _fabs->raise();
+}
+
+void HomeScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  _placeFloatingButtons();
+}
+
+void HomeScreen::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && !_s.selected.isEmpty()) {
+    _clearSelection();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void HomeScreen::_syncBanner() {
+  const bool normal = _s.selected.isEmpty();
+  if (!normal && _banner) {
+    delete _banner;  // leaving selection mode makes a new strip (and a new update check)
+  } else if (normal && !_banner) {
+    _banner = homeServices().desktopBanner(this, [self = QPointer(this)] {
+      if (self) spawn(self->_recordFromBanner());
+    });
+    if (_banner) _bannerSlot->addWidget(_banner);
+  }
+}
+
+QWidget* HomeScreen::_rowWidget(const HomeRow& row) {
+  QPointer self = this;
+  if (row.kind == HomeRowKind::SignInCard) {
+    return new SignInCard(
+        [self] {
+          if (self) spawn(self->_signInFromCard());
+        },
+        [self] {
+          if (self) QMetaObject::invokeMethod(self, &HomeScreen::_dismissSignInNudge, Qt::QueuedConnection);
+        });
+  }
+  const bool routed = !row.entry.value(QStringLiteral("route")).toString().isEmpty();
+  std::function<void()> open;
+  if (routed)
+    open = [self] {
+      if (self) spawn(self->_openTip());
+    };
+  return new TipCard(row.entry, std::move(open), [self] {
+    if (self) QMetaObject::invokeMethod(self, &HomeScreen::_nextTip, Qt::QueuedConnection);
+  });
+}
+
+void HomeScreen::_rebuildRows() {
+  auto t = l10n(this);
+  const ListDateFormat dates(interfaceLocale());
+  QList<HomeRow> rows = homeRows(_s, *t, dates);
+  const int scroll = _list->verticalScrollBar()->value();
+  const QList<HomeRow> previous = _model->rows();
+  const bool sameShape =
+      rows.size() == previous.size() && std::equal(rows.begin(), rows.end(), previous.begin(),
+                                                   [](const HomeRow& a, const HomeRow& b) { return a.kind == b.kind; });
+  const auto cardKey = [this](const HomeRow& row) {
+    return row.kind == HomeRowKind::TipCard
+               ? QStringLiteral("tip-%1-%2").arg(idText(row.entry.value(QStringLiteral("id")))).arg(_s.tipSkip)
+               : QStringLiteral("signin");
+  };
+  if (!sameShape) _cardKeys.clear();
+  _model->setRows(rows, sameShape);
+  bool spinning = false;
+  for (int i = 0; i < rows.size(); ++i) {
+    spinning |= rows[i].avatar == RowAvatar::Processing && rows[i].kind == HomeRowKind::Meeting;
+    if (rows[i].kind != HomeRowKind::SignInCard && rows[i].kind != HomeRowKind::TipCard) continue;
+    const QString key = cardKey(rows[i]);
+    if (sameShape && _cardKeys.value(i) == key && _list->indexWidget(_model->index(i))) continue;
+    _list->setRowWidget(i, _rowWidget(rows[i]));
+    _cardKeys.insert(i, key);
+  }
+  _list->setSpinning(spinning);
+  _list->relayoutRows();
+  if (!sameShape) {
+    QTimer::singleShot(0, _list, [list = QPointer(_list), scroll] {
+      if (list) list->verticalScrollBar()->setValue(scroll);
+    });
+  }
+}
+
+void HomeScreen::refresh() {
+  auto t = l10n(this);
+  const bool selecting = !_s.selected.isEmpty();
+  _bar->setVisible(!selecting);
+  _selectionBar->setVisible(selecting);
+  if (selecting) _selectionBar->setTitle(t->nSelected(int(_s.selected.size())));
+  _tasksAction->setVisible(_s.showTasks);
+  _exportAction->setVisible(!_s.exporting);
+  _exportRing->setVisible(_s.exporting);
+  _syncBanner();
+
+  _fabs->setVisible(!selecting);
+  _importButton->setEnabled(!_s.importing);
+  _importButton->setIcon(_s.importing ? ui::Icon::None : ui::Icon::AudioFile);
+  _importRing->setVisible(_s.importing);
+  _importRing->setValue(_s.importProgress);
+
+  const HomeBody body = homeBody(_s);
+  _bodyStack->setCurrentWidget(body == HomeBody::Spinner ? _spinnerPage : static_cast<QWidget*>(_refreshArea));
+  _rebuildRows();
+  _placeFloatingButtons();
 }
