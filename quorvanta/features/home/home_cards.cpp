@@ -82,9 +82,16 @@ ui::Card* placeCard(QWidget* row) {
   return card;
 }
 
-QLabel* iconLabel(ui::Icon icon, const QColor& color, int size) {
+// An icon as a label; directional icons turn round in right-to-left layouts.
+QLabel* iconLabel(ui::Icon icon, const QColor& color, int size, Qt::LayoutDirection direction) {
+  QPixmap pixmap(size * 2, size * 2);
+  pixmap.setDevicePixelRatio(2.0);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  ui::paintIcon(painter, icon, QRectF(0, 0, size, size), color, direction == Qt::RightToLeft);
+  painter.end();
   auto* label = new QLabel;
-  label->setPixmap(ui::icon(icon, color, size).pixmap(size, size));
+  label->setPixmap(pixmap);
   label->setFixedSize(size, size);
   return label;
 }
@@ -113,12 +120,13 @@ TipCard::TipCard(const QJsonObject& tip, std::function<void()> onOpen, std::func
   _card->contentLayout()->setContentsMargins(14, 10, 6, 10);
   auto* row = new QHBoxLayout;
   row->setSpacing(10);
-  row->addWidget(iconLabel(ui::Icon::Info, color, 18), 0, Qt::AlignVCenter);
+  row->addWidget(iconLabel(ui::Icon::Info, color, 18, layoutDirection()), 0, Qt::AlignVCenter);
   auto* label = new ClampedLabel(text, 2);
   label->setFont(ui::font(ui::TextStyle::BodySmall));
   row->addWidget(label, 1);
   if (onOpen) {
-    row->addWidget(iconLabel(ui::Icon::ChevronRight, ui::Theme::scheme().onSurfaceVariant(), 18), 0, Qt::AlignVCenter);
+    row->addWidget(iconLabel(ui::Icon::ChevronRight, ui::Theme::scheme().onSurfaceVariant(), 18, layoutDirection()), 0,
+                   Qt::AlignVCenter);
     _card->setClickable(true);
     connect(_card, &ui::Card::clicked, this, std::move(onOpen));
   }
@@ -158,7 +166,7 @@ SignInCard::SignInCard(std::function<void()> onOpen, std::function<void()> onDis
   connect(_card, &ui::Card::clicked, this, std::move(onOpen));
   auto* row = new QHBoxLayout;
   row->setSpacing(12);
-  row->addWidget(iconLabel(ui::Icon::CheckCircle, s.accent(), 24), 0, Qt::AlignVCenter);
+  row->addWidget(iconLabel(ui::Icon::CheckCircle, s.accent(), 24, layoutDirection()), 0, Qt::AlignVCenter);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   auto* title = ui::label(t->keepMeetingsSafeTitle(), ui::TextStyle::TitleSmall);

@@ -168,7 +168,7 @@ QRect MeetingRowDelegate::suggestionRect(const QStyleOptionViewItem& option, con
   const QRect col = column(option.rect);
   const QFontMetrics fm(ui::font(ui::TextStyle::LabelMedium));
   const int left = col.left() + kSide + kAvatar + kAvatarGap;
-  const int width = std::min(fm.horizontalAdvance(*row.suggestion) + 20, col.right() - left - kSide - 32);
+  const int width = std::min(fm.horizontalAdvance(*row.suggestion) + 28, col.right() - left - kSide - 32);
   const QRect r(left, option.rect.top() + kRowHeight - 8, width, 24);
   return QStyle::visualRect(option.direction, col, r);
 }
