@@ -342,63 +342,35 @@ QCoro::Task<bool> recordFromHome(Navigator* navigator, bool selfMode) {
 
 Navigator* HomeScreen::_navigator() const { return Navigator::of(this); }
 
-QCoro::Task<> HomeScreen::_record() {
+QCoro::Task<> HomeScreen::_openRecorder(bool selfMode, bool reloadAlways) {
   QPointer self = this;
   Navigator* navigator = _navigator();
   if (!navigator) co_return;
-  const bool withValue = co_await recordFromHome(navigator, false);
-  if (mounted(self) && withValue) co_await _load(true);
+  const bool withValue = co_await recordFromHome(navigator, selfMode);
+  if (mounted(self) && (withValue || reloadAlways)) co_await _load(true);
 }
 
-QCoro::Task<> HomeScreen::_recordSelf() {
+QCoro::Task<> HomeScreen::_push(std::function<QCoro::Task<>(Navigator*)> open, bool reload) {
   QPointer self = this;
   Navigator* navigator = _navigator();
   if (!navigator) co_return;
-  const bool withValue = co_await recordFromHome(navigator, true);
-  if (mounted(self) && withValue) co_await _load(true);
+  co_await open(navigator);
+  if (reload && mounted(self)) co_await _load(true);
 }
 
-QCoro::Task<> HomeScreen::_recordFromBanner() {
-  QPointer self = this;
-  Navigator* navigator = _navigator();
-  if (!navigator) co_return;
-  co_await recordFromHome(navigator, false);
-  if (mounted(self)) co_await _load(true);
-}
-
-QCoro::Task<> HomeScreen::_openSearch() {
-  if (Navigator* navigator = _navigator()) co_await openSearchScreen(navigator);
-}
-
-QCoro::Task<> HomeScreen::_openAsk() {
-  if (Navigator* navigator = _navigator()) co_await openAskScreen(navigator);
-}
-
-QCoro::Task<> HomeScreen::_openTasks() {
-  if (Navigator* navigator = _navigator()) co_await openTasksScreen(navigator);
-}
-
-QCoro::Task<> HomeScreen::_openSelf() {
-  QPointer self = this;
-  Navigator* navigator = _navigator();
-  if (!navigator) co_return;
-  co_await openSelfScreen(navigator);
-  if (mounted(self)) co_await _load(true);
-}
+QCoro::Task<> HomeScreen::_record() { return _openRecorder(false, false); }
+QCoro::Task<> HomeScreen::_recordSelf() { return _openRecorder(true, false); }
+QCoro::Task<> HomeScreen::_recordFromBanner() { return _openRecorder(false, true); }
+QCoro::Task<> HomeScreen::_openSearch() { return _push(openSearchScreen, false); }
+QCoro::Task<> HomeScreen::_openAsk() { return _push(openAskScreen, false); }
+QCoro::Task<> HomeScreen::_openTasks() { return _push(openTasksScreen, false); }
+QCoro::Task<> HomeScreen::_openSelf() { return _push(openSelfScreen, true); }
 
 QCoro::Task<> HomeScreen::_openMenu(QString value) {
-  QPointer self = this;
-  Navigator* navigator = _navigator();
-  if (!navigator) co_return;
-  if (value == QLatin1String("people"))
-    co_await openPeopleScreen(navigator);
-  else if (value == QLatin1String("teams"))
-    co_await openTeamsScreen(navigator);
-  else if (value == QLatin1String("settings"))
-    co_await openSettingsScreen(navigator);
-  else
-    co_await openStatsScreen(navigator);
-  if (mounted(self)) co_await _load(true);
+  if (value == QLatin1String("people")) return _push(openPeopleScreen, true);
+  if (value == QLatin1String("teams")) return _push(openTeamsScreen, true);
+  if (value == QLatin1String("settings")) return _push(openSettingsScreen, true);
+  return _push(openStatsScreen, true);
 }
 
 QCoro::Task<> HomeScreen::_openRow(int index) {

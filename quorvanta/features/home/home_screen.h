@@ -129,6 +129,10 @@ class HomeScreen : public QWidget {
   void _startPrompts(const std::optional<QJsonObject>& account, bool firstRun);
   void _afterFirstFrame();
   Navigator* _navigator() const;
+  // The recorder; a silent reload follows when it closed with a value, or always.
+  QCoro::Task<> _openRecorder(bool selfMode, bool reloadAlways);
+  // A screen on the navigator; a silent reload follows its close when `reload`.
+  QCoro::Task<> _push(std::function<QCoro::Task<>(Navigator*)> open, bool reload);
   void _build();
   void _buildBars();
   void _buildFloatingButtons();
