@@ -140,6 +140,11 @@ HomeScreen::HomeScreen(QStringList pendingLinks, QWidget* parent)
 
   // 1. The application's lifecycle.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, &HomeScreen::didChangeAppLifecycleState);
+  // The cards take their colours when they are made: a new theme makes them anew.
+  connect(ui::Theme::instance(), &ui::Theme::changed, this, [this] {
+    _cardKeys.clear();
+    refresh();
+  });
   // 2. The cached list, once the constructor has returned.
   QMetaObject::invokeMethod(this, &HomeScreen::_showCachedList, Qt::QueuedConnection);
   // 3. The first load.
@@ -293,9 +298,10 @@ void HomeScreen::_startPrompts(const std::optional<QJsonObject>& account, bool f
       if (askLanguage) {
         const QString language = preferredLanguage();
         spawn(sendPreferredLanguage(language));
-        co_await homeServices().askLanguageOnce(self, language);
+        HomeScreen* screen = self;
+        co_await homeServices().askLanguageOnce(screen, language);
       }
-      if (mounted(self)) co_await homeServices().showPrivacyNoteOnce(self);
+      if (HomeScreen* screen = self) co_await homeServices().showPrivacyNoteOnce(screen);
     } catch (...) {
       if (self) self->_promptsRunning = false;
       throw;
@@ -441,7 +447,8 @@ void HomeScreen::_dismissSignInNudge() {
 
 QCoro::Task<> HomeScreen::_signInFromCard() {
   QPointer self = this;
-  const bool signedIn = co_await showSignInSheet(this, l10n(this)->signInReasonAccount());
+  const std::optional<QString> reason = l10n(this)->signInReasonAccount();
+  const bool signedIn = co_await showSignInSheet(this, reason);
   if (!mounted(self)) co_return;
   if (signedIn) _dismissSignInNudge();
   co_await _load(true);
@@ -462,7 +469,8 @@ QCoro::Task<> HomeScreen::_acceptFolderSuggestion(QJsonObject entry) {
   refresh();
   bool moved = true;
   try {
-    co_await Api::instance().moveMeeting(id, idText(suggested));
+    const std::optional<QString> folderId = idText(suggested);
+    co_await Api::instance().moveMeeting(id, folderId);
   } catch (...) { moved = false; }
   if (moved || !mounted(self)) co_return;
   ui::showMessage(this, l10n(this)->couldNotFileIt());
