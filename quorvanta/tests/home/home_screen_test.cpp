@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTemporaryDir>
 
 #include "capture/kestrune_plugin.h"
@@ -371,10 +372,22 @@ TEST_F(HomeFixture, ClosingAScreenReloadsAsTheTableSays) {
   EXPECT_TRUE(home->state().localMeetings.isEmpty());
 }
 
-TEST_F(HomeFixture, SelectionModeSwapsTheBarsAndHidesTheButtons) {
+TEST_F(HomeFixture, TheBarsFollowTheSelectionAndTheTasksPreference) {
+  int strips = 0;
+  homeServices().desktopBanner = [&](HomeScreen*, std::function<void()>) -> QWidget* {
+    ++strips;
+    return new QWidget;
+  };
+  Prefs::setBool("show_tasks", false);
   serve({meeting("m1", "ready", {{"bookmarked", true}}), meeting("m2", "ready")});
   open();
   navigator->show();
+  EXPECT_FALSE(home->tasksAction()->isVisible());
+  EXPECT_EQ(home->appBar()->menu()->actions().size(), 4);
+  Prefs::setBool("show_tasks", true);
+  reload();
+  EXPECT_TRUE(home->tasksAction()->isVisible());
+  EXPECT_EQ(strips, 1);
   EXPECT_TRUE(home->appBar()->isVisible());
   EXPECT_FALSE(home->selectionBar()->isVisible());
   home->_toggleSelected("m1");
@@ -388,6 +401,7 @@ TEST_F(HomeFixture, SelectionModeSwapsTheBarsAndHidesTheButtons) {
   QApplication::sendEvent(home, &escape);
   EXPECT_TRUE(home->state().selected.isEmpty());
   EXPECT_TRUE(home->recordButton()->isVisible());
+  EXPECT_EQ(strips, 2) << "leaving selection mode makes a new strip";
 }
 
 // The whole road on the capture plugin's synthetic device: Record, a few seconds, Finish; the new
