@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include "capture/kestrune_plugin.h"
@@ -297,6 +298,20 @@ TEST_F(HomeFixture, TipsRotateAndTheSignInCardGoesForGood) {
   EXPECT_EQ(Prefs::getInt("tip_skip"), 8);
   EXPECT_NE(home->list()->indexWidget(home->model().index(1)), card) << "a new card for the next tip";
 
+  // Swiping the card sideways also steps on, and opens nothing.
+  card = qobject_cast<TipCard*>(home->list()->indexWidget(home->model().index(1)));
+  ASSERT_TRUE(card);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), card->card()->mapToGlobal(QPointF(10, 10)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10 + TipCard::kSwipeDistance, 12),
+                      card->card()->mapToGlobal(QPointF(10 + TipCard::kSwipeDistance, 12)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(card->card(), &press);
+  QApplication::sendEvent(card->card(), &release);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().tipSkip == 9; }));
+  EXPECT_EQ(home->state().tip->value("id"), "t0");
+  EXPECT_EQ(routed.size(), 1);
+
   auto* signIn = qobject_cast<SignInCard*>(home->list()->indexWidget(home->model().index(0)));
   ASSERT_TRUE(signIn);
   signIn->closeButton()->click();
@@ -314,7 +329,7 @@ TEST_F(HomeFixture, TipsRotateAndTheSignInCardGoesForGood) {
   EXPECT_EQ(home->state().tip->value("id"), "t2");
   home->_nextTip();
   EXPECT_EQ(home->state().tip->value("id"), "t2");
-  EXPECT_EQ(Prefs::getInt("tip_skip"), 9);
+  EXPECT_EQ(Prefs::getInt("tip_skip"), 10);
 }
 
 TEST_F(HomeFixture, ClosingAScreenReloadsAsTheTableSays) {
