@@ -81,8 +81,11 @@ inline constexpr TextKey processingOptionsLanguage{"proc_opts_language"};
 inline constexpr ListKey pendingImportPaths{"pending_import_paths"};
 
 // ---- home ----
+inline constexpr NumberKey tipSkip{"tip_skip", 0};
+inline constexpr FlagKey signinNudgeDismissed{"signin_nudge_dismissed", false};
 
 // ---- settings, reminders and nudges ----
+inline constexpr FlagKey showTasks{"show_tasks", true};
 
 // ---- meeting ----
 

@@ -1,16 +1,175 @@
 #pragma once
-// The home screen.
+// The home screen: the hub of the application. It lists the meetings (with the meetings kept only
+// on this computer and the unsent recordings), shows the last list at once from a small cache,
+// reloads while meetings are processed and when the window comes back to the front, and opens
+// every other main screen.
 
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
-// The home screen, opened with the links that arrived while the gate showed.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "features/home/meeting_list_model.h"
+
+class HomeMeetingList;
+class Navigator;
+class QStackedWidget;
+class QVBoxLayout;
+namespace engine {
+class MethodChannel;
+}
+namespace ui {
+class AppBar;
+class Button;
+class IconButton;
+class ProgressRing;
+class RefreshArea;
+}  // namespace ui
+
+// The screen's state: what the list reads, and the rest of the screen's fields.
+struct HomeScreenState : MeetingListState {
+  bool localOnly = false;
+  QSet<QString> movingIds;
+  bool importing = false;
+  std::optional<double> importProgress;
+  bool showTasks = true;
+  QList<QJsonObject> tips;
+  qint64 tipSkip = 0;
+  QStringList sharedQueue;
+  QMap<QString, double> draftProgress;
+  QSet<QString> retriedDrafts;
+  bool exporting = false;
+};
+
+// A periodic tick owned by the screen: the source is replaceable so tests can drive the clock.
+// The returned object is the tick; destroying it stops it.
+using TickSource = std::function<std::unique_ptr<QObject>(std::chrono::milliseconds every, std::function<void()> tick)>;
+void setHomeTickSource(TickSource source);  // an empty source restores the real timer
+
 class HomeScreen : public QWidget {
   Q_OBJECT
  public:
+  static constexpr std::chrono::milliseconds kRefreshEvery{8000};
+
   explicit HomeScreen(QStringList pendingLinks, QWidget* parent = nullptr);
+  ~HomeScreen() override;
+
   const QStringList& pendingLinks() const { return _pendingLinks; }
+  const HomeScreenState& state() const { return _s; }
+
+  // ---- loading ----
+  // Loads everything the list needs and applies it in one update; never fails. A silent load
+  // leaves the error alone and shows nothing when it fails. An answer overtaken by a newer one
+  // that was already applied is dropped.
+  QCoro::Task<> _load(bool silent = false);
+  // Shows the cached list while nothing has been loaded yet.
+  void _showCachedList();
+  void _writeHomeCache(const QList<QJsonObject>& meetings, const QList<QJsonObject>& folders);
+  static QString _homeCacheFile();
+  // The application went to the background or came back.
+  void didChangeAppLifecycleState(Qt::ApplicationState state);
+
+  // ---- navigation ----
+  QCoro::Task<> _record();
+  QCoro::Task<> _recordSelf();
+  QCoro::Task<> _recordFromBanner();
+  QCoro::Task<> _openSearch();
+  QCoro::Task<> _openAsk();
+  QCoro::Task<> _openTasks();
+  QCoro::Task<> _openSelf();
+  // The app bar's menu: "teams", "people", "settings", anything else the statistics.
+  QCoro::Task<> _openMenu(QString value);
+  // A tap on a row of the list.
+  QCoro::Task<> _openRow(int row);
+
+  // ---- cards ----
+  std::optional<QJsonObject> _tipAt(qint64 index) const;
+  void _nextTip();
+  QCoro::Task<> _openTip();
+  void _dismissSignInNudge();
+  QCoro::Task<> _signInFromCard();
+
+  // ---- rows ----
+  QCoro::Task<> _acceptFolderSuggestion(QJsonObject entry);
+  QCoro::Task<> _dismissFolderSuggestion(QJsonObject entry);
+  void _toggleSelected(const QString& id);
+  void _clearSelection();
+  void setFilter(ListFilter filter);
+
+  // ---- widgets (tests) ----
+  ui::AppBar* appBar() const { return _bar; }
+  ui::AppBar* selectionBar() const { return _selectionBar; }
+  ui::Button* recordButton() const { return _recordButton; }
+  ui::IconButton* importButton() const { return _importButton; }
+  ui::IconButton* tasksAction() const { return _tasksAction; }
+  HomeMeetingList* list() const { return _list; }
+  const MeetingListModel& model() const { return *_model; }
+  HomeBody body() const { return homeBody(_s); }
+
+  void refresh();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  struct LoadAnswer;
+  void _apply(const LoadAnswer& answer);
+  void _startPrompts(const std::optional<QJsonObject>& account, bool firstRun);
+  void _afterFirstFrame();
+  Navigator* _navigator() const;
+  // The recorder; a silent reload follows when it closed with a value, or always.
+  QCoro::Task<> _openRecorder(bool selfMode, bool reloadAlways);
+  // A screen on the navigator; a silent reload follows its close when `reload`.
+  QCoro::Task<> _push(std::function<QCoro::Task<>(Navigator*)> open, bool reload);
+  void _build();
+  void _buildBars();
+  void _buildFloatingButtons();
+  void _placeFloatingButtons();
+  void _syncBanner();
+  void _rebuildRows();
+  QWidget* _rowWidget(const HomeRow& row);
+
   QStringList _pendingLinks;
+  HomeScreenState _s;
+  quint64 _loadsStarted = 0;  // the number given to the latest load
+  quint64 _appliedLoad = 0;   // the number of the load whose answer shows
+  bool _promptsRunning = false;
+  QHash<int, QString> _cardKeys;  // which card each card row shows (a new card gets a new widget)
+  std::unique_ptr<QObject> _refreshTimer;
+  QMetaObject::Connection _linkSubscription;
+  std::unique_ptr<engine::MethodChannel> _shareChannel;
+
+  // widgets
+  ui::AppBar* _bar = nullptr;
+  ui::IconButton* _tasksAction = nullptr;
+  ui::AppBar* _selectionBar = nullptr;
+  ui::IconButton* _exportAction = nullptr;
+  ui::ProgressRing* _exportRing = nullptr;
+  QVBoxLayout* _bannerSlot = nullptr;
+  QPointer<QWidget> _banner;
+  QStackedWidget* _bodyStack = nullptr;
+  QWidget* _spinnerPage = nullptr;
+  ui::RefreshArea* _refreshArea = nullptr;
+  HomeMeetingList* _list = nullptr;
+  MeetingListModel* _model = nullptr;
+  QWidget* _fabs = nullptr;
+  ui::IconButton* _importButton = nullptr;
+  ui::ProgressRing* _importRing = nullptr;
+  ui::Button* _recordButton = nullptr;
+  ui::IconButton* _selfButton = nullptr;
 };
+
+// Opens the recorder from the home screen; true when it closed with a value (saved or discarded).
+QCoro::Task<bool> recordFromHome(Navigator* navigator, bool selfMode);

@@ -1,0 +1,257 @@
+#include "features/home/home_screen.h"
+
+// The home screen's widgets: built once, brought up to date from the state by refresh().
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/async.h"
+#include "features/auth/sign_in_sheet.h"
+#include "features/home/home_cards.h"
+#include "features/home/home_services.h"
+#include "features/home/meeting_list_view.h"
+#include "l10n/l10n.h"
+#include "ui/kit.h"
+
+namespace {
+
+constexpr int kFabSpacing = 12;
+constexpr int kFabBottom = 16;
+constexpr int kFabInset = 88;  // messages sit above the floating buttons
+constexpr int kLogoSize = 36;
+constexpr int kLogoRadius = 9;
+constexpr int kRingSize = 20;
+
+}  // namespace
+
+// ---- layout --------------------------------------------------------------------------------
+
+void HomeScreen::_build() {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  _buildBars();
+  column->addWidget(_bar);
+  column->addWidget(_selectionBar);
+  _bannerSlot = new QVBoxLayout;
+  _bannerSlot->setContentsMargins(0, 0, 0, 0);
+  column->addLayout(_bannerSlot);
+
+  _bodyStack = new QStackedWidget;
+  _spinnerPage = new QWidget;
+  auto* spinnerColumn = new QVBoxLayout(_spinnerPage);
+  auto* ring = new ui::ProgressRing;
+  ring->setDiameter(28);
+  spinnerColumn->addWidget(ring, 0, Qt::AlignCenter);
+  _bodyStack->addWidget(_spinnerPage);
+
+  _list = new HomeMeetingList;
+  _model = new MeetingListModel(this);
+  _list->setListModel(_model);
+  connect(_list, &HomeMeetingList::rowTapped, this, [this](int row) { spawn(_openRow(row)); });
+  connect(_list, &HomeMeetingList::rowLongPressed, this, [this](int index) {
+    const HomeRow* row = _model->rowAt(index);
+    if (row && row->kind == HomeRowKind::Meeting) _toggleSelected(row->id);
+  });
+  connect(_list, &HomeMeetingList::suggestionAccepted, this, [this](int index) {
+    if (const HomeRow* row = _model->rowAt(index)) spawn(_acceptFolderSuggestion(row->entry));
+  });
+  connect(_list, &HomeMeetingList::suggestionDismissed, this, [this](int index) {
+    if (const HomeRow* row = _model->rowAt(index)) spawn(_dismissFolderSuggestion(row->entry));
+  });
+  _refreshArea = new ui::RefreshArea(_list);
+  _refreshArea->setOnRefresh([self = QPointer(this)]() -> QCoro::Task<> {
+    if (self) co_await self->_load(false);
+  });
+  _bodyStack->addWidget(_refreshArea);
+  column->addWidget(_bodyStack, 1);
+
+  _buildFloatingButtons();
+  ui::MessageBar::setBottomInset(this, kFabInset);
+}
+
+void HomeScreen::_buildBars() {
+  auto t = l10n(this);
+  _bar = new ui::AppBar;
+  auto* logo = new QLabel;
+  logo->setPixmap(appLogoPixmap(kLogoSize, kLogoRadius));
+  logo->setAccessibleName(QStringLiteral("Quorvanta"));
+  _bar->setTitleWidget(logo);
+  connect(_bar->addAction(ui::Icon::Search, t->searchEverything()), &ui::IconButton::clicked, this,
+          [this] { spawn(_openSearch()); });
+  connect(_bar->addAction(ui::Icon::Chat, t->askYourMeetings()), &ui::IconButton::clicked, this,
+          [this] { spawn(_openAsk()); });
+  _tasksAction = _bar->addAction(ui::Icon::Checklist, t->tasksFromAllMeetings());
+  connect(_tasksAction, &ui::IconButton::clicked, this, [this] { spawn(_openTasks()); });
+  _bar->addMenuEntry(ui::Icon::Groups, t->menuTeams(), QStringLiteral("teams"));
+  _bar->addMenuEntry(ui::Icon::Person, t->menuPeople(), QStringLiteral("people"));
+  _bar->addMenuEntry(ui::Icon::Info, t->menuStats(), QStringLiteral("stats"));
+  _bar->addMenuEntry(ui::Icon::Settings, t->menuSettings(), QStringLiteral("settings"));
+  _bar->setMenuTooltip(t->more());
+  connect(_bar, &ui::AppBar::menuTriggered, this, [this](const QString& value) { spawn(_openMenu(value)); });
+
+  _selectionBar = new ui::AppBar;
+  connect(_selectionBar->setLeading(ui::Icon::Close, t->cancelSelection()), &ui::IconButton::clicked, this,
+          &HomeScreen::_clearSelection);
+  _exportRing = new ui::ProgressRing;
+  _exportRing->setDiameter(kRingSize);
+  _selectionBar->addWidget(_exportRing);
+  _exportAction = _selectionBar->addAction(ui::Icon::Document, t->exportPdfs());
+  connect(_exportAction, &ui::IconButton::clicked, this, [this] { spawn(homeServices().exportSelected(this)); });
+  connect(_selectionBar->addAction(ui::Icon::Folder, t->moveToFolder()), &ui::IconButton::clicked, this,
+          [this] { spawn(homeServices().moveSelected(this)); });
+  connect(_selectionBar->addAction(ui::Icon::Delete, t->delete_()), &ui::IconButton::clicked, this,
+          [this] { spawn(homeServices().deleteSelected(this)); });
+}
+
+void HomeScreen::_buildFloatingButtons() {
+  auto t = l10n(this);
+  const ui::Scheme& s = ui::Theme::scheme();
+  _fabs = new QWidget(this);
+  auto* row = new QHBoxLayout(_fabs);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(kFabSpacing);
+
+  _importButton = new ui::IconButton(ui::Icon::AudioFile, t->importARecording());
+  _importButton->setVariant(ui::IconButton::Variant::Surface);
+  _importButton->setIconColor(s.accent());
+  _importButton->setDiameter(56);
+  _importRing = new ui::ProgressRing(_importButton);
+  _importRing->setDiameter(kRingSize);
+  _importRing->move((56 - kRingSize) / 2, (56 - kRingSize) / 2);
+  connect(_importButton, &ui::IconButton::clicked, this, [this] { spawn(homeServices().importFiles(this)); });
+
+  _recordButton = new ui::Button(t->recordMeeting(), ui::Button::Variant::Fab);
+  _recordButton->setIcon(ui::Icon::Mic);
+  _recordButton->setColors(s.accent(), QColor(Qt::white));
+  _recordButton->setTextWeight(700);
+  connect(_recordButton, &ui::Button::clicked, this, [this] { spawn(_record()); });
+
+  _selfButton = new ui::IconButton(ui::Icon::SelfImprovement, t->selfFabTooltip());
+  _selfButton->setVariant(ui::IconButton::Variant::Surface);
+  _selfButton->setIconColor(s.accent());
+  _selfButton->setDiameter(56);
+  connect(_selfButton, &ui::IconButton::clicked, this, [this] { spawn(_openSelf()); });
+
+  row->addWidget(_importButton);
+  row->addWidget(_recordButton);
+  row->addWidget(_selfButton);
+  setTabOrder(_importButton, _recordButton);
+  setTabOrder(_recordButton, _selfButton);
+}
+
+void HomeScreen::_placeFloatingButtons() {
+  _fabs->adjustSize();
+  const QSize size = _fabs->sizeHint();
+  _fabs->setGeometry((width() - size.width()) / 2, height() - size.height() - kFabBottom, size.width(), size.height());
+  _fabs->raise();
+}
+
+void HomeScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  _placeFloatingButtons();
+}
+
+void HomeScreen::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && !_s.selected.isEmpty()) {
+    _clearSelection();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void HomeScreen::_syncBanner() {
+  const bool normal = _s.selected.isEmpty();
+  if (!normal && _banner) {
+    delete _banner;  // leaving selection mode makes a new strip (and a new update check)
+  } else if (normal && !_banner) {
+    _banner = homeServices().desktopBanner(this, [self = QPointer(this)] {
+      if (self) spawn(self->_recordFromBanner());
+    });
+    if (_banner) _bannerSlot->addWidget(_banner);
+  }
+}
+
+QWidget* HomeScreen::_rowWidget(const HomeRow& row) {
+  QPointer self = this;
+  if (row.kind == HomeRowKind::SignInCard) {
+    return new SignInCard(
+        [self] {
+          if (self) spawn(self->_signInFromCard());
+        },
+        [self] {
+          if (self) QMetaObject::invokeMethod(self, &HomeScreen::_dismissSignInNudge, Qt::QueuedConnection);
+        });
+  }
+  const bool routed = !row.entry.value(QStringLiteral("route")).toString().isEmpty();
+  std::function<void()> open;
+  if (routed)
+    open = [self] {
+      if (self) spawn(self->_openTip());
+    };
+  return new TipCard(row.entry, std::move(open), [self] {
+    if (self) QMetaObject::invokeMethod(self, &HomeScreen::_nextTip, Qt::QueuedConnection);
+  });
+}
+
+void HomeScreen::_rebuildRows() {
+  auto t = l10n(this);
+  const ListDateFormat dates(interfaceLocale());
+  QList<HomeRow> rows = homeRows(_s, *t, dates);
+  const int scroll = _list->verticalScrollBar()->value();
+  const QList<HomeRow> previous = _model->rows();
+  const bool sameShape =
+      rows.size() == previous.size() && std::equal(rows.begin(), rows.end(), previous.begin(),
+                                                   [](const HomeRow& a, const HomeRow& b) { return a.kind == b.kind; });
+  const auto cardKey = [this](const HomeRow& row) {
+    return row.kind == HomeRowKind::TipCard
+               ? QStringLiteral("tip-%1-%2").arg(idText(row.entry.value(QStringLiteral("id")))).arg(_s.tipSkip)
+               : QStringLiteral("signin");
+  };
+  if (!sameShape) _cardKeys.clear();
+  _model->setRows(rows, sameShape);
+  bool spinning = false;
+  for (int i = 0; i < rows.size(); ++i) {
+    spinning |= rows[i].avatar == RowAvatar::Processing && rows[i].kind == HomeRowKind::Meeting;
+    if (rows[i].kind != HomeRowKind::SignInCard && rows[i].kind != HomeRowKind::TipCard) continue;
+    const QString key = cardKey(rows[i]);
+    if (sameShape && _cardKeys.value(i) == key && _list->indexWidget(_model->index(i))) continue;
+    _list->setRowWidget(i, _rowWidget(rows[i]));
+    _cardKeys.insert(i, key);
+  }
+  _list->setSpinning(spinning);
+  _list->relayoutRows();
+  if (!sameShape) {
+    QTimer::singleShot(0, _list, [list = QPointer(_list), scroll] {
+      if (list) list->verticalScrollBar()->setValue(scroll);
+    });
+  }
+}
+
+void HomeScreen::refresh() {
+  auto t = l10n(this);
+  const bool selecting = !_s.selected.isEmpty();
+  _bar->setVisible(!selecting);
+  _selectionBar->setVisible(selecting);
+  if (selecting) _selectionBar->setTitle(t->nSelected(int(_s.selected.size())));
+  _tasksAction->setVisible(_s.showTasks);
+  _exportAction->setVisible(!_s.exporting);
+  _exportRing->setVisible(_s.exporting);
+  _syncBanner();
+
+  _fabs->setVisible(!selecting);
+  _importButton->setEnabled(!_s.importing);
+  _importButton->setIcon(_s.importing ? ui::Icon::None : ui::Icon::AudioFile);
+  _importRing->setVisible(_s.importing);
+  _importRing->setValue(_s.importProgress);
+
+  const HomeBody body = homeBody(_s);
+  _bodyStack->setCurrentWidget(body == HomeBody::Spinner ? _spinnerPage : static_cast<QWidget*>(_refreshArea));
+  _rebuildRows();
+  _placeFloatingButtons();
+}

@@ -1,0 +1,147 @@
+#pragma once
+// The home list without widgets: which rows show, in which order, with which texts. The service's
+// meetings are merged with the meetings kept only on this computer, sorted when local rows joined,
+// filtered by the chips and grouped into threads of follow-up meetings; the rows are then
+// described (title, subtitle, avatar) for the painted list.
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+#include "l10n/app_locale.h"
+
+class AppLocalizations;
+
+// The chips' filters; all of them must hold.
+struct ListFilter {
+  std::optional<QString> folderId;
+  bool starredOnly = false;
+  bool sharedOnly = false;
+};
+
+// A record's id as text (numbers as their digits); empty when missing.
+QString idText(const QJsonValue& id);
+
+// The local records to list: purged ones, and those whose id the service does not list.
+QList<QJsonObject> localForList(const QList<QJsonObject>& meetings, const QList<QJsonObject>& localMeetings);
+
+// The service's entries without those that listed local records replace, then a copy of each
+// listed local record marked "_local"; sorted newest first (started_at, else created_at, as text)
+// only when a local row joined.
+QList<QJsonObject> mergeMeetings(const QList<QJsonObject>& meetings, const QList<QJsonObject>& listedLocals);
+
+// The entries that pass every filter, in their order.
+QList<QJsonObject> filterMeetings(const QList<QJsonObject>& merged, const ListFilter& filter);
+
+// The oldest ancestor of `id` present in `parentOf` (id → parent id, every listed entry has a
+// key); a chain that comes back to an id already visited stops there.
+QString rootOf(const QHash<QString, QString>& parentOf, const QString& id);
+
+// One visible meeting row: the first filtered entry of its thread and the thread's size among
+// the filtered entries.
+struct ThreadRow {
+  QJsonObject entry;
+  int count = 1;
+};
+// Threads are looked up in the whole merged list; the rows come from the filtered one.
+QList<ThreadRow> threadRows(const QList<QJsonObject>& merged, const QList<QJsonObject>& filtered);
+
+// The status line of a processing row, or none: overnight, queued, then the live estimate from the
+// time of the load (never under 30 s).
+std::optional<QString> rowEta(const QJsonObject& entry, const std::optional<QDateTime>& loadedAt,
+                              const AppLocalizations& t);
+
+// Dates of the list: "EEE d MMM, h:mm a" in local time, in the interface's locale.
+class ListDateFormat {
+ public:
+  explicit ListDateFormat(const AppLocale& locale);
+  ~ListDateFormat();
+  // The date of an ISO-8601 text; none for anything that does not parse.
+  std::optional<QString> format(const QJsonValue& iso) const;
+
+ private:
+  struct Formatter;
+  std::unique_ptr<Formatter> _format;
+};
+
+// Everything the list reads of the home screen's state.
+struct MeetingListState {
+  std::optional<QList<QJsonObject>> meetings;  // none: nothing loaded yet
+  std::optional<QDateTime> loadedAt;
+  QList<QJsonObject> localMeetings;
+  QStringList drafts;
+  QList<QJsonObject> folders;
+  ListFilter filter;
+  bool showSignInNudge = false;
+  std::optional<QJsonObject> tip;
+  std::optional<QString> loadError;
+  QSet<QString> selected;
+};
+
+// What the body shows, by the first case that applies.
+enum class HomeBody { ErrorView, Spinner, Empty, Rows };
+HomeBody homeBody(const MeetingListState& state);
+
+enum class HomeRowKind {
+  SignInCard,
+  TipCard,
+  Draft,
+  Meeting,
+  LocalMeeting,
+  FilterEmpty,
+  BottomSpace,
+  ErrorView,   // the whole list when the first load failed
+  EmptyState,  // the whole list on a first run
+};
+enum class RowAvatar { Selected, Processing, Error, Document, Local };
+
+// One row of the list, described for painting.
+struct HomeRow {
+  HomeRowKind kind = HomeRowKind::Meeting;
+  QJsonObject entry;  // the meeting or local record (a draft: {"path"})
+  QString id;
+  int threadCount = 1;
+  QString title;
+  QString subtitle;  // may be empty
+  RowAvatar avatar = RowAvatar::Document;
+  bool star = false;
+  bool selected = false;
+  std::optional<QString> suggestion;  // the folder-suggestion label
+  QString text;                       // FilterEmpty, ErrorView: the centred text; LocalMeeting: its device line;
+                                      // EmptyState: the import hint
+};
+
+// The rows of the list in order: cards, drafts, meetings, the empty-filter text and the space kept
+// free for the floating buttons; the error view or the empty state alone; none for the spinner.
+QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t, const ListDateFormat& dates);
+
+// The name of the loaded folder with this id, or none.
+std::optional<QString> folderName(const QList<QJsonObject>& folders, const QJsonValue& id);
+
+// The list's model: one item per HomeRow.
+class MeetingListModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  enum Role { RowRole = Qt::UserRole + 1 };
+  using QAbstractListModel::QAbstractListModel;
+
+  // Replaces the rows. `sameShape`: the new rows have the kinds of the old ones, row by row, so
+  // the items stay (with their widgets and the scroll position) and only their data changes.
+  void setRows(QList<HomeRow> rows, bool sameShape = false);
+  const QList<HomeRow>& rows() const { return _rows; }
+  const HomeRow* rowAt(int row) const { return row >= 0 && row < _rows.size() ? &_rows[row] : nullptr; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  QList<HomeRow> _rows;
+};

@@ -1,0 +1,393 @@
+#include "features/home/meeting_list_view.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+#include "features/home/meeting_list_model.h"
+#include "ui/icons.h"
+#include "ui/progress.h"
+#include "ui/theme.h"
+
+namespace {
+
+// Row geometry.
+constexpr int kSide = 16;        // horizontal padding
+constexpr int kAvatar = 40;      // leading round avatar
+constexpr int kAvatarGap = 16;   // avatar to texts
+constexpr int kRowHeight = 72;   // a meeting row
+constexpr int kSuggestion = 30;  // the folder-suggestion line
+constexpr int kLocalLine = 18;   // the "only on this device" line
+constexpr int kRingSize = 18;    // the processing ring
+constexpr int kStarSize = 16;
+constexpr int kErrorGap = 160;  // above the error view's icon
+constexpr int kErrorIcon = 48;
+constexpr int kEmptyGap = 96;  // above the empty state's icon
+constexpr int kEmptyIcon = 64;
+constexpr int kFilterGap = 80;     // above the empty-filter text
+constexpr int kBottomSpace = 100;  // kept free for the floating buttons
+constexpr double kAccentSoft = 0.12;
+constexpr double kAccentSelected = 0.18;
+constexpr double kAccentTag = 0.10;
+constexpr double kAccentWave = 0.40;
+
+QColor accentAt(double opacity) { return ui::withAlpha(ui::Theme::scheme().accent(), opacity); }
+
+// A phone: a rounded outline with a short line near its bottom.
+void paintPhone(QPainter& p, const QRectF& box, const QColor& color) {
+  const double w = box.width() * 0.5, h = box.height() * 0.8;
+  const QRectF body(box.center().x() - w / 2, box.center().y() - h / 2, w, h);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(color, std::max(1.5, box.width() / 12)));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(body, w * 0.18, w * 0.18);
+  const double y = body.bottom() - h * 0.14;
+  p.drawLine(QPointF(body.center().x() - w * 0.15, y), QPointF(body.center().x() + w * 0.15, y));
+  p.restore();
+}
+
+// A sound wave: five rounded bars of different heights.
+void paintWave(QPainter& p, const QRectF& box, const QColor& color) {
+  static constexpr double kHeights[] = {0.35, 0.7, 1.0, 0.6, 0.3};
+  const double bar = box.width() / 9;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(color);
+  for (int i = 0; i < 5; ++i) {
+    const double h = box.height() * kHeights[i];
+    const QRectF r(box.left() + bar * (2 * i), box.center().y() - h / 2, bar, h);
+    p.drawRoundedRect(r, bar / 2, bar / 2);
+  }
+  p.restore();
+}
+
+void paintAvatar(QPainter& p, const QRect& circle, RowAvatar avatar, double phase) {
+  const ui::Scheme& s = ui::Theme::scheme();
+  QColor background, foreground;
+  ui::Icon icon = ui::Icon::None;
+  switch (avatar) {
+    case RowAvatar::Selected:
+      background = accentAt(kAccentSelected), foreground = s.accent(), icon = ui::Icon::Check;
+      break;
+    case RowAvatar::Processing: background = accentAt(kAccentSoft), foreground = s.accent(); break;
+    case RowAvatar::Error:
+      background = s[ui::ColorRole::ErrorContainer], foreground = s[ui::ColorRole::OnErrorContainer];
+      icon = ui::Icon::Warning;
+      break;
+    case RowAvatar::Document:
+      background = accentAt(kAccentSoft), foreground = s.accent(), icon = ui::Icon::Document;
+      break;
+    case RowAvatar::Local: background = accentAt(kAccentSoft), foreground = s.accent(); break;
+  }
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(background);
+  p.drawEllipse(circle);
+  p.restore();
+  const QRectF inner = QRectF(circle).adjusted(10, 10, -10, -10);
+  if (avatar == RowAvatar::Processing) {
+    const QRectF ring(circle.center().x() - kRingSize / 2.0 + 0.5, circle.center().y() - kRingSize / 2.0 + 0.5,
+                      kRingSize, kRingSize);
+    ui::ProgressRing::paintRing(p, ring, foreground, phase, std::nullopt, 2.0);
+  } else if (avatar == RowAvatar::Local) {
+    paintPhone(p, inner, foreground);
+  } else {
+    ui::paintIcon(p, icon, inner, foreground);
+  }
+}
+
+int wrappedHeight(const QFont& font, int width, const QString& text) {
+  return QFontMetrics(font).boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap, text).height();
+}
+
+QFont titleFont() { return ui::font(ui::TextStyle::BodyLarge, 600); }
+QFont subtitleFont() { return ui::font(ui::TextStyle::BodySmall); }
+
+int rowHeight(const HomeRow& row, int width) {
+  const int textWidth = width - 2 * kSide;
+  switch (row.kind) {
+    case HomeRowKind::Meeting: return kRowHeight + (row.suggestion ? kSuggestion : 0);
+    case HomeRowKind::LocalMeeting: return kRowHeight + (row.subtitle.isEmpty() ? 0 : kLocalLine);
+    case HomeRowKind::Draft: return kRowHeight;
+    case HomeRowKind::FilterEmpty:
+      return kFilterGap + wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.text) + kSide;
+    case HomeRowKind::BottomSpace: return kBottomSpace;
+    case HomeRowKind::ErrorView:
+      return kErrorGap + kErrorIcon + kSide + wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.text) +
+             kBottomSpace;
+    case HomeRowKind::EmptyState:
+      return kEmptyGap + kEmptyIcon + 2 * kSide +
+             wrappedHeight(ui::font(ui::TextStyle::TitleLarge, 800), textWidth, row.title) + kSide / 2 +
+             wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.subtitle) + kSide +
+             wrappedHeight(ui::font(ui::TextStyle::BodySmall), textWidth - 24, row.text) + kBottomSpace;
+    case HomeRowKind::SignInCard:
+    case HomeRowKind::TipCard: return 0;  // the card's widget decides
+  }
+  return kRowHeight;
+}
+
+}  // namespace
+
+MeetingRowDelegate::MeetingRowDelegate(QListView* view) : QStyledItemDelegate(view), _view(view) {}
+
+const HomeRow* MeetingRowDelegate::rowOf(const QModelIndex& index) const {
+  auto* model = qobject_cast<const MeetingListModel*>(index.model());
+  return model ? model->rowAt(index.row()) : nullptr;
+}
+
+QRect MeetingRowDelegate::column(const QRect& rect) {
+  const int width = std::min(rect.width(), kColumnMaxWidth);
+  return QRect(rect.left() + (rect.width() - width) / 2, rect.top(), width, rect.height());
+}
+
+QSize MeetingRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const HomeRow* row = rowOf(index);
+  const int width = column(QRect(0, 0, _view->viewport()->width(), 1)).width();
+  if (!row) return {width, 0};
+  if (row->kind == HomeRowKind::SignInCard || row->kind == HomeRowKind::TipCard) {
+    QWidget* w = _view->indexWidget(index);
+    if (!w) return {width, 0};
+    const int full = _view->viewport()->width();
+    return {full, w->hasHeightForWidth() ? w->heightForWidth(full) : w->sizeHint().height()};
+  }
+  Q_UNUSED(option);
+  return {width, rowHeight(*row, width)};
+}
+
+QRect MeetingRowDelegate::suggestionRect(const QStyleOptionViewItem& option, const HomeRow& row) const {
+  if (!row.suggestion) return {};
+  const QRect col = column(option.rect);
+  const QFontMetrics fm(ui::font(ui::TextStyle::LabelMedium));
+  const int left = col.left() + kSide + kAvatar + kAvatarGap;
+  const int width = std::min(fm.horizontalAdvance(*row.suggestion) + 28, col.right() - left - kSide - 32);
+  const QRect r(left, option.rect.top() + kRowHeight - 8, width, 24);
+  return QStyle::visualRect(option.direction, col, r);
+}
+
+QRect MeetingRowDelegate::suggestionCloseRect(const QStyleOptionViewItem& option, const HomeRow& row) const {
+  if (!row.suggestion) return {};
+  const QRect col = column(option.rect);
+  const QRect label = QStyle::visualRect(option.direction, col, suggestionRect(option, row));
+  const QRect r(label.right() + 6, label.top(), 24, 24);
+  return QStyle::visualRect(option.direction, col, r);
+}
+
+void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const HomeRow* row = rowOf(index);
+  if (!row) return;
+  const ui::Scheme& s = ui::Theme::scheme();
+  const QRect col = column(option.rect);
+  const auto visual = [&](const QRect& r) { return QStyle::visualRect(option.direction, col, r); };
+  const Qt::Alignment start = Qt::AlignLeft | Qt::AlignVCenter;
+  const int flags = int(QStyle::visualAlignment(option.direction, start));
+  p->save();
+
+  switch (row->kind) {
+    case HomeRowKind::Meeting:
+    case HomeRowKind::LocalMeeting:
+    case HomeRowKind::Draft: {
+      if (row->selected)
+        p->fillRect(option.rect, accentAt(kAccentTag));
+      else if (option.state & QStyle::State_MouseOver)
+        p->fillRect(option.rect, s.surfaceContainerLow());
+      if (option.state & QStyle::State_HasFocus) {
+        p->setPen(QPen(s.primary(), 2));
+        p->drawRect(option.rect.adjusted(1, 1, -2, -2));
+      }
+      const RowAvatar avatar = row->kind == HomeRowKind::Draft ? RowAvatar::Document : row->avatar;
+      const int top = option.rect.top();
+      paintAvatar(*p, visual(QRect(col.left() + kSide, top + (kRowHeight - kAvatar) / 2, kAvatar, kAvatar)), avatar,
+                  spinPhase);
+      const int textLeft = col.left() + kSide + kAvatar + kAvatarGap;
+      const int trailing = row->star ? kStarSize + 12 : 0;
+      const int textWidth = col.right() - kSide - trailing - textLeft;
+      const bool twoLines = !row->subtitle.isEmpty() || row->kind == HomeRowKind::LocalMeeting;
+      int y = top + (twoLines ? 14 : 24);
+      p->setFont(titleFont());
+      p->setPen(s.onSurface());
+      const QFontMetrics tfm(titleFont());
+      p->drawText(visual(QRect(textLeft, y, textWidth, 24)), flags,
+                  tfm.elidedText(row->title, Qt::ElideRight, textWidth));
+      y += 24;
+      p->setFont(subtitleFont());
+      const QFontMetrics sfm(subtitleFont());
+      if (!row->subtitle.isEmpty()) {
+        p->setPen(row->avatar == RowAvatar::Error ? s.error() : s.onSurfaceVariant());
+        p->drawText(visual(QRect(textLeft, y, textWidth, 20)), flags,
+                    sfm.elidedText(row->subtitle, Qt::ElideRight, textWidth));
+        y += 20;
+      }
+      if (row->kind == HomeRowKind::LocalMeeting) {
+        paintPhone(*p, visual(QRect(textLeft - 2, y + 2, 16, 16)), s.outline());
+        p->setPen(s.outline());
+        p->drawText(visual(QRect(textLeft + 18, y, textWidth - 18, 20)), flags,
+                    sfm.elidedText(row->text, Qt::ElideRight, textWidth - 18));
+      }
+      if (row->star) {
+        ui::paintIcon(
+            *p, ui::Icon::StarFilled,
+            visual(QRect(col.right() - kSide - kStarSize, top + (kRowHeight - kStarSize) / 2, kStarSize, kStarSize)),
+            s.accent());
+      }
+      if (row->suggestion) {
+        const QRect label = suggestionRect(option, *row);
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(Qt::NoPen);
+        p->setBrush(accentAt(kAccentTag));
+        p->drawRoundedRect(label, 12, 12);
+        p->setFont(ui::font(ui::TextStyle::LabelMedium));
+        p->setPen(s.accent());
+        const QFontMetrics lfm(ui::font(ui::TextStyle::LabelMedium));
+        p->drawText(label.adjusted(10, 0, -10, 0), Qt::AlignCenter,
+                    lfm.elidedText(*row->suggestion, Qt::ElideRight, label.width() - 20));
+        ui::paintIcon(*p, ui::Icon::Close, QRectF(suggestionCloseRect(option, *row)).adjusted(5, 5, -5, -5),
+                      s.onSurfaceVariant());
+      }
+      break;
+    }
+    case HomeRowKind::FilterEmpty: {
+      p->setFont(ui::font(ui::TextStyle::BodyMedium));
+      p->setPen(s.onSurfaceVariant());
+      p->drawText(col.adjusted(kSide, kFilterGap, -kSide, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                  row->text);
+      break;
+    }
+    case HomeRowKind::ErrorView: {
+      int y = option.rect.top() + kErrorGap;
+      ui::paintIcon(*p, ui::Icon::CloudOff, QRectF(col.center().x() - kErrorIcon / 2.0, y, kErrorIcon, kErrorIcon),
+                    s.outline());
+      y += kErrorIcon + kSide;
+      p->setFont(ui::font(ui::TextStyle::BodyMedium));
+      p->setPen(s.outline());
+      p->drawText(QRect(col.left() + kSide, y, col.width() - 2 * kSide, option.rect.bottom() - y),
+                  Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, row->text);
+      break;
+    }
+    case HomeRowKind::EmptyState: {
+      const int textWidth = col.width() - 2 * kSide;
+      int y = option.rect.top() + kEmptyGap;
+      paintWave(*p, QRectF(col.center().x() - kEmptyIcon / 2.0, y, kEmptyIcon, kEmptyIcon), accentAt(kAccentWave));
+      y += kEmptyIcon + 2 * kSide;
+      const QFont title = ui::font(ui::TextStyle::TitleLarge, 800);
+      p->setFont(title);
+      p->setPen(s.onSurface());
+      const int th = wrappedHeight(title, textWidth, row->title);
+      p->drawText(QRect(col.left() + kSide, y, textWidth, th), Qt::AlignHCenter | Qt::TextWordWrap, row->title);
+      y += th + kSide / 2;
+      const QFont body = ui::font(ui::TextStyle::BodyMedium);
+      p->setFont(body);
+      p->setPen(s.onSurfaceVariant());
+      const int bh = wrappedHeight(body, textWidth, row->subtitle);
+      p->drawText(QRect(col.left() + kSide, y, textWidth, bh), Qt::AlignHCenter | Qt::TextWordWrap, row->subtitle);
+      y += bh + kSide;
+      const QFont small = ui::font(ui::TextStyle::BodySmall);
+      const QFontMetrics smallMetrics(small);
+      const int hintWidth = std::min(textWidth - 24, smallMetrics.horizontalAdvance(row->text) + 1);
+      const int hh = wrappedHeight(small, hintWidth, row->text);
+      const int rowLeft = col.center().x() - (hintWidth + 24) / 2;
+      ui::paintIcon(*p, ui::Icon::AudioFile, visual(QRect(rowLeft, y, 18, 18)), s.onSurfaceVariant());
+      p->setFont(small);
+      p->drawText(visual(QRect(rowLeft + 24, y, hintWidth, hh)),
+                  int(QStyle::visualAlignment(option.direction, Qt::AlignLeft | Qt::AlignTop)) | Qt::TextWordWrap,
+                  row->text);
+      break;
+    }
+    case HomeRowKind::SignInCard:
+    case HomeRowKind::TipCard:
+    case HomeRowKind::BottomSpace: break;
+  }
+  p->restore();
+}
+
+HomeMeetingList::HomeMeetingList(QWidget* parent)
+    : QListView(parent), _delegate(new MeetingRowDelegate(this)), _longPress(new QTimer(this)) {
+  setItemDelegate(_delegate);
+  setFrameShape(QFrame::NoFrame);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setMouseTracking(true);
+  setResizeMode(QListView::Adjust);
+  setUniformItemSizes(false);
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setAttribute(Qt::WA_Hover);
+  _spin = ui::spinAnimation(viewport(), &_delegate->spinPhase);
+  _longPress->setSingleShot(true);
+  _longPress->setInterval(kLongPressMs);
+  connect(_longPress, &QTimer::timeout, this, [this] {
+    if (_pressedRow < 0) return;
+    _longPressed = true;
+    emit rowLongPressed(_pressedRow);
+  });
+}
+
+void HomeMeetingList::setListModel(MeetingListModel* model) {
+  _model = model;
+  setModel(model);
+}
+
+void HomeMeetingList::setRowWidget(int row, QWidget* widget) { setIndexWidget(_model->index(row), widget); }
+
+void HomeMeetingList::setSpinning(bool spinning) {
+  if (spinning && _spin->state() != QAbstractAnimation::Running)
+    _spin->start();
+  else if (!spinning && _spin->state() == QAbstractAnimation::Running)
+    _spin->stop();
+}
+
+void HomeMeetingList::mousePressEvent(QMouseEvent* event) {
+  QListView::mousePressEvent(event);
+  _longPressed = false;
+  _pressedRow = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()).row() : -1;
+  if (_pressedRow >= 0) _longPress->start();
+}
+
+void HomeMeetingList::mouseMoveEvent(QMouseEvent* event) {
+  QListView::mouseMoveEvent(event);
+  if (_longPress->isActive() && indexAt(event->position().toPoint()).row() != _pressedRow) _longPress->stop();
+}
+
+void HomeMeetingList::mouseReleaseEvent(QMouseEvent* event) {
+  QListView::mouseReleaseEvent(event);
+  _longPress->stop();
+  const QModelIndex index = indexAt(event->position().toPoint());
+  const int pressed = std::exchange(_pressedRow, -1);
+  if (event->button() != Qt::LeftButton || !index.isValid() || index.row() != pressed || _longPressed) return;
+  const HomeRow* row = _model ? _model->rowAt(index.row()) : nullptr;
+  if (!row) return;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.rect = visualRect(index);
+  const QPoint at = event->position().toPoint();
+  if (_delegate->suggestionCloseRect(option, *row).contains(at)) {
+    emit suggestionDismissed(index.row());
+  } else if (_delegate->suggestionRect(option, *row).contains(at)) {
+    emit suggestionAccepted(index.row());
+  } else {
+    emit rowTapped(index.row());
+  }
+}
+
+void HomeMeetingList::keyPressEvent(QKeyEvent* event) {
+  const QModelIndex index = currentIndex();
+  if (index.isValid() &&
+      (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+    emit rowTapped(index.row());
+    return;
+  }
+  QListView::keyPressEvent(event);
+}
+
+void HomeMeetingList::resizeEvent(QResizeEvent* event) {
+  QListView::resizeEvent(event);
+  scheduleDelayedItemsLayout();  // wrapped texts and cards change height with the width
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The home list on screen: a list view over MeetingListModel whose rows are painted (meetings,
+// local meetings, unsent recordings, the error and empty views) and whose two cards are widgets
+// placed on their rows.
+
+#include <QListView>
+#include <QStyledItemDelegate>
+
+class QTimer;
+class QVariantAnimation;
+class MeetingListModel;
+struct HomeRow;
+
+class MeetingRowDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  static constexpr int kColumnMaxWidth = 720;  // content column on wide windows
+
+  explicit MeetingRowDelegate(QListView* view);
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  // Where a row shows its folder suggestion's label and close button (empty when none).
+  QRect suggestionRect(const QStyleOptionViewItem& option, const HomeRow& row) const;
+  QRect suggestionCloseRect(const QStyleOptionViewItem& option, const HomeRow& row) const;
+  // The centred content column of a row's rectangle.
+  static QRect column(const QRect& rect);
+
+  double spinPhase = 0;  // phase of the processing rings
+
+ private:
+  const HomeRow* rowOf(const QModelIndex& index) const;
+  QListView* _view;
+};
+
+class HomeMeetingList : public QListView {
+  Q_OBJECT
+ public:
+  static constexpr int kLongPressMs = 500;
+
+  explicit HomeMeetingList(QWidget* parent = nullptr);
+  void setListModel(MeetingListModel* model);
+  MeetingListModel* listModel() const { return _model; }
+  MeetingRowDelegate* rowDelegate() const { return _delegate; }
+  // The widget shown on a card row (owned by the view).
+  void setRowWidget(int row, QWidget* widget);
+  // Starts or stops the processing rings' animation.
+  void setSpinning(bool spinning);
+  // Lays rows out again after a card's height changed.
+  void relayoutRows() { scheduleDelayedItemsLayout(); }
+
+ signals:
+  void rowTapped(int row);
+  void rowLongPressed(int row);
+  void suggestionAccepted(int row);
+  void suggestionDismissed(int row);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  MeetingListModel* _model = nullptr;
+  MeetingRowDelegate* _delegate;
+  QTimer* _longPress;
+  QVariantAnimation* _spin;
+  int _pressedRow = -1;
+  bool _longPressed = false;
+};

@@ -1,0 +1,12 @@
+# The home screen (label home): the list model without widgets, and the screen against the local
+# service in-process (loading, reloads, navigation, the recorder on the synthetic device).
+qv_add_test(NAME home_list_test LABELS home
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/home/meeting_list_model_test.cpp
+  LIBS quorvanta_test_support NO_GTEST_MAIN)
+
+if(TARGET quorvanta_service_lib)
+  qv_add_test(NAME home_screen_test LABELS home
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/home/home_screen_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
+    LIBS quorvanta_test_support quorvanta_service_lib kestrune_capture NO_GTEST_MAIN)
+endif()

@@ -1,0 +1,585 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include "capture/kestrune_plugin.h"
+#include "capture/synthetic_backend.h"
+#include "engine/task_runner.h"
+#include "features/home/home_cards.h"
+#include "features/home/home_screen.h"
+#include "features/home/home_services.h"
+#include "features/home/meeting_list_view.h"
+#include "features/recording/processing_options.h"
+#include "features/recording/processing_progress.h"
+#include "features/recording/recording_screen.h"
+#include "l10n/l10n.h"
+#include "platform/channels.h"
+#include "platform/folders.h"
+#include "store/local_store.h"
+#include "tests/api/api_fixture.h"
+#include "ui/kit.h"
+#include "ui/navigator.h"
+
+using apitest::ApiFixture;
+using apitest::run;
+using apitest::Running;
+
+namespace {
+
+std::string bodyOf(const QJsonObject& object) {
+  return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}
+
+QJsonObject meeting(const QString& id, const QString& status, QJsonObject extra = {}) {
+  extra.insert("id", id);
+  extra.insert("status", status);
+  if (!extra.contains("title")) extra.insert("title", "Meeting " + id);
+  if (!extra.contains("started_at")) extra.insert("started_at", "2026-03-05T09:30:00Z");
+  return extra;
+}
+
+QStringList idsOf(const std::optional<QList<QJsonObject>>& meetings) {
+  QStringList out;
+  if (meetings)
+    for (const auto& m : *meetings) out << m.value("id").toString();
+  return out;
+}
+
+// The home screen on a navigator of its own, against the local service with a registered device;
+// the 8 s reload runs on a clock the test turns, and the home's outside services are fakes.
+class HomeFixture : public ApiFixture {
+ protected:
+  void SetUp() override {
+    ApiFixture::SetUp();
+    setInterfaceLocale(AppLocale{QStringLiteral("en"), {}, {}});
+    setFolderRootForTest(folders.path());
+    setAppMessenger(messenger.get());
+    resetHomeServices();
+    setHomeTickSource([this](std::chrono::milliseconds every, std::function<void()> tick) {
+      EXPECT_EQ(every, std::chrono::milliseconds(8000));
+      auto ticker = std::make_unique<QObject>();
+      this->tick = std::move(tick);
+      this->ticker = ticker.get();
+      return ticker;
+    });
+    registerDevice();
+    Prefs::setBool("signin_nudge_dismissed", true);  // tests that want the sign-in card remove it
+  }
+  void TearDown() override {
+    navigator.reset();
+    setHomeTickSource({});
+    resetHomeServices();
+    setAppMessenger(nullptr);
+    setFolderRootForTest({});
+    ApiFixture::TearDown();
+  }
+
+  // What GET /api/meetings answers from now on.
+  void serve(const QList<QJsonObject>& meetings, const QList<QJsonObject>& tips = {}) {
+    svc().clearScripts();
+    QJsonArray list, tipList;
+    for (const auto& m : meetings) list.append(m);
+    for (const auto& t : tips) tipList.append(t);
+    const QJsonObject body{
+        {"meetings", list}, {"tip", tips.isEmpty() ? QJsonValue() : QJsonValue(tips[0])}, {"tips", tipList}};
+    svc().forceResponse("GET", "/api/meetings", 200, bodyOf(body));
+  }
+
+  HomeScreen* open(bool waitForLoad = true) {
+    navigator = std::make_unique<Navigator>();
+    navigator->resize(460, 900);
+    home = new HomeScreen({});
+    navigator->setRoot(home);
+    if (waitForLoad) loaded();
+    return home;
+  }
+  // Waits until the screen shows a loaded list.
+  void loaded() {
+    ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().loadedAt.has_value(); }, 10000));
+  }
+  // Runs one load and waits for it.
+  void reload(bool silent = true) { run(home->_load(silent)); }
+
+  size_t listRequests() { return logged("GET", "/api/meetings").size(); }
+
+  QTemporaryDir folders;
+  std::unique_ptr<engine::TaskRunner> runner = engine::CreateEventLoopTaskRunner();
+  std::unique_ptr<engine::BinaryMessenger> messenger = engine::CreateMessenger(runner.get());
+  std::unique_ptr<Navigator> navigator;
+  HomeScreen* home = nullptr;
+  std::function<void()> tick;
+  QPointer<QObject> ticker;
+};
+
+}  // namespace
+
+TEST_F(HomeFixture, TheFirstLoadShowsTheListAndRewritesTheCache) {
+  serve({meeting("m1", "ready"), meeting("m2", "error")});
+  run(api().createFolder("Clients"));
+  open();
+  EXPECT_EQ(idsOf(home->state().meetings), (QStringList{"m1", "m2"}));
+  EXPECT_EQ(home->state().folders.size(), 1);
+  EXPECT_EQ(home->body(), HomeBody::Rows);
+
+  QFile cache(HomeScreen::_homeCacheFile());
+  ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(cache.fileName().startsWith(applicationSupportDir()));
+  const QJsonObject written = QJsonDocument::fromJson(cache.readAll()).object();
+  EXPECT_EQ(written.value("meetings").toArray().size(), 2);
+  EXPECT_EQ(written.value("meetings").toArray()[0].toObject(), meeting("m1", "ready"));
+  EXPECT_EQ(written.value("folders").toArray()[0].toObject().value("name").toString(), "Clients");
+}
+
+TEST_F(HomeFixture, TheCacheShowsUntilTheFirstLoadAnswersAndNeverAfter) {
+  QDir().mkpath(applicationSupportDir());
+  QFile cache(HomeScreen::_homeCacheFile());
+  ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+  cache.write(
+      R"({"meetings":[{"id":"old","status":"processing","eta_seconds":90}],"folders":[{"id":"f","name":"F"}]})");
+  cache.close();
+  serve({meeting("new", "ready")});
+  svc().delay("GET", "/api/meetings", std::chrono::milliseconds(700), 1);
+
+  open(false);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().meetings.has_value(); }));
+  EXPECT_EQ(idsOf(home->state().meetings), QStringList{"old"});
+  EXPECT_FALSE(home->state().loadedAt) << "rows from the cache have no load time";
+  auto t = l10n(home);
+  EXPECT_EQ(home->model().rows()[0].subtitle, t->transcribingAndWriting()) << "no estimate without a load time";
+
+  loaded();
+  EXPECT_EQ(idsOf(home->state().meetings), QStringList{"new"});
+  home->_showCachedList();  // a late cache read loses to the load
+  EXPECT_EQ(idsOf(home->state().meetings), QStringList{"new"});
+
+  // A cache that is not what it should be shows nothing.
+  for (const char* bad : {"not json", R"({"meetings":[1,2]})", R"({"meetings":{}})"}) {
+    ASSERT_TRUE(cache.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cache.write(bad);
+    cache.close();
+    svc().delay("GET", "/api/meetings", std::chrono::milliseconds(400), 1);
+    open(false);
+    qvtest::waitUntil([] { return false; }, 100);
+    EXPECT_FALSE(home->state().meetings.has_value()) << bad;
+    loaded();
+  }
+}
+
+TEST_F(HomeFixture, FailedLoadsKeepTheLastListAndOnlyAVisibleLoadShowsItsError) {
+  auto t = lookupAppLocalizations(AppLocale{QStringLiteral("en"), {}, {}});
+  svc().forceResponse("GET", "/api/meetings", 500, R"({"error":"down"})");
+  open(false);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return home->body() == HomeBody::ErrorView; }, 10000));
+  EXPECT_EQ(home->state().loadError, t->couldNotReachServer());
+  EXPECT_EQ(home->model().rows()[0].kind, HomeRowKind::ErrorView);
+  tick();  // nothing is processing: the clock loads nothing
+  qvtest::waitUntil([] { return false; }, 100);
+  EXPECT_EQ(listRequests(), 1u);
+
+  serve({meeting("m1", "ready")});
+  reload(false);  // a pull on the error view
+  EXPECT_EQ(home->body(), HomeBody::Rows);
+  EXPECT_FALSE(home->state().loadError);
+
+  svc().clearScripts();
+  svc().forceResponse("GET", "/api/meetings", 500, R"({"error":"down"})");
+  reload(true);
+  EXPECT_EQ(idsOf(home->state().meetings), QStringList{"m1"});
+  EXPECT_FALSE(home->state().loadError) << "a silent load fails without a sign";
+  reload(false);
+  EXPECT_EQ(idsOf(home->state().meetings), QStringList{"m1"});
+  EXPECT_EQ(home->state().loadError, t->couldNotReachServer());
+  EXPECT_EQ(home->body(), HomeBody::Rows) << "the error view shows only while nothing was ever loaded";
+}
+
+TEST_F(HomeFixture, AnAnswerOvertakenByANewerOneIsDropped) {
+  serve({meeting("old", "ready")});
+  open();
+  // The first of two overlapping loads is held back; the second answers at once with a newer list.
+  svc().clearScripts();
+  svc().delay("GET", "/api/meetings", std::chrono::milliseconds(800), 1);
+  QJsonArray newer{meeting("new", "ready")};
+  svc().forceResponse("GET", "/api/meetings", 200, bodyOf(QJsonObject{{"meetings", newer}}), 1);
+  Running<void> first(home->_load(true));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return listRequests() >= 2; }));
+  Running<void> second(home->_load(true));
+  second.wait();
+  EXPECT_EQ(idsOf(home->state().meetings), QStringList{"new"});
+  first.wait();
+  EXPECT_EQ(idsOf(home->state().meetings), QStringList{"new"}) << "the late, older answer is dropped";
+  QFile cache(HomeScreen::_homeCacheFile());
+  ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(cache.readAll().contains("\"new\"")) << "nor does it overwrite the cache";
+}
+
+TEST_F(HomeFixture, TheClockReloadsOnlyWhileAMeetingIsProcessing) {
+  serve({meeting("p", "processing", {{"eta_seconds", 120}}), meeting("r", "ready")});
+  open();
+  auto t = l10n(home);
+  EXPECT_EQ(home->model().rows()[0].subtitle, *etaLabel(liveEtaSec(*home->state().loadedAt, 120)));
+  svc().clearRequests();
+  tick();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return listRequests() == 1; }));
+
+  serve({meeting("p", "ready"), meeting("r", "ready")});
+  reload();
+  svc().clearRequests();
+  tick();
+  qvtest::waitUntil([] { return false; }, 150);
+  EXPECT_EQ(listRequests(), 0u);
+
+  home->didChangeAppLifecycleState(Qt::ApplicationActive);  // back to the front
+  ASSERT_TRUE(qvtest::waitUntil([&] { return listRequests() == 1; }));
+  home->didChangeAppLifecycleState(Qt::ApplicationInactive);
+  qvtest::waitUntil([] { return false; }, 150);
+  EXPECT_EQ(listRequests(), 1u);
+
+  ASSERT_TRUE(ticker);
+  navigator.reset();
+  EXPECT_FALSE(ticker) << "the clock ends with the screen";
+}
+
+TEST_F(HomeFixture, OverlappingLoadsStartTheOneTimePromptsOnce) {
+  int languageAsked = 0, privacyShown = 0;
+  QString askedWith;
+  Completer<bool> answer;
+  homeServices().askLanguageOnce = [&](HomeScreen*, QString language) -> QCoro::Task<> {
+    ++languageAsked;
+    askedWith = language;
+    co_await answer;
+  };
+  homeServices().showPrivacyNoteOnce = [&](HomeScreen*) -> QCoro::Task<> {
+    ++privacyShown;
+    co_return;
+  };
+  serve({meeting("m1", "ready")});
+  open();
+  reload();
+  reload();
+  EXPECT_EQ(languageAsked, 1);
+  EXPECT_EQ(privacyShown, 0) << "the privacy note follows the language question";
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("PATCH", "/api/me").empty(); }));
+  EXPECT_NE(logged("PATCH", "/api/me")[0].body.find("preferred_language"), std::string::npos);
+  answer.complete(true);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return privacyShown == 1; }));
+  EXPECT_FALSE(askedWith.isEmpty());
+}
+
+TEST_F(HomeFixture, TipsRotateAndTheSignInCardGoesForGood) {
+  Prefs::setInt("tip_skip", 7);
+  Prefs::remove("signin_nudge_dismissed");
+  const QList<QJsonObject> tips = {QJsonObject{{"id", "t0"}, {"text", "Zero"}},
+                                   QJsonObject{{"id", "t1"}, {"text", "One"}, {"route", "tasks"}},
+                                   QJsonObject{{"id", "t2"}, {"text", "Two"}}};
+  serve({meeting("m1", "ready")}, tips);
+  QList<QJsonObject> routed;
+  homeServices().routePush = [&](HomeScreen*, QJsonObject payload) { routed << payload; };
+  open();
+  EXPECT_TRUE(home->state().showSignInNudge) << "an anonymous account with meetings";
+  EXPECT_EQ(home->state().tip->value("id"), "t1");
+  ASSERT_EQ(home->model().rows()[1].kind, HomeRowKind::TipCard);
+  auto* card = qobject_cast<TipCard*>(home->list()->indexWidget(home->model().index(1)));
+  ASSERT_TRUE(card);
+  emit card->card()->clicked();
+  ASSERT_EQ(routed.size(), 1);
+  EXPECT_EQ(routed[0], (QJsonObject{{"route", "tasks"}}));
+
+  card->closeButton()->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().tipSkip == 8; }));
+  EXPECT_EQ(home->state().tip->value("id"), "t2");
+  EXPECT_EQ(Prefs::getInt("tip_skip"), 8);
+  EXPECT_NE(home->list()->indexWidget(home->model().index(1)), card) << "a new card for the next tip";
+
+  // Swiping the card sideways also steps on, and opens nothing.
+  card = qobject_cast<TipCard*>(home->list()->indexWidget(home->model().index(1)));
+  ASSERT_TRUE(card);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), card->card()->mapToGlobal(QPointF(10, 10)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10 + TipCard::kSwipeDistance, 12),
+                      card->card()->mapToGlobal(QPointF(10 + TipCard::kSwipeDistance, 12)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(card->card(), &press);
+  QApplication::sendEvent(card->card(), &release);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().tipSkip == 9; }));
+  EXPECT_EQ(home->state().tip->value("id"), "t0");
+  EXPECT_EQ(routed.size(), 1);
+
+  auto* signIn = qobject_cast<SignInCard*>(home->list()->indexWidget(home->model().index(0)));
+  ASSERT_TRUE(signIn);
+  signIn->closeButton()->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !home->state().showSignInNudge; }));
+  EXPECT_TRUE(Prefs::getBool("signin_nudge_dismissed"));
+  reload();
+  EXPECT_FALSE(home->state().showSignInNudge) << "dismissed for good";
+
+  // A single tip and no list: closing it shows the same tip again and still advances.
+  serve({meeting("m1", "ready")});
+  svc().clearScripts();
+  svc().forceResponse("GET", "/api/meetings", 200,
+                      bodyOf(QJsonObject{{"meetings", QJsonArray{meeting("m1", "ready")}}, {"tip", tips[2]}}));
+  reload();
+  EXPECT_EQ(home->state().tip->value("id"), "t2");
+  home->_nextTip();
+  EXPECT_EQ(home->state().tip->value("id"), "t2");
+  EXPECT_EQ(Prefs::getInt("tip_skip"), 10);
+}
+
+TEST_F(HomeFixture, ClosingAScreenReloadsAsTheTableSays) {
+  serve({meeting("m1", "ready"), meeting("e1", "error")});
+  open();
+  struct Case {
+    const char* name;
+    std::function<QCoro::Task<>()> open;
+    bool reloads;
+  };
+  const Case cases[] = {
+      {"search", [&] { return home->_openSearch(); }, false},
+      {"ask", [&] { return home->_openAsk(); }, false},
+      {"tasks", [&] { return home->_openTasks(); }, false},
+      {"teams", [&] { return home->_openMenu("teams"); }, true},
+      {"people", [&] { return home->_openMenu("people"); }, true},
+      {"stats", [&] { return home->_openMenu("stats"); }, true},
+      {"settings", [&] { return home->_openMenu("settings"); }, true},
+      {"self", [&] { return home->_openSelf(); }, true},
+      {"meeting row", [&] { return home->_openRow(0); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Running<void> opened(c.open());
+    ASSERT_TRUE(qvtest::waitUntil([&] { return navigator->depth() == 2; }));
+    svc().clearRequests();
+    navigator->pop();
+    ASSERT_TRUE(opened.wait().ok());
+    EXPECT_EQ(listRequests(), c.reloads ? 1u : 0u);
+  }
+
+  // The error row retries instead of opening; a refused retry says so, and the list reloads.
+  svc().clearRequests();
+  svc().forceResponse("POST", "/api/meetings/e1/retry", 500, R"({"error":"no"})", 1);
+  run(home->_openRow(1));
+  EXPECT_EQ(navigator->depth(), 1);
+  EXPECT_EQ(logged("POST", "/api/meetings/e1/retry").size(), 1u);
+  auto* bar = ui::MessageBar::current(home);
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->text(), l10n(home)->couldNotRetry());
+  EXPECT_EQ(listRequests(), 1u);
+
+  // A local row opens its view and reads the local store again, without the service.
+  LocalStore::instance().save(QJsonObject{
+      {"id", "L1"}, {"title", "On this computer"}, {"started_at", "2026-03-09T10:00:00Z"}, {"purged", true}});
+  reload();
+  ASSERT_EQ(home->model().rows()[0].kind, HomeRowKind::LocalMeeting);
+  svc().clearRequests();
+  Running<void> local(home->_openRow(0));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return navigator->depth() == 2; }));
+  LocalStore::instance().remove("L1");
+  navigator->pop();
+  ASSERT_TRUE(local.wait().ok());
+  EXPECT_EQ(listRequests(), 0u);
+  EXPECT_TRUE(home->state().localMeetings.isEmpty());
+}
+
+TEST_F(HomeFixture, TheBarsFollowTheSelectionAndTheTasksPreference) {
+  int strips = 0;
+  homeServices().desktopBanner = [&](HomeScreen*, std::function<void()>) -> QWidget* {
+    ++strips;
+    return new QWidget;
+  };
+  Prefs::setBool("show_tasks", false);
+  serve({meeting("m1", "ready", {{"bookmarked", true}}), meeting("m2", "ready")});
+  open();
+  navigator->show();
+  EXPECT_FALSE(home->tasksAction()->isVisible());
+  EXPECT_EQ(home->appBar()->menu()->actions().size(), 4);
+  Prefs::setBool("show_tasks", true);
+  reload();
+  EXPECT_TRUE(home->tasksAction()->isVisible());
+  EXPECT_EQ(strips, 1);
+  EXPECT_TRUE(home->appBar()->isVisible());
+  EXPECT_FALSE(home->selectionBar()->isVisible());
+  home->_toggleSelected("m1");
+  EXPECT_FALSE(home->appBar()->isVisible());
+  EXPECT_TRUE(home->selectionBar()->isVisible());
+  EXPECT_EQ(home->selectionBar()->title(), l10n(home)->nSelected(1));
+  EXPECT_FALSE(home->recordButton()->isVisible());
+  run(home->_openRow(1));  // a tap while selecting selects
+  EXPECT_EQ(home->state().selected.size(), 2);
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(home, &escape);
+  EXPECT_TRUE(home->state().selected.isEmpty());
+  EXPECT_TRUE(home->recordButton()->isVisible());
+  EXPECT_EQ(strips, 2) << "leaving selection mode makes a new strip";
+}
+
+// The whole road on the capture plugin's synthetic device: Record, a few seconds, Finish; the new
+// meeting shows as processing at once and turns ready on the reloads that follow.
+class HomeRecording : public HomeFixture {
+ protected:
+  void SetUp() override {
+    HomeFixture::SetUp();
+    rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
+    cachedTemplates = QList<QJsonObject>{};
+    kestrune::KestrunePlugin::RegisterWithRegistrar(
+        registrar.get(), std::make_unique<kestrune::SyntheticBackend>(kestrune::SystemClock()), kestrune::SystemClock(),
+        kestrune::PlatformHooks{});
+  }
+  void TearDown() override {
+    registrar.reset();
+    HomeFixture::TearDown();
+  }
+  // Opens the recorder from the home screen and waits until it records.
+  RecordingScreen* record(std::optional<Running<void>>& recording) {
+    recording.emplace(home->_record());
+    EXPECT_TRUE(qvtest::waitUntil(
+        [&] { return RecordingScreen::active() && RecordingScreen::active()->elapsedSec() >= 1; }, 10000));
+    return RecordingScreen::active();
+  }
+
+  std::unique_ptr<engine::PluginRegistrar> registrar =
+      std::make_unique<engine::PluginRegistrar>("KestrunePluginCApi", messenger.get(), runner.get());
+};
+
+TEST_F(HomeRecording, AFinishedRecordingShowsAsProcessingThenReady) {
+  svc().setProcessingDelay(std::chrono::milliseconds(1500));
+  open();
+  EXPECT_EQ(home->body(), HomeBody::Empty);
+  std::optional<Running<void>> recording;
+  RecordingScreen* page = record(recording);
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return page->elapsedSec() >= 3; }, 10000));
+  run(page->_stopAndUpload(), 30000);
+  ASSERT_TRUE(recording->wait().ok());
+
+  ASSERT_EQ(home->state().meetings->size(), 1) << "the recorder's close reloaded the list";
+  EXPECT_EQ(home->state().meetings->at(0).value("status").toString(), "processing");
+  const auto meetingRow = [&] {
+    for (const auto& row : home->model().rows())
+      if (row.kind == HomeRowKind::Meeting) return row;
+    return HomeRow{};
+  };
+  EXPECT_EQ(meetingRow().avatar, RowAvatar::Processing);
+  qvtest::renderToPng(navigator.get(), "home_home_processing");
+
+  ASSERT_TRUE(qvtest::waitUntil(
+      [&] {
+        tick();
+        qvtest::waitUntil([] { return false; }, 250);
+        return home->state().meetings->at(0).value("status").toString() == "ready";
+      },
+      15000));
+  EXPECT_EQ(meetingRow().avatar, RowAvatar::Document);
+}
+
+TEST_F(HomeRecording, TheRecorderReloadsOnlyWhenItClosesWithAValue) {
+  open();
+  for (const bool discard : {true, false}) {
+    SCOPED_TRACE(discard ? "discarded" : "closed without a value");
+    std::optional<Running<void>> recording;
+    RecordingScreen* page = record(recording);
+    ASSERT_TRUE(page);
+    svc().clearRequests();
+    if (discard)
+      run(page->_discard());
+    else
+      navigator->pop();
+    ASSERT_TRUE(recording->wait().ok());
+    EXPECT_EQ(listRequests(), discard ? 1u : 0u);
+  }
+}
+
+// ---- renderings ----------------------------------------------------------------------------
+
+namespace {
+
+QList<QJsonObject> sampleMeetings() {
+  return {
+      meeting("p1", "processing", {{"title", "Design review"}, {"eta_seconds", 400}}),
+      meeting("p2", "processing", {{"title", "Board call"}, {"processing_tier", "later"}}),
+      meeting("c", "ready",
+              {{"title", "Weekly sync, part three"}, {"parent_id", "b"}, {"duration_sec", 1830}, {"bookmarked", true}}),
+      meeting("b", "ready",
+              {{"title", "Weekly sync, part two"}, {"parent_id", "a"}, {"started_at", "2026-03-02T09:30:00Z"}}),
+      meeting("a", "ready", {{"title", "Weekly sync"}, {"started_at", "2026-03-01T09:30:00Z"}}),
+      meeting("s", "ready",
+              {{"title", "Customer interview with a very long title that does not fit on one line"},
+               {"duration_sec", 2700},
+               {"folder_suggested", "f1"},
+               {"started_at", "2026-02-27T15:00:00Z"}}),
+      meeting("e", "error", {{"title", "Broken upload"}, {"started_at", "2026-02-26T08:00:00Z"}}),
+      meeting("f", "ready",
+              {{"title", "Hiring loop"},
+               {"folder_id", "f1"},
+               {"folder_auto", true},
+               {"duration_sec", 900},
+               {"started_at", "2026-02-25T08:00:00Z"}}),
+  };
+}
+
+}  // namespace
+
+TEST_F(HomeFixture, Renderings) {
+  run(api().createFolder("Clients"));
+  const auto folders = run(api().listFolders());
+  ASSERT_TRUE(folders.ok());
+  QList<QJsonObject> meetings = sampleMeetings();
+  for (auto& m : meetings) {
+    if (m.value("folder_suggested") == "f1") m["folder_suggested"] = folders.value->at(0).value("id");
+    if (m.value("folder_id") == "f1") m["folder_id"] = folders.value->at(0).value("id");
+  }
+  const QJsonObject kept{
+      {"id", "L1"}, {"title", "Kept on this computer"}, {"started_at", "2026-03-03T10:00:00Z"}, {"duration_sec", 600}};
+  Prefs::remove("signin_nudge_dismissed");
+  const QList<QJsonObject> tips = {
+      QJsonObject{{"id", "t1"},
+                  {"text", "Tap the star on a meeting to find it again from the chip at the top."},
+                  {"route", "tasks"}}};
+
+  struct Variant {
+    const char* suffix;
+    ui::Theme::Mode mode;
+    const char* language;
+    QSize size;
+  };
+  const Variant variants[] = {{"", ui::Theme::Mode::Light, "en", {460, 900}},
+                              {"_dark", ui::Theme::Mode::Dark, "en", {460, 900}},
+                              {"_ar", ui::Theme::Mode::Light, "ar", {460, 900}},
+                              {"_wide", ui::Theme::Mode::Light, "en", {1280, 800}}};
+  for (const auto& v : variants) {
+    ui::Theme::setMode(v.mode);
+    setInterfaceLocale(AppLocale{QString::fromLatin1(v.language), {}, {}});
+    qApp->setLayoutDirection(QString(v.language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+
+    LocalStore::instance().remove("L1");
+    serve({});
+    open();
+    qvtest::renderToPng(navigator.get(), QStringLiteral("home_home_empty%1").arg(v.suffix), v.size);
+
+    LocalStore::instance().save(kept);
+    serve(meetings, tips);
+    reload();
+    qvtest::renderToPng(navigator.get(), QStringLiteral("home_home_meetings%1").arg(v.suffix), v.size);
+
+    home->_toggleSelected("c");
+    qvtest::renderToPng(navigator.get(), QStringLiteral("home_home_selection%1").arg(v.suffix), v.size);
+    home->_clearSelection();
+
+    svc().clearScripts();
+    svc().forceResponse("GET", "/api/meetings", 500, "{}");
+    navigator.reset();
+    QFile::remove(HomeScreen::_homeCacheFile());
+    open(false);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return home->body() == HomeBody::ErrorView; }, 10000));
+    qvtest::renderToPng(navigator.get(), QStringLiteral("home_home_error%1").arg(v.suffix), v.size);
+  }
+  ui::Theme::setMode(ui::Theme::Mode::Light);
+  setInterfaceLocale(AppLocale{QStringLiteral("en"), {}, {}});
+  qApp->setLayoutDirection(Qt::LeftToRight);
+}

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "features/home/home_cards.h"
+#include "features/home/meeting_list_model.h"
+#include "features/recording/processing_progress.h"
+#include "l10n/l10n.h"
+
+namespace {
+
+std::unique_ptr<AppLocalizations> en() { return lookupAppLocalizations(AppLocale{QStringLiteral("en"), {}, {}}); }
+
+// A service entry: id, start and any further keys.
+QJsonObject meeting(const QString& id, const QString& startedAt, QJsonObject extra = {}) {
+  extra.insert(QStringLiteral("id"), id);
+  if (!extra.contains(QStringLiteral("status"))) extra.insert(QStringLiteral("status"), QStringLiteral("ready"));
+  if (!startedAt.isEmpty() && !extra.contains(QStringLiteral("started_at")))
+    extra.insert(QStringLiteral("started_at"), startedAt);
+  return extra;
+}
+
+QJsonObject local(const QString& id, const QString& startedAt, bool purged = false) {
+  return QJsonObject{{"id", id}, {"title", "Local " + id}, {"started_at", startedAt}, {"purged", purged}};
+}
+
+QStringList ids(const QList<QJsonObject>& entries) {
+  QStringList out;
+  for (const auto& e : entries) out << idText(e.value("id"));
+  return out;
+}
+
+// The meeting and local rows of a state, as "id" or "id×count" for threads, and their kinds.
+struct Listed {
+  QStringList rows;
+  QList<HomeRow> all;
+};
+
+Listed listed(const MeetingListState& state) {
+  auto t = en();
+  const ListDateFormat dates(AppLocale{QStringLiteral("en"), {}, {}});
+  Listed out;
+  out.all = homeRows(state, *t, dates);
+  for (const auto& row : out.all) {
+    if (row.kind == HomeRowKind::Meeting || row.kind == HomeRowKind::LocalMeeting)
+      out.rows << (row.threadCount > 1 ? QStringLiteral("%1x%2").arg(row.id).arg(row.threadCount) : row.id);
+  }
+  return out;
+}
+
+const HomeRow* rowFor(const QList<HomeRow>& rows, const QString& id) {
+  for (const auto& r : rows)
+    if (r.id == id) return &r;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(MeetingListMerge, LocalRecordsJoinReplaceOrHide) {
+  const QList<QJsonObject> service = {meeting("b", "2026-03-02T10:00:00Z"), meeting("c", "2026-03-04T10:00:00Z"),
+                                      meeting("a", "2026-03-01T10:00:00Z"),
+                                      meeting("d", "", {{"created_at", "2026-03-03T09:00:00Z"}})};
+  struct Case {
+    const char* name;
+    QList<QJsonObject> locals;
+    QStringList order;
+    QStringList localIds;
+  };
+  const Case cases[] = {
+      {"no local records: the service's order stands", {}, {"b", "c", "a", "d"}, {}},
+      {"one local record re-sorts newest first (created_at when no start)",
+       {local("x", "2026-03-03T12:00:00Z")},
+       {"c", "x", "d", "b", "a"},
+       {"x"}},
+      {"a purged record replaces its service row",
+       {local("b", "2026-03-02T10:00:00Z", true)},
+       {"c", "d", "b", "a"},
+       {"b"}},
+      {"an unpurged record the service lists is hidden",
+       {local("c", "2026-03-04T10:00:00Z")},
+       {"b", "c", "a", "d"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto merged = mergeMeetings(service, localForList(service, c.locals));
+    EXPECT_EQ(ids(merged), c.order);
+    QStringList locals;
+    for (const auto& e : merged)
+      if (e.value("_local").toBool()) locals << idText(e.value("id"));
+    EXPECT_EQ(locals, c.localIds);
+  }
+  // The record itself is never changed.
+  const QList<QJsonObject> records = {local("x", "2026-03-03T12:00:00Z")};
+  mergeMeetings(service, records);
+  EXPECT_FALSE(records[0].contains("_local"));
+}
+
+TEST(MeetingListThreads, FollowUpsFoldIntoTheirNewestMeeting) {
+  MeetingListState state;
+  state.folders = {QJsonObject{{"id", "f1"}, {"name", "Clients"}}};
+  state.meetings = QList<QJsonObject>{
+      meeting("C", "2026-03-05T10:00:00Z", {{"parent_id", "B"}, {"folder_id", "f1"}}),
+      meeting("X", "2026-03-04T10:00:00Z", {{"parent_id", "Y"}}),  // a parent that is not listed
+      meeting("P", "2026-03-04T09:00:00Z", {{"parent_id", "Q"}}),  // a cycle of two
+      meeting("Q", "2026-03-04T08:00:00Z", {{"parent_id", "P"}}),
+      meeting("B", "2026-03-03T10:00:00Z", {{"parent_id", "A"}}),
+      meeting("A", "2026-03-01T10:00:00Z"),
+  };
+  const Listed all = listed(state);
+  EXPECT_EQ(all.rows, (QStringList{"Cx3", "X", "P", "Q"}));
+  auto t = en();
+  EXPECT_TRUE(rowFor(all.all, "C")->subtitle.contains(t->threadBadge(3)));
+
+  state.filter.folderId = QStringLiteral("f1");
+  const Listed filed = listed(state);
+  EXPECT_EQ(filed.rows, QStringList{"C"});
+  EXPECT_FALSE(rowFor(filed.all, "C")->subtitle.contains(t->threadBadge(3)));
+  EXPECT_EQ(rowFor(filed.all, "C")->threadCount, 1);
+
+  QHash<QString, QString> parents{{"P", "Q"}, {"Q", "P"}, {"A", ""}, {"B", "A"}};
+  EXPECT_EQ(rootOf(parents, "P"), "P");
+  EXPECT_EQ(rootOf(parents, "Q"), "Q");
+  EXPECT_EQ(rootOf(parents, "B"), "A");
+}
+
+TEST(MeetingListFilters, ChipsCombineAndSayWhenNothingPasses) {
+  auto t = en();
+  MeetingListState state;
+  state.drafts = {QStringLiteral("/recordings/1700000000000.wav")};
+  state.meetings = QList<QJsonObject>{
+      meeting("1", "2026-03-05T10:00:00Z", {{"folder_id", "f1"}, {"bookmarked", true}}),
+      meeting("2", "2026-03-04T10:00:00Z", {{"folder_id", "f1"}, {"shared_from", "ann"}}),
+      meeting("3", "2026-03-03T10:00:00Z", {{"bookmarked", true}, {"shared_from", QJsonValue::Null}}),
+  };
+  struct Case {
+    ListFilter filter;
+    QStringList rows;
+    bool drafts;
+    std::optional<QString> emptyText;
+  };
+  const Case cases[] = {
+      {{}, {"1", "2", "3"}, true, std::nullopt},
+      {{QStringLiteral("f1"), false, false}, {"1", "2"}, false, std::nullopt},
+      {{std::nullopt, true, false}, {"1", "3"}, true, std::nullopt},
+      {{std::nullopt, false, true}, {"2"}, true, std::nullopt},
+      {{QStringLiteral("f1"), true, false}, {"1"}, false, std::nullopt},
+      {{QStringLiteral("f2"), false, false}, {}, false, t->noMeetingsInFolder()},
+      {{QStringLiteral("f2"), true, false}, {}, false, t->noStarredMeetings()},
+      {{std::nullopt, true, true}, {}, true, t->noStarredMeetings()},
+  };
+  for (const auto& c : cases) {
+    state.filter = c.filter;
+    const Listed out = listed(state);
+    SCOPED_TRACE(c.rows.join(",").toStdString());
+    EXPECT_EQ(out.rows, c.rows);
+    const bool drafts =
+        std::any_of(out.all.begin(), out.all.end(), [](auto& r) { return r.kind == HomeRowKind::Draft; });
+    EXPECT_EQ(drafts, c.drafts);
+    std::optional<QString> text;
+    for (const auto& r : out.all)
+      if (r.kind == HomeRowKind::FilterEmpty) text = r.text;
+    EXPECT_EQ(text, c.emptyText);
+  }
+  // Only the shared chip, nothing shared: no rows and no text, the drafts still show.
+  state.meetings = QList<QJsonObject>{meeting("1", "2026-03-05T10:00:00Z")};
+  state.filter = {std::nullopt, false, true};
+  const Listed shared = listed(state);
+  EXPECT_TRUE(shared.rows.isEmpty());
+  EXPECT_EQ(shared.all.size(), 2);  // the draft and the space below the list
+  EXPECT_EQ(shared.all[0].kind, HomeRowKind::Draft);
+}
+
+TEST(MeetingListRows, StatusLinesAvatarsAndTrailingMarks) {
+  auto t = en();
+  const QDateTime loaded = QDateTime::currentDateTimeUtc();
+  struct Case {
+    QJsonObject extra;
+    std::optional<QDateTime> loadedAt;
+    QString subtitle;
+  };
+  const Case cases[] = {
+      {{{"status", "processing"}, {"processing_tier", "later"}, {"queued", true}, {"eta_seconds", 600}},
+       loaded,
+       t->queuedReadyByMorning()},
+      {{{"status", "processing"}, {"queued", true}, {"eta_seconds", 600}}, loaded, t->queuedStartsAutomatically()},
+      {{{"status", "processing"}, {"eta_seconds", 600}}, loaded, *etaLabel(600)},
+      {{{"status", "processing"}, {"eta_seconds", 10}}, loaded, *etaLabel(30)},
+      {{{"status", "processing"}, {"eta_seconds", 600}}, std::nullopt, t->transcribingAndWriting()},
+      {{{"status", "error"}}, loaded, t->failedTapToRetry()},
+      {{{"status", "error"}, {"error", "Audio was silent"}}, loaded, "Audio was silent"},
+      {{{"status", "ready"}, {"duration_sec", 61}}, loaded, "Thu 5 Mar, 2:07 PM  \u00b7  " + t->minutesShort(2)},
+      {{{"status", "ready"}, {"started_at", "yesterday"}, {"duration_sec", 60}}, loaded, t->minutesShort(1)},
+  };
+  for (const auto& c : cases) {
+    MeetingListState state;
+    state.loadedAt = c.loadedAt;
+    state.meetings = QList<QJsonObject>{meeting("m", "2026-03-05T14:07:00", c.extra)};
+    const Listed out = listed(state);
+    ASSERT_EQ(out.rows, QStringList{"m"});
+    EXPECT_EQ(rowFor(out.all, "m")->subtitle, c.subtitle) << QJsonDocument(c.extra).toJson().toStdString();
+  }
+
+  // Star, folder suggestion, filed-in and the avatar follow the selection.
+  MeetingListState state;
+  state.folders = {QJsonObject{{"id", "f1"}, {"name", "Clients"}}, QJsonObject{{"id", "f2"}, {"name", "Hiring"}}};
+  state.meetings = QList<QJsonObject>{
+      meeting("s", "", {{"bookmarked", true}, {"folder_suggested", "f2"}, {"folder_id", QJsonValue::Null}}),
+      meeting("f", "", {{"folder_auto", true}, {"folder_id", "f1"}}),
+      meeting("p", "", {{"status", "processing"}}),
+  };
+  Listed out = listed(state);
+  EXPECT_TRUE(rowFor(out.all, "s")->star);
+  EXPECT_EQ(rowFor(out.all, "s")->suggestion, t->fileInFolderQuestion("Hiring"));
+  EXPECT_EQ(rowFor(out.all, "s")->avatar, RowAvatar::Document);
+  EXPECT_EQ(rowFor(out.all, "f")->subtitle, t->filedIn("Clients"));
+  EXPECT_EQ(rowFor(out.all, "p")->avatar, RowAvatar::Processing);
+  EXPECT_EQ(rowFor(out.all, "p")->title, t->processingEllipsis());
+  state.selected = {QStringLiteral("s")};
+  out = listed(state);
+  EXPECT_EQ(rowFor(out.all, "s")->avatar, RowAvatar::Selected);
+  EXPECT_FALSE(rowFor(out.all, "s")->star);
+  EXPECT_FALSE(rowFor(out.all, "s")->suggestion);
+}
+
+TEST(MeetingListBody, SpinnerErrorEmptyOrRows) {
+  MeetingListState state;
+  EXPECT_EQ(homeBody(state), HomeBody::Spinner);
+  state.loadError = QStringLiteral("offline");
+  EXPECT_EQ(homeBody(state), HomeBody::ErrorView);
+  state.meetings = QList<QJsonObject>{};
+  EXPECT_EQ(homeBody(state), HomeBody::Empty) << "a list that arrived hides the error view";
+  state.localMeetings = {local("x", "2026-03-03T12:00:00Z")};
+  EXPECT_EQ(homeBody(state), HomeBody::Rows);
+  state.localMeetings.clear();
+  state.drafts = {QStringLiteral("/r/1.wav")};
+  EXPECT_EQ(homeBody(state), HomeBody::Rows);
+}
+
+TEST(MeetingListCards, SignInAndTipCardsHeadTheList) {
+  MeetingListState state;
+  state.meetings = QList<QJsonObject>{meeting("1", "")};
+  state.showSignInNudge = true;
+  state.tip = QJsonObject{{"id", "t1"}, {"text", ""}, {"route", "tasks"}};
+  Listed out = listed(state);
+  EXPECT_EQ(out.all[0].kind, HomeRowKind::SignInCard);
+  EXPECT_EQ(out.all[1].kind, HomeRowKind::Meeting) << "a tip without text is not shown";
+  state.tip = QJsonObject{{"id", "t1"}, {"text", "Star what matters"}};
+  out = listed(state);
+  EXPECT_EQ(out.all[1].kind, HomeRowKind::TipCard);
+}
+
+TEST(StableHash, IsFnv1aOfTheUtf8Bytes) {
+  EXPECT_EQ(stableHash(QString()), 2166136261u);
+  EXPECT_EQ(stableHash(QStringLiteral("a")), 0xe40c292cu);
+  EXPECT_EQ(stableHash(QStringLiteral("foobar")), 0xbf9cf968u);
+  EXPECT_EQ(tipColor(QStringLiteral("a")), QColor::fromRgba(0xFF7E9BFF));  // 0xe40c292c % 5 == 0
+  EXPECT_EQ(tipColor(QStringLiteral("foobar")), tipColor(QStringLiteral("foobar")));
+}
