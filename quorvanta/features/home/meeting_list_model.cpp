@@ -9,7 +9,7 @@
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 
-#include "features/recording/processing_progress.h"
+#include "api/models/processing_progress.h"
 #include "l10n/l10n.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "features/home/home_services.h"
 #include "features/home/meeting_list_view.h"
 #include "features/recording/processing_options.h"
-#include "features/recording/processing_progress.h"
+#include "api/models/processing_progress.h"
 #include "features/recording/recording_screen.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"

@@ -5,7 +5,7 @@
 
 #include "features/home/home_cards.h"
 #include "features/home/meeting_list_model.h"
-#include "features/recording/processing_progress.h"
+#include "api/models/processing_progress.h"
 #include "l10n/l10n.h"
 
 namespace {

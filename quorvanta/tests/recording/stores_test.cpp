@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "features/recording/processing_options.h"
-#include "features/recording/processing_progress.h"
+#include "api/models/processing_progress.h"
 #include "l10n/l10n.h"
 #include "platform/folders.h"
 #include "store/local_store.h"

@@ -1,4 +1,4 @@
-#include "features/recording/processing_progress.h"
+#include "api/models/processing_progress.h"
 
 #include <algorithm>
 #include <cmath>
