@@ -186,7 +186,7 @@ TEST_F(Transfers, UploadFailures) {
   EXPECT_EQ(e.body->value("error").toString(), QStringLiteral("Too large"));
   svc().forceResponse("POST", "/api/meetings", 413, "", 1);
   e = apiError(run(api().uploadMeeting(main, {}, std::nullopt, std::nullopt)));
-  EXPECT_EQ(e.message, apiText("uploadFailedTryAgain"));
+  EXPECT_EQ(e.message, systemL10n()->uploadFailedTryAgain());
   EXPECT_FALSE(e.body);
 
   // 401: no recovery, no repetition.
@@ -239,7 +239,7 @@ TEST_F(Transfers, LogoUpload) {
   // Refused: its own text, without status or body, even for a 401 (no recovery).
   svc().forceResponse("POST", "/api/me/brand-logo", 401, R"({"error":"x"})", 1);
   const ApiException e = apiError(run(api().uploadBrandLogo(logo)));
-  EXPECT_EQ(e.message, apiText("couldNotUploadLogo"));
+  EXPECT_EQ(e.message, systemL10n()->couldNotUploadLogo());
   EXPECT_FALSE(e.statusCode);
   EXPECT_TRUE(logged("POST", "/api/register").empty());
 
@@ -286,7 +286,7 @@ TEST_F(Transfers, MeetingFileDownloads) {
   // Not ready: the operation's own text, whatever the body says.
   svc().forceResponse("GET", m + "/pdf", 409, R"({"error":"Still processing"})", 1);
   ApiException e = apiError(run(api().downloadPdf("m 1", "T")));
-  EXPECT_EQ(e.message, apiText("pdfNotReadyYet"));
+  EXPECT_EQ(e.message, systemL10n()->pdfNotReadyYet());
   EXPECT_EQ(e.statusCode, 409);
   EXPECT_FALSE(e.body);
 
@@ -312,7 +312,7 @@ TEST_F(Transfers, DownloadRecoversOnceFromA401) {
   svc().forceResponse("GET", "/api/meetings/m1/pdf", 401, "{}", 2);
   const ApiException e = apiError(run(api().downloadPdf("m1", "T")));
   EXPECT_EQ(e.statusCode, 401);
-  EXPECT_EQ(e.message, apiText("pdfNotReadyYet"));
+  EXPECT_EQ(e.message, systemL10n()->pdfNotReadyYet());
 }
 
 TEST_F(Transfers, ZipAndExport) {
@@ -343,9 +343,9 @@ TEST_F(Transfers, ZipAndExport) {
   EXPECT_EQ(svc().lastRequest("GET", "/api/export")->query, "token=" + token);
 
   svc().forceResponse("GET", "/api/export", 429, R"({"error":"Wait"})", 1);
-  EXPECT_EQ(apiError(run(api().downloadExport())).message, apiText("justExportedWait"));
+  EXPECT_EQ(apiError(run(api().downloadExport())).message, systemL10n()->justExportedWait());
   svc().forceResponse("GET", "/api/export", 500, "", 1);
-  EXPECT_EQ(apiError(run(api().downloadExport())).message, apiText("couldNotPrepareExport"));
+  EXPECT_EQ(apiError(run(api().downloadExport())).message, systemL10n()->couldNotPrepareExport());
 
   // The whole answer must arrive within the limit.
   api().meetingFileTimeout = std::chrono::milliseconds(300);
@@ -397,10 +397,10 @@ TEST(ApiNames, SafeName) {
       {"../../etc/passwd", "etcpasswd"},
       {"tab\tand\nnewline", "tab-and-newline"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Api::_safeName(c.title), c.expected) << c.title.toStdString();
+  for (const Case& c : cases) EXPECT_EQ(ApiTestPeer::safeName(c.title), c.expected) << c.title.toStdString();
   const QString longTitle = QString("word ").repeated(60);
-  const QString capped = Api::_safeName(longTitle);
-  EXPECT_LE(capped.size(), Api::kSafeNameMax);
+  const QString capped = ApiTestPeer::safeName(longTitle);
+  EXPECT_LE(capped.size(), ApiTestPeer::kSafeNameMax);
   EXPECT_FALSE(capped.endsWith('-'));
 }
 
