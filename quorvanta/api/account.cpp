@@ -43,7 +43,7 @@ QString Api::_freshDeviceId() {
 }
 
 QCoro::Task<> Api::init() {
-  token = co_await credentialStore().read(tokenKey());
+  _holdToken(co_await credentialStore().read(tokenKey()));
   userId = prefs::userId.get();
 
   if (!token) {
@@ -95,7 +95,7 @@ QCoro::Task<> Api::_register() {
   const QString newToken = json::asString(grant.value(QStringLiteral("token")), QStringLiteral("\"token\""));
   const std::optional<QString> newUserId = json::optionalString(grant, QStringLiteral("user_id"));
   co_await credentialStore().write(tokenKey(), newToken);
-  token = newToken;
+  _holdToken(newToken);
   userId = newUserId;
   if (newUserId) prefs::userId.set(*newUserId);
 }
@@ -104,7 +104,7 @@ QCoro::Task<QJsonObject> Api::_adoptIdentity(QJsonValue grantValue) {
   const QJsonObject grant = json::asObject(grantValue, QStringLiteral("the sign-in answer"));
   const QString newToken = json::asString(grant.value(QStringLiteral("token")), QStringLiteral("\"token\""));
   const std::optional<QString> newUserId = json::optionalString(grant, QStringLiteral("user_id"));
-  token = newToken;
+  _holdToken(newToken);
   userId = newUserId;
   co_await credentialStore().write(tokenKey(), newToken);
   if (newUserId) prefs::userId.set(*newUserId);

@@ -6,8 +6,8 @@
 // Safety rules kept here for every operation:
 // - every value inserted into a request path is percent-encoded as one path segment, and every
 //   query value is percent-encoded;
-// - the bearer token never appears in an error text or a client event, and nothing here logs a
-//   request address.
+// - no bearer token this installation has held appears in an error text or a client event, and
+//   nothing here logs a request address.
 
 #include "api/errors.h"
 #include "core/json_util.h"
@@ -99,7 +99,8 @@ class Api : public QObject {
   CredentialStore& credentialStore();
   void setCredentialStore(std::unique_ptr<CredentialStore> store);
   // Back to a fresh client: no token, no tips, no recovery or registration in flight, no memory of
-  // client events sent. The base address and credential store stay.
+  // client events sent. The base address, the credential store and the memory of tokens held
+  // (for redaction) stay.
   void resetState();
   // Milliseconds of a monotonic clock, used to space client events; replaceable in tests.
   std::function<qint64()> clockMs;
@@ -221,13 +222,17 @@ class Api : public QObject {
   // The folder downloads are written to (the system's temporary folder unless replaced).
   QString downloadFolder;
 
+  // The largest answer read into memory (JSON answers and error bodies); a larger one fails.
+  static constexpr qint64 kMaxAnswerBytes = qint64(64) << 20;
+
  private:
   friend class ApiTestPeer;
   Api();
 
   // ---- transport (transport.cpp) --------------------------------------------------------------
   // One JSON request: the decoded value of a 200 answer (Undefined for an empty or non-JSON
-  // body); ApiException otherwise. `method` must be GET, POST, PUT, PATCH or DELETE.
+  // body); ApiException otherwise. `method` must be GET, POST, PUT, PATCH or DELETE. A 200 answer
+  // larger than kMaxAnswerBytes is a JsonTypeError.
   QCoro::Task<QJsonValue> _send(QString method, QString path, SendOptions options);
   // One operation over _send with its failure text and answer.
   QCoro::Task<QJsonValue> _op(QString method, QString path, std::optional<json::OrderedObject> body, QString fallback,
@@ -238,14 +243,16 @@ class Api : public QObject {
   QCoro::Task<HttpAnswer> _guardNet(std::function<QCoro::Task<HttpAnswer>()> attempt);
   // The one recovery from a rejected token: true when a new token was obtained.
   QCoro::Task<bool> _recoverAuth();
-  // Sends one request and reads its whole answer within the time-out; ConnectivityError when no
-  // complete answer arrives.
+  // Sends one request and reads its whole answer within the time-out (into memory, or into a file
+  // as it arrives); ConnectivityError when no complete answer arrives.
   QCoro::Task<HttpAnswer> _exchange(HttpRequest request);
   QCoro::Task<HttpAnswer> _jsonAttempt(QString method, QString path, std::optional<json::OrderedObject> body,
                                        std::chrono::milliseconds timeout, bool withAuth);
   // The headers of an authenticated request; none without a token.
   QList<QPair<QByteArray, QByteArray>> _auth() const;
-  // Replaces every occurrence of the current token by a placeholder.
+  // Makes `value` the current token and remembers it for redaction.
+  void _holdToken(std::optional<QString> value);
+  // Replaces every occurrence of a token held during this run by a placeholder.
   QString _redact(QString text) const;
   QCoro::Task<> _sendClientEvent(QString kind, QString message, QJsonObject context);
 
@@ -263,14 +270,15 @@ class Api : public QObject {
 
   // ---- downloads (downloads.cpp) --------------------------------------------------------------
   // A meeting file: GET with the token in the query, one recovery after a 401, the whole answer
-  // within the limit, written under the file name.
+  // within the limit, written into the file under the file name as it arrives.
   QCoro::Task<QString> _download(QString path, std::optional<QString> language, QString fileName, QString failureText,
                                  std::optional<QString> sections = std::nullopt);
   // A GET of a token-carrying address with one recovery after a 401; the address is rebuilt
-  // (with the current token) for each attempt.
-  QCoro::Task<HttpAnswer> _fetchWithToken(std::function<QString()> pathWithToken, std::chrono::milliseconds timeout);
-  // Writes the bytes whole into the download folder.
-  QString _writeDownload(const QString& fileName, const QByteArray& bytes) const;
+  // (with the current token) for each attempt. A 200 answer is written into the download folder,
+  // as it arrives, under the name chosen from its Content-Disposition; other answers are kept in
+  // memory.
+  QCoro::Task<HttpAnswer> _fetchToFile(std::function<QString()> pathWithToken, std::chrono::milliseconds timeout,
+                                       std::function<QString(const QByteArray& contentDisposition)> fileName);
   QString _tokenQuery() const;
   // A file name made from a title: ASCII letters, digits, "_", "-" and blank runs as "-";
   // "quorvanta" when nothing is left; at most kSafeNameMax characters.
@@ -283,6 +291,7 @@ class Api : public QObject {
   QString _baseUrl;
   std::unique_ptr<CredentialStore> _store;
   QNetworkAccessManager* _network = nullptr;
+  QSet<QString> _heldTokens;            // every token held during this run, for redaction
   QHash<QString, qint64> _eventSentAt;  // kind + message → when last sent
   QList<qint64> _eventTimes;            // send times within the last minute
   int _reporting = 0;                   // depth of client-event reporting in progress

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 QString exportFileName(const std::optional<QByteArray>& contentDisposition) {
   static const QString kDefault = QStringLiteral("quorvanta-export.zip");
@@ -51,22 +50,24 @@ QString Api::audioUrl(QString meetingId) const {
   return _baseUrl + meetingPath(meetingId) + QStringLiteral("/audio?") + _tokenQuery();
 }
 
-QString Api::_writeDownload(const QString& fileName, const QByteArray& bytes) const {
-  const QString folder = downloadFolder.isEmpty() ? QDir::tempPath() : downloadFolder;
-  const QString path = QDir(folder).filePath(fileName);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw FileError(QStringLiteral("Cannot write file: %1").arg(path));
-  return path;
+namespace {
+
+// The name of an export file from the Content-Disposition value of its answer.
+QString exportFileNameOf(const QByteArray& contentDisposition) {
+  return exportFileName(contentDisposition.isNull() ? std::nullopt : std::optional<QByteArray>(contentDisposition));
 }
 
-QCoro::Task<HttpAnswer> Api::_fetchWithToken(std::function<QString()> pathWithToken,
-                                             std::chrono::milliseconds timeout) {
-  const auto attempt = [this, pathWithToken, timeout] {
+}  // namespace
+
+QCoro::Task<HttpAnswer> Api::_fetchToFile(std::function<QString()> pathWithToken, std::chrono::milliseconds timeout,
+                                          std::function<QString(const QByteArray& contentDisposition)> fileName) {
+  const QString folder = downloadFolder.isEmpty() ? QDir::tempPath() : downloadFolder;
+  const auto attempt = [this, pathWithToken, timeout, folder, fileName] {
     HttpRequest request;
     request.method = "GET";
     request.path = pathWithToken();
     request.timeout = timeout;
+    request.saveTo = SaveTo{folder, fileName};
     return _exchange(std::move(request));
   };
   HttpAnswer answer = co_await _guardNet(attempt);
@@ -84,9 +85,10 @@ QCoro::Task<QString> Api::_download(QString path, std::optional<QString> languag
     if (sections) out += QStringLiteral("&sections=") + encodeQueryValue(*sections);
     return out;
   };
-  const HttpAnswer answer = co_await _fetchWithToken(address, meetingFileTimeout);
+  const HttpAnswer answer =
+      co_await _fetchToFile(address, meetingFileTimeout, [fileName](const QByteArray&) { return fileName; });
   if (answer.status != 200) throw ApiException(failureText, answer.status);
-  co_return _writeDownload(fileName, answer.bytes);
+  co_return *answer.savedPath;
 }
 
 QCoro::Task<QString> Api::downloadPdf(QString meetingId, QString title, std::optional<QString> language,
@@ -123,28 +125,22 @@ QCoro::Task<QString> Api::downloadPdfZip(QStringList meetingIds) {
   const auto address = [this, ids] {
     return QStringLiteral("/api/export/pdfs?ids=") + ids + QLatin1Char('&') + _tokenQuery();
   };
-  const HttpAnswer answer = co_await _fetchWithToken(address, exportTimeout);
+  const HttpAnswer answer = co_await _fetchToFile(address, exportTimeout, exportFileNameOf);
   if (answer.status != 200) {
     const QString message = serverErrorMessage(decodeAnswer(answer)).value_or(systemL10n()->couldNotPreparePdfs());
     throw ApiException(_redact(message), answer.status);
   }
-  co_return _writeDownload(
-      exportFileName(answer.contentDisposition.isNull() ? std::nullopt
-                                                        : std::optional<QByteArray>(answer.contentDisposition)),
-      answer.bytes);
+  co_return *answer.savedPath;
 }
 
 QCoro::Task<QString> Api::downloadExport() {
   const auto address = [this] { return QStringLiteral("/api/export?") + _tokenQuery(); };
-  const HttpAnswer answer = co_await _fetchWithToken(address, exportTimeout);
+  const HttpAnswer answer = co_await _fetchToFile(address, exportTimeout, exportFileNameOf);
   if (answer.status != 200) {
     const QString message =
         answer.status == 429 ? systemL10n()->justExportedWait()
                              : serverErrorMessage(decodeAnswer(answer)).value_or(systemL10n()->couldNotPrepareExport());
     throw ApiException(_redact(message), answer.status);
   }
-  co_return _writeDownload(
-      exportFileName(answer.contentDisposition.isNull() ? std::nullopt
-                                                        : std::optional<QByteArray>(answer.contentDisposition)),
-      answer.bytes);
+  co_return *answer.savedPath;
 }

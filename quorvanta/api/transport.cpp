@@ -6,18 +6,27 @@
 #include "l10n/l10n.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <stdexcept>
 
 std::optional<QString> deviceTimeZone;
 
 namespace {
+
+// The most bytes taken from a reply at once, and the most it buffers ahead of a file being written.
+constexpr qint64 kReadChunk = qint64(256) << 10;
+constexpr qint64 kFileReadAhead = qint64(1) << 20;
 
 bool isConnectivityFailure(QNetworkReply::NetworkError error) {
   if (error == QNetworkReply::NoError) return false;
@@ -92,39 +101,110 @@ QString answerText(const HttpAnswer& answer) {
 }
 
 QJsonValue decodeAnswer(const HttpAnswer& answer) {
+  const QByteArray charset = effectiveCharset(answer.contentType);
+  if (charset == "utf-8" || charset == "utf8") {
+    // An object or a list in UTF-8 is parsed straight from the bytes (a leading byte-order mark is
+    // skipped, as the text decoder does); anything else takes the text path below.
+    const QByteArray& bytes = answer.bytes;
+    qsizetype at = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (at < bytes.size() && QChar::isSpace(uchar(bytes.at(at)))) ++at;
+    if (at < bytes.size() && (bytes.at(at) == '{' || bytes.at(at) == '[')) {
+      const QByteArray view = at == 0 ? bytes : QByteArray::fromRawData(bytes.constData() + at, bytes.size() - at);
+      QJsonParseError error{};
+      const QJsonDocument document = QJsonDocument::fromJson(view, &error);
+      if (error.error == QJsonParseError::NoError)
+        return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    }
+  }
   return json::decode(answerText(answer)).value_or(QJsonValue(QJsonValue::Undefined));
 }
 
-QCoro::Task<HttpAnswer> receiveAnswer(QNetworkReply* reply, AnswerLimit limit) {
+QCoro::Task<HttpAnswer> receiveAnswer(QNetworkReply* reply, AnswerLimit limit, std::optional<SaveTo> saveTo) {
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
+  // The file keeps up with the network: the reply holds at most this much unread.
+  if (saveTo) reply->setReadBufferSize(kFileReadAhead);
 
+  HttpAnswer answer;
+  bool headSeen = false;
   bool timedOut = false;
+  bool stopped = false;  // an abort of our own is under way
+  std::unique_ptr<QSaveFile> file;
+  QString filePath;
+  QString writeFailure;
+
+  QObject scope;  // the connections below end with this call
   QTimer timer;
   timer.setSingleShot(true);
-  QObject::connect(&timer, &QTimer::timeout, reply, [reply, &timedOut] {
+  QObject::connect(&timer, &QTimer::timeout, &scope, [reply, &timedOut] {
     timedOut = true;
     reply->abort();
   });
-  if (limit.untilHead) {
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, [reply, &timer] {
-      if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) timer.stop();
-    });
-  }
+  // Never abort inside the reply's own signal: the waiting coroutine would resume within it.
+  const auto stop = [reply, &stopped] {
+    stopped = true;
+    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+  };
+
+  const auto takeHead = [&] {
+    if (headSeen) return;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) return;
+    headSeen = true;
+    if (limit.untilHead) timer.stop();
+    answer.status = status.toInt();
+    answer.contentType = reply->rawHeader("Content-Type");
+    answer.contentDisposition = reply->rawHeader("Content-Disposition");
+    if (answer.status == 200 && saveTo) {
+      filePath = QDir(saveTo->folder).filePath(saveTo->fileName(answer.contentDisposition));
+      file = std::make_unique<QSaveFile>(filePath);
+      if (!file->open(QIODevice::WriteOnly)) {
+        writeFailure = filePath;
+        stop();
+      }
+    } else if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > Api::kMaxAnswerBytes) {
+      answer.tooLarge = true;
+      stop();
+    }
+  };
+  const auto drain = [&] {
+    takeHead();
+    if (!headSeen || stopped) return;
+    while (reply->bytesAvailable() > 0) {
+      const QByteArray chunk = reply->read(kReadChunk);
+      if (chunk.isEmpty()) break;
+      if (file) {
+        if (file->write(chunk) != chunk.size()) {
+          writeFailure = filePath;
+          stop();
+          return;
+        }
+      } else if (answer.bytes.size() + chunk.size() > Api::kMaxAnswerBytes) {
+        answer.tooLarge = true;
+        answer.bytes.clear();
+        stop();
+        return;
+      } else {
+        answer.bytes.append(chunk);
+      }
+    }
+  };
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, &scope, takeHead);
+  QObject::connect(reply, &QIODevice::readyRead, &scope, drain);
   timer.start(limit.time);
 
   if (!reply->isFinished()) co_await qCoro(reply).waitForFinished();
   timer.stop();
+  drain();
 
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!writeFailure.isEmpty()) throw FileError(QStringLiteral("Cannot write file: %1").arg(writeFailure));
   if (timedOut) throw ConnectivityError(limit.timeoutText);
-  if (!status.isValid() || isConnectivityFailure(reply->error()))
-    throw ConnectivityError(connectivityText(reply->error()));
-
-  HttpAnswer answer;
-  answer.status = status.toInt();
-  answer.bytes = reply->readAll();
-  answer.contentType = reply->rawHeader("Content-Type");
-  answer.contentDisposition = reply->rawHeader("Content-Disposition");
+  // A body too large to keep still comes with its status.
+  if (answer.tooLarge && headSeen) co_return answer;
+  if (!headSeen || isConnectivityFailure(reply->error())) throw ConnectivityError(connectivityText(reply->error()));
+  if (file) {
+    if (!file->commit()) throw FileError(QStringLiteral("Cannot write file: %1").arg(filePath));
+    answer.savedPath = filePath;
+  }
   co_return answer;
 }
 
@@ -175,8 +255,17 @@ void Api::resetState() {
   _network->clearConnectionCache();
 }
 
+void Api::_holdToken(std::optional<QString> value) {
+  if (value && !value->isEmpty()) _heldTokens.insert(*value);
+  token = std::move(value);
+}
+
 QString Api::_redact(QString text) const {
-  if (token && !token->isEmpty()) text.replace(*token, QStringLiteral("[token]"));
+  QStringList tokens(_heldTokens.cbegin(), _heldTokens.cend());
+  if (token && !token->isEmpty() && !_heldTokens.contains(*token)) tokens.append(*token);
+  // Longer tokens first, so that one containing another is masked whole.
+  std::sort(tokens.begin(), tokens.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  for (const QString& held : tokens) text.replace(held, QStringLiteral("[token]"));
   return text;
 }
 
@@ -213,7 +302,8 @@ QCoro::Task<HttpAnswer> Api::_exchange(HttpRequest request) {
     reply = _network->sendCustomRequest(req, request.method, body);
   }
   // Our own limit for the whole attempt: Qt's transfer time-out only limits idle periods.
-  co_return co_await receiveAnswer(reply, {request.timeout, false, QStringLiteral("The request timed out")});
+  co_return co_await receiveAnswer(reply, {request.timeout, false, QStringLiteral("The request timed out")},
+                                   std::move(request.saveTo));
 }
 
 QCoro::Task<HttpAnswer> Api::_jsonAttempt(QString method, QString path, std::optional<json::OrderedObject> body,
@@ -262,9 +352,13 @@ QCoro::Task<QJsonValue> Api::_send(QString method, QString path, SendOptions opt
     if (co_await _recoverAuth()) answer = co_await _guardNet(attempt);
   }
 
-  const QJsonValue decoded = decodeAnswer(answer);
-  if (answer.status == 200) co_return decoded;
+  if (answer.status == 200) {
+    if (answer.tooLarge)
+      throw JsonTypeError(QStringLiteral("The answer is larger than %1 MiB").arg(kMaxAnswerBytes >> 20));
+    co_return decodeAnswer(answer);
+  }
 
+  const QJsonValue decoded = decodeAnswer(answer);
   QString message;
   if (const auto it = options.statusMessages.constFind(answer.status); it != options.statusMessages.constEnd()) {
     message = *it;

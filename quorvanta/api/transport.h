@@ -25,6 +25,13 @@ struct SendOptions {
   std::optional<QString> fallback;              // the operation's own failure text
 };
 
+// Where a 200 answer's body goes when it is written to disk as it arrives.
+struct SaveTo {
+  QString folder;
+  // The file's name, chosen when the answer's head has arrived.
+  std::function<QString(const QByteArray& contentDisposition)> fileName;
+};
+
 // One request as sent by an attempt.
 struct HttpRequest {
   QByteArray method;
@@ -32,20 +39,24 @@ struct HttpRequest {
   QList<QPair<QByteArray, QByteArray>> headers;
   std::optional<QByteArray> body;
   std::chrono::milliseconds timeout{30000};
+  std::optional<SaveTo> saveTo;  // none: the answer is read into memory
 };
 
 // One HTTP answer as read by an attempt.
 struct HttpAnswer {
   int status = 0;
-  QByteArray bytes;  // the raw body
+  QByteArray bytes;  // the raw body (empty when it went to a file or was too large)
   QByteArray contentType;
   QByteArray contentDisposition;
+  bool tooLarge = false;             // the body was larger than Api::kMaxAnswerBytes and was not kept
+  std::optional<QString> savedPath;  // the file a 200 answer was written to
 };
 
 // The body read with the character set its Content-Type names: JSON without one as UTF-8,
 // anything else without one as ISO-8859-1. An unknown character set reads as UTF-8.
 QString answerText(const HttpAnswer& answer);
 // The JSON value of the body, read as answerText does; Undefined for an empty or invalid body.
+// A UTF-8 body is parsed in place, without an intermediate text.
 QJsonValue decodeAnswer(const HttpAnswer& answer);
 
 // The credential store's key of the bearer token.
@@ -86,6 +97,8 @@ struct AnswerLimit {
   QString timeoutText;  // the ConnectivityError's text when the limit runs out
 };
 
-// Waits for the reply (which it deletes later) and reads its whole answer; ConnectivityError when
-// no complete answer arrives.
-QCoro::Task<HttpAnswer> receiveAnswer(QNetworkReply* reply, AnswerLimit limit);
+// Waits for the reply (which it deletes later) and reads its answer: a 200 answer with `saveTo`
+// is written into its file chunk by chunk as it arrives (FileError when that fails); any other
+// answer is read into memory up to Api::kMaxAnswerBytes (more is dropped and marked tooLarge).
+// ConnectivityError when no complete answer arrives.
+QCoro::Task<HttpAnswer> receiveAnswer(QNetworkReply* reply, AnswerLimit limit, std::optional<SaveTo> saveTo = {});

@@ -1,6 +1,7 @@
 // The recording upload, the logo upload and the file downloads, against the local service.
 
 #include "tests/api/api_fixture.h"
+#include "tests/api/streaming_server.h"
 
 #include "platform/analytics.h"
 #include "store/pref_keys.h"
@@ -8,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <fstream>
+#include <string>
 
 using namespace apitest;
 using quorvanta::service::UploadPart;
@@ -53,6 +57,16 @@ struct Progress {
     };
   }
 };
+
+// The resident memory of this program in kB (Linux); none elsewhere.
+std::optional<long> residentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return std::nullopt;
+}
 
 class Transfers : public ApiFixture {
  protected:
@@ -353,6 +367,51 @@ TEST_F(Transfers, ZipAndExport) {
   e = apiError(run(api().downloadMd("m1", "T")));
   EXPECT_EQ(e.message, kNetworkErrorMessage());
   EXPECT_FALSE(e.statusCode);
+}
+
+TEST_F(Transfers, LargeDownloadGoesToDiskAsItArrives) {
+  registerDevice();
+  constexpr qint64 kSize = qint64(200) << 20;
+  constexpr qint64 kHalf = kSize / 2;
+  StreamingServer server;
+  server.bodySize = kSize;
+  server.holdAt = kHalf;
+  server.contentDisposition = "attachment; filename=\"big.zip\"";
+  api().setBaseUrl(server.baseUrl());
+
+  const std::optional<long> before = residentKb();
+  Running download(api().downloadExport());
+  // Half of the body has arrived and the rest is held back: it is not kept in memory.
+  ASSERT_TRUE(qvtest::waitUntil([&] { return server.sent() >= kHalf; }, 60000));
+  qvtest::waitUntil([] { return false; }, 300);
+  if (const std::optional<long> during = residentKb(); before && during)
+    EXPECT_LT(*during - *before, 48 * 1024) << "kB held while half of a 200 MB answer has arrived";
+  server.resume();
+  const auto& outcome = download.wait(120000);
+  ASSERT_TRUE(outcome.ok()) << describe(outcome.error);
+
+  EXPECT_EQ(*outcome.value, _downloads.filePath("big.zip"));
+  QFile file(*outcome.value);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.size(), kSize);
+  for (const qint64 at : {qint64(0), kHalf - 1, kHalf, kSize - 26}) {
+    ASSERT_TRUE(file.seek(at));
+    const QByteArray bytes = file.read(26);
+    for (int i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], StreamingServer::patternAt(at + i)) << at + i;
+  }
+  EXPECT_EQ(QDir(_downloads.path()).entryList(QDir::Files), QStringList{"big.zip"});
+}
+
+TEST_F(Transfers, DownloadCutShortLeavesNoFile) {
+  registerDevice();
+  StreamingServer server;
+  server.bodySize = qint64(8) << 20;
+  server.closeAt = qint64(3) << 20;
+  api().setBaseUrl(server.baseUrl());
+  const ApiException e = apiError(run(api().downloadPdf("m1", "Weekly")));
+  EXPECT_EQ(e.message, kNetworkErrorMessage());
+  EXPECT_FALSE(e.statusCode);
+  EXPECT_TRUE(QDir(_downloads.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(ApiNames, ExportFileName) {

@@ -2,6 +2,7 @@
 // connectivity failures, the exact headers and bodies, and client events.
 
 #include "tests/api/api_fixture.h"
+#include "tests/api/streaming_server.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -134,6 +135,8 @@ TEST_F(ApiFixture, SuccessReturnsTheDecodedValueOfAnyKind) {
       {"\"caf\xc3\xa9\"", "application/json", QJsonValue(QStringLiteral("café"))},
       {"\"caf\xe9\"", "text/plain", QJsonValue(QStringLiteral("café"))},
       {"\"caf\xc3\xa9\"", "text/plain; charset=utf-8", QJsonValue(QStringLiteral("café"))},
+      // A UTF-8 byte-order mark is not part of the value.
+      {"\xef\xbb\xbf{\"a\":\"caf\xc3\xa9\"}", "application/json", parse(R"({"a":"café"})")},
   };
   for (const Case& c : cases) {
     svc().forceResponse("GET", "/api/probe", 200, c.body, 1, c.contentType);
@@ -362,6 +365,44 @@ TEST_F(ApiFixture, ClientEventsAreSpacedRedactedAndNeverReportThemselves) {
   api().reportClientEvent("zone_error", "late", {});
   settle();
   EXPECT_EQ(sent().size(), 1u);
+}
+
+TEST_F(ApiFixture, JsonAnswerAboveTheLimitIsATypeError) {
+  // Announced by its length, and ended only by the closing connection.
+  for (const bool withLength : {true, false}) {
+    StreamingServer server;
+    server.bodySize = Api::kMaxAnswerBytes + 1;
+    server.sendLength = withLength;
+    server.contentType = "application/json";
+    api().setBaseUrl(server.baseUrl());
+    SendOptions options;
+    options.withAuth = false;
+    const auto outcome = run(ApiTestPeer::send("GET", "/api/probe", options), 60000);
+    ASSERT_TRUE(outcome.error) << "with length " << withLength;
+    EXPECT_THROW(std::rethrow_exception(outcome.error), JsonTypeError) << "with length " << withLength;
+  }
+}
+
+TEST_F(ApiFixture, TokensHeldEarlierInTheRunStayRedacted) {
+  registerDevice();
+  const QString earlier = *api().token;
+  svc().revokeAllTokens();
+  ASSERT_TRUE(run(api().getMe()).ok());
+  ASSERT_NE(*api().token, earlier);
+
+  // In a service's error text.
+  svc().forceResponse("GET", "/api/me", 500, R"({"error":"bad token )" + earlier.toStdString() + "\"}", 1);
+  EXPECT_EQ(apiError(run(api().getMe())).message, QStringLiteral("bad token [token]"));
+
+  // In a client event, its context included.
+  svc().clearRequests();
+  api().reportClientEvent("auth_error", "was " + earlier, {{"stack", "at " + earlier}});
+  ASSERT_TRUE(qvtest::waitUntil([this] { return !logged("POST", "/api/client-events").empty(); }, 5000));
+  const std::string body = logged("POST", "/api/client-events")[0].body;
+  EXPECT_EQ(body.find(earlier.toStdString()), std::string::npos) << body;
+  const QJsonObject event = parse(body.c_str()).toObject();
+  EXPECT_EQ(event.value("message").toString(), QStringLiteral("was [token]"));
+  EXPECT_EQ(event.value("context").toObject().value("stack").toString(), QStringLiteral("at [token]"));
 }
 
 TEST(ApiErrors, FriendlyErrorTexts) {
