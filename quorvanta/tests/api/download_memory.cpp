@@ -7,6 +7,7 @@
 #include "api/api.h"
 #include "platform/credential_store.h"
 #include "store/prefs.h"
+#include "tests/api/process_memory.h"
 #include "tests/api/run_task.h"
 #include "tests/api/streaming_server.h"
 
@@ -15,28 +16,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <fstream>
-#include <string>
-
-namespace {
-
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
-long statusKb(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(field) + ":";
-  while (std::getline(status, line)) {
-    if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
-  }
-  return -1;
-}
-
-void resetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -60,10 +39,10 @@ int main(int argc, char** argv) {
   }
 
   server.bodySize = megabytes << 20;
-  resetPeak();
-  const long idleKb = statusKb("VmRSS");
+  apitest::resetPeak();
+  const long idleKb = apitest::statusKb("VmRSS").value_or(-1);
   const auto outcome = apitest::run(api.downloadExport(), 600000);
-  const long peakKb = statusKb("VmHWM");
+  const long peakKb = apitest::statusKb("VmHWM").value_or(-1);
   if (!outcome.ok()) {
     std::fprintf(stderr, "download failed\n");
     return 1;

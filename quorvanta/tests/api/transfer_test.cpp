@@ -1,6 +1,7 @@
 // The recording upload, the logo upload and the file downloads, against the local service.
 
 #include "tests/api/api_fixture.h"
+#include "tests/api/process_memory.h"
 #include "tests/api/streaming_server.h"
 
 #include "platform/analytics.h"
@@ -9,9 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <fstream>
-#include <string>
 
 using namespace apitest;
 using quorvanta::service::UploadPart;
@@ -57,16 +55,6 @@ struct Progress {
     };
   }
 };
-
-// The resident memory of this program in kB (Linux); none elsewhere.
-std::optional<long> residentKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return std::nullopt;
-}
 
 class Transfers : public ApiFixture {
  protected:
@@ -379,12 +367,12 @@ TEST_F(Transfers, LargeDownloadGoesToDiskAsItArrives) {
   server.contentDisposition = "attachment; filename=\"big.zip\"";
   api().setBaseUrl(server.baseUrl());
 
-  const std::optional<long> before = residentKb();
+  const std::optional<long> before = statusKb("VmRSS");
   Running download(api().downloadExport());
   // Half of the body has arrived and the rest is held back: it is not kept in memory.
   ASSERT_TRUE(qvtest::waitUntil([&] { return server.sent() >= kHalf; }, 60000));
   qvtest::waitUntil([] { return false; }, 300);
-  if (const std::optional<long> during = residentKb(); before && during)
+  if (const std::optional<long> during = statusKb("VmRSS"); before && during)
     EXPECT_LT(*during - *before, 48 * 1024) << "kB held while half of a 200 MB answer has arrived";
   server.resume();
   const auto& outcome = download.wait(120000);
