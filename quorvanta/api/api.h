@@ -1,18 +1,20 @@
 #pragma once
-// The one client of the Quorvanta web service. Every request goes through `Api::_send` (JSON) or
+// The one client of the Quorvanta web service. Every request goes through the one JSON transport or
 // the upload and download paths beside it; all of them share the network guard, the single
 // recovery from a rejected token and the one error kind, `ApiException`.
 //
 // Safety rules kept here for every operation:
 // - every value inserted into a request path is percent-encoded as one path segment, and every
 //   query value is percent-encoded;
-// - the bearer token never appears in an error text or a client event, and nothing here logs a
-//   request address.
+// - no bearer token this installation has held appears in an error text or a client event, and
+//   nothing here logs a request address.
 
+#include "api/errors.h"
 #include "core/json_util.h"
 #include "platform/credential_store.h"
 
 #include <QCoro/QCoroTask>
+#include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
@@ -22,83 +24,22 @@
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 // The computer's IANA time-zone name, once the start-up query has found it (none until then).
 // Authenticated JSON requests carry it as "X-Timezone" while it is known.
 extern std::optional<QString> deviceTimeZone;
 
-// The service client's one error kind for a failed request.
-class ApiException : public std::exception {
- public:
-  ApiException(QString message, std::optional<int> statusCode = std::nullopt,
-               std::optional<QJsonObject> body = std::nullopt);
-  const char* what() const noexcept override { return _what.constData(); }
-
-  QString message;                  // the text to show, already in the user's language
-  std::optional<int> statusCode;    // none when no answer arrived
-  std::optional<QJsonObject> body;  // the decoded error body when it is a JSON object
-
- private:
-  QByteArray _what;
-};
-
-// A connectivity failure of one attempt: a socket error, an error of the HTTP client (an aborted
-// request included), a TLS handshake failure or the attempt's time-out. The network guard turns it
-// into ApiException(networkError); its own text never carries a request address.
-class ConnectivityError : public std::runtime_error {
- public:
-  explicit ConnectivityError(const QString& message);
-};
-
-// The text to show for any error: an ApiException's message; otherwise the error's text with its
-// first "Exception: " removed.
-QString friendlyError(const std::exception& error);
-QString friendlyError(const std::exception_ptr& error);
-QString friendlyError(const QString& text);
-
-// The service's own error text: the "error" value of a JSON object answer when it is a text that is
-// not blank (returned untrimmed); else none.
-std::optional<QString> serverErrorMessage(const QJsonValue& decoded);
-
-// The catalogue text "networkError" of the system's languages.
-QString kNetworkErrorMessage();
-// kNetworkErrorMessage() for a connectivity failure, else none.
-std::optional<QString> connectivityMessage(const std::exception_ptr& error);
-
-// The service's fallback and status texts, by catalogue key, in the system's languages.
-QString apiText(const char* key);
-
 // Percent-encodes a value as one path segment / one query value (a blank as %20, "/" as %2F).
 QString encodePathSegment(const QString& value);
 QString encodeQueryValue(const QString& value);
-
-// The options of one JSON request.
-struct SendOptions {
-  std::optional<json::OrderedObject> jsonBody;  // none sends no body at all
-  std::chrono::milliseconds timeout{30000};     // one attempt, sending to the last byte
-  bool withAuth = true;                         // token and time zone
-  bool retry401 = true;                         // token recovery on a 401 answer
-  QHash<int, QString> statusMessages;           // texts for particular statuses
-  std::optional<QString> fallback;              // the operation's own failure text
-};
-
-// One HTTP answer as read by an attempt.
-struct HttpAnswer {
-  int status = 0;
-  QByteArray bytes;  // the raw body
-  QString text;      // the body read with the answer's character set
-  QByteArray contentType;
-  QByteArray contentDisposition;
-};
 
 // The settings of the account (PATCH /api/me): a key is sent only when its value is given.
 struct AccountUpdate {
@@ -110,12 +51,6 @@ struct AccountUpdate {
   std::optional<QString> fontSize;
   std::optional<QString> brandName;   // an empty text clears it (sent as null)
   std::optional<QString> brandColor;  // an empty text clears it (sent as null)
-};
-
-// A file of an upload that cannot be opened or measured, or a download that cannot be written.
-class FileError : public std::runtime_error {
- public:
-  explicit FileError(const QString& message);
 };
 
 // Called with (bytes sent so far, total bytes) for every chunk of an upload's body.
@@ -139,6 +74,11 @@ struct UploadFields {
 // control character). Long names are shortened, keeping their extension.
 QString exportFileName(const std::optional<QByteArray>& contentDisposition);
 
+// The client's own request and answer types (api/transport.h).
+struct SendOptions;
+struct HttpRequest;
+struct HttpAnswer;
+
 class Api : public QObject {
  public:
   // The one process-wide instance, made at its first use.
@@ -159,23 +99,13 @@ class Api : public QObject {
   CredentialStore& credentialStore();
   void setCredentialStore(std::unique_ptr<CredentialStore> store);
   // Back to a fresh client: no token, no tips, no recovery or registration in flight, no memory of
-  // client events sent. The base address and credential store stay.
+  // client events sent. The base address, the credential store and the memory of tokens held
+  // (for redaction) stay.
   void resetState();
   // Milliseconds of a monotonic clock, used to space client events; replaceable in tests.
   std::function<qint64()> clockMs;
 
-  // ---- transport -----------------------------------------------------------------------------
-  // One JSON request: the decoded value of a 200 answer (Undefined for an empty or non-JSON
-  // body); ApiException otherwise. `method` must be GET, POST, PUT, PATCH or DELETE.
-  QCoro::Task<QJsonValue> _send(QString method, QString path, SendOptions options = {});
-  // Runs one attempt and turns a connectivity failure into ApiException(networkError).
-  QCoro::Task<HttpAnswer> _guardNet(std::function<QCoro::Task<HttpAnswer>()> attempt);
-  // The one recovery from a rejected token: true when a new token was obtained.
-  QCoro::Task<bool> _recoverAuth();
-  // The JSON value of the text; Undefined for an empty or invalid text.
-  static QJsonValue _tryDecode(const QString& text);
-  // A DELETE whose failures with an HTTP status count as success.
-  QCoro::Task<> _sendIgnoringHttpErrors(QString path);
+  // ---- client events -------------------------------------------------------------------------
   // Sends a client event without waiting; never fails. The same kind and message are sent at
   // most once a minute, at most kClientEventsPerMinute events go out per minute, and a failure
   // while reporting is never reported itself.
@@ -186,10 +116,6 @@ class Api : public QObject {
   // Restores the identity, registering the device when no token is stored. Concurrent calls share
   // one registration in flight.
   QCoro::Task<> init();
-  // A new device id: the time in microseconds in base 36, then 10 random base-36 characters.
-  static QString _freshDeviceId();
-  // Makes the grant ({"token", "user_id"?}) the current identity and returns it.
-  QCoro::Task<QJsonObject> _adoptIdentity(QJsonValue grant);
   QCoro::Task<QJsonObject> getMe();
   QCoro::Task<> updateMe(AccountUpdate update = {});
   QCoro::Task<> otpRequest(QString email);
@@ -291,61 +217,81 @@ class Api : public QObject {
   QCoro::Task<QString> downloadExport();
   // The address of a meeting's audio for the player (the token in the query); no request.
   QString audioUrl(QString meetingId) const;
-  // A meeting file: GET with the token in the query, one recovery after a 401, the whole answer
-  // within the limit, written under the file name.
-  QCoro::Task<QString> _download(QString path, std::optional<QString> language, QString fileName, QString failureText,
-                                 std::optional<QString> sections = std::nullopt);
-  // A file name made from a title: ASCII letters, digits, "_", "-" and blank runs as "-";
-  // "quorvanta" when nothing is left; at most kSafeNameMax characters.
-  static QString _safeName(QString title);
-  static constexpr int kSafeNameMax = 80;
   std::chrono::milliseconds meetingFileTimeout{std::chrono::seconds(90)};
   std::chrono::milliseconds exportTimeout{std::chrono::seconds(180)};
   // The folder downloads are written to (the system's temporary folder unless replaced).
   QString downloadFolder;
 
-  // ---- low level (also used by uploads and downloads) -------------------------------------------
-  struct Request {
-    QByteArray method;
-    QString path;  // already encoded, beginning with "/api/"
-    QList<QPair<QByteArray, QByteArray>> headers;
-    std::optional<QByteArray> body;
-    std::chrono::milliseconds timeout{30000};
-  };
-  // Sends one request and reads its whole answer within the time-out; ConnectivityError when no
-  // complete answer arrives.
-  QCoro::Task<HttpAnswer> _exchange(Request request);
-  // The headers of an authenticated request; none without a token.
-  QList<QPair<QByteArray, QByteArray>> _auth() const;
-  QNetworkAccessManager& network() { return *_network; }
-
-  // Replaces every occurrence of the current token by a placeholder.
-  QString _redact(QString text) const;
+  // The largest answer read into memory (JSON answers and error bodies); a larger one fails.
+  static constexpr qint64 kMaxAnswerBytes = qint64(64) << 20;
 
  private:
+  friend class ApiTestPeer;
   Api();
+
+  // ---- transport (transport.cpp) --------------------------------------------------------------
+  // One JSON request: the decoded value of a 200 answer (Undefined for an empty or non-JSON
+  // body); ApiException otherwise. `method` must be GET, POST, PUT, PATCH or DELETE. A 200 answer
+  // larger than kMaxAnswerBytes is a JsonTypeError.
+  QCoro::Task<QJsonValue> _send(QString method, QString path, SendOptions options);
+  // One operation over _send with its failure text and answer.
+  QCoro::Task<QJsonValue> _op(QString method, QString path, std::optional<json::OrderedObject> body, QString fallback,
+                              std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  // A DELETE whose failures with an HTTP status count as success.
+  QCoro::Task<> _sendIgnoringHttpErrors(QString path);
+  // Runs one attempt and turns a connectivity failure into ApiException(networkError).
+  QCoro::Task<HttpAnswer> _guardNet(std::function<QCoro::Task<HttpAnswer>()> attempt);
+  // The one recovery from a rejected token: true when a new token was obtained.
+  QCoro::Task<bool> _recoverAuth();
+  // Sends one request and reads its whole answer within the time-out (into memory, or into a file
+  // as it arrives); ConnectivityError when no complete answer arrives.
+  QCoro::Task<HttpAnswer> _exchange(HttpRequest request);
   QCoro::Task<HttpAnswer> _jsonAttempt(QString method, QString path, std::optional<json::OrderedObject> body,
                                        std::chrono::milliseconds timeout, bool withAuth);
-  QCoro::Task<> _register();
+  // The headers of an authenticated request; none without a token.
+  QList<QPair<QByteArray, QByteArray>> _auth() const;
+  // Makes `value` the current token and remembers it for redaction.
+  void _holdToken(std::optional<QString> value);
+  // Replaces every occurrence of a token held during this run by a placeholder.
+  QString _redact(QString text) const;
   QCoro::Task<> _sendClientEvent(QString kind, QString message, QJsonObject context);
-  // One operation over _send with its fallback key and answer.
-  QCoro::Task<QJsonValue> _op(QString method, QString path, std::optional<json::OrderedObject> body,
-                              const char* fallbackKey, std::chrono::milliseconds timeout = std::chrono::seconds(30));
-  // A GET of a token-carrying address with one recovery after a 401; the address is rebuilt
-  // (with the current token) for each attempt.
-  QCoro::Task<HttpAnswer> _fetchWithToken(std::function<QString()> pathWithToken, std::chrono::milliseconds timeout);
-  // Writes the bytes whole into the download folder.
-  QString _writeDownload(const QString& fileName, const QByteArray& bytes) const;
-  QString _tokenQuery() const;
+
+  // ---- identity (account.cpp) -----------------------------------------------------------------
+  // A new device id: the time in microseconds in base 36, then 10 random base-36 characters.
+  static QString _freshDeviceId();
+  QCoro::Task<> _register();
+  // Makes the grant ({"token", "user_id"?}) the current identity and returns it.
+  QCoro::Task<QJsonObject> _adoptIdentity(QJsonValue grant);
+
+  // ---- multipart (multipart.cpp) --------------------------------------------------------------
   // Sends a prepared multipart body; the limit covers the time until the answer's head.
   QCoro::Task<HttpAnswer> _sendMultipart(QString path, std::shared_ptr<QIODevice> body, QByteArray contentType,
                                          qint64 contentLength, std::chrono::milliseconds headTimeout);
 
-  struct Flight;
-  std::shared_ptr<Flight> _registration;  // the registration in flight, shared by init calls
+  // ---- downloads (downloads.cpp) --------------------------------------------------------------
+  // A meeting file: GET with the token in the query, one recovery after a 401, the whole answer
+  // within the limit, written into the file under the file name as it arrives.
+  QCoro::Task<QString> _download(QString path, std::optional<QString> language, QString fileName, QString failureText,
+                                 std::optional<QString> sections = std::nullopt);
+  // A GET of a token-carrying address with one recovery after a 401; the address is rebuilt
+  // (with the current token) for each attempt. A 200 answer is written into the download folder,
+  // as it arrives, under the name chosen from its Content-Disposition; other answers are kept in
+  // memory.
+  QCoro::Task<HttpAnswer> _fetchToFile(std::function<QString()> pathWithToken, std::chrono::milliseconds timeout,
+                                       std::function<QString(const QByteArray& contentDisposition)> fileName);
+  QString _tokenQuery() const;
+  // A file name made from a title: ASCII letters, digits, "_", "-" and blank runs as "-";
+  // "quorvanta" when nothing is left; at most kSafeNameMax characters.
+  static QString _safeName(QString title);
+  static constexpr int kSafeNameMax = 80;
+
+  // The registration in flight, shared by init calls (account.cpp).
+  struct Registration;
+  std::shared_ptr<Registration> _registration;
   QString _baseUrl;
   std::unique_ptr<CredentialStore> _store;
   QNetworkAccessManager* _network = nullptr;
+  QSet<QString> _heldTokens;            // every token held during this run, for redaction
   QHash<QString, qint64> _eventSentAt;  // kind + message → when last sent
   QList<qint64> _eventTimes;            // send times within the last minute
   int _reporting = 0;                   // depth of client-event reporting in progress

@@ -13,9 +13,15 @@ if(TARGET quorvanta_service_lib)
             ${QV_API_TEST_DIR}/operations_test.cpp ${QV_API_TEST_DIR}/transfer_test.cpp
     LIBS quorvanta_test_support quorvanta_service_lib NO_GTEST_MAIN)
 
-  # Run by hand: the peak memory of a 200 MB recording upload against the idle figure.
+  # Run by hand: the peak memory of a 200 MB recording upload, and of a 200 MB export download,
+  # against the idle figure.
   add_executable(api_upload_memory ${QV_API_TEST_DIR}/upload_memory.cpp)
   qv_warnings(api_upload_memory)
   target_link_libraries(api_upload_memory PRIVATE quorvanta_core quorvanta_service_lib)
   set_target_properties(api_upload_memory PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+
+  add_executable(api_download_memory ${QV_API_TEST_DIR}/download_memory.cpp)
+  qv_warnings(api_download_memory)
+  target_link_libraries(api_download_memory PRIVATE quorvanta_core)
+  set_target_properties(api_download_memory PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endif()

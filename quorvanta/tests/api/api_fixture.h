@@ -3,8 +3,10 @@
 // state, an in-memory credential store and temporary preferences per test.
 
 #include "api/api.h"
+#include "l10n/l10n.h"
 #include "platform/credential_store.h"
 #include "store/prefs.h"
+#include "tests/api/api_test_peer.h"
 #include "tests/api/run_task.h"
 #include "tests/support/screen_test.h"
 

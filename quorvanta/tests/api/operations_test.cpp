@@ -46,6 +46,9 @@ Api& A() { return Api::instance(); }
 const QString kId = QStringLiteral("m 1/\u00fc");
 const std::string M = "/api/meetings/m%201%2F%C3%BC";
 
+// A catalogue text of the system's languages.
+using CatalogueText = QString (AppLocalizations::*)() const;
+
 struct OpCase {
   const char* name;
   std::function<QCoro::Task<QJsonValue>()> call;
@@ -54,7 +57,7 @@ struct OpCase {
   std::optional<std::string> body;  // none: no body at all
   const char* answer;               // the 200 answer
   QJsonValue expected;              // what the operation returns
-  const char* fallbackKey;          // nullptr: HTTP errors are ignored
+  CatalogueText fallback;           // nullptr: HTTP errors are ignored
   bool withAuth = true;
 };
 
@@ -63,164 +66,172 @@ std::vector<OpCase> operations() {
   QJsonObject speakers{{"S1", "Ann"}};
   return {
       {"listMeetings", [] { return asJson(A().listMeetings()); }, "GET", "/api/meetings", nullopt,
-       R"({"meetings":[{"id":"a"}],"tip":{"t":1}})", j(R"([{"id":"a"}])"), "couldNotLoadMeetings"},
+       R"({"meetings":[{"id":"a"}],"tip":{"t":1}})", j(R"([{"id":"a"}])"), &AppLocalizations::couldNotLoadMeetings},
       {"getMeeting", [] { return asJson(A().getMeeting(kId)); }, "GET", M, nullopt, R"({"id":"m","status":"ready"})",
-       j(R"({"id":"m","status":"ready"})"), "couldNotLoadThisMeeting"},
+       j(R"({"id":"m","status":"ready"})"), &AppLocalizations::couldNotLoadThisMeeting},
       {"patchMeeting", [speakers] { return asJson(A().patchMeeting(kId, speakers, true)); }, "PATCH", M,
-       R"({"speaker_names":{"S1":"Ann"},"bookmarked":true})", "{}", kNothing, "couldNotSaveTryAgain"},
+       R"({"speaker_names":{"S1":"Ann"},"bookmarked":true})", "{}", kNothing, &AppLocalizations::couldNotSaveTryAgain},
       {"patchMeetingEmpty", [] { return asJson(A().patchMeeting(kId)); }, "PATCH", M, "{}", "{}", kNothing,
-       "couldNotSaveTryAgain"},
+       &AppLocalizations::couldNotSaveTryAgain},
       {"moveMeetingOut", [] { return asJson(A().moveMeeting(kId, nullopt)); }, "PATCH", M, R"({"folder_id":null})",
-       "{}", kNothing, "couldNotMoveTryAgain"},
+       "{}", kNothing, &AppLocalizations::couldNotMoveTryAgain},
       {"moveMeetingIn", [] { return asJson(A().moveMeeting(kId, QStringLiteral("f1"))); }, "PATCH", M,
-       R"({"folder_id":"f1"})", "{}", kNothing, "couldNotMoveTryAgain"},
+       R"({"folder_id":"f1"})", "{}", kNothing, &AppLocalizations::couldNotMoveTryAgain},
       {"dismissFolderSuggestion", [] { return asJson(A().dismissFolderSuggestion(kId)); }, "PATCH", M,
-       R"({"folder_suggested":null})", "{}", kNothing, "couldNotDismiss"},
+       R"({"folder_suggested":null})", "{}", kNothing, &AppLocalizations::couldNotDismiss},
       {"deleteMeeting", [] { return asJson(A().deleteMeeting(kId)); }, "DELETE", M, nullopt, "{}", kNothing,
-       "couldNotDeleteTryAgain"},
+       &AppLocalizations::couldNotDeleteTryAgain},
       {"retryMeeting", [] { return asJson(A().retryMeeting(kId)); }, "POST", M + "/retry", nullopt, "{}", kNothing,
-       "couldNotRetryTryAgain"},
+       &AppLocalizations::couldNotRetryTryAgain},
       {"purgeCloud", [] { return asJson(A().purgeCloud(kId)); }, "POST", M + "/purge-cloud", nullopt, "{}", kNothing,
-       "couldNotSaveTryAgain"},
+       &AppLocalizations::couldNotSaveTryAgain},
       {"deleteAudio", [] { return asJson(A().deleteAudio(kId)); }, "DELETE", M + "/audio", nullopt, "{}", kNothing,
-       "couldNotDeleteRecording"},
+       &AppLocalizations::couldNotDeleteRecording},
       {"translateMeeting", [] { return asJson(A().translateMeeting(kId, "German")); }, "POST", M + "/translate",
        R"({"language":"German"})", R"({"summary_json":{},"segment_texts":["a"]})",
-       j(R"({"summary_json":{},"segment_texts":["a"]})"), "translationFailed"},
+       j(R"({"summary_json":{},"segment_texts":["a"]})"), &AppLocalizations::translationFailed},
       {"getVibe", [] { return asJson(A().getVibe(kId)); }, "POST", M + "/vibe", "{}", R"({"vibe":{"mood":"calm"}})",
-       j(R"({"mood":"calm"})"), "couldNotReadVibe"},
+       j(R"({"mood":"calm"})"), &AppLocalizations::couldNotReadVibe},
       {"getVibeNull", [] { return asJson(A().getVibe(kId)); }, "POST", M + "/vibe", "{}", R"({"vibe":null})", j("{}"),
-       "couldNotReadVibe"},
+       &AppLocalizations::couldNotReadVibe},
       {"getVibeAbsent", [] { return asJson(A().getVibe(kId)); }, "POST", M + "/vibe", "{}", "{}", j("{}"),
-       "couldNotReadVibe"},
+       &AppLocalizations::couldNotReadVibe},
       {"askMeeting", [] { return asJson(A().askMeeting(kId, "Why?")); }, "POST", M + "/ask", R"({"question":"Why?"})",
-       R"({"answer":"x"})", j(R"({"answer":"x"})"), "couldNotAnswer"},
+       R"({"answer":"x"})", j(R"({"answer":"x"})"), &AppLocalizations::couldNotAnswer},
       {"getInsights", [] { return asJson(A().getInsights(kId)); }, "GET", M + "/insights", nullopt,
        R"({"talk_ratio":[{"speaker":"A","share":0.6}]})", j(R"([{"speaker":"A","share":0.6}])"),
-       "couldNotLoadInsights"},
+       &AppLocalizations::couldNotLoadInsights},
       {"followupDraft", [] { return asJson(A().followupDraft(kId)); }, "POST", M + "/followup", nullopt,
-       R"({"subject":"s"})", j(R"({"subject":"s"})"), "couldNotDraftEmail"},
+       R"({"subject":"s"})", j(R"({"subject":"s"})"), &AppLocalizations::couldNotDraftEmail},
       {"emailMinutes", [] { return asJson(A().emailMinutes(kId)); }, "POST", M + "/email", "{}",
-       R"({"sent_to":["a@x.org"]})", j(R"(["a@x.org"])"), "couldNotSendTryAgain"},
+       R"({"sent_to":["a@x.org"]})", j(R"(["a@x.org"])"), &AppLocalizations::couldNotSendTryAgain},
       {"createShareLink", [] { return asJson(A().createShareLink(kId, 7, true)); }, "POST", M + "/share-link",
-       R"({"redact":true,"expires_in_days":7})", R"({"url":"u"})", j(R"({"url":"u"})"), "couldNotCreateLink"},
+       R"({"redact":true,"expires_in_days":7})", R"({"url":"u"})", j(R"({"url":"u"})"),
+       &AppLocalizations::couldNotCreateLink},
       {"createShareLinkForever", [] { return asJson(A().createShareLink(kId, nullopt, false)); }, "POST",
        M + "/share-link", R"({"redact":false,"expires_in_days":null})", R"({"url":"u"})", j(R"({"url":"u"})"),
-       "couldNotCreateLink"},
+       &AppLocalizations::couldNotCreateLink},
       {"editSegment", [] { return asJson(A().editSegment(kId, 3, QStringLiteral("fixed"))); }, "PATCH",
-       M + "/segments/3", R"({"text":"fixed"})", "{}", kNothing, "couldNotSaveFix"},
+       M + "/segments/3", R"({"text":"fixed"})", "{}", kNothing, &AppLocalizations::couldNotSaveFix},
       {"editSegmentBoth", [] { return asJson(A().editSegment(kId, 0, QStringLiteral("t"), QStringLiteral("S2"))); },
-       "PATCH", M + "/segments/0", R"({"text":"t","speaker":"S2"})", "{}", kNothing, "couldNotSaveFix"},
+       "PATCH", M + "/segments/0", R"({"text":"t","speaker":"S2"})", "{}", kNothing,
+       &AppLocalizations::couldNotSaveFix},
       {"patchMinutes",
        [] {
          return asJson(A().patchMinutes(kId, QJsonObject{{"summary", "s"}}));
        },
        "PATCH", M + "/minutes", R"({"summary":"s"})", R"({"summary_json":{"summary":"s"}})", j(R"({"summary":"s"})"),
-       "couldNotSaveTryAgain"},
+       &AppLocalizations::couldNotSaveTryAgain},
       {"updateMinutesItem",
        [] { return asJson(A().updateMinutesItem(kId, "decisions", 2, QStringLiteral("t"), true)); }, "PATCH",
        M + "/minutes/items", R"({"kind":"decisions","idx":2,"text":"t","delete":true})", "{}", kNothing,
-       "couldNotUpdateTryAgain"},
+       &AppLocalizations::couldNotUpdateTryAgain},
       {"updateMinutesItemPlain", [] { return asJson(A().updateMinutesItem(kId, "key_points", 0)); }, "PATCH",
-       M + "/minutes/items", R"({"kind":"key_points","idx":0})", "{}", kNothing, "couldNotUpdateTryAgain"},
+       M + "/minutes/items", R"({"kind":"key_points","idx":0})", "{}", kNothing,
+       &AppLocalizations::couldNotUpdateTryAgain},
       {"suggestTermVariants", [] { return asJson(A().suggestTermVariants(kId, "Qorvanta")); }, "POST",
        M + "/fix-term/suggest", R"({"term":"Qorvanta"})", R"({"variants":[{"text":"Quorvanta"}]})",
-       j(R"([{"text":"Quorvanta"}])"), "couldNotGetSuggestions"},
+       j(R"([{"text":"Quorvanta"}])"), &AppLocalizations::couldNotGetSuggestions},
       {"replaceTermEverywhere", [] { return asJson(A().replaceTermEverywhere(kId, "a", "b")); }, "POST",
        M + "/replace-term", R"({"from":"a","to":"b"})", R"({"replaced":3})", j(R"({"replaced":3})"),
-       "couldNotReplaceTryAgain"},
+       &AppLocalizations::couldNotReplaceTryAgain},
       {"listParticipants", [] { return asJson(A().listParticipants(kId)); }, "GET", M + "/participants", nullopt,
-       R"({"participants":[{"id":"p"}]})", j(R"([{"id":"p"}])"), "couldNotLoadParticipants"},
+       R"({"participants":[{"id":"p"}]})", j(R"([{"id":"p"}])"), &AppLocalizations::couldNotLoadParticipants},
       {"addParticipant", [] { return asJson(A().addParticipant(kId, QStringLiteral("Ann"), QStringLiteral("p1"))); },
-       "POST", M + "/participants", R"({"person_id":"p1","name":"Ann"})", "{}", kNothing, "couldNotAddTryAgain"},
+       "POST", M + "/participants", R"({"person_id":"p1","name":"Ann"})", "{}", kNothing,
+       &AppLocalizations::couldNotAddTryAgain},
       {"removeParticipant", [] { return asJson(A().removeParticipant(kId, "p/1")); }, "DELETE",
        M + "/participants/p%2F1", nullopt, "{}", kNothing, nullptr},
       {"setTaskDue", [] { return asJson(A().setTaskDue(kId, 1, QDate(2025, 3, 9))); }, "PATCH", M + "/tasks/1",
-       R"({"due_date":"2025-03-09"})", "{}", kNothing, "couldNotSaveDate"},
+       R"({"due_date":"2025-03-09"})", "{}", kNothing, &AppLocalizations::couldNotSaveDate},
       {"setTaskDueClear", [] { return asJson(A().setTaskDue(kId, 1, nullopt)); }, "PATCH", M + "/tasks/1",
-       R"({"due_date":null})", "{}", kNothing, "couldNotSaveDate"},
+       R"({"due_date":null})", "{}", kNothing, &AppLocalizations::couldNotSaveDate},
       {"setTaskDone", [] { return asJson(A().setTaskDone(kId, 4, true)); }, "POST", M + "/tasks/4/done",
-       R"({"done":true})", "{}", kNothing, "couldNotUpdateTask"},
+       R"({"done":true})", "{}", kNothing, &AppLocalizations::couldNotUpdateTask},
       // Account extras and across meetings.
       {"deleteBrandLogo", [] { return asJson(A().deleteBrandLogo()); }, "DELETE", "/api/me/brand-logo", nullopt, "{}",
-       kNothing, "couldNotRemoveLogo"},
+       kNothing, &AppLocalizations::couldNotRemoveLogo},
       {"brandSiteColors", [] { return asJson(A().brandSiteColors("https://a.example")); }, "POST", "/api/me/brand-site",
-       R"({"url":"https://a.example"})", R"({"colors":["#112233"]})", j(R"(["#112233"])"), "couldNotReadSite"},
+       R"({"url":"https://a.example"})", R"({"colors":["#112233"]})", j(R"(["#112233"])"),
+       &AppLocalizations::couldNotReadSite},
       {"brandSiteColorsNone", [] { return asJson(A().brandSiteColors("x")); }, "POST", "/api/me/brand-site",
-       R"({"url":"x"})", "{}", j("[]"), "couldNotReadSite"},
+       R"({"url":"x"})", "{}", j("[]"), &AppLocalizations::couldNotReadSite},
       {"setGlossary",
        [] {
          return asJson(A().setGlossary({"Kubernetes", "Zoë"}));
        },
        "PUT", "/api/me/glossary", "{\"terms\":[\"Kubernetes\",\"Zo\xc3\xab\"]}", R"({"glossary":["Kubernetes"]})",
-       j(R"(["Kubernetes"])"), "couldNotSaveTerms"},
+       j(R"(["Kubernetes"])"), &AppLocalizations::couldNotSaveTerms},
       {"getStats", [] { return asJson(A().getStats()); }, "GET", "/api/stats", nullopt, R"({"meetings":3})",
-       j(R"({"meetings":3})"), "couldNotLoadStats"},
+       j(R"({"meetings":3})"), &AppLocalizations::couldNotLoadStats},
       {"ask", [] { return asJson(A().ask("Q?")); }, "POST", "/api/ask", R"({"question":"Q?"})",
-       R"({"answer":"a","sources":[]})", j(R"({"answer":"a","sources":[]})"), "couldNotAnswer"},
+       R"({"answer":"a","sources":[]})", j(R"({"answer":"a","sources":[]})"), &AppLocalizations::couldNotAnswer},
       {"search", [] { return asJson(A().search("a b&c=d")); }, "GET", "/api/search?q=a%20b%26c%3Dd", nullopt,
-       R"({"results":[{"id":"1"}]})", j(R"([{"id":"1"}])"), "searchFailed"},
+       R"({"results":[{"id":"1"}]})", j(R"([{"id":"1"}])"), &AppLocalizations::searchFailed},
       {"getTasks", [] { return asJson(A().getTasks()); }, "GET", "/api/tasks", nullopt, R"({"tasks":[]})", j("[]"),
-       "couldNotLoadTasks"},
+       &AppLocalizations::couldNotLoadTasks},
       {"getSelf", [] { return asJson(A().getSelf()); }, "GET", "/api/self", nullopt, R"({"todos":[]})",
-       j(R"({"todos":[]})"), "couldNotLoadSelf"},
+       j(R"({"todos":[]})"), &AppLocalizations::couldNotLoadSelf},
       {"setSelfPin", [] { return asJson(A().setSelfPin("m1", "decisions", 2, "t", true)); }, "POST", "/api/self/pin",
-       R"({"meeting_id":"m1","list":"decisions","idx":2,"text":"t","on":true})", "{}", kNothing, "couldNotPin"},
+       R"({"meeting_id":"m1","list":"decisions","idx":2,"text":"t","on":true})", "{}", kNothing,
+       &AppLocalizations::couldNotPin},
       {"prepBriefs", [] { return asJson(A().prepBriefs({"Standup"})); }, "POST", "/api/prep",
-       R"({"titles":["Standup"]})", R"({"briefs":{"Standup":"b"}})", j(R"({"Standup":"b"})"), "couldNotLoadBriefs"},
+       R"({"titles":["Standup"]})", R"({"briefs":{"Standup":"b"}})", j(R"({"Standup":"b"})"),
+       &AppLocalizations::couldNotLoadBriefs},
       {"prepBriefsNull", [] { return asJson(A().prepBriefs({})); }, "POST", "/api/prep", R"({"titles":[]})",
-       R"({"briefs":null})", j("{}"), "couldNotLoadBriefs"},
+       R"({"briefs":null})", j("{}"), &AppLocalizations::couldNotLoadBriefs},
       {"getTemplates", [] { return asJson(A().getTemplates()); }, "GET", "/api/templates", nullopt,
-       R"({"templates":[{"id":"t"}]})", j(R"([{"id":"t"}])"), "couldNotLoadTemplates", false},
+       R"({"templates":[{"id":"t"}]})", j(R"([{"id":"t"}])"), &AppLocalizations::couldNotLoadTemplates, false},
       // Folders.
       {"listFolders", [] { return asJson(A().listFolders()); }, "GET", "/api/folders", nullopt,
-       R"({"folders":[{"id":"f"}]})", j(R"([{"id":"f"}])"), "couldNotLoadFolders"},
+       R"({"folders":[{"id":"f"}]})", j(R"([{"id":"f"}])"), &AppLocalizations::couldNotLoadFolders},
       {"createFolder", [] { return asJson(A().createFolder("F")); }, "POST", "/api/folders", R"({"name":"F"})",
-       R"({"folder":{"id":"f"}})", j(R"({"id":"f"})"), "couldNotCreateFolder"},
+       R"({"folder":{"id":"f"}})", j(R"({"id":"f"})"), &AppLocalizations::couldNotCreateFolder},
       {"renameFolder", [] { return asJson(A().renameFolder("f 1", "G")); }, "PATCH", "/api/folders/f%201",
-       R"({"name":"G"})", "{}", kNothing, "couldNotRenameFolder"},
+       R"({"name":"G"})", "{}", kNothing, &AppLocalizations::couldNotRenameFolder},
       {"deleteFolder", [] { return asJson(A().deleteFolder("f1")); }, "DELETE", "/api/folders/f1", nullopt, "{}",
-       kNothing, "couldNotDeleteFolder"},
+       kNothing, &AppLocalizations::couldNotDeleteFolder},
       // People.
       {"listPeople", [] { return asJson(A().listPeople()); }, "GET", "/api/people", nullopt,
-       R"({"people":[{"id":"p"}]})", j(R"([{"id":"p"}])"), "couldNotLoadPeople"},
+       R"({"people":[{"id":"p"}]})", j(R"([{"id":"p"}])"), &AppLocalizations::couldNotLoadPeople},
       {"listPeopleFiltered", [] { return asJson(A().listPeople("Ann B")); }, "GET", "/api/people?q=Ann%20B", nullopt,
-       R"({"people":[]})", j("[]"), "couldNotLoadPeople"},
+       R"({"people":[]})", j("[]"), &AppLocalizations::couldNotLoadPeople},
       {"getPersonOverview", [] { return asJson(A().getPersonOverview("p1")); }, "GET", "/api/people/p1/overview",
-       nullopt, R"({"person":{}})", j(R"({"person":{}})"), "couldNotLoadPerson"},
+       nullopt, R"({"person":{}})", j(R"({"person":{}})"), &AppLocalizations::couldNotLoadPerson},
       {"patchPerson", [] { return asJson(A().patchPerson("p1", QStringLiteral("N"), QStringLiteral("e@x.org"))); },
        "PATCH", "/api/people/p1", R"({"name":"N","email":"e@x.org"})", "{}", QJsonValue(QJsonValue::Null),
-       "couldNotSaveTryAgain"},
+       &AppLocalizations::couldNotSaveTryAgain},
       {"patchPersonClearEmail", [] { return asJson(A().patchPerson("p1", nullopt, QStringLiteral("e@x.org"), true)); },
-       "PATCH", "/api/people/p1", R"({"email":null})", "{}", QJsonValue(QJsonValue::Null), "couldNotSaveTryAgain"},
+       "PATCH", "/api/people/p1", R"({"email":null})", "{}", QJsonValue(QJsonValue::Null),
+       &AppLocalizations::couldNotSaveTryAgain},
       {"mergePerson", [] { return asJson(A().mergePerson("p1", "p2")); }, "POST", "/api/people/p1/merge",
-       R"({"into":"p2"})", "{}", kNothing, "couldNotMergeTryAgain"},
+       R"({"into":"p2"})", "{}", kNothing, &AppLocalizations::couldNotMergeTryAgain},
       // Teams.
       {"listTeams", [] { return asJson(A().listTeams()); }, "GET", "/api/teams", nullopt, R"({"teams":[{"id":"t"}]})",
-       j(R"([{"id":"t"}])"), "couldNotLoadTeams"},
+       j(R"([{"id":"t"}])"), &AppLocalizations::couldNotLoadTeams},
       {"createTeam", [] { return asJson(A().createTeam("T")); }, "POST", "/api/teams", R"({"name":"T"})",
-       R"({"id":"t"})", j(R"({"id":"t"})"), "couldNotCreateTeam"},
+       R"({"id":"t"})", j(R"({"id":"t"})"), &AppLocalizations::couldNotCreateTeam},
       {"joinTeam", [] { return asJson(A().joinTeam("AB CD")); }, "POST", "/api/teams/join", R"({"code":"AB CD"})",
-       R"({"id":"t"})", j(R"({"id":"t"})"), "couldNotJoinTeam"},
+       R"({"id":"t"})", j(R"({"id":"t"})"), &AppLocalizations::couldNotJoinTeam},
       {"getTeam", [] { return asJson(A().getTeam("t1")); }, "GET", "/api/teams/t1", nullopt, R"({"id":"t1"})",
-       j(R"({"id":"t1"})"), "couldNotLoadThisTeam"},
+       j(R"({"id":"t1"})"), &AppLocalizations::couldNotLoadThisTeam},
       {"deleteTeam", [] { return asJson(A().deleteTeam("t1")); }, "DELETE", "/api/teams/t1", nullopt, "{}", kNothing,
        nullptr},
       {"leaveTeam", [] { return asJson(A().leaveTeam("t1")); }, "POST", "/api/teams/t1/leave", nullopt, "{}", kNothing,
-       "couldNotLeaveTeam"},
+       &AppLocalizations::couldNotLeaveTeam},
       {"getTeamTasks", [] { return asJson(A().getTeamTasks("t1")); }, "GET", "/api/teams/t1/tasks", nullopt,
-       R"({"tasks":[{"task":"x"}]})", j(R"([{"task":"x"}])"), "couldNotLoadTeamTasks"},
+       R"({"tasks":[{"task":"x"}]})", j(R"([{"task":"x"}])"), &AppLocalizations::couldNotLoadTeamTasks},
       {"shareMeetingToTeam", [] { return asJson(A().shareMeetingToTeam("t1", "m1")); }, "POST",
-       "/api/teams/t1/meetings", R"({"meeting_id":"m1"})", "{}", kNothing, "couldNotShare"},
+       "/api/teams/t1/meetings", R"({"meeting_id":"m1"})", "{}", kNothing, &AppLocalizations::couldNotShare},
       {"getTeamMeeting", [] { return asJson(A().getTeamMeeting("t1", "m/1")); }, "GET", "/api/teams/t1/meetings/m%2F1",
-       nullopt, R"({"id":"m/1"})", j(R"({"id":"m/1"})"), "couldNotLoadThisMeeting"},
+       nullopt, R"({"id":"m/1"})", j(R"({"id":"m/1"})"), &AppLocalizations::couldNotLoadThisMeeting},
       {"unshareTeamMeeting", [] { return asJson(A().unshareTeamMeeting("t1", "m1")); }, "DELETE",
        "/api/teams/t1/meetings/m1", nullopt, "{}", kNothing, nullptr},
       // Shared links.
       {"getSharePreview", [] { return asJson(A().getSharePreview("s/1?x")); }, "GET", "/api/shares/s%2F1%3Fx", nullopt,
-       R"({"title":"T"})", j(R"({"title":"T"})"), "shareLinkUnavailable", false},
+       R"({"title":"T"})", j(R"({"title":"T"})"), &AppLocalizations::shareLinkUnavailable, false},
       {"importShare", [] { return asJson(A().importShare("s1")); }, "POST", "/api/shares/s1/import", nullopt,
-       R"({"id":"m9"})", QJsonValue("m9"), "couldNotImportMeeting"},
+       R"({"id":"m9"})", QJsonValue("m9"), &AppLocalizations::couldNotImportMeeting},
   };
 }
 
@@ -257,9 +268,9 @@ TEST_F(ApiFixture, EveryOperationSendsItsRequestAndReadsItsAnswer) {
     // HTTP errors.
     svc().forceResponse(op.method, pathOf(op.target), 500, "{}", 1);
     const auto failed = run(op.call());
-    if (op.fallbackKey) {
+    if (op.fallback) {
       const ApiException e = apiError(failed);
-      EXPECT_EQ(e.message, apiText(op.fallbackKey));
+      EXPECT_EQ(e.message, (*systemL10n().*op.fallback)());
       EXPECT_EQ(e.statusCode, 500);
     } else {
       EXPECT_TRUE(failed.ok()) << describe(failed.error);
@@ -318,7 +329,7 @@ TEST_F(ApiFixture, StatusTextsAndConflictsOfParticularOperations) {
   registerDevice();
   // ask: 429 shows its own text even when the service sends one.
   svc().forceResponse("POST", "/api/ask", 429, R"({"error":"Rate limited"})", 1);
-  EXPECT_EQ(apiError(run(A().ask("Q"))).message, apiText("tooManyQuestions"));
+  EXPECT_EQ(apiError(run(A().ask("Q"))).message, systemL10n()->tooManyQuestions());
 
   // patchPerson: 409 answers the conflicting person's id, or the empty text; 500 raises.
   svc().forceResponse("PATCH", "/api/people/p1", 409, R"({"conflict_id":"p7"})", 1);

@@ -1,6 +1,8 @@
 // The recording upload, the logo upload and the file downloads, against the local service.
 
 #include "tests/api/api_fixture.h"
+#include "tests/api/process_memory.h"
+#include "tests/api/streaming_server.h"
 
 #include "platform/analytics.h"
 #include "store/pref_keys.h"
@@ -186,7 +188,7 @@ TEST_F(Transfers, UploadFailures) {
   EXPECT_EQ(e.body->value("error").toString(), QStringLiteral("Too large"));
   svc().forceResponse("POST", "/api/meetings", 413, "", 1);
   e = apiError(run(api().uploadMeeting(main, {}, std::nullopt, std::nullopt)));
-  EXPECT_EQ(e.message, apiText("uploadFailedTryAgain"));
+  EXPECT_EQ(e.message, systemL10n()->uploadFailedTryAgain());
   EXPECT_FALSE(e.body);
 
   // 401: no recovery, no repetition.
@@ -239,7 +241,7 @@ TEST_F(Transfers, LogoUpload) {
   // Refused: its own text, without status or body, even for a 401 (no recovery).
   svc().forceResponse("POST", "/api/me/brand-logo", 401, R"({"error":"x"})", 1);
   const ApiException e = apiError(run(api().uploadBrandLogo(logo)));
-  EXPECT_EQ(e.message, apiText("couldNotUploadLogo"));
+  EXPECT_EQ(e.message, systemL10n()->couldNotUploadLogo());
   EXPECT_FALSE(e.statusCode);
   EXPECT_TRUE(logged("POST", "/api/register").empty());
 
@@ -286,7 +288,7 @@ TEST_F(Transfers, MeetingFileDownloads) {
   // Not ready: the operation's own text, whatever the body says.
   svc().forceResponse("GET", m + "/pdf", 409, R"({"error":"Still processing"})", 1);
   ApiException e = apiError(run(api().downloadPdf("m 1", "T")));
-  EXPECT_EQ(e.message, apiText("pdfNotReadyYet"));
+  EXPECT_EQ(e.message, systemL10n()->pdfNotReadyYet());
   EXPECT_EQ(e.statusCode, 409);
   EXPECT_FALSE(e.body);
 
@@ -312,7 +314,7 @@ TEST_F(Transfers, DownloadRecoversOnceFromA401) {
   svc().forceResponse("GET", "/api/meetings/m1/pdf", 401, "{}", 2);
   const ApiException e = apiError(run(api().downloadPdf("m1", "T")));
   EXPECT_EQ(e.statusCode, 401);
-  EXPECT_EQ(e.message, apiText("pdfNotReadyYet"));
+  EXPECT_EQ(e.message, systemL10n()->pdfNotReadyYet());
 }
 
 TEST_F(Transfers, ZipAndExport) {
@@ -343,9 +345,9 @@ TEST_F(Transfers, ZipAndExport) {
   EXPECT_EQ(svc().lastRequest("GET", "/api/export")->query, "token=" + token);
 
   svc().forceResponse("GET", "/api/export", 429, R"({"error":"Wait"})", 1);
-  EXPECT_EQ(apiError(run(api().downloadExport())).message, apiText("justExportedWait"));
+  EXPECT_EQ(apiError(run(api().downloadExport())).message, systemL10n()->justExportedWait());
   svc().forceResponse("GET", "/api/export", 500, "", 1);
-  EXPECT_EQ(apiError(run(api().downloadExport())).message, apiText("couldNotPrepareExport"));
+  EXPECT_EQ(apiError(run(api().downloadExport())).message, systemL10n()->couldNotPrepareExport());
 
   // The whole answer must arrive within the limit.
   api().meetingFileTimeout = std::chrono::milliseconds(300);
@@ -353,6 +355,51 @@ TEST_F(Transfers, ZipAndExport) {
   e = apiError(run(api().downloadMd("m1", "T")));
   EXPECT_EQ(e.message, kNetworkErrorMessage());
   EXPECT_FALSE(e.statusCode);
+}
+
+TEST_F(Transfers, LargeDownloadGoesToDiskAsItArrives) {
+  registerDevice();
+  constexpr qint64 kSize = qint64(200) << 20;
+  constexpr qint64 kHalf = kSize / 2;
+  StreamingServer server;
+  server.bodySize = kSize;
+  server.holdAt = kHalf;
+  server.contentDisposition = "attachment; filename=\"big.zip\"";
+  api().setBaseUrl(server.baseUrl());
+
+  const std::optional<long> before = statusKb("VmRSS");
+  Running download(api().downloadExport());
+  // Half of the body has arrived and the rest is held back: it is not kept in memory.
+  ASSERT_TRUE(qvtest::waitUntil([&] { return server.sent() >= kHalf; }, 60000));
+  qvtest::waitUntil([] { return false; }, 300);
+  if (const std::optional<long> during = statusKb("VmRSS"); before && during)
+    EXPECT_LT(*during - *before, 48 * 1024) << "kB held while half of a 200 MB answer has arrived";
+  server.resume();
+  const auto& outcome = download.wait(120000);
+  ASSERT_TRUE(outcome.ok()) << describe(outcome.error);
+
+  EXPECT_EQ(*outcome.value, _downloads.filePath("big.zip"));
+  QFile file(*outcome.value);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.size(), kSize);
+  for (const qint64 at : {qint64(0), kHalf - 1, kHalf, kSize - 26}) {
+    ASSERT_TRUE(file.seek(at));
+    const QByteArray bytes = file.read(26);
+    for (int i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], StreamingServer::patternAt(at + i)) << at + i;
+  }
+  EXPECT_EQ(QDir(_downloads.path()).entryList(QDir::Files), QStringList{"big.zip"});
+}
+
+TEST_F(Transfers, DownloadCutShortLeavesNoFile) {
+  registerDevice();
+  StreamingServer server;
+  server.bodySize = qint64(8) << 20;
+  server.closeAt = qint64(3) << 20;
+  api().setBaseUrl(server.baseUrl());
+  const ApiException e = apiError(run(api().downloadPdf("m1", "Weekly")));
+  EXPECT_EQ(e.message, kNetworkErrorMessage());
+  EXPECT_FALSE(e.statusCode);
+  EXPECT_TRUE(QDir(_downloads.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(ApiNames, ExportFileName) {
@@ -397,10 +444,10 @@ TEST(ApiNames, SafeName) {
       {"../../etc/passwd", "etcpasswd"},
       {"tab\tand\nnewline", "tab-and-newline"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Api::_safeName(c.title), c.expected) << c.title.toStdString();
+  for (const Case& c : cases) EXPECT_EQ(ApiTestPeer::safeName(c.title), c.expected) << c.title.toStdString();
   const QString longTitle = QString("word ").repeated(60);
-  const QString capped = Api::_safeName(longTitle);
-  EXPECT_LE(capped.size(), Api::kSafeNameMax);
+  const QString capped = ApiTestPeer::safeName(longTitle);
+  EXPECT_LE(capped.size(), ApiTestPeer::kSafeNameMax);
   EXPECT_FALSE(capped.endsWith('-'));
 }
 

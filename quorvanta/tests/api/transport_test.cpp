@@ -2,6 +2,7 @@
 // connectivity failures, the exact headers and bodies, and client events.
 
 #include "tests/api/api_fixture.h"
+#include "tests/api/streaming_server.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -39,7 +40,7 @@ TEST_P(StatusTable, ChoosesMessageStatusAndBody) {
   options.withAuth = false;
   if (c.statusMessage) options.statusMessages.insert(c.status, *c.statusMessage);
   options.fallback = c.fallback;
-  const auto outcome = run(api()._send("GET", "/api/probe", options));
+  const auto outcome = run(ApiTestPeer::send("GET", "/api/probe", options));
   const ApiException e = apiError(outcome);
   EXPECT_EQ(e.message, c.message);
   EXPECT_EQ(e.statusCode, std::optional<int>(c.status));
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("Bad email"),
                    true},
         StatusCase{"NotFoundWithoutBody", 404, "", {}, QStringLiteral("Fallback"), QStringLiteral("Fallback"), false},
-        StatusCase{"NoFallbackGivesGenericText", 500, "", {}, std::nullopt, apiText("somethingWentWrong"), false}),
+        StatusCase{"NoFallbackGivesGenericText", 500, "", {}, std::nullopt, systemL10n()->somethingWentWrong(), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ApiFixture, SuccessReturnsTheDecodedValueOfAnyKind) {
@@ -134,19 +135,21 @@ TEST_F(ApiFixture, SuccessReturnsTheDecodedValueOfAnyKind) {
       {"\"caf\xc3\xa9\"", "application/json", QJsonValue(QStringLiteral("café"))},
       {"\"caf\xe9\"", "text/plain", QJsonValue(QStringLiteral("café"))},
       {"\"caf\xc3\xa9\"", "text/plain; charset=utf-8", QJsonValue(QStringLiteral("café"))},
+      // A UTF-8 byte-order mark is not part of the value.
+      {"\xef\xbb\xbf{\"a\":\"caf\xc3\xa9\"}", "application/json", parse(R"({"a":"café"})")},
   };
   for (const Case& c : cases) {
     svc().forceResponse("GET", "/api/probe", 200, c.body, 1, c.contentType);
     SendOptions options;
     options.withAuth = false;
-    const auto outcome = run(api()._send("GET", "/api/probe", options));
+    const auto outcome = run(ApiTestPeer::send("GET", "/api/probe", options));
     ASSERT_TRUE(outcome.ok()) << c.body << ": " << describe(outcome.error);
     EXPECT_EQ(*outcome.value, c.expected) << c.body;
   }
 }
 
 TEST_F(ApiFixture, UnknownMethodFailsBeforeSending) {
-  const auto outcome = run(api()._send("HEAD", "/api/me"));
+  const auto outcome = run(ApiTestPeer::send("HEAD", "/api/me"));
   ASSERT_TRUE(outcome.error);
   EXPECT_THROW(std::rethrow_exception(outcome.error), std::invalid_argument);
   EXPECT_TRUE(svc().requests().empty());
@@ -159,7 +162,7 @@ TEST_F(ApiFixture, ExactHeadersAndBodies) {
   // A body: token, then JSON content type (no charset); no time zone while it is unknown.
   SendOptions withBody;
   withBody.jsonBody = json::OrderedObject{{"z", 1}, {"a", QJsonValue::Null}, {"name", "Zoë"}};
-  ASSERT_TRUE(run(api()._send("PATCH", "/api/me", withBody)).finished);
+  ASSERT_TRUE(run(ApiTestPeer::send("PATCH", "/api/me", withBody)).finished);
   LoggedRequest r = *svc().lastRequest("PATCH", "/api/me");
   EXPECT_EQ(r.header("Authorization"), bearer.toStdString());
   EXPECT_EQ(r.headerCount("Authorization"), 1u);
@@ -170,7 +173,7 @@ TEST_F(ApiFixture, ExactHeadersAndBodies) {
 
   // Without a body: no Content-Type, for GET and for a POST alike; the time zone once known.
   deviceTimeZone = QStringLiteral("Europe/Berlin");
-  ASSERT_TRUE(run(api()._send("GET", "/api/me")).ok());
+  ASSERT_TRUE(run(ApiTestPeer::send("GET", "/api/me")).ok());
   r = *svc().lastRequest("GET", "/api/me");
   EXPECT_FALSE(r.hasHeader("Content-Type"));
   EXPECT_EQ(r.header("X-Timezone"), "Europe/Berlin");
@@ -178,7 +181,7 @@ TEST_F(ApiFixture, ExactHeadersAndBodies) {
   EXPECT_EQ(r.bodySize, 0u);
 
   svc().forceResponse("POST", "/api/probe", 200, "{}", 1);
-  ASSERT_TRUE(run(api()._send("POST", "/api/probe")).ok());
+  ASSERT_TRUE(run(ApiTestPeer::send("POST", "/api/probe")).ok());
   r = *svc().lastRequest("POST", "/api/probe");
   EXPECT_FALSE(r.hasHeader("Content-Type"));
   EXPECT_EQ(r.bodySize, 0u);
@@ -187,7 +190,7 @@ TEST_F(ApiFixture, ExactHeadersAndBodies) {
   svc().forceResponse("DELETE", "/api/probe", 200, "{}", 1);
   SendOptions ignored;
   ignored.jsonBody = json::OrderedObject{{"x", 1}};
-  ASSERT_TRUE(run(api()._send("DELETE", "/api/probe", ignored)).ok());
+  ASSERT_TRUE(run(ApiTestPeer::send("DELETE", "/api/probe", ignored)).ok());
   r = *svc().lastRequest("DELETE", "/api/probe");
   EXPECT_FALSE(r.hasHeader("Content-Type"));
   EXPECT_EQ(r.bodySize, 0u);
@@ -195,7 +198,7 @@ TEST_F(ApiFixture, ExactHeadersAndBodies) {
   // Without auth: neither the token nor the time zone.
   SendOptions anonymous;
   anonymous.withAuth = false;
-  ASSERT_TRUE(run(api()._send("GET", "/api/templates", anonymous)).ok());
+  ASSERT_TRUE(run(ApiTestPeer::send("GET", "/api/templates", anonymous)).ok());
   r = *svc().lastRequest("GET", "/api/templates");
   EXPECT_FALSE(r.hasHeader("Authorization"));
   EXPECT_FALSE(r.hasHeader("X-Timezone"));
@@ -243,10 +246,10 @@ TEST_F(ApiFixture, RequestsThatMustNotRecover) {
   svc().forceResponse("*", "/api/probe", 401, "{}", 2);
   SendOptions anonymous;
   anonymous.withAuth = false;
-  EXPECT_EQ(apiError(run(api()._send("GET", "/api/probe", anonymous))).statusCode, 401);
+  EXPECT_EQ(apiError(run(ApiTestPeer::send("GET", "/api/probe", anonymous))).statusCode, 401);
   SendOptions noRetry;
   noRetry.retry401 = false;
-  EXPECT_EQ(apiError(run(api()._send("GET", "/api/probe", noRetry))).statusCode, 401);
+  EXPECT_EQ(apiError(run(ApiTestPeer::send("GET", "/api/probe", noRetry))).statusCode, 401);
   EXPECT_TRUE(logged("POST", "/api/register").empty());
 }
 
@@ -275,7 +278,7 @@ TEST_F(ApiFixture, ConnectivityFailuresBecomeNetworkErrorWithoutStatus) {
   shortLimit.timeout = std::chrono::milliseconds(300);
   QElapsedTimer clock;
   clock.start();
-  ApiException e = apiError(run(api()._send("GET", "/api/me", shortLimit)));
+  ApiException e = apiError(run(ApiTestPeer::send("GET", "/api/me", shortLimit)));
   EXPECT_LT(clock.elapsed(), 5000);
   EXPECT_EQ(e.message, kNetworkErrorMessage());
   EXPECT_FALSE(e.statusCode);
@@ -300,7 +303,7 @@ TEST_F(ApiFixture, ConnectivityFailuresBecomeNetworkErrorWithoutStatus) {
 }
 
 TEST_F(ApiFixture, GuardPassesOtherErrorsThrough) {
-  const auto outcome = run(api()._guardNet([]() -> QCoro::Task<HttpAnswer> {
+  const auto outcome = run(ApiTestPeer::guardNet([]() -> QCoro::Task<HttpAnswer> {
     throw JsonTypeError(QStringLiteral("bad shape"));
     co_return HttpAnswer{};
   }));
@@ -311,9 +314,9 @@ TEST_F(ApiFixture, GuardPassesOtherErrorsThrough) {
 TEST_F(ApiFixture, SendIgnoringHttpErrors) {
   registerDevice();
   svc().forceResponse("DELETE", "/api/teams/t1", 403, R"({"error":"no"})", 1);
-  EXPECT_TRUE(run(api()._sendIgnoringHttpErrors("/api/teams/t1")).ok());
+  EXPECT_TRUE(run(ApiTestPeer::sendIgnoringHttpErrors("/api/teams/t1")).ok());
   svc().drop("DELETE", "/api/teams/t1", -1);
-  const ApiException e = apiError(run(api()._sendIgnoringHttpErrors("/api/teams/t1")));
+  const ApiException e = apiError(run(ApiTestPeer::sendIgnoringHttpErrors("/api/teams/t1")));
   svc().clearScripts();
   EXPECT_EQ(e.message, kNetworkErrorMessage());
 }
@@ -362,6 +365,44 @@ TEST_F(ApiFixture, ClientEventsAreSpacedRedactedAndNeverReportThemselves) {
   api().reportClientEvent("zone_error", "late", {});
   settle();
   EXPECT_EQ(sent().size(), 1u);
+}
+
+TEST_F(ApiFixture, JsonAnswerAboveTheLimitIsATypeError) {
+  // Announced by its length, and ended only by the closing connection.
+  for (const bool withLength : {true, false}) {
+    StreamingServer server;
+    server.bodySize = Api::kMaxAnswerBytes + 1;
+    server.sendLength = withLength;
+    server.contentType = "application/json";
+    api().setBaseUrl(server.baseUrl());
+    SendOptions options;
+    options.withAuth = false;
+    const auto outcome = run(ApiTestPeer::send("GET", "/api/probe", options), 60000);
+    ASSERT_TRUE(outcome.error) << "with length " << withLength;
+    EXPECT_THROW(std::rethrow_exception(outcome.error), JsonTypeError) << "with length " << withLength;
+  }
+}
+
+TEST_F(ApiFixture, TokensHeldEarlierInTheRunStayRedacted) {
+  registerDevice();
+  const QString earlier = *api().token;
+  svc().revokeAllTokens();
+  ASSERT_TRUE(run(api().getMe()).ok());
+  ASSERT_NE(*api().token, earlier);
+
+  // In a service's error text.
+  svc().forceResponse("GET", "/api/me", 500, R"({"error":"bad token )" + earlier.toStdString() + "\"}", 1);
+  EXPECT_EQ(apiError(run(api().getMe())).message, QStringLiteral("bad token [token]"));
+
+  // In a client event, its context included.
+  svc().clearRequests();
+  api().reportClientEvent("auth_error", "was " + earlier, {{"stack", "at " + earlier}});
+  ASSERT_TRUE(qvtest::waitUntil([this] { return !logged("POST", "/api/client-events").empty(); }, 5000));
+  const std::string body = logged("POST", "/api/client-events")[0].body;
+  EXPECT_EQ(body.find(earlier.toStdString()), std::string::npos) << body;
+  const QJsonObject event = parse(body.c_str()).toObject();
+  EXPECT_EQ(event.value("message").toString(), QStringLiteral("was [token]"));
+  EXPECT_EQ(event.value("context").toObject().value("stack").toString(), QStringLiteral("at [token]"));
 }
 
 TEST(ApiErrors, FriendlyErrorTexts) {

@@ -5,6 +5,7 @@
 
 #include "api/api.h"
 #include "store/prefs.h"
+#include "tests/api/process_memory.h"
 #include "tests/api/run_task.h"
 
 #include <quorvanta_service/service.h>
@@ -14,28 +15,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <fstream>
-#include <string>
-
-namespace {
-
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
-long statusKb(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(field) + ":";
-  while (std::getline(status, line)) {
-    if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
-  }
-  return -1;
-}
-
-void resetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -75,8 +54,8 @@ int main(int argc, char** argv) {
     for (qint64 i = 0; i < megabytes; ++i) f.write(chunk);
   }
 
-  resetPeak();
-  const long idleKb = statusKb("VmRSS");
+  apitest::resetPeak();
+  const long idleKb = apitest::statusKb("VmRSS").value_or(-1);
   qint64 lastSent = 0, total = 0;
   const auto outcome = apitest::run(api.uploadMeeting(
                                         large,
@@ -86,7 +65,7 @@ int main(int argc, char** argv) {
                                         },
                                         std::nullopt, std::nullopt),
                                     600000);
-  const long peakKb = statusKb("VmHWM");
+  const long peakKb = apitest::statusKb("VmHWM").value_or(-1);
   if (!outcome.ok()) {
     std::fprintf(stderr, "upload failed\n");
     return 1;

@@ -1,0 +1,146 @@
+// Meeting files and exports, downloaded into the download folder as they arrive.
+
+#include "api/transport.h"
+
+#include "l10n/l10n.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+QString exportFileName(const std::optional<QByteArray>& contentDisposition) {
+  static const QString kDefault = QStringLiteral("quorvanta-export.zip");
+  if (!contentDisposition) return kDefault;
+  static const QRegularExpression pattern(QStringLiteral("filename=\"?([^\";]+)\"?"));
+  const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(*contentDisposition));
+  if (!match.hasMatch()) return kDefault;
+  QString name = match.captured(1).trimmed();
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return kDefault;
+  for (QChar c : name) {
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20 ||
+        c.unicode() == 0x7f)
+      return kDefault;
+  }
+  constexpr int kMax = 120;
+  if (name.size() > kMax) {
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot > 0 && name.size() - dot <= 10 ? name.mid(dot) : QString();
+    name = name.left(kMax - extension.size()) + extension;
+  }
+  return name;
+}
+
+QString Api::_safeName(QString title) {
+  QString kept;
+  for (QChar c : title) {
+    const ushort u = c.unicode();
+    const bool ascii = u < 0x80 && (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-'));
+    if (ascii || c.isSpace()) kept.append(c);
+  }
+  static const QRegularExpression blanks(QStringLiteral("\\s+"));
+  QString name = kept.trimmed().replace(blanks, QStringLiteral("-"));
+  if (name.size() > kSafeNameMax) name = name.left(kSafeNameMax);
+  while (name.endsWith(QLatin1Char('-'))) name.chop(1);
+  if (name.isEmpty()) name = QStringLiteral("quorvanta");
+  return name;
+}
+
+QString Api::_tokenQuery() const { return QStringLiteral("token=") + encodeQueryValue(token.value_or(QString())); }
+
+QString Api::audioUrl(QString meetingId) const {
+  return _baseUrl + meetingPath(meetingId) + QStringLiteral("/audio?") + _tokenQuery();
+}
+
+namespace {
+
+// The name of an export file from the Content-Disposition value of its answer.
+QString exportFileNameOf(const QByteArray& contentDisposition) {
+  return exportFileName(contentDisposition.isNull() ? std::nullopt : std::optional<QByteArray>(contentDisposition));
+}
+
+}  // namespace
+
+QCoro::Task<HttpAnswer> Api::_fetchToFile(std::function<QString()> pathWithToken, std::chrono::milliseconds timeout,
+                                          std::function<QString(const QByteArray& contentDisposition)> fileName) {
+  const QString folder = downloadFolder.isEmpty() ? QDir::tempPath() : downloadFolder;
+  const auto attempt = [this, pathWithToken, timeout, folder, fileName] {
+    HttpRequest request;
+    request.method = "GET";
+    request.path = pathWithToken();
+    request.timeout = timeout;
+    request.saveTo = SaveTo{folder, fileName};
+    return _exchange(std::move(request));
+  };
+  HttpAnswer answer = co_await _guardNet(attempt);
+  if (answer.status == 401) {
+    if (co_await _recoverAuth()) answer = co_await _guardNet(attempt);
+  }
+  co_return answer;
+}
+
+QCoro::Task<QString> Api::_download(QString path, std::optional<QString> language, QString fileName,
+                                    QString failureText, std::optional<QString> sections) {
+  const auto address = [this, path, language, sections] {
+    QString out = path + QLatin1Char('?') + _tokenQuery();
+    if (language) out += QStringLiteral("&lang=") + encodeQueryValue(*language);
+    if (sections) out += QStringLiteral("&sections=") + encodeQueryValue(*sections);
+    return out;
+  };
+  const HttpAnswer answer =
+      co_await _fetchToFile(address, meetingFileTimeout, [fileName](const QByteArray&) { return fileName; });
+  if (answer.status != 200) throw ApiException(failureText, answer.status);
+  co_return *answer.savedPath;
+}
+
+QCoro::Task<QString> Api::downloadPdf(QString meetingId, QString title, std::optional<QString> language,
+                                      std::optional<QString> sections) {
+  co_return co_await _download(meetingPath(meetingId) + QStringLiteral("/pdf"), language,
+                               _safeName(title) + QStringLiteral("-minutes.pdf"), systemL10n()->pdfNotReadyYet(),
+                               sections);
+}
+
+QCoro::Task<QString> Api::downloadDocx(QString meetingId, QString title, std::optional<QString> language,
+                                       std::optional<QString> sections) {
+  co_return co_await _download(meetingPath(meetingId) + QStringLiteral("/docx"), language,
+                               _safeName(title) + QStringLiteral("-minutes.docx"), systemL10n()->docNotReadyYet(),
+                               sections);
+}
+
+QCoro::Task<QString> Api::downloadMd(QString meetingId, QString title, std::optional<QString> language,
+                                     std::optional<QString> sections) {
+  co_return co_await _download(meetingPath(meetingId) + QStringLiteral("/md"), language,
+                               _safeName(title) + QStringLiteral("-transcript.md"),
+                               systemL10n()->transcriptNotReadyYet(), sections);
+}
+
+QCoro::Task<QString> Api::downloadTaskIcs(QString meetingId, int idx, QString taskText) {
+  co_return co_await _download(
+      meetingPath(meetingId) + QStringLiteral("/tasks/") + QString::number(idx) + QStringLiteral("/ics"), std::nullopt,
+      _safeName(taskText) + QStringLiteral(".ics"), systemL10n()->couldNotBuildCalendarEvent());
+}
+
+QCoro::Task<QString> Api::downloadPdfZip(QStringList meetingIds) {
+  QStringList encoded;
+  for (const QString& id : meetingIds) encoded.append(encodeQueryValue(id));
+  const QString ids = encoded.join(QLatin1Char(','));
+  const auto address = [this, ids] {
+    return QStringLiteral("/api/export/pdfs?ids=") + ids + QLatin1Char('&') + _tokenQuery();
+  };
+  const HttpAnswer answer = co_await _fetchToFile(address, exportTimeout, exportFileNameOf);
+  if (answer.status != 200) {
+    const QString message = serverErrorMessage(decodeAnswer(answer)).value_or(systemL10n()->couldNotPreparePdfs());
+    throw ApiException(_redact(message), answer.status);
+  }
+  co_return *answer.savedPath;
+}
+
+QCoro::Task<QString> Api::downloadExport() {
+  const auto address = [this] { return QStringLiteral("/api/export?") + _tokenQuery(); };
+  const HttpAnswer answer = co_await _fetchToFile(address, exportTimeout, exportFileNameOf);
+  if (answer.status != 200) {
+    const QString message =
+        answer.status == 429 ? systemL10n()->justExportedWait()
+                             : serverErrorMessage(decodeAnswer(answer)).value_or(systemL10n()->couldNotPrepareExport());
+    throw ApiException(_redact(message), answer.status);
+  }
+  co_return *answer.savedPath;
+}

@@ -1,0 +1,31 @@
+// The folders meetings are sorted into.
+
+#include "api/transport.h"
+
+#include "l10n/l10n.h"
+
+QCoro::Task<QList<QJsonObject>> Api::listFolders() {
+  const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/folders"), std::nullopt,
+                                         systemL10n()->couldNotLoadFolders());
+  co_return objectListAt(answer, "folders");
+}
+
+QCoro::Task<QJsonObject> Api::createFolder(QString name) {
+  json::OrderedObject body;
+  body.add(QStringLiteral("name"), name);
+  const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/folders"), std::move(body),
+                                         systemL10n()->couldNotCreateFolder());
+  co_return objectAt(answer, "folder");
+}
+
+QCoro::Task<> Api::renameFolder(QString id, QString name) {
+  json::OrderedObject body;
+  body.add(QStringLiteral("name"), name);
+  co_await _op(QStringLiteral("PATCH"), QStringLiteral("/api/folders/") + encodePathSegment(id), std::move(body),
+               systemL10n()->couldNotRenameFolder());
+}
+
+QCoro::Task<> Api::deleteFolder(QString id) {
+  co_await _op(QStringLiteral("DELETE"), QStringLiteral("/api/folders/") + encodePathSegment(id), std::nullopt,
+               systemL10n()->couldNotDeleteFolder());
+}

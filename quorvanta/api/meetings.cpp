@@ -1,0 +1,167 @@
+// Operations on one meeting: loading, editing, deleting, its minutes, participants and the
+// answers the service composes for it.
+
+#include "api/transport.h"
+
+#include "l10n/l10n.h"
+
+QCoro::Task<QList<QJsonObject>> Api::listMeetings() {
+  const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/meetings"), std::nullopt,
+                                         systemL10n()->couldNotLoadMeetings());
+  const QJsonObject object = json::asObject(answer, QStringLiteral("the meeting list"));
+  const QList<QJsonObject> meetings =
+      json::asObjectList(object.value(QStringLiteral("meetings")), QStringLiteral("\"meetings\""));
+  std::optional<QJsonObject> newTip;
+  if (object.value(QStringLiteral("tip")).isObject()) newTip = object.value(QStringLiteral("tip")).toObject();
+  const QList<QJsonObject> newTips = json::optionalObjectList(object, QStringLiteral("tips"));
+  tip = newTip;
+  tips = newTips;
+  co_return meetings;
+}
+
+QCoro::Task<QJsonObject> Api::getMeeting(QString id) {
+  const QJsonValue answer =
+      co_await _op(QStringLiteral("GET"), meetingPath(id), std::nullopt, systemL10n()->couldNotLoadThisMeeting());
+  co_return objectAnswer(answer, "the meeting");
+}
+
+QCoro::Task<> Api::patchMeeting(QString id, std::optional<QJsonObject> speakerNames, std::optional<bool> bookmarked) {
+  json::OrderedObject body;
+  if (speakerNames) body.add(QStringLiteral("speaker_names"), *speakerNames);
+  if (bookmarked) body.add(QStringLiteral("bookmarked"), *bookmarked);
+  co_await _op(QStringLiteral("PATCH"), meetingPath(id), std::move(body), systemL10n()->couldNotSaveTryAgain());
+}
+
+QCoro::Task<> Api::moveMeeting(QString id, std::optional<QString> folderId) {
+  json::OrderedObject body;
+  body.add(QStringLiteral("folder_id"), folderId ? QJsonValue(*folderId) : QJsonValue(QJsonValue::Null));
+  co_await _op(QStringLiteral("PATCH"), meetingPath(id), std::move(body), systemL10n()->couldNotMoveTryAgain());
+}
+
+QCoro::Task<> Api::dismissFolderSuggestion(QString id) {
+  json::OrderedObject body;
+  body.add(QStringLiteral("folder_suggested"), QJsonValue(QJsonValue::Null));
+  co_await _op(QStringLiteral("PATCH"), meetingPath(id), std::move(body), systemL10n()->couldNotDismiss());
+}
+
+QCoro::Task<> Api::deleteMeeting(QString id) {
+  co_await _op(QStringLiteral("DELETE"), meetingPath(id), std::nullopt, systemL10n()->couldNotDeleteTryAgain());
+}
+
+QCoro::Task<> Api::retryMeeting(QString id) {
+  co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/retry"), std::nullopt,
+               systemL10n()->couldNotRetryTryAgain());
+}
+
+QCoro::Task<> Api::purgeCloud(QString id) {
+  co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/purge-cloud"), std::nullopt,
+               systemL10n()->couldNotSaveTryAgain());
+}
+
+QCoro::Task<> Api::deleteAudio(QString id) {
+  co_await _op(QStringLiteral("DELETE"), meetingPath(id) + QStringLiteral("/audio"), std::nullopt,
+               systemL10n()->couldNotDeleteRecording());
+}
+
+QCoro::Task<QJsonObject> Api::translateMeeting(QString id, QString language) {
+  json::OrderedObject body;
+  body.add(QStringLiteral("language"), language);
+  const QJsonValue answer = co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/translate"),
+                                         std::move(body), systemL10n()->translationFailed(), std::chrono::seconds(90));
+  co_return objectAnswer(answer, "the translation");
+}
+
+QCoro::Task<QJsonObject> Api::getVibe(QString id) {
+  const QJsonValue answer =
+      co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/vibe"), json::OrderedObject(),
+                   systemL10n()->couldNotReadVibe(), std::chrono::seconds(90));
+  const QJsonObject object = objectAnswer(answer, "the vibe answer");
+  co_return json::optionalObject(object, QStringLiteral("vibe")).value_or(QJsonObject());
+}
+
+QCoro::Task<QJsonObject> Api::askMeeting(QString id, QString question) {
+  json::OrderedObject body;
+  body.add(QStringLiteral("question"), question);
+  const QJsonValue answer = co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/ask"),
+                                         std::move(body), systemL10n()->couldNotAnswer(), std::chrono::seconds(90));
+  co_return objectAnswer(answer, "the answer");
+}
+
+QCoro::Task<QList<QJsonObject>> Api::getInsights(QString id) {
+  const QJsonValue answer = co_await _op(QStringLiteral("GET"), meetingPath(id) + QStringLiteral("/insights"),
+                                         std::nullopt, systemL10n()->couldNotLoadInsights());
+  co_return objectListAt(answer, "talk_ratio");
+}
+
+QCoro::Task<QJsonObject> Api::followupDraft(QString id) {
+  const QJsonValue answer = co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/followup"),
+                                         std::nullopt, systemL10n()->couldNotDraftEmail(), std::chrono::seconds(90));
+  co_return objectAnswer(answer, "the draft");
+}
+
+QCoro::Task<QStringList> Api::emailMinutes(QString id) {
+  const QJsonValue answer =
+      co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/email"), json::OrderedObject(),
+                   systemL10n()->couldNotSendTryAgain(), std::chrono::seconds(90));
+  co_return stringListAt(answer, "sent_to");
+}
+
+QCoro::Task<> Api::editSegment(QString id, int index, std::optional<QString> text, std::optional<QString> speaker) {
+  json::OrderedObject body;
+  if (text) body.add(QStringLiteral("text"), *text);
+  if (speaker) body.add(QStringLiteral("speaker"), *speaker);
+  co_await _op(QStringLiteral("PATCH"), meetingPath(id) + QStringLiteral("/segments/") + QString::number(index),
+               std::move(body), systemL10n()->couldNotSaveFix());
+}
+
+QCoro::Task<QJsonObject> Api::patchMinutes(QString id, QJsonObject minutes) {
+  const QJsonValue answer =
+      co_await _op(QStringLiteral("PATCH"), meetingPath(id) + QStringLiteral("/minutes"),
+                   json::OrderedObject::fromObject(minutes), systemL10n()->couldNotSaveTryAgain());
+  co_return objectAt(answer, "summary_json");
+}
+
+QCoro::Task<> Api::updateMinutesItem(QString id, QString kind, int idx, std::optional<QString> text, bool remove) {
+  json::OrderedObject body;
+  body.add(QStringLiteral("kind"), kind);
+  body.add(QStringLiteral("idx"), idx);
+  if (text) body.add(QStringLiteral("text"), *text);
+  if (remove) body.add(QStringLiteral("delete"), true);
+  co_await _op(QStringLiteral("PATCH"), meetingPath(id) + QStringLiteral("/minutes/items"), std::move(body),
+               systemL10n()->couldNotUpdateTryAgain());
+}
+
+QCoro::Task<QList<QJsonObject>> Api::suggestTermVariants(QString id, QString term) {
+  json::OrderedObject body;
+  body.add(QStringLiteral("term"), term);
+  const QJsonValue answer = co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/fix-term/suggest"),
+                                         std::move(body), systemL10n()->couldNotGetSuggestions());
+  co_return objectListAt(answer, "variants");
+}
+
+QCoro::Task<QJsonObject> Api::replaceTermEverywhere(QString id, QString from, QString to) {
+  json::OrderedObject body;
+  body.add(QStringLiteral("from"), from);
+  body.add(QStringLiteral("to"), to);
+  const QJsonValue answer = co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/replace-term"),
+                                         std::move(body), systemL10n()->couldNotReplaceTryAgain());
+  co_return objectAnswer(answer, "the replacement");
+}
+
+QCoro::Task<QList<QJsonObject>> Api::listParticipants(QString id) {
+  const QJsonValue answer = co_await _op(QStringLiteral("GET"), meetingPath(id) + QStringLiteral("/participants"),
+                                         std::nullopt, systemL10n()->couldNotLoadParticipants());
+  co_return objectListAt(answer, "participants");
+}
+
+QCoro::Task<> Api::addParticipant(QString id, std::optional<QString> name, std::optional<QString> personId) {
+  json::OrderedObject body;
+  if (personId) body.add(QStringLiteral("person_id"), *personId);
+  if (name) body.add(QStringLiteral("name"), *name);
+  co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/participants"), std::move(body),
+               systemL10n()->couldNotAddTryAgain());
+}
+
+QCoro::Task<> Api::removeParticipant(QString id, QString personId) {
+  co_await _sendIgnoringHttpErrors(meetingPath(id) + QStringLiteral("/participants/") + encodePathSegment(personId));
+}

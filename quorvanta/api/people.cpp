@@ -1,0 +1,47 @@
+// The people met in meetings: the list, one person's overview, edits and merges.
+
+#include "api/transport.h"
+
+#include "l10n/l10n.h"
+
+QCoro::Task<QList<QJsonObject>> Api::listPeople(QString filter) {
+  QString path = QStringLiteral("/api/people");
+  if (!filter.isEmpty()) path += QStringLiteral("?q=") + encodeQueryValue(filter);
+  const QJsonValue answer = co_await _op(QStringLiteral("GET"), path, std::nullopt, systemL10n()->couldNotLoadPeople());
+  co_return objectListAt(answer, "people");
+}
+
+QCoro::Task<QJsonObject> Api::getPersonOverview(QString id) {
+  const QJsonValue answer = co_await _op(
+      QStringLiteral("GET"), QStringLiteral("/api/people/") + encodePathSegment(id) + QStringLiteral("/overview"),
+      std::nullopt, systemL10n()->couldNotLoadPerson());
+  co_return objectAnswer(answer, "the person");
+}
+
+QCoro::Task<std::optional<QString>> Api::patchPerson(QString id, std::optional<QString> name,
+                                                     std::optional<QString> email, bool clearEmail) {
+  json::OrderedObject body;
+  if (name) body.add(QStringLiteral("name"), *name);
+  if (clearEmail)
+    body.add(QStringLiteral("email"), QJsonValue(QJsonValue::Null));
+  else if (email)
+    body.add(QStringLiteral("email"), *email);
+  std::optional<QString> conflict;
+  try {
+    co_await _op(QStringLiteral("PATCH"), QStringLiteral("/api/people/") + encodePathSegment(id), std::move(body),
+                 systemL10n()->couldNotSaveTryAgain());
+  } catch (const ApiException& e) {
+    if (e.statusCode != 409) throw;
+    const QJsonValue conflictId = e.body ? e.body->value(QStringLiteral("conflict_id")) : QJsonValue();
+    conflict = conflictId.isString() ? conflictId.toString() : QString();
+  }
+  co_return conflict;
+}
+
+QCoro::Task<> Api::mergePerson(QString id, QString into) {
+  json::OrderedObject body;
+  body.add(QStringLiteral("into"), into);
+  co_await _op(QStringLiteral("POST"),
+               QStringLiteral("/api/people/") + encodePathSegment(id) + QStringLiteral("/merge"), std::move(body),
+               systemL10n()->couldNotMergeTryAgain());
+}

@@ -1,0 +1,61 @@
+// Search and questions across meetings, meeting briefs, statistics and campaign taps.
+
+#include "api/transport.h"
+
+#include "l10n/l10n.h"
+
+namespace {
+
+QCoro::Task<> ignoreOutcome(QCoro::Task<QJsonValue> task) {
+  try {
+    co_await task;
+  } catch (...) {}
+}
+
+}  // namespace
+
+QCoro::Task<QList<QJsonObject>> Api::search(QString query) {
+  const QJsonValue answer =
+      co_await _op(QStringLiteral("GET"), QStringLiteral("/api/search?q=") + encodeQueryValue(query), std::nullopt,
+                   systemL10n()->searchFailed());
+  co_return objectListAt(answer, "results");
+}
+
+QCoro::Task<QJsonObject> Api::ask(QString question) {
+  const auto t = systemL10n();
+  json::OrderedObject body;
+  body.add(QStringLiteral("question"), question);
+  SendOptions options;
+  options.jsonBody = std::move(body);
+  options.timeout = std::chrono::seconds(45);
+  options.statusMessages.insert(429, t->tooManyQuestions());
+  options.fallback = t->couldNotAnswer();
+  const QJsonValue answer = co_await _send(QStringLiteral("POST"), QStringLiteral("/api/ask"), std::move(options));
+  co_return objectAnswer(answer, "the answer");
+}
+
+QCoro::Task<QJsonObject> Api::prepBriefs(QStringList titles) {
+  json::OrderedObject body;
+  body.add(QStringLiteral("titles"), QJsonArray::fromStringList(titles));
+  const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/prep"), std::move(body),
+                                         systemL10n()->couldNotLoadBriefs());
+  co_return json::optionalObject(json::asObject(answer, QStringLiteral("the answer")), QStringLiteral("briefs"))
+      .value_or(QJsonObject());
+}
+
+QCoro::Task<QJsonObject> Api::getStats() {
+  const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/stats"), std::nullopt,
+                                         systemL10n()->couldNotLoadStats());
+  co_return objectAnswer(answer, "the statistics");
+}
+
+void Api::campaignTap(QString campaign) {
+  try {
+    json::OrderedObject body;
+    body.add(QStringLiteral("campaign"), campaign);
+    SendOptions options;
+    options.jsonBody = std::move(body);
+    options.fallback = QString();
+    ignoreOutcome(_send(QStringLiteral("POST"), QStringLiteral("/api/campaign-tap"), std::move(options)));
+  } catch (...) {}
+}

@@ -1,0 +1,21 @@
+// The self space: its contents and the pins of minutes items.
+
+#include "api/transport.h"
+
+#include "l10n/l10n.h"
+
+QCoro::Task<QJsonObject> Api::getSelf() {
+  const QJsonValue answer =
+      co_await _op(QStringLiteral("GET"), QStringLiteral("/api/self"), std::nullopt, systemL10n()->couldNotLoadSelf());
+  co_return objectAnswer(answer, "the self space");
+}
+
+QCoro::Task<> Api::setSelfPin(QString meetingId, QString list, int idx, QString text, bool on) {
+  json::OrderedObject body;
+  body.add(QStringLiteral("meeting_id"), meetingId);
+  body.add(QStringLiteral("list"), list);
+  body.add(QStringLiteral("idx"), idx);
+  body.add(QStringLiteral("text"), text);
+  body.add(QStringLiteral("on"), on);
+  co_await _op(QStringLiteral("POST"), QStringLiteral("/api/self/pin"), std::move(body), systemL10n()->couldNotPin());
+}

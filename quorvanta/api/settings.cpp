@@ -1,0 +1,50 @@
+// The account's letterhead (logo, site colours), glossary and minutes templates.
+
+#include "api/transport.h"
+
+#include "api/multipart.h"
+#include "l10n/l10n.h"
+
+QCoro::Task<> Api::uploadBrandLogo(QString imagePath) {
+  const QString lower = imagePath.toLower();
+  const QByteArray type = lower.endsWith(QLatin1String(".png"))    ? QByteArray("image/png")
+                          : lower.endsWith(QLatin1String(".webp")) ? QByteArray("image/webp")
+                                                                   : QByteArray("image/jpeg");
+  auto body = std::make_shared<ProgressMultipartRequest>();
+  body->addFile(QStringLiteral("logo"), imagePath, type);
+  body->finish();
+  // No network guard and no recovery: connection failures reach the caller as they are.
+  const HttpAnswer answer = co_await _sendMultipart(QStringLiteral("/api/me/brand-logo"), body, body->contentType(),
+                                                    body->size(), logoHeadTimeout);
+  if (answer.status != 200) throw ApiException(systemL10n()->couldNotUploadLogo());
+}
+
+QCoro::Task<> Api::deleteBrandLogo() {
+  co_await _op(QStringLiteral("DELETE"), QStringLiteral("/api/me/brand-logo"), std::nullopt,
+               systemL10n()->couldNotRemoveLogo());
+}
+
+QCoro::Task<QStringList> Api::brandSiteColors(QString siteAddress) {
+  json::OrderedObject body;
+  body.add(QStringLiteral("url"), siteAddress);
+  const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/me/brand-site"), std::move(body),
+                                         systemL10n()->couldNotReadSite());
+  co_return json::optionalStringList(json::asObject(answer, QStringLiteral("the answer")), QStringLiteral("colors"));
+}
+
+QCoro::Task<QStringList> Api::setGlossary(QStringList terms) {
+  json::OrderedObject body;
+  body.add(QStringLiteral("terms"), QJsonArray::fromStringList(terms));
+  const QJsonValue answer = co_await _op(QStringLiteral("PUT"), QStringLiteral("/api/me/glossary"), std::move(body),
+                                         systemL10n()->couldNotSaveTerms());
+  co_return stringListAt(answer, "glossary");
+}
+
+QCoro::Task<QList<QJsonObject>> Api::getTemplates() {
+  SendOptions options;
+  options.withAuth = false;
+  options.retry401 = false;
+  options.fallback = systemL10n()->couldNotLoadTemplates();
+  const QJsonValue answer = co_await _send(QStringLiteral("GET"), QStringLiteral("/api/templates"), std::move(options));
+  co_return objectListAt(answer, "templates");
+}

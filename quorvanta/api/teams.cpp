@@ -1,0 +1,70 @@
+// Teams: creating, joining and leaving them, their tasks and the meetings shared with them.
+
+#include "api/transport.h"
+
+#include "l10n/l10n.h"
+
+QCoro::Task<QList<QJsonObject>> Api::listTeams() {
+  const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/teams"), std::nullopt,
+                                         systemL10n()->couldNotLoadTeams());
+  co_return objectListAt(answer, "teams");
+}
+
+QCoro::Task<QJsonObject> Api::createTeam(QString name) {
+  json::OrderedObject body;
+  body.add(QStringLiteral("name"), name);
+  const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/teams"), std::move(body),
+                                         systemL10n()->couldNotCreateTeam());
+  co_return objectAnswer(answer, "the team");
+}
+
+QCoro::Task<QJsonObject> Api::joinTeam(QString code) {
+  json::OrderedObject body;
+  body.add(QStringLiteral("code"), code);
+  const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/teams/join"), std::move(body),
+                                         systemL10n()->couldNotJoinTeam());
+  co_return objectAnswer(answer, "the team");
+}
+
+QCoro::Task<QJsonObject> Api::getTeam(QString id) {
+  const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/teams/") + encodePathSegment(id),
+                                         std::nullopt, systemL10n()->couldNotLoadThisTeam());
+  co_return objectAnswer(answer, "the team");
+}
+
+QCoro::Task<> Api::deleteTeam(QString id) {
+  co_await _sendIgnoringHttpErrors(QStringLiteral("/api/teams/") + encodePathSegment(id));
+}
+
+QCoro::Task<> Api::leaveTeam(QString id) {
+  co_await _op(QStringLiteral("POST"), QStringLiteral("/api/teams/") + encodePathSegment(id) + QStringLiteral("/leave"),
+               std::nullopt, systemL10n()->couldNotLeaveTeam());
+}
+
+QCoro::Task<QList<QJsonObject>> Api::getTeamTasks(QString id) {
+  const QJsonValue answer = co_await _op(
+      QStringLiteral("GET"), QStringLiteral("/api/teams/") + encodePathSegment(id) + QStringLiteral("/tasks"),
+      std::nullopt, systemL10n()->couldNotLoadTeamTasks());
+  co_return objectListAt(answer, "tasks");
+}
+
+QCoro::Task<> Api::shareMeetingToTeam(QString teamId, QString meetingId) {
+  json::OrderedObject body;
+  body.add(QStringLiteral("meeting_id"), meetingId);
+  co_await _op(QStringLiteral("POST"),
+               QStringLiteral("/api/teams/") + encodePathSegment(teamId) + QStringLiteral("/meetings"), std::move(body),
+               systemL10n()->couldNotShare());
+}
+
+QCoro::Task<QJsonObject> Api::getTeamMeeting(QString teamId, QString meetingId) {
+  const QJsonValue answer = co_await _op(QStringLiteral("GET"),
+                                         QStringLiteral("/api/teams/") + encodePathSegment(teamId) +
+                                             QStringLiteral("/meetings/") + encodePathSegment(meetingId),
+                                         std::nullopt, systemL10n()->couldNotLoadThisMeeting());
+  co_return objectAnswer(answer, "the team meeting");
+}
+
+QCoro::Task<> Api::unshareTeamMeeting(QString teamId, QString meetingId) {
+  co_await _sendIgnoringHttpErrors(QStringLiteral("/api/teams/") + encodePathSegment(teamId) +
+                                   QStringLiteral("/meetings/") + encodePathSegment(meetingId));
+}
