@@ -1,0 +1,1 @@
+#include "tests/settings/settings_fixture.h"
