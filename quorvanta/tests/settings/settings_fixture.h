@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QTest>
 
 #include "core/async.h"
 #include "features/settings/font_prefs.h"
@@ -56,6 +57,18 @@ class SettingsFixture : public apitest::ApiFixture {
     EXPECT_TRUE(found) << "no sheet or dialog opened";
     return found;
   }
+  // The top overlay once `depth` overlays are open (a dialog over a sheet: 2).
+  ui::Overlay* overlayAt(int depth) {
+    QList<ui::Overlay*> open;
+    qvtest::waitUntil([&] {
+      open.clear();
+      for (auto* o : window->findChildren<ui::Overlay*>())
+        if (o->isOpen()) open << o;
+      return open.size() >= depth;
+    });
+    EXPECT_GE(open.size(), depth) << "the expected dialog did not open";
+    return open.size() >= depth ? open.last() : nullptr;
+  }
   bool overlayOpen() {
     for (auto* o : window->findChildren<ui::Overlay*>())
       if (o->isOpen()) return true;
@@ -63,10 +76,11 @@ class SettingsFixture : public apitest::ApiFixture {
   }
   // Answers the open overlay and lets it close.
   void answer(const QVariant& value) {
-    ui::Overlay* o = overlay();
+    QPointer<ui::Overlay> o = overlay();
     if (!o) return;
     o->done(value);
-    qvtest::waitUntil([&] { return !overlayOpen(); });
+    qvtest::waitUntil([&] { return !o || !o->isOpen(); });
+    QCoreApplication::processEvents();
   }
   // Types into the open dialog's text field and presses its filled button (value 1).
   void typeAndConfirm(const QString& text) {
