@@ -9,6 +9,7 @@ if(TARGET quorvanta_service_lib)
   qv_add_test(NAME settings_screens_test LABELS settings NO_GTEST_MAIN
     SOURCES ${QV_SETTINGS_TEST_DIR}/settings_fixture.h ${QV_SETTINGS_TEST_DIR}/settings_screen_test.cpp
             ${QV_SETTINGS_TEST_DIR}/letterhead_account_test.cpp ${QV_SETTINGS_TEST_DIR}/stats_search_test.cpp
-            ${QV_SETTINGS_TEST_DIR}/reminders_sync_test.cpp ${QV_API_TEST_DIR}/api_fixture.cpp
+            ${QV_SETTINGS_TEST_DIR}/reminders_sync_test.cpp ${QV_SETTINGS_TEST_DIR}/screens_png_test.cpp
+            ${QV_API_TEST_DIR}/api_fixture.cpp
     LIBS quorvanta_test_support quorvanta_service_lib)
 endif()

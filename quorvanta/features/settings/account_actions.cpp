@@ -53,8 +53,7 @@ QString firstGrapheme(const QString& text) {
 // Closes every page above the first one and tells the root gate the account is gone.
 void leaveToFirstPage(QWidget* page) {
   if (Navigator* navigator = Navigator::of(page))
-    while (navigator->pop()) {
-    }
+    while (navigator->pop()) {}
   reportSignedOut();
 }
 
@@ -88,9 +87,8 @@ void SettingsScreen::_buildProfileTile() {
   QAction* remove = menu->addAction(t->deleteAccountAction());
   connect(signOut, &QAction::triggered, this, [this] { spawn(_signOut()); });
   connect(remove, &QAction::triggered, this, [this] { spawn(_deleteAccount()); });
-  connect(_accountMenuButton, &QAbstractButton::clicked, this, [this, menu] {
-    menu->popup(_accountMenuButton->mapToGlobal(QPoint(0, _accountMenuButton->height())));
-  });
+  connect(_accountMenuButton, &QAbstractButton::clicked, this,
+          [this, menu] { menu->popup(_accountMenuButton->mapToGlobal(QPoint(0, _accountMenuButton->height()))); });
   tile->addTrailing(_accountMenuButton);
   connect(tile, &SettingsTile::clicked, this, [this] {
     if (!_me || !_me->contains(QStringLiteral("auth_provider"))) spawn(_signIn());

@@ -158,8 +158,8 @@ QList<QJsonObject> CalendarReminders::pick(const QList<QJsonObject>& events, con
   QList<QJsonObject> picked;
   QSet<QString> seen;
   for (const QJsonObject& event : kept) {
-    const QString id = event.value(QStringLiteral("title")).toString() + QLatin1Char('_') +
-                       QString::number(*startOf(event));
+    const QString id =
+        event.value(QStringLiteral("title")).toString() + QLatin1Char('_') + QString::number(*startOf(event));
     if (seen.contains(id)) continue;
     seen.insert(id);
     picked.append(event);
@@ -264,8 +264,9 @@ QCoro::Task<> CalendarReminders::sync() {
                    {QStringLiteral("title"), first.value(QStringLiteral("title")).toString()},
                    {QStringLiteral("startMs"), double(*startOf(first))}});
     } else {
-      storeStatus({{QStringLiteral("state"), events.isEmpty() ? QStringLiteral("no_events") : QStringLiteral("none_pickable")},
-                   {QStringLiteral("found"), events.size()}});
+      storeStatus(
+          {{QStringLiteral("state"), events.isEmpty() ? QStringLiteral("no_events") : QStringLiteral("none_pickable")},
+           {QStringLiteral("found"), events.size()}});
     }
   } catch (...) {
     // Any failure ends the run silently; what was stored stays.

@@ -17,8 +17,8 @@
 
 std::function<QCoro::Task<std::optional<QString>>(QWidget*)> pickLogoFile =
     [](QWidget* parent) -> QCoro::Task<std::optional<QString>> {
-  const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                                    QStringLiteral("*.png *.jpg *.jpeg *.webp"));
+  const QString path =
+      QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("*.png *.jpg *.jpeg *.webp"));
   if (path.isEmpty()) co_return std::nullopt;
   co_return path;
 };
@@ -191,7 +191,9 @@ void LetterheadSheet::refresh() {
 QCoro::Task<> LetterheadSheet::save(std::optional<QString> newName, std::optional<QString> newColor) {
   QPointer<SettingsScreen> screen = _screen;
   if (!screen) co_return;
-  const auto valueOf = [](const QString& text) { return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text); };
+  const auto valueOf = [](const QString& text) {
+    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+  };
   QJsonObject next = screen->_me.value_or(QJsonObject());
   if (newName) next.insert(QStringLiteral("brand_name"), valueOf(*newName));
   if (newColor) next.insert(QStringLiteral("brand_color"), valueOf(*newColor));

@@ -5,8 +5,8 @@
 #include <QColor>
 #include <QJsonObject>
 #include <QPointer>
-#include <QWidget>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <optional>

@@ -17,6 +17,7 @@
 #include "core/async.h"
 #include "features/settings/settings_dates.h"
 #include "features/settings/settings_routes.h"
+#include "features/settings/settings_tiles.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
 
@@ -87,14 +88,16 @@ class SearchResultModel : public QAbstractListModel {
 // accent colour; each cut with an ellipsis.
 class SearchResultDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  explicit SearchResultDelegate(QListView* view) : QStyledItemDelegate(view), _view(view) {}
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const int title = QFontMetrics(titleFont()).height();
     const int snippet = QFontMetrics(ui::font(ui::TextStyle::BodyMedium)).height();
     const int meta = QFontMetrics(ui::font(ui::TextStyle::LabelSmall)).height();
-    const int lines = snippetLines(index.data(SnippetRole).toString(), option.rect.width() - 2 * kPadH);
-    return {option.rect.width(), 2 * kPadV + title + kGap + lines * snippet + kGap + meta};
+    const int width = _view->viewport()->width();
+    const int lines = snippetLines(index.data(SnippetRole).toString(), width - 2 * kPadH);
+    Q_UNUSED(option);
+    return {width, 2 * kPadV + title + kGap + lines * snippet + kGap + meta};
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -135,6 +138,7 @@ class SearchResultDelegate : public QStyledItemDelegate {
 
  private:
   static QFont titleFont() { return ui::font(ui::TextStyle::TitleSmall, 700); }
+  QListView* _view;
 
   // At most two lines; the second ends with an ellipsis when the text goes on.
   static QStringList wrapped(const QString& text, const QFont& font, int width) {
@@ -209,6 +213,7 @@ void SearchScreen::_build() {
   _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _list->setUniformItemSizes(false);
+  _list->setResizeMode(QListView::Adjust);
   _list->setMouseTracking(true);
   _list->setAccessibleName(t->searchEverything());
   _list->viewport()->setAutoFillBackground(false);
@@ -217,8 +222,10 @@ void SearchScreen::_build() {
   auto* listHolder = new QWidget;
   auto* listRow = new QHBoxLayout(listHolder);
   listRow->setContentsMargins(0, 0, 0, 0);
-  _list->setMaximumWidth(720);
-  listRow->addWidget(_list);
+  _list->setMaximumWidth(kPageColumnWidth);
+  listRow->addStretch(1);
+  listRow->addWidget(_list, 1000);
+  listRow->addStretch(1);
   _body->addWidget(listHolder);
   outer->addWidget(_body, 1);
 

@@ -60,8 +60,8 @@ QCoro::Task<> openPrivacy(QWidget* anchor) { co_await titledSheet(anchor, l10n(a
 std::function<QCoro::Task<>(QWidget*, ShareRequest)> shareFiles = [](QWidget* anchor,
                                                                      ShareRequest request) -> QCoro::Task<> {
   for (const QString& file : request.files) {
-    const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                  .filePath(QFileInfo(file).fileName());
+    const QString suggested =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QFileInfo(file).fileName());
     const QString target = QFileDialog::getSaveFileName(anchor, request.subject, suggested);
     if (target.isEmpty()) co_return;
     if (!Share::instance().saveCopy(file, target)) throw ApiException(systemL10n()->couldNotShare());

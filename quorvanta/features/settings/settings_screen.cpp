@@ -74,9 +74,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : Page(parent) {
 
 SettingsScreen::~SettingsScreen() = default;
 
-bool SettingsScreen::_flag(const char* key) const {
-  return _me && _me->value(QLatin1String(key)).toBool(false);
-}
+bool SettingsScreen::_flag(const char* key) const { return _me && _me->value(QLatin1String(key)).toBool(false); }
 
 void SettingsScreen::_changeMe(const QString& key, const QJsonValue& value) {
   QJsonObject next = _me.value_or(QJsonObject());
@@ -370,9 +368,9 @@ QCoro::Task<> SettingsScreen::_setOnlyOnThisDevice(bool on) {
   QPointer self = this;
   if (on) {
     auto t = l10n(this);
-    const bool confirmed = co_await ui::confirm(this, t->onlyOnThisDeviceConfirmTitle(),
-                                                t->onlyOnThisDeviceConfirmBody(), t->onlyOnThisDeviceTurnOn(),
-                                                t->cancel());
+    const bool confirmed =
+        co_await ui::confirm(this, t->onlyOnThisDeviceConfirmTitle(), t->onlyOnThisDeviceConfirmBody(),
+                             t->onlyOnThisDeviceTurnOn(), t->cancel());
     if (!mounted(self)) co_return;
     if (!confirmed) {
       refresh();  // the switch goes back

@@ -1,5 +1,6 @@
 #include "features/settings/settings_tiles.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,8 +27,11 @@ QScrollArea* centredScroll(QWidget* content, int maxWidth) {
   auto* holder = new QWidget;
   auto* row = new QHBoxLayout(holder);
   row->setContentsMargins(0, 0, 0, 0);
+  // The column takes the width up to its maximum; the two spacers share what is left.
   content->setMaximumWidth(maxWidth);
-  row->addWidget(content, 1, Qt::AlignTop | Qt::AlignHCenter);
+  row->addStretch(1);
+  row->addWidget(content, 1000);
+  row->addStretch(1);
   scroll->setWidget(holder);
   return scroll;
 }
@@ -73,6 +77,7 @@ SettingsTile::SettingsTile(ui::Icon icon, QWidget* parent) : QFrame(parent) {
   _chevron->hide();
 
   setIcon(icon);
+  applyDirection();
   connect(ui::Theme::instance(), &ui::Theme::changed, this, [this] {
     setIcon(_iconKind, _accentIcon);
     setChevron(!_chevron->isHidden());
@@ -89,6 +94,7 @@ void SettingsTile::setIcon(ui::Icon icon, bool accent) {
     _custom->deleteLater();
     _custom = nullptr;
   }
+  _leading->setFixedSize(kIconSize, kIconSize);
   _leading->setCurrentWidget(_icon);
 }
 
@@ -100,10 +106,12 @@ void SettingsTile::setLeading(QWidget* widget) {
   }
   _custom = widget;
   if (!widget) {
+    _leading->setFixedSize(kIconSize, kIconSize);
     _leading->setCurrentWidget(_icon);
     return;
   }
   _leading->addWidget(widget);
+  _leading->setFixedSize(widget->minimumSize().expandedTo(widget->sizeHint()).expandedTo(QSize(kIconSize, kIconSize)));
   _leading->setCurrentWidget(widget);
 }
 
@@ -178,7 +186,11 @@ void SettingsTile::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const ui::Scheme& s = ui::Theme::scheme();
-  if (_hover || hasFocus()) p.fillRect(rect(), ui::withAlpha(s.onSurface(), hasFocus() ? 0.10 : 0.06));
+  if (_hover || _keyboardFocus) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(ui::withAlpha(s.onSurface(), _keyboardFocus ? 0.10 : 0.06));
+    p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 10, 10);
+  }
   if (_divider) {
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int from = rtl ? 0 : kDividerIndent;
@@ -199,6 +211,34 @@ void SettingsTile::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QFrame::keyPressEvent(event);
+}
+
+void SettingsTile::focusInEvent(QFocusEvent* event) {
+  // Only focus that came from the keyboard is drawn; a click or a page opening shows nothing.
+  const Qt::FocusReason reason = event->reason();
+  _keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+  update();
+  QFrame::focusInEvent(event);
+}
+
+void SettingsTile::focusOutEvent(QFocusEvent* event) {
+  _keyboardFocus = false;
+  update();
+  QFrame::focusOutEvent(event);
+}
+
+void SettingsTile::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LayoutDirectionChange) applyDirection();
+  QFrame::changeEvent(event);
+}
+
+void SettingsTile::applyDirection() {
+  // Texts keep to the reading side of the page, whatever script they are written in.
+  const Qt::Alignment side =
+      (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+  _title->setAlignment(side);
+  _subtitle->setAlignment(side);
+  setChevron(!_chevron->isHidden());
 }
 
 void SettingsTile::enterEvent(QEnterEvent* event) {

@@ -64,9 +64,13 @@ class SettingsTile : public QFrame {
   void keyPressEvent(QKeyEvent*) override;
   void enterEvent(QEnterEvent*) override;
   void leaveEvent(QEvent*) override;
+  void focusInEvent(QFocusEvent*) override;
+  void focusOutEvent(QFocusEvent*) override;
+  void changeEvent(QEvent*) override;
 
  private:
   void activate();
+  void applyDirection();
   void updateAccessibleName();
   QStackedWidget* _leading;
   QLabel* _icon;
@@ -81,6 +85,7 @@ class SettingsTile : public QFrame {
   bool _accentIcon = true;
   bool _divider = false;
   bool _hover = false;
+  bool _keyboardFocus = false;
 };
 
 // A titled group: the title upper-cased in the accent colour, then a flat card with the rows.

@@ -46,7 +46,7 @@ QList<JournalCell> selfJournalCells(const QDate& today, const QSet<QString>& day
   for (int c = 0; c < kWeeks; ++c)
     for (int d = 0; d < kDays; ++d) {
       const QDate date = first.addDays(7 * c + d);
-      cells.append(date > today                 ? JournalCell::Future
+      cells.append(date > today                   ? JournalCell::Future
                    : days.contains(dateKey(date)) ? JournalCell::Marked
                                                   : JournalCell::Empty);
     }

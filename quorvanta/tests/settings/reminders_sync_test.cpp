@@ -94,7 +94,8 @@ TEST_F(RemindersTest, ASyncSchedulesRemindersAndBriefsAndRemembersThem) {
   ASSERT_TRUE(untitled);
   EXPECT_EQ(untitled->text.title, t->meetingStartsIn(t->yourMeetingFallback(), 10));
   // Morning briefs for both days ("Soon" is too close to remind of, but counts today).
-  const auto* brief = notifications.service.find(CalendarReminders::briefKey(QDateTime(now.date(), QTime(0, 0), kBerlin)));
+  const auto* brief =
+      notifications.service.find(CalendarReminders::briefKey(QDateTime(now.date(), QTime(0, 0), kBerlin)));
   ASSERT_TRUE(brief);
   EXPECT_EQ(brief->text.title, t->nMeetingsToday(2));
   EXPECT_EQ(prefs::meetingReminderKeys.get().size(), 4);

@@ -79,8 +79,7 @@ TEST(CalendarReminders, PicksEventsWhoseReminderIsMoreThanAMinuteAway) {
       {"no end", event("g", now.addSecs(3600), std::nullopt), true},
       {"no start", QJsonObject{{"title", "h"}}, false},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(CalendarReminders::pick({c.event}, now, 10).size(), c.picked ? 1 : 0) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(CalendarReminders::pick({c.event}, now, 10).size(), c.picked ? 1 : 0) << c.what;
 }
 
 TEST(CalendarReminders, SortsDropsRepeatsAndKeepsTwenty) {

@@ -99,7 +99,9 @@ class SettingsFixture : public apitest::ApiFixture {
       out << QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
     return out;
   }
-  bool waitForPatches(int count) { return qvtest::waitUntil([&] { return patches().size() >= count; }); }
+  bool waitForPatches(int count) {
+    return qvtest::waitUntil([&] { return patches().size() >= count; });
+  }
 
   QString messageText() {
     qvtest::waitUntil([&] { return ui::MessageBar::current(window) != nullptr; }, 2000);

@@ -16,8 +16,8 @@ TEST_F(StatsTest, ShowsTheServicesFigures) {
   const QString today = QDate::currentDate().toString("yyyy-MM-dd");
   svc().forceResponse("GET", "/api/stats", 200,
                       (R"({"meetings":12,"total_minutes":340,"days_active":9,"minutes_this_month":61,
-                        "avg_minutes":28.3,"first_meeting":null,"self_days":[")" + today.toStdString() +
-                       R"("],"self_streak_weeks":1})"),
+                        "avg_minutes":28.3,"first_meeting":null,"self_days":[")" +
+                       today.toStdString() + R"("],"self_streak_weeks":1})"),
                       1);
   auto* page = open(new StatsScreen);
   ASSERT_TRUE(qvtest::waitUntil([&] { return page->stats().has_value(); }));

@@ -79,9 +79,9 @@ TEST(Letterhead, ColourTextsAndTheRowSubtitle) {
             t->letterheadTileSubtitle())
       << "logo and colour are listed only with a name";
   EXPECT_EQ(letterheadRowSubtitle(QJsonObject{{"brand_name", "Acme"}}, *t), "Acme");
-  EXPECT_EQ(letterheadRowSubtitle(
-                QJsonObject{{"brand_name", "Acme"}, {"brand_logo", true}, {"brand_color", "#000000"}}, *t),
-            "Acme · " + t->letterheadLogoWord() + " · " + t->letterheadColorWord());
+  EXPECT_EQ(
+      letterheadRowSubtitle(QJsonObject{{"brand_name", "Acme"}, {"brand_logo", true}, {"brand_color", "#000000"}}, *t),
+      "Acme · " + t->letterheadLogoWord() + " · " + t->letterheadColorWord());
 }
 
 TEST(SelfJournal, TheGridEndsWithTodaysWeek) {
