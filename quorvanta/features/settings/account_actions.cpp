@@ -17,33 +17,6 @@ namespace {
 
 constexpr int kAvatar = 32;  // radius 16
 
-// The round avatar with one letter.
-class AvatarLetter : public QWidget {
- public:
-  AvatarLetter() { setFixedSize(kAvatar, kAvatar); }
-  void setLetter(const QString& letter) {
-    if (_letter == letter) return;
-    _letter = letter;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor accent = ui::Theme::scheme().accent();
-    p.setPen(Qt::NoPen);
-    p.setBrush(ui::withAlpha(accent, 0.15));
-    p.drawEllipse(rect());
-    p.setPen(accent);
-    p.setFont(ui::font(ui::TextStyle::TitleSmall, 800));
-    p.drawText(rect(), Qt::AlignCenter, _letter);
-  }
-
- private:
-  QString _letter;
-};
-
 QString firstGrapheme(const QString& text) {
   QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
   const qsizetype end = finder.toNextBoundary();
@@ -109,8 +82,9 @@ void SettingsScreen::_refreshProfileTile() {
     tile->setSubtitle(t->signInSubtitle());
     return;
   }
-  auto* avatar = new AvatarLetter;
-  avatar->setLetter(avatarLetter(*_me));
+  const QColor accent = ui::Theme::scheme().accent();
+  auto* avatar = new Disc(kAvatar, ui::withAlpha(accent, 0.15));
+  avatar->setLetter(avatarLetter(*_me), accent);
   tile->setLeading(avatar);
   const QJsonValue email = _me->value(QStringLiteral("email"));
   const QJsonValue name = _me->value(QStringLiteral("display_name"));

@@ -27,28 +27,6 @@ namespace {
 
 constexpr int kSwatch = 24;  // a circle of radius 12
 
-// A filled circle in a colour.
-class Swatch : public QWidget {
- public:
-  explicit Swatch(QColor color = {}) : _color(color) { setFixedSize(kSwatch, kSwatch); }
-  void setColor(QColor color) {
-    _color = color;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(_color);
-    p.drawEllipse(rect());
-  }
-
- private:
-  QColor _color;
-};
-
 // One line of text in a dialog: the trimmed text, an empty text when the dismissing button
 // answers empty, or none when dismissed.
 struct LineAsk {
@@ -176,7 +154,7 @@ void LetterheadSheet::refresh() {
   for (auto* button : _logo->findChildren<ui::IconButton*>()) button->setVisible(logo);
 
   if (color) {
-    _color->setLeading(new Swatch(*color));
+    _color->setLeading(new Disc(kSwatch, *color));
     _color->setTitle(t->accentColorWithHex(colorText));
   } else {
     _color->setIcon(ui::Icon::Circle);
@@ -287,7 +265,7 @@ QCoro::Task<> LetterheadSheet::_colorFromWebsite() {
   for (int i = 0; i < colors.size(); ++i) {
     auto* option = new SettingsTile;
     // A colour text the service sent in another form shows without a swatch.
-    if (const auto color = brandColorOf(colors[i])) option->setLeading(new Swatch(*color));
+    if (const auto color = brandColorOf(colors[i])) option->setLeading(new Disc(kSwatch, *color));
     option->setTitle(colors[i]);
     QObject::connect(option, &SettingsTile::clicked, option, [option, i] {
       if (auto* overlay = ui::Overlay::containing(option)) overlay->done(i);

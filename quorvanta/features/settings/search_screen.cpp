@@ -219,14 +219,7 @@ void SearchScreen::_build() {
   _list->viewport()->setAutoFillBackground(false);
   connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) { spawn(_open(index.row())); });
   connect(_list, &QListView::activated, this, [this](const QModelIndex& index) { spawn(_open(index.row())); });
-  auto* listHolder = new QWidget;
-  auto* listRow = new QHBoxLayout(listHolder);
-  listRow->setContentsMargins(0, 0, 0, 0);
-  _list->setMaximumWidth(kPageColumnWidth);
-  listRow->addStretch(1);
-  listRow->addWidget(_list, 1000);
-  listRow->addStretch(1);
-  _body->addWidget(listHolder);
+  _body->addWidget(centredColumn(_list));
   outer->addWidget(_body, 1);
 
   _query->lineEdit()->setFocus();
@@ -288,6 +281,14 @@ QCoro::Task<> SearchScreen::_open(int row) {
   if (!_results || row < 0 || row >= _results->size()) co_return;
   const QString id = (*_results)[row].value(QStringLiteral("id")).toString();
   if (Navigator* navigator = Navigator::of(this)) co_await openMeetingDetail(navigator, id);
+}
+
+void SearchScreen::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    finish();
+    return;
+  }
+  Page::keyPressEvent(event);
 }
 
 QCoro::Task<> openSearchScreen(Navigator* navigator) { co_await navigator->push(new SearchScreen); }

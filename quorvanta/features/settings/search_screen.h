@@ -13,6 +13,7 @@
 #include "ui/navigator.h"
 
 class Navigator;
+class QKeyEvent;
 class QLabel;
 class QListView;
 class QStackedWidget;
@@ -44,6 +45,10 @@ class SearchScreen : public Page {
   void _onChanged(const QString& text);
   QCoro::Task<> _run(QString text);
   QCoro::Task<> _open(int row);
+
+ protected:
+  // Escape goes back, as the back button does.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void _build();

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -272,17 +273,17 @@ QCoro::Task<> SettingsScreen::_forgetOptions() {
 }
 
 QCoro::Task<> SettingsScreen::_setSpeakerPastel(bool on) {
-  _speakerPastel = on;
-  refresh();
-  prefs::speakerPastel.set(on);
-  Prefs::sync();
-  co_return;
+  co_await _setPreferenceSwitch(_speakerPastel, prefs::speakerPastel, on);
 }
 
 QCoro::Task<> SettingsScreen::_setShowTasks(bool on) {
-  _showTasks = on;
+  co_await _setPreferenceSwitch(_showTasks, prefs::showTasks, on);
+}
+
+QCoro::Task<> SettingsScreen::_setPreferenceSwitch(bool& field, prefs::FlagKey key, bool on) {
+  field = on;
   refresh();
-  prefs::showTasks.set(on);
+  key.set(on);
   Prefs::sync();
   co_return;
 }
@@ -394,6 +395,14 @@ QCoro::Task<> SettingsScreen::_pickFontSize() {
   AccountUpdate update;
   update.fontSize = *key;
   _sendAndForget(update);
+}
+
+void SettingsScreen::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    finish();
+    return;
+  }
+  Page::keyPressEvent(event);
 }
 
 QCoro::Task<> openSettingsScreen(Navigator* navigator) { co_await navigator->push(new SettingsScreen); }

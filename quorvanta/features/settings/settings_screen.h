@@ -17,10 +17,12 @@
 
 #include "api/api.h"
 #include "features/settings/letterhead.h"
+#include "store/pref_keys.h"
 #include "ui/navigator.h"
 
 class AppLocalizations;
 class Navigator;
+class QKeyEvent;
 class SettingsGroup;
 class SettingsTile;
 class QMenu;
@@ -100,6 +102,10 @@ class SettingsScreen : public Page {
   static void _sendAndForget(AccountUpdate update);
   void refresh();
 
+ protected:
+  // Escape goes back, as the back button does.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void _build();
   void _buildProfileTile();
@@ -108,6 +114,8 @@ class SettingsScreen : public Page {
   // A privacy switch: applied at once, then awaited; a refusal puts it back and says so.
   QCoro::Task<> _setPrivacySwitch(QString key, bool on, AccountUpdate update);
   bool _flag(const char* key) const;
+  // A switch kept only on this computer: the field at once, then the preference.
+  QCoro::Task<> _setPreferenceSwitch(bool& field, prefs::FlagKey key, bool on);
 
   std::optional<QJsonObject> _me;
   QString _language = QStringLiteral("English");

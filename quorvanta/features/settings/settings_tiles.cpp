@@ -20,10 +20,7 @@ QColor cardColor(double opacity) { return ui::withAlpha(ui::Theme::scheme().surf
 
 }  // namespace
 
-QScrollArea* centredScroll(QWidget* content, int maxWidth) {
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+QWidget* centredColumn(QWidget* content, int maxWidth) {
   auto* holder = new QWidget;
   auto* row = new QHBoxLayout(holder);
   row->setContentsMargins(0, 0, 0, 0);
@@ -32,7 +29,14 @@ QScrollArea* centredScroll(QWidget* content, int maxWidth) {
   row->addStretch(1);
   row->addWidget(content, 1000);
   row->addStretch(1);
-  scroll->setWidget(holder);
+  return holder;
+}
+
+QScrollArea* centredScroll(QWidget* content, int maxWidth) {
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(centredColumn(content, maxWidth));
   return scroll;
 }
 
@@ -293,6 +297,35 @@ void SettingsGroup::updateDividers() {
     tile->setDividerAbove(!first);
     first = false;
   }
+}
+
+// ---- Disc ----
+
+Disc::Disc(int diameter, QColor fill, QWidget* parent) : QWidget(parent), _fill(fill) {
+  setFixedSize(diameter, diameter);
+}
+
+void Disc::setFill(QColor fill) {
+  _fill = fill;
+  update();
+}
+
+void Disc::setLetter(const QString& letter, QColor color) {
+  _letter = letter;
+  _letterColor = color;
+  update();
+}
+
+void Disc::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(_fill);
+  p.drawEllipse(rect());
+  if (_letter.isEmpty()) return;
+  p.setPen(_letterColor);
+  p.setFont(ui::font(ui::TextStyle::TitleSmall, 800));
+  p.drawText(rect(), Qt::AlignCenter, _letter);
 }
 
 // ---- the choice sheet ----

@@ -3,6 +3,7 @@
 // list rows with an icon, a title, a subtitle and a chevron or a switch, and titled groups of
 // rows on a flat card.
 
+#include <QColor>
 #include <QFrame>
 #include <QList>
 #include <QPointer>
@@ -26,6 +27,8 @@ class Switch;
 // The widest the content column of these pages grows.
 inline constexpr int kPageColumnWidth = 720;
 
+// A holder that keeps `content` in a centred column at most `maxWidth` wide.
+QWidget* centredColumn(QWidget* content, int maxWidth = kPageColumnWidth);
 // A frameless scroll area whose content sits in a centred column at most `maxWidth` wide.
 QScrollArea* centredScroll(QWidget* content, int maxWidth = kPageColumnWidth);
 
@@ -102,6 +105,22 @@ class SettingsGroup : public QWidget {
   QLabel* _title;
   QVBoxLayout* _rows;
   QList<SettingsTile*> _tiles;
+};
+
+// A filled circle with an optional letter in its middle (the account's avatar, a colour swatch).
+class Disc : public QWidget {
+ public:
+  explicit Disc(int diameter, QColor fill = {}, QWidget* parent = nullptr);
+  void setFill(QColor fill);
+  void setLetter(const QString& letter, QColor color);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QColor _fill;
+  QString _letter;
+  QColor _letterColor;
 };
 
 // One option of a choice sheet.

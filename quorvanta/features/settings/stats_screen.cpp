@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QGridLayout>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -268,6 +269,14 @@ QCoro::Task<> StatsScreen::_openSettings() {
   co_await openSettingsScreen(navigator);
   if (!mounted(self)) co_return;
   co_await _load();
+}
+
+void StatsScreen::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    finish();
+    return;
+  }
+  Page::keyPressEvent(event);
 }
 
 QCoro::Task<> openStatsScreen(Navigator* navigator) { co_await navigator->push(new StatsScreen); }

@@ -14,6 +14,7 @@
 #include "ui/navigator.h"
 
 class Navigator;
+class QKeyEvent;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
@@ -48,6 +49,10 @@ class StatsScreen : public Page {
 
   QCoro::Task<> _load();
   QCoro::Task<> _openSettings();
+
+ protected:
+  // Escape goes back, as the back button does.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void _build();
