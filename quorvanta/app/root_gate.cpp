@@ -11,6 +11,7 @@
 #include "features/auth/sign_in_gate_screen.h"
 #include "features/auth/sign_in_sheet.h"
 #include "features/home/home_screen.h"
+#include "features/settings/settings_routes.h"
 #include "l10n/l10n.h"
 #include "platform/deep_links.h"
 #include "store/pref_keys.h"
@@ -51,6 +52,10 @@ RootGate::RootGate(QWidget* parent) : QWidget(parent), _stack(new QStackedWidget
   layout->addWidget(_stack);
   _stack->addWidget(_splash);
   g_activeRootGate = this;
+  // Settings report a sign-out or a deleted account here.
+  setSignedOutHandler([] {
+    if (auto task = RootGate::signedOut()) spawn(std::move(*task));
+  });
   spawn(_decide());
 }
 

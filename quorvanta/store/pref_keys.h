@@ -85,7 +85,14 @@ inline constexpr NumberKey tipSkip{"tip_skip", 0};
 inline constexpr FlagKey signinNudgeDismissed{"signin_nudge_dismissed", false};
 
 // ---- settings, reminders and nudges ----
+inline constexpr FlagKey speakerPastel{"speaker_pastel", true};
 inline constexpr FlagKey showTasks{"show_tasks", true};
+inline constexpr TextKey localOnlySince{"local_only_since"};
+inline constexpr FlagKey meetingReminders{"meeting_reminders", false};
+inline constexpr NumberKey meetingReminderLeadMin{"meeting_reminder_lead_min", 10};
+inline constexpr ListKey meetingReminderKeys{"meeting_reminder_keys"};
+inline constexpr TextKey meetingReminderStatus{"meeting_reminder_status"};
+inline constexpr FlagKey nudgePermAsked{"nudge_perm_asked", false};
 
 // ---- meeting ----
 

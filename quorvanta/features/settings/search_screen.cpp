@@ -1,21 +1,294 @@
 #include "features/settings/search_screen.h"
 
 #include <QAbstractButton>
+#include <QAbstractListModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "api/api.h"
+#include "core/async.h"
+#include "features/settings/settings_dates.h"
+#include "features/settings/settings_routes.h"
+#include "features/settings/settings_tiles.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
-#include "ui/navigator.h"
 
-QCoro::Task<> openSearchScreen(Navigator* navigator) {
-  // Until the screen is built: a page with its title.
-  auto* page = new Page;
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new ui::AppBar(l10n(navigator)->searchEverything());
-  column->addWidget(bar);
-  column->addStretch();
-  QObject::connect(bar->setLeading(ui::Icon::ArrowBack, QString()), &QAbstractButton::clicked, page,
-                   [page] { page->finish(); });
-  co_await navigator->push(page);
+namespace {
+
+constexpr int kDebounceMs = 350;
+constexpr int kPadH = 16;
+constexpr int kPadV = 10;
+constexpr int kGap = 2;
+
+enum Role { TitleRole = Qt::UserRole + 1, SnippetRole, MetaRole };
+
+QString titleOf(const QJsonObject& result, const AppLocalizations& t) {
+  const QJsonValue title = result.value(QStringLiteral("title"));
+  return title.isString() ? title.toString() : t.meetingFallbackTitle();
 }
+
+}  // namespace
+
+QString searchResultMeta(const QJsonObject& result, const QString& localeName) {
+  const auto t = lookupAppLocalizations(AppLocale::fromTag(localeName));
+  QStringList parts;
+  const QDateTime started =
+      QDateTime::fromString(result.value(QStringLiteral("started_at")).toString(), Qt::ISODateWithMs);
+  if (started.isValid()) parts << formatDatePattern(started.toLocalTime(), QStringLiteral("d MMM yyyy"), localeName);
+  const QJsonValue where = result.value(QStringLiteral("where"));
+  if (where.toString() == QLatin1String("transcript"))
+    parts << t->inTranscriptBy(result.value(QStringLiteral("speaker")).toString());
+  else
+    parts << t->inWhere(where.isString() ? where.toString() : t->minutesWord());
+  return parts.join(QStringLiteral("  ·  "));
+}
+
+// The results, as the list shows them.
+class SearchResultModel : public QAbstractListModel {
+ public:
+  explicit SearchResultModel(QObject* parent) : QAbstractListModel(parent) {}
+  void setResults(const QList<QJsonObject>& results, const AppLocalizations& t) {
+    beginResetModel();
+    _rows.clear();
+    for (const QJsonObject& r : results)
+      _rows.append({titleOf(r, t), r.value(QStringLiteral("snippet")).toString(), searchResultMeta(r, t.localeName)});
+    endResetModel();
+  }
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_rows.size()); }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= _rows.size()) return {};
+    const Row& row = _rows[index.row()];
+    switch (role) {
+      case TitleRole: return row.title;
+      case SnippetRole: return row.snippet;
+      case MetaRole: return row.meta;
+      case Qt::DisplayRole:
+      case Qt::AccessibleTextRole: return row.title;
+      case Qt::AccessibleDescriptionRole: return row.snippet + QLatin1Char('\n') + row.meta;
+      default: return {};
+    }
+  }
+
+ private:
+  struct Row {
+    QString title, snippet, meta;
+  };
+  QList<Row> _rows;
+};
+
+// One result: the title (bold, one line), the snippet (at most two lines), the meta line in the
+// accent colour; each cut with an ellipsis.
+class SearchResultDelegate : public QStyledItemDelegate {
+ public:
+  explicit SearchResultDelegate(QListView* view) : QStyledItemDelegate(view), _view(view) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int title = QFontMetrics(titleFont()).height();
+    const int snippet = QFontMetrics(ui::font(ui::TextStyle::BodyMedium)).height();
+    const int meta = QFontMetrics(ui::font(ui::TextStyle::LabelSmall)).height();
+    const int width = _view->viewport()->width();
+    const int lines = snippetLines(index.data(SnippetRole).toString(), width - 2 * kPadH);
+    Q_UNUSED(option);
+    return {width, 2 * kPadV + title + kGap + lines * snippet + kGap + meta};
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const ui::Scheme& s = ui::Theme::scheme();
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus | QStyle::State_Selected))
+      p->fillRect(option.rect, ui::withAlpha(s.onSurface(), option.state & QStyle::State_HasFocus ? 0.10 : 0.06));
+    const bool rtl = option.direction == Qt::RightToLeft;
+    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+    QRect r = option.rect.adjusted(kPadH, kPadV, -kPadH, -kPadV);
+
+    p->setFont(titleFont());
+    p->setPen(s.onSurface());
+    const QFontMetrics tm(titleFont());
+    p->drawText(QRect(r.left(), r.top(), r.width(), tm.height()), align,
+                tm.elidedText(index.data(TitleRole).toString(), Qt::ElideRight, r.width()));
+    int y = r.top() + tm.height() + kGap;
+
+    const QFont snippetFont = ui::font(ui::TextStyle::BodyMedium);
+    p->setFont(snippetFont);
+    p->setPen(s.onSurfaceVariant());
+    const QFontMetrics sm(snippetFont);
+    for (const QString& line : wrapped(index.data(SnippetRole).toString(), snippetFont, r.width())) {
+      p->drawText(QRect(r.left(), y, r.width(), sm.height()), align, line);
+      y += sm.height();
+    }
+    y += kGap;
+
+    const QFont metaFont = ui::font(ui::TextStyle::LabelSmall);
+    p->setFont(metaFont);
+    p->setPen(s.accent());
+    const QFontMetrics mm(metaFont);
+    p->drawText(QRect(r.left(), y, r.width(), mm.height()), align,
+                mm.elidedText(index.data(MetaRole).toString(), Qt::ElideRight, r.width()));
+    p->restore();
+  }
+
+ private:
+  static QFont titleFont() { return ui::font(ui::TextStyle::TitleSmall, 700); }
+  QListView* _view;
+
+  // At most two lines; the second ends with an ellipsis when the text goes on.
+  static QStringList wrapped(const QString& text, const QFont& font, int width) {
+    QStringList lines;
+    if (text.isEmpty() || width <= 0) return lines;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    for (int i = 0; i < 2; ++i) {
+      QTextLine line = layout.createLine();
+      if (!line.isValid()) break;
+      line.setLineWidth(width);
+      const QString part = text.mid(line.textStart(), line.textLength());
+      if (i == 1 && line.textStart() + line.textLength() < text.size())
+        lines << QFontMetrics(font).elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+      else
+        lines << part.trimmed();
+    }
+    layout.endLayout();
+    return lines;
+  }
+
+  static int snippetLines(const QString& text, int width) {
+    return int(wrapped(text, ui::font(ui::TextStyle::BodyMedium), width).size());
+  }
+};
+
+SearchScreen::SearchScreen(QWidget* parent) : Page(parent) {
+  _debounce = new QTimer(this);
+  _debounce->setSingleShot(true);
+  _debounce->setInterval(kDebounceMs);
+  connect(_debounce, &QTimer::timeout, this, [this] { spawn(_run(_query->text())); });
+  _build();
+  refresh();
+}
+
+SearchScreen::~SearchScreen() { _debounce->stop(); }
+
+void SearchScreen::_build() {
+  auto t = l10n(this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+
+  auto* bar = new ui::AppBar;
+  connect(bar->setLeading(ui::Icon::ArrowBack, QString()), &QAbstractButton::clicked, this, [this] { finish(); });
+  _query = new ui::TextField;
+  _query->setBorderless(true);
+  _query->setPlaceholder(t->searchEverythingHint());
+  _query->setAccessibleName(t->searchEverythingHint());
+  _query->lineEdit()->setAccessibleName(t->searchEverythingHint());
+  _query->lineEdit()->setInputMethodHints(Qt::ImhNoPredictiveText);
+  bar->setTitleWidget(_query);
+  _ring = new ui::ProgressRing;
+  _ring->setDiameter(18);
+  bar->addWidget(_ring);
+  outer->addWidget(bar);
+  connect(_query, &ui::TextField::textEdited, this, [this](const QString& text) { _onChanged(text); });
+  connect(_query, &ui::TextField::submitted, this, [this] { spawn(_run(_query->text())); });
+
+  _body = new QStackedWidget;
+  _empty = ui::label(QString(), ui::TextStyle::BodyLarge);
+  _empty->setAlignment(Qt::AlignCenter);
+  _empty->setWordWrap(true);
+  _empty->setContentsMargins(24, 24, 24, 24);
+  _body->addWidget(_empty);
+
+  _model = new SearchResultModel(this);
+  _list = new QListView;
+  _list->setModel(_model);
+  _list->setItemDelegate(new SearchResultDelegate(_list));
+  _list->setFrameShape(QFrame::NoFrame);
+  _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _list->setUniformItemSizes(false);
+  _list->setResizeMode(QListView::Adjust);
+  _list->setMouseTracking(true);
+  _list->setAccessibleName(t->searchEverything());
+  _list->viewport()->setAutoFillBackground(false);
+  connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) { spawn(_open(index.row())); });
+  connect(_list, &QListView::activated, this, [this](const QModelIndex& index) { spawn(_open(index.row())); });
+  _body->addWidget(centredColumn(_list));
+  outer->addWidget(_body, 1);
+
+  _query->lineEdit()->setFocus();
+  setFocusProxy(_query->lineEdit());
+}
+
+void SearchScreen::refresh() {
+  _ring->setVisible(_loading);
+  const QString text = emptyText();
+  if (text.isEmpty()) {
+    _body->setCurrentIndex(1);
+  } else {
+    _empty->setText(text);
+    ui::setTextColor(_empty, _results ? ui::ColorRole::OnSurfaceVariant : ui::ColorRole::Outline);
+    _body->setCurrentIndex(0);
+  }
+}
+
+QString SearchScreen::emptyText() const {
+  auto t = l10n(this);
+  if (!_results) return t->searchEmptyBody();
+  if (_results->isEmpty()) return t->nothingFoundFor(_query->text().trimmed());
+  return {};
+}
+
+bool SearchScreen::debouncePending() const { return _debounce->isActive(); }
+
+void SearchScreen::_onChanged(const QString&) {
+  // Only the last change within the wait leads to a search; it runs with the field's text then.
+  _debounce->start();
+}
+
+QCoro::Task<> SearchScreen::_run(QString text) {
+  QPointer self = this;
+  const QString query = text.trimmed();
+  if (query.size() < 2) {
+    _results.reset();
+    refresh();
+    co_return;
+  }
+  _loading = true;
+  refresh();
+  try {
+    QList<QJsonObject> answer = co_await Api::instance().search(query);
+    if (!mounted(self)) co_return;
+    if (_query->text() == text) {
+      _results = std::move(answer);
+      _model->setResults(*_results, *l10n(this));
+    }
+  } catch (...) {
+    if (!mounted(self)) co_return;
+    ui::showMessage(this, l10n(this)->searchFailed());
+  }
+  _loading = false;
+  refresh();
+}
+
+QCoro::Task<> SearchScreen::_open(int row) {
+  if (!_results || row < 0 || row >= _results->size()) co_return;
+  const QString id = (*_results)[row].value(QStringLiteral("id")).toString();
+  if (Navigator* navigator = Navigator::of(this)) co_await openMeetingDetail(navigator, id);
+}
+
+void SearchScreen::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    finish();
+    return;
+  }
+  Page::keyPressEvent(event);
+}
+
+QCoro::Task<> openSearchScreen(Navigator* navigator) { co_await navigator->push(new SearchScreen); }

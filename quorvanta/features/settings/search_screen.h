@@ -1,9 +1,70 @@
 #pragma once
-// Search across meetings, people and tasks.
+// Search across all of the user's meetings: titles, minutes and transcripts. The query goes to the
+// service 350 ms after the last keystroke; an answer for a text the field no longer holds is
+// dropped.
+
+#include <QJsonObject>
+#include <QList>
+
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
+#include "ui/navigator.h"
+
 class Navigator;
+class QKeyEvent;
+class QLabel;
+class QListView;
+class QStackedWidget;
+class QTimer;
+class SearchResultModel;
+namespace ui {
+class ProgressRing;
+class TextField;
+}  // namespace ui
+
+// The line under a result: the start date ("d MMM yyyy", local) when it parses, then where the
+// hit was found, joined with "  ·  ".
+QString searchResultMeta(const QJsonObject& result, const QString& localeName);
+
+class SearchScreen : public Page {
+  Q_OBJECT
+ public:
+  explicit SearchScreen(QWidget* parent = nullptr);
+  ~SearchScreen() override;
+
+  ui::TextField* queryField() const { return _query; }
+  const std::optional<QList<QJsonObject>>& results() const { return _results; }
+  bool loading() const { return _loading; }
+  bool debouncePending() const;
+  // The text the body shows when there are no result rows (the hint or "nothing found").
+  QString emptyText() const;
+  QListView* list() const { return _list; }
+
+  void _onChanged(const QString& text);
+  QCoro::Task<> _run(QString text);
+  QCoro::Task<> _open(int row);
+
+ protected:
+  // Escape goes back, as the back button does.
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void _build();
+  void refresh();
+
+  ui::TextField* _query;
+  QTimer* _debounce;
+  std::optional<QList<QJsonObject>> _results;
+  bool _loading = false;
+
+  ui::ProgressRing* _ring;
+  QStackedWidget* _body;
+  QLabel* _empty;
+  QListView* _list;
+  SearchResultModel* _model;
+};
 
 // Opens the screen on `navigator` and completes when it closes.
 QCoro::Task<> openSearchScreen(Navigator* navigator);

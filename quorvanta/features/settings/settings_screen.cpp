@@ -1,21 +1,408 @@
 #include "features/settings/settings_screen.h"
 
 #include <QAbstractButton>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/async.h"
+#include "features/settings/calendar_reminders.h"
+#include "features/settings/font_prefs.h"
+#include "features/settings/letterhead.h"
+#include "features/settings/settings_dates.h"
+#include "features/settings/settings_routes.h"
+#include "features/settings/settings_tiles.h"
 #include "l10n/l10n.h"
+#include "l10n/minutes_languages.h"
+#include "platform/notifications.h"
+#include "store/pref_keys.h"
 #include "ui/kit.h"
-#include "ui/navigator.h"
 
-QCoro::Task<> openSettingsScreen(Navigator* navigator) {
-  // Until the screen is built: a page with its title.
-  auto* page = new Page;
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new ui::AppBar(l10n(navigator)->menuSettings());
-  column->addWidget(bar);
-  column->addStretch();
-  QObject::connect(bar->setLeading(ui::Icon::ArrowBack, QString()), &QAbstractButton::clicked, page,
-                   [page] { page->finish(); });
-  co_await navigator->push(page);
+namespace {
+
+QCoro::Task<> ignoreFailure(QCoro::Task<> task) {
+  try {
+    co_await task;
+  } catch (...) {}
 }
+
+}  // namespace
+
+QString reminderSubtitle(bool on, const std::optional<QJsonObject>& status, const AppLocalizations& t,
+                         const QDateTime& now) {
+  if (!on) return t.reminderSubtitleOff();
+  const QString state = status ? status->value(QStringLiteral("state")).toString() : QString();
+  if (state == QLatin1String("no_calendar")) return t.reminderNoCalendar();
+  if (state == QLatin1String("no_notif")) return t.reminderNoNotif();
+  if (state == QLatin1String("no_events")) return t.reminderNoEvents();
+  if (state == QLatin1String("none_pickable")) {
+    const QJsonValue found = status->value(QStringLiteral("found"));
+    return t.reminderNonePickable(found.isDouble() ? int(found.toDouble()) : 0);
+  }
+  if (state == QLatin1String("scheduled")) {
+    QString title = status->value(QStringLiteral("title")).toString();
+    if (title.isEmpty()) title = t.meetingFallbackTitle();
+    const QDateTime start =
+        QDateTime::fromMSecsSinceEpoch(qint64(status->value(QStringLiteral("startMs")).toDouble()), now.timeZone());
+    QString when;
+    if (start.date() != now.date())
+      when = formatDatePattern(start, QStringLiteral("E"), t.localeName) + QLatin1Char(' ');
+    when += formatShortTime(start, t.localeName);
+    const QJsonValue countValue = status->value(QStringLiteral("count"));
+    const int count = countValue.isDouble() ? int(countValue.toDouble()) : 1;
+    QString text = t.reminderNext(title, when);
+    if (count >= 2) text += t.reminderNextMore(count - 1);
+    return text;
+  }
+  return t.reminderOnDefault();
+}
+
+SettingsScreen::SettingsScreen(QWidget* parent) : Page(parent) {
+  _build();
+  refresh();
+  // Opening: each answer applies only while the page is still shown.
+  spawn(_load());
+  _language = preferredLanguage();
+  _hasSavedOptions = prefs::processingOptionsRemember.get();
+  _speakerPastel = prefs::speakerPastel.get();
+  _showTasks = prefs::showTasks.get();
+  _meetingReminders = prefs::meetingReminders.get();
+  _reminderStatus = CalendarReminders::status();
+  _leadMinutes = CalendarReminders::leadMinutes();
+  refresh();
+}
+
+SettingsScreen::~SettingsScreen() = default;
+
+bool SettingsScreen::_flag(const char* key) const { return _me && _me->value(QLatin1String(key)).toBool(false); }
+
+void SettingsScreen::_changeMe(const QString& key, const QJsonValue& value) {
+  QJsonObject next = _me.value_or(QJsonObject());
+  next.insert(key, value);
+  _me = std::move(next);
+  refresh();
+}
+
+void SettingsScreen::_sendAndForget(AccountUpdate update) { spawn(ignoreFailure(Api::instance().updateMe(update))); }
+
+void SettingsScreen::_build() {
+  auto t = l10n(this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+
+  auto* bar = new ui::AppBar(t->menuSettings());
+  connect(bar->setLeading(ui::Icon::ArrowBack, QString()), &QAbstractButton::clicked, this, [this] { finish(); });
+  outer->addWidget(bar);
+
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(12, 8, 12, 32);
+  column->setSpacing(24);
+
+  const auto tile = [this](Row row, ui::Icon icon, const QString& title, bool chevron = true) {
+    auto* t = new SettingsTile(icon);
+    t->setTitle(title);
+    t->setChevron(chevron);
+    _rows.insert(row, t);
+    return t;
+  };
+  const auto group = [&](const QString& title, QList<SettingsTile*> rows) {
+    auto* g = new SettingsGroup(title);
+    for (SettingsTile* row : rows) g->addRow(row);
+    _groups.append(g);
+    column->addWidget(g);
+  };
+
+  _buildProfileTile();
+  group(t->groupAccount(), {_rows[Row::Account]});
+
+  auto* language = tile(Row::Language, ui::Icon::Translate, t->myLanguage());
+  connect(language, &SettingsTile::clicked, this, [this] { spawn(_pickLanguage()); });
+  auto* glossary = tile(Row::Glossary, ui::Icon::Edit, t->glossaryTitle());
+  connect(glossary, &SettingsTile::clicked, this, [this] { spawn(_openGlossary()); });
+  auto* people = tile(Row::People, ui::Icon::Groups, t->menuPeople());
+  people->setSubtitle(t->peopleEmailsSubtitle());
+  connect(people, &SettingsTile::clicked, this, [this] {
+    if (Navigator* navigator = Navigator::of(this)) spawn(openPeople(navigator));
+  });
+  auto* ask = tile(Row::AskBeforeRecording, ui::Icon::Refresh, t->askBeforeRecording());
+  ask->setSubtitle(t->askBeforeRecordingSubtitle());
+  connect(ask, &SettingsTile::clicked, this, [this] { spawn(_forgetOptions()); });
+  group(t->groupMeetings(), {language, glossary, people, ask});
+
+  const auto switchTile = [&](Row row, ui::Icon icon, const QString& title) {
+    auto* s = tile(row, icon, title, false);
+    s->makeSwitch();
+    return s;
+  };
+  auto* bubbles = switchTile(Row::ChatBubbles, ui::Icon::Chat, t->chatBubbles());
+  bubbles->setSubtitle(t->chatBubblesSubtitle());
+  connect(bubbles, &SettingsTile::toggledByUser, this, [this](bool on) { spawn(_setSpeakerPastel(on)); });
+  auto* tasks = switchTile(Row::Tasks, ui::Icon::Checklist, t->tasksLabel());
+  tasks->setSubtitle(t->tasksToggleSubtitle());
+  connect(tasks, &SettingsTile::toggledByUser, this, [this](bool on) { spawn(_setShowTasks(on)); });
+  auto* reminders = switchTile(Row::MeetingReminders, ui::Icon::Calendar, t->meetingRemindersTitle());
+  connect(reminders, &SettingsTile::toggledByUser, this, [this](bool on) { spawn(_setMeetingReminders(on)); });
+  auto* lead = tile(Row::ReminderTime, ui::Icon::Info, t->reminderTimeTitle());
+  connect(lead, &SettingsTile::clicked, this, [this] { spawn(_pickReminderLead()); });
+  auto* email = switchTile(Row::EmailMinutes, ui::Icon::Mail, t->emailMeMinutes());
+  email->setSubtitle(t->emailMeMinutesSubtitle());
+  connect(email, &SettingsTile::toggledByUser, this, [this](bool on) { _setEmailMinutes(on); });
+  group(t->groupLookAndFeel(), {bubbles, tasks, reminders, lead, email});
+
+  auto* textSize = tile(Row::TextSize, ui::Icon::Document, t->textSizeTitle());
+  connect(textSize, &SettingsTile::clicked, this, [this] { spawn(_pickFontSize()); });
+  auto* letterhead = tile(Row::Letterhead, ui::Icon::Edit, t->pdfLetterheadTitle());
+  connect(letterhead, &SettingsTile::clicked, this, [this] { spawn(_letterheadSheet()); });
+  group(t->groupPdfs(), {textSize, letterhead});
+
+  auto* autoDelete = switchTile(Row::AutoDelete, ui::Icon::Delete, t->autoDeleteRecordings());
+  autoDelete->setSubtitle(t->autoDeleteRecordingsSubtitle());
+  connect(autoDelete, &SettingsTile::toggledByUser, this, [this](bool on) { spawn(_setAutoDelete(on)); });
+  auto* localOnly = switchTile(Row::OnlyOnThisDevice, ui::Icon::CloudOff, t->onlyOnThisDevice());
+  localOnly->setSubtitle(t->onlyOnThisDeviceSubtitle());
+  connect(localOnly, &SettingsTile::toggledByUser, this, [this](bool on) { spawn(_setOnlyOnThisDevice(on)); });
+  auto* privacy = tile(Row::Privacy, ui::Icon::Info, t->privacyTitle());
+  privacy->setSubtitle(t->privacyTileSubtitle());
+  connect(privacy, &SettingsTile::clicked, this, [this] { spawn(openPrivacy(this)); });
+  auto* download = tile(Row::DownloadAllData, ui::Icon::Download, t->downloadAllData());
+  download->setSubtitle(t->downloadAllDataSubtitle());
+  connect(download, &SettingsTile::clicked, this, [this] { spawn(_exportData()); });
+  group(t->groupDataPrivacy(), {autoDelete, localOnly, privacy, download});
+  column->addStretch();
+
+  _refresh = new ui::RefreshArea(centredScroll(content));
+  QPointer self = this;
+  _refresh->setOnRefresh([self]() -> QCoro::Task<> {
+    if (self) co_await self->_load();
+  });
+  outer->addWidget(_refresh, 1);
+  setFocusProxy(_rows[Row::Account]);
+}
+
+void SettingsScreen::refresh() {
+  auto t = l10n(this);
+  _refreshProfileTile();
+
+  _rows[Row::Language]->setSubtitle(t->myLanguageSubtitle(_language));
+  const QJsonArray glossary = _me ? _me->value(QStringLiteral("glossary")).toArray() : QJsonArray();
+  _rows[Row::Glossary]->setSubtitle(glossary.size() >= 1 ? t->glossaryCountSubtitle(int(glossary.size()))
+                                                         : t->glossaryEmptySubtitle());
+  _rows[Row::AskBeforeRecording]->setVisible(_hasSavedOptions);
+
+  _rows[Row::ChatBubbles]->switchButton()->setChecked(_speakerPastel);
+  _rows[Row::Tasks]->switchButton()->setChecked(_showTasks);
+  _rows[Row::MeetingReminders]->switchButton()->setChecked(_meetingReminders);
+  _rows[Row::MeetingReminders]->setSubtitle(
+      reminderSubtitle(_meetingReminders, _reminderStatus, *t, QDateTime::currentDateTime()));
+  _rows[Row::ReminderTime]->setVisible(_meetingReminders);
+  _rows[Row::ReminderTime]->setSubtitle(t->reminderTimeSubtitle(_leadMinutes));
+  _rows[Row::EmailMinutes]->switchButton()->setChecked(!_flag("ready_email_opt_out"));
+
+  QString sizeLabel;
+  for (const auto& [key, label] : fontPrefLabels(*t))
+    if (key == FontPrefs::size()) sizeLabel = label;
+  _rows[Row::TextSize]->setSubtitle(t->textSizeSubtitle(sizeLabel));
+  _rows[Row::Letterhead]->setSubtitle(_letterheadSubtitle());
+
+  _rows[Row::AutoDelete]->switchButton()->setChecked(_flag("wipe_audio_after_processing"));
+  _rows[Row::OnlyOnThisDevice]->switchButton()->setChecked(_flag("local_only_meetings"));
+  _rows[Row::DownloadAllData]->setBusy(_exporting);
+
+  for (SettingsGroup* group : _groups) group->updateDividers();
+  if (_letterhead) _letterhead->refresh();
+}
+
+QCoro::Task<> SettingsScreen::_load() {
+  QPointer self = this;
+  try {
+    const QJsonObject account = co_await Api::instance().getMe();
+    if (mounted(self)) {
+      _me = account;
+      refresh();
+    }
+    // The account's size wins over the one stored on this computer.
+    const QJsonValue size = account.value(QStringLiteral("font_size"));
+    if (size.isString() && size.toString() != FontPrefs::size()) {
+      spawn(FontPrefs::set(size.toString()));
+      if (mounted(self)) refresh();
+    }
+  } catch (...) {
+    // Nothing is shown; the previous values stay and the user can pull to refresh.
+  }
+}
+
+QCoro::Task<> SettingsScreen::_pickLanguage() {
+  QPointer self = this;
+  auto t = l10n(this);
+  const QStringList names = languageOptions();
+  QList<SheetOption> options;
+  for (const QString& name : names)
+    options.append({name, languageHint(*t, name).value_or(QString()), name == _language, ui::Icon::Translate});
+  const std::optional<int> picked = co_await pickFromSheet(this, t->languageExplainer(), options);
+  if (!picked || !mounted(self)) co_return;
+  const QString name = names[*picked];
+  _language = name;
+  refresh();
+  prefs::preferredLanguage.set(name);
+  Prefs::sync();
+  AccountUpdate update;
+  update.preferredLanguage = name;
+  _sendAndForget(update);
+}
+
+QCoro::Task<> SettingsScreen::_openGlossary() {
+  QPointer self = this;
+  QStringList terms;
+  if (_me)
+    for (const QJsonValue& term : _me->value(QStringLiteral("glossary")).toArray())
+      if (term.isString()) terms.append(term.toString());
+  co_await openGlossary(this, terms);
+  if (!mounted(self)) co_return;
+  co_await _load();
+}
+
+QCoro::Task<> SettingsScreen::_forgetOptions() {
+  prefs::processingOptionsRemember.remove();
+  Prefs::sync();
+  _hasSavedOptions = false;
+  refresh();
+  co_return;
+}
+
+QCoro::Task<> SettingsScreen::_setSpeakerPastel(bool on) {
+  co_await _setPreferenceSwitch(_speakerPastel, prefs::speakerPastel, on);
+}
+
+QCoro::Task<> SettingsScreen::_setShowTasks(bool on) {
+  co_await _setPreferenceSwitch(_showTasks, prefs::showTasks, on);
+}
+
+QCoro::Task<> SettingsScreen::_setPreferenceSwitch(bool& field, prefs::FlagKey key, bool on) {
+  field = on;
+  refresh();
+  key.set(on);
+  Prefs::sync();
+  co_return;
+}
+
+QCoro::Task<> SettingsScreen::_setMeetingReminders(bool on) {
+  QPointer self = this;
+  if (on) {
+    bool notifications = false;
+    try {
+      notifications = co_await Notifier::_init();
+    } catch (...) {
+      // The notification set-up failed: stop here, switch unchanged, no message.
+      if (mounted(self)) refresh();
+      co_return;
+    }
+    if (!mounted(self)) co_return;
+    const bool calendar = co_await CalendarReminders::requestPermission();
+    if (!mounted(self)) co_return;
+    if (!notifications || !calendar) ui::showMessage(this, l10n(this)->settingsNeedsCalendarAccess());
+    if (!calendar) {
+      refresh();  // the switch stays off
+      co_return;
+    }
+  }
+  _meetingReminders = on;
+  refresh();
+  co_await CalendarReminders::setEnabled(on);
+  std::optional<QJsonObject> status = on ? CalendarReminders::status() : std::nullopt;
+  if (!mounted(self)) co_return;
+  _reminderStatus = std::move(status);
+  refresh();
+}
+
+QCoro::Task<> SettingsScreen::_pickReminderLead() {
+  QPointer self = this;
+  auto t = l10n(this);
+  const QList<int>& choices = CalendarReminders::leadChoices();
+  QList<SheetOption> options;
+  for (int minutes : choices) {
+    SheetOption option{t->minutesBeforeChoice(minutes), QString(), minutes == _leadMinutes};
+    option.checkAtEnd = true;
+    options.append(option);
+  }
+  const std::optional<int> picked = co_await pickFromSheet(this, QString(), options);
+  if (!picked || !mounted(self)) co_return;
+  _leadMinutes = choices[*picked];
+  refresh();
+  co_await CalendarReminders::setLeadMinutes(_leadMinutes);
+  std::optional<QJsonObject> status = CalendarReminders::status();
+  if (!mounted(self)) co_return;
+  _reminderStatus = std::move(status);
+  refresh();
+}
+
+void SettingsScreen::_setEmailMinutes(bool on) {
+  _changeMe(QStringLiteral("ready_email_opt_out"), !on);
+  AccountUpdate update;
+  update.readyEmailOptOut = !on;
+  _sendAndForget(update);
+}
+
+QCoro::Task<> SettingsScreen::_setPrivacySwitch(QString key, bool on, AccountUpdate update) {
+  QPointer self = this;
+  const bool before = _flag(key.toLatin1().constData());
+  _changeMe(key, on);
+  try {
+    co_await Api::instance().updateMe(update);
+  } catch (...) {
+    // A privacy choice the service did not take must not look taken.
+    if (!mounted(self)) co_return;
+    _changeMe(key, before);
+    ui::showMessage(this, l10n(this)->couldNotSaveSettings());
+  }
+}
+
+QCoro::Task<> SettingsScreen::_setAutoDelete(bool on) {
+  AccountUpdate update;
+  update.wipeAudioAfterProcessing = on;
+  co_await _setPrivacySwitch(QStringLiteral("wipe_audio_after_processing"), on, update);
+}
+
+QCoro::Task<> SettingsScreen::_setOnlyOnThisDevice(bool on) {
+  QPointer self = this;
+  if (on) {
+    auto t = l10n(this);
+    const bool confirmed =
+        co_await ui::confirm(this, t->onlyOnThisDeviceConfirmTitle(), t->onlyOnThisDeviceConfirmBody(),
+                             t->onlyOnThisDeviceTurnOn(), t->cancel());
+    if (!mounted(self)) co_return;
+    if (!confirmed) {
+      refresh();  // the switch goes back
+      co_return;
+    }
+    prefs::localOnlySince.set(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    Prefs::sync();
+  }
+  AccountUpdate update;
+  update.localOnlyMeetings = on;
+  co_await _setPrivacySwitch(QStringLiteral("local_only_meetings"), on, update);
+}
+
+QCoro::Task<> SettingsScreen::_pickFontSize() {
+  QPointer self = this;
+  const std::optional<QString> key = co_await showFontSizeSheet(this);
+  if (!key || !mounted(self)) co_return;
+  co_await FontPrefs::set(*key);
+  if (!mounted(self)) co_return;
+  _changeMe(QStringLiteral("font_size"), *key);
+  AccountUpdate update;
+  update.fontSize = *key;
+  _sendAndForget(update);
+}
+
+void SettingsScreen::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    finish();
+    return;
+  }
+  Page::keyPressEvent(event);
+}
+
+QCoro::Task<> openSettingsScreen(Navigator* navigator) { co_await navigator->push(new SettingsScreen); }

@@ -1,9 +1,140 @@
 #pragma once
-// The settings screen.
+// The settings page: the account, the minutes language, the glossary, people, remembered
+// processing options, how transcripts look, the tasks button, calendar reminders, e-mailed
+// minutes, the PDFs' text size and letterhead, the privacy switches and the export of all data.
+//
+// Each choice lives in a preference, in the account on the service, or both. The page keeps its
+// own copy of the account and changes it at once, so it answers before the service does.
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QPointer>
+
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
+#include "api/api.h"
+#include "features/settings/letterhead.h"
+#include "store/pref_keys.h"
+#include "ui/navigator.h"
+
+class AppLocalizations;
 class Navigator;
+class QKeyEvent;
+class SettingsGroup;
+class SettingsTile;
+class QMenu;
+namespace ui {
+class RefreshArea;
+class IconButton;
+}  // namespace ui
+
+// The subtitle of the meeting-reminders row for the switch, the last run's status and now.
+QString reminderSubtitle(bool on, const std::optional<QJsonObject>& status, const AppLocalizations& l10n,
+                         const QDateTime& now);
+
+class SettingsScreen : public Page {
+  Q_OBJECT
+ public:
+  enum class Row {
+    Account,
+    Language,
+    Glossary,
+    People,
+    AskBeforeRecording,
+    ChatBubbles,
+    Tasks,
+    MeetingReminders,
+    ReminderTime,
+    EmailMinutes,
+    TextSize,
+    Letterhead,
+    AutoDelete,
+    OnlyOnThisDevice,
+    Privacy,
+    DownloadAllData,
+  };
+
+  explicit SettingsScreen(QWidget* parent = nullptr);
+  ~SettingsScreen() override;
+
+  // ---- state ----
+  const std::optional<QJsonObject>& me() const { return _me; }
+  const QString& language() const { return _language; }
+  bool speakerPastel() const { return _speakerPastel; }
+  bool showTasks() const { return _showTasks; }
+  bool meetingReminders() const { return _meetingReminders; }
+  const std::optional<QJsonObject>& reminderStatus() const { return _reminderStatus; }
+  int leadMinutes() const { return _leadMinutes; }
+  bool exporting() const { return _exporting; }
+  bool hasSavedOptions() const { return _hasSavedOptions; }
+  SettingsTile* row(Row row) const { return _rows.value(row); }
+  LetterheadSheet* letterhead() const { return _letterhead; }
+  QMenu* accountMenu() const;
+
+  // ---- behaviour ----
+  QCoro::Task<> _load();
+  QCoro::Task<> _pickLanguage();
+  QCoro::Task<> _openGlossary();
+  QCoro::Task<> _forgetOptions();
+  QCoro::Task<> _setSpeakerPastel(bool on);
+  QCoro::Task<> _setShowTasks(bool on);
+  QCoro::Task<> _setMeetingReminders(bool on);
+  QCoro::Task<> _pickReminderLead();
+  void _setEmailMinutes(bool on);
+  QCoro::Task<> _setAutoDelete(bool on);
+  QCoro::Task<> _setOnlyOnThisDevice(bool on);
+  QCoro::Task<> _pickFontSize();
+  // Letterhead (letterhead.cpp).
+  QCoro::Task<> _letterheadSheet();
+  QCoro::Task<> _editBrandLine();
+  // Account actions (account_actions.cpp).
+  QCoro::Task<> _signIn();
+  QCoro::Task<> _signOut();
+  QCoro::Task<> _deleteAccount();
+  QCoro::Task<> _exportData();
+
+  // The page's copy of the account with one key changed (a new map; the old one is kept as is).
+  void _changeMe(const QString& key, const QJsonValue& value);
+  // Sends one account change without waiting; its failure is ignored.
+  static void _sendAndForget(AccountUpdate update);
+  void refresh();
+
+ protected:
+  // Escape goes back, as the back button does.
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void _build();
+  void _buildProfileTile();
+  void _refreshProfileTile();
+  QString _letterheadSubtitle() const;
+  // A privacy switch: applied at once, then awaited; a refusal puts it back and says so.
+  QCoro::Task<> _setPrivacySwitch(QString key, bool on, AccountUpdate update);
+  bool _flag(const char* key) const;
+  // A switch kept only on this computer: the field at once, then the preference.
+  QCoro::Task<> _setPreferenceSwitch(bool& field, prefs::FlagKey key, bool on);
+
+  std::optional<QJsonObject> _me;
+  QString _language = QStringLiteral("English");
+  bool _speakerPastel = true;
+  bool _showTasks = true;
+  bool _meetingReminders = false;
+  std::optional<QJsonObject> _reminderStatus;
+  int _leadMinutes = 10;
+  bool _exporting = false;
+  bool _hasSavedOptions = false;
+
+  QHash<Row, SettingsTile*> _rows;
+  QList<SettingsGroup*> _groups;
+  ui::RefreshArea* _refresh;
+  ui::IconButton* _accountMenuButton = nullptr;
+  QPointer<LetterheadSheet> _letterhead;
+
+  friend class LetterheadSheet;
+};
 
 // Opens the screen on `navigator` and completes when it closes.
 QCoro::Task<> openSettingsScreen(Navigator* navigator);

@@ -1,21 +1,282 @@
 #include "features/settings/stats_screen.h"
 
 #include <QAbstractButton>
+#include <QGridLayout>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "api/api.h"
+#include "core/async.h"
+#include "core/json_util.h"
+#include "features/settings/settings_dates.h"
+#include "features/settings/settings_screen.h"
+#include "features/settings/settings_tiles.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
-#include "ui/navigator.h"
 
-QCoro::Task<> openStatsScreen(Navigator* navigator) {
-  // Until the screen is built: a page with its title.
-  auto* page = new Page;
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new ui::AppBar(l10n(navigator)->menuStats());
-  column->addWidget(bar);
-  column->addStretch();
-  QObject::connect(bar->setLeading(ui::Icon::ArrowBack, QString()), &QAbstractButton::clicked, page,
-                   [page] { page->finish(); });
-  co_await navigator->push(page);
+namespace {
+
+constexpr int kWeeks = 15;
+constexpr int kDays = 7;
+constexpr double kCell = 13;
+constexpr double kCellMargin = 1.5;
+constexpr double kCellRadius = 3.5;
+
+QString dateKey(const QDate& date) {
+  return QStringLiteral("%1-%2-%3")
+      .arg(date.year())
+      .arg(date.month(), 2, 10, QLatin1Char('0'))
+      .arg(date.day(), 2, 10, QLatin1Char('0'));
 }
+
+// A whole number from a number that may be missing or null.
+int wholeOr0(const QJsonValue& value) { return value.isDouble() ? int(value.toDouble()) : 0; }
+
+}  // namespace
+
+QDate selfGridFirstDay(const QDate& today) { return today.addDays(-(today.dayOfWeek() - 1 + 98)); }
+
+QList<JournalCell> selfJournalCells(const QDate& today, const QSet<QString>& days) {
+  const QDate first = selfGridFirstDay(today);
+  QList<JournalCell> cells;
+  for (int c = 0; c < kWeeks; ++c)
+    for (int d = 0; d < kDays; ++d) {
+      const QDate date = first.addDays(7 * c + d);
+      cells.append(date > today                   ? JournalCell::Future
+                   : days.contains(dateKey(date)) ? JournalCell::Marked
+                                                  : JournalCell::Empty);
+    }
+  return cells;
+}
+
+// The fifteen-week grid, scaled down to fit its width (never up).
+class SelfJournalGrid : public QWidget {
+ public:
+  void setCells(QList<JournalCell> cells) {
+    _cells = std::move(cells);
+    update();
+  }
+  QSize sizeHint() const override { return {int(kWeeks * (kCell + 2 * kCellMargin)), naturalHeight()}; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return int(naturalHeight() * scaleFor(width)); }
+  QSize minimumSizeHint() const override { return {60, 20}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double scale = scaleFor(width());
+    const double step = kCell + 2 * kCellMargin;
+    const double gridWidth = kWeeks * step * scale;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const double left = rtl ? width() - gridWidth : 0;
+    const ui::Scheme& s = ui::Theme::scheme();
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < _cells.size(); ++i) {
+      if (_cells[i] == JournalCell::Future) continue;
+      const int c = i / kDays, d = i % kDays;
+      // The oldest week stands at the left in every direction, like a calendar's weeks.
+      const QRectF cell(left + (c * step + kCellMargin) * scale, (d * step + kCellMargin) * scale, kCell * scale,
+                        kCell * scale);
+      p.setBrush(_cells[i] == JournalCell::Marked ? s.accent() : ui::withAlpha(s.outlineVariant(), 0.35));
+      p.drawRoundedRect(cell, kCellRadius * scale, kCellRadius * scale);
+    }
+  }
+
+ private:
+  static int naturalHeight() { return int(kDays * (kCell + 2 * kCellMargin)); }
+  static double scaleFor(int width) { return std::min(1.0, width / (kWeeks * (kCell + 2 * kCellMargin))); }
+  QList<JournalCell> _cells;
+};
+
+StatsScreen::StatsScreen(QWidget* parent) : Page(parent) {
+  _build();
+  refresh();
+  spawn(_load());
+}
+
+void StatsScreen::_build() {
+  auto t = l10n(this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+
+  auto* bar = new ui::AppBar(t->menuStats());
+  connect(bar->setLeading(ui::Icon::ArrowBack, QString()), &QAbstractButton::clicked, this, [this] { finish(); });
+  connect(bar->addAction(ui::Icon::Settings, t->menuSettings()), &QAbstractButton::clicked, this,
+          [this] { spawn(_openSettings()); });
+  outer->addWidget(bar);
+
+  _body = new QStackedWidget;
+  outer->addWidget(_body, 1);
+
+  auto* centre = new QWidget;
+  auto* centreColumn = new QVBoxLayout(centre);
+  _errorLabel = ui::label(QString(), ui::TextStyle::BodyLarge);
+  _errorLabel->setAlignment(Qt::AlignCenter);
+  _errorLabel->setWordWrap(true);
+  _ring = new ui::ProgressRing;
+  _ring->setDiameter(32);
+  centreColumn->addStretch();
+  centreColumn->addWidget(_errorLabel);
+  centreColumn->addWidget(_ring, 0, Qt::AlignHCenter);
+  centreColumn->addStretch();
+  _body->addWidget(centre);
+
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(16, 8, 16, 24);
+  column->setSpacing(0);
+  _tiles = new QGridLayout;
+  _tiles->setSpacing(12);
+  const QColor tileColor = ui::withAlpha(ui::Theme::scheme().surfaceContainerHighest(), 0.5);
+  for (int i = 0; i < 7; ++i) {
+    auto* tile = new ui::Card(ui::Card::Variant::Filled);
+    tile->setRadius(16);
+    tile->setColor(tileColor);
+    tile->contentLayout()->setContentsMargins(14, 14, 14, 14);
+    tile->contentLayout()->setSpacing(2);
+    auto* value = ui::label(QString(), ui::TextStyle::HeadlineSmall);
+    ui::setTextStyle(value, ui::TextStyle::HeadlineSmall, 800);
+    ui::setTextColor(value, ui::ColorRole::Accent);
+    auto* label = ui::label(QString(), ui::TextStyle::BodySmall);
+    label->setWordWrap(true);
+    ui::setTextColor(label, ui::ColorRole::OnSurfaceVariant);
+    tile->contentLayout()->addStretch();
+    tile->contentLayout()->addWidget(value);
+    tile->contentLayout()->addWidget(label);
+    tile->contentLayout()->addStretch();
+    tile->setFocusPolicy(Qt::TabFocus);
+    _tileLabels.append(qMakePair(value, label));
+    _tiles->addWidget(tile, i / 2, i % 2);
+  }
+  column->addLayout(_tiles);
+  column->addSpacing(20);
+
+  _journal = new ui::Card(ui::Card::Variant::Filled);
+  _journal->setColor(ui::withAlpha(ui::Theme::scheme().surfaceContainerHighest(), 0.4));
+  _journal->contentLayout()->setContentsMargins(16, 16, 16, 16);
+  _journal->contentLayout()->setSpacing(12);
+  auto* header = new QHBoxLayout;
+  header->setSpacing(8);
+  auto* icon = new QLabel;
+  icon->setPixmap(ui::icon(ui::Icon::SelfImprovement, ui::Theme::scheme().accent(), 20).pixmap(20, 20));
+  header->addWidget(icon);
+  auto* title = ui::label(t->selfJournalTitle(), ui::TextStyle::TitleSmall);
+  ui::setTextStyle(title, ui::TextStyle::TitleSmall, 700);
+  header->addWidget(title, 1);
+  _streak = ui::label(QString(), ui::TextStyle::LabelLarge);
+  ui::setTextStyle(_streak, ui::TextStyle::LabelLarge, 600);
+  header->addWidget(_streak);
+  _journal->contentLayout()->addLayout(header);
+  _grid = new SelfJournalGrid;
+  _grid->setAccessibleName(t->selfJournalTitle());
+  _journal->contentLayout()->addWidget(_grid);
+  auto* caption = ui::label(t->selfJournalCaption(), ui::TextStyle::BodySmall);
+  caption->setWordWrap(true);
+  ui::setTextColor(caption, ui::ColorRole::OnSurfaceVariant);
+  _journal->contentLayout()->addWidget(caption);
+  column->addWidget(_journal);
+  column->addStretch();
+
+  _refresh = new ui::RefreshArea(centredScroll(content));
+  QPointer self = this;
+  _refresh->setOnRefresh([self]() -> QCoro::Task<> {
+    if (self) co_await self->_load();
+  });
+  _body->addWidget(_refresh);
+}
+
+void StatsScreen::refresh() {
+  auto t = l10n(this);
+  if (!_stats) {
+    _body->setCurrentIndex(0);
+    _errorLabel->setText(_error.value_or(QString()));
+    _errorLabel->setVisible(_error.has_value());
+    _ring->setVisible(!_error);
+    return;
+  }
+  _body->setCurrentIndex(1);
+  const QList<QPair<QString, QString>> texts = tileTexts();
+  for (int i = 0; i < texts.size(); ++i) {
+    _tileLabels[i].first->setText(texts[i].first);
+    _tileLabels[i].second->setText(texts[i].second);
+    _tileLabels[i].first->parentWidget()->setAccessibleName(texts[i].second + QStringLiteral(": ") + texts[i].first);
+  }
+
+  QSet<QString> days;
+  for (const QJsonValue& day : _stats->value(QStringLiteral("self_days")).toArray())
+    if (day.isString()) days.insert(day.toString());
+  _journal->setVisible(!days.isEmpty());
+  if (days.isEmpty()) return;
+  const int weeks = wholeOr0(_stats->value(QStringLiteral("self_streak_weeks")));
+  _streak->setText(streakText());
+  ui::setTextColor(_streak, weeks < 1 ? ui::ColorRole::OnSurfaceVariant : ui::ColorRole::Accent);
+  _grid->setCells(selfJournalCells(QDate::currentDate(), days));
+}
+
+QList<QPair<QString, QString>> StatsScreen::tileTexts() const {
+  if (!_stats) return {};
+  auto t = l10n(this);
+  const QJsonObject& s = *_stats;
+  const auto count = [&](const char* key) { return json::numberText(s.value(QLatin1String(key))); };
+  QString first = QStringLiteral("—");
+  const QJsonValue firstMeeting = s.value(QStringLiteral("first_meeting"));
+  if (firstMeeting.isString()) {
+    const QDateTime at = QDateTime::fromString(firstMeeting.toString(), Qt::ISODateWithMs);
+    if (at.isValid()) first = formatDatePattern(at.toLocalTime(), QStringLiteral("d MMM"), t->localeName);
+  }
+  return {{count("meetings"), t->statMeetings()},
+          {count("total_minutes"), t->statMinutesRecorded()},
+          {count("days_active"), t->statDaysActive()},
+          {count("minutes_this_month"), t->statMinutesThisMonth()},
+          {count("avg_minutes"), t->statAvgMeeting()},
+          {first, t->statFirstMeeting()},
+          {t->statWeeksShort(wholeOr0(s.value(QStringLiteral("streak_weeks")))), t->statRecordingStreak()}};
+}
+
+bool StatsScreen::journalShown() const { return _stats && !_journal->isHidden(); }
+
+QString StatsScreen::streakText() const {
+  if (!_stats) return {};
+  auto t = l10n(this);
+  const int weeks = wholeOr0(_stats->value(QStringLiteral("self_streak_weeks")));
+  return weeks < 1 ? t->startAStreak() : t->weeksInARow(weeks);
+}
+
+QCoro::Task<> StatsScreen::_load() {
+  QPointer self = this;
+  try {
+    QJsonObject answer = co_await Api::instance().getStats();
+    if (!mounted(self)) co_return;
+    _stats = std::move(answer);
+  } catch (...) {
+    if (!mounted(self)) co_return;
+    _error = l10n(this)->couldNotLoadStats();
+  }
+  refresh();
+}
+
+QCoro::Task<> StatsScreen::_openSettings() {
+  QPointer self = this;
+  Navigator* navigator = Navigator::of(this);
+  if (!navigator) co_return;
+  co_await openSettingsScreen(navigator);
+  if (!mounted(self)) co_return;
+  co_await _load();
+}
+
+void StatsScreen::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    finish();
+    return;
+  }
+  Page::keyPressEvent(event);
+}
+
+QCoro::Task<> openStatsScreen(Navigator* navigator) { co_await navigator->push(new StatsScreen); }

@@ -1,9 +1,76 @@
 #pragma once
-// Statistics of the user's meetings.
+// Statistics of the user's meetings: the figures the service counts, and a fifteen-week grid of
+// the days with a note to self.
+
+#include <QDate>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
+#include "ui/navigator.h"
+
 class Navigator;
+class QKeyEvent;
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+class QGridLayout;
+class SelfJournalGrid;
+namespace ui {
+class ProgressRing;
+class RefreshArea;
+class Card;
+}  // namespace ui
+
+// One cell of the self-journal grid.
+enum class JournalCell { Future, Marked, Empty };
+
+// The grid's first day: the Monday fourteen weeks before the Monday of today's week.
+QDate selfGridFirstDay(const QDate& today);
+// The 15 × 7 cells, column by column (oldest week first, Monday to Sunday).
+QList<JournalCell> selfJournalCells(const QDate& today, const QSet<QString>& days);
+
+class StatsScreen : public Page {
+  Q_OBJECT
+ public:
+  explicit StatsScreen(QWidget* parent = nullptr);
+
+  const std::optional<QJsonObject>& stats() const { return _stats; }
+  const std::optional<QString>& error() const { return _error; }
+  // The tiles' values and labels as shown, in order.
+  QList<QPair<QString, QString>> tileTexts() const;
+  // Whether the self-journal card is part of the page, and its streak text.
+  bool journalShown() const;
+  QString streakText() const;
+
+  QCoro::Task<> _load();
+  QCoro::Task<> _openSettings();
+
+ protected:
+  // Escape goes back, as the back button does.
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void _build();
+  void refresh();
+
+  std::optional<QJsonObject> _stats;
+  std::optional<QString> _error;
+
+  QStackedWidget* _body;
+  QLabel* _errorLabel;
+  ui::ProgressRing* _ring;
+  ui::RefreshArea* _refresh;
+  QGridLayout* _tiles;
+  QList<QPair<QLabel*, QLabel*>> _tileLabels;
+  ui::Card* _journal;
+  QLabel* _streak;
+  SelfJournalGrid* _grid;
+};
 
 // Opens the screen on `navigator` and completes when it closes.
 QCoro::Task<> openStatsScreen(Navigator* navigator);

@@ -1,0 +1,151 @@
+#include "features/settings/account_actions.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QTextBoundaryFinder>
+
+#include "api/api.h"
+#include "core/async.h"
+#include "features/auth/sign_in_sheet.h"
+#include "features/settings/settings_routes.h"
+#include "features/settings/settings_screen.h"
+#include "features/settings/settings_tiles.h"
+#include "l10n/l10n.h"
+#include "ui/kit.h"
+
+namespace {
+
+constexpr int kAvatar = 32;  // radius 16
+
+QString firstGrapheme(const QString& text) {
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  const qsizetype end = finder.toNextBoundary();
+  return end > 0 ? text.left(end) : text;
+}
+
+// Closes every page above the first one and tells the root gate the account is gone.
+void leaveToFirstPage(QWidget* page) {
+  if (Navigator* navigator = Navigator::of(page))
+    while (navigator->pop()) {}
+  reportSignedOut();
+}
+
+}  // namespace
+
+QString avatarLetter(const QJsonObject& me) {
+  const QJsonValue name = me.value(QStringLiteral("display_name"));
+  const QJsonValue email = me.value(QStringLiteral("email"));
+  QString source;
+  if (name.isString())
+    source = name.toString().trimmed();
+  else if (email.isString())
+    source = email.toString().trimmed();
+  if (source.isEmpty()) return QStringLiteral("?");
+  return firstGrapheme(source).toUpper();
+}
+
+QString providerLabel(const QString& provider) {
+  if (provider.isEmpty()) return provider;
+  const QString first = firstGrapheme(provider);
+  return first.toUpper() + provider.mid(first.size());
+}
+
+void SettingsScreen::_buildProfileTile() {
+  auto t = l10n(this);
+  auto* tile = new SettingsTile(ui::Icon::Person);
+  _rows.insert(Row::Account, tile);
+  _accountMenuButton = new ui::IconButton(ui::Icon::MoreVert, t->groupAccount());
+  auto* menu = new QMenu(_accountMenuButton);
+  QAction* signOut = menu->addAction(t->signOutAction());
+  QAction* remove = menu->addAction(t->deleteAccountAction());
+  connect(signOut, &QAction::triggered, this, [this] { spawn(_signOut()); });
+  connect(remove, &QAction::triggered, this, [this] { spawn(_deleteAccount()); });
+  connect(_accountMenuButton, &QAbstractButton::clicked, this,
+          [this, menu] { menu->popup(_accountMenuButton->mapToGlobal(QPoint(0, _accountMenuButton->height()))); });
+  tile->addTrailing(_accountMenuButton);
+  connect(tile, &SettingsTile::clicked, this, [this] {
+    if (!_me || !_me->contains(QStringLiteral("auth_provider"))) spawn(_signIn());
+  });
+}
+
+QMenu* SettingsScreen::accountMenu() const { return _accountMenuButton->findChild<QMenu*>(); }
+
+void SettingsScreen::_refreshProfileTile() {
+  auto t = l10n(this);
+  SettingsTile* tile = _rows[Row::Account];
+  const bool signedIn = _me && _me->contains(QStringLiteral("auth_provider"));
+  _accountMenuButton->setVisible(signedIn);
+  tile->setChevron(!signedIn);
+  if (!signedIn) {
+    tile->setIcon(ui::Icon::Person);
+    tile->setTitle(t->signInTitle());
+    tile->setSubtitle(t->signInSubtitle());
+    return;
+  }
+  const QColor accent = ui::Theme::scheme().accent();
+  auto* avatar = new Disc(kAvatar, ui::withAlpha(accent, 0.15));
+  avatar->setLetter(avatarLetter(*_me), accent);
+  tile->setLeading(avatar);
+  const QJsonValue email = _me->value(QStringLiteral("email"));
+  const QJsonValue name = _me->value(QStringLiteral("display_name"));
+  tile->setTitle(email.isString() ? email.toString() : name.isString() ? name.toString() : t->signedInFallback());
+  tile->setSubtitle(t->signedInWith(providerLabel(_me->value(QStringLiteral("auth_provider")).toString())));
+}
+
+QCoro::Task<> SettingsScreen::_signIn() {
+  QPointer self = this;
+  const bool signedIn = co_await showSignInSheet(this);
+  if (!signedIn || !mounted(self)) co_return;
+  co_await _load();
+}
+
+QCoro::Task<> SettingsScreen::_signOut() {
+  QPointer self = this;
+  try {
+    co_await Api::instance().signOut();
+  } catch (...) {
+    if (mounted(self)) ui::showMessage(this, l10n(this)->signOutFailed());
+    co_return;
+  }
+  if (mounted(self)) leaveToFirstPage(this);
+}
+
+QCoro::Task<> SettingsScreen::_deleteAccount() {
+  QPointer self = this;
+  auto t = l10n(this);
+  const bool confirmed = co_await ui::confirm(this, t->deleteAccountTitle(), t->deleteAccountBody(), t->delete_(),
+                                              t->cancel(), /*destructive=*/true);
+  if (!confirmed || !mounted(self)) co_return;
+  try {
+    // Once the service deleted the account the client is signed out, whether or not the new
+    // registration that follows succeeds.
+    co_await Api::instance().deleteAccount();
+  } catch (...) {
+    // The client forgets its token only after the service answered the deletion: without one,
+    // the account is gone even though a later step failed.
+    if (Api::instance().token.has_value()) {
+      if (mounted(self)) ui::showMessage(this, l10n(this)->deleteFailedTryAgain());
+      co_return;
+    }
+  }
+  if (mounted(self)) leaveToFirstPage(this);
+}
+
+QCoro::Task<> SettingsScreen::_exportData() {
+  if (_exporting) co_return;
+  QPointer self = this;
+  _exporting = true;
+  refresh();
+  try {
+    const QString file = co_await Api::instance().downloadExport();
+    if (mounted(self)) {
+      ShareRequest request{QString(), {file}, systemL10n()->myDataSubject()};
+      co_await shareFiles(this, request);
+    }
+  } catch (...) {
+    if (mounted(self)) ui::showMessage(this, friendlyError(std::current_exception()));
+  }
+  if (!mounted(self)) co_return;
+  _exporting = false;
+  refresh();
+}

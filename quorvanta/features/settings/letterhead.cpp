@@ -1,0 +1,304 @@
+#include "features/settings/letterhead.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include "api/api.h"
+#include "core/async.h"
+#include "features/settings/settings_screen.h"
+#include "features/settings/settings_tiles.h"
+#include "l10n/l10n.h"
+#include "ui/kit.h"
+
+std::function<QCoro::Task<std::optional<QString>>(QWidget*)> pickLogoFile =
+    [](QWidget* parent) -> QCoro::Task<std::optional<QString>> {
+  const QString path =
+      QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("*.png *.jpg *.jpeg *.webp"));
+  if (path.isEmpty()) co_return std::nullopt;
+  co_return path;
+};
+
+namespace {
+
+constexpr int kSwatch = 24;  // a circle of radius 12
+
+// One line of text in a dialog: the trimmed text, an empty text when the dismissing button
+// answers empty, or none when dismissed.
+struct LineAsk {
+  QString title;
+  QString initial;
+  QString hint;
+  QString dismissText;
+  QString okText;
+  int maxLength = 0;
+  bool dismissGivesEmpty = false;
+  Qt::InputMethodHints hints = Qt::ImhNone;
+};
+
+QCoro::Task<std::optional<QString>> askLine(QWidget* anchor, LineAsk ask) {
+  auto* dialog = new ui::Dialog(anchor);
+  dialog->setTitle(ask.title);
+  auto* field = new ui::TextField;
+  field->setText(ask.initial);
+  if (ask.maxLength > 0) field->setMaxLength(ask.maxLength);
+  field->setPlaceholder(ask.hint);
+  field->setAccessibleName(ask.title);
+  field->lineEdit()->setAccessibleName(ask.title);
+  field->lineEdit()->setInputMethodHints(ask.hints);
+  auto text = std::make_shared<QString>(ask.initial);
+  QObject::connect(field, &ui::TextField::textChanged, field, [text](const QString& now) { *text = now; });
+  QObject::connect(field, &ui::TextField::submitted, field, [field] {
+    if (auto* overlay = ui::Overlay::containing(field)) overlay->done(1);
+  });
+  dialog->setContent(field);
+  dialog->addButton(ask.dismissText, ask.dismissGivesEmpty ? QVariant(0) : QVariant());
+  dialog->addButton(ask.okText, 1, ui::Button::Variant::Filled);
+  dialog->setInitialFocus(field->lineEdit());
+  const QVariant answer = co_await dialog->exec();
+  if (!answer.isValid()) co_return std::nullopt;
+  if (answer.toInt() == 0) co_return QString();
+  co_return text->trimmed();
+}
+
+QString textAt(const std::optional<QJsonObject>& me, const char* key) {
+  return me ? me->value(QLatin1String(key)).toString() : QString();
+}
+
+}  // namespace
+
+std::optional<QColor> brandColorOf(const QString& text) {
+  static const QRegularExpression valid(QStringLiteral("^#[0-9a-fA-F]{6}$"));
+  if (!valid.match(text).hasMatch()) return std::nullopt;
+  const uint rgb = text.mid(1).toUInt(nullptr, 16);
+  return QColor::fromRgb(QRgb(0xFF000000u | rgb));
+}
+
+QString letterheadRowSubtitle(const std::optional<QJsonObject>& me, const AppLocalizations& t) {
+  const QString name = textAt(me, "brand_name");
+  if (name.isEmpty()) return t.letterheadTileSubtitle();
+  QStringList parts{name};
+  if (me->value(QStringLiteral("brand_logo")).toBool(false)) parts << t.letterheadLogoWord();
+  if (!textAt(me, "brand_color").isEmpty()) parts << t.letterheadColorWord();
+  return parts.join(QStringLiteral(" · "));
+}
+
+bool logoFileAcceptable(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.isFile() || info.size() <= 0 || info.size() > kMaxLogoBytes) return false;
+  QImageReader reader(path);
+  reader.setDecideFormatFromContent(true);
+  const QByteArray format = reader.format().toLower();
+  if (format != "png" && format != "jpeg" && format != "jpg" && format != "webp") return false;
+  return reader.canRead() && reader.size().isValid();
+}
+
+// ---- the sheet ----
+
+LetterheadSheet::LetterheadSheet(SettingsScreen* screen) : _screen(screen) {
+  auto t = l10n(screen);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(8, 0, 8, 16);
+  column->setSpacing(0);
+  auto* heading = ui::label(t->pdfLetterheadTitle(), ui::TextStyle::TitleLarge);
+  ui::setTextStyle(heading, ui::TextStyle::TitleLarge, 700);
+  heading->setContentsMargins(16, 0, 16, 2);
+  column->addWidget(heading);
+  auto* subtitle = ui::label(t->letterheadSubtitle(), ui::TextStyle::BodySmall);
+  subtitle->setWordWrap(true);
+  subtitle->setContentsMargins(16, 0, 16, 8);
+  ui::setTextColor(subtitle, ui::ColorRole::OnSurfaceVariant);
+  column->addWidget(subtitle);
+
+  _company = new SettingsTile(ui::Icon::Edit);
+  _company->setChevron(true);
+  connect(_company, &SettingsTile::clicked, this, [this] { spawn(_editCompanyName()); });
+  _logo = new SettingsTile(ui::Icon::Upload);
+  auto* remove = new ui::IconButton(ui::Icon::Delete, t->removeLogo());
+  connect(remove, &QAbstractButton::clicked, this, [this] { spawn(_removeLogo()); });
+  _logo->addTrailing(remove);
+  connect(_logo, &SettingsTile::clicked, this, [this] { spawn(_uploadLogo()); });
+  _color = new SettingsTile;
+  _color->setChevron(true);
+  connect(_color, &SettingsTile::clicked, this, [this] { spawn(_colorFromWebsite()); });
+  _footer = new SettingsTile(ui::Icon::Document);
+  _footer->setTitle(t->footerLineTitle());
+  _footer->setChevron(true);
+  connect(_footer, &SettingsTile::clicked, this, [this] {
+    if (_screen) spawn(_screen->_editBrandLine());
+  });
+  for (auto* row : {_company, _logo, _color, _footer}) column->addWidget(row);
+  refresh();
+}
+
+void LetterheadSheet::refresh() {
+  if (!_screen) return;
+  auto t = l10n(_screen);
+  const std::optional<QJsonObject>& me = _screen->me();
+  const QString name = textAt(me, "brand_name");
+  const QString colorText = textAt(me, "brand_color");
+  const bool logo = me && me->value(QStringLiteral("brand_logo")).toBool(false);
+  const std::optional<QColor> color = brandColorOf(colorText);
+
+  _company->setTitle(name.isEmpty() ? t->companyName() : name);
+  _company->setSubtitle(name.isEmpty() ? t->companyNameSubtitle() : QString());
+
+  _logo->setIcon(logo ? ui::Icon::CheckCircle : ui::Icon::Upload);
+  _logo->setTitle(logo ? t->logoUploaded() : t->addALogo());
+  _logo->setSubtitle(t->logoSubtitle());
+  _logo->setChevron(!logo);
+  for (auto* button : _logo->findChildren<ui::IconButton*>()) button->setVisible(logo);
+
+  if (color) {
+    _color->setLeading(new Disc(kSwatch, *color));
+    _color->setTitle(t->accentColorWithHex(colorText));
+  } else {
+    _color->setIcon(ui::Icon::Circle);
+    _color->setTitle(t->accentColor());
+  }
+  _color->setSubtitle(t->accentColorSubtitle());
+
+  const QString line = textAt(me, "brand_line");
+  _footer->setSubtitle(line.isEmpty() ? t->brandFooterHint() : line);
+}
+
+QCoro::Task<> LetterheadSheet::save(std::optional<QString> newName, std::optional<QString> newColor) {
+  QPointer<SettingsScreen> screen = _screen;
+  if (!screen) co_return;
+  const auto valueOf = [](const QString& text) {
+    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+  };
+  QJsonObject next = screen->_me.value_or(QJsonObject());
+  if (newName) next.insert(QStringLiteral("brand_name"), valueOf(*newName));
+  if (newColor) next.insert(QStringLiteral("brand_color"), valueOf(*newColor));
+  screen->_me = std::move(next);
+  screen->refresh();  // the page and this sheet
+  AccountUpdate update;
+  update.brandName = newName;
+  update.brandColor = newColor;
+  try {
+    co_await Api::instance().updateMe(update);
+  } catch (...) {
+    if (screen) ui::showMessage(screen, systemL10n()->couldNotSaveTryAgain());
+  }
+}
+
+QCoro::Task<> LetterheadSheet::_editCompanyName() {
+  QPointer self = this;
+  if (!_screen) co_return;
+  auto t = l10n(_screen);
+  LineAsk ask{t->companyName(), textAt(_screen->me(), "brand_name"), QString(), t->cancel(), t->save(), 80};
+  const std::optional<QString> name = co_await askLine(this, ask);
+  if (!name || !mounted(self)) co_return;
+  co_await save(*name, std::nullopt);
+}
+
+QCoro::Task<> LetterheadSheet::_uploadLogo() {
+  QPointer<SettingsScreen> screen = _screen;
+  if (!screen) co_return;
+  const std::optional<QString> path = co_await pickLogoFile(screen);
+  if (!path || path->isEmpty() || !screen) co_return;
+  // Only a readable PNG, JPEG or WebP image within the service's limit is sent.
+  if (!logoFileAcceptable(*path)) {
+    ui::showMessage(screen, l10n(screen)->couldNotUploadLogo());
+    co_return;
+  }
+  try {
+    co_await Api::instance().uploadBrandLogo(*path);
+    if (!screen) co_return;
+    screen->_changeMe(QStringLiteral("brand_logo"), true);
+  } catch (...) {
+    if (screen) ui::showMessage(screen, friendlyError(std::current_exception()));
+  }
+}
+
+QCoro::Task<> LetterheadSheet::_removeLogo() {
+  QPointer<SettingsScreen> screen = _screen;
+  if (!screen) co_return;
+  try {
+    co_await Api::instance().deleteBrandLogo();
+    if (!screen) co_return;
+    screen->_changeMe(QStringLiteral("brand_logo"), false);
+  } catch (...) {
+    if (screen) ui::showMessage(screen, systemL10n()->couldNotRemoveTryAgain());
+  }
+}
+
+QCoro::Task<> LetterheadSheet::_colorFromWebsite() {
+  QPointer self = this;
+  QPointer<SettingsScreen> screen = _screen;
+  if (!screen) co_return;
+  auto t = l10n(screen);
+  LineAsk ask{t->yourWebsite(), QString(), QStringLiteral("example.com"), t->clearColor(), t->fetchColors()};
+  ask.dismissGivesEmpty = true;
+  ask.hints = Qt::ImhUrlCharactersOnly | Qt::ImhNoPredictiveText;
+  const std::optional<QString> site = co_await askLine(this, ask);
+  if (!site || !mounted(self)) co_return;
+  if (site->isEmpty()) {
+    co_await save(std::nullopt, QString());
+    co_return;
+  }
+  QStringList colors;
+  try {
+    colors = co_await Api::instance().brandSiteColors(*site);
+  } catch (...) {
+    if (screen) ui::showMessage(screen, friendlyError(std::current_exception()));
+    co_return;
+  }
+  if (!screen) co_return;
+  if (colors.isEmpty()) {
+    ui::showMessage(screen, systemL10n()->noBrandColorsFound());
+    co_return;
+  }
+  if (!mounted(self)) co_return;
+
+  auto* dialog = new ui::Dialog(this);
+  dialog->setTitle(t->pickYourColor());
+  auto* list = new QWidget;
+  auto* rows = new QVBoxLayout(list);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  for (int i = 0; i < colors.size(); ++i) {
+    auto* option = new SettingsTile;
+    // A colour text the service sent in another form shows without a swatch.
+    if (const auto color = brandColorOf(colors[i])) option->setLeading(new Disc(kSwatch, *color));
+    option->setTitle(colors[i]);
+    QObject::connect(option, &SettingsTile::clicked, option, [option, i] {
+      if (auto* overlay = ui::Overlay::containing(option)) overlay->done(i);
+    });
+    rows->addWidget(option);
+  }
+  dialog->setContent(list);
+  const QVariant chosen = co_await dialog->exec();
+  if (!chosen.isValid() || !mounted(self)) co_return;
+  co_await save(std::nullopt, colors.value(chosen.toInt()));
+}
+
+// ---- the settings page's part ----
+
+QString SettingsScreen::_letterheadSubtitle() const { return letterheadRowSubtitle(_me, *l10n(this)); }
+
+QCoro::Task<> SettingsScreen::_letterheadSheet() {
+  auto* sheet = new ui::BottomSheet(this);
+  auto* content = new LetterheadSheet(this);
+  _letterhead = content;
+  sheet->setContent(content);
+  sheet->setInitialFocus(content->companyRow());
+  co_await sheet->exec();
+}
+
+QCoro::Task<> SettingsScreen::_editBrandLine() {
+  QPointer self = this;
+  auto t = l10n(this);
+  LineAsk ask{t->pdfFooterLineTitle(), textAt(_me, "brand_line"), t->brandFooterHint(), t->cancel(), t->save(), 80};
+  const std::optional<QString> line = co_await askLine(this, ask);
+  if (!line || !mounted(self)) co_return;
+  _changeMe(QStringLiteral("brand_line"), *line);
+  AccountUpdate update;
+  update.brandLine = *line;
+  _sendAndForget(update);
+}

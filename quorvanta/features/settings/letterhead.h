@@ -1,0 +1,60 @@
+#pragma once
+// The PDF letterhead: company name, logo, accent colour and footer line that the service prints
+// on every minutes PDF. The sheet edits the settings page's copy of the account.
+
+#include <QColor>
+#include <QJsonObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class AppLocalizations;
+class SettingsScreen;
+class SettingsTile;
+class QLabel;
+
+// The colour of a text "#" followed by six hexadecimal digits (either case), fully opaque; none
+// for anything else.
+std::optional<QColor> brandColorOf(const QString& text);
+// The settings row's subtitle: the name, then "logo" and "color" when set, joined with " · ";
+// the default text when there is no name.
+QString letterheadRowSubtitle(const std::optional<QJsonObject>& me, const AppLocalizations& l10n);
+// Why a chosen logo file cannot be sent (an image the toolkit reads as PNG, JPEG or WebP, at most
+// kMaxLogoBytes), or none when it can.
+inline constexpr qint64 kMaxLogoBytes = 2 * 1024 * 1024;
+bool logoFileAcceptable(const QString& path);
+
+// The file picker for one image file: the path, or none when cancelled. Tests replace it.
+extern std::function<QCoro::Task<std::optional<QString>>(QWidget*)> pickLogoFile;
+
+// The sheet's content; every refresh reads the page's account copy afresh.
+class LetterheadSheet : public QWidget {
+  Q_OBJECT
+ public:
+  explicit LetterheadSheet(SettingsScreen* screen);
+  void refresh();
+
+  SettingsTile* companyRow() const { return _company; }
+  SettingsTile* logoRow() const { return _logo; }
+  SettingsTile* colorRow() const { return _color; }
+  SettingsTile* footerRow() const { return _footer; }
+
+  // The sheet's own operations.
+  QCoro::Task<> save(std::optional<QString> newName, std::optional<QString> newColor);
+  QCoro::Task<> _editCompanyName();
+  QCoro::Task<> _uploadLogo();
+  QCoro::Task<> _removeLogo();
+  QCoro::Task<> _colorFromWebsite();
+
+ private:
+  QPointer<SettingsScreen> _screen;
+  SettingsTile* _company;
+  SettingsTile* _logo;
+  SettingsTile* _color;
+  SettingsTile* _footer;
+};

@@ -1,0 +1,77 @@
+#include "features/settings/nudges.h"
+
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
+
+#include "l10n/l10n.h"
+#include "store/pref_keys.h"
+
+std::function<QDateTime()> Nudges::clock = [] { return QDateTime::currentDateTime(); };
+std::chrono::milliseconds Nudges::permissionDelay{4000};
+
+namespace {
+
+constexpr qint64 kThreeDays = 259200;
+constexpr qint64 kSevenDays = 604800;
+
+NotificationText startPair(const AppLocalizations& l10n, int index) {
+  switch (index % 4) {
+    case 0: return {l10n.nudgeStartTitle1(), l10n.nudgeStartBody1()};
+    case 1: return {l10n.nudgeStartTitle2(), l10n.nudgeStartBody2()};
+    case 2: return {l10n.nudgeStartTitle3(), l10n.nudgeStartBody3()};
+    default: return {l10n.nudgeStartTitle4(), l10n.nudgeStartBody4()};
+  }
+}
+
+NotificationText comebackPair(const AppLocalizations& l10n, int index) {
+  if (index % 2 == 0) return {l10n.nudgeComebackTitle1(), l10n.nudgeComebackBody1()};
+  return {l10n.nudgeComebackTitle2(), l10n.nudgeComebackBody2()};
+}
+
+}  // namespace
+
+const QStringList& Nudges::keys() {
+  static const QStringList all = {QStringLiteral("nudge_a"), QStringLiteral("nudge_b"), QStringLiteral("nudge_c")};
+  return all;
+}
+
+QDateTime Nudges::at2pm(const QDate& date, const QDateTime& reference) {
+  return QDateTime(date, QTime(14, 0), reference.timeZone());
+}
+
+QList<PlannedNudge> Nudges::plan(int count, const QDateTime& now, const AppLocalizations& l10n) {
+  const int day = now.date().day();
+  if (count != 0) {
+    const QDate date = now.addSecs(kThreeDays).date();
+    return {{keys()[0], at2pm(date, now), comebackPair(l10n, day)}};
+  }
+  const QDateTime base = at2pm(now.time().hour() <= 11 ? now.date() : now.date().addDays(1), now);
+  // Durations, not calendar days: a change of daylight-saving time in between shifts the hour.
+  const QList<QDateTime> times = {base, base.addSecs(kThreeDays), base.addSecs(kSevenDays)};
+  QList<PlannedNudge> planned;
+  for (int i = 0; i < 3; ++i) planned.append({keys()[i], times[i], startPair(l10n, day + i)});
+  return planned;
+}
+
+QCoro::Task<> Nudges::sync(int count) {
+  try {
+    bool granted = co_await Notifier::alreadyGranted();
+    if (!granted && !prefs::nudgePermAsked.get()) {
+      QTimer wait;
+      wait.setSingleShot(true);
+      wait.start(permissionDelay);
+      co_await qCoro(wait).waitForTimeout();
+      granted = co_await Notifier::_init();
+      prefs::nudgePermAsked.set(true);
+      Prefs::sync();
+    }
+    if (!granted) co_return;
+    for (const QString& key : keys()) co_await Notifier::cancel(key);
+    const auto l10n = systemL10n();
+    for (const PlannedNudge& nudge : plan(count, clock(), *l10n))
+      co_await Notifier::remind(nudge.key, nudge.at, nudge.text);
+  } catch (...) {
+    // Any failure ends the plan silently; nudges already cancelled stay cancelled.
+  }
+}

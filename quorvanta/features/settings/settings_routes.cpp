@@ -1,0 +1,76 @@
+#include "features/settings/settings_routes.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include "api/api.h"
+#include "l10n/l10n.h"
+#include "ui/kit.h"
+#include "ui/navigator.h"
+
+namespace {
+
+std::function<void()> g_signedOut;
+
+// A page with a title and a way back, for the screens that are not built yet.
+QCoro::Task<> titledPage(Navigator* navigator, QString title) {
+  auto* page = new Page;
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* bar = new ui::AppBar(title);
+  column->addWidget(bar);
+  column->addStretch();
+  QObject::connect(bar->setLeading(ui::Icon::ArrowBack, QString()), &QAbstractButton::clicked, page,
+                   [page] { page->finish(); });
+  co_await navigator->push(page);
+}
+
+QCoro::Task<> titledSheet(QWidget* anchor, QString title) {
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(24, 0, 24, 24);
+  column->addWidget(ui::label(title, ui::TextStyle::TitleLarge));
+  auto* sheet = new ui::BottomSheet(anchor);
+  sheet->setContent(content);
+  co_await sheet->exec();
+}
+
+}  // namespace
+
+QCoro::Task<> openMeetingDetail(Navigator* navigator, QString meetingId) {
+  Q_UNUSED(meetingId);
+  co_await titledPage(navigator, l10n(navigator)->meetingFallbackTitle());
+}
+
+QCoro::Task<> openPeople(Navigator* navigator) { co_await titledPage(navigator, l10n(navigator)->menuPeople()); }
+
+QCoro::Task<> openGlossary(QWidget* anchor, QStringList terms) {
+  Q_UNUSED(terms);
+  co_await titledSheet(anchor, l10n(anchor)->glossaryTitle());
+}
+
+QCoro::Task<> openPrivacy(QWidget* anchor) { co_await titledSheet(anchor, l10n(anchor)->privacyTitle()); }
+
+// Until the application's share sheet exists, a file is shared by saving a copy where the user
+// chooses (the system's save dialog); cancelling it shares nothing and is no failure.
+std::function<QCoro::Task<>(QWidget*, ShareRequest)> shareFiles = [](QWidget* anchor,
+                                                                     ShareRequest request) -> QCoro::Task<> {
+  for (const QString& file : request.files) {
+    const QString suggested =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QFileInfo(file).fileName());
+    const QString target = QFileDialog::getSaveFileName(anchor, request.subject, suggested);
+    if (target.isEmpty()) co_return;
+    if (!Share::instance().saveCopy(file, target)) throw ApiException(systemL10n()->couldNotShare());
+  }
+  co_return;
+};
+
+void setSignedOutHandler(std::function<void()> handler) { g_signedOut = std::move(handler); }
+
+void reportSignedOut() {
+  if (g_signedOut) g_signedOut();
+}

@@ -1,0 +1,15 @@
+# Settings, statistics, search and the app's notification services (label settings).
+set(QV_SETTINGS_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}/settings)
+
+qv_add_test(NAME settings_services_test LABELS settings NO_GTEST_MAIN
+  SOURCES ${QV_SETTINGS_TEST_DIR}/services_test.cpp ${QV_SETTINGS_TEST_DIR}/texts_test.cpp
+  LIBS quorvanta_test_support)
+
+if(TARGET quorvanta_service_lib)
+  qv_add_test(NAME settings_screens_test LABELS settings NO_GTEST_MAIN
+    SOURCES ${QV_SETTINGS_TEST_DIR}/settings_fixture.h ${QV_SETTINGS_TEST_DIR}/settings_screen_test.cpp
+            ${QV_SETTINGS_TEST_DIR}/letterhead_account_test.cpp ${QV_SETTINGS_TEST_DIR}/stats_search_test.cpp
+            ${QV_SETTINGS_TEST_DIR}/reminders_sync_test.cpp ${QV_SETTINGS_TEST_DIR}/screens_png_test.cpp
+            ${QV_API_TEST_DIR}/api_fixture.cpp
+    LIBS quorvanta_test_support quorvanta_service_lib)
+endif()

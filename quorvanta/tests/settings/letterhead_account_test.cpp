@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include "features/settings/account_actions.h"
+#include "features/settings/letterhead.h"
+#include "features/settings/settings_routes.h"
+#include "features/settings/settings_screen.h"
+#include "features/settings/settings_tiles.h"
+#include "store/pref_keys.h"
+#include "tests/settings/settings_fixture.h"
+
+using settingstest::SettingsFixture;
+using Row = SettingsScreen::Row;
+
+namespace {
+
+class LetterheadTest : public SettingsFixture {
+ protected:
+  SettingsScreen* openSheet() {
+    page = open(new SettingsScreen);
+    EXPECT_TRUE(qvtest::waitUntil([&] { return page->me().has_value(); }));
+    svc().clearRequests();
+    spawn(page->_letterheadSheet());
+    overlay();
+    return page;
+  }
+  SettingsScreen* page = nullptr;
+};
+
+TEST_F(LetterheadTest, NameAndColourClearAsNullTheFooterAsEmptyText) {
+  openSheet();
+  auto* sheet = page->letterhead();
+  ASSERT_TRUE(sheet);
+
+  spawn(sheet->_editCompanyName());
+  typeAndConfirm("  Acme Ltd  ");
+  ASSERT_TRUE(waitForPatches(1));
+  EXPECT_EQ(patches().last(), (QJsonObject{{"brand_name", "Acme Ltd"}}));
+  EXPECT_EQ(sheet->companyRow()->title(), "Acme Ltd");
+  EXPECT_EQ(page->row(Row::Letterhead)->subtitle(), "Acme Ltd");
+
+  spawn(sheet->_editCompanyName());
+  typeAndConfirm("   ");  // blanks only: the name is cleared
+  ASSERT_TRUE(waitForPatches(2));
+  EXPECT_EQ(patches().last(), (QJsonObject{{"brand_name", QJsonValue::Null}}));
+  EXPECT_TRUE(page->me()->value("brand_name").isNull());
+  EXPECT_EQ(sheet->companyRow()->title(), l10n(page)->companyName());
+
+  spawn(sheet->_colorFromWebsite());
+  answer(0);  // Clear colour
+  ASSERT_TRUE(waitForPatches(3));
+  EXPECT_EQ(patches().last(), (QJsonObject{{"brand_color", QJsonValue::Null}}));
+
+  spawn(page->_editBrandLine());
+  typeAndConfirm("");
+  ASSERT_TRUE(waitForPatches(4));
+  EXPECT_EQ(patches().last(), (QJsonObject{{"brand_line", ""}}));
+  EXPECT_EQ(sheet->footerRow()->subtitle(), l10n(page)->brandFooterHint());
+}
+
+TEST_F(LetterheadTest, ColoursFromAWebsite) {
+  openSheet();
+  auto* sheet = page->letterhead();
+  spawn(sheet->_colorFromWebsite());
+  typeAndConfirm("acme.example");
+  // The service's colours, one option each; the second is chosen.
+  ui::Overlay* choice = overlayAt(2);
+  ASSERT_TRUE(choice);
+  const auto options = choice->findChildren<SettingsTile*>();
+  ASSERT_EQ(options.size(), 3);
+  const QString second = options[1]->title();
+  answer(1);
+  ASSERT_TRUE(waitForPatches(1));
+  EXPECT_EQ(patches().last(), (QJsonObject{{"brand_color", second}}));
+  EXPECT_EQ(sheet->colorRow()->title(), l10n(page)->accentColorWithHex(second));
+
+  // Colour texts in another form show without a swatch, and nothing breaks.
+  svc().forceResponse("POST", "/api/me/brand-site", 200, R"({"colors":["blue","#12345","#ABCDEF"]})", 1);
+  spawn(sheet->_colorFromWebsite());
+  typeAndConfirm("acme.example");
+  choice = overlayAt(2);
+  ASSERT_TRUE(choice);
+  EXPECT_EQ(choice->findChildren<SettingsTile*>().size(), 3);
+  answer(QVariant());
+  EXPECT_EQ(patches().size(), 1);
+
+  svc().forceResponse("POST", "/api/me/brand-site", 200, R"({"colors":[]})", 1);
+  spawn(sheet->_colorFromWebsite());
+  typeAndConfirm("acme.example");
+  EXPECT_EQ(messageText(), systemL10n()->noBrandColorsFound());
+  QTest::qWait(100);
+  int open = 0;
+  for (auto* o : window->findChildren<ui::Overlay*>()) open += o->isOpen();
+  EXPECT_EQ(open, 1) << "no choice dialog over the sheet";
+
+  // A service value that is not a colour text shows the plain row.
+  svc().forceResponse("GET", "/api/me", 200, R"({"id":"u","brand_color":"#4F46E5FF"})", 1);
+  apitest::run(page->_load());
+  EXPECT_EQ(sheet->colorRow()->title(), l10n(page)->accentColor());
+}
+
+TEST_F(LetterheadTest, TheLogoIsCheckedThenSentAsMultipart) {
+  QTemporaryDir dir;
+  const QString png = dir.filePath("logo.png");
+  QImage image(8, 8, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(png));
+  const QString fake = dir.filePath("notes.png");
+  {
+    QFile f(fake);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not an image");
+  }
+  QString chosen;
+  const auto systemPicker = pickLogoFile;
+  pickLogoFile = [&chosen](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return chosen; };
+
+  openSheet();
+  auto* sheet = page->letterhead();
+  chosen = fake;
+  apitest::run(sheet->_uploadLogo());
+  EXPECT_EQ(messageText(), l10n(page)->couldNotUploadLogo());
+  EXPECT_TRUE(logged("POST", "/api/me/brand-logo").empty()) << "an unreadable file is not sent";
+
+  chosen = png;
+  apitest::run(sheet->_uploadLogo());
+  const auto upload = svc().lastRequest("POST", "/api/me/brand-logo");
+  ASSERT_TRUE(upload);
+  EXPECT_EQ(upload->status, 200);
+  EXPECT_NE(upload->header("Content-Type").find("multipart/form-data"), std::string::npos);
+  EXPECT_NE(upload->body.find("name=\"logo\""), std::string::npos);
+  EXPECT_NE(upload->body.find("content-type: image/png"), std::string::npos);
+  EXPECT_TRUE(page->me()->value("brand_logo").toBool());
+  EXPECT_EQ(sheet->logoRow()->title(), l10n(page)->logoUploaded());
+
+  apitest::run(sheet->_removeLogo());
+  EXPECT_FALSE(page->me()->value("brand_logo").toBool());
+  EXPECT_EQ(sheet->logoRow()->title(), l10n(page)->addALogo());
+  pickLogoFile = systemPicker;
+}
+
+class AccountTest : public SettingsFixture {};
+
+TEST_F(AccountTest, TheAccountRowSignsOutAndDeletes) {
+  signIn("ada@example.com");
+  int signedOut = 0;
+  setSignedOutHandler([&] { ++signedOut; });
+  auto* page = open(new SettingsScreen);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return page->me() && page->me()->contains("auth_provider"); }));
+  EXPECT_EQ(page->row(Row::Account)->title(), "ada@example.com");
+
+  // Cancelling the deletion asks nothing of the service.
+  spawn(page->_deleteAccount());
+  answer(false);
+  QTest::qWait(100);
+  EXPECT_TRUE(logged("DELETE", "/api/me").empty());
+
+  svc().forceResponse("POST", "/api/auth/signout", 500, R"({"error":"x"})", 1);
+  page->accountMenu()->actions()[0]->trigger();
+  EXPECT_EQ(messageText(), l10n(page)->signOutFailed());
+  EXPECT_EQ(window->currentWidget(), page);
+
+  page->accountMenu()->actions()[0]->trigger();
+  EXPECT_TRUE(qvtest::waitUntil([&] { return signedOut == 1; }));
+  EXPECT_EQ(window->depth(), 1) << "back to the first page";
+  setSignedOutHandler(nullptr);
+}
+
+TEST_F(AccountTest, ADeletedAccountSignsOutEvenWhenTheNewRegistrationFails) {
+  signIn("bob@example.com");
+  int signedOut = 0;
+  setSignedOutHandler([&] { ++signedOut; });
+  auto* page = open(new SettingsScreen);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return page->me() && page->me()->contains("auth_provider"); }));
+  svc().forceResponse("POST", "/api/register", 500, R"({"error":"down"})");
+  spawn(page->_deleteAccount());
+  answer(true);
+  EXPECT_TRUE(qvtest::waitUntil([&] { return signedOut == 1; }));
+  ASSERT_EQ(logged("DELETE", "/api/me").size(), 1u);
+  EXPECT_EQ(logged("DELETE", "/api/me")[0].status, 200);
+  setSignedOutHandler(nullptr);
+}
+
+TEST_F(AccountTest, ExportingAllData) {
+  QStringList shared;
+  QString subject;
+  const auto systemShare = shareFiles;
+  shareFiles = [&](QWidget*, ShareRequest request) -> QCoro::Task<> {
+    shared = request.files;
+    subject = request.subject;
+    co_return;
+  };
+  api().downloadFolder = QDir::tempPath();
+  auto* page = open(new SettingsScreen);
+  spawn(page->_exportData());
+  spawn(page->_exportData());  // a second tap while one runs starts nothing
+  EXPECT_TRUE(page->exporting());
+  EXPECT_TRUE(qvtest::waitUntil([&] { return !page->exporting(); }));
+  ASSERT_EQ(shared.size(), 1);
+  EXPECT_EQ(subject, systemL10n()->myDataSubject());
+  EXPECT_EQ(logged("GET", "/api/export").size(), 1u);
+  QFile::remove(shared[0]);
+
+  shared.clear();
+  apitest::run(page->_exportData());  // the service allows one export a minute
+  EXPECT_EQ(messageText(), systemL10n()->justExportedWait());
+  EXPECT_FALSE(page->exporting());
+  EXPECT_TRUE(shared.isEmpty());
+  shareFiles = systemShare;
+}
+
+}  // namespace

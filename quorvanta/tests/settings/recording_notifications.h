@@ -1,0 +1,52 @@
+#pragma once
+// A notification service that starts and records what is scheduled and cancelled, for the tests
+// of the code that schedules through Notifier.
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+
+#include "platform/notifications.h"
+
+namespace settingstest {
+
+class RecordingNotifications : public NotificationService {
+ public:
+  struct Scheduled {
+    int id;
+    QDateTime at;
+    NotificationChannel channel;
+    bool inexact;
+    NotificationText text;
+  };
+  bool granted = true;
+  bool failSchedules = false;
+  QMap<int, Scheduled> scheduled;  // by id: what stands now
+  QList<int> cancelled;
+
+  void initialise() override {}
+  bool permissionGranted() override { return granted; }
+  void schedule(int id, const QDateTime& at, NotificationChannel channel, bool inexact,
+                const NotificationText& text) override {
+    if (failSchedules) throw std::runtime_error("cannot schedule");
+    scheduled.insert(id, {id, at, channel, inexact, text});
+  }
+  void cancel(int id) override {
+    cancelled.append(id);
+    scheduled.remove(id);
+  }
+  const Scheduled* find(const QString& key) const {
+    auto it = scheduled.find(Notifier::idOf(key));
+    return it == scheduled.end() ? nullptr : &*it;
+  }
+};
+
+// Installs the recording service for the scope of a test.
+class NotificationsScope {
+ public:
+  NotificationsScope() { Notifier::setServiceForTest(&service); }
+  ~NotificationsScope() { Notifier::setServiceForTest(nullptr); }
+  RecordingNotifications service;
+};
+
+}  // namespace settingstest

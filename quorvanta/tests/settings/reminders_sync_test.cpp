@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <QTimeZone>
+
+#include "engine/method_channel.h"
+#include "engine/task_runner.h"
+#include "features/settings/calendar_reminders.h"
+#include "features/settings/settings_screen.h"
+#include "features/settings/settings_tiles.h"
+#include "platform/channels.h"
+#include "store/pref_keys.h"
+#include "tests/settings/recording_notifications.h"
+#include "tests/settings/settings_fixture.h"
+
+using settingstest::NotificationsScope;
+using settingstest::SettingsFixture;
+
+namespace {
+
+const QTimeZone kBerlin("Europe/Berlin");
+
+// The calendar as the application sees it over its channel.
+class FakeCalendar {
+ public:
+  explicit FakeCalendar(engine::BinaryMessenger* messenger) : _channel(messenger, "quorvanta/calendar") {
+    _channel.SetMethodCallHandler([this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+      if (call.method == "hasPermission" || call.method == "requestPermission") {
+        result->Success(engine::EncodableValue(permission));
+      } else if (call.method == "events") {
+        windowFrom = call.arguments.Find("fromMs")->LongValue();
+        windowTo = call.arguments.Find("toMs")->LongValue();
+        engine::EncodableList list;
+        for (const auto& [title, start] : events) {
+          engine::EncodableMap e;
+          e[engine::EncodableValue("title")] = engine::EncodableValue(title.toStdString());
+          e[engine::EncodableValue("startMs")] = engine::EncodableValue(int64_t(start.toMSecsSinceEpoch()));
+          e[engine::EncodableValue("endMs")] = engine::EncodableValue(int64_t(start.toMSecsSinceEpoch() + 1800000));
+          list.push_back(engine::EncodableValue(std::move(e)));
+        }
+        result->Success(engine::EncodableValue(std::move(list)));
+      } else {
+        result->NotImplemented();
+      }
+    });
+  }
+  bool permission = true;
+  QList<QPair<QString, QDateTime>> events;
+  qint64 windowFrom = 0, windowTo = 0;
+
+ private:
+  engine::MethodChannel _channel;
+};
+
+class RemindersTest : public SettingsFixture {
+ protected:
+  void SetUp() override {
+    SettingsFixture::SetUp();
+    setAppMessenger(messenger.get());
+    CalendarReminders::clock = [this] { return now; };
+  }
+  void TearDown() override {
+    CalendarReminders::clock = [] { return QDateTime::currentDateTime(); };
+    setAppMessenger(nullptr);
+    SettingsFixture::TearDown();
+  }
+  QDateTime now = QDateTime(QDate(2026, 12, 14), QTime(7, 0), kBerlin);
+  std::unique_ptr<engine::TaskRunner> runner = engine::CreateEventLoopTaskRunner();
+  std::unique_ptr<engine::BinaryMessenger> messenger = engine::CreateMessenger(runner.get());
+  FakeCalendar calendar{messenger.get()};
+};
+
+TEST_F(RemindersTest, ASyncSchedulesRemindersAndBriefsAndRemembersThem) {
+  NotificationsScope notifications;
+  const QDateTime standup(QDate(2026, 12, 14), QTime(9, 30), kBerlin);
+  calendar.events = {{" Standup ", standup}, {"", standup.addDays(1)}, {"Soon", now.addSecs(5 * 60)}};
+  prefs::meetingReminders.set(true);
+  apitest::run(CalendarReminders::sync());
+
+  EXPECT_EQ(calendar.windowFrom, now.toMSecsSinceEpoch());
+  EXPECT_EQ(calendar.windowTo - calendar.windowFrom, 604800000);
+  const auto prep = logged("POST", "/api/prep");
+  ASSERT_EQ(prep.size(), 1u);
+  EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(prep[0].body)).object().value("titles"),
+            QJsonArray{"Standup"});
+
+  const auto t = systemL10n();
+  const QString key = CalendarReminders::meetingKey("Standup", standup.toMSecsSinceEpoch());
+  const auto* reminder = notifications.service.find(key);
+  ASSERT_TRUE(reminder);
+  EXPECT_EQ(reminder->at, standup.addSecs(-600));
+  EXPECT_EQ(reminder->text.title, t->meetingStartsIn("Standup", 10));
+  const auto* untitled =
+      notifications.service.find(CalendarReminders::meetingKey("", standup.addDays(1).toMSecsSinceEpoch()));
+  ASSERT_TRUE(untitled);
+  EXPECT_EQ(untitled->text.title, t->meetingStartsIn(t->yourMeetingFallback(), 10));
+  // Morning briefs for both days ("Soon" is too close to remind of, but counts today).
+  const auto* brief =
+      notifications.service.find(CalendarReminders::briefKey(QDateTime(now.date(), QTime(0, 0), kBerlin)));
+  ASSERT_TRUE(brief);
+  EXPECT_EQ(brief->text.title, t->nMeetingsToday(2));
+  EXPECT_EQ(prefs::meetingReminderKeys.get().size(), 4);
+
+  const auto status = CalendarReminders::status();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->value("state").toString(), "scheduled");
+  EXPECT_EQ(status->value("count").toInt(), 2);
+  EXPECT_EQ(status->value("title").toString(), " Standup ");
+
+  // Off: every key cancelled, the status forgotten.
+  apitest::run(CalendarReminders::setEnabled(false));
+  EXPECT_TRUE(notifications.service.scheduled.isEmpty());
+  EXPECT_FALSE(prefs::meetingReminderKeys.present());
+  EXPECT_FALSE(CalendarReminders::status());
+}
+
+TEST_F(RemindersTest, TheStatusSaysWhatIsMissing) {
+  prefs::meetingReminders.set(true);
+  calendar.permission = false;
+  apitest::run(CalendarReminders::sync());
+  EXPECT_EQ(CalendarReminders::status()->value("state").toString(), "no_calendar");
+
+  calendar.permission = true;
+  apitest::run(CalendarReminders::sync());  // the notification service of this platform
+  EXPECT_EQ(CalendarReminders::status()->value("state").toString(), "no_notif");
+
+  NotificationsScope notifications;
+  calendar.events = {{"Too soon", now.addSecs(60)}};
+  apitest::run(CalendarReminders::sync());
+  EXPECT_EQ(CalendarReminders::status(), (QJsonObject{{"state", "none_pickable"}, {"found", 1}}));
+  calendar.events.clear();
+  apitest::run(CalendarReminders::sync());
+  EXPECT_EQ(CalendarReminders::status(), (QJsonObject{{"state", "no_events"}, {"found", 0}}));
+}
+
+TEST_F(RemindersTest, TheSwitchAndTheLeadSheetOnTheSettingsPage) {
+  NotificationsScope notifications;
+  calendar.events = {{"Standup", now.addSecs(3600)}};
+  auto* page = open(new SettingsScreen);
+  using Row = SettingsScreen::Row;
+  page->row(Row::MeetingReminders)->switchButton()->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return page->reminderStatus().has_value(); }));
+  EXPECT_TRUE(page->meetingReminders());
+  EXPECT_FALSE(page->row(Row::ReminderTime)->isHidden());
+  EXPECT_TRUE(page->row(Row::MeetingReminders)->subtitle().contains("Standup"));
+
+  // The lead sheet offers 2, 5, 10 and 15 whatever is stored.
+  spawn(page->_pickReminderLead());
+  ui::Overlay* sheet = overlay();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->findChildren<SettingsTile*>().size(), 4);
+  answer(3);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return prefs::meetingReminderLeadMin.get() == 15; }));
+  EXPECT_TRUE(qvtest::waitUntil(
+      [&] { return page->row(Row::ReminderTime)->subtitle() == l10n(page)->reminderTimeSubtitle(15); }));
+  const QString key = CalendarReminders::meetingKey("Standup", now.addSecs(3600).toMSecsSinceEpoch());
+  EXPECT_TRUE(qvtest::waitUntil([&] {
+    const auto* reminder = notifications.service.find(key);
+    return reminder && reminder->at == now.addSecs(3600 - 15 * 60);
+  })) << "rescheduled with the new lead";
+
+  // Without calendar access the switch stays off and says why.
+  page->row(Row::MeetingReminders)->switchButton()->click();  // off
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !page->meetingReminders(); }));
+  calendar.permission = false;
+  page->row(Row::MeetingReminders)->switchButton()->click();
+  EXPECT_EQ(messageText(), l10n(page)->settingsNeedsCalendarAccess());
+  EXPECT_FALSE(page->meetingReminders());
+  EXPECT_FALSE(page->row(Row::MeetingReminders)->switchButton()->isChecked());
+}
+
+}  // namespace

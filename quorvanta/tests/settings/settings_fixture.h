@@ -1,0 +1,124 @@
+#pragma once
+// The fixture of the settings screens' tests: the local service with a registered device,
+// English texts, a window with a navigator, and helpers to answer the sheets and dialogs that the
+// screens open.
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QTest>
+
+#include "core/async.h"
+#include "features/settings/font_prefs.h"
+#include "l10n/l10n.h"
+#include "tests/api/api_fixture.h"
+#include "ui/kit.h"
+#include "ui/navigator.h"
+
+namespace settingstest {
+
+class SettingsFixture : public apitest::ApiFixture {
+ protected:
+  void SetUp() override {
+    ApiFixture::SetUp();
+    setInterfaceLocale(AppLocale(u"en"));
+    FontPrefs::resetForTest();
+    registerDevice();
+    window = new Navigator;
+    window->setRoot(new QWidget);
+    window->resize(460, 900);
+    window->show();
+  }
+  void TearDown() override {
+    delete window;
+    QCoreApplication::processEvents();
+    ui::Theme::setMode(ui::Theme::Mode::Light);
+    setInterfaceLocale(AppLocale(u"en"));
+    ApiFixture::TearDown();
+  }
+
+  // Pushes the page and waits until it shows.
+  template <class P>
+  P* open(P* page) {
+    spawn(pushPage(window, page));
+    EXPECT_TRUE(qvtest::waitUntil([&] { return window->currentWidget() == page; }));
+    return page;
+  }
+  static QCoro::Task<> pushPage(Navigator* navigator, Page* page) { co_await navigator->push(page); }
+
+  // The overlay (sheet or dialog) open now; fails the test when none opens.
+  ui::Overlay* overlay() {
+    ui::Overlay* found = nullptr;
+    qvtest::waitUntil([&] {
+      for (auto* o : window->findChildren<ui::Overlay*>())
+        if (o->isOpen()) found = o;
+      return found != nullptr;
+    });
+    EXPECT_TRUE(found) << "no sheet or dialog opened";
+    return found;
+  }
+  // The top overlay once `depth` overlays are open (a dialog over a sheet: 2).
+  ui::Overlay* overlayAt(int depth) {
+    QList<ui::Overlay*> open;
+    qvtest::waitUntil([&] {
+      open.clear();
+      for (auto* o : window->findChildren<ui::Overlay*>())
+        if (o->isOpen()) open << o;
+      return open.size() >= depth;
+    });
+    EXPECT_GE(open.size(), depth) << "the expected dialog did not open";
+    return open.size() >= depth ? open.last() : nullptr;
+  }
+  bool overlayOpen() {
+    for (auto* o : window->findChildren<ui::Overlay*>())
+      if (o->isOpen()) return true;
+    return false;
+  }
+  // Answers the open overlay and lets it close.
+  void answer(const QVariant& value) {
+    QPointer<ui::Overlay> o = overlay();
+    if (!o) return;
+    o->done(value);
+    qvtest::waitUntil([&] { return !o || !o->isOpen(); });
+    QCoreApplication::processEvents();
+  }
+  // Types into the open dialog's text field and presses its filled button (value 1).
+  void typeAndConfirm(const QString& text) {
+    ui::Overlay* o = overlay();
+    if (!o) return;
+    auto* field = o->findChild<ui::TextField*>();
+    EXPECT_TRUE(field);
+    if (field) field->setText(text);
+    answer(1);
+  }
+
+  // The JSON bodies of the PATCH /api/me requests so far.
+  QList<QJsonObject> patches() const {
+    QList<QJsonObject> out;
+    for (const auto& r : logged("PATCH", "/api/me"))
+      out << QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
+    return out;
+  }
+  bool waitForPatches(int count) {
+    return qvtest::waitUntil([&] { return patches().size() >= count; });
+  }
+
+  QString messageText() {
+    qvtest::waitUntil([&] { return ui::MessageBar::current(window) != nullptr; }, 2000);
+    auto* bar = ui::MessageBar::current(window);
+    return bar ? bar->text() : QString();
+  }
+
+  // Signs the device in with an e-mail code.
+  void signIn(const QString& email) {
+    ASSERT_TRUE(apitest::run(api().otpRequest(email)).ok());
+    const auto code = svc().lastOtpCode(email.toStdString());
+    ASSERT_TRUE(code);
+    ASSERT_TRUE(apitest::run(api().otpVerify(email, QString::fromStdString(*code))).ok());
+    svc().clearRequests();
+  }
+
+  Navigator* window = nullptr;
+};
+
+}  // namespace settingstest

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "features/settings/settings_screen.h"
+#include "features/settings/settings_tiles.h"
+#include "store/pref_keys.h"
+#include "tests/settings/settings_fixture.h"
+
+using settingstest::SettingsFixture;
+using Row = SettingsScreen::Row;
+
+namespace {
+
+class SettingsScreenTest : public SettingsFixture {
+ protected:
+  // Opens the page and waits for its account.
+  SettingsScreen* openPage() {
+    auto* page = open(new SettingsScreen);
+    EXPECT_TRUE(qvtest::waitUntil([&] { return page->me().has_value(); }));
+    svc().clearRequests();
+    return page;
+  }
+  static void toggle(SettingsScreen* page, Row row) { page->row(row)->switchButton()->click(); }
+};
+
+TEST_F(SettingsScreenTest, EachControlSendsOnlyItsOwnField) {
+  auto* page = openPage();
+  EXPECT_TRUE(page->row(Row::EmailMinutes)->switchButton()->isChecked()) << "on while the key is missing";
+
+  toggle(page, Row::EmailMinutes);
+  ASSERT_TRUE(waitForPatches(1));
+  EXPECT_EQ(patches().last(), (QJsonObject{{"ready_email_opt_out", true}}));
+  EXPECT_FALSE(page->row(Row::EmailMinutes)->switchButton()->isChecked());
+
+  toggle(page, Row::AutoDelete);
+  ASSERT_TRUE(waitForPatches(2));
+  EXPECT_EQ(patches().last(), (QJsonObject{{"wipe_audio_after_processing", true}}));
+
+  // The language sheet: the preference and the account.
+  spawn(page->_pickLanguage());
+  ui::Overlay* sheet = overlay();
+  ASSERT_TRUE(sheet);
+  answer(2);
+  ASSERT_TRUE(waitForPatches(3));
+  const QString picked = patches().last().value("preferred_language").toString();
+  EXPECT_FALSE(picked.isEmpty());
+  EXPECT_EQ(patches().last().size(), 1);
+  EXPECT_EQ(prefs::preferredLanguage.getOr({}), picked);
+  EXPECT_EQ(page->language(), picked);
+
+  // The text size: stored here and sent.
+  spawn(page->_pickFontSize());
+  answer(QStringLiteral("large"));
+  ASSERT_TRUE(waitForPatches(4));
+  EXPECT_EQ(patches().last(), (QJsonObject{{"font_size", "large"}}));
+  EXPECT_EQ(prefs::fontSize.getOr({}), "large");
+  EXPECT_EQ(page->me()->value("font_size").toString(), "large");
+
+  // Preference switches never reach the service.
+  toggle(page, Row::ChatBubbles);
+  toggle(page, Row::Tasks);
+  QTest::qWait(100);
+  EXPECT_FALSE(prefs::speakerPastel.get());
+  EXPECT_FALSE(prefs::showTasks.get());
+  EXPECT_EQ(patches().size(), 4);
+}
+
+TEST_F(SettingsScreenTest, OnlyOnThisDeviceAsksBeforeItRecordsTheMoment) {
+  auto* page = openPage();
+  toggle(page, Row::OnlyOnThisDevice);
+  answer(false);  // Cancel
+  EXPECT_TRUE(qvtest::waitUntil([&] { return !page->row(Row::OnlyOnThisDevice)->switchButton()->isChecked(); }));
+  EXPECT_FALSE(prefs::localOnlySince.present());
+  QTest::qWait(100);
+  EXPECT_TRUE(patches().isEmpty());
+
+  const QDateTime before = QDateTime::currentDateTimeUtc();
+  toggle(page, Row::OnlyOnThisDevice);
+  answer(true);
+  ASSERT_TRUE(waitForPatches(1));
+  EXPECT_EQ(patches().last(), (QJsonObject{{"local_only_meetings", true}}));
+  const QString since = prefs::localOnlySince.getOr({});
+  EXPECT_TRUE(since.endsWith('Z')) << since.toStdString();
+  EXPECT_GE(QDateTime::fromString(since, Qt::ISODateWithMs).toMSecsSinceEpoch(), before.toMSecsSinceEpoch() - 1);
+
+  toggle(page, Row::OnlyOnThisDevice);  // off: no question, the moment stays
+  EXPECT_FALSE(overlayOpen());
+  ASSERT_TRUE(waitForPatches(2));
+  EXPECT_EQ(patches().last(), (QJsonObject{{"local_only_meetings", false}}));
+  EXPECT_EQ(prefs::localOnlySince.getOr({}), since);
+}
+
+TEST_F(SettingsScreenTest, APrivacySwitchTheServiceRefusesGoesBack) {
+  auto* page = openPage();
+  svc().forceResponse("PATCH", "/api/me", 500, R"({"error":"boom"})");
+  toggle(page, Row::AutoDelete);
+  EXPECT_TRUE(page->row(Row::AutoDelete)->switchButton()->isChecked()) << "shown at once";
+  EXPECT_EQ(messageText(), l10n(page)->couldNotSaveSettings());
+  EXPECT_FALSE(page->row(Row::AutoDelete)->switchButton()->isChecked());
+  EXPECT_FALSE(page->me()->value("wipe_audio_after_processing").toBool());
+}
+
+TEST_F(SettingsScreenTest, TheAccountsTextSizeWins) {
+  prefs::fontSize.set("small");
+  ASSERT_TRUE(apitest::run(api().updateMe({.fontSize = QStringLiteral("large")})).ok());
+  openPage();
+  EXPECT_TRUE(qvtest::waitUntil([] { return FontPrefs::size() == "large"; }));
+  EXPECT_EQ(prefs::fontSize.getOr({}), "large");
+
+  // A key outside the three sizes changes nothing here.
+  svc().forceResponse("GET", "/api/me", 200, R"({"id":"u","font_size":"huge"})");
+  auto* again = open(new SettingsScreen);
+  EXPECT_TRUE(qvtest::waitUntil([&] { return again->me().has_value(); }));
+  EXPECT_EQ(FontPrefs::size(), "large");
+  EXPECT_EQ(prefs::fontSize.getOr({}), "large");
+}
+
+TEST_F(SettingsScreenTest, RowsThatComeAndGo) {
+  prefs::processingOptionsRemember.set(true);
+  svc().forceResponse("GET", "/api/me", 200, R"({"id":"u","glossary":["Nalvi"]})");
+  auto* page = openPage();
+  auto t = l10n(page);
+  EXPECT_EQ(page->row(Row::Glossary)->subtitle(), t->glossaryCountSubtitle(1));
+  EXPECT_FALSE(page->row(Row::AskBeforeRecording)->isHidden());
+  page->row(Row::AskBeforeRecording)->setFocus();
+  QTest::keyClick(page->row(Row::AskBeforeRecording), Qt::Key_Return);
+  EXPECT_TRUE(qvtest::waitUntil([&] { return page->row(Row::AskBeforeRecording)->isHidden(); }));
+  EXPECT_FALSE(prefs::processingOptionsRemember.present());
+
+  EXPECT_TRUE(page->row(Row::ReminderTime)->isHidden()) << "absent while reminders are off";
+  EXPECT_EQ(page->row(Row::MeetingReminders)->subtitle(), t->reminderSubtitleOff());
+  // The notification service cannot start here: the switch stays off, without a message.
+  toggle(page, Row::MeetingReminders);
+  QTest::qWait(150);
+  EXPECT_FALSE(page->meetingReminders());
+  EXPECT_FALSE(page->row(Row::MeetingReminders)->switchButton()->isChecked());
+  EXPECT_EQ(ui::MessageBar::current(window), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// What the settings, statistics and search screens derive from the service's records.
+#include <gtest/gtest.h>
+
+#include <QTimeZone>
+
+#include "features/settings/account_actions.h"
+#include "features/settings/letterhead.h"
+#include "features/settings/search_screen.h"
+#include "features/settings/settings_screen.h"
+#include "features/settings/stats_screen.h"
+#include "l10n/l10n.h"
+
+namespace {
+
+std::unique_ptr<AppLocalizations> english() { return lookupAppLocalizations(AppLocale(u"en")); }
+
+}  // namespace
+
+TEST(ReminderSubtitle, FollowsTheSwitchAndTheLastRun) {
+  const auto t = english();
+  const QTimeZone zone("Europe/Berlin");
+  const QDateTime now(QDate(2026, 12, 14), QTime(9, 0), zone);  // a Monday
+  const auto status = [](QJsonObject o) { return std::optional<QJsonObject>(o); };
+  const double todayAt = double(QDateTime(QDate(2026, 12, 14), QTime(15, 30), zone).toMSecsSinceEpoch());
+  const double wednesdayAt = double(QDateTime(QDate(2026, 12, 16), QTime(9, 5), zone).toMSecsSinceEpoch());
+  struct Case {
+    bool on;
+    std::optional<QJsonObject> status;
+    QString expected;
+  } cases[] = {
+      {false, status({{"state", "scheduled"}}), t->reminderSubtitleOff()},
+      {true, std::nullopt, t->reminderOnDefault()},
+      {true, status({{"state", "later"}}), t->reminderOnDefault()},
+      {true, status({{"state", "no_calendar"}}), t->reminderNoCalendar()},
+      {true, status({{"state", "no_notif"}}), t->reminderNoNotif()},
+      {true, status({{"state", "no_events"}, {"found", 0}}), t->reminderNoEvents()},
+      {true, status({{"state", "none_pickable"}, {"found", 4}}), t->reminderNonePickable(4)},
+      {true, status({{"state", "none_pickable"}}), t->reminderNonePickable(0)},
+      {true, status({{"state", "scheduled"}, {"title", "Standup"}, {"startMs", todayAt}}),
+       t->reminderNext("Standup", "3:30\u202fPM")},
+      {true, status({{"state", "scheduled"}, {"title", ""}, {"startMs", wednesdayAt}, {"count", 1}}),
+       t->reminderNext(t->meetingFallbackTitle(), "Wed 9:05\u202fAM")},
+      {true, status({{"state", "scheduled"}, {"title", "Review"}, {"startMs", todayAt}, {"count", 3}}),
+       t->reminderNext("Review", "3:30\u202fPM") + t->reminderNextMore(2)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(reminderSubtitle(c.on, c.status, *t, now), c.expected) << c.expected.toStdString();
+}
+
+TEST(AccountRow, AvatarLetterTakesOneWholeCharacter) {
+  struct Case {
+    QJsonObject me;
+    QString letter;
+  } cases[] = {
+      {{{"display_name", " ada "}, {"email", "x@y.z"}}, "A"},
+      {{{"email", "  bob@example.com"}}, "B"},
+      {{{"display_name", "   "}, {"email", "c@example.com"}}, "?"},
+      {{}, "?"},
+      {{{"display_name", QString::fromUtf8("e\u0301mile")}}, QString::fromUtf8("E\u0301")},
+      {{{"display_name", QString::fromUtf8("\U0001F469\u200D\U0001F4BB dev")}},
+       QString::fromUtf8("\U0001F469\u200D\U0001F4BB")},
+      {{{"display_name", QString::fromUtf8("\u00DFtra\u00DFe")}}, "SS"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(avatarLetter(c.me), c.letter) << c.letter.toStdString();
+  EXPECT_EQ(providerLabel("google"), "Google");
+  EXPECT_EQ(providerLabel("eMail"), "EMail");
+  EXPECT_EQ(providerLabel(""), "");
+}
+
+TEST(Letterhead, ColourTextsAndTheRowSubtitle) {
+  EXPECT_EQ(brandColorOf("#4f46e5"), QColor(0x4F, 0x46, 0xE5));
+  EXPECT_EQ(brandColorOf("#4F46E5"), QColor(0x4F, 0x46, 0xE5));
+  for (const char* invalid : {"4F46E5", "#4F46E5FF", "#4F46E", "#GGGGGG", "", "#4F46E5 ", "rgb(1,2,3)"})
+    EXPECT_FALSE(brandColorOf(invalid)) << invalid;
+
+  const auto t = english();
+  EXPECT_EQ(letterheadRowSubtitle(std::nullopt, *t), t->letterheadTileSubtitle());
+  EXPECT_EQ(letterheadRowSubtitle(QJsonObject{{"brand_logo", true}, {"brand_color", "#000000"}}, *t),
+            t->letterheadTileSubtitle())
+      << "logo and colour are listed only with a name";
+  EXPECT_EQ(letterheadRowSubtitle(QJsonObject{{"brand_name", "Acme"}}, *t), "Acme");
+  EXPECT_EQ(
+      letterheadRowSubtitle(QJsonObject{{"brand_name", "Acme"}, {"brand_logo", true}, {"brand_color", "#000000"}}, *t),
+      "Acme · " + t->letterheadLogoWord() + " · " + t->letterheadColorWord());
+}
+
+TEST(SelfJournal, TheGridEndsWithTodaysWeek) {
+  const QSet<QString> days = {"2026-12-14", "2026-09-07", "2026-09-06", "2026-12-15"};
+  // Monday 14 December 2026: the last column holds only today.
+  const QDate monday(2026, 12, 14);
+  EXPECT_EQ(selfGridFirstDay(monday), QDate(2026, 9, 7));
+  auto cells = selfJournalCells(monday, days);
+  ASSERT_EQ(cells.size(), 105);
+  EXPECT_EQ(cells[0], JournalCell::Marked) << "the first day, 7 September";
+  EXPECT_EQ(cells[1], JournalCell::Empty);
+  EXPECT_EQ(cells[98], JournalCell::Marked) << "today";
+  for (int d = 1; d < 7; ++d) EXPECT_EQ(cells[98 + d], JournalCell::Future);
+
+  // Sunday 20 December: the last column is complete; the 15th is now in the past.
+  const QDate sunday(2026, 12, 20);
+  EXPECT_EQ(selfGridFirstDay(sunday), QDate(2026, 9, 7));
+  cells = selfJournalCells(sunday, days);
+  EXPECT_EQ(cells[99], JournalCell::Marked);
+  EXPECT_EQ(cells[104], JournalCell::Empty);
+  EXPECT_EQ(cells.count(JournalCell::Future), 0);
+  EXPECT_EQ(cells.count(JournalCell::Marked), 3) << "6 September is before the grid";
+}
+
+TEST(SearchResults, TheLineUnderEachResult) {
+  const auto t = english();
+  const QString at = QDateTime(QDate(2026, 3, 7), QTime(12, 0)).toUTC().toString(Qt::ISODate);
+  EXPECT_EQ(searchResultMeta({{"started_at", at}, {"where", "transcript"}, {"speaker", "SPEAKER_1"}}, "en"),
+            "7 Mar 2026  ·  " + t->inTranscriptBy("SPEAKER_1"));
+  EXPECT_EQ(searchResultMeta({{"where", "transcript"}}, "en"), t->inTranscriptBy(""));
+  EXPECT_EQ(searchResultMeta({{"started_at", "yesterday"}}, "en"), t->inWhere(t->minutesWord()));
+  EXPECT_EQ(searchResultMeta({{"where", "summary"}}, "en"), t->inWhere("summary"));
+}
