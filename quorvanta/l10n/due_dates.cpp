@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimeZone>
 
 #include <unicode/locid.h>
@@ -23,12 +24,25 @@ icu::UnicodeString toIcu(const QString& text) {
   return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
 }
 
+// Whether ICU has date texts for the locale's language.
+bool hasDateData(const icu::Locale& locale) {
+  static const QSet<QString> languages = [] {
+    QSet<QString> set;
+    int32_t count = 0;
+    const icu::Locale* available = icu::DateFormat::getAvailableLocales(count);
+    for (int32_t i = 0; i < count; ++i) set.insert(QString::fromLatin1(available[i].getLanguage()));
+    return set;
+  }();
+  return languages.contains(QString::fromLatin1(locale.getLanguage()));
+}
+
 // A formatter for the pattern in the locale, or none when ICU has no date data for the locale.
 std::unique_ptr<icu::SimpleDateFormat> formatter(const QString& pattern, const QString& localeName) {
-  UErrorCode status = U_ZERO_ERROR;
   const icu::Locale locale(localeName.toLatin1().constData());
+  if (!hasDateData(locale)) return nullptr;
+  UErrorCode status = U_ZERO_ERROR;
   auto format = std::make_unique<icu::SimpleDateFormat>(toIcu(pattern), locale, status);
-  if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING) return nullptr;
+  if (U_FAILURE(status)) return nullptr;
   return format;
 }
 
