@@ -83,7 +83,7 @@ class ParticipantChipButton : public QAbstractButton {
   QSize sizeHint() const override {
     const int w =
         12 + 18 + 6 + QFontMetrics(labelFont()).horizontalAdvance(text()) + (_mark == Mark::None ? 0 : 4 + 14) + 12;
-    return {w, 32};
+    return {w + 2, 32};
   }
 
  protected:

@@ -26,7 +26,9 @@ PeopleScreen::PeopleScreen(QWidget* parent) : Page(parent) {
   connect(bar->setLeading(ui::Icon::ArrowBack, QString()), &QAbstractButton::clicked, this, [this] { finish(); });
   column->addWidget(bar);
 
-  auto* top = new QVBoxLayout;
+  auto* topBox = new QWidget;
+  topBox->setMaximumWidth(kPeopleContentMaxWidth);
+  auto* top = new QVBoxLayout(topBox);
   top->setContentsMargins(16, 4, 16, 8);
   top->setSpacing(6);
   _searchController = new ui::TextField(l10n->searchPeopleHint());
@@ -36,9 +38,14 @@ PeopleScreen::PeopleScreen(QWidget* parent) : Page(parent) {
   _error->setWordWrap(true);
   ui::setTextColor(_error, ui::ColorRole::Error);
   top->addWidget(_error);
-  column->addLayout(top);
+  auto* centred = new QHBoxLayout;
+  centred->addStretch(1);
+  centred->addWidget(topBox, 100);
+  centred->addStretch(1);
+  column->addLayout(centred);
 
   _list = new PersonRowsView;
+  _list->setMaxContentWidth(kPeopleContentMaxWidth);
   _list->setAccessibleName(l10n->peopleTitle());
   _refresh = new ui::RefreshArea(_list);
   _refresh->setOnRefresh([self = QPointer(this)]() -> QCoro::Task<> {

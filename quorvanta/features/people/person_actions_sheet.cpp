@@ -15,14 +15,20 @@ namespace {
 const QString kEmailExample = QStringLiteral("name@example.com");
 
 QWidget* personHeader(const QJsonObject& person, const std::optional<QString>& speakerLabel,
-                      const AppLocalizations& l10n) {
+                      const AppLocalizations& l10n, Qt::LayoutDirection direction) {
   auto* header = new QWidget;
   auto* column = new QVBoxLayout(header);
   column->setContentsMargins(24, 4, 24, 12);
   column->setSpacing(4);
-  column->addWidget(ui::label(personName(person), ui::TextStyle::TitleMedium));
+  // Plain-text labels align by their own text's direction: a Latin name starts on the reading
+  // side of the window all the same.
+  const Qt::Alignment start = Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+  auto* name = ui::label(personName(person), ui::TextStyle::TitleMedium);
+  name->setAlignment(start | Qt::AlignVCenter);
+  column->addWidget(name);
   auto* line = ui::label(personActionsLine(person, speakerLabel, l10n), ui::TextStyle::BodySmall);
   line->setWordWrap(true);
+  line->setAlignment(start | Qt::AlignTop);
   ui::setTextColor(line, ui::ColorRole::Outline);
   column->addWidget(line);
   return header;
@@ -43,7 +49,7 @@ QCoro::Task<> showPersonActions(QWidget* anchor, PersonRef person, PersonAction 
   actions.append({ui::Icon::Mail, personEmail(*person).isEmpty() ? l10n->addEmail() : l10n->changeEmail(), QString(),
                   QStringLiteral("email")});
   if (onRemove) actions.append({ui::Icon::Delete, l10n->removeFromThisMeeting(), QString(), QStringLiteral("remove")});
-  QWidget* header = personHeader(*person, speakerLabel, *l10n);
+  QWidget* header = personHeader(*person, speakerLabel, *l10n, anchor->layoutDirection());
   const auto picked = co_await pickSheetAction(anchor, header, actions);
   if (!picked || !mounted(guard)) co_return;
   if (*picked == QLatin1String("page")) {

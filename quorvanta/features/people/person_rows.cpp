@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextLayout>
 
@@ -339,7 +340,14 @@ void PersonRowsView::contextMenuEvent(QContextMenuEvent* event) {
   if (action >= 0) emit held(action);
 }
 
+void PersonRowsView::setMaxContentWidth(int px) {
+  _maxContentWidth = px;
+  updateGeometries();
+}
+
 void PersonRowsView::resizeEvent(QResizeEvent* event) {
+  const int side = _maxContentWidth > 0 ? std::max(0, (event->size().width() - _maxContentWidth) / 2) : 0;
+  if (viewportMargins().left() != side) setViewportMargins(side, 0, side, 0);
   QListView::resizeEvent(event);
   scheduleDelayedItemsLayout();
   if (_fit) updateGeometry();

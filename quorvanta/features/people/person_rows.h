@@ -58,6 +58,9 @@ class PersonRowDelegate : public QStyledItemDelegate {
   PersonRowsModel* _model;
 };
 
+// The widest the people pages' content grows; wider windows centre it.
+inline constexpr int kPeopleContentMaxWidth = 720;
+
 class PersonRowsView : public QListView {
   Q_OBJECT
  public:
@@ -66,6 +69,8 @@ class PersonRowsView : public QListView {
   void setRows(QList<PersonRow> rows);
   // The view asks for the height of all its rows (up to its maximum height) instead of scrolling.
   void setFitToRows(bool fit);
+  // Rows at most this wide, centred in a wider view (0: the view's width).
+  void setMaxContentWidth(int px);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
@@ -83,4 +88,5 @@ class PersonRowsView : public QListView {
   int rowsHeight() const;
   PersonRowsModel* _model;
   bool _fit = false;
+  int _maxContentWidth = 0;
 };

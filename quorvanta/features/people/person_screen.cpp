@@ -43,6 +43,7 @@ PersonScreen::PersonScreen(QString personId, std::optional<QString> initialName,
   connect(_bar->setLeading(ui::Icon::ArrowBack, QString()), &QAbstractButton::clicked, this, [this] { finish(); });
   column->addWidget(_bar);
   _list = new PersonRowsView;
+  _list->setMaxContentWidth(kPeopleContentMaxWidth);
   _refresh = new ui::RefreshArea(_list);
   _refresh->setOnRefresh([self = QPointer(this)]() -> QCoro::Task<> {
     // The first load has no pull to refresh until it has answered.
