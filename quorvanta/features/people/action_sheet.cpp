@@ -7,19 +7,17 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "features/people/tap_button.h"
 #include "ui/kit.h"
 
 namespace {
 
 // One action of the sheet: an icon, a title and a subtitle; closes the sheet with its value.
-class ActionRow : public QAbstractButton {
+class ActionRow : public TapButton {
  public:
-  explicit ActionRow(SheetAction action, QWidget* parent = nullptr) : QAbstractButton(parent), _a(std::move(action)) {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
+  explicit ActionRow(SheetAction action, QWidget* parent = nullptr) : TapButton(parent), _a(std::move(action)) {
     setAccessibleName(_a.title);
     setAccessibleDescription(_a.subtitle);
-    setAttribute(Qt::WA_Hover);
     connect(this, &QAbstractButton::clicked, this, [this] {
       if (auto* layer = ui::Overlay::containing(this)) layer->done(_a.value);
     });
@@ -30,13 +28,6 @@ class ActionRow : public QAbstractButton {
   }
 
  protected:
-  void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-      click();
-      return;
-    }
-    QAbstractButton::keyPressEvent(e);
-  }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -14,6 +14,7 @@
 #include "features/people/person_actions_sheet.h"
 #include "features/people/person_picker_sheet.h"
 #include "features/people/person_screen.h"
+#include "features/people/tap_button.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
 
@@ -69,16 +70,13 @@ namespace {
 const QColor kUnconfirmed(0xFFB45309);
 
 // One chip of the row: a leading icon in its colour, the text, and a small trailing mark.
-class ParticipantChipButton : public QAbstractButton {
+class ParticipantChipButton : public TapButton {
  public:
   enum class Mark { None, Question, Pencil };
   ParticipantChipButton(ui::Icon icon, QColor iconColor, QString text, bool unnamed, Mark mark)
       : _icon(icon), _iconColor(iconColor), _unnamed(unnamed), _mark(mark) {
     setText(std::move(text));
     setAccessibleName(this->text());
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
   }
   QSize sizeHint() const override {
     const int w =
@@ -91,13 +89,6 @@ class ParticipantChipButton : public QAbstractButton {
     QFont f = ui::font(ui::TextStyle::LabelLarge);
     f.setItalic(_unnamed);
     return f;
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-      click();
-      return;
-    }
-    QAbstractButton::keyPressEvent(e);
   }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
