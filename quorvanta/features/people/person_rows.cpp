@@ -156,7 +156,9 @@ void PersonRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
 
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
-  p->setLayoutDirection(dir);
+  // Each text runs in its own direction (a Latin title keeps its ellipsis at its end); the row
+  // itself is mirrored through the rectangles and alignments below.
+  p->setLayoutDirection(Qt::LayoutDirectionAuto);
 
   if (row.tinted) p->fillRect(r, ui::withAlpha(accent, 0.08));
   if (row.action >= 0) {
