@@ -45,7 +45,9 @@ add_library(quorvanta_l10n STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/l10n/l10n.h
   ${CMAKE_CURRENT_SOURCE_DIR}/l10n/l10n.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/l10n/text_join.h
-  ${CMAKE_CURRENT_SOURCE_DIR}/l10n/text_join.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/l10n/text_join.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/l10n/due_dates.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/l10n/due_dates.cpp)
 # The generated classes are tens of thousands of one-line functions: no debug information for
 # them keeps the library small and the build quick.
 set_source_files_properties(${QV_L10N_GENERATED} PROPERTIES COMPILE_OPTIONS "-g0")

@@ -1,10 +1,153 @@
 #include "features/people/people_screen.h"
 
-#include "l10n/l10n.h"
-#include "ui/navigator.h"
-#include "ui/placeholder_page.h"
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
 
-QCoro::Task<> openPeopleScreen(Navigator* navigator) {
-  // Until the screen is built: a page with its title.
-  co_await navigator->push(ui::placeholderPage(l10n(navigator)->peopleTitle()));
+#include "api/api.h"
+#include "core/async.h"
+#include "features/people/centre_overlay.h"
+#include "features/people/person_actions_sheet.h"
+#include "features/people/person_rows.h"
+#include "features/people/person_screen.h"
+#include "l10n/l10n.h"
+#include "ui/kit.h"
+
+QCoro::Task<> openPeopleScreen(Navigator* navigator) { co_await navigator->push(new PeopleScreen); }
+
+PeopleScreen::PeopleScreen(QWidget* parent) : Page(parent) {
+  const auto l10n = AppLocalizations::of(this);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* bar = new ui::AppBar(l10n->peopleTitle());
+  connect(bar->setLeading(ui::Icon::ArrowBack, QString()), &QAbstractButton::clicked, this, [this] { finish(); });
+  column->addWidget(bar);
+
+  auto* topBox = new QWidget;
+  topBox->setMaximumWidth(kPeopleContentMaxWidth);
+  auto* top = new QVBoxLayout(topBox);
+  top->setContentsMargins(16, 4, 16, 8);
+  top->setSpacing(6);
+  _searchController = new ui::TextField(l10n->searchPeopleHint());
+  _searchController->setLeadingIcon(ui::Icon::Search);
+  top->addWidget(_searchController);
+  _error = ui::label(QString(), ui::TextStyle::BodySmall);
+  _error->setWordWrap(true);
+  ui::setTextColor(_error, ui::ColorRole::Error);
+  top->addWidget(_error);
+  auto* centred = new QHBoxLayout;
+  centred->addStretch(1);
+  centred->addWidget(topBox, 100);
+  centred->addStretch(1);
+  column->addLayout(centred);
+
+  _list = new PersonRowsView;
+  _list->setMaxContentWidth(kPeopleContentMaxWidth);
+  _list->setAccessibleName(l10n->peopleTitle());
+  _refresh = new ui::RefreshArea(_list);
+  _refresh->setOnRefresh([self = QPointer(this)]() -> QCoro::Task<> {
+    if (self) co_await self->_search();
+  });
+  column->addWidget(_refresh, 1);
+  _centre = new CentreOverlay(_list->viewport());
+  _ring = static_cast<CentreOverlay*>(_centre)->ring();
+  _centreText = static_cast<CentreOverlay*>(_centre)->text();
+
+  _searchDebounce = new QTimer(this);
+  _searchDebounce->setSingleShot(true);
+  _searchDebounce->setInterval(kSearchDelayMs);
+  connect(_searchDebounce, &QTimer::timeout, this, [this] { spawn(_search()); });
+  connect(_searchController, &ui::TextField::textChanged, this, &PeopleScreen::_queued);
+  connect(_searchController, &ui::TextField::submitted, this, [this] { spawn(_search()); });
+  connect(_list, &PersonRowsView::chosen, this, [this](int i) {
+    if (_people && i < _people->size()) spawn(_openPerson((*_people)[i]));
+  });
+  connect(_list, &PersonRowsView::held, this, [this](int i) {
+    if (_people && i < _people->size()) spawn(_personActions((*_people)[i]));
+  });
+  setFocusProxy(_searchController->lineEdit());
+  refresh();
+  spawn(_search());
+}
+
+PeopleScreen::~PeopleScreen() { _searchDebounce->stop(); }
+
+bool PeopleScreen::searchPending() const { return _searchDebounce->isActive(); }
+
+void PeopleScreen::_queued() { _searchDebounce->start(); }
+
+QCoro::Task<> PeopleScreen::_search() {
+  QPointer self = this;
+  const int seq = ++_searchSeq;
+  try {
+    const auto answer = co_await Api::instance().listPeople(_searchController->text().trimmed());
+    // A later search has been started meanwhile: its answer is the one to show.
+    if (!mounted(self) || seq != _searchSeq) co_return;
+    QList<PersonRef> people;
+    for (const auto& person : answer) people.append(makePerson(person));
+    _people = std::move(people);
+    _searchError.reset();
+  } catch (...) {
+    if (!mounted(self) || seq != _searchSeq) co_return;
+    _searchError = AppLocalizations::of(this)->peopleCouldNotLoadPull();
+  }
+  refresh();
+}
+
+void PeopleScreen::refresh() {
+  const auto l10n = AppLocalizations::of(this);
+  _error->setText(_searchError.value_or(QString()));
+  _error->setVisible(_searchError.has_value());
+  QList<PersonRow> rows;
+  if (_people) {
+    for (int i = 0; i < _people->size(); ++i) {
+      const QJsonObject& person = *(*_people)[i];
+      PersonRow row;
+      row.lead = PersonRow::Lead::Initial;
+      row.initial = avatarInitial(personName(person));
+      row.title = personName(person);
+      const QString email = personEmail(person);
+      row.subtitle = email.isEmpty() ? l10n->noEmailYet() : email;
+      row.subtitleItalic = row.subtitleMuted = email.isEmpty();
+      if (const int count = meetCount(person); count > 0) row.trailing = l10n->metTimes(count);
+      row.chevron = true;
+      row.action = i;
+      rows.append(row);
+    }
+  }
+  _list->setRows(rows);
+  _ring->setVisible(!_people);
+  const bool empty = _people && _people->isEmpty();
+  _centreText->setVisible(empty);
+  if (empty)
+    _centreText->setText(_searchController->text().trimmed().isEmpty() ? l10n->peopleEmptyBody()
+                                                                       : l10n->noOneMatchesSearch());
+  _centre->setVisible(!_people || empty);
+}
+
+QCoro::Task<> PeopleScreen::_openPerson(PersonRef person) {
+  QPointer self = this;
+  Navigator* navigator = Navigator::of(this);
+  if (!navigator) co_return;
+  co_await openPersonScreen(navigator, personId(*person), personName(*person));
+  if (mounted(self)) co_await _search();
+}
+
+QCoro::Task<> PeopleScreen::_personActions(PersonRef person) {
+  QPointer self = this;
+  PersonAction onChanged = [self]() -> QCoro::Task<> {
+    if (self) co_await self->_search();
+  };
+  co_await showPersonActions(this, person, onChanged);
+}
+
+void PeopleScreen::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    finish();
+    return;
+  }
+  Page::keyPressEvent(event);
 }

@@ -1,9 +1,66 @@
 #pragma once
-// The people known to the service, with their e-mail addresses.
+// The people the service knows from the user's meetings, with a search field: each row shows the
+// person's e-mail address (or that there is none yet) and how often the user met them; a tap opens
+// the person's page, the context menu (right click, the Menu key) the person's actions.
 
-#include <qcoro/qcorotask.h>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
 
-class Navigator;
+#include <optional>
 
-// Opens the screen on `navigator` and completes when it closes.
+#include "features/people/people_model.h"
+#include "ui/navigator.h"
+
+class PersonRowsView;
+class QLabel;
+class QTimer;
+namespace ui {
+class ProgressRing;
+class RefreshArea;
+class TextField;
+}  // namespace ui
+
+class PeopleScreen : public Page {
+  Q_OBJECT
+ public:
+  // How long typing must pause before the list is searched.
+  static constexpr int kSearchDelayMs = 300;
+
+  explicit PeopleScreen(QWidget* parent = nullptr);
+  ~PeopleScreen() override;
+
+  // ---- state (read by tests) ----
+  const std::optional<QList<PersonRef>>& people() const { return _people; }
+  const std::optional<QString>& searchError() const { return _searchError; }
+  bool searchPending() const;
+  ui::TextField* searchField() const { return _searchController; }
+  PersonRowsView* list() const { return _list; }
+
+  QCoro::Task<> _search();
+  void _queued();
+  void refresh();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  QCoro::Task<> _openPerson(PersonRef person);
+  QCoro::Task<> _personActions(PersonRef person);
+
+  std::optional<QList<PersonRef>> _people;
+  std::optional<QString> _searchError;
+  int _searchSeq = 0;
+
+  ui::TextField* _searchController = nullptr;
+  QTimer* _searchDebounce = nullptr;
+  QLabel* _error = nullptr;
+  ui::RefreshArea* _refresh = nullptr;
+  PersonRowsView* _list = nullptr;
+  QWidget* _centre = nullptr;
+  ui::ProgressRing* _ring = nullptr;
+  QLabel* _centreText = nullptr;
+};
+
+// Opens the people screen and completes when it is closed.
 QCoro::Task<> openPeopleScreen(Navigator* navigator);

@@ -1,0 +1,110 @@
+#include "features/people/action_sheet.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "features/people/tap_button.h"
+#include "ui/kit.h"
+
+namespace {
+
+// One action of the sheet: an icon, a title and a subtitle; closes the sheet with its value.
+class ActionRow : public TapButton {
+ public:
+  explicit ActionRow(SheetAction action, QWidget* parent = nullptr) : TapButton(parent), _a(std::move(action)) {
+    setAccessibleName(_a.title);
+    setAccessibleDescription(_a.subtitle);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+      if (auto* layer = ui::Overlay::containing(this)) layer->done(_a.value);
+    });
+  }
+  QSize sizeHint() const override {
+    const int h = _a.subtitle.isEmpty() ? 56 : 72;
+    return {320, h};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ui::Scheme& s = ui::Theme::scheme();
+    const Qt::LayoutDirection dir = layoutDirection();
+    const QRect r = rect();
+    if (underMouse()) p.fillRect(r, ui::withAlpha(s.onSurface(), 0.06));
+    if (hasFocus()) {
+      p.fillRect(r, ui::withAlpha(s.onSurface(), 0.10));
+      p.setPen(QPen(s.primary(), 2));
+      p.drawRoundedRect(QRectF(r).adjusted(2, 2, -2, -2), 6, 6);
+    }
+    const QRect icon(24, (height() - 24) / 2, 24, 24);
+    ui::paintIcon(p, _a.icon, QStyle::visualRect(dir, r, icon), _a.accent ? s.accent() : s.onSurfaceVariant(),
+                  dir == Qt::RightToLeft);
+    const int x = 24 + 24 + 24, w = width() - x - 24;
+    const Qt::Alignment start = QStyle::visualAlignment(dir, Qt::AlignLeft) | Qt::AlignVCenter;
+    const QFont tf = ui::font(ui::TextStyle::BodyLarge), sf = ui::font(ui::TextStyle::BodyMedium);
+    const int th = QFontMetrics(tf).height(), sh = _a.subtitle.isEmpty() ? 0 : QFontMetrics(sf).height() + 2;
+    int y = (height() - th - sh) / 2;
+    p.setFont(tf);
+    p.setPen(s.onSurface());
+    p.drawText(QStyle::visualRect(dir, r, QRect(x, y, w, th)), int(start),
+               QFontMetrics(tf).elidedText(_a.title, Qt::ElideRight, w));
+    if (!_a.subtitle.isEmpty()) {
+      p.setFont(sf);
+      p.setPen(s.onSurfaceVariant());
+      p.drawText(QStyle::visualRect(dir, r, QRect(x, y + th + 2, w, sh - 2)), int(start),
+                 QFontMetrics(sf).elidedText(_a.subtitle, Qt::ElideRight, w));
+    }
+  }
+
+ private:
+  SheetAction _a;
+};
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> pickSheetAction(QWidget* anchor, QWidget* header, QList<SheetAction> actions) {
+  auto* sheet = new ui::BottomSheet(anchor);
+  sheet->setShowDragHandle(true);
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 16);
+  column->setSpacing(0);
+  if (header) column->addWidget(header);
+  QWidget* first = nullptr;
+  for (auto& action : actions) {
+    auto* row = new ActionRow(std::move(action));
+    if (!first) first = row;
+    column->addWidget(row);
+  }
+  sheet->setContent(content);
+  if (first) sheet->setInitialFocus(first);
+  const QVariant answer = co_await sheet->exec();
+  if (!answer.isValid()) co_return std::nullopt;
+  co_return answer.toString();
+}
+
+QCoro::Task<std::optional<QString>> askLine(QWidget* anchor, QString title, QString initial, QString placeholder,
+                                            QString cancelText, QString saveText, bool email) {
+  auto* dialog = new ui::Dialog(anchor);
+  dialog->setTitle(title);
+  auto* field = new ui::TextField;
+  field->setAccessibleName(title);
+  field->setText(initial);
+  if (!placeholder.isEmpty()) field->setPlaceholder(placeholder);
+  if (email) field->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);
+  dialog->setContent(field);
+  dialog->setInitialFocus(field->lineEdit());
+  dialog->addButton(cancelText, QVariant());
+  ui::Button* save = dialog->addButton(saveText, QVariant(), ui::Button::Variant::Filled);
+  save->disconnect(dialog);  // saving answers with the text instead of a fixed value
+  QObject::connect(save, &ui::Button::clicked, dialog, [dialog, field] { dialog->done(field->text().trimmed()); });
+  QObject::connect(field, &ui::TextField::submitted, dialog,
+                   [dialog, field] { dialog->done(field->text().trimmed()); });
+  const QVariant answer = co_await dialog->exec();
+  if (!answer.isValid()) co_return std::nullopt;
+  co_return answer.toString();
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The small bottom sheets of the people feature: a list of actions (icon, title, subtitle) under an
+// optional header, answering the chosen action's value; and a dialog that asks for one line.
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+#include "ui/icons.h"
+
+class QWidget;
+
+struct SheetAction {
+  ui::Icon icon;
+  QString title;
+  QString subtitle;  // may be empty
+  QString value;
+  bool accent = false;  // the icon in the accent colour
+};
+
+// Opens the sheet over `anchor`'s window; the chosen action's value, or none when dismissed.
+// `header` (optional) is shown above the actions; the sheet owns it.
+QCoro::Task<std::optional<QString>> pickSheetAction(QWidget* anchor, QWidget* header, QList<SheetAction> actions);
+
+// A dialog with one text field: the field's text trimmed when saved, none when cancelled.
+QCoro::Task<std::optional<QString>> askLine(QWidget* anchor, QString title, QString initial, QString placeholder,
+                                            QString cancelText, QString saveText, bool email = false);

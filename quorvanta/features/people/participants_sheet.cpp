@@ -1,0 +1,295 @@
+#include "features/people/participants_sheet.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QPainter>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "api/api.h"
+#include "core/async.h"
+#include "features/people/action_sheet.h"
+#include "features/people/person_actions_sheet.h"
+#include "features/people/person_picker_sheet.h"
+#include "features/people/person_screen.h"
+#include "features/people/tap_button.h"
+#include "l10n/l10n.h"
+#include "ui/kit.h"
+
+// Lays its items out in rows that wrap, from the reading start (mirrored right to left).
+class FlowLayout : public QLayout {
+ public:
+  explicit FlowLayout(int spacing) : _spacing(spacing) {}
+  ~FlowLayout() override {
+    while (QLayoutItem* item = takeAt(0)) delete item;
+  }
+  void addItem(QLayoutItem* item) override { _items.append(item); }
+  int count() const override { return int(_items.size()); }
+  QLayoutItem* itemAt(int i) const override { return i >= 0 && i < _items.size() ? _items[i] : nullptr; }
+  QLayoutItem* takeAt(int i) override { return i >= 0 && i < _items.size() ? _items.takeAt(i) : nullptr; }
+  Qt::Orientations expandingDirections() const override { return {}; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
+  QSize sizeHint() const override { return minimumSize(); }
+  QSize minimumSize() const override {
+    QSize size;
+    for (QLayoutItem* item : _items) size = size.expandedTo(item->minimumSize());
+    return size;
+  }
+  void setGeometry(const QRect& rect) override {
+    QLayout::setGeometry(rect);
+    place(rect, true);
+  }
+
+ private:
+  int place(const QRect& rect, bool apply) const {
+    int x = rect.x(), y = rect.y(), lineHeight = 0;
+    const Qt::LayoutDirection dir = parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight;
+    for (QLayoutItem* item : _items) {
+      const QSize hint = item->sizeHint();
+      if (x > rect.x() && x + hint.width() > rect.right() + 1) {
+        x = rect.x();
+        y += lineHeight + _spacing;
+        lineHeight = 0;
+      }
+      if (apply) item->setGeometry(QStyle::visualRect(dir, rect, QRect(QPoint(x, y), hint)));
+      x += hint.width() + _spacing;
+      lineHeight = std::max(lineHeight, hint.height());
+    }
+    return y + lineHeight - rect.y();
+  }
+  QList<QLayoutItem*> _items;
+  int _spacing;
+};
+
+namespace {
+
+// The amber of a name that was matched by voice and waits for confirmation.
+const QColor kUnconfirmed(0xFFB45309);
+
+// One chip of the row: a leading icon in its colour, the text, and a small trailing mark.
+class ParticipantChipButton : public TapButton {
+ public:
+  enum class Mark { None, Question, Pencil };
+  ParticipantChipButton(ui::Icon icon, QColor iconColor, QString text, bool unnamed, Mark mark)
+      : _icon(icon), _iconColor(iconColor), _unnamed(unnamed), _mark(mark) {
+    setText(std::move(text));
+    setAccessibleName(this->text());
+  }
+  QSize sizeHint() const override {
+    const int w =
+        12 + 18 + 6 + QFontMetrics(labelFont()).horizontalAdvance(text()) + (_mark == Mark::None ? 0 : 4 + 14) + 12;
+    return {w + 2, 32};
+  }
+
+ protected:
+  QFont labelFont() const {
+    QFont f = ui::font(ui::TextStyle::LabelLarge);
+    f.setItalic(_unnamed);
+    return f;
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ui::Scheme& s = ui::Theme::scheme();
+    const Qt::LayoutDirection dir = layoutDirection();
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(hasFocus() ? s.primary() : s.outlineVariant(), hasFocus() ? 2 : 1));
+    p.setBrush(underMouse() ? ui::withAlpha(s.onSurface(), 0.06) : QColor(Qt::transparent));
+    p.drawRoundedRect(box, 8, 8);
+    const QRect r = rect();
+    ui::paintIcon(p, _icon, QStyle::visualRect(dir, r, QRect(12, 7, 18, 18)), _iconColor);
+    const int textX = 12 + 18 + 6;
+    const int markW = _mark == Mark::None ? 0 : 4 + 14;
+    const int textW = width() - textX - markW - 12;
+    p.setFont(labelFont());
+    p.setPen(_unnamed ? s.outline() : s.onSurface());
+    p.drawText(QStyle::visualRect(dir, r, QRect(textX, 0, textW, height())),
+               int(QStyle::visualAlignment(dir, Qt::AlignLeft) | Qt::AlignVCenter),
+               QFontMetrics(labelFont()).elidedText(text(), Qt::ElideRight, textW));
+    const QRect mark = QStyle::visualRect(dir, r, QRect(width() - 12 - 14, 9, 14, 14));
+    if (_mark == Mark::Question) {
+      QFont f = ui::font(ui::TextStyle::LabelLarge, 700);
+      p.setFont(f);
+      p.setPen(kUnconfirmed);
+      p.drawText(mark, Qt::AlignCenter, QStringLiteral("?"));
+    } else if (_mark == Mark::Pencil) {
+      ui::paintIcon(p, ui::Icon::Edit, mark, s.outline());
+    }
+  }
+
+ private:
+  ui::Icon _icon;
+  QColor _iconColor;
+  bool _unnamed;
+  Mark _mark;
+};
+
+}  // namespace
+
+ParticipantsRow::ParticipantsRow(QString meetingId, Speakers speakers, OnRename onRename, OnConfirm onConfirm,
+                                 QWidget* parent)
+    : QWidget(parent),
+      _meetingId(std::move(meetingId)),
+      _speakers(std::move(speakers)),
+      _onRename(std::move(onRename)),
+      _onConfirm(std::move(onConfirm)) {
+  const auto l10n = AppLocalizations::of(this);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+  _heading = ui::label(l10n->participantsLabel().toUpper(), ui::TextStyle::LabelSmall);
+  column->addWidget(_heading);
+  _hint = ui::label(l10n->tapSpeakerHint(), ui::TextStyle::BodySmall);
+  _hint->setWordWrap(true);
+  ui::setTextColor(_hint, ui::ColorRole::Outline);
+  column->addWidget(_hint);
+  auto* chips = new QWidget;
+  _flow = new FlowLayout(8);
+  _flow->setContentsMargins(0, 0, 0, 0);
+  chips->setLayout(_flow);
+  column->addWidget(chips);
+  _addButton = new ui::Button(l10n->addSomeoneSilent(), ui::Button::Variant::Text);
+  _addButton->setIcon(ui::Icon::Add);
+  _addButton->setAccessibleName(l10n->addSomeoneSilent());
+  connect(_addButton, &ui::Button::clicked, this, [this] { spawn(_add()); });
+  column->addWidget(_addButton, 0, Qt::AlignLeading);
+  refresh();
+  spawn(reload());
+}
+
+void ParticipantsRow::setSpeakers(Speakers speakers) {
+  _speakers = std::move(speakers);
+  refresh();
+}
+
+QCoro::Task<> ParticipantsRow::reload() {
+  QPointer self = this;
+  try {
+    auto answer = co_await Api::instance().listParticipants(_meetingId);
+    if (!mounted(self)) co_return;
+    _participants = participantsFromJson(answer);
+    refresh();
+  } catch (...) {
+    // The row keeps what it showed.
+  }
+}
+
+QList<ParticipantChip> ParticipantsRow::chips() const {
+  return participantChips(_speakers.labels, _participants.value_or(QList<Participant>{}), _speakers.nameOf,
+                          _speakers.isAutoLabel);
+}
+
+void ParticipantsRow::refresh() {
+  _hint->setVisible(needsSpeakerHint(_speakers.labels, _speakers.nameOf));
+  for (QWidget* chip : _chipWidgets) chip->deleteLater();
+  _chipWidgets.clear();
+  const QList<ParticipantChip> all = chips();
+  for (int i = 0; i < all.size(); ++i) {
+    const ParticipantChip& chip = all[i];
+    ParticipantChipButton* button;
+    if (chip.kind == ParticipantChip::Kind::Speaker) {
+      const auto mark = chip.autoMatched ? ParticipantChipButton::Mark::Question : ParticipantChipButton::Mark::Pencil;
+      button = new ParticipantChipButton(ui::Icon::Mic, _speakers.colorOf(chip.label), chip.text, chip.unnamed, mark);
+    } else {
+      button = new ParticipantChipButton(chip.voice ? ui::Icon::Mic : ui::Icon::Person,
+                                         ui::Theme::scheme().onSurfaceVariant(), chip.text, false,
+                                         ParticipantChipButton::Mark::None);
+    }
+    connect(button, &QAbstractButton::clicked, this, [this, i] { spawn(_tapChip(i)); });
+    _flow->addWidget(button);
+    _chipWidgets.append(button);
+  }
+  updateGeometry();
+}
+
+QCoro::Task<> ParticipantsRow::_tapChip(int index) {
+  const QList<ParticipantChip> all = chips();
+  if (index < 0 || index >= all.size()) co_return;
+  const ParticipantChip chip = all[index];
+  const QList<Participant> participants = _participants.value_or(QList<Participant>{});
+  switch (chip.tap) {
+    case ParticipantChip::Tap::Confirm: co_await _confirmSheet(chip.label, chip.text); break;
+    case ParticipantChip::Tap::SpeakerActions:
+      co_await _speakerActionSheet(chip.label, participants[chip.participant]);
+      break;
+    case ParticipantChip::Tap::Rename:
+      if (_onRename) _onRename(chip.label);
+      break;
+    case ParticipantChip::Tap::PersonSheet: co_await _personSheet(participants[chip.participant]); break;
+  }
+}
+
+QCoro::Task<> ParticipantsRow::_confirmSheet(QString label, QString name) {
+  QPointer self = this;
+  const auto l10n = AppLocalizations::of(this);
+  QList<SheetAction> actions{
+      {ui::Icon::Check, l10n->yesThisIs(name), l10n->yesThisIsSubtitle(), QStringLiteral("confirm"), true},
+      {ui::Icon::Refresh, l10n->noSomeoneElse(), QString(), QStringLiteral("rename")}};
+  const auto picked = co_await pickSheetAction(this, nullptr, actions);
+  if (!picked || !mounted(self)) co_return;
+  if (*picked == QLatin1String("confirm")) {
+    if (_onConfirm) co_await _onConfirm(label);
+  } else if (_onRename) {
+    _onRename(label);
+  }
+}
+
+QCoro::Task<> ParticipantsRow::_speakerActionSheet(QString label, Participant participant) {
+  QPointer self = this;
+  const auto l10n = AppLocalizations::of(this);
+  const QString name = personName(*participant.person);
+  QList<SheetAction> actions{
+      {ui::Icon::Refresh, l10n->changeWhoSpokeHere(), l10n->onlyThisMeeting(), QStringLiteral("rename")},
+      {ui::Icon::Document, l10n->everythingWith(name), l10n->meetingsTogetherAndTasks(), QStringLiteral("page")},
+      {ui::Icon::Person, l10n->personOptions(name), l10n->personOptionsSubtitle(), QStringLiteral("person")}};
+  const auto picked = co_await pickSheetAction(this, nullptr, actions);
+  if (!picked || !mounted(self)) co_return;
+  if (*picked == QLatin1String("rename")) {
+    if (_onRename) _onRename(label);
+  } else if (*picked == QLatin1String("page")) {
+    _openPersonPage(participant.person);
+  } else {
+    co_await _personSheet(participant);
+  }
+}
+
+QCoro::Task<> ParticipantsRow::_personSheet(Participant participant) {
+  QPointer self = this;
+  const PersonRef person = participant.person;
+  const QString meetingId = _meetingId;
+  PersonAction onChanged = [self]() -> QCoro::Task<> {
+    if (self) co_await self->reload();
+  };
+  std::function<void()> onOpenPage = [self, person] {
+    if (self) self->_openPersonPage(person);
+  };
+  PersonAction onRemove = [self, meetingId, person]() -> QCoro::Task<> {
+    co_await Api::instance().removeParticipant(meetingId, personId(*person));
+    if (self) co_await self->reload();
+  };
+  co_await showPersonActions(this, person, onChanged, participant.speakerLabel, onOpenPage, onRemove);
+}
+
+void ParticipantsRow::_openPersonPage(PersonRef person) {
+  Navigator* navigator = Navigator::of(this);
+  if (!navigator) return;
+  spawn([](QPointer<ParticipantsRow> self, Navigator* navigator, PersonRef person) -> QCoro::Task<> {
+    co_await openPersonScreen(navigator, personId(*person), personName(*person));
+    if (self) co_await self->reload();
+  }(this, navigator, person));
+}
+
+QCoro::Task<> ParticipantsRow::_add() {
+  QPointer self = this;
+  const auto l10n = AppLocalizations::of(this);
+  const auto choice = co_await showPersonPicker(this, l10n->whoElseInRoom());
+  if (!choice || !mounted(self)) co_return;
+  if (choice->id)
+    co_await Api::instance().addParticipant(_meetingId, std::nullopt, *choice->id);
+  else
+    co_await Api::instance().addParticipant(_meetingId, choice->name, std::nullopt);
+  if (mounted(self)) spawn(reload());
+}

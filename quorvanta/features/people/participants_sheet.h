@@ -1,0 +1,80 @@
+#pragma once
+// The participants row of a meeting's minutes, with the sheets it opens: one chip per speaker
+// label of the transcript and one per participant bound to no such label, a button to add
+// somebody who did not speak, and from the chips the sheets that confirm a voice-matched name,
+// rename a speaker, open a person's page, edit the person or remove them from the meeting.
+//
+// The meeting screen owns the speaker names and passes them as callbacks; the row owns the list of
+// participants, which it loads from the service and reloads after its own actions:
+//
+//   ParticipantsRow::Speakers speakers{labels, nameOf, colorOf, isAutoLabel};
+//   _participants = new ParticipantsRow(meetingId, speakers, onRename, onConfirm);
+//   _participants->setSpeakers(newSpeakers);       // after the meeting changed
+//   co_await _participants->reload();              // after a name was saved
+
+#include <QColor>
+#include <QCoro/QCoroTask>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "features/people/people_model.h"
+
+class QLabel;
+class FlowLayout;
+namespace ui {
+class Button;
+}
+
+class ParticipantsRow : public QWidget {
+  Q_OBJECT
+ public:
+  // What the meeting screen says about its speaker labels.
+  struct Speakers {
+    QStringList labels;  // distinct, in order of first appearance
+    std::function<std::optional<QString>(const QString&)> nameOf;
+    std::function<QColor(const QString&)> colorOf;
+    std::function<bool(const QString&)> isAutoLabel;  // named by voice, not yet confirmed
+  };
+  using OnRename = std::function<void(const QString& label)>;
+  using OnConfirm = std::function<QCoro::Task<>(const QString& label)>;
+
+  ParticipantsRow(QString meetingId, Speakers speakers, OnRename onRename, OnConfirm onConfirm,
+                  QWidget* parent = nullptr);
+
+  // Loads the meeting's participants again; failures keep what the row shows.
+  QCoro::Task<> reload();
+  // The meeting screen's speaker labels and names changed.
+  void setSpeakers(Speakers speakers);
+
+  // ---- state (read by tests) ----
+  const std::optional<QList<Participant>>& participants() const { return _participants; }
+  QList<ParticipantChip> chips() const;
+  QList<QWidget*> chipWidgets() const { return _chipWidgets; }
+  ui::Button* addButton() const { return _addButton; }
+
+  void refresh();
+  // Tapping a chip (by its position in chips()).
+  QCoro::Task<> _tapChip(int index);
+  QCoro::Task<> _add();
+
+ private:
+  QCoro::Task<> _confirmSheet(QString label, QString name);
+  QCoro::Task<> _speakerActionSheet(QString label, Participant participant);
+  QCoro::Task<> _personSheet(Participant participant);
+  void _openPersonPage(PersonRef person);
+
+  QString _meetingId;
+  Speakers _speakers;
+  OnRename _onRename;
+  OnConfirm _onConfirm;
+  std::optional<QList<Participant>> _participants;
+
+  QLabel* _heading = nullptr;
+  QLabel* _hint = nullptr;
+  FlowLayout* _flow = nullptr;
+  QList<QWidget*> _chipWidgets;
+  ui::Button* _addButton = nullptr;
+};

@@ -1,0 +1,162 @@
+#include "features/people/people_model.h"
+
+#include <QJsonArray>
+#include <QTextBoundaryFinder>
+
+#include <cmath>
+
+#include "core/json_util.h"
+#include "l10n/due_dates.h"
+#include "l10n/l10n.h"
+
+PersonRef makePerson(const QJsonObject& person) { return std::make_shared<QJsonObject>(person); }
+
+QString personId(const QJsonObject& person) { return person.value(QStringLiteral("id")).toString(); }
+QString personName(const QJsonObject& person) { return person.value(QStringLiteral("name")).toString(); }
+QString personEmail(const QJsonObject& person) { return person.value(QStringLiteral("email")).toString(); }
+
+int meetCount(const QJsonObject& person) {
+  const QJsonValue count = person.value(QStringLiteral("meet_count"));
+  if (!count.isDouble()) return 0;
+  return int(std::trunc(count.toDouble()));
+}
+
+QString avatarInitial(const QString& name) {
+  if (name.isEmpty()) return QStringLiteral("?");
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+  const qsizetype end = graphemes.toNextBoundary();
+  return name.left(end > 0 ? end : name.size()).toUpper();
+}
+
+QString pickerSubtitle(const QJsonObject& person, const AppLocalizations& l10n) {
+  QStringList parts;
+  if (const int count = meetCount(person); count > 0) parts << l10n.metTimes(count);
+  if (const QString email = personEmail(person); !email.isEmpty()) parts << email;
+  return parts.join(QStringLiteral(" · "));
+}
+
+QList<PickerRow> pickerRows(const QString& fieldText, const std::optional<QString>& suggestion,
+                            const std::optional<QList<QJsonObject>>& people, const AppLocalizations& l10n) {
+  const QString typed = fieldText.trimmed();
+  const QList<QJsonObject> listed = people.value_or(QList<QJsonObject>{});
+  bool known = false;
+  for (const auto& person : listed)
+    if (personName(person).toLower() == typed.toLower()) known = true;
+  QList<PickerRow> rows;
+  if (suggestion && typed.isEmpty())
+    rows.append({PickerRow::Kind::Suggestion, l10n.mightBe(*suggestion), l10n.mightBeSubtitle()});
+  if (!typed.isEmpty() && !known)
+    rows.append({PickerRow::Kind::TypedName, l10n.useTypedName(typed), l10n.newPersonSubtitle()});
+  for (int i = 0; i < listed.size(); ++i)
+    rows.append({PickerRow::Kind::Person, personName(listed[i]), pickerSubtitle(listed[i], l10n), i});
+  if (people && listed.isEmpty() && typed.isEmpty())
+    rows.append({PickerRow::Kind::Empty, l10n.peoplePickerEmpty(), QString()});
+  return rows;
+}
+
+QList<Participant> participantsFromJson(const QList<QJsonObject>& answer) {
+  QList<Participant> participants;
+  for (const auto& entry : answer) {
+    Participant p;
+    p.person = makePerson(entry.value(QStringLiteral("person")).toObject());
+    const QJsonValue label = entry.value(QStringLiteral("speaker_label"));
+    if (label.isString()) p.speakerLabel = label.toString();
+    participants.append(p);
+  }
+  return participants;
+}
+
+namespace {
+
+bool isUnnamed(const std::optional<QString>& name) { return !name || name->isEmpty(); }
+
+}  // namespace
+
+QList<ParticipantChip> participantChips(const QStringList& speakers, const QList<Participant>& participants,
+                                        const std::function<std::optional<QString>(const QString&)>& nameOf,
+                                        const std::function<bool(const QString&)>& isAutoLabel) {
+  QList<ParticipantChip> chips;
+  for (const QString& label : speakers) {
+    const std::optional<QString> name = nameOf(label);
+    ParticipantChip chip{ParticipantChip::Kind::Speaker, label, label, isUnnamed(name)};
+    if (!chip.unnamed) chip.text = *name;
+    chip.autoMatched = !chip.unnamed && isAutoLabel(label);
+    for (int i = 0; i < participants.size(); ++i) {
+      if (participants[i].speakerLabel == label) {
+        chip.participant = i;
+        break;
+      }
+    }
+    if (chip.autoMatched)
+      chip.tap = ParticipantChip::Tap::Confirm;
+    else if (!chip.unnamed && chip.participant >= 0)
+      chip.tap = ParticipantChip::Tap::SpeakerActions;
+    else
+      chip.tap = ParticipantChip::Tap::Rename;
+    chips.append(chip);
+  }
+  for (int i = 0; i < participants.size(); ++i) {
+    const auto& label = participants[i].speakerLabel;
+    if (label && speakers.contains(*label)) continue;
+    ParticipantChip chip{ParticipantChip::Kind::Extra, label.value_or(QString()), personName(*participants[i].person)};
+    chip.voice = label.has_value();
+    chip.participant = i;
+    chip.tap = ParticipantChip::Tap::PersonSheet;
+    chips.append(chip);
+  }
+  return chips;
+}
+
+bool needsSpeakerHint(const QStringList& speakers,
+                      const std::function<std::optional<QString>(const QString&)>& nameOf) {
+  for (const QString& label : speakers)
+    if (isUnnamed(nameOf(label))) return true;
+  return false;
+}
+
+QString personActionsLine(const QJsonObject& person, const std::optional<QString>& speakerLabel,
+                          const AppLocalizations& l10n) {
+  QStringList parts;
+  if (speakerLabel) parts << l10n.spokeAs(*speakerLabel);
+  if (const QString email = personEmail(person); !email.isEmpty()) parts << email;
+  parts << l10n.metTimes(meetCount(person));
+  return parts.join(QStringLiteral(" · "));
+}
+
+QString personMetLine(int count) {
+  const auto l10n = systemL10n();
+  if (count == 0) return l10n->notMetYet();
+  if (count == 1) return l10n->metOnce();
+  return l10n->metNTimes(count);
+}
+
+std::optional<QString> personTimeTogether(const QList<QJsonObject>& meetings) {
+  qint64 total = 0;
+  for (const auto& meeting : meetings)
+    total += json::wholeNumber(meeting.value(QStringLiteral("duration_sec"))).value_or(0);
+  if (total < 1) return std::nullopt;
+  const qint64 hours = total / 3600, minutes = (total % 3600) / 60;
+  const QString amount =
+      hours < 1 ? QString::number(minutes) + QStringLiteral(" m")
+                : QString::number(hours) + QStringLiteral(" h ") + QString::number(minutes) + QStringLiteral(" m");
+  return systemL10n()->timeTogether(amount);
+}
+
+QString personTaskLine(const std::optional<QString>& due, const std::optional<QString>& meetingTitle) {
+  QStringList parts;
+  if (due && !due->isEmpty()) parts << systemL10n()->dueWithText(*due);
+  if (meetingTitle && !meetingTitle->isEmpty()) parts << *meetingTitle;
+  return parts.join(QStringLiteral(" — "));
+}
+
+QString personMeetingLine(const std::optional<QString>& startedAt, std::optional<qint64> durationSec,
+                          const QString& localeName) {
+  QStringList parts;
+  if (const auto instant = startedAt ? parseInstant(*startedAt) : std::nullopt)
+    parts << formatDatePattern(QStringLiteral("EEE d MMM, h:mm a"), instant->toLocalTime(), localeName);
+  if (durationSec) {
+    const qint64 minutes = *durationSec <= 0 ? 0 : (*durationSec + 59) / 60;
+    parts << systemL10n()->minutesShort(int(minutes));
+  }
+  return parts.join(QStringLiteral("  ·  "));
+}

@@ -1,0 +1,109 @@
+#include "features/people/person_actions_sheet.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "api/api.h"
+#include "core/async.h"
+#include "features/people/action_sheet.h"
+#include "l10n/l10n.h"
+#include "ui/kit.h"
+
+namespace {
+
+// A fixed example of an address, shown in the empty e-mail field.
+const QString kEmailExample = QStringLiteral("name@example.com");
+
+QWidget* personHeader(const QJsonObject& person, const std::optional<QString>& speakerLabel,
+                      const AppLocalizations& l10n, Qt::LayoutDirection direction) {
+  auto* header = new QWidget;
+  auto* column = new QVBoxLayout(header);
+  column->setContentsMargins(24, 4, 24, 12);
+  column->setSpacing(4);
+  // Plain-text labels align by their own text's direction: a Latin name starts on the reading
+  // side of the window all the same.
+  const Qt::Alignment start = Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+  auto* name = ui::label(personName(person), ui::TextStyle::TitleMedium);
+  name->setAlignment(start | Qt::AlignVCenter);
+  column->addWidget(name);
+  auto* line = ui::label(personActionsLine(person, speakerLabel, l10n), ui::TextStyle::BodySmall);
+  line->setWordWrap(true);
+  line->setAlignment(start | Qt::AlignTop);
+  ui::setTextColor(line, ui::ColorRole::Outline);
+  column->addWidget(line);
+  return header;
+}
+
+}  // namespace
+
+QCoro::Task<> showPersonActions(QWidget* anchor, PersonRef person, PersonAction onChanged,
+                                std::optional<QString> speakerLabel, std::function<void()> onOpenPage,
+                                PersonAction onRemove) {
+  QPointer<QWidget> guard = anchor;
+  const auto l10n = AppLocalizations::of(anchor);
+  QList<SheetAction> actions;
+  if (onOpenPage)
+    actions.append(
+        {ui::Icon::Document, l10n->meetingsAndTasksTogether(), l10n->everythingAboutPerson(), QStringLiteral("page")});
+  actions.append({ui::Icon::Edit, l10n->fixName(), l10n->fixNameSubtitle(), QStringLiteral("name")});
+  actions.append({ui::Icon::Mail, personEmail(*person).isEmpty() ? l10n->addEmail() : l10n->changeEmail(), QString(),
+                  QStringLiteral("email")});
+  if (onRemove) actions.append({ui::Icon::Delete, l10n->removeFromThisMeeting(), QString(), QStringLiteral("remove")});
+  QWidget* header = personHeader(*person, speakerLabel, *l10n, anchor->layoutDirection());
+  const auto picked = co_await pickSheetAction(anchor, header, actions);
+  if (!picked || !mounted(guard)) co_return;
+  if (*picked == QLatin1String("page")) {
+    onOpenPage();
+  } else if (*picked == QLatin1String("name")) {
+    if (co_await fixPersonName(anchor, person)) co_await onChanged();
+  } else if (*picked == QLatin1String("email")) {
+    if (co_await editPersonEmail(anchor, person)) co_await onChanged();
+  } else if (*picked == QLatin1String("remove")) {
+    co_await onRemove();
+  }
+}
+
+QCoro::Task<bool> fixPersonName(QWidget* anchor, PersonRef person) {
+  QPointer<QWidget> guard = anchor;
+  const auto l10n = AppLocalizations::of(anchor);
+  const auto name =
+      co_await askLine(anchor, l10n->fixName(), personName(*person), QString(), l10n->cancel(), l10n->save());
+  if (!name || name->isEmpty() || !mounted(guard)) co_return false;
+  const QString id = personId(*person);
+  const std::optional<QString> conflict = co_await Api::instance().patchPerson(id, *name);
+  if (conflict && !conflict->isEmpty() && mounted(guard)) {
+    auto* dialog = new ui::Dialog(anchor);
+    dialog->setTitle(l10n->nameAlreadyExists(*name));
+    dialog->setText(l10n->combinePeopleBody());
+    dialog->addButton(l10n->cancel(), false);
+    dialog->addButton(l10n->combineAction(), true, ui::Button::Variant::Filled);
+    if ((co_await dialog->exec()).toBool()) co_await Api::instance().mergePerson(id, *conflict);
+  }
+  co_return true;
+}
+
+QCoro::Task<bool> editPersonEmail(QWidget* anchor, PersonRef person) {
+  QPointer<QWidget> guard = anchor;
+  const auto l10n = AppLocalizations::of(anchor);
+  const auto email = co_await askLine(anchor, l10n->emailForPerson(personName(*person)), personEmail(*person),
+                                      kEmailExample, l10n->cancel(), l10n->save(), /*email=*/true);
+  if (!email) co_return false;
+  std::optional<QString> conflict;
+  try {
+    if (email->isEmpty())
+      conflict = co_await Api::instance().patchPerson(personId(*person), std::nullopt, std::nullopt, true);
+    else
+      conflict = co_await Api::instance().patchPerson(personId(*person), std::nullopt, *email);
+  } catch (const ApiException& e) {
+    // The service refused the address (or could not be reached): say so, keep the old one.
+    if (mounted(guard)) ui::showMessage(anchor, friendlyError(e));
+    co_return false;
+  }
+  if (conflict) {
+    // Another person already has this address: nothing was saved.
+    if (mounted(guard)) ui::showMessage(anchor, l10n->couldNotSaveTryAgain());
+    co_return false;
+  }
+  person->insert(QStringLiteral("email"), *email);
+  co_return true;
+}

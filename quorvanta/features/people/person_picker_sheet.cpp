@@ -1,0 +1,136 @@
+#include "features/people/person_picker_sheet.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "api/api.h"
+#include "core/async.h"
+#include "features/people/people_model.h"
+#include "features/people/person_rows.h"
+#include "l10n/l10n.h"
+#include "ui/kit.h"
+
+QCoro::Task<std::optional<PersonChoice>> showPersonPicker(QWidget* anchor, QString title, QString initial,
+                                                          std::optional<QString> suggestion) {
+  auto* sheet = new ui::BottomSheet(anchor);
+  sheet->setShowDragHandle(true);
+  auto* content = new PersonPickerSheet(std::move(title), std::move(initial), std::move(suggestion));
+  sheet->setContent(content);
+  sheet->setInitialFocus(content->field()->lineEdit());
+  // The list may take most of the window; beyond that it scrolls under the search field.
+  if (QWidget* window = anchor->window()) content->list()->setMaximumHeight(window->height() * 3 / 5);
+  const QVariant answer = co_await sheet->exec();
+  if (!answer.canConvert<PersonChoice>()) co_return std::nullopt;
+  co_return answer.value<PersonChoice>();
+}
+
+PersonPickerSheet::PersonPickerSheet(QString title, QString initial, std::optional<QString> suggestion, QWidget* parent)
+    : QWidget(parent), _title(std::move(title)), _suggestion(std::move(suggestion)) {
+  const auto l10n = AppLocalizations::of(this);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 8);
+  column->setSpacing(8);
+  auto* header = new QVBoxLayout;
+  header->setContentsMargins(20, 0, 20, 0);
+  header->setSpacing(12);
+  header->addWidget(ui::label(_title, ui::TextStyle::TitleMedium));
+  _c = new ui::TextField(l10n->searchOrTypeName());
+  _c->setLeadingIcon(ui::Icon::Search);
+  _c->setText(initial);
+  header->addWidget(_c);
+  column->addLayout(header);
+  _list = new PersonRowsView;
+  _list->setFitToRows(true);
+  _list->setAccessibleName(_title);
+  column->addWidget(_list);
+
+  connect(_c, &ui::TextField::textChanged, this, [this] {
+    refresh();
+    spawn(_search());
+  });
+  connect(_c, &ui::TextField::submitted, this, &PersonPickerSheet::_submit);
+  connect(_list, &PersonRowsView::chosen, this, &PersonPickerSheet::_choose);
+  refresh();
+  spawn(_search());
+}
+
+QCoro::Task<> PersonPickerSheet::_search() {
+  QPointer self = this;
+  const int seq = ++_searchSeq;
+  const QString text = _c->text().trimmed();
+  try {
+    auto people = co_await Api::instance().listPeople(text);
+    // A later search has been started meanwhile: its answer is the one to show.
+    if (!mounted(self) || seq != _searchSeq) co_return;
+    _people = std::move(people);
+    _searchError.reset();
+  } catch (...) {
+    if (!mounted(self) || seq != _searchSeq) co_return;
+    _searchError = AppLocalizations::of(this)->peoplePickerCouldNotLoad();
+  }
+  refresh();
+}
+
+void PersonPickerSheet::refresh() {
+  const auto l10n = AppLocalizations::of(this);
+  _c->setErrorText(_searchError.value_or(QString()));
+  QList<PersonRow> rows;
+  const auto table = pickerRows(_c->text(), _suggestion, _people, *l10n);
+  for (int i = 0; i < table.size(); ++i) {
+    const PickerRow& entry = table[i];
+    PersonRow row;
+    row.title = entry.title;
+    row.subtitle = entry.subtitle;
+    row.action = i;
+    switch (entry.kind) {
+      case PickerRow::Kind::Suggestion:
+        row.tinted = true;
+        row.lead = PersonRow::Lead::Icon;
+        row.icon = ui::Icon::Mic;
+        row.iconTinted = false;
+        break;
+      case PickerRow::Kind::TypedName:
+        row.lead = PersonRow::Lead::Icon;
+        row.icon = ui::Icon::Person;
+        row.iconAdd = true;
+        break;
+      case PickerRow::Kind::Person:
+        row.lead = PersonRow::Lead::Initial;
+        row.initial = avatarInitial(entry.title);
+        break;
+      case PickerRow::Kind::Empty:
+        row.kind = PersonRow::Kind::Note;
+        row.action = -1;
+        break;
+    }
+    rows.append(row);
+  }
+  _list->setRows(rows);
+}
+
+void PersonPickerSheet::_choose(int action) {
+  const auto l10n = AppLocalizations::of(this);
+  const auto table = pickerRows(_c->text(), _suggestion, _people, *l10n);
+  if (action < 0 || action >= table.size()) return;
+  const PickerRow& entry = table[action];
+  switch (entry.kind) {
+    case PickerRow::Kind::Suggestion: _close({*_suggestion, std::nullopt}); break;
+    case PickerRow::Kind::TypedName: _close({_c->text().trimmed(), std::nullopt}); break;
+    case PickerRow::Kind::Person: {
+      const QJsonObject& person = (*_people)[entry.person];
+      _close({personName(person), personId(person)});
+      break;
+    }
+    case PickerRow::Kind::Empty: break;
+  }
+}
+
+void PersonPickerSheet::_submit() {
+  const QString typed = _c->text().trimmed();
+  if (typed.isEmpty()) return;
+  _close({typed, std::nullopt});
+}
+
+void PersonPickerSheet::_close(const PersonChoice& choice) {
+  if (auto* layer = ui::Overlay::containing(this)) layer->done(QVariant::fromValue(choice));
+}

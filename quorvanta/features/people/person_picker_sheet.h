@@ -1,0 +1,66 @@
+#pragma once
+// The person picker: a bottom sheet with a search field and the user's people, in which the user
+// says who somebody is (who spoke under a label, who owns an action item, who else was in the
+// room). It only answers with a choice; the caller does what the choice means.
+//
+//   auto choice = co_await showPersonPicker(this, l10n->whoIsSpeaker(label), currentName, suggestion);
+//   if (!mounted(self) || !choice) co_return;
+//   … choice->name, choice->id (only for a listed person) …
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QMetaType>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class PersonRowsView;
+namespace ui {
+class TextField;
+}
+
+// The picker's answer: a listed person (name and id), or a typed or suggested name (no id).
+struct PersonChoice {
+  QString name;
+  std::optional<QString> id;
+};
+Q_DECLARE_METATYPE(PersonChoice)
+
+// Opens the picker over `anchor`'s window; none when it is dismissed.
+QCoro::Task<std::optional<PersonChoice>> showPersonPicker(QWidget* anchor, QString title, QString initial = {},
+                                                          std::optional<QString> suggestion = std::nullopt);
+
+// The picker's content. Searches the service with the field's text when it opens and on every
+// change of the text; only the answer of the latest search is shown.
+class PersonPickerSheet : public QWidget {
+  Q_OBJECT
+ public:
+  PersonPickerSheet(QString title, QString initial, std::optional<QString> suggestion, QWidget* parent = nullptr);
+
+  // ---- state (read by tests) ----
+  const std::optional<QList<QJsonObject>>& people() const { return _people; }
+  const std::optional<QString>& searchError() const { return _searchError; }
+  int searchesStarted() const { return _searchSeq; }
+  ui::TextField* field() const { return _c; }
+  PersonRowsView* list() const { return _list; }
+
+  QCoro::Task<> _search();
+  void refresh();
+
+ private:
+  void _choose(int action);
+  void _submit();
+  void _close(const PersonChoice& choice);
+
+  QString _title;
+  std::optional<QString> _suggestion;
+  std::optional<QList<QJsonObject>> _people;
+  std::optional<QString> _searchError;
+  int _searchSeq = 0;
+
+  ui::TextField* _c = nullptr;
+  PersonRowsView* _list = nullptr;
+};

@@ -1,0 +1,356 @@
+#include "features/people/person_rows.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTextLayout>
+
+#include "ui/theme.h"
+
+namespace {
+
+constexpr int kPadH = 16;
+constexpr int kPadV = 8;
+constexpr int kAvatar = 40;
+constexpr int kHeaderAvatar = 64;
+constexpr int kGap = 16;
+constexpr int kChevron = 20;
+constexpr int kItemMin = 56;
+
+// The text broken into at most `maxLines` lines of `width`, the last one cut with an ellipsis.
+QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines) {
+  QStringList lines;
+  if (text.isEmpty() || width <= 0) return lines;
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  while (true) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    if (lines.size() == maxLines - 1) {
+      const QString rest = text.mid(line.textStart());
+      lines << QFontMetrics(font).elidedText(rest.simplified(), Qt::ElideRight, width);
+      break;
+    }
+    lines << text.mid(line.textStart(), line.textLength()).trimmed();
+  }
+  layout.endLayout();
+  return lines;
+}
+
+int wrappedHeight(const QString& text, const QFont& font, int width) {
+  if (text.isEmpty()) return 0;
+  return QFontMetrics(font).boundingRect(QRect(0, 0, std::max(width, 1), 100000), Qt::TextWordWrap, text).height();
+}
+
+QFont titleFont(const PersonRow& row) {
+  return ui::font(row.kind == PersonRow::Kind::Header ? ui::TextStyle::TitleLarge : ui::TextStyle::BodyLarge);
+}
+QFont subtitleFont(const PersonRow& row) {
+  QFont f = ui::font(ui::TextStyle::BodyMedium);
+  f.setItalic(row.subtitleItalic);
+  return f;
+}
+
+int viewWidth(const QStyleOptionViewItem& option) {
+  if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) return view->viewport()->width();
+  return option.rect.width() > 0 ? option.rect.width() : 400;
+}
+
+int leadSize(const PersonRow& row) {
+  if (row.lead == PersonRow::Lead::None) return 0;
+  return row.kind == PersonRow::Kind::Header ? kHeaderAvatar : kAvatar;
+}
+
+// Width left for the texts of an item row.
+int textWidth(const PersonRow& row, int width) {
+  int w = width - 2 * kPadH;
+  if (const int lead = leadSize(row)) w -= lead + kGap;
+  if (row.chevron) w -= kChevron + 8;
+  if (!row.trailing.isEmpty())
+    w -= QFontMetrics(ui::font(ui::TextStyle::BodySmall)).horizontalAdvance(row.trailing) + 8;
+  return std::max(w, 40);
+}
+
+}  // namespace
+
+// ---- model ----
+
+void PersonRowsModel::setRows(QList<PersonRow> rows) {
+  beginResetModel();
+  _rows = std::move(rows);
+  endResetModel();
+}
+
+int PersonRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(_rows.size()); }
+
+QVariant PersonRowsModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= _rows.size()) return {};
+  const PersonRow& row = _rows[index.row()];
+  switch (role) {
+    case Qt::DisplayRole: return row.title;
+    case Qt::AccessibleTextRole: {
+      QStringList parts{row.title};
+      for (const QString& part : {row.subtitle, row.detail, row.trailing})
+        if (!part.isEmpty()) parts << part;
+      return parts.join(QStringLiteral(", "));
+    }
+    case Qt::ToolTipRole: return QVariant();
+    default: return {};
+  }
+}
+
+Qt::ItemFlags PersonRowsModel::flags(const QModelIndex& index) const {
+  if (!index.isValid() || index.row() >= _rows.size()) return Qt::NoItemFlags;
+  if (_rows[index.row()].action < 0) return Qt::ItemNeverHasChildren;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+// ---- delegate ----
+
+PersonRowDelegate::PersonRowDelegate(PersonRowsModel* model, QObject* parent)
+    : QStyledItemDelegate(parent), _model(model) {}
+
+QSize PersonRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const PersonRow& row = _model->row(index.row());
+  const int width = viewWidth(option);
+  const int inner = width - 2 * kPadH;
+  switch (row.kind) {
+    case PersonRow::Kind::Section: return {width, QFontMetrics(ui::font(ui::TextStyle::LabelMedium)).height() + 20 + 6};
+    case PersonRow::Kind::Note:
+      return {width, wrappedHeight(row.title, ui::font(ui::TextStyle::BodyMedium), inner) + 2 * kPadV};
+    case PersonRow::Kind::Error:
+      return {width, wrappedHeight(row.title, ui::font(ui::TextStyle::BodySmall), inner) + 2 * kPadV};
+    case PersonRow::Kind::Item:
+    case PersonRow::Kind::Header: break;
+  }
+  const int tw = textWidth(row, width);
+  int h = QFontMetrics(titleFont(row)).height();
+  if (!row.subtitle.isEmpty()) {
+    const int lines = int(wrappedLines(row.subtitle, subtitleFont(row), tw, row.subtitleLines).size());
+    h += 2 + lines * QFontMetrics(subtitleFont(row)).lineSpacing();
+  }
+  if (!row.detail.isEmpty()) h += 4 + QFontMetrics(ui::font(ui::TextStyle::BodySmall)).lineSpacing();
+  const int pad = row.kind == PersonRow::Kind::Header ? 2 * kPadH : 2 * kPadV + 4;
+  return {width, std::max({h + pad, leadSize(row) + pad, kItemMin})};
+}
+
+void PersonRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const PersonRow& row = _model->row(index.row());
+  const ui::Scheme& s = ui::Theme::scheme();
+  const QColor accent = s.accent();
+  const Qt::LayoutDirection dir = option.direction;
+  const QRect r = option.rect;
+  // Logical (left-to-right) rectangles inside the row, mirrored for right-to-left layouts.
+  const auto visual = [&](const QRect& logical) { return QStyle::visualRect(dir, r, logical); };
+  const Qt::Alignment start = QStyle::visualAlignment(dir, Qt::AlignLeft);
+  const Qt::Alignment end = QStyle::visualAlignment(dir, Qt::AlignRight);
+
+  p->save();
+  p->setRenderHint(QPainter::Antialiasing);
+  // Each text runs in its own direction (a Latin title keeps its ellipsis at its end); the row
+  // itself is mirrored through the rectangles and alignments below.
+  p->setLayoutDirection(Qt::LayoutDirectionAuto);
+
+  if (row.tinted) p->fillRect(r, ui::withAlpha(accent, 0.08));
+  if (row.action >= 0) {
+    if (option.state & QStyle::State_MouseOver) p->fillRect(r, ui::withAlpha(s.onSurface(), 0.06));
+    if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
+      p->fillRect(r, ui::withAlpha(s.onSurface(), 0.10));
+      p->setPen(QPen(s.primary(), 2));
+      p->setBrush(Qt::NoBrush);
+      p->drawRoundedRect(QRectF(r).adjusted(2, 2, -2, -2), 6, 6);
+    }
+  }
+
+  const QRect inner(r.left() + kPadH, r.top(), r.width() - 2 * kPadH, r.height());
+  switch (row.kind) {
+    case PersonRow::Kind::Section: {
+      p->setFont(ui::font(ui::TextStyle::LabelMedium));
+      p->setPen(accent);
+      const QRect text(inner.left(), r.top() + 20, inner.width(), r.height() - 26);
+      p->drawText(visual(text), int(start | Qt::AlignVCenter), row.title.toUpper());
+      p->restore();
+      return;
+    }
+    case PersonRow::Kind::Note:
+    case PersonRow::Kind::Error: {
+      const bool note = row.kind == PersonRow::Kind::Note;
+      p->setFont(ui::font(note ? ui::TextStyle::BodyMedium : ui::TextStyle::BodySmall));
+      p->setPen(note ? s.outline() : s.error());
+      const QRect text = inner.adjusted(0, kPadV, 0, -kPadV);
+      p->drawText(visual(text), int(start | Qt::AlignVCenter | Qt::TextWordWrap), row.title);
+      p->restore();
+      return;
+    }
+    case PersonRow::Kind::Item:
+    case PersonRow::Kind::Header: break;
+  }
+
+  int x = inner.left();
+  if (const int lead = leadSize(row)) {
+    const QRect circle(x, r.top() + (r.height() - lead) / 2, lead, lead);
+    const QRect vc = visual(circle);
+    if (row.lead == PersonRow::Lead::Initial || row.iconTinted) {
+      p->setPen(Qt::NoPen);
+      p->setBrush(ui::withAlpha(accent, 0.12));
+      p->drawEllipse(vc);
+    }
+    if (row.lead == PersonRow::Lead::Initial) {
+      QFont f =
+          ui::font(row.kind == PersonRow::Kind::Header ? ui::TextStyle::HeadlineSmall : ui::TextStyle::TitleMedium);
+      f.setWeight(QFont::DemiBold);
+      p->setFont(f);
+      p->setPen(accent);
+      p->drawText(vc, Qt::AlignCenter, row.initial);
+    } else {
+      const int icon = lead / 2 + 2;
+      const QRectF ir(vc.center().x() - icon / 2.0 + 0.5, vc.center().y() - icon / 2.0 + 0.5, icon, icon);
+      ui::paintIcon(*p, row.icon, row.iconAdd ? ir.translated(dir == Qt::RightToLeft ? 3 : -3, 0) : ir, accent);
+      if (row.iconAdd) {
+        const double badge = icon * 0.55;
+        QRectF br(0, 0, badge, badge);
+        br.moveCenter(QPointF(dir == Qt::RightToLeft ? ir.left() : ir.right(), ir.top() + badge / 2));
+        ui::paintIcon(*p, ui::Icon::Add, br, accent);
+      }
+    }
+    x += lead + kGap;
+  }
+
+  int right = inner.right() + 1;
+  if (row.chevron) {
+    const QRect chevron(right - kChevron, r.top() + (r.height() - kChevron) / 2, kChevron, kChevron);
+    ui::paintIcon(*p, ui::Icon::ChevronRight, visual(chevron), s.outline(), dir == Qt::RightToLeft);
+    right -= kChevron + 8;
+  }
+  if (!row.trailing.isEmpty()) {
+    const QFont f = ui::font(ui::TextStyle::BodySmall);
+    const int w = QFontMetrics(f).horizontalAdvance(row.trailing);
+    p->setFont(f);
+    p->setPen(s.outline());
+    p->drawText(visual(QRect(right - w, r.top(), w, r.height())), int(end | Qt::AlignVCenter), row.trailing);
+    right -= w + 8;
+  }
+
+  const int tw = std::max(right - x, 40);
+  const QFont tf = titleFont(row), sf = subtitleFont(row), df = ui::font(ui::TextStyle::BodySmall);
+  const QStringList sub = wrappedLines(row.subtitle, sf, tw, row.subtitleLines);
+  int h = QFontMetrics(tf).height();
+  if (!sub.isEmpty()) h += 2 + int(sub.size()) * QFontMetrics(sf).lineSpacing();
+  if (!row.detail.isEmpty()) h += 4 + QFontMetrics(df).lineSpacing();
+  int y = r.top() + (r.height() - h) / 2;
+
+  p->setFont(tf);
+  p->setPen(row.titleMuted ? s.outline() : s.onSurface());
+  const QString title = QFontMetrics(tf).elidedText(row.title, Qt::ElideRight, tw);
+  p->drawText(visual(QRect(x, y, tw, QFontMetrics(tf).height())), int(start | Qt::AlignVCenter), title);
+  y += QFontMetrics(tf).height() + 2;
+  p->setFont(sf);
+  p->setPen(row.subtitleMuted ? s.outline() : s.onSurfaceVariant());
+  for (const QString& line : sub) {
+    p->drawText(visual(QRect(x, y, tw, QFontMetrics(sf).lineSpacing())), int(start | Qt::AlignVCenter), line);
+    y += QFontMetrics(sf).lineSpacing();
+  }
+  if (!row.detail.isEmpty()) {
+    y += 4;
+    p->setFont(df);
+    p->setPen(s.outline());
+    p->drawText(visual(QRect(x, y, tw, QFontMetrics(df).lineSpacing())), int(start | Qt::AlignVCenter),
+                QFontMetrics(df).elidedText(row.detail, Qt::ElideRight, tw));
+  }
+  p->restore();
+}
+
+// ---- view ----
+
+PersonRowsView::PersonRowsView(QWidget* parent) : QListView(parent), _model(new PersonRowsModel(this)) {
+  setModel(_model);
+  setItemDelegate(new PersonRowDelegate(_model, this));
+  setFrameShape(QFrame::NoFrame);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setMouseTracking(true);
+  viewport()->setAttribute(Qt::WA_Hover);
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setAutoFillBackground(false);
+  setAutoFillBackground(false);
+}
+
+void PersonRowsView::setRows(QList<PersonRow> rows) {
+  _model->setRows(std::move(rows));
+  if (_fit) updateGeometry();
+}
+
+void PersonRowsView::setFitToRows(bool fit) {
+  _fit = fit;
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  updateGeometry();
+}
+
+int PersonRowsView::rowsHeight() const {
+  QStyleOptionViewItem option;
+  option.initFrom(this);
+  option.widget = this;
+  int h = 0;
+  for (int i = 0; i < _model->rowCount(); ++i) h += itemDelegate()->sizeHint(option, _model->index(i)).height();
+  return h;
+}
+
+QSize PersonRowsView::sizeHint() const {
+  if (!_fit) return QListView::sizeHint();
+  return {QListView::sizeHint().width(), std::min(rowsHeight(), maximumHeight())};
+}
+
+QSize PersonRowsView::minimumSizeHint() const {
+  if (!_fit) return QListView::minimumSizeHint();
+  return {0, std::min(rowsHeight(), maximumHeight())};
+}
+
+void PersonRowsView::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && currentIndex().isValid()) {
+    const int action = _model->row(currentIndex().row()).action;
+    if (action >= 0) {
+      emit chosen(action);
+      return;
+    }
+  }
+  QListView::keyPressEvent(event);
+}
+
+void PersonRowsView::mouseReleaseEvent(QMouseEvent* event) {
+  const QModelIndex index = indexAt(event->position().toPoint());
+  QListView::mouseReleaseEvent(event);
+  if (event->button() != Qt::LeftButton || !index.isValid()) return;
+  const int action = _model->row(index.row()).action;
+  if (action >= 0) emit chosen(action);
+}
+
+void PersonRowsView::contextMenuEvent(QContextMenuEvent* event) {
+  const QModelIndex index = event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
+  if (!index.isValid()) return;
+  const int action = _model->row(index.row()).action;
+  if (action >= 0) emit held(action);
+}
+
+void PersonRowsView::setMaxContentWidth(int px) {
+  _maxContentWidth = px;
+  updateGeometries();
+}
+
+void PersonRowsView::resizeEvent(QResizeEvent* event) {
+  const int side = _maxContentWidth > 0 ? std::max(0, (event->size().width() - _maxContentWidth) / 2) : 0;
+  if (viewportMargins().left() != side) setViewportMargins(side, 0, side, 0);
+  QListView::resizeEvent(event);
+  scheduleDelayedItemsLayout();
+  if (_fit) updateGeometry();
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The painted rows of the people list, the person picker and a person's page: one list model of
+// row descriptions, one delegate that paints them (avatar or icon, title, subtitle, trailing text,
+// chevron; section headings, notes and error lines) and a list view that reports taps, Enter and
+// the context menu (the desktop's long press) by the row's action number.
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStyledItemDelegate>
+
+#include "ui/icons.h"
+
+struct PersonRow {
+  enum class Kind { Item, Header, Section, Note, Error };
+  enum class Lead { None, Initial, Icon };
+  Kind kind = Kind::Item;
+  Lead lead = Lead::None;
+  QString initial;                 // Lead::Initial
+  ui::Icon icon = ui::Icon::None;  // Lead::Icon
+  bool iconAdd = false;            // a small "+" beside the icon (a new person)
+  bool iconTinted = true;          // the icon sits on a lightly tinted circle in the accent colour
+  bool tinted = false;             // the whole row lightly tinted (a suggestion)
+  QString title;
+  bool titleMuted = false;
+  QString subtitle;
+  bool subtitleItalic = false;
+  bool subtitleMuted = false;
+  int subtitleLines = 1;
+  QString detail;  // Header: a third line
+  QString trailing;
+  bool chevron = false;
+  int action = -1;  // what a tap does (the owner's number); -1: not tappable
+};
+
+class PersonRowsModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  using QAbstractListModel::QAbstractListModel;
+  void setRows(QList<PersonRow> rows);
+  const QList<PersonRow>& rows() const { return _rows; }
+  const PersonRow& row(int i) const { return _rows[i]; }
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  QList<PersonRow> _rows;
+};
+
+class PersonRowDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  explicit PersonRowDelegate(PersonRowsModel* model, QObject* parent = nullptr);
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  PersonRowsModel* _model;
+};
+
+// The widest the people pages' content grows; wider windows centre it.
+inline constexpr int kPeopleContentMaxWidth = 720;
+
+class PersonRowsView : public QListView {
+  Q_OBJECT
+ public:
+  explicit PersonRowsView(QWidget* parent = nullptr);
+  PersonRowsModel* rowsModel() const { return _model; }
+  void setRows(QList<PersonRow> rows);
+  // The view asks for the height of all its rows (up to its maximum height) instead of scrolling.
+  void setFitToRows(bool fit);
+  // Rows at most this wide, centred in a wider view (0: the view's width).
+  void setMaxContentWidth(int px);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ signals:
+  void chosen(int action);
+  void held(int action);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  int rowsHeight() const;
+  PersonRowsModel* _model;
+  bool _fit = false;
+  int _maxContentWidth = 0;
+};

@@ -1,0 +1,125 @@
+// Due labels and list sorting; the test program runs with TZ=Europe/Berlin and English as the
+// system's language.
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include "l10n/due_dates.h"
+#include "l10n/l10n.h"
+
+namespace {
+
+QDateTime at(const char* localDateTime) {
+  return QDateTime::fromString(QString::fromLatin1(localDateTime), Qt::ISODate);
+}
+
+struct DueCase {
+  const char* now;  // local date-time
+  QJsonObject item;
+  std::optional<QString> label;
+  bool overdue;
+};
+
+}  // namespace
+
+TEST(TaskDue, LabelsAndOverdueAcrossDaylightSavingChanges) {
+  ASSERT_EQ(qgetenv("TZ"), "Europe/Berlin");
+  const std::vector<DueCase> cases = {
+      // 30 March 2025 has 23 hours: yesterday is still yesterday, two days ahead still two days.
+      {"2025-03-30T10:00:00", {{"due_date", "2025-03-29"}}, "due 29 Mar", true},
+      {"2025-03-30T00:30:00", {{"due_date", "2025-03-29"}}, "due 29 Mar", true},
+      {"2025-03-30T10:00:00", {{"due_date", "2025-03-30"}}, "due today", false},
+      {"2025-03-29T10:00:00", {{"due_date", "2025-03-30"}}, "due tomorrow", false},
+      {"2025-03-29T10:00:00", {{"due_date", "2025-03-31"}}, "due 31 Mar", false},
+      // 26 October 2025 has 25 hours.
+      {"2025-10-26T10:00:00", {{"due_date", "2025-10-27"}}, "due tomorrow", false},
+      {"2025-10-27T10:00:00", {{"due_date", "2025-10-26"}}, "due 26 Oct", true},
+      // Done is never overdue; the label stays.
+      {"2025-10-27T10:00:00", {{"due_date", "2025-10-26"}, {"done", true}}, "due 26 Oct", false},
+      // Another year shows the year; earlier this year does not.
+      {"2025-12-20T09:00:00", {{"due_date", "2026-01-05"}}, "due 5 Jan 2026", false},
+      {"2025-12-20T09:00:00", {{"due_date", "2025-02-01"}}, "due 1 Feb", true},
+      // Not yyyy-MM-dd (or not a date): the free text decides, never overdue.
+      {"2025-06-01T09:00:00", {{"due_date", "2025-1-5"}, {"due", " Friday "}}, "due Friday", false},
+      {"2025-06-01T09:00:00", {{"due_date", "2025-02-30"}, {"due", "next week"}}, "due next week", false},
+      {"2025-06-01T09:00:00", {{"due_date", 20250101}}, std::nullopt, false},
+      {"2025-06-01T09:00:00", {{"due", "   "}}, std::nullopt, false},
+      {"2025-06-01T09:00:00", {}, std::nullopt, false},
+      // Both: only the date counts.
+      {"2025-06-01T09:00:00", {{"due_date", "2025-06-02"}, {"due", "Friday"}}, "due tomorrow", false},
+  };
+  for (const auto& c : cases) {
+    const DueInfo info = taskDue(c.item, at(c.now));
+    EXPECT_EQ(info.label, c.label) << c.now << " " << QJsonDocument(c.item).toJson().constData();
+    EXPECT_EQ(info.overdue, c.overdue) << c.now << " " << QJsonDocument(c.item).toJson().constData();
+  }
+}
+
+TEST(FormatDatePattern, FollowsTheLocaleAndFallsBackToEnglish) {
+  const QDateTime when(QDate(2025, 5, 1), QTime(14, 5));
+  EXPECT_EQ(formatDatePattern("d MMM", when, "de"), "1 Mai");
+  EXPECT_EQ(formatDatePattern("EEE d MMM, h:mm a", when, "en"), "Thu 1 May, 2:05 PM");
+  EXPECT_EQ(formatDatePattern("d MMM yyyy", when, "xx"), "1 May 2025");
+}
+
+TEST(ParseInstant, LenientIsoForms) {
+  const qint64 utc = QDateTime(QDate(2025, 5, 1), QTime(10, 0), Qt::UTC).toMSecsSinceEpoch();
+  EXPECT_EQ(instantMs(QString("2025-05-01T10:00:00Z")), utc);
+  EXPECT_EQ(instantMs(QString("2025-05-01 12:00:00.250999+02:00")), utc + 250);
+  EXPECT_EQ(instantMs(QString("20250501T1000Z")), utc);
+  EXPECT_EQ(instantMs(QString("2025-05-01")), QDateTime(QDate(2025, 5, 1), QTime(0, 0)).toMSecsSinceEpoch());
+  for (const char* bad : {"", "yesterday", "2025-13-01", "2025-05-01T25:00", "2025-05-01T10:00:00Zjunk"})
+    EXPECT_EQ(instantMs(QString(bad)), std::nullopt) << bad;
+  EXPECT_EQ(instantMs(std::nullopt), std::nullopt);
+}
+
+namespace {
+
+QStringList order(const QList<QJsonObject>& items, ListSort sort) {
+  const std::function<std::optional<QString>(const QJsonObject&)> started = [](const QJsonObject& o) {
+    return o.contains("started_at") ? std::optional(o["started_at"].toString()) : std::nullopt;
+  };
+  const std::function<std::optional<QString>(const QJsonObject&)> due = [](const QJsonObject& o) {
+    return o.contains("due_date") ? std::optional(o["due_date"].toString()) : std::nullopt;
+  };
+  QStringList ids;
+  for (const auto& item : sortItems(items, sort, started, due)) ids << item["id"].toString();
+  return ids;
+}
+
+}  // namespace
+
+TEST(SortItems, TheThreeOrders) {
+  const QList<QJsonObject> items = {
+      {{"id", "a"}, {"started_at", "2025-05-02T10:00:00Z"}, {"due_date", "2025-05-05"}},
+      {{"id", "b"}, {"started_at", "2025-05-03T10:00:00Z"}},
+      {{"id", "c"}, {"started_at", "2025-05-01T10:00:00Z"}, {"due_date", "2025-05-01"}},
+      {{"id", "d"}},                                // no start at all
+      {{"id", "e"}, {"started_at", "not a date"}},  // unparsable start
+      {{"id", "f"}, {"started_at", "2025-04-01T10:00:00Z"}},
+  };
+  // Records without a start go last in both date orders.
+  QStringList newest = order(items, ListSort::newest);
+  EXPECT_EQ(newest.mid(0, 4), (QStringList{"b", "a", "c", "f"}));
+  EXPECT_EQ(QSet<QString>(newest.begin() + 4, newest.end()), (QSet<QString>{"d", "e"}));
+  QStringList oldest = order(items, ListSort::oldest);
+  EXPECT_EQ(oldest.mid(0, 4), (QStringList{"f", "c", "a", "b"}));
+  // Due dates first (earliest first), then the undated by later start, missing starts last.
+  QStringList soonest = order(items, ListSort::dueSoonest);
+  EXPECT_EQ(soonest.mid(0, 4), (QStringList{"c", "a", "b", "f"}));
+  EXPECT_EQ(QSet<QString>(soonest.begin() + 4, soonest.end()), (QSet<QString>{"d", "e"}));
+  // The input list is not changed.
+  EXPECT_EQ(items[0]["id"].toString(), "a");
+}
+
+TEST(ListSortLabels, MenuOrderAndNames) {
+  const auto l10n = lookupAppLocalizations(AppLocale(QStringLiteral("en")));
+  const auto labels = listSortLabels(*l10n);
+  ASSERT_EQ(labels.size(), 3);
+  EXPECT_EQ(labels[0], qMakePair(ListSort::newest, QString("Newest first")));
+  EXPECT_EQ(labels[1], qMakePair(ListSort::oldest, QString("Oldest first")));
+  EXPECT_EQ(labels[2], qMakePair(ListSort::dueSoonest, QString("Due soonest")));
+  EXPECT_EQ(listSortName(ListSort::dueSoonest), "ListSort.dueSoonest");
+}

@@ -1,0 +1,379 @@
+// The people feature against the local service: the person picker, the people screen's search,
+// the person actions (name conflict and merge, e-mail), the participants row, and renderings of
+// the screens and sheets.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "core/async.h"
+#include "features/people/participants_sheet.h"
+#include "features/people/people_screen.h"
+#include "features/people/person_actions_sheet.h"
+#include "features/people/person_picker_sheet.h"
+#include "features/people/person_rows.h"
+#include "features/people/person_screen.h"
+#include "l10n/l10n.h"
+#include "tests/api/api_fixture.h"
+#include "ui/kit.h"
+
+using apitest::ApiFixture;
+using apitest::run;
+
+namespace {
+
+QJsonObject bodyOf(const quorvanta::service::LoggedRequest& request) {
+  return QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
+}
+
+template <typename T>
+T* openLayer(QWidget* window) {
+  T* found = nullptr;
+  qvtest::waitUntil([&] {
+    const auto all = window->findChildren<T*>();
+    found = all.isEmpty() ? nullptr : all.last();
+    return found != nullptr;
+  });
+  return found;
+}
+
+ui::Button* buttonWithText(QWidget* within, const QString& text) {
+  for (auto* b : within->findChildren<ui::Button*>())
+    if (b->text() == text) return b;
+  return nullptr;
+}
+
+// One user with one meeting and two people met in it.
+class PeopleFixture : public ApiFixture {
+ protected:
+  void SetUp() override {
+    ApiFixture::SetUp();
+    setInterfaceLocale(AppLocale(QStringLiteral("en")));
+    registerDevice();
+    const QString wav = files.filePath("1717171717171.wav");
+    QFile file(wav);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(70000, 'a'));
+    file.close();
+    const auto upload = run(api().uploadMeeting(wav, {}, std::nullopt, std::nullopt));
+    ASSERT_TRUE(upload.ok()) << apitest::describe(upload.error);
+    meetingId = **upload.value;
+    ASSERT_TRUE(run(api().addParticipant(meetingId, QStringLiteral("Anna Berg"), std::nullopt)).ok());
+    ASSERT_TRUE(run(api().addParticipant(meetingId, QStringLiteral("Bob"), std::nullopt)).ok());
+    const auto people = run(api().listPeople());
+    ASSERT_TRUE(people.ok());
+    for (const auto& p : *people.value) ids[p["name"].toString()] = p["id"].toString();
+    svc().clearRequests();
+    window.resize(460, 900);
+    window.show();
+  }
+  void TearDown() override {
+    ui::Theme::install(ui::Theme::Mode::Light);
+    setInterfaceLocale(AppLocale(QStringLiteral("en")));
+    ApiFixture::TearDown();
+  }
+  size_t peopleSearches() const { return logged("GET", "/api/people").size(); }
+
+  QTemporaryDir files;
+  QString meetingId;
+  QHash<QString, QString> ids;
+  QWidget window;
+};
+
+// Opens the picker over the window; `result` gets its answer.
+struct PickerRun {
+  std::optional<std::optional<PersonChoice>> result;
+  PersonPickerSheet* sheet = nullptr;
+  PickerRun(QWidget* window, QString title, QString initial = {}, std::optional<QString> suggestion = std::nullopt) {
+    spawn([](PickerRun* self, QWidget* w, QString t, QString i, std::optional<QString> s) -> QCoro::Task<> {
+      auto choice = co_await showPersonPicker(w, t, i, s);
+      self->result = choice;
+    }(this, window, title, initial, suggestion));
+    sheet = openLayer<PersonPickerSheet>(window->window());
+  }
+  bool answered() {
+    return qvtest::waitUntil([&] { return result.has_value(); });
+  }
+};
+
+}  // namespace
+
+TEST_F(PeopleFixture, PickerEnterOnAKnownNameAnswersTheTypedTextAndATapAnswersThePerson) {
+  PickerRun typed(&window, "Who owns this?");
+  ASSERT_TRUE(typed.sheet);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return typed.sheet->people() && typed.sheet->people()->size() == 2; }));
+  typed.sheet->field()->lineEdit()->setText("anna berg");
+  ASSERT_TRUE(qvtest::waitUntil([&] { return typed.sheet->people() && typed.sheet->people()->size() == 1; }));
+  // A listed name: no "Use …" row, the person's row comes first.
+  ASSERT_EQ(typed.sheet->list()->rowsModel()->rows().size(), 1);
+  EXPECT_EQ(typed.sheet->list()->rowsModel()->rows()[0].title, "Anna Berg");
+  QTest::keyClick(typed.sheet->field()->lineEdit(), Qt::Key_Return);
+  ASSERT_TRUE(typed.answered());
+  ASSERT_TRUE(*typed.result);
+  EXPECT_EQ((*typed.result)->name, "anna berg");
+  EXPECT_FALSE((*typed.result)->id);
+
+  QTest::qWait(400);  // the first sheet slides away
+  PickerRun tapped(&window, "Who owns this?");
+  ASSERT_TRUE(qvtest::waitUntil([&] { return tapped.sheet->people() && tapped.sheet->people()->size() == 2; }));
+  emit tapped.sheet->list()->chosen(1);  // Bob
+  ASSERT_TRUE(tapped.answered());
+  EXPECT_EQ((*tapped.result)->name, "Bob");
+  EXPECT_EQ((*tapped.result)->id, ids["Bob"]);
+  // One search per text: the opening one and "anna berg".
+  EXPECT_EQ(peopleSearches(), 3u);
+}
+
+TEST_F(PeopleFixture, PickerShowsTheAnswerOfTheLatestSearchOnly) {
+  svc().delay("GET", "/api/people", std::chrono::milliseconds(900), 1);  // the opening search answers late
+  PickerRun run(&window, "Who else was in the room?");
+  run.sheet->field()->lineEdit()->setText("bob");
+  ASSERT_TRUE(qvtest::waitUntil([&] { return run.sheet->people().has_value(); }));
+  QTest::qWait(1300);
+  ASSERT_EQ(run.sheet->people()->size(), 1);
+  EXPECT_EQ(run.sheet->people()->first()["name"].toString(), "Bob");
+}
+
+TEST_F(PeopleFixture, PickerFailureStillTakesATypedName) {
+  svc().forceResponse("GET", "/api/people", 500, R"({"error":"down"})");
+  PickerRun run(&window, "Who else was in the room?", QString(), QStringLiteral("Carla"));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return run.sheet->searchError().has_value(); }));
+  EXPECT_EQ(run.sheet->field()->errorText(), l10n(&window)->peoplePickerCouldNotLoad());
+  EXPECT_EQ(run.sheet->list()->rowsModel()->rows().size(), 1);  // only the suggestion
+  run.sheet->field()->lineEdit()->setText("Zed");
+  ASSERT_EQ(run.sheet->list()->rowsModel()->rows().size(), 1);  // only "Use “Zed”"
+  emit run.sheet->list()->chosen(0);
+  ASSERT_TRUE(run.answered());
+  EXPECT_EQ((*run.result)->name, "Zed");
+  EXPECT_FALSE((*run.result)->id);
+}
+
+TEST_F(PeopleFixture, PeopleSearchWaitsForTypingToPauseAndLeavingCancelsIt) {
+  auto* screen = new PeopleScreen(&window);
+  screen->resize(460, 900);
+  screen->show();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->people().has_value(); }));
+  svc().clearRequests();
+  QTest::keyClicks(screen->searchField()->lineEdit(), "bo");
+  EXPECT_TRUE(screen->searchPending());
+  EXPECT_EQ(peopleSearches(), 0u);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return peopleSearches() == 1; }));
+  EXPECT_EQ(logged("GET", "/api/people")[0].query, "q=bo");
+  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->people()->size() == 1; }));
+  QTest::qWait(400);
+  EXPECT_EQ(peopleSearches(), 1u);
+
+  // Enter searches at once; the timer of the keystroke still runs.
+  QTest::keyClicks(screen->searchField()->lineEdit(), "zz");
+  QTest::keyClick(screen->searchField()->lineEdit(), Qt::Key_Return);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return peopleSearches() == 2; }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return peopleSearches() == 3; }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->people()->isEmpty(); }));
+  QTest::qWait(50);
+  const auto* overlay = screen->list()->viewport()->findChild<QLabel*>();
+  ASSERT_TRUE(overlay);
+  EXPECT_EQ(overlay->text(), l10n(screen)->noOneMatchesSearch());
+
+  // A keystroke, then the screen goes away: no search follows.
+  svc().clearRequests();
+  QTest::keyClick(screen->searchField()->lineEdit(), Qt::Key_Backspace);
+  delete screen;
+  QTest::qWait(PeopleScreen::kSearchDelayMs + 300);
+  EXPECT_EQ(peopleSearches(), 0u);
+}
+
+TEST_F(PeopleFixture, ANameConflictOffersToCombineAndThenMerges) {
+  const QString annaId = ids["Anna Berg"], bobId = ids["Bob"];
+  svc().forceResponse("PATCH", "/api/people/" + annaId.toStdString(), 409,
+                      R"({"error":"Name taken","conflict_id":")" + bobId.toStdString() + R"("})", 1);
+  auto person = makePerson({{"id", annaId}, {"name", "Anna Berg"}});
+  std::optional<bool> saved;
+  spawn([](std::optional<bool>* out, QWidget* w, PersonRef p) -> QCoro::Task<> { *out = co_await fixPersonName(w, p); }(
+                                                                  &saved, &window, person));
+  auto* ask = openLayer<ui::Dialog>(&window);
+  ASSERT_TRUE(ask);
+  auto* field = ask->findChild<ui::TextField*>();
+  EXPECT_EQ(field->text(), "Anna Berg");
+  field->setText("  Bob ");
+  buttonWithText(ask, "Save")->click();
+  ui::Dialog* combine = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    for (auto* d : window.findChildren<ui::Dialog*>())
+      if (buttonWithText(d, "Combine")) combine = d;
+    return combine != nullptr;
+  }));
+  EXPECT_EQ(bodyOf(logged("PATCH", "/api/people/" + annaId.toStdString()).at(0)), (QJsonObject{{"name", "Bob"}}));
+  buttonWithText(combine, "Combine")->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return saved.has_value(); }));
+  EXPECT_TRUE(*saved);
+  const auto merges = logged("POST", "/api/people/" + annaId.toStdString() + "/merge");
+  ASSERT_EQ(merges.size(), 1u);
+  EXPECT_EQ(bodyOf(merges[0]), (QJsonObject{{"into", bobId}}));
+  EXPECT_EQ(merges[0].status, 200);
+  EXPECT_EQ((*person)["name"].toString(), "Anna Berg");  // the caller reloads instead
+}
+
+TEST_F(PeopleFixture, AnEmailTakenByAnotherPersonIsNotSavedAndClearingSendsNull) {
+  ASSERT_TRUE(run(api().patchPerson(ids["Bob"], std::nullopt, QStringLiteral("bob@example.com"))).ok());
+  auto anna = makePerson({{"id", ids["Anna Berg"]}, {"name", "Anna Berg"}, {"email", "anna@example.com"}});
+  const auto edit = [&](const QString& text) {
+    std::optional<bool> saved;
+    spawn([](std::optional<bool>* out, QWidget* w, PersonRef p) -> QCoro::Task<> {
+      *out = co_await editPersonEmail(w, p);
+    }(&saved, &window, anna));
+    auto* dialog = openLayer<ui::Dialog>(&window);
+    dialog->findChild<ui::TextField*>()->setText(text);
+    buttonWithText(dialog, "Save")->click();
+    qvtest::waitUntil([&] { return saved.has_value(); });
+    QTest::qWait(300);  // the dialog fades out
+    return saved;
+  };
+  EXPECT_EQ(edit("bob@example.com"), false);
+  EXPECT_EQ((*anna)["email"].toString(), "anna@example.com");
+  ASSERT_TRUE(ui::MessageBar::current(&window));
+  EXPECT_EQ(ui::MessageBar::current(&window)->text(), l10n(&window)->couldNotSaveTryAgain());
+
+  EXPECT_EQ(edit(""), true);
+  EXPECT_EQ((*anna)["email"].toString(), "");
+  const auto patches = logged("PATCH", "/api/people/" + ids["Anna Berg"].toStdString());
+  EXPECT_EQ(patches.back().body, R"({"email":null})");
+}
+
+TEST_F(PeopleFixture, AddingToTheRowSendsANameOrAPersonIdAndReloads) {
+  ParticipantsRow::Speakers speakers{{"Speaker 1"},
+                                     [](const QString&) { return std::optional<QString>(); },
+                                     [](const QString&) { return QColor(0xFF2E7D32); },
+                                     [](const QString&) { return false; }};
+  auto* row = new ParticipantsRow(meetingId, speakers, {}, {}, &window);
+  row->show();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return row->participants() && row->participants()->size() == 2; }));
+
+  const auto add = [&](const std::function<void(PersonPickerSheet*)>& choose) {
+    svc().clearRequests();
+    spawn(row->_add());
+    auto* sheet = openLayer<PersonPickerSheet>(&window);
+    qvtest::waitUntil([&] { return sheet->people().has_value(); });
+    choose(sheet);
+    qvtest::waitUntil(
+        [&] { return !logged("GET", "/api/meetings/" + meetingId.toStdString() + "/participants").empty(); });
+    QTest::qWait(300);
+    return logged("POST", "/api/meetings/" + meetingId.toStdString() + "/participants");
+  };
+  auto posts = add([](PersonPickerSheet* sheet) {
+    sheet->field()->lineEdit()->setText("Carla");
+    QTest::keyClick(sheet->field()->lineEdit(), Qt::Key_Return);
+  });
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(bodyOf(posts[0]), (QJsonObject{{"name", "Carla"}}));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return row->participants()->size() == 3; }));
+
+  // A person listed by the service: its id only. Carla is the third participant chip now.
+  ASSERT_TRUE(run(api().removeParticipant(meetingId, ids["Bob"])).ok());
+  posts = add([](PersonPickerSheet* sheet) { emit sheet->list()->chosen(1); });  // Bob (Anna, Bob, Carla)
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(bodyOf(posts[0]), (QJsonObject{{"person_id", ids["Bob"]}}));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return row->participants()->size() == 3; }));
+  EXPECT_EQ(row->chips().size(), 4);  // the speaker and the three people
+}
+
+// ---- renderings ----
+
+namespace {
+
+struct Look {
+  const char* suffix;
+  bool dark;
+  bool arabic;
+  QSize size;
+};
+const Look kLooks[] = {{"light", false, false, {460, 900}},
+                       {"dark", true, false, {460, 900}},
+                       {"ar", false, true, {460, 900}},
+                       {"wide", false, false, {1280, 800}}};
+
+void applyLook(QWidget* window, const Look& look) {
+  ui::Theme::install(look.dark ? ui::Theme::Mode::Dark : ui::Theme::Mode::Light);
+  setInterfaceLocale(AppLocale(look.arabic ? QStringLiteral("ar") : QStringLiteral("en")));
+  window->setLayoutDirection(look.arabic ? Qt::RightToLeft : Qt::LeftToRight);
+  window->resize(look.size);
+}
+
+const char* kOverview = R"({
+  "person": {"id": "p1", "name": "Anna Berg", "email": "anna@example.com", "meet_count": 4},
+  "meetings": [
+    {"id": "m1", "title": "Quarterly planning", "started_at": "2025-05-01T08:30:00Z", "duration_sec": 3250},
+    {"id": "m2", "started_at": "2025-04-11T13:00:00Z", "duration_sec": 1830}],
+  "open_tasks": [
+    {"task": "Send the revised budget to finance", "due": "Friday", "meeting_title": "Quarterly planning", "meeting_id": "m1"},
+    {"task": "Book the venue for the offsite and confirm the catering numbers with everyone who replied", "meeting_title": "Offsite prep", "meeting_id": "m2"}],
+  "done_tasks": [{"task": "Share the slides", "meeting_title": "Quarterly planning", "meeting_id": "m1"}]
+})";
+
+}  // namespace
+
+TEST_F(PeopleFixture, Renderings) {
+  ASSERT_TRUE(run(api().patchPerson(ids["Anna Berg"], std::nullopt, QStringLiteral("anna@example.com"))).ok());
+  svc().forceResponse("GET", "/api/people/p1/overview", 200, kOverview);
+  for (const Look& look : kLooks) {
+    applyLook(&window, look);
+    const QString s = QString::fromLatin1(look.suffix);
+
+    auto* people = new PeopleScreen(&window);
+    people->setGeometry(window.rect());
+    people->show();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return people->people().has_value(); }));
+    qvtest::renderToPng(&window, "people_people_list_" + s, look.size);
+    delete people;
+
+    auto* person = new PersonScreen("p1", QStringLiteral("Anna Berg"), &window);
+    person->setGeometry(window.rect());
+    person->show();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return person->loaded(); }));
+    qvtest::renderToPng(&window, "people_person_loaded_" + s, look.size);
+    delete person;
+
+    auto* host = new QWidget(&window);
+    host->setGeometry(window.rect());
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(16, 16, 16, 16);
+    ParticipantsRow::Speakers speakers{
+        {"Speaker 1", "Speaker 2", "Speaker 3"},
+        [](const QString& l) {
+          return l == "Speaker 1"   ? std::optional<QString>("Anna Berg")
+                 : l == "Speaker 2" ? std::optional<QString>("Bob")
+                                    : std::nullopt;
+        },
+        [](const QString& l) { return l == "Speaker 1" ? QColor(0xFF2E7D32) : QColor(0xFFC62828); },
+        [](const QString& l) { return l == "Speaker 2"; }};
+    auto* row = new ParticipantsRow(meetingId, speakers, {}, {});
+    column->addWidget(row);
+    column->addStretch();
+    host->show();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return row->participants().has_value(); }));
+    qvtest::renderToPng(&window, "people_participants_row_" + s, look.size);
+
+    PickerRun picker(host, l10n(host)->whoIsSpeaker("Speaker 3"), QString(), QStringLiteral("Carla"));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return picker.sheet->people().has_value(); }));
+    QTest::qWait(400);
+    qvtest::renderToPng(&window, "people_picker_open_" + s, look.size);
+    picker.sheet->field()->lineEdit()->setText("Da");
+    ASSERT_TRUE(qvtest::waitUntil([&] { return picker.sheet->people()->isEmpty(); }));
+    qvtest::renderToPng(&window, "people_picker_typed_" + s, look.size);
+    if (auto* layer = ui::Overlay::containing(picker.sheet)) layer->done();
+    QTest::qWait(300);
+
+    spawn(showPersonActions(
+        host, makePerson({{"id", "p9"}, {"name", "Bob"}, {"meet_count", 2}}), []() -> QCoro::Task<> { co_return; },
+        QStringLiteral("Speaker 2"), [] {}, []() -> QCoro::Task<> { co_return; }));
+    QTest::qWait(450);
+    qvtest::renderToPng(&window, "people_person_actions_" + s, look.size);
+    for (auto* layer : window.findChildren<ui::Overlay*>()) layer->done();
+    QTest::qWait(300);
+    delete host;
+  }
+}
