@@ -1,8 +1,7 @@
 #include "features/people/meeting_link.h"
 
+#include "features/meeting/detail_screen.h"
+
 QCoro::Task<> openMeetingPage(Navigator* navigator, QString meetingId) {
-  // The meeting page is not part of this build yet: nothing opens.
-  Q_UNUSED(navigator);
-  Q_UNUSED(meetingId);
-  co_return;
+  co_await openDetailScreen(navigator, std::move(meetingId));
 }

@@ -1,6 +1,5 @@
 #include "features/settings/settings_routes.h"
 
-#include <QAbstractButton>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -8,6 +7,8 @@
 #include <QVBoxLayout>
 
 #include "api/api.h"
+#include "features/meeting/detail_screen.h"
+#include "features/people/people_screen.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
 #include "ui/navigator.h"
@@ -15,19 +16,6 @@
 namespace {
 
 std::function<void()> g_signedOut;
-
-// A page with a title and a way back, for the screens that are not built yet.
-QCoro::Task<> titledPage(Navigator* navigator, QString title) {
-  auto* page = new Page;
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new ui::AppBar(title);
-  column->addWidget(bar);
-  column->addStretch();
-  QObject::connect(bar->setLeading(ui::Icon::ArrowBack, QString()), &QAbstractButton::clicked, page,
-                   [page] { page->finish(); });
-  co_await navigator->push(page);
-}
 
 QCoro::Task<> titledSheet(QWidget* anchor, QString title) {
   auto* content = new QWidget;
@@ -42,11 +30,10 @@ QCoro::Task<> titledSheet(QWidget* anchor, QString title) {
 }  // namespace
 
 QCoro::Task<> openMeetingDetail(Navigator* navigator, QString meetingId) {
-  Q_UNUSED(meetingId);
-  co_await titledPage(navigator, l10n(navigator)->meetingFallbackTitle());
+  co_await openDetailScreen(navigator, std::move(meetingId));
 }
 
-QCoro::Task<> openPeople(Navigator* navigator) { co_await titledPage(navigator, l10n(navigator)->menuPeople()); }
+QCoro::Task<> openPeople(Navigator* navigator) { co_await openPeopleScreen(navigator); }
 
 QCoro::Task<> openGlossary(QWidget* anchor, QStringList terms) {
   Q_UNUSED(terms);
