@@ -225,15 +225,52 @@ TEST_F(SessionFixture, SilentAndMistimedPacketsStillFillTheTimeLine) {
 }
 
 #if !defined(_WIN32)
-TEST_F(SessionFixture, ATrackThatCannotBeWrittenFailsStopAndKeepsTheTracks) {
+TEST_F(SessionFixture, ATrackThatCannotBeWrittenKeepsWhatWasRecordedAndSaysSo) {
   CaptureSession session(backend, clock);
   std::string error;
+  // Every write of the system track fails, as on a full disk; the microphone's track is whole.
   ASSERT_TRUE(session.Start("/dev/full", micTrack, wav, error)) << error;
-  Sleep(2500);  // more than the track's write buffer
-  EXPECT_FALSE(session.Stop(wav, error));
-  EXPECT_EQ(error, "Could not write the finished recording.");
-  EXPECT_FALSE(fs::exists(wav));
-  EXPECT_TRUE(fs::exists(micTrack));
-  EXPECT_TRUE(fs::exists("/dev/full"));
+  Sleep(1500);  // more than a flush of the track
+  ASSERT_TRUE(session.Stop(wav, error)) << error;
+  EXPECT_TRUE(session.cutShort());
+  const auto samples = WavSamples();
+  EXPECT_NEAR(static_cast<double>(samples.size()), 1.5 * 16000, 3200);
+  EXPECT_EQ(samples[samples.size() / 2], 29490) << "the microphone alone, at 0.9 of full scale";
+  EXPECT_FALSE(fs::exists(micTrack));
+  EXPECT_TRUE(fs::exists("/dev/full")) << "only regular files are removed";
+
+  ASSERT_TRUE(session.Start(systemTrack, micTrack, wav, error)) << error;
+  Sleep(200);
+  ASSERT_TRUE(session.Stop(wav, error)) << error;
+  EXPECT_FALSE(session.cutShort()) << "a later recording written in full";
 }
 #endif
+
+TEST_F(SessionFixture, TracksLeftByAKilledRecordingAreMixedAndRemoved) {
+  const auto writeTrack = [](const fs::path& path, std::vector<float> samples) {
+    std::FILE* f = OpenFile(path, "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(samples.data(), sizeof(float), samples.size(), f);
+    std::fputc(0x7f, f);  // a sample torn by the kill
+    std::fclose(f);
+  };
+  writeTrack(systemTrack, std::vector<float>(16000, 0.25f));
+  writeTrack(micTrack, std::vector<float>(8000, 0.2f));
+  std::string error;
+  ASSERT_TRUE(RecoverTracks(systemTrack, micTrack, wav, error)) << error;
+  const auto samples = WavSamples();
+  ASSERT_EQ(samples.size(), 16000u);
+  EXPECT_EQ(samples[0], 29490);                                 // 0.45 × 2 → 0.9
+  EXPECT_EQ(samples[12000], int16_t(0.25f * 2.0f * 32767.0f));  // the system track alone
+  EXPECT_FALSE(fs::exists(systemTrack));
+  EXPECT_FALSE(fs::exists(micTrack));
+
+  // Tracks without a sample hold nothing to keep: they go, and there is no WAV.
+  fs::remove(wav);
+  writeTrack(systemTrack, {});
+  fs::resize_file(systemTrack, 0);
+  EXPECT_FALSE(RecoverTracks(systemTrack, micTrack, wav, error));
+  EXPECT_EQ(error, "The recording produced no audio.");
+  EXPECT_FALSE(fs::exists(systemTrack));
+  EXPECT_FALSE(fs::exists(wav));
+}
