@@ -236,6 +236,32 @@ inline void ToPcm(const float* a, const float* b, size_t n, float gain, int16_t*
 }  // namespace
 
 // Whether the writer's chunk peaks cover every chunk of the track.
+namespace {
+
+// Reads both tracks through to find the length of the mix (at most `maxSamples`) and its peak,
+// as the bits of a non-negative float.
+uint32_t ScanPeak(TrackReader& system, TrackReader& mic, uint64_t maxSamples, uint64_t& n, float* spareA,
+                  float* spareB) {
+  uint32_t peakBits = 0;
+  for (uint64_t k = 0; n < maxSamples; ++k) {
+    const Chunk chunk = ChunkAt(system, mic, k, spareA, spareB);
+    if (chunk.length == 0) break;
+    const size_t len = static_cast<size_t>(std::min<uint64_t>(chunk.length, maxSamples - n));
+    peakBits = PeakBits(chunk.system, chunk.mic, len, peakBits);
+    n += len;
+  }
+  return peakBits;
+}
+
+// The one gain of the recording: its peak lands at 0.9 of full scale, raised at most four times.
+float GainFor(uint32_t peakBits) {
+  float peak;
+  std::memcpy(&peak, &peakBits, sizeof peak);
+  return peak > 0.0f ? std::min(0.9f / peak, 4.0f) : 1.0f;
+}
+
+}  // namespace
+
 bool Covers(const ChunkPeaks* peaks, const TrackReader& track) {
   const uint64_t chunks = (track.samples() + kMixChunk - 1) / kMixChunk;
   return peaks && peaks->size() >= chunks;
@@ -277,21 +303,13 @@ bool MixToWav(const std::filesystem::path& systemTrack, const std::filesystem::p
       peakBits = PeakBits(chunk.system, chunk.mic, len, peakBits);
     }
   } else {
-    for (uint64_t k = 0; n < maxSamples; ++k) {
-      const Chunk chunk = ChunkAt(system, mic, k, a.data(), b.data());
-      if (chunk.length == 0) break;
-      const size_t len = static_cast<size_t>(std::min<uint64_t>(chunk.length, maxSamples - n));
-      peakBits = PeakBits(chunk.system, chunk.mic, len, peakBits);
-      n += len;
-    }
+    peakBits = ScanPeak(system, mic, maxSamples, n, a.data(), b.data());
   }
   if (n == 0) {
     error = text::kNoAudio;
     return false;
   }
-  float peak;
-  std::memcpy(&peak, &peakBits, sizeof peak);
-  const float gain = peak > 0.0f ? std::min(0.9f / peak, 4.0f) : 1.0f;
+  const float gain = GainFor(peakBits);
 
   // Second pass: the samples.
   File out(OpenFile(output, "wb"));
@@ -353,17 +371,10 @@ bool MixToWavInPlace(const std::filesystem::path& systemTrack, const std::filesy
   uint32_t peakBits = 0;
   {
     TrackReader hostReader(host), otherReader(other);
-    for (uint64_t k = 0, done = 0; done < n; ++k) {
-      const Chunk chunk = ChunkAt(hostReader, otherReader, k, a.data(), b.data());
-      if (chunk.length == 0) break;
-      const size_t len = static_cast<size_t>(std::min<uint64_t>(chunk.length, n - done));
-      peakBits = PeakBits(chunk.system, chunk.mic, len, peakBits);
-      done += len;
-    }
+    uint64_t scanned = 0;
+    peakBits = ScanPeak(hostReader, otherReader, n, scanned, a.data(), b.data());
   }
-  float peak;
-  std::memcpy(&peak, &peakBits, sizeof peak);
-  const float gain = peak > 0.0f ? std::min(0.9f / peak, 4.0f) : 1.0f;
+  const float gain = GainFor(peakBits);
 
   // Sample i is read from byte 4i and written to byte 44 + 2i: a chunk's output never reaches
   // the samples not read yet, and the header goes in last, over the first chunk's samples.

@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <sys/resource.h>
 #include <csignal>
@@ -20,6 +18,7 @@
 #include "features/recording/recording_files.h"
 #include "features/recording/recording_recovery.h"
 #include "features/recording/recording_screen.h"
+#include "host/tests/recording_program.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "platform/folders.h"
@@ -29,20 +28,9 @@
 
 using apitest::ApiFixture;
 using apitest::run;
+using recording_program::wavSeconds;
 
 namespace {
-
-// Seconds of audio in a WAV file whose header matches its size (16 kHz, 16-bit mono), else -1.
-double wavSeconds(const QString& path) {
-  QFile wav(path);
-  if (!wav.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray header = wav.read(44);
-  if (header.size() < 44 || !header.startsWith("RIFF") || header.mid(36, 4) != "data") return -1;
-  const auto* size = reinterpret_cast<const uchar*>(header.constData() + 40);
-  const quint32 bytes = size[0] | size[1] << 8 | size[2] << 16 | quint32(size[3]) << 24;
-  if (wav.size() != 44 + qint64(bytes)) return -1;
-  return bytes / double(kWavBytesPerSecond);
-}
 
 // The capture plugin as the page sees it over its channel: "stop" writes the segment's WAV with
 // as many seconds of sound as the test asks for.
@@ -138,6 +126,15 @@ class RecordingScreenTest : public RecordingFixture {
     QObject::connect(page, &Page::finished, [this](const QVariant& v) { result = v; });
     qvtest::waitUntil([&] { return page->segmentPath() && plugin.recording; });
     return page;
+  }
+  // Capture stopped behind the page's back; a capture check stops the segment and is held while
+  // it starts the next one.
+  apitest::Running<void> switchHeldAtItsStart(RecordingScreen* page) {
+    plugin.dropCapture();
+    plugin.holdStarts = true;
+    apitest::Running<void> switching(page->_ensureCapturing());
+    EXPECT_TRUE(qvtest::waitUntil([&] { return plugin.held != nullptr; }));
+    return switching;
   }
   void advance(RecordingScreen* page, int seconds) {
     for (int i = 0; i < seconds; ++i) page->_tick();
@@ -277,11 +274,9 @@ TEST_F(RecordingScreenTest, APartlyCapturedRecordingAsksBeforeSending) {
 TEST_F(RecordingScreenTest, FinishWaitsForASegmentSwitchInProgress) {
   RecordingScreen* page = open();
   advance(page, 30);
-  plugin.dropCapture();
-  plugin.holdStarts = true;
-  apitest::Running<void> switching(page->_ensureCapturing());
   // The switch has stopped the first segment and is starting the second when Finish comes.
-  ASSERT_TRUE(qvtest::waitUntil([&] { return plugin.held != nullptr; }));
+  apitest::Running<void> switching = switchHeldAtItsStart(page);
+  ASSERT_TRUE(plugin.held);
   apitest::Running<void> finishing(page->_stopAndUpload());
   qvtest::waitUntil([] { return false; }, 50);
   EXPECT_TRUE(page->switching());
@@ -548,10 +543,8 @@ TEST_F(RecordingScreenTest, APageThatGoesDuringASwitchOrTheUploadLeavesTheRecord
   {
     RecordingScreen* page = open();
     advance(page, 10);
-    plugin.dropCapture();
-    plugin.holdStarts = true;
-    apitest::Running<void> switching(page->_ensureCapturing());
-    ASSERT_TRUE(qvtest::waitUntil([&] { return plugin.held != nullptr; }));
+    apitest::Running<void> switching = switchHeldAtItsStart(page);
+    ASSERT_TRUE(plugin.held);
     delete page;
     plugin.held->Success();
     plugin.held.reset();
@@ -616,24 +609,10 @@ TEST_F(RecordingEndToEnd, AKilledRecordingIsMixedAtTheNextStart) {
   const QString folder = recordingsFolder();
   ASSERT_TRUE(QDir().mkpath(folder));
   const QString first = firstSegmentPath(folder, 1718000000000);
-  QProcess program;
-  program.start(qEnvironmentVariable("QV_PROBE_HOST"), {"record", first});
-  ASSERT_TRUE(program.waitForStarted());
-  QByteArray out;
-  QElapsedTimer waited;
-  waited.start();
-  while (!out.contains("recording") && waited.elapsed() < 15000) {
-    program.waitForReadyRead(50);
-    out += program.readAllStandardOutput();
-  }
-  ASSERT_TRUE(out.contains("recording")) << out.toStdString();
-  QElapsedTimer recorded;
-  recorded.start();
   markRecordingStarted(first);  // as the page writes it once capture runs
-  QThread::msleep(2500);
-  ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
-  const double seconds = recorded.elapsed() / 1000.0;
-  ASSERT_TRUE(program.waitForFinished(5000));
+  QProcess program;
+  const double seconds = recording_program::recordThenSignal(program, first, 2500, SIGKILL);
+  ASSERT_GT(seconds, 0);
   ASSERT_TRUE(QFileInfo::exists(recordingBase(first) + ".system.pcm"));
   ASSERT_FALSE(QFileInfo::exists(first));
 
