@@ -390,7 +390,8 @@ bool MixToWavInPlace(const std::filesystem::path& systemTrack, const std::filesy
     return fseeko(file.get(), static_cast<off_t>(offset), SEEK_SET) == 0;
 #endif
   };
-  TrackReader otherReader(other);
+  // Closed before the files are renamed and removed (Windows keeps open files).
+  auto otherReader = std::make_unique<TrackReader>(other);
   std::vector<int16_t> pcm(kMixChunk);
   bool ok = true;
   for (uint64_t k = 0, done = 0; ok && done < n; ++k) {
@@ -399,7 +400,7 @@ bool MixToWavInPlace(const std::filesystem::path& systemTrack, const std::filesy
     const size_t got = ok ? std::fread(a.data(), sizeof(float), len, file.get()) : 0;
     std::fill(a.begin() + static_cast<ptrdiff_t>(got), a.begin() + static_cast<ptrdiff_t>(len), 0.0f);
     const float* otherData = nullptr;
-    const size_t otherGot = otherReader.At(k, otherData);
+    const size_t otherGot = otherReader->At(k, otherData);
     const size_t copied = std::min(otherGot, len);
     if (copied) std::memcpy(b.data(), otherData, copied * sizeof(float));
     std::fill(b.begin() + static_cast<ptrdiff_t>(copied), b.begin() + static_cast<ptrdiff_t>(len), 0.0f);
@@ -410,6 +411,7 @@ bool MixToWavInPlace(const std::filesystem::path& systemTrack, const std::filesy
   const auto header = WavHeader(static_cast<uint32_t>(n));
   ok = ok && seek(0) && std::fwrite(header.data(), 1, header.size(), file.get()) == header.size();
   if (std::fclose(file.release()) != 0) ok = false;
+  otherReader.reset();
   if (ok) std::filesystem::resize_file(host, 44 + n * 2, ec);
   if (ok && !ec) std::filesystem::rename(host, output, ec);
   if (!ok || ec) {
