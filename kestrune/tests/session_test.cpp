@@ -5,11 +5,16 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <thread>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/wait.h>
+#endif
 
 #include "capture/capture_session.h"
 #include "capture/files.h"
@@ -243,6 +248,42 @@ TEST_F(SessionFixture, ATrackThatCannotBeWrittenKeepsWhatWasRecordedAndSaysSo) {
   Sleep(200);
   ASSERT_TRUE(session.Stop(wav, error)) << error;
   EXPECT_FALSE(session.cutShort()) << "a later recording written in full";
+}
+#endif
+
+#if defined(__linux__)
+// A disk that fills during the recording, for real: the test runs itself again in a mount
+// namespace of its own, on a 320 KiB tmpfs. There is then no room for the WAV beside the tracks.
+TEST(FullDisk, TheTracksOfAFullDiskBecomeTheWavInTheirOwnSpace) {
+  const char* inner = std::getenv("KESTRUNE_SMALL_DISK");
+  if (!inner) {
+    const fs::path mountPoint = fs::temp_directory_path() / "kestrune-small-disk";
+    fs::create_directories(mountPoint);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string command = "unshare -rm sh -c 'mount -t tmpfs -o size=320k none " + mountPoint.string() +
+                                " || exit 77; KESTRUNE_SMALL_DISK=" + mountPoint.string() + " exec " + self +
+                                " --gtest_filter=FullDisk.*' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 1 && std::system("unshare -rm true >/dev/null 2>&1") != 0)
+      GTEST_SKIP() << "no mount namespace here";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run on the small disk failed";
+    return;
+  }
+  const fs::path dir = inner;
+  Clock& clock = SystemClock();
+  SyntheticBackend backend{clock};
+  CaptureSession session(backend, clock);
+  std::string error;
+  ASSERT_TRUE(session.Start(dir / "1.system.pcm", dir / "1.mic.pcm", dir / "1.wav", error)) << error;
+  // Two tracks of 64,000 bytes a second fill 320 KiB in about 2.6 s.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  ASSERT_TRUE(session.Stop(dir / "1.wav", error)) << error;
+  EXPECT_TRUE(session.cutShort());
+  const auto size = fs::file_size(dir / "1.wav");
+  EXPECT_GT(size, 44u + 2 * 16000 * 2) << "over two seconds of audio";
+  EXPECT_FALSE(fs::exists(dir / "1.system.pcm"));
+  EXPECT_FALSE(fs::exists(dir / "1.mic.pcm"));
 }
 #endif
 
