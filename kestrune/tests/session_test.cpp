@@ -257,6 +257,7 @@ TEST_F(SessionFixture, ATrackThatCannotBeWrittenKeepsWhatWasRecordedAndSaysSo) {
 TEST(FullDisk, TheTracksOfAFullDiskBecomeTheWavInTheirOwnSpace) {
   const char* inner = std::getenv("KESTRUNE_SMALL_DISK");
   if (!inner) {
+    if (std::system("unshare -rm true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no mount namespace here";
     const fs::path mountPoint = fs::temp_directory_path() / "kestrune-small-disk";
     fs::create_directories(mountPoint);
     const std::string self = fs::read_symlink("/proc/self/exe").string();
@@ -264,9 +265,7 @@ TEST(FullDisk, TheTracksOfAFullDiskBecomeTheWavInTheirOwnSpace) {
                                 " || exit 77; KESTRUNE_SMALL_DISK=" + mountPoint.string() + " exec " + self +
                                 " --gtest_filter=FullDisk.*' >/dev/null 2>&1";
     const int status = std::system(command.c_str());
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here";
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 1 && std::system("unshare -rm true >/dev/null 2>&1") != 0)
-      GTEST_SKIP() << "no mount namespace here";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no tmpfs mount here";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run on the small disk failed";
     return;
   }
