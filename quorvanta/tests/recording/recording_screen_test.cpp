@@ -124,7 +124,8 @@ class RecordingScreenTest : public RecordingFixture {
     auto* page = new RecordingScreen(std::move(options));
     page->resize(460, 900);
     QObject::connect(page, &Page::finished, [this](const QVariant& v) { result = v; });
-    qvtest::waitUntil([&] { return page->segmentPath() && plugin.recording; });
+    // Capture runs once the page has confirmed it and written the journal.
+    qvtest::waitUntil([&] { return page->segmentPath() && plugin.recording && Prefs::contains("live_recording"); });
     return page;
   }
   // Capture stopped behind the page's back; a capture check stops the segment and is held while
