@@ -5,6 +5,7 @@
 
 #include "engine/runner.h"
 #include "linux/process_clock.h"
+#include "linux/session_end.h"
 
 namespace host {
 namespace {
@@ -25,6 +26,9 @@ int RunHost(std::vector<std::string> arguments, const std::function<void(engine:
 
   engine::RunnerWindow window;
   if (!window.Create("Quorvanta", 10, 10, 460, 900)) return 1;
+  // Declared before the controller: it stays while the engine shuts down, so that a second
+  // signal cannot cut the capture plugin's finishing short.
+  SessionEndWatcher sessionEnd;
 
   engine::ViewController controller(window.ClientWidth(), window.ClientHeight(), project);
   if (!controller.engine() || !controller.view()) return 1;

@@ -1,5 +1,6 @@
 // A probe application library: it reports its arguments, asks the probe plugin, shows a root
-// component, waits until the program has shown the window and then closes it.
+// component, waits until the program has shown the window and then closes it. Started with the
+// arguments "record" and a WAV path it records into that file instead and keeps running.
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
@@ -16,9 +17,23 @@ void say(const std::string& line) {
   std::fflush(stdout);
 }
 
+void record(engine::AppHost* host, const std::string& path) {
+  static engine::MethodChannel* capture =
+      new engine::MethodChannel(host->messenger(), "com.haldricor.quorvanta/kestrune");
+  engine::EncodableMap arguments{{engine::EncodableValue("outputPath"), engine::EncodableValue(path)}};
+  capture->InvokeMethod("start", engine::EncodableValue(std::move(arguments)), [](engine::MethodResponse r) {
+    say(r.kind == engine::MethodResponse::Kind::success ? "recording" : "not recording: " + r.message);
+  });
+  host->setRootComponent(new QLabel("recording"));
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void quorvanta_app_main(engine::AppHost* host) {
+  if (host->arguments().size() == 2 && host->arguments()[0] == "record") {
+    record(host, host->arguments()[1]);
+    return;
+  }
   std::string args = "entry:";
   for (const auto& a : host->arguments()) args += " [" + a + "]";
   say(args);

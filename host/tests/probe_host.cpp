@@ -1,7 +1,10 @@
 // The program's start-up with one probe plugin, whose channel tells the probe application that
-// registration happened before its entry point ran.
+// registration happened before its entry point ran, and the capture plugin on the synthetic
+// device.
 #include <cstdio>
 
+#include "capture/kestrune_plugin.h"
+#include "capture/synthetic_backend.h"
 #include "engine/method_channel.h"
 #include "linux/run_host.h"
 
@@ -26,6 +29,10 @@ int main(int argc, char** argv) {
   return host::RunHost(std::move(arguments), [](engine::Engine* engine) {
     auto* registrar = engine::PluginRegistrar::FromRef(engine->GetRegistrarForPlugin("ProbePlugin"));
     registrar->AddPlugin(std::make_unique<ProbePlugin>(registrar->messenger()));
+    kestrune::KestrunePlugin::RegisterWithRegistrar(
+        engine::PluginRegistrar::FromRef(engine->GetRegistrarForPlugin("KestrunePluginCApi")),
+        std::make_unique<kestrune::SyntheticBackend>(kestrune::SystemClock()), kestrune::SystemClock(),
+        kestrune::PlatformHooks{});
     std::printf("registered\n");
     std::fflush(stdout);
   });

@@ -37,5 +37,16 @@ LRESULT HostWindow::DispatchWindowMessage(HWND hwnd, UINT message, WPARAM wparam
   }
   if (message == WM_FONTCHANGE && viewController_ && viewController_->engine())
     viewController_->engine()->ReloadSystemFonts();
+  // Logging off or shutting down: the session may end. The program agrees, and when it does end
+  // the engine is shut down here, as when the window closes, before Windows ends the process on
+  // return: the capture plugin then finishes a recording that runs.
+  if (message == WM_QUERYENDSESSION) return TRUE;
+  if (message == WM_ENDSESSION) {
+    if (wparam && viewController_) {
+      auto controller = std::move(viewController_);
+      controller.reset();
+    }
+    return 0;
+  }
   return Win32Window::DispatchWindowMessage(hwnd, message, wparam, lparam);
 }

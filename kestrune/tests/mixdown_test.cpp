@@ -205,3 +205,30 @@ TEST_F(MixFixture, ChunkPeaksFromTheWritersGiveTheSameWav) {
   }
   EXPECT_EQ(Samples()[3 * kMixChunk + 5], 29490);
 }
+
+TEST_F(MixFixture, TheMixWrittenInPlaceIsTheSameWav) {
+  // Either track the longer one; a torn last sample; values that the mix leaves out.
+  std::vector<float> longer(4 * kMixChunk + 321), shorter(kMixChunk + 5);
+  for (size_t i = 0; i < longer.size(); ++i) longer[i] = 0.3f * std::sin(0.02f * static_cast<float>(i));
+  for (size_t i = 0; i < shorter.size(); ++i) shorter[i] = -0.2f * std::sin(0.005f * static_cast<float>(i));
+  longer[2 * kMixChunk] = std::numeric_limits<float>::quiet_NaN();
+  for (const bool systemLonger : {true, false}) {
+    SCOPED_TRACE(systemLonger);
+    WriteTrack(system, systemLonger ? longer : shorter);
+    WriteTrack(mic, systemLonger ? shorter : longer);
+    std::string error;
+    ASSERT_TRUE(MixToWav(system, mic, wav, error)) << error;
+    const auto expected = ReadBytes(wav);
+    fs::remove(wav);
+    std::FILE* torn = OpenFile(systemLonger ? system : mic, "ab");
+    std::fputc(0x3f, torn);
+    std::fclose(torn);
+    ASSERT_TRUE(MixToWavInPlace(system, mic, wav, error)) << error;
+    EXPECT_EQ(ReadBytes(wav), expected);
+    EXPECT_FALSE(fs::exists(system));
+    EXPECT_FALSE(fs::exists(mic));
+  }
+  std::string error;
+  EXPECT_FALSE(MixToWavInPlace(system, mic, wav, error));
+  EXPECT_EQ(error, "The recording produced no audio.");
+}

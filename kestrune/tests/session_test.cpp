@@ -5,11 +5,16 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <thread>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/wait.h>
+#endif
 
 #include "capture/capture_session.h"
 #include "capture/files.h"
@@ -225,15 +230,87 @@ TEST_F(SessionFixture, SilentAndMistimedPacketsStillFillTheTimeLine) {
 }
 
 #if !defined(_WIN32)
-TEST_F(SessionFixture, ATrackThatCannotBeWrittenFailsStopAndKeepsTheTracks) {
+TEST_F(SessionFixture, ATrackThatCannotBeWrittenKeepsWhatWasRecordedAndSaysSo) {
   CaptureSession session(backend, clock);
   std::string error;
+  // Every write of the system track fails, as on a full disk; the microphone's track is whole.
   ASSERT_TRUE(session.Start("/dev/full", micTrack, wav, error)) << error;
-  Sleep(2500);  // more than the track's write buffer
-  EXPECT_FALSE(session.Stop(wav, error));
-  EXPECT_EQ(error, "Could not write the finished recording.");
-  EXPECT_FALSE(fs::exists(wav));
-  EXPECT_TRUE(fs::exists(micTrack));
-  EXPECT_TRUE(fs::exists("/dev/full"));
+  Sleep(1500);  // more than a flush of the track
+  ASSERT_TRUE(session.Stop(wav, error)) << error;
+  EXPECT_TRUE(session.cutShort());
+  const auto samples = WavSamples();
+  EXPECT_NEAR(static_cast<double>(samples.size()), 1.5 * 16000, 3200);
+  EXPECT_EQ(samples[samples.size() / 2], 29490) << "the microphone alone, at 0.9 of full scale";
+  EXPECT_FALSE(fs::exists(micTrack));
+  EXPECT_TRUE(fs::exists("/dev/full")) << "only regular files are removed";
+
+  ASSERT_TRUE(session.Start(systemTrack, micTrack, wav, error)) << error;
+  Sleep(200);
+  ASSERT_TRUE(session.Stop(wav, error)) << error;
+  EXPECT_FALSE(session.cutShort()) << "a later recording written in full";
 }
 #endif
+
+#if defined(__linux__)
+// A disk that fills during the recording, for real: the test runs itself again in a mount
+// namespace of its own, on a 320 KiB tmpfs. There is then no room for the WAV beside the tracks.
+TEST(FullDisk, TheTracksOfAFullDiskBecomeTheWavInTheirOwnSpace) {
+  const char* inner = std::getenv("KESTRUNE_SMALL_DISK");
+  if (!inner) {
+    if (std::system("unshare -rm true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no mount namespace here";
+    const fs::path mountPoint = fs::temp_directory_path() / "kestrune-small-disk";
+    fs::create_directories(mountPoint);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string command = "unshare -rm sh -c 'mount -t tmpfs -o size=320k none " + mountPoint.string() +
+                                " || exit 77; KESTRUNE_SMALL_DISK=" + mountPoint.string() + " exec " + self +
+                                " --gtest_filter=FullDisk.*' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no tmpfs mount here";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run on the small disk failed";
+    return;
+  }
+  const fs::path dir = inner;
+  Clock& clock = SystemClock();
+  SyntheticBackend backend{clock};
+  CaptureSession session(backend, clock);
+  std::string error;
+  ASSERT_TRUE(session.Start(dir / "1.system.pcm", dir / "1.mic.pcm", dir / "1.wav", error)) << error;
+  // Two tracks of 64,000 bytes a second fill 320 KiB in about 2.6 s.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  ASSERT_TRUE(session.Stop(dir / "1.wav", error)) << error;
+  EXPECT_TRUE(session.cutShort());
+  const auto size = fs::file_size(dir / "1.wav");
+  EXPECT_GT(size, 44u + 2 * 16000 * 2) << "over two seconds of audio";
+  EXPECT_FALSE(fs::exists(dir / "1.system.pcm"));
+  EXPECT_FALSE(fs::exists(dir / "1.mic.pcm"));
+}
+#endif
+
+TEST_F(SessionFixture, TracksLeftByAKilledRecordingAreMixedAndRemoved) {
+  const auto writeTrack = [](const fs::path& path, std::vector<float> samples) {
+    std::FILE* f = OpenFile(path, "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(samples.data(), sizeof(float), samples.size(), f);
+    std::fputc(0x7f, f);  // a sample torn by the kill
+    std::fclose(f);
+  };
+  writeTrack(systemTrack, std::vector<float>(16000, 0.25f));
+  writeTrack(micTrack, std::vector<float>(8000, 0.2f));
+  std::string error;
+  ASSERT_TRUE(RecoverTracks(systemTrack, micTrack, wav, error)) << error;
+  const auto samples = WavSamples();
+  ASSERT_EQ(samples.size(), 16000u);
+  EXPECT_EQ(samples[0], 29490);                                 // 0.45 × 2 → 0.9
+  EXPECT_EQ(samples[12000], int16_t(0.25f * 2.0f * 32767.0f));  // the system track alone
+  EXPECT_FALSE(fs::exists(systemTrack));
+  EXPECT_FALSE(fs::exists(micTrack));
+
+  // Tracks without a sample hold nothing to keep: they go, and there is no WAV.
+  fs::remove(wav);
+  writeTrack(systemTrack, {});
+  fs::resize_file(systemTrack, 0);
+  EXPECT_FALSE(RecoverTracks(systemTrack, micTrack, wav, error));
+  EXPECT_EQ(error, "The recording produced no audio.");
+  EXPECT_FALSE(fs::exists(systemTrack));
+  EXPECT_FALSE(fs::exists(wav));
+}

@@ -9,6 +9,7 @@
 #include "app/root_gate.h"
 #include "core/async.h"
 #include "engine/engine.h"
+#include "features/recording/recording_recovery.h"
 #include "features/settings/font_prefs.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
@@ -89,6 +90,7 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host) {
   }());
 
   installErrorHooks();
+  co_await recoverInterruptedRecording();  // before anything reads the recording journal
   co_await FontPrefs::load();
 
   ui::Theme::install();

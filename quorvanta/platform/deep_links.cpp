@@ -11,19 +11,7 @@ namespace {
 constexpr const char* kChannel = "quorvanta/deep_links";
 constexpr const char* kEventChannel = "quorvanta/deep_links/events";
 
-QCoro::Task<engine::MethodResponse> call(const char* method) {
-  engine::BinaryMessenger* messenger = appMessenger();
-  if (!messenger) {
-    engine::MethodResponse none;
-    none.kind = engine::MethodResponse::Kind::noHandler;
-    co_return none;
-  }
-  Completer<engine::MethodResponse> done;
-  engine::MethodChannel(messenger, kChannel).InvokeMethod(method, {}, [done](engine::MethodResponse response) {
-    done.complete(std::move(response));
-  });
-  co_return co_await done;
-}
+QCoro::Task<engine::MethodResponse> call(const char* method) { return invokeMethod(kChannel, method); }
 
 }  // namespace
 

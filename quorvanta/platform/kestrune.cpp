@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-#include "core/async.h"
-#include "engine/method_channel.h"
 #include "platform/channels.h"
 
 namespace {
@@ -15,19 +13,12 @@ using Kind = engine::MethodResponse::Kind;
 const QString kUnsupportedCode = QStringLiteral("unsupported");
 const QString kUnsupportedMessage = QStringLiteral("Recording is not available on this platform.");
 
-// One call on the channel; the answer arrives on the event loop. Without a messenger nothing
-// can answer, as on a channel without a handler.
-QCoro::Task<MethodResponse> invoke(const std::string& method, EncodableValue arguments = {}) {
-  engine::BinaryMessenger* messenger = appMessenger();
-  if (!messenger) {
-    MethodResponse none;
-    none.kind = Kind::noHandler;
-    co_return none;
-  }
-  Completer<MethodResponse> answer;
-  engine::MethodChannel(messenger, Kestrune::channelName)
-      .InvokeMethod(method, std::move(arguments), [answer](MethodResponse r) { answer.complete(std::move(r)); });
-  co_return co_await answer;
+QCoro::Task<MethodResponse> invoke(std::string method, EncodableValue arguments = {}) {
+  return invokeMethod(Kestrune::channelName, std::move(method), std::move(arguments));
+}
+
+EncodableValue outputPathArgument(const QString& path) {
+  return EncodableValue(engine::EncodableMap{{EncodableValue("outputPath"), EncodableValue(path.toStdString())}});
 }
 
 bool unanswered(const MethodResponse& r) { return r.kind == Kind::notImplemented || r.kind == Kind::noHandler; }
@@ -62,9 +53,7 @@ QCoro::Task<bool> Kestrune::isRecording() {
 }
 
 QCoro::Task<> Kestrune::start(QString outputPath) {
-  const EncodableValue arguments(
-      engine::EncodableMap{{EncodableValue("outputPath"), EncodableValue(outputPath.toStdString())}});
-  const MethodResponse r = co_await invoke("start", arguments);
+  const MethodResponse r = co_await invoke("start", outputPathArgument(outputPath));
   if (r.kind == Kind::success) co_return;
   if (r.kind == Kind::error) throw errorOf(r, "Could not start recording.");
   if (unanswered(r)) throw CaptureException(kUnsupportedCode, kUnsupportedMessage);
@@ -98,4 +87,10 @@ QCoro::Task<> Kestrune::openPrivacySettings() {
   if (r.kind == Kind::success || unanswered(r)) co_return;
   if (r.kind == Kind::error) throw errorOf(r, "Could not open the privacy settings.");
   unexpected("openPrivacySettings", r);
+}
+
+QCoro::Task<bool> Kestrune::wasCutShort() { co_return answeredTrue(co_await invoke("wasCutShort")); }
+
+QCoro::Task<bool> Kestrune::recoverTracks(QString outputPath) {
+  co_return answeredTrue(co_await invoke("recoverTracks", outputPathArgument(outputPath)));
 }

@@ -42,4 +42,10 @@ class Kestrune {
   static QCoro::Task<QString> stop();
   static QCoro::Task<double> level();
   static QCoro::Task<> openPrivacySettings();
+  // Whether the last recording that "stop" finished lost its end to a failed write (a full
+  // disk): its WAV holds what was written before. False on any channel failure.
+  static QCoro::Task<bool> wasCutShort();
+  // Mixes the raw tracks that an interrupted recording left beside `outputPath` into that WAV
+  // file and removes them; true when the WAV was written. False on any channel failure.
+  static QCoro::Task<bool> recoverTracks(QString outputPath);
 };

@@ -7,6 +7,12 @@ std::unique_ptr<MeetingCapture> MeetingCapture::create() { return std::make_uniq
 
 QCoro::Task<bool> WindowsCapture::hasPermission(CaptureSource) { co_return true; }
 
+QCoro::Task<> WindowsCapture::start(QString outputPath) { return Kestrune::start(std::move(outputPath)); }
+
+QCoro::Task<bool> WindowsCapture::isRecording() { return Kestrune::isRecording(); }
+
+QCoro::Task<bool> WindowsCapture::wasCutShort() { return Kestrune::wasCutShort(); }
+
 QCoro::Task<std::optional<QString>> WindowsCapture::stop() {
   try {
     co_return co_await Kestrune::stop();

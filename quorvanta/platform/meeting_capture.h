@@ -1,7 +1,8 @@
 #pragma once
-// The capture that a recording screen holds. On this platform it is always a WindowsCapture:
-// every operation goes to the capture channel client (Kestrune) or answers a constant; it cannot
-// pause, and it reports the input level every 250 ms.
+// The capture that a recording screen holds, its one way to the capture plugin: start, the
+// recording flag, stop and the level. On this platform it is always a WindowsCapture: every
+// operation goes to the capture channel client (Kestrune) or answers a constant; it cannot pause,
+// and it reports the input level every 250 ms.
 
 #include <QObject>
 #include <QPointer>
@@ -42,6 +43,12 @@ class MeetingCapture {
   static std::unique_ptr<MeetingCapture> create();
 
   virtual QCoro::Task<bool> hasPermission(CaptureSource source = CaptureSource::microphone) = 0;
+  // Starts recording into the WAV file at `outputPath`; fails with CaptureException.
+  virtual QCoro::Task<> start(QString outputPath) = 0;
+  // Whether the plugin records (false on any channel failure).
+  virtual QCoro::Task<bool> isRecording() = 0;
+  // Whether the recording that the last stop finished lost its end to a failed write.
+  virtual QCoro::Task<bool> wasCutShort() = 0;
   // The path of the finished WAV file, or none when capture reported an error.
   virtual QCoro::Task<std::optional<QString>> stop() = 0;
   virtual QCoro::Task<> resume() = 0;
@@ -59,6 +66,9 @@ class WindowsCapture : public MeetingCapture {
 
   // True without asking: this platform never waits for a permission.
   QCoro::Task<bool> hasPermission(CaptureSource source = CaptureSource::microphone) override;
+  QCoro::Task<> start(QString outputPath) override;
+  QCoro::Task<bool> isRecording() override;
+  QCoro::Task<bool> wasCutShort() override;
   QCoro::Task<std::optional<QString>> stop() override;
   // Always fails with UnsupportedCaptureOperation("Windows capture cannot pause").
   QCoro::Task<> resume() override;

@@ -5,8 +5,6 @@
 #include <QGuiApplication>
 #include <QSaveFile>
 
-#include "core/async.h"
-#include "engine/method_channel.h"
 #include "platform/channels.h"
 
 namespace {
@@ -14,15 +12,8 @@ namespace {
 Share* g_share = nullptr;
 
 QCoro::Task<bool> callShare(const char* method, engine::EncodableMap args) {
-  engine::BinaryMessenger* messenger = appMessenger();
-  if (!messenger) co_return false;
-  Completer<engine::MethodResponse> done;
-  engine::MethodChannel(messenger, "quorvanta/share_sheet")
-      .InvokeMethod(method, engine::EncodableValue(std::move(args)),
-                    [done](engine::MethodResponse response) { done.complete(std::move(response)); });
-  const engine::MethodResponse response = co_await done;
-  const auto* ok = response.result.Get<bool>();
-  co_return response.kind == engine::MethodResponse::Kind::success&& ok&&* ok;
+  co_return answeredTrue(
+      co_await invokeMethod("quorvanta/share_sheet", method, engine::EncodableValue(std::move(args))));
 }
 
 engine::EncodableValue text(const QString& value) { return engine::EncodableValue(value.toStdString()); }

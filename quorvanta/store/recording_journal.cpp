@@ -43,6 +43,14 @@ void clearRecordingJournal() {
   Prefs::sync();
 }
 
+std::optional<QString> journalRecordingPath() {
+  const auto stored = prefs::liveRecording.get();
+  if (!stored) return std::nullopt;
+  const QJsonValue path = QJsonDocument::fromJson(stored->toUtf8()).object().value(QStringLiteral("path"));
+  if (!path.isString() || path.toString().isEmpty()) return std::nullopt;
+  return path.toString();
+}
+
 std::optional<OrphanedRecording> takeOrphanedRecording() {
   const auto stored = prefs::liveRecording.get();
   if (!stored) return std::nullopt;

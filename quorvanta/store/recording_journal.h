@@ -21,6 +21,9 @@ void markRecordingStarted(const QString& path, std::optional<QDateTime> startedA
 // Records the number of segments begun so far; does nothing without an entry.
 void markRecordingSegment(int count);
 void clearRecordingJournal();
+// The first segment file of the recording in the journal, without taking the entry; none when
+// there is no readable entry.
+std::optional<QString> journalRecordingPath();
 // Takes (and removes) the entry of an interrupted recording; none when there is none or it is
 // unreadable.
 std::optional<OrphanedRecording> takeOrphanedRecording();

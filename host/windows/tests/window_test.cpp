@@ -180,6 +180,20 @@ TEST_F(Window, ClosingShutsTheEngineDownAndEndsTheLoopButKeepsTheClassUntilTheOb
   EXPECT_FALSE(GetClassInfoW(GetModuleHandleW(nullptr), kWindowClassName, &info));
 }
 
+TEST_F(Window, TheEndOfTheSessionShutsTheEngineDownBeforeTheProcessIsEnded) {
+  HostWindow window(Project());
+  ASSERT_TRUE(window.OpenWindow(L"Quorvanta", {10, 10}, {460, 900}));
+  HWND hwnd = window.window_handle();
+  EXPECT_EQ(SendMessageW(hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE) << "the program agrees";
+  // A session end that was called off changes nothing.
+  SendMessageW(hwnd, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(engine::stub::LiveEngineCount(), 1);
+  // Once the session ends, the engine and its plugins are gone when the message returns.
+  SendMessageW(hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(engine::stub::LiveEngineCount(), 0);
+  EXPECT_EQ(window.view_controller(), nullptr);
+}
+
 TEST_F(Window, OpeningAgainReplacesTheFirstNativeWindow) {
   Win32Window window;
   ASSERT_TRUE(window.OpenWindow(L"first", {10, 10}, {300, 300}));

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "capture/files.h"
 #include "capture/mix_to_wav.h"
 
 namespace kestrune {
@@ -54,18 +55,41 @@ bool CaptureSession::Stop(const std::filesystem::path& output, std::string& erro
   micWorker_.Stop();
   const bool systemOk = systemTrack_.Close();
   const bool micOk = micTrack_.Close();
-  // A track that could not be written in full no longer lies on the time line: keep both
-  // tracks as they are rather than mix something misaligned.
-  if (!systemOk || !micOk) {
-    error = text::kCannotWrite;
+  // A track that could not be written in full (a full disk) holds the recording up to the
+  // failure, still on the time line: that much is mixed, and the loss is reported.
+  cutShort_ = !systemOk || !micOk;
+  const ChunkPeaks systemPeaks = systemTrack_.peaks(), micPeaks = micTrack_.peaks();
+  const MixHints hints = cutShort_ ? MixHints{} : MixHints{&systemPeaks, &micPeaks};
+  if (!MixToWav(systemTrackPath_, micTrackPath_, output, error, hints)) {
+    // A disk that filled during the recording has no room for the WAV beside the tracks: it is
+    // then written into the tracks' own space.
+    if (!cutShort_ || error != text::kCannotWrite) return false;
+    return MixToWavInPlace(systemTrackPath_, micTrackPath_, output, error);
+  }
+  RemovePartialFile(systemTrackPath_);  // regular files only: a track may have been a device
+  RemovePartialFile(micTrackPath_);
+  return true;
+}
+
+bool RecoverTracks(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
+                   const std::filesystem::path& output, std::string& error) {
+  std::error_code ec;
+  const bool systemThere = std::filesystem::is_regular_file(systemTrack, ec);
+  const bool micThere = std::filesystem::is_regular_file(micTrack, ec);
+  if (!systemThere && !micThere) {
+    error = text::kNoAudio;
     return false;
   }
-  const ChunkPeaks systemPeaks = systemTrack_.peaks(), micPeaks = micTrack_.peaks();
-  if (!MixToWav(systemTrackPath_, micTrackPath_, output, error, MixHints{&systemPeaks, &micPeaks})) return false;
-  std::error_code ec;
-  std::filesystem::remove(systemTrackPath_, ec);
-  std::filesystem::remove(micTrackPath_, ec);
-  return true;
+  bool mixed = MixToWav(systemTrack, micTrack, output, error);
+  // The disk that filled is full still: the WAV goes into the tracks' own space.
+  if (!mixed && error == text::kCannotWrite) mixed = MixToWavInPlace(systemTrack, micTrack, output, error);
+  // Tracks that hold no sample are of no use either; tracks that hold audio stay until it is in
+  // the WAV.
+  if (mixed || error == text::kNoAudio) {
+    RemovePartialFile(systemTrack);
+    RemovePartialFile(micTrack);
+  }
+  return mixed;
 }
 
 float CaptureSession::GetLevel() const {

@@ -26,7 +26,11 @@ class CaptureSession {
   bool Start(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
              const std::filesystem::path& output, std::string& error);
   // Ends the recording and writes the WAV to `output`; the tracks are deleted only on success.
+  // When a track could not be written in full (a full disk), the WAV holds what was written
+  // before the failure and cutShort() says so.
   bool Stop(const std::filesystem::path& output, std::string& error);
+  // Whether the recording that the last Stop finished lost its end to a failed write.
+  bool cutShort() const { return cutShort_; }
 
   bool recording() const { return recording_.load(); }
   // The louder of the two tracks' last levels.
@@ -42,6 +46,14 @@ class CaptureSession {
   std::filesystem::path systemTrackPath_;
   std::filesystem::path micTrackPath_;
   std::filesystem::path outputPath_;
+  bool cutShort_ = false;
 };
+
+// Mixes the tracks that a recording which never stopped (the process was killed) left beside
+// `output` into that WAV file and removes them. Tracks without any sample are removed as well;
+// `error` then says that there was no audio. False when there are no tracks or the WAV could not
+// be written (the tracks then stay).
+bool RecoverTracks(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
+                   const std::filesystem::path& output, std::string& error);
 
 }  // namespace kestrune

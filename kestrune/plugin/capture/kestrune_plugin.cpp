@@ -132,6 +132,20 @@ KestrunePlugin::Answer KestrunePlugin::Handle(const engine::MethodCall& call) {
     if (!session_.Stop(PathFromUtf8(outputPath_), failure)) return error("stop_failed", failure);
     return success(EncodableValue(outputPath_));
   }
+  if (method == "wasCutShort") return success(EncodableValue(session_.cutShort()));
+  if (method == "recoverTracks") {
+    const EncodableValue* path = call.arguments.Find("outputPath");
+    const std::string* text = path ? path->Get<std::string>() : nullptr;
+    if (!text || text->empty()) return error("bad_args", "outputPath is required");
+    // The tracks of the recording that runs now are not left over.
+    if (session_.recording() && *text == outputPath_) return error("recover_failed", "The recording is running.");
+    std::string failure;
+    if (!RecoverTracks(PathFromUtf8(SystemTrackPath(*text)), PathFromUtf8(MicTrackPath(*text)), PathFromUtf8(*text),
+                       failure)) {
+      return error("recover_failed", failure);
+    }
+    return success(EncodableValue(true));
+  }
   Answer a;
   a.kind = Answer::Kind::notImplemented;
   return a;

@@ -236,6 +236,32 @@ inline void ToPcm(const float* a, const float* b, size_t n, float gain, int16_t*
 }  // namespace
 
 // Whether the writer's chunk peaks cover every chunk of the track.
+namespace {
+
+// Reads both tracks through to find the length of the mix (at most `maxSamples`) and its peak,
+// as the bits of a non-negative float.
+uint32_t ScanPeak(TrackReader& system, TrackReader& mic, uint64_t maxSamples, uint64_t& n, float* spareA,
+                  float* spareB) {
+  uint32_t peakBits = 0;
+  for (uint64_t k = 0; n < maxSamples; ++k) {
+    const Chunk chunk = ChunkAt(system, mic, k, spareA, spareB);
+    if (chunk.length == 0) break;
+    const size_t len = static_cast<size_t>(std::min<uint64_t>(chunk.length, maxSamples - n));
+    peakBits = PeakBits(chunk.system, chunk.mic, len, peakBits);
+    n += len;
+  }
+  return peakBits;
+}
+
+// The one gain of the recording: its peak lands at 0.9 of full scale, raised at most four times.
+float GainFor(uint32_t peakBits) {
+  float peak;
+  std::memcpy(&peak, &peakBits, sizeof peak);
+  return peak > 0.0f ? std::min(0.9f / peak, 4.0f) : 1.0f;
+}
+
+}  // namespace
+
 bool Covers(const ChunkPeaks* peaks, const TrackReader& track) {
   const uint64_t chunks = (track.samples() + kMixChunk - 1) / kMixChunk;
   return peaks && peaks->size() >= chunks;
@@ -277,21 +303,13 @@ bool MixToWav(const std::filesystem::path& systemTrack, const std::filesystem::p
       peakBits = PeakBits(chunk.system, chunk.mic, len, peakBits);
     }
   } else {
-    for (uint64_t k = 0; n < maxSamples; ++k) {
-      const Chunk chunk = ChunkAt(system, mic, k, a.data(), b.data());
-      if (chunk.length == 0) break;
-      const size_t len = static_cast<size_t>(std::min<uint64_t>(chunk.length, maxSamples - n));
-      peakBits = PeakBits(chunk.system, chunk.mic, len, peakBits);
-      n += len;
-    }
+    peakBits = ScanPeak(system, mic, maxSamples, n, a.data(), b.data());
   }
   if (n == 0) {
     error = text::kNoAudio;
     return false;
   }
-  float peak;
-  std::memcpy(&peak, &peakBits, sizeof peak);
-  const float gain = peak > 0.0f ? std::min(0.9f / peak, 4.0f) : 1.0f;
+  const float gain = GainFor(peakBits);
 
   // Second pass: the samples.
   File out(OpenFile(output, "wb"));
@@ -324,6 +342,83 @@ bool MixToWav(const std::filesystem::path& systemTrack, const std::filesystem::p
     error = text::kCannotWrite;
     return false;
   }
+  return true;
+}
+
+bool MixToWavInPlace(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
+                     const std::filesystem::path& output, std::string& error) {
+  std::error_code ec;
+  const uint64_t systemBytes =
+      std::filesystem::is_regular_file(systemTrack, ec) ? std::filesystem::file_size(systemTrack, ec) : 0;
+  const uint64_t micBytes =
+      std::filesystem::is_regular_file(micTrack, ec) ? std::filesystem::file_size(micTrack, ec) : 0;
+  const bool systemHosts = systemBytes >= micBytes;
+  const std::filesystem::path& host = systemHosts ? systemTrack : micTrack;
+  const std::filesystem::path& other = systemHosts ? micTrack : systemTrack;
+  const uint64_t n = std::min(std::max(systemBytes, micBytes) / sizeof(float), kWavMaxSamples);
+  if (n == 0) {
+    error = text::kNoAudio;
+    return false;
+  }
+  // The track becomes the WAV by a rename: only within its own folder, and only when that is the
+  // WAV's folder. Otherwise the track is left untouched.
+  if (host.parent_path() != output.parent_path() || !std::filesystem::is_directory(output.parent_path(), ec)) {
+    error = text::kCannotWrite;
+    return false;
+  }
+
+  std::vector<float> a(kMixChunk), b(kMixChunk);
+  uint32_t peakBits = 0;
+  {
+    TrackReader hostReader(host), otherReader(other);
+    uint64_t scanned = 0;
+    peakBits = ScanPeak(hostReader, otherReader, n, scanned, a.data(), b.data());
+  }
+  const float gain = GainFor(peakBits);
+
+  // Sample i is read from byte 4i and written to byte 44 + 2i: a chunk's output never reaches
+  // the samples not read yet, and the header goes in last, over the first chunk's samples.
+  File file(OpenFile(host, "r+b"));
+  if (!file) {
+    error = text::kCannotWrite;
+    return false;
+  }
+  const auto seek = [&file](uint64_t offset) {
+#if defined(_WIN32)
+    return _fseeki64(file.get(), static_cast<long long>(offset), SEEK_SET) == 0;
+#else
+    return fseeko(file.get(), static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+  };
+  // Closed before the files are renamed and removed (Windows keeps open files).
+  auto otherReader = std::make_unique<TrackReader>(other);
+  std::vector<int16_t> pcm(kMixChunk);
+  bool ok = true;
+  for (uint64_t k = 0, done = 0; ok && done < n; ++k) {
+    const size_t len = static_cast<size_t>(std::min<uint64_t>(kMixChunk, n - done));
+    ok = seek(done * sizeof(float));
+    const size_t got = ok ? std::fread(a.data(), sizeof(float), len, file.get()) : 0;
+    std::fill(a.begin() + static_cast<ptrdiff_t>(got), a.begin() + static_cast<ptrdiff_t>(len), 0.0f);
+    const float* otherData = nullptr;
+    const size_t otherGot = otherReader->At(k, otherData);
+    const size_t copied = std::min(otherGot, len);
+    if (copied) std::memcpy(b.data(), otherData, copied * sizeof(float));
+    std::fill(b.begin() + static_cast<ptrdiff_t>(copied), b.begin() + static_cast<ptrdiff_t>(len), 0.0f);
+    ToPcm(a.data(), b.data(), len, gain, pcm.data());
+    ok = ok && seek(44 + done * 2) && std::fwrite(pcm.data(), sizeof(int16_t), len, file.get()) == len;
+    done += len;
+  }
+  const auto header = WavHeader(static_cast<uint32_t>(n));
+  ok = ok && seek(0) && std::fwrite(header.data(), 1, header.size(), file.get()) == header.size();
+  if (std::fclose(file.release()) != 0) ok = false;
+  otherReader.reset();
+  if (ok) std::filesystem::resize_file(host, 44 + n * 2, ec);
+  if (ok && !ec) std::filesystem::rename(host, output, ec);
+  if (!ok || ec) {
+    error = text::kCannotWrite;
+    return false;
+  }
+  RemovePartialFile(other);
   return true;
 }
 

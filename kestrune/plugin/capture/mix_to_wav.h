@@ -31,4 +31,12 @@ bool MixToWav(const std::filesystem::path& systemTrack, const std::filesystem::p
               const std::filesystem::path& output, std::string& error, const MixHints& hints = {},
               uint64_t maxSamples = kWavMaxSamples);
 
+// The same mix for a disk without room for the WAV beside the tracks (it filled during the
+// recording): the WAV is written into the longer track's own file, whose samples are read ahead
+// of what is written (2 bytes per sample out, 4 in), and that file is then cut to size and
+// renamed to `output`; the other track is removed. Needs no free space. On failure the longer
+// track may be lost in part; it is only for when MixToWav could not write.
+bool MixToWavInPlace(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
+                     const std::filesystem::path& output, std::string& error);
+
 }  // namespace kestrune

@@ -24,6 +24,7 @@ bool TrackWriter::Open(const std::filesystem::path& path, int64_t origin) {
   if (file_) std::fclose(file_);
   origin_ = origin;
   written_ = 0;
+  flushedAt_ = 0;
   failed_ = false;
   peaks_.clear();
   file_ = OpenFile(path, "wb");
@@ -32,11 +33,18 @@ bool TrackWriter::Open(const std::filesystem::path& path, int64_t origin) {
 }
 
 void TrackWriter::Append(const float* samples, size_t count) {
-  // After a failed write the file no longer matches the time line; later blocks are counted
-  // but not written, and the failure is reported when the track is closed.
-  if (!failed_ && std::fwrite(samples, sizeof(float), count, file_) != count) failed_ = true;
-  NotePeaks(samples, count);
+  // After a failed write (a full disk) the file ends there; later blocks are counted but not
+  // written, so that what the file holds stays on the time line, and the failure is reported
+  // when the track is closed.
+  if (!failed_) {
+    if (std::fwrite(samples, sizeof(float), count, file_) != count) failed_ = true;
+    NotePeaks(samples, count);
+  }
   written_ += static_cast<int64_t>(count);
+  if (!failed_ && written_ - flushedAt_ >= kTrackFlushSamples) {
+    if (std::fflush(file_) != 0) failed_ = true;
+    flushedAt_ = written_;
+  }
 }
 
 void TrackWriter::NotePeaks(const float* samples, size_t count) {

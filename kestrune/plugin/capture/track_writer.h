@@ -14,6 +14,9 @@
 namespace kestrune {
 
 inline constexpr int64_t kTrackTolerance = 1600;  // samples: 100 ms at 16 kHz
+// The samples after which what was written is handed to the system: a process that is killed
+// loses at most this much of its tracks.
+inline constexpr int64_t kTrackFlushSamples = 16000;  // 1 s
 
 class TrackWriter {
  public:
@@ -27,7 +30,8 @@ class TrackWriter {
   // Appends a block whose first sample was captured at `position`. Without a valid timestamp,
   // or with one before the origin, the block goes right after the previous one.
   void Write(const float* samples, size_t count, int64_t position, bool timestampValid);
-  // Closes the file; false when any write or the close itself failed.
+  // Closes the file; false when any write or the close itself failed. After a failed write the
+  // file holds the track up to the failure, on the time line: everything after it is lost.
   bool Close();
 
   int64_t written() const;
@@ -45,6 +49,7 @@ class TrackWriter {
   std::FILE* file_ = nullptr;
   int64_t origin_ = 0;
   int64_t written_ = 0;
+  int64_t flushedAt_ = 0;  // `written_` at the last hand-over to the system
   bool failed_ = false;
   ChunkPeaks peaks_;
   std::atomic<float> level_{0.0f};

@@ -327,8 +327,8 @@ void HomeScreen::_writeHomeCache(const QList<QJsonObject>& meetings, const QList
 QCoro::Task<bool> recordFromHome(Navigator* navigator, bool selfMode) {
   RecordingScreenOptions options;
   options.selfMode = selfMode;
-  const std::optional<QVariant> closed = co_await openRecordingScreen(navigator, std::move(options));
-  co_return closed.has_value() && closed->isValid();
+  const RecordingOutcome outcome = co_await openRecordingScreen(navigator, std::move(options));
+  co_return outcome != RecordingOutcome::NoValue;
 }
 
 Navigator* HomeScreen::_navigator() const { return Navigator::of(this); }

@@ -43,7 +43,7 @@ void forgetProcessingOptions() {
 
 namespace {
 
-const QColor kAccent(0xFF4F46E5);
+QColor accent() { return ui::Theme::scheme().accent(); }
 
 // A clickable row: a leading icon, a title and an optional second line.
 ui::Card* optionRow(ui::Icon icon, QColor iconColor, const QString& title, const std::optional<QString>& subtitle,
@@ -93,7 +93,7 @@ ProcessingOptionsSheet::ProcessingOptionsSheet(ProcessingOptions initial, int co
   column->addWidget(subtitle);
   column->addSpacing(8);
 
-  auto* languageRow = optionRow(ui::Icon::Translate, kAccent, t->minutesLanguage(), _opts.language.value_or(QString()),
+  auto* languageRow = optionRow(ui::Icon::Translate, accent(), t->minutesLanguage(), _opts.language.value_or(QString()),
                                 &_languageValue, true);
   connect(languageRow, &ui::Card::clicked, this, [this] { spawn(_pickLanguage()); });
   column->addWidget(languageRow);
@@ -131,7 +131,7 @@ ProcessingOptionsSheet::ProcessingOptionsSheet(ProcessingOptions initial, int co
   column->addSpacing(8);
 
   _startButton = new ui::Button(QString(), ui::Button::Variant::Filled);
-  _startButton->setColors(kAccent, Qt::white);
+  _startButton->setColors(accent(), Qt::white);
   _startButton->setTextWeight(700);
   connect(_startButton, &ui::Button::clicked, this, [this] { spawn(_start()); });
   column->addWidget(_startButton);
@@ -200,7 +200,7 @@ QCoro::Task<> ProcessingOptionsSheet::_pickLanguage() {
   for (const QString& name : languageOptions()) {
     const bool chosen = _opts.language == name;
     auto* row = optionRow(chosen ? ui::Icon::Check : ui::Icon::Translate,
-                          chosen ? kAccent : ui::Theme::scheme()[ui::ColorRole::OnSurfaceVariant], name,
+                          chosen ? accent() : ui::Theme::scheme()[ui::ColorRole::OnSurfaceVariant], name,
                           languageHint(*t, name));
     connect(row, &ui::Card::clicked, row, [row, name] {
       if (auto* overlay = ui::Overlay::containing(row)) overlay->done(name);

@@ -1,32 +1,31 @@
 #include "features/recording/recording_screen.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <QHBoxLayout>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <cmath>
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/recording/clock_label.h"
+#include "features/recording/consent_toggle.h"
+#include "features/recording/elided_label.h"
+#include "features/recording/level_circle.h"
 #include "features/recording/processing_options.h"
+#include "features/recording/recording_files.h"
+#include "features/recording/scroll_hint.h"
 #include "l10n/l10n.h"
-#include "platform/folders.h"
-#include "platform/kestrune.h"
 #include "platform/meeting_capture.h"
 #include "platform/notifications.h"
 #include "store/pref_keys.h"
@@ -38,127 +37,38 @@ std::optional<QList<QJsonObject>> cachedTemplates;
 
 namespace {
 
-const QColor kAccent(0xFF4F46E5);
 constexpr int kMaxLevels = 36;
+// The widest the page's column grows on a large window.
+constexpr int kColumnMaxWidth = 560;
+constexpr int kCardMaxHeight = 180;
+constexpr int kCardRadius = 14;
+constexpr int kProgressWidth = 220;
+constexpr int kProgressHeight = 8;
 QPointer<RecordingScreen> g_active;
 
-// A segment name cut back to its base: a final "-p" with digits, then ".wav" or ".m4a".
-QString segmentBase(const QString& path) {
-  static const QRegularExpression ending(QStringLiteral("(-p\\d+)?\\.(?:m4a|wav)$"));
-  QString base = path;
-  const auto match = ending.match(base);
-  if (match.hasMatch()) base.remove(match.capturedStart(), match.capturedLength());
-  return base;
+void setLabelText(QLabel* label, const QString& text) {
+  if (label->text() != text) label->setText(text);
 }
 
-void deleteQuietly(const QString& path) { QFile::remove(path); }
-
-QColor muted() { return ui::Theme::scheme()[ui::ColorRole::Outline]; }
+RecordingOutcome outcomeOf(const QVariant& closed) {
+  if (!closed.isValid()) return RecordingOutcome::NoValue;
+  return closed.toBool() ? RecordingOutcome::Saved : RecordingOutcome::Discarded;
+}
 
 }  // namespace
 
-// The level circle: an accent disc with a microphone (or pause) symbol and a halo that follows
-// the live level.
-class LevelCircle : public QWidget {
- public:
-  explicit LevelCircle(QWidget* parent = nullptr) : QWidget(parent), _halo(new QVariantAnimation(this)) {
-    setFixedSize(200, 200);
-    _halo->setDuration(200);
-    connect(_halo, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-      _shown = v.toDouble();
-      update();
-    });
-  }
-  void setLevel(double level) {
-    level = std::clamp(level, 0.0, 1.0);
-    if (std::abs(level - _target) < 1e-6) return;
-    _target = level;
-    _halo->stop();
-    _halo->setStartValue(_shown);
-    _halo->setEndValue(level);
-    _halo->start();
-  }
-  void setPaused(bool paused) {
-    if (_paused == paused) return;
-    _paused = paused;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre = rect().center() + QPointF(0.5, 0.5);
-    QColor halo = kAccent;
-    halo.setAlphaF(0.1 + 0.25 * _shown);
-    const double haloRadius = (140 + 60 * _shown) / 2;
-    p.setPen(Qt::NoPen);
-    p.setBrush(halo);
-    p.drawEllipse(centre, haloRadius, haloRadius);
-    p.setBrush(kAccent);
-    p.drawEllipse(centre, 60, 60);
-    ui::paintIcon(p, _paused ? ui::Icon::Pause : ui::Icon::Mic, QRectF(centre.x() - 24, centre.y() - 24, 48, 48),
-                  Qt::white);
-  }
-
- private:
-  QVariantAnimation* _halo;
-  double _shown = 0, _target = 0;
-  bool _paused = false;
-};
-
-// The consent toggle: an icon of 18 and a text that wraps when the language needs the room.
-class ConsentToggle : public QAbstractButton {
- public:
-  explicit ConsentToggle(QWidget* parent = nullptr)
-      : QAbstractButton(parent), _icon(new QLabel), _text(ui::label(QString(), ui::TextStyle::LabelLarge)) {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(8);
-    _text->setWordWrap(true);
-    _text->setAttribute(Qt::WA_TransparentForMouseEvents);
-    _icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // The text takes the room it needs first (up to its one-line width); what is left centres it.
-    row->addStretch(1);
-    row->addWidget(_icon, 0, Qt::AlignVCenter);
-    row->addWidget(_text, 100);
-    row->addStretch(1);
-  }
-  void set(bool noted, const QString& text, const QColor& color) {
-    _icon->setPixmap(ui::icon(noted ? ui::Icon::CheckCircle : ui::Icon::Circle, color, 18).pixmap(18, 18));
-    _text->setText(text);
-    // As wide as the text on one line, narrower (wrapping) only when the page is narrower.
-    _text->setMaximumWidth(_text->fontMetrics().horizontalAdvance(text) + 2);
-    _text->setStyleSheet(QStringLiteral("color: %1").arg(color.name()));
-    setAccessibleName(text);
-  }
-  // A button sizes itself by its text; this one by its layout, which wraps the text.
-  QSize sizeHint() const override { return layout()->totalSizeHint(); }
-  QSize minimumSizeHint() const override { return layout()->totalMinimumSize(); }
-  bool hasHeightForWidth() const override { return layout()->hasHeightForWidth(); }
-  int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {}
-
- private:
-  QLabel* _icon;
-  QLabel* _text;
-};
-
 RecordingScreen* RecordingScreen::active() { return g_active.data(); }
 
-QCoro::Task<std::optional<QVariant>> openRecordingScreen(Navigator* navigator, RecordingScreenOptions options) {
+QCoro::Task<RecordingOutcome> openRecordingScreen(Navigator* navigator, RecordingScreenOptions options) {
   if (RecordingScreen* running = RecordingScreen::active()) {
     // The recorder never closes by itself: a second request shows the one that runs.
     if (auto* stack = Navigator::of(running)) stack->setCurrentWidget(running);
     running->activateWindow();
-    co_return std::nullopt;
+    co_return RecordingOutcome::NoValue;
   }
   auto* page = new RecordingScreen(std::move(options));
-  co_return co_await navigator->push(page);
+  const QVariant closed = co_await navigator->push(page);
+  co_return outcomeOf(closed);
 }
 
 RecordingScreen::RecordingScreen(Options options, QWidget* parent)
@@ -235,23 +145,41 @@ void RecordingScreen::_toggleConsent() {
 
 QCoro::Task<> RecordingScreen::_start() {
   QPointer self = this;
+  const std::shared_ptr<MeetingCapture> capture = _capture;
+  const Completer<bool> settled = _startSettled.emplace();
   recordingActive = true;
   bool permitted = false;
   try {
-    permitted = co_await _capture->hasPermission();
+    permitted = co_await capture->hasPermission();
   } catch (...) {}
   bool started = false;
-  if (permitted) {
+  std::optional<QString> path;
+  // Finishing before capture was asked to start leaves nothing to start.
+  if (permitted && mounted(self) && !_finishing) {
     try {
-      const QString folder = QDir(documentsDir()).filePath(QStringLiteral("recordings"));
+      const QString folder = recordingsFolder();
       if (!QDir().mkpath(folder)) throw std::runtime_error("no recordings folder");
-      _segmentPath =
-          folder + QLatin1Char('/') + QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".wav");
-      co_await Kestrune::start(*_segmentPath);
-      started = co_await Kestrune::isRecording();
+      path = firstSegmentPath(folder, QDateTime::currentMSecsSinceEpoch());
+      _segmentPath = path;
+      co_await capture->start(*path);
+      started = co_await capture->isRecording();
     } catch (...) { started = false; }
   }
-  if (!mounted(self)) co_return;
+  settled.complete(started);
+  if (!mounted(self)) {
+    // The page went while capture was starting: nobody will finish this recording, and nothing of
+    // it was shown.
+    if (started) {
+      try {
+        co_await capture->stop();
+      } catch (...) {}
+      deleteQuietly(*path);
+    }
+    co_return;
+  }
+  _startSettled.reset();
+  // Finish or exit came while capture was starting: finishing stops what started.
+  if (_finishing) co_return;
   if (!started) {
     ui::showMessage(this, l10n(this)->couldNotStartRecording());
     _close(false);
@@ -306,7 +234,7 @@ QString RecordingScreen::clockFor(int seconds) {
 
 std::optional<QString> RecordingScreen::_marksFile() const {
   if (!_segmentPath) return std::nullopt;
-  return segmentBase(*_segmentPath) + QStringLiteral(".marks.json");
+  return marksFileOf(*_segmentPath);
 }
 
 void RecordingScreen::_deleteMarksFile() {
@@ -319,35 +247,33 @@ void RecordingScreen::_markMoment() {
   if (!_marks.isEmpty() && second - _marks.last() <= 4) return;
   _marks.append(second);
   _refresh();
-  if (auto path = _marksFile()) {
-    QJsonArray list;
-    for (int mark : _marks) list.append(mark);
-    QFile file(*path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      file.write(QJsonDocument(list).toJson(QJsonDocument::Compact));
-  }
+  // A failed write keeps the mark in memory; a live upload sends it from there.
+  if (auto path = _marksFile()) writeMarksFile(*path, _marks);
 }
 
 QCoro::Task<bool> RecordingScreen::_fileGrowing() {
   if (!_segmentPath) co_return false;
-  co_return co_await Kestrune::isRecording();
+  const std::shared_ptr<MeetingCapture> capture = _capture;
+  co_return co_await capture->isRecording();
 }
 
 QCoro::Task<bool> RecordingScreen::_startNewSegment() {
   if (!_segmentPath || _finishing) co_return false;
+  QPointer self = this;
+  const std::shared_ptr<MeetingCapture> capture = _capture;
   try {
-    co_await _capture->stop();
+    co_await capture->stop();
   } catch (...) {}
+  if (!mounted(self)) co_return false;
   const QString stopped = *_segmentPath;
   ++_segmentNumber;
-  const QString next =
-      segmentBase(stopped) + QStringLiteral("-p") + QString::number(_segmentNumber) + QStringLiteral(".wav");
+  const QString next = nextSegmentPath(stopped, _segmentNumber);
   bool started = false;
   try {
-    co_await Kestrune::start(next);
-    started = co_await Kestrune::isRecording();
+    co_await capture->start(next);
+    started = co_await capture->isRecording();
   } catch (...) { started = false; }
-  if (!started) co_return false;
+  if (!mounted(self) || !started) co_return false;
   if (!_earlierSegments.contains(stopped)) _earlierSegments.append(stopped);
   _segmentPath = next;
   markRecordingSegment(_earlierSegments.size() + 1);
@@ -362,9 +288,9 @@ void RecordingScreen::didResume() {
     spawn(_ensureCapturing());
 }
 
-void RecordingScreen::_beginSwitch() {
+Completer<bool> RecordingScreen::_beginSwitch() {
   _switching = true;
-  _switchSettled.emplace();
+  return _switchSettled.emplace();
 }
 
 void RecordingScreen::_endSwitch() {
@@ -376,36 +302,47 @@ void RecordingScreen::_endSwitch() {
 QCoro::Task<> RecordingScreen::_ensureCapturing() {
   if (_switching) co_return;
   QPointer self = this;
-  _beginSwitch();
+  const Completer<bool> settled = _beginSwitch();
+  const auto end = [self, settled] {
+    if (self) self->_endSwitch();
+    settled.complete(true);
+  };
   try {
-    if (!co_await _fileGrowing()) {
+    const bool growing = co_await _fileGrowing();
+    if (mounted(self) && !growing) {
       const bool continued = co_await _startNewSegment();
-      if (!continued && mounted(self)) {
+      if (!continued && mounted(self) && !_finishing) {
         _paused = true;
         _refresh();
         ui::showMessage(this, l10n(this)->pausedTapResume());
       }
     }
   } catch (...) {
-    if (mounted(self)) _endSwitch();
+    end();
     throw;
   }
-  if (mounted(self)) _endSwitch();
+  end();
 }
 
 QCoro::Task<> RecordingScreen::_resumeVerified() {
   if (_switching) co_return;
   QPointer self = this;
-  _beginSwitch();
+  const std::shared_ptr<MeetingCapture> capture = _capture;
+  const Completer<bool> settled = _beginSwitch();
+  const auto end = [self, settled] {
+    if (self) self->_endSwitch();
+    settled.complete(true);
+  };
   try {
     try {
-      co_await _capture->resume();
+      co_await capture->resume();
     } catch (...) {
       // Capture cannot be paused and resumed on this platform.
     }
-    bool ok = co_await _fileGrowing();
-    if (!ok) ok = co_await _startNewSegment();
-    if (mounted(self)) {
+    bool ok = false;
+    if (mounted(self)) ok = co_await _fileGrowing();
+    if (!ok && mounted(self)) ok = co_await _startNewSegment();
+    if (mounted(self) && !_finishing) {
       if (ok) {
         _paused = false;
         _refresh();
@@ -414,29 +351,40 @@ QCoro::Task<> RecordingScreen::_resumeVerified() {
       }
     }
   } catch (...) {
-    if (mounted(self)) _endSwitch();
+    end();
     throw;
   }
-  if (mounted(self)) _endSwitch();
+  end();
 }
 
-QCoro::Task<std::optional<QString>> RecordingScreen::_endCapture() {
+QCoro::Task<RecordingScreen::EndedCapture> RecordingScreen::_endCapture() {
   QPointer self = this;
+  const std::shared_ptr<MeetingCapture> capture = _capture;
   _stopTimers();
   _finishing = true;
   _refresh();
-  // A segment switch in progress ends first, so that its segment is among the files.
-  if (_switching && _switchSettled) {
+  // A start or segment switch in flight ends first, so that its segment is among the files and
+  // the stop below stops what it started.
+  if (_startSettled) {
+    const Completer<bool> settled = *_startSettled;
+    co_await settled;
+  }
+  if (mounted(self) && _switchSettled) {
     const Completer<bool> settled = *_switchSettled;
     co_await settled;
   }
-  if (!mounted(self)) co_return std::nullopt;
+  EndedCapture ended;
   std::optional<QString> stopped;
   try {
-    stopped = co_await _capture->stop();
+    stopped = co_await capture->stop();
+    if (stopped) ended.cutShort = co_await capture->wasCutShort();
   } catch (...) {}
   clearRecordingJournal();
-  co_return stopped;
+  if (mounted(self)) {
+    ended.segments = _currentSegments(stopped);
+    ended.marksFile = _marksFile();
+  }
+  co_return ended;
 }
 
 QStringList RecordingScreen::_currentSegments(const std::optional<QString>& stopped) const {
@@ -450,34 +398,38 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
   if (_finishing) co_return;
   QPointer self = this;
   _uploadProgress = 0;
-  const std::optional<QString> stopped = co_await _endCapture();
-  if (!mounted(self)) co_return;
+  const int elapsed = _elapsedSec;  // the clock stands still from here on
+  const EndedCapture ended = co_await _endCapture();
+  // Past this point the page may have gone; what is left on disk is then an unsent draft.
 
   QStringList files;
-  for (const QString& path : _currentSegments(stopped))
+  for (const QString& path : ended.segments)
     if (QFileInfo::exists(path)) files.append(path);
-
-  const auto deleteAll = [this, files] {
+  const auto deleteAll = [files, marks = ended.marksFile] {
     for (const QString& path : files) deleteQuietly(path);
-    _deleteMarksFile();
+    if (marks) deleteQuietly(*marks);
   };
 
-  if (files.isEmpty() || _elapsedSec < 3) {
+  if (!mounted(self)) co_return;
+  if (files.isEmpty() || elapsed < 3) {
     deleteAll();
-    if (mounted(self)) _close(false);
+    // A recording long enough to keep of which nothing could be saved is never dropped silently.
+    if (files.isEmpty() && elapsed >= 3)
+      ui::showMessage(parentWidget() ? parentWidget() : this, l10n(this)->orphanLost());
+    _close(false);
     co_return;
   }
 
-  qint64 capturedSec = 0;
-  for (const QString& path : files) capturedSec += QFileInfo(path).size() / 32000;
-  if (_elapsedSec >= 60 && capturedSec < 0.6 * _elapsedSec) {
+  // Less audio than time, or a capture that lost its end to a failed write: ask first.
+  const qint64 captured = capturedSeconds(files);
+  if (ended.cutShort || (elapsed >= 60 && captured < 0.6 * elapsed)) {
     auto t = l10n(this);
     auto* dialog = new ui::Dialog(this);
     dialog->setTitle(t->partNotCapturedTitle());
-    dialog->setText(t->partNotCapturedBody(int(std::ceil(capturedSec / 60.0)), int(std::ceil(_elapsedSec / 60.0))));
+    dialog->setText(t->partNotCapturedBody(int(std::ceil(captured / 60.0)), int(std::ceil(elapsed / 60.0))));
     dialog->addButton(t->discard(), false);
     auto* save = dialog->addButton(t->saveWhatWeHave(), true, ui::Button::Variant::Filled);
-    save->setColors(kAccent, Qt::white);
+    save->setColors(ui::Theme::scheme().accent(), Qt::white);
     const QVariant answer = co_await dialog->exec();
     if (answer.isValid() && !answer.toBool()) {
       deleteAll();
@@ -492,7 +444,7 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
 
   UploadFields fields;
   fields.extraParts = files.mid(1);
-  fields.durationSec = _elapsedSec;
+  fields.durationSec = elapsed;
   fields.startedAt = _startedAt;
   fields.parentId = _options.parentId;
   fields.title = _title->text();
@@ -500,16 +452,14 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
   fields.consentNoted = _consentNoted;
   fields.teamId = _teamId;
   fields.marks = _marks;
+  const auto progress = [self](qint64 sent, qint64 total) {
+    if (total <= 0 || !self) return;
+    self->_uploadProgress = double(sent) / double(total);
+    self->_refresh();
+  };
   bool uploaded = false;
   try {
-    co_await Api::instance().uploadMeeting(
-        files.first(),
-        [self](qint64 sent, qint64 total) {
-          if (total <= 0 || !self) return;
-          self->_uploadProgress = double(sent) / double(total);
-          self->_refresh();
-        },
-        options.language, options.tier, fields);
+    co_await Api::instance().uploadMeeting(files.first(), progress, options.language, options.tier, fields);
     uploaded = true;
   } catch (...) { uploaded = false; }
 
@@ -530,10 +480,9 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
 QCoro::Task<> RecordingScreen::_discard() {
   if (_finishing) co_return;
   QPointer self = this;
-  const std::optional<QString> stopped = co_await _endCapture();
-  if (!mounted(self)) co_return;
-  for (const QString& path : _currentSegments(stopped)) deleteQuietly(path);
-  _deleteMarksFile();
+  const EndedCapture ended = co_await _endCapture();
+  for (const QString& path : ended.segments) deleteQuietly(path);
+  if (ended.marksFile) deleteQuietly(*ended.marksFile);
   if (mounted(self)) _close(false);
 }
 
@@ -546,9 +495,9 @@ QCoro::Task<> RecordingScreen::_confirmExit() {
   dialog->setText(t->stopRecordingBody());
   dialog->addButton(t->cancel(), QVariant());
   auto* discard = dialog->addButton(t->discard(), QStringLiteral("discard"));
-  discard->setColors(QColor(), ui::Theme::scheme()[ui::ColorRole::Error]);
+  discard->setColors(QColor(), ui::Theme::scheme().error());
   auto* save = dialog->addButton(t->stopAndSave(), QStringLiteral("save"), ui::Button::Variant::Filled);
-  save->setColors(kAccent, Qt::white);
+  save->setColors(ui::Theme::scheme().accent(), Qt::white);
   const QVariant answer = co_await dialog->exec();
   if (!mounted(self)) co_return;
   if (answer == QStringLiteral("save"))
@@ -573,6 +522,7 @@ void RecordingScreen::keyPressEvent(QKeyEvent* event) {
 
 void RecordingScreen::_build() {
   auto t = l10n(this);
+  const QColor accent = ui::Theme::scheme().accent();
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
@@ -582,135 +532,142 @@ void RecordingScreen::_build() {
           [this] { spawn(_confirmExit()); });
   outer->addWidget(bar);
 
+  // The content scrolls in a centred column; the Mark and Finish row stays pinned below it.
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   auto* body = new QWidget;
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(24, 8, 24, 24);
+  auto* centring = new QHBoxLayout(body);
+  centring->setContentsMargins(24, 8, 24, 8);
+  auto* columnWidget = new QWidget;
+  columnWidget->setMaximumWidth(kColumnMaxWidth);
+  centring->addWidget(columnWidget, 1);
+  auto* column = new QVBoxLayout(columnWidget);
+  column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
   column->addStretch(1);
 
   _circle = new LevelCircle;
   column->addWidget(_circle, 0, Qt::AlignHCenter);
   _meter = new ui::LevelMeter;
-  _meter->setColor(kAccent);
   column->addWidget(_meter, 0, Qt::AlignHCenter);
 
-  _clockLabel = ui::label(QString(), ui::TextStyle::DisplayMedium);
+  _clockLabel = new ClockLabel;
   ui::setTextStyle(_clockLabel, ui::TextStyle::DisplayMedium, 800);
-  _clockLabel->setAlignment(Qt::AlignHCenter);
-  QFont clockFont = _clockLabel->font();
-  clockFont.setStyleHint(QFont::Monospace, QFont::PreferDefault);
-  _clockLabel->setFont(clockFont);
-  column->addWidget(_clockLabel);
+  column->addWidget(_clockLabel, 0, Qt::AlignHCenter);
 
   _hint = ui::label(QString(), ui::TextStyle::BodyMedium);
   _hint->setAlignment(Qt::AlignHCenter);
   _hint->setWordWrap(true);
+  ui::setTextColor(_hint, ui::ColorRole::Outline);
   column->addWidget(_hint);
 
   if (_options.parentTitle) {
-    auto* followUp = ui::label(QString(), ui::TextStyle::BodySmall);
+    auto* followUp = new ElidedLabel(1);
     ui::setTextStyle(followUp, ui::TextStyle::BodySmall, 600);
-    followUp->setStyleSheet(QStringLiteral("color: %1").arg(kAccent.name()));
+    ui::setTextColor(followUp, ui::ColorRole::Accent);
     followUp->setAlignment(Qt::AlignHCenter);
-    const QString text = t->followUpOf(*_options.parentTitle);
-    followUp->setText(followUp->fontMetrics().elidedText(text, Qt::ElideRight, 400));
-    followUp->setToolTip(text);
+    followUp->setFullText(t->followUpOf(*_options.parentTitle));
     column->addWidget(followUp);
   }
 
   if (_options.brief) {
     auto* card = new ui::Card(ui::Card::Variant::Filled);
-    QColor surface = ui::Theme::scheme()[ui::ColorRole::SurfaceContainerHighest];
-    surface.setAlphaF(0.45);
-    card->setColor(surface);
-    card->setRadius(14);
+    const auto tint = [card] { card->setColor(ui::withAlpha(ui::Theme::scheme().surfaceContainerHighest(), 0.45)); };
+    tint();
+    connect(ui::Theme::instance(), &ui::Theme::changed, card, tint);
+    card->setRadius(kCardRadius);
     auto* inner = new QScrollArea;
     inner->setWidgetResizable(true);
     inner->setFrameShape(QFrame::NoFrame);
-    inner->setMaximumHeight(180);
-    inner->setStyleSheet(QStringLiteral("background: transparent"));
+    inner->setMaximumHeight(kCardMaxHeight);
+    inner->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     auto* lines = new QVBoxLayout(content);
     lines->setContentsMargins(0, 0, 0, 0);
     auto* header = ui::label(t->lastTimeHeader(), ui::TextStyle::LabelSmall);
     ui::setTextStyle(header, ui::TextStyle::LabelSmall, 800);
+    ui::setTextColor(header, ui::ColorRole::Accent);
     QFont headerFont = header->font();
     headerFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
     header->setFont(headerFont);
-    header->setStyleSheet(QStringLiteral("color: %1").arg(kAccent.name()));
     lines->addWidget(header);
     const auto entry = [&](const QString& text, bool isMuted) {
-      auto* line = ui::label(text, ui::TextStyle::BodySmall);
-      line->setWordWrap(true);
-      line->setMaximumHeight(line->fontMetrics().lineSpacing() * 2 + 2);
-      if (isMuted) line->setStyleSheet(QStringLiteral("color: %1").arg(muted().name()));
+      auto* line = new ElidedLabel(2);
+      ui::setTextStyle(line, ui::TextStyle::BodySmall);
+      if (isMuted) ui::setTextColor(line, ui::ColorRole::Outline);
+      line->setFullText(text);
       lines->addWidget(line);
     };
     for (const QString& decision : _options.brief->decisions.mid(0, 3)) entry(QStringLiteral("✔ ") + decision, false);
     for (const QString& task : _options.brief->openTasks.mid(0, 4)) entry(QStringLiteral("◻ ") + task, true);
+    lines->addStretch(1);
     inner->setWidget(content);
+    content->setAutoFillBackground(false);  // the card shows through (setWidget turned it on)
     card->contentLayout()->addWidget(inner);
     column->addWidget(card);
   }
 
   _title = new ui::TextField;
   _title->setBorderless(true);
-  _title->setPlaceholder(_options.selfMode ? t->nameThisNoteHint() : t->nameThisMeetingHint());
+  const QString titleHint = _options.selfMode ? t->nameThisNoteHint() : t->nameThisMeetingHint();
+  _title->setPlaceholder(titleHint);
+  _title->lineEdit()->setAccessibleName(titleHint);
   _title->lineEdit()->setAlignment(Qt::AlignHCenter);
   column->addWidget(_title);
 
   if (!_options.selfMode) {
-    _teamChips = new ui::ChipRow(ui::ChipRow::Mode::Choice, true);
-    _teamChips->setCompact(true);
+    const auto chipRow = [&] {
+      auto* row = new ui::ChipRow(ui::ChipRow::Mode::Choice, true);
+      row->setCompact(true);
+      if (auto* area = row->findChild<QAbstractScrollArea*>()) new ScrollHint(area);
+      column->addWidget(row);
+      return row;
+    };
+    _teamChips = chipRow();
     connect(_teamChips, &ui::ChipRow::chosen, this,
             [this](const QVariant& id) { _pickTeam(id.isValid() ? std::optional(id.toString()) : std::nullopt); });
-    column->addWidget(_teamChips);
-    _templateChips = new ui::ChipRow(ui::ChipRow::Mode::Choice, true);
-    _templateChips->setCompact(true);
+    _templateChips = chipRow();
     connect(_templateChips, &ui::ChipRow::chosen, this,
             [this](const QVariant& id) { _pickTemplate(id.isValid() ? std::optional(id.toString()) : std::nullopt); });
-    column->addWidget(_templateChips);
     _consent = new ConsentToggle;
     connect(_consent, &QAbstractButton::clicked, this, [this] { _toggleConsent(); });
     column->addWidget(_consent);
   }
   column->addStretch(1);
+  scroll->setWidget(body);
+  outer->addWidget(scroll, 1);
 
   _bottom = new QStackedWidget;
+  // Mark and Finish each hold one half of the row, so that Mark's count never moves Finish.
   auto* buttons = new QWidget;
   auto* row = new QHBoxLayout(buttons);
-  row->addStretch();
+  row->setContentsMargins(16, 12, 16, 16);
+  row->setSpacing(12);
   _markButton = new ui::Button(QString(), ui::Button::Variant::Outlined);
-  _markButton->setColors(QColor(), kAccent);
+  _markButton->setColors(QColor(), accent);
   connect(_markButton, &ui::Button::clicked, this, [this] { _markMoment(); });
-  row->addWidget(_markButton);
-  row->addSpacing(12);
+  row->addWidget(_markButton, 1, Qt::AlignRight | Qt::AlignVCenter);
   _finishButton = new ui::Button(t->finish(), ui::Button::Variant::Filled);
   _finishButton->setIcon(ui::Icon::Stop);
-  _finishButton->setColors(kAccent, Qt::white);
+  _finishButton->setColors(accent, Qt::white);
   _finishButton->setTextWeight(700);
   connect(_finishButton, &ui::Button::clicked, this, [this] { spawn(_stopAndUpload()); });
-  row->addWidget(_finishButton);
-  row->addStretch();
+  row->addWidget(_finishButton, 1, Qt::AlignLeft | Qt::AlignVCenter);
   _bottom->addWidget(buttons);
 
   auto* uploading = new QWidget;
   auto* upColumn = new QVBoxLayout(uploading);
+  upColumn->setContentsMargins(16, 12, 16, 16);
   _progress = new ui::ProgressBar;
-  _progress->setColor(kAccent);
-  _progress->setFixedSize(220, 8);
+  _progress->setColor(accent);
+  _progress->setFixedSize(kProgressWidth, kProgressHeight);
   upColumn->addWidget(_progress, 0, Qt::AlignHCenter);
   _progressText = ui::label(QString(), ui::TextStyle::BodySmall);
   _progressText->setAlignment(Qt::AlignHCenter);
   upColumn->addWidget(_progressText);
   _bottom->addWidget(uploading);
-  column->addWidget(_bottom);
-
-  scroll->setWidget(body);
-  outer->addWidget(scroll, 1);
+  outer->addWidget(_bottom);
   _rebuildChips();
 }
 
@@ -744,18 +701,17 @@ void RecordingScreen::_refresh() {
   _circle->setLevel(_level);
   _circle->setPaused(_paused);
   _meter->setLevels(_levels);
-  _clockLabel->setText(_clock());
-  _hint->setText(_paused ? t->paused() : _options.selfMode ? t->selfListeningHint() : t->meetingListeningHint());
-  _hint->setStyleSheet(QStringLiteral("color: %1").arg(muted().name()));
+  setLabelText(_clockLabel, _clock());
+  _clockLabel->setAccessibleName(_clock());
+  setLabelText(_hint, _paused ? t->paused() : _options.selfMode ? t->selfListeningHint() : t->meetingListeningHint());
   if (_teamChips) {
     _teamChips->setSelectedValue(_teamId ? QVariant(*_teamId) : QVariant());
     _templateChips->setSelectedValue(_template ? QVariant(*_template) : QVariant());
-    _consent->set(_consentNoted, _consentNoted ? t->consentNoted() : t->consentAsk(),
-                  _consentNoted ? kAccent : muted());
+    _consent->set(_consentNoted, _consentNoted ? t->consentNoted() : t->consentAsk());
   }
   _markButton->setIcon(_marks.isEmpty() ? ui::Icon::Star : ui::Icon::StarFilled);
   _markButton->setText(_marks.isEmpty() ? t->mark() : t->markN(_marks.size()));
   _bottom->setCurrentIndex(_finishing ? 1 : 0);
   _progress->setValue(_uploadProgress);
-  _progressText->setText(t->uploadingPercent(int(std::lround(_uploadProgress * 100))));
+  setLabelText(_progressText, t->uploadingPercent(int(std::lround(_uploadProgress * 100))));
 }

@@ -18,10 +18,11 @@
 
 class MeetingCapture;
 class CaptureSubscription;
+class ClockLabel;
+class ElidedLabel;
 class QLabel;
 class QStackedWidget;
 class QTimer;
-class QVBoxLayout;
 class QWidget;
 class LevelCircle;
 class Navigator;
@@ -38,6 +39,11 @@ class TextField;
 extern bool recordingActive;
 // The service's templates, fetched by the first page that succeeds and reused afterwards.
 extern std::optional<QList<QJsonObject>> cachedTemplates;
+
+// How the recording page closed: with true (uploaded, or kept as an unsent draft), with false
+// (discarded, too short, or capture could not start), or without a value (it went without
+// finishing, or a running recorder was only brought forward).
+enum class RecordingOutcome { NoValue, Saved, Discarded };
 
 // What the page is opened with; fixed for its life.
 struct RecordingScreenOptions {
@@ -101,16 +107,27 @@ class RecordingScreen : public Page {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // What ending the capture leaves: the segment files of the recording (known while the page is
+  // shown), its marks file, and whether the capture lost its end to a failed write.
+  struct EndedCapture {
+    QStringList segments;
+    std::optional<QString> marksFile;
+    bool cutShort = false;
+  };
+
   QString _clock() const { return clockFor(_elapsedSec); }
   void _onLevel(double level);
   void _subscribeLevels();
-  void _beginSwitch();
+  // Marks a capture check or segment switch as running; the completer settles when it ends, also
+  // when the page has gone meanwhile.
+  Completer<bool> _beginSwitch();
   void _endSwitch();
   void _unsubscribeLevels();
   void _stopTimers();
-  // Stops the clock and the meter, lets a segment switch in progress end, stops capture and
-  // forgets the journal; answers the stopped segment's file, or none.
-  QCoro::Task<std::optional<QString>> _endCapture();
+  // Stops the clock and the meter, lets a start or segment switch in flight end, stops capture
+  // and forgets the journal; the capture is stopped and the journal cleared also when the page
+  // goes meanwhile.
+  QCoro::Task<EndedCapture> _endCapture();
   QStringList _currentSegments(const std::optional<QString>& stopped) const;
   void _close(bool result);
   void _build();
@@ -119,7 +136,8 @@ class RecordingScreen : public Page {
   QCoro::Task<> _fetchTemplates();
 
   Options _options;
-  std::unique_ptr<MeetingCapture> _capture;
+  // Shared with the page's coroutines, which may outlive the page.
+  std::shared_ptr<MeetingCapture> _capture;
   std::optional<QDateTime> _startedAt;
   int _elapsedSec = 0;
   QTimer* _ticker = nullptr;
@@ -142,11 +160,13 @@ class RecordingScreen : public Page {
   bool _closed = false;
   // Completed when the capture check or segment switch in progress ends.
   std::optional<Completer<bool>> _switchSettled;
+  // Completed when the start of capture in flight has its answer.
+  std::optional<Completer<bool>> _startSettled;
 
   // widgets
   LevelCircle* _circle = nullptr;
   ui::LevelMeter* _meter = nullptr;
-  QLabel* _clockLabel = nullptr;
+  ClockLabel* _clockLabel = nullptr;
   QLabel* _hint = nullptr;
   ui::TextField* _title = nullptr;
   ui::ChipRow* _teamChips = nullptr;
@@ -159,6 +179,6 @@ class RecordingScreen : public Page {
   QLabel* _progressText = nullptr;
 };
 
-// Opens the recording page on `navigator` and answers its closing value. While a recording is
-// running, the running page is brought forward instead and nothing new starts (answers none).
-QCoro::Task<std::optional<QVariant>> openRecordingScreen(Navigator* navigator, RecordingScreenOptions options = {});
+// Opens the recording page on `navigator` and answers how it closed. While a recording is
+// running, the running page is brought forward instead and nothing new starts (NoValue).
+QCoro::Task<RecordingOutcome> openRecordingScreen(Navigator* navigator, RecordingScreenOptions options = {});

@@ -210,6 +210,8 @@ TEST_F(ChannelFixture, WithNoPluginQueriesAnswerDefaultsAndStartIsUnsupported) {
     EXPECT_EQ(RunOp(startOp), Outcome(Failure("unsupported", "Recording is not available on this platform.")));
     EXPECT_EQ(RunOp(windowsStopOp), Outcome(EncodableValue("none")));
     EXPECT_EQ(RunOp(privacyOp), Outcome(EncodableValue()));
+    EXPECT_FALSE(Wait(Kestrune::wasCutShort()));
+    EXPECT_FALSE(Wait(Kestrune::recoverTracks(QStringLiteral("C:/rec/1.wav"))));
   }
 }
 

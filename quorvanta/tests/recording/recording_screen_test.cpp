@@ -4,14 +4,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <csignal>
 
 #include "capture/kestrune_plugin.h"
 #include "capture/synthetic_backend.h"
 #include "engine/method_channel.h"
 #include "engine/task_runner.h"
 #include "features/recording/processing_options.h"
+#include "features/recording/recording_files.h"
+#include "features/recording/recording_recovery.h"
 #include "features/recording/recording_screen.h"
+#include "host/tests/recording_program.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "platform/folders.h"
@@ -21,6 +28,7 @@
 
 using apitest::ApiFixture;
 using apitest::run;
+using recording_program::wavSeconds;
 
 namespace {
 
@@ -116,8 +124,18 @@ class RecordingScreenTest : public RecordingFixture {
     auto* page = new RecordingScreen(std::move(options));
     page->resize(460, 900);
     QObject::connect(page, &Page::finished, [this](const QVariant& v) { result = v; });
-    qvtest::waitUntil([&] { return page->segmentPath() && plugin.recording; });
+    // Capture runs once the page has confirmed it and written the journal.
+    qvtest::waitUntil([&] { return page->segmentPath() && plugin.recording && Prefs::contains("live_recording"); });
     return page;
+  }
+  // Capture stopped behind the page's back; a capture check stops the segment and is held while
+  // it starts the next one.
+  apitest::Running<void> switchHeldAtItsStart(RecordingScreen* page) {
+    plugin.dropCapture();
+    plugin.holdStarts = true;
+    apitest::Running<void> switching(page->_ensureCapturing());
+    EXPECT_TRUE(qvtest::waitUntil([&] { return plugin.held != nullptr; }));
+    return switching;
   }
   void advance(RecordingScreen* page, int seconds) {
     for (int i = 0; i < seconds; ++i) page->_tick();
@@ -257,11 +275,9 @@ TEST_F(RecordingScreenTest, APartlyCapturedRecordingAsksBeforeSending) {
 TEST_F(RecordingScreenTest, FinishWaitsForASegmentSwitchInProgress) {
   RecordingScreen* page = open();
   advance(page, 30);
-  plugin.dropCapture();
-  plugin.holdStarts = true;
-  apitest::Running<void> switching(page->_ensureCapturing());
   // The switch has stopped the first segment and is starting the second when Finish comes.
-  ASSERT_TRUE(qvtest::waitUntil([&] { return plugin.held != nullptr; }));
+  apitest::Running<void> switching = switchHeldAtItsStart(page);
+  ASSERT_TRUE(plugin.held);
   apitest::Running<void> finishing(page->_stopAndUpload());
   qvtest::waitUntil([] { return false; }, 50);
   EXPECT_TRUE(page->switching());
@@ -468,14 +484,14 @@ TEST_F(RecordingEndToEnd, ARecordingBecomesAMeetingAtTheService) {
 TEST_F(RecordingScreenTest, ASecondRecordRequestBringsTheRunningRecorderForward) {
   Navigator navigator;
   navigator.setRoot(new QWidget);
-  apitest::Running<std::optional<QVariant>> first(openRecordingScreen(&navigator));
+  apitest::Running<RecordingOutcome> first(openRecordingScreen(&navigator));
   ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreen::active() && plugin.recording; }));
   RecordingScreen* running = RecordingScreen::active();
   navigator.setCurrentIndex(0);  // the user went back to the home page meanwhile
 
   const auto second = run(openRecordingScreen(&navigator));
   ASSERT_TRUE(second.ok());
-  EXPECT_FALSE(second.value->has_value());
+  EXPECT_EQ(*second.value, RecordingOutcome::NoValue);
   EXPECT_EQ(navigator.currentWidget(), running);
   EXPECT_EQ(navigator.depth(), 2) << "no second recorder";
   EXPECT_EQ(plugin.started.size(), 1) << "capture was not restarted";
@@ -483,5 +499,191 @@ TEST_F(RecordingScreenTest, ASecondRecordRequestBringsTheRunningRecorderForward)
   run(running->_discard());
   const auto& closed = first.wait();
   ASSERT_TRUE(closed.ok());
-  EXPECT_EQ(*closed.value, std::optional<QVariant>(false));
+  EXPECT_EQ(*closed.value, RecordingOutcome::Discarded);
+}
+
+TEST_F(RecordingScreenTest, APageThatGoesWhileCaptureStartsLeavesNothingRunning) {
+  plugin.holdStarts = true;
+  auto* page = new RecordingScreen;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return plugin.held != nullptr; }));
+  delete page;
+  plugin.held->Success();
+  plugin.held.reset();
+  EXPECT_TRUE(qvtest::waitUntil([&] { return !plugin.session; })) << "capture stopped";
+  qvtest::waitUntil([] { return false; }, 100);
+  EXPECT_FALSE(Prefs::contains("live_recording"));
+  EXPECT_TRUE(recordings().isEmpty()) << recordings().join(",").toStdString();
+  EXPECT_FALSE(recordingActive);
+}
+
+TEST_F(RecordingScreenTest, FinishWhileCaptureStartsEndsCleanly) {
+  plugin.holdStarts = true;
+  auto* page = new RecordingScreen;
+  page->resize(460, 900);
+  QObject::connect(page, &Page::finished, [this](const QVariant& v) { result = v; });
+  ASSERT_TRUE(qvtest::waitUntil([&] { return plugin.held != nullptr; }));
+  apitest::Running<void> finishing(page->_stopAndUpload());
+  plugin.held->Success();
+  plugin.held.reset();
+  ASSERT_TRUE(finishing.wait().ok());
+  ASSERT_TRUE(result.has_value());
+  EXPECT_FALSE(result->toBool()) << "nothing was recorded";
+  EXPECT_FALSE(plugin.session) << "what started was stopped";
+  EXPECT_FALSE(Prefs::contains("live_recording"));
+  EXPECT_TRUE(recordings().isEmpty()) << recordings().join(",").toStdString();
+  qvtest::waitUntil([] { return false; }, 1200);
+  EXPECT_EQ(page->elapsedSec(), 0) << "no clock started";
+  bool startMessage = false;
+  for (auto* label : page->findChildren<QLabel*>())
+    startMessage |= label->text() == l10n(page)->couldNotStartRecording();
+  EXPECT_FALSE(startMessage);
+  delete page;
+}
+
+TEST_F(RecordingScreenTest, APageThatGoesDuringASwitchOrTheUploadLeavesTheRecordingIntact) {
+  {
+    RecordingScreen* page = open();
+    advance(page, 10);
+    apitest::Running<void> switching = switchHeldAtItsStart(page);
+    ASSERT_TRUE(plugin.held);
+    delete page;
+    plugin.held->Success();
+    plugin.held.reset();
+    EXPECT_TRUE(switching.wait().ok());
+    plugin.holdStarts = false;
+    result.reset();
+  }
+  // The upload goes on without the page; once it has succeeded the files go.
+  svc().delay("POST", "/api/meetings", std::chrono::milliseconds(800), 1);
+  RecordingScreen* page = open();
+  advance(page, 10);
+  page->_markMoment();
+  apitest::Running<void> finishing(page->_stopAndUpload());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("POST", "/api/meetings").empty(); }));
+  delete page;
+  EXPECT_TRUE(finishing.wait().ok());
+  ASSERT_TRUE(svc().lastUpload());
+  // Only the segment that the first page's switch finished stays, as a draft.
+  EXPECT_TRUE(qvtest::waitUntil([&] { return recordings().size() == 1; })) << recordings().join(",").toStdString();
+}
+
+TEST_F(RecordingEndToEnd, ADiskThatFillsKeepsWhatWasWrittenAndTellsTheUser) {
+  svc().forceResponse("POST", "/api/meetings", 500, R"({"error":"down"})");
+  // Files may grow to 200,000 bytes: each raw track (64,000 bytes a second) is cut after 3.125 s,
+  // while the WAV of that much (100,044 bytes) still fits.
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited{200000, before.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+  std::optional<QVariant> closed;
+  auto* page = new RecordingScreen;
+  page->resize(460, 900);
+  page->show();
+  QObject::connect(page, &Page::finished, [&](const QVariant& v) { closed = v; });
+  ASSERT_TRUE(qvtest::waitUntil([&] { return page->elapsedSec() >= 6; }, 15000));
+  const QString first = *page->segmentPath();
+  apitest::Running<void> finishing(page->_stopAndUpload());
+  ui::Dialog* dialog = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return (dialog = page->window()->findChild<ui::Dialog*>()) != nullptr; }, 15000))
+      << "the user is told that part was not captured";
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previousHandler);
+  bool titled = false;
+  for (auto* label : dialog->findChildren<QLabel*>()) titled |= label->text() == l10n(page)->partNotCapturedTitle();
+  EXPECT_TRUE(titled);
+
+  const double seconds = wavSeconds(first);
+  EXPECT_NEAR(seconds, 3.125, 0.01) << "a WAV of what was written before the disk filled";
+  EXPECT_FALSE(QFileInfo::exists(recordingBase(first) + ".system.pcm")) << "the tracks went into the WAV";
+
+  dialog->done(true);  // save what we have
+  ASSERT_TRUE(finishing.wait(30000).ok());
+  ASSERT_TRUE(closed.has_value());
+  EXPECT_TRUE(closed->toBool());
+  EXPECT_TRUE(QFileInfo::exists(first)) << "kept as a draft after the failed upload";
+  delete page;
+}
+
+TEST_F(RecordingEndToEnd, AKilledRecordingIsMixedAtTheNextStart) {
+  const QString folder = recordingsFolder();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString first = firstSegmentPath(folder, 1718000000000);
+  markRecordingStarted(first);  // as the page writes it once capture runs
+  QProcess program;
+  const double seconds = recording_program::recordThenSignal(program, first, 2500, SIGKILL);
+  ASSERT_GT(seconds, 0);
+  ASSERT_TRUE(QFileInfo::exists(recordingBase(first) + ".system.pcm"));
+  ASSERT_FALSE(QFileInfo::exists(first));
+
+  ASSERT_TRUE(run(recoverInterruptedRecording()).ok());
+  const double mixed = wavSeconds(first);
+  EXPECT_GT(mixed, seconds - 1.0) << "at most a second lost of " << seconds << " s";
+  EXPECT_LT(mixed, seconds + 0.2);
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(first).fileName()}) << "tracks removed";
+  const auto orphan = takeOrphanedRecording();
+  ASSERT_TRUE(orphan);
+  EXPECT_TRUE(orphan->recoverable);
+}
+
+TEST_F(RecordingScreenTest, TheLayoutAtDesktopSizes) {
+  cachedTemplates = QList<QJsonObject>{};
+  for (const char* label : {"One-on-one", "Stand-up", "Interview", "Sales call", "Retrospective", "Board meeting"})
+    cachedTemplates->append(QJsonObject{{"id", QString::fromLatin1(label).toLower()}, {"label", label}});
+  RecordingScreen::Options followUp;
+  followUp.parentTitle = QStringLiteral("Quarterly planning with the whole product group and the regional leads");
+  followUp.brief = LastTimeBrief{
+      {"Ship the beta in May once the accessibility review and the translations are done", "Hire a designer"},
+      {"Draft the budget for the second half — Dana"}};
+  RecordingScreen* page = open(followUp);
+  page->show();
+  advance(page, 3599);
+  const auto button = [&](const QString& text) -> ui::Button* {
+    for (auto* b : page->findChildren<ui::Button*>())
+      if (b->text() == text) return b;
+    return nullptr;
+  };
+  auto t = l10n(page);
+
+  for (const QSize size : {QSize(460, 480), QSize(460, 900), QSize(1100, 640), QSize(1280, 800)}) {
+    SCOPED_TRACE(size.width() * 10000 + size.height());
+    page->resize(size);
+    qvtest::waitUntil([] { return false; }, 50);
+    ui::Button* finish = button(t->finish());
+    ASSERT_TRUE(finish);
+    const QRect shown(finish->mapTo(page, QPoint(0, 0)), finish->size());
+    EXPECT_TRUE(page->rect().contains(shown)) << "Finish within reach";
+    if (size.width() > 1000) {
+      const QLabel* clock = nullptr;
+      for (auto* label : page->findChildren<QLabel*>())
+        if (label->text() == page->clockText()) clock = label;
+      ASSERT_TRUE(clock);
+      EXPECT_LE(clock->parentWidget()->width(), 560) << "a centred column";
+    }
+    qvtest::renderToPng(page, QStringLiteral("recording_page_%1x%2").arg(size.width()).arg(size.height()), size);
+  }
+
+  // The clock keeps its width from 59:59 on, and the count on Mark never moves Finish.
+  page->resize(460, 900);
+  qvtest::waitUntil([] { return false; }, 50);
+  const int finishX = button(t->finish())->mapTo(page, QPoint(0, 0)).x();
+  QLabel* clock = nullptr;
+  for (auto* label : page->findChildren<QLabel*>())
+    if (label->text() == page->clockText()) clock = label;
+  ASSERT_TRUE(clock);
+  const QRect clockBefore = clock->geometry();
+  page->_markMoment();
+  page->_tick();
+  qvtest::waitUntil([] { return false; }, 50);
+  EXPECT_TRUE(page->clockText().startsWith("1:00:")) << page->clockText().toStdString();
+  EXPECT_EQ(clock->geometry(), clockBefore);
+  ASSERT_TRUE(button(t->markN(1)));
+  EXPECT_EQ(button(t->finish())->mapTo(page, QPoint(0, 0)).x(), finishX);
+
+  ui::Theme::setMode(ui::Theme::Mode::Dark);
+  qvtest::renderToPng(page, "recording_page_dark");
+  ui::Theme::setMode(ui::Theme::Mode::Light);
+  run(page->_discard());
+  delete page;
 }

@@ -1,0 +1,66 @@
+#include "features/recording/recording_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include "platform/folders.h"
+
+QString recordingsFolder() { return QDir(documentsDir()).filePath(QStringLiteral("recordings")); }
+
+QString firstSegmentPath(const QString& folder, qint64 msSinceEpoch) {
+  return folder + QLatin1Char('/') + QString::number(msSinceEpoch) + QStringLiteral(".wav");
+}
+
+QString recordingBase(const QString& segmentPath) {
+  static const QRegularExpression ending(QStringLiteral("(-p\\d+)?\\.(?:m4a|wav)$"));
+  QString base = segmentPath;
+  const auto match = ending.match(base);
+  if (match.hasMatch()) base.remove(match.capturedStart(), match.capturedLength());
+  return base;
+}
+
+QString nextSegmentPath(const QString& segmentPath, int number) {
+  return recordingBase(segmentPath) + QStringLiteral("-p") + QString::number(number) + QStringLiteral(".wav");
+}
+
+QString marksFileOf(const QString& segmentPath) { return recordingBase(segmentPath) + QStringLiteral(".marks.json"); }
+
+bool writeMarksFile(const QString& path, const QList<int>& marks) {
+  QJsonArray list;
+  for (int mark : marks) list.append(mark);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write(QJsonDocument(list).toJson(QJsonDocument::Compact));
+  return file.commit();
+}
+
+qint64 capturedSeconds(const QStringList& files) {
+  qint64 seconds = 0;
+  for (const QString& path : files) seconds += QFileInfo(path).size() / kWavBytesPerSecond;
+  return seconds;
+}
+
+QStringList segmentsWithUnmixedTracks(const QString& firstSegment) {
+  // The capture plugin writes a segment's two raw tracks beside it, named like the segment with
+  // ".system.pcm" and ".mic.pcm" in place of ".wav", and removes them once the WAV is written.
+  const QFileInfo first(firstSegment);
+  const QString base = QFileInfo(recordingBase(firstSegment)).fileName();
+  const QRegularExpression track(
+      QStringLiteral("^(%1(?:-p\\d+)?)\\.(?:system|mic)\\.pcm$").arg(QRegularExpression::escape(base)));
+  QStringList segments;
+  const QDir folder = first.dir();
+  for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
+    const auto match = track.match(name);
+    if (!match.hasMatch()) continue;
+    const QString segment = folder.filePath(match.captured(1) + QStringLiteral(".wav"));
+    if (!segments.contains(segment)) segments.append(segment);
+  }
+  return segments;
+}
+
+void deleteQuietly(const QString& path) { QFile::remove(path); }

@@ -1,0 +1,33 @@
+#pragma once
+// The files of a recording in the folder "recordings" of the documents folder: the first segment
+// named by the milliseconds since the epoch at which the page chose it ("1718000000000.wav"),
+// further segments with "-p" and a number from 2 ("1718000000000-p2.wav"), and one marks file for
+// the whole recording ("1718000000000.marks.json"). ".m4a" is accepted wherever ".wav" is.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Bytes of one second of the capture plugin's WAV: 16 kHz, mono, 16-bit.
+inline constexpr qint64 kWavBytesPerSecond = 32000;
+
+// The recordings folder (not created).
+QString recordingsFolder();
+// The first segment of a recording that starts at `msSinceEpoch`, in `folder`.
+QString firstSegmentPath(const QString& folder, qint64 msSinceEpoch);
+// A segment path cut back to the recording's base: a final "-p" with digits, then ".wav" or
+// ".m4a", is removed.
+QString recordingBase(const QString& segmentPath);
+// Segment `number` (2 and up) of the recording that `segmentPath` belongs to.
+QString nextSegmentPath(const QString& segmentPath, int number);
+// The recording's marks file: its base followed by ".marks.json".
+QString marksFileOf(const QString& segmentPath);
+// Writes the marks as a JSON list without spaces, whole; false when it could not be written.
+bool writeMarksFile(const QString& path, const QList<int>& marks);
+// Whole seconds of audio in the files: each file's size divided by the WAV byte rate.
+qint64 capturedSeconds(const QStringList& files);
+// The segments of the recording that begins with `firstSegment` whose raw capture tracks are
+// still on disk, that is, whose capture was never finished: their WAV paths, in name order.
+QStringList segmentsWithUnmixedTracks(const QString& firstSegment);
+// Deletes the file when it exists; failures are ignored.
+void deleteQuietly(const QString& path);
