@@ -37,13 +37,25 @@ void listTasks(ServiceCore& s, Ctx& c) {
   c.reply(json{{"tasks", list}});
 }
 
+// The action item a task route names, with its meeting in `doc`; answers 404 and returns null
+// when either is missing.
+json* namedTask(ServiceCore& s, Ctx& c, std::optional<json>& doc) {
+  doc = s.loadMeeting(c.userId, c.param(0));
+  if (!doc) {
+    c.fail(404, "Meeting not found.");
+    return nullptr;
+  }
+  json* task = actionItemAt(minutesOf(*doc), c.param(1));
+  if (!task) c.fail(404, "No such task.");
+  return task;
+}
+
 void setTaskDueDate(ServiceCore& s, Ctx& c) {
   const json* b = c.object();
   if (!b) return;
-  auto doc = s.loadMeeting(c.userId, c.param(0));
-  if (!doc) return c.fail(404, "Meeting not found.");
-  json* task = actionItemAt(minutesOf(*doc), c.param(1));
-  if (!task) return c.fail(404, "No such task.");
+  std::optional<json> doc;
+  json* task = namedTask(s, c, doc);
+  if (!task) return;
   if (!b->contains("due_date")) return c.fail(400, "due_date is required (a date or null).");
   auto& item = *task;
   const json& d = (*b)["due_date"];
@@ -61,10 +73,9 @@ void setTaskDueDate(ServiceCore& s, Ctx& c) {
 void setTaskDone(ServiceCore& s, Ctx& c) {
   const json* b = c.object();
   if (!b) return;
-  auto doc = s.loadMeeting(c.userId, c.param(0));
-  if (!doc) return c.fail(404, "Meeting not found.");
-  json* task = actionItemAt(minutesOf(*doc), c.param(1));
-  if (!task) return c.fail(404, "No such task.");
+  std::optional<json> doc;
+  json* task = namedTask(s, c, doc);
+  if (!task) return;
   if (!b->contains("done") || !(*b)["done"].is_boolean()) return c.fail(400, "done must be true or false.");
   (*task)["done"] = (*b)["done"];
   s.saveMeeting(c.param(0), *doc);
@@ -72,10 +83,9 @@ void setTaskDone(ServiceCore& s, Ctx& c) {
 }
 
 void taskCalendarEvent(ServiceCore& s, Ctx& c) {
-  auto doc = s.loadMeeting(c.userId, c.param(0));
-  if (!doc) return c.fail(404, "Meeting not found.");
-  const json* found = actionItemAt(minutesOf(*doc), c.param(1));
-  if (!found) return c.fail(404, "No such task.");
+  std::optional<json> doc;
+  const json* found = namedTask(s, c, doc);
+  if (!found) return;
   const auto& item = *found;
   const std::string task = item.value("task", std::string("Task"));
   std::string description = "From " + doc->value("title", std::string("a meeting"));
