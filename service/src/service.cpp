@@ -1,5 +1,5 @@
-// The server core: start/stop, the request flow (log, scripting, routing, auth) and the
-// in-process inspection and scripting API.
+// The service object: start/stop, the database schema, the route table and the in-process
+// inspection and scripting API.
 #include <sys/socket.h>
 
 #include <algorithm>
