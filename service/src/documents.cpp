@@ -1,5 +1,7 @@
 #include "documents.h"
 
+#include "impl.h"
+
 #include <zlib.h>
 
 #include <cctype>
@@ -426,21 +428,73 @@ std::string writeIcs(const std::string& uid, const std::string& summary, const s
   return out;
 }
 
+namespace {
+// The code point of the UTF-8 sequence at text[i] and its length; length 0 when it is not one.
+std::pair<std::uint32_t, std::size_t> codePointAt(const std::string& text, std::size_t i) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  const std::size_t n = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
+  if (n == 1 || i + n > text.size() || !validUtf8(std::string_view(text).substr(i, n))) return {0, 0};
+  std::uint32_t cp = c & (0xff >> (n + 1));
+  for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
+  return {cp, n};
+}
+
+// Characters beyond ASCII that have no place in a file name: C1 controls, invisible direction
+// and format marks, line and paragraph separators, the byte order mark and non-characters.
+bool unsafeBeyondAscii(std::uint32_t cp) {
+  return cp < 0xa0 || cp == 0xad || (cp >= 0x200b && cp <= 0x200f) || (cp >= 0x2028 && cp <= 0x202e) ||
+         (cp >= 0x2060 && cp <= 0x206f) || cp == 0xfeff || (cp >= 0xfff0 && cp <= 0xffff) ||
+         (cp >= 0xfdd0 && cp <= 0xfdef) || (cp & 0xfffe) == 0xfffe;
+}
+}  // namespace
+
 std::string safeFileName(const std::string& text, const std::string& fallback) {
   std::string out;
   bool dash = false;
-  for (unsigned char c : text) {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < text.size() && chars < 80;) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      const auto [cp, n] = codePointAt(text, i);
+      if (n > 0 && !unsafeBeyondAscii(cp)) {
+        out.append(text, i, n);
+        dash = false;
+        ++chars;
+      }
+      i += std::max<std::size_t>(n, 1);
+      continue;
+    }
     if (std::isalnum(c) || c == '_' || c == '-') {
       out.push_back(static_cast<char>(c));
       dash = false;
+      ++chars;
     } else if ((c == ' ' || c == '\t') && !out.empty() && !dash) {
       out.push_back('-');
       dash = true;
+      ++chars;
     }
-    if (out.size() >= 80) break;
+    ++i;
   }
   while (!out.empty() && out.back() == '-') out.pop_back();
   return out.empty() ? fallback : out;
+}
+
+std::string attachment(const std::string& fileName) {
+  std::string value = "attachment; filename=\"" + fileName + "\"";
+  if (std::all_of(fileName.begin(), fileName.end(), [](unsigned char c) { return c < 0x80; })) return value;
+  static const char* hex = "0123456789ABCDEF";
+  std::string encoded;
+  for (unsigned char c : fileName) {
+    const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (plain || c == '-' || c == '_' || c == '.') {
+      encoded.push_back(static_cast<char>(c));
+    } else {
+      encoded += '%';
+      encoded += hex[c >> 4];
+      encoded += hex[c & 15];
+    }
+  }
+  return value + "; filename*=UTF-8''" + encoded;
 }
 
 }  // namespace quorvanta::service

@@ -27,8 +27,12 @@ std::string writeMarkdown(const std::vector<DocLine>& lines);
 std::string writeIcs(const std::string& uid, const std::string& summary, const std::string& description,
                      const std::string& date, std::int64_t startUtcMs);
 
-// A file name made of ASCII letters, digits, "-" and "_" only (blanks become "-"), never
+// A file name made of letters and digits of any script, "-" and "_" (blanks become "-"); other
+// ASCII signs, control and direction characters and bytes that are not UTF-8 are dropped. Never
 // empty (falls back to `fallback`), at most 80 characters.
 std::string safeFileName(const std::string& text, const std::string& fallback);
+// The Content-Disposition of a download under that name (a name from safeFileName): the name as
+// UTF-8 in `filename`, and percent-encoded in `filename*` when it is not plain ASCII.
+std::string attachment(const std::string& fileName);
 
 }  // namespace quorvanta::service

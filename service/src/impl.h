@@ -29,6 +29,7 @@ std::string randomId(std::string_view prefix, std::size_t chars = 16);  // base3
 std::string randomDigits(std::size_t n);
 std::string sha256Hex(std::string_view data);
 std::string lowerAscii(std::string_view s);
+bool equalsIgnoreCase(std::string_view a, std::string_view b);  // ASCII letters
 std::string trimmed(std::string_view s);
 std::string percentDecode(std::string_view s);
 std::int64_t nowMs();
@@ -39,6 +40,11 @@ bool pathMatches(std::string_view pattern, std::string_view path);
 bool methodMatches(std::string_view pattern, std::string_view method);
 std::map<std::string, std::string> parseQuery(std::string_view query);
 bool validEmail(std::string_view email);
+bool validUtf8(std::string_view text);
+
+// Header under which the original Content-Type of a multipart request is kept while the body is
+// read as raw bytes (the service parses multipart bodies itself, streaming).
+inline constexpr const char* kHiddenContentType = "X-Quorvanta-Original-Content-Type";
 
 // ---- request context ------------------------------------------------------------------
 struct FileAnswer {
@@ -87,11 +93,16 @@ struct Ctx {
 
 enum class Auth { None, Bearer, BearerOrQuery };
 
+struct ServiceCore;
+struct Refusal;
+// A route's handler: the service and the request it answers.
+using Handler = std::function<void(ServiceCore&, Ctx&)>;
+
 struct Route {
   std::string method;
   std::regex pattern;
   Auth auth;
-  std::function<void(Ctx&)> handler;
+  Handler handler;
 };
 
 struct Rule {
@@ -109,8 +120,9 @@ struct Rule {
   HeaderList headers;
 };
 
-struct Service::Impl {
-  explicit Impl(ServiceOptions o) : opts(std::move(o)) {}
+// The service's state and request flow; the route files add their routes to it.
+struct ServiceCore {
+  explicit ServiceCore(ServiceOptions o) : opts(std::move(o)) {}
 
   ServiceOptions opts;
   Db db;
@@ -120,6 +132,7 @@ struct Service::Impl {
   std::atomic<bool> stopping{false};
   std::atomic<std::int64_t> processingDelayMs{1500};
   std::vector<Route> routes;
+  const std::string adminSecret = randomToken(24);  // needed by the scripting routes over HTTP
 
   mutable std::mutex mu;  // guards everything below
   std::condition_variable cv;
@@ -140,20 +153,27 @@ struct Service::Impl {
   void logLine(std::string line);
   void openDatabase();
   void buildRoutes();
-  void addRoute(std::string method, std::string pattern, Auth auth, std::function<void(Ctx&)> h);
+  void addRoute(std::string method, std::string pattern, Auth auth, Handler h);
 
-  // request flow
+  // request flow (request_flow.cpp)
   void handle(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader);
   bool authenticate(Ctx& ctx, Auth auth);
   std::optional<Rule> takeRule(Rule::Kind kind, std::string_view method, std::string_view path);
   std::optional<Rule> takeAnswerRule(std::string_view method, std::string_view path);
+  bool answerRuleAhead(std::string_view method, std::string_view path) const;
   void waitFor(std::chrono::milliseconds d);
   void dropConnection(const httplib::Request& req);
+  std::uint64_t remember(const LoggedRequest& entry);
+  void setLoggedStatus(std::uint64_t seq, int status);
+  void route(Ctx& ctx);
+  void refuse(const Ctx& ctx, const Refusal& refusal, LoggedRequest& entry, bool logged, httplib::Response& res);
   void writeAnswer(Ctx& ctx, httplib::Response& res, const httplib::Request& req);
+  void clearLog();
+
+  // the scripting routes under /__admin/ (admin.cpp)
   void adminRoute(Ctx& ctx);
 
-  // identity (routes_account.cpp)
-  void addAccountRoutes();
+  // accounts (routes_account.cpp)
   std::string issueToken(const std::string& userId, const std::string& deviceId);
   std::string createUser(const std::optional<std::string>& email, const std::optional<std::string>& provider);
   json profileOf(const std::string& userId);
@@ -161,8 +181,7 @@ struct Service::Impl {
   void saveProfileDoc(const std::string& userId, const json& doc);
   void deleteUserData(const std::string& userId);
 
-  // meetings (routes_meetings.cpp)
-  void addMeetingRoutes();
+  // meeting records (meeting_store.cpp), processing (processing.cpp), the upload (upload.cpp)
   void uploadMeeting(const httplib::Request& req, Ctx& ctx, const httplib::ContentReader& reader, LoggedRequest& entry,
                      bool keep);
   void finishDueMeetings();
@@ -170,9 +189,28 @@ struct Service::Impl {
   std::optional<json> loadMeetingAnyOwner(const std::string& id, std::string* owner = nullptr);
   void saveMeeting(const std::string& id, const json& doc);
   std::vector<json> listMeetingDocs(const std::string& userId);
-
-  // everything else (routes_other.cpp)
-  void addOtherRoutes();
 };
+
+struct Service::Impl : ServiceCore {
+  using ServiceCore::ServiceCore;
+};
+
+// ---- the routes, one group per domain (routes_<domain>.cpp) -----------------------------------
+void addAccountRoutes(ServiceCore& s);      // registration, sign-in, sign-out, the account, client events
+void addCatalogRoutes(ServiceCore& s);      // templates and the desktop version
+void addMeetingRoutes(ServiceCore& s);      // the list, one meeting, its changes, deletion, retry
+void addMinutesRoutes(ServiceCore& s);      // segments, minutes, term fixes
+void addQuestionRoutes(ServiceCore& s);     // translation, questions, insights, follow-up, e-mail
+void addParticipantRoutes(ServiceCore& s);  // a meeting's participants
+void addTaskRoutes(ServiceCore& s);         // tasks across meetings and one meeting's tasks
+void addShareRoutes(ServiceCore& s);        // share links, their preview and import
+void addExportRoutes(ServiceCore& s);       // PDF, Word, Markdown, the zip of PDFs, the data export
+void addAudioRoutes(ServiceCore& s);        // a meeting's recording
+void addFolderRoutes(ServiceCore& s);
+void addPeopleRoutes(ServiceCore& s);
+void addTeamRoutes(ServiceCore& s);
+void addSelfRoutes(ServiceCore& s);    // the self space and its pins
+void addSearchRoutes(ServiceCore& s);  // search, statistics, questions across meetings, briefs
+void addBrandRoutes(ServiceCore& s);   // glossary, letterhead logo, brand colours, campaign taps
 
 }  // namespace quorvanta::service

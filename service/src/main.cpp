@@ -85,6 +85,8 @@ int main(int argc, char** argv) {
     int bound = service.start(port);
     // The chosen port, on its own line, for scripts that start the service with --port 0.
     std::cout << "port " << bound << std::endl;
+    // The secret that scripts send as "X-Admin-Secret" to reach the scripting routes.
+    if (opts.adminRoutes) std::cout << "admin secret " << service.adminSecret() << std::endl;
   } catch (const std::exception& e) {
     std::cerr << "quorvanta-service: " << e.what() << std::endl;
     return 1;

@@ -30,7 +30,7 @@ class MeetingsTest : public ServiceTest {
     auto a = upload({{"client_upload_id", title + ".wav", "", ""},
                      {"duration_sec", std::to_string(seconds), "", ""},
                      {"title", title, "", ""},
-                     {"audio", std::string(4000, 'a'), title + ".wav", "application/octet-stream"}},
+                     {"audio", wavFile(std::string(4000, 'a')), title + ".wav", "application/octet-stream"}},
                     token_);
     EXPECT_EQ(a.status, 200) << a.body;
     return a.j().value("id", "");
@@ -116,8 +116,9 @@ void expectValidPdf(const std::string& pdf) {
 
 TEST_F(MeetingsTest, UploadIsParsedAndTurnsReadyWithMinutesAndTranscript) {
   const std::string title = "Caf\xC3\xA9 \xE2\x80\x94 plan";
-  std::string a1(70000, '\0'), a2 = "second part", a3 = "third";
+  std::string a1(70000, '\0'), a2 = wavFile("second part"), a3 = wavFile("third");
   for (std::size_t i = 0; i < a1.size(); ++i) a1[i] = static_cast<char>(i * 7);
+  a1 = wavFile(a1);
   auto a = upload({{"client_upload_id", "1700000000000.wav", "", ""},
                    {"duration_sec", "300", "", ""},
                    {"started_at", "2026-03-07T09:15:00.000Z", "", ""},
@@ -223,6 +224,7 @@ TEST_F(MeetingsTest, UploadRefusals) {
 TEST_F(MeetingsTest, AudioIsServedWithRanges) {
   std::string audio(5000, '\0');
   for (std::size_t i = 0; i < audio.size(); ++i) audio[i] = static_cast<char>(i % 251);
+  audio = wavFile(audio);
   auto id =
       upload({{"client_upload_id", "r.wav", "", ""}, {"audio", audio, "r.wav", "application/octet-stream"}}, token_)
           .j()["id"]
@@ -294,7 +296,8 @@ TEST_F(MeetingsTest, FilesAreRealDocumentsWithTheirNames) {
   EXPECT_NE(ics.body.find("DTSTART;VALUE=DATE:"), std::string::npos);
   EXPECT_EQ(from(c.Get("/api/meetings/" + id + "/tasks/99/ics" + q)).status, 404);
 
-  auto id2 = readyMeeting("Q3: Budget & Plan");
+  // Another meeting of the same title (the blank makes it another recording, not a repeated upload).
+  auto id2 = readyMeeting("Q3: Budget & Plan ");
   auto zip = from(c.Get("/api/export/pdfs?ids=" + id + "," + id2 + ",missing&token=" + token_));
   ASSERT_EQ(zip.status, 200);
   std::smatch m;
@@ -558,7 +561,7 @@ TEST_F(MeetingsTest, BrandLogoUpload) {
 TEST_F(MeetingsTest, SelfNotesFillTheSelfSpaceNotTheMeetingList) {
   auto a = upload({{"client_upload_id", "self.wav", "", ""},
                    {"template", "self", "", ""},
-                   {"audio", "voice", "self.wav", "application/octet-stream"}},
+                   {"audio", wavFile("voice"), "self.wav", "application/octet-stream"}},
                   token_);
   ASSERT_EQ(a.status, 200);
   EXPECT_EQ(call("GET", "/api/self", token_).j()["processing"], 1);

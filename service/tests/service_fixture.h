@@ -23,6 +23,14 @@ inline std::filesystem::path freshDir(const std::string& tag) {
   return dir;
 }
 
+// A recording the service takes: `bytes` with their first 12 bytes made a RIFF/WAVE header (the
+// size stays, short texts grow to 12 bytes).
+inline std::string wavFile(std::string bytes) {
+  if (bytes.size() < 12) bytes.resize(12, ' ');
+  bytes.replace(0, 12, std::string("RIFF\0\0\0\0WAVE", 12));
+  return bytes;
+}
+
 struct Answer {
   int status = 0;  // 0: no answer (connection failure)
   std::string body;
@@ -41,9 +49,11 @@ class ServiceTest : public ::testing::Test {
     svc::ServiceOptions o;
     o.dataDir = dir_;
     o.processingDelay = std::chrono::milliseconds(200);
+    configure(o);
     service_ = std::make_unique<svc::Service>(o);
     ASSERT_GT(service_->start(), 0);
   }
+  virtual void configure(svc::ServiceOptions&) {}
   void TearDown() override {
     service_->stop();
     std::error_code ec;

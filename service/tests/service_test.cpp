@@ -309,7 +309,7 @@ TEST(ServiceLifecycle, RestartKeepsDataAndFixedPortWorks) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(ServiceAdmin, ScriptingOverHttpOnlyWhenEnabled) {
+TEST(ServiceAdmin, ScriptingOverHttpOnlyWhenEnabledAndWithTheSecret) {
   auto dir = freshDir("admin");
   for (bool enabled : {false, true}) {
     SCOPED_TRACE(enabled);
@@ -318,20 +318,25 @@ TEST(ServiceAdmin, ScriptingOverHttpOnlyWhenEnabled) {
     o.adminRoutes = enabled;
     svc::Service s(o);
     httplib::Client c("127.0.0.1", s.start());
-    auto forced =
-        c.Post("/__admin/force", R"({"method":"GET","path":"/api/templates","status":418,"body":"{}","times":1})",
-               "application/json");
+    const httplib::Headers secret = {{"X-Admin-Secret", s.adminSecret()}};
+    const std::string rule = R"({"method":"GET","path":"/api/templates","status":418,"body":"{}","times":1})";
+    EXPECT_EQ(c.Post("/__admin/force", rule, "application/json")->status, enabled ? 403 : 404);
+    auto forced = c.Post("/__admin/force", secret, rule, "application/json");
     ASSERT_TRUE(forced);
     EXPECT_EQ(forced->status, enabled ? 200 : 404);
     EXPECT_EQ(c.Get("/api/templates")->status, enabled ? 418 : 200);
-    EXPECT_EQ(c.Get("/api/templates")->status, 200);
-    auto log = c.Get("/__admin/requests");
+    // A body that is not text (a recording) in the log.
+    EXPECT_EQ(c.Post("/api/templates", std::string("\xff\xfe\x00\x81", 4), "application/json")->status, 405);
+    auto log = c.Get("/__admin/requests", secret);
     ASSERT_TRUE(log);
     if (enabled) {
+      ASSERT_EQ(log->status, 200) << log->body;
       auto list = json::parse(log->body)["requests"];
       ASSERT_EQ(list.size(), 2u) << "admin calls are not logged";
       EXPECT_EQ(list[0]["status"], 418);
       EXPECT_EQ(list[0]["target"], "/api/templates");
+      EXPECT_EQ(list[1]["body_size"], 4);
+      EXPECT_NE(list[1]["body"].get<std::string>().find("4 bytes"), std::string::npos);
     }
   }
   std::filesystem::remove_all(dir);

@@ -42,6 +42,13 @@ const UploadPart* field(const std::vector<UploadPart>& parts, const std::string&
   return nullptr;
 }
 
+// A recording of `size` bytes that the service takes: a RIFF/WAVE header, then `fill`.
+QByteArray wavBytes(int size, char fill) {
+  QByteArray bytes(qMax(size, 12), fill);
+  bytes.replace(0, 12, QByteArray("RIFF\0\0\0\0WAVE", 12));
+  return bytes;
+}
+
 struct Progress {
   QList<qint64> sent;
   qint64 total = -1;
@@ -76,7 +83,7 @@ class Transfers : public ApiFixture {
 
 TEST_F(Transfers, OneFileWithoutOptionsSendsOnlyTheIdAndTheAudio) {
   registerDevice();
-  const QByteArray audio(70000, 'a');
+  const QByteArray audio = wavBytes(70000, 'a');
   const QString path = writeFile(_files, "1717171717171.wav", audio);
   Progress progress;
   const auto outcome = run(api().uploadMeeting(path, progress.callback(), std::nullopt, std::nullopt));
@@ -113,9 +120,9 @@ TEST_F(Transfers, OneFileWithoutOptionsSendsOnlyTheIdAndTheAudio) {
 
 TEST_F(Transfers, EveryFieldInOrderThenTheAudioPartsInOrder) {
   registerDevice();
-  const QString main = writeFile(_files, "1000.wav", QByteArray(5000, '1'));
-  const QString second = writeFile(_files, "1000-p2.wav", QByteArray(3000, '2'));
-  const QString third = writeFile(_files, "1000-p3.wav", QByteArray(100, '3'));
+  const QString main = writeFile(_files, "1000.wav", wavBytes(5000, '1'));
+  const QString second = writeFile(_files, "1000-p2.wav", wavBytes(3000, '2'));
+  const QString third = writeFile(_files, "1000-p3.wav", wavBytes(100, '3'));
   UploadFields fields;
   fields.extraParts = {second, third};
   fields.durationSec = 3725;
@@ -165,7 +172,7 @@ TEST_F(Transfers, EveryFieldInOrderThenTheAudioPartsInOrder) {
 
 TEST_F(Transfers, EmptyOrBlankFieldsAreLeftOut) {
   registerDevice();
-  const QString main = writeFile(_files, "2000.wav", QByteArray(10, 'x'));
+  const QString main = writeFile(_files, "2000.wav", wavBytes(12, 'x'));
   UploadFields fields;
   fields.title = "   ";
   fields.teamId = "";
@@ -177,7 +184,7 @@ TEST_F(Transfers, EmptyOrBlankFieldsAreLeftOut) {
 
 TEST_F(Transfers, UploadFailures) {
   registerDevice();
-  const QString main = writeFile(_files, "3000.wav", QByteArray(1000, 'x'));
+  const QString main = writeFile(_files, "3000.wav", wavBytes(1000, 'x'));
 
   // Refused with the service's text and body, or with the fallback and no body.
   svc().forceResponse("POST", "/api/meetings", 413, R"({"error":"Too large"})", 1);
@@ -455,7 +462,7 @@ TEST(ApiNames, SafeName) {
 // the ready meeting and its files.
 TEST_F(Transfers, UploadedRecordingBecomesAReadyMeetingWithFiles) {
   registerDevice();
-  const QString main = writeFile(_files, "1718000000000.wav", QByteArray(32000, '\0'));
+  const QString main = writeFile(_files, "1718000000000.wav", wavBytes(32000, '\0'));
   UploadFields fields;
   fields.title = QStringLiteral("Quarterly review");
   fields.durationSec = 1;

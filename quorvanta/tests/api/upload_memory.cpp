@@ -39,7 +39,9 @@ int main(int argc, char** argv) {
   {
     QFile f(small);
     f.open(QIODevice::WriteOnly);
-    f.write(QByteArray(64 * 1024, 'x'));
+    QByteArray bytes(64 * 1024, 'x');
+    bytes.replace(0, 12, QByteArray("RIFF\0\0\0\0WAVE", 12));  // the service takes only audio
+    f.write(bytes);
   }
   if (!apitest::run(api.uploadMeeting(small, {}, std::nullopt, std::nullopt)).ok()) {
     std::fprintf(stderr, "warm-up upload failed\n");
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
     QFile f(large);
     f.open(QIODevice::WriteOnly);
     const QByteArray chunk(1 << 20, 'a');
+    f.write(QByteArray("RIFF\0\0\0\0WAVE", 12));  // the service takes only audio
     for (qint64 i = 0; i < megabytes; ++i) f.write(chunk);
   }
 

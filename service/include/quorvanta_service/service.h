@@ -90,7 +90,8 @@ struct ServiceOptions {
   std::chrono::milliseconds processingDelay{1500};
   // Write log lines (start-up, requests, e-mail codes) to standard output as well.
   bool logToStdout = false;
-  // Serve the scripting routes under "/__admin/" (loopback only, like everything else).
+  // Serve the scripting routes under "/__admin/" (loopback only, like everything else). Each
+  // request to them must carry the header "X-Admin-Secret: <adminSecret()>".
   bool adminRoutes = false;
   // The desktop version that GET /api/desktop/latest announces, and its download address.
   std::string latestVersion = "1.3.2";
@@ -116,6 +117,8 @@ class Service {
   bool running() const;
   int port() const;             // 0 while not running
   std::string baseUrl() const;  // "http://127.0.0.1:<port>"
+  // The random secret the scripting routes over HTTP require (new for every Service object).
+  std::string adminSecret() const;
 
   // ---- inspection --------------------------------------------------------------------
   // The last e-mail code issued for an address (compared case-insensitively, trimmed).

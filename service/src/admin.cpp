@@ -1,0 +1,84 @@
+// The scripting routes under /__admin/, served only when the service was started with them.
+#include "impl.h"
+
+namespace quorvanta::service {
+
+namespace {
+std::string textField(const Ctx& ctx, const char* key, std::string def = {}) {
+  if (ctx.jbody && ctx.jbody->contains(key) && (*ctx.jbody)[key].is_string()) return (*ctx.jbody)[key];
+  return def;
+}
+
+std::int64_t numberField(const Ctx& ctx, const char* key, std::int64_t def) {
+  if (ctx.jbody && ctx.jbody->contains(key) && (*ctx.jbody)[key].is_number_integer())
+    return (*ctx.jbody)[key].get<std::int64_t>();
+  return def;
+}
+
+// A scripting rule from the body of POST /__admin/force, /delay or /drop.
+Rule ruleFrom(const Ctx& ctx, Rule::Kind kind) {
+  Rule r(kind, textField(ctx, "method", "*"), textField(ctx, "path", "*"),
+         static_cast<int>(numberField(ctx, "times", -1)));
+  r.status = static_cast<int>(numberField(ctx, "status", 500));
+  r.body = textField(ctx, "body");
+  r.contentType = textField(ctx, "content_type", "application/json");
+  r.delay = std::chrono::milliseconds(numberField(ctx, "ms", 0));
+  return r;
+}
+
+// One logged request as JSON. A body that is not UTF-8 text (a recording, a logo) is given by
+// its size only; other texts that are not UTF-8 show replacement characters.
+json loggedJson(const LoggedRequest& e) {
+  json h = json::array();
+  for (const auto& [k, v] : e.headers) h.push_back(json::array({k, v}));
+  const std::string body =
+      validUtf8(e.body) ? e.body : "(" + std::to_string(e.bodySize) + " bytes that are not UTF-8 text)";
+  return json{{"method", e.method}, {"target", e.target},      {"headers", h},
+              {"body", body},       {"body_size", e.bodySize}, {"status", e.status}};
+}
+
+void listRequests(ServiceCore& s, Ctx& ctx) {
+  json list = json::array();
+  {
+    std::lock_guard lock(s.mu);
+    for (const auto& e : s.log) list.push_back(loggedJson(e));
+  }
+  ctx.status = 200;
+  ctx.contentType = "application/json";
+  ctx.out = json{{"requests", list}}.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+void lastCode(ServiceCore& s, Ctx& ctx) {
+  auto it = ctx.query.find("email");
+  auto row = s.db.queryOne("SELECT code FROM otp_codes WHERE email = ?1",
+                           {lowerAscii(trimmed(it == ctx.query.end() ? "" : it->second))});
+  if (!row) return ctx.fail(404, "No code for that address.");
+  ctx.reply(json{{"code", row->text(0)}});
+}
+}  // namespace
+
+void ServiceCore::adminRoute(Ctx& ctx) {
+  const std::string sub = ctx.path.substr(std::string("/__admin/").size());
+  const bool post = ctx.method == "POST", get = ctx.method == "GET";
+  if (post && (sub == "force" || sub == "delay" || sub == "drop")) {
+    Rule r = ruleFrom(ctx, sub == "force" ? Rule::Kind::Force : sub == "delay" ? Rule::Kind::Delay : Rule::Kind::Drop);
+    std::lock_guard lock(mu);
+    rules.push_back(std::move(r));
+    ctx.reply(json::object());
+  } else if (post && sub == "clear") {
+    std::lock_guard lock(mu);
+    rules.clear();
+    ctx.reply(json::object());
+  } else if (get && sub == "requests") {
+    listRequests(*this, ctx);
+  } else if (ctx.method == "DELETE" && sub == "requests") {
+    clearLog();
+    ctx.reply(json::object());
+  } else if (get && sub == "otp") {
+    lastCode(*this, ctx);
+  } else {
+    ctx.fail(404, "Not found.");
+  }
+}
+
+}  // namespace quorvanta::service

@@ -1,0 +1,296 @@
+// Hostile requests: each is refused (or answered safely) and the service keeps answering.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "service_fixture.h"
+
+using namespace qvtest;
+
+namespace {
+
+class HostileTest : public ServiceTest {
+ protected:
+  void configure(svc::ServiceOptions& o) override { o.adminRoutes = true; }
+  void SetUp() override {
+    ServiceTest::SetUp();
+    token_ = signIn("owner@example.com");
+  }
+
+  // Sends raw bytes and returns the answer's status (0: none). With `cutOff` the connection is
+  // closed shortly after sending, without waiting for an answer.
+  int raw(const std::string& bytes, bool cutOff = false) const {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(service_->port()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+      ::close(fd);
+      return 0;
+    }
+    ::send(fd, bytes.data(), bytes.size(), 0);
+    std::string answer;
+    if (cutOff) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    } else {
+      char buf[4096];
+      for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) answer.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(answer.substr(9, 3)) : 0;
+  }
+
+  // The status the service logged for the last request to a path, once it has one.
+  int loggedStatus(const std::string& method, const std::string& path) const {
+    for (int i = 0; i < 200; ++i) {
+      auto r = service_->lastRequest(method, path);
+      if (r && r->status != 0) return r->status;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+  }
+
+  std::string host() const { return "Host: 127.0.0.1:" + std::to_string(service_->port()) + "\r\n"; }
+
+  Answer upload(const std::string& audio, const std::string& filename = "a.wav", const std::string& title = "") const {
+    httplib::MultipartFormDataItems items = {{"client_upload_id", filename + std::to_string(++uploads_), "", ""},
+                                             {"audio", audio, filename, "application/octet-stream"}};
+    if (!title.empty()) items.push_back({"title", title, "", ""});
+    return from(client().Post("/api/meetings", {{"Authorization", "Bearer " + token_}}, items));
+  }
+
+  std::string readyMeeting(const std::string& title = "Weekly sync") const {
+    const std::string id = upload(wavFile(std::string(2000, 'a')), "r.wav", title).j().value("id", "");
+    for (int i = 0; i < 200 && call("GET", "/api/meetings/" + id, token_).j().value("status", "") != "ready"; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    return id;
+  }
+
+  std::size_t meetingCount() const { return call("GET", "/api/meetings", token_).j()["meetings"].size(); }
+
+  // Every value stored in the shares table, as text.
+  std::string sharesTable() const {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((dir_ / "service.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    std::string all;
+    sqlite3_exec(
+        db, "SELECT * FROM shares",
+        [](void* out, int n, char** values, char**) {
+          for (int i = 0; i < n; ++i) *static_cast<std::string*>(out) += values[i] ? values[i] : "";
+          return 0;
+        },
+        &all, nullptr);
+    sqlite3_close(db);
+    return all;
+  }
+
+  std::string token_;
+  mutable int uploads_ = 0;
+};
+
+struct Hostile {
+  const char* name;
+  int status;  // what the decisive request is answered with
+  std::function<int()> run;
+};
+
+}  // namespace
+
+TEST_F(HostileTest, HostileRequestsAreRefusedAndTheServiceKeepsAnswering) {
+  const std::vector<Hostile> cases = {
+      {"JSON nested 80000 levels deep", 400,
+       [this] {
+         const std::string deep = std::string(80000, '[') + std::string(80000, ']');
+         return from(client().Post("/api/folders", {{"Authorization", "Bearer " + token_}}, deep, "application/json"))
+             .status;
+       }},
+      {"JSON nested 65 levels deep in the admin routes", 400,
+       [this] {
+         const std::string deep = std::string(65, '[') + std::string(65, ']');
+         return from(client().Post("/__admin/force", {{"X-Admin-Secret", service_->adminSecret()}}, deep,
+                                   "application/json"))
+             .status;
+       }},
+      {"data export without indentation", 200,
+       [this] {
+         readyMeeting();
+         auto a = from(client().Get("/api/export?token=" + token_));
+         EXPECT_EQ(a.body.find("\n  \""), std::string::npos) << "indented JSON";
+         EXPECT_NE(a.body.find("\"email\":\"owner@example.com\""), std::string::npos);
+         return a.status;
+       }},
+      {"many ranges answered with the whole file once", 200,
+       [this] {
+         const std::string audio = wavFile(std::string(3000, 'w'));
+         const std::string id = upload(audio).j().value("id", "");
+         std::string ranges = "bytes=0-1";
+         for (int i = 0; i < 500; ++i) ranges += ",0-1";
+         auto a = from(client().Get("/api/meetings/" + id + "/audio?token=" + token_, {{"Range", ranges}}));
+         EXPECT_EQ(a.body, audio);
+         EXPECT_EQ(a.header("Content-Type"), "audio/wav");
+         return a.status;
+       }},
+      {"share token neither stored nor logged", 200,
+       [this] {
+         const std::string id = readyMeeting();
+         const std::string token =
+             call("POST", "/api/meetings/" + id + "/share-link", token_, json::object()).j().value("token", "");
+         EXPECT_FALSE(token.empty());
+         const int status = call("GET", "/api/shares/" + token).status;
+         EXPECT_EQ(sharesTable().find(token), std::string::npos);
+         for (const auto& line : service_->logLines()) EXPECT_EQ(line.find(token), std::string::npos) << line;
+         return status;
+       }},
+      {"upload shorter than its Content-Length", 400,
+       [this] {
+         const std::string body = "--b\r\nContent-Disposition: form-data; name=\"audio\"; filename=\"a.wav\"\r\n\r\n" +
+                                  wavFile(std::string(500, 'x')) + "\r\n--b--\r\n";
+         const std::size_t before = meetingCount();
+         service_->clearRequests();
+         raw("POST /api/meetings HTTP/1.1\r\n" + host() + "Authorization: Bearer " + token_ +
+                 "\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+                 std::to_string(body.size() + 1000) + "\r\n\r\n" + body,
+             true);
+         const int status = loggedStatus("POST", "/api/meetings");
+         EXPECT_EQ(meetingCount(), before);
+         return status;
+       }},
+      {"a script as the recording", 400,
+       [this] {
+         const std::size_t before = meetingCount();
+         const int status = upload("#!/bin/sh\necho owned\n", "a.wav").status;
+         EXPECT_EQ(meetingCount(), before);
+         return status;
+       }},
+      {"a program as the recording", 400,
+       [this] { return upload(std::string("MZ\x90\0\x03\0\0\0\x04\0\0\0", 12) + "PE", "a.m4a").status; }},
+      {"audio under a hostile name is stored under the service's own", 200,
+       [this] {
+         const std::string m4a = std::string(
+                                     "\0\0\0\x20"
+                                     "ftypM4A \0\0\0\0",
+                                     16) +
+                                 std::string(100, 'm');
+         const std::string id = upload(m4a, "../../evil.php").j().value("id", "");
+         EXPECT_TRUE(std::filesystem::exists(dir_ / "audio" / id / "1.m4a"));
+         auto a = from(client().Get("/api/meetings/" + id + "/audio?token=" + token_));
+         EXPECT_EQ(a.header("Content-Type"), "audio/mp4");
+         EXPECT_EQ(a.header("X-Content-Type-Options"), "nosniff");
+         return a.status;
+       }},
+      {"the anonymous token ends with the e-mail sign-in", 401,
+       [this] {
+         const std::string anon = registerDevice("dev-hostile-000000000001");
+         call("POST", "/api/auth/otp/request", anon, json{{"email", "b@example.com"}});
+         const std::string code = service_->lastOtpCode("b@example.com").value_or("");
+         EXPECT_EQ(call("POST", "/api/auth/otp/verify", anon, json{{"email", "b@example.com"}, {"code", code}}).status,
+                   200);
+         return call("GET", "/api/me", anon).status;
+       }},
+      {"rebinding: Host evil.example", 421,
+       [this] { return raw("GET /api/templates HTTP/1.1\r\nHost: evil.example\r\nConnection: close\r\n\r\n"); }},
+      {"rebinding: Host evil.example with our port", 421,
+       [this] {
+         return raw("GET /api/me HTTP/1.1\r\nHost: evil.example:" + std::to_string(service_->port()) +
+                    "\r\nAuthorization: Bearer " + token_ + "\r\nConnection: close\r\n\r\n");
+       }},
+      {"a foreign Origin", 403,
+       [this] {
+         return call("POST", "/api/folders", token_, json{{"name", "x"}}, {{"Origin", "https://evil.example"}}).status;
+       }},
+      {"a form post to a JSON route", 415,
+       [this] {
+         return from(client().Post("/api/register", "device_id=dev0000000000abcdefghi",
+                                   "application/x-www-form-urlencoded"))
+             .status;
+       }},
+      {"a text/plain body to a JSON route", 415,
+       [this] {
+         return from(client().Post("/api/folders", {{"Authorization", "Bearer " + token_}}, R"({"name":"x"})",
+                                   "text/plain"))
+             .status;
+       }},
+      {"admin routes without the secret", 403,
+       [this] { return from(client().Post("/__admin/clear", "{}", "application/json")).status; }},
+      {"admin routes with a wrong secret", 403,
+       [this] {
+         return from(client().Get("/__admin/requests", {{"X-Admin-Secret", "guess"}})).status;
+       }},
+      {"a pin past the list's end", 404,
+       [this] {
+         const std::string id = readyMeeting();
+         EXPECT_EQ(call("POST", "/api/self/pin", token_,
+                        json{{"meeting_id", id}, {"list", "key_points"}, {"idx", 0}, {"on", true}})
+                       .status,
+                   200);
+         EXPECT_EQ(call("POST", "/api/self/pin", token_,
+                        json{{"meeting_id", id}, {"list", "key_points"}, {"idx", -1}, {"on", true}})
+                       .status,
+                   404);
+         return call("POST", "/api/self/pin", token_,
+                     json{{"meeting_id", id}, {"list", "key_points"}, {"idx", 100000}, {"on", true}})
+             .status;
+       }},
+      {"the same meeting named many times in a zip of PDFs", 200,
+       [this] {
+         const std::string id = readyMeeting();
+         std::string ids = id;
+         for (int i = 0; i < 300; ++i) ids += "," + id;
+         auto a = from(client().Get("/api/export/pdfs?ids=" + ids + "&token=" + token_));
+         std::size_t entries = 0;
+         for (auto at = a.body.find("PK\x01\x02"); at != std::string::npos; at = a.body.find("PK\x01\x02", at + 4))
+           ++entries;
+         EXPECT_EQ(entries, 1u);
+         return a.status;
+       }},
+      {"file names keep letters of any script and lose what is unsafe", 200,
+       [this] {
+         const std::string id = readyMeeting("\xC3\xA9t\xC3\xA9 r\xC3\xA9union\r\n\"/..\\\xE2\x80\xAE");
+         auto a = from(client().Get("/api/meetings/" + id + "/pdf?token=" + token_));
+         // (the test client shows header values percent-decoded)
+         EXPECT_EQ(a.header("Content-Disposition"),
+                   "attachment; filename=\"\xC3\xA9t\xC3\xA9-r\xC3\xA9union-minutes.pdf\"; "
+                   "filename*=UTF-8''\xC3\xA9t\xC3\xA9-r\xC3\xA9union-minutes.pdf");
+         return a.status;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.run(), c.status);
+    EXPECT_EQ(call("GET", "/api/templates").status, 200) << "the service still answers";
+  }
+}
+
+TEST_F(HostileTest, PartialUploadsAreClearedAtStart) {
+  const auto part = dir_ / "tmp" / "up_left" / "1.part";
+  service_->stop();
+  std::filesystem::create_directories(part.parent_path());
+  std::ofstream(part) << "half a recording";
+  ASSERT_GT(service_->start(), 0);
+  EXPECT_FALSE(std::filesystem::exists(part));
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "tmp"));
+}
+
+TEST_F(HostileTest, EarlierShareLinksKeepWorkingWithoutTheirStoredTokens) {
+  // A database of an earlier version kept each share's token beside its hash.
+  const std::string id = readyMeeting();
+  const std::string token =
+      call("POST", "/api/meetings/" + id + "/share-link", token_, json::object()).j().value("token", "");
+  service_->stop();
+  sqlite3* db = nullptr;
+  sqlite3_open((dir_ / "service.sqlite3").c_str(), &db);
+  const std::string sql =
+      "ALTER TABLE shares ADD COLUMN token TEXT NOT NULL DEFAULT ''; UPDATE shares SET token = '" + token + "';";
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_GT(service_->start(), 0);
+  EXPECT_EQ(sharesTable().find(token), std::string::npos);
+  EXPECT_EQ(call("GET", "/api/shares/" + token).status, 200);
+}
