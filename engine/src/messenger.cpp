@@ -1,6 +1,7 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "engine/binary_messenger.h"
@@ -10,33 +11,28 @@ namespace engine {
 namespace {
 
 // Handlers live on the platform thread; the table is guarded because Send may come from any
-// thread.
-class PlatformMessenger : public BinaryMessenger, public std::enable_shared_from_this<PlatformMessenger> {
+// thread. The table is shared with the messages still queued for delivery, so a message that is
+// delivered after the messenger went away finds no table and is dropped instead of touching it.
+class PlatformMessenger : public BinaryMessenger {
  public:
-  explicit PlatformMessenger(TaskRunner* platform) : platform_(platform) {}
+  explicit PlatformMessenger(TaskRunner* platform) : platform_(platform), table_(std::make_shared<Table>()) {}
 
   void Send(const std::string& channel, Bytes message, BinaryReplyCallback callback) override {
-    platform_->Post([this, channel, message = std::move(message), callback = std::move(callback)] {
-      BinaryMessageHandler handler;
-      {
-        std::lock_guard lock(mutex_);
-        auto it = handlers_.find(channel);
-        if (it != handlers_.end()) handler = it->second;
-      }
+    platform_->Post([platform = platform_, table = std::weak_ptr<Table>(table_), channel, message = std::move(message),
+                     callback = std::move(callback)] {
+      const std::shared_ptr<Table> handlers = table.lock();
+      if (!handlers) return;  // the messenger is gone: nobody is left to answer
+      BinaryMessageHandler handler = handlers->find(channel);
       if (!handler) {
         if (callback) callback(std::nullopt);
         return;
       }
-      handler(message, std::make_shared<Reply>(platform_, channel, callback));
+      handler(message, std::make_shared<Reply>(platform, channel, callback));
     });
   }
 
   void SetMessageHandler(const std::string& channel, BinaryMessageHandler handler) override {
-    std::lock_guard lock(mutex_);
-    if (handler)
-      handlers_[channel] = std::move(handler);
-    else
-      handlers_.erase(channel);
+    table_->set(channel, std::move(handler));
   }
 
  private:
@@ -64,9 +60,28 @@ class PlatformMessenger : public BinaryMessenger, public std::enable_shared_from
     std::atomic<bool> sent_{false};
   };
 
+  class Table {
+   public:
+    BinaryMessageHandler find(const std::string& channel) {
+      std::lock_guard lock(mutex_);
+      auto it = handlers_.find(channel);
+      return it == handlers_.end() ? BinaryMessageHandler() : it->second;
+    }
+    void set(const std::string& channel, BinaryMessageHandler handler) {
+      std::lock_guard lock(mutex_);
+      if (handler)
+        handlers_[channel] = std::move(handler);
+      else
+        handlers_.erase(channel);
+    }
+
+   private:
+    std::mutex mutex_;
+    std::map<std::string, BinaryMessageHandler> handlers_;
+  };
+
   TaskRunner* platform_;
-  std::mutex mutex_;
-  std::map<std::string, BinaryMessageHandler> handlers_;
+  std::shared_ptr<Table> table_;
 };
 
 }  // namespace

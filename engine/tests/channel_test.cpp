@@ -119,3 +119,12 @@ TEST_F(Fixture, MalformedCallsAndRepliesAreReportedNotCrashed) {
   ASSERT_TRUE(response);
   EXPECT_EQ(response->kind, MethodResponse::Kind::malformed);
 }
+
+TEST_F(Fixture, AMessageQueuedWhenTheMessengerGoesAwayIsDropped) {
+  bool answered = false;
+  channel.SetMethodCallHandler([](const MethodCall&, std::unique_ptr<MethodResult> result) { result->Success(); });
+  channel.InvokeMethod("late", {}, [&](MethodResponse) { answered = true; });
+  messenger.reset();  // the engine shuts down with the call still queued
+  for (int i = 0; i < 5; ++i) runner.WaitAndRun(10);
+  EXPECT_FALSE(answered);
+}

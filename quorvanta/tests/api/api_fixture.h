@@ -19,6 +19,14 @@
 
 namespace apitest {
 
+// A recording of `size` bytes that the local service takes as audio: a RIFF/WAVE header, then
+// `fill`.
+inline QByteArray wavBytes(int size, char fill = '\0') {
+  QByteArray bytes(qMax(size, 12), fill);
+  bytes.replace(0, 12, QByteArray("RIFF\0\0\0\0WAVE", 12));
+  return bytes;
+}
+
 class ApiFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite();

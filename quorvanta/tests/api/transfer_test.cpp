@@ -42,13 +42,6 @@ const UploadPart* field(const std::vector<UploadPart>& parts, const std::string&
   return nullptr;
 }
 
-// A recording of `size` bytes that the service takes: a RIFF/WAVE header, then `fill`.
-QByteArray wavBytes(int size, char fill) {
-  QByteArray bytes(qMax(size, 12), fill);
-  bytes.replace(0, 12, QByteArray("RIFF\0\0\0\0WAVE", 12));
-  return bytes;
-}
-
 struct Progress {
   QList<qint64> sent;
   qint64 total = -1;

@@ -58,7 +58,7 @@ class PeopleFixture : public ApiFixture {
     const QString wav = files.filePath("1717171717171.wav");
     QFile file(wav);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(70000, 'a'));
+    file.write(apitest::wavBytes(70000, 'a'));
     file.close();
     const auto upload = run(api().uploadMeeting(wav, {}, std::nullopt, std::nullopt));
     ASSERT_TRUE(upload.ok()) << apitest::describe(upload.error);

@@ -65,9 +65,7 @@ class FakeCapturePlugin {
         recording = session = false;
         QFile wav(current);
         wav.open(QIODevice::WriteOnly);
-        QByteArray bytes(44 + secondsPerSegment * 32000, '\0');
-        bytes.replace(0, 12, QByteArray("RIFF\0\0\0\0WAVE", 12));  // the service takes only audio
-        wav.write(bytes);
+        wav.write(apitest::wavBytes(44 + secondsPerSegment * 32000));
         wav.close();
         result->Success(engine::EncodableValue(current.toStdString()));
       } else if (m == "getLevel") {
