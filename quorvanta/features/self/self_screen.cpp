@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QShortcut>
@@ -234,15 +235,19 @@ void SelfScreen::_addRows(QVBoxLayout* column, const QString& kind, const QList<
         parts << formatPattern(QStringLiteral("EEE d MMM, h:mm a"), at->toLocalTime(), texts->localeName);
       if (!str(*item, "summary").isEmpty()) parts << str(*item, "summary");
       subtitle = parts.join(QStringLiteral(" — "));
+      // A round accent badge with a microphone.
+      QPixmap disc(72, 72);
+      disc.setDevicePixelRatio(2);
+      disc.fill(Qt::transparent);
+      QPainter painter(&disc);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(scheme.accent());
+      painter.drawEllipse(QRectF(0, 0, 36, 36));
+      ui::paintIcon(painter, ui::Icon::Mic, QRectF(8, 8, 20, 20), Qt::white);
+      painter.end();
       auto* badge = new QLabel;
-      badge->setPixmap(ui::icon(ui::Icon::Mic, Qt::white, 20).pixmap(20, 20));
-      badge->setAlignment(Qt::AlignCenter);
-      badge->setFixedSize(36, 36);
-      badge->setAutoFillBackground(true);
-      QPalette palette = badge->palette();
-      palette.setColor(QPalette::Window, scheme.accent());
-      badge->setPalette(palette);
-      badge->setMask(QRegion(0, 0, 36, 36, QRegion::Ellipse));
+      badge->setPixmap(disc);
       line->addWidget(badge);
     } else {
       title = selfItemText(kind, *item);
@@ -264,7 +269,7 @@ void SelfScreen::_addRows(QVBoxLayout* column, const QString& kind, const QList<
     texts2->setSpacing(2);
     auto* titleRow = new QHBoxLayout;
     if (item->value(QStringLiteral("pinned")).toBool())
-      titleRow->addWidget(iconLabel(ui::Icon::Pin, scheme.outline(), 14));
+      titleRow->addWidget(iconLabel(ui::Icon::Pin, scheme.outline(), 18));
     auto* head = ui::label(title, ui::TextStyle::BodyLarge);
     head->setWordWrap(true);
     if (todo && done) {

@@ -17,6 +17,7 @@
 #include "features/tasks/sort_menu_sheet.h"
 #include "features/tasks/task_actions_sheet.h"
 #include "features/teams/team_transcript_view.h"
+#include "features/teams/team_widgets.h"
 #include "features/teams/teams_model.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
@@ -28,17 +29,6 @@ constexpr int kColumnWidth = 760;
 QString str(const QJsonObject& item, const char* key) { return item.value(QLatin1String(key)).toString(); }
 bool isText(const QJsonObject& item, const char* key) { return item.value(QLatin1String(key)).isString(); }
 
-// A page of a tab: a column in a scroll area that pulls to refresh.
-QWidget* tabPage(QWidget* column, std::function<QCoro::Task<>()> onRefresh) {
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setWidget(column);
-  auto* area = new ui::RefreshArea(scroll);
-  area->setOnRefresh(std::move(onRefresh));
-  return area;
-}
-
 QVBoxLayout* clearedColumn(QWidget* page) {
   auto* column = qobject_cast<QVBoxLayout*>(page->layout());
   while (QLayoutItem* item = column->takeAt(0)) {
@@ -46,31 +36,6 @@ QVBoxLayout* clearedColumn(QWidget* page) {
     delete item;
   }
   return column;
-}
-
-// A circle tinted with the accent colour holding an icon or a letter.
-QLabel* badge(ui::Icon icon, const QString& letter = {}) {
-  constexpr int size = 40;
-  const QColor accent = ui::Theme::scheme().accent();
-  QPixmap pixmap(size * 2, size * 2);
-  pixmap.setDevicePixelRatio(2);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(ui::withAlpha(accent, 0.12));
-  p.drawEllipse(QRectF(0, 0, size, size));
-  if (letter.isEmpty()) {
-    ui::paintIcon(p, icon, QRectF(10, 10, 20, 20), accent);
-  } else {
-    p.setPen(accent);
-    p.setFont(ui::font(ui::TextStyle::TitleMedium, 700));
-    p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, letter);
-  }
-  p.end();
-  auto* label = new QLabel;
-  label->setPixmap(pixmap);
-  return label;
 }
 
 // A row of a list: a leading widget, a title and an optional subtitle, a trailing widget.
@@ -179,9 +144,9 @@ TeamDetailScreen::TeamDetailScreen(QString id, QWidget* parent) : Page(parent), 
     column->setContentsMargins(8, 8, 8, 24);
     column->setSpacing(0);
   }
-  _tabs->addTab(tabPage(_meetingsPage, reload), texts->groupMeetings());
-  _tabs->addTab(tabPage(_tasksPage, reload), texts->tasksLabel());
-  _tabs->addTab(tabPage(_membersPage, reload), texts->tabMembers());
+  _tabs->addTab(pullToRefresh(_meetingsPage, reload), texts->groupMeetings());
+  _tabs->addTab(pullToRefresh(_tasksPage, reload), texts->tasksLabel());
+  _tabs->addTab(pullToRefresh(_membersPage, reload), texts->tabMembers());
   _body->addWidget(_tabs);
   connect(_bar, &ui::AppBar::menuTriggered, this, [this] { spawn(_leaveOrDelete()); });
   refresh();
@@ -230,7 +195,7 @@ void TeamDetailScreen::refresh() {
               [this, id] { spawn(_removeMeeting(id)); });
       menu->popup(more->mapToGlobal(QPoint(0, more->height())));
     });
-    ui::Card* row = listRow(badge(ui::Icon::Document),
+    ui::Card* row = listRow(tintedBadge(ui::Icon::Document, 40),
                             isText(meeting, "title") ? str(meeting, "title") : texts->meetingFallbackTitle(),
                             parts.join(QStringLiteral(" · ")), more);
     row->setClickable(true);
@@ -288,7 +253,7 @@ void TeamDetailScreen::refresh() {
       chip->setFocusPolicy(Qt::NoFocus);
       owner = chip;
     }
-    members->addWidget(listRow(badge(ui::Icon::None, memberInitial(member.value(QStringLiteral("name")))),
+    members->addWidget(listRow(tintedBadge(ui::Icon::None, 40, memberInitial(member.value(QStringLiteral("name")))),
                                isText(member, "name") ? str(member, "name") : texts->memberFallback(), {}, owner));
   }
   members->addStretch();

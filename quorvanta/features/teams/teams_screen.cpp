@@ -11,6 +11,7 @@
 #include "api/api.h"
 #include "core/async.h"
 #include "features/teams/team_detail_screen.h"
+#include "features/teams/team_widgets.h"
 #include "features/teams/teams_model.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
@@ -18,35 +19,6 @@
 namespace {
 
 constexpr int kColumnWidth = 720;
-
-// A scroll area whose column holds `content`, pulled down to run `onRefresh`.
-ui::RefreshArea* pullArea(QWidget* content, std::function<QCoro::Task<>()> onRefresh) {
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setWidget(content);
-  auto* area = new ui::RefreshArea(scroll);
-  area->setOnRefresh(std::move(onRefresh));
-  return area;
-}
-
-// A circle tinted with the accent colour holding an icon.
-QLabel* tintedBadge(ui::Icon icon, int size) {
-  const QColor accent = ui::Theme::scheme().accent();
-  QPixmap pixmap(size * 2, size * 2);
-  pixmap.setDevicePixelRatio(2);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(ui::withAlpha(accent, 0.12));
-  p.drawEllipse(QRectF(0, 0, size, size));
-  ui::paintIcon(p, icon, QRectF(size * 0.25, size * 0.25, size * 0.5, size * 0.5), accent);
-  p.end();
-  auto* badge = new QLabel;
-  badge->setPixmap(pixmap);
-  return badge;
-}
 
 }  // namespace
 
@@ -83,13 +55,13 @@ TeamsScreen::TeamsScreen(QWidget* parent) : Page(parent) {
   errorColumn->addStretch();
   errorColumn->addWidget(_error);
   errorColumn->addStretch();
-  _body->addWidget(pullArea(errorPage, reload));
+  _body->addWidget(pullToRefresh(errorPage, reload));
 
   _cards = new QWidget;
   _cardColumn = new QVBoxLayout(_cards);
   _cardColumn->setContentsMargins(16, 8, 16, 96);
   _cardColumn->setSpacing(8);
-  _body->addWidget(pullArea(_cards, reload));
+  _body->addWidget(pullToRefresh(_cards, reload));
 
   _fab = new ui::Button(texts->newTeamTitle(), ui::Button::Variant::Fab);
   _fab->setIcon(ui::Icon::Add);
