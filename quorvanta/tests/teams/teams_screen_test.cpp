@@ -36,11 +36,20 @@ class TeamsScreenTest : public ApiFixture {
     window->show();
     return page;
   }
+  // The dialog that is open now (one that is closing may still be fading out).
+  ui::Dialog* openDialog() {
+    for (auto* dialog : window->findChildren<ui::Dialog*>())
+      if (dialog->isOpen()) return dialog;
+    return nullptr;
+  }
   // Types into the open prompt and presses its button.
   void answerPrompt(const QString& text, const QString& button) {
-    ASSERT_TRUE(qvtest::waitUntil([&] { return window->findChild<ui::Dialog*>() != nullptr; }));
-    auto* dialog = window->findChild<ui::Dialog*>();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return openDialog() != nullptr; }));
+    auto* dialog = openDialog();
     dialog->findChild<ui::TextField*>()->setText(text);
+    pressButton(dialog, button);
+  }
+  void pressButton(ui::Dialog* dialog, const QString& button) {
     for (auto* b : dialog->findChildren<ui::Button*>())
       if (b->text() == button) b->click();
   }
@@ -93,6 +102,7 @@ TEST_F(TeamsScreenTest, CreatingReloadsTheListBeforeOpeningTheTeam) {
   Running<void> creating(screen->_create());
   answerPrompt("Veltrane Sales", "Create");
   creating.wait();
+  ASSERT_TRUE(creating.wait().finished);
   EXPECT_FALSE(opened.isEmpty());
   EXPECT_EQ(namesWhenOpened, QStringList{"Veltrane Sales"});
   EXPECT_EQ(logged("GET", "/api/teams").size(), 3u) << "first load, before opening, after the page closed";
@@ -101,6 +111,7 @@ TEST_F(TeamsScreenTest, CreatingReloadsTheListBeforeOpeningTheTeam) {
   Running<void> blank(screen->_create());
   answerPrompt("   ", "Create");
   blank.wait();
+  ASSERT_TRUE(blank.wait().finished);
   EXPECT_EQ(logged("POST", "/api/teams").size(), 1u);
 }
 
@@ -117,9 +128,8 @@ TEST_F(TeamsScreenTest, OwnerAndMemberMenusAndDeleting) {
   bool finished = false;
   QObject::connect(page, &Page::finished, [&] { finished = true; });
   Running<void> failing(page->_leaveOrDelete());
-  ASSERT_TRUE(qvtest::waitUntil([&] { return window->findChild<ui::Dialog*>() != nullptr; }));
-  for (auto* b : window->findChild<ui::Dialog*>()->findChildren<ui::Button*>())
-    if (b->text() == "Delete") b->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return openDialog() != nullptr; }));
+  pressButton(openDialog(), "Delete");
   failing.wait();
   EXPECT_FALSE(finished);
   ASSERT_TRUE(ui::MessageBar::current(page));
@@ -127,10 +137,8 @@ TEST_F(TeamsScreenTest, OwnerAndMemberMenusAndDeleting) {
 
   svc().forceResponse("DELETE", "/api/teams/" + id.toStdString(), 404, R"({"error":"gone"})", 1);
   Running<void> gone(page->_leaveOrDelete());
-  ASSERT_TRUE(qvtest::waitUntil([&] { return window->findChildren<ui::Dialog*>().size() == 1; }));
-  qvtest::waitUntil([] { return false; }, 300);
-  for (auto* b : window->findChildren<ui::Dialog*>().last()->findChildren<ui::Button*>())
-    if (b->text() == "Delete") b->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return openDialog() != nullptr; }));
+  pressButton(openDialog(), "Delete");
   gone.wait();
   EXPECT_TRUE(finished);
 
