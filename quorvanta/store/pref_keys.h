@@ -97,5 +97,9 @@ inline constexpr FlagKey nudgePermAsked{"nudge_perm_asked", false};
 // ---- meeting ----
 
 // ---- people, tasks, teams, self space ----
+// The self space's daily prompt: on or off, and its local time.
+inline constexpr FlagKey selfPromptOn{"self_prompt_on", false};
+inline constexpr NumberKey selfPromptHour{"self_prompt_hour", 21};
+inline constexpr NumberKey selfPromptMin{"self_prompt_min", 0};
 
 }  // namespace prefs

@@ -1,10 +1,294 @@
 #include "features/tasks/tasks_screen.h"
 
-#include "l10n/l10n.h"
-#include "ui/navigator.h"
-#include "ui/placeholder_page.h"
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 
-QCoro::Task<> openTasksScreen(Navigator* navigator) {
-  // Until the screen is built: a page with its title.
-  co_await navigator->push(ui::placeholderPage(l10n(navigator)->tasksFromAllMeetings()));
+#include "api/api.h"
+#include "core/async.h"
+#include "features/tasks/share_text_sheet.h"
+#include "features/tasks/task_actions_sheet.h"
+#include "features/tasks/task_list_view.h"
+#include "features/tasks/tasks_links.h"
+#include "l10n/l10n.h"
+#include "ui/kit.h"
+
+namespace {
+
+constexpr int kUndoMs = 5000;
+constexpr int kColumnWidth = 760;
+
+QString meetingIdOf(const TaskRef& task) { return task->value(QStringLiteral("meeting_id")).toString(); }
+int idxOf(const TaskRef& task) { return task->value(QStringLiteral("idx")).toInt(); }
+
+// A centred text some way down a scrollable area that pulls to refresh.
+ui::RefreshArea* messageArea(QLabel* text, std::function<QCoro::Task<>()> onRefresh) {
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* inner = new QWidget;
+  auto* column = new QVBoxLayout(inner);
+  column->setContentsMargins(24, 120, 24, 24);
+  text->setWordWrap(true);
+  text->setAlignment(Qt::AlignCenter);
+  column->addWidget(text);
+  column->addStretch();
+  scroll->setWidget(inner);
+  auto* area = new ui::RefreshArea(scroll);
+  area->setOnRefresh(std::move(onRefresh));
+  return area;
 }
+
+// Tells the service that a task is open again after its screen has closed; nothing is shown.
+QCoro::Task<> sendUndone(TaskRef task) {
+  (*task)[QStringLiteral("done")] = false;
+  try {
+    co_await Api::instance().setTaskDone(meetingIdOf(task), idxOf(task), false);
+  } catch (...) { (*task)[QStringLiteral("done")] = true; }
+}
+
+}  // namespace
+
+TasksScreen::TasksScreen(QWidget* parent) : Page(parent) {
+  const auto texts = l10n(this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  _bar = new ui::AppBar(texts->tasksLabel());
+  ui::setTextStyle(_bar, ui::TextStyle::TitleLarge, 700);
+  connect(_bar->setLeading(ui::Icon::ArrowBack, texts->tasksLabel()), &QAbstractButton::clicked, this,
+          [this] { finish(); });
+  outer->addWidget(_bar);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, [this] { finish(); });
+
+  _body = new QStackedWidget;
+  _body->setMaximumWidth(kColumnWidth);
+  auto* centre = new QHBoxLayout;
+  centre->addWidget(_body);
+  outer->addLayout(centre, 1);
+
+  auto reload = [this]() -> QCoro::Task<> { co_await _load(); };
+  auto* ringPage = new QWidget;
+  auto* ringBox = new QVBoxLayout(ringPage);
+  ringBox->addWidget(new ui::ProgressRing, 0, Qt::AlignCenter);
+  _body->addWidget(ringPage);
+  _error = ui::label(QString(), ui::TextStyle::BodyLarge);
+  _body->addWidget(messageArea(_error, reload));
+
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  _chips = new ui::ChipRow(ui::ChipRow::Mode::Choice, /*scrolling=*/true);
+  _chips->setContentsMargins(12, 4, 12, 8);
+  connect(_chips, &ui::ChipRow::chosen, this, [this](const QVariant& key) {
+    ownerChip = key.toString();
+    refresh();
+  });
+  column->addWidget(_chips);
+  auto* rows = new QStackedWidget;
+  _list = new TaskListView;
+  _list->setAccessibleName(texts->tasksLabel());
+  connect(_list, &TaskListView::toggleRequested, this, [this](const TaskRef& task) { spawn(_toggle(task)); });
+  connect(_list, &TaskListView::openRequested, this, [this](const TaskRef& task) { spawn(_taskSheet(task)); });
+  _listArea = new ui::RefreshArea(_list);
+  _listArea->setOnRefresh(reload);
+  rows->addWidget(_listArea);
+  _empty = ui::label(texts->noOpenTasks(), ui::TextStyle::BodyLarge);
+  ui::setTextColor(_empty, ui::ColorRole::OnSurfaceVariant);
+  rows->addWidget(messageArea(_empty, reload));
+  column->addWidget(rows, 1);
+  _body->addWidget(content);
+
+  refresh();
+  spawn(_load());
+}
+
+void TasksScreen::refresh() {
+  const auto texts = l10n(this);
+  _bar->clearActions();
+  if (ownerChip != kOwnerAll && ownerChip != kOwnerUnnamed)
+    connect(_bar->addAction(ui::Icon::Share, texts->sendOwnersItems(ownerChip)), &QAbstractButton::clicked, this,
+            [this] { spawn(_sendOwnerItems()); });
+  auto* sortButton = _bar->addAction(ui::Icon::ExpandMore, texts->sortTooltip());
+  connect(sortButton, &QAbstractButton::clicked, this, [this, sortButton] { spawn(_pickSort(sortButton)); });
+  auto* doneButton = new ui::Button(showDone ? texts->hideDone() : texts->showDone(), ui::Button::Variant::Text);
+  doneButton->setIcon(showDone ? ui::Icon::Close : ui::Icon::CheckCircle);
+  connect(doneButton, &QAbstractButton::clicked, this, [this] {
+    showDone = !showDone;
+    refresh();
+  });
+  _bar->addWidget(doneButton);
+
+  if (!tasks) {
+    _body->setCurrentIndex(loadError ? 1 : 0);
+    _error->setText(loadError.value_or(QString()));
+    return;
+  }
+  _body->setCurrentIndex(2);
+  const QStringList owners = ownerChips(*tasks);
+  _chips->clear();
+  for (const QString& key : owners) _chips->addChip(ownerChipLabel(*texts, key), key);
+  _chips->setSelectedValue(owners.contains(ownerChip) ? QVariant(ownerChip) : QVariant());
+  _chips->setVisible(owners.size() >= 3);
+  const QList<TaskRef> rows = visibleTasks(*tasks, ownerChip, showDone, sort);
+  _list->taskModel()->setRows(rows, ownerChip == kOwnerAll, clock());
+  auto* stack = qobject_cast<QStackedWidget*>(_listArea->parentWidget());
+  stack->setCurrentIndex(rows.isEmpty() ? 1 : 0);
+}
+
+QCoro::Task<> TasksScreen::_load() {
+  QPointer self = this;
+  std::optional<QList<TaskRef>> loaded;
+  try {
+    const QList<QJsonObject> answer = co_await Api::instance().getTasks();
+    loaded.emplace();
+    for (const QJsonObject& task : answer) loaded->append(std::make_shared<QJsonObject>(task));
+  } catch (...) {}
+  if (!mounted(self)) co_return;
+  if (loaded)
+    tasks = std::move(loaded);
+  else
+    loadError = l10n(this)->couldNotLoadTasksPull();
+  refresh();
+}
+
+QCoro::Task<> TasksScreen::_toggle(TaskRef task, bool silent) {
+  QPointer self = this;
+  const bool newDone = !task->value(QStringLiteral("done")).toBool();
+  (*task)[QStringLiteral("done")] = newDone;
+  refresh();
+  try {
+    co_await Api::instance().setTaskDone(meetingIdOf(task), idxOf(task), newDone);
+  } catch (...) {
+    if (mounted(self)) {
+      (*task)[QStringLiteral("done")] = !newDone;
+      refresh();
+    }
+    co_return;
+  }
+  if (!mounted(self) || !newDone || silent) co_return;
+  const auto texts = l10n(this);
+  if (auto* current = ui::MessageBar::current(this)) current->dismiss();
+  // The undo still reaches the service when this screen has closed meanwhile.
+  ui::showMessage(
+      this, texts->doneWithTask(taskTitle(*texts, *task)), texts->undo(),
+      [self, task] { spawn(self ? self->_toggle(task, true) : sendUndone(task)); }, kUndoMs);
+}
+
+QCoro::Task<> TasksScreen::_taskSheet(TaskRef task) {
+  QPointer self = this;
+  const auto texts = l10n(this);
+  const bool done = task->value(QStringLiteral("done")).toBool();
+  const bool hasDue = task->value(QStringLiteral("due_date")).isString();
+  QList<SheetAction> actions{
+      {ui::Icon::Search, texts->showInTranscript(), texts->showInTranscriptSubtitle(), QStringLiteral("transcript")},
+      {ui::Icon::ArrowForward, texts->openMeeting(), {}, QStringLiteral("meeting")},
+      {ui::Icon::Calendar, hasDue ? texts->changeDueDate() : texts->setDueDate(), texts->setDueDateSubtitle(),
+       QStringLiteral("due")}};
+  if (hasDue) {
+    actions << SheetAction{ui::Icon::Download, texts->addToCalendar(), texts->addToCalendarSubtitle(),
+                           QStringLiteral("calendar")};
+    actions << SheetAction{ui::Icon::Close, texts->removeDueDate(), {}, QStringLiteral("undue")};
+  }
+  actions << SheetAction{ui::Icon::Bookmark, texts->remindMe(), texts->remindMeSubtitle(), QStringLiteral("remind")};
+  actions << SheetAction{ui::Icon::Share, texts->sendToReminders(), texts->sendToRemindersSubtitle(),
+                         QStringLiteral("share")};
+  actions << SheetAction{done ? ui::Icon::Circle : ui::Icon::CheckCircle,
+                         done ? texts->markAsNotDone() : texts->markAsDone(),
+                         {},
+                         QStringLiteral("done")};
+  const QString heading = task->value(QStringLiteral("task")).toString();
+  const auto chosen = co_await openActionSheet(this, heading, actions);
+  if (!chosen || !mounted(self)) co_return;
+  if (*chosen == QLatin1String("transcript")) co_await _openMeeting(task, true);
+  if (*chosen == QLatin1String("meeting")) co_await _openMeeting(task, false);
+  if (*chosen == QLatin1String("due")) co_await _setDueDate(task);
+  if (*chosen == QLatin1String("calendar")) co_await _addToCalendar(task);
+  if (*chosen == QLatin1String("undue")) co_await _clearDueDate(task);
+  if (*chosen == QLatin1String("remind")) co_await _remindMe(task);
+  if (*chosen == QLatin1String("share")) co_await _shareTask(task);
+  if (*chosen == QLatin1String("done")) co_await _toggle(task);
+}
+
+QCoro::Task<> TasksScreen::_openMeeting(TaskRef task, bool focus) {
+  QPointer self = this;
+  std::optional<QJsonObject> taskFocus;
+  if (focus)
+    taskFocus = QJsonObject{{QStringLiteral("idx"), task->value(QStringLiteral("idx"))},
+                            {QStringLiteral("task"), task->value(QStringLiteral("task"))}};
+  co_await openMeetingPage(Navigator::of(this), meetingIdOf(task), taskFocus);
+  if (mounted(self)) co_await _load();
+}
+
+QCoro::Task<> TasksScreen::_setDueDate(TaskRef task) {
+  QPointer self = this;
+  QPointer<QWidget> host = window();
+  const auto picked = co_await openDatePicker(this, dueDateBounds(clock(), *task));
+  if (!picked || !mounted(self)) co_return;
+  const QString failed = l10n(this)->couldNotSaveDate();
+  try {
+    co_await Api::instance().setTaskDue(meetingIdOf(task), idxOf(task), *picked);
+  } catch (...) {
+    if (host) ui::showMessage(host, failed);
+    co_return;
+  }
+  if (!mounted(self)) co_return;
+  (*task)[QStringLiteral("due_date")] = picked->toString(QStringLiteral("yyyy-MM-dd"));
+  refresh();
+}
+
+QCoro::Task<> TasksScreen::_clearDueDate(TaskRef task) {
+  QPointer self = this;
+  QPointer<QWidget> host = window();
+  const QString failed = l10n(this)->couldNotRemoveDate();
+  try {
+    co_await Api::instance().setTaskDue(meetingIdOf(task), idxOf(task), std::nullopt);
+  } catch (...) {
+    if (host) ui::showMessage(host, failed);
+    co_return;
+  }
+  if (!mounted(self)) co_return;
+  task->remove(QStringLiteral("due_date"));
+  refresh();
+}
+
+QCoro::Task<> TasksScreen::_addToCalendar(TaskRef task) {
+  QPointer self = this;
+  const auto texts = l10n(this);
+  const QString title = taskTitle(*texts, *task);
+  bool failed = false;
+  try {
+    const QString file = co_await Api::instance().downloadTaskIcs(meetingIdOf(task), idxOf(task), title);
+    if (!mounted(self)) co_return;
+    co_await openShareSheet(this, ShareRequest{QString(), {file}, title});
+  } catch (...) { failed = true; }
+  if (failed && mounted(self)) ui::showMessage(this, texts->couldNotBuildCalendarEvent());
+}
+
+QCoro::Task<> TasksScreen::_remindMe(TaskRef task) { co_await openReminderSheet(this, taskReminderKey(*task), clock); }
+
+QCoro::Task<> TasksScreen::_shareTask(TaskRef task) {
+  const auto texts = l10n(this);
+  co_await openShareSheet(this, ShareRequest{taskShareText(*texts, *task), {}, taskTitle(*texts, *task)});
+}
+
+QCoro::Task<> TasksScreen::_sendOwnerItems() {
+  if (!tasks) co_return;
+  const auto texts = l10n(this);
+  co_await openShareSheet(
+      this, ShareRequest{ownerItemsText(*texts, ownerChip, *tasks), {}, texts->actionItemsFor(ownerChip)});
+}
+
+QCoro::Task<> TasksScreen::_pickSort(QWidget* anchor) {
+  QPointer self = this;
+  const auto chosen = co_await openSortMenu(anchor, sort);
+  if (!chosen || !mounted(self)) co_return;
+  sort = *chosen;
+  refresh();
+}
+
+QCoro::Task<> openTasksScreen(Navigator* navigator) { co_await navigator->push(new TasksScreen); }

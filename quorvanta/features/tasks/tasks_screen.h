@@ -1,9 +1,73 @@
 #pragma once
-// The action items of all meetings.
+// The task list: every action item of every meeting, narrowed to one owner with chips, done items
+// shown or hidden, in one of the list orders. A row ticks its task done or opens its actions.
+
+#include <QDateTime>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
-class Navigator;
+#include "features/tasks/tasks_model.h"
+#include "ui/navigator.h"
 
-// Opens the screen on `navigator` and completes when it closes.
+class QLabel;
+class QStackedWidget;
+class TaskListView;
+namespace ui {
+class AppBar;
+class Button;
+class ChipRow;
+class RefreshArea;
+}  // namespace ui
+
+class TasksScreen : public Page {
+  Q_OBJECT
+ public:
+  explicit TasksScreen(QWidget* parent = nullptr);
+
+  // ---- state ----
+  std::optional<QList<TaskRef>> tasks;  // none until the first good load
+  std::optional<QString> loadError;     // shown only while nothing was loaded
+  ListSort sort = ListSort::newest;
+  QString ownerChip = kOwnerAll;
+  bool showDone = false;
+  // The current local time (replaceable in tests).
+  std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+
+  QCoro::Task<> _load();
+  // Flips done at once, tells the service, and offers an undo for 5 s when a task was marked
+  // done (not when `silent`); a failure puts the flag back silently.
+  QCoro::Task<> _toggle(TaskRef task, bool silent = false);
+  QCoro::Task<> _taskSheet(TaskRef task);
+  QCoro::Task<> _openMeeting(TaskRef task, bool focus);
+  QCoro::Task<> _setDueDate(TaskRef task);
+  QCoro::Task<> _clearDueDate(TaskRef task);
+  QCoro::Task<> _addToCalendar(TaskRef task);
+  QCoro::Task<> _remindMe(TaskRef task);
+  QCoro::Task<> _shareTask(TaskRef task);
+  QCoro::Task<> _sendOwnerItems();
+  QCoro::Task<> _pickSort(QWidget* anchor);
+  void refresh();
+
+  // ---- widgets (read by tests) ----
+  ui::AppBar* appBar() const { return _bar; }
+  ui::ChipRow* ownerRow() const { return _chips; }
+  TaskListView* list() const { return _list; }
+  QLabel* emptyLabel() const { return _empty; }
+  QLabel* errorLabel() const { return _error; }
+
+ private:
+  ui::AppBar* _bar;
+  QStackedWidget* _body;
+  QLabel* _error;
+  ui::ChipRow* _chips;
+  TaskListView* _list;
+  QLabel* _empty;
+  ui::RefreshArea* _listArea;
+};
+
+// Opens the task list on `navigator` and completes when it closes.
 QCoro::Task<> openTasksScreen(Navigator* navigator);

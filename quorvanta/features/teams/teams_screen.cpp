@@ -1,10 +1,225 @@
 #include "features/teams/teams_screen.h"
 
-#include "l10n/l10n.h"
-#include "ui/navigator.h"
-#include "ui/placeholder_page.h"
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 
-QCoro::Task<> openTeamsScreen(Navigator* navigator) {
-  // Until the screen is built: a page with its title.
-  co_await navigator->push(ui::placeholderPage(l10n(navigator)->menuTeams()));
+#include "api/api.h"
+#include "core/async.h"
+#include "features/teams/team_detail_screen.h"
+#include "features/teams/team_widgets.h"
+#include "features/teams/teams_model.h"
+#include "l10n/l10n.h"
+#include "ui/kit.h"
+
+namespace {
+
+constexpr int kColumnWidth = 720;
+
+}  // namespace
+
+TeamsScreen::TeamsScreen(QWidget* parent) : Page(parent) {
+  openTeam = [](Navigator* navigator, QString id) { return openTeamDetailScreen(navigator, id); };
+  const auto texts = l10n(this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  _bar = new ui::AppBar(texts->menuTeams());
+  connect(_bar->setLeading(ui::Icon::ArrowBack, texts->menuTeams()), &QAbstractButton::clicked, this,
+          [this] { finish(); });
+  connect(_bar->addAction(ui::Icon::Groups, texts->joinWithCode()), &QAbstractButton::clicked, this,
+          [this] { spawn(_join()); });
+  outer->addWidget(_bar);
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] { finish(); });
+
+  _body = new QStackedWidget;
+  _body->setMaximumWidth(kColumnWidth);
+  auto* centre = new QHBoxLayout;
+  centre->addWidget(_body);
+  outer->addLayout(centre, 1);
+  auto reload = [this]() -> QCoro::Task<> { co_await _load(); };
+
+  auto* ringPage = new QWidget;
+  (new QVBoxLayout(ringPage))->addWidget(new ui::ProgressRing, 0, Qt::AlignCenter);
+  _body->addWidget(ringPage);
+
+  auto* errorPage = new QWidget;
+  auto* errorColumn = new QVBoxLayout(errorPage);
+  _error = ui::label(QString(), ui::TextStyle::BodyLarge);
+  _error->setWordWrap(true);
+  _error->setAlignment(Qt::AlignCenter);
+  errorColumn->addStretch();
+  errorColumn->addWidget(_error);
+  errorColumn->addStretch();
+  _body->addWidget(pullToRefresh(errorPage, reload));
+
+  _cards = new QWidget;
+  _cardColumn = new QVBoxLayout(_cards);
+  _cardColumn->setContentsMargins(16, 8, 16, 96);
+  _cardColumn->setSpacing(8);
+  _body->addWidget(pullToRefresh(_cards, reload));
+
+  _fab = new ui::Button(texts->newTeamTitle(), ui::Button::Variant::Fab);
+  _fab->setIcon(ui::Icon::Add);
+  _fab->setColors(ui::Theme::scheme().accent(), Qt::white);
+  connect(_fab, &QAbstractButton::clicked, this, [this] { spawn(_create()); });
+  auto* fabRow = new QHBoxLayout;
+  fabRow->setContentsMargins(16, 8, 16, 16);
+  fabRow->addStretch();
+  fabRow->addWidget(_fab);
+  fabRow->addStretch();
+  outer->addLayout(fabRow);
+
+  refresh();
+  spawn(_load());
 }
+
+void TeamsScreen::refresh() {
+  if (!teams) {
+    _body->setCurrentIndex(loadError ? 1 : 0);
+    _error->setText(loadError.value_or(QString()));
+    return;
+  }
+  _body->setCurrentIndex(2);
+  while (QLayoutItem* item = _cardColumn->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  const auto texts = l10n(this);
+  if (teams->isEmpty()) {
+    _cardColumn->addSpacing(48);
+    _cardColumn->addWidget(tintedBadge(ui::Icon::Groups, 96), 0, Qt::AlignHCenter);
+    auto* title = ui::label(texts->teamsEmptyTitle(), ui::TextStyle::TitleLarge);
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    _cardColumn->addWidget(title);
+    auto* body = ui::label(texts->teamsEmptyBody(), ui::TextStyle::BodyMedium);
+    ui::setTextColor(body, ui::ColorRole::Outline);
+    body->setAlignment(Qt::AlignCenter);
+    body->setWordWrap(true);
+    _cardColumn->addWidget(body);
+  }
+  for (const QJsonObject& team : *teams) {
+    auto* card = new ui::Card(ui::Card::Variant::Outlined);
+    card->setClickable(true);
+    card->setFocusPolicy(Qt::StrongFocus);
+    const QString name = team.value(QStringLiteral("name")).isString() ? team.value(QStringLiteral("name")).toString()
+                                                                       : texts->teamFallback();
+    const QString subtitle = teamCardSubtitle(*texts, team);
+    card->setAccessibleName(name);
+    card->setAccessibleDescription(subtitle);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(16);
+    row->addWidget(tintedBadge(ui::Icon::Groups, 40));
+    auto* lines = new QVBoxLayout;
+    auto* title = ui::label(name, ui::TextStyle::TitleMedium);
+    lines->addWidget(title);
+    auto* sub = ui::label(subtitle, ui::TextStyle::BodyMedium);
+    ui::setTextColor(sub, ui::ColorRole::OnSurfaceVariant);
+    lines->addWidget(sub);
+    row->addLayout(lines, 1);
+    auto* chevron = new QLabel;
+    chevron->setPixmap(
+        ui::icon(ui::Icon::ChevronRight, ui::Theme::scheme().onSurfaceVariant())
+            .pixmap(24, 24)
+            .transformed(layoutDirection() == Qt::RightToLeft ? QTransform().scale(-1, 1) : QTransform()));
+    row->addWidget(chevron);
+    card->contentLayout()->addLayout(row);
+    const QString id = team.value(QStringLiteral("id")).toString();
+    connect(card, &ui::Card::clicked, this, [this, id] { spawn(_open(id)); });
+    _cardColumn->addWidget(card);
+  }
+  _cardColumn->addStretch();
+}
+
+QCoro::Task<> TeamsScreen::_load() {
+  QPointer self = this;
+  std::optional<QList<QJsonObject>> loaded;
+  try {
+    loaded = co_await Api::instance().listTeams();
+  } catch (...) {}
+  if (!mounted(self)) co_return;
+  if (loaded) {
+    teams = std::move(loaded);
+    loadError.reset();
+  } else {
+    loadError = l10n(this)->teamsCouldNotLoadPull();
+  }
+  refresh();
+}
+
+QCoro::Task<> TeamsScreen::_open(QString teamId) {
+  QPointer self = this;
+  co_await openTeam(Navigator::of(this), teamId);
+  if (mounted(self)) co_await _load();
+}
+
+QCoro::Task<> TeamsScreen::_create() {
+  QPointer self = this;
+  const auto texts = l10n(this);
+  const auto name = co_await _promptText(texts->createAction(), texts->newTeamHint(), texts->newTeamTitle());
+  if (!name || name->isEmpty() || !mounted(self)) co_return;
+  std::optional<QString> id;
+  try {
+    const QJsonObject team = co_await Api::instance().createTeam(*name);
+    id = team.value(QStringLiteral("id")).toString();
+    if (!mounted(self)) co_return;
+    co_await _load();
+  } catch (...) { id.reset(); }
+  if (!mounted(self)) co_return;
+  if (!id) {
+    ui::showMessage(this, texts->couldNotCreateTeam());
+    co_return;
+  }
+  co_await _open(*id);
+}
+
+QCoro::Task<> TeamsScreen::_join() {
+  QPointer self = this;
+  const auto texts = l10n(this);
+  const auto code = co_await _promptText(texts->joinAction(), texts->joinTeamHint(), texts->joinTeamTitle(), true);
+  if (!code || code->isEmpty() || !mounted(self)) co_return;
+  std::optional<QString> id;
+  QString failure;
+  try {
+    const QJsonObject team = co_await Api::instance().joinTeam(*code);
+    id = team.value(QStringLiteral("id")).toString();
+    if (!mounted(self)) co_return;
+    co_await _load();
+  } catch (const std::exception& e) { failure = friendlyError(e); }
+  if (!mounted(self)) co_return;
+  if (!failure.isEmpty()) {
+    ui::showMessage(this, failure);
+    co_return;
+  }
+  co_await _open(*id);
+}
+
+QCoro::Task<std::optional<QString>> TeamsScreen::_promptText(QString action, QString hint, QString title, bool caps) {
+  const auto texts = l10n(this);
+  auto* dialog = new ui::Dialog(this);
+  dialog->setTitle(title);
+  auto* field = new ui::TextField;
+  field->setPlaceholder(hint);
+  field->setAccessibleName(hint);
+  field->lineEdit()->setPlaceholderText(hint);
+  field->lineEdit()->setInputMethodHints(caps ? Qt::ImhUppercaseOnly : Qt::ImhNone);
+  dialog->setContent(field);
+  dialog->addButton(texts->cancel(), false);
+  dialog->addButton(action, true, ui::Button::Variant::Filled);
+  dialog->setInitialFocus(field->lineEdit());
+  QPointer<ui::TextField> kept = field;
+  QString typed;
+  connect(dialog, &ui::Overlay::finished, field, [&typed, kept] {
+    if (kept) typed = kept->text();
+  });
+  const bool ok = (co_await dialog->exec()).toBool();
+  if (!ok) co_return std::nullopt;
+  co_return typed.trimmed();
+}
+
+QCoro::Task<> openTeamsScreen(Navigator* navigator) { co_await navigator->push(new TeamsScreen); }

@@ -1,9 +1,57 @@
 #pragma once
-// The user's teams.
+// The teams the user belongs to: one card per team, a way to create a team and to join one with
+// a code. A team's card opens its page.
+
+#include <QJsonObject>
+#include <QList>
+
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
-class Navigator;
+#include "ui/navigator.h"
 
-// Opens the screen on `navigator` and completes when it closes.
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+namespace ui {
+class AppBar;
+class Button;
+}  // namespace ui
+
+class TeamsScreen : public Page {
+  Q_OBJECT
+ public:
+  explicit TeamsScreen(QWidget* parent = nullptr);
+
+  // ---- state ----
+  std::optional<QList<QJsonObject>> teams;  // none until the first good load
+  std::optional<QString> loadError;
+
+  QCoro::Task<> _load();
+  QCoro::Task<> _open(QString teamId);
+  QCoro::Task<> _create();
+  QCoro::Task<> _join();
+  // A one-field dialog; the text trimmed, or none when cancelled. `caps` asks for capitals.
+  QCoro::Task<std::optional<QString>> _promptText(QString action, QString hint, QString title, bool caps = false);
+  void refresh();
+
+  // ---- widgets (read by tests) ----
+  QWidget* cardList() const { return _cards; }
+  QLabel* errorLabel() const { return _error; }
+  ui::Button* newTeamButton() const { return _fab; }
+
+  // How a team's page is opened (replaceable in tests).
+  std::function<QCoro::Task<>(Navigator*, QString)> openTeam;
+
+ private:
+  ui::AppBar* _bar;
+  QStackedWidget* _body;
+  QLabel* _error;
+  QWidget* _cards;
+  QVBoxLayout* _cardColumn;
+  ui::Button* _fab;
+};
+
+// Opens the teams list on `navigator` and completes when it closes.
 QCoro::Task<> openTeamsScreen(Navigator* navigator);

@@ -1,0 +1,20 @@
+#pragma once
+// What the self space uses of other features, each through one function here.
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+class Navigator;
+class QWidget;
+
+// Pushes the meeting screen of a self note; completes when it closes.
+QCoro::Task<> openNotePage(Navigator* navigator, QString meetingId);
+// Opens the recorder for a note to self; true when a note was uploaded or kept as a draft.
+QCoro::Task<bool> recordSelfNote(Navigator* navigator);
+// The ideas related to one idea, most related first.
+QList<QJsonObject> relatedIdeasOf(const QList<QJsonObject>& ideas, const QJsonObject& idea);
+// Shows the sheet that promotes the note-to-self widget.
+void showSelfWidgetPromo(QWidget* anchor);

@@ -1,0 +1,138 @@
+#include "features/self/self_prompt_sheet.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "core/async.h"
+#include "features/tasks/reminder_sheet.h"
+#include "l10n/l10n.h"
+#include "platform/notifications.h"
+#include "store/pref_keys.h"
+#include "ui/kit.h"
+
+namespace {
+const QString kDailyKey = QStringLiteral("self_daily");
+
+// The sheet's content: its own copy of the switch and the time, shown again on every change.
+class SelfPromptContent : public QWidget {
+ public:
+  SelfPromptContent(QWidget* host) : _host(host) {
+    const auto texts = l10n(host);
+    _on = prefs::selfPromptOn.get();
+    _time = QTime(int(prefs::selfPromptHour.get()), int(prefs::selfPromptMin.get()));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 4, 20, 16);
+    auto* heading = ui::label(texts->dailyReminderTitle(), ui::TextStyle::TitleMedium);
+    ui::setTextStyle(heading, ui::TextStyle::TitleMedium, 700);
+    column->addWidget(heading);
+    auto* switchRow = new QHBoxLayout;
+    auto* switchTexts = new QVBoxLayout;
+    switchTexts->addWidget(ui::label(texts->remindTalkToSelf(), ui::TextStyle::BodyLarge));
+    auto* subtitle = ui::label(texts->remindTalkToSelfSubtitle(), ui::TextStyle::BodyMedium);
+    ui::setTextColor(subtitle, ui::ColorRole::OnSurfaceVariant);
+    subtitle->setWordWrap(true);
+    switchTexts->addWidget(subtitle);
+    switchRow->addLayout(switchTexts, 1);
+    toggle = new ui::Switch;
+    toggle->setAccessibleName(texts->remindTalkToSelf());
+    switchRow->addWidget(toggle);
+    column->addLayout(switchRow);
+    timeRow = new ui::Card(ui::Card::Variant::Filled);
+    timeRow->setColor(Qt::transparent);
+    timeRow->setClickable(true);
+    timeRow->setFocusPolicy(Qt::StrongFocus);
+    timeRow->setAccessibleName(texts->timeLabel());
+    auto* line = new QHBoxLayout;
+    auto* icon = new QLabel;
+    icon->setPixmap(ui::icon(ui::Icon::Calendar, ui::Theme::scheme().onSurfaceVariant()).pixmap(24, 24));
+    line->addWidget(icon);
+    line->addWidget(ui::label(texts->timeLabel(), ui::TextStyle::BodyLarge), 1);
+    timeText = ui::label(QString(), ui::TextStyle::BodyLarge);
+    ui::setTextStyle(timeText, ui::TextStyle::BodyLarge, 700);
+    line->addWidget(timeText);
+    timeRow->contentLayout()->addLayout(line);
+    timeRow->contentLayout()->setContentsMargins(0, 8, 0, 8);
+    column->addWidget(timeRow);
+    connect(toggle, &ui::Switch::clicked, this, [this](bool value) { spawn(_switch(value)); });
+    connect(timeRow, &ui::Card::clicked, this, [this] { spawn(_pickTime()); });
+    refresh();
+  }
+
+  void refresh() {
+    toggle->setChecked(_on);
+    timeRow->setEnabled(_on);
+    timeText->setText(QLocale(l10n(this)->localeName).toString(_time, QLocale::ShortFormat));
+    ui::setTextColor(timeText, _on ? ui::ColorRole::Accent : ui::ColorRole::Outline);
+  }
+
+  ui::Switch* toggle;
+  ui::Card* timeRow;
+  QLabel* timeText;
+
+ private:
+  QCoro::Task<> _switch(bool value) {
+    QPointer self = this;
+    QPointer<QWidget> host = _host;
+    if (value) {
+      bool allowed = false;
+      try {
+        allowed = co_await Notifier::_init();
+      } catch (...) {
+        // The switch keeps what was stored; the failure goes on to the error handler.
+        if (self) refresh();
+        throw;
+      }
+      if (!allowed) {
+        if (self) refresh();
+        if (host) ui::showMessage(host, l10n(host)->notificationsOffForApp());
+        co_return;
+      }
+    }
+    if (!self) co_return;
+    _on = value;
+    refresh();
+    co_await applySelfPrompt(_on, _time);
+  }
+
+  QCoro::Task<> _pickTime() {
+    QPointer self = this;
+    const auto picked = co_await openTimePicker(this, _time);
+    if (!picked || !self) co_return;
+    _time = *picked;
+    refresh();
+    co_await applySelfPrompt(_on, _time);
+  }
+
+  QPointer<QWidget> _host;
+  bool _on = false;
+  QTime _time;
+};
+
+}  // namespace
+
+QCoro::Task<> applySelfPrompt(bool on, QTime time) {
+  prefs::selfPromptOn.set(on);
+  prefs::selfPromptHour.set(time.hour());
+  prefs::selfPromptMin.set(time.minute());
+  Prefs::sync();
+  if (on)
+    co_await Notifier::scheduleDaily(time.hour(), time.minute());
+  else
+    co_await Notifier::cancel(kDailyKey);
+}
+
+QCoro::Task<> reassertDailyPrompt() {
+  try {
+    if (!prefs::selfPromptOn.get()) co_return;
+    co_await Notifier::scheduleDaily(int(prefs::selfPromptHour.get()), int(prefs::selfPromptMin.get()));
+  } catch (...) {}
+}
+
+QCoro::Task<> openSelfPromptSheet(QWidget* anchor) {
+  auto* sheet = new ui::BottomSheet(anchor);
+  auto* content = new SelfPromptContent(anchor);
+  sheet->setContent(content);
+  sheet->setInitialFocus(content->toggle);
+  co_await sheet->exec();
+}

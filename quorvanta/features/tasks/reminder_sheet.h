@@ -1,0 +1,43 @@
+#pragma once
+// Picking a day and a time, and the "Remind me" flow that the task list, the self space and a
+// team's tasks share: a day from today to a year ahead, a time starting at the next full hour, a
+// local reminder under a text key.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class AppLocalizations;
+class QWidget;
+
+// The days a date picker offers and the day it starts on.
+struct DateBounds {
+  QDate initial;
+  QDate first;
+  QDate last;
+};
+
+// A dialog with a calendar limited to the bounds; the picked day, or none when cancelled.
+QCoro::Task<std::optional<QDate>> openDatePicker(QWidget* anchor, DateBounds bounds);
+// A dialog with a time of day starting at `initial`; the picked time, or none when cancelled.
+QCoro::Task<std::optional<QTime>> openTimePicker(QWidget* anchor, QTime initial);
+
+// The reminder's day picker: from `now` to `now` + 365 days, starting at `now`.
+DateBounds reminderDateBounds(const QDateTime& now);
+// The time picker's start: the next full hour (23:40 gives 0:00).
+QTime nextFullHour(const QDateTime& now);
+// The reminder's moment: the day at the time, local; none when it is not after `now`.
+std::optional<QDateTime> reminderMoment(const QDateTime& now, QDate day, QTime time);
+// "Reminder set for <medium date>, <time>." in the catalogue's language.
+QString reminderSetText(const AppLocalizations& l10n, const QDateTime& when);
+
+// The whole flow: the pickers, `pickFutureTime` for a moment in the past, else a reminder under
+// `key` and its answer as a message. A failure of the notification service reaches the caller.
+// `clock` gives the current local time (the system's when empty).
+QCoro::Task<> openReminderSheet(QWidget* anchor, QString key, std::function<QDateTime()> clock = {});

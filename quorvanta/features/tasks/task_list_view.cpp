@@ -1,0 +1,168 @@
+#include "features/tasks/task_list_view.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextLayout>
+
+#include "l10n/l10n.h"
+#include "ui/kit.h"
+
+namespace {
+
+constexpr int kRowHeight = 76;
+constexpr int kPad = 16;
+constexpr int kBox = 22;
+
+// The check box's square inside a row.
+QRect boxRect(const QRect& row, bool rtl) {
+  const int x = rtl ? row.right() - kPad - kBox : row.left() + kPad;
+  return QRect(x, row.center().y() - kBox / 2, kBox, kBox);
+}
+
+class TaskRowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    return {option.rect.width(), kRowHeight};
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const ui::Scheme& s = ui::Theme::scheme();
+    const bool rtl = option.direction == Qt::RightToLeft;
+    const QRect row = option.rect;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus))
+      p->fillRect(row, ui::withAlpha(s.onSurface(), 0.06));
+    const bool done = index.data(TaskListModel::DoneRole).toBool();
+    const QRect box = boxRect(row, rtl);
+    if (done) {
+      p->setPen(Qt::NoPen);
+      p->setBrush(s.accent());
+      p->drawRoundedRect(box, 4, 4);
+      ui::paintIcon(*p, ui::Icon::Check, box.adjusted(3, 3, -3, -3), Qt::white);
+    } else {
+      p->setPen(QPen(s.onSurfaceVariant(), 2));
+      p->setBrush(Qt::NoBrush);
+      p->drawRoundedRect(QRectF(box).adjusted(1, 1, -1, -1), 3, 3);
+    }
+    const QRect chevron(rtl ? row.left() + kPad : row.right() - kPad - 20, row.center().y() - 10, 20, 20);
+    ui::paintIcon(*p, ui::Icon::ChevronRight, chevron, s.onSurfaceVariant(), rtl);
+    QRect text = row.adjusted(kPad * 2 + kBox, 10, -(kPad * 2 + 20), -10);
+    if (rtl) text = QRect(row.left() + kPad * 2 + 20, row.top() + 10, text.width(), text.height());
+    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    QFont title = ui::font(ui::TextStyle::BodyLarge);
+    title.setStrikeOut(done);
+    p->setFont(title);
+    p->setPen(done ? ui::withAlpha(s.onSurface(), 0.38) : s.onSurface());
+    const QFontMetrics tm(title);
+    p->drawText(QRect(text.left(), text.top(), text.width(), tm.height()), align | Qt::AlignVCenter,
+                tm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
+    // The subtitle: the owner part, the due label (in the error colour when overdue), the meeting.
+    QFont small = ui::font(ui::TextStyle::BodyMedium);
+    p->setFont(small);
+    const QFontMetrics sm(small);
+    const QRect sub(text.left(), text.top() + tm.height() + 2, text.width(), sm.height() * 2);
+    QTextOption wrap(align);
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    wrap.setTextDirection(option.direction);
+    const QString owner = index.data(TaskListModel::OwnerPartRole).toString();
+    const QString due = index.data(TaskListModel::DueRole).toString();
+    const QString meeting = index.data(TaskListModel::MeetingPartRole).toString();
+    if (index.data(TaskListModel::OverdueRole).toBool()) {
+      // Three runs on one line: owner, overdue label, meeting (elided as a whole).
+      const QString all = sm.elidedText(owner + due + meeting, Qt::ElideRight, sub.width() * 2 - sm.averageCharWidth());
+      QTextLayout layout(all, small);
+      QTextCharFormat red;
+      red.setForeground(s.error());
+      QTextCharFormat grey;
+      grey.setForeground(s.onSurfaceVariant());
+      layout.setFormats({{0, int(owner.size()), grey},
+                         {int(owner.size()), int(due.size()), red},
+                         {int(owner.size() + due.size()), int(all.size()), grey}});
+      layout.setTextOption(wrap);
+      layout.beginLayout();
+      qreal y = 0;
+      for (int i = 0; i < 2; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(sub.width());
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+      }
+      layout.endLayout();
+      layout.draw(p, sub.topLeft());
+    } else {
+      p->setPen(s.onSurfaceVariant());
+      const QString all = sm.elidedText(owner + due + meeting, Qt::ElideRight, sub.width() * 2 - sm.averageCharWidth());
+      p->drawText(sub, align | Qt::TextWordWrap, all);
+    }
+    p->restore();
+  }
+};
+
+}  // namespace
+
+void TaskListModel::setRows(QList<TaskRef> rows, bool underAll, QDateTime now) {
+  beginResetModel();
+  _rows = std::move(rows);
+  _subtitles.clear();
+  const auto texts = systemL10n();
+  for (const TaskRef& task : _rows) _subtitles << taskSubtitle(*texts, *task, underAll, now);
+  endResetModel();
+}
+
+QVariant TaskListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= _rows.size()) return {};
+  const QJsonObject& task = *_rows[index.row()];
+  const TaskSubtitle& sub = _subtitles[index.row()];
+  switch (role) {
+    case Qt::DisplayRole: return task.value(QStringLiteral("task")).toString();
+    case Qt::AccessibleTextRole:
+      return task.value(QStringLiteral("task")).toString() + QStringLiteral(", ") + sub.text();
+    case SubtitleRole: return sub.text();
+    case DoneRole: return task.value(QStringLiteral("done")).toBool();
+    case DueRole: return sub.due.value_or(QString());
+    case OverdueRole: return sub.overdue;
+    case OwnerPartRole: return sub.owner;
+    case MeetingPartRole: return sub.meeting;
+    default: return {};
+  }
+}
+
+TaskListView::TaskListView(QWidget* parent) : QListView(parent), _model(new TaskListModel(this)) {
+  setModel(_model);
+  setItemDelegate(new TaskRowDelegate(this));
+  setFrameShape(QFrame::NoFrame);
+  setUniformItemSizes(true);
+  setMouseTracking(true);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  viewport()->setAutoFillBackground(false);
+}
+
+void TaskListView::mouseReleaseEvent(QMouseEvent* event) {
+  QListView::mouseReleaseEvent(event);
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (!index.isValid() || event->button() != Qt::LeftButton) return;
+  const QRect box = boxRect(visualRect(index), layoutDirection() == Qt::RightToLeft).adjusted(-10, -10, 10, 10);
+  if (box.contains(event->position().toPoint()))
+    emit toggleRequested(_model->task(index.row()));
+  else
+    emit openRequested(_model->task(index.row()));
+}
+
+void TaskListView::keyPressEvent(QKeyEvent* event) {
+  const QModelIndex index = currentIndex();
+  if (index.isValid() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    emit openRequested(_model->task(index.row()));
+    return;
+  }
+  if (index.isValid() && event->key() == Qt::Key_Space) {
+    emit toggleRequested(_model->task(index.row()));
+    return;
+  }
+  QListView::keyPressEvent(event);
+}

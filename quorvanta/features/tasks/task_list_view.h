@@ -1,0 +1,44 @@
+#pragma once
+// The task list's rows: a model over the visible tasks and a view that paints each row (a check
+// box, the task, its subtitle, a chevron). Clicking the box or pressing Space toggles done;
+// clicking elsewhere or pressing Enter opens the task.
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStyledItemDelegate>
+
+#include "features/tasks/tasks_model.h"
+
+class TaskListModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  enum Role { SubtitleRole = Qt::UserRole + 1, DoneRole, DueRole, OverdueRole, OwnerPartRole, MeetingPartRole };
+  using QAbstractListModel::QAbstractListModel;
+  // The rows and what their subtitles need.
+  void setRows(QList<TaskRef> rows, bool underAll, QDateTime now);
+  TaskRef task(int row) const { return _rows.value(row); }
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_rows.size()); }
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  QList<TaskRef> _rows;
+  QList<TaskSubtitle> _subtitles;
+};
+
+class TaskListView : public QListView {
+  Q_OBJECT
+ public:
+  explicit TaskListView(QWidget* parent = nullptr);
+  TaskListModel* taskModel() const { return _model; }
+
+ signals:
+  void toggleRequested(const TaskRef& task);
+  void openRequested(const TaskRef& task);
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  TaskListModel* _model;
+};

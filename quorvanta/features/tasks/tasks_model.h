@@ -1,0 +1,54 @@
+#pragma once
+// The task list's logic without widgets: owner keys and chips, the visible rows, a row's
+// subtitle, the texts a task is shared with, and the due-date picker's bounds.
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+#include "features/tasks/reminder_sheet.h"
+#include "features/tasks/sort_menu_sheet.h"
+
+class AppLocalizations;
+
+// One task of the list, shared by its row, its sheet and the actions that change it in place.
+using TaskRef = std::shared_ptr<QJsonObject>;
+
+inline const QString kOwnerAll = QStringLiteral("All");
+inline const QString kOwnerUnnamed = QStringLiteral("Unnamed speakers");
+inline const QString kOwnerUnassigned = QStringLiteral("Unassigned");
+
+// "Unnamed speakers" for an unnamed speaker's task, else the owner, else "Unassigned".
+QString ownerKey(const QJsonObject& task);
+// "All" and the distinct owner keys of every task, by their lower-cased forms.
+QStringList ownerChips(const QList<TaskRef>& tasks);
+// The label of an owner chip.
+QString ownerChipLabel(const AppLocalizations& l10n, const QString& key);
+// The rows shown: the chip's owner (every owner for "All"), open ones unless `showDone`, sorted.
+QList<TaskRef> visibleTasks(const QList<TaskRef>& tasks, const QString& ownerChip, bool showDone, ListSort sort);
+
+// The pieces of a row's subtitle.
+struct TaskSubtitle {
+  QString owner;               // "<owner> — " under the "All" chip, else empty
+  std::optional<QString> due;  // the due label followed by " — "
+  bool overdue = false;
+  QString meeting;  // the meeting title, " · " and its day when known
+  QString text() const { return owner + due.value_or(QString()) + meeting; }
+};
+TaskSubtitle taskSubtitle(const AppLocalizations& l10n, const QJsonObject& task, bool underAll, const QDateTime& now);
+
+// The task as lines for a notes or reminders app.
+QString taskShareText(const AppLocalizations& l10n, const QJsonObject& task);
+// The task's text, or `taskFallback`.
+QString taskTitle(const AppLocalizations& l10n, const QJsonObject& task);
+// The messaging-app text of one owner's items, every task of that owner in the loaded order.
+QString ownerItemsText(const AppLocalizations& l10n, const QString& owner, const QList<TaskRef>& tasks);
+// The key of a task's reminder: the meeting id, "-" and the index.
+QString taskReminderKey(const QJsonObject& task);
+// The due-date picker: today to `now` + 730 days, starting at the due date when it lies ahead.
+DateBounds dueDateBounds(const QDateTime& now, const QJsonObject& task);

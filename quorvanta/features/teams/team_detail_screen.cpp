@@ -1,0 +1,526 @@
+#include "features/teams/team_detail_screen.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "api/api.h"
+#include "core/async.h"
+#include "features/tasks/reminder_sheet.h"
+#include "features/tasks/share_text_sheet.h"
+#include "features/tasks/sort_menu_sheet.h"
+#include "features/tasks/task_actions_sheet.h"
+#include "features/teams/team_transcript_view.h"
+#include "features/teams/team_widgets.h"
+#include "features/teams/teams_model.h"
+#include "l10n/l10n.h"
+#include "ui/kit.h"
+
+namespace {
+
+constexpr int kColumnWidth = 760;
+
+QString str(const QJsonObject& item, const char* key) { return item.value(QLatin1String(key)).toString(); }
+bool isText(const QJsonObject& item, const char* key) { return item.value(QLatin1String(key)).isString(); }
+
+QVBoxLayout* clearedColumn(QWidget* page) {
+  auto* column = qobject_cast<QVBoxLayout*>(page->layout());
+  while (QLayoutItem* item = column->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  return column;
+}
+
+// A row of a list: a leading widget, a title and an optional subtitle, a trailing widget.
+ui::Card* listRow(QWidget* leading, const QString& title, const QString& subtitle, QWidget* trailing = nullptr,
+                  int subtitleLines = 1) {
+  auto* row = new ui::Card(ui::Card::Variant::Filled);
+  row->setColor(Qt::transparent);
+  row->setAccessibleName(title);
+  row->setAccessibleDescription(subtitle);
+  auto* line = new QHBoxLayout;
+  line->setSpacing(16);
+  if (leading) line->addWidget(leading, 0, Qt::AlignVCenter);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  auto* head = ui::label(title, ui::TextStyle::BodyLarge);
+  head->setWordWrap(subtitleLines > 1);
+  texts->addWidget(head);
+  if (!subtitle.isEmpty()) {
+    auto* sub = ui::label(subtitle, ui::TextStyle::BodyMedium);
+    ui::setTextColor(sub, ui::ColorRole::OnSurfaceVariant);
+    sub->setWordWrap(subtitleLines > 1);
+    sub->setMaximumHeight(sub->fontMetrics().lineSpacing() * subtitleLines + 2);
+    texts->addWidget(sub);
+  }
+  line->addLayout(texts, 1);
+  if (trailing) line->addWidget(trailing, 0, Qt::AlignVCenter);
+  row->contentLayout()->addLayout(line);
+  row->contentLayout()->setContentsMargins(16, 10, 8, 10);
+  return row;
+}
+
+QLabel* centredNote(const QString& text) {
+  auto* note = ui::label(text, ui::TextStyle::BodyLarge);
+  ui::setTextColor(note, ui::ColorRole::Outline);
+  note->setAlignment(Qt::AlignCenter);
+  note->setWordWrap(true);
+  note->setContentsMargins(24, 96, 24, 24);
+  return note;
+}
+
+// The bar, the status page and the stack of a page whose content loads first.
+struct PageFrame {
+  ui::AppBar* bar;
+  QStackedWidget* body;
+  QLabel* status;
+};
+
+PageFrame framePage(Page* page) {
+  auto* outer = new QVBoxLayout(page);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  auto* bar = new ui::AppBar;
+  QObject::connect(bar->setLeading(ui::Icon::ArrowBack, l10n(page)->cancel()), &QAbstractButton::clicked, page,
+                   [page] { page->finish(); });
+  QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), page), &QShortcut::activated, page,
+                   [page] { page->finish(); });
+  outer->addWidget(bar);
+  auto* body = new QStackedWidget;
+  body->setMaximumWidth(kColumnWidth);
+  auto* centre = new QHBoxLayout;
+  centre->addWidget(body);
+  outer->addLayout(centre, 1);
+  auto* statusPage = new QWidget;
+  auto* statusColumn = new QVBoxLayout(statusPage);
+  auto* status = ui::label(QString(), ui::TextStyle::BodyLarge);
+  status->setWordWrap(true);
+  status->setAlignment(Qt::AlignCenter);
+  statusColumn->addStretch();
+  statusColumn->addWidget(new ui::ProgressRing, 0, Qt::AlignCenter);
+  statusColumn->addWidget(status);
+  statusColumn->addStretch();
+  body->addWidget(statusPage);
+  return {bar, body, status};
+}
+
+void showStatus(const PageFrame& frame, const std::optional<QString>& error) {
+  frame.body->setCurrentIndex(0);
+  frame.status->setText(error.value_or(QString()));
+  frame.status->setVisible(bool(error));
+  frame.body->widget(0)->findChild<ui::ProgressRing*>()->setVisible(!error);
+}
+
+QString formatWhen(const QJsonValue& value, const QString& localeName) {
+  if (!value.isString()) return {};
+  const auto instant = parseInstant(value.toString());
+  if (!instant) return {};
+  return formatPattern(QStringLiteral("EEE d MMM, h:mm a"), instant->toLocalTime(), localeName);
+}
+
+}  // namespace
+
+// ---- the team's page --------------------------------------------------------------------------
+
+TeamDetailScreen::TeamDetailScreen(QString id, QWidget* parent) : Page(parent), teamId(std::move(id)) {
+  openMeeting = openTeamMeetingScreen;
+  const PageFrame frame = framePage(this);
+  _bar = frame.bar;
+  _body = frame.body;
+  _status = frame.status;
+  const auto texts = l10n(this);
+  auto reload = [this]() -> QCoro::Task<> { co_await _load(); };
+  _tabs = new ui::Tabs;
+  for (QWidget** page : {&_meetingsPage, &_tasksPage, &_membersPage}) {
+    *page = new QWidget;
+    auto* column = new QVBoxLayout(*page);
+    column->setContentsMargins(8, 8, 8, 24);
+    column->setSpacing(0);
+  }
+  _tabs->addTab(pullToRefresh(_meetingsPage, reload), texts->groupMeetings());
+  _tabs->addTab(pullToRefresh(_tasksPage, reload), texts->tasksLabel());
+  _tabs->addTab(pullToRefresh(_membersPage, reload), texts->tabMembers());
+  _body->addWidget(_tabs);
+  connect(_bar, &ui::AppBar::menuTriggered, this, [this] { spawn(_leaveOrDelete()); });
+  refresh();
+  spawn(_load());
+}
+
+bool TeamDetailScreen::isOwner() const { return team && team->value(QStringLiteral("is_owner")).toBool(); }
+
+void TeamDetailScreen::refresh() {
+  const PageFrame frame{_bar, _body, _status};
+  if (!team) {
+    _bar->setTitle(QString());
+    _bar->clearActions();
+    showStatus(frame, loadError);
+    return;
+  }
+  const auto texts = l10n(this);
+  const QString locale = texts->localeName;
+  _body->setCurrentIndex(1);
+  _bar->setTitle(isText(*team, "name") ? str(*team, "name") : texts->teamFallback());
+  _bar->clearActions();
+  connect(_bar->addAction(ui::Icon::Add, texts->shareAMeeting()), &QAbstractButton::clicked, this,
+          [this] { spawn(_shareMeeting()); });
+  connect(_bar->addAction(ui::Icon::Share, texts->shareJoinCode()), &QAbstractButton::clicked, this,
+          [this] { spawn(_shareCode()); });
+  _bar->addMenuEntry(isOwner() ? ui::Icon::Delete : ui::Icon::Logout,
+                     isOwner() ? texts->deleteTeamMenu() : texts->leaveTeamMenu(), QStringLiteral("leave"));
+
+  // Meetings.
+  QVBoxLayout* meetings = clearedColumn(_meetingsPage);
+  const QJsonArray shared = team->value(QStringLiteral("meetings")).toArray();
+  if (shared.isEmpty()) meetings->addWidget(centredNote(texts->noSharedMeetingsYet()));
+  for (const QJsonValue& value : shared) {
+    const QJsonObject meeting = value.toObject();
+    const QString id = str(meeting, "meeting_id");
+    QStringList parts;
+    if (const QString when = formatWhen(meeting.value(QStringLiteral("started_at")), locale); !when.isEmpty())
+      parts << when;
+    if (meeting.contains(QStringLiteral("shared_by")) && !meeting.value(QStringLiteral("shared_by")).isNull())
+      parts << texts->sharedBy(textForm(meeting.value(QStringLiteral("shared_by"))));
+    auto* more = new ui::IconButton(ui::Icon::MoreVert, texts->removeFromTeam());
+    connect(more, &QAbstractButton::clicked, this, [this, more, id] {
+      auto* menu = new QMenu(more);
+      menu->setAttribute(Qt::WA_DeleteOnClose);
+      connect(menu->addAction(l10n(this)->removeFromTeam()), &QAction::triggered, this,
+              [this, id] { spawn(_removeMeeting(id)); });
+      menu->popup(more->mapToGlobal(QPoint(0, more->height())));
+    });
+    ui::Card* row = listRow(tintedBadge(ui::Icon::Document, 40),
+                            isText(meeting, "title") ? str(meeting, "title") : texts->meetingFallbackTitle(),
+                            parts.join(QStringLiteral(" · ")), more);
+    row->setClickable(true);
+    row->setFocusPolicy(Qt::StrongFocus);
+    connect(row, &ui::Card::clicked, this,
+            [this, id] { spawn(openMeeting(Navigator::of(this), teamId, id, std::nullopt)); });
+    meetings->addWidget(row);
+  }
+  meetings->addStretch();
+
+  // Tasks.
+  QVBoxLayout* taskColumn = clearedColumn(_tasksPage);
+  if (!tasks) {
+    taskColumn->addSpacing(96);
+    taskColumn->addWidget(new ui::ProgressRing, 0, Qt::AlignHCenter);
+  } else {
+    const QList<TeamTaskGroup> groups = groupTeamTasks(*tasks, displayName);
+    if (groups.isEmpty()) taskColumn->addWidget(centredNote(texts->noOpenTeamTasks()));
+    for (const TeamTaskGroup& group : groups) {
+      auto* heading = ui::label(group.mine ? texts->yourTasks() : group.key, ui::TextStyle::TitleSmall);
+      if (group.mine) ui::setTextColor(heading, ui::ColorRole::Accent);
+      heading->setContentsMargins(16, 16, 16, 4);
+      taskColumn->addWidget(heading);
+      for (const QJsonObject& task : group.tasks) {
+        auto* circle = new QLabel;
+        circle->setPixmap(ui::icon(ui::Icon::Circle, ui::Theme::scheme().accent()).pixmap(24, 24));
+        ui::Card* row = listRow(circle, str(task, "task"), teamTaskSubtitle(*texts, task), nullptr, 2);
+        row->setClickable(true);
+        row->setFocusPolicy(Qt::StrongFocus);
+        connect(row, &ui::Card::clicked, this, [this, task] { spawn(_teamTaskSheet(task)); });
+        taskColumn->addWidget(row);
+      }
+    }
+  }
+  taskColumn->addStretch();
+
+  // Members and the join code.
+  QVBoxLayout* members = clearedColumn(_membersPage);
+  if (isText(*team, "join_code")) {
+    auto* share = new ui::IconButton(ui::Icon::Share, texts->shareJoinCode());
+    connect(share, &QAbstractButton::clicked, this, [this] { spawn(_shareCode()); });
+    auto* key = new QLabel;
+    key->setPixmap(ui::icon(ui::Icon::Link, ui::Theme::scheme().accent()).pixmap(24, 24));
+    ui::Card* code = listRow(key, texts->joinCodeLabel(str(*team, "join_code")), texts->joinCodeSubtitle(), share);
+    code->setColor(ui::withAlpha(ui::Theme::scheme().accent(), 0.08));
+    members->addWidget(code);
+    members->addSpacing(8);
+  }
+  for (const QJsonValue& value : team->value(QStringLiteral("members")).toArray()) {
+    const QJsonObject member = value.toObject();
+    QWidget* owner = nullptr;
+    if (str(member, "role") == QLatin1String("owner")) {
+      auto* chip = new ui::Chip(texts->ownerBadge());
+      chip->setCompact(true);
+      chip->setFocusPolicy(Qt::NoFocus);
+      owner = chip;
+    }
+    members->addWidget(listRow(tintedBadge(ui::Icon::None, 40, memberInitial(member.value(QStringLiteral("name")))),
+                               isText(member, "name") ? str(member, "name") : texts->memberFallback(), {}, owner));
+  }
+  members->addStretch();
+}
+
+QCoro::Task<> TeamDetailScreen::_load() {
+  QPointer self = this;
+  bool failed = false;
+  try {
+    const QJsonObject loaded = co_await Api::instance().getTeam(teamId);
+    if (!mounted(self)) co_return;
+    team = loaded;
+    loadError.reset();
+    refresh();
+  } catch (...) { failed = true; }
+  if (failed) {
+    if (mounted(self)) {
+      loadError = l10n(this)->couldNotLoadThisTeam();
+      refresh();
+    }
+    co_return;
+  }
+  try {
+    const QList<QJsonObject> loaded = co_await Api::instance().getTeamTasks(teamId);
+    if (!mounted(self)) co_return;
+    tasks = loaded;
+    refresh();
+  } catch (...) { failed = true; }
+  if (!mounted(self)) co_return;
+  try {
+    const QJsonObject me = co_await Api::instance().getMe();
+    if (!mounted(self)) co_return;
+    const QJsonValue name = me.value(QStringLiteral("display_name"));
+    displayName = name.isString() ? std::optional<QString>(name.toString()) : std::nullopt;
+  } catch (...) {}
+  if (!mounted(self)) co_return;
+  if (failed) loadError = l10n(this)->couldNotLoadThisTeam();
+  refresh();
+}
+
+QCoro::Task<> TeamDetailScreen::_shareMeeting() {
+  QPointer self = this;
+  const auto texts = l10n(this);
+  QList<QJsonObject> ready;
+  bool failed = false;
+  try {
+    for (const QJsonObject& meeting : co_await Api::instance().listMeetings())
+      if (str(meeting, "status") == QLatin1String("ready")) ready << meeting;
+  } catch (...) { failed = true; }
+  if (!mounted(self)) co_return;
+  if (failed || ready.isEmpty()) {
+    ui::showMessage(this, failed ? texts->couldNotLoadMeetings() : texts->noFinishedMeetingsToShare());
+    co_return;
+  }
+  QList<SheetAction> rows;
+  for (const QJsonObject& meeting : ready)
+    rows << SheetAction{ui::Icon::Document,
+                        isText(meeting, "title") ? str(meeting, "title") : texts->meetingFallbackTitle(),
+                        formatWhen(meeting.value(QStringLiteral("started_at")), texts->localeName), str(meeting, "id")};
+  const auto chosen = co_await openActionSheet(this, texts->shareMeetingToTeam(), rows);
+  if (!chosen || !mounted(self)) co_return;
+  QString failure;
+  try {
+    co_await Api::instance().shareMeetingToTeam(teamId, *chosen);
+    if (!mounted(self)) co_return;
+    co_await _load();
+  } catch (const std::exception& e) { failure = friendlyError(e); }
+  if (mounted(self)) ui::showMessage(this, failure.isEmpty() ? texts->sharedToTeam() : failure);
+}
+
+QCoro::Task<> TeamDetailScreen::_shareCode() {
+  if (!team || !isText(*team, "join_code")) co_return;
+  const auto texts = l10n(this);
+  const QString name = isText(*team, "name") ? str(*team, "name") : texts->teamFallback();
+  spawn(openShareSheet(this, ShareRequest{texts->joinTeamShareText(name, str(*team, "join_code")), {}, {}}));
+}
+
+QCoro::Task<> TeamDetailScreen::_leaveOrDelete() {
+  QPointer self = this;
+  const bool owner = isOwner();
+  const auto texts = l10n(this);
+  auto* dialog = new ui::Dialog(this);
+  dialog->setTitle(owner ? texts->deleteTeamTitle() : texts->leaveTeamTitle());
+  dialog->setText(owner ? texts->deleteTeamBody() : texts->leaveTeamBody());
+  dialog->addButton(texts->cancel(), false);
+  ui::Button* confirm =
+      dialog->addButton(owner ? texts->delete_() : texts->leaveAction(), true, ui::Button::Variant::Filled);
+  if (owner) confirm->setColors(ui::Theme::scheme().error(), ui::Theme::scheme()[ui::ColorRole::OnError]);
+  if (!(co_await dialog->exec()).toBool() || !mounted(self)) co_return;
+  QString failure;
+  try {
+    if (owner) {
+      // A team that is already gone counts as deleted; any other failure is shown.
+      try {
+        SendOptions options;
+        options.fallback = apiText("couldNotDeleteTryAgain");
+        co_await Api::instance()._send(QStringLiteral("DELETE"),
+                                       QStringLiteral("/api/teams/") + encodePathSegment(teamId), options);
+      } catch (const ApiException& e) {
+        if (e.statusCode != 404) throw;
+      }
+    } else {
+      co_await Api::instance().leaveTeam(teamId);
+    }
+  } catch (const std::exception& e) { failure = friendlyError(e); }
+  if (!mounted(self)) co_return;
+  if (failure.isEmpty())
+    finish();
+  else
+    ui::showMessage(this, failure);
+}
+
+QCoro::Task<> TeamDetailScreen::_removeMeeting(QString meetingId) {
+  QPointer self = this;
+  co_await Api::instance().unshareTeamMeeting(teamId, meetingId);
+  if (mounted(self)) spawn(_load());
+}
+
+QCoro::Task<> TeamDetailScreen::_teamTaskSheet(QJsonObject task) {
+  QPointer self = this;
+  const auto texts = l10n(this);
+  const QList<SheetAction> actions{
+      {ui::Icon::Search, texts->showInTranscript(), texts->showInTranscriptSubtitle(), QStringLiteral("transcript")},
+      {ui::Icon::ArrowForward, texts->openMeeting(), {}, QStringLiteral("meeting")},
+      {ui::Icon::Bookmark, texts->remindMe(), texts->remindMeSubtitle(), QStringLiteral("remind")},
+      {ui::Icon::Share, texts->sendToReminders(), texts->sendToRemindersSubtitle(), QStringLiteral("share")}};
+  const auto chosen = co_await openActionSheet(this, str(task, "task"), actions);
+  if (!chosen || !mounted(self)) co_return;
+  if (*chosen == QLatin1String("transcript")) co_await _openTeamMeeting(task, true);
+  if (*chosen == QLatin1String("meeting")) co_await _openTeamMeeting(task, false);
+  if (*chosen == QLatin1String("remind")) co_await _remindTeamTask(task);
+  if (*chosen == QLatin1String("share")) co_await _shareTeamTask(task);
+}
+
+QCoro::Task<> TeamDetailScreen::_shareTeamTask(QJsonObject task) {
+  const auto texts = l10n(this);
+  co_await openShareSheet(
+      this, ShareRequest{
+                teamTaskShareText(*texts, task), {}, isText(task, "task") ? str(task, "task") : texts->taskFallback()});
+}
+
+QCoro::Task<> TeamDetailScreen::_remindTeamTask(QJsonObject task) {
+  co_await openReminderSheet(this, teamTaskReminderKey(task));
+}
+
+QCoro::Task<> TeamDetailScreen::_openTeamMeeting(QJsonObject task, bool focus) {
+  if (!isText(task, "meeting_id")) co_return;
+  std::optional<QJsonObject> taskFocus;
+  if (focus)
+    taskFocus = QJsonObject{{QStringLiteral("idx"), task.value(QStringLiteral("idx"))},
+                            {QStringLiteral("task"), task.value(QStringLiteral("task"))}};
+  co_await openMeeting(Navigator::of(this), teamId, str(task, "meeting_id"), taskFocus);
+}
+
+// ---- a meeting shared to the team --------------------------------------------------------------
+
+TeamMeetingScreen::TeamMeetingScreen(QString team, QString meeting, std::optional<QJsonObject> taskFocus,
+                                     QWidget* parent)
+    : Page(parent), teamId(std::move(team)), meetingId(std::move(meeting)), focus(std::move(taskFocus)) {
+  const PageFrame frame = framePage(this);
+  _bar = frame.bar;
+  _body = frame.body;
+  _status = frame.status;
+  const auto texts = l10n(this);
+  _tabs = new ui::Tabs;
+  auto* minutes = new QWidget;
+  _minutes = new QVBoxLayout(minutes);
+  _minutes->setContentsMargins(20, 12, 20, 24);
+  _minutes->setSpacing(6);
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(minutes);
+  _tabs->addTab(scroll, texts->tabMinutes());
+  _segments = new TranscriptModel(this);
+  _transcript = newTranscriptView(_segments);
+  _transcript->setAccessibleName(texts->tabTranscript());
+  _tabs->addTab(_transcript, texts->tabTranscript());
+  _body->addWidget(_tabs);
+  refresh();
+  spawn(_load());
+}
+
+QCoro::Task<> TeamMeetingScreen::_load() {
+  QPointer self = this;
+  std::optional<QJsonObject> loaded;
+  std::optional<qsizetype> segment;
+  try {
+    loaded = co_await Api::instance().getTeamMeeting(teamId, meetingId);
+    if (focus) segment = focusedSegment(*loaded, *focus);
+  } catch (...) { loaded.reset(); }
+  if (!mounted(self)) co_return;
+  if (!loaded) {
+    loadError = l10n(this)->couldNotLoadThisMeeting();
+    refresh();
+    co_return;
+  }
+  highlight = segment;
+  meeting = loaded;
+  const QJsonObject names = meeting->value(QStringLiteral("speaker_names")).toObject();
+  _segments->setSegments(
+      meeting->value(QStringLiteral("transcript_json")).toObject().value(QStringLiteral("segments")).toArray(), names,
+      highlight);
+  _tabs->setCurrentIndex(focus ? 1 : 0);
+  refresh();
+  if (highlight) {
+    // Scrolled once the list knows its width (and so the rows their heights).
+    const QModelIndex row = _segments->index(int(*highlight));
+    QTimer::singleShot(0, _transcript, [view = QPointer<QListView>(_transcript), row] {
+      if (view) view->scrollTo(row, QAbstractItemView::PositionAtTop);
+    });
+  }
+}
+
+void TeamMeetingScreen::refresh() {
+  const PageFrame frame{_bar, _body, _status};
+  if (!meeting) {
+    showStatus(frame, loadError);
+    return;
+  }
+  const auto texts = l10n(this);
+  _body->setCurrentIndex(1);
+  _bar->setTitle(isText(*meeting, "title") ? str(*meeting, "title") : texts->meetingFallbackTitle());
+  while (QLayoutItem* item = _minutes->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  const QJsonObject summary = meeting->value(QStringLiteral("summary_json")).toObject();
+  const QJsonObject names = meeting->value(QStringLiteral("speaker_names")).toObject();
+  const auto section = [this](const QString& label) {
+    auto* heading = ui::label(label.toUpper(), ui::TextStyle::LabelMedium);
+    ui::setTextColor(heading, ui::ColorRole::Accent);
+    heading->setContentsMargins(0, 14, 0, 2);
+    _minutes->addWidget(heading);
+  };
+  const auto bullet = [this](const QString& text) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    auto* dot = ui::label(QStringLiteral("•"), ui::TextStyle::BodyMedium);
+    ui::setTextColor(dot, ui::ColorRole::Outline);
+    row->addWidget(dot, 0, Qt::AlignTop);
+    auto* line = ui::label(text, ui::TextStyle::BodyMedium);
+    line->setWordWrap(true);
+    row->addWidget(line, 1);
+    _minutes->addLayout(row);
+  };
+  section(texts->sectionSummary());
+  auto* summaryText = ui::label(str(summary, "summary"), ui::TextStyle::BodyLarge);
+  summaryText->setWordWrap(true);
+  _minutes->addWidget(summaryText);
+  const QJsonArray points = summary.value(QStringLiteral("key_points")).toArray();
+  if (!points.isEmpty()) section(texts->sectionKeyTakeaways());
+  for (const QJsonValue& point : points) bullet(textForm(point));
+  const QJsonArray decisions = summary.value(QStringLiteral("decisions")).toArray();
+  if (!decisions.isEmpty()) section(texts->sectionDecisions());
+  for (const QJsonValue& decision : decisions) bullet(textForm(decision));
+  const QJsonArray items = summary.value(QStringLiteral("action_items")).toArray();
+  if (!items.isEmpty()) section(texts->sectionActionItems());
+  for (const QJsonValue& item : items) bullet(teamActionItemLine(*texts, item.toObject(), names));
+  _minutes->addStretch();
+}
+
+QCoro::Task<> openTeamDetailScreen(Navigator* navigator, QString teamId) {
+  co_await navigator->push(new TeamDetailScreen(teamId));
+}
+
+QCoro::Task<> openTeamMeetingScreen(Navigator* navigator, QString teamId, QString meetingId,
+                                    std::optional<QJsonObject> focus) {
+  co_await navigator->push(new TeamMeetingScreen(teamId, meetingId, focus));
+}

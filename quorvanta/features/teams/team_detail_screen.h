@@ -1,0 +1,101 @@
+#pragma once
+// One team's page (its shared meetings, its open tasks grouped by owner, its members and join
+// code) and the read-only view of a meeting shared to it.
+
+#include <QJsonObject>
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "ui/navigator.h"
+
+class QLabel;
+class QListView;
+class QStackedWidget;
+class QVBoxLayout;
+class TranscriptModel;
+namespace ui {
+class AppBar;
+class Tabs;
+}  // namespace ui
+
+class TeamDetailScreen : public Page {
+  Q_OBJECT
+ public:
+  explicit TeamDetailScreen(QString teamId, QWidget* parent = nullptr);
+
+  const QString teamId;
+  // ---- state ----
+  std::optional<QJsonObject> team;
+  std::optional<QList<QJsonObject>> tasks;
+  std::optional<QString> displayName;
+  std::optional<QString> loadError;
+
+  QCoro::Task<> _load();
+  QCoro::Task<> _shareMeeting();
+  QCoro::Task<> _shareCode();
+  QCoro::Task<> _leaveOrDelete();
+  QCoro::Task<> _removeMeeting(QString meetingId);
+  QCoro::Task<> _teamTaskSheet(QJsonObject task);
+  QCoro::Task<> _shareTeamTask(QJsonObject task);
+  QCoro::Task<> _remindTeamTask(QJsonObject task);
+  QCoro::Task<> _openTeamMeeting(QJsonObject task, bool focus);
+  void refresh();
+
+  // How a team meeting is opened (replaceable in tests).
+  std::function<QCoro::Task<>(Navigator*, QString teamId, QString meetingId, std::optional<QJsonObject> focus)>
+      openMeeting;
+  bool isOwner() const;
+
+  // ---- widgets (read by tests) ----
+  ui::AppBar* appBar() const { return _bar; }
+  ui::Tabs* tabs() const { return _tabs; }
+  QWidget* tasksColumn() const { return _tasksPage; }
+
+ private:
+  ui::AppBar* _bar;
+  QStackedWidget* _body;
+  QLabel* _status;
+  ui::Tabs* _tabs;
+  QWidget* _meetingsPage;
+  QWidget* _tasksPage;
+  QWidget* _membersPage;
+};
+
+class TeamMeetingScreen : public Page {
+  Q_OBJECT
+ public:
+  TeamMeetingScreen(QString teamId, QString meetingId, std::optional<QJsonObject> focus, QWidget* parent = nullptr);
+
+  const QString teamId;
+  const QString meetingId;
+  const std::optional<QJsonObject> focus;
+  // ---- state ----
+  std::optional<QJsonObject> meeting;
+  std::optional<QString> loadError;
+  std::optional<qsizetype> highlight;
+
+  QCoro::Task<> _load();
+  void refresh();
+
+  ui::Tabs* tabs() const { return _tabs; }
+  QListView* transcript() const { return _transcript; }
+
+ private:
+  ui::AppBar* _bar;
+  QStackedWidget* _body;
+  QLabel* _status;
+  ui::Tabs* _tabs;
+  QVBoxLayout* _minutes;
+  QListView* _transcript;
+  TranscriptModel* _segments;
+};
+
+// Opens a team's page and completes when it closes.
+QCoro::Task<> openTeamDetailScreen(Navigator* navigator, QString teamId);
+// Opens a meeting shared to a team, focused on an action item ({"idx", "task"}) when given.
+QCoro::Task<> openTeamMeetingScreen(Navigator* navigator, QString teamId, QString meetingId,
+                                    std::optional<QJsonObject> focus);

@@ -1,0 +1,89 @@
+#include "features/teams/team_transcript_view.h"
+
+#include <QJsonArray>
+#include <QPainter>
+
+#include "features/teams/teams_model.h"
+#include "ui/theme.h"
+
+namespace {
+constexpr int kOuter = 12;  // around the box
+constexpr int kInner = 12;  // inside the box
+constexpr int kGap = 4;     // between the speaker and the text
+
+int textWidth(const QStyleOptionViewItem& option) { return std::max(80, option.rect.width() - 2 * (kOuter + kInner)); }
+}  // namespace
+
+void TranscriptModel::setSegments(const QJsonArray& segments, const QJsonObject& names,
+                                  std::optional<qsizetype> highlight) {
+  beginResetModel();
+  _speakers.clear();
+  _texts.clear();
+  for (const QJsonValue& value : segments) {
+    const QJsonObject segment = value.toObject();
+    const QString label = textForm(segment.value(QStringLiteral("speaker")));
+    const QJsonValue name = names.value(label);
+    _speakers << (name.isString() ? name.toString() : label);
+    _texts << textForm(segment.value(QStringLiteral("text")));
+  }
+  _highlight = highlight;
+  endResetModel();
+}
+
+QVariant TranscriptModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= _texts.size()) return {};
+  switch (role) {
+    case Qt::DisplayRole: return _texts[index.row()];
+    case SpeakerRole: return _speakers[index.row()];
+    case HighlightRole: return _highlight && *_highlight == index.row();
+    case Qt::AccessibleTextRole: return _speakers[index.row()] + QStringLiteral(": ") + _texts[index.row()];
+    default: return {};
+  }
+}
+
+QSize TranscriptDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const QFontMetrics speaker(ui::font(ui::TextStyle::LabelLarge));
+  const QFontMetrics body(ui::font(ui::TextStyle::BodyMedium));
+  const QRect text = body.boundingRect(QRect(0, 0, textWidth(option), 100000), Qt::TextWordWrap,
+                                       index.data(Qt::DisplayRole).toString());
+  return {option.rect.width(), 2 * (kOuter / 2 + kInner) + speaker.height() + kGap + text.height()};
+}
+
+void TranscriptDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const ui::Scheme& s = ui::Theme::scheme();
+  const QRect box = option.rect.adjusted(kOuter, kOuter / 2, -kOuter, -kOuter / 2);
+  p->save();
+  p->setRenderHint(QPainter::Antialiasing);
+  if (index.data(TranscriptModel::HighlightRole).toBool()) {
+    p->setPen(QPen(s.accent(), 1.5));
+    p->setBrush(ui::withAlpha(s.accent(), 0.10));
+    p->drawRoundedRect(QRectF(box).adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
+  }
+  const Qt::Alignment align = option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+  const QRect inner = box.adjusted(kInner, kInner, -kInner, -kInner);
+  const QFont speakerFont = ui::font(ui::TextStyle::LabelLarge);
+  p->setFont(speakerFont);
+  p->setPen(s.accent());
+  const int speakerHeight = QFontMetrics(speakerFont).height();
+  p->drawText(QRect(inner.left(), inner.top(), inner.width(), speakerHeight), align | Qt::AlignVCenter,
+              index.data(TranscriptModel::SpeakerRole).toString());
+  p->setFont(ui::font(ui::TextStyle::BodyMedium));
+  p->setPen(s.onSurface());
+  p->drawText(inner.adjusted(0, speakerHeight + kGap, 0, 0), align | Qt::TextWordWrap,
+              index.data(Qt::DisplayRole).toString());
+  p->restore();
+}
+
+QListView* newTranscriptView(TranscriptModel* model, QWidget* parent) {
+  auto* view = new QListView(parent);
+  view->setModel(model);
+  view->setItemDelegate(new TranscriptDelegate(view));
+  view->setFrameShape(QFrame::NoFrame);
+  view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view->setResizeMode(QListView::Adjust);
+  view->setWordWrap(true);
+  view->setSelectionMode(QAbstractItemView::NoSelection);
+  view->viewport()->setAutoFillBackground(false);
+  return view;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Small widgets that the teams list and a team's pages share.
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+
+#include "ui/icons.h"
+
+class QLabel;
+class QWidget;
+namespace ui {
+class RefreshArea;
+}
+
+// A scroll area holding `content`, pulled down to run `onRefresh`.
+ui::RefreshArea* pullToRefresh(QWidget* content, std::function<QCoro::Task<>()> onRefresh);
+// A circle tinted with the accent colour, holding an icon or, when given, a letter.
+QLabel* tintedBadge(ui::Icon icon, int size, const QString& letter = {});

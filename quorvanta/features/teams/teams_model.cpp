@@ -1,0 +1,115 @@
+#include "features/teams/teams_model.h"
+
+#include <QJsonDocument>
+#include <QStringList>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "features/teams/teams_links.h"
+#include "l10n/l10n.h"
+
+namespace {
+const QString kUnassigned = QStringLiteral("Unassigned");
+bool present(const QJsonObject& item, const char* key) {
+  const QJsonValue value = item.value(QLatin1String(key));
+  return !value.isUndefined() && !value.isNull();
+}
+}  // namespace
+
+QString textForm(const QJsonValue& value) {
+  switch (value.type()) {
+    case QJsonValue::String: return value.toString();
+    case QJsonValue::Double: return QString::number(value.toDouble(), 'g', 15);
+    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    default: return {};
+  }
+}
+
+QString teamCardSubtitle(const AppLocalizations& l10n, const QJsonObject& team) {
+  const auto count = [&team](const char* key) { return int(std::trunc(team.value(QLatin1String(key)).toDouble())); };
+  QString text = l10n.teamCardSubtitle(count("member_count"), count("meeting_count"));
+  if (team.value(QStringLiteral("role")).toString() == QLatin1String("owner")) text += l10n.teamCardOwnerSuffix();
+  return text;
+}
+
+QList<TeamTaskGroup> groupTeamTasks(const QList<QJsonObject>& tasks, const std::optional<QString>& displayName) {
+  QList<TeamTaskGroup> groups;
+  for (const QJsonObject& task : tasks) {
+    if (task.value(QStringLiteral("done")).toBool()) continue;
+    QString key = task.value(QStringLiteral("owner")).toString().trimmed();
+    if (key.isEmpty()) key = kUnassigned;
+    auto it = std::find_if(groups.begin(), groups.end(), [&key](const TeamTaskGroup& g) { return g.key == key; });
+    if (it == groups.end()) it = groups.insert(groups.end(), TeamTaskGroup{key, false, {}});
+    it->tasks << task;
+  }
+  const std::optional<QString> me =
+      displayName ? std::optional<QString>(displayName->trimmed().toLower()) : std::nullopt;
+  QList<TeamTaskGroup> mine, others, unassigned;
+  for (TeamTaskGroup& group : groups) {
+    if (group.key == kUnassigned)
+      unassigned << group;
+    else if (me && group.key.toLower() == *me)
+      mine << (group.mine = true, group);
+    else
+      others << group;
+  }
+  return mine + others + unassigned;
+}
+
+QString teamTaskSubtitle(const AppLocalizations& l10n, const QJsonObject& task) {
+  QStringList parts;
+  if (present(task, "due")) parts << l10n.dueWithText(textForm(task.value(QStringLiteral("due"))));
+  if (present(task, "meeting_title"))
+    parts << l10n.fromMeetingTitle(textForm(task.value(QStringLiteral("meeting_title"))));
+  return parts.join(QStringLiteral(" · "));
+}
+
+QString teamTaskShareText(const AppLocalizations& l10n, const QJsonObject& task) {
+  QStringList lines{task.value(QStringLiteral("task")).isString() ? task.value(QStringLiteral("task")).toString()
+                                                                  : l10n.taskFallback()};
+  if (present(task, "owner")) lines << l10n.taskShareOwner(textForm(task.value(QStringLiteral("owner"))));
+  if (present(task, "due")) lines << l10n.taskShareDue(textForm(task.value(QStringLiteral("due"))));
+  lines << l10n.taskShareFrom(present(task, "meeting_title") ? textForm(task.value(QStringLiteral("meeting_title")))
+                                                             : l10n.aMeetingFallback());
+  return lines.join(QLatin1Char('\n'));
+}
+
+QString teamTaskReminderKey(const QJsonObject& task) {
+  return textForm(task.value(QStringLiteral("meeting_id"))) + QLatin1Char('-') +
+         textForm(task.value(QStringLiteral("idx")));
+}
+
+QString memberInitial(const QJsonValue& name) {
+  const QString trimmed = name.toString().trimmed();
+  if (trimmed.isEmpty()) return QStringLiteral("?");
+  return QString(trimmed.at(0)).toUpper();
+}
+
+std::optional<qsizetype> focusedSegment(const QJsonObject& meeting, const QJsonObject& focus) {
+  const QJsonArray segments =
+      meeting.value(QStringLiteral("transcript_json")).toObject().value(QStringLiteral("segments")).toArray();
+  const QJsonArray items =
+      meeting.value(QStringLiteral("summary_json")).toObject().value(QStringLiteral("action_items")).toArray();
+  QJsonValue source;
+  const QJsonValue idx = focus.value(QStringLiteral("idx"));
+  if (present(focus, "idx")) {
+    const double n = idx.toDouble(-1.5);
+    if (!idx.isDouble() || n != std::floor(n)) throw std::invalid_argument("The focus index is not a whole number");
+    if (n >= 0 && n < items.size()) source = items.at(qsizetype(n)).toObject().value(QStringLiteral("source"));
+  }
+  return taskSegment(segments, source, focus.value(QStringLiteral("task")));
+}
+
+QString teamActionItemLine(const AppLocalizations& l10n, const QJsonObject& item, const QJsonObject& speakerNames) {
+  QString line = textForm(item.value(QStringLiteral("task")));
+  if (present(item, "owner")) {
+    const QString owner = textForm(item.value(QStringLiteral("owner")));
+    const QJsonValue name = speakerNames.value(owner);
+    line += QStringLiteral(" — ") + (name.isString() ? name.toString() : owner);
+  }
+  if (present(item, "due")) line += l10n.whatsappDueSuffix(textForm(item.value(QStringLiteral("due"))));
+  return line;
+}

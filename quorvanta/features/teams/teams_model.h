@@ -1,0 +1,47 @@
+#pragma once
+// A team's logic without widgets: the card subtitle, the open tasks grouped by owner with the
+// user's own first, a member's initial, a team task's texts, and the transcript segment a task
+// focus opens on.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class AppLocalizations;
+
+// The text form of a value of the team's loose records: a text as it is, a number in its shortest
+// form, true/false, "" for null or a missing value.
+QString textForm(const QJsonValue& value);
+
+// "<members> members · <meetings> meetings", and " · owner" for a team the user owns.
+QString teamCardSubtitle(const AppLocalizations& l10n, const QJsonObject& team);
+
+// One heading of the tasks tab and its tasks.
+struct TeamTaskGroup {
+  QString key;  // the trimmed owner, or "Unassigned"
+  bool mine = false;
+  QList<QJsonObject> tasks;
+};
+// The open tasks grouped by owner: the user's own groups first, then the others in first-seen
+// order, the ownerless last.
+QList<TeamTaskGroup> groupTeamTasks(const QList<QJsonObject>& tasks, const std::optional<QString>& displayName);
+// A team task's subtitle: its due and its meeting, joined by " · ".
+QString teamTaskSubtitle(const AppLocalizations& l10n, const QJsonObject& task);
+// The team task as lines for a notes or reminders app.
+QString teamTaskShareText(const AppLocalizations& l10n, const QJsonObject& task);
+// The key of a team task's reminder.
+QString teamTaskReminderKey(const QJsonObject& task);
+
+// The avatar letter of a member: the first code unit of the trimmed name, upper-cased; "?" for
+// no name.
+QString memberInitial(const QJsonValue& name);
+
+// The transcript segment that a task focus ({"idx", "task"}) of a team meeting points at. Throws
+// when "idx" is present but not a whole number.
+std::optional<qsizetype> focusedSegment(const QJsonObject& meeting, const QJsonObject& focus);
+
+// An action item of a team meeting as one bullet: the task, " — " and the owner's name, the due.
+QString teamActionItemLine(const AppLocalizations& l10n, const QJsonObject& item, const QJsonObject& speakerNames);

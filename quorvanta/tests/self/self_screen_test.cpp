@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "features/self/self_prompt_sheet.h"
+#include "features/self/self_screen.h"
+#include "store/pref_keys.h"
+#include "tests/api/api_fixture.h"
+#include "tests/tasks/screen_variants.h"
+#include "ui/kit.h"
+
+using apitest::ApiFixture;
+using apitest::run;
+using apitest::Running;
+
+namespace {
+
+std::string json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(); }
+
+QJsonObject space(int processing) {
+  return {
+      {"processing", processing},
+      {"todos",
+       QJsonArray{QJsonObject{{"meeting_id", "n1"}, {"idx", 0}, {"task", "Call the bank"}, {"due_date", "2020-01-01"}},
+                  QJsonObject{{"meeting_id", "n1"}, {"idx", 1}, {"task", "Renew passport"}, {"done", true}}}},
+      {"reminders", QJsonArray{QJsonObject{
+                        {"meeting_id", "n2"}, {"idx", 0}, {"text", "Mum's birthday on Sunday"}, {"pinned", true}}}},
+      {"ideas",
+       QJsonArray{QJsonObject{{"meeting_id", "n1"}, {"idx", 0}, {"text", "A garden for the office"}},
+                  QJsonObject{{"meeting_id", "n2"}, {"idx", 1}, {"text", "Office plants that need little light"}}}},
+      {"decisions", QJsonArray{QJsonObject{{"meeting_id", "n2"}, {"idx", 0}, {"text", "No meetings on Fridays"}}}},
+      {"talks", QJsonArray{QJsonObject{{"id", "n1"},
+                                       {"title", "Morning walk"},
+                                       {"started_at", "2026-03-02T07:30:00Z"},
+                                       {"summary", "Errands and a few ideas for the office"}},
+                           QJsonObject{{"id", "n2"}, {"summary", "Family and work"}}}}};
+}
+
+class SelfScreenTest : public ApiFixture {
+ protected:
+  void SetUp() override {
+    ApiFixture::SetUp();
+    registerDevice();
+  }
+  SelfScreen* open() {
+    window = std::make_unique<QWidget>();
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* screen = new SelfScreen;
+    column->addWidget(screen);
+    window->resize(460, 900);
+    window->show();
+    EXPECT_TRUE(qvtest::waitUntil([&] { return screen->selfData.has_value(); }));
+    return screen;
+  }
+  std::unique_ptr<QWidget> window;
+};
+
+TEST_F(SelfScreenTest, PollsEverySixSecondsWhileNotesAreWrittenUpWithOneTimer) {
+  svc().forceResponse("GET", "/api/self", 200, json(space(2)), 1);
+  SelfScreen* screen = open();
+  ASSERT_TRUE(screen->pollTimer);
+  EXPECT_EQ(screen->pollTimer->interval(), 6000);
+  // Overlapping loads that both find notes in the works keep the one timer.
+  svc().forceResponse("GET", "/api/self", 200, json(space(2)), 2);
+  Running<void> a(screen->_load());
+  Running<void> b(screen->_load());
+  a.wait();
+  b.wait();
+  EXPECT_EQ(screen->findChildren<QTimer*>("selfPoll").size(), 1);
+  EXPECT_TRUE(screen->listBody()->findChild<ui::ProgressRing*>());
+  svc().forceResponse("GET", "/api/self", 200, json(space(0)), 1);
+  run(screen->_load());
+  EXPECT_FALSE(screen->pollTimer);
+  EXPECT_TRUE(screen->findChildren<QTimer*>("selfPoll").isEmpty());
+}
+
+TEST_F(SelfScreenTest, AFailedPinGoesBackWithAMessage) {
+  svc().forceResponse("GET", "/api/self", 200, json(space(0)));
+  svc().forceResponse("POST", "/api/self/pin", 500, R"({"error":"nope"})");
+  SelfScreen* screen = open();
+  SelfRef idea = screen->selfData->list("ideas").value(1);
+  run(screen->_togglePin("ideas", idea));
+  EXPECT_FALSE(idea->value("pinned").toBool());
+  ASSERT_TRUE(ui::MessageBar::current(screen));
+  EXPECT_EQ(ui::MessageBar::current(screen)->text(), "Could not pin — try again.");
+  EXPECT_EQ(logged("GET", "/api/self").size(), 1u) << "no reload after a failed pin";
+}
+
+TEST_F(SelfScreenTest, AfterADeleteTheSameNotesItemsWaitForTheReload) {
+  svc().forceResponse("GET", "/api/self", 200, json(space(0)));
+  svc().forceResponse("PATCH", "/api/meetings/n2/minutes/items", 200, "{}");
+  SelfScreen* screen = open();
+  SelfRef decision = screen->selfData->list("decisions").value(0);
+  SelfRef reminder = screen->selfData->list("reminders").value(0);
+  SelfRef otherNote = screen->selfData->list("ideas").value(0);
+  svc().delay("GET", "/api/self", std::chrono::milliseconds(600), 1);
+  Running<void> deleting(screen->_deleteItem("decisions", decision));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return logged("PATCH", "/api/meetings/n2/minutes/items").size() == 1; }));
+  EXPECT_TRUE(screen->selfData->list("decisions").isEmpty()) << "removed at once";
+  svc().forceResponse("POST", "/api/self/pin", 200, "{}");
+  run(screen->_togglePin("reminders", reminder));  // same note: waits
+  EXPECT_TRUE(logged("POST", "/api/self/pin").empty());
+  run(screen->_togglePin("ideas", otherNote));  // another note: goes ahead
+  EXPECT_EQ(logged("POST", "/api/self/pin").size(), 1u);
+  deleting.wait();
+  EXPECT_TRUE(screen->settling.isEmpty());
+}
+
+TEST_F(SelfScreenTest, ARemindAtTwentyThreeFortyForTodayAtMidnightAsksForAFutureTime) {
+  svc().forceResponse("GET", "/api/self", 200, json(space(0)));
+  SelfScreen* screen = open();
+  screen->clock = [] { return QDateTime(QDate::currentDate(), QTime(23, 40)); };
+  Running<void> reminding(screen->_remindMe("self-n1-0"));
+  for (int step = 0; step < 2; ++step) {  // the day picker (today), then the time picker (0:00)
+    ASSERT_TRUE(qvtest::waitUntil([&] { return window->findChildren<ui::Dialog*>().size() == 1; }));
+    for (auto* b : window->findChild<ui::Dialog*>()->findChildren<ui::Button*>())
+      if (b->text() == "Save") b->click();
+    qvtest::waitUntil([&] { return window->findChildren<ui::Dialog*>().isEmpty(); }, 2000);
+  }
+  reminding.wait();
+  ASSERT_TRUE(ui::MessageBar::current(screen));
+  EXPECT_EQ(ui::MessageBar::current(screen)->text(), "Pick a time in the future.");
+}
+
+TEST_F(SelfScreenTest, DailyPromptPreferences) {
+  // First use: off at 21:00.
+  EXPECT_FALSE(prefs::selfPromptOn.get());
+  EXPECT_EQ(prefs::selfPromptHour.get(), 21);
+  EXPECT_EQ(prefs::selfPromptMin.get(), 0);
+  // Storing comes before the notification service, whose failure here leaves what was stored.
+  EXPECT_TRUE(run(applySelfPrompt(false, QTime(7, 30))).error);
+  EXPECT_FALSE(prefs::selfPromptOn.get());
+  EXPECT_EQ(prefs::selfPromptHour.get(), 7);
+  EXPECT_EQ(prefs::selfPromptMin.get(), 30);
+  // The start-up re-assertion swallows the service's failure.
+  prefs::selfPromptOn.set(true);
+  EXPECT_TRUE(run(reassertDailyPrompt()).ok());
+  prefs::selfPromptOn.set(false);
+
+  // The sheet: the switch off, the time row disabled; a refused switch stores nothing and stays off.
+  svc().forceResponse("GET", "/api/self", 200, json(space(0)));
+  SelfScreen* screen = open();
+  Running<void> sheet(openSelfPromptSheet(screen));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return window->findChild<ui::Switch*>() != nullptr; }));
+  auto* toggle = window->findChild<ui::Switch*>();
+  EXPECT_FALSE(toggle->isChecked());
+  toggle->click();
+  qvtest::waitUntil([] { return false; }, 200);
+  EXPECT_FALSE(toggle->isChecked());
+  EXPECT_FALSE(prefs::selfPromptOn.get());
+  qvtest::renderToPng(window.get(), "self_prompt_sheet");
+}
+
+TEST_F(SelfScreenTest, Renderings) {
+  svc().forceResponse("GET", "/api/self", 200, json(space(1)));
+  qvtest::renderVariants(
+      "self_self_space", [] { return new SelfScreen; },
+      [](QWidget* w) { return static_cast<SelfScreen*>(w)->selfData.has_value(); });
+  svc().clearScripts();
+  svc().forceResponse("GET", "/api/self", 200, R"({"processing":0})");
+  qvtest::renderVariants(
+      "self_self_empty", [] { return new SelfScreen; },
+      [](QWidget* w) { return static_cast<SelfScreen*>(w)->selfData.has_value(); });
+}
+
+}  // namespace

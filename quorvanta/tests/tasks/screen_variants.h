@@ -1,0 +1,52 @@
+#pragma once
+// Renders a screen in the looks every screen test shows: light and dark at 460×900, Arabic (right
+// to left) and a wide window (1280×800). The screen is built anew for each look, inside a window
+// of its own, and rendered once `ready` says it has settled.
+
+#include <QLayout>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "app/quorvanta_app.h"
+#include "l10n/l10n.h"
+#include "tests/support/screen_test.h"
+#include "ui/theme.h"
+
+namespace qvtest {
+
+inline void renderVariants(const QString& name, const std::function<QWidget*()>& make,
+                           const std::function<bool(QWidget*)>& ready) {
+  struct Look {
+    const char* suffix;
+    const char* language;
+    ui::Theme::Mode mode;
+    QSize size;
+  };
+  const Look looks[] = {{"", "en", ui::Theme::Mode::Light, {460, 900}},
+                        {"_dark", "en", ui::Theme::Mode::Dark, {460, 900}},
+                        {"_ar", "ar", ui::Theme::Mode::Light, {460, 900}},
+                        {"_wide", "en", ui::Theme::Mode::Light, {1280, 800}}};
+  for (const Look& look : looks) {
+    setInterfaceLocale(AppLocale{QString::fromLatin1(look.language)});
+    QuorvantaApp::applyInterfaceLocale();
+    ui::Theme::setMode(look.mode);
+    auto window = std::make_unique<QWidget>();
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    QWidget* screen = make();
+    column->addWidget(screen);
+    window->resize(look.size);
+    window->show();
+    waitUntil([&] { return ready(screen); }, 5000);
+    waitUntil([] { return false; }, 300);  // animations settle
+    renderToPng(window.get(), name + QString::fromLatin1(look.suffix), look.size);
+  }
+  setInterfaceLocale(AppLocale{QStringLiteral("en")});
+  QuorvantaApp::applyInterfaceLocale();
+  ui::Theme::setMode(ui::Theme::Mode::Light);
+}
+
+}  // namespace qvtest

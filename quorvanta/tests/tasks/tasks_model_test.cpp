@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "features/tasks/reminder_sheet.h"
+#include "features/tasks/tasks_model.h"
+#include "l10n/l10n.h"
+
+namespace {
+
+TaskRef task(QJsonObject fields) { return std::make_shared<QJsonObject>(std::move(fields)); }
+
+QStringList texts(const QList<TaskRef>& rows) {
+  QStringList out;
+  for (const TaskRef& row : rows) out << row->value("task").toString();
+  return out;
+}
+
+}  // namespace
+
+TEST(TasksModel, OwnerChipsAreSortedIgnoringCaseAfterAll) {
+  const QList<TaskRef> tasks{task({{"task", "a"}, {"owner", "bob"}}), task({{"task", "b"}, {"owner", "Ann"}}),
+                             task({{"task", "c"}}), task({{"task", "d"}, {"owner", "bob"}, {"done", true}})};
+  EXPECT_EQ(ownerChips(tasks), (QStringList{"All", "Ann", "bob", "Unassigned"}));
+  // One owner only: "All" and that owner, so the screen shows no chip row (fewer than three).
+  EXPECT_EQ(ownerChips({task({{"owner", "bob"}}), task({{"owner", "bob"}})}).size(), 2);
+}
+
+TEST(TasksModel, UnnamedSpeakersAndTheOwnerPartOfTheSubtitle) {
+  const auto l10n = systemL10n();
+  const QJsonObject generic{{"task", "x"}, {"owner", "SPEAKER_1"}, {"owner_generic", true}, {"meeting_title", "Sync"}};
+  EXPECT_EQ(ownerKey(generic), "Unnamed speakers");
+  const QDateTime now(QDate(2026, 3, 10), QTime(9, 0));
+  EXPECT_EQ(taskSubtitle(*l10n, generic, true, now).text(), "SPEAKER_1 — Sync");
+  EXPECT_EQ(taskSubtitle(*l10n, generic, false, now).text(), "Sync");
+  const QJsonObject dated{{"task", "y"}, {"due_date", "2026-03-09"}, {"started_at", "2026-03-02T10:00:00Z"}};
+  const TaskSubtitle overdue = taskSubtitle(*l10n, dated, true, now);
+  EXPECT_EQ(overdue.text(), "due 9 Mar — Meeting · 2 Mar");
+  EXPECT_TRUE(overdue.overdue);
+}
+
+TEST(TasksModel, VisibleRowsFollowChipDoneAndOrder) {
+  const QList<TaskRef> tasks{
+      task({{"task", "old"}, {"owner", "Ann"}, {"started_at", "2026-01-01T10:00:00Z"}}),
+      task({{"task", "new"}, {"owner", "Ann"}, {"started_at", "2026-02-01T10:00:00Z"}}),
+      task({{"task", "done"}, {"owner", "Ann"}, {"done", true}, {"started_at", "2026-03-01T10:00:00Z"}}),
+      task({{"task", "due"}, {"owner", "Bo"}, {"due_date", "2026-05-01"}, {"started_at", "2025-01-01T10:00:00Z"}})};
+  EXPECT_EQ(texts(visibleTasks(tasks, "All", false, ListSort::newest)), (QStringList{"new", "old", "due"}));
+  EXPECT_EQ(texts(visibleTasks(tasks, "Ann", true, ListSort::oldest)), (QStringList{"old", "new", "done"}));
+  EXPECT_EQ(texts(visibleTasks(tasks, "All", false, ListSort::dueSoonest)), (QStringList{"due", "new", "old"}));
+  // A chip whose owner is gone after a reload selects nothing.
+  EXPECT_TRUE(visibleTasks(tasks, "Cy", true, ListSort::newest).isEmpty());
+}
+
+TEST(TasksModel, SharedTexts) {
+  const auto l10n = systemL10n();
+  struct Case {
+    QJsonObject task;
+    QString text;
+  };
+  const Case cases[] = {
+      {{{"task", "Book room"}, {"owner", "Unassigned"}, {"meeting_title", "Sync"}},
+       "Book room\nOwner: Unassigned\nFrom: Sync (Quorvanta)"},
+      {{{"task", "Send deck"}, {"owner", "Ann"}, {"due", "Friday"}, {"due_date", "2026-01-02"}},
+       "Send deck\nOwner: Ann\nDue: Friday\nFrom: a meeting (Quorvanta)"},
+      {{{"meeting_title", "Sync"}}, "Task\nFrom: Sync (Quorvanta)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(taskShareText(*l10n, c.task), c.text);
+
+  // One owner's items: that owner's open tasks only, each with its meeting and day.
+  const QList<TaskRef> tasks{task({{"task", "Draft plan"},
+                                   {"owner", "Ann"},
+                                   {"meeting_title", "Sync"},
+                                   {"started_at", "2026-03-02T10:00:00Z"}}),
+                             task({{"task", "Old thing"}, {"owner", "Ann"}, {"done", true}}),
+                             task({{"task", "Not hers"}, {"owner", "Bo"}})};
+  const QString message = ownerItemsText(*l10n, "Ann", tasks);
+  EXPECT_TRUE(message.startsWith("*" + l10n->actionItemsFor("Ann") + "*\n")) << message.toStdString();
+  EXPECT_TRUE(message.contains("Draft plan\n  _Sync, 2 Mar_")) << message.toStdString();
+  EXPECT_FALSE(message.contains("Old thing"));
+  EXPECT_FALSE(message.contains("Not hers"));
+  EXPECT_EQ(taskReminderKey({{"meeting_id", "m7"}, {"idx", 3}}), "m7-3");
+}
+
+TEST(TasksModel, DatePickerBounds) {
+  const QDateTime now(QDate(2026, 3, 10), QTime(15, 30));
+  const DateBounds past = dueDateBounds(now, {{"due_date", "2026-02-01"}});
+  EXPECT_EQ(past.initial, QDate(2026, 3, 10));
+  EXPECT_EQ(past.first, QDate(2026, 3, 10));
+  EXPECT_EQ(past.last, QDate(2028, 3, 9));
+  EXPECT_EQ(dueDateBounds(now, {{"due_date", "2026-04-15"}}).initial, QDate(2026, 4, 15));
+  EXPECT_EQ(dueDateBounds(now, {}).initial, QDate(2026, 3, 10));
+
+  const DateBounds remind = reminderDateBounds(now);
+  EXPECT_EQ(remind.first, QDate(2026, 3, 10));
+  EXPECT_EQ(remind.last, QDate(2027, 3, 10));
+}
+
+TEST(TasksModel, ReminderAtTwentyThreeFortyStartsAtMidnightAndTodayIsPast) {
+  const QDateTime now(QDate(2026, 3, 10), QTime(23, 40));
+  EXPECT_EQ(nextFullHour(now), QTime(0, 0));
+  EXPECT_FALSE(reminderMoment(now, now.date(), nextFullHour(now)));  // → pickFutureTime
+  EXPECT_EQ(reminderMoment(now, now.date().addDays(1), QTime(0, 0)), QDateTime(QDate(2026, 3, 11), QTime(0, 0)));
+  EXPECT_EQ(reminderSetText(*systemL10n(), QDateTime(QDate(2026, 3, 11), QTime(9, 0))),
+            "Reminder set for Mar 11, 2026, 9:00 AM.");
+}

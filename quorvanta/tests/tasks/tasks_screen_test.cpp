@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QVBoxLayout>
+
+#include "features/tasks/task_list_view.h"
+#include "features/tasks/tasks_screen.h"
+#include "platform/share.h"
+#include "tests/api/api_fixture.h"
+#include "tests/tasks/screen_variants.h"
+#include "ui/kit.h"
+
+using apitest::ApiFixture;
+using apitest::run;
+
+namespace {
+
+const char* kTasks = R"({"tasks":[
+  {"meeting_id":"m1","idx":0,"task":"Send the budget draft","owner":"bob","meeting_title":"Planning","started_at":"2026-03-02T10:00:00Z","due_date":"2020-01-02"},
+  {"meeting_id":"m1","idx":1,"task":"Book the offsite venue","owner":"Ann","meeting_title":"Planning","started_at":"2026-03-02T10:00:00Z","due":"next week"},
+  {"meeting_id":"m2","idx":0,"task":"Collect feedback from the pilot customers and write it up","meeting_title":"Pilot review","started_at":"2026-02-20T09:00:00Z"},
+  {"meeting_id":"m2","idx":1,"task":"Old item","owner":"Ann","done":true,"started_at":"2026-02-20T09:00:00Z"}]})";
+
+class TasksScreenTest : public ApiFixture {
+ protected:
+  void SetUp() override {
+    ApiFixture::SetUp();
+    registerDevice();
+    svc().forceResponse("GET", "/api/tasks", 200, kTasks);
+    Share::setInstance(&share);
+  }
+  void TearDown() override {
+    Share::setInstance(nullptr);
+    ApiFixture::TearDown();
+  }
+  // The screen inside a shown window of its own.
+  TasksScreen* open() {
+    window = std::make_unique<QWidget>();
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* screen = new TasksScreen;
+    column->addWidget(screen);
+    window->resize(460, 900);
+    window->show();
+    EXPECT_TRUE(qvtest::waitUntil([&] { return screen->tasks.has_value(); }));
+    return screen;
+  }
+  TaskRef taskNamed(TasksScreen* screen, const QString& text) {
+    for (const TaskRef& t : *screen->tasks)
+      if (t->value("task").toString() == text) return t;
+    return nullptr;
+  }
+  // The "done" values sent for a task, in order.
+  QList<bool> sentDone(const char* path) {
+    QList<bool> out;
+    for (const auto& r : logged("POST", path))
+      out << QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object().value("done").toBool();
+    return out;
+  }
+  std::unique_ptr<QWidget> window;
+  RecordingShare share;
+};
+
+TEST_F(TasksScreenTest, ChipsAndRows) {
+  TasksScreen* screen = open();
+  QStringList chips;
+  for (ui::Chip* chip : screen->ownerRow()->chips()) chips << chip->text();
+  EXPECT_EQ(chips, (QStringList{"All", "Ann", "bob", "Unassigned"}));
+  EXPECT_EQ(screen->list()->model()->rowCount(), 3);  // the done one is hidden
+  screen->ownerChip = "Unassigned";
+  screen->refresh();
+  EXPECT_EQ(screen->list()->model()->rowCount(), 1);
+}
+
+TEST_F(TasksScreenTest, MarkingDoneOffersAnUndoThatReopensTheTask) {
+  svc().forceResponse("POST", "/api/meetings/m1/tasks/1/done", 200, "{}");
+  TasksScreen* screen = open();
+  TaskRef task = taskNamed(screen, "Book the offsite venue");
+  run(screen->_toggle(task));
+  EXPECT_TRUE(task->value("done").toBool());
+  auto* bar = ui::MessageBar::current(screen);
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->text(), "Done: Book the offsite venue");
+  EXPECT_EQ(bar->actionText(), "UNDO");
+  bar->triggerAction();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return sentDone("/api/meetings/m1/tasks/1/done").size() == 2; }));
+  EXPECT_EQ(sentDone("/api/meetings/m1/tasks/1/done"), (QList<bool>{true, false}));
+  EXPECT_FALSE(task->value("done").toBool());
+  qvtest::waitUntil([] { return false; }, 200);
+  EXPECT_EQ(ui::MessageBar::current(screen), nullptr) << "no second message";
+
+  // Marking a done task open again shows nothing.
+  run(screen->_toggle(taskNamed(screen, "Old item")));
+  EXPECT_EQ(ui::MessageBar::current(screen), nullptr);
+}
+
+TEST_F(TasksScreenTest, UndoAfterTheScreenClosedStillReachesTheService) {
+  svc().forceResponse("POST", "/api/meetings/m1/tasks/0/done", 200, "{}");
+  TasksScreen* screen = open();
+  TaskRef task = taskNamed(screen, "Send the budget draft");
+  run(screen->_toggle(task));
+  auto* bar = ui::MessageBar::current(window.get());
+  ASSERT_TRUE(bar);
+  delete screen;
+  bar->triggerAction();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return sentDone("/api/meetings/m1/tasks/0/done").size() == 2; }));
+  EXPECT_EQ(sentDone("/api/meetings/m1/tasks/0/done").last(), false);
+}
+
+TEST_F(TasksScreenTest, AFailedToggleGoesBackSilently) {
+  svc().forceResponse("POST", "/api/meetings/m2/tasks/0/done", 500, R"({"error":"nope"})");
+  TasksScreen* screen = open();
+  TaskRef task = taskNamed(screen, "Collect feedback from the pilot customers and write it up");
+  run(screen->_toggle(task));
+  EXPECT_FALSE(task->value("done").toBool());
+  EXPECT_EQ(ui::MessageBar::current(screen), nullptr);
+}
+
+TEST_F(TasksScreenTest, ALongNonAsciiTitleStillExportsItsCalendarFile) {
+  svc().forceResponse("GET", "/api/meetings/m1/tasks/0/ics", 200, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n", -1,
+                      "text/calendar");
+  TasksScreen* screen = open();
+  TaskRef task = taskNamed(screen, "Send the budget draft");
+  (*task)["task"] = QString(300, QChar(0x0416)) + " ✓ " + QString(300, QLatin1Char('x'));
+  run(screen->_addToCalendar(task));
+  ASSERT_EQ(share.steps.size(), 1);
+  EXPECT_EQ(share.steps[0].action, "open");
+  const QFileInfo file(share.steps[0].arguments.value(0));
+  EXPECT_TRUE(file.exists());
+  EXPECT_EQ(file.fileName(), QString(80, QLatin1Char('x')) + ".ics");
+  (*task)["task"] = QString(10, QChar(0x0416));
+  run(screen->_addToCalendar(task));
+  EXPECT_EQ(QFileInfo(share.steps.value(1).arguments.value(0)).fileName(), "quorvanta.ics");
+  EXPECT_EQ(ui::MessageBar::current(screen), nullptr);
+}
+
+TEST_F(TasksScreenTest, Renderings) {
+  qvtest::renderVariants(
+      "tasks_tasks_list", [] { return new TasksScreen; },
+      [](QWidget* w) { return static_cast<TasksScreen*>(w)->tasks.has_value(); });
+  svc().clearScripts();
+  svc().forceResponse("GET", "/api/tasks", 500, "{}");
+  qvtest::renderVariants(
+      "tasks_tasks_error", [] { return new TasksScreen; },
+      [](QWidget* w) { return static_cast<TasksScreen*>(w)->loadError.has_value(); });
+}
+
+}  // namespace

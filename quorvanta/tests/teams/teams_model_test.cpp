@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+
+#include "features/teams/teams_model.h"
+#include "l10n/l10n.h"
+
+namespace {
+
+QStringList headings(const QList<TeamTaskGroup>& groups) {
+  QStringList out;
+  for (const TeamTaskGroup& g : groups) out << (g.mine ? "Your tasks" : g.key) + ":" + QString::number(g.tasks.size());
+  return out;
+}
+
+}  // namespace
+
+TEST(TeamsModel, GroupsPutTheUsersOwnFirstAndTheOwnerlessLast) {
+  const QList<QJsonObject> tasks{
+      {{"task", "a"}, {"owner", "Ann"}},   {{"task", "b"}, {"owner", ""}},
+      {{"task", "c"}, {"owner", "Bob"}},   {{"task", "d"}, {"owner", "Unassigned"}},
+      {{"task", "e"}, {"owner", " ann "}}, {{"task", "f"}, {"owner", "Bob"}, {"done", true}}};
+  EXPECT_EQ(headings(groupTeamTasks(tasks, QString("ANN"))),
+            (QStringList{"Your tasks:1", "Your tasks:1", "Bob:1", "Unassigned:2"}));
+  // Without the account: first-seen order, no group of the user's own.
+  EXPECT_EQ(headings(groupTeamTasks(tasks, std::nullopt)), (QStringList{"Ann:1", "Bob:1", "ann:1", "Unassigned:2"}));
+  // "unassigned" in other letters is an ordinary owner.
+  EXPECT_EQ(headings(groupTeamTasks({{{"owner", "unassigned"}}}, std::nullopt)), (QStringList{"unassigned:1"}));
+  EXPECT_TRUE(groupTeamTasks({{{"task", "x"}, {"done", true}}}, std::nullopt).isEmpty());
+}
+
+TEST(TeamsModel, CardsMembersAndTaskTexts) {
+  const auto l10n = systemL10n();
+  EXPECT_EQ(teamCardSubtitle(*l10n, {{"member_count", 3.9}, {"role", "owner"}}), "3 members · 0 meetings · owner");
+  EXPECT_EQ(teamCardSubtitle(*l10n, {{"meeting_count", 2}, {"role", "member"}}), "0 members · 2 meetings");
+  struct Case {
+    QJsonValue name;
+    QString initial;
+  };
+  const Case cases[] = {{"  émile", "É"},
+                        {QString::fromUtf8("𝒜bc"), QString(QString::fromUtf8("𝒜").at(0))},
+                        {"   ", "?"},
+                        {QJsonValue(), "?"}};
+  for (const Case& c : cases) EXPECT_EQ(memberInitial(c.name), c.initial);
+
+  const QJsonObject task{{"task", "Ship it"},       {"owner", "Unassigned"}, {"due", 5},
+                         {"meeting_title", "Sync"}, {"meeting_id", "m1"},    {"idx", 2}};
+  EXPECT_EQ(teamTaskShareText(*l10n, task), "Ship it\nOwner: Unassigned\nDue: 5\nFrom: Sync (Quorvanta)");
+  EXPECT_EQ(teamTaskSubtitle(*l10n, task), "due 5 · from Sync");
+  EXPECT_EQ(teamTaskReminderKey(task), "m1-2");
+}
+
+TEST(TeamsModel, AFocusedTaskFindsItsSegment) {
+  QJsonArray segments;
+  for (int i = 0; i < 14; ++i) segments.append(QJsonObject{{"speaker", "S1"}, {"text", QString("filler %1").arg(i)}});
+  segments[12] = QJsonObject{{"speaker", "S2"}, {"text", "OK, I will send the budget on Friday."}};
+  const QJsonObject meeting{
+      {"transcript_json", QJsonObject{{"segments", segments}}},
+      {"summary_json",
+       QJsonObject{{"action_items",
+                    QJsonArray{QJsonObject{{"task", "Send budget"}, {"source", "send the budget on Friday"}}}}}}};
+  EXPECT_EQ(focusedSegment(meeting, {{"idx", 0}, {"task", "Send budget"}}), 12);
+  EXPECT_EQ(focusedSegment(meeting, {{"idx", 5}, {"task", "nothing like it"}}), std::nullopt);
+  EXPECT_THROW(focusedSegment(meeting, {{"idx", 0.5}, {"task", "x"}}), std::exception);
+  EXPECT_THROW(focusedSegment(meeting, {{"idx", "0"}, {"task", "x"}}), std::exception);
+
+  const auto l10n = systemL10n();
+  EXPECT_EQ(teamActionItemLine(*l10n, {{"task", "Send budget"}, {"owner", "S2"}, {"due", "Friday"}}, {{"S2", "Dana"}}),
+            "Send budget — Dana (due Friday)");
+  EXPECT_EQ(teamActionItemLine(*l10n, {{"task", "Call"}, {"owner", "Bo"}}, {{"S2", "Dana"}}), "Call — Bo");
+}

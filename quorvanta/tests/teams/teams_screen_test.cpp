@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include "features/teams/team_detail_screen.h"
+#include "features/teams/teams_screen.h"
+#include "tests/api/api_fixture.h"
+#include "tests/tasks/screen_variants.h"
+#include "ui/kit.h"
+
+using apitest::ApiFixture;
+using apitest::run;
+using apitest::Running;
+
+namespace {
+
+class TeamsScreenTest : public ApiFixture {
+ protected:
+  void SetUp() override {
+    ApiFixture::SetUp();
+    registerDevice();
+  }
+  // `page` inside a shown window of its own.
+  template <typename T>
+  T* show(T* page) {
+    window = std::make_unique<QWidget>();
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(page);
+    window->resize(460, 900);
+    window->show();
+    return page;
+  }
+  // The dialog that is open now (one that is closing may still be fading out).
+  ui::Dialog* openDialog() {
+    for (auto* dialog : window->findChildren<ui::Dialog*>())
+      if (dialog->isOpen()) return dialog;
+    return nullptr;
+  }
+  // Types into the open prompt and presses its button.
+  void answerPrompt(const QString& text, const QString& button) {
+    ASSERT_TRUE(qvtest::waitUntil([&] { return openDialog() != nullptr; }));
+    auto* dialog = openDialog();
+    dialog->findChild<ui::TextField*>()->setText(text);
+    pressButton(dialog, button);
+  }
+  void pressButton(ui::Dialog* dialog, const QString& button) {
+    for (auto* b : dialog->findChildren<ui::Button*>())
+      if (b->text() == button) b->click();
+  }
+  std::unique_ptr<QWidget> window;
+};
+
+QJsonObject teamMeeting() {
+  QJsonArray segments;
+  for (int i = 0; i < 30; ++i)
+    segments.append(QJsonObject{{"speaker", "S1"}, {"text", QString("We talked about item %1 for a while.").arg(i)}});
+  segments[12] = QJsonObject{{"speaker", "S2"}, {"text", "OK, I will send the budget on Friday."}};
+  return {{"title", "Budget sync"},
+          {"speaker_names", QJsonObject{{"S2", "Dana"}}},
+          {"transcript_json", QJsonObject{{"segments", segments}}},
+          {"summary_json",
+           QJsonObject{{"summary", "We agreed the budget."},
+                       {"key_points", QJsonArray{"Budget is tight"}},
+                       {"action_items", QJsonArray{QJsonObject{{"task", "Send budget"},
+                                                               {"owner", "S2"},
+                                                               {"due", "Friday"},
+                                                               {"source", "send the budget on Friday"}}}}}}};
+}
+
+std::string json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(); }
+
+TEST_F(TeamsScreenTest, AJoinFailureShowsTheServicesOwnText) {
+  auto* screen = show(new TeamsScreen);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->teams.has_value(); }));
+  svc().forceResponse("POST", "/api/teams/join", 404, R"({"error":"No team has that code."})");
+  Running<void> joining(screen->_join());
+  answerPrompt("  abc123 ", "Join");
+  joining.wait();
+  const auto sent = logged("POST", "/api/teams/join");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(sent[0].body)).object().value("code"), "abc123");
+  ASSERT_TRUE(ui::MessageBar::current(screen));
+  EXPECT_EQ(ui::MessageBar::current(screen)->text(), "No team has that code.");
+}
+
+TEST_F(TeamsScreenTest, CreatingReloadsTheListBeforeOpeningTheTeam) {
+  auto* screen = show(new TeamsScreen);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->teams.has_value(); }));
+  QStringList namesWhenOpened;
+  QString opened;
+  screen->openTeam = [&](Navigator*, QString id) -> QCoro::Task<> {
+    opened = id;
+    for (const QJsonObject& t : *screen->teams) namesWhenOpened << t.value("name").toString();
+    co_return;
+  };
+  Running<void> creating(screen->_create());
+  answerPrompt("Veltrane Sales", "Create");
+  creating.wait();
+  ASSERT_TRUE(creating.wait().finished);
+  EXPECT_FALSE(opened.isEmpty());
+  EXPECT_EQ(namesWhenOpened, QStringList{"Veltrane Sales"});
+  EXPECT_EQ(logged("GET", "/api/teams").size(), 3u) << "first load, before opening, after the page closed";
+
+  // A blank name sends nothing.
+  Running<void> blank(screen->_create());
+  answerPrompt("   ", "Create");
+  blank.wait();
+  ASSERT_TRUE(blank.wait().finished);
+  EXPECT_EQ(logged("POST", "/api/teams").size(), 1u);
+}
+
+TEST_F(TeamsScreenTest, OwnerAndMemberMenusAndDeleting) {
+  const QJsonObject created = run(Api::instance().createTeam("Core")).value.value();
+  const QString id = created.value("id").toString();
+  auto* page = show(new TeamDetailScreen(id));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return page->team && page->tasks; }));
+  ASSERT_EQ(page->appBar()->menu()->actions().size(), 1);
+  EXPECT_EQ(page->appBar()->menu()->actions()[0]->text(), "Delete team");
+
+  // Any failure but "already gone" is shown and the page stays.
+  svc().forceResponse("DELETE", "/api/teams/" + id.toStdString(), 500, R"({"error":"Try later."})", 1);
+  bool finished = false;
+  QObject::connect(page, &Page::finished, [&] { finished = true; });
+  Running<void> failing(page->_leaveOrDelete());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return openDialog() != nullptr; }));
+  pressButton(openDialog(), "Delete");
+  failing.wait();
+  EXPECT_FALSE(finished);
+  ASSERT_TRUE(ui::MessageBar::current(page));
+  EXPECT_EQ(ui::MessageBar::current(page)->text(), "Try later.");
+
+  svc().forceResponse("DELETE", "/api/teams/" + id.toStdString(), 404, R"({"error":"gone"})", 1);
+  Running<void> gone(page->_leaveOrDelete());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return openDialog() != nullptr; }));
+  pressButton(openDialog(), "Delete");
+  gone.wait();
+  EXPECT_TRUE(finished);
+
+  svc().forceResponse("GET", "/api/teams/t9", 200,
+                      R"({"name":"Guests","is_owner":false,"members":[{"name":"Ann","role":"owner"}]})");
+  svc().forceResponse("GET", "/api/teams/t9/tasks", 200, R"({"tasks":[]})");
+  auto* member = show(new TeamDetailScreen("t9"));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return member->team.has_value(); }));
+  EXPECT_EQ(member->appBar()->menu()->actions()[0]->text(), "Leave team");
+}
+
+TEST_F(TeamsScreenTest, AFocusedTaskOpensTheTranscriptAtItsSegment) {
+  svc().forceResponse("GET", "/api/teams/t1/meetings/m1", 200, json(teamMeeting()));
+  auto* view = show(new TeamMeetingScreen("t1", "m1", QJsonObject{{"idx", 0}, {"task", "Send budget"}}));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return view->meeting.has_value(); }));
+  EXPECT_EQ(view->highlight, 12);
+  EXPECT_EQ(view->tabs()->currentIndex(), 1);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return view->transcript()->indexAt(QPoint(20, 8)).row() == 12; }));
+  qvtest::renderToPng(window.get(), "teams_team_meeting_focused");
+
+  auto* plain = show(new TeamMeetingScreen("t1", "m1", std::nullopt));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return plain->meeting.has_value(); }));
+  EXPECT_EQ(plain->tabs()->currentIndex(), 0);
+  EXPECT_FALSE(plain->highlight);
+
+  // A focus whose index is not a whole number fails the load.
+  auto* broken = show(new TeamMeetingScreen("t1", "m1", QJsonObject{{"idx", 0.5}, {"task", "x"}}));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return broken->loadError.has_value(); }));
+  EXPECT_FALSE(broken->meeting);
+}
+
+TEST_F(TeamsScreenTest, Renderings) {
+  run(Api::instance().createTeam("Veltrane Sales"));
+  svc().forceResponse(
+      "GET", "/api/teams", 200,
+      R"({"teams":[{"id":"t1","name":"Veltrane Sales","member_count":4,"meeting_count":12,"role":"owner"},
+                                   {"id":"t2","member_count":2,"meeting_count":1,"role":"member"}]})");
+  qvtest::renderVariants(
+      "teams_teams_list", [] { return new TeamsScreen; },
+      [](QWidget* w) { return static_cast<TeamsScreen*>(w)->teams.has_value(); });
+  svc().clearScripts();
+  svc().forceResponse("GET", "/api/teams", 200, R"({"teams":[]})");
+  qvtest::renderVariants(
+      "teams_teams_empty", [] { return new TeamsScreen; },
+      [](QWidget* w) { return static_cast<TeamsScreen*>(w)->teams.has_value(); });
+
+  svc().forceResponse("GET", "/api/teams/t1", 200, R"({"name":"Veltrane Sales","is_owner":true,"join_code":"K7Q2XZ",
+      "meetings":[{"meeting_id":"m1","title":"Budget sync","started_at":"2026-03-02T10:00:00Z","shared_by":"Ann"},
+                  {"meeting_id":"m2","started_at":"2026-03-04T15:30:00Z"}],
+      "members":[{"name":"Ann Lee","role":"owner"},{"name":"émile"},{}]})");
+  svc().forceResponse("GET", "/api/teams/t1/tasks", 200, R"({"tasks":[
+      {"task":"Send the budget","owner":"Ann","due":"Friday","meeting_title":"Budget sync","meeting_id":"m1","idx":0},
+      {"task":"Book the venue","owner":"Bob","meeting_title":"Budget sync","meeting_id":"m1","idx":1},
+      {"task":"Collect feedback","meeting_id":"m2","idx":0}]})");
+  for (int tab = 0; tab < 3; ++tab) {
+    const char* names[] = {"meetings", "tasks", "members"};
+    qvtest::renderVariants(
+        QString("teams_team_%1").arg(names[tab]),
+        [tab] {
+          auto* page = new TeamDetailScreen("t1");
+          page->setProperty("tab", tab);
+          return page;
+        },
+        [](QWidget* w) {
+          auto* page = static_cast<TeamDetailScreen*>(w);
+          if (!page->tasks) return false;
+          page->tabs()->setCurrentIndex(page->property("tab").toInt());
+          return true;
+        });
+  }
+  svc().forceResponse("GET", "/api/teams/t1/meetings/m1", 200, json(teamMeeting()));
+  qvtest::renderVariants(
+      "teams_team_meeting", [] { return new TeamMeetingScreen("t1", "m1", std::nullopt); },
+      [](QWidget* w) { return static_cast<TeamMeetingScreen*>(w)->meeting.has_value(); });
+}
+
+}  // namespace
