@@ -10,8 +10,8 @@
 
 #include <random>
 
-#include "features/meeting/related_ideas.h"
-#include "features/meeting/task_matching.h"
+#include "core/related_ideas.h"
+#include "core/task_matching.h"
 
 namespace {
 

@@ -33,7 +33,13 @@ QCoro::Task<QJsonObject> Api::getTeam(QString id) {
 }
 
 QCoro::Task<> Api::deleteTeam(QString id) {
-  co_await _sendIgnoringHttpErrors(QStringLiteral("/api/teams/") + encodePathSegment(id));
+  // A team that is already gone counts as deleted; every other failure is the caller's to show.
+  try {
+    co_await _op(QStringLiteral("DELETE"), QStringLiteral("/api/teams/") + encodePathSegment(id), std::nullopt,
+                 systemL10n()->couldNotDeleteTryAgain());
+  } catch (const ApiException& e) {
+    if (e.statusCode != 404) throw;
+  }
 }
 
 QCoro::Task<> Api::leaveTeam(QString id) {

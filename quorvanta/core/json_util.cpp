@@ -169,3 +169,13 @@ QStringList optionalStringList(const QJsonObject& object, const QString& key) {
 }
 
 }  // namespace json
+
+QString jsonText(const QJsonValue& value) {
+  if (value.isString()) return value.toString();
+  if (value.isDouble()) return json::numberText(value);
+  if (value.isBool()) return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+  if (value.isNull() || value.isUndefined()) return {};
+  return QString::fromUtf8(json::encode(value));
+}
+
+double jsonReal(const QJsonValue& value, double fallback) { return value.isDouble() ? value.toDouble() : fallback; }

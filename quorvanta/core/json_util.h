@@ -80,3 +80,10 @@ QStringList optionalStringList(const QJsonObject& object, const QString& key);
 QString kindName(const QJsonValue& value);
 
 }  // namespace json
+
+// The text form of a value as the minutes' free-form fields are shown: a text as it is, a number
+// in its shortest form, true/false, the empty text for null or a missing value, JSON for the rest.
+QString jsonText(const QJsonValue& value);
+
+// A number as a real, or `fallback` when the value is missing or not a number.
+double jsonReal(const QJsonValue& value, double fallback = 0);

@@ -1,5 +1,7 @@
 #include "l10n/due_dates.h"
 
+#include <numeric>
+
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QSet>
@@ -153,4 +155,18 @@ bool sortsBefore(ListSort sort, std::optional<qint64> startedA, std::optional<qi
   }
   if (!startedA || !startedB) return startedA.has_value() && !startedB.has_value();
   return sort == ListSort::newest ? *startedA > *startedB : *startedA < *startedB;
+}
+
+QList<qsizetype> sortedPositions(const QList<QJsonObject>& items, ListSort sort) {
+  const auto instantOf = [](const QJsonObject& item, const char* key) -> std::optional<qint64> {
+    const QJsonValue value = item.value(QLatin1String(key));
+    return value.isString() ? instantMs(value.toString()) : std::nullopt;
+  };
+  QList<qsizetype> order(items.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](qsizetype i, qsizetype j) {
+    return sortsBefore(sort, instantOf(items[i], "started_at"), instantOf(items[i], "due_date"),
+                       instantOf(items[j], "started_at"), instantOf(items[j], "due_date"));
+  });
+  return order;
 }

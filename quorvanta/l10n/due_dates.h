@@ -53,6 +53,9 @@ QList<QPair<ListSort, QString>> listSortLabels(const AppLocalizations& l10n);
 bool sortsBefore(ListSort sort, std::optional<qint64> startedA, std::optional<qint64> dueA,
                  std::optional<qint64> startedB, std::optional<qint64> dueB);
 
+// The positions of the records in sorted order, by their "started_at" and "due_date".
+QList<qsizetype> sortedPositions(const QList<QJsonObject>& items, ListSort sort);
+
 // A sorted copy of `items`; the getters give a record's start and due instant texts. Records that
 // compare equal keep no defined order.
 template <typename T>

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "features/meeting/locale_format.h"
-#include "features/meeting/meeting_json.h"
+#include "l10n/locale_format.h"
+#include "core/json_util.h"
 #include "l10n/l10n.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "features/meeting/meeting_json.h"
+#include "core/json_util.h"
 
 QList<QJsonObject> meetingThread(const QList<QJsonObject>& meetings, const QString& meetingId) {
   const QString idKey = QStringLiteral("id"), parentKey = QStringLiteral("parent_id");

@@ -2,7 +2,7 @@
 
 #include <QJsonObject>
 
-#include "features/meeting/meeting_json.h"
+#include "core/json_util.h"
 
 std::optional<qsizetype> segmentForPosition(const QJsonArray& segments, double t) {
   std::optional<qsizetype> lastStarted;

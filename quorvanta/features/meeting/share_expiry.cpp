@@ -1,6 +1,6 @@
 #include "features/meeting/share_expiry.h"
 
-#include "features/meeting/locale_format.h"
+#include "l10n/locale_format.h"
 #include "l10n/l10n.h"
 
 QString shareExpiryLabel(const QJsonValue& expiresAt, const QString& localeName) {

@@ -7,13 +7,6 @@
 namespace {
 
 // The text form of a JSON value, as the minutes' free-form fields are read.
-QString textOf(const QJsonValue& value) {
-  if (value.isString()) return value.toString();
-  if (value.isDouble()) return json::numberText(value);
-  if (value.isBool()) return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-  if (value.isNull() || value.isUndefined()) return {};
-  return QString::fromUtf8(json::encode(value));
-}
 
 }  // namespace
 
@@ -27,10 +20,10 @@ std::optional<LastTimeBrief> lastTimeBrief(const std::optional<QJsonObject>& min
     if (!item.isObject()) continue;
     const QJsonObject task = item.toObject();
     if (task.value(QStringLiteral("done")) == QJsonValue(true)) continue;
-    const QString text = textOf(task.value(QStringLiteral("task"))).trimmed();
+    const QString text = jsonText(task.value(QStringLiteral("task"))).trimmed();
     if (text.isEmpty()) continue;
-    const QString owner = textOf(task.value(QStringLiteral("owner"))).trimmed();
-    const QString name = speakerNames.contains(owner) ? textOf(speakerNames.value(owner)).trimmed() : owner;
+    const QString owner = jsonText(task.value(QStringLiteral("owner"))).trimmed();
+    const QString name = speakerNames.contains(owner) ? jsonText(speakerNames.value(owner)).trimmed() : owner;
     brief.openTasks << (name.isEmpty() || name == QLatin1String("Unassigned") ? text
                                                                               : text + QStringLiteral(" — ") + name);
   }

@@ -1,21 +1,18 @@
 #include "features/self/self_links.h"
 
+#include "core/related_ideas.h"
+#include "features/meeting/detail_screen.h"
 #include "features/recording/recording_screen.h"
 
-// The meeting feature's matcher of related ideas.
-QList<QJsonObject> relatedIdeas(const QList<QJsonObject>& ideas, const QJsonObject& idea);
-
-QCoro::Task<> openNotePage(Navigator*, QString) {
-  // The meeting screen is not reachable from here yet: nothing opens.
-  co_return;
+QCoro::Task<> openNotePage(Navigator* navigator, QString meetingId) {
+  if (navigator) co_await openDetailScreen(navigator, std::move(meetingId));
 }
 
 QCoro::Task<bool> recordSelfNote(Navigator* navigator) {
   if (!navigator) co_return false;
   RecordingScreenOptions options;
   options.selfMode = true;
-  const std::optional<QVariant> result = co_await openRecordingScreen(navigator, options);
-  co_return result && result->toBool();
+  co_return co_await openRecordingScreen(navigator, options) == RecordingOutcome::Saved;
 }
 
 QList<QJsonObject> relatedIdeasOf(const QList<QJsonObject>& ideas, const QJsonObject& idea) {

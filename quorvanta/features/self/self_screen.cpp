@@ -232,7 +232,7 @@ void SelfScreen::_addRows(QVBoxLayout* column, const QString& kind, const QList<
       QStringList parts;
       if (const auto at = parseInstant(str(*item, "started_at"));
           at && item->value(QStringLiteral("started_at")).isString())
-        parts << formatPattern(QStringLiteral("EEE d MMM, h:mm a"), at->toLocalTime(), texts->localeName);
+        parts << formatDatePattern(QStringLiteral("EEE d MMM, h:mm a"), at->toLocalTime(), texts->localeName);
       if (!str(*item, "summary").isEmpty()) parts << str(*item, "summary");
       subtitle = parts.join(QStringLiteral(" — "));
       // A round accent badge with a microphone.

@@ -1,12 +1,15 @@
 #include "features/tasks/tasks_links.h"
 
-// The meeting feature's messaging-app text of one owner's tasks.
-QString formatOwnerTasksWhatsapp(const std::function<QString(const QJsonObject&)>& labelOf, const QString& owner,
-                                 const QList<QJsonObject>& tasks);
+#include "features/meeting/detail_screen.h"
+#include "l10n/whatsapp_text.h"
 
-QCoro::Task<> openMeetingPage(Navigator*, QString, std::optional<QJsonObject>) {
-  // The meeting screen is not reachable from here yet: nothing opens.
-  co_return;
+QCoro::Task<> openMeetingPage(Navigator* navigator, QString meetingId, std::optional<QJsonObject> focus) {
+  if (!navigator) co_return;
+  std::optional<TaskFocus> taskFocus;
+  if (focus) {
+    taskFocus = TaskFocus{focus->value(QStringLiteral("idx")).toInt(), focus->value(QStringLiteral("task")).toString()};
+  }
+  co_await openDetailScreen(navigator, std::move(meetingId), std::move(taskFocus));
 }
 
 QString ownerTasksMessage(const std::function<QString(const QJsonObject&)>& dateOf, const QString& owner,

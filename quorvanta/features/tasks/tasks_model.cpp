@@ -16,7 +16,7 @@ bool has(const QJsonObject& item, const char* key) { return item.value(QLatin1St
 QString startDay(const QJsonObject& task, const QString& localeName) {
   const auto instant = parseInstant(text(task, "started_at"));
   if (!has(task, "started_at") || !instant) return {};
-  return formatPattern(QStringLiteral("d MMM"), instant->toLocalTime(), localeName);
+  return formatDatePattern(QStringLiteral("d MMM"), instant->toLocalTime(), localeName);
 }
 
 }  // namespace

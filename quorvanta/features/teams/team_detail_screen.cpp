@@ -122,7 +122,7 @@ QString formatWhen(const QJsonValue& value, const QString& localeName) {
   if (!value.isString()) return {};
   const auto instant = parseInstant(value.toString());
   if (!instant) return {};
-  return formatPattern(QStringLiteral("EEE d MMM, h:mm a"), instant->toLocalTime(), localeName);
+  return formatDatePattern(QStringLiteral("EEE d MMM, h:mm a"), instant->toLocalTime(), localeName);
 }
 
 }  // namespace
@@ -346,15 +346,7 @@ QCoro::Task<> TeamDetailScreen::_leaveOrDelete() {
   QString failure;
   try {
     if (owner) {
-      // A team that is already gone counts as deleted; any other failure is shown.
-      try {
-        SendOptions options;
-        options.fallback = apiText("couldNotDeleteTryAgain");
-        co_await Api::instance()._send(QStringLiteral("DELETE"),
-                                       QStringLiteral("/api/teams/") + encodePathSegment(teamId), options);
-      } catch (const ApiException& e) {
-        if (e.statusCode != 404) throw;
-      }
+      co_await Api::instance().deleteTeam(teamId);  // a team already gone counts as deleted
     } else {
       co_await Api::instance().leaveTeam(teamId);
     }

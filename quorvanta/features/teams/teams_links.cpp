@@ -1,7 +1,6 @@
 #include "features/teams/teams_links.h"
 
-// The meeting feature's matching of an action item to its transcript segment.
-std::optional<qsizetype> findTaskSegment(const QJsonArray& segments, const QJsonValue& quote, const QJsonValue& task);
+#include "core/task_matching.h"
 
 std::optional<qsizetype> taskSegment(const QJsonArray& segments, const QJsonValue& source, const QJsonValue& task) {
   return findTaskSegment(segments, source, task);

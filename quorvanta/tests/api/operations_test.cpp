@@ -216,7 +216,7 @@ std::vector<OpCase> operations() {
       {"getTeam", [] { return asJson(A().getTeam("t1")); }, "GET", "/api/teams/t1", nullopt, R"({"id":"t1"})",
        j(R"({"id":"t1"})"), &AppLocalizations::couldNotLoadThisTeam},
       {"deleteTeam", [] { return asJson(A().deleteTeam("t1")); }, "DELETE", "/api/teams/t1", nullopt, "{}", kNothing,
-       nullptr},
+       &AppLocalizations::couldNotDeleteTryAgain},
       {"leaveTeam", [] { return asJson(A().leaveTeam("t1")); }, "POST", "/api/teams/t1/leave", nullopt, "{}", kNothing,
        &AppLocalizations::couldNotLeaveTeam},
       {"getTeamTasks", [] { return asJson(A().getTeamTasks("t1")); }, "GET", "/api/teams/t1/tasks", nullopt,
@@ -343,7 +343,9 @@ TEST_F(ApiFixture, StatusTextsAndConflictsOfParticularOperations) {
   svc().forceResponse("PATCH", "/api/people/p1", 500, "", 1);
   EXPECT_EQ(apiError(run(A().patchPerson("p1", QStringLiteral("Ann")))).statusCode, 500);
 
-  // The operations that ignore HTTP errors still fail without a connection.
+  // A team that is already gone counts as deleted; without a connection the delete fails.
+  svc().forceResponse("DELETE", "/api/teams/t1", 404, "", 1);
+  EXPECT_TRUE(run(A().deleteTeam("t1")).ok());
   svc().drop("DELETE", "/api/teams/t1", -1);
   EXPECT_EQ(apiError(run(A().deleteTeam("t1"))).message, kNetworkErrorMessage());
   svc().clearScripts();

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "features/meeting/fun_facts.h"
-#include "features/meeting/locale_format.h"
+#include "l10n/locale_format.h"
 #include "l10n/l10n.h"
 #include "tests/meeting/json_fixture.h"
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "features/meeting/playing_segment.h"
-#include "features/meeting/related_ideas.h"
-#include "features/meeting/task_matching.h"
+#include "core/related_ideas.h"
+#include "core/task_matching.h"
 #include "tests/meeting/json_fixture.h"
 
 using namespace meetingtest;

@@ -7,7 +7,7 @@
 
 #include "features/meeting/export_sections.h"
 #include "features/meeting/glossary_terms.h"
-#include "features/meeting/locale_format.h"
+#include "l10n/locale_format.h"
 #include "features/meeting/share_expiry.h"
 #include "l10n/l10n.h"
 

@@ -1,7 +1,7 @@
 // The messaging-app texts of minutes and of one owner's tasks (English system catalogue).
 #include <gtest/gtest.h>
 
-#include "features/meeting/whatsapp_text.h"
+#include "l10n/whatsapp_text.h"
 #include "l10n/l10n.h"
 #include "tests/meeting/json_fixture.h"
 

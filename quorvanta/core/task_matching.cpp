@@ -1,4 +1,4 @@
-#include "features/meeting/task_matching.h"
+#include "core/task_matching.h"
 
 #include <QJsonObject>
 #include <QSet>
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "features/meeting/meeting_json.h"
+#include "core/json_util.h"
 
 namespace {
 

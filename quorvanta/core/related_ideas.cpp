@@ -1,11 +1,11 @@
-#include "features/meeting/related_ideas.h"
+#include "core/related_ideas.h"
 
 #include <QHash>
 #include <QStringView>
 
 #include <algorithm>
 
-#include "features/meeting/meeting_json.h"
+#include "core/json_util.h"
 
 namespace {
 

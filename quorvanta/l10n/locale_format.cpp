@@ -1,4 +1,4 @@
-#include "features/meeting/locale_format.h"
+#include "l10n/locale_format.h"
 
 #include <QRegularExpression>
 

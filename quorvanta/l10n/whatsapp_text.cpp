@@ -1,9 +1,9 @@
-#include "features/meeting/whatsapp_text.h"
+#include "l10n/whatsapp_text.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
 
-#include "features/meeting/meeting_json.h"
+#include "core/json_util.h"
 #include "l10n/l10n.h"
 
 namespace {
