@@ -20,6 +20,14 @@ if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/n
     XDG_DATA_HOME="$QV_KEYRING_DATA" gnome-keyring-daemon --unlock --components=secrets \
       <"$QV_KEYRING_PASSWORD_FILE" >/dev/null 2>&1 || true
     unset QV_KEYRING_PASSWORD_FILE QV_KEYRING_DATA
+    # The daemon puts itself in the background before its Secret Service is on the bus: wait
+    # for it (a few seconds at most), so that the app does not find the store missing.
+    for _ in $(seq 50); do
+      dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
+        grep -q "boolean true" && break
+      sleep 0.1
+    done
     exec "$@"' launch "$@"
 fi
 exec "$@"

@@ -19,12 +19,12 @@ QCoro::Task<T> limited(QCoro::Task<T> call, std::chrono::milliseconds limit, con
   return withTimeLimit(std::move(call), limit, late);
 }
 
-// Runs a prepared job to its end. The job is deleted once it has finished, also when its caller
-// stopped waiting for it: QtKeychain's back ends call back into a job that is still running.
+// Runs a prepared job to its end. The job belongs to the caller's coroutine, which ends only after
+// the job finished, also when the caller's own caller stopped waiting for it: QtKeychain's back
+// ends call back into a job that is still running.
 QCoro::Task<> runJob(QKeychain::Job* job) {
   job->setAutoDelete(false);
   job->setInsecureFallback(false);
-  QObject::connect(job, &QKeychain::Job::finished, job, &QObject::deleteLater);
   // A job may report its end before the awaiting starts; a flag set from the start catches that.
   auto finished = std::make_shared<bool>(false);
   QObject::connect(job, &QKeychain::Job::finished, job, [finished] { *finished = true; });
@@ -54,27 +54,26 @@ QCoro::Task<> CredentialStore::remove(QString key) {
 KeychainCredentialStore::KeychainCredentialStore(QString service) : _service(std::move(service)) {}
 
 QCoro::Task<std::optional<QString>> KeychainCredentialStore::readValue(QString key) {
-  auto* job = new QKeychain::ReadPasswordJob(_service);
+  auto job = std::make_unique<QKeychain::ReadPasswordJob>(_service);
   job->setKey(key);
-  co_await runJob(job);
-  // The job is deleted from the event loop after it finished; it is still here.
+  co_await runJob(job.get());
   if (job->error() == QKeychain::EntryNotFound) co_return std::nullopt;
   if (job->error() != QKeychain::NoError) throw CredentialStoreError(describe(*job, QStringLiteral("read")));
   co_return job->textData();
 }
 
 QCoro::Task<> KeychainCredentialStore::writeValue(QString key, QString value) {
-  auto* job = new QKeychain::WritePasswordJob(_service);
+  auto job = std::make_unique<QKeychain::WritePasswordJob>(_service);
   job->setKey(key);
   job->setTextData(value);
-  co_await runJob(job);
+  co_await runJob(job.get());
   if (job->error() != QKeychain::NoError) throw CredentialStoreError(describe(*job, QStringLiteral("write")));
 }
 
 QCoro::Task<> KeychainCredentialStore::removeValue(QString key) {
-  auto* job = new QKeychain::DeletePasswordJob(_service);
+  auto job = std::make_unique<QKeychain::DeletePasswordJob>(_service);
   job->setKey(key);
-  co_await runJob(job);
+  co_await runJob(job.get());
   if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
     throw CredentialStoreError(describe(*job, QStringLiteral("remove")));
 }
