@@ -61,6 +61,22 @@ class StartupTest : public ApiFixture {
   void goOffline() { api().setBaseUrl(QStringLiteral("http://127.0.0.1:1")); }
 
   size_t count(std::string_view method, std::string_view path) { return logged(method, path).size(); }
+
+  // Waits for a client event, and a little longer for a second one that must not come; the one
+  // event's body (empty when there was none or more than one).
+  QJsonObject theOneClientEvent() {
+    qvtest::waitUntil([&] { return count("POST", "/api/client-events") > 0; });
+    qvtest::waitUntil([] { return false; }, 100);
+    const auto events = logged("POST", "/api/client-events");
+    EXPECT_EQ(events.size(), 1u);
+    if (events.size() != 1) return {};
+    return QJsonDocument::fromJson(QByteArray::fromStdString(events[0].body)).object();
+  }
+
+  static void removeErrorHooks() {
+    qInstallMessageHandler(nullptr);
+    setUncaughtErrorHandler({});
+  }
 };
 
 }  // namespace
@@ -177,16 +193,11 @@ TEST_F(StartupTest, AnUnawaitedFailureIsReportedOnceAsZoneError) {
     co_await tick;
     throw std::runtime_error("kaboom");
   }());
-  ASSERT_TRUE(qvtest::waitUntil([&] { return count("POST", "/api/client-events") > 0; }));
-  qvtest::waitUntil([] { return false; }, 50);
-  const auto events = logged("POST", "/api/client-events");
-  ASSERT_EQ(events.size(), 1u);
-  const auto body = QJsonDocument::fromJson(QByteArray::fromStdString(events[0].body)).object();
+  const QJsonObject body = theOneClientEvent();
   EXPECT_EQ(body["kind"].toString(), "zone_error");
   EXPECT_EQ(body["message"].toString(), "kaboom");
   EXPECT_EQ(body["context"].toObject()["platform"].toString(), "windows");
-  qInstallMessageHandler(nullptr);
-  setUncaughtErrorHandler({});
+  removeErrorHooks();
 }
 
 TEST_F(StartupTest, TheFormSendsATrimmedLowerCaseAddressAndSignsInWithTheCode) {
@@ -403,16 +414,11 @@ TEST_F(StartupTest, AWarningFromAWorkerThreadIsReportedOnceFromTheUiThread) {
   worker->start();
   worker->wait();  // the UI thread runs no events meanwhile: nothing may have been sent yet
   EXPECT_EQ(count("POST", "/api/client-events"), 0u);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return count("POST", "/api/client-events") > 0; }));
-  qvtest::waitUntil([] { return false; }, 100);
-  const auto events = logged("POST", "/api/client-events");
-  ASSERT_EQ(events.size(), 1u);
-  const auto body = QJsonDocument::fromJson(QByteArray::fromStdString(events[0].body)).object();
+  const QJsonObject body = theOneClientEvent();
   EXPECT_EQ(body["kind"].toString(), "qt_error");
   EXPECT_EQ(body["message"].toString(), "worker could not open the device");
   delete worker;
-  qInstallMessageHandler(nullptr);
-  setUncaughtErrorHandler({});
+  removeErrorHooks();
 }
 
 TEST_F(StartupTest, RetryOnTheGateKeepsTheFormItsAddressAndItsStep) {
