@@ -17,12 +17,13 @@ endfunction()
 # (the linux-asan preset). Leaks are not checked (the toolkit keeps caches for the whole process);
 # any finding stops the program. The vptr check is off: the application library hides its symbols,
 # so type information is not shared across libraries and the check would report false findings.
+# The function check is off too: clang 14 cannot emit it for the split parts of a coroutine.
 option(QV_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 # The sanitizer runtime is the shared one, so that the plugin libraries, which are linked with
 # --no-undefined, find its symbols; the programs find it through their run path.
 if(QV_SANITIZE)
-  set(QV_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined
-    -fno-omit-frame-pointer)
+  set(QV_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize=vptr,function
+    -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_compile_options(${QV_SANITIZE_FLAGS})
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
     OUTPUT_VARIABLE QV_ASAN_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)

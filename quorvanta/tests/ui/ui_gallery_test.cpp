@@ -138,7 +138,7 @@ std::unique_ptr<QWidget> gallery() {
 
   auto* record = new ui::Button("Record meeting", ui::Button::Variant::Fab);
   record->setIcon(ui::Icon::Mic);
-  record->setColors(ui::Theme::scheme().accent(), Qt::white);
+  record->setAccent(true);
   record->setTextWeight(700);
   auto* import = new ui::IconButton(ui::Icon::AudioFile, "Import a recording");
   import->setVariant(ui::IconButton::Variant::Surface);
