@@ -13,6 +13,24 @@ function(qv_add_subdirectory_if_exists dir)
   endif()
 endfunction()
 
+# QV_SANITIZE: AddressSanitizer and UndefinedBehaviorSanitizer on everything this build compiles
+# (the linux-asan preset). Leaks are not checked (the toolkit keeps caches for the whole process);
+# any finding stops the program. The vptr check is off: the application library hides its symbols,
+# so type information is not shared across libraries and the check would report false findings.
+# The function check is off too: clang 14 cannot emit it for the split parts of a coroutine.
+option(QV_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+# The sanitizer runtime is the shared one, so that the plugin libraries, which are linked with
+# --no-undefined, find its symbols; the programs find it through their run path.
+if(QV_SANITIZE)
+  set(QV_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize=vptr,function
+    -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${QV_SANITIZE_FLAGS})
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
+    OUTPUT_VARIABLE QV_ASAN_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)
+  get_filename_component(QV_ASAN_RUNTIME_DIR "${QV_ASAN_RUNTIME}" DIRECTORY)
+  add_link_options(${QV_SANITIZE_FLAGS} -shared-libsan "LINKER:-rpath,${QV_ASAN_RUNTIME_DIR}")
+endif()
+
 # Warnings are errors on our own targets.
 function(qv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
@@ -87,4 +105,26 @@ function(qv_built_plugin_registrars out)
     endif()
   endforeach()
   set(${out} ${registrars} PARENT_SCOPE)
+endfunction()
+
+# qv_link_plugins(target [REQUIRED]): links `target` with every plugin library in registration
+# order and defines QV_HAS_<PLUGIN> for each one it links. With REQUIRED a plugin whose target
+# does not exist fails the configuration: a program that binds its plugins at load time would not
+# start without one.
+function(qv_link_plugins target)
+  cmake_parse_arguments(L "REQUIRED" "" "" ${ARGN})
+  set(missing "")
+  foreach(plugin ${QV_PLUGIN_TARGETS})
+    if(TARGET ${plugin})
+      string(TOUPPER ${plugin} define)
+      target_compile_definitions(${target} PRIVATE QV_HAS_${define})
+      target_link_libraries(${target} PUBLIC ${plugin})
+    else()
+      list(APPEND missing ${plugin})
+    endif()
+  endforeach()
+  if(L_REQUIRED AND missing)
+    message(FATAL_ERROR "${target} binds every plugin library, but these targets do not exist: ${missing}"
+      " (a folder left out with QV_SKIP, or a plugin that failed to configure)")
+  endif()
 endfunction()

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, builds both presets and runs every test.
+# Sets up, builds the presets (linux, linux-asan, windows) and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +10,12 @@ jobs=$(nproc)
 cmake --preset linux
 cmake --build --preset linux -j "$jobs"
 ctest --preset linux
+
+# The app, the capture core and the service again, under AddressSanitizer and
+# UndefinedBehaviorSanitizer; the test preset runs the labels of that code.
+cmake --preset linux-asan
+cmake --build --preset linux-asan -j "$jobs"
+ctest --preset linux-asan
 
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"

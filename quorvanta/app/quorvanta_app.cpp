@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QJsonObject>
+#include <QThread>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 #include "api/api.h"
 #include "app/root_gate.h"
@@ -13,6 +16,8 @@
 #include "features/settings/font_prefs.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
+#include "platform/deep_links.h"
+#include "platform/single_instance.h"
 #include "platform/time_zone.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
@@ -21,17 +26,30 @@ namespace {
 
 QtMessageHandler g_previousHandler = nullptr;
 
-void frameworkErrorHook(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (g_previousHandler) g_previousHandler(type, context, message);
-  if (type != QtWarningMsg && type != QtCriticalMsg) return;
+void reportFrameworkError(const QString& message) {
   // A report may itself make the framework warn; never report from inside a report.
   static bool reporting = false;
-  if (reporting || !QCoreApplication::instance()) return;
+  if (reporting) return;
   reporting = true;
   Api::instance().reportClientEvent(
       QStringLiteral("qt_error"), message,
       QJsonObject{{QStringLiteral("platform"), QStringLiteral("windows")}, {QStringLiteral("stack"), QString()}});
   reporting = false;
+}
+
+// Runs on whichever thread logged: the report is queued to the UI thread, whose network objects
+// send it.
+void frameworkErrorHook(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (g_previousHandler) g_previousHandler(type, context, message);
+  if (type != QtWarningMsg && type != QtCriticalMsg) return;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  if (QThread::currentThread() == app->thread()) {
+    reportFrameworkError(message);
+  } else {
+    QMetaObject::invokeMethod(
+        app, [message] { reportFrameworkError(message); }, Qt::QueuedConnection);
+  }
 }
 
 QString exceptionText(std::exception_ptr error) {
@@ -79,8 +97,31 @@ void installErrorHooks() {
   });
 }
 
+void followLaterStarts(SingleInstance* instance, QWidget* root) {
+  QObject::connect(instance, &SingleInstance::activated, root, [root](const QString& link) {
+    QWidget* window = root->window();
+    // A window that is not shown yet comes up by itself at its first frame.
+    if (window->isVisible()) {
+      window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+      window->raise();
+      window->activateWindow();
+    }
+    if (!link.isEmpty()) DeepLinks::instance()->receive(link);
+  });
+}
+
 QCoro::Task<> quorvantaMain(engine::AppHost* host) {
   setAppMessenger(host->messenger());
+
+  // One running copy per user: a later start hands its launch link to the first copy and ends.
+  auto* instance = new SingleInstance(SingleInstance::userKey(), QCoreApplication::instance());
+  if (instance->claim() == SingleInstance::Role::Secondary) {
+    const std::optional<QString> link = co_await DeepLinks::instance()->initialLink();
+    if (!co_await instance->handOver(link.value_or(QString())))
+      std::fprintf(stderr, "Quorvanta is already running and did not answer.\n");
+    QCoreApplication::quit();
+    co_return;
+  }
 
   // The time zone is asked for without waiting; requests sent before it is known carry none.
   spawn([]() -> QCoro::Task<> {
@@ -95,5 +136,7 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host) {
 
   ui::Theme::install();
   QuorvantaApp::applyInterfaceLocale();
-  host->setRootComponent(new QuorvantaApp);
+  auto* root = new QuorvantaApp;
+  followLaterStarts(instance, root);
+  host->setRootComponent(root);
 }

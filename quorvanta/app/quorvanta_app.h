@@ -13,6 +13,7 @@ class AppHost;
 }
 
 class Navigator;
+class SingleInstance;
 class RootGate;
 
 // The root component: the window's content, holding the page navigator whose bottom page is the
@@ -42,6 +43,11 @@ QCoro::Task<std::optional<QString>> queryDeviceTimeZone();
 // nobody awaited, are reported to the service as client events.
 void installErrorHooks();
 
-// Start-up, in order: the time-zone query (not awaited), the error hooks, the text-size
+// In the running copy: a later start of the program brings `root`'s window forward and hands its
+// link to the deep-link stream.
+void followLaterStarts(SingleInstance* instance, QWidget* root);
+
+// Start-up, in order: one running copy per user (a later start hands over its link and ends);
+// the time-zone query (not awaited), the error hooks, the text-size
 // preference (awaited), then the root component.
 QCoro::Task<> quorvantaMain(engine::AppHost* host);

@@ -13,6 +13,7 @@
 #include "features/home/home_screen.h"
 #include "features/settings/settings_routes.h"
 #include "l10n/l10n.h"
+#include "platform/credential_store.h"
 #include "platform/deep_links.h"
 #include "store/pref_keys.h"
 #include "ui/kit.h"
@@ -26,7 +27,7 @@ QWidget* splash() {
   auto* column = new QVBoxLayout(page);
   column->addStretch();
   auto* logo = new QLabel;
-  logo->setPixmap(appLogoPixmap(72, 16));
+  logo->setPixmap(ui::appLogoPixmap(72, 16));
   column->addWidget(logo, 0, Qt::AlignHCenter);
   column->addSpacing(24);
   auto* ring = new ui::ProgressRing;
@@ -76,9 +77,13 @@ QCoro::Task<> RootGate::_decide() {
   const bool signedInBefore = prefs::signedInBefore.get();
   std::optional<QJsonObject> account;
   bool reachable = true;
+  bool storeFailed = false;
   try {
     co_await Api::instance().init();
     account = co_await Api::instance().getMe();
+  } catch (const CredentialStoreError&) {
+    reachable = false;
+    storeFailed = true;
   } catch (...) {
     reachable = false;
     account.reset();
@@ -89,6 +94,7 @@ QCoro::Task<> RootGate::_decide() {
     Prefs::sync();
   }
   if (!mounted(self)) co_return;
+  _storeFailed = storeFailed;
   _apply(needsGate(signedInBefore, account, reachable), !reachable);
 }
 
@@ -130,6 +136,7 @@ QCoro::Task<> RootGate::_onSignedIn() {
 
 QCoro::Task<> RootGate::_onSignedOut() {
   QPointer self = this;
+  _storeFailed = false;
   prefs::signedInBefore.remove();
   Prefs::sync();
   if (!mounted(self)) co_return;
@@ -137,11 +144,18 @@ QCoro::Task<> RootGate::_onSignedOut() {
 }
 
 void RootGate::_build() {
+  using Problem = SignInGateScreen::Problem;
+  const Problem problem = !_offline ? Problem::None : (_storeFailed ? Problem::SecretStore : Problem::Offline);
   QWidget* next = nullptr;
   if (!_gate.has_value()) {
     next = _splash;
+  } else if (auto* shown = qobject_cast<SignInGateScreen*>(_page.data()); *_gate && shown) {
+    // A new decision on the gate (Retry): the form keeps what was typed and its step.
+    shown->setProblem(problem);
+    return;
   } else if (*_gate) {
     next = new SignInGateScreen([this] { spawn(_onSignedIn()); }, [this] { return _decide(); }, _offline);
+    static_cast<SignInGateScreen*>(next)->setProblem(problem);
   } else {
     next = new HomeScreen(_pendingLinks);
   }

@@ -53,6 +53,7 @@ class RootGate : public QWidget {
 
   std::optional<bool> _gate;
   bool _offline = false;
+  bool _storeFailed = false;  // the last decision failed in the credential store
   QStringList _pendingLinks;
   QStringList _bufferedLinks;
   QMetaObject::Connection _linkSubscription;

@@ -17,13 +17,16 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 #include <qcoro/qcorotask.h>
 
@@ -64,6 +67,41 @@ class Completer {
   };
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
+
+// Awaits `task` for at most `limit`. When the limit passes first, the exception that
+// `timeoutError()` returns is thrown; the task itself runs on and its late result is dropped. Use
+// it around calls into facilities that may never answer (a secret store waiting for a prompt).
+template <typename T, typename MakeError>
+QCoro::Task<T> withTimeLimit(QCoro::Task<T> task, std::chrono::milliseconds limit, MakeError timeoutError) {
+  struct Void {};
+  using Value = std::conditional_t<std::is_void_v<T>, Void, T>;
+  struct Outcome {
+    std::optional<Value> value;
+    std::exception_ptr error;
+  };
+  Completer<std::shared_ptr<Outcome>> done;
+  // Runs detached: its frame owns the task, so a late answer has somewhere to go.
+  [](QCoro::Task<T> inner, Completer<std::shared_ptr<Outcome>> finished) -> QCoro::Task<> {
+    auto outcome = std::make_shared<Outcome>();
+    try {
+      if constexpr (std::is_void_v<T>) {
+        co_await std::move(inner);
+        outcome->value = Void{};
+      } else {
+        outcome->value = co_await std::move(inner);
+      }
+    } catch (...) { outcome->error = std::current_exception(); }
+    finished.complete(std::move(outcome));
+  }(std::move(task), done);
+  QTimer::singleShot(limit, QCoreApplication::instance(), [done] { done.complete(nullptr); });
+  const std::shared_ptr<Outcome> outcome = co_await done;
+  if (!outcome) throw timeoutError();
+  if (outcome->error) std::rethrow_exception(outcome->error);
+  if constexpr (std::is_void_v<T>)
+    co_return;
+  else
+    co_return std::move(*outcome->value);
+}
 
 // Starts a task that nobody awaits. An exception it ends with goes to the handler of uncaught
 // asynchronous errors (installed at start-up) instead of vanishing.

@@ -49,6 +49,8 @@ void DeepLinks::listen() {
   spawn([]() -> QCoro::Task<> { co_await call("listen"); }());
 }
 
+void DeepLinks::receive(const QString& link) { emit linkReceived(link); }
+
 void DeepLinks::deliverForTest(const QString& link) { emit linkReceived(link); }
 
 void DeepLinks::resetForTest() {

@@ -24,6 +24,9 @@ class DeepLinks : public QObject {
   // itself; calling it again changes nothing.
   void listen();
 
+  // Hands a link that reached the program another way (a later start of it) to the listeners.
+  void receive(const QString& link);
+
   // Hands a link to the listeners as if it had arrived (tests).
   void deliverForTest(const QString& link);
   // Forgets the initial link and the subscription, for a test that installs a new messenger.

@@ -62,6 +62,11 @@ void Button::setColors(QColor background, QColor foreground) {
   update();
 }
 
+void Button::setAccent(bool accent) {
+  m_accent = accent;
+  update();
+}
+
 void Button::setTextWeight(int weight) {
   m_weight = weight;
   updateGeometry();
@@ -143,6 +148,14 @@ void Button::paintEvent(QPaintEvent*) {
     case Variant::Outlined: c = {Qt::transparent, s.primary(), s.outline()}; break;
     case Variant::Text: c = {Qt::transparent, s.primary(), {}}; break;
     case Variant::Fab: c = {s.primaryContainer(), s.onPrimaryContainer(), {}}; break;
+  }
+  if (m_accent) {
+    if (c.background.alpha() > 0) {
+      c.background = s.accent();
+      c.foreground = s.onAccent();
+    } else {
+      c.foreground = s.accent();
+    }
   }
   if (m_background.isValid()) c.background = m_background;
   if (m_foreground.isValid()) c.foreground = m_foreground;

@@ -42,6 +42,9 @@ class Button : public QAbstractButton {
   void setIcon(const QIcon& icon);  // drawn as is
   // Background and foreground instead of the variant's; an invalid colour keeps the variant's.
   void setColors(QColor background, QColor foreground);
+  // Accent: the filled kinds take the accent colour with its foreground, the others (outlined,
+  // text) show their label in the accent colour. Follows the theme.
+  void setAccent(bool accent);
   // Weight of the label (default 500).
   void setTextWeight(int weight);
   // Busy: disabled, with a progress ring in place of icon and label. Leaving the busy state
@@ -69,6 +72,7 @@ class Button : public QAbstractButton {
   QIcon m_image;
   QColor m_background, m_foreground;
   int m_weight = 500;
+  bool m_accent = false;
   bool m_busy = false;
   bool m_enabledBeforeBusy = true;
   bool m_keyboardFocus = false;

@@ -2,6 +2,8 @@
 
 #include "ui/icons.h"
 
+#include "ui/theme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -308,6 +310,32 @@ QIcon icon(Icon which, const QColor& color, int size) {
     result.addPixmap(pm);
   }
   return result;
+}
+
+QPixmap appLogoPixmap(int size, qreal radius, qreal dpr) {
+  QPixmap pixmap(QSize(size, size) * dpr);
+  pixmap.setDevicePixelRatio(dpr);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath clip;
+  clip.addRoundedRect(QRectF(0, 0, size, size), radius, radius);
+  QLinearGradient gradient(0, 0, size, size);
+  gradient.setColorAt(0, QColor(kLogoHighlight));
+  gradient.setColorAt(1, QColor(kSeedColor));
+  p.fillPath(clip, gradient);
+  // A sound wave of five bars.
+  const qreal heights[] = {0.28, 0.5, 0.7, 0.5, 0.28};
+  const qreal bar = size * 0.08, gap = size * 0.06;
+  qreal x = (size - (5 * bar + 4 * gap)) / 2;
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(Theme::scheme().onAccent()));
+  for (qreal h : heights) {
+    const qreal height = size * h;
+    p.drawRoundedRect(QRectF(x, (size - height) / 2, bar, height), bar / 2, bar / 2);
+    x += bar + gap;
+  }
+  return pixmap;
 }
 
 }  // namespace ui

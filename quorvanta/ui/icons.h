@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPixmap>
 #include <QRectF>
 
 class QPainter;
@@ -67,5 +68,9 @@ enum class Icon {
 void paintIcon(QPainter& painter, Icon icon, const QRectF& rect, const QColor& color, bool mirrored = false);
 // The icon as a QIcon of the given logical size (pixmaps at 1× and 2×).
 QIcon icon(Icon icon, const QColor& color, int size = 24);
+
+// The application's logo: a sound wave of five bars on the accent gradient, `size` logical pixels
+// square with rounded corners.
+QPixmap appLogoPixmap(int size = 72, qreal radius = 16, qreal devicePixelRatio = 2.0);
 
 }  // namespace ui

@@ -2,9 +2,13 @@
 
 #include <QPointer>
 
-#include "core/async.h"
+void Page::finish(QVariant result) {
+  if (!markClosed()) return;
+  emit finished(std::move(result));
+  emit closed();
+}
 
-void Page::finish(QVariant result) { emit finished(std::move(result)); }
+bool Page::markClosed() { return !std::exchange(_closed, true); }
 
 Navigator::Navigator(QWidget* parent) : QStackedWidget(parent) {}
 
@@ -24,16 +28,27 @@ void Navigator::setRoot(QWidget* page) {
   if (count() == 1) setCurrentWidget(page);
 }
 
-QCoro::Task<QVariant> Navigator::push(Page* page) {
-  Completer<QVariant> done;
-  connect(page, &Page::finished, this, [this, page, done](const QVariant& result) {
-    if (done.complete(result)) remove(page);
-  });
-  connect(page, &QObject::destroyed, this, [done] { done.complete(QVariant()); });
+void Navigator::showPage(Page* page) {
+  connect(page, &Page::closed, this, [this, page] { remove(page); });
   addWidget(page);
   setCurrentWidget(page);
   page->setFocus();
+}
+
+QCoro::Task<QVariant> Navigator::push(Page* page) {
+  Completer<QVariant> done;
+  connect(page, &Page::finished, this, [done](const QVariant& result) { done.complete(result); });
+  connect(page, &QObject::destroyed, this, [done] { done.complete(QVariant()); });
+  showPage(page);
   co_return co_await done;
+}
+
+bool Navigator::pop() {
+  if (count() <= 1) return false;
+  auto* top = qobject_cast<Page*>(widget(count() - 1));
+  if (!top) return false;
+  top->dismiss();
+  return true;
 }
 
 bool Navigator::pop(QVariant result) {

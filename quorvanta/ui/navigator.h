@@ -2,25 +2,66 @@
 // Page navigation inside the root window: a stack of pages; push() is awaited for the result the
 // page closes with.
 //
-//   auto result = co_await Navigator::of(this)->push(new RecordingScreen(...));
+// A page with a result derives from ResultPage<R> and closes itself with finish(R); push()
+// completes with that R, or with none when the page was popped or destroyed without one:
 //
-// A page closes itself with finish(result); a page that is destroyed without finishing yields an
-// empty QVariant.
+//   class PickerScreen : public ResultPage<Choice> { … finish(Choice::Keep); … };
+//   std::optional<Choice> choice = co_await Navigator::of(this)->push(new PickerScreen(...));
+//
+// A plain Page still closes with a QVariant (finish(QVariant), push(Page*)) for screens that have
+// not moved to typed results; an empty QVariant stands for "no result".
 
 #include <QStackedWidget>
 #include <QVariant>
 
+#include <optional>
+
 #include <qcoro/qcorotask.h>
+
+#include "core/async.h"
 
 class Page : public QWidget {
   Q_OBJECT
  public:
   using QWidget::QWidget;
-  // Closes the page; the navigator removes it and the awaiting push() gets `result`.
+  // Closes the page with an untyped result; the navigator removes it and the awaiting
+  // push(Page*) gets `result`.
   void finish(QVariant result = {});
+  // Closes the page without a result (the navigator's pop()).
+  virtual void dismiss() { finish(); }
 
  signals:
+  // The page closed with an untyped result.
   void finished(QVariant result);
+  // The page closed, with a result or without: the navigator takes it off the stack.
+  void closed();
+
+ protected:
+  // Marks the page closed; false when it was closed already.
+  bool markClosed();
+
+ private:
+  bool _closed = false;
+};
+
+// A page that closes with a result of type R.
+template <typename R>
+class ResultPage : public Page {
+ public:
+  using Page::Page;
+  ~ResultPage() override { _result.complete(std::nullopt); }
+
+  // Closes the page; the awaiting push() gets `result`.
+  void finish(R result) {
+    if (markClosed() && _result.complete(std::move(result))) emit closed();
+  }
+  void dismiss() override {
+    if (markClosed() && _result.complete(std::nullopt)) emit closed();
+  }
+
+ private:
+  friend class Navigator;
+  Completer<std::optional<R>> _result;
 };
 
 class Navigator : public QStackedWidget {
@@ -33,11 +74,22 @@ class Navigator : public QStackedWidget {
 
   // The bottom page, which is never popped.
   void setRoot(QWidget* page);
+  // Shows the page on top; completes with the result it finishes with, or none.
+  template <typename R>
+  QCoro::Task<std::optional<R>> push(ResultPage<R>* page) {
+    Completer<std::optional<R>> result = page->_result;
+    showPage(page);
+    co_return co_await result;
+  }
+  // Untyped: completes with the QVariant the page finishes with (empty when it is destroyed).
   QCoro::Task<QVariant> push(Page* page);
-  // Closes the top page (not the root) with `result`; false when only the root is left.
-  bool pop(QVariant result = {});
+  // Closes the top page (not the root) without a result; false when only the root is left.
+  bool pop();
+  // Untyped: closes the top page with `result`.
+  bool pop(QVariant result);
   int depth() const { return count(); }
 
  private:
+  void showPage(Page* page);
   void remove(Page* page);
 };

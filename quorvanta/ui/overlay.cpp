@@ -21,22 +21,6 @@
 
 namespace ui {
 
-namespace detail {
-
-void Completion::complete(const QVariant& value) {
-  if (done) return;
-  done = true;
-  result = value;
-  if (waiter) {
-    // Resume from the event loop, never from inside the click or destructor that closed the layer.
-    auto handle = std::exchange(waiter, {});
-    QMetaObject::invokeMethod(
-        qApp, [handle] { handle.resume(); }, Qt::QueuedConnection);
-  }
-}
-
-}  // namespace detail
-
 namespace {
 
 // The rounded surface of a layer; colour role, radius and "top corners only" come from properties.
@@ -93,7 +77,6 @@ class DragHandle : public QWidget {
 Overlay::Overlay(QWidget* anchor)
     : QWidget(anchor->window()),
       m_surface(new Surface(this)),
-      m_completion(std::make_shared<detail::Completion>()),
       m_window(anchor->window()),
       m_fade(new QVariantAnimation(this)) {
   setObjectName(QStringLiteral("qvOverlay"));
@@ -105,7 +88,7 @@ Overlay::Overlay(QWidget* anchor)
   connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setScrimOpacity(v.toDouble()); });
 }
 
-Overlay::~Overlay() { m_completion->complete(QVariant()); }
+Overlay::~Overlay() { m_untyped.complete(QVariant()); }
 
 Overlay* Overlay::containing(QWidget* widget) {
   for (QWidget* w = widget; w; w = w->parentWidget())
@@ -114,11 +97,10 @@ Overlay* Overlay::containing(QWidget* widget) {
 }
 
 QCoro::Task<QVariant> Overlay::exec() {
-  // A named awaiter: it shares the completion state, which outlives the layer.
-  detail::CompletionAwaiter awaiter{m_completion};
+  // A copy of the completion outlives the layer, which deletes itself after closing.
+  Completer<QVariant> result = m_untyped;
   open();
-  QVariant result = co_await awaiter;
-  co_return result;
+  co_return co_await result;
 }
 
 void Overlay::open() {
@@ -145,12 +127,24 @@ void Overlay::open() {
 
 void Overlay::done(const QVariant& result) {
   if (m_closing) return;
+  m_untyped.complete(result);
+  closedWithoutResult();
+  close_();
+}
+
+void Overlay::dismiss() {
+  if (m_closing) return;
+  m_untyped.complete(QVariant());
+  closedWithoutResult();
+  close_();
+}
+
+bool Overlay::close_() {
+  if (m_closing) return false;
   m_closing = true;
-  m_completion->complete(result);
-  emit finished(result);
   if (!m_open) {
     deleteLater();
-    return;
+    return true;
   }
   if (m_previousFocus && m_previousFocus->isVisible()) m_previousFocus->setFocus(Qt::OtherFocusReason);
   m_fade->stop();
@@ -160,6 +154,7 @@ void Overlay::done(const QVariant& result) {
   connect(m_fade, &QVariantAnimation::finished, this, &Overlay::finishClose);
   m_fade->start();
   animateOut();
+  return true;
 }
 
 void Overlay::finishClose() {
@@ -179,12 +174,12 @@ void Overlay::paintEvent(QPaintEvent*) {
 
 void Overlay::mousePressEvent(QMouseEvent* e) {
   e->accept();
-  if (m_dismissible && !m_surface->geometry().contains(e->position().toPoint())) done(QVariant());
+  if (m_dismissible && !m_surface->geometry().contains(e->position().toPoint())) dismiss();
 }
 
 void Overlay::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Escape) {
-    if (m_dismissible) done(QVariant());
+    if (m_dismissible) dismiss();
     e->accept();
     return;
   }
@@ -291,7 +286,7 @@ void BottomSheet::animateOut() {
 
 void BottomSheet::settleDrag() {
   if (isDismissible() && m_offset > m_surface->height() * 0.3) {
-    done(QVariant());
+    dismiss();
     return;
   }
   m_slide->stop();
@@ -379,9 +374,20 @@ void Dialog::setText(const QString& text) {
 
 void Dialog::setContent(QWidget* content) { m_body->addWidget(content); }
 
-Button* Dialog::addButton(const QString& text, const QVariant& value, Button::Variant variant) {
+Button* Dialog::appendButton(const QString& text, Button::Variant variant) {
   auto* b = new Button(text, variant);
   m_buttons->addWidget(b);
+  return b;
+}
+
+Button* Dialog::addCancelButton(const QString& text, Button::Variant variant) {
+  Button* b = appendButton(text, variant);
+  connect(b, &Button::clicked, this, &Overlay::dismiss);
+  return b;
+}
+
+Button* Dialog::addButton(const QString& text, const QVariant& value, Button::Variant variant) {
+  Button* b = appendButton(text, variant);
   connect(b, &Button::clicked, this, [this, value] { done(value); });
   return b;
 }
@@ -395,36 +401,62 @@ void Dialog::place() {
   m_surface->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
 }
 
+// ---- sheet content ----------------------------------------------------------------------------------------
+
+SheetScaffold::SheetScaffold(const QString& title, const std::optional<QString>& subtitle, QWidget* parent)
+    : QWidget(parent), m_body(new QVBoxLayout) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(20, 4, 20, 20);
+  column->setSpacing(0);
+  if (!title.isEmpty()) {
+    auto* heading = label(title, TextStyle::TitleLarge);
+    setTextStyle(heading, TextStyle::TitleLarge, 800);
+    heading->setWordWrap(true);
+    column->addWidget(heading);
+  }
+  if (subtitle) {
+    column->addSpacing(4);
+    auto* line = label(*subtitle, TextStyle::BodyMedium);
+    line->setWordWrap(true);
+    setTextColor(line, ColorRole::Outline);
+    column->addWidget(line);
+  }
+  if (!title.isEmpty() || subtitle) column->addSpacing(16);
+  m_body->setContentsMargins(0, 0, 0, 0);
+  m_body->setSpacing(4);
+  column->addLayout(m_body);
+}
+
+void SheetScaffold::addWidget(QWidget* widget) { m_body->addWidget(widget); }
+
 // ---- ready-made dialogs ---------------------------------------------------------------------------------
 
 QCoro::Task<bool> confirm(QWidget* anchor, QString title, QString text, QString confirmText, QString cancelText,
                           bool destructive) {
-  auto* d = new Dialog(anchor);
+  auto* d = new ResultDialog<bool>(anchor);
   d->setTitle(title);
   d->setText(text);
   d->addButton(cancelText, false);
   Button* yes = d->addButton(confirmText, true, destructive ? Button::Variant::Filled : Button::Variant::Text);
   if (destructive) yes->setColors(Theme::scheme().error(), Theme::scheme()[ColorRole::OnError]);
-  const QVariant answer = co_await d->exec();
-  co_return answer.toBool();
+  const std::optional<bool> answer = co_await d->exec();
+  co_return answer.value_or(false);
 }
 
 QCoro::Task<std::optional<QString>> askText(QWidget* anchor, QString title, QString labelText, QString initial,
                                             QString okText, QString cancelText) {
-  auto* d = new Dialog(anchor);
+  auto* d = new ResultDialog<QString>(anchor);
   d->setTitle(title);
   auto* field = new TextField(labelText);
   field->setText(initial);
   d->setContent(field);
   d->setInitialFocus(field->lineEdit());
-  d->addButton(cancelText, QVariant());
-  Button* ok = d->addButton(okText, QVariant(), Button::Variant::Filled);
-  ok->disconnect(d);  // OK answers with the text instead of a fixed value
+  d->addCancelButton(cancelText);
+  // OK answers with the text as typed.
+  Button* ok = d->appendButton(okText, Button::Variant::Filled);
   QObject::connect(ok, &Button::clicked, d, [d, field] { d->done(field->text()); });
   QObject::connect(field, &TextField::submitted, d, [d, field] { d->done(field->text()); });
-  const QVariant answer = co_await d->exec();
-  if (!answer.isValid()) co_return std::nullopt;
-  co_return answer.toString();
+  co_return co_await d->exec();
 }
 
 }  // namespace ui

@@ -1,42 +1,49 @@
 #pragma once
 // Modal layers over a window, awaited for their result: the bottom sheet and the dialog.
 //
+// A layer's result is typed: a ResultSheet<R> or ResultDialog<R> completes with the R given to
+// done(), or with none when it was dismissed (scrim, Escape, swipe, a Cancel button) or when the
+// window went away.
+//
 // Usage (inside a coroutine of a screen):
-//   auto* sheet = new ui::BottomSheet(this);             // any widget of the target window
-//   sheet->setContent(new FontSizeSheet);                // the sheet owns its content
-//   const QVariant picked = co_await sheet->exec();      // invalid QVariant: swiped/tapped away
+//   auto* sheet = new ui::ResultSheet<FontSize>(this);  // any widget of the target window
+//   sheet->setContent(content);                          // the sheet owns its content
+//   connect(row, &ui::Card::clicked, sheet, [sheet] { sheet->done(FontSize::Large); });
+//   const std::optional<FontSize> picked = co_await sheet->exec();
 //   if (!guard) co_return;                               // QPointer check of the screen
 //
-//   // inside the content: close the sheet with a value
-//   ui::Overlay::containing(this)->done(true);
+//   auto* d = new ui::ResultDialog<Keep>(this);          // a dialog with buttons of its own
+//   d->setTitle(tr("Keep what was captured?")); d->setText(details);
+//   d->addButton(tr("Discard"), Keep::Discard); d->addButton(tr("Keep"), Keep::Save, ui::Button::Variant::Filled);
+//   d->addCancelButton(tr("Cancel"));                    // closes it with none
+//   const std::optional<Keep> answer = co_await d->exec();
 //
 //   if (co_await ui::confirm(this, tr("Delete?"), tr("This cannot be undone."), tr("Delete"),
 //                            tr("Cancel"), /*destructive=*/true)) { … }
 //   std::optional<QString> name = co_await ui::askText(this, tr("Rename"), tr("Title"), oldTitle,
 //                                                      tr("Save"), tr("Cancel"));
 //
-//   auto* d = new ui::Dialog(this);                      // a dialog with buttons of its own
-//   d->setTitle(tr("Keep what was captured?")); d->setText(details);
-//   d->addButton(tr("Discard"), false); d->addButton(tr("Keep"), true, ui::Button::Variant::Filled);
-//   const bool keep = (co_await d->exec()).toBool();
+// ui::SheetScaffold lays out the usual sheet content: padding, a bold title, an optional line in
+// the outline colour and the body.
 //
 // A sheet takes the height its content needs (scrolling inside beyond the window), stays on the
 // window's bottom edge when the window shrinks (an on-screen keyboard), keeps the focused field in
 // view, and is dragged down by its handle or body to dismiss it. setDismissible(false) keeps a
 // layer open until done(); setInitialFocus(field) focuses a field as it opens.
 //
-// The layer deletes itself (and its content) after it closes; the awaited task completes with the
-// value given to done(), or with an invalid QVariant when dismissed (scrim, Escape, swipe) or when
-// the window goes away. Do not touch the layer or its content after the co_await.
+// The layer deletes itself (and its content) after it closes. Do not touch the layer or its
+// content after the co_await.
+//
+// The plain BottomSheet and Dialog still offer results in a QVariant (exec(), done(QVariant),
+// Dialog::addButton(text, QVariant)) for code that has not moved to the typed layers.
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
-#include <coroutine>
-#include <memory>
 #include <optional>
 
+#include "core/async.h"
 #include "ui/buttons.h"
 
 class QLabel;
@@ -47,33 +54,15 @@ class QVariantAnimation;
 
 namespace ui {
 
-namespace detail {
-// The shared completion state of one awaited layer.
-struct Completion {
-  bool done = false;
-  QVariant result;
-  std::coroutine_handle<> waiter;
-  void complete(const QVariant& value);
-};
-struct CompletionAwaiter {
-  std::shared_ptr<Completion> completion;
-  bool await_ready() const noexcept { return completion->done; }
-  void await_suspend(std::coroutine_handle<> h) noexcept { completion->waiter = h; }
-  QVariant await_resume() const { return completion->result; }
-};
-}  // namespace detail
-
 class Overlay : public QWidget {
   Q_OBJECT
  public:
   ~Overlay() override;
 
-  // Shows the layer; completes with its result when it closes.
-  QCoro::Task<QVariant> exec();
-  // Shows the layer without awaiting it (finished() reports the result).
+  // Shows the layer.
   void open();
-  // Closes the layer with a result.
-  void done(const QVariant& result = {});
+  // Closes the layer without a result.
+  void dismiss();
   // Whether tapping the scrim, Escape and (for sheets) a swipe close it; default true.
   void setDismissible(bool dismissible) { m_dismissible = dismissible; }
   bool isDismissible() const { return m_dismissible; }
@@ -85,11 +74,19 @@ class Overlay : public QWidget {
   // The surface that holds the layer's content.
   QWidget* surface() const { return m_surface; }
 
- signals:
-  void finished(const QVariant& result);
+  // Untyped result: shows the layer and completes with the QVariant given to done(), or with an
+  // invalid one when it was dismissed.
+  QCoro::Task<QVariant> exec();
+  void done(const QVariant& result = {});
 
  protected:
   explicit Overlay(QWidget* anchor);
+  // Starts closing; false when the layer is already closing. A typed layer keeps its result
+  // before it calls this.
+  bool close_();
+  // The layer closes without a result of the typed layer's own: dismissed, closed through the
+  // untyped done(), or destroyed while open.
+  virtual void closedWithoutResult() {}
   virtual void place() = 0;  // positions the surface inside the layer
   virtual void animateIn() {}
   virtual void animateOut() {}
@@ -104,7 +101,7 @@ class Overlay : public QWidget {
 
  private:
   void finishClose();
-  std::shared_ptr<detail::Completion> m_completion;
+  Completer<QVariant> m_untyped;
   QPointer<QWidget> m_window;
   QPointer<QWidget> m_previousFocus;
   QPointer<QWidget> m_initialFocus;
@@ -113,6 +110,32 @@ class Overlay : public QWidget {
   bool m_open = false;
   bool m_closing = false;
   QVariantAnimation* m_fade;
+};
+
+// A layer of kind `Layer` (BottomSheet, Dialog) whose result is an R.
+template <typename R, typename Layer>
+class Awaitable : public Layer {
+ public:
+  explicit Awaitable(QWidget* anchor) : Layer(anchor) {}
+  ~Awaitable() override { m_result.complete(std::nullopt); }
+
+  // Shows the layer; completes with the value given to done(), or none.
+  QCoro::Task<std::optional<R>> exec() {
+    // A copy of the completion outlives the layer, which deletes itself after closing.
+    Completer<std::optional<R>> result = m_result;
+    this->open();
+    co_return co_await result;
+  }
+  // Closes the layer with a result.
+  void done(R value) {
+    if (m_result.complete(std::move(value))) this->close_();
+  }
+
+ protected:
+  void closedWithoutResult() override { m_result.complete(std::nullopt); }
+
+ private:
+  Completer<std::optional<R>> m_result;
 };
 
 class BottomSheet : public Overlay {
@@ -155,7 +178,11 @@ class Dialog : public Overlay {
   void setTitle(const QString& title);
   void setText(const QString& text);  // plain text, wrapped
   void setContent(QWidget* content);  // between the text and the buttons
-  // Appends a button that closes the dialog with `value`.
+  // Appends a button that closes the dialog without a result.
+  Button* addCancelButton(const QString& text, Button::Variant variant = Button::Variant::Text);
+  // Appends a button that does nothing by itself; the caller connects it.
+  Button* appendButton(const QString& text, Button::Variant variant = Button::Variant::Text);
+  // Appends a button that closes the dialog with `value` (untyped result).
   Button* addButton(const QString& text, const QVariant& value, Button::Variant variant = Button::Variant::Text);
 
  protected:
@@ -166,6 +193,38 @@ class Dialog : public Overlay {
   QLabel* m_text;
   QVBoxLayout* m_body;
   QHBoxLayout* m_buttons;
+};
+
+// A bottom sheet whose result is an R.
+template <typename R>
+using ResultSheet = Awaitable<R, BottomSheet>;
+
+// A dialog whose result is an R; its buttons close it with their values.
+template <typename R>
+class ResultDialog : public Awaitable<R, Dialog> {
+ public:
+  using Awaitable<R, Dialog>::Awaitable;
+  // Appends a button that closes the dialog with `value`.
+  Button* addButton(const QString& text, R value, Button::Variant variant = Button::Variant::Text) {
+    Button* b = this->appendButton(text, variant);
+    QObject::connect(b, &Button::clicked, this, [this, value] { this->done(value); });
+    return b;
+  }
+};
+
+// The usual content of a sheet: padded 20 at the sides, 4 at the top and 20 at the bottom; a title
+// in the large title style with weight 800; optionally a line in the outline colour under it; a
+// 16 gap; then the body's widgets, stretched to the width.
+class SheetScaffold : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SheetScaffold(const QString& title, const std::optional<QString>& subtitle = std::nullopt,
+                         QWidget* parent = nullptr);
+  void addWidget(QWidget* widget);
+  QVBoxLayout* body() const { return m_body; }
+
+ private:
+  QVBoxLayout* m_body;
 };
 
 // Asks a yes/no question; true only when confirmed.

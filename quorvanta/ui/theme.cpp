@@ -199,6 +199,7 @@ Scheme schemeFromSeed(QColor seed, bool dark) {
   sc[R::Scrim] = QColor(0, 0, 0);
   sc[R::Shadow] = QColor(0, 0, 0);
   sc[R::Accent] = seed;
+  sc[R::OnAccent] = QColor(255, 255, 255);
   return sc;
 }
 
@@ -237,7 +238,8 @@ const char* roleName(ColorRole role) {
                                       "inversePrimary",
                                       "scrim",
                                       "shadow",
-                                      "accent"};
+                                      "accent",
+                                      "onAccent"};
   static_assert(std::size(names) == static_cast<size_t>(ColorRole::Count));
   return names[static_cast<int>(role)];
 }

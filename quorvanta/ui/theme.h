@@ -27,8 +27,11 @@ class QWidget;
 
 namespace ui {
 
-// The application's accent: the seed of every palette.
+// The application's accent: the seed of every palette, and the colour that marks live, selected
+// and primary elements (Scheme::accent()). The one place this value is written.
 inline constexpr QRgb kSeedColor = 0xFF4F46E5;
+// The lighter end of the logo's gradient, which runs from it to the accent.
+inline constexpr QRgb kLogoHighlight = 0xFF6366F1;
 
 // One hue at every tone from black to white, with the chroma kept where the sRGB gamut allows.
 class TonalPalette {
@@ -90,6 +93,7 @@ enum class ColorRole {
   Scrim,
   Shadow,
   Accent,
+  OnAccent,
   Count
 };
 
@@ -127,6 +131,7 @@ struct Scheme {
   QColor scrim() const { return (*this)[ColorRole::Scrim]; }
   // The seed colour itself (0xFF4F46E5), for the elements that the product marks with it.
   QColor accent() const { return (*this)[ColorRole::Accent]; }
+  QColor onAccent() const { return (*this)[ColorRole::OnAccent]; }
 };
 
 // Builds the light or dark scheme of a seed colour.

@@ -12,7 +12,7 @@
 
 SignInGateScreen::SignInGateScreen(std::function<void()> onSignedIn, std::function<QCoro::Task<>()> onRetry,
                                    bool offline, QWidget* parent)
-    : QWidget(parent), _onRetry(std::move(onRetry)), _offline(offline) {
+    : QWidget(parent), _onRetry(std::move(onRetry)), _problem(offline ? Problem::Offline : Problem::None) {
   auto t = l10n(this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -26,7 +26,7 @@ SignInGateScreen::SignInGateScreen(std::function<void()> onSignedIn, std::functi
   column->setContentsMargins(24, 32, 24, 24);
   column->setSpacing(0);
   auto* logo = new QLabel;
-  logo->setPixmap(appLogoPixmap(72, 16));
+  logo->setPixmap(ui::appLogoPixmap(72, 16));
   column->addWidget(logo, 0, Qt::AlignHCenter);
   column->addSpacing(20);
   auto* title = ui::label(t->welcomeToQuorvanta(), ui::TextStyle::HeadlineSmall);
@@ -42,29 +42,31 @@ SignInGateScreen::SignInGateScreen(std::function<void()> onSignedIn, std::functi
   column->addWidget(subtitle);
   column->addSpacing(24);
 
-  if (_offline) {
-    _offlineCard = new ui::Card(ui::Card::Variant::Filled);
-    auto* row = new QHBoxLayout;
-    auto* icon = new QLabel;
-    icon->setPixmap(ui::icon(ui::Icon::CloudOff, ui::Theme::scheme()[ui::ColorRole::OnSurfaceVariant]).pixmap(24, 24));
-    row->addWidget(icon, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    auto* cardTitle = ui::label(t->noConnectionTitle(), ui::TextStyle::TitleSmall);
-    auto* cardText = ui::label(t->signInNeedsInternet(), ui::TextStyle::BodySmall);
-    cardText->setWordWrap(true);
-    texts->addWidget(cardTitle);
-    texts->addWidget(cardText);
-    row->addLayout(texts, 1);
-    _retryButton = new ui::Button(t->retryAction(), ui::Button::Variant::Text);
-    connect(_retryButton, &ui::Button::clicked, this, [this] { spawn(_retry()); });
-    _retryRing = new ui::ProgressRing;
-    _retryRing->setFixedSize(22, 22);
-    row->addWidget(_retryButton, 0, Qt::AlignVCenter);
-    row->addWidget(_retryRing, 0, Qt::AlignVCenter);
-    _offlineCard->contentLayout()->addLayout(row);
-    column->addWidget(_offlineCard);
-    column->addSpacing(16);
-  }
+  // The card is built once and shown while the last decision could not reach the service.
+  _offlineCard = new ui::Card(ui::Card::Variant::Filled);
+  auto* row = new QHBoxLayout;
+  _cardIcon = new QLabel;
+  row->addWidget(_cardIcon, 0, Qt::AlignTop);
+  auto* texts = new QVBoxLayout;
+  _cardTitle = ui::label(QString(), ui::TextStyle::TitleSmall);
+  _cardTitle->setWordWrap(true);
+  _cardText = ui::label(t->signInNeedsInternet(), ui::TextStyle::BodySmall);
+  _cardText->setWordWrap(true);
+  texts->addWidget(_cardTitle);
+  texts->addWidget(_cardText);
+  row->addLayout(texts, 1);
+  _retryButton = new ui::Button(t->retryAction(), ui::Button::Variant::Text);
+  _retryButton->setAccent(true);
+  connect(_retryButton, &ui::Button::clicked, this, [this] { spawn(_retry()); });
+  _retryRing = new ui::ProgressRing;
+  _retryRing->setFixedSize(22, 22);
+  row->addWidget(_retryButton, 0, Qt::AlignVCenter);
+  row->addWidget(_retryRing, 0, Qt::AlignVCenter);
+  _offlineCard->contentLayout()->addLayout(row);
+  column->addWidget(_offlineCard);
+  _cardGap = new QWidget;
+  _cardGap->setFixedHeight(16);
+  column->addWidget(_cardGap);
 
   _form = new SignInMethods(std::move(onSignedIn));
   column->addWidget(_form);
@@ -73,9 +75,25 @@ SignInGateScreen::SignInGateScreen(std::function<void()> onSignedIn, std::functi
   _refresh();
 }
 
+void SignInGateScreen::setProblem(Problem problem) {
+  _problem = problem;
+  _refresh();
+}
+
 void SignInGateScreen::_refresh() {
-  if (_retryButton) _retryButton->setVisible(!_busy);
-  if (_retryRing) _retryRing->setVisible(_busy);
+  auto t = l10n(this);
+  const bool card = _problem != Problem::None;
+  _offlineCard->setVisible(card);
+  _cardGap->setVisible(card);
+  const bool store = _problem == Problem::SecretStore;
+  // A failing credential store is not a missing connection: its own text, and no advice to connect.
+  _cardTitle->setText(store ? t->couldNotSetUpAccount() : t->noConnectionTitle());
+  _cardText->setVisible(!store);
+  _cardIcon->setPixmap(
+      ui::icon(store ? ui::Icon::Warning : ui::Icon::CloudOff, ui::Theme::scheme()[ui::ColorRole::OnSurfaceVariant])
+          .pixmap(24, 24));
+  _retryButton->setVisible(!_busy);
+  _retryRing->setVisible(_busy);
 }
 
 QCoro::Task<> SignInGateScreen::_retry() {

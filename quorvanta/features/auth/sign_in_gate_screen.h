@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QLabel;
 class SignInMethods;
 namespace ui {
 class Card;
@@ -19,20 +20,34 @@ class ProgressRing;
 class SignInGateScreen : public QWidget {
   Q_OBJECT
  public:
+  // Why the last decision could not reach the service.
+  enum class Problem {
+    None,         // it was reached: no card
+    Offline,      // no connection, or the service failed
+    SecretStore,  // the credential store on this computer failed or did not answer
+  };
+
   SignInGateScreen(std::function<void()> onSignedIn, std::function<QCoro::Task<>()> onRetry, bool offline,
                    QWidget* parent = nullptr);
   bool busy() const { return _busy; }
-  bool offline() const { return _offline; }
+  bool offline() const { return _problem != Problem::None; }
+  Problem problem() const { return _problem; }
+  // The outcome of a new decision; the form and what was typed into it stay as they are.
+  void setProblem(Problem problem);
   SignInMethods* form() const { return _form; }
   QCoro::Task<> _retry();
 
  private:
   void _refresh();
   std::function<QCoro::Task<>()> _onRetry;
-  bool _offline;
+  Problem _problem;
   bool _busy = false;
   SignInMethods* _form;
-  ui::Card* _offlineCard = nullptr;
-  ui::Button* _retryButton = nullptr;
-  ui::ProgressRing* _retryRing = nullptr;
+  ui::Card* _offlineCard;
+  QWidget* _cardGap;
+  QLabel* _cardIcon;
+  QLabel* _cardTitle;
+  QLabel* _cardText;
+  ui::Button* _retryButton;
+  ui::ProgressRing* _retryRing;
 };

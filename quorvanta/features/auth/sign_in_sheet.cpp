@@ -12,6 +12,7 @@
 #include "api/api.h"
 #include "core/async.h"
 #include "l10n/l10n.h"
+#include "platform/credential_store.h"
 #include "ui/kit.h"
 
 namespace {
@@ -30,35 +31,15 @@ QWidget* dividerRow(const QString& text) {
 
 }  // namespace
 
+QString signInFailureText(const std::exception& error, const AppLocalizations& t) {
+  // The secret store on this computer failed, not the connection.
+  if (dynamic_cast<const CredentialStoreError*>(&error)) return t.couldNotSetUpAccount();
+  return friendlyError(error);
+}
+
 QString googleErrorCode(const QString& errorType, const QString& errorText) {
   // "ApiException: 10" is the facility's answer for a client that is not set up for Google.
   return errorText.contains(QStringLiteral("ApiException: 10")) ? QStringLiteral("ApiException:10") : errorType;
-}
-
-QPixmap appLogoPixmap(int size, qreal radius, qreal dpr) {
-  QPixmap pixmap(QSize(size, size) * dpr);
-  pixmap.setDevicePixelRatio(dpr);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath clip;
-  clip.addRoundedRect(QRectF(0, 0, size, size), radius, radius);
-  QLinearGradient gradient(0, 0, size, size);
-  gradient.setColorAt(0, QColor(0xFF6366F1));
-  gradient.setColorAt(1, QColor(0xFF4F46E5));
-  p.fillPath(clip, gradient);
-  // A sound wave of five bars.
-  const qreal heights[] = {0.28, 0.5, 0.7, 0.5, 0.28};
-  const qreal bar = size * 0.08, gap = size * 0.06;
-  qreal x = (size - (5 * bar + 4 * gap)) / 2;
-  p.setPen(Qt::NoPen);
-  p.setBrush(Qt::white);
-  for (qreal h : heights) {
-    const qreal height = size * h;
-    p.drawRoundedRect(QRectF(x, (size - height) / 2, bar, height), bar / 2, bar / 2);
-    x += bar + gap;
-  }
-  return pixmap;
 }
 
 QIcon googleIcon() {
@@ -104,6 +85,7 @@ SignInMethods::SignInMethods(std::function<void()> onSignedIn, QWidget* parent)
     if (!_busy) spawn(_sendCode());
   });
   _sendButton = new ui::Button(t->emailMeACode(), ui::Button::Variant::Filled);
+  _sendButton->setAccent(true);
   connect(_sendButton, &ui::Button::clicked, this, [this] { spawn(_sendCode()); });
   emailColumn->addWidget(_email);
   emailColumn->addWidget(_sendButton);
@@ -125,6 +107,7 @@ SignInMethods::SignInMethods(std::function<void()> onSignedIn, QWidget* parent)
     if (!_busy) spawn(_verifyCode());
   });
   _verifyButton = new ui::Button(t->verifyAndSignIn(), ui::Button::Variant::Filled);
+  _verifyButton->setAccent(true);
   connect(_verifyButton, &ui::Button::clicked, this, [this] { spawn(_verifyCode()); });
   _otherEmailButton = new ui::Button(t->useDifferentEmail(), ui::Button::Variant::Text);
   connect(_otherEmailButton, &ui::Button::clicked, this, [this] { _useDifferentEmail(); });
@@ -177,7 +160,7 @@ QCoro::Task<> SignInMethods::_sendCode() {
   std::optional<QString> failure;
   try {
     co_await Api::instance().otpRequest(address);
-  } catch (const std::exception& e) { failure = friendlyError(e); }
+  } catch (const std::exception& e) { failure = signInFailureText(e, *l10n(this)); }
   if (!mounted(self)) co_return;
   if (failure) {
     _fail(*failure);
@@ -199,7 +182,7 @@ QCoro::Task<> SignInMethods::_verifyCode() {
   std::optional<QString> failure;
   try {
     co_await Api::instance().otpVerify(_address(), code);
-  } catch (const std::exception& e) { failure = friendlyError(e); }
+  } catch (const std::exception& e) { failure = signInFailureText(e, *l10n(this)); }
   if (!mounted(self)) co_return;
   if (failure) {
     _fail(*failure);
@@ -242,37 +225,21 @@ void SignInMethods::_useDifferentEmail() {
 
 QCoro::Task<bool> showSignInSheet(QWidget* anchor, std::optional<QString> reason) {
   auto t = l10n(anchor);
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(20, 4, 20, 20);
-  column->setSpacing(0);
-  auto* title = ui::label(t->signInToQuorvanta(), ui::TextStyle::TitleLarge);
-  ui::setTextStyle(title, ui::TextStyle::TitleLarge, 800);
-  column->addWidget(title);
-  if (reason) {
-    column->addSpacing(4);
-    auto* why = ui::label(*reason, ui::TextStyle::BodyMedium);
-    why->setWordWrap(true);
-    ui::setTextColor(why, ui::ColorRole::Outline);
-    column->addWidget(why);
-  }
-  column->addSpacing(16);
-  auto* sheet = new ui::BottomSheet(anchor);
-  QPointer<ui::BottomSheet> guard = sheet;
+  auto* sheet = new ui::ResultSheet<bool>(anchor);
+  auto* content = new ui::SheetScaffold(t->signInToQuorvanta(), reason);
   // The form closes the sheet with true once signed in.
+  QPointer<ui::ResultSheet<bool>> guard = sheet;
   auto* form = new SignInMethods([guard] {
     if (guard) guard->done(true);
   });
-  column->addWidget(form);
+  content->addWidget(form);
   if (reason) {
     auto* notNow = new ui::Button(t->notNow(), ui::Button::Variant::Text);
-    QObject::connect(notNow, &ui::Button::clicked, notNow, [guard] {
-      if (guard) guard->done(false);
-    });
-    column->addWidget(notNow);
+    QObject::connect(notNow, &ui::Button::clicked, sheet, [sheet] { sheet->done(false); });
+    content->addWidget(notNow);
   }
   sheet->setContent(content);
   sheet->setInitialFocus(form->emailField()->lineEdit());
-  const QVariant result = co_await sheet->exec();
-  co_return result.isValid() && result.toBool();
+  const std::optional<bool> signedIn = co_await sheet->exec();
+  co_return signedIn.value_or(false);
 }

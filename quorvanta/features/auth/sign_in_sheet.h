@@ -4,7 +4,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -13,6 +15,7 @@ class Button;
 class TextField;
 class ProgressRing;
 }  // namespace ui
+class AppLocalizations;
 class QLabel;
 class QStackedWidget;
 
@@ -58,8 +61,9 @@ class SignInMethods : public QWidget {
 // when given, says why signing in is suggested and offers "not now".
 QCoro::Task<bool> showSignInSheet(QWidget* anchor, std::optional<QString> reason = std::nullopt);
 
-// The application's logo, painted (72 logical pixels, corners rounded with radius 16 by default).
-QPixmap appLogoPixmap(int size = 72, qreal radius = 16, qreal devicePixelRatio = 2.0);
+// The text for a failed sign-in request: the catalogue's own text when the credential store on
+// this computer failed (it is not the connection), otherwise friendlyError of the error.
+QString signInFailureText(const std::exception& error, const AppLocalizations& t);
 // The code under which a failed Google sign-in is reported.
 QString googleErrorCode(const QString& errorType, const QString& errorText);
 // The Google mark of the sign-in button.

@@ -8,8 +8,6 @@
 #include "store/pref_keys.h"
 #include "ui/kit.h"
 
-namespace {}
-
 const QList<QPair<QString, double>>& fontScales() {
   static const QList<QPair<QString, double>> scales = {
       {QStringLiteral("small"), 1.0}, {QStringLiteral("medium"), 1.15}, {QStringLiteral("large"), 1.3}};
@@ -57,16 +55,15 @@ void FontPrefs::resetForTest() { instance()->_size = QStringLiteral("small"); }
 
 QCoro::Task<std::optional<QString>> showFontSizeSheet(QWidget* anchor) {
   auto t = l10n(anchor);
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(20, 0, 20, 16);
-  column->setSpacing(4);
+  auto* sheet = new ui::ResultSheet<QString>(anchor);
+  auto* content = new ui::SheetScaffold(QString());
   auto* explainer = ui::label(t->pdfTextSizeExplainer(), ui::TextStyle::BodySmall);
   explainer->setWordWrap(true);
-  column->addWidget(explainer);
-  column->addSpacing(8);
+  content->addWidget(explainer);
+  content->body()->addSpacing(8);
 
   const QString current = FontPrefs::size();
+  const ui::Scheme& scheme = ui::Theme::scheme();
   for (const auto& [key, label] : fontPrefLabels(*t)) {
     auto* row = new ui::Card(ui::Card::Variant::Filled);
     row->setClickable(true);
@@ -74,9 +71,9 @@ QCoro::Task<std::optional<QString>> showFontSizeSheet(QWidget* anchor) {
     auto* line = new QHBoxLayout;
     auto* mark = new QLabel;
     const bool chosen = key == current;
-    mark->setPixmap(ui::icon(chosen ? ui::Icon::Check : ui::Icon::Document,
-                             chosen ? QColor(0xFF4F46E5) : ui::Theme::scheme().onSurfaceVariant())
-                        .pixmap(24, 24));
+    mark->setPixmap(
+        ui::icon(chosen ? ui::Icon::Check : ui::Icon::Document, chosen ? scheme.accent() : scheme.onSurfaceVariant())
+            .pixmap(24, 24));
     auto* title = new QLabel(label);
     title->setTextFormat(Qt::PlainText);
     QFont font = title->font();
@@ -87,15 +84,10 @@ QCoro::Task<std::optional<QString>> showFontSizeSheet(QWidget* anchor) {
     line->addSpacing(12);
     line->addWidget(title, 1);
     row->contentLayout()->addLayout(line);
-    QObject::connect(row, &ui::Card::clicked, row, [row, key = key] {
-      if (auto* overlay = ui::Overlay::containing(row)) overlay->done(key);
-    });
-    column->addWidget(row);
+    QObject::connect(row, &ui::Card::clicked, sheet, [sheet, key = key] { sheet->done(key); });
+    content->addWidget(row);
   }
 
-  auto* sheet = new ui::BottomSheet(anchor);
   sheet->setContent(content);
-  const QVariant picked = co_await sheet->exec();
-  if (!picked.isValid()) co_return std::nullopt;
-  co_return picked.toString();
+  co_return co_await sheet->exec();
 }

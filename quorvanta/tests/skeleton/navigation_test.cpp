@@ -53,6 +53,43 @@ TEST(Navigation, PushIsAwaitedForThePageResult) {
   EXPECT_FALSE(result->isValid());
 }
 
+TEST(Navigation, ATypedPageAnswersItsResultOrNoneWhenPoppedOrDestroyed) {
+  enum class Choice { Keep, Discard };
+  QuorvantaApp app;
+  Navigator* nav = app.navigator();
+  std::optional<std::optional<Choice>> result;
+  auto run = [&](ResultPage<Choice>* p) -> QCoro::Task<> { result = co_await nav->push(p); };
+
+  enum class End { Finish, FinishTwice, Pop, Destroy };
+  const struct {
+    End end;
+    std::optional<Choice> expected;
+  } cases[] = {{End::Finish, Choice::Discard},
+               {End::FinishTwice, Choice::Keep},
+               {End::Pop, std::nullopt},
+               {End::Destroy, std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.end));
+    auto* page = new ResultPage<Choice>;
+    result.reset();
+    auto task = run(page);
+    EXPECT_EQ(nav->depth(), 2);
+    EXPECT_EQ(nav->currentWidget(), page);
+    switch (c.end) {
+      case End::Finish: page->finish(Choice::Discard); break;
+      case End::FinishTwice:
+        page->finish(Choice::Keep);
+        page->finish(Choice::Discard);  // the first result stands
+        break;
+      case End::Pop: EXPECT_TRUE(nav->pop()); break;
+      case End::Destroy: delete page; break;
+    }
+    ASSERT_TRUE(qvtest::waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(*result, c.expected);
+    EXPECT_EQ(nav->depth(), 1);
+  }
+}
+
 TEST(Navigation, ACoroutineOfAClosedScreenLeavesItsStateAlone) {
   int touched = 0;
   auto* screen = new SlowScreen(&touched);

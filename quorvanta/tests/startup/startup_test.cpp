@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QLockFile>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+
+#include <limits>
 
 #include <QCoro/QCoroTimer>
 #include <QPointer>
@@ -17,6 +24,7 @@
 #include "features/settings/font_prefs.h"
 #include "l10n/l10n.h"
 #include "platform/deep_links.h"
+#include "platform/single_instance.h"
 #include "tests/api/api_fixture.h"
 #include "ui/kit.h"
 
@@ -53,6 +61,22 @@ class StartupTest : public ApiFixture {
   void goOffline() { api().setBaseUrl(QStringLiteral("http://127.0.0.1:1")); }
 
   size_t count(std::string_view method, std::string_view path) { return logged(method, path).size(); }
+
+  // Waits for a client event, and a little longer for a second one that must not come; the one
+  // event's body (empty when there was none or more than one).
+  QJsonObject theOneClientEvent() {
+    qvtest::waitUntil([&] { return count("POST", "/api/client-events") > 0; });
+    qvtest::waitUntil([] { return false; }, 100);
+    const auto events = logged("POST", "/api/client-events");
+    EXPECT_EQ(events.size(), 1u);
+    if (events.size() != 1) return {};
+    return QJsonDocument::fromJson(QByteArray::fromStdString(events[0].body)).object();
+  }
+
+  static void removeErrorHooks() {
+    qInstallMessageHandler(nullptr);
+    setUncaughtErrorHandler({});
+  }
 };
 
 }  // namespace
@@ -169,16 +193,11 @@ TEST_F(StartupTest, AnUnawaitedFailureIsReportedOnceAsZoneError) {
     co_await tick;
     throw std::runtime_error("kaboom");
   }());
-  ASSERT_TRUE(qvtest::waitUntil([&] { return count("POST", "/api/client-events") > 0; }));
-  qvtest::waitUntil([] { return false; }, 50);
-  const auto events = logged("POST", "/api/client-events");
-  ASSERT_EQ(events.size(), 1u);
-  const auto body = QJsonDocument::fromJson(QByteArray::fromStdString(events[0].body)).object();
+  const QJsonObject body = theOneClientEvent();
   EXPECT_EQ(body["kind"].toString(), "zone_error");
   EXPECT_EQ(body["message"].toString(), "kaboom");
   EXPECT_EQ(body["context"].toObject()["platform"].toString(), "windows");
-  qInstallMessageHandler(nullptr);
-  setUncaughtErrorHandler({});
+  removeErrorHooks();
 }
 
 TEST_F(StartupTest, TheFormSendsATrimmedLowerCaseAddressAndSignsInWithTheCode) {
@@ -258,7 +277,7 @@ TEST_F(StartupTest, TheSheetWithoutAReasonHasNoNotNowAndSwipingAwayAnswersFalse)
   for (auto* button : overlay->findChildren<ui::Button*>()) EXPECT_NE(button->text().toStdString(), notNow);
   qvtest::waitUntil([] { return false; }, 400);  // the sheet has risen
   qvtest::renderToPng(&window, "sign_in_sheet");
-  overlay->done(QVariant());
+  overlay->dismiss();
   const auto outcome = sheet.wait();
   ASSERT_TRUE(outcome.ok());
   EXPECT_FALSE(*outcome.value);
@@ -382,8 +401,164 @@ TEST_F(StartupTest, TheTextSizeSheetAnswersTheChosenKeyOrNothing) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return window.findChild<ui::BottomSheet*>() == nullptr; }));
   apitest::Running<std::optional<QString>> dismissed(showFontSizeSheet(&window));
   ASSERT_TRUE(qvtest::waitUntil([&] { return window.findChild<ui::BottomSheet*>() != nullptr; }));
-  window.findChild<ui::BottomSheet*>()->done(QVariant());
+  window.findChild<ui::BottomSheet*>()->dismiss();
   const auto& none = dismissed.wait();
   ASSERT_TRUE(none.ok());
   EXPECT_FALSE(none.value->has_value());
+}
+
+TEST_F(StartupTest, AWarningFromAWorkerThreadIsReportedOnceFromTheUiThread) {
+  registerDevice();
+  installErrorHooks();
+  QThread* worker = QThread::create([] { qWarning("worker could not open the device"); });
+  worker->start();
+  worker->wait();  // the UI thread runs no events meanwhile: nothing may have been sent yet
+  EXPECT_EQ(count("POST", "/api/client-events"), 0u);
+  const QJsonObject body = theOneClientEvent();
+  EXPECT_EQ(body["kind"].toString(), "qt_error");
+  EXPECT_EQ(body["message"].toString(), "worker could not open the device");
+  delete worker;
+  removeErrorHooks();
+}
+
+TEST_F(StartupTest, RetryOnTheGateKeepsTheFormItsAddressAndItsStep) {
+  RootGate gate;
+  decide(gate);
+  ASSERT_EQ(gate.gate(), true);
+  auto* screen = qobject_cast<SignInGateScreen*>(gate.currentPage());
+  ASSERT_TRUE(screen);
+  SignInMethods* form = screen->form();
+  form->emailField()->setText(QStringLiteral("kim@example.com"));
+  run(form->_sendCode());
+  ASSERT_TRUE(form->codeSent());
+  form->codeField()->setText(QStringLiteral("12"));
+
+  // The service goes away, and comes back: each decision updates the same screen.
+  for (const bool online : {false, true}) {
+    SCOPED_TRACE(online ? "online" : "offline");
+    if (online)
+      api().setBaseUrl(QString::fromStdString(svc().baseUrl()));
+    else
+      goOffline();
+    ASSERT_TRUE(run(screen->_retry()).ok());
+    EXPECT_EQ(gate.currentPage(), screen);
+    EXPECT_EQ(screen->offline(), !online);
+    EXPECT_EQ(screen->form(), form);
+    EXPECT_TRUE(form->codeSent());
+    EXPECT_EQ(form->emailField()->text(), QStringLiteral("kim@example.com"));
+    EXPECT_EQ(form->codeField()->text(), QStringLiteral("12"));
+    EXPECT_FALSE(screen->busy());
+  }
+}
+
+TEST_F(StartupTest, ACredentialStoreThatNeverAnswersGetsItsOwnMessageWithinTheLimit) {
+  store().neverAnswers = true;
+  store().setTimeLimit(std::chrono::milliseconds(300));
+  QElapsedTimer clock;
+  clock.start();
+  RootGate gate;
+  decide(gate);
+  EXPECT_LT(clock.elapsed(), 3000);
+  EXPECT_EQ(gate.gate(), true);
+  auto* screen = qobject_cast<SignInGateScreen*>(gate.currentPage());
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->problem(), SignInGateScreen::Problem::SecretStore);
+  QStringList shown;
+  for (auto* label : screen->findChildren<QLabel*>())
+    if (label->isVisibleTo(screen)) shown << label->text();
+  EXPECT_TRUE(shown.contains(QString::fromStdString(en(&AppLocalizations::couldNotSetUpAccount))));
+  EXPECT_FALSE(shown.contains(QString::fromStdString(en(&AppLocalizations::noConnectionTitle))));
+  EXPECT_FALSE(shown.contains(QString::fromStdString(en(&AppLocalizations::signInNeedsInternet))));
+  qvtest::renderToPng(&gate, "sign_in_gate_secret_store");
+}
+
+TEST_F(StartupTest, ACredentialStoreFailureAtSignInDoesNotBlameTheConnection) {
+  registerDevice();
+  SignInMethods form([] { FAIL() << "not signed in without a stored token"; });
+  form.emailField()->setText(QStringLiteral("lee@example.com"));
+  run(form._sendCode());
+  ASSERT_TRUE(form.codeSent());
+  store().failWrites = true;
+  form.codeField()->setText(QString::fromStdString(svc().lastOtpCode("lee@example.com").value_or("000000")));
+  run(form._verifyCode());
+  EXPECT_EQ(shownMessage(&form), en(&AppLocalizations::couldNotSetUpAccount));
+  EXPECT_TRUE(form.codeSent());
+}
+
+namespace {
+
+// Two copies of the program, as two endpoints under one key in a folder of the test's own.
+struct Copies {
+  QTemporaryDir dir;
+  QString key() const { return dir.filePath(QStringLiteral("quorvanta")); }
+};
+
+}  // namespace
+
+TEST_F(StartupTest, ALaterStartHandsItsLinkToTheRunningCopyAndEnds) {
+  Copies copies;
+  SingleInstance first(copies.key());
+  ASSERT_EQ(first.claim(), SingleInstance::Role::Primary);
+  QStringList activated;
+  QObject::connect(&first, &SingleInstance::activated, [&](const QString& link) { activated << link; });
+
+  const struct {
+    QString sent;
+    QString arrives;
+  } cases[] = {
+      {QStringLiteral("quorvanta://share/abc?x=1"), QStringLiteral("quorvanta://share/abc?x=1")},
+      {QString(), QString()},                                            // no link: only comes forward
+      {QStringLiteral("quorvanta://record\nrm -rf"), QString()},         // a control character: no link
+      {QStringLiteral("quorvanta://") + QString(9000, 'a'), QString()},  // too long: no link
+  };
+  for (const auto& c : cases) {
+    activated.clear();
+    SingleInstance later(copies.key());
+    ASSERT_EQ(later.claim(), SingleInstance::Role::Secondary);
+    const auto handed = run(later.handOver(c.sent));
+    ASSERT_TRUE(handed.ok());
+    EXPECT_TRUE(*handed.value);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !activated.isEmpty(); }));
+    EXPECT_EQ(activated, QStringList{c.arrives});
+  }
+
+  // In the running app the hand-over reaches the deep-link stream.
+  QWidget root;
+  followLaterStarts(&first, &root);
+  QStringList links;
+  auto subscription =
+      QObject::connect(DeepLinks::instance(), &DeepLinks::linkReceived, [&](const QString& link) { links << link; });
+  SingleInstance later(copies.key());
+  ASSERT_EQ(later.claim(), SingleInstance::Role::Secondary);
+  ASSERT_TRUE(run(later.handOver(QStringLiteral("quorvanta://record?mode=self"))).ok());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !links.isEmpty(); }));
+  EXPECT_EQ(links, QStringList{QStringLiteral("quorvanta://record?mode=self")});
+  QObject::disconnect(subscription);
+}
+
+TEST_F(StartupTest, TheLockOfACopyThatCrashedIsTakenOver) {
+  Copies copies;
+  const QString lockPath = copies.key() + QStringLiteral(".lock");
+  {
+    // The lock file of a process that no longer runs: a real one, with the process id replaced.
+    QLockFile real(lockPath);
+    ASSERT_TRUE(real.tryLock(0));
+    QFile file(lockPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray contents = file.readAll();
+    file.close();
+    real.unlock();
+    contents = QByteArray::number(std::numeric_limits<int>::max() - 7) + contents.mid(contents.indexOf('\n'));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+  }
+  QFile(copies.key() + QStringLiteral(".sock")).open(QIODevice::WriteOnly);  // its socket, left behind
+  SingleInstance copy(copies.key());
+  EXPECT_EQ(copy.claim(), SingleInstance::Role::Primary);
+  // And with no copy running at all, a start hands over nothing and says so.
+  Copies empty;
+  SingleInstance lone(empty.key());
+  const auto handed = run(lone.handOver(QStringLiteral("quorvanta://record"), std::chrono::milliseconds(300)));
+  ASSERT_TRUE(handed.ok());
+  EXPECT_FALSE(*handed.value);
 }

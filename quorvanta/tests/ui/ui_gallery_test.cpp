@@ -138,7 +138,7 @@ std::unique_ptr<QWidget> gallery() {
 
   auto* record = new ui::Button("Record meeting", ui::Button::Variant::Fab);
   record->setIcon(ui::Icon::Mic);
-  record->setColors(ui::Theme::scheme().accent(), Qt::white);
+  record->setAccent(true);
   record->setTextWeight(700);
   auto* import = new ui::IconButton(ui::Icon::AudioFile, "Import a recording");
   import->setVariant(ui::IconButton::Variant::Surface);
@@ -179,21 +179,19 @@ TEST_P(GalleryTest, RendersEveryPieceOfTheKit) {
   auto screen = gallery();
   screen->resize(460, 900);
   screen->show();
-  auto* sheet = new ui::BottomSheet(screen.get());
-  auto* content = new QWidget;
-  auto* form = new QVBoxLayout(content);
-  form->setContentsMargins(20, 4, 20, 20);
-  form->setSpacing(12);
-  form->addWidget(ui::label("Sign in to Quorvanta", ui::TextStyle::TitleLarge));
+  auto* sheet = new ui::ResultSheet<bool>(screen.get());
+  auto* content = new ui::SheetScaffold("Sign in to Quorvanta", QString("So that shared links keep working"));
   auto* field = new ui::TextField("Email address");
   field->setLeadingIcon(ui::Icon::Mail);
-  form->addWidget(field);
-  form->addWidget(new ui::Button("Email me a code"));
+  content->addWidget(field);
+  auto* send = new ui::Button("Email me a code");
+  send->setAccent(true);
+  content->addWidget(send);
   sheet->setContent(content);
   sheet->open();
   QTest::qWait(400);
   qvtest::renderToPng(screen.get(), "ui_sheet_" + suffix, QSize(460, 900));
-  sheet->done();
+  sheet->dismiss();
   QTest::qWait(250);
 
   ui::MessageBar::setBottomInset(screen.get(), 72);  // above the floating buttons
@@ -201,7 +199,7 @@ TEST_P(GalleryTest, RendersEveryPieceOfTheKit) {
   qvtest::renderToPng(screen.get(), "ui_message_" + suffix, QSize(460, 900));
   ui::MessageBar::current(screen.get())->dismiss();
 
-  auto* dialog = new ui::Dialog(screen.get());
+  auto* dialog = new ui::ResultDialog<bool>(screen.get());
   dialog->setTitle("Keep what was captured?");
   dialog->setText("Only part of the meeting was recorded. You can keep what was captured or discard it.");
   dialog->addButton("Discard", false);
@@ -209,7 +207,7 @@ TEST_P(GalleryTest, RendersEveryPieceOfTheKit) {
   dialog->open();
   QTest::qWait(300);
   qvtest::renderToPng(screen.get(), "ui_dialog_" + suffix, QSize(460, 900));
-  dialog->done();
+  dialog->dismiss();
 }
 
 TEST(IconSheet, RendersEveryIcon) {

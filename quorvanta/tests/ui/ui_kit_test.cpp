@@ -174,14 +174,15 @@ TEST_F(KitTest, AskTextReturnsTypedTextOrNothing) {
 }
 
 TEST_F(KitTest, SheetCompletesWithItsValueWhenSwipedAwayAndWhenItsWindowGoes) {
+  enum class Choice { Left, Right };
   auto openSheet = [&] {
-    auto* sheet = new ui::BottomSheet(window.get());
+    auto* sheet = new ui::ResultSheet<Choice>(window.get());
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     auto* pick = new ui::Button("Pick");
     layout->addWidget(ui::label("Choose"));
     layout->addWidget(pick);
-    QObject::connect(pick, &ui::Button::clicked, pick, [pick] { ui::Overlay::containing(pick)->done(42); });
+    QObject::connect(pick, &ui::Button::clicked, sheet, [sheet] { sheet->done(Choice::Right); });
     sheet->setContent(content);
     return std::pair{sheet, start(sheet->exec())};
   };
@@ -191,7 +192,7 @@ TEST_F(KitTest, SheetCompletesWithItsValueWhenSwipedAwayAndWhenItsWindowGoes) {
   auto pickedResult = pickedOpened.second;
   QTest::mouseClick(findByText<ui::Button>(picked, "Pick"), Qt::LeftButton);
   ASSERT_TRUE(qvtest::waitUntil([&] { return pickedResult->has_value(); }));
-  EXPECT_EQ((*pickedResult)->toInt(), 42);
+  EXPECT_EQ(**pickedResult, std::optional(Choice::Right));
 
   auto swipedOpened = openSheet();
   auto* swiped = swipedOpened.first;
@@ -202,13 +203,13 @@ TEST_F(KitTest, SheetCompletesWithItsValueWhenSwipedAwayAndWhenItsWindowGoes) {
   QTest::mouseMove(surface, QPoint(20, 200));
   QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(20, 200));
   ASSERT_TRUE(qvtest::waitUntil([&] { return swipedResult->has_value(); }));
-  EXPECT_FALSE((*swipedResult)->isValid());
+  EXPECT_EQ(**swipedResult, std::nullopt);
 
   auto orphanOpened = openSheet();
   auto orphanResult = orphanOpened.second;
   window.reset();
   ASSERT_TRUE(qvtest::waitUntil([&] { return orphanResult->has_value(); }));
-  EXPECT_FALSE((*orphanResult)->isValid());
+  EXPECT_EQ(**orphanResult, std::nullopt);
 }
 
 TEST_F(KitTest, SheetStaysAnchoredAboveTheBottomWhenTheWindowShrinks) {
@@ -226,7 +227,7 @@ TEST_F(KitTest, SheetStaysAnchoredAboveTheBottomWhenTheWindowShrinks) {
     EXPECT_EQ(sheet->surface()->geometry().bottom(), height - 1);
     EXPECT_GE(sheet->surface()->geometry().top(), 0);
   }
-  sheet->done();
+  sheet->dismiss();
 }
 
 TEST_F(KitTest, MessageBarShowsOneAtATimeRunsItsActionAndHidesItself) {
@@ -305,7 +306,7 @@ TEST_F(KitTest, RefreshRunsOnF5AndOnOverDragAtTheTopOnly) {
   sheet->open();
   QTest::keyClick(window.get(), Qt::Key_F5);
   EXPECT_EQ(runs, 2);
-  sheet->done();
+  sheet->dismiss();
 }
 
 TEST_F(KitTest, AppBarMenuReportsTheChosenEntryAndRebuilds) {

@@ -1,0 +1,136 @@
+#include "platform/single_instance.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <QCoro/QCoroTimer>
+
+#include "core/async.h"
+
+namespace {
+
+// A hand-over is one line: the link in UTF-8 and "\n". The first copy answers "ok\n".
+constexpr char kAck[] = "ok\n";
+
+bool validLink(const QByteArray& line) {
+  if (line.size() > SingleInstance::kMaxLinkBytes) return false;
+  for (char c : line)
+    if (static_cast<unsigned char>(c) < 0x20) return false;  // no control characters
+  return true;
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance(QString key, QObject* parent) : QObject(parent), _key(std::move(key)) {}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::userKey() {
+  // The runtime folder belongs to the user alone (Qt creates it with mode 0700 when it is missing).
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (folder.isEmpty()) folder = QDir::tempPath();
+  return QDir(folder).filePath(QStringLiteral("quorvanta"));
+}
+
+QString SingleInstance::_serverName() const {
+#ifdef Q_OS_WIN
+  // Pipe names are global: the user's key hashed into the name, and access for the user only.
+  const QByteArray hash = QCryptographicHash::hash(_key.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
+  return QStringLiteral("quorvanta-") + QString::fromLatin1(hash);
+#else
+  return _key + QStringLiteral(".sock");
+#endif
+}
+
+SingleInstance::Role SingleInstance::claim() {
+  if (_server) return Role::Primary;
+  _lock = std::make_unique<QLockFile>(_key + QStringLiteral(".lock"));
+  // Only a lock whose process has gone counts as stale, however old it is.
+  _lock->setStaleLockTime(0);
+  if (!_lock->tryLock(0)) {
+    _lock.reset();
+    return Role::Secondary;
+  }
+  // A socket left behind by a copy that crashed would keep listen() from working.
+  QLocalServer::removeServer(_serverName());
+  _server = new QLocalServer(this);
+  _server->setSocketOptions(QLocalServer::UserAccessOption);
+  _server->listen(_serverName());
+  connect(_server, &QLocalServer::newConnection, this, &SingleInstance::_accept);
+  return Role::Primary;
+}
+
+void SingleInstance::_accept() {
+  while (QLocalSocket* socket = _server->nextPendingConnection()) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // A peer that does not finish its line soon is dropped.
+    QTimer::singleShot(5000, socket, [socket] { socket->abort(); });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+      if (!socket->canReadLine()) {
+        // Nothing arrives beyond one line; a peer that sends more is dropped.
+        if (socket->bytesAvailable() > kMaxLinkBytes + 1) socket->abort();
+        return;
+      }
+      QByteArray line = socket->readLine(kMaxLinkBytes + 2);
+      line.chop(1);
+      socket->write(kAck);
+      socket->flush();
+      socket->disconnectFromServer();
+      if (validLink(line)) emit activated(QString::fromUtf8(line));
+    });
+  }
+}
+
+namespace {
+
+// Waits until `good` is emitted (true), or the socket fails or closes, or `ms` pass (false).
+template <typename Signal>
+QCoro::Task<bool> waitFor(QLocalSocket* socket, Signal good, qint64 ms) {
+  Completer<bool> outcome;
+  QObject scope;  // the connections end with this wait
+  QObject::connect(socket, good, &scope, [outcome] { outcome.complete(true); });
+  QObject::connect(socket, &QLocalSocket::errorOccurred, &scope, [outcome] { outcome.complete(false); });
+  QObject::connect(socket, &QLocalSocket::disconnected, &scope, [outcome] { outcome.complete(false); });
+  QTimer::singleShot(std::max<qint64>(0, ms), &scope, [outcome] { outcome.complete(false); });
+  co_return co_await outcome;
+}
+
+}  // namespace
+
+QCoro::Task<bool> SingleInstance::handOver(QString link, std::chrono::milliseconds limit) {
+  QByteArray line = link.toUtf8();
+  if (!validLink(line)) line.clear();  // the first copy still comes forward
+  line.append('\n');
+  const QString name = _serverName();
+  const QDeadlineTimer deadline(limit);
+  auto socket = std::make_unique<QLocalSocket>();
+  // The first copy may have taken the lock a moment ago and not listen yet.
+  while (true) {
+    socket->connectToServer(name);
+    if (socket->state() == QLocalSocket::ConnectedState) break;
+    if (socket->state() != QLocalSocket::UnconnectedState &&
+        co_await waitFor(socket.get(), &QLocalSocket::connected, deadline.remainingTime()))
+      break;
+    socket->abort();
+    if (deadline.hasExpired()) co_return false;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+  }
+  socket->write(line);
+  QByteArray answer;
+  while (!answer.contains('\n')) {
+    if (socket->bytesAvailable() == 0 &&
+        !co_await waitFor(socket.get(), &QLocalSocket::readyRead, deadline.remainingTime())) {
+      answer += socket->readAll();  // the answer may have come with the close
+      break;
+    }
+    answer += socket->readAll();
+  }
+  co_return answer == kAck;
+}
