@@ -94,9 +94,10 @@ TEST_F(ServiceTest, AuthenticatedRoutesRefuseMissingAndUnknownTokens) {
 TEST_F(ServiceTest, OpenRoutesAnswerWithoutToken) {
   auto t = call("GET", "/api/templates");
   ASSERT_EQ(t.status, 200);
-  ASSERT_TRUE(t.j()["templates"].is_array());
-  ASSERT_FALSE(t.j()["templates"].empty());
-  for (const auto& tpl : t.j()["templates"]) {
+  const auto answer = t.j();  // the loop below must not run over a temporary
+  ASSERT_TRUE(answer["templates"].is_array());
+  ASSERT_FALSE(answer["templates"].empty());
+  for (const auto& tpl : answer["templates"]) {
     EXPECT_TRUE(tpl["id"].is_string());
     EXPECT_TRUE(tpl["label"].is_string());
   }
