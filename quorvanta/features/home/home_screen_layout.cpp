@@ -79,7 +79,7 @@ void HomeScreen::_buildBars() {
   auto t = l10n(this);
   _bar = new ui::AppBar;
   auto* logo = new QLabel;
-  logo->setPixmap(appLogoPixmap(kLogoSize, kLogoRadius));
+  logo->setPixmap(ui::appLogoPixmap(kLogoSize, kLogoRadius));
   logo->setAccessibleName(QStringLiteral("Quorvanta"));
   _bar->setTitleWidget(logo);
   connect(_bar->addAction(ui::Icon::Search, t->searchEverything()), &ui::IconButton::clicked, this,

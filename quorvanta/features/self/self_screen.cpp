@@ -402,11 +402,9 @@ QCoro::Task<> SelfScreen::_editItem(QString kind, SelfRef item) {
   dialog->addButton(texts->cancel(), false);
   dialog->addButton(texts->save(), true, ui::Button::Variant::Filled);
   dialog->setInitialFocus(field);
-  QPointer<QPlainTextEdit> kept = field;
-  QString typed;
-  connect(dialog, &ui::Overlay::finished, field, [&typed, kept] {
-    if (kept) typed = kept->toPlainText();
-  });
+  // The field goes with the dialog; its text is kept as it changes (the frame outlives the dialog).
+  QString typed = text;
+  connect(field, &QPlainTextEdit::textChanged, field, [&typed, field] { typed = field->toPlainText(); });
   const bool saved = (co_await dialog->exec()).toBool();
   if (!mounted(self) || !saved) co_return;
   const QString trimmed = typed.trimmed();

@@ -48,13 +48,12 @@ QCoro::Task<std::optional<QDate>> openDatePicker(QWidget* anchor, DateBounds bou
   calendar->setSelectedDate(bounds.initial);
   calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   calendar->setAccessibleName(l10n(anchor)->setDueDate());
-  QPointer<QCalendarWidget> picked = calendar;
   auto* dialog = pickerDialog(anchor, calendar);
   QObject::connect(calendar, &QCalendarWidget::activated, dialog, [dialog] { dialog->done(true); });
-  QDate day;
-  QObject::connect(dialog, &ui::Overlay::finished, calendar, [&day, picked] {
-    if (picked) day = picked->selectedDate();
-  });
+  // The calendar goes with the dialog; its choice is kept as it changes.
+  QDate day = calendar->selectedDate();
+  QObject::connect(calendar, &QCalendarWidget::selectionChanged, calendar,
+                   [&day, calendar] { day = calendar->selectedDate(); });
   const bool ok = (co_await dialog->exec()).toBool();
   if (!ok || !day.isValid()) co_return std::nullopt;
   co_return day;
@@ -65,12 +64,10 @@ QCoro::Task<std::optional<QTime>> openTimePicker(QWidget* anchor, QTime initial)
   edit->setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat));
   edit->setAccessibleName(l10n(anchor)->timeLabel());
   ui::setTextStyle(edit, ui::TextStyle::HeadlineSmall);
-  QPointer<QTimeEdit> picked = edit;
   auto* dialog = pickerDialog(anchor, edit);
-  QTime time;
-  QObject::connect(dialog, &ui::Overlay::finished, edit, [&time, picked] {
-    if (picked) time = picked->time();
-  });
+  // The field goes with the dialog; its time is kept as it changes.
+  QTime time = edit->time();
+  QObject::connect(edit, &QTimeEdit::timeChanged, edit, [&time](QTime changed) { time = changed; });
   const bool ok = (co_await dialog->exec()).toBool();
   if (!ok || !time.isValid()) co_return std::nullopt;
   co_return time;

@@ -212,11 +212,9 @@ QCoro::Task<std::optional<QString>> TeamsScreen::_promptText(QString action, QSt
   dialog->addButton(texts->cancel(), false);
   dialog->addButton(action, true, ui::Button::Variant::Filled);
   dialog->setInitialFocus(field->lineEdit());
-  QPointer<ui::TextField> kept = field;
+  // The field goes with the dialog; its text is kept as it changes.
   QString typed;
-  connect(dialog, &ui::Overlay::finished, field, [&typed, kept] {
-    if (kept) typed = kept->text();
-  });
+  connect(field->lineEdit(), &QLineEdit::textChanged, field, [&typed](const QString& text) { typed = text; });
   const bool ok = (co_await dialog->exec()).toBool();
   if (!ok) co_return std::nullopt;
   co_return typed.trimmed();

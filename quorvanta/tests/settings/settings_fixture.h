@@ -78,7 +78,13 @@ class SettingsFixture : public apitest::ApiFixture {
   void answer(const QVariant& value) {
     QPointer<ui::Overlay> o = overlay();
     if (!o) return;
-    o->done(value);
+    // Typed layers (confirmations, the text-size sheet) take their own kind of answer.
+    if (auto* yesNo = dynamic_cast<ui::ResultDialog<bool>*>(o.data()))
+      yesNo->done(value.toBool());
+    else if (auto* choice = dynamic_cast<ui::ResultSheet<QString>*>(o.data()))
+      choice->done(value.toString());
+    else
+      o->done(value);
     qvtest::waitUntil([&] { return !o || !o->isOpen(); });
     QCoreApplication::processEvents();
   }
