@@ -2,12 +2,14 @@
 
 #include "ui/app_bar.h"
 
+#include "ui/navigator.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QShortcut>
 
 namespace ui {
 
@@ -62,6 +64,13 @@ IconButton* AppBar::setLeading(Icon icon, const QString& tooltip) {
   }
   m_leading->show();
   return m_leading;
+}
+
+IconButton* AppBar::setBack(Page* page, const QString& tooltip) {
+  IconButton* back = setLeading(Icon::ArrowBack, tooltip);
+  connect(back, &QAbstractButton::clicked, page, [page] { page->finish(); });
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), page), &QShortcut::activated, page, [page] { page->finish(); });
+  return back;
 }
 
 void AppBar::clearLeading() {

@@ -17,6 +17,8 @@
 
 #include "ui/buttons.h"
 
+class Page;
+
 class QHBoxLayout;
 class QLabel;
 class QMenu;
@@ -33,6 +35,8 @@ class AppBar : public QWidget {
   // Replaces the text title (the widget is owned by the bar).
   void setTitleWidget(QWidget* widget);
   IconButton* setLeading(Icon icon, const QString& tooltip);
+  // A back arrow that closes `page` without a value, as Escape on the page does.
+  IconButton* setBack(Page* page, const QString& tooltip);
   void clearLeading();
   IconButton* addAction(Icon icon, const QString& tooltip);
   void addWidget(QWidget* widget);

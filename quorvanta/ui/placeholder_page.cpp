@@ -15,8 +15,7 @@ Page* placeholderPage(const QString& title) {
   auto* bar = new AppBar(title);
   column->addWidget(bar);
   column->addStretch();
-  QObject::connect(bar->setLeading(Icon::ArrowBack, QString()), &QAbstractButton::clicked, page,
-                   [page] { page->finish(); });
+  bar->setBack(page, title);
   return page;
 }
 

@@ -42,10 +42,8 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   _bar = new ui::AppBar(texts->selfTitle());
-  connect(_bar->setLeading(ui::Icon::ArrowBack, texts->selfTitle()), &QAbstractButton::clicked, this,
-          [this] { finish(); });
+  _bar->setBack(this, texts->selfTitle());
   outer->addWidget(_bar);
-  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] { finish(); });
 
   _body = new QStackedWidget;
   _body->setMaximumWidth(kColumnWidth);

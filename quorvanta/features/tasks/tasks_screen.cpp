@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -58,11 +57,8 @@ TasksScreen::TasksScreen(QWidget* parent) : Page(parent) {
   outer->setSpacing(0);
   _bar = new ui::AppBar(texts->tasksLabel());
   ui::setTextStyle(_bar, ui::TextStyle::TitleLarge, 700);
-  connect(_bar->setLeading(ui::Icon::ArrowBack, texts->tasksLabel()), &QAbstractButton::clicked, this,
-          [this] { finish(); });
+  _bar->setBack(this, texts->tasksLabel());
   outer->addWidget(_bar);
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(escape, &QShortcut::activated, this, [this] { finish(); });
 
   _body = new QStackedWidget;
   _body->setMaximumWidth(kColumnWidth);

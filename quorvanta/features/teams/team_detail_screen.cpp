@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -88,10 +87,7 @@ PageFrame framePage(Page* page) {
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   auto* bar = new ui::AppBar;
-  QObject::connect(bar->setLeading(ui::Icon::ArrowBack, l10n(page)->cancel()), &QAbstractButton::clicked, page,
-                   [page] { page->finish(); });
-  QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), page), &QShortcut::activated, page,
-                   [page] { page->finish(); });
+  bar->setBack(page, l10n(page)->cancel());
   outer->addWidget(bar);
   auto* body = new QStackedWidget;
   body->setMaximumWidth(kColumnWidth);

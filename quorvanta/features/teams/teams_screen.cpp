@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -29,12 +28,10 @@ TeamsScreen::TeamsScreen(QWidget* parent) : Page(parent) {
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   _bar = new ui::AppBar(texts->menuTeams());
-  connect(_bar->setLeading(ui::Icon::ArrowBack, texts->menuTeams()), &QAbstractButton::clicked, this,
-          [this] { finish(); });
+  _bar->setBack(this, texts->menuTeams());
   connect(_bar->addAction(ui::Icon::Groups, texts->joinWithCode()), &QAbstractButton::clicked, this,
           [this] { spawn(_join()); });
   outer->addWidget(_bar);
-  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] { finish(); });
 
   _body = new QStackedWidget;
   _body->setMaximumWidth(kColumnWidth);
