@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "l10n/locale_format.h"
 #include "core/json_util.h"
 #include "l10n/l10n.h"
+#include "l10n/locale_format.h"
 
 namespace {
 

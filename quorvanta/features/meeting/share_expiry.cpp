@@ -1,7 +1,7 @@
 #include "features/meeting/share_expiry.h"
 
-#include "l10n/locale_format.h"
 #include "l10n/l10n.h"
+#include "l10n/locale_format.h"
 
 QString shareExpiryLabel(const QJsonValue& expiresAt, const QString& localeName) {
   const auto l10n = systemL10n();

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
+#include "api/models/processing_progress.h"
 #include "capture/kestrune_plugin.h"
 #include "capture/synthetic_backend.h"
 #include "engine/task_runner.h"
@@ -18,7 +19,6 @@
 #include "features/home/home_services.h"
 #include "features/home/meeting_list_view.h"
 #include "features/recording/processing_options.h"
-#include "api/models/processing_progress.h"
 #include "features/recording/recording_screen.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"

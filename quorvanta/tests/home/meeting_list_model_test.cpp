@@ -3,9 +3,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "api/models/processing_progress.h"
 #include "features/home/home_cards.h"
 #include "features/home/meeting_list_model.h"
-#include "api/models/processing_progress.h"
 #include "l10n/l10n.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "features/meeting/fun_facts.h"
-#include "l10n/locale_format.h"
 #include "l10n/l10n.h"
+#include "l10n/locale_format.h"
 #include "tests/meeting/json_fixture.h"
 
 using namespace meetingtest;

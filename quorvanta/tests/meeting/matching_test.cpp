@@ -1,9 +1,9 @@
 // Task-to-transcript matching, the segment at a playback position and related ideas.
 #include <gtest/gtest.h>
 
-#include "features/meeting/playing_segment.h"
 #include "core/related_ideas.h"
 #include "core/task_matching.h"
+#include "features/meeting/playing_segment.h"
 #include "tests/meeting/json_fixture.h"
 
 using namespace meetingtest;

@@ -7,9 +7,9 @@
 
 #include "features/meeting/export_sections.h"
 #include "features/meeting/glossary_terms.h"
-#include "l10n/locale_format.h"
 #include "features/meeting/share_expiry.h"
 #include "l10n/l10n.h"
+#include "l10n/locale_format.h"
 
 namespace {
 

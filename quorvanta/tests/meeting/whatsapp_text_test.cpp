@@ -1,8 +1,8 @@
 // The messaging-app texts of minutes and of one owner's tasks (English system catalogue).
 #include <gtest/gtest.h>
 
-#include "l10n/whatsapp_text.h"
 #include "l10n/l10n.h"
+#include "l10n/whatsapp_text.h"
 #include "tests/meeting/json_fixture.h"
 
 using namespace meetingtest;

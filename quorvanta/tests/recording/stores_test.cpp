@@ -5,8 +5,8 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
-#include "features/recording/processing_options.h"
 #include "api/models/processing_progress.h"
+#include "features/recording/processing_options.h"
 #include "l10n/l10n.h"
 #include "platform/folders.h"
 #include "store/local_store.h"
