@@ -36,7 +36,8 @@ Parsed parseInChunks(const std::string& body, const std::string& boundary, std::
 TEST(MultipartParser, SamePartsForEveryChunkSize) {
   const std::string b = "xYz123";
   // The file content holds a near-boundary ("\r\n--xYz12") and CR LF runs.
-  const std::string file = std::string("RIFF\0\1\r\n--xYz12\r\n\r\nend", 24);
+  static const char kFile[] = "RIFF\0\1\r\n--xYz12\r\n\r\nend";
+  const std::string file(kFile, sizeof kFile - 1);
   const std::string body =
       "--xYz123\r\n"
       "Content-Disposition: form-data; name=\"title\"\r\n"
