@@ -2,18 +2,18 @@
 if(TARGET quorvanta_l10n)
   qv_add_test(NAME catalogue_lookup_test LABELS catalogue NO_GTEST_MAIN
     SOURCES
-      ${CMAKE_CURRENT_SOURCE_DIR}/l10n/tests/l10n_test_main.cpp
-      ${CMAKE_CURRENT_SOURCE_DIR}/l10n/tests/locale_resolution_test.cpp
-      ${CMAKE_CURRENT_SOURCE_DIR}/l10n/tests/plural_test.cpp
-      ${CMAKE_CURRENT_SOURCE_DIR}/l10n/tests/catalogue_texts_test.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/tests/catalogue/l10n_test_main.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/tests/catalogue/locale_resolution_test.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/tests/catalogue/plural_test.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/tests/catalogue/catalogue_texts_test.cpp
     LIBS quorvanta_l10n)
 
   # systemL10n reads the system's list; here the environment sets it (a language without a
   # catalogue first, then French).
   qv_add_test(NAME catalogue_system_test LABELS catalogue NO_GTEST_MAIN
     SOURCES
-      ${CMAKE_CURRENT_SOURCE_DIR}/l10n/tests/l10n_test_main.cpp
-      ${CMAKE_CURRENT_SOURCE_DIR}/l10n/tests/system_locale_test.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/tests/catalogue/l10n_test_main.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/tests/catalogue/system_locale_test.cpp
     LIBS quorvanta_l10n
     ENV LANGUAGE=sw_KE:fr_FR LANG=sw_KE.UTF-8 LC_ALL= LC_MESSAGES=)
 endif()
