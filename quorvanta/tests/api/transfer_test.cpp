@@ -357,6 +357,17 @@ TEST_F(Transfers, ZipAndExport) {
   EXPECT_FALSE(e.statusCode);
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef QV_ADDRESS_SANITIZER
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 TEST_F(Transfers, LargeDownloadGoesToDiskAsItArrives) {
   registerDevice();
   constexpr qint64 kSize = qint64(200) << 20;
@@ -372,7 +383,8 @@ TEST_F(Transfers, LargeDownloadGoesToDiskAsItArrives) {
   // Half of the body has arrived and the rest is held back: it is not kept in memory.
   ASSERT_TRUE(qvtest::waitUntil([&] { return server.sent() >= kHalf; }, 60000));
   qvtest::waitUntil([] { return false; }, 300);
-  if (const std::optional<long> during = statusKb("VmRSS"); before && during)
+  // Under AddressSanitizer freed memory stays in its quarantine, so the resident size says nothing.
+  if (const std::optional<long> during = statusKb("VmRSS"); before && during && !kAddressSanitizer)
     EXPECT_LT(*during - *before, 48 * 1024) << "kB held while half of a 200 MB answer has arrived";
   server.resume();
   const auto& outcome = download.wait(120000);
