@@ -8,6 +8,7 @@
 
 #include "api/api.h"
 #include "features/meeting/detail_screen.h"
+#include "features/meeting/glossary_sheet.h"
 #include "features/people/people_screen.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
@@ -35,10 +36,7 @@ QCoro::Task<> openMeetingDetail(Navigator* navigator, QString meetingId) {
 
 QCoro::Task<> openPeople(Navigator* navigator) { co_await openPeopleScreen(navigator); }
 
-QCoro::Task<> openGlossary(QWidget* anchor, QStringList terms) {
-  Q_UNUSED(terms);
-  co_await titledSheet(anchor, l10n(anchor)->glossaryTitle());
-}
+QCoro::Task<> openGlossary(QWidget* anchor, QStringList terms) { co_await showGlossarySheet(anchor, std::move(terms)); }
 
 QCoro::Task<> openPrivacy(QWidget* anchor) { co_await titledSheet(anchor, l10n(anchor)->privacyTitle()); }
 
