@@ -7,6 +7,11 @@
 // first frame and exit (the app does so when QV_EXIT_AFTER_FIRST_FRAME is set). The time measured
 // here runs from just before the program is started until that line arrives.
 //
+// A third series starts the app as a user who signed in before and has 1,000 meetings in the home
+// screen's cache, with no keyring to read the token from (so the service is not asked): it runs
+// until the home screen has painted the cached list and printed "cached-list <count>"
+// (QV_EXIT_AFTER_CACHED_LIST).
+//
 //   startup_bench [--runs N]     (default 20 runs of each program, alternating, after a warm-up)
 
 #include <fcntl.h>
@@ -162,7 +167,7 @@ std::string readFile(const fs::path& path) {
 
 // The environment of a first start: ours, with fresh home and XDG folders and the offscreen
 // platform.
-std::vector<std::string> firstStartEnvironment(const fs::path& root) {
+std::vector<std::string> firstStartEnvironment(const fs::path& root, const std::string& exitVariable) {
   const std::vector<std::pair<std::string, fs::path>> folders{{"HOME", root / "home"},
                                                               {"XDG_CONFIG_HOME", root / "config"},
                                                               {"XDG_DATA_HOME", root / "data"},
@@ -176,7 +181,9 @@ std::vector<std::string> firstStartEnvironment(const fs::path& root) {
   }
   fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
   env.push_back("QT_QPA_PLATFORM=offscreen");
-  env.push_back("QV_EXIT_AFTER_FIRST_FRAME=1");
+  env.push_back(exitVariable + "=1");
+  // No session bus: the credential store cannot be reached, as on a machine without a keyring.
+  env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root / "runtime" / "no-bus").string());
 
   for (const std::string& item : inheritedEnvironment()) {
     const std::string name = item.substr(0, item.find('='));
@@ -187,14 +194,54 @@ std::vector<std::string> firstStartEnvironment(const fs::path& root) {
   return env;
 }
 
+// What one series starts: the program, the variable that makes it exit, the line it prints then,
+// and what is put into the fresh folders first.
+struct Scenario {
+  std::string name;
+  fs::path program;
+  std::string exitVariable = "QV_EXIT_AFTER_FIRST_FRAME";
+  std::string line = "first-frame";
+  void (*prepare)(const fs::path& root) = nullptr;
+};
+
+void writeFile(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// A user who signed in before, with 1,000 meetings (threads of five, two folders, some
+// processing) in the home screen's cache.
+void prepareCachedHome(const fs::path& root) {
+  writeFile(root / "config" / "Haldricor" / "Quorvanta.ini", "[General]\nsigned_in_before=true\n");
+  std::string meetings;
+  char item[512];
+  for (int i = 0; i < 1000; ++i) {
+    const int day = 1 + (i / 24) % 28, hour = i % 24, month = 1 + (i / (24 * 28)) % 12;
+    std::snprintf(item, sizeof item,
+                  "%s{\"id\":\"m%d\",\"status\":\"%s\",\"title\":\"Meeting number %d with the team\","
+                  "\"started_at\":\"2026-%02d-%02dT%02d:00:00Z\",\"duration_sec\":%d,\"eta_seconds\":300%s%s}",
+                  i ? "," : "", i, i % 50 == 0 ? "processing" : "ready", i, month, day, hour, 600 + i,
+                  i % 2 == 0 ? ",\"folder_id\":\"f1\"" : "", i % 7 == 0 ? ",\"bookmarked\":true" : "");
+    meetings += item;
+    if (i % 5 != 0) meetings.back() = ',', meetings += "\"parent_id\":\"m" + std::to_string(i + 1) + "\"}";
+  }
+  writeFile(root / "data" / "quorvanta" / "home_cache.json",
+            "{\"meetings\":[" + meetings +
+                "],\"folders\":[{\"id\":\"f1\",\"name\":\"Clients\"},{\"id\":\"f2\",\"name\":\"Hiring\"}]}");
+}
+
 struct Sample {
   double measuredMs;     // from just before the start until the "first-frame" line arrived
   long long reportedMs;  // the program's own figure (clock-tick resolution)
 };
 
-Sample measureOnce(const fs::path& program) {
+Sample measureOnce(const Scenario& scenario) {
+  const fs::path& program = scenario.program;
   TempDir run;
-  const auto env = firstStartEnvironment(run.path());
+  const auto env = firstStartEnvironment(run.path(), scenario.exitVariable);
+  if (scenario.prepare) scenario.prepare(run.path());
   const fs::path errorLog = run.path() / "stderr.txt";
 
   const auto start = Clock::now();
@@ -203,8 +250,8 @@ Sample measureOnce(const fs::path& program) {
   const auto arrived = Clock::now();
 
   long long reported = -1;
-  if (!line || std::sscanf(line->c_str(), "first-frame %lld", &reported) != 1) {
-    throw std::runtime_error(program.filename().string() + " gave no first frame (" +
+  if (!line || std::sscanf(line->c_str(), (scenario.line + " %lld").c_str(), &reported) != 1) {
+    throw std::runtime_error(program.filename().string() + " did not print \"" + scenario.line + "\" (" +
                              (line ? "printed \"" + *line + "\"" : std::string("ended or timed out")) +
                              "); its standard error:\n" + readFile(errorLog));
   }
@@ -223,8 +270,7 @@ T median(std::vector<T> values) {
 }
 
 struct Series {
-  std::string name;
-  fs::path program;
+  Scenario scenario;
   std::vector<double> measured;
   std::vector<long long> reported;
 };
@@ -264,12 +310,16 @@ int run(int runs) {
     return 2;
   }
 
-  std::vector<Series> series{{"bare Qt window", bin / "startup_bare_window", {}, {}},
-                             {"quorvanta", bin / "quorvanta", {}, {}}};
-  for (auto& s : series) measureOnce(s.program);  // warm-up: page cache, font cache
+  std::vector<Series> series{
+      {{"bare Qt window", bin / "startup_bare_window"}, {}, {}},
+      {{"quorvanta", bin / "quorvanta"}, {}, {}},
+      {{"home, 1,000 cached", bin / "quorvanta", "QV_EXIT_AFTER_CACHED_LIST", "cached-list", prepareCachedHome},
+       {},
+       {}}};
+  for (auto& s : series) measureOnce(s.scenario);  // warm-up: page cache, font cache
   for (int i = 0; i < runs; ++i) {
     for (auto& s : series) {
-      const Sample sample = measureOnce(s.program);
+      const Sample sample = measureOnce(s.scenario);
       s.measured.push_back(sample.measuredMs);
       s.reported.push_back(sample.reportedMs);
     }
@@ -279,14 +329,18 @@ int run(int runs) {
 
   std::printf("Process start to first frame: %d runs each, first start, offscreen, local service at %s\n\n", runs,
               baseUrl.c_str());
-  std::printf("%-16s %10s %10s %10s %14s\n", "program", "median ms", "min ms", "max ms", "self-reported");
+  std::printf("%-20s %10s %10s %10s %14s\n", "program", "median ms", "min ms", "max ms", "self-reported");
   for (const auto& s : series) {
-    std::printf("%-16s %10.1f %10.1f %10.1f %14lld\n", s.name.c_str(), median(s.measured),
+    std::printf("%-20s %10.1f %10.1f %10.1f %14lld\n", s.scenario.name.c_str(), median(s.measured),
                 *std::min_element(s.measured.begin(), s.measured.end()),
                 *std::max_element(s.measured.begin(), s.measured.end()), median(s.reported));
   }
-  const double ratio = median(series[1].measured) / median(series[0].measured);
-  std::printf("\nratio quorvanta / bare: %.2f (target: at most 2.00, %s)\n", ratio, ratio <= 2.0 ? "met" : "NOT met");
+  std::printf("\n(the cached series reports the number of meetings it listed, not a time)\n");
+  for (size_t i = 1; i < series.size(); ++i) {
+    const double ratio = median(series[i].measured) / median(series[0].measured);
+    std::printf("ratio %s / bare: %.2f (target: at most 2.00, %s)\n", series[i].scenario.name.c_str(), ratio,
+                ratio <= 2.0 ? "met" : "NOT met");
+  }
   return 0;
 }
 

@@ -8,6 +8,9 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "api/api.h"
 #include "core/async.h"
 #include "engine/method_channel.h"
@@ -309,6 +312,13 @@ void HomeScreen::_showCachedList() {
   _s.meetings = *meetings;
   _s.folders = *folders;
   refresh();
+  // The start-up benchmark measures the time to this list on screen: paint it, say so, end.
+  if (qEnvironmentVariableIsSet("QV_EXIT_AFTER_CACHED_LIST")) {
+    window()->repaint();
+    std::printf("cached-list %lld\n", static_cast<long long>(_s.meetings->size()));
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
 }
 
 void HomeScreen::_writeHomeCache(const QList<QJsonObject>& meetings, const QList<QJsonObject>& folders) {
