@@ -14,17 +14,10 @@
 
 #include <memory>
 
+#include "l10n/icu_text.h"
 #include "l10n/l10n.h"
 
 namespace {
-
-QString fromIcu(const icu::UnicodeString& text) {
-  return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
-
-icu::UnicodeString toIcu(const QString& text) {
-  return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
-}
 
 // Whether ICU has date texts for the locale's language.
 bool hasDateData(const icu::Locale& locale) {

@@ -2,22 +2,14 @@
 
 #include <QRegularExpression>
 
-#include <unicode/datefmt.h>
 #include <unicode/numfmt.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
 
 #include <memory>
 
+#include "l10n/due_dates.h"
+#include "l10n/icu_text.h"
+
 namespace {
-
-icu::UnicodeString toIcu(const QString& text) {
-  return icu::UnicodeString(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
-}
-
-QString fromIcu(const icu::UnicodeString& text) {
-  return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
 
 icu::Locale icuLocale(const QString& localeName) { return icu::Locale(localeName.toLatin1().constData()); }
 
@@ -35,17 +27,8 @@ std::optional<QDateTime> parseIsoInstant(const QString& text) {
 }
 
 QString formatLocalDate(const QDateTime& instant, const QString& pattern, const QString& localeName) {
-  // Qt converts to local time (following the process's current time zone); ICU only writes the
-  // wall-clock time, which it is given as if it were UTC.
-  const QDateTime local = instant.toLocalTime();
-  const QDateTime wallClock(local.date(), local.time(), Qt::UTC);
-  UErrorCode status = U_ZERO_ERROR;
-  icu::SimpleDateFormat format(toIcu(pattern), icuLocale(localeName), status);
-  if (U_FAILURE(status)) return local.toString(pattern);
-  format.setTimeZone(*icu::TimeZone::getGMT());
-  icu::UnicodeString out;
-  format.format(UDate(wallClock.toMSecsSinceEpoch()), out);
-  return fromIcu(out);
+  // Qt converts to local time (following the process's current time zone).
+  return formatDatePattern(pattern, instant.toLocalTime(), localeName);
 }
 
 std::optional<QString> formatLocalDate(const QString& isoText, const QString& pattern, const QString& localeName) {

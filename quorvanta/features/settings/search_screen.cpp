@@ -15,9 +15,9 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/settings/settings_dates.h"
 #include "features/settings/settings_routes.h"
 #include "features/settings/settings_tiles.h"
+#include "l10n/due_dates.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
 
@@ -42,7 +42,7 @@ QString searchResultMeta(const QJsonObject& result, const QString& localeName) {
   QStringList parts;
   const QDateTime started =
       QDateTime::fromString(result.value(QStringLiteral("started_at")).toString(), Qt::ISODateWithMs);
-  if (started.isValid()) parts << formatDatePattern(started.toLocalTime(), QStringLiteral("d MMM yyyy"), localeName);
+  if (started.isValid()) parts << formatDatePattern(QStringLiteral("d MMM yyyy"), started.toLocalTime(), localeName);
   const QJsonValue where = result.value(QStringLiteral("where"));
   if (where.toString() == QLatin1String("transcript"))
     parts << t->inTranscriptBy(result.value(QStringLiteral("speaker")).toString());

@@ -13,6 +13,7 @@
 #include "features/settings/settings_dates.h"
 #include "features/settings/settings_routes.h"
 #include "features/settings/settings_tiles.h"
+#include "l10n/due_dates.h"
 #include "l10n/l10n.h"
 #include "l10n/minutes_languages.h"
 #include "platform/notifications.h"
@@ -47,7 +48,7 @@ QString reminderSubtitle(bool on, const std::optional<QJsonObject>& status, cons
         QDateTime::fromMSecsSinceEpoch(qint64(status->value(QStringLiteral("startMs")).toDouble()), now.timeZone());
     QString when;
     if (start.date() != now.date())
-      when = formatDatePattern(start, QStringLiteral("E"), t.localeName) + QLatin1Char(' ');
+      when = formatDatePattern(QStringLiteral("E"), start, t.localeName) + QLatin1Char(' ');
     when += formatShortTime(start, t.localeName);
     const QJsonValue countValue = status->value(QStringLiteral("count"));
     const int count = countValue.isDouble() ? int(countValue.toDouble()) : 1;

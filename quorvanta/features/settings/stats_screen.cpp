@@ -13,9 +13,9 @@
 #include "api/api.h"
 #include "core/async.h"
 #include "core/json_util.h"
-#include "features/settings/settings_dates.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_tiles.h"
+#include "l10n/due_dates.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
 
@@ -229,7 +229,7 @@ QList<QPair<QString, QString>> StatsScreen::tileTexts() const {
   const QJsonValue firstMeeting = s.value(QStringLiteral("first_meeting"));
   if (firstMeeting.isString()) {
     const QDateTime at = QDateTime::fromString(firstMeeting.toString(), Qt::ISODateWithMs);
-    if (at.isValid()) first = formatDatePattern(at.toLocalTime(), QStringLiteral("d MMM"), t->localeName);
+    if (at.isValid()) first = formatDatePattern(QStringLiteral("d MMM"), at.toLocalTime(), t->localeName);
   }
   return {{count("meetings"), t->statMeetings()},
           {count("total_minutes"), t->statMinutesRecorded()},
