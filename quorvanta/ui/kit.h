@@ -17,6 +17,7 @@
 #include "ui/level_meter.h"
 #include "ui/message_bar.h"
 #include "ui/overlay.h"
+#include "ui/page_frame.h"
 #include "ui/progress.h"
 #include "ui/refresh_area.h"
 #include "ui/tabs.h"

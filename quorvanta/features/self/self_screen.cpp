@@ -38,37 +38,14 @@ QLabel* iconLabel(ui::Icon icon, const QColor& color, int size = 24) {
 
 SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   const auto texts = l10n(this);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  _bar = new ui::AppBar(texts->selfTitle());
-  _bar->setBack(this, texts->selfTitle());
-  outer->addWidget(_bar);
-
-  _body = new QStackedWidget;
-  _body->setMaximumWidth(kColumnWidth);
-  auto* centre = new QHBoxLayout;
-  centre->addWidget(_body);
-  outer->addLayout(centre, 1);
+  const ui::PageFrame frame = ui::pageFrame(this, texts->selfTitle(), kColumnWidth);
+  _bar = frame.bar;
+  _body = frame.body;
   auto reload = [this]() -> QCoro::Task<> { co_await _load(); };
 
   // Before the first payload: a ring, or the failure text that a pull retries.
-  auto* statusPage = new QWidget;
-  auto* statusColumn = new QVBoxLayout(statusPage);
   _status = ui::label(QString(), ui::TextStyle::BodyLarge);
-  _status->setWordWrap(true);
-  _status->setAlignment(Qt::AlignCenter);
-  statusColumn->addStretch();
-  statusColumn->addWidget(new ui::ProgressRing, 0, Qt::AlignCenter);
-  statusColumn->addWidget(_status);
-  statusColumn->addStretch();
-  auto* statusScroll = new QScrollArea;
-  statusScroll->setFrameShape(QFrame::NoFrame);
-  statusScroll->setWidgetResizable(true);
-  statusScroll->setWidget(statusPage);
-  auto* statusArea = new ui::RefreshArea(statusScroll);
-  statusArea->setOnRefresh(reload);
-  _body->addWidget(statusArea);
+  _body->addWidget(ui::scrolledRefreshArea(ui::statusPage(_status), reload));
 
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
@@ -97,24 +74,13 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   listColumn->setSpacing(0);
   column->addWidget(_list);
   column->addStretch();
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setWidget(content);
-  auto* area = new ui::RefreshArea(scroll);
-  area->setOnRefresh(reload);
-  _body->addWidget(area);
+  _body->addWidget(ui::scrolledRefreshArea(content, reload));
 
   _fab = new ui::Button(texts->talkToSelf(), ui::Button::Variant::Fab);
   _fab->setIcon(ui::Icon::Mic);
   _fab->setColors(ui::Theme::scheme().accent(), Qt::white);
   connect(_fab, &QAbstractButton::clicked, this, [this] { spawn(_record()); });
-  auto* fabRow = new QHBoxLayout;
-  fabRow->setContentsMargins(16, 8, 16, 16);
-  fabRow->addStretch();
-  fabRow->addWidget(_fab);
-  fabRow->addStretch();
-  outer->addLayout(fabRow);
+  ui::addFabRow(frame.outer, _fab);
 
   refresh();
   spawn(_load());

@@ -24,9 +24,6 @@ int idxOf(const TaskRef& task) { return task->value(QStringLiteral("idx")).toInt
 
 // A centred text some way down a scrollable area that pulls to refresh.
 ui::RefreshArea* messageArea(QLabel* text, std::function<QCoro::Task<>()> onRefresh) {
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
   auto* inner = new QWidget;
   auto* column = new QVBoxLayout(inner);
   column->setContentsMargins(24, 120, 24, 24);
@@ -34,10 +31,7 @@ ui::RefreshArea* messageArea(QLabel* text, std::function<QCoro::Task<>()> onRefr
   text->setAlignment(Qt::AlignCenter);
   column->addWidget(text);
   column->addStretch();
-  scroll->setWidget(inner);
-  auto* area = new ui::RefreshArea(scroll);
-  area->setOnRefresh(std::move(onRefresh));
-  return area;
+  return ui::scrolledRefreshArea(inner, std::move(onRefresh));
 }
 
 // Tells the service that a task is open again after its screen has closed; nothing is shown.
@@ -52,19 +46,10 @@ QCoro::Task<> sendUndone(TaskRef task) {
 
 TasksScreen::TasksScreen(QWidget* parent) : Page(parent) {
   const auto texts = l10n(this);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  _bar = new ui::AppBar(texts->tasksLabel());
+  const ui::PageFrame frame = ui::pageFrame(this, texts->tasksLabel(), kColumnWidth);
+  _bar = frame.bar;
+  _body = frame.body;
   ui::setTextStyle(_bar, ui::TextStyle::TitleLarge, 700);
-  _bar->setBack(this, texts->tasksLabel());
-  outer->addWidget(_bar);
-
-  _body = new QStackedWidget;
-  _body->setMaximumWidth(kColumnWidth);
-  auto* centre = new QHBoxLayout;
-  centre->addWidget(_body);
-  outer->addLayout(centre, 1);
 
   auto reload = [this]() -> QCoro::Task<> { co_await _load(); };
   auto* ringPage = new QWidget;

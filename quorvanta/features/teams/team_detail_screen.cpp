@@ -140,9 +140,9 @@ TeamDetailScreen::TeamDetailScreen(QString id, QWidget* parent) : Page(parent), 
     column->setContentsMargins(8, 8, 8, 24);
     column->setSpacing(0);
   }
-  _tabs->addTab(pullToRefresh(_meetingsPage, reload), texts->groupMeetings());
-  _tabs->addTab(pullToRefresh(_tasksPage, reload), texts->tasksLabel());
-  _tabs->addTab(pullToRefresh(_membersPage, reload), texts->tabMembers());
+  _tabs->addTab(ui::scrolledRefreshArea(_meetingsPage, reload), texts->groupMeetings());
+  _tabs->addTab(ui::scrolledRefreshArea(_tasksPage, reload), texts->tasksLabel());
+  _tabs->addTab(ui::scrolledRefreshArea(_membersPage, reload), texts->tabMembers());
   _body->addWidget(_tabs);
   connect(_bar, &ui::AppBar::menuTriggered, this, [this] { spawn(_leaveOrDelete()); });
   refresh();

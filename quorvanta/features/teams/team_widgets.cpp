@@ -6,16 +6,6 @@
 
 #include "ui/kit.h"
 
-ui::RefreshArea* pullToRefresh(QWidget* content, std::function<QCoro::Task<>()> onRefresh) {
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setWidget(content);
-  auto* area = new ui::RefreshArea(scroll);
-  area->setOnRefresh(std::move(onRefresh));
-  return area;
-}
-
 QLabel* tintedBadge(ui::Icon icon, int size, const QString& letter) {
   const QColor accent = ui::Theme::scheme().accent();
   QPixmap pixmap(size * 2, size * 2);

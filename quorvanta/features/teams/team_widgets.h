@@ -14,7 +14,5 @@ namespace ui {
 class RefreshArea;
 }
 
-// A scroll area holding `content`, pulled down to run `onRefresh`.
-ui::RefreshArea* pullToRefresh(QWidget* content, std::function<QCoro::Task<>()> onRefresh);
 // A circle tinted with the accent colour, holding an icon or, when given, a letter.
 QLabel* tintedBadge(ui::Icon icon, int size, const QString& letter = {});

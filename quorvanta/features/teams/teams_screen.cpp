@@ -24,20 +24,11 @@ constexpr int kColumnWidth = 720;
 TeamsScreen::TeamsScreen(QWidget* parent) : Page(parent) {
   openTeam = [](Navigator* navigator, QString id) { return openTeamDetailScreen(navigator, id); };
   const auto texts = l10n(this);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  _bar = new ui::AppBar(texts->menuTeams());
-  _bar->setBack(this, texts->menuTeams());
+  const ui::PageFrame frame = ui::pageFrame(this, texts->menuTeams(), kColumnWidth);
+  _bar = frame.bar;
+  _body = frame.body;
   connect(_bar->addAction(ui::Icon::Groups, texts->joinWithCode()), &QAbstractButton::clicked, this,
           [this] { spawn(_join()); });
-  outer->addWidget(_bar);
-
-  _body = new QStackedWidget;
-  _body->setMaximumWidth(kColumnWidth);
-  auto* centre = new QHBoxLayout;
-  centre->addWidget(_body);
-  outer->addLayout(centre, 1);
   auto reload = [this]() -> QCoro::Task<> { co_await _load(); };
 
   auto* ringPage = new QWidget;
@@ -52,24 +43,19 @@ TeamsScreen::TeamsScreen(QWidget* parent) : Page(parent) {
   errorColumn->addStretch();
   errorColumn->addWidget(_error);
   errorColumn->addStretch();
-  _body->addWidget(pullToRefresh(errorPage, reload));
+  _body->addWidget(ui::scrolledRefreshArea(errorPage, reload));
 
   _cards = new QWidget;
   _cardColumn = new QVBoxLayout(_cards);
   _cardColumn->setContentsMargins(16, 8, 16, 96);
   _cardColumn->setSpacing(8);
-  _body->addWidget(pullToRefresh(_cards, reload));
+  _body->addWidget(ui::scrolledRefreshArea(_cards, reload));
 
   _fab = new ui::Button(texts->newTeamTitle(), ui::Button::Variant::Fab);
   _fab->setIcon(ui::Icon::Add);
   _fab->setColors(ui::Theme::scheme().accent(), Qt::white);
   connect(_fab, &QAbstractButton::clicked, this, [this] { spawn(_create()); });
-  auto* fabRow = new QHBoxLayout;
-  fabRow->setContentsMargins(16, 8, 16, 16);
-  fabRow->addStretch();
-  fabRow->addWidget(_fab);
-  fabRow->addStretch();
-  outer->addLayout(fabRow);
+  ui::addFabRow(frame.outer, _fab);
 
   refresh();
   spawn(_load());

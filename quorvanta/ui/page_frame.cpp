@@ -1,0 +1,64 @@
+#include "ui/page_frame.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "ui/app_bar.h"
+#include "ui/buttons.h"
+#include "ui/navigator.h"
+#include "ui/progress.h"
+#include "ui/refresh_area.h"
+
+namespace ui {
+
+PageFrame pageFrame(Page* page, const QString& title, int maxWidth) {
+  auto* outer = new QVBoxLayout(page);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  auto* bar = new AppBar(title);
+  bar->setBack(page, title);
+  outer->addWidget(bar);
+
+  auto* body = new QStackedWidget;
+  body->setMaximumWidth(maxWidth);
+  auto* centre = new QHBoxLayout;
+  centre->addWidget(body);
+  outer->addLayout(centre, 1);
+  return {outer, bar, body};
+}
+
+void addFabRow(QVBoxLayout* outer, Button* fab) {
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(16, 8, 16, 16);
+  row->addStretch();
+  row->addWidget(fab);
+  row->addStretch();
+  outer->addLayout(row);
+}
+
+RefreshArea* scrolledRefreshArea(QWidget* content, std::function<QCoro::Task<>()> onRefresh) {
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(content);
+  auto* area = new RefreshArea(scroll);
+  area->setOnRefresh(std::move(onRefresh));
+  return area;
+}
+
+QWidget* statusPage(QLabel* text) {
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  text->setWordWrap(true);
+  text->setAlignment(Qt::AlignCenter);
+  column->addStretch();
+  column->addWidget(new ProgressRing, 0, Qt::AlignCenter);
+  column->addWidget(text);
+  column->addStretch();
+  return page;
+}
+
+}  // namespace ui

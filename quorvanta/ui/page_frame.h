@@ -1,0 +1,46 @@
+#pragma once
+// The frame that list pages share: the app bar with a back arrow on top, a stack of bodies (ring,
+// message, content …) in a centred column, and optionally a floating button centred beneath.
+//
+//   const ui::PageFrame frame = ui::pageFrame(this, texts->menuTeams(), kColumnWidth);
+//   frame.body->addWidget(ui::scrolledRefreshArea(content, reload));
+//   ui::addFabRow(frame.outer, fab);
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+
+class Page;
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+class QWidget;
+
+namespace ui {
+
+class AppBar;
+class Button;
+class RefreshArea;
+
+struct PageFrame {
+  QVBoxLayout* outer;
+  AppBar* bar;
+  QStackedWidget* body;
+};
+
+// Lays out `page` with an app bar titled `title` (its back arrow closes the page) and an empty
+// body stack at most `maxWidth` wide.
+PageFrame pageFrame(Page* page, const QString& title, int maxWidth);
+
+// A floating button centred under the body.
+void addFabRow(QVBoxLayout* outer, Button* fab);
+
+// `content` in a frameless scroll area that a pull (or F5) refreshes with `onRefresh`.
+RefreshArea* scrolledRefreshArea(QWidget* content, std::function<QCoro::Task<>()> onRefresh);
+
+// A ring above `text` (centred, wrapped), for a page that waits for its first answer or shows
+// why it has none.
+QWidget* statusPage(QLabel* text);
+
+}  // namespace ui
