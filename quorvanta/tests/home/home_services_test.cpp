@@ -71,7 +71,7 @@ bool hasLabel(QWidget* layer, const QString& text) {
 
 // The home screen with the automatic retry, the sheets and the one-time prompts held back, so a
 // test starts each service itself.
-class HomeServices : public HomeFixture {
+class HomeWork : public HomeFixture {
  protected:
   void SetUp() override {
     HomeFixture::SetUp();
@@ -96,7 +96,7 @@ class HomeServices : public HomeFixture {
 
 }  // namespace
 
-TEST_F(HomeServices, ADraftFolderIsSentAsPartsInOrderAndDeletedOnlyOnSuccess) {
+TEST_F(HomeWork, ADraftFolderIsSentAsPartsInOrderAndDeletedOnlyOnSuccess) {
   const QString folder = draftsFolder();
   const QString main = draft("1718000000000.wav");
   const QString p2 = draft("1718000000000-p2.wav", 3000);
@@ -142,7 +142,7 @@ TEST_F(HomeServices, ADraftFolderIsSentAsPartsInOrderAndDeletedOnlyOnSuccess) {
   EXPECT_EQ(meetingsAtService(), 2);
 }
 
-TEST_F(HomeServices, ADraftWhoseAnswerWasLostIsNotMadeTwice) {
+TEST_F(HomeWork, ADraftWhoseAnswerWasLostIsNotMadeTwice) {
   const QString main = draft("1718000000000.wav");
   serve({});
   open();
@@ -161,7 +161,7 @@ TEST_F(HomeServices, ADraftWhoseAnswerWasLostIsNotMadeTwice) {
   EXPECT_EQ(meetingsAtService(), 1);
 }
 
-TEST_F(HomeServices, EachDraftIsRetriedByItselfOnceAndNeverWhileRecording) {
+TEST_F(HomeWork, EachDraftIsRetriedByItselfOnceAndNeverWhileRecording) {
   resetHomeServices();
   homeServices().showPrivacyNoteOnce = [](HomeScreen*) -> QCoro::Task<> { co_return; };
   draft("1718000000000.wav");
@@ -184,7 +184,7 @@ TEST_F(HomeServices, EachDraftIsRetriedByItselfOnceAndNeverWhileRecording) {
   EXPECT_EQ(home->state().drafts.size(), 2);
 }
 
-TEST_F(HomeServices, ThreeImportsWithOneFailingKeepThePendingListStepByStep) {
+TEST_F(HomeWork, ThreeImportsWithOneFailingKeepThePendingListStepByStep) {
   const QString dir = folders.path() + "/picked";
   ASSERT_TRUE(QDir().mkpath(dir));
   const QStringList files{dir + "/a.mp3", dir + "/b.txt.wav", dir + "/c.m4a"};
@@ -218,7 +218,7 @@ TEST_F(HomeServices, ThreeImportsWithOneFailingKeepThePendingListStepByStep) {
   EXPECT_EQ(meetingsAtService(), 2);
 }
 
-TEST_F(HomeServices, ResumedAndSharedFilesAreImportedAndOneFileOpensItsMeeting) {
+TEST_F(HomeWork, ResumedAndSharedFilesAreImportedAndOneFileOpensItsMeeting) {
   const QString dir = folders.path() + "/shared";
   ASSERT_TRUE(QDir().mkpath(dir));
   writeFile(dir + "/left.opus", apitest::wavBytes(3000, 'l'));
@@ -236,7 +236,7 @@ TEST_F(HomeServices, ResumedAndSharedFilesAreImportedAndOneFileOpensItsMeeting) 
   EXPECT_FALSE(prefs::pendingImportPaths.present());
 }
 
-TEST_F(HomeServices, TheLinkTable) {
+TEST_F(HomeWork, TheLinkTable) {
   using K = DeepLinkRequest::Kind;
   const struct {
     const char* link;
@@ -267,7 +267,7 @@ TEST_F(HomeServices, TheLinkTable) {
   EXPECT_EQ(svc().requests().size(), before);
 }
 
-TEST_F(HomeServices, ShareLinksAskFirstAndTellOwnMeetingsApart) {
+TEST_F(HomeWork, ShareLinksAskFirstAndTellOwnMeetingsApart) {
   serve({});
   open();
   svc().forceResponse("GET", "/api/shares/tok_1", 200, R"({"title":"Weekly sync","duration_sec":125})");
@@ -304,7 +304,7 @@ TEST_F(HomeServices, ShareLinksAskFirstAndTellOwnMeetingsApart) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return messageText(home) == t->thatIsYourOwnMeeting(); }));
 }
 
-TEST_F(HomeServices, RoutesOpenWhatThePayloadNames) {
+TEST_F(HomeWork, RoutesOpenWhatThePayloadNames) {
   serve({});
   open();
   // An unknown route opens nothing but reports its campaign.
@@ -322,7 +322,7 @@ TEST_F(HomeServices, RoutesOpenWhatThePayloadNames) {
   EXPECT_GT(listRequests(), lists) << "a silent reload after it closes";
 }
 
-TEST_F(HomeServices, MeetingsMoveToThisComputerFromTheirMomentOnAndAreNeverOverwritten) {
+TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnAndAreNeverOverwritten) {
   const QDateTime since = QDateTime::fromString("2026-03-01T00:00:00.000Z", Qt::ISODateWithMs);
   const struct {
     QJsonObject meeting;
@@ -384,7 +384,7 @@ TEST_F(HomeServices, MeetingsMoveToThisComputerFromTheirMomentOnAndAreNeverOverw
   EXPECT_EQ(logged("POST", meetingPath + "/purge-cloud").size(), purges) << "a purged record is done";
 }
 
-TEST_F(HomeServices, EachOneTimeSheetShowsOnce) {
+TEST_F(HomeWork, EachOneTimeSheetShowsOnce) {
   serve({});
   open();
   auto t = l10n(home);
@@ -484,7 +484,7 @@ TEST_F(HomeRecording, AKilledRecordingBecomesADraftThatIsSent) {
   EXPECT_FALSE(takeOrphanedRecording()) << "reported once";
 }
 
-TEST_F(HomeServices, Renderings) {
+TEST_F(HomeWork, Renderings) {
   const QString sending = draft("1718000000000.wav");
   draft("1717000000000.wav");
   serve({meeting("m1", "ready", {{"title", "Quarterly planning"}})});
