@@ -59,6 +59,14 @@ QLabel* wrapped(const QString& text, ui::TextStyle style, int weight = 0) {
   return label;
 }
 
+// A sheet's content: a padded column.
+QVBoxLayout* sheetColumn(QWidget* content, int side, int spacing) {
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(side, 4, side, side);
+  column->setSpacing(spacing);
+  return column;
+}
+
 // The promotion's icon, white on a rounded tile in the accent colour.
 QPixmap promoTile(ui::Icon icon) {
   constexpr qreal kRatio = 2.0;
@@ -80,9 +88,7 @@ QCoro::Task<> promoSheet(QWidget* anchor, ui::Icon icon, QString title, QString 
   if (!anchor) co_return;
   const auto t = l10n(anchor);
   auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(20, 4, 20, 20);
-  column->setSpacing(16);
+  QVBoxLayout* column = sheetColumn(content, 20, 16);
   auto* head = new QHBoxLayout;
   auto* tile = new QLabel;
   tile->setPixmap(promoTile(icon));
@@ -149,9 +155,7 @@ QCoro::Task<> showPrivacySheet(QWidget* anchor) {
       {ui::Icon::Logout, t->privacyPoint4Title(), t->privacyPoint4Body()},
   };
   auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(20, 4, 20, 20);
-  column->setSpacing(16);
+  QVBoxLayout* column = sheetColumn(content, 20, 16);
   column->addWidget(wrapped(t->privacySheetTitle(), ui::TextStyle::TitleLarge, 800));
   for (const Point& point : points) {
     auto* line = new QHBoxLayout;
@@ -183,9 +187,7 @@ QCoro::Task<> askLanguageOnce(HomeScreen* screen, QString current) {
   if (!takeOnce(prefs::askedLanguageOnce) || !self) co_return;
   const auto t = l10n(screen);
   auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(12, 4, 12, 12);
-  column->setSpacing(0);
+  QVBoxLayout* column = sheetColumn(content, 12, 0);
   auto* intro = new QVBoxLayout;
   intro->setContentsMargins(8, 0, 8, 12);
   intro->setSpacing(8);

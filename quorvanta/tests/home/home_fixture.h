@@ -125,6 +125,24 @@ class HomeFixture : public ApiFixture {
   QPointer<QObject> ticker;
 };
 
+// The variants every screen is rendered in: light, dark, right-to-left (Arabic) and wide.
+struct RenderVariant {
+  const char* suffix;
+  ui::Theme::Mode mode;
+  const char* language;
+  QSize size;
+};
+inline const RenderVariant kRenderVariants[] = {{"", ui::Theme::Mode::Light, "en", {460, 900}},
+                                                {"_dark", ui::Theme::Mode::Dark, "en", {460, 900}},
+                                                {"_ar", ui::Theme::Mode::Light, "ar", {460, 900}},
+                                                {"_wide", ui::Theme::Mode::Light, "en", {1280, 800}}};
+// Applies a variant's theme, language and direction; the default variant puts them back.
+inline void useVariant(const RenderVariant& v = kRenderVariants[0]) {
+  ui::Theme::setMode(v.mode);
+  setInterfaceLocale(AppLocale{QString::fromLatin1(v.language), {}, {}});
+  qApp->setLayoutDirection(QString(v.language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
 // The home screen with the capture plugin on its synthetic device and remembered processing
 // options, so that recordings run and upload without questions.
 class HomeRecording : public HomeFixture {

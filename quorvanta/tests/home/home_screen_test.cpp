@@ -397,20 +397,8 @@ TEST_F(HomeFixture, Renderings) {
                   {"text", "Tap the star on a meeting to find it again from the chip at the top."},
                   {"route", "tasks"}}};
 
-  struct Variant {
-    const char* suffix;
-    ui::Theme::Mode mode;
-    const char* language;
-    QSize size;
-  };
-  const Variant variants[] = {{"", ui::Theme::Mode::Light, "en", {460, 900}},
-                              {"_dark", ui::Theme::Mode::Dark, "en", {460, 900}},
-                              {"_ar", ui::Theme::Mode::Light, "ar", {460, 900}},
-                              {"_wide", ui::Theme::Mode::Light, "en", {1280, 800}}};
-  for (const auto& v : variants) {
-    ui::Theme::setMode(v.mode);
-    setInterfaceLocale(AppLocale{QString::fromLatin1(v.language), {}, {}});
-    qApp->setLayoutDirection(QString(v.language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+  for (const auto& v : kRenderVariants) {
+    useVariant(v);
 
     LocalStore::instance().remove("L1");
     serve({});
@@ -434,7 +422,5 @@ TEST_F(HomeFixture, Renderings) {
     ASSERT_TRUE(qvtest::waitUntil([&] { return home->body() == HomeBody::ErrorView; }, 10000));
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_home_error%1").arg(v.suffix), v.size);
   }
-  ui::Theme::setMode(ui::Theme::Mode::Light);
-  setInterfaceLocale(AppLocale{QStringLiteral("en"), {}, {}});
-  qApp->setLayoutDirection(Qt::LeftToRight);
+  useVariant();
 }

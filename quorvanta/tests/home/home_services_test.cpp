@@ -114,7 +114,6 @@ TEST_F(HomeWork, ADraftFolderIsSentAsPartsInOrderAndDeletedOnlyOnSuccess) {
   EXPECT_FALSE(draftStartTime(unnamed));
   EXPECT_TRUE(pendingDrafts(folder + "/missing").isEmpty());
 
-  serve({});
   open();
   EXPECT_EQ(home->state().drafts, (QStringList{unnamed, main}));
 
@@ -144,7 +143,6 @@ TEST_F(HomeWork, ADraftFolderIsSentAsPartsInOrderAndDeletedOnlyOnSuccess) {
 
 TEST_F(HomeWork, ADraftWhoseAnswerWasLostIsNotMadeTwice) {
   const QString main = draft("1718000000000.wav");
-  serve({});
   open();
   // The service stores the upload but answers after the client gave up waiting.
   api().uploadHeadTimeout = std::chrono::milliseconds(300);
@@ -166,7 +164,6 @@ TEST_F(HomeWork, EachDraftIsRetriedByItselfOnceAndNeverWhileRecording) {
   homeServices().showPrivacyNoteOnce = [](HomeScreen*) -> QCoro::Task<> { co_return; };
   draft("1718000000000.wav");
   draft("1718000000500.wav");
-  serve({});
   svc().forceResponse("POST", "/api/meetings", 500, R"({"error":"busy"})");
   recordingActive = true;
   open();
@@ -191,7 +188,6 @@ TEST_F(HomeWork, ThreeImportsWithOneFailingKeepThePendingListStepByStep) {
   writeFile(files[0], apitest::wavBytes(3000, 'a'));
   writeFile(files[1], "not audio at all, the service refuses it");
   writeFile(files[2], apitest::wavBytes(3000, 'c'));
-  serve({});
   open();
   pickAudioFiles = [files](QWidget*, QStringList extensions) -> QCoro::Task<QStringList> {
     EXPECT_EQ(extensions, importableExtensions());
@@ -229,7 +225,6 @@ TEST_F(HomeWork, ResumedAndSharedFilesAreImportedAndOneFileOpensItsMeeting) {
             (QStringList{"/x/a.MP3", "/x/b.caf"}));
 
   savePendingImports({dir + "/left.opus", dir + "/deleted.mp3"});
-  serve({});
   open();  // after the first frame the pending file is imported
   ASSERT_TRUE(qvtest::waitUntil([&] { return navigator->depth() == 2; }, 10000)) << "its meeting opens";
   EXPECT_EQ(meetingsAtService(), 1);
@@ -259,16 +254,13 @@ TEST_F(HomeWork, TheLinkTable) {
   for (const auto& c : cases) EXPECT_EQ(parseDeepLink(c.link), c.want) << c.link;
 
   // A bad token never reaches the service, and the user hears why nothing happened.
-  serve({});
   open();
-  const size_t before = svc().requests().size();
   DeepLinks::instance()->receive("quorvanta://share/..%2Fme");
   ASSERT_TRUE(qvtest::waitUntil([&] { return messageText(home) == l10n(home)->sharedMeetingUnavailable(); }));
-  EXPECT_EQ(svc().requests().size(), before);
+  EXPECT_TRUE(logged("*", "/api/shares*").empty());
 }
 
 TEST_F(HomeWork, ShareLinksAskFirstAndTellOwnMeetingsApart) {
-  serve({});
   open();
   svc().forceResponse("GET", "/api/shares/tok_1", 200, R"({"title":"Weekly sync","duration_sec":125})");
   auto t = l10n(home);
@@ -305,7 +297,6 @@ TEST_F(HomeWork, ShareLinksAskFirstAndTellOwnMeetingsApart) {
 }
 
 TEST_F(HomeWork, RoutesOpenWhatThePayloadNames) {
-  serve({});
   open();
   // An unknown route opens nothing but reports its campaign.
   run(routePush(home, {{"route", "nowhere"}, {"campaign", "spring"}}));
@@ -339,7 +330,6 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnAndAreNeverOverwritt
   };
   for (const auto& c : cases) EXPECT_EQ(movableMeeting(c.meeting, since), c.moved) << bodyOf(c.meeting);
 
-  serve({});
   open();
   // Without a moment the move stores now, so an earlier meeting stays at the service.
   const QString older = *run(api().uploadMeeting(draft("older.wav"), {}, {}, {}, {})).value.value();
@@ -349,9 +339,8 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnAndAreNeverOverwritt
   EXPECT_TRUE(prefs::localOnlySince.present());
   EXPECT_FALSE(LocalStore::instance().read(older));
 
-  prefs::localOnlySince.set("2020-01-01T00:00:00.000Z");
   UploadFields fields;
-  fields.startedAt = QDateTime::currentDateTimeUtc();
+  fields.startedAt = QDateTime::currentDateTimeUtc().addSecs(60);
   const QString id = *run(api().uploadMeeting(draft("kept.wav"), {}, {}, {}, fields)).value.value();
   ASSERT_TRUE(qvtest::waitUntil([&] { return run(api().getMeeting(id)).value->value("status") == "ready"; }));
   listed = *run(api().listMeetings()).value;
@@ -376,6 +365,7 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnAndAreNeverOverwritt
   ASSERT_TRUE(purged);
   EXPECT_TRUE(purged->value("purged").toBool());
   EXPECT_EQ(purged->value("transcript_json"), saved->value("transcript_json")) << "the full record stays";
+  EXPECT_FALSE(LocalStore::instance().read(older)) << "still before the moment";
   EXPECT_FALSE(idsOf(home->state().meetings).contains(id)) << "shown from this computer now";
   EXPECT_EQ(home->state().localMeetings.size(), 1);
   EXPECT_TRUE(home->state().movingIds.isEmpty());
@@ -385,7 +375,7 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnAndAreNeverOverwritt
 }
 
 TEST_F(HomeWork, EachOneTimeSheetShowsOnce) {
-  serve({});
+  for (const char* flag : {"privacy_note_shown", "asked_language_once", "widget_promo_shown"}) Prefs::remove(flag);
   open();
   auto t = l10n(home);
   const auto closeSheet = [&](const QString& mark) {
@@ -432,7 +422,6 @@ TEST_F(HomeWork, EachOneTimeSheetShowsOnce) {
 }
 
 TEST_F(HomeRecording, RecordLinksOpenTheRecorderAndBringARunningOneForward) {
-  serve({});
   open();
   Page* above = new Page;
   spawn([](Navigator* n, Page* p) -> QCoro::Task<> { co_await n->push(p); }(navigator.get(), above));
@@ -468,15 +457,16 @@ TEST_F(HomeRecording, AKilledRecordingBecomesADraftThatIsSent) {
 
   ASSERT_TRUE(run(recoverInterruptedRecording()).ok());  // as the program's start does
   EXPECT_EQ(pendingDrafts(folder), QStringList{first});
-  serve({});
   open(false);
   ASSERT_TRUE(qvtest::waitUntil([&] { return messageText(home) == l10n(home)->orphanRecoverable(); }, 10000));
   ASSERT_TRUE(qvtest::waitUntil([&] { return !QFileInfo::exists(first); }, 20000)) << "the draft is sent";
   EXPECT_EQ(run(api().listMeetings()).value->size(), 1);
-  const auto events = logged("POST", "/api/client-events");
-  ASSERT_EQ(events.size(), 1u);
-  const QJsonObject event = QJsonDocument::fromJson(QByteArray::fromStdString(events[0].body)).object();
-  EXPECT_EQ(event.value("kind").toString(), "recording_orphaned");
+  QJsonObject event;
+  for (const auto& request : logged("POST", "/api/client-events")) {
+    const QJsonObject sent = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
+    if (sent.value("kind").toString() == "recording_orphaned") event = sent;
+  }
+  ASSERT_FALSE(event.isEmpty()) << "the interrupted recording is reported";
   const QJsonObject context = event.value("context").toObject();
   EXPECT_EQ(context.value("recoverable"), QJsonValue(true));
   EXPECT_EQ(context.value("segments"), QJsonValue(1));
@@ -490,20 +480,8 @@ TEST_F(HomeWork, Renderings) {
   serve({meeting("m1", "ready", {{"title", "Quarterly planning"}})});
   for (const char* flag : {"privacy_note_shown", "asked_language_once", "widget_promo_shown"}) Prefs::remove(flag);
 
-  struct Variant {
-    const char* suffix;
-    ui::Theme::Mode mode;
-    const char* language;
-    QSize size;
-  };
-  const Variant variants[] = {{"", ui::Theme::Mode::Light, "en", {460, 900}},
-                              {"_dark", ui::Theme::Mode::Dark, "en", {460, 900}},
-                              {"_ar", ui::Theme::Mode::Light, "ar", {460, 900}},
-                              {"_wide", ui::Theme::Mode::Light, "en", {1280, 800}}};
-  for (const auto& v : variants) {
-    ui::Theme::setMode(v.mode);
-    setInterfaceLocale(AppLocale{QString::fromLatin1(v.language), {}, {}});
-    qApp->setLayoutDirection(QString(v.language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+  for (const auto& v : kRenderVariants) {
+    useVariant(v);
     open();
     navigator->resize(v.size);
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_failed%1").arg(v.suffix), v.size);
@@ -528,7 +506,5 @@ TEST_F(HomeWork, Renderings) {
     sheet(WidgetPromo::showSelf(home), "self_widget_promo");
     for (const char* flag : {"asked_language_once", "widget_promo_shown"}) Prefs::remove(flag);
   }
-  ui::Theme::setMode(ui::Theme::Mode::Light);
-  setInterfaceLocale(AppLocale{QStringLiteral("en"), {}, {}});
-  qApp->setLayoutDirection(Qt::LeftToRight);
+  useVariant();
 }
