@@ -83,6 +83,10 @@ inline constexpr ListKey pendingImportPaths{"pending_import_paths"};
 // ---- home ----
 inline constexpr NumberKey tipSkip{"tip_skip", 0};
 inline constexpr FlagKey signinNudgeDismissed{"signin_nudge_dismissed", false};
+// One-time sheets: each is set before its sheet shows.
+inline constexpr FlagKey privacyNoteShown{"privacy_note_shown", false};
+inline constexpr FlagKey askedLanguageOnce{"asked_language_once", false};
+inline constexpr FlagKey widgetPromoShown{"widget_promo_shown", false};
 
 // ---- settings, reminders and nudges ----
 inline constexpr FlagKey speakerPastel{"speaker_pastel", true};

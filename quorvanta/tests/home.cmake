@@ -10,3 +10,17 @@ if(TARGET quorvanta_service_lib)
             ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
     LIBS quorvanta_test_support quorvanta_service_lib kestrune_capture NO_GTEST_MAIN)
 endif()
+
+# The home screen's services (drafts, imports, links and routes, the local-only move, the one-time
+# sheets, the recording a killed program left), against the local service; the killed recording
+# is made by the probe program with the capture plugin.
+if(TARGET quorvanta_service_lib)
+  qv_add_test(NAME home_services_test LABELS home
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/home/home_services_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
+    LIBS quorvanta_test_support quorvanta_service_lib kestrune_capture NO_GTEST_MAIN
+    ENV "QV_PROBE_HOST=$<$<TARGET_EXISTS:quorvanta_probe_host>:$<TARGET_FILE:quorvanta_probe_host>>")
+  if(TARGET quorvanta_probe_host)
+    add_dependencies(home_services_test quorvanta_probe_host probe_app)
+  endif()
+endif()

@@ -390,6 +390,10 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
     refresh();
     co_return;
   }
+  if (row.kind == HomeRowKind::Draft) {
+    co_await homeServices().retryDraft(this, row.id);
+    co_return;
+  }
   if (row.kind != HomeRowKind::Meeting) co_return;
   if (!_s.selected.isEmpty()) {
     _toggleSelected(row.id);

@@ -47,7 +47,6 @@ struct HomeScreenState : MeetingListState {
   QList<QJsonObject> tips;
   qint64 tipSkip = 0;
   QStringList sharedQueue;
-  QMap<QString, double> draftProgress;
   QSet<QString> retriedDrafts;
   bool exporting = false;
 };
@@ -67,6 +66,9 @@ class HomeScreen : public QWidget {
 
   const QStringList& pendingLinks() const { return _pendingLinks; }
   const HomeScreenState& state() const { return _s; }
+  // The state for the services that work on this screen (drafts, imports, the local-only move);
+  // they change it and then call refresh().
+  HomeScreenState& mutableState() { return _s; }
 
   // ---- loading ----
   // Loads everything the list needs and applies it in one update; never fails. A silent load

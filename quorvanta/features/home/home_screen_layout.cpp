@@ -217,7 +217,8 @@ void HomeScreen::_rebuildRows() {
   _model->setRows(rows, sameShape);
   bool spinning = false;
   for (int i = 0; i < rows.size(); ++i) {
-    spinning |= rows[i].avatar == RowAvatar::Processing && rows[i].kind == HomeRowKind::Meeting;
+    spinning |= (rows[i].avatar == RowAvatar::Processing && rows[i].kind == HomeRowKind::Meeting) ||
+                rows[i].avatar == RowAvatar::Uploading;
     if (rows[i].kind != HomeRowKind::SignInCard && rows[i].kind != HomeRowKind::TipCard) continue;
     const QString key = cardKey(rows[i]);
     if (sameShape && _cardKeys.value(i) == key && _list->indexWidget(_model->index(i))) continue;

@@ -1,27 +1,51 @@
 #include "features/home/home_services.h"
 
+#include "core/async.h"
+#include "features/home/home_drafts.h"
+#include "features/home/home_imports.h"
+#include "features/home/home_links.h"
+#include "features/home/home_screen.h"
+#include "features/home/local_only.h"
+#include "features/home/one_time_sheets.h"
+#include "platform/notifications.h"
+
 namespace {
 
 QCoro::Task<> nothing() { co_return; }
 
 HomeServices shipped() {
   HomeServices s;
-  s.pendingDrafts = []() -> QCoro::Task<QStringList> { co_return QStringList{}; };
-  s.autoRetryDrafts = [](HomeScreen*, QStringList) {};
-  s.importFiles = [](HomeScreen*) { return nothing(); };
-  s.onSharedFiles = [](HomeScreen*) { return nothing(); };
-  s.resumePendingImports = [](HomeScreen*) { return nothing(); };
-  s.onLink = [](HomeScreen*, QString) {};
-  s.drainQueuedLinks = [](HomeScreen*) {};
-  s.routePush = [](HomeScreen*, QJsonObject) {};
-  s.initPushTaps = [](HomeScreen*) {};
-  s.notifierLaunchPayload = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
-  s.initQuickActions = [](HomeScreen*) {};
-  s.askLanguageOnce = [](HomeScreen*, QString) { return nothing(); };
-  s.showPrivacyNoteOnce = [](HomeScreen*) { return nothing(); };
-  s.widgetPromoMaybeShow = [](HomeScreen*, int) {};
-  s.reportOrphanedRecording = [](HomeScreen*) { return nothing(); };
-  s.moveReadyMeetingsToPhone = [](HomeScreen*, QList<QJsonObject>) {};
+  s.pendingDrafts = []() -> QCoro::Task<QStringList> { co_return pendingDrafts(draftsFolder()); };
+  s.autoRetryDrafts = [](HomeScreen* screen, QStringList drafts) { spawn(autoRetryDrafts(screen, std::move(drafts))); };
+  s.retryDraft = [](HomeScreen* screen, QString path) { return retryDraft(screen, std::move(path)); };
+  s.importFiles = [](HomeScreen* screen) { return importAudio(screen); };
+  s.onSharedFiles = [](HomeScreen* screen) { return onSharedFiles(screen); };
+  s.resumePendingImports = [](HomeScreen* screen) { return resumePendingImports(screen); };
+  s.onLink = [](HomeScreen* screen, QString link) { spawn(onLink(screen, std::move(link))); };
+  s.drainQueuedLinks = [](HomeScreen* screen) { spawn(drainQueuedLinks(screen)); };
+  s.routePush = [](HomeScreen* screen, QJsonObject payload) { spawn(routePush(screen, std::move(payload))); };
+  s.initPushTaps = [](HomeScreen* screen) {
+    Push::initTaps([self = QPointer<HomeScreen>(screen)](QJsonObject payload) {
+      if (self) homeServices().routePush(self, std::move(payload));
+    });
+  };
+  s.notifierLaunchPayload = [] { return Notifier::launchPayload(); };
+  s.initQuickActions = [](HomeScreen* screen) { spawn(initQuickActions(screen)); };
+  s.askLanguageOnce = [](HomeScreen* screen, QString current) { return askLanguageOnce(screen, std::move(current)); };
+  s.showPrivacyNoteOnce = [](HomeScreen* screen) { return showPrivacyNoteOnce(screen); };
+  s.widgetPromoMaybeShow = [](HomeScreen* screen, int meetings) {
+    spawn([](QPointer<HomeScreen> self, int meetings) -> QCoro::Task<> {
+      try {
+        co_await WidgetPromo::maybeShow(self, meetings);
+      } catch (...) {
+        // A promotion that cannot show is not shown.
+      }
+    }(screen, meetings));
+  };
+  s.reportOrphanedRecording = [](HomeScreen* screen) { return reportOrphanedRecording(screen); };
+  s.moveReadyMeetingsToPhone = [](HomeScreen* screen, QList<QJsonObject> meetings) {
+    spawn(moveReadyMeetingsToPhone(screen, std::move(meetings)));
+  };
   s.syncNudges = [](int) {};
   s.syncCalendarReminders = [] {};
   s.exportSelected = [](HomeScreen*) { return nothing(); };

@@ -27,6 +27,8 @@ struct HomeServices {
   std::function<QCoro::Task<QStringList>()> pendingDrafts;
   // Retries the drafts once each in this screen's life (not awaited by the load).
   std::function<void(HomeScreen*, QStringList)> autoRetryDrafts;
+  // A tap on a draft's row: uploads it again.
+  std::function<QCoro::Task<>(HomeScreen*, QString)> retryDraft;
 
   // ---- imports and shared files ----
   std::function<QCoro::Task<>(HomeScreen*)> importFiles;  // the import button

@@ -259,11 +259,20 @@ QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t
   if (state.tip && !state.tip->value(QStringLiteral("text")).toString().isEmpty())
     rows << HomeRow{.kind = HomeRowKind::TipCard, .entry = *state.tip};
   if (!state.filter.folderId) {
-    for (const QString& path : state.drafts)
-      rows << HomeRow{.kind = HomeRowKind::Draft,
-                      .entry = QJsonObject{{QStringLiteral("path"), path}},
-                      .id = path,
-                      .title = QFileInfo(path).fileName()};
+    for (const QString& path : state.drafts) {
+      HomeRow row{.kind = HomeRowKind::Draft, .entry = QJsonObject{{QStringLiteral("path"), path}}, .id = path};
+      const auto uploading = state.draftProgress.constFind(path);
+      if (uploading == state.draftProgress.constEnd()) {
+        row.title = t.draftNotUploadedTitle();
+        row.subtitle = t.draftNotUploadedSubtitle();
+        row.avatar = RowAvatar::Upload;
+      } else {
+        row.title = t.uploadingPercent(int(std::lround(*uploading * 100)));
+        row.avatar = RowAvatar::Uploading;
+        row.progress = std::clamp(*uploading, 0.0, 1.0);
+      }
+      rows << row;
+    }
   }
   const QList<QJsonObject> merged = mergeMeetings(meetings, localForList(meetings, state.localMeetings));
   const QList<QJsonObject> filtered = filterMeetings(merged, state.filter);

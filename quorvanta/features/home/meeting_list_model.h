@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -78,6 +79,7 @@ struct MeetingListState {
   std::optional<QDateTime> loadedAt;
   QList<QJsonObject> localMeetings;
   QStringList drafts;
+  QMap<QString, double> draftProgress;  // drafts being uploaded now, with their progress
   QList<QJsonObject> folders;
   ListFilter filter;
   bool showSignInNudge = false;
@@ -101,7 +103,7 @@ enum class HomeRowKind {
   ErrorView,   // the whole list when the first load failed
   EmptyState,  // the whole list on a first run
 };
-enum class RowAvatar { Selected, Processing, Error, Document, Local };
+enum class RowAvatar { Selected, Processing, Error, Document, Local, Upload, Uploading };
 
 // One row of the list, described for painting.
 struct HomeRow {
@@ -115,6 +117,7 @@ struct HomeRow {
   bool star = false;
   bool selected = false;
   std::optional<QString> suggestion;  // the folder-suggestion label
+  std::optional<double> progress;     // a draft being uploaded: its fraction 0..1
   QString text;                       // FilterEmpty, ErrorView: the centred text; LocalMeeting: its device line;
                                       // EmptyState: the import hint
 };

@@ -26,6 +26,8 @@ constexpr int kSuggestion = 30;  // the folder-suggestion line
 constexpr int kLocalLine = 18;   // the "only on this device" line
 constexpr int kRingSize = 18;    // the processing ring
 constexpr int kStarSize = 16;
+constexpr int kBarHeight = 6;   // a draft's upload progress
+constexpr int kBarGap = 6;      // title text to that bar (the title's box ends 2 below its text)
 constexpr int kErrorGap = 160;  // above the error view's icon
 constexpr int kErrorIcon = 48;
 constexpr int kEmptyGap = 96;  // above the empty state's icon
@@ -86,6 +88,11 @@ void paintAvatar(QPainter& p, const QRect& circle, RowAvatar avatar, double phas
       background = accentAt(kAccentSoft), foreground = s.accent(), icon = ui::Icon::Document;
       break;
     case RowAvatar::Local: background = accentAt(kAccentSoft), foreground = s.accent(); break;
+    case RowAvatar::Upload:
+      background = s[ui::ColorRole::ErrorContainer], foreground = s[ui::ColorRole::OnErrorContainer];
+      icon = ui::Icon::Upload;
+      break;
+    case RowAvatar::Uploading: background = s.accent(), foreground = s.onAccent(); break;
   }
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
@@ -94,7 +101,7 @@ void paintAvatar(QPainter& p, const QRect& circle, RowAvatar avatar, double phas
   p.drawEllipse(circle);
   p.restore();
   const QRectF inner = QRectF(circle).adjusted(10, 10, -10, -10);
-  if (avatar == RowAvatar::Processing) {
+  if (avatar == RowAvatar::Processing || avatar == RowAvatar::Uploading) {
     const QRectF ring(circle.center().x() - kRingSize / 2.0 + 0.5, circle.center().y() - kRingSize / 2.0 + 0.5,
                       kRingSize, kRingSize);
     ui::ProgressRing::paintRing(p, ring, foreground, phase, std::nullopt, 2.0);
@@ -103,6 +110,26 @@ void paintAvatar(QPainter& p, const QRect& circle, RowAvatar avatar, double phas
   } else {
     ui::paintIcon(p, icon, inner, foreground);
   }
+}
+
+// The progress of an upload: a bar with rounded ends, the done part in the accent colour from the
+// row's start side.
+void paintUploadBar(QPainter& p, const QRect& rect, double fraction, bool rightToLeft) {
+  const ui::Scheme& s = ui::Theme::scheme();
+  const double radius = kBarHeight / 2.0;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(s.surfaceContainerHighest());
+  p.drawRoundedRect(rect, radius, radius);
+  const int done = int(std::lround(rect.width() * std::clamp(fraction, 0.0, 1.0)));
+  if (done > 0) {
+    QRect filled(rect.left(), rect.top(), done, rect.height());
+    if (rightToLeft) filled.moveRight(rect.right());
+    p.setBrush(s.accent());
+    p.drawRoundedRect(filled, radius, radius);
+  }
+  p.restore();
 }
 
 int wrappedHeight(const QFont& font, int width, const QString& text) {
@@ -203,14 +230,14 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         p->setPen(QPen(s.primary(), 2));
         p->drawRect(option.rect.adjusted(1, 1, -2, -2));
       }
-      const RowAvatar avatar = row->kind == HomeRowKind::Draft ? RowAvatar::Document : row->avatar;
+      const RowAvatar avatar = row->avatar;
       const int top = option.rect.top();
       paintAvatar(*p, visual(QRect(col.left() + kSide, top + (kRowHeight - kAvatar) / 2, kAvatar, kAvatar)), avatar,
                   spinPhase);
       const int textLeft = col.left() + kSide + kAvatar + kAvatarGap;
       const int trailing = row->star ? kStarSize + 12 : 0;
       const int textWidth = col.right() - kSide - trailing - textLeft;
-      const bool twoLines = !row->subtitle.isEmpty() || row->kind == HomeRowKind::LocalMeeting;
+      const bool twoLines = !row->subtitle.isEmpty() || row->kind == HomeRowKind::LocalMeeting || row->progress;
       int y = top + (twoLines ? 14 : 24);
       p->setFont(titleFont());
       p->setPen(s.onSurface());
@@ -226,6 +253,9 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
                     sfm.elidedText(row->subtitle, Qt::ElideRight, textWidth));
         y += 20;
       }
+      if (row->progress)
+        paintUploadBar(*p, visual(QRect(textLeft, y + kBarGap - 2, textWidth, kBarHeight)), *row->progress,
+                       option.direction == Qt::RightToLeft);
       if (row->kind == HomeRowKind::LocalMeeting) {
         paintPhone(*p, visual(QRect(textLeft - 2, y + 2, 16, 16)), s.outline());
         p->setPen(s.outline());

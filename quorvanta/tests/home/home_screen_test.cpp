@@ -1,125 +1,6 @@
-#include <gtest/gtest.h>
+#include "tests/home/home_fixture.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QTemporaryDir>
-
-#include "api/models/processing_progress.h"
-#include "capture/kestrune_plugin.h"
-#include "capture/synthetic_backend.h"
-#include "engine/task_runner.h"
-#include "features/home/home_cards.h"
-#include "features/home/home_screen.h"
-#include "features/home/home_services.h"
-#include "features/home/meeting_list_view.h"
-#include "features/recording/processing_options.h"
-#include "features/recording/recording_screen.h"
-#include "l10n/l10n.h"
-#include "platform/channels.h"
-#include "platform/folders.h"
-#include "store/local_store.h"
-#include "tests/api/api_fixture.h"
-#include "ui/kit.h"
-#include "ui/navigator.h"
-
-using apitest::ApiFixture;
-using apitest::run;
-using apitest::Running;
-
-namespace {
-
-std::string bodyOf(const QJsonObject& object) {
-  return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
-}
-
-QJsonObject meeting(const QString& id, const QString& status, QJsonObject extra = {}) {
-  extra.insert("id", id);
-  extra.insert("status", status);
-  if (!extra.contains("title")) extra.insert("title", "Meeting " + id);
-  if (!extra.contains("started_at")) extra.insert("started_at", "2026-03-05T09:30:00Z");
-  return extra;
-}
-
-QStringList idsOf(const std::optional<QList<QJsonObject>>& meetings) {
-  QStringList out;
-  if (meetings)
-    for (const auto& m : *meetings) out << m.value("id").toString();
-  return out;
-}
-
-// The home screen on a navigator of its own, against the local service with a registered device;
-// the 8 s reload runs on a clock the test turns, and the home's outside services are fakes.
-class HomeFixture : public ApiFixture {
- protected:
-  void SetUp() override {
-    ApiFixture::SetUp();
-    setInterfaceLocale(AppLocale{QStringLiteral("en"), {}, {}});
-    setFolderRootForTest(folders.path());
-    setAppMessenger(messenger.get());
-    resetHomeServices();
-    setHomeTickSource([this](std::chrono::milliseconds every, std::function<void()> tick) {
-      EXPECT_EQ(every, std::chrono::milliseconds(8000));
-      auto ticker = std::make_unique<QObject>();
-      this->tick = std::move(tick);
-      this->ticker = ticker.get();
-      return ticker;
-    });
-    registerDevice();
-    Prefs::setBool("signin_nudge_dismissed", true);  // tests that want the sign-in card remove it
-  }
-  void TearDown() override {
-    navigator.reset();
-    setHomeTickSource({});
-    resetHomeServices();
-    setAppMessenger(nullptr);
-    setFolderRootForTest({});
-    ApiFixture::TearDown();
-  }
-
-  // What GET /api/meetings answers from now on.
-  void serve(const QList<QJsonObject>& meetings, const QList<QJsonObject>& tips = {}) {
-    svc().clearScripts();
-    QJsonArray list, tipList;
-    for (const auto& m : meetings) list.append(m);
-    for (const auto& t : tips) tipList.append(t);
-    const QJsonObject body{
-        {"meetings", list}, {"tip", tips.isEmpty() ? QJsonValue() : QJsonValue(tips[0])}, {"tips", tipList}};
-    svc().forceResponse("GET", "/api/meetings", 200, bodyOf(body));
-  }
-
-  HomeScreen* open(bool waitForLoad = true) {
-    navigator = std::make_unique<Navigator>();
-    navigator->resize(460, 900);
-    home = new HomeScreen({});
-    navigator->setRoot(home);
-    if (waitForLoad) loaded();
-    return home;
-  }
-  // Waits until the screen shows a loaded list.
-  void loaded() {
-    ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().loadedAt.has_value(); }, 10000));
-  }
-  // Runs one load and waits for it.
-  void reload(bool silent = true) { run(home->_load(silent)); }
-
-  size_t listRequests() { return logged("GET", "/api/meetings").size(); }
-
-  QTemporaryDir folders;
-  std::unique_ptr<engine::TaskRunner> runner = engine::CreateEventLoopTaskRunner();
-  std::unique_ptr<engine::BinaryMessenger> messenger = engine::CreateMessenger(runner.get());
-  std::unique_ptr<Navigator> navigator;
-  HomeScreen* home = nullptr;
-  std::function<void()> tick;
-  QPointer<QObject> ticker;
-};
-
-}  // namespace
+using namespace hometest;
 
 TEST_F(HomeFixture, TheFirstLoadShowsTheListAndRewritesTheCache) {
   serve({meeting("m1", "ready"), meeting("m2", "error")});
@@ -421,32 +302,6 @@ TEST_F(HomeFixture, TheBarsFollowTheSelectionAndTheTasksPreference) {
 
 // The whole road on the capture plugin's synthetic device: Record, a few seconds, Finish; the new
 // meeting shows as processing at once and turns ready on the reloads that follow.
-class HomeRecording : public HomeFixture {
- protected:
-  void SetUp() override {
-    HomeFixture::SetUp();
-    rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
-    cachedTemplates = QList<QJsonObject>{};
-    kestrune::KestrunePlugin::RegisterWithRegistrar(
-        registrar.get(), std::make_unique<kestrune::SyntheticBackend>(kestrune::SystemClock()), kestrune::SystemClock(),
-        kestrune::PlatformHooks{});
-  }
-  void TearDown() override {
-    registrar.reset();
-    HomeFixture::TearDown();
-  }
-  // Opens the recorder from the home screen and waits until it records.
-  RecordingScreen* record(std::optional<Running<void>>& recording) {
-    recording.emplace(home->_record());
-    EXPECT_TRUE(qvtest::waitUntil(
-        [&] { return RecordingScreen::active() && RecordingScreen::active()->elapsedSec() >= 1; }, 10000));
-    return RecordingScreen::active();
-  }
-
-  std::unique_ptr<engine::PluginRegistrar> registrar =
-      std::make_unique<engine::PluginRegistrar>("KestrunePluginCApi", messenger.get(), runner.get());
-};
-
 TEST_F(HomeRecording, AFinishedRecordingShowsAsProcessingThenReady) {
   svc().setProcessingDelay(std::chrono::milliseconds(1500));
   open();
@@ -542,20 +397,8 @@ TEST_F(HomeFixture, Renderings) {
                   {"text", "Tap the star on a meeting to find it again from the chip at the top."},
                   {"route", "tasks"}}};
 
-  struct Variant {
-    const char* suffix;
-    ui::Theme::Mode mode;
-    const char* language;
-    QSize size;
-  };
-  const Variant variants[] = {{"", ui::Theme::Mode::Light, "en", {460, 900}},
-                              {"_dark", ui::Theme::Mode::Dark, "en", {460, 900}},
-                              {"_ar", ui::Theme::Mode::Light, "ar", {460, 900}},
-                              {"_wide", ui::Theme::Mode::Light, "en", {1280, 800}}};
-  for (const auto& v : variants) {
-    ui::Theme::setMode(v.mode);
-    setInterfaceLocale(AppLocale{QString::fromLatin1(v.language), {}, {}});
-    qApp->setLayoutDirection(QString(v.language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+  for (const auto& v : kRenderVariants) {
+    useVariant(v);
 
     LocalStore::instance().remove("L1");
     serve({});
@@ -579,7 +422,5 @@ TEST_F(HomeFixture, Renderings) {
     ASSERT_TRUE(qvtest::waitUntil([&] { return home->body() == HomeBody::ErrorView; }, 10000));
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_home_error%1").arg(v.suffix), v.size);
   }
-  ui::Theme::setMode(ui::Theme::Mode::Light);
-  setInterfaceLocale(AppLocale{QStringLiteral("en"), {}, {}});
-  qApp->setLayoutDirection(Qt::LeftToRight);
+  useVariant();
 }

@@ -1,0 +1,37 @@
+#pragma once
+// Unsent recordings: a recording whose upload failed stays in the recordings folder as a draft
+// (its main file, its "-p" parts and its marks file). The home screen lists the drafts, uploads
+// each once by itself after a load and again when its row is tapped; a delivered draft's files
+// are deleted.
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class HomeScreen;
+
+// The folder the recorder leaves its files in.
+QString draftsFolder();
+// The main files in `folder` (not recursive), newest first; empty when the folder does not exist.
+// A main file ends in ".wav" or ".m4a" and is not a "-p" part (case-sensitive).
+QStringList pendingDrafts(const QString& folder);
+// The parts of a draft (base "-p" N, ".wav" or ".m4a"), by N ascending.
+QStringList draftSegments(const QString& mainFile);
+// The draft's marks, each rounded to a whole second; elements that are not numbers are dropped,
+// and a missing or unreadable marks file gives none.
+QList<int> draftMarks(const QString& mainFile);
+// The start time the main file is named by (milliseconds since the epoch), as a local time.
+std::optional<QDateTime> draftStartTime(const QString& mainFile);
+
+// Uploads one draft (nothing when it is being uploaded already). A retry the user started says
+// so when it fails; an automatic one fails silently. Fails only when the delivered draft's main
+// file cannot be deleted.
+QCoro::Task<> retryDraft(HomeScreen* screen, QString mainFile, bool automatic = false);
+// Uploads the drafts of a load one after another, each at most once in the screen's life; never
+// while a recording or an import runs.
+QCoro::Task<> autoRetryDrafts(HomeScreen* screen, QStringList drafts);

@@ -1,0 +1,198 @@
+#include "features/home/home_links.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <cmath>
+#include <memory>
+
+#include "api/api.h"
+#include "api/errors.h"
+#include "core/async.h"
+#include "engine/method_channel.h"
+#include "features/home/home_screen.h"
+#include "features/meeting/detail_screen.h"
+#include "features/recording/recording_screen.h"
+#include "features/self/self_screen.h"
+#include "features/tasks/tasks_screen.h"
+#include "l10n/l10n.h"
+#include "platform/channels.h"
+#include "ui/message_bar.h"
+#include "ui/navigator.h"
+#include "ui/overlay.h"
+
+namespace {
+
+constexpr const char* kShortcutChannel = "quorvanta/quick_actions";
+
+bool plainToken(const QString& token) {
+  static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_-]+$"));
+  return re.match(token).hasMatch();
+}
+
+QCoro::Task<> recordFromLink(HomeScreen* screen, bool selfMode) {
+  QPointer<HomeScreen> self = screen;
+  Navigator* navigator = Navigator::of(screen);
+  if (!navigator) co_return;
+  // A recorder that runs is only brought forward; closing the pages above would end it.
+  if (!RecordingScreen::active()) closePagesAbove(screen);
+  co_await recordFromHome(navigator, selfMode);
+  if (self) co_await self->_load(true);
+}
+
+// The dialog's text: the quoted title, then the length when the preview gives one.
+QString addMeetingText(const AppLocalizations& t, const QJsonObject& preview) {
+  QString text =
+      t.addMeetingBody(QStringLiteral("\"") + preview.value(QStringLiteral("title")).toString() + QStringLiteral("\""));
+  const QJsonValue duration = preview.value(QStringLiteral("duration_sec"));
+  if (duration.isDouble()) text += QStringLiteral(" · ") + t.minutesShort(int(std::ceil(duration.toDouble() / 60)));
+  return text;
+}
+
+QCoro::Task<> addSharedMeeting(HomeScreen* screen, QString token) {
+  QPointer<HomeScreen> self = screen;
+  const auto t = l10n(screen);
+  std::optional<QString> failure;
+  try {
+    co_await Api::instance().init();
+    const QJsonObject preview = co_await Api::instance().getSharePreview(token);
+    if (!self) co_return;
+    auto* dialog = new ui::ResultDialog<bool>(self);
+    dialog->setTitle(t->addMeetingTitle());
+    dialog->setText(addMeetingText(*t, preview));
+    dialog->addButton(t->notNow(), false);
+    dialog->addButton(t->addMeetingButton(), true, ui::Button::Variant::Filled);
+    const std::optional<bool> add = co_await dialog->exec();
+    if (!self || add != true) co_return;
+    const QString id = co_await Api::instance().importShare(token);
+    if (!self) co_return;
+    co_await self->_load(true);
+    if (!self) co_return;
+    if (Navigator* navigator = Navigator::of(self)) co_await openDetailScreen(navigator, id);
+  } catch (const ApiException& e) { failure = e.message; } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+  }
+  if (failure && self) {
+    const QString& message = *failure;
+    ui::showMessage(
+        self, message.contains(QLatin1String("your own")) ? t->thatIsYourOwnMeeting() : t->sharedMeetingUnavailable());
+  }
+}
+
+QCoro::Task<> setShortcuts(HomeScreen* screen) {
+  const auto t = l10n(screen);
+  const std::pair<std::string, QString> shortcuts[] = {{"record_meeting", t->recordMeeting()},
+                                                       {"talk_to_self", t->talkToSelf()}};
+  engine::EncodableList items;
+  for (const auto& [type, title] : shortcuts)
+    items.push_back(engine::EncodableMap{
+        {engine::EncodableValue(std::string("type")), engine::EncodableValue(type)},
+        {engine::EncodableValue(std::string("localizedTitle")), engine::EncodableValue(title.toStdString())}});
+  co_await invokeMethod(kShortcutChannel, "setShortcutItems", engine::EncodableValue(std::move(items)));
+}
+
+std::function<void(QJsonObject)>& pushHandler() {
+  static std::function<void(QJsonObject)> handler;
+  return handler;
+}
+
+}  // namespace
+
+DeepLinkRequest parseDeepLink(const QString& link) {
+  const QUrl url(link, QUrl::StrictMode);
+  if (!url.isValid() || url.scheme() != QLatin1String("quorvanta")) return {};
+  if (url.host() == QLatin1String("record")) {
+    const bool self = QUrlQuery(url).queryItemValue(QStringLiteral("mode")) == QLatin1String("self");
+    return {self ? DeepLinkRequest::Kind::RecordSelf : DeepLinkRequest::Kind::Record, {}};
+  }
+  if (url.host() == QLatin1String("share")) {
+    // The first segment exactly as written: an escaped character is no part of a token.
+    const QStringList segments = url.path(QUrl::FullyEncoded).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (segments.isEmpty()) return {};
+    if (!plainToken(segments.first())) return {DeepLinkRequest::Kind::BadShare, {}};
+    return {DeepLinkRequest::Kind::Share, segments.first()};
+  }
+  return {};
+}
+
+QCoro::Task<> onLink(HomeScreen* screen, QString link) {
+  QPointer<HomeScreen> self = screen;
+  const DeepLinkRequest request = parseDeepLink(link);
+  if (!self) co_return;
+  switch (request.kind) {
+    case DeepLinkRequest::Kind::None: co_return;
+    case DeepLinkRequest::Kind::Record:
+    case DeepLinkRequest::Kind::RecordSelf:
+      co_await recordFromLink(self, request.kind == DeepLinkRequest::Kind::RecordSelf);
+      co_return;
+    case DeepLinkRequest::Kind::BadShare: ui::showMessage(self, l10n(self)->sharedMeetingUnavailable()); co_return;
+    case DeepLinkRequest::Kind::Share: co_await addSharedMeeting(self, request.token); co_return;
+  }
+}
+
+QCoro::Task<> drainQueuedLinks(HomeScreen* screen) {
+  QPointer<HomeScreen> self = screen;
+  const QStringList links = screen->pendingLinks();
+  for (const QString& link : links) {
+    if (!self) co_return;
+    co_await onLink(self, link);
+  }
+}
+
+QCoro::Task<> routePush(HomeScreen* screen, QJsonObject payload) {
+  QPointer<HomeScreen> self = screen;
+  if (!self) co_return;
+  const QString route = payload.value(QStringLiteral("route")).toString();
+  const QString meetingId = payload.value(QStringLiteral("meeting_id")).toString();
+  const QString campaign = payload.value(QStringLiteral("campaign")).toString();
+  if (!campaign.isEmpty()) Api::instance().campaignTap(campaign);
+  if (route == QLatin1String("record")) {
+    co_await self->_record();
+    co_return;
+  }
+  Navigator* navigator = Navigator::of(self);
+  if (!navigator) co_return;
+  if (!meetingId.isEmpty())
+    co_await openDetailScreen(navigator, meetingId);
+  else if (route == QLatin1String("tasks"))
+    co_await openTasksScreen(navigator);
+  else if (route == QLatin1String("self"))
+    co_await openSelfScreen(navigator);
+  else
+    co_return;
+  if (self) co_await self->_load(true);
+}
+
+QCoro::Task<> initQuickActions(HomeScreen* screen) {
+  QPointer<HomeScreen> self = screen;
+  if (engine::BinaryMessenger* messenger = appMessenger()) {
+    auto channel = std::make_shared<engine::MethodChannel>(messenger, kShortcutChannel);
+    channel->SetMethodCallHandler(
+        [self, channel](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+          const auto* type = std::get_if<std::string>(&call.arguments);
+          if (self && call.method == "launch" && type) {
+            if (*type == "record_meeting") spawn(self->_record());
+            if (*type == "talk_to_self") spawn(self->_recordSelf());
+          }
+          result->Success();
+        });
+    // The handler lives as long as the screen.
+    QObject::connect(screen, &QObject::destroyed, [channel] { channel->SetMethodCallHandler(nullptr); });
+  }
+  if (!self) co_return;
+  try {
+    co_await setShortcuts(self);
+  } catch (...) {
+    // No launcher shortcuts on this computer.
+  }
+}
+
+void closePagesAbove(HomeScreen* screen) {
+  if (Navigator* navigator = Navigator::of(screen))
+    while (navigator->depth() > 1 && navigator->pop()) {}
+}
+
+void Push::initTaps(std::function<void(QJsonObject)> handler) { pushHandler() = std::move(handler); }
+const std::function<void(QJsonObject)>& Push::tapHandler() { return pushHandler(); }

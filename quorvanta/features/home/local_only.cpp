@@ -1,0 +1,80 @@
+#include "features/home/local_only.h"
+
+#include <QPointer>
+
+#include "api/api.h"
+#include "features/home/home_screen.h"
+#include "store/local_store.h"
+#include "store/pref_keys.h"
+
+namespace {
+
+std::optional<QDateTime> parseInstant(const QJsonValue& value) {
+  if (!value.isString()) return std::nullopt;
+  const QDateTime at = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+  if (!at.isValid()) return std::nullopt;
+  return at;
+}
+
+// The moment from which meetings are moved; stored as now when the mode has none yet.
+QDateTime localOnlySince() {
+  std::optional<QString> stored = prefs::localOnlySince.get();
+  if (!stored) {
+    stored = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    prefs::localOnlySince.set(*stored);
+    Prefs::sync();
+  }
+  const std::optional<QDateTime> since = parseInstant(*stored);
+  return since ? *since : QDateTime::currentDateTimeUtc();
+}
+
+bool purgedHere(const std::optional<QJsonObject>& record) {
+  return record && record->value(QStringLiteral("purged")).toBool(false);
+}
+
+}  // namespace
+
+bool movableMeeting(const QJsonObject& meeting, const QDateTime& since) {
+  const QJsonValue id = meeting.value(QStringLiteral("id"));
+  if (id.isUndefined() || id.isNull()) return false;
+  if (meeting.value(QStringLiteral("status")).toString() != QLatin1String("ready")) return false;
+  QJsonValue started = meeting.value(QStringLiteral("started_at"));
+  if (started.isUndefined() || started.isNull()) started = meeting.value(QStringLiteral("created_at"));
+  const std::optional<QDateTime> at = parseInstant(started);
+  return at && *at >= since;
+}
+
+QCoro::Task<> moveReadyMeetingsToPhone(HomeScreen* screen, QList<QJsonObject> meetings) {
+  QPointer<HomeScreen> self = screen;
+  const QDateTime since = localOnlySince();
+  LocalStore& store = LocalStore::instance();
+  bool anyMoved = false;
+  for (const QJsonObject& meeting : meetings) {
+    if (!movableMeeting(meeting, since)) continue;
+    const QString id = idText(meeting.value(QStringLiteral("id")));
+    if (!self || self->state().movingIds.contains(id)) continue;
+    const std::optional<QJsonObject> record = store.read(id);
+    if (purgedHere(record)) continue;
+    self->mutableState().movingIds.insert(id);
+    try {
+      if (!record) store.save(co_await Api::instance().getMeeting(id));
+      co_await Api::instance().purgeCloud(id);
+      store.markPurged(id);
+      anyMoved = purgedHere(store.read(id)) || anyMoved;
+    } catch (...) {
+      // The meeting stays at the service; the next load tries it again.
+    }
+    if (self) self->mutableState().movingIds.remove(id);
+  }
+  if (!anyMoved || !self) co_return;
+  const QList<QJsonObject> local = store.list();
+  HomeScreenState& s = self->mutableState();
+  s.localMeetings = local;
+  if (s.meetings) {
+    QSet<QString> purged;
+    for (const QJsonObject& r : local)
+      if (purgedHere(r)) purged.insert(idText(r.value(QStringLiteral("id"))));
+    s.meetings->removeIf([&](const QJsonObject& m) { return purged.contains(idText(m.value(QStringLiteral("id")))); });
+  }
+  self->refresh();
+}

@@ -1,0 +1,510 @@
+// The home screen's services against the local service: unsent drafts and their retry, imports,
+// links and routes, meetings kept only on this computer, the one-time sheets and the recording
+// that a killed program left behind.
+
+#include "tests/home/home_fixture.h"
+
+#include <QLabel>
+
+#include "features/home/home_drafts.h"
+#include "features/home/home_imports.h"
+#include "features/home/home_links.h"
+#include "features/home/local_only.h"
+#include "features/home/one_time_sheets.h"
+#include "features/recording/recording_recovery.h"
+#include "host/tests/recording_program.h"
+#include "platform/deep_links.h"
+#include "store/pending_imports.h"
+#include "store/pref_keys.h"
+#include "store/recording_journal.h"
+
+using namespace hometest;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+  file.write(bytes);
+}
+
+std::string field(const quorvanta::service::UploadRecord& upload, const std::string& name) {
+  for (const auto& part : upload.parts)
+    if (part.name == name && !part.filename) return part.value;
+  return "<none>";
+}
+
+std::vector<std::string> audioNames(const quorvanta::service::UploadRecord& upload) {
+  std::vector<std::string> names;
+  for (const auto& part : upload.parts)
+    if (part.name == "audio") names.push_back(part.filename.value_or(""));
+  return names;
+}
+
+QString messageText(QWidget* anchor) {
+  ui::MessageBar* bar = ui::MessageBar::current(anchor);
+  return bar ? bar->text() : QString();
+}
+
+template <typename T>
+T* openLayer(QWidget* window) {
+  T* found = nullptr;
+  qvtest::waitUntil([&] {
+    for (T* layer : window->findChildren<T*>())
+      if (layer->isOpen()) found = layer;
+    return found != nullptr;
+  });
+  return found;
+}
+
+ui::Button* buttonIn(QWidget* layer, const QString& text) {
+  for (auto* b : layer->findChildren<ui::Button*>())
+    if (b->text() == text) return b;
+  return nullptr;
+}
+
+bool hasLabel(QWidget* layer, const QString& text) {
+  for (auto* l : layer->findChildren<QLabel*>())
+    if (l->text() == text) return true;
+  return false;
+}
+
+// The home screen with the automatic retry, the sheets and the one-time prompts held back, so a
+// test starts each service itself.
+class HomeWork : public HomeFixture {
+ protected:
+  void SetUp() override {
+    HomeFixture::SetUp();
+    homeServices().autoRetryDrafts = [](HomeScreen*, QStringList) {};
+    homeServices().showPrivacyNoteOnce = [](HomeScreen*) -> QCoro::Task<> { co_return; };
+    homeServices().widgetPromoMaybeShow = [](HomeScreen*, int) {};
+    homeServices().reportOrphanedRecording = [](HomeScreen*) -> QCoro::Task<> { co_return; };
+    rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
+    ASSERT_TRUE(QDir().mkpath(draftsFolder()));
+  }
+  void TearDown() override {
+    recordingActive = false;
+    HomeFixture::TearDown();
+  }
+  QString draft(const QString& name, int bytes = 4000) {
+    const QString path = draftsFolder() + "/" + name;
+    writeFile(path, apitest::wavBytes(bytes, name.at(0).toLatin1()));
+    return path;
+  }
+  int meetingsAtService() { return int(run(api().listMeetings()).value->size()); }
+};
+
+}  // namespace
+
+TEST_F(HomeWork, ADraftFolderIsSentAsPartsInOrderAndDeletedOnlyOnSuccess) {
+  const QString folder = draftsFolder();
+  const QString main = draft("1718000000000.wav");
+  const QString p2 = draft("1718000000000-p2.wav", 3000);
+  const QString p10 = draft("1718000000000-p10.wav", 2000);
+  const QString marks = folder + "/1718000000000.marks.json";
+  writeFile(marks, R"([12.4, "x", 30.6, null, 7])");
+  const QString unnamed = draft("take.wav");
+  draft("1719000000000.WAV");  // capitals: not a draft
+  writeFile(folder + "/notes.txt", "x");
+
+  EXPECT_EQ(pendingDrafts(folder), (QStringList{unnamed, main}));
+  EXPECT_EQ(draftSegments(main), (QStringList{p2, p10})) << "part 2 before part 10";
+  EXPECT_EQ(draftMarks(main), (QList<int>{12, 31, 7}));
+  EXPECT_EQ(draftStartTime(main), QDateTime::fromMSecsSinceEpoch(1718000000000));
+  EXPECT_FALSE(draftStartTime(unnamed));
+  EXPECT_TRUE(pendingDrafts(folder + "/missing").isEmpty());
+
+  open();
+  EXPECT_EQ(home->state().drafts, (QStringList{unnamed, main}));
+
+  // Refused: every file stays, and a tapped retry says so.
+  svc().forceResponse("POST", "/api/meetings", 500, R"({"error":"busy"})", 1);
+  ASSERT_TRUE(run(retryDraft(home, main)).ok());
+  for (const QString& f : {main, p2, p10, marks}) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+  EXPECT_EQ(messageText(home), l10n(home)->stillOffline());
+  EXPECT_TRUE(home->state().draftProgress.isEmpty());
+
+  ASSERT_TRUE(run(retryDraft(home, main)).ok());
+  const auto upload = svc().lastUpload();
+  ASSERT_TRUE(upload && !upload->meetingId.empty());
+  EXPECT_EQ(audioNames(*upload),
+            (std::vector<std::string>{"1718000000000.wav", "1718000000000-p2.wav", "1718000000000-p10.wav"}));
+  EXPECT_EQ(field(*upload, "marks"), "[12,31,7]");
+  EXPECT_EQ(field(*upload, "started_at"), "2024-06-10T06:13:20.000Z");
+  EXPECT_EQ(field(*upload, "output_language"), "English");
+  EXPECT_EQ(field(*upload, "duration_sec"), "<none>");
+  for (const QString& f : {main, p2, p10, marks}) EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+  EXPECT_EQ(home->state().drafts, QStringList{unnamed}) << "the list reloaded";
+
+  ASSERT_TRUE(run(retryDraft(home, unnamed)).ok());
+  EXPECT_EQ(field(*svc().lastUpload(), "started_at"), "<none>");
+  EXPECT_EQ(meetingsAtService(), 2);
+}
+
+TEST_F(HomeWork, ADraftWhoseAnswerWasLostIsNotMadeTwice) {
+  const QString main = draft("1718000000000.wav");
+  open();
+  // The service stores the upload but answers after the client gave up waiting.
+  api().uploadHeadTimeout = std::chrono::milliseconds(300);
+  svc().delay("POST", "/api/meetings", std::chrono::milliseconds(1500), 1);
+  ASSERT_TRUE(run(retryDraft(home, main)).ok());
+  ASSERT_TRUE(QFileInfo::exists(main)) << "no answer: the draft stays";
+  ASSERT_TRUE(qvtest::waitUntil([&] { return meetingsAtService() == 1; }, 10000));
+  const std::string stored = svc().lastUpload()->meetingId;
+  api().uploadHeadTimeout = std::chrono::seconds(600);
+
+  ASSERT_TRUE(run(retryDraft(home, main)).ok());
+  EXPECT_FALSE(QFileInfo::exists(main));
+  EXPECT_EQ(svc().lastUpload()->meetingId, stored);
+  EXPECT_EQ(meetingsAtService(), 1);
+}
+
+TEST_F(HomeWork, EachDraftIsRetriedByItselfOnceAndNeverWhileRecording) {
+  resetHomeServices();
+  homeServices().showPrivacyNoteOnce = [](HomeScreen*) -> QCoro::Task<> { co_return; };
+  draft("1718000000000.wav");
+  draft("1718000000500.wav");
+  svc().forceResponse("POST", "/api/meetings", 500, R"({"error":"busy"})");
+  recordingActive = true;
+  open();
+  reload();
+  EXPECT_EQ(logged("POST", "/api/meetings").size(), 0u) << "a recording runs";
+
+  recordingActive = false;
+  reload();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return logged("POST", "/api/meetings").size() == 2; }, 10000));
+  EXPECT_TRUE(messageText(home).isEmpty()) << "automatic attempts fail silently";
+  reload();
+  reload();
+  qvtest::waitUntil([] { return false; }, 300);
+  EXPECT_EQ(logged("POST", "/api/meetings").size(), 2u) << "once per draft in the screen's life";
+  EXPECT_EQ(home->state().drafts.size(), 2);
+}
+
+TEST_F(HomeWork, ThreeImportsWithOneFailingKeepThePendingListStepByStep) {
+  const QString dir = folders.path() + "/picked";
+  ASSERT_TRUE(QDir().mkpath(dir));
+  const QStringList files{dir + "/a.mp3", dir + "/b.txt.wav", dir + "/c.m4a"};
+  writeFile(files[0], apitest::wavBytes(3000, 'a'));
+  writeFile(files[1], "not audio at all, the service refuses it");
+  writeFile(files[2], apitest::wavBytes(3000, 'c'));
+  open();
+  pickAudioFiles = [files](QWidget*, QStringList extensions) -> QCoro::Task<QStringList> {
+    EXPECT_EQ(extensions, importableExtensions());
+    co_return files;
+  };
+  svc().delay("POST", "/api/meetings", std::chrono::milliseconds(400));
+
+  Running<void> importing(importAudio(home));
+  QStringList positions;
+  QList<QStringList> pending;
+  for (int i = 1; i <= 3; ++i) {
+    const QString text = l10n(home)->uploadingNofM(i, 3);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return messageText(home) == text; }, 10000)) << i;
+    positions << text;
+    pending << prefs::pendingImportPaths.get();
+    EXPECT_TRUE(home->state().importing);
+  }
+  ASSERT_TRUE(importing.wait().ok());
+  pickAudioFiles = {};
+  EXPECT_EQ(pending, (QList<QStringList>{files, files.mid(1), files.mid(2)}));
+  EXPECT_FALSE(prefs::pendingImportPaths.present());
+  EXPECT_FALSE(home->state().importing);
+  EXPECT_EQ(messageText(home), l10n(home)->importPartial(2, 3, 1));
+  EXPECT_EQ(meetingsAtService(), 2);
+}
+
+TEST_F(HomeWork, ResumedAndSharedFilesAreImportedAndOneFileOpensItsMeeting) {
+  const QString dir = folders.path() + "/shared";
+  ASSERT_TRUE(QDir().mkpath(dir));
+  writeFile(dir + "/left.opus", apitest::wavBytes(3000, 'l'));
+  EXPECT_EQ(importableSharedPaths({engine::EncodableValue(std::string("/x/a.MP3")),
+                                   engine::EncodableValue(std::string("/x/noext")),
+                                   engine::EncodableValue(std::string("/x/a.exe")), engine::EncodableValue(5),
+                                   engine::EncodableValue(std::string("/x/b.caf"))}),
+            (QStringList{"/x/a.MP3", "/x/b.caf"}));
+
+  savePendingImports({dir + "/left.opus", dir + "/deleted.mp3"});
+  open();  // after the first frame the pending file is imported
+  ASSERT_TRUE(qvtest::waitUntil([&] { return navigator->depth() == 2; }, 10000)) << "its meeting opens";
+  EXPECT_EQ(meetingsAtService(), 1);
+  EXPECT_FALSE(prefs::pendingImportPaths.present());
+}
+
+TEST_F(HomeWork, TheLinkTable) {
+  using K = DeepLinkRequest::Kind;
+  const struct {
+    const char* link;
+    DeepLinkRequest want;
+  } cases[] = {
+      {"quorvanta://record", {K::Record, {}}},
+      {"quorvanta://record?mode=self", {K::RecordSelf, {}}},
+      {"quorvanta://record?mode=team", {K::Record, {}}},
+      {"quorvanta://share/Ab_9-z", {K::Share, "Ab_9-z"}},
+      {"quorvanta://share/Ab_9-z/extra?x=1", {K::Share, "Ab_9-z"}},
+      {"quorvanta://share/..%2Fmeetings", {K::BadShare, {}}},
+      {"quorvanta://share/a.b", {K::BadShare, {}}},
+      {"quorvanta://share/a%20b", {K::BadShare, {}}},
+      {"quorvanta://share", {K::None, {}}},
+      {"quorvanta://share/", {K::None, {}}},
+      {"quorvanta://open/abc", {K::None, {}}},
+      {"https://record", {K::None, {}}},
+      {"not a link", {K::None, {}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseDeepLink(c.link), c.want) << c.link;
+
+  // A bad token never reaches the service, and the user hears why nothing happened.
+  open();
+  DeepLinks::instance()->receive("quorvanta://share/..%2Fme");
+  ASSERT_TRUE(qvtest::waitUntil([&] { return messageText(home) == l10n(home)->sharedMeetingUnavailable(); }));
+  EXPECT_TRUE(logged("*", "/api/shares*").empty());
+}
+
+TEST_F(HomeWork, ShareLinksAskFirstAndTellOwnMeetingsApart) {
+  open();
+  svc().forceResponse("GET", "/api/shares/tok_1", 200, R"({"title":"Weekly sync","duration_sec":125})");
+  auto t = l10n(home);
+
+  // Not now: nothing is imported.
+  DeepLinks::instance()->receive("quorvanta://share/tok_1");
+  auto* dialog = openLayer<ui::Dialog>(navigator.get());
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(hasLabel(dialog, t->addMeetingBody("\"Weekly sync\"") + " · " + t->minutesShort(3)));
+  buttonIn(dialog, t->notNow())->click();
+  qvtest::waitUntil([] { return false; }, 300);
+  EXPECT_TRUE(logged("POST", "/api/shares/tok_1/import").empty());
+
+  // Added: imported, the list reloads and the meeting opens.
+  const QString id = *run(api().uploadMeeting(draft("x.wav"), {}, {}, {})).value.value();
+  svc().forceResponse("POST", "/api/shares/tok_1/import", 200, bodyOf({{"id", id}}), 1);
+  const size_t lists = listRequests();
+  DeepLinks::instance()->receive("quorvanta://share/tok_1");
+  dialog = openLayer<ui::Dialog>(navigator.get());
+  ASSERT_TRUE(dialog);
+  buttonIn(dialog, t->addMeetingButton())->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return navigator->depth() == 2; }, 10000));
+  EXPECT_GT(listRequests(), lists);
+  EXPECT_FALSE(logged("GET", "/api/meetings/" + id.toStdString()).empty());
+  navigator->pop();
+
+  // One's own meeting: the service refuses, the user is told so.
+  svc().forceResponse("POST", "/api/shares/tok_1/import", 400, R"({"error":"That is your own meeting."})", 1);
+  DeepLinks::instance()->receive("quorvanta://share/tok_1");
+  dialog = openLayer<ui::Dialog>(navigator.get());
+  ASSERT_TRUE(dialog);
+  buttonIn(dialog, t->addMeetingButton())->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return messageText(home) == t->thatIsYourOwnMeeting(); }));
+}
+
+TEST_F(HomeWork, RoutesOpenWhatThePayloadNames) {
+  open();
+  // An unknown route opens nothing but reports its campaign.
+  run(routePush(home, {{"route", "nowhere"}, {"campaign", "spring"}}));
+  EXPECT_EQ(navigator->depth(), 1);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("POST", "/api/campaign-tap").empty(); }))
+      << "the campaign is reported";
+  // A meeting id wins over the route.
+  Running<void> opened(routePush(home, {{"route", "tasks"}, {"meeting_id", "m42"}}));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return navigator->depth() == 2; }));
+  EXPECT_FALSE(logged("GET", "/api/meetings/m42").empty());
+  const size_t lists = listRequests();
+  navigator->pop();
+  ASSERT_TRUE(opened.wait().ok());
+  EXPECT_GT(listRequests(), lists) << "a silent reload after it closes";
+}
+
+TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnAndAreNeverOverwritten) {
+  const QDateTime since = QDateTime::fromString("2026-03-01T00:00:00.000Z", Qt::ISODateWithMs);
+  const struct {
+    QJsonObject meeting;
+    bool moved;
+  } cases[] = {
+      {{{"id", "a"}, {"status", "ready"}, {"started_at", "2026-03-01T00:00:00Z"}}, true},
+      {{{"id", "b"}, {"status", "ready"}, {"started_at", "2026-02-28T23:59:59Z"}}, false},
+      {{{"id", "c"}, {"status", "processing"}, {"started_at", "2026-03-02T00:00:00Z"}}, false},
+      {{{"id", "d"}, {"status", "error"}, {"started_at", "2026-03-02T00:00:00Z"}}, false},
+      {{{"id", "e"}, {"status", "ready"}, {"created_at", "2026-03-02T00:00:00Z"}}, true},
+      {{{"id", "f"}, {"status", "ready"}, {"started_at", "yesterday"}, {"created_at", "2026-03-02T00:00:00Z"}}, false},
+      {{{"id", "g"}, {"status", "ready"}}, false},
+      {{{"status", "ready"}, {"started_at", "2026-03-02T00:00:00Z"}}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(movableMeeting(c.meeting, since), c.moved) << bodyOf(c.meeting);
+
+  open();
+  // Without a moment the move stores now, so an earlier meeting stays at the service.
+  const QString older = *run(api().uploadMeeting(draft("older.wav"), {}, {}, {}, {})).value.value();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return run(api().getMeeting(older)).value->value("status") == "ready"; }));
+  QList<QJsonObject> listed = *run(api().listMeetings()).value;
+  ASSERT_TRUE(run(moveReadyMeetingsToPhone(home, listed)).ok());
+  EXPECT_TRUE(prefs::localOnlySince.present());
+  EXPECT_FALSE(LocalStore::instance().read(older));
+
+  UploadFields fields;
+  fields.startedAt = QDateTime::currentDateTimeUtc().addSecs(60);
+  const QString id = *run(api().uploadMeeting(draft("kept.wav"), {}, {}, {}, fields)).value.value();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return run(api().getMeeting(id)).value->value("status") == "ready"; }));
+  listed = *run(api().listMeetings()).value;
+  listed.append(meeting("p1", "processing"));
+  home->mutableState().meetings = listed;
+  const std::string meetingPath = "/api/meetings/" + id.toStdString();
+
+  // The purge fails: the full copy is kept here, not yet purged, and the meeting stays listed.
+  svc().forceResponse("POST", meetingPath + "/purge-cloud", 500, R"({"error":"busy"})", 1);
+  ASSERT_TRUE(run(moveReadyMeetingsToPhone(home, listed)).ok());
+  const auto saved = LocalStore::instance().read(id);
+  ASSERT_TRUE(saved);
+  EXPECT_FALSE(saved->value("purged").toBool());
+  EXPECT_TRUE(idsOf(home->state().meetings).contains(id));
+  EXPECT_TRUE(logged("GET", "/api/meetings/p1").empty()) << "only ready meetings move";
+  const size_t fetches = logged("GET", meetingPath).size();
+
+  // The next run only retries the purge: the local record is never fetched again and saved over.
+  ASSERT_TRUE(run(moveReadyMeetingsToPhone(home, listed)).ok());
+  EXPECT_EQ(logged("GET", meetingPath).size(), fetches);
+  const auto purged = LocalStore::instance().read(id);
+  ASSERT_TRUE(purged);
+  EXPECT_TRUE(purged->value("purged").toBool());
+  EXPECT_EQ(purged->value("transcript_json"), saved->value("transcript_json")) << "the full record stays";
+  EXPECT_FALSE(LocalStore::instance().read(older)) << "still before the moment";
+  EXPECT_FALSE(idsOf(home->state().meetings).contains(id)) << "shown from this computer now";
+  EXPECT_EQ(home->state().localMeetings.size(), 1);
+  EXPECT_TRUE(home->state().movingIds.isEmpty());
+  const size_t purges = logged("POST", meetingPath + "/purge-cloud").size();
+  ASSERT_TRUE(run(moveReadyMeetingsToPhone(home, listed)).ok());
+  EXPECT_EQ(logged("POST", meetingPath + "/purge-cloud").size(), purges) << "a purged record is done";
+}
+
+TEST_F(HomeWork, EachOneTimeSheetShowsOnce) {
+  for (const char* flag : {"privacy_note_shown", "asked_language_once", "widget_promo_shown"}) Prefs::remove(flag);
+  open();
+  auto t = l10n(home);
+  const auto closeSheet = [&](const QString& mark) {
+    auto* sheet = openLayer<ui::BottomSheet>(navigator.get());
+    EXPECT_TRUE(sheet && hasLabel(sheet, mark)) << mark.toStdString();
+    if (sheet) buttonIn(sheet, t->gotIt())->click();
+  };
+
+  // The privacy note.
+  Running<void> privacy(showPrivacyNoteOnce(home));
+  closeSheet(t->privacySheetTitle());
+  ASSERT_TRUE(privacy.wait().ok());
+  ASSERT_TRUE(run(showPrivacyNoteOnce(home)).ok());  // completes at once: nothing to show
+  EXPECT_TRUE(prefs::privacyNoteShown.get());
+
+  // The language question: a pick is stored and sent.
+  Running<void> language(askLanguageOnce(home, "English"));
+  auto* sheet = openLayer<ui::BottomSheet>(navigator.get());
+  ASSERT_TRUE(sheet && hasLabel(sheet, t->languageAskTitle()));
+  bool picked = false;
+  for (auto* row : sheet->findChildren<ui::Card*>())
+    if (row->accessibleName() == "German") {
+      emit row->clicked();
+      picked = true;
+    }
+  ASSERT_TRUE(picked);
+  ASSERT_TRUE(language.wait().ok());
+  EXPECT_EQ(prefs::preferredLanguage.get(), "German");
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("PATCH", "/api/me").empty(); }));
+  ASSERT_TRUE(run(askLanguageOnce(home, "English")).ok());
+
+  // The widget promotion: not with one meeting, once with two, not twice at a time.
+  ASSERT_TRUE(run(WidgetPromo::maybeShow(home, 1)).ok());
+  EXPECT_FALSE(prefs::widgetPromoShown.get());
+  Running<void> promo(WidgetPromo::maybeShow(home, 2));
+  ASSERT_TRUE(openLayer<ui::BottomSheet>(navigator.get()));
+  EXPECT_TRUE(WidgetPromo::showing());
+  ASSERT_TRUE(run(WidgetPromo::showSelf(home)).ok()) << "another promotion is open: nothing";
+  closeSheet(t->widgetPromoTitle());
+  ASSERT_TRUE(promo.wait().ok());
+  EXPECT_FALSE(WidgetPromo::showing());
+  ASSERT_TRUE(run(WidgetPromo::maybeShow(home, 5)).ok());
+  EXPECT_TRUE(navigator->findChildren<ui::BottomSheet*>().isEmpty() || !openLayer<ui::BottomSheet>(navigator.get()));
+}
+
+TEST_F(HomeRecording, RecordLinksOpenTheRecorderAndBringARunningOneForward) {
+  open();
+  Page* above = new Page;
+  spawn([](Navigator* n, Page* p) -> QCoro::Task<> { co_await n->push(p); }(navigator.get(), above));
+  ASSERT_EQ(navigator->depth(), 2);
+
+  DeepLinks::instance()->receive("quorvanta://record?mode=self");
+  ASSERT_TRUE(qvtest::waitUntil(
+      [&] { return RecordingScreen::active() && RecordingScreen::active()->elapsedSec() >= 1; }, 10000));
+  RecordingScreen* running = RecordingScreen::active();
+  EXPECT_TRUE(running->options().selfMode);
+  EXPECT_EQ(navigator->depth(), 2) << "the page above the home screen was closed";
+
+  // While it records, a second link only brings it forward: nothing is closed or started.
+  DeepLinks::instance()->receive("quorvanta://record");
+  qvtest::waitUntil([] { return false; }, 500);
+  EXPECT_EQ(RecordingScreen::active(), running);
+  EXPECT_EQ(navigator->currentWidget(), running);
+  EXPECT_FALSE(running->finishing());
+
+  svc().clearRequests();
+  run(running->_discard());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return listRequests() >= 1; })) << "the list reloads when it closes";
+}
+
+TEST_F(HomeRecording, AKilledRecordingBecomesADraftThatIsSent) {
+  const QString folder = draftsFolder();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString first = folder + "/1718000000000.wav";
+  markRecordingStarted(first);
+  QProcess program;
+  ASSERT_GT(recording_program::recordThenSignal(program, first, 2500, SIGKILL), 0);
+  ASSERT_FALSE(QFileInfo::exists(first)) << "killed before its audio was written";
+
+  ASSERT_TRUE(run(recoverInterruptedRecording()).ok());  // as the program's start does
+  EXPECT_EQ(pendingDrafts(folder), QStringList{first});
+  open(false);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return messageText(home) == l10n(home)->orphanRecoverable(); }, 10000));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !QFileInfo::exists(first); }, 20000)) << "the draft is sent";
+  EXPECT_EQ(run(api().listMeetings()).value->size(), 1);
+  QJsonObject event;
+  for (const auto& request : logged("POST", "/api/client-events")) {
+    const QJsonObject sent = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
+    if (sent.value("kind").toString() == "recording_orphaned") event = sent;
+  }
+  ASSERT_FALSE(event.isEmpty()) << "the interrupted recording is reported";
+  const QJsonObject context = event.value("context").toObject();
+  EXPECT_EQ(context.value("recoverable"), QJsonValue(true));
+  EXPECT_EQ(context.value("segments"), QJsonValue(1));
+  EXPECT_EQ(context.value("platform").toString(), "windows");
+  EXPECT_FALSE(takeOrphanedRecording()) << "reported once";
+}
+
+TEST_F(HomeWork, Renderings) {
+  const QString sending = draft("1718000000000.wav");
+  draft("1717000000000.wav");
+  serve({meeting("m1", "ready", {{"title", "Quarterly planning"}})});
+  for (const char* flag : {"privacy_note_shown", "asked_language_once", "widget_promo_shown"}) Prefs::remove(flag);
+
+  for (const auto& v : kRenderVariants) {
+    useVariant(v);
+    open();
+    navigator->resize(v.size);
+    qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_failed%1").arg(v.suffix), v.size);
+    home->mutableState().draftProgress.insert(sending, 0.42);
+    home->refresh();
+    qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_uploading%1").arg(v.suffix), v.size);
+    home->mutableState().draftProgress.clear();
+    home->refresh();
+
+    const auto sheet = [&](QCoro::Task<> task, const char* name) {
+      Running<void> shown(std::move(task));
+      auto* layer = openLayer<ui::BottomSheet>(navigator.get());
+      ASSERT_TRUE(layer) << name;
+      qvtest::waitUntil([] { return false; }, 350);  // the sheet finishes rising
+      qvtest::renderToPng(navigator.get(), QStringLiteral("home_%1%2").arg(name, v.suffix), v.size);
+      layer->dismiss();
+      ASSERT_TRUE(shown.wait().ok());
+    };
+    sheet(showPrivacySheet(home), "privacy_sheet");
+    sheet(askLanguageOnce(home, "English"), "language_sheet");
+    sheet(WidgetPromo::maybeShow(home, 3), "widget_promo");
+    sheet(WidgetPromo::showSelf(home), "self_widget_promo");
+    for (const char* flag : {"asked_language_once", "widget_promo_shown"}) Prefs::remove(flag);
+  }
+  useVariant();
+}
