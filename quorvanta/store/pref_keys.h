@@ -83,6 +83,8 @@ inline constexpr ListKey pendingImportPaths{"pending_import_paths"};
 // ---- home ----
 inline constexpr NumberKey tipSkip{"tip_skip", 0};
 inline constexpr FlagKey signinNudgeDismissed{"signin_nudge_dismissed", false};
+// The version whose update strip the user closed.
+inline constexpr TextKey desktopUpdateDismissed{"desktop_update_dismissed"};
 
 // ---- settings, reminders and nudges ----
 inline constexpr FlagKey speakerPastel{"speaker_pastel", true};

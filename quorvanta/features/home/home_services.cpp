@@ -1,5 +1,8 @@
 #include "features/home/home_services.h"
 
+#include "features/home/desktop_update.h"
+#include "features/home/selection_actions.h"
+
 namespace {
 
 QCoro::Task<> nothing() { co_return; }
@@ -24,10 +27,12 @@ HomeServices shipped() {
   s.moveReadyMeetingsToPhone = [](HomeScreen*, QList<QJsonObject>) {};
   s.syncNudges = [](int) {};
   s.syncCalendarReminders = [] {};
-  s.exportSelected = [](HomeScreen*) { return nothing(); };
-  s.moveSelected = [](HomeScreen*) { return nothing(); };
-  s.deleteSelected = [](HomeScreen*) { return nothing(); };
-  s.desktopBanner = [](HomeScreen*, std::function<void()>) -> QWidget* { return nullptr; };
+  s.exportSelected = exportSelectedMeetings;
+  s.moveSelected = moveSelectedMeetings;
+  s.deleteSelected = deleteSelectedMeetings;
+  s.desktopBanner = [](HomeScreen*, std::function<void()> onRecord) -> QWidget* {
+    return new DesktopBanner(std::move(onRecord));
+  };
   return s;
 }
 
