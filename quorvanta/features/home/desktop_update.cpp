@@ -256,7 +256,8 @@ void DesktopBanner::refresh() {
     icon->setIcon(ui::Icon::Videocam);
     _text->setText(*_app + QStringLiteral(" is open. Record this meeting?"));
     _action->setText(QStringLiteral("Record"));
-    _action->setVariant(ui::Button::Variant::Tonal);
+    // Filled: a tonal button would take the band's own colour.
+    _action->setVariant(ui::Button::Variant::Filled);
     _band->setVisible(true);
   }
   updateGeometry();

@@ -114,8 +114,12 @@ void FolderChipRow::setState(const QList<QJsonObject>& folders, const ListFilter
   _all->setChecked(!filter.folderId && !filter.starredOnly && !filter.sharedOnly);
   _starred->setChecked(filter.starredOnly);
   _shared->setChecked(filter.sharedOnly);
-  for (int i = 0; i < _folderChips.size(); ++i)
-    _folderChips[i]->setChecked(filter.folderId == idText(_folders[i].value(QStringLiteral("id"))));
+  for (int i = 0; i < _folderChips.size(); ++i) {
+    ui::Chip* chip = _folderChips[i];
+    const bool selected = filter.folderId == idText(_folders[i].value(QStringLiteral("id")));
+    if (selected && !chip->isChecked()) _scroll->ensureWidgetVisible(chip);  // a new folder's chip is at the end
+    chip->setChecked(selected);
+  }
   _new->setChecked(false);
 }
 

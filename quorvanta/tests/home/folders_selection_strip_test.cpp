@@ -533,6 +533,7 @@ TEST_F(HomeActions, RendersTheChipsTheStripsAndSelectionMode) {
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_strip_app_chips%1").arg(v.suffix), v.size);
 
     offerVersion(R"({"version":"1.4.0","windows":{"url":"https://dl.example/q.exe"}})");
+    home->setFilter({});
     home->_toggleSelected("m2");
     home->_toggleSelected("m3");
     home->_setExporting(true);
