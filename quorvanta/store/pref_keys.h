@@ -87,6 +87,8 @@ inline constexpr FlagKey signinNudgeDismissed{"signin_nudge_dismissed", false};
 inline constexpr FlagKey privacyNoteShown{"privacy_note_shown", false};
 inline constexpr FlagKey askedLanguageOnce{"asked_language_once", false};
 inline constexpr FlagKey widgetPromoShown{"widget_promo_shown", false};
+// The version whose update strip the user closed.
+inline constexpr TextKey desktopUpdateDismissed{"desktop_update_dismissed"};
 
 // ---- settings, reminders and nudges ----
 inline constexpr FlagKey speakerPastel{"speaker_pastel", true};

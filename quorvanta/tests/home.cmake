@@ -24,3 +24,11 @@ if(TARGET quorvanta_service_lib)
     add_dependencies(home_services_test quorvanta_probe_host probe_app)
   endif()
 endif()
+
+# Folders, the selection's actions and the update and meeting-application strip.
+if(TARGET quorvanta_service_lib)
+  qv_add_test(NAME home_folders_selection_strip_test LABELS home
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/home/folders_selection_strip_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
+    LIBS quorvanta_test_support quorvanta_service_lib NO_GTEST_MAIN)
+endif()

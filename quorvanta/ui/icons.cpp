@@ -293,6 +293,19 @@ void paintIcon(QPainter& p, Icon icon, const QRectF& rect, const QColor& color, 
       line(5, 20, 19, 20);
       break;
     case Icon::Bookmark: poly({{6.5, 3.5}, {17.5, 3.5}, {17.5, 20.5}, {12, 16.5}, {6.5, 20.5}, {6.5, 3.5}}); break;
+    case Icon::Inbox:
+      p.drawRoundedRect(QRectF(3.5, 3.5, 17, 17), 2, 2);
+      poly({{3.5, 13.5}, {8.5, 13.5}, {9.5, 16}, {14.5, 16}, {15.5, 13.5}, {20.5, 13.5}});
+      break;
+    case Icon::Videocam:
+      p.drawRoundedRect(QRectF(2.5, 6.5, 13, 11), 2, 2);
+      poly({{15.5, 10.5}, {21.5, 7}, {21.5, 17}, {15.5, 13.5}});
+      break;
+    case Icon::SystemUpdate:
+      p.drawRoundedRect(QRectF(6, 2.5, 12, 19), 2, 2);
+      line(12, 7.5, 12, 15);
+      poly({{9, 12}, {12, 15}, {15, 12}});
+      break;
   }
   p.restore();
 }

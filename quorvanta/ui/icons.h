@@ -61,6 +61,9 @@ enum class Icon {
   Warning,
   Upload,
   Bookmark,
+  Inbox,         // a tray with an opening
+  Videocam,      // a video camera
+  SystemUpdate,  // a device with a downward arrow
 };
 
 // Paints the icon to fill `rect` (a square works best). `mirrored` flips directional icons

@@ -490,12 +490,37 @@ QCoro::Task<> HomeScreen::_dismissFolderSuggestion(QJsonObject entry) {
 }
 
 void HomeScreen::_toggleSelected(const QString& id) {
-  if (!_s.selected.remove(id)) _s.selected.insert(id);
+  if (_s.selected.remove(id)) {
+    _s.selectionOrder.removeAll(id);
+  } else {
+    _s.selected.insert(id);
+    _s.selectionOrder.append(id);
+  }
   refresh();
 }
 
 void HomeScreen::_clearSelection() {
   _s.selected.clear();
+  _s.selectionOrder.clear();
+  refresh();
+}
+
+void HomeScreen::_addToSelection(const QStringList& ids) {
+  for (const QString& id : ids) {
+    if (_s.selected.contains(id)) continue;
+    _s.selected.insert(id);
+    _s.selectionOrder.append(id);
+  }
+  refresh();
+}
+
+void HomeScreen::_setExporting(bool exporting) {
+  _s.exporting = exporting;
+  refresh();
+}
+
+void HomeScreen::_setFolders(QList<QJsonObject> folders) {
+  _s.folders = std::move(folders);
   refresh();
 }
 

@@ -22,6 +22,7 @@
 
 #include "features/home/meeting_list_model.h"
 
+class FolderChipRow;
 class HomeMeetingList;
 class Navigator;
 class QStackedWidget;
@@ -49,6 +50,7 @@ struct HomeScreenState : MeetingListState {
   QStringList sharedQueue;
   QSet<QString> retriedDrafts;
   bool exporting = false;
+  QStringList selectionOrder;  // the ids of `selected` in the order they were selected
 };
 
 // A periodic tick owned by the screen: the source is replaceable so tests can drive the clock.
@@ -107,6 +109,9 @@ class HomeScreen : public QWidget {
   QCoro::Task<> _dismissFolderSuggestion(QJsonObject entry);
   void _toggleSelected(const QString& id);
   void _clearSelection();
+  void _addToSelection(const QStringList& ids);
+  void _setExporting(bool exporting);
+  void _setFolders(QList<QJsonObject> folders);
   void setFilter(ListFilter filter);
 
   // ---- widgets (tests) ----
@@ -116,6 +121,7 @@ class HomeScreen : public QWidget {
   ui::IconButton* importButton() const { return _importButton; }
   ui::IconButton* tasksAction() const { return _tasksAction; }
   HomeMeetingList* list() const { return _list; }
+  FolderChipRow* folderChips() const { return _chips; }
   const MeetingListModel& model() const { return *_model; }
   HomeBody body() const { return homeBody(_s); }
 
@@ -163,6 +169,7 @@ class HomeScreen : public QWidget {
   QPointer<QWidget> _banner;
   QStackedWidget* _bodyStack = nullptr;
   QWidget* _spinnerPage = nullptr;
+  FolderChipRow* _chips = nullptr;
   ui::RefreshArea* _refreshArea = nullptr;
   HomeMeetingList* _list = nullptr;
   MeetingListModel* _model = nullptr;

@@ -12,9 +12,11 @@
 
 #include "core/async.h"
 #include "features/auth/sign_in_sheet.h"
+#include "features/home/folder_chips.h"
 #include "features/home/home_cards.h"
 #include "features/home/home_services.h"
 #include "features/home/meeting_list_view.h"
+#include "features/home/selection_actions.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
 
@@ -41,6 +43,8 @@ void HomeScreen::_build() {
   _bannerSlot = new QVBoxLayout;
   _bannerSlot->setContentsMargins(0, 0, 0, 0);
   column->addLayout(_bannerSlot);
+  _chips = folderChipsFor(this);
+  column->addWidget(_chips);
 
   _bodyStack = new QStackedWidget;
   _spinnerPage = new QWidget;
@@ -58,6 +62,7 @@ void HomeScreen::_build() {
     const HomeRow* row = _model->rowAt(index);
     if (row && row->kind == HomeRowKind::Meeting) _toggleSelected(row->id);
   });
+  connect(_list, &HomeMeetingList::rowRangeSelected, this, [this](int index) { selectRowRange(this, index); });
   connect(_list, &HomeMeetingList::suggestionAccepted, this, [this](int index) {
     if (const HomeRow* row = _model->rowAt(index)) spawn(_acceptFolderSuggestion(row->entry));
   });
@@ -252,6 +257,8 @@ void HomeScreen::refresh() {
   _importRing->setValue(_s.importProgress);
 
   const HomeBody body = homeBody(_s);
+  _chips->setVisible(showsFolderChips(_s));
+  _chips->setState(_s.folders, _s.filter);
   _bodyStack->setCurrentWidget(body == HomeBody::Spinner ? _spinnerPage : static_cast<QWidget*>(_refreshArea));
   _rebuildRows();
   _placeFloatingButtons();

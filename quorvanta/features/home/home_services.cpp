@@ -1,5 +1,6 @@
 #include "features/home/home_services.h"
 
+<<<<<<< HEAD
 #include "core/async.h"
 #include "features/home/home_drafts.h"
 #include "features/home/home_imports.h"
@@ -8,6 +9,10 @@
 #include "features/home/local_only.h"
 #include "features/home/one_time_sheets.h"
 #include "platform/notifications.h"
+=======
+#include "features/home/desktop_update.h"
+#include "features/home/selection_actions.h"
+>>>>>>> f7e140c0e43baeff93cfb1e7df97cf34764f057e
 
 namespace {
 
@@ -48,10 +53,12 @@ HomeServices shipped() {
   };
   s.syncNudges = [](int) {};
   s.syncCalendarReminders = [] {};
-  s.exportSelected = [](HomeScreen*) { return nothing(); };
-  s.moveSelected = [](HomeScreen*) { return nothing(); };
-  s.deleteSelected = [](HomeScreen*) { return nothing(); };
-  s.desktopBanner = [](HomeScreen*, std::function<void()>) -> QWidget* { return nullptr; };
+  s.exportSelected = exportSelectedMeetings;
+  s.moveSelected = moveSelectedMeetings;
+  s.deleteSelected = deleteSelectedMeetings;
+  s.desktopBanner = [](HomeScreen*, std::function<void()> onRecord) -> QWidget* {
+    return new DesktopBanner(std::move(onRecord));
+  };
   return s;
 }
 

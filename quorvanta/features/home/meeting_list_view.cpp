@@ -402,6 +402,10 @@ void HomeMeetingList::mouseReleaseEvent(QMouseEvent* event) {
     emit suggestionDismissed(index.row());
   } else if (_delegate->suggestionRect(option, *row).contains(at)) {
     emit suggestionAccepted(index.row());
+  } else if (event->modifiers() & Qt::ControlModifier) {
+    emit rowLongPressed(index.row());
+  } else if (event->modifiers() & Qt::ShiftModifier) {
+    emit rowRangeSelected(index.row());
   } else {
     emit rowTapped(index.row());
   }
@@ -409,6 +413,10 @@ void HomeMeetingList::mouseReleaseEvent(QMouseEvent* event) {
 
 void HomeMeetingList::keyPressEvent(QKeyEvent* event) {
   const QModelIndex index = currentIndex();
+  if (index.isValid() && event->key() == Qt::Key_Space && (event->modifiers() & Qt::ControlModifier)) {
+    emit rowLongPressed(index.row());
+    return;
+  }
   if (index.isValid() &&
       (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
     emit rowTapped(index.row());

@@ -51,7 +51,8 @@ class HomeMeetingList : public QListView {
 
  signals:
   void rowTapped(int row);
-  void rowLongPressed(int row);
+  void rowLongPressed(int row);    // also Ctrl-click and Ctrl+Space: toggles the row's selection
+  void rowRangeSelected(int row);  // Shift-click: selects up to the row
   void suggestionAccepted(int row);
   void suggestionDismissed(int row);
 

@@ -1,0 +1,265 @@
+#include "features/home/desktop_update.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <array>
+#include <memory>
+
+#include "api/api.h"
+#include "core/async.h"
+#include "platform/running_processes.h"
+#include "platform/url_launcher.h"
+#include "store/pref_keys.h"
+#include "ui/kit.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kUpdateTimeLimit{8000};
+constexpr int kPadStart = 16;
+constexpr int kPad = 8;
+constexpr int kIconSize = 20;
+constexpr int kIconGap = 10;
+constexpr int kCloseIcon = 18;
+
+// The meeting applications by the lower-case name of their program, in the order they are tried.
+struct MeetingApp {
+  const char* key;
+  const char* name;
+};
+constexpr std::array<MeetingApp, 11> kMeetingApps{{
+    {"zoom.us", "Zoom"},
+    {"microsoft teams", "Microsoft Teams"},
+    {"msteams", "Microsoft Teams"},
+    {"webex", "Webex"},
+    {"facetime", "FaceTime"},
+    {"skype", "Skype"},
+    {"zoom.exe", "Zoom"},
+    {"ms-teams.exe", "Microsoft Teams"},
+    {"teams.exe", "Microsoft Teams"},
+    {"ciscocollabhost.exe", "Webex"},
+    {"skype.exe", "Skype"},
+}};
+
+// The three numbers at the start of a version text, as digits without leading zeros.
+std::optional<std::array<QString, 3>> readVersion(const QString& text) {
+  static const QRegularExpression pattern(QStringLiteral("^([0-9]+)\\.([0-9]+)\\.([0-9]+)"));
+  const QRegularExpressionMatch match = pattern.match(text.trimmed());
+  if (!match.hasMatch()) return std::nullopt;
+  std::array<QString, 3> numbers;
+  for (int i = 0; i < 3; ++i) {
+    QString digits = match.captured(i + 1);
+    while (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
+    numbers[size_t(i)] = digits;
+  }
+  return numbers;
+}
+
+// Compares two digit strings without leading zeros as numbers (any length).
+int compareNumbers(const QString& a, const QString& b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return a.compare(b);
+}
+
+bool isDownloadAddress(const QString& text) {
+  const QUrl url(text, QUrl::StrictMode);
+  return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() && url.userInfo().isEmpty();
+}
+
+// The strip's leading icon, in the colour of text on the secondary container.
+class BannerIcon : public QWidget {
+ public:
+  BannerIcon() { setFixedSize(kIconSize, kIconSize); }
+  void setIcon(ui::Icon icon) {
+    if (icon == _icon) return;
+    _icon = icon;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    ui::paintIcon(p, _icon, rect(), ui::Theme::scheme().onSecondaryContainer());
+  }
+
+ private:
+  ui::Icon _icon = ui::Icon::None;
+};
+
+// The band itself: the secondary container colour behind the row.
+class Band : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), ui::Theme::scheme().secondaryContainer()); }
+};
+
+}  // namespace
+
+QString builtInVersion() { return QStringLiteral(QV_APP_VERSION); }
+
+bool isNewerVersion(const QString& version, const QString& current) {
+  const auto offered = readVersion(version);
+  const auto built = readVersion(current);
+  if (!offered || !built) return false;
+  for (size_t i = 0; i < 3; ++i) {
+    const int order = compareNumbers((*offered)[i], (*built)[i]);
+    if (order != 0) return order > 0;
+  }
+  return false;
+}
+
+QCoro::Task<std::optional<DesktopRelease>> checkForUpdate() {
+  try {
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(Api::instance().baseUrl() + QStringLiteral("/api/desktop/latest")));
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    QTimer::singleShot(kUpdateTimeLimit, reply.get(), &QNetworkReply::abort);
+    if (!reply->isFinished()) co_await qCoro(reply.get()).waitForFinished();
+    if (reply->error() != QNetworkReply::NoError ||
+        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+      co_return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    if (!document.isObject()) co_return std::nullopt;
+    const QJsonObject answer = document.object();
+    const QJsonValue version = answer.value(QStringLiteral("version"));
+    if (!version.isUndefined() && !version.isString()) co_return std::nullopt;
+    if (!isNewerVersion(version.toString())) co_return std::nullopt;
+    const QJsonValue windows = answer.value(QStringLiteral("windows"));
+    if (!windows.isObject()) co_return std::nullopt;
+    const QJsonValue url = windows.toObject().value(QStringLiteral("url"));
+    // The answer comes without an account: only an https address is offered for download.
+    if (!url.isString() || !isDownloadAddress(url.toString())) co_return std::nullopt;
+    co_return DesktopRelease{version.toString(), url.toString()};
+  } catch (...) { co_return std::nullopt; }
+}
+
+std::optional<QString> meetingAppIn(const QStringList& names) {
+  static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
+  for (const QString& name : names) {
+    const QString trimmed = name.trimmed().toLower();
+    if (trimmed.isEmpty()) continue;
+    const QString file = trimmed.split(separators).last();
+    for (const MeetingApp& app : kMeetingApps) {
+      const QString key = QLatin1String(app.key);
+      if (file == key || file.startsWith(key + QLatin1Char('.'))) return QString::fromLatin1(app.name);
+    }
+  }
+  return std::nullopt;
+}
+
+// ---- the strip -----------------------------------------------------------------------------
+
+DesktopBanner::DesktopBanner(std::function<void()> onRecord, std::chrono::milliseconds pollEvery, QWidget* parent)
+    : QWidget(parent), _onRecord(std::move(onRecord)), _pollTimer(new QTimer(this)) {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  _band = new Band;
+  outer->addWidget(_band);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  auto* row = new QHBoxLayout(_band);
+  row->setContentsMargins(kPadStart, kPad, kPad, kPad);
+  row->setSpacing(0);
+  auto* icon = new BannerIcon;
+  _icon = icon;
+  row->addWidget(icon);
+  row->addSpacing(kIconGap);
+  _text = ui::label(QString(), ui::TextStyle::BodyMedium);
+  ui::setTextStyle(_text, ui::TextStyle::BodyMedium, 600);
+  ui::setTextColor(_text, ui::ColorRole::OnSecondaryContainer);
+  _text->setWordWrap(true);
+  row->addWidget(_text, 1);
+  _action = new ui::Button(QString(), ui::Button::Variant::Text);
+  row->addWidget(_action);
+  _close = new ui::IconButton(ui::Icon::Close, QStringLiteral("Dismiss"));
+  const auto colorClose = [this] { _close->setIconColor(ui::Theme::scheme().onSecondaryContainer()); };
+  colorClose();
+  connect(ui::Theme::instance(), &ui::Theme::changed, this, colorClose);
+  _close->setDiameter(kCloseIcon + 2 * kPad + 4);
+  row->addWidget(_close);
+  connect(_action, &ui::Button::clicked, this, &DesktopBanner::_act);
+  connect(_close, &ui::IconButton::clicked, this, [this] {
+    if (_release)
+      _dismissUpdate();
+    else
+      _dismissApp();
+  });
+  refresh();
+
+  spawn(_checkUpdate());
+  spawn(_poll());
+  _pollTimer->setInterval(pollEvery);
+  connect(_pollTimer, &QTimer::timeout, this, [this] { spawn(_poll()); });
+  _pollTimer->start();
+}
+
+QCoro::Task<> DesktopBanner::_checkUpdate() {
+  QPointer self = this;
+  const std::optional<DesktopRelease> found = co_await checkForUpdate();
+  if (!found || !mounted(self)) co_return;
+  if (prefs::desktopUpdateDismissed.get() == found->version) co_return;
+  _release = found;
+  refresh();
+}
+
+QCoro::Task<> DesktopBanner::_poll() {
+  QPointer self = this;
+  const QStringList names = co_await runningProcesses();
+  if (!mounted(self)) co_return;
+  const std::optional<QString> found = meetingAppIn(names);
+  if (!found) _dismissedApp.reset();
+  if (found == _app) co_return;
+  _app = found;
+  refresh();
+}
+
+void DesktopBanner::_dismissUpdate() {
+  if (!_release) return;
+  const QString version = _release->version;
+  _release.reset();
+  refresh();
+  prefs::desktopUpdateDismissed.set(version);
+  Prefs::sync();
+}
+
+void DesktopBanner::_dismissApp() {
+  _dismissedApp = _app;
+  refresh();
+}
+
+void DesktopBanner::_act() {
+  if (_release) {
+    spawn([](QUrl url) -> QCoro::Task<> { co_await launchUrl(url); }(QUrl(_release->url)));
+  } else if (_onRecord) {
+    _onRecord();
+  }
+}
+
+void DesktopBanner::refresh() {
+  auto* icon = static_cast<BannerIcon*>(_icon);
+  if (_release) {
+    icon->setIcon(ui::Icon::SystemUpdate);
+    _text->setText(QStringLiteral("Quorvanta ") + _release->version + QStringLiteral(" is available."));
+    _action->setText(QStringLiteral("Download"));
+    _action->setVariant(ui::Button::Variant::Text);
+    _band->setVisible(true);
+  } else if (!_app || _app == _dismissedApp) {
+    _band->setVisible(false);
+  } else {
+    icon->setIcon(ui::Icon::Videocam);
+    _text->setText(*_app + QStringLiteral(" is open. Record this meeting?"));
+    _action->setText(QStringLiteral("Record"));
+    // Filled: a tonal button would take the band's own colour.
+    _action->setVariant(ui::Button::Variant::Filled);
+    _band->setVisible(true);
+  }
+  updateGeometry();
+  _action->setAccessibleName(_action->text());
+}

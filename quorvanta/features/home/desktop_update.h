@@ -1,0 +1,85 @@
+#pragma once
+// The thin strip above the home list: a newer version of the application to download, or a
+// meeting application running on this computer whose meeting the user may record. Its texts are
+// fixed English texts.
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QTimer;
+namespace ui {
+class Button;
+class IconButton;
+}  // namespace ui
+
+// A version the service offers for download.
+struct DesktopRelease {
+  QString version;  // as the service sent it
+  QString url;      // the download address
+};
+
+// The version built into this program.
+QString builtInVersion();
+
+// True when `version` (three dot-separated numbers at the start, white space around it allowed)
+// is newer than `current`; false when either does not read as a version.
+bool isNewerVersion(const QString& version, const QString& current = builtInVersion());
+
+// Asks the service (a plain request, no account, 8 s at most) for its latest version; a release
+// only when it is newer than this program and has an https download address. Never fails.
+QCoro::Task<std::optional<DesktopRelease>> checkForUpdate();
+
+// The display name of the first known meeting application among the program names (file names
+// or full paths, any letter case), or none.
+std::optional<QString> meetingAppIn(const QStringList& names);
+
+class DesktopBanner : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr std::chrono::milliseconds kPollEvery{20000};
+
+  // `onRecord` runs on the meeting-application strip's Record; the running programs are listed
+  // now and then every `pollEvery`.
+  explicit DesktopBanner(std::function<void()> onRecord, std::chrono::milliseconds pollEvery = kPollEvery,
+                         QWidget* parent = nullptr);
+
+  const std::optional<DesktopRelease>& release() const { return _release; }
+  const std::optional<QString>& app() const { return _app; }
+  QTimer* pollTimer() const { return _pollTimer; }
+  // Whether a strip shows (else the banner takes no space).
+  bool showing() const { return !_band->isHidden(); }
+  // The strip's controls (tests).
+  QLabel* textLabel() const { return _text; }
+  ui::Button* actionButton() const { return _action; }
+  ui::IconButton* closeButton() const { return _close; }
+
+  QCoro::Task<> _checkUpdate();
+  QCoro::Task<> _poll();
+  void _dismissUpdate();
+  void _dismissApp();
+  void refresh();
+
+ private:
+  void _act();
+
+  std::function<void()> _onRecord;
+  std::optional<DesktopRelease> _release;
+  std::optional<QString> _app;
+  std::optional<QString> _dismissedApp;  // memory only
+  QTimer* _pollTimer;
+
+  QWidget* _band;
+  QWidget* _icon;
+  QLabel* _text;
+  ui::Button* _action;
+  ui::IconButton* _close;
+};

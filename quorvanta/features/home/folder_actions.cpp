@@ -1,0 +1,83 @@
+#include "features/home/folder_actions.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+#include "api/api.h"
+#include "core/async.h"
+#include "features/home/folder_sheets.h"
+#include "features/home/home_screen.h"
+#include "l10n/l10n.h"
+#include "ui/kit.h"
+
+namespace {
+
+QString nameOf(const QJsonObject& folder) { return folder.value(QStringLiteral("name")).toString(); }
+
+QCoro::Task<> renameFolder(QPointer<HomeScreen> home, QJsonObject folder) {
+  auto t = l10n(home);
+  const std::optional<QString> name = co_await folderNameDialog(home, t->renameFolderTitle(), nameOf(folder));
+  if (!mounted(home) || !name || name->isEmpty()) co_return;
+  bool renamed = true;
+  try {
+    co_await Api::instance().renameFolder(idText(folder.value(QStringLiteral("id"))), *name);
+  } catch (...) { renamed = false; }
+  if (!mounted(home)) co_return;
+  if (!renamed) ui::showMessage(home, t->couldNotRenameFolder());
+  co_await home->_load(true);
+}
+
+QCoro::Task<> deleteFolder(QPointer<HomeScreen> home, QJsonObject folder) {
+  const QString id = idText(folder.value(QStringLiteral("id")));
+  bool deleted = true;
+  try {
+    co_await Api::instance().deleteFolder(id);
+  } catch (...) { deleted = false; }
+  if (!mounted(home)) co_return;
+  if (!deleted) ui::showMessage(home, l10n(home)->couldNotDeleteFolder());
+  if (home->state().filter.folderId == id) {
+    ListFilter filter = home->state().filter;
+    filter.folderId.reset();
+    home->setFilter(filter);
+  }
+  co_await home->_load(true);
+}
+
+}  // namespace
+
+QList<QJsonObject> foldersWith(QList<QJsonObject> folders, const QJsonObject& added) {
+  folders.append(added);
+  std::stable_sort(folders.begin(), folders.end(),
+                   [](const QJsonObject& a, const QJsonObject& b) { return nameOf(a) < nameOf(b); });
+  return folders;
+}
+
+QCoro::Task<> newFolder(HomeScreen* screen) {
+  QPointer home = screen;
+  const std::optional<QString> name = co_await folderNameDialog(screen);
+  if (!mounted(home) || !name || name->isEmpty()) co_return;
+  std::optional<QJsonObject> created;
+  try {
+    created = co_await Api::instance().createFolder(*name);
+  } catch (...) {}
+  if (!mounted(home)) co_return;
+  if (!created) {
+    ui::showMessage(home, l10n(home)->couldNotCreateFolder());
+    co_return;
+  }
+  home->_setFolders(foldersWith(home->state().folders, *created));
+  ListFilter filter = home->state().filter;
+  filter.folderId = idText(created->value(QStringLiteral("id")));
+  home->setFilter(filter);
+}
+
+QCoro::Task<> folderMenu(HomeScreen* screen, QJsonObject folder) {
+  QPointer home = screen;
+  const std::optional<FolderMenuChoice> choice = co_await folderMenuSheet(screen, nameOf(folder));
+  if (!mounted(home) || !choice) co_return;
+  if (*choice == FolderMenuChoice::Rename)
+    co_await renameFolder(home, folder);
+  else
+    co_await deleteFolder(home, folder);
+}

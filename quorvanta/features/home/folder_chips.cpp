@@ -1,0 +1,187 @@
+#include "features/home/folder_chips.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "core/async.h"
+#include "features/home/folder_actions.h"
+#include "features/home/home_screen.h"
+#include "l10n/l10n.h"
+#include "ui/kit.h"
+
+namespace {
+
+constexpr int kSide = 16;
+constexpr int kChipGap = 8;
+
+ui::Chip* makeChip(ui::Icon icon = ui::Icon::None) {
+  auto* chip = new ui::Chip(QString());
+  chip->setCheckable(true);
+  chip->setIcon(icon);
+  return chip;
+}
+
+void setLabel(ui::Chip* chip, const QString& text) {
+  if (chip->text() != text) chip->setText(text);
+  chip->setAccessibleName(text);
+}
+
+}  // namespace
+
+FolderChipRow::FolderChipRow(QWidget* parent) : QWidget(parent), _longPress(new QTimer(this)) {
+  setFixedHeight(kHeight);
+  auto* inner = new QWidget;
+  _row = new QHBoxLayout(inner);
+  _row->setContentsMargins(kSide, 0, kSide, 0);
+  _row->setSpacing(kChipGap);
+  _all = makeChip();
+  _starred = makeChip(ui::Icon::Star);
+  _shared = makeChip(ui::Icon::Inbox);
+  _new = new ui::Chip(QString());
+  _new->setIcon(ui::Icon::Add);
+  for (ui::Chip* chip : {_all, _starred, _shared, _new}) _row->addWidget(chip);
+  _row->addStretch(1);
+
+  _scroll = new QScrollArea(this);
+  _scroll->setWidget(inner);
+  _scroll->setWidgetResizable(true);
+  _scroll->setFrameShape(QFrame::NoFrame);
+  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _scroll->viewport()->setAutoFillBackground(false);
+  inner->setAutoFillBackground(false);
+  _scroll->viewport()->installEventFilter(this);
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(_scroll);
+
+  connect(_all, &ui::Chip::clicked, this, &FolderChipRow::allChosen);
+  connect(_starred, &ui::Chip::clicked, this, &FolderChipRow::starredToggled);
+  connect(_shared, &ui::Chip::clicked, this, &FolderChipRow::sharedToggled);
+  connect(_new, &ui::Chip::clicked, this, &FolderChipRow::newFolderRequested);
+
+  _longPress->setSingleShot(true);
+  _longPress->setInterval(kLongPressMs);
+  connect(_longPress, &QTimer::timeout, this, [this] {
+    const int index = int(_folderChips.indexOf(_pressed));
+    if (index < 0) return;
+    _longPressed = true;
+    _pressed->setDown(false);
+    emit folderMenuRequested(_folders[index]);
+  });
+}
+
+QList<ui::Chip*> FolderChipRow::chips() const {
+  QList<ui::Chip*> all{_all, _starred, _shared};
+  all << _folderChips << _new;
+  return all;
+}
+
+void FolderChipRow::_rebuildFolders(const QList<QJsonObject>& folders) {
+  for (ui::Chip* chip : _folderChips) chip->deleteLater();
+  _folderChips.clear();
+  _folders = folders;
+  int at = _row->indexOf(_new);
+  for (const QJsonObject& folder : folders) {
+    ui::Chip* chip = makeChip();
+    setLabel(chip, folder.value(QStringLiteral("name")).toString());
+    const QString id = idText(folder.value(QStringLiteral("id")));
+    connect(chip, &ui::Chip::clicked, this, [this, id] { emit folderChosen(id); });
+    chip->installEventFilter(this);
+    _row->insertWidget(at++, chip);
+    _folderChips << chip;
+  }
+  QWidget* previous = _shared;
+  for (ui::Chip* chip : chips().mid(3)) {
+    setTabOrder(previous, chip);
+    previous = chip;
+  }
+}
+
+void FolderChipRow::setState(const QList<QJsonObject>& folders, const ListFilter& filter) {
+  auto t = l10n(this);
+  if (folders != _folders || _folderChips.size() != folders.size()) _rebuildFolders(folders);
+  setLabel(_all, t->chipAll());
+  setLabel(_starred, t->chipStarred());
+  setLabel(_shared, t->chipSharedWithMe());
+  setLabel(_new, t->chipNewFolder());
+  _all->setChecked(!filter.folderId && !filter.starredOnly && !filter.sharedOnly);
+  _starred->setChecked(filter.starredOnly);
+  _shared->setChecked(filter.sharedOnly);
+  for (int i = 0; i < _folderChips.size(); ++i) {
+    ui::Chip* chip = _folderChips[i];
+    const bool selected = filter.folderId == idText(_folders[i].value(QStringLiteral("id")));
+    if (selected && !chip->isChecked()) _scroll->ensureWidgetVisible(chip);  // a new folder's chip is at the end
+    chip->setChecked(selected);
+  }
+  _new->setChecked(false);
+}
+
+bool FolderChipRow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _scroll->viewport() && event->type() == QEvent::Wheel) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    QScrollBar* bar = _scroll->horizontalScrollBar();
+    if (wheel->angleDelta().x() == 0 && bar->maximum() > 0) {
+      bar->setValue(bar->value() - wheel->angleDelta().y() / 2);
+      return true;
+    }
+    return false;
+  }
+  auto* chip = qobject_cast<ui::Chip*>(watched);
+  const int index = chip ? int(_folderChips.indexOf(chip)) : -1;
+  if (index < 0) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        _pressed = chip;
+        _longPressed = false;
+        _longPress->start();
+      }
+      break;
+    case QEvent::MouseButtonRelease:
+      _longPress->stop();
+      if (_longPressed && chip == _pressed) {
+        _longPressed = false;
+        _pressed = nullptr;
+        return true;  // the press opened the folder's sheet: no choice of the chip
+      }
+      _pressed = nullptr;
+      break;
+    case QEvent::ContextMenu: emit folderMenuRequested(_folders[index]); return true;
+    default: break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool showsFolderChips(const MeetingListState& state) {
+  if (homeBody(state) != HomeBody::Rows) return false;
+  return (state.meetings && !state.meetings->isEmpty()) || !state.folders.isEmpty();
+}
+
+FolderChipRow* folderChipsFor(HomeScreen* home) {
+  auto* chips = new FolderChipRow;
+  QPointer<HomeScreen> screen = home;
+  const auto change = [screen](auto edit) {
+    if (!screen) return;
+    ListFilter filter = screen->state().filter;
+    edit(filter);
+    screen->setFilter(filter);
+  };
+  QObject::connect(chips, &FolderChipRow::allChosen, home, [change] { change([](ListFilter& f) { f = {}; }); });
+  QObject::connect(chips, &FolderChipRow::starredToggled, home,
+                   [change] { change([](ListFilter& f) { f.starredOnly = !f.starredOnly; }); });
+  QObject::connect(chips, &FolderChipRow::sharedToggled, home,
+                   [change] { change([](ListFilter& f) { f.sharedOnly = !f.sharedOnly; }); });
+  QObject::connect(chips, &FolderChipRow::folderChosen, home,
+                   [change](const QString& id) { change([&id](ListFilter& f) { f.folderId = id; }); });
+  QObject::connect(chips, &FolderChipRow::folderMenuRequested, home,
+                   [home](const QJsonObject& folder) { spawn(folderMenu(home, folder)); });
+  QObject::connect(chips, &FolderChipRow::newFolderRequested, home, [home] { spawn(newFolder(home)); });
+  return chips;
+}

@@ -1,0 +1,84 @@
+#include "features/home/folder_sheets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "features/home/meeting_list_model.h"
+#include "l10n/l10n.h"
+#include "ui/kit.h"
+
+namespace {
+
+constexpr int kEntryIcon = 24;
+constexpr int kEntryGap = 16;
+
+// One tappable entry of a sheet: an icon, a title and an optional line under it.
+ui::Card* sheetEntry(ui::Icon icon, const QString& title, const QString& subtitle = QString()) {
+  auto* entry = new ui::Card(ui::Card::Variant::Filled);
+  entry->setClickable(true);
+  entry->setColor(Qt::transparent);
+  entry->setAccessibleName(title);
+  auto* row = new QHBoxLayout;
+  auto* mark = new QLabel;
+  mark->setPixmap(ui::icon(icon, ui::Theme::scheme().onSurfaceVariant(), kEntryIcon).pixmap(kEntryIcon, kEntryIcon));
+  row->addWidget(mark, 0, Qt::AlignVCenter);
+  row->addSpacing(kEntryGap);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  texts->addWidget(ui::label(title, ui::TextStyle::BodyLarge));
+  if (!subtitle.isEmpty()) {
+    auto* line = ui::label(subtitle, ui::TextStyle::BodySmall);
+    line->setWordWrap(true);
+    ui::setTextColor(line, ui::ColorRole::OnSurfaceVariant);
+    texts->addWidget(line);
+  }
+  row->addLayout(texts, 1);
+  entry->contentLayout()->addLayout(row);
+  return entry;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> folderNameDialog(QWidget* anchor, std::optional<QString> title, QString initial) {
+  auto t = l10n(anchor);
+  const std::optional<QString> name = co_await ui::askText(anchor, title.value_or(t->newFolderTitle()),
+                                                           t->folderNameHint(), initial, t->save(), t->cancel());
+  if (!name) co_return std::nullopt;
+  co_return name->trimmed();
+}
+
+QCoro::Task<std::optional<FolderMenuChoice>> folderMenuSheet(QWidget* anchor, QString folderName) {
+  auto t = l10n(anchor);
+  auto* sheet = new ui::ResultSheet<FolderMenuChoice>(anchor);
+  sheet->setShowDragHandle(true);
+  auto* content = new ui::SheetScaffold(QString());
+  auto* rename = sheetEntry(ui::Icon::Edit, t->renameQuoted(folderName));
+  auto* remove = sheetEntry(ui::Icon::Delete, t->deleteFolder(), t->deleteFolderSubtitle());
+  QObject::connect(rename, &ui::Card::clicked, sheet, [sheet] { sheet->done(FolderMenuChoice::Rename); });
+  QObject::connect(remove, &ui::Card::clicked, sheet, [sheet] { sheet->done(FolderMenuChoice::Delete); });
+  content->addWidget(rename);
+  content->addWidget(remove);
+  sheet->setContent(content);
+  sheet->setInitialFocus(rename);
+  co_return co_await sheet->exec();
+}
+
+QCoro::Task<std::optional<QString>> moveToFolderSheet(QWidget* anchor, QList<QJsonObject> folders) {
+  auto t = l10n(anchor);
+  auto* sheet = new ui::ResultSheet<QString>(anchor);
+  sheet->setShowDragHandle(true);
+  auto* content = new ui::SheetScaffold(QString());
+  auto* none = sheetEntry(ui::Icon::Inbox, t->noFolderAll());
+  QObject::connect(none, &ui::Card::clicked, sheet, [sheet] { sheet->done(QString()); });
+  content->addWidget(none);
+  for (const QJsonObject& folder : folders) {
+    const QString id = idText(folder.value(QStringLiteral("id")));
+    auto* entry = sheetEntry(ui::Icon::Folder, folder.value(QStringLiteral("name")).toString());
+    QObject::connect(entry, &ui::Card::clicked, sheet, [sheet, id] { sheet->done(id); });
+    content->addWidget(entry);
+  }
+  sheet->setContent(content);
+  sheet->setInitialFocus(none);
+  co_return co_await sheet->exec();
+}

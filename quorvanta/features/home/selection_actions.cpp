@@ -1,0 +1,106 @@
+#include "features/home/selection_actions.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <stdexcept>
+
+#include "api/api.h"
+#include "api/errors.h"
+#include "core/async.h"
+#include "features/home/folder_sheets.h"
+#include "features/home/home_screen.h"
+#include "l10n/l10n.h"
+#include "platform/share.h"
+#include "ui/kit.h"
+
+namespace {
+
+// Hands the file to the share layer: it opens with the system's program for zips.
+QCoro::Task<> shareFile(const QString& file) {
+  if (!co_await Share::instance().openFile(file)) throw std::runtime_error("The exported file could not be shared");
+}
+
+// Runs `step` for each id in turn, ignoring its failures, then reloads quietly.
+QCoro::Task<> eachThenReload(QPointer<HomeScreen> home, QStringList ids, std::function<QCoro::Task<>(QString)> step) {
+  for (const QString& id : ids) {
+    try {
+      co_await step(id);
+    } catch (...) {
+      // The reload below shows what really happened to this meeting.
+    }
+  }
+  if (mounted(home)) co_await home->_load(true);
+}
+
+}  // namespace
+
+QCoro::Task<> deleteSelectedMeetings(HomeScreen* screen) {
+  QPointer home = screen;
+  auto t = l10n(screen);
+  const int n = int(screen->state().selectionOrder.size());
+  const bool confirmed =
+      co_await ui::confirm(screen, t->deleteMeetingsTitle(n), t->deleteMeetingsBody(), t->delete_(), t->cancel(), true);
+  if (!confirmed || !mounted(home)) co_return;
+  const QStringList ids = home->state().selectionOrder;
+  home->_clearSelection();
+  co_await eachThenReload(home, ids, [](QString id) { return Api::instance().deleteMeeting(id); });
+}
+
+QCoro::Task<> moveSelectedMeetings(HomeScreen* screen) {
+  QPointer home = screen;
+  const std::optional<QString> choice = co_await moveToFolderSheet(screen, screen->state().folders);
+  if (!choice || !mounted(home)) co_return;
+  const std::optional<QString> folderId = choice->isEmpty() ? std::nullopt : choice;
+  const QStringList ids = home->state().selectionOrder;
+  home->_clearSelection();
+  co_await eachThenReload(home, ids, [folderId](QString id) { return Api::instance().moveMeeting(id, folderId); });
+}
+
+QCoro::Task<> exportSelectedMeetings(HomeScreen* screen) {
+  QPointer home = screen;
+  if (screen->state().exporting) co_return;
+  const QStringList ids = screen->state().selectionOrder;
+  screen->_setExporting(true);
+  QString file;
+  try {
+    file = co_await Api::instance().downloadPdfZip(ids);
+  } catch (const ApiException& e) {
+    if (mounted(home)) {
+      ui::showMessage(home, e.message);
+      home->_setExporting(false);
+    }
+    co_return;
+  } catch (...) {
+    if (mounted(home)) home->_setExporting(false);
+    throw;
+  }
+  if (!mounted(home)) co_return;
+  home->_clearSelection();
+  try {
+    co_await shareFile(file);
+  } catch (...) {
+    if (mounted(home)) home->_setExporting(false);
+    throw;
+  }
+  if (mounted(home)) home->_setExporting(false);
+}
+
+void selectRowRange(HomeScreen* home, int row) {
+  const QList<HomeRow>& rows = home->model().rows();
+  if (row < 0 || row >= rows.size() || rows[row].kind != HomeRowKind::Meeting) return;
+  const QStringList& order = home->state().selectionOrder;
+  int anchor = -1;
+  if (!order.isEmpty())
+    for (int i = 0; i < rows.size(); ++i)
+      if (rows[i].kind == HomeRowKind::Meeting && rows[i].id == order.last()) anchor = i;
+  if (anchor < 0) {
+    if (!home->state().selected.contains(rows[row].id)) home->_toggleSelected(rows[row].id);
+    return;
+  }
+  QStringList ids;
+  const int step = row >= anchor ? 1 : -1;
+  for (int i = anchor; i != row + step; i += step)
+    if (rows[i].kind == HomeRowKind::Meeting) ids << rows[i].id;
+  home->_addToSelection(ids);
+}

@@ -1,0 +1,565 @@
+// The home list's folders (chip row, name dialog, create, rename, delete, suggestions), the
+// selection's actions (delete, move, export) and the update and meeting-application strip, against
+// the local service in-process; the running programs come from a fake lister.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "engine/task_runner.h"
+#include "features/home/desktop_update.h"
+#include "features/home/folder_actions.h"
+#include "features/home/folder_chips.h"
+#include "features/home/home_screen.h"
+#include "features/home/home_services.h"
+#include "features/home/meeting_list_view.h"
+#include "features/home/selection_actions.h"
+#include "l10n/l10n.h"
+#include "platform/channels.h"
+#include "platform/folders.h"
+#include "platform/process_list.h"
+#include "platform/running_processes.h"
+#include "platform/share.h"
+#include "store/pref_keys.h"
+#include "tests/api/api_fixture.h"
+#include "ui/kit.h"
+#include "ui/navigator.h"
+
+using apitest::ApiFixture;
+using apitest::run;
+using apitest::Running;
+
+namespace {
+
+QJsonObject meeting(const QString& id, QJsonObject extra = {}) {
+  extra.insert("id", id);
+  if (!extra.contains("status")) extra.insert("status", "ready");
+  extra.insert("title", "Meeting " + id);
+  extra.insert("started_at", "2026-03-05T09:30:00Z");
+  return extra;
+}
+
+QJsonObject bodyJson(const std::string& body) {
+  return QJsonDocument::fromJson(QByteArray::fromStdString(body)).object();
+}
+
+bool hasText(QWidget* layer, const QString& text) {
+  if (!layer) return false;
+  const auto labels = layer->findChildren<QLabel*>();
+  return std::any_of(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == text; });
+}
+
+QStringList texts(const QList<ui::Chip*>& chips) {
+  QStringList out;
+  for (ui::Chip* chip : chips) out << chip->text();
+  return out;
+}
+
+// The home screen on a navigator of its own; the running programs are `running`, the share layer
+// records what it is handed.
+class HomeActions : public ApiFixture {
+ protected:
+  void SetUp() override {
+    ApiFixture::SetUp();
+    setInterfaceLocale(AppLocale{QStringLiteral("en"), {}, {}});
+    setFolderRootForTest(dir.path());
+    setAppMessenger(messenger.get());
+    resetHomeServices();
+    setHomeTickSource([](std::chrono::milliseconds, std::function<void()>) { return std::make_unique<QObject>(); });
+    setProcessListerForTest([this] { return running; });
+    Share::setInstance(&share);
+    registerDevice();
+    prefs::signinNudgeDismissed.set(true);
+    t = lookupAppLocalizations(AppLocale{QStringLiteral("en"), {}, {}});
+  }
+  void TearDown() override {
+    navigator.reset();
+    Share::setInstance(nullptr);
+    setProcessListerForTest({});
+    setHomeTickSource({});
+    resetHomeServices();
+    setAppMessenger(nullptr);
+    setFolderRootForTest({});
+    ApiFixture::TearDown();
+  }
+
+  void serve(const QList<QJsonObject>& meetings) {
+    svc().clearScripts();
+    served = meetings;
+    QJsonArray list;
+    for (const auto& m : meetings) list.append(m);
+    svc().forceResponse("GET", "/api/meetings", 200,
+                        QJsonDocument(QJsonObject{{"meetings", list}}).toJson().toStdString());
+  }
+  // What GET /api/desktop/latest answers from now on (the list of meetings stays as served).
+  void offerVersion(const std::string& body) {
+    serve(served);
+    svc().forceResponse("GET", "/api/desktop/latest", 200, body);
+  }
+  QString createFolder(const QString& name) {
+    const auto created = run(api().createFolder(name));
+    EXPECT_TRUE(created.ok());
+    return created.ok() ? idText(created.value->value("id")) : QString();
+  }
+
+  HomeScreen* open() {
+    navigator = std::make_unique<Navigator>();
+    navigator->resize(460, 900);
+    home = new HomeScreen({});
+    navigator->setRoot(home);
+    EXPECT_TRUE(qvtest::waitUntil([&] { return home->state().loadedAt.has_value(); }, 10000));
+    return home;
+  }
+  DesktopBanner* banner() { return home->findChild<DesktopBanner*>(); }
+
+  // The open sheet or dialog.
+  ui::Overlay* overlay() {
+    ui::Overlay* found = nullptr;
+    qvtest::waitUntil([&] {
+      for (auto* o : navigator->findChildren<ui::Overlay*>())
+        if (o->isOpen()) found = o;
+      return found != nullptr;
+    });
+    EXPECT_TRUE(found) << "no sheet or dialog opened";
+    return found;
+  }
+  // Presses the button or sheet entry named `name` in the open layer and lets it close.
+  void press(const QString& name) {
+    QPointer<ui::Overlay> layer = overlay();
+    if (!layer) return;
+    QAbstractButton* button = nullptr;
+    for (auto* b : layer->findChildren<QAbstractButton*>())
+      if (b->text() == name || b->accessibleName() == name) button = b;
+    ui::Card* entry = nullptr;
+    for (auto* c : layer->findChildren<ui::Card*>())
+      if (c->accessibleName() == name) entry = c;
+    ASSERT_TRUE(button || entry) << name.toStdString();
+    if (button)
+      button->click();
+    else
+      emit entry->clicked();
+    qvtest::waitUntil([&] { return !layer || !layer->isOpen(); });
+  }
+  void typeAndSave(const QString& text) {
+    ui::Overlay* layer = overlay();
+    auto* field = layer ? layer->findChild<ui::TextField*>() : nullptr;
+    ASSERT_TRUE(field);
+    field->setText(text);
+    press(t->save());
+  }
+  QString message() {
+    ui::MessageBar* bar = ui::MessageBar::current(home);
+    return bar ? bar->text() : QString();
+  }
+  QStringList paths(std::string_view method, std::string_view pattern) {
+    QStringList out;
+    for (const auto& r : logged(method, pattern)) out << QString::fromStdString(r.path);
+    return out;
+  }
+
+  QTemporaryDir dir;
+  std::unique_ptr<engine::TaskRunner> runner = engine::CreateEventLoopTaskRunner();
+  std::unique_ptr<engine::BinaryMessenger> messenger = engine::CreateMessenger(runner.get());
+  std::unique_ptr<Navigator> navigator;
+  HomeScreen* home = nullptr;
+  QStringList running;
+  QList<QJsonObject> served;
+  RecordingShare share;
+  std::unique_ptr<AppLocalizations> t;
+};
+
+}  // namespace
+
+// ---- folders -------------------------------------------------------------------------------
+
+TEST_F(HomeActions, ANewFolderJoinsTheChipsInNameOrderAndABlankNameCallsNothing) {
+  serve({meeting("m1")});
+  createFolder("a");
+  createFolder("C");
+  open();
+  const size_t creates = logged("POST", "/api/folders").size();
+
+  Running<void> blank(newFolder(home));
+  typeAndSave("   ");
+  ASSERT_TRUE(blank.wait().ok());
+  EXPECT_EQ(logged("POST", "/api/folders").size(), creates) << "a blank name calls nothing";
+
+  Running<void> created(newFolder(home));
+  EXPECT_TRUE(hasText(overlay(), t->newFolderTitle()));
+  typeAndSave("  b ");
+  ASSERT_TRUE(created.wait().ok());
+  EXPECT_EQ(bodyJson(logged("POST", "/api/folders").back().body).value("name"), "b");
+  EXPECT_EQ(texts(home->folderChips()->chips()),
+            (QStringList{t->chipAll(), t->chipStarred(), t->chipSharedWithMe(), "C", "a", "b", t->chipNewFolder()}));
+  ASSERT_TRUE(home->state().filter.folderId);
+  EXPECT_TRUE(home->folderChips()->chips()[5]->isChecked()) << "the new folder's chip is selected";
+  EXPECT_FALSE(home->folderChips()->chips()[0]->isChecked());
+  EXPECT_EQ(home->model().rows().first().kind, HomeRowKind::FilterEmpty);
+  EXPECT_EQ(home->model().rows().first().text, t->noMeetingsInFolder());
+
+  // The chips drive the filters; the selected folder's chip stays selected when chosen again.
+  home->folderChips()->chips()[5]->click();
+  EXPECT_TRUE(home->state().filter.folderId);
+  home->folderChips()->chips()[1]->click();
+  EXPECT_TRUE(home->state().filter.starredOnly && home->state().filter.folderId);
+  home->folderChips()->chips()[0]->click();
+  EXPECT_FALSE(home->state().filter.starredOnly || home->state().filter.folderId);
+  EXPECT_TRUE(home->folderChips()->chips()[0]->isChecked());
+}
+
+TEST_F(HomeActions, TheFolderSheetRenamesAndDeletesAndARefusedDeleteStillLeavesTheFolder) {
+  serve({meeting("m1")});
+  const QString id = createFolder("Clients");
+  open();
+  const QJsonObject folder{{"id", id}, {"name", "Clients"}};
+  const size_t loads = logged("GET", "/api/meetings").size();
+
+  Running<void> rename(folderMenu(home, folder));
+  press(t->renameQuoted("Clients"));
+  EXPECT_EQ(overlay()->findChild<ui::TextField*>()->text(), "Clients");
+  typeAndSave("Clients");
+  ASSERT_TRUE(rename.wait().ok());
+  EXPECT_EQ(paths("PATCH", "/api/folders/*"), QStringList{"/api/folders/" + id}) << "the same name is sent too";
+  EXPECT_EQ(logged("GET", "/api/meetings").size(), loads + 1);
+
+  home->setFilter(ListFilter{id, false, false});
+  svc().forceResponse("DELETE", "/api/folders/*", 500, R"({"error":"no"})");
+  Running<void> remove(folderMenu(home, folder));
+  press(t->deleteFolder());
+  ASSERT_TRUE(remove.wait().ok());
+  EXPECT_EQ(message(), t->couldNotDeleteFolder());
+  EXPECT_FALSE(home->state().filter.folderId) << "the list leaves the folder even when the delete was refused";
+  EXPECT_EQ(logged("GET", "/api/meetings").size(), loads + 2);
+}
+
+TEST_F(HomeActions, ARefusedSuggestionLeavesAtOnceAndComesBackWithTheReload) {
+  const QString id = createFolder("Sales");
+  serve({meeting("m1", {{"folder_suggested", id}})});
+  svc().forceResponse("PATCH", "/api/meetings/m1", 500, R"({"error":"no"})");
+  open();
+  ASSERT_EQ(home->model().rows().first().suggestion, t->fileInFolderQuestion("Sales"));
+
+  Running<void> accept(home->_acceptFolderSuggestion(home->model().rows().first().entry));
+  EXPECT_FALSE(home->model().rows().first().suggestion) << "the suggestion leaves before the service answers";
+  ASSERT_TRUE(accept.wait().ok());
+  EXPECT_EQ(bodyJson(logged("PATCH", "/api/meetings/m1").back().body).value("folder_id"), id);
+  EXPECT_EQ(message(), t->couldNotFileIt());
+  EXPECT_EQ(home->model().rows().first().suggestion, t->fileInFolderQuestion("Sales"));
+}
+
+// ---- selection -----------------------------------------------------------------------------
+
+TEST_F(HomeActions, DeletingGoesOnPastAFailureSilentlyAndReloadsOnce) {
+  serve({meeting("m1"), meeting("m2"), meeting("m3")});
+  svc().forceResponse("DELETE", "/api/meetings/m1", 500, R"({"error":"no"})");
+  open();
+  for (const char* id : {"m3", "m1", "m2"}) home->_toggleSelected(id);
+
+  Running<void> cancelled(deleteSelectedMeetings(home));
+  press(t->cancel());
+  ASSERT_TRUE(cancelled.wait().ok());
+  EXPECT_EQ(home->state().selected.size(), 3) << "cancelling keeps the selection";
+  EXPECT_TRUE(logged("DELETE", "/api/meetings/*").empty());
+
+  const size_t loads = logged("GET", "/api/meetings").size();
+  svc().delay("DELETE", "/api/meetings/*", std::chrono::milliseconds(100));
+  Running<void> deleted(deleteSelectedMeetings(home));
+  press(t->delete_());
+  EXPECT_TRUE(qvtest::waitUntil([&] { return home->state().selected.isEmpty(); }))
+      << "normal mode from the start of the deletes";
+  EXPECT_LT(logged("DELETE", "/api/meetings/*").size(), 3u);
+  EXPECT_TRUE(home->appBar()->isVisibleTo(home));
+  ASSERT_TRUE(deleted.wait().ok());
+  EXPECT_EQ(paths("DELETE", "/api/meetings/*"),
+            (QStringList{"/api/meetings/m3", "/api/meetings/m1", "/api/meetings/m2"}));
+  EXPECT_EQ(message(), QString()) << "a failed delete says nothing";
+  EXPECT_EQ(logged("GET", "/api/meetings").size(), loads + 1);
+}
+
+TEST_F(HomeActions, MovingToNoFolderSendsNullForEverySelectedMeeting) {
+  const QString id = createFolder("Sales");
+  serve({meeting("m1", {{"folder_id", id}}), meeting("m2", {{"folder_id", id}})});
+  open();
+  home->_toggleSelected("m2");
+  home->_toggleSelected("gone");  // vanished from the list: still sent
+  Running<void> moved(moveSelectedMeetings(home));
+  press(t->noFolderAll());
+  ASSERT_TRUE(moved.wait().ok());
+  const auto patches = logged("PATCH", "/api/meetings/*");
+  ASSERT_EQ(patches.size(), 2u);
+  EXPECT_EQ(patches[0].path, "/api/meetings/m2");
+  EXPECT_EQ(patches[1].path, "/api/meetings/gone");
+  for (const auto& patch : patches) {
+    const QJsonObject body = bodyJson(patch.body);
+    EXPECT_TRUE(body.contains("folder_id") && body.value("folder_id").isNull()) << patch.body;
+  }
+  EXPECT_TRUE(home->state().selected.isEmpty());
+}
+
+TEST_F(HomeActions, ExportDownloadsOnceForTwoPressesAndARefusalKeepsTheSelection) {
+  serve({meeting("m1"), meeting("m2")});
+  open();
+  home->_toggleSelected("m2");
+  home->_toggleSelected("m1");
+  svc().forceResponseWithHeaders(
+      "GET", "/api/export/pdfs", 200, "PK\x05\x06zip",
+      {{"Content-Type", "application/zip"}, {"Content-Disposition", R"(attachment; filename="minutes.zip")"}}, 1);
+  svc().delay("GET", "/api/export/pdfs", std::chrono::milliseconds(300), 1);
+  Running<void> first(exportSelectedMeetings(home));
+  Running<void> second(exportSelectedMeetings(home));
+  EXPECT_TRUE(home->state().exporting);
+  ASSERT_TRUE(second.wait().ok());
+  ASSERT_TRUE(first.wait().ok());
+  const auto downloads = logged("GET", "/api/export/pdfs");
+  ASSERT_EQ(downloads.size(), 1u);
+  EXPECT_TRUE(QString::fromStdString(downloads[0].query).startsWith("ids=m2,m1&token="));
+  ASSERT_EQ(share.steps.size(), 1);
+  EXPECT_EQ(share.steps[0].action, "open");
+  EXPECT_TRUE(share.steps[0].arguments.value(0).endsWith("minutes.zip"));
+  EXPECT_TRUE(home->state().selected.isEmpty());
+  EXPECT_FALSE(home->state().exporting);
+
+  home->_toggleSelected("m1");
+  svc().forceResponse("GET", "/api/export/pdfs", 500, R"({"error":"The export is not ready."})", 1);
+  ASSERT_TRUE(run(exportSelectedMeetings(home)).ok());
+  EXPECT_EQ(message(), "The export is not ready.");
+  EXPECT_EQ(home->state().selectionOrder, QStringList{"m1"}) << "the user can press export again";
+  EXPECT_FALSE(home->state().exporting);
+}
+
+TEST_F(HomeActions, ShiftClickSelectsTheMeetingsBetweenAndEscapeClearsThem) {
+  serve({meeting("m1"), meeting("m2"), meeting("m3"), meeting("m4")});
+  open();
+  selectRowRange(home, 1);  // nothing selected yet: the row alone
+  EXPECT_EQ(home->state().selectionOrder, QStringList{"m2"});
+  selectRowRange(home, 3);
+  EXPECT_EQ(home->state().selectionOrder, (QStringList{"m2", "m3", "m4"}));
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(home, &escape);
+  EXPECT_TRUE(home->state().selected.isEmpty());
+
+  // Ctrl-click and Ctrl+Space toggle a row without opening it.
+  HomeMeetingList* list = home->list();
+  navigator->show();
+  const QPoint first = list->visualRect(home->model().index(0)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, first);
+  EXPECT_EQ(home->state().selectionOrder, QStringList{"m1"});
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                    list->visualRect(home->model().index(2)).center());
+  EXPECT_EQ(home->state().selectionOrder, (QStringList{"m1", "m2", "m3"}));
+  list->setCurrentIndex(home->model().index(1));
+  QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_EQ(home->state().selectionOrder, (QStringList{"m1", "m3"}));
+}
+
+// ---- the strip -----------------------------------------------------------------------------
+
+TEST(DesktopVersion, NewerComparesNumbersNotText) {
+  struct Case {
+    const char* offered;
+    bool newer;
+  };
+  const Case cases[] = {
+      {"1.3.10", true},
+      {"1.3.2", false},
+      {"1.3.1", false},
+      {"2.0", false},
+      {"v1.4.0", false},
+      {" 1.4.0 ", true},
+      {"1.4.0-beta", true},
+      {"1.4.0.7", true},
+      {"", false},
+      {"2.0.0x", true},
+      {"0010.0.0", true},
+      {"1.2.99", false},
+      {"99999999999999999999.0.0", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isNewerVersion(c.offered), c.newer) << c.offered;
+  EXPECT_EQ(builtInVersion(), "1.3.2");
+  EXPECT_FALSE(isNewerVersion("9.9.9", "not a version"));
+}
+
+TEST_F(HomeActions, TheUpdateCheckOffersOnlyANewerVersionWithAnHttpsAddress) {
+  struct Case {
+    int status;
+    const char* body;
+    std::optional<QString> version;
+  };
+  const Case cases[] = {
+      {200, R"({"version":"1.4.0","windows":{"url":"https://dl.example/q.exe"},"mac":{}})", "1.4.0"},
+      {200, R"({"version":"1.4.0"})", std::nullopt},
+      {200, R"({"version":"1.4.0","windows":{}})", std::nullopt},
+      {200, R"({"version":"1.4.0","windows":{"url":7}})", std::nullopt},
+      {200, R"({"version":"1.4.0","windows":{"url":"http://dl.example/q.exe"}})", std::nullopt},
+      {200, R"({"version":"1.4.0","windows":{"url":"file:///C:/q.exe"}})", std::nullopt},
+      {200, R"({"version":"1.3.2","windows":{"url":"https://dl.example/q.exe"}})", std::nullopt},
+      {200, R"({"version":140,"windows":{"url":"https://dl.example/q.exe"}})", std::nullopt},
+      {200, R"({"windows":{"url":"https://dl.example/q.exe"}})", std::nullopt},
+      {200, R"(["1.4.0"])", std::nullopt},
+      {200, "not json", std::nullopt},
+      {503, R"({"version":"1.4.0","windows":{"url":"https://dl.example/q.exe"}})", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    svc().clearScripts();
+    svc().forceResponse("GET", "/api/desktop/latest", c.status, c.body);
+    const auto answer = run(checkForUpdate());
+    ASSERT_TRUE(answer.ok()) << c.body;
+    EXPECT_EQ(answer.value->has_value() ? std::optional((*answer.value)->version) : std::nullopt, c.version) << c.body;
+  }
+  for (const auto& request : logged("GET", "/api/desktop/latest"))
+    for (const auto& [name, value] : request.headers)
+      EXPECT_NE(QString::fromStdString(name).toLower(), "authorization");
+
+  svc().clearScripts();
+  svc().drop("GET", "/api/desktop/latest", 1);
+  const auto dropped = run(checkForUpdate());
+  EXPECT_TRUE(dropped.ok() && !dropped.value->has_value());
+}
+
+TEST(MeetingApps, TaskListLinesAndPathsFindTheFirstMeetingApplication) {
+  struct Case {
+    const char* taskList;
+    std::optional<QString> app;
+  };
+  const Case cases[] = {
+      {"\"Teams.exe\",\"4120\",\"Console\",\"1\",\"90 K\"\r\n\"Zoom.exe\",\"77\",\"Console\",\"1\",\"9 K\"\r\n",
+       "Microsoft Teams"},
+      {"\"msteams.exe\",\"1\"\r\n", "Microsoft Teams"},
+      {"\"webex.exe\",\"1\"\r\n", "Webex"},
+      {"\"CiscoCollabHost.exe\",\"1\"\r\n", "Webex"},
+      {"\"ms-teams.exe\",\"1\"\r\n", "Microsoft Teams"},
+      {"\"skypehost.exe\",\"1\"\r\n\"explorer.exe\",\"2\"\r\n", std::nullopt},
+      {"C:\\Program Files\\Zoom\\bin\\ZOOM.EXE", "Zoom"},
+      {"/Applications/zoom.us.app/Contents/MacOS/zoom.us", "Zoom"},
+      {"/usr/bin/skype", "Skype"},
+      {"Microsoft Teams", "Microsoft Teams"},
+      {"\r\n  \r\n", std::nullopt},
+      {"zoomit.exe", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    QStringList names;
+    for (const std::string& name : processes::imageNamesFromTaskList(c.taskList)) names << QString::fromStdString(name);
+    EXPECT_EQ(meetingAppIn(names), c.app) << c.taskList;
+  }
+}
+
+TEST_F(HomeActions, TheUpdateStripComesFirstAndEachStripIsDismissedItsOwnWay) {
+  offerVersion(R"({"version":"1.4.0","windows":{"url":"https://dl.example/q.exe"}})");
+  running = {"explorer.exe", "Teams.exe"};
+  int records = 0;
+  auto owner = std::make_unique<QWidget>();
+  auto* strip = new DesktopBanner([&] { ++records; }, DesktopBanner::kPollEvery, owner.get());
+  EXPECT_EQ(strip->pollTimer()->interval(), 20000);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return strip->release().has_value() && strip->app().has_value(); }));
+  EXPECT_TRUE(strip->showing());
+  EXPECT_EQ(strip->textLabel()->text(), "Quorvanta 1.4.0 is available.");
+  EXPECT_EQ(strip->actionButton()->text(), "Download");
+
+  strip->closeButton()->click();
+  EXPECT_EQ(prefs::desktopUpdateDismissed.get(), std::optional<QString>("1.4.0"));
+  EXPECT_EQ(strip->textLabel()->text(), "Microsoft Teams is open. Record this meeting?");
+  strip->actionButton()->click();
+  EXPECT_EQ(records, 1);
+
+  strip->closeButton()->click();
+  EXPECT_FALSE(strip->showing());
+  run(strip->_poll());
+  EXPECT_FALSE(strip->showing()) << "hidden while the same application keeps running";
+  running = {"explorer.exe"};
+  run(strip->_poll());
+  running = {"Teams.exe"};
+  run(strip->_poll());
+  EXPECT_TRUE(strip->showing()) << "shown again after a poll found no meeting application";
+
+  // The closed version stays closed on the next start; a later version shows.
+  auto again = std::make_unique<DesktopBanner>([] {}, DesktopBanner::kPollEvery, owner.get());
+  run(again->_checkUpdate());
+  EXPECT_FALSE(again->release());
+  offerVersion(R"({"version":"1.5.0","windows":{"url":"https://dl.example/q.exe"}})");
+  run(again->_checkUpdate());
+  ASSERT_TRUE(again->release());
+  EXPECT_EQ(again->release()->version, "1.5.0");
+}
+
+TEST_F(HomeActions, TheStripLivesOnlyInNormalModeAndChecksAgainWhenItComesBack) {
+  serve({meeting("m1")});
+  running = {"Zoom.exe"};
+  open();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return banner() && banner()->showing(); }));
+  const size_t checks = logged("GET", "/api/desktop/latest").size();
+  EXPECT_GE(checks, 1u);
+  home->_toggleSelected("m1");
+  EXPECT_FALSE(banner());
+  home->_clearSelection();
+  ASSERT_TRUE(banner());
+  EXPECT_TRUE(qvtest::waitUntil([&] { return logged("GET", "/api/desktop/latest").size() == checks + 1; }));
+}
+
+// ---- renderings ----------------------------------------------------------------------------
+
+TEST_F(HomeActions, RendersTheChipsTheStripsAndSelectionMode) {
+  const QString sales = createFolder("Sales");
+  createFolder("Clients");
+  const QList<QJsonObject> meetings{meeting("m1", {{"folder_id", sales}, {"bookmarked", true}}),
+                                    meeting("m2", {{"folder_suggested", sales}}), meeting("m3")};
+  struct Variant {
+    const char* suffix;
+    ui::Theme::Mode mode;
+    const char* language;
+    QSize size;
+  };
+  const Variant variants[] = {{"", ui::Theme::Mode::Light, "en", {460, 900}},
+                              {"_dark", ui::Theme::Mode::Dark, "en", {460, 900}},
+                              {"_ar", ui::Theme::Mode::Light, "ar", {460, 900}},
+                              {"_wide", ui::Theme::Mode::Light, "en", {1280, 800}}};
+  for (const Variant& v : variants) {
+    ui::Theme::setMode(v.mode);
+    setInterfaceLocale(AppLocale{QString::fromLatin1(v.language), {}, {}});
+    qApp->setLayoutDirection(QString(v.language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+    t = lookupAppLocalizations(AppLocale{QString::fromLatin1(v.language), {}, {}});
+
+    serve(meetings);
+    running = {"Zoom.exe"};
+    open();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return banner() && banner()->showing(); }));
+    home->setFilter(ListFilter{std::nullopt, true, false});
+    qvtest::renderToPng(navigator.get(), QStringLiteral("home_strip_app_chips%1").arg(v.suffix), v.size);
+
+    offerVersion(R"({"version":"1.4.0","windows":{"url":"https://dl.example/q.exe"}})");
+    home->setFilter({});
+    home->_toggleSelected("m2");
+    home->_toggleSelected("m3");
+    home->_setExporting(true);
+    qvtest::renderToPng(navigator.get(), QStringLiteral("home_selection_exporting%1").arg(v.suffix), v.size);
+    home->_setExporting(false);
+
+    Running<void> move(moveSelectedMeetings(home));
+    overlay();
+    qvtest::waitUntil([] { return false; }, 400);  // the sheet's rise
+    qvtest::renderToPng(navigator.get(), QStringLiteral("home_move_sheet%1").arg(v.suffix), v.size);
+    press(t->noFolderAll());
+    ASSERT_TRUE(move.wait().ok());
+
+    prefs::desktopUpdateDismissed.remove();
+    home->setFilter(ListFilter{sales, false, false});
+    ASSERT_TRUE(qvtest::waitUntil([&] { return banner() && banner()->release().has_value(); }));
+    qvtest::renderToPng(navigator.get(), QStringLiteral("home_strip_update%1").arg(v.suffix), v.size);
+
+    Running<void> name(newFolder(home));
+    overlay();
+    qvtest::waitUntil([] { return false; }, 300);
+    qvtest::renderToPng(navigator.get(), QStringLiteral("home_folder_name%1").arg(v.suffix), v.size);
+    press(t->cancel());
+    ASSERT_TRUE(name.wait().ok());
+  }
+  ui::Theme::setMode(ui::Theme::Mode::Light);
+  setInterfaceLocale(AppLocale{QStringLiteral("en"), {}, {}});
+  qApp->setLayoutDirection(Qt::LeftToRight);
+}
