@@ -131,7 +131,11 @@ QCoro::Task<> retryDraft(HomeScreen* screen, QString mainFile, bool automatic) {
                                            std::move(fields));
   } catch (...) { delivered = false; }
 
-  if (!delivered && !automatic && window) ui::showMessage(window, t->stillOffline());
+  if (!delivered && !automatic) {
+    // Above the screen's floating buttons while it is shown, else at the window's foot.
+    if (QWidget* anchor = self ? static_cast<QWidget*>(self) : window.data())
+      ui::showMessage(anchor, t->stillOffline());
+  }
   if (self) {
     self->mutableState().draftProgress.remove(mainFile);
     self->refresh();

@@ -93,7 +93,8 @@ QCoro::Task<> importPaths(HomeScreen* screen, QStringList paths) {
       savePendingImports(paths.mid(i));
       if (n >= 2) {
         hideMessage(window);
-        if (window) ui::showMessage(window, t->uploadingNofM(i + 1, n), {}, {}, kPositionMessageMs);
+        if (QWidget* anchor = self ? static_cast<QWidget*>(self) : window.data())
+          ui::showMessage(anchor, t->uploadingNofM(i + 1, n), {}, {}, kPositionMessageMs);
       }
       const auto onProgress = [self](qint64 sent, qint64 total) {
         if (!self || total <= 0) return;

@@ -1,10 +1,12 @@
 #include "features/home/one_time_sheets.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -127,9 +129,14 @@ ui::Card* languageRow(const AppLocalizations& t, const QString& name, bool curre
   line->addSpacing(12);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  texts->addWidget(ui::label(name, ui::TextStyle::BodyLarge));
+  // Language names are English words: they start at the row's start side, not at their own.
+  const Qt::Alignment start = QStyle::visualAlignment(QGuiApplication::layoutDirection(), Qt::AlignLeft);
+  QLabel* title = ui::label(name, ui::TextStyle::BodyLarge);
+  title->setAlignment(start | Qt::AlignVCenter);
+  texts->addWidget(title);
   if (const std::optional<QString> hint = languageHint(t, name)) {
     QLabel* second = wrapped(*hint, ui::TextStyle::BodySmall);
+    second->setAlignment(start | Qt::AlignTop);
     ui::setTextColor(second, ui::ColorRole::OnSurfaceVariant);
     texts->addWidget(second);
   }
