@@ -66,7 +66,7 @@ AskScreen::AskScreen(QWidget* parent) : Page(parent) {
   fieldRow->addWidget(_question, 1);
   _send = new ui::IconButton(ui::Icon::ArrowForward, t->send());
   _send->setAccessibleName(t->send());
-  _send->setVariant(ui::IconButton::Variant::Filled);
+  _send->setIconColor(ui::Theme::scheme().accent());
   fieldRow->addWidget(_send);
   _ring = new ui::ProgressRing;
   _ring->setDiameter(24);
@@ -183,7 +183,7 @@ QWidget* AskScreen::_sourceTile(const AskSource& source) {
   texts->setSpacing(2);
   const QJsonValue title = source.raw.value(QStringLiteral("title"));
   const QString shownTitle = title.isUndefined() || title.isNull() ? t->meetingFallbackTitle() : textOf(title);
-  auto* titleText = new ClampedText(shownTitle, 1, ui::TextStyle::TitleSmall);
+  auto* titleText = new ClampedText(shownTitle, 1, ui::TextStyle::TitleSmall, false, 700);
   texts->addWidget(titleText);
   const std::optional<QString> date = formatLocalDate(textOf(source.raw.value(QStringLiteral("started_at"))),
                                                       QStringLiteral("EEE d MMM, h:mm a"), t->localeName);

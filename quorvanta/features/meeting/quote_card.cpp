@@ -8,8 +8,9 @@
 
 #include "ui/kit.h"
 
-ClampedText::ClampedText(const QString& text, int maxLines, ui::TextStyle style, bool italic, QWidget* parent)
-    : QWidget(parent), _text(text), _maxLines(maxLines), _style(style), _italic(italic) {
+ClampedText::ClampedText(const QString& text, int maxLines, ui::TextStyle style, bool italic, int weight,
+                         QWidget* parent)
+    : QWidget(parent), _text(text), _maxLines(maxLines), _style(style), _italic(italic), _weight(weight) {
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
@@ -17,7 +18,7 @@ ClampedText::ClampedText(const QString& text, int maxLines, ui::TextStyle style,
 }
 
 QFont ClampedText::textFont() const {
-  QFont f = ui::font(_style);
+  QFont f = ui::font(_style, _weight);
   f.setItalic(_italic);
   return f;
 }

@@ -15,7 +15,8 @@ class Card;
 class ClampedText : public QWidget {
   Q_OBJECT
  public:
-  ClampedText(const QString& text, int maxLines, ui::TextStyle style, bool italic = false, QWidget* parent = nullptr);
+  ClampedText(const QString& text, int maxLines, ui::TextStyle style, bool italic = false, int weight = 0,
+              QWidget* parent = nullptr);
   QString text() const { return _text; }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
@@ -32,6 +33,7 @@ class ClampedText : public QWidget {
   const int _maxLines;
   const ui::TextStyle _style;
   const bool _italic;
+  const int _weight;
 };
 
 // The text between curly quotation marks.
