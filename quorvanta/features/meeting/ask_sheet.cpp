@@ -31,20 +31,11 @@ AskSheet::AskSheet(QString meetingId, QJsonArray segments, QWidget* parent)
   ui::setTextStyle(title, ui::TextStyle::TitleLarge, 700);
   column->addWidget(title);
 
-  auto* fieldRow = new QHBoxLayout;
-  fieldRow->setSpacing(8);
-  _question = new ui::TextField;
-  _question->setPlaceholder(t->askMeetingHint());
-  _question->setAccessibleName(t->askThisMeeting());
-  fieldRow->addWidget(_question, 1);
-  _sendButton = new ui::IconButton(ui::Icon::ArrowForward, t->send());
-  _sendButton->setAccessibleName(t->send());
-  _sendButton->setIconColor(ui::Theme::scheme().accent());
-  fieldRow->addWidget(_sendButton);
-  _ring = new ui::ProgressRing;
-  _ring->setDiameter(24);
-  fieldRow->addWidget(_ring);
-  column->addLayout(fieldRow);
+  const QuestionRow row = questionRow(t->askMeetingHint(), t->askThisMeeting(), t->send());
+  _question = row.field;
+  _sendButton = row.send;
+  _ring = row.ring;
+  column->addLayout(row.layout);
   connect(_sendButton, &QAbstractButton::clicked, this, [this] { spawn(_ask()); });
   connect(_question, &ui::TextField::submitted, this, [this] { spawn(_ask()); });
 

@@ -82,3 +82,18 @@ ui::Card* quoteCard(const QString& text) {
   card->setAccessibleName(curlyQuoted(text));
   return card;
 }
+
+QuestionRow questionRow(const QString& hint, const QString& name, const QString& sendText) {
+  QuestionRow row{new QHBoxLayout, new ui::TextField, new ui::IconButton(ui::Icon::ArrowForward, sendText),
+                  new ui::ProgressRing};
+  row.layout->setSpacing(8);
+  row.field->setPlaceholder(hint);
+  row.field->setAccessibleName(name);
+  row.layout->addWidget(row.field, 1);
+  row.send->setAccessibleName(sendText);
+  row.send->setIconColor(ui::Theme::scheme().accent());
+  row.layout->addWidget(row.send);
+  row.ring->setDiameter(24);
+  row.layout->addWidget(row.ring);
+  return row;
+}

@@ -7,9 +7,14 @@
 
 #include "ui/theme.h"
 
+class QHBoxLayout;
+
 namespace ui {
 class Card;
-}
+class IconButton;
+class ProgressRing;
+class TextField;
+}  // namespace ui
 
 // Plain text wrapped over at most `maxLines` lines, the last one cut with an ellipsis.
 class ClampedText : public QWidget {
@@ -42,3 +47,13 @@ QString curlyQuoted(const QString& text);
 // A flat card quoting `text` (three lines at most) with an outward arrow in the accent colour;
 // it can be tapped.
 ui::Card* quoteCard(const QString& text);
+
+// The question field with its send button in the accent colour and the ring that replaces the
+// button while a question is with the service.
+struct QuestionRow {
+  QHBoxLayout* layout;
+  ui::TextField* field;
+  ui::IconButton* send;
+  ui::ProgressRing* ring;
+};
+QuestionRow questionRow(const QString& hint, const QString& name, const QString& sendText);
