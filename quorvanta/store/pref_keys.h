@@ -101,6 +101,9 @@ inline constexpr TextKey meetingReminderStatus{"meeting_reminder_status"};
 inline constexpr FlagKey nudgePermAsked{"nudge_perm_asked", false};
 
 // ---- meeting ----
+// The store review and the sign-in suggestion before a first share link: each asked at most once.
+inline constexpr FlagKey reviewRequested{"review_requested", false};
+inline constexpr FlagKey authPromptShown{"auth_prompt_shown", false};
 
 // ---- people, tasks, teams, self space ----
 // The self space's daily prompt: on or off, and its local time.

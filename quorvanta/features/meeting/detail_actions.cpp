@@ -1,16 +1,120 @@
 #include "features/meeting/detail_actions.h"
 
-#include "features/meeting/detail_host.h"
+#include <QCoro/QCoroTimer>
+#include <QJsonArray>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
 
-// Placeholders until the actions are built: each does nothing.
+#include <chrono>
+
+#include "api/api.h"
+#include "core/async.h"
+#include "features/meeting/action_hooks.h"
+#include "features/meeting/detail_host.h"
+#include "features/meeting/vibe_sheet.h"
+#include "features/recording/recording_screen.h"  // lastTimeBrief
+#include "l10n/l10n.h"
+#include "store/pref_keys.h"
+#include "ui/kit.h"
+
 namespace detail_actions {
 
-QCoro::Task<> openAskSheet(DetailHost*) { co_return; }
-QCoro::Task<> toggleBookmark(DetailHost*) { co_return; }
-QCoro::Task<> openShareSheet(DetailHost*) { co_return; }
-QCoro::Task<> showVibe(DetailHost*) { co_return; }
-QCoro::Task<> confirmDeleteAudio(DetailHost*) { co_return; }
-QCoro::Task<> maybeRequestReview(DetailHost*) { co_return; }
-QCoro::Task<> recordFollowUp(DetailHost*) { co_return; }
+QCoro::Task<> toggleBookmark(DetailHost* host) {
+  QPointer<QWidget> page = host->page();
+  const bool value = !(host->meeting().value(QStringLiteral("bookmarked")).toBool(false));
+  const auto setBookmarked = [host](bool on) {
+    QJsonObject meeting = host->meeting();
+    if (meeting.isEmpty()) return;
+    meeting.insert(QStringLiteral("bookmarked"), on);
+    host->setMeeting(meeting);
+  };
+  setBookmarked(value);
+  try {
+    co_await Api::instance().patchMeeting(host->meetingId(), std::nullopt, value);
+  } catch (const std::exception&) {
+    // The star goes back without a word; this tap's change is undone.
+    if (mounted(page)) setBookmarked(!value);
+  }
+}
+
+QCoro::Task<> showVibe(DetailHost* host) {
+  QPointer<QWidget> page = host->page();
+  // The reading takes a while; its failure is told in the window even after the screen closed.
+  QPointer<QWidget> window = page->window();
+  const auto t = l10n(page);
+  QJsonObject vibe;
+  try {
+    vibe = co_await Api::instance().getVibe(host->meetingId());
+  } catch (const std::exception& e) {
+    if (window) ui::showMessage(window, friendlyError(e));
+    co_return;
+  }
+  if (!mounted(page)) co_return;
+  if (vibe.value(QStringLiteral("thin")).toBool(false)) {
+    ui::showMessage(page, t->vibeTooShort());
+    co_return;
+  }
+  auto* sheet = new ui::BottomSheet(page);
+  sheet->setShowDragHandle(true);
+  sheet->setContent(vibeContent(vibe, *t));
+  co_await sheet->exec();
+}
+
+QCoro::Task<> confirmDeleteAudio(DetailHost* host) {
+  QPointer<QWidget> page = host->page();
+  const auto t = l10n(page);
+  if (!co_await ui::confirm(page, t->deleteRecordingTitle(), t->deleteRecordingBody(), t->delete_(), t->cancel(),
+                            /*destructive=*/true))
+    co_return;
+  if (!mounted(page)) co_return;
+  try {
+    co_await Api::instance().deleteAudio(host->meetingId());
+  } catch (const std::exception&) {
+    if (mounted(page)) ui::showMessage(page, t->couldNotDeleteRecording());
+    co_return;
+  }
+  if (!mounted(page)) co_return;
+  QJsonObject meeting = host->meeting();
+  if (!meeting.isEmpty()) {
+    meeting.insert(QStringLiteral("has_audio"), false);
+    host->setMeeting(meeting);
+  }
+  host->clearPlayingSegment();
+  ui::showMessage(page, t->recordingDeletedKept());
+}
+
+QCoro::Task<> maybeRequestReview(DetailHost* host) {
+  QPointer<QWidget> page = host->page();
+  try {
+    int ready = 0;
+    for (const QJsonValue& m : host->meetings().value_or(QJsonArray()))
+      if (m.toObject().value(QStringLiteral("status")).toString() == QLatin1String("ready")) ++ready;
+    if (prefs::reviewRequested.get() || ready < 1) co_return;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1500));
+    if (!mounted(page)) co_return;
+    if (!co_await meeting_hooks::reviewAvailable()) co_return;
+    prefs::reviewRequested.set(true);
+    co_await meeting_hooks::requestReview();
+  } catch (const std::exception&) {
+    // A review prompt that fails is not worth a message.
+  }
+}
+
+QCoro::Task<> recordFollowUp(DetailHost* host) {
+  QPointer<QWidget> page = host->page();
+  const QJsonObject meeting = host->meeting();
+  RecordingScreenOptions options;
+  options.parentId = host->meetingId();
+  const QJsonValue title = meeting.value(QStringLiteral("title"));
+  if (title.isString()) options.parentTitle = title.toString();
+  // The meeting's own minutes, never a translation on display.
+  const QJsonValue minutes = meeting.value(QStringLiteral("summary_json"));
+  options.brief = lastTimeBrief(minutes.isObject() ? std::optional<QJsonObject>(minutes.toObject()) : std::nullopt,
+                                meeting.value(QStringLiteral("speaker_names")).toObject());
+  options.selfMode = false;
+  const RecordingOutcome outcome = co_await meeting_hooks::record(host->navigator(), options);
+  if (outcome == RecordingOutcome::Saved && mounted(page)) host->close();
+}
 
 }  // namespace detail_actions

@@ -1,0 +1,54 @@
+#pragma once
+// Asking the service a question about one meeting: the answer comes with cited transcript
+// segments, and a cited segment opens in the transcript.
+
+#include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+class DetailHost;
+class QLabel;
+class QVBoxLayout;
+
+namespace ui {
+class ProgressRing;
+class IconButton;
+class TextField;
+}  // namespace ui
+
+// The segments the citation cards show: of the first three citations, those that name a segment
+// of a transcript with `segmentCount` segments, in order.
+QList<int> citedSegments(const QList<int>& citations, int segmentCount);
+
+// The sheet's content; the working values live with it and go when it closes.
+class AskSheet : public QWidget {
+  Q_OBJECT
+ public:
+  AskSheet(QString meetingId, QJsonArray segments, QWidget* parent = nullptr);
+
+  // Asks the question in the field; nothing while asking or for an empty question.
+  QCoro::Task<> _ask();
+
+  // ---- state and widgets (read by tests) ----
+  std::optional<QString> answer;
+  QList<int> citations;
+  bool asking = false;
+  ui::TextField* _question;
+  QLabel* _answer;
+  QList<QWidget*> _cards;
+
+ signals:
+  // A citation card was tapped.
+  void segmentChosen(int index);
+
+ private:
+  void refresh();
+  const QString _meetingId;
+  const QJsonArray _segments;
+  ui::IconButton* _sendButton;
+  ui::ProgressRing* _ring;
+  QVBoxLayout* _cardColumn;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// A meeting leaving the application: PDF, Word and Markdown files made by the service, and share
+// links with a lifetime. Each hands its result to the share sheet and reports its own failure on
+// the meeting screen; the screen's share action is busy while a request runs.
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+class DetailHost;
+class QWidget;
+
+// The name files and subjects use: the meeting's "title", or "meeting" when it has none.
+QString exportTitle(const QJsonObject& meeting);
+// The language a PDF is asked in: the translation on display in lower case, when the PDF can be
+// set in it; none otherwise.
+std::optional<QString> pdfExportLanguage(const std::optional<QString>& viewLanguage);
+// The language of the Word and Markdown exports: the translation on display in lower case.
+std::optional<QString> exportLanguage(const std::optional<QString>& viewLanguage);
+
+QCoro::Task<> sharePdf(DetailHost* host);
+QCoro::Task<> shareDocx(DetailHost* host);
+QCoro::Task<> shareMd(DetailHost* host);
+// A link to the minutes; `redact` hides e-mail addresses, phone numbers and amounts.
+QCoro::Task<> shareLink(DetailHost* host, bool redact = false);
+
+// Suggests signing in before the first share link of an account that has not signed in; at most
+// once per installation. Never fails.
+QCoro::Task<> maybeSignInPrompt(DetailHost* host);
+
+// A link's lifetime in whole days; none for a link without expiry.
+struct ShareExpiryChoice {
+  std::optional<int> days;
+};
+// Asks how long a link works; none when dismissed.
+QCoro::Task<std::optional<ShareExpiryChoice>> showShareExpirySheet(QWidget* anchor);
