@@ -1,22 +1,17 @@
 #include "features/home/home_services.h"
 
-<<<<<<< HEAD
 #include "core/async.h"
+#include "features/home/desktop_update.h"
 #include "features/home/home_drafts.h"
 #include "features/home/home_imports.h"
 #include "features/home/home_links.h"
 #include "features/home/home_screen.h"
 #include "features/home/local_only.h"
 #include "features/home/one_time_sheets.h"
-#include "platform/notifications.h"
-=======
-#include "features/home/desktop_update.h"
 #include "features/home/selection_actions.h"
->>>>>>> f7e140c0e43baeff93cfb1e7df97cf34764f057e
+#include "platform/notifications.h"
 
 namespace {
-
-QCoro::Task<> nothing() { co_return; }
 
 HomeServices shipped() {
   HomeServices s;
