@@ -14,7 +14,7 @@ packages=(
   # audio capture on Linux
   libpulse-dev pulseaudio pulseaudio-utils
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev poppler-utils unzip
   xvfb xauth dbus-x11 gnome-keyring libsecret-tools
   # fonts for the scripts the interface is shown in
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
