@@ -4,14 +4,18 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 #include "core/async.h"
 #include "features/home/folder_actions.h"
 #include "features/home/home_screen.h"
+#include "features/home/meeting_list_view.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
 
@@ -157,6 +161,13 @@ bool FolderChipRow::eventFilter(QObject* watched, QEvent* event) {
     default: break;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void FolderChipRow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The chips start where the list's centred column starts on wide windows.
+  const int inset = kSide + std::max(0, (width() - MeetingRowDelegate::kColumnMaxWidth) / 2);
+  _row->setContentsMargins(inset, 0, inset, 0);
 }
 
 bool showsFolderChips(const MeetingListState& state) {

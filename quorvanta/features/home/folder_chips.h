@@ -40,6 +40,7 @@ class FolderChipRow : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void _rebuildFolders(const QList<QJsonObject>& folders);
