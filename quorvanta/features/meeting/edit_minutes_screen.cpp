@@ -102,7 +102,7 @@ QWidget* EditMinutesScreen::_actionCard(int index) {
   const auto l10n = AppLocalizations::of(this);
   const ActionDraft& action = _draft.actions[index];
   auto* card = new ui::Card(ui::Card::Variant::Outlined);
-  auto* lines = new QVBoxLayout(card);
+  QVBoxLayout* lines = card->contentLayout();
   lines->setContentsMargins(12, 8, 8, 12);
   lines->setSpacing(4);
 
@@ -157,7 +157,10 @@ QCoro::Task<> EditMinutesScreen::_pickOwner(int index) {
 void EditMinutesScreen::_rebuildLists() {
   const auto clear = [](QVBoxLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-      if (QWidget* w = item->widget()) w->deleteLater();
+      if (QWidget* w = item->widget()) {
+        w->hide();
+        w->deleteLater();
+      }
       delete item;
     }
   };

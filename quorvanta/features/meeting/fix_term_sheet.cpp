@@ -183,7 +183,10 @@ void FixTermSheet::_rebuildList() {
   _listDirty = false;
   _boxes.clear();
   while (QLayoutItem* item = _listLayout->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   _list->setVisible(_suggestions.has_value());

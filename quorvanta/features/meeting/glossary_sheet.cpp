@@ -106,7 +106,10 @@ QCoro::Task<> GlossarySheet::_sendQueued() {
 
 void GlossarySheet::refresh() {
   while (QLayoutItem* item = _chipLayout->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   const auto l10n = AppLocalizations::of(this);

@@ -149,8 +149,9 @@ QWidget* LocalDetailScreen::_banner() {
   auto* banner = new ui::Card(ui::Card::Variant::Filled);
   banner->setRadius(0);
   banner->setColor(ui::withAlpha(ui::Theme::scheme().accent(), 0.08));
-  auto* row = new QHBoxLayout(banner);
-  row->setContentsMargins(16, 10, 16, 10);
+  auto* row = new QHBoxLayout;
+  banner->contentLayout()->setContentsMargins(16, 10, 16, 10);
+  banner->contentLayout()->addLayout(row);
   row->setSpacing(10);
   auto* icon = new QLabel;
   icon->setPixmap(ui::icon(ui::Icon::CloudOff, ui::Theme::scheme().accent(), 20).pixmap(20, 20));

@@ -45,6 +45,7 @@ ui::Button* buttonWithText(QWidget* within, const QString& text) {
 
 // Renders the window as it is, then dark, right-to-left and wide.
 void renderVariants(QWidget* window, const QString& name) {
+  QTest::qWait(400);  // layers finish sliding in and lay out their content
   qvtest::renderToPng(window, name);
   ui::Theme::install(ui::Theme::Mode::Dark);
   qvtest::renderToPng(window, name + "_dark");
