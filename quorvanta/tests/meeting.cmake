@@ -18,3 +18,14 @@ if(TARGET quorvanta_service_lib)
     LIBS quorvanta_test_support quorvanta_service_lib NO_GTEST_MAIN
     ENV LANGUAGE=en_US LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES=)
 endif()
+
+# The minutes editor, the term-fix and glossary sheets, the local meeting view and the recording's
+# bar, against the local service.
+if(TARGET quorvanta_service_lib)
+  qv_add_test(NAME meeting_editing_test LABELS meeting
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/meeting/editing_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/meeting/audio_player_bar_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
+    LIBS quorvanta_test_support quorvanta_service_lib NO_GTEST_MAIN
+    ENV LANGUAGE=en_US LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= TZ=UTC)
+endif()

@@ -374,9 +374,12 @@ void ServiceCore::handle(const httplib::Request& req, httplib::Response& res, co
   }
 
   if (!isUpload) route(ctx);  // an upload has its answer (or the 401) already
-  logLine(req.method + " " + logPath + " " + std::to_string(ctx.status));
-  setLoggedStatus(seq, ctx.status);
   writeAnswer(ctx, res, req);
+  // A file's status is left to the library when it serves it: 206 for the one range kept.
+  int status = ctx.status;
+  if (ctx.file) status = res.status != -1 ? res.status : req.ranges.size() == 1 ? 206 : 200;
+  logLine(req.method + " " + logPath + " " + std::to_string(status));
+  setLoggedStatus(seq, status);
 }
 
 void ServiceCore::writeAnswer(Ctx& ctx, httplib::Response& res, const httplib::Request& req) {

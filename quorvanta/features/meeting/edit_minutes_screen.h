@@ -4,13 +4,57 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
-class Navigator;
+#include "features/meeting/edit_minutes_model.h"
+#include "ui/navigator.h"
+
+class QPlainTextEdit;
+class QVBoxLayout;
+namespace ui {
+class Button;
+}
 
 // Opens the editor of `minutes` (the minutes on display) of meeting `meetingId`; completes with
 // the saved minutes, or none when the user left without saving.
 QCoro::Task<std::optional<QJsonObject>> openEditMinutesScreen(Navigator* navigator, QString meetingId,
                                                               QJsonObject minutes);
+
+// The full-page editor: the summary, the key takeaways, the decisions and the action items (task,
+// owner, due). Nothing is sent until Save, which sends the four sections at once and closes with
+// the minutes as the service then holds them.
+class EditMinutesScreen : public ResultPage<QJsonObject> {
+  Q_OBJECT
+ public:
+  EditMinutesScreen(QString meetingId, const QJsonObject& summaryJson, QWidget* parent = nullptr);
+
+  // ---- state (read by tests) ----
+  const MinutesDraft& draft() const { return _draft; }
+  bool saving() const { return _saving; }
+  ui::Button* saveButton() const { return _saveButton; }
+
+  QCoro::Task<> _save();
+
+ private:
+  enum class ListKind { KeyPoints, Decisions };
+  QStringList& _list(ListKind kind) { return kind == ListKind::KeyPoints ? _draft.keyPoints : _draft.decisions; }
+  QWidget* _sectionLabel(const QString& text, std::function<void()> onAdd);
+  QWidget* _listField(ListKind kind, int index);
+  QWidget* _actionCard(int index);
+  QCoro::Task<> _pickOwner(int index);
+  void _rebuildLists();
+  void refresh();
+
+  QString _meetingId;
+  MinutesDraft _draft;
+  bool _saving = false;
+
+  ui::Button* _saveButton = nullptr;
+  QPlainTextEdit* _summary = nullptr;
+  QVBoxLayout* _keyPointRows = nullptr;
+  QVBoxLayout* _decisionRows = nullptr;
+  QVBoxLayout* _actionRows = nullptr;
+};

@@ -1,13 +1,288 @@
 #include "features/meeting/local_detail_screen.h"
 
+#include <QAbstractListModel>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include "api/api.h"
+#include "core/async.h"
+#include "core/json_util.h"
+#include "features/meeting/meeting_fields.h"
+#include "features/tasks/share_text_sheet.h"
 #include "l10n/l10n.h"
-#include "ui/navigator.h"
-#include "ui/placeholder_page.h"
+#include "l10n/locale_format.h"
+#include "l10n/whatsapp_text.h"
+#include "platform/share.h"
+#include "store/local_store.h"
+#include "ui/kit.h"
+
+namespace {
+
+const QStringList kSections = {QStringLiteral("summary"), QStringLiteral("key_points"), QStringLiteral("decisions"),
+                               QStringLiteral("action_items"), QStringLiteral("follow_ups")};
+const QString kUnassigned = QStringLiteral("Unassigned");
+
+// The transcript: one entry per segment, the speaker over the text, laid out only when in view.
+class SegmentModel : public QAbstractListModel {
+ public:
+  SegmentModel(QJsonArray segments, std::function<QString(const QString&)> speaker, QObject* parent)
+      : QAbstractListModel(parent), _segments(std::move(segments)), _speaker(std::move(speaker)) {}
+  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(_segments.size()); }
+  QVariant data(const QModelIndex& index, int role) const override {
+    const QJsonObject s = _segments.at(index.row()).toObject();
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+      return _speaker(jsonText(s.value(QStringLiteral("speaker")))) + QLatin1Char('\n') +
+             jsonText(s.value(QStringLiteral("text")));
+    if (role == Qt::UserRole) return _speaker(jsonText(s.value(QStringLiteral("speaker"))));
+    if (role == Qt::UserRole + 1) return jsonText(s.value(QStringLiteral("text")));
+    return {};
+  }
+
+ private:
+  QJsonArray _segments;
+  std::function<QString(const QString&)> _speaker;
+};
+
+class SegmentDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  static constexpr int kPad = 16, kGap = 2, kVPad = 8;
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const ui::Scheme& scheme = ui::Theme::scheme();
+    const QRect area = option.rect.adjusted(kPad, kVPad, -kPad, -kVPad);
+    const int align =
+        int(QStyle::visualAlignment(option.direction, Qt::AlignLeading | Qt::AlignTop)) | Qt::TextWordWrap;
+    p->save();
+    p->setFont(ui::font(ui::TextStyle::LabelSmall, 700));
+    p->setPen(scheme.accent());
+    const QRect nameRect =
+        QStyle::visualRect(option.direction, option.rect, QRect(area.topLeft(), QSize(area.width(), nameHeight())));
+    p->drawText(nameRect, align, index.data(Qt::UserRole).toString());
+    p->setFont(ui::font(ui::TextStyle::BodyMedium));
+    p->setPen(scheme.onSurface());
+    QRect textRect = area;
+    textRect.setTop(area.top() + nameHeight() + kGap);
+    p->drawText(textRect, align, index.data(Qt::UserRole + 1).toString());
+    p->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int width = std::max(80, option.rect.width() > 0 ? option.rect.width() - 2 * kPad : 400);
+    const QFontMetrics body(ui::font(ui::TextStyle::BodyMedium));
+    const QRect text =
+        body.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, index.data(Qt::UserRole + 1).toString());
+    return {width + 2 * kPad, 2 * kVPad + nameHeight() + kGap + text.height()};
+  }
+
+ private:
+  static int nameHeight() { return QFontMetrics(ui::font(ui::TextStyle::LabelSmall, 700)).height(); }
+};
+
+}  // namespace
+
+QString localActionItemText(const QJsonValue& item, const std::function<QString(const QString&)>& speaker) {
+  const QJsonObject o = item.toObject();
+  QString text = o.contains(QStringLiteral("task")) ? jsonText(o.value(QStringLiteral("task"))) : jsonText(item);
+  const QString owner = jsonText(o.value(QStringLiteral("owner")));
+  if (!owner.isEmpty() && owner != kUnassigned) text += QStringLiteral(" — ") + speaker(owner);
+  const QString due = jsonText(o.value(QStringLiteral("due")));
+  if (!due.isEmpty()) text += QStringLiteral(" (") + due + QLatin1Char(')');
+  return text;
+}
 
 QCoro::Task<bool> openLocalDetailScreen(Navigator* navigator, QJsonObject meeting) {
-  // Until the screen is built: a page with the meeting's title.
-  const QString title = meeting.value(QStringLiteral("title")).toString();
-  const QVariant result =
-      co_await navigator->push(ui::placeholderPage(title.isEmpty() ? l10n(navigator)->meetingFallbackTitle() : title));
-  co_return result.toBool();
+  const std::optional<bool> deleted = co_await navigator->push(new LocalDetailScreen(std::move(meeting)));
+  co_return deleted.value_or(false);
+}
+
+LocalDetailScreen::LocalDetailScreen(QJsonObject meeting, QWidget* parent)
+    : ResultPage<bool>(parent), _m(std::move(meeting)) {
+  const auto l10n = AppLocalizations::of(this);
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(0, 0, 0, 0);
+  page->setSpacing(0);
+  auto* bar = new ui::AppBar(_title());
+  bar->setBack(this, _title());
+  connect(bar->addAction(ui::Icon::Share, l10n->shareAsText()), &QAbstractButton::clicked, this,
+          [this] { spawn(_shareText()); });
+  connect(bar->addAction(ui::Icon::Copy, l10n->copiedToClipboard()), &QAbstractButton::clicked, this,
+          &LocalDetailScreen::_copyAll);
+  connect(bar->addAction(ui::Icon::Delete, l10n->deleteFromThisPhone()), &QAbstractButton::clicked, this,
+          [this] { spawn(_delete()); });
+  page->addWidget(bar);
+  page->addWidget(_banner());
+  _tabs = new ui::Tabs;
+  _tabs->addTab(_minutesTab(), l10n->tabMinutes());
+  _tabs->addTab(_transcriptTab(), l10n->tabTranscript());
+  page->addWidget(_tabs, 1);
+}
+
+QString LocalDetailScreen::_title() const {
+  const QJsonValue title = _m.value(QStringLiteral("title"));
+  return title.isString() ? title.toString() : AppLocalizations::of(this)->meetingFallbackTitle();
+}
+
+std::optional<QString> LocalDetailScreen::_dateLabel() const {
+  return formatLocalDate(jsonText(_m.value(QStringLiteral("started_at"))), QStringLiteral("EEE d MMM, h:mm a"),
+                         AppLocalizations::of(this)->localeName);
+}
+
+QJsonObject LocalDetailScreen::_names() const { return _m.value(QStringLiteral("speaker_names")).toObject(); }
+QJsonObject LocalDetailScreen::_minutes() const { return _m.value(QStringLiteral("summary_json")).toObject(); }
+QJsonArray LocalDetailScreen::_segments() const {
+  return _m.value(QStringLiteral("transcript_json")).toObject().value(QStringLiteral("segments")).toArray();
+}
+
+QString LocalDetailScreen::_speaker(const QString& label) const {
+  const QJsonValue name = _names().value(label);
+  return name.isString() ? name.toString() : label;
+}
+
+QWidget* LocalDetailScreen::_banner() {
+  auto* banner = new ui::Card(ui::Card::Variant::Filled);
+  banner->setRadius(0);
+  banner->setColor(ui::withAlpha(ui::Theme::scheme().accent(), 0.08));
+  auto* row = new QHBoxLayout;
+  banner->contentLayout()->setContentsMargins(16, 10, 16, 10);
+  banner->contentLayout()->addLayout(row);
+  row->setSpacing(10);
+  auto* icon = new QLabel;
+  icon->setPixmap(ui::icon(ui::Icon::CloudOff, ui::Theme::scheme().accent(), 20).pixmap(20, 20));
+  row->addWidget(icon, 0, Qt::AlignTop);
+  QLabel* text = ui::label(AppLocalizations::of(this)->localMeetingBanner(), ui::TextStyle::BodySmall);
+  text->setWordWrap(true);
+  row->addWidget(text, 1);
+  return banner;
+}
+
+QWidget* LocalDetailScreen::_minutesTab() {
+  const auto l10n = AppLocalizations::of(this);
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(16, 16, 16, 32);
+  column->setSpacing(8);
+  const auto plain = [](const QString& text, ui::TextStyle style) {
+    QLabel* l = ui::label(text, style);
+    l->setWordWrap(true);
+    l->setTextFormat(Qt::PlainText);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+  };
+  if (const auto date = _dateLabel()) {
+    QLabel* l = plain(*date, ui::TextStyle::BodySmall);
+    ui::setTextColor(l, ui::ColorRole::OnSurfaceVariant);
+    column->addWidget(l);
+  }
+  const QJsonObject minutes = _minutes();
+  const QString summary = minutes.value(QStringLiteral("summary")).toString().trimmed();
+  if (!summary.isEmpty()) column->addWidget(plain(summary, ui::TextStyle::BodyMedium));
+  const auto speaker = [this](const QString& label) { return _speaker(label); };
+  for (const QString& key : kSections.mid(1)) {
+    const QJsonArray items = minutes.value(key).toArray();
+    if (items.isEmpty()) continue;
+    column->addSpacing(8);
+    QLabel* heading = plain(whatsappSectionLabel(*l10n, key), ui::TextStyle::TitleSmall);
+    ui::setTextStyle(heading, ui::TextStyle::TitleSmall, 700);
+    column->addWidget(heading);
+    for (const QJsonValue& item : items) {
+      const QString text = key == QLatin1String("action_items") ? localActionItemText(item, speaker) : jsonText(item);
+      auto* row = new QHBoxLayout;
+      row->setSpacing(8);
+      row->addWidget(plain(QStringLiteral("•"), ui::TextStyle::BodyMedium), 0, Qt::AlignTop);
+      row->addWidget(plain(text, ui::TextStyle::BodyMedium), 1);
+      column->addLayout(row);
+    }
+  }
+  column->addStretch(1);
+  return centredScroll(body);
+}
+
+QWidget* LocalDetailScreen::_transcriptTab() {
+  const QJsonArray segments = _segments();
+  if (segments.isEmpty()) {
+    QLabel* word = ui::label(AppLocalizations::of(this)->tabTranscript(), ui::TextStyle::BodyMedium);
+    word->setAlignment(Qt::AlignCenter);
+    ui::setTextColor(word, ui::ColorRole::OnSurfaceVariant);
+    return word;
+  }
+  _transcript = new QListView;
+  _transcript->setFrameShape(QFrame::NoFrame);
+  _transcript->setAccessibleName(AppLocalizations::of(this)->tabTranscript());
+  _transcript->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  _transcript->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _transcript->setResizeMode(QListView::Adjust);
+  _transcript->setLayoutMode(QListView::Batched);
+  _transcript->setWordWrap(true);
+  _transcript->setSelectionMode(QAbstractItemView::NoSelection);
+  _transcript->setModel(new SegmentModel(
+      segments, [this](const QString& l) { return _speaker(l); }, _transcript));
+  _transcript->setItemDelegate(new SegmentDelegate(_transcript));
+  return _transcript;
+}
+
+QString LocalDetailScreen::minutesText(const QSet<QString>& sections) const {
+  return formatMinutesWhatsapp(_dateLabel(), _minutes(), sections, _names(), _title());
+}
+
+QCoro::Task<> LocalDetailScreen::_shareText() {
+  QPointer self = this;
+  const auto l10n = AppLocalizations::of(this);
+  auto chosen = std::make_shared<QSet<QString>>(QSet<QString>{QStringLiteral("summary")});
+  auto* sheet = new ui::ResultSheet<bool>(this);
+  sheet->setShowDragHandle(true);
+  auto* content = new ui::SheetScaffold(l10n->shareAsText());
+  for (const QString& key : kSections) {
+    auto* box = new QCheckBox(whatsappSectionLabel(*l10n, key));
+    box->setChecked(chosen->contains(key));
+    connect(box, &QCheckBox::toggled, content, [chosen, key](bool on) {
+      if (on)
+        chosen->insert(key);
+      else
+        chosen->remove(key);
+    });
+    content->addWidget(box);
+  }
+  auto* go = new ui::Button(l10n->shareAsText(), ui::Button::Variant::Filled);
+  connect(go, &ui::Button::clicked, sheet, [sheet] { sheet->done(true); });
+  content->addWidget(go);
+  sheet->setContent(content);
+  const std::optional<bool> answer = co_await sheet->exec();
+  if (!mounted(self) || answer != true) co_return;
+  ShareRequest request{minutesText(*chosen), {}, l10n->minutesSubject(_title())};
+  co_await openShareSheet(this, std::move(request));
+}
+
+void LocalDetailScreen::_copyAll() {
+  Share::instance().copyText(minutesText(QSet<QString>(kSections.begin(), kSections.end())));
+  ui::showMessage(this, AppLocalizations::of(this)->copiedToClipboard());
+}
+
+QCoro::Task<> LocalDetailScreen::_delete() {
+  QPointer self = this;
+  const auto l10n = AppLocalizations::of(this);
+  const bool confirmed = co_await ui::confirm(this, l10n->localMeetingDeleteTitle(), l10n->localMeetingDeleteBody(),
+                                              l10n->delete_(), l10n->cancel(), /*destructive=*/true);
+  if (!mounted(self) || !confirmed) co_return;
+  const QString id = jsonText(_m.value(QStringLiteral("id")));
+  LocalStore& store = LocalStore::instance();
+  store.remove(id);
+  if (store.read(id)) {
+    // The record is still there: the view stays, and the service keeps its copy too.
+    ui::showMessage(this, l10n->couldNotDeleteTryAgain());
+    co_return;
+  }
+  // Best effort: the service may have erased its copy already.
+  spawn([](QString meetingId) -> QCoro::Task<> {
+    try {
+      co_await Api::instance().deleteMeeting(meetingId);
+    } catch (...) {}
+  }(id));
+  finish(true);
 }

@@ -1,12 +1,61 @@
 #pragma once
 // The read-only view of a meeting kept only on this computer.
 
+#include <QJsonArray>
 #include <QJsonObject>
+
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
-class Navigator;
+#include "ui/navigator.h"
+
+class QListView;
+namespace ui {
+class Tabs;
+}
 
 // Opens the view of the local record `meeting` (from the home list: a copy with "_local") and
 // completes when it closes: true when the user deleted the meeting.
 QCoro::Task<bool> openLocalDetailScreen(Navigator* navigator, QJsonObject meeting);
+
+// A banner says where the meeting lives; two tabs show its minutes and transcript; the app bar
+// shares the minutes as text, copies them all, or deletes the meeting (here, then on the service).
+class LocalDetailScreen : public ResultPage<bool> {
+  Q_OBJECT
+ public:
+  explicit LocalDetailScreen(QJsonObject meeting, QWidget* parent = nullptr);
+
+  // ---- derived from the record (read by tests) ----
+  QString _title() const;
+  std::optional<QString> _dateLabel() const;
+  QJsonObject _names() const;
+  QJsonObject _minutes() const;
+  QJsonArray _segments() const;
+  QString _speaker(const QString& label) const;
+  // The text of the minutes with the chosen sections, as shared and copied.
+  QString minutesText(const QSet<QString>& sections) const;
+  ui::Tabs* tabs() const { return _tabs; }
+  QListView* transcriptList() const { return _transcript; }
+
+  QCoro::Task<> _shareText();
+  void _copyAll();
+  QCoro::Task<> _delete();
+
+ private:
+  QWidget* _banner();
+  QWidget* _minutesTab();
+  QWidget* _transcriptTab();
+
+  const QJsonObject _m;
+  ui::Tabs* _tabs = nullptr;
+  QListView* _transcript = nullptr;
+};
+
+// The text of an action item of a local meeting: the task (or the whole item when it has none),
+// " — " and the owner's display name unless unassigned, and the due text in brackets.
+QString localActionItemText(const QJsonValue& item, const std::function<QString(const QString&)>& speaker);

@@ -1,0 +1,32 @@
+#pragma once
+// The editable form of a meeting's minutes and the body its save sends.
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One editable action item. `owner` none means unassigned; `done` has no control and is carried.
+struct ActionDraft {
+  QString task;
+  std::optional<QString> owner;
+  QString due;
+  bool done = false;
+};
+
+struct MinutesDraft {
+  QString summary;
+  QStringList keyPoints;
+  QStringList decisions;
+  QList<ActionDraft> actions;
+};
+
+// The draft of `minutes`: "summary", "key_points", "decisions" and "action_items"; an owner
+// "Unassigned" becomes none. Other keys are left out.
+MinutesDraft minutesDraft(const QJsonObject& minutes);
+
+// The save body: the four sections, texts as typed (untrimmed); blank items and action items with
+// a blank task dropped; an absent owner and a blank due sent as null; "done" only when true.
+QJsonObject minutesSaveBody(const MinutesDraft& draft);

@@ -1,0 +1,64 @@
+#include "features/meeting/meeting_fields.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTextDocument>
+
+#include "ui/kit.h"
+
+namespace {
+constexpr int kColumnWidth = 720;
+constexpr int kMinLines = 2;
+}  // namespace
+
+QPlainTextEdit* multiLineField(const QString& hint) {
+  auto* field = new QPlainTextEdit;
+  field->setPlaceholderText(hint);
+  field->setTabChangesFocus(true);
+  field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  const auto fit = [field] {
+    const int lineHeight = field->fontMetrics().lineSpacing();
+    const int lines = std::max<int>(kMinLines, int(field->document()->documentLayout()->documentSize().height()));
+    const QMargins m = field->contentsMargins();
+    field->setFixedHeight(lines * lineHeight + m.top() + m.bottom() + 2 * int(field->document()->documentMargin()));
+  };
+  QObject::connect(field->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, field, fit);
+  fit();
+  return field;
+}
+
+QWidget* sectionHeader(const QString& text) {
+  QLabel* label = ui::label(text.toUpper(), ui::TextStyle::LabelSmall);
+  ui::setTextStyle(label, ui::TextStyle::LabelSmall, 800);
+  ui::setTextColor(label, ui::ColorRole::OnSurfaceVariant);
+  return label;
+}
+
+QWidget* centredScroll(QWidget* content) {
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* holder = new QWidget;
+  auto* row = new QHBoxLayout(holder);
+  row->setContentsMargins(0, 0, 0, 0);
+  content->setMaximumWidth(kColumnWidth);
+  row->addStretch(1);
+  row->addWidget(content, 100);
+  row->addStretch(1);
+  scroll->setWidget(holder);
+  return scroll;
+}
+
+void capitaliseWords(ui::TextField* field) {
+  QObject::connect(field, &ui::TextField::textEdited, field, [field](const QString& text) {
+    QString capitalised = text;
+    for (qsizetype i = 0; i < capitalised.size(); ++i)
+      if ((i == 0 || capitalised[i - 1].isSpace()) && capitalised[i].isLower())
+        capitalised[i] = capitalised[i].toUpper();
+    if (capitalised != text) field->setTextIfChanged(capitalised);
+  });
+}

@@ -1,0 +1,282 @@
+// The recording's bar: with a scripted player (loading, failure, completion, seeks and drags),
+// and with the platform's player streaming an uploaded recording from the local service.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "features/meeting/audio_player_bar.h"
+#include "l10n/l10n.h"
+#include "tests/api/api_fixture.h"
+#include "tests/meeting/fake_audio_player.h"
+#include "tests/meeting/window_probe.h"
+#include "ui/kit.h"
+
+using apitest::ApiFixture;
+using apitest::run;
+using meetingtest::messageShown;
+using std::chrono::milliseconds;
+
+namespace {
+
+// A bar with a scripted player in a window of its own.
+struct FakeBar {
+  QWidget window;
+  QPointer<AudioPlayerBar> bar;
+  FakeAudioPlayer* player = nullptr;
+  QList<double> positions;
+  int unavailable = 0;
+
+  explicit FakeBar(std::optional<double> durationSec = 100.0) {
+    window.resize(460, 200);
+    AudioPlayerBar::Options options;
+    options.url = QUrl(QStringLiteral("http://127.0.0.1:9/api/meetings/m1/audio?token=secret"));
+    options.durationSec = durationSec;
+    options.onPosition = [this](double s) { positions << s; };
+    options.onUnavailable = [this] {
+      ++unavailable;
+      bar->deleteLater();  // as the meeting screen does
+    };
+    options.playerFactory = [this] {
+      auto fake = std::make_unique<FakeAudioPlayer>();
+      player = fake.get();
+      return fake;
+    };
+    bar = new AudioPlayerBar(options, &window);
+    bar->setGeometry(0, 0, 460, 56);
+    window.show();
+  }
+  void load() {
+    player->finishLoad(true);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !bar->loading(); }));
+  }
+  QString shown() const { return bar->positionLabel()->text() + QLatin1Char('/') + bar->totalLabel()->text(); }
+};
+
+}  // namespace
+
+TEST(AudioPlayerBarTest, ALoadFailureSaysSoOnceAndTheBarGoes) {
+  FakeBar f;
+  f.bar->seekTo(12);  // a time chip while loading: nothing
+  f.player->finishLoad(false);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return f.bar.isNull(); }));
+  EXPECT_EQ(f.unavailable, 1);
+  EXPECT_TRUE(messageShown(&f.window).contains(l10n(&f.window)->recordingNoLongerStored()));
+}
+
+TEST(AudioPlayerBarTest, LeavingWhileLoadingSaysNothing) {
+  FakeBar f;
+  delete f.bar.data();  // the bar and its player go while the load runs
+  QTest::qWait(50);
+  EXPECT_EQ(f.unavailable, 0);
+  EXPECT_TRUE(messageShown(&f.window).isEmpty());
+}
+
+TEST(AudioPlayerBarTest, SeeksWaitForTheLoadThenSeekAndPlay) {
+  FakeBar f;
+  EXPECT_FALSE(f.bar->slider()->isEnabled());
+  EXPECT_FALSE(f.bar->button()->isVisible());
+  f.bar->seekTo(12.3456);
+  QTest::qWait(20);
+  EXPECT_EQ(f.player->calls, QStringList{"load"});
+  f.load();
+  EXPECT_TRUE(f.bar->slider()->isEnabled());
+  f.bar->seekTo(12.3456);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return f.player->calls.contains("play"); }));
+  EXPECT_EQ(f.player->calls, (QStringList{"load", "seek 12346", "play"}));
+  EXPECT_EQ(f.positions, QList<double>{12.346});
+  EXPECT_EQ(f.shown(), "0:12/1:40");
+}
+
+TEST(AudioPlayerBarTest, CompletionStopsAtTheStart) {
+  FakeBar f;
+  f.load();
+  f.player->reportState(true, false);
+  f.player->report(milliseconds(99'500));
+  EXPECT_TRUE(f.bar->playing());
+  EXPECT_EQ(f.bar->button()->toolTip(), l10n(&f.window)->pauseTooltip());
+  f.player->reportState(true, true);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return f.player->calls.contains("seek 0"); }));
+  EXPECT_FALSE(f.bar->playing());
+  EXPECT_EQ(f.bar->button()->toolTip(), l10n(&f.window)->playRecordingTooltip());
+  EXPECT_EQ(f.player->calls.mid(1), (QStringList{"pause", "seek 0"}));
+  EXPECT_EQ(f.shown(), "0:00/1:40");
+}
+
+TEST(AudioPlayerBarTest, ADragMovesTheTextAndSeeksOnceOnRelease) {
+  FakeBar f;
+  f.load();
+  QSlider* slider = f.bar->slider();
+  slider->setSliderDown(true);
+  slider->setValue(30'000);
+  slider->setValue(45'499);
+  EXPECT_EQ(f.shown(), "0:45/1:40");
+  EXPECT_EQ(f.player->calls, QStringList{"load"});
+  slider->setSliderDown(false);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return f.player->calls.size() == 2; }));
+  QTest::qWait(20);
+  EXPECT_EQ(f.player->calls, (QStringList{"load", "seek 45499"}));  // no play
+}
+
+TEST(AudioPlayerBarTest, TheLengthShownAndTimeTexts) {
+  {
+    FakeBar f(3725.0);  // the meeting's length before the player knows one
+    EXPECT_EQ(f.shown(), "0:00/1:02:05");
+    f.load();
+    f.player->report(milliseconds(4'000'000));  // longer than the meeting says: clamped
+    EXPECT_EQ(f.shown(), "1:02:05/1:02:05");
+    EXPECT_EQ(f.bar->slider()->value(), f.bar->slider()->maximum());
+  }
+  for (const std::optional<double> none : {std::optional<double>(), std::optional<double>(0.0)}) {
+    FakeBar f(none);
+    f.load();
+    EXPECT_EQ(f.shown(), "0:00/0:00");
+    EXPECT_FALSE(f.bar->slider()->isEnabled());
+    f.player->knownDuration = milliseconds(61'000);
+    emit f.player->durationChanged();
+    EXPECT_EQ(f.shown(), "0:00/1:01");
+    EXPECT_TRUE(f.bar->slider()->isEnabled());
+  }
+  const std::pair<qint64, const char*> cases[] = {{0, "0:00"},
+                                                  {245'000, "4:05"},
+                                                  {3'599'999, "59:59"},
+                                                  {3'600'000, "1:00:00"},
+                                                  {3'723'000, "1:02:03"},
+                                                  {36'000'000, "10:00:00"}};
+  for (const auto& [ms, text] : cases) EXPECT_EQ(AudioPlayerBar::_fmt(milliseconds(ms)), text) << ms;
+}
+
+TEST(AudioPlayerBarTest, Pictures) {
+  for (const bool loading : {true, false}) {
+    FakeBar f(3725.0);
+    if (!loading) {
+      f.load();
+      f.player->reportState(true, false);
+      f.player->report(milliseconds(754'000));
+    }
+    const QString state = loading ? "loading" : "playing";
+    qvtest::renderToPng(f.bar, "meeting_player_bar_" + state, QSize(460, 56));
+    qvtest::renderToPng(f.bar, "meeting_player_bar_" + state + "_wide", QSize(1280, 56));
+    ui::Theme::install(ui::Theme::Mode::Dark);
+    qvtest::renderToPng(f.bar, "meeting_player_bar_" + state + "_dark", QSize(460, 56));
+    ui::Theme::install(ui::Theme::Mode::Light);
+    f.window.setLayoutDirection(Qt::RightToLeft);
+    qvtest::renderToPng(f.bar, "meeting_player_bar_" + state + "_rtl", QSize(460, 56));
+  }
+}
+
+// ---- the platform's player against the local service ----------------------------------------
+
+namespace {
+
+// Mono 16-bit PCM at 8 kHz: `seconds` long.
+QByteArray wavOfSeconds(int seconds) {
+  const quint32 rate = 8000, bytes = rate * 2 * quint32(seconds);
+  QByteArray out;
+  const auto u32 = [&](quint32 v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+  const auto u16 = [&](quint16 v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+  out.append("RIFF");
+  u32(36 + bytes);
+  out.append("WAVEfmt ");
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  out.append("data");
+  u32(bytes);
+  QByteArray samples(int(bytes), '\0');
+  for (int i = 0; i + 1 < samples.size(); i += 2) samples[i + 1] = char((i / 40) % 64);
+  out.append(samples);
+  return out;
+}
+
+QStringList g_logged;
+void keepLog(QtMsgType, const QMessageLogContext&, const QString& text) { g_logged << text; }
+
+class RealPlayerTest : public ApiFixture {
+ protected:
+  void SetUp() override {
+    ApiFixture::SetUp();
+    registerDevice();
+    const QString wav = files.filePath("1717171717171.wav");
+    QFile file(wav);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    audio = wavOfSeconds(120);
+    file.write(audio);
+    file.close();
+    const auto upload = run(api().uploadMeeting(wav, {}, std::nullopt, std::nullopt));
+    ASSERT_TRUE(upload.ok()) << apitest::describe(upload.error);
+    meetingId = **upload.value;
+    svc().clearRequests();
+    window.resize(460, 200);
+    window.show();
+    g_logged.clear();
+    previousHandler = qInstallMessageHandler(keepLog);
+  }
+  void TearDown() override {
+    qInstallMessageHandler(previousHandler);
+    ApiFixture::TearDown();
+  }
+  AudioPlayerBar* openBar() {
+    AudioPlayerBar::Options options;
+    options.url = QUrl(api().audioUrl(meetingId));
+    options.onUnavailable = [this] { ++unavailable; };
+    auto* bar = new AudioPlayerBar(options, &window);
+    bar->setGeometry(0, 0, 460, 56);
+    return bar;
+  }
+  void expectTokenNeverLogged() {
+    for (const QString& line : g_logged) EXPECT_FALSE(line.contains(*api().token)) << line.toStdString();
+  }
+
+  QTemporaryDir files;
+  QByteArray audio;
+  QString meetingId;
+  QWidget window;
+  int unavailable = 0;
+  QtMessageHandler previousHandler = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RealPlayerTest, StreamsTheRecordingAndSeeksByRange) {
+  AudioPlayerBar* bar = openBar();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !bar->loading() || unavailable > 0; }, 20000));
+  ASSERT_EQ(unavailable, 0);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return bar->player()->duration().has_value(); }, 10000));
+  EXPECT_NEAR(double(bar->player()->duration()->count()), 120'000.0, 100.0);
+  EXPECT_EQ(bar->totalLabel()->text(), "2:00");
+
+  svc().clearRequests();
+  bar->seekTo(90.0);
+  // The middle of the file is asked for by a range from the service, which answers part of it.
+  const auto rangeIntoTheMiddle = [&] {
+    for (const auto& r : logged("GET", "/api/meetings/*")) {
+      const QString range = QString::fromStdString(r.header("Range"));
+      if (!range.startsWith("bytes=")) continue;
+      const qint64 first = range.mid(6).section('-', 0, 0).toLongLong();
+      if (first >= audio.size() / 2 && r.status == 206) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(qvtest::waitUntil(rangeIntoTheMiddle, 10000));
+  delete bar;
+  expectTokenNeverLogged();
+}
+
+TEST_F(RealPlayerTest, ADeletedRecordingIsReportedAsNoLongerStored) {
+  ASSERT_TRUE(run(api().deleteAudio(meetingId)).ok());
+  QPointer<AudioPlayerBar> bar = openBar();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return unavailable > 0; }, 20000));
+  QTest::qWait(100);
+  EXPECT_EQ(unavailable, 1);
+  EXPECT_TRUE(bar->loading());
+  EXPECT_TRUE(messageShown(&window).contains(l10n(&window)->recordingNoLongerStored()));
+  expectTokenNeverLogged();
+}

@@ -1,0 +1,405 @@
+// Editing a meeting against the local service: the minutes editor's save, the term-fix sheet, the
+// glossary sheet, and the view of a meeting kept only on this computer; with renderings.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "features/meeting/edit_minutes_screen.h"
+#include "features/meeting/fix_term_sheet.h"
+#include "features/meeting/glossary_sheet.h"
+#include "features/meeting/local_detail_screen.h"
+#include "l10n/l10n.h"
+#include "l10n/locale_format.h"
+#include "l10n/whatsapp_text.h"
+#include "platform/share.h"
+#include "store/local_store.h"
+#include "tests/api/api_fixture.h"
+#include "tests/meeting/window_probe.h"
+#include "ui/kit.h"
+
+using apitest::ApiFixture;
+using meetingtest::layerContent;
+using meetingtest::messageShown;
+
+namespace {
+
+QJsonObject obj(const char* text) { return QJsonDocument::fromJson(text).object(); }
+QJsonObject bodyOf(const quorvanta::service::LoggedRequest& r) {
+  return QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
+}
+
+ui::Button* buttonWithText(QWidget* within, const QString& text) {
+  for (auto* b : within->findChildren<ui::Button*>())
+    if (b->text() == text && b->isVisible()) return b;
+  return nullptr;
+}
+
+// Renders the window as it is, then dark, right-to-left and wide.
+void renderVariants(QWidget* window, const QString& name) {
+  QTest::qWait(400);  // layers finish sliding in and lay out their content
+  qvtest::renderToPng(window, name);
+  ui::Theme::install(ui::Theme::Mode::Dark);
+  qvtest::renderToPng(window, name + "_dark");
+  ui::Theme::install(ui::Theme::Mode::Light);
+  window->setLayoutDirection(Qt::RightToLeft);
+  qvtest::renderToPng(window, name + "_rtl");
+  window->setLayoutDirection(Qt::LeftToRight);
+  qvtest::renderToPng(window, name + "_wide", QSize(1280, 800));
+  window->resize(460, 900);
+}
+
+class EditingTest : public ApiFixture {
+ protected:
+  void SetUp() override {
+    ApiFixture::SetUp();
+    setInterfaceLocale(AppLocale(QStringLiteral("en")));
+    registerDevice();
+    window.resize(460, 900);
+    navigator = new Navigator;
+    navigator->setRoot(new QWidget);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(navigator);
+    window.show();
+  }
+  void TearDown() override {
+    ui::Theme::install(ui::Theme::Mode::Light);
+    ApiFixture::TearDown();
+  }
+  QWidget window;
+  Navigator* navigator = nullptr;
+};
+
+}  // namespace
+
+// ---- the minutes editor --------------------------------------------------------------------
+
+TEST(MinutesSaveBody, SendsTextsAsTypedAndDropsBlankItems) {
+  MinutesDraft draft = minutesDraft(obj(R"({
+    "summary": "  ", "kind": "meeting", "notes": "not sent",
+    "key_points": [" spaced ", "   ", "plain"],
+    "action_items": [
+      {"task": "Send deck", "owner": "Unassigned", "due": "  ", "done": true, "source": "x"},
+      {"task": "Book room", "owner": "Ann", "due": " Fri ", "done": false},
+      {"task": "No owner"}
+    ]})"));
+  ASSERT_EQ(draft.actions.size(), 3);
+  EXPECT_FALSE(draft.actions[0].owner);  // "Unassigned" is no owner
+  draft.actions.append(ActionDraft{QStringLiteral("  "), QStringLiteral("Bob"), QStringLiteral("Mon"), false});
+  const QJsonObject expected = obj(R"({
+    "summary": "  ",
+    "key_points": [" spaced ", "plain"],
+    "decisions": [],
+    "action_items": [
+      {"task": "Send deck", "owner": null, "due": null, "done": true},
+      {"task": "Book room", "owner": "Ann", "due": " Fri "},
+      {"task": "No owner", "owner": null, "due": null}
+    ]})");
+  EXPECT_EQ(minutesSaveBody(draft), expected) << QJsonDocument(minutesSaveBody(draft)).toJson().toStdString();
+}
+
+TEST_F(EditingTest, EditorSavesTheEditsAndKeepsThemWhenTheSaveFails) {
+  const QJsonObject minutes = obj(R"({"summary": "Old", "key_points": ["One"],
+      "action_items": [{"task": "Call Ann", "owner": "Unassigned", "done": true}]})");
+  std::optional<std::optional<QJsonObject>> result;
+  spawn([](Navigator* nav, QJsonObject m, auto* out) -> QCoro::Task<> {
+    *out = co_await openEditMinutesScreen(nav, QStringLiteral("m-1"), m);
+  }(navigator, minutes, &result));
+  auto* screen = layerContent<EditMinutesScreen>(&window);
+  ASSERT_TRUE(screen);
+  auto* summary = screen->findChildren<QPlainTextEdit*>().first();
+  summary->setPlainText(" New summary ");
+  // A key point added and typed in; the first one removed.
+  for (auto* b : screen->findChildren<ui::IconButton*>())
+    if (b->toolTip() == l10n(screen)->addAction() + " " + l10n(screen)->sectionKeyTakeaways()) b->click();
+  QPlainTextEdit* added = nullptr;
+  for (auto* e : screen->findChildren<QPlainTextEdit*>())
+    if (e->accessibleName() == l10n(screen)->sectionKeyTakeaways() && e->toPlainText().isEmpty()) added = e;
+  ASSERT_TRUE(added);
+  added->setPlainText("Two");
+  renderVariants(&window, "meeting_edit_minutes");
+
+  svc().forceResponse("PATCH", "/api/meetings/m-1/minutes", 500, R"({"error": "database on fire"})", 1);
+  screen->saveButton()->click();
+  EXPECT_TRUE(screen->saving());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !screen->saving(); }));
+  EXPECT_EQ(messageShown(&window), l10n(screen)->couldNotSaveTryAgain());
+  EXPECT_FALSE(result);
+  EXPECT_EQ(screen->draft().summary, " New summary ");
+  EXPECT_EQ(screen->draft().keyPoints, (QStringList{"One", "Two"}));
+
+  svc().forceResponse("PATCH", "/api/meetings/m-1/minutes", 200, R"({"summary_json": {"summary": "Saved"}})", 1);
+  screen->saveButton()->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return result.has_value(); }));
+  ASSERT_TRUE(*result);
+  EXPECT_EQ(**result, obj(R"({"summary": "Saved"})"));
+  const auto sent = logged("PATCH", "/api/meetings/m-1/minutes");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(bodyOf(sent[1]), obj(R"({"summary": " New summary ", "key_points": ["One", "Two"], "decisions": [],
+      "action_items": [{"task": "Call Ann", "owner": null, "due": null, "done": true}]})"));
+}
+
+// ---- the term-fix sheet --------------------------------------------------------------------
+
+namespace {
+struct TermFixRun {
+  std::optional<int> result;
+  FixTermSheet* sheet = nullptr;
+  explicit TermFixRun(QWidget* window) {
+    spawn([](TermFixRun* self, QWidget* w) -> QCoro::Task<> {
+      self->result = co_await showFixTermSheet(w, QStringLiteral("m-1"));
+    }(this, window));
+    sheet = layerContent<FixTermSheet>(window);
+  }
+  void press() {
+    sheet->button()->click();
+    qvtest::waitUntil([&] { return result.has_value() || !sheet->busy(); });
+  }
+};
+const std::string kReplace = "/api/meetings/m-1/replace-term";
+}  // namespace
+
+TEST_F(EditingTest, TermFixFromAMissToCloseSpellingsToAPartialReplace) {
+  TermFixRun run(&window);
+  ASSERT_TRUE(run.sheet);
+  const auto l10n = AppLocalizations::of(run.sheet);
+  EXPECT_EQ(run.sheet->button()->text(), l10n->findIt());
+
+  run.sheet->correctField()->setText(" q ");  // too short once trimmed: nothing is sent
+  run.press();
+  EXPECT_EQ(run.sheet->error(), l10n->typeCorrectSpellingFirst());
+  EXPECT_TRUE(logged("*", "/api/meetings/*").empty());
+
+  run.sheet->correctField()->setText("Qzelt ");
+  run.sheet->misheardField()->setText(" kelt");
+  EXPECT_EQ(run.sheet->button()->text(), l10n->findIt());  // no list yet: the wrong form is tried directly
+  svc().forceResponse("POST", kReplace, 200,
+                      R"({"replaced": 0, "suggestions": [{"text": "Kelt", "count": 2}, {"text": "Quelt"}]})", 1);
+  run.press();
+  EXPECT_EQ(run.sheet->error(), l10n->notFoundButClose("kelt"));
+  EXPECT_TRUE(run.sheet->misheardField()->text().isEmpty());
+  EXPECT_EQ(run.sheet->selected(), (QStringList{"Kelt", "Quelt"}));  // all ticked
+  EXPECT_EQ(run.sheet->button()->text(), l10n->replaceSelected());
+  QStringList boxes;
+  for (auto* box : run.sheet->findChildren<QCheckBox*>())
+    if (box->isChecked()) boxes << box->text();
+  EXPECT_EQ(boxes, (QStringList{l10n->termPlaces("Kelt", 2), l10n->termPlaces("Quelt", 0)}));
+  renderVariants(&window, "meeting_fix_term_suggestions");
+
+  // The first form replaces two places, then the second fails.
+  svc().forceResponse("POST", kReplace, 200, R"({"replaced": 2})", 1);
+  svc().forceResponse("POST", kReplace, 502, "", 1);
+  run.press();
+  EXPECT_FALSE(run.result);
+  EXPECT_EQ(run.sheet->error(), l10n->partlyReplaced(2));
+  EXPECT_EQ(run.sheet->selected(), (QStringList{"Kelt", "Quelt"}));
+
+  // A retry sends every ticked form again, one after the other, and closes with the total.
+  svc().forceResponse("POST", kReplace, 200, R"({"replaced": 0})", 1);
+  svc().forceResponse("POST", kReplace, 200, R"({"replaced": 3})", 1);
+  run.press();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return run.result.has_value(); }));
+  EXPECT_EQ(*run.result, 3);
+  QStringList sent;
+  for (const auto& r : logged("POST", kReplace))
+    sent << bodyOf(r)["from"].toString() + ">" + bodyOf(r)["to"].toString();
+  EXPECT_EQ(sent, (QStringList{"kelt>Qzelt", "Kelt>Qzelt", "Quelt>Qzelt", "Kelt>Qzelt", "Quelt>Qzelt"}));
+}
+
+TEST_F(EditingTest, TermFixWithoutAWrongFormListsWhatTheServiceFinds) {
+  TermFixRun run(&window);
+  const auto l10n = AppLocalizations::of(run.sheet);
+  run.sheet->correctField()->setText("Qzelt");
+  svc().forceResponse("POST", "/api/meetings/m-1/fix-term/suggest", 200, R"({"variants": []})", 1);
+  run.press();
+  ASSERT_TRUE(run.sheet->suggestions());
+  EXPECT_TRUE(run.sheet->suggestions()->isEmpty());
+  EXPECT_EQ(run.sheet->button()->text(), l10n->replaceSelected());
+  EXPECT_FALSE(run.sheet->button()->isEnabled());
+
+  run.sheet->misheardField()->setText("Kelt");  // not found at all: the list stays
+  svc().forceResponse("POST", kReplace, 200, R"({"replaced": 0})", 1);
+  run.press();
+  EXPECT_EQ(run.sheet->error(), l10n->notFoundInMeeting("Kelt"));
+  EXPECT_TRUE(run.sheet->suggestions());
+
+  svc().forceResponse("POST", kReplace, 500, "{}", 1);
+  run.press();
+  EXPECT_EQ(run.sheet->error(), l10n->couldNotReachServerTryAgain());
+
+  svc().forceResponse("POST", kReplace, 200, R"({"replaced": 4})", 1);
+  run.press();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return run.result.has_value(); }));
+  EXPECT_EQ(*run.result, 4);
+}
+
+// ---- the glossary sheet --------------------------------------------------------------------
+
+namespace {
+struct GlossaryRun {
+  bool closed = false;
+  GlossarySheet* sheet = nullptr;
+  GlossaryRun(QWidget* window, QStringList terms) {
+    spawn([](GlossaryRun* self, QWidget* w, QStringList t) -> QCoro::Task<> {
+      co_await showGlossarySheet(w, t);
+      self->closed = true;
+    }(this, window, terms));
+    sheet = layerContent<GlossarySheet>(window);
+  }
+  void add(const QString& term) {
+    sheet->field()->lineEdit()->setText(term);
+    QTest::keyClick(sheet->field()->lineEdit(), Qt::Key_Return);
+  }
+};
+}  // namespace
+
+TEST_F(EditingTest, GlossarySavesInTheOrderMadeAndRollsBackAFailure) {
+  GlossaryRun run(&window, {"Acme"});
+  ASSERT_TRUE(run.sheet);
+  svc().delay("PUT", "/api/me/glossary", std::chrono::milliseconds(400), 1);
+  run.add("  Beta ");
+  run.add("Gamma");
+  EXPECT_EQ(run.sheet->terms(), (QStringList{"Acme", "Beta", "Gamma"}));  // shown at once
+  QTest::qWait(150);
+  EXPECT_EQ(logged("PUT", "/api/me/glossary").size(), 1u);  // the second waits for the first
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !run.sheet->saving(); }));
+  const auto sent = logged("PUT", "/api/me/glossary");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(bodyOf(sent[0])["terms"].toArray(), QJsonArray({"Acme", "Beta"}));
+  EXPECT_EQ(bodyOf(sent[1])["terms"].toArray(), QJsonArray({"Acme", "Beta", "Gamma"}));
+  EXPECT_EQ(run.sheet->terms(), (QStringList{"Acme", "Beta", "Gamma"}));
+  renderVariants(&window, "meeting_glossary");
+
+  run.add("acme");  // refused before anything is sent
+  EXPECT_EQ(messageShown(&window), systemL10n()->glossaryAlreadyInList("acme"));
+  EXPECT_EQ(run.sheet->field()->text(), "acme");
+
+  svc().forceResponse("PUT", "/api/me/glossary", 500, R"({"error": "Terms are locked."})", 1);
+  for (auto* chip : run.sheet->findChildren<ui::Chip*>())
+    if (chip->text() == "Beta") chip->click();
+  EXPECT_EQ(run.sheet->terms(), (QStringList{"Acme", "Gamma"}));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !run.sheet->saving(); }));
+  EXPECT_EQ(run.sheet->terms(), (QStringList{"Acme", "Beta", "Gamma"}));
+  EXPECT_EQ(messageShown(&window), "Terms are locked.");
+}
+
+// ---- the local meeting view ----------------------------------------------------------------
+
+namespace {
+const char* kLocalRecord = R"({
+  "id": "local-1", "title": "Budget review", "started_at": "2025-03-07T15:30:00Z",
+  "speaker_names": {"SPEAKER_1": "Dana"},
+  "summary_json": {"summary": "  We agreed the budget.  ", "key_points": ["Costs up", ""],
+    "action_items": [{"task": "Send figures", "owner": "SPEAKER_1", "due": "Friday"},
+                     {"task": "Tidy up", "owner": "Unassigned"}, "A bare item"],
+    "follow_ups": []},
+  "transcript_json": {"segments": [{"speaker": "SPEAKER_1", "text": "Hello all", "start": 0},
+                                   {"speaker": "SPEAKER_2", "text": "Hi", "start": 2}]}})";
+
+class LocalViewTest : public EditingTest {
+ protected:
+  void SetUp() override {
+    EditingTest::SetUp();
+    store.dirProvider = [this] {
+      if (failNextStoreCall) {
+        failNextStoreCall = false;
+        return QStringLiteral("/nonexistent/records");
+      }
+      return records.path();
+    };
+    Share::setInstance(&share);
+  }
+  void TearDown() override {
+    Share::setInstance(nullptr);
+    store.dirProvider = nullptr;
+    EditingTest::TearDown();
+  }
+  LocalDetailScreen* open(const QJsonObject& record) {
+    spawn([](Navigator* nav, QJsonObject m, std::optional<bool>* out) -> QCoro::Task<> {
+      *out = co_await openLocalDetailScreen(nav, m);
+    }(navigator, record, &result));
+    return layerContent<LocalDetailScreen>(&window);
+  }
+  void confirmDelete(LocalDetailScreen* screen) {
+    for (auto* b : screen->findChildren<ui::IconButton*>())
+      if (b->toolTip() == l10n(screen)->deleteFromThisPhone()) b->click();
+    ui::Button* yes = nullptr;
+    ASSERT_TRUE(qvtest::waitUntil([&] { return (yes = buttonWithText(&window, l10n(screen)->delete_())) != nullptr; }));
+    yes->click();
+  }
+  LocalStore& store = LocalStore::instance();
+  QTemporaryDir records;
+  bool failNextStoreCall = false;
+  RecordingShare share;
+  std::optional<bool> result;
+};
+}  // namespace
+
+TEST_F(LocalViewTest, ShowsTheRecordAndCopiesItAll) {
+  LocalDetailScreen* screen = open(obj(kLocalRecord));
+  ASSERT_TRUE(screen);
+  const QString date =
+      formatLocalDate(QDateTime::fromString("2025-03-07T15:30:00Z", Qt::ISODate), "EEE d MMM, h:mm a", "en");
+  EXPECT_TRUE(date.startsWith("Fri 7 Mar, 3:30")) << date.toStdString();
+  QStringList texts;
+  for (auto* l : screen->tabs()->page(0)->findChildren<QLabel*>()) texts << l->text();
+  EXPECT_TRUE(texts.contains(date)) << texts.join(" | ").toStdString();
+  EXPECT_TRUE(texts.contains("We agreed the budget."));
+  EXPECT_TRUE(texts.contains("Send figures — Dana (Friday)"));
+  EXPECT_TRUE(texts.contains("Tidy up"));
+  EXPECT_TRUE(texts.contains("A bare item"));
+  EXPECT_EQ(texts.count("•"), 5);  // the blank key point too; no empty follow-ups section
+  ASSERT_TRUE(screen->transcriptList());
+  EXPECT_EQ(screen->transcriptList()->model()->rowCount(), 2);
+  EXPECT_EQ(screen->transcriptList()->model()->index(0, 0).data().toString(), "Dana\nHello all");
+  EXPECT_EQ(screen->transcriptList()->model()->index(1, 0).data().toString(), "SPEAKER_2\nHi");
+  renderVariants(&window, "meeting_local_view");
+
+  screen->_copyAll();
+  ASSERT_EQ(share.steps.size(), 1);
+  const QSet<QString> all{"summary", "key_points", "decisions", "action_items", "follow_ups"};
+  EXPECT_EQ(share.steps[0].arguments.value(0),
+            formatMinutesWhatsapp(date, obj(kLocalRecord)["summary_json"].toObject(), all,
+                                  obj(R"({"SPEAKER_1": "Dana"})"), "Budget review"));
+  EXPECT_EQ(messageShown(&window), l10n(screen)->copiedToClipboard());
+
+  // A bare record: the fallback title, no date, and the word for the transcript.
+  QJsonObject bare{{"id", "local-2"}};
+  LocalDetailScreen* empty = new LocalDetailScreen(bare);
+  EXPECT_EQ(empty->_title(), l10n(empty)->meetingFallbackTitle());
+  EXPECT_FALSE(empty->_dateLabel());
+  EXPECT_FALSE(empty->transcriptList());
+  delete empty;
+}
+
+TEST_F(LocalViewTest, DeletesHereFirstThenOnTheServiceAndStaysWhenTheLocalDeleteFails) {
+  const QJsonObject record = obj(kLocalRecord);
+  store.save(record);
+  LocalDetailScreen* screen = open(record);
+  ASSERT_TRUE(screen);
+
+  failNextStoreCall = true;  // the record cannot be removed
+  confirmDelete(screen);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !messageShown(&window).isEmpty(); }));
+  EXPECT_EQ(messageShown(&window), l10n(screen)->couldNotDeleteTryAgain());
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(store.read("local-1"));
+  EXPECT_TRUE(logged("DELETE", "/api/meetings/local-1").empty());
+
+  QTest::qWait(400);
+  svc().drop("DELETE", "/api/meetings/local-1");  // the service cannot be reached: no matter
+  confirmDelete(screen);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return result.has_value(); }));
+  EXPECT_TRUE(*result);
+  EXPECT_FALSE(store.read("local-1"));
+  EXPECT_TRUE(qvtest::waitUntil([&] { return !logged("DELETE", "/api/meetings/local-1").empty(); }));
+}
