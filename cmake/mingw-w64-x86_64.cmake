@@ -1,6 +1,6 @@
 # Cross build for 64-bit Windows with mingw-w64: the posix thread model (std::thread and
 # std::mutex), the runtime linked statically (no libstdc++/libgcc/libwinpthread DLLs beside the
-# program), wide-character Win32 APIs, warnings as errors.
+# program, also for loadable modules), wide-character Win32 APIs, warnings as errors.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -18,6 +18,7 @@ set(CMAKE_C_FLAGS_INIT "-Werror")
 set(CMAKE_CXX_FLAGS_INIT "-Werror")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Test programs run under wine (Debian's wine starts the 64-bit loader for 64-bit programs).
 find_program(QV_WINE NAMES wine64 wine REQUIRED)

@@ -41,3 +41,9 @@ else
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The Windows dependencies built from Debian's sources (Qt base, ICU) for the app's Windows build;
+# opt-in until a preset uses them: QV_WINDOWS_DEPS=1 bash scripts/setup.sh
+if [ "${QV_WINDOWS_DEPS:-0}" = 1 ]; then
+  bash "$(dirname "$0")/setup_windows_deps.sh"
+fi

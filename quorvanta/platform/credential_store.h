@@ -1,7 +1,8 @@
 #pragma once
-// The protected credential store: one text per key, kept by the platform's secret store
-// (Windows Credential Manager, Secret Service on Linux) through QtKeychain. The insecure
-// plain-text fallback of QtKeychain is never used: without a secret store, reads and writes fail.
+// The protected credential store: one text per key, kept by the platform's secret store: Windows
+// Credential Manager (called directly), the Secret Service on Linux (through QtKeychain). The
+// insecure plain-text fallback of QtKeychain is never used: without a secret store, reads and
+// writes fail.
 // Every call has a time limit: a secret store that waits for a password prompt nobody answers (a
 // locked keyring on a new machine) fails the call instead of holding the caller forever.
 // Tests use the in-memory store.
