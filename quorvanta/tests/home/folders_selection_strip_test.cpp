@@ -77,6 +77,9 @@ class HomeActions : public ApiFixture {
     Share::setInstance(&share);
     registerDevice();
     prefs::signinNudgeDismissed.set(true);
+    // The one-time sheets were shown on this computer before.
+    for (const prefs::FlagKey* shown : {&prefs::privacyNoteShown, &prefs::askedLanguageOnce, &prefs::widgetPromoShown})
+      shown->set(true);
     t = lookupAppLocalizations(AppLocale{QStringLiteral("en"), {}, {}});
   }
   void TearDown() override {
