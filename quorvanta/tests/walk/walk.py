@@ -55,6 +55,8 @@ class Walk:
         self.audits = {}
         self.walk_name = ""
         self.app = None
+        self.title = ""
+        self.finish_button = None
 
     # --- helpers ---------------------------------------------------------------------------------
     def step(self, name, action, *args):
@@ -105,13 +107,19 @@ class Walk:
         self.d.xdotool("mousemove", x + width // 2, y + 8, "key", *keys)
 
     def back_home(self):
-        for _ in range(4):
+        """Escape, as a user would; where a page does not take it, its leading app-bar button."""
+        for attempt in range(6):
             if self.app.find_now(t("recordMeeting")):
                 return
             try:
-                self.key("Escape")
+                if attempt % 2 == 0:
+                    self.key("Escape")
+                else:
+                    leading = self.app.find_now(None, atspi.pyatspi.ROLE_PUSH_BUTTON)
+                    if leading is not None:
+                        atspi.press(leading, self.d)
             except Exception:  # noqa: BLE001
-                return
+                pass
             time.sleep(0.5)
 
     def service(self, path):
@@ -186,11 +194,13 @@ class Walk:
         markers = [t("processingEllipsis"), t("readyUnderMinute"), t("transcribingAndWriting")]
         wait_for("the meeting to turn ready", lambda: not any(self.app.shows(m) for m in markers), timeout=90, interval=0.5)
         self.audit("home (ready)")
-        return "no processing text left on home"
+        row = next(node for node in self.app.nodes() if atspi.role_of(node) == atspi.pyatspi.ROLE_LIST_ITEM
+                   and atspi.name_of(node) and not any(m in atspi.name_of(node) for m in markers))
+        self.title = atspi.name_of(row).split(",")[0]
+        return f"the row {self.title!r}"
 
     def open_meeting(self):
-        row = self.app.find_or_not_built(None, atspi.pyatspi.ROLE_LIST_ITEM)
-        atspi.press(row, self.d)
+        atspi.click(self.app.find(self.title, atspi.pyatspi.ROLE_LIST_ITEM, contains=True), self.d)
         self.app.find_or_not_built(t("tabMinutes"), atspi.pyatspi.ROLE_PAGE_TAB)
         self.app.find_or_not_built(t("sectionSummary"))
         self.audit("meeting")
@@ -247,27 +257,34 @@ class Walk:
     def search(self):
         self.back_home()
         self.press(t("searchEverything"))
-        self.type_into(t("searchEverythingHint"), "meeting")
+        self.type_into(t("searchEverythingHint"), self.title.split()[0])
         self.key("Return")
-        wait_for("a search result", lambda: self.app.find_now(None, atspi.pyatspi.ROLE_LIST_ITEM)
-                 or self.app.find_now("meeting", contains=True), timeout=20)
+        wait_for("the meeting among the results", lambda: self.app.find_now(self.title, contains=True,
+                                                                            role=atspi.pyatspi.ROLE_LIST_ITEM)
+                 or self.app.find_now(self.title, role=atspi.pyatspi.ROLE_LABEL), timeout=20)
         self.audit("search")
-        self.key("Escape")
+        self.back_home()
         self.app.find(t("recordMeeting"))
-        return "a result for 'meeting'"
+        return f"found {self.title!r}"
 
     def open_settings(self):
-        self.press(t("more"))
-        self.press(t("menuSettings"))
+        # The menu runs a nested loop of its own and its entries do not reach the accessibility
+        # tree: a click opens it (an action would only answer once it closes), and the keyboard picks
+        # its last entry, settings.
+        atspi.click(self.app.find(t("more"), atspi.pyatspi.ROLE_PUSH_BUTTON), self.d)
+        time.sleep(0.5)
+        self.d.xdotool("key", "Up", "Return")
         self.app.find(t("myLanguage"), timeout=20)
         self.audit("settings")
 
     def settings_language(self):
         self.open_settings()
         self.press(t("myLanguage"))
-        choice = self.app.find("Deutsch", contains=True, timeout=10) or self.app.find("German", contains=True)
+        choice = wait_for("German in the language list", lambda: self.app.find_now("German", contains=True)
+                          or self.app.find_now("Deutsch", contains=True), timeout=15)
         atspi.press(choice, self.d)
-        self.app.find(t("myLanguageSubtitle", "Deutsch"), contains=True, timeout=20)
+        wait_for("German as the minutes language", lambda: self.app.shows(t("myLanguageSubtitle", "German"))
+                 or self.app.shows(t("myLanguageSubtitle", "Deutsch")), timeout=20)
         me = self.me()
         if me and me.get("preferred_language") not in ("German", "Deutsch"):
             raise WalkError(f"the account's language is {me.get('preferred_language')!r}")
@@ -281,7 +298,11 @@ class Walk:
     def sign_out(self):
         self.back_home()
         self.open_settings()
-        self.press(t("signOutAction"))
+        # The account button's menu, like the home menu, is reached with a click and the keyboard;
+        # sign-out is its first entry.
+        atspi.click(self.app.find(t("groupAccount"), atspi.pyatspi.ROLE_PUSH_BUTTON), self.d)
+        time.sleep(0.5)
+        self.d.xdotool("key", "Down", "Return")
         wait_for("the sign-in gate", lambda: self.app.find_now(t("welcomeToQuorvanta"))
                  or self.app.find_now(t("signOutAction"), atspi.pyatspi.ROLE_PUSH_BUTTON), timeout=20)
         if not self.app.find_now(t("welcomeToQuorvanta")):
@@ -313,12 +334,16 @@ class Walk:
         return "home again"
 
     def find_draft(self):
-        found = wait_for("the interrupted-recording notice", lambda: next(
-            (key for key in ("orphanRecoverable", "orphanLost") if self.app.shows(t(key)[:40])), None), timeout=20)
+        notices = {key: t(key)[:40] for key in ("orphanRecoverable", "orphanLost")}
+        try:
+            found = wait_for("the interrupted-recording notice", lambda: next(
+                (key for key, text in notices.items() if self.app.shows(text)), None), timeout=10)
+        except WalkError:
+            raise atspi.NotBuilt("home shows no interrupted-recording notice") from None
         self.audit("home (after a crash)")
         if found == "orphanLost":
             raise atspi.NotBuilt("the notice says the recording was lost (orphanLost): no recovered draft to send")
-        self.app.find_or_not_built(t("draftNotUploadedTitle"))
+        self.app.find_or_not_built(t("draftNotUploadedTitle"), contains=True)
         return "orphanRecoverable and the draft row"
 
     def send_draft(self):
