@@ -285,15 +285,30 @@ class Walk:
         atspi.press(choice, self.d)
         wait_for("German as the minutes language", lambda: self.app.shows(t("myLanguageSubtitle", "German"))
                  or self.app.shows(t("myLanguageSubtitle", "Deutsch")), timeout=20)
-        me = self.me()
-        if me and me.get("preferred_language") not in ("German", "Deutsch"):
-            raise WalkError(f"the account's language is {me.get('preferred_language')!r}")
+        wait_for("the language on the service", lambda: any(
+            "preferred_language" in str(r) and ("German" in str(r) or "Deutsch" in str(r))
+            for r in self.requests_to("PATCH", "/api/me")), timeout=20)
         return "the minutes come out in German"
 
     def settings_text_size(self):
-        self.press(t("textSizeTitle"))
+        tile = self.scroll_to(self.app.find(t("textSizeTitle")))
+        atspi.press(tile, self.d)
+        self.app.wait_text(t("pdfTextSizeExplainer"))
         self.audit("text size sheet")
-        return "the text-size sheet"
+        self.press(t("fontLarge"))
+        self.app.wait_text(t("textSizeSubtitle", t("fontLarge")))
+        return "shared PDFs in large text"
+
+    def scroll_to(self, node):
+        """Turns the mouse wheel over the window until node is inside it."""
+        wx, wy, width, height = atspi.extents(self.app.window())
+        for _ in range(20):
+            _x, y, _w, h = atspi.extents(node)
+            if wy <= y and y + h <= wy + height - 80:
+                return node
+            self.d.xdotool("mousemove", wx + width // 2, wy + height // 2, "click", "5" if y > wy else "4")
+            time.sleep(0.1)
+        raise WalkError(f"could not scroll {atspi.name_of(node)!r} into the window")
 
     def sign_out(self):
         self.back_home()
@@ -309,9 +324,6 @@ class Walk:
             self.press(t("signOutAction"), atspi.pyatspi.ROLE_PUSH_BUTTON)
         self.app.find(t("welcomeToQuorvanta"), timeout=30)
         return "back on the sign-in gate"
-
-    def me(self):
-        return None
 
     # --- the second walk ---------------------------------------------------------------------------
     def start_recording(self):
