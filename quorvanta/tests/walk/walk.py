@@ -25,6 +25,9 @@ sys.path.insert(0, HERE)
 import desktop as desk  # noqa: E402
 from desktop import WalkError, wait_for  # noqa: E402
 
+atspi = None  # loaded once the private session bus runs
+ROLE_TEXT_FIELDS = ()
+
 CATALOGUE = os.path.join(HERE, "..", "..", "l10n", "data")
 EMAIL = "walker@example.com"
 
@@ -368,6 +371,7 @@ class Walk:
     def run(self):
         self.d.start()
         try:
+            load_atspi(self.d.env)
             self.walk_name = "first"
             for name, action in (
                     ("first start", self.first_start), ("sign in", self.sign_in), ("empty home", self.empty_home),
@@ -404,6 +408,15 @@ class Walk:
             print(f"{walk:6} {outcome:13} {name}")
 
 
+def load_atspi(env):
+    """The accessibility library reads the session bus from the environment when it is loaded."""
+    global atspi, ROLE_TEXT_FIELDS
+    os.environ.update(env)
+    import atspi as loaded
+    atspi = loaded
+    ROLE_TEXT_FIELDS = (atspi.pyatspi.ROLE_TEXT, atspi.pyatspi.ROLE_ENTRY, atspi.pyatspi.ROLE_PASSWORD_TEXT)
+
+
 def in_namespaces():
     """Runs this script again in namespaces of its own, when the system allows them."""
     if os.environ.get("QV_WALK_INSIDE") or subprocess.run(["unshare", "--map-current-user", "--net", "--pid", "--fork",
@@ -422,22 +435,8 @@ def main():
     inner = in_namespaces()
     if inner is not None:
         return inner
-    global atspi, ROLE_TEXT_FIELDS
-    walk = Walk(sys.argv[1], sys.argv[2])
-    # The accessibility library reads the session bus from the environment when it is loaded.
-    walk.d.env_ready = lambda: None
     os.makedirs(sys.argv[2], exist_ok=True)
-    original_start = walk.d.start
-
-    def start():
-        original_start()
-        os.environ.update(walk.d.env)
-        global atspi, ROLE_TEXT_FIELDS
-        import atspi as loaded
-        atspi = loaded
-        ROLE_TEXT_FIELDS = (atspi.pyatspi.ROLE_TEXT, atspi.pyatspi.ROLE_ENTRY, atspi.pyatspi.ROLE_PASSWORD_TEXT)
-
-    walk.d.start = start
+    walk = Walk(sys.argv[1], sys.argv[2])
     return walk.run()
 
 
