@@ -12,13 +12,16 @@ screen the walk passes are listed in OUT_DIR/audit.txt. Runs itself in private u
 process namespaces when it can: the service port is then its own, and every process it started
 ends with it."""
 import json
+import math
 import os
 import re
 import subprocess
 import sys
 import time
+import struct
 import traceback
 import urllib.request
+import wave
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -185,7 +188,32 @@ class Walk:
         uploads = self.requests_to("POST", "/api/meetings")
         if not uploads:
             raise WalkError("the service received no recording")
-        return f"{len(uploads)} upload(s) on the service"
+        return f"{len(uploads)} upload(s) on the service; " + self.heard_both_tones()
+
+    def heard_both_tones(self):
+        """The uploaded recording holds the speakers' tone and the microphone's, well above the rest."""
+        stored = [os.path.join(folder, name) for folder, _, names in os.walk(os.path.join(self.d.root, "service"))
+                  for name in names if name.endswith(".wav")]
+        if not stored:
+            raise WalkError("the service kept no WAV recording")
+        with wave.open(stored[0]) as recording:
+            rate = recording.getframerate()
+            count = min(recording.getnframes(), rate * 8)
+            recording.setpos(recording.getnframes() - count)  # the last seconds: both tones are steady
+            samples = struct.unpack(f"<{count}h", recording.readframes(count))
+
+        def power(hz):  # Goertzel
+            coefficient = 2 * math.cos(2 * math.pi * hz / rate)
+            before = earlier = 0.0
+            for sample in samples:
+                before, earlier = sample + coefficient * before - earlier, before
+            return before * before + earlier * earlier - coefficient * before * earlier
+
+        floor = max(power(hz) for hz in (300, 550, 1000)) + 1.0
+        strengths = {hz: power(hz) / floor for hz in (desk.SPEAKER_TONE_HZ, desk.MICROPHONE_TONE_HZ)}
+        if min(strengths.values()) < 20:
+            raise WalkError(f"the recording does not hold both tones: {strengths}")
+        return f"both tones in the recording ({rate} Hz)"
 
     def processing_row(self):
         markers = [t("processingEllipsis"), t("readyUnderMinute"), t("transcribingAndWriting")]
