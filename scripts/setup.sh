@@ -16,6 +16,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev poppler-utils unzip
   xvfb xauth dbus-x11 gnome-keyring libsecret-tools
+  # the walks of the real program: accessibility, keys and clicks, screenshots
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0 xdotool x11-apps iproute2
   # fonts for the scripts the interface is shown in
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
   # Windows cross build and its test runner

@@ -30,6 +30,8 @@ Button::Button(const QString& text, Variant variant, QWidget* parent)
     : QAbstractButton(parent), m_variant(variant), m_spin(spinAnimation(this, &m_phase)) {
   setText(text);
   setShortcut(QKeySequence());  // an "&" in the label is shown, not turned into a key
+  // Assistive technology would otherwise read the "&" as a mnemonic marker and drop it.
+  if (text.contains(QLatin1Char('&'))) setAccessibleName(text);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -57,6 +57,7 @@ TextField::TextField(const QString& label, QWidget* parent)
   m_edit->installEventFilter(this);
   m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
   setAccessibleName(label);
+  m_edit->setAccessibleName(label);  // assistive technology reaches the edit, not this wrapper
   connect(m_edit, &QLineEdit::textChanged, this, [this](const QString& t) {
     update();
     emit textChanged(t);
@@ -73,6 +74,7 @@ bool TextField::setTextIfChanged(const QString& text) { return ui::setTextIfChan
 void TextField::setLabel(const QString& label) {
   m_label = label;
   setAccessibleName(label);
+  m_edit->setAccessibleName(label);
   if (m_borderless) m_edit->setPlaceholderText(label);
   update();
 }

@@ -1,0 +1,240 @@
+"""Finding and working the program's controls over AT-SPI, as assistive technology does."""
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import GLib  # noqa: E402
+import pyatspi  # noqa: E402
+
+from desktop import WalkError, wait_for  # noqa: E402
+
+# Roles a user works with: the audit asks each of these for a name.
+CONTROL_ROLES = {
+    pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON,
+    pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY, pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_SLIDER,
+    pyatspi.ROLE_SPIN_BUTTON, pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_MENU_ITEM,
+    pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_LINK, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE,
+    pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_SCROLL_BAR,
+}
+PRESS_ACTIONS = ("Press", "press", "click", "Toggle", "toggle", "activate", "SetFocus")
+
+
+class NotBuilt(Exception):
+    """A control the walk needs is not on the screen: that step of the program is not built yet."""
+
+
+def _pump():
+    # Let pending accessibility events update libatspi's cache.
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
+def name_of(node):
+    try:
+        return (node.name or "").replace("\u00a0", " ")
+    except Exception:
+        return ""
+
+
+def role_of(node):
+    try:
+        return node.getRole()
+    except Exception:
+        return None
+
+
+def role_name(node):
+    try:
+        return node.getRoleName()
+    except Exception:
+        return "?"
+
+
+def _showing(node):
+    try:
+        states = node.getState()
+        return states.contains(pyatspi.STATE_SHOWING) and states.contains(pyatspi.STATE_VISIBLE)
+    except Exception:
+        return False
+
+
+def walk(node, depth=0, showing_only=True):
+    """Every node under node, parents before children; hidden subtrees are left out."""
+    try:
+        count = node.childCount
+    except Exception:
+        return
+    for index in range(count):
+        try:
+            child = node.getChildAtIndex(index)
+        except Exception:
+            continue
+        if child is None or (showing_only and not _showing(child)):
+            continue
+        yield child, depth + 1
+        yield from walk(child, depth + 1, showing_only)
+
+
+def _matches(node, name, role, contains):
+    if role is not None and role_of(node) not in (role if isinstance(role, (set, tuple)) else (role,)):
+        return False
+    if name is None:
+        return True
+    text = name_of(node)
+    return (name in text) if contains else (text == name or text.replace("&", "") == name.replace("&", ""))
+
+
+class App:
+    """The program on the accessibility desktop, found by its process id."""
+
+    def __init__(self, pid, timeout=30):
+        self.pid = pid
+        self.root = wait_for("the program on the accessibility desktop", self._find, timeout)
+
+    def _find(self):
+        _pump()
+        desktop = pyatspi.Registry.getDesktop(0)
+        for index in range(desktop.childCount):
+            app = desktop.getChildAtIndex(index)
+            try:
+                if app is not None and app.get_process_id() == self.pid:
+                    return app
+            except Exception:
+                continue
+        return None
+
+    def window(self):
+        return wait_for("the program's window", lambda: self.root.childCount and self.root.getChildAtIndex(0))
+
+    def nodes(self, showing_only=True):
+        _pump()
+        try:
+            self.root.clearCache()
+        except Exception:
+            pass
+        return [node for node, _ in walk(self.root, 0, showing_only)]
+
+    def find_now(self, name=None, role=None, contains=False):
+        for node in self.nodes():
+            if _matches(node, name, role, contains):
+                return node
+        return None
+
+    def find(self, name=None, role=None, contains=False, timeout=20):
+        label = f"{name!r}" + (f" (role {role})" if role else "")
+        return wait_for(f"the control {label}", lambda: self.find_now(name, role, contains), timeout)
+
+    def find_or_not_built(self, name=None, role=None, contains=False, timeout=4):
+        """The control, or NotBuilt when it does not appear: the screen that has it is not there yet."""
+        try:
+            return self.find(name, role, contains, timeout)
+        except WalkError:
+            raise NotBuilt(f"no control {name!r} on the screen") from None
+
+    def gone(self, name=None, role=None, contains=False, timeout=20):
+        wait_for(f"{name!r} to go away", lambda: self.find_now(name, role, contains) is None, timeout)
+
+    def texts(self):
+        """Every name and text shown, for asserting what the user reads."""
+        shown = []
+        for node in self.nodes():
+            if name_of(node):
+                shown.append(name_of(node))
+            try:
+                text = node.queryText()
+                content = text.getText(0, text.characterCount)
+                if content:
+                    shown.append(content)
+            except Exception:
+                pass
+        return shown
+
+    def shows(self, text):
+        return any(text in shown for shown in self.texts())
+
+    def wait_text(self, text, timeout=20):
+        return wait_for(f"the text {text!r}", lambda: self.shows(text), timeout)
+
+
+def press(node, desktop=None):
+    """Presses a control through its action; clicks its middle with xdotool when it has none."""
+    try:
+        action = node.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        for wanted in PRESS_ACTIONS:
+            if wanted in names:
+                if action.doAction(names.index(wanted)) and wanted != "SetFocus":
+                    return
+    except NotImplementedError:
+        pass
+    if desktop is None:
+        raise WalkError(f"{name_of(node)!r} offers no press action")
+    click(node, desktop)
+
+
+def click(node, desktop):
+    x, y, width, height = extents(node)
+    if width <= 0 or height <= 0:
+        raise WalkError(f"{name_of(node)!r} has no place on the screen")
+    desktop.xdotool("mousemove", x + width // 2, y + height // 2, "click", 1)
+
+
+def extents(node):
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x, box.y, box.width, box.height
+
+
+def set_text(node, text):
+    editable = node.queryEditableText()
+    if not editable.setTextContents(text):
+        raise WalkError(f"could not type into {name_of(node)!r}")
+
+
+def text_of(node):
+    try:
+        text = node.queryText()
+        return text.getText(0, text.characterCount)
+    except NotImplementedError:
+        return ""
+
+
+def audit(app):
+    """The controls on the screen that have no accessible name: [(role, path)]."""
+    unnamed = []
+    for node in app.nodes():
+        role = role_of(node)
+        if role not in CONTROL_ROLES or name_of(node):
+            continue
+        try:
+            focusable = node.getState().contains(pyatspi.STATE_FOCUSABLE)
+        except Exception:
+            focusable = False
+        if role in (pyatspi.ROLE_SCROLL_BAR,) or (role == pyatspi.ROLE_TABLE_CELL and not focusable):
+            continue
+        path = []
+        parent = node
+        while parent is not None and parent != app.root and len(path) < 6:
+            path.append(role_name(parent) + (f"[{name_of(parent)}]" if name_of(parent) else ""))
+            try:
+                parent = parent.parent
+            except Exception:
+                break
+        unnamed.append((role_name(node), " < ".join(path), text_of(node)[:40]))
+    return unnamed
+
+
+def dump(app, path):
+    """The tree on the screen, one node a line, for finding names when a step changes."""
+    with open(path, "w") as out:
+        for node, depth in walk(app.root):
+            role = role_of(node)
+            nick = role_name(node)
+            try:
+                actions = node.queryAction()
+                acts = ",".join(actions.getName(i) for i in range(actions.nActions))
+            except Exception:
+                acts = ""
+            out.write(f"{'  ' * depth}{nick} {name_of(node)!r}" + (f" text={text_of(node)[:60]!r}" if role in (
+                pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY, pyatspi.ROLE_LABEL) else "") + (f" [{acts}]" if acts else "") + "\n")
