@@ -381,6 +381,7 @@ TEST_F(DetailFixture, ARecordingFromTheRecorderOpensProcessingThenShowsMinutesAn
 
   auto* recorder = new RecordingScreen;
   ASSERT_TRUE(qvtest::waitUntil([&] { return capture.recording() && recorder->segmentPath(); }));
+  for (int i = 0; i < 20; ++i) recorder->_tick();  // twenty seconds of recording
   ASSERT_TRUE(run(recorder->_stopAndUpload(), 30000).ok());
   delete recorder;
   setAppMessenger(nullptr);
@@ -389,7 +390,9 @@ TEST_F(DetailFixture, ARecordingFromTheRecorderOpensProcessingThenShowsMinutesAn
   ASSERT_TRUE(upload && !upload->meetingId.empty());
 
   DetailScreen* screen = open(QString::fromStdString(upload->meetingId));
-  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->views()->currentIndex() == 1; }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->views()->currentIndex() == 1; }))
+      << screen->views()->currentIndex() << " "
+      << QJsonDocument(screen->_meeting.value_or(QJsonObject())).toJson().left(300).toStdString();
   // The 5 s poll brings the ready meeting.
   ASSERT_TRUE(readyOn(screen));
   const auto t = english();
