@@ -26,7 +26,6 @@ QJsonArray listOf(const QJsonValue& value) { return value.isArray() ? value.toAr
 
 }  // namespace
 
-
 ProcessingState processingState(const QJsonObject& meeting, std::optional<double> etaSeconds,
                                 std::optional<QDateTime> etaAt, const QDateTime& openedAt, const QDateTime& now) {
   ProcessingState out;
@@ -213,8 +212,8 @@ QString talkShareText(const QJsonObject& share) {
 
 std::optional<int> focusSegment(const QJsonObject& meeting, std::optional<int> idx, const QString& task) {
   const QJsonArray segments = meetingSegments(meeting);
-  const QJsonArray items = listOf(meeting.value(QStringLiteral("summary_json")).toObject().value(
-      QStringLiteral("action_items")));
+  const QJsonArray items =
+      listOf(meeting.value(QStringLiteral("summary_json")).toObject().value(QStringLiteral("action_items")));
   QJsonValue quote;
   if (idx && *idx >= 0 && *idx < items.size()) quote = items[*idx].toObject().value(QStringLiteral("source"));
   const auto found = findTaskSegment(segments, quote, QJsonValue(task));

@@ -21,10 +21,10 @@ class AppLocalizations;
 struct ProcessingState {
   enum class Headline { Short, Long, Later };
   Headline headline = Headline::Short;
-  int minutes = 0;                    // the recording's length, rounded up
-  std::optional<double> fraction;     // none: an indeterminate bar
-  std::optional<double> liveEta;      // the estimate counted down; none without one
-  int workedMinutes = 0;              // since processing started; 0 when unknown
+  int minutes = 0;                 // the recording's length, rounded up
+  std::optional<double> fraction;  // none: an indeterminate bar
+  std::optional<double> liveEta;   // the estimate counted down; none without one
+  int workedMinutes = 0;           // since processing started; 0 when unknown
 };
 
 // The processing view of `meeting` at `now`. `etaSeconds`/`etaAt` are the last load's estimate and

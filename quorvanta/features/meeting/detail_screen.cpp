@@ -1,7 +1,9 @@
 #include "features/meeting/detail_screen.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -74,6 +76,26 @@ QWidget* busyAction(const QString& tooltip) {
   return holder;
 }
 
+// A one-line title cut with an ellipsis where it does not fit.
+class ElidedTitle : public QLabel {
+ public:
+  ElidedTitle() {
+    ui::setTextStyle(this, ui::TextStyle::TitleLarge);
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  }
+  QSize minimumSizeHint() const override { return {fontMetrics().averageCharWidth() * 4, sizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(palette().color(foregroundRole()));
+    const QRect r = contentsRect();
+    p.drawText(r, Qt::AlignVCenter | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft),
+               fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+  }
+};
+
 }  // namespace
 
 // The participant row's confirm action; the row may outlive the screen.
@@ -82,7 +104,9 @@ static QCoro::Task<> confirmOn(QPointer<DetailScreen> screen, QString label) {
 }
 
 DetailScreen::DetailScreen(QString meetingId, std::optional<TaskFocus> focus, QWidget* parent)
-    : Page(parent), meetingIdValue(std::move(meetingId)), focusTask(std::move(focus)),
+    : Page(parent),
+      meetingIdValue(std::move(meetingId)),
+      focusTask(std::move(focus)),
       _openedAt(QDateTime::currentDateTimeUtc()) {
   const auto texts = l10n(this);
   auto* outer = new QVBoxLayout(this);
@@ -111,6 +135,8 @@ DetailScreen::DetailScreen(QString meetingId, std::optional<TaskFocus> focus, QW
   _meetingBox->setSpacing(0);
   _bar = new ui::AppBar;
   _bar->setBack(this, texts->meetingFallbackTitle());
+  _title = new ElidedTitle;
+  _bar->setTitleWidget(_title);
   connect(_bar, &ui::AppBar::menuTriggered, this, [this](const QString& value) {
     if (value == QLatin1String("vibe"))
       spawn(detail_actions::showVibe(this));
@@ -240,7 +266,8 @@ QCoro::Task<> DetailScreen::_autoApplyLanguage() {
   if (_autoLanguageTried || _viewLanguage || statusOf(_meeting) != kReady) co_return;
   _autoLanguageTried = true;
   const QString wanted = preferredLanguage();
-  const QJsonValue language = _meeting->value(QStringLiteral("summary_json")).toObject().value(QStringLiteral("language"));
+  const QJsonValue language =
+      _meeting->value(QStringLiteral("summary_json")).toObject().value(QStringLiteral("language"));
   if (!needsTranslation(language, wanted)) co_return;
   QPointer<DetailScreen> self(this);
   const int gen = _translationGen;
@@ -294,7 +321,8 @@ QCoro::Task<> DetailScreen::_fixSegment(int index) {
   const QJsonArray shown = segmentsOnDisplay();
   if (index < 0 || index >= shown.size()) co_return;
   QPointer<DetailScreen> self(this);
-  const auto what = co_await showSegmentFixSheet(this, shown[index].toObject().value(QStringLiteral("text")).toString());
+  const auto what =
+      co_await showSegmentFixSheet(this, shown[index].toObject().value(QStringLiteral("text")).toString());
   if (!mounted(self) || !what) co_return;
   if (*what == SegmentFix::Words)
     co_await _fixWords(index);
@@ -466,7 +494,12 @@ void DetailScreen::refresh() {
     _tabs->setCurrentIndex(focusTask ? 1 : 0);
   }
   const QJsonValue title = _meeting->value(QStringLiteral("title"));
-  _bar->setTitle(title.isString() && !title.toString().isEmpty() ? title.toString() : texts->meetingFallbackTitle());
+  const QString shownTitle =
+      title.isString() && !title.toString().isEmpty() ? title.toString() : texts->meetingFallbackTitle();
+  if (_title->text() != shownTitle) {
+    _title->setText(shownTitle);
+    _title->setAccessibleName(shownTitle);
+  }
   _refreshActions();
 
   const QJsonObject& m = *_meeting;
@@ -545,7 +578,8 @@ void DetailScreen::_refreshActions() {
 }
 
 void DetailScreen::_refreshTranscript() {
-  const QString key = QStringLiteral("%1|%2|%3|%4").arg(_meetingGen).arg(_translationGen).arg(int(_hasAudio())).arg(int(_pastel));
+  const QString key =
+      QStringLiteral("%1|%2|%3|%4").arg(_meetingGen).arg(_translationGen).arg(int(_hasAudio())).arg(int(_pastel));
   if (key != _transcriptKey) {
     _transcriptKey = key;
     const auto texts = l10n(this);
@@ -580,17 +614,16 @@ void DetailScreen::_refreshPlayer() {
   if (_hasAudio() && !_player) {
     QPointer<DetailScreen> self(this);
     const QJsonValue duration = _meeting->value(QStringLiteral("duration_sec"));
-    AudioPlayerBar::Options options{
-        QUrl(Api::instance().audioUrl(meetingIdValue)),
-        duration.isDouble() ? std::optional<double>(duration.toDouble()) : std::nullopt,
-        [self](double seconds) {
-          if (self) self->_onAudioPosition(seconds);
-        },
-        [self] {
-          if (!self) return;
-          self->_audioGone = true;
-          self->refresh();
-        }};
+    AudioPlayerBar::Options options{QUrl(Api::instance().audioUrl(meetingIdValue)),
+                                    duration.isDouble() ? std::optional<double>(duration.toDouble()) : std::nullopt,
+                                    [self](double seconds) {
+                                      if (self) self->_onAudioPosition(seconds);
+                                    },
+                                    [self] {
+                                      if (!self) return;
+                                      self->_audioGone = true;
+                                      self->refresh();
+                                    }};
     _player = new AudioPlayerBar(std::move(options));
     _meetingBox->addWidget(_player);
   } else if (!_hasAudio() && _player) {

@@ -21,6 +21,7 @@ class AudioPlayerBar;
 class MinutesTab;
 class ParticipantsRow;
 class ProcessingView;
+class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
 class TranscriptView;
@@ -119,11 +120,11 @@ class DetailScreen : public Page, public DetailHost {
 
   int _loadsStarted = 0;
   int _lastApplied = 0;
-  int _meetingGen = 0;      // bumped whenever _meeting changes
-  int _translationGen = 0;  // bumped whenever the translation changes
+  int _meetingGen = 0;        // bumped whenever _meeting changes
+  int _translationGen = 0;    // bumped whenever the translation changes
   int _participantsGen = -1;  // the meeting the participant row was given
-  QString _transcriptKey;   // what the transcript rows were built from
-  QString _actionsKey;      // what the app bar's actions were built from
+  QString _transcriptKey;     // what the transcript rows were built from
+  QString _actionsKey;        // what the app bar's actions were built from
   bool _tabsChosen = false;
   std::optional<int> _scrollPending;
 
@@ -131,6 +132,7 @@ class DetailScreen : public Page, public DetailHost {
   ui::AppBar* _loadingBar;
   ProcessingView* _processing;
   ui::AppBar* _bar;
+  QLabel* _title;
   ui::Tabs* _tabs;
   MinutesTab* _minutesTab;
   TranscriptView* _transcript;

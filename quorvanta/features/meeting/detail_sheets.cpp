@@ -248,10 +248,9 @@ QCoro::Task<std::optional<QString>> showThreadSheet(QWidget* anchor, QList<QJson
     const QString when = formatLocalDate(entry.value(QStringLiteral("started_at")).toString(),
                                          QStringLiteral("EEE d MMM, h:mm a"), texts->localeName)
                              .value_or(QString());
-    auto* row = sheetRow(new NumberBadge(i + 1, own),
-                         title.isString() && !title.toString().isEmpty() ? title.toString()
-                                                                         : texts->meetingFallbackTitle(),
-                         when, !own);
+    auto* row = sheetRow(
+        new NumberBadge(i + 1, own),
+        title.isString() && !title.toString().isEmpty() ? title.toString() : texts->meetingFallbackTitle(), when, !own);
     if (!own) QObject::connect(row, &ui::Card::clicked, sheet, [sheet, id] { sheet->done(id); });
     rows << row;
   }

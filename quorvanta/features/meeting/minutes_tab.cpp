@@ -39,7 +39,10 @@ class BulletMark : public QWidget {
         p.setBrush(c);
         p.drawEllipse(centre, kDot / 2.0, kDot / 2.0);
         break;
-      case Kind::Dash: p.setPen(QPen(c, 1.5)); p.drawLine(QPointF(3, centre.y()), QPointF(width() - 3, centre.y())); break;
+      case Kind::Dash:
+        p.setPen(QPen(c, 1.5));
+        p.drawLine(QPointF(3, centre.y()), QPointF(width() - 3, centre.y()));
+        break;
       case Kind::Icon:
         ui::paintIcon(p, _icon, QRectF(0, (height() - kBulletIcon) / 2.0, kBulletIcon, kBulletIcon), c);
         break;
@@ -71,7 +74,9 @@ QWidget* bullet(const QString& text, BulletMark* mark, int indent = 0) {
 QWidget* dotBullet(const QString& text, int indent = 0) {
   return bullet(text, new BulletMark(BulletMark::Kind::Dot), indent);
 }
-QWidget* iconBullet(const QString& text, ui::Icon icon) { return bullet(text, new BulletMark(BulletMark::Kind::Icon, icon)); }
+QWidget* iconBullet(const QString& text, ui::Icon icon) {
+  return bullet(text, new BulletMark(BulletMark::Kind::Icon, icon));
+}
 
 QLabel* section(const QString& title) {
   auto* l = ui::label(title.toUpper(), ui::TextStyle::LabelLarge);

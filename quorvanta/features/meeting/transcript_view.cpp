@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr int kOuter = 20;     // the list's padding
-constexpr int kGap = 8;        // between two rows
-constexpr int kPad = 12;       // inside a row's box
-constexpr int kHeadH = 26;     // the name line
+constexpr int kOuter = 20;  // the list's padding
+constexpr int kGap = 8;     // between two rows
+constexpr int kPad = 12;    // inside a row's box
+constexpr int kHeadH = 26;  // the name line
 constexpr int kChipIcon = 16;
 constexpr int kStar = 14;
 constexpr double kLineHeight = 1.4;
@@ -31,8 +31,10 @@ QFont hintFont() { return ui::font(ui::TextStyle::BodySmall); }
 qreal layoutLines(QTextLayout& layout, int width, qreal lineHeight, Qt::LayoutDirection dir = Qt::LeftToRight) {
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  option.setTextDirection(dir);
-  option.setAlignment(dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+  // Each text keeps its own direction (its punctuation stays in place); the lines sit at the
+  // layout's leading edge.
+  option.setTextDirection(Qt::LayoutDirectionAuto);
+  option.setAlignment(Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
   layout.setTextOption(option);
   layout.beginLayout();
   qreal y = 0;
@@ -142,8 +144,8 @@ class TranscriptDelegate : public QStyledItemDelegate {
                        clockR.center().y() - kChipIcon / 2 + 1, kChipIcon, kChipIcon);
       ui::paintIcon(*p, ui::Icon::Play, icon, s.accent(), rtl);
       p->setPen(s.accent());
-      const QRect label = rtl ? clockR.adjusted(10, 0, -(8 + kChipIcon + 4), 0)
-                              : clockR.adjusted(8 + kChipIcon + 4, 0, -10, 0);
+      const QRect label =
+          rtl ? clockR.adjusted(10, 0, -(8 + kChipIcon + 4), 0) : clockR.adjusted(8 + kChipIcon + 4, 0, -10, 0);
       p->drawText(label, Qt::AlignCenter, clock);
     } else {
       p->setPen(s.outline());
@@ -161,8 +163,9 @@ class TranscriptDelegate : public QStyledItemDelegate {
  private:
   int measure(const QModelIndex& index, int width) const {
     if (index.row() == 0) {
-      const QRect r = QFontMetrics(hintFont()).boundingRect(QRect(0, 0, width - 2 * kOuter, 10000), Qt::TextWordWrap,
-                                                             index.data(MeetingTranscriptModel::HintRole).toString());
+      const QRect r = QFontMetrics(hintFont())
+                          .boundingRect(QRect(0, 0, width - 2 * kOuter, 10000), Qt::TextWordWrap,
+                                        index.data(MeetingTranscriptModel::HintRole).toString());
       return kOuter + r.height() + kGap;
     }
     QTextLayout layout(index.data(Qt::DisplayRole).toString(), textFont());
@@ -229,6 +232,10 @@ TranscriptView::TranscriptView(QWidget* parent) : QListView(parent), _model(new 
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setResizeMode(QListView::Adjust);
+  // A long transcript is laid out in batches: the first screenful paints without waiting for
+  // the rest.
+  setLayoutMode(QListView::Batched);
+  setBatchSize(60);
   setSelectionMode(QAbstractItemView::NoSelection);
   setMouseTracking(true);
   viewport()->setAutoFillBackground(false);
@@ -247,6 +254,11 @@ void TranscriptView::scrollToSegment(int index) {
   if (index < 0 || index >= _model->rows().size()) return;
   const QModelIndex i = _model->index(index + 1);
   setCurrentIndex(i);
+  // Until the batches reach the row it has no place yet: try again once they have moved on.
+  if (!visualRect(i).isValid() || (index > 0 && visualRect(i).top() <= visualRect(_model->index(index)).top())) {
+    QTimer::singleShot(0, this, [this, index] { scrollToSegment(index); });
+    return;
+  }
   scrollTo(i, QAbstractItemView::PositionAtTop);
 }
 

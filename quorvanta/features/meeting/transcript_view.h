@@ -21,7 +21,7 @@ struct TranscriptRow {
   QString speaker;  // the label
   QString name;     // the label's display name
   QColor color;
-  QString clock;    // "m:ss"
+  QString clock;  // "m:ss"
   double start = 0;
   bool marked = false;
   QString text;
@@ -30,8 +30,16 @@ struct TranscriptRow {
 class MeetingTranscriptModel : public QAbstractListModel {
   Q_OBJECT
  public:
-  enum Role { SpeakerRole = Qt::UserRole + 1, NameRole, ColorRole, ClockRole, StartRole, MarkedRole, HighlightRole,
-              HintRole };
+  enum Role {
+    SpeakerRole = Qt::UserRole + 1,
+    NameRole,
+    ColorRole,
+    ClockRole,
+    StartRole,
+    MarkedRole,
+    HighlightRole,
+    HintRole
+  };
   using QAbstractListModel::QAbstractListModel;
 
   // The segments' rows; row 0 of the model is the hint.

@@ -155,13 +155,13 @@ TEST(ProcessingEstimate, HeadlineFractionAndEstimate) {
 }
 
 TEST(TranscriptHelpers, TranslationMarksColoursClocksAndSpeakers) {
-  QJsonObject meeting{{"transcript_json", QJsonObject{{"segments", segments({{"Speaker 2", 0, 10},
-                                                                              {"Speaker 10", 14, 20},
-                                                                              {"Speaker 2", 4503.6, 4510}})}}}};
+  QJsonObject meeting{
+      {"transcript_json",
+       QJsonObject{
+           {"segments", segments({{"Speaker 2", 0, 10}, {"Speaker 10", 14, 20}, {"Speaker 2", 4503.6, 4510}})}}}};
   const QJsonObject original = meeting;
   // A translation with fewer texts than segments changes only the first ones, never the meeting.
-  const QJsonArray shown =
-      segmentsOnDisplay(meeting, QJsonObject{{"segment_texts", QJsonArray{"zwei", "zehn"}}});
+  const QJsonArray shown = segmentsOnDisplay(meeting, QJsonObject{{"segment_texts", QJsonArray{"zwei", "zehn"}}});
   EXPECT_EQ(shown[0]["text"].toString(), "zwei");
   EXPECT_EQ(shown[1]["text"].toString(), "zehn");
   EXPECT_EQ(shown[2]["text"].toString(), "Speaker 2");
@@ -174,16 +174,18 @@ TEST(TranscriptHelpers, TranslationMarksColoursClocksAndSpeakers) {
 
   EXPECT_EQ(startClock(s[2].toObject()), "75:04");
   EXPECT_EQ(startClock(QJsonObject{}), "0:00");
-  const std::pair<const char*, QRgb> colours[] = {
-      {"Speaker 1", 0xFF4F46E5}, {"Speaker 7", 0xFF4F46E5}, {"Speaker 2", 0xFF0D9488}, {"Speaker 0", 0xFF15803D},
-      {"Host", 0xFF4F46E5}};
+  const std::pair<const char*, QRgb> colours[] = {{"Speaker 1", 0xFF4F46E5},
+                                                  {"Speaker 7", 0xFF4F46E5},
+                                                  {"Speaker 2", 0xFF0D9488},
+                                                  {"Speaker 0", 0xFF15803D},
+                                                  {"Host", 0xFF4F46E5}};
   for (const auto& [label, rgb] : colours) EXPECT_EQ(speakerColor(label).rgba(), rgb) << label;
 
   EXPECT_EQ(speakerLabels(meeting), (QStringList{"Speaker 2", "Speaker 10"})) << "in the order they first speak";
   EXPECT_EQ(speakerCandidates(meeting, "Speaker 2"), QStringList{"Speaker 10"});
-  EXPECT_TRUE(speakerCandidates(QJsonObject{{"transcript_json", QJsonObject{{"segments", segments({{"A", 0, 1}})}}}},
-                                "A")
-                  .isEmpty());
+  EXPECT_TRUE(
+      speakerCandidates(QJsonObject{{"transcript_json", QJsonObject{{"segments", segments({{"A", 0, 1}})}}}}, "A")
+          .isEmpty());
 }
 
 TEST(Languages, WhenAMeetingOpensTranslated) {
@@ -208,6 +210,9 @@ TEST_F(DetailFixture, AProcessingMeetingTurnsReadyAndTheFocusIsResolvedOnce) {
   ASSERT_TRUE(screen->_focusSegment);
   EXPECT_EQ(screen->_focusSegment, focusSegment(*screen->_meeting, 0, task));
   EXPECT_EQ(screen->tabs()->currentIndex(), 1) << "a task focus opens the transcript";
+  EXPECT_TRUE(qvtest::waitUntil([&] {
+    return screen->transcript()->currentIndex().row() == *screen->_focusSegment + 1;
+  })) << "on the highlighted segment";
   // Later loads keep whatever the screen highlights now.
   screen->_focusSegment = 0;
   run(screen->_load());
@@ -231,7 +236,8 @@ TEST_F(DetailFixture, AnAnswerOlderThanTheOneShownIsIgnored) {
   run(screen->_load());
   EXPECT_EQ(screen->_meeting->value("title").toString(), "Old title");
   ASSERT_TRUE(first.wait().ok());
-  EXPECT_EQ(screen->_meeting->value("title").toString(), "Old title") << "the late answer of the earlier load is dropped";
+  EXPECT_EQ(screen->_meeting->value("title").toString(), "Old title")
+      << "the late answer of the earlier load is dropped";
 }
 
 TEST_F(DetailFixture, ASegmentFixIsSentOnlyWhenTheWordsChangedAndStartsFromTheOriginal) {
@@ -260,7 +266,8 @@ TEST_F(DetailFixture, ASegmentFixIsSentOnlyWhenTheWordsChangedAndStartsFromTheOr
     if (c.sent) EXPECT_EQ(bodyOf(patches[0]), (QJsonObject{{"text", "Corrected words."}}));
     ASSERT_TRUE(qvtest::waitUntil([&] { return navigator.findChildren<QPlainTextEdit*>().isEmpty(); }));
   }
-  EXPECT_EQ(meetingSegments(*screen->_meeting)[0].toObject().value("text").toString(), "Corrected words.") << "reloaded after the fix";
+  EXPECT_EQ(meetingSegments(*screen->_meeting)[0].toObject().value("text").toString(), "Corrected words.")
+      << "reloaded after the fix";
 }
 
 TEST_F(DetailFixture, RenamingASpeakerSendsOnlyTheLabelAndTheName) {
@@ -391,8 +398,7 @@ TEST_F(DetailFixture, ARecordingFromTheRecorderOpensProcessingThenShowsMinutesAn
 
   DetailScreen* screen = open(QString::fromStdString(upload->meetingId));
   ASSERT_TRUE(qvtest::waitUntil([&] { return screen->views()->currentIndex() == 1; }))
-      << screen->views()->currentIndex() << " "
-      << QJsonDocument(screen->_meeting.value_or(QJsonObject())).toJson().left(300).toStdString();
+      << screen->views()->currentIndex();
   // The 5 s poll brings the ready meeting.
   ASSERT_TRUE(readyOn(screen));
   const auto t = english();
