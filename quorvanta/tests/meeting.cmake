@@ -29,3 +29,12 @@ if(TARGET quorvanta_service_lib)
     LIBS quorvanta_test_support quorvanta_service_lib NO_GTEST_MAIN
     ENV LANGUAGE=en_US LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= TZ=UTC)
 endif()
+
+# The meeting screen against the local service (label meeting).
+if(TARGET quorvanta_service_lib)
+  qv_add_test(NAME detail_screen_test LABELS meeting
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/meeting/detail_screen_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
+    LIBS quorvanta_test_support quorvanta_service_lib NO_GTEST_MAIN
+    ENV "LANG=en_US.UTF-8" "LANGUAGE=en_US" "LC_ALL=en_US.UTF-8")
+endif()

@@ -1,0 +1,121 @@
+// The meeting screen with a ready two-hour meeting of 2,000 segments: from a new screen to its
+// first painted frame, and scrolling the transcript from top to bottom frame by frame (the
+// slowest frame's processor time is reported as max_frame_ms: the machine's load does not count).
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+#include <QApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QScrollBar>
+
+#include "api/api.h"
+#include "features/meeting/detail_screen.h"
+#include "features/meeting/transcript_view.h"
+#include "l10n/l10n.h"
+#include "ui/tabs.h"
+#include "ui/theme.h"
+
+namespace {
+
+QJsonObject twoHourMeeting() {
+  static const QStringList words =
+      QStringLiteral(
+          "we should ship the release notes before the launch and check the support inbox after the review of the "
+          "onboarding flow with the whole team on Thursday")
+          .split(' ');
+  QJsonArray segments;
+  const int count = 2000;
+  for (int i = 0; i < count; ++i) {
+    QStringList text;
+    for (int w = 0; w < 8 + (i * 7) % 40; ++w) text << words[(i + w * 3) % words.size()];
+    segments.append(QJsonObject{{"speaker", QStringLiteral("Speaker %1").arg(1 + i % 4)},
+                                {"start", i * 3.6},
+                                {"end", i * 3.6 + 3.4},
+                                {"text", text.join(' ')}});
+  }
+  QJsonArray items;
+  for (int i = 0; i < 6; ++i)
+    items.append(QJsonObject{{"task", QStringLiteral("Follow up on point %1").arg(i)}, {"owner", "Speaker 1"}});
+  return QJsonObject{
+      {"id", "m1"},
+      {"status", "ready"},
+      {"title", "Quarterly planning"},
+      {"started_at", "2026-03-02T09:00:00Z"},
+      {"duration_sec", 7200},
+      {"marks", QJsonArray{60, 1800, 5400}},
+      {"speaker_names", QJsonObject{{"Speaker 1", "Ada"}, {"Speaker 2", "Bea"}}},
+      {"summary_json", QJsonObject{{"summary", "A long planning meeting."},
+                                   {"key_points", QJsonArray{"One", "Two", "Three"}},
+                                   {"action_items", items},
+                                   {"language", "English"}}},
+      {"transcript_json", QJsonObject{{"segments", segments}}},
+  };
+}
+
+DetailScreen* openOn(const QJsonObject& meeting, bool transcript) {
+  auto* screen = new DetailScreen(QStringLiteral("m1"));
+  screen->resize(460, 900);
+  screen->setMeeting(meeting);
+  if (transcript) screen->tabs()->setCurrentIndex(1);
+  return screen;
+}
+
+void BM_OpenToFirstFrame(benchmark::State& bench) {
+  const QJsonObject meeting = twoHourMeeting();
+  const bool transcript = bench.range(0) != 0;
+  for (auto _ : bench) {
+    DetailScreen* screen = openOn(meeting, transcript);
+    screen->show();
+    QImage frame(screen->size(), QImage::Format_ARGB32_Premultiplied);
+    screen->render(&frame);
+    benchmark::DoNotOptimize(frame.bits());
+    bench.PauseTiming();
+    delete screen;
+    bench.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenToFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollTranscript(benchmark::State& bench) {
+  const QJsonObject meeting = twoHourMeeting();
+  DetailScreen* screen = openOn(meeting, true);
+  screen->show();
+  for (int i = 0; i < 100; ++i) QCoreApplication::processEvents();  // the remaining layout batches
+  TranscriptView* view = screen->transcript();
+  QImage frame(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  double slowest = 0;
+  qint64 frames = 0;
+  for (auto _ : bench) {
+    QScrollBar* bar = view->verticalScrollBar();
+    for (int y = 0; y <= bar->maximum(); y += 120) {
+      timespec a{}, b{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+      bar->setValue(y);
+      view->viewport()->render(&frame);
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+      slowest = std::max(slowest, (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6);
+      ++frames;
+    }
+  }
+  bench.counters["max_frame_ms"] = slowest;
+  bench.counters["frames"] = double(frames);
+  delete screen;
+}
+BENCHMARK(BM_ScrollTranscript)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ui::Theme::install();
+  // No service here: the screen's own load fails at once and leaves the given meeting shown.
+  Api::instance().setBaseUrl(QStringLiteral("http://127.0.0.1:9"));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The transcript tab's list: a hint row, then one painted row per segment with the speaker's name
+// in the speaker's colour, the start time (a chip that plays from there while the recording can
+// be played), a star for a recording mark, and the words. Rows of the highlighted and the playing
+// segment are boxed in the accent colour; with pastel rows every row is tinted by its speaker.
+//
+// Clicking the name asks to rename the speaker, clicking the time chip to play from there; a long
+// press, a right click or Enter on a row asks to correct the segment.
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QHash>
+#include <QListView>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+#include <optional>
+
+struct TranscriptRow {
+  QString speaker;  // the label
+  QString name;     // the label's display name
+  QColor color;
+  QString clock;  // "m:ss"
+  double start = 0;
+  bool marked = false;
+  QString text;
+};
+
+class MeetingTranscriptModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  enum Role {
+    SpeakerRole = Qt::UserRole + 1,
+    NameRole,
+    ColorRole,
+    ClockRole,
+    StartRole,
+    MarkedRole,
+    HighlightRole,
+    HintRole
+  };
+  using QAbstractListModel::QAbstractListModel;
+
+  // The segments' rows; row 0 of the model is the hint.
+  void setRows(QList<TranscriptRow> rows, QString hint, bool hasAudio, bool pastel);
+  // The highlighted (focus) and playing segments; only their rows change.
+  void setHighlights(std::optional<int> focus, std::optional<int> playing);
+
+  bool hasAudio() const { return _hasAudio; }
+  bool pastel() const { return _pastel; }
+  const QList<TranscriptRow>& rows() const { return _rows; }
+  bool highlighted(int segment) const { return segment == _focus || segment == _playing; }
+
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_rows.size()) + 1; }
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  void touch(std::optional<int> segment);
+  QList<TranscriptRow> _rows;
+  QString _hint;
+  bool _hasAudio = false;
+  bool _pastel = true;
+  std::optional<int> _focus, _playing;
+};
+
+class TranscriptView : public QListView {
+  Q_OBJECT
+ public:
+  explicit TranscriptView(QWidget* parent = nullptr);
+  MeetingTranscriptModel* transcriptModel() const { return _model; }
+  // Puts segment `index` at the top of the list.
+  void scrollToSegment(int index);
+
+  // Where the name and the time chip of a segment's row are drawn (view coordinates).
+  QRect nameRect(int segment) const;
+  QRect clockRect(int segment) const;
+
+ signals:
+  void renameRequested(const QString& label);
+  void seekRequested(double seconds);
+  void fixRequested(int segment);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  MeetingTranscriptModel* _model;
+  QTimer _longPress;
+  int _pressedSegment = -1;
+  bool _longPressed = false;
+};

@@ -1,0 +1,452 @@
+// The meeting screen against the local service: loading (processing to ready, the task focus,
+// overlapping loads), the processing estimate, transcript fixes, speaker naming, languages, a
+// recording made through the recorder, and renderings of its views.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/async.h"
+#include "engine/method_channel.h"
+#include "engine/task_runner.h"
+#include "features/meeting/detail_model.h"
+#include "features/meeting/detail_processing_view.h"
+#include "features/meeting/detail_screen.h"
+#include "features/meeting/minutes_tab.h"
+#include "features/meeting/transcript_view.h"
+#include "features/people/person_picker_sheet.h"
+#include "features/recording/processing_options.h"
+#include "features/recording/recording_screen.h"
+#include "l10n/l10n.h"
+#include "platform/channels.h"
+#include "platform/folders.h"
+#include "store/pref_keys.h"
+#include "tests/api/api_fixture.h"
+#include "ui/kit.h"
+
+using apitest::ApiFixture;
+using apitest::run;
+
+namespace {
+
+std::unique_ptr<AppLocalizations> english() { return l10nForPreferredLocales({AppLocale(QStringLiteral("en"))}); }
+
+QJsonObject bodyOf(const quorvanta::service::LoggedRequest& request) {
+  return QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
+}
+
+template <typename T>
+T* openLayer(QWidget* window) {
+  T* found = nullptr;
+  qvtest::waitUntil([&] {
+    const auto all = window->findChildren<T*>();
+    found = all.isEmpty() ? nullptr : all.last();
+    return found != nullptr;
+  });
+  return found;
+}
+
+ui::Button* buttonWithText(QWidget* within, const QString& text) {
+  for (auto* b : within->findChildren<ui::Button*>())
+    if (b->text() == text && b->isVisible()) return b;
+  return nullptr;
+}
+
+QJsonArray segments(std::initializer_list<std::tuple<const char*, double, double>> list) {
+  QJsonArray out;
+  for (const auto& [speaker, start, end] : list)
+    out.append(QJsonObject{{"speaker", speaker}, {"start", start}, {"end", end}, {"text", speaker}});
+  return out;
+}
+
+// A registered device with one uploaded meeting, the screen opened on a navigator.
+class DetailFixture : public ApiFixture {
+ protected:
+  void SetUp() override {
+    ApiFixture::SetUp();
+    setInterfaceLocale(AppLocale(QStringLiteral("en")));
+    prefs::preferredLanguage.set(QStringLiteral("original"));
+    registerDevice();
+    navigator.resize(460, 900);
+    navigator.setRoot(new QWidget);
+    navigator.show();
+  }
+  void TearDown() override {
+    svc().setProcessingDelay(std::chrono::milliseconds(200));
+    ui::Theme::install(ui::Theme::Mode::Light);
+    setInterfaceLocale(AppLocale(QStringLiteral("en")));
+    ApiFixture::TearDown();
+  }
+  QString upload(int seconds = 120) {
+    const QString wav = files.filePath(QStringLiteral("%1.wav").arg(1717171717171 + uploads++));
+    QFile file(wav);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(apitest::wavBytes(44 + seconds * 32000, 'a'));
+    file.close();
+    const auto outcome = run(api().uploadMeeting(wav, {}, std::nullopt, std::nullopt));
+    EXPECT_TRUE(outcome.ok()) << apitest::describe(outcome.error);
+    return outcome.ok() && *outcome.value ? **outcome.value : QString();
+  }
+  DetailScreen* open(const QString& id, std::optional<TaskFocus> focus = std::nullopt) {
+    spawn(openDetailScreen(&navigator, id, focus));
+    auto* screen = qobject_cast<DetailScreen*>(navigator.currentWidget());
+    EXPECT_TRUE(screen);
+    return screen;
+  }
+  bool readyOn(DetailScreen* screen) {
+    return qvtest::waitUntil([&] { return screen->views()->currentIndex() == 2 && screen->_meetings; }, 8000);
+  }
+  std::string meetingPath(const QString& id) const { return "/api/meetings/" + id.toStdString(); }
+
+  QTemporaryDir files;
+  int uploads = 0;
+  Navigator navigator;
+};
+
+}  // namespace
+
+TEST(ProcessingEstimate, HeadlineFractionAndEstimate) {
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  const auto started = [&](int secondsAgo) { return now.addSecs(-secondsAgo).toString(Qt::ISODate); };
+  using H = ProcessingState::Headline;
+  struct Case {
+    const char* name;
+    QJsonObject meeting;
+    std::optional<double> eta;
+    H headline;
+    int minutes;
+    std::optional<double> fraction;  // none: indeterminate
+    bool etaLine;
+  };
+  const Case cases[] = {
+      {"44 minutes", {{"duration_sec", 2640}, {"processing_started_at", started(0)}}, {}, H::Short, 44, 0.0, false},
+      {"45 minutes", {{"duration_sec", 2641}, {"processing_started_at", started(0)}}, {}, H::Long, 45, 0.0, false},
+      {"30 s estimate after 30 s", {{"processing_started_at", started(30)}}, 30.0, H::Short, 0, 0.5, true},
+      {"600 s against a 30 s estimate", {{"processing_started_at", started(600)}}, 30.0, H::Short, 0, 0.95, true},
+      {"overnight", {{"processing_tier", "later"}, {"duration_sec", 3600}}, 900.0, H::Later, 60, std::nullopt, true},
+      {"started in the future", {{"processing_started_at", started(-90)}}, 30.0, H::Short, 0, 0.0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessingState s = processingState(c.meeting, c.eta, c.eta ? std::optional(now) : std::nullopt, now, now);
+    EXPECT_EQ(s.headline, c.headline);
+    EXPECT_EQ(s.minutes, c.minutes);
+    ASSERT_EQ(s.fraction.has_value(), c.fraction.has_value());
+    if (c.fraction) EXPECT_NEAR(*s.fraction, *c.fraction, 0.01);
+    EXPECT_EQ(s.liveEta.has_value(), c.etaLine);
+  }
+  // Without an estimate the fraction follows the recording's length: 30 s of a 60 s recording.
+  const ProcessingState fallback = processingState({{"duration_sec", 60}, {"processing_started_at", started(15)}},
+                                                   std::nullopt, std::nullopt, now, now);
+  EXPECT_NEAR(*fallback.fraction, 0.5, 0.01);
+
+  const auto t = english();
+  EXPECT_EQ(fmtDuration(*t, 45), t->durationMinutesAdj(45));
+  EXPECT_EQ(fmtDuration(*t, 60), t->durationHoursAdj(1));
+  EXPECT_EQ(fmtDuration(*t, 75), t->durationHoursMinutes(1, 15));
+  EXPECT_EQ(fmtDuration(*t, 120), t->durationHoursAdj(2));
+}
+
+TEST(TranscriptHelpers, TranslationMarksColoursClocksAndSpeakers) {
+  QJsonObject meeting{
+      {"transcript_json",
+       QJsonObject{
+           {"segments", segments({{"Speaker 2", 0, 10}, {"Speaker 10", 14, 20}, {"Speaker 2", 4503.6, 4510}})}}}};
+  const QJsonObject original = meeting;
+  // A translation with fewer texts than segments changes only the first ones, never the meeting.
+  const QJsonArray shown = segmentsOnDisplay(meeting, QJsonObject{{"segment_texts", QJsonArray{"zwei", "zehn"}}});
+  EXPECT_EQ(shown[0]["text"].toString(), "zwei");
+  EXPECT_EQ(shown[1]["text"].toString(), "zehn");
+  EXPECT_EQ(shown[2]["text"].toString(), "Speaker 2");
+  EXPECT_EQ(meeting, original);
+
+  const QJsonArray s = meetingSegments(meeting);
+  EXPECT_EQ(markedSegments(QJsonArray{12.0}, s), QSet<int>{0}) << "equal distance: the earlier segment";
+  EXPECT_EQ(markedSegments(QJsonArray{12.5, "x", 4600}, s), (QSet<int>{1, 2}));
+  EXPECT_TRUE(markedSegments(QJsonValue(), s).isEmpty());
+
+  EXPECT_EQ(startClock(s[2].toObject()), "75:04");
+  EXPECT_EQ(startClock(QJsonObject{}), "0:00");
+  const std::pair<const char*, QRgb> colours[] = {{"Speaker 1", 0xFF4F46E5},
+                                                  {"Speaker 7", 0xFF4F46E5},
+                                                  {"Speaker 2", 0xFF0D9488},
+                                                  {"Speaker 0", 0xFF15803D},
+                                                  {"Host", 0xFF4F46E5}};
+  for (const auto& [label, rgb] : colours) EXPECT_EQ(speakerColor(label).rgba(), rgb) << label;
+
+  EXPECT_EQ(speakerLabels(meeting), (QStringList{"Speaker 2", "Speaker 10"})) << "in the order they first speak";
+  EXPECT_EQ(speakerCandidates(meeting, "Speaker 2"), QStringList{"Speaker 10"});
+  EXPECT_TRUE(
+      speakerCandidates(QJsonObject{{"transcript_json", QJsonObject{{"segments", segments({{"A", 0, 1}})}}}}, "A")
+          .isEmpty());
+}
+
+TEST(Languages, WhenAMeetingOpensTranslated) {
+  EXPECT_FALSE(needsTranslation(QJsonValue("hinglish"), "Hinglish"));
+  EXPECT_TRUE(needsTranslation(QJsonValue(), "English")) << "minutes without a language are translated";
+  EXPECT_TRUE(needsTranslation(QJsonValue("English"), "French"));
+  EXPECT_FALSE(needsTranslation(QJsonValue("English"), "original"));
+}
+
+TEST_F(DetailFixture, AProcessingMeetingTurnsReadyAndTheFocusIsResolvedOnce) {
+  svc().setProcessingDelay(std::chrono::milliseconds(1500));
+  const QString id = upload();
+  const QString task = QStringLiteral("Send the release notes to the team");
+  DetailScreen* screen = open(id, TaskFocus{0, task});
+  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->views()->currentIndex() == 1; }));
+  EXPECT_FALSE(screen->_focusApplied) << "not while processing";
+  EXPECT_EQ(screen->processingView()->headline()->text(), english()->transcribingAndWriting());
+  QTest::qWait(1600);
+  run(screen->_load());
+  ASSERT_TRUE(readyOn(screen));
+  EXPECT_TRUE(screen->_focusApplied);
+  ASSERT_TRUE(screen->_focusSegment);
+  EXPECT_EQ(screen->_focusSegment, focusSegment(*screen->_meeting, 0, task));
+  EXPECT_EQ(screen->tabs()->currentIndex(), 1) << "a task focus opens the transcript";
+  EXPECT_TRUE(qvtest::waitUntil([&] {
+    return screen->transcript()->currentIndex().row() == *screen->_focusSegment + 1;
+  })) << "on the highlighted segment";
+  // Later loads keep whatever the screen highlights now.
+  screen->_focusSegment = 0;
+  run(screen->_load());
+  EXPECT_EQ(screen->_focusSegment, 0);
+  EXPECT_EQ(logged("GET", "/api/meetings").size(), 1u) << "the meeting list is fetched once";
+}
+
+TEST_F(DetailFixture, AnAnswerOlderThanTheOneShownIsIgnored) {
+  const QString id = upload();
+  DetailScreen* screen = open(id);
+  ASSERT_TRUE(readyOn(screen));
+  QJsonObject old = *screen->_meeting;
+  old["title"] = "Old title";
+  run(api().patchMeeting(id, std::nullopt, true));  // the fresh meeting is bookmarked
+  svc().clearRequests();
+  // The first load waits at the service; the second one answers at once with the old record.
+  svc().delay("GET", meetingPath(id), std::chrono::milliseconds(800), 1);
+  svc().forceResponse("GET", meetingPath(id), 200, QJsonDocument(old).toJson().toStdString(), 1);
+  apitest::Running<void> first(screen->_load());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return logged("GET", meetingPath(id)).size() == 1; }));
+  run(screen->_load());
+  EXPECT_EQ(screen->_meeting->value("title").toString(), "Old title");
+  ASSERT_TRUE(first.wait().ok());
+  EXPECT_EQ(screen->_meeting->value("title").toString(), "Old title")
+      << "the late answer of the earlier load is dropped";
+}
+
+TEST_F(DetailFixture, ASegmentFixIsSentOnlyWhenTheWordsChangedAndStartsFromTheOriginal) {
+  const QString id = upload();
+  DetailScreen* screen = open(id);
+  ASSERT_TRUE(readyOn(screen));
+  const QString original = meetingSegments(*screen->_meeting)[0].toObject().value("text").toString();
+  // A translation on display: the dialog still shows and edits the meeting's own words.
+  screen->_translation = QJsonObject{{"segment_texts", QJsonArray{"Übersetzt"}}, {"summary_json", QJsonObject{}}};
+  struct Case {
+    QString typed;
+    bool sent;
+  };
+  for (const Case& c : {Case{original, false}, Case{"   ", false}, Case{"  Corrected words. ", true}}) {
+    SCOPED_TRACE(c.typed.toStdString());
+    svc().clearRequests();
+    apitest::Running<void> fixing(screen->_fixWords(0));
+    auto* field = openLayer<QPlainTextEdit>(&navigator);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->toPlainText(), original);
+    field->setPlainText(c.typed);
+    buttonWithText(field->window(), english()->save())->click();
+    ASSERT_TRUE(fixing.wait().ok());
+    const auto patches = logged("PATCH", meetingPath(id) + "/segments/0");
+    ASSERT_EQ(patches.size(), c.sent ? 1u : 0u);
+    if (c.sent) EXPECT_EQ(bodyOf(patches[0]), (QJsonObject{{"text", "Corrected words."}}));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return navigator.findChildren<QPlainTextEdit*>().isEmpty(); }));
+  }
+  EXPECT_EQ(meetingSegments(*screen->_meeting)[0].toObject().value("text").toString(), "Corrected words.")
+      << "reloaded after the fix";
+}
+
+TEST_F(DetailFixture, RenamingASpeakerSendsOnlyTheLabelAndTheName) {
+  const QString id = upload();
+  run(api().patchMeeting(id, QJsonObject{{"Speaker 2", "Bea"}}));
+  DetailScreen* screen = open(id);
+  ASSERT_TRUE(readyOn(screen));
+  const std::pair<const char*, const char*> cases[] = {{"Speaker 1", ""}, {"Speaker 2", "Bea"}};
+  for (const auto& [labelText, initial] : cases) {
+    const QString label = QString::fromLatin1(labelText);
+    svc().clearRequests();
+    apitest::Running<void> renaming(screen->_renameSpeaker(label));
+    auto* picker = openLayer<PersonPickerSheet>(&navigator);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->field()->lineEdit()->text(), initial);
+    picker->field()->lineEdit()->setText("Ada Lovelace");
+    QTest::keyClick(picker->field()->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(renaming.wait().ok());
+    const auto patches = logged("PATCH", meetingPath(id));
+    ASSERT_EQ(patches.size(), 1u);
+    EXPECT_EQ(bodyOf(patches[0]), (QJsonObject{{"speaker_names", QJsonObject{{label, "Ada Lovelace"}}}}));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return speakerName(*screen->_meeting, label) == "Ada Lovelace"; }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return navigator.findChildren<PersonPickerSheet*>().isEmpty(); }));
+  }
+}
+
+TEST_F(DetailFixture, AutomaticTranslationIsTriedOnceAndSkippedForTheMinutesOwnLanguage) {
+  const QString id = upload();
+  struct Case {
+    QString preferred;
+    size_t requests;
+  };
+  for (const Case& c : {Case{"eNGLISH", 0}, Case{"French", 1}}) {
+    SCOPED_TRACE(c.preferred.toStdString());
+    prefs::preferredLanguage.set(c.preferred);
+    svc().clearRequests();
+    DetailScreen* screen = open(id);
+    ASSERT_TRUE(readyOn(screen));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return screen->_autoLanguageTried && !screen->_translating; }));
+    run(screen->_load());
+    QTest::qWait(100);
+    EXPECT_EQ(logged("POST", meetingPath(id) + "/translate").size(), c.requests);
+    EXPECT_EQ(screen->_viewLanguage.has_value(), c.requests > 0);
+    if (c.requests) {
+      EXPECT_NE(screen->minutesOnDisplay(), screen->_meeting->value("summary_json").toObject());
+      EXPECT_EQ(screen->minutesOnDisplay()["language"].toString(), "French");
+    }
+    navigator.pop();
+  }
+}
+
+TEST_F(DetailFixture, PickingTheOriginalLanguageStoresItAndTranslatesNothing) {
+  const QString id = upload();
+  prefs::preferredLanguage.set(QStringLiteral("French"));
+  DetailScreen* screen = open(id);
+  ASSERT_TRUE(readyOn(screen));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->_viewLanguage.has_value() && !screen->_translating; }));
+  svc().clearRequests();
+  apitest::Running<void> picking(screen->_pickLanguage());
+  auto* list = openLayer<QListWidget>(&navigator);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->item(0)->text(), english()->originalLanguage());
+  emit list->itemClicked(list->item(0));
+  ASSERT_TRUE(picking.wait().ok());
+  EXPECT_FALSE(screen->_viewLanguage);
+  EXPECT_FALSE(screen->_translation);
+  EXPECT_EQ(prefs::preferredLanguage.get(), "original");
+  EXPECT_TRUE(logged("POST", meetingPath(id) + "/translate").empty());
+  EXPECT_TRUE(qvtest::waitUntil([&] { return logged("PATCH", "/api/me").size() == 1; }));
+}
+
+namespace {
+
+// The capture plugin as the recorder sees it over its channel: "stop" writes 20 s of sound.
+class StubCapture {
+ public:
+  explicit StubCapture(engine::BinaryMessenger* messenger) : _channel(messenger, "com.haldricor.quorvanta/kestrune") {
+    _channel.SetMethodCallHandler([this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+      if (call.method == "start") {
+        _path = QString::fromStdString(*call.arguments.Find("outputPath")->Get<std::string>());
+        _recording = true;
+        result->Success();
+      } else if (call.method == "isRecording") {
+        result->Success(engine::EncodableValue(_recording));
+      } else if (call.method == "stop") {
+        _recording = false;
+        QFile wav(_path);
+        wav.open(QIODevice::WriteOnly);
+        wav.write(apitest::wavBytes(44 + 20 * 32000));
+        result->Success(engine::EncodableValue(_path.toStdString()));
+      } else if (call.method == "getLevel") {
+        result->Success(engine::EncodableValue(0.3));
+      } else {
+        result->NotImplemented();
+      }
+    });
+  }
+  bool recording() const { return _recording; }
+
+ private:
+  engine::MethodChannel _channel;
+  QString _path;
+  bool _recording = false;
+};
+
+}  // namespace
+
+TEST_F(DetailFixture, ARecordingFromTheRecorderOpensProcessingThenShowsMinutesAndTranscript) {
+  QTemporaryDir folders;
+  setFolderRootForTest(folders.path());
+  auto runner = engine::CreateEventLoopTaskRunner();
+  auto messenger = engine::CreateMessenger(runner.get());
+  setAppMessenger(messenger.get());
+  rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
+  cachedTemplates = QList<QJsonObject>{};
+  StubCapture capture(messenger.get());
+  svc().setProcessingDelay(std::chrono::milliseconds(2500));
+
+  auto* recorder = new RecordingScreen;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return capture.recording() && recorder->segmentPath(); }));
+  for (int i = 0; i < 20; ++i) recorder->_tick();  // twenty seconds of recording
+  ASSERT_TRUE(run(recorder->_stopAndUpload(), 30000).ok());
+  delete recorder;
+  setAppMessenger(nullptr);
+  setFolderRootForTest({});
+  const auto upload = svc().lastUpload();
+  ASSERT_TRUE(upload && !upload->meetingId.empty());
+
+  DetailScreen* screen = open(QString::fromStdString(upload->meetingId));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->views()->currentIndex() == 1; }))
+      << screen->views()->currentIndex();
+  // The 5 s poll brings the ready meeting.
+  ASSERT_TRUE(readyOn(screen));
+  const auto t = english();
+  const QStringList minutes = screen->minutesTab()->texts();
+  EXPECT_TRUE(minutes.contains(t->sectionSummary().toUpper()));
+  EXPECT_TRUE(minutes.contains(t->sectionActionItems().toUpper()));
+  EXPECT_GT(screen->transcript()->model()->rowCount(), 3);
+  EXPECT_EQ(screen->transcript()->model()->rowCount(), meetingSegments(*screen->_meeting).size() + 1);
+}
+
+TEST_F(DetailFixture, Renderings) {
+  struct Variant {
+    const char* suffix;
+    ui::Theme::Mode mode;
+    const char* locale;
+    QSize size;
+  };
+  const Variant variants[] = {{"", ui::Theme::Mode::Light, "en", {460, 900}},
+                              {"_dark", ui::Theme::Mode::Dark, "en", {460, 900}},
+                              {"_ar", ui::Theme::Mode::Light, "ar", {460, 900}},
+                              {"_wide", ui::Theme::Mode::Light, "en", {1280, 800}}};
+  svc().setProcessingDelay(std::chrono::seconds(120));
+  const QString processing = upload(90);
+  svc().setProcessingDelay(std::chrono::milliseconds(200));
+  const QString ready = upload(240);
+  run(api().patchMeeting(ready, QJsonObject{{"Speaker 2", "Bea Okafor"}}, true));
+  QTest::qWait(300);
+  for (const Variant& v : variants) {
+    ui::Theme::install(v.mode);
+    setInterfaceLocale(AppLocale(QString::fromLatin1(v.locale)));
+    navigator.setLayoutDirection(QString::fromLatin1(v.locale) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+    navigator.resize(v.size);
+
+    DetailScreen* p = open(processing);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return p->views()->currentIndex() == 1; }));
+    qvtest::renderToPng(&navigator, QStringLiteral("meeting_detail_processing%1").arg(v.suffix), v.size);
+    navigator.pop();
+
+    DetailScreen* screen = open(ready);
+    ASSERT_TRUE(readyOn(screen));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !screen->_talkShares.isEmpty(); }));
+    QTest::qWait(200);
+    qvtest::renderToPng(&navigator, QStringLiteral("meeting_detail_minutes%1").arg(v.suffix), v.size);
+    screen->_playingSegment = 3;
+    screen->jumpToSegment(2);
+    QTest::qWait(100);
+    screen->refresh();
+    qvtest::renderToPng(&navigator, QStringLiteral("meeting_detail_transcript%1").arg(v.suffix), v.size);
+    navigator.pop();
+  }
+}
