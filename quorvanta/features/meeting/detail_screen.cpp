@@ -623,7 +623,8 @@ void DetailScreen::_refreshPlayer() {
                                       if (!self) return;
                                       self->_audioGone = true;
                                       self->refresh();
-                                    }};
+                                    },
+                                    {}};
     _player = new AudioPlayerBar(std::move(options));
     _meetingBox->addWidget(_player);
   } else if (!_hasAudio() && _player) {
