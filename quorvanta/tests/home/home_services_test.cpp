@@ -11,6 +11,7 @@
 #include "features/home/home_links.h"
 #include "features/home/local_only.h"
 #include "features/home/one_time_sheets.h"
+#include "features/meeting/detail_screen.h"
 #include "features/recording/recording_recovery.h"
 #include "host/tests/recording_program.h"
 #include "platform/deep_links.h"
@@ -311,7 +312,9 @@ TEST_F(HomeWork, RoutesOpenWhatThePayloadNames) {
   // A meeting id wins over the route.
   Running<void> opened(routePush(home, {{"route", "tasks"}, {"meeting_id", "m42"}}));
   ASSERT_TRUE(qvtest::waitUntil([&] { return navigator->depth() == 2; }));
-  EXPECT_TRUE(hasLabel(navigator->currentWidget(), l10n(home)->meetingFallbackTitle())) << "the meeting, not the tasks";
+  auto* meeting = qobject_cast<DetailScreen*>(navigator->currentWidget());
+  ASSERT_TRUE(meeting) << "the meeting, not the tasks";
+  EXPECT_EQ(meeting->meetingId(), "m42");
   const size_t lists = listRequests();
   navigator->pop();
   ASSERT_TRUE(opened.wait().ok());
