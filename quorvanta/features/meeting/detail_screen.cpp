@@ -16,6 +16,7 @@
 #include "features/meeting/detail_processing_view.h"
 #include "features/meeting/detail_sheets.h"
 #include "features/meeting/edit_minutes_screen.h"
+#include "features/meeting/export_actions.h"
 #include "features/meeting/fix_term_sheet.h"
 #include "features/meeting/meeting_thread.h"
 #include "features/meeting/minutes_tab.h"
@@ -150,8 +151,8 @@ DetailScreen::DetailScreen(QString meetingId, std::optional<TaskFocus> focus, QW
   connect(_minutesTab, &MinutesTab::threadRequested, this, [this] { spawn(_showThread()); });
   connect(_minutesTab, &MinutesTab::followUpRequested, this, [this] { spawn(detail_actions::recordFollowUp(this)); });
   // The exports live on the share sheet.
-  connect(_minutesTab, &MinutesTab::sharePdfRequested, this, [this] { spawn(detail_actions::openShareSheet(this)); });
-  connect(_minutesTab, &MinutesTab::shareMdRequested, this, [this] { spawn(detail_actions::openShareSheet(this)); });
+  connect(_minutesTab, &MinutesTab::sharePdfRequested, this, [this] { spawn(sharePdf(this)); });
+  connect(_minutesTab, &MinutesTab::shareMdRequested, this, [this] { spawn(shareMd(this)); });
   _tabs->addTab(_minutesTab, texts->tabMinutes());
   _transcript = new TranscriptView;
   _transcript->setAccessibleName(texts->tabTranscript());
