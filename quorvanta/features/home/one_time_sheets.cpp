@@ -1,4 +1,5 @@
 #include "features/home/one_time_sheets.h"
+#include "features/home/self_widget_sheet.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -253,3 +254,5 @@ QCoro::Task<> reportOrphanedRecording(HomeScreen* screen) {
   const auto t = l10n(self);
   ui::showMessage(self, orphan->recoverable ? t->orphanRecoverable() : t->orphanLost(), {}, {}, kOrphanMessageMs);
 }
+
+QCoro::Task<> showSelfWidgetSheet(QWidget* anchor) { co_await WidgetPromo::showSelf(anchor); }

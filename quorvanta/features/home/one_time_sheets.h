@@ -8,11 +8,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "features/home/privacy_sheet.h"
+
 class HomeScreen;
 class QWidget;
 
-// The privacy note; completes when it closes. Settings shows it too.
-QCoro::Task<> showPrivacySheet(QWidget* anchor);
 // The privacy note, the first time only.
 QCoro::Task<> showPrivacyNoteOnce(QWidget* anchor);
 // Asks the minutes language once; a pick is stored and sent to the service.

@@ -1,6 +1,8 @@
 #include "features/self/self_links.h"
 
+#include "core/async.h"
 #include "core/related_ideas.h"
+#include "features/home/self_widget_sheet.h"
 #include "features/meeting/detail_screen.h"
 #include "features/recording/recording_screen.h"
 
@@ -19,6 +21,4 @@ QList<QJsonObject> relatedIdeasOf(const QList<QJsonObject>& ideas, const QJsonOb
   return relatedIdeas(ideas, idea);
 }
 
-void showSelfWidgetPromo(QWidget*) {
-  // The widget promotion sheet belongs to the home screen's one-time sheets, not reachable here yet.
-}
+void showSelfWidgetPromo(QWidget* anchor) { spawn(showSelfWidgetSheet(anchor)); }

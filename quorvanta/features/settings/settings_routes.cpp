@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "api/api.h"
+#include "features/home/privacy_sheet.h"
 #include "features/meeting/detail_screen.h"
 #include "features/meeting/glossary_sheet.h"
 #include "features/people/people_screen.h"
@@ -18,16 +19,6 @@ namespace {
 
 std::function<void()> g_signedOut;
 
-QCoro::Task<> titledSheet(QWidget* anchor, QString title) {
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(24, 0, 24, 24);
-  column->addWidget(ui::label(title, ui::TextStyle::TitleLarge));
-  auto* sheet = new ui::BottomSheet(anchor);
-  sheet->setContent(content);
-  co_await sheet->exec();
-}
-
 }  // namespace
 
 QCoro::Task<> openMeetingDetail(Navigator* navigator, QString meetingId) {
@@ -38,7 +29,7 @@ QCoro::Task<> openPeople(Navigator* navigator) { co_await openPeopleScreen(navig
 
 QCoro::Task<> openGlossary(QWidget* anchor, QStringList terms) { co_await showGlossarySheet(anchor, std::move(terms)); }
 
-QCoro::Task<> openPrivacy(QWidget* anchor) { co_await titledSheet(anchor, l10n(anchor)->privacyTitle()); }
+QCoro::Task<> openPrivacy(QWidget* anchor) { co_await showPrivacySheet(anchor); }
 
 // Until the application's share sheet exists, a file is shared by saving a copy where the user
 // chooses (the system's save dialog); cancelling it shares nothing and is no failure.
