@@ -12,12 +12,12 @@
 #include "l10n/l10n.h"
 #include "tests/api/api_fixture.h"
 #include "tests/meeting/fake_audio_player.h"
-#include "tests/meeting/window_probe.h"
+#include "tests/support/window_probe.h"
 #include "ui/kit.h"
 
 using apitest::ApiFixture;
 using apitest::run;
-using meetingtest::messageShown;
+using qvtest::messageShown;
 using std::chrono::milliseconds;
 
 namespace {

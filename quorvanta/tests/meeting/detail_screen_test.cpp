@@ -29,10 +29,13 @@
 #include "platform/folders.h"
 #include "store/pref_keys.h"
 #include "tests/api/api_fixture.h"
+#include "tests/support/window_probe.h"
 #include "ui/kit.h"
 
 using apitest::ApiFixture;
 using apitest::run;
+
+using qvtest::buttonWithText;
 
 namespace {
 
@@ -40,23 +43,6 @@ std::unique_ptr<AppLocalizations> english() { return l10nForPreferredLocales({Ap
 
 QJsonObject bodyOf(const quorvanta::service::LoggedRequest& request) {
   return QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
-}
-
-template <typename T>
-T* openLayer(QWidget* window) {
-  T* found = nullptr;
-  qvtest::waitUntil([&] {
-    const auto all = window->findChildren<T*>();
-    found = all.isEmpty() ? nullptr : all.last();
-    return found != nullptr;
-  });
-  return found;
-}
-
-ui::Button* buttonWithText(QWidget* within, const QString& text) {
-  for (auto* b : within->findChildren<ui::Button*>())
-    if (b->text() == text && b->isVisible()) return b;
-  return nullptr;
 }
 
 QJsonArray segments(std::initializer_list<std::tuple<const char*, double, double>> list) {
@@ -255,7 +241,7 @@ TEST_F(DetailFixture, ASegmentFixIsSentOnlyWhenTheWordsChangedAndStartsFromTheOr
     SCOPED_TRACE(c.typed.toStdString());
     svc().clearRequests();
     apitest::Running<void> fixing(screen->_fixWords(0));
-    auto* field = openLayer<QPlainTextEdit>(&navigator);
+    auto* field = qvtest::layerContent<QPlainTextEdit>(&navigator);
     ASSERT_TRUE(field);
     EXPECT_EQ(field->toPlainText(), original);
     field->setPlainText(c.typed);
@@ -280,7 +266,7 @@ TEST_F(DetailFixture, RenamingASpeakerSendsOnlyTheLabelAndTheName) {
     const QString label = QString::fromLatin1(labelText);
     svc().clearRequests();
     apitest::Running<void> renaming(screen->_renameSpeaker(label));
-    auto* picker = openLayer<PersonPickerSheet>(&navigator);
+    auto* picker = qvtest::layerContent<PersonPickerSheet>(&navigator);
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->field()->lineEdit()->text(), initial);
     picker->field()->lineEdit()->setText("Ada Lovelace");
@@ -327,7 +313,7 @@ TEST_F(DetailFixture, PickingTheOriginalLanguageStoresItAndTranslatesNothing) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return screen->_viewLanguage.has_value() && !screen->_translating; }));
   svc().clearRequests();
   apitest::Running<void> picking(screen->_pickLanguage());
-  auto* list = openLayer<QListWidget>(&navigator);
+  auto* list = qvtest::layerContent<QListWidget>(&navigator);
   ASSERT_TRUE(list);
   EXPECT_EQ(list->item(0)->text(), english()->originalLanguage());
   emit list->itemClicked(list->item(0));

@@ -23,24 +23,20 @@
 #include "platform/share.h"
 #include "store/local_store.h"
 #include "tests/api/api_fixture.h"
-#include "tests/meeting/window_probe.h"
+#include "tests/support/window_probe.h"
 #include "ui/kit.h"
 
 using apitest::ApiFixture;
-using meetingtest::layerContent;
-using meetingtest::messageShown;
+using qvtest::layerContent;
+using qvtest::messageShown;
+
+using qvtest::buttonWithText;
 
 namespace {
 
 QJsonObject obj(const char* text) { return QJsonDocument::fromJson(text).object(); }
 QJsonObject bodyOf(const quorvanta::service::LoggedRequest& r) {
   return QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
-}
-
-ui::Button* buttonWithText(QWidget* within, const QString& text) {
-  for (auto* b : within->findChildren<ui::Button*>())
-    if (b->text() == text && b->isVisible()) return b;
-  return nullptr;
 }
 
 // Renders the window as it is, then dark, right-to-left and wide.

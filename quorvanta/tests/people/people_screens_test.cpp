@@ -20,32 +20,18 @@
 #include "features/people/person_screen.h"
 #include "l10n/l10n.h"
 #include "tests/api/api_fixture.h"
+#include "tests/support/window_probe.h"
 #include "ui/kit.h"
 
 using apitest::ApiFixture;
 using apitest::run;
 
+using qvtest::buttonWithText;
+
 namespace {
 
 QJsonObject bodyOf(const quorvanta::service::LoggedRequest& request) {
   return QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
-}
-
-template <typename T>
-T* openLayer(QWidget* window) {
-  T* found = nullptr;
-  qvtest::waitUntil([&] {
-    const auto all = window->findChildren<T*>();
-    found = all.isEmpty() ? nullptr : all.last();
-    return found != nullptr;
-  });
-  return found;
-}
-
-ui::Button* buttonWithText(QWidget* within, const QString& text) {
-  for (auto* b : within->findChildren<ui::Button*>())
-    if (b->text() == text) return b;
-  return nullptr;
 }
 
 // One user with one meeting and two people met in it.
@@ -94,7 +80,7 @@ struct PickerRun {
       auto choice = co_await showPersonPicker(w, t, i, s);
       self->result = choice;
     }(this, window, title, initial, suggestion));
-    sheet = openLayer<PersonPickerSheet>(window->window());
+    sheet = qvtest::layerContent<PersonPickerSheet>(window->window());
   }
   bool answered() {
     return qvtest::waitUntil([&] { return result.has_value(); });
@@ -195,7 +181,7 @@ TEST_F(PeopleFixture, ANameConflictOffersToCombineAndThenMerges) {
   std::optional<bool> saved;
   spawn([](std::optional<bool>* out, QWidget* w, PersonRef p) -> QCoro::Task<> { *out = co_await fixPersonName(w, p); }(
                                                                   &saved, &window, person));
-  auto* ask = openLayer<ui::Dialog>(&window);
+  auto* ask = qvtest::layerContent<ui::Dialog>(&window);
   ASSERT_TRUE(ask);
   auto* field = ask->findChild<ui::TextField*>();
   EXPECT_EQ(field->text(), "Anna Berg");
@@ -226,7 +212,7 @@ TEST_F(PeopleFixture, AnEmailTakenByAnotherPersonIsNotSavedAndClearingSendsNull)
     spawn([](std::optional<bool>* out, QWidget* w, PersonRef p) -> QCoro::Task<> {
       *out = co_await editPersonEmail(w, p);
     }(&saved, &window, anna));
-    auto* dialog = openLayer<ui::Dialog>(&window);
+    auto* dialog = qvtest::layerContent<ui::Dialog>(&window);
     dialog->findChild<ui::TextField*>()->setText(text);
     buttonWithText(dialog, "Save")->click();
     qvtest::waitUntil([&] { return saved.has_value(); });
@@ -256,7 +242,7 @@ TEST_F(PeopleFixture, AddingToTheRowSendsANameOrAPersonIdAndReloads) {
   const auto add = [&](const std::function<void(PersonPickerSheet*)>& choose) {
     svc().clearRequests();
     spawn(row->_add());
-    auto* sheet = openLayer<PersonPickerSheet>(&window);
+    auto* sheet = qvtest::layerContent<PersonPickerSheet>(&window);
     qvtest::waitUntil([&] { return sheet->people().has_value(); });
     choose(sheet);
     qvtest::waitUntil(
