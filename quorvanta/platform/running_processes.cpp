@@ -1,5 +1,9 @@
 #include "platform/running_processes.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
 #include "platform/process_list.h"
 
 namespace {
@@ -19,6 +23,11 @@ QStringList systemList() {
 
 }  // namespace
 
-QCoro::Task<QStringList> runningProcesses() { co_return lister() ? lister()() : systemList(); }
+QCoro::Task<QStringList> runningProcesses() {
+  if (lister()) co_return lister()();
+  // Reading the list takes a while (a program to run on Windows, every process's files on Linux):
+  // it happens beside the interface, which keeps drawing meanwhile.
+  co_return co_await QtConcurrent::run(systemList);
+}
 
 void setProcessListerForTest(std::function<QStringList()> fake) { lister() = std::move(fake); }

@@ -8,7 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 // The image names of the running programs (on Windows from the task list, on Linux from /proc);
-// never fails: empty on any error.
+// never fails: empty on any error. The list is read on a worker thread.
 QCoro::Task<QStringList> runningProcesses();
 
 // Replaces the lister (tests); an empty one restores the system's.
