@@ -355,13 +355,15 @@ class Walk:
         wait_for("the folder on the service", lambda: any("Walks" in r.get("body", "") and r.get("status") in (200, 201)
                                                           for r in self.requests_to("POST", "/api/folders")))
         self.app.find("Walks")
+        # Home opens the new folder, which is empty: the meeting is under all of them.
+        atspi.click(self.app.find(t("chipAll"), atspi.pyatspi.ROLE_CHECK_BOX), self.d)
         row = self.app.find(self.title, atspi.pyatspi.ROLE_LIST_ITEM, contains=True)
         x, y, width, height = atspi.extents(row)
         self.d.xdotool("mousemove", x + width // 2, y + height // 2, "keydown", "ctrl", "click", 1, "keyup", "ctrl")
         self.press(t("moveToFolder"), timeout=10)
-        entries = wait_for("Walks in the folder list", lambda: [n for n in self.app.nodes() if atspi.name_of(n) == "Walks"
-                                                                and atspi.role_of(n) != atspi.pyatspi.ROLE_PAGE_TAB], timeout=10)
-        atspi.press(entries[-1], self.d)
+        entry = self.app.find("Walks", atspi.pyatspi.ROLE_FRAME, timeout=10)
+        self.settled(entry)
+        atspi.click(entry, self.d)
         wait_for("the move on the service", lambda: any('"folder_id":"' in r.get("body", "").replace(" ", "")
                                                         and r.get("status") == 200
                                                         for r in self.requests_to("PATCH", "/api/meetings/")))
@@ -412,6 +414,19 @@ class Walk:
         self.press(t("fontLarge"))
         self.app.wait_text(t("textSizeSubtitle", t("fontLarge")))
         return "shared PDFs in large text"
+
+    def settled(self, node):
+        """Waits until node stops moving: sheets slide in."""
+        last = [None]
+
+        def still():
+            now, last[0] = atspi.extents(node), atspi.extents(node) if last[0] is None else last[0]
+            moved = now != last[0]
+            last[0] = now
+            return not moved and now[2] > 0
+
+        time.sleep(0.3)
+        wait_for("the sheet to settle", lambda: still() and (time.sleep(0.3) or still()), timeout=10)
 
     def scroll_to(self, node):
         """Turns the mouse wheel over the window until node is inside it."""
