@@ -63,15 +63,18 @@ class Walk:
         self.app = None
         self.title = ""
         self.finish_button = None
+        self.uploads_before_kill = 0
 
     # --- helpers ---------------------------------------------------------------------------------
     def step(self, name, action, *args):
         started = time.monotonic()
         try:
+            self.dismiss_one_time_sheets()
             detail = action(*args) or ""
             outcome = "ok"
         except atspi.NotBuilt as missing:
             outcome, detail = "not built yet", str(missing)
+            atspi.dump(self.app, os.path.join(self.out_dir, f"tree-{len(self.results) + 1:02d}.txt"))
             self.back_home()
         except Exception as failure:  # noqa: BLE001 - every failure is reported with its step
             outcome, detail = "FAILED", f"{type(failure).__name__}: {failure}"
@@ -85,6 +88,18 @@ class Walk:
         if outcome == "FAILED":
             atspi.dump(self.app, os.path.join(self.out_dir, f"tree-{len(self.results):02d}.txt"))
         return outcome == "ok"
+
+    def dismiss_one_time_sheets(self):
+        """The sheets home shows once (privacy, promotions) are closed as a user closes them."""
+        if self.app is None:
+            return
+        for _ in range(3):
+            button = next((n for n in self.app.nodes() if atspi.role_of(n) == atspi.pyatspi.ROLE_PUSH_BUTTON
+                           and atspi.name_of(n) in (t("gotIt"), t("notNow"))), None)
+            if button is None:
+                return
+            atspi.press(button, self.d)
+            self.app.gone(atspi.name_of(button), atspi.pyatspi.ROLE_PUSH_BUTTON, timeout=10)
 
     def audit(self, screen):
         self.audits[screen] = atspi.audit(self.app)
@@ -231,58 +246,128 @@ class Walk:
         return f"the row {self.title!r}"
 
     def open_meeting(self):
-        atspi.click(self.app.find(self.title, atspi.pyatspi.ROLE_LIST_ITEM, contains=True), self.d)
-        self.app.find_or_not_built(t("tabMinutes"), atspi.pyatspi.ROLE_PAGE_TAB)
-        self.app.find_or_not_built(t("sectionSummary"))
+        for attempt in range(3):
+            # A one-time sheet may rise over home just as the row is clicked.
+            self.dismiss_one_time_sheets()
+            atspi.click(self.app.find(self.title, atspi.pyatspi.ROLE_LIST_ITEM, contains=True), self.d)
+            try:
+                self.app.find(t("tabMinutes"), atspi.pyatspi.ROLE_PAGE_TAB, timeout=15)
+                break
+            except WalkError:
+                if attempt == 2:
+                    raise
+        summary = t("sectionSummary").upper()  # section headings are set in capitals
+        wait_for("the summary heading", lambda: any(text.upper() == summary for text in self.app.texts()))
         self.audit("meeting")
         return "the minutes tab shows the summary"
 
     def transcript_and_play(self):
-        self.press_built(t("tabTranscript"), atspi.pyatspi.ROLE_PAGE_TAB)
-        self.app.find_or_not_built(t("transcriptHintRename"), contains=True)
-        self.press_built("Play", atspi.pyatspi.ROLE_PUSH_BUTTON, contains=True)
-        self.app.find_or_not_built("Pause", atspi.pyatspi.ROLE_PUSH_BUTTON, contains=True)
-        return "the recording plays"
+        self.press(t("tabTranscript"), atspi.pyatspi.ROLE_PAGE_TAB)
+        self.app.wait_text(t("transcriptHintRename"))
+        self.audit("meeting (transcript)")
+        self.press(t("playRecordingTooltip"), atspi.pyatspi.ROLE_PUSH_BUTTON, timeout=30)
+        self.app.find(t("pauseTooltip"), atspi.pyatspi.ROLE_PUSH_BUTTON)
+        self.press(t("pauseTooltip"), atspi.pyatspi.ROLE_PUSH_BUTTON)
+        self.app.find(t("playRecordingTooltip"), atspi.pyatspi.ROLE_PUSH_BUTTON)
+        return "the recording plays and pauses"
+
+    def segment_row(self):
+        """The transcript's first segment: its row reads "speaker, m:ss: words"."""
+        cells = (atspi.pyatspi.ROLE_LIST_ITEM, atspi.pyatspi.ROLE_TABLE_CELL)
+        return wait_for("a transcript segment", lambda: next((n for n in self.app.nodes() if atspi.role_of(n) in cells
+                                                              and re.search(r", \d+:\d\d: ", atspi.name_of(n))), None))
 
     def fix_segment(self):
-        self.press_built(t("fixTheWords"), contains=True)
-        field = self.app.find_or_not_built(None, ROLE_TEXT_FIELDS)
+        row = self.segment_row()
+        x, y, width, height = atspi.extents(row)
+        self.d.xdotool("mousemove", x + width * 3 // 4, y + height - 6, "click", 3)
+        self.press(t("fixTheWords"))
+        field = self.app.find(t("fixTheWords"), ROLE_TEXT_FIELDS)
         atspi.set_text(field, "Fixed by the walk")
-        self.press_built(t("save"), atspi.pyatspi.ROLE_PUSH_BUTTON)
-        self.app.find_or_not_built("Fixed by the walk", contains=True)
-        return "the segment reads the new text"
+        self.press(t("save"), atspi.pyatspi.ROLE_PUSH_BUTTON)
+        wait_for("the fix on the service", lambda: any("Fixed by the walk" in r.get("body", "") and r.get("status") == 200
+                                                       for r in self.requests_to("PATCH", "/api/meetings/")
+                                                       + self.requests_to("PUT", "/api/meetings/")
+                                                       + self.requests_to("POST", "/api/meetings/")))
+        self.app.gone(t("fixTheWords"), ROLE_TEXT_FIELDS)
+        # The transcript is shown in the minutes' language (a translation), so the row itself keeps
+        # the translated words: the service holds the fix.
+        return "the service holds the new words"
 
     def rename_speaker(self):
-        self.press_built("Speaker", atspi.pyatspi.ROLE_PUSH_BUTTON, contains=True)
-        self.app.find_or_not_built(t("whoIsSpeaker", ""), contains=True)
-        field = self.app.find_or_not_built(None, ROLE_TEXT_FIELDS)
+        row = self.segment_row()
+        label = atspi.name_of(row).split(",")[0]
+        x, y, width, height = atspi.extents(row)
+        self.d.xdotool("mousemove", x + width * 3 // 4, y + height - 6, "click", 1)
+        time.sleep(0.3)
+        self.d.xdotool("key", "F2")
+        self.app.find(t("whoIsSpeaker", label), timeout=10)
+        field = self.app.find(t("searchOrTypeName"), ROLE_TEXT_FIELDS)
         atspi.set_text(field, "Walker")
-        self.key("Return")
-        self.app.find_or_not_built("Walker", contains=True)
-        return "the speaker is named Walker"
+        self.app.wait_text("Walker")
+        x, y, width, height = atspi.extents(field)
+        self.d.xdotool("mousemove", x + width // 2, y + height // 2, "click", 1, "key", "Return")
+        wait_for("the name on the service", lambda: any("Walker" in r.get("body", "") and r.get("status") == 200
+                                                        for r in self.requests_to("PATCH", "/api/meetings/")))
+        wait_for("the transcript naming Walker", lambda: any(atspi.name_of(n).startswith("Walker, ") for n in self.app.nodes()),
+                 timeout=20)
+        return f"{label} is named Walker"
+
+    def open_share_sheet(self):
+        self.press(t("share"), atspi.pyatspi.ROLE_PUSH_BUTTON)
+        self.app.find(t("sharePdfTitle"), timeout=10)
+        self.audit("share sheet")
 
     def export_pdf(self):
-        self.press_built(t("shareMinutesPdf"), contains=True)
-        self.press_built(t("formatPdf"), atspi.pyatspi.ROLE_PUSH_BUTTON)
-        wait_for("the PDF request on the service", lambda: self.requests_to("GET", "/api/meetings/")
-                 and any("/pdf" in str(r) for r in self.requests_to("GET", "/api/meetings/")), timeout=30)
+        self.open_share_sheet()
+        self.press(t("sharePdfTitle"))
+        self.press(t("shareFormatAction", "PDF"), atspi.pyatspi.ROLE_PUSH_BUTTON, timeout=10)
+        wait_for("the PDF on the service", lambda: any("/pdf" in r.get("target", "") and r.get("status") == 200
+                                                      for r in self.requests_to("GET", "/api/meetings/")), timeout=30)
+        self.close_sheets()
         return "the service served the PDF"
 
     def share_link(self):
-        self.press_built(t("shareLinkTitle") if "shareLinkTitle" in EN else "link", contains=True)
-        wait_for("the share link on the service", lambda: self.requests_to("POST", "/api/meetings/")
-                 and any("/share" in str(r) for r in self.requests_to("POST", "/api/meetings/")), timeout=30)
-        return "the service made a share link"
+        self.open_share_sheet()
+        self.press(t("shareUserTitle"))
+        self.press(t("noExpiry"), timeout=20)
+        wait_for("the share link on the service", lambda: any(
+            "/share-link" in r.get("target", "") and r.get("status") == 200
+            for r in self.requests_to("POST", "/api/meetings/")), timeout=30)
+        self.close_sheets()
+        return "the service made a link that never expires"
+
+    def close_sheets(self):
+        """Escape until the meeting's own share button is the one on top again."""
+        for _ in range(4):
+            time.sleep(0.5)
+            if not any(self.app.find_now(name) for name in (t("sharePdfTitle"), t("noExpiry"), t("shareFormatAction", "PDF"))):
+                return
+            self.key("Escape")
 
     def folder_and_move(self):
         self.back_home()
-        self.press_built(t("chipNewFolder"))
-        field = self.app.find_or_not_built(None, ROLE_TEXT_FIELDS)
+        # The folder chips answer the mouse (a click, a long press), not an action.
+        atspi.click(self.app.find(t("chipNewFolder"), atspi.pyatspi.ROLE_CHECK_BOX), self.d)
+        field = self.app.find(t("folderNameHint"), ROLE_TEXT_FIELDS, timeout=10)
         atspi.set_text(field, "Walks")
-        self.key("Return")
-        self.app.find_or_not_built("Walks")
-        self.press_built(t("moveToFolder"))
-        self.press_built("Walks", atspi.pyatspi.ROLE_PUSH_BUTTON)
+        self.press(t("save"), atspi.pyatspi.ROLE_PUSH_BUTTON)
+        wait_for("the folder on the service", lambda: any("Walks" in r.get("body", "") and r.get("status") in (200, 201)
+                                                          for r in self.requests_to("POST", "/api/folders")))
+        self.app.find("Walks")
+        # Home opens the new folder, which is empty: the meeting is under all of them.
+        atspi.click(self.app.find(t("chipAll"), atspi.pyatspi.ROLE_CHECK_BOX), self.d)
+        row = self.app.find(self.title, atspi.pyatspi.ROLE_LIST_ITEM, contains=True)
+        x, y, width, height = atspi.extents(row)
+        self.d.xdotool("mousemove", x + width // 2, y + height // 2, "keydown", "ctrl", "click", 1, "keyup", "ctrl")
+        self.press(t("moveToFolder"), timeout=10)
+        entry = self.app.find("Walks", atspi.pyatspi.ROLE_FRAME, timeout=10)
+        self.settled(entry)
+        atspi.click(entry, self.d)
+        wait_for("the move on the service", lambda: any('"folder_id":"' in r.get("body", "").replace(" ", "")
+                                                        and r.get("status") == 200
+                                                        for r in self.requests_to("PATCH", "/api/meetings/")))
+        self.app.gone(t("moveToFolder"))
         return "the meeting sits in Walks"
 
     def search(self):
@@ -330,6 +415,19 @@ class Walk:
         self.app.wait_text(t("textSizeSubtitle", t("fontLarge")))
         return "shared PDFs in large text"
 
+    def settled(self, node):
+        """Waits until node stops moving: sheets slide in."""
+        last = [None]
+
+        def still():
+            now, last[0] = atspi.extents(node), atspi.extents(node) if last[0] is None else last[0]
+            moved = now != last[0]
+            last[0] = now
+            return not moved and now[2] > 0
+
+        time.sleep(0.3)
+        wait_for("the sheet to settle", lambda: still() and (time.sleep(0.3) or still()), timeout=10)
+
     def scroll_to(self, node):
         """Turns the mouse wheel over the window until node is inside it."""
         wx, wy, width, height = atspi.extents(self.app.window())
@@ -368,6 +466,7 @@ class Walk:
 
     def kill(self):
         pid = self.d.app.pid
+        self.uploads_before_kill = len(self.requests_to("POST", "/api/meetings"))
         self.d.kill_app()
         return f"process {pid} killed"
 
@@ -378,22 +477,24 @@ class Walk:
 
     def find_draft(self):
         notices = {key: t(key)[:40] for key in ("orphanRecoverable", "orphanLost")}
-        try:
-            found = wait_for("the interrupted-recording notice", lambda: next(
-                (key for key, text in notices.items() if self.app.shows(text)), None), timeout=10)
-        except WalkError:
-            raise atspi.NotBuilt("home shows no interrupted-recording notice") from None
+        found = wait_for("the interrupted-recording notice", lambda: next(
+            (key for key, text in notices.items() if self.app.shows(text)), None), timeout=10)
         self.audit("home (after a crash)")
-        if found == "orphanLost":
-            raise atspi.NotBuilt("the notice says the recording was lost (orphanLost): no recovered draft to send")
-        self.app.find_or_not_built(t("draftNotUploadedTitle"), contains=True)
-        return "orphanRecoverable and the draft row"
+        if found != "orphanRecoverable":
+            raise WalkError("the notice says the recording was lost (orphanLost)")
+        # Home sends drafts by itself when it can: the row may already be on its way.
+        wait_for("the draft row or its upload", lambda: self.app.find_now(t("draftNotUploadedTitle"), contains=True)
+                 or len(self.requests_to("POST", "/api/meetings")) > self.uploads_before_kill)
+        return "orphanRecoverable and the draft"
 
     def send_draft(self):
-        before = len(self.requests_to("POST", "/api/meetings"))
-        self.press_built(t("draftNotUploadedTitle"))
-        wait_for("the draft's upload", lambda: len(self.requests_to("POST", "/api/meetings")) > before, timeout=60)
-        return "the draft reached the service"
+        row = self.app.find_now(t("draftNotUploadedTitle"), contains=True)
+        if row is not None and len(self.requests_to("POST", "/api/meetings")) == self.uploads_before_kill:
+            atspi.click(row, self.d)
+        wait_for("the draft's upload", lambda: any(r.get("status") in (200, 201) for r in self.requests_to(
+            "POST", "/api/meetings")[self.uploads_before_kill:]), timeout=60)
+        self.app.gone(t("draftNotUploadedTitle"), contains=True, timeout=30)
+        return "the draft reached the service and left the list"
 
     # --- running ---------------------------------------------------------------------------------
     def run(self):
