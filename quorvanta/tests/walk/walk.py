@@ -94,6 +94,11 @@ class Walk:
         if self.app is None:
             return
         for _ in range(3):
+            # A new account is asked once which language its minutes are written in: English.
+            if self.app.find_now(t("languageAskTitle")):
+                atspi.press(self.app.find("English"), self.d)
+                self.app.gone(t("languageAskTitle"), timeout=10)
+                continue
             button = next((n for n in self.app.nodes() if atspi.role_of(n) == atspi.pyatspi.ROLE_PUSH_BUTTON
                            and atspi.name_of(n) in (t("gotIt"), t("notNow"))), None)
             if button is None:
