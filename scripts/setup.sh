@@ -26,7 +26,8 @@ packages=(
 
 # What is installed already, in one query: a second run with nothing missing touches no network,
 # needs no root and takes a moment.
-installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
+# dpkg-query fails when any package is unknown to it, which is the usual case on a fresh machine.
+installed=" $({ dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true; } |
   awk '$2 == "install" && $4 == "installed" { printf "%s ", $1 }')"
 missing=()
 for p in "${packages[@]}"; do
