@@ -61,6 +61,8 @@ build_qt() {
   cmake --build "$build" -j "$jobs"
   cmake --install "$build" >/dev/null
   touch "$prefix/qt/.complete"
+  # The build tree is several gigabytes; only the installed folder is used from here on.
+  rm -rf "$build"
 }
 
 # ICU cross-builds against a native build of the same source, whose tools build the data.
@@ -82,6 +84,7 @@ build_icu() {
       --prefix="$prefix/icu" --enable-shared --disable-static "${options[@]}" >/dev/null &&
     make -j "$jobs" >/dev/null && make install >/dev/null)
   touch "$prefix/icu/.complete"
+  rm -rf "$native" "$cross"
 }
 
 start=$SECONDS
