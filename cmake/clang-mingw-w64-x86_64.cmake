@@ -11,6 +11,8 @@ set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_C_COMPILER_TARGET x86_64-w64-mingw32)
 set(CMAKE_CXX_COMPILER_TARGET x86_64-w64-mingw32)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+# The binary tools of the target: llvm-objdump prints a PE's export table in another layout.
+set(CMAKE_OBJDUMP x86_64-w64-mingw32-objdump CACHE FILEPATH "")
 
 # GCC's folder for the target: libstdc++'s headers and libgcc.
 execute_process(COMMAND x86_64-w64-mingw32-g++-posix -print-libgcc-file-name

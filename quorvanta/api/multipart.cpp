@@ -4,7 +4,6 @@
 
 #include "api/transport.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>

@@ -2,10 +2,10 @@
 // guard, the JSON request with its one recovery from a rejected token, and client events.
 
 #include "api/transport.h"
+#include "core/async.h"
 
 #include "l10n/l10n.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -192,7 +192,7 @@ QCoro::Task<HttpAnswer> receiveAnswer(QNetworkReply* reply, AnswerLimit limit, s
   QObject::connect(reply, &QIODevice::readyRead, &scope, drain);
   timer.start(limit.time);
 
-  if (!reply->isFinished()) co_await qCoro(reply).waitForFinished();
+  if (!reply->isFinished()) co_await signalled(reply, &QNetworkReply::finished);
   timer.stop();
   drain();
 

@@ -17,6 +17,12 @@ QCoro::Task<> guarded(QCoro::Task<> task) {
 
 }  // namespace
 
+QCoro::Task<> sleepFor(std::chrono::milliseconds duration) {
+  Completer<bool> done;
+  QTimer::singleShot(duration, QCoreApplication::instance(), [done] { done.complete(true); });
+  co_await done;
+}
+
 void spawn(QCoro::Task<> task) { guarded(std::move(task)); }
 
 void setUncaughtErrorHandler(UncaughtErrorHandler h) { handler() = std::move(h); }

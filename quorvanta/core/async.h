@@ -103,6 +103,20 @@ QCoro::Task<T> withTimeLimit(QCoro::Task<T> task, std::chrono::milliseconds limi
     co_return std::move(*outcome->value);
 }
 
+// Resumes once `object` emits `signal`, or once `object` is destroyed, whichever comes first;
+// from the event loop, as Completer does.
+template <typename T, typename Signal>
+QCoro::Task<> signalled(T* object, Signal signal) {
+  Completer<bool> done;
+  QObject scope;  // the connections end with this wait
+  QObject::connect(object, signal, &scope, [done] { done.complete(true); });
+  QObject::connect(object, &QObject::destroyed, &scope, [done] { done.complete(false); });
+  co_await done;
+}
+
+// Waits `duration` on the event loop.
+QCoro::Task<> sleepFor(std::chrono::milliseconds duration);
+
 // Starts a task that nobody awaits. An exception it ends with goes to the handler of uncaught
 // asynchronous errors (installed at start-up) instead of vanishing.
 void spawn(QCoro::Task<> task);

@@ -10,7 +10,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <QCoro/QCoroTimer>
 
 #include "core/async.h"
 
@@ -120,7 +119,7 @@ QCoro::Task<bool> SingleInstance::handOver(QString link, std::chrono::millisecon
       break;
     socket->abort();
     if (deadline.hasExpired()) co_return false;
-    co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    co_await sleepFor(std::chrono::milliseconds(50));
   }
   socket->write(line);
   QByteArray answer;

@@ -1,7 +1,6 @@
 # The compiler's handling of temporaries in co_await expressions (label toolchain), wherever clang
-# builds: natively and when it targets mingw-w64 (cmake/clang-mingw-w64-x86_64.cmake), the
-# compiler for the app's coroutine code. mingw-w64's GCC 12 fails it, which is why it does not
-# build that code.
+# builds: natively and when it targets mingw-w64 (cmake/clang-mingw-w64-x86_64.cmake). GCC 12,
+# native or mingw-w64's, fails it, which is why no preset builds with GCC.
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   return()
 endif()

@@ -1,6 +1,5 @@
 #include "features/home/desktop_update.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -122,7 +121,7 @@ QCoro::Task<std::optional<DesktopRelease>> checkForUpdate() {
     QNetworkRequest request(QUrl(Api::instance().baseUrl() + QStringLiteral("/api/desktop/latest")));
     std::unique_ptr<QNetworkReply> reply(network.get(request));
     QTimer::singleShot(kUpdateTimeLimit, reply.get(), &QNetworkReply::abort);
-    if (!reply->isFinished()) co_await qCoro(reply.get()).waitForFinished();
+    if (!reply->isFinished()) co_await signalled(reply.get(), &QNetworkReply::finished);
     if (reply->error() != QNetworkReply::NoError ||
         reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
       co_return std::nullopt;

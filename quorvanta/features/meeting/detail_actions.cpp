@@ -1,6 +1,5 @@
 #include "features/meeting/detail_actions.h"
 
-#include <QCoro/QCoroTimer>
 #include <QJsonArray>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -91,7 +90,7 @@ QCoro::Task<> maybeRequestReview(DetailHost* host) {
     for (const QJsonValue& m : host->meetings().value_or(QJsonArray()))
       if (m.toObject().value(QStringLiteral("status")).toString() == QLatin1String("ready")) ++ready;
     if (prefs::reviewRequested.get() || ready < 1) co_return;
-    co_await QCoro::sleepFor(std::chrono::milliseconds(1500));
+    co_await sleepFor(std::chrono::milliseconds(1500));
     if (!mounted(page)) co_return;
     if (!co_await meeting_hooks::reviewAvailable()) co_return;
     prefs::reviewRequested.set(true);

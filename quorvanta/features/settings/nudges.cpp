@@ -1,8 +1,8 @@
 #include "features/settings/nudges.h"
+#include "core/async.h"
 
 #include <QTimer>
 
-#include <qcoro/qcorotimer.h>
 
 #include "l10n/l10n.h"
 #include "store/pref_keys.h"
@@ -58,10 +58,7 @@ QCoro::Task<> Nudges::sync(int count) {
   try {
     bool granted = co_await Notifier::alreadyGranted();
     if (!granted && !prefs::nudgePermAsked.get()) {
-      QTimer wait;
-      wait.setSingleShot(true);
-      wait.start(permissionDelay);
-      co_await qCoro(wait).waitForTimeout();
+      co_await sleepFor(permissionDelay);
       granted = co_await Notifier::_init();
       prefs::nudgePermAsked.set(true);
       Prefs::sync();

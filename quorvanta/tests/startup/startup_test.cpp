@@ -12,7 +12,7 @@
 
 #include <limits>
 
-#include <QCoro/QCoroTimer>
+
 #include <QPointer>
 
 #include "app/quorvanta_app.h"

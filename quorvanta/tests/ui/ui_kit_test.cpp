@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
-#include <QCoro/QCoroTimer>
+
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -267,7 +267,7 @@ TEST_F(KitTest, RefreshRunsOnF5AndOnOverDragAtTheTopOnly) {
   int runs = 0;
   area->setOnRefresh([&runs]() -> QCoro::Task<> {
     ++runs;
-    co_await QCoro::sleepFor(300ms);
+    co_await sleepFor(300ms);
   });
 
   QTest::keyClick(window.get(), Qt::Key_F5);
