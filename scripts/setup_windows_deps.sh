@@ -77,14 +77,21 @@ build_icu() {
       make -j "$jobs" >/dev/null)
     touch "$native/.complete"
   fi
+  # ICU's makefiles link with libtool-style -lpthread, which would pick winpthread's import
+  # library: a folder searched first offers the static library under the import library's names.
+  # The runtime's own symbols stay out of the DLLs' export tables, where two of them would clash.
+  local static_threads="$root/build/icu-static-threads"
+  mkdir -p "$static_threads"
+  ln -sfn /usr/x86_64-w64-mingw32/lib/libwinpthread.a "$static_threads/libwinpthread.dll.a"
+  ln -sfn /usr/x86_64-w64-mingw32/lib/libwinpthread.a "$static_threads/libpthread.dll.a"
   (cd "$cross" &&
     CC=x86_64-w64-mingw32-gcc-posix CXX=x86_64-w64-mingw32-g++-posix \
-      LDFLAGS="-static-libgcc -static-libstdc++ -Wl,-Bstatic,-lwinpthread,-Bdynamic" \
+      LDFLAGS="-L$static_threads -static-libgcc -static-libstdc++ -Wl,--exclude-libs,ALL" \
       "$src/source/configure" --host=x86_64-w64-mingw32 --with-cross-build="$native" \
       --prefix="$prefix/icu" --enable-shared --disable-static "${options[@]}" >/dev/null &&
     make -j "$jobs" >/dev/null && make install >/dev/null)
   touch "$prefix/icu/.complete"
-  rm -rf "$native" "$cross"
+  rm -rf "$native" "$cross" "$static_threads"
 }
 
 start=$SECONDS
