@@ -5,7 +5,7 @@
 # needs to build) and ICU. Each goes into a versioned folder outside the checkout and is built only
 # when that folder lacks it (a marker file per module), so later runs and CI reuse it:
 #   ${QV_WIN_DEPS:-/opt/quorvanta-win-deps}/<set version>/{qt,icu}
-# QV_WIN_MULTIMEDIA=1 adds Qt Multimedia (not yet by default).
+# QV_WIN_MULTIMEDIA=0 leaves Qt Multimedia out.
 # Runs as root (or through sudo for the source list); needs the packages of setup.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +20,7 @@ root="${QV_WIN_DEPS:-/opt/quorvanta-win-deps}"
 prefix="$root/$set_version"
 jobs="${QV_WIN_DEPS_JOBS:-$(nproc)}"
 toolchain="$PWD/cmake/mingw-w64-x86_64-deps.cmake"
-with_multimedia="${QV_WIN_MULTIMEDIA:-0}"
+with_multimedia="${QV_WIN_MULTIMEDIA:-1}"
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
