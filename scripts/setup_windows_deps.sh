@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Builds the Windows dependencies of the application from Debian's sources with the mingw-w64
 # cross compiler: Qt base (Core, Gui, Widgets, Network with Schannel, Test, the windows platform
-# plugin) and ICU. Each goes into a versioned folder outside the checkout and is built only when
-# that folder lacks it, so later runs and CI reuse it:
+# plugin), Qt Multimedia with the Windows Media Foundation backend (and Qt Shader Tools, which it
+# needs to build) and ICU. Each goes into a versioned folder outside the checkout and is built only
+# when that folder lacks it (a marker file per module), so later runs and CI reuse it:
 #   ${QV_WIN_DEPS:-/opt/quorvanta-win-deps}/<set version>/{qt,icu}
+# QV_WIN_MULTIMEDIA=0 leaves Qt Multimedia out.
 # Runs as root (or through sudo for the source list); needs the packages of setup.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 qt_version=6.4.2+dfsg-10
+shadertools_version=6.4.2-1
+multimedia_version=6.4.2-5
 icu_version=72.1-3+deb12u1
 # Raise when a switch below changes: a new folder is built beside the old one.
 set_version=6.4.2-1
@@ -16,11 +20,23 @@ root="${QV_WIN_DEPS:-/opt/quorvanta-win-deps}"
 prefix="$root/$set_version"
 jobs="${QV_WIN_DEPS_JOBS:-$(nproc)}"
 toolchain="$PWD/cmake/mingw-w64-x86_64-deps.cmake"
+with_multimedia="${QV_WIN_MULTIMEDIA:-1}"
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
-if [ -f "$prefix/qt/.complete" ] && [ -f "$prefix/icu/.complete" ]; then
+# Qt base marks its folder with .complete, every module added to it with .complete-<module>.
+missing() {
+  [ -f "$prefix/qt/.complete" ] || return 0
+  [ -f "$prefix/icu/.complete" ] || return 0
+  if [ "$with_multimedia" = 1 ]; then
+    [ -f "$prefix/qt/.complete-qtshadertools" ] || return 0
+    [ -f "$prefix/qt/.complete-qtmultimedia" ] || return 0
+  fi
+  return 1
+}
+
+if ! missing; then
   echo "setup: Windows dependencies present in $prefix"
   exit 0
 fi
@@ -38,7 +54,10 @@ SOURCES
     $SUDO apt-get update -qq
   fi
   mkdir -p "$root/src"
-  (cd "$root/src" && apt-get source -qq --download-only "qt6-base=$qt_version" "icu=$icu_version")
+  local packages=("qt6-base=$qt_version" "icu=$icu_version")
+  [ "$with_multimedia" = 1 ] &&
+    packages+=("qt6-shadertools=$shadertools_version" "qt6-multimedia=$multimedia_version")
+  (cd "$root/src" && apt-get source -qq --download-only "${packages[@]}")
 }
 
 build_qt() {
@@ -63,6 +82,73 @@ build_qt() {
   touch "$prefix/qt/.complete"
   # The build tree is several gigabytes; only the installed folder is used from here on.
   rm -rf "$build"
+}
+
+# A Qt module's source, unpacked from Debian's source package into $root/src/<module>.
+qt_module_source() {
+  local module=$1 dsc=$2
+  [ -d "$root/src/$module" ] || dpkg-source -x -q "$root/src/$dsc" "$root/src/$module" >/dev/null
+}
+
+# A Qt module built against the Qt base above and installed into its folder. Qt's toolchain file
+# in that folder finds Qt there and loads this checkout's cross toolchain; the host tools (moc,
+# rcc, qsb) are Debian's.
+build_qt_module() {
+  local module=$1
+  shift
+  local src="$root/src/$module" build="$root/build/$module" module_start=$SECONDS
+  cmake -G Ninja -S "$src" -B "$build" \
+    -DCMAKE_TOOLCHAIN_FILE="$prefix/qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix/qt" \
+    -DQT_HOST_PATH=/usr -DQt6HostInfo_DIR=/usr/lib/x86_64-linux-gnu/cmake/Qt6HostInfo \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF "$@" \
+    ${CCACHE:+-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache}
+  cmake --build "$build" -j "$jobs"
+  cmake --install "$build" >/dev/null
+  touch "$prefix/qt/.complete-$module"
+  rm -rf "$build"
+  echo "setup: $module built in $((SECONDS - module_start)) s"
+}
+
+# Shader Tools only for Qt Multimedia's build: it bakes its video shaders with the host's qsb.
+build_qt_shadertools() {
+  qt_module_source qtshadertools "qt6-shadertools_${shadertools_version}.dsc"
+  build_qt_module qtshadertools
+}
+
+# Qt Multimedia plays through Windows Media Foundation and outputs sound through WASAPI. No
+# FFmpeg, no GStreamer; without Qt Quick in the folder, no QML parts are built.
+# Its Windows code spells some headers and libraries with capitals (<Mferror.h>, "QUrl.h", Mfplat)
+# that only a case-insensitive file system finds: mingw-w64's and Qt's names are lower case. The
+# libraries are named here; for the headers, a folder of links under the spelled names is searched
+# last.
+build_qt_multimedia() {
+  local src="$root/src/qtmultimedia" build="$root/build/qtmultimedia"
+  local spelled="$build/spelled-headers"
+  qt_module_source qtmultimedia "qt6-multimedia_${multimedia_version}.dsc"
+  mkdir -p "$spelled"
+  local header dir
+  grep -rhoE '#\s*include\s*[<"][A-Za-z0-9_]+\.h[>"]' "$src/src" | sed -E 's/.*[<"](.*)[>"]/\1/' |
+    sort -u | while read -r header; do
+      [ "$header" != "${header,,}" ] || continue
+      [ -z "$(find "$src" -name "$header" -print -quit)" ] || continue
+      for dir in /usr/x86_64-w64-mingw32/include "$prefix"/qt/include/Qt*; do
+        [ ! -e "$dir/$header" ] || continue 2
+        if [ -e "$dir/${header,,}" ]; then
+          ln -sfn "$dir/${header,,}" "$spelled/$header"
+          continue 2
+        fi
+      done
+    done
+  local wmf=() lib
+  for lib in mf mfuuid mfplat mfcore propsys; do
+    wmf+=("-DWMF_${lib^^}_LIBRARY=$lib")
+  done
+  build_qt_module qtmultimedia \
+    -DFEATURE_ffmpeg=OFF -DFEATURE_gstreamer=OFF -DFEATURE_pulseaudio=OFF -DFEATURE_alsa=OFF \
+    -DFEATURE_spatialaudio=OFF -DFEATURE_wmf=ON "${wmf[@]}" \
+    -DCMAKE_CXX_FLAGS="-idirafter $spelled"
 }
 
 # ICU cross-builds against a native build of the same source, whose tools build the data.
@@ -98,4 +184,8 @@ start=$SECONDS
 fetch_sources
 [ -f "$prefix/qt/.complete" ] || build_qt
 [ -f "$prefix/icu/.complete" ] || build_icu
+if [ "$with_multimedia" = 1 ]; then
+  [ -f "$prefix/qt/.complete-qtshadertools" ] || build_qt_shadertools
+  [ -f "$prefix/qt/.complete-qtmultimedia" ] || build_qt_multimedia
+fi
 echo "setup: Windows dependencies built into $prefix in $((SECONDS - start)) s"
