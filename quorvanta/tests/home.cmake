@@ -13,8 +13,8 @@ endif()
 
 # The home screen's services (drafts, imports, links and routes, the local-only move, the one-time
 # sheets, the recording a killed program left), against the local service; the killed recording
-# is made by the probe program with the capture plugin.
-if(QV_SERVICE_LIB)
+# is made by the probe program with the capture plugin, killed with a POSIX signal (Linux only).
+if(QV_SERVICE_LIB AND NOT QV_WINDOWS)
   qv_add_test(NAME home_services_test LABELS home SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/home/home_services_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp

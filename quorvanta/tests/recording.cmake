@@ -5,7 +5,9 @@ qv_add_test(NAME recording_stores_test LABELS recording
           ${CMAKE_CURRENT_LIST_DIR}/recording/brief_notifier_test.cpp
   LIBS quorvanta_test_support NO_GTEST_MAIN)
 
-if(QV_SERVICE_LIB)
+# The screen's end-to-end cases limit the file size with setrlimit and kill the probe program with
+# SIGKILL: Linux only.
+if(QV_SERVICE_LIB AND NOT QV_WINDOWS)
   qv_add_test(NAME recording_screen_test LABELS recording SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/recording/recording_screen_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
