@@ -4,7 +4,7 @@ qv_add_test(NAME home_list_test LABELS home
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/home/meeting_list_model_test.cpp
   LIBS quorvanta_test_support NO_GTEST_MAIN)
 
-if(QV_SERVICE_LIB)
+if(QV_SERVICE_LIB AND QV_ENGINE_EVENT_LOOP)
   qv_add_test(NAME home_screen_test LABELS home SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/home/home_screen_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
@@ -14,7 +14,7 @@ endif()
 # The home screen's services (drafts, imports, links and routes, the local-only move, the one-time
 # sheets, the recording a killed program left), against the local service; the killed recording
 # is made by the probe program with the capture plugin, killed with a POSIX signal (Linux only).
-if(QV_SERVICE_LIB AND NOT QV_WINDOWS)
+if(QV_SERVICE_LIB AND NOT QV_WINDOWS AND QV_ENGINE_EVENT_LOOP)
   qv_add_test(NAME home_services_test LABELS home SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/home/home_services_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
@@ -26,7 +26,7 @@ if(QV_SERVICE_LIB AND NOT QV_WINDOWS)
 endif()
 
 # Folders, the selection's actions and the update and meeting-application strip.
-if(QV_SERVICE_LIB)
+if(QV_SERVICE_LIB AND QV_ENGINE_EVENT_LOOP)
   qv_add_test(NAME home_folders_selection_strip_test LABELS home SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/home/folders_selection_strip_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp

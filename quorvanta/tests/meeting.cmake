@@ -31,7 +31,7 @@ if(QV_SERVICE_LIB)
 endif()
 
 # The meeting screen against the local service (label meeting).
-if(QV_SERVICE_LIB)
+if(QV_SERVICE_LIB AND QV_ENGINE_EVENT_LOOP)
   qv_add_test(NAME detail_screen_test LABELS meeting SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/meeting/detail_screen_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
