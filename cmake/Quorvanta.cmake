@@ -52,10 +52,16 @@ else()
   set(QV_GTEST_LIBS GTest::gtest GTest::gtest_main GTest::gmock)
 endif()
 
-# qv_add_test(NAME name LABELS l1 [l2] SOURCES ... [LIBS ...] [ENV k=v ...] [NO_GTEST_MAIN])
+# qv_add_test(NAME name LABELS l1 [l2] SOURCES ... [LIBS ...] [ENV k=v ...] [NO_GTEST_MAIN] [SERVICE])
 # One test program, one ctest entry; under the Windows preset it runs through the emulator.
+# SERVICE: the program talks to the local service through quorvanta::service::Service, linked as
+# QV_SERVICE_LIB; where that is a client of a separate program (Windows), the test run starts one
+# for this test (qv_service_fixture).
 function(qv_add_test)
-  cmake_parse_arguments(T "NO_GTEST_MAIN" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "NO_GTEST_MAIN;SERVICE" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
+  if(T_SERVICE)
+    list(APPEND T_LIBS ${QV_SERVICE_LIB})
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   qv_warnings(${T_NAME})
   if(QV_WINDOWS)
@@ -78,6 +84,15 @@ function(qv_add_test)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;WINEDEBUG=-all;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;${T_ENV}")
+  if(QV_WINDOWS AND DEFINED QV_WINE_QT_BIN)
+    # Under wine: Qt's and ICU's DLLs on the search path (";" stays escaped inside the list of
+    # variables), and Qt's plugins.
+    set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT
+      "WINEPATH=${QV_WINE_QT_BIN}\\;${QV_WINE_ICU_BIN}" "QT_PLUGIN_PATH=${QV_WINE_QT_PLUGINS}")
+  endif()
+  if(T_SERVICE AND COMMAND qv_service_fixture)
+    qv_service_fixture(${T_NAME} "${T_LABELS}")
+  endif()
 endfunction()
 
 # The native plugins in their registration order, as target=registrar name; the capture plugin

@@ -3,6 +3,12 @@
 #include "core/async.h"
 #include "engine/engine.h"
 
-extern "C" __attribute__((visibility("default"))) void quorvanta_app_main(engine::AppHost* host) {
+#ifdef _WIN32
+#define QV_APP_EXPORT __declspec(dllexport)
+#else
+#define QV_APP_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" QV_APP_EXPORT void quorvanta_app_main(engine::AppHost* host) {
   spawn(quorvantaMain(host));
 }

@@ -1,11 +1,18 @@
 # The message catalogue: gen_l10n turns the data in l10n/data into C++ classes in the build tree
 # (l10n/gen/app_localizations*.{h,cpp}); with the lookup code they form quorvanta_l10n.
-# Included from quorvanta/CMakeLists.txt; needs the gen_l10n target of tools/.
+# Included from quorvanta/CMakeLists.txt; needs the gen_l10n target of tools/, or in a cross build
+# the native tool QV_GEN_L10N made by the target qv_host_tools (cmake/WindowsDeps.cmake).
 
 set(QV_L10N_DATA_DIR ${CMAKE_CURRENT_SOURCE_DIR}/l10n/data CACHE PATH
   "Folder of the message catalogue data (keys.json and one <code>.json per catalogue class)")
 
-if(NOT TARGET gen_l10n)
+if(TARGET gen_l10n)
+  set(QV_GEN_L10N_COMMAND gen_l10n)
+  set(QV_GEN_L10N_DEPENDS gen_l10n)
+elseif(DEFINED QV_GEN_L10N AND TARGET qv_host_tools)
+  set(QV_GEN_L10N_COMMAND ${QV_GEN_L10N})
+  set(QV_GEN_L10N_DEPENDS ${QV_GEN_L10N})
+else()
   message(FATAL_ERROR "quorvanta_l10n needs the gen_l10n tool (tools/gen_l10n); add tools/ before quorvanta/")
 endif()
 if(NOT EXISTS ${QV_L10N_DATA_DIR}/keys.json)
@@ -31,8 +38,8 @@ file(GLOB QV_L10N_DATA_FILES CONFIGURE_DEPENDS ${QV_L10N_DATA_DIR}/*.json)
 
 add_custom_command(
   OUTPUT ${QV_L10N_GENERATED}
-  COMMAND gen_l10n ${QV_L10N_DATA_DIR} ${QV_L10N_GEN_DIR}
-  DEPENDS gen_l10n ${QV_L10N_DATA_FILES}
+  COMMAND ${QV_GEN_L10N_COMMAND} ${QV_L10N_DATA_DIR} ${QV_L10N_GEN_DIR}
+  DEPENDS ${QV_GEN_L10N_DEPENDS} ${QV_L10N_DATA_FILES}
   COMMENT "Generating the message catalogue from ${QV_L10N_DATA_DIR}"
   VERBATIM)
 

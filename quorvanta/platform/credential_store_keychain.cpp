@@ -1,6 +1,4 @@
 // The platform's secret store through QtKeychain (Secret Service on Linux).
-#ifndef _WIN32
-
 #include <qt6keychain/keychain.h>
 #include <QCoro/QCoroSignal>
 
@@ -52,5 +50,3 @@ QCoro::Task<> KeychainCredentialStore::removeValue(QString key) {
   if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
     throw CredentialStoreError(describe(*job, QStringLiteral("remove")));
 }
-
-#endif  // !_WIN32

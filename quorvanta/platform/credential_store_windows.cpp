@@ -1,7 +1,5 @@
 // The platform's secret store on Windows: Credential Manager, one generic credential per key named
 // "<service>/<key>". Credential Manager answers at once, so the calls complete without waiting.
-#ifdef _WIN32
-
 #include "platform/credential_store.h"
 #include "platform/windows_credentials.h"
 
@@ -37,5 +35,3 @@ QCoro::Task<> KeychainCredentialStore::removeValue(QString key) {
   if (status == wincred::Status::failed) throw failure("remove", code);
   co_return;
 }
-
-#endif  // _WIN32

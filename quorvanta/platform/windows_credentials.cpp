@@ -1,7 +1,5 @@
 #include "platform/windows_credentials.h"
 
-#ifdef _WIN32
-
 #include <windows.h>
 // windows.h first: wincred.h builds on its types.
 #include <wincred.h>
@@ -66,5 +64,3 @@ Status remove(const std::wstring& target, unsigned long* error) {
 }
 
 }  // namespace wincred
-
-#endif  // _WIN32

@@ -6,12 +6,15 @@ qv_add_test(NAME api_helpers_test LABELS api
   SOURCES ${QV_API_TEST_DIR}/helpers_test.cpp
   LIBS quorvanta_test_support NO_GTEST_MAIN)
 
-if(TARGET quorvanta_service_lib)
-  qv_add_test(NAME api_test LABELS api
+if(QV_SERVICE_LIB)
+  qv_add_test(NAME api_test LABELS api SERVICE
     SOURCES ${QV_API_TEST_DIR}/api_fixture.h ${QV_API_TEST_DIR}/api_fixture.cpp
             ${QV_API_TEST_DIR}/transport_test.cpp ${QV_API_TEST_DIR}/identity_test.cpp
             ${QV_API_TEST_DIR}/operations_test.cpp ${QV_API_TEST_DIR}/transfer_test.cpp
-    LIBS quorvanta_test_support quorvanta_service_lib NO_GTEST_MAIN)
+    LIBS quorvanta_test_support NO_GTEST_MAIN)
+endif()
+
+if(TARGET quorvanta_service_lib)
 
   # Run by hand: the peak memory of a 200 MB recording upload, and of a 200 MB export download,
   # against the idle figure.

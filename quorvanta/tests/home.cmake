@@ -4,21 +4,21 @@ qv_add_test(NAME home_list_test LABELS home
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/home/meeting_list_model_test.cpp
   LIBS quorvanta_test_support NO_GTEST_MAIN)
 
-if(TARGET quorvanta_service_lib)
-  qv_add_test(NAME home_screen_test LABELS home
+if(QV_SERVICE_LIB AND QV_ENGINE_EVENT_LOOP)
+  qv_add_test(NAME home_screen_test LABELS home SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/home/home_screen_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
-    LIBS quorvanta_test_support quorvanta_service_lib kestrune_capture NO_GTEST_MAIN)
+    LIBS quorvanta_test_support kestrune_capture NO_GTEST_MAIN)
 endif()
 
 # The home screen's services (drafts, imports, links and routes, the local-only move, the one-time
 # sheets, the recording a killed program left), against the local service; the killed recording
-# is made by the probe program with the capture plugin.
-if(TARGET quorvanta_service_lib)
-  qv_add_test(NAME home_services_test LABELS home
+# is made by the probe program with the capture plugin, killed with a POSIX signal (Linux only).
+if(QV_SERVICE_LIB AND NOT QV_WINDOWS AND QV_ENGINE_EVENT_LOOP)
+  qv_add_test(NAME home_services_test LABELS home SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/home/home_services_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
-    LIBS quorvanta_test_support quorvanta_service_lib kestrune_capture NO_GTEST_MAIN
+    LIBS quorvanta_test_support kestrune_capture NO_GTEST_MAIN
     ENV "QV_PROBE_HOST=$<$<TARGET_EXISTS:quorvanta_probe_host>:$<TARGET_FILE:quorvanta_probe_host>>")
   if(TARGET quorvanta_probe_host)
     add_dependencies(home_services_test quorvanta_probe_host probe_app)
@@ -26,9 +26,9 @@ if(TARGET quorvanta_service_lib)
 endif()
 
 # Folders, the selection's actions and the update and meeting-application strip.
-if(TARGET quorvanta_service_lib)
-  qv_add_test(NAME home_folders_selection_strip_test LABELS home
+if(QV_SERVICE_LIB AND QV_ENGINE_EVENT_LOOP)
+  qv_add_test(NAME home_folders_selection_strip_test LABELS home SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/home/folders_selection_strip_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
-    LIBS quorvanta_test_support quorvanta_service_lib NO_GTEST_MAIN)
+    LIBS quorvanta_test_support NO_GTEST_MAIN)
 endif()

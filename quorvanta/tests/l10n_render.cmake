@@ -1,8 +1,8 @@
 # Renderings of screens in languages with other scripts and directions (label catalogue): PNGs in
 # the test-output folder, and a check that every shown text has its glyphs.
-if(TARGET quorvanta_service_lib AND TARGET quorvanta_l10n)
-  qv_add_test(NAME l10n_render_test LABELS catalogue
+if(QV_SERVICE_LIB AND TARGET quorvanta_l10n AND QV_ENGINE_EVENT_LOOP)
+  qv_add_test(NAME l10n_render_test LABELS catalogue SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/l10n_render/l10n_render_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
-    LIBS quorvanta_test_support quorvanta_service_lib NO_GTEST_MAIN)
+    LIBS quorvanta_test_support NO_GTEST_MAIN)
 endif()

@@ -11,30 +11,30 @@ qv_add_test(NAME meeting_text_test LABELS meeting
 
 # The meeting screen's actions (sharing, exports, e-mail, asking, bookmark, prompts, follow-up)
 # against the local service.
-if(TARGET quorvanta_service_lib)
-  qv_add_test(NAME meeting_actions_test LABELS meeting
+if(QV_SERVICE_LIB)
+  qv_add_test(NAME meeting_actions_test LABELS meeting SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/meeting/meeting_actions_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
-    LIBS quorvanta_test_support quorvanta_service_lib NO_GTEST_MAIN
+    LIBS quorvanta_test_support NO_GTEST_MAIN
     ENV LANGUAGE=en_US LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES=)
 endif()
 
 # The minutes editor, the term-fix and glossary sheets, the local meeting view and the recording's
 # bar, against the local service.
-if(TARGET quorvanta_service_lib)
-  qv_add_test(NAME meeting_editing_test LABELS meeting
+if(QV_SERVICE_LIB)
+  qv_add_test(NAME meeting_editing_test LABELS meeting SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/meeting/editing_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/meeting/audio_player_bar_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
-    LIBS quorvanta_test_support quorvanta_service_lib NO_GTEST_MAIN
+    LIBS quorvanta_test_support NO_GTEST_MAIN
     ENV LANGUAGE=en_US LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= TZ=UTC)
 endif()
 
 # The meeting screen against the local service (label meeting).
-if(TARGET quorvanta_service_lib)
-  qv_add_test(NAME detail_screen_test LABELS meeting
+if(QV_SERVICE_LIB AND QV_ENGINE_EVENT_LOOP)
+  qv_add_test(NAME detail_screen_test LABELS meeting SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/meeting/detail_screen_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
-    LIBS quorvanta_test_support quorvanta_service_lib NO_GTEST_MAIN
+    LIBS quorvanta_test_support NO_GTEST_MAIN
     ENV "LANG=en_US.UTF-8" "LANGUAGE=en_US" "LC_ALL=en_US.UTF-8")
 endif()

@@ -23,14 +23,26 @@ Rule ruleFrom(const Ctx& ctx, Rule::Kind kind) {
   r.body = textField(ctx, "body");
   r.contentType = textField(ctx, "content_type", "application/json");
   r.delay = std::chrono::milliseconds(numberField(ctx, "ms", 0));
+  // Extra headers of a forced answer: [[name, value], ...].
+  if (ctx.jbody && ctx.jbody->contains("headers") && (*ctx.jbody)["headers"].is_array()) {
+    for (const auto& h : (*ctx.jbody)["headers"]) {
+      if (h.is_array() && h.size() == 2 && h[0].is_string() && h[1].is_string())
+        r.headers.emplace_back(h[0].get<std::string>(), h[1].get<std::string>());
+    }
+  }
   return r;
+}
+
+json headersJson(const HeaderList& headers) {
+  json h = json::array();
+  for (const auto& [k, v] : headers) h.push_back(json::array({k, v}));
+  return h;
 }
 
 // One logged request as JSON. A body that is not UTF-8 text (a recording, a logo) is given by
 // its size only; other texts that are not UTF-8 show replacement characters.
 json loggedJson(const LoggedRequest& e) {
-  json h = json::array();
-  for (const auto& [k, v] : e.headers) h.push_back(json::array({k, v}));
+  const json h = headersJson(e.headers);
   const std::string body =
       validUtf8(e.body) ? e.body : "(" + std::to_string(e.bodySize) + " bytes that are not UTF-8 text)";
   return json{{"method", e.method}, {"target", e.target},      {"headers", h},
@@ -46,6 +58,54 @@ void listRequests(ServiceCore& s, Ctx& ctx) {
   ctx.status = 200;
   ctx.contentType = "application/json";
   ctx.out = json{{"requests", list}}.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// The last recording upload as JSON ({} when there was none); text values that are not UTF-8
+// show replacement characters.
+void lastUpload(ServiceCore& s, Ctx& ctx) {
+  std::optional<UploadRecord> upload;
+  {
+    std::lock_guard lock(s.mu);
+    upload = s.upload;
+  }
+  json out = json::object();
+  if (upload) {
+    json parts = json::array();
+    for (const auto& p : upload->parts) {
+      parts.push_back(json{{"name", p.name},
+                           {"filename", p.filename ? json(*p.filename) : json(nullptr)},
+                           {"headers", headersJson(p.headers)},
+                           {"value", p.value},
+                           {"size", p.size},
+                           {"stored_at", p.storedAt.string()}});
+    }
+    out = json{{"meeting_id", upload->meetingId},
+               {"content_type", upload->contentType},
+               {"content_length", upload->contentLength ? json(*upload->contentLength) : json(nullptr)},
+               {"bytes_received", upload->bytesReceived},
+               {"parts", parts}};
+  }
+  ctx.status = 200;
+  ctx.contentType = "application/json";
+  ctx.out = json{{"upload", out}}.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+void logLines(ServiceCore& s, Ctx& ctx) {
+  json lines = json::array();
+  {
+    std::lock_guard lock(s.mu);
+    for (const auto& line : s.lines) lines.push_back(line);
+  }
+  ctx.status = 200;
+  ctx.contentType = "application/json";
+  ctx.out = json{{"lines", lines}}.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+void tokenOwner(ServiceCore& s, Ctx& ctx) {
+  // The token travels in the body, never in the address.
+  auto row = s.db.queryOne("SELECT user_id FROM tokens WHERE token_hash = ?1", {sha256Hex(textField(ctx, "token"))});
+  if (!row) return ctx.fail(404, "No such token.");
+  ctx.reply(json{{"user_id", row->text(0)}});
 }
 
 void lastCode(ServiceCore& s, Ctx& ctx) {
@@ -76,6 +136,18 @@ void ServiceCore::adminRoute(Ctx& ctx) {
     ctx.reply(json::object());
   } else if (get && sub == "otp") {
     lastCode(*this, ctx);
+  } else if (get && sub == "upload") {
+    lastUpload(*this, ctx);
+  } else if (get && sub == "log") {
+    logLines(*this, ctx);
+  } else if (post && sub == "processing-delay") {
+    processingDelayMs = numberField(ctx, "ms", processingDelayMs);
+    ctx.reply(json::object());
+  } else if (post && sub == "revoke-tokens") {
+    db.exec("DELETE FROM tokens");
+    ctx.reply(json::object());
+  } else if (post && sub == "token") {
+    tokenOwner(*this, ctx);
   } else {
     ctx.fail(404, "Not found.");
   }

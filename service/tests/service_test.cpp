@@ -343,6 +343,63 @@ TEST(ServiceAdmin, ScriptingOverHttpOnlyWhenEnabledAndWithTheSecret) {
   std::filesystem::remove_all(dir);
 }
 
+// The state helpers of the in-process object, over HTTP: what a test program in another process
+// (the Windows build's, under wine) scripts and inspects.
+TEST(ServiceAdmin, StateHelpersOverHttp) {
+  auto dir = freshDir("admin-state");
+  svc::ServiceOptions o;
+  o.dataDir = dir;
+  o.adminRoutes = true;
+  svc::Service s(o);
+  httplib::Client c("127.0.0.1", s.start());
+  const httplib::Headers secret = {{"X-Admin-Secret", s.adminSecret()}};
+  auto admin = [&](const std::string& path, const std::string& body) {
+    auto r = c.Post(path, secret, body, "application/json");
+    EXPECT_TRUE(r) << path;
+    return r ? std::make_pair(r->status, r->body) : std::make_pair(0, std::string());
+  };
+
+  auto r = c.Post("/api/register", R"({"device_id":"adminstate0000000000"})", "application/json");
+  ASSERT_TRUE(r);
+  const std::string token = json::parse(r->body)["token"];
+  auto [status, body] = admin("/__admin/token", json{{"token", token}}.dump());
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(json::parse(body)["user_id"], s.userIdForToken(token).value_or("?"));
+  EXPECT_EQ(admin("/__admin/token", R"({"token":"unknown"})").first, 404);
+  EXPECT_EQ(admin("/__admin/revoke-tokens", "{}").first, 200);
+  EXPECT_FALSE(s.tokenValid(token));
+
+  // A forced answer with extra headers.
+  admin("/__admin/force", R"({"method":"GET","path":"/api/templates","status":200,"body":"x",)"
+                          R"("content_type":"text/plain","headers":[["Content-Disposition","attachment"]],"times":1})");
+  auto forced = c.Get("/api/templates");
+  ASSERT_TRUE(forced);
+  EXPECT_EQ(forced->get_header_value("Content-Disposition"), "attachment");
+
+  EXPECT_EQ(admin("/__admin/processing-delay", R"({"ms":4321})").first, 200);
+  const std::string noUpload = c.Get("/__admin/upload", secret)->body;
+  EXPECT_EQ(json::parse(noUpload)["upload"], json::object());
+
+  // The last upload, refused for want of a token, as the in-process object gives it.
+  httplib::MultipartFormDataItems items = {{"title", "Kick-off", "", ""},
+                                           {"audio", std::string("RIFF\0\0\0\0WAVE", 12), "a.wav", "audio/wav"}};
+  c.Post("/api/meetings", items);
+  auto upload = json::parse(c.Get("/__admin/upload", secret)->body)["upload"];
+  const auto record = s.lastUpload();
+  ASSERT_TRUE(record);
+  EXPECT_EQ(upload["meeting_id"], record->meetingId);
+  EXPECT_EQ(upload["bytes_received"], record->bytesReceived);
+  ASSERT_EQ(upload["parts"].size(), record->parts.size());
+  for (std::size_t i = 0; i < record->parts.size(); ++i) {
+    EXPECT_EQ(upload["parts"][i]["name"], record->parts[i].name);
+    EXPECT_EQ(upload["parts"][i]["size"], record->parts[i].size);
+  }
+
+  auto lines = json::parse(c.Get("/__admin/log", secret)->body)["lines"];
+  EXPECT_EQ(lines.size(), s.logLines().size());
+  std::filesystem::remove_all(dir);
+}
+
 TEST(ServiceLog, KeepsTheNewestRequestsWithinItsBound) {
   auto dir = freshDir("bound");
   svc::ServiceOptions o;

@@ -187,10 +187,7 @@ TEST_F(StartupTest, AnUnawaitedFailureIsReportedOnceAsZoneError) {
   registerDevice();
   installErrorHooks();
   spawn([]() -> QCoro::Task<> {
-    QTimer tick;
-    tick.setSingleShot(true);
-    tick.start(1);
-    co_await tick;
+    co_await sleepFor(std::chrono::milliseconds(1));
     throw std::runtime_error("kaboom");
   }());
   const QJsonObject body = theOneClientEvent();
