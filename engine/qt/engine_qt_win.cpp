@@ -5,6 +5,7 @@
 // engine's tasks arrive as window messages of Qt's internal window.
 
 #include <QApplication>
+#include <QtMath>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -12,6 +13,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "engine/engine.h"
 #include "qt_engine.h"
@@ -30,14 +32,28 @@ constexpr UINT kForwardedToContent[] = {WM_SETTINGCHANGE, WM_THEMECHANGED, WM_SY
 
 HWND ContentOf(HWND holder) { return IsWindow(holder) ? GetWindow(holder, GW_CHILD) : nullptr; }
 
-// Makes Qt's window fill the holder; Qt derives the widget's logical size from the physical one
-// with the device pixel ratio of the monitor the host window is on.
+// The container widget of a holder, kept in the holder's user data while the view lives.
+QWidget* ContainerOf(HWND holder) {
+  auto* container = reinterpret_cast<QPointer<QWidget>*>(GetWindowLongPtrW(holder, GWLP_USERDATA));
+  return container ? container->data() : nullptr;
+}
+
+// Makes Qt's window fill the holder. The widget is given the logical size first (which also tells
+// Qt that it has a size the window system can show), then its native window the exact physical
+// one, from which Qt derives the logical size with the device pixel ratio of the monitor the host
+// window is on.
 void FitContent(HWND holder) {
   HWND content = ContentOf(holder);
   if (!content) return;
   RECT bounds{};
   GetClientRect(holder, &bounds);
-  MoveWindow(content, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
+  const int width = bounds.right - bounds.left;
+  const int height = bounds.bottom - bounds.top;
+  if (QWidget* container = ContainerOf(holder); container && width > 0 && height > 0) {
+    const qreal ratio = container->devicePixelRatioF();
+    container->setGeometry(0, 0, qCeil(width / ratio), qCeil(height / ratio));
+  }
+  MoveWindow(content, 0, 0, width, height, TRUE);
 }
 
 LRESULT CALLBACK HolderProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -81,8 +97,15 @@ void PaintFrame(QWidget* container) {
 class WinView : public EngineView {
  public:
   WinView(HWND parking, HWND holder, QWidget* container, QWindow* holderWindow)
-      : parking_(parking), holder_(holder), container_(container), holderWindow_(holderWindow) {}
+      : parking_(parking),
+        holder_(holder),
+        container_(container),
+        holderWindow_(holderWindow),
+        holderContainer_(std::make_unique<QPointer<QWidget>>(container)) {
+    SetWindowLongPtrW(holder_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(holderContainer_.get()));
+  }
   ~WinView() override {
+    SetWindowLongPtrW(holder_, GWLP_USERDATA, 0);
     delete container_.data();  // Qt's window goes before the holder it lives in
     delete holderWindow_;      // Qt's record of the holder; the holder itself is ours
     if (IsWindow(holder_)) DestroyWindow(holder_);
@@ -97,6 +120,7 @@ class WinView : public EngineView {
   HWND holder_;
   QPointer<QWidget> container_;
   QWindow* holderWindow_;
+  std::unique_ptr<QPointer<QWidget>> holderContainer_;
 };
 
 }  // namespace
@@ -135,10 +159,10 @@ ViewController::ViewController(int width, int height, const EngineProject& proje
   container->winId();
   container->windowHandle()->setParent(holderWindow);
   container->show();
-  FitContent(holder);
 
   impl_ = std::make_unique<Impl>();
   impl_->view = std::make_unique<WinView>(parking, holder, container, holderWindow);
+  FitContent(holder);
   impl_->engine = std::make_unique<qt::QtEngine>(project.entryPointArguments, container, PaintFrame);
   impl_->engine->StartApplication(entry);
 }

@@ -92,6 +92,10 @@ void QtEngine::setRootComponent(void* rootWidget) {
     delete item;
   }
   container->layout()->addWidget(root);
+  // A layout shows the new child of a shown parent only from the event loop; the frame must see
+  // it shown, so it is shown now (unless the application hid it on purpose).
+  if (!(root->testAttribute(Qt::WA_WState_ExplicitShowHide) && root->testAttribute(Qt::WA_WState_Hidden)))
+    root->show();
   root->ensurePolished();
   container->layout()->activate();
   ScheduleFrame();
@@ -104,7 +108,9 @@ void QtEngine::ScheduleFrame() {
   QTimer::singleShot(0, QCoreApplication::instance(), [this, alive = container_] {
     if (!alive) return;
     framePending_ = false;
-    if (alive->layout()) alive->layout()->activate();
+    // No frame without the root: setRootComponent asks for the frame again.
+    if (!alive->layout() || alive->layout()->count() == 0) return;
+    alive->layout()->activate();
     if (painter_) painter_(alive.data());
     if (auto callback = std::exchange(nextFrame_, nullptr)) callback();
   });

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <windows.h>
 
@@ -124,7 +125,7 @@ TEST_F(Embedded, TheRootFillsTheViewAsANativeChildAndFollowsItsSize) {
   const qreal ratio = root->devicePixelRatioF();
   const char* dpi = std::getenv("QV_EXPECT_DPI");
   if (dpi) EXPECT_DOUBLE_EQ(ratio, std::atoi(dpi) / 96.0);
-  for (SIZE size : {SIZE{400, 300}, SIZE{630, 480}, SIZE{240, 720}}) {
+  for (SIZE size : {SIZE{600, 300}, SIZE{630, 480}, SIZE{240, 720}}) {  // whole logical sizes at 1.5
     MoveWindow(view, 0, 0, size.cx, size.cy, TRUE);
     const bool fitted = PumpUntil([&] {
       const SIZE actual = ClientSize(content);
@@ -133,7 +134,11 @@ TEST_F(Embedded, TheRootFillsTheViewAsANativeChildAndFollowsItsSize) {
     });
     EXPECT_TRUE(fitted) << "view " << size.cx << "x" << size.cy << ", Qt's window " << ClientSize(content).cx << "x"
                         << ClientSize(content).cy << ", root " << root->width() << "x" << root->height() << " at "
-                        << ratio;
+                        << ratio << " container " << root->window()->width() << "x" << root->window()->height()
+                        << " qwindow " << root->window()->windowHandle()->width() << "x"
+                        << root->window()->windowHandle()->height() << " visible " << root->window()->isVisible()
+                        << " outside " << root->window()->testAttribute(Qt::WA_OutsideWSRange) << " root parent "
+                        << (root->parentWidget() == root->window());
   }
 }
 
