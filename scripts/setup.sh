@@ -45,8 +45,6 @@ else
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The Windows dependencies built from Debian's sources (Qt base, ICU) for the app's Windows build;
-# opt-in until a preset uses them: QV_WINDOWS_DEPS=1 bash scripts/setup.sh
-if [ "${QV_WINDOWS_DEPS:-0}" = 1 ]; then
-  bash "$(dirname "$0")/setup_windows_deps.sh"
-fi
+# The Windows dependencies built from Debian's sources (Qt, ICU) for the Windows preset; each is
+# built once into a versioned folder outside the checkout and reused after that.
+bash "$(dirname "$0")/setup_windows_deps.sh"
