@@ -47,3 +47,15 @@ add_dependencies(quorvanta quorvanta_runtime)
 if(TARGET engine_native_loop_test)
   add_dependencies(engine_native_loop_test quorvanta_runtime)
 endif()
+
+# The application library goes into data/ beside the program as app.dll, the name the program's
+# project gives the engine. The app's folder is added after this one, so this is settled once the
+# whole project is read.
+function(_qv_place_app_library)
+  if(TARGET app)
+    set_target_properties(app PROPERTIES PREFIX "" OUTPUT_NAME app SUFFIX ".dll"
+      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/data)
+    add_dependencies(quorvanta_runtime app)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _qv_place_app_library)

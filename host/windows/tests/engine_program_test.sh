@@ -40,7 +40,7 @@ QV_PROBE_LOG=$(winpath "$log") QV_PROBE_SHOT=$(winpath "$shot") \
   timeout 120 bash "$here/run_in_wine.sh" "$prefix" - "$app/quorvanta.exe" one "two words" \
   >"$work/out1" 2>"$work/err1"
 code=$?
-echo "--- probe log"; cat "$log" 2>/dev/null; echo "---"
+echo "--- probe log"; cat "$log" 2>/dev/null; echo "--- standard error"; tr -d '\r' <"$work/err1"; echo "---"
 check "the program exits with 0 after the probe closed its window (got $code)" '[ "$code" -eq 0 ]'
 check "the entry point gets the arguments" 'grep -qxF "entry: [one] [two words]" "$log"'
 check "the window is hidden until the first frame" 'grep -qxF "hidden before the root: yes" "$log"'
