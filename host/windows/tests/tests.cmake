@@ -79,11 +79,15 @@ target_link_options(host_probe_app PRIVATE -static)
 add_dependencies(host_probe_app quorvanta quorvanta_runtime)
 add_test(NAME host_engine_program_test
   COMMAND bash ${QV_HOST_TEST_DIR}/engine_program_test.sh ${QV_HOST_PREFIXES}/engine-program
-          $<TARGET_FILE_DIR:quorvanta> $<TARGET_FILE:host_probe_app> ${CMAKE_BINARY_DIR}/test-output/host)
+          $<TARGET_FILE_DIR:quorvanta> $<TARGET_FILE:host_probe_app> ${CMAKE_BINARY_DIR}/test-output/host 96)
+# At 144 DPI the root still fills the client area, in physical pixels.
+add_test(NAME host_engine_program_dpi144
+  COMMAND bash ${QV_HOST_TEST_DIR}/engine_program_test.sh ${QV_HOST_PREFIXES}/engine-program-144
+          $<TARGET_FILE_DIR:quorvanta> $<TARGET_FILE:host_probe_app> ${CMAKE_BINARY_DIR}/test-output/host 144)
 
 # The program's folder in the build tree, as deployed: no mingw runtime DLL imported by
 # quorvanta.exe, data/app.dll or any DLL beside them.
 add_test(NAME host_runtime_imports_test
   COMMAND bash ${QV_HOST_TEST_DIR}/runtime_imports_check.sh $<TARGET_FILE_DIR:quorvanta>)
 
-set_tests_properties(host_engine_program_test host_runtime_imports_test PROPERTIES LABELS host TIMEOUT 300)
+set_tests_properties(host_engine_program_test host_engine_program_dpi144 host_runtime_imports_test PROPERTIES LABELS host TIMEOUT 300)
