@@ -19,7 +19,11 @@ EngineProject EngineProject::FromDataFolder(const std::string& dataFolder) {
   if (!base.empty() && base.back() != '/' && base.back() != '\\') base += '/';
   project.assetsPath = base + "assets";
   project.icuDataPath = base + "icudtl.dat";
+#ifdef _WIN32
+  project.appLibraryPath = base + "app.dll";
+#else
   project.appLibraryPath = base + "app.so";
+#endif
   return project;
 }
 

@@ -16,7 +16,7 @@ engine::EngineProject MakeProject(std::vector<std::string> arguments) {
   engine::EngineProject project;
   project.assetsPath = "data\\assets";
   project.icuDataPath = "data\\icudtl.dat";
-  project.appLibraryPath = "data\\app.so";
+  project.appLibraryPath = "data\\app.dll";
   project.entryPointName = "";
   project.entryPointArguments = std::move(arguments);
   return project;

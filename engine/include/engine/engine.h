@@ -24,7 +24,7 @@ inline constexpr const char* kDefaultEntryPoint = "quorvanta_app_main";
 struct EngineProject {
   std::string assetsPath;                        // data/assets
   std::string icuDataPath;                       // data/icudtl.dat; may be absent where ICU carries its data
-  std::string appLibraryPath;                    // data/app.so
+  std::string appLibraryPath;                    // data/app.so; data/app.dll on Windows
   std::string entryPointName;                    // empty: kDefaultEntryPoint
   std::vector<std::string> entryPointArguments;  // UTF-8, without the program's name
 

@@ -1,12 +1,14 @@
 #!/bin/bash
-# program_test.sh PREFIX BINDIR REGISTRARS
-# Runs quorvanta.exe (with the stub engine) as a whole program under wine: a normal run that the
+# program_test.sh PREFIX BINDIR STUB_ENGINE REGISTRARS
+# Runs quorvanta.exe with the stub engine (STUB_ENGINE: the stub's engine.dll, which takes the
+# place of the real one) as a whole program under wine: a normal run that the
 # stub closes after its first frame, a run whose engine fails, and runs with one plugin library
 # missing each. REGISTRARS: the expected registrar names, comma-separated, in order.
 set -u
 prefix=$1
 bindir=$2
-expected=$3
+stub=$3
+expected=$4
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -21,7 +23,7 @@ winpath() { echo "Z:${1//\//\\}"; }
 # Copies the program and its libraries into a folder of its own.
 install_to() {
   mkdir -p "$1"
-  cp "$bindir"/quorvanta.exe "$bindir"/engine.dll "$bindir"/*_plugin.dll "$1"/
+  cp "$bindir"/quorvanta.exe "$stub" "$bindir"/*_plugin.dll "$1"/
 }
 install_to "$work/app"
 

@@ -16,12 +16,21 @@ qv_add_test(NAME host_resources_test LABELS host SOURCES tests/resources_test.cp
 add_dependencies(host_resources_test quorvanta)
 
 # The window tests: in-process, with the stub engine, under a virtual display. The test program
-# carries the program's manifest so that it is DPI-aware in the same way.
+# carries the program's manifest so that it is DPI-aware in the same way. It runs beside the stub's
+# engine.dll, with copies of the plugin libraries, which bind the engine there.
 add_executable(host_window_test tests/window_test.cpp tests/window_test.rc)
 qv_warnings(host_window_test)
-set_target_properties(host_window_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set_target_properties(host_window_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QV_STUB_ENGINE_DIR})
 target_include_directories(host_window_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/resources)
-target_link_libraries(host_window_test PRIVATE quorvanta_win_host ${QV_GTEST_LIBS})
+# The stub's import library comes first: it names the same engine.dll and resolves the engine's
+# symbols, its test controls among them.
+target_link_libraries(host_window_test PRIVATE engine_stub quorvanta_win_host ${QV_GTEST_LIBS})
+foreach(plugin ${QV_PLUGIN_TARGETS})
+  if(TARGET ${plugin} AND NOT plugin STREQUAL "core_bridge")
+    add_custom_command(TARGET host_window_test POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${plugin}> ${QV_STUB_ENGINE_DIR}/)
+  endif()
+endforeach()
 target_link_options(host_window_test PRIVATE -static)
 target_compile_definitions(host_window_test PRIVATE
   QV_EXPECTED_REGISTRARS="${QV_EXPECTED_REGISTRARS_TEXT}")
@@ -42,7 +51,7 @@ endforeach()
 # missing plugin library.
 add_test(NAME host_program_test
   COMMAND bash ${QV_HOST_TEST_DIR}/program_test.sh ${QV_HOST_PREFIXES}/program
-          $<TARGET_FILE_DIR:quorvanta> "${QV_EXPECTED_REGISTRARS_TEXT}")
+          $<TARGET_FILE_DIR:quorvanta> $<TARGET_FILE:engine_stub> "${QV_EXPECTED_REGISTRARS_TEXT}")
 
 # The program's PE image: 64-bit, GUI subsystem, every plugin library imported.
 set(QV_IMPORTED_DLLS engine.dll)
@@ -57,3 +66,28 @@ add_test(NAME host_pe_test
 set_tests_properties(host_window_test host_window_dpi_96 host_window_dpi_120 host_window_dpi_144
                      host_program_test host_pe_test
                      PROPERTIES LABELS host TIMEOUT 300)
+
+# quorvanta.exe with the real engine and a probe application, deployed as it ships, under wine;
+# it keeps a picture of the window in test-output/host/.
+add_library(host_probe_app SHARED tests/probe_app.cpp)
+qv_warnings(host_probe_app)
+target_link_libraries(host_probe_app PRIVATE engine Qt6::Widgets Qt6::Gui)
+set_target_properties(host_probe_app PROPERTIES PREFIX "" OUTPUT_NAME app
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/host-probe/data
+  ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/host-probe)
+target_link_options(host_probe_app PRIVATE -static)
+add_dependencies(host_probe_app quorvanta quorvanta_runtime)
+add_test(NAME host_engine_program_test
+  COMMAND bash ${QV_HOST_TEST_DIR}/engine_program_test.sh ${QV_HOST_PREFIXES}/engine-program
+          $<TARGET_FILE_DIR:quorvanta> $<TARGET_FILE:host_probe_app> ${CMAKE_BINARY_DIR}/test-output/host 96)
+# At 144 DPI the root still fills the client area, in physical pixels.
+add_test(NAME host_engine_program_dpi144
+  COMMAND bash ${QV_HOST_TEST_DIR}/engine_program_test.sh ${QV_HOST_PREFIXES}/engine-program-144
+          $<TARGET_FILE_DIR:quorvanta> $<TARGET_FILE:host_probe_app> ${CMAKE_BINARY_DIR}/test-output/host 144)
+
+# The program's folder in the build tree, as deployed: no mingw runtime DLL imported by
+# quorvanta.exe, data/app.dll or any DLL beside them.
+add_test(NAME host_runtime_imports_test
+  COMMAND bash ${QV_HOST_TEST_DIR}/runtime_imports_check.sh $<TARGET_FILE_DIR:quorvanta>)
+
+set_tests_properties(host_engine_program_test host_engine_program_dpi144 host_runtime_imports_test PROPERTIES LABELS host TIMEOUT 300)

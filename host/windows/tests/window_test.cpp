@@ -19,7 +19,7 @@ engine::EngineProject Project() {
   engine::EngineProject project;
   project.assetsPath = "data\\assets";
   project.icuDataPath = "data\\icudtl.dat";
-  project.appLibraryPath = "data\\app.so";
+  project.appLibraryPath = "data\\app.dll";
   return project;
 }
 

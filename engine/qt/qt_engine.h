@@ -1,0 +1,78 @@
+#pragma once
+// The engine on Qt, shared by both platforms: the Qt application object, the platform thread's
+// runner (the Qt main thread's event queue), the loading of the application library and the
+// engine object itself. The view differs per platform (engine_qt.cpp, engine_qt_win.cpp).
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/task_runner.h"
+
+class QApplication;
+
+namespace engine::qt {
+
+// The process's QApplication, created on first use.
+QApplication* EnsureApplication();
+
+// Posts to the Qt main thread's event queue; safe from any thread.
+class QtTaskRunner : public TaskRunner {
+ public:
+  void Post(std::function<void()> task) override;
+};
+
+// A relative path taken against the folder of the running program.
+QString ResolveAgainstProgram(const std::string& path);
+
+// Loads the project's application library and resolves its entry point. The library stays loaded
+// for the life of the process: code that ran Qt cannot be unloaded. On failure writes the reason
+// and "Failed to create view controller." to standard error and returns null.
+AppEntryPoint LoadEntryPoint(const EngineProject& project);
+
+// A plain widget with a zero-margin layout: it holds the application's root component.
+QWidget* CreateRootContainer();
+
+class QtEngine : public Engine, public AppHost {
+ public:
+  // How the frame is produced once the tree is laid out; the default only lays it out.
+  using FramePainter = std::function<void(QWidget* container)>;
+
+  QtEngine(std::vector<std::string> arguments, QWidget* container, FramePainter painter = {});
+  ~QtEngine() override;
+
+  EnginePluginRegistrarRef GetRegistrarForPlugin(const std::string& name) override;
+  void SetNextFrameCallback(std::function<void()> callback) override { nextFrame_ = std::move(callback); }
+  void ReloadSystemFonts() override;
+  void PostToPlatformThread(std::function<void()> task) override { runner_.Post(std::move(task)); }
+  BinaryMessenger* messenger() override { return messenger_.get(); }
+
+  // AppHost
+  const std::vector<std::string>& arguments() const override { return arguments_; }
+  void setRootComponent(void* rootWidget) override;
+
+  // Produces a frame from the event loop, then runs the next-frame callback.
+  void ScheduleFrame();
+  // Runs the entry point from the event loop, after the host has registered its plugins.
+  void StartApplication(AppEntryPoint entry);
+
+ private:
+  QtTaskRunner runner_;
+  std::vector<std::string> arguments_;
+  std::unique_ptr<BinaryMessenger> messenger_;
+  std::map<std::string, std::unique_ptr<PluginRegistrar>> registrars_;
+  std::vector<std::string> registrarOrder_;
+  std::function<void()> nextFrame_;
+  QPointer<QWidget> container_;
+  FramePainter painter_;
+  bool framePending_ = false;
+};
+
+}  // namespace engine::qt

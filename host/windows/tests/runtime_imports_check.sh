@@ -1,0 +1,27 @@
+#!/bin/bash
+# runtime_imports_check.sh FOLDER
+# The program as deployed in FOLDER - quorvanta.exe, data/app.dll when there, and every DLL it
+# ships (the engine, the plugins, Qt's and ICU's libraries and Qt's plugins) - imports none of the
+# mingw runtime's DLLs: the runtime is linked into each of them.
+set -u
+folder=$1
+shopt -s nullglob nocaseglob
+files=("$folder"/quorvanta.exe "$folder"/data/app.dll "$folder"/*.dll "$folder"/*/*.dll)
+failed=0
+checked=0
+[ -e "$folder/quorvanta.exe" ] || { echo "FAILED: no quorvanta.exe in $folder"; exit 1; }
+declare -A seen
+for file in "${files[@]}"; do
+  [ -n "${seen[$file]:-}" ] && continue
+  seen[$file]=1
+  imports=$(x86_64-w64-mingw32-objdump -p "$file" | awk '/DLL Name:/ {print tolower($3)}') ||
+    { echo "FAILED: cannot read $file"; failed=$((failed + 1)); continue; }
+  checked=$((checked + 1))
+  bad=$(grep -xE 'libstdc\+\+-6\.dll|libgcc_s_seh-1\.dll|libwinpthread-1\.dll' <<<"$imports" | paste -sd' ' -)
+  if [ -n "$bad" ]; then
+    echo "FAILED: ${file#"$folder"/} imports $bad"
+    failed=$((failed + 1))
+  fi
+done
+echo "$checked files checked, $failed import a mingw runtime DLL"
+[ "$failed" -eq 0 ]
