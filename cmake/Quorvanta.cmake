@@ -52,13 +52,16 @@ else()
   set(QV_GTEST_LIBS GTest::gtest GTest::gtest_main GTest::gmock)
 endif()
 
-# qv_add_test(NAME name LABELS l1 [l2] SOURCES ... [LIBS ...] [ENV k=v ...] [NO_GTEST_MAIN] [SERVICE])
+# qv_add_test(NAME name LABELS l1 [l2] SOURCES ... [LIBS ...] [ENV k=v ...] [NO_GTEST_MAIN] [SERVICE]
+#             [NOT_UNDER_WINE Suite.Case ...])
 # One test program, one ctest entry; under the Windows preset it runs through the emulator.
+# NOT_UNDER_WINE: cases that need what wine does not give (a sound device, POSIX permissions, the
+# C library's time zone and language variables, Linux tools); they run on Linux only.
 # SERVICE: the program talks to the local service through quorvanta::service::Service, linked as
 # QV_SERVICE_LIB; where that is a client of a separate program (Windows), the test run starts one
 # for this test (qv_service_fixture).
 function(qv_add_test)
-  cmake_parse_arguments(T "NO_GTEST_MAIN;SERVICE" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "NO_GTEST_MAIN;SERVICE" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS;ENV;NOT_UNDER_WINE" ${ARGN})
   if(T_SERVICE)
     list(APPEND T_LIBS ${QV_SERVICE_LIB})
   endif()
@@ -89,6 +92,10 @@ function(qv_add_test)
     # variables), and Qt's plugins.
     set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT
       "WINEPATH=${QV_WINE_QT_BIN}\\;${QV_WINE_ICU_BIN}" "QT_PLUGIN_PATH=${QV_WINE_QT_PLUGINS}")
+  endif()
+  if(QV_WINDOWS AND T_NOT_UNDER_WINE)
+    list(JOIN T_NOT_UNDER_WINE ":" skipped)
+    set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${skipped}")
   endif()
   if(T_SERVICE AND COMMAND qv_service_fixture)
     qv_service_fixture(${T_NAME} "${T_LABELS}")

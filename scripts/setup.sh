@@ -8,6 +8,8 @@ packages=(
   build-essential clang cmake ninja-build pkg-config git python3
   # UI toolkit, awaiting, credentials, text, audio player
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-multimedia-dev qcoro-qt6-dev qtkeychain-qt6-dev
+  # the host tool (qsb) that the Windows build of Qt Multimedia bakes its shaders with
+  qt6-shadertools-dev
   libicu-dev libgl-dev
   # local web service
   libcpp-httplib-dev libsqlite3-dev libssl-dev nlohmann-json3-dev

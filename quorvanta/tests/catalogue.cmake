@@ -15,5 +15,7 @@ if(TARGET quorvanta_l10n)
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/catalogue/l10n_test_main.cpp
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/catalogue/system_locale_test.cpp
     LIBS quorvanta_l10n
-    ENV LANGUAGE=sw_KE:fr_FR LANG=sw_KE.UTF-8 LC_ALL= LC_MESSAGES=)
+    ENV LANGUAGE=sw_KE:fr_FR LANG=sw_KE.UTF-8 LC_ALL= LC_MESSAGES=
+    # Windows takes the list of languages from the user's settings, not from LANGUAGE.
+    NOT_UNDER_WINE SystemCatalogue.SkipsALanguageWithoutCatalogue)
 endif()

@@ -16,7 +16,9 @@ if(QV_SERVICE_LIB)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/meeting/meeting_actions_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
     LIBS quorvanta_test_support NO_GTEST_MAIN
-    ENV LANGUAGE=en_US LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES=)
+    ENV LANGUAGE=en_US LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES=
+    # Reads the documents back with Linux tools (pdftotext, unzip).
+    NOT_UNDER_WINE MeetingActionsTest.PdfAndWordExportsAreRealDocumentsSharedWhileBusy)
 endif()
 
 # The minutes editor, the term-fix and glossary sheets, the local meeting view and the recording's
@@ -27,7 +29,10 @@ if(QV_SERVICE_LIB)
             ${CMAKE_CURRENT_LIST_DIR}/meeting/audio_player_bar_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
     LIBS quorvanta_test_support NO_GTEST_MAIN
-    ENV LANGUAGE=en_US LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= TZ=UTC)
+    ENV LANGUAGE=en_US LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= TZ=UTC
+    # Wine has no sound device to play on, and a failing local delete is made with POSIX rights.
+    NOT_UNDER_WINE RealPlayerTest.StreamsTheRecordingAndSeeksByRange
+                   LocalViewTest.DeletesHereFirstThenOnTheServiceAndStaysWhenTheLocalDeleteFails)
 endif()
 
 # The meeting screen against the local service (label meeting).
