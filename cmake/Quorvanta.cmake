@@ -60,6 +60,7 @@ endif()
 # SERVICE: the program talks to the local service through quorvanta::service::Service, linked as
 # QV_SERVICE_LIB; where that is a client of a separate program (Windows), the test run starts one
 # for this test (qv_service_fixture).
+option(QV_WINE_APP_TESTS "Run the app's test programs under wine (they need a display there)" OFF)
 function(qv_add_test)
   cmake_parse_arguments(T "NO_GTEST_MAIN;SERVICE" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS;ENV;NOT_UNDER_WINE" ${ARGN})
   if(T_SERVICE)
@@ -92,6 +93,15 @@ function(qv_add_test)
     # variables), and Qt's plugins.
     set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT
       "WINEPATH=${QV_WINE_QT_BIN}\\;${QV_WINE_ICU_BIN}" "QT_PLUGIN_PATH=${QV_WINE_QT_PLUGINS}")
+  endif()
+  # The app's own test programs are built for Windows, but under wine without a display they stop
+  # at the first window Qt creates for its event loop; they run under wine on request only.
+  if(QV_WINDOWS AND NOT QV_WINE_APP_TESTS)
+    foreach(lib quorvanta_core quorvanta_test_support)
+      if(lib IN_LIST T_LIBS)
+        set_tests_properties(${T_NAME} PROPERTIES DISABLED TRUE)
+      endif()
+    endforeach()
   endif()
   if(QV_WINDOWS AND T_NOT_UNDER_WINE)
     list(JOIN T_NOT_UNDER_WINE ":" skipped)
