@@ -3,10 +3,18 @@
 # folders Qt looks for them beside the program (platforms/, tls/, styles/, imageformats/).
 # Everything copied is linked with the compiler runtime inside: no mingw runtime DLL is shipped.
 
+# Multimedia (the recordings' player and its Media Foundation backend) where the dependencies have it.
 set(QV_DEPLOY_QT_LIBRARIES Core Gui Widgets Network Concurrent)
 set(QV_DEPLOY_QT_PLUGINS
   platforms/qwindows tls/qschannelbackend tls/qcertonlybackend styles/qwindowsvistastyle
-  imageformats/qico imageformats/qgif imageformats/qjpeg)
+  imageformats/qico imageformats/qgif imageformats/qjpeg multimedia/windowsmediaplugin)
+if(EXISTS "${QV_WINDOWS_QT_DIR}/bin/Qt6Multimedia.dll")
+  list(APPEND QV_DEPLOY_QT_LIBRARIES Multimedia)
+endif()
+# The test programs are built into this folder too and take Qt from it; the screens' tests draw on
+# Qt's offscreen platform (wine does not pass QT_* variables on, so QT_PLUGIN_PATH cannot point
+# them elsewhere). The program itself starts on the windows platform, Qt's default.
+list(APPEND QV_DEPLOY_QT_PLUGINS platforms/qoffscreen)
 
 set(_qv_deployed "")
 function(_qv_deploy_file source destination_dir)
