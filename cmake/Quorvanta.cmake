@@ -60,7 +60,6 @@ endif()
 # SERVICE: the program talks to the local service through quorvanta::service::Service, linked as
 # QV_SERVICE_LIB; where that is a client of a separate program (Windows), the test run starts one
 # for this test (qv_service_fixture).
-option(QV_WINE_APP_TESTS "Run the app's test programs under wine (they need a display there)" OFF)
 function(qv_add_test)
   cmake_parse_arguments(T "NO_GTEST_MAIN;SERVICE" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS;ENV;NOT_UNDER_WINE" ${ARGN})
   if(T_SERVICE)
@@ -89,19 +88,11 @@ function(qv_add_test)
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;WINEDEBUG=-all;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;${T_ENV}")
   if(QV_WINDOWS AND DEFINED QV_WINE_QT_BIN)
-    # Under wine: Qt's and ICU's DLLs on the search path (";" stays escaped inside the list of
-    # variables), and Qt's plugins.
+    # Under wine: the programs sit beside the deployed program's DLLs and Qt plugins (wine passes
+    # no QT_* variable on, so Qt takes its plugins from there); what only tests load (Qt Test) is
+    # found on the search path (";" stays escaped inside the list of variables).
     set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT
-      "WINEPATH=${QV_WINE_QT_BIN}\\;${QV_WINE_ICU_BIN}" "QT_PLUGIN_PATH=${QV_WINE_QT_PLUGINS}")
-  endif()
-  # The app's own test programs are built for Windows, but under wine without a display they stop
-  # at the first window Qt creates for its event loop; they run under wine on request only.
-  if(QV_WINDOWS AND NOT QV_WINE_APP_TESTS)
-    foreach(lib quorvanta_core quorvanta_test_support)
-      if(lib IN_LIST T_LIBS)
-        set_tests_properties(${T_NAME} PROPERTIES DISABLED TRUE)
-      endif()
-    endforeach()
+      "WINEPATH=${QV_WINE_QT_BIN}\\;${QV_WINE_ICU_BIN}")
   endif()
   if(QV_WINDOWS AND T_NOT_UNDER_WINE)
     list(JOIN T_NOT_UNDER_WINE ":" skipped)

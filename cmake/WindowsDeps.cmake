@@ -52,14 +52,13 @@ add_custom_target(qv_host_tools
   VERBATIM)
 
 # What the test programs need under wine (see qv_add_test): the folders of Qt's and ICU's DLLs on
-# the search path, and Qt's plugins, as the Windows paths wine maps them to.
+# the search path, as the Windows paths wine maps them to.
 function(qv_windows_path out unix_path)
   string(REPLACE "/" "\\" win "${unix_path}")
   set(${out} "Z:${win}" PARENT_SCOPE)
 endfunction()
 qv_windows_path(QV_WINE_QT_BIN "${QV_WINDOWS_QT_DIR}/bin")
 qv_windows_path(QV_WINE_ICU_BIN "${QV_WINDOWS_ICU_DIR}/bin")
-qv_windows_path(QV_WINE_QT_PLUGINS "${QV_WINDOWS_QT_DIR}/plugins")
 
 # The local service for the test programs that script it (qv_add_test SERVICE): each such test
 # gets a quorvanta-service of its own, started natively before it and stopped after it (ctest

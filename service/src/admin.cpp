@@ -39,14 +39,33 @@ json headersJson(const HeaderList& headers) {
   return h;
 }
 
-// One logged request as JSON. A body that is not UTF-8 text (a recording, a logo) is given by
-// its size only; other texts that are not UTF-8 show replacement characters.
+std::string base64(const std::string& bytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    std::uint32_t group = 0;
+    for (std::size_t k = 0; k < 3; ++k)
+      group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(group >> (18 - 6 * k)) & 63] : '=';
+  }
+  return out;
+}
+
+// One logged request as JSON. A body that is not UTF-8 text (a recording, a logo) cannot stand in
+// a JSON string: "body" then gives its size, and "body_base64" the bytes themselves.
 json loggedJson(const LoggedRequest& e) {
   const json h = headersJson(e.headers);
-  const std::string body =
-      validUtf8(e.body) ? e.body : "(" + std::to_string(e.bodySize) + " bytes that are not UTF-8 text)";
-  return json{{"method", e.method}, {"target", e.target},      {"headers", h},
-              {"body", body},       {"body_size", e.bodySize}, {"status", e.status}};
+  const bool text = validUtf8(e.body);
+  json entry{{"method", e.method},
+             {"target", e.target},
+             {"headers", h},
+             {"body", text ? e.body : "(" + std::to_string(e.bodySize) + " bytes that are not UTF-8 text)"},
+             {"body_size", e.bodySize},
+             {"status", e.status}};
+  if (!text) entry["body_base64"] = base64(e.body);
+  return entry;
 }
 
 void listRequests(ServiceCore& s, Ctx& ctx) {

@@ -338,6 +338,7 @@ TEST(ServiceAdmin, ScriptingOverHttpOnlyWhenEnabledAndWithTheSecret) {
       EXPECT_EQ(list[0]["target"], "/api/templates");
       EXPECT_EQ(list[1]["body_size"], 4);
       EXPECT_NE(list[1]["body"].get<std::string>().find("4 bytes"), std::string::npos);
+      EXPECT_EQ(list[1]["body_base64"], "//4AgQ==") << "the bytes themselves, for a client elsewhere";
     }
   }
   std::filesystem::remove_all(dir);

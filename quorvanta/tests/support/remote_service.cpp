@@ -204,7 +204,9 @@ std::vector<LoggedRequest> Service::requests() const {
     r.path = r.target.substr(0, q);
     r.query = q == std::string::npos ? std::string() : r.target.substr(q + 1);
     r.headers = headersFrom(o.value(QStringLiteral("headers")));
-    r.body = text(o.value(QStringLiteral("body")));
+    const QJsonValue bytes = o.value(QStringLiteral("body_base64"));
+    r.body = bytes.isString() ? QByteArray::fromBase64(bytes.toString().toLatin1()).toStdString()
+                              : text(o.value(QStringLiteral("body")));
     r.bodySize = std::uint64_t(o.value(QStringLiteral("body_size")).toDouble());
     r.status = o.value(QStringLiteral("status")).toInt();
     out.push_back(std::move(r));

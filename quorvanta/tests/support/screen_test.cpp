@@ -52,6 +52,9 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
 // The test program's entry: one QApplication for all tests (offscreen unless told otherwise).
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Qt's warnings go to the test's output, also on Windows where Qt would send them to the
+  // debugger when no console is attached.
+  if (qEnvironmentVariableIsEmpty("QT_FORCE_STDERR_LOGGING")) qputenv("QT_FORCE_STDERR_LOGGING", "1");
   QApplication app(argc, argv);
   // Screens are rendered as the app shows them: with the app's theme.
   ui::Theme::install();
