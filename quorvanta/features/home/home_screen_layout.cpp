@@ -55,6 +55,7 @@ void HomeScreen::_build() {
   _bodyStack->addWidget(_spinnerPage);
 
   _list = new HomeMeetingList;
+  _list->setAccessibleName(l10n(this)->groupMeetings());
   _model = new MeetingListModel(this);
   _list->setListModel(_model);
   connect(_list, &HomeMeetingList::rowTapped, this, [this](int row) { spawn(_openRow(row)); });

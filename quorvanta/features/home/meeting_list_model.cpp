@@ -306,6 +306,7 @@ QVariant MeetingListModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole: return row->kind == HomeRowKind::FilterEmpty ? row->text : row->title;
     case Qt::AccessibleTextRole:
+      if (row->title.isEmpty()) return row->text;  // the centred texts: no meeting, no match, the error
       return row->subtitle.isEmpty() ? row->title : row->title + QStringLiteral(", ") + row->subtitle;
     default: return {};
   }
