@@ -1,7 +1,7 @@
 #pragma once
 // For tests that record with the probe program (the program's start-up with the capture plugin
-// on the synthetic device; QV_PROBE_HOST names it): starting it on a WAV path, and reading how
-// much audio a finished WAV holds.
+// on the synthetic device; on Windows the app tests' recorder; QV_PROBE_HOST names it): starting
+// it on a WAV path, ending it, and reading how much audio a finished WAV holds.
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,7 +9,9 @@
 #include <QString>
 #include <QThread>
 
+#ifndef _WIN32
 #include <signal.h>
+#endif
 
 namespace recording_program {
 
@@ -27,17 +29,31 @@ inline bool startRecording(QProcess& program, const QString& wav) {
   return out.contains("recording\n") && !out.contains("not recording");
 }
 
-// Records into `wav` for `ms`, then sends `signal` and waits for the program to end. Answers the
-// seconds from the report that capture runs to the signal, or -1 when it did not record or end.
-inline double recordThenSignal(QProcess& program, const QString& wav, int ms, int signal) {
+// Records into `wav` for `ms`, then calls `end` and waits for the program to end. Answers the
+// seconds from the report that capture runs to the end, or -1 when it did not record or end.
+template <typename End>
+double recordThen(QProcess& program, const QString& wav, int ms, End end) {
   if (!startRecording(program, wav)) return -1;
   QElapsedTimer recorded;
   recorded.start();
   QThread::msleep(static_cast<unsigned long>(ms));
-  ::kill(static_cast<pid_t>(program.processId()), signal);
+  end();
   const double seconds = recorded.elapsed() / 1000.0;
   return program.waitForFinished(15000) ? seconds : -1;
 }
+
+// Records into `wav` for `ms`, then ends the program at once, with nothing run on its side: a
+// crash or the task manager (SIGKILL on Linux, TerminateProcess on Windows).
+inline double recordThenKill(QProcess& program, const QString& wav, int ms) {
+  return recordThen(program, wav, ms, [&] { program.kill(); });
+}
+
+#ifndef _WIN32
+// Records into `wav` for `ms`, then sends `signal` (see recordThen).
+inline double recordThenSignal(QProcess& program, const QString& wav, int ms, int signal) {
+  return recordThen(program, wav, ms, [&] { ::kill(static_cast<pid_t>(program.processId()), signal); });
+}
+#endif
 
 // Seconds of audio in a WAV file whose header matches its size (16 kHz, 16-bit mono), else -1.
 inline double wavSeconds(const QString& path) {

@@ -84,6 +84,9 @@ qint64 ProgressMultipartRequest::readData(char* data, qint64 maxSize) {
         got = readFile(segment.path, within, data + produced, want);
         if (got < 0) return produced > 0 ? produced : -1;
         if (got == 0) break;
+        // Read to its end: the file is not held open while the answer is awaited, so that the
+        // caller can delete it then (Windows refuses to delete a file that is open).
+        if (offset + got == end) _file.close();
       }
       produced += got;
       offset += got;

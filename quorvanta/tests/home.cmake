@@ -13,16 +13,19 @@ endif()
 
 # The home screen's services (drafts, imports, links and routes, the local-only move, the one-time
 # sheets, the recording a killed program left), against the local service; the killed recording
-# is made by the probe program with the capture plugin, killed with a POSIX signal (Linux only).
-if(QV_SERVICE_LIB AND NOT QV_WINDOWS AND QV_ENGINE_EVENT_LOOP)
+# is made by a program of its own (see support/capture_recorder.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/support/capture_recorder.cmake)
+if(QV_SERVICE_LIB AND QV_ENGINE_EVENT_LOOP)
   qv_add_test(NAME home_services_test LABELS home SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/home/home_services_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
     LIBS quorvanta_test_support kestrune_capture NO_GTEST_MAIN
-    ENV "QV_PROBE_HOST=$<$<TARGET_EXISTS:quorvanta_probe_host>:$<TARGET_FILE:quorvanta_probe_host>>")
-  if(TARGET quorvanta_probe_host)
-    add_dependencies(home_services_test quorvanta_probe_host probe_app)
-  endif()
+    # These open a meeting, whose screen makes Qt Multimedia's player. Under wine Qt finds no
+    # multimedia backend (it asks for "ffmpeg" and keeps its stand-in), and the player then ends
+    # the program.
+    NOT_UNDER_WINE HomeWork.ResumedAndSharedFilesAreImportedAndOneFileOpensItsMeeting
+                   HomeWork.ShareLinksAskFirstAndTellOwnMeetingsApart)
+  qv_recording_program(home_services_test)
 endif()
 
 # Folders, the selection's actions and the update and meeting-application strip.

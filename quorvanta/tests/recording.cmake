@@ -5,16 +5,14 @@ qv_add_test(NAME recording_stores_test LABELS recording
           ${CMAKE_CURRENT_LIST_DIR}/recording/brief_notifier_test.cpp
   LIBS quorvanta_test_support NO_GTEST_MAIN)
 
-# The screen's end-to-end cases limit the file size with setrlimit and kill the probe program with
-# SIGKILL: Linux only.
-if(QV_SERVICE_LIB AND NOT QV_WINDOWS)
+# The screen, and its end-to-end cases with the capture plugin on the synthetic device. One limits
+# the file size with setrlimit (a full disk), which Windows has no equivalent of: it is skipped
+# there. One kills a recording made by a program of its own (see support/capture_recorder.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/support/capture_recorder.cmake)
+if(QV_SERVICE_LIB)
   qv_add_test(NAME recording_screen_test LABELS recording SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/recording/recording_screen_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
-    LIBS quorvanta_test_support kestrune_capture NO_GTEST_MAIN
-    ENV "QV_PROBE_HOST=$<$<TARGET_EXISTS:quorvanta_probe_host>:$<TARGET_FILE:quorvanta_probe_host>>")
-  if(TARGET quorvanta_probe_host)
-    # A recording killed with SIGKILL is recorded by the program with the capture plugin.
-    add_dependencies(recording_screen_test quorvanta_probe_host probe_app)
-  endif()
+    LIBS quorvanta_test_support kestrune_capture NO_GTEST_MAIN)
+  qv_recording_program(recording_screen_test)
 endif()

@@ -1,8 +1,6 @@
 # Start-up, the root gate, the sign-in screens and the text-size preference (label startup),
 # against the local service in-process.
-# Not on Windows yet: the test's std::future needs std::call_once, whose thread-local state GCC's
-# libstdc++ for mingw-w64 keeps in emulated TLS, which clang reaches only with -femulated-tls.
-if(QV_SERVICE_LIB AND NOT QV_WINDOWS)
+if(QV_SERVICE_LIB)
   qv_add_test(NAME startup_test LABELS startup SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/startup/startup_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp

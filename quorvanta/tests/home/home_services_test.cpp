@@ -459,7 +459,7 @@ TEST_F(HomeRecording, AKilledRecordingBecomesADraftThatIsSent) {
   const QString first = folder + "/1718000000000.wav";
   markRecordingStarted(first);
   QProcess program;
-  ASSERT_GT(recording_program::recordThenSignal(program, first, 2500, SIGKILL), 0);
+  ASSERT_GT(recording_program::recordThenKill(program, first, 2500), 0);
   ASSERT_FALSE(QFileInfo::exists(first)) << "killed before its audio was written";
 
   ASSERT_TRUE(run(recoverInterruptedRecording()).ok());  // as the program's start does

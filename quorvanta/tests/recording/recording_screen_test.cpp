@@ -7,8 +7,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+
 #include <csignal>
+#endif
 
 #include "capture/kestrune_plugin.h"
 #include "capture/synthetic_backend.h"
@@ -571,11 +574,15 @@ TEST_F(RecordingEndToEnd, ADiskThatFillsKeepsWhatWasWrittenAndTellsTheUser) {
   svc().forceResponse("POST", "/api/meetings", 500, R"({"error":"down"})");
   // Files may grow to 200,000 bytes: each raw track (64,000 bytes a second) is cut after 3.125 s,
   // while the WAV of that much (100,044 bytes) still fits.
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no limit on the size of the files one process writes";
+#else
   rlimit before{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
   const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
   rlimit limited{200000, before.rlim_max};
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+#endif
 
   std::optional<QVariant> closed;
   auto* page = new RecordingScreen;
@@ -588,8 +595,10 @@ TEST_F(RecordingEndToEnd, ADiskThatFillsKeepsWhatWasWrittenAndTellsTheUser) {
   ui::Dialog* dialog = nullptr;
   ASSERT_TRUE(qvtest::waitUntil([&] { return (dialog = page->window()->findChild<ui::Dialog*>()) != nullptr; }, 15000))
       << "the user is told that part was not captured";
+#ifndef _WIN32
   setrlimit(RLIMIT_FSIZE, &before);
   std::signal(SIGXFSZ, previousHandler);
+#endif
   bool titled = false;
   for (auto* label : dialog->findChildren<QLabel*>()) titled |= label->text() == l10n(page)->partNotCapturedTitle();
   EXPECT_TRUE(titled);
@@ -612,7 +621,7 @@ TEST_F(RecordingEndToEnd, AKilledRecordingIsMixedAtTheNextStart) {
   const QString first = firstSegmentPath(folder, 1718000000000);
   markRecordingStarted(first);  // as the page writes it once capture runs
   QProcess program;
-  const double seconds = recording_program::recordThenSignal(program, first, 2500, SIGKILL);
+  const double seconds = recording_program::recordThenKill(program, first, 2500);
   ASSERT_GT(seconds, 0);
   ASSERT_TRUE(QFileInfo::exists(recordingBase(first) + ".system.pcm"));
   ASSERT_FALSE(QFileInfo::exists(first));

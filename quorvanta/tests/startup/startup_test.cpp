@@ -407,14 +407,17 @@ TEST_F(StartupTest, TheTextSizeSheetAnswersTheChosenKeyOrNothing) {
 TEST_F(StartupTest, AWarningFromAWorkerThreadIsReportedOnceFromTheUiThread) {
   registerDevice();
   installErrorHooks();
-  QThread* worker = QThread::create([] { qWarning("worker could not open the device"); });
-  worker->start();
-  worker->wait();  // the UI thread runs no events meanwhile: nothing may have been sent yet
+  // A thread of its own rather than QThread::create, whose std::future the Windows build cannot
+  // link (std::call_once's state lives in libstdc++'s emulated thread-local storage there).
+  struct Worker : QThread {
+    void run() override { qWarning("worker could not open the device"); }
+  } worker;
+  worker.start();
+  worker.wait();  // the UI thread runs no events meanwhile: nothing may have been sent yet
   EXPECT_EQ(count("POST", "/api/client-events"), 0u);
   const QJsonObject body = theOneClientEvent();
   EXPECT_EQ(body["kind"].toString(), "qt_error");
   EXPECT_EQ(body["message"].toString(), "worker could not open the device");
-  delete worker;
   removeErrorHooks();
 }
 
