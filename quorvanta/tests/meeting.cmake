@@ -30,7 +30,8 @@ if(QV_SERVICE_LIB)
             ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
     LIBS quorvanta_test_support NO_GTEST_MAIN
     ENV LANGUAGE=en_US LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= TZ=UTC
-    # Wine has no sound device to play on, and a failing local delete is made with POSIX rights.
+    # Wine's Media Foundation opens no http: address (its source resolver has no scheme handler
+    # for it, so the recording fails to load), and a failing local delete is made with POSIX rights.
     NOT_UNDER_WINE RealPlayerTest.StreamsTheRecordingAndSeeksByRange
                    LocalViewTest.DeletesHereFirstThenOnTheServiceAndStaysWhenTheLocalDeleteFails)
 endif()

@@ -103,9 +103,12 @@ class MediaAudioPlayer : public AudioPlayer {
 }  // namespace
 
 std::unique_ptr<AudioPlayer> createMediaAudioPlayer() {
-  // Qt's FFmpeg media backend streams over HTTP with range requests and needs no further
-  // packages; the GStreamer one would need its plugin sets installed. A choice made in the
-  // environment stays.
+#ifndef Q_OS_WIN
+  // On Linux Qt's FFmpeg media backend streams over HTTP with range requests and needs no
+  // further packages; the GStreamer one would need its plugin sets installed. On Windows the one
+  // backend shipped is Media Foundation's, which Qt takes by itself: naming a backend that is not
+  // there makes Qt end the program at the first player. A choice made in the environment stays.
   if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+#endif
   return std::make_unique<MediaAudioPlayer>();
 }
