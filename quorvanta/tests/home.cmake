@@ -19,12 +19,7 @@ if(QV_SERVICE_LIB AND QV_ENGINE_EVENT_LOOP)
   qv_add_test(NAME home_services_test LABELS home SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/home/home_services_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
-    LIBS quorvanta_test_support kestrune_capture NO_GTEST_MAIN
-    # These open a meeting, whose screen makes Qt Multimedia's player. Under wine Qt finds no
-    # multimedia backend (it asks for "ffmpeg" and keeps its stand-in), and the player then ends
-    # the program.
-    NOT_UNDER_WINE HomeWork.ResumedAndSharedFilesAreImportedAndOneFileOpensItsMeeting
-                   HomeWork.ShareLinksAskFirstAndTellOwnMeetingsApart)
+    LIBS quorvanta_test_support kestrune_capture NO_GTEST_MAIN)
   qv_recording_program(home_services_test)
 endif()
 
