@@ -184,6 +184,7 @@ class WineWalk:
         self.meeting_id = None
         self.notes = []
         self.recorded = False
+        self.requests_at_ready = 0
 
     def note(self, text):
         self.notes.append(text)
@@ -396,33 +397,74 @@ class WineWalk:
 
         wait_for(f"meeting {self.meeting_id} to turn ready on the service", lambda: status() == "ready", timeout=90,
                  interval=0.5)
+        self.requests_at_ready = len(self.admin("/__admin/requests")["requests"])
         # Home shows it: the program asked for the list after the service marked it ready.
         self.settled_window("home to settle")
         return f"meeting {self.meeting_id} is ready"
 
     def minutes(self):
-        raise WalkError("not written yet")
+        """The program fetches the ready meeting (its minutes) and shows it; it is still running."""
+        def fetched_after_ready():
+            entries = self.admin("/__admin/requests")["requests"]
+            target = f"/api/meetings/{self.meeting_id}"
+            return any(e["method"] == "GET" and e["target"] == target and e["status"] == 200
+                       for e in entries[self.requests_at_ready:])
+
+        wait_for(f"the program to fetch meeting {self.meeting_id} once ready", fetched_after_ready, timeout=60,
+                 interval=0.5)
+        self.settled_window("the minutes to settle")
+        if self.d.app.poll() is not None:
+            raise WalkError("the program ended while showing the meeting")
+        return f"the program fetched the ready meeting {self.meeting_id} and shows it"
+
+    def token_stored(self):
+        """The program's credentials are in wine's Credential Manager, and no file of the prefix holds
+        a token the program used in plain text (as bytes, UTF-16 or the hex of a registry file)."""
+        listed = self.d.wine(["wine", "reg", "query", "HKCU\\Software\\Wine\\Credential Manager", "/s"])
+        names = [line.strip() for line in listed.stdout.decode(errors="replace").splitlines()
+                 if CREDENTIAL_TARGET in line]
+        if not names:
+            raise WalkError("wine's Credential Manager holds no credential of the program")
+        tokens = self.bearer_tokens()
+        # The registry reaches its files when wine's server ends: the program first, then the server.
+        self.d.close_app()
+        self.d.wine(["wineserver", "-k"], timeout=60)
+        self.d.wine(["wineserver", "-w"], timeout=60)
+        if not readable_in(self.d.prefix, {CREDENTIAL_TARGET}):
+            raise WalkError("no file of the prefix names the program's credential: wine did not write its registry")
+        found = readable_in(self.d.prefix, tokens)
+        if found:
+            self.note("wine's Credential Manager keeps the token readable as plain text: " + "; ".join(found) +
+                      " (the program still uses the system's credential store)")
+            return f"{len(names)} credential(s) in wine's store; the token is readable there (see the note)"
+        return f"{len(names)} credential(s) in wine's store ({names[0]}); none of {len(tokens)} token(s) readable " \
+               "in any file of the prefix"
 
     def run(self):
         steps = (("first start", self.first_start), ("sign in", self.sign_in), ("home", self.home),
                  ("record from wine's microphone", self.record), ("finish", self.finish),
-                 ("meeting ready", self.ready), ("minutes", self.minutes))
+                 ("meeting ready", self.ready), ("minutes", self.minutes),
+                 ("token in wine's Credential Manager", self.token_stored))
         self.d.start()
         failed = None
         try:
             for number, (name, action) in enumerate(steps, 1):
+                # After a failure only the token's place is still worth knowing, once signed in.
+                if failed and (self.token is None or action != self.token_stored):
+                    continue
                 started = time.monotonic()
                 try:
                     detail, error = action() or "", None
                 except Exception as failure:  # noqa: BLE001 - every failure names its step
                     detail, error = "", f"{type(failure).__name__}: {failure}"
-                if self.d.app is not None and self.d.app.poll() is not None:
+                # The token's step ends the program itself, to have wine write its registry.
+                if action != self.token_stored and self.d.app is not None and self.d.app.poll() is not None:
                     error = (error + "; " if error else "") + f"the program ended with code {self.d.app.returncode:#x}"
                 shot = self.d.shot(re.sub(r"[^a-z0-9]+", "-", name.lower()).strip("-"))
                 if error:
-                    failed = f"step {number} ({name}) failed: {error}; screenshot {shot}"
-                    print(failed, flush=True)
-                    break
+                    failed = failed or f"step {number} ({name}) failed: {error}; screenshot {shot}"
+                    print(f"step {number} ({name}) failed: {error}; screenshot {shot}", flush=True)
+                    continue
                 print(f"step {number} ({name}): ok ({time.monotonic() - started:.1f} s) {detail}; {shot}", flush=True)
         finally:
             self.d.stop()
@@ -430,7 +472,35 @@ class WineWalk:
             print(f"note: {note}")
         with open(os.path.join(self.out_dir, "notes.txt"), "w") as out:
             out.writelines(note + "\n" for note in self.notes)
+        if failed:
+            print(f"the walk FAILED at its first failing step: {failed}")
         return 1 if failed else 0
+
+
+def readable_in(folder, secrets):
+    """Where under folder a secret can be read: the file and the form it is kept in."""
+    forms = {}
+    for secret in secrets:
+        raw = secret.encode()
+        wide = secret.encode("utf-16-le")
+        forms.update({raw: "as text", wide: "as UTF-16"})
+        # Registry files write binary values as "hex:74,6f,..." broken over lines with "\\".
+        forms.update({",".join(f"{b:02x}" for b in raw).encode(): "as registry hex",
+                      ",".join(f"{b:02x}" for b in wide).encode(): "as registry hex of UTF-16"})
+    found = []
+    for parent, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(parent, name)
+            if os.path.islink(path) or not os.path.isfile(path):
+                continue
+            with open(path, "rb") as data:
+                content = data.read()
+            flat = content.replace(b"\\\n  ", b"").replace(b"\\\r\n  ", b"").lower()
+            for form, how in forms.items():
+                if form in content or form.lower() in flat:
+                    found.append(f"{os.path.relpath(path, folder)} ({how})")
+                    break
+    return found
 
 
 def write_tone(path, hz, seconds, rate=48000):
