@@ -71,8 +71,9 @@ class WineDesktop(desk.Desktop):
         return subprocess.run(argv, env=self.env, capture_output=True, timeout=timeout)
 
     def launch(self, name="app"):
-        # Wine's own diagnostics stay off unless QV_WALK_WINEDEBUG asks for some (e.g. "+mmdevapi").
-        env = dict(self.env, WINEDEBUG=os.environ.get("QV_WALK_WINEDEBUG", "-all"))
+        # Of wine's diagnostics only its exceptions, which carry the program's own messages (Qt
+        # writes them with OutputDebugString), unless QV_WALK_WINEDEBUG asks for others (e.g. "+mmdevapi").
+        env = dict(self.env, WINEDEBUG=os.environ.get("QV_WALK_WINEDEBUG", "-all,warn+seh"))
         self.app = self._spawn(name, ["wine", os.path.join(self.bin_dir, "quorvanta.exe")], env=env, cwd=self.bin_dir)
         return self.app
 
@@ -186,6 +187,18 @@ class WineWalk:
         self.recorded = False
         self.requests_at_ready = 0
 
+    def shot(self, name):
+        """The screen after a step; a window going away while it is read fails one attempt."""
+        label = re.sub(r"[^a-z0-9]+", "-", name.lower()).strip("-")
+        for attempt in range(3):
+            try:
+                return self.d.shot(label)
+            except subprocess.CalledProcessError as failure:
+                self.d.shot_number -= 1
+                if attempt == 2:
+                    return f"(no screenshot: {failure})"
+                time.sleep(0.5)
+
     def note(self, text):
         self.notes.append(text)
 
@@ -225,9 +238,17 @@ class WineWalk:
 
     # --- the window ------------------------------------------------------------------------------
     def picture(self):
-        return Picture(self.d)
+        for attempt in range(3):
+            try:
+                return Picture(self.d)
+            except subprocess.CalledProcessError:
+                if attempt == 2:
+                    raise
+                time.sleep(0.5)
 
     def window_box(self):
+        if self.d.app.poll() is not None:
+            raise WalkError(f"the program ended with code {self.d.app.returncode:#x} (its Qt messages are in app.log)")
         x, y, w, h = self.window.geometry()
         return x, y, x + w, y + h
 
@@ -403,26 +424,26 @@ class WineWalk:
         return f"meeting {self.meeting_id} is ready"
 
     def minutes(self):
-        """The program fetches the ready meeting (its minutes) and shows it; it is still running."""
-        def fetched_after_ready():
-            entries = self.admin("/__admin/requests")["requests"]
-            target = f"/api/meetings/{self.meeting_id}"
-            return any(e["method"] == "GET" and e["target"] == target and e["status"] == 200
-                       for e in entries[self.requests_at_ready:])
+        """The program opens the ready meeting: it fetches the meeting (its minutes) and the people in
+        it after the service marked it ready, and is still running."""
+        target = f"/api/meetings/{self.meeting_id}"
 
-        wait_for(f"the program to fetch meeting {self.meeting_id} once ready", fetched_after_ready, timeout=60,
+        def fetched_after_ready():
+            entries = self.admin("/__admin/requests")["requests"][self.requests_at_ready:]
+            return {e["target"] for e in entries if e["method"] == "GET" and e["status"] == 200} >= {
+                target, target + "/participants"}
+
+        wait_for(f"the program to open meeting {self.meeting_id} once ready", fetched_after_ready, timeout=60,
                  interval=0.5)
         self.settled_window("the minutes to settle")
-        if self.d.app.poll() is not None:
-            raise WalkError("the program ended while showing the meeting")
-        return f"the program fetched the ready meeting {self.meeting_id} and shows it"
+        return f"the program opened the ready meeting {self.meeting_id}"
 
     def token_stored(self):
         """The program's credentials are in wine's Credential Manager, and no file of the prefix holds
         a token the program used in plain text (as bytes, UTF-16 or the hex of a registry file)."""
         listed = self.d.wine(["wine", "reg", "query", "HKCU\\Software\\Wine\\Credential Manager", "/s"])
         names = [line.strip() for line in listed.stdout.decode(errors="replace").splitlines()
-                 if CREDENTIAL_TARGET in line]
+                 if line.startswith("HKEY_") and CREDENTIAL_TARGET in line]
         if not names:
             raise WalkError("wine's Credential Manager holds no credential of the program")
         tokens = self.bearer_tokens()
@@ -458,9 +479,10 @@ class WineWalk:
                 except Exception as failure:  # noqa: BLE001 - every failure names its step
                     detail, error = "", f"{type(failure).__name__}: {failure}"
                 # The token's step ends the program itself, to have wine write its registry.
-                if action != self.token_stored and self.d.app is not None and self.d.app.poll() is not None:
+                if action != self.token_stored and self.d.app is not None and self.d.app.poll() is not None \
+                        and "the program ended" not in (error or ""):
                     error = (error + "; " if error else "") + f"the program ended with code {self.d.app.returncode:#x}"
-                shot = self.d.shot(re.sub(r"[^a-z0-9]+", "-", name.lower()).strip("-"))
+                shot = self.shot(name)
                 if error:
                     failed = failed or f"step {number} ({name}) failed: {error}; screenshot {shot}"
                     print(f"step {number} ({name}) failed: {error}; screenshot {shot}", flush=True)
