@@ -104,8 +104,14 @@ class MediaAudioPlayer : public AudioPlayer {
 
 std::unique_ptr<AudioPlayer> createMediaAudioPlayer() {
   // Qt's FFmpeg media backend streams over HTTP with range requests and needs no further
-  // packages; the GStreamer one would need its plugin sets installed. A choice made in the
-  // environment stays.
-  if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+  // packages; the GStreamer one would need its plugin sets installed. Windows ships Qt's Media
+  // Foundation backend beside the program, the only one there: without a backend Qt's player
+  // cannot be made. A choice made in the environment stays.
+#ifdef Q_OS_WIN
+  constexpr const char* kBackend = "windows";
+#else
+  constexpr const char* kBackend = "ffmpeg";
+#endif
+  if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", kBackend);
   return std::make_unique<MediaAudioPlayer>();
 }
