@@ -55,8 +55,10 @@ class ToneFeed(threading.Thread):
 
 
 class Desktop:
-    def __init__(self, bin_dir, out_dir):
+    def __init__(self, bin_dir, out_dir, service_program=None):
         self.bin_dir = os.path.abspath(bin_dir)
+        # The service beside the program, unless it is a native one elsewhere (the Windows walk).
+        self.service_program = service_program or os.path.join(self.bin_dir, "quorvanta-service")
         self.out_dir = os.path.abspath(out_dir)
         self.root = tempfile.mkdtemp(prefix="qv-walk-")
         self.processes = []  # (name, Popen), stopped in reverse order
@@ -163,7 +165,7 @@ class Desktop:
 
     def _start_service(self):
         data = os.path.join(self.root, "service")
-        service = self._spawn("service", [os.path.join(self.bin_dir, "quorvanta-service"), "--data", data, "--port",
+        service = self._spawn("service", [self.service_program, "--data", data, "--port",
                                           str(SERVICE_PORT), "--admin", "--processing-delay-ms", "4000"],
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         log = open(os.path.join(self.out_dir, "service.log"), "w")
