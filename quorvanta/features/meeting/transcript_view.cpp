@@ -239,8 +239,17 @@ TranscriptView::TranscriptView(QWidget* parent) : QListView(parent), _model(new 
   setSelectionMode(QAbstractItemView::NoSelection);
   setMouseTracking(true);
   viewport()->setAutoFillBackground(false);
-  connect(_model, &QAbstractItemModel::modelAboutToBeReset, this,
-          [this] { static_cast<TranscriptDelegate*>(itemDelegate())->clearHeights(); });
+  // The rows are replaced on every refresh of the meeting (a rename, a translation, the recording
+  // found gone): the reader keeps the row they are on and the one at the top.
+  connect(_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+    static_cast<TranscriptDelegate*>(itemDelegate())->clearHeights();
+    _keptCurrent = currentIndex().row();
+    _keptTop = indexAt(QPoint(0, 0)).row();
+  });
+  connect(_model, &QAbstractItemModel::modelReset, this, [this] {
+    if (_keptCurrent >= 0 && _keptCurrent < _model->rowCount()) setCurrentIndex(_model->index(_keptCurrent));
+    if (_keptTop > 0) _scrollRowToTop(_keptTop);
+  });
   _longPress.setSingleShot(true);
   _longPress.setInterval(kLongPressMs);
   connect(&_longPress, &QTimer::timeout, this, [this] {
@@ -252,11 +261,16 @@ TranscriptView::TranscriptView(QWidget* parent) : QListView(parent), _model(new 
 
 void TranscriptView::scrollToSegment(int index) {
   if (index < 0 || index >= _model->rows().size()) return;
-  const QModelIndex i = _model->index(index + 1);
-  setCurrentIndex(i);
+  setCurrentIndex(_model->index(index + 1));
+  _scrollRowToTop(index + 1);
+}
+
+void TranscriptView::_scrollRowToTop(int row) {
+  const QModelIndex i = _model->index(row);
+  if (!i.isValid()) return;
   // Until the batches reach the row it has no place yet: try again once they have moved on.
-  if (!visualRect(i).isValid() || (index > 0 && visualRect(i).top() <= visualRect(_model->index(index)).top())) {
-    QTimer::singleShot(0, this, [this, index] { scrollToSegment(index); });
+  if (!visualRect(i).isValid() || (row > 1 && visualRect(i).top() <= visualRect(_model->index(row - 1)).top())) {
+    QTimer::singleShot(0, this, [this, row] { _scrollRowToTop(row); });
     return;
   }
   scrollTo(i, QAbstractItemView::PositionAtTop);

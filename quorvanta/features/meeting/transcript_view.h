@@ -89,8 +89,14 @@ class TranscriptView : public QListView {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // Scrolls list row `row` to the top once the batched layout has placed it.
+  void _scrollRowToTop(int row);
+
   MeetingTranscriptModel* _model;
   QTimer _longPress;
   int _pressedSegment = -1;
   bool _longPressed = false;
+  // The current row and the row at the top when the rows are replaced, put back after.
+  int _keptCurrent = -1;
+  int _keptTop = -1;
 };

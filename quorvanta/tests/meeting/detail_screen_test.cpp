@@ -199,6 +199,11 @@ TEST_F(DetailFixture, AProcessingMeetingTurnsReadyAndTheFocusIsResolvedOnce) {
   EXPECT_TRUE(qvtest::waitUntil([&] {
     return screen->transcript()->currentIndex().row() == *screen->_focusSegment + 1;
   })) << "on the highlighted segment";
+  // The rows rebuilt (as after a rename, a translation or the recording found gone) keep the
+  // reader there.
+  screen->_pastel = !screen->_pastel;
+  screen->refresh();
+  EXPECT_EQ(screen->transcript()->currentIndex().row(), *screen->_focusSegment + 1) << "after the rows are rebuilt";
   // Later loads keep whatever the screen highlights now.
   screen->_focusSegment = 0;
   run(screen->_load());
