@@ -90,9 +90,13 @@ function(qv_add_test)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;WINEDEBUG=-all;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;${T_ENV}")
   if(QV_WINDOWS AND DEFINED QV_WINE_QT_BIN)
     # Under wine: Qt's and ICU's DLLs on the search path (";" stays escaped inside the list of
-    # variables), and Qt's plugins.
+    # variables), Qt's plugins, and the offscreen platform's fonts.
     set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT
       "WINEPATH=${QV_WINE_QT_BIN}\\;${QV_WINE_ICU_BIN}" "QT_PLUGIN_PATH=${QV_WINE_QT_PLUGINS}")
+    # The fonts of the offscreen platform (cmake/WineFonts.cmake), for the test support's main.
+    if(DEFINED QV_WINE_FONT_DIR_WINDOWS)
+      set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT "QV_TEST_FONT_DIR=${QV_WINE_FONT_DIR_WINDOWS}")
+    endif()
   endif()
   # The app's own test programs are built for Windows, but under wine without a display they stop
   # at the first window Qt creates for its event loop; they run under wine on request only.

@@ -52,6 +52,10 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
 // The test program's entry: one QApplication for all tests (offscreen unless told otherwise).
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The offscreen platform's font folder where the test run names one: under wine, which passes
+  // no QT_* variable on, the offscreen platform reads fonts from that folder only.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR") && !qEnvironmentVariableIsEmpty("QV_TEST_FONT_DIR"))
+    qputenv("QT_QPA_FONTDIR", qgetenv("QV_TEST_FONT_DIR"));
   QApplication app(argc, argv);
   // Screens are rendered as the app shows them: with the app's theme.
   ui::Theme::install();
