@@ -93,6 +93,10 @@ function(qv_add_test)
     # found on the search path (";" stays escaped inside the list of variables).
     set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT
       "WINEPATH=${QV_WINE_QT_BIN}\\;${QV_WINE_ICU_BIN}")
+    # The fonts of the offscreen platform (cmake/WineFonts.cmake), for the test support's main.
+    if(DEFINED QV_WINE_FONT_DIR_WINDOWS)
+      set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT "QV_TEST_FONT_DIR=${QV_WINE_FONT_DIR_WINDOWS}")
+    endif()
   endif()
   if(QV_WINDOWS AND T_NOT_UNDER_WINE)
     list(JOIN T_NOT_UNDER_WINE ":" skipped)

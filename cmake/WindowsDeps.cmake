@@ -78,3 +78,6 @@ function(qv_service_fixture test labels)
   set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED ${test}.service)
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QV_SERVICE_ENDPOINT=${endpoint}")
 endfunction()
+
+# The font folder of the test programs on the offscreen platform.
+include(${CMAKE_CURRENT_LIST_DIR}/WineFonts.cmake)

@@ -6,3 +6,12 @@ if(QV_SERVICE_LIB AND TARGET quorvanta_l10n AND QV_ENGINE_EVENT_LOOP)
             ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
     LIBS quorvanta_test_support NO_GTEST_MAIN)
 endif()
+
+# Every text of every catalogue class has its glyphs in the app's font and its fallbacks (label
+# catalogue); under wine on the offscreen platform like the other screens' tests, with the font
+# folder of cmake/WineFonts.cmake.
+if(TARGET catalogue_data_support AND TARGET quorvanta_test_support)
+  qv_add_test(NAME catalogue_glyphs_test LABELS catalogue
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/l10n_render/catalogue_glyphs_test.cpp
+    LIBS quorvanta_test_support catalogue_data_support NO_GTEST_MAIN)
+endif()

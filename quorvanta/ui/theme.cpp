@@ -473,10 +473,13 @@ void Theme::apply() {
     QApplication::setPalette(paletteFor(st.scheme));
     QFont base = QApplication::font();
     base.setPixelSize(pixelSize(TextStyle::BodyMedium));
-    // Scripts the Latin face lacks come from the matching Noto faces first.
+    // Scripts the Latin face lacks come from the matching Noto faces first; emoji from the colour
+    // emoji face whatever script surrounds them (a font database that falls back by script would
+    // otherwise look for an emoji only among the faces of the text's script).
     static const QString latin = base.family();
     base.setFamilies({latin, QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic"),
-                      QStringLiteral("Noto Sans Devanagari"), QStringLiteral("Noto Sans CJK JP")});
+                      QStringLiteral("Noto Sans Devanagari"), QStringLiteral("Noto Sans CJK JP"),
+                      QStringLiteral("Noto Color Emoji")});
     QApplication::setFont(base);
     qApp->setStyleSheet(styleSheetFor(st.scheme, st.textScale));
   }

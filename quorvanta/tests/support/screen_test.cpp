@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
   // Qt's warnings go to the test's output, also on Windows where Qt would send them to the
   // debugger when no console is attached.
   if (qEnvironmentVariableIsEmpty("QT_FORCE_STDERR_LOGGING")) qputenv("QT_FORCE_STDERR_LOGGING", "1");
+  // The offscreen platform's font folder where the test run names one: under wine, which passes
+  // no QT_* variable on, the offscreen platform reads fonts from that folder only.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR") && !qEnvironmentVariableIsEmpty("QV_TEST_FONT_DIR"))
+    qputenv("QT_QPA_FONTDIR", qgetenv("QV_TEST_FONT_DIR"));
   QApplication app(argc, argv);
   // Screens are rendered as the app shows them: with the app's theme.
   ui::Theme::install();
