@@ -93,11 +93,15 @@ class Desktop:
         self.processes.append((name, process))
         return process
 
-    def start(self):
+    def _clear_out_dir(self):
+        """The output folder, without the screenshots of an earlier walk."""
         os.makedirs(self.out_dir, exist_ok=True)
         for old in os.listdir(self.out_dir):
             if old.endswith(".png"):
                 os.remove(os.path.join(self.out_dir, old))
+
+    def start(self):
+        self._clear_out_dir()
         self._start_display()
         self._start_bus()
         self._start_keyring()
@@ -251,3 +255,16 @@ class Desktop:
                     process.kill()
                     process.wait()
         shutil.rmtree(self.root, ignore_errors=True)
+
+
+def in_namespaces(script, args):
+    """Runs `script` with `args` again in namespaces of its own (a network with only its own
+    loopback, so the service's fixed port is the walk's alone), when the system allows them.
+    Returns its exit code, or None where it already runs inside or namespaces are not allowed."""
+    if os.environ.get("QV_WALK_INSIDE") or subprocess.run(["unshare", "--map-current-user", "--net", "--pid", "--fork",
+                                                           "true"], capture_output=True).returncode != 0:
+        return None
+    env = dict(os.environ, QV_WALK_INSIDE="1")
+    command = "ip link set lo up && exec /usr/bin/python3 " + " ".join(map(repr, [os.path.abspath(script), *args]))
+    return subprocess.run(["unshare", "--map-current-user", "--net", "--pid", "--fork", "--kill-child", "sh", "-c", command],
+                          env=env).returncode

@@ -15,7 +15,6 @@ import json
 import math
 import os
 import re
-import subprocess
 import sys
 import time
 import struct
@@ -551,22 +550,13 @@ def load_atspi(env):
     ROLE_TEXT_FIELDS = (atspi.pyatspi.ROLE_TEXT, atspi.pyatspi.ROLE_ENTRY, atspi.pyatspi.ROLE_PASSWORD_TEXT)
 
 
-def in_namespaces():
-    """Runs this script again in namespaces of its own, when the system allows them."""
-    if os.environ.get("QV_WALK_INSIDE") or subprocess.run(["unshare", "--map-current-user", "--net", "--pid", "--fork",
-                                                           "true"], capture_output=True).returncode != 0:
-        return None
-    env = dict(os.environ, QV_WALK_INSIDE="1")
-    command = "ip link set lo up && exec /usr/bin/python3 " + " ".join(map(repr, [os.path.abspath(__file__), *sys.argv[1:]]))
-    return subprocess.run(["unshare", "--map-current-user", "--net", "--pid", "--fork", "--kill-child", "sh", "-c", command],
-                          env=env).returncode
 
 
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
         return 2
-    inner = in_namespaces()
+    inner = desk.in_namespaces(__file__, sys.argv[1:])
     if inner is not None:
         return inner
     os.makedirs(sys.argv[2], exist_ok=True)

@@ -49,10 +49,7 @@ class WineDesktop(desk.Desktop):
                         WINEARCH="win64")
 
     def start(self):
-        os.makedirs(self.out_dir, exist_ok=True)
-        for old in os.listdir(self.out_dir):
-            if old.endswith(".png"):
-                os.remove(os.path.join(self.out_dir, old))
+        self._clear_out_dir()
         self._start_display()
         self._start_sound()
         self._start_service()
@@ -552,22 +549,13 @@ def tone_strength(path, hz):
     return power(hz) / (max(power(f) for f in (300, 550, 1000)) + 1.0)
 
 
-def in_namespaces():
-    """Runs this script again in namespaces of its own, when the system allows them."""
-    if os.environ.get("QV_WALK_INSIDE") or subprocess.run(["unshare", "--map-current-user", "--net", "--pid", "--fork",
-                                                           "true"], capture_output=True).returncode != 0:
-        return None
-    env = dict(os.environ, QV_WALK_INSIDE="1")
-    command = "ip link set lo up && exec /usr/bin/python3 " + " ".join(map(repr, [os.path.abspath(__file__), *sys.argv[1:]]))
-    return subprocess.run(["unshare", "--map-current-user", "--net", "--pid", "--fork", "--kill-child", "sh", "-c", command],
-                          env=env).returncode
 
 
 def main():
     if len(sys.argv) != 4:
         print(__doc__)
         return 2
-    inner = in_namespaces()
+    inner = desk.in_namespaces(__file__, sys.argv[1:])
     if inner is not None:
         return inner
     return WineWalk(sys.argv[1], sys.argv[2], os.path.abspath(sys.argv[3])).run()
