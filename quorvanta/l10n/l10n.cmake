@@ -53,6 +53,8 @@ add_library(quorvanta_l10n STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/l10n/l10n.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/l10n/text_join.h
   ${CMAKE_CURRENT_SOURCE_DIR}/l10n/text_join.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/l10n/toolkit_texts.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/l10n/toolkit_texts.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/l10n/due_dates.h
   ${CMAKE_CURRENT_SOURCE_DIR}/l10n/due_dates.cpp)
 # The generated classes are tens of thousands of one-line functions: no debug information for

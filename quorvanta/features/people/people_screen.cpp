@@ -13,6 +13,7 @@
 #include "features/people/person_rows.h"
 #include "features/people/person_screen.h"
 #include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
 
 QCoro::Task<> openPeopleScreen(Navigator* navigator) { co_await navigator->push(new PeopleScreen); }
@@ -23,7 +24,8 @@ PeopleScreen::PeopleScreen(QWidget* parent) : Page(parent) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   auto* bar = new ui::AppBar(l10n->peopleTitle());
-  connect(bar->setLeading(ui::Icon::ArrowBack, QString()), &QAbstractButton::clicked, this, [this] { finish(); });
+  connect(bar->setLeading(ui::Icon::ArrowBack, backButtonTooltip(*l10n)), &QAbstractButton::clicked, this,
+          [this] { finish(); });
   column->addWidget(bar);
 
   auto* topBox = new QWidget;

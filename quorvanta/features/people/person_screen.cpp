@@ -12,6 +12,7 @@
 #include "features/people/person_actions_sheet.h"
 #include "features/people/person_rows.h"
 #include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
 
 namespace {
@@ -40,7 +41,8 @@ PersonScreen::PersonScreen(QString personId, std::optional<QString> initialName,
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   _bar = new ui::AppBar;
-  connect(_bar->setLeading(ui::Icon::ArrowBack, QString()), &QAbstractButton::clicked, this, [this] { finish(); });
+  connect(_bar->setLeading(ui::Icon::ArrowBack, backButtonTooltip(*l10n(this))), &QAbstractButton::clicked, this,
+          [this] { finish(); });
   column->addWidget(_bar);
   _list = new PersonRowsView;
   _list->setMaxContentWidth(kPeopleContentMaxWidth);

@@ -19,6 +19,7 @@
 #include "features/settings/settings_tiles.h"
 #include "l10n/due_dates.h"
 #include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
 
 namespace {
@@ -183,7 +184,8 @@ void SearchScreen::_build() {
   outer->setSpacing(0);
 
   auto* bar = new ui::AppBar;
-  connect(bar->setLeading(ui::Icon::ArrowBack, QString()), &QAbstractButton::clicked, this, [this] { finish(); });
+  connect(bar->setLeading(ui::Icon::ArrowBack, backButtonTooltip(*l10n(this))), &QAbstractButton::clicked, this,
+          [this] { finish(); });
   _query = new ui::TextField;
   _query->setBorderless(true);
   _query->setPlaceholder(t->searchEverythingHint());

@@ -16,6 +16,7 @@
 #include "l10n/due_dates.h"
 #include "l10n/l10n.h"
 #include "l10n/minutes_languages.h"
+#include "l10n/toolkit_texts.h"
 #include "platform/notifications.h"
 #include "store/pref_keys.h"
 #include "ui/kit.h"
@@ -94,7 +95,8 @@ void SettingsScreen::_build() {
   outer->setSpacing(0);
 
   auto* bar = new ui::AppBar(t->menuSettings());
-  connect(bar->setLeading(ui::Icon::ArrowBack, QString()), &QAbstractButton::clicked, this, [this] { finish(); });
+  connect(bar->setLeading(ui::Icon::ArrowBack, backButtonTooltip(*l10n(this))), &QAbstractButton::clicked, this,
+          [this] { finish(); });
   outer->addWidget(bar);
 
   auto* content = new QWidget;

@@ -17,6 +17,7 @@
 #include "features/settings/settings_tiles.h"
 #include "l10n/due_dates.h"
 #include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
 
 namespace {
@@ -107,7 +108,8 @@ void StatsScreen::_build() {
   outer->setSpacing(0);
 
   auto* bar = new ui::AppBar(t->menuStats());
-  connect(bar->setLeading(ui::Icon::ArrowBack, QString()), &QAbstractButton::clicked, this, [this] { finish(); });
+  connect(bar->setLeading(ui::Icon::ArrowBack, backButtonTooltip(*l10n(this))), &QAbstractButton::clicked, this,
+          [this] { finish(); });
   connect(bar->addAction(ui::Icon::Settings, t->menuSettings()), &QAbstractButton::clicked, this,
           [this] { spawn(_openSettings()); });
   outer->addWidget(bar);

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
 
 namespace {
 
@@ -82,5 +83,17 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{
             "bn", importPartial(2, 5, 3),
             u"5-এর মধ্যে 2টি ইমপোর্ট হয়েছে — 3টি ব্যর্থ হয়েছে। ফাইলগুলোর জন্য আবার চেষ্টা করতে 'ইমপোর্ট'-এ ট্যাপ করুন।"_qs}));
+
+// The toolkit's own texts are there in every supported locale, not English by default.
+TEST(ToolkitTexts, TheBackButtonIsNamedInEveryLocale) {
+  for (const AppLocale& locale : supportedLocales()) {
+    const auto t = lookupAppLocalizations(locale);
+    const QString back = backButtonTooltip(*t);
+    EXPECT_FALSE(back.isEmpty()) << t->localeName.toStdString();
+    if (locale.languageCode != QStringLiteral("en"))
+      EXPECT_NE(back, QStringLiteral("Back")) << t->localeName.toStdString() << " falls back to English";
+  }
+  EXPECT_EQ(backButtonTooltip(*catalogue("zh-Hant-TW")), u"返回"_qs);
+}
 
 }  // namespace
