@@ -359,8 +359,11 @@ class Walk:
         wait_for("the folder on the service", lambda: any("Walks" in r.get("body", "") and r.get("status") in (200, 201)
                                                           for r in self.requests_to("POST", "/api/folders")))
         self.app.find("Walks")
-        # Home opens the new folder, which is empty: the meeting is under all of them.
-        atspi.click(self.app.find(t("chipAll"), atspi.pyatspi.ROLE_CHECK_BOX), self.d)
+        # Home opens the new folder, which is empty: the meeting is under all of them. The chip row
+        # scrolls to the new chip first, so "All" is clicked once it stands still.
+        chip = self.app.find(t("chipAll"), atspi.pyatspi.ROLE_CHECK_BOX)
+        self.settled(chip)
+        atspi.click(chip, self.d)
         row = self.app.find(self.title, atspi.pyatspi.ROLE_LIST_ITEM, contains=True)
         x, y, width, height = atspi.extents(row)
         self.d.xdotool("mousemove", x + width // 2, y + height // 2, "keydown", "ctrl", "click", 1, "keyup", "ctrl")
