@@ -2,7 +2,7 @@
 # the header-only parts of QCoro, and the build tools that run on the build machine.
 # Included from the root CMakeLists.txt under QV_WINDOWS, before any package is looked up.
 
-set(QV_WINDOWS_DEPS_DIR "/opt/quorvanta-win-deps/6.4.2-1" CACHE PATH
+set(QV_WINDOWS_DEPS_DIR "/opt/quorvanta-win-deps/6.4.2-2" CACHE PATH
   "Folder of the cross-built Windows dependencies (qt/ and icu/, made by scripts/setup_windows_deps.sh)")
 foreach(dep qt icu)
   if(NOT EXISTS "${QV_WINDOWS_DEPS_DIR}/${dep}/.complete")

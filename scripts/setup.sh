@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential clang cmake ninja-build pkg-config git python3
+  build-essential clang cmake ninja-build pkg-config git python3 ccache
   # UI toolkit, awaiting, credentials, text, audio player
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-multimedia-dev qcoro-qt6-dev qtkeychain-qt6-dev
   # the host tool (qsb) that the Windows build of Qt Multimedia bakes its shaders with

@@ -15,7 +15,7 @@ shadertools_version=6.4.2-1
 multimedia_version=6.4.2-5
 icu_version=72.1-3+deb12u1
 # Raise when a switch below changes: a new folder is built beside the old one.
-set_version=6.4.2-1
+set_version=6.4.2-2
 root="${QV_WIN_DEPS:-/opt/quorvanta-win-deps}"
 prefix="$root/$set_version"
 jobs="${QV_WIN_DEPS_JOBS:-$(nproc)}"
@@ -24,6 +24,15 @@ with_multimedia="${QV_WIN_MULTIMEDIA:-1}"
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+
+# A compiler cache where one is installed: a rebuild of the same sources (a raised set version) is
+# then quick. The first build does not need it.
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_DIR="${CCACHE_DIR:-/var/cache/quorvanta/ccache}" CCACHE_NOHASHDIR=1 CCACHE_BASEDIR="$root"
+  mkdir -p "$CCACHE_DIR"
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 
 # Qt base marks its folder with .complete, every module added to it with .complete-<module>.
 missing() {
@@ -75,8 +84,8 @@ build_qt() {
     -DFEATURE_openssl=OFF -DFEATURE_schannel=ON \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_freetype=OFF \
     -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
-    -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
-    ${CCACHE:+-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache}
+    -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF -DFEATURE_xml=OFF \
+    "${launcher[@]}"
   cmake --build "$build" -j "$jobs"
   cmake --install "$build" >/dev/null
   touch "$prefix/qt/.complete"
@@ -102,8 +111,7 @@ build_qt_module() {
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix/qt" \
     -DQT_HOST_PATH=/usr -DQt6HostInfo_DIR=/usr/lib/x86_64-linux-gnu/cmake/Qt6HostInfo \
-    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF "$@" \
-    ${CCACHE:+-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache}
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF "$@" "${launcher[@]}"
   cmake --build "$build" -j "$jobs"
   cmake --install "$build" >/dev/null
   touch "$prefix/qt/.complete-$module"
@@ -182,8 +190,23 @@ build_icu() {
 
 start=$SECONDS
 fetch_sources
-[ -f "$prefix/qt/.complete" ] || build_qt
-[ -f "$prefix/icu/.complete" ] || build_icu
+# ICU does not depend on Qt: it builds beside Qt base, whose build leaves cores idle in its
+# configure and link steps.
+icu_job=""
+if [ ! -f "$prefix/icu/.complete" ]; then
+  (
+    icu_start=$SECONDS
+    build_icu
+    echo "setup: icu built in $((SECONDS - icu_start)) s"
+  ) &
+  icu_job=$!
+fi
+if [ ! -f "$prefix/qt/.complete" ]; then
+  qt_start=$SECONDS
+  build_qt
+  echo "setup: qtbase built in $((SECONDS - qt_start)) s"
+fi
+[ -z "$icu_job" ] || wait "$icu_job"
 if [ "$with_multimedia" = 1 ]; then
   [ -f "$prefix/qt/.complete-qtshadertools" ] || build_qt_shadertools
   [ -f "$prefix/qt/.complete-qtmultimedia" ] || build_qt_multimedia
