@@ -52,6 +52,18 @@ else()
   set(QV_GTEST_LIBS GTest::gtest GTest::gtest_main GTest::gmock)
 endif()
 
+# QV_TEST_TIME_SCALE: the factor by which every deadline of the tests is scaled
+# (quorvanta/tests/support/test_time.h). A deadline only bounds a wait that ends by an event, so a
+# larger factor costs nothing when the tests pass: it is larger where programs run slower.
+if(QV_WINDOWS)
+  set(QV_TEST_TIME_SCALE_DEFAULT 6)
+elseif(QV_SANITIZE)
+  set(QV_TEST_TIME_SCALE_DEFAULT 4)
+else()
+  set(QV_TEST_TIME_SCALE_DEFAULT 2)
+endif()
+set(QV_TEST_TIME_SCALE ${QV_TEST_TIME_SCALE_DEFAULT} CACHE STRING "Factor for the tests' deadlines")
+
 # qv_add_test(NAME name LABELS l1 [l2] SOURCES ... [LIBS ...] [ENV k=v ...] [NO_GTEST_MAIN] [SERVICE]
 #             [NOT_UNDER_WINE Suite.Case ...])
 # One test program, one ctest entry; under the Windows preset it runs through the emulator.
@@ -67,6 +79,8 @@ function(qv_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   qv_warnings(${T_NAME})
+  # The tests' deadlines (test_time.h) for every test program.
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/quorvanta/tests/support)
   if(QV_WINDOWS)
     # Beside the DLLs, where the Windows loader looks first.
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
@@ -86,7 +100,7 @@ function(qv_add_test)
     set(T_TIMEOUT 300)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;WINEDEBUG=-all;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;${T_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;QV_TEST_TIME_SCALE=${QV_TEST_TIME_SCALE};WINEDEBUG=-all;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;${T_ENV}")
   if(QV_WINDOWS AND DEFINED QV_WINE_QT_BIN)
     # Under wine: the programs sit beside the deployed program's DLLs and Qt plugins (wine passes
     # no QT_* variable on, so Qt takes its plugins from there); what only tests load (Qt Test) is

@@ -48,5 +48,6 @@ else
 fi
 
 # The Windows dependencies built from Debian's sources (Qt, ICU) for the Windows preset; each is
-# built once into a versioned folder outside the checkout and reused after that.
-bash "$(dirname "$0")/setup_windows_deps.sh"
+# built once into a versioned folder outside the checkout and reused after that. The test command
+# runs that step on its own, to time it apart (--packages-only).
+[ "${1:-}" = "--packages-only" ] || bash "$(dirname "$0")/setup_windows_deps.sh"

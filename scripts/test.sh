@@ -1,25 +1,49 @@
 #!/usr/bin/env bash
-# Sets up, builds the presets (linux, linux-asan, windows) and runs every test.
+# Sets up, builds the presets (linux, linux-asan, windows) and runs every test. Ends with the wall
+# time of each phase, so that every run shows where its time went.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
-
 jobs=$(nproc)
+phases=()
+phase_status=0
 
-cmake --preset linux
-cmake --build --preset linux -j "$jobs"
-ctest --preset linux
+# phase NAME COMMAND...: runs the command and notes its wall time under NAME.
+phase() {
+  local name=$1 start=$SECONDS rc=0
+  shift
+  "$@" || rc=$?
+  phases+=("$(printf '%-26s %6d s%s' "$name" $((SECONDS - start)) "$([ $rc -eq 0 ] || echo "  (failed: $rc)")")")
+  return $rc
+}
 
+print_phases() {
+  local rc=$?
+  echo
+  echo "== phase times (${jobs} cores) =="
+  local line
+  for line in "${phases[@]}"; do echo "$line"; done
+  printf '%-26s %6d s\n' "total" "$SECONDS"
+  exit $rc
+}
+trap print_phases EXIT
+
+phase "set-up" bash scripts/setup.sh --packages-only
+phase "windows dependencies" bash scripts/setup_windows_deps.sh
+
+run_preset() {
+  local preset=$1
+  phase "$preset configure" cmake --preset "$preset" >/dev/null
+  phase "$preset build" cmake --build --preset "$preset" -j "$jobs"
+  phase "$preset tests" ctest --preset "$preset" -j "$jobs"
+}
+
+run_preset linux
 # The app, the capture core and the service again, under AddressSanitizer and
 # UndefinedBehaviorSanitizer; the test preset runs the labels of that code.
-cmake --preset linux-asan
-cmake --build --preset linux-asan -j "$jobs"
-ctest --preset linux-asan
-
-cmake --preset windows
-cmake --build --preset windows -j "$jobs"
+run_preset linux-asan
 # One wine prefix for the Windows test programs, made before they run side by side.
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all
-[ -d "$WINEPREFIX" ] || wineboot --init >/dev/null 2>&1 || true
-ctest --preset windows
+wine_prefix() { [ -d "$WINEPREFIX" ] || wineboot --init >/dev/null 2>&1 || true; }
+phase "wine prefix" wine_prefix
+run_preset windows

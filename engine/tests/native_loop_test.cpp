@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "test_time.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ int Paints() {
 
 // Runs the thread's messages the way the host does (no Qt loop) until `done` or the time is up.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000) {
-  const ULONGLONG end = GetTickCount64() + timeoutMs;
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(qvtest::scaled(static_cast<int>(timeoutMs)));
   for (;;) {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

@@ -10,7 +10,8 @@ target_link_options(engine_loop_app PRIVATE -static)
 add_executable(engine_native_loop_test ${CMAKE_CURRENT_LIST_DIR}/native_loop_test.cpp
   ${PROJECT_SOURCE_DIR}/host/windows/tests/window_test.rc)
 qv_warnings(engine_native_loop_test)
-target_include_directories(engine_native_loop_test PRIVATE ${PROJECT_SOURCE_DIR}/host/windows/resources)
+target_include_directories(engine_native_loop_test PRIVATE ${PROJECT_SOURCE_DIR}/host/windows/resources
+  ${PROJECT_SOURCE_DIR}/quorvanta/tests/support)
 target_link_libraries(engine_native_loop_test PRIVATE engine Qt6::Widgets ${QV_GTEST_LIBS})
 target_link_options(engine_native_loop_test PRIVATE -static)
 set_target_properties(engine_native_loop_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
@@ -22,5 +23,5 @@ foreach(dpi 96 144)
     COMMAND bash ${_qv_run_in_wine} ${CMAKE_BINARY_DIR}/engine-wine/dpi${dpi} ${dpi}
             $<TARGET_FILE:engine_native_loop_test>)
   set_tests_properties(engine_native_loop_test_${dpi} PROPERTIES LABELS engine TIMEOUT 300
-    ENVIRONMENT "QV_EXPECT_DPI=${dpi}")
+    ENVIRONMENT "QV_EXPECT_DPI=${dpi};QV_TEST_TIME_SCALE=${QV_TEST_TIME_SCALE}")
 endforeach()

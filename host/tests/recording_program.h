@@ -11,6 +11,7 @@
 
 #ifndef _WIN32
 #include <signal.h>
+#include "test_time.h"
 #endif
 
 namespace recording_program {
@@ -22,7 +23,7 @@ inline bool startRecording(QProcess& program, const QString& wav) {
   QByteArray out;
   QElapsedTimer waited;
   waited.start();
-  while (!out.contains("recording\n") && waited.elapsed() < 15000) {
+  while (!out.contains("recording\n") && waited.elapsed() < qvtest::scaled(15000)) {
     program.waitForReadyRead(50);
     out += program.readAllStandardOutput();
   }
@@ -39,7 +40,7 @@ double recordThen(QProcess& program, const QString& wav, int ms, End end) {
   QThread::msleep(static_cast<unsigned long>(ms));
   end();
   const double seconds = recorded.elapsed() / 1000.0;
-  return program.waitForFinished(15000) ? seconds : -1;
+  return program.waitForFinished(qvtest::scaled(15000)) ? seconds : -1;
 }
 
 // Records into `wav` for `ms`, then ends the program at once, with nothing run on its side: a

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "test_time.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ struct ProgramRun {
 ProgramRun runProgram(const QString& program, const QStringList& arguments) {
   QProcess process;
   process.start(program, arguments);
-  EXPECT_TRUE(process.waitForFinished(30000)) << "the program did not end";
+  EXPECT_TRUE(process.waitForFinished(qvtest::scaled(30000))) << "the program did not end";
   return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
           QString::fromUtf8(process.readAllStandardError())};
 }

@@ -94,7 +94,9 @@ class PrivateSoundServer {
 
 // A playback stream into one sink of the server that runs from construction to destruction:
 // silence, and a 1 kHz tone while the clock is inside the tone's window. Keeping the sink busy
-// holds its latency low from the start.
+// holds its latency low from the start. The time the tone really began to sound is kept: on a
+// loaded machine this thread may write it later than asked, and the recording is checked against
+// what was played, not against the plan.
 class Player {
  public:
   Player(const char* sink, uint32_t rate) : rate_(rate) {
@@ -122,6 +124,9 @@ class Player {
     from_ = from;
   }
 
+  // The clock time at which the tone's first sample reached the sink (INT64_MAX before that).
+  int64_t ToneSounded() const { return sounded_; }
+
  private:
   void Play() {
     std::vector<float> chunk(rate_ / 200);  // 5 ms
@@ -129,6 +134,12 @@ class Player {
     while (!stop_) {
       const int64_t now = SystemClock().Now();
       const bool on = now >= from_ && now < to_;
+      if (on && sounded_ == INT64_MAX) {
+        // What is written now sounds once the samples queued before it have played.
+        int error = 0;
+        const pa_usec_t latency = pa_simple_get_latency(stream_, &error);
+        sounded_ = now + static_cast<int64_t>(latency) * 10;
+      }
       for (float& v : chunk) {
         v = on ? static_cast<float>(0.5 * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(phase) / rate_)) : 0.0f;
         ++phase;
@@ -144,6 +155,7 @@ class Player {
   std::atomic<bool> stop_{false};
   std::atomic<int64_t> from_{INT64_MAX};
   std::atomic<int64_t> to_{INT64_MAX};
+  std::atomic<int64_t> sounded_{INT64_MAX};
 };
 
 // The 1 kHz amplitude of each 20 ms window of the WAV (Goertzel).
@@ -190,11 +202,13 @@ TEST(PulseAudio, TonesIntoTheSpeakersAndTheMicrophoneLandInTheWavAtTheirTimes) {
   CaptureSession session(*backend, clock);
   const int64_t t0 = clock.Now();
   ASSERT_TRUE(session.Start(dir / "rec.system.pcm", dir / "rec.mic.pcm", wav, error)) << error;
-  const double systemAt = 1.0, micAt = 2.0;
+  // Planned at 1 s and 2 s; checked at the time each really sounded.
   speakers.ToneAt(t0 + 10'000'000, t0 + 14'000'000);
   microphone.ToneAt(t0 + 20'000'000, t0 + 24'000'000);
   while (clock.Now() - t0 < 30'000'000) Sleep(5);
+  const int64_t stopping = clock.Now();
   ASSERT_TRUE(session.Stop(wav, error)) << error;
+  const int64_t stopped = clock.Now();
 
   std::vector<uint8_t> bytes(fs::file_size(wav));
   std::FILE* f = OpenFile(wav, "rb");
@@ -203,7 +217,11 @@ TEST(PulseAudio, TonesIntoTheSpeakersAndTheMicrophoneLandInTheWavAtTheirTimes) {
   std::fclose(f);
   std::vector<int16_t> samples((bytes.size() - 44) / 2);
   std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
-  EXPECT_NEAR(samples.size() / 16000.0, 3.0, 0.2);
+  // As long as the session ran: from its start to the call that stopped it (which a loaded machine
+  // may make late).
+  const double seconds = samples.size() / 16000.0;
+  EXPECT_GT(seconds, (stopping - t0) / 1e7 - 0.2);
+  EXPECT_LT(seconds, (stopped - t0) / 1e7 + 0.2);
 
   const auto levels = ToneLevels(samples);
   double peak = 0;
@@ -211,6 +229,9 @@ TEST(PulseAudio, TonesIntoTheSpeakersAndTheMicrophoneLandInTheWavAtTheirTimes) {
   ASSERT_GT(peak, 0.3) << "no tone in the recording";
   const int64_t systemOnset = ToneOnset(levels, 0, peak / 2);
   const int64_t micOnset = ToneOnset(levels, systemOnset + 8000, peak / 2);
+  ASSERT_NE(speakers.ToneSounded(), INT64_MAX);
+  ASSERT_NE(microphone.ToneSounded(), INT64_MAX);
+  const double systemAt = (speakers.ToneSounded() - t0) / 1e7, micAt = (microphone.ToneSounded() - t0) / 1e7;
   std::printf("tones played at %.3f s and %.3f s; found at %.3f s and %.3f s\n", systemAt, micAt, systemOnset / 16000.0,
               micOnset / 16000.0);
   EXPECT_NEAR(systemOnset / 16000.0, systemAt, 0.1);

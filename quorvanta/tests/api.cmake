@@ -8,14 +8,11 @@ qv_add_test(NAME api_helpers_test LABELS api
 
 if(QV_SERVICE_LIB)
   qv_add_test(NAME api_test LABELS api SERVICE
-    SOURCES ${QV_API_TEST_DIR}/api_fixture.h ${QV_API_TEST_DIR}/api_fixture.cpp
-            ${QV_API_TEST_DIR}/transport_test.cpp ${QV_API_TEST_DIR}/identity_test.cpp
+    SOURCES ${QV_API_TEST_DIR}/transport_test.cpp ${QV_API_TEST_DIR}/identity_test.cpp
             ${QV_API_TEST_DIR}/operations_test.cpp ${QV_API_TEST_DIR}/transfer_test.cpp
-    LIBS quorvanta_test_support NO_GTEST_MAIN
-    # A body that is not UTF-8 does not survive the JSON scripting route of the separate service,
-    # and the event flood's spacing is timed tighter than wine keeps.
-    NOT_UNDER_WINE ApiFixture.SuccessReturnsTheDecodedValueOfAnyKind
-                   ApiFixture.ClientEventsAreSpacedRedactedAndNeverReportThemselves)
+    LIBS quorvanta_api_fixture NO_GTEST_MAIN
+    # A body that is not UTF-8 does not survive the JSON scripting route of the separate service.
+    NOT_UNDER_WINE ApiFixture.SuccessReturnsTheDecodedValueOfAnyKind)
 endif()
 
 if(TARGET quorvanta_service_lib)

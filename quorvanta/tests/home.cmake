@@ -7,8 +7,7 @@ qv_add_test(NAME home_list_test LABELS home
 if(QV_SERVICE_LIB AND QV_ENGINE_EVENT_LOOP)
   qv_add_test(NAME home_screen_test LABELS home SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/home/home_screen_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
-    LIBS quorvanta_test_support kestrune_capture NO_GTEST_MAIN)
+    LIBS quorvanta_api_fixture kestrune_capture NO_GTEST_MAIN)
 endif()
 
 # The home screen's services (drafts, imports, links and routes, the local-only move, the one-time
@@ -18,8 +17,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/support/capture_recorder.cmake)
 if(QV_SERVICE_LIB AND QV_ENGINE_EVENT_LOOP)
   qv_add_test(NAME home_services_test LABELS home SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/home/home_services_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
-    LIBS quorvanta_test_support kestrune_capture NO_GTEST_MAIN)
+    LIBS quorvanta_api_fixture kestrune_capture NO_GTEST_MAIN)
   qv_recording_program(home_services_test)
 endif()
 
@@ -27,6 +25,5 @@ endif()
 if(QV_SERVICE_LIB AND QV_ENGINE_EVENT_LOOP)
   qv_add_test(NAME home_folders_selection_strip_test LABELS home SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/home/folders_selection_strip_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
-    LIBS quorvanta_test_support NO_GTEST_MAIN)
+    LIBS quorvanta_api_fixture NO_GTEST_MAIN)
 endif()

@@ -3,8 +3,7 @@
 if(QV_SERVICE_LIB AND TARGET quorvanta_l10n AND QV_ENGINE_EVENT_LOOP)
   qv_add_test(NAME l10n_render_test LABELS catalogue SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/l10n_render/l10n_render_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
-    LIBS quorvanta_test_support NO_GTEST_MAIN)
+    LIBS quorvanta_api_fixture NO_GTEST_MAIN)
 endif()
 
 # Every text of every catalogue class has its glyphs in the app's font and its fallbacks (label

@@ -14,8 +14,7 @@ qv_add_test(NAME meeting_text_test LABELS meeting
 if(QV_SERVICE_LIB)
   qv_add_test(NAME meeting_actions_test LABELS meeting SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/meeting/meeting_actions_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
-    LIBS quorvanta_test_support NO_GTEST_MAIN
+    LIBS quorvanta_api_fixture NO_GTEST_MAIN
     ENV LANGUAGE=en_US LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES=
     # Reads the documents back with Linux tools (pdftotext, unzip).
     NOT_UNDER_WINE MeetingActionsTest.PdfAndWordExportsAreRealDocumentsSharedWhileBusy)
@@ -27,8 +26,7 @@ if(QV_SERVICE_LIB)
   qv_add_test(NAME meeting_editing_test LABELS meeting SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/meeting/editing_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/meeting/audio_player_bar_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
-    LIBS quorvanta_test_support NO_GTEST_MAIN
+    LIBS quorvanta_api_fixture NO_GTEST_MAIN
     ENV LANGUAGE=en_US LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= TZ=UTC
     # Wine's Media Foundation opens no http: address (its source resolver has no scheme handler
     # for it, so the recording fails to load), and a failing local delete is made with POSIX rights.
@@ -40,7 +38,6 @@ endif()
 if(QV_SERVICE_LIB AND QV_ENGINE_EVENT_LOOP)
   qv_add_test(NAME detail_screen_test LABELS meeting SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/meeting/detail_screen_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
-    LIBS quorvanta_test_support NO_GTEST_MAIN
+    LIBS quorvanta_api_fixture NO_GTEST_MAIN
     ENV "LANG=en_US.UTF-8" "LANGUAGE=en_US" "LC_ALL=en_US.UTF-8")
 endif()

@@ -11,7 +11,6 @@ qv_add_test(NAME people_model_test LABELS people
 if(QV_SERVICE_LIB)
   qv_add_test(NAME people_screens_test LABELS people SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/people/people_screens_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
-    LIBS quorvanta_test_support NO_GTEST_MAIN
+    LIBS quorvanta_api_fixture NO_GTEST_MAIN
     ENV "TZ=Europe/Berlin" "LANG=en_GB.UTF-8" "LANGUAGE=en_GB" "LC_ALL=en_GB.UTF-8")
 endif()

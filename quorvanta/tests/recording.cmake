@@ -12,7 +12,6 @@ include(${CMAKE_CURRENT_LIST_DIR}/support/capture_recorder.cmake)
 if(QV_SERVICE_LIB)
   qv_add_test(NAME recording_screen_test LABELS recording SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/recording/recording_screen_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
-    LIBS quorvanta_test_support kestrune_capture NO_GTEST_MAIN)
+    LIBS quorvanta_api_fixture kestrune_capture NO_GTEST_MAIN)
   qv_recording_program(recording_screen_test)
 endif()

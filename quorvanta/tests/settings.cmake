@@ -10,6 +10,5 @@ if(QV_SERVICE_LIB AND QV_ENGINE_EVENT_LOOP)
     SOURCES ${QV_SETTINGS_TEST_DIR}/settings_fixture.h ${QV_SETTINGS_TEST_DIR}/settings_screen_test.cpp
             ${QV_SETTINGS_TEST_DIR}/letterhead_account_test.cpp ${QV_SETTINGS_TEST_DIR}/stats_search_test.cpp
             ${QV_SETTINGS_TEST_DIR}/reminders_sync_test.cpp ${QV_SETTINGS_TEST_DIR}/screens_png_test.cpp
-            ${QV_API_TEST_DIR}/api_fixture.cpp
-    LIBS quorvanta_test_support)
+    LIBS quorvanta_api_fixture)
 endif()

@@ -3,6 +3,5 @@
 if(QV_SERVICE_LIB)
   qv_add_test(NAME startup_test LABELS startup SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/startup/startup_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
-    LIBS quorvanta_test_support NO_GTEST_MAIN)
+    LIBS quorvanta_api_fixture NO_GTEST_MAIN)
 endif()

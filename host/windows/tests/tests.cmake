@@ -21,7 +21,8 @@ add_dependencies(host_resources_test quorvanta)
 add_executable(host_window_test tests/window_test.cpp tests/window_test.rc)
 qv_warnings(host_window_test)
 set_target_properties(host_window_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QV_STUB_ENGINE_DIR})
-target_include_directories(host_window_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/resources)
+target_include_directories(host_window_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/resources
+  ${PROJECT_SOURCE_DIR}/quorvanta/tests/support)
 # The stub's import library comes first: it names the same engine.dll and resolves the engine's
 # symbols, its test controls among them.
 target_link_libraries(host_window_test PRIVATE engine_stub quorvanta_win_host ${QV_GTEST_LIBS})
@@ -66,6 +67,9 @@ add_test(NAME host_pe_test
 set_tests_properties(host_window_test host_window_dpi_96 host_window_dpi_120 host_window_dpi_144
                      host_program_test host_pe_test
                      PROPERTIES LABELS host TIMEOUT 300)
+foreach(test host_window_test host_window_dpi_96 host_window_dpi_120 host_window_dpi_144)
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QV_TEST_TIME_SCALE=${QV_TEST_TIME_SCALE}")
+endforeach()
 
 # quorvanta.exe with the real engine and a probe application, deployed as it ships, under wine;
 # it keeps a picture of the window in test-output/host/.

@@ -12,6 +12,7 @@
 #include "engine/win32.h"
 #include "host_window.h"
 #include "stub_engine.h"
+#include "test_time.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ struct Window : ::testing::Test {
 
   // Runs the thread's messages until `done` holds or the time is up; a quit message is noted.
   bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000) {
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(qvtest::scaled(static_cast<int>(timeoutMs)));
     for (;;) {
       MSG message;
       while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

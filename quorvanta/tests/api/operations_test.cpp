@@ -360,5 +360,5 @@ TEST_F(ApiFixture, CampaignTapIsSentWithoutWaiting) {
   // A failure goes nowhere.
   svc().forceResponse("POST", "/api/campaign-tap", 500, "", 1);
   A().campaignTap("spring");
-  qvtest::waitUntil([] { return false; }, 400);
+  qvtest::settle(400);
 }

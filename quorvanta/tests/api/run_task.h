@@ -7,6 +7,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "tests/support/test_time.h"
+
 #include <exception>
 #include <memory>
 #include <optional>
@@ -54,11 +56,12 @@ class Running {
   Running(Running&&) = default;
 
   const Outcome<ValueOf<T>>& wait(int timeoutMs = 20000) {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(qvtest::scaled(timeoutMs));
     while (!_out->finished && !deadline.hasExpired()) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
       if (!_out->finished) QThread::usleep(200);
     }
+    if (!_out->finished) QCoreApplication::processEvents(QEventLoop::AllEvents);
     return *_out;
   }
 

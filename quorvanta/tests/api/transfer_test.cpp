@@ -382,7 +382,7 @@ TEST_F(Transfers, LargeDownloadGoesToDiskAsItArrives) {
   Running download(api().downloadExport());
   // Half of the body has arrived and the rest is held back: it is not kept in memory.
   ASSERT_TRUE(qvtest::waitUntil([&] { return server.sent() >= kHalf; }, 60000));
-  qvtest::waitUntil([] { return false; }, 300);
+  qvtest::settle(300);
   // Under AddressSanitizer freed memory stays in its quarantine, so the resident size says nothing.
   if (const std::optional<long> during = statusKb("VmRSS"); before && during && !kAddressSanitizer)
     EXPECT_LT(*during - *before, 48 * 1024) << "kB held while half of a 200 MB answer has arrived";

@@ -226,7 +226,7 @@ TEST_F(ChannelFixture, WindowsCaptureConstants) {
   } catch (const UnsupportedCaptureOperation& e) { EXPECT_STREQ(e.what(), "Windows capture cannot pause"); }
   bool changed = false;
   auto states = capture->stateChanges([&](bool) { changed = true; });
-  qvtest::waitUntil([] { return false; }, 300);
+  qvtest::settle(300);
   EXPECT_FALSE(changed);
   capture->release();
   EXPECT_EQ(CaptureException(QStringLiteral("stop_failed"), QStringLiteral("Not currently recording.")).toString(),
@@ -257,7 +257,7 @@ TEST_F(ChannelFixture, LevelRequestsFollow250MsAfterEachAnswerAndNeverOverlap) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return levels.size() >= 5; }, 5000));
   subscription.reset();  // the listener cancels
   const size_t requests = requested.size();
-  qvtest::waitUntil([] { return false; }, 700);
+  qvtest::settle(700);
   EXPECT_LE(requested.size(), requests + 0) << "no request after the listener cancelled";
 
   EXPECT_EQ(most, 1) << "requests overlapped";
@@ -281,7 +281,7 @@ TEST_F(ChannelFixture, ARecordingThroughThePlugin) {
 
   Await(Kestrune::start(wav));
   EXPECT_TRUE(Wait(Kestrune::isRecording()));
-  qvtest::waitUntil([] { return false; }, 300);
+  qvtest::settle(300);
   EXPECT_NEAR(Wait(Kestrune::level()), 0.25, 0.01);
   auto capture = MeetingCapture::create();
   const std::optional<QString> path = Wait(capture->stop());

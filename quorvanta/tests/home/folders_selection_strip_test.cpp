@@ -545,7 +545,7 @@ TEST_F(HomeActions, RendersTheChipsTheStripsAndSelectionMode) {
 
     Running<void> move(moveSelectedMeetings(home));
     overlay();
-    qvtest::waitUntil([] { return false; }, 400);  // the sheet's rise
+    qvtest::settle(400);  // the sheet's rise
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_move_sheet%1").arg(v.suffix), v.size);
     press(t->noFolderAll());
     ASSERT_TRUE(move.wait().ok());
@@ -557,7 +557,7 @@ TEST_F(HomeActions, RendersTheChipsTheStripsAndSelectionMode) {
 
     Running<void> name(newFolder(home));
     overlay();
-    qvtest::waitUntil([] { return false; }, 300);
+    qvtest::settle(300);
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_folder_name%1").arg(v.suffix), v.size);
     press(t->cancel());
     ASSERT_TRUE(name.wait().ok());

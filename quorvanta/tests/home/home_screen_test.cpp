@@ -48,7 +48,7 @@ TEST_F(HomeFixture, TheCacheShowsUntilTheFirstLoadAnswersAndNeverAfter) {
     cache.close();
     svc().delay("GET", "/api/meetings", std::chrono::milliseconds(400), 1);
     open(false);
-    qvtest::waitUntil([] { return false; }, 100);
+    qvtest::settle(100);
     EXPECT_FALSE(home->state().meetings.has_value()) << bad;
     loaded();
   }
@@ -62,7 +62,7 @@ TEST_F(HomeFixture, FailedLoadsKeepTheLastListAndOnlyAVisibleLoadShowsItsError) 
   EXPECT_EQ(home->state().loadError, t->couldNotReachServer());
   EXPECT_EQ(home->model().rows()[0].kind, HomeRowKind::ErrorView);
   tick();  // nothing is processing: the clock loads nothing
-  qvtest::waitUntil([] { return false; }, 100);
+  qvtest::settle(100);
   EXPECT_EQ(listRequests(), 1u);
 
   serve({meeting("m1", "ready")});
@@ -114,13 +114,13 @@ TEST_F(HomeFixture, TheClockReloadsOnlyWhileAMeetingIsProcessing) {
   reload();
   svc().clearRequests();
   tick();
-  qvtest::waitUntil([] { return false; }, 150);
+  qvtest::settle(150);
   EXPECT_EQ(listRequests(), 0u);
 
   home->didChangeAppLifecycleState(Qt::ApplicationActive);  // back to the front
   ASSERT_TRUE(qvtest::waitUntil([&] { return listRequests() == 1; }));
   home->didChangeAppLifecycleState(Qt::ApplicationInactive);
-  qvtest::waitUntil([] { return false; }, 150);
+  qvtest::settle(150);
   EXPECT_EQ(listRequests(), 1u);
 
   ASSERT_TRUE(ticker);
@@ -326,7 +326,7 @@ TEST_F(HomeRecording, AFinishedRecordingShowsAsProcessingThenReady) {
   ASSERT_TRUE(qvtest::waitUntil(
       [&] {
         tick();
-        qvtest::waitUntil([] { return false; }, 250);
+        qvtest::settle(250);
         return home->state().meetings->at(0).value("status").toString() == "ready";
       },
       15000));

@@ -94,7 +94,7 @@ class HomeWork : public HomeFixture {
   }
   // Lets the screen's own prompts of its first load finish, then makes every sheet new again.
   void forgetOneTimeSheets() {
-    qvtest::waitUntil([] { return false; }, 200);
+    qvtest::settle(200);
     for (const char* flag : {"privacy_note_shown", "asked_language_once", "widget_promo_shown"}) Prefs::remove(flag);
   }
   int meetingsAtService() { return int(run(api().listMeetings()).value->size()); }
@@ -182,7 +182,7 @@ TEST_F(HomeWork, EachDraftIsRetriedByItselfOnceAndNeverWhileRecording) {
   EXPECT_TRUE(messageText(home).isEmpty()) << "automatic attempts fail silently";
   reload();
   reload();
-  qvtest::waitUntil([] { return false; }, 300);
+  qvtest::settle(300);
   EXPECT_EQ(logged("POST", "/api/meetings").size(), 2u) << "once per draft in the screen's life";
   EXPECT_EQ(home->state().drafts.size(), 2);
 }
@@ -277,7 +277,7 @@ TEST_F(HomeWork, ShareLinksAskFirstAndTellOwnMeetingsApart) {
   ASSERT_TRUE(dialog);
   EXPECT_TRUE(hasLabel(dialog, t->addMeetingBody("\"Weekly sync\"") + " · " + t->minutesShort(3)));
   buttonIn(dialog, t->notNow())->click();
-  qvtest::waitUntil([] { return false; }, 300);
+  qvtest::settle(300);
   EXPECT_TRUE(logged("POST", "/api/shares/tok_1/import").empty());
 
   // Added: imported, the list reloads and the meeting opens.
@@ -443,7 +443,7 @@ TEST_F(HomeRecording, RecordLinksOpenTheRecorderAndBringARunningOneForward) {
 
   // While it records, a second link only brings it forward: nothing is closed or started.
   DeepLinks::instance()->receive("quorvanta://record");
-  qvtest::waitUntil([] { return false; }, 500);
+  qvtest::settle(500);
   EXPECT_EQ(RecordingScreen::active(), running);
   EXPECT_EQ(navigator->currentWidget(), running);
   EXPECT_FALSE(running->finishing());
@@ -506,7 +506,7 @@ TEST_F(HomeWork, Renderings) {
       Running<void> shown(std::move(task));
       auto* layer = openLayer<ui::BottomSheet>(navigator.get());
       ASSERT_TRUE(layer) << name;
-      qvtest::waitUntil([] { return false; }, 350);  // the sheet finishes rising
+      qvtest::settle(350);  // the sheet finishes rising
       qvtest::renderToPng(navigator.get(), QStringLiteral("home_%1%2").arg(name, v.suffix), v.size);
       layer->dismiss();
       ASSERT_TRUE(shown.wait().ok());

@@ -181,7 +181,7 @@ TEST_P(L10nRender, RecordingScreenWhileRecording) {
   page->show();
   ASSERT_TRUE(qvtest::waitUntil([&] { return page->segmentPath() && plugin.recording; }));
   ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("GET", "/api/teams").empty(); }));
-  qvtest::waitUntil([] { return false; }, 200);  // the chips rebuild once the team list arrives
+  qvtest::settle(200);  // the chips rebuild once the team list arrives
   for (int i = 0; i < 83; ++i) page->_tick();
   page->_markMoment();
 

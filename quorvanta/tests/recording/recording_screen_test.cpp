@@ -282,7 +282,7 @@ TEST_F(RecordingScreenTest, FinishWaitsForASegmentSwitchInProgress) {
   apitest::Running<void> switching = switchHeldAtItsStart(page);
   ASSERT_TRUE(plugin.held);
   apitest::Running<void> finishing(page->_stopAndUpload());
-  qvtest::waitUntil([] { return false; }, 50);
+  qvtest::settle(50);
   EXPECT_TRUE(page->switching());
   plugin.held->Success();
   plugin.held.reset();
@@ -322,7 +322,7 @@ TEST_F(RecordingScreenTest, TheUploadCarriesEveryChoiceOfThePage) {
 
   RecordingScreen* page = open();
   ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("GET", "/api/teams").empty(); }));
-  qvtest::waitUntil([] { return false; }, 50);
+  qvtest::settle(50);
   page->_pickTeam(teamId);
   page->_pickTemplate(QStringLiteral("standup"));
   page->_toggleConsent();
@@ -418,7 +418,7 @@ TEST(ProcessingOptionsSheetTest, StartsByItselfAfterItsCountdown) {
   auto* counting = new ProcessingOptionsSheet({QStringLiteral("French"), QStringLiteral("now")}, 15);
   fresh->setContent(counting);
   apitest::Running<QVariant> answer(fresh->exec());
-  qvtest::waitUntil([] { return false; }, 300);
+  qvtest::settle(300);
   qvtest::renderToPng(&window, "processing_options_sheet");
   for (int i = 0; i < 14; ++i) counting->_tick();
   EXPECT_EQ(counting->left(), 1);
@@ -513,7 +513,7 @@ TEST_F(RecordingScreenTest, APageThatGoesWhileCaptureStartsLeavesNothingRunning)
   plugin.held->Success();
   plugin.held.reset();
   EXPECT_TRUE(qvtest::waitUntil([&] { return !plugin.session; })) << "capture stopped";
-  qvtest::waitUntil([] { return false; }, 100);
+  qvtest::settle(100);
   EXPECT_FALSE(Prefs::contains("live_recording"));
   EXPECT_TRUE(recordings().isEmpty()) << recordings().join(",").toStdString();
   EXPECT_FALSE(recordingActive);
@@ -534,7 +534,7 @@ TEST_F(RecordingScreenTest, FinishWhileCaptureStartsEndsCleanly) {
   EXPECT_FALSE(plugin.session) << "what started was stopped";
   EXPECT_FALSE(Prefs::contains("live_recording"));
   EXPECT_TRUE(recordings().isEmpty()) << recordings().join(",").toStdString();
-  qvtest::waitUntil([] { return false; }, 1200);
+  qvtest::settle(1200);
   EXPECT_EQ(page->elapsedSec(), 0) << "no clock started";
   bool startMessage = false;
   for (auto* label : page->findChildren<QLabel*>())
@@ -658,7 +658,7 @@ TEST_F(RecordingScreenTest, TheLayoutAtDesktopSizes) {
   for (const QSize size : {QSize(460, 480), QSize(460, 900), QSize(1100, 640), QSize(1280, 800)}) {
     SCOPED_TRACE(size.width() * 10000 + size.height());
     page->resize(size);
-    qvtest::waitUntil([] { return false; }, 50);
+    qvtest::settle(50);
     ui::Button* finish = button(t->finish());
     ASSERT_TRUE(finish);
     const QRect shown(finish->mapTo(page, QPoint(0, 0)), finish->size());
@@ -675,7 +675,7 @@ TEST_F(RecordingScreenTest, TheLayoutAtDesktopSizes) {
 
   // The clock keeps its width from 59:59 on, and the count on Mark never moves Finish.
   page->resize(460, 900);
-  qvtest::waitUntil([] { return false; }, 50);
+  qvtest::settle(50);
   const int finishX = button(t->finish())->mapTo(page, QPoint(0, 0)).x();
   QLabel* clock = nullptr;
   for (auto* label : page->findChildren<QLabel*>())
@@ -684,7 +684,7 @@ TEST_F(RecordingScreenTest, TheLayoutAtDesktopSizes) {
   const QRect clockBefore = clock->geometry();
   page->_markMoment();
   page->_tick();
-  qvtest::waitUntil([] { return false; }, 50);
+  qvtest::settle(50);
   EXPECT_TRUE(page->clockText().startsWith("1:00:")) << page->clockText().toStdString();
   EXPECT_EQ(clock->geometry(), clockBefore);
   ASSERT_TRUE(button(t->markN(1)));

@@ -149,7 +149,7 @@ TEST_F(SelfScreenTest, DailyPromptPreferences) {
   auto* toggle = window->findChild<ui::Switch*>();
   EXPECT_FALSE(toggle->isChecked());
   toggle->click();
-  qvtest::waitUntil([] { return false; }, 200);
+  qvtest::settle(200);
   EXPECT_FALSE(toggle->isChecked());
   EXPECT_FALSE(prefs::selfPromptOn.get());
   qvtest::renderToPng(window.get(), "self_prompt_sheet");

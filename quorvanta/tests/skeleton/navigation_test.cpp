@@ -97,7 +97,7 @@ TEST(Navigation, ACoroutineOfAClosedScreenLeavesItsStateAlone) {
   auto task = screen->load();
   delete screen;
   gate.complete(7);
-  qvtest::waitUntil([] { return false; }, 50);
+  qvtest::settle(50);
   EXPECT_EQ(touched, 0);
 
   auto* alive = new SlowScreen(&touched);

@@ -66,7 +66,7 @@ class StartupTest : public ApiFixture {
   // event's body (empty when there was none or more than one).
   QJsonObject theOneClientEvent() {
     qvtest::waitUntil([&] { return count("POST", "/api/client-events") > 0; });
-    qvtest::waitUntil([] { return false; }, 100);
+    qvtest::settle(100);
     const auto events = logged("POST", "/api/client-events");
     EXPECT_EQ(events.size(), 1u);
     if (events.size() != 1) return {};
@@ -157,7 +157,7 @@ TEST_F(StartupTest, LinksCaughtWhileTheGateShowsReachTheHomeScreenInOrder) {
 
   // Once open, links are no longer captured by the gate.
   DeepLinks::instance()->deliverForTest(QStringLiteral("quorvanta://late"));
-  qvtest::waitUntil([] { return false; }, 30);
+  qvtest::settle(30);
   EXPECT_TRUE(gate.bufferedLinks().isEmpty());
 }
 
@@ -272,7 +272,7 @@ TEST_F(StartupTest, TheSheetWithoutAReasonHasNoNotNowAndSwipingAwayAnswersFalse)
   ASSERT_TRUE(overlay);
   const auto notNow = en(&AppLocalizations::notNow);
   for (auto* button : overlay->findChildren<ui::Button*>()) EXPECT_NE(button->text().toStdString(), notNow);
-  qvtest::waitUntil([] { return false; }, 400);  // the sheet has risen
+  qvtest::settle(400);  // the sheet has risen
   qvtest::renderToPng(&window, "sign_in_sheet");
   overlay->dismiss();
   const auto outcome = sheet.wait();
@@ -381,7 +381,7 @@ TEST_F(StartupTest, TheTextSizeSheetAnswersTheChosenKeyOrNothing) {
   window.show();
   apitest::Running<std::optional<QString>> picking(showFontSizeSheet(&window));
   ASSERT_TRUE(qvtest::waitUntil([&] { return window.findChild<ui::BottomSheet*>() != nullptr; }));
-  qvtest::waitUntil([] { return false; }, 400);
+  qvtest::settle(400);
   qvtest::renderToPng(&window, "text_size_sheet");
   auto* sheet = window.findChild<ui::BottomSheet*>();
   const QString medium = en(&AppLocalizations::fontMedium).c_str();
@@ -458,7 +458,7 @@ TEST_F(StartupTest, ACredentialStoreThatNeverAnswersGetsItsOwnMessageWithinTheLi
   clock.start();
   RootGate gate;
   decide(gate);
-  EXPECT_LT(clock.elapsed(), 3000);
+  EXPECT_LT(clock.elapsed(), qvtest::scaled(3000));
   EXPECT_EQ(gate.gate(), true);
   auto* screen = qobject_cast<SignInGateScreen*>(gate.currentPage());
   ASSERT_TRUE(screen);

@@ -38,13 +38,26 @@ QString renderToPng(QWidget* widget, const QString& name, QSize size) {
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
+  QDeadlineTimer deadline(scaled(timeoutMs));
   while (!condition()) {
-    if (deadline.hasExpired()) return false;
+    if (deadline.hasExpired()) {
+      // A process held off the CPU past the deadline still sees what became due meanwhile.
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      return condition();
+    }
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(1);
   }
   return true;
+}
+
+void settle(int ms) {
+  QDeadlineTimer deadline(ms);
+  while (!deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(1);
+  }
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 }  // namespace qvtest

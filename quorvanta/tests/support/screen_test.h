@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "tests/support/test_time.h"
+
 namespace qvtest {
 
 // Where tests write their artefacts (PNG renderings and the like); created on demand.
@@ -16,7 +18,13 @@ QString outputDir();
 // Returns the file's path.
 QString renderToPng(QWidget* widget, const QString& name, QSize size = QSize(460, 900));
 
-// Runs the event loop until the condition holds or the time runs out; true when it held.
+// Runs the event loop until the condition holds or the time runs out; true when it held. The
+// deadline is scaled (test_time.h): it bounds a wait that ends when the condition comes true.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+// Runs the event loop for `ms` milliseconds (not scaled), then once more for whatever became due:
+// for letting a moment pass where nothing is awaited (a sheet's rise, a request that must not
+// come). Prefer waitUntil with the event itself.
+void settle(int ms);
 
 }  // namespace qvtest

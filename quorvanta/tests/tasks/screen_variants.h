@@ -41,7 +41,7 @@ inline void renderVariants(const QString& name, const std::function<QWidget*()>&
     window->resize(look.size);
     window->show();
     waitUntil([&] { return ready(screen); }, 5000);
-    waitUntil([] { return false; }, 300);  // animations settle
+    settle(300);  // animations settle
     renderToPng(window.get(), name + QString::fromLatin1(look.suffix), look.size);
   }
   setInterfaceLocale(AppLocale{QStringLiteral("en")});
