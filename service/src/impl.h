@@ -182,11 +182,16 @@ struct ServiceCore {
   std::optional<Rule> takeRule(Rule::Kind kind, std::string_view method, std::string_view path);
   std::optional<Rule> takeAnswerRule(std::string_view method, std::string_view path);
   bool answerRuleAhead(std::string_view method, std::string_view path) const;
+  bool anyRuleAhead(std::string_view method, std::string_view path) const;
   void waitFor(std::chrono::milliseconds d);
   void dropConnection(const httplib::Request& req);
   std::uint64_t remember(const LoggedRequest& entry);
   void setLoggedStatus(std::uint64_t seq, int status);
+  const Route* matchRoute(const Ctx& ctx, bool& pathKnown, std::vector<std::string>* params) const;
+  bool admitted(Ctx& ctx);
   void route(Ctx& ctx);
+  void answerUnread(Ctx& ctx, const httplib::ContentReader* reader, LoggedRequest& entry, bool logged,
+                    httplib::Response& res);
   void refuse(const Ctx& ctx, const Refusal& refusal, LoggedRequest& entry, bool logged, httplib::Response& res);
   void writeAnswer(Ctx& ctx, httplib::Response& res, const httplib::Request& req);
   void clearLog();
