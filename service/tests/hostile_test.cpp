@@ -400,6 +400,27 @@ TEST_F(HostileTest, BodiesAreRefusedBeforeTheyAreRead) {
   ::close(fd);
 }
 
+// Connections that began a request and then went quiet, more of them than the service used to
+// have workers, do not hold up a request made meanwhile: it is answered while they are all still
+// open, and each of them is answered once it ends its request.
+TEST_F(HostileTest, IdleConnectionsDoNotHoldUpOtherRequests) {
+  std::vector<int> idle;
+  for (int i = 0; i < 40; ++i) {
+    const int fd = connectRaw();
+    ASSERT_GE(fd, 0);
+    const std::string begun = "GET /api/templates HTTP/1.1\r\n" + host();
+    ::send(fd, begun.data(), begun.size(), MSG_NOSIGNAL);
+    idle.push_back(fd);
+  }
+  EXPECT_EQ(call("GET", "/api/templates").status, 200);
+  const std::string end = "Connection: close\r\n\r\n";
+  for (const int fd : idle) {
+    ::send(fd, end.data(), end.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(answerStatus(fd), 200) << "the idle connection was cut off";
+    ::close(fd);
+  }
+}
+
 TEST_F(HostileTest, PartialUploadsAreClearedAtStart) {
   const auto part = dir_ / "tmp" / "up_left" / "1.part";
   service_->stop();
