@@ -42,6 +42,27 @@ std::map<std::string, std::string> parseQuery(std::string_view query);
 bool validEmail(std::string_view email);
 bool validUtf8(std::string_view text);
 
+// ---- reading JSON values ---------------------------------------------------------------------
+// The app sends null for "none" (an unassigned owner, an empty due text), and records keep what
+// it sent: a null value reads as a missing one, in request bodies and stored records alike.
+
+// The value of `key`, or nullptr when `object` is not an object or the key is missing or null.
+inline const json* presentValue(const json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  const auto it = object.find(key);
+  return it == object.end() || it->is_null() ? nullptr : &*it;
+}
+// The value of `key` as T, or `fallback` when it is missing or null. A value of another type
+// throws json::type_error (a request value of the wrong type).
+template <class T>
+T valueOr(const json& object, const char* key, T fallback) {
+  const json* v = presentValue(object, key);
+  return v ? v->get<T>() : std::move(fallback);
+}
+inline std::string valueOr(const json& object, const char* key, const char* fallback) {
+  return valueOr(object, key, std::string(fallback));
+}
+
 // Header under which the original Content-Type of a multipart request is kept while the body is
 // read as raw bytes (the service parses multipart bodies itself, streaming).
 inline constexpr const char* kHiddenContentType = "X-Quorvanta-Original-Content-Type";
@@ -161,11 +182,16 @@ struct ServiceCore {
   std::optional<Rule> takeRule(Rule::Kind kind, std::string_view method, std::string_view path);
   std::optional<Rule> takeAnswerRule(std::string_view method, std::string_view path);
   bool answerRuleAhead(std::string_view method, std::string_view path) const;
+  bool anyRuleAhead(std::string_view method, std::string_view path) const;
   void waitFor(std::chrono::milliseconds d);
   void dropConnection(const httplib::Request& req);
   std::uint64_t remember(const LoggedRequest& entry);
   void setLoggedStatus(std::uint64_t seq, int status);
+  const Route* matchRoute(const Ctx& ctx, bool& pathKnown, std::vector<std::string>* params) const;
+  bool admitted(Ctx& ctx);
   void route(Ctx& ctx);
+  void answerUnread(Ctx& ctx, const httplib::ContentReader* reader, LoggedRequest& entry, bool logged,
+                    httplib::Response& res);
   void refuse(const Ctx& ctx, const Refusal& refusal, LoggedRequest& entry, bool logged, httplib::Response& res);
   void writeAnswer(Ctx& ctx, httplib::Response& res, const httplib::Request& req);
   void clearLog();

@@ -10,7 +10,7 @@ json publicMeeting(const json& doc, std::int64_t readyAt) {
   json out = json::object();
   for (auto it = doc.begin(); it != doc.end(); ++it)
     if (!isInternalKey(it.key())) out[it.key()] = it.value();
-  if (out.value("status", "") == "processing")
+  if (valueOr(out, "status", "") == "processing")
     out["eta_seconds"] = std::max<std::int64_t>(0, (readyAt - nowMs() + 999) / 1000);
   return out;
 }
@@ -21,7 +21,7 @@ json listItem(const json& doc, std::int64_t readyAt) {
        {"id", "status", "title", "started_at", "created_at", "duration_sec", "folder_id", "folder_auto",
         "folder_suggested", "bookmarked", "shared_from", "parent_id", "error", "processing_tier", "queued"})
     if (doc.contains(k)) out[k] = doc[k];
-  if (out.value("status", "") == "processing")
+  if (valueOr(out, "status", "") == "processing")
     out["eta_seconds"] = std::max<std::int64_t>(0, (readyAt - nowMs() + 999) / 1000);
   return out;
 }

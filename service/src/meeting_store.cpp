@@ -28,7 +28,7 @@ void ServiceCore::saveMeeting(const std::string& id, const json& docIn) {
   json doc = docIn;
   doc.erase("_ready_at");
   db.exec("UPDATE meetings SET doc = ?1, status = ?2 WHERE id = ?3",
-          {doc.dump(), doc.value("status", std::string("ready")), id});
+          {doc.dump(), valueOr(doc, "status", std::string("ready")), id});
 }
 
 std::vector<json> ServiceCore::listMeetingDocs(const std::string& userId) {

@@ -123,8 +123,8 @@ json makeMinutes(const MinutesInput& in, const json& transcript) {
     json prev = json::array();
     for (const auto& item : (*in.parentMinutes)["action_items"]) {
       if (!item.is_object()) continue;
-      const bool done = item.value("done", false);
-      json p{{"task", item.value("task", "")}, {"status", done ? "done" : "open"}};
+      const bool done = valueOr(item, "done", false);
+      json p{{"task", valueOr(item, "task", "")}, {"status", done ? "done" : "open"}};
       if (!done) p["note"] = "not discussed";
       prev.push_back(p);
     }
@@ -140,7 +140,7 @@ json talkRatio(const json& transcript) {
   if (transcript.is_object() && transcript.contains("segments") && transcript["segments"].is_array()) {
     for (const auto& s : transcript["segments"]) {
       if (!s.is_object() || !s.contains("speaker") || !s["speaker"].is_string()) continue;
-      double start = s.value("start", 0.0), end = s.value("end", start);
+      double start = valueOr(s, "start", 0.0), end = valueOr(s, "end", start);
       double len = std::max(0.0, end - start);
       std::string who = s["speaker"];
       auto it = std::find_if(totals.begin(), totals.end(), [&](auto& p) { return p.first == who; });
@@ -211,7 +211,7 @@ std::vector<DocLine> exportLines(const json& meeting, const std::set<std::string
                         ? meeting["transcript_json"]
                         : json::object();
   if (!language.empty() && language != "original" &&
-      lowerAscii(minutes.value("language", "")) != lowerAscii(language)) {
+      lowerAscii(valueOr(minutes, "language", "")) != lowerAscii(language)) {
     json tr = translateMeeting(minutes, transcript, language);
     minutes = tr["summary_json"];
     auto texts = tr["segment_texts"];
@@ -225,7 +225,7 @@ std::vector<DocLine> exportLines(const json& meeting, const std::set<std::string
     return names.contains(label) && names[label].is_string() ? names[label].get<std::string>() : label;
   };
   std::vector<DocLine> out;
-  out.push_back({K::Title, meeting.value("title", std::string("Meeting"))});
+  out.push_back({K::Title, valueOr(meeting, "title", std::string("Meeting"))});
   if (meeting.contains("started_at") && meeting["started_at"].is_string())
     out.push_back({K::Text, meeting["started_at"].get<std::string>()});
   auto strings = [&](const char* key, const char* heading) {
@@ -245,7 +245,7 @@ std::vector<DocLine> exportLines(const json& meeting, const std::set<std::string
     out.push_back({K::Heading, "Notes"});
     for (const auto& theme : minutes["notes"]) {
       if (!theme.is_object()) continue;
-      out.push_back({K::Text, theme.value("theme", std::string())});
+      out.push_back({K::Text, valueOr(theme, "theme", std::string())});
       if (theme.contains("points") && theme["points"].is_array())
         for (const auto& p : theme["points"]) {
           if (p.is_string())
@@ -260,8 +260,8 @@ std::vector<DocLine> exportLines(const json& meeting, const std::set<std::string
     out.push_back({K::Heading, "Action items"});
     for (const auto& a : minutes["action_items"]) {
       if (!a.is_object()) continue;
-      std::string line = a.value("task", std::string());
-      std::string owner = a.value("owner", std::string("Unassigned"));
+      std::string line = valueOr(a, "task", std::string());
+      std::string owner = valueOr(a, "owner", std::string("Unassigned"));
       line += " \u2014 " + nameOf(owner);
       if (a.contains("due") && a["due"].is_string()) line += " (due " + a["due"].get<std::string>() + ")";
       out.push_back({K::Bullet, line});
@@ -273,7 +273,7 @@ std::vector<DocLine> exportLines(const json& meeting, const std::set<std::string
     for (const auto& s : transcript["segments"]) {
       if (!s.is_object()) continue;
       out.push_back(
-          {K::Text, nameOf(s.value("speaker", std::string("Speaker"))) + ": " + s.value("text", std::string())});
+          {K::Text, nameOf(valueOr(s, "speaker", std::string("Speaker"))) + ": " + valueOr(s, "text", std::string())});
     }
   }
   return out;

@@ -7,12 +7,12 @@ namespace quorvanta::service {
 namespace {
 MinutesInput minutesInput(ServiceCore& s, const std::string& userId, const json& doc) {
   MinutesInput in;
-  in.title = doc.value("title", std::string());
-  in.durationSec = doc.value("duration_sec", std::int64_t{0});
+  in.title = valueOr(doc, "title", std::string());
+  in.durationSec = valueOr(doc, "duration_sec", std::int64_t{0});
   if (doc.contains("started_at") && doc["started_at"].is_string())
     in.startedAtMs = parseIsoMs(doc["started_at"].get<std::string>()).value_or(0);
-  in.templateId = doc.value("template", std::string());
-  in.language = doc.value("_language", std::string());
+  in.templateId = valueOr(doc, "template", std::string());
+  in.language = valueOr(doc, "_language", std::string());
   if (doc.contains("parent_id") && doc["parent_id"].is_string()) {
     if (auto parent = s.loadMeeting(userId, doc["parent_id"].get<std::string>()))
       if (parent->contains("summary_json")) in.parentMinutes = (*parent)["summary_json"];
@@ -24,10 +24,10 @@ MinutesInput minutesInput(ServiceCore& s, const std::string& userId, const json&
 // confirmation; the second speaker's is only proposed.
 void matchVoices(ServiceCore& s, const std::string& userId, const std::string& id, json& doc) {
   for (const auto& prev : s.listMeetingDocs(userId)) {
-    if (prev.value("id", std::string()) == id || prev.value("status", "") != "ready" ||
-        prev.value("template", std::string()) == "self")
+    if (valueOr(prev, "id", std::string()) == id || valueOr(prev, "status", "") != "ready" ||
+        valueOr(prev, "template", std::string()) == "self")
       continue;
-    const json names = prev.value("speaker_names", json::object());
+    const json names = valueOr(prev, "speaker_names", json::object());
     if (!names.is_object() || names.empty()) continue;
     json applied = json::object(), autoLabels = json::array(), suggestions = json::object();
     if (names.contains("Speaker 1") && names["Speaker 1"].is_string()) {
@@ -50,8 +50,8 @@ void matchVoices(ServiceCore& s, const std::string& userId, const std::string& i
 
 // A folder whose name the title mentions is proposed for the meeting.
 void suggestFolder(ServiceCore& s, const std::string& userId, json& doc) {
-  if (!doc.value("folder_id", json()).is_null()) return;
-  const std::string title = lowerAscii(doc.value("title", std::string()));
+  if (!valueOr(doc, "folder_id", json()).is_null()) return;
+  const std::string title = lowerAscii(valueOr(doc, "title", std::string()));
   for (const auto& f : s.db.query("SELECT id, name FROM folders WHERE user_id = ?1 ORDER BY name", {userId})) {
     if (title.find(lowerAscii(f.text(1))) != std::string::npos) {
       doc["folder_suggested"] = f.text(0);
@@ -75,7 +75,7 @@ void finishMeeting(ServiceCore& s, const std::string& id, const std::string& use
   suggestFolder(s, userId, doc);
   doc["status"] = "ready";
   doc["queued"] = false;
-  if (s.loadProfileDoc(userId).value("wipe_audio_after_processing", false)) {
+  if (valueOr(s.loadProfileDoc(userId), "wipe_audio_after_processing", false)) {
     std::error_code ec;
     std::filesystem::remove_all(s.audioDir() / id, ec);
     doc["has_audio"] = false;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 
 #include "impl.h"
 #include "request_guard.h"
@@ -14,6 +15,20 @@ namespace quorvanta::service {
 namespace {
 constexpr std::size_t kMaxJsonBody = 16u << 20;
 constexpr std::size_t kMaxLoggedBodyBytes = 64u << 20;
+// A body up to this size is still read (and dropped) when its request is refused before the
+// body: the connection then stays in step for the client's next request.
+constexpr std::size_t kShortBody = 64u << 10;
+
+// How many body bytes a request announces: 0 for none; SIZE_MAX for a body sent in chunks or
+// a Content-Length that is not a number.
+std::size_t announcedBodySize(const httplib::Request& req) {
+  if (req.has_header("Transfer-Encoding")) return SIZE_MAX;
+  if (!req.has_header("Content-Length")) return 0;
+  const std::string value = trimmed(req.get_header_value("Content-Length"));
+  std::size_t n = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+  return ec == std::errc() && end == value.data() + value.size() ? n : SIZE_MAX;
+}
 
 // The request as it will be logged: the library's own bookkeeping headers left out, the hidden
 // Content-Type under its real name, headers sorted by name.
@@ -57,14 +72,6 @@ std::optional<Refusal> readBody(const httplib::ContentReader& reader, Ctx& ctx, 
   if (!complete) return Refusal{400, "The request body was cut off."};
   if (tooLarge) return Refusal{413, "The request body is too large."};
   return std::nullopt;
-}
-
-// Reads and forgets a body that will not be used.
-void drainBody(const httplib::ContentReader& reader, LoggedRequest& entry) {
-  reader([&](const char*, std::size_t n) {
-    entry.bodySize += n;
-    return true;
-  });
 }
 
 // The routes that take multipart/form-data uploads.
@@ -167,6 +174,13 @@ std::optional<Rule> ServiceCore::takeAnswerRule(std::string_view method, std::st
   return std::nullopt;
 }
 
+bool ServiceCore::anyRuleAhead(std::string_view method, std::string_view path) const {
+  std::lock_guard lock(mu);
+  return std::any_of(rules.begin(), rules.end(), [&](const Rule& r) {
+    return r.remaining != 0 && methodMatches(r.method, method) && pathMatches(r.path, path);
+  });
+}
+
 bool ServiceCore::answerRuleAhead(std::string_view method, std::string_view path) const {
   std::lock_guard lock(mu);
   return std::any_of(rules.begin(), rules.end(), [&](const Rule& r) {
@@ -260,19 +274,38 @@ void ServiceCore::clearLog() {
   logBodyBytes = 0;
 }
 
-void ServiceCore::route(Ctx& ctx) {
-  parseJsonBody(ctx);
-  const Route* match = nullptr;
-  bool pathKnown = false;
+// The route for the request's method and path, with its captures in `params` when given;
+// `pathKnown` tells whether some route has the path (for 405 rather than 404).
+const Route* ServiceCore::matchRoute(const Ctx& ctx, bool& pathKnown, std::vector<std::string>* params) const {
+  pathKnown = false;
   std::smatch m;
   for (const auto& r : routes) {
     if (!std::regex_match(ctx.path, m, r.pattern)) continue;
     pathKnown = true;
     if (r.method != ctx.method) continue;
-    match = &r;
-    for (std::size_t i = 1; i < m.size(); ++i) ctx.params.push_back(percentDecode(m[i].str()));
-    break;
+    if (params)
+      for (std::size_t i = 1; i < m.size(); ++i) params->push_back(percentDecode(m[i].str()));
+    return &r;
   }
+  return nullptr;
+}
+
+// Whether a route takes the request from this caller; otherwise the context holds the answer
+// (404, 405 or 401).
+bool ServiceCore::admitted(Ctx& ctx) {
+  bool pathKnown = false;
+  const Route* match = matchRoute(ctx, pathKnown, nullptr);
+  if (!match) {
+    ctx.fail(pathKnown ? 405 : 404, pathKnown ? "Method not allowed." : "Not found.");
+    return false;
+  }
+  return authenticate(ctx, match->auth);
+}
+
+void ServiceCore::route(Ctx& ctx) {
+  parseJsonBody(ctx);
+  bool pathKnown = false;
+  const Route* match = matchRoute(ctx, pathKnown, &ctx.params);
   if (!match) return ctx.fail(pathKnown ? 405 : 404, pathKnown ? "Method not allowed." : "Not found.");
   if (!authenticate(ctx, match->auth)) return;
   try {
@@ -302,6 +335,43 @@ void ServiceCore::refuse(const Ctx& ctx, const Refusal& refusal, LoggedRequest& 
   res.set_content(json{{"error", refusal.message}}.dump(), "application/json");
 }
 
+// Answers, with the context's answer, a request whose body has not been read. A short body
+// announced with its length is read (for the log) and dropped; a longer one, one in chunks and
+// any body on a method that takes none are never read: the connection ends with the answer, as
+// the library would otherwise take the body's bytes for the next request.
+void ServiceCore::answerUnread(Ctx& ctx, const httplib::ContentReader* reader, LoggedRequest& entry, bool logged,
+                               httplib::Response& res) {
+  const httplib::Request& req = *ctx.req;
+  bool endConnection = false;
+  if (const std::size_t announced = announcedBodySize(req); announced > 0) {
+    if (reader && announced <= kShortBody)
+      readBody(*reader, ctx, entry);
+    else
+      endConnection = true;
+  }
+  restoreContentType(req, ctx.reqContentType);
+  ctx.headers.clear();
+  ctx.file.reset();
+  if (logged) setLoggedStatus(remember(entry), ctx.status);
+  logLine(ctx.method + " " + pathForLog(ctx.path) + " " + std::to_string(ctx.status) + " (refused)");
+  writeAnswer(ctx, res, req);
+  if (!endConnection) return;
+  if (req.method == "HEAD") return dropConnection(req);  // no answer body whose end could close it
+  // The answer goes out through a provider that reports a failure once it has written it all:
+  // the library then closes the connection instead of reading on.
+  auto& mreq = const_cast<httplib::Request&>(req);
+  mreq.headers.erase("Connection");
+  mreq.headers.emplace("Connection", "close");  // and says so in the answer's headers
+  auto body = std::make_shared<const std::string>(std::move(res.body));
+  const std::string type = res.get_header_value("Content-Type");
+  res.body.clear();
+  res.headers.erase("Content-Type");
+  res.set_content_provider(body->size(), type, [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+    sink.write(body->data() + offset, length);
+    return false;
+  });
+}
+
 void ServiceCore::handle(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader) {
   Ctx ctx;
   ctx.req = &req;
@@ -320,11 +390,17 @@ void ServiceCore::handle(const httplib::Request& req, httplib::Response& res, co
   auto refusal = foreignRequest(req, boundPort);
   if (!refusal && admin && !adminSecretMatches(req, adminSecret))
     refusal = Refusal{403, "The scripting routes need the service's admin secret."};
+  if (!refusal && !reader && announcedBodySize(req) > 0)
+    refusal = Refusal{400, "A " + req.method + " request takes no body."};
   if (refusal) {
-    if (reader) drainBody(*reader, entry);
-    restoreContentType(req, ctx.reqContentType);
-    return refuse(ctx, *refusal, entry, !admin, res);
+    ctx.fail(refusal->status, refusal->message);
+    return answerUnread(ctx, reader, entry, !admin, res);
   }
+  // Whether the route exists and takes this caller is settled before a body is read, unless a
+  // scripted rule stands for the route.
+  if (reader && !admin && !anyRuleAhead(req.method, ctx.path) &&
+      !(isUpload ? authenticate(ctx, Auth::Bearer) : admitted(ctx)))
+    return answerUnread(ctx, reader, entry, true, res);
   if (reader && !isUpload) {
     refusal = readBody(*reader, ctx, entry);
     restoreContentType(req, ctx.reqContentType);

@@ -19,7 +19,7 @@ void deleteAudio(ServiceCore& s, Ctx& c) {
 void getAudio(ServiceCore& s, Ctx& c) {
   auto doc = s.loadMeeting(c.userId, c.param(0));
   if (!doc) return c.fail(404, "Meeting not found.");
-  if (!doc->value("has_audio", false) || !(*doc).contains("_audio") || (*doc)["_audio"].empty())
+  if (!valueOr(*doc, "has_audio", false) || !(*doc).contains("_audio") || (*doc)["_audio"].empty())
     return c.fail(404, "The recording is no longer stored.");
   const std::string name = (*doc)["_audio"][0];
   const std::string ext = lowerAscii(std::filesystem::path(name).extension().string());

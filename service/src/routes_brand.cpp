@@ -82,7 +82,7 @@ void deleteBrandLogo(ServiceCore& s, Ctx& c) {
 void brandSiteColors(ServiceCore&, Ctx& c) {
   const json* b = c.object();
   if (!b) return;
-  std::string url = trimmed(b->value("url", std::string()));
+  std::string url = trimmed(valueOr(*b, "url", std::string()));
   const std::string l = lowerAscii(url);
   if (url.empty() || url.size() > 2000 || url.find(' ') != std::string::npos ||
       (l.rfind("http://", 0) != 0 && l.rfind("https://", 0) != 0 && l.find('.') == std::string::npos))
@@ -100,7 +100,7 @@ void brandSiteColors(ServiceCore&, Ctx& c) {
 void campaignTap(ServiceCore& s, Ctx& c) {
   const json* b = c.object();
   if (!b) return;
-  const std::string campaign = trimmed(b->value("campaign", std::string())).substr(0, 100);
+  const std::string campaign = trimmed(valueOr(*b, "campaign", std::string())).substr(0, 100);
   if (campaign.empty() || campaign.rfind("__", 0) == 0) return c.fail(400, "A campaign is required.");
   s.db.exec("INSERT INTO campaign_taps (user_id, campaign, at) VALUES (?1, ?2, ?3)", {c.userId, campaign, nowMs()});
   c.reply(json::object());

@@ -12,13 +12,13 @@ namespace {
 void meetingFile(ServiceCore& s, Ctx& c, const std::string& kind) {
   auto doc = s.loadMeeting(c.userId, c.param(0));
   if (!doc) return c.fail(404, "Meeting not found.");
-  if (doc->value("status", "") != "ready") return c.fail(409, "The minutes are not ready yet.");
+  if (valueOr(*doc, "status", "") != "ready") return c.fail(409, "The minutes are not ready yet.");
   auto sections = parseSections(c.query.count("sections") ? c.query["sections"] : "", kind == "md");
   std::string lang = c.query.count("lang") ? c.query["lang"] : "";
   if (lowerAscii(lang) == "original") lang.clear();
   if (!lang.empty()) lang[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(lang[0])));
   auto lines = exportLines(publicMeeting(*doc, 0), sections, lang);
-  const std::string base = safeFileName(doc->value("title", std::string()), "meeting");
+  const std::string base = safeFileName(valueOr(*doc, "title", std::string()), "meeting");
   if (kind == "pdf")
     c.bytes(writePdf(lines), "application/pdf", attachment(base + "-minutes.pdf"));
   else if (kind == "docx")
@@ -38,8 +38,8 @@ void exportPdfs(ServiceCore& s, Ctx& c) {
     std::string id = trimmed(ids.substr(i, comma == std::string::npos ? std::string::npos : comma - i));
     if (!id.empty() && seen.insert(id).second) {  // each meeting once, however often it is named
       auto doc = s.loadMeeting(c.userId, id);
-      if (doc && doc->value("status", "") == "ready") {
-        std::string base = safeFileName(doc->value("title", std::string()), "meeting");
+      if (doc && valueOr(*doc, "status", "") == "ready") {
+        std::string base = safeFileName(valueOr(*doc, "title", std::string()), "meeting");
         std::string name = base + "-minutes.pdf";
         for (int n = 2; names.count(name); ++n) name = base + "-" + std::to_string(n) + "-minutes.pdf";
         names.insert(name);
@@ -81,7 +81,7 @@ void exportAccount(ServiceCore& s, Ctx& c) {
       if (it.key().empty() || it.key()[0] != '_') pub[it.key()] = it.value();
     const std::string id = doc["id"];
     files.emplace_back("meetings/" + id + ".json", pub.dump());
-    if (doc.value("status", "") == "ready")
+    if (valueOr(doc, "status", "") == "ready")
       files.emplace_back("meetings/" + id + "-transcript.md", writeMarkdown(exportLines(pub, {"transcript"}, "")));
   }
   c.bytes(writeZip(files), "application/zip", attachment("quorvanta-export-" + dayUtc(now) + ".zip"));

@@ -15,7 +15,7 @@ void listFolders(ServiceCore& s, Ctx& c) {
 void createFolder(ServiceCore& s, Ctx& c) {
   const json* b = c.object();
   if (!b) return;
-  std::string name = trimmed(b->value("name", std::string()));
+  std::string name = trimmed(valueOr(*b, "name", std::string()));
   if (name.empty() || name.size() > 60) return c.fail(400, "A folder needs a name of up to 60 characters.");
   if (s.db.queryOne("SELECT 1 FROM folders WHERE user_id = ?1 AND name = ?2 COLLATE NOCASE", {c.userId, name}))
     return c.fail(409, "A folder with that name exists already.");
@@ -28,7 +28,7 @@ void createFolder(ServiceCore& s, Ctx& c) {
 void renameFolder(ServiceCore& s, Ctx& c) {
   const json* b = c.object();
   if (!b) return;
-  std::string name = trimmed(b->value("name", std::string()));
+  std::string name = trimmed(valueOr(*b, "name", std::string()));
   if (name.empty() || name.size() > 60) return c.fail(400, "A folder needs a name of up to 60 characters.");
   if (s.db.exec("UPDATE folders SET name = ?1 WHERE id = ?2 AND user_id = ?3", {name, c.param(0), c.userId}) == 0)
     return c.fail(404, "Folder not found.");
@@ -41,11 +41,11 @@ void deleteFolder(ServiceCore& s, Ctx& c) {
     return c.fail(404, "Folder not found.");
   for (auto doc : s.listMeetingDocs(c.userId)) {
     bool changed = false;
-    if (doc.value("folder_id", json()) == json(c.param(0))) {
+    if (valueOr(doc, "folder_id", json()) == json(c.param(0))) {
       doc["folder_id"] = nullptr;
       changed = true;
     }
-    if (doc.value("folder_suggested", json()) == json(c.param(0))) {
+    if (valueOr(doc, "folder_suggested", json()) == json(c.param(0))) {
       doc["folder_suggested"] = nullptr;
       changed = true;
     }

@@ -24,11 +24,11 @@ void listMeetings(ServiceCore& s, Ctx& c) {
   json list = json::array();
   int open = 0;
   for (const auto& doc : s.listMeetingDocs(c.userId)) {
-    if (doc.value("template", std::string()) == "self") continue;
+    if (valueOr(doc, "template", std::string()) == "self") continue;
     list.push_back(listItem(doc, doc["_ready_at"].get<std::int64_t>()));
     if (doc.contains("summary_json") && doc["summary_json"].contains("action_items"))
       for (const auto& a : doc["summary_json"]["action_items"])
-        if (a.is_object() && !a.value("done", false)) ++open;
+        if (a.is_object() && !valueOr(a, "done", false)) ++open;
   }
   json tips = json::array();
   if (list.empty())
@@ -126,9 +126,9 @@ void updateMeeting(ServiceCore& s, Ctx& c) {
 void retryMeeting(ServiceCore& s, Ctx& c) {
   auto doc = s.loadMeeting(c.userId, c.param(0));
   if (!doc) return c.fail(404, "Meeting not found.");
-  if (doc->value("status", "") == "ready")
+  if (valueOr(*doc, "status", "") == "ready")
     return c.fail(409, "This meeting is processed already.");  // reprocessing would drop the user's edits
-  if (!doc->value("has_audio", false)) return c.fail(409, "The recording is no longer stored.");
+  if (!valueOr(*doc, "has_audio", false)) return c.fail(409, "The recording is no longer stored.");
   (*doc)["status"] = "processing";
   doc->erase("error");
   (*doc)["processing_started_at"] = isoUtc(nowMs());

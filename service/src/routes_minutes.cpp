@@ -63,6 +63,42 @@ void updateSegment(ServiceCore& s, Ctx& c) {
   c.reply(json::object());
 }
 
+// The minutes editor sends action items without their due dates, which it does not show. An
+// item keeps the due date of the stored item it was edited from (the one with the same task,
+// else the one in the same place) while its due text stays the same; an item that comes with a
+// due date keeps its own.
+void keepDueDates(const json& stored, json& items) {
+  if (!stored.is_array()) return;
+  std::vector<bool> taken(stored.size(), false);
+  std::vector<std::optional<std::size_t>> from(items.size());
+  auto sameTask = [](const json& a, const json& b) {
+    const json *x = presentValue(a, "task"), *y = presentValue(b, "task");
+    return x && y && *x == *y;
+  };
+  for (std::size_t i = 0; i < items.size(); ++i)
+    for (std::size_t j = 0; j < stored.size() && !from[i]; ++j)
+      if (!taken[j] && sameTask(items[i], stored[j])) {
+        from[i] = j;
+        taken[j] = true;
+      }
+  for (std::size_t i = 0; i < items.size() && i < stored.size(); ++i)
+    if (!from[i] && !taken[i]) {
+      from[i] = i;
+      taken[i] = true;
+    }
+  auto dueOf = [](const json& a) {
+    const json* due = presentValue(a, "due");
+    return due ? *due : json();
+  };
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    json& item = items[i];
+    if (!from[i] || !item.is_object() || item.contains("due_date")) continue;
+    const json& was = stored[*from[i]];
+    const json* date = presentValue(was, "due_date");
+    if (date && dueOf(was) == dueOf(item)) item["due_date"] = *date;
+  }
+}
+
 void updateMinutes(ServiceCore& s, Ctx& c) {
   const json* b = c.object();
   if (!b) return;
@@ -76,7 +112,9 @@ void updateMinutes(ServiceCore& s, Ctx& c) {
   for (const char* k : {"key_points", "decisions", "follow_ups", "action_items", "notes"}) {
     if (!b->contains(k)) continue;
     if (!(*b)[k].is_array()) return c.fail(400, std::string(k) + " must be a list.");
-    m[k] = (*b)[k];
+    json list = (*b)[k];
+    if (std::string_view(k) == "action_items") keepDueDates(itemsOf(*doc, "action_items"), list);
+    m[k] = std::move(list);
   }
   s.saveMeeting(c.param(0), *doc);
   c.reply(json{{"summary_json", m}});
@@ -87,7 +125,7 @@ void updateMinutesItem(ServiceCore& s, Ctx& c) {
   if (!b) return;
   auto doc = s.loadMeeting(c.userId, c.param(0));
   if (!doc) return c.fail(404, "Meeting not found.");
-  const std::string kind = b->value("kind", std::string());
+  const std::string kind = valueOr(*b, "kind", std::string());
   if (kind != "action_items" && kind != "follow_ups" && kind != "key_points" && kind != "decisions")
     return c.fail(400, "Unknown kind.");
   if (!b->contains("idx") || !(*b)["idx"].is_number_integer()) return c.fail(400, "idx must be a whole number.");
@@ -95,7 +133,7 @@ void updateMinutesItem(ServiceCore& s, Ctx& c) {
   if (!m.contains(kind) || !m[kind].is_array()) m[kind] = json::array();
   const auto idx = (*b)["idx"].get<std::int64_t>();
   if (idx < 0 || static_cast<std::size_t>(idx) >= m[kind].size()) return c.fail(404, "No such item.");
-  if (b->value("delete", false)) {
+  if (valueOr(*b, "delete", false)) {
     m[kind].erase(static_cast<std::size_t>(idx));
   } else if (b->contains("text")) {
     if (!(*b)["text"].is_string()) return c.fail(400, "text must be a text.");
@@ -114,11 +152,11 @@ void suggestTermVariants(ServiceCore& s, Ctx& c) {
   if (!b) return;
   auto doc = s.loadMeeting(c.userId, c.param(0));
   if (!doc) return c.fail(404, "Meeting not found.");
-  const std::string term = lowerAscii(trimmed(b->value("term", std::string())));
+  const std::string term = lowerAscii(trimmed(valueOr(*b, "term", std::string())));
   if (term.empty()) return c.fail(400, "A term is required.");
   std::vector<std::pair<std::string, int>> counts;
   for (const auto& s : segmentsOf(*doc)) {
-    for (const auto& w : wordsOf(s.value("text", ""))) {
+    for (const auto& w : wordsOf(valueOr(s, "text", ""))) {
       if (w.size() < 2 || w == term || editDistance(w, term) > std::max<std::size_t>(1, term.size() / 3)) continue;
       auto it = std::find_if(counts.begin(), counts.end(), [&](auto& p) { return p.first == w; });
       if (it == counts.end())
@@ -137,8 +175,8 @@ void replaceTerm(ServiceCore& s, Ctx& c) {
   if (!b) return;
   auto doc = s.loadMeeting(c.userId, c.param(0));
   if (!doc) return c.fail(404, "Meeting not found.");
-  const std::string from = trimmed(b->value("from", std::string()));
-  const std::string to = trimmed(b->value("to", std::string()));
+  const std::string from = trimmed(valueOr(*b, "from", std::string()));
+  const std::string to = trimmed(valueOr(*b, "to", std::string()));
   if (from.empty() || to.empty()) return c.fail(400, "Both terms are required.");
   int replaced = 0;
   for (auto& s : segmentsOf(*doc)) {

@@ -37,18 +37,18 @@ void personOverview(ServiceCore& s, Ctx& c) {
     json m = {{"id", (*doc)["id"]}};
     for (const char* k : {"title", "started_at", "duration_sec"})
       if (doc->contains(k)) m[k] = (*doc)[k];
-    totalSec += doc->value("duration_sec", std::int64_t{0});
+    totalSec += valueOr(*doc, "duration_sec", std::int64_t{0});
     meetings.push_back(m);
     const std::string label = p.optText(1).value_or("");
     for (const auto& a : itemsOf(*doc, "action_items")) {
       if (!a.is_object()) continue;
-      const std::string owner = a.value("owner", std::string());
+      const std::string owner = valueOr(a, "owner", std::string());
       if (owner.empty() || (lowerAscii(owner) != lowerAscii(row->text(1)) && owner != label)) continue;
-      json t = {{"task", a.value("task", std::string())},
+      json t = {{"task", valueOr(a, "task", std::string())},
                 {"meeting_id", (*doc)["id"]},
-                {"meeting_title", doc->value("title", std::string())}};
-      if (a.contains("due")) t["due"] = a["due"];
-      (a.value("done", false) ? done : open).push_back(t);
+                {"meeting_title", valueOr(*doc, "title", std::string())}};
+      if (const json* due = presentValue(a, "due")) t["due"] = *due;
+      (valueOr(a, "done", false) ? done : open).push_back(t);
     }
   }
   c.reply(json{{"person", personJson(s, *row)},
@@ -95,7 +95,7 @@ void updatePerson(ServiceCore& s, Ctx& c) {
 void mergePerson(ServiceCore& s, Ctx& c) {
   const json* b = c.object();
   if (!b) return;
-  const std::string into = b->value("into", std::string());
+  const std::string into = valueOr(*b, "into", std::string());
   auto from = s.db.queryOne("SELECT email FROM people WHERE id = ?1 AND user_id = ?2", {c.param(0), c.userId});
   auto target = s.db.queryOne("SELECT email FROM people WHERE id = ?1 AND user_id = ?2", {into, c.userId});
   if (!from || !target) return c.fail(404, "Person not found.");

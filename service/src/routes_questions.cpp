@@ -13,7 +13,7 @@ void translate(ServiceCore& s, Ctx& c) {
     return c.fail(400, "A language is required.");
   auto doc = s.loadMeeting(c.userId, c.param(0));
   if (!doc) return c.fail(404, "Meeting not found.");
-  if (doc->value("status", "") == "processing") return c.fail(409, "The minutes are not ready yet.");
+  if (valueOr(*doc, "status", "") == "processing") return c.fail(409, "The minutes are not ready yet.");
   c.reply(translateMeeting(minutesOf(*doc), (*doc)["transcript_json"], trimmed((*b)["language"].get<std::string>())));
 }
 
@@ -21,13 +21,13 @@ void vibe(ServiceCore& s, Ctx& c) {
   auto doc = s.loadMeeting(c.userId, c.param(0));
   if (!doc) return c.fail(404, "Meeting not found.");
   auto& segs = segmentsOf(*doc);
-  const bool thin = segs.size() < 2 || doc->value("duration_sec", std::int64_t{0}) < 20;
+  const bool thin = segs.size() < 2 || valueOr(*doc, "duration_sec", std::int64_t{0}) < 20;
   json vibe = {{"thin", thin},
                {"tone", "constructive"},
                {"pace", "steady"},
                {"one_line", "A focused, friendly conversation that ended with clear owners."},
                {"evidence", json::array({"Both speakers agreed on the plan.", "Every task got an owner or a date."})}};
-  if (!segs.empty()) vibe["quote"] = {{"text", segs[0].value("text", "")}, {"by", segs[0].value("speaker", "")}};
+  if (!segs.empty()) vibe["quote"] = {{"text", valueOr(segs[0], "text", "")}, {"by", valueOr(segs[0], "speaker", "")}};
   c.reply(json{{"vibe", vibe}});
 }
 
@@ -43,13 +43,13 @@ void askMeeting(ServiceCore& s, Ctx& c) {
   std::string best;
   auto& segs = segmentsOf(*doc);
   for (std::size_t i = 0; i < segs.size(); ++i) {
-    auto w = wordsOf(segs[i].value("text", ""));
+    auto w = wordsOf(valueOr(segs[i], "text", ""));
     int hits = 0;
     for (const auto& x : q)
       if (x.size() > 3 && std::find(w.begin(), w.end(), x) != w.end()) ++hits;
     if (hits > 0) {
       citations.push_back(i);
-      if (best.empty()) best = segs[i].value("text", "");
+      if (best.empty()) best = valueOr(segs[i], "text", "");
     }
   }
   std::string answer = best.empty() ? "The meeting did not touch on that." : "From the meeting: " + best;
@@ -59,18 +59,18 @@ void askMeeting(ServiceCore& s, Ctx& c) {
 void insights(ServiceCore& s, Ctx& c) {
   auto doc = s.loadMeeting(c.userId, c.param(0));
   if (!doc) return c.fail(404, "Meeting not found.");
-  c.reply(json{{"talk_ratio", talkRatio(doc->value("transcript_json", json::object()))}});
+  c.reply(json{{"talk_ratio", talkRatio(valueOr(*doc, "transcript_json", json::object()))}});
 }
 
 void followUpDraft(ServiceCore& s, Ctx& c) {
   auto doc = s.loadMeeting(c.userId, c.param(0));
   if (!doc) return c.fail(404, "Meeting not found.");
-  const std::string title = doc->value("title", std::string("our meeting"));
+  const std::string title = valueOr(*doc, "title", std::string("our meeting"));
   std::string body = "Hi all,\n\nThanks for the meeting. Here is what we agreed:\n";
   auto& m = minutesOf(*doc);
   if (m.contains("action_items"))
     for (const auto& a : m["action_items"])
-      if (a.is_object()) body += "- " + a.value("task", std::string()) + "\n";
+      if (a.is_object()) body += "- " + valueOr(a, "task", std::string()) + "\n";
   body += "\nBest regards";
   c.reply(json{{"subject", "Follow-up: " + title}, {"body", body}});
 }

@@ -24,7 +24,7 @@ void search(ServiceCore& s, Ctx& c) {
   if (q.empty()) return c.reply(json{{"results", results}});
   const std::string lq = lowerAscii(q);
   for (const auto& doc : s.listMeetingDocs(c.userId)) {
-    if (doc.value("status", "") == "processing") continue;
+    if (valueOr(doc, "status", "") == "processing") continue;
     auto hit = [&](const std::string& text, const char* where, const std::string& speaker) {
       auto at = lowerAscii(text).find(lq);
       if (at == std::string::npos) return false;
@@ -32,26 +32,27 @@ void search(ServiceCore& s, Ctx& c) {
       for (const char* k : {"title", "started_at"})
         if (doc.contains(k)) r[k] = doc[k];
       if (!speaker.empty()) {
-        const json names = doc.value("speaker_names", json::object());
+        const json names = valueOr(doc, "speaker_names", json::object());
         r["speaker"] =
             names.contains(speaker) && names[speaker].is_string() ? names[speaker].get<std::string>() : speaker;
       }
       results.push_back(r);
       return true;
     };
-    if (hit(doc.value("title", std::string()), "title", "")) continue;
+    if (hit(valueOr(doc, "title", std::string()), "title", "")) continue;
     bool found = false;
     if (doc.contains("transcript_json") && doc["transcript_json"].contains("segments"))
       for (const auto& s : doc["transcript_json"]["segments"])
-        if (s.is_object() && hit(s.value("text", std::string()), "transcript", s.value("speaker", std::string()))) {
+        if (s.is_object() &&
+            hit(valueOr(s, "text", std::string()), "transcript", valueOr(s, "speaker", std::string()))) {
           found = true;
           break;
         }
     if (found) continue;
     if (doc.contains("summary_json") && doc["summary_json"].is_object())
-      if (hit(doc["summary_json"].value("summary", std::string()), "summary", "")) continue;
+      if (hit(valueOr(doc["summary_json"], "summary", std::string()), "summary", "")) continue;
     for (const auto& a : itemsOf(doc, "action_items"))
-      if (a.is_object() && hit(a.value("task", std::string()), "action items", "")) break;
+      if (a.is_object() && hit(valueOr(a, "task", std::string()), "action items", "")) break;
   }
   c.reply(json{{"results", results}});
 }
@@ -64,13 +65,13 @@ void statistics(ServiceCore& s, Ctx& c) {
   const std::string month = dayUtc(now).substr(0, 7);
   for (const auto& doc : s.listMeetingDocs(c.userId)) {
     const auto at = startedMs(doc);
-    if (doc.value("template", std::string()) == "self") {
+    if (valueOr(doc, "template", std::string()) == "self") {
       selfDays.insert(dayUtc(at));
       selfWeeks.insert(weekIndex(at));
       continue;
     }
     ++meetings;
-    const auto sec = doc.value("duration_sec", std::int64_t{0});
+    const auto sec = valueOr(doc, "duration_sec", std::int64_t{0});
     totalSec += sec;
     if (dayUtc(at).substr(0, 7) == month) monthSec += sec;
     days.insert(dayUtc(at));
@@ -103,7 +104,7 @@ void statistics(ServiceCore& s, Ctx& c) {
 void askAllMeetings(ServiceCore& s, Ctx& c) {
   const json* b = c.object();
   if (!b) return;
-  const std::string question = trimmed(b->value("question", std::string()));
+  const std::string question = trimmed(valueOr(*b, "question", std::string()));
   if (question.empty() || question.size() > 2000) return c.fail(400, "A question of up to 500 characters is required.");
   {
     std::lock_guard lock(s.db.mutex());
@@ -127,9 +128,9 @@ void askAllMeetings(ServiceCore& s, Ctx& c) {
   }
   json sources = json::array();
   for (const auto& doc : s.listMeetingDocs(c.userId)) {
-    if (doc.value("status", "") != "ready" || !doc.contains("transcript_json")) continue;
-    for (const auto& s : doc["transcript_json"].value("segments", json::array())) {
-      const std::string text = s.value("text", std::string());
+    if (valueOr(doc, "status", "") != "ready" || !doc.contains("transcript_json")) continue;
+    for (const auto& s : valueOr(doc["transcript_json"], "segments", json::array())) {
+      const std::string text = valueOr(s, "text", std::string());
       const std::string lt = lowerAscii(text);
       if (std::none_of(words.begin(), words.end(), [&](auto& w) { return lt.find(w) != std::string::npos; })) continue;
       json src = {{"meeting_id", doc["id"]}, {"quote", text}};
@@ -158,12 +159,12 @@ void prepBriefs(ServiceCore& s, Ctx& c) {
     int open = 0;
     std::map<std::string, int> owners;
     for (const auto& doc : docs) {
-      if (lowerAscii(doc.value("title", std::string())) != lowerAscii(title)) continue;
-      const json names = doc.value("speaker_names", json::object());
+      if (lowerAscii(valueOr(doc, "title", std::string())) != lowerAscii(title)) continue;
+      const json names = valueOr(doc, "speaker_names", json::object());
       for (const auto& a : itemsOf(doc, "action_items")) {
-        if (!a.is_object() || a.value("done", false)) continue;
+        if (!a.is_object() || valueOr(a, "done", false)) continue;
         ++open;
-        std::string owner = a.value("owner", std::string("Unassigned"));
+        std::string owner = valueOr(a, "owner", std::string("Unassigned"));
         if (names.contains(owner) && names[owner].is_string()) owner = names[owner];
         if (owner != "Unassigned") ++owners[owner];
       }

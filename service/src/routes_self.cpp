@@ -14,8 +14,8 @@ void selfSpace(ServiceCore& s, Ctx& c) {
               {"ideas", json::array()}, {"decisions", json::array()}, {"talks", json::array()}};
   int processing = 0;
   for (const auto& doc : s.listMeetingDocs(c.userId)) {
-    if (doc.value("template", std::string()) != "self") continue;
-    if (doc.value("status", "") == "processing") {
+    if (valueOr(doc, "template", std::string()) != "self") continue;
+    if (valueOr(doc, "status", "") == "processing") {
       ++processing;
       continue;
     }
@@ -33,10 +33,10 @@ void selfSpace(ServiceCore& s, Ctx& c) {
       for (std::size_t i = 0; i < items.size(); ++i) {
         json item = {{"meeting_id", id}, {"idx", i}};
         if (std::string(list) == "action_items" && items[i].is_object()) {
-          item["task"] = items[i].value("task", std::string());
-          item["done"] = items[i].value("done", false);
+          item["task"] = valueOr(items[i], "task", std::string());
+          item["done"] = valueOr(items[i], "done", false);
           for (const char* k : {"due", "due_date"})
-            if (items[i].contains(k)) item[k] = items[i][k];
+            if (const json* v = presentValue(items[i], k)) item[k] = *v;
         } else {
           item["text"] = items[i].is_string() ? items[i] : json(items[i].dump());
         }
@@ -53,7 +53,7 @@ void selfSpace(ServiceCore& s, Ctx& c) {
 void pinSelfItem(ServiceCore& s, Ctx& c) {
   const json* b = c.object();
   if (!b) return;
-  const std::string meetingId = b->value("meeting_id", std::string()), list = b->value("list", std::string());
+  const std::string meetingId = valueOr(*b, "meeting_id", std::string()), list = valueOr(*b, "list", std::string());
   if (list != "action_items" && list != "follow_ups" && list != "key_points" && list != "decisions")
     return c.fail(400, "Unknown list.");
   if (!b->contains("idx") || !(*b)["idx"].is_number_integer() || !b->contains("on") || !(*b)["on"].is_boolean())
@@ -67,7 +67,7 @@ void pinSelfItem(ServiceCore& s, Ctx& c) {
     s.db.exec(
         "INSERT OR REPLACE INTO self_pins (user_id, meeting_id, list, idx, text, created_at) VALUES (?1, ?2, ?3, ?4, "
         "?5, ?6)",
-        {c.userId, meetingId, list, idx, b->value("text", std::string()), nowMs()});
+        {c.userId, meetingId, list, idx, valueOr(*b, "text", std::string()), nowMs()});
   else
     s.db.exec("DELETE FROM self_pins WHERE user_id = ?1 AND meeting_id = ?2 AND list = ?3 AND idx = ?4",
               {c.userId, meetingId, list, idx});

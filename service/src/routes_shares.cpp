@@ -18,7 +18,7 @@ void createShareLink(ServiceCore& s, Ctx& c) {
   const json* b = c.object();
   if (!b) return;
   if (!s.loadMeeting(c.userId, c.param(0))) return c.fail(404, "Meeting not found.");
-  const bool redact = b->value("redact", false);
+  const bool redact = valueOr(*b, "redact", false);
   std::optional<std::int64_t> expires;
   if (b->contains("expires_in_days") && !(*b)["expires_in_days"].is_null()) {
     if (!(*b)["expires_in_days"].is_number() || (*b)["expires_in_days"].get<double>() <= 0 ||
@@ -43,7 +43,7 @@ void sharePreview(ServiceCore& s, Ctx& c) {
   if (!share) return c.fail(404, "This link has expired or does not exist.");
   auto doc = s.loadMeetingAnyOwner(share->first);
   if (!doc) return c.fail(404, "This link has expired or does not exist.");
-  json preview = {{"title", doc->value("title", std::string("Meeting"))}};
+  json preview = {{"title", valueOr(*doc, "title", std::string("Meeting"))}};
   if (doc->contains("duration_sec")) preview["duration_sec"] = (*doc)["duration_sec"];
   if (doc->contains("started_at")) preview["started_at"] = (*doc)["started_at"];
   preview["redacted"] = share->second;
@@ -55,7 +55,7 @@ void importShare(ServiceCore& s, Ctx& c) {
   if (!share) return c.fail(404, "This link has expired or does not exist.");
   std::string owner;
   auto doc = s.loadMeetingAnyOwner(share->first, &owner);
-  if (!doc || doc->value("status", "") == "processing") return c.fail(409, "The shared meeting is not ready yet.");
+  if (!doc || valueOr(*doc, "status", "") == "processing") return c.fail(409, "The shared meeting is not ready yet.");
   if (owner == c.userId) return c.fail(409, "This is your own meeting; it is in your list already.");
   json copy = publicMeeting(*doc, 0);
   const std::string id = randomId("m_", 16);
@@ -74,7 +74,7 @@ void importShare(ServiceCore& s, Ctx& c) {
     copy.erase("voice_suggestions");
   }
   s.db.exec("INSERT INTO meetings (id, user_id, status, ready_at, doc, created_at) VALUES (?1, ?2, ?3, 0, ?4, ?5)",
-            {id, c.userId, copy.value("status", std::string("ready")), copy.dump(), nowMs()});
+            {id, c.userId, valueOr(copy, "status", std::string("ready")), copy.dump(), nowMs()});
   c.reply(json{{"id", id}});
 }
 }  // namespace

@@ -9,7 +9,7 @@ namespace {
 void listTasks(ServiceCore& s, Ctx& c) {
   json list = json::array();
   for (const auto& doc : s.listMeetingDocs(c.userId)) {
-    if (doc.value("status", "") != "ready" || doc.value("template", std::string()) == "self") continue;
+    if (valueOr(doc, "status", "") != "ready" || valueOr(doc, "template", std::string()) == "self") continue;
     const json names =
         doc.contains("speaker_names") && doc["speaker_names"].is_object() ? doc["speaker_names"] : json::object();
     const auto& items = itemsOf(doc, "action_items");
@@ -18,9 +18,9 @@ void listTasks(ServiceCore& s, Ctx& c) {
       if (!a.is_object()) continue;
       json t = {{"meeting_id", doc["id"]},
                 {"idx", i},
-                {"task", a.value("task", std::string())},
-                {"done", a.value("done", false)}};
-      std::string owner = a.value("owner", std::string("Unassigned"));
+                {"task", valueOr(a, "task", std::string())},
+                {"done", valueOr(a, "done", false)}};
+      std::string owner = valueOr(a, "owner", std::string("Unassigned"));
       const bool label = owner.rfind("Speaker ", 0) == 0;
       if (label && names.contains(owner) && names[owner].is_string())
         t["owner"] = names[owner];
@@ -28,7 +28,7 @@ void listTasks(ServiceCore& s, Ctx& c) {
         t["owner"] = owner;
       t["owner_generic"] = label && !(names.contains(owner) && names[owner].is_string());
       for (const char* k : {"due", "due_date"})
-        if (a.contains(k)) t[k] = a[k];
+        if (const json* v = presentValue(a, k)) t[k] = *v;
       if (doc.contains("title")) t["meeting_title"] = doc["title"];
       if (doc.contains("started_at")) t["started_at"] = doc["started_at"];
       list.push_back(t);
@@ -87,11 +87,11 @@ void taskCalendarEvent(ServiceCore& s, Ctx& c) {
   const json* found = namedTask(s, c, doc);
   if (!found) return;
   const auto& item = *found;
-  const std::string task = item.value("task", std::string("Task"));
-  std::string description = "From " + doc->value("title", std::string("a meeting"));
+  const std::string task = valueOr(item, "task", std::string("Task"));
+  std::string description = "From " + valueOr(*doc, "title", std::string("a meeting"));
   if (item.contains("due") && item["due"].is_string()) description += ", due " + item["due"].get<std::string>();
   std::string ics = writeIcs(c.param(0) + "-" + std::to_string(*indexParam(c.param(1))) + "@quorvanta.local", task,
-                             description, item.value("due_date", std::string()), nowMs() + 24 * 3600 * 1000LL);
+                             description, valueOr(item, "due_date", std::string()), nowMs() + 24 * 3600 * 1000LL);
   c.bytes(std::move(ics), "text/calendar; charset=utf-8", attachment(safeFileName(task, "task") + ".ics"));
 }
 }  // namespace

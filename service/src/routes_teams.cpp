@@ -52,7 +52,7 @@ void listTeams(ServiceCore& s, Ctx& c) {
 void createTeam(ServiceCore& s, Ctx& c) {
   const json* b = c.object();
   if (!b) return;
-  std::string name = trimmed(b->value("name", std::string()));
+  std::string name = trimmed(valueOr(*b, "name", std::string()));
   if (name.empty() || name.size() > 80) return c.fail(400, "A team needs a name of up to 80 characters.");
   std::string id = randomId("t_", 12);
   Transaction tx(s.db);
@@ -71,7 +71,7 @@ void joinTeam(ServiceCore& s, Ctx& c) {
   const json* b = c.object();
   if (!b) return;
   std::string code;
-  for (unsigned char ch : b->value("code", std::string()))
+  for (unsigned char ch : valueOr(*b, "code", std::string()))
     if (std::isalnum(ch)) code.push_back(static_cast<char>(std::toupper(ch)));
   auto team = s.db.queryOne("SELECT id FROM teams WHERE join_code = ?1", {code});
   if (code.empty() || !team) return c.fail(404, "No team has that code.");
@@ -140,16 +140,16 @@ void teamTasks(ServiceCore& s, Ctx& c) {
     const auto& items = itemsOf(*doc, "action_items");
     for (std::size_t i = 0; i < items.size(); ++i) {
       const auto& a = items[i];
-      if (!a.is_object() || a.value("done", false)) continue;
-      std::string owner = a.value("owner", std::string("Unassigned"));
+      if (!a.is_object() || valueOr(a, "done", false)) continue;
+      std::string owner = valueOr(a, "owner", std::string("Unassigned"));
       if (names.contains(owner) && names[owner].is_string()) owner = names[owner];
-      json t = {{"task", a.value("task", std::string())},
+      json t = {{"task", valueOr(a, "task", std::string())},
                 {"done", false},
                 {"owner", owner},
                 {"meeting_id", row.text(0)},
                 {"idx", i},
-                {"meeting_title", doc->value("title", std::string())}};
-      if (a.contains("due")) t["due"] = a["due"];
+                {"meeting_title", valueOr(*doc, "title", std::string())}};
+      if (const json* due = presentValue(a, "due")) t["due"] = *due;
       list.push_back(t);
     }
   }
@@ -160,9 +160,9 @@ void shareWithTeam(ServiceCore& s, Ctx& c) {
   const json* b = c.object();
   if (!b) return;
   if (!memberRole(s, c.param(0), c.userId)) return c.fail(404, "Team not found.");
-  auto doc = s.loadMeeting(c.userId, b->value("meeting_id", std::string()));
+  auto doc = s.loadMeeting(c.userId, valueOr(*b, "meeting_id", std::string()));
   if (!doc) return c.fail(404, "Meeting not found.");
-  if (doc->value("status", "") != "ready") return c.fail(409, "Only finished meetings can be shared.");
+  if (valueOr(*doc, "status", "") != "ready") return c.fail(409, "Only finished meetings can be shared.");
   s.db.exec("INSERT OR IGNORE INTO team_meetings (team_id, meeting_id, shared_by, shared_at) VALUES (?1, ?2, ?3, ?4)",
             {c.param(0), (*doc)["id"].get<std::string>(), c.userId, nowMs()});
   c.reply(json::object());

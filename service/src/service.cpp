@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <deque>
 #include <iostream>
 
 #include "impl.h"
@@ -10,6 +11,63 @@
 namespace quorvanta::service {
 
 namespace {
+// Most connections the service serves at once; more wait for one of them to end.
+constexpr std::size_t kMaxWorkers = 256;
+// How long a connection may wait for the next request, and for the rest of one it has begun.
+constexpr time_t kKeepAliveSeconds = 2;
+constexpr time_t kReadTimeoutSeconds = 10;
+
+// The workers that serve connections. A connection holds its worker for as long as it stays
+// open, idle or not, so the pool adds a worker whenever a connection arrives and every worker
+// is taken (up to kMaxWorkers): connections left idle do not keep other requests waiting.
+class ConnectionPool final : public httplib::TaskQueue {
+ public:
+  ~ConnectionPool() override { shutdown(); }
+
+  void enqueue(std::function<void()> job) override {
+    std::lock_guard lock(mu_);
+    jobs_.push_back(std::move(job));
+    if (jobs_.size() > waiting_ && workers_.size() < kMaxWorkers)
+      workers_.emplace_back([this] { work(); });
+    else
+      cv_.notify_one();
+  }
+
+  // Finishes the connections already taken, then ends the workers (after the last enqueue).
+  void shutdown() override {
+    {
+      std::lock_guard lock(mu_);
+      stopping_ = true;
+    }
+    cv_.notify_all();
+    for (auto& t : workers_)
+      if (t.joinable()) t.join();
+  }
+
+ private:
+  void work() {
+    std::unique_lock lock(mu_);
+    for (;;) {
+      ++waiting_;
+      cv_.wait(lock, [this] { return !jobs_.empty() || stopping_; });
+      --waiting_;
+      if (jobs_.empty()) return;
+      auto job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job();
+      lock.lock();
+    }
+  }
+
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> jobs_;
+  std::vector<std::thread> workers_;
+  std::size_t waiting_ = 0;  // workers waiting for a job
+  bool stopping_ = false;
+};
+
 std::string headerIn(const HeaderList& headers, std::string_view name) {
   for (const auto& [k, v] : headers)
     if (equalsIgnoreCase(k, name)) return v;
@@ -59,9 +117,9 @@ int Service::start(int port) {
   d->stopping = false;
   d->server = std::make_unique<httplib::Server>();
   auto& svr = *d->server;
-  svr.new_task_queue = [] { return new httplib::ThreadPool(32); };
-  svr.set_keep_alive_timeout(2);
-  svr.set_read_timeout(30);
+  svr.new_task_queue = [] { return new ConnectionPool; };
+  svr.set_keep_alive_timeout(kKeepAliveSeconds);
+  svr.set_read_timeout(kReadTimeoutSeconds);
   svr.set_write_timeout(30);
   svr.set_payload_max_length(std::numeric_limits<std::size_t>::max());
   // Address reuse only: the library's default also sets SO_REUSEPORT, which would let a

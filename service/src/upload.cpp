@@ -139,9 +139,9 @@ std::optional<std::pair<std::string, std::string>> earlierUpload(ServiceCore& s,
   if (clientUploadId.empty()) return std::nullopt;
   for (const auto& row : s.db.query("SELECT id, doc FROM meetings WHERE user_id = ?1", {userId})) {
     json doc = json::parse(row.text(1));
-    if (doc.value("_client_upload_id", std::string()) == clientUploadId &&
-        doc.value("_audio_bytes", std::uint64_t{0}) == audioBytes)
-      return std::make_pair(row.text(0), doc.value("status", std::string("processing")));
+    if (valueOr(doc, "_client_upload_id", std::string()) == clientUploadId &&
+        valueOr(doc, "_audio_bytes", std::uint64_t{0}) == audioBytes)
+      return std::make_pair(row.text(0), valueOr(doc, "status", std::string("processing")));
   }
   return std::nullopt;
 }

@@ -1,6 +1,7 @@
 // Hostile requests: each is refused (or answered safely) and the service keeps answering.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,9 +24,8 @@ class HostileTest : public ServiceTest {
     token_ = signIn("owner@example.com");
   }
 
-  // Sends raw bytes and returns the answer's status (0: none). With `cutOff` the connection is
-  // closed shortly after sending, without waiting for an answer.
-  int raw(const std::string& bytes, bool cutOff = false) const {
+  // A connection to the service (-1 when it cannot be made).
+  int connectRaw() const {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -33,8 +33,16 @@ class HostileTest : public ServiceTest {
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
       ::close(fd);
-      return 0;
+      return -1;
     }
+    return fd;
+  }
+
+  // Sends raw bytes and returns the answer's status (0: none). With `cutOff` the connection is
+  // closed shortly after sending, without waiting for an answer.
+  int raw(const std::string& bytes, bool cutOff = false) const {
+    const int fd = connectRaw();
+    if (fd < 0) return 0;
     ::send(fd, bytes.data(), bytes.size(), 0);
     std::string answer;
     if (cutOff) {
@@ -94,6 +102,76 @@ class HostileTest : public ServiceTest {
   std::string token_;
   mutable int uploads_ = 0;
 };
+
+// Resident memory of this process, which holds the service, in KiB.
+long residentKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+// Reads one answer from a connection (its head, and its body when it gives a Content-Length),
+// until it has arrived, the connection ends or nothing comes for 10 s; returns its status
+// (0: none). `answer` is what has arrived of it already.
+int answerStatus(int fd, std::string answer = {}) {
+  timeval limit{10, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  auto complete = [&answer] {
+    const auto headEnd = answer.find("\r\n\r\n");
+    if (headEnd == std::string::npos) return false;
+    const auto at = answer.find("Content-Length: ");
+    const std::size_t length = at < headEnd ? std::stoul(answer.substr(at + 16)) : 0;
+    return answer.size() >= headEnd + 4 + length;
+  };
+  char buf[4096];
+  while (!complete()) {
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    answer.append(buf, static_cast<std::size_t>(n));
+  }
+  return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(answer.substr(9, 3)) : 0;
+}
+
+struct Streamed {
+  int status = 0;        // of the answer (0: none)
+  std::size_t sent = 0;  // body bytes the connection took
+  long growthKb = 0;     // growth of resident memory while the body went out
+};
+
+// Sends a request's head, then streams a body of `size` bytes in 1 MiB pieces while taking in
+// the answer, until the whole body is sent or the service has ended the connection.
+Streamed streamBody(int fd, const std::string& head, std::size_t size) {
+  Streamed out;
+  const long before = residentKb();
+  ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+  const std::string piece(1u << 20, ' ');
+  std::string answer;
+  char buf[4096];
+  bool open = true;
+  while (open && out.sent < size) {
+    pollfd p{fd, POLLIN | POLLOUT, 0};
+    if (::poll(&p, 1, 10000) <= 0) break;
+    if (p.revents & POLLIN) {
+      const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+      if (n > 0)
+        answer.append(buf, static_cast<std::size_t>(n));
+      else if (n == 0 || errno != EAGAIN)
+        open = false;
+    } else if (p.revents & POLLOUT) {
+      const ssize_t n = ::send(fd, piece.data(), std::min(piece.size(), size - out.sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0)
+        out.sent += static_cast<std::size_t>(n);
+      else if (errno != EAGAIN)
+        open = false;
+    } else {
+      open = false;
+    }
+  }
+  out.growthKb = residentKb() - before;
+  out.status = answerStatus(fd, answer);
+  return out;
+}
 
 struct Hostile {
   const char* name;
@@ -265,6 +343,81 @@ TEST_F(HostileTest, HostileRequestsAreRefusedAndTheServiceKeepsAnswering) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.run(), c.status);
     EXPECT_EQ(call("GET", "/api/templates").status, 200) << "the service still answers";
+  }
+}
+
+// A body the service will not use is refused before it is read: on a method that takes none,
+// addressed to another host, or without a valid token. The connection ends with the answer
+// rather than taking in 200 MB, and the service holds none of it in memory.
+TEST_F(HostileTest, BodiesAreRefusedBeforeTheyAreRead) {
+  const std::size_t size = 200u << 20;
+  const std::string length = "Content-Length: " + std::to_string(size) + "\r\n";
+  const struct {
+    const char* name;
+    std::string head;
+    int status;
+  } cases[] = {
+      {"a GET with a body", "GET /api/templates HTTP/1.1\r\n" + host() + length + "\r\n", 400},
+      {"an OPTIONS with a body in chunks",
+       "OPTIONS /api/me HTTP/1.1\r\n" + host() + "Transfer-Encoding: chunked\r\n\r\n", 400},
+      {"a JSON body with an unknown token",
+       "POST /api/folders HTTP/1.1\r\n" + host() +
+           "Authorization: Bearer unknown\r\nContent-Type: application/json\r\n" + length + "\r\n",
+       401},
+      {"an upload without a token",
+       "POST /api/meetings HTTP/1.1\r\n" + host() + "Content-Type: multipart/form-data; boundary=b\r\n" + length +
+           "\r\n",
+       401},
+      {"a JSON body for another host",
+       "POST /api/folders HTTP/1.1\r\nHost: evil.example\r\nAuthorization: Bearer " + token_ +
+           "\r\nContent-Type: application/json\r\n" + length + "\r\n",
+       421},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int fd = connectRaw();
+    ASSERT_GE(fd, 0);
+    const Streamed got = streamBody(fd, c.head, size);
+    ::close(fd);
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_LT(got.sent, size) << "the service took in the whole body";
+    EXPECT_LT(got.growthKb, 64 * 1024) << "the service held the body in memory";
+    EXPECT_EQ(call("GET", "/api/templates").status, 200) << "the service still answers";
+  }
+
+  // A short body refused in the same way is read and dropped: the connection serves the next
+  // request, as a client that repeats its request after a new sign-in expects.
+  const int fd = connectRaw();
+  ASSERT_GE(fd, 0);
+  const std::string refused = "POST /api/folders HTTP/1.1\r\n" + host() +
+                              "Authorization: Bearer unknown\r\nContent-Type: application/json\r\n"
+                              "Content-Length: 12\r\n\r\n{\"name\":\"x\"}";
+  ::send(fd, refused.data(), refused.size(), MSG_NOSIGNAL);
+  EXPECT_EQ(answerStatus(fd), 401);
+  const std::string next = "GET /api/templates HTTP/1.1\r\n" + host() + "Connection: close\r\n\r\n";
+  ::send(fd, next.data(), next.size(), MSG_NOSIGNAL);
+  EXPECT_EQ(answerStatus(fd), 200);
+  ::close(fd);
+}
+
+// Connections that began a request and then went quiet, more of them than the service used to
+// have workers, do not hold up a request made meanwhile: it is answered while they are all still
+// open, and each of them is answered once it ends its request.
+TEST_F(HostileTest, IdleConnectionsDoNotHoldUpOtherRequests) {
+  std::vector<int> idle;
+  for (int i = 0; i < 40; ++i) {
+    const int fd = connectRaw();
+    ASSERT_GE(fd, 0);
+    const std::string begun = "GET /api/templates HTTP/1.1\r\n" + host();
+    ::send(fd, begun.data(), begun.size(), MSG_NOSIGNAL);
+    idle.push_back(fd);
+  }
+  EXPECT_EQ(call("GET", "/api/templates").status, 200);
+  const std::string end = "Connection: close\r\n\r\n";
+  for (const int fd : idle) {
+    ::send(fd, end.data(), end.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(answerStatus(fd), 200) << "the idle connection was cut off";
+    ::close(fd);
   }
 }
 

@@ -541,6 +541,101 @@ TEST_F(MeetingsTest, RouteTable) {
   EXPECT_EQ(call("GET", M, token_).status, 404);
 }
 
+// Each save the minutes editor can make (an owner or a due text of null for none, an item done,
+// blank lines, items reworded, removed and added), then every read and export of the action
+// items: each answers, and an item keeps its due date while its due text stays.
+TEST_F(MeetingsTest, EditedMinutesKeepEveryReaderOfTheActionItemsAnswering) {
+  const std::string title = "Launch review";
+  const std::string id = readyMeeting(title);
+  const std::string M = "/api/meetings/" + id;
+  ASSERT_EQ(call("PATCH", M, token_, json{{"speaker_names", {{"Speaker 1", "Ana"}}}}).status, 200);
+  const std::string ana = call("GET", "/api/people", token_).j()["people"][0].value("id", "");
+  const std::string team = call("POST", "/api/teams", token_, json{{"name", "Launch"}}).j().value("id", "");
+  ASSERT_EQ(call("POST", "/api/teams/" + team + "/meetings", token_, json{{"meeting_id", id}}).status, 200);
+
+  // The generated items: "Thursday" and "Wednesday" with their dates, the third unassigned.
+  const json generated = call("GET", M, token_).j()["summary_json"]["action_items"];
+  ASSERT_EQ(generated.size(), 3u);
+  const std::string thursday = generated[0].value("due_date", ""), wednesday = generated[1].value("due_date", "");
+  ASSERT_FALSE(thursday.empty());
+  ASSERT_FALSE(wednesday.empty());
+  const std::string notes = generated[0]["task"], review = generated[1]["task"], inbox = generated[2]["task"];
+
+  auto item = [](const std::string& task, const json& owner, const json& due, bool done = false) {
+    json a = {{"task", task}, {"owner", owner}, {"due", due}};
+    if (done) a["done"] = true;
+    return a;
+  };
+  struct Save {
+    std::string name;
+    json summary, keyPoints, actionItems;
+    std::vector<std::string> dueDates;  // per item after the save, "" for none
+  };
+  const std::vector<Save> saves = {
+      {"the minutes saved as they were",
+       "The team reviewed the launch plan.",
+       {"The beta build is ready."},
+       {item(notes, "Speaker 1", "Thursday"), item(review, "Speaker 2", "Wednesday"), item(inbox, nullptr, nullptr)},
+       {thursday, wednesday, ""}},
+      {"a task reworded and its owner set, one done, blank lines",
+       "First line.\n\n\nLast line.\n",
+       {"  Indented point", "Two\n\nparagraphs"},
+       {item("Send the release notes to everyone", "Ana", "Thursday"), item(review, "Speaker 2", "Wednesday", true),
+        item(inbox + "\n", nullptr, nullptr)},
+       {thursday, wednesday, ""}},
+      {"a due text changed, one removed, one added without owner or due",
+       "",
+       json::array(),
+       {item(review, "Speaker 2", "Friday", true), item("Book the launch room", nullptr, nullptr),
+        item("Send the release notes to everyone", nullptr, "Thursday")},
+       {"", "", thursday}},
+  };
+  const std::string auth = "token=" + token_;
+  const std::vector<std::pair<std::string, std::string>> reads = {
+      {"GET", M + "/pdf?" + auth},
+      {"GET", M + "/docx?" + auth},
+      {"GET", M + "/md?sections=action_items&" + auth},
+      {"GET", M + "/docx?lang=German&" + auth},
+      {"GET", "/api/export/pdfs?ids=" + id + "&" + auth},
+      {"GET", "/api/tasks"},
+      {"GET", M + "/tasks/0/ics?" + auth},
+      {"GET", "/api/people/" + ana + "/overview"},
+      {"GET", "/api/teams/" + team + "/tasks"},
+      {"GET", "/api/meetings"},
+      {"GET", "/api/search?q=launch"},
+      {"POST", "/api/prep"},
+      {"POST", M + "/followup"},
+      {"POST", M + "/translate"},
+  };
+  for (const auto& save : saves) {
+    SCOPED_TRACE(save.name);
+    const json body = {{"summary", save.summary},
+                       {"key_points", save.keyPoints},
+                       {"decisions", json::array()},
+                       {"action_items", save.actionItems}};
+    auto saved = call("PATCH", M + "/minutes", token_, body);
+    ASSERT_EQ(saved.status, 200) << saved.body;
+    for (const auto& [method, target] : reads) {
+      const json readBody = target == "/api/prep"        ? json{{"titles", {title}}}
+                            : target == M + "/translate" ? json{{"language", "German"}}
+                                                         : json(nullptr);
+      auto a = method == "GET" ? from(client().Get(target, {{"Authorization", "Bearer " + token_}}))
+                               : call(method, target, token_, readBody);
+      EXPECT_EQ(a.status, 200) << method << " " << target << ": " << a.body.substr(0, 200);
+    }
+    const json tasks = call("GET", "/api/tasks", token_).j()["tasks"];
+    ASSERT_EQ(tasks.size(), save.dueDates.size());
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+      EXPECT_EQ(tasks[i].value("due_date", ""), save.dueDates[i]) << tasks[i].dump();
+      EXPECT_FALSE(tasks[i].contains("due") && tasks[i]["due"].is_null()) << tasks[i].dump();
+      EXPECT_TRUE(tasks[i]["owner"].is_string()) << tasks[i].dump();
+    }
+  }
+  // The exports name an unassigned item as such.
+  const std::string md = from(client().Get(M + "/md?sections=action_items&" + auth)).body;
+  EXPECT_NE(md.find("Book the launch room \u2014 Unassigned"), std::string::npos) << md;
+}
+
 TEST_F(MeetingsTest, BrandLogoUpload) {
   auto c = client();
   httplib::Headers h = {{"Authorization", "Bearer " + token_}};

@@ -381,10 +381,11 @@ TEST(ServiceAdmin, StateHelpersOverHttp) {
   const std::string noUpload = c.Get("/__admin/upload", secret)->body;
   EXPECT_EQ(json::parse(noUpload)["upload"], json::object());
 
-  // The last upload, refused for want of a token, as the in-process object gives it.
+  // The last upload, answered by a scripted failure, as the in-process object gives it.
+  admin("/__admin/force", R"({"method":"POST","path":"/api/meetings","status":503,"body":"{}","times":1})");
   httplib::MultipartFormDataItems items = {{"title", "Kick-off", "", ""},
                                            {"audio", std::string("RIFF\0\0\0\0WAVE", 12), "a.wav", "audio/wav"}};
-  c.Post("/api/meetings", items);
+  EXPECT_EQ(c.Post("/api/meetings", items)->status, 503);
   auto upload = json::parse(c.Get("/__admin/upload", secret)->body)["upload"];
   const auto record = s.lastUpload();
   ASSERT_TRUE(record);
