@@ -15,6 +15,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/audio_length.h"
 #include "features/home/home_screen.h"
 #include "features/recording/processing_options_sheet.h"
 #include "features/recording/recording_screen.h"
@@ -98,6 +99,10 @@ std::optional<QDateTime> draftStartTime(const QString& mainFile) {
   return QDateTime::fromMSecsSinceEpoch(ms);
 }
 
+std::optional<int> draftLengthSec(const QString& mainFile) {
+  return audioLengthWholeSec(QStringList{mainFile} + draftSegments(mainFile));
+}
+
 QCoro::Task<> retryDraft(HomeScreen* screen, QString mainFile, bool automatic) {
   QPointer<HomeScreen> self = screen;
   if (!self || self->state().draftProgress.contains(mainFile)) co_return;
@@ -115,6 +120,7 @@ QCoro::Task<> retryDraft(HomeScreen* screen, QString mainFile, bool automatic) {
   fields.extraParts = parts;
   fields.startedAt = startedAt;
   fields.marks = draftMarks(mainFile);
+  fields.durationSec = audioLengthWholeSec(QStringList{mainFile} + parts);
   const auto onProgress = [self, mainFile](qint64 sent, qint64 total) {
     if (!self || total <= 0) return;
     auto& progress = self->mutableState().draftProgress;

@@ -28,6 +28,9 @@ QList<int> draftMarks(const QString& mainFile);
 // The start time the main file is named by (milliseconds since the epoch), as a local time.
 std::optional<QDateTime> draftStartTime(const QString& mainFile);
 
+// Whole seconds of audio in the draft (its main file and parts); none when a length cannot be read.
+std::optional<int> draftLengthSec(const QString& mainFile);
+
 // Uploads one draft (nothing when it is being uploaded already). A retry the user started says
 // so when it fails; an automatic one fails silently. Fails only when the delivered draft's main
 // file cannot be deleted.

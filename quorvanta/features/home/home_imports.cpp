@@ -7,6 +7,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/audio_length.h"
 #include "features/home/home_links.h"
 #include "features/home/home_screen.h"
 #include "features/meeting/detail_screen.h"
@@ -101,8 +102,12 @@ QCoro::Task<> importPaths(HomeScreen* screen, QStringList paths) {
         self->mutableState().importProgress = double(sent) / double(total);
         self->refresh();
       };
+      // The length read from the file itself; none when its headers do not tell it.
+      UploadFields fields;
+      fields.durationSec = audioLengthWholeSec({paths[i]});
       try {
-        lastId = co_await Api::instance().uploadMeeting(paths[i], onProgress, options.language, options.tier);
+        lastId = co_await Api::instance().uploadMeeting(paths[i], onProgress, options.language, options.tier,
+                                                        std::move(fields));
       } catch (...) {
         ++failures;
         lastId.reset();

@@ -18,6 +18,7 @@
 #include "store/pending_imports.h"
 #include "store/pref_keys.h"
 #include "store/recording_journal.h"
+#include "tests/home/audio_files.h"
 
 using namespace hometest;
 
@@ -33,6 +34,15 @@ std::string field(const quorvanta::service::UploadRecord& upload, const std::str
   for (const auto& part : upload.parts)
     if (part.name == name && !part.filename) return part.value;
   return "<none>";
+}
+
+// A text field of a logged multipart request; "<none>" when it was not sent.
+std::string formField(const quorvanta::service::LoggedRequest& request, const std::string& name) {
+  const std::string head = "name=\"" + name + "\"\r\n\r\n";
+  const std::size_t at = request.body.find(head);
+  if (at == std::string::npos) return "<none>";
+  const std::size_t from = at + head.size();
+  return request.body.substr(from, request.body.find("\r\n", from) - from);
 }
 
 std::vector<std::string> audioNames(const quorvanta::service::UploadRecord& upload) {
@@ -145,6 +155,30 @@ TEST_F(HomeWork, ADraftFolderIsSentAsPartsInOrderAndDeletedOnlyOnSuccess) {
   ASSERT_TRUE(run(retryDraft(home, unnamed)).ok());
   EXPECT_EQ(field(*svc().lastUpload(), "started_at"), "<none>");
   EXPECT_EQ(meetingsAtService(), 2);
+}
+
+TEST_F(HomeWork, DraftsAndImportsSendTheLengthReadFromTheirFiles) {
+  const QString main = draftsFolder() + "/1718000000000.wav";
+  writeFile(main, audiofiles::captureWav(10));
+  writeFile(draftsFolder() + "/1718000000000-p2.wav", audiofiles::captureWav(2));
+  const QString dir = folders.path() + "/picked";
+  ASSERT_TRUE(QDir().mkpath(dir));
+  const QStringList picked{dir + "/eight.mp3", dir + "/unknown.wav"};
+  writeFile(picked[0], audiofiles::cbrMp3(128000));
+  writeFile(picked[1], apitest::wavBytes(4000, 'u'));  // no format chunk: no length to tell
+  open();
+
+  ASSERT_TRUE(run(retryDraft(home, main)).ok());
+  ASSERT_FALSE(QFileInfo::exists(main)) << "delivered";
+  ASSERT_EQ(logged("POST", "/api/meetings").size(), 1u);
+  EXPECT_EQ(formField(logged("POST", "/api/meetings")[0], "duration_sec"), "12") << "both segments";
+
+  ASSERT_TRUE(run(importPaths(home, picked)).ok());
+  const auto uploads = logged("POST", "/api/meetings");
+  ASSERT_EQ(uploads.size(), 3u);
+  EXPECT_EQ(formField(uploads[1], "duration_sec"), "8");
+  EXPECT_EQ(formField(uploads[2], "duration_sec"), "<none>");
+  EXPECT_EQ(messageText(home), l10n(home)->importedAll(2));
 }
 
 TEST_F(HomeWork, ADraftWhoseAnswerWasLostIsNotMadeTwice) {
@@ -464,10 +498,13 @@ TEST_F(HomeRecording, AKilledRecordingBecomesADraftThatIsSent) {
 
   ASSERT_TRUE(run(recoverInterruptedRecording()).ok());  // as the program's start does
   EXPECT_EQ(pendingDrafts(folder), QStringList{first});
+  const std::optional<int> length = draftLengthSec(first);
+  ASSERT_TRUE(length) << "the recovered WAV tells its length";
   open(false);
   ASSERT_TRUE(qvtest::waitUntil([&] { return messageText(home) == l10n(home)->orphanRecoverable(); }, 10000));
   ASSERT_TRUE(qvtest::waitUntil([&] { return !QFileInfo::exists(first); }, 20000)) << "the draft is sent";
   EXPECT_EQ(run(api().listMeetings()).value->size(), 1);
+  EXPECT_EQ(field(*svc().lastUpload(), "duration_sec"), std::to_string(*length));
   QJsonObject event;
   for (const auto& request : logged("POST", "/api/client-events")) {
     const QJsonObject sent = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
