@@ -89,6 +89,7 @@ QCoro::Task<> importPaths(HomeScreen* screen, QStringList paths) {
   const int n = int(paths.size());
   int failures = 0;
   std::optional<QString> lastId;
+  std::optional<QString> answered;  // the service's text of the last refused file
   try {
     for (int i = 0; i < n; ++i) {
       savePendingImports(paths.mid(i));
@@ -108,9 +109,15 @@ QCoro::Task<> importPaths(HomeScreen* screen, QStringList paths) {
       try {
         lastId = co_await Api::instance().uploadMeeting(paths[i], onProgress, options.language, options.tier,
                                                         std::move(fields));
+        answered.reset();
+      } catch (const ApiException& e) {
+        ++failures;
+        lastId.reset();
+        answered = e.statusCode ? std::optional<QString>(e.message) : std::nullopt;
       } catch (...) {
         ++failures;
         lastId.reset();
+        answered.reset();
       }
       // The file is done with: a start after this point does not send it again.
       savePendingImports(paths.mid(i + 1));
@@ -142,7 +149,9 @@ QCoro::Task<> importPaths(HomeScreen* screen, QStringList paths) {
     if (failures == 0 && lastId) {
       if (Navigator* navigator = Navigator::of(self)) co_await openDetailScreen(navigator, *lastId);
     } else if (failures > 0) {
-      ui::showMessage(self, t->importFailed());
+      // The service's own words when it answered (a file that is not audio, ...); else the
+      // connection is what failed.
+      ui::showMessage(self, answered ? *answered : t->importFailed());
     }
   } else if (failures == 0) {
     ui::showMessage(self, t->importedAll(n));

@@ -181,6 +181,18 @@ TEST_F(HomeWork, DraftsAndImportsSendTheLengthReadFromTheirFiles) {
   EXPECT_EQ(messageText(home), l10n(home)->importedAll(2));
 }
 
+TEST_F(HomeWork, AFailedSingleImportSaysWhatFailed) {
+  const QString notes = folders.path() + "/notes.mp3";
+  writeFile(notes, "These are notes, not audio.");
+  open();
+  ASSERT_TRUE(run(importPaths(home, {notes})).ok());
+  EXPECT_EQ(messageText(home), "A recording is not in an audio format the service can play.");
+
+  svc().drop("POST", "/api/meetings");
+  ASSERT_TRUE(run(importPaths(home, {notes})).ok());
+  EXPECT_EQ(messageText(home), l10n(home)->importFailed()) << "no answer: the connection failed";
+}
+
 TEST_F(HomeWork, ADraftWhoseAnswerWasLostIsNotMadeTwice) {
   const QString main = draft("1718000000000.wav");
   open();
