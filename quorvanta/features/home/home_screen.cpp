@@ -15,6 +15,7 @@
 #include "core/async.h"
 #include "engine/method_channel.h"
 #include "features/auth/sign_in_sheet.h"
+#include "features/home/home_drafts.h"
 #include "features/home/home_services.h"
 #include "features/meeting/ask_screen.h"
 #include "features/meeting/detail_screen.h"
@@ -109,6 +110,7 @@ void setHomeTickSource(TickSource source) { g_tickSource = std::move(source); }
 struct HomeScreen::LoadAnswer {
   QList<QJsonObject> meetings;
   QStringList drafts;
+  QMap<QString, QString> draftRefusals;
   QList<QJsonObject> folders;
   std::optional<QJsonObject> account;
   QList<QJsonObject> localMeetings;
@@ -223,6 +225,7 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
     if (drafts.error) std::rethrow_exception(drafts.error);
     answer.meetings = *meetings.value;
     answer.drafts = *drafts.value;
+    answer.draftRefusals = draftRefusals(answer.drafts);
     answer.folders = folders.value.value_or(_s.folders);
     answer.account = account.value;
     try {
@@ -261,6 +264,7 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
 void HomeScreen::_apply(const LoadAnswer& answer) {
   _s.meetings = answer.meetings;
   _s.drafts = answer.drafts;
+  _s.draftRefusals = answer.draftRefusals;
   _s.folders = answer.folders;
   _s.localMeetings = answer.localMeetings;
   if (answer.account)

@@ -262,7 +262,13 @@ QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t
     for (const QString& path : state.drafts) {
       HomeRow row{.kind = HomeRowKind::Draft, .entry = QJsonObject{{QStringLiteral("path"), path}}, .id = path};
       const auto uploading = state.draftProgress.constFind(path);
-      if (uploading == state.draftProgress.constEnd()) {
+      const auto refusal = state.draftRefusals.constFind(path);
+      if (uploading == state.draftProgress.constEnd() && refusal != state.draftRefusals.constEnd()) {
+        row.title = t.draftNotUploadedTitle();
+        row.subtitle = *refusal;  // the service's own words
+        row.avatar = RowAvatar::Error;
+        row.deletable = true;
+      } else if (uploading == state.draftProgress.constEnd()) {
         row.title = t.draftNotUploadedTitle();
         row.subtitle = t.draftNotUploadedSubtitle();
         row.avatar = RowAvatar::Upload;

@@ -80,6 +80,7 @@ struct MeetingListState {
   QList<QJsonObject> localMeetings;
   QStringList drafts;
   QMap<QString, double> draftProgress;  // drafts being uploaded now, with their progress
+  QMap<QString, QString> draftRefusals;  // drafts the service refused, with its text
   QList<QJsonObject> folders;
   ListFilter filter;
   bool showSignInNudge = false;
@@ -118,6 +119,7 @@ struct HomeRow {
   bool selected = false;
   std::optional<QString> suggestion;  // the folder-suggestion label
   std::optional<double> progress;     // a draft being uploaded: its fraction 0..1
+  bool deletable = false;             // a draft the service refused: its row offers to delete it
   QString text;                       // FilterEmpty, ErrorView: the centred text; LocalMeeting: its device line;
                                       // EmptyState: the import hint
 };
