@@ -126,6 +126,8 @@ struct HomeRow {
 
 // The rows of the list in order: cards, drafts, meetings, the empty-filter text and the space kept
 // free for the floating buttons; the error view or the empty state alone; none for the spinner.
+// Drafts are on this computer: they show even when the service's list never came, followed by the
+// error view when it failed.
 QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t, const ListDateFormat& dates);
 
 // The name of the loaded folder with this id, or none.
