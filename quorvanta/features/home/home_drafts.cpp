@@ -15,6 +15,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/audio_length.h"
 #include "features/home/home_screen.h"
 #include "features/recording/processing_options_sheet.h"
 #include "features/recording/recording_screen.h"
@@ -22,6 +23,7 @@
 #include "platform/folders.h"
 #include "platform/notifications.h"
 #include "ui/message_bar.h"
+#include "ui/overlay.h"
 
 namespace {
 
@@ -37,6 +39,20 @@ bool isMainFile(const QString& name) {
 
 // The main file without its extension.
 QString baseOf(const QString& mainFile) { return mainFile.left(mainFile.size() - 4); }
+
+// Where the service's text of a refusal is kept, beside the draft.
+QString refusalFileOf(const QString& mainFile) { return baseOf(mainFile) + QStringLiteral(".refused"); }
+
+void rememberRefusal(const QString& mainFile, const QString& text) {
+  QFile file(refusalFileOf(mainFile));
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(text.toUtf8());
+}
+
+// Every file of the draft; the main file first.
+QStringList filesOf(const QString& mainFile, const QStringList& parts) {
+  return QStringList{mainFile} + parts +
+         QStringList{baseOf(mainFile) + QStringLiteral(".marks.json"), refusalFileOf(mainFile)};
+}
 
 QCoro::Task<> prepareNotifications() {
   try {
@@ -98,6 +114,28 @@ std::optional<QDateTime> draftStartTime(const QString& mainFile) {
   return QDateTime::fromMSecsSinceEpoch(ms);
 }
 
+std::optional<QString> draftRefusal(const QString& mainFile) {
+  QFile file(refusalFileOf(mainFile));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QString text = QString::fromUtf8(file.read(64 * 1024)).trimmed();
+  return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+QMap<QString, QString> draftRefusals(const QStringList& drafts) {
+  QMap<QString, QString> refusals;
+  for (const QString& path : drafts)
+    if (const std::optional<QString> text = draftRefusal(path)) refusals.insert(path, *text);
+  return refusals;
+}
+
+std::optional<int> draftLengthSec(const QString& mainFile) {
+  return audioLengthWholeSec(QStringList{mainFile} + draftSegments(mainFile));
+}
+
+bool refusesRecording(int status) {
+  return status >= 400 && status < 500 && status != 401 && status != 403 && status != 408 && status != 429;
+}
+
 QCoro::Task<> retryDraft(HomeScreen* screen, QString mainFile, bool automatic) {
   QPointer<HomeScreen> self = screen;
   if (!self || self->state().draftProgress.contains(mainFile)) co_return;
@@ -115,6 +153,7 @@ QCoro::Task<> retryDraft(HomeScreen* screen, QString mainFile, bool automatic) {
   fields.extraParts = parts;
   fields.startedAt = startedAt;
   fields.marks = draftMarks(mainFile);
+  fields.durationSec = audioLengthWholeSec(QStringList{mainFile} + parts);
   const auto onProgress = [self, mainFile](qint64 sent, qint64 total) {
     if (!self || total <= 0) return;
     auto& progress = self->mutableState().draftProgress;
@@ -125,19 +164,30 @@ QCoro::Task<> retryDraft(HomeScreen* screen, QString mainFile, bool automatic) {
     if (std::lround(before * 100) != std::lround(now * 100)) self->refresh();  // the percent changed
   };
   bool delivered = true;
+  std::optional<QString> answered;  // the service's text when it answered with an error
+  bool refused = false;
   try {
     co_await Api::instance().uploadMeeting(mainFile, onProgress, options ? options->language : std::nullopt,
                                            options ? std::optional<QString>(options->tier) : std::nullopt,
                                            std::move(fields));
+  } catch (const ApiException& e) {
+    delivered = false;
+    if (e.statusCode) {
+      answered = e.message;
+      refused = refusesRecording(*e.statusCode);
+    }
   } catch (...) { delivered = false; }
 
+  // Not sent again by itself: the same files would be refused the same way.
+  if (refused) rememberRefusal(mainFile, *answered);
   if (!delivered && !automatic) {
     // Above the screen's floating buttons while it is shown, else at the window's foot.
     if (QWidget* anchor = self ? static_cast<QWidget*>(self) : window.data())
-      ui::showMessage(anchor, t->stillOffline());
+      ui::showMessage(anchor, answered ? *answered : t->stillOffline());
   }
   if (self) {
     self->mutableState().draftProgress.remove(mainFile);
+    if (refused) self->mutableState().draftRefusals.insert(mainFile, *answered);
     self->refresh();
   }
   if (!delivered) co_return;
@@ -145,8 +195,7 @@ QCoro::Task<> retryDraft(HomeScreen* screen, QString mainFile, bool automatic) {
   // The meeting is at the service now. A main file that stays would list the draft again.
   if (!QFile::remove(mainFile) && QFile::exists(mainFile))
     throw std::runtime_error("the delivered recording could not be deleted");
-  for (const QString& part : parts) QFile::remove(part);
-  QFile::remove(baseOf(mainFile) + QStringLiteral(".marks.json"));
+  for (const QString& file : filesOf(mainFile, parts).mid(1)) QFile::remove(file);
   spawn(prepareNotifications());
   if (self) co_await self->_load(true);
 }
@@ -157,7 +206,7 @@ QCoro::Task<> autoRetryDrafts(HomeScreen* screen, QStringList drafts) {
   for (const QString& path : drafts) {
     if (!self) co_return;
     const HomeScreenState& s = self->state();
-    if (s.retriedDrafts.contains(path) || s.draftProgress.contains(path)) continue;
+    if (s.retriedDrafts.contains(path) || s.draftProgress.contains(path) || draftRefusal(path)) continue;
     if (recordingActive) co_return;
     self->mutableState().retriedDrafts.insert(path);
     try {
@@ -166,4 +215,23 @@ QCoro::Task<> autoRetryDrafts(HomeScreen* screen, QStringList drafts) {
       // The draft stays listed; a tap tries it again.
     }
   }
+}
+
+QCoro::Task<> deleteDraft(HomeScreen* screen, QString mainFile) {
+  QPointer<HomeScreen> self = screen;
+  if (!self || self->state().draftProgress.contains(mainFile)) co_return;
+  const auto t = l10n(screen);
+  const bool sure = co_await ui::confirm(screen, t->deleteRecordingTitle(), QString(), t->delete_(), t->cancel(), true);
+  if (!sure || !self || self->state().draftProgress.contains(mainFile)) co_return;
+  // The main file goes first: once it is gone the draft is no longer listed.
+  if (!QFile::remove(mainFile) && QFile::exists(mainFile)) {
+    ui::showMessage(self, t->couldNotDeleteRecording());
+    co_return;
+  }
+  for (const QString& file : filesOf(mainFile, draftSegments(mainFile)).mid(1)) QFile::remove(file);
+  auto& state = self->mutableState();
+  state.drafts.removeAll(mainFile);
+  state.draftRefusals.remove(mainFile);
+  self->refresh();
+  co_await self->_load(true);
 }

@@ -7,6 +7,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/audio_length.h"
 #include "features/home/home_links.h"
 #include "features/home/home_screen.h"
 #include "features/meeting/detail_screen.h"
@@ -88,6 +89,7 @@ QCoro::Task<> importPaths(HomeScreen* screen, QStringList paths) {
   const int n = int(paths.size());
   int failures = 0;
   std::optional<QString> lastId;
+  std::optional<QString> answered;  // the service's text of the last refused file
   try {
     for (int i = 0; i < n; ++i) {
       savePendingImports(paths.mid(i));
@@ -101,11 +103,21 @@ QCoro::Task<> importPaths(HomeScreen* screen, QStringList paths) {
         self->mutableState().importProgress = double(sent) / double(total);
         self->refresh();
       };
+      // The length read from the file itself; none when its headers do not tell it.
+      UploadFields fields;
+      fields.durationSec = audioLengthWholeSec({paths[i]});
       try {
-        lastId = co_await Api::instance().uploadMeeting(paths[i], onProgress, options.language, options.tier);
+        lastId = co_await Api::instance().uploadMeeting(paths[i], onProgress, options.language, options.tier,
+                                                        std::move(fields));
+        answered.reset();
+      } catch (const ApiException& e) {
+        ++failures;
+        lastId.reset();
+        answered = e.statusCode ? std::optional<QString>(e.message) : std::nullopt;
       } catch (...) {
         ++failures;
         lastId.reset();
+        answered.reset();
       }
       // The file is done with: a start after this point does not send it again.
       savePendingImports(paths.mid(i + 1));
@@ -137,7 +149,9 @@ QCoro::Task<> importPaths(HomeScreen* screen, QStringList paths) {
     if (failures == 0 && lastId) {
       if (Navigator* navigator = Navigator::of(self)) co_await openDetailScreen(navigator, *lastId);
     } else if (failures > 0) {
-      ui::showMessage(self, t->importFailed());
+      // The service's own words when it answered (a file that is not audio, ...); else the
+      // connection is what failed.
+      ui::showMessage(self, answered ? *answered : t->importFailed());
     }
   } else if (failures == 0) {
     ui::showMessage(self, t->importedAll(n));

@@ -15,6 +15,7 @@
 #include "core/async.h"
 #include "engine/method_channel.h"
 #include "features/auth/sign_in_sheet.h"
+#include "features/home/home_drafts.h"
 #include "features/home/home_services.h"
 #include "features/meeting/ask_screen.h"
 #include "features/meeting/detail_screen.h"
@@ -40,6 +41,11 @@
 namespace {
 
 TickSource g_tickSource;
+
+// The reload after a failed load: 5 s, then twice as long each time, at most 5 min apart.
+using Backoff = std::pair<std::chrono::milliseconds, std::chrono::milliseconds>;
+constexpr Backoff kRetryBackoff{std::chrono::seconds(5), std::chrono::minutes(5)};
+std::optional<Backoff> g_retryBackoff;
 
 std::unique_ptr<QObject> realTick(std::chrono::milliseconds every, std::function<void()> tick) {
   auto timer = std::make_unique<QTimer>();
@@ -106,9 +112,12 @@ QCoro::Task<> sendPreferredLanguage(QString language) {
 
 void setHomeTickSource(TickSource source) { g_tickSource = std::move(source); }
 
+void setHomeRetryBackoff(std::optional<Backoff> backoff) { g_retryBackoff = backoff; }
+
 struct HomeScreen::LoadAnswer {
   QList<QJsonObject> meetings;
   QStringList drafts;
+  QMap<QString, QString> draftRefusals;
   QList<QJsonObject> folders;
   std::optional<QJsonObject> account;
   QList<QJsonObject> localMeetings;
@@ -142,6 +151,10 @@ HomeScreen::HomeScreen(QStringList pendingLinks, QWidget* parent)
   _refreshTimer = source(kRefreshEvery, [self = QPointer(this)] {
     if (self && anyProcessing(self->_s.meetings)) spawn(self->_load(true));
   });
+  // The reload after a failed load.
+  _retryTimer = new QTimer(this);
+  _retryTimer->setSingleShot(true);
+  connect(_retryTimer, &QTimer::timeout, this, &HomeScreen::_retryNow);
   // 5. Links that arrive from now on.
   _linkSubscription = connect(DeepLinks::instance(), &DeepLinks::linkReceived, this,
                               [this](const QString& link) { homeServices().onLink(this, link); });
@@ -223,6 +236,7 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
     if (drafts.error) std::rethrow_exception(drafts.error);
     answer.meetings = *meetings.value;
     answer.drafts = *drafts.value;
+    answer.draftRefusals = draftRefusals(answer.drafts);
     answer.folders = folders.value.value_or(_s.folders);
     answer.account = account.value;
     try {
@@ -240,14 +254,16 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
   } catch (...) { failed = true; }
 
   if (failed) {
-    if (!silent && mounted(self) && number > _appliedLoad) {
-      _s.loadError = l10n(this)->couldNotReachServer();
-      refresh();
-    }
+    if (!mounted(self) || number < _appliedLoad) co_return;  // a newer answer shows already
+    if (!silent) _s.loadError = l10n(this)->couldNotReachServer();
+    co_await _applyLocalAfterFailure(number);
     co_return;
   }
   _apply(answer);
   _appliedLoad = number;
+  _failedLoads = 0;
+  _retryTimer->stop();
+  _retryWhenShown = false;
 
   HomeServices& services = homeServices();
   _writeHomeCache(answer.meetings, answer.folders);
@@ -258,9 +274,55 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
   if (_s.localOnly) services.moveReadyMeetingsToPhone(this, answer.meetings);
 }
 
+QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number) {
+  QPointer self = this;
+  std::optional<QStringList> drafts;
+  try {
+    drafts = co_await homeServices().pendingDrafts();
+  } catch (...) {
+    // The drafts keep their last list.
+  }
+  if (!mounted(self)) co_return;
+  if (drafts && number >= _appliedLoad) {
+    _s.drafts = *drafts;
+    _s.draftRefusals = draftRefusals(*drafts);
+    try {
+      _s.localMeetings = LocalStore::instance().list();
+    } catch (...) {
+      // The local meetings keep their last list.
+    }
+  }
+  refresh();
+  if (number > _appliedLoad) _scheduleRetry();
+}
+
+void HomeScreen::_scheduleRetry() {
+  if (_retryTimer->isActive() || _retryWhenShown) return;
+  const auto [first, most] = g_retryBackoff.value_or(kRetryBackoff);
+  const int doublings = std::min(_failedLoads, 16);
+  ++_failedLoads;
+  _retryTimer->start(std::min(std::chrono::milliseconds(first.count() << doublings), most));
+}
+
+void HomeScreen::_retryNow() {
+  // Nobody sees the list now: the reload waits until the screen shows again.
+  if (!isVisible() || window()->isMinimized()) {
+    _retryWhenShown = true;
+    return;
+  }
+  spawn(_load(true));
+}
+
+void HomeScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!std::exchange(_retryWhenShown, false)) return;
+  spawn(_load(true));
+}
+
 void HomeScreen::_apply(const LoadAnswer& answer) {
   _s.meetings = answer.meetings;
   _s.drafts = answer.drafts;
+  _s.draftRefusals = answer.draftRefusals;
   _s.folders = answer.folders;
   _s.localMeetings = answer.localMeetings;
   if (answer.account)

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -26,6 +27,7 @@ class FolderChipRow;
 class HomeMeetingList;
 class Navigator;
 class QStackedWidget;
+class QTimer;
 class QVBoxLayout;
 namespace engine {
 class MethodChannel;
@@ -57,6 +59,9 @@ struct HomeScreenState : MeetingListState {
 // The returned object is the tick; destroying it stops it.
 using TickSource = std::function<std::unique_ptr<QObject>(std::chrono::milliseconds every, std::function<void()> tick)>;
 void setHomeTickSource(TickSource source);  // an empty source restores the real timer
+// After a failed load the screen loads again by itself, first after `first`, then after twice the
+// time of the wait before, at most `most` apart (tests shorten it); no value restores the real one.
+void setHomeRetryBackoff(std::optional<std::pair<std::chrono::milliseconds, std::chrono::milliseconds>> backoff);
 
 class HomeScreen : public QWidget {
   Q_OBJECT
@@ -130,10 +135,15 @@ class HomeScreen : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   struct LoadAnswer;
   void _apply(const LoadAnswer& answer);
+  // A load failed: the unsent recordings are read from disk all the same, and a reload follows.
+  QCoro::Task<> _applyLocalAfterFailure(quint64 number);
+  void _scheduleRetry();
+  void _retryNow();
   void _startPrompts(const std::optional<QJsonObject>& account, bool firstRun);
   void _afterFirstFrame();
   Navigator* _navigator() const;
@@ -156,6 +166,9 @@ class HomeScreen : public QWidget {
   bool _promptsRunning = false;
   QHash<int, QString> _cardKeys;  // which card each card row shows (a new card gets a new widget)
   std::unique_ptr<QObject> _refreshTimer;
+  QTimer* _retryTimer = nullptr;  // the reload after a failed load
+  int _failedLoads = 0;           // failed loads since the last good one (the backoff's step)
+  bool _retryWhenShown = false;   // the reload came due while the screen could not be seen
   QMetaObject::Connection _linkSubscription;
   std::unique_ptr<engine::MethodChannel> _shareChannel;
 

@@ -70,6 +70,10 @@ void HomeScreen::_build() {
   connect(_list, &HomeMeetingList::suggestionDismissed, this, [this](int index) {
     if (const HomeRow* row = _model->rowAt(index)) spawn(_dismissFolderSuggestion(row->entry));
   });
+  connect(_list, &HomeMeetingList::deleteRequested, this, [this](int index) {
+    const HomeRow* row = _model->rowAt(index);
+    if (row && row->kind == HomeRowKind::Draft) spawn(homeServices().deleteDraft(this, row->id));
+  });
   _refreshArea = new ui::RefreshArea(_list);
   _refreshArea->setOnRefresh([self = QPointer(this)]() -> QCoro::Task<> {
     if (self) co_await self->_load(false);

@@ -18,6 +18,7 @@ HomeServices shipped() {
   s.pendingDrafts = []() -> QCoro::Task<QStringList> { co_return pendingDrafts(draftsFolder()); };
   s.autoRetryDrafts = [](HomeScreen* screen, QStringList drafts) { spawn(autoRetryDrafts(screen, std::move(drafts))); };
   s.retryDraft = [](HomeScreen* screen, QString path) { return retryDraft(screen, std::move(path)); };
+  s.deleteDraft = [](HomeScreen* screen, QString path) { return deleteDraft(screen, std::move(path)); };
   s.importFiles = [](HomeScreen* screen) { return importAudio(screen); };
   s.onSharedFiles = [](HomeScreen* screen) { return onSharedFiles(screen); };
   s.resumePendingImports = [](HomeScreen* screen) { return resumePendingImports(screen); };

@@ -29,6 +29,8 @@ struct HomeServices {
   std::function<void(HomeScreen*, QStringList)> autoRetryDrafts;
   // A tap on a draft's row: uploads it again.
   std::function<QCoro::Task<>(HomeScreen*, QString)> retryDraft;
+  // The delete button of a draft the service refused: asks, then deletes its files.
+  std::function<QCoro::Task<>(HomeScreen*, QString)> deleteDraft;
 
   // ---- imports and shared files ----
   std::function<QCoro::Task<>(HomeScreen*)> importFiles;  // the import button

@@ -235,6 +235,7 @@ std::optional<QString> folderName(const QList<QJsonObject>& folders, const QJson
 }
 
 HomeBody homeBody(const MeetingListState& state) {
+  if (!state.meetings && !state.drafts.isEmpty()) return HomeBody::Rows;
   if (state.loadError && !state.meetings) return HomeBody::ErrorView;
   if (!state.meetings) return HomeBody::Spinner;
   if (state.meetings->isEmpty() && state.drafts.isEmpty() && localForList({}, state.localMeetings).isEmpty())
@@ -262,7 +263,13 @@ QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t
     for (const QString& path : state.drafts) {
       HomeRow row{.kind = HomeRowKind::Draft, .entry = QJsonObject{{QStringLiteral("path"), path}}, .id = path};
       const auto uploading = state.draftProgress.constFind(path);
-      if (uploading == state.draftProgress.constEnd()) {
+      const auto refusal = state.draftRefusals.constFind(path);
+      if (uploading == state.draftProgress.constEnd() && refusal != state.draftRefusals.constEnd()) {
+        row.title = t.draftNotUploadedTitle();
+        row.subtitle = *refusal;  // the service's own words
+        row.avatar = RowAvatar::Error;
+        row.deletable = true;
+      } else if (uploading == state.draftProgress.constEnd()) {
         row.title = t.draftNotUploadedTitle();
         row.subtitle = t.draftNotUploadedSubtitle();
         row.avatar = RowAvatar::Upload;
@@ -282,6 +289,10 @@ QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t
   if (filtered.isEmpty() && (state.filter.folderId || state.filter.starredOnly)) {
     rows << HomeRow{.kind = HomeRowKind::FilterEmpty,
                     .text = state.filter.starredOnly ? t.noStarredMeetings() : t.noMeetingsInFolder()};
+  }
+  if (!state.meetings && state.loadError) {
+    rows << HomeRow{.kind = HomeRowKind::ErrorView, .text = *state.loadError};
+    return rows;
   }
   rows << HomeRow{.kind = HomeRowKind::BottomSpace};
   return rows;

@@ -80,6 +80,7 @@ struct MeetingListState {
   QList<QJsonObject> localMeetings;
   QStringList drafts;
   QMap<QString, double> draftProgress;  // drafts being uploaded now, with their progress
+  QMap<QString, QString> draftRefusals;  // drafts the service refused, with its text
   QList<QJsonObject> folders;
   ListFilter filter;
   bool showSignInNudge = false;
@@ -118,12 +119,15 @@ struct HomeRow {
   bool selected = false;
   std::optional<QString> suggestion;  // the folder-suggestion label
   std::optional<double> progress;     // a draft being uploaded: its fraction 0..1
+  bool deletable = false;             // a draft the service refused: its row offers to delete it
   QString text;                       // FilterEmpty, ErrorView: the centred text; LocalMeeting: its device line;
                                       // EmptyState: the import hint
 };
 
 // The rows of the list in order: cards, drafts, meetings, the empty-filter text and the space kept
 // free for the floating buttons; the error view or the empty state alone; none for the spinner.
+// Drafts are on this computer: they show even when the service's list never came, followed by the
+// error view when it failed.
 QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t, const ListDateFormat& dates);
 
 // The name of the loaded folder with this id, or none.

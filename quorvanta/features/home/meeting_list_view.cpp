@@ -26,6 +26,8 @@ constexpr int kSuggestion = 30;  // the folder-suggestion line
 constexpr int kLocalLine = 18;   // the "only on this device" line
 constexpr int kRingSize = 18;    // the processing ring
 constexpr int kStarSize = 16;
+constexpr int kDeleteButton = 40;  // a refused draft's delete button
+constexpr int kDeleteIcon = 22;
 constexpr int kBarHeight = 6;   // a draft's upload progress
 constexpr int kBarGap = 6;      // title text to that bar (the title's box ends 2 below its text)
 constexpr int kErrorGap = 160;  // above the error view's icon
@@ -208,6 +210,14 @@ QRect MeetingRowDelegate::suggestionCloseRect(const QStyleOptionViewItem& option
   return QStyle::visualRect(option.direction, col, r);
 }
 
+QRect MeetingRowDelegate::deleteRect(const QStyleOptionViewItem& option, const HomeRow& row) const {
+  if (!row.deletable) return {};
+  const QRect col = column(option.rect);
+  const QRect r(col.right() - kSide - kDeleteButton + 8, option.rect.top() + (kRowHeight - kDeleteButton) / 2,
+                kDeleteButton, kDeleteButton);
+  return QStyle::visualRect(option.direction, col, r);
+}
+
 void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const HomeRow* row = rowOf(index);
   if (!row) return;
@@ -235,7 +245,7 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
       paintAvatar(*p, visual(QRect(col.left() + kSide, top + (kRowHeight - kAvatar) / 2, kAvatar, kAvatar)), avatar,
                   spinPhase);
       const int textLeft = col.left() + kSide + kAvatar + kAvatarGap;
-      const int trailing = row->star ? kStarSize + 12 : 0;
+      const int trailing = row->star ? kStarSize + 12 : row->deletable ? kDeleteButton : 0;
       const int textWidth = col.right() - kSide - trailing - textLeft;
       const bool twoLines = !row->subtitle.isEmpty() || row->kind == HomeRowKind::LocalMeeting || row->progress;
       int y = top + (twoLines ? 14 : 24);
@@ -267,6 +277,11 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
             *p, ui::Icon::StarFilled,
             visual(QRect(col.right() - kSide - kStarSize, top + (kRowHeight - kStarSize) / 2, kStarSize, kStarSize)),
             s.accent());
+      }
+      if (row->deletable) {
+        const QRectF button(deleteRect(option, *row));
+        const double inset = (kDeleteButton - kDeleteIcon) / 2.0;
+        ui::paintIcon(*p, ui::Icon::Delete, button.adjusted(inset, inset, -inset, -inset), s.onSurfaceVariant());
       }
       if (row->suggestion) {
         const QRect label = suggestionRect(option, *row);
@@ -398,7 +413,9 @@ void HomeMeetingList::mouseReleaseEvent(QMouseEvent* event) {
   initViewItemOption(&option);
   option.rect = visualRect(index);
   const QPoint at = event->position().toPoint();
-  if (_delegate->suggestionCloseRect(option, *row).contains(at)) {
+  if (_delegate->deleteRect(option, *row).contains(at)) {
+    emit deleteRequested(index.row());
+  } else if (_delegate->suggestionCloseRect(option, *row).contains(at)) {
     emit suggestionDismissed(index.row());
   } else if (_delegate->suggestionRect(option, *row).contains(at)) {
     emit suggestionAccepted(index.row());
@@ -416,6 +433,13 @@ void HomeMeetingList::keyPressEvent(QKeyEvent* event) {
   if (index.isValid() && event->key() == Qt::Key_Space && (event->modifiers() & Qt::ControlModifier)) {
     emit rowLongPressed(index.row());
     return;
+  }
+  if (index.isValid() && event->key() == Qt::Key_Delete) {
+    const HomeRow* row = _model ? _model->rowAt(index.row()) : nullptr;
+    if (row && row->deletable) {
+      emit deleteRequested(index.row());
+      return;
+    }
   }
   if (index.isValid() &&
       (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {

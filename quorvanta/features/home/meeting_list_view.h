@@ -23,6 +23,8 @@ class MeetingRowDelegate : public QStyledItemDelegate {
   // Where a row shows its folder suggestion's label and close button (empty when none).
   QRect suggestionRect(const QStyleOptionViewItem& option, const HomeRow& row) const;
   QRect suggestionCloseRect(const QStyleOptionViewItem& option, const HomeRow& row) const;
+  // Where a refused draft's row shows its delete button (empty for other rows).
+  QRect deleteRect(const QStyleOptionViewItem& option, const HomeRow& row) const;
   // The centred content column of a row's rectangle.
   static QRect column(const QRect& rect);
 
@@ -55,6 +57,7 @@ class HomeMeetingList : public QListView {
   void rowRangeSelected(int row);  // Shift-click: selects up to the row
   void suggestionAccepted(int row);
   void suggestionDismissed(int row);
+  void deleteRequested(int row);  // a refused draft's delete button, or Delete on its row
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

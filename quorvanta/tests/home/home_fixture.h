@@ -82,6 +82,7 @@ class HomeFixture : public ApiFixture {
   void TearDown() override {
     navigator.reset();
     setHomeTickSource({});
+    setHomeRetryBackoff(std::nullopt);
     resetHomeServices();
     setAppMessenger(nullptr);
     setFolderRootForTest({});

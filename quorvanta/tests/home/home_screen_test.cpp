@@ -1,5 +1,7 @@
 #include "tests/home/home_fixture.h"
 
+#include "features/home/home_drafts.h"
+
 using namespace hometest;
 
 TEST_F(HomeFixture, TheFirstLoadShowsTheListAndRewritesTheCache) {
@@ -79,6 +81,45 @@ TEST_F(HomeFixture, FailedLoadsKeepTheLastListAndOnlyAVisibleLoadShowsItsError) 
   EXPECT_EQ(idsOf(home->state().meetings), QStringList{"m1"});
   EXPECT_EQ(home->state().loadError, t->couldNotReachServer());
   EXPECT_EQ(home->body(), HomeBody::Rows) << "the error view shows only while nothing was ever loaded";
+}
+
+TEST_F(HomeFixture, DraftsShowWhileTheServiceIsDownAndTheListComesBackByItself) {
+  setHomeRetryBackoff(std::make_pair(std::chrono::milliseconds(40), std::chrono::milliseconds(160)));
+  int autoRetries = 0;
+  homeServices().autoRetryDrafts = [&](HomeScreen*, QStringList) { ++autoRetries; };
+  ASSERT_TRUE(QDir().mkpath(draftsFolder()));
+  const QString draft = draftsFolder() + "/1718000000000.wav";
+  QFile file(draft);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(apitest::wavBytes(4000));
+  file.close();
+  svc().drop("GET", "/api/meetings");  // the service does not answer
+
+  open(false);
+  navigator->show();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().drafts == QStringList{draft}; }, 10000))
+      << "the draft is listed from disk";
+  ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().loadError.has_value(); }, 10000));
+  QList<HomeRowKind> kinds;
+  for (const HomeRow& row : home->model().rows()) kinds << row.kind;
+  EXPECT_EQ(kinds, (QList<HomeRowKind>{HomeRowKind::Draft, HomeRowKind::ErrorView}));
+  qvtest::renderToPng(navigator.get(), "home_drafts_offline");
+  ASSERT_TRUE(qvtest::waitUntil([&] { return listRequests() >= 3; }, 10000)) << "it tries again by itself";
+  EXPECT_EQ(autoRetries, 0) << "no draft is sent while the service is down";
+
+  // Hidden, it stops trying; shown again, it loads, and with the service back the list comes.
+  navigator->hide();
+  qvtest::waitUntil([] { return false; }, 400);  // any reload already under way ends
+  svc().clearScripts();
+  serve({meeting("m1", "ready")});
+  svc().clearRequests();
+  qvtest::waitUntil([] { return false; }, 400);
+  EXPECT_EQ(listRequests(), 0u) << "no reload while the window is hidden";
+  navigator->show();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().meetings.has_value(); }, 10000));
+  EXPECT_EQ(idsOf(home->state().meetings), QStringList{"m1"});
+  EXPECT_EQ(home->state().drafts, QStringList{draft});
+  EXPECT_EQ(autoRetries, 1) << "the drafts are tried once the service answers";
 }
 
 TEST_F(HomeFixture, AnAnswerOvertakenByANewerOneIsDropped) {

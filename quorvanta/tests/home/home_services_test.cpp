@@ -18,6 +18,7 @@
 #include "store/pending_imports.h"
 #include "store/pref_keys.h"
 #include "store/recording_journal.h"
+#include "tests/home/audio_files.h"
 
 using namespace hometest;
 
@@ -33,6 +34,15 @@ std::string field(const quorvanta::service::UploadRecord& upload, const std::str
   for (const auto& part : upload.parts)
     if (part.name == name && !part.filename) return part.value;
   return "<none>";
+}
+
+// A text field of a logged multipart request; "<none>" when it was not sent.
+std::string formField(const quorvanta::service::LoggedRequest& request, const std::string& name) {
+  const std::string head = "name=\"" + name + "\"\r\n\r\n";
+  const std::size_t at = request.body.find(head);
+  if (at == std::string::npos) return "<none>";
+  const std::size_t from = at + head.size();
+  return request.body.substr(from, request.body.find("\r\n", from) - from);
 }
 
 std::vector<std::string> audioNames(const quorvanta::service::UploadRecord& upload) {
@@ -123,12 +133,19 @@ TEST_F(HomeWork, ADraftFolderIsSentAsPartsInOrderAndDeletedOnlyOnSuccess) {
   open();
   EXPECT_EQ(home->state().drafts, (QStringList{unnamed, main}));
 
-  // Refused: every file stays, and a tapped retry says so.
-  svc().forceResponse("POST", "/api/meetings", 500, R"({"error":"busy"})", 1);
+  // Not delivered: every file stays, and a tapped retry says why. Without an answer the computer
+  // is offline; a fault of the service is told in its own words and is no refusal of the draft.
+  svc().drop("POST", "/api/meetings");
   ASSERT_TRUE(run(retryDraft(home, main)).ok());
+  svc().clearScripts();
   for (const QString& f : {main, p2, p10, marks}) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
   EXPECT_EQ(messageText(home), l10n(home)->stillOffline());
   EXPECT_TRUE(home->state().draftProgress.isEmpty());
+  svc().forceResponse("POST", "/api/meetings", 500, R"({"error":"busy"})", 1);
+  ASSERT_TRUE(run(retryDraft(home, main)).ok());
+  for (const QString& f : {main, p2, p10, marks}) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+  EXPECT_EQ(messageText(home), "busy");
+  EXPECT_FALSE(draftRefusal(main));
 
   ASSERT_TRUE(run(retryDraft(home, main)).ok());
   const auto upload = svc().lastUpload();
@@ -145,6 +162,88 @@ TEST_F(HomeWork, ADraftFolderIsSentAsPartsInOrderAndDeletedOnlyOnSuccess) {
   ASSERT_TRUE(run(retryDraft(home, unnamed)).ok());
   EXPECT_EQ(field(*svc().lastUpload(), "started_at"), "<none>");
   EXPECT_EQ(meetingsAtService(), 2);
+}
+
+TEST_F(HomeWork, ARefusedDraftKeepsTheServicesWordsIsNotSentAgainByItselfAndCanBeDeleted) {
+  resetHomeServices();
+  homeServices().showPrivacyNoteOnce = [](HomeScreen*) -> QCoro::Task<> { co_return; };
+  homeServices().reportOrphanedRecording = [](HomeScreen*) -> QCoro::Task<> { co_return; };
+  const QString cut = draftsFolder() + "/1718000000000.wav";
+  const QString marks = draftsFolder() + "/1718000000000.marks.json";
+  writeFile(cut, QByteArray("RIFF\x24\0\0\0WA", 10));  // a header cut short
+  writeFile(marks, "[3]");
+  const QString refusal = "A recording is not in an audio format the service can play.";
+  const auto draftRow = [&]() -> std::optional<std::pair<int, HomeRow>> {
+    const QList<HomeRow>& rows = home->model().rows();
+    for (int i = 0; i < rows.size(); ++i)
+      if (rows[i].kind == HomeRowKind::Draft) return std::make_pair(i, rows[i]);
+    return std::nullopt;
+  };
+
+  open();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return draftRow() && draftRow()->second.subtitle == refusal; }, 10000))
+      << "the automatic attempt was refused: the row tells the service's words";
+  EXPECT_EQ(logged("POST", "/api/meetings").size(), 1u);
+  EXPECT_TRUE(messageText(home).isEmpty()) << "automatic attempts fail silently";
+  EXPECT_TRUE(draftRow()->second.deletable);
+
+  // A tap sends it again and says what the service said, not that the computer is offline.
+  ASSERT_TRUE(run(retryDraft(home, cut)).ok());
+  EXPECT_EQ(messageText(home), refusal);
+  EXPECT_EQ(logged("POST", "/api/meetings").size(), 2u);
+
+  // The next start lists it with the same words and does not send it by itself.
+  navigator.reset();
+  open();
+  qvtest::waitUntil([] { return false; }, 300);
+  EXPECT_EQ(logged("POST", "/api/meetings").size(), 2u);
+  ASSERT_TRUE(draftRow());
+  EXPECT_EQ(draftRow()->second.subtitle, refusal);
+
+  // Deleting asks first, then every file of the draft goes, and so does its row.
+  emit home->list()->deleteRequested(draftRow()->first);
+  auto* dialog = openLayer<ui::Dialog>(navigator.get());
+  ASSERT_TRUE(dialog);
+  buttonIn(dialog, l10n(home)->delete_())->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !draftRow(); }));
+  EXPECT_TRUE(QDir(draftsFolder()).entryList(QDir::Files).isEmpty());
+  EXPECT_TRUE(home->state().drafts.isEmpty());
+}
+
+TEST_F(HomeWork, DraftsAndImportsSendTheLengthReadFromTheirFiles) {
+  const QString main = draftsFolder() + "/1718000000000.wav";
+  writeFile(main, audiofiles::captureWav(10));
+  writeFile(draftsFolder() + "/1718000000000-p2.wav", audiofiles::captureWav(2));
+  const QString dir = folders.path() + "/picked";
+  ASSERT_TRUE(QDir().mkpath(dir));
+  const QStringList picked{dir + "/eight.mp3", dir + "/unknown.wav"};
+  writeFile(picked[0], audiofiles::cbrMp3(128000));
+  writeFile(picked[1], apitest::wavBytes(4000, 'u'));  // no format chunk: no length to tell
+  open();
+
+  ASSERT_TRUE(run(retryDraft(home, main)).ok());
+  ASSERT_FALSE(QFileInfo::exists(main)) << "delivered";
+  ASSERT_EQ(logged("POST", "/api/meetings").size(), 1u);
+  EXPECT_EQ(formField(logged("POST", "/api/meetings")[0], "duration_sec"), "12") << "both segments";
+
+  ASSERT_TRUE(run(importPaths(home, picked)).ok());
+  const auto uploads = logged("POST", "/api/meetings");
+  ASSERT_EQ(uploads.size(), 3u);
+  EXPECT_EQ(formField(uploads[1], "duration_sec"), "8");
+  EXPECT_EQ(formField(uploads[2], "duration_sec"), "<none>");
+  EXPECT_EQ(messageText(home), l10n(home)->importedAll(2));
+}
+
+TEST_F(HomeWork, AFailedSingleImportSaysWhatFailed) {
+  const QString notes = folders.path() + "/notes.mp3";
+  writeFile(notes, "These are notes, not audio.");
+  open();
+  ASSERT_TRUE(run(importPaths(home, {notes})).ok());
+  EXPECT_EQ(messageText(home), "A recording is not in an audio format the service can play.");
+
+  svc().drop("POST", "/api/meetings");
+  ASSERT_TRUE(run(importPaths(home, {notes})).ok());
+  EXPECT_EQ(messageText(home), l10n(home)->importFailed()) << "no answer: the connection failed";
 }
 
 TEST_F(HomeWork, ADraftWhoseAnswerWasLostIsNotMadeTwice) {
@@ -464,10 +563,13 @@ TEST_F(HomeRecording, AKilledRecordingBecomesADraftThatIsSent) {
 
   ASSERT_TRUE(run(recoverInterruptedRecording()).ok());  // as the program's start does
   EXPECT_EQ(pendingDrafts(folder), QStringList{first});
+  const std::optional<int> length = draftLengthSec(first);
+  ASSERT_TRUE(length) << "the recovered WAV tells its length";
   open(false);
   ASSERT_TRUE(qvtest::waitUntil([&] { return messageText(home) == l10n(home)->orphanRecoverable(); }, 10000));
   ASSERT_TRUE(qvtest::waitUntil([&] { return !QFileInfo::exists(first); }, 20000)) << "the draft is sent";
   EXPECT_EQ(run(api().listMeetings()).value->size(), 1);
+  EXPECT_EQ(field(*svc().lastUpload(), "duration_sec"), std::to_string(*length));
   QJsonObject event;
   for (const auto& request : logged("POST", "/api/client-events")) {
     const QJsonObject sent = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
@@ -500,7 +602,13 @@ TEST_F(HomeWork, Renderings) {
     home->refresh();
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_uploading%1").arg(v.suffix), v.size);
     home->mutableState().draftProgress.clear();
-    home->refresh();
+    // One of them refused by the service, as the next start lists it.
+    const QString refusal = draftsFolder() + "/1718000000000.refused";
+    writeFile(refusal, "A recording is not in an audio format the service can play.");
+    reload();
+    qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_refused%1").arg(v.suffix), v.size);
+    QFile::remove(refusal);
+    reload();
 
     const auto sheet = [&](QCoro::Task<> task, const char* name) {
       Running<void> shown(std::move(task));
