@@ -109,11 +109,11 @@ TEST_F(HomeFixture, DraftsShowWhileTheServiceIsDownAndTheListComesBackByItself) 
 
   // Hidden, it stops trying; shown again, it loads, and with the service back the list comes.
   navigator->hide();
-  qvtest::waitUntil([] { return false; }, 400);  // any reload already under way ends
+  qvtest::settle(400);  // any reload already under way ends
   svc().clearScripts();
   serve({meeting("m1", "ready")});
   svc().clearRequests();
-  qvtest::waitUntil([] { return false; }, 400);
+  qvtest::settle(400);
   EXPECT_EQ(listRequests(), 0u) << "no reload while the window is hidden";
   navigator->show();
   ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().meetings.has_value(); }, 10000));

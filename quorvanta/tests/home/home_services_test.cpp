@@ -195,7 +195,7 @@ TEST_F(HomeWork, ARefusedDraftKeepsTheServicesWordsIsNotSentAgainByItselfAndCanB
   // The next start lists it with the same words and does not send it by itself.
   navigator.reset();
   open();
-  qvtest::waitUntil([] { return false; }, 300);
+  qvtest::settle(300);
   EXPECT_EQ(logged("POST", "/api/meetings").size(), 2u);
   ASSERT_TRUE(draftRow());
   EXPECT_EQ(draftRow()->second.subtitle, refusal);
