@@ -222,6 +222,8 @@ TEST_F(DetailLeakFixture, OpeningAndClosingAMeetingLeavesNothingBehind) {
   // than one per opening.
   constexpr qsizetype kQtOwn = 10;
   EXPECT_TRUE(qvtest::waitUntil([] {
+    // Waits resume from the event loop, and deferred deletions are carried out here.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return ObjectCensus::count() <= kQtOwn;
   }))
