@@ -18,6 +18,13 @@ class MediaAudioPlayer : public AudioPlayer {
  public:
   MediaAudioPlayer() : _player(new QMediaPlayer(this)) {
     _attachOutput();
+    // The limit of a load is the player's own timer: it ends with the player (a single-shot
+    // timer of the event loop would live on, holding the load, for the whole limit).
+    _loadLimit.setSingleShot(true);
+    _loadLimit.setInterval(kLoadLimit);
+    connect(&_loadLimit, &QTimer::timeout, this, [this] {
+      if (_loading) _loading->complete(false);
+    });
     connect(_player, &QMediaPlayer::positionChanged, this,
             [this](qint64 ms) { emit positionChanged(std::chrono::milliseconds(ms)); });
     connect(_player, &QMediaPlayer::durationChanged, this, [this] { emit durationChanged(); });
@@ -41,10 +48,11 @@ class MediaAudioPlayer : public AudioPlayer {
     QPointer self = this;
     Completer<bool> loaded;
     _loading = loaded;
-    QTimer::singleShot(kLoadLimit, this, [loaded] { loaded.complete(false); });
+    _loadLimit.start();
     _player->setSource(url);
     const bool ok = co_await loaded;
     if (!self) throw AudioLoadError();
+    _loadLimit.stop();
     _loading.reset();
     if (!ok) {
       _player->setSource(QUrl());
@@ -98,6 +106,7 @@ class MediaAudioPlayer : public AudioPlayer {
   QMediaPlayer* _player;
   QAudioOutput* _output = nullptr;
   std::optional<Completer<bool>> _loading;
+  QTimer _loadLimit;
 };
 
 }  // namespace

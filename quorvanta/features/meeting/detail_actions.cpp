@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -89,9 +90,14 @@ QCoro::Task<> maybeRequestReview(DetailHost* host) {
     int ready = 0;
     for (const QJsonValue& m : host->meetings().value_or(QJsonArray()))
       if (m.toObject().value(QStringLiteral("status")).toString() == QLatin1String("ready")) ++ready;
-    if (prefs::reviewRequested.get() || ready < 1) co_return;
-    co_await sleepFor(std::chrono::milliseconds(1500));
+    if (prefs::reviewRequested.get() || ready < 1 || !page) co_return;
+    // The pause is the screen's own timer: closing the screen ends it, and this wait with it.
+    auto* pause = new QTimer(page);
+    pause->setSingleShot(true);
+    pause->start(std::chrono::milliseconds(1500));
+    co_await signalled(pause, &QTimer::timeout);
     if (!mounted(page)) co_return;
+    pause->deleteLater();
     if (!co_await meeting_hooks::reviewAvailable()) co_return;
     prefs::reviewRequested.set(true);
     co_await meeting_hooks::requestReview();

@@ -65,6 +65,11 @@ class DetailFixture : public ApiFixture {
     navigator.show();
   }
   void TearDown() override {
+    // The screens still open close, and what waits on them ends, before the next test.
+    while (navigator.pop()) {
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents();
     svc().setProcessingDelay(std::chrono::milliseconds(200));
     ui::Theme::install(ui::Theme::Mode::Light);
     setInterfaceLocale(AppLocale(QStringLiteral("en")));

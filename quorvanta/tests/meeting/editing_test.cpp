@@ -320,9 +320,10 @@ class LocalViewTest : public EditingTest {
     EditingTest::TearDown();
   }
   LocalDetailScreen* open(const QJsonObject& record) {
-    spawn([](Navigator* nav, QJsonObject m, std::optional<bool>* out) -> QCoro::Task<> {
+    // The view may close only when the test is over: the answer goes to a box that outlives it.
+    spawn([](Navigator* nav, QJsonObject m, std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<> {
       *out = co_await openLocalDetailScreen(nav, m);
-    }(navigator, record, &result));
+    }(navigator, record, resultBox));
     return layerContent<LocalDetailScreen>(&window);
   }
   void confirmDelete(LocalDetailScreen* screen) {
@@ -336,7 +337,8 @@ class LocalViewTest : public EditingTest {
   QTemporaryDir records;
   bool failNextStoreCall = false;
   RecordingShare share;
-  std::optional<bool> result;
+  std::shared_ptr<std::optional<bool>> resultBox = std::make_shared<std::optional<bool>>();
+  std::optional<bool>& result = *resultBox;
 };
 }  // namespace
 
