@@ -339,8 +339,8 @@ QCoro::Task<> SelfScreen::_togglePin(QString kind, SelfRef item) {
   refresh();
   bool failed = false;
   try {
-    co_await Api::instance().setSelfPin(str(*item, "meeting_id"), selfKindToMinutesList(kind),
-                                        item->value(QStringLiteral("idx")).toInt(), selfItemText(kind, *item), on);
+    co_await Api::instance().setSelfPin(str(*item, "meeting_id"), selfKindToMinutesList(kind), itemIndex(*item),
+                                        selfItemText(kind, *item), on);
   } catch (...) { failed = true; }
   if (!mounted(self)) co_return;
   if (failed) {
@@ -375,8 +375,8 @@ QCoro::Task<> SelfScreen::_editItem(QString kind, SelfRef item) {
   if (trimmed.isEmpty() || trimmed == text) co_return;
   bool failed = false;
   try {
-    co_await Api::instance().updateMinutesItem(str(*item, "meeting_id"), selfKindToMinutesList(kind),
-                                               item->value(QStringLiteral("idx")).toInt(), trimmed);
+    co_await Api::instance().updateMinutesItem(str(*item, "meeting_id"), selfKindToMinutesList(kind), itemIndex(*item),
+                                               trimmed);
   } catch (...) { failed = true; }
   if (!mounted(self)) co_return;
   if (failed) ui::showMessage(this, texts->couldNotSaveTryAgain());
@@ -392,8 +392,8 @@ QCoro::Task<> SelfScreen::_deleteItem(QString kind, SelfRef item) {
   refresh();
   bool failed = false;
   try {
-    co_await Api::instance().updateMinutesItem(meetingId, selfKindToMinutesList(kind),
-                                               item->value(QStringLiteral("idx")).toInt(), std::nullopt, true);
+    co_await Api::instance().updateMinutesItem(meetingId, selfKindToMinutesList(kind), itemIndex(*item), std::nullopt,
+                                               true);
   } catch (...) { failed = true; }
   if (!mounted(self)) co_return;
   if (failed) ui::showMessage(this, l10n(this)->couldNotDeleteTryAgain());
@@ -410,7 +410,7 @@ QCoro::Task<> SelfScreen::_toggleTodo(SelfRef item) {
   (*item)[QStringLiteral("done")] = done;
   refresh();
   try {
-    co_await Api::instance().setTaskDone(str(*item, "meeting_id"), item->value(QStringLiteral("idx")).toInt(), done);
+    co_await Api::instance().setTaskDone(str(*item, "meeting_id"), itemIndex(*item), done);
   } catch (...) {
     if (mounted(self)) {
       (*item)[QStringLiteral("done")] = !done;

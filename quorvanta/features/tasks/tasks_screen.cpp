@@ -20,7 +20,8 @@ constexpr int kUndoMs = 5000;
 constexpr int kColumnWidth = 760;
 
 QString meetingIdOf(const TaskRef& task) { return task->value(QStringLiteral("meeting_id")).toString(); }
-int idxOf(const TaskRef& task) { return task->value(QStringLiteral("idx")).toInt(); }
+// Throws for a task without a valid index: the action fails as any other failure of it does.
+int idxOf(const TaskRef& task) { return itemIndex(*task); }
 
 // A centred text some way down a scrollable area that pulls to refresh.
 ui::RefreshArea* messageArea(QLabel* text, std::function<QCoro::Task<>()> onRefresh) {

@@ -117,6 +117,37 @@ TEST_F(TasksScreenTest, AFailedToggleGoesBackSilently) {
   EXPECT_EQ(ui::MessageBar::current(screen), nullptr);
 }
 
+TEST_F(TasksScreenTest, ATaskWithoutAWholeIndexFailsItsOwnActionAndSendsNothing) {
+  svc().forceResponse("*", "/api/meetings/*", 200, "{}");
+  TasksScreen* screen = open();
+  const auto texts = l10n(screen);
+  const auto message = [&] {
+    auto* bar = ui::MessageBar::current(screen);
+    return bar ? bar->text() : QString();
+  };
+  TaskRef task = taskNamed(screen, "Send the budget draft");
+  for (const QJsonValue& idx : {QJsonValue(QJsonValue::Undefined), QJsonValue(QJsonValue::Null), QJsonValue("0"),
+                                QJsonValue(0.5), QJsonValue(-1)}) {
+    SCOPED_TRACE(idx.isUndefined() ? std::string("missing") : json::encode(idx).toStdString());
+    if (idx.isUndefined())
+      task->remove("idx");
+    else
+      (*task)["idx"] = idx;
+
+    run(screen->_toggle(task));
+    EXPECT_FALSE(task->value("done").toBool()) << "a failed flip goes back";
+    EXPECT_EQ(message(), QString()) << "silently";
+    run(screen->_clearDueDate(task));
+    EXPECT_EQ(message(), texts->couldNotRemoveDate());
+    EXPECT_EQ(task->value("due_date").toString(), "2020-01-02");
+    run(screen->_addToCalendar(task));
+    EXPECT_EQ(message(), texts->couldNotBuildCalendarEvent());
+    if (auto* bar = ui::MessageBar::current(screen)) bar->dismiss();
+  }
+  EXPECT_TRUE(logged("*", "/api/meetings/*").empty()) << "nothing is sent about another item";
+  EXPECT_TRUE(share.steps.isEmpty());
+}
+
 TEST_F(TasksScreenTest, ALongNonAsciiTitleStillExportsItsCalendarFile) {
   svc().forceResponse("GET", "/api/meetings/m1/tasks/0/ics", 200, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n", -1,
                       "text/calendar");
