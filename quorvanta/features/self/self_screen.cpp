@@ -357,21 +357,20 @@ QCoro::Task<> SelfScreen::_editItem(QString kind, SelfRef item) {
   if (!actionable(item)) co_return;
   const auto texts = l10n(this);
   const QString text = selfItemText(kind, *item);
-  auto* dialog = new ui::Dialog(this);
+  auto* dialog = new ui::ResultDialog<QString>(this);
   dialog->setTitle(texts->editTitle());
   auto* field = new QPlainTextEdit(text);
   field->setAccessibleName(texts->editTitle());
   field->setTabChangesFocus(true);
   dialog->setContent(field);
-  dialog->addButton(texts->cancel(), false);
-  dialog->addButton(texts->save(), true, ui::Button::Variant::Filled);
+  dialog->addCancelButton(texts->cancel());
+  // The field goes with the dialog: its text is read when the dialog closes, never later.
+  ui::Button* save = dialog->appendButton(texts->save(), ui::Button::Variant::Filled);
+  connect(save, &ui::Button::clicked, dialog, [dialog, field] { dialog->done(field->toPlainText()); });
   dialog->setInitialFocus(field);
-  // The field goes with the dialog; its text is kept as it changes (the frame outlives the dialog).
-  QString typed = text;
-  connect(field, &QPlainTextEdit::textChanged, field, [&typed, field] { typed = field->toPlainText(); });
-  const bool saved = (co_await dialog->exec()).toBool();
-  if (!mounted(self) || !saved) co_return;
-  const QString trimmed = typed.trimmed();
+  const std::optional<QString> typed = co_await dialog->exec();
+  if (!mounted(self) || !typed) co_return;
+  const QString trimmed = typed->trimmed();
   if (trimmed.isEmpty() || trimmed == text) co_return;
   bool failed = false;
   try {

@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -9,6 +11,7 @@
 #include "features/self/self_screen.h"
 #include "store/pref_keys.h"
 #include "tests/api/api_fixture.h"
+#include "tests/support/window_probe.h"
 #include "tests/tasks/screen_variants.h"
 #include "ui/kit.h"
 
@@ -123,6 +126,27 @@ TEST_F(SelfScreenTest, AnItemWithoutAWholeIndexFailsItsOwnActionAndSendsNothing)
   }
   EXPECT_TRUE(logged("*", "/api/meetings/*").empty()) << "nothing is sent about another item";
   EXPECT_TRUE(logged("POST", "/api/self/pin").empty());
+}
+
+TEST_F(SelfScreenTest, TheEditDialogSendsTheTextAtSaveAndTakesNoLaterInput) {
+  svc().forceResponse("GET", "/api/self", 200, json(space(0)));
+  svc().forceResponse("PATCH", "/api/meetings/n2/minutes/items", 200, "{}");
+  SelfScreen* screen = open();
+  Running<void> editing(screen->_editItem("decisions", screen->selfData->list("decisions").value(0)));
+  QPlainTextEdit* field = qvtest::layerContent<QPlainTextEdit>(window.get());
+  ASSERT_TRUE(field);
+  field->selectAll();
+  QTest::keyClicks(field, "No meetings on Mondays ");
+  ui::Dialog* dialog = qvtest::answerAndHold(window.get(), l10n(screen)->save());
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(editing.wait().ok());
+  const auto sent = logged("PATCH", "/api/meetings/n2/minutes/items");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(sent[0].body)).object().value("text").toString(),
+            "No meetings on Mondays");
+  QTest::keyClicks(field, "and Fridays");  // the dialog is still on screen
+  EXPECT_TRUE(field->toPlainText().endsWith("and Fridays"));
+  delete dialog;
 }
 
 TEST_F(SelfScreenTest, AfterADeleteTheSameNotesItemsWaitForTheReload) {
