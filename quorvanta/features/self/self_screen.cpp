@@ -318,11 +318,13 @@ QCoro::Task<> SelfScreen::_itemMenu(QString kind, SelfRef item) {
   if (!actionable(item)) co_return;
   const auto texts = l10n(this);
   const bool pinned = item->value(QStringLiteral("pinned")).toBool();
-  QList<SheetAction> actions{{ui::Icon::Pin, pinned ? texts->unpin() : texts->pinToTop(), {}, QStringLiteral("pin")}};
+  QList<ui::SheetAction> actions{
+      {ui::Icon::Pin, pinned ? texts->unpin() : texts->pinToTop(), {}, QStringLiteral("pin")}};
   if (kind == QLatin1String("ideas"))
-    actions << SheetAction{ui::Icon::Star, texts->relatedIdeas(), {}, QStringLiteral("related")};
-  actions << SheetAction{ui::Icon::Edit, texts->editTitle(), {}, QStringLiteral("edit")};
-  actions << SheetAction{ui::Icon::Delete, texts->delete_(), {}, QStringLiteral("delete"), true};
+    actions << ui::SheetAction{ui::Icon::Star, texts->relatedIdeas(), {}, QStringLiteral("related")};
+  actions << ui::SheetAction{ui::Icon::Edit, texts->editTitle(), {}, QStringLiteral("edit")};
+  actions << ui::SheetAction{
+      ui::Icon::Delete, texts->delete_(), {}, QStringLiteral("delete"), ui::SheetAction::Tone::Destructive};
   const auto chosen = co_await openActionSheet(this, QString(), actions);
   if (!chosen || !mounted(self)) co_return;
   if (*chosen == QLatin1String("pin")) co_await _togglePin(kind, item);
@@ -425,10 +427,10 @@ QCoro::Task<> SelfScreen::_showRelated(SelfRef item) {
   QList<QJsonObject> ideas;
   for (const SelfRef& idea : selfData->list(QStringLiteral("ideas"))) ideas << *idea;
   const QList<QJsonObject> related = relatedIdeasOf(ideas, *item);
-  QList<SheetAction> rows;
+  QList<ui::SheetAction> rows;
   for (const QJsonObject& idea : related)
-    rows << SheetAction{ui::Icon::Star, str(idea, "text"), {}, str(idea, "meeting_id")};
-  if (rows.isEmpty()) rows << SheetAction{ui::Icon::Info, texts->nothingRelatedYet(), {}, QString()};
+    rows << ui::SheetAction{ui::Icon::Star, str(idea, "text"), {}, str(idea, "meeting_id")};
+  if (rows.isEmpty()) rows << ui::SheetAction{ui::Icon::Info, texts->nothingRelatedYet(), {}, QString()};
   const auto chosen = co_await openActionSheet(this, texts->relatedIdeas(), rows);
   if (!chosen || chosen->isEmpty() || !mounted(self)) co_return;
   co_await _openNote(*chosen);

@@ -12,12 +12,14 @@
 #include <QVBoxLayout>
 
 #include "core/async.h"
+#include "features/people/action_sheet.h"
 #include "features/people/participants_sheet.h"
 #include "features/people/people_screen.h"
 #include "features/people/person_actions_sheet.h"
 #include "features/people/person_picker_sheet.h"
 #include "features/people/person_rows.h"
 #include "features/people/person_screen.h"
+#include "features/tasks/task_actions_sheet.h"
 #include "l10n/l10n.h"
 #include "tests/api/api_fixture.h"
 #include "tests/support/window_probe.h"
@@ -171,6 +173,30 @@ TEST_F(PeopleFixture, PeopleSearchWaitsForTypingToPauseAndLeavingCancelsIt) {
   delete screen;
   QTest::qWait(PeopleScreen::kSearchDelayMs + 300);
   EXPECT_EQ(peopleSearches(), 0u);
+}
+
+TEST_F(PeopleFixture, OneListOfActionsServesTheTaskSheetAndThePeopleSheet) {
+  const QList<ui::SheetAction> actions{
+      {ui::Icon::Edit, "Rename", {}, "rename"},
+      {ui::Icon::Delete, "Remove", "For good", "remove", ui::SheetAction::Tone::Destructive}};
+  // Chooses "Remove" in the sheet that is open, once it is the only layer.
+  const auto chooseRemove = [&] {
+    QWidget* row = nullptr;
+    EXPECT_TRUE(qvtest::waitUntil([&] {
+      const auto layers = window.findChildren<ui::Overlay*>();
+      if (layers.size() != 1) return false;
+      for (auto* w : layers[0]->findChildren<QWidget*>())
+        if (w->accessibleName() == "Remove" && w->isVisible()) row = w;
+      return row != nullptr;
+    }));
+    if (row) QTest::mouseClick(row, Qt::LeftButton);
+  };
+  apitest::Running<std::optional<QString>> tasks(openActionSheet(&window, "A task", actions));
+  chooseRemove();
+  EXPECT_EQ(tasks.wait().value, std::optional<QString>("remove"));
+  apitest::Running<std::optional<QString>> people(pickSheetAction(&window, nullptr, actions));
+  chooseRemove();
+  EXPECT_EQ(people.wait().value, std::optional<QString>("remove"));
 }
 
 TEST_F(PeopleFixture, ANameConflictOffersToCombineAndThenMerges) {
