@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -173,6 +174,34 @@ TEST_F(PeopleFixture, PeopleSearchWaitsForTypingToPauseAndLeavingCancelsIt) {
   delete screen;
   QTest::qWait(PeopleScreen::kSearchDelayMs + 300);
   EXPECT_EQ(peopleSearches(), 0u);
+}
+
+TEST_F(PeopleFixture, APullOrADragThatEndsOnAPersonOpensNothing) {
+  auto* screen = new PeopleScreen(&window);
+  screen->resize(460, 900);
+  screen->show();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->people() && screen->people()->size() == 2; }));
+  PersonRowsView* view = screen->list();
+  QWidget* viewport = view->viewport();
+  const auto centre = [&](int r) { return view->visualRect(view->model()->index(r, 0)).center(); };
+  QSignalSpy chosen(view, &PersonRowsView::chosen);
+  // Presses at `from`, moves to `to` in steps with the button held, and releases there.
+  const auto gesture = [&](QPoint from, QPoint to, int steps) {
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= steps; ++step) QTest::mouseMove(viewport, from + (to - from) * step / steps);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+  };
+  const QRect anna = view->visualRect(view->model()->index(0, 0)), bob = view->visualRect(view->model()->index(1, 0));
+  // A pull to refresh let go over Bob, a press slid from Anna onto Bob, a drag along Bob's row.
+  gesture(QPoint(anna.center().x(), anna.top() + 2), QPoint(bob.center().x(), bob.bottom() - 2), 10);
+  gesture(centre(0), centre(1), 0);
+  gesture(centre(1), centre(1) + QPoint(80, 0), 8);
+  QTest::qWait(50);
+  EXPECT_EQ(chosen.size(), 0);
+
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(1));
+  ASSERT_EQ(chosen.size(), 1);
+  EXPECT_EQ(view->rowsModel()->row(1).action, chosen.at(0).at(0).toInt());
 }
 
 TEST_F(PeopleFixture, OneListOfActionsServesTheTaskSheetAndThePeopleSheet) {
