@@ -3,6 +3,9 @@
 
 #include "ui/kit.h"
 
+#include "ui/file_dialogs.h"
+
+#include "tests/support/file_dialog_probe.h"
 #include "tests/support/screen_test.h"
 
 #include <gtest/gtest.h>
@@ -326,6 +329,23 @@ TEST_F(KitTest, AppBarMenuReportsTheChosenEntryAndRebuilds) {
   EXPECT_EQ(bar.menu(), nullptr);
   bar.addMenuEntry(ui::Icon::Person, "People", "people");
   EXPECT_EQ(bar.menu()->actions().size(), 1);
+}
+
+TEST_F(KitTest, AFileDialogOutlivesThePageItWasOpenedFor) {
+  auto* page = new QWidget(window.get());
+  const auto saved = qvtest::closePageUnderFileDialog<QString>(
+      window.get(), page, [page] { return ui::chooseFileToSave(page, "Save a copy", "copy.txt"); });
+  ASSERT_TRUE(saved.ok());
+  EXPECT_EQ(*saved.value, QString());
+
+  // A dialog that closes with its window answers nothing.
+  auto other = std::make_unique<QWidget>();
+  other->show();
+  apitest::Running<QStringList> picking(ui::chooseFilesToOpen(other.get(), "Open", "*.txt", true));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return other->findChild<QFileDialog*>() != nullptr; }));
+  other.reset();
+  ASSERT_TRUE(picking.wait().ok());
+  EXPECT_TRUE(picking.wait().value->isEmpty());
 }
 
 TEST_F(KitTest, SetTextIfChangedKeepsCursorAndFocus) {
