@@ -1,9 +1,14 @@
 #pragma once
 // What screen tests look for in a window: a layer's content once it is open, a button by its
-// text, the text of the message bar shown, and a dialog held on screen after it answered.
+// text, the text of the message bar shown, a dialog held on screen after it answered, and the text
+// a tooltip shows.
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QStringList>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -59,6 +64,20 @@ inline ui::Dialog* answerAndHold(QWidget* window, const QString& text) {
   button->click();
   for (auto* fade : dialog->findChildren<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly)) fade->pause();
   return dialog;
+}
+
+// The text that the widget's tooltip shows when the pointer rests on it, as a reader sees it (Qt
+// renders a tooltip text that looks like HTML as rich text); empty when none shows.
+inline QString toolTipShown(QWidget* widget) {
+  const QPoint centre = widget->rect().center();
+  QHelpEvent event(QEvent::ToolTip, centre, widget->mapToGlobal(centre));
+  QApplication::sendEvent(widget, &event);
+  const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+  QToolTip::hideText();
+  if (!Qt::mightBeRichText(tip)) return tip;
+  QTextDocument document;
+  document.setHtml(tip);
+  return document.toPlainText();
 }
 
 }  // namespace qvtest

@@ -7,6 +7,7 @@
 
 #include "tests/support/file_dialog_probe.h"
 #include "tests/support/screen_test.h"
+#include "tests/support/window_probe.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -329,6 +330,24 @@ TEST_F(KitTest, AppBarMenuReportsTheChosenEntryAndRebuilds) {
   EXPECT_EQ(bar.menu(), nullptr);
   bar.addMenuEntry(ui::Icon::Person, "People", "people");
   EXPECT_EQ(bar.menu()->actions().size(), 1);
+}
+
+TEST_F(KitTest, ToolTipsShowTheirTextAsItIs) {
+  auto* column = new QVBoxLayout(window.get());
+  auto* bar = new ui::AppBar("Home");
+  column->addWidget(bar);
+  column->addStretch();
+  for (const QString text : {"<b>Ann</b> & <i>co</i>", "Send Ann's items", "a < b > c", "<p>x</p>\nline two"}) {
+    SCOPED_TRACE(text.toStdString());
+    QList<QWidget*> tipped{bar->setLeading(ui::Icon::ArrowBack, text), bar->addAction(ui::Icon::Share, text)};
+    bar->addMenuEntry(ui::Icon::Settings, "Settings", "settings");
+    bar->setMenuTooltip(text);
+    for (auto* b : bar->findChildren<ui::IconButton*>())
+      if (b->accessibleName() == text && !tipped.contains(b)) tipped << b;
+    ASSERT_EQ(tipped.size(), 3) << "back, action and menu";
+    for (QWidget* w : tipped) EXPECT_EQ(qvtest::toolTipShown(w), text);
+    bar->clearActions();
+  }
 }
 
 TEST_F(KitTest, AFileDialogOutlivesThePageItWasOpenedFor) {
