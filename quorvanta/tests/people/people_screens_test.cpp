@@ -357,6 +357,41 @@ const char* kOverview = R"({
 
 }  // namespace
 
+TEST_F(PeopleFixture, APersonPageThatCannotLoadSaysSoInItsOwnWords) {
+  const auto texts = l10n(&window);
+  const std::string longError =
+      R"({"error":"upstream_error:person_overview_aggregation_failed_after_3_retries_trace_id=0f9e8d7c6b5a4f3e2d1c0b9a8f7e6d5c"})";
+  const struct {
+    int status;
+    std::string body;
+  } failures[] = {{500, longError}, {404, R"({"error":"Person not found."})"}, {502, "<html>Bad gateway</html>"}};
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.body);
+    svc().forceResponse("GET", "/api/people/p1/overview", failure.status, failure.body, 1);
+    auto* person = new PersonScreen("p1", QStringLiteral("Anna Berg"), &window);
+    person->setGeometry(window.rect());
+    person->show();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return person->loadError().has_value(); }));
+    EXPECT_EQ(*person->loadError(), texts->couldNotLoadPersonPull());
+    delete person;
+  }
+
+  // A reload that fails under a loaded page: the same words on the line under the header.
+  svc().forceResponse("GET", "/api/people/p1/overview", 200, kOverview, 1);
+  auto* person = new PersonScreen("p1", QStringLiteral("Anna Berg"), &window);
+  person->setGeometry(window.rect());
+  person->show();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return person->loaded(); }));
+  svc().forceResponse("GET", "/api/people/p1/overview", 500, longError, 1);
+  run(person->_load());
+  QStringList errors;
+  for (const PersonRow& row : person->list()->rowsModel()->rows())
+    if (row.kind == PersonRow::Kind::Error) errors << row.title;
+  EXPECT_EQ(errors, QStringList{texts->couldNotLoadPersonPull()});
+  qvtest::renderToPng(&window, "people_person_reload_failed");
+  delete person;
+}
+
 TEST_F(PeopleFixture, Renderings) {
   ASSERT_TRUE(run(api().patchPerson(ids["Anna Berg"], std::nullopt, QStringLiteral("anna@example.com"))).ok());
   svc().forceResponse("GET", "/api/people/p1/overview", 200, kOverview);
