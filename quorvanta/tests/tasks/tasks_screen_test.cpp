@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/tasks_screen.h"
 #include "platform/share.h"
