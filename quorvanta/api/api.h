@@ -41,6 +41,11 @@ extern std::optional<QString> deviceTimeZone;
 QString encodePathSegment(const QString& value);
 QString encodeQueryValue(const QString& value);
 
+// The item index ("idx") of a task or self-space record, as the requests about that item name it:
+// JsonTypeError when the record has none or it is not a whole number from 0 up, so that a
+// malformed record fails its own action instead of acting on another item of the meeting.
+int itemIndex(const QJsonObject& record);
+
 // The settings of the account (PATCH /api/me): a key is sent only when its value is given.
 struct AccountUpdate {
   std::optional<QString> preferredLanguage;

@@ -46,7 +46,6 @@ endif()
 if(QV_SERVICE_LIB AND QV_ENGINE_EVENT_LOOP)
   qv_add_test(NAME detail_leak_test LABELS meeting SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/meeting/detail_leak_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/api/api_fixture.cpp
-    LIBS quorvanta_test_support NO_GTEST_MAIN
+    LIBS quorvanta_api_fixture NO_GTEST_MAIN
     ENV "LANG=en_US.UTF-8" "LANGUAGE=en_US" "LC_ALL=en_US.UTF-8")
 endif()

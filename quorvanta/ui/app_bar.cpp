@@ -59,7 +59,7 @@ IconButton* AppBar::setLeading(Icon icon, const QString& tooltip) {
     m_row->insertSpacing(1, 4);
   } else {
     m_leading->setIcon(icon);
-    m_leading->setToolTip(tooltip);
+    setPlainToolTip(m_leading, tooltip);
     m_leading->setAccessibleName(tooltip);
   }
   m_leading->show();
@@ -112,7 +112,7 @@ void AppBar::clearActions() {
 void AppBar::setMenuTooltip(const QString& tooltip) {
   m_menuTooltip = tooltip;
   if (m_menuButton) {
-    m_menuButton->setToolTip(tooltip);
+    setPlainToolTip(m_menuButton, tooltip);
     m_menuButton->setAccessibleName(tooltip);
   }
 }

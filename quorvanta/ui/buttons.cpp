@@ -239,7 +239,7 @@ void Button::paintEvent(QPaintEvent*) {
 // ---- IconButton ----------------------------------------------------------------------------------
 
 IconButton::IconButton(Icon icon, const QString& tooltip, QWidget* parent) : QAbstractButton(parent), m_icon(icon) {
-  setToolTip(tooltip);
+  setPlainToolTip(this, tooltip);
   setAccessibleName(tooltip);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);

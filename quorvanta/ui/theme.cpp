@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -521,6 +522,10 @@ QLabel* label(const QString& text, TextStyle style, QWidget* parent) {
   l->setText(text);
   setTextStyle(l, style);
   return l;
+}
+
+void setPlainToolTip(QWidget* widget, const QString& text) {
+  widget->setToolTip(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text);
 }
 
 void setTextStyle(QWidget* widget, TextStyle style, int weight) {

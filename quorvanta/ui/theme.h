@@ -199,5 +199,8 @@ QLabel* label(const QString& text, TextStyle style = TextStyle::BodyMedium, QWid
 void setTextStyle(QWidget* widget, TextStyle style, int weight = 0);
 // Gives any widget's text a colour role that follows the theme.
 void setTextColor(QWidget* widget, ColorRole role);
+// Gives a widget a tooltip that shows `text` as it is. Qt renders a tooltip that looks like HTML
+// as rich text, so such a text (a name or a title from the service) is set escaped.
+void setPlainToolTip(QWidget* widget, const QString& text);
 
 }  // namespace ui

@@ -1,6 +1,5 @@
 #include "features/home/home_imports.h"
 
-#include <QFileDialog>
 #include <QPointer>
 
 #include <utility>
@@ -15,6 +14,7 @@
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "store/pending_imports.h"
+#include "ui/file_dialogs.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 
@@ -27,7 +27,7 @@ QCoro::Task<QStringList> systemPicker(QWidget* anchor, QStringList extensions) {
   for (const QString& e : extensions) patterns << QStringLiteral("*.") + e;
   const QString filter =
       l10n(anchor)->importARecording() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
-  co_return QFileDialog::getOpenFileNames(anchor, l10n(anchor)->importARecording(), QString(), filter);
+  co_return co_await ui::chooseFilesToOpen(anchor, l10n(anchor)->importARecording(), filter, /*multiple=*/true);
 }
 
 void hideMessage(QWidget* window) {

@@ -81,7 +81,7 @@ QCoro::Task<> shareToTeam(DetailHost* host) {
     ui::showMessage(page, t->createTeamFirst());
     co_return;
   }
-  QList<SheetAction> rows;
+  QList<ui::SheetAction> rows;
   for (const QJsonObject& team : teams) {
     const QJsonValue name = team.value(QStringLiteral("name"));
     rows.append({ui::Icon::Groups, name.isString() ? name.toString() : t->teamFallback(),

@@ -15,7 +15,7 @@ namespace {
 // One action of the sheet: an icon, a title and a subtitle; closes the sheet with its value.
 class ActionRow : public TapButton {
  public:
-  explicit ActionRow(SheetAction action, QWidget* parent = nullptr) : TapButton(parent), _a(std::move(action)) {
+  explicit ActionRow(ui::SheetAction action, QWidget* parent = nullptr) : TapButton(parent), _a(std::move(action)) {
     setAccessibleName(_a.title);
     setAccessibleDescription(_a.subtitle);
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -41,15 +41,18 @@ class ActionRow : public TapButton {
       p.drawRoundedRect(QRectF(r).adjusted(2, 2, -2, -2), 6, 6);
     }
     const QRect icon(24, (height() - 24) / 2, 24, 24);
-    ui::paintIcon(p, _a.icon, QStyle::visualRect(dir, r, icon), _a.accent ? s.accent() : s.onSurfaceVariant(),
-                  dir == Qt::RightToLeft);
+    const bool destructive = _a.tone == ui::SheetAction::Tone::Destructive;
+    const QColor tint = destructive                                ? s.error()
+                        : _a.tone == ui::SheetAction::Tone::Accent ? s.accent()
+                                                                   : s.onSurfaceVariant();
+    ui::paintIcon(p, _a.icon, QStyle::visualRect(dir, r, icon), tint, dir == Qt::RightToLeft);
     const int x = 24 + 24 + 24, w = width() - x - 24;
     const Qt::Alignment start = QStyle::visualAlignment(dir, Qt::AlignLeft) | Qt::AlignVCenter;
     const QFont tf = ui::font(ui::TextStyle::BodyLarge), sf = ui::font(ui::TextStyle::BodyMedium);
     const int th = QFontMetrics(tf).height(), sh = _a.subtitle.isEmpty() ? 0 : QFontMetrics(sf).height() + 2;
     int y = (height() - th - sh) / 2;
     p.setFont(tf);
-    p.setPen(s.onSurface());
+    p.setPen(destructive ? s.error() : s.onSurface());
     p.drawText(QStyle::visualRect(dir, r, QRect(x, y, w, th)), int(start),
                QFontMetrics(tf).elidedText(_a.title, Qt::ElideRight, w));
     if (!_a.subtitle.isEmpty()) {
@@ -61,12 +64,12 @@ class ActionRow : public TapButton {
   }
 
  private:
-  SheetAction _a;
+  ui::SheetAction _a;
 };
 
 }  // namespace
 
-QCoro::Task<std::optional<QString>> pickSheetAction(QWidget* anchor, QWidget* header, QList<SheetAction> actions) {
+QCoro::Task<std::optional<QString>> pickSheetAction(QWidget* anchor, QWidget* header, QList<ui::SheetAction> actions) {
   auto* sheet = new ui::BottomSheet(anchor);
   sheet->setShowDragHandle(true);
   auto* content = new QWidget;

@@ -7,21 +7,13 @@
 
 #include <optional>
 
-#include "ui/icons.h"
+#include "ui/sheet_action.h"
 
 class QWidget;
 
-struct SheetAction {
-  ui::Icon icon;
-  QString title;
-  QString subtitle;  // may be empty
-  QString value;
-  bool accent = false;  // the icon in the accent colour
-};
-
 // Opens the sheet over `anchor`'s window; the chosen action's value, or none when dismissed.
 // `header` (optional) is shown above the actions; the sheet owns it.
-QCoro::Task<std::optional<QString>> pickSheetAction(QWidget* anchor, QWidget* header, QList<SheetAction> actions);
+QCoro::Task<std::optional<QString>> pickSheetAction(QWidget* anchor, QWidget* header, QList<ui::SheetAction> actions);
 
 // A dialog with one text field: the field's text trimmed when saved, none when cancelled.
 QCoro::Task<std::optional<QString>> askLine(QWidget* anchor, QString title, QString initial, QString placeholder,

@@ -225,9 +225,9 @@ QCoro::Task<> ParticipantsRow::_tapChip(int index) {
 QCoro::Task<> ParticipantsRow::_confirmSheet(QString label, QString name) {
   QPointer self = this;
   const auto l10n = AppLocalizations::of(this);
-  QList<SheetAction> actions{
-      {ui::Icon::Check, l10n->yesThisIs(name), l10n->yesThisIsSubtitle(), QStringLiteral("confirm"), true},
-      {ui::Icon::Refresh, l10n->noSomeoneElse(), QString(), QStringLiteral("rename")}};
+  QList<ui::SheetAction> actions{{ui::Icon::Check, l10n->yesThisIs(name), l10n->yesThisIsSubtitle(),
+                                  QStringLiteral("confirm"), ui::SheetAction::Tone::Accent},
+                                 {ui::Icon::Refresh, l10n->noSomeoneElse(), QString(), QStringLiteral("rename")}};
   const auto picked = co_await pickSheetAction(this, nullptr, actions);
   if (!picked || !mounted(self)) co_return;
   if (*picked == QLatin1String("confirm")) {
@@ -241,7 +241,7 @@ QCoro::Task<> ParticipantsRow::_speakerActionSheet(QString label, Participant pa
   QPointer self = this;
   const auto l10n = AppLocalizations::of(this);
   const QString name = personName(*participant.person);
-  QList<SheetAction> actions{
+  QList<ui::SheetAction> actions{
       {ui::Icon::Refresh, l10n->changeWhoSpokeHere(), l10n->onlyThisMeeting(), QStringLiteral("rename")},
       {ui::Icon::Document, l10n->everythingWith(name), l10n->meetingsTogetherAndTasks(), QStringLiteral("page")},
       {ui::Icon::Person, l10n->personOptions(name), l10n->personOptionsSubtitle(), QStringLiteral("person")}};

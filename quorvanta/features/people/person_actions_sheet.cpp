@@ -41,7 +41,7 @@ QCoro::Task<> showPersonActions(QWidget* anchor, PersonRef person, PersonAction 
                                 PersonAction onRemove) {
   QPointer<QWidget> guard = anchor;
   const auto l10n = AppLocalizations::of(anchor);
-  QList<SheetAction> actions;
+  QList<ui::SheetAction> actions;
   if (onOpenPage)
     actions.append(
         {ui::Icon::Document, l10n->meetingsAndTasksTogether(), l10n->everythingAboutPerson(), QStringLiteral("page")});

@@ -327,10 +327,21 @@ void PersonRowsView::keyPressEvent(QKeyEvent* event) {
   QListView::keyPressEvent(event);
 }
 
+void PersonRowsView::mousePressEvent(QMouseEvent* event) {
+  _tap.press(event, indexAt(event->position().toPoint()));
+  QListView::mousePressEvent(event);
+}
+
+void PersonRowsView::mouseMoveEvent(QMouseEvent* event) {
+  _tap.move(event);
+  QListView::mouseMoveEvent(event);
+}
+
 void PersonRowsView::mouseReleaseEvent(QMouseEvent* event) {
-  const QModelIndex index = indexAt(event->position().toPoint());
+  // A row acts only on a tap: a drag (a pull to refresh included) that ends on it does nothing.
+  const QModelIndex index = _tap.release(event, indexAt(event->position().toPoint()));
   QListView::mouseReleaseEvent(event);
-  if (event->button() != Qt::LeftButton || !index.isValid()) return;
+  if (!index.isValid()) return;
   const int action = _model->row(index.row()).action;
   if (action >= 0) emit chosen(action);
 }

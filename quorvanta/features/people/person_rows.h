@@ -2,13 +2,15 @@
 // The painted rows of the people list, the person picker and a person's page: one list model of
 // row descriptions, one delegate that paints them (avatar or icon, title, subtitle, trailing text,
 // chevron; section headings, notes and error lines) and a list view that reports taps, Enter and
-// the context menu (the desktop's long press) by the row's action number.
+// the context menu (the desktop's long press) by the row's action number. A drag that ends on a
+// row (a pull to refresh included) taps nothing.
 
 #include <QAbstractListModel>
 #include <QListView>
 #include <QStyledItemDelegate>
 
 #include "ui/icons.h"
+#include "ui/row_tap.h"
 
 struct PersonRow {
   enum class Kind { Item, Header, Section, Note, Error };
@@ -80,6 +82,8 @@ class PersonRowsView : public QListView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -87,6 +91,7 @@ class PersonRowsView : public QListView {
  private:
   int rowsHeight() const;
   PersonRowsModel* _model;
+  ui::RowTap _tap;
   bool _fit = false;
   int _maxContentWidth = 0;
 };

@@ -23,6 +23,17 @@ std::optional<QString> textAt(const QJsonObject& object, const char* key) {
   return value.toString();
 }
 
+// What the page says when it could not load: the catalogue's text for a connection that failed,
+// else its own (never the service's raw text, which may be long, technical and in another language).
+QString loadFailureText(const std::exception_ptr& error, const AppLocalizations& l10n) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ApiException& e) {
+    if (!e.statusCode) return l10n.networkError();
+  } catch (...) {}
+  return l10n.couldNotLoadPersonPull();
+}
+
 // The rows' tap actions: the meeting to open, by number.
 int meetingAction(QStringList& rowMeetings, const QJsonObject& object, const char* key) {
   rowMeetings.append(object.value(QLatin1String(key)).toString());
@@ -77,12 +88,9 @@ QCoro::Task<> PersonScreen::_load() {
     _doneTasks = std::move(done);
     _loaded = true;
     _loadError.reset();
-  } catch (const ApiException& e) {
-    if (!mounted(self)) co_return;
-    _loadError = e.message;
   } catch (...) {
     if (!mounted(self)) co_return;
-    _loadError = AppLocalizations::of(this)->couldNotLoadPersonPull();
+    _loadError = loadFailureText(std::current_exception(), *AppLocalizations::of(this));
   }
   refresh();
 }

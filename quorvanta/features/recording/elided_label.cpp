@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QTextLayout>
 
+#include "ui/theme.h"
+
 ElidedLabel::ElidedLabel(int maxLines, QWidget* parent) : QLabel(parent), _maxLines(std::max(1, maxLines)) {
   setTextFormat(Qt::PlainText);
   setWordWrap(false);
@@ -12,7 +14,7 @@ ElidedLabel::ElidedLabel(int maxLines, QWidget* parent) : QLabel(parent), _maxLi
 void ElidedLabel::setFullText(const QString& text) {
   if (text == _full) return;
   _full = text;
-  setToolTip(text);
+  ui::setPlainToolTip(this, text);
   setAccessibleName(text);
   _apply();
   updateGeometry();

@@ -318,11 +318,13 @@ QCoro::Task<> SelfScreen::_itemMenu(QString kind, SelfRef item) {
   if (!actionable(item)) co_return;
   const auto texts = l10n(this);
   const bool pinned = item->value(QStringLiteral("pinned")).toBool();
-  QList<SheetAction> actions{{ui::Icon::Pin, pinned ? texts->unpin() : texts->pinToTop(), {}, QStringLiteral("pin")}};
+  QList<ui::SheetAction> actions{
+      {ui::Icon::Pin, pinned ? texts->unpin() : texts->pinToTop(), {}, QStringLiteral("pin")}};
   if (kind == QLatin1String("ideas"))
-    actions << SheetAction{ui::Icon::Star, texts->relatedIdeas(), {}, QStringLiteral("related")};
-  actions << SheetAction{ui::Icon::Edit, texts->editTitle(), {}, QStringLiteral("edit")};
-  actions << SheetAction{ui::Icon::Delete, texts->delete_(), {}, QStringLiteral("delete"), true};
+    actions << ui::SheetAction{ui::Icon::Star, texts->relatedIdeas(), {}, QStringLiteral("related")};
+  actions << ui::SheetAction{ui::Icon::Edit, texts->editTitle(), {}, QStringLiteral("edit")};
+  actions << ui::SheetAction{
+      ui::Icon::Delete, texts->delete_(), {}, QStringLiteral("delete"), ui::SheetAction::Tone::Destructive};
   const auto chosen = co_await openActionSheet(this, QString(), actions);
   if (!chosen || !mounted(self)) co_return;
   if (*chosen == QLatin1String("pin")) co_await _togglePin(kind, item);
@@ -339,8 +341,8 @@ QCoro::Task<> SelfScreen::_togglePin(QString kind, SelfRef item) {
   refresh();
   bool failed = false;
   try {
-    co_await Api::instance().setSelfPin(str(*item, "meeting_id"), selfKindToMinutesList(kind),
-                                        item->value(QStringLiteral("idx")).toInt(), selfItemText(kind, *item), on);
+    co_await Api::instance().setSelfPin(str(*item, "meeting_id"), selfKindToMinutesList(kind), itemIndex(*item),
+                                        selfItemText(kind, *item), on);
   } catch (...) { failed = true; }
   if (!mounted(self)) co_return;
   if (failed) {
@@ -357,26 +359,25 @@ QCoro::Task<> SelfScreen::_editItem(QString kind, SelfRef item) {
   if (!actionable(item)) co_return;
   const auto texts = l10n(this);
   const QString text = selfItemText(kind, *item);
-  auto* dialog = new ui::Dialog(this);
+  auto* dialog = new ui::ResultDialog<QString>(this);
   dialog->setTitle(texts->editTitle());
   auto* field = new QPlainTextEdit(text);
   field->setAccessibleName(texts->editTitle());
   field->setTabChangesFocus(true);
   dialog->setContent(field);
-  dialog->addButton(texts->cancel(), false);
-  dialog->addButton(texts->save(), true, ui::Button::Variant::Filled);
+  dialog->addCancelButton(texts->cancel());
+  // The field goes with the dialog: its text is read when the dialog closes, never later.
+  ui::Button* save = dialog->appendButton(texts->save(), ui::Button::Variant::Filled);
+  connect(save, &ui::Button::clicked, dialog, [dialog, field] { dialog->done(field->toPlainText()); });
   dialog->setInitialFocus(field);
-  // The field goes with the dialog; its text is kept as it changes (the frame outlives the dialog).
-  QString typed = text;
-  connect(field, &QPlainTextEdit::textChanged, field, [&typed, field] { typed = field->toPlainText(); });
-  const bool saved = (co_await dialog->exec()).toBool();
-  if (!mounted(self) || !saved) co_return;
-  const QString trimmed = typed.trimmed();
+  const std::optional<QString> typed = co_await dialog->exec();
+  if (!mounted(self) || !typed) co_return;
+  const QString trimmed = typed->trimmed();
   if (trimmed.isEmpty() || trimmed == text) co_return;
   bool failed = false;
   try {
-    co_await Api::instance().updateMinutesItem(str(*item, "meeting_id"), selfKindToMinutesList(kind),
-                                               item->value(QStringLiteral("idx")).toInt(), trimmed);
+    co_await Api::instance().updateMinutesItem(str(*item, "meeting_id"), selfKindToMinutesList(kind), itemIndex(*item),
+                                               trimmed);
   } catch (...) { failed = true; }
   if (!mounted(self)) co_return;
   if (failed) ui::showMessage(this, texts->couldNotSaveTryAgain());
@@ -392,8 +393,8 @@ QCoro::Task<> SelfScreen::_deleteItem(QString kind, SelfRef item) {
   refresh();
   bool failed = false;
   try {
-    co_await Api::instance().updateMinutesItem(meetingId, selfKindToMinutesList(kind),
-                                               item->value(QStringLiteral("idx")).toInt(), std::nullopt, true);
+    co_await Api::instance().updateMinutesItem(meetingId, selfKindToMinutesList(kind), itemIndex(*item), std::nullopt,
+                                               true);
   } catch (...) { failed = true; }
   if (!mounted(self)) co_return;
   if (failed) ui::showMessage(this, l10n(this)->couldNotDeleteTryAgain());
@@ -410,7 +411,7 @@ QCoro::Task<> SelfScreen::_toggleTodo(SelfRef item) {
   (*item)[QStringLiteral("done")] = done;
   refresh();
   try {
-    co_await Api::instance().setTaskDone(str(*item, "meeting_id"), item->value(QStringLiteral("idx")).toInt(), done);
+    co_await Api::instance().setTaskDone(str(*item, "meeting_id"), itemIndex(*item), done);
   } catch (...) {
     if (mounted(self)) {
       (*item)[QStringLiteral("done")] = !done;
@@ -426,10 +427,10 @@ QCoro::Task<> SelfScreen::_showRelated(SelfRef item) {
   QList<QJsonObject> ideas;
   for (const SelfRef& idea : selfData->list(QStringLiteral("ideas"))) ideas << *idea;
   const QList<QJsonObject> related = relatedIdeasOf(ideas, *item);
-  QList<SheetAction> rows;
+  QList<ui::SheetAction> rows;
   for (const QJsonObject& idea : related)
-    rows << SheetAction{ui::Icon::Star, str(idea, "text"), {}, str(idea, "meeting_id")};
-  if (rows.isEmpty()) rows << SheetAction{ui::Icon::Info, texts->nothingRelatedYet(), {}, QString()};
+    rows << ui::SheetAction{ui::Icon::Star, str(idea, "text"), {}, str(idea, "meeting_id")};
+  if (rows.isEmpty()) rows << ui::SheetAction{ui::Icon::Info, texts->nothingRelatedYet(), {}, QString()};
   const auto chosen = co_await openActionSheet(this, texts->relatedIdeas(), rows);
   if (!chosen || chosen->isEmpty() || !mounted(self)) co_return;
   co_await _openNote(*chosen);

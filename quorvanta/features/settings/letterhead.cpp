@@ -1,6 +1,5 @@
 #include "features/settings/letterhead.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLineEdit>
@@ -13,14 +12,15 @@
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_tiles.h"
 #include "l10n/l10n.h"
+#include "ui/file_dialogs.h"
 #include "ui/kit.h"
 
 std::function<QCoro::Task<std::optional<QString>>(QWidget*)> pickLogoFile =
     [](QWidget* parent) -> QCoro::Task<std::optional<QString>> {
-  const QString path =
-      QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("*.png *.jpg *.jpeg *.webp"));
-  if (path.isEmpty()) co_return std::nullopt;
-  co_return path;
+  const QStringList paths =
+      co_await ui::chooseFilesToOpen(parent, QString(), QStringLiteral("*.png *.jpg *.jpeg *.webp"));
+  if (paths.isEmpty() || paths.first().isEmpty()) co_return std::nullopt;
+  co_return paths.first();
 };
 
 namespace {

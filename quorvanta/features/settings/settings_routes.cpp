@@ -1,8 +1,8 @@
 #include "features/settings/settings_routes.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -12,6 +12,7 @@
 #include "features/meeting/glossary_sheet.h"
 #include "features/people/people_screen.h"
 #include "l10n/l10n.h"
+#include "ui/file_dialogs.h"
 #include "ui/kit.h"
 #include "ui/navigator.h"
 
@@ -35,10 +36,14 @@ QCoro::Task<> openPrivacy(QWidget* anchor) { co_await showPrivacySheet(anchor); 
 // chooses (the system's save dialog); cancelling it shares nothing and is no failure.
 std::function<QCoro::Task<>(QWidget*, ShareRequest)> shareFiles = [](QWidget* anchor,
                                                                      ShareRequest request) -> QCoro::Task<> {
+  // The page may close while a dialog is open: a copy already asked for is still saved, and no
+  // further dialog opens for it.
+  QPointer<QWidget> page = anchor;
   for (const QString& file : request.files) {
+    if (!page) co_return;
     const QString suggested =
         QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QFileInfo(file).fileName());
-    const QString target = QFileDialog::getSaveFileName(anchor, request.subject, suggested);
+    const QString target = co_await ui::chooseFileToSave(page, request.subject, suggested);
     if (target.isEmpty()) co_return;
     if (!Share::instance().saveCopy(file, target)) throw ApiException(systemL10n()->couldNotShare());
   }

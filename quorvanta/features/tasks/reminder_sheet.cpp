@@ -17,13 +17,15 @@
 
 namespace {
 
-// A dialog around one editor, closed with true by the filled button.
-ui::Dialog* pickerDialog(QWidget* anchor, QWidget* editor) {
+// A dialog around one editor, closed by the filled button with the editor's value as it is then.
+template <typename R, typename Read>
+ui::ResultDialog<R>* pickerDialog(QWidget* anchor, QWidget* editor, Read read) {
   const auto texts = l10n(anchor);
-  auto* dialog = new ui::Dialog(anchor);
+  auto* dialog = new ui::ResultDialog<R>(anchor);
   dialog->setContent(editor);
-  dialog->addButton(texts->cancel(), false);
-  dialog->addButton(texts->save(), true, ui::Button::Variant::Filled);
+  dialog->addCancelButton(texts->cancel());
+  ui::Button* save = dialog->appendButton(texts->save(), ui::Button::Variant::Filled);
+  QObject::connect(save, &ui::Button::clicked, dialog, [dialog, read] { dialog->done(read()); });
   dialog->setInitialFocus(editor);
   return dialog;
 }
@@ -48,14 +50,12 @@ QCoro::Task<std::optional<QDate>> openDatePicker(QWidget* anchor, DateBounds bou
   calendar->setSelectedDate(bounds.initial);
   calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   calendar->setAccessibleName(l10n(anchor)->setDueDate());
-  auto* dialog = pickerDialog(anchor, calendar);
-  QObject::connect(calendar, &QCalendarWidget::activated, dialog, [dialog] { dialog->done(true); });
-  // The calendar goes with the dialog; its choice is kept as it changes.
-  QDate day = calendar->selectedDate();
-  QObject::connect(calendar, &QCalendarWidget::selectionChanged, calendar,
-                   [&day, calendar] { day = calendar->selectedDate(); });
-  const bool ok = (co_await dialog->exec()).toBool();
-  if (!ok || !day.isValid()) co_return std::nullopt;
+  // The calendar goes with the dialog: its choice is read when the dialog closes, never later.
+  const auto read = [calendar] { return calendar->selectedDate(); };
+  auto* dialog = pickerDialog<QDate>(anchor, calendar, read);
+  QObject::connect(calendar, &QCalendarWidget::activated, dialog, [dialog, read] { dialog->done(read()); });
+  const std::optional<QDate> day = co_await dialog->exec();
+  if (!day || !day->isValid()) co_return std::nullopt;
   co_return day;
 }
 
@@ -64,12 +64,10 @@ QCoro::Task<std::optional<QTime>> openTimePicker(QWidget* anchor, QTime initial)
   edit->setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat));
   edit->setAccessibleName(l10n(anchor)->timeLabel());
   ui::setTextStyle(edit, ui::TextStyle::HeadlineSmall);
-  auto* dialog = pickerDialog(anchor, edit);
-  // The field goes with the dialog; its time is kept as it changes.
-  QTime time = edit->time();
-  QObject::connect(edit, &QTimeEdit::timeChanged, edit, [&time](QTime changed) { time = changed; });
-  const bool ok = (co_await dialog->exec()).toBool();
-  if (!ok || !time.isValid()) co_return std::nullopt;
+  // The field goes with the dialog: its time is read when the dialog closes, never later.
+  auto* dialog = pickerDialog<QTime>(anchor, edit, [edit] { return edit->time(); });
+  const std::optional<QTime> time = co_await dialog->exec();
+  if (!time || !time->isValid()) co_return std::nullopt;
   co_return time;
 }
 

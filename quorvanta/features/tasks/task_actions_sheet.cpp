@@ -5,7 +5,7 @@
 
 #include "ui/kit.h"
 
-QCoro::Task<std::optional<QString>> openActionSheet(QWidget* anchor, QString heading, QList<SheetAction> actions) {
+QCoro::Task<std::optional<QString>> openActionSheet(QWidget* anchor, QString heading, QList<ui::SheetAction> actions) {
   auto* sheet = new ui::BottomSheet(anchor);
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
@@ -19,7 +19,7 @@ QCoro::Task<std::optional<QString>> openActionSheet(QWidget* anchor, QString hea
     column->addWidget(title);
   }
   QWidget* first = nullptr;
-  for (const SheetAction& action : actions) {
+  for (const ui::SheetAction& action : actions) {
     auto* row = new ui::Card(ui::Card::Variant::Filled);
     row->setColor(Qt::transparent);
     row->setRadius(0);
@@ -29,14 +29,18 @@ QCoro::Task<std::optional<QString>> openActionSheet(QWidget* anchor, QString hea
     row->setAccessibleDescription(action.subtitle);
     auto* line = new QHBoxLayout;
     line->setSpacing(16);
-    const QColor tint = action.destructive ? ui::Theme::scheme().error() : ui::Theme::scheme().onSurfaceVariant();
+    const bool destructive = action.tone == ui::SheetAction::Tone::Destructive;
+    const ui::Scheme& scheme = ui::Theme::scheme();
+    const QColor tint = destructive                                    ? scheme.error()
+                        : action.tone == ui::SheetAction::Tone::Accent ? scheme.accent()
+                                                                       : scheme.onSurfaceVariant();
     auto* icon = new QLabel;
     icon->setPixmap(ui::icon(action.icon, tint).pixmap(24, 24));
     line->addWidget(icon, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* title = ui::label(action.title, ui::TextStyle::BodyLarge);
-    if (action.destructive) ui::setTextColor(title, ui::ColorRole::Error);
+    if (destructive) ui::setTextColor(title, ui::ColorRole::Error);
     texts->addWidget(title);
     if (!action.subtitle.isEmpty()) {
       auto* subtitle = ui::label(action.subtitle, ui::TextStyle::BodyMedium);

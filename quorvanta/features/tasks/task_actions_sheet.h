@@ -10,17 +10,9 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "ui/icons.h"
+#include "ui/sheet_action.h"
 
 class QWidget;
 
-struct SheetAction {
-  ui::Icon icon = ui::Icon::None;
-  QString title;
-  QString subtitle;  // none when empty
-  QString value;
-  bool destructive = false;  // icon and title in the error colour
-};
-
 // The chosen action's value; none when the sheet was dismissed.
-QCoro::Task<std::optional<QString>> openActionSheet(QWidget* anchor, QString heading, QList<SheetAction> actions);
+QCoro::Task<std::optional<QString>> openActionSheet(QWidget* anchor, QString heading, QList<ui::SheetAction> actions);

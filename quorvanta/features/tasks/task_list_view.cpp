@@ -143,10 +143,20 @@ TaskListView::TaskListView(QWidget* parent) : QListView(parent), _model(new Task
   viewport()->setAutoFillBackground(false);
 }
 
+void TaskListView::mousePressEvent(QMouseEvent* event) {
+  _tap.press(event, indexAt(event->position().toPoint()));
+  QListView::mousePressEvent(event);
+}
+
+void TaskListView::mouseMoveEvent(QMouseEvent* event) {
+  _tap.move(event);
+  QListView::mouseMoveEvent(event);
+}
+
 void TaskListView::mouseReleaseEvent(QMouseEvent* event) {
+  const QModelIndex index = _tap.release(event, indexAt(event->position().toPoint()));
   QListView::mouseReleaseEvent(event);
-  const QModelIndex index = indexAt(event->position().toPoint());
-  if (!index.isValid() || event->button() != Qt::LeftButton) return;
+  if (!index.isValid()) return;
   const QRect box = boxRect(visualRect(index), layoutDirection() == Qt::RightToLeft).adjusted(-10, -10, 10, 10);
   if (box.contains(event->position().toPoint()))
     emit toggleRequested(_model->task(index.row()));

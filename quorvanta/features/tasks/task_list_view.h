@@ -1,13 +1,15 @@
 #pragma once
 // The task list's rows: a model over the visible tasks and a view that paints each row (a check
 // box, the task, its subtitle, a chevron). Clicking the box or pressing Space toggles done;
-// clicking elsewhere or pressing Enter opens the task.
+// clicking elsewhere or pressing Enter opens the task. A drag (a pull to refresh included) that
+// ends on a row clicks nothing.
 
 #include <QAbstractListModel>
 #include <QListView>
 #include <QStyledItemDelegate>
 
 #include "features/tasks/tasks_model.h"
+#include "ui/row_tap.h"
 
 class TaskListModel : public QAbstractListModel {
   Q_OBJECT
@@ -36,9 +38,12 @@ class TaskListView : public QListView {
   void openRequested(const TaskRef& task);
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   TaskListModel* _model;
+  ui::RowTap _tap;
 };

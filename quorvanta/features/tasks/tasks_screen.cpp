@@ -20,7 +20,8 @@ constexpr int kUndoMs = 5000;
 constexpr int kColumnWidth = 760;
 
 QString meetingIdOf(const TaskRef& task) { return task->value(QStringLiteral("meeting_id")).toString(); }
-int idxOf(const TaskRef& task) { return task->value(QStringLiteral("idx")).toInt(); }
+// Throws for a task without a valid index: the action fails as any other failure of it does.
+int idxOf(const TaskRef& task) { return itemIndex(*task); }
 
 // A centred text some way down a scrollable area that pulls to refresh.
 ui::RefreshArea* messageArea(QLabel* text, std::function<QCoro::Task<>()> onRefresh) {
@@ -165,23 +166,24 @@ QCoro::Task<> TasksScreen::_taskSheet(TaskRef task) {
   const auto texts = l10n(this);
   const bool done = task->value(QStringLiteral("done")).toBool();
   const bool hasDue = task->value(QStringLiteral("due_date")).isString();
-  QList<SheetAction> actions{
+  QList<ui::SheetAction> actions{
       {ui::Icon::Search, texts->showInTranscript(), texts->showInTranscriptSubtitle(), QStringLiteral("transcript")},
       {ui::Icon::ArrowForward, texts->openMeeting(), {}, QStringLiteral("meeting")},
       {ui::Icon::Calendar, hasDue ? texts->changeDueDate() : texts->setDueDate(), texts->setDueDateSubtitle(),
        QStringLiteral("due")}};
   if (hasDue) {
-    actions << SheetAction{ui::Icon::Download, texts->addToCalendar(), texts->addToCalendarSubtitle(),
-                           QStringLiteral("calendar")};
-    actions << SheetAction{ui::Icon::Close, texts->removeDueDate(), {}, QStringLiteral("undue")};
+    actions << ui::SheetAction{ui::Icon::Download, texts->addToCalendar(), texts->addToCalendarSubtitle(),
+                               QStringLiteral("calendar")};
+    actions << ui::SheetAction{ui::Icon::Close, texts->removeDueDate(), {}, QStringLiteral("undue")};
   }
-  actions << SheetAction{ui::Icon::Bookmark, texts->remindMe(), texts->remindMeSubtitle(), QStringLiteral("remind")};
-  actions << SheetAction{ui::Icon::Share, texts->sendToReminders(), texts->sendToRemindersSubtitle(),
-                         QStringLiteral("share")};
-  actions << SheetAction{done ? ui::Icon::Circle : ui::Icon::CheckCircle,
-                         done ? texts->markAsNotDone() : texts->markAsDone(),
-                         {},
-                         QStringLiteral("done")};
+  actions << ui::SheetAction{ui::Icon::Bookmark, texts->remindMe(), texts->remindMeSubtitle(),
+                             QStringLiteral("remind")};
+  actions << ui::SheetAction{ui::Icon::Share, texts->sendToReminders(), texts->sendToRemindersSubtitle(),
+                             QStringLiteral("share")};
+  actions << ui::SheetAction{done ? ui::Icon::Circle : ui::Icon::CheckCircle,
+                             done ? texts->markAsNotDone() : texts->markAsDone(),
+                             {},
+                             QStringLiteral("done")};
   const QString heading = task->value(QStringLiteral("task")).toString();
   const auto chosen = co_await openActionSheet(this, heading, actions);
   if (!chosen || !mounted(self)) co_return;

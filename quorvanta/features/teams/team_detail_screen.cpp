@@ -304,11 +304,11 @@ QCoro::Task<> TeamDetailScreen::_shareMeeting() {
     ui::showMessage(this, failed ? texts->couldNotLoadMeetings() : texts->noFinishedMeetingsToShare());
     co_return;
   }
-  QList<SheetAction> rows;
+  QList<ui::SheetAction> rows;
   for (const QJsonObject& meeting : ready)
-    rows << SheetAction{ui::Icon::Document,
-                        isText(meeting, "title") ? str(meeting, "title") : texts->meetingFallbackTitle(),
-                        formatWhen(meeting.value(QStringLiteral("started_at")), texts->localeName), str(meeting, "id")};
+    rows << ui::SheetAction{
+        ui::Icon::Document, isText(meeting, "title") ? str(meeting, "title") : texts->meetingFallbackTitle(),
+        formatWhen(meeting.value(QStringLiteral("started_at")), texts->localeName), str(meeting, "id")};
   const auto chosen = co_await openActionSheet(this, texts->shareMeetingToTeam(), rows);
   if (!chosen || !mounted(self)) co_return;
   QString failure;
@@ -363,7 +363,7 @@ QCoro::Task<> TeamDetailScreen::_removeMeeting(QString meetingId) {
 QCoro::Task<> TeamDetailScreen::_teamTaskSheet(QJsonObject task) {
   QPointer self = this;
   const auto texts = l10n(this);
-  const QList<SheetAction> actions{
+  const QList<ui::SheetAction> actions{
       {ui::Icon::Search, texts->showInTranscript(), texts->showInTranscriptSubtitle(), QStringLiteral("transcript")},
       {ui::Icon::ArrowForward, texts->openMeeting(), {}, QStringLiteral("meeting")},
       {ui::Icon::Bookmark, texts->remindMe(), texts->remindMeSubtitle(), QStringLiteral("remind")},

@@ -184,7 +184,7 @@ QCoro::Task<> TeamsScreen::_join() {
 
 QCoro::Task<std::optional<QString>> TeamsScreen::_promptText(QString action, QString hint, QString title, bool caps) {
   const auto texts = l10n(this);
-  auto* dialog = new ui::Dialog(this);
+  auto* dialog = new ui::ResultDialog<QString>(this);
   dialog->setTitle(title);
   auto* field = new ui::TextField;
   field->setPlaceholder(hint);
@@ -192,15 +192,12 @@ QCoro::Task<std::optional<QString>> TeamsScreen::_promptText(QString action, QSt
   field->lineEdit()->setPlaceholderText(hint);
   field->lineEdit()->setInputMethodHints(caps ? Qt::ImhUppercaseOnly : Qt::ImhNone);
   dialog->setContent(field);
-  dialog->addButton(texts->cancel(), false);
-  dialog->addButton(action, true, ui::Button::Variant::Filled);
+  dialog->addCancelButton(texts->cancel());
+  // The field goes with the dialog: its text is read when the dialog closes, never later.
+  ui::Button* submit = dialog->appendButton(action, ui::Button::Variant::Filled);
+  connect(submit, &ui::Button::clicked, dialog, [dialog, field] { dialog->done(field->text().trimmed()); });
   dialog->setInitialFocus(field->lineEdit());
-  // The field goes with the dialog; its text is kept as it changes.
-  QString typed;
-  connect(field->lineEdit(), &QLineEdit::textChanged, field, [&typed](const QString& text) { typed = text; });
-  const bool ok = (co_await dialog->exec()).toBool();
-  if (!ok) co_return std::nullopt;
-  co_return typed.trimmed();
+  co_return co_await dialog->exec();
 }
 
 QCoro::Task<> openTeamsScreen(Navigator* navigator) { co_await navigator->push(new TeamsScreen); }

@@ -19,6 +19,7 @@
 #include "store/pref_keys.h"
 #include "store/recording_journal.h"
 #include "tests/home/audio_files.h"
+#include "tests/support/file_dialog_probe.h"
 
 using namespace hometest;
 
@@ -294,6 +295,7 @@ TEST_F(HomeWork, ThreeImportsWithOneFailingKeepThePendingListStepByStep) {
   writeFile(files[1], "not audio at all, the service refuses it");
   writeFile(files[2], apitest::wavBytes(3000, 'c'));
   open();
+  const auto systemPicker = pickAudioFiles;
   pickAudioFiles = [files](QWidget*, QStringList extensions) -> QCoro::Task<QStringList> {
     EXPECT_EQ(extensions, importableExtensions());
     co_return files;
@@ -311,12 +313,23 @@ TEST_F(HomeWork, ThreeImportsWithOneFailingKeepThePendingListStepByStep) {
     EXPECT_TRUE(home->state().importing);
   }
   ASSERT_TRUE(importing.wait().ok());
-  pickAudioFiles = {};
+  pickAudioFiles = systemPicker;
   EXPECT_EQ(pending, (QList<QStringList>{files, files.mid(1), files.mid(2)}));
   EXPECT_FALSE(prefs::pendingImportPaths.present());
   EXPECT_FALSE(home->state().importing);
   EXPECT_EQ(messageText(home), l10n(home)->importPartial(2, 3, 1));
   EXPECT_EQ(meetingsAtService(), 2);
+}
+
+TEST_F(HomeWork, ThePageMayCloseUnderTheImportPicker) {
+  QWidget window;
+  auto* page = new QWidget(&window);
+  window.resize(460, 900);
+  window.show();
+  const auto picked = qvtest::closePageUnderFileDialog<QStringList>(
+      &window, page, [page] { return pickAudioFiles(page, importableExtensions()); });
+  ASSERT_TRUE(picked.ok()) << apitest::describe(picked.error);
+  EXPECT_TRUE(picked.value->isEmpty());
 }
 
 TEST_F(HomeWork, ResumedAndSharedFilesAreImportedAndOneFileOpensItsMeeting) {

@@ -7,17 +7,20 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "core/async.h"
+#include "features/people/action_sheet.h"
 #include "features/people/participants_sheet.h"
 #include "features/people/people_screen.h"
 #include "features/people/person_actions_sheet.h"
 #include "features/people/person_picker_sheet.h"
 #include "features/people/person_rows.h"
 #include "features/people/person_screen.h"
+#include "features/tasks/task_actions_sheet.h"
 #include "l10n/l10n.h"
 #include "tests/api/api_fixture.h"
 #include "tests/support/window_probe.h"
@@ -173,6 +176,58 @@ TEST_F(PeopleFixture, PeopleSearchWaitsForTypingToPauseAndLeavingCancelsIt) {
   EXPECT_EQ(peopleSearches(), 0u);
 }
 
+TEST_F(PeopleFixture, APullOrADragThatEndsOnAPersonOpensNothing) {
+  auto* screen = new PeopleScreen(&window);
+  screen->resize(460, 900);
+  screen->show();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->people() && screen->people()->size() == 2; }));
+  PersonRowsView* view = screen->list();
+  QWidget* viewport = view->viewport();
+  const auto centre = [&](int r) { return view->visualRect(view->model()->index(r, 0)).center(); };
+  QSignalSpy chosen(view, &PersonRowsView::chosen);
+  // Presses at `from`, moves to `to` in steps with the button held, and releases there.
+  const auto gesture = [&](QPoint from, QPoint to, int steps) {
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= steps; ++step) QTest::mouseMove(viewport, from + (to - from) * step / steps);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+  };
+  const QRect anna = view->visualRect(view->model()->index(0, 0)), bob = view->visualRect(view->model()->index(1, 0));
+  // A pull to refresh let go over Bob, a press slid from Anna onto Bob, a drag along Bob's row.
+  gesture(QPoint(anna.center().x(), anna.top() + 2), QPoint(bob.center().x(), bob.bottom() - 2), 10);
+  gesture(centre(0), centre(1), 0);
+  gesture(centre(1), centre(1) + QPoint(80, 0), 8);
+  QTest::qWait(50);
+  EXPECT_EQ(chosen.size(), 0);
+
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(1));
+  ASSERT_EQ(chosen.size(), 1);
+  EXPECT_EQ(view->rowsModel()->row(1).action, chosen.at(0).at(0).toInt());
+}
+
+TEST_F(PeopleFixture, OneListOfActionsServesTheTaskSheetAndThePeopleSheet) {
+  const QList<ui::SheetAction> actions{
+      {ui::Icon::Edit, "Rename", {}, "rename"},
+      {ui::Icon::Delete, "Remove", "For good", "remove", ui::SheetAction::Tone::Destructive}};
+  // Chooses "Remove" in the sheet that is open, once it is the only layer.
+  const auto chooseRemove = [&] {
+    QWidget* row = nullptr;
+    EXPECT_TRUE(qvtest::waitUntil([&] {
+      const auto layers = window.findChildren<ui::Overlay*>();
+      if (layers.size() != 1) return false;
+      for (auto* w : layers[0]->findChildren<QWidget*>())
+        if (w->accessibleName() == "Remove" && w->isVisible()) row = w;
+      return row != nullptr;
+    }));
+    if (row) QTest::mouseClick(row, Qt::LeftButton);
+  };
+  apitest::Running<std::optional<QString>> tasks(openActionSheet(&window, "A task", actions));
+  chooseRemove();
+  EXPECT_EQ(tasks.wait().value, std::optional<QString>("remove"));
+  apitest::Running<std::optional<QString>> people(pickSheetAction(&window, nullptr, actions));
+  chooseRemove();
+  EXPECT_EQ(people.wait().value, std::optional<QString>("remove"));
+}
+
 TEST_F(PeopleFixture, ANameConflictOffersToCombineAndThenMerges) {
   const QString annaId = ids["Anna Berg"], bobId = ids["Bob"];
   svc().forceResponse("PATCH", "/api/people/" + annaId.toStdString(), 409,
@@ -301,6 +356,41 @@ const char* kOverview = R"({
 })";
 
 }  // namespace
+
+TEST_F(PeopleFixture, APersonPageThatCannotLoadSaysSoInItsOwnWords) {
+  const auto texts = l10n(&window);
+  const std::string longError =
+      R"({"error":"upstream_error:person_overview_aggregation_failed_after_3_retries_trace_id=0f9e8d7c6b5a4f3e2d1c0b9a8f7e6d5c"})";
+  const struct {
+    int status;
+    std::string body;
+  } failures[] = {{500, longError}, {404, R"({"error":"Person not found."})"}, {502, "<html>Bad gateway</html>"}};
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.body);
+    svc().forceResponse("GET", "/api/people/p1/overview", failure.status, failure.body, 1);
+    auto* person = new PersonScreen("p1", QStringLiteral("Anna Berg"), &window);
+    person->setGeometry(window.rect());
+    person->show();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return person->loadError().has_value(); }));
+    EXPECT_EQ(*person->loadError(), texts->couldNotLoadPersonPull());
+    delete person;
+  }
+
+  // A reload that fails under a loaded page: the same words on the line under the header.
+  svc().forceResponse("GET", "/api/people/p1/overview", 200, kOverview, 1);
+  auto* person = new PersonScreen("p1", QStringLiteral("Anna Berg"), &window);
+  person->setGeometry(window.rect());
+  person->show();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return person->loaded(); }));
+  svc().forceResponse("GET", "/api/people/p1/overview", 500, longError, 1);
+  run(person->_load());
+  QStringList errors;
+  for (const PersonRow& row : person->list()->rowsModel()->rows())
+    if (row.kind == PersonRow::Kind::Error) errors << row.title;
+  EXPECT_EQ(errors, QStringList{texts->couldNotLoadPersonPull()});
+  qvtest::renderToPng(&window, "people_person_reload_failed");
+  delete person;
+}
 
 TEST_F(PeopleFixture, Renderings) {
   ASSERT_TRUE(run(api().patchPerson(ids["Anna Berg"], std::nullopt, QStringLiteral("anna@example.com"))).ok());

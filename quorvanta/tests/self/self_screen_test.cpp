@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -9,6 +11,7 @@
 #include "features/self/self_screen.h"
 #include "store/pref_keys.h"
 #include "tests/api/api_fixture.h"
+#include "tests/support/window_probe.h"
 #include "tests/tasks/screen_variants.h"
 #include "ui/kit.h"
 
@@ -88,6 +91,62 @@ TEST_F(SelfScreenTest, AFailedPinGoesBackWithAMessage) {
   ASSERT_TRUE(ui::MessageBar::current(screen));
   EXPECT_EQ(ui::MessageBar::current(screen)->text(), "Could not pin — try again.");
   EXPECT_EQ(logged("GET", "/api/self").size(), 1u) << "no reload after a failed pin";
+}
+
+TEST_F(SelfScreenTest, AnItemWithoutAWholeIndexFailsItsOwnActionAndSendsNothing) {
+  svc().forceResponse("GET", "/api/self", 200, json(space(0)));
+  svc().forceResponse("*", "/api/meetings/*", 200, "{}");
+  svc().forceResponse("POST", "/api/self/pin", 200, "{}");
+  SelfScreen* screen = open();
+  const auto texts = l10n(screen);
+  const auto message = [&] {
+    auto* bar = ui::MessageBar::current(screen);
+    return bar ? bar->text() : QString();
+  };
+  for (const QJsonValue& idx : {QJsonValue(QJsonValue::Undefined), QJsonValue(QJsonValue::Null), QJsonValue("1"),
+                                QJsonValue(1.5), QJsonValue(-1)}) {
+    SCOPED_TRACE(idx.isUndefined() ? std::string("missing") : json::encode(idx).toStdString());
+    // The second to-do of the note: done, not pinned.
+    SelfRef todo = screen->selfData->list("todos").value(1);
+    ASSERT_TRUE(todo);
+    if (idx.isUndefined())
+      todo->remove("idx");
+    else
+      (*todo)["idx"] = idx;
+
+    run(screen->_toggleTodo(todo));
+    EXPECT_TRUE(todo->value("done").toBool()) << "a failed flip goes back";
+    run(screen->_togglePin("todos", todo));
+    EXPECT_FALSE(todo->value("pinned").toBool());
+    EXPECT_EQ(message(), texts->couldNotPin());
+    run(screen->_deleteItem("todos", todo));
+    EXPECT_EQ(message(), texts->couldNotDeleteTryAgain());
+    EXPECT_EQ(screen->selfData->list("todos").size(), 2) << "the reload brings the row back";
+    if (auto* bar = ui::MessageBar::current(screen)) bar->dismiss();
+  }
+  EXPECT_TRUE(logged("*", "/api/meetings/*").empty()) << "nothing is sent about another item";
+  EXPECT_TRUE(logged("POST", "/api/self/pin").empty());
+}
+
+TEST_F(SelfScreenTest, TheEditDialogSendsTheTextAtSaveAndTakesNoLaterInput) {
+  svc().forceResponse("GET", "/api/self", 200, json(space(0)));
+  svc().forceResponse("PATCH", "/api/meetings/n2/minutes/items", 200, "{}");
+  SelfScreen* screen = open();
+  Running<void> editing(screen->_editItem("decisions", screen->selfData->list("decisions").value(0)));
+  QPlainTextEdit* field = qvtest::layerContent<QPlainTextEdit>(window.get());
+  ASSERT_TRUE(field);
+  field->selectAll();
+  QTest::keyClicks(field, "No meetings on Mondays ");
+  ui::Dialog* dialog = qvtest::answerAndHold(window.get(), l10n(screen)->save());
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(editing.wait().ok());
+  const auto sent = logged("PATCH", "/api/meetings/n2/minutes/items");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(sent[0].body)).object().value("text").toString(),
+            "No meetings on Mondays");
+  QTest::keyClicks(field, "and Fridays");  // the dialog is still on screen
+  EXPECT_TRUE(field->toPlainText().endsWith("and Fridays"));
+  delete dialog;
 }
 
 TEST_F(SelfScreenTest, AfterADeleteTheSameNotesItemsWaitForTheReload) {

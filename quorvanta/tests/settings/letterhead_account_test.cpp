@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include "features/settings/settings_tiles.h"
 #include "store/pref_keys.h"
 #include "tests/settings/settings_fixture.h"
+#include "tests/support/file_dialog_probe.h"
 
 using settingstest::SettingsFixture;
 using Row = SettingsScreen::Row;
@@ -140,6 +142,30 @@ TEST_F(LetterheadTest, TheLogoIsCheckedThenSentAsMultipart) {
   EXPECT_FALSE(page->me()->value("brand_logo").toBool());
   EXPECT_EQ(sheet->logoRow()->title(), l10n(page)->addALogo());
   pickLogoFile = systemPicker;
+}
+
+TEST(FilePickers, TheLogoPickerAndTheSaveDialogOutliveTheirPage) {
+  QWidget window;
+  window.resize(460, 900);
+  window.show();
+  auto* page = new QWidget(&window);
+  const auto logo =
+      qvtest::closePageUnderFileDialog<std::optional<QString>>(&window, page, [page] { return pickLogoFile(page); });
+  ASSERT_TRUE(logo.ok()) << apitest::describe(logo.error);
+  EXPECT_EQ(*logo.value, std::nullopt);
+
+  QTemporaryDir dir;
+  const QString file = dir.filePath("export.zip");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("zip");
+  }
+  page = new QWidget(&window);
+  const auto saved = qvtest::closePageUnderFileDialog<void>(&window, page, [page, file] {
+    return shareFiles(page, ShareRequest{QString(), {file, file}, "My data"});
+  });
+  EXPECT_TRUE(saved.ok()) << apitest::describe(saved.error);
 }
 
 class AccountTest : public SettingsFixture {};

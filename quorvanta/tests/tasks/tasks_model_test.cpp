@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimeEdit>
+
 #include "features/tasks/reminder_sheet.h"
 #include "features/tasks/tasks_model.h"
 #include "l10n/l10n.h"
+#include "tests/api/run_task.h"
+#include "tests/support/window_probe.h"
 
 namespace {
 
@@ -101,4 +108,31 @@ TEST(TasksModel, ReminderAtTwentyThreeFortyStartsAtMidnightAndTodayIsPast) {
   EXPECT_EQ(reminderMoment(now, now.date().addDays(1), QTime(0, 0)), QDateTime(QDate(2026, 3, 11), QTime(0, 0)));
   EXPECT_EQ(reminderSetText(*systemL10n(), QDateTime(QDate(2026, 3, 11), QTime(9, 0))),
             "Reminder set for Mar 11, 2026, 9:00 AM.");
+}
+
+TEST(ReminderPickers, InputAfterTheAnswerReachesNothingOfTheCaller) {
+  QWidget window;
+  window.resize(460, 900);
+  window.show();
+  const QDateTime now(QDate(2026, 3, 2), QTime(10, 15));
+
+  apitest::Running<std::optional<QDate>> day(openDatePicker(&window, reminderDateBounds(now)));
+  ui::Dialog* dialog = qvtest::answerAndHold(&window, l10n(&window)->save());
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(day.wait().ok());
+  EXPECT_EQ(*day.wait().value, std::optional<QDate>(now.date()));
+  auto* calendar = dialog->findChild<QCalendarWidget*>();
+  QTest::keyClick(calendar->findChild<QTableView*>(), Qt::Key_Right);  // the picker is still on screen
+  EXPECT_EQ(calendar->selectedDate(), now.date().addDays(1));
+  delete dialog;
+
+  apitest::Running<std::optional<QTime>> time(openTimePicker(&window, nextFullHour(now)));
+  dialog = qvtest::answerAndHold(&window, l10n(&window)->save());
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(time.wait().ok());
+  EXPECT_EQ(*time.wait().value, std::optional<QTime>(QTime(11, 0)));
+  auto* edit = dialog->findChild<QTimeEdit*>();
+  QTest::keyClick(edit, Qt::Key_Up);
+  EXPECT_NE(edit->time(), QTime(11, 0));
+  delete dialog;
 }

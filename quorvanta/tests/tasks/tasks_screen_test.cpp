@@ -2,7 +2,11 @@
 
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/tasks_screen.h"
@@ -108,6 +112,60 @@ TEST_F(TasksScreenTest, UndoAfterTheScreenClosedStillReachesTheService) {
   EXPECT_EQ(sentDone("/api/meetings/m1/tasks/0/done").last(), false);
 }
 
+TEST_F(TasksScreenTest, OnlyAPressAndReleaseOnOneRowWithoutADragActsOnIt) {
+  TasksScreen* screen = open();
+  TaskListView* view = screen->list();
+  QWidget* viewport = view->viewport();
+  ASSERT_EQ(view->model()->rowCount(), 3);
+  const auto row = [&](int r) { return view->visualRect(view->model()->index(r, 0)); };
+  const auto box = [&](int r) { return QPoint(row(r).left() + 28, row(r).center().y()); };  // the tick box
+  const auto text = [&](int r) { return row(r).center(); };
+  QSignalSpy toggled(view, &TaskListView::toggleRequested);
+  QSignalSpy opened(view, &TaskListView::openRequested);
+  // Presses the left button at `from`, moves to `to` in steps with it held, and releases there.
+  const auto gesture = [&](QPoint from, QPoint to, int steps) {
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= steps; ++step) QTest::mouseMove(viewport, from + (to - from) * step / steps);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+  };
+  const auto refreshing = [&] {
+    for (auto* area : screen->findChildren<ui::RefreshArea*>())
+      if (area->isRefreshing()) return true;
+    return false;
+  };
+  struct Case {
+    const char* what;
+    QPoint from, to;
+    int steps;
+  };
+  const Case drags[] = {
+      {"a pull to refresh let go over another row's tick box", text(0), box(2), 10},
+      {"a press that slides onto the next row's box", box(0), box(1), 0},
+      {"a drag along one row", text(1), text(1) + QPoint(60, 0), 6},
+  };
+  for (const Case& c : drags) {
+    SCOPED_TRACE(c.what);
+    gesture(c.from, c.to, c.steps);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !refreshing(); }));
+    EXPECT_EQ(toggled.size(), 0);
+    EXPECT_EQ(opened.size(), 0);
+  }
+  EXPECT_EQ(std::count_if(screen->tasks->begin(), screen->tasks->end(),
+                          [](const TaskRef& task) { return task->value("done").toBool(); }),
+            1)
+      << "only the one done from the start";
+  EXPECT_TRUE(logged("POST", "/api/meetings/*").empty());
+
+  // A press and release on the same spot still ticks, or opens, that row.
+  svc().forceResponse("POST", "/api/meetings/*", 200, "{}");
+  const TaskRef second = view->taskModel()->task(1);
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, box(1));
+  ASSERT_EQ(toggled.size(), 1);
+  EXPECT_EQ(toggled.at(0).at(0).value<TaskRef>(), second);
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, text(0));
+  EXPECT_EQ(opened.size(), 1);
+}
+
 TEST_F(TasksScreenTest, AFailedToggleGoesBackSilently) {
   svc().forceResponse("POST", "/api/meetings/m2/tasks/0/done", 500, R"({"error":"nope"})");
   TasksScreen* screen = open();
@@ -115,6 +173,37 @@ TEST_F(TasksScreenTest, AFailedToggleGoesBackSilently) {
   run(screen->_toggle(task));
   EXPECT_FALSE(task->value("done").toBool());
   EXPECT_EQ(ui::MessageBar::current(screen), nullptr);
+}
+
+TEST_F(TasksScreenTest, ATaskWithoutAWholeIndexFailsItsOwnActionAndSendsNothing) {
+  svc().forceResponse("*", "/api/meetings/*", 200, "{}");
+  TasksScreen* screen = open();
+  const auto texts = l10n(screen);
+  const auto message = [&] {
+    auto* bar = ui::MessageBar::current(screen);
+    return bar ? bar->text() : QString();
+  };
+  TaskRef task = taskNamed(screen, "Send the budget draft");
+  for (const QJsonValue& idx : {QJsonValue(QJsonValue::Undefined), QJsonValue(QJsonValue::Null), QJsonValue("0"),
+                                QJsonValue(0.5), QJsonValue(-1)}) {
+    SCOPED_TRACE(idx.isUndefined() ? std::string("missing") : json::encode(idx).toStdString());
+    if (idx.isUndefined())
+      task->remove("idx");
+    else
+      (*task)["idx"] = idx;
+
+    run(screen->_toggle(task));
+    EXPECT_FALSE(task->value("done").toBool()) << "a failed flip goes back";
+    EXPECT_EQ(message(), QString()) << "silently";
+    run(screen->_clearDueDate(task));
+    EXPECT_EQ(message(), texts->couldNotRemoveDate());
+    EXPECT_EQ(task->value("due_date").toString(), "2020-01-02");
+    run(screen->_addToCalendar(task));
+    EXPECT_EQ(message(), texts->couldNotBuildCalendarEvent());
+    if (auto* bar = ui::MessageBar::current(screen)) bar->dismiss();
+  }
+  EXPECT_TRUE(logged("*", "/api/meetings/*").empty()) << "nothing is sent about another item";
+  EXPECT_TRUE(share.steps.isEmpty());
 }
 
 TEST_F(TasksScreenTest, ALongNonAsciiTitleStillExportsItsCalendarFile) {

@@ -5,11 +5,13 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "features/teams/team_detail_screen.h"
 #include "features/teams/teams_screen.h"
 #include "tests/api/api_fixture.h"
+#include "tests/support/window_probe.h"
 #include "tests/tasks/screen_variants.h"
 #include "ui/kit.h"
 
@@ -74,6 +76,22 @@ QJsonObject teamMeeting() {
 }
 
 std::string json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(); }
+
+TEST_F(TeamsScreenTest, ThePromptAnswersTheTextAtItsButtonAndTakesNoLaterInput) {
+  auto* screen = show(new TeamsScreen);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->teams.has_value(); }));
+  Running<std::optional<QString>> prompt(screen->_promptText("Join", "Code", "Join a team", true));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return openDialog() != nullptr; }));
+  QLineEdit* line = openDialog()->findChild<ui::TextField*>()->lineEdit();
+  QTest::keyClicks(line, "ab12");
+  ui::Dialog* dialog = qvtest::answerAndHold(window.get(), "Join");
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(prompt.wait().ok());
+  EXPECT_EQ(*prompt.wait().value, std::optional<QString>("ab12"));
+  QTest::keyClicks(line, "cd");  // the prompt is still on screen
+  EXPECT_EQ(line->text(), "ab12cd");
+  delete dialog;
+}
 
 TEST_F(TeamsScreenTest, AJoinFailureShowsTheServicesOwnText) {
   auto* screen = show(new TeamsScreen);

@@ -3,7 +3,11 @@
 
 #include "ui/kit.h"
 
+#include "ui/file_dialogs.h"
+
+#include "tests/support/file_dialog_probe.h"
 #include "tests/support/screen_test.h"
+#include "tests/support/window_probe.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -326,6 +330,41 @@ TEST_F(KitTest, AppBarMenuReportsTheChosenEntryAndRebuilds) {
   EXPECT_EQ(bar.menu(), nullptr);
   bar.addMenuEntry(ui::Icon::Person, "People", "people");
   EXPECT_EQ(bar.menu()->actions().size(), 1);
+}
+
+TEST_F(KitTest, ToolTipsShowTheirTextAsItIs) {
+  auto* column = new QVBoxLayout(window.get());
+  auto* bar = new ui::AppBar("Home");
+  column->addWidget(bar);
+  column->addStretch();
+  for (const QString text : {"<b>Ann</b> & <i>co</i>", "Send Ann's items", "a < b > c", "<p>x</p>\nline two"}) {
+    SCOPED_TRACE(text.toStdString());
+    QList<QWidget*> tipped{bar->setLeading(ui::Icon::ArrowBack, text), bar->addAction(ui::Icon::Share, text)};
+    bar->addMenuEntry(ui::Icon::Settings, "Settings", "settings");
+    bar->setMenuTooltip(text);
+    for (auto* b : bar->findChildren<ui::IconButton*>())
+      if (b->accessibleName() == text && !tipped.contains(b)) tipped << b;
+    ASSERT_EQ(tipped.size(), 3) << "back, action and menu";
+    for (QWidget* w : tipped) EXPECT_EQ(qvtest::toolTipShown(w), text);
+    bar->clearActions();
+  }
+}
+
+TEST_F(KitTest, AFileDialogOutlivesThePageItWasOpenedFor) {
+  auto* page = new QWidget(window.get());
+  const auto saved = qvtest::closePageUnderFileDialog<QString>(
+      window.get(), page, [page] { return ui::chooseFileToSave(page, "Save a copy", "copy.txt"); });
+  ASSERT_TRUE(saved.ok());
+  EXPECT_EQ(*saved.value, QString());
+
+  // A dialog that closes with its window answers nothing.
+  auto other = std::make_unique<QWidget>();
+  other->show();
+  apitest::Running<QStringList> picking(ui::chooseFilesToOpen(other.get(), "Open", "*.txt", true));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return other->findChild<QFileDialog*>() != nullptr; }));
+  other.reset();
+  ASSERT_TRUE(picking.wait().ok());
+  EXPECT_TRUE(picking.wait().value->isEmpty());
 }
 
 TEST_F(KitTest, SetTextIfChangedKeepsCursorAndFocus) {
