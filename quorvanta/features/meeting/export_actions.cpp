@@ -101,12 +101,15 @@ QCoro::Task<> shareLink(DetailHost* host, bool redact) {
   const auto choice = co_await showShareExpirySheet(page);
   if (!choice || !mounted(page)) co_return;
   const auto texts = l10n(page);
+  // Read before the request: the screen, and with it the host, may be gone when the link arrives.
+  const QString id = host->meetingId();
+  const QString subject = texts->minutesSubject(exportTitle(host->meeting()));
   host->setSharing(true);
   try {
-    const QJsonObject link = co_await Api::instance().createShareLink(host->meetingId(), choice->days, redact);
-    co_await meeting_hooks::share(page, ShareRequest{texts->shareLinkText(link.value(QStringLiteral("url")).toString()),
-                                                     {},
-                                                     texts->minutesSubject(exportTitle(host->meeting()))});
+    const QJsonObject link = co_await Api::instance().createShareLink(id, choice->days, redact);
+    if (!mounted(page)) co_return;
+    co_await meeting_hooks::share(
+        page, ShareRequest{texts->shareLinkText(link.value(QStringLiteral("url")).toString()), {}, subject});
     if (mounted(page))
       ui::showMessage(page, shareExpiryLabel(link.value(QStringLiteral("expires_at")), texts->localeName));
   } catch (const std::exception& e) {

@@ -16,9 +16,11 @@
 #include "core/async.h"
 #include "engine/method_channel.h"
 #include "engine/task_runner.h"
+#include "features/meeting/action_hooks.h"
 #include "features/meeting/detail_model.h"
 #include "features/meeting/detail_processing_view.h"
 #include "features/meeting/detail_screen.h"
+#include "features/meeting/export_actions.h"
 #include "features/meeting/minutes_tab.h"
 #include "features/meeting/transcript_view.h"
 #include "features/people/person_picker_sheet.h"
@@ -328,6 +330,42 @@ TEST_F(DetailFixture, PickingTheOriginalLanguageStoresItAndTranslatesNothing) {
   EXPECT_EQ(prefs::preferredLanguage.get(), "original");
   EXPECT_TRUE(logged("POST", meetingPath(id) + "/translate").empty());
   EXPECT_TRUE(qvtest::waitUntil([&] { return logged("PATCH", "/api/me").size() == 1; }));
+}
+
+// The screen is deleted while its link waits at the service; the action must not reach it
+// afterwards (linux-asan reports any read of the deleted screen).
+TEST_F(DetailFixture, LeavingTheMeetingWhileItsLinkIsMadeSharesNothing) {
+  const QString id = upload();
+  prefs::authPromptShown.set(true);
+  QList<ShareRequest> shared;
+  const auto systemShare = meeting_hooks::share;
+  meeting_hooks::share = [&shared](QWidget*, ShareRequest request) -> QCoro::Task<> {
+    shared << request;
+    co_return;
+  };
+  DetailScreen* screen = open(id);
+  ASSERT_TRUE(readyOn(screen));
+  QPointer<DetailScreen> page(screen);
+  const std::string linkPath = meetingPath(id) + "/share-link";
+  svc().delay("POST", linkPath, std::chrono::milliseconds(1500), 1);
+  apitest::Running<void> link(shareLink(screen));
+  QAbstractButton* noExpiry = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    for (auto* b : navigator.findChildren<QAbstractButton*>())
+      if (b->accessibleName() == english()->noExpiry() && b->isVisible()) noExpiry = b;
+    return noExpiry != nullptr;
+  }));
+  noExpiry->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("POST", linkPath).empty(); }));
+  // The link is on its way: the user leaves the meeting, whose screen is deleted.
+  ASSERT_TRUE(navigator.pop());
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return page.isNull();
+  }));
+  ASSERT_TRUE(link.wait().ok());
+  EXPECT_TRUE(shared.isEmpty()) << "nothing is shared from a screen that is gone";
+  meeting_hooks::share = systemShare;
 }
 
 namespace {
