@@ -332,6 +332,34 @@ TEST_F(DetailFixture, PickingTheOriginalLanguageStoresItAndTranslatesNothing) {
   EXPECT_TRUE(qvtest::waitUntil([&] { return logged("PATCH", "/api/me").size() == 1; }));
 }
 
+TEST_F(DetailFixture, AnAnswerThatIsNotAMeetingOrATranslationEndsEveryBusyState) {
+  const QString id = upload();
+  prefs::preferredLanguage.set(QStringLiteral("French"));
+  // The automatic translation gets a list: the ring goes, and nothing is said.
+  svc().forceResponse("POST", meetingPath(id) + "/translate", 200, "[]", 1);
+  DetailScreen* screen = open(id);
+  ASSERT_TRUE(readyOn(screen));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return logged("POST", meetingPath(id) + "/translate").size() == 1; }));
+  EXPECT_TRUE(qvtest::waitUntil([&] { return !screen->_translating; })) << "the automatic attempt ends";
+  EXPECT_FALSE(screen->_viewLanguage);
+  EXPECT_EQ(qvtest::messageShown(&navigator), QString());
+
+  // A picked language that gets a text instead of a translation says so and ends the ring.
+  svc().forceResponse("POST", meetingPath(id) + "/translate", 200, "\"busy\"", 1);
+  const auto picked = run(screen->_applyLanguage(QStringLiteral("German")));
+  EXPECT_TRUE(picked.ok()) << apitest::describe(picked.error);
+  EXPECT_FALSE(screen->_translating);
+  EXPECT_FALSE(screen->_viewLanguage);
+  EXPECT_EQ(qvtest::messageShown(&navigator), english()->translationFailed());
+
+  // A load that gets a list keeps what is shown, as any failed load does.
+  const QJsonObject shown = *screen->_meeting;
+  svc().forceResponse("GET", meetingPath(id), 200, "[1, 2]", 1);
+  const auto load = run(screen->_load());
+  EXPECT_TRUE(load.ok()) << apitest::describe(load.error);
+  EXPECT_EQ(*screen->_meeting, shown);
+}
+
 // The screen is deleted while its link waits at the service; the action must not reach it
 // afterwards (linux-asan reports any read of the deleted screen).
 TEST_F(DetailFixture, LeavingTheMeetingWhileItsLinkIsMadeSharesNothing) {
