@@ -210,7 +210,7 @@ class Api : public QObject {
   std::chrono::milliseconds logoHeadTimeout{std::chrono::seconds(90)};
 
   // ---- downloads ---------------------------------------------------------------------------------
-  // Each returns the path of the file written into the temporary folder.
+  // Each returns the path of the file written into the download folder.
   QCoro::Task<QString> downloadPdf(QString meetingId, QString title, std::optional<QString> language = std::nullopt,
                                    std::optional<QString> sections = std::nullopt);
   QCoro::Task<QString> downloadDocx(QString meetingId, QString title, std::optional<QString> language = std::nullopt,
@@ -224,7 +224,8 @@ class Api : public QObject {
   QString audioUrl(QString meetingId) const;
   std::chrono::milliseconds meetingFileTimeout{std::chrono::seconds(90)};
   std::chrono::milliseconds exportTimeout{std::chrono::seconds(180)};
-  // The folder downloads are written to (the system's temporary folder unless replaced).
+  // The folder downloads are written to (the app's private exports folder, exportsDir(), unless
+  // replaced). Downloaded files are readable by the user only.
   QString downloadFolder;
 
   // The largest answer read into memory (JSON answers and error bodies); a larger one fails.

@@ -1,8 +1,10 @@
-// Meeting files and exports, downloaded into the download folder as they arrive.
+// Meeting files and exports, downloaded as they arrive into the download folder: the app's own
+// exports folder unless replaced.
 
 #include "api/transport.h"
 
 #include "l10n/l10n.h"
+#include "platform/folders.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -61,7 +63,8 @@ QString exportFileNameOf(const QByteArray& contentDisposition) {
 
 QCoro::Task<HttpAnswer> Api::_fetchToFile(std::function<QString()> pathWithToken, std::chrono::milliseconds timeout,
                                           std::function<QString(const QByteArray& contentDisposition)> fileName) {
-  const QString folder = downloadFolder.isEmpty() ? QDir::tempPath() : downloadFolder;
+  const QString folder = downloadFolder.isEmpty() ? exportsDir() : downloadFolder;
+  if (folder.isEmpty()) throw FileError(QStringLiteral("Cannot make the folder for downloads"));
   const auto attempt = [this, pathWithToken, timeout, folder, fileName] {
     HttpRequest request;
     request.method = "GET";

@@ -119,6 +119,21 @@ QJsonValue decodeAnswer(const HttpAnswer& answer) {
   return json::decode(answerText(answer)).value_or(QJsonValue(QJsonValue::Undefined));
 }
 
+namespace {
+
+// What is downloaded belongs to the user's account: readable by the user only (0600). On Windows
+// the file takes the rights of its folder in the user's profile.
+bool makeOwnerOnly(QSaveFile& file) {
+#ifdef Q_OS_WIN
+  Q_UNUSED(file);
+  return true;
+#else
+  return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
+}
+
+}  // namespace
+
 QCoro::Task<HttpAnswer> receiveAnswer(QNetworkReply* reply, AnswerLimit limit, std::optional<SaveTo> saveTo) {
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
   // The file keeps up with the network: the reply holds at most this much unread.
@@ -157,7 +172,7 @@ QCoro::Task<HttpAnswer> receiveAnswer(QNetworkReply* reply, AnswerLimit limit, s
     if (answer.status == 200 && saveTo) {
       filePath = QDir(saveTo->folder).filePath(saveTo->fileName(answer.contentDisposition));
       file = std::make_unique<QSaveFile>(filePath);
-      if (!file->open(QIODevice::WriteOnly)) {
+      if (!file->open(QIODevice::WriteOnly) || !makeOwnerOnly(*file)) {
         writeFailure = filePath;
         stop();
       }

@@ -17,6 +17,7 @@
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "platform/deep_links.h"
+#include "platform/folders.h"
 #include "platform/single_instance.h"
 #include "platform/time_zone.h"
 #include "ui/navigator.h"
@@ -122,6 +123,9 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host) {
     QCoreApplication::quit();
     co_return;
   }
+
+  // Exports handed on in an earlier run are not kept: the first copy clears the exports folder.
+  clearExportsDir();
 
   // The time zone is asked for without waiting; requests sent before it is known carry none.
   spawn([]() -> QCoro::Task<> {

@@ -57,7 +57,9 @@ QCoro::Task<> moveReadyMeetingsToPhone(HomeScreen* screen, QList<QJsonObject> me
     if (purgedHere(record)) continue;
     self->mutableState().movingIds.insert(id);
     try {
-      if (!record) store.save(co_await Api::instance().getMeeting(id));
+      // Fetched afresh every time, also over a copy that an earlier purge failed after: the
+      // meeting may have been edited on the service since, and the purge would delete that.
+      store.save(co_await Api::instance().getMeeting(id));
       co_await Api::instance().purgeCloud(id);
       store.markPurged(id);
       anyMoved = purgedHere(store.read(id)) || anyMoved;

@@ -10,6 +10,7 @@
 #include "api/api.h"
 #include "api/errors.h"
 #include "core/async.h"
+#include "core/json_util.h"
 #include "features/meeting/audio_player_bar.h"
 #include "features/meeting/detail_actions.h"
 #include "features/meeting/detail_model.h"
@@ -50,7 +51,8 @@ QCoro::Task<> sendPreferredLanguage(QString language) {
   update.preferredLanguage = language;
   try {
     co_await Api::instance().updateMe(update);
-  } catch (const ApiException&) {}
+  } catch (const ApiException&) {
+  } catch (const JsonTypeError&) {}
 }
 
 // A widget in a centred column no wider than the screen's text column.
@@ -203,7 +205,11 @@ QCoro::Task<> DetailScreen::_load() {
   QJsonObject loaded;
   try {
     loaded = co_await Api::instance().getMeeting(meetingIdValue);
-  } catch (const ApiException&) { co_return; }
+  } catch (const ApiException&) {
+    co_return;
+  } catch (const JsonTypeError&) {
+    co_return;  // an answer of the wrong shape counts as a failed load: the next tick tries again
+  }
   if (!mounted(self)) co_return;
   // Loads overlap (the timer, a fix, a rename): an answer older than the one shown is dropped.
   if (seq < _lastApplied) co_return;
@@ -225,7 +231,8 @@ QCoro::Task<> DetailScreen::_load() {
     std::optional<QList<QJsonObject>> list;
     try {
       list = co_await Api::instance().listMeetings();
-    } catch (const ApiException&) {}
+    } catch (const ApiException&) {
+    } catch (const JsonTypeError&) {}
     if (!mounted(self)) co_return;
     if (list && !_meetings) {
       _meetings = std::move(list);
@@ -237,7 +244,8 @@ QCoro::Task<> DetailScreen::_load() {
     std::optional<QList<QJsonObject>> shares;
     try {
       shares = co_await Api::instance().getInsights(meetingIdValue);
-    } catch (const ApiException&) {}
+    } catch (const ApiException&) {
+    } catch (const JsonTypeError&) {}
     if (!mounted(self)) co_return;
     if (shares) {
       _talkShares = *shares;
@@ -279,7 +287,8 @@ QCoro::Task<> DetailScreen::_autoApplyLanguage() {
     if (!mounted(self)) co_return;
     // A language picked meanwhile wins over this one.
     if (gen == _translationGen) _setTranslation(wanted, answer);
-  } catch (const ApiException&) {}
+  } catch (const ApiException&) {
+  } catch (const JsonTypeError&) {}  // the automatic attempt fails without a word
   if (!mounted(self)) co_return;
   _translating = false;
   refresh();
@@ -304,14 +313,18 @@ QCoro::Task<> DetailScreen::_applyLanguage(QString choice) {
   const int gen = ++_translationGen;
   _translating = true;
   refresh();
+  bool failed = false;
   try {
     QJsonObject answer = co_await Api::instance().translateMeeting(meetingIdValue, choice);
     if (!mounted(self)) co_return;
     if (gen == _translationGen) _setTranslation(choice, answer);
   } catch (const ApiException&) {
-    if (!mounted(self)) co_return;
-    ui::showMessage(this, l10n(this)->translationFailed());
+    failed = true;
+  } catch (const JsonTypeError&) {
+    failed = true;
   }
+  if (!mounted(self)) co_return;
+  if (failed) ui::showMessage(this, l10n(this)->translationFailed());
   _translating = false;
   refresh();
 }

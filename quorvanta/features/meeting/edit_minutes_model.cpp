@@ -58,3 +58,7 @@ QJsonObject minutesSaveBody(const MinutesDraft& draft) {
                      {QStringLiteral("decisions"), nonBlank(draft.decisions)},
                      {QStringLiteral("action_items"), actions}};
 }
+
+bool hasUnsavedEdits(const MinutesDraft& start, const MinutesDraft& now) {
+  return minutesSaveBody(now) != minutesSaveBody(start);
+}

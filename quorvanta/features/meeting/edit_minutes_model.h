@@ -30,3 +30,7 @@ MinutesDraft minutesDraft(const QJsonObject& minutes);
 // The save body: the four sections, texts as typed (untrimmed); blank items and action items with
 // a blank task dropped; an absent owner and a blank due sent as null; "done" only when true.
 QJsonObject minutesSaveBody(const MinutesDraft& draft);
+
+// Whether saving `now` would send anything other than saving `start` would: edits that leaving
+// the editor would lose. A row added and left blank is no edit.
+bool hasUnsavedEdits(const MinutesDraft& start, const MinutesDraft& now);

@@ -1,5 +1,6 @@
 #include "features/meeting/edit_minutes_screen.h"
 
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -19,13 +20,17 @@ QCoro::Task<std::optional<QJsonObject>> openEditMinutesScreen(Navigator* navigat
 }
 
 EditMinutesScreen::EditMinutesScreen(QString meetingId, const QJsonObject& summaryJson, QWidget* parent)
-    : ResultPage<QJsonObject>(parent), _meetingId(std::move(meetingId)), _draft(minutesDraft(summaryJson)) {
+    : ResultPage<QJsonObject>(parent),
+      _meetingId(std::move(meetingId)),
+      _start(minutesDraft(summaryJson)),
+      _draft(_start) {
   const auto l10n = AppLocalizations::of(this);
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
   auto* bar = new ui::AppBar(l10n->editMinutes());
-  bar->setBack(this, l10n->cancel());
+  connect(bar->setLeading(ui::Icon::ArrowBack, l10n->cancel()), &ui::IconButton::clicked, this,
+          [this] { spawn(_leave()); });
   _saveButton = new ui::Button(l10n->save(), ui::Button::Variant::Text);
   _saveButton->setTextWeight(700);
   _saveButton->setAccessibleName(l10n->save());
@@ -173,6 +178,41 @@ void EditMinutesScreen::_rebuildLists() {
 }
 
 void EditMinutesScreen::refresh() { _saveButton->setBusy(_saving); }
+
+void EditMinutesScreen::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    spawn(_leave());
+    return;
+  }
+  ResultPage<QJsonObject>::keyPressEvent(event);
+}
+
+namespace {
+enum class LeaveChoice { Discard, Save };
+}  // namespace
+
+QCoro::Task<> EditMinutesScreen::_leave() {
+  if (_asking) co_return;
+  if (!hasUnsavedEdits(_start, _draft)) {
+    dismiss();
+    co_return;
+  }
+  QPointer self = this;
+  const auto l10n = AppLocalizations::of(this);
+  auto* dialog = new ui::ResultDialog<LeaveChoice>(this);
+  dialog->setTitle(l10n->editMinutes());
+  dialog->addCancelButton(l10n->cancel());
+  dialog->addButton(l10n->discard(), LeaveChoice::Discard)->setColors(QColor(), ui::Theme::scheme().error());
+  dialog->addButton(l10n->save(), LeaveChoice::Save, ui::Button::Variant::Filled);
+  _asking = true;
+  const std::optional<LeaveChoice> answer = co_await dialog->exec();
+  if (!mounted(self)) co_return;
+  _asking = false;
+  if (answer == LeaveChoice::Discard)
+    dismiss();
+  else if (answer == LeaveChoice::Save)
+    co_await _save();
+}
 
 QCoro::Task<> EditMinutesScreen::_save() {
   if (_saving) co_return;

@@ -25,7 +25,8 @@ QCoro::Task<std::optional<QJsonObject>> openEditMinutesScreen(Navigator* navigat
 
 // The full-page editor: the summary, the key takeaways, the decisions and the action items (task,
 // owner, due). Nothing is sent until Save, which sends the four sections at once and closes with
-// the minutes as the service then holds them.
+// the minutes as the service then holds them. Leaving with unsaved edits (the back arrow, Escape)
+// asks first whether to discard them.
 class EditMinutesScreen : public ResultPage<QJsonObject> {
   Q_OBJECT
  public:
@@ -37,6 +38,12 @@ class EditMinutesScreen : public ResultPage<QJsonObject> {
   ui::Button* saveButton() const { return _saveButton; }
 
   QCoro::Task<> _save();
+  // The back arrow and Escape: closes at once without edits, else asks whether to discard them,
+  // save them or stay.
+  QCoro::Task<> _leave();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   enum class ListKind { KeyPoints, Decisions };
@@ -49,8 +56,10 @@ class EditMinutesScreen : public ResultPage<QJsonObject> {
   void refresh();
 
   QString _meetingId;
+  const MinutesDraft _start;  // the minutes as opened
   MinutesDraft _draft;
   bool _saving = false;
+  bool _asking = false;  // the question before leaving is open
 
   ui::Button* _saveButton = nullptr;
   QPlainTextEdit* _summary = nullptr;

@@ -1,5 +1,6 @@
 #include "features/meeting/export_actions.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QWidget>
 
@@ -34,13 +35,18 @@ std::optional<QString> exportLanguage(const std::optional<QString>& viewLanguage
   return viewLanguage->toLower();
 }
 
+QString exportNotSharedMessage(const AppLocalizations& texts, const QString& file) {
+  return texts.couldNotShare() + QLatin1Char('\n') + QDir::toNativeSeparators(file);
+}
+
 namespace {
 
 using Download = std::function<QCoro::Task<QString>(QString meetingId, QString title, std::optional<QString> language,
                                                     std::optional<QString> sections)>;
 
 // One export: pick the sections, download the file while the share action is busy, hand it to
-// the share sheet. Any failure after the choice shows the format's one message.
+// the share sheet. A failed download shows the format's own message; a file that arrived but could
+// not be handed on is told as such, with the place where it was saved.
 struct ExportKind {
   QString formatName;
   std::optional<QSet<QString>> initialSections;
@@ -50,18 +56,29 @@ struct ExportKind {
   QString failure;
 };
 
+// Long enough to read (and copy) the file's place.
+constexpr int kSavedFileMessageMs = 10000;
+
 QCoro::Task<> runExport(DetailHost* host, ExportKind kind) {
   QPointer<QWidget> page = host->page();
   const auto chosen = co_await pickShareSections(page, kind.formatName, kind.initialSections);
   if (!chosen || !mounted(page)) co_return;
   const QString id = host->meetingId();
+  const QString title = exportTitle(host->meeting());
+  const auto texts = l10n(page);
   host->setSharing(true);
+  std::optional<QString> file;
   try {
-    const QString file =
-        co_await kind.download(id, exportTitle(host->meeting()), kind.language, pdfSectionsParam(*chosen));
-    co_await meeting_hooks::share(page, ShareRequest{QString(), {file}, kind.subject});
+    file = co_await kind.download(id, title, kind.language, pdfSectionsParam(*chosen));
   } catch (const std::exception&) {
     if (mounted(page)) ui::showMessage(page, kind.failure);
+  }
+  if (file) {
+    try {
+      co_await meeting_hooks::share(page, ShareRequest{QString(), {*file}, kind.subject});
+    } catch (const std::exception&) {
+      if (mounted(page)) ui::showMessage(page, exportNotSharedMessage(*texts, *file), {}, {}, kSavedFileMessageMs);
+    }
   }
   if (mounted(page)) host->setSharing(false);
 }
@@ -101,12 +118,15 @@ QCoro::Task<> shareLink(DetailHost* host, bool redact) {
   const auto choice = co_await showShareExpirySheet(page);
   if (!choice || !mounted(page)) co_return;
   const auto texts = l10n(page);
+  // Read before the request: the screen, and with it the host, may be gone when the link arrives.
+  const QString id = host->meetingId();
+  const QString subject = texts->minutesSubject(exportTitle(host->meeting()));
   host->setSharing(true);
   try {
-    const QJsonObject link = co_await Api::instance().createShareLink(host->meetingId(), choice->days, redact);
-    co_await meeting_hooks::share(page, ShareRequest{texts->shareLinkText(link.value(QStringLiteral("url")).toString()),
-                                                     {},
-                                                     texts->minutesSubject(exportTitle(host->meeting()))});
+    const QJsonObject link = co_await Api::instance().createShareLink(id, choice->days, redact);
+    if (!mounted(page)) co_return;
+    co_await meeting_hooks::share(
+        page, ShareRequest{texts->shareLinkText(link.value(QStringLiteral("url")).toString()), {}, subject});
     if (mounted(page))
       ui::showMessage(page, shareExpiryLabel(link.value(QStringLiteral("expires_at")), texts->localeName));
   } catch (const std::exception& e) {

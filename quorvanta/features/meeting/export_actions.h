@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class AppLocalizations;
 class DetailHost;
 class QWidget;
 
@@ -19,6 +20,9 @@ QString exportTitle(const QJsonObject& meeting);
 std::optional<QString> pdfExportLanguage(const std::optional<QString>& viewLanguage);
 // The language of the Word and Markdown exports: the translation on display in lower case.
 std::optional<QString> exportLanguage(const std::optional<QString>& viewLanguage);
+// What an export says when its file was downloaded but could not be handed on (opened): that it
+// was not shared, and where the file is.
+QString exportNotSharedMessage(const AppLocalizations& texts, const QString& file);
 
 QCoro::Task<> sharePdf(DetailHost* host);
 QCoro::Task<> shareDocx(DetailHost* host);

@@ -433,7 +433,7 @@ TEST_F(HomeWork, RoutesOpenWhatThePayloadNames) {
   EXPECT_GT(listRequests(), lists) << "a silent reload after it closes";
 }
 
-TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnAndAreNeverOverwritten) {
+TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLatestCopy) {
   const QDateTime since = QDateTime::fromString("2026-03-01T00:00:00.000Z", Qt::ISODateWithMs);
   const struct {
     QJsonObject meeting;
@@ -476,14 +476,18 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnAndAreNeverOverwritt
   EXPECT_FALSE(saved->value("purged").toBool());
   EXPECT_TRUE(idsOf(home->state().meetings).contains(id));
   EXPECT_TRUE(logged("GET", "/api/meetings/p1").empty()) << "only ready meetings move";
-  const size_t fetches = logged("GET", meetingPath).size();
+  EXPECT_NE(saved->value("bookmarked"), QJsonValue(true));
 
-  // The next run only retries the purge: the local record is never fetched again and saved over.
+  // Meanwhile the meeting is changed on the service. The next run fetches it again before the
+  // purge, so the change is kept here rather than deleted with the service's copy.
+  ASSERT_TRUE(run(api().patchMeeting(id, std::nullopt, true)).ok());
+  const size_t fetches = logged("GET", meetingPath).size();
   ASSERT_TRUE(run(moveReadyMeetingsToPhone(home, listed)).ok());
-  EXPECT_EQ(logged("GET", meetingPath).size(), fetches);
+  EXPECT_EQ(logged("GET", meetingPath).size(), fetches + 1);
   const auto purged = LocalStore::instance().read(id);
   ASSERT_TRUE(purged);
   EXPECT_TRUE(purged->value("purged").toBool());
+  EXPECT_EQ(purged->value("bookmarked"), QJsonValue(true)) << "the edit made on the service";
   EXPECT_EQ(purged->value("transcript_json"), saved->value("transcript_json")) << "the full record stays";
   EXPECT_FALSE(LocalStore::instance().read(older)) << "still before the moment";
   EXPECT_FALSE(idsOf(home->state().meetings).contains(id)) << "shown from this computer now";

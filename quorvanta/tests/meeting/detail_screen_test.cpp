@@ -16,9 +16,11 @@
 #include "core/async.h"
 #include "engine/method_channel.h"
 #include "engine/task_runner.h"
+#include "features/meeting/action_hooks.h"
 #include "features/meeting/detail_model.h"
 #include "features/meeting/detail_processing_view.h"
 #include "features/meeting/detail_screen.h"
+#include "features/meeting/export_actions.h"
 #include "features/meeting/minutes_tab.h"
 #include "features/meeting/transcript_view.h"
 #include "features/people/person_picker_sheet.h"
@@ -333,6 +335,70 @@ TEST_F(DetailFixture, PickingTheOriginalLanguageStoresItAndTranslatesNothing) {
   EXPECT_EQ(prefs::preferredLanguage.get(), "original");
   EXPECT_TRUE(logged("POST", meetingPath(id) + "/translate").empty());
   EXPECT_TRUE(qvtest::waitUntil([&] { return logged("PATCH", "/api/me").size() == 1; }));
+}
+
+TEST_F(DetailFixture, AnAnswerThatIsNotAMeetingOrATranslationEndsEveryBusyState) {
+  const QString id = upload();
+  prefs::preferredLanguage.set(QStringLiteral("French"));
+  // The automatic translation gets a list: the ring goes, and nothing is said.
+  svc().forceResponse("POST", meetingPath(id) + "/translate", 200, "[]", 1);
+  DetailScreen* screen = open(id);
+  ASSERT_TRUE(readyOn(screen));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return logged("POST", meetingPath(id) + "/translate").size() == 1; }));
+  EXPECT_TRUE(qvtest::waitUntil([&] { return !screen->_translating; })) << "the automatic attempt ends";
+  EXPECT_FALSE(screen->_viewLanguage);
+  EXPECT_EQ(qvtest::messageShown(&navigator), QString());
+
+  // A picked language that gets a text instead of a translation says so and ends the ring.
+  svc().forceResponse("POST", meetingPath(id) + "/translate", 200, "\"busy\"", 1);
+  const auto picked = run(screen->_applyLanguage(QStringLiteral("German")));
+  EXPECT_TRUE(picked.ok()) << apitest::describe(picked.error);
+  EXPECT_FALSE(screen->_translating);
+  EXPECT_FALSE(screen->_viewLanguage);
+  EXPECT_EQ(qvtest::messageShown(&navigator), english()->translationFailed());
+
+  // A load that gets a list keeps what is shown, as any failed load does.
+  const QJsonObject shown = *screen->_meeting;
+  svc().forceResponse("GET", meetingPath(id), 200, "[1, 2]", 1);
+  const auto load = run(screen->_load());
+  EXPECT_TRUE(load.ok()) << apitest::describe(load.error);
+  EXPECT_EQ(*screen->_meeting, shown);
+}
+
+// The screen is deleted while its link waits at the service; the action must not reach it
+// afterwards (linux-asan reports any read of the deleted screen).
+TEST_F(DetailFixture, LeavingTheMeetingWhileItsLinkIsMadeSharesNothing) {
+  const QString id = upload();
+  prefs::authPromptShown.set(true);
+  QList<ShareRequest> shared;
+  const auto systemShare = meeting_hooks::share;
+  meeting_hooks::share = [&shared](QWidget*, ShareRequest request) -> QCoro::Task<> {
+    shared << request;
+    co_return;
+  };
+  DetailScreen* screen = open(id);
+  ASSERT_TRUE(readyOn(screen));
+  QPointer<DetailScreen> page(screen);
+  const std::string linkPath = meetingPath(id) + "/share-link";
+  svc().delay("POST", linkPath, std::chrono::milliseconds(1500), 1);
+  apitest::Running<void> link(shareLink(screen));
+  QAbstractButton* noExpiry = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    for (auto* b : navigator.findChildren<QAbstractButton*>())
+      if (b->accessibleName() == english()->noExpiry() && b->isVisible()) noExpiry = b;
+    return noExpiry != nullptr;
+  }));
+  noExpiry->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("POST", linkPath).empty(); }));
+  // The link is on its way: the user leaves the meeting, whose screen is deleted.
+  ASSERT_TRUE(navigator.pop());
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return page.isNull();
+  }));
+  ASSERT_TRUE(link.wait().ok());
+  EXPECT_TRUE(shared.isEmpty()) << "nothing is shared from a screen that is gone";
+  meeting_hooks::share = systemShare;
 }
 
 namespace {

@@ -144,6 +144,78 @@ TEST_F(EditingTest, EditorSavesTheEditsAndKeepsThemWhenTheSaveFails) {
       "action_items": [{"task": "Call Ann", "owner": null, "due": null, "done": true}]})"));
 }
 
+TEST_F(EditingTest, LeavingWithUnsavedEditsAsksFirst) {
+  const QJsonObject minutes = obj(R"({"summary": "Old", "key_points": ["One"]})");
+  std::optional<std::optional<QJsonObject>> result;
+  const auto openEditor = [&] {
+    result.reset();
+    spawn([](Navigator* nav, QJsonObject m, auto* out) -> QCoro::Task<> {
+      *out = co_await openEditMinutesScreen(nav, QStringLiteral("m-1"), m);
+    }(navigator, minutes, &result));
+    return qobject_cast<EditMinutesScreen*>(navigator->currentWidget());
+  };
+  const auto question = [&]() -> ui::Dialog* {
+    for (auto* d : window.findChildren<ui::Dialog*>())
+      if (d->isOpen()) return d;
+    return nullptr;
+  };
+  const auto backArrow = [](EditMinutesScreen* screen) {
+    for (auto* b : screen->findChildren<ui::IconButton*>())
+      if (b->toolTip() == l10n(screen)->cancel()) return b;
+    return static_cast<ui::IconButton*>(nullptr);
+  };
+
+  // Without edits (a row added and left blank is none) Escape leaves at once.
+  EditMinutesScreen* screen = openEditor();
+  ASSERT_TRUE(screen);
+  for (auto* b : screen->findChildren<ui::IconButton*>())
+    if (b->toolTip() == l10n(screen)->addAction() + " " + l10n(screen)->sectionDecisions()) b->click();
+  QPlainTextEdit* summary = screen->findChildren<QPlainTextEdit*>().first();
+  QTest::keyClick(summary, Qt::Key_Escape);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return result.has_value(); }));
+  EXPECT_FALSE(*result);
+  EXPECT_FALSE(question());
+
+  // With an edit, Escape asks; Cancel stays with the text as typed.
+  screen = openEditor();
+  ASSERT_TRUE(screen);
+  summary = screen->findChildren<QPlainTextEdit*>().first();
+  summary->setFocus();
+  summary->moveCursor(QTextCursor::End);
+  QTest::keyClicks(summary, " and new");
+  QTest::keyClick(summary, Qt::Key_Escape);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return question() != nullptr; }));
+  EXPECT_EQ(navigator->currentWidget(), screen);
+  buttonWithText(question(), l10n(screen)->cancel())->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return question() == nullptr; }));
+  EXPECT_FALSE(result);
+  EXPECT_EQ(screen->draft().summary, "Old and new");
+
+  // The back arrow asks too (once the first question has gone); Discard leaves without a result
+  // and sends nothing.
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    if (!question()) backArrow(screen)->click();
+    return question() != nullptr;
+  }));
+  buttonWithText(question(), l10n(screen)->discard())->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return result.has_value(); }));
+  EXPECT_FALSE(*result);
+
+  // Save from the question sends the edits and closes with the saved minutes.
+  screen = openEditor();
+  ASSERT_TRUE(screen);
+  screen->findChildren<QPlainTextEdit*>().first()->setPlainText("Newer");
+  backArrow(screen)->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return question() != nullptr; }));
+  svc().forceResponse("PATCH", "/api/meetings/m-1/minutes", 200, R"({"summary_json": {"summary": "Newer"}})", 1);
+  buttonWithText(question(), l10n(screen)->save())->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return result.has_value(); }));
+  ASSERT_TRUE(*result);
+  const auto sent = logged("PATCH", "/api/meetings/m-1/minutes");
+  ASSERT_EQ(sent.size(), 1u) << "only the save from the question";
+  EXPECT_EQ(bodyOf(sent[0]).value("summary"), "Newer");
+}
+
 // ---- the term-fix sheet --------------------------------------------------------------------
 
 namespace {

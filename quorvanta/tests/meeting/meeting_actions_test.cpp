@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -271,6 +274,37 @@ TEST_F(MeetingActionsTest, ExportFailuresShowTheFormatsMessageAndEndBusy) {
   ASSERT_TRUE(dismissed.wait().ok());
   EXPECT_TRUE(host.sharingChanges.isEmpty());
   EXPECT_TRUE(logged("GET", "/api/meetings/m1/*").empty());
+}
+
+TEST_F(MeetingActionsTest, AFileThatArrivedButCouldNotBeOpenedIsToldWithItsPlace) {
+  const QString id = readyMeeting();
+  // Sharing a file opens it in its program; here that fails, as with no program for the kind.
+  meeting_hooks::share = [](QWidget*, ShareRequest) -> QCoro::Task<> {
+    throw std::runtime_error("The file could not be shared");
+    co_return;
+  };
+  struct Case {
+    std::function<QCoro::Task<>(DetailHost*)> action;
+    QString button;
+    QString name;
+  };
+  const Case cases[] = {
+      {sharePdf, t->shareFormatAction("PDF"), "Plan-minutes.pdf"},
+      {shareDocx, t->shareFormatAction(t->formatWordFile()), "Plan-minutes.docx"},
+      {shareMd, t->shareFormatAction("Markdown"), "Plan-transcript.md"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    FakeHost host(QJsonObject{{"title", "Plan"}}, id);
+    Running<void> running(c.action(&host));
+    press(host.window.get(), c.button);
+    ASSERT_TRUE(running.wait().ok());
+    const QString file = QDir(downloads->path()).filePath(c.name);
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(host.message(), exportNotSharedMessage(*t, file)) << "not a failed download";
+    EXPECT_TRUE(host.message().contains(QDir::toNativeSeparators(file)));
+    EXPECT_EQ(host.sharingChanges, (QList<bool>{true, false}));
+  }
 }
 
 TEST_F(MeetingActionsTest, AHostileTitleStillNamesAFileInsideTheDownloadFolder) {

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -10,6 +17,7 @@
 #include "features/settings/settings_routes.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_tiles.h"
+#include "platform/folders.h"
 #include "store/pref_keys.h"
 #include "tests/settings/settings_fixture.h"
 #include "tests/support/file_dialog_probe.h"
@@ -18,6 +26,15 @@ using settingstest::SettingsFixture;
 using Row = SettingsScreen::Row;
 
 namespace {
+
+#ifndef Q_OS_WIN
+// The rights of a file or folder as POSIX mode bits (owner, group, others).
+int posixMode(const QString& path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return -1;
+  return int(info.st_mode & 0777);
+}
+#endif
 
 class LetterheadTest : public SettingsFixture {
  protected:
@@ -219,7 +236,9 @@ TEST_F(AccountTest, ExportingAllData) {
     subject = request.subject;
     co_return;
   };
-  api().downloadFolder = QDir::tempPath();
+  // The data goes to the app's own exports folder, not to the shared temporary folder.
+  QTemporaryDir folders;
+  setFolderRootForTest(folders.path());
   auto* page = open(new SettingsScreen);
   spawn(page->_exportData());
   spawn(page->_exportData());  // a second tap while one runs starts nothing
@@ -228,7 +247,12 @@ TEST_F(AccountTest, ExportingAllData) {
   ASSERT_EQ(shared.size(), 1);
   EXPECT_EQ(subject, systemL10n()->myDataSubject());
   EXPECT_EQ(logged("GET", "/api/export").size(), 1u);
-  QFile::remove(shared[0]);
+  EXPECT_EQ(QFileInfo(shared[0]).absolutePath(), QFileInfo(exportsDir()).absoluteFilePath());
+#ifndef Q_OS_WIN
+  EXPECT_EQ(posixMode(shared[0]), 0600) << "a private file";
+  EXPECT_EQ(posixMode(exportsDir()), 0700);
+#endif
+  setFolderRootForTest({});
 
   shared.clear();
   apitest::run(page->_exportData());  // the service allows one export a minute
@@ -236,6 +260,29 @@ TEST_F(AccountTest, ExportingAllData) {
   EXPECT_FALSE(page->exporting());
   EXPECT_TRUE(shared.isEmpty());
   shareFiles = systemShare;
+}
+
+// The exports folder: its rights are narrowed whatever it was made with, and a start clears what an
+// earlier run left in it.
+TEST(ExportsFolder, IsPrivateAndClearedAtStart) {
+  QTemporaryDir folders;
+  setFolderRootForTest(folders.path());
+  const QString path = QDir(folders.path()).filePath("exports");
+  ASSERT_TRUE(QDir().mkpath(path + "/old/deeper"));
+  QFile stale(path + "/minutes.pdf");
+  ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+  stale.close();
+  QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOther | QFile::ExeOther);  // 0755
+
+  EXPECT_EQ(exportsDir(), path);
+#ifndef Q_OS_WIN
+  EXPECT_EQ(posixMode(path), 0700);
+#endif
+  clearExportsDir();
+  EXPECT_TRUE(QDir(path).exists());
+  EXPECT_TRUE(QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+  clearExportsDir();  // nothing left to clear
+  setFolderRootForTest({});
 }
 
 }  // namespace
