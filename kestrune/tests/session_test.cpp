@@ -12,6 +12,11 @@
 #include <thread>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
 #if defined(__linux__)
 #include <sys/wait.h>
 #endif
@@ -115,7 +120,7 @@ TEST_F(SessionFixture, ThreeSecondsFromTwoDevicesLineUpInTheWav) {
   EXPECT_NEAR(static_cast<double>(microphone), 32000.0, 1600.0);
 }
 
-TEST_F(SessionFixture, NoRenderDeviceFailsStartAndLeavesTwoEmptyTracks) {
+TEST_F(SessionFixture, NoRenderDeviceFailsStartAndLeavesNoTracks) {
   SyntheticDevice none;
   none.present = false;
   backend.Set(Flow::render, none);
@@ -124,12 +129,25 @@ TEST_F(SessionFixture, NoRenderDeviceFailsStartAndLeavesTwoEmptyTracks) {
   EXPECT_FALSE(session.Start(systemTrack, micTrack, wav, error));
   EXPECT_EQ(error, "No speakers or headphones found to record from.");
   EXPECT_FALSE(session.recording());
-  ASSERT_TRUE(fs::exists(systemTrack));
-  ASSERT_TRUE(fs::exists(micTrack));
-  EXPECT_EQ(fs::file_size(systemTrack), 0u);
-  EXPECT_EQ(fs::file_size(micTrack), 0u);
+  EXPECT_FALSE(fs::exists(systemTrack)) << "an empty track would later pass for a recording";
+  EXPECT_FALSE(fs::exists(micTrack));
   EXPECT_FALSE(session.Stop(wav, error));
   EXPECT_EQ(error, "Not currently recording.");
+}
+
+TEST_F(SessionFixture, ARecordingWithoutASampleLeavesNoTracks) {
+  SyntheticDevice slow;
+  slow.packetFrames = 48000 * 60;  // the first packet would come after a minute
+  backend.Set(Flow::render, slow);
+  backend.Set(Flow::capture, slow);
+  CaptureSession session(backend, clock);
+  std::string error;
+  ASSERT_TRUE(session.Start(systemTrack, micTrack, wav, error)) << error;
+  EXPECT_FALSE(session.Stop(wav, error));
+  EXPECT_EQ(error, "The recording produced no audio.");
+  EXPECT_FALSE(fs::exists(wav));
+  EXPECT_FALSE(fs::exists(systemTrack)) << "an empty track would later pass for a recording";
+  EXPECT_FALSE(fs::exists(micTrack));
 }
 
 TEST_F(SessionFixture, StartFailuresAndTheirTexts) {
@@ -248,6 +266,36 @@ TEST_F(SessionFixture, ATrackThatCannotBeWrittenKeepsWhatWasRecordedAndSaysSo) {
   Sleep(200);
   ASSERT_TRUE(session.Stop(wav, error)) << error;
   EXPECT_FALSE(session.cutShort()) << "a later recording written in full";
+}
+
+// A disk that is full before the recording starts (here: files may not grow past 1,000 bytes):
+// start fails at once instead of recording nothing, and leaves no track behind.
+TEST_F(SessionFixture, ADiskAlreadyFullRefusesTheStartAndLeavesNoTracks) {
+  CaptureSession session(backend, clock);
+  std::string error;
+  bool started = true;
+  {
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited{1000, before.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    started = session.Start(systemTrack, micTrack, wav, error);
+    if (started) session.Stop(wav, error);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+  }
+  EXPECT_FALSE(started);
+  EXPECT_EQ(error, "There is no room on the disk for the recording.");
+  EXPECT_FALSE(session.recording());
+  EXPECT_FALSE(fs::exists(systemTrack));
+  EXPECT_FALSE(fs::exists(micTrack));
+
+  // With room again the same session records, and the probe left nothing in the tracks.
+  ASSERT_TRUE(session.Start(systemTrack, micTrack, wav, error)) << error;
+  Sleep(300);
+  ASSERT_TRUE(session.Stop(wav, error)) << error;
+  EXPECT_LT(WavSamples().size(), 16000u) << "the second that tried the disk is not in the recording";
 }
 #endif
 

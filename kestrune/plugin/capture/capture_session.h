@@ -22,10 +22,12 @@ class CaptureSession {
   CaptureSession& operator=(const CaptureSession&) = delete;
 
   // Starts recording into the two tracks; `output` is where the WAV goes should the session be
-  // destroyed before Stop. A running recording is left as it is (true).
+  // destroyed before Stop. A running recording is left as it is (true). Tracks that cannot take
+  // a first second of samples (a full disk) fail the start; a failed start leaves no track.
   bool Start(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
              const std::filesystem::path& output, std::string& error);
-  // Ends the recording and writes the WAV to `output`; the tracks are deleted only on success.
+  // Ends the recording and writes the WAV to `output`; the tracks are deleted only on success,
+  // or when they hold no sample at all.
   // When a track could not be written in full (a full disk), the WAV holds what was written
   // before the failure and cutShort() says so.
   bool Stop(const std::filesystem::path& output, std::string& error);

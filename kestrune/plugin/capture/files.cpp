@@ -2,6 +2,12 @@
 
 #include <system_error>
 
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace kestrune {
 
 std::filesystem::path PathFromUtf8(const std::string& utf8) {
@@ -25,6 +31,17 @@ std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
   return _wfopen(path.c_str(), wmode.c_str());
 #else
   return std::fopen(path.c_str(), mode);
+#endif
+}
+
+bool TruncateFile(std::FILE* file) {
+  if (!file || std::fflush(file) != 0) return false;
+#if defined(_WIN32)
+  if (_fseeki64(file, 0, SEEK_SET) != 0) return false;
+  return _chsize_s(_fileno(file), 0) == 0;
+#else
+  if (fseeko(file, 0, SEEK_SET) != 0) return false;
+  return ::ftruncate(::fileno(file), 0) == 0;
 #endif
 }
 

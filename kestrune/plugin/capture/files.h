@@ -17,8 +17,11 @@ std::string StripExtension(const std::string& path);
 std::string SystemTrackPath(const std::string& wavPath);  // base + ".system.pcm"
 std::string MicTrackPath(const std::string& wavPath);     // base + ".mic.pcm"
 
-// fopen by path; mode is "rb" or "wb".
+// fopen by path; mode is "rb", "wb" or "r+b".
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
+
+// Cuts an open file back to empty and moves its position to the start.
+bool TruncateFile(std::FILE* file);
 
 // Removes a file left half-written; anything but a regular file (a device, say) is left alone.
 void RemovePartialFile(const std::filesystem::path& path);

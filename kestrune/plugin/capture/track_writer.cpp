@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include "capture/files.h"
 
@@ -27,9 +28,27 @@ bool TrackWriter::Open(const std::filesystem::path& path, int64_t origin) {
   flushedAt_ = 0;
   failed_ = false;
   peaks_.clear();
+  std::error_code ec;
+  regular_ = false;
   file_ = OpenFile(path, "wb");
+  if (file_) regular_ = std::filesystem::is_regular_file(path, ec);
   if (file_) std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
   return file_ != nullptr;
+}
+
+bool TrackWriter::CanWrite() {
+  std::lock_guard lock(mutex_);
+  if (!file_) return false;
+  if (!regular_) return true;
+  const size_t count = static_cast<size_t>(kTrackFlushSamples);
+  bool ok = true;
+  for (size_t done = 0; ok && done < count; done += kSilenceBlock) {
+    const size_t piece = std::min(kSilenceBlock, count - done);
+    ok = std::fwrite(SilenceBlock(), sizeof(float), piece, file_) == piece;
+  }
+  ok = ok && std::fflush(file_) == 0;
+  // The probe never stays in the track, whatever its outcome.
+  return TruncateFile(file_) && ok;
 }
 
 void TrackWriter::Append(const float* samples, size_t count) {

@@ -27,6 +27,10 @@ class TrackWriter {
 
   // Creates (truncates) the file and starts a new time line at `origin` (units of 100 ns).
   bool Open(const std::filesystem::path& path, int64_t origin);
+  // Whether the open file takes a second of samples: they are written, handed to the system and
+  // cut off again, so that a disk that is already full is found before the recording starts.
+  // A file that is not a regular file (a device) is not tried.
+  bool CanWrite();
   // Appends a block whose first sample was captured at `position`. Without a valid timestamp,
   // or with one before the origin, the block goes right after the previous one.
   void Write(const float* samples, size_t count, int64_t position, bool timestampValid);
@@ -50,6 +54,7 @@ class TrackWriter {
   int64_t origin_ = 0;
   int64_t written_ = 0;
   int64_t flushedAt_ = 0;  // `written_` at the last hand-over to the system
+  bool regular_ = false;   // a regular file (not a device)
   bool failed_ = false;
   ChunkPeaks peaks_;
   std::atomic<float> level_{0.0f};

@@ -35,6 +35,39 @@ using recording_program::wavSeconds;
 
 namespace {
 
+// The text of the message bar shown in `anchor`'s window, or an empty text.
+QString shownMessage(QWidget* anchor) {
+  const ui::MessageBar* bar = ui::MessageBar::current(anchor);
+  return bar ? bar->text() : QString();
+}
+
+#ifndef _WIN32
+// Files of this process may not grow past `bytes` (a full disk) while the object lives; the
+// signal that would end the process is ignored, so that the write fails instead.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &_before);
+    _handler = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limited{bytes, _before.rlim_max};
+    _set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+  }
+  ~FileSizeLimit() { lift(); }
+  bool set() const { return _set; }
+  void lift() {
+    if (!_set) return;
+    _set = false;
+    setrlimit(RLIMIT_FSIZE, &_before);
+    std::signal(SIGXFSZ, _handler);
+  }
+
+ private:
+  rlimit _before{};
+  void (*_handler)(int) = nullptr;
+  bool _set = false;
+};
+#endif
+
 // The capture plugin as the page sees it over its channel: "stop" writes the segment's WAV with
 // as many seconds of sound as the test asks for.
 class FakeCapturePlugin {
@@ -613,6 +646,35 @@ TEST_F(RecordingEndToEnd, ADiskThatFillsKeepsWhatWasWrittenAndTellsTheUser) {
   EXPECT_TRUE(closed->toBool());
   EXPECT_TRUE(QFileInfo::exists(first)) << "kept as a draft after the failed upload";
   delete page;
+}
+
+TEST_F(RecordingEndToEnd, ADiskAlreadyFullRefusesToRecordAndLeavesNoTracks) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no limit on the size of the files one process writes";
+#else
+  std::optional<QVariant> closed;
+  RecordingScreen* page = nullptr;
+  {
+    // Room for small files, not for a second of a track.
+    FileSizeLimit limit(32768);
+    ASSERT_TRUE(limit.set());
+    page = new RecordingScreen;
+    QObject::connect(page, &Page::finished, [&](const QVariant& v) { closed = v; });
+    qvtest::waitUntil([&] { return closed.has_value(); }, 15000);
+  }
+  if (!closed) {
+    run(page->_discard());
+    delete page;
+    FAIL() << "the page went on \"Listening\" over tracks that hold nothing";
+  }
+  EXPECT_FALSE(closed->toBool());
+  EXPECT_EQ(shownMessage(page), l10n(page)->couldNotStartRecording());
+  EXPECT_EQ(page->elapsedSec(), 0);
+  EXPECT_FALSE(Prefs::contains("live_recording"));
+  EXPECT_TRUE(QDir(recordingsFolder()).entryList(QDir::Files).isEmpty())
+      << QDir(recordingsFolder()).entryList(QDir::Files).join(",").toStdString();
+  delete page;
+#endif
 }
 
 TEST_F(RecordingEndToEnd, AKilledRecordingIsMixedAtTheNextStart) {
