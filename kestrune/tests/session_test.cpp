@@ -18,7 +18,13 @@
 #include <csignal>
 #endif
 #if defined(__linux__)
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
 #endif
 
 #include "capture/capture_session.h"
@@ -74,6 +80,69 @@ int64_t Onset(const std::vector<int16_t>& s, int64_t from, int threshold) {
 }
 
 }  // namespace
+
+#if defined(__linux__)
+namespace {
+// What this program asked to be put on the disk, in order: the file's path, and whether the
+// watched file existed at that moment.
+struct Synced {
+  std::string path;
+  bool watchedThere;
+};
+std::mutex g_syncMutex;
+std::vector<Synced> g_synced;
+fs::path g_watched;
+
+std::vector<Synced> SyncedSoFar() {
+  std::lock_guard lock(g_syncMutex);
+  return g_synced;
+}
+}  // namespace
+
+// Every fsync of this program passes here on its way to the system.
+extern "C" int fsync(int fd) {
+  std::error_code ec;
+  const fs::path target = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+  {
+    std::lock_guard lock(g_syncMutex);
+    g_synced.push_back({target.string(), !g_watched.empty() && fs::exists(g_watched, ec)});
+  }
+  return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+TEST_F(SessionFixture, TheTracksAndTheWavReachTheDiskBeforeTheTracksGo) {
+  {
+    std::lock_guard lock(g_syncMutex);
+    g_synced.clear();
+    g_watched = systemTrack;
+  }
+  const std::string trackPath = fs::canonical(dir).string() + "/42.system.pcm";
+  const auto syncsOf = [](const std::string& path) {
+    const auto all = SyncedSoFar();
+    return std::count_if(all.begin(), all.end(), [&](const Synced& s) { return s.path == path; });
+  };
+  CaptureSession session(backend, clock);
+  std::string error;
+  ASSERT_TRUE(session.Start(systemTrack, micTrack, wav, error)) << error;
+  // While recording, the tracks reach the disk every few seconds (not only the system's cache).
+  for (int i = 0; i < 400 && syncsOf(trackPath) == 0; ++i) Sleep(25);
+  EXPECT_GT(syncsOf(trackPath), 0) << "the track was put on the disk while recording";
+  ASSERT_TRUE(session.Stop(wav, error)) << error;
+
+  // Then the WAV, and the folder that names it, both while the tracks were still there.
+  const auto all = SyncedSoFar();
+  const std::string wavPath = fs::canonical(wav).string(), folderPath = fs::canonical(dir).string();
+  const auto wavAt = std::find_if(all.begin(), all.end(), [&](const Synced& s) { return s.path == wavPath; });
+  ASSERT_NE(wavAt, all.end()) << "the WAV was put on the disk";
+  EXPECT_TRUE(wavAt->watchedThere) << "before the tracks were removed";
+  const auto folderAt = std::find_if(wavAt, all.end(), [&](const Synced& s) { return s.path == folderPath; });
+  ASSERT_NE(folderAt, all.end()) << "its folder was put on the disk after it";
+  EXPECT_TRUE(folderAt->watchedThere) << "before the tracks were removed";
+  EXPECT_FALSE(fs::exists(systemTrack));
+  std::lock_guard lock(g_syncMutex);
+  g_watched.clear();
+}
+#endif
 
 TEST_F(SessionFixture, ThreeSecondsFromTwoDevicesLineUpInTheWav) {
   const int64_t t0 = clock.Now();

@@ -1,10 +1,19 @@
 #include "capture/files.h"
 
+#include <cstdint>
 #include <system_error>
 
 #if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <io.h>
+#include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -31,6 +40,27 @@ std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
   return _wfopen(path.c_str(), wmode.c_str());
 #else
   return std::fopen(path.c_str(), mode);
+#endif
+}
+
+bool SyncFile(std::FILE* file) {
+  if (!file || std::fflush(file) != 0) return false;
+#if defined(_WIN32)
+  const intptr_t handle = _get_osfhandle(_fileno(file));
+  return handle != -1 && FlushFileBuffers(reinterpret_cast<HANDLE>(handle)) != 0;
+#else
+  return ::fsync(::fileno(file)) == 0;
+#endif
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+#if defined(_WIN32)
+  (void)folder;  // NTFS journals its folder entries; a folder cannot be flushed without admin rights
+#else
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 #endif
 }
 

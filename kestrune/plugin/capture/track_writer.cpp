@@ -26,6 +26,7 @@ bool TrackWriter::Open(const std::filesystem::path& path, int64_t origin) {
   origin_ = origin;
   written_ = 0;
   flushedAt_ = 0;
+  syncedAt_ = 0;
   failed_ = false;
   peaks_.clear();
   std::error_code ec;
@@ -63,6 +64,12 @@ void TrackWriter::Append(const float* samples, size_t count) {
   if (!failed_ && written_ - flushedAt_ >= kTrackFlushSamples) {
     if (std::fflush(file_) != 0) failed_ = true;
     flushedAt_ = written_;
+  }
+  // What the system holds goes to the disk every few seconds, so that a power loss leaves the
+  // track too, not only a killed process; a device (no disk behind it) is not asked.
+  if (!failed_ && regular_ && written_ - syncedAt_ >= kTrackSyncSamples) {
+    SyncFile(file_);
+    syncedAt_ = written_;
   }
 }
 

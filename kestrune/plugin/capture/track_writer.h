@@ -17,6 +17,9 @@ inline constexpr int64_t kTrackTolerance = 1600;  // samples: 100 ms at 16 kHz
 // The samples after which what was written is handed to the system: a process that is killed
 // loses at most this much of its tracks.
 inline constexpr int64_t kTrackFlushSamples = 16000;  // 1 s
+// The samples after which the system is asked to put the track on the disk as well, so that a
+// power loss costs no more than this; more often would stall the capture thread on slow disks.
+inline constexpr int64_t kTrackSyncSamples = 5 * 16000;  // 5 s
 
 class TrackWriter {
  public:
@@ -54,6 +57,7 @@ class TrackWriter {
   int64_t origin_ = 0;
   int64_t written_ = 0;
   int64_t flushedAt_ = 0;  // `written_` at the last hand-over to the system
+  int64_t syncedAt_ = 0;   // `written_` when the track was last put on the disk
   bool regular_ = false;   // a regular file (not a device)
   bool failed_ = false;
   ChunkPeaks peaks_;
