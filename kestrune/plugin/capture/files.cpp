@@ -1,6 +1,7 @@
 #include "capture/files.h"
 
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 
 #if defined(_WIN32)
@@ -14,6 +15,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -39,7 +41,16 @@ std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
   std::wstring wmode(mode, mode + std::char_traits<char>::length(mode));
   return _wfopen(path.c_str(), wmode.c_str());
 #else
-  return std::fopen(path.c_str(), mode);
+  if (std::strcmp(mode, "wb") != 0) return std::fopen(path.c_str(), mode);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  // A file that was there before keeps its mode through O_TRUNC; a regular one is made private
+  // too (a device, such as /dev/null, is left as it is).
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0777) != 0600) ::fchmod(fd, 0600);
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (!file) ::close(fd);
+  return file;
 #endif
 }
 

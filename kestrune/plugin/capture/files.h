@@ -17,7 +17,8 @@ std::string StripExtension(const std::string& path);
 std::string SystemTrackPath(const std::string& wavPath);  // base + ".system.pcm"
 std::string MicTrackPath(const std::string& wavPath);     // base + ".mic.pcm"
 
-// fopen by path; mode is "rb", "wb" or "r+b".
+// fopen by path; mode is "rb", "wb" or "r+b". A file that "wb" creates or truncates holds a
+// user's meeting: on POSIX systems it is readable and writable by its owner only (0600).
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
 
 // Hands what was written to the file to the system and asks it to put it on the disk (fsync,

@@ -12,6 +12,14 @@
 
 QString recordingsFolder() { return QDir(documentsDir()).filePath(QStringLiteral("recordings")); }
 
+bool makePrivateFolder(const QString& folder) {
+  if (!QDir().mkpath(folder)) return false;
+#ifndef Q_OS_WIN
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+#endif
+  return true;
+}
+
 QString firstSegmentPath(const QString& folder, qint64 msSinceEpoch) {
   return folder + QLatin1Char('/') + QString::number(msSinceEpoch) + QStringLiteral(".wav");
 }
@@ -35,6 +43,9 @@ bool writeMarksFile(const QString& path, const QList<int>& marks) {
   for (int mark : marks) list.append(mark);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
+#ifndef Q_OS_WIN
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
   file.write(QJsonDocument(list).toJson(QJsonDocument::Compact));
   return file.commit();
 }

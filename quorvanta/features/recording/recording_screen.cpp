@@ -158,7 +158,7 @@ QCoro::Task<> RecordingScreen::_start() {
   if (permitted && mounted(self) && !_finishing) {
     try {
       const QString folder = recordingsFolder();
-      if (!QDir().mkpath(folder)) throw std::runtime_error("no recordings folder");
+      if (!makePrivateFolder(folder)) throw std::runtime_error("no recordings folder");
       path = firstSegmentPath(folder, QDateTime::currentMSecsSinceEpoch());
       _segmentPath = path;
       co_await capture->start(*path);

@@ -9,6 +9,7 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #endif
@@ -696,6 +697,32 @@ TEST_F(RecordingEndToEnd, AKilledRecordingIsMixedAtTheNextStart) {
   const auto orphan = takeOrphanedRecording();
   ASSERT_TRUE(orphan);
   EXPECT_TRUE(orphan->recoverable);
+}
+
+TEST_F(RecordingEndToEnd, TheFilesOfARecordingAreTheUsersAlone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX file modes";
+#else
+  const mode_t umaskBefore = ::umask(022);
+  const auto mode = [](const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+  };
+  svc().forceResponse("POST", "/api/meetings", 500, R"({"error":"down"})");
+  auto* page = new RecordingScreen;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return page->elapsedSec() >= 3; }, 10000));
+  page->_markMoment();
+  const QString first = *page->segmentPath();
+  EXPECT_EQ(mode(recordingsFolder()), 0700);
+  EXPECT_EQ(mode(recordingBase(first) + ".system.pcm"), 0600);
+  EXPECT_EQ(mode(recordingBase(first) + ".mic.pcm"), 0600);
+  EXPECT_EQ(mode(marksFileOf(first)), 0600);
+  run(page->_stopAndUpload(), 30000);
+  EXPECT_EQ(mode(first), 0600) << "the draft's WAV";
+  EXPECT_EQ(mode(marksFileOf(first)), 0600);
+  delete page;
+  ::umask(umaskBefore);
+#endif
 }
 
 TEST_F(RecordingScreenTest, TheLayoutAtDesktopSizes) {
