@@ -319,12 +319,15 @@ TEST_F(SessionFixture, SilentAndMistimedPacketsStillFillTheTimeLine) {
 #if !defined(_WIN32)
 TEST_F(SessionFixture, ATrackThatCannotBeWrittenKeepsWhatWasRecordedAndSaysSo) {
   CaptureSession session(backend, clock);
+  std::vector<fs::path> reported;  // written by a capture thread, read after Stop joined it
+  session.SetOnWriteFailure([&reported](const fs::path& output) { reported.push_back(output); });
   std::string error;
   // Every write of the system track fails, as on a full disk; the microphone's track is whole.
   ASSERT_TRUE(session.Start("/dev/full", micTrack, wav, error)) << error;
   Sleep(1500);  // more than a flush of the track
   ASSERT_TRUE(session.Stop(wav, error)) << error;
   EXPECT_TRUE(session.cutShort());
+  EXPECT_EQ(reported, std::vector<fs::path>{wav}) << "the failure is reported as it happens, once";
   const auto samples = WavSamples();
   EXPECT_NEAR(static_cast<double>(samples.size()), 1.5 * 16000, 3200);
   EXPECT_EQ(samples[samples.size() / 2], 29490) << "the microphone alone, at 0.9 of full scale";
@@ -335,6 +338,7 @@ TEST_F(SessionFixture, ATrackThatCannotBeWrittenKeepsWhatWasRecordedAndSaysSo) {
   Sleep(200);
   ASSERT_TRUE(session.Stop(wav, error)) << error;
   EXPECT_FALSE(session.cutShort()) << "a later recording written in full";
+  EXPECT_EQ(reported.size(), 1u);
 }
 
 // A disk that is full before the recording starts (here: files may not grow past 1,000 bytes):

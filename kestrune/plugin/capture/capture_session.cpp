@@ -8,7 +8,18 @@
 namespace kestrune {
 
 CaptureSession::CaptureSession(AudioBackend& backend, Clock& clock, int startTimeoutMs)
-    : clock_(clock), systemWorker_(backend, clock, startTimeoutMs), micWorker_(backend, clock, startTimeoutMs) {}
+    : clock_(clock), systemWorker_(backend, clock, startTimeoutMs), micWorker_(backend, clock, startTimeoutMs) {
+  const auto failed = [this] {
+    if (failureReported_.exchange(true)) return;
+    if (onWriteFailure_) onWriteFailure_(outputPath_);
+  };
+  systemTrack_.SetOnFailure(failed);
+  micTrack_.SetOnFailure(failed);
+}
+
+void CaptureSession::SetOnWriteFailure(std::function<void(const std::filesystem::path&)> onWriteFailure) {
+  onWriteFailure_ = std::move(onWriteFailure);
+}
 
 CaptureSession::~CaptureSession() {
   if (recording_) {
@@ -24,6 +35,7 @@ bool CaptureSession::Start(const std::filesystem::path& systemTrack, const std::
   systemTrackPath_ = systemTrack;
   micTrackPath_ = micTrack;
   outputPath_ = output;
+  failureReported_ = false;
   // A start that fails leaves no empty track behind, which would later pass for a recording.
   const auto abandon = [this] {
     systemTrack_.Close();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "capture/audio_backend.h"
@@ -20,6 +21,10 @@ class CaptureSession {
   ~CaptureSession();
   CaptureSession(const CaptureSession&) = delete;
   CaptureSession& operator=(const CaptureSession&) = delete;
+
+  // Called on a capture thread, once per recording, when a track write first fails (a full disk),
+  // with the recording's output path. Set before Start.
+  void SetOnWriteFailure(std::function<void(const std::filesystem::path& output)> onWriteFailure);
 
   // Starts recording into the two tracks; `output` is where the WAV goes should the session be
   // destroyed before Stop. A running recording is left as it is (true). Tracks that cannot take
@@ -49,6 +54,8 @@ class CaptureSession {
   std::filesystem::path micTrackPath_;
   std::filesystem::path outputPath_;
   bool cutShort_ = false;
+  std::atomic<bool> failureReported_{false};
+  std::function<void(const std::filesystem::path&)> onWriteFailure_;
 };
 
 // Mixes the tracks that a recording which never stopped (the process was killed) left beside

@@ -37,6 +37,11 @@ bool TrackWriter::Open(const std::filesystem::path& path, int64_t origin) {
   return file_ != nullptr;
 }
 
+void TrackWriter::SetOnFailure(std::function<void()> onFailure) {
+  std::lock_guard lock(mutex_);
+  onFailure_ = std::move(onFailure);
+}
+
 bool TrackWriter::CanWrite() {
   std::lock_guard lock(mutex_);
   if (!file_) return false;
@@ -52,17 +57,23 @@ bool TrackWriter::CanWrite() {
   return TruncateFile(file_) && ok;
 }
 
+void TrackWriter::MarkFailed() {
+  if (failed_) return;
+  failed_ = true;
+  if (onFailure_) onFailure_();
+}
+
 void TrackWriter::Append(const float* samples, size_t count) {
   // After a failed write (a full disk) the file ends there; later blocks are counted but not
   // written, so that what the file holds stays on the time line, and the failure is reported
   // when the track is closed.
   if (!failed_) {
-    if (std::fwrite(samples, sizeof(float), count, file_) != count) failed_ = true;
+    if (std::fwrite(samples, sizeof(float), count, file_) != count) MarkFailed();
     NotePeaks(samples, count);
   }
   written_ += static_cast<int64_t>(count);
   if (!failed_ && written_ - flushedAt_ >= kTrackFlushSamples) {
-    if (std::fflush(file_) != 0) failed_ = true;
+    if (std::fflush(file_) != 0) MarkFailed();
     flushedAt_ = written_;
   }
   // What the system holds goes to the disk every few seconds, so that a power loss leaves the

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 
 #include "capture/mix_to_wav.h"
@@ -34,6 +35,9 @@ class TrackWriter {
   // cut off again, so that a disk that is already full is found before the recording starts.
   // A file that is not a regular file (a device) is not tried.
   bool CanWrite();
+  // Called once, on the capture thread, when a write of this track first fails (a full disk);
+  // set before Open.
+  void SetOnFailure(std::function<void()> onFailure);
   // Appends a block whose first sample was captured at `position`. Without a valid timestamp,
   // or with one before the origin, the block goes right after the previous one.
   void Write(const float* samples, size_t count, int64_t position, bool timestampValid);
@@ -51,6 +55,7 @@ class TrackWriter {
  private:
   void Append(const float* samples, size_t count);
   void NotePeaks(const float* samples, size_t count);
+  void MarkFailed();
 
   mutable std::mutex mutex_;
   std::FILE* file_ = nullptr;
@@ -59,6 +64,7 @@ class TrackWriter {
   int64_t flushedAt_ = 0;  // `written_` at the last hand-over to the system
   int64_t syncedAt_ = 0;   // `written_` when the track was last put on the disk
   bool regular_ = false;   // a regular file (not a device)
+  std::function<void()> onFailure_;
   bool failed_ = false;
   ChunkPeaks peaks_;
   std::atomic<float> level_{0.0f};

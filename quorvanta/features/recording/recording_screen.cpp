@@ -187,6 +187,9 @@ QCoro::Task<> RecordingScreen::_start() {
   }
   _startedAt = QDateTime::currentDateTime();
   markRecordingStarted(*_segmentPath, _startedAt);
+  _writeFailureSubscription = capture->writeFailures([self](const QString&) {
+    if (self) self->_onWriteFailed();
+  });
 
   _ticker = new QTimer(this);
   connect(_ticker, &QTimer::timeout, this, &RecordingScreen::_tick);
@@ -206,6 +209,13 @@ void RecordingScreen::_onLevel(double level) {
   _levels.append(_paused ? 0.0 : level);
   while (_levels.size() > kMaxLevels) _levels.removeFirst();
   _refresh();
+}
+
+void RecordingScreen::_onWriteFailed() {
+  if (_storageFull || _finishing) return;
+  _storageFull = true;
+  // What was written stays and is kept at Finish; the rest of the recording is lost.
+  ui::showMessage(this, l10n(this)->storageFullWhileRecording());
 }
 
 void RecordingScreen::_subscribeLevels() {
@@ -422,11 +432,14 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
 
   // Less audio than time, or a capture that lost its end to a failed write: ask first.
   const qint64 captured = capturedSeconds(files);
-  if (ended.cutShort || (elapsed >= 60 && captured < 0.6 * elapsed)) {
+  const bool storageFull = ended.cutShort || _storageFull;
+  if (storageFull || (elapsed >= 60 && captured < 0.6 * elapsed)) {
     auto t = l10n(this);
     auto* dialog = new ui::Dialog(this);
     dialog->setTitle(t->partNotCapturedTitle());
-    dialog->setText(t->partNotCapturedBody(int(std::ceil(captured / 60.0)), int(std::ceil(elapsed / 60.0))));
+    // A full disk, not the microphone, is what cut the recording short.
+    dialog->setText(storageFull ? t->storageFullWhileRecording()
+                                : t->partNotCapturedBody(int(std::ceil(captured / 60.0)), int(std::ceil(elapsed / 60.0))));
     dialog->addButton(t->discard(), false);
     auto* save = dialog->addButton(t->saveWhatWeHave(), true, ui::Button::Variant::Filled);
     save->setColors(ui::Theme::scheme().accent(), Qt::white);

@@ -611,31 +611,34 @@ TEST_F(RecordingEndToEnd, ADiskThatFillsKeepsWhatWasWrittenAndTellsTheUser) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no limit on the size of the files one process writes";
 #else
-  rlimit before{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limited{200000, before.rlim_max};
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-#endif
+  FileSizeLimit limit(200000);
+  ASSERT_TRUE(limit.set());
 
   std::optional<QVariant> closed;
   auto* page = new RecordingScreen;
   page->resize(460, 900);
   page->show();
   QObject::connect(page, &Page::finished, [&](const QVariant& v) { closed = v; });
-  ASSERT_TRUE(qvtest::waitUntil([&] { return page->elapsedSec() >= 6; }, 15000));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return page->segmentPath().has_value() && page->elapsedSec() >= 1; }, 15000));
   const QString first = *page->segmentPath();
+  // The user hears of it while recording, as soon as the track reaches the limit.
+  const QString track = recordingBase(first) + ".system.pcm";
+  ASSERT_TRUE(qvtest::waitUntil([&] { return QFileInfo(track).size() >= 200000; }, 15000));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return page->storageFull(); })) << "the failed write is reported at once";
+  auto t = l10n(page);
+  EXPECT_EQ(shownMessage(page), t->storageFullWhileRecording());
+  EXPECT_FALSE(page->finishing()) << "the recording goes on until the user finishes it";
+
+  ASSERT_TRUE(qvtest::waitUntil([&] { return page->elapsedSec() >= 6; }, 15000));
   apitest::Running<void> finishing(page->_stopAndUpload());
   ui::Dialog* dialog = nullptr;
   ASSERT_TRUE(qvtest::waitUntil([&] { return (dialog = page->window()->findChild<ui::Dialog*>()) != nullptr; }, 15000))
       << "the user is told that part was not captured";
-#ifndef _WIN32
-  setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, previousHandler);
-#endif
-  bool titled = false;
-  for (auto* label : dialog->findChildren<QLabel*>()) titled |= label->text() == l10n(page)->partNotCapturedTitle();
-  EXPECT_TRUE(titled);
+  limit.lift();
+  QStringList texts;
+  for (auto* label : dialog->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains(t->partNotCapturedTitle()));
+  EXPECT_TRUE(texts.contains(t->storageFullWhileRecording())) << "storage ran out, not the microphone";
 
   const double seconds = wavSeconds(first);
   EXPECT_NEAR(seconds, 3.125, 0.01) << "a WAV of what was written before the disk filled";
@@ -647,6 +650,7 @@ TEST_F(RecordingEndToEnd, ADiskThatFillsKeepsWhatWasWrittenAndTellsTheUser) {
   EXPECT_TRUE(closed->toBool());
   EXPECT_TRUE(QFileInfo::exists(first)) << "kept as a draft after the failed upload";
   delete page;
+#endif
 }
 
 TEST_F(RecordingEndToEnd, ADiskAlreadyFullRefusesToRecordAndLeavesNoTracks) {
