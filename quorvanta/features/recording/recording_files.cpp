@@ -74,4 +74,17 @@ QStringList segmentsWithUnmixedTracks(const QString& firstSegment) {
   return segments;
 }
 
+QStringList segmentsWithUnmixedTracksIn(const QString& folder) {
+  static const QRegularExpression track(QStringLiteral("^(.+)\\.(?:system|mic)\\.pcm$"));
+  QStringList segments;
+  const QDir dir(folder);
+  for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+    const auto match = track.match(name);
+    if (!match.hasMatch()) continue;
+    const QString segment = dir.filePath(match.captured(1) + QStringLiteral(".wav"));
+    if (!segments.contains(segment)) segments.append(segment);
+  }
+  return segments;
+}
+
 void deleteQuietly(const QString& path) { QFile::remove(path); }

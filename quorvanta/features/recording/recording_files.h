@@ -33,5 +33,8 @@ qint64 capturedSeconds(const QStringList& files);
 // The segments of the recording that begins with `firstSegment` whose raw capture tracks are
 // still on disk, that is, whose capture was never finished: their WAV paths, in name order.
 QStringList segmentsWithUnmixedTracks(const QString& firstSegment);
+// Every segment in `folder` whose raw capture tracks are still on disk, whichever recording it
+// belongs to: their WAV paths, in name order.
+QStringList segmentsWithUnmixedTracksIn(const QString& folder);
 // Deletes the file when it exists; failures are ignored.
 void deleteQuietly(const QString& path);

@@ -186,7 +186,9 @@ QCoro::Task<> RecordingScreen::_start() {
     co_return;
   }
   _startedAt = QDateTime::currentDateTime();
-  markRecordingStarted(*_segmentPath, _startedAt);
+  // Without the journal a crash is still recovered from the tracks on disk, but it would not be
+  // reported as an interrupted recording: the user hears of it now.
+  if (!markRecordingStarted(*_segmentPath, _startedAt)) ui::showMessage(this, l10n(this)->couldNotSaveSettings());
   _writeFailureSubscription = capture->writeFailures([self](const QString&) {
     if (self) self->_onWriteFailed();
   });

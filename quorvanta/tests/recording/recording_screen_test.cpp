@@ -42,6 +42,14 @@ QString shownMessage(QWidget* anchor) {
   return bar ? bar->text() : QString();
 }
 
+// The preferences can no longer be saved: their file is replaced by a folder, which nobody, root
+// included, can write as a file.
+void makePreferencesUnwritable() {
+  const QString file = Prefs::fileName();
+  QFile::remove(file);
+  ASSERT_TRUE(QDir().mkpath(file));
+}
+
 #ifndef _WIN32
 // Files of this process may not grow past `bytes` (a full disk) while the object lives; the
 // signal that would end the process is ignored, so that the write fails instead.
@@ -701,6 +709,35 @@ TEST_F(RecordingEndToEnd, AKilledRecordingIsMixedAtTheNextStart) {
   const auto orphan = takeOrphanedRecording();
   ASSERT_TRUE(orphan);
   EXPECT_TRUE(orphan->recoverable);
+}
+
+TEST_F(RecordingScreenTest, AJournalThatCannotBeSavedIsReportedAtTheStart) {
+  makePreferencesUnwritable();
+  RecordingScreen* page = open();
+  EXPECT_EQ(shownMessage(page), l10n(page)->couldNotSaveSettings());
+  EXPECT_FALSE(page->finishing()) << "the recording goes on";
+  run(page->_discard());
+  delete page;
+}
+
+TEST_F(RecordingEndToEnd, TracksThatNoJournalNamesAreMixedIntoADraftAtTheNextStart) {
+  const QString folder = recordingsFolder();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString first = firstSegmentPath(folder, 1718000000000);
+  makePreferencesUnwritable();
+  EXPECT_FALSE(markRecordingStarted(first)) << "a journal that did not reach the disk says so";
+  QProcess program;
+  const double seconds = recording_program::recordThenKill(program, first, 2500);
+  ASSERT_GT(seconds, 0);
+  ASSERT_TRUE(QFileInfo::exists(recordingBase(first) + ".system.pcm"));
+
+  Prefs::useTemporaryFile();  // the next start finds what reached the disk: no journal
+  ASSERT_FALSE(journalRecordingPath());
+  ASSERT_TRUE(run(recoverInterruptedRecording()).ok());
+  const double mixed = wavSeconds(first);
+  EXPECT_GT(mixed, seconds - 1.0) << "at most a second lost of " << seconds << " s";
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(first).fileName()})
+      << "a WAV, which the home screen lists as a draft, and no tracks";
 }
 
 TEST_F(RecordingEndToEnd, TheFilesOfARecordingAreTheUsersAlone) {
