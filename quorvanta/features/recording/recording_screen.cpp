@@ -45,6 +45,9 @@ constexpr int kCardRadius = 14;
 constexpr int kProgressWidth = 220;
 constexpr int kProgressHeight = 8;
 QPointer<RecordingScreen> g_active;
+// Uploads that go on after their page was left; the draft retry waits for them, or it would send
+// the same recording a second time.
+int g_uploadsInFlight = 0;
 
 void setLabelText(QLabel* label, const QString& text) {
   if (label->text() != text) label->setText(text);
@@ -90,7 +93,7 @@ RecordingScreen::RecordingScreen(Options options, QWidget* parent)
 }
 
 RecordingScreen::~RecordingScreen() {
-  recordingActive = false;
+  recordingActive = g_uploadsInFlight > 0;
   _stopTimers();
 }
 
@@ -473,10 +476,14 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
     self->_refresh();
   };
   bool uploaded = false;
+  _uploading = true;
+  ++g_uploadsInFlight;
   try {
     co_await Api::instance().uploadMeeting(files.first(), progress, options.language, options.tier, fields);
     uploaded = true;
   } catch (...) { uploaded = false; }
+  --g_uploadsInFlight;
+  if (!mounted(self)) recordingActive = !g_active.isNull() || g_uploadsInFlight > 0;
 
   if (uploaded) {
     // The files go before the page closes, so the home screen never lists them as a draft.
@@ -487,7 +494,14 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
     if (mounted(self)) _close(true);
     co_return;
   }
-  if (!mounted(self)) co_return;
+  if (!mounted(self) || _closed) co_return;
+  ui::showMessage(parentWidget() ? parentWidget() : this, l10n(this)->noConnectionDraftSaved());
+  _close(true);
+}
+
+void RecordingScreen::_leaveDuringUpload() {
+  if (!_uploading || _closed) return;
+  // The files stay where a failed upload leaves them; should the upload still succeed, they go.
   ui::showMessage(parentWidget() ? parentWidget() : this, l10n(this)->noConnectionDraftSaved());
   _close(true);
 }
@@ -502,7 +516,11 @@ QCoro::Task<> RecordingScreen::_discard() {
 }
 
 QCoro::Task<> RecordingScreen::_confirmExit() {
-  if (_finishing) co_return;
+  if (_finishing) {
+    // Once the recording is on its way, leaving needs no question.
+    _leaveDuringUpload();
+    co_return;
+  }
   QPointer self = this;
   auto t = l10n(this);
   auto* dialog = new ui::Dialog(this);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -738,6 +740,41 @@ TEST_F(RecordingEndToEnd, TracksThatNoJournalNamesAreMixedIntoADraftAtTheNextSta
   EXPECT_GT(mixed, seconds - 1.0) << "at most a second lost of " << seconds << " s";
   EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(first).fileName()})
       << "a WAV, which the home screen lists as a draft, and no tracks";
+}
+
+TEST_F(RecordingScreenTest, TheUploadPageCanBeLeftWhileTheServiceStalls) {
+  for (const bool closeButton : {false, true}) {
+    SCOPED_TRACE(closeButton ? "close button" : "Escape");
+    result.reset();
+    svc().delay("POST", "/api/meetings", std::chrono::milliseconds(3000), 1);
+    RecordingScreen* page = open();
+    page->show();
+    advance(page, 10);
+    page->_markMoment();
+    apitest::Running<void> finishing(page->_stopAndUpload());
+    ASSERT_TRUE(qvtest::waitUntil([&] { return page->uploading(); }));
+    if (closeButton) {
+      ui::IconButton* close = nullptr;
+      for (auto* button : page->findChildren<ui::IconButton*>())
+        if (button->accessibleName() == l10n(page)->cancel() || button->toolTip() == l10n(page)->cancel()) close = button;
+      ASSERT_TRUE(close);
+      close->click();
+    } else {
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QCoreApplication::sendEvent(page, &escape);
+    }
+    ASSERT_TRUE(result.has_value()) << "the page closes at once";
+    EXPECT_TRUE(result->toBool()) << "kept as a draft";
+    EXPECT_FALSE(finishing.wait(0).finished) << "the upload is still waiting for the service";
+    EXPECT_EQ(recordings().size(), 2) << "the WAV and its marks stay: " << recordings().join(",").toStdString();
+    delete page;
+    EXPECT_TRUE(recordingActive) << "the draft retry does not send it a second time meanwhile";
+
+    // The stalled upload gets through after all: the draft goes, as after any upload.
+    ASSERT_TRUE(finishing.wait(30000).ok());
+    EXPECT_FALSE(recordingActive);
+    EXPECT_TRUE(recordings().isEmpty()) << recordings().join(",").toStdString();
+  }
 }
 
 TEST_F(RecordingEndToEnd, TheFilesOfARecordingAreTheUsersAlone) {
