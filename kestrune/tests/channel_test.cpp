@@ -178,8 +178,8 @@ TEST_F(ChannelFixture, StartFailureAnswersTheSessionsText) {
   EXPECT_EQ(r.kind, MethodResponse::Kind::error);
   EXPECT_EQ(r.code, "start_failed");
   EXPECT_EQ(r.message, "No speakers or headphones found to record from.");
-  EXPECT_TRUE(fs::exists(dir / "b.system.pcm"));
-  EXPECT_TRUE(fs::exists(dir / "b.mic.pcm"));
+  EXPECT_FALSE(fs::exists(dir / "b.system.pcm")) << "a failed start leaves no track";
+  EXPECT_FALSE(fs::exists(dir / "b.mic.pcm"));
 }
 
 TEST_F(ChannelFixture, ClosingTheAppDuringARecordingKeepsIt) {

@@ -12,8 +12,19 @@
 #include <thread>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
 #if defined(__linux__)
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
 #endif
 
 #include "capture/capture_session.h"
@@ -70,6 +81,69 @@ int64_t Onset(const std::vector<int16_t>& s, int64_t from, int threshold) {
 
 }  // namespace
 
+#if defined(__linux__)
+namespace {
+// What this program asked to be put on the disk, in order: the file's path, and whether the
+// watched file existed at that moment.
+struct Synced {
+  std::string path;
+  bool watchedThere;
+};
+std::mutex g_syncMutex;
+std::vector<Synced> g_synced;
+fs::path g_watched;
+
+std::vector<Synced> SyncedSoFar() {
+  std::lock_guard lock(g_syncMutex);
+  return g_synced;
+}
+}  // namespace
+
+// Every fsync of this program passes here on its way to the system.
+extern "C" int fsync(int fd) {
+  std::error_code ec;
+  const fs::path target = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+  {
+    std::lock_guard lock(g_syncMutex);
+    g_synced.push_back({target.string(), !g_watched.empty() && fs::exists(g_watched, ec)});
+  }
+  return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+TEST_F(SessionFixture, TheTracksAndTheWavReachTheDiskBeforeTheTracksGo) {
+  {
+    std::lock_guard lock(g_syncMutex);
+    g_synced.clear();
+    g_watched = systemTrack;
+  }
+  const std::string trackPath = fs::canonical(dir).string() + "/42.system.pcm";
+  const auto syncsOf = [](const std::string& path) {
+    const auto all = SyncedSoFar();
+    return std::count_if(all.begin(), all.end(), [&](const Synced& s) { return s.path == path; });
+  };
+  CaptureSession session(backend, clock);
+  std::string error;
+  ASSERT_TRUE(session.Start(systemTrack, micTrack, wav, error)) << error;
+  // While recording, the tracks reach the disk every few seconds (not only the system's cache).
+  for (int i = 0; i < 400 && syncsOf(trackPath) == 0; ++i) Sleep(25);
+  EXPECT_GT(syncsOf(trackPath), 0) << "the track was put on the disk while recording";
+  ASSERT_TRUE(session.Stop(wav, error)) << error;
+
+  // Then the WAV, and the folder that names it, both while the tracks were still there.
+  const auto all = SyncedSoFar();
+  const std::string wavPath = fs::canonical(wav).string(), folderPath = fs::canonical(dir).string();
+  const auto wavAt = std::find_if(all.begin(), all.end(), [&](const Synced& s) { return s.path == wavPath; });
+  ASSERT_NE(wavAt, all.end()) << "the WAV was put on the disk";
+  EXPECT_TRUE(wavAt->watchedThere) << "before the tracks were removed";
+  const auto folderAt = std::find_if(wavAt, all.end(), [&](const Synced& s) { return s.path == folderPath; });
+  ASSERT_NE(folderAt, all.end()) << "its folder was put on the disk after it";
+  EXPECT_TRUE(folderAt->watchedThere) << "before the tracks were removed";
+  EXPECT_FALSE(fs::exists(systemTrack));
+  std::lock_guard lock(g_syncMutex);
+  g_watched.clear();
+}
+#endif
+
 TEST_F(SessionFixture, ThreeSecondsFromTwoDevicesLineUpInTheWav) {
   const int64_t t0 = clock.Now();
   auto burst = [t0](double from, double to) {
@@ -115,7 +189,7 @@ TEST_F(SessionFixture, ThreeSecondsFromTwoDevicesLineUpInTheWav) {
   EXPECT_NEAR(static_cast<double>(microphone), 32000.0, 1600.0);
 }
 
-TEST_F(SessionFixture, NoRenderDeviceFailsStartAndLeavesTwoEmptyTracks) {
+TEST_F(SessionFixture, NoRenderDeviceFailsStartAndLeavesNoTracks) {
   SyntheticDevice none;
   none.present = false;
   backend.Set(Flow::render, none);
@@ -124,12 +198,25 @@ TEST_F(SessionFixture, NoRenderDeviceFailsStartAndLeavesTwoEmptyTracks) {
   EXPECT_FALSE(session.Start(systemTrack, micTrack, wav, error));
   EXPECT_EQ(error, "No speakers or headphones found to record from.");
   EXPECT_FALSE(session.recording());
-  ASSERT_TRUE(fs::exists(systemTrack));
-  ASSERT_TRUE(fs::exists(micTrack));
-  EXPECT_EQ(fs::file_size(systemTrack), 0u);
-  EXPECT_EQ(fs::file_size(micTrack), 0u);
+  EXPECT_FALSE(fs::exists(systemTrack)) << "an empty track would later pass for a recording";
+  EXPECT_FALSE(fs::exists(micTrack));
   EXPECT_FALSE(session.Stop(wav, error));
   EXPECT_EQ(error, "Not currently recording.");
+}
+
+TEST_F(SessionFixture, ARecordingWithoutASampleLeavesNoTracks) {
+  SyntheticDevice slow;
+  slow.packetFrames = 48000 * 60;  // the first packet would come after a minute
+  backend.Set(Flow::render, slow);
+  backend.Set(Flow::capture, slow);
+  CaptureSession session(backend, clock);
+  std::string error;
+  ASSERT_TRUE(session.Start(systemTrack, micTrack, wav, error)) << error;
+  EXPECT_FALSE(session.Stop(wav, error));
+  EXPECT_EQ(error, "The recording produced no audio.");
+  EXPECT_FALSE(fs::exists(wav));
+  EXPECT_FALSE(fs::exists(systemTrack)) << "an empty track would later pass for a recording";
+  EXPECT_FALSE(fs::exists(micTrack));
 }
 
 TEST_F(SessionFixture, StartFailuresAndTheirTexts) {
@@ -232,12 +319,15 @@ TEST_F(SessionFixture, SilentAndMistimedPacketsStillFillTheTimeLine) {
 #if !defined(_WIN32)
 TEST_F(SessionFixture, ATrackThatCannotBeWrittenKeepsWhatWasRecordedAndSaysSo) {
   CaptureSession session(backend, clock);
+  std::vector<fs::path> reported;  // written by a capture thread, read after Stop joined it
+  session.SetOnWriteFailure([&reported](const fs::path& output) { reported.push_back(output); });
   std::string error;
   // Every write of the system track fails, as on a full disk; the microphone's track is whole.
   ASSERT_TRUE(session.Start("/dev/full", micTrack, wav, error)) << error;
   Sleep(1500);  // more than a flush of the track
   ASSERT_TRUE(session.Stop(wav, error)) << error;
   EXPECT_TRUE(session.cutShort());
+  EXPECT_EQ(reported, std::vector<fs::path>{wav}) << "the failure is reported as it happens, once";
   const auto samples = WavSamples();
   EXPECT_NEAR(static_cast<double>(samples.size()), 1.5 * 16000, 3200);
   EXPECT_EQ(samples[samples.size() / 2], 29490) << "the microphone alone, at 0.9 of full scale";
@@ -248,6 +338,37 @@ TEST_F(SessionFixture, ATrackThatCannotBeWrittenKeepsWhatWasRecordedAndSaysSo) {
   Sleep(200);
   ASSERT_TRUE(session.Stop(wav, error)) << error;
   EXPECT_FALSE(session.cutShort()) << "a later recording written in full";
+  EXPECT_EQ(reported.size(), 1u);
+}
+
+// A disk that is full before the recording starts (here: files may not grow past 1,000 bytes):
+// start fails at once instead of recording nothing, and leaves no track behind.
+TEST_F(SessionFixture, ADiskAlreadyFullRefusesTheStartAndLeavesNoTracks) {
+  CaptureSession session(backend, clock);
+  std::string error;
+  bool started = true;
+  {
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited{1000, before.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    started = session.Start(systemTrack, micTrack, wav, error);
+    if (started) session.Stop(wav, error);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+  }
+  EXPECT_FALSE(started);
+  EXPECT_EQ(error, "There is no room on the disk for the recording.");
+  EXPECT_FALSE(session.recording());
+  EXPECT_FALSE(fs::exists(systemTrack));
+  EXPECT_FALSE(fs::exists(micTrack));
+
+  // With room again the same session records, and the probe left nothing in the tracks.
+  ASSERT_TRUE(session.Start(systemTrack, micTrack, wav, error)) << error;
+  Sleep(300);
+  ASSERT_TRUE(session.Stop(wav, error)) << error;
+  EXPECT_LT(WavSamples().size(), 16000u) << "the second that tried the disk is not in the recording";
 }
 #endif
 

@@ -34,6 +34,8 @@ class Kestrune {
   Kestrune() = delete;
 
   static constexpr const char* channelName = "com.haldricor.quorvanta/kestrune";
+  // The plugin's own reports: "onWriteFailed" when a recording's tracks could not be written.
+  static constexpr const char* eventChannelName = "com.haldricor.quorvanta/kestrune/events";
 
   static QCoro::Task<bool> isRecording();
   // Starts recording into the WAV file at `outputPath`; fails with CaptureException.

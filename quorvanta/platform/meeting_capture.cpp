@@ -1,6 +1,7 @@
 #include "platform/meeting_capture.h"
 
 #include "core/async.h"
+#include "platform/channels.h"
 #include "platform/kestrune.h"
 
 std::unique_ptr<MeetingCapture> MeetingCapture::create() { return std::make_unique<WindowsCapture>(); }
@@ -30,6 +31,39 @@ std::unique_ptr<CaptureSubscription> WindowsCapture::levels(std::function<void(d
 
 std::unique_ptr<CaptureSubscription> WindowsCapture::stateChanges(std::function<void(bool)>) {
   return std::make_unique<CaptureSubscription>();
+}
+
+std::unique_ptr<CaptureSubscription> WindowsCapture::writeFailures(std::function<void(QString)> onFailure) {
+  return std::make_unique<WriteFailureListener>(std::move(onFailure));
+}
+
+namespace {
+// The listener that holds the event channel now; an older one that goes leaves it alone.
+QPointer<WriteFailureListener> g_writeFailureListener;
+}  // namespace
+
+WriteFailureListener::WriteFailureListener(std::function<void(QString)> onFailure) : _onFailure(std::move(onFailure)) {
+  engine::BinaryMessenger* messenger = appMessenger();
+  if (!messenger) return;
+  g_writeFailureListener = this;
+  QPointer<WriteFailureListener> self = this;
+  engine::MethodChannel(messenger, Kestrune::eventChannelName)
+      .SetMethodCallHandler([self](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+        const engine::EncodableValue* path = call.arguments.Find("outputPath");
+        const std::string* text = path ? path->Get<std::string>() : nullptr;
+        if (call.method != "onWriteFailed" || !text) {
+          result->NotImplemented();
+          return;
+        }
+        result->Success();
+        if (self && !self->_cancelled && self->_onFailure) self->_onFailure(QString::fromStdString(*text));
+      });
+}
+
+WriteFailureListener::~WriteFailureListener() {
+  engine::BinaryMessenger* messenger = appMessenger();
+  if (messenger && g_writeFailureListener == this)
+    engine::MethodChannel(messenger, Kestrune::eventChannelName).SetMethodCallHandler({});
 }
 
 LevelPolling::LevelPolling(std::function<void(double)> onLevel) : _onLevel(std::move(onLevel)) {

@@ -56,6 +56,9 @@ class MeetingCapture {
   virtual std::unique_ptr<CaptureSubscription> levels(std::function<void(double)> onLevel) = 0;
   // Changes of the capture's state (true: capturing).
   virtual std::unique_ptr<CaptureSubscription> stateChanges(std::function<void(bool)> onChange) = 0;
+  // Failed writes of the recording (a full disk), as the plugin reports them: one call per
+  // recording whose tracks could not be written, with its WAV path, until the subscription ends.
+  virtual std::unique_ptr<CaptureSubscription> writeFailures(std::function<void(QString)> onFailure) = 0;
   virtual void release() = 0;
 };
 
@@ -76,7 +79,20 @@ class WindowsCapture : public MeetingCapture {
   std::unique_ptr<CaptureSubscription> levels(std::function<void(double)> onLevel) override;
   // Never delivers an event on this platform.
   std::unique_ptr<CaptureSubscription> stateChanges(std::function<void(bool)> onChange) override;
+  // Listens on the plugin's event channel; one listener at a time (the newest).
+  std::unique_ptr<CaptureSubscription> writeFailures(std::function<void(QString)> onFailure) override;
   void release() override {}
+};
+
+// The plugin's reports of failed writes, taken from its event channel while the subscription lives.
+class WriteFailureListener : public CaptureSubscription {
+  Q_OBJECT
+ public:
+  explicit WriteFailureListener(std::function<void(QString)> onFailure);
+  ~WriteFailureListener() override;
+
+ private:
+  std::function<void(QString)> _onFailure;
 };
 
 // The level stream of WindowsCapture: request, answer, 250 ms, request, ...

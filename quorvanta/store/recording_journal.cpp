@@ -20,12 +20,12 @@ QString entryText(const QString& path, const QString& startedAt, qint64 segments
 
 double OrphanedRecording::recordedSec() const { return startedAt.msecsTo(QDateTime::currentDateTime()) / 1000.0; }
 
-void markRecordingStarted(const QString& path, std::optional<QDateTime> startedAt) {
+bool markRecordingStarted(const QString& path, std::optional<QDateTime> startedAt) {
   const QDateTime start = startedAt.value_or(QDateTime::currentDateTime());
   // Local time with fractional seconds and no zone suffix.
   const QString text = start.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
   prefs::liveRecording.set(entryText(path, text, 1));
-  Prefs::sync();
+  return Prefs::sync();
 }
 
 void markRecordingSegment(int count) {

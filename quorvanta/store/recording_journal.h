@@ -16,8 +16,9 @@ struct OrphanedRecording {
   double recordedSec() const;
 };
 
-// Starts a new entry for the first segment file `path`.
-void markRecordingStarted(const QString& path, std::optional<QDateTime> startedAt = std::nullopt);
+// Starts a new entry for the first segment file `path`; false when the preferences could not be
+// saved (the entry would then be gone after a crash).
+bool markRecordingStarted(const QString& path, std::optional<QDateTime> startedAt = std::nullopt);
 // Records the number of segments begun so far; does nothing without an entry.
 void markRecordingSegment(int count);
 void clearRecordingJournal();

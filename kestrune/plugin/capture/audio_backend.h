@@ -104,6 +104,7 @@ inline constexpr const char* kNoAttach = "Could not attach to the audio stream."
 inline constexpr const char* kWouldNotStart = "The audio stream would not start.";
 inline constexpr const char* kNoResponse = "The audio device did not respond.";
 inline constexpr const char* kCannotCreateFiles = "Could not create the recording files.";
+inline constexpr const char* kNoRoom = "There is no room on the disk for the recording.";
 inline constexpr const char* kNotRecording = "Not currently recording.";
 inline constexpr const char* kNoAudio = "The recording produced no audio.";
 inline constexpr const char* kCannotWrite = "Could not write the finished recording.";

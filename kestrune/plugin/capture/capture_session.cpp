@@ -8,7 +8,18 @@
 namespace kestrune {
 
 CaptureSession::CaptureSession(AudioBackend& backend, Clock& clock, int startTimeoutMs)
-    : clock_(clock), systemWorker_(backend, clock, startTimeoutMs), micWorker_(backend, clock, startTimeoutMs) {}
+    : clock_(clock), systemWorker_(backend, clock, startTimeoutMs), micWorker_(backend, clock, startTimeoutMs) {
+  const auto failed = [this] {
+    if (failureReported_.exchange(true)) return;
+    if (onWriteFailure_) onWriteFailure_(outputPath_);
+  };
+  systemTrack_.SetOnFailure(failed);
+  micTrack_.SetOnFailure(failed);
+}
+
+void CaptureSession::SetOnWriteFailure(std::function<void(const std::filesystem::path&)> onWriteFailure) {
+  onWriteFailure_ = std::move(onWriteFailure);
+}
 
 CaptureSession::~CaptureSession() {
   if (recording_) {
@@ -24,19 +35,33 @@ bool CaptureSession::Start(const std::filesystem::path& systemTrack, const std::
   systemTrackPath_ = systemTrack;
   micTrackPath_ = micTrack;
   outputPath_ = output;
+  failureReported_ = false;
+  // A start that fails leaves no empty track behind, which would later pass for a recording.
+  const auto abandon = [this] {
+    systemTrack_.Close();
+    micTrack_.Close();
+    RemovePartialFile(systemTrackPath_);
+    RemovePartialFile(micTrackPath_);
+  };
 
   if (!systemTrack_.Open(systemTrackPath_, origin)) {
     error = text::kCannotCreateFiles;
+    abandon();
     return false;
   }
   if (!micTrack_.Open(micTrackPath_, origin)) {
-    systemTrack_.Close();
     error = text::kCannotCreateFiles;
+    abandon();
+    return false;
+  }
+  // A disk that is full already would record nothing at all.
+  if (!systemTrack_.CanWrite() || !micTrack_.CanWrite()) {
+    error = text::kNoRoom;
+    abandon();
     return false;
   }
   if (!systemWorker_.Start(true, &systemTrack_, error)) {
-    systemTrack_.Close();
-    micTrack_.Close();
+    abandon();
     return false;
   }
   std::string micError;  // the microphone is optional: recording goes on without it
@@ -61,6 +86,13 @@ bool CaptureSession::Stop(const std::filesystem::path& output, std::string& erro
   const ChunkPeaks systemPeaks = systemTrack_.peaks(), micPeaks = micTrack_.peaks();
   const MixHints hints = cutShort_ ? MixHints{} : MixHints{&systemPeaks, &micPeaks};
   if (!MixToWav(systemTrackPath_, micTrackPath_, output, error, hints)) {
+    // Tracks without a sample hold nothing to keep: they go, instead of waiting for the next
+    // start to find them.
+    if (error == text::kNoAudio) {
+      RemovePartialFile(systemTrackPath_);
+      RemovePartialFile(micTrackPath_);
+      return false;
+    }
     // A disk that filled during the recording has no room for the WAV beside the tracks: it is
     // then written into the tracks' own space.
     if (!cutShort_ || error != text::kCannotWrite) return false;

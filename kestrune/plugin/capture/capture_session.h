@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "capture/audio_backend.h"
@@ -21,11 +22,17 @@ class CaptureSession {
   CaptureSession(const CaptureSession&) = delete;
   CaptureSession& operator=(const CaptureSession&) = delete;
 
+  // Called on a capture thread, once per recording, when a track write first fails (a full disk),
+  // with the recording's output path. Set before Start.
+  void SetOnWriteFailure(std::function<void(const std::filesystem::path& output)> onWriteFailure);
+
   // Starts recording into the two tracks; `output` is where the WAV goes should the session be
-  // destroyed before Stop. A running recording is left as it is (true).
+  // destroyed before Stop. A running recording is left as it is (true). Tracks that cannot take
+  // a first second of samples (a full disk) fail the start; a failed start leaves no track.
   bool Start(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
              const std::filesystem::path& output, std::string& error);
-  // Ends the recording and writes the WAV to `output`; the tracks are deleted only on success.
+  // Ends the recording and writes the WAV to `output`; the tracks are deleted only on success,
+  // or when they hold no sample at all.
   // When a track could not be written in full (a full disk), the WAV holds what was written
   // before the failure and cutShort() says so.
   bool Stop(const std::filesystem::path& output, std::string& error);
@@ -47,6 +54,8 @@ class CaptureSession {
   std::filesystem::path micTrackPath_;
   std::filesystem::path outputPath_;
   bool cutShort_ = false;
+  std::atomic<bool> failureReported_{false};
+  std::function<void(const std::filesystem::path&)> onWriteFailure_;
 };
 
 // Mixes the tracks that a recording which never stopped (the process was killed) left beside

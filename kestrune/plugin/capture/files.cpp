@@ -1,6 +1,23 @@
 #include "capture/files.h"
 
+#include <cstdint>
+#include <cstring>
 #include <system_error>
+
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace kestrune {
 
@@ -24,7 +41,48 @@ std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
   std::wstring wmode(mode, mode + std::char_traits<char>::length(mode));
   return _wfopen(path.c_str(), wmode.c_str());
 #else
-  return std::fopen(path.c_str(), mode);
+  if (std::strcmp(mode, "wb") != 0) return std::fopen(path.c_str(), mode);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  // A file that was there before keeps its mode through O_TRUNC; a regular one is made private
+  // too (a device, such as /dev/null, is left as it is).
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0777) != 0600) ::fchmod(fd, 0600);
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (!file) ::close(fd);
+  return file;
+#endif
+}
+
+bool SyncFile(std::FILE* file) {
+  if (!file || std::fflush(file) != 0) return false;
+#if defined(_WIN32)
+  const intptr_t handle = _get_osfhandle(_fileno(file));
+  return handle != -1 && FlushFileBuffers(reinterpret_cast<HANDLE>(handle)) != 0;
+#else
+  return ::fsync(::fileno(file)) == 0;
+#endif
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+#if defined(_WIN32)
+  (void)folder;  // NTFS journals its folder entries; a folder cannot be flushed without admin rights
+#else
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+#endif
+}
+
+bool TruncateFile(std::FILE* file) {
+  if (!file || std::fflush(file) != 0) return false;
+#if defined(_WIN32)
+  if (_fseeki64(file, 0, SEEK_SET) != 0) return false;
+  return _chsize_s(_fileno(file), 0) == 0;
+#else
+  if (fseeko(file, 0, SEEK_SET) != 0) return false;
+  return ::ftruncate(::fileno(file), 0) == 0;
 #endif
 }
 

@@ -17,8 +17,18 @@ std::string StripExtension(const std::string& path);
 std::string SystemTrackPath(const std::string& wavPath);  // base + ".system.pcm"
 std::string MicTrackPath(const std::string& wavPath);     // base + ".mic.pcm"
 
-// fopen by path; mode is "rb" or "wb".
+// fopen by path; mode is "rb", "wb" or "r+b". A file that "wb" creates or truncates holds a
+// user's meeting: on POSIX systems it is readable and writable by its owner only (0600).
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
+
+// Hands what was written to the file to the system and asks it to put it on the disk (fsync,
+// FlushFileBuffers); false when either step failed.
+bool SyncFile(std::FILE* file);
+// Puts the folder's entries (a file created or renamed in it) on the disk; does nothing where the
+// system offers no such call for folders (Windows).
+void SyncFolder(const std::filesystem::path& folder);
+// Cuts an open file back to empty and moves its position to the start.
+bool TruncateFile(std::FILE* file);
 
 // Removes a file left half-written; anything but a regular file (a device, say) is left alone.
 void RemovePartialFile(const std::filesystem::path& path);

@@ -52,6 +52,7 @@ void KestrunePlugin::RegisterWithRegistrar(engine::PluginRegistrar* registrar, s
   engine::MethodChannel channel(registrar->messenger(), kChannelName);
   auto plugin = std::make_unique<KestrunePlugin>(std::move(backend), clock, registrar->platformRunner(),
                                                  std::move(hooks), startTimeoutMs);
+  plugin->events_ = std::make_unique<engine::MethodChannel>(registrar->messenger(), kEventChannelName);
   channel.SetMethodCallHandler(
       [raw = plugin.get()](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
         raw->HandleMethodCall(call, std::move(result));
@@ -64,7 +65,20 @@ KestrunePlugin::KestrunePlugin(std::unique_ptr<AudioBackend> backend, Clock& clo
     : backend_(std::move(backend)),
       platform_(platform),
       hooks_(std::move(hooks)),
-      session_(*backend_, clock, startTimeoutMs) {}
+      session_(*backend_, clock, startTimeoutMs) {
+  session_.SetOnWriteFailure([this](const std::filesystem::path& output) { ReportWriteFailure(output); });
+}
+
+void KestrunePlugin::ReportWriteFailure(const std::filesystem::path& output) {
+  // On a capture thread: only the platform thread speaks on the channel.
+  const std::u8string utf8 = output.u8string();
+  std::string path(utf8.begin(), utf8.end());
+  platform_->Post([this, alive = std::weak_ptr<int>(alive_), path = std::move(path)] {
+    if (!alive.lock() || !events_) return;
+    events_->InvokeMethod("onWriteFailed", engine::EncodableValue(engine::EncodableMap{
+                                               {engine::EncodableValue("outputPath"), engine::EncodableValue(path)}}));
+  });
+}
 
 KestrunePlugin::~KestrunePlugin() = default;
 

@@ -22,6 +22,10 @@
 namespace kestrune {
 
 inline constexpr const char* kChannelName = "com.haldricor.quorvanta/kestrune";
+// Where the plugin tells the application, as it happens, what the calls above would find only
+// later: "onWriteFailed" with {"outputPath": the recording's WAV path} when the recording's
+// tracks could not be written (a full disk). Nothing is expected back.
+inline constexpr const char* kEventChannelName = "com.haldricor.quorvanta/kestrune/events";
 
 // Runs tasks one after another on a thread of its own.
 class SerialWorker {
@@ -62,8 +66,14 @@ class KestrunePlugin : public engine::Plugin {
   struct Answer;
   Answer Handle(const engine::MethodCall& call);
 
+  // Sends "onWriteFailed" on the event channel, from the platform thread.
+  void ReportWriteFailure(const std::filesystem::path& output);
+
   std::unique_ptr<AudioBackend> backend_;
   engine::TaskRunner* platform_;
+  std::unique_ptr<engine::MethodChannel> events_;
+  // Gone with the plugin: a report posted to the platform thread just before is then dropped.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   PlatformHooks hooks_;
   CaptureSession session_;
   std::string outputPath_;  // UTF-8, as the channel carries it

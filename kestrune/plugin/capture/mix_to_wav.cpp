@@ -336,12 +336,17 @@ bool MixToWav(const std::filesystem::path& systemTrack, const std::filesystem::p
     ok = std::fwrite(pcm.data(), sizeof(int16_t), len, out.get()) == len;
     done += len;
   }
+  // The tracks are deleted once this answers: the WAV, and its name in the folder, are on the
+  // disk before then.
+  std::error_code ec;
+  if (ok && std::filesystem::is_regular_file(output, ec)) ok = SyncFile(out.get());
   if (std::fclose(out.release()) != 0) ok = false;
   if (!ok) {
     RemovePartialFile(output);
     error = text::kCannotWrite;
     return false;
   }
+  SyncFolder(output.parent_path());
   return true;
 }
 
@@ -413,11 +418,17 @@ bool MixToWavInPlace(const std::filesystem::path& systemTrack, const std::filesy
   if (std::fclose(file.release()) != 0) ok = false;
   otherReader.reset();
   if (ok) std::filesystem::resize_file(host, 44 + n * 2, ec);
+  // On the disk, cut to size, before it takes the WAV's name and the other track goes.
+  if (ok && !ec) {
+    File synced(OpenFile(host, "r+b"));
+    ok = synced && SyncFile(synced.get());
+  }
   if (ok && !ec) std::filesystem::rename(host, output, ec);
   if (!ok || ec) {
     error = text::kCannotWrite;
     return false;
   }
+  SyncFolder(output.parent_path());
   RemovePartialFile(other);
   return true;
 }

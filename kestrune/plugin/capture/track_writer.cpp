@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include "capture/files.h"
 
@@ -25,11 +26,41 @@ bool TrackWriter::Open(const std::filesystem::path& path, int64_t origin) {
   origin_ = origin;
   written_ = 0;
   flushedAt_ = 0;
+  syncedAt_ = 0;
   failed_ = false;
   peaks_.clear();
+  std::error_code ec;
+  regular_ = false;
   file_ = OpenFile(path, "wb");
+  if (file_) regular_ = std::filesystem::is_regular_file(path, ec);
   if (file_) std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
   return file_ != nullptr;
+}
+
+void TrackWriter::SetOnFailure(std::function<void()> onFailure) {
+  std::lock_guard lock(mutex_);
+  onFailure_ = std::move(onFailure);
+}
+
+bool TrackWriter::CanWrite() {
+  std::lock_guard lock(mutex_);
+  if (!file_) return false;
+  if (!regular_) return true;
+  const size_t count = static_cast<size_t>(kTrackFlushSamples);
+  bool ok = true;
+  for (size_t done = 0; ok && done < count; done += kSilenceBlock) {
+    const size_t piece = std::min(kSilenceBlock, count - done);
+    ok = std::fwrite(SilenceBlock(), sizeof(float), piece, file_) == piece;
+  }
+  ok = ok && std::fflush(file_) == 0;
+  // The probe never stays in the track, whatever its outcome.
+  return TruncateFile(file_) && ok;
+}
+
+void TrackWriter::MarkFailed() {
+  if (failed_) return;
+  failed_ = true;
+  if (onFailure_) onFailure_();
 }
 
 void TrackWriter::Append(const float* samples, size_t count) {
@@ -37,13 +68,19 @@ void TrackWriter::Append(const float* samples, size_t count) {
   // written, so that what the file holds stays on the time line, and the failure is reported
   // when the track is closed.
   if (!failed_) {
-    if (std::fwrite(samples, sizeof(float), count, file_) != count) failed_ = true;
+    if (std::fwrite(samples, sizeof(float), count, file_) != count) MarkFailed();
     NotePeaks(samples, count);
   }
   written_ += static_cast<int64_t>(count);
   if (!failed_ && written_ - flushedAt_ >= kTrackFlushSamples) {
-    if (std::fflush(file_) != 0) failed_ = true;
+    if (std::fflush(file_) != 0) MarkFailed();
     flushedAt_ = written_;
+  }
+  // What the system holds goes to the disk every few seconds, so that a power loss leaves the
+  // track too, not only a killed process; a device (no disk behind it) is not asked.
+  if (!failed_ && regular_ && written_ - syncedAt_ >= kTrackSyncSamples) {
+    SyncFile(file_);
+    syncedAt_ = written_;
   }
 }
 

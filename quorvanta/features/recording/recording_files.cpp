@@ -12,6 +12,14 @@
 
 QString recordingsFolder() { return QDir(documentsDir()).filePath(QStringLiteral("recordings")); }
 
+bool makePrivateFolder(const QString& folder) {
+  if (!QDir().mkpath(folder)) return false;
+#ifndef Q_OS_WIN
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+#endif
+  return true;
+}
+
 QString firstSegmentPath(const QString& folder, qint64 msSinceEpoch) {
   return folder + QLatin1Char('/') + QString::number(msSinceEpoch) + QStringLiteral(".wav");
 }
@@ -35,6 +43,9 @@ bool writeMarksFile(const QString& path, const QList<int>& marks) {
   for (int mark : marks) list.append(mark);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
+#ifndef Q_OS_WIN
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
   file.write(QJsonDocument(list).toJson(QJsonDocument::Compact));
   return file.commit();
 }
@@ -58,6 +69,19 @@ QStringList segmentsWithUnmixedTracks(const QString& firstSegment) {
     const auto match = track.match(name);
     if (!match.hasMatch()) continue;
     const QString segment = folder.filePath(match.captured(1) + QStringLiteral(".wav"));
+    if (!segments.contains(segment)) segments.append(segment);
+  }
+  return segments;
+}
+
+QStringList segmentsWithUnmixedTracksIn(const QString& folder) {
+  static const QRegularExpression track(QStringLiteral("^(.+)\\.(?:system|mic)\\.pcm$"));
+  QStringList segments;
+  const QDir dir(folder);
+  for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+    const auto match = track.match(name);
+    if (!match.hasMatch()) continue;
+    const QString segment = dir.filePath(match.captured(1) + QStringLiteral(".wav"));
     if (!segments.contains(segment)) segments.append(segment);
   }
   return segments;

@@ -13,6 +13,9 @@ inline constexpr qint64 kWavBytesPerSecond = 32000;
 
 // The recordings folder (not created).
 QString recordingsFolder();
+// Creates the folder with its parents when missing; the folder itself, which holds a user's
+// meetings, is then the owner's alone (0700 on POSIX systems). False when it could not be made.
+bool makePrivateFolder(const QString& folder);
 // The first segment of a recording that starts at `msSinceEpoch`, in `folder`.
 QString firstSegmentPath(const QString& folder, qint64 msSinceEpoch);
 // A segment path cut back to the recording's base: a final "-p" with digits, then ".wav" or
@@ -22,12 +25,16 @@ QString recordingBase(const QString& segmentPath);
 QString nextSegmentPath(const QString& segmentPath, int number);
 // The recording's marks file: its base followed by ".marks.json".
 QString marksFileOf(const QString& segmentPath);
-// Writes the marks as a JSON list without spaces, whole; false when it could not be written.
+// Writes the marks as a JSON list without spaces, whole, readable by the owner only; false when
+// it could not be written.
 bool writeMarksFile(const QString& path, const QList<int>& marks);
 // Whole seconds of audio in the files: each file's size divided by the WAV byte rate.
 qint64 capturedSeconds(const QStringList& files);
 // The segments of the recording that begins with `firstSegment` whose raw capture tracks are
 // still on disk, that is, whose capture was never finished: their WAV paths, in name order.
 QStringList segmentsWithUnmixedTracks(const QString& firstSegment);
+// Every segment in `folder` whose raw capture tracks are still on disk, whichever recording it
+// belongs to: their WAV paths, in name order.
+QStringList segmentsWithUnmixedTracksIn(const QString& folder);
 // Deletes the file when it exists; failures are ignored.
 void deleteQuietly(const QString& path);

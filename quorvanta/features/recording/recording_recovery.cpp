@@ -5,9 +5,14 @@
 #include "store/recording_journal.h"
 
 QCoro::Task<> recoverInterruptedRecording() {
-  const std::optional<QString> first = journalRecordingPath();
-  if (!first) co_return;
-  for (const QString& segment : segmentsWithUnmixedTracks(*first)) {
+  // The journal's recording first; then any tracks in the recordings folder that no journal names
+  // (the preferences could not be saved, or the journal went with them): once mixed, they are
+  // drafts like any other unsent recording.
+  QStringList segments;
+  if (const std::optional<QString> first = journalRecordingPath()) segments = segmentsWithUnmixedTracks(*first);
+  for (const QString& segment : segmentsWithUnmixedTracksIn(recordingsFolder()))
+    if (!segments.contains(segment)) segments.append(segment);
+  for (const QString& segment : segments) {
     try {
       co_await Kestrune::recoverTracks(segment);
     } catch (...) {

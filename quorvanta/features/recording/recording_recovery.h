@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
-// Mixes the leftover tracks of the recording in the journal, if any; leaves the journal in place.
+// Mixes the leftover tracks of the recording in the journal, if any, and every other leftover
+// track in the recordings folder; leaves the journal in place.
 // Every failure is swallowed: the orphaned-recording check then reports what is on disk.
 QCoro::Task<> recoverInterruptedRecording();

@@ -45,6 +45,9 @@ constexpr int kCardRadius = 14;
 constexpr int kProgressWidth = 220;
 constexpr int kProgressHeight = 8;
 QPointer<RecordingScreen> g_active;
+// Uploads that go on after their page was left; the draft retry waits for them, or it would send
+// the same recording a second time.
+int g_uploadsInFlight = 0;
 
 void setLabelText(QLabel* label, const QString& text) {
   if (label->text() != text) label->setText(text);
@@ -90,7 +93,7 @@ RecordingScreen::RecordingScreen(Options options, QWidget* parent)
 }
 
 RecordingScreen::~RecordingScreen() {
-  recordingActive = false;
+  recordingActive = g_uploadsInFlight > 0;
   _stopTimers();
 }
 
@@ -158,7 +161,7 @@ QCoro::Task<> RecordingScreen::_start() {
   if (permitted && mounted(self) && !_finishing) {
     try {
       const QString folder = recordingsFolder();
-      if (!QDir().mkpath(folder)) throw std::runtime_error("no recordings folder");
+      if (!makePrivateFolder(folder)) throw std::runtime_error("no recordings folder");
       path = firstSegmentPath(folder, QDateTime::currentMSecsSinceEpoch());
       _segmentPath = path;
       co_await capture->start(*path);
@@ -186,7 +189,12 @@ QCoro::Task<> RecordingScreen::_start() {
     co_return;
   }
   _startedAt = QDateTime::currentDateTime();
-  markRecordingStarted(*_segmentPath, _startedAt);
+  // Without the journal a crash is still recovered from the tracks on disk, but it would not be
+  // reported as an interrupted recording: the user hears of it now.
+  if (!markRecordingStarted(*_segmentPath, _startedAt)) ui::showMessage(this, l10n(this)->couldNotSaveSettings());
+  _writeFailureSubscription = capture->writeFailures([self](const QString&) {
+    if (self) self->_onWriteFailed();
+  });
 
   _ticker = new QTimer(this);
   connect(_ticker, &QTimer::timeout, this, &RecordingScreen::_tick);
@@ -206,6 +214,13 @@ void RecordingScreen::_onLevel(double level) {
   _levels.append(_paused ? 0.0 : level);
   while (_levels.size() > kMaxLevels) _levels.removeFirst();
   _refresh();
+}
+
+void RecordingScreen::_onWriteFailed() {
+  if (_storageFull || _finishing) return;
+  _storageFull = true;
+  // What was written stays and is kept at Finish; the rest of the recording is lost.
+  ui::showMessage(this, l10n(this)->storageFullWhileRecording());
 }
 
 void RecordingScreen::_subscribeLevels() {
@@ -422,11 +437,14 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
 
   // Less audio than time, or a capture that lost its end to a failed write: ask first.
   const qint64 captured = capturedSeconds(files);
-  if (ended.cutShort || (elapsed >= 60 && captured < 0.6 * elapsed)) {
+  const bool storageFull = ended.cutShort || _storageFull;
+  if (storageFull || (elapsed >= 60 && captured < 0.6 * elapsed)) {
     auto t = l10n(this);
     auto* dialog = new ui::Dialog(this);
     dialog->setTitle(t->partNotCapturedTitle());
-    dialog->setText(t->partNotCapturedBody(int(std::ceil(captured / 60.0)), int(std::ceil(elapsed / 60.0))));
+    // A full disk, not the microphone, is what cut the recording short.
+    dialog->setText(storageFull ? t->storageFullWhileRecording()
+                                : t->partNotCapturedBody(int(std::ceil(captured / 60.0)), int(std::ceil(elapsed / 60.0))));
     dialog->addButton(t->discard(), false);
     auto* save = dialog->addButton(t->saveWhatWeHave(), true, ui::Button::Variant::Filled);
     save->setColors(ui::Theme::scheme().accent(), Qt::white);
@@ -458,10 +476,14 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
     self->_refresh();
   };
   bool uploaded = false;
+  _uploading = true;
+  ++g_uploadsInFlight;
   try {
     co_await Api::instance().uploadMeeting(files.first(), progress, options.language, options.tier, fields);
     uploaded = true;
   } catch (...) { uploaded = false; }
+  --g_uploadsInFlight;
+  if (!mounted(self)) recordingActive = !g_active.isNull() || g_uploadsInFlight > 0;
 
   if (uploaded) {
     // The files go before the page closes, so the home screen never lists them as a draft.
@@ -472,7 +494,14 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
     if (mounted(self)) _close(true);
     co_return;
   }
-  if (!mounted(self)) co_return;
+  if (!mounted(self) || _closed) co_return;
+  ui::showMessage(parentWidget() ? parentWidget() : this, l10n(this)->noConnectionDraftSaved());
+  _close(true);
+}
+
+void RecordingScreen::_leaveDuringUpload() {
+  if (!_uploading || _closed) return;
+  // The files stay where a failed upload leaves them; should the upload still succeed, they go.
   ui::showMessage(parentWidget() ? parentWidget() : this, l10n(this)->noConnectionDraftSaved());
   _close(true);
 }
@@ -487,7 +516,11 @@ QCoro::Task<> RecordingScreen::_discard() {
 }
 
 QCoro::Task<> RecordingScreen::_confirmExit() {
-  if (_finishing) co_return;
+  if (_finishing) {
+    // Once the recording is on its way, leaving needs no question.
+    _leaveDuringUpload();
+    co_return;
+  }
   QPointer self = this;
   auto t = l10n(this);
   auto* dialog = new ui::Dialog(this);

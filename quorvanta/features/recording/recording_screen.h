@@ -78,6 +78,10 @@ class RecordingScreen : public Page {
   std::optional<QString> templateId() const { return _template; }
   std::optional<QString> teamId() const { return _teamId; }
   bool consentNoted() const { return _consentNoted; }
+  // The capture reported that the recording could not be written (a full disk).
+  bool storageFull() const { return _storageFull; }
+  // The recording is on its way to the service; leaving now keeps it as a draft.
+  bool uploading() const { return _uploading; }
   QString clockText() const { return _clock(); }
   ui::TextField* titleField() const { return _title; }
   std::optional<QString> _marksFile() const;
@@ -117,6 +121,10 @@ class RecordingScreen : public Page {
 
   QString _clock() const { return clockFor(_elapsedSec); }
   void _onLevel(double level);
+  void _onWriteFailed();
+  // Leaves the page while the upload runs: the recording is safe on disk and stays a draft
+  // unless the upload still succeeds.
+  void _leaveDuringUpload();
   void _subscribeLevels();
   // Marks a capture check or segment switch as running; the completer settles when it ends, also
   // when the page has gone meanwhile.
@@ -157,6 +165,9 @@ class RecordingScreen : public Page {
   std::optional<QString> _teamId;
   QList<QJsonObject> _teams;
   std::unique_ptr<CaptureSubscription> _levelSubscription;
+  std::unique_ptr<CaptureSubscription> _writeFailureSubscription;
+  bool _storageFull = false;
+  bool _uploading = false;
   bool _closed = false;
   // Completed when the capture check or segment switch in progress ends.
   std::optional<Completer<bool>> _switchSettled;

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #endif
@@ -34,6 +37,47 @@ using apitest::run;
 using recording_program::wavSeconds;
 
 namespace {
+
+// The text of the message bar shown in `anchor`'s window, or an empty text.
+QString shownMessage(QWidget* anchor) {
+  const ui::MessageBar* bar = ui::MessageBar::current(anchor);
+  return bar ? bar->text() : QString();
+}
+
+// The preferences can no longer be saved: their file is replaced by a folder, which nobody, root
+// included, can write as a file.
+void makePreferencesUnwritable() {
+  const QString file = Prefs::fileName();
+  QFile::remove(file);
+  ASSERT_TRUE(QDir().mkpath(file));
+}
+
+#ifndef _WIN32
+// Files of this process may not grow past `bytes` (a full disk) while the object lives; the
+// signal that would end the process is ignored, so that the write fails instead.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &_before);
+    _handler = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limited{bytes, _before.rlim_max};
+    _set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+  }
+  ~FileSizeLimit() { lift(); }
+  bool set() const { return _set; }
+  void lift() {
+    if (!_set) return;
+    _set = false;
+    setrlimit(RLIMIT_FSIZE, &_before);
+    std::signal(SIGXFSZ, _handler);
+  }
+
+ private:
+  rlimit _before{};
+  void (*_handler)(int) = nullptr;
+  bool _set = false;
+};
+#endif
 
 // The capture plugin as the page sees it over its channel: "stop" writes the segment's WAV with
 // as many seconds of sound as the test asks for.
@@ -577,31 +621,34 @@ TEST_F(RecordingEndToEnd, ADiskThatFillsKeepsWhatWasWrittenAndTellsTheUser) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no limit on the size of the files one process writes";
 #else
-  rlimit before{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limited{200000, before.rlim_max};
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-#endif
+  FileSizeLimit limit(200000);
+  ASSERT_TRUE(limit.set());
 
   std::optional<QVariant> closed;
   auto* page = new RecordingScreen;
   page->resize(460, 900);
   page->show();
   QObject::connect(page, &Page::finished, [&](const QVariant& v) { closed = v; });
-  ASSERT_TRUE(qvtest::waitUntil([&] { return page->elapsedSec() >= 6; }, 15000));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return page->segmentPath().has_value() && page->elapsedSec() >= 1; }, 15000));
   const QString first = *page->segmentPath();
+  // The user hears of it while recording, as soon as the track reaches the limit.
+  const QString track = recordingBase(first) + ".system.pcm";
+  ASSERT_TRUE(qvtest::waitUntil([&] { return QFileInfo(track).size() >= 200000; }, 15000));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return page->storageFull(); })) << "the failed write is reported at once";
+  auto t = l10n(page);
+  EXPECT_EQ(shownMessage(page), t->storageFullWhileRecording());
+  EXPECT_FALSE(page->finishing()) << "the recording goes on until the user finishes it";
+
+  ASSERT_TRUE(qvtest::waitUntil([&] { return page->elapsedSec() >= 6; }, 15000));
   apitest::Running<void> finishing(page->_stopAndUpload());
   ui::Dialog* dialog = nullptr;
   ASSERT_TRUE(qvtest::waitUntil([&] { return (dialog = page->window()->findChild<ui::Dialog*>()) != nullptr; }, 15000))
       << "the user is told that part was not captured";
-#ifndef _WIN32
-  setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, previousHandler);
-#endif
-  bool titled = false;
-  for (auto* label : dialog->findChildren<QLabel*>()) titled |= label->text() == l10n(page)->partNotCapturedTitle();
-  EXPECT_TRUE(titled);
+  limit.lift();
+  QStringList texts;
+  for (auto* label : dialog->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains(t->partNotCapturedTitle()));
+  EXPECT_TRUE(texts.contains(t->storageFullWhileRecording())) << "storage ran out, not the microphone";
 
   const double seconds = wavSeconds(first);
   EXPECT_NEAR(seconds, 3.125, 0.01) << "a WAV of what was written before the disk filled";
@@ -613,6 +660,36 @@ TEST_F(RecordingEndToEnd, ADiskThatFillsKeepsWhatWasWrittenAndTellsTheUser) {
   EXPECT_TRUE(closed->toBool());
   EXPECT_TRUE(QFileInfo::exists(first)) << "kept as a draft after the failed upload";
   delete page;
+#endif
+}
+
+TEST_F(RecordingEndToEnd, ADiskAlreadyFullRefusesToRecordAndLeavesNoTracks) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no limit on the size of the files one process writes";
+#else
+  std::optional<QVariant> closed;
+  RecordingScreen* page = nullptr;
+  {
+    // Room for small files, not for a second of a track.
+    FileSizeLimit limit(32768);
+    ASSERT_TRUE(limit.set());
+    page = new RecordingScreen;
+    QObject::connect(page, &Page::finished, [&](const QVariant& v) { closed = v; });
+    qvtest::waitUntil([&] { return closed.has_value(); }, 15000);
+  }
+  if (!closed) {
+    run(page->_discard());
+    delete page;
+    FAIL() << "the page went on \"Listening\" over tracks that hold nothing";
+  }
+  EXPECT_FALSE(closed->toBool());
+  EXPECT_EQ(shownMessage(page), l10n(page)->couldNotStartRecording());
+  EXPECT_EQ(page->elapsedSec(), 0);
+  EXPECT_FALSE(Prefs::contains("live_recording"));
+  EXPECT_TRUE(QDir(recordingsFolder()).entryList(QDir::Files).isEmpty())
+      << QDir(recordingsFolder()).entryList(QDir::Files).join(",").toStdString();
+  delete page;
+#endif
 }
 
 TEST_F(RecordingEndToEnd, AKilledRecordingIsMixedAtTheNextStart) {
@@ -634,6 +711,96 @@ TEST_F(RecordingEndToEnd, AKilledRecordingIsMixedAtTheNextStart) {
   const auto orphan = takeOrphanedRecording();
   ASSERT_TRUE(orphan);
   EXPECT_TRUE(orphan->recoverable);
+}
+
+TEST_F(RecordingScreenTest, AJournalThatCannotBeSavedIsReportedAtTheStart) {
+  makePreferencesUnwritable();
+  RecordingScreen* page = open();
+  EXPECT_EQ(shownMessage(page), l10n(page)->couldNotSaveSettings());
+  EXPECT_FALSE(page->finishing()) << "the recording goes on";
+  run(page->_discard());
+  delete page;
+}
+
+TEST_F(RecordingEndToEnd, TracksThatNoJournalNamesAreMixedIntoADraftAtTheNextStart) {
+  const QString folder = recordingsFolder();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString first = firstSegmentPath(folder, 1718000000000);
+  makePreferencesUnwritable();
+  EXPECT_FALSE(markRecordingStarted(first)) << "a journal that did not reach the disk says so";
+  QProcess program;
+  const double seconds = recording_program::recordThenKill(program, first, 2500);
+  ASSERT_GT(seconds, 0);
+  ASSERT_TRUE(QFileInfo::exists(recordingBase(first) + ".system.pcm"));
+
+  Prefs::useTemporaryFile();  // the next start finds what reached the disk: no journal
+  ASSERT_FALSE(journalRecordingPath());
+  ASSERT_TRUE(run(recoverInterruptedRecording()).ok());
+  const double mixed = wavSeconds(first);
+  EXPECT_GT(mixed, seconds - 1.0) << "at most a second lost of " << seconds << " s";
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(first).fileName()})
+      << "a WAV, which the home screen lists as a draft, and no tracks";
+}
+
+TEST_F(RecordingScreenTest, TheUploadPageCanBeLeftWhileTheServiceStalls) {
+  for (const bool closeButton : {false, true}) {
+    SCOPED_TRACE(closeButton ? "close button" : "Escape");
+    result.reset();
+    svc().delay("POST", "/api/meetings", std::chrono::milliseconds(3000), 1);
+    RecordingScreen* page = open();
+    page->show();
+    advance(page, 10);
+    page->_markMoment();
+    apitest::Running<void> finishing(page->_stopAndUpload());
+    ASSERT_TRUE(qvtest::waitUntil([&] { return page->uploading(); }));
+    if (closeButton) {
+      ui::IconButton* close = nullptr;
+      for (auto* button : page->findChildren<ui::IconButton*>())
+        if (button->accessibleName() == l10n(page)->cancel() || button->toolTip() == l10n(page)->cancel()) close = button;
+      ASSERT_TRUE(close);
+      close->click();
+    } else {
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QCoreApplication::sendEvent(page, &escape);
+    }
+    ASSERT_TRUE(result.has_value()) << "the page closes at once";
+    EXPECT_TRUE(result->toBool()) << "kept as a draft";
+    EXPECT_FALSE(finishing.wait(0).finished) << "the upload is still waiting for the service";
+    EXPECT_EQ(recordings().size(), 2) << "the WAV and its marks stay: " << recordings().join(",").toStdString();
+    delete page;
+    EXPECT_TRUE(recordingActive) << "the draft retry does not send it a second time meanwhile";
+
+    // The stalled upload gets through after all: the draft goes, as after any upload.
+    ASSERT_TRUE(finishing.wait(30000).ok());
+    EXPECT_FALSE(recordingActive);
+    EXPECT_TRUE(recordings().isEmpty()) << recordings().join(",").toStdString();
+  }
+}
+
+TEST_F(RecordingEndToEnd, TheFilesOfARecordingAreTheUsersAlone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX file modes";
+#else
+  const mode_t umaskBefore = ::umask(022);
+  const auto mode = [](const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+  };
+  svc().forceResponse("POST", "/api/meetings", 500, R"({"error":"down"})");
+  auto* page = new RecordingScreen;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return page->elapsedSec() >= 3; }, 10000));
+  page->_markMoment();
+  const QString first = *page->segmentPath();
+  EXPECT_EQ(mode(recordingsFolder()), 0700);
+  EXPECT_EQ(mode(recordingBase(first) + ".system.pcm"), 0600);
+  EXPECT_EQ(mode(recordingBase(first) + ".mic.pcm"), 0600);
+  EXPECT_EQ(mode(marksFileOf(first)), 0600);
+  run(page->_stopAndUpload(), 30000);
+  EXPECT_EQ(mode(first), 0600) << "the draft's WAV";
+  EXPECT_EQ(mode(marksFileOf(first)), 0600);
+  delete page;
+  ::umask(umaskBefore);
+#endif
 }
 
 TEST_F(RecordingScreenTest, TheLayoutAtDesktopSizes) {
