@@ -17,6 +17,7 @@
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "platform/deep_links.h"
+#include "platform/platform_name.h"
 #include "platform/single_instance.h"
 #include "platform/time_zone.h"
 #include "ui/navigator.h"
@@ -33,7 +34,7 @@ void reportFrameworkError(const QString& message) {
   reporting = true;
   Api::instance().reportClientEvent(
       QStringLiteral("qt_error"), message,
-      QJsonObject{{QStringLiteral("platform"), QStringLiteral("windows")}, {QStringLiteral("stack"), QString()}});
+      QJsonObject{{QStringLiteral("platform"), platformName()}, {QStringLiteral("stack"), QString()}});
   reporting = false;
 }
 
@@ -93,7 +94,7 @@ void installErrorHooks() {
   setUncaughtErrorHandler([](std::exception_ptr error) {
     Api::instance().reportClientEvent(
         QStringLiteral("zone_error"), exceptionText(error),
-        QJsonObject{{QStringLiteral("platform"), QStringLiteral("windows")}, {QStringLiteral("stack"), QString()}});
+        QJsonObject{{QStringLiteral("platform"), platformName()}, {QStringLiteral("stack"), QString()}});
   });
 }
 

@@ -477,7 +477,11 @@ TEST_F(HomeRecording, AKilledRecordingBecomesADraftThatIsSent) {
   const QJsonObject context = event.value("context").toObject();
   EXPECT_EQ(context.value("recoverable"), QJsonValue(true));
   EXPECT_EQ(context.value("segments"), QJsonValue(1));
+#ifdef Q_OS_WIN
   EXPECT_EQ(context.value("platform").toString(), "windows");
+#else
+  EXPECT_EQ(context.value("platform").toString(), "linux") << "the system the program runs on";
+#endif
   EXPECT_FALSE(takeOrphanedRecording()) << "reported once";
 }
 

@@ -33,6 +33,13 @@ using apitest::run;
 
 namespace {
 
+// The system the reports name: the one the tests run on.
+#ifdef Q_OS_WIN
+const QString kThisPlatform = QStringLiteral("windows");
+#else
+const QString kThisPlatform = QStringLiteral("linux");
+#endif
+
 const QString kSignedInBefore = QStringLiteral("signed_in_before");
 
 std::string en(QString (AppLocalizations::*text)() const) {
@@ -193,7 +200,7 @@ TEST_F(StartupTest, AnUnawaitedFailureIsReportedOnceAsZoneError) {
   const QJsonObject body = theOneClientEvent();
   EXPECT_EQ(body["kind"].toString(), "zone_error");
   EXPECT_EQ(body["message"].toString(), "kaboom");
-  EXPECT_EQ(body["context"].toObject()["platform"].toString(), "windows");
+  EXPECT_EQ(body["context"].toObject()["platform"].toString(), kThisPlatform);
   removeErrorHooks();
 }
 
@@ -418,6 +425,7 @@ TEST_F(StartupTest, AWarningFromAWorkerThreadIsReportedOnceFromTheUiThread) {
   const QJsonObject body = theOneClientEvent();
   EXPECT_EQ(body["kind"].toString(), "qt_error");
   EXPECT_EQ(body["message"].toString(), "worker could not open the device");
+  EXPECT_EQ(body["context"].toObject()["platform"].toString(), kThisPlatform);
   removeErrorHooks();
 }
 
