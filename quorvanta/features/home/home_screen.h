@@ -130,6 +130,7 @@ class HomeScreen : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct LoadAnswer;
@@ -145,6 +146,7 @@ class HomeScreen : public QWidget {
   void _buildBars();
   void _buildFloatingButtons();
   void _placeFloatingButtons();
+  void _placeChips();
   void _syncBanner();
   void _rebuildRows();
   QWidget* _rowWidget(const HomeRow& row);
@@ -170,6 +172,8 @@ class HomeScreen : public QWidget {
   QStackedWidget* _bodyStack = nullptr;
   QWidget* _spinnerPage = nullptr;
   FolderChipRow* _chips = nullptr;
+  QWidget* _chipsFrame = nullptr;  // shows the part of the chip row's list row that is in view
+  QPointer<QWidget> _chipsSlot;    // the list row's empty widget that the chip row covers
   ui::RefreshArea* _refreshArea = nullptr;
   HomeMeetingList* _list = nullptr;
   MeetingListModel* _model = nullptr;

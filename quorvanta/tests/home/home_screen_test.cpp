@@ -34,7 +34,7 @@ TEST_F(HomeFixture, TheCacheShowsUntilTheFirstLoadAnswersAndNeverAfter) {
   EXPECT_EQ(idsOf(home->state().meetings), QStringList{"old"});
   EXPECT_FALSE(home->state().loadedAt) << "rows from the cache have no load time";
   auto t = l10n(home);
-  EXPECT_EQ(home->model().rows()[0].subtitle, t->transcribingAndWriting()) << "no estimate without a load time";
+  EXPECT_EQ(home->model().rows()[1].subtitle, t->transcribingAndWriting()) << "no estimate without a load time";
 
   loaded();
   EXPECT_EQ(idsOf(home->state().meetings), QStringList{"new"});
@@ -105,7 +105,7 @@ TEST_F(HomeFixture, TheClockReloadsOnlyWhileAMeetingIsProcessing) {
   serve({meeting("p", "processing", {{"eta_seconds", 120}}), meeting("r", "ready")});
   open();
   auto t = l10n(home);
-  EXPECT_EQ(home->model().rows()[0].subtitle, *etaLabel(liveEtaSec(*home->state().loadedAt, 120)));
+  EXPECT_EQ(home->model().rows()[1].subtitle, *etaLabel(liveEtaSec(*home->state().loadedAt, 120)));
   svc().clearRequests();
   tick();
   ASSERT_TRUE(qvtest::waitUntil([&] { return listRequests() == 1; }));
@@ -230,7 +230,7 @@ TEST_F(HomeFixture, ClosingAScreenReloadsAsTheTableSays) {
       {"stats", [&] { return home->_openMenu("stats"); }, true},
       {"settings", [&] { return home->_openMenu("settings"); }, true},
       {"self", [&] { return home->_openSelf(); }, true},
-      {"meeting row", [&] { return home->_openRow(0); }, true},
+      {"meeting row", [&] { return home->_openRow(1); }, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,7 +245,7 @@ TEST_F(HomeFixture, ClosingAScreenReloadsAsTheTableSays) {
   // The error row retries instead of opening; a refused retry says so, and the list reloads.
   svc().clearRequests();
   svc().forceResponse("POST", "/api/meetings/e1/retry", 500, R"({"error":"no"})", 1);
-  run(home->_openRow(1));
+  run(home->_openRow(2));
   EXPECT_EQ(navigator->depth(), 1);
   EXPECT_EQ(logged("POST", "/api/meetings/e1/retry").size(), 1u);
   auto* bar = ui::MessageBar::current(home);
@@ -257,9 +257,9 @@ TEST_F(HomeFixture, ClosingAScreenReloadsAsTheTableSays) {
   LocalStore::instance().save(QJsonObject{
       {"id", "L1"}, {"title", "On this computer"}, {"started_at", "2026-03-09T10:00:00Z"}, {"purged", true}});
   reload();
-  ASSERT_EQ(home->model().rows()[0].kind, HomeRowKind::LocalMeeting);
+  ASSERT_EQ(home->model().rows()[1].kind, HomeRowKind::LocalMeeting);
   svc().clearRequests();
-  Running<void> local(home->_openRow(0));
+  Running<void> local(home->_openRow(1));
   ASSERT_TRUE(qvtest::waitUntil([&] { return navigator->depth() == 2; }));
   LocalStore::instance().remove("L1");
   navigator->pop();
@@ -291,7 +291,7 @@ TEST_F(HomeFixture, TheBarsFollowTheSelectionAndTheTasksPreference) {
   EXPECT_TRUE(home->selectionBar()->isVisible());
   EXPECT_EQ(home->selectionBar()->title(), l10n(home)->nSelected(1));
   EXPECT_FALSE(home->recordButton()->isVisible());
-  run(home->_openRow(1));  // a tap while selecting selects
+  run(home->_openRow(2));  // a tap while selecting selects
   EXPECT_EQ(home->state().selected.size(), 2);
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(home, &escape);
