@@ -58,6 +58,13 @@ struct HomeScreenState : MeetingListState {
 using TickSource = std::function<std::unique_ptr<QObject>(std::chrono::milliseconds every, std::function<void()> tick)>;
 void setHomeTickSource(TickSource source);  // an empty source restores the real timer
 
+class HomeScreen;
+
+// Called each time a home screen has put the cached list on screen, with its number of meetings.
+// The program leaves it unset; the start-up benchmark's build of the application sets it.
+using CachedListShownHook = std::function<void(HomeScreen*, qsizetype meetings)>;
+void setCachedListShownHook(CachedListShownHook hook);
+
 class HomeScreen : public QWidget {
   Q_OBJECT
  public:

@@ -54,6 +54,47 @@ TEST_F(HomeFixture, TheCacheShowsUntilTheFirstLoadAnswersAndNeverAfter) {
   }
 }
 
+namespace {
+void writeOneMeetingCache() {
+  QDir().mkpath(applicationSupportDir());
+  QFile cache(HomeScreen::_homeCacheFile());
+  ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+  cache.write(R"({"meetings":[{"id":"old","status":"ready"},{"id":"older","status":"ready"}],"folders":[]})");
+}
+}  // namespace
+
+TEST_F(HomeFixture, TheCachedListOnScreenIsReportedToAHookAndEndsNothing) {
+  writeOneMeetingCache();
+  serve({meeting("new", "ready")});
+  svc().delay("GET", "/api/meetings", std::chrono::milliseconds(700), 1);
+  QList<qsizetype> shown;
+  setCachedListShownHook([&](HomeScreen* screen, qsizetype meetings) {
+    EXPECT_EQ(screen, home);
+    shown << meetings;
+  });
+  open(false);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !shown.isEmpty(); }));
+  EXPECT_EQ(shown, QList<qsizetype>{2});
+  setCachedListShownHook({});
+  loaded();
+
+#if defined(Q_OS_LINUX) && GTEST_HAS_DEATH_TEST
+  // The start-up benchmark ends the process through its own build of the application; the
+  // program runs on past its cached list, whatever the environment says. (The benchmark runs on
+  // Linux; the check runs the test again in a process of its own.)
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        qputenv("QV_EXIT_AFTER_CACHED_LIST", "1");
+        svc().delay("GET", "/api/meetings", std::chrono::milliseconds(700), 1);
+        open(false);
+        qvtest::waitUntil([&] { return home->state().meetings.has_value(); });
+        std::_Exit(home->state().meetings && !home->state().loadedAt ? 7 : 8);
+      },
+      ::testing::ExitedWithCode(7), "");
+#endif
+}
+
 TEST_F(HomeFixture, FailedLoadsKeepTheLastListAndOnlyAVisibleLoadShowsItsError) {
   auto t = lookupAppLocalizations(AppLocale{QStringLiteral("en"), {}, {}});
   svc().forceResponse("GET", "/api/meetings", 500, R"({"error":"down"})");
