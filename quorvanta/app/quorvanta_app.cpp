@@ -123,6 +123,10 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host) {
     QCoreApplication::quit();
     co_return;
   }
+  if (!instance->listening()) {
+    std::fprintf(stderr, "Quorvanta cannot be reached by a later start (%s); a later start opens a window of its own.\n",
+                 qPrintable(instance->listenError()));
+  }
 
   // The time zone is asked for without waiting; requests sent before it is known carry none.
   spawn([]() -> QCoro::Task<> {

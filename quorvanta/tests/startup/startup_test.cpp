@@ -570,3 +570,45 @@ TEST_F(StartupTest, TheLockOfACopyThatCrashedIsTakenOver) {
   ASSERT_TRUE(handed.ok());
   EXPECT_FALSE(*handed.value);
 }
+
+TEST_F(StartupTest, HandOversWhileTheFirstCopyStartsReachTheAppOnceItListens) {
+  Copies copies;
+  SingleInstance first(copies.key());
+  ASSERT_EQ(first.claim(), SingleInstance::Role::Primary);
+  EXPECT_TRUE(first.listening());
+  // The first copy is still starting: nothing follows its later starts yet.
+  const QStringList sent{QStringLiteral("quorvanta://record"), QStringLiteral("quorvanta://share/abc")};
+  for (const QString& link : sent) {
+    SingleInstance later(copies.key());
+    ASSERT_EQ(later.claim(), SingleInstance::Role::Secondary);
+    const auto handed = run(later.handOver(link));
+    ASSERT_TRUE(handed.ok());
+    EXPECT_TRUE(*handed.value);
+  }
+  // The root component is up while nothing reads the deep-link stream yet (the splash) ...
+  QWidget root;
+  followLaterStarts(&first, &root);
+  QCoreApplication::processEvents();
+  // ... until the gate or the home screen listens: both links arrive, in order.
+  QStringList links;
+  auto subscription =
+      QObject::connect(DeepLinks::instance(), &DeepLinks::linkReceived, [&](const QString& link) { links << link; });
+  EXPECT_TRUE(qvtest::waitUntil([&] { return links.size() == 2; }));
+  EXPECT_EQ(links, sent);
+  QObject::disconnect(subscription);
+}
+
+#ifdef Q_OS_LINUX
+TEST_F(StartupTest, ACopyThatCannotListenSaysSoAndALaterStartRunsOnItsOwn) {
+  Copies copies;
+  // A socket address longer than the system takes (the lock file's name is still fine).
+  const QString key = copies.dir.filePath(QString(120, QLatin1Char('k')));
+  SingleInstance first(key);
+  ASSERT_EQ(first.claim(), SingleInstance::Role::Primary);
+  EXPECT_FALSE(first.listening());
+  EXPECT_FALSE(first.listenError().isEmpty());
+  // Nobody could answer it: a later start runs rather than waiting for an answer and ending.
+  SingleInstance later(key);
+  EXPECT_EQ(later.claim(), SingleInstance::Role::Primary);
+}
+#endif
