@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "api/api.h"
 #include "app/root_gate.h"
@@ -111,6 +112,22 @@ void followLaterStarts(SingleInstance* instance, QWidget* root) {
   });
 }
 
+std::chrono::milliseconds startupRecoveryLimit{20000};
+
+QCoro::Task<> recoverInterruptedRecordingAtStart() {
+  // The engine produces the first frame on the turn of the event loop after the root component
+  // is set: the window is up before the capture plugin is asked anything.
+  co_await sleepFor(std::chrono::milliseconds(0));
+  try {
+    co_await withTimeLimit(recoverInterruptedRecording(), startupRecoveryLimit, [] {
+      return std::runtime_error("the capture plugin did not finish the interrupted recording in time");
+    });
+  } catch (const std::exception& e) {
+    // The orphaned-recording check then reports what is on disk.
+    std::fprintf(stderr, "Quorvanta: %s.\n", e.what());
+  }
+}
+
 QCoro::Task<> quorvantaMain(engine::AppHost* host) {
   setAppMessenger(host->messenger());
 
@@ -136,12 +153,15 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host) {
   }());
 
   installErrorHooks();
-  co_await recoverInterruptedRecording();  // before anything reads the recording journal
   co_await FontPrefs::load();
 
   ui::Theme::install();
   QuorvantaApp::applyInterfaceLocale();
   auto* root = new QuorvantaApp;
+  // The home screen reads the recording journal only once the recovery has ended; the splash
+  // says the program is busy meanwhile.
+  if (interruptedRecordingToRecover())
+    root->rootGate()->holdSplash(l10n(root)->processingEllipsis(), recoverInterruptedRecordingAtStart());
   followLaterStarts(instance, root);
   host->setRootComponent(root);
 }

@@ -4,6 +4,11 @@
 #include "platform/kestrune.h"
 #include "store/recording_journal.h"
 
+bool interruptedRecordingToRecover() {
+  const std::optional<QString> first = journalRecordingPath();
+  return first && !segmentsWithUnmixedTracks(*first).isEmpty();
+}
+
 QCoro::Task<> recoverInterruptedRecording() {
   const std::optional<QString> first = journalRecordingPath();
   if (!first) co_return;

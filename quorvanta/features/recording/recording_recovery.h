@@ -6,6 +6,9 @@
 
 #include <qcoro/qcorotask.h>
 
+// Whether the recording in the journal left raw tracks to mix.
+bool interruptedRecordingToRecover();
+
 // Mixes the leftover tracks of the recording in the journal, if any; leaves the journal in place.
 // Every failure is swallowed: the orphaned-recording check then reports what is on disk.
 QCoro::Task<> recoverInterruptedRecording();

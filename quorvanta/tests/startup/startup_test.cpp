@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -20,11 +21,19 @@
 #include "core/async.h"
 #include "features/auth/sign_in_gate_screen.h"
 #include "features/auth/sign_in_sheet.h"
+#include "engine/method_channel.h"
+#include "engine/task_runner.h"
 #include "features/home/home_screen.h"
+#include "features/recording/recording_files.h"
+#include "features/recording/recording_recovery.h"
 #include "features/settings/font_prefs.h"
 #include "l10n/l10n.h"
+#include "platform/channels.h"
 #include "platform/deep_links.h"
+#include "platform/folders.h"
+#include "platform/kestrune.h"
 #include "platform/single_instance.h"
+#include "store/recording_journal.h"
 #include "tests/api/api_fixture.h"
 #include "ui/kit.h"
 
@@ -612,3 +621,46 @@ TEST_F(StartupTest, ACopyThatCannotListenSaysSoAndALaterStartRunsOnItsOwn) {
   EXPECT_EQ(later.claim(), SingleInstance::Role::Primary);
 }
 #endif
+
+TEST_F(StartupTest, ACaptureThatNeverAnswersHoldsTheSplashOnlyUntilTheRecoveryLimit) {
+  // The recording that a killed program left: its journal and a raw track still to mix.
+  QTemporaryDir folders;
+  setFolderRootForTest(folders.path());
+  ASSERT_TRUE(QDir().mkpath(recordingsFolder()));
+  const QString segment = recordingsFolder() + QStringLiteral("/1718000000000.wav");
+  for (const QString& path : {segment, recordingsFolder() + QStringLiteral("/1718000000000.mic.pcm")}) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(64, '\1'));
+  }
+  markRecordingStarted(segment);
+  ASSERT_TRUE(interruptedRecordingToRecover());
+  // The capture plugin takes the call and never answers it.
+  auto runner = engine::CreateEventLoopTaskRunner();
+  auto messenger = engine::CreateMessenger(runner.get());
+  setAppMessenger(messenger.get());
+  engine::MethodChannel capture(messenger.get(), Kestrune::channelName);
+  QStringList asked;
+  std::vector<std::unique_ptr<engine::MethodResult>> unanswered;
+  capture.SetMethodCallHandler([&](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+    asked << QString::fromStdString(call.method);
+    unanswered.push_back(std::move(result));
+  });
+  startupRecoveryLimit = std::chrono::milliseconds(300);
+
+  {
+    RootGate gate;
+    gate.holdSplash(en(&AppLocalizations::processingEllipsis).c_str(), recoverInterruptedRecordingAtStart());
+    EXPECT_EQ(gate.splashCaption().toStdString(), en(&AppLocalizations::processingEllipsis));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !asked.isEmpty(); }));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("recoverTracks")});
+    decide(gate);  // the limit lets the start go on with the plugin still silent
+    EXPECT_TRUE(gate.splashCaption().isEmpty());
+    EXPECT_FALSE(gate.holdingSplash());
+  }
+  startupRecoveryLimit = std::chrono::milliseconds(20000);
+  capture.SetMethodCallHandler(nullptr);
+  setAppMessenger(nullptr);
+  clearRecordingJournal();
+  setFolderRootForTest({});
+}
