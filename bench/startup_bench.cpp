@@ -4,13 +4,15 @@
 // Each run is a first start: a fresh temporary HOME and XDG folders, the offscreen platform. The
 // local service (bin/quorvanta-service) answers on the port of the address the app was built for
 // (QV_SERVICE_BASE_URL). Both programs print "first-frame <ms since process start>" at their
-// first frame and exit (the app does so when QV_EXIT_AFTER_FIRST_FRAME is set). The time measured
+// first frame and exit (the app is started as startup_bench_host, the program's start-up with
+// that end installed, when QV_EXIT_AFTER_FIRST_FRAME is set). The time measured
 // here runs from just before the program is started until that line arrives.
 //
 // A third series starts the app as a user who signed in before and has 1,000 meetings in the home
 // screen's cache, with no keyring to read the token from (so the service is not asked): it runs
 // until the home screen has painted the cached list and printed "cached-list <count>"
-// (QV_EXIT_AFTER_CACHED_LIST).
+// (QV_EXIT_AFTER_CACHED_LIST: startup_bench_host then loads the benchmark's build of the
+// application, data/startup_bench_app.so, which ends there).
 //
 //   startup_bench [--runs N]     (default 20 runs of each program, alternating, after a warm-up)
 
@@ -312,8 +314,8 @@ int run(int runs) {
 
   std::vector<Series> series{
       {{"bare Qt window", bin / "startup_bare_window"}, {}, {}},
-      {{"quorvanta", bin / "quorvanta"}, {}, {}},
-      {{"home, 1,000 cached", bin / "quorvanta", "QV_EXIT_AFTER_CACHED_LIST", "cached-list", prepareCachedHome},
+      {{"quorvanta", bin / "startup_bench_host"}, {}, {}},
+      {{"home, 1,000 cached", bin / "startup_bench_host", "QV_EXIT_AFTER_CACHED_LIST", "cached-list", prepareCachedHome},
        {},
        {}}};
   for (auto& s : series) measureOnce(s.scenario);  // warm-up: page cache, font cache

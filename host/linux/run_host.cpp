@@ -1,27 +1,14 @@
 #include "linux/run_host.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "engine/runner.h"
-#include "linux/process_clock.h"
 #include "linux/session_end.h"
 
 namespace host {
-namespace {
 
-// For the start-up benchmark (QV_EXIT_AFTER_FIRST_FRAME set): reports the first frame on standard
-// output and ends the process at once.
-void ReportFirstFrameAndExit() {
-  std::printf("first-frame %lld\n", MillisecondsSinceProcessStart());
-  std::fflush(stdout);
-  std::_Exit(0);
-}
-
-}  // namespace
-
-int RunHost(std::vector<std::string> arguments, const std::function<void(engine::Engine*)>& registerPlugins) {
+int RunHost(std::vector<std::string> arguments, const std::function<void(engine::Engine*)>& registerPlugins,
+            const HostHooks& hooks) {
   engine::EngineProject project = engine::EngineProject::FromDataFolder("data");
+  if (!hooks.appLibraryPath.empty()) project.appLibraryPath = hooks.appLibraryPath;
   project.entryPointArguments = std::move(arguments);
 
   engine::RunnerWindow window;
@@ -36,10 +23,10 @@ int RunHost(std::vector<std::string> arguments, const std::function<void(engine:
   registerPlugins(controller.engine());
   window.SetContent(controller.view());
   engine::Engine* engine = controller.engine();
-  engine->SetNextFrameCallback([&window, engine] {
+  engine->SetNextFrameCallback([&window, engine, afterFirstFrame = hooks.afterFirstFrame] {
     window.Show();
-    // Posted: it runs once the shown window has been painted (offscreen, as the benchmark runs).
-    if (std::getenv("QV_EXIT_AFTER_FIRST_FRAME")) engine->PostToPlatformThread(ReportFirstFrameAndExit);
+    // Posted: it runs once the shown window has been painted.
+    if (afterFirstFrame) engine->PostToPlatformThread(afterFirstFrame);
   });
   return engine::RunMessageLoop();
 }

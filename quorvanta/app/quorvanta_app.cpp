@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "api/api.h"
 #include "app/root_gate.h"
@@ -18,6 +19,7 @@
 #include "platform/channels.h"
 #include "platform/deep_links.h"
 #include "platform/folders.h"
+#include "platform/platform_name.h"
 #include "platform/single_instance.h"
 #include "platform/time_zone.h"
 #include "ui/navigator.h"
@@ -34,7 +36,7 @@ void reportFrameworkError(const QString& message) {
   reporting = true;
   Api::instance().reportClientEvent(
       QStringLiteral("qt_error"), message,
-      QJsonObject{{QStringLiteral("platform"), QStringLiteral("windows")}, {QStringLiteral("stack"), QString()}});
+      QJsonObject{{QStringLiteral("platform"), platformName()}, {QStringLiteral("stack"), QString()}});
   reporting = false;
 }
 
@@ -94,7 +96,7 @@ void installErrorHooks() {
   setUncaughtErrorHandler([](std::exception_ptr error) {
     Api::instance().reportClientEvent(
         QStringLiteral("zone_error"), exceptionText(error),
-        QJsonObject{{QStringLiteral("platform"), QStringLiteral("windows")}, {QStringLiteral("stack"), QString()}});
+        QJsonObject{{QStringLiteral("platform"), platformName()}, {QStringLiteral("stack"), QString()}});
   });
 }
 
@@ -111,6 +113,22 @@ void followLaterStarts(SingleInstance* instance, QWidget* root) {
   });
 }
 
+std::chrono::milliseconds startupRecoveryLimit{20000};
+
+QCoro::Task<> recoverInterruptedRecordingAtStart() {
+  // The engine produces the first frame on the turn of the event loop after the root component
+  // is set: the window is up before the capture plugin is asked anything.
+  co_await sleepFor(std::chrono::milliseconds(0));
+  try {
+    co_await withTimeLimit(recoverInterruptedRecording(), startupRecoveryLimit, [] {
+      return std::runtime_error("the capture plugin did not finish the interrupted recording in time");
+    });
+  } catch (const std::exception& e) {
+    // The orphaned-recording check then reports what is on disk.
+    std::fprintf(stderr, "Quorvanta: %s.\n", e.what());
+  }
+}
+
 QCoro::Task<> quorvantaMain(engine::AppHost* host) {
   setAppMessenger(host->messenger());
 
@@ -122,6 +140,10 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host) {
       std::fprintf(stderr, "Quorvanta is already running and did not answer.\n");
     QCoreApplication::quit();
     co_return;
+  }
+  if (!instance->listening()) {
+    std::fprintf(stderr, "Quorvanta cannot be reached by a later start (%s); a later start opens a window of its own.\n",
+                 qPrintable(instance->listenError()));
   }
 
   // Exports handed on in an earlier run are not kept: the first copy clears the exports folder.
@@ -135,12 +157,15 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host) {
   }());
 
   installErrorHooks();
-  co_await recoverInterruptedRecording();  // before anything reads the recording journal
   co_await FontPrefs::load();
 
   ui::Theme::install();
   QuorvantaApp::applyInterfaceLocale();
   auto* root = new QuorvantaApp;
+  // The home screen reads the recording journal only once the recovery has ended; the splash
+  // says the program is busy meanwhile.
+  if (interruptedRecordingToRecover())
+    root->rootGate()->holdSplash(l10n(root)->processingEllipsis(), recoverInterruptedRecordingAtStart());
   followLaterStarts(instance, root);
   host->setRootComponent(root);
 }

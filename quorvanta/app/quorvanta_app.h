@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -47,7 +48,14 @@ void installErrorHooks();
 // link to the deep-link stream.
 void followLaterStarts(SingleInstance* instance, QWidget* root);
 
-// Start-up, in order: one running copy per user (a later start hands over its link and ends);
-// the time-zone query (not awaited), the error hooks, the text-size
-// preference (awaited), then the root component.
+// At start, after the first frame: the recovery of a recording the last run left unfinished
+// (recoverInterruptedRecording), given at most startupRecoveryLimit; a capture plugin that does
+// not answer in time is left to finish on its own, and the start goes on. Never fails.
+QCoro::Task<> recoverInterruptedRecordingAtStart();
+extern std::chrono::milliseconds startupRecoveryLimit;
+
+// Start-up, in order: one running copy per user (a later start hands over its link and ends; a
+// copy that cannot listen says so on standard error); the time-zone query (not awaited), the
+// error hooks, the text-size preference (awaited), then the root component, whose splash stays
+// up until the recovery of an interrupted recording has ended.
 QCoro::Task<> quorvantaMain(engine::AppHost* host);

@@ -22,7 +22,7 @@ namespace {
 
 RootGate* g_activeRootGate = nullptr;
 
-QWidget* splash() {
+QWidget* splash(QLabel* caption) {
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);
   column->addStretch();
@@ -33,6 +33,10 @@ QWidget* splash() {
   auto* ring = new ui::ProgressRing;
   ring->setFixedSize(22, 22);
   column->addWidget(ring, 0, Qt::AlignHCenter);
+  column->addSpacing(12);
+  caption->setAlignment(Qt::AlignCenter);
+  caption->hide();
+  column->addWidget(caption, 0, Qt::AlignHCenter);
   column->addStretch();
   return page;
 }
@@ -47,7 +51,8 @@ bool needsGate(bool signedInBefore, const std::optional<QJsonObject>& account, b
 
 RootGate* activeRootGate() { return g_activeRootGate; }
 
-RootGate::RootGate(QWidget* parent) : QWidget(parent), _stack(new QStackedWidget(this)), _splash(splash()) {
+RootGate::RootGate(QWidget* parent)
+    : QWidget(parent), _stack(new QStackedWidget(this)), _caption(new QLabel), _splash(splash(_caption)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_stack);
@@ -72,6 +77,27 @@ std::optional<QCoro::Task<>> RootGate::signedOut() {
 
 QWidget* RootGate::currentPage() const { return _stack->currentWidget(); }
 
+QString RootGate::splashCaption() const { return _caption->isHidden() ? QString() : _caption->text(); }
+
+void RootGate::holdSplash(QString caption, QCoro::Task<> work) {
+  Completer<bool> ended;
+  _held = ended;
+  _caption->setText(caption);
+  _caption->show();
+  spawn([](QPointer<RootGate> self, QCoro::Task<> work, Completer<bool> ended) -> QCoro::Task<> {
+    try {
+      co_await std::move(work);
+    } catch (...) {
+      // The work reports its own failures; the start goes on.
+    }
+    if (mounted(self)) {
+      self->_held.reset();
+      self->_caption->hide();
+    }
+    ended.complete(true);
+  }(this, std::move(work), ended));
+}
+
 QCoro::Task<> RootGate::_decide() {
   QPointer self = this;
   const bool signedInBefore = prefs::signedInBefore.get();
@@ -94,6 +120,11 @@ QCoro::Task<> RootGate::_decide() {
     Prefs::sync();
   }
   if (!mounted(self)) co_return;
+  if (_held) {
+    const Completer<bool> held = *_held;
+    co_await held;
+    if (!mounted(self)) co_return;
+  }
   _storeFailed = storeFailed;
   _apply(needsGate(signedInBefore, account, reachable), !reachable);
 }

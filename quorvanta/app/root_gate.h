@@ -13,6 +13,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/async.h"
+
+class QLabel;
 class QStackedWidget;
 class SignInMethods;
 namespace ui {
@@ -42,6 +45,14 @@ class RootGate : public QWidget {
   const QStringList& bufferedLinks() const { return _bufferedLinks; }
   QWidget* currentPage() const;
 
+  // Keeps the splash up until `work` has ended, whatever the decision: the work that must end
+  // before the gate or the home screen opens (the recovery of an interrupted recording at start,
+  // before the home screen reads the recordings). `caption` shows under the splash's ring
+  // meanwhile.
+  void holdSplash(QString caption, QCoro::Task<> work);
+  bool holdingSplash() const { return _held.has_value(); }
+  QString splashCaption() const;
+
   QCoro::Task<> _decide();
   QCoro::Task<> _onSignedIn();
   QCoro::Task<> _onSignedOut();
@@ -58,7 +69,9 @@ class RootGate : public QWidget {
   QStringList _bufferedLinks;
   QMetaObject::Connection _linkSubscription;
   QStackedWidget* _stack;
+  QLabel* _caption;  // before the splash, which holds it
   QWidget* _splash;
+  std::optional<Completer<bool>> _held;  // completes when the held work has ended
   QPointer<QWidget> _page;
 };
 

@@ -2,6 +2,9 @@
 
 #include <QMetaMethod>
 
+#include <utility>
+
+
 #include "core/async.h"
 #include "engine/method_channel.h"
 #include "platform/channels.h"
@@ -49,15 +52,31 @@ void DeepLinks::listen() {
   spawn([]() -> QCoro::Task<> { co_await call("listen"); }());
 }
 
-void DeepLinks::receive(const QString& link) { emit linkReceived(link); }
+void DeepLinks::receive(const QString& link) {
+  if (_received.isEmpty() && isSignalConnected(QMetaMethod::fromSignal(&DeepLinks::linkReceived)))
+    emit linkReceived(link);
+  else
+    _received.append(link);
+}
 
 void DeepLinks::deliverForTest(const QString& link) { emit linkReceived(link); }
 
 void DeepLinks::resetForTest() {
   _initialLink.reset();
+  _received.clear();
   _listeningOn = nullptr;
 }
 
 void DeepLinks::connectNotify(const QMetaMethod& signal) {
-  if (signal == QMetaMethod::fromSignal(&DeepLinks::linkReceived)) listen();
+  if (signal != QMetaMethod::fromSignal(&DeepLinks::linkReceived)) return;
+  listen();
+  if (_received.isEmpty()) return;
+  // From the event loop: the connection being made is complete by then.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        const QStringList received = std::exchange(_received, {});
+        for (const QString& link : received) emit linkReceived(link);
+      },
+      Qt::QueuedConnection);
 }

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -25,6 +26,8 @@ class DeepLinks : public QObject {
   void listen();
 
   // Hands a link that reached the program another way (a later start of it) to the listeners.
+  // While nothing listens (the program is still deciding what to show), the links are kept and
+  // reach the first listener, in the order they came.
   void receive(const QString& link);
 
   // Hands a link to the listeners as if it had arrived (tests).
@@ -43,4 +46,5 @@ class DeepLinks : public QObject {
 
   std::optional<std::optional<QString>> _initialLink;
   void* _listeningOn = nullptr;  // the messenger that delivers later links
+  QStringList _received;         // links handed over before anything listened
 };

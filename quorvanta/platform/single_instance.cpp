@@ -6,9 +6,12 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <utility>
 
 
 #include "core/async.h"
@@ -61,9 +64,40 @@ SingleInstance::Role SingleInstance::claim() {
   QLocalServer::removeServer(_serverName());
   _server = new QLocalServer(this);
   _server->setSocketOptions(QLocalServer::UserAccessOption);
-  _server->listen(_serverName());
+  if (!_server->listen(_serverName())) {
+    // Nobody could reach this copy: keeping the lock would make every later start wait for an
+    // answer and end. Without it a later start runs as a copy of its own.
+    _listenError = _server->errorString();
+    delete _server;
+    _server = nullptr;
+    _lock.reset();
+    return Role::Primary;
+  }
+  _listenError.clear();
   connect(_server, &QLocalServer::newConnection, this, &SingleInstance::_accept);
   return Role::Primary;
+}
+
+bool SingleInstance::listening() const { return _server && _server->isListening(); }
+
+void SingleInstance::_deliver(const QString& link) {
+  // Behind links still waiting for their delivery it waits too, to keep the order.
+  if (_waiting.isEmpty() && isSignalConnected(QMetaMethod::fromSignal(&SingleInstance::activated)))
+    emit activated(link);
+  else
+    _waiting.append(link);
+}
+
+void SingleInstance::connectNotify(const QMetaMethod& signal) {
+  if (signal != QMetaMethod::fromSignal(&SingleInstance::activated) || _waiting.isEmpty()) return;
+  // From the event loop: the connection being made is complete by then.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        const QStringList waiting = std::exchange(_waiting, {});
+        for (const QString& link : waiting) emit activated(link);
+      },
+      Qt::QueuedConnection);
 }
 
 void SingleInstance::_accept() {
@@ -82,7 +116,7 @@ void SingleInstance::_accept() {
       socket->write(kAck);
       socket->flush();
       socket->disconnectFromServer();
-      if (validLink(line)) emit activated(QString::fromUtf8(line));
+      if (validLink(line)) _deliver(QString::fromUtf8(line));
     });
   }
 }

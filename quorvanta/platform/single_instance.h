@@ -14,10 +14,13 @@
 //
 // The lock and the socket live in the user's runtime folder, which only the user can open; on
 // Windows the pipe is named after the user and open to the user only. A lock left by a copy that
-// crashed is taken over.
+// crashed is taken over. A first copy that cannot listen says so (listening(), listenError())
+// and lets go of the lock, so that a later start runs as a copy of its own instead of waiting
+// for an answer that cannot come.
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <memory>
@@ -39,8 +42,12 @@ class SingleInstance : public QObject {
   // The key of the signed-in user of this computer.
   static QString userKey();
 
-  // Primary: this is the first copy; it listens from now on. Secondary: another copy runs.
+  // Primary: this is the first copy; it listens from now on (unless listening() is false).
+  // Secondary: another copy runs.
   Role claim();
+  // Whether a claimed first copy listens for later starts; when not, why.
+  bool listening() const;
+  QString listenError() const { return _listenError; }
   // In a secondary copy: hands `link` (possibly empty) to the first copy. True when the first
   // copy took it within `limit`.
   QCoro::Task<bool> handOver(QString link, std::chrono::milliseconds limit = std::chrono::seconds(3));
@@ -52,11 +59,17 @@ class SingleInstance : public QObject {
   // In the first copy: a later start handed over its link (empty: it had none).
   void activated(const QString& link);
 
+ protected:
+  void connectNotify(const QMetaMethod& signal) override;
+
  private:
   void _accept();
+  void _deliver(const QString& link);
   QString _serverName() const;
 
   QString _key;
   std::unique_ptr<QLockFile> _lock;
   QLocalServer* _server = nullptr;
+  QString _listenError;
+  QStringList _waiting;  // hand-overs that came before anything listened
 };

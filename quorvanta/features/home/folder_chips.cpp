@@ -170,11 +170,6 @@ void FolderChipRow::resizeEvent(QResizeEvent* event) {
   _row->setContentsMargins(inset, 0, inset, 0);
 }
 
-bool showsFolderChips(const MeetingListState& state) {
-  if (homeBody(state) != HomeBody::Rows) return false;
-  return (state.meetings && !state.meetings->isEmpty()) || !state.folders.isEmpty();
-}
-
 FolderChipRow* folderChipsFor(HomeScreen* home) {
   auto* chips = new FolderChipRow;
   QPointer<HomeScreen> screen = home;

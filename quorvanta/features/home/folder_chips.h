@@ -58,9 +58,5 @@ class FolderChipRow : public QWidget {
   bool _longPressed = false;
 };
 
-// Whether the list shows the chip row: meetings or folders exist (and the list is not the error
-// view, the spinner or the empty state).
-bool showsFolderChips(const MeetingListState& state);
-
 // The chip row of a home screen, wired to its filters and folder actions.
 FolderChipRow* folderChipsFor(HomeScreen* home);

@@ -46,6 +46,10 @@ TickSource g_tickSource;
 using Backoff = std::pair<std::chrono::milliseconds, std::chrono::milliseconds>;
 constexpr Backoff kRetryBackoff{std::chrono::seconds(5), std::chrono::minutes(5)};
 std::optional<Backoff> g_retryBackoff;
+CachedListShownHook& cachedListShownHook() {
+  static CachedListShownHook hook;
+  return hook;
+}
 
 std::unique_ptr<QObject> realTick(std::chrono::milliseconds every, std::function<void()> tick) {
   auto timer = std::make_unique<QTimer>();
@@ -113,6 +117,7 @@ QCoro::Task<> sendPreferredLanguage(QString language) {
 void setHomeTickSource(TickSource source) { g_tickSource = std::move(source); }
 
 void setHomeRetryBackoff(std::optional<Backoff> backoff) { g_retryBackoff = backoff; }
+void setCachedListShownHook(CachedListShownHook hook) { cachedListShownHook() = std::move(hook); }
 
 struct HomeScreen::LoadAnswer {
   QList<QJsonObject> meetings;
@@ -374,13 +379,7 @@ void HomeScreen::_showCachedList() {
   _s.meetings = *meetings;
   _s.folders = *folders;
   refresh();
-  // The start-up benchmark measures the time to this list on screen: paint it, say so, end.
-  if (qEnvironmentVariableIsSet("QV_EXIT_AFTER_CACHED_LIST")) {
-    window()->repaint();
-    std::printf("cached-list %lld\n", static_cast<long long>(_s.meetings->size()));
-    std::fflush(stdout);
-    std::_Exit(0);
-  }
+  if (cachedListShownHook()) cachedListShownHook()(this, _s.meetings->size());
 }
 
 void HomeScreen::_writeHomeCache(const QList<QJsonObject>& meetings, const QList<QJsonObject>& folders) {

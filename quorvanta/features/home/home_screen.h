@@ -63,6 +63,13 @@ void setHomeTickSource(TickSource source);  // an empty source restores the real
 // time of the wait before, at most `most` apart (tests shorten it); no value restores the real one.
 void setHomeRetryBackoff(std::optional<std::pair<std::chrono::milliseconds, std::chrono::milliseconds>> backoff);
 
+class HomeScreen;
+
+// Called each time a home screen has put the cached list on screen, with its number of meetings.
+// The program leaves it unset; the start-up benchmark's build of the application sets it.
+using CachedListShownHook = std::function<void(HomeScreen*, qsizetype meetings)>;
+void setCachedListShownHook(CachedListShownHook hook);
+
 class HomeScreen : public QWidget {
   Q_OBJECT
  public:
@@ -136,6 +143,7 @@ class HomeScreen : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct LoadAnswer;
@@ -155,6 +163,7 @@ class HomeScreen : public QWidget {
   void _buildBars();
   void _buildFloatingButtons();
   void _placeFloatingButtons();
+  void _placeChips();
   void _syncBanner();
   void _rebuildRows();
   QWidget* _rowWidget(const HomeRow& row);
@@ -183,6 +192,8 @@ class HomeScreen : public QWidget {
   QStackedWidget* _bodyStack = nullptr;
   QWidget* _spinnerPage = nullptr;
   FolderChipRow* _chips = nullptr;
+  QWidget* _chipsFrame = nullptr;  // shows the part of the chip row's list row that is in view
+  QPointer<QWidget> _chipsSlot;    // the list row's empty widget that the chip row covers
   ui::RefreshArea* _refreshArea = nullptr;
   HomeMeetingList* _list = nullptr;
   MeetingListModel* _model = nullptr;

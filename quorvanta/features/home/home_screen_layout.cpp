@@ -43,8 +43,14 @@ void HomeScreen::_build() {
   _bannerSlot = new QVBoxLayout;
   _bannerSlot->setContentsMargins(0, 0, 0, 0);
   column->addLayout(_bannerSlot);
+  // The chip row is a row of the list (below the cards, above the drafts) and scrolls with it.
+  // The list's row holds an empty widget of the row's height; the chips themselves lie over it,
+  // clipped to the list's view, so that they stay in the screen's accessibility tree and focus
+  // chain (an item view lists its cells there, not the widgets on its rows).
+  _chipsFrame = new QWidget(this);
+  _chipsFrame->hide();
   _chips = folderChipsFor(this);
-  column->addWidget(_chips);
+  _chips->setParent(_chipsFrame);
 
   _bodyStack = new QStackedWidget;
   _spinnerPage = new QWidget;
@@ -80,6 +86,8 @@ void HomeScreen::_build() {
   });
   _bodyStack->addWidget(_refreshArea);
   column->addWidget(_bodyStack, 1);
+  _list->installEventFilter(this);
+  _list->viewport()->installEventFilter(this);
 
   _buildFloatingButtons();
   ui::MessageBar::setBottomInset(this, kFabInset);
@@ -162,9 +170,40 @@ void HomeScreen::_placeFloatingButtons() {
   _fabs->raise();
 }
 
+void HomeScreen::_placeChips() {
+  QWidget* view = _list->viewport();
+  const bool shown = _chipsSlot && _chipsSlot->isVisibleTo(this) && view->isVisibleTo(this);
+  const QRect row = shown ? QRect(_chipsSlot->mapTo(this, QPoint(0, 0)), _chipsSlot->size()) : QRect();
+  const QRect inView = row & QRect(view->mapTo(this, QPoint(0, 0)), view->size());
+  if (inView.isEmpty()) {
+    _chipsFrame->hide();
+    return;
+  }
+  _chipsFrame->setGeometry(inView);
+  _chips->setGeometry(QRect(row.topLeft() - inView.topLeft(), row.size()));
+  _chips->show();
+  _chipsFrame->show();
+  _chipsFrame->raise();
+  _fabs->raise();
+}
+
+bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+      if (watched == _chipsSlot || watched == _list || watched == _list->viewport()) _placeChips();
+      break;
+    default: break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void HomeScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   _placeFloatingButtons();
+  _placeChips();
 }
 
 void HomeScreen::keyPressEvent(QKeyEvent* event) {
@@ -229,6 +268,17 @@ void HomeScreen::_rebuildRows() {
   for (int i = 0; i < rows.size(); ++i) {
     spinning |= (rows[i].avatar == RowAvatar::Processing && rows[i].kind == HomeRowKind::Meeting) ||
                 rows[i].avatar == RowAvatar::Uploading;
+    if (rows[i].kind == HomeRowKind::Chips) {
+      if (_chipsSlot && _list->indexWidget(_model->index(i)) == _chipsSlot) continue;
+      auto* slot = new QWidget;
+      auto* height = new QVBoxLayout(slot);
+      height->setContentsMargins(0, 0, 0, 0);
+      height->addSpacing(FolderChipRow::kHeight);
+      slot->installEventFilter(this);
+      _chipsSlot = slot;
+      _list->setRowWidget(i, slot);
+      continue;
+    }
     if (rows[i].kind != HomeRowKind::SignInCard && rows[i].kind != HomeRowKind::TipCard) continue;
     const QString key = cardKey(rows[i]);
     if (sameShape && _cardKeys.value(i) == key && _list->indexWidget(_model->index(i))) continue;
@@ -237,6 +287,7 @@ void HomeScreen::_rebuildRows() {
   }
   _list->setSpinning(spinning);
   _list->relayoutRows();
+  _placeChips();
   if (!sameShape) {
     QTimer::singleShot(0, _list, [list = QPointer(_list), scroll] {
       if (list) list->verticalScrollBar()->setValue(scroll);
@@ -262,7 +313,6 @@ void HomeScreen::refresh() {
   _importRing->setValue(_s.importProgress);
 
   const HomeBody body = homeBody(_s);
-  _chips->setVisible(showsFolderChips(_s));
   _chips->setState(_s.folders, _s.filter);
   _bodyStack->setCurrentWidget(body == HomeBody::Spinner ? _spinnerPage : static_cast<QWidget*>(_refreshArea));
   _rebuildRows();

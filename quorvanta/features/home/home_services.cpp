@@ -9,6 +9,7 @@
 #include "features/home/local_only.h"
 #include "features/home/one_time_sheets.h"
 #include "features/home/selection_actions.h"
+#include "features/settings/settings_screen.h"
 #include "platform/notifications.h"
 
 namespace {
@@ -47,8 +48,8 @@ HomeServices shipped() {
   s.moveReadyMeetingsToPhone = [](HomeScreen* screen, QList<QJsonObject> meetings) {
     spawn(moveReadyMeetingsToPhone(screen, std::move(meetings)));
   };
-  s.syncNudges = [](int) {};
-  s.syncCalendarReminders = [] {};
+  s.syncNudges = [](int count) { spawn(syncNudges(count)); };
+  s.syncCalendarReminders = [] { spawn(syncCalendarReminders()); };
   s.exportSelected = exportSelectedMeetings;
   s.moveSelected = moveSelectedMeetings;
   s.deleteSelected = deleteSelectedMeetings;

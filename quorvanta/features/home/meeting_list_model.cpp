@@ -259,6 +259,7 @@ QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t
   if (state.showSignInNudge) rows << HomeRow{.kind = HomeRowKind::SignInCard};
   if (state.tip && !state.tip->value(QStringLiteral("text")).toString().isEmpty())
     rows << HomeRow{.kind = HomeRowKind::TipCard, .entry = *state.tip};
+  if (!meetings.isEmpty() || !state.folders.isEmpty()) rows << HomeRow{.kind = HomeRowKind::Chips};
   if (!state.filter.folderId) {
     for (const QString& path : state.drafts) {
       HomeRow row{.kind = HomeRowKind::Draft, .entry = QJsonObject{{QStringLiteral("path"), path}}, .id = path};

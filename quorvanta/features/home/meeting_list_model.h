@@ -96,6 +96,7 @@ HomeBody homeBody(const MeetingListState& state);
 enum class HomeRowKind {
   SignInCard,
   TipCard,
+  Chips,  // the folder chip row, which scrolls with the list
   Draft,
   Meeting,
   LocalMeeting,

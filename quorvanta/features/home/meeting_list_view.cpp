@@ -159,7 +159,8 @@ int rowHeight(const HomeRow& row, int width) {
              wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.subtitle) + kSide +
              wrappedHeight(ui::font(ui::TextStyle::BodySmall), textWidth - 24, row.text) + kBottomSpace;
     case HomeRowKind::SignInCard:
-    case HomeRowKind::TipCard: return 0;  // the card's widget decides
+    case HomeRowKind::TipCard:
+    case HomeRowKind::Chips: return 0;  // the row's widget decides
   }
   return kRowHeight;
 }
@@ -182,7 +183,7 @@ QSize MeetingRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
   const HomeRow* row = rowOf(index);
   const int width = column(QRect(0, 0, _view->viewport()->width(), 1)).width();
   if (!row) return {width, 0};
-  if (row->kind == HomeRowKind::SignInCard || row->kind == HomeRowKind::TipCard) {
+  if (row->kind == HomeRowKind::SignInCard || row->kind == HomeRowKind::TipCard || row->kind == HomeRowKind::Chips) {
     QWidget* w = _view->indexWidget(index);
     if (!w) return {width, 0};
     const int full = _view->viewport()->width();
@@ -348,6 +349,7 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     }
     case HomeRowKind::SignInCard:
     case HomeRowKind::TipCard:
+    case HomeRowKind::Chips:
     case HomeRowKind::BottomSpace: break;
   }
   p->restore();

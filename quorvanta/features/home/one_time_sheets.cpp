@@ -17,6 +17,7 @@
 #include "features/home/home_screen.h"
 #include "l10n/l10n.h"
 #include "l10n/minutes_languages.h"
+#include "platform/platform_name.h"
 #include "store/pref_keys.h"
 #include "store/recording_journal.h"
 #include "ui/kit.h"
@@ -244,7 +245,7 @@ QCoro::Task<> reportOrphanedRecording(HomeScreen* screen) {
   QPointer<HomeScreen> self = screen;
   const std::optional<OrphanedRecording> orphan = takeOrphanedRecording();
   if (!orphan) co_return;
-  const QJsonObject context{{QStringLiteral("platform"), QStringLiteral("windows")},
+  const QJsonObject context{{QStringLiteral("platform"), platformName()},
                             {QStringLiteral("duration_sec"), qint64(std::llround(orphan->recordedSec()))},
                             {QStringLiteral("segments"), orphan->segments},
                             {QStringLiteral("recoverable"), orphan->recoverable}};

@@ -4,6 +4,12 @@
 #include "platform/kestrune.h"
 #include "store/recording_journal.h"
 
+bool interruptedRecordingToRecover() {
+  const std::optional<QString> first = journalRecordingPath();
+  if (first && !segmentsWithUnmixedTracks(*first).isEmpty()) return true;
+  return !segmentsWithUnmixedTracksIn(recordingsFolder()).isEmpty();
+}
+
 QCoro::Task<> recoverInterruptedRecording() {
   // The journal's recording first; then any tracks in the recordings folder that no journal names
   // (the preferences could not be saved, or the journal went with them): once mixed, they are

@@ -6,6 +6,10 @@
 
 #include <qcoro/qcorotask.h>
 
+// Whether an interrupted recording left raw tracks to mix: the one in the journal, or tracks in
+// the recordings folder that no journal names.
+bool interruptedRecordingToRecover();
+
 // Mixes the leftover tracks of the recording in the journal, if any, and every other leftover
 // track in the recordings folder; leaves the journal in place.
 // Every failure is swallowed: the orphaned-recording check then reports what is on disk.

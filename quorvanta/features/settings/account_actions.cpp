@@ -30,6 +30,14 @@ void leaveToFirstPage(QWidget* page) {
   reportSignedOut();
 }
 
+// The account signed in with a provider: the service sends `auth_provider` as null (or leaves it
+// out) for a device registered anonymously.
+bool signedInAccount(const std::optional<QJsonObject>& me) {
+  if (!me) return false;
+  const QJsonValue provider = me->value(QStringLiteral("auth_provider"));
+  return !provider.isUndefined() && !provider.isNull();
+}
+
 }  // namespace
 
 QString avatarLetter(const QJsonObject& me) {
@@ -64,7 +72,7 @@ void SettingsScreen::_buildProfileTile() {
           [this, menu] { menu->popup(_accountMenuButton->mapToGlobal(QPoint(0, _accountMenuButton->height()))); });
   tile->addTrailing(_accountMenuButton);
   connect(tile, &SettingsTile::clicked, this, [this] {
-    if (!_me || !_me->contains(QStringLiteral("auth_provider"))) spawn(_signIn());
+    if (!signedInAccount(_me)) spawn(_signIn());
   });
 }
 
@@ -73,7 +81,7 @@ QMenu* SettingsScreen::accountMenu() const { return _accountMenuButton->findChil
 void SettingsScreen::_refreshProfileTile() {
   auto t = l10n(this);
   SettingsTile* tile = _rows[Row::Account];
-  const bool signedIn = _me && _me->contains(QStringLiteral("auth_provider"));
+  const bool signedIn = signedInAccount(_me);
   _accountMenuButton->setVisible(signedIn);
   tile->setChevron(!signedIn);
   if (!signedIn) {

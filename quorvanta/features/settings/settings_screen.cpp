@@ -10,6 +10,7 @@
 #include "features/settings/calendar_reminders.h"
 #include "features/settings/font_prefs.h"
 #include "features/settings/letterhead.h"
+#include "features/settings/nudges.h"
 #include "features/settings/settings_dates.h"
 #include "features/settings/settings_routes.h"
 #include "features/settings/settings_tiles.h"
@@ -409,3 +410,7 @@ void SettingsScreen::keyPressEvent(QKeyEvent* event) {
 }
 
 QCoro::Task<> openSettingsScreen(Navigator* navigator) { co_await navigator->push(new SettingsScreen); }
+
+QCoro::Task<> syncNudges(int meetingsAndDrafts) { return Nudges::sync(meetingsAndDrafts); }
+
+QCoro::Task<> syncCalendarReminders() { return CalendarReminders::sync(); }

@@ -136,5 +136,10 @@ class SettingsScreen : public Page {
   friend class LetterheadSheet;
 };
 
+// The home screen's load plans the reminders anew through these: the re-engagement nudges for
+// the number of meetings plus unsent drafts, and the calendar reminders. Neither fails.
+QCoro::Task<> syncNudges(int meetingsAndDrafts);
+QCoro::Task<> syncCalendarReminders();
+
 // Opens the screen on `navigator` and completes when it closes.
 QCoro::Task<> openSettingsScreen(Navigator* navigator);

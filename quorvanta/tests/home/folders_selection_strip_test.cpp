@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -182,6 +184,57 @@ class HomeActions : public ApiFixture {
 
 // ---- folders -------------------------------------------------------------------------------
 
+TEST_F(HomeActions, TheChipRowIsARowOfTheListBelowTheCardsAndScrollsWithIt) {
+  prefs::signinNudgeDismissed.set(false);  // an anonymous device with meetings: the sign-in card shows
+  createFolder("Sales");
+  QList<QJsonObject> many;
+  for (int i = 0; i < 30; ++i) many << meeting(QStringLiteral("m%1").arg(i));
+  serve(many);
+  open();
+  navigator->show();
+  FolderChipRow* chips = home->folderChips();
+  HomeMeetingList* list = home->list();
+  const auto kinds = [&] {
+    QList<HomeRowKind> out;
+    for (const HomeRow& row : home->model().rows().mid(0, 3)) out << row.kind;
+    return out;
+  };
+  EXPECT_EQ(kinds(), (QList<HomeRowKind>{HomeRowKind::SignInCard, HomeRowKind::Chips, HomeRowKind::Meeting}));
+  // On screen: on that row, below the card and above the first meeting.
+  const auto top = [&] { return chips->mapToGlobal(QPoint(0, 0)).y() - list->viewport()->mapToGlobal(QPoint(0, 0)).y(); };
+  EXPECT_TRUE(qvtest::waitUntil([&] {
+    return chips->isVisibleTo(home) && top() == list->visualRect(home->model().index(1)).top() &&
+           top() >= list->visualRect(home->model().index(0)).bottom() &&
+           top() + chips->height() <= list->visualRect(home->model().index(2)).top() + 1;
+  })) << top();
+  // Assistive technology reaches the chips, as on the screen.
+  const auto reachable = [](QAccessibleInterface* node, const QString& name, auto& self, int depth = 0) -> bool {
+    if (!node || depth > 40) return false;
+    if (node->text(QAccessible::Name) == name && node->role() == QAccessible::CheckBox) return true;
+    for (int i = 0; i < node->childCount(); ++i)
+      if (self(node->child(i), name, self, depth + 1)) return true;
+    return false;
+  };
+  EXPECT_TRUE(reachable(QAccessible::queryAccessibleInterface(home), t->chipAll(), reachable));
+
+  // It scrolls with the list, and out of view with it.
+  list->verticalScrollBar()->setValue(40);
+  EXPECT_TRUE(qvtest::waitUntil([&] { return top() == list->visualRect(home->model().index(1)).top(); })) << top();
+  list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+  EXPECT_TRUE(qvtest::waitUntil([&] { return !chips->isVisibleTo(home); }));
+
+  // A filter that reshapes the list keeps the same chip row on its row.
+  list->verticalScrollBar()->setValue(0);
+  chips->chips()[3]->click();  // Sales: no meeting in it
+  ASSERT_EQ(home->model().rows().size(), 4);
+  EXPECT_EQ(kinds(), (QList<HomeRowKind>{HomeRowKind::SignInCard, HomeRowKind::Chips, HomeRowKind::FilterEmpty}));
+  EXPECT_EQ(home->folderChips(), chips);
+  EXPECT_TRUE(qvtest::waitUntil([&] {
+    return chips->isVisibleTo(home) && top() == list->visualRect(home->model().index(1)).top();
+  })) << top();
+  EXPECT_TRUE(chips->chips()[3]->isChecked());
+}
+
 TEST_F(HomeActions, ANewFolderJoinsTheChipsInNameOrderAndABlankNameCallsNothing) {
   serve({meeting("m1")});
   createFolder("a");
@@ -204,8 +257,8 @@ TEST_F(HomeActions, ANewFolderJoinsTheChipsInNameOrderAndABlankNameCallsNothing)
   ASSERT_TRUE(home->state().filter.folderId);
   EXPECT_TRUE(home->folderChips()->chips()[5]->isChecked()) << "the new folder's chip is selected";
   EXPECT_FALSE(home->folderChips()->chips()[0]->isChecked());
-  EXPECT_EQ(home->model().rows().first().kind, HomeRowKind::FilterEmpty);
-  EXPECT_EQ(home->model().rows().first().text, t->noMeetingsInFolder());
+  EXPECT_EQ(home->model().rows()[1].kind, HomeRowKind::FilterEmpty);
+  EXPECT_EQ(home->model().rows()[1].text, t->noMeetingsInFolder());
 
   // The chips drive the filters; the selected folder's chip stays selected when chosen again.
   home->folderChips()->chips()[5]->click();
@@ -247,14 +300,14 @@ TEST_F(HomeActions, ARefusedSuggestionLeavesAtOnceAndComesBackWithTheReload) {
   serve({meeting("m1", {{"folder_suggested", id}})});
   svc().forceResponse("PATCH", "/api/meetings/m1", 500, R"({"error":"no"})");
   open();
-  ASSERT_EQ(home->model().rows().first().suggestion, t->fileInFolderQuestion("Sales"));
+  ASSERT_EQ(home->model().rows()[1].suggestion, t->fileInFolderQuestion("Sales"));
 
-  Running<void> accept(home->_acceptFolderSuggestion(home->model().rows().first().entry));
-  EXPECT_FALSE(home->model().rows().first().suggestion) << "the suggestion leaves before the service answers";
+  Running<void> accept(home->_acceptFolderSuggestion(home->model().rows()[1].entry));
+  EXPECT_FALSE(home->model().rows()[1].suggestion) << "the suggestion leaves before the service answers";
   ASSERT_TRUE(accept.wait().ok());
   EXPECT_EQ(bodyJson(logged("PATCH", "/api/meetings/m1").back().body).value("folder_id"), id);
   EXPECT_EQ(message(), t->couldNotFileIt());
-  EXPECT_EQ(home->model().rows().first().suggestion, t->fileInFolderQuestion("Sales"));
+  EXPECT_EQ(home->model().rows()[1].suggestion, t->fileInFolderQuestion("Sales"));
 }
 
 // ---- selection -----------------------------------------------------------------------------
@@ -340,9 +393,9 @@ TEST_F(HomeActions, ExportDownloadsOnceForTwoPressesAndARefusalKeepsTheSelection
 TEST_F(HomeActions, ShiftClickSelectsTheMeetingsBetweenAndEscapeClearsThem) {
   serve({meeting("m1"), meeting("m2"), meeting("m3"), meeting("m4")});
   open();
-  selectRowRange(home, 1);  // nothing selected yet: the row alone
+  selectRowRange(home, 2);  // nothing selected yet: the row alone
   EXPECT_EQ(home->state().selectionOrder, QStringList{"m2"});
-  selectRowRange(home, 3);
+  selectRowRange(home, 4);
   EXPECT_EQ(home->state().selectionOrder, (QStringList{"m2", "m3", "m4"}));
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(home, &escape);
@@ -351,13 +404,13 @@ TEST_F(HomeActions, ShiftClickSelectsTheMeetingsBetweenAndEscapeClearsThem) {
   // Ctrl-click and Ctrl+Space toggle a row without opening it.
   HomeMeetingList* list = home->list();
   navigator->show();
-  const QPoint first = list->visualRect(home->model().index(0)).center();
+  const QPoint first = list->visualRect(home->model().index(1)).center();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, first);
   EXPECT_EQ(home->state().selectionOrder, QStringList{"m1"});
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier,
-                    list->visualRect(home->model().index(2)).center());
+                    list->visualRect(home->model().index(3)).center());
   EXPECT_EQ(home->state().selectionOrder, (QStringList{"m1", "m2", "m3"}));
-  list->setCurrentIndex(home->model().index(1));
+  list->setCurrentIndex(home->model().index(2));
   QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
   EXPECT_EQ(home->state().selectionOrder, (QStringList{"m1", "m3"}));
 }

@@ -23,6 +23,7 @@
 #include "features/home/meeting_list_view.h"
 #include "features/recording/processing_options.h"
 #include "features/recording/recording_screen.h"
+#include "features/settings/nudges.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "platform/folders.h"
@@ -66,6 +67,9 @@ class HomeFixture : public ApiFixture {
     setFolderRootForTest(folders.path());
     setAppMessenger(messenger.get());
     resetHomeServices();
+    // Every load plans the nudges: without a notification service that starts, they ask for the
+    // permission at once and end, rather than four seconds later in another test.
+    Nudges::permissionDelay = std::chrono::milliseconds(0);
     setHomeTickSource([this](std::chrono::milliseconds every, std::function<void()> tick) {
       EXPECT_EQ(every, std::chrono::milliseconds(8000));
       auto ticker = std::make_unique<QObject>();
@@ -84,6 +88,7 @@ class HomeFixture : public ApiFixture {
     setHomeTickSource({});
     setHomeRetryBackoff(std::nullopt);
     resetHomeServices();
+    Nudges::permissionDelay = std::chrono::milliseconds(4000);
     setAppMessenger(nullptr);
     setFolderRootForTest({});
     ApiFixture::TearDown();

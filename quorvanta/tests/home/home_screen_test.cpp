@@ -36,7 +36,7 @@ TEST_F(HomeFixture, TheCacheShowsUntilTheFirstLoadAnswersAndNeverAfter) {
   EXPECT_EQ(idsOf(home->state().meetings), QStringList{"old"});
   EXPECT_FALSE(home->state().loadedAt) << "rows from the cache have no load time";
   auto t = l10n(home);
-  EXPECT_EQ(home->model().rows()[0].subtitle, t->transcribingAndWriting()) << "no estimate without a load time";
+  EXPECT_EQ(home->model().rows()[1].subtitle, t->transcribingAndWriting()) << "no estimate without a load time";
 
   loaded();
   EXPECT_EQ(idsOf(home->state().meetings), QStringList{"new"});
@@ -54,6 +54,47 @@ TEST_F(HomeFixture, TheCacheShowsUntilTheFirstLoadAnswersAndNeverAfter) {
     EXPECT_FALSE(home->state().meetings.has_value()) << bad;
     loaded();
   }
+}
+
+namespace {
+void writeOneMeetingCache() {
+  QDir().mkpath(applicationSupportDir());
+  QFile cache(HomeScreen::_homeCacheFile());
+  ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+  cache.write(R"({"meetings":[{"id":"old","status":"ready"},{"id":"older","status":"ready"}],"folders":[]})");
+}
+}  // namespace
+
+TEST_F(HomeFixture, TheCachedListOnScreenIsReportedToAHookAndEndsNothing) {
+  writeOneMeetingCache();
+  serve({meeting("new", "ready")});
+  svc().delay("GET", "/api/meetings", std::chrono::milliseconds(700), 1);
+  QList<qsizetype> shown;
+  setCachedListShownHook([&](HomeScreen* screen, qsizetype meetings) {
+    EXPECT_EQ(screen, home);
+    shown << meetings;
+  });
+  open(false);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !shown.isEmpty(); }));
+  EXPECT_EQ(shown, QList<qsizetype>{2});
+  setCachedListShownHook({});
+  loaded();
+
+#if defined(Q_OS_LINUX) && GTEST_HAS_DEATH_TEST
+  // The start-up benchmark ends the process through its own build of the application; the
+  // program runs on past its cached list, whatever the environment says. (The benchmark runs on
+  // Linux; the check runs the test again in a process of its own.)
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        qputenv("QV_EXIT_AFTER_CACHED_LIST", "1");
+        svc().delay("GET", "/api/meetings", std::chrono::milliseconds(700), 1);
+        open(false);
+        qvtest::waitUntil([&] { return home->state().meetings.has_value(); });
+        std::_Exit(home->state().meetings && !home->state().loadedAt ? 7 : 8);
+      },
+      ::testing::ExitedWithCode(7), "");
+#endif
 }
 
 TEST_F(HomeFixture, FailedLoadsKeepTheLastListAndOnlyAVisibleLoadShowsItsError) {
@@ -146,7 +187,7 @@ TEST_F(HomeFixture, TheClockReloadsOnlyWhileAMeetingIsProcessing) {
   serve({meeting("p", "processing", {{"eta_seconds", 120}}), meeting("r", "ready")});
   open();
   auto t = l10n(home);
-  EXPECT_EQ(home->model().rows()[0].subtitle, *etaLabel(liveEtaSec(*home->state().loadedAt, 120)));
+  EXPECT_EQ(home->model().rows()[1].subtitle, *etaLabel(liveEtaSec(*home->state().loadedAt, 120)));
   svc().clearRequests();
   tick();
   ASSERT_TRUE(qvtest::waitUntil([&] { return listRequests() == 1; }));
@@ -271,7 +312,7 @@ TEST_F(HomeFixture, ClosingAScreenReloadsAsTheTableSays) {
       {"stats", [&] { return home->_openMenu("stats"); }, true},
       {"settings", [&] { return home->_openMenu("settings"); }, true},
       {"self", [&] { return home->_openSelf(); }, true},
-      {"meeting row", [&] { return home->_openRow(0); }, true},
+      {"meeting row", [&] { return home->_openRow(1); }, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -286,7 +327,7 @@ TEST_F(HomeFixture, ClosingAScreenReloadsAsTheTableSays) {
   // The error row retries instead of opening; a refused retry says so, and the list reloads.
   svc().clearRequests();
   svc().forceResponse("POST", "/api/meetings/e1/retry", 500, R"({"error":"no"})", 1);
-  run(home->_openRow(1));
+  run(home->_openRow(2));
   EXPECT_EQ(navigator->depth(), 1);
   EXPECT_EQ(logged("POST", "/api/meetings/e1/retry").size(), 1u);
   auto* bar = ui::MessageBar::current(home);
@@ -298,9 +339,9 @@ TEST_F(HomeFixture, ClosingAScreenReloadsAsTheTableSays) {
   LocalStore::instance().save(QJsonObject{
       {"id", "L1"}, {"title", "On this computer"}, {"started_at", "2026-03-09T10:00:00Z"}, {"purged", true}});
   reload();
-  ASSERT_EQ(home->model().rows()[0].kind, HomeRowKind::LocalMeeting);
+  ASSERT_EQ(home->model().rows()[1].kind, HomeRowKind::LocalMeeting);
   svc().clearRequests();
-  Running<void> local(home->_openRow(0));
+  Running<void> local(home->_openRow(1));
   ASSERT_TRUE(qvtest::waitUntil([&] { return navigator->depth() == 2; }));
   LocalStore::instance().remove("L1");
   navigator->pop();
@@ -332,7 +373,7 @@ TEST_F(HomeFixture, TheBarsFollowTheSelectionAndTheTasksPreference) {
   EXPECT_TRUE(home->selectionBar()->isVisible());
   EXPECT_EQ(home->selectionBar()->title(), l10n(home)->nSelected(1));
   EXPECT_FALSE(home->recordButton()->isVisible());
-  run(home->_openRow(1));  // a tap while selecting selects
+  run(home->_openRow(2));  // a tap while selecting selects
   EXPECT_EQ(home->state().selected.size(), 2);
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(home, &escape);

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 
+#include "engine/method_channel.h"
 #include "features/home/home_drafts.h"
 #include "features/home/home_imports.h"
 #include "features/home/home_links.h"
@@ -13,6 +14,7 @@
 #include "features/home/one_time_sheets.h"
 #include "features/meeting/detail_screen.h"
 #include "features/recording/recording_recovery.h"
+#include "features/settings/calendar_reminders.h"
 #include "host/tests/recording_program.h"
 #include "platform/deep_links.h"
 #include "store/pending_imports.h"
@@ -20,6 +22,7 @@
 #include "store/recording_journal.h"
 #include "tests/home/audio_files.h"
 #include "tests/support/file_dialog_probe.h"
+#include "tests/settings/recording_notifications.h"
 
 using namespace hometest;
 
@@ -596,8 +599,54 @@ TEST_F(HomeRecording, AKilledRecordingBecomesADraftThatIsSent) {
   const QJsonObject context = event.value("context").toObject();
   EXPECT_EQ(context.value("recoverable"), QJsonValue(true));
   EXPECT_EQ(context.value("segments"), QJsonValue(1));
+#ifdef Q_OS_WIN
   EXPECT_EQ(context.value("platform").toString(), "windows");
+#else
+  EXPECT_EQ(context.value("platform").toString(), "linux") << "the system the program runs on";
+#endif
   EXPECT_FALSE(takeOrphanedRecording()) << "reported once";
+}
+
+TEST_F(HomeWork, EveryLoadPlansTheNudgesAndTheCalendarRemindersThroughTheNotifier) {
+  settingstest::NotificationsScope notifications;
+  // The computer's calendar: one meeting in two hours.
+  const QDateTime standup = QDateTime::currentDateTime().addSecs(2 * 3600);
+  engine::MethodChannel calendar(messenger.get(), "quorvanta/calendar");
+  calendar.SetMethodCallHandler([&](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+    if (call.method == "hasPermission") {
+      result->Success(engine::EncodableValue(true));
+      return;
+    }
+    if (call.method != "events") {
+      result->NotImplemented();
+      return;
+    }
+    engine::EncodableMap event;
+    event[engine::EncodableValue("title")] = engine::EncodableValue(std::string("Standup"));
+    event[engine::EncodableValue("startMs")] = engine::EncodableValue(int64_t(standup.toMSecsSinceEpoch()));
+    result->Success(engine::EncodableValue(engine::EncodableList{engine::EncodableValue(std::move(event))}));
+  });
+  prefs::meetingReminders.set(true);
+  // The service has started, as the home screen's launch-payload query at start makes it.
+  run(Notifier::launchPayload());
+  serve({meeting("m1", "ready")});
+  open();
+
+  const QString reminder = CalendarReminders::meetingKey("Standup", standup.toMSecsSinceEpoch());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return notifications.service.find(reminder) != nullptr; }))
+      << "the load synchronises the calendar reminders";
+  ASSERT_TRUE(qvtest::waitUntil([&] { return notifications.service.find("nudge_a") != nullptr; }))
+      << "the load plans the nudges";
+  // One meeting: the comeback nudge alone, three days on at 14:00.
+  EXPECT_EQ(notifications.service.find("nudge_a")->at.date(), QDate::currentDate().addDays(3));
+  EXPECT_EQ(notifications.service.find("nudge_a")->at.time(), QTime(14, 0));
+  EXPECT_FALSE(notifications.service.find("nudge_b"));
+
+  // With no meetings and no drafts left, the next load plans the three start nudges instead.
+  serve({});
+  reload();
+  EXPECT_TRUE(qvtest::waitUntil([&] { return notifications.service.find("nudge_c") != nullptr; }));
+  calendar.SetMethodCallHandler(nullptr);
 }
 
 TEST_F(HomeWork, Renderings) {

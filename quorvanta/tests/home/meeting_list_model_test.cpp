@@ -168,8 +168,9 @@ TEST(MeetingListFilters, ChipsCombineAndSayWhenNothingPasses) {
   state.filter = {std::nullopt, false, true};
   const Listed shared = listed(state);
   EXPECT_TRUE(shared.rows.isEmpty());
-  EXPECT_EQ(shared.all.size(), 2);  // the draft and the space below the list
-  EXPECT_EQ(shared.all[0].kind, HomeRowKind::Draft);
+  ASSERT_EQ(shared.all.size(), 3);  // the chips, the draft and the space below the list
+  EXPECT_EQ(shared.all[0].kind, HomeRowKind::Chips);
+  EXPECT_EQ(shared.all[1].kind, HomeRowKind::Draft);
 }
 
 TEST(MeetingListRows, StatusLinesAvatarsAndTrailingMarks) {
@@ -238,17 +239,39 @@ TEST(MeetingListBody, SpinnerErrorEmptyOrRows) {
   EXPECT_EQ(homeBody(state), HomeBody::Rows);
 }
 
-TEST(MeetingListCards, SignInAndTipCardsHeadTheList) {
-  MeetingListState state;
-  state.meetings = QList<QJsonObject>{meeting("1", "")};
-  state.showSignInNudge = true;
-  state.tip = QJsonObject{{"id", "t1"}, {"text", ""}, {"route", "tasks"}};
-  Listed out = listed(state);
-  EXPECT_EQ(out.all[0].kind, HomeRowKind::SignInCard);
-  EXPECT_EQ(out.all[1].kind, HomeRowKind::Meeting) << "a tip without text is not shown";
-  state.tip = QJsonObject{{"id", "t1"}, {"text", "Star what matters"}};
-  out = listed(state);
-  EXPECT_EQ(out.all[1].kind, HomeRowKind::TipCard);
+// The head of the list, top to bottom: sign-in card, tip card, chip row, drafts, meetings.
+TEST(MeetingListCards, CardsThenChipsThenDraftsHeadTheList) {
+  using K = HomeRowKind;
+  const QJsonObject tip{{"id", "t1"}, {"text", "Star what matters"}};
+  const QJsonObject folder{{"id", "f1"}, {"name", "Clients"}};
+  struct Case {
+    const char* what;
+    bool meetings, signIn, tipText, folders, draft;
+    QString folderFilter;
+    QList<K> kinds;
+  };
+  const Case cases[] = {
+      {"everything", true, true, true, false, true, {}, {K::SignInCard, K::TipCard, K::Chips, K::Draft, K::Meeting}},
+      {"a tip without text is not shown", true, true, false, false, false, {}, {K::SignInCard, K::Chips, K::Meeting}},
+      {"no cards: the chips come first", true, false, false, false, true, {}, {K::Chips, K::Draft, K::Meeting}},
+      {"folders without meetings still show the chips", false, false, true, true, true, {},
+       {K::TipCard, K::Chips, K::Draft}},
+      {"no meetings, no folders: no chips", false, false, false, false, true, {}, {K::Draft}},
+      {"a folder chosen hides the drafts", true, false, true, true, true, "f1", {K::TipCard, K::Chips, K::FilterEmpty}},
+  };
+  for (const Case& c : cases) {
+    MeetingListState state;
+    state.meetings = c.meetings ? QList<QJsonObject>{meeting("1", "")} : QList<QJsonObject>{};
+    state.showSignInNudge = c.signIn;
+    state.tip = c.tipText ? tip : QJsonObject{{"id", "t2"}, {"text", ""}};
+    if (c.folders) state.folders = {folder};
+    if (c.draft) state.drafts = {QStringLiteral("/r/1.wav")};
+    if (!c.folderFilter.isEmpty()) state.filter.folderId = c.folderFilter;
+    QList<K> kinds;
+    for (const HomeRow& row : listed(state).all)
+      if (row.kind != K::BottomSpace) kinds << row.kind;
+    EXPECT_EQ(kinds, c.kinds) << c.what;
+  }
 }
 
 TEST(StableHash, IsFnv1aOfTheUtf8Bytes) {

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
+#include "features/auth/sign_in_sheet.h"
 #include "features/settings/account_actions.h"
 #include "features/settings/letterhead.h"
 #include "features/settings/settings_routes.h"
@@ -210,6 +211,21 @@ TEST_F(AccountTest, TheAccountRowSignsOutAndDeletes) {
   EXPECT_TRUE(qvtest::waitUntil([&] { return signedOut == 1; }));
   EXPECT_EQ(window->depth(), 1) << "back to the first page";
   setSignedOutHandler(nullptr);
+}
+
+TEST_F(AccountTest, AnAnonymousDeviceIsOfferedTheSignInRowAndNoSignOut) {
+  // The device of the fixture is registered anonymously: the service answers "auth_provider": null.
+  auto* page = open(new SettingsScreen);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return page->me().has_value(); }));
+  ASSERT_TRUE(page->me()->value("auth_provider").isNull()) << "the service sends the provider as null";
+  SettingsTile* row = page->row(Row::Account);
+  EXPECT_EQ(row->title(), l10n(page)->signInTitle());
+  EXPECT_EQ(row->subtitle(), l10n(page)->signInSubtitle());
+  EXPECT_FALSE(page->accountMenu()->parentWidget()->isVisibleTo(page)) << "no sign-out for an anonymous account";
+
+  emit row->clicked();  // the row opens the sign-in sheet
+  EXPECT_TRUE(qvtest::waitUntil([&] { return window->window()->findChild<SignInMethods*>() != nullptr; }));
+  EXPECT_TRUE(logged("POST", "/api/auth/signout").empty());
 }
 
 TEST_F(AccountTest, ADeletedAccountSignsOutEvenWhenTheNewRegistrationFails) {

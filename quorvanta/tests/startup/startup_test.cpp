@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -20,11 +21,19 @@
 #include "core/async.h"
 #include "features/auth/sign_in_gate_screen.h"
 #include "features/auth/sign_in_sheet.h"
+#include "engine/method_channel.h"
+#include "engine/task_runner.h"
 #include "features/home/home_screen.h"
+#include "features/recording/recording_files.h"
+#include "features/recording/recording_recovery.h"
 #include "features/settings/font_prefs.h"
 #include "l10n/l10n.h"
+#include "platform/channels.h"
 #include "platform/deep_links.h"
+#include "platform/folders.h"
+#include "platform/kestrune.h"
 #include "platform/single_instance.h"
+#include "store/recording_journal.h"
 #include "tests/api/api_fixture.h"
 #include "ui/kit.h"
 
@@ -32,6 +41,13 @@ using apitest::ApiFixture;
 using apitest::run;
 
 namespace {
+
+// The system the reports name: the one the tests run on.
+#ifdef Q_OS_WIN
+const QString kThisPlatform = QStringLiteral("windows");
+#else
+const QString kThisPlatform = QStringLiteral("linux");
+#endif
 
 const QString kSignedInBefore = QStringLiteral("signed_in_before");
 
@@ -193,7 +209,7 @@ TEST_F(StartupTest, AnUnawaitedFailureIsReportedOnceAsZoneError) {
   const QJsonObject body = theOneClientEvent();
   EXPECT_EQ(body["kind"].toString(), "zone_error");
   EXPECT_EQ(body["message"].toString(), "kaboom");
-  EXPECT_EQ(body["context"].toObject()["platform"].toString(), "windows");
+  EXPECT_EQ(body["context"].toObject()["platform"].toString(), kThisPlatform);
   removeErrorHooks();
 }
 
@@ -418,6 +434,7 @@ TEST_F(StartupTest, AWarningFromAWorkerThreadIsReportedOnceFromTheUiThread) {
   const QJsonObject body = theOneClientEvent();
   EXPECT_EQ(body["kind"].toString(), "qt_error");
   EXPECT_EQ(body["message"].toString(), "worker could not open the device");
+  EXPECT_EQ(body["context"].toObject()["platform"].toString(), kThisPlatform);
   removeErrorHooks();
 }
 
@@ -561,4 +578,89 @@ TEST_F(StartupTest, TheLockOfACopyThatCrashedIsTakenOver) {
   const auto handed = run(lone.handOver(QStringLiteral("quorvanta://record"), std::chrono::milliseconds(300)));
   ASSERT_TRUE(handed.ok());
   EXPECT_FALSE(*handed.value);
+}
+
+TEST_F(StartupTest, HandOversWhileTheFirstCopyStartsReachTheAppOnceItListens) {
+  Copies copies;
+  SingleInstance first(copies.key());
+  ASSERT_EQ(first.claim(), SingleInstance::Role::Primary);
+  EXPECT_TRUE(first.listening());
+  // The first copy is still starting: nothing follows its later starts yet.
+  const QStringList sent{QStringLiteral("quorvanta://record"), QStringLiteral("quorvanta://share/abc")};
+  for (const QString& link : sent) {
+    SingleInstance later(copies.key());
+    ASSERT_EQ(later.claim(), SingleInstance::Role::Secondary);
+    const auto handed = run(later.handOver(link));
+    ASSERT_TRUE(handed.ok());
+    EXPECT_TRUE(*handed.value);
+  }
+  // The root component is up while nothing reads the deep-link stream yet (the splash) ...
+  QWidget root;
+  followLaterStarts(&first, &root);
+  QCoreApplication::processEvents();
+  // ... until the gate or the home screen listens: both links arrive, in order.
+  QStringList links;
+  auto subscription =
+      QObject::connect(DeepLinks::instance(), &DeepLinks::linkReceived, [&](const QString& link) { links << link; });
+  EXPECT_TRUE(qvtest::waitUntil([&] { return links.size() == 2; }));
+  EXPECT_EQ(links, sent);
+  QObject::disconnect(subscription);
+}
+
+#ifdef Q_OS_LINUX
+TEST_F(StartupTest, ACopyThatCannotListenSaysSoAndALaterStartRunsOnItsOwn) {
+  Copies copies;
+  // A socket address longer than the system takes (the lock file's name is still fine).
+  const QString key = copies.dir.filePath(QString(120, QLatin1Char('k')));
+  SingleInstance first(key);
+  ASSERT_EQ(first.claim(), SingleInstance::Role::Primary);
+  EXPECT_FALSE(first.listening());
+  EXPECT_FALSE(first.listenError().isEmpty());
+  // Nobody could answer it: a later start runs rather than waiting for an answer and ending.
+  SingleInstance later(key);
+  EXPECT_EQ(later.claim(), SingleInstance::Role::Primary);
+}
+#endif
+
+TEST_F(StartupTest, ACaptureThatNeverAnswersHoldsTheSplashOnlyUntilTheRecoveryLimit) {
+  // The recording that a killed program left: its journal and a raw track still to mix.
+  QTemporaryDir folders;
+  setFolderRootForTest(folders.path());
+  ASSERT_TRUE(QDir().mkpath(recordingsFolder()));
+  const QString segment = recordingsFolder() + QStringLiteral("/1718000000000.wav");
+  for (const QString& path : {segment, recordingsFolder() + QStringLiteral("/1718000000000.mic.pcm")}) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(64, '\1'));
+  }
+  markRecordingStarted(segment);
+  ASSERT_TRUE(interruptedRecordingToRecover());
+  // The capture plugin takes the call and never answers it.
+  auto runner = engine::CreateEventLoopTaskRunner();
+  auto messenger = engine::CreateMessenger(runner.get());
+  setAppMessenger(messenger.get());
+  engine::MethodChannel capture(messenger.get(), Kestrune::channelName);
+  QStringList asked;
+  std::vector<std::unique_ptr<engine::MethodResult>> unanswered;
+  capture.SetMethodCallHandler([&](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+    asked << QString::fromStdString(call.method);
+    unanswered.push_back(std::move(result));
+  });
+  startupRecoveryLimit = std::chrono::milliseconds(300);
+
+  {
+    RootGate gate;
+    gate.holdSplash(en(&AppLocalizations::processingEllipsis).c_str(), recoverInterruptedRecordingAtStart());
+    EXPECT_EQ(gate.splashCaption().toStdString(), en(&AppLocalizations::processingEllipsis));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !asked.isEmpty(); }));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("recoverTracks")});
+    decide(gate);  // the limit lets the start go on with the plugin still silent
+    EXPECT_TRUE(gate.splashCaption().isEmpty());
+    EXPECT_FALSE(gate.holdingSplash());
+  }
+  startupRecoveryLimit = std::chrono::milliseconds(20000);
+  capture.SetMethodCallHandler(nullptr);
+  setAppMessenger(nullptr);
+  clearRecordingJournal();
+  setFolderRootForTest({});
 }
