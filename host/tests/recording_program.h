@@ -11,8 +11,9 @@
 
 #ifndef _WIN32
 #include <signal.h>
-#include "test_time.h"
 #endif
+
+#include "test_time.h"
 
 namespace recording_program {
 

@@ -25,7 +25,7 @@ TEST(Wasapi, WithoutAnAudioDeviceStartFailsWithTheNoSpeakersText) {
   CaptureSession session(*backend, SystemClock());
   EXPECT_FALSE(session.Start(dir / "r.system.pcm", dir / "r.mic.pcm", dir / "r.wav", error));
   EXPECT_EQ(error, "No speakers or headphones found to record from.");
-  EXPECT_TRUE(fs::exists(dir / "r.system.pcm"));
+  EXPECT_FALSE(fs::exists(dir / "r.system.pcm")) << "a start that fails leaves no track";
   EXPECT_FALSE(session.recording());
   fs::remove_all(dir);
 }

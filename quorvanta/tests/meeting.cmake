@@ -39,7 +39,10 @@ if(QV_SERVICE_LIB AND QV_ENGINE_EVENT_LOOP)
   qv_add_test(NAME detail_screen_test LABELS meeting SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/meeting/detail_screen_test.cpp
     LIBS quorvanta_api_fixture NO_GTEST_MAIN
-    ENV "LANG=en_US.UTF-8" "LANGUAGE=en_US" "LC_ALL=en_US.UTF-8")
+    ENV "LANG=en_US.UTF-8" "LANGUAGE=en_US" "LC_ALL=en_US.UTF-8"
+    # Wine's Media Foundation opens no http: address: the player's message about the recording
+    # takes the message bar that this case expects to stay empty.
+    NOT_UNDER_WINE DetailFixture.AnAnswerThatIsNotAMeetingOrATranslationEndsEveryBusyState)
 endif()
 
 # Opening and closing the meeting screen again and again leaves no object and no heap behind.
@@ -47,5 +50,8 @@ if(QV_SERVICE_LIB AND QV_ENGINE_EVENT_LOOP)
   qv_add_test(NAME detail_leak_test LABELS meeting SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/meeting/detail_leak_test.cpp
     LIBS quorvanta_api_fixture NO_GTEST_MAIN
-    ENV "LANG=en_US.UTF-8" "LANGUAGE=en_US" "LC_ALL=en_US.UTF-8")
+    ENV "LANG=en_US.UTF-8" "LANGUAGE=en_US" "LC_ALL=en_US.UTF-8"
+    # Under wine every load of the recording fails (no http: in wine's Media Foundation), and Qt's
+    # Media Foundation backend keeps a source resolver and a video control of each failed player.
+    NOT_UNDER_WINE DetailLeakFixture.OpeningAndClosingAMeetingLeavesNothingBehind)
 endif()

@@ -27,6 +27,30 @@ inline QByteArray wavBytes(int size, char fill = '\0') {
   return bytes;
 }
 
+// A recording the player can play: mono 16-bit PCM at 8 kHz, `seconds` long, a quiet saw tone.
+inline QByteArray wavOfSeconds(int seconds) {
+  const quint32 rate = 8000, bytes = rate * 2 * quint32(seconds);
+  QByteArray out;
+  const auto u32 = [&](quint32 v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+  const auto u16 = [&](quint16 v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+  out.append("RIFF");
+  u32(36 + bytes);
+  out.append("WAVEfmt ");
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  out.append("data");
+  u32(bytes);
+  QByteArray samples(int(bytes), '\0');
+  for (int i = 0; i + 1 < samples.size(); i += 2) samples[i + 1] = char((i / 40) % 64);
+  out.append(samples);
+  return out;
+}
+
 class ApiFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite();

@@ -121,30 +121,6 @@ std::string describe(const std::map<std::string, int>& classes) {
   return out;
 }
 
-// Mono 16-bit PCM at 8 kHz, `seconds` long: a recording the player can play.
-QByteArray wavOfSeconds(int seconds) {
-  const quint32 rate = 8000, bytes = rate * 2 * quint32(seconds);
-  QByteArray out;
-  const auto u32 = [&](quint32 v) { out.append(reinterpret_cast<const char*>(&v), 4); };
-  const auto u16 = [&](quint16 v) { out.append(reinterpret_cast<const char*>(&v), 2); };
-  out.append("RIFF");
-  u32(36 + bytes);
-  out.append("WAVEfmt ");
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  out.append("data");
-  u32(bytes);
-  QByteArray samples(int(bytes), '\0');
-  for (int i = 0; i + 1 < samples.size(); i += 2) samples[i + 1] = char((i / 40) % 64);
-  out.append(samples);
-  return out;
-}
-
 class DetailLeakFixture : public ApiFixture {
  protected:
   void SetUp() override {
@@ -161,7 +137,7 @@ class DetailLeakFixture : public ApiFixture {
     const QString wav = files.filePath(QStringLiteral("1717171717171.wav"));
     QFile file(wav);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(wavOfSeconds(seconds));
+    file.write(apitest::wavOfSeconds(seconds));
     file.close();
     const auto outcome = run(api().uploadMeeting(wav, {}, std::nullopt, std::nullopt));
     EXPECT_TRUE(outcome.ok()) << apitest::describe(outcome.error);

@@ -3,6 +3,8 @@
 // the screens and sheets.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -74,15 +76,19 @@ class PeopleFixture : public ApiFixture {
   QWidget window;
 };
 
-// Opens the picker over the window; `result` gets its answer.
+// Opens the picker over the window; `result` gets its answer. The answer is kept in a box that
+// outlives the run: a picker still open when its test ends answers once its window goes.
 struct PickerRun {
-  std::optional<std::optional<PersonChoice>> result;
+  std::shared_ptr<std::optional<std::optional<PersonChoice>>> answer =
+      std::make_shared<std::optional<std::optional<PersonChoice>>>();
+  std::optional<std::optional<PersonChoice>>& result = *answer;
   PersonPickerSheet* sheet = nullptr;
   PickerRun(QWidget* window, QString title, QString initial = {}, std::optional<QString> suggestion = std::nullopt) {
-    spawn([](PickerRun* self, QWidget* w, QString t, QString i, std::optional<QString> s) -> QCoro::Task<> {
+    using Answer = std::shared_ptr<std::optional<std::optional<PersonChoice>>>;
+    spawn([](Answer box, QWidget* w, QString t, QString i, std::optional<QString> s) -> QCoro::Task<> {
       auto choice = co_await showPersonPicker(w, t, i, s);
-      self->result = choice;
-    }(this, window, title, initial, suggestion));
+      *box = choice;
+    }(answer, window, title, initial, suggestion));
     sheet = qvtest::layerContent<PersonPickerSheet>(window->window());
   }
   bool answered() {
