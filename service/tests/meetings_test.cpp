@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "service_fixture.h"
+#include "test_time.h"
 
 using namespace qvtest;
 
@@ -37,7 +38,8 @@ class MeetingsTest : public ServiceTest {
   }
 
   json waitReady(const std::string& id, const std::string& token) const {
-    for (int i = 0; i < 200; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qvtest::scaled(10000));
+    while (std::chrono::steady_clock::now() < deadline) {
       auto m = call("GET", "/api/meetings/" + id, token).j();
       if (m.value("status", "") != "processing") return m;
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -119,6 +121,8 @@ TEST_F(MeetingsTest, UploadIsParsedAndTurnsReadyWithMinutesAndTranscript) {
   std::string a1(70000, '\0'), a2 = wavFile("second part"), a3 = wavFile("third");
   for (std::size_t i = 0; i < a1.size(); ++i) a1[i] = static_cast<char>(i * 7);
   a1 = wavFile(a1);
+  // Processing is held until the test has seen it run.
+  service_->setProcessingDelay(std::chrono::minutes(10));
   auto a = upload({{"client_upload_id", "1700000000000.wav", "", ""},
                    {"duration_sec", "300", "", ""},
                    {"started_at", "2026-03-07T09:15:00.000Z", "", ""},
@@ -157,6 +161,7 @@ TEST_F(MeetingsTest, UploadIsParsedAndTurnsReadyWithMinutesAndTranscript) {
   EXPECT_EQ(list["meetings"][0]["status"], "processing");
   EXPECT_TRUE(list["tips"].is_array());
 
+  service_->finishProcessing();
   auto m = waitReady(id, token_);
   EXPECT_EQ(m["status"], "ready");
   EXPECT_EQ(m["title"], title);

@@ -142,6 +142,9 @@ class Service {
 
   // ---- state helpers for tests -------------------------------------------------------
   void setProcessingDelay(std::chrono::milliseconds delay);
+  // Lets every meeting that is still processing become ready now (for tests that hold processing
+  // with a long delay, so that what they see while it runs does not depend on how fast they run).
+  void finishProcessing();
   // Forget every token, so the next authenticated request gets 401 (devices and accounts stay).
   void revokeAllTokens();
   // Whether a token is currently accepted.
