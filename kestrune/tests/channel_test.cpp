@@ -11,6 +11,8 @@
 #include "capture/synthetic_backend.h"
 #include "engine/method_channel.h"
 #include "kestrune/kestrune_plugin_c_api.h"
+#include "test_folders.h"
+#include "test_time.h"
 
 using namespace kestrune;
 using engine::EncodableMap;
@@ -38,7 +40,7 @@ struct ChannelFixture : ::testing::Test {
   int privacyPagesOpened = 0;
   engine::MethodChannel channel{messenger.get(), kChannelName};
   fs::path dir = fs::temp_directory_path() /
-                 ("kestrune-channel-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 qvtest::runFolderName("kestrune-channel-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
 
   void SetUp() override {
     fs::remove_all(dir);
@@ -69,6 +71,16 @@ struct ChannelFixture : ::testing::Test {
     for (int i = 0; i < 2000 && answers.size() < calls.size(); ++i) runner.WaitAndRun(5);
     EXPECT_EQ(answers.size(), calls.size());
     return answers;
+  }
+
+  // Waits until the recording has captured sound (the synthetic device's level shows), rather than
+  // guessing how long that takes on a busy machine.
+  void WaitForSound() {
+    for (int i = 0; i < qvtest::scaled(200); ++i) {
+      const MethodResponse level = Call("getLevel");
+      if (level.result.Get<double>() && *level.result.Get<double>() > 0.0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
   }
 
   MethodResponse Call(const std::string& method, EncodableValue args = {}) {
@@ -155,7 +167,7 @@ TEST_F(ChannelFixture, ASecondStartKeepsTheFirstRecordingAndCallsAreAnsweredInOr
   EXPECT_EQ(answers[3].second.result, EncodableValue(true));
   EXPECT_EQ(answers[4].second.kind, MethodResponse::Kind::success);
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  WaitForSound();
   const MethodResponse level = Call("getLevel");
   ASSERT_TRUE(level.result.Get<double>());
   EXPECT_NEAR(*level.result.Get<double>(), 0.25, 0.01);
@@ -185,7 +197,7 @@ TEST_F(ChannelFixture, StartFailureAnswersTheSessionsText) {
 TEST_F(ChannelFixture, ClosingTheAppDuringARecordingKeepsIt) {
   const std::string wav = Utf8(dir / "closing.wav");
   ASSERT_EQ(Call("start", StartArgs(wav)).kind, MethodResponse::Kind::success);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  WaitForSound();
   registrar.reset();  // the engine shuts down
   EXPECT_TRUE(fs::exists(dir / "closing.wav"));
   EXPECT_FALSE(fs::exists(dir / "closing.system.pcm"));
@@ -194,7 +206,7 @@ TEST_F(ChannelFixture, ClosingTheAppDuringARecordingKeepsIt) {
 TEST_F(ChannelFixture, NonAsciiPathsRoundTrip) {
   const std::string wav = Utf8(dir) + "/Besprechung \xC3\xBC\xE2\x82\xAC.wav";
   ASSERT_EQ(Call("start", StartArgs(wav)).kind, MethodResponse::Kind::success);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  WaitForSound();
   const MethodResponse stop = Call("stop");
   ASSERT_EQ(stop.kind, MethodResponse::Kind::success) << stop.message;
   EXPECT_EQ(stop.result, EncodableValue(wav));

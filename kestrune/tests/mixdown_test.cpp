@@ -13,6 +13,7 @@
 #include "capture/audio_backend.h"
 #include "capture/files.h"
 #include "capture/mix_to_wav.h"
+#include "test_folders.h"
 
 using namespace kestrune;
 namespace fs = std::filesystem;
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct MixFixture : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / "kestrune-mixdown-test";
+  fs::path dir = fs::temp_directory_path() / qvtest::runFolderName("kestrune-mixdown-test");
   fs::path system = dir / "rec.system.pcm";
   fs::path mic = dir / "rec.mic.pcm";
   fs::path wav = dir / "rec.wav";

@@ -30,6 +30,8 @@
 #include "capture/capture_session.h"
 #include "capture/files.h"
 #include "capture/synthetic_backend.h"
+#include "test_folders.h"
+#include "test_time.h"
 
 using namespace kestrune;
 namespace fs = std::filesystem;
@@ -40,7 +42,7 @@ struct SessionFixture : ::testing::Test {
   Clock& clock = SystemClock();
   SyntheticBackend backend{clock};
   fs::path dir = fs::temp_directory_path() /
-                 ("kestrune-session-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 qvtest::runFolderName("kestrune-session-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   fs::path wav = dir / "42.wav";
   fs::path systemTrack = dir / "42.system.pcm";
   fs::path micTrack = dir / "42.mic.pcm";
@@ -125,7 +127,7 @@ TEST_F(SessionFixture, TheTracksAndTheWavReachTheDiskBeforeTheTracksGo) {
   std::string error;
   ASSERT_TRUE(session.Start(systemTrack, micTrack, wav, error)) << error;
   // While recording, the tracks reach the disk every few seconds (not only the system's cache).
-  for (int i = 0; i < 400 && syncsOf(trackPath) == 0; ++i) Sleep(25);
+  for (int i = 0; i < qvtest::scaled(400) && syncsOf(trackPath) == 0; ++i) Sleep(25);
   EXPECT_GT(syncsOf(trackPath), 0) << "the track was put on the disk while recording";
   ASSERT_TRUE(session.Stop(wav, error)) << error;
 

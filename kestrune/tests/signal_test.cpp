@@ -12,6 +12,7 @@
 #include "capture/files.h"
 #include "capture/synthetic_backend.h"
 #include "capture/track_writer.h"
+#include "test_folders.h"
 
 using namespace kestrune;
 namespace fs = std::filesystem;
@@ -39,7 +40,7 @@ std::vector<float> Ramp(size_t n) {
 }
 
 fs::path TempFile(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / "kestrune-signal-test";
+  fs::path dir = fs::temp_directory_path() / qvtest::runFolderName("kestrune-signal-test");
   fs::create_directories(dir);
   return dir / name;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "capture/capture_session.h"
+#include "test_folders.h"
 
 using namespace kestrune;
 namespace fs = std::filesystem;
@@ -19,7 +20,7 @@ TEST(Wasapi, WithoutAnAudioDeviceStartFailsWithTheNoSpeakersText) {
   EXPECT_EQ(error, "No microphone found.");
   context.reset();
 
-  const fs::path dir = fs::temp_directory_path() / "kestrune-wasapi-test";
+  const fs::path dir = fs::temp_directory_path() / qvtest::runFolderName("kestrune-wasapi-test");
   fs::remove_all(dir);
   fs::create_directories(dir);
   CaptureSession session(*backend, SystemClock());
