@@ -35,15 +35,21 @@ run_preset() {
   local preset=$1
   phase "$preset configure" cmake --preset "$preset" >/dev/null
   phase "$preset build" cmake --build --preset "$preset" -j "$jobs"
+  [ "$preset" != windows ] || phase "wine prefix" wine_prefix
   phase "$preset tests" ctest --preset "$preset" -j "$jobs"
+}
+
+# One wine prefix for the Windows test programs, made before they run side by side (wine makes
+# one on first use, but programs that start together would race to make it).
+export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all
+wine_prefix() {
+  [ -d "$WINEPREFIX" ] && return 0
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  wineboot --init >/dev/null 2>&1
 }
 
 run_preset linux
 # The app, the capture core and the service again, under AddressSanitizer and
 # UndefinedBehaviorSanitizer; the test preset runs the labels of that code.
 run_preset linux-asan
-# One wine prefix for the Windows test programs, made before they run side by side.
-export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all
-wine_prefix() { [ -d "$WINEPREFIX" ] || wineboot --init >/dev/null 2>&1 || true; }
-phase "wine prefix" wine_prefix
 run_preset windows
