@@ -1,9 +1,40 @@
 #include "linux/run_host.h"
 
+#include <QApplication>
+#include <QScreen>
+
 #include "engine/runner.h"
 #include "linux/session_end.h"
+#include "window_fit.h"
 
 namespace host {
+namespace {
+
+// The main window's place and size, in logical pixels.
+constexpr WindowRect kMainWindow{10, 10, 460, 900};
+
+// The application object, made here so that the screens can be read before the window exists; the
+// engine takes this one rather than making its own.
+void EnsureApplication() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "quorvanta";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);  // kept for the life of the process, as the engine keeps its own
+}
+
+// `window` inside the available geometry of the screen it opens on (the one holding its origin,
+// else the primary screen); unchanged when there is no screen.
+WindowRect FitOnScreen(const WindowRect& window) {
+  EnsureApplication();
+  QScreen* screen = QGuiApplication::screenAt(QPoint(window.x, window.y));
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return window;
+  const QRect available = screen->availableGeometry();
+  return FitIntoWorkArea(window, {available.x(), available.y(), available.width(), available.height()});
+}
+
+}  // namespace
 
 int RunHost(std::vector<std::string> arguments, const std::function<void(engine::Engine*)>& registerPlugins,
             const HostHooks& hooks) {
@@ -12,7 +43,8 @@ int RunHost(std::vector<std::string> arguments, const std::function<void(engine:
   project.entryPointArguments = std::move(arguments);
 
   engine::RunnerWindow window;
-  if (!window.Create("Quorvanta", 10, 10, 460, 900)) return 1;
+  const WindowRect placed = FitOnScreen(kMainWindow);
+  if (!window.Create("Quorvanta", placed.x, placed.y, placed.width, placed.height)) return 1;
   // Declared before the controller: it stays while the engine shuts down, so that a second
   // signal cannot cut the capture plugin's finishing short.
   SessionEndWatcher sessionEnd;

@@ -9,9 +9,10 @@
 namespace host {
 
 // The program's start-up: the project from the "data" folder beside the program, the main
-// window created hidden, the engine's view controller, the plugins, the view embedded, the window
-// shown at the engine's first frame, and the message loop. Returns the exit code: 0 after the
-// window closed, 1 when the window or the engine's view could not be created.
+// window created hidden inside the available area of the screen it opens on, the engine's view
+// controller, the plugins, the view embedded, the window shown at the engine's first frame, and
+// the message loop. Returns the exit code: 0 after the window closed, 1 when the window or the
+// engine's view could not be created.
 //
 // `hooks` are for programs that measure the start-up (the benchmark); the program passes none.
 struct HostHooks {

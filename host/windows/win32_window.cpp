@@ -3,6 +3,7 @@
 #include <dwmapi.h>
 
 #include "engine/win32.h"
+#include "window_fit.h"
 
 namespace {
 
@@ -33,6 +34,16 @@ void EnableFullDpiSupportIfAvailable(HWND hwnd) {
 }
 
 int Scale(int value, double factor) { return static_cast<int>(value * factor); }
+
+// `window` (physical pixels) inside the work area of `monitor`; unchanged when the monitor cannot
+// be read.
+host::WindowRect FitIntoMonitorWorkArea(HMONITOR monitor, const host::WindowRect& window) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetMonitorInfoW(monitor, &info)) return window;
+  const RECT& work = info.rcWork;
+  return host::FitIntoWorkArea(window, {work.left, work.top, work.right - work.left, work.bottom - work.top});
+}
 
 }  // namespace
 
@@ -70,9 +81,11 @@ bool Win32Window::OpenWindow(const std::wstring& title, const Point& origin, con
   HMONITOR monitor = MonitorFromPoint(target, MONITOR_DEFAULTTONEAREST);
   const double scale = engine::GetDpiForMonitor(monitor) / 96.0;
 
-  HWND window = CreateWindowExW(0, kWindowClassName, title.c_str(), WS_OVERLAPPEDWINDOW, Scale(origin.x, scale),
-                                Scale(origin.y, scale), Scale(size.width, scale), Scale(size.height, scale), nullptr,
-                                nullptr, GetModuleHandleW(nullptr), this);
+  const host::WindowRect placed = FitIntoMonitorWorkArea(
+      monitor, {Scale(origin.x, scale), Scale(origin.y, scale), Scale(size.width, scale), Scale(size.height, scale)});
+
+  HWND window = CreateWindowExW(0, kWindowClassName, title.c_str(), WS_OVERLAPPEDWINDOW, placed.x, placed.y,
+                                placed.width, placed.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (!window) return false;
 
   ApplyTitleBarTheme(window);

@@ -1,9 +1,10 @@
 #pragma once
 // The program's top-level window: a small base class that owns one native Win32 window. It
 // registers the window class once per process, creates the window hidden at a DPI-scaled position
-// and size, routes the window's messages to a virtual handler, follows the system's light or dark
-// title-bar setting, keeps one embedded child window sized to its client area and can end the
-// message loop when the window is destroyed. Derived classes override the virtual operations.
+// and size inside the monitor's work area, routes the window's messages to a virtual handler,
+// follows the system's light or dark title-bar setting, keeps one embedded child window sized to
+// its client area and can end the message loop when the window is destroyed. Derived classes
+// override the virtual operations.
 
 #include <windows.h>
 
@@ -33,7 +34,8 @@ class Win32Window {
 
   // Creates the native window, hidden, at `origin` with the outer `size` (logical pixels, scaled
   // by the DPI of the monitor nearest to the origin), then runs AfterCreate. True when both
-  // succeeded. A native window this object already had is destroyed first.
+  // succeeded. A window that would not fit that monitor's work area is shrunk and moved into it
+  // (window_fit.h). A native window this object already had is destroyed first.
   bool OpenWindow(const std::wstring& title, const Point& origin, const Size& size);
   // BeforeDestroy, then destroys the native window if there is one; unregisters the window class
   // when no Win32Window is alive any more.

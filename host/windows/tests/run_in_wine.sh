@@ -2,7 +2,8 @@
 # run_in_wine.sh PREFIX DPI PROGRAM [ARGS...]
 # Runs a Windows program under wine in the wine prefix PREFIX (created on first use) on a virtual X
 # display of its own. DPI sets the prefix's LogPixels first ("-" leaves it alone). The exit code
-# is the program's.
+# is the program's. QV_WINE_SCREEN sets the display's size (default 2560x1600, large enough for any
+# window the programs open).
 set -u
 prefix=$1
 dpi=$2
@@ -13,8 +14,9 @@ mkdir -p "$prefix"
 wineserver -k >/dev/null 2>&1
 wineserver -w >/dev/null 2>&1
 # Tests run side by side: each prefix starts looking for a free display at a number of its own.
+screen=${QV_WINE_SCREEN:-2560x1600}
 display=$((100 + $(printf '%s' "$prefix" | cksum | cut -d' ' -f1) % 800))
-exec xvfb-run -a -n "$display" -s "-screen 0 2560x1600x24" bash -c '
+exec xvfb-run -a -n "$display" -s "-screen 0 ${screen}x24" bash -c '
   dpi=$1
   shift
   if [ "$dpi" != "-" ]; then

@@ -41,11 +41,19 @@ set_source_files_properties(tests/window_test.rc PROPERTIES OBJECT_DEPENDS
 add_test(NAME host_window_test
   COMMAND bash ${QV_HOST_TEST_DIR}/run_in_wine.sh ${QV_HOST_PREFIXES}/window -
           $<TARGET_FILE:host_window_test> --gtest_filter=-Dpi.*)
+set(QV_HOST_WINDOW_TESTS host_window_test)
 foreach(dpi 96 120 144)
   add_test(NAME host_window_dpi_${dpi}
     COMMAND bash ${QV_HOST_TEST_DIR}/run_in_wine.sh ${QV_HOST_PREFIXES}/dpi${dpi} ${dpi}
             $<TARGET_FILE:host_window_test> --gtest_filter=Dpi.*)
   set_tests_properties(host_window_dpi_${dpi} PROPERTIES ENVIRONMENT "QV_EXPECT_DPI=${dpi}")
+  # A display smaller than the window: it opens inside the work area.
+  add_test(NAME host_window_small_screen_dpi_${dpi}
+    COMMAND bash ${QV_HOST_TEST_DIR}/run_in_wine.sh ${QV_HOST_PREFIXES}/small-dpi${dpi} ${dpi}
+            $<TARGET_FILE:host_window_test> --gtest_filter=Dpi.*)
+  set_tests_properties(host_window_small_screen_dpi_${dpi} PROPERTIES
+    ENVIRONMENT "QV_EXPECT_DPI=${dpi};QV_SMALL_SCREEN=1;QV_WINE_SCREEN=1024x700")
+  list(APPEND QV_HOST_WINDOW_TESTS host_window_dpi_${dpi} host_window_small_screen_dpi_${dpi})
 endforeach()
 
 # The whole program: exit codes, the failure line, the registrations, the arguments, and a
@@ -64,10 +72,8 @@ endforeach()
 add_test(NAME host_pe_test
   COMMAND bash ${QV_HOST_TEST_DIR}/pe_check.sh $<TARGET_FILE:quorvanta> ${QV_IMPORTED_DLLS})
 
-set_tests_properties(host_window_test host_window_dpi_96 host_window_dpi_120 host_window_dpi_144
-                     host_program_test host_pe_test
-                     PROPERTIES LABELS host TIMEOUT 300)
-foreach(test host_window_test host_window_dpi_96 host_window_dpi_120 host_window_dpi_144)
+set_tests_properties(${QV_HOST_WINDOW_TESTS} host_program_test host_pe_test PROPERTIES LABELS host TIMEOUT 300)
+foreach(test ${QV_HOST_WINDOW_TESTS})
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QV_TEST_TIME_SCALE=${QV_TEST_TIME_SCALE}")
 endforeach()
 

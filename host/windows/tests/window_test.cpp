@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -239,11 +240,13 @@ TEST(TitleBar, TheSettingMapsZeroToDarkAndAnythingElseToLight) {
   RegDeleteKeyValueW(HKEY_CURRENT_USER, key, value);
 }
 
-// Run once per DPI with the prefix's LogPixels set (QV_EXPECT_DPI names it).
-TEST(Dpi, TheWindowIsScaledByTheMonitorsDpi) {
+// Run once per DPI with the prefix's LogPixels set (QV_EXPECT_DPI names it), on a display that holds
+// the whole window and on one that is smaller than it (QV_SMALL_SCREEN set).
+TEST(Dpi, TheWindowIsScaledByTheMonitorsDpiAndOpensInsideTheWorkArea) {
   const char* expected = std::getenv("QV_EXPECT_DPI");
   if (!expected) GTEST_SKIP() << "QV_EXPECT_DPI is not set";
   const int dpi = std::atoi(expected);
+  const bool smallScreen = std::getenv("QV_SMALL_SCREEN") != nullptr;
   struct Row {
     int dpi;
     RECT rect;  // left, top, right, bottom
@@ -260,8 +263,28 @@ TEST(Dpi, TheWindowIsScaledByTheMonitorsDpi) {
 
   HMONITOR monitor = MonitorFromPoint(POINT{10, 10}, MONITOR_DEFAULTTONEAREST);
   ASSERT_EQ(engine::GetDpiForMonitor(monitor), static_cast<unsigned>(dpi));
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetMonitorInfoW(monitor, &info));
+  const RECT work = info.rcWork;
 
   Win32Window window;
   ASSERT_TRUE(window.OpenWindow(L"dpi", {10, 10}, {460, 900})) << "error " << GetLastError();
-  EXPECT_TRUE(SameRect(WindowRect(window.window_handle()), row->rect)) << Describe(WindowRect(window.window_handle()));
+  const RECT opened = WindowRect(window.window_handle());
+  std::printf("%d DPI, screen %dx%d, work area %s, window %s\n", dpi, GetSystemMetrics(SM_CXSCREEN),
+              GetSystemMetrics(SM_CYSCREEN), Describe(work).c_str(), Describe(opened).c_str());
+
+  EXPECT_TRUE(opened.left >= work.left && opened.top >= work.top && opened.right <= work.right &&
+              opened.bottom <= work.bottom)
+      << Describe(opened) << " is not inside the work area " << Describe(work);
+  if (!smallScreen) {
+    EXPECT_TRUE(SameRect(opened, row->rect)) << Describe(opened);
+    return;
+  }
+  // Taller than the work area: cut to its height, moved up only as far as needed, as wide as asked.
+  ASSERT_GT(row->rect.bottom, work.bottom) << "the display holds the whole window: " << Describe(work);
+  EXPECT_EQ(opened.bottom - opened.top, work.bottom - work.top) << Describe(opened);
+  EXPECT_EQ(opened.top, work.top);
+  EXPECT_EQ(opened.left, row->rect.left);
+  EXPECT_EQ(opened.right - opened.left, row->rect.right - row->rect.left);
 }
