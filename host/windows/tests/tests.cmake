@@ -47,12 +47,13 @@ foreach(dpi 96 120 144)
     COMMAND bash ${QV_HOST_TEST_DIR}/run_in_wine.sh ${QV_HOST_PREFIXES}/dpi${dpi} ${dpi}
             $<TARGET_FILE:host_window_test> --gtest_filter=Dpi.*)
   set_tests_properties(host_window_dpi_${dpi} PROPERTIES ENVIRONMENT "QV_EXPECT_DPI=${dpi}")
-  # A display smaller than the window: it opens inside the work area.
+  # A display smaller than the window, with a 40-pixel taskbar along its top: the window opens
+  # inside the work area below the taskbar.
   add_test(NAME host_window_small_screen_dpi_${dpi}
     COMMAND bash ${QV_HOST_TEST_DIR}/run_in_wine.sh ${QV_HOST_PREFIXES}/small-dpi${dpi} ${dpi}
             $<TARGET_FILE:host_window_test> --gtest_filter=Dpi.*)
-  set_tests_properties(host_window_small_screen_dpi_${dpi} PROPERTIES
-    ENVIRONMENT "QV_EXPECT_DPI=${dpi};QV_SMALL_SCREEN=1;QV_WINE_SCREEN=1024x700")
+  set_tests_properties(host_window_small_screen_dpi_${dpi} PROPERTIES ENVIRONMENT
+    "QV_EXPECT_DPI=${dpi};QV_SMALL_SCREEN=1;QV_WINE_SCREEN=1024x700;QV_WINE_WORK_AREA=0,40,1024,660")
   list(APPEND QV_HOST_WINDOW_TESTS host_window_dpi_${dpi} host_window_small_screen_dpi_${dpi})
 endforeach()
 
