@@ -6,7 +6,8 @@
 # root appears in the program's window, Qt's queue runs under the program's loop, and a picture of
 # the window is kept as OUTDIR/host_program_window.png. A second run without data/app.dll fails as
 # the engine describes. The deployed folder imports no mingw runtime DLL. DPI: the display's
-# (default 96); the picture's name then ends in _<DPI>.
+# (default 96); the picture's name then ends in _<DPI>. The display's size and work area are
+# run_in_wine.sh's (QV_WINE_SCREEN, QV_WINE_WORK_AREA).
 set -u
 prefix=$1
 bindir=$2

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QtMath>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
@@ -81,9 +82,12 @@ void describeAndClose(QWidget* root) {
     GetWindowRect(top, &frame);
     QScreen* screen = QGuiApplication::primaryScreen();
     const qreal screenRatio = screen->devicePixelRatio();
-    QPixmap picture = screen->grabWindow(0, qRound(frame.left / screenRatio), qRound(frame.top / screenRatio),
-                                         qRound((frame.right - frame.left) / screenRatio),
-                                         qRound((frame.bottom - frame.top) / screenRatio));
+    // The frame in logical pixels, rounded inwards: a window that reaches the screen's edge at a
+    // fractional scale would otherwise ask for a pixel beyond the screen, and get no picture.
+    const int left = qCeil(frame.left / screenRatio);
+    const int top = qCeil(frame.top / screenRatio);
+    QPixmap picture = screen->grabWindow(0, left, top, qFloor(frame.right / screenRatio) - left,
+                                         qFloor(frame.bottom / screenRatio) - top);
     say(std::string("picture saved: ") + (picture.save(QString::fromLocal8Bit(shot), "PNG") ? "yes" : "no"));
   }
   PostMessageW(top, WM_CLOSE, 0, 0);

@@ -95,10 +95,18 @@ add_test(NAME host_engine_program_test
 add_test(NAME host_engine_program_dpi144
   COMMAND bash ${QV_HOST_TEST_DIR}/engine_program_test.sh ${QV_HOST_PREFIXES}/engine-program-144
           $<TARGET_FILE_DIR:quorvanta> $<TARGET_FILE:host_probe_app> ${CMAKE_BINARY_DIR}/test-output/host 144)
+# On a display smaller than the window, with a taskbar along its top, at 144 DPI: the root fills the
+# client area of the window cut to the work area.
+add_test(NAME host_engine_program_small_screen_dpi144
+  COMMAND bash ${QV_HOST_TEST_DIR}/engine_program_test.sh ${QV_HOST_PREFIXES}/engine-program-small-144
+          $<TARGET_FILE_DIR:quorvanta> $<TARGET_FILE:host_probe_app> ${CMAKE_BINARY_DIR}/test-output/host/small-screen 144)
+set_tests_properties(host_engine_program_small_screen_dpi144 PROPERTIES
+  ENVIRONMENT "QV_WINE_SCREEN=1024x700;QV_WINE_WORK_AREA=0,40,1024,660")
 
 # The program's folder in the build tree, as deployed: no mingw runtime DLL imported by
 # quorvanta.exe, data/app.dll or any DLL beside them.
 add_test(NAME host_runtime_imports_test
   COMMAND bash ${QV_HOST_TEST_DIR}/runtime_imports_check.sh $<TARGET_FILE_DIR:quorvanta>)
 
-set_tests_properties(host_engine_program_test host_engine_program_dpi144 host_runtime_imports_test PROPERTIES LABELS host TIMEOUT 300)
+set_tests_properties(host_engine_program_test host_engine_program_dpi144 host_engine_program_small_screen_dpi144
+                     host_runtime_imports_test PROPERTIES LABELS host TIMEOUT 300)
