@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QtMath>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
@@ -17,6 +16,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
+#include <QtMath>
 
 #include <windows.h>
 

@@ -14,12 +14,12 @@ mkdir -p "$prefix"
 # The prefix's wine server keeps the desktop of the display it started on: begin afresh.
 wineserver -k >/dev/null 2>&1
 wineserver -w >/dev/null 2>&1
-# Tests run side by side: each prefix starts looking for a free display at a number of its own.
 screen=${QV_WINE_SCREEN:-2560x1600}
 area=${QV_WINE_WORK_AREA:-}
 server="-screen 0 ${screen}x24"
 # The root window's properties last only while a client is connected, unless the server keeps them.
 [ -n "$area" ] && server="-noreset $server"
+# Tests run side by side: each prefix starts looking for a free display at a number of its own.
 display=$((100 + $(printf '%s' "$prefix" | cksum | cut -d' ' -f1) % 800))
 exec xvfb-run -a -n "$display" -s "$server" bash -c '
   dpi=$1

@@ -281,7 +281,8 @@ TEST(Dpi, TheWindowIsScaledByTheMonitorsDpiAndOpensInsideTheWorkArea) {
     EXPECT_TRUE(SameRect(opened, row->rect)) << Describe(opened);
     return;
   }
-  // Taller than the work area: cut to its height, moved up only as far as needed, as wide as asked.
+  // Taller than the work area: as tall as the work area and so at its top; as wide as asked and at
+  // the asked left edge.
   ASSERT_GT(row->rect.bottom, work.bottom) << "the display holds the whole window: " << Describe(work);
   EXPECT_EQ(opened.bottom - opened.top, work.bottom - work.top) << Describe(opened);
   EXPECT_EQ(opened.top, work.top);
