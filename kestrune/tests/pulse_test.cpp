@@ -47,6 +47,10 @@ class PrivateSoundServer {
                                   "--daemonize=no",
                                   "--exit-idle-time=-1",
                                   "--use-pid-file=no",
+                                  // The priority a desktop gives its sound server: a busy machine
+                                  // then delays the other processes, not the sound.
+                                  "--high-priority=yes",
+                                  "--realtime=yes",
                                   "--disable-shm=yes",
                                   "--log-target=file:" + log,
                                   "-L",

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -460,6 +461,9 @@ TEST(ProcessingOptionsSheetTest, StartsByItselfAfterItsCountdown) {
   window.show();
   auto* fresh = new ui::BottomSheet(&window);
   auto* counting = new ProcessingOptionsSheet({QStringLiteral("French"), QStringLiteral("now")}, 15);
+  // The test counts the seconds itself: the sheet's own second timer must not add one while a slow
+  // machine renders it.
+  for (auto* timer : counting->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) timer->stop();
   fresh->setContent(counting);
   apitest::Running<QVariant> answer(fresh->exec());
   qvtest::settle(300);
