@@ -53,6 +53,9 @@ bool copyFileReplacing(const QString& file, const QString& target);
 // The platform's mail program, reached directly: true when it took the message, false when it is
 // missing or refused (the caller then falls back to a mailto address).
 QCoro::Task<bool> composeInMailProgram(QString subject, QString body, QStringList files);
+// Windows: the Simple MAPI library the mail program is reached through (mapi32.dll of the system
+// folder when empty); tests name a library of their own. No effect elsewhere.
+void setMailLibraryForTest(const QString& path);
 // The system's share dialog of this platform (none but on Windows 10 and later).
 bool systemShareDialogAvailable();
 QCoro::Task<bool> showSystemShareDialog(quintptr window, ShareRequest request);

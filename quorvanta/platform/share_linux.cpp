@@ -51,6 +51,8 @@ QCoro::Task<bool> composeInMailProgram(QString subject, QString body, QStringLis
   co_return co_await taken;
 }
 
+void setMailLibraryForTest(const QString&) {}
+
 bool systemShareDialogAvailable() { return false; }
 
 QCoro::Task<bool> showSystemShareDialog(quintptr, ShareRequest) { co_return false; }

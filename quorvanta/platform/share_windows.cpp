@@ -56,6 +56,11 @@ using SendMailWide = ULONG(WINAPI*)(LHANDLE, ULONG_PTR, MapiMessageWide*, FLAGS,
 
 constexpr ULONG kNoPosition = 0xFFFFFFFF;  // the attachment is not placed inside the text
 
+QString& mailLibrary() {
+  static QString path;
+  return path;
+}
+
 std::wstring wide(const QString& text) { return text.toStdWString(); }
 std::string local(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
@@ -97,8 +102,11 @@ ULONG sendLocal(LPMAPISENDMAIL send, const QString& subject, const QString& body
 
 // True when the mail program took the message (or the user closed it unsent: that is their
 // choice, not a failure to fall back from).
-bool sendWithMapi(const QString& subject, const QString& body, const QStringList& files) {
-  HMODULE mapi = LoadLibraryExW(L"mapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+bool sendWithMapi(const QString& library, const QString& subject, const QString& body, const QStringList& files) {
+  HMODULE mapi = library.isEmpty()
+                     ? LoadLibraryExW(L"mapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)
+                     : LoadLibraryExW(wide(QDir::toNativeSeparators(library)).c_str(), nullptr,
+                                      LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!mapi) return false;
   ULONG result = MAPI_E_FAILURE;
   if (auto wideSend = reinterpret_cast<SendMailWide>(reinterpret_cast<void*>(GetProcAddress(mapi, "MAPISendMailW"))))
@@ -113,8 +121,12 @@ bool sendWithMapi(const QString& subject, const QString& body, const QStringList
 }  // namespace
 
 QCoro::Task<bool> composeInMailProgram(QString subject, QString body, QStringList files) {
-  co_return co_await QtConcurrent::run([subject, body, files] { return sendWithMapi(subject, body, files); });
+  const QString library = mailLibrary();
+  co_return co_await QtConcurrent::run(
+      [library, subject, body, files] { return sendWithMapi(library, subject, body, files); });
 }
+
+void setMailLibraryForTest(const QString& path) { mailLibrary() = path; }
 
 // The system's share dialog is reached through IDataTransferManagerInterop, whose header
 // (shareinteropapi.h) this tool chain does not carry: the choice is left out of such builds.

@@ -128,8 +128,10 @@ TEST(ShareFacade, OpenAndEmailGoThroughThePluginCopyAndSaveStayHere) {
     // Without a mail program to hand the message to, the mailto address is the last resort.
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", dir.filePath(QStringLiteral("no-programs-here")).toLocal8Bit());
+    setMailLibraryForTest(dir.filePath(QStringLiteral("no-mail-here.dll")));
     EXPECT_TRUE(QCoro::waitFor(
         share.email(QStringLiteral("Minutes: Q3 review"), QStringLiteral("Hi,\nsee below"), QStringList{pdf})));
+    setMailLibraryForTest({});
     qputenv("PATH", path);
   }
   EXPECT_EQ(opener.opened, (QStringList{pdf, "mailto:?subject=Minutes%3A%20Q3%20review&body=Hi%2C%0Asee%20below"}));
