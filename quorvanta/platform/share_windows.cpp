@@ -103,10 +103,9 @@ ULONG sendLocal(LPMAPISENDMAIL send, const QString& subject, const QString& body
 // True when the mail program took the message (or the user closed it unsent: that is their
 // choice, not a failure to fall back from).
 bool sendWithMapi(const QString& library, const QString& subject, const QString& body, const QStringList& files) {
-  HMODULE mapi = library.isEmpty()
-                     ? LoadLibraryExW(L"mapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)
-                     : LoadLibraryExW(wide(QDir::toNativeSeparators(library)).c_str(), nullptr,
-                                      LOAD_WITH_ALTERED_SEARCH_PATH);
+  HMODULE mapi = library.isEmpty() ? LoadLibraryExW(L"mapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)
+                                   : LoadLibraryExW(wide(QDir::toNativeSeparators(library)).c_str(), nullptr,
+                                                    LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!mapi) return false;
   ULONG result = MAPI_E_FAILURE;
   if (auto wideSend = reinterpret_cast<SendMailWide>(reinterpret_cast<void*>(GetProcAddress(mapi, "MAPISendMailW"))))

@@ -5,8 +5,10 @@
 
 namespace meeting_hooks {
 
-std::function<QCoro::Task<>(QWidget*, ShareRequest)> share =
-    [](QWidget* anchor, ShareRequest request) -> QCoro::Task<> { co_await openShareChooser(anchor, std::move(request)); };
+std::function<QCoro::Task<>(QWidget*, ShareRequest)> share = [](QWidget* anchor,
+                                                                ShareRequest request) -> QCoro::Task<> {
+  co_await openShareChooser(anchor, std::move(request));
+};
 
 std::function<QCoro::Task<RecordingOutcome>(Navigator*, RecordingScreenOptions)> record =
     [](Navigator* navigator, RecordingScreenOptions options) { return openRecordingScreen(navigator, options); };

@@ -114,7 +114,8 @@ QCoro::Task<> openShareChooser(QWidget* anchor, ShareRequest request) {
       }
     }
   } else if (*picked == QLatin1String("email")) {
-    if (!co_await Share::instance().email(request.subject, request.text, request.files)) tell(page, window, texts.noMail);
+    if (!co_await Share::instance().email(request.subject, request.text, request.files))
+      tell(page, window, texts.noMail);
   } else if (*picked == QLatin1String("system")) {
     QWidget* owner = messageTarget(page, window);
     const quintptr handle = owner ? quintptr(owner->window()->winId()) : 0;

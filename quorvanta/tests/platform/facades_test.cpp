@@ -179,7 +179,8 @@ TEST(ShareFacade, AnEmailGoesToTheMailProgramWithItsAttachments) {
   ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
   QStringList got = QString::fromUtf8(arguments.readAll()).split(QChar(0));
   got.removeLast();
-  EXPECT_EQ(got, (QStringList{"--utf8", "--subject", subject, "--body", body, "--attach", files[0], "--attach", files[1]}));
+  EXPECT_EQ(got,
+            (QStringList{"--utf8", "--subject", subject, "--body", body, "--attach", files[0], "--attach", files[1]}));
   EXPECT_FALSE(QFile::exists(dir.filePath("touched")));
   EXPECT_TRUE(opener.opened.isEmpty()) << "no mailto when the mail program took it";
 

@@ -55,8 +55,8 @@ std::wstring variable(const wchar_t* name) {
 
 }  // namespace
 
-extern "C" __declspec(dllexport) ULONG WINAPI MAPISendMailW(ULONG_PTR, ULONG_PTR, MessageWide* message, ULONG flags,
-                                                            ULONG) {
+extern "C" __declspec(dllexport) ULONG WINAPI
+    MAPISendMailW(ULONG_PTR, ULONG_PTR, MessageWide* message, ULONG flags, ULONG) {
   std::string record = "subject " + utf8(message->lpszSubject) + "\n" + "text " + utf8(message->lpszNoteText) + "\n";
   for (ULONG i = 0; i < message->nFileCount; ++i)
     record += "file " + utf8(message->lpFiles[i].lpszPathName) + " as " + utf8(message->lpFiles[i].lpszFileName) + "\n";

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QShortcut>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -121,7 +121,10 @@ TEST_F(ShareChooserTest, EachChoiceTakesItsStepAndSaysHowItWent) {
       {file, "Open", true, {"open", {pdf}}, QString()},
       {file, "Open", false, {"open", {pdf}}, "No program could open this file.\n" + QDir::toNativeSeparators(pdf)},
       {both, "E-mail", true, {"email", {"Minutes: Q3 review", "See the minutes attached.", pdf}}, QString()},
-      {text, "E-mail", false, {"email", {"Minutes: Q3 review", "Minutes of the Q3 review"}},
+      {text,
+       "E-mail",
+       false,
+       {"email", {"Minutes: Q3 review", "Minutes of the Q3 review"}},
        "No e-mail program could be started."},
       {both, "Share…", false, {"system", {"Minutes: Q3 review", "See the minutes attached.", pdf}}, "Could not share."},
   };
@@ -264,8 +267,8 @@ TEST(ShareChoiceTexts, AreTranslatedInEveryLocale) {
     const auto t = lookupAppLocalizations(locale);
     const ShareChoiceTexts& texts = shareChoiceTexts(*t);
     const std::string name = t->localeName.toStdString();
-    for (const QString& text : {texts.copy, texts.saveCopy, texts.open, texts.email, texts.systemShare,
-                                texts.savedTo, texts.saveFailed, texts.noProgram, texts.noMail})
+    for (const QString& text : {texts.copy, texts.saveCopy, texts.open, texts.email, texts.systemShare, texts.savedTo,
+                                texts.saveFailed, texts.noProgram, texts.noMail})
       EXPECT_FALSE(text.isEmpty()) << name;
     EXPECT_TRUE(texts.savedTo.contains("{0}")) << name;
     EXPECT_TRUE(shareSavedTo(*t, "/home/a/Q3.pdf").contains("/home/a/Q3.pdf")) << name;

@@ -35,8 +35,8 @@ TEST(SimpleMapi, TheMessageGoesThroughMapiAndAFailureFallsBackToMailto) {
     QStringList mailto;  // what the fallback opened
   };
   const Case cases[] = {
-      {"0", {}},                                                                // taken
-      {"1", {}},                                                                // closed unsent by the user
+      {"0", {}},                                                                         // taken
+      {"1", {}},                                                                         // closed unsent by the user
       {"2", {"mailto:?subject=Minutes%3A%20Q3%20%E2%80%94%20Gr%C3%B6%C3%9Fe&body=Hi"}},  // refused
   };
   for (const Case& c : cases) {

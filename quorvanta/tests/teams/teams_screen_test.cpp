@@ -176,8 +176,9 @@ TEST_F(TeamsScreenTest, OwnerAndMemberMenusAndDeleting) {
 TEST_F(TeamsScreenTest, TheJoinCodeAndATaskAreSharedThroughTheChooser) {
   RecordingShare share;
   Share::setInstance(&share);
-  svc().forceResponse("GET", "/api/teams/t9", 200,
-                      R"({"name":"Core","is_owner":true,"join_code":"K7Q2ZP","members":[{"name":"Ann","role":"owner"}]})");
+  svc().forceResponse(
+      "GET", "/api/teams/t9", 200,
+      R"({"name":"Core","is_owner":true,"join_code":"K7Q2ZP","members":[{"name":"Ann","role":"owner"}]})");
   svc().forceResponse("GET", "/api/teams/t9/tasks", 200, R"({"tasks":[]})");
   auto* page = show(new TeamDetailScreen("t9"));
   ASSERT_TRUE(qvtest::waitUntil([&] { return page->team.has_value(); }));
