@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include "platform/channels.h"
 
@@ -31,7 +34,7 @@ void Share::copyText(const QString& value) {
   if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(value);
 }
 
-bool Share::saveCopy(const QString& file, const QString& target) {
+bool copyFileReplacing(const QString& file, const QString& target) {
   QFile source(file);
   if (!source.open(QIODevice::ReadOnly)) return false;
   // Written beside the target and moved into place: a failed copy never leaves half a file.
@@ -45,32 +48,51 @@ bool Share::saveCopy(const QString& file, const QString& target) {
   return out.commit();
 }
 
-QCoro::Task<bool> Share::openFile(const QString& file) {
+QCoro::Task<bool> Share::saveCopy(QString file, QString target) {
+  co_return co_await QtConcurrent::run([file, target] { return copyFileReplacing(file, target); });
+}
+
+QCoro::Task<bool> Share::openFile(QString file) {
   engine::EncodableMap args;
   args[engine::EncodableValue("path")] = text(file);
   co_return co_await callShare("openFile", std::move(args));
 }
 
-QCoro::Task<bool> Share::email(const QString& subject, const QString& body) {
+QCoro::Task<bool> Share::email(QString subject, QString body, QStringList files) {
+  if (co_await composeInMailProgram(subject, body, files)) co_return true;
+  // The last resort: a mailto address carries the subject and the body, not the files.
   engine::EncodableMap args;
   args[engine::EncodableValue("subject")] = text(subject);
   args[engine::EncodableValue("body")] = text(body);
   co_return co_await callShare("composeEmail", std::move(args));
 }
 
-void RecordingShare::copyText(const QString& value) { steps.append({QStringLiteral("copy"), {value}}); }
+bool Share::systemShareAvailable() const { return systemShareDialogAvailable(); }
 
-bool RecordingShare::saveCopy(const QString& file, const QString& target) {
-  steps.append({QStringLiteral("save"), {file, target}});
-  return answer;
+QCoro::Task<bool> Share::systemShare(quintptr window, ShareRequest request) {
+  co_return co_await showSystemShareDialog(window, std::move(request));
 }
 
-QCoro::Task<bool> RecordingShare::openFile(const QString& file) {
+void RecordingShare::copyText(const QString& value) { steps.append({QStringLiteral("copy"), {value}}); }
+
+QCoro::Task<bool> RecordingShare::saveCopy(QString file, QString target) {
+  steps.append({QStringLiteral("save"), {file, target}});
+  co_return answer;
+}
+
+QCoro::Task<bool> RecordingShare::openFile(QString file) {
   steps.append({QStringLiteral("open"), {file}});
   co_return answer;
 }
 
-QCoro::Task<bool> RecordingShare::email(const QString& subject, const QString& body) {
-  steps.append({QStringLiteral("email"), {subject, body}});
+QCoro::Task<bool> RecordingShare::email(QString subject, QString body, QStringList files) {
+  steps.append({QStringLiteral("email"), QStringList{subject, body} + files});
+  co_return answer;
+}
+
+bool RecordingShare::systemShareAvailable() const { return offersSystemShare; }
+
+QCoro::Task<bool> RecordingShare::systemShare(quintptr, ShareRequest request) {
+  steps.append({QStringLiteral("system"), QStringList{request.subject, request.text} + request.files});
   co_return answer;
 }

@@ -1,8 +1,11 @@
 #pragma once
-// Sharing a text or files with a subject. The sheet that offers the choices is the application's
-// own (copy, save a copy, open, e-mail); these are the steps it runs. Copying and saving happen
-// here; opening a file with its default program and starting an e-mail go through the share
-// plugin (channel "quorvanta/share_sheet": "openFile", "composeEmail").
+// Sharing a text or files with a subject. The chooser that offers the choices is the
+// application's own (copy, save a copy, open, e-mail, and the system's share dialog where there is
+// one); these are the steps it runs. Copying and saving happen here; opening a file with its
+// default program goes through the share plugin (channel "quorvanta/share_sheet": "openFile").
+// A new e-mail is handed to the mail program with its attachments (xdg-email on Linux, Simple
+// MAPI on Windows); where that fails, a mailto address without attachments goes through the
+// plugin ("composeEmail").
 
 #include <QList>
 #include <QString>
@@ -27,28 +30,51 @@ class Share {
 
   // Puts the text on the clipboard.
   virtual void copyText(const QString& text);
-  // Copies `file` to `target`, replacing what is there; false when the copy failed (the target
-  // is then left as it was).
-  virtual bool saveCopy(const QString& file, const QString& target);
+  // Copies `file` to `target` on a worker thread, replacing what is there; false when the copy
+  // failed (the target is then left as it was).
+  virtual QCoro::Task<bool> saveCopy(QString file, QString target);
   // Opens the file with its default program. Only documents, audio, images and archives are
   // opened, never programs or scripts.
-  virtual QCoro::Task<bool> openFile(const QString& file);
-  // Starts a new e-mail in the mail program with the subject and body.
-  virtual QCoro::Task<bool> email(const QString& subject, const QString& body);
+  virtual QCoro::Task<bool> openFile(QString file);
+  // Starts a new e-mail in the mail program with the subject, the body and the files attached;
+  // false when no mail program could be reached at all.
+  virtual QCoro::Task<bool> email(QString subject, QString body, QStringList files);
+  // The system's own share dialog, where the system offers one (Windows 10 and later).
+  virtual bool systemShareAvailable() const;
+  // Shows it for the top-level window `window` (its native handle) with the request's subject as
+  // title, its text and its files; false when it could not be shown.
+  virtual QCoro::Task<bool> systemShare(quintptr window, ShareRequest request);
 };
+
+// The copy behind Share::saveCopy, on the calling thread: written beside the target and moved into
+// place.
+bool copyFileReplacing(const QString& file, const QString& target);
+
+// The platform's mail program, reached directly: true when it took the message, false when it is
+// missing or refused (the caller then falls back to a mailto address).
+QCoro::Task<bool> composeInMailProgram(QString subject, QString body, QStringList files);
+// Windows: the Simple MAPI library the mail program is reached through (mapi32.dll of the system
+// folder when empty); tests name a library of their own. No effect elsewhere.
+void setMailLibraryForTest(const QString& path);
+// The system's share dialog of this platform (none but on Windows 10 and later).
+bool systemShareDialogAvailable();
+QCoro::Task<bool> showSystemShareDialog(quintptr window, ShareRequest request);
 
 // Records the steps instead of taking them, for tests of the screens that share.
 class RecordingShare : public Share {
  public:
   struct Step {
-    QString action;  // "copy", "save", "open", "email"
+    QString action;  // "copy", "save", "open", "email", "system"
     QStringList arguments;
   };
   QList<Step> steps;
   bool answer = true;
+  bool offersSystemShare = false;
 
   void copyText(const QString& text) override;
-  bool saveCopy(const QString& file, const QString& target) override;
-  QCoro::Task<bool> openFile(const QString& file) override;
-  QCoro::Task<bool> email(const QString& subject, const QString& body) override;
+  QCoro::Task<bool> saveCopy(QString file, QString target) override;
+  QCoro::Task<bool> openFile(QString file) override;
+  QCoro::Task<bool> email(QString subject, QString body, QStringList files) override;
+  bool systemShareAvailable() const override;
+  QCoro::Task<bool> systemShare(quintptr window, ShareRequest request) override;
 };

@@ -186,6 +186,16 @@ void Overlay::keyPressEvent(QKeyEvent* e) {
   QWidget::keyPressEvent(e);
 }
 
+bool Overlay::event(QEvent* event) {
+  // Escape belongs to the topmost layer: claimed before a page's own Escape shortcut (which goes
+  // back) can take it, so that it arrives here as a key press.
+  if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
 bool Overlay::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_window && event->type() == QEvent::Resize && m_open) {
     setGeometry(m_window->rect());

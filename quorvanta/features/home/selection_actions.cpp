@@ -3,23 +3,17 @@
 #include <QPointer>
 
 #include <functional>
-#include <stdexcept>
 
 #include "api/api.h"
 #include "api/errors.h"
 #include "core/async.h"
 #include "features/home/folder_sheets.h"
 #include "features/home/home_screen.h"
+#include "features/share/share_chooser_sheet.h"
 #include "l10n/l10n.h"
-#include "platform/share.h"
 #include "ui/kit.h"
 
 namespace {
-
-// Hands the file to the share layer: it opens with the system's program for zips.
-QCoro::Task<> shareFile(const QString& file) {
-  if (!co_await Share::instance().openFile(file)) throw std::runtime_error("The exported file could not be shared");
-}
 
 // Runs `step` for each id in turn, ignoring its failures, then reloads quietly.
 QCoro::Task<> eachThenReload(QPointer<HomeScreen> home, QStringList ids, std::function<QCoro::Task<>(QString)> step) {
@@ -78,7 +72,7 @@ QCoro::Task<> exportSelectedMeetings(HomeScreen* screen) {
   if (!mounted(home)) co_return;
   home->_clearSelection();
   try {
-    co_await shareFile(file);
+    co_await openShareChooser(home, ShareRequest{QString(), {file}, l10n(home)->pdfZipSubject(int(ids.size()))});
   } catch (...) {
     if (mounted(home)) home->_setExporting(false);
     throw;

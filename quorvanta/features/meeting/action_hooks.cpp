@@ -1,12 +1,14 @@
 #include "features/meeting/action_hooks.h"
 
 #include "features/auth/sign_in_sheet.h"
-#include "features/tasks/share_text_sheet.h"
+#include "features/share/share_chooser_sheet.h"
 
 namespace meeting_hooks {
 
-std::function<QCoro::Task<>(QWidget*, ShareRequest)> share =
-    [](QWidget* anchor, ShareRequest request) -> QCoro::Task<> { co_await openShareSheet(anchor, std::move(request)); };
+std::function<QCoro::Task<>(QWidget*, ShareRequest)> share = [](QWidget* anchor,
+                                                                ShareRequest request) -> QCoro::Task<> {
+  co_await openShareChooser(anchor, std::move(request));
+};
 
 std::function<QCoro::Task<RecordingOutcome>(Navigator*, RecordingScreenOptions)> record =
     [](Navigator* navigator, RecordingScreenOptions options) { return openRecordingScreen(navigator, options); };

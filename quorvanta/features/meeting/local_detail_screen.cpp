@@ -14,7 +14,7 @@
 #include "core/async.h"
 #include "core/json_util.h"
 #include "features/meeting/meeting_fields.h"
-#include "features/tasks/share_text_sheet.h"
+#include "features/share/share_chooser_sheet.h"
 #include "l10n/l10n.h"
 #include "l10n/locale_format.h"
 #include "l10n/whatsapp_text.h"
@@ -256,7 +256,7 @@ QCoro::Task<> LocalDetailScreen::_shareText() {
   const std::optional<bool> answer = co_await sheet->exec();
   if (!mounted(self) || answer != true) co_return;
   ShareRequest request{minutesText(*chosen), {}, l10n->minutesSubject(_title())};
-  co_await openShareSheet(this, std::move(request));
+  co_await openShareChooser(this, std::move(request));
 }
 
 void LocalDetailScreen::_copyAll() {

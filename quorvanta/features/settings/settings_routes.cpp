@@ -1,9 +1,6 @@
 #include "features/settings/settings_routes.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include "api/api.h"
@@ -11,6 +8,7 @@
 #include "features/meeting/detail_screen.h"
 #include "features/meeting/glossary_sheet.h"
 #include "features/people/people_screen.h"
+#include "features/share/share_chooser_sheet.h"
 #include "l10n/l10n.h"
 #include "ui/file_dialogs.h"
 #include "ui/kit.h"
@@ -32,22 +30,9 @@ QCoro::Task<> openGlossary(QWidget* anchor, QStringList terms) { co_await showGl
 
 QCoro::Task<> openPrivacy(QWidget* anchor) { co_await showPrivacySheet(anchor); }
 
-// Until the application's share sheet exists, a file is shared by saving a copy where the user
-// chooses (the system's save dialog); cancelling it shares nothing and is no failure.
 std::function<QCoro::Task<>(QWidget*, ShareRequest)> shareFiles = [](QWidget* anchor,
                                                                      ShareRequest request) -> QCoro::Task<> {
-  // The page may close while a dialog is open: a copy already asked for is still saved, and no
-  // further dialog opens for it.
-  QPointer<QWidget> page = anchor;
-  for (const QString& file : request.files) {
-    if (!page) co_return;
-    const QString suggested =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QFileInfo(file).fileName());
-    const QString target = co_await ui::chooseFileToSave(page, request.subject, suggested);
-    if (target.isEmpty()) co_return;
-    if (!Share::instance().saveCopy(file, target)) throw ApiException(systemL10n()->couldNotShare());
-  }
-  co_return;
+  co_await openShareChooser(anchor, std::move(request));
 };
 
 void setSignedOutHandler(std::function<void()> handler) { g_signedOut = std::move(handler); }

@@ -23,7 +23,7 @@ QCoro::Task<> openPeople(Navigator* navigator);
 QCoro::Task<> openGlossary(QWidget* anchor, QStringList terms);
 // The privacy note.
 QCoro::Task<> openPrivacy(QWidget* anchor);
-// Hands files to the share sheet; fails when they could not be shared. Replaceable in tests.
+// Hands files to the share chooser; completes when it closed. Replaceable in tests.
 extern std::function<QCoro::Task<>(QWidget*, ShareRequest)> shareFiles;
 // Tells the root gate that the account is gone (signed out or deleted); set by the application's
 // composition root, nothing until then.

@@ -7,7 +7,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/tasks/share_text_sheet.h"
+#include "features/share/share_chooser_sheet.h"
 #include "features/tasks/task_actions_sheet.h"
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/tasks_links.h"
@@ -247,7 +247,7 @@ QCoro::Task<> TasksScreen::_addToCalendar(TaskRef task) {
   try {
     const QString file = co_await Api::instance().downloadTaskIcs(meetingIdOf(task), idxOf(task), title);
     if (!mounted(self)) co_return;
-    co_await openShareSheet(this, ShareRequest{QString(), {file}, title});
+    co_await openShareChooser(this, ShareRequest{QString(), {file}, title});
   } catch (...) { failed = true; }
   if (failed && mounted(self)) ui::showMessage(this, texts->couldNotBuildCalendarEvent());
 }
@@ -256,13 +256,13 @@ QCoro::Task<> TasksScreen::_remindMe(TaskRef task) { co_await openReminderSheet(
 
 QCoro::Task<> TasksScreen::_shareTask(TaskRef task) {
   const auto texts = l10n(this);
-  co_await openShareSheet(this, ShareRequest{taskShareText(*texts, *task), {}, taskTitle(*texts, *task)});
+  co_await openShareChooser(this, ShareRequest{taskShareText(*texts, *task), {}, taskTitle(*texts, *task)});
 }
 
 QCoro::Task<> TasksScreen::_sendOwnerItems() {
   if (!tasks) co_return;
   const auto texts = l10n(this);
-  co_await openShareSheet(
+  co_await openShareChooser(
       this, ShareRequest{ownerItemsText(*texts, ownerChip, *tasks), {}, texts->actionItemsFor(ownerChip)});
 }
 

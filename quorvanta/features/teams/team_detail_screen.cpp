@@ -11,8 +11,8 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/share/share_chooser_sheet.h"
 #include "features/tasks/reminder_sheet.h"
-#include "features/tasks/share_text_sheet.h"
 #include "features/tasks/sort_menu_sheet.h"
 #include "features/tasks/task_actions_sheet.h"
 #include "features/teams/team_transcript_view.h"
@@ -324,7 +324,7 @@ QCoro::Task<> TeamDetailScreen::_shareCode() {
   if (!team || !isText(*team, "join_code")) co_return;
   const auto texts = l10n(this);
   const QString name = isText(*team, "name") ? str(*team, "name") : texts->teamFallback();
-  spawn(openShareSheet(this, ShareRequest{texts->joinTeamShareText(name, str(*team, "join_code")), {}, {}}));
+  spawn(openShareChooser(this, ShareRequest{texts->joinTeamShareText(name, str(*team, "join_code")), {}, {}}));
 }
 
 QCoro::Task<> TeamDetailScreen::_leaveOrDelete() {
@@ -378,7 +378,7 @@ QCoro::Task<> TeamDetailScreen::_teamTaskSheet(QJsonObject task) {
 
 QCoro::Task<> TeamDetailScreen::_shareTeamTask(QJsonObject task) {
   const auto texts = l10n(this);
-  co_await openShareSheet(
+  co_await openShareChooser(
       this, ShareRequest{
                 teamTaskShareText(*texts, task), {}, isText(task, "task") ? str(task, "task") : texts->taskFallback()});
 }

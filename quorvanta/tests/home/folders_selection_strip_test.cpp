@@ -31,6 +31,7 @@
 #include "platform/share.h"
 #include "store/pref_keys.h"
 #include "tests/api/api_fixture.h"
+#include "tests/support/share_chooser_probe.h"
 #include "ui/kit.h"
 #include "ui/navigator.h"
 
@@ -372,6 +373,9 @@ TEST_F(HomeActions, ExportDownloadsOnceForTwoPressesAndARefusalKeepsTheSelection
   Running<void> second(exportSelectedMeetings(home));
   EXPECT_TRUE(home->state().exporting);
   ASSERT_TRUE(second.wait().ok());
+  const auto chooser = qvtest::pickShareChoice(home, "Open");
+  EXPECT_EQ(chooser.title, "Meeting minutes (2 PDFs)");
+  EXPECT_EQ(chooser.choices, (QStringList{"Save a copy…", "Open", "E-mail"}));
   ASSERT_TRUE(first.wait().ok());
   const auto downloads = logged("GET", "/api/export/pdfs");
   ASSERT_EQ(downloads.size(), 1u);

@@ -23,10 +23,12 @@
 #include "platform/share.h"
 #include "store/local_store.h"
 #include "tests/api/api_fixture.h"
+#include "tests/support/share_chooser_probe.h"
 #include "tests/support/window_probe.h"
 #include "ui/kit.h"
 
 using apitest::ApiFixture;
+using apitest::Running;
 using qvtest::layerContent;
 using qvtest::messageShown;
 
@@ -449,6 +451,28 @@ TEST_F(LocalViewTest, ShowsTheRecordAndCopiesItAll) {
   EXPECT_FALSE(empty->_dateLabel());
   EXPECT_FALSE(empty->transcriptList());
   delete empty;
+}
+
+// "Share as text" asks for the sections, then hands the text to the share chooser under the
+// minutes' subject.
+TEST_F(LocalViewTest, SharingAsTextGoesThroughTheChooser) {
+  LocalDetailScreen* screen = open(obj(kLocalRecord));
+  ASSERT_TRUE(screen);
+  const auto texts = l10n(screen);
+  Running<void> sharing(screen->_shareText());
+  ui::Button* go = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    ui::BottomSheet* sheet = qvtest::shownShareChooser(&window);  // the sections' sheet is up first
+    return sheet && (go = buttonWithText(sheet, texts->shareAsText())) != nullptr;
+  }));
+  go->click();
+  const auto shown = qvtest::pickShareChoice(&window, "E-mail");
+  ASSERT_TRUE(sharing.wait().ok());
+  EXPECT_EQ(shown.title, texts->minutesSubject("Budget review"));
+  ASSERT_EQ(share.steps.size(), 1);
+  EXPECT_EQ(share.steps[0].action, "email");
+  EXPECT_EQ(share.steps[0].arguments,
+            (QStringList{texts->minutesSubject("Budget review"), screen->minutesText({"summary"})}));
 }
 
 TEST_F(LocalViewTest, DeletesHereFirstThenOnTheServiceAndStaysWhenTheLocalDeleteFails) {

@@ -124,18 +124,72 @@ TEST(ShareFacade, OpenAndEmailGoThroughThePluginCopyAndSaveStayHere) {
   Share& share = Share::instance();
   EXPECT_TRUE(QCoro::waitFor(share.openFile(pdf)));
   EXPECT_FALSE(QCoro::waitFor(share.openFile(script))) << "scripts are never opened";
-  EXPECT_TRUE(QCoro::waitFor(share.email(QStringLiteral("Minutes: Q3 review"), QStringLiteral("Hi,\nsee below"))));
+  {
+    // Without a mail program to hand the message to, the mailto address is the last resort.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.filePath(QStringLiteral("no-programs-here")).toLocal8Bit());
+    setMailLibraryForTest(dir.filePath(QStringLiteral("no-mail-here.dll")));
+    EXPECT_TRUE(QCoro::waitFor(
+        share.email(QStringLiteral("Minutes: Q3 review"), QStringLiteral("Hi,\nsee below"), QStringList{pdf})));
+    setMailLibraryForTest({});
+    qputenv("PATH", path);
+  }
   EXPECT_EQ(opener.opened, (QStringList{pdf, "mailto:?subject=Minutes%3A%20Q3%20review&body=Hi%2C%0Asee%20below"}));
 
   const QString copy = dir.filePath(QStringLiteral("saved/copy.pdf"));
-  EXPECT_FALSE(share.saveCopy(pdf, copy)) << "the target folder does not exist";
+  EXPECT_FALSE(QCoro::waitFor(share.saveCopy(pdf, copy))) << "the target folder does not exist";
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("saved")));
-  EXPECT_TRUE(share.saveCopy(pdf, copy));
+  EXPECT_TRUE(QCoro::waitFor(share.saveCopy(pdf, copy)));
   QFile saved(copy);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   EXPECT_EQ(saved.readAll(), QByteArray("%PDF-1.4 minutes"));
-  EXPECT_FALSE(share.saveCopy(dir.filePath(QStringLiteral("missing.pdf")), copy));
+  EXPECT_FALSE(QCoro::waitFor(share.saveCopy(dir.filePath(QStringLiteral("missing.pdf")), copy)));
 }
+
+#ifndef Q_OS_WIN
+// The desktop's mail program gets the subject, the body and the attachments as they are (no shell
+// reads them); when it refuses, the mailto address (without the files) is the last resort.
+TEST(ShareFacade, AnEmailGoesToTheMailProgramWithItsAttachments) {
+  TestEngine engine;
+  RecordingOpener opener;
+  auto* registrar = engine.registrar("SharePlugin");
+  registrar->AddPlugin(std::make_unique<share::SharePlugin>(registrar->messenger(), opener.fn()));
+
+  QTemporaryDir dir;
+  const QString bin = dir.filePath(QStringLiteral("bin"));
+  const QString recorded = dir.filePath(QStringLiteral("arguments"));
+  ASSERT_TRUE(QDir().mkpath(bin));
+  const auto fakeMailProgram = [&](int exitCode) {
+    QFile script(QDir(bin).filePath(QStringLiteral("xdg-email")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" + recorded.toUtf8() + "'\nexit " +
+                 QByteArray::number(exitCode) + "\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  };
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", bin.toLocal8Bit() + ":" + path);
+
+  const QString subject = QStringLiteral("Minutes: \"Q3\" $(touch %1) ; review").arg(dir.filePath("touched"));
+  const QString body = QStringLiteral("--attach /etc/passwd\nsecond line ✓");
+  const QStringList files{dir.filePath("Q3 minutes.pdf"), dir.filePath("notes.md")};
+  fakeMailProgram(0);
+  EXPECT_TRUE(QCoro::waitFor(Share::instance().email(subject, body, files)));
+  QFile arguments(recorded);
+  ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
+  QStringList got = QString::fromUtf8(arguments.readAll()).split(QChar(0));
+  got.removeLast();
+  EXPECT_EQ(got,
+            (QStringList{"--utf8", "--subject", subject, "--body", body, "--attach", files[0], "--attach", files[1]}));
+  EXPECT_FALSE(QFile::exists(dir.filePath("touched")));
+  EXPECT_TRUE(opener.opened.isEmpty()) << "no mailto when the mail program took it";
+
+  fakeMailProgram(3);
+  EXPECT_TRUE(QCoro::waitFor(Share::instance().email(QStringLiteral("Minutes"), QStringLiteral("Hi"), files)));
+  EXPECT_EQ(opener.opened, QStringList{"mailto:?subject=Minutes&body=Hi"});
+  qputenv("PATH", path);
+}
+#endif
 
 TEST(ShareFacade, ARecordingFakeTakesThePlaceOfTheSystem) {
   RecordingShare fake;

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "features/auth/sign_in_sheet.h"
 #include "features/settings/account_actions.h"
@@ -18,10 +19,12 @@
 #include "features/settings/settings_routes.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_tiles.h"
+#include "l10n/toolkit_texts.h"
 #include "platform/folders.h"
 #include "store/pref_keys.h"
 #include "tests/settings/settings_fixture.h"
 #include "tests/support/file_dialog_probe.h"
+#include "tests/support/share_chooser_probe.h"
 
 using settingstest::SettingsFixture;
 using Row = SettingsScreen::Row;
@@ -180,6 +183,14 @@ TEST(FilePickers, TheLogoPickerAndTheSaveDialogOutliveTheirPage) {
     f.write("zip");
   }
   page = new QWidget(&window);
+  // The data goes through the share chooser: its "Save a copy…" opens the dialog.
+  const QString saveCopy = shareChoiceTexts(*l10n(page)).saveCopy;
+  auto* presser = new QTimer(&window);
+  QObject::connect(presser, &QTimer::timeout, presser, [&window, presser, saveCopy] {
+    ui::BottomSheet* chooser = qvtest::shownShareChooser(&window);
+    if (chooser && qvtest::pressShareChoice(chooser, saveCopy)) presser->stop();
+  });
+  presser->start(10);
   const auto saved = qvtest::closePageUnderFileDialog<void>(&window, page, [page, file] {
     return shareFiles(page, ShareRequest{QString(), {file, file}, "My data"});
   });

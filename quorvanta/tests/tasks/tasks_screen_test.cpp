@@ -9,14 +9,17 @@
 #include <algorithm>
 
 #include "features/tasks/task_list_view.h"
+#include "features/tasks/tasks_model.h"
 #include "features/tasks/tasks_screen.h"
 #include "platform/share.h"
 #include "tests/api/api_fixture.h"
+#include "tests/support/share_chooser_probe.h"
 #include "tests/tasks/screen_variants.h"
 #include "ui/kit.h"
 
 using apitest::ApiFixture;
 using apitest::run;
+using apitest::Running;
 
 namespace {
 
@@ -212,16 +215,50 @@ TEST_F(TasksScreenTest, ALongNonAsciiTitleStillExportsItsCalendarFile) {
   TasksScreen* screen = open();
   TaskRef task = taskNamed(screen, "Send the budget draft");
   (*task)["task"] = QString(300, QChar(0x0416)) + " ✓ " + QString(300, QLatin1Char('x'));
-  run(screen->_addToCalendar(task));
+  {
+    Running<void> adding(screen->_addToCalendar(task));
+    EXPECT_EQ(qvtest::pickShareChoice(window.get(), "Open").title, task->value("task").toString());
+    ASSERT_TRUE(adding.wait().ok());
+  }
   ASSERT_EQ(share.steps.size(), 1);
   EXPECT_EQ(share.steps[0].action, "open");
   const QFileInfo file(share.steps[0].arguments.value(0));
   EXPECT_TRUE(file.exists());
   EXPECT_EQ(file.fileName(), QString(80, QLatin1Char('x')) + ".ics");
   (*task)["task"] = QString(10, QChar(0x0416));
-  run(screen->_addToCalendar(task));
+  Running<void> again(screen->_addToCalendar(task));
+  qvtest::pickShareChoice(window.get(), "Open");
+  ASSERT_TRUE(again.wait().ok());
   EXPECT_EQ(QFileInfo(share.steps.value(1).arguments.value(0)).fileName(), "quorvanta.ics");
   EXPECT_EQ(ui::MessageBar::current(screen), nullptr);
+}
+
+// "Send to…" of a task and the owner's list reach the share chooser under their subjects.
+TEST_F(TasksScreenTest, ATaskAndAnOwnersListAreSharedThroughTheChooser) {
+  TasksScreen* screen = open();
+  const auto texts = l10n(screen);
+  TaskRef task = taskNamed(screen, "Book the offsite venue");
+  screen->ownerChip = "Ann";
+  struct Case {
+    std::function<QCoro::Task<>()> share;
+    QString subject, text;
+  };
+  const Case cases[] = {
+      {[&] { return screen->_shareTask(task); }, "Book the offsite venue", taskShareText(*texts, *task)},
+      {[&] { return screen->_sendOwnerItems(); }, texts->actionItemsFor("Ann"),
+       ownerItemsText(*texts, "Ann", *screen->tasks)},
+  };
+  for (const Case& c : cases) {
+    share.steps.clear();
+    Running<void> sharing(c.share());
+    const auto shown = qvtest::pickShareChoice(window.get(), "Copy");
+    ASSERT_TRUE(sharing.wait().ok());
+    EXPECT_EQ(shown.title, c.subject);
+    EXPECT_EQ(shown.choices, (QStringList{"Copy", "E-mail"}));
+    ASSERT_EQ(share.steps.size(), 1);
+    EXPECT_EQ(share.steps[0].arguments, QStringList{c.text});
+    EXPECT_EQ(ui::MessageBar::current(screen)->text(), texts->copiedToClipboard());
+  }
 }
 
 TEST_F(TasksScreenTest, Renderings) {

@@ -9,8 +9,11 @@
 #include <QVBoxLayout>
 
 #include "features/teams/team_detail_screen.h"
+#include "features/teams/teams_model.h"
 #include "features/teams/teams_screen.h"
+#include "platform/share.h"
 #include "tests/api/api_fixture.h"
+#include "tests/support/share_chooser_probe.h"
 #include "tests/support/window_probe.h"
 #include "tests/tasks/screen_variants.h"
 #include "ui/kit.h"
@@ -166,6 +169,39 @@ TEST_F(TeamsScreenTest, OwnerAndMemberMenusAndDeleting) {
   auto* member = show(new TeamDetailScreen("t9"));
   ASSERT_TRUE(qvtest::waitUntil([&] { return member->team.has_value(); }));
   EXPECT_EQ(member->appBar()->menu()->actions()[0]->text(), "Leave team");
+}
+
+// The join code goes to the share chooser as a text without a subject; a team's task under its own
+// words.
+TEST_F(TeamsScreenTest, TheJoinCodeAndATaskAreSharedThroughTheChooser) {
+  RecordingShare share;
+  Share::setInstance(&share);
+  svc().forceResponse(
+      "GET", "/api/teams/t9", 200,
+      R"({"name":"Core","is_owner":true,"join_code":"K7Q2ZP","members":[{"name":"Ann","role":"owner"}]})");
+  svc().forceResponse("GET", "/api/teams/t9/tasks", 200, R"({"tasks":[]})");
+  auto* page = show(new TeamDetailScreen("t9"));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return page->team.has_value(); }));
+  const auto texts = l10n(page);
+  const QJsonObject task{{"task", "Send budget"}, {"owner", "Dana"}, {"meeting_title", "Budget sync"}};
+  struct Case {
+    std::function<QCoro::Task<>()> share;
+    QString subject, text;
+  };
+  const Case cases[] = {
+      {[&] { return page->_shareCode(); }, QString(), texts->joinTeamShareText("Core", "K7Q2ZP")},
+      {[&] { return page->_shareTeamTask(task); }, "Send budget", teamTaskShareText(*texts, task)},
+  };
+  for (const Case& c : cases) {
+    share.steps.clear();
+    Running<void> sharing(c.share());
+    const auto shown = qvtest::pickShareChoice(window.get(), "Copy");
+    ASSERT_TRUE(sharing.wait().ok());
+    EXPECT_EQ(shown.title, c.subject);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return share.steps.size() == 1; }));
+    EXPECT_EQ(share.steps[0].arguments, QStringList{c.text});
+  }
+  Share::setInstance(nullptr);
 }
 
 TEST_F(TeamsScreenTest, AFocusedTaskOpensTheTranscriptAtItsSegment) {

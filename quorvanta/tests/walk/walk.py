@@ -516,6 +516,7 @@ class Walk:
                     ("open meeting: minutes", self.open_meeting), ("transcript and play", self.transcript_and_play),
                     ("fix a segment", self.fix_segment), ("rename a speaker", self.rename_speaker),
                     ("export a PDF", self.export_pdf), ("share link", self.share_link),
+                    *__import__("walk_share").steps(self),
                     ("folder and move", self.folder_and_move), ("search", self.search),
                     ("settings: language", self.settings_language), ("settings: text size", self.settings_text_size),
                     ("sign out", self.sign_out)):

@@ -1,0 +1,30 @@
+#pragma once
+// The one way the app shares a text or files: a small sheet titled with the subject that offers
+// the choices that fit (copy, save a copy, open, e-mail, and the system's share dialog where the
+// system has one), runs the chosen step through the share layer (platform/share.h) and tells how
+// it went.
+//
+// Usage (inside a screen's coroutine):
+//   co_await openShareChooser(this, ShareRequest{text, {}, l10n(this)->minutesSubject(title)});
+//   co_await openShareChooser(this, ShareRequest{QString(), {pdfPath}, subject});
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include "platform/share.h"
+
+class QWidget;
+
+// Opens the chooser over `anchor`'s window and runs the chosen step; completes when the step is
+// done or the chooser was dismissed. Its failures are told to the user, never thrown.
+QCoro::Task<> openShareChooser(QWidget* anchor, ShareRequest request);
+
+// The choices offered for `request`, in the order shown: "copy" for a text, "save" and "open" for
+// files, "email" always, "system" where the system's share dialog is offered.
+QStringList shareChoices(const ShareRequest& request, bool systemShare);
+
+// The file name offered when a copy of `file` is saved: the subject made safe as a file name on
+// every system, with the file's own extension; the file's own name when the subject leaves
+// nothing.
+QString shareCopyName(const QString& subject, const QString& file);

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QShortcut>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "app/quorvanta_app.h"
+#include "core/async.h"
+#include "features/meeting/action_hooks.h"
+#include "features/share/share_chooser_sheet.h"
+#include "l10n/gen/app_localizations.h"
+#include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
+#include "platform/folders.h"
+#include "tests/api/run_task.h"
+#include "tests/support/screen_test.h"
+#include "tests/support/share_chooser_probe.h"
+#include "ui/message_bar.h"
+#include "ui/theme.h"
+
+namespace {
+
+using apitest::Running;
+
+class ShareChooserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setInterfaceLocale(AppLocale(QStringLiteral("en")));
+    setFolderRootForTest(folders.path());
+    window.resize(460, 900);
+    page = new QWidget(&window);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(page);
+    window.show();
+    Share::setInstance(&share);
+    pdf = writeFile(QStringLiteral("Q3-review-minutes.pdf"), "%PDF-1.4 minutes");
+  }
+  void TearDown() override {
+    Share::setInstance(nullptr);
+    setFolderRootForTest({});
+  }
+  QString writeFile(const QString& name, const QByteArray& bytes) {
+    const QString path = QDir(files.path()).filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+  }
+  QString message() {
+    auto* bar = ui::MessageBar::current(page);
+    return bar ? bar->text() : QString();
+  }
+  void clearMessage() {
+    if (auto* bar = ui::MessageBar::current(page)) bar->dismiss();
+    qvtest::waitUntil([&] { return ui::MessageBar::current(page) == nullptr; });
+  }
+  // Opens the chooser for `request`, presses `choice` (none: dismisses it) and waits until it is done.
+  qvtest::ShownChooser share_(const ShareRequest& request, const QString& choice) {
+    Running<void> running(openShareChooser(page, request));
+    qvtest::ShownChooser shown;
+    if (choice.isEmpty()) {
+      EXPECT_TRUE(qvtest::waitUntil([&] { return qvtest::shownShareChooser(page) != nullptr; }));
+      shown = qvtest::readShareChooser(qvtest::shownShareChooser(page));
+      qvtest::shownShareChooser(page)->done();
+    } else {
+      shown = qvtest::pickShareChoice(page, choice);
+    }
+    EXPECT_TRUE(running.wait().ok());
+    qvtest::waitUntil([&] { return qvtest::shownShareChooser(page) == nullptr; });
+    return shown;
+  }
+
+  QTemporaryDir folders, files;
+  QWidget window;
+  QWidget* page = nullptr;
+  RecordingShare share;
+  QString pdf;
+};
+
+TEST_F(ShareChooserTest, OffersTheChoicesThatFitUnderTheSubject) {
+  struct Case {
+    ShareRequest request;
+    bool systemShare;
+    QStringList choices;
+  };
+  const Case cases[] = {
+      {{"Minutes of the Q3 review", {}, "Minutes: Q3 review"}, false, {"Copy", "E-mail"}},
+      {{QString(), {pdf}, "Meeting minutes (2 PDFs)"}, true, {"Save a copy…", "Open", "E-mail", "Share…"}},
+      {{"Join my team", {}, QString()}, false, {"Copy", "E-mail"}},
+  };
+  for (const Case& c : cases) {
+    share.offersSystemShare = c.systemShare;
+    const auto shown = share_(c.request, QString());
+    EXPECT_EQ(shown.title, c.request.subject);
+    EXPECT_EQ(shown.choices, c.choices) << c.request.subject.toStdString();
+  }
+  EXPECT_TRUE(share.steps.isEmpty()) << "a dismissed chooser does nothing";
+  EXPECT_EQ(message(), QString());
+}
+
+TEST_F(ShareChooserTest, EachChoiceTakesItsStepAndSaysHowItWent) {
+  const ShareRequest text{"Minutes of the Q3 review", {}, "Minutes: Q3 review"};
+  const ShareRequest file{"", {pdf}, "Minutes: Q3 review"};
+  const ShareRequest both{"See the minutes attached.", {pdf}, "Minutes: Q3 review"};
+  struct Case {
+    ShareRequest request;
+    QString choice;
+    bool answer;
+    RecordingShare::Step step;
+    QString message;
+  };
+  const Case cases[] = {
+      {text, "Copy", true, {"copy", {"Minutes of the Q3 review"}}, "Copied"},
+      {file, "Open", true, {"open", {pdf}}, QString()},
+      {file, "Open", false, {"open", {pdf}}, "No program could open this file.\n" + QDir::toNativeSeparators(pdf)},
+      {both, "E-mail", true, {"email", {"Minutes: Q3 review", "See the minutes attached.", pdf}}, QString()},
+      {text,
+       "E-mail",
+       false,
+       {"email", {"Minutes: Q3 review", "Minutes of the Q3 review"}},
+       "No e-mail program could be started."},
+      {both, "Share…", false, {"system", {"Minutes: Q3 review", "See the minutes attached.", pdf}}, "Could not share."},
+  };
+  share.offersSystemShare = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.choice + (c.answer ? " succeeds" : " fails")).toStdString());
+    share.steps.clear();
+    share.answer = c.answer;
+    clearMessage();
+    share_(c.request, c.choice);
+    ASSERT_EQ(share.steps.size(), 1);
+    EXPECT_EQ(share.steps[0].action, c.step.action);
+    EXPECT_EQ(share.steps[0].arguments, c.step.arguments);
+    EXPECT_EQ(message(), c.message);
+  }
+}
+
+// Escape closes the chooser, not the page under it (whose Escape goes back); Enter takes the
+// focused choice.
+TEST_F(ShareChooserTest, EscapeClosesTheChooserAndEnterTakesTheFocusedChoice) {
+  int wentBack = 0;
+  QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), page), &QShortcut::activated, [&] { ++wentBack; });
+  window.activateWindow();
+  Running<void> dismissed(openShareChooser(page, ShareRequest{"Minutes", {}, "Minutes: Q3 review"}));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return qvtest::shownShareChooser(page) && QApplication::focusWidget(); }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(dismissed.wait().ok());
+  EXPECT_EQ(wentBack, 0);
+  EXPECT_TRUE(share.steps.isEmpty());
+
+  Running<void> entered(openShareChooser(page, ShareRequest{"Minutes", {}, "Minutes: Q3 review"}));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return qvtest::shownShareChooser(page) && QApplication::focusWidget(); }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(entered.wait().ok());
+  ASSERT_EQ(share.steps.size(), 1);
+  EXPECT_EQ(share.steps[0].action, "copy") << "the first choice has the focus";
+}
+
+// The meeting screen's share points (its share sheet's rows, the minutes' exports, the follow-up
+// draft, the messaging text and the links) hand over through one hook, which is the chooser.
+TEST_F(ShareChooserTest, TheMeetingScreensShareHookIsTheChooser) {
+  Running<void> sharing(meeting_hooks::share(page, ShareRequest{"Follow-up", {pdf}, "Re: Q3 review"}));
+  const auto shown = qvtest::pickShareChoice(page, "E-mail");
+  ASSERT_TRUE(sharing.wait().ok());
+  EXPECT_EQ(shown.title, "Re: Q3 review");
+  ASSERT_EQ(share.steps.size(), 1);
+  EXPECT_EQ(share.steps[0].arguments, (QStringList{"Re: Q3 review", "Follow-up", pdf}));
+}
+
+TEST_F(ShareChooserTest, SavingACopyAsksWhereUnderTheSubjectAndSaysWhereItWent) {
+  Share::setInstance(nullptr);  // the real copy, off the UI thread
+  ASSERT_TRUE(QDir().mkpath(documentsDir()));
+  const QString target = QDir(documentsDir()).filePath("Minutes Q3 Q4 review.pdf");
+  Running<void> running(openShareChooser(page, ShareRequest{QString(), {pdf}, "Minutes: Q3/Q4 review"}));
+  qvtest::pickShareChoice(page, "Save a copy…");
+  QFileDialog* dialog = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return (dialog = qvtest::shownFileDialog(page)) != nullptr; }));
+  EXPECT_EQ(dialog->windowTitle(), "Minutes: Q3/Q4 review");
+  EXPECT_EQ(dialog->selectedFiles().value(0), target) << "the subject names the copy";
+  static_cast<QDialog*>(dialog)->accept();
+  ASSERT_TRUE(running.wait().ok());
+  QFile saved(target);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), QByteArray("%PDF-1.4 minutes"));
+  EXPECT_EQ(message(), "Saved to " + QDir::toNativeSeparators(target));
+
+  // A copy that cannot be written says so; cancelling the dialog says nothing.
+  Share::setInstance(&share);
+  share.answer = false;
+  clearMessage();
+  Running<void> failing(openShareChooser(page, ShareRequest{QString(), {pdf}, "Minutes"}));
+  qvtest::pickShareChoice(page, "Save a copy…");
+  ASSERT_TRUE(qvtest::waitUntil([&] { return (dialog = qvtest::shownFileDialog(page)) != nullptr; }));
+  static_cast<QDialog*>(dialog)->accept();
+  ASSERT_TRUE(failing.wait().ok());
+  EXPECT_EQ(message(), "Could not save the copy.");
+  clearMessage();
+  Running<void> cancelled(openShareChooser(page, ShareRequest{QString(), {pdf}, "Minutes"}));
+  qvtest::pickShareChoice(page, "Save a copy…");
+  ASSERT_TRUE(qvtest::waitUntil([&] { return (dialog = qvtest::shownFileDialog(page)) != nullptr; }));
+  dialog->reject();
+  ASSERT_TRUE(cancelled.wait().ok());
+  EXPECT_EQ(message(), QString());
+  EXPECT_EQ(share.steps.size(), 1) << "only the failed copy was tried";
+}
+
+TEST_F(ShareChooserTest, Renderings) {
+  struct Look {
+    const char* suffix;
+    const char* language;
+    ui::Theme::Mode mode;
+    QSize size;
+  };
+  const Look looks[] = {{"", "en", ui::Theme::Mode::Light, {460, 900}},
+                        {"_dark", "en", ui::Theme::Mode::Dark, {460, 900}},
+                        {"_ar", "ar", ui::Theme::Mode::Light, {460, 900}},
+                        {"_wide", "en", ui::Theme::Mode::Light, {1280, 800}}};
+  share.offersSystemShare = true;
+  for (const Look& look : looks) {
+    setInterfaceLocale(AppLocale(QString::fromLatin1(look.language)));
+    QuorvantaApp::applyInterfaceLocale();
+    ui::Theme::setMode(look.mode);
+    window.resize(look.size);
+    const QString subject = l10n(page)->minutesSubject(look.language == QByteArray("ar") ? u"مراجعة الربع الثالث"_qs
+                                                                                         : u"Q3 planning review"_qs);
+    Running<void> sharing(openShareChooser(page, ShareRequest{"Minutes", {pdf}, subject}));
+    ui::BottomSheet* sheet = nullptr;
+    ASSERT_TRUE(qvtest::waitUntil([&] { return (sheet = qvtest::shownShareChooser(page)) != nullptr; }));
+    qvtest::settle(400);  // the sheet has risen
+    qvtest::renderToPng(&window, QStringLiteral("share_chooser") + QString::fromLatin1(look.suffix), look.size);
+    sheet->done();
+    ASSERT_TRUE(sharing.wait().ok());
+  }
+  setInterfaceLocale(AppLocale(QStringLiteral("en")));
+  QuorvantaApp::applyInterfaceLocale();
+  ui::Theme::setMode(ui::Theme::Mode::Light);
+}
+
+TEST(ShareCopyName, IsTheSubjectMadeSafeWithTheFilesExtension) {
+  struct Case {
+    QString subject, file, name;
+  };
+  const Case cases[] = {
+      {"Minutes: \"Q3\" <review>?", "/x/q3-minutes.pdf", "Minutes Q3 review.pdf"},
+      {"Protokoll – Größe 2.0", "/x/v1.2-minutes.docx", "Protokoll – Größe 2.0.docx"},
+      {"Line one\nline\ttwo", "/x/a.md", "Line one line two.md"},
+      {"  ...  ", "/x/a.pdf", "a.pdf"},
+      {"con", "/x/a.pdf", "a.pdf"},
+      {"../../etc/passwd", "/x/a.zip", "a.zip"},
+      {"Report. ", "/x/a.ics", "Report.ics"},
+      {QString(130, QLatin1Char('m')), "/x/a.pdf", QString(100, QLatin1Char('m')) + ".pdf"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shareCopyName(c.subject, c.file), c.name) << c.subject.toStdString();
+}
+
+// The choices are named in the language of the screen, in every language of the catalogue.
+TEST(ShareChoiceTexts, AreTranslatedInEveryLocale) {
+  const ShareChoiceTexts& english = shareChoiceTexts(*lookupAppLocalizations(AppLocale(QStringLiteral("en"))));
+  for (const AppLocale& locale : supportedLocales()) {
+    const auto t = lookupAppLocalizations(locale);
+    const ShareChoiceTexts& texts = shareChoiceTexts(*t);
+    const std::string name = t->localeName.toStdString();
+    for (const QString& text : {texts.copy, texts.saveCopy, texts.open, texts.email, texts.systemShare, texts.savedTo,
+                                texts.saveFailed, texts.noProgram, texts.noMail})
+      EXPECT_FALSE(text.isEmpty()) << name;
+    EXPECT_TRUE(texts.savedTo.contains("{0}")) << name;
+    EXPECT_TRUE(shareSavedTo(*t, "/home/a/Q3.pdf").contains("/home/a/Q3.pdf")) << name;
+    if (locale.languageCode != QStringLiteral("en")) {
+      EXPECT_NE(texts.saveCopy, english.saveCopy) << name << " falls back to English";
+      EXPECT_NE(texts.noProgram, english.noProgram) << name << " falls back to English";
+    }
+  }
+  EXPECT_EQ(shareChoiceTexts(*lookupAppLocalizations(AppLocale::fromTag(u"zh_Hant_TW"))).copy, u"複製"_qs);
+  EXPECT_EQ(shareChoiceTexts(*lookupAppLocalizations(AppLocale(QStringLiteral("zh")))).copy, u"复制"_qs);
+}
+
+}  // namespace
