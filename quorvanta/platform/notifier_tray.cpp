@@ -1,0 +1,52 @@
+// Notifications on Windows: the notification area's icon of the app shows each reminder as a
+// system notification (a toast on Windows 10 and later, a balloon before). A click on the last
+// notification shown opens what it names.
+#include <QApplication>
+#include <QIcon>
+#include <QSystemTrayIcon>
+
+#include <stdexcept>
+
+#include "platform/notifier_presenter.h"
+
+namespace {
+
+class TrayNotificationPresenter : public NotificationPresenter {
+ public:
+  QCoro::Task<> start() override {
+    if (_tray) co_return;
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+      throw std::runtime_error("the system offers no notification area to show notifications in");
+    _tray = new QSystemTrayIcon(QApplication::windowIcon(), this);
+    _tray->setToolTip(QStringLiteral("Quorvanta"));
+    connect(_tray, &QSystemTrayIcon::messageClicked, this, [this] {
+      if (!_lastRoute.isNull()) emit activated(_lastRoute);
+    });
+    _tray->show();
+  }
+
+  void show(const PresentedNotification& n) override {
+    if (!_tray) return;
+    _lastKey = n.key;
+    _lastRoute = n.route;
+    _tray->showMessage(n.title, n.body, QApplication::windowIcon());
+  }
+
+  void withdraw(const QString& key) override {
+    // The system keeps no handle of a shown message; a click on a withdrawn one opens nothing.
+    if (key != _lastKey) return;
+    _lastKey.clear();
+    _lastRoute = QString();
+  }
+
+ private:
+  QSystemTrayIcon* _tray = nullptr;
+  QString _lastKey;
+  QString _lastRoute;
+};
+
+}  // namespace
+
+std::unique_ptr<NotificationPresenter> makeSystemNotificationPresenter() {
+  return std::make_unique<TrayNotificationPresenter>();
+}
