@@ -47,7 +47,7 @@ QCoro::Task<bool> schedule(QString key, QDateTime at, NotificationChannel channe
 // ---- a service that cannot start ----
 
 QCoro::Task<> NotificationService::initialise() {
-  throw std::invalid_argument("There is no notification service on this computer");
+  throw NotificationsUnavailable("there is no notification service on this computer");
   co_return;
 }
 

@@ -16,8 +16,16 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 #include <qcoro/qcorotask.h>
+
+// No notification service answers on this computer (none on the session bus, no notification
+// area): nothing can be shown.
+class NotificationsUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // The channel a notification is posted on.
 enum class NotificationChannel { TaskReminders, MeetingReminders };
@@ -50,7 +58,7 @@ struct ScheduledNotification {
 class NotificationService {
  public:
   virtual ~NotificationService() = default;
-  // Starts the service; throws when it cannot.
+  // Starts the service; throws NotificationsUnavailable when it cannot.
   virtual QCoro::Task<> initialise();
   // Whether the platform has a permission request, and its answer (asks the user).
   virtual bool hasPermissionRequest() const { return false; }

@@ -25,7 +25,7 @@ DbusNotificationPresenter::DbusNotificationPresenter(QDBusConnection bus) : _bus
 QCoro::Task<> DbusNotificationPresenter::start() {
   if (_started) co_return;
   if (!_bus.isConnected()) {
-    throw std::runtime_error("there is no session bus to reach the desktop's notification service (" +
+    throw NotificationsUnavailable("there is no session bus to reach the desktop's notification service (" +
                              _bus.lastError().message().toStdString() + ")");
   }
   auto* watcher = new QDBusPendingCallWatcher(_bus.asyncCall(call(QStringLiteral("GetCapabilities"))), this);
@@ -33,7 +33,7 @@ QCoro::Task<> DbusNotificationPresenter::start() {
   watcher->deleteLater();
   const QDBusPendingReply<QStringList> reply = *watcher;
   if (reply.isError()) {
-    throw std::runtime_error("the desktop's notification service (org.freedesktop.Notifications) does not answer: " +
+    throw NotificationsUnavailable("the desktop's notification service (org.freedesktop.Notifications) does not answer: " +
                              reply.error().message().toStdString());
   }
   if (_started) co_return;

@@ -10,6 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "platform/notifications.h"
+
 struct PresentedNotification {
   // The text key: showing the same key again replaces what is still on screen.
   QString key;
@@ -25,8 +27,8 @@ class NotificationPresenter : public QObject {
   Q_OBJECT
 
  public:
-  // Connects to the system's notification service; throws std::runtime_error naming what failed
-  // when none answers. Cheap to call again once started.
+  // Connects to the system's notification service; throws NotificationsUnavailable naming what
+  // failed when none answers. Cheap to call again once started.
   virtual QCoro::Task<> start() = 0;
   // Shows a notification; a failure is written to standard error (the reminder is spent anyway).
   virtual void show(const PresentedNotification& notification) = 0;

@@ -16,7 +16,7 @@ class TrayNotificationPresenter : public NotificationPresenter {
   QCoro::Task<> start() override {
     if (_tray) co_return;
     if (!QSystemTrayIcon::isSystemTrayAvailable())
-      throw std::runtime_error("the system offers no notification area to show notifications in");
+      throw NotificationsUnavailable("the system offers no notification area to show notifications in");
     _tray = new QSystemTrayIcon(QApplication::windowIcon(), this);
     _tray->setToolTip(QStringLiteral("Quorvanta"));
     connect(_tray, &QSystemTrayIcon::messageClicked, this, [this] {

@@ -88,7 +88,7 @@ void ReminderStore::save(const QList<StoredReminder>& reminders) const {
   file.setDirectWriteFallback(false);
   if (!file.open(QIODevice::WriteOnly) ||
       file.write(QJsonDocument(QJsonObject{{QStringLiteral("reminders"), list}}).toJson()) < 0 || !file.commit()) {
-    throw std::runtime_error("Could not write the reminders file " + _path.toStdString() + ": " +
+    throw ReminderFileError("Could not write the reminders file " + _path.toStdString() + ": " +
                              file.errorString().toStdString());
   }
 }

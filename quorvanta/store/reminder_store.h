@@ -8,6 +8,14 @@
 #include <QList>
 #include <QString>
 
+#include <stdexcept>
+
+// The reminders file could not be written.
+class ReminderFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 struct StoredReminder {
   QString key;
   // Local date-time without an offset.
@@ -32,8 +40,8 @@ class ReminderStore {
   // The stored reminders. A missing file holds none. A file that cannot be read as reminders is
   // set aside beside itself (its name + ".unreadable") so nothing is lost, and holds none.
   QList<StoredReminder> load() const;
-  // Writes the whole list (a temporary file that then replaces the old one); throws std::runtime_error
-  // naming the file when it cannot.
+  // Writes the whole list (a temporary file that then replaces the old one); throws
+  // ReminderFileError naming the file when it cannot.
   void save(const QList<StoredReminder>& reminders) const;
 
   const QString& path() const { return _path; }

@@ -78,6 +78,11 @@ class SelfPromptContent : public QWidget {
       bool allowed = false;
       try {
         allowed = co_await Notifier::_init();
+      } catch (const NotificationsUnavailable&) {
+        // Nothing can be shown on this computer: the switch keeps what was stored, and says why.
+        if (self) refresh();
+        if (host) ui::showMessage(host, l10n(host)->noNotificationService());
+        co_return;
       } catch (...) {
         // The switch keeps what was stored; the failure goes on to the error handler.
         if (self) refresh();

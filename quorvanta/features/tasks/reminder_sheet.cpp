@@ -14,6 +14,7 @@
 #include "core/json_util.h"
 #include "l10n/l10n.h"
 #include "platform/notifications.h"
+#include "store/reminder_store.h"
 #include "ui/kit.h"
 
 namespace {
@@ -119,7 +120,16 @@ QCoro::Task<> openReminderSheet(QWidget* anchor, QString key, std::function<QDat
     ui::showMessage(anchor, l10n(anchor)->pickFutureTime());
     co_return;
   }
-  const bool set = co_await Notifier::remind(key, *when, text);
+  bool set = false;
+  try {
+    set = co_await Notifier::remind(key, *when, text);
+  } catch (const NotificationsUnavailable&) {
+    if (mounted(self)) ui::showMessage(anchor, l10n(anchor)->noNotificationService());
+    co_return;
+  } catch (const ReminderFileError&) {
+    if (mounted(self)) ui::showMessage(anchor, l10n(anchor)->couldNotSaveTryAgain());
+    co_return;
+  }
   if (!mounted(self)) co_return;
   const auto texts = l10n(anchor);
   ui::showMessage(anchor, set ? reminderSetText(*texts, *when) : texts->notificationsOffForApp());

@@ -49,7 +49,8 @@ NotificationText taskReminderText(const AppLocalizations& l10n, const QJsonObjec
 NotificationText selfReminderText(const AppLocalizations& l10n, bool todo, const QString& text);
 
 // The whole flow: the pickers, `pickFutureTime` for a moment in the past, else a reminder under
-// `key` showing `text`, and its answer as a message. A failure of the notification service reaches
-// the caller. `clock` gives the current local time (the system's when empty).
+// `key` showing `text`, and its answer as a message: also when no notification service answers
+// (`noNotificationService`) or the reminder could not be kept (`couldNotSaveTryAgain`). `clock`
+// gives the current local time (the system's when empty).
 QCoro::Task<> openReminderSheet(QWidget* anchor, QString key, std::function<QDateTime()> clock = {},
                                 NotificationText text = {});
