@@ -2,7 +2,10 @@
 // system notification (a toast on Windows 10 and later, a balloon before). A click on the last
 // notification shown opens what it names.
 #include <QApplication>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QIcon>
+#include <QStyle>
 #include <QSystemTrayIcon>
 
 #include <stdexcept>
@@ -11,13 +14,22 @@
 
 namespace {
 
+// The icon the notification area shows: the app's window icon, else the program's own, else the
+// style's information icon (the system shows no icon that is empty).
+QIcon trayIcon() {
+  QIcon icon = QApplication::windowIcon();
+  if (icon.isNull()) icon = QFileIconProvider().icon(QFileInfo(QCoreApplication::applicationFilePath()));
+  if (icon.isNull()) icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
+  return icon;
+}
+
 class TrayNotificationPresenter : public NotificationPresenter {
  public:
   QCoro::Task<> start() override {
     if (_tray) co_return;
     if (!QSystemTrayIcon::isSystemTrayAvailable())
       throw NotificationsUnavailable("the system offers no notification area to show notifications in");
-    _tray = new QSystemTrayIcon(QApplication::windowIcon(), this);
+    _tray = new QSystemTrayIcon(trayIcon(), this);
     _tray->setToolTip(QStringLiteral("Quorvanta"));
     connect(_tray, &QSystemTrayIcon::messageClicked, this, [this] {
       if (!_lastRoute.isNull()) emit activated(_lastRoute);
@@ -29,7 +41,7 @@ class TrayNotificationPresenter : public NotificationPresenter {
     if (!_tray) return;
     _lastKey = n.key;
     _lastRoute = n.route;
-    _tray->showMessage(n.title, n.body, QApplication::windowIcon());
+    _tray->showMessage(n.title, n.body, _tray->icon());
   }
 
   void withdraw(const QString& key) override {

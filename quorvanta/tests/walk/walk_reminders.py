@@ -90,10 +90,11 @@ class Reminders:
         message = self.t("reminderSetFor", "\0", "\0").split("\0")[0]
         wait_for("the reminder's confirmation", lambda: any(text.startswith(message) for text in walk.app.texts()),
                  timeout=20)
-        walk.back_home()
-        return f"set for {self.due:%H:%M}; home again"
+        return f"set for {self.due:%H:%M}"
 
     def arrives(self):
+        # The user goes about other things: the click has to bring the task list back.
+        self.walk.back_home()
         wait_seconds = (self.due - datetime.datetime.now()).total_seconds()
         self.shown = wait_for("the reminder on the notification service", lambda: next(
             (n for n in self.notifications() if n.get("summary") == TASK), None),
@@ -111,7 +112,6 @@ class Reminders:
                         f"uint32:{self.shown['id']}"], env=walk.d.env, check=True, timeout=10)
         walk.app.find(TASK, self.atspi.pyatspi.ROLE_LIST_ITEM, contains=True, timeout=20)
         walk.app.find(self.t("tasksLabel"))
-        walk.back_home()
         return "the task list opened"
 
 
@@ -124,4 +124,5 @@ def run(walk):
                          ("a click opens the task list", reminders.click)):
         if not walk.step(name, action):
             break
+    walk.back_home()
     walk.walk_name = previous
