@@ -26,19 +26,22 @@ QIcon trayIcon() {
 class TrayNotificationPresenter : public NotificationPresenter {
  public:
   QCoro::Task<> start() override {
-    if (_tray) co_return;
     if (!QSystemTrayIcon::isSystemTrayAvailable())
       throw NotificationsUnavailable("the system offers no notification area to show notifications in");
-    _tray = new QSystemTrayIcon(trayIcon(), this);
-    _tray->setToolTip(QStringLiteral("Quorvanta"));
-    connect(_tray, &QSystemTrayIcon::messageClicked, this, [this] {
-      if (!_lastRoute.isNull()) emit activated(_lastRoute);
-    });
-    _tray->show();
+    co_return;
   }
 
   void show(const PresentedNotification& n) override {
-    if (!_tray) return;
+    // The icon joins the notification area with the first reminder, and stays while the app runs
+    // so that a click on the notification reaches it.
+    if (!_tray) {
+      _tray = new QSystemTrayIcon(trayIcon(), this);
+      _tray->setToolTip(QStringLiteral("Quorvanta"));
+      connect(_tray, &QSystemTrayIcon::messageClicked, this, [this] {
+        if (!_lastRoute.isNull()) emit activated(_lastRoute);
+      });
+      _tray->show();
+    }
     _lastKey = n.key;
     _lastRoute = n.route;
     _tray->showMessage(n.title, n.body, _tray->icon());

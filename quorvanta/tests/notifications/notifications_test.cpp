@@ -77,6 +77,7 @@ class Notifications : public apitest::ApiFixture {
   void TearDown() override {
     quit();
     Notifier::clock = nullptr;
+    Notifier::channelName = [](NotificationChannel) { return QString(); };
     QDBusConnection::disconnectFromBus(_serverBus.name());
     ApiFixture::TearDown();
   }
