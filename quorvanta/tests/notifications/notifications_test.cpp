@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QProcess>
@@ -83,11 +84,11 @@ class Notifications : public apitest::ApiFixture {
   }
 
   // The app starts: its notification service on the private bus, the reminders file of the test.
-  LocalNotifications& start() {
+  LocalNotifications& start(const QString& file = "reminders.json") {
     quit();
     _appBus = connect("app");
     _app = std::make_unique<LocalNotifications>(std::make_unique<DbusNotificationPresenter>(_appBus),
-                                                ReminderStore(folder.filePath("reminders.json")), [this] { return now; });
+                                                ReminderStore(folder.filePath(file)), [this] { return now; });
     Notifier::setServiceForTest(_app.get());
     run(Notifier::startAtLaunch());
     return *_app;
@@ -243,6 +244,15 @@ TEST_F(Notifications, CancelForgetsAWaitingReminderAndTakesAShownOneAway) {
   run(Notifier::cancel("second"));
   ASSERT_TRUE(qvtest::waitUntil([&] { return !server.closed.isEmpty(); }));
   EXPECT_EQ(server.closed, QList<uint>{server.received[0].id});
+}
+
+TEST_F(Notifications, AReminderThatCannotBeKeptFailsAsSuchAndIsNotTimed) {
+  ASSERT_TRUE(QDir(folder.path()).mkdir("taken"));  // the file's place is a folder
+  LocalNotifications& app = start("taken");
+  const auto outcome = run(Notifier::remind("m1-0", now.addSecs(60), {"Call Ann", "", "tasks"}));
+  ASSERT_TRUE(outcome.error);
+  EXPECT_THROW(std::rethrow_exception(outcome.error), ReminderFileError);
+  EXPECT_TRUE(app.pending().isEmpty()) << "not timed either: it would be lost at the next start";
 }
 
 TEST_F(Notifications, TheDailyPromptRepeatsEveryDayAndOnceAfterMissedDays) {
