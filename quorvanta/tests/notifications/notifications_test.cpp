@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -294,6 +295,28 @@ TEST_F(Notifications, NudgesPlanThroughAServiceThatWasNeverStarted) {
   EXPECT_EQ(fresh.pending().value(0).route, "record");
   Notifier::setServiceForTest(nullptr);
   QDBusConnection::disconnectFromBus(bus.name());
+}
+
+TEST(ReminderTexts, ATaskShowsItsTextAndWhereItCameFromWithItsOwner) {
+  const auto en = lookupAppLocalizations(AppLocale(u"en"));
+  struct Case {
+    const char* task;
+    NotificationText shown;
+  };
+  for (const Case& c : {
+           Case{R"({"task":"Ship","meeting_title":"Plan","owner":"Ann"})", {"Ship", "From \"Plan\" · Ann", "tasks"}},
+           Case{R"({"task":"Ship","meeting_title":"Plan","owner":"Unassigned"})", {"Ship", "From \"Plan\"", "tasks"}},
+           Case{R"({"task":"Ship","owner":null})", {"Ship", "From \"a meeting\"", "tasks"}},
+           Case{R"({"meeting_title":7})", {"Task", "From \"7\"", "tasks"}},
+       }) {
+    const NotificationText text =
+        taskReminderText(*en, QJsonDocument::fromJson(c.task).object(), QStringLiteral("tasks"));
+    EXPECT_EQ(text.title, c.shown.title) << c.task;
+    EXPECT_EQ(text.body, c.shown.body) << c.task;
+    EXPECT_EQ(text.route, c.shown.route) << c.task;
+  }
+  EXPECT_EQ(selfReminderText(*en, false, "").title, "Reminder");
+  EXPECT_EQ(selfReminderText(*en, false, "Call mum").title, "Call mum");
 }
 
 TEST(ReminderStore, AFileThatIsNotAListOfRemindersIsKeptAsideAndReadsAsEmpty) {
