@@ -48,7 +48,7 @@ void DbusNotificationPresenter::show(const PresentedNotification& n) {
   QDBusMessage message = call(QStringLiteral("Notify"));
   // The texts are shown as they are: where the service reads markup, it is escaped.
   const QString body = _markup ? n.body.toHtmlEscaped() : n.body;
-  const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("quorvanta")}};
+  const QVariantMap hints;
   message << QStringLiteral("Quorvanta") << _idOfKey.value(n.key, 0u) << QString() << n.title << body
           << QStringList{QStringLiteral("default"), n.channelName} << hints << qint32(-1);
   _inFlight.insert(n.key);
