@@ -116,6 +116,8 @@ class Reminders:
 
 
 def run(walk):
+    if walk.app is None:  # the program never came up: nothing to remind through
+        return
     reminders = Reminders(walk)
     previous, walk.walk_name = walk.walk_name, "reminders"
     for name, action in (("a notification service", reminders.start_server),
