@@ -17,7 +17,7 @@ packages=(
   libpulse-dev pulseaudio pulseaudio-utils
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev poppler-utils unzip
-  xvfb xauth x11-utils dbus-x11 gnome-keyring libsecret-tools
+  xvfb xauth x11-utils dbus-x11 dbus-daemon gnome-keyring libsecret-tools
   # the walks of the real program: accessibility, keys and clicks, screenshots
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 xdotool x11-apps iproute2
   # fonts for the scripts the interface is shown in

@@ -19,6 +19,7 @@
 #include "platform/channels.h"
 #include "platform/deep_links.h"
 #include "platform/folders.h"
+#include "platform/notifications.h"
 #include "platform/platform_name.h"
 #include "platform/single_instance.h"
 #include "platform/time_zone.h"
@@ -157,6 +158,15 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host) {
   }());
 
   installErrorHooks();
+
+  // Reminders: the ones missed while the app was closed are shown now, the next one is timed.
+  Notifier::channelName = [](NotificationChannel channel) {
+    const auto texts = systemL10n();
+    return channel == NotificationChannel::MeetingReminders ? texts->meetingRemindersChannel()
+                                                            : texts->taskRemindersChannel();
+  };
+  spawn(Notifier::startAtLaunch());
+
   co_await FontPrefs::load();
 
   ui::Theme::install();

@@ -1,35 +1,54 @@
 #include "platform/notifications.h"
 
+#include <cstdio>
 #include <stdexcept>
 
+#include "platform/notifier_local.h"
+#include "platform/notifier_presenter.h"
 #include "platform/time_zone.h"
+
+std::function<QString(NotificationChannel)> Notifier::channelName = [](NotificationChannel) { return QString(); };
+std::function<QDateTime()> Notifier::clock;
 
 namespace {
 
 NotificationService* g_service = nullptr;
+NotificationService* g_systemForTest = nullptr;
 std::optional<bool> g_granted;
 bool g_initialised = false;
 std::optional<QTimeZone> g_zone;
+std::function<void(const QString&)> g_tapHandler;
+std::optional<QString> g_launchRoute;
 
 NotificationService& service() {
-  static NotificationService system;
-  return g_service ? *g_service : system;
+  if (g_service) return *g_service;
+  if (g_systemForTest) return *g_systemForTest;
+  // Made on first use and kept for the whole run.
+  static LocalNotifications* system = new LocalNotifications(makeSystemNotificationPresenter());
+  return *system;
+}
+
+QDateTime now() { return Notifier::clock ? Notifier::clock() : QDateTime::currentDateTime(); }
+
+ScheduledNotification notification(const QString& key, const QDateTime& at, NotificationChannel channel,
+                                   bool inexact, bool daily, const NotificationText& text) {
+  return {key, Notifier::idOf(key), at.toTimeZone(Notifier::localZone()), channel, inexact, daily, text};
 }
 
 QCoro::Task<bool> schedule(QString key, QDateTime at, NotificationChannel channel, bool inexact,
                            NotificationText text) {
   if (!co_await Notifier::_init()) co_return false;
-  service().schedule(Notifier::idOf(key), at.toTimeZone(Notifier::localZone()), channel, inexact, text);
+  service().schedule(notification(key, at, channel, inexact, false, text));
   co_return true;
 }
 
 }  // namespace
 
-// ---- the system's service: it starts only with settings for the platform it runs on, and there
-// are none for this one ----
+// ---- a service that cannot start ----
 
-void NotificationService::initialise() {
-  throw std::invalid_argument("The notification service needs settings for this platform");
+QCoro::Task<> NotificationService::initialise() {
+  throw NotificationsUnavailable("there is no notification service on this computer");
+  co_return;
 }
 
 QCoro::Task<bool> NotificationService::requestPermission() { co_return false; }
@@ -38,11 +57,13 @@ bool NotificationService::permissionGranted() {
   throw std::logic_error("This platform reports no notification permission");
 }
 
-void NotificationService::schedule(int, const QDateTime&, NotificationChannel, bool, const NotificationText&) {
+void NotificationService::schedule(const ScheduledNotification&) {
   throw std::logic_error("The notification service was never initialised");
 }
 
-void NotificationService::cancel(int) { throw std::logic_error("The notification service was never initialised"); }
+void NotificationService::cancel(const QString&) {
+  throw std::logic_error("The notification service was never initialised");
+}
 
 // ---- the facade ----
 
@@ -54,7 +75,7 @@ QCoro::Task<> Notifier::_initPlugin() {
     const QTimeZone zone(name->toUtf8());
     if (zone.isValid()) g_zone = zone;
   }
-  service().initialise();
+  co_await service().initialise();
   g_initialised = true;
 }
 
@@ -68,6 +89,8 @@ QCoro::Task<bool> Notifier::_init() {
 
 QCoro::Task<bool> Notifier::alreadyGranted() {
   try {
+    // Starting the service asks the user nothing; a service that never started grants nothing.
+    co_await _initPlugin();
     co_return service().permissionGranted();
   } catch (...) { co_return false; }
 }
@@ -76,8 +99,7 @@ QCoro::Task<std::optional<QString>> Notifier::launchPayload() {
   try {
     co_await _initPlugin();
   } catch (...) {}
-  // The launch details are not used.
-  co_return std::nullopt;
+  co_return std::exchange(g_launchRoute, std::nullopt);
 }
 
 QCoro::Task<bool> Notifier::remind(QString key, QDateTime at, NotificationText text) {
@@ -96,15 +118,36 @@ QCoro::Task<bool> Notifier::meetingRemind(QString key, QDateTime at, Notificatio
 
 QCoro::Task<bool> Notifier::scheduleDaily(int hour, int minute, NotificationText text) {
   if (!co_await _init()) co_return false;
-  const QDateTime at = nextDaily(QDateTime::currentDateTime().toTimeZone(localZone()), hour, minute);
-  service().schedule(idOf(QStringLiteral("self_daily")), at, NotificationChannel::TaskReminders, false, text);
+  const QDateTime at = nextDaily(now().toTimeZone(localZone()), hour, minute);
+  service().schedule(notification(QStringLiteral("self_daily"), at, NotificationChannel::TaskReminders, false, true, text));
   co_return true;
 }
 
 QCoro::Task<> Notifier::cancel(QString key) {
-  if (!g_initialised) throw std::logic_error("The notification service was never initialised");
-  service().cancel(idOf(key));
-  co_return;
+  try {
+    co_await _initPlugin();
+  } catch (...) {
+    // A service that cannot start may still forget what an earlier run scheduled.
+  }
+  service().cancel(key);
+}
+
+QCoro::Task<> Notifier::startAtLaunch() {
+  try {
+    co_await _initPlugin();
+  } catch (const std::exception& e) {
+    if (auto* local = dynamic_cast<LocalNotifications*>(&service()); local && local->hasPending())
+      std::fprintf(stderr, "Quorvanta: reminders cannot be shown: %s.\n", e.what());
+  }
+}
+
+void Notifier::setTapHandler(std::function<void(const QString&)> handler) { g_tapHandler = std::move(handler); }
+
+void Notifier::deliverTap(const QString& route) {
+  if (g_tapHandler)
+    g_tapHandler(route);
+  else
+    g_launchRoute = route;
 }
 
 int Notifier::idOf(const QString& key) {
@@ -121,9 +164,13 @@ QDateTime Notifier::nextDaily(const QDateTime& now, int hour, int minute) {
 
 QTimeZone Notifier::localZone() { return g_zone.value_or(QTimeZone::systemTimeZone()); }
 
+void Notifier::setSystemServiceForTest(NotificationService* service) { g_systemForTest = service; }
+
 void Notifier::setServiceForTest(NotificationService* service) {
   g_service = service;
   g_granted.reset();
   g_initialised = false;
   g_zone.reset();
+  g_tapHandler = nullptr;
+  g_launchRoute.reset();
 }

@@ -1,47 +1,74 @@
 #pragma once
 // Local notifications: reminders at a local time named by a text key, the daily reminder,
-// cancelling, the permission and the launch payload. The notification service has no settings
-// for this platform and does not start, so scheduling fails and the rest answers "no".
+// cancelling, the permission and the launch payload. The system's service (LocalNotifications)
+// keeps the scheduled reminders in a file of their own, shows each when it is due while the app
+// runs, shows the ones missed while it was closed once at the next start, and hands a click on
+// one to the handler that the home screen installs. Where no notification service answers, it
+// does not start and scheduling fails.
 //
 // A key always maps to the same numeric id (idOf), in this run and the next, so a key stored in a
-// preference can be cancelled by a later run. Callers may hand the texts they prepared (a title
-// and a body); the service shows them where it can.
+// preference can be cancelled by a later run. Callers hand the texts they prepared (a title, a
+// body and the route a click opens).
 
 #include <QDateTime>
 #include <QString>
 #include <QTimeZone>
 
+#include <functional>
 #include <optional>
+#include <stdexcept>
 
 #include <qcoro/qcorotask.h>
+
+// No notification service answers on this computer (none on the session bus, no notification
+// area): nothing can be shown.
+class NotificationsUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // The channel a notification is posted on.
 enum class NotificationChannel { TaskReminders, MeetingReminders };
 
-// The texts a caller prepared for a notification.
+// The texts a caller prepared for a notification, and what a click on it opens: a route of the
+// home screen ("tasks", "self", "record"), or nothing when empty.
 struct NotificationText {
   QString title;
   QString body;
+  QString route;
 };
 
-// The platform's notification service behind Notifier. The system's one cannot start on this
-// platform: initialise() fails and nothing else is reached. Tests install one that records.
+// One notification to schedule.
+struct ScheduledNotification {
+  QString key;
+  int id = 0;
+  // In the local zone.
+  QDateTime at;
+  NotificationChannel channel = NotificationChannel::TaskReminders;
+  // Delivery may come a little late while the device idles.
+  bool inexact = false;
+  // Shown again every day at the same local time.
+  bool daily = false;
+  NotificationText text;
+};
+
+// The platform's notification service behind Notifier. This base class is a service that cannot
+// start: initialise() fails and nothing else is reached. The system's is LocalNotifications; tests
+// install one that records.
 class NotificationService {
  public:
   virtual ~NotificationService() = default;
-  // Starts the service; throws when it cannot.
-  virtual void initialise();
+  // Starts the service; throws NotificationsUnavailable when it cannot.
+  virtual QCoro::Task<> initialise();
   // Whether the platform has a permission request, and its answer (asks the user).
   virtual bool hasPermissionRequest() const { return false; }
   virtual QCoro::Task<bool> requestPermission();
   // The permission state without asking; throws when the platform has none to report.
   virtual bool permissionGranted();
-  // Schedules one notification at an instant; throws when it cannot. `inexact` allows delivery a
-  // little late while the device idles.
-  virtual void schedule(int id, const QDateTime& at, NotificationChannel channel, bool inexact,
-                        const NotificationText& text);
-  // Cancels the notification of an id; throws when the service never started.
-  virtual void cancel(int id);
+  // Schedules one notification (replacing the one of the same key); throws when it cannot.
+  virtual void schedule(const ScheduledNotification& notification);
+  // Cancels the notification of a key; throws when the service cannot.
+  virtual void cancel(const QString& key);
 };
 
 class Notifier {
@@ -49,12 +76,31 @@ class Notifier {
   // Whether notifications may be shown; fails while the service cannot start (nothing cached).
   static QCoro::Task<bool> _init();
   static QCoro::Task<> _initPlugin();
+  // Whether notifications may be shown, without asking the user: the service is started when it
+  // can be; false on any failure.
   static QCoro::Task<bool> alreadyGranted();
+  // The route of a notification clicked before a handler was installed (the start's), once.
   static QCoro::Task<std::optional<QString>> launchPayload();
   static QCoro::Task<bool> remind(QString key, QDateTime at, NotificationText text = {});
   static QCoro::Task<bool> meetingRemind(QString key, QDateTime at, NotificationText text = {});
   static QCoro::Task<bool> scheduleDaily(int hour, int minute, NotificationText text = {});
+  // Cancels the notification of a key. The service is started first when it can be; fails only
+  // when the service fails to cancel.
   static QCoro::Task<> cancel(QString key);
+
+  // Starts the service at the app's start, so that reminders missed while the app was closed
+  // are shown and the next one is timed; never fails (a service that cannot start is reported on
+  // standard error when reminders are waiting).
+  static QCoro::Task<> startAtLaunch();
+
+  // The handler of a click on a notification, given its route; installed by the home screen. A
+  // click while none is installed is kept for launchPayload.
+  static void setTapHandler(std::function<void(const QString& route)> handler);
+  // Called by the service when the user clicked a notification.
+  static void deliverTap(const QString& route);
+
+  // The channels' names as the user reads them; the app sets them from its catalogue.
+  static std::function<QString(NotificationChannel)> channelName;
 
   // The service's numeric id of a key: a fixed 31-multiplier hash over the key's UTF-16 units,
   // the same in every run and build.
@@ -66,6 +112,11 @@ class Notifier {
   static QTimeZone localZone();
 
   // The service in use; tests install their own (null restores the system's) and every flag
-  // returns to its start.
+  // returns to its start, as in a new run of the app.
   static void setServiceForTest(NotificationService* service);
+  // Replaces the system's service for the whole test program, so that no test reaches the
+  // desktop's notification service or the user's reminders file unless it installs one.
+  static void setSystemServiceForTest(NotificationService* service);
+  // The clock of the daily reminder (the system's when empty).
+  static std::function<QDateTime()> clock;
 };

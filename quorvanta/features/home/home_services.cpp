@@ -30,6 +30,15 @@ HomeServices shipped() {
     Push::initTaps([self = QPointer<HomeScreen>(screen)](QJsonObject payload) {
       if (self) homeServices().routePush(self, std::move(payload));
     });
+    // A click on a reminder brings the window forward and opens what the reminder names.
+    Notifier::setTapHandler([self = QPointer<HomeScreen>(screen)](const QString& route) {
+      if (!self) return;
+      QWidget* window = self->window();
+      window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+      window->raise();
+      window->activateWindow();
+      homeServices().routePush(self, QJsonObject{{QStringLiteral("route"), route}});
+    });
   };
   s.notifierLaunchPayload = [] { return Notifier::launchPayload(); };
   s.initQuickActions = [](HomeScreen* screen) { spawn(initQuickActions(screen)); };

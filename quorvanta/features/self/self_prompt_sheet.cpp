@@ -78,6 +78,11 @@ class SelfPromptContent : public QWidget {
       bool allowed = false;
       try {
         allowed = co_await Notifier::_init();
+      } catch (const NotificationsUnavailable&) {
+        // Nothing can be shown on this computer: the switch keeps what was stored, and says why.
+        if (self) refresh();
+        if (host) ui::showMessage(host, l10n(host)->noNotificationService());
+        co_return;
       } catch (...) {
         // The switch keeps what was stored; the failure goes on to the error handler.
         if (self) refresh();
@@ -111,13 +116,23 @@ class SelfPromptContent : public QWidget {
 
 }  // namespace
 
+namespace {
+
+// What the daily prompt shows, in the computer's language; a click opens the self space.
+NotificationText dailyPromptText() {
+  const auto texts = systemL10n();
+  return {texts->talkToSelfPromptTitle(), texts->talkToSelfPromptBody(), QStringLiteral("self")};
+}
+
+}  // namespace
+
 QCoro::Task<> applySelfPrompt(bool on, QTime time) {
   prefs::selfPromptOn.set(on);
   prefs::selfPromptHour.set(time.hour());
   prefs::selfPromptMin.set(time.minute());
   Prefs::sync();
   if (on)
-    co_await Notifier::scheduleDaily(time.hour(), time.minute());
+    co_await Notifier::scheduleDaily(time.hour(), time.minute(), dailyPromptText());
   else
     co_await Notifier::cancel(kDailyKey);
 }
@@ -125,7 +140,8 @@ QCoro::Task<> applySelfPrompt(bool on, QTime time) {
 QCoro::Task<> reassertDailyPrompt() {
   try {
     if (!prefs::selfPromptOn.get()) co_return;
-    co_await Notifier::scheduleDaily(int(prefs::selfPromptHour.get()), int(prefs::selfPromptMin.get()));
+    co_await Notifier::scheduleDaily(int(prefs::selfPromptHour.get()), int(prefs::selfPromptMin.get()),
+                                     dailyPromptText());
   } catch (...) {}
 }
 

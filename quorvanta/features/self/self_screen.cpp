@@ -256,7 +256,8 @@ void SelfScreen::_addRows(QVBoxLayout* column, const QString& kind, const QList<
     if (todo || kind == QLatin1String("reminders")) {
       auto* remind = new ui::IconButton(ui::Icon::Bookmark, texts->remindMe());
       const QString key = todo ? selfTodoReminderKey(*item) : selfReminderKey(*item);
-      connect(remind, &QAbstractButton::clicked, this, [this, key] { spawn(_remindMe(key)); });
+      const NotificationText text = selfReminderText(*texts, todo, str(*item, todo ? "task" : "text"));
+      connect(remind, &QAbstractButton::clicked, this, [this, key, text] { spawn(_remindMe(key, text)); });
       line->addWidget(remind);
     }
     row->contentLayout()->addLayout(line);
@@ -436,7 +437,9 @@ QCoro::Task<> SelfScreen::_showRelated(SelfRef item) {
   co_await _openNote(*chosen);
 }
 
-QCoro::Task<> SelfScreen::_remindMe(QString key) { co_await openReminderSheet(this, key, clock); }
+QCoro::Task<> SelfScreen::_remindMe(QString key, NotificationText text) {
+  co_await openReminderSheet(this, key, clock, std::move(text));
+}
 
 QCoro::Task<> SelfScreen::_record() {
   QPointer self = this;

@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "features/self/self_model.h"
+#include "platform/notifications.h"
 #include "ui/navigator.h"
 
 class QLabel;
@@ -51,7 +52,7 @@ class SelfScreen : public Page {
   QCoro::Task<> _deleteItem(QString kind, SelfRef item);
   QCoro::Task<> _toggleTodo(SelfRef item);
   QCoro::Task<> _showRelated(SelfRef item);
-  QCoro::Task<> _remindMe(QString key);
+  QCoro::Task<> _remindMe(QString key, NotificationText text = {});
   QCoro::Task<> _record();
   QCoro::Task<> _pickSort(QWidget* anchor);
   void refresh();

@@ -242,7 +242,8 @@ QCoro::Task<> CalendarReminders::sync() {
       const QString key = meetingKey(title, start);
       const QJsonValue brief = briefs.value(title);
       NotificationText text{l10n->meetingStartsIn(title.isEmpty() ? l10n->yourMeetingFallback() : title, lead),
-                            reminderBody(brief.isObject() ? std::optional(brief.toObject()) : std::nullopt, *l10n)};
+                            reminderBody(brief.isObject() ? std::optional(brief.toObject()) : std::nullopt, *l10n),
+                            QStringLiteral("record")};
       const QDateTime at = inZoneOf(now, start - qint64(lead) * 60000);
       if (co_await Notifier::meetingRemind(key, at, text)) keys.append(key);
     }
@@ -251,7 +252,7 @@ QCoro::Task<> CalendarReminders::sync() {
       if (!(nowMs + 60000 < at.toMSecsSinceEpoch())) continue;
       const QString key = briefKey(midnight);
       NotificationText text{l10n->nMeetingsToday(count),
-                            count == 1 ? l10n->morningBriefOne() : l10n->morningBriefMany()};
+                            count == 1 ? l10n->morningBriefOne() : l10n->morningBriefMany(), QString()};
       if (co_await Notifier::meetingRemind(key, at, text)) keys.append(key);
     }
     prefs::meetingReminderKeys.set(keys);

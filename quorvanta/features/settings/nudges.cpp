@@ -14,19 +14,21 @@ namespace {
 
 constexpr qint64 kThreeDays = 259200;
 constexpr qint64 kSevenDays = 604800;
+// A click on a nudge opens the recorder.
+const QString kRecord = QStringLiteral("record");
 
 NotificationText startPair(const AppLocalizations& l10n, int index) {
   switch (index % 4) {
-    case 0: return {l10n.nudgeStartTitle1(), l10n.nudgeStartBody1()};
-    case 1: return {l10n.nudgeStartTitle2(), l10n.nudgeStartBody2()};
-    case 2: return {l10n.nudgeStartTitle3(), l10n.nudgeStartBody3()};
-    default: return {l10n.nudgeStartTitle4(), l10n.nudgeStartBody4()};
+    case 0: return {l10n.nudgeStartTitle1(), l10n.nudgeStartBody1(), kRecord};
+    case 1: return {l10n.nudgeStartTitle2(), l10n.nudgeStartBody2(), kRecord};
+    case 2: return {l10n.nudgeStartTitle3(), l10n.nudgeStartBody3(), kRecord};
+    default: return {l10n.nudgeStartTitle4(), l10n.nudgeStartBody4(), kRecord};
   }
 }
 
 NotificationText comebackPair(const AppLocalizations& l10n, int index) {
-  if (index % 2 == 0) return {l10n.nudgeComebackTitle1(), l10n.nudgeComebackBody1()};
-  return {l10n.nudgeComebackTitle2(), l10n.nudgeComebackBody2()};
+  if (index % 2 == 0) return {l10n.nudgeComebackTitle1(), l10n.nudgeComebackBody1(), kRecord};
+  return {l10n.nudgeComebackTitle2(), l10n.nudgeComebackBody2(), kRecord};
 }
 
 }  // namespace

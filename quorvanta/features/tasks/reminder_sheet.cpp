@@ -11,8 +11,10 @@
 #include <memory>
 
 #include "core/async.h"
+#include "core/json_util.h"
 #include "l10n/l10n.h"
 #include "platform/notifications.h"
+#include "store/reminder_store.h"
 #include "ui/kit.h"
 
 namespace {
@@ -88,7 +90,25 @@ QString reminderSetText(const AppLocalizations& l10n, const QDateTime& when) {
                              QLocale(l10n.localeName).toString(when.time(), QLocale::ShortFormat));
 }
 
-QCoro::Task<> openReminderSheet(QWidget* anchor, QString key, std::function<QDateTime()> clock) {
+NotificationText taskReminderText(const AppLocalizations& l10n, const QJsonObject& task, const QString& route) {
+  const auto textOf = [&](const char* name) -> std::optional<QString> {
+    const QJsonValue value = task.value(QLatin1String(name));
+    if (value.isNull() || value.isUndefined()) return std::nullopt;
+    return jsonText(value);
+  };
+  QString body = l10n.taskReminderFrom(textOf("meeting_title").value_or(l10n.aMeetingFallback()));
+  const std::optional<QString> owner = textOf("owner");
+  if (owner && *owner != QLatin1String("Unassigned")) body += QStringLiteral(" · ") + *owner;
+  return {textOf("task").value_or(l10n.taskFallback()), body, route};
+}
+
+NotificationText selfReminderText(const AppLocalizations& l10n, bool todo, const QString& text) {
+  const QString title = !text.isEmpty() ? text : todo ? l10n.toDoFallback() : l10n.reminderFallback();
+  return {title, l10n.fromYourSelfNotes(), QStringLiteral("self")};
+}
+
+QCoro::Task<> openReminderSheet(QWidget* anchor, QString key, std::function<QDateTime()> clock,
+                                NotificationText text) {
   QPointer<QWidget> self = anchor;
   const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
   const auto day = co_await openDatePicker(anchor, reminderDateBounds(now));
@@ -100,7 +120,16 @@ QCoro::Task<> openReminderSheet(QWidget* anchor, QString key, std::function<QDat
     ui::showMessage(anchor, l10n(anchor)->pickFutureTime());
     co_return;
   }
-  const bool set = co_await Notifier::remind(key, *when);
+  bool set = false;
+  try {
+    set = co_await Notifier::remind(key, *when, text);
+  } catch (const NotificationsUnavailable&) {
+    if (mounted(self)) ui::showMessage(anchor, l10n(anchor)->noNotificationService());
+    co_return;
+  } catch (const ReminderFileError&) {
+    if (mounted(self)) ui::showMessage(anchor, l10n(anchor)->couldNotSaveTryAgain());
+    co_return;
+  }
   if (!mounted(self)) co_return;
   const auto texts = l10n(anchor);
   ui::showMessage(anchor, set ? reminderSetText(*texts, *when) : texts->notificationsOffForApp());

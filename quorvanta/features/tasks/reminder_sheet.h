@@ -13,7 +13,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "platform/notifications.h"
+
 class AppLocalizations;
+class QJsonObject;
 class QWidget;
 
 // The days a date picker offers and the day it starts on.
@@ -37,7 +40,17 @@ std::optional<QDateTime> reminderMoment(const QDateTime& now, QDate day, QTime t
 // "Reminder set for <medium date>, <time>." in the catalogue's language.
 QString reminderSetText(const AppLocalizations& l10n, const QDateTime& when);
 
+// What a delivered task reminder shows: the task's text (`taskFallback`), and "From "<meeting>""
+// followed by " · " and the owner unless there is none or it is "Unassigned"; a click opens
+// `route`.
+NotificationText taskReminderText(const AppLocalizations& l10n, const QJsonObject& task, const QString& route);
+// What a delivered reminder of the self space shows: the item's text (`toDoFallback` for a to-do,
+// `reminderFallback` for a reminder) and "From your Self notes"; a click opens the self space.
+NotificationText selfReminderText(const AppLocalizations& l10n, bool todo, const QString& text);
+
 // The whole flow: the pickers, `pickFutureTime` for a moment in the past, else a reminder under
-// `key` and its answer as a message. A failure of the notification service reaches the caller.
-// `clock` gives the current local time (the system's when empty).
-QCoro::Task<> openReminderSheet(QWidget* anchor, QString key, std::function<QDateTime()> clock = {});
+// `key` showing `text`, and its answer as a message: also when no notification service answers
+// (`noNotificationService`) or the reminder could not be kept (`couldNotSaveTryAgain`). `clock`
+// gives the current local time (the system's when empty).
+QCoro::Task<> openReminderSheet(QWidget* anchor, QString key, std::function<QDateTime()> clock = {},
+                                NotificationText text = {});

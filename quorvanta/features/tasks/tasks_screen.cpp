@@ -252,7 +252,10 @@ QCoro::Task<> TasksScreen::_addToCalendar(TaskRef task) {
   if (failed && mounted(self)) ui::showMessage(this, texts->couldNotBuildCalendarEvent());
 }
 
-QCoro::Task<> TasksScreen::_remindMe(TaskRef task) { co_await openReminderSheet(this, taskReminderKey(*task), clock); }
+QCoro::Task<> TasksScreen::_remindMe(TaskRef task) {
+  co_await openReminderSheet(this, taskReminderKey(*task), clock,
+                             taskReminderText(*l10n(this), *task, QStringLiteral("tasks")));
+}
 
 QCoro::Task<> TasksScreen::_shareTask(TaskRef task) {
   const auto texts = l10n(this);

@@ -31,14 +31,17 @@ TEST(LastTimeBrief, DrawsDecisionsAndOpenItems) {
   EXPECT_EQ(brief->openTasks, (QStringList{"Write plan — Dana", "Call Ann — Bob", "Book room", "Fix bug", "7"}));
 }
 
-TEST(Notifier, IsInertOnThisPlatform) {
+TEST(Notifier, IsInertWhereNoNotificationServiceStarts) {
   using apitest::run;
-  EXPECT_TRUE(run(Notifier::_init()).error) << "the service cannot start here";
+  NotificationService none;
+  Notifier::setServiceForTest(&none);
+  EXPECT_TRUE(run(Notifier::_init()).error) << "the service cannot start";
   EXPECT_TRUE(run(Notifier::_init()).error) << "and nothing is cached";
   EXPECT_FALSE(*run(Notifier::alreadyGranted()).value);
   EXPECT_FALSE(run(Notifier::launchPayload()).value->has_value());
   EXPECT_TRUE(run(Notifier::remind("k", QDateTime::currentDateTime())).error);
   EXPECT_TRUE(run(Notifier::cancel("k")).error);
+  Notifier::setServiceForTest(nullptr);
 
   const QDateTime nine(QDate(2026, 12, 14), QTime(21, 0));
   EXPECT_EQ(Notifier::nextDaily(nine, 21, 0), nine.addDays(1));

@@ -211,6 +211,10 @@ TEST_F(SelfScreenTest, DailyPromptPreferences) {
   qvtest::settle(200);
   EXPECT_FALSE(toggle->isChecked());
   EXPECT_FALSE(prefs::selfPromptOn.get());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return ui::MessageBar::current(screen) != nullptr; }));
+  EXPECT_EQ(ui::MessageBar::current(screen)->text(),
+            "The reminder was not set: no notification service answers on this computer.")
+      << "says what failed";
   qvtest::renderToPng(window.get(), "self_prompt_sheet");
 }
 

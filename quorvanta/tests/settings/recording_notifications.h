@@ -24,14 +24,14 @@ class RecordingNotifications : public NotificationService {
   QMap<int, Scheduled> scheduled;  // by id: what stands now
   QList<int> cancelled;
 
-  void initialise() override {}
+  QCoro::Task<> initialise() override { co_return; }
   bool permissionGranted() override { return granted; }
-  void schedule(int id, const QDateTime& at, NotificationChannel channel, bool inexact,
-                const NotificationText& text) override {
+  void schedule(const ScheduledNotification& n) override {
     if (failSchedules) throw std::runtime_error("cannot schedule");
-    scheduled.insert(id, {id, at, channel, inexact, text});
+    scheduled.insert(n.id, {n.id, n.at, n.channel, n.inexact, n.text});
   }
-  void cancel(int id) override {
+  void cancel(const QString& key) override {
+    const int id = Notifier::idOf(key);
     cancelled.append(id);
     scheduled.remove(id);
   }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/notifications.h"
 #include "ui/theme.h"
 
 namespace qvtest {
@@ -75,6 +76,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // Screens are rendered as the app shows them: with the app's theme.
   ui::Theme::install();
+  // No test reaches the desktop's notifications or the user's reminders unless it installs a
+  // notification service of its own.
+  static NotificationService noNotifications;
+  Notifier::setSystemServiceForTest(&noNotifications);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

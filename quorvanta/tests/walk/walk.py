@@ -25,6 +25,7 @@ import wave
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import desktop as desk  # noqa: E402
+import walk_reminders  # noqa: E402
 from desktop import WalkError, wait_for  # noqa: E402
 
 atspi = None  # loaded once the private session bus runs
@@ -522,6 +523,7 @@ class Walk:
                     ("sign out", self.sign_out)):
                 if not self.step(name, action) and name in ("first start", "sign in"):
                     break
+            walk_reminders.run(self)
             self.walk_name = "second"
             for name, action in (("start a recording", self.start_recording), ("SIGKILL", self.kill),
                                  ("start again", self.restart), ("recovered draft", self.find_draft),

@@ -1,0 +1,130 @@
+#include "platform/notifier_local.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+QString channelKey(NotificationChannel channel) {
+  return channel == NotificationChannel::MeetingReminders ? QStringLiteral("meetings") : QStringLiteral("tasks");
+}
+
+NotificationChannel channelOf(const QString& key) {
+  return key == QLatin1String("meetings") ? NotificationChannel::MeetingReminders : NotificationChannel::TaskReminders;
+}
+
+}  // namespace
+
+LocalNotifications::LocalNotifications(std::unique_ptr<NotificationPresenter> presenter, ReminderStore store,
+                                       std::function<QDateTime()> clock)
+    : _presenter(std::move(presenter)), _store(std::move(store)), _clock(std::move(clock)) {
+  _timer.setSingleShot(true);
+  connect(&_timer, &QTimer::timeout, this, &LocalNotifications::showDue);
+  connect(_presenter.get(), &NotificationPresenter::activated, this,
+          [](const QString& route) { Notifier::deliverTap(route); });
+}
+
+QDateTime LocalNotifications::now() const {
+  const QDateTime t = _clock ? _clock() : QDateTime::currentDateTime();
+  return t.toTimeZone(Notifier::localZone());
+}
+
+QCoro::Task<> LocalNotifications::initialise() {
+  if (_started) co_return;
+  co_await _presenter->start();
+  // Two starts may overlap: the first one to finish shows what is due.
+  if (_started) co_return;
+  _started = true;
+  ensureLoaded();
+  showDue();
+}
+
+void LocalNotifications::ensureLoaded() {
+  if (_loaded) return;
+  _reminders = _store.load();
+  _loaded = true;
+}
+
+void LocalNotifications::save() { _store.save(_reminders); }
+
+void LocalNotifications::schedule(const ScheduledNotification& n) {
+  ensureLoaded();
+  const QDateTime local = n.at.toTimeZone(Notifier::localZone());
+  StoredReminder r{n.key,        QDateTime(local.date(), local.time()), channelKey(n.channel), n.text.title,
+                   n.text.body, n.text.route,                            n.daily};
+  QList<StoredReminder> next = _reminders;
+  next.removeIf([&](const StoredReminder& old) { return old.key == n.key; });
+  next.append(r);
+  _store.save(next);
+  _reminders = next;
+  arm();
+}
+
+void LocalNotifications::cancel(const QString& key) {
+  ensureLoaded();
+  const qsizetype removed = _reminders.removeIf([&](const StoredReminder& r) { return r.key == key; });
+  if (removed > 0) save();
+  if (_started) _presenter->withdraw(key);
+  arm();
+}
+
+void LocalNotifications::clockChanged() {
+  if (_started) showDue();
+}
+
+bool LocalNotifications::hasPending() {
+  ensureLoaded();
+  return !_reminders.isEmpty();
+}
+
+QList<StoredReminder> LocalNotifications::pending() {
+  ensureLoaded();
+  return _reminders;
+}
+
+void LocalNotifications::showDue() {
+  if (!_started) return;
+  const QDateTime current = now();
+  const QTimeZone zone = Notifier::localZone();
+  bool changed = false;
+  for (qsizetype i = 0; i < _reminders.size();) {
+    StoredReminder& r = _reminders[i];
+    if (QDateTime(r.at.date(), r.at.time(), zone) > current) {
+      ++i;
+      continue;
+    }
+    _presenter->show({r.key, r.title, r.body, Notifier::channelName(channelOf(r.channel)), r.route});
+    changed = true;
+    if (r.daily) {
+      // Once, however many days were missed; then its next day at the same local time.
+      QDate day = current.date();
+      if (QDateTime(day, r.at.time(), zone) <= current) day = day.addDays(1);
+      r.at = QDateTime(day, r.at.time());
+      ++i;
+    } else {
+      _reminders.removeAt(i);
+    }
+  }
+  if (changed) {
+    try {
+      save();
+    } catch (const std::exception& e) {
+      // Shown all the same; a later start may show it again.
+      std::fprintf(stderr, "Quorvanta: %s.\n", e.what());
+    }
+  }
+  arm();
+}
+
+void LocalNotifications::arm() {
+  if (!_started || _reminders.isEmpty()) {
+    _timer.stop();
+    return;
+  }
+  const QDateTime current = now();
+  const QTimeZone zone = Notifier::localZone();
+  qint64 wait = std::numeric_limits<qint64>::max();
+  for (const StoredReminder& r : _reminders) wait = std::min(wait, current.msecsTo(QDateTime(r.at.date(), r.at.time(), zone)));
+  _timer.start(int(std::clamp<qint64>(wait, 0, kLongestWaitMs)));
+}

@@ -1,0 +1,345 @@
+// Reminders reach the user: scheduled through Notifier, kept in the reminders file, shown by the
+// desktop's notification service (here a small one of the tests' own on a private session bus)
+// when they are due on an injected clock, missed ones once at the next start, cancelled ones never,
+// the daily prompt every day; a click opens what the reminder names.
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "features/self/self_prompt_sheet.h"
+#include "features/settings/nudges.h"
+#include "features/tasks/reminder_sheet.h"
+#include "features/tasks/tasks_screen.h"
+#include "l10n/l10n.h"
+#include "notification_server.h"
+#include "platform/notifications.h"
+#include "platform/notifier_dbus.h"
+#include "platform/notifier_local.h"
+#include "store/pref_keys.h"
+#include "store/prefs.h"
+#include "store/reminder_store.h"
+#include "tests/api/api_fixture.h"
+#include "ui/kit.h"
+
+namespace {
+
+using apitest::run;
+using qvtest::ReceivedNotification;
+
+// A session bus of the test program's own, started once.
+class PrivateBus {
+ public:
+  static QString address() {
+    static PrivateBus bus;
+    return bus._address;
+  }
+  ~PrivateBus() {
+    _daemon.kill();
+    _daemon.waitForFinished();
+  }
+
+ private:
+  PrivateBus() {
+    _daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+    if (!_daemon.waitForStarted(qvtest::scaled(10000))) return;
+    while (!_daemon.canReadLine() && _daemon.waitForReadyRead(qvtest::scaled(10000))) {
+    }
+    _address = QString::fromUtf8(_daemon.readLine()).trimmed();
+  }
+  QProcess _daemon;
+  QString _address;
+};
+
+QDBusConnection connect(const QString& role) {
+  static int count = 0;
+  return QDBusConnection::connectToBus(PrivateBus::address(), role + QString::number(++count));
+}
+
+class Notifications : public apitest::ApiFixture {
+ protected:
+  void SetUp() override {
+    ApiFixture::SetUp();
+    ASSERT_FALSE(PrivateBus::address().isEmpty()) << "dbus-daemon did not start a private session bus";
+    QString error;
+    _serverBus = connect("server");
+    ASSERT_TRUE(server.serve(_serverBus, &error)) << error.toStdString();
+    ASSERT_TRUE(folder.isValid());
+    Notifier::clock = [this] { return now; };
+    Notifier::channelName = [](NotificationChannel) { return QStringLiteral("Task reminders"); };
+  }
+  void TearDown() override {
+    quit();
+    Notifier::clock = nullptr;
+    Notifier::channelName = [](NotificationChannel) { return QString(); };
+    QDBusConnection::disconnectFromBus(_serverBus.name());
+    ApiFixture::TearDown();
+  }
+
+  // The app starts: its notification service on the private bus, the reminders file of the test.
+  LocalNotifications& start(const QString& file = "reminders.json") {
+    quit();
+    _appBus = connect("app");
+    _app = std::make_unique<LocalNotifications>(std::make_unique<DbusNotificationPresenter>(_appBus),
+                                                ReminderStore(folder.filePath(file)), [this] { return now; });
+    Notifier::setServiceForTest(_app.get());
+    run(Notifier::startAtLaunch());
+    return *_app;
+  }
+  // The app is closed.
+  void quit() {
+    if (!_app) return;
+    Notifier::setServiceForTest(nullptr);
+    _app.reset();
+    QDBusConnection::disconnectFromBus(_appBus.name());
+  }
+  // Time passes to `to`.
+  void advance(const QDateTime& to) {
+    now = to;
+    if (_app) _app->clockChanged();
+  }
+  bool waitFor(int count) {
+    return qvtest::waitUntil([&] { return server.received.size() >= count; }) && server.received.size() == count;
+  }
+  // When the one waiting reminder is due.
+  QDateTime pendingAt() {
+    const QList<StoredReminder> pending = _app->pending();
+    return pending.size() == 1 ? pending[0].at : QDateTime();
+  }
+  QStringList pendingKeys() {
+    QStringList keys;
+    for (const StoredReminder& r : _app->pending()) keys << r.key;
+    return keys;
+  }
+
+  qvtest::NotificationServer server;
+  QTemporaryDir folder;
+  QDateTime now{QDate(2026, 12, 15), QTime(10, 0)};
+  std::unique_ptr<AppLocalizations> english = lookupAppLocalizations(AppLocale(u"en"));
+
+ private:
+  QDBusConnection _serverBus{QString()};
+  QDBusConnection _appBus{QString()};
+  std::unique_ptr<LocalNotifications> _app;
+};
+
+TEST_F(Notifications, ATaskReminderArrivesWhenDueWithItsTextsAndAClickOpensTheTaskList) {
+  LocalNotifications& app = start();
+  const QJsonObject task{{"meeting_id", "m1"}, {"idx", 0}, {"task", "Send the deck"},
+                         {"meeting_title", "Weekly sync"}, {"owner", "Ann"}};
+  ASSERT_TRUE(*run(Notifier::remind("m1-0", now.addSecs(60), taskReminderText(*english, task, "tasks"))).value);
+
+  advance(now.addSecs(59));
+  EXPECT_EQ(pendingKeys(), QStringList{"m1-0"}) << "not due yet";
+  advance(now.addSecs(2));
+  ASSERT_TRUE(waitFor(1));
+  const ReceivedNotification shown = server.received[0];
+  EXPECT_EQ(shown.appName, "Quorvanta");
+  EXPECT_EQ(shown.summary, "Send the deck");
+  EXPECT_EQ(shown.body, QString::fromUtf8("From \"Weekly sync\" · Ann"));
+  EXPECT_EQ(shown.actions, (QStringList{"default", "Task reminders"}));
+  EXPECT_TRUE(app.pending().isEmpty()) << "a reminder is shown once";
+
+  // A click before the home screen handles clicks is the launch's payload, once.
+  server.click(shown.id);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return run(Notifier::launchPayload()).value->value_or("") == "tasks"; }));
+  EXPECT_FALSE(run(Notifier::launchPayload()).value->has_value());
+  QStringList opened;
+  Notifier::setTapHandler([&](const QString& route) { opened << route; });
+  ASSERT_TRUE(*run(Notifier::remind("self-n1-0", now.addSecs(1), selfReminderText(*english, true, ""))).value);
+  advance(now.addSecs(1));
+  ASSERT_TRUE(waitFor(2));
+  EXPECT_EQ(server.received[1].summary, "To-do");
+  EXPECT_EQ(server.received[1].body, "From your Self notes");
+  server.click(server.received[1].id);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !opened.isEmpty(); }));
+  EXPECT_EQ(opened, QStringList{"self"});
+}
+
+TEST_F(Notifications, RemindMeOnTheTaskListAMinuteAheadArrivesWithTheTasksTexts) {
+  registerDevice();
+  svc().forceResponse("GET", "/api/tasks", 200, R"({"tasks":[
+    {"meeting_id":"m1","idx":2,"task":"Book the offsite venue","owner":"Unassigned","meeting_title":"Planning"}]})");
+  now = QDateTime(QDate::currentDate(), QTime(10, 59));
+  start();
+  QWidget window;
+  auto* screen = new TasksScreen;
+  (new QVBoxLayout(&window))->addWidget(screen);
+  screen->clock = [this] { return now; };
+  window.resize(460, 900);
+  window.show();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->tasks.has_value() && screen->tasks->size() == 1; }));
+
+  // Today, at the next full hour: the pickers' own start, a minute from now.
+  apitest::Running<void> reminding(screen->_remindMe(screen->tasks->first()));
+  QPointer<ui::Dialog> previous;
+  for (int step = 0; step < 2; ++step) {
+    QPointer<ui::Dialog> dialog;
+    ASSERT_TRUE(qvtest::waitUntil([&] {
+      for (auto* d : window.findChildren<ui::Dialog*>())
+        if (d != previous && d->isVisible()) dialog = d;
+      return !dialog.isNull();
+    }));
+    for (auto* button : dialog->findChildren<ui::Button*>())
+      if (button->text() == "Save") button->click();
+    previous = dialog;
+  }
+  ASSERT_TRUE(reminding.wait().ok());
+  ASSERT_TRUE(ui::MessageBar::current(screen));
+  EXPECT_TRUE(ui::MessageBar::current(screen)->text().startsWith("Reminder set for ")) << "not a stand-in";
+  EXPECT_EQ(pendingAt(), QDateTime(now.date(), QTime(11, 0)));
+
+  advance(now.addSecs(60));
+  ASSERT_TRUE(waitFor(1));
+  EXPECT_EQ(server.received[0].summary, "Book the offsite venue");
+  EXPECT_EQ(server.received[0].body, "From \"Planning\"") << "no owner part for an unassigned task";
+  QStringList opened;
+  Notifier::setTapHandler([&](const QString& route) { opened << route; });
+  server.click(server.received[0].id);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !opened.isEmpty(); }));
+  EXPECT_EQ(opened, QStringList{"tasks"});
+}
+
+TEST_F(Notifications, AReminderMissedWhileTheAppWasClosedArrivesOnceAtTheNextStart) {
+  start();
+  ASSERT_TRUE(*run(Notifier::remind("m1-0", now.addSecs(60), {"Call Ann", "From \"Plan\"", "tasks"})).value);
+  quit();
+
+  advance(now.addSecs(2 * 3600));
+  LocalNotifications& second = start();
+  ASSERT_TRUE(waitFor(1));
+  EXPECT_EQ(server.received[0].summary, "Call Ann");
+  EXPECT_TRUE(second.pending().isEmpty());
+  quit();
+
+  // The third start shows nothing again: the next thing the service hears is a new reminder.
+  start();
+  ASSERT_TRUE(*run(Notifier::remind("probe", now.addSecs(1), {"Probe", "", ""})).value);
+  advance(now.addSecs(1));
+  ASSERT_TRUE(waitFor(2));
+  EXPECT_EQ(server.received[1].summary, "Probe");
+}
+
+TEST_F(Notifications, CancelForgetsAWaitingReminderAndTakesAShownOneAway) {
+  start();
+  ASSERT_TRUE(*run(Notifier::remind("first", now.addSecs(60), {"First", "", ""})).value);
+  ASSERT_TRUE(*run(Notifier::remind("second", now.addSecs(60), {"Second", "", ""})).value);
+  run(Notifier::cancel("first"));
+  EXPECT_EQ(pendingKeys(), QStringList{"second"});
+
+  // A later start reads the file without it too.
+  quit();
+  start();
+  advance(now.addSecs(61));
+  ASSERT_TRUE(waitFor(1));
+  EXPECT_EQ(server.received[0].summary, "Second") << "the cancelled one, scheduled first, never shows";
+
+  run(Notifier::cancel("second"));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !server.closed.isEmpty(); }));
+  EXPECT_EQ(server.closed, QList<uint>{server.received[0].id});
+}
+
+TEST_F(Notifications, AReminderThatCannotBeKeptFailsAsSuchAndIsNotTimed) {
+  ASSERT_TRUE(QDir(folder.path()).mkdir("taken"));  // the file's place is a folder
+  LocalNotifications& app = start("taken");
+  const auto outcome = run(Notifier::remind("m1-0", now.addSecs(60), {"Call Ann", "", "tasks"}));
+  ASSERT_TRUE(outcome.error);
+  EXPECT_THROW(std::rethrow_exception(outcome.error), ReminderFileError);
+  EXPECT_TRUE(app.pending().isEmpty()) << "not timed either: it would be lost at the next start";
+}
+
+TEST_F(Notifications, TheDailyPromptRepeatsEveryDayAndOnceAfterMissedDays) {
+  start();
+  // The self space's prompt, switched on for 21:00.
+  ASSERT_TRUE(run(applySelfPrompt(true, QTime(21, 0))).ok());
+
+  advance(QDateTime(QDate(2026, 12, 15), QTime(21, 0, 1)));
+  ASSERT_TRUE(waitFor(1));
+  advance(QDateTime(QDate(2026, 12, 16), QTime(20, 59)));
+  EXPECT_EQ(pendingAt(), QDateTime(QDate(2026, 12, 16), QTime(21, 0)));
+  advance(QDateTime(QDate(2026, 12, 16), QTime(21, 0, 30)));
+  ASSERT_TRUE(waitFor(2));
+  EXPECT_EQ(server.received[1].summary, systemL10n()->talkToSelfPromptTitle());
+  EXPECT_EQ(server.received[1].body, systemL10n()->talkToSelfPromptBody());
+
+  // Closed for three days: one prompt at the start, then the next evening's.
+  quit();
+  advance(QDateTime(QDate(2026, 12, 19), QTime(22, 0)));
+  start();
+  ASSERT_TRUE(waitFor(3));
+  EXPECT_EQ(pendingAt(), QDateTime(QDate(2026, 12, 20), QTime(21, 0)));
+}
+
+TEST_F(Notifications, NudgesPlanThroughAServiceThatWasNeverStarted) {
+  // The first load of a run may plan the nudges before anything else started the service.
+  quit();
+  auto bus = connect("app");
+  LocalNotifications fresh(std::make_unique<DbusNotificationPresenter>(bus),
+                           ReminderStore(folder.filePath("reminders.json")), [this] { return now; });
+  Notifier::setServiceForTest(&fresh);
+  prefs::nudgePermAsked.set(true);
+  Nudges::clock = [this] { return now; };
+  run(Nudges::sync(1));
+  Nudges::clock = [] { return QDateTime::currentDateTime(); };
+  QStringList keys;
+  for (const StoredReminder& r : fresh.pending()) keys << r.key;
+  EXPECT_EQ(keys, QStringList{"nudge_a"});
+  EXPECT_EQ(fresh.pending().value(0).route, "record");
+  Notifier::setServiceForTest(nullptr);
+  QDBusConnection::disconnectFromBus(bus.name());
+}
+
+TEST(ReminderTexts, ATaskShowsItsTextAndWhereItCameFromWithItsOwner) {
+  const auto en = lookupAppLocalizations(AppLocale(u"en"));
+  struct Case {
+    const char* task;
+    NotificationText shown;
+  };
+  for (const Case& c : {
+           Case{R"({"task":"Ship","meeting_title":"Plan","owner":"Ann"})", {"Ship", "From \"Plan\" · Ann", "tasks"}},
+           Case{R"({"task":"Ship","meeting_title":"Plan","owner":"Unassigned"})", {"Ship", "From \"Plan\"", "tasks"}},
+           Case{R"({"task":"Ship","owner":null})", {"Ship", "From \"a meeting\"", "tasks"}},
+           Case{R"({"meeting_title":7})", {"Task", "From \"7\"", "tasks"}},
+       }) {
+    const NotificationText text =
+        taskReminderText(*en, QJsonDocument::fromJson(c.task).object(), QStringLiteral("tasks"));
+    EXPECT_EQ(text.title, c.shown.title) << c.task;
+    EXPECT_EQ(text.body, c.shown.body) << c.task;
+    EXPECT_EQ(text.route, c.shown.route) << c.task;
+  }
+  EXPECT_EQ(selfReminderText(*en, false, "").title, "Reminder");
+  EXPECT_EQ(selfReminderText(*en, false, "Call mum").title, "Call mum");
+}
+
+TEST(ReminderStore, AFileThatIsNotAListOfRemindersIsKeptAsideAndReadsAsEmpty) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath("reminders.json");
+  ReminderStore store(path);
+  EXPECT_TRUE(store.load().isEmpty()) << "no file yet";
+
+  const StoredReminder kept{"k", QDateTime(QDate(2026, 12, 15), QTime(9, 30)), "tasks", "T", "B", "tasks", true};
+  store.save({kept, {"", kept.at, "tasks", "no key", "", "", false}});
+  EXPECT_EQ(store.load(), QList<StoredReminder>{kept}) << "an entry without a key is dropped";
+
+  for (const QByteArray& bad : {QByteArray("{not json"), QByteArray("[1,2]"), QByteArray(R"({"reminders":3})")}) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bad);
+    file.close();
+    EXPECT_TRUE(store.load().isEmpty()) << bad.constData();
+    QFile aside(path + ".unreadable");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << bad.constData();
+    EXPECT_EQ(aside.readAll(), bad) << "nothing is lost";
+    EXPECT_FALSE(QFile::exists(path));
+  }
+}
+
+}  // namespace
