@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include "tests/support/window_probe.h"
 #include "tests/tasks/screen_variants.h"
 #include "ui/kit.h"
+#include "ui/row_list_view.h"
 
 using apitest::ApiFixture;
 using apitest::run;
@@ -79,6 +81,35 @@ TEST_F(SelfScreenTest, PollsEverySixSecondsWhileNotesAreWrittenUpWithOneTimer) {
   run(screen->_load());
   EXPECT_FALSE(screen->pollTimer);
   EXPECT_TRUE(screen->findChildren<QTimer*>("selfPoll").isEmpty());
+}
+
+TEST_F(SelfScreenTest, TheKeyboardStaysOnItsRowThroughReloadsAndKeystrokes) {
+  svc().forceResponse("GET", "/api/self", 200, json(space(1)));
+  SelfScreen* screen = open();
+  ui::RowListView* list = screen->list();
+  list->setFocus();
+  const auto rowTitled = [&](const QString& title) {
+    for (int i = 0; i < list->rows()->rowCount(); ++i)
+      if (list->rows()->rows()[i].title == title) return list->rows()->index(i);
+    return QModelIndex();
+  };
+  list->setCurrentIndex(rowTitled("Office plants that need little light"));
+  ASSERT_TRUE(list->currentRow());
+  run(screen->_load());  // what the poll does
+  QTest::keyClicks(screen->searchField()->lineEdit(), "o");
+  QTest::keyClick(screen->searchField()->lineEdit(), Qt::Key_Backspace);
+  ASSERT_TRUE(list->currentRow());
+  EXPECT_EQ(list->currentRow()->title, "Office plants that need little light");
+  // A tap on a to-do's circle ticks it; the list, rebuilt without it, keeps the keyboard at its place.
+  svc().forceResponse("POST", "/api/meetings/n1/tasks/0/done", 200, "{}");
+  const QModelIndex todo = rowTitled("Call the bank");
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    ui::RowDelegate::checkRect(list->visualRect(todo), list->rows()->rows()[todo.row()],
+                                               list->layoutDirection())
+                        .center());
+  EXPECT_TRUE(screen->selfData->list("todos").value(0)->value("done").toBool());
+  ASSERT_TRUE(list->currentRow());
+  EXPECT_EQ(list->currentRow()->title, "Mum's birthday on Sunday");
 }
 
 TEST_F(SelfScreenTest, AFailedPinGoesBackWithAMessage) {
