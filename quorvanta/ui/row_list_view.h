@@ -59,7 +59,7 @@ struct ListRow {
   bool struck = false;     // a done item: struck through and dimmed
   bool pinned = false;     // a pin before the title
   bool enabled = true;     // a disabled row is shown dimmed and does nothing
-  ColorRole subtitleColor = ColorRole::OnSurfaceVariant;
+  ColorRole subtitleColor = ColorRole::OnSurfaceVariant;  // also a header's text colour
   QList<RowAction> actions;
   QString payload;         // whatever the screen needs to find the row's record again
 };
