@@ -2,6 +2,7 @@
 
 #include "ui/row_list_view.h"
 
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -53,11 +54,22 @@ QFont titleFont(const ListRow& row) {
 
 QFont subtitleFont() { return font(TextStyle::BodyMedium); }
 
+// A text's advance in a font, remembered: a rebuilt list measures the same texts again.
+int advanceOf(const QFont& f, const QFontMetrics& metrics, const QString& text) {
+  thread_local QHash<QString, QHash<QString, int>> known;  // font key → text → advance
+  if (known.size() > 8) known.clear();
+  QHash<QString, int>& texts = known[f.key()];
+  if (texts.size() > 50000) texts.clear();
+  const auto found = texts.constFind(text);
+  if (found != texts.constEnd()) return *found;
+  return *texts.insert(text, metrics.horizontalAdvance(text));
+}
+
 // The lines a text takes at a width, at most `most`: measured by its advance, so that a thousand
 // rows are measured in a few milliseconds. Painting keeps to the same count and elides the rest.
-int linesFor(const QFontMetrics& metrics, const QString& text, int width, int most) {
+int linesFor(const QFont& f, const QFontMetrics& metrics, const QString& text, int width, int most) {
   if (text.isEmpty() || width <= 0) return 0;
-  const int advance = metrics.horizontalAdvance(text);
+  const int advance = advanceOf(f, metrics, text);
   if (advance <= width || most <= 1) return 1;
   // Words break before the line's end: a little more room than the bare advance.
   return std::clamp(int(std::ceil(advance * 1.15 / width)), 2, most);
@@ -175,13 +187,13 @@ QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInde
   switch (row->kind) {
     case ListRow::Kind::Header: return {width, kHeaderTop + title.lineSpacing() + kHeaderBottom};
     case ListRow::Kind::Note:
-      return {width, kNoteTop + linesFor(title, row->title, width - 4 * kSide, 4) * title.lineSpacing() + kNoteBottom};
+      return {width, kNoteTop + linesFor(titleFont(*row), title, row->title, width - 4 * kSide, 4) * title.lineSpacing() + kNoteBottom};
     case ListRow::Kind::Item: break;
   }
   const int texts = textWidth(QRect(0, 0, width, 0), *row) - (row->pinned ? kPin + kGap / 2 : 0);
   const QFontMetrics sub(subtitleFont());
-  int height = linesFor(title, row->title, texts, row->titleLines) * title.lineSpacing();
-  if (const int lines = linesFor(sub, row->subtitle, texts, row->subtitleLines))
+  int height = linesFor(titleFont(*row), title, row->title, texts, row->titleLines) * title.lineSpacing();
+  if (const int lines = linesFor(subtitleFont(), sub, row->subtitle, texts, row->subtitleLines))
     height += kLineGap + lines * sub.lineSpacing();
   const int leading = row->leading == ListRow::Leading::None ? 0 : kLeading;
   return {width, std::max({height, leading, row->actions.isEmpty() ? 0 : kAction}) + 2 * kVertical};
@@ -209,7 +221,7 @@ void RowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const Q
     } else {
       const QRect box(rect.left() + 2 * kSide, rect.top() + kNoteTop, rect.width() - 4 * kSide,
                       rect.height() - kNoteTop - kNoteBottom);
-      drawLines(p, f, box, row->title, linesFor(metrics, row->title, box.width(), 4), dir, Qt::AlignHCenter);
+      drawLines(p, f, box, row->title, linesFor(f, metrics, row->title, box.width(), 4), dir, Qt::AlignHCenter);
     }
     p->restore();
     return;
@@ -264,8 +276,8 @@ void RowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const Q
   const int pin = row->pinned ? kPin + kGap / 2 : 0;
   const int x = rect.left() + kSide + leading + pin;
   const int textsWidth = width - pin;
-  const int titleLines = linesFor(tm, row->title, textsWidth, row->titleLines);
-  const int subtitleLines = linesFor(sm, row->subtitle, textsWidth, row->subtitleLines);
+  const int titleLines = linesFor(title, tm, row->title, textsWidth, row->titleLines);
+  const int subtitleLines = linesFor(subtitle, sm, row->subtitle, textsWidth, row->subtitleLines);
   const int height = titleLines * tm.lineSpacing() + (subtitleLines ? kLineGap + subtitleLines * sm.lineSpacing() : 0);
   int y = rect.center().y() - height / 2;
   if (row->pinned)
