@@ -35,6 +35,7 @@
 #include "platform/folders.h"
 #include "store/local_store.h"
 #include "store/pref_keys.h"
+#include "ui/on_view.h"
 #include "ui/kit.h"
 #include "ui/navigator.h"
 
@@ -51,11 +52,11 @@ CachedListShownHook& cachedListShownHook() {
   return hook;
 }
 
+// A timer that the screen starts while it has a reason to tick and can be seen.
 std::unique_ptr<QObject> realTick(std::chrono::milliseconds every, std::function<void()> tick) {
   auto timer = std::make_unique<QTimer>();
   timer->setInterval(every);
   QObject::connect(timer.get(), &QTimer::timeout, std::move(tick));
-  timer->start();
   return timer;
 }
 
@@ -156,6 +157,7 @@ HomeScreen::HomeScreen(QStringList pendingLinks, QWidget* parent)
   _refreshTimer = source(kRefreshEvery, [self = QPointer(this)] {
     if (self && anyProcessing(self->_s.meetings)) spawn(self->_load(true));
   });
+  _onView = new ui::OnView(this, [this] { _manageRefresh(); });
   // The reload after a failed load.
   _retryTimer = new QTimer(this);
   _retryTimer->setSingleShot(true);
@@ -316,6 +318,17 @@ void HomeScreen::_retryNow() {
     return;
   }
   spawn(_load(true));
+}
+
+void HomeScreen::_manageRefresh() {
+  // Only while a meeting is processing and someone can see the list.
+  auto* timer = qobject_cast<QTimer*>(_refreshTimer.get());
+  if (!timer || !_onView) return;
+  const bool wanted = anyProcessing(_s.meetings) && _onView->isOnView();
+  if (wanted && !timer->isActive())
+    timer->start();
+  else if (!wanted && timer->isActive())
+    timer->stop();
 }
 
 void HomeScreen::showEvent(QShowEvent* event) {

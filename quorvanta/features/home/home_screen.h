@@ -36,6 +36,7 @@ namespace ui {
 class AppBar;
 class Button;
 class IconButton;
+class OnView;
 class ProgressRing;
 class RefreshArea;
 }  // namespace ui
@@ -152,6 +153,7 @@ class HomeScreen : public QWidget {
   QCoro::Task<> _applyLocalAfterFailure(quint64 number);
   void _scheduleRetry();
   void _retryNow();
+  void _manageRefresh();
   void _startPrompts(const std::optional<QJsonObject>& account, bool firstRun);
   void _afterFirstFrame();
   Navigator* _navigator() const;
@@ -174,7 +176,8 @@ class HomeScreen : public QWidget {
   quint64 _appliedLoad = 0;   // the number of the load whose answer shows
   bool _promptsRunning = false;
   QHash<int, QString> _cardKeys;  // which card each card row shows (a new card gets a new widget)
-  std::unique_ptr<QObject> _refreshTimer;
+  std::unique_ptr<QObject> _refreshTimer;  // runs only while a meeting processes and the list is on view
+  ui::OnView* _onView = nullptr;
   QTimer* _retryTimer = nullptr;  // the reload after a failed load
   int _failedLoads = 0;           // failed loads since the last good one (the backoff's step)
   bool _retryWhenShown = false;   // the reload came due while the screen could not be seen

@@ -317,4 +317,5 @@ void HomeScreen::refresh() {
   _bodyStack->setCurrentWidget(body == HomeBody::Spinner ? _spinnerPage : static_cast<QWidget*>(_refreshArea));
   _rebuildRows();
   _placeFloatingButtons();
+  _manageRefresh();
 }

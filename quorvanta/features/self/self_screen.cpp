@@ -7,7 +7,6 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include "api/api.h"
 #include "core/async.h"
@@ -17,6 +16,7 @@
 #include "features/tasks/task_actions_sheet.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
+#include "ui/on_view.h"
 #include "ui/row_list_view.h"
 
 namespace {
@@ -142,6 +142,7 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   connect(_fab, &QAbstractButton::clicked, this, [this] { spawn(_record()); });
   ui::addFabRow(frame.outer, _fab);
 
+  _onView = new ui::OnView(this, [this] { _managePoll(); });
   refresh();
   spawn(_load());
   spawn(reassertDailyPrompt());
@@ -269,31 +270,6 @@ std::optional<std::pair<QString, SelfRef>> SelfScreen::_itemOf(const ui::ListRow
   return *found;
 }
 
-bool SelfScreen::_onView() const {
-  const QWidget* top = window();
-  return isVisible() && !(top && top->isMinimized());
-}
-
-void SelfScreen::showEvent(QShowEvent* event) {
-  Page::showEvent(event);
-  if (window() != _watchedWindow) {
-    if (_watchedWindow) _watchedWindow->removeEventFilter(this);
-    _watchedWindow = window();
-    _watchedWindow->installEventFilter(this);
-  }
-  _managePoll();
-}
-
-void SelfScreen::hideEvent(QHideEvent* event) {
-  Page::hideEvent(event);
-  _managePoll();
-}
-
-bool SelfScreen::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _watchedWindow && event->type() == QEvent::WindowStateChange) _managePoll();
-  return Page::eventFilter(watched, event);
-}
-
 QCoro::Task<> SelfScreen::_load() {
   QPointer self = this;
   std::optional<QJsonObject> answer;
@@ -315,7 +291,7 @@ QCoro::Task<> SelfScreen::_load() {
 
 void SelfScreen::_managePoll() {
   // Only while notes are being written up and someone can see the list.
-  if (!selfData || selfData->processing < 1 || !_onView()) {
+  if (!selfData || selfData->processing < 1 || !_onView->isOnView()) {
     delete pollTimer;
     return;
   }

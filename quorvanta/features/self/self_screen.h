@@ -23,6 +23,7 @@ class AppBar;
 class Button;
 class ChipRow;
 class IconButton;
+class OnView;
 class RowListView;
 class TextField;
 struct ListRow;
@@ -68,11 +69,6 @@ class SelfScreen : public Page {
   ui::ChipRow* chips() const { return _chips; }
   ui::TextField* searchField() const { return _search; }
 
- protected:
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   // A due label and a talk's date, worked out once per item and day.
   struct RowTexts {
@@ -84,7 +80,6 @@ class SelfScreen : public Page {
   const RowTexts& _rowTexts(const QString& kind, const SelfRef& item, const QDateTime& now);
   ui::ListRow _row(const QString& kind, const SelfRef& item, const QDateTime& now);
   std::optional<std::pair<QString, SelfRef>> _itemOf(const ui::ListRow& row) const;
-  bool _onView() const;
   ui::AppBar* _bar;
   QStackedWidget* _body;
   QLabel* _status;
@@ -99,7 +94,7 @@ class SelfScreen : public Page {
   ui::Button* _fab;
   QHash<const QJsonObject*, RowTexts> _texts;
   QHash<QString, std::pair<QString, SelfRef>> _items;  // row key → kind and item
-  QPointer<QWidget> _watchedWindow;
+  ui::OnView* _onView;
 };
 
 // Opens the self space on `navigator` and completes when it closes.

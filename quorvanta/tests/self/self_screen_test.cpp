@@ -112,6 +112,28 @@ TEST_F(SelfScreenTest, TheKeyboardStaysOnItsRowThroughReloadsAndKeystrokes) {
   EXPECT_EQ(list->currentRow()->title, "Mum's birthday on Sunday");
 }
 
+TEST_F(SelfScreenTest, NothingPollsWhileTheListCannotBeSeen) {
+  svc().forceResponse("GET", "/api/self", 200, json(space(2)));
+  SelfScreen* screen = open();
+  ASSERT_TRUE(screen->pollTimer);
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"minimised", [&] { window->showMinimized(); }},
+      {"restored", [&] { window->showNormal(); }},
+      {"page covered", [&] { screen->hide(); }},
+      {"page back", [&] { screen->show(); }},
+      {"window hidden", [&] { window->hide(); }},
+      {"window shown", [&] { window->show(); }},
+  };
+  bool polling = true;
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    step();
+    polling = !polling;
+    ASSERT_TRUE(qvtest::waitUntil([&] { return bool(screen->pollTimer) == polling; }));
+    EXPECT_EQ(screen->findChildren<QTimer*>("selfPoll").size(), polling ? 1 : 0);
+  }
+}
+
 TEST_F(SelfScreenTest, AFailedPinGoesBackWithAMessage) {
   svc().forceResponse("GET", "/api/self", 200, json(space(0)));
   svc().forceResponse("POST", "/api/self/pin", 500, R"({"error":"nope"})");
