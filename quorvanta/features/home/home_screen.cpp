@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -247,8 +248,9 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
     answer.folders = folders.value.value_or(_s.folders);
     answer.account = account.value;
     try {
-      answer.localMeetings = LocalStore::instance().list();
+      answer.localMeetings = co_await LocalStore::instance().listAsync();
     } catch (...) { answer.localMeetings.clear(); }
+    if (!mounted(self)) co_return;
 
     if (number < _appliedLoad) co_return;  // a newer answer shows already
     _startPrompts(answer.account, answer.meetings.isEmpty() && answer.drafts.isEmpty());
@@ -262,8 +264,7 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
 
   if (failed) {
     if (!mounted(self) || number < _appliedLoad) co_return;  // a newer answer shows already
-    if (!silent) _s.loadError = l10n(this)->couldNotReachServer();
-    co_await _applyLocalAfterFailure(number);
+    co_await _applyLocalAfterFailure(number, !silent);
     co_return;
   }
   _apply(answer);
@@ -281,7 +282,7 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
   if (_s.localOnly) services.moveReadyMeetingsToPhone(this, answer.meetings);
 }
 
-QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number) {
+QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError) {
   QPointer self = this;
   std::optional<QStringList> drafts;
   try {
@@ -290,14 +291,21 @@ QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number) {
     // The drafts keep their last list.
   }
   if (!mounted(self)) co_return;
+  std::optional<QList<QJsonObject>> local;
   if (drafts && number >= _appliedLoad) {
-    _s.drafts = *drafts;
-    _s.draftRefusals = draftRefusals(*drafts);
     try {
-      _s.localMeetings = LocalStore::instance().list();
+      local = co_await LocalStore::instance().listAsync();
     } catch (...) {
       // The local meetings keep their last list.
     }
+    if (!mounted(self)) co_return;
+  }
+  // The error, the drafts and the local meetings show together.
+  if (showError && number >= _appliedLoad) _s.loadError = l10n(this)->couldNotReachServer();
+  if (drafts && number >= _appliedLoad) {
+    _s.drafts = *drafts;
+    _s.draftRefusals = draftRefusals(*drafts);
+    if (local) _s.localMeetings = std::move(*local);
   }
   refresh();
   if (number > _appliedLoad) _scheduleRetry();
@@ -395,16 +403,31 @@ void HomeScreen::_showCachedList() {
   if (cachedListShownHook()) cachedListShownHook()(this, _s.meetings->size());
 }
 
-void HomeScreen::_writeHomeCache(const QList<QJsonObject>& meetings, const QList<QJsonObject>& folders) {
-  const QString path = _homeCacheFile();
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return;
-  const QJsonObject cache{{QStringLiteral("meetings"), arrayOf(meetings)},
-                          {QStringLiteral("folders"), arrayOf(folders)}};
-  file.write(QJsonDocument(cache).toJson(QJsonDocument::Compact));
-  file.commit();
+namespace {
+
+// The home cache's writer: one worker thread, so that writes land in the order they were asked
+// for and the last list asked for is the one on disk.
+QThreadPool& homeCacheWriter() {
+  static QThreadPool pool;
+  pool.setMaxThreadCount(1);
+  return pool;
 }
+
+}  // namespace
+
+void HomeScreen::_writeHomeCache(const QList<QJsonObject>& meetings, const QList<QJsonObject>& folders) {
+  homeCacheWriter().start([path = _homeCacheFile(), meetings, folders] {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    const QJsonObject cache{{QStringLiteral("meetings"), arrayOf(meetings)},
+                            {QStringLiteral("folders"), arrayOf(folders)}};
+    file.write(QJsonDocument(cache).toJson(QJsonDocument::Compact));
+    file.commit();
+  });
+}
+
+void HomeScreen::finishHomeCacheWrites() { homeCacheWriter().waitForDone(); }
 
 // ---- navigation ----------------------------------------------------------------------------
 
@@ -458,9 +481,12 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
     if (!navigator) co_return;
     co_await openLocalDetailScreen(navigator, row.entry);
     if (!mounted(self)) co_return;
+    QList<QJsonObject> local;
     try {
-      _s.localMeetings = LocalStore::instance().list();
-    } catch (...) { _s.localMeetings.clear(); }
+      local = co_await LocalStore::instance().listAsync();
+    } catch (...) {}
+    if (!mounted(self)) co_return;
+    _s.localMeetings = std::move(local);
     refresh();
     co_return;
   }

@@ -92,7 +92,9 @@ class HomeScreen : public QWidget {
   QCoro::Task<> _load(bool silent = false);
   // Shows the cached list while nothing has been loaded yet.
   void _showCachedList();
+  // Writes the cache on a worker thread; finishHomeCacheWrites() waits for the writes asked for.
   void _writeHomeCache(const QList<QJsonObject>& meetings, const QList<QJsonObject>& folders);
+  static void finishHomeCacheWrites();
   static QString _homeCacheFile();
   // The application went to the background or came back.
   void didChangeAppLifecycleState(Qt::ApplicationState state);
@@ -149,8 +151,9 @@ class HomeScreen : public QWidget {
  private:
   struct LoadAnswer;
   void _apply(const LoadAnswer& answer);
-  // A load failed: the unsent recordings are read from disk all the same, and a reload follows.
-  QCoro::Task<> _applyLocalAfterFailure(quint64 number);
+  // A load failed: the unsent recordings are read from disk all the same, and shown with the
+  // error (when `showError`) in one update; a reload follows.
+  QCoro::Task<> _applyLocalAfterFailure(quint64 number, bool showError);
   void _scheduleRetry();
   void _retryNow();
   void _manageRefresh();
