@@ -194,6 +194,9 @@ HomeScreen::~HomeScreen() {
 }
 
 void HomeScreen::_afterFirstFrame() {
+  // The strip (its update check and program list) waits for the first frame.
+  _bannerDue = true;
+  _syncBanner();
   HomeServices& services = homeServices();
   if (!_pendingLinks.isEmpty()) services.drainQueuedLinks(this);
   spawn(services.onSharedFiles(this));

@@ -195,6 +195,7 @@ class HomeScreen : public QWidget {
   ui::ProgressRing* _exportRing = nullptr;
   QVBoxLayout* _bannerSlot = nullptr;
   QPointer<QWidget> _banner;
+  bool _bannerDue = false;  // the strip is made once the first frame is up
   QStackedWidget* _bodyStack = nullptr;
   QWidget* _spinnerPage = nullptr;
   FolderChipRow* _chips = nullptr;
