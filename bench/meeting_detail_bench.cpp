@@ -1,6 +1,7 @@
 // The meeting screen with a ready two-hour meeting of 2,000 segments and a four-hour one of 4,000:
-// from a new screen to its first painted frame, and scrolling the transcript from top to bottom frame by frame (the
-// slowest frame's processor time is reported as max_frame_ms: the machine's load does not count).
+// from a new screen to its first painted frame (target: at most 50 ms), and scrolling the
+// transcript from top to bottom frame by frame (the slowest frame's processor time is reported as
+// max_frame_ms, target at most 16 ms: the machine's load does not count).
 
 #include <benchmark/benchmark.h>
 
