@@ -1,5 +1,5 @@
-// Long lists of a heavy user: the self space with 1,000 items, the task list with 1,000 tasks and
-// a team with 500 open tasks and 200 shared meetings, each from a new screen to its first painted
+// Long lists of a heavy user: the self space with 1,000 items, the task list with 1,000 tasks, the
+// people list with 1,000 people and a team with 500 open tasks and 200 shared meetings, each from a new screen to its first painted
 // frame at 460 x 900, and one search keystroke in the self space to the updated frame. Target:
 // open at most 50 ms, a keystroke at most 16 ms (wall time; the machine's load counts).
 // Run by hand: <build>/bin/lists_bench
@@ -13,6 +13,7 @@
 #include <QLineEdit>
 
 #include "api/api.h"
+#include "features/people/person_rows.h"
 #include "features/self/self_screen.h"
 #include "features/tasks/tasks_screen.h"
 #include "features/teams/team_detail_screen.h"
@@ -186,6 +187,57 @@ void BM_TeamOpen(benchmark::State& bench) {
   bench.SetLabel(tab == 0 ? "meetings tab, target <= 50 ms" : "tasks tab, target <= 50 ms");
 }
 
+// The people list's rows for 1,000 people: a new list to its first frame, and the rows of a
+// search answer put in (the search itself asks the service, after a pause in the typing).
+QList<PersonRow> thousandPeople(int shift) {
+  QList<PersonRow> rows;
+  for (int i = 0; i < 1000; ++i) {
+    PersonRow row;
+    row.lead = PersonRow::Lead::Initial;
+    row.title = QStringLiteral("Person %1 %2").arg(i + shift).arg(kWords[i % kWords.size()]);
+    row.initial = row.title.left(1);
+    row.subtitle = i % 4 ? QStringLiteral("person%1@example.com").arg(i) : QStringLiteral("No e-mail yet");
+    row.trailing = QStringLiteral("met %1×").arg(1 + i % 9);
+    row.chevron = true;
+    row.action = i;
+    rows << row;
+  }
+  return rows;
+}
+
+void BM_PeopleOpen(benchmark::State& bench) {
+  const QList<PersonRow> rows = thousandPeople(0);
+  for (auto _ : bench) {
+    auto* list = new PersonRowsView;
+    list->resize(460, 900);
+    list->setRows(rows);
+    list->show();
+    frame(list);
+    bench.PauseTiming();
+    settleAndDelete(list);
+    bench.ResumeTiming();
+  }
+  bench.SetLabel("target <= 50 ms");
+}
+
+void BM_PeopleSearchAnswer(benchmark::State& bench) {
+  auto* list = new PersonRowsView;
+  list->resize(460, 900);
+  list->setRows(thousandPeople(0));
+  list->show();
+  frame(list);
+  const QList<PersonRow> answers[] = {thousandPeople(1), thousandPeople(0)};
+  int i = 0;
+  for (auto _ : bench) {
+    list->setRows(answers[i++ % 2]);
+    frame(list);
+  }
+  bench.SetLabel("target <= 16 ms");
+  settleAndDelete(list);
+}
+
+BENCHMARK(BM_PeopleOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_PeopleSearchAnswer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_SelfSpaceOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_SelfSpaceKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_TaskListOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
