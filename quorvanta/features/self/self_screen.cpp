@@ -318,6 +318,9 @@ QCoro::Task<> SelfScreen::_itemMenu(QString kind, SelfRef item) {
       {ui::Icon::Pin, pinned ? texts->unpin() : texts->pinToTop(), {}, QStringLiteral("pin")}};
   if (kind == QLatin1String("ideas"))
     actions << ui::SheetAction{ui::Icon::Star, texts->relatedIdeas(), {}, QStringLiteral("related")};
+  // The row's remind button, for the keyboard (a painted button takes no focus).
+  if (kind == kTodos || kind == QLatin1String("reminders"))
+    actions << ui::SheetAction{ui::Icon::Bookmark, texts->remindMe(), {}, kRemind};
   actions << ui::SheetAction{ui::Icon::Edit, texts->editTitle(), {}, QStringLiteral("edit")};
   actions << ui::SheetAction{
       ui::Icon::Delete, texts->delete_(), {}, QStringLiteral("delete"), ui::SheetAction::Tone::Destructive};
@@ -325,6 +328,7 @@ QCoro::Task<> SelfScreen::_itemMenu(QString kind, SelfRef item) {
   if (!chosen || !mounted(self)) co_return;
   if (*chosen == QLatin1String("pin")) co_await _togglePin(kind, item);
   if (*chosen == QLatin1String("related")) co_await _showRelated(item);
+  if (*chosen == kRemind) co_await _remindMe(kind == kTodos ? selfTodoReminderKey(*item) : selfReminderKey(*item));
   if (*chosen == QLatin1String("edit")) co_await _editItem(kind, item);
   if (*chosen == QLatin1String("delete")) co_await _deleteItem(kind, item);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -110,6 +111,18 @@ TEST_F(SelfScreenTest, TheKeyboardStaysOnItsRowThroughReloadsAndKeystrokes) {
   EXPECT_TRUE(screen->selfData->list("todos").value(0)->value("done").toBool());
   ASSERT_TRUE(list->currentRow());
   EXPECT_EQ(list->currentRow()->title, "Mum's birthday on Sunday");
+
+  // The menu key opens the row's menu, which also holds its painted remind button.
+  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QPoint(), Qt::NoModifier);
+  QCoreApplication::sendEvent(list, &menuKey);
+  QWidget* remind = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    for (auto* layer : window->findChildren<ui::Overlay*>())
+      for (auto* w : layer->findChildren<QWidget*>())
+        if (w->accessibleName() == l10n(screen)->remindMe() && w->isVisible()) remind = w;
+    return remind != nullptr;
+  }));
+  QTest::keyClick(remind, Qt::Key_Escape);
 }
 
 TEST_F(SelfScreenTest, NothingPollsWhileTheListCannotBeSeen) {
