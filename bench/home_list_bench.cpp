@@ -1,5 +1,6 @@
-// The home list for 1,000 meetings: building the rows (merged with local records, grouped into
-// threads, filtered by a folder) and the list's first layout and frame at 460 x 900.
+// The home list for 1,000 and 5,000 meetings: building the rows (merged with local records, grouped
+// into threads, filtered by a folder) and the list's first layout and frame at 460 x 900 (target:
+// at most 50 ms).
 
 #include <benchmark/benchmark.h>
 
@@ -14,13 +15,13 @@
 
 namespace {
 
-MeetingListState thousandMeetings(bool folderFilter) {
+MeetingListState manyMeetings(bool folderFilter, int count = 1000) {
   MeetingListState state;
   state.loadedAt = QDateTime::currentDateTimeUtc();
   state.folders = {QJsonObject{{"id", "f1"}, {"name", "Clients"}}, QJsonObject{{"id", "f2"}, {"name", "Hiring"}}};
   QList<QJsonObject> meetings;
   const QDateTime start(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < count; ++i) {
     QJsonObject m{{"id", QStringLiteral("m%1").arg(i)},
                   {"status", i % 50 == 0 ? "processing" : "ready"},
                   {"title", QStringLiteral("Meeting number %1 with the team").arg(i)},
@@ -46,7 +47,7 @@ MeetingListState thousandMeetings(bool folderFilter) {
 }
 
 void BM_BuildRows(benchmark::State& bench) {
-  const MeetingListState state = thousandMeetings(bench.range(0) != 0);
+  const MeetingListState state = manyMeetings(bench.range(0) != 0);
   auto t = lookupAppLocalizations(AppLocale{QStringLiteral("en"), {}, {}});
   for (auto _ : bench) {
     const ListDateFormat dates(AppLocale{QStringLiteral("en"), {}, {}});
@@ -57,7 +58,7 @@ BENCHMARK(BM_BuildRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Rows, model, layout and the first frame of a new list.
 void BM_FirstLayout(benchmark::State& bench) {
-  const MeetingListState state = thousandMeetings(true);
+  const MeetingListState state = manyMeetings(true, int(bench.range(0)));
   auto t = lookupAppLocalizations(AppLocale{QStringLiteral("en"), {}, {}});
   for (auto _ : bench) {
     HomeMeetingList list;
@@ -72,7 +73,7 @@ void BM_FirstLayout(benchmark::State& bench) {
     benchmark::DoNotOptimize(frame.bits());
   }
 }
-BENCHMARK(BM_FirstLayout)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstLayout)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

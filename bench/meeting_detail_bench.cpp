@@ -1,17 +1,21 @@
-// The meeting screen with a ready two-hour meeting of 2,000 segments: from a new screen to its
-// first painted frame, and scrolling the transcript from top to bottom frame by frame (the
-// slowest frame's processor time is reported as max_frame_ms: the machine's load does not count).
+// The meeting screen with a ready two-hour meeting of 2,000 segments and a four-hour one of 4,000:
+// from a new screen to its first painted frame (target: at most 50 ms), and scrolling the
+// transcript from top to bottom frame by frame (the slowest frame's processor time is reported as
+// max_frame_ms, target at most 16 ms: the machine's load does not count).
 
 #include <benchmark/benchmark.h>
 
 #include <ctime>
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QScrollBar>
 
 #include "api/api.h"
+#include "features/home/meeting_list_model.h"
+#include "features/home/meeting_list_view.h"
 #include "features/meeting/detail_screen.h"
 #include "features/meeting/transcript_view.h"
 #include "l10n/l10n.h"
@@ -20,14 +24,13 @@
 
 namespace {
 
-QJsonObject twoHourMeeting() {
+QJsonObject longMeeting(int count) {
   static const QStringList words =
       QStringLiteral(
           "we should ship the release notes before the launch and check the support inbox after the review of the "
           "onboarding flow with the whole team on Thursday")
           .split(' ');
   QJsonArray segments;
-  const int count = 2000;
   for (int i = 0; i < count; ++i) {
     QStringList text;
     for (int w = 0; w < 8 + (i * 7) % 40; ++w) text << words[(i + w * 3) % words.size()];
@@ -44,7 +47,7 @@ QJsonObject twoHourMeeting() {
       {"status", "ready"},
       {"title", "Quarterly planning"},
       {"started_at", "2026-03-02T09:00:00Z"},
-      {"duration_sec", 7200},
+      {"duration_sec", count * 3.6},
       {"marks", QJsonArray{60, 1800, 5400}},
       {"speaker_names", QJsonObject{{"Speaker 1", "Ada"}, {"Speaker 2", "Bea"}}},
       {"summary_json", QJsonObject{{"summary", "A long planning meeting."},
@@ -64,7 +67,7 @@ DetailScreen* openOn(const QJsonObject& meeting, bool transcript) {
 }
 
 void BM_OpenToFirstFrame(benchmark::State& bench) {
-  const QJsonObject meeting = twoHourMeeting();
+  const QJsonObject meeting = longMeeting(int(bench.range(1)));
   const bool transcript = bench.range(0) != 0;
   for (auto _ : bench) {
     DetailScreen* screen = openOn(meeting, transcript);
@@ -77,10 +80,10 @@ void BM_OpenToFirstFrame(benchmark::State& bench) {
     bench.ResumeTiming();
   }
 }
-BENCHMARK(BM_OpenToFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenToFirstFrame)->ArgsProduct({{0, 1}, {2000, 4000}})->Unit(benchmark::kMillisecond);
 
 void BM_ScrollTranscript(benchmark::State& bench) {
-  const QJsonObject meeting = twoHourMeeting();
+  const QJsonObject meeting = longMeeting(int(bench.range(0)));
   DetailScreen* screen = openOn(meeting, true);
   screen->show();
   for (int i = 0; i < 100; ++i) QCoreApplication::processEvents();  // the remaining layout batches
@@ -104,7 +107,45 @@ void BM_ScrollTranscript(benchmark::State& bench) {
   bench.counters["frames"] = double(frames);
   delete screen;
 }
-BENCHMARK(BM_ScrollTranscript)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ScrollTranscript)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Resident memory with the home list of 5,000 meetings and a 4-hour meeting (4,000 segments) open
+// on its transcript (target: at most 150 MB).
+long residentKb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return -1;
+}
+
+void BM_ResidentMemory(benchmark::State& bench) {
+  QList<QJsonObject> meetings;
+  for (int i = 0; i < 5000; ++i)
+    meetings << QJsonObject{{"id", QStringLiteral("m%1").arg(i)},
+                            {"status", "ready"},
+                            {"title", QStringLiteral("Meeting number %1 with the team").arg(i)},
+                            {"started_at", QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC).addSecs(-3600LL * i).toString(Qt::ISODate)},
+                            {"duration_sec", 600 + i}};
+  MeetingListState state;
+  state.loadedAt = QDateTime::currentDateTimeUtc();
+  state.meetings = meetings;
+  auto t = lookupAppLocalizations(AppLocale{QStringLiteral("en"), {}, {}});
+  HomeMeetingList list;
+  MeetingListModel model;
+  list.setListModel(&model);
+  list.resize(460, 900);
+  model.setRows(homeRows(state, *t, ListDateFormat(AppLocale{QStringLiteral("en"), {}, {}})));
+  list.show();
+  DetailScreen* screen = openOn(longMeeting(4000), true);
+  screen->show();
+  for (int i = 0; i < 100; ++i) QCoreApplication::processEvents();
+  for (auto _ : bench) benchmark::DoNotOptimize(residentKb());
+  bench.counters["resident_MB"] = residentKb() / 1024.0;
+  bench.SetLabel("target <= 150 MB");
+  delete screen;
+}
+BENCHMARK(BM_ResidentMemory)->Iterations(1);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 # Start-up benchmark: process start to the first frame of bin/quorvanta (first start, offscreen,
-# the local service answering) against a bare Qt widgets program that shows one window.
+# the local service answering) against a bare Qt widgets program that shows one window, and the
+# cached home of 1,000 meetings against a plain QListView program showing 1,000 two-line rows.
 # Run by hand: <build>/bin/startup_bench [--runs N]
 # The app is started as bin/startup_bench_host: the program's start-up with the benchmark's ends
 # (the first frame; the cached home list, through data/startup_bench_app.so). The program itself
@@ -11,6 +12,11 @@ if(TARGET quorvanta AND TARGET app AND TARGET quorvanta-service)
   qv_warnings(startup_bare_window)
   target_link_libraries(startup_bare_window PRIVATE Qt6::Widgets)
   target_include_directories(startup_bare_window PRIVATE ${PROJECT_SOURCE_DIR}/host)
+
+  add_executable(startup_list_window ${CMAKE_CURRENT_LIST_DIR}/startup_list_window.cpp)
+  qv_warnings(startup_list_window)
+  target_link_libraries(startup_list_window PRIVATE Qt6::Widgets)
+  target_include_directories(startup_list_window PRIVATE ${PROJECT_SOURCE_DIR}/host)
 
   add_executable(startup_bench_host ${CMAKE_CURRENT_LIST_DIR}/startup_bench_host.cpp)
   qv_warnings(startup_bench_host)
@@ -29,5 +35,13 @@ if(TARGET quorvanta AND TARGET app AND TARGET quorvanta-service)
   qv_warnings(startup_bench)
   # The service is started on the port of the address the app was built for.
   target_compile_definitions(startup_bench PRIVATE QV_SERVICE_BASE_URL="${QV_SERVICE_BASE_URL}")
-  add_dependencies(startup_bench startup_bare_window startup_bench_host startup_bench_app app quorvanta-service)
+  add_dependencies(startup_bench startup_bare_window startup_list_window startup_bench_host startup_bench_app app quorvanta-service)
+endif()
+
+# Idle cost: wake-ups and processor time of the program left on its home screen with 50 cached
+# meetings. Run by hand: <build>/bin/idle_bench [--seconds N]
+if(TARGET quorvanta AND TARGET app)
+  add_executable(idle_bench ${CMAKE_CURRENT_LIST_DIR}/idle_bench.cpp)
+  qv_warnings(idle_bench)
+  add_dependencies(idle_bench startup_bench_host app)
 endif()

@@ -1,5 +1,7 @@
 // Start-up benchmark: the time from process start to the first frame of bin/quorvanta, as a
-// ratio to a bare Qt widgets program that shows one window (startup_bare_window).
+// ratio to a bare Qt widgets program that shows one window (startup_bare_window), and the cached
+// home's first frame as a ratio to a plain QListView program that shows as many two-line rows
+// (startup_list_window, target at most 1.5).
 //
 // Each run is a first start: a fresh temporary HOME and XDG folders, the offscreen platform. The
 // local service (bin/quorvanta-service) answers on the port of the address the app was built for
@@ -8,7 +10,7 @@
 // that end installed, when QV_EXIT_AFTER_FIRST_FRAME is set). The time measured
 // here runs from just before the program is started until that line arrives.
 //
-// A third series starts the app as a user who signed in before and has 1,000 meetings in the home
+// A fourth series starts the app as a user who signed in before and has 1,000 meetings in the home
 // screen's cache, with no keyring to read the token from (so the service is not asked): it runs
 // until the home screen has painted the cached list and printed "cached-list <count>"
 // (QV_EXIT_AFTER_CACHED_LIST: startup_bench_host then loads the benchmark's build of the
@@ -314,6 +316,7 @@ int run(int runs) {
 
   std::vector<Series> series{
       {{"bare Qt window", bin / "startup_bare_window"}, {}, {}},
+      {{"plain QListView", bin / "startup_list_window"}, {}, {}},
       {{"quorvanta", bin / "startup_bench_host"}, {}, {}},
       {{"home, 1,000 cached", bin / "startup_bench_host", "QV_EXIT_AFTER_CACHED_LIST", "cached-list", prepareCachedHome},
        {},
@@ -338,11 +341,14 @@ int run(int runs) {
                 *std::max_element(s.measured.begin(), s.measured.end()), median(s.reported));
   }
   std::printf("\n(the cached series reports the number of meetings it listed, not a time)\n");
-  for (size_t i = 1; i < series.size(); ++i) {
-    const double ratio = median(series[i].measured) / median(series[0].measured);
-    std::printf("ratio %s / bare: %.2f (target: at most 2.00, %s)\n", series[i].scenario.name.c_str(), ratio,
-                ratio <= 2.0 ? "met" : "NOT met");
-  }
+  // The program against the bare window; the cached home against the plain list of as many rows.
+  const auto ratio = [&](size_t of, size_t to, double target) {
+    const double value = median(series[of].measured) / median(series[to].measured);
+    std::printf("ratio %s / %s: %.2f (target: at most %.2f, %s)\n", series[of].scenario.name.c_str(),
+                series[to].scenario.name.c_str(), value, target, value <= target ? "met" : "NOT met");
+  };
+  ratio(2, 0, 2.0);
+  ratio(3, 1, 1.5);
   return 0;
 }
 

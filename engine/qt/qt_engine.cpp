@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QLibrary>
+#include <QFontDatabase>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -20,6 +22,9 @@ QApplication* EnsureApplication() {
   static char name[] = "quorvanta";
   static char* argv[] = {name, nullptr};
   static QApplication* app = new QApplication(argc, argv);
+  // The font database is filled on a worker while the application library loads and the first
+  // screen is built; the first text measured then finds it ready (its use is guarded by Qt).
+  QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
   return app;
 }
 

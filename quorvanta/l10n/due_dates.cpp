@@ -2,6 +2,7 @@
 
 #include <numeric>
 
+#include <QHash>
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QSet>
@@ -31,25 +32,35 @@ bool hasDateData(const icu::Locale& locale) {
   return languages.contains(QString::fromLatin1(locale.getLanguage()));
 }
 
-// A formatter for the pattern in the locale, or none when ICU has no date data for the locale.
-std::unique_ptr<icu::SimpleDateFormat> formatter(const QString& pattern, const QString& localeName) {
+// A formatter for the pattern in the locale, set to a zone without offsets; none when ICU has no
+// date data for the locale. Made once per pattern and locale on each thread (a formatter is not
+// safe to share between threads), then reused: making one costs far more than formatting.
+icu::SimpleDateFormat* formatter(const QString& pattern, const QString& localeName) {
+  thread_local QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> made;
+  const QString key = pattern + QLatin1Char('\n') + localeName;
+  if (const auto found = made.constFind(key); found != made.constEnd()) return found->get();
+  std::shared_ptr<icu::SimpleDateFormat> format;
   const icu::Locale locale(localeName.toLatin1().constData());
-  if (!hasDateData(locale)) return nullptr;
-  UErrorCode status = U_ZERO_ERROR;
-  auto format = std::make_unique<icu::SimpleDateFormat>(toIcu(pattern), locale, status);
-  if (U_FAILURE(status)) return nullptr;
-  return format;
+  if (hasDateData(locale)) {
+    UErrorCode status = U_ZERO_ERROR;
+    format = std::make_shared<icu::SimpleDateFormat>(toIcu(pattern), locale, status);
+    if (U_FAILURE(status))
+      format.reset();
+    else
+      format->adoptTimeZone(icu::TimeZone::getGMT()->clone());
+  }
+  made.insert(key, format);
+  return format.get();
 }
 
 }  // namespace
 
 QString formatDatePattern(const QString& pattern, const QDateTime& local, const QString& localeName) {
-  auto format = formatter(pattern, localeName);
+  icu::SimpleDateFormat* format = formatter(pattern, localeName);
   if (!format) format = formatter(pattern, QStringLiteral("en"));
   if (!format) return local.toString(Qt::ISODate);
   // The local wall-clock fields, formatted as a time of a zone without offsets, so that ICU shows
   // exactly the date and time that Qt computed.
-  format->adoptTimeZone(icu::TimeZone::getGMT()->clone());
   const QDateTime wall(local.date(), local.time(), Qt::UTC);
   icu::UnicodeString out;
   format->format(UDate(wall.toMSecsSinceEpoch()), out);
@@ -155,11 +166,14 @@ QList<qsizetype> sortedPositions(const QList<QJsonObject>& items, ListSort sort)
     const QJsonValue value = item.value(QLatin1String(key));
     return value.isString() ? instantMs(value.toString()) : std::nullopt;
   };
+  // Each record's instants are read once, not at every comparison.
+  QList<std::pair<std::optional<qint64>, std::optional<qint64>>> keys;
+  keys.reserve(items.size());
+  for (const QJsonObject& item : items) keys.append({instantOf(item, "started_at"), instantOf(item, "due_date")});
   QList<qsizetype> order(items.size());
   std::iota(order.begin(), order.end(), 0);
   std::sort(order.begin(), order.end(), [&](qsizetype i, qsizetype j) {
-    return sortsBefore(sort, instantOf(items[i], "started_at"), instantOf(items[i], "due_date"),
-                       instantOf(items[j], "started_at"), instantOf(items[j], "due_date"));
+    return sortsBefore(sort, keys[i].first, keys[i].second, keys[j].first, keys[j].second);
   });
   return order;
 }

@@ -62,10 +62,17 @@ template <typename T>
 QList<T> sortItems(const QList<T>& items, ListSort sort,
                    const std::function<std::optional<QString>(const T&)>& startedOf,
                    const std::function<std::optional<QString>(const T&)>& dueOf) {
-  QList<T> sorted = items;
-  std::sort(sorted.begin(), sorted.end(), [&](const T& a, const T& b) {
-    return sortsBefore(sort, instantMs(startedOf(a)), instantMs(dueOf(a)), instantMs(startedOf(b)),
-                       instantMs(dueOf(b)));
+  // Each record's instants are read once, not at every comparison.
+  QList<std::pair<std::optional<qint64>, std::optional<qint64>>> keys;
+  keys.reserve(items.size());
+  for (const T& item : items) keys.append({instantMs(startedOf(item)), instantMs(dueOf(item))});
+  QList<qsizetype> order(items.size());
+  for (qsizetype i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](qsizetype i, qsizetype j) {
+    return sortsBefore(sort, keys[i].first, keys[i].second, keys[j].first, keys[j].second);
   });
+  QList<T> sorted;
+  sorted.reserve(items.size());
+  for (qsizetype i : order) sorted.append(items[i]);
   return sorted;
 }

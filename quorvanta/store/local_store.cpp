@@ -4,8 +4,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -75,28 +79,77 @@ void LocalStore::save(const QJsonObject& record) {
     QFile::remove(temporary);
     throw std::runtime_error("could not replace the meeting file: " + error.message());
   }
+  ++_writes;
+  if (auto* known = _known(QFileInfo(path).absolutePath())) known->insert(fileNameFor(id.toString()), copy);
+}
+
+QHash<QString, QJsonObject>* LocalStore::_known(const QString& dir) const {
+  if (!_memory || _memory->dir != QFileInfo(dir).absoluteFilePath()) return nullptr;
+  return &_memory->records;
+}
+
+QHash<QString, QJsonObject> LocalStore::_readFolder(const QString& dir) {
+  QHash<QString, QJsonObject> records;
+  for (const QFileInfo& entry : QDir(dir).entryInfoList({QStringLiteral("*.json")}, QDir::Files)) {
+    if (auto record = readRecordFile(entry.filePath())) records.insert(entry.fileName(), *record);
+  }
+  return records;
+}
+
+QList<QJsonObject> LocalStore::_sorted(const QHash<QString, QJsonObject>& records) {
+  QList<std::pair<QString, QJsonObject>> named;
+  named.reserve(records.size());
+  for (auto it = records.constBegin(); it != records.constEnd(); ++it) named.append({it.key(), it.value()});
+  // The latest start first; records that started together in the order of their file names.
+  std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
+    const QString startA = a.second.value(QStringLiteral("started_at")).toString();
+    const QString startB = b.second.value(QStringLiteral("started_at")).toString();
+    return startA != startB ? startA > startB : a.first < b.first;
+  });
+  QList<QJsonObject> sorted;
+  sorted.reserve(named.size());
+  for (auto& [name, record] : named) sorted.append(std::move(record));
+  return sorted;
 }
 
 std::optional<QJsonObject> LocalStore::read(const QString& id) const {
-  auto record = readRecordFile(QDir(_dir()).filePath(fileNameFor(id)));
+  const QString dir = _dir();
+  std::optional<QJsonObject> record;
+  if (const auto* known = _known(dir)) {
+    if (const auto found = known->constFind(fileNameFor(id)); found != known->constEnd()) record = *found;
+  } else {
+    record = readRecordFile(QDir(dir).filePath(fileNameFor(id)));
+  }
   // A file that holds another meeting is not this meeting's record.
   if (!record || record->value(QStringLiteral("id")).toString() != id) return std::nullopt;
   return record;
 }
 
 QList<QJsonObject> LocalStore::list() const {
-  QList<QJsonObject> records;
-  const QDir dir(_dir());
-  for (const QFileInfo& entry : dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files)) {
-    if (auto record = readRecordFile(entry.filePath())) records.append(*record);
-  }
-  std::stable_sort(records.begin(), records.end(), [](const QJsonObject& a, const QJsonObject& b) {
-    return a.value(QStringLiteral("started_at")).toString() > b.value(QStringLiteral("started_at")).toString();
-  });
-  return records;
+  const QString dir = _dir();
+  if (const auto* known = _known(dir)) return _sorted(*known);
+  _memory = Known{QFileInfo(dir).absoluteFilePath(), _readFolder(dir)};
+  return _sorted(_memory->records);
 }
 
-void LocalStore::remove(const QString& id) { QFile::remove(QDir(_dir()).filePath(fileNameFor(id))); }
+QCoro::Task<QList<QJsonObject>> LocalStore::listAsync() const {
+  const QString dir = _dir();
+  for (;;) {
+    if (const auto* known = _known(dir)) co_return _sorted(*known);
+    const quint64 writes = _writes;
+    QHash<QString, QJsonObject> records = co_await QtConcurrent::run([dir] { return _readFolder(dir); });
+    // A save or removal during the read may be missing from it: read again.
+    if (writes != _writes) continue;
+    if (!_known(dir)) _memory = Known{QFileInfo(dir).absoluteFilePath(), std::move(records)};
+  }
+}
+
+void LocalStore::remove(const QString& id) {
+  const QString dir = _dir();
+  QFile::remove(QDir(dir).filePath(fileNameFor(id)));
+  ++_writes;
+  if (auto* known = _known(dir)) known->remove(fileNameFor(id));
+}
 
 void LocalStore::markPurged(const QString& id) {
   auto record = read(id);

@@ -1,14 +1,20 @@
 #pragma once
 // Meetings kept only on this computer: one JSON file per meeting in "local_meetings" of the
-// documents folder, written whole (a temporary file renamed over the record).
+// documents folder, written whole (a temporary file renamed over the record). The folder is read
+// once and then kept in memory, brought up to date by every save and removal made through the
+// store (the only writer of the folder).
 
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
+#include <QHash>
+
 #include <functional>
 #include <optional>
 #include <stdexcept>
+
+#include <qcoro/qcorotask.h>
 
 class LocalStore {
  public:
@@ -25,6 +31,9 @@ class LocalStore {
   std::optional<QJsonObject> read(const QString& id) const;
   // Every readable record, the latest "started_at" first.
   QList<QJsonObject> list() const;
+  // The same, with the folder read on a worker thread when it is not in memory yet; never blocks
+  // the thread that awaits it. Throws what list() throws.
+  QCoro::Task<QList<QJsonObject>> listAsync() const;
   void remove(const QString& id);  // `delete` in C++ is a keyword
   void markPurged(const QString& id);
 
@@ -35,4 +44,16 @@ class LocalStore {
  private:
   LocalStore();
   QString _dir() const;
+  // The records of a folder by file name, as read from disk.
+  static QHash<QString, QJsonObject> _readFolder(const QString& dir);
+  static QList<QJsonObject> _sorted(const QHash<QString, QJsonObject>& records);
+  // The records in memory, when they are those of `dir`.
+  QHash<QString, QJsonObject>* _known(const QString& dir) const;
+
+  struct Known {
+    QString dir;
+    QHash<QString, QJsonObject> records;  // file name → record
+  };
+  mutable std::optional<Known> _memory;
+  quint64 _writes = 0;  // saves and removals so far: a folder read that overlapped one is read again
 };

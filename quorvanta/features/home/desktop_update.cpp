@@ -19,6 +19,7 @@
 #include "platform/running_processes.h"
 #include "platform/url_launcher.h"
 #include "store/pref_keys.h"
+#include "ui/on_view.h"
 #include "ui/kit.h"
 
 namespace {
@@ -196,7 +197,16 @@ DesktopBanner::DesktopBanner(std::function<void()> onRecord, std::chrono::millis
   spawn(_poll());
   _pollTimer->setInterval(pollEvery);
   connect(_pollTimer, &QTimer::timeout, this, [this] { spawn(_poll()); });
-  _pollTimer->start();
+  // The periodic check runs while the strip can be seen; coming back into view checks at once.
+  _onView = new ui::OnView(this, [this] {
+    if (!_onView->isOnView()) {
+      _pollTimer->stop();
+    } else if (!_pollTimer->isActive()) {
+      if (_everShown) spawn(_poll());
+      _everShown = true;
+      _pollTimer->start();
+    }
+  });
 }
 
 QCoro::Task<> DesktopBanner::_checkUpdate() {

@@ -19,6 +19,7 @@ class QTimer;
 namespace ui {
 class Button;
 class IconButton;
+class OnView;
 }  // namespace ui
 
 // A version the service offers for download.
@@ -75,7 +76,9 @@ class DesktopBanner : public QWidget {
   std::optional<DesktopRelease> _release;
   std::optional<QString> _app;
   std::optional<QString> _dismissedApp;  // memory only
-  QTimer* _pollTimer;
+  QTimer* _pollTimer;  // runs while the strip is on view
+  ui::OnView* _onView;
+  bool _everShown = false;  // the first showing follows the check at start
 
   QWidget* _band;
   QWidget* _icon;

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -35,6 +36,7 @@
 #include "platform/folders.h"
 #include "store/local_store.h"
 #include "store/pref_keys.h"
+#include "ui/on_view.h"
 #include "ui/kit.h"
 #include "ui/navigator.h"
 
@@ -51,11 +53,11 @@ CachedListShownHook& cachedListShownHook() {
   return hook;
 }
 
+// A timer that the screen starts while it has a reason to tick and can be seen.
 std::unique_ptr<QObject> realTick(std::chrono::milliseconds every, std::function<void()> tick) {
   auto timer = std::make_unique<QTimer>();
   timer->setInterval(every);
   QObject::connect(timer.get(), &QTimer::timeout, std::move(tick));
-  timer->start();
   return timer;
 }
 
@@ -156,6 +158,7 @@ HomeScreen::HomeScreen(QStringList pendingLinks, QWidget* parent)
   _refreshTimer = source(kRefreshEvery, [self = QPointer(this)] {
     if (self && anyProcessing(self->_s.meetings)) spawn(self->_load(true));
   });
+  _onView = new ui::OnView(this, [this] { _manageRefresh(); });
   // The reload after a failed load.
   _retryTimer = new QTimer(this);
   _retryTimer->setSingleShot(true);
@@ -191,6 +194,9 @@ HomeScreen::~HomeScreen() {
 }
 
 void HomeScreen::_afterFirstFrame() {
+  // The strip (its update check and program list) waits for the first frame.
+  _bannerDue = true;
+  _syncBanner();
   HomeServices& services = homeServices();
   if (!_pendingLinks.isEmpty()) services.drainQueuedLinks(this);
   spawn(services.onSharedFiles(this));
@@ -245,8 +251,9 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
     answer.folders = folders.value.value_or(_s.folders);
     answer.account = account.value;
     try {
-      answer.localMeetings = LocalStore::instance().list();
+      answer.localMeetings = co_await LocalStore::instance().listAsync();
     } catch (...) { answer.localMeetings.clear(); }
+    if (!mounted(self)) co_return;
 
     if (number < _appliedLoad) co_return;  // a newer answer shows already
     _startPrompts(answer.account, answer.meetings.isEmpty() && answer.drafts.isEmpty());
@@ -260,8 +267,7 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
 
   if (failed) {
     if (!mounted(self) || number < _appliedLoad) co_return;  // a newer answer shows already
-    if (!silent) _s.loadError = l10n(this)->couldNotReachServer();
-    co_await _applyLocalAfterFailure(number);
+    co_await _applyLocalAfterFailure(number, !silent);
     co_return;
   }
   _apply(answer);
@@ -279,7 +285,7 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
   if (_s.localOnly) services.moveReadyMeetingsToPhone(this, answer.meetings);
 }
 
-QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number) {
+QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError) {
   QPointer self = this;
   std::optional<QStringList> drafts;
   try {
@@ -288,14 +294,21 @@ QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number) {
     // The drafts keep their last list.
   }
   if (!mounted(self)) co_return;
+  std::optional<QList<QJsonObject>> local;
   if (drafts && number >= _appliedLoad) {
-    _s.drafts = *drafts;
-    _s.draftRefusals = draftRefusals(*drafts);
     try {
-      _s.localMeetings = LocalStore::instance().list();
+      local = co_await LocalStore::instance().listAsync();
     } catch (...) {
       // The local meetings keep their last list.
     }
+    if (!mounted(self)) co_return;
+  }
+  // The error, the drafts and the local meetings show together.
+  if (showError && number >= _appliedLoad) _s.loadError = l10n(this)->couldNotReachServer();
+  if (drafts && number >= _appliedLoad) {
+    _s.drafts = *drafts;
+    _s.draftRefusals = draftRefusals(*drafts);
+    if (local) _s.localMeetings = std::move(*local);
   }
   refresh();
   if (number > _appliedLoad) _scheduleRetry();
@@ -316,6 +329,17 @@ void HomeScreen::_retryNow() {
     return;
   }
   spawn(_load(true));
+}
+
+void HomeScreen::_manageRefresh() {
+  // Only while a meeting is processing and someone can see the list.
+  auto* timer = qobject_cast<QTimer*>(_refreshTimer.get());
+  if (!timer || !_onView) return;
+  const bool wanted = anyProcessing(_s.meetings) && _onView->isOnView();
+  if (wanted && !timer->isActive())
+    timer->start();
+  else if (!wanted && timer->isActive())
+    timer->stop();
 }
 
 void HomeScreen::showEvent(QShowEvent* event) {
@@ -382,16 +406,31 @@ void HomeScreen::_showCachedList() {
   if (cachedListShownHook()) cachedListShownHook()(this, _s.meetings->size());
 }
 
-void HomeScreen::_writeHomeCache(const QList<QJsonObject>& meetings, const QList<QJsonObject>& folders) {
-  const QString path = _homeCacheFile();
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return;
-  const QJsonObject cache{{QStringLiteral("meetings"), arrayOf(meetings)},
-                          {QStringLiteral("folders"), arrayOf(folders)}};
-  file.write(QJsonDocument(cache).toJson(QJsonDocument::Compact));
-  file.commit();
+namespace {
+
+// The home cache's writer: one worker thread, so that writes land in the order they were asked
+// for and the last list asked for is the one on disk.
+QThreadPool& homeCacheWriter() {
+  static QThreadPool pool;
+  pool.setMaxThreadCount(1);
+  return pool;
 }
+
+}  // namespace
+
+void HomeScreen::_writeHomeCache(const QList<QJsonObject>& meetings, const QList<QJsonObject>& folders) {
+  homeCacheWriter().start([path = _homeCacheFile(), meetings, folders] {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    const QJsonObject cache{{QStringLiteral("meetings"), arrayOf(meetings)},
+                            {QStringLiteral("folders"), arrayOf(folders)}};
+    file.write(QJsonDocument(cache).toJson(QJsonDocument::Compact));
+    file.commit();
+  });
+}
+
+void HomeScreen::finishHomeCacheWrites() { homeCacheWriter().waitForDone(); }
 
 // ---- navigation ----------------------------------------------------------------------------
 
@@ -445,9 +484,12 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
     if (!navigator) co_return;
     co_await openLocalDetailScreen(navigator, row.entry);
     if (!mounted(self)) co_return;
+    QList<QJsonObject> local;
     try {
-      _s.localMeetings = LocalStore::instance().list();
-    } catch (...) { _s.localMeetings.clear(); }
+      local = co_await LocalStore::instance().listAsync();
+    } catch (...) {}
+    if (!mounted(self)) co_return;
+    _s.localMeetings = std::move(local);
     refresh();
     co_return;
   }

@@ -36,6 +36,7 @@ namespace ui {
 class AppBar;
 class Button;
 class IconButton;
+class OnView;
 class ProgressRing;
 class RefreshArea;
 }  // namespace ui
@@ -91,7 +92,9 @@ class HomeScreen : public QWidget {
   QCoro::Task<> _load(bool silent = false);
   // Shows the cached list while nothing has been loaded yet.
   void _showCachedList();
+  // Writes the cache on a worker thread; finishHomeCacheWrites() waits for the writes asked for.
   void _writeHomeCache(const QList<QJsonObject>& meetings, const QList<QJsonObject>& folders);
+  static void finishHomeCacheWrites();
   static QString _homeCacheFile();
   // The application went to the background or came back.
   void didChangeAppLifecycleState(Qt::ApplicationState state);
@@ -148,10 +151,12 @@ class HomeScreen : public QWidget {
  private:
   struct LoadAnswer;
   void _apply(const LoadAnswer& answer);
-  // A load failed: the unsent recordings are read from disk all the same, and a reload follows.
-  QCoro::Task<> _applyLocalAfterFailure(quint64 number);
+  // A load failed: the unsent recordings are read from disk all the same, and shown with the
+  // error (when `showError`) in one update; a reload follows.
+  QCoro::Task<> _applyLocalAfterFailure(quint64 number, bool showError);
   void _scheduleRetry();
   void _retryNow();
+  void _manageRefresh();
   void _startPrompts(const std::optional<QJsonObject>& account, bool firstRun);
   void _afterFirstFrame();
   Navigator* _navigator() const;
@@ -174,7 +179,8 @@ class HomeScreen : public QWidget {
   quint64 _appliedLoad = 0;   // the number of the load whose answer shows
   bool _promptsRunning = false;
   QHash<int, QString> _cardKeys;  // which card each card row shows (a new card gets a new widget)
-  std::unique_ptr<QObject> _refreshTimer;
+  std::unique_ptr<QObject> _refreshTimer;  // runs only while a meeting processes and the list is on view
+  ui::OnView* _onView = nullptr;
   QTimer* _retryTimer = nullptr;  // the reload after a failed load
   int _failedLoads = 0;           // failed loads since the last good one (the backoff's step)
   bool _retryWhenShown = false;   // the reload came due while the screen could not be seen
@@ -189,6 +195,7 @@ class HomeScreen : public QWidget {
   ui::ProgressRing* _exportRing = nullptr;
   QVBoxLayout* _bannerSlot = nullptr;
   QPointer<QWidget> _banner;
+  bool _bannerDue = false;  // the strip is made once the first frame is up
   QStackedWidget* _bodyStack = nullptr;
   QWidget* _spinnerPage = nullptr;
   FolderChipRow* _chips = nullptr;

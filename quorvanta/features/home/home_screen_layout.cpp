@@ -218,7 +218,7 @@ void HomeScreen::_syncBanner() {
   const bool normal = _s.selected.isEmpty();
   if (!normal && _banner) {
     delete _banner;  // leaving selection mode makes a new strip (and a new update check)
-  } else if (normal && !_banner) {
+  } else if (normal && !_banner && _bannerDue) {
     _banner = homeServices().desktopBanner(this, [self = QPointer(this)] {
       if (self) spawn(self->_recordFromBanner());
     });
@@ -317,4 +317,5 @@ void HomeScreen::refresh() {
   _bodyStack->setCurrentWidget(body == HomeBody::Spinner ? _spinnerPage : static_cast<QWidget*>(_refreshArea));
   _rebuildRows();
   _placeFloatingButtons();
+  _manageRefresh();
 }

@@ -1,6 +1,7 @@
 #include "features/home/meeting_list_model.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -205,14 +206,21 @@ std::optional<QString> rowEta(const QJsonObject& entry, const std::optional<QDat
 }
 
 struct ListDateFormat::Formatter {
-  std::unique_ptr<icu::SimpleDateFormat> format;
+  std::shared_ptr<icu::SimpleDateFormat> format;
 };
 
 ListDateFormat::ListDateFormat(const AppLocale& locale) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Locale icuLocale(locale.toString().toLatin1().constData());
-  auto format = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString(u"EEE d MMM, h:mm a"), icuLocale, status);
-  if (U_SUCCESS(status)) _format = std::make_unique<Formatter>(Formatter{std::move(format)});
+  // One formatter per locale on each thread, made once: making one costs far more than a list.
+  thread_local QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> made;
+  const QString name = locale.toString();
+  auto found = made.find(name);
+  if (found == made.end()) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale icuLocale(name.toLatin1().constData());
+    auto format = std::make_shared<icu::SimpleDateFormat>(icu::UnicodeString(u"EEE d MMM, h:mm a"), icuLocale, status);
+    found = made.insert(name, U_SUCCESS(status) ? format : nullptr);
+  }
+  if (*found) _format = std::make_unique<Formatter>(Formatter{*found});
 }
 
 ListDateFormat::~ListDateFormat() = default;

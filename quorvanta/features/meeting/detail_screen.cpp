@@ -28,6 +28,7 @@
 #include "l10n/l10n.h"
 #include "l10n/minutes_languages.h"
 #include "store/pref_keys.h"
+#include "ui/on_view.h"
 #include "ui/kit.h"
 
 namespace {
@@ -175,12 +176,11 @@ DetailScreen::DetailScreen(QString meetingId, std::optional<TaskFocus> focus, QW
   connect(&_reloadTimer, &QTimer::timeout, this, [this] {
     if (!_meeting || statusOf(_meeting) == kProcessing) spawn(_load());
   });
-  _reloadTimer.start();
   _tickTimer.setInterval(kTickMs);
   connect(&_tickTimer, &QTimer::timeout, this, [this] {
     if (statusOf(_meeting) == kProcessing && isVisible()) refresh();
   });
-  _tickTimer.start();
+  _onView = new ui::OnView(this, [this] { _manageTimers(); });
 
   refresh();
   spawn(_load());
@@ -491,7 +491,22 @@ void DetailScreen::clearPlayingSegment() {
 
 // ---- projection ---------------------------------------------------------------------------------
 
+void DetailScreen::_manageTimers() {
+  if (!_onView) return;
+  const bool onView = _onView->isOnView();
+  const bool processing = statusOf(_meeting) == kProcessing;
+  const auto run = [](QTimer& timer, bool wanted) {
+    if (wanted && !timer.isActive())
+      timer.start();
+    else if (!wanted && timer.isActive())
+      timer.stop();
+  };
+  run(_reloadTimer, onView && (!_meeting || processing));
+  run(_tickTimer, onView && processing);
+}
+
 void DetailScreen::refresh() {
+  _manageTimers();
   const auto texts = l10n(this);
   if (!_meeting) {
     _views->setCurrentIndex(0);

@@ -27,6 +27,7 @@ class QVBoxLayout;
 class TranscriptView;
 namespace ui {
 class AppBar;
+class OnView;
 class Tabs;
 }  // namespace ui
 
@@ -63,8 +64,10 @@ class DetailScreen : public Page, public DetailHost {
   std::optional<double> _etaSeconds;
   std::optional<QDateTime> _etaAt;
   QDateTime _openedAt;
-  QTimer _reloadTimer;  // every 5 s while the meeting is missing or processing
-  QTimer _tickTimer;    // every 1 s: the processing view's estimate moves
+  QTimer _reloadTimer;  // every 5 s while the meeting is missing or processing and on view
+  QTimer _tickTimer;    // every 1 s while processing and on view: the processing view's estimate moves
+  ui::OnView* _onView = nullptr;
+  void _manageTimers();
 
   QCoro::Task<> _load();
   QCoro::Task<> _autoApplyLanguage();

@@ -2,9 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -18,6 +16,8 @@
 #include "features/tasks/task_actions_sheet.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
+#include "ui/on_view.h"
+#include "ui/row_list_view.h"
 
 namespace {
 
@@ -25,6 +25,8 @@ constexpr int kPollMs = 6000;
 constexpr int kColumnWidth = 760;
 const QString kTodos = QStringLiteral("todos");
 const QString kTalks = QStringLiteral("talks");
+const QString kToggle = QStringLiteral("toggle");
+const QString kRemind = QStringLiteral("remind");
 
 QString str(const QJsonObject& item, const char* key) { return item.value(QLatin1String(key)).toString(); }
 
@@ -43,13 +45,26 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   _body = frame.body;
   auto reload = [this]() -> QCoro::Task<> { co_await _load(); };
 
+  // The bar's actions are made once: a rebuild never closes an open menu or drops focus.
+  connect(_bar->addAction(ui::Icon::Add, texts->addWidget()), &QAbstractButton::clicked, this,
+          [this] { showSelfWidgetPromo(this); });
+  auto* sortButton = _bar->addAction(ui::Icon::ExpandMore, texts->sortTooltip());
+  connect(sortButton, &QAbstractButton::clicked, this, [this, sortButton] { spawn(_pickSort(sortButton)); });
+  connect(_bar->addAction(ui::Icon::Calendar, texts->dailyReminderTitle()), &QAbstractButton::clicked, this,
+          [this] { spawn(openSelfPromptSheet(this)); });
+  _completedAction = _bar->addAction(ui::Icon::CheckCircle, texts->showCompleted());
+  connect(_completedAction, &QAbstractButton::clicked, this, [this] {
+    showCompleted = !showCompleted;
+    refresh();
+  });
+
   // Before the first payload: a ring, or the failure text that a pull retries.
   _status = ui::label(QString(), ui::TextStyle::BodyLarge);
   _body->addWidget(ui::scrolledRefreshArea(ui::statusPage(_status), reload));
 
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(16, 8, 16, 96);
+  column->setContentsMargins(16, 8, 16, 0);
   column->setSpacing(8);
   _search = new ui::TextField;
   _search->setLeadingIcon(ui::Icon::Search);
@@ -68,13 +83,58 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
     refresh();
   });
   column->addWidget(_chips);
-  _list = new QWidget;
-  auto* listColumn = new QVBoxLayout(_list);
+
+  _listBody = new QWidget;
+  auto* listColumn = new QVBoxLayout(_listBody);
   listColumn->setContentsMargins(0, 0, 0, 0);
   listColumn->setSpacing(0);
-  column->addWidget(_list);
-  column->addStretch();
-  _body->addWidget(ui::scrolledRefreshArea(content, reload));
+  // The notes still being written up.
+  _processing = new QWidget;
+  auto* processingRow = new QHBoxLayout(_processing);
+  processingRow->setContentsMargins(8, 4, 8, 4);
+  auto* ring = new ui::ProgressRing;
+  ring->setDiameter(16);
+  processingRow->addWidget(ring);
+  _processingText = ui::label(QString(), ui::TextStyle::BodyMedium);
+  processingRow->addWidget(_processingText, 1);
+  listColumn->addWidget(_processing);
+  // The empty space: an icon and a line.
+  _empty = new QWidget;
+  auto* emptyColumn = new QVBoxLayout(_empty);
+  emptyColumn->addSpacing(48);
+  emptyColumn->addWidget(iconLabel(ui::Icon::SelfImprovement, ui::Theme::scheme().accent(), 72), 0, Qt::AlignHCenter);
+  auto* emptyText = ui::label(texts->selfEmptyBody(), ui::TextStyle::BodyLarge);
+  emptyText->setWordWrap(true);
+  emptyText->setAlignment(Qt::AlignCenter);
+  emptyColumn->addWidget(emptyText);
+  emptyColumn->addStretch();
+  listColumn->addWidget(_empty, 1);
+  _list = new ui::RowListView;
+  _list->setAccessibleName(texts->selfTitle());
+  connect(_list, &ui::RowListView::rowActivated, this, [this](const ui::ListRow& row) {
+    if (const auto found = _itemOf(row))
+      spawn(_openNote(str(*found->second, found->first == kTalks ? "id" : "meeting_id")));
+  });
+  connect(_list, &ui::RowListView::actionTriggered, this, [this](const ui::ListRow& row, const QString& id) {
+    const auto found = _itemOf(row);
+    if (!found) return;
+    const auto& [kind, item] = *found;
+    if (id == kToggle) spawn(_toggleTodo(item));
+    if (id == kRemind) spawn(_remindItem(kind, item));
+  });
+  // The menu opens from a long press, a right click or the menu key; Delete removes the item at once.
+  connect(_list, &ui::RowListView::menuRequested, this, [this](const ui::ListRow& row) {
+    if (const auto found = _itemOf(row); found && found->first != kTalks) spawn(_itemMenu(found->first, found->second));
+  });
+  connect(_list, &ui::RowListView::deleteRequested, this, [this](const ui::ListRow& row) {
+    if (const auto found = _itemOf(row); found && found->first != kTalks)
+      spawn(_deleteItem(found->first, found->second));
+  });
+  auto* area = new ui::RefreshArea(_list);
+  area->setOnRefresh(reload);
+  listColumn->addWidget(area, 1);
+  column->addWidget(_listBody, 1);
+  _body->addWidget(content);
 
   _fab = new ui::Button(texts->talkToSelf(), ui::Button::Variant::Fab);
   _fab->setIcon(ui::Icon::Mic);
@@ -82,6 +142,7 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   connect(_fab, &QAbstractButton::clicked, this, [this] { spawn(_record()); });
   ui::addFabRow(frame.outer, _fab);
 
+  _onView = new ui::OnView(this, [this] { _managePoll(); });
   refresh();
   spawn(_load());
   spawn(reassertDailyPrompt());
@@ -91,19 +152,10 @@ bool SelfScreen::actionable(const SelfRef& item) const { return !settling.contai
 
 void SelfScreen::refresh() {
   const auto texts = l10n(this);
-  _bar->clearActions();
-  connect(_bar->addAction(ui::Icon::Add, texts->addWidget()), &QAbstractButton::clicked, this,
-          [this] { showSelfWidgetPromo(this); });
-  auto* sortButton = _bar->addAction(ui::Icon::ExpandMore, texts->sortTooltip());
-  connect(sortButton, &QAbstractButton::clicked, this, [this, sortButton] { spawn(_pickSort(sortButton)); });
-  connect(_bar->addAction(ui::Icon::Calendar, texts->dailyReminderTitle()), &QAbstractButton::clicked, this,
-          [this] { spawn(openSelfPromptSheet(this)); });
-  connect(_bar->addAction(showCompleted ? ui::Icon::Close : ui::Icon::CheckCircle,
-                          showCompleted ? texts->hideCompleted() : texts->showCompleted()),
-          &QAbstractButton::clicked, this, [this] {
-            showCompleted = !showCompleted;
-            refresh();
-          });
+  _completedAction->setIcon(showCompleted ? ui::Icon::Close : ui::Icon::CheckCircle);
+  const QString completedText = showCompleted ? texts->hideCompleted() : texts->showCompleted();
+  _completedAction->setToolTip(completedText);
+  _completedAction->setAccessibleName(completedText);
 
   if (!selfData) {
     _body->setCurrentIndex(0);
@@ -114,167 +166,108 @@ void SelfScreen::refresh() {
   }
   _body->setCurrentIndex(1);
   _chips->setSelectedValue(section);
-  auto* column = qobject_cast<QVBoxLayout*>(_list->layout());
-  while (QLayoutItem* item = column->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-  const ui::Scheme& scheme = ui::Theme::scheme();
-  if (selfShowsEmptyState(*selfData)) {
-    column->addSpacing(48);
-    column->addWidget(iconLabel(ui::Icon::SelfImprovement, scheme.accent(), 72), 0, Qt::AlignHCenter);
-    auto* body = ui::label(texts->selfEmptyBody(), ui::TextStyle::BodyLarge);
-    body->setWordWrap(true);
-    body->setAlignment(Qt::AlignCenter);
-    column->addWidget(body);
-    return;
-  }
-  if (selfData->processing > 0) {
-    auto* line = new QWidget;
-    auto* row = new QHBoxLayout(line);
-    auto* ring = new ui::ProgressRing;
-    ring->setDiameter(16);
-    row->addWidget(ring);
-    row->addWidget(
-        ui::label(selfData->processing == 1 ? texts->oneNoteWritingUp() : texts->nNotesWritingUp(selfData->processing),
-                  ui::TextStyle::BodyMedium),
-        1);
-    column->addWidget(line);
-  }
-  const QString chosenKind = chipKind(section);
-  bool anyRow = false;
-  for (const QString& kind : selfSectionKinds()) {
-    const QList<SelfRef> rows = selfFiltered(*selfData, kind, query, sort);
-    anyRow = anyRow || !rows.isEmpty();
-    if (rows.isEmpty() || (!chosenKind.isEmpty() && chosenKind != kind)) continue;
-    auto* header = ui::label(selfSectionLabel(*texts, selfChipKeys()[selfSectionKinds().indexOf(kind) + 1]).toUpper(),
-                             ui::TextStyle::LabelSmall);
-    ui::setTextColor(header, ui::ColorRole::Outline);
-    header->setContentsMargins(8, 16, 8, 4);
-    column->addWidget(header);
-    _addRows(column, kind, rows);
-  }
-  if (!query.isEmpty() && !anyRow) {
-    auto* none = ui::label(texts->nothingMatchesQuery(query), ui::TextStyle::BodyMedium);
-    none->setAlignment(Qt::AlignCenter);
-    none->setWordWrap(true);
-    none->setContentsMargins(8, 24, 8, 8);
-    column->addWidget(none);
-  }
-  auto* footer = new QWidget;
-  auto* footerRow = new QHBoxLayout(footer);
-  footerRow->setContentsMargins(8, 24, 8, 8);
-  footerRow->addStretch();
-  footerRow->addWidget(iconLabel(ui::Icon::Info, scheme.outline(), 16));
-  auto* footerText = ui::label(texts->selfPrivateFooter(), ui::TextStyle::BodySmall);
-  ui::setTextColor(footerText, ui::ColorRole::Outline);
-  footerText->setWordWrap(true);
-  footerRow->addWidget(footerText);
-  footerRow->addStretch();
-  column->addWidget(footer);
-}
-
-void SelfScreen::_addRows(QVBoxLayout* column, const QString& kind, const QList<SelfRef>& rows) {
-  const auto texts = l10n(this);
-  const ui::Scheme& scheme = ui::Theme::scheme();
-  const QDateTime now = clock();
-  for (const SelfRef& item : rows) {
-    const bool todo = kind == kTodos, talk = kind == kTalks;
-    const bool done = item->value(QStringLiteral("done")).toBool();
-    if (todo && done && !showCompleted) continue;
-    auto* row = new ui::Card(ui::Card::Variant::Filled);
-    row->setColor(Qt::transparent);
-    row->setClickable(true);
-    row->setFocusPolicy(Qt::StrongFocus);
-    row->setEnabled(talk || actionable(item));
-    row->contentLayout()->setContentsMargins(8, 6, 4, 6);
-    auto* line = new QHBoxLayout;
-    line->setSpacing(12);
-    QString title, subtitle;
-    if (talk) {
-      title = item->value(QStringLiteral("title")).isString() ? str(*item, "title") : texts->selfNoteFallback();
-      QStringList parts;
-      if (const auto at = parseInstant(str(*item, "started_at"));
-          at && item->value(QStringLiteral("started_at")).isString())
-        parts << formatDatePattern(QStringLiteral("EEE d MMM, h:mm a"), at->toLocalTime(), texts->localeName);
-      if (!str(*item, "summary").isEmpty()) parts << str(*item, "summary");
-      subtitle = parts.join(QStringLiteral(" — "));
-      // A round accent badge with a microphone.
-      QPixmap disc(72, 72);
-      disc.setDevicePixelRatio(2);
-      disc.fill(Qt::transparent);
-      QPainter painter(&disc);
-      painter.setRenderHint(QPainter::Antialiasing);
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(scheme.accent());
-      painter.drawEllipse(QRectF(0, 0, 36, 36));
-      ui::paintIcon(painter, ui::Icon::Mic, QRectF(8, 8, 20, 20), Qt::white);
-      painter.end();
-      auto* badge = new QLabel;
-      badge->setPixmap(disc);
-      line->addWidget(badge);
-    } else {
-      title = selfItemText(kind, *item);
-      if (todo) {
-        auto* box = new ui::IconButton(done ? ui::Icon::CheckCircle : ui::Icon::Circle, title);
-        box->setIconColor(done ? scheme.accent() : scheme.onSurfaceVariant());
-        connect(box, &QAbstractButton::clicked, this, [this, item] { spawn(_toggleTodo(item)); });
-        line->addWidget(box);
-        const DueInfo due = taskDue(*item, now);
-        subtitle = due.label.value_or(QString());
-      } else {
-        const ui::Icon icon = kind == QLatin1String("reminders") ? ui::Icon::Bookmark
-                              : kind == QLatin1String("ideas")   ? ui::Icon::Star
-                                                                 : ui::Icon::CheckCircle;
-        line->addWidget(iconLabel(icon, scheme.accent()));
+  _processing->setVisible(selfData->processing > 0);
+  _processingText->setText(selfData->processing == 1 ? texts->oneNoteWritingUp()
+                                                     : texts->nNotesWritingUp(selfData->processing));
+  const bool empty = selfShowsEmptyState(*selfData);
+  _empty->setVisible(empty);
+  _list->parentWidget()->setVisible(!empty);
+  QList<ui::ListRow> rows;
+  _items.clear();
+  if (!empty) {
+    const QDateTime now = clock();
+    const QString chosenKind = chipKind(section);
+    bool anyRow = false;
+    for (const QString& kind : selfSectionKinds()) {
+      const QList<SelfRef> items = selfFiltered(*selfData, kind, query, sort);
+      anyRow = anyRow || !items.isEmpty();
+      if (items.isEmpty() || (!chosenKind.isEmpty() && chosenKind != kind)) continue;
+      ui::ListRow header;
+      header.kind = ui::ListRow::Kind::Header;
+      header.title =
+          selfSectionLabel(*texts, selfChipKeys()[selfSectionKinds().indexOf(kind) + 1]).toUpper();
+      header.subtitleColor = ui::ColorRole::Outline;
+      rows << header;
+      for (const SelfRef& item : items) {
+        if (kind == kTodos && item->value(QStringLiteral("done")).toBool() && !showCompleted) continue;
+        rows << _row(kind, item, now);
+        _items.insert(rows.last().key, {kind, item});
       }
     }
-    auto* texts2 = new QVBoxLayout;
-    texts2->setSpacing(2);
-    auto* titleRow = new QHBoxLayout;
-    if (item->value(QStringLiteral("pinned")).toBool())
-      titleRow->addWidget(iconLabel(ui::Icon::Pin, scheme.outline(), 18));
-    auto* head = ui::label(title, ui::TextStyle::BodyLarge);
-    head->setWordWrap(true);
-    if (todo && done) {
-      QFont struck = head->font();
-      struck.setStrikeOut(true);
-      head->setFont(struck);
-      ui::setTextColor(head, ui::ColorRole::Outline);
+    if (!query.isEmpty() && !anyRow) {
+      ui::ListRow none;
+      none.kind = ui::ListRow::Kind::Note;
+      none.title = texts->nothingMatchesQuery(query);
+      rows << none;
     }
-    titleRow->addWidget(head, 1);
-    texts2->addLayout(titleRow);
-    if (!subtitle.isEmpty()) {
-      auto* sub = ui::label(subtitle, ui::TextStyle::BodyMedium);
-      sub->setWordWrap(true);
-      sub->setMaximumHeight(sub->fontMetrics().lineSpacing() * 2 + 2);
-      ui::setTextColor(sub,
-                       todo && taskDue(*item, now).overdue ? ui::ColorRole::Error : ui::ColorRole::OnSurfaceVariant);
-      texts2->addWidget(sub);
-    }
-    line->addLayout(texts2, 1);
-    if (todo || kind == QLatin1String("reminders")) {
-      auto* remind = new ui::IconButton(ui::Icon::Bookmark, texts->remindMe());
-      const QString key = todo ? selfTodoReminderKey(*item) : selfReminderKey(*item);
-      const NotificationText text = selfReminderText(*texts, todo, str(*item, todo ? "task" : "text"));
-      connect(remind, &QAbstractButton::clicked, this, [this, key, text] { spawn(_remindMe(key, text)); });
-      line->addWidget(remind);
-    }
-    row->contentLayout()->addLayout(line);
-    row->setAccessibleName(title);
-    row->setAccessibleDescription(subtitle);
-    const QString meetingId = str(*item, talk ? "id" : "meeting_id");
-    connect(row, &ui::Card::clicked, this, [this, meetingId] { spawn(_openNote(meetingId)); });
-    if (!talk) {
-      // The menu opens from a right click or the menu key; Delete removes the item at once.
-      row->setObjectName(selfRowKey(kind, *item));
-      row->setContextMenuPolicy(Qt::CustomContextMenu);
-      connect(row, &QWidget::customContextMenuRequested, this, [this, kind, item] { spawn(_itemMenu(kind, item)); });
-      auto* remove = new QShortcut(QKeySequence::Delete, row, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-      connect(remove, &QShortcut::activated, this, [this, kind, item] { spawn(_deleteItem(kind, item)); });
-    }
-    column->addWidget(row);
+    ui::ListRow footer;
+    footer.kind = ui::ListRow::Kind::Note;
+    footer.title = texts->selfPrivateFooter();
+    rows << footer;
   }
+  _list->rows()->setRows(std::move(rows));
+}
+
+const SelfScreen::RowTexts& SelfScreen::_rowTexts(const QString& kind, const SelfRef& item, const QDateTime& now) {
+  RowTexts& texts = _texts[item.get()];
+  const QJsonValue due = item->value(QStringLiteral("due")), dueDate = item->value(QStringLiteral("due_date")),
+                   done = item->value(QStringLiteral("done")), startedAt = item->value(QStringLiteral("started_at"));
+  if (texts.day == now.date() && texts.due == due && texts.dueDate == dueDate && texts.done == done &&
+      texts.startedAt == startedAt)
+    return texts;
+  texts = RowTexts{now.date(), due, dueDate, done, startedAt, {}, false};
+  if (kind == kTalks) {
+    QStringList parts;
+    if (const auto at = parseInstant(startedAt.toString()); at && startedAt.isString())
+      parts << formatDatePattern(QStringLiteral("EEE d MMM, h:mm a"), at->toLocalTime(), l10n(this)->localeName);
+    if (!str(*item, "summary").isEmpty()) parts << str(*item, "summary");
+    texts.subtitle = parts.join(QStringLiteral(" — "));
+  } else if (kind == kTodos) {
+    const DueInfo info = taskDue(*item, now);
+    texts.subtitle = info.label.value_or(QString());
+    texts.overdue = info.overdue;
+  }
+  return texts;
+}
+
+ui::ListRow SelfScreen::_row(const QString& kind, const SelfRef& item, const QDateTime& now) {
+  const auto texts = l10n(this);
+  const bool todo = kind == kTodos, talk = kind == kTalks;
+  ui::ListRow row;
+  row.enabled = talk || actionable(item);
+  row.pinned = item->value(QStringLiteral("pinned")).toBool();
+  row.titleLines = 3;
+  if (talk) {
+    row.key = QStringLiteral("talk:") + str(*item, "id");
+    row.title = item->value(QStringLiteral("title")).isString() ? str(*item, "title") : texts->selfNoteFallback();
+    row.leading = ui::ListRow::Leading::FilledDisc;
+    row.icon = ui::Icon::Mic;
+  } else {
+    row.key = selfRowKey(kind, *item);
+    row.title = selfItemText(kind, *item);
+    if (todo) {
+      row.leading = ui::ListRow::Leading::Check;
+      row.checked = item->value(QStringLiteral("done")).toBool();
+      row.checkAction = kToggle;
+      row.struck = row.checked;
+    } else {
+      row.leading = ui::ListRow::Leading::Icon;
+      row.icon = kind == QLatin1String("reminders") ? ui::Icon::Bookmark
+                 : kind == QLatin1String("ideas")   ? ui::Icon::Star
+                                                    : ui::Icon::CheckCircle;
+    }
+    if (todo || kind == QLatin1String("reminders")) row.actions << ui::RowAction{ui::Icon::Bookmark, texts->remindMe(), kRemind};
+  }
+  const RowTexts& subtitle = _rowTexts(kind, item, now);
+  row.subtitle = subtitle.subtitle;
+  row.subtitleColor = todo && subtitle.overdue ? ui::ColorRole::Error : ui::ColorRole::OnSurfaceVariant;
+  return row;
+}
+
+std::optional<std::pair<QString, SelfRef>> SelfScreen::_itemOf(const ui::ListRow& row) const {
+  const auto found = _items.constFind(row.key);
+  if (found == _items.constEnd()) return std::nullopt;
+  return *found;
 }
 
 QCoro::Task<> SelfScreen::_load() {
@@ -290,13 +283,15 @@ QCoro::Task<> SelfScreen::_load() {
     co_return;
   }
   selfData = SelfSpace::fromJson(*answer);
+  _texts.clear();  // its items are new
   loadError.reset();
   refresh();
   _managePoll();
 }
 
 void SelfScreen::_managePoll() {
-  if (!selfData || selfData->processing < 1) {
+  // Only while notes are being written up and someone can see the list.
+  if (!selfData || selfData->processing < 1 || !_onView->isOnView()) {
     delete pollTimer;
     return;
   }
@@ -323,6 +318,9 @@ QCoro::Task<> SelfScreen::_itemMenu(QString kind, SelfRef item) {
       {ui::Icon::Pin, pinned ? texts->unpin() : texts->pinToTop(), {}, QStringLiteral("pin")}};
   if (kind == QLatin1String("ideas"))
     actions << ui::SheetAction{ui::Icon::Star, texts->relatedIdeas(), {}, QStringLiteral("related")};
+  // The row's remind button, for the keyboard (a painted button takes no focus).
+  if (kind == kTodos || kind == QLatin1String("reminders"))
+    actions << ui::SheetAction{ui::Icon::Bookmark, texts->remindMe(), {}, kRemind};
   actions << ui::SheetAction{ui::Icon::Edit, texts->editTitle(), {}, QStringLiteral("edit")};
   actions << ui::SheetAction{
       ui::Icon::Delete, texts->delete_(), {}, QStringLiteral("delete"), ui::SheetAction::Tone::Destructive};
@@ -330,6 +328,7 @@ QCoro::Task<> SelfScreen::_itemMenu(QString kind, SelfRef item) {
   if (!chosen || !mounted(self)) co_return;
   if (*chosen == QLatin1String("pin")) co_await _togglePin(kind, item);
   if (*chosen == QLatin1String("related")) co_await _showRelated(item);
+  if (*chosen == kRemind) co_await _remindItem(kind, item);
   if (*chosen == QLatin1String("edit")) co_await _editItem(kind, item);
   if (*chosen == QLatin1String("delete")) co_await _deleteItem(kind, item);
 }
@@ -435,6 +434,12 @@ QCoro::Task<> SelfScreen::_showRelated(SelfRef item) {
   const auto chosen = co_await openActionSheet(this, texts->relatedIdeas(), rows);
   if (!chosen || chosen->isEmpty() || !mounted(self)) co_return;
   co_await _openNote(*chosen);
+}
+
+QCoro::Task<> SelfScreen::_remindItem(QString kind, SelfRef item) {
+  const bool todo = kind == kTodos;
+  const QString key = todo ? selfTodoReminderKey(*item) : selfReminderKey(*item);
+  co_await _remindMe(key, selfReminderText(*l10n(this), todo, str(*item, todo ? "task" : "text")));
 }
 
 QCoro::Task<> SelfScreen::_remindMe(QString key, NotificationText text) {

@@ -1,8 +1,9 @@
 #pragma once
 // The self space: private voice notes to self and the to-dos, reminders, ideas and decisions the
-// service draws from them, in one scrolling list under a search field and section chips. It
-// reloads every 6 s while notes are still being written up.
+// service draws from them, in one painted list under a search field and section chips. It
+// reloads every 6 s while notes are still being written up and the screen is on view.
 
+#include <QJsonValue>
 #include <QPointer>
 #include <QSet>
 
@@ -18,12 +19,15 @@
 class QLabel;
 class QStackedWidget;
 class QTimer;
-class QVBoxLayout;
 namespace ui {
 class AppBar;
 class Button;
 class ChipRow;
+class IconButton;
+class OnView;
+class RowListView;
 class TextField;
+struct ListRow;
 }  // namespace ui
 
 class SelfScreen : public Page {
@@ -53,6 +57,7 @@ class SelfScreen : public Page {
   QCoro::Task<> _toggleTodo(SelfRef item);
   QCoro::Task<> _showRelated(SelfRef item);
   QCoro::Task<> _remindMe(QString key, NotificationText text = {});
+  QCoro::Task<> _remindItem(QString kind, SelfRef item);
   QCoro::Task<> _record();
   QCoro::Task<> _pickSort(QWidget* anchor);
   void refresh();
@@ -61,19 +66,37 @@ class SelfScreen : public Page {
   bool actionable(const SelfRef& item) const;
 
   // ---- widgets (read by tests) ----
-  QWidget* listBody() const { return _list; }
+  QWidget* listBody() const { return _listBody; }
+  ui::RowListView* list() const { return _list; }
   ui::ChipRow* chips() const { return _chips; }
   ui::TextField* searchField() const { return _search; }
 
  private:
-  void _addRows(QVBoxLayout* column, const QString& kind, const QList<SelfRef>& rows);
+  // A due label and a talk's date, worked out once per item and day.
+  struct RowTexts {
+    QDate day;
+    QJsonValue due, dueDate, done, startedAt;
+    QString subtitle;
+    bool overdue = false;
+  };
+  const RowTexts& _rowTexts(const QString& kind, const SelfRef& item, const QDateTime& now);
+  ui::ListRow _row(const QString& kind, const SelfRef& item, const QDateTime& now);
+  std::optional<std::pair<QString, SelfRef>> _itemOf(const ui::ListRow& row) const;
   ui::AppBar* _bar;
   QStackedWidget* _body;
   QLabel* _status;
   ui::TextField* _search;
   ui::ChipRow* _chips;
-  QWidget* _list;
+  QWidget* _listBody;
+  QWidget* _processing;
+  QLabel* _processingText;
+  QWidget* _empty;
+  ui::RowListView* _list;
+  ui::IconButton* _completedAction;
   ui::Button* _fab;
+  QHash<const QJsonObject*, RowTexts> _texts;
+  QHash<QString, std::pair<QString, SelfRef>> _items;  // row key → kind and item
+  ui::OnView* _onView;
 };
 
 // Opens the self space on `navigator` and completes when it closes.

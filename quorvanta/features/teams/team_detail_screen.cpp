@@ -20,6 +20,7 @@
 #include "features/teams/teams_model.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
+#include "ui/row_list_view.h"
 
 namespace {
 
@@ -64,15 +65,6 @@ ui::Card* listRow(QWidget* leading, const QString& title, const QString& subtitl
   row->contentLayout()->addLayout(line);
   row->contentLayout()->setContentsMargins(16, 10, 8, 10);
   return row;
-}
-
-QLabel* centredNote(const QString& text) {
-  auto* note = ui::label(text, ui::TextStyle::BodyLarge);
-  ui::setTextColor(note, ui::ColorRole::Outline);
-  note->setAlignment(Qt::AlignCenter);
-  note->setWordWrap(true);
-  note->setContentsMargins(24, 96, 24, 24);
-  return note;
 }
 
 // The bar, the status page and the stack of a page whose content loads first.
@@ -134,14 +126,47 @@ TeamDetailScreen::TeamDetailScreen(QString id, QWidget* parent) : Page(parent), 
   const auto texts = l10n(this);
   auto reload = [this]() -> QCoro::Task<> { co_await _load(); };
   _tabs = new ui::Tabs;
-  for (QWidget** page : {&_meetingsPage, &_tasksPage, &_membersPage}) {
-    *page = new QWidget;
-    auto* column = new QVBoxLayout(*page);
-    column->setContentsMargins(8, 8, 8, 24);
-    column->setSpacing(0);
-  }
-  _tabs->addTab(ui::scrolledRefreshArea(_meetingsPage, reload), texts->groupMeetings());
-  _tabs->addTab(ui::scrolledRefreshArea(_tasksPage, reload), texts->tasksLabel());
+  // Meetings and tasks: painted lists that a pull refreshes.
+  const auto refreshing = [reload](ui::RowListView* list) {
+    auto* area = new ui::RefreshArea(list);
+    area->setOnRefresh(reload);
+    return area;
+  };
+  _meetings = new ui::RowListView;
+  _meetings->setAccessibleName(texts->groupMeetings());
+  connect(_meetings, &ui::RowListView::rowActivated, this, [this](const ui::ListRow& row) {
+    spawn(openMeeting(Navigator::of(this), teamId, row.key, std::nullopt));
+  });
+  connect(_meetings, &ui::RowListView::actionTriggered, this, [this](const ui::ListRow& row, const QString&) {
+    const QModelIndex index = _meetings->rows()->index(_meetings->rows()->rowOf(row.key));
+    const QRect rect = _meetings->visualRect(index);
+    _meetingMenu(row.key, _meetings->viewport()->mapToGlobal(
+                              ui::RowDelegate::actionRect(rect, 0, _meetings->layoutDirection()).bottomLeft()));
+  });
+  connect(_meetings, &ui::RowListView::menuRequested, this, [this](const ui::ListRow& row) {
+    const QModelIndex index = _meetings->rows()->index(_meetings->rows()->rowOf(row.key));
+    _meetingMenu(row.key, _meetings->viewport()->mapToGlobal(_meetings->visualRect(index).center()));
+  });
+  _tasks = new ui::RowListView;
+  _tasks->setAccessibleName(texts->tasksLabel());
+  connect(_tasks, &ui::RowListView::rowActivated, this, [this](const ui::ListRow& row) {
+    const int at = row.payload.toInt();
+    if (at >= 0 && at < _taskRows.size()) spawn(_teamTaskSheet(_taskRows[at]));
+  });
+  _tasksPage = new QStackedWidget;
+  auto* waiting = new QWidget;
+  auto* waitingColumn = new QVBoxLayout(waiting);
+  waitingColumn->setContentsMargins(8, 96, 8, 24);
+  waitingColumn->addWidget(new ui::ProgressRing, 0, Qt::AlignHCenter);
+  waitingColumn->addStretch();
+  _tasksPage->addWidget(waiting);
+  _tasksPage->addWidget(refreshing(_tasks));
+  _membersPage = new QWidget;
+  auto* membersColumn = new QVBoxLayout(_membersPage);
+  membersColumn->setContentsMargins(8, 8, 8, 24);
+  membersColumn->setSpacing(0);
+  _tabs->addTab(refreshing(_meetings), texts->groupMeetings());
+  _tabs->addTab(_tasksPage, texts->tasksLabel());
   _tabs->addTab(ui::scrolledRefreshArea(_membersPage, reload), texts->tabMembers());
   _body->addWidget(_tabs);
   connect(_bar, &ui::AppBar::menuTriggered, this, [this] { spawn(_leaveOrDelete()); });
@@ -172,63 +197,70 @@ void TeamDetailScreen::refresh() {
                      isOwner() ? texts->deleteTeamMenu() : texts->leaveTeamMenu(), QStringLiteral("leave"));
 
   // Meetings.
-  QVBoxLayout* meetings = clearedColumn(_meetingsPage);
+  QList<ui::ListRow> meetingRows;
   const QJsonArray shared = team->value(QStringLiteral("meetings")).toArray();
-  if (shared.isEmpty()) meetings->addWidget(centredNote(texts->noSharedMeetingsYet()));
+  if (shared.isEmpty()) {
+    ui::ListRow none;
+    none.kind = ui::ListRow::Kind::Note;
+    none.title = texts->noSharedMeetingsYet();
+    meetingRows << none;
+  }
   for (const QJsonValue& value : shared) {
     const QJsonObject meeting = value.toObject();
-    const QString id = str(meeting, "meeting_id");
     QStringList parts;
     if (const QString when = formatWhen(meeting.value(QStringLiteral("started_at")), locale); !when.isEmpty())
       parts << when;
     if (meeting.contains(QStringLiteral("shared_by")) && !meeting.value(QStringLiteral("shared_by")).isNull())
       parts << texts->sharedBy(textForm(meeting.value(QStringLiteral("shared_by"))));
-    auto* more = new ui::IconButton(ui::Icon::MoreVert, texts->removeFromTeam());
-    connect(more, &QAbstractButton::clicked, this, [this, more, id] {
-      auto* menu = new QMenu(more);
-      menu->setAttribute(Qt::WA_DeleteOnClose);
-      connect(menu->addAction(l10n(this)->removeFromTeam()), &QAction::triggered, this,
-              [this, id] { spawn(_removeMeeting(id)); });
-      menu->popup(more->mapToGlobal(QPoint(0, more->height())));
-    });
-    ui::Card* row = listRow(tintedBadge(ui::Icon::Document, 40),
-                            isText(meeting, "title") ? str(meeting, "title") : texts->meetingFallbackTitle(),
-                            parts.join(QStringLiteral(" · ")), more);
-    row->setClickable(true);
-    row->setFocusPolicy(Qt::StrongFocus);
-    connect(row, &ui::Card::clicked, this,
-            [this, id] { spawn(openMeeting(Navigator::of(this), teamId, id, std::nullopt)); });
-    meetings->addWidget(row);
+    ui::ListRow row;
+    row.key = str(meeting, "meeting_id");
+    row.title = isText(meeting, "title") ? str(meeting, "title") : texts->meetingFallbackTitle();
+    row.subtitle = parts.join(QStringLiteral(" · "));
+    row.titleLines = row.subtitleLines = 1;
+    row.leading = ui::ListRow::Leading::Disc;
+    row.icon = ui::Icon::Document;
+    row.actions << ui::RowAction{ui::Icon::MoreVert, texts->removeFromTeam(), QStringLiteral("more")};
+    meetingRows << row;
   }
-  meetings->addStretch();
+  _meetings->rows()->setRows(std::move(meetingRows));
 
   // Tasks.
-  QVBoxLayout* taskColumn = clearedColumn(_tasksPage);
-  if (!tasks) {
-    taskColumn->addSpacing(96);
-    taskColumn->addWidget(new ui::ProgressRing, 0, Qt::AlignHCenter);
-  } else {
+  _tasksPage->setCurrentIndex(tasks ? 1 : 0);
+  QList<ui::ListRow> taskRows;
+  _taskRows.clear();
+  if (tasks) {
     const QList<TeamTaskGroup> groups = groupTeamTasks(*tasks, displayName);
-    if (groups.isEmpty()) taskColumn->addWidget(centredNote(texts->noOpenTeamTasks()));
+    if (groups.isEmpty()) {
+      ui::ListRow none;
+      none.kind = ui::ListRow::Kind::Note;
+      none.title = texts->noOpenTeamTasks();
+      taskRows << none;
+    }
     for (const TeamTaskGroup& group : groups) {
-      auto* heading = ui::label(group.mine ? texts->yourTasks() : group.key, ui::TextStyle::TitleSmall);
-      if (group.mine) ui::setTextColor(heading, ui::ColorRole::Accent);
-      heading->setContentsMargins(16, 16, 16, 4);
-      taskColumn->addWidget(heading);
+      ui::ListRow heading;
+      heading.kind = ui::ListRow::Kind::Header;
+      heading.title = group.mine ? texts->yourTasks() : group.key;
+      heading.subtitleColor = group.mine ? ui::ColorRole::Accent : ui::ColorRole::OnSurface;
+      taskRows << heading;
       for (const QJsonObject& task : group.tasks) {
-        auto* circle = new QLabel;
-        circle->setPixmap(ui::icon(ui::Icon::Circle, ui::Theme::scheme().accent()).pixmap(24, 24));
-        ui::Card* row = listRow(circle, str(task, "task"), teamTaskSubtitle(*texts, task), nullptr, 2);
-        row->setClickable(true);
-        row->setFocusPolicy(Qt::StrongFocus);
-        connect(row, &ui::Card::clicked, this, [this, task] { spawn(_teamTaskSheet(task)); });
-        taskColumn->addWidget(row);
+        ui::ListRow row;
+        row.key = str(task, "meeting_id") + QLatin1Char('/') + textForm(task.value(QStringLiteral("idx"))) +
+                  QLatin1Char('/') + str(task, "task");
+        row.title = str(task, "task");
+        row.subtitle = teamTaskSubtitle(*texts, task);
+        row.leading = ui::ListRow::Leading::Icon;
+        row.icon = ui::Icon::Circle;
+        row.payload = QString::number(_taskRows.size());
+        _taskRows << task;
+        taskRows << row;
       }
     }
   }
-  taskColumn->addStretch();
+  _tasks->rows()->setRows(std::move(taskRows));
 
-  // Members and the join code.
+  // Members and the join code: a few rows, made again only when the team changed.
+  if (_membersOf == *team) return;
+  _membersOf = *team;
   QVBoxLayout* members = clearedColumn(_membersPage);
   if (isText(*team, "join_code")) {
     auto* share = new ui::IconButton(ui::Icon::Share, texts->shareJoinCode());
@@ -253,6 +285,14 @@ void TeamDetailScreen::refresh() {
                                isText(member, "name") ? str(member, "name") : texts->memberFallback(), {}, owner));
   }
   members->addStretch();
+}
+
+void TeamDetailScreen::_meetingMenu(const QString& meetingId, QPoint at) {
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  connect(menu->addAction(l10n(this)->removeFromTeam()), &QAction::triggered, this,
+          [this, meetingId] { spawn(_removeMeeting(meetingId)); });
+  menu->popup(at);
 }
 
 QCoro::Task<> TeamDetailScreen::_load() {

@@ -19,7 +19,9 @@ class QVBoxLayout;
 class TranscriptModel;
 namespace ui {
 class AppBar;
+class RowListView;
 class Tabs;
+struct ListRow;
 }  // namespace ui
 
 class TeamDetailScreen : public Page {
@@ -54,15 +56,21 @@ class TeamDetailScreen : public Page {
   ui::AppBar* appBar() const { return _bar; }
   ui::Tabs* tabs() const { return _tabs; }
   QWidget* tasksColumn() const { return _tasksPage; }
+  ui::RowListView* meetingList() const { return _meetings; }
+  ui::RowListView* taskList() const { return _tasks; }
 
  private:
+  void _meetingMenu(const QString& meetingId, QPoint at);
   ui::AppBar* _bar;
   QStackedWidget* _body;
   QLabel* _status;
   ui::Tabs* _tabs;
-  QWidget* _meetingsPage;
-  QWidget* _tasksPage;
+  ui::RowListView* _meetings;
+  QStackedWidget* _tasksPage;  // a ring until the tasks are in, then their list
+  ui::RowListView* _tasks;
+  QList<QJsonObject> _taskRows;  // the task of each row of the task list (none for headers)
   QWidget* _membersPage;
+  QJsonObject _membersOf;  // the team the members page shows
 };
 
 class TeamMeetingScreen : public Page {

@@ -85,6 +85,7 @@ class HomeFixture : public ApiFixture {
   }
   void TearDown() override {
     navigator.reset();
+    HomeScreen::finishHomeCacheWrites();  // before the test's folders go
     setHomeTickSource({});
     setHomeRetryBackoff(std::nullopt);
     resetHomeServices();

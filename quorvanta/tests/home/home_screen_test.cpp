@@ -12,6 +12,7 @@ TEST_F(HomeFixture, TheFirstLoadShowsTheListAndRewritesTheCache) {
   EXPECT_EQ(home->state().folders.size(), 1);
   EXPECT_EQ(home->body(), HomeBody::Rows);
 
+  HomeScreen::finishHomeCacheWrites();
   QFile cache(HomeScreen::_homeCacheFile());
   ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
   EXPECT_TRUE(cache.fileName().startsWith(applicationSupportDir()));
@@ -45,6 +46,7 @@ TEST_F(HomeFixture, TheCacheShowsUntilTheFirstLoadAnswersAndNeverAfter) {
 
   // A cache that is not what it should be shows nothing.
   for (const char* bad : {"not json", R"({"meetings":[1,2]})", R"({"meetings":{}})"}) {
+    HomeScreen::finishHomeCacheWrites();  // the load's own write comes first
     ASSERT_TRUE(cache.open(QIODevice::WriteOnly | QIODevice::Truncate));
     cache.write(bad);
     cache.close();
@@ -178,6 +180,7 @@ TEST_F(HomeFixture, AnAnswerOvertakenByANewerOneIsDropped) {
   EXPECT_EQ(idsOf(home->state().meetings), QStringList{"new"});
   first.wait();
   EXPECT_EQ(idsOf(home->state().meetings), QStringList{"new"}) << "the late, older answer is dropped";
+  HomeScreen::finishHomeCacheWrites();
   QFile cache(HomeScreen::_homeCacheFile());
   ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
   EXPECT_TRUE(cache.readAll().contains("\"new\"")) << "nor does it overwrite the cache";
@@ -499,6 +502,7 @@ TEST_F(HomeFixture, Renderings) {
     svc().clearScripts();
     svc().forceResponse("GET", "/api/meetings", 500, "{}");
     navigator.reset();
+    HomeScreen::finishHomeCacheWrites();
     QFile::remove(HomeScreen::_homeCacheFile());
     open(false);
     ASSERT_TRUE(qvtest::waitUntil([&] { return home->body() == HomeBody::ErrorView; }, 10000));

@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include <qcoro/qcorotask.h>
+
 #include "api/models/processing_progress.h"
 #include "features/recording/processing_options.h"
 #include "l10n/l10n.h"
@@ -118,6 +120,32 @@ TEST_F(Stores, LocalStoreKeepsOneFilePerMeetingAndListsTheLatestFirst) {
   EXPECT_EQ(store.read("m1")->value("purged"), QJsonValue(true));
   store.remove("m1");
   EXPECT_FALSE(store.read("m1"));
+}
+
+TEST_F(Stores, LocalRecordsAreReadOnceThenFollowTheStoresOwnWrites) {
+  LocalStore& store = LocalStore::instance();
+  QDir().mkpath(dir.filePath("documents/local_meetings"));
+  file("documents/local_meetings/m1.json", R"({"id":"m1","started_at":"2024-05-01T18:00:00Z"})");
+  file("documents/local_meetings/m2.json", R"({"id":"m2","started_at":"2024-05-02T09:00:00Z"})");
+  const auto ids = [](const QList<QJsonObject>& records) {
+    QStringList out;
+    for (const auto& r : records) out << r.value("id").toString();
+    return out;
+  };
+  // Read on a worker the first time; both ways give the same list.
+  EXPECT_EQ(ids(QCoro::waitFor(store.listAsync())), (QStringList{"m2", "m1"}));
+  EXPECT_EQ(ids(store.list()), (QStringList{"m2", "m1"}));
+
+  // Kept in memory: a file that appears behind the store's back is not read again ...
+  file("documents/local_meetings/other.json", R"({"id":"other"})");
+  // ... while every change made through the store shows at once, on disk and in memory.
+  store.save({{"id", "m3"}, {"started_at", "2024-05-03T09:00:00Z"}});
+  store.markPurged("m2");
+  store.remove("m1");
+  EXPECT_EQ(ids(QCoro::waitFor(store.listAsync())), (QStringList{"m3", "m2"}));
+  EXPECT_EQ(store.read("m2")->value("purged"), QJsonValue(true));
+  EXPECT_FALSE(store.read("m1"));
+  EXPECT_FALSE(QFile::exists(dir.filePath("documents/local_meetings/m1.json")));
 }
 
 TEST_F(Stores, PendingImportsAreTakenOnceAndOnlyWhileTheirFilesExist) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +16,7 @@
 #include "tests/support/window_probe.h"
 #include "tests/tasks/screen_variants.h"
 #include "ui/kit.h"
+#include "ui/row_list_view.h"
 
 using apitest::ApiFixture;
 using apitest::run;
@@ -79,6 +82,69 @@ TEST_F(SelfScreenTest, PollsEverySixSecondsWhileNotesAreWrittenUpWithOneTimer) {
   run(screen->_load());
   EXPECT_FALSE(screen->pollTimer);
   EXPECT_TRUE(screen->findChildren<QTimer*>("selfPoll").isEmpty());
+}
+
+TEST_F(SelfScreenTest, TheKeyboardStaysOnItsRowThroughReloadsAndKeystrokes) {
+  svc().forceResponse("GET", "/api/self", 200, json(space(1)));
+  SelfScreen* screen = open();
+  ui::RowListView* list = screen->list();
+  list->setFocus();
+  const auto rowTitled = [&](const QString& title) {
+    for (int i = 0; i < list->rows()->rowCount(); ++i)
+      if (list->rows()->rows()[i].title == title) return list->rows()->index(i);
+    return QModelIndex();
+  };
+  list->setCurrentIndex(rowTitled("Office plants that need little light"));
+  ASSERT_TRUE(list->currentRow());
+  run(screen->_load());  // what the poll does
+  QTest::keyClicks(screen->searchField()->lineEdit(), "o");
+  QTest::keyClick(screen->searchField()->lineEdit(), Qt::Key_Backspace);
+  ASSERT_TRUE(list->currentRow());
+  EXPECT_EQ(list->currentRow()->title, "Office plants that need little light");
+  // A tap on a to-do's circle ticks it; the list, rebuilt without it, keeps the keyboard at its place.
+  svc().forceResponse("POST", "/api/meetings/n1/tasks/0/done", 200, "{}");
+  const QModelIndex todo = rowTitled("Call the bank");
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    ui::RowDelegate::checkRect(list->visualRect(todo), list->rows()->rows()[todo.row()],
+                                               list->layoutDirection())
+                        .center());
+  EXPECT_TRUE(screen->selfData->list("todos").value(0)->value("done").toBool());
+  ASSERT_TRUE(list->currentRow());
+  EXPECT_EQ(list->currentRow()->title, "Mum's birthday on Sunday");
+
+  // The menu key opens the row's menu, which also holds its painted remind button.
+  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QPoint(), Qt::NoModifier);
+  QCoreApplication::sendEvent(list, &menuKey);
+  QWidget* remind = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    for (auto* layer : window->findChildren<ui::Overlay*>())
+      for (auto* w : layer->findChildren<QWidget*>())
+        if (w->accessibleName() == l10n(screen)->remindMe() && w->isVisible()) remind = w;
+    return remind != nullptr;
+  }));
+  QTest::keyClick(remind, Qt::Key_Escape);
+}
+
+TEST_F(SelfScreenTest, NothingPollsWhileTheListCannotBeSeen) {
+  svc().forceResponse("GET", "/api/self", 200, json(space(2)));
+  SelfScreen* screen = open();
+  ASSERT_TRUE(screen->pollTimer);
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"minimised", [&] { window->showMinimized(); }},
+      {"restored", [&] { window->showNormal(); }},
+      {"page covered", [&] { screen->hide(); }},
+      {"page back", [&] { screen->show(); }},
+      {"window hidden", [&] { window->hide(); }},
+      {"window shown", [&] { window->show(); }},
+  };
+  bool polling = true;
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    step();
+    polling = !polling;
+    ASSERT_TRUE(qvtest::waitUntil([&] { return bool(screen->pollTimer) == polling; }));
+    EXPECT_EQ(screen->findChildren<QTimer*>("selfPoll").size(), polling ? 1 : 0);
+  }
 }
 
 TEST_F(SelfScreenTest, AFailedPinGoesBackWithAMessage) {

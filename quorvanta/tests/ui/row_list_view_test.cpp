@@ -1,0 +1,162 @@
+// The kit's row list view: every row reached by pointer and keyboard, the screen reader's view of
+// the rows, and the keyboard's current row across rebuilds.
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QContextMenuEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "tests/support/screen_test.h"
+#include "ui/row_list_view.h"
+#include "ui/theme.h"
+
+namespace {
+
+ui::ListRow item(const QString& key, bool enabled = true) {
+  ui::ListRow row;
+  row.key = key;
+  row.title = key + " title";
+  row.enabled = enabled;
+  return row;
+}
+
+QList<ui::ListRow> sample() {
+  ui::ListRow header;
+  header.kind = ui::ListRow::Kind::Header;
+  header.title = "SECTION";
+  ui::ListRow todo = item("todo");
+  todo.subtitle = "due today";
+  todo.leading = ui::ListRow::Leading::Check;
+  todo.checkAction = "toggle";
+  todo.actions << ui::RowAction{ui::Icon::Bookmark, "Remind me", "remind"};
+  return {header, todo, item("plain"), item("off", false)};
+}
+
+class RowListViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::Theme::install(ui::Theme::Mode::Light);
+    view = std::make_unique<ui::RowListView>();
+    view->resize(460, 600);
+    view->rows()->setRows(sample());
+    view->show();
+    view->activateWindow();
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  }
+  QRect rectOf(int row) { return view->visualRect(view->rows()->index(row)); }
+  void select(int row) { view->setCurrentIndex(view->rows()->index(row)); }
+  std::unique_ptr<ui::RowListView> view;
+};
+
+TEST_F(RowListViewTest, PointerAndKeyboardReachTheRowItsCheckAndItsActions) {
+  QSignalSpy activated(view.get(), &ui::RowListView::rowActivated);
+  QSignalSpy action(view.get(), &ui::RowListView::actionTriggered);
+  QSignalSpy removal(view.get(), &ui::RowListView::deleteRequested);
+  QSignalSpy menu(view.get(), &ui::RowListView::menuRequested);
+  const auto last = [](QSignalSpy& spy, int arg = 0) {
+    return spy.isEmpty() ? QString() : arg == 0 ? spy.last()[0].value<ui::ListRow>().key : spy.last()[1].toString();
+  };
+  // Taps: the check circle, the trailing action, the row itself; a disabled row, a header, a drag: nothing.
+  const QRect todo = rectOf(1);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                    ui::RowDelegate::checkRect(todo, view->rows()->rows()[1], view->layoutDirection()).center());
+  EXPECT_EQ(last(action, 1), "toggle");
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ui::RowDelegate::actionRect(todo, 0, Qt::LeftToRight).center());
+  EXPECT_EQ(last(action, 1), "remind");
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rectOf(2).center());
+  EXPECT_EQ(last(activated), "plain");
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rectOf(3).center());
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rectOf(0).center());
+  QTest::mousePress(view->viewport(), Qt::LeftButton, {}, rectOf(2).center());
+  QTest::mouseMove(view->viewport(), rectOf(2).center() + QPoint(0, 40));
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, rectOf(2).center() + QPoint(0, 40));
+  EXPECT_EQ(activated.size(), 1);
+  EXPECT_EQ(action.size(), 2);
+
+  // A held press asks for the menu and activates nothing.
+  QTest::mousePress(view->viewport(), Qt::LeftButton, {}, rectOf(2).center());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !menu.isEmpty(); }));
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, rectOf(2).center());
+  EXPECT_EQ(last(menu), "plain");
+  EXPECT_EQ(activated.size(), 1);
+
+  // Keys on the current row.
+  struct Case {
+    int row;
+    Qt::Key key;
+    QSignalSpy* spy;
+    QString expected;
+  };
+  const Case cases[] = {
+      {1, Qt::Key_Return, &activated, "todo"}, {1, Qt::Key_Space, &action, "toggle"},
+      {2, Qt::Key_Space, &activated, "plain"}, {2, Qt::Key_Enter, &activated, "plain"},
+      {2, Qt::Key_Delete, &removal, "plain"},  {1, Qt::Key_Menu, &menu, "todo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QTest::toString(c.key));
+    select(c.row);
+    const qsizetype before = c.spy->size();
+    if (c.key == Qt::Key_Menu) {
+      QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), QPoint(), Qt::NoModifier);
+      QCoreApplication::sendEvent(view.get(), &event);
+    } else {
+      QTest::keyClick(view.get(), c.key);
+    }
+    ASSERT_EQ(c.spy->size(), before + 1);
+    EXPECT_EQ(c.spy == &action ? last(*c.spy, 1) : last(*c.spy), c.expected);
+  }
+  // Arrows pass over the header and the disabled row.
+  select(1);
+  QTest::keyClick(view.get(), Qt::Key_Down);
+  QTest::keyClick(view.get(), Qt::Key_Down);
+  EXPECT_EQ(view->currentRow()->key, "plain");
+
+  // The screen reader sees list items named by title and subtitle.
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view.get());
+  ASSERT_TRUE(list);
+  QAccessibleInterface* row = nullptr;
+  for (int i = 0; i < list->childCount(); ++i)
+    if (list->child(i)->text(QAccessible::Name).startsWith("todo")) row = list->child(i);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->role(), QAccessible::ListItem);
+  EXPECT_EQ(row->text(QAccessible::Name), "todo title, due today");
+}
+
+TEST_F(RowListViewTest, TheKeyboardsCurrentRowSurvivesARebuild) {
+  QList<ui::ListRow> rows;
+  for (int i = 0; i < 200; ++i) rows << item(QString("r%1").arg(i));
+  view->rows()->setRows(rows);
+  select(120);
+  view->scrollTo(view->currentIndex(), QAbstractItemView::PositionAtCenter);
+  const int scroll = view->verticalScrollBar()->value();
+  ASSERT_GT(scroll, 0);
+
+  // The same rows with one more before it: the keyboard stays on its row, the list where it was.
+  rows.prepend(item("new"));
+  rows[1].title = "changed";
+  view->rows()->setRows(rows);
+  ASSERT_TRUE(view->currentRow());
+  EXPECT_EQ(view->currentRow()->key, "r120");
+  EXPECT_EQ(view->verticalScrollBar()->value(), scroll);
+  EXPECT_TRUE(view->hasFocus());
+
+  // Its row gone: the keyboard stays at that place, on the next row that takes focus, or the
+  // one before at the end.
+  rows.removeAt(121);
+  rows[121].enabled = false;
+  view->rows()->setRows(rows);
+  ASSERT_TRUE(view->currentRow());
+  EXPECT_EQ(view->currentRow()->key, "r122");
+  select(int(rows.size()) - 1);
+  rows.removeLast();
+  rows.last().enabled = false;
+  view->rows()->setRows(rows);
+  ASSERT_TRUE(view->currentRow());
+  EXPECT_EQ(view->currentRow()->key, "r197");
+}
+
+}  // namespace

@@ -1,0 +1,436 @@
+// The kit's row list view. Usage: see row_list_view.h.
+
+#include "ui/row_list_view.h"
+
+#include <QHash>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+constexpr int kSide = 12;         // row padding at both ends
+constexpr int kVertical = 10;     // row padding above and below the texts
+constexpr int kLeading = 40;      // the leading mark's slot
+constexpr int kGap = 12;          // leading slot to texts, texts to actions
+constexpr int kAction = 40;       // one trailing action's square
+constexpr int kActionIcon = 22;
+constexpr int kSmallIcon = 24;    // a plain leading icon or the check circle
+constexpr int kPin = 16;
+constexpr int kLineGap = 2;       // title to subtitle
+constexpr int kHeaderTop = 16;
+constexpr int kHeaderBottom = 4;
+constexpr int kNoteTop = 48;
+constexpr int kNoteBottom = 24;
+constexpr int kFocusWidth = 2;
+constexpr int kCorner = 8;
+constexpr double kHover = 0.06;
+constexpr double kDisabled = 0.38;
+constexpr double kTint = 0.12;
+
+const ListRow* rowOf(const QModelIndex& index) {
+  const auto* model = qobject_cast<const RowListModel*>(index.model());
+  return model ? model->rowAt(index.row()) : nullptr;
+}
+
+QFont titleFont(const ListRow& row) {
+  switch (row.kind) {
+    case ListRow::Kind::Header: return font(TextStyle::LabelLarge);
+    case ListRow::Kind::Note: return font(TextStyle::BodyLarge);
+    case ListRow::Kind::Item: break;
+  }
+  QFont f = font(TextStyle::BodyLarge);
+  f.setStrikeOut(row.struck);
+  return f;
+}
+
+QFont subtitleFont() { return font(TextStyle::BodyMedium); }
+
+// A text's advance in a font, remembered: a rebuilt list measures the same texts again.
+int advanceOf(const QFont& f, const QFontMetrics& metrics, const QString& text) {
+  thread_local QHash<QString, QHash<QString, int>> known;  // font key → text → advance
+  if (known.size() > 8) known.clear();
+  QHash<QString, int>& texts = known[f.key()];
+  if (texts.size() > 50000) texts.clear();
+  const auto found = texts.constFind(text);
+  if (found != texts.constEnd()) return *found;
+  return *texts.insert(text, metrics.horizontalAdvance(text));
+}
+
+// The lines a text takes at a width, at most `most`: measured by its advance, so that a thousand
+// rows are measured in a few milliseconds. Painting keeps to the same count and elides the rest.
+int linesFor(const QFont& f, const QFontMetrics& metrics, const QString& text, int width, int most) {
+  if (text.isEmpty() || width <= 0) return 0;
+  const int advance = advanceOf(f, metrics, text);
+  if (advance <= width || most <= 1) return 1;
+  // Words break before the line's end: a little more room than the bare advance.
+  return std::clamp(int(std::ceil(advance * 1.15 / width)), 2, most);
+}
+
+// Paints a text in at most `lines` lines, wrapped at words, the last line elided.
+void drawLines(QPainter* p, const QFont& f, const QRect& box, const QString& text, int lines, Qt::LayoutDirection dir,
+               Qt::Alignment align) {
+  if (lines <= 0) return;
+  const QFontMetrics metrics(f);
+  QTextLayout layout(text, f);
+  QTextOption option(align);
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  option.setTextDirection(dir);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QList<QTextLine> made;
+  qreal y = 0;
+  while (made.size() < lines) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(box.width());
+    line.setPosition(QPointF(0, y));
+    y += metrics.lineSpacing();
+    made << line;
+  }
+  layout.endLayout();
+  p->setFont(f);
+  for (qsizetype i = 0; i < made.size(); ++i) {
+    const QTextLine& line = made[i];
+    const bool last = i == made.size() - 1;
+    const QRect lineBox(box.left(), box.top() + int(line.y()), box.width(), metrics.lineSpacing());
+    if (last && line.textStart() + line.textLength() < text.size()) {
+      const QString rest = text.mid(line.textStart()).simplified();
+      p->drawText(lineBox, int(align | Qt::AlignVCenter), metrics.elidedText(rest, Qt::ElideRight, box.width()));
+    } else {
+      line.draw(p, box.topLeft());
+    }
+  }
+}
+
+int textWidth(const QRect& row, const ListRow& data) {
+  const int leading = data.leading == ListRow::Leading::None ? 0 : kLeading + kGap;
+  const int actions = data.actions.isEmpty() ? 0 : int(data.actions.size()) * kAction + kGap / 2;
+  return row.width() - 2 * kSide - leading - actions;
+}
+
+}  // namespace
+
+// ---- the model ---------------------------------------------------------------------------------
+
+void RowListModel::setRows(QList<ListRow> rows) {
+  beginResetModel();
+  _rows = std::move(rows);
+  endResetModel();
+}
+
+int RowListModel::rowOf(const QString& key) const {
+  if (key.isEmpty()) return -1;
+  for (qsizetype i = 0; i < _rows.size(); ++i)
+    if (_rows[i].key == key) return int(i);
+  return -1;
+}
+
+QVariant RowListModel::data(const QModelIndex& index, int role) const {
+  const ListRow* row = rowAt(index.row());
+  if (!row || index.parent().isValid()) return {};
+  switch (role) {
+    case Qt::DisplayRole: return row->title;
+    case Qt::AccessibleTextRole: {
+      QStringList parts{row->title};
+      if (!row->subtitle.isEmpty()) parts << row->subtitle;
+      return parts.join(QStringLiteral(", "));
+    }
+    case Qt::AccessibleDescriptionRole: {
+      QStringList names;
+      for (const RowAction& action : row->actions) names << action.name;
+      return names.join(QStringLiteral(", "));
+    }
+    case Qt::CheckStateRole:
+      if (row->leading != ListRow::Leading::Check) return {};
+      return row->checked ? Qt::Checked : Qt::Unchecked;
+    case RowKeyRole: return row->key;
+    default: return {};
+  }
+}
+
+Qt::ItemFlags RowListModel::flags(const QModelIndex& index) const {
+  const ListRow* row = rowAt(index.row());
+  if (!row || row->kind != ListRow::Kind::Item) return Qt::NoItemFlags;
+  Qt::ItemFlags flags = Qt::ItemNeverHasChildren | Qt::ItemIsSelectable;
+  if (row->enabled) flags |= Qt::ItemIsEnabled;
+  return flags;
+}
+
+// ---- painting ----------------------------------------------------------------------------------
+
+QRect RowDelegate::checkRect(const QRect& row, const ListRow& data, Qt::LayoutDirection direction) {
+  if (data.leading != ListRow::Leading::Check) return {};
+  const QRect slot(row.left() + kSide, row.top(), kLeading, row.height());
+  return QStyle::visualRect(direction, row, slot);
+}
+
+QRect RowDelegate::actionRect(const QRect& row, int action, Qt::LayoutDirection direction) {
+  const QRect box(row.right() - kSide / 2 - (action + 1) * kAction + 1, row.center().y() - kAction / 2, kAction,
+                  kAction);
+  return QStyle::visualRect(direction, row, box);
+}
+
+QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const ListRow* row = rowOf(index);
+  if (!row) return {};
+  const int width = option.rect.width() > 0 ? option.rect.width() : option.widget ? option.widget->width() : 400;
+  const QFontMetrics title(titleFont(*row));
+  switch (row->kind) {
+    case ListRow::Kind::Header: return {width, kHeaderTop + title.lineSpacing() + kHeaderBottom};
+    case ListRow::Kind::Note:
+      return {width, kNoteTop + linesFor(titleFont(*row), title, row->title, width - 4 * kSide, 4) * title.lineSpacing() + kNoteBottom};
+    case ListRow::Kind::Item: break;
+  }
+  const int texts = textWidth(QRect(0, 0, width, 0), *row) - (row->pinned ? kPin + kGap / 2 : 0);
+  const QFontMetrics sub(subtitleFont());
+  int height = linesFor(titleFont(*row), title, row->title, texts, row->titleLines) * title.lineSpacing();
+  if (const int lines = linesFor(subtitleFont(), sub, row->subtitle, texts, row->subtitleLines))
+    height += kLineGap + lines * sub.lineSpacing();
+  const int leading = row->leading == ListRow::Leading::None ? 0 : kLeading;
+  return {width, std::max({height, leading, row->actions.isEmpty() ? 0 : kAction}) + 2 * kVertical};
+}
+
+void RowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const ListRow* row = rowOf(index);
+  if (!row) return;
+  const Scheme& s = Theme::scheme();
+  const Qt::LayoutDirection dir = option.direction;
+  const QRect rect = option.rect;
+  const auto visual = [&](const QRect& r) { return QStyle::visualRect(dir, rect, r); };
+  const Qt::Alignment start = QStyle::visualAlignment(dir, Qt::AlignLeft);
+  p->save();
+  p->setRenderHint(QPainter::Antialiasing);
+
+  if (row->kind != ListRow::Kind::Item) {
+    const QFont f = titleFont(*row);
+    const QFontMetrics metrics(f);
+    p->setPen(s[row->kind == ListRow::Kind::Note ? ColorRole::Outline : row->subtitleColor]);
+    if (row->kind == ListRow::Kind::Header) {
+      p->setFont(f);
+      const QRect box(rect.left() + kSide, rect.top() + kHeaderTop, rect.width() - 2 * kSide, metrics.lineSpacing());
+      p->drawText(box, int(start | Qt::AlignVCenter), metrics.elidedText(row->title, Qt::ElideRight, box.width()));
+    } else {
+      const QRect box(rect.left() + 2 * kSide, rect.top() + kNoteTop, rect.width() - 4 * kSide,
+                      rect.height() - kNoteTop - kNoteBottom);
+      drawLines(p, f, box, row->title, linesFor(f, metrics, row->title, box.width(), 4), dir, Qt::AlignHCenter);
+    }
+    p->restore();
+    return;
+  }
+
+  const bool enabled = row->enabled && (option.state & QStyle::State_Enabled);
+  if (enabled && (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)))
+    p->fillRect(rect, withAlpha(s.onSurface(), kHover));
+  if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
+    p->setPen(QPen(s.accent(), kFocusWidth));
+    p->setBrush(Qt::NoBrush);
+    p->drawRoundedRect(QRectF(rect).adjusted(1.5, 1.5, -1.5, -1.5), kCorner, kCorner);
+  }
+  if (!enabled) p->setOpacity(kDisabled);
+
+  // The leading mark.
+  const QRect slot = visual(QRect(rect.left() + kSide, rect.center().y() - kLeading / 2, kLeading, kLeading));
+  const QRectF small(slot.center().x() - kSmallIcon / 2.0 + 0.5, slot.center().y() - kSmallIcon / 2.0 + 0.5,
+                     kSmallIcon, kSmallIcon);
+  switch (row->leading) {
+    case ListRow::Leading::None: break;
+    case ListRow::Leading::Icon: paintIcon(*p, row->icon, small, s.accent()); break;
+    case ListRow::Leading::Check:
+      paintIcon(*p, row->checked ? Icon::CheckCircle : Icon::Circle, small,
+                row->checked ? s.accent() : s.onSurfaceVariant());
+      break;
+    case ListRow::Leading::Disc:
+    case ListRow::Leading::FilledDisc:
+    case ListRow::Leading::Letter: {
+      const bool filled = row->leading == ListRow::Leading::FilledDisc;
+      p->setPen(Qt::NoPen);
+      p->setBrush(filled ? s.accent() : withAlpha(s.accent(), kTint));
+      p->drawEllipse(slot);
+      const QColor mark = filled ? s.onAccent() : s.accent();
+      if (row->leading == ListRow::Leading::Letter) {
+        p->setPen(mark);
+        p->setFont(font(TextStyle::TitleMedium, 700));
+        p->drawText(slot, Qt::AlignCenter, row->letter);
+      } else {
+        paintIcon(*p, row->icon, QRectF(slot).adjusted(kLeading / 4.0, kLeading / 4.0, -kLeading / 4.0, -kLeading / 4.0),
+                  mark);
+      }
+      break;
+    }
+  }
+
+  // The texts.
+  const int leading = row->leading == ListRow::Leading::None ? 0 : kLeading + kGap;
+  const int width = textWidth(rect, *row);
+  const QFont title = titleFont(*row), subtitle = subtitleFont();
+  const QFontMetrics tm(title), sm(subtitle);
+  const int pin = row->pinned ? kPin + kGap / 2 : 0;
+  const int x = rect.left() + kSide + leading + pin;
+  const int textsWidth = width - pin;
+  const int titleLines = linesFor(title, tm, row->title, textsWidth, row->titleLines);
+  const int subtitleLines = linesFor(subtitle, sm, row->subtitle, textsWidth, row->subtitleLines);
+  const int height = titleLines * tm.lineSpacing() + (subtitleLines ? kLineGap + subtitleLines * sm.lineSpacing() : 0);
+  int y = rect.center().y() - height / 2;
+  if (row->pinned)
+    paintIcon(*p, Icon::Pin, visual(QRect(x - pin, y + (tm.lineSpacing() - kPin) / 2, kPin, kPin)), s.outline());
+  p->setPen(row->struck ? s.outline() : s.onSurface());
+  drawLines(p, title, visual(QRect(x, y, textsWidth, titleLines * tm.lineSpacing())), row->title, titleLines, dir,
+            start);
+  y += titleLines * tm.lineSpacing() + kLineGap;
+  if (subtitleLines) {
+    p->setPen(s[row->subtitleColor]);
+    drawLines(p, subtitle, visual(QRect(x, y, textsWidth, subtitleLines * sm.lineSpacing())), row->subtitle,
+              subtitleLines, dir, start);
+  }
+
+  // The actions, from the row's end.
+  for (qsizetype i = 0; i < row->actions.size(); ++i) {
+    const QRect box = actionRect(rect, int(i), dir);
+    paintIcon(*p, row->actions[i].icon,
+              QRectF(box.center().x() - kActionIcon / 2.0 + 0.5, box.center().y() - kActionIcon / 2.0 + 0.5,
+                     kActionIcon, kActionIcon),
+              s.onSurfaceVariant());
+  }
+  p->restore();
+}
+
+// ---- the view ----------------------------------------------------------------------------------
+
+RowListView::RowListView(QWidget* parent)
+    : QListView(parent), _model(new RowListModel(this)), _longPress(new QTimer(this)) {
+  setModel(_model);
+  setItemDelegate(new RowDelegate(this));
+  setFrameShape(QFrame::NoFrame);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setResizeMode(QListView::Adjust);
+  setUniformItemSizes(false);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setAttribute(Qt::WA_Hover);
+  viewport()->setAutoFillBackground(false);
+  _longPress->setSingleShot(true);
+  _longPress->setInterval(kLongPressMs);
+  connect(_longPress, &QTimer::timeout, this, [this] {
+    const ListRow* row = _model->rowAt(_pressed.row());
+    if (!_pressed.isValid() || !row) return;
+    _longPressed = true;
+    const ListRow copy = *row;
+    emit menuRequested(copy);
+  });
+  connect(_model, &QAbstractItemModel::modelAboutToBeReset, this, &RowListView::_keepCurrent);
+  connect(_model, &QAbstractItemModel::modelReset, this, &RowListView::_restoreCurrent);
+}
+
+void RowListView::_keepCurrent() {
+  const ListRow* row = currentRow();
+  _currentKey = row ? row->key : QString();
+  _currentRow = currentIndex().row();
+  _scroll = verticalScrollBar()->value();
+  _pressed = QPersistentModelIndex();
+  _longPress->stop();
+}
+
+void RowListView::_restoreCurrent() {
+  int row = _model->rowOf(_currentKey);
+  if (row < 0 && _currentRow >= 0) {
+    // The row is gone: the keyboard stays at its place, on the next row that takes focus (or
+    // the one before when none follows).
+    const auto takesFocus = [this](int at) { return bool(_model->flags(_model->index(at)) & Qt::ItemIsEnabled); };
+    const int count = _model->rowCount();
+    for (int at = std::min(_currentRow, count - 1); at < count && row < 0; ++at)
+      if (at >= 0 && takesFocus(at)) row = at;
+    for (int at = std::min(_currentRow, count) - 1; at >= 0 && row < 0; --at)
+      if (takesFocus(at)) row = at;
+  }
+  const int scroll = _scroll;
+  if (row >= 0) selectionModel()->setCurrentIndex(_model->index(row), QItemSelectionModel::NoUpdate);
+  if (scroll > 0) {
+    executeDelayedItemsLayout();
+    verticalScrollBar()->setValue(scroll);
+  }
+}
+
+void RowListView::mousePressEvent(QMouseEvent* event) {
+  const QModelIndex index = indexAt(event->position().toPoint());
+  _tap.press(event, index);
+  QListView::mousePressEvent(event);
+  _longPressed = false;
+  _pressed = event->button() == Qt::LeftButton && (index.flags() & Qt::ItemIsEnabled) ? index : QModelIndex();
+  if (_pressed.isValid()) _longPress->start();
+}
+
+void RowListView::mouseMoveEvent(QMouseEvent* event) {
+  _tap.move(event);
+  QListView::mouseMoveEvent(event);
+  if (_longPress->isActive() && indexAt(event->position().toPoint()) != QModelIndex(_pressed)) _longPress->stop();
+}
+
+void RowListView::mouseReleaseEvent(QMouseEvent* event) {
+  const QModelIndex index = _tap.release(event, indexAt(event->position().toPoint()));
+  QListView::mouseReleaseEvent(event);
+  _longPress->stop();
+  _pressed = QPersistentModelIndex();
+  if (std::exchange(_longPressed, false) || !index.isValid() || !(index.flags() & Qt::ItemIsEnabled)) return;
+  const ListRow row = *_model->rowAt(index.row());
+  const QRect rect = visualRect(index);
+  const QPoint at = event->position().toPoint();
+  if (!row.checkAction.isEmpty() && RowDelegate::checkRect(rect, row, layoutDirection()).contains(at)) {
+    emit actionTriggered(row, row.checkAction);
+    return;
+  }
+  for (qsizetype i = 0; i < row.actions.size(); ++i) {
+    if (RowDelegate::actionRect(rect, int(i), layoutDirection()).contains(at)) {
+      emit actionTriggered(row, row.actions[i].id);
+      return;
+    }
+  }
+  emit rowActivated(row);
+}
+
+void RowListView::contextMenuEvent(QContextMenuEvent* event) {
+  const QModelIndex index =
+      event->reason() == QContextMenuEvent::Mouse ? indexAt(viewport()->mapFrom(this, event->pos())) : currentIndex();
+  const ListRow* row = _model->rowAt(index.row());
+  if (!row || !(index.flags() & Qt::ItemIsEnabled)) return;
+  const ListRow copy = *row;
+  emit menuRequested(copy);
+}
+
+void RowListView::keyPressEvent(QKeyEvent* event) {
+  const QModelIndex index = currentIndex();
+  const ListRow* row = (index.flags() & Qt::ItemIsEnabled) ? _model->rowAt(index.row()) : nullptr;
+  if (row && event->modifiers() == Qt::NoModifier) {
+    const ListRow copy = *row;
+    switch (event->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter: emit rowActivated(copy); return;
+      case Qt::Key_Space:
+        if (copy.checkAction.isEmpty())
+          emit rowActivated(copy);
+        else
+          emit actionTriggered(copy, copy.checkAction);
+        return;
+      case Qt::Key_Delete: emit deleteRequested(copy); return;
+      default: break;
+    }
+  }
+  QListView::keyPressEvent(event);
+}
+
+void RowListView::resizeEvent(QResizeEvent* event) {
+  QListView::resizeEvent(event);
+  scheduleDelayedItemsLayout();  // wrapped texts change height with the width
+}
+
+}  // namespace ui

@@ -1,0 +1,136 @@
+#pragma once
+// The kit's row list view: a long list of painted rows (a QListView over RowListModel), so that a
+// list of a thousand items costs a model reset and the rows on screen, never a widget per row.
+//
+// A row has a leading mark (an icon, a tinted disc with an icon or a letter, or a check circle),
+// a title and a subtitle (each wrapped to a few lines and elided), a pin mark and trailing icon
+// buttons. Section headers and centred notes are rows too; they are neither focusable nor
+// clickable.
+//
+// Usage:
+//   auto* list = new ui::RowListView;
+//   list->setAccessibleName(texts->…);
+//   connect(list, &ui::RowListView::rowActivated, this, [this](const ui::ListRow& row) { … });
+//   connect(list, &ui::RowListView::actionTriggered, this, [this](const ui::ListRow& row, const QString& id) { … });
+//   list->rows()->setRows(rows);   // rebuild: one reset, the keyboard's current row kept by key
+//
+// Mouse: a tap (press and release on the same row, not a drag) activates the row or the action
+// under the pointer; holding the press for kLongPressMs or a right click asks for the row's menu.
+// Keyboard: Enter activates; Space triggers the row's check action when it has one, else
+// activates; the menu key or Shift+F10 asks for the menu; Delete asks to delete. A screen reader
+// sees each row as a list item named by its accessible text.
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QPersistentModelIndex>
+#include <QStyledItemDelegate>
+
+#include "ui/icons.h"
+#include "ui/row_tap.h"
+#include "ui/theme.h"
+
+class QTimer;
+
+namespace ui {
+
+// An icon button painted at a row's end: its icon, its name (read by a screen reader through the
+// row's text) and the id the view reports when it is tapped.
+struct RowAction {
+  Icon icon = Icon::None;
+  QString name;
+  QString id;
+};
+
+struct ListRow {
+  enum class Kind { Item, Header, Note };
+  enum class Leading { None, Icon, Disc, FilledDisc, Letter, Check };
+
+  Kind kind = Kind::Item;
+  QString key;  // stable identity: the keyboard's current row follows it across rebuilds
+  QString title;
+  QString subtitle;
+  int titleLines = 2;
+  int subtitleLines = 2;
+  Leading leading = Leading::None;
+  Icon icon = Icon::None;
+  QString letter;          // Leading::Letter
+  bool checked = false;    // Leading::Check
+  QString checkAction;     // the id a tap on the check circle (or Space) reports
+  bool struck = false;     // a done item: struck through and dimmed
+  bool pinned = false;     // a pin before the title
+  bool enabled = true;     // a disabled row is shown dimmed and does nothing
+  ColorRole subtitleColor = ColorRole::OnSurfaceVariant;  // also a header's text colour
+  QList<RowAction> actions;
+  QString payload;         // whatever the screen needs to find the row's record again
+};
+
+class RowListModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  enum Role { RowKeyRole = Qt::UserRole + 1 };
+  using QAbstractListModel::QAbstractListModel;
+
+  void setRows(QList<ListRow> rows);
+  const QList<ListRow>& rows() const { return _rows; }
+  const ListRow* rowAt(int row) const { return row >= 0 && row < _rows.size() ? &_rows[row] : nullptr; }
+  // The first row with the key; -1 when none.
+  int rowOf(const QString& key) const;
+
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_rows.size()); }
+  QVariant data(const QModelIndex& index, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  QList<ListRow> _rows;
+};
+
+class RowDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  explicit RowDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  // Where a row paints its check circle and its actions (in the row's direction).
+  static QRect checkRect(const QRect& row, const ListRow& data, Qt::LayoutDirection direction);
+  static QRect actionRect(const QRect& row, int action, Qt::LayoutDirection direction);
+};
+
+class RowListView : public QListView {
+  Q_OBJECT
+ public:
+  static constexpr int kLongPressMs = 500;
+
+  explicit RowListView(QWidget* parent = nullptr);
+  RowListModel* rows() const { return _model; }
+  // The row the keyboard is on, if any.
+  const ListRow* currentRow() const { return _model->rowAt(currentIndex().row()); }
+
+ signals:
+  void rowActivated(const ui::ListRow& row);
+  void actionTriggered(const ui::ListRow& row, const QString& id);
+  void menuRequested(const ui::ListRow& row);
+  void deleteRequested(const ui::ListRow& row);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void _keepCurrent();
+  void _restoreCurrent();
+  RowListModel* _model;
+  RowTap _tap;
+  QTimer* _longPress;
+  QPersistentModelIndex _pressed;
+  bool _longPressed = false;
+  QString _currentKey;
+  int _currentRow = -1;
+  int _scroll = 0;
+};
+
+}  // namespace ui
