@@ -26,6 +26,7 @@ inline QString isolate(QStringView value) {
   out.append(kFirstStrongIsolate).append(value).append(kPopDirectionalIsolate);
   return out;
 }
+inline QString isolate(const QString& value) { return isolate(QStringView(value)); }
 
 // The non-empty parts, each isolated, joined by the separator.
 inline QString joinIsolated(const QStringList& parts, QStringView separator) {
@@ -36,13 +37,4 @@ inline QString joinIsolated(const QStringList& parts, QStringView separator) {
     out.append(isolate(part));
   }
   return out;
-}
-
-// The text without any directional isolate or embedding marks (for file names and comparisons).
-inline QString withoutDirectionMarks(QString text) {
-  text.removeIf([](QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= 0x2066 && u <= 0x2069) || (u >= 0x202A && u <= 0x202E) || u == 0x200E || u == 0x200F;
-  });
-  return text;
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -24,11 +25,41 @@ Qt::Alignment startAligned(Qt::Alignment logical, Qt::LayoutDirection window) {
   return QStyle::visualAlignment(window, logical) | Qt::AlignAbsolute;
 }
 
+constexpr const char* kFollowing = "qvFollowsTextDirection";
 constexpr const char* kLogicalAlignment = "qvLogicalAlignment";
 
-Qt::Alignment logicalAlignment(const QObject* widget, Qt::Alignment fallback) {
+// The alignment the widget was given: the one last set from outside (one without the absolute
+// flag that this file adds), else the one remembered when it was made absolute.
+Qt::Alignment logicalAlignment(QObject* widget, Qt::Alignment current) {
+  if (!(current & Qt::AlignAbsolute)) {
+    widget->setProperty(kLogicalAlignment, int(current));
+    return current;
+  }
   const QVariant stored = widget->property(kLogicalAlignment);
-  return stored.isValid() ? Qt::Alignment(QFlag(stored.toInt())) : fallback;
+  return stored.isValid() ? Qt::Alignment(QFlag(stored.toInt())) : current;
+}
+
+Qt::Alignment startAligned(QObject* widget, Qt::Alignment current, Qt::LayoutDirection window) {
+  return startAligned(logicalAlignment(widget, current), window);
+}
+
+void applyDocument(QObject* widget, QTextDocument* document, Qt::LayoutDirection window) {
+  QTextOption option = document->defaultTextOption();
+  option.setTextDirection(Qt::LayoutDirectionAuto);
+  option.setAlignment(startAligned(widget, option.alignment(), window));
+  document->setDefaultTextOption(option);
+}
+
+void apply(QObject* object) {
+  if (auto* label = qobject_cast<QLabel*>(object)) {
+    label->setAlignment(startAligned(label, label->alignment(), label->layoutDirection()));
+  } else if (auto* edit = qobject_cast<QLineEdit*>(object)) {
+    edit->setAlignment(startAligned(edit, edit->alignment(), edit->layoutDirection()));
+  } else if (auto* text = qobject_cast<QTextEdit*>(object)) {
+    applyDocument(text, text->document(), text->layoutDirection());
+  } else if (auto* plain = qobject_cast<QPlainTextEdit*>(object)) {
+    applyDocument(plain, plain->document(), plain->layoutDirection());
+  }
 }
 
 // Keeps the alignment of a widget that follows its text's direction at the start side of the
@@ -46,25 +77,6 @@ class DirectionFollower : public QObject {
     }
     return false;
   }
-
-  static void apply(QObject* object) {
-    if (auto* label = qobject_cast<QLabel*>(object)) {
-      label->setAlignment(startAligned(logicalAlignment(label, label->alignment()), label->layoutDirection()));
-    } else if (auto* edit = qobject_cast<QLineEdit*>(object)) {
-      edit->setAlignment(startAligned(logicalAlignment(edit, edit->alignment()), edit->layoutDirection()));
-    } else if (auto* text = qobject_cast<QTextEdit*>(object)) {
-      applyDocument(text->document(), logicalAlignment(text, Qt::AlignLeading), text->layoutDirection());
-    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(object)) {
-      applyDocument(plain->document(), logicalAlignment(plain, Qt::AlignLeading), plain->layoutDirection());
-    }
-  }
-
-  static void applyDocument(QTextDocument* document, Qt::Alignment logical, Qt::LayoutDirection window) {
-    QTextOption option = document->defaultTextOption();
-    option.setTextDirection(Qt::LayoutDirectionAuto);
-    option.setAlignment(startAligned(logical, window));
-    document->setDefaultTextOption(option);
-  }
 };
 
 DirectionFollower* follower() {
@@ -73,13 +85,22 @@ DirectionFollower* follower() {
   return instance;
 }
 
-void follow(QWidget* widget, Qt::Alignment logical) {
+void follow(QWidget* widget) {
   if (!widget) return;
-  if (!widget->property(kLogicalAlignment).isValid()) {
-    widget->setProperty(kLogicalAlignment, int(logical));
+  if (!widget->property(kFollowing).toBool()) {
+    widget->setProperty(kFollowing, true);
     widget->installEventFilter(follower());
   }
-  DirectionFollower::apply(widget);
+  apply(widget);
+}
+
+// The direction of the window a painter draws in: a widget painter's own direction is left open
+// (each text then finds its own), so the widget's is taken.
+Qt::LayoutDirection windowDirection(const QPainter* painter) {
+  if (painter->layoutDirection() != Qt::LayoutDirectionAuto) return painter->layoutDirection();
+  if (const QPaintDevice* device = painter->device(); device && device->devType() == QInternal::Widget)
+    return static_cast<const QWidget*>(device)->layoutDirection();
+  return QGuiApplication::layoutDirection();
 }
 
 }  // namespace
@@ -132,29 +153,20 @@ int textFlags(const QString& text, Qt::LayoutDirection window, int flags, Qt::La
 
 void drawText(QPainter* painter, const QRect& rect, int flags, const QString& text, Elide elide,
               Qt::LayoutDirection own) {
-  if (own == Qt::LayoutDirectionAuto) own = textDirection(text, painter->layoutDirection());
+  if (own == Qt::LayoutDirectionAuto) own = textDirection(text, windowDirection(painter));
+
   QString shown = text;
   if (elide == Elide::End) {
     // The ellipsis goes at the logical end, which the text's own direction shows at its far side.
-    shown = QFontMetrics(painter->font()).elidedText(text, Qt::ElideRight, rect.width());
+    // A pixel of slack: a rectangle sized from the text's rounded advance still shows it whole.
+    shown = QFontMetrics(painter->font()).elidedText(text, Qt::ElideRight, rect.width() + 1);
   }
   painter->drawText(rect, textFlags(shown, painter->layoutDirection(), flags, own), shown);
 }
 
-void followTextDirection(QLabel* label) {
-  if (label) follow(label, label->alignment());
-}
-
-void followTextDirection(QLineEdit* edit) {
-  if (edit) follow(edit, edit->alignment());
-}
-
-void followTextDirection(QTextEdit* edit) {
-  if (edit) follow(edit, edit->alignment());
-}
-
-void followTextDirection(QPlainTextEdit* edit) {
-  if (edit) follow(edit, edit->document()->defaultTextOption().alignment());
-}
+void followTextDirection(QLabel* label) { follow(label); }
+void followTextDirection(QLineEdit* edit) { follow(edit); }
+void followTextDirection(QTextEdit* edit) { follow(edit); }
+void followTextDirection(QPlainTextEdit* edit) { follow(edit); }
 
 }  // namespace ui

@@ -12,7 +12,7 @@
 //   ui::drawText(p, rect, Qt::AlignLeft | Qt::AlignVCenter, row.title, ui::Elide::End);
 //   // lines broken with QTextLayout: lay each out by the direction of the whole text
 //   layout.setTextOption(ui::textOption(text, p->layoutDirection()));
-//   ui::drawText(p, lineRect, align, line, ui::Elide::None, ui::textDirection(text));
+//   ui::drawText(p, lineRect, align, line, ui::Elide::None, ui::textDirection(text, option.direction));
 
 #include <QString>
 #include <QTextOption>
@@ -41,15 +41,16 @@ int textFlags(const QString& text, Qt::LayoutDirection window, int flags,
 
 enum class Elide { None, End };
 
-// Draws text in a painted row by its own direction (or `own` when given: a line of a longer text),
-// with the alignment of `flags` as the painter's direction reads it. Elide::End shortens a text
-// wider than the rectangle at the end of its own reading direction, with the painter's font.
+// Draws text in a painted row by its own direction (the window's when it has no strong character
+// of its own; `own` when given: a line of a longer text), with the alignment of `flags` as the
+// painter's direction reads it. Elide::End shortens a text wider than the rectangle at the end of
+// its own reading direction, with the painter's font.
 void drawText(QPainter* painter, const QRect& rect, int flags, const QString& text, Elide elide = Elide::None,
               Qt::LayoutDirection own = Qt::LayoutDirectionAuto);
 
 // Labels and fields: each text shown or typed is laid out by its own direction, aligned at the
 // window's start side (a centred or end-aligned widget keeps that alignment), also after the
-// window's direction changes. Call once, after setting the widget's alignment.
+// window's direction changes. An alignment set later is taken up at the next change.
 void followTextDirection(QLabel* label);
 void followTextDirection(QLineEdit* edit);
 void followTextDirection(QTextEdit* edit);
