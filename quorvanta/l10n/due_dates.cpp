@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include "l10n/bidi_text.h"
 #include "l10n/icu_text.h"
 #include "l10n/l10n.h"
 
@@ -80,7 +81,7 @@ DueInfo taskDue(const QJsonObject& item, const QDateTime& now) {
   if (!date.isValid()) {
     const QJsonValue due = item.value(QStringLiteral("due"));
     if (due.isString() && !due.toString().trimmed().isEmpty())
-      return {systemL10n()->dueWithText(due.toString().trimmed()), false};
+      return {systemL10n()->dueWithText(isolate(due.toString().trimmed())), false};
     return {};
   }
   const QDate today = now.date();

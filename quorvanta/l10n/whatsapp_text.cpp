@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "core/json_util.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 
 namespace {
@@ -63,7 +64,7 @@ QString formatMinutesWhatsapp(const std::optional<QString>& dateLabel, const QJs
   QString out = QStringLiteral("*") + title + QStringLiteral("*");
   if (dateLabel && !dateLabel->isEmpty()) out += QStringLiteral(" — ") + *dateLabel;
   out += QLatin1Char('\n');
-  if (forPerson) out += l10n->whatsappForPerson(who) + QLatin1Char('\n');
+  if (forPerson) out += l10n->whatsappForPerson(isolate(who)) + QLatin1Char('\n');
 
   if (sections.contains(QStringLiteral("summary"))) {
     const QString summary = jsonText(minutes.value(QStringLiteral("summary"))).trimmed();
@@ -81,7 +82,7 @@ QString formatMinutesWhatsapp(const std::optional<QString>& dateLabel, const QJs
       QString line = bullet + task;
       if (!owner.isEmpty()) line += QStringLiteral(" — _") + owner + QLatin1Char('_');
       const QJsonValue due = item.value(QStringLiteral("due"));
-      if (due.isString() && !due.toString().isEmpty()) line += l10n->whatsappDueSuffix(due.toString());
+      if (due.isString() && !due.toString().isEmpty()) line += l10n->whatsappDueSuffix(isolate(due.toString()));
       lines << line;
     }
     section(out, l10n->sectionActionItems(), lines);
@@ -104,14 +105,14 @@ QString whatsappSectionLabel(const AppLocalizations& l10n, const QString& key) {
 QString formatOwnerTasksWhatsapp(const std::function<QString(const QJsonObject&)>& labelOf, const QString& owner,
                                  const QList<QJsonObject>& tasks) {
   const auto l10n = systemL10n();
-  QString out = QStringLiteral("*") + l10n->actionItemsFor(owner) + QStringLiteral("*\n");
+  QString out = QStringLiteral("*") + l10n->actionItemsFor(isolate(owner)) + QStringLiteral("*\n");
   bool anyOpen = false;
   for (const QJsonObject& task : tasks) {
     if (task.value(QStringLiteral("done")) == QJsonValue(true)) continue;
     anyOpen = true;
     out += bullet + jsonText(task.value(QStringLiteral("task")));
     const QJsonValue due = task.value(QStringLiteral("due"));
-    if (due.isString() && !due.toString().isEmpty()) out += l10n->whatsappDueSuffix(due.toString());
+    if (due.isString() && !due.toString().isEmpty()) out += l10n->whatsappDueSuffix(isolate(due.toString()));
     QStringList context;
     for (const QString& part : {jsonText(task.value(QStringLiteral("meeting_title"))), labelOf(task)}) {
       if (!part.isEmpty()) context << part;

@@ -2,6 +2,7 @@
 
 #include "ui/chips.h"
 
+#include "ui/text_direction.h"
 #include "ui/theme.h"
 
 #include <QFocusEvent>
@@ -125,8 +126,8 @@ void Chip::paintEvent(QPaintEvent*) {
   p.setPen(fg);
   QRectF textRect(x, 0, width() - x - pad, height());
   if (rtl) textRect.moveRight(width() - x);
-  p.drawText(textRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine,
-             fm.elidedText(text(), Qt::ElideRight, int(textRect.width()) + 1));
+  drawText(&p, textRect.toAlignedRect(), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine,
+           text(), Elide::End);
 }
 
 // ---- ChipRow ---------------------------------------------------------------------------------------

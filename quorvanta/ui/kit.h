@@ -7,6 +7,7 @@
 //   then: ui::Button, ui::IconButton, ui::Switch, ui::Chip, ui::ChipRow, ui::Card, ui::Divider, ui::BottomSheet,
 //   ui::Dialog, ui::confirm, ui::askText, ui::showMessage, ui::ProgressRing, ui::ProgressBar, ui::AppBar,
 //   ui::RefreshArea, ui::Tabs, ui::TextField, ui::setTextIfChanged, ui::LevelMeter, ui::label,
+//   ui::drawText, ui::followTextDirection,
 //   ui::icon — each header shows its own usage.
 
 #include "ui/app_bar.h"
@@ -21,5 +22,6 @@
 #include "ui/progress.h"
 #include "ui/refresh_area.h"
 #include "ui/tabs.h"
+#include "ui/text_direction.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"

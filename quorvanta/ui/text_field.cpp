@@ -2,6 +2,7 @@
 
 #include "ui/text_field.h"
 
+#include "ui/text_direction.h"
 #include "ui/theme.h"
 
 #include <QEvent>
@@ -58,6 +59,7 @@ TextField::TextField(const QString& label, QWidget* parent)
   m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
   setAccessibleName(label);
   m_edit->setAccessibleName(label);  // assistive technology reaches the edit, not this wrapper
+  followTextDirection(m_edit);
   connect(m_edit, &QLineEdit::textChanged, this, [this](const QString& t) {
     update();
     emit textChanged(t);

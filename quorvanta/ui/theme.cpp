@@ -3,6 +3,8 @@
 
 #include "ui/theme.h"
 
+#include "ui/text_direction.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -521,6 +523,7 @@ QLabel* label(const QString& text, TextStyle style, QWidget* parent) {
   l->setTextFormat(Qt::PlainText);
   l->setText(text);
   setTextStyle(l, style);
+  followTextDirection(l);
   return l;
 }
 

@@ -11,6 +11,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "platform/credential_store.h"
 #include "ui/kit.h"
@@ -135,7 +136,7 @@ void SignInMethods::_refresh() {
     _steps->widget(i)->setSizePolicy(QSizePolicy::Preferred,
                                      i == _steps->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
   _steps->adjustSize();
-  if (_codeSent) _emailedLine->setText(t->weEmailedCode(_address()));
+  if (_codeSent) _emailedLine->setText(t->weEmailedCode(isolate(_address())));
   for (QWidget* w : {static_cast<QWidget*>(_googleButton), static_cast<QWidget*>(_sendButton),
                      static_cast<QWidget*>(_verifyButton), static_cast<QWidget*>(_otherEmailButton)})
     w->setEnabled(!_busy);

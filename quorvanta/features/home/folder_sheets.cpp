@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "features/home/meeting_list_model.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
 
@@ -53,7 +54,7 @@ QCoro::Task<std::optional<FolderMenuChoice>> folderMenuSheet(QWidget* anchor, QS
   auto* sheet = new ui::ResultSheet<FolderMenuChoice>(anchor);
   sheet->setShowDragHandle(true);
   auto* content = new ui::SheetScaffold(QString());
-  auto* rename = sheetEntry(ui::Icon::Edit, t->renameQuoted(folderName));
+  auto* rename = sheetEntry(ui::Icon::Edit, t->renameQuoted(isolate(folderName)));
   auto* remove = sheetEntry(ui::Icon::Delete, t->deleteFolder(), t->deleteFolderSubtitle());
   QObject::connect(rename, &ui::Card::clicked, sheet, [sheet] { sheet->done(FolderMenuChoice::Rename); });
   QObject::connect(remove, &ui::Card::clicked, sheet, [sheet] { sheet->done(FolderMenuChoice::Delete); });

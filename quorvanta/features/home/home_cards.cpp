@@ -13,6 +13,7 @@
 #include "features/home/meeting_list_view.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
+#include "ui/text_direction.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ class ClampedLabel : public QWidget {
     int y = 0;
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter);
     for (const QString& line : lines(width())) {
-      p.drawText(QRect(0, y, width(), lineHeight()), int(align), line);
+      ui::drawText(&p, QRect(0, y, width(), lineHeight()), int(align), line, ui::Elide::None,
+                   ui::textDirection(_text, layoutDirection()));
       y += lineHeight();
     }
   }
@@ -54,6 +56,7 @@ class ClampedLabel : public QWidget {
   QStringList lines(int width) const {
     QStringList out;
     QTextLayout layout(_text, font());
+    layout.setTextOption(ui::textOption(_text, layoutDirection()));
     layout.beginLayout();
     while (true) {
       QTextLine line = layout.createLine();

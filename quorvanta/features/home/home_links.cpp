@@ -17,6 +17,7 @@
 #include "features/recording/recording_screen.h"
 #include "features/self/self_screen.h"
 #include "features/tasks/tasks_screen.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "ui/message_bar.h"
@@ -44,8 +45,8 @@ QCoro::Task<> recordFromLink(HomeScreen* screen, bool selfMode) {
 
 // The dialog's text: the quoted title, then the length when the preview gives one.
 QString addMeetingText(const AppLocalizations& t, const QJsonObject& preview) {
-  QString text =
-      t.addMeetingBody(QStringLiteral("\"") + preview.value(QStringLiteral("title")).toString() + QStringLiteral("\""));
+  QString text = t.addMeetingBody(QStringLiteral("\"") + isolate(preview.value(QStringLiteral("title")).toString()) +
+                                  QStringLiteral("\""));
   const QJsonValue duration = preview.value(QStringLiteral("duration_sec"));
   if (duration.isDouble()) text += QStringLiteral(" · ") + t.minutesShort(int(std::ceil(duration.toDouble() / 60)));
   return text;

@@ -11,6 +11,7 @@
 #include <unicode/smpdtfmt.h>
 
 #include "api/models/processing_progress.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 
 namespace {
@@ -45,7 +46,7 @@ std::optional<int> roundedUpMinutes(const QJsonObject& entry) {
   return int(std::ceil(v.toDouble() / 60));
 }
 
-QString joinPieces(const QStringList& pieces) { return pieces.join(QStringLiteral("  \u00b7  ")); }
+QString joinPieces(const QStringList& pieces) { return joinIsolated(pieces, u"  \u00b7  "); }
 
 HomeRow localRow(const QJsonObject& entry, const AppLocalizations& t, const ListDateFormat& dates) {
   HomeRow row;
@@ -85,7 +86,8 @@ HomeRow meetingRow(const ThreadRow& thread, const MeetingListState& state, const
     if (auto minutes = roundedUpMinutes(entry)) pieces << t.minutesShort(*minutes);
     if (thread.count > 1) pieces << t.threadBadge(thread.count);
     if (isTrue(entry, QStringLiteral("folder_auto"))) {
-      if (auto name = folderName(state.folders, entry.value(QStringLiteral("folder_id")))) pieces << t.filedIn(*name);
+      if (auto name = folderName(state.folders, entry.value(QStringLiteral("folder_id"))))
+        pieces << t.filedIn(isolate(*name));
     }
     row.subtitle = joinPieces(pieces);
   }
@@ -102,7 +104,7 @@ HomeRow meetingRow(const ThreadRow& thread, const MeetingListState& state, const
 
   if (nothingSelected && status == QLatin1String("ready") && isAbsent(entry.value(QStringLiteral("folder_id")))) {
     if (auto name = folderName(state.folders, entry.value(QStringLiteral("folder_suggested"))))
-      row.suggestion = t.fileInFolderQuestion(*name);
+      row.suggestion = t.fileInFolderQuestion(isolate(*name));
   }
   return row;
 }

@@ -13,6 +13,7 @@
 #include "features/home/meeting_list_model.h"
 #include "ui/icons.h"
 #include "ui/progress.h"
+#include "ui/text_direction.h"
 #include "ui/theme.h"
 
 namespace {
@@ -252,16 +253,12 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
       int y = top + (twoLines ? 14 : 24);
       p->setFont(titleFont());
       p->setPen(s.onSurface());
-      const QFontMetrics tfm(titleFont());
-      p->drawText(visual(QRect(textLeft, y, textWidth, 24)), flags,
-                  tfm.elidedText(row->title, Qt::ElideRight, textWidth));
+      ui::drawText(p, visual(QRect(textLeft, y, textWidth, 24)), flags, row->title, ui::Elide::End);
       y += 24;
       p->setFont(subtitleFont());
-      const QFontMetrics sfm(subtitleFont());
       if (!row->subtitle.isEmpty()) {
         p->setPen(row->avatar == RowAvatar::Error ? s.error() : s.onSurfaceVariant());
-        p->drawText(visual(QRect(textLeft, y, textWidth, 20)), flags,
-                    sfm.elidedText(row->subtitle, Qt::ElideRight, textWidth));
+        ui::drawText(p, visual(QRect(textLeft, y, textWidth, 20)), flags, row->subtitle, ui::Elide::End);
         y += 20;
       }
       if (row->progress)
@@ -270,8 +267,7 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
       if (row->kind == HomeRowKind::LocalMeeting) {
         paintPhone(*p, visual(QRect(textLeft - 2, y + 2, 16, 16)), s.outline());
         p->setPen(s.outline());
-        p->drawText(visual(QRect(textLeft + 18, y, textWidth - 18, 20)), flags,
-                    sfm.elidedText(row->text, Qt::ElideRight, textWidth - 18));
+        ui::drawText(p, visual(QRect(textLeft + 18, y, textWidth - 18, 20)), flags, row->text, ui::Elide::End);
       }
       if (row->star) {
         ui::paintIcon(
@@ -292,9 +288,7 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         p->drawRoundedRect(label, 12, 12);
         p->setFont(ui::font(ui::TextStyle::LabelMedium));
         p->setPen(s.accent());
-        const QFontMetrics lfm(ui::font(ui::TextStyle::LabelMedium));
-        p->drawText(label.adjusted(10, 0, -10, 0), Qt::AlignCenter,
-                    lfm.elidedText(*row->suggestion, Qt::ElideRight, label.width() - 20));
+        ui::drawText(p, label.adjusted(10, 0, -10, 0), Qt::AlignCenter, *row->suggestion, ui::Elide::End);
         ui::paintIcon(*p, ui::Icon::Close, QRectF(suggestionCloseRect(option, *row)).adjusted(5, 5, -5, -5),
                       s.onSurfaceVariant());
       }

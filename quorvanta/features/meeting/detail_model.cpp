@@ -9,6 +9,7 @@
 #include "api/models/processing_progress.h"
 #include "core/json_util.h"
 #include "core/task_matching.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/locale_format.h"
 
@@ -178,17 +179,17 @@ std::optional<QString> minutesHeaderLine(const AppLocalizations& l10n, const QSt
   if (meeting.value(QStringLiteral("template_auto")).toBool())
     if (const auto name = templateLabel(l10n, meeting.value(QStringLiteral("template")).toString()))
       parts << l10n.detectedTemplate(*name);
-  return parts.join(QStringLiteral("  ·  "));
+  return joinIsolated(parts, u"  ·  ");
 }
 
 PreviousItemLine previousItemLine(const QJsonObject& item) {
   PreviousItemLine out;
   const QJsonValue statusValue = item.value(QStringLiteral("status"));
   const QString status = statusValue.isString() ? statusValue.toString() : QStringLiteral("open");
-  out.text = jsonText(item.value(QStringLiteral("task"))) + QStringLiteral(" — ") + status;
+  out.text = isolate(jsonText(item.value(QStringLiteral("task")))) + QStringLiteral(" — ") + status;
   const QJsonValue note = item.value(QStringLiteral("note"));
   if (note.isString() && note.toString() != QLatin1String("not discussed"))
-    out.text += QStringLiteral(" · ") + note.toString();
+    out.text += QStringLiteral(" · ") + isolate(note.toString());
   if (status == QLatin1String("done"))
     out.state = PreviousItemLine::State::Done;
   else if (status == QLatin1String("dropped"))
@@ -198,9 +199,9 @@ PreviousItemLine previousItemLine(const QJsonObject& item) {
 
 QString actionItemSubtitle(const AppLocalizations& l10n, const QJsonObject& meeting, const QJsonObject& item) {
   const QJsonValue owner = item.value(QStringLiteral("owner"));
-  QString out = owner.isString() ? speakerName(meeting, owner.toString()) : l10n.unassigned();
+  QString out = owner.isString() ? isolate(speakerName(meeting, owner.toString())) : l10n.unassigned();
   const QJsonValue due = item.value(QStringLiteral("due"));
-  if (due.isString()) out += QStringLiteral("  ·  ") + l10n.dueDate(due.toString());
+  if (due.isString()) out += QStringLiteral("  ·  ") + l10n.dueDate(isolate(due.toString()));
   return out;
 }
 

@@ -25,6 +25,7 @@
 #include "features/meeting/transcript_view.h"
 #include "features/people/participants_sheet.h"
 #include "features/people/person_picker_sheet.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/minutes_languages.h"
 #include "store/pref_keys.h"
@@ -95,8 +96,8 @@ class ElidedTitle : public QLabel {
     QPainter p(this);
     p.setPen(palette().color(foregroundRole()));
     const QRect r = contentsRect();
-    p.drawText(r, Qt::AlignVCenter | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft),
-               fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    ui::drawText(&p, r, Qt::AlignVCenter | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft),
+                 text(), ui::Elide::End);
   }
 };
 
@@ -397,7 +398,7 @@ QCoro::Task<> DetailScreen::_renameSpeaker(QString label) {
   const QJsonValue suggested = m.value(QStringLiteral("voice_suggestions")).toObject().value(label);
   QPointer<DetailScreen> self(this);
   const auto choice = co_await showPersonPicker(
-      this, l10n(this)->whoIsSpeaker(label), current.isString() ? current.toString() : QString(),
+      this, l10n(this)->whoIsSpeaker(isolate(label)), current.isString() ? current.toString() : QString(),
       suggested.isString() ? std::optional<QString>(suggested.toString()) : std::nullopt);
   if (!mounted(self) || !choice || choice->name.isEmpty()) co_return;
   try {
@@ -422,7 +423,7 @@ QCoro::Task<> DetailScreen::_confirmSpeaker(QString label) {
     co_return;
   }
   if (!mounted(self)) co_return;
-  ui::showMessage(this, l10n(this)->speakerConfirmed(name.toString()));
+  ui::showMessage(this, l10n(this)->speakerConfirmed(isolate(name.toString())));
   if (_participants) spawn(_participants->reload());
   spawn(_load());
 }

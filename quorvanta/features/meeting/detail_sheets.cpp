@@ -119,14 +119,14 @@ class LanguageDelegate : public QStyledItemDelegate {
     p->setFont(ui::font(ui::TextStyle::BodyLarge, original ? 600 : 0));
     const QFontMetrics fm(p->font());
     if (hint.isEmpty()) {
-      p->drawText(text, align | Qt::AlignVCenter, index.data(Qt::DisplayRole).toString());
+      ui::drawText(p, text, align | Qt::AlignVCenter, index.data(Qt::DisplayRole).toString());
     } else {
-      p->drawText(QRect(text.left(), text.top(), text.width(), fm.height()), align | Qt::AlignVCenter,
-                  index.data(Qt::DisplayRole).toString());
+      ui::drawText(p, QRect(text.left(), text.top(), text.width(), fm.height()), align | Qt::AlignVCenter,
+                   index.data(Qt::DisplayRole).toString());
       p->setFont(ui::font(ui::TextStyle::BodySmall));
       p->setPen(s.onSurfaceVariant());
-      p->drawText(QRect(text.left(), text.top() + fm.height() + 2, text.width(), text.height() - fm.height() - 2),
-                  align | Qt::AlignTop, hint);
+      ui::drawText(p, QRect(text.left(), text.top() + fm.height() + 2, text.width(), text.height() - fm.height() - 2),
+                   align | Qt::AlignTop, hint);
     }
     p->restore();
   }
@@ -179,6 +179,7 @@ QCoro::Task<std::optional<QString>> askSegmentWords(QWidget* anchor, QString tex
   field->setPlainText(text);
   field->setTabChangesFocus(true);
   field->setAccessibleName(texts->fixTheWords());
+  ui::followTextDirection(field);
   field->setMinimumHeight(120);
   dialog->setContent(field);
   dialog->addCancelButton(texts->cancel());

@@ -9,6 +9,7 @@
 #include "core/async.h"
 #include "features/meeting/detail_host.h"
 #include "features/people/person_actions_sheet.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
 
@@ -150,7 +151,7 @@ QCoro::Task<> emailAttendees(DetailHost* host) {
   if (!answer || !*answer) co_return;
   try {
     const QStringList sentTo = co_await Api::instance().emailMinutes(meetingId);
-    if (window) ui::showMessage(window, t->sentToList(sentTo.join(QStringLiteral(", "))));
+    if (window) ui::showMessage(window, t->sentToList(joinIsolated(sentTo, u", ")));
   } catch (const std::exception& e) {
     if (window) ui::showMessage(window, friendlyError(e));
   }

@@ -15,6 +15,7 @@
 #include "features/meeting/share_sections_sheet.h"
 #include "features/meeting/sheet_heading.h"
 #include "features/people/action_sheet.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/minutes_languages.h"
 #include "store/pref_keys.h"
@@ -89,8 +90,8 @@ QCoro::Task<> sharePdf(DetailHost* host) {
   const auto texts = l10n(host->page());
   const QString title = exportTitle(host->meeting());
   co_await runExport(host, {QStringLiteral("PDF"), std::nullopt, pdfExportLanguage(host->viewLanguage()),
-                            [](auto... a) { return Api::instance().downloadPdf(a...); }, texts->minutesSubject(title),
-                            texts->couldNotFetchPdf()});
+                            [](auto... a) { return Api::instance().downloadPdf(a...); },
+                            texts->minutesSubject(isolate(title)), texts->couldNotFetchPdf()});
 }
 
 QCoro::Task<> shareDocx(DetailHost* host) {
@@ -98,8 +99,8 @@ QCoro::Task<> shareDocx(DetailHost* host) {
   // A meeting without a title is shared under the same subject as its PDF.
   const QString title = exportTitle(host->meeting());
   co_await runExport(host, {texts->formatWordFile(), std::nullopt, exportLanguage(host->viewLanguage()),
-                            [](auto... a) { return Api::instance().downloadDocx(a...); }, texts->minutesSubject(title),
-                            texts->couldNotFetchWord()});
+                            [](auto... a) { return Api::instance().downloadDocx(a...); },
+                            texts->minutesSubject(isolate(title)), texts->couldNotFetchWord()});
 }
 
 QCoro::Task<> shareMd(DetailHost* host) {
@@ -108,7 +109,7 @@ QCoro::Task<> shareMd(DetailHost* host) {
   co_await runExport(host,
                      {QStringLiteral("Markdown"), QSet<QString>{QStringLiteral("transcript")},
                       exportLanguage(host->viewLanguage()), [](auto... a) { return Api::instance().downloadMd(a...); },
-                      texts->transcriptSubject(title), texts->couldNotFetchTranscript()});
+                      texts->transcriptSubject(isolate(title)), texts->couldNotFetchTranscript()});
 }
 
 QCoro::Task<> shareLink(DetailHost* host, bool redact) {
@@ -120,7 +121,7 @@ QCoro::Task<> shareLink(DetailHost* host, bool redact) {
   const auto texts = l10n(page);
   // Read before the request: the screen, and with it the host, may be gone when the link arrives.
   const QString id = host->meetingId();
-  const QString subject = texts->minutesSubject(exportTitle(host->meeting()));
+  const QString subject = texts->minutesSubject(isolate(exportTitle(host->meeting())));
   host->setSharing(true);
   try {
     const QJsonObject link = co_await Api::instance().createShareLink(id, choice->days, redact);

@@ -11,6 +11,7 @@
 #include "api/api.h"
 #include "core/async.h"
 #include "features/meeting/meeting_fields.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
 
@@ -127,14 +128,14 @@ QCoro::Task<> FixTermSheet::_go() {
       QList<QJsonObject> close;
       for (const QJsonValue& v : answer.value(QStringLiteral("suggestions")).toArray()) close.append(v.toObject());
       if (!close.isEmpty()) {
-        _error = l10n->notFoundButClose(wrong);
+        _error = l10n->notFoundButClose(isolate(wrong));
         _misheard->setText(QString());
         _selected.clear();
         for (const QJsonObject& s : close) _selected.append(s.value(QStringLiteral("text")).toString());
         _suggestions = close;
         _listDirty = true;
       } else {
-        _error = l10n->notFoundInMeeting(wrong);
+        _error = l10n->notFoundInMeeting(isolate(wrong));
       }
     } else {
       const QList<QJsonObject> variants = co_await Api::instance().suggestTermVariants(_meetingId, correct);
@@ -197,13 +198,13 @@ void FixTermSheet::_rebuildList() {
     _listLayout->addWidget(none);
     return;
   }
-  QLabel* heading = ui::label(l10n->foundReplaceWith(_correct->text().trimmed()), ui::TextStyle::BodyMedium);
+  QLabel* heading = ui::label(l10n->foundReplaceWith(isolate(_correct->text().trimmed())), ui::TextStyle::BodyMedium);
   ui::setTextStyle(heading, ui::TextStyle::BodyMedium, 600);
   heading->setWordWrap(true);
   _listLayout->addWidget(heading);
   for (const QJsonObject& s : *_suggestions) {
     const QString text = s.value(QStringLiteral("text")).toString();
-    auto* box = new QCheckBox(l10n->termPlaces(text, placesOf(s, "count")));
+    auto* box = new QCheckBox(l10n->termPlaces(isolate(text), placesOf(s, "count")));
     connect(box, &QCheckBox::toggled, this, [this, text](bool on) { setTicked(text, on); });
     _listLayout->addWidget(box);
     _boxes.insert(text, box);

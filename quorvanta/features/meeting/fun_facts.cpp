@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/json_util.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/locale_format.h"
 
@@ -101,7 +102,8 @@ std::optional<FunFacts> funFacts(const QJsonArray& segments, const QJsonValue& m
   facts.talkingTime = l10n.funFactTalkingTime(fmtClock(totals.seconds));
   if (totals.longestRun && totals.longestRun->seconds >= monologueMinSeconds) {
     const SpeakerTalk& run = *totals.longestRun;
-    facts.longestMonologue = l10n.funFactLongestMonologue(nameOf(run.speaker), fmtClock(run.seconds), int(run.words));
+    facts.longestMonologue =
+        l10n.funFactLongestMonologue(isolate(nameOf(run.speaker)), fmtClock(run.seconds), int(run.words));
   }
   facts.typedPages = typedPagesLine(totals.words, *system);
   facts.wordScale = wordScaleLine(totals.words, *system);

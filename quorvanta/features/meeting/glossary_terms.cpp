@@ -1,5 +1,6 @@
 #include "features/meeting/glossary_terms.h"
 
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 
 namespace {
@@ -15,7 +16,7 @@ std::optional<QString> glossaryAddError(const QStringList& terms, const QString&
   if (term.size() > maxLength) return l10n->glossaryTermTooLong();
   const QString lower = term.toLower();
   for (const QString& listed : terms) {
-    if (listed.toLower() == lower) return l10n->glossaryAlreadyInList(term);
+    if (listed.toLower() == lower) return l10n->glossaryAlreadyInList(isolate(term));
   }
   if (terms.size() >= maxTerms) return l10n->glossaryLimit(maxTerms);
   return std::nullopt;

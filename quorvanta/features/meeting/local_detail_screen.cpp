@@ -15,6 +15,7 @@
 #include "core/json_util.h"
 #include "features/meeting/meeting_fields.h"
 #include "features/share/share_chooser_sheet.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/locale_format.h"
 #include "l10n/whatsapp_text.h"
@@ -64,12 +65,12 @@ class SegmentDelegate : public QStyledItemDelegate {
     p->setPen(scheme.accent());
     const QRect nameRect =
         QStyle::visualRect(option.direction, option.rect, QRect(area.topLeft(), QSize(area.width(), nameHeight())));
-    p->drawText(nameRect, align, index.data(Qt::UserRole).toString());
+    ui::drawText(p, nameRect, align, index.data(Qt::UserRole).toString());
     p->setFont(ui::font(ui::TextStyle::BodyMedium));
     p->setPen(scheme.onSurface());
     QRect textRect = area;
     textRect.setTop(area.top() + nameHeight() + kGap);
-    p->drawText(textRect, align, index.data(Qt::UserRole + 1).toString());
+    ui::drawText(p, textRect, align, index.data(Qt::UserRole + 1).toString());
     p->restore();
   }
 
@@ -255,7 +256,7 @@ QCoro::Task<> LocalDetailScreen::_shareText() {
   sheet->setContent(content);
   const std::optional<bool> answer = co_await sheet->exec();
   if (!mounted(self) || answer != true) co_return;
-  ShareRequest request{minutesText(*chosen), {}, l10n->minutesSubject(_title())};
+  ShareRequest request{minutesText(*chosen), {}, l10n->minutesSubject(isolate(_title()))};
   co_await openShareChooser(this, std::move(request));
 }
 

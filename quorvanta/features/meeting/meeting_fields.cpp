@@ -17,6 +17,7 @@ QPlainTextEdit* multiLineField(const QString& hint) {
   auto* field = new QPlainTextEdit;
   field->setPlaceholderText(hint);
   field->setTabChangesFocus(true);
+  ui::followTextDirection(field);
   field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   const auto fit = [field] {

@@ -28,6 +28,7 @@ QStringList ClampedText::lines(int width) const {
   if (width <= 0) return out;
   const QFontMetrics metrics(textFont());
   QTextLayout layout(_text, textFont());
+  layout.setTextOption(ui::textOption(_text, layoutDirection()));
   layout.beginLayout();
   for (;;) {
     QTextLine line = layout.createLine();
@@ -61,7 +62,8 @@ void ClampedText::paintEvent(QPaintEvent*) {
   const Qt::Alignment start = QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::AlignVCenter;
   int y = 0;
   for (const QString& line : lines(width())) {
-    p.drawText(QRect(0, y, width(), step), int(start), line);
+    ui::drawText(&p, QRect(0, y, width(), step), int(start), line, ui::Elide::None,
+                 ui::textDirection(_text, layoutDirection()));
     y += step;
   }
 }

@@ -33,7 +33,7 @@ qreal layoutLines(QTextLayout& layout, int width, qreal lineHeight, Qt::LayoutDi
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   // Each text keeps its own direction (its punctuation stays in place); the lines sit at the
   // layout's leading edge.
-  option.setTextDirection(Qt::LayoutDirectionAuto);
+  option.setTextDirection(ui::textDirection(layout.text(), dir));
   option.setAlignment(Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
   layout.setTextOption(option);
   layout.beginLayout();
@@ -133,7 +133,7 @@ class TranscriptDelegate : public QStyledItemDelegate {
     p->setFont(nameFont());
     p->setPen(color);
     const QRect nameR = placed(g.name, option.rect, rtl);
-    p->drawText(nameR, along, QFontMetrics(nameFont()).elidedText(name, Qt::ElideRight, nameR.width()));
+    ui::drawText(p, nameR, int(along), name, ui::Elide::End);
     const QRect clockR = placed(g.clock, option.rect, rtl);
     p->setFont(clockFont());
     if (chip) {

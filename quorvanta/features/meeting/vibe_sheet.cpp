@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "features/meeting/quote_card.h"
+#include "l10n/bidi_text.h"
 #include "l10n/gen/app_localizations.h"
 #include "ui/kit.h"
 
@@ -25,7 +26,8 @@ QLabel* wrapped(const QString& text, ui::TextStyle style) {
 
 QWidget* vibeContent(const QJsonObject& vibe, const AppLocalizations& t) {
   auto* content = new ui::SheetScaffold(t.meetingVibe());
-  auto* line = wrapped(t.vibeProductiveLine(partOf(vibe, "tone"), partOf(vibe, "pace")), ui::TextStyle::TitleMedium);
+  auto* line = wrapped(t.vibeProductiveLine(isolate(partOf(vibe, "tone")), isolate(partOf(vibe, "pace"))),
+                       ui::TextStyle::TitleMedium);
   ui::setTextStyle(line, ui::TextStyle::TitleMedium, 700);
   ui::setTextColor(line, ui::ColorRole::Accent);
   content->addWidget(line);

@@ -11,6 +11,7 @@
 #include "core/async.h"
 #include "features/meeting/action_hooks.h"
 #include "features/meeting/detail_host.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/locale_format.h"
 #include "l10n/whatsapp_text.h"
@@ -97,7 +98,7 @@ QCoro::Task<> shareWhatsappText(DetailHost* host) {
       formatMinutesWhatsapp(date, minutes, choice->sections, meeting.value(QStringLiteral("speaker_names")).toObject(),
                             shownTitle, choice->person);
   try {
-    co_await meeting_hooks::share(page, ShareRequest{text, {}, t->minutesSubject(shownTitle)});
+    co_await meeting_hooks::share(page, ShareRequest{text, {}, t->minutesSubject(isolate(shownTitle))});
   } catch (const std::exception&) {
     // The share sheet tells its own failures; the text is simply not sent.
   }

@@ -53,13 +53,12 @@ class ActionRow : public TapButton {
     int y = (height() - th - sh) / 2;
     p.setFont(tf);
     p.setPen(destructive ? s.error() : s.onSurface());
-    p.drawText(QStyle::visualRect(dir, r, QRect(x, y, w, th)), int(start),
-               QFontMetrics(tf).elidedText(_a.title, Qt::ElideRight, w));
+    ui::drawText(&p, QStyle::visualRect(dir, r, QRect(x, y, w, th)), int(start), _a.title, ui::Elide::End);
     if (!_a.subtitle.isEmpty()) {
       p.setFont(sf);
       p.setPen(s.onSurfaceVariant());
-      p.drawText(QStyle::visualRect(dir, r, QRect(x, y + th + 2, w, sh - 2)), int(start),
-                 QFontMetrics(sf).elidedText(_a.subtitle, Qt::ElideRight, w));
+      ui::drawText(&p, QStyle::visualRect(dir, r, QRect(x, y + th + 2, w, sh - 2)), int(start), _a.subtitle,
+                   ui::Elide::End);
     }
   }
 

@@ -15,6 +15,7 @@
 #include "features/people/person_picker_sheet.h"
 #include "features/people/person_screen.h"
 #include "features/people/tap_button.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
 
@@ -106,9 +107,8 @@ class ParticipantChipButton : public TapButton {
     const int textW = width() - textX - markW - 12;
     p.setFont(labelFont());
     p.setPen(_unnamed ? s.outline() : s.onSurface());
-    p.drawText(QStyle::visualRect(dir, r, QRect(textX, 0, textW, height())),
-               int(QStyle::visualAlignment(dir, Qt::AlignLeft) | Qt::AlignVCenter),
-               QFontMetrics(labelFont()).elidedText(text(), Qt::ElideRight, textW));
+    ui::drawText(&p, QStyle::visualRect(dir, r, QRect(textX, 0, textW, height())),
+                 int(QStyle::visualAlignment(dir, Qt::AlignLeft) | Qt::AlignVCenter), text(), ui::Elide::End);
     const QRect mark = QStyle::visualRect(dir, r, QRect(width() - 12 - 14, 9, 14, 14));
     if (_mark == Mark::Question) {
       QFont f = ui::font(ui::TextStyle::LabelLarge, 700);
@@ -225,7 +225,7 @@ QCoro::Task<> ParticipantsRow::_tapChip(int index) {
 QCoro::Task<> ParticipantsRow::_confirmSheet(QString label, QString name) {
   QPointer self = this;
   const auto l10n = AppLocalizations::of(this);
-  QList<ui::SheetAction> actions{{ui::Icon::Check, l10n->yesThisIs(name), l10n->yesThisIsSubtitle(),
+  QList<ui::SheetAction> actions{{ui::Icon::Check, l10n->yesThisIs(isolate(name)), l10n->yesThisIsSubtitle(),
                                   QStringLiteral("confirm"), ui::SheetAction::Tone::Accent},
                                  {ui::Icon::Refresh, l10n->noSomeoneElse(), QString(), QStringLiteral("rename")}};
   const auto picked = co_await pickSheetAction(this, nullptr, actions);
@@ -243,8 +243,9 @@ QCoro::Task<> ParticipantsRow::_speakerActionSheet(QString label, Participant pa
   const QString name = personName(*participant.person);
   QList<ui::SheetAction> actions{
       {ui::Icon::Refresh, l10n->changeWhoSpokeHere(), l10n->onlyThisMeeting(), QStringLiteral("rename")},
-      {ui::Icon::Document, l10n->everythingWith(name), l10n->meetingsTogetherAndTasks(), QStringLiteral("page")},
-      {ui::Icon::Person, l10n->personOptions(name), l10n->personOptionsSubtitle(), QStringLiteral("person")}};
+      {ui::Icon::Document, l10n->everythingWith(isolate(name)), l10n->meetingsTogetherAndTasks(),
+       QStringLiteral("page")},
+      {ui::Icon::Person, l10n->personOptions(isolate(name)), l10n->personOptionsSubtitle(), QStringLiteral("person")}};
   const auto picked = co_await pickSheetAction(this, nullptr, actions);
   if (!picked || !mounted(self)) co_return;
   if (*picked == QLatin1String("rename")) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/json_util.h"
+#include "l10n/bidi_text.h"
 #include "l10n/due_dates.h"
 #include "l10n/l10n.h"
 
@@ -32,7 +33,7 @@ QString pickerSubtitle(const QJsonObject& person, const AppLocalizations& l10n) 
   QStringList parts;
   if (const int count = meetCount(person); count > 0) parts << l10n.metTimes(count);
   if (const QString email = personEmail(person); !email.isEmpty()) parts << email;
-  return parts.join(QStringLiteral(" · "));
+  return joinIsolated(parts, u" · ");
 }
 
 QList<PickerRow> pickerRows(const QString& fieldText, const std::optional<QString>& suggestion,
@@ -44,9 +45,9 @@ QList<PickerRow> pickerRows(const QString& fieldText, const std::optional<QStrin
     if (personName(person).toLower() == typed.toLower()) known = true;
   QList<PickerRow> rows;
   if (suggestion && typed.isEmpty())
-    rows.append({PickerRow::Kind::Suggestion, l10n.mightBe(*suggestion), l10n.mightBeSubtitle()});
+    rows.append({PickerRow::Kind::Suggestion, l10n.mightBe(isolate(*suggestion)), l10n.mightBeSubtitle()});
   if (!typed.isEmpty() && !known)
-    rows.append({PickerRow::Kind::TypedName, l10n.useTypedName(typed), l10n.newPersonSubtitle()});
+    rows.append({PickerRow::Kind::TypedName, l10n.useTypedName(isolate(typed)), l10n.newPersonSubtitle()});
   for (int i = 0; i < listed.size(); ++i)
     rows.append({PickerRow::Kind::Person, personName(listed[i]), pickerSubtitle(listed[i], l10n), i});
   if (people && listed.isEmpty() && typed.isEmpty())
@@ -117,10 +118,10 @@ bool needsSpeakerHint(const QStringList& speakers,
 QString personActionsLine(const QJsonObject& person, const std::optional<QString>& speakerLabel,
                           const AppLocalizations& l10n) {
   QStringList parts;
-  if (speakerLabel) parts << l10n.spokeAs(*speakerLabel);
+  if (speakerLabel) parts << l10n.spokeAs(isolate(*speakerLabel));
   if (const QString email = personEmail(person); !email.isEmpty()) parts << email;
   parts << l10n.metTimes(meetCount(person));
-  return parts.join(QStringLiteral(" · "));
+  return joinIsolated(parts, u" · ");
 }
 
 QString personMetLine(int count) {
@@ -144,8 +145,8 @@ std::optional<QString> personTimeTogether(const QList<QJsonObject>& meetings) {
 
 QString personTaskLine(const std::optional<QString>& due, const std::optional<QString>& meetingTitle) {
   QStringList parts;
-  if (due && !due->isEmpty()) parts << systemL10n()->dueWithText(*due);
-  if (meetingTitle && !meetingTitle->isEmpty()) parts << *meetingTitle;
+  if (due && !due->isEmpty()) parts << systemL10n()->dueWithText(isolate(*due));
+  if (meetingTitle && !meetingTitle->isEmpty()) parts << isolate(*meetingTitle);
   return parts.join(QStringLiteral(" — "));
 }
 
@@ -158,5 +159,5 @@ QString personMeetingLine(const std::optional<QString>& startedAt, std::optional
     const qint64 minutes = *durationSec <= 0 ? 0 : (*durationSec + 59) / 60;
     parts << systemL10n()->minutesShort(int(minutes));
   }
-  return parts.join(QStringLiteral("  ·  "));
+  return joinIsolated(parts, u"  ·  ");
 }

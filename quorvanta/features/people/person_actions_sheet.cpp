@@ -6,6 +6,7 @@
 #include "api/api.h"
 #include "core/async.h"
 #include "features/people/action_sheet.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
 
@@ -73,7 +74,7 @@ QCoro::Task<bool> fixPersonName(QWidget* anchor, PersonRef person) {
   const std::optional<QString> conflict = co_await Api::instance().patchPerson(id, *name);
   if (conflict && !conflict->isEmpty() && mounted(guard)) {
     auto* dialog = new ui::Dialog(anchor);
-    dialog->setTitle(l10n->nameAlreadyExists(*name));
+    dialog->setTitle(l10n->nameAlreadyExists(isolate(*name)));
     dialog->setText(l10n->combinePeopleBody());
     dialog->addButton(l10n->cancel(), false);
     dialog->addButton(l10n->combineAction(), true, ui::Button::Variant::Filled);
@@ -85,7 +86,7 @@ QCoro::Task<bool> fixPersonName(QWidget* anchor, PersonRef person) {
 QCoro::Task<bool> editPersonEmail(QWidget* anchor, PersonRef person) {
   QPointer<QWidget> guard = anchor;
   const auto l10n = AppLocalizations::of(anchor);
-  const auto email = co_await askLine(anchor, l10n->emailForPerson(personName(*person)), personEmail(*person),
+  const auto email = co_await askLine(anchor, l10n->emailForPerson(isolate(personName(*person))), personEmail(*person),
                                       kEmailExample, l10n->cancel(), l10n->save(), /*email=*/true);
   if (!email) co_return false;
   std::optional<QString> conflict;

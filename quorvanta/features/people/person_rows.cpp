@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTextLayout>
 
+#include "ui/text_direction.h"
 #include "ui/theme.h"
 
 namespace {
@@ -187,7 +188,7 @@ void PersonRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
       p->setFont(ui::font(note ? ui::TextStyle::BodyMedium : ui::TextStyle::BodySmall));
       p->setPen(note ? s.outline() : s.error());
       const QRect text = inner.adjusted(0, kPadV, 0, -kPadV);
-      p->drawText(visual(text), int(start | Qt::AlignVCenter | Qt::TextWordWrap), row.title);
+      ui::drawText(p, visual(text), int(start | Qt::AlignVCenter | Qt::TextWordWrap), row.title);
       p->restore();
       return;
     }
@@ -250,21 +251,22 @@ void PersonRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
 
   p->setFont(tf);
   p->setPen(row.titleMuted ? s.outline() : s.onSurface());
-  const QString title = QFontMetrics(tf).elidedText(row.title, Qt::ElideRight, tw);
-  p->drawText(visual(QRect(x, y, tw, QFontMetrics(tf).height())), int(start | Qt::AlignVCenter), title);
+  ui::drawText(p, visual(QRect(x, y, tw, QFontMetrics(tf).height())), int(start | Qt::AlignVCenter), row.title,
+               ui::Elide::End);
   y += QFontMetrics(tf).height() + 2;
   p->setFont(sf);
   p->setPen(row.subtitleMuted ? s.outline() : s.onSurfaceVariant());
   for (const QString& line : sub) {
-    p->drawText(visual(QRect(x, y, tw, QFontMetrics(sf).lineSpacing())), int(start | Qt::AlignVCenter), line);
+    ui::drawText(p, visual(QRect(x, y, tw, QFontMetrics(sf).lineSpacing())), int(start | Qt::AlignVCenter), line,
+                 ui::Elide::None, ui::textDirection(row.subtitle, dir));
     y += QFontMetrics(sf).lineSpacing();
   }
   if (!row.detail.isEmpty()) {
     y += 4;
     p->setFont(df);
     p->setPen(s.outline());
-    p->drawText(visual(QRect(x, y, tw, QFontMetrics(df).lineSpacing())), int(start | Qt::AlignVCenter),
-                QFontMetrics(df).elidedText(row.detail, Qt::ElideRight, tw));
+    ui::drawText(p, visual(QRect(x, y, tw, QFontMetrics(df).lineSpacing())), int(start | Qt::AlignVCenter), row.detail,
+                 ui::Elide::End);
   }
   p->restore();
 }

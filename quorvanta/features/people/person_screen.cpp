@@ -11,6 +11,7 @@
 #include "features/people/meeting_link.h"
 #include "features/people/person_actions_sheet.h"
 #include "features/people/person_rows.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
@@ -120,7 +121,7 @@ void PersonScreen::refresh() {
     header.subtitleMuted = true;
     QStringList line{personMetLine(meetCount(person))};
     if (const auto together = personTimeTogether(_meetings)) line << *together;
-    header.detail = line.join(QStringLiteral(" · "));
+    header.detail = joinIsolated(line, u" · ");
     rows.append(header);
     if (_loadError) rows.append({.kind = PersonRow::Kind::Error, .title = *_loadError});
 

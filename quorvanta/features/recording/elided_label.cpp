@@ -3,12 +3,14 @@
 #include <QEvent>
 #include <QTextLayout>
 
+#include "ui/text_direction.h"
 #include "ui/theme.h"
 
 ElidedLabel::ElidedLabel(int maxLines, QWidget* parent) : QLabel(parent), _maxLines(std::max(1, maxLines)) {
   setTextFormat(Qt::PlainText);
   setWordWrap(false);
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  ui::followTextDirection(this);
 }
 
 void ElidedLabel::setFullText(const QString& text) {

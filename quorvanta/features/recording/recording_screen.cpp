@@ -25,6 +25,7 @@
 #include "features/recording/processing_options.h"
 #include "features/recording/recording_files.h"
 #include "features/recording/scroll_hint.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "platform/meeting_capture.h"
 #include "platform/notifications.h"
@@ -600,7 +601,7 @@ void RecordingScreen::_build() {
     ui::setTextStyle(followUp, ui::TextStyle::BodySmall, 600);
     ui::setTextColor(followUp, ui::ColorRole::Accent);
     followUp->setAlignment(Qt::AlignHCenter);
-    followUp->setFullText(t->followUpOf(*_options.parentTitle));
+    followUp->setFullText(t->followUpOf(isolate(*_options.parentTitle)));
     column->addWidget(followUp);
   }
 

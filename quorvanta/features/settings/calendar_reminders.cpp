@@ -10,6 +10,7 @@
 #include "api/api.h"
 #include "core/async.h"
 #include "engine/method_channel.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "platform/notifications.h"
@@ -241,7 +242,7 @@ QCoro::Task<> CalendarReminders::sync() {
       const QString title = titleOf(event);
       const QString key = meetingKey(title, start);
       const QJsonValue brief = briefs.value(title);
-      NotificationText text{l10n->meetingStartsIn(title.isEmpty() ? l10n->yourMeetingFallback() : title, lead),
+      NotificationText text{l10n->meetingStartsIn(title.isEmpty() ? l10n->yourMeetingFallback() : isolate(title), lead),
                             reminderBody(brief.isObject() ? std::optional(brief.toObject()) : std::nullopt, *l10n),
                             QStringLiteral("record")};
       const QDateTime at = inZoneOf(now, start - qint64(lead) * 60000);

@@ -11,6 +11,7 @@
 #include "core/async.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_tiles.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "ui/file_dialogs.h"
 #include "ui/kit.h"
@@ -84,7 +85,7 @@ QString letterheadRowSubtitle(const std::optional<QJsonObject>& me, const AppLoc
   QStringList parts{name};
   if (me->value(QStringLiteral("brand_logo")).toBool(false)) parts << t.letterheadLogoWord();
   if (!textAt(me, "brand_color").isEmpty()) parts << t.letterheadColorWord();
-  return parts.join(QStringLiteral(" · "));
+  return joinIsolated(parts, u" · ");
 }
 
 bool logoFileAcceptable(const QString& path) {

@@ -17,6 +17,7 @@
 #include "core/async.h"
 #include "features/settings/settings_routes.h"
 #include "features/settings/settings_tiles.h"
+#include "l10n/bidi_text.h"
 #include "l10n/due_dates.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
@@ -46,10 +47,10 @@ QString searchResultMeta(const QJsonObject& result, const QString& localeName) {
   if (started.isValid()) parts << formatDatePattern(QStringLiteral("d MMM yyyy"), started.toLocalTime(), localeName);
   const QJsonValue where = result.value(QStringLiteral("where"));
   if (where.toString() == QLatin1String("transcript"))
-    parts << t->inTranscriptBy(result.value(QStringLiteral("speaker")).toString());
+    parts << t->inTranscriptBy(isolate(result.value(QStringLiteral("speaker")).toString()));
   else
-    parts << t->inWhere(where.isString() ? where.toString() : t->minutesWord());
-  return parts.join(QStringLiteral("  ·  "));
+    parts << t->inWhere(where.isString() ? isolate(where.toString()) : t->minutesWord());
+  return joinIsolated(parts, u"  ·  ");
 }
 
 // The results, as the list shows them.
@@ -114,16 +115,18 @@ class SearchResultDelegate : public QStyledItemDelegate {
     p->setFont(titleFont());
     p->setPen(s.onSurface());
     const QFontMetrics tm(titleFont());
-    p->drawText(QRect(r.left(), r.top(), r.width(), tm.height()), align,
-                tm.elidedText(index.data(TitleRole).toString(), Qt::ElideRight, r.width()));
+    ui::drawText(p, QRect(r.left(), r.top(), r.width(), tm.height()), align, index.data(TitleRole).toString(),
+                 ui::Elide::End);
     int y = r.top() + tm.height() + kGap;
 
     const QFont snippetFont = ui::font(ui::TextStyle::BodyMedium);
     p->setFont(snippetFont);
     p->setPen(s.onSurfaceVariant());
     const QFontMetrics sm(snippetFont);
-    for (const QString& line : wrapped(index.data(SnippetRole).toString(), snippetFont, r.width())) {
-      p->drawText(QRect(r.left(), y, r.width(), sm.height()), align, line);
+    const QString snippet = index.data(SnippetRole).toString();
+    for (const QString& line : wrapped(snippet, snippetFont, r.width())) {
+      ui::drawText(p, QRect(r.left(), y, r.width(), sm.height()), align, line, ui::Elide::None,
+                   ui::textDirection(snippet, option.direction));
       y += sm.height();
     }
     y += kGap;
@@ -132,8 +135,7 @@ class SearchResultDelegate : public QStyledItemDelegate {
     p->setFont(metaFont);
     p->setPen(s.accent());
     const QFontMetrics mm(metaFont);
-    p->drawText(QRect(r.left(), y, r.width(), mm.height()), align,
-                mm.elidedText(index.data(MetaRole).toString(), Qt::ElideRight, r.width()));
+    ui::drawText(p, QRect(r.left(), y, r.width(), mm.height()), align, index.data(MetaRole).toString(), ui::Elide::End);
     p->restore();
   }
 
@@ -243,7 +245,7 @@ void SearchScreen::refresh() {
 QString SearchScreen::emptyText() const {
   auto t = l10n(this);
   if (!_results) return t->searchEmptyBody();
-  if (_results->isEmpty()) return t->nothingFoundFor(_query->text().trimmed());
+  if (_results->isEmpty()) return t->nothingFoundFor(isolate(_query->text().trimmed()));
   return {};
 }
 

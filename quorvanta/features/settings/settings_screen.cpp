@@ -14,6 +14,7 @@
 #include "features/settings/settings_dates.h"
 #include "features/settings/settings_routes.h"
 #include "features/settings/settings_tiles.h"
+#include "l10n/bidi_text.h"
 #include "l10n/due_dates.h"
 #include "l10n/l10n.h"
 #include "l10n/minutes_languages.h"
@@ -54,7 +55,7 @@ QString reminderSubtitle(bool on, const std::optional<QJsonObject>& status, cons
     when += formatShortTime(start, t.localeName);
     const QJsonValue countValue = status->value(QStringLiteral("count"));
     const int count = countValue.isDouble() ? int(countValue.toDouble()) : 1;
-    QString text = t.reminderNext(title, when);
+    QString text = t.reminderNext(isolate(title), when);
     if (count >= 2) text += t.reminderNextMore(count - 1);
     return text;
   }

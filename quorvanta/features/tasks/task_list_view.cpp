@@ -7,6 +7,7 @@
 
 #include "l10n/l10n.h"
 #include "ui/kit.h"
+#include "ui/text_direction.h"
 
 namespace {
 
@@ -58,8 +59,8 @@ class TaskRowDelegate : public QStyledItemDelegate {
     p->setFont(title);
     p->setPen(done ? ui::withAlpha(s.onSurface(), 0.38) : s.onSurface());
     const QFontMetrics tm(title);
-    p->drawText(QRect(text.left(), text.top(), text.width(), tm.height()), align | Qt::AlignVCenter,
-                tm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
+    ui::drawText(p, QRect(text.left(), text.top(), text.width(), tm.height()), align | Qt::AlignVCenter,
+                 index.data(Qt::DisplayRole).toString(), ui::Elide::End);
     // The subtitle: the owner part, the due label (in the error colour when overdue), the meeting.
     QFont small = ui::font(ui::TextStyle::BodyMedium);
     p->setFont(small);
@@ -67,7 +68,6 @@ class TaskRowDelegate : public QStyledItemDelegate {
     const QRect sub(text.left(), text.top() + tm.height() + 2, text.width(), sm.height() * 2);
     QTextOption wrap(align);
     wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    wrap.setTextDirection(option.direction);
     const QString owner = index.data(TaskListModel::OwnerPartRole).toString();
     const QString due = index.data(TaskListModel::DueRole).toString();
     const QString meeting = index.data(TaskListModel::MeetingPartRole).toString();
@@ -82,6 +82,7 @@ class TaskRowDelegate : public QStyledItemDelegate {
       layout.setFormats({{0, int(owner.size()), grey},
                          {int(owner.size()), int(due.size()), red},
                          {int(owner.size() + due.size()), int(all.size()), grey}});
+      wrap.setTextDirection(ui::textDirection(all, option.direction));
       layout.setTextOption(wrap);
       layout.beginLayout();
       qreal y = 0;
@@ -97,7 +98,7 @@ class TaskRowDelegate : public QStyledItemDelegate {
     } else {
       p->setPen(s.onSurfaceVariant());
       const QString all = sm.elidedText(owner + due + meeting, Qt::ElideRight, sub.width() * 2 - sm.averageCharWidth());
-      p->drawText(sub, align | Qt::TextWordWrap, all);
+      ui::drawText(p, sub, align | Qt::TextWordWrap, all);
     }
     p->restore();
   }

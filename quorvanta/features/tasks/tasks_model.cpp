@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "features/tasks/tasks_links.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 
 namespace {
@@ -58,11 +59,11 @@ QList<TaskRef> visibleTasks(const QList<TaskRef>& tasks, const QString& ownerChi
 TaskSubtitle taskSubtitle(const AppLocalizations& l10n, const QJsonObject& task, bool underAll, const QDateTime& now) {
   TaskSubtitle subtitle;
   const QString dash = QStringLiteral(" — ");
-  if (has(task, "owner") && underAll) subtitle.owner = text(task, "owner") + dash;
+  if (has(task, "owner") && underAll) subtitle.owner = isolate(text(task, "owner")) + dash;
   const DueInfo due = taskDue(task, now);
-  if (due.label) subtitle.due = *due.label + dash;
+  if (due.label) subtitle.due = isolate(*due.label) + dash;
   subtitle.overdue = due.overdue;
-  subtitle.meeting = has(task, "meeting_title") ? text(task, "meeting_title") : l10n.meetingFallbackTitle();
+  subtitle.meeting = has(task, "meeting_title") ? isolate(text(task, "meeting_title")) : l10n.meetingFallbackTitle();
   const QString day = startDay(task, l10n.localeName);
   if (!day.isEmpty()) subtitle.meeting += QStringLiteral(" · ") + day;
   return subtitle;
@@ -74,9 +75,10 @@ QString taskTitle(const AppLocalizations& l10n, const QJsonObject& task) {
 
 QString taskShareText(const AppLocalizations& l10n, const QJsonObject& task) {
   QStringList lines{taskTitle(l10n, task)};
-  if (has(task, "owner")) lines << l10n.taskShareOwner(text(task, "owner"));
-  if (has(task, "due")) lines << l10n.taskShareDue(text(task, "due"));
-  lines << l10n.taskShareFrom(has(task, "meeting_title") ? text(task, "meeting_title") : l10n.aMeetingFallback());
+  if (has(task, "owner")) lines << l10n.taskShareOwner(isolate(text(task, "owner")));
+  if (has(task, "due")) lines << l10n.taskShareDue(isolate(text(task, "due")));
+  lines << l10n.taskShareFrom(has(task, "meeting_title") ? isolate(text(task, "meeting_title"))
+                                                         : l10n.aMeetingFallback());
   return lines.join(QLatin1Char('\n'));
 }
 

@@ -11,6 +11,7 @@
 #include "features/tasks/task_actions_sheet.h"
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/tasks_links.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
 
@@ -93,8 +94,8 @@ void TasksScreen::refresh() {
   const auto texts = l10n(this);
   _bar->clearActions();
   if (ownerChip != kOwnerAll && ownerChip != kOwnerUnnamed)
-    connect(_bar->addAction(ui::Icon::Share, texts->sendOwnersItems(ownerChip)), &QAbstractButton::clicked, this,
-            [this] { spawn(_sendOwnerItems()); });
+    connect(_bar->addAction(ui::Icon::Share, texts->sendOwnersItems(isolate(ownerChip))), &QAbstractButton::clicked,
+            this, [this] { spawn(_sendOwnerItems()); });
   auto* sortButton = _bar->addAction(ui::Icon::ExpandMore, texts->sortTooltip());
   connect(sortButton, &QAbstractButton::clicked, this, [this, sortButton] { spawn(_pickSort(sortButton)); });
   auto* doneButton = new ui::Button(showDone ? texts->hideDone() : texts->showDone(), ui::Button::Variant::Text);
@@ -157,7 +158,7 @@ QCoro::Task<> TasksScreen::_toggle(TaskRef task, bool silent) {
   if (auto* current = ui::MessageBar::current(this)) current->dismiss();
   // The undo still reaches the service when this screen has closed meanwhile.
   ui::showMessage(
-      this, texts->doneWithTask(taskTitle(*texts, *task)), texts->undo(),
+      this, texts->doneWithTask(isolate(taskTitle(*texts, *task))), texts->undo(),
       [self, task] { spawn(self ? self->_toggle(task, true) : sendUndone(task)); }, kUndoMs);
 }
 
@@ -266,7 +267,7 @@ QCoro::Task<> TasksScreen::_sendOwnerItems() {
   if (!tasks) co_return;
   const auto texts = l10n(this);
   co_await openShareChooser(
-      this, ShareRequest{ownerItemsText(*texts, ownerChip, *tasks), {}, texts->actionItemsFor(ownerChip)});
+      this, ShareRequest{ownerItemsText(*texts, ownerChip, *tasks), {}, texts->actionItemsFor(isolate(ownerChip))});
 }
 
 QCoro::Task<> TasksScreen::_pickSort(QWidget* anchor) {

@@ -23,6 +23,7 @@
 #include "features/home/home_services.h"
 #include "features/home/meeting_list_view.h"
 #include "features/home/selection_actions.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "platform/folders.h"
@@ -279,7 +280,7 @@ TEST_F(HomeActions, TheFolderSheetRenamesAndDeletesAndARefusedDeleteStillLeavesT
   const size_t loads = logged("GET", "/api/meetings").size();
 
   Running<void> rename(folderMenu(home, folder));
-  press(t->renameQuoted("Clients"));
+  press(t->renameQuoted(isolate("Clients")));
   EXPECT_EQ(overlay()->findChild<ui::TextField*>()->text(), "Clients");
   typeAndSave("Clients");
   ASSERT_TRUE(rename.wait().ok());
@@ -301,14 +302,14 @@ TEST_F(HomeActions, ARefusedSuggestionLeavesAtOnceAndComesBackWithTheReload) {
   serve({meeting("m1", {{"folder_suggested", id}})});
   svc().forceResponse("PATCH", "/api/meetings/m1", 500, R"({"error":"no"})");
   open();
-  ASSERT_EQ(home->model().rows()[1].suggestion, t->fileInFolderQuestion("Sales"));
+  ASSERT_EQ(home->model().rows()[1].suggestion, t->fileInFolderQuestion(isolate("Sales")));
 
   Running<void> accept(home->_acceptFolderSuggestion(home->model().rows()[1].entry));
   EXPECT_FALSE(home->model().rows()[1].suggestion) << "the suggestion leaves before the service answers";
   ASSERT_TRUE(accept.wait().ok());
   EXPECT_EQ(bodyJson(logged("PATCH", "/api/meetings/m1").back().body).value("folder_id"), id);
   EXPECT_EQ(message(), t->couldNotFileIt());
-  EXPECT_EQ(home->model().rows()[1].suggestion, t->fileInFolderQuestion("Sales"));
+  EXPECT_EQ(home->model().rows()[1].suggestion, t->fileInFolderQuestion(isolate("Sales")));
 }
 
 // ---- selection -----------------------------------------------------------------------------

@@ -510,3 +510,56 @@ TEST_F(HomeFixture, Renderings) {
   }
   useVariant();
 }
+
+// Service text keeps its own reading direction: English titles and tip in an Arabic window, Arabic
+// and Hebrew titles, folder and tip in an English window.
+TEST_F(HomeFixture, MixedDirectionRenderings) {
+  run(api().createFolder(QStringLiteral(u"عملاء")));
+  const auto folders = run(api().listFolders());
+  ASSERT_TRUE(folders.ok());
+  const QJsonValue folder = folders.value->at(0).value("id");
+  const auto rows = [&](const QString& first, const QString& second, const QString& third) {
+    return QList<QJsonObject>{
+        meeting("a", "ready", {{"title", first}, {"duration_sec", 1830}, {"started_at", "2026-03-02T09:30:00Z"}}),
+        meeting("b", "ready",
+                {{"title", second},
+                 {"duration_sec", 2700},
+                 {"folder_suggested", folder},
+                 {"started_at", "2026-03-01T09:30:00Z"}}),
+        meeting("c", "ready",
+                {{"title", third},
+                 {"folder_id", folder},
+                 {"folder_auto", true},
+                 {"duration_sec", 900},
+                 {"started_at", "2026-02-27T15:00:00Z"}})};
+  };
+  const auto tip = [](const QString& text) {
+    return QList<QJsonObject>{{{"id", "t1"}, {"text", text}, {"route", "tasks"}}};
+  };
+  struct Case {
+    const RenderVariant& variant;
+    QList<QJsonObject> meetings;
+    QList<QJsonObject> tips;
+    const char* name;
+  };
+  const Case cases[] = {
+      {kRenderVariants[2],
+       rows("Budget review (draft).", "Quarterly planning with the regional sales teams and finance",
+            "Hiring loop: 3 candidates?"),
+       tip("5 action items are still open."), "home_home_mixed_ar"},
+      {kRenderVariants[0],
+       rows(QStringLiteral(u"مراجعة الميزانية (مسودة)."),
+            QStringLiteral(u"ישיבת צוות: תכנון רבעוני עם צוותי המכירות והכספים"),
+            QStringLiteral(u"مقابلات التوظيف: 3 مرشحين؟")),
+       tip(QStringLiteral(u"لا تزال 5 مهام مفتوحة.")), "home_home_mixed_en"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    useVariant(c.variant);
+    navigator.reset();
+    serve(c.meetings, c.tips);
+    open();
+    qvtest::renderToPng(navigator.get(), QString::fromLatin1(c.name), c.variant.size);
+  }
+  useVariant();
+}

@@ -2,6 +2,7 @@
 // links and routes, meetings kept only on this computer, the one-time sheets and the recording
 // that a killed program left behind.
 
+#include "l10n/bidi_text.h"
 #include "tests/home/home_fixture.h"
 
 #include <QLabel>
@@ -390,7 +391,7 @@ TEST_F(HomeWork, ShareLinksAskFirstAndTellOwnMeetingsApart) {
   DeepLinks::instance()->receive("quorvanta://share/tok_1");
   auto* dialog = openLayer<ui::Dialog>(navigator.get());
   ASSERT_TRUE(dialog);
-  EXPECT_TRUE(hasLabel(dialog, t->addMeetingBody("\"Weekly sync\"") + " · " + t->minutesShort(3)));
+  EXPECT_TRUE(hasLabel(dialog, t->addMeetingBody("\"" + isolate(u"Weekly sync") + "\"") + " · " + t->minutesShort(3)));
   buttonIn(dialog, t->notNow())->click();
   qvtest::settle(300);
   EXPECT_TRUE(logged("POST", "/api/shares/tok_1/import").empty());

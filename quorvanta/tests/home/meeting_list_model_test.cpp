@@ -6,6 +6,7 @@
 #include "api/models/processing_progress.h"
 #include "features/home/home_cards.h"
 #include "features/home/meeting_list_model.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 
 namespace {
@@ -191,8 +192,10 @@ TEST(MeetingListRows, StatusLinesAvatarsAndTrailingMarks) {
       {{{"status", "processing"}, {"eta_seconds", 600}}, std::nullopt, t->transcribingAndWriting()},
       {{{"status", "error"}}, loaded, t->failedTapToRetry()},
       {{{"status", "error"}, {"error", "Audio was silent"}}, loaded, "Audio was silent"},
-      {{{"status", "ready"}, {"duration_sec", 61}}, loaded, "Thu 5 Mar, 2:07 PM  \u00b7  " + t->minutesShort(2)},
-      {{{"status", "ready"}, {"started_at", "yesterday"}, {"duration_sec", 60}}, loaded, t->minutesShort(1)},
+      {{{"status", "ready"}, {"duration_sec", 61}},
+       loaded,
+       "\u2068Thu 5 Mar, 2:07 PM\u2069  \u00b7  " + isolate(t->minutesShort(2))},
+      {{{"status", "ready"}, {"started_at", "yesterday"}, {"duration_sec", 60}}, loaded, isolate(t->minutesShort(1))},
   };
   for (const auto& c : cases) {
     MeetingListState state;
@@ -213,9 +216,9 @@ TEST(MeetingListRows, StatusLinesAvatarsAndTrailingMarks) {
   };
   Listed out = listed(state);
   EXPECT_TRUE(rowFor(out.all, "s")->star);
-  EXPECT_EQ(rowFor(out.all, "s")->suggestion, t->fileInFolderQuestion("Hiring"));
+  EXPECT_EQ(rowFor(out.all, "s")->suggestion, t->fileInFolderQuestion(isolate("Hiring")));
   EXPECT_EQ(rowFor(out.all, "s")->avatar, RowAvatar::Document);
-  EXPECT_EQ(rowFor(out.all, "f")->subtitle, t->filedIn("Clients"));
+  EXPECT_EQ(rowFor(out.all, "f")->subtitle, isolate(t->filedIn(isolate("Clients"))));
   EXPECT_EQ(rowFor(out.all, "p")->avatar, RowAvatar::Processing);
   EXPECT_EQ(rowFor(out.all, "p")->title, t->processingEllipsis());
   state.selected = {QStringLiteral("s")};

@@ -512,3 +512,60 @@ TEST_F(DetailFixture, Renderings) {
     navigator.pop();
   }
 }
+
+// Minutes and transcript lay each text out by its own direction: the service's English title,
+// minutes and lines in an Arabic window; an Arabic title, Arabic and Hebrew speaker names and an
+// Arabic line in an English window.
+TEST_F(DetailFixture, MixedDirectionRenderings) {
+  svc().setProcessingDelay(std::chrono::milliseconds(200));
+  const auto uploadTitled = [&](const QString& title) {
+    const QString wav = files.filePath(QStringLiteral("%1.wav").arg(1717171717171 + uploads++));
+    QFile file(wav);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(apitest::wavBytes(44 + 240 * 32000, 'a'));
+    file.close();
+    UploadFields fields;
+    fields.title = title;
+    const auto outcome = run(api().uploadMeeting(wav, {}, std::nullopt, std::nullopt, fields));
+    EXPECT_TRUE(outcome.ok()) << apitest::describe(outcome.error);
+    return outcome.ok() && *outcome.value ? **outcome.value : QString();
+  };
+  const auto ready = [&](const QString& id) {
+    return qvtest::waitUntil(
+        [&] {
+          const auto meeting = run(api().getMeeting(id));
+          return meeting.ok() && meeting.value->value("status").toString() == QLatin1String("ready");
+        },
+        10000);
+  };
+  const QString english = uploadTitled(QStringLiteral("Budget review with the regional sales teams (draft)."));
+  const QString mixed = uploadTitled(QStringLiteral(u"مراجعة الميزانية مع فرق المبيعات الإقليمية (مسودة)."));
+  ASSERT_TRUE(ready(english));
+  ASSERT_TRUE(ready(mixed));
+  run(api().patchMeeting(english, QJsonObject{{"Speaker 2", "Bea Okafor"}}));
+  run(api().patchMeeting(
+      mixed, QJsonObject{{"Speaker 1", QStringLiteral(u"سارة الحربي")}, {"Speaker 2", QStringLiteral(u"דנה כהן")}}));
+  ASSERT_TRUE(run(api().editSegment(mixed, 1, QStringLiteral(u"نعم، ميزانية 2026 جاهزة تقريبًا."))).ok());
+
+  struct Case {
+    QString id;
+    const char* locale;
+    Qt::LayoutDirection direction;
+    const char* suffix;
+  };
+  const Case cases[] = {{english, "ar", Qt::RightToLeft, "_mixed_ar"}, {mixed, "en", Qt::LeftToRight, "_mixed_en"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.suffix);
+    setInterfaceLocale(AppLocale(QString::fromLatin1(c.locale)));
+    navigator.setLayoutDirection(c.direction);
+    DetailScreen* screen = open(c.id);
+    ASSERT_TRUE(readyOn(screen));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !screen->_talkShares.isEmpty(); }));
+    qvtest::renderToPng(&navigator, QStringLiteral("meeting_detail_minutes%1").arg(c.suffix));
+    screen->jumpToSegment(1);
+    screen->refresh();
+    qvtest::renderToPng(&navigator, QStringLiteral("meeting_detail_transcript%1").arg(c.suffix));
+    navigator.pop();
+  }
+  navigator.setLayoutDirection(Qt::LeftToRight);
+}

@@ -17,6 +17,7 @@
 #include "features/meeting/fix_term_sheet.h"
 #include "features/meeting/glossary_sheet.h"
 #include "features/meeting/local_detail_screen.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/locale_format.h"
 #include "l10n/whatsapp_text.h"
@@ -255,14 +256,14 @@ TEST_F(EditingTest, TermFixFromAMissToCloseSpellingsToAPartialReplace) {
   svc().forceResponse("POST", kReplace, 200,
                       R"({"replaced": 0, "suggestions": [{"text": "Kelt", "count": 2}, {"text": "Quelt"}]})", 1);
   run.press();
-  EXPECT_EQ(run.sheet->error(), l10n->notFoundButClose("kelt"));
+  EXPECT_EQ(run.sheet->error(), l10n->notFoundButClose(isolate("kelt")));
   EXPECT_TRUE(run.sheet->misheardField()->text().isEmpty());
   EXPECT_EQ(run.sheet->selected(), (QStringList{"Kelt", "Quelt"}));  // all ticked
   EXPECT_EQ(run.sheet->button()->text(), l10n->replaceSelected());
   QStringList boxes;
   for (auto* box : run.sheet->findChildren<QCheckBox*>())
     if (box->isChecked()) boxes << box->text();
-  EXPECT_EQ(boxes, (QStringList{l10n->termPlaces("Kelt", 2), l10n->termPlaces("Quelt", 0)}));
+  EXPECT_EQ(boxes, (QStringList{l10n->termPlaces(isolate("Kelt"), 2), l10n->termPlaces(isolate("Quelt"), 0)}));
   renderVariants(&window, "meeting_fix_term_suggestions");
 
   // The first form replaces two places, then the second fails.
@@ -299,7 +300,7 @@ TEST_F(EditingTest, TermFixWithoutAWrongFormListsWhatTheServiceFinds) {
   run.sheet->misheardField()->setText("Kelt");  // not found at all: the list stays
   svc().forceResponse("POST", kReplace, 200, R"({"replaced": 0})", 1);
   run.press();
-  EXPECT_EQ(run.sheet->error(), l10n->notFoundInMeeting("Kelt"));
+  EXPECT_EQ(run.sheet->error(), l10n->notFoundInMeeting(isolate("Kelt")));
   EXPECT_TRUE(run.sheet->suggestions());
 
   svc().forceResponse("POST", kReplace, 500, "{}", 1);
@@ -350,7 +351,7 @@ TEST_F(EditingTest, GlossarySavesInTheOrderMadeAndRollsBackAFailure) {
   renderVariants(&window, "meeting_glossary");
 
   run.add("acme");  // refused before anything is sent
-  EXPECT_EQ(messageShown(&window), systemL10n()->glossaryAlreadyInList("acme"));
+  EXPECT_EQ(messageShown(&window), systemL10n()->glossaryAlreadyInList(isolate("acme")));
   EXPECT_EQ(run.sheet->field()->text(), "acme");
 
   svc().forceResponse("PUT", "/api/me/glossary", 500, R"({"error": "Terms are locked."})", 1);

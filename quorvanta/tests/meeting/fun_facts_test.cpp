@@ -30,7 +30,7 @@ TEST(FunFacts, FromOnePassOverTheTranscript) {
   ASSERT_TRUE(facts);
   EXPECT_EQ(facts->words, "9 words · 36 characters · 17 words/min");
   EXPECT_EQ(facts->talkingTime, "Talking time 0:31");
-  EXPECT_EQ(facts->longestMonologue, "Longest monologue: Dana — 0:21 uninterrupted (5 words)");
+  EXPECT_EQ(facts->longestMonologue, "Longest monologue: \u2068Dana\u2069 — 0:21 uninterrupted (5 words)");
   EXPECT_EQ(facts->typedPages, std::nullopt);
   EXPECT_EQ(facts->wordScale, std::nullopt);
   EXPECT_EQ(facts->wink, "If it moved things forward, it counts.");

@@ -26,6 +26,7 @@
 #include "features/meeting/email_sheet.h"
 #include "features/meeting/export_actions.h"
 #include "features/meeting/whatsapp_sheet.h"
+#include "l10n/bidi_text.h"
 #include "store/pref_keys.h"
 #include "tests/api/api_fixture.h"
 #include "tests/tasks/screen_variants.h"
@@ -203,7 +204,7 @@ TEST_F(MeetingActionsTest, PdfAndWordExportsAreRealDocumentsSharedWhileBusy) {
   ASSERT_TRUE(pdf.wait().ok());
   EXPECT_EQ(host.sharingChanges, (QList<bool>{true, false}));
   ASSERT_EQ(shared.size(), 1);
-  EXPECT_EQ(shared[0].subject, t->minutesSubject("meeting"));
+  EXPECT_EQ(shared[0].subject, t->minutesSubject(isolate("meeting")));
   ASSERT_EQ(shared[0].files.size(), 1);
   const QString pdfFile = shared[0].files[0];
   EXPECT_EQ(QFileInfo(pdfFile).absolutePath(), QFileInfo(downloads->path()).absoluteFilePath());
@@ -231,7 +232,7 @@ TEST_F(MeetingActionsTest, PdfAndWordExportsAreRealDocumentsSharedWhileBusy) {
   press(host.window.get(), t->shareFormatAction(t->formatWordFile()));
   ASSERT_TRUE(docx.wait().ok());
   ASSERT_EQ(shared.size(), 2);
-  EXPECT_EQ(shared[1].subject, t->minutesSubject("meeting")) << "the same fallback as the PDF";
+  EXPECT_EQ(shared[1].subject, t->minutesSubject(isolate("meeting"))) << "the same fallback as the PDF";
   const auto docxRequest = logged("GET", "/api/meetings/" + id.toStdString() + "/docx");
   ASSERT_EQ(docxRequest.size(), 1u);
   EXPECT_NE(docxRequest[0].query.find("lang=japanese"), std::string::npos) << docxRequest[0].query;
@@ -340,7 +341,7 @@ TEST_F(MeetingActionsTest, TheSignInPromptShowsOncePerInstallation) {
   EXPECT_TRUE(bodyOf(links[0]).value("expires_in_days").isNull());
   EXPECT_EQ(bodyOf(links[1]).value("redact"), true);
   ASSERT_EQ(shared.size(), 2);
-  EXPECT_EQ(shared[0].subject, t->minutesSubject("Budget"));
+  EXPECT_EQ(shared[0].subject, t->minutesSubject(isolate("Budget")));
   EXPECT_TRUE(shared[0].text.contains("quorvanta://share/")) << shared[0].text.toStdString();
   EXPECT_EQ(host.message(), t->linkNeverExpires());
 
@@ -394,7 +395,7 @@ TEST_F(MeetingActionsTest, TheMessagingTextFollowsTheChosenPerson) {
   press(host.window.get(), t->shareAsText());
   ASSERT_TRUE(sharing.wait().ok());
   ASSERT_EQ(shared.size(), 1);
-  EXPECT_EQ(shared[0].subject, t->minutesSubject(t->meetingFallbackTitle()));
+  EXPECT_EQ(shared[0].subject, t->minutesSubject(isolate(t->meetingFallbackTitle())));
   EXPECT_TRUE(shared[0].text.contains("Dana")) << shared[0].text.toStdString();
 }
 
@@ -455,7 +456,7 @@ TEST_F(MeetingActionsTest, AnAddressAddedInTheSheetEnablesSendAndTheAnswerOutliv
   delete host->pageWidget;
   ASSERT_TRUE(emailing.wait().ok());
   ASSERT_TRUE(ui::MessageBar::current(window));
-  EXPECT_EQ(ui::MessageBar::current(window)->text(), t->sentToList("anna@example.com"));
+  EXPECT_EQ(ui::MessageBar::current(window)->text(), t->sentToList(isolate("anna@example.com")));
 }
 
 // ---- asking ---------------------------------------------------------------------------------

@@ -74,9 +74,9 @@ TEST(Glossary, FirstBrokenRuleGivesTheMessage) {
       {few, QString(50, 'a'), std::nullopt},
       {few, "  " + QString(50, 'a') + "  ", std::nullopt},
       {few, QString(51, 'a'), "Terms can be 50 characters at most."},
-      {few, "  qUORVANTA ", "\"qUORVANTA\" is already in the list."},
+      {few, "  qUORVANTA ", "\"\u2068qUORVANTA\u2069\" is already in the list."},
       {full, "New term", "Up to 50 terms — remove one first."},
-      {full, "term 7", "\"term 7\" is already in the list."},
+      {full, "term 7", "\"\u2068term 7\u2069\" is already in the list."},
       {full.mid(1), "New term", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(glossaryAddError(c.terms, c.input), c.message) << c.input.toStdString();

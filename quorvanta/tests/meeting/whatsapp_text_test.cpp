@@ -37,8 +37,9 @@ TEST(WhatsappText, MinutesForEveryoneAndForOnePerson) {
        "\nWe agreed to ship in May.\n"
        "\n*Key points*\n• Budget approved for Dana's team\n• Launch tomorrow\n"
        "\n*Decisions*\n• Dana owns the launch\n• Scully reviews copy\n• Ship v2\n"
-       "\n*Action items*\n• Send the deck — _Dana Scully_ (due Friday)\n• Book the room\n• Ask Al about legal\n"
-       "• Call the venue — _Bob_ (due   )\n"
+       "\n*Action items*\n• Send the deck — _Dana Scully_ (due \u2068Friday\u2069)\n"
+       "• Book the room\n• Ask Al about legal\n"
+       "• Call the venue — _Bob_ (due \u2068  \u2069)\n"
        "\n_Minutes by Quorvanta_"},
       {"no date, nothing chosen", std::nullopt, {}, std::nullopt, "*Weekly sync*\n\n_Minutes by Quorvanta_"},
       {"empty date, unknown keys",
@@ -47,29 +48,30 @@ TEST(WhatsappText, MinutesForEveryoneAndForOnePerson) {
        QString(),
        "*Weekly sync*\n\n_Minutes by Quorvanta_"},
       {"first name through the first word, not the last name", "7 Mar", everySection, " dana SCULLY ",
-       "*Weekly sync* — 7 Mar\n_For  dana SCULLY _\n"
+       "*Weekly sync* — 7 Mar\n_For \u2068 dana SCULLY \u2069_\n"
        "\nWe agreed to ship in May.\n"
        "\n*Key points*\n• Budget approved for Dana's team\n"
        "\n*Decisions*\n• Dana owns the launch\n"
-       "\n*Action items*\n• Send the deck — _Dana Scully_ (due Friday)\n"
+       "\n*Action items*\n• Send the deck — _Dana Scully_ (due \u2068Friday\u2069)\n"
        "\n_Minutes by Quorvanta_"},
       {"a two-letter name is sought as a plain substring",
        std::nullopt,
        {"key_points", "action_items"},
        "Al",
-       "*Weekly sync*\n_For Al_\n"
-       "\n*Action items*\n• Ask Al about legal\n• Call the venue — _Bob_ (due   )\n"
+       "*Weekly sync*\n_For \u2068Al\u2069_\n"
+       "\n*Action items*\n• Ask Al about legal\n• Call the venue — _Bob_ (due \u2068  \u2069)\n"
        "\n_Minutes by Quorvanta_"},
       {"a three-letter first name matches inside words",
        std::nullopt,
        {"key_points"},
        "Tom Baker",
-       "*Weekly sync*\n_For Tom Baker_\n\n*Key points*\n• Launch tomorrow\n\n_Minutes by Quorvanta_"},
+       "*Weekly sync*\n_For \u2068Tom Baker\u2069_\n\n*Key points*\n• Launch tomorrow\n\n_Minutes by Quorvanta_"},
       {"an owner through the speaker names",
        std::nullopt,
        {"action_items", "decisions"},
        "Bob",
-       "*Weekly sync*\n_For Bob_\n\n*Action items*\n• Call the venue — _Bob_ (due   )\n\n_Minutes by Quorvanta_"},
+       "*Weekly sync*\n_For \u2068Bob\u2069_\n\n*Action items*\n• Call the venue — _Bob_ (due \u2068  \u2069)\n"
+       "\n_Minutes by Quorvanta_"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,13 +105,13 @@ TEST(WhatsappText, OwnerTasks) {
       {"task": "Plan", "due": "  ", "label": "9 Mar"},
       {"task": "Draft", "meeting_title": "Kick-off"}])");
   EXPECT_EQ(formatOwnerTasksWhatsapp(labelOf, "Dana", tasks),
-            "*Action items — Dana*\n"
-            "• Send the deck (due Fri)\n  _Weekly, 7 Mar_\n"
+            "*Action items — \u2068Dana\u2069*\n"
+            "• Send the deck (due \u2068Fri\u2069)\n  _Weekly, 7 Mar_\n"
             "• Call Bob\n"
-            "• Plan (due   )\n  _9 Mar_\n"
+            "• Plan (due \u2068  \u2069)\n  _9 Mar_\n"
             "• Draft\n  _Kick-off_\n"
             "\n_From Quorvanta_");
-  const QString caughtUp = "*Action items — Dana*\nNothing open — all caught up. ✅\n\n_From Quorvanta_";
+  const QString caughtUp = "*Action items — \u2068Dana\u2069*\nNothing open — all caught up. ✅\n\n_From Quorvanta_";
   EXPECT_EQ(formatOwnerTasksWhatsapp(labelOf, "Dana", {}), caughtUp);
   EXPECT_EQ(formatOwnerTasksWhatsapp(labelOf, "Dana", {tasks[1]}), caughtUp);
 }

@@ -42,8 +42,8 @@ TEST(TaskDue, LabelsAndOverdueAcrossDaylightSavingChanges) {
       {"2025-12-20T09:00:00", {{"due_date", "2026-01-05"}}, "due 5 Jan 2026", false},
       {"2025-12-20T09:00:00", {{"due_date", "2025-02-01"}}, "due 1 Feb", true},
       // Not yyyy-MM-dd (or not a date): the free text decides, never overdue.
-      {"2025-06-01T09:00:00", {{"due_date", "2025-1-5"}, {"due", " Friday "}}, "due Friday", false},
-      {"2025-06-01T09:00:00", {{"due_date", "2025-02-30"}, {"due", "next week"}}, "due next week", false},
+      {"2025-06-01T09:00:00", {{"due_date", "2025-1-5"}, {"due", " Friday "}}, "due \u2068Friday\u2069", false},
+      {"2025-06-01T09:00:00", {{"due_date", "2025-02-30"}, {"due", "next week"}}, "due \u2068next week\u2069", false},
       {"2025-06-01T09:00:00", {{"due_date", 20250101}}, std::nullopt, false},
       {"2025-06-01T09:00:00", {{"due", "   "}}, std::nullopt, false},
       {"2025-06-01T09:00:00", {}, std::nullopt, false},

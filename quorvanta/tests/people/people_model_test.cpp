@@ -41,9 +41,10 @@ TEST(PickerRows, Table) {
     std::optional<QList<QJsonObject>> people;
     QList<PickerRow> rows;
   };
-  const PickerRow anna{K::Person, "Anna", QString::fromUtf8("met 3\xC3\x97 \xC2\xB7 anna@example.com"), 0};
+  const PickerRow anna{K::Person, "Anna",
+                       QString::fromUtf8("\u2068met 3\xC3\x97\u2069 \xC2\xB7 \u2068anna@example.com\u2069"), 0};
   const PickerRow bob{K::Person, "Bob", "", 1};
-  const PickerRow suggested{K::Suggestion, "Might be: Carla", l10n->mightBeSubtitle()};
+  const PickerRow suggested{K::Suggestion, "Might be: \u2068Carla\u2069", l10n->mightBeSubtitle()};
   const std::vector<Case> cases = {
       // Still loading: nothing, not even the empty text.
       {"", std::nullopt, std::nullopt, {}},
@@ -56,8 +57,8 @@ TEST(PickerRows, Table) {
        "Carla",
        people,
        {{K::TypedName,
-         QString::fromUtf8("Use \xE2\x80\x9C"
-                           "Dora\xE2\x80\x9D"),
+         QString::fromUtf8("Use \xE2\x80\x9C\u2068"
+                           "Dora\u2069\xE2\x80\x9D"),
          l10n->newPersonSubtitle()},
         anna,
         bob}},
@@ -65,8 +66,8 @@ TEST(PickerRows, Table) {
        std::nullopt,
        QList<QJsonObject>{},
        {{K::TypedName,
-         QString::fromUtf8("Use \xE2\x80\x9C"
-                           "Dora\xE2\x80\x9D"),
+         QString::fromUtf8("Use \xE2\x80\x9C\u2068"
+                           "Dora\u2069\xE2\x80\x9D"),
          l10n->newPersonSubtitle()}}},
   };
   for (const auto& c : cases)
@@ -130,19 +131,21 @@ TEST(PersonLines, MetTimeTogetherTasksAndMeetings) {
   EXPECT_EQ(personTimeTogether(meetings({1800, 1830})), "1 h 0 m together");
   EXPECT_EQ(personTimeTogether({QJsonObject{{"id", "m"}}}), std::nullopt);
 
-  EXPECT_EQ(personTaskLine(QString(" "), std::nullopt), "due  ");
+  EXPECT_EQ(personTaskLine(QString(" "), std::nullopt), "due \u2068 \u2069");
   EXPECT_EQ(personTaskLine(QString("Friday"), QString("Kick-off")),
-            QString::fromUtf8("due Friday \xE2\x80\x94 Kick-off"));
+            QString::fromUtf8("due \u2068Friday\u2069 \xE2\x80\x94 \u2068Kick-off\u2069"));
   EXPECT_EQ(personTaskLine(std::nullopt, QString()), "");
 
   EXPECT_EQ(personMeetingLine(QString("2025-05-01T08:30:00Z"), 61, "en"),
-            QString::fromUtf8("Thu 1 May, 10:30 AM  \xC2\xB7  2 min"));
-  EXPECT_EQ(personMeetingLine(QString("garbage"), 0, "en"), "0 min");
+            QString::fromUtf8("\u2068Thu 1 May, 10:30 AM\u2069  \xC2\xB7  \u20682 min\u2069"));
+  EXPECT_EQ(personMeetingLine(QString("garbage"), 0, "en"), "\u20680 min\u2069");
   EXPECT_EQ(personMeetingLine(std::nullopt, std::nullopt, "en"), "");
 
   const auto l10n = en();
-  EXPECT_EQ(personActionsLine(person("p", "Anna"), std::nullopt, *l10n), QString::fromUtf8("met 0\xC3\x97"));
+  EXPECT_EQ(personActionsLine(person("p", "Anna"), std::nullopt, *l10n),
+            QString::fromUtf8("\u2068met 0\xC3\x97\u2069"));
   EXPECT_EQ(
       personActionsLine(person("p", "Anna", {{"email", "a@b.c"}, {"meet_count", 2}}), QString("Speaker 1"), *l10n),
-      QString::fromUtf8("spoke as Speaker 1 \xC2\xB7 a@b.c \xC2\xB7 met 2\xC3\x97"));
+      QString::fromUtf8(
+          "\u2068spoke as \u2068Speaker 1\u2069\u2069 \xC2\xB7 \u2068a@b.c\u2069 \xC2\xB7 \u2068met 2\xC3\x97\u2069"));
 }

@@ -459,3 +459,48 @@ TEST_F(PeopleFixture, Renderings) {
     delete host;
   }
 }
+
+// Names, tasks and meeting titles keep their own reading direction: English ones in an Arabic
+// window, Arabic and Hebrew ones in an English window.
+TEST_F(PeopleFixture, MixedDirectionRenderings) {
+  ASSERT_TRUE(run(api().addParticipant(meetingId, QStringLiteral(u"سارة الحربي"), std::nullopt)).ok());
+  ASSERT_TRUE(run(api().addParticipant(meetingId, QStringLiteral(u"דנה כהן"), std::nullopt)).ok());
+  ASSERT_TRUE(run(api().patchPerson(ids["Anna Berg"], std::nullopt, QStringLiteral("anna@example.com"))).ok());
+  const char* rtlOverview = R"json({
+  "person": {"id": "p1", "name": "דנה כהן", "email": "dana@example.com", "meet_count": 3},
+  "meetings": [
+    {"id": "m1", "title": "مراجعة الميزانية 2026", "started_at": "2025-05-01T08:30:00Z", "duration_sec": 3250},
+    {"id": "m2", "title": "ישיבת צוות: תכנון רבעוני", "started_at": "2025-04-11T13:00:00Z", "duration_sec": 1830}],
+  "open_tasks": [
+    {"task": "إرسال الميزانية المعدلة إلى قسم المالية.", "due": "يوم الجمعة", "meeting_title": "مراجعة الميزانية 2026", "meeting_id": "m1"},
+    {"task": "Book the venue for the offsite (200 people).", "meeting_title": "ישיבת צוות: תכנון רבעוני", "meeting_id": "m2"}],
+  "done_tasks": []})json";
+  struct Case {
+    const Look& look;
+    const char* overview;
+    QString name;
+    const char* suffix;
+  };
+  const Case cases[] = {{kLooks[2], kOverview, QStringLiteral("Anna Berg"), "mixed_ar"},
+                        {kLooks[0], rtlOverview, QStringLiteral(u"דנה כהן"), "mixed_en"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.suffix);
+    applyLook(&window, c.look);
+    svc().clearScripts();
+    svc().forceResponse("GET", "/api/people/p1/overview", 200, c.overview);
+
+    auto* people = new PeopleScreen(&window);
+    people->setGeometry(window.rect());
+    people->show();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return people->people().has_value(); }));
+    qvtest::renderToPng(&window, QStringLiteral("people_people_list_") + QString::fromLatin1(c.suffix), c.look.size);
+    delete people;
+
+    auto* person = new PersonScreen("p1", c.name, &window);
+    person->setGeometry(window.rect());
+    person->show();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return person->loaded(); }));
+    qvtest::renderToPng(&window, QStringLiteral("people_person_loaded_") + QString::fromLatin1(c.suffix), c.look.size);
+    delete person;
+  }
+}

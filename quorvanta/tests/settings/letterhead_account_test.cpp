@@ -19,6 +19,7 @@
 #include "features/settings/settings_routes.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_tiles.h"
+#include "l10n/bidi_text.h"
 #include "l10n/toolkit_texts.h"
 #include "platform/folders.h"
 #include "store/pref_keys.h"
@@ -63,7 +64,7 @@ TEST_F(LetterheadTest, NameAndColourClearAsNullTheFooterAsEmptyText) {
   ASSERT_TRUE(waitForPatches(1));
   EXPECT_EQ(patches().last(), (QJsonObject{{"brand_name", "Acme Ltd"}}));
   EXPECT_EQ(sheet->companyRow()->title(), "Acme Ltd");
-  EXPECT_EQ(page->row(Row::Letterhead)->subtitle(), "Acme Ltd");
+  EXPECT_EQ(page->row(Row::Letterhead)->subtitle(), isolate("Acme Ltd"));
 
   spawn(sheet->_editCompanyName());
   typeAndConfirm("   ");  // blanks only: the name is cleared

@@ -7,6 +7,7 @@
 #include "features/settings/calendar_reminders.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_tiles.h"
+#include "l10n/bidi_text.h"
 #include "platform/channels.h"
 #include "store/pref_keys.h"
 #include "tests/settings/recording_notifications.h"
@@ -88,7 +89,7 @@ TEST_F(RemindersTest, ASyncSchedulesRemindersAndBriefsAndRemembersThem) {
   const auto* reminder = notifications.service.find(key);
   ASSERT_TRUE(reminder);
   EXPECT_EQ(reminder->at, standup.addSecs(-600));
-  EXPECT_EQ(reminder->text.title, t->meetingStartsIn("Standup", 10));
+  EXPECT_EQ(reminder->text.title, t->meetingStartsIn(isolate("Standup"), 10));
   const auto* untitled =
       notifications.service.find(CalendarReminders::meetingKey("", standup.addDays(1).toMSecsSinceEpoch()));
   ASSERT_TRUE(untitled);

@@ -4,6 +4,7 @@
 
 #include "features/settings/search_screen.h"
 #include "features/settings/stats_screen.h"
+#include "l10n/bidi_text.h"
 #include "tests/settings/settings_fixture.h"
 
 using settingstest::SettingsFixture;
@@ -65,7 +66,7 @@ TEST_F(SearchTest, FastTypingSendsOneSearchAfterTheWait) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return page->results().has_value(); }));
   ASSERT_EQ(searches(), 1u);
   EXPECT_EQ(svc().lastRequest("GET", "/api/search")->query, "q=roadmap");
-  EXPECT_EQ(page->emptyText(), l10n(page)->nothingFoundFor("roadmap"));
+  EXPECT_EQ(page->emptyText(), l10n(page)->nothingFoundFor(isolate("roadmap")));
 }
 
 TEST_F(SearchTest, FewerThanTwoCharactersSendNothing) {

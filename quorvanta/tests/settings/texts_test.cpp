@@ -8,6 +8,7 @@
 #include "features/settings/search_screen.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/stats_screen.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 
 namespace {
@@ -37,11 +38,11 @@ TEST(ReminderSubtitle, FollowsTheSwitchAndTheLastRun) {
       {true, status({{"state", "none_pickable"}, {"found", 4}}), t->reminderNonePickable(4)},
       {true, status({{"state", "none_pickable"}}), t->reminderNonePickable(0)},
       {true, status({{"state", "scheduled"}, {"title", "Standup"}, {"startMs", todayAt}}),
-       t->reminderNext("Standup", "3:30\u202fPM")},
+       t->reminderNext(isolate("Standup"), "3:30\u202fPM")},
       {true, status({{"state", "scheduled"}, {"title", ""}, {"startMs", wednesdayAt}, {"count", 1}}),
-       t->reminderNext(t->meetingFallbackTitle(), "Wed 9:05\u202fAM")},
+       t->reminderNext(isolate(t->meetingFallbackTitle()), "Wed 9:05\u202fAM")},
       {true, status({{"state", "scheduled"}, {"title", "Review"}, {"startMs", todayAt}, {"count", 3}}),
-       t->reminderNext("Review", "3:30\u202fPM") + t->reminderNextMore(2)},
+       t->reminderNext(isolate("Review"), "3:30\u202fPM") + t->reminderNextMore(2)},
   };
   for (const Case& c : cases)
     EXPECT_EQ(reminderSubtitle(c.on, c.status, *t, now), c.expected) << c.expected.toStdString();
@@ -78,10 +79,10 @@ TEST(Letterhead, ColourTextsAndTheRowSubtitle) {
   EXPECT_EQ(letterheadRowSubtitle(QJsonObject{{"brand_logo", true}, {"brand_color", "#000000"}}, *t),
             t->letterheadTileSubtitle())
       << "logo and colour are listed only with a name";
-  EXPECT_EQ(letterheadRowSubtitle(QJsonObject{{"brand_name", "Acme"}}, *t), "Acme");
+  EXPECT_EQ(letterheadRowSubtitle(QJsonObject{{"brand_name", "Acme"}}, *t), isolate("Acme"));
   EXPECT_EQ(
       letterheadRowSubtitle(QJsonObject{{"brand_name", "Acme"}, {"brand_logo", true}, {"brand_color", "#000000"}}, *t),
-      "Acme · " + t->letterheadLogoWord() + " · " + t->letterheadColorWord());
+      isolate("Acme") + " · " + isolate(t->letterheadLogoWord()) + " · " + isolate(t->letterheadColorWord()));
 }
 
 TEST(SelfJournal, TheGridEndsWithTodaysWeek) {
@@ -110,8 +111,8 @@ TEST(SearchResults, TheLineUnderEachResult) {
   const auto t = english();
   const QString at = QDateTime(QDate(2026, 3, 7), QTime(12, 0)).toUTC().toString(Qt::ISODate);
   EXPECT_EQ(searchResultMeta({{"started_at", at}, {"where", "transcript"}, {"speaker", "SPEAKER_1"}}, "en"),
-            "7 Mar 2026  ·  " + t->inTranscriptBy("SPEAKER_1"));
-  EXPECT_EQ(searchResultMeta({{"where", "transcript"}}, "en"), t->inTranscriptBy(""));
-  EXPECT_EQ(searchResultMeta({{"started_at", "yesterday"}}, "en"), t->inWhere(t->minutesWord()));
-  EXPECT_EQ(searchResultMeta({{"where", "summary"}}, "en"), t->inWhere("summary"));
+            isolate("7 Mar 2026") + "  ·  " + isolate(t->inTranscriptBy(isolate("SPEAKER_1"))));
+  EXPECT_EQ(searchResultMeta({{"where", "transcript"}}, "en"), isolate(t->inTranscriptBy("")));
+  EXPECT_EQ(searchResultMeta({{"started_at", "yesterday"}}, "en"), isolate(t->inWhere(t->minutesWord())));
+  EXPECT_EQ(searchResultMeta({{"where", "summary"}}, "en"), isolate(t->inWhere(isolate("summary"))));
 }

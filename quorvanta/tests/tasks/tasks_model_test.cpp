@@ -7,6 +7,7 @@
 
 #include "features/tasks/reminder_sheet.h"
 #include "features/tasks/tasks_model.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "tests/api/run_task.h"
 #include "tests/support/window_probe.h"
@@ -36,11 +37,11 @@ TEST(TasksModel, UnnamedSpeakersAndTheOwnerPartOfTheSubtitle) {
   const QJsonObject generic{{"task", "x"}, {"owner", "SPEAKER_1"}, {"owner_generic", true}, {"meeting_title", "Sync"}};
   EXPECT_EQ(ownerKey(generic), "Unnamed speakers");
   const QDateTime now(QDate(2026, 3, 10), QTime(9, 0));
-  EXPECT_EQ(taskSubtitle(*l10n, generic, true, now).text(), "SPEAKER_1 — Sync");
-  EXPECT_EQ(taskSubtitle(*l10n, generic, false, now).text(), "Sync");
+  EXPECT_EQ(taskSubtitle(*l10n, generic, true, now).text(), "\u2068SPEAKER_1\u2069 — \u2068Sync\u2069");
+  EXPECT_EQ(taskSubtitle(*l10n, generic, false, now).text(), "\u2068Sync\u2069");
   const QJsonObject dated{{"task", "y"}, {"due_date", "2026-03-09"}, {"started_at", "2026-03-02T10:00:00Z"}};
   const TaskSubtitle overdue = taskSubtitle(*l10n, dated, true, now);
-  EXPECT_EQ(overdue.text(), "due 9 Mar — Meeting · 2 Mar");
+  EXPECT_EQ(overdue.text(), "\u2068due 9 Mar\u2069 — Meeting · 2 Mar");
   EXPECT_TRUE(overdue.overdue);
 }
 
@@ -65,10 +66,10 @@ TEST(TasksModel, SharedTexts) {
   };
   const Case cases[] = {
       {{{"task", "Book room"}, {"owner", "Unassigned"}, {"meeting_title", "Sync"}},
-       "Book room\nOwner: Unassigned\nFrom: Sync (Quorvanta)"},
+       "Book room\nOwner: \u2068Unassigned\u2069\nFrom: \u2068Sync\u2069 (Quorvanta)"},
       {{{"task", "Send deck"}, {"owner", "Ann"}, {"due", "Friday"}, {"due_date", "2026-01-02"}},
-       "Send deck\nOwner: Ann\nDue: Friday\nFrom: a meeting (Quorvanta)"},
-      {{{"meeting_title", "Sync"}}, "Task\nFrom: Sync (Quorvanta)"},
+       "Send deck\nOwner: \u2068Ann\u2069\nDue: \u2068Friday\u2069\nFrom: a meeting (Quorvanta)"},
+      {{{"meeting_title", "Sync"}}, "Task\nFrom: \u2068Sync\u2069 (Quorvanta)"},
   };
   for (const Case& c : cases) EXPECT_EQ(taskShareText(*l10n, c.task), c.text);
 
@@ -80,7 +81,7 @@ TEST(TasksModel, SharedTexts) {
                              task({{"task", "Old thing"}, {"owner", "Ann"}, {"done", true}}),
                              task({{"task", "Not hers"}, {"owner", "Bo"}})};
   const QString message = ownerItemsText(*l10n, "Ann", tasks);
-  EXPECT_TRUE(message.startsWith("*" + l10n->actionItemsFor("Ann") + "*\n")) << message.toStdString();
+  EXPECT_TRUE(message.startsWith("*" + l10n->actionItemsFor(isolate("Ann")) + "*\n")) << message.toStdString();
   EXPECT_TRUE(message.contains("Draft plan\n  _Sync, 2 Mar_")) << message.toStdString();
   EXPECT_FALSE(message.contains("Old thing"));
   EXPECT_FALSE(message.contains("Not hers"));

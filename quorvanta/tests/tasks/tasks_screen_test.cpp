@@ -88,7 +88,7 @@ TEST_F(TasksScreenTest, MarkingDoneOffersAnUndoThatReopensTheTask) {
   EXPECT_TRUE(task->value("done").toBool());
   auto* bar = ui::MessageBar::current(screen);
   ASSERT_TRUE(bar);
-  EXPECT_EQ(bar->text(), "Done: Book the offsite venue");
+  EXPECT_EQ(bar->text(), "Done: \u2068Book the offsite venue\u2069");
   EXPECT_EQ(bar->actionText(), "UNDO");
   bar->triggerAction();
   ASSERT_TRUE(qvtest::waitUntil([&] { return sentDone("/api/meetings/m1/tasks/1/done").size() == 2; }));
@@ -270,6 +270,32 @@ TEST_F(TasksScreenTest, Renderings) {
   qvtest::renderVariants(
       "tasks_tasks_error", [] { return new TasksScreen; },
       [](QWidget* w) { return static_cast<TasksScreen*>(w)->loadError.has_value(); });
+}
+
+// Each task keeps its own reading direction: the service's English tasks in an Arabic window,
+// Arabic and Hebrew tasks, owners and meeting titles in an English window.
+TEST_F(TasksScreenTest, MixedDirectionRenderings) {
+  const char* mixed = R"json({"tasks":[
+  {"meeting_id":"m1","idx":0,"task":"إرسال مسودة الميزانية إلى الفريق.","owner":"سارة","meeting_title":"مراجعة الميزانية","started_at":"2026-03-02T10:00:00Z","due_date":"2020-01-02"},
+  {"meeting_id":"m1","idx":1,"task":"להזמין אולם לכנס (200 איש)","owner":"דנה כהן","meeting_title":"תכנון רבעוני","started_at":"2026-03-02T10:00:00Z","due":"next week"},
+  {"meeting_id":"m2","idx":0,"task":"Collect feedback from the pilot customers and write it up.","owner":"سارة","meeting_title":"مراجعة التجربة","started_at":"2026-02-20T09:00:00Z"}]})json";
+  struct Case {
+    const char* language;
+    const char* tasks;
+    const char* name;
+  };
+  const Case cases[] = {{"ar", kTasks, "tasks_tasks_mixed_ar"}, {"en", mixed, "tasks_tasks_mixed_en"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    svc().clearScripts();
+    svc().forceResponse("GET", "/api/tasks", 200, c.tasks);
+    setInterfaceLocale(AppLocale{QString::fromLatin1(c.language)});
+    QuorvantaApp::applyInterfaceLocale();
+    open();
+    qvtest::renderToPng(window.get(), QString::fromLatin1(c.name));
+  }
+  setInterfaceLocale(AppLocale{QStringLiteral("en")});
+  QuorvantaApp::applyInterfaceLocale();
 }
 
 }  // namespace
