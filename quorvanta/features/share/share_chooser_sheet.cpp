@@ -56,6 +56,10 @@ QString shareCopyName(const QString& subject, const QString& file) {
   const QFileInfo info(file);
   QString name;
   for (QChar c : subject) {
+    // Direction marks and isolates that a subject carries for the screen stay out of file names.
+    const char16_t u = c.unicode();
+    if (u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069))
+      continue;
     // Characters no file system takes, and control characters, become spaces.
     const bool refused = c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("<>:\"/\\|?*").contains(c);
     name.append(refused ? QLatin1Char(' ') : c);

@@ -255,6 +255,8 @@ TEST(ShareCopyName, IsTheSubjectMadeSafeWithTheFilesExtension) {
       {"con", "/x/a.pdf", "a.pdf"},
       {"../../etc/passwd", "/x/a.zip", "a.zip"},
       {"Report. ", "/x/a.ics", "Report.ics"},
+      {QString::fromUtf8("Minutes: \u2068\u0645\u064a\u0632\u0627\u0646\u064a\u0629\u2069"), "/x/a.pdf",
+       QString::fromUtf8("Minutes \u0645\u064a\u0632\u0627\u0646\u064a\u0629.pdf")},
       {QString(130, QLatin1Char('m')), "/x/a.pdf", QString(100, QLatin1Char('m')) + ".pdf"},
   };
   for (const Case& c : cases) EXPECT_EQ(shareCopyName(c.subject, c.file), c.name) << c.subject.toStdString();
