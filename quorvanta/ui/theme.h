@@ -129,7 +129,8 @@ struct Scheme {
   QColor inverseOnSurface() const { return (*this)[ColorRole::InverseOnSurface]; }
   QColor inversePrimary() const { return (*this)[ColorRole::InversePrimary]; }
   QColor scrim() const { return (*this)[ColorRole::Scrim]; }
-  // The seed colour itself (0xFF4F46E5), for the elements that the product marks with it.
+  // The seed colour itself (0xFF4F46E5) in the light scheme, a light tone of it in the dark one,
+  // for the elements that the product marks with it; onAccent is the content on an accent fill.
   QColor accent() const { return (*this)[ColorRole::Accent]; }
   QColor onAccent() const { return (*this)[ColorRole::OnAccent]; }
 };

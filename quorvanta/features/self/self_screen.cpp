@@ -78,7 +78,7 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
 
   _fab = new ui::Button(texts->talkToSelf(), ui::Button::Variant::Fab);
   _fab->setIcon(ui::Icon::Mic);
-  _fab->setColors(ui::Theme::scheme().accent(), Qt::white);
+  _fab->setColors(ui::Theme::scheme().accent(), ui::Theme::scheme().onAccent());
   connect(_fab, &QAbstractButton::clicked, this, [this] { spawn(_record()); });
   ui::addFabRow(frame.outer, _fab);
 
@@ -208,7 +208,7 @@ void SelfScreen::_addRows(QVBoxLayout* column, const QString& kind, const QList<
       painter.setPen(Qt::NoPen);
       painter.setBrush(scheme.accent());
       painter.drawEllipse(QRectF(0, 0, 36, 36));
-      ui::paintIcon(painter, ui::Icon::Mic, QRectF(8, 8, 20, 20), Qt::white);
+      ui::paintIcon(painter, ui::Icon::Mic, QRectF(8, 8, 20, 20), scheme.onAccent());
       painter.end();
       auto* badge = new QLabel;
       badge->setPixmap(disc);

@@ -187,7 +187,7 @@ void TeamDetailScreen::refresh() {
     connect(more, &QAbstractButton::clicked, this, [this, more, id] {
       auto* menu = new QMenu(more);
       menu->setAttribute(Qt::WA_DeleteOnClose);
-      connect(menu->addAction(l10n(this)->removeFromTeam()), &QAction::triggered, this,
+      connect(menu->addAction(ui::literalText(l10n(this)->removeFromTeam())), &QAction::triggered, this,
               [this, id] { spawn(_removeMeeting(id)); });
       menu->popup(more->mapToGlobal(QPoint(0, more->height())));
     });

@@ -194,7 +194,6 @@ TEST_P(GalleryTest, RendersEveryPieceOfTheKit) {
   sheet->dismiss();
   QTest::qWait(250);
 
-  ui::MessageBar::setBottomInset(screen.get(), 72);  // above the floating buttons
   ui::showMessage(screen.get(), "No connection — check your internet and try again.", "Retry", [] {});
   qvtest::renderToPng(screen.get(), "ui_message_" + suffix, QSize(460, 900));
   ui::MessageBar::current(screen.get())->dismiss();
