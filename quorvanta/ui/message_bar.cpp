@@ -138,8 +138,10 @@ void MessageBar::place() {
       if (y < area.top() + kMargin) y = area.top() + kMargin;
     }
   } else {
-    // On a page: the page gives up a strip at its bottom for the bar.
-    reserve(h + 2 * kMargin);
+    // On a page: the page gives up a strip at its bottom for the bar, as far as its content can
+    // shrink (a page never grows its window for a message).
+    const int least = std::max(0, m_owner->minimumSizeHint().height() - m_reserved);
+    reserve(std::clamp(h + 2 * kMargin, 0, std::max(0, m_owner->height() - least)));
   }
   setGeometry(x, y, w, h);
 }

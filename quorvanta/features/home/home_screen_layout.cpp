@@ -145,7 +145,7 @@ void HomeScreen::_buildFloatingButtons() {
 
   _recordButton = new ui::Button(t->recordMeeting(), ui::Button::Variant::Fab);
   _recordButton->setIcon(ui::Icon::Mic);
-  _recordButton->setColors(s.accent(), s.onAccent());
+  _recordButton->setAccent(true);
   _recordButton->setTextWeight(700);
   connect(_recordButton, &ui::Button::clicked, this, [this] { spawn(_record()); });
 

@@ -131,7 +131,7 @@ ProcessingOptionsSheet::ProcessingOptionsSheet(ProcessingOptions initial, int co
   column->addSpacing(8);
 
   _startButton = new ui::Button(QString(), ui::Button::Variant::Filled);
-  _startButton->setColors(accent(), ui::Theme::scheme().onAccent());
+  _startButton->setAccent(true);
   _startButton->setTextWeight(700);
   connect(_startButton, &ui::Button::clicked, this, [this] { spawn(_start()); });
   column->addWidget(_startButton);

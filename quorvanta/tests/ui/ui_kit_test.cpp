@@ -291,8 +291,10 @@ TEST_F(KitTest, MessageBarShowsOneAtATimeRunsItsActionAndHidesItself) {
 }
 
 TEST_F(KitTest, MessageBarCoversNoControlBelongsToItsPageAndTimesOut) {
-  auto* navigator = new Navigator(window.get());
-  navigator->setGeometry(window->rect());
+  auto* navigator = new Navigator;
+  auto* root = new QVBoxLayout(window.get());
+  root->setContentsMargins(0, 0, 0, 0);
+  root->addWidget(navigator);
   navigator->show();
   auto* home = new QWidget;
   auto* column = new QVBoxLayout(home);
@@ -300,7 +302,7 @@ TEST_F(KitTest, MessageBarCoversNoControlBelongsToItsPageAndTimesOut) {
   auto* record = new ui::Button("Record", ui::Button::Variant::Fab);
   column->addWidget(record, 0, Qt::AlignHCenter);
   navigator->setRoot(home);
-  home->layout()->activate();
+  root->activate();
   auto inWindow = [&](QWidget* w) { return QRect(w->mapTo(window.get(), QPoint()), w->size()); };
   const QRect recordAlone = inWindow(record);
 
@@ -311,6 +313,16 @@ TEST_F(KitTest, MessageBarCoversNoControlBelongsToItsPageAndTimesOut) {
   EXPECT_FALSE(bar->geometry().intersects(inWindow(record)));
   EXPECT_EQ(bar->owner(), home);
   bar->dismiss();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return inWindow(record) == recordAlone; }));
+
+  // A page whose content cannot shrink gives up no more than it can: the window keeps its size.
+  const QSize windowSize = window->size();
+  record->setMinimumHeight(window->height() - 2 * column->contentsMargins().bottom());
+  bar = ui::showMessage(record, "Saved");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->size(), windowSize);
+  bar->dismiss();
+  record->setMinimumHeight(0);
   ASSERT_TRUE(qvtest::waitUntil([&] { return inWindow(record) == recordAlone; }));
 
   // Over a sheet: clear of the sheet's surface, where its last row is.
