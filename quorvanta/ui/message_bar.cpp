@@ -29,6 +29,9 @@ QWidget* MessageBar::ownerOf(QWidget* anchor) {
   QWidget* window = anchor->window();
   for (QWidget* w = anchor; w && w != window; w = w->parentWidget())
     if (qobject_cast<Navigator*>(w->parentWidget())) return w;
+  // Shown for the window (a page that is closing hands its message on): the pages' area.
+  if (auto* navigator = qobject_cast<Navigator*>(anchor)) return navigator;
+  if (auto* navigator = window->findChild<Navigator*>()) return navigator;
   return window;
 }
 

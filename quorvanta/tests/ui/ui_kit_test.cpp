@@ -351,6 +351,16 @@ TEST_F(KitTest, MessageBarCoversNoControlBelongsToItsPageAndTimesOut) {
   navigator->pop();
   ASSERT_TRUE(qvtest::waitUntil([&] { return pushed->has_value() && home->isVisible(); }));
 
+  // Anchored on the window (a page that closes hands its message on): it stays over the pages.
+  bar = ui::showMessage(window.get(), "Draft saved");
+  EXPECT_EQ(bar->owner(), navigator);
+  auto again = start(navigator->push(new Page));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !home->isVisible(); }));
+  EXPECT_EQ(ui::MessageBar::current(window.get()), bar);
+  navigator->pop();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return again->has_value(); }));
+  bar->dismiss();
+
   // The pointer resting on a message does not keep it.
   bar = ui::showMessage(record, "Saved", {}, {}, 600);
   QTest::mouseMove(bar, bar->rect().center());
