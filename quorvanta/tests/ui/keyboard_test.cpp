@@ -250,12 +250,20 @@ TEST_F(KeyboardTest, AmpersandsInMenuAndTabTextsStayCharacters) {
 
 // The ring on a filled button, an icon button and a list row, in both themes, to look at.
 TEST(FocusRingRendering, OnAFilledButtonAnIconButtonAndAListRow) {
-  for (const bool dark : {false, true}) {
+  struct Variant {
+    const char* name;
+    bool dark;
+    Qt::LayoutDirection direction;
+  };
+  for (const Variant& v : {Variant{"light", false, Qt::LeftToRight}, Variant{"dark", true, Qt::LeftToRight},
+                           Variant{"rtl_light", false, Qt::RightToLeft}}) {
+    const bool dark = v.dark;
     ui::Theme::install(dark ? ui::Theme::Mode::Dark : ui::Theme::Mode::Light);
     QList<QImage> panels;
     for (int kind = 0; kind < 3; ++kind) {
       QWidget panel;
       panel.setAutoFillBackground(true);
+      panel.setLayoutDirection(v.direction);
       auto* row = new QHBoxLayout(&panel);
       row->setContentsMargins(24, 16, 24, 16);
       QWidget* focused = nullptr;
@@ -310,7 +318,7 @@ TEST(FocusRingRendering, OnAFilledButtonAnIconButtonAndAListRow) {
       y += int(panel.height() / panel.devicePixelRatio());
     }
     p.end();
-    const QString path = QDir(qvtest::outputDir()).filePath(QStringLiteral("ui_focus_ring_%1.png").arg(dark ? "dark" : "light"));
+    const QString path = QDir(qvtest::outputDir()).filePath(QStringLiteral("ui_focus_ring_%1.png").arg(v.name));
     EXPECT_TRUE(sheet.save(path));
   }
   ui::Theme::install(ui::Theme::Mode::Light);
