@@ -192,7 +192,10 @@ class KeyboardSupport : public QObject {
 
   void placeRing() {
     QWidget* w = m_target;
-    if (!m_keyboard || !w || !w->isVisible() || w->isWindow() || w->property(kOwnFocusProperty).toBool()) {
+    // A page that holds the focus only to hear its keys (it takes none by Tab or click) is no
+    // control: no ring around the whole page.
+    if (!m_keyboard || !w || !w->isVisible() || w->isWindow() || w->focusPolicy() == Qt::NoFocus ||
+        w->property(kOwnFocusProperty).toBool()) {
       hideRing();
       return;
     }

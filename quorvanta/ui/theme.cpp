@@ -144,6 +144,20 @@ QColor blend(QColor base, QColor overlay, double t) {
                           float(base.blueF() + (overlay.blueF() - base.blueF()) * t), base.alphaF());
 }
 
+QColor readableOn(QColor color, QColor background, double minRatio) {
+  if (contrastRatio(color, background) >= minRatio) return color;
+  const TonalPalette palette = TonalPalette::fromColor(color);
+  const double y = relativeLuminance(color);
+  double tone = y > 0.008856 ? 116.0 * std::cbrt(y) - 16.0 : y * 903.2962962;
+  const double step = relativeLuminance(background) > 0.18 ? -1.0 : 1.0;
+  QColor shown = color;
+  while (contrastRatio(shown, background) < minRatio && tone > 0 && tone < 100) {
+    tone = std::clamp(tone + step, 0.0, 100.0);
+    shown = palette.tone(tone);
+  }
+  return shown;
+}
+
 QColor withAlpha(QColor color, double alpha) {
   color.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
   return color;

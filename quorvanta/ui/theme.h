@@ -55,6 +55,10 @@ double oklchChroma(QColor color);
 double relativeLuminance(QColor color);                            // WCAG
 double contrastRatio(QColor a, QColor b);                          // WCAG, 1…21
 QColor blend(QColor base, QColor overlay, double overlayOpacity);  // state layers
+// `color` itself when it reads at `minRatio` on `background`, else the nearest tone of its hue
+// that does (darker on a light background, lighter on a dark one): for fixed colours that the
+// product gives text (speaker colours) in both themes.
+QColor readableOn(QColor color, QColor background, double minRatio = 4.5);
 QColor withAlpha(QColor color, double alpha);
 
 enum class ColorRole {

@@ -168,6 +168,13 @@ TEST_F(KeyboardTest, FocusRingSurroundsTheFocusedControlWhileTheKeyboardIsUsed) 
   QTest::keyClick(filled, Qt::Key_F20);
   ASSERT_TRUE(qvtest::waitUntil([&] { return ringRect().contains(inWindow(filled, filled->rect())); }));
 
+  // A container that holds the focus only to hear keys gets no ring.
+  auto* page = new QWidget;
+  column->addWidget(page);
+  page->show();
+  page->setFocus();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return ringRect().isEmpty(); }));
+
   // The ring is no part of the window's accessibility tree.
   QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(window.get());
   ASSERT_NE(tree, nullptr);

@@ -118,6 +118,16 @@ TEST(ThemeColors, TextAndIconColoursReadOnTheirBackgrounds) {
     // Badges and avatars: the accent on a wash of itself.
     for (double wash : {0.12, 0.15})
       check(R::Accent, ui::blend(s.surface(), s.accent(), wash), QString("accent at %1 %").arg(wash * 100));
+    // Fixed colours (the speakers') are given the nearest readable tone of their hue.
+    for (QRgb speaker : {0xFF4F46E5, 0xFF0D9488, 0xFFB45309, 0xFFBE185D, 0xFF4338CA, 0xFF15803D}) {
+      const QColor fixed = QColor::fromRgba(speaker);
+      for (const QColor& background : {s.surface(), ui::blend(s.surface(), fixed, 0.1)}) {
+        const QColor shown = ui::readableOn(fixed, background);
+        EXPECT_GE(ui::contrastRatio(shown, background), 4.5) << fixed.name().toStdString();
+        EXPECT_NEAR(ui::oklchHue(shown), ui::oklchHue(fixed), 8.0) << fixed.name().toStdString();
+        if (ui::contrastRatio(fixed, background) >= 4.5) EXPECT_EQ(shown, fixed);
+      }
+    }
   }
 }
 
