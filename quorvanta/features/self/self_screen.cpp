@@ -172,6 +172,7 @@ void SelfScreen::refresh() {
   footerRow->addWidget(footerText);
   footerRow->addStretch();
   column->addWidget(footer);
+  ui::orderFocusByLayout(this);  // app-bar actions are made anew above: Tab reads top down
 }
 
 void SelfScreen::_addRows(QVBoxLayout* column, const QString& kind, const QList<SelfRef>& rows) {

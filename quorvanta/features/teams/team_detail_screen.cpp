@@ -253,6 +253,7 @@ void TeamDetailScreen::refresh() {
                                isText(member, "name") ? str(member, "name") : texts->memberFallback(), {}, owner));
   }
   members->addStretch();
+  ui::orderFocusByLayout(this);  // app-bar actions are made anew above: Tab reads top down
 }
 
 QCoro::Task<> TeamDetailScreen::_load() {
