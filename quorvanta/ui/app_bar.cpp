@@ -2,6 +2,8 @@
 
 #include "ui/app_bar.h"
 
+#include "ui/keyboard.h"
+
 #include "ui/navigator.h"
 #include "ui/theme.h"
 
@@ -130,7 +132,7 @@ void AppBar::addMenuEntry(Icon icon, const QString& text, const QString& value) 
       m_menu->popup(at);
     });
   }
-  QAction* action = m_menu->addAction(ui::icon(icon, Theme::scheme().onSurfaceVariant(), 20), text);
+  QAction* action = m_menu->addAction(ui::icon(icon, Theme::scheme().onSurfaceVariant(), 20), literalText(text));
   connect(action, &QAction::triggered, this, [this, value] { emit menuTriggered(value); });
 }
 

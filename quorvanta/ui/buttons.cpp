@@ -2,6 +2,7 @@
 
 #include "ui/buttons.h"
 
+#include "ui/keyboard.h"
 #include "ui/progress.h"
 #include "ui/theme.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int kIconSize = 18;
 constexpr int kIconGap = 8;
+constexpr double kFabRadius = 16;
 
 struct ButtonColors {
   QColor background;  // may be transparent
@@ -36,10 +38,12 @@ Button::Button(const QString& text, Variant variant, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setAttribute(Qt::WA_Hover);
+  setFocusRingRadius(this, variant == Variant::Fab ? kFabRadius : -1);
 }
 
 void Button::setVariant(Variant variant) {
   m_variant = variant;
+  setFocusRingRadius(this, variant == Variant::Fab ? kFabRadius : -1);
   updateGeometry();
   update();
 }
@@ -171,7 +175,7 @@ void Button::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  const double radius = m_variant == Variant::Fab ? 16.0 : box.height() / 2;
+  const double radius = m_variant == Variant::Fab ? kFabRadius : box.height() / 2;
 
   if (m_variant == Variant::Fab && enabled) {
     // A soft shadow under the floating button.
@@ -192,11 +196,6 @@ void Button::paintEvent(QPaintEvent*) {
       p.setBrush(withAlpha(c.foreground, layer));
       p.drawRoundedRect(box, radius, radius);
     }
-  }
-  if (m_keyboardFocus && hasFocus()) {
-    p.setPen(QPen(s.secondary(), 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
   }
 
   if (m_busy) {
@@ -245,6 +244,7 @@ IconButton::IconButton(Icon icon, const QString& tooltip, QWidget* parent) : QAb
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAttribute(Qt::WA_Hover);
+  setFocusRingRadius(this, -1);
 }
 
 void IconButton::setIcon(Icon icon) {
@@ -321,6 +321,7 @@ void IconButton::paintEvent(QPaintEvent*) {
 
 Switch::Switch(QWidget* parent) : QAbstractButton(parent) {
   setCheckable(true);
+  setFocusRingRadius(this, -1);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

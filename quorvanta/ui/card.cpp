@@ -2,6 +2,8 @@
 
 #include "ui/card.h"
 
+#include "ui/keyboard.h"
+
 #include "ui/theme.h"
 
 #include <QKeyEvent>
@@ -15,6 +17,7 @@ Card::Card(Variant variant, QWidget* parent) : QFrame(parent), m_variant(variant
   m_layout->setContentsMargins(16, 16, 16, 16);
   m_layout->setSpacing(8);
   setAttribute(Qt::WA_Hover);
+  setFocusRingRadius(this, m_radius);
 }
 
 void Card::setVariant(Variant variant) {
@@ -27,6 +30,7 @@ void Card::setColor(QColor background) {
 }
 void Card::setRadius(double radius) {
   m_radius = radius;
+  setFocusRingRadius(this, radius);
   update();
 }
 

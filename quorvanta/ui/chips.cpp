@@ -2,6 +2,7 @@
 
 #include "ui/chips.h"
 
+#include "ui/keyboard.h"
 #include "ui/text_direction.h"
 #include "ui/theme.h"
 
@@ -22,6 +23,7 @@ Chip::Chip(const QString& text, Kind kind, QWidget* parent) : QAbstractButton(pa
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAttribute(Qt::WA_Hover);
+  setFocusRingRadius(this, 8);
   // A filter chip grows by its check mark when selected.
   connect(this, &QAbstractButton::toggled, this, [this] { updateGeometry(); });
 }

@@ -15,6 +15,7 @@
 #include "ui/card.h"
 #include "ui/chips.h"
 #include "ui/icons.h"
+#include "ui/keyboard.h"
 #include "ui/level_meter.h"
 #include "ui/message_bar.h"
 #include "ui/overlay.h"

@@ -3,6 +3,8 @@
 #include "ui/message_bar.h"
 
 #include "ui/buttons.h"
+#include "ui/navigator.h"
+#include "ui/overlay.h"
 #include "ui/theme.h"
 
 #include <QEvent>
@@ -16,6 +18,21 @@ namespace ui {
 
 namespace {
 const QString kObjectName = QStringLiteral("qvMessageBar");
+constexpr int kMargin = 12;
+constexpr int kMaxWidth = 560;
+constexpr int kMinHeight = 48;
+}  // namespace
+
+QWidget* MessageBar::ownerOf(QWidget* anchor) {
+  if (!anchor) return nullptr;
+  if (Overlay* layer = Overlay::containing(anchor)) return layer;
+  QWidget* window = anchor->window();
+  for (QWidget* w = anchor; w && w != window; w = w->parentWidget())
+    if (qobject_cast<Navigator*>(w->parentWidget())) return w;
+  // Shown for the window (a page that is closing hands its message on): the pages' area.
+  if (auto* navigator = qobject_cast<Navigator*>(anchor)) return navigator;
+  if (auto* navigator = window->findChild<Navigator*>()) return navigator;
+  return window;
 }
 
 MessageBar* MessageBar::showMessage(QWidget* anchor, const QString& text, const QString& actionText,
@@ -23,20 +40,8 @@ MessageBar* MessageBar::showMessage(QWidget* anchor, const QString& text, const 
   if (!anchor) return nullptr;
   QWidget* window = anchor->window();
   if (MessageBar* old = current(window)) old->dismiss();
-  int inset = 0;
-  for (QWidget* w = anchor; w; w = w->parentWidget()) {
-    const QVariant v = w->property("qvMessageBarInset");
-    if (v.isValid()) {
-      inset = v.toInt();
-      break;
-    }
-  }
-  auto* bar = new MessageBar(window, text, actionText, std::move(action), durationMs, inset);
+  auto* bar = new MessageBar(window, ownerOf(anchor), text, actionText, std::move(action), durationMs);
   return bar;
-}
-
-void MessageBar::setBottomInset(QWidget* screen, int px) {
-  if (screen) screen->setProperty("qvMessageBarInset", px);
 }
 
 MessageBar* MessageBar::current(QWidget* anchor) {
@@ -46,16 +51,15 @@ MessageBar* MessageBar::current(QWidget* anchor) {
   return nullptr;
 }
 
-MessageBar::MessageBar(QWidget* window, const QString& text, const QString& actionText, std::function<void()> action,
-                       int durationMs, int inset)
+MessageBar::MessageBar(QWidget* window, QWidget* owner, const QString& text, const QString& actionText,
+                       std::function<void()> action, int durationMs)
     : QWidget(window),
       m_window(window),
-      m_inset(std::max(0, inset)),
+      m_owner(owner),
       m_label(label(text, TextStyle::BodyMedium)),
       m_callback(std::move(action)),
       m_timer(new QTimer(this)) {
   setObjectName(kObjectName);
-  setAttribute(Qt::WA_Hover);
   m_label->setWordWrap(true);
   setTextColor(m_label, ColorRole::InverseOnSurface);
   auto* row = new QHBoxLayout(this);
@@ -73,12 +77,23 @@ MessageBar::MessageBar(QWidget* window, const QString& text, const QString& acti
   m_timer->setSingleShot(true);
   m_timer->setInterval(std::max(500, durationMs));
   connect(m_timer, &QTimer::timeout, this, &MessageBar::dismiss);
+  if (!m_owner || (window->isVisible() && !m_owner->isVisible())) {
+    // Shown for a page that is not on screen (a reload finishing behind another page).
+    dismiss();
+    return;
+  }
   window->installEventFilter(this);
+  if (m_owner != window) m_owner->installEventFilter(this);
+  if (auto* layer = qobject_cast<Overlay*>(m_owner.data()); layer && layer->surface())
+    layer->surface()->installEventFilter(this);
+  connect(m_owner, &QObject::destroyed, this, &MessageBar::dismiss);
   show();
   raise();
   place();
   m_timer->start();
 }
+
+MessageBar::~MessageBar() { reserve(0); }
 
 QString MessageBar::text() const { return m_label->text(); }
 QString MessageBar::actionText() const { return m_action ? m_action->text() : QString(); }
@@ -95,31 +110,61 @@ void MessageBar::dismiss() {
   m_dismissed = true;
   m_timer->stop();
   hide();
+  reserve(0);
   emit dismissed();
   deleteLater();
 }
 
+void MessageBar::reserve(int px) {
+  if (!m_owner || px == m_reserved) return;
+  QMargins margins = m_owner->contentsMargins();
+  margins.setBottom(std::max(0, margins.bottom() - m_reserved + px));
+  m_reserved = px;
+  m_owner->setContentsMargins(margins);
+}
+
 void MessageBar::place() {
-  if (!m_window) return;
-  const int margin = 12;
-  const int w = std::min(m_window->width() - 2 * margin, 560);
-  const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : sizeHint().height();
-  setGeometry((m_window->width() - w) / 2, m_window->height() - h - margin - 4 - m_inset, w, std::max(h, 48));
+  if (!m_window || !m_owner || m_dismissed) return;
+  auto* layer = qobject_cast<Overlay*>(m_owner.data());
+  const QRect area = m_owner == m_window ? m_window->rect()
+                                         : QRect(m_owner->mapTo(m_window, QPoint(0, 0)), m_owner->size());
+  const int w = std::min(area.width() - 2 * kMargin, kMaxWidth);
+  const int h = std::max(kMinHeight, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w)
+                                                                     : sizeHint().height());
+  const int x = area.left() + (area.width() - w) / 2;
+  int y = area.bottom() + 1 - h - kMargin;
+  if (layer && layer->surface()) {
+    // Over a sheet or dialog: below its surface, else above it, else at the top of the window.
+    const QRect surface(layer->surface()->mapTo(m_window, QPoint(0, 0)), layer->surface()->size());
+    if (QRect(x, y, w, h).intersects(surface)) {
+      y = surface.top() - h - kMargin;
+      if (y < area.top() + kMargin) y = area.top() + kMargin;
+    }
+  } else {
+    // On a page: the page gives up a strip at its bottom for the bar, as far as its content can
+    // shrink (a page never grows its window for a message).
+    const int least = std::max(0, m_owner->minimumSizeHint().height() - m_reserved);
+    reserve(std::clamp(h + 2 * kMargin, 0, std::max(0, m_owner->height() - least)));
+  }
+  setGeometry(x, y, w, h);
 }
 
 bool MessageBar::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_window && event->type() == QEvent::Resize) place();
+  if (m_dismissed) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::Hide:
+      if (watched == m_owner) {
+        dismiss();
+        break;
+      }
+      [[fallthrough]];
+    case QEvent::Resize:
+    case QEvent::Move:
+      if (watched == m_window || watched == m_owner || (m_owner && watched->parent() == m_owner)) place();
+      break;
+    default: break;
+  }
   return QWidget::eventFilter(watched, event);
-}
-
-void MessageBar::enterEvent(QEnterEvent* e) {
-  m_timer->stop();
-  QWidget::enterEvent(e);
-}
-
-void MessageBar::leaveEvent(QEvent* e) {
-  if (!m_dismissed) m_timer->start();
-  QWidget::leaveEvent(e);
 }
 
 void MessageBar::paintEvent(QPaintEvent*) {

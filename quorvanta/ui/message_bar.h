@@ -1,6 +1,6 @@
 #pragma once
-// The transient message bar at the bottom of a window ("snackbar"): one at a time per window,
-// plain text, an optional action, hidden after a while.
+// The transient message bar ("snackbar"): one at a time per window, plain text, an optional
+// action, hidden after a while.
 //
 // Usage:
 //   ui::showMessage(this, friendlyError(e));                          // 4 s, no action
@@ -8,10 +8,14 @@
 //     if (guard) guard->undoDelete();
 //   });
 //   auto* bar = ui::MessageBar::current(this);   // the one shown in this window, or null
-//   ui::MessageBar::setBottomInset(this, 88);     // a screen with floating buttons: messages shown
-//                                                 // from inside it sit above them
 //
-// A new message replaces the one on screen at once. Hovering the bar pauses its timer.
+// A message belongs to the page that showed it (the page of the navigator that holds `anchor`,
+// or the sheet or dialog it sits in): it goes when that page is hidden or closed, and a page
+// that is not on screen shows none. A message anchored on the window or the navigator itself
+// (from a page that is closing) stays over whichever page is shown. On a page it sits in a strip that the page gives up at its
+// bottom while it is shown, so the page's controls (floating buttons too) move up instead of
+// being covered; over a sheet or dialog it sits clear of the layer's surface. A new message
+// replaces the one on screen at once; a message times out whether or not the pointer is on it.
 
 #include <QPointer>
 #include <QWidget>
@@ -33,8 +37,8 @@ class MessageBar : public QWidget {
   static MessageBar* showMessage(QWidget* anchor, const QString& text, const QString& actionText = {},
                                  std::function<void()> action = {}, int durationMs = kDefaultDurationMs);
   static MessageBar* current(QWidget* anchor);
-  // Space to keep free at the bottom for messages shown from `screen` or its children.
-  static void setBottomInset(QWidget* screen, int px);
+  // The page, sheet or dialog whose message it is, as found from an anchor.
+  static QWidget* ownerOf(QWidget* anchor);
 
   QString text() const;
   QString actionText() const;
@@ -42,6 +46,8 @@ class MessageBar : public QWidget {
   void triggerAction();
   // Hides the bar now; it deletes itself.
   void dismiss();
+  QWidget* owner() const { return m_owner; }
+  ~MessageBar() override;
 
  signals:
   void dismissed();
@@ -49,15 +55,15 @@ class MessageBar : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent*) override;
-  void enterEvent(QEnterEvent*) override;
-  void leaveEvent(QEvent*) override;
 
  private:
-  MessageBar(QWidget* window, const QString& text, const QString& actionText, std::function<void()> action,
-             int durationMs, int inset);
+  MessageBar(QWidget* window, QWidget* owner, const QString& text, const QString& actionText,
+             std::function<void()> action, int durationMs);
   void place();
+  void reserve(int px);
   QPointer<QWidget> m_window;
-  int m_inset = 0;
+  QPointer<QWidget> m_owner;
+  int m_reserved = 0;  // added to the owner page's bottom contents margin
   QLabel* m_label;
   Button* m_action = nullptr;
   std::function<void()> m_callback;

@@ -2,6 +2,8 @@
 
 #include "ui/tabs.h"
 
+#include "ui/keyboard.h"
+
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -28,11 +30,11 @@ Tabs::Tabs(QWidget* parent) : QWidget(parent), m_bar(new QTabBar), m_pages(new Q
 
 int Tabs::addTab(QWidget* page, const QString& title) {
   m_pages->addWidget(page);
-  return m_bar->addTab(title);
+  return m_bar->addTab(literalText(title));
 }
 
 void Tabs::setTabText(int index, const QString& title) {
-  if (m_bar->tabText(index) != title) m_bar->setTabText(index, title);
+  if (m_bar->tabText(index) != literalText(title)) m_bar->setTabText(index, literalText(title));
 }
 
 int Tabs::count() const { return m_bar->count(); }

@@ -2,6 +2,7 @@
 
 #include "ui/text_field.h"
 
+#include "ui/keyboard.h"
 #include "ui/text_direction.h"
 #include "ui/theme.h"
 
@@ -57,6 +58,7 @@ TextField::TextField(const QString& label, QWidget* parent)
   setTextStyle(m_edit, TextStyle::BodyLarge);
   m_edit->installEventFilter(this);
   m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+  setDrawsOwnFocus(m_edit, true);  // the outline turns primary and thicker
   setAccessibleName(label);
   m_edit->setAccessibleName(label);  // assistive technology reaches the edit, not this wrapper
   followTextDirection(m_edit);

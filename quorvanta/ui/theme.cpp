@@ -3,6 +3,7 @@
 
 #include "ui/theme.h"
 
+#include "ui/keyboard.h"
 #include "ui/text_direction.h"
 
 #include <QApplication>
@@ -144,6 +145,20 @@ QColor blend(QColor base, QColor overlay, double t) {
                           float(base.blueF() + (overlay.blueF() - base.blueF()) * t), base.alphaF());
 }
 
+QColor readableOn(QColor color, QColor background, double minRatio) {
+  if (contrastRatio(color, background) >= minRatio) return color;
+  const TonalPalette palette = TonalPalette::fromColor(color);
+  const double y = relativeLuminance(color);
+  double tone = y > 0.008856 ? 116.0 * std::cbrt(y) - 16.0 : y * 903.2962962;
+  const double step = relativeLuminance(background) > 0.18 ? -1.0 : 1.0;
+  QColor shown = color;
+  while (contrastRatio(shown, background) < minRatio && tone > 0 && tone < 100) {
+    tone = std::clamp(tone + step, 0.0, 100.0);
+    shown = palette.tone(tone);
+  }
+  return shown;
+}
+
 QColor withAlpha(QColor color, double alpha) {
   color.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
   return color;
@@ -194,15 +209,20 @@ Scheme schemeFromSeed(QColor seed, bool dark) {
   set(R::SurfaceContainer, n, 94, 12);
   set(R::SurfaceContainerHigh, n, 92, 17);
   set(R::SurfaceContainerHighest, n, 90, 22);
-  set(R::Outline, nv, 50, 60);
+  // Outline also sets muted text: dark enough (light) and light enough (dark) for 4.5:1 on every
+  // surface tier.
+  set(R::Outline, nv, 42, 68);
   set(R::OutlineVariant, nv, 80, 30);
   set(R::InverseSurface, n, 20, 90);
   set(R::InverseOnSurface, n, 95, 20);
   set(R::InversePrimary, p, 80, 40);
   sc[R::Scrim] = QColor(0, 0, 0);
   sc[R::Shadow] = QColor(0, 0, 0);
-  sc[R::Accent] = seed;
-  sc[R::OnAccent] = QColor(255, 255, 255);
+  // The accent is the seed itself on light surfaces. On dark ones the seed (a dark indigo) would be
+  // unreadable as text or icon, so the dark scheme takes a light tone of it, with dark content on
+  // accent fills.
+  sc[R::Accent] = dark ? TonalPalette::fromColor(seed).tone(70) : seed;
+  sc[R::OnAccent] = dark ? p.tone(10) : QColor(255, 255, 255);
   return sc;
 }
 
@@ -450,6 +470,7 @@ void Theme::install(Mode mode) {
     filterInstalled = true;
   }
   if (auto* fusion = QStyleFactory::create(QStringLiteral("Fusion")); fusion && qApp) QApplication::setStyle(fusion);
+  installKeyboardSupport();
   theme->apply();
 }
 

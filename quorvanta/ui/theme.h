@@ -55,6 +55,10 @@ double oklchChroma(QColor color);
 double relativeLuminance(QColor color);                            // WCAG
 double contrastRatio(QColor a, QColor b);                          // WCAG, 1…21
 QColor blend(QColor base, QColor overlay, double overlayOpacity);  // state layers
+// `color` itself when it reads at `minRatio` on `background`, else the nearest tone of its hue
+// that does (darker on a light background, lighter on a dark one): for fixed colours that the
+// product gives text (speaker colours) in both themes.
+QColor readableOn(QColor color, QColor background, double minRatio = 4.5);
 QColor withAlpha(QColor color, double alpha);
 
 enum class ColorRole {
@@ -129,7 +133,8 @@ struct Scheme {
   QColor inverseOnSurface() const { return (*this)[ColorRole::InverseOnSurface]; }
   QColor inversePrimary() const { return (*this)[ColorRole::InversePrimary]; }
   QColor scrim() const { return (*this)[ColorRole::Scrim]; }
-  // The seed colour itself (0xFF4F46E5), for the elements that the product marks with it.
+  // The seed colour itself (0xFF4F46E5) in the light scheme, a light tone of it in the dark one,
+  // for the elements that the product marks with it; onAccent is the content on an accent fill.
   QColor accent() const { return (*this)[ColorRole::Accent]; }
   QColor onAccent() const { return (*this)[ColorRole::OnAccent]; }
 };

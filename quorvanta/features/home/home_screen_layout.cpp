@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kFabSpacing = 12;
 constexpr int kFabBottom = 16;
-constexpr int kFabInset = 88;  // messages sit above the floating buttons
 constexpr int kLogoSize = 36;
 constexpr int kLogoRadius = 9;
 constexpr int kRingSize = 20;
@@ -90,7 +89,7 @@ void HomeScreen::_build() {
   _list->viewport()->installEventFilter(this);
 
   _buildFloatingButtons();
-  ui::MessageBar::setBottomInset(this, kFabInset);
+  installEventFilter(this);  // a message bar takes a strip at the bottom: the buttons move up
 }
 
 void HomeScreen::_buildBars() {
@@ -146,7 +145,7 @@ void HomeScreen::_buildFloatingButtons() {
 
   _recordButton = new ui::Button(t->recordMeeting(), ui::Button::Variant::Fab);
   _recordButton->setIcon(ui::Icon::Mic);
-  _recordButton->setColors(s.accent(), QColor(Qt::white));
+  _recordButton->setAccent(true);
   _recordButton->setTextWeight(700);
   connect(_recordButton, &ui::Button::clicked, this, [this] { spawn(_record()); });
 
@@ -166,7 +165,9 @@ void HomeScreen::_buildFloatingButtons() {
 void HomeScreen::_placeFloatingButtons() {
   _fabs->adjustSize();
   const QSize size = _fabs->sizeHint();
-  _fabs->setGeometry((width() - size.width()) / 2, height() - size.height() - kFabBottom, size.width(), size.height());
+  const QRect free = contentsRect();
+  _fabs->setGeometry(free.left() + (free.width() - size.width()) / 2, free.bottom() + 1 - size.height() - kFabBottom,
+                     size.width(), size.height());
   _fabs->raise();
 }
 
@@ -188,6 +189,7 @@ void HomeScreen::_placeChips() {
 }
 
 bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == this && event->type() == QEvent::ContentsRectChange) _placeFloatingButtons();
   switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:

@@ -564,6 +564,7 @@ void DetailScreen::refresh() {
   _refreshTranscript();
   _refreshPlayer();
   _views->setCurrentIndex(2);
+  ui::orderFocusByLayout(this);  // actions, player and participants come and go: Tab reads top down
 }
 
 void DetailScreen::_refreshActions() {

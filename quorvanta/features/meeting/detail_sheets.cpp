@@ -35,7 +35,7 @@ class NumberBadge : public QWidget {
     p.setPen(Qt::NoPen);
     p.setBrush(_marked ? s.accent() : ui::withAlpha(s.accent(), 0.12));
     p.drawEllipse(rect());
-    p.setPen(_marked ? QColor(Qt::white) : s.accent());
+    p.setPen(_marked ? s.onAccent() : s.accent());
     p.setFont(ui::font(ui::TextStyle::LabelLarge, 700));
     p.drawText(rect(), Qt::AlignCenter, QString::number(_number));
   }

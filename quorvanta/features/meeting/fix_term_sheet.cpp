@@ -204,7 +204,7 @@ void FixTermSheet::_rebuildList() {
   _listLayout->addWidget(heading);
   for (const QJsonObject& s : *_suggestions) {
     const QString text = s.value(QStringLiteral("text")).toString();
-    auto* box = new QCheckBox(l10n->termPlaces(isolate(text), placesOf(s, "count")));
+    auto* box = new QCheckBox(ui::literalText(l10n->termPlaces(isolate(text), placesOf(s, "count"))));
     connect(box, &QCheckBox::toggled, this, [this, text](bool on) { setTicked(text, on); });
     _listLayout->addWidget(box);
     _boxes.insert(text, box);

@@ -240,7 +240,7 @@ QCoro::Task<> LocalDetailScreen::_shareText() {
   sheet->setShowDragHandle(true);
   auto* content = new ui::SheetScaffold(l10n->shareAsText());
   for (const QString& key : kSections) {
-    auto* box = new QCheckBox(whatsappSectionLabel(*l10n, key));
+    auto* box = new QCheckBox(ui::literalText(whatsappSectionLabel(*l10n, key)));
     box->setChecked(chosen->contains(key));
     connect(box, &QCheckBox::toggled, content, [chosen, key](bool on) {
       if (on)

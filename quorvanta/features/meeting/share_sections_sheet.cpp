@@ -24,7 +24,7 @@ QCoro::Task<std::optional<QSet<QString>>> pickShareSections(QWidget* anchor, QSt
   const auto refresh = [chosen, share] { share->setEnabled(!chosen->isEmpty()); };
   QWidget* first = nullptr;
   for (const QString& key : pdfSectionOrder()) {
-    auto* box = new QCheckBox(pdfSectionLabel(*texts, key));
+    auto* box = new QCheckBox(ui::literalText(pdfSectionLabel(*texts, key)));
     box->setAccessibleName(box->text());
     box->setChecked(chosen->contains(key));
     QObject::connect(box, &QCheckBox::toggled, share, [chosen, key, refresh](bool on) {

@@ -115,11 +115,14 @@ class TranscriptDelegate : public QStyledItemDelegate {
     const QColor color = index.data(MeetingTranscriptModel::ColorRole).value<QColor>();
     const bool chip = model->hasAudio();
     const RowGeometry g = geometryOf(option.rect, name, clock, chip);
+    QColor under = s.surface();  // what the speaker's name is read on
     if (index.data(MeetingTranscriptModel::HighlightRole).toBool()) {
+      under = ui::blend(s.surface(), s.accent(), 0.14);
       p->setPen(QPen(ui::withAlpha(s.accent(), 0.4), 1));
       p->setBrush(ui::withAlpha(s.accent(), 0.14));
       p->drawRoundedRect(QRectF(g.box).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     } else if (model->pastel()) {
+      under = ui::blend(s.surface(), color, 0.1);
       p->setPen(Qt::NoPen);
       p->setBrush(ui::withAlpha(color, 0.1));
       p->drawRoundedRect(g.box, 12, 12);
@@ -131,7 +134,7 @@ class TranscriptDelegate : public QStyledItemDelegate {
     }
     const Qt::Alignment along = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     p->setFont(nameFont());
-    p->setPen(color);
+    p->setPen(ui::readableOn(color, under));
     const QRect nameR = placed(g.name, option.rect, rtl);
     ui::drawText(p, nameR, int(along), name, ui::Elide::End);
     const QRect clockR = placed(g.clock, option.rect, rtl);

@@ -69,7 +69,7 @@ QCoro::Task<> shareWhatsappText(DetailHost* host) {
     content->addWidget(chips);
   }
   for (const QString& key : kSections) {
-    auto* box = new QCheckBox(whatsappSectionLabel(*t, key));
+    auto* box = new QCheckBox(ui::literalText(whatsappSectionLabel(*t, key)));
     box->setAccessibleName(box->text());
     box->setChecked(choice->sections.contains(key));
     QObject::connect(box, &QCheckBox::toggled, box, [choice, key](bool on) {

@@ -57,5 +57,6 @@ void LevelCircle::paintEvent(QPaintEvent*) {
   p.setBrush(accent);
   p.drawEllipse(centre, kDisc / 2.0, kDisc / 2.0);
   ui::paintIcon(p, _paused ? ui::Icon::Pause : ui::Icon::Mic,
-                QRectF(centre.x() - kSymbol / 2.0, centre.y() - kSymbol / 2.0, kSymbol, kSymbol), Qt::white);
+                QRectF(centre.x() - kSymbol / 2.0, centre.y() - kSymbol / 2.0, kSymbol, kSymbol),
+                ui::Theme::scheme().onAccent());
 }

@@ -100,7 +100,7 @@ ProcessingOptionsSheet::ProcessingOptionsSheet(ProcessingOptions initial, int co
 
   column->addWidget(new ui::Divider);
 
-  auto* now = new QRadioButton(t->processNow());
+  auto* now = new QRadioButton(ui::literalText(t->processNow()));
   now->setChecked(true);
   connect(now, &QRadioButton::clicked, this, [this] {
     _touched();
@@ -111,7 +111,7 @@ ProcessingOptionsSheet::ProcessingOptionsSheet(ProcessingOptions initial, int co
   nowHint->setContentsMargins(28, 0, 0, 0);
   nowHint->setWordWrap(true);
   column->addWidget(nowHint);
-  auto* instant = new QRadioButton(t->instantSkipQueue());
+  auto* instant = new QRadioButton(ui::literalText(t->instantSkipQueue()));
   instant->setEnabled(false);
   instant->setAutoExclusive(false);
   column->addWidget(instant);
@@ -120,7 +120,7 @@ ProcessingOptionsSheet::ProcessingOptionsSheet(ProcessingOptions initial, int co
   instantHint->setEnabled(false);
   column->addWidget(instantHint);
 
-  _rememberBox = new QCheckBox(t->dontAskAgain());
+  _rememberBox = new QCheckBox(ui::literalText(t->dontAskAgain()));
   connect(_rememberBox, &QCheckBox::toggled, this, [this](bool on) { setRemember(on); });
   column->addWidget(_rememberBox);
 
@@ -131,7 +131,7 @@ ProcessingOptionsSheet::ProcessingOptionsSheet(ProcessingOptions initial, int co
   column->addSpacing(8);
 
   _startButton = new ui::Button(QString(), ui::Button::Variant::Filled);
-  _startButton->setColors(accent(), Qt::white);
+  _startButton->setAccent(true);
   _startButton->setTextWeight(700);
   connect(_startButton, &ui::Button::clicked, this, [this] { spawn(_start()); });
   column->addWidget(_startButton);

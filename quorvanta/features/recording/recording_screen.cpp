@@ -448,7 +448,7 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
                                 : t->partNotCapturedBody(int(std::ceil(captured / 60.0)), int(std::ceil(elapsed / 60.0))));
     dialog->addButton(t->discard(), false);
     auto* save = dialog->addButton(t->saveWhatWeHave(), true, ui::Button::Variant::Filled);
-    save->setColors(ui::Theme::scheme().accent(), Qt::white);
+    save->setAccent(true);
     const QVariant answer = co_await dialog->exec();
     if (answer.isValid() && !answer.toBool()) {
       deleteAll();
@@ -531,7 +531,7 @@ QCoro::Task<> RecordingScreen::_confirmExit() {
   auto* discard = dialog->addButton(t->discard(), QStringLiteral("discard"));
   discard->setColors(QColor(), ui::Theme::scheme().error());
   auto* save = dialog->addButton(t->stopAndSave(), QStringLiteral("save"), ui::Button::Variant::Filled);
-  save->setColors(ui::Theme::scheme().accent(), Qt::white);
+  save->setAccent(true);
   const QVariant answer = co_await dialog->exec();
   if (!mounted(self)) co_return;
   if (answer == QStringLiteral("save"))
@@ -679,12 +679,12 @@ void RecordingScreen::_build() {
   row->setContentsMargins(16, 12, 16, 16);
   row->setSpacing(12);
   _markButton = new ui::Button(QString(), ui::Button::Variant::Outlined);
-  _markButton->setColors(QColor(), accent);
+  _markButton->setAccent(true);
   connect(_markButton, &ui::Button::clicked, this, [this] { _markMoment(); });
   row->addWidget(_markButton, 1, Qt::AlignRight | Qt::AlignVCenter);
   _finishButton = new ui::Button(t->finish(), ui::Button::Variant::Filled);
   _finishButton->setIcon(ui::Icon::Stop);
-  _finishButton->setColors(accent, Qt::white);
+  _finishButton->setAccent(true);
   _finishButton->setTextWeight(700);
   connect(_finishButton, &ui::Button::clicked, this, [this] { spawn(_stopAndUpload()); });
   row->addWidget(_finishButton, 1, Qt::AlignLeft | Qt::AlignVCenter);

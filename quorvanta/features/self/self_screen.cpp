@@ -138,7 +138,7 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
 
   _fab = new ui::Button(texts->talkToSelf(), ui::Button::Variant::Fab);
   _fab->setIcon(ui::Icon::Mic);
-  _fab->setColors(ui::Theme::scheme().accent(), Qt::white);
+  _fab->setAccent(true);
   connect(_fab, &QAbstractButton::clicked, this, [this] { spawn(_record()); });
   ui::addFabRow(frame.outer, _fab);
 

@@ -64,8 +64,8 @@ void SettingsScreen::_buildProfileTile() {
   _rows.insert(Row::Account, tile);
   _accountMenuButton = new ui::IconButton(ui::Icon::MoreVert, t->groupAccount());
   auto* menu = new QMenu(_accountMenuButton);
-  QAction* signOut = menu->addAction(t->signOutAction());
-  QAction* remove = menu->addAction(t->deleteAccountAction());
+  QAction* signOut = menu->addAction(ui::literalText(t->signOutAction()));
+  QAction* remove = menu->addAction(ui::literalText(t->deleteAccountAction()));
   connect(signOut, &QAction::triggered, this, [this] { spawn(_signOut()); });
   connect(remove, &QAction::triggered, this, [this] { spawn(_deleteAccount()); });
   connect(_accountMenuButton, &QAbstractButton::clicked, this,

@@ -6,6 +6,7 @@
 
 #include "core/async.h"
 #include "l10n/l10n.h"
+#include "ui/keyboard.h"
 
 QCoro::Task<std::optional<ListSort>> openSortMenu(QWidget* anchor, ListSort current) {
   auto* menu = new QMenu(anchor);
@@ -13,7 +14,7 @@ QCoro::Task<std::optional<ListSort>> openSortMenu(QWidget* anchor, ListSort curr
   auto* group = new QActionGroup(menu);
   Completer<std::optional<ListSort>> chosen;
   for (const auto& [sort, label] : listSortLabels(*l10n(anchor))) {
-    QAction* action = menu->addAction(label);
+    QAction* action = menu->addAction(ui::literalText(label));
     action->setCheckable(true);
     action->setChecked(sort == current);
     group->addAction(action);

@@ -43,7 +43,7 @@ class TaskRowDelegate : public QStyledItemDelegate {
       p->setPen(Qt::NoPen);
       p->setBrush(s.accent());
       p->drawRoundedRect(box, 4, 4);
-      ui::paintIcon(*p, ui::Icon::Check, box.adjusted(3, 3, -3, -3), Qt::white);
+      ui::paintIcon(*p, ui::Icon::Check, box.adjusted(3, 3, -3, -3), s.onAccent());
     } else {
       p->setPen(QPen(s.onSurfaceVariant(), 2));
       p->setBrush(Qt::NoBrush);

@@ -121,6 +121,7 @@ void TasksScreen::refresh() {
   _list->taskModel()->setRows(rows, ownerChip == kOwnerAll, clock());
   auto* stack = qobject_cast<QStackedWidget*>(_listArea->parentWidget());
   stack->setCurrentIndex(rows.isEmpty() ? 1 : 0);
+  ui::orderFocusByLayout(this);  // app-bar actions are made anew above: Tab reads top down
 }
 
 QCoro::Task<> TasksScreen::_load() {

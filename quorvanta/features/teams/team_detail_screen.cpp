@@ -285,6 +285,7 @@ void TeamDetailScreen::refresh() {
                                isText(member, "name") ? str(member, "name") : texts->memberFallback(), {}, owner));
   }
   members->addStretch();
+  ui::orderFocusByLayout(this);  // app-bar actions are made anew above: Tab reads top down
 }
 
 void TeamDetailScreen::_meetingMenu(const QString& meetingId, QPoint at) {

@@ -53,7 +53,7 @@ TeamsScreen::TeamsScreen(QWidget* parent) : Page(parent) {
 
   _fab = new ui::Button(texts->newTeamTitle(), ui::Button::Variant::Fab);
   _fab->setIcon(ui::Icon::Add);
-  _fab->setColors(ui::Theme::scheme().accent(), Qt::white);
+  _fab->setAccent(true);
   connect(_fab, &QAbstractButton::clicked, this, [this] { spawn(_create()); });
   ui::addFabRow(frame.outer, _fab);
 

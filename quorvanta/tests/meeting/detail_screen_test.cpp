@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +24,7 @@
 #include "features/meeting/export_actions.h"
 #include "features/meeting/minutes_tab.h"
 #include "features/meeting/transcript_view.h"
+#include "features/people/participants_sheet.h"
 #include "features/people/person_picker_sheet.h"
 #include "features/recording/processing_options.h"
 #include "features/recording/recording_screen.h"
@@ -469,6 +471,44 @@ TEST_F(DetailFixture, ARecordingFromTheRecorderOpensProcessingThenShowsMinutesAn
   EXPECT_TRUE(minutes.contains(t->sectionActionItems().toUpper()));
   EXPECT_GT(screen->transcript()->model()->rowCount(), 3);
   EXPECT_EQ(screen->transcript()->model()->rowCount(), meetingSegments(*screen->_meeting).size() + 1);
+}
+
+// Tab reads the screen as it is laid out: the app bar, the tabs, then the tab's content (the
+// participants first); the same chain runs right to left in Arabic.
+TEST_F(DetailFixture, TabFollowsTheScreenFromTopToBottomInBothDirections) {
+  const QString ready = upload(60);
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    navigator.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    DetailScreen* screen = open(ready);
+    ASSERT_TRUE(readyOn(screen));
+    auto* participants = screen->findChild<ParticipantsRow*>();
+    ASSERT_NE(participants, nullptr);
+    QWidget* tabBar = screen->tabs()->findChild<QTabBar*>();
+    tabBar->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> stops{tabBar};
+    for (int i = 0; i < 80; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      if (QApplication::focusWidget() == tabBar) break;
+      stops << QApplication::focusWidget();
+    }
+    // The cycle starts with the app bar.
+    while (!screen->appBar()->isAncestorOf(stops.first())) stops.move(0, stops.size() - 1);
+    auto where = [&](QWidget* container) {
+      QList<int> at;
+      for (int i = 0; i < stops.size(); ++i)
+        if (stops[i] == container || container->isAncestorOf(stops[i])) at << int(i);
+      return at;
+    };
+    const QList<int> bar = where(screen->appBar()), tab = where(tabBar), people = where(participants);
+    ASSERT_GE(bar.size(), 4);  // back, ask, bookmark, edit …
+    ASSERT_FALSE(people.isEmpty());
+    EXPECT_EQ(bar.last(), bar.size() - 1);  // the app bar's stops come first, together
+    EXPECT_EQ(tab, QList<int>{int(bar.size())});
+    EXPECT_GT(people.first(), tab.first());
+    navigator.pop();
+  }
+  navigator.setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(DetailFixture, Renderings) {

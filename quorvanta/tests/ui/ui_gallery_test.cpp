@@ -194,9 +194,9 @@ TEST_P(GalleryTest, RendersEveryPieceOfTheKit) {
   sheet->dismiss();
   QTest::qWait(250);
 
-  ui::MessageBar::setBottomInset(screen.get(), 72);  // above the floating buttons
+  // The page gives up a strip at its bottom for the message: its floating buttons move up.
   ui::showMessage(screen.get(), "No connection — check your internet and try again.", "Retry", [] {});
-  qvtest::renderToPng(screen.get(), "ui_message_" + suffix, QSize(460, 900));
+  qvtest::renderToPng(screen.get(), "ui_message_" + suffix, QSize(460, 1100));
   ui::MessageBar::current(screen.get())->dismiss();
 
   auto* dialog = new ui::ResultDialog<bool>(screen.get());

@@ -4,6 +4,7 @@
 #include "ui/kit.h"
 
 #include "ui/file_dialogs.h"
+#include "ui/navigator.h"
 
 #include "tests/support/file_dialog_probe.h"
 #include "tests/support/screen_test.h"
@@ -71,7 +72,9 @@ TEST(ThemeColors, SchemesKeepTheSeedHueAndReadableContrast) {
     EXPECT_GE(ui::contrastRatio(s.onSurfaceVariant(), s.surfaceVariant()), 4.5);
     EXPECT_GE(ui::contrastRatio(s.inverseOnSurface(), s.inverseSurface()), 4.5);
     EXPECT_GE(ui::contrastRatio(s[ui::ColorRole::OnError], s.error()), 4.5);
-    EXPECT_EQ(s.accent(), QColor::fromRgba(ui::kSeedColor));
+    // The accent is the seed in light, a light tone of its hue in dark.
+    if (!dark) EXPECT_EQ(s.accent(), QColor::fromRgba(ui::kSeedColor));
+    EXPECT_NEAR(ui::oklchHue(s.accent()), seedHue, 6.0);
     EXPECT_EQ(ui::relativeLuminance(s.surface()) < 0.2, dark);
   }
   const ui::Scheme light = ui::schemeFromSeed(QColor::fromRgba(ui::kSeedColor), false);
@@ -79,6 +82,53 @@ TEST(ThemeColors, SchemesKeepTheSeedHueAndReadableContrast) {
   EXPECT_GT(ui::relativeLuminance(dark.primary()), ui::relativeLuminance(light.primary()));
   // The surface tiers differ visibly from one another.
   EXPECT_NE(light.surfaceContainerLow(), light.surfaceContainerHighest());
+}
+
+// Every colour that the screens set text or icons in, against every background it is set on:
+// 4.5:1 for text (WCAG 1.4.3); icons and large text need 3:1, which the same table covers.
+TEST(ThemeColors, TextAndIconColoursReadOnTheirBackgrounds) {
+  using R = ui::ColorRole;
+  const R surfaces[] = {R::Surface, R::SurfaceBright, R::SurfaceContainerLowest, R::SurfaceContainerLow,
+                        R::SurfaceContainer, R::SurfaceContainerHigh, R::SurfaceContainerHighest};
+  const R onSurfaces[] = {R::OnSurface, R::OnSurfaceVariant, R::Outline, R::Primary, R::Secondary,
+                          R::Tertiary, R::Error, R::Accent};
+  const std::pair<R, R> onFills[] = {
+      {R::OnPrimary, R::Primary},
+      {R::OnPrimaryContainer, R::PrimaryContainer},
+      {R::OnSecondary, R::Secondary},
+      {R::OnSecondaryContainer, R::SecondaryContainer},
+      {R::OnTertiary, R::Tertiary},
+      {R::OnTertiaryContainer, R::TertiaryContainer},
+      {R::OnError, R::Error},
+      {R::OnErrorContainer, R::ErrorContainer},
+      {R::OnSurfaceVariant, R::SurfaceVariant},
+      {R::InverseOnSurface, R::InverseSurface},
+      {R::InversePrimary, R::InverseSurface},  // a message bar's action
+      {R::OnAccent, R::Accent},
+  };
+  for (const bool dark : {false, true}) {
+    const ui::Scheme s = ui::schemeFromSeed(QColor::fromRgba(ui::kSeedColor), dark);
+    auto check = [&](R text, QColor background, const QString& on) {
+      EXPECT_GE(ui::contrastRatio(s[text], background), 4.5)
+          << (dark ? "dark " : "light ") << ui::roleName(text) << " on " << on.toStdString();
+    };
+    for (R text : onSurfaces)
+      for (R background : surfaces) check(text, s[background], ui::roleName(background));
+    for (const auto& [text, background] : onFills) check(text, s[background], ui::roleName(background));
+    // Badges and avatars: the accent on a wash of itself.
+    for (double wash : {0.12, 0.15})
+      check(R::Accent, ui::blend(s.surface(), s.accent(), wash), QString("accent at %1 %").arg(wash * 100));
+    // Fixed colours (the speakers') are given the nearest readable tone of their hue.
+    for (QRgb speaker : {0xFF4F46E5, 0xFF0D9488, 0xFFB45309, 0xFFBE185D, 0xFF4338CA, 0xFF15803D}) {
+      const QColor fixed = QColor::fromRgba(speaker);
+      for (const QColor& background : {s.surface(), ui::blend(s.surface(), fixed, 0.1)}) {
+        const QColor shown = ui::readableOn(fixed, background);
+        EXPECT_GE(ui::contrastRatio(shown, background), 4.5) << fixed.name().toStdString();
+        EXPECT_NEAR(ui::oklchHue(shown), ui::oklchHue(fixed), 8.0) << fixed.name().toStdString();
+        if (ui::contrastRatio(fixed, background) >= 4.5) EXPECT_EQ(shown, fixed);
+      }
+    }
+  }
 }
 
 TEST(ThemeColors, TonesFollowLightnessForAnySeed) {
@@ -247,14 +297,85 @@ TEST_F(KitTest, MessageBarShowsOneAtATimeRunsItsActionAndHidesItself) {
   EXPECT_EQ(undone, 1);
   EXPECT_EQ(ui::MessageBar::current(window.get()), nullptr);
 
-  // A screen with floating buttons keeps its bottom free.
-  auto* screen = new QWidget(window.get());
-  auto* inside = new QWidget(screen);
-  ui::MessageBar::setBottomInset(screen, 80);
-  ui::MessageBar* brief = ui::showMessage(inside, "Saved", {}, {}, 600);
-  EXPECT_TRUE(brief->isVisible());
-  EXPECT_GT(brief->geometry().top(), window->height() / 2);
-  EXPECT_LE(brief->geometry().bottom(), window->height() - 80);
+  EXPECT_EQ(window->contentsMargins(), QMargins());  // the strip it took is given back
+}
+
+TEST_F(KitTest, MessageBarCoversNoControlBelongsToItsPageAndTimesOut) {
+  auto* navigator = new Navigator;
+  auto* root = new QVBoxLayout(window.get());
+  root->setContentsMargins(0, 0, 0, 0);
+  root->addWidget(navigator);
+  navigator->show();
+  auto* home = new QWidget;
+  auto* column = new QVBoxLayout(home);
+  column->addStretch();
+  auto* record = new ui::Button("Record", ui::Button::Variant::Fab);
+  column->addWidget(record, 0, Qt::AlignHCenter);
+  navigator->setRoot(home);
+  root->activate();
+  auto inWindow = [&](QWidget* w) { return QRect(w->mapTo(window.get(), QPoint()), w->size()); };
+  const QRect recordAlone = inWindow(record);
+
+  // On a page: the page's controls move up out of its way, and come back after it.
+  ui::MessageBar* bar = ui::showMessage(record, "No connection — check your internet and try again.", "Retry", [] {});
+  ASSERT_TRUE(qvtest::waitUntil([&] { return inWindow(record).top() < recordAlone.top(); }));
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_FALSE(bar->geometry().intersects(inWindow(record)));
+  EXPECT_EQ(bar->owner(), home);
+  bar->dismiss();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return inWindow(record) == recordAlone; }));
+
+  // A page whose content cannot shrink gives up no more than it can: the window keeps its size.
+  const QSize windowSize = window->size();
+  record->setMinimumHeight(window->height() - 2 * column->contentsMargins().bottom());
+  bar = ui::showMessage(record, "Saved");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->size(), windowSize);
+  bar->dismiss();
+  record->setMinimumHeight(0);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return inWindow(record) == recordAlone; }));
+
+  // Over a sheet: clear of the sheet's surface, where its last row is.
+  auto* sheet = new ui::BottomSheet(home);
+  auto* content = new ui::SheetScaffold("Share");
+  auto* lastRow = new ui::Button("Copy link", ui::Button::Variant::Text);
+  content->addWidget(lastRow);
+  sheet->setContent(content);
+  sheet->open();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return sheet->isOpen() && sheet->surface()->isVisible(); }));
+  bar = ui::showMessage(lastRow, "Copied");
+  EXPECT_EQ(bar->owner(), sheet);
+  EXPECT_FALSE(bar->geometry().intersects(inWindow(sheet->surface())));
+  EXPECT_FALSE(bar->geometry().intersects(inWindow(lastRow)));
+  sheet->dismiss();  // the message goes with the sheet
+  ASSERT_TRUE(qvtest::waitUntil([&] { return ui::MessageBar::current(window.get()) == nullptr; }));
+
+  // A message stays with its page: another page on top takes it away, and a page that is not
+  // on screen shows none.
+  ui::showMessage(record, "Meeting deleted");
+  auto pushed = start(navigator->push(new Page));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !home->isVisible(); }));
+  EXPECT_EQ(ui::MessageBar::current(window.get()), nullptr);
+  ui::showMessage(record, "Reloaded behind the page");
+  EXPECT_EQ(ui::MessageBar::current(window.get()), nullptr);
+  navigator->pop();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return pushed->has_value() && home->isVisible(); }));
+
+  // Anchored on the window (a page that closes hands its message on): it stays over the pages.
+  bar = ui::showMessage(window.get(), "Draft saved");
+  EXPECT_EQ(bar->owner(), navigator);
+  auto again = start(navigator->push(new Page));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !home->isVisible(); }));
+  EXPECT_EQ(ui::MessageBar::current(window.get()), bar);
+  navigator->pop();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return again->has_value(); }));
+  bar->dismiss();
+
+  // The pointer resting on a message does not keep it.
+  bar = ui::showMessage(record, "Saved", {}, {}, 600);
+  QTest::mouseMove(bar, bar->rect().center());
+  QEnterEvent enter(QPointF(bar->rect().center()), QPointF(bar->rect().center()), QPointF(bar->mapToGlobal(bar->rect().center())));
+  QApplication::sendEvent(bar, &enter);
   ASSERT_TRUE(qvtest::waitUntil([&] { return ui::MessageBar::current(window.get()) == nullptr; }, 3000));
 }
 
