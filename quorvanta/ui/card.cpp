@@ -2,6 +2,8 @@
 
 #include "ui/card.h"
 
+#include "ui/accessibility.h"
+
 #include "ui/theme.h"
 
 #include <QKeyEvent>
@@ -15,6 +17,8 @@ Card::Card(Variant variant, QWidget* parent) : QFrame(parent), m_variant(variant
   m_layout->setContentsMargins(16, 16, 16, 16);
   m_layout->setSpacing(8);
   setAttribute(Qt::WA_Hover);
+  // A group of content; a clickable card is a row the user picks (named by its texts).
+  setAccessibleRole(this, QAccessible::Grouping);
 }
 
 void Card::setVariant(Variant variant) {
@@ -34,6 +38,7 @@ void Card::setClickable(bool clickable) {
   m_clickable = clickable;
   setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
   setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
+  setAccessibleRole(this, clickable ? QAccessible::ListItem : QAccessible::Grouping);
   update();
 }
 

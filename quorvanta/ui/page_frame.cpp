@@ -14,12 +14,12 @@
 
 namespace ui {
 
-PageFrame pageFrame(Page* page, const QString& title, int maxWidth) {
+PageFrame pageFrame(Page* page, const QString& title, const QString& backName, int maxWidth) {
   auto* outer = new QVBoxLayout(page);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   auto* bar = new AppBar(title);
-  bar->setBack(page, title);
+  bar->setBack(page, backName);
   outer->addWidget(bar);
 
   auto* body = new QStackedWidget;

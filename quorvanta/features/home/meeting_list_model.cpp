@@ -319,7 +319,11 @@ QVariant MeetingListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: return row->kind == HomeRowKind::FilterEmpty ? row->text : row->title;
     case Qt::AccessibleTextRole:
       if (row->title.isEmpty()) return row->text;  // the centred texts: no meeting, no match, the error
-      return row->subtitle.isEmpty() ? row->title : row->title + QStringLiteral(", ") + row->subtitle;
+    {
+      QString text = row->subtitle.isEmpty() ? row->title : row->title + QStringLiteral(", ") + row->subtitle;
+      if (row->star) text += QStringLiteral(", ") + systemL10n()->chipStarred();  // the ★ mark, read
+      return text;
+    }
     default: return {};
   }
 }

@@ -17,6 +17,7 @@
 #include "features/tasks/reminder_sheet.h"
 #include "features/tasks/task_actions_sheet.h"
 #include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
 
 namespace {
@@ -38,7 +39,7 @@ QLabel* iconLabel(ui::Icon icon, const QColor& color, int size = 24) {
 
 SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   const auto texts = l10n(this);
-  const ui::PageFrame frame = ui::pageFrame(this, texts->selfTitle(), kColumnWidth);
+  const ui::PageFrame frame = ui::pageFrame(this, texts->selfTitle(), backButtonTooltip(*texts), kColumnWidth);
   _bar = frame.bar;
   _body = frame.body;
   auto reload = [this]() -> QCoro::Task<> { co_await _load(); };

@@ -19,6 +19,7 @@
 #include "features/teams/team_widgets.h"
 #include "features/teams/teams_model.h"
 #include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
 
 namespace {
@@ -87,7 +88,7 @@ PageFrame framePage(Page* page) {
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   auto* bar = new ui::AppBar;
-  bar->setBack(page, l10n(page)->cancel());
+  bar->setBack(page, backButtonTooltip(*l10n(page)));
   outer->addWidget(bar);
   auto* body = new QStackedWidget;
   body->setMaximumWidth(kColumnWidth);
@@ -185,11 +186,10 @@ void TeamDetailScreen::refresh() {
       parts << texts->sharedBy(textForm(meeting.value(QStringLiteral("shared_by"))));
     auto* more = new ui::IconButton(ui::Icon::MoreVert, texts->removeFromTeam());
     connect(more, &QAbstractButton::clicked, this, [this, more, id] {
-      auto* menu = new QMenu(more);
-      menu->setAttribute(Qt::WA_DeleteOnClose);
+      auto* menu = new QMenu(more);  // holds the entry; it opens in the window
       connect(menu->addAction(l10n(this)->removeFromTeam()), &QAction::triggered, this,
               [this, id] { spawn(_removeMeeting(id)); });
-      menu->popup(more->mapToGlobal(QPoint(0, more->height())));
+      connect(ui::popupMenu(more, menu->actions()), &QObject::destroyed, menu, &QObject::deleteLater);
     });
     ui::Card* row = listRow(tintedBadge(ui::Icon::Document, 40),
                             isText(meeting, "title") ? str(meeting, "title") : texts->meetingFallbackTitle(),

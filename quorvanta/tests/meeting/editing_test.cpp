@@ -18,6 +18,7 @@
 #include "features/meeting/glossary_sheet.h"
 #include "features/meeting/local_detail_screen.h"
 #include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
 #include "l10n/locale_format.h"
 #include "l10n/whatsapp_text.h"
 #include "platform/share.h"
@@ -161,7 +162,7 @@ TEST_F(EditingTest, LeavingWithUnsavedEditsAsksFirst) {
   };
   const auto backArrow = [](EditMinutesScreen* screen) {
     for (auto* b : screen->findChildren<ui::IconButton*>())
-      if (b->toolTip() == l10n(screen)->cancel()) return b;
+      if (b->toolTip() == backButtonTooltip(*l10n(screen))) return b;
     return static_cast<ui::IconButton*>(nullptr);
   };
 
