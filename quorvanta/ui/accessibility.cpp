@@ -94,6 +94,9 @@ class KitAccessible : public QAccessibleWidget {
       // A layer is named by its title.
       if (auto* title = widget()->findChild<QLabel*>(QStringLiteral("qvLayerTitle")); title && !title->text().isEmpty())
         return title->text();
+      // A sheet without a title: its first text says what it is about.
+      for (QLabel* l : widget()->findChildren<QLabel*>())
+        if (l->isVisibleTo(widget()) && !l->text().isEmpty() && l->textFormat() != Qt::RichText) return l->text();
     }
     return s;
   }

@@ -34,6 +34,7 @@ class Surface : public QWidget {
   ColorRole role = ColorRole::SurfaceContainerLow;
   double radius = 28;
   bool topOnly = false;
+  bool outlined = false;  // a line round the surface (a menu over a page of the same colour)
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -52,6 +53,11 @@ class Surface : public QWidget {
       path.addRoundedRect(r, radius, radius);
     }
     p.fillPath(path, Theme::scheme()[role]);
+    if (outlined) {
+      QPainterPath inner;
+      inner.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+      p.strokePath(inner, QPen(Theme::scheme().outlineVariant(), 1));
+    }
   }
   void mousePressEvent(QMouseEvent* e) override { e->accept(); }
 };
@@ -465,7 +471,8 @@ class MenuEntry : public QAbstractButton {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     const Scheme& scheme = Theme::scheme();
-    if (hasFocus() || underMouse()) p.fillRect(rect(), withAlpha(scheme.onSurface(), isDown() ? 0.12 : 0.08));
+    // One highlight: the pointer moves the focus (enterEvent), so the focused entry is the one lit.
+    if (hasFocus()) p.fillRect(rect(), withAlpha(scheme.onSurface(), isDown() ? 0.12 : 0.08));
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRect iconBox(rtl ? width() - 12 - 20 : 12, (height() - 20) / 2, 20, 20);
     if (isChecked())
@@ -499,6 +506,7 @@ PopupMenu::PopupMenu(QWidget* anchor, const QList<QAction*>& actions) : Overlay(
   auto* s = surfaceOf(m_surface);
   s->role = ColorRole::SurfaceContainer;
   s->radius = 8;
+  s->outlined = true;
   auto* column = new QVBoxLayout(m_surface);
   column->setContentsMargins(0, 6, 0, 6);
   column->setSpacing(0);

@@ -310,6 +310,18 @@ void MeetingListModel::setRows(QList<HomeRow> rows, bool sameShape) {
   endResetModel();
 }
 
+Qt::ItemFlags MeetingListModel::flags(const QModelIndex& index) const {
+  const HomeRow* row = rowAt(index.row());
+  if (!row) return QAbstractListModel::flags(index);
+  switch (row->kind) {
+    case HomeRowKind::SignInCard:
+    case HomeRowKind::TipCard:
+    case HomeRowKind::Chips:
+    case HomeRowKind::BottomSpace: return Qt::ItemIsEnabled;
+    default: return QAbstractListModel::flags(index);
+  }
+}
+
 int MeetingListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(_rows.size()); }
 
 QVariant MeetingListModel::data(const QModelIndex& index, int role) const {

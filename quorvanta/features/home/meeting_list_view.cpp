@@ -430,6 +430,23 @@ void HomeMeetingList::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
+// Assistive technology reads the current row as focused. While the focus is elsewhere (the banner,
+// a button) the row is set aside, so that the reader and the visible focus agree; it comes back
+// with the focus.
+void HomeMeetingList::focusOutEvent(QFocusEvent* event) {
+  QListView::focusOutEvent(event);
+  if (!currentIndex().isValid() || !selectionModel()) return;
+  _resumeRow = currentIndex();
+  selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+void HomeMeetingList::focusInEvent(QFocusEvent* event) {
+  if (_resumeRow.isValid() && selectionModel() && !currentIndex().isValid())
+    selectionModel()->setCurrentIndex(_resumeRow, QItemSelectionModel::NoUpdate);
+  _resumeRow = QPersistentModelIndex();
+  QListView::focusInEvent(event);
+}
+
 void HomeMeetingList::keyPressEvent(QKeyEvent* event) {
   const QModelIndex index = currentIndex();
   if (index.isValid() && event->key() == Qt::Key_Space && (event->modifiers() & Qt::ControlModifier)) {

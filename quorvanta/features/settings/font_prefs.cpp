@@ -57,6 +57,7 @@ void FontPrefs::resetForTest() { instance()->_size = QStringLiteral("small"); }
 QCoro::Task<std::optional<QString>> showFontSizeSheet(QWidget* anchor) {
   auto t = l10n(anchor);
   auto* sheet = new ui::ResultSheet<QString>(anchor);
+  sheet->setAccessibleName(t->textSizeTitle());
   auto* content = new ui::SheetScaffold(QString());
   auto* explainer = ui::label(t->pdfTextSizeExplainer(), ui::TextStyle::BodySmall);
   explainer->setWordWrap(true);

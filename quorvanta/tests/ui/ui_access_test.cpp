@@ -8,12 +8,15 @@
 #include "ui/accessibility.h"
 #include "ui/navigator.h"
 
+#include "l10n/l10n.h"
+
 #include "tests/support/screen_test.h"
 
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -245,6 +248,59 @@ TEST_F(AccessTest, RowsAndMarksTellTheirRoleNameAndState) {
   EXPECT_FALSE(check->state().checked);
   ui::setAccessibleChecked(mark, true);
   EXPECT_TRUE(check->state().checked);
+}
+
+// The app bar's menu open with the keyboard's focus on its first entry, as home shows it: light and
+// dark, in Arabic (mirrored) and in a wide window.
+TEST(AccessRender, TheMenuOverThePage) {
+  const struct {
+    const char* name;
+    bool dark;
+    const char* language;
+    QSize size;
+  } cases[] = {{"light", false, "en", {460, 900}},
+               {"dark", true, "en", {460, 900}},
+               {"rtl", false, "ar", {460, 900}},
+               {"wide", false, "en", {1280, 800}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::Theme::install(c.dark ? ui::Theme::Mode::Dark : ui::Theme::Mode::Light);
+    const auto texts = l10nForPreferredLocales(parseLocaleList({QString::fromLatin1(c.language)}));
+    QWidget window;
+    window.setLayoutDirection(QString::fromLatin1(c.language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+    window.resize(c.size);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new ui::AppBar(QStringLiteral("Quorvanta"));
+    bar->addAction(ui::Icon::Search, texts->searchEverything());
+    bar->setMenuTooltip(texts->more());
+    bar->addMenuEntry(ui::Icon::Groups, texts->menuTeams(), QStringLiteral("teams"));
+    bar->addMenuEntry(ui::Icon::Person, texts->menuPeople(), QStringLiteral("people"));
+    bar->addMenuEntry(ui::Icon::Info, texts->menuStats(), QStringLiteral("stats"));
+    bar->addMenuEntry(ui::Icon::Settings, texts->menuSettings(), QStringLiteral("settings"));
+    column->addWidget(bar);
+    auto* row = new ui::Card;
+    row->setClickable(true);
+    row->contentLayout()->addWidget(ui::label(QStringLiteral("Budget review")));
+    column->addWidget(row);
+    column->addStretch();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    bar->menuButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bar->menuButton(), Qt::Key_Space);
+    auto* menu = qobject_cast<ui::PopupMenu*>(ui::Overlay::topmost(&window));
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);  // the highlight moves with the keys
+    ASSERT_EQ(QApplication::focusWidget(), menu->entries()[1]);
+    const QRect surface = menu->surface()->geometry();
+    const QRect button(bar->menuButton()->mapTo(&window, QPoint()), bar->menuButton()->size());
+    EXPECT_TRUE(window.rect().contains(surface));
+    EXPECT_GE(surface.top(), button.bottom()) << "under its button";
+    const QString path = qvtest::renderToPng(&window, QStringLiteral("ui_menu_%1").arg(QLatin1String(c.name)), c.size);
+    EXPECT_GT(QFileInfo(path).size(), 5000);
+    menu->dismiss();
+  }
+  ui::Theme::install(ui::Theme::Mode::Light);
 }
 
 }  // namespace
