@@ -19,7 +19,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -241,6 +243,17 @@ TEST_F(AccessTest, RowsAndMarksTellTheirRoleNameAndState) {
   EXPECT_TRUE(item->state().focusable);
   item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   EXPECT_EQ(opened.count(), 1);
+
+  // Qt's own controls keep their own description.
+  auto* slider = new QSlider(Qt::Horizontal);
+  column->addWidget(slider);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(slider)->role(), QAccessible::Slider);
+  // A read-only region that scrolls with the keys is read as a document, not as a filler.
+  auto* text = new QScrollArea;
+  column->addWidget(text);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(text)->role(), QAccessible::Client);
+  ui::setAccessibleRole(text, QAccessible::Document);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(text)->role(), QAccessible::Document);
 
   QAccessibleInterface* check = QAccessible::queryAccessibleInterface(mark);
   EXPECT_EQ(check->role(), QAccessible::CheckBox);

@@ -55,7 +55,7 @@ class KeyboardWalk:
         """Tab until the focus is on the control; every stop on the way is kept for the failure."""
         stops = []
         for _ in range(limit):
-            node = wait_for("a focused control", lambda: self.focused() or None, timeout=5) if stops else self.focused()
+            node = self.focused()
             if node is not None and self.focus_is(name, roles, contains):
                 return node
             stops.append(f"{self.atspi.role_name(node) if node else '-'}[{self.atspi.name_of(node) if node else ''}]")
@@ -77,6 +77,18 @@ class KeyboardWalk:
     def audit(self, screen):
         self.w.audit(screen)
 
+    def home(self, timeout=60):
+        """Waits for home; a sheet that home shows once (a tip, a promotion) is closed with Escape."""
+        def shown():
+            if self.w.app.find_now(self.t("recordMeeting")):
+                return True
+            layer = self.layer()
+            if layer is not None and any(self.w.app.find_now(self.t(k), self.roles.ROLE_PUSH_BUTTON)
+                                         for k in ("gotIt", "notNow")):
+                self.key("Escape")
+            return False
+        wait_for("home", shown, timeout=timeout)
+
     # --- steps -----------------------------------------------------------------------------------
     def record_and_finish(self):
         self.w.back_home()
@@ -91,7 +103,7 @@ class KeyboardWalk:
         if self.atspi.name_of(start) != self.t("recordMeeting"):
             self.audit("keys: processing options")
             self.press_by_keys(self.t("startAction"), contains=True)
-        self.w.app.find(self.t("recordMeeting"), timeout=60)
+        self.home()
         return "recorded and sent with Tab and Space"
 
     def open_meeting(self):
@@ -102,7 +114,7 @@ class KeyboardWalk:
         stops = []
         for _ in range(60):
             node = self.focused()
-            if node is not None and self.atspi.role_of(node) in rows:
+            if node is not None and self.atspi.role_of(node) in rows + (self.roles.ROLE_LIST,):
                 break
             stops.append(self.atspi.role_name(node) if node else "-")
             self.key("Tab")
@@ -164,7 +176,7 @@ class KeyboardWalk:
 
     def go_back(self):
         self.key("Escape")
-        self.w.app.find(self.t("recordMeeting"), timeout=10)
+        self.home(timeout=10)
         return "Escape went back home"
 
     def settings_through_menu(self):
@@ -183,5 +195,5 @@ class KeyboardWalk:
         self.w.app.find(self.t("myLanguage"), timeout=20)
         self.audit("keys: settings")
         self.key("Escape")
-        self.w.app.find(self.t("recordMeeting"), timeout=10)
+        self.home(timeout=10)
         return "the menu's entries are in the tree; Down and Enter open Settings"
