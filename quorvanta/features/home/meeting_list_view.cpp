@@ -441,8 +441,17 @@ void HomeMeetingList::focusOutEvent(QFocusEvent* event) {
 }
 
 void HomeMeetingList::focusInEvent(QFocusEvent* event) {
-  if (_resumeRow.isValid() && selectionModel() && !currentIndex().isValid())
-    selectionModel()->setCurrentIndex(_resumeRow, QItemSelectionModel::NoUpdate);
+  if (selectionModel() && !currentIndex().isValid()) {
+    QModelIndex row = _resumeRow;
+    // From the keyboard, the first row the user can pick (not a card or the chip row).
+    if (!row.isValid() && event->reason() != Qt::MouseFocusReason && model())
+      for (int i = 0; i < model()->rowCount(); ++i)
+        if (model()->flags(model()->index(i, 0)) & Qt::ItemIsSelectable) {
+          row = model()->index(i, 0);
+          break;
+        }
+    if (row.isValid()) selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+  }
   _resumeRow = QPersistentModelIndex();
   QListView::focusInEvent(event);
 }

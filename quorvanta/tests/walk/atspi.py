@@ -265,13 +265,23 @@ def faults(app):
     except Exception:
         pass
     for node in app.nodes():
+        # Qt hands an object's path to a new object once the old one is gone, and the library may
+        # still hold the old one's role and interfaces: they are read afresh.
+        try:
+            node.clearCache()
+        except Exception:
+            pass
         states = _states(node)
         if states is None or node in windows:
             continue
         role = role_of(node)
         focusable = states.contains(pyatspi.STATE_FOCUSABLE)
         if focusable and role in FILLER_ROLES:
-            found.append(f"focusable {role_name(node)}: {_path(app, node)}")
+            try:
+                interfaces = ",".join(node.get_interfaces())
+            except Exception:
+                interfaces = "?"
+            found.append(f"focusable {role_name(node)} ({interfaces}): {_path(app, node)}")
         elif focusable and not name_of(node) and role != pyatspi.ROLE_SCROLL_BAR:
             found.append(f"focusable without a name ({role_name(node)}): {_path(app, node)}")
         checkable = states.contains(pyatspi.STATE_CHECKABLE)
@@ -288,10 +298,11 @@ def faults(app):
 
 
 def focused(app):
-    """The node that has the keyboard focus, or None. A list's current row says it is focused even
-    while the list itself is not (Qt reports the current row so), so a row counts only when its
-    list has the focus."""
-    rows = (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM)
+    """The node that has the keyboard focus, or None. A list's current row and a tab bar's current
+    tab say they are focused even while their list or bar is not (Qt reports them so), so they count
+    only when their parent has the focus."""
+    rows = (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM, pyatspi.ROLE_PAGE_TAB)
+    found = None  # the deepest: a focused list's focused row comes after the list
     for node in app.nodes():
         states = _states(node)
         if states is None or not states.contains(pyatspi.STATE_FOCUSED):
@@ -301,11 +312,12 @@ def focused(app):
                 parent_states = node.parent.getState()
             except Exception:
                 parent_states = None
-            if role_of(node.parent) in (pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE) \
+            if role_of(node.parent) in (pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE,
+                                        pyatspi.ROLE_PAGE_TAB_LIST) \
                     and (parent_states is None or not parent_states.contains(pyatspi.STATE_FOCUSED)):
                 continue
-        return node
-    return None
+        found = node
+    return found
 
 
 def menu_items(app):

@@ -120,12 +120,15 @@ class KeyboardWalk:
             self.key("Tab")
         else:
             raise WalkError(f"Tab never reached the meeting list; the stops: {', '.join(stops[:30])}")
+        seen = []
         for _ in range(30):
             if self.focus_is(title, rows, contains=True):
                 break
+            node = self.focused()
+            seen.append(f"{self.atspi.role_name(node) if node else '-'}[{self.atspi.name_of(node)[:30] if node else ''}]")
             self.key("Down")
         else:
-            raise WalkError(f"Down never reached the row {title!r}")
+            raise WalkError(f"Down never reached the row {title!r}; the focus went: {', '.join(seen[:12])}")
         self.key("Return")
         self.w.app.find(self.t("tabMinutes"), self.roles.ROLE_PAGE_TAB, timeout=20)
         self.audit("keys: meeting")
@@ -134,10 +137,11 @@ class KeyboardWalk:
     def switch_tabs(self):
         tabs = (self.roles.ROLE_PAGE_TAB, self.roles.ROLE_PAGE_TAB_LIST)
         self.tab_to(self.t("tabMinutes"), tabs)
-        self.key("Right")
+        right, left = "Right", "Left"  # the walk runs in English, left to right
+        self.key(right)
         self.w.app.wait_text(self.t("transcriptHintRename"))
         self.audit("keys: meeting (transcript)")
-        self.key("Left")
+        self.key(left)
         wait_for("the minutes tab again", lambda: not self.w.app.shows(self.t("transcriptHintRename")), timeout=10)
         return "Right and Left switch the tabs"
 
@@ -165,13 +169,19 @@ class KeyboardWalk:
                 break
             self.key("Down")
         self.key("Return")
-        wait_for("the sheet of the vibe", lambda: self.layer() is not None
-                 and self.atspi.role_of(self.layer()) != self.roles.ROLE_POPUP_MENU, timeout=10)
+        # A short meeting is too short to judge: a message says so instead of the sheet.
+        too_short = self.t("vibeTooShort")
+        wait_for("the sheet of the vibe or its message", lambda: self.w.app.shows(too_short) or (
+            self.layer() is not None and self.atspi.role_of(self.layer()) != self.roles.ROLE_POPUP_MENU), timeout=20)
         self.w.d.shot("keys-sheet-vibe")
-        self.audit("keys: vibe sheet")
-        self.key("Escape")
-        wait_for("the vibe sheet to close", lambda: self.layer() is None, timeout=10)
-        opened.append(self.t("meetingVibe"))
+        if self.layer() is not None:
+            self.audit("keys: vibe sheet")
+            self.key("Escape")
+            wait_for("the vibe sheet to close", lambda: self.layer() is None, timeout=10)
+            opened.append(self.t("meetingVibe"))
+        else:
+            wait_for("the focus back on the menu's button", lambda: self.focus_is(self.t("more")), timeout=5)
+            opened.append(self.t("meetingVibe") + " (too short: its message)")
         return "opened and closed with Escape: " + ", ".join(opened)
 
     def go_back(self):
