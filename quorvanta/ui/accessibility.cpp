@@ -28,9 +28,11 @@ constexpr const char* kChecked = "qvAccessibleChecked";
 constexpr const char* kSelectable = "qvAccessibleSelectable";
 constexpr const char* kSelected = "qvAccessibleSelected";
 
-// A top-level widget of our own (the main window, a test's window): it hosts the modal layers.
+// A top-level widget of our own (the main window, a test's window): it hosts the modal layers. A
+// widget that is only being built without a parent yet (a slider before it joins its row) is a window
+// in name only, and keeps Qt's own description.
 bool isLayerHost(const QWidget* w) {
-  if (!w->isWindow()) return false;
+  if (!w->isWindow() || !w->testAttribute(Qt::WA_WState_Created)) return false;
   return !qobject_cast<const QDialog*>(w) && !qobject_cast<const QMenu*>(w) && !qobject_cast<const QMainWindow*>(w) &&
          !qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QFrame*>(w) &&
          !qobject_cast<const QLineEdit*>(w) && !qobject_cast<const QAbstractSpinBox*>(w) &&

@@ -244,10 +244,13 @@ TEST_F(AccessTest, RowsAndMarksTellTheirRoleNameAndState) {
   item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   EXPECT_EQ(opened.count(), 1);
 
-  // Qt's own controls keep their own description.
+  // Qt's own controls keep their own description, also when it was asked for while the control was
+  // being built without a parent (then a window in name only).
   auto* slider = new QSlider(Qt::Horizontal);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(slider)->role(), QAccessible::Slider);
   column->addWidget(slider);
   EXPECT_EQ(QAccessible::queryAccessibleInterface(slider)->role(), QAccessible::Slider);
+  EXPECT_NE(QAccessible::queryAccessibleInterface(slider)->valueInterface(), nullptr);
   // A read-only region that scrolls with the keys is read as a document, not as a filler.
   auto* text = new QScrollArea;
   column->addWidget(text);
