@@ -41,6 +41,7 @@ void addFabRow(QVBoxLayout* outer, Button* fab) {
 
 RefreshArea* scrolledRefreshArea(QWidget* content, std::function<QCoro::Task<>()> onRefresh) {
   auto* scroll = new QScrollArea;
+  scroll->setFocusPolicy(Qt::NoFocus);  // the rows are the stops; the area scrolls to the focused one
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setWidget(content);

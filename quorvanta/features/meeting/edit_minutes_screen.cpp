@@ -62,7 +62,9 @@ EditMinutesScreen::EditMinutesScreen(QString meetingId, const QJsonObject& summa
   _decisionRows = section(l10n->sectionDecisions(), [this] { _draft.decisions.append(QString()); });
   _actionRows = section(l10n->sectionActionItems(), [this] { _draft.actions.append(ActionDraft{}); });
   column->addStretch(1);
-  page->addWidget(centredScroll(body), 1);
+  QWidget* scroll = centredScroll(body);
+  scroll->setFocusPolicy(Qt::NoFocus);  // every field is a stop of its own and scrolls into view
+  page->addWidget(scroll, 1);
 
   _rebuildLists();
   refresh();

@@ -57,6 +57,7 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   _search->setPlaceholder(texts->searchSelfHint());
   _search->lineEdit()->setPlaceholderText(texts->searchSelfHint());
   _search->setAccessibleName(texts->searchSelfHint());
+  _search->lineEdit()->setAccessibleName(texts->searchSelfHint());  // the edit is what the reader reaches
   connect(_search, &ui::TextField::textEdited, this, [this](const QString& text) {
     query = text.trimmed();
     refresh();

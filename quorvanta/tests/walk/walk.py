@@ -29,6 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import desktop as desk  # noqa: E402
 import walk_keys  # noqa: E402
+import walk_tour  # noqa: E402
 from desktop import WalkError, wait_for  # noqa: E402
 
 atspi = None  # loaded once the private session bus runs
@@ -524,6 +525,7 @@ class Walk:
                     ("folder and move", self.folder_and_move), ("search", self.search),
                     ("settings: language", self.settings_language), ("settings: text size", self.settings_text_size),
                     *walk_keys.steps(self),
+                    *walk_tour.steps(self),
                     ("sign out", self.sign_out)):
                 if not self.step(name, action) and name in ("first start", "sign in"):
                     break
