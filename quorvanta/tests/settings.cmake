@@ -10,5 +10,6 @@ if(QV_SERVICE_LIB AND QV_ENGINE_EVENT_LOOP)
     SOURCES ${QV_SETTINGS_TEST_DIR}/settings_fixture.h ${QV_SETTINGS_TEST_DIR}/settings_screen_test.cpp
             ${QV_SETTINGS_TEST_DIR}/letterhead_account_test.cpp ${QV_SETTINGS_TEST_DIR}/stats_search_test.cpp
             ${QV_SETTINGS_TEST_DIR}/reminders_sync_test.cpp ${QV_SETTINGS_TEST_DIR}/screens_png_test.cpp
+            ${QV_SETTINGS_TEST_DIR}/settings_access_test.cpp
     LIBS quorvanta_api_fixture)
 endif()

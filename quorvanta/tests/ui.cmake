@@ -6,3 +6,7 @@ qv_add_test(NAME ui_kit_test LABELS ui
           ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui/keyboard_test.cpp
   LIBS quorvanta_test_support
   NO_GTEST_MAIN)
+qv_add_test(NAME ui_access_test LABELS ui
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui/ui_access_test.cpp
+  LIBS quorvanta_test_support
+  NO_GTEST_MAIN)

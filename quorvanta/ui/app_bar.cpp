@@ -5,6 +5,7 @@
 #include "ui/keyboard.h"
 
 #include "ui/navigator.h"
+#include "ui/overlay.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -68,10 +69,24 @@ IconButton* AppBar::setLeading(Icon icon, const QString& tooltip) {
   return m_leading;
 }
 
-IconButton* AppBar::setBack(Page* page, const QString& tooltip) {
-  IconButton* back = setLeading(Icon::ArrowBack, tooltip);
+IconButton* AppBar::setBack(Page* page, const QString& name) {
+  IconButton* back = setLeading(Icon::ArrowBack, name);
+  back->disconnect(page);
   connect(back, &QAbstractButton::clicked, page, [page] { page->finish(); });
-  connect(new QShortcut(QKeySequence(Qt::Key_Escape), page), &QShortcut::activated, page, [page] { page->finish(); });
+  // One Escape per page, however many bars it has (two Escape shortcuts of one page are
+  // ambiguous and Qt would fire neither). A layer open over the page takes Escape first.
+  const QString shortcutName = QStringLiteral("qvBackShortcut");
+  if (!page->findChild<QShortcut*>(shortcutName, Qt::FindDirectChildrenOnly)) {
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), page);
+    escape->setObjectName(shortcutName);
+    connect(escape, &QShortcut::activated, page, [page] {
+      if (Overlay* top = Overlay::topmost(page->window())) {
+        if (top->isDismissible()) top->dismiss();
+        return;
+      }
+      page->finish();
+    });
+  }
   return back;
 }
 
@@ -126,10 +141,8 @@ void AppBar::addMenuEntry(Icon icon, const QString& text, const QString& value) 
     m_actions->addWidget(m_menuButton, 0, Qt::AlignVCenter);
     connect(m_menuButton, &IconButton::clicked, this, [this] {
       if (!m_menu || !m_menuButton) return;
-      const QSize hint = m_menu->sizeHint();
-      QPoint at = m_menuButton->mapToGlobal(QPoint(m_menuButton->width() - hint.width(), m_menuButton->height()));
-      if (layoutDirection() == Qt::RightToLeft) at = m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height()));
-      m_menu->popup(at);
+      // The entries open inside the window, where the keyboard and assistive technology reach them.
+      popupMenu(m_menuButton, m_menu->actions());
     });
   }
   QAction* action = m_menu->addAction(ui::icon(icon, Theme::scheme().onSurfaceVariant(), 20), literalText(text));

@@ -35,8 +35,9 @@ class AppBar : public QWidget {
   // Replaces the text title (the widget is owned by the bar).
   void setTitleWidget(QWidget* widget);
   IconButton* setLeading(Icon icon, const QString& tooltip);
-  // A back arrow that closes `page` without a value, as Escape on the page does.
-  IconButton* setBack(Page* page, const QString& tooltip);
+  // A back arrow that closes `page` without a value, as Escape on the page does (one Escape per
+  // page, however often it is called). `name` is the toolkit's "Back" (backButtonTooltip).
+  IconButton* setBack(Page* page, const QString& name);
   void clearLeading();
   IconButton* addAction(Icon icon, const QString& tooltip);
   void addWidget(QWidget* widget);

@@ -2,6 +2,7 @@
 
 #include "ui/card.h"
 
+#include "ui/accessibility.h"
 #include "ui/keyboard.h"
 
 #include "ui/theme.h"
@@ -18,6 +19,8 @@ Card::Card(Variant variant, QWidget* parent) : QFrame(parent), m_variant(variant
   m_layout->setSpacing(8);
   setAttribute(Qt::WA_Hover);
   setFocusRingRadius(this, m_radius);
+  // A group of content; a clickable card is a row the user picks (named by its texts).
+  setAccessibleRole(this, QAccessible::Grouping);
 }
 
 void Card::setVariant(Variant variant) {
@@ -38,6 +41,7 @@ void Card::setClickable(bool clickable) {
   m_clickable = clickable;
   setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
   setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
+  setAccessibleRole(this, clickable ? QAccessible::ListItem : QAccessible::Grouping);
   update();
 }
 

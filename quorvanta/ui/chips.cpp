@@ -169,6 +169,7 @@ ChipRow::ChipRow(Mode mode, bool scrolling, QWidget* parent) : QWidget(parent), 
     m_scroll->setWidget(inner);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);  // the chips are the stops; the row scrolls to the focused one
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->installEventFilter(new HorizontalWheel(m_scroll));

@@ -2,9 +2,13 @@
 
 #include "ui/overlay.h"
 
+#include "ui/accessibility.h"
+#include "ui/icons.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -30,6 +34,7 @@ class Surface : public QWidget {
   ColorRole role = ColorRole::SurfaceContainerLow;
   double radius = 28;
   bool topOnly = false;
+  bool outlined = false;  // a line round the surface (a menu over a page of the same colour)
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -48,6 +53,11 @@ class Surface : public QWidget {
       path.addRoundedRect(r, radius, radius);
     }
     p.fillPath(path, Theme::scheme()[role]);
+    if (outlined) {
+      QPainterPath inner;
+      inner.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+      p.strokePath(inner, QPen(Theme::scheme().outlineVariant(), 1));
+    }
   }
   void mousePressEvent(QMouseEvent* e) override { e->accept(); }
 };
@@ -80,6 +90,7 @@ Overlay::Overlay(QWidget* anchor)
       m_window(anchor->window()),
       m_fade(new QVariantAnimation(this)) {
   setObjectName(QStringLiteral("qvOverlay"));
+  setAccessibleRole(this, QAccessible::Dialog);
   setFocusPolicy(Qt::StrongFocus);
   hide();
   m_window->installEventFilter(this);
@@ -93,6 +104,15 @@ Overlay::~Overlay() { m_untyped.complete(QVariant()); }
 Overlay* Overlay::containing(QWidget* widget) {
   for (QWidget* w = widget; w; w = w->parentWidget())
     if (auto* o = qobject_cast<Overlay*>(w)) return o;
+  return nullptr;
+}
+
+Overlay* Overlay::topmost(const QWidget* window) {
+  if (!window) return nullptr;
+  const QObjectList& children = window->children();
+  // Children are kept in stacking order: the last open one is on top.
+  for (auto it = children.crbegin(); it != children.crend(); ++it)
+    if (auto* o = qobject_cast<Overlay*>(*it); o && o->isOpen()) return o;
   return nullptr;
 }
 
@@ -118,6 +138,7 @@ void Overlay::open() {
     m_initialFocus->setFocus(Qt::OtherFocusReason);
   else
     setFocus(Qt::OtherFocusReason);
+  treeChanged();
   m_fade->stop();
   m_fade->setStartValue(0.0);
   m_fade->setEndValue(m_scrimTarget);
@@ -147,6 +168,8 @@ bool Overlay::close_() {
     return true;
   }
   if (m_previousFocus && m_previousFocus->isVisible()) m_previousFocus->setFocus(Qt::OtherFocusReason);
+  // The page behind is back in the tree as soon as the layer starts closing.
+  treeChanged();
   m_fade->stop();
   m_fade->setStartValue(m_scrim);
   m_fade->setEndValue(0.0);
@@ -159,7 +182,15 @@ bool Overlay::close_() {
 
 void Overlay::finishClose() {
   hide();
+  treeChanged();
   deleteLater();
+}
+
+void Overlay::treeChanged() {
+  // The window's children as assistive technology sees them change with the layer on top.
+  if (!m_window || !QAccessible::isActive()) return;
+  QAccessibleEvent event(m_window.data(), QAccessible::ObjectReorder);
+  QAccessible::updateAccessibility(&event);
 }
 
 void Overlay::setScrimOpacity(double opacity) {
@@ -175,6 +206,16 @@ void Overlay::paintEvent(QPaintEvent*) {
 void Overlay::mousePressEvent(QMouseEvent* e) {
   e->accept();
   if (m_dismissible && !m_surface->geometry().contains(e->position().toPoint())) dismiss();
+}
+
+bool Overlay::event(QEvent* e) {
+  // Escape belongs to the layer on top, not to a shortcut of the page behind it.
+  if (e->type() == QEvent::ShortcutOverride && isOpen() && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
+      static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier) {
+    e->accept();
+    return true;
+  }
+  return QWidget::event(e);
 }
 
 void Overlay::keyPressEvent(QKeyEvent* e) {
@@ -235,6 +276,7 @@ BottomSheet::BottomSheet(QWidget* anchor)
   layout->addWidget(m_handle);
   m_scroll->setWidgetResizable(true);
   m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll->setFocusPolicy(Qt::NoFocus);  // no stop of its own: the focused field is scrolled into view
   m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_scroll->viewport()->setAutoFillBackground(false);
   layout->addWidget(m_scroll, 1);
@@ -354,6 +396,7 @@ Dialog::Dialog(QWidget* anchor) : Overlay(anchor) {
   layout->setContentsMargins(24, 24, 24, 20);
   layout->setSpacing(16);
   m_title = label(QString(), TextStyle::HeadlineSmall);
+  m_title->setObjectName(QStringLiteral("qvLayerTitle"));
   m_title->setWordWrap(true);
   m_title->hide();
   m_text = label(QString(), TextStyle::BodyMedium);
@@ -411,6 +454,140 @@ void Dialog::place() {
   m_surface->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
 }
 
+// ---- PopupMenu ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// One entry of a popup menu: icon and text, highlighted under the pointer and with the focus.
+class MenuEntry : public QAbstractButton {
+  Q_OBJECT  // a class name of its own, so that the kit's accessibility gives it its role
+
+ public:
+  MenuEntry(const QIcon& icon, const QString& text, QWidget* parent = nullptr) : QAbstractButton(parent) {
+    setIcon(icon);
+    setText(text);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    setAccessibleRole(this, QAccessible::MenuItem);
+    setAccessibleName(text);
+    setFont(ui::font(TextStyle::BodyLarge));
+  }
+  QSize sizeHint() const override {
+    const QFontMetrics fm(font());
+    return {12 + 20 + 12 + fm.horizontalAdvance(text()) + 28, 48};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const Scheme& scheme = Theme::scheme();
+    // One highlight: the pointer moves the focus (enterEvent), so the focused entry is the one lit.
+    if (hasFocus()) p.fillRect(rect(), withAlpha(scheme.onSurface(), isDown() ? 0.12 : 0.08));
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRect iconBox(rtl ? width() - 12 - 20 : 12, (height() - 20) / 2, 20, 20);
+    if (isChecked())
+      ui::icon(Icon::Check, scheme.primary(), 20).paint(&p, iconBox);
+    else if (!icon().isNull())
+      icon().paint(&p, iconBox);
+    const QRect textBox = rect().adjusted(rtl ? 28 : 44, 0, rtl ? -44 : -28, 0);
+    p.setPen(isEnabled() ? scheme.onSurface() : withAlpha(scheme.onSurface(), 0.38));
+    // Plain text: an "&" in the entry is shown, not taken as a mnemonic.
+    p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+      click();
+      return;
+    }
+    QAbstractButton::keyPressEvent(e);
+  }
+  void enterEvent(QEnterEvent* e) override {
+    setFocus(Qt::MouseFocusReason);  // the pointer and the keyboard move one highlight
+    QAbstractButton::enterEvent(e);
+  }
+};
+
+}  // namespace
+
+PopupMenu::PopupMenu(QWidget* anchor, const QList<QAction*>& actions, const QRect& area)
+    : Overlay(anchor), m_anchor(anchor), m_area(area) {
+  m_scrimTarget = 0;
+  setAccessibleRole(this, QAccessible::PopupMenu);
+  setAccessibleName(anchor->accessibleName());
+  auto* s = surfaceOf(m_surface);
+  s->role = ColorRole::SurfaceContainer;
+  s->radius = 8;
+  s->outlined = true;
+  auto* column = new QVBoxLayout(m_surface);
+  column->setContentsMargins(0, 6, 0, 6);
+  column->setSpacing(0);
+  for (QAction* action : actions) {
+    if (action->isSeparator() || !action->isVisible()) continue;
+    auto* entry = new MenuEntry(action->icon(), action->text());
+    entry->setEnabled(action->isEnabled());
+    entry->setCheckable(action->isCheckable());
+    entry->setChecked(action->isChecked());
+    QPointer<QAction> guarded = action;
+    connect(entry, &QAbstractButton::clicked, this, [this, guarded] {
+      dismiss();
+      // After the menu has let go of the focus: the action may open a page or another layer.
+      QMetaObject::invokeMethod(
+          qApp, [guarded] { if (guarded) guarded->trigger(); }, Qt::QueuedConnection);
+    });
+    column->addWidget(entry);
+    m_entries.append(entry);
+  }
+  for (QAbstractButton* entry : m_entries)
+    if (entry->isEnabled()) {
+      setInitialFocus(entry);
+      break;
+    }
+}
+
+void PopupMenu::place() {
+  QWidget* surface = m_surface;
+  const QSize hint = surface->layout()->totalSizeHint();
+  const int w = std::min(std::max(hint.width(), 180), std::max(width() - 16, 0));
+  const int h = std::min(hint.height(), std::max(height() - 16, 0));
+  QPoint at(8, 8);
+  if (m_anchor) {
+    const QRect area = m_area.isEmpty() ? m_anchor->rect() : m_area;
+    const QRect anchor(mapFrom(window(), m_anchor->mapTo(window(), area.topLeft())), area.size());
+    const bool rtl = m_anchor->layoutDirection() == Qt::RightToLeft;
+    at = QPoint(rtl ? anchor.left() : anchor.right() + 1 - w, anchor.bottom() + 1);
+    if (at.y() + h > height() - 8) at.setY(std::max(8, anchor.top() - h));
+  }
+  at.setX(std::clamp(at.x(), 8, std::max(8, width() - 8 - w)));
+  surface->setGeometry(QRect(at, QSize(w, h)));
+}
+
+void PopupMenu::keyPressEvent(QKeyEvent* e) {
+  QList<QAbstractButton*> enabled;
+  for (QAbstractButton* entry : m_entries)
+    if (entry->isEnabled()) enabled.append(entry);
+  if (enabled.isEmpty()) {
+    Overlay::keyPressEvent(e);
+    return;
+  }
+  const int at = int(enabled.indexOf(qobject_cast<QAbstractButton*>(QApplication::focusWidget())));
+  const int n = int(enabled.size());
+  int target = -1;
+  switch (e->key()) {
+    case Qt::Key_Down: target = at < 0 ? 0 : (at + 1) % n; break;
+    case Qt::Key_Up: target = at < 0 ? n - 1 : (at + n - 1) % n; break;
+    case Qt::Key_Home: target = 0; break;
+    case Qt::Key_End: target = n - 1; break;
+    default: Overlay::keyPressEvent(e); return;
+  }
+  enabled[target]->setFocus(Qt::TabFocusReason);
+}
+
+PopupMenu* popupMenu(QWidget* anchor, const QList<QAction*>& actions, const QRect& area) {
+  auto* menu = new PopupMenu(anchor, actions, area);
+  menu->open();
+  return menu;
+}
+
 // ---- sheet content ----------------------------------------------------------------------------------------
 
 SheetScaffold::SheetScaffold(const QString& title, const std::optional<QString>& subtitle, QWidget* parent)
@@ -420,6 +597,7 @@ SheetScaffold::SheetScaffold(const QString& title, const std::optional<QString>&
   column->setSpacing(0);
   if (!title.isEmpty()) {
     auto* heading = label(title, TextStyle::TitleLarge);
+    heading->setObjectName(QStringLiteral("qvLayerTitle"));
     setTextStyle(heading, TextStyle::TitleLarge, 800);
     heading->setWordWrap(true);
     column->addWidget(heading);
@@ -470,3 +648,5 @@ QCoro::Task<std::optional<QString>> askText(QWidget* anchor, QString title, QStr
 }
 
 }  // namespace ui
+
+#include "overlay.moc"

@@ -51,6 +51,8 @@ class QScrollArea;
 class QVBoxLayout;
 class QHBoxLayout;
 class QVariantAnimation;
+class QAction;
+class QAbstractButton;
 
 namespace ui {
 
@@ -69,6 +71,9 @@ class Overlay : public QWidget {
   bool isOpen() const { return m_open && !m_closing; }
   // The layer a widget sits in, or null.
   static Overlay* containing(QWidget* widget);
+  // The open layer on top of `window`, or null. While one is open, the window's page is left out of
+  // the accessibility tree and of the Tab chain, and Escape closes that layer instead of the page.
+  static Overlay* topmost(const QWidget* window);
   // The widget that gets the keyboard focus when the layer opens (default: the layer itself).
   void setInitialFocus(QWidget* widget) { m_initialFocus = widget; }
   // The surface that holds the layer's content.
@@ -102,6 +107,7 @@ class Overlay : public QWidget {
 
  private:
   void finishClose();
+  void treeChanged();
   Completer<QVariant> m_untyped;
   QPointer<QWidget> m_window;
   QPointer<QWidget> m_previousFocus;
@@ -212,6 +218,30 @@ class ResultDialog : public Awaitable<R, Dialog> {
     return b;
   }
 };
+
+// A menu of entries opened under a button, drawn inside the window (so it is part of the window's
+// accessibility tree, with the roles of a menu and its items). Up, Down, Home and End move between the
+// entries, Enter or Space picks one, Escape or a click outside closes it; focus returns to the button.
+// Picking an entry triggers its action once the menu has closed.
+//   ui::popupMenu(moreButton, menu->actions());
+class PopupMenu : public Overlay {
+  Q_OBJECT
+ public:
+  // `area`, in the anchor's coordinates, is the part of it the menu opens at (all of it when empty).
+  PopupMenu(QWidget* anchor, const QList<QAction*>& actions, const QRect& area = {});
+  // The entries, in order (role menu item, named by the action's text).
+  const QList<QAbstractButton*>& entries() const { return m_entries; }
+
+ protected:
+  void place() override;
+  void keyPressEvent(QKeyEvent*) override;
+
+ private:
+  QPointer<QWidget> m_anchor;
+  QRect m_area;
+  QList<QAbstractButton*> m_entries;
+};
+PopupMenu* popupMenu(QWidget* anchor, const QList<QAction*>& actions, const QRect& area = {});
 
 // The usual content of a sheet: padded 20 at the sides, 4 at the top and 20 at the bottom; a title
 // in the large title style with weight 800; optionally a line in the outline colour under it; a

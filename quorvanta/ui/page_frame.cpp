@@ -14,12 +14,12 @@
 
 namespace ui {
 
-PageFrame pageFrame(Page* page, const QString& title, int maxWidth) {
+PageFrame pageFrame(Page* page, const QString& title, const QString& backName, int maxWidth) {
   auto* outer = new QVBoxLayout(page);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   auto* bar = new AppBar(title);
-  bar->setBack(page, title);
+  bar->setBack(page, backName);
   outer->addWidget(bar);
 
   auto* body = new QStackedWidget;
@@ -41,6 +41,7 @@ void addFabRow(QVBoxLayout* outer, Button* fab) {
 
 RefreshArea* scrolledRefreshArea(QWidget* content, std::function<QCoro::Task<>()> onRefresh) {
   auto* scroll = new QScrollArea;
+  scroll->setFocusPolicy(Qt::NoFocus);  // the rows are the stops; the area scrolls to the focused one
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setWidget(content);

@@ -2,7 +2,7 @@
 // The frame that list pages share: the app bar with a back arrow on top, a stack of bodies (ring,
 // message, content …) in a centred column, and optionally a floating button centred beneath.
 //
-//   const ui::PageFrame frame = ui::pageFrame(this, texts->menuTeams(), kColumnWidth);
+//   const ui::PageFrame frame = ui::pageFrame(this, texts->menuTeams(), backButtonTooltip(*texts), kColumnWidth);
 //   frame.body->addWidget(ui::scrolledRefreshArea(content, reload));
 //   ui::addFabRow(frame.outer, fab);
 
@@ -31,7 +31,7 @@ struct PageFrame {
 
 // Lays out `page` with an app bar titled `title` (its back arrow closes the page) and an empty
 // body stack at most `maxWidth` wide.
-PageFrame pageFrame(Page* page, const QString& title, int maxWidth);
+PageFrame pageFrame(Page* page, const QString& title, const QString& backName, int maxWidth);
 
 // A floating button centred under the body.
 void addFabRow(QVBoxLayout* outer, Button* fab);

@@ -3,6 +3,7 @@
 
 #include "ui/theme.h"
 
+#include "ui/accessibility.h"
 #include "ui/keyboard.h"
 #include "ui/text_direction.h"
 
@@ -464,6 +465,7 @@ void Theme::install(Mode mode) {
   if (mode == Mode::System && forced == QLatin1String("dark")) mode = Mode::Dark;
   if (mode == Mode::System && forced == QLatin1String("light")) mode = Mode::Light;
   state().mode = mode;
+  installAccessibility();  // before assistive technology first asks for a widget
   static bool filterInstalled = false;
   if (!filterInstalled && qApp) {
     qApp->installEventFilter(theme);

@@ -19,6 +19,7 @@ SignInGateScreen::SignInGateScreen(std::function<void()> onSignedIn, std::functi
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // the fields and buttons are the stops; it scrolls to them
   outer->addWidget(scroll);
 
   auto* body = new QWidget;

@@ -56,6 +56,7 @@ FolderChipRow::FolderChipRow(QWidget* parent) : QWidget(parent), _longPress(new 
   _scroll->setWidget(inner);
   _scroll->setWidgetResizable(true);
   _scroll->setFrameShape(QFrame::NoFrame);
+  _scroll->setFocusPolicy(Qt::NoFocus);  // the chips are the stops; the row scrolls to the focused one
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _scroll->viewport()->setAutoFillBackground(false);

@@ -53,6 +53,7 @@ QCoro::Task<std::optional<FolderMenuChoice>> folderMenuSheet(QWidget* anchor, QS
   auto t = l10n(anchor);
   auto* sheet = new ui::ResultSheet<FolderMenuChoice>(anchor);
   sheet->setShowDragHandle(true);
+  sheet->setAccessibleName(folderName);  // the sheet has no title: it is about this folder
   auto* content = new ui::SheetScaffold(QString());
   auto* rename = sheetEntry(ui::Icon::Edit, t->renameQuoted(isolate(folderName)));
   auto* remove = sheetEntry(ui::Icon::Delete, t->deleteFolder(), t->deleteFolderSubtitle());
@@ -69,6 +70,7 @@ QCoro::Task<std::optional<QString>> moveToFolderSheet(QWidget* anchor, QList<QJs
   auto t = l10n(anchor);
   auto* sheet = new ui::ResultSheet<QString>(anchor);
   sheet->setShowDragHandle(true);
+  sheet->setAccessibleName(t->moveToFolder());
   auto* content = new ui::SheetScaffold(QString());
   auto* none = sheetEntry(ui::Icon::Inbox, t->noFolderAll());
   QObject::connect(none, &ui::Card::clicked, sheet, [sheet] { sheet->done(QString()); });

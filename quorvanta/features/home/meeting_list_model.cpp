@@ -320,6 +320,18 @@ void MeetingListModel::setRows(QList<HomeRow> rows, bool sameShape) {
   endResetModel();
 }
 
+Qt::ItemFlags MeetingListModel::flags(const QModelIndex& index) const {
+  const HomeRow* row = rowAt(index.row());
+  if (!row) return QAbstractListModel::flags(index);
+  switch (row->kind) {
+    case HomeRowKind::SignInCard:
+    case HomeRowKind::TipCard:
+    case HomeRowKind::Chips:
+    case HomeRowKind::BottomSpace: return Qt::ItemIsEnabled;
+    default: return QAbstractListModel::flags(index);
+  }
+}
+
 int MeetingListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(_rows.size()); }
 
 QVariant MeetingListModel::data(const QModelIndex& index, int role) const {
@@ -329,7 +341,11 @@ QVariant MeetingListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: return row->kind == HomeRowKind::FilterEmpty ? row->text : row->title;
     case Qt::AccessibleTextRole:
       if (row->title.isEmpty()) return row->text;  // the centred texts: no meeting, no match, the error
-      return row->subtitle.isEmpty() ? row->title : row->title + QStringLiteral(", ") + row->subtitle;
+    {
+      QString text = row->subtitle.isEmpty() ? row->title : row->title + QStringLiteral(", ") + row->subtitle;
+      if (row->star) text += QStringLiteral(", ") + systemL10n()->chipStarred();  // the ★ mark, read
+      return text;
+    }
     default: return {};
   }
 }

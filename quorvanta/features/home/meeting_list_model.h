@@ -149,6 +149,9 @@ class MeetingListModel : public QAbstractListModel {
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
+  // The rows that hold widgets of their own (cards, the chip row) and the bottom space are no stop
+  // of their own for the keyboard or assistive technology.
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
   QList<HomeRow> _rows;

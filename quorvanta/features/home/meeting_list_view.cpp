@@ -424,6 +424,32 @@ void HomeMeetingList::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
+// Assistive technology reads the current row as focused. While the focus is elsewhere (the banner,
+// a button) the row is set aside, so that the reader and the visible focus agree; it comes back
+// with the focus.
+void HomeMeetingList::focusOutEvent(QFocusEvent* event) {
+  QListView::focusOutEvent(event);
+  if (!currentIndex().isValid() || !selectionModel()) return;
+  _resumeRow = currentIndex();
+  selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+void HomeMeetingList::focusInEvent(QFocusEvent* event) {
+  if (selectionModel() && !currentIndex().isValid()) {
+    QModelIndex row = _resumeRow;
+    // From the keyboard, the first row the user can pick (not a card or the chip row).
+    if (!row.isValid() && event->reason() != Qt::MouseFocusReason && model())
+      for (int i = 0; i < model()->rowCount(); ++i)
+        if (model()->flags(model()->index(i, 0)) & Qt::ItemIsSelectable) {
+          row = model()->index(i, 0);
+          break;
+        }
+    if (row.isValid()) selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+  }
+  _resumeRow = QPersistentModelIndex();
+  QListView::focusInEvent(event);
+}
+
 void HomeMeetingList::keyPressEvent(QKeyEvent* event) {
   const QModelIndex index = currentIndex();
   if (index.isValid() && event->key() == Qt::Key_Space && (event->modifiers() & Qt::ControlModifier)) {

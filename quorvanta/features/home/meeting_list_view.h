@@ -4,6 +4,7 @@
 // placed on their rows.
 
 #include <QListView>
+#include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 
 class QTimer;
@@ -65,9 +66,12 @@ class HomeMeetingList : public QListView {
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   MeetingListModel* _model = nullptr;
+  QPersistentModelIndex _resumeRow;  // the current row, set aside while the focus is elsewhere
   MeetingRowDelegate* _delegate;
   QTimer* _longPress;
   QVariantAnimation* _spin;

@@ -15,6 +15,7 @@
 #include "features/meeting/detail_screen.h"
 #include "features/meeting/quote_card.h"
 #include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
 #include "l10n/locale_format.h"
 #include "ui/kit.h"
 
@@ -50,7 +51,7 @@ AskScreen::AskScreen(QWidget* parent) : Page(parent) {
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   _bar = new ui::AppBar(t->askYourMeetings());
-  _bar->setBack(this, t->askYourMeetings());
+  _bar->setBack(this, backButtonTooltip(*t));
   outer->addWidget(_bar);
 
   auto* column = new QWidget;

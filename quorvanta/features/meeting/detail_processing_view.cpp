@@ -9,6 +9,7 @@
 
 #include "api/models/processing_progress.h"
 #include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
 #include "ui/navigator.h"
 
@@ -82,7 +83,7 @@ ProcessingView::ProcessingView(Page* page, QWidget* parent) : QWidget(parent) {
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   _appBar = new ui::AppBar(texts->workingOnIt());
-  _appBar->setBack(page, texts->workingOnIt());
+  _appBar->setBack(page, backButtonTooltip(*texts));
   outer->addWidget(_appBar);
 
   auto* column = new QWidget;

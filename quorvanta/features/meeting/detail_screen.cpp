@@ -27,6 +27,7 @@
 #include "features/people/person_picker_sheet.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
 #include "l10n/minutes_languages.h"
 #include "store/pref_keys.h"
 #include "ui/on_view.h"
@@ -125,7 +126,7 @@ DetailScreen::DetailScreen(QString meetingId, std::optional<TaskFocus> focus, QW
   auto* loadingBox = new QVBoxLayout(loading);
   loadingBox->setContentsMargins(0, 0, 0, 0);
   _loadingBar = new ui::AppBar;
-  _loadingBar->setBack(this, texts->meetingFallbackTitle());
+  _loadingBar->setBack(this, backButtonTooltip(*texts));
   loadingBox->addWidget(_loadingBar);
   loadingBox->addWidget(new ui::ProgressRing, 1, Qt::AlignCenter);
   _views->addWidget(loading);
@@ -139,7 +140,7 @@ DetailScreen::DetailScreen(QString meetingId, std::optional<TaskFocus> focus, QW
   _meetingBox->setContentsMargins(0, 0, 0, 0);
   _meetingBox->setSpacing(0);
   _bar = new ui::AppBar;
-  _bar->setBack(this, texts->meetingFallbackTitle());
+  _bar->setBack(this, backButtonTooltip(*texts));
   _title = new ElidedTitle;
   _bar->setTitleWidget(_title);
   connect(_bar, &ui::AppBar::menuTriggered, this, [this](const QString& value) {

@@ -208,6 +208,7 @@ QCoro::Task<std::optional<QString>> showLanguageSheet(QWidget* anchor, std::opti
   const auto texts = l10n(anchor);
   auto* sheet = new ui::ResultSheet<QString>(anchor);
   sheet->setShowDragHandle(true);
+  sheet->setAccessibleName(texts->viewInAnotherLanguage());
   auto* list = new LanguageList;
   list->setItemDelegate(new LanguageDelegate(list));
   list->setFrameShape(QFrame::NoFrame);

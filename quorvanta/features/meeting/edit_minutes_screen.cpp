@@ -11,6 +11,7 @@
 #include "features/meeting/meeting_fields.h"
 #include "features/people/person_picker_sheet.h"
 #include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
 
 QCoro::Task<std::optional<QJsonObject>> openEditMinutesScreen(Navigator* navigator, QString meetingId,
@@ -29,7 +30,7 @@ EditMinutesScreen::EditMinutesScreen(QString meetingId, const QJsonObject& summa
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
   auto* bar = new ui::AppBar(l10n->editMinutes());
-  connect(bar->setLeading(ui::Icon::ArrowBack, l10n->cancel()), &ui::IconButton::clicked, this,
+  connect(bar->setLeading(ui::Icon::ArrowBack, backButtonTooltip(*l10n)), &ui::IconButton::clicked, this,
           [this] { spawn(_leave()); });
   _saveButton = new ui::Button(l10n->save(), ui::Button::Variant::Text);
   _saveButton->setTextWeight(700);
@@ -61,7 +62,9 @@ EditMinutesScreen::EditMinutesScreen(QString meetingId, const QJsonObject& summa
   _decisionRows = section(l10n->sectionDecisions(), [this] { _draft.decisions.append(QString()); });
   _actionRows = section(l10n->sectionActionItems(), [this] { _draft.actions.append(ActionDraft{}); });
   column->addStretch(1);
-  page->addWidget(centredScroll(body), 1);
+  QWidget* scroll = centredScroll(body);
+  scroll->setFocusPolicy(Qt::NoFocus);  // every field is a stop of its own and scrolls into view
+  page->addWidget(scroll, 1);
 
   _rebuildLists();
   refresh();
@@ -134,7 +137,9 @@ QWidget* EditMinutesScreen::_actionCard(int index) {
   bottom->setSpacing(8);
   auto* owner = new ui::Chip(action.owner.value_or(l10n->unassigned()));
   owner->setIcon(ui::Icon::Person);
-  owner->setAccessibleName(l10n->whoOwnsThis());
+  // Read as its value (the owner), with the question as its description.
+  owner->setAccessibleName(action.owner.value_or(l10n->unassigned()));
+  owner->setAccessibleDescription(l10n->whoOwnsThis());
   connect(owner, &ui::Chip::clicked, this, [this, index] { spawn(_pickOwner(index)); });
   bottom->addWidget(owner);
   auto* due = new ui::TextField(l10n->dueOptionalHint());

@@ -17,6 +17,7 @@
 #include "features/share/share_chooser_sheet.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
 #include "l10n/locale_format.h"
 #include "l10n/whatsapp_text.h"
 #include "platform/share.h"
@@ -110,7 +111,7 @@ LocalDetailScreen::LocalDetailScreen(QJsonObject meeting, QWidget* parent)
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
   auto* bar = new ui::AppBar(_title());
-  bar->setBack(this, _title());
+  bar->setBack(this, backButtonTooltip(*l10n));
   connect(bar->addAction(ui::Icon::Share, l10n->shareAsText()), &QAbstractButton::clicked, this,
           [this] { spawn(_shareText()); });
   connect(bar->addAction(ui::Icon::Copy, l10n->copiedToClipboard()), &QAbstractButton::clicked, this,

@@ -12,6 +12,7 @@
 #include "features/meeting/notes_parser.h"
 #include "features/people/participants_sheet.h"
 #include "l10n/l10n.h"
+#include "ui/accessibility.h"
 #include "ui/kit.h"
 
 namespace {
@@ -96,6 +97,8 @@ QJsonArray listAt(const QJsonObject& o, const char* key) {
 }  // namespace
 
 MinutesTab::MinutesTab(QWidget* parent) : QScrollArea(parent) {
+  // A stop of its own, so that the minutes scroll with the keys: read as the document it is.
+  ui::setAccessibleRole(this, QAccessible::Document);
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,5 +1,7 @@
 #include "features/meeting/quote_card.h"
 
+#include <QLineEdit>
+
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QStyle>
@@ -91,6 +93,7 @@ QuestionRow questionRow(const QString& hint, const QString& name, const QString&
   row.layout->setSpacing(8);
   row.field->setPlaceholder(hint);
   row.field->setAccessibleName(name);
+  row.field->lineEdit()->setAccessibleName(name);  // the edit is what assistive technology reaches
   row.layout->addWidget(row.field, 1);
   row.send->setAccessibleName(sendText);
   row.send->setIconColor(ui::Theme::scheme().accent());

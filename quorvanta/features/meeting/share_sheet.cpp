@@ -31,7 +31,8 @@ QCoro::Task<> openShareSheet(DetailHost* host) {
        {ui::Icon::Person, t->shareUserTitle(), t->shareUserSubtitle(), QStringLiteral("link")},
        {ui::Icon::Pin, t->shareRedactedTitle(), t->shareRedactedSubtitle(), QStringLiteral("redacted")},
        {ui::Icon::Mail, t->emailAttendeesTitle(), t->emailAttendeesSubtitle(), QStringLiteral("email")},
-       {ui::Icon::Share, t->followupDraftTitle(), t->followupDraftSubtitle(), QStringLiteral("followup")}});
+       {ui::Icon::Share, t->followupDraftTitle(), t->followupDraftSubtitle(), QStringLiteral("followup")}},
+      t->share());
   if (!picked || !mounted(page)) co_return;
   // The sheet has closed; the row's action runs on its own.
   const QString row = *picked;

@@ -1,5 +1,7 @@
 #include "features/meeting/transcript_view.h"
 
+#include "l10n/l10n.h"
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -216,7 +218,10 @@ QVariant MeetingTranscriptModel::data(const QModelIndex& index, int role) const 
   const TranscriptRow& r = _rows[i];
   switch (role) {
     case Qt::DisplayRole: return r.text;
-    case Qt::AccessibleTextRole: return r.name + QStringLiteral(", ") + r.clock + QStringLiteral(": ") + r.text;
+    case Qt::AccessibleTextRole:
+      // The ★ of a moment marked while recording is read after the clock.
+      return r.name + QStringLiteral(", ") + r.clock +
+             (r.marked ? QStringLiteral(", ") + systemL10n()->mark() : QString()) + QStringLiteral(": ") + r.text;
     case SpeakerRole: return r.speaker;
     case NameRole: return r.name;
     case ColorRole: return r.color;

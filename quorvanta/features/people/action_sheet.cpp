@@ -68,8 +68,10 @@ class ActionRow : public TapButton {
 
 }  // namespace
 
-QCoro::Task<std::optional<QString>> pickSheetAction(QWidget* anchor, QWidget* header, QList<ui::SheetAction> actions) {
+QCoro::Task<std::optional<QString>> pickSheetAction(QWidget* anchor, QWidget* header, QList<ui::SheetAction> actions,
+                                                    QString name) {
   auto* sheet = new ui::BottomSheet(anchor);
+  if (!name.isEmpty()) sheet->setAccessibleName(name);
   sheet->setShowDragHandle(true);
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);

@@ -113,7 +113,6 @@ ProcessingOptionsSheet::ProcessingOptionsSheet(ProcessingOptions initial, int co
   column->addWidget(nowHint);
   auto* instant = new QRadioButton(ui::literalText(t->instantSkipQueue()));
   instant->setEnabled(false);
-  instant->setAutoExclusive(false);
   column->addWidget(instant);
   auto* instantHint = ui::label(t->comingSoon(), ui::TextStyle::BodySmall);
   instantHint->setContentsMargins(28, 0, 0, 0);

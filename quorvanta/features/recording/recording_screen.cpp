@@ -31,6 +31,7 @@
 #include "platform/notifications.h"
 #include "store/pref_keys.h"
 #include "store/recording_journal.h"
+#include "ui/accessibility.h"
 #include "ui/kit.h"
 
 bool recordingActive = false;
@@ -570,6 +571,7 @@ void RecordingScreen::_build() {
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // the controls are the stops; it scrolls to them
   auto* body = new QWidget;
   auto* centring = new QHBoxLayout(body);
   centring->setContentsMargins(24, 8, 24, 8);
@@ -615,6 +617,9 @@ void RecordingScreen::_build() {
     inner->setWidgetResizable(true);
     inner->setFrameShape(QFrame::NoFrame);
     inner->setMaximumHeight(kCardMaxHeight);
+    // Read-only and scrolled with the keys: a document named by its heading.
+    ui::setAccessibleRole(inner, QAccessible::Document);
+    inner->setAccessibleName(t->lastTimeHeader());
     inner->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     auto* lines = new QVBoxLayout(content);

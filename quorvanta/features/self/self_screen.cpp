@@ -15,6 +15,7 @@
 #include "features/tasks/reminder_sheet.h"
 #include "features/tasks/task_actions_sheet.h"
 #include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
 #include "ui/on_view.h"
 #include "ui/row_list_view.h"
@@ -40,7 +41,7 @@ QLabel* iconLabel(ui::Icon icon, const QColor& color, int size = 24) {
 
 SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   const auto texts = l10n(this);
-  const ui::PageFrame frame = ui::pageFrame(this, texts->selfTitle(), kColumnWidth);
+  const ui::PageFrame frame = ui::pageFrame(this, texts->selfTitle(), backButtonTooltip(*texts), kColumnWidth);
   _bar = frame.bar;
   _body = frame.body;
   auto reload = [this]() -> QCoro::Task<> { co_await _load(); };
@@ -71,6 +72,7 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   _search->setPlaceholder(texts->searchSelfHint());
   _search->lineEdit()->setPlaceholderText(texts->searchSelfHint());
   _search->setAccessibleName(texts->searchSelfHint());
+  _search->lineEdit()->setAccessibleName(texts->searchSelfHint());  // the edit is what the reader reaches
   connect(_search, &ui::TextField::textEdited, this, [this](const QString& text) {
     query = text.trimmed();
     refresh();

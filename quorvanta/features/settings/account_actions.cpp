@@ -69,7 +69,7 @@ void SettingsScreen::_buildProfileTile() {
   connect(signOut, &QAction::triggered, this, [this] { spawn(_signOut()); });
   connect(remove, &QAction::triggered, this, [this] { spawn(_deleteAccount()); });
   connect(_accountMenuButton, &QAbstractButton::clicked, this,
-          [this, menu] { menu->popup(_accountMenuButton->mapToGlobal(QPoint(0, _accountMenuButton->height()))); });
+          [this, menu] { ui::popupMenu(_accountMenuButton, menu->actions()); });
   tile->addTrailing(_accountMenuButton);
   connect(tile, &SettingsTile::clicked, this, [this] {
     if (!signedInAccount(_me)) spawn(_signIn());

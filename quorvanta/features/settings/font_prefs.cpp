@@ -6,6 +6,7 @@
 
 #include "l10n/l10n.h"
 #include "store/pref_keys.h"
+#include "ui/accessibility.h"
 #include "ui/kit.h"
 
 const QList<QPair<QString, double>>& fontScales() {
@@ -56,6 +57,7 @@ void FontPrefs::resetForTest() { instance()->_size = QStringLiteral("small"); }
 QCoro::Task<std::optional<QString>> showFontSizeSheet(QWidget* anchor) {
   auto t = l10n(anchor);
   auto* sheet = new ui::ResultSheet<QString>(anchor);
+  sheet->setAccessibleName(t->textSizeTitle());
   auto* content = new ui::SheetScaffold(QString());
   auto* explainer = ui::label(t->pdfTextSizeExplainer(), ui::TextStyle::BodySmall);
   explainer->setWordWrap(true);
@@ -71,6 +73,10 @@ QCoro::Task<std::optional<QString>> showFontSizeSheet(QWidget* anchor) {
     auto* line = new QHBoxLayout;
     auto* mark = new QLabel;
     const bool chosen = key == current;
+    // One of three choices: read as a radio button with its state and the size's name.
+    ui::setAccessibleRole(row, QAccessible::RadioButton);
+    ui::setAccessibleChecked(row, chosen);
+    row->setAccessibleName(label);
     mark->setPixmap(
         ui::icon(chosen ? ui::Icon::Check : ui::Icon::Document, chosen ? scheme.accent() : scheme.onSurfaceVariant())
             .pixmap(24, 24));

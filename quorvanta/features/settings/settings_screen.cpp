@@ -178,7 +178,9 @@ void SettingsScreen::_build() {
   group(t->groupDataPrivacy(), {autoDelete, localOnly, privacy, download});
   column->addStretch();
 
-  _refresh = new ui::RefreshArea(centredScroll(content));
+  QScrollArea* scroll = centredScroll(content);
+  scroll->setFocusPolicy(Qt::NoFocus);  // every row is a stop of its own and scrolls into view
+  _refresh = new ui::RefreshArea(scroll);
   QPointer self = this;
   _refresh->setOnRefresh([self]() -> QCoro::Task<> {
     if (self) co_await self->_load();

@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "ui/accessibility.h"
 #include "ui/kit.h"
 
 namespace {
@@ -44,6 +45,7 @@ QScrollArea* centredScroll(QWidget* content, int maxWidth) {
 
 SettingsTile::SettingsTile(ui::Icon icon, QWidget* parent) : QFrame(parent) {
   setFocusPolicy(Qt::StrongFocus);
+  ui::setAccessibleRole(this, QAccessible::Button);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
   auto* row = new QHBoxLayout(this);
@@ -160,6 +162,10 @@ ui::Switch* SettingsTile::makeSwitch() {
   _switch->setFocusPolicy(Qt::NoFocus);  // the row is the control
   _trailing->addWidget(_switch, 0, Qt::AlignVCenter);
   connect(_switch, &ui::Switch::clicked, this, [this](bool on) { emit toggledByUser(on); });
+  // The row is the switch for the keyboard and for assistive technology: it carries its state.
+  ui::setAccessibleRole(this, QAccessible::CheckBox);
+  ui::setAccessibleChecked(this, _switch->isChecked());
+  connect(_switch, &ui::Switch::toggled, this, [this](bool on) { ui::setAccessibleChecked(this, on); });
   updateAccessibleName();
   return _switch;
 }

@@ -18,6 +18,7 @@
 #include "l10n/due_dates.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
+#include "ui/accessibility.h"
 #include "ui/kit.h"
 
 namespace {
@@ -154,6 +155,7 @@ void StatsScreen::_build() {
     tile->contentLayout()->addWidget(label);
     tile->contentLayout()->addStretch();
     tile->setFocusPolicy(Qt::TabFocus);
+    ui::setAccessibleRole(tile, QAccessible::StaticText);  // a figure read with its label, not a group
     _tileLabels.append(qMakePair(value, label));
     _tiles->addWidget(tile, i / 2, i % 2);
   }
@@ -186,7 +188,9 @@ void StatsScreen::_build() {
   column->addWidget(_journal);
   column->addStretch();
 
-  _refresh = new ui::RefreshArea(centredScroll(content));
+  QScrollArea* scroll = centredScroll(content);
+  scroll->setFocusPolicy(Qt::NoFocus);  // the figures are stops of their own and scroll into view
+  _refresh = new ui::RefreshArea(scroll);
   QPointer self = this;
   _refresh->setOnRefresh([self]() -> QCoro::Task<> {
     if (self) co_await self->_load();

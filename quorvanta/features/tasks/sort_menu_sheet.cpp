@@ -7,10 +7,10 @@
 #include "core/async.h"
 #include "l10n/l10n.h"
 #include "ui/keyboard.h"
+#include "ui/overlay.h"
 
 QCoro::Task<std::optional<ListSort>> openSortMenu(QWidget* anchor, ListSort current) {
-  auto* menu = new QMenu(anchor);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
+  auto* menu = new QMenu(anchor);  // holds the entries; they open in the window
   auto* group = new QActionGroup(menu);
   Completer<std::optional<ListSort>> chosen;
   for (const auto& [sort, label] : listSortLabels(*l10n(anchor))) {
@@ -21,6 +21,6 @@ QCoro::Task<std::optional<ListSort>> openSortMenu(QWidget* anchor, ListSort curr
     QObject::connect(action, &QAction::triggered, menu, [chosen, sort = sort] { chosen.complete(sort); });
   }
   QObject::connect(menu, &QObject::destroyed, [chosen] { chosen.complete(std::nullopt); });
-  menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+  QObject::connect(ui::popupMenu(anchor, menu->actions()), &QObject::destroyed, menu, &QObject::deleteLater);
   co_return co_await chosen;
 }

@@ -125,12 +125,19 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
       return task.value(QStringLiteral("task")).toString() + QStringLiteral(", ") + sub.text();
     case SubtitleRole: return sub.text();
     case DoneRole: return task.value(QStringLiteral("done")).toBool();
+    // The done mark, for assistive technology: a checked row.
+    case Qt::CheckStateRole: return task.value(QStringLiteral("done")).toBool() ? Qt::Checked : Qt::Unchecked;
     case DueRole: return sub.due.value_or(QString());
     case OverdueRole: return sub.overdue;
     case OwnerPartRole: return sub.owner;
     case MeetingPartRole: return sub.meeting;
     default: return {};
   }
+}
+
+Qt::ItemFlags TaskListModel::flags(const QModelIndex& index) const {
+  // Checkable so that the row's done state is read; the row's own mark toggles it.
+  return QAbstractListModel::flags(index) | (index.isValid() ? Qt::ItemIsUserCheckable : Qt::NoItemFlags);
 }
 
 TaskListView::TaskListView(QWidget* parent) : QListView(parent), _model(new TaskListModel(this)) {

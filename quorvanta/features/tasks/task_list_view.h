@@ -15,6 +15,7 @@ class TaskListModel : public QAbstractListModel {
   Q_OBJECT
  public:
   enum Role { SubtitleRole = Qt::UserRole + 1, DoneRole, DueRole, OverdueRole, OwnerPartRole, MeetingPartRole };
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
   using QAbstractListModel::QAbstractListModel;
   // The rows and what their subtitles need.
   void setRows(QList<TaskRef> rows, bool underAll, QDateTime now);

@@ -13,6 +13,7 @@
 #include "features/tasks/tasks_links.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
 
 namespace {
@@ -48,7 +49,7 @@ QCoro::Task<> sendUndone(TaskRef task) {
 
 TasksScreen::TasksScreen(QWidget* parent) : Page(parent) {
   const auto texts = l10n(this);
-  const ui::PageFrame frame = ui::pageFrame(this, texts->tasksLabel(), kColumnWidth);
+  const ui::PageFrame frame = ui::pageFrame(this, texts->tasksLabel(), backButtonTooltip(*texts), kColumnWidth);
   _bar = frame.bar;
   _body = frame.body;
   ui::setTextStyle(_bar, ui::TextStyle::TitleLarge, 700);

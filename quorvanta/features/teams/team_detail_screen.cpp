@@ -19,6 +19,7 @@
 #include "features/teams/team_widgets.h"
 #include "features/teams/teams_model.h"
 #include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
 #include "ui/row_list_view.h"
 
@@ -79,7 +80,7 @@ PageFrame framePage(Page* page) {
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   auto* bar = new ui::AppBar;
-  bar->setBack(page, l10n(page)->cancel());
+  bar->setBack(page, backButtonTooltip(*l10n(page)));
   outer->addWidget(bar);
   auto* body = new QStackedWidget;
   body->setMaximumWidth(kColumnWidth);
@@ -140,12 +141,11 @@ TeamDetailScreen::TeamDetailScreen(QString id, QWidget* parent) : Page(parent), 
   connect(_meetings, &ui::RowListView::actionTriggered, this, [this](const ui::ListRow& row, const QString&) {
     const QModelIndex index = _meetings->rows()->index(_meetings->rows()->rowOf(row.key));
     const QRect rect = _meetings->visualRect(index);
-    _meetingMenu(row.key, _meetings->viewport()->mapToGlobal(
-                              ui::RowDelegate::actionRect(rect, 0, _meetings->layoutDirection()).bottomLeft()));
+    _meetingMenu(row.key, ui::RowDelegate::actionRect(rect, 0, _meetings->layoutDirection()));
   });
   connect(_meetings, &ui::RowListView::menuRequested, this, [this](const ui::ListRow& row) {
     const QModelIndex index = _meetings->rows()->index(_meetings->rows()->rowOf(row.key));
-    _meetingMenu(row.key, _meetings->viewport()->mapToGlobal(_meetings->visualRect(index).center()));
+    _meetingMenu(row.key, _meetings->visualRect(index));
   });
   _tasks = new ui::RowListView;
   _tasks->setAccessibleName(texts->tasksLabel());
@@ -288,12 +288,12 @@ void TeamDetailScreen::refresh() {
   ui::orderFocusByLayout(this);  // app-bar actions are made anew above: Tab reads top down
 }
 
-void TeamDetailScreen::_meetingMenu(const QString& meetingId, QPoint at) {
-  auto* menu = new QMenu(this);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
+void TeamDetailScreen::_meetingMenu(const QString& meetingId, const QRect& area) {
+  auto* menu = new QMenu(this);  // holds the entry; it opens in the window
   connect(menu->addAction(l10n(this)->removeFromTeam()), &QAction::triggered, this,
           [this, meetingId] { spawn(_removeMeeting(meetingId)); });
-  menu->popup(at);
+  connect(ui::popupMenu(_meetings->viewport(), menu->actions(), area), &QObject::destroyed, menu,
+          &QObject::deleteLater);
 }
 
 QCoro::Task<> TeamDetailScreen::_load() {

@@ -60,7 +60,7 @@ class TeamDetailScreen : public Page {
   ui::RowListView* taskList() const { return _tasks; }
 
  private:
-  void _meetingMenu(const QString& meetingId, QPoint at);
+  void _meetingMenu(const QString& meetingId, const QRect& area);
   ui::AppBar* _bar;
   QStackedWidget* _body;
   QLabel* _status;

@@ -13,6 +13,7 @@
 #include "features/teams/team_widgets.h"
 #include "features/teams/teams_model.h"
 #include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
 
 namespace {
@@ -24,7 +25,7 @@ constexpr int kColumnWidth = 720;
 TeamsScreen::TeamsScreen(QWidget* parent) : Page(parent) {
   openTeam = [](Navigator* navigator, QString id) { return openTeamDetailScreen(navigator, id); };
   const auto texts = l10n(this);
-  const ui::PageFrame frame = ui::pageFrame(this, texts->menuTeams(), kColumnWidth);
+  const ui::PageFrame frame = ui::pageFrame(this, texts->menuTeams(), backButtonTooltip(*texts), kColumnWidth);
   _bar = frame.bar;
   _body = frame.body;
   connect(_bar->addAction(ui::Icon::Groups, texts->joinWithCode()), &QAbstractButton::clicked, this,

@@ -19,6 +19,7 @@
 #include "features/meeting/local_detail_screen.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
 #include "l10n/locale_format.h"
 #include "l10n/whatsapp_text.h"
 #include "platform/share.h"
@@ -164,7 +165,7 @@ TEST_F(EditingTest, LeavingWithUnsavedEditsAsksFirst) {
   };
   const auto backArrow = [](EditMinutesScreen* screen) {
     for (auto* b : screen->findChildren<ui::IconButton*>())
-      if (b->toolTip() == l10n(screen)->cancel()) return b;
+      if (b->toolTip() == backButtonTooltip(*l10n(screen))) return b;
     return static_cast<ui::IconButton*>(nullptr);
   };
 

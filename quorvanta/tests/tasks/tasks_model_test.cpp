@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCalendarWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
 
 #include "features/tasks/reminder_sheet.h"
+#include "features/tasks/task_list_view.h"
 #include "features/tasks/tasks_model.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
@@ -56,6 +58,25 @@ TEST(TasksModel, VisibleRowsFollowChipDoneAndOrder) {
   EXPECT_EQ(texts(visibleTasks(tasks, "All", false, ListSort::dueSoonest)), (QStringList{"due", "new", "old"}));
   // A chip whose owner is gone after a reload selects nothing.
   EXPECT_TRUE(visibleTasks(tasks, "Cy", true, ListSort::newest).isEmpty());
+}
+
+TEST(TasksModel, ARowReadsItsDoneState) {
+  TaskListView view;
+  view.taskModel()->setRows({std::make_shared<QJsonObject>(QJsonObject{{"task", "Send the deck"}, {"done", true}}),
+                         std::make_shared<QJsonObject>(QJsonObject{{"task", "Book the room"}, {"done", false}})},
+                        true, QDateTime::currentDateTime());
+  view.resize(400, 300);
+  view.show();
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+  ASSERT_NE(list, nullptr);
+  QList<std::pair<QString, bool>> rows;
+  for (int i = 0; i < list->childCount(); ++i) {
+    QAccessibleInterface* row = list->child(i);
+    if (!row || row->role() != QAccessible::ListItem) continue;
+    EXPECT_TRUE(row->state().checkable);
+    rows.append({row->text(QAccessible::Name).section(QLatin1Char(','), 0, 0), bool(row->state().checked)});
+  }
+  EXPECT_EQ(rows, (QList<std::pair<QString, bool>>{{"Send the deck", true}, {"Book the room", false}}));
 }
 
 TEST(TasksModel, SharedTexts) {

@@ -18,6 +18,14 @@ CONTROL_ROLES = {
     pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_SCROLL_BAR,
 }
 PRESS_ACTIONS = ("Press", "press", "click", "Toggle", "toggle", "activate", "SetFocus")
+# Roles of no control: a focusable node with one of these is a stop that tells the user nothing.
+FILLER_ROLES = {pyatspi.ROLE_FILLER, pyatspi.ROLE_PANEL, pyatspi.ROLE_UNKNOWN, pyatspi.ROLE_FRAME,
+                pyatspi.ROLE_REDUNDANT_OBJECT, pyatspi.ROLE_INVALID}
+# Other roles that carry a checked state (a done task's row, a menu entry).
+STATE_CARRIERS = {pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM, pyatspi.ROLE_MENU_ITEM}
+# Roles that are checked or not: each must say it is checkable.
+CHECKABLE_ROLES = {pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON,
+                   pyatspi.ROLE_CHECK_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM}
 
 
 class NotBuilt(Exception):
@@ -225,6 +233,99 @@ def audit(app):
     return unnamed
 
 
+def _states(node):
+    try:
+        return node.getState()
+    except Exception:
+        return None
+
+
+def _path(app, node):
+    path = []
+    parent = node
+    while parent is not None and parent != app.root and len(path) < 6:
+        path.append(role_name(parent) + (f"[{name_of(parent)}]" if name_of(parent) else ""))
+        try:
+            parent = parent.parent
+        except Exception:
+            break
+    return " < ".join(path)
+
+
+def faults(app):
+    """What a keyboard or screen-reader user would trip over on the screen: ["fault: path"].
+
+    A focusable control without a name, a focusable node with the role of no control (a filler, a
+    panel, an inner frame), and a checkable control that does not say it is checkable."""
+    found = []
+    check_boxes = []
+    windows = set()
+    try:
+        windows = {app.root.getChildAtIndex(i) for i in range(app.root.childCount)}
+    except Exception:
+        pass
+    for node in app.nodes():
+        # Qt hands an object's path to a new object once the old one is gone, and the library may
+        # still hold the old one's role and interfaces: they are read afresh.
+        try:
+            node.clearCache()
+        except Exception:
+            pass
+        states = _states(node)
+        if states is None or node in windows:
+            continue
+        role = role_of(node)
+        focusable = states.contains(pyatspi.STATE_FOCUSABLE)
+        if focusable and role in FILLER_ROLES:
+            try:
+                interfaces = ",".join(node.get_interfaces())
+            except Exception:
+                interfaces = "?"
+            found.append(f"focusable {role_name(node)} ({interfaces}): {_path(app, node)}")
+        elif focusable and not name_of(node) and role != pyatspi.ROLE_SCROLL_BAR:
+            found.append(f"focusable without a name ({role_name(node)}): {_path(app, node)}")
+        checkable = states.contains(pyatspi.STATE_CHECKABLE)
+        if role in CHECKABLE_ROLES:
+            check_boxes.append((node, checkable))
+        elif (checkable or states.contains(pyatspi.STATE_CHECKED)) and role not in STATE_CARRIERS:
+            found.append(f"checked state on a {role_name(node)}, which does not read it: {_path(app, node)}")
+    # Where the accessibility bridge tells "checkable" at all (Qt 6.4's does not: there an unchecked
+    # box simply lacks "checked"), every check box and radio button must.
+    if any(checkable for _, checkable in check_boxes):
+        found += [f"{role_name(node)} without its checked state: {_path(app, node)}"
+                  for node, checkable in check_boxes if not checkable]
+    return found
+
+
+def focused(app):
+    """The node that has the keyboard focus, or None. A list's current row and a tab bar's current
+    tab say they are focused even while their list or bar is not (Qt reports them so), so they count
+    only when their parent has the focus."""
+    rows = (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM, pyatspi.ROLE_PAGE_TAB)
+    found = None  # the deepest: a focused list's focused row comes after the list
+    for node in app.nodes():
+        states = _states(node)
+        if states is None or not states.contains(pyatspi.STATE_FOCUSED):
+            continue
+        if role_of(node) in rows:
+            try:
+                parent_states = node.parent.getState()
+            except Exception:
+                parent_states = None
+            if role_of(node.parent) in (pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE,
+                                        pyatspi.ROLE_PAGE_TAB_LIST) \
+                    and (parent_states is None or not parent_states.contains(pyatspi.STATE_FOCUSED)):
+                continue
+        found = node
+    return found
+
+
+def menu_items(app):
+    """The names of the menu entries on the screen."""
+    return [name_of(node) for node in app.nodes() if role_of(node) in (
+        pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM)]
+
+
 def dump(app, path):
     """The tree on the screen, one node a line, for finding names when a step changes."""
     with open(path, "w") as out:
@@ -236,5 +337,8 @@ def dump(app, path):
                 acts = ",".join(actions.getName(i) for i in range(actions.nActions))
             except Exception:
                 acts = ""
+            states = _states(node)
+            if states is not None and states.contains(pyatspi.STATE_FOCUSABLE):
+                nick += "*"  # a keyboard stop
             out.write(f"{'  ' * depth}{nick} {name_of(node)!r}" + (f" text={text_of(node)[:60]!r}" if role in (
                 pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY, pyatspi.ROLE_LABEL) else "") + (f" [{acts}]" if acts else "") + "\n")

@@ -94,10 +94,10 @@ class Desktop:
         return process
 
     def _clear_out_dir(self):
-        """The output folder, without the screenshots of an earlier walk."""
+        """The output folder, without the screenshots and tree dumps of an earlier walk."""
         os.makedirs(self.out_dir, exist_ok=True)
         for old in os.listdir(self.out_dir):
-            if old.endswith(".png"):
+            if old.endswith(".png") or (old.endswith(".txt") and old.startswith(("tree-", "faults-"))):
                 os.remove(os.path.join(self.out_dir, old))
 
     def start(self):

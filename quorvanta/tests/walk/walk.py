@@ -7,8 +7,11 @@ ready, search, settings and signing out; then a recording cut off with SIGKILL a
 
 Every step asserts what the user would see through the accessibility tree (or the service's
 state) and leaves a screenshot OUT_DIR/NN-step.png. Steps on screens that are not in the program
-yet end with "not built yet" instead of failing. The controls without an accessible name on each
-screen the walk passes are listed in OUT_DIR/audit.txt. Runs itself in private user, network and
+yet end with "not built yet" instead of failing. A keyboard walk (walk_keys.py) does the main path
+again with keys alone. The controls without an accessible name on each screen the walk passes are
+listed in OUT_DIR/audit.txt, with the faults that fail the walk: a focusable control without a
+name or with the role of no control, a checkable control that does not say so, a menu entry that is
+not in the tree. Runs itself in private user, network and
 process namespaces when it can: the service port is then its own, and every process it started
 ends with it."""
 import json
@@ -25,7 +28,9 @@ import wave
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import desktop as desk  # noqa: E402
+import walk_keys  # noqa: E402
 import walk_reminders  # noqa: E402
+import walk_tour  # noqa: E402
 from desktop import WalkError, wait_for  # noqa: E402
 
 atspi = None  # loaded once the private session bus runs
@@ -59,6 +64,7 @@ class Walk:
         self.out_dir = out_dir
         self.results = []  # (walk, step, outcome, detail)
         self.audits = {}
+        self.faults = {}  # screen -> what a keyboard or screen-reader user trips over there
         self.walk_name = ""
         self.app = None
         self.title = ""
@@ -108,6 +114,9 @@ class Walk:
 
     def audit(self, screen):
         self.audits[screen] = atspi.audit(self.app)
+        self.faults[screen] = atspi.faults(self.app)
+        if self.faults[screen]:
+            atspi.dump(self.app, os.path.join(self.out_dir, "faults-" + re.sub(r"[^a-z0-9]+", "-", screen.lower()) + ".txt"))
 
     def launch(self):
         process = self.d.launch()
@@ -175,7 +184,10 @@ class Walk:
         self.app.find(t("weEmailedCode", EMAIL))
         self.type_into(t("sixDigitCodeLabel"), code)
         self.press(t("verifyAndSignIn"), atspi.pyatspi.ROLE_PUSH_BUTTON)
-        self.app.find(t("recordMeeting"), timeout=40)
+        # Home, or the sheet a new account is asked its minutes' language in (home is then out of
+        # the tree until the sheet closes).
+        wait_for("home", lambda: self.app.find_now(t("recordMeeting")) or self.app.find_now(t("languageAskTitle")),
+                 timeout=40)
         return f"code {code} from the service's log"
 
     def empty_home(self):
@@ -369,9 +381,9 @@ class Walk:
         x, y, width, height = atspi.extents(row)
         self.d.xdotool("mousemove", x + width // 2, y + height // 2, "keydown", "ctrl", "click", 1, "keyup", "ctrl")
         self.press(t("moveToFolder"), timeout=10)
-        entry = self.app.find("Walks", atspi.pyatspi.ROLE_FRAME, timeout=10)
+        entry = self.app.find("Walks", atspi.pyatspi.ROLE_LIST_ITEM, timeout=10)
         self.settled(entry)
-        atspi.click(entry, self.d)
+        atspi.press(entry, self.d)  # a message bar may still lie over the sheet's last row
         wait_for("the move on the service", lambda: any('"folder_id":"' in r.get("body", "").replace(" ", "")
                                                         and r.get("status") == 200
                                                         for r in self.requests_to("PATCH", "/api/meetings/")))
@@ -392,12 +404,8 @@ class Walk:
         return f"found {self.title!r}"
 
     def open_settings(self):
-        # The menu runs a nested loop of its own and its entries do not reach the accessibility
-        # tree: a click opens it (an action would only answer once it closes), and the keyboard picks
-        # its last entry, settings.
-        atspi.click(self.app.find(t("more"), atspi.pyatspi.ROLE_PUSH_BUTTON), self.d)
-        time.sleep(0.5)
-        self.d.xdotool("key", "Up", "Return")
+        self.press(t("more"), atspi.pyatspi.ROLE_PUSH_BUTTON)
+        self.press(t("menuSettings"), atspi.pyatspi.ROLE_MENU_ITEM, timeout=10)
         self.app.find(t("myLanguage"), timeout=20)
         self.audit("settings")
 
@@ -450,11 +458,9 @@ class Walk:
     def sign_out(self):
         self.back_home()
         self.open_settings()
-        # The account button's menu, like the home menu, is reached with a click and the keyboard;
-        # sign-out is its first entry.
-        atspi.click(self.app.find(t("groupAccount"), atspi.pyatspi.ROLE_PUSH_BUTTON), self.d)
-        time.sleep(0.5)
-        self.d.xdotool("key", "Down", "Return")
+        self.press(t("groupAccount"), atspi.pyatspi.ROLE_PUSH_BUTTON)
+        self.audit("settings: account menu")
+        self.press(t("signOutAction"), atspi.pyatspi.ROLE_MENU_ITEM, timeout=10)
         wait_for("the sign-in gate", lambda: self.app.find_now(t("welcomeToQuorvanta"))
                  or self.app.find_now(t("signOutAction"), atspi.pyatspi.ROLE_PUSH_BUTTON), timeout=20)
         if not self.app.find_now(t("welcomeToQuorvanta")):
@@ -520,6 +526,8 @@ class Walk:
                     *__import__("walk_share").steps(self),
                     ("folder and move", self.folder_and_move), ("search", self.search),
                     ("settings: language", self.settings_language), ("settings: text size", self.settings_text_size),
+                    *walk_keys.steps(self),
+                    *walk_tour.steps(self),
                     ("sign out", self.sign_out)):
                 if not self.step(name, action) and name in ("first start", "sign in"):
                     break
@@ -534,7 +542,9 @@ class Walk:
             self.d.close_app()
             self.d.stop()
         self.report()
-        return 1 if any(outcome == "FAILED" for *_, outcome, _ in self.results) else 0
+        # A control that a keyboard or screen-reader user cannot use fails the walk like a failed step.
+        faulty = any(self.faults.values())
+        return 1 if faulty or any(outcome == "FAILED" for *_, outcome, _ in self.results) else 0
 
     def report(self):
         with open(os.path.join(self.out_dir, "audit.txt"), "w") as out:
@@ -542,6 +552,9 @@ class Walk:
                 out.write(f"{screen}: {len(unnamed)} control(s) without a name\n")
                 for role, path, text in unnamed:
                     out.write(f"  {role}: {path}" + (f" (text {text!r})" if text else "") + "\n")
+            for screen, found in self.faults.items():
+                for fault in found:
+                    out.write(f"FAULT on {screen}: {fault}\n")
         print(open(os.path.join(self.out_dir, "audit.txt")).read())
         for walk, name, outcome, detail in self.results:
             print(f"{walk:6} {outcome:13} {name}")

@@ -1,0 +1,322 @@
+// The kit with the keyboard alone and through the accessibility tree: Escape closes the layer on top
+// or goes back (once per page), Tab stays inside an open layer and the focus comes back when it
+// closes, the page behind a layer is left out of the tree, and the app bar's menu, rows and layers
+// have their roles, names and states.
+
+#include "ui/kit.h"
+
+#include "ui/accessibility.h"
+#include "ui/navigator.h"
+
+#include "l10n/l10n.h"
+
+#include "tests/support/screen_test.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+QCoro::Task<> storeResult(QCoro::Task<QVariant> task, std::shared_ptr<std::optional<QVariant>> out) {
+  *out = co_await std::move(task);
+}
+
+// The accessible children of a widget, as assistive technology lists them.
+QList<QAccessibleInterface*> childrenOf(QWidget* widget) {
+  QList<QAccessibleInterface*> children;
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+  for (int i = 0; i < iface->childCount(); ++i) children << iface->child(i);
+  return children;
+}
+
+// Every accessible node under `root`, parents first.
+QList<QAccessibleInterface*> treeOf(QAccessibleInterface* root) {
+  QList<QAccessibleInterface*> nodes;
+  for (int i = 0; i < root->childCount(); ++i) {
+    QAccessibleInterface* child = root->child(i);
+    if (!child) continue;
+    nodes << child << treeOf(child);
+  }
+  return nodes;
+}
+
+class AccessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::Theme::install(ui::Theme::Mode::Light);
+    window = std::make_unique<QWidget>();
+    window->resize(460, 800);
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    navigator = new Navigator;
+    column->addWidget(navigator);
+    navigator->setRoot(new QWidget);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+
+  // A page with two app bars, as a screen with a loading and a loaded view has.
+  Page* pushPageWithTwoBars(std::shared_ptr<std::optional<QVariant>> result) {
+    auto* page = new Page;
+    auto* column = new QVBoxLayout(page);
+    for (int i = 0; i < 2; ++i) {
+      auto* bar = new ui::AppBar(QStringLiteral("Bar %1").arg(i));
+      bar->setBack(page, QStringLiteral("Back"));
+      column->addWidget(bar);
+    }
+    auto* share = new ui::Button(QStringLiteral("Share"));
+    share->setObjectName(QStringLiteral("share"));
+    column->addWidget(share);
+    storeResult(navigator->push(page), result);
+    return page;
+  }
+
+  std::unique_ptr<QWidget> window;
+  Navigator* navigator = nullptr;
+};
+
+TEST_F(AccessTest, EscapeClosesTheLayerOnTopElseGoesBackOnce) {
+  auto closed = std::make_shared<std::optional<QVariant>>();
+  Page* page = pushPageWithTwoBars(closed);
+  auto* share = page->findChild<ui::Button*>(QStringLiteral("share"));
+  share->setFocus(Qt::TabFocusReason);
+
+  // A sheet without a button of its own to close it.
+  auto* sheet = new ui::BottomSheet(share);
+  auto* content = new ui::SheetScaffold(QStringLiteral("Ask"));
+  auto* question = new QLineEdit;
+  auto* first = new ui::Button(QStringLiteral("First"));
+  auto* second = new ui::Button(QStringLiteral("Second"));
+  content->addWidget(question);
+  content->addWidget(first);
+  content->addWidget(second);
+  sheet->setContent(content);
+  sheet->setInitialFocus(question);
+  QPointer<ui::BottomSheet> guard = sheet;
+  sheet->open();
+  ASSERT_EQ(QApplication::focusWidget(), question);
+
+  // Tab goes round the sheet and never reaches the page behind it.
+  QList<QWidget*> visited;
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited << QApplication::focusWidget();
+  }
+  EXPECT_EQ(visited, (QList<QWidget*>{first, second, question, first}));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), question);
+
+  // Escape in the sheet's text field closes the sheet, not the page; the focus is back on Share.
+  QTest::keyClick(question, Qt::Key_Escape);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return guard.isNull(); }));
+  EXPECT_EQ(navigator->depth(), 2);
+  EXPECT_FALSE(closed->has_value());
+  EXPECT_EQ(QApplication::focusWidget(), share);
+
+  // Then Escape goes back, although the page has two back arrows.
+  QTest::keyClick(share, Qt::Key_Escape);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return closed->has_value(); }));
+  EXPECT_EQ(navigator->depth(), 1);
+}
+
+TEST_F(AccessTest, TheTreeShowsOnlyTheOpenLayerWithItsRoleAndName) {
+  auto closed = std::make_shared<std::optional<QVariant>>();
+  Page* page = pushPageWithTwoBars(closed);
+  ASSERT_EQ(childrenOf(window.get()).size(), 1);
+  EXPECT_EQ(childrenOf(window.get())[0]->object(), navigator);
+
+  auto* dialog = new ui::Dialog(page);
+  dialog->setTitle(QStringLiteral("Delete the recording?"));
+  dialog->addCancelButton(QStringLiteral("Cancel"));
+  QPointer<ui::Dialog> guard = dialog;
+  dialog->open();
+  const QList<QAccessibleInterface*> shown = childrenOf(window.get());
+  ASSERT_EQ(shown.size(), 1) << "the page behind the dialog is left out";
+  EXPECT_EQ(shown[0]->object(), dialog);
+  EXPECT_EQ(shown[0]->role(), QAccessible::Dialog);
+  EXPECT_EQ(shown[0]->text(QAccessible::Name), QStringLiteral("Delete the recording?"));
+  EXPECT_TRUE(shown[0]->state().modal);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(window.get())->indexOfChild(shown[0]), 0);
+
+  dialog->dismiss();
+  EXPECT_EQ(childrenOf(window.get()).size(), 1);
+  EXPECT_EQ(childrenOf(window.get())[0]->object(), navigator) << "back in the tree as the dialog closes";
+  ASSERT_TRUE(qvtest::waitUntil([&] { return guard.isNull(); }));
+}
+
+TEST_F(AccessTest, TheAppBarMenuOpensInTheWindowAndWorksWithTheKeyboard) {
+  auto* page = new Page;
+  auto* column = new QVBoxLayout(page);
+  auto* bar = new ui::AppBar(QStringLiteral("Home"));
+  bar->setMenuTooltip(QStringLiteral("More"));
+  bar->addMenuEntry(ui::Icon::Groups, QStringLiteral("Teams"), QStringLiteral("teams"));
+  bar->addMenuEntry(ui::Icon::Settings, QStringLiteral("Statistics & trends"), QStringLiteral("statistics"));
+  bar->addMenuEntry(ui::Icon::Settings, QStringLiteral("Settings"), QStringLiteral("settings"));
+  column->addWidget(bar);
+  column->addStretch();
+  navigator->setRoot(page);
+  QSignalSpy chosen(bar, &ui::AppBar::menuTriggered);
+  ui::IconButton* more = bar->menuButton();
+
+  for (const bool byKeyboard : {false, true}) {
+    SCOPED_TRACE(byKeyboard ? "keyboard" : "pointer");
+    more->setFocus(Qt::TabFocusReason);
+    more->click();
+    auto* menu = qobject_cast<ui::PopupMenu*>(ui::Overlay::topmost(window.get()));
+    ASSERT_NE(menu, nullptr);
+    const QList<QAccessibleInterface*> shown = childrenOf(window.get());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0]->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(shown[0]->text(QAccessible::Name), QStringLiteral("More"));
+    QStringList items;
+    for (QAccessibleInterface* node : treeOf(shown[0]))
+      if (node->role() == QAccessible::MenuItem) {
+        items << node->text(QAccessible::Name);
+        EXPECT_TRUE(node->state().focusable);
+        EXPECT_TRUE(node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+      }
+    EXPECT_EQ(items, (QStringList{"Teams", "Statistics & trends", "Settings"})) << "an \"&\" stays text";
+    EXPECT_EQ(QApplication::focusWidget(), menu->entries()[0]);
+
+    QPointer<ui::PopupMenu> guard = menu;
+    if (byKeyboard) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);  // round to the last entry
+      EXPECT_EQ(QApplication::focusWidget(), menu->entries()[2]);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    } else {
+      // Through assistive technology's press action.
+      QAccessible::queryAccessibleInterface(menu->entries()[2])
+          ->actionInterface()
+          ->doAction(QAccessibleActionInterface::pressAction());
+    }
+    ASSERT_TRUE(qvtest::waitUntil([&] { return chosen.count() == (byKeyboard ? 2 : 1); }));
+    EXPECT_EQ(chosen.last()[0].toString(), "settings");
+    ASSERT_TRUE(qvtest::waitUntil([&] { return guard.isNull(); }));
+    EXPECT_EQ(QApplication::focusWidget(), more);
+  }
+
+  // Escape closes the menu without a choice and gives the focus back to its button.
+  more->click();
+  QPointer<ui::Overlay> menu = ui::Overlay::topmost(window.get());
+  ASSERT_FALSE(menu.isNull());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return menu.isNull(); }));
+  EXPECT_EQ(chosen.count(), 2);
+  EXPECT_EQ(QApplication::focusWidget(), more);
+}
+
+TEST_F(AccessTest, RowsAndMarksTellTheirRoleNameAndState) {
+  auto* row = new ui::Card;
+  row->contentLayout()->addWidget(ui::label(QStringLiteral("Budget review")));
+  row->contentLayout()->addWidget(ui::label(QStringLiteral("Today, 10:00")));
+  auto* mark = new QWidget;
+  mark->setFocusPolicy(Qt::StrongFocus);
+  mark->setAccessibleName(QStringLiteral("Done"));
+  ui::setAccessibleRole(mark, QAccessible::CheckBox);
+  ui::setAccessibleChecked(mark, false);
+  auto* column = new QVBoxLayout(navigator->widget(0));
+  column->addWidget(row);
+  column->addWidget(mark);
+  QSignalSpy opened(row, &ui::Card::clicked);
+
+  QAccessibleInterface* plain = QAccessible::queryAccessibleInterface(row);
+  EXPECT_EQ(plain->role(), QAccessible::Grouping);
+  EXPECT_FALSE(plain->state().focusable);
+  row->setClickable(true);
+  QAccessibleInterface* item = QAccessible::queryAccessibleInterface(row);
+  EXPECT_EQ(item->role(), QAccessible::ListItem);
+  EXPECT_EQ(item->text(QAccessible::Name), QStringLiteral("Budget review, Today, 10:00"));
+  EXPECT_TRUE(item->state().focusable);
+  item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(opened.count(), 1);
+
+  // Qt's own controls keep their own description, also when it was asked for while the control was
+  // being built without a parent (then a window in name only).
+  auto* slider = new QSlider(Qt::Horizontal);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(slider)->role(), QAccessible::Slider);
+  column->addWidget(slider);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(slider)->role(), QAccessible::Slider);
+  EXPECT_NE(QAccessible::queryAccessibleInterface(slider)->valueInterface(), nullptr);
+  // A read-only region that scrolls with the keys is read as a document, not as a filler.
+  auto* text = new QScrollArea;
+  column->addWidget(text);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(text)->role(), QAccessible::Client);
+  ui::setAccessibleRole(text, QAccessible::Document);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(text)->role(), QAccessible::Document);
+
+  QAccessibleInterface* check = QAccessible::queryAccessibleInterface(mark);
+  EXPECT_EQ(check->role(), QAccessible::CheckBox);
+  EXPECT_TRUE(check->state().checkable);
+  EXPECT_FALSE(check->state().checked);
+  ui::setAccessibleChecked(mark, true);
+  EXPECT_TRUE(check->state().checked);
+}
+
+// The app bar's menu open with the keyboard's focus on its first entry, as home shows it: light and
+// dark, in Arabic (mirrored) and in a wide window.
+TEST(AccessRender, TheMenuOverThePage) {
+  const struct {
+    const char* name;
+    bool dark;
+    const char* language;
+    QSize size;
+  } cases[] = {{"light", false, "en", {460, 900}},
+               {"dark", true, "en", {460, 900}},
+               {"rtl", false, "ar", {460, 900}},
+               {"wide", false, "en", {1280, 800}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::Theme::install(c.dark ? ui::Theme::Mode::Dark : ui::Theme::Mode::Light);
+    const auto texts = l10nForPreferredLocales(parseLocaleList({QString::fromLatin1(c.language)}));
+    QWidget window;
+    window.setLayoutDirection(QString::fromLatin1(c.language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+    window.resize(c.size);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new ui::AppBar(QStringLiteral("Quorvanta"));
+    bar->addAction(ui::Icon::Search, texts->searchEverything());
+    bar->setMenuTooltip(texts->more());
+    bar->addMenuEntry(ui::Icon::Groups, texts->menuTeams(), QStringLiteral("teams"));
+    bar->addMenuEntry(ui::Icon::Person, texts->menuPeople(), QStringLiteral("people"));
+    bar->addMenuEntry(ui::Icon::Info, texts->menuStats(), QStringLiteral("stats"));
+    bar->addMenuEntry(ui::Icon::Settings, texts->menuSettings(), QStringLiteral("settings"));
+    column->addWidget(bar);
+    auto* row = new ui::Card;
+    row->setClickable(true);
+    row->contentLayout()->addWidget(ui::label(QStringLiteral("Budget review")));
+    column->addWidget(row);
+    column->addStretch();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    bar->menuButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bar->menuButton(), Qt::Key_Space);
+    auto* menu = qobject_cast<ui::PopupMenu*>(ui::Overlay::topmost(&window));
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);  // the highlight moves with the keys
+    ASSERT_EQ(QApplication::focusWidget(), menu->entries()[1]);
+    const QRect surface = menu->surface()->geometry();
+    const QRect button(bar->menuButton()->mapTo(&window, QPoint()), bar->menuButton()->size());
+    EXPECT_TRUE(window.rect().contains(surface));
+    EXPECT_GE(surface.top(), button.bottom()) << "under its button";
+    const QString path = qvtest::renderToPng(&window, QStringLiteral("ui_menu_%1").arg(QLatin1String(c.name)), c.size);
+    EXPECT_GT(QFileInfo(path).size(), 5000);
+    menu->dismiss();
+  }
+  ui::Theme::install(ui::Theme::Mode::Light);
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+"""The keyboard walk: the program worked with keys alone (no pointer), each step checked through the
+accessibility tree and a screenshot. From home it records and finishes, opens the meeting, switches
+its tabs, opens each sheet of the meeting screen and closes it with Escape (the page behind the
+sheet must leave the tree, and the focus must come back to the button that opened it), goes back,
+and opens Settings through the menu.
+
+    steps(walk) -> [(name, action)]   for Walk.step, in order
+"""
+import re
+import time
+
+from desktop import WalkError, wait_for
+
+
+def steps(w):
+    keys = KeyboardWalk(w)
+    return [("keys: record and finish", keys.record_and_finish), ("keys: open the meeting", keys.open_meeting),
+            ("keys: switch tabs", keys.switch_tabs), ("keys: the meeting's sheets", keys.sheets),
+            ("keys: go back", keys.go_back), ("keys: settings through the menu", keys.settings_through_menu)]
+
+
+class KeyboardWalk:
+    def __init__(self, w):
+        self.w = w
+
+    # --- helpers ---------------------------------------------------------------------------------
+    @property
+    def atspi(self):
+        import atspi
+        return atspi
+
+    @property
+    def roles(self):
+        return self.atspi.pyatspi
+
+    def t(self, key, *args):
+        import __main__  # walk.py, which reads the catalogue
+        return __main__.t(key, *args)
+
+    def key(self, *keys):
+        self.w.key(*keys)
+        time.sleep(0.15)
+
+    def focused(self):
+        return self.atspi.focused(self.w.app)
+
+    def focus_is(self, name, roles=None, contains=False):
+        node = self.focused()
+        if node is None or (roles and self.atspi.role_of(node) not in roles):
+            return None
+        text = self.atspi.name_of(node)
+        return node if (name in text if contains else text == name) else None
+
+    def tab_to(self, name, roles=None, contains=False, limit=60):
+        """Tab until the focus is on the control; every stop on the way is kept for the failure."""
+        stops = []
+        for _ in range(limit):
+            node = self.focused()
+            if node is not None and self.focus_is(name, roles, contains):
+                return node
+            stops.append(f"{self.atspi.role_name(node) if node else '-'}[{self.atspi.name_of(node) if node else ''}]")
+            self.key("Tab")
+        raise WalkError(f"Tab never reached {name!r}; the stops: {', '.join(stops[:30])}")
+
+    def press_by_keys(self, name, roles=None, contains=False):
+        self.tab_to(name, roles or (self.roles.ROLE_PUSH_BUTTON,), contains)
+        self.key("space")
+
+    def layer(self):
+        """The open sheet, dialog or menu on the screen, or None."""
+        for node in self.w.app.nodes():
+            if self.atspi.role_of(node) in (self.roles.ROLE_DIALOG, self.roles.ROLE_POPUP_MENU,
+                                            self.roles.ROLE_ALERT):
+                return node
+        return None
+
+    def audit(self, screen):
+        self.w.audit(screen)
+
+    def home(self, timeout=60):
+        """Waits for home; a sheet that home shows once (a tip, a promotion) is closed with Escape."""
+        def shown():
+            if self.w.app.find_now(self.t("recordMeeting")):
+                return True
+            layer = self.layer()
+            if layer is not None and any(self.w.app.find_now(self.t(k), self.roles.ROLE_PUSH_BUTTON)
+                                         for k in ("gotIt", "notNow")):
+                self.key("Escape")
+            return False
+        wait_for("home", shown, timeout=timeout)
+
+    # --- steps -----------------------------------------------------------------------------------
+    def record_and_finish(self):
+        self.w.back_home()
+        self.press_by_keys(self.t("recordMeeting"))
+        self.w.app.find(self.t("finish"), self.roles.ROLE_PUSH_BUTTON, timeout=30)
+        wait_for("two seconds on the clock", lambda: any(re.fullmatch(r"(0?0:)?0?0:0[2-9]", s)
+                                                         for s in self.w.app.texts()), timeout=30, interval=0.25)
+        self.press_by_keys(self.t("finish"))
+        start = wait_for("the processing options or home", lambda: self.w.app.find_now(
+            self.t("startAction"), self.roles.ROLE_PUSH_BUTTON, contains=True) or self.w.app.find_now(
+            self.t("recordMeeting")), timeout=30)
+        if self.atspi.name_of(start) != self.t("recordMeeting"):
+            self.audit("keys: processing options")
+            self.press_by_keys(self.t("startAction"), contains=True)
+        self.home()
+        return "recorded and sent with Tab and Space"
+
+    def open_meeting(self):
+        title = self.w.title
+        if not title:
+            raise WalkError("no ready meeting to open")
+        rows = (self.roles.ROLE_LIST_ITEM, self.roles.ROLE_TABLE_CELL)
+        stops = []
+        for _ in range(60):
+            node = self.focused()
+            if node is not None and self.atspi.role_of(node) in rows + (self.roles.ROLE_LIST,):
+                break
+            stops.append(self.atspi.role_name(node) if node else "-")
+            self.key("Tab")
+        else:
+            raise WalkError(f"Tab never reached the meeting list; the stops: {', '.join(stops[:30])}")
+        seen = []
+        for _ in range(30):
+            if self.focus_is(title, rows, contains=True):
+                break
+            node = self.focused()
+            seen.append(f"{self.atspi.role_name(node) if node else '-'}[{self.atspi.name_of(node)[:30] if node else ''}]")
+            self.key("Down")
+        else:
+            raise WalkError(f"Down never reached the row {title!r}; the focus went: {', '.join(seen[:12])}")
+        self.key("Return")
+        self.w.app.find(self.t("tabMinutes"), self.roles.ROLE_PAGE_TAB, timeout=20)
+        self.audit("keys: meeting")
+        return f"{title!r} opened with Down and Enter"
+
+    def switch_tabs(self):
+        tabs = (self.roles.ROLE_PAGE_TAB, self.roles.ROLE_PAGE_TAB_LIST)
+        self.tab_to(self.t("tabMinutes"), tabs)
+        right, left = "Right", "Left"  # the walk runs in English, left to right
+        self.key(right)
+        self.w.app.wait_text(self.t("transcriptHintRename"))
+        self.audit("keys: meeting (transcript)")
+        self.key(left)
+        wait_for("the minutes tab again", lambda: not self.w.app.shows(self.t("transcriptHintRename")), timeout=10)
+        return "Right and Left switch the tabs"
+
+    def sheets(self):
+        opened = []
+        for key in ("askThisMeeting", "fixMisheardTerm", "viewInAnotherLanguage", "share"):
+            name = self.t(key)
+            if self.w.app.find_now(name, self.roles.ROLE_PUSH_BUTTON) is None:
+                continue
+            self.press_by_keys(name)
+            layer = wait_for(f"the sheet of {name!r}", self.layer, timeout=10)
+            if self.w.app.find_now(self.t("tabMinutes"), self.roles.ROLE_PAGE_TAB) is not None:
+                raise WalkError(f"the page behind the sheet of {name!r} is still in the tree")
+            self.w.d.shot(f"keys-sheet-{key}")
+            self.audit(f"keys: {name} ({self.atspi.name_of(layer) or 'sheet'})")
+            self.key("Escape")
+            wait_for(f"the sheet of {name!r} to close", lambda: self.layer() is None, timeout=10)
+            wait_for(f"the focus back on {name!r}", lambda: self.focus_is(name), timeout=5)
+            opened.append(name)
+        # The menu's entry "How it went" opens a sheet too.
+        self.press_by_keys(self.t("more"))
+        wait_for("the menu's entries", lambda: self.t("meetingVibe") in self.atspi.menu_items(self.w.app), timeout=10)
+        for _ in range(8):
+            if self.focus_is(self.t("meetingVibe"), (self.roles.ROLE_MENU_ITEM,)):
+                break
+            self.key("Down")
+        self.key("Return")
+        # A short meeting is too short to judge: a message says so instead of the sheet.
+        too_short = self.t("vibeTooShort")
+        wait_for("the sheet of the vibe or its message", lambda: self.w.app.shows(too_short) or (
+            self.layer() is not None and self.atspi.role_of(self.layer()) != self.roles.ROLE_POPUP_MENU), timeout=20)
+        self.w.d.shot("keys-sheet-vibe")
+        if self.layer() is not None:
+            self.audit("keys: vibe sheet")
+            self.key("Escape")
+            wait_for("the vibe sheet to close", lambda: self.layer() is None, timeout=10)
+            opened.append(self.t("meetingVibe"))
+        else:
+            wait_for("the focus back on the menu's button", lambda: self.focus_is(self.t("more")), timeout=5)
+            opened.append(self.t("meetingVibe") + " (too short: its message)")
+        return "opened and closed with Escape: " + ", ".join(opened)
+
+    def go_back(self):
+        self.key("Escape")
+        self.home(timeout=10)
+        return "Escape went back home"
+
+    def settings_through_menu(self):
+        self.press_by_keys(self.t("more"))
+        wanted = [self.t(k) for k in ("menuTeams", "menuPeople", "menuStats", "menuSettings")]
+        wait_for("the menu's entries in the tree", lambda: all(e in self.atspi.menu_items(self.w.app) for e in wanted),
+                 timeout=10)
+        self.w.d.shot("keys-home-menu")
+        for _ in range(8):
+            if self.focus_is(self.t("menuSettings"), (self.roles.ROLE_MENU_ITEM,)):
+                break
+            self.key("Down")
+        else:
+            raise WalkError("Down never reached Settings in the menu")
+        self.key("Return")
+        self.w.app.find(self.t("myLanguage"), timeout=20)
+        self.audit("keys: settings")
+        self.key("Escape")
+        self.home(timeout=10)
+        return "the menu's entries are in the tree; Down and Enter open Settings"

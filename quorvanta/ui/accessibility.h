@@ -1,0 +1,30 @@
+#pragma once
+// What assistive technology reads from the kit's own widgets: a role, a checked or selected state
+// for controls that Qt's widgets do not describe by themselves (painted rows, marks, chips), and a
+// window tree that leaves out the page behind an open modal layer.
+//
+// Usage:
+//   ui::setAccessibleRole(row, QAccessible::ListItem);        // before the widget is first shown
+//   ui::setAccessibleChecked(doneMark, task.done);             // checkable, with its state; call on change
+//   ui::setAccessibleRole(spacer, QAccessible::Client); spacer->setFocusPolicy(Qt::NoFocus);
+//
+// The role applies to a plain QWidget or to a class with Q_OBJECT of its own (Qt's own accessibility
+// answers first for a widget whose nearest class name is a Qt widget class). A widget given a role keeps the press action of a button (QAbstractButton) and gains a toggle
+// action when it is checkable.
+
+#include <QAccessible>
+#include <QString>
+
+class QWidget;
+
+namespace ui {
+
+// Installs the kit's accessibility factory (idempotent; the setters below call it).
+void installAccessibility();
+void setAccessibleRole(QWidget* widget, QAccessible::Role role);
+// Marks the widget checkable and tells assistive technology its state.
+void setAccessibleChecked(QWidget* widget, bool checked);
+// Marks the widget selectable (a list row, a chip) and tells its selected state.
+void setAccessibleSelected(QWidget* widget, bool selected);
+
+}  // namespace ui
