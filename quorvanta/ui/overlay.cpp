@@ -227,16 +227,6 @@ void Overlay::keyPressEvent(QKeyEvent* e) {
   QWidget::keyPressEvent(e);
 }
 
-bool Overlay::event(QEvent* event) {
-  // Escape belongs to the topmost layer: claimed before a page's own Escape shortcut (which goes
-  // back) can take it, so that it arrives here as a key press.
-  if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-    event->accept();
-    return true;
-  }
-  return QWidget::event(event);
-}
-
 bool Overlay::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_window && event->type() == QEvent::Resize && m_open) {
     setGeometry(m_window->rect());
@@ -466,6 +456,7 @@ class MenuEntry : public QAbstractButton {
   MenuEntry(const QIcon& icon, const QString& text, QWidget* parent = nullptr) : QAbstractButton(parent) {
     setIcon(icon);
     setText(text);
+    setShortcut(QKeySequence());  // the text is shown as it is: an "&" in it marks no key
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     setAccessibleRole(this, QAccessible::MenuItem);
@@ -509,6 +500,26 @@ class MenuEntry : public QAbstractButton {
 
 }  // namespace
 
+namespace {
+
+// An action's text as a menu shows it: "&&" is one "&", a single "&" only marks a mnemonic.
+QString shownActionText(const QString& text) {
+  QString shown;
+  shown.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&')) {
+      if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) shown.append(QLatin1Char('&'));
+      else continue;
+      ++i;
+      continue;
+    }
+    shown.append(text[i]);
+  }
+  return shown;
+}
+
+}  // namespace
+
 PopupMenu::PopupMenu(QWidget* anchor, const QList<QAction*>& actions, const QRect& area)
     : Overlay(anchor), m_anchor(anchor), m_area(area) {
   m_scrimTarget = 0;
@@ -523,7 +534,7 @@ PopupMenu::PopupMenu(QWidget* anchor, const QList<QAction*>& actions, const QRec
   column->setSpacing(0);
   for (QAction* action : actions) {
     if (action->isSeparator() || !action->isVisible()) continue;
-    auto* entry = new MenuEntry(action->icon(), action->text());
+    auto* entry = new MenuEntry(action->icon(), shownActionText(action->text()));
     entry->setEnabled(action->isEnabled());
     entry->setCheckable(action->isCheckable());
     entry->setChecked(action->isChecked());

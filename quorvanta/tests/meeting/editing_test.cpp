@@ -470,11 +470,11 @@ TEST_F(LocalViewTest, SharingAsTextGoesThroughTheChooser) {
   go->click();
   const auto shown = qvtest::pickShareChoice(&window, "E-mail");
   ASSERT_TRUE(sharing.wait().ok());
-  EXPECT_EQ(shown.title, texts->minutesSubject("Budget review"));
+  EXPECT_EQ(shown.title, texts->minutesSubject(isolate("Budget review")));
   ASSERT_EQ(share.steps.size(), 1);
   EXPECT_EQ(share.steps[0].action, "email");
   EXPECT_EQ(share.steps[0].arguments,
-            (QStringList{texts->minutesSubject("Budget review"), screen->minutesText({"summary"})}));
+            (QStringList{texts->minutesSubject(isolate("Budget review")), screen->minutesText({"summary"})}));
 }
 
 TEST_F(LocalViewTest, DeletesHereFirstThenOnTheServiceAndStaysWhenTheLocalDeleteFails) {

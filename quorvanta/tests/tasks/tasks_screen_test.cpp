@@ -11,6 +11,7 @@
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/tasks_model.h"
 #include "features/tasks/tasks_screen.h"
+#include "l10n/bidi_text.h"
 #include "platform/share.h"
 #include "tests/api/api_fixture.h"
 #include "tests/support/share_chooser_probe.h"
@@ -245,7 +246,7 @@ TEST_F(TasksScreenTest, ATaskAndAnOwnersListAreSharedThroughTheChooser) {
   };
   const Case cases[] = {
       {[&] { return screen->_shareTask(task); }, "Book the offsite venue", taskShareText(*texts, *task)},
-      {[&] { return screen->_sendOwnerItems(); }, texts->actionItemsFor("Ann"),
+      {[&] { return screen->_sendOwnerItems(); }, texts->actionItemsFor(isolate("Ann")),
        ownerItemsText(*texts, "Ann", *screen->tasks)},
   };
   for (const Case& c : cases) {

@@ -241,9 +241,12 @@ TEST_F(KeyboardTest, AmpersandsInMenuAndTabTextsStayCharacters) {
   EXPECT_EQ(menu->child(0)->text(QAccessible::Name), people);
   // What the menu draws: the "&" itself, no underlined letter.
   bar->menuButton()->click();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return bar->menu()->isVisible(); }));
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(bar->menu())->child(0)->text(QAccessible::Name), people);
-  bar->menu()->close();
+  auto* shown = qobject_cast<ui::PopupMenu*>(ui::Overlay::topmost(bar->window()));
+  ASSERT_NE(shown, nullptr);
+  ASSERT_FALSE(shown->entries().isEmpty());
+  EXPECT_EQ(shown->entries()[0]->text(), people);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(shown->entries()[0])->text(QAccessible::Name), people);
+  shown->dismiss();
 
   QTabBar* tabBar = tabs->findChild<QTabBar*>();
   QAccessibleInterface* tabTree = QAccessible::queryAccessibleInterface(tabBar);

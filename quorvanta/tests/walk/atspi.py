@@ -39,9 +39,18 @@ def _pump():
         context.iteration(False)
 
 
+# Direction marks and isolates that the program puts around inserted values: invisible, so a
+# name is compared without them.
+_DIRECTION_MARKS = dict.fromkeys(map(ord, "\u061c\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069"))
+
+
+def plain(text):
+    return text.translate(_DIRECTION_MARKS)
+
+
 def name_of(node):
     try:
-        return (node.name or "").replace("\u00a0", " ")
+        return plain((node.name or "").replace("\u00a0", " "))
     except Exception:
         return ""
 
@@ -90,7 +99,7 @@ def _matches(node, name, role, contains):
         return False
     if name is None:
         return True
-    text = name_of(node)
+    text, name = name_of(node), plain(name)
     return (name in text) if contains else (text == name or text.replace("&", "") == name.replace("&", ""))
 
 
