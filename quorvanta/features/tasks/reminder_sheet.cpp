@@ -24,6 +24,7 @@ template <typename R, typename Read>
 ui::ResultDialog<R>* pickerDialog(QWidget* anchor, QWidget* editor, Read read) {
   const auto texts = l10n(anchor);
   auto* dialog = new ui::ResultDialog<R>(anchor);
+  dialog->setAccessibleName(editor->accessibleName());  // the picker has no heading: named by what it picks
   dialog->setContent(editor);
   dialog->addCancelButton(texts->cancel());
   ui::Button* save = dialog->appendButton(texts->save(), ui::Button::Variant::Filled);
