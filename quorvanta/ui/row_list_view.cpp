@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/text_direction.h"
+
 namespace ui {
 
 namespace {
@@ -81,9 +83,9 @@ void drawLines(QPainter* p, const QFont& f, const QRect& box, const QString& tex
   if (lines <= 0) return;
   const QFontMetrics metrics(f);
   QTextLayout layout(text, f);
-  QTextOption option(align);
+  // Each text reads in its own direction; its lines start at the row's start side.
+  QTextOption option = textOption(text, dir, align);
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  option.setTextDirection(dir);
   layout.setTextOption(option);
   layout.beginLayout();
   QList<QTextLine> made;
@@ -103,8 +105,8 @@ void drawLines(QPainter* p, const QFont& f, const QRect& box, const QString& tex
     const bool last = i == made.size() - 1;
     const QRect lineBox(box.left(), box.top() + int(line.y()), box.width(), metrics.lineSpacing());
     if (last && line.textStart() + line.textLength() < text.size()) {
-      const QString rest = text.mid(line.textStart()).simplified();
-      p->drawText(lineBox, int(align | Qt::AlignVCenter), metrics.elidedText(rest, Qt::ElideRight, box.width()));
+      drawText(p, lineBox, int(align | Qt::AlignVCenter), text.mid(line.textStart()).simplified(), Elide::End,
+               option.textDirection());
     } else {
       line.draw(p, box.topLeft());
     }
@@ -217,7 +219,7 @@ void RowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const Q
     if (row->kind == ListRow::Kind::Header) {
       p->setFont(f);
       const QRect box(rect.left() + kSide, rect.top() + kHeaderTop, rect.width() - 2 * kSide, metrics.lineSpacing());
-      p->drawText(box, int(start | Qt::AlignVCenter), metrics.elidedText(row->title, Qt::ElideRight, box.width()));
+      drawText(p, box, int(start | Qt::AlignVCenter), row->title, Elide::End);
     } else {
       const QRect box(rect.left() + 2 * kSide, rect.top() + kNoteTop, rect.width() - 4 * kSide,
                       rect.height() - kNoteTop - kNoteBottom);

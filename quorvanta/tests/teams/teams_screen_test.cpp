@@ -11,6 +11,7 @@
 #include "features/teams/team_detail_screen.h"
 #include "features/teams/teams_model.h"
 #include "features/teams/teams_screen.h"
+#include "l10n/bidi_text.h"
 #include "platform/share.h"
 #include "tests/api/api_fixture.h"
 #include "tests/support/share_chooser_probe.h"
@@ -189,7 +190,7 @@ TEST_F(TeamsScreenTest, TheJoinCodeAndATaskAreSharedThroughTheChooser) {
     QString subject, text;
   };
   const Case cases[] = {
-      {[&] { return page->_shareCode(); }, QString(), texts->joinTeamShareText("Core", "K7Q2ZP")},
+      {[&] { return page->_shareCode(); }, QString(), texts->joinTeamShareText(isolate(QStringLiteral("Core")), "K7Q2ZP")},
       {[&] { return page->_shareTeamTask(task); }, "Send budget", teamTaskShareText(*texts, task)},
   };
   for (const Case& c : cases) {
