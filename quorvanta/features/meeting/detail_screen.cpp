@@ -1,6 +1,7 @@
 #include "features/meeting/detail_screen.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -618,12 +619,16 @@ void DetailScreen::_refreshTranscript() {
     const QSet<int> marked = markedSegments(m.value(QStringLiteral("marks")), meetingSegments(m));
     QList<TranscriptRow> rows;
     rows.reserve(shown.size());
+    // A few speakers say thousands of segments: each one's name and colour are found once.
+    QHash<QString, std::pair<QString, QColor>> speakers;
     for (qsizetype i = 0; i < shown.size(); ++i) {
       const QJsonObject segment = shown[i].toObject();
       const QString label = segment.value(QStringLiteral("speaker")).toVariant().toString();
+      auto speaker = speakers.constFind(label);
+      if (speaker == speakers.constEnd()) speaker = speakers.insert(label, {speakerName(m, label), speakerColor(label)});
       rows << TranscriptRow{label,
-                            speakerName(m, label),
-                            speakerColor(label),
+                            speaker->first,
+                            speaker->second,
                             startClock(segment),
                             segment.value(QStringLiteral("start")).toDouble(0),
                             marked.contains(int(i)),
