@@ -168,7 +168,11 @@ DetailScreen::DetailScreen(QString meetingId, std::optional<TaskFocus> focus, QW
     if (_player) _player->seekTo(seconds);
   });
   _tabs->addTab(centred(_transcript), texts->tabTranscript());
-  connect(_tabs, &ui::Tabs::currentChanged, this, [this] { QTimer::singleShot(0, this, &DetailScreen::refresh); });
+  // A tab is built when it is first chosen, before it paints; the rest of the screen follows.
+  connect(_tabs, &ui::Tabs::currentChanged, this, [this] {
+    _refreshTabs();
+    QTimer::singleShot(0, this, &DetailScreen::refresh);
+  });
   _meetingBox->addWidget(_tabs, 1);
   _views->addWidget(view);
 
@@ -560,9 +564,7 @@ void DetailScreen::refresh() {
       _participants->setSpeakers(speakers);
     }
   }
-  _minutesTab->show({meetingIdValue, m, minutesOnDisplay(), _talkShares, _thread()}, *texts, _participants);
-  _participants->setVisible(true);
-  _refreshTranscript();
+  _refreshTabs();
   _refreshPlayer();
   _views->setCurrentIndex(2);
 }
@@ -606,6 +608,19 @@ void DetailScreen::_refreshActions() {
   _bar->addMenuEntry(ui::Icon::Info, texts->meetingVibe(), QStringLiteral("vibe"));
   if (_hasAudio()) _bar->addMenuEntry(ui::Icon::Delete, texts->deleteRecording(), QStringLiteral("delete-audio"));
   _bar->setMenuTooltip(texts->more());
+}
+
+void DetailScreen::_refreshTabs() {
+  // Only a ready meeting has tabs (the participants row is made with them).
+  if (!_meeting || !_participants || statusOf(_meeting) == kProcessing) return;
+  // A long meeting's other tab waits until it is chosen: a four-hour transcript is thousands of rows.
+  if (_tabs->currentIndex() == 0 || _minutesBuilt) {
+    _minutesBuilt = true;
+    _minutesTab->show({meetingIdValue, *_meeting, minutesOnDisplay(), _talkShares, _thread()}, *l10n(this),
+                      _participants);
+    _participants->setVisible(true);
+  }
+  if (_tabs->currentIndex() == 1 || !_transcriptKey.isEmpty()) _refreshTranscript();
 }
 
 void DetailScreen::_refreshTranscript() {
