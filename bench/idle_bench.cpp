@@ -5,6 +5,11 @@
 // threads) and the processor share against the targets (at most 2 wake-ups a minute of the app's
 // own timers, at most 0.1 % processor).
 //
+// The app's own timers are counted inside the program too: the benchmark's build of the
+// application (QV_COUNT_TIMERS) counts every timer event the main thread delivers, by receiver,
+// and writes the counts when it gets SIGUSR1. The table of the measured window is printed with the
+// timer firings per minute against the same target.
+//
 // The program is started as startup_bench_host (the program's start-up) in fresh folders, offscreen,
 // with no keyring, so it shows the cached list and asks no service.
 //
@@ -18,12 +23,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -78,6 +85,29 @@ Sample sample(pid_t pid) {
   return s;
 }
 
+// The program's timer counts since the last request: asks with SIGUSR1 and waits for the file.
+std::vector<std::pair<long long, std::string>> timerCounts(pid_t pid, const fs::path& file) {
+  std::error_code ignored;
+  fs::remove(file, ignored);
+  kill(pid, SIGUSR1);
+  for (int i = 0; i < 500; ++i) {
+    const std::string text = readFile(file);
+    if (text.size() >= 4 && text.compare(text.size() - 4, 4, "end\n") == 0) {
+      std::vector<std::pair<long long, std::string>> counts;
+      std::istringstream lines(text);
+      std::string line;
+      while (std::getline(lines, line)) {
+        const auto tab = line.find('\t');
+        if (tab != std::string::npos) counts.emplace_back(std::atoll(line.c_str()), line.substr(tab + 1));
+      }
+      std::sort(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+      return counts;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  throw std::runtime_error("the program wrote no timer counts");
+}
+
 void writeFile(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary);
@@ -115,6 +145,7 @@ int run(int seconds, int settle) {
          "XDG_STATE_HOME=" + (root / "state").string(),
          "XDG_RUNTIME_DIR=" + (root / "runtime").string(),
          "QT_QPA_PLATFORM=offscreen",
+         "QV_COUNT_TIMERS=" + (root / "timers.txt").string(),
          "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root / "runtime" / "no-bus").string()};
   for (char** entry = environ; *entry; ++entry) {
     const std::string item = *entry;
@@ -144,9 +175,11 @@ int run(int seconds, int settle) {
     std::fprintf(stderr, "the program ended early; its standard error:\n%s\n", readFile(log).c_str());
     return 1;
   }
+  const auto settling = timerCounts(pid, root / "timers.txt");
   const Sample a = sample(pid);
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   const Sample b = sample(pid);
+  const auto counts = timerCounts(pid, root / "timers.txt");
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   std::error_code ignored;
@@ -163,6 +196,17 @@ int run(int seconds, int settle) {
   std::printf("processor: %.2f s, %.3f %% (target: at most 0.1 %%, %s)\n", b.cpuSeconds - a.cpuSeconds, cpuPercent,
               cpuPercent <= 0.1 ? "met" : "NOT met");
   std::printf("resident memory: %lld MB\n", b.rssKb / 1024);
+
+  long long firings = 0;
+  for (const auto& [count, receiver] : counts) firings += count;
+  const double firingsPerMinute = firings / minutes;
+  std::printf("\napp timer firings per minute: %.1f (target: at most 2, %s)\n", firingsPerMinute,
+              firingsPerMinute <= 2 ? "met" : "NOT met");
+  std::printf("%10s  %10s  %s\n", "firings", "per minute", "receiver (class\"name\" < parents)");
+  for (const auto& [count, receiver] : counts)
+    std::printf("%10lld  %10.1f  %s\n", count, count / minutes, receiver.c_str());
+  std::printf("\nduring the %d s of settling:\n", settle);
+  for (const auto& [count, receiver] : settling) std::printf("%10lld  %s\n", count, receiver.c_str());
   return 0;
 }
 

@@ -58,19 +58,25 @@ QJsonObject longMeeting(int count) {
   };
 }
 
-DetailScreen* openOn(const QJsonObject& meeting, bool transcript) {
-  auto* screen = new DetailScreen(QStringLiteral("m1"));
+// How the screen is opened: on its minutes, on its minutes and then switched to the transcript, or
+// from a task (on the transcript, at the task's segment).
+enum class Open { Minutes, SwitchToTranscript, FromTask };
+
+DetailScreen* openOn(const QJsonObject& meeting, Open how) {
+  std::optional<TaskFocus> focus;
+  if (how == Open::FromTask) focus = TaskFocus{0, QStringLiteral("Follow up on point 0")};
+  auto* screen = new DetailScreen(QStringLiteral("m1"), focus);
   screen->resize(460, 900);
   screen->setMeeting(meeting);
-  if (transcript) screen->tabs()->setCurrentIndex(1);
+  if (how == Open::SwitchToTranscript) screen->tabs()->setCurrentIndex(1);
   return screen;
 }
 
 void BM_OpenToFirstFrame(benchmark::State& bench) {
   const QJsonObject meeting = longMeeting(int(bench.range(1)));
-  const bool transcript = bench.range(0) != 0;
+  const Open how = Open(bench.range(0));
   for (auto _ : bench) {
-    DetailScreen* screen = openOn(meeting, transcript);
+    DetailScreen* screen = openOn(meeting, how);
     screen->show();
     QImage frame(screen->size(), QImage::Format_ARGB32_Premultiplied);
     screen->render(&frame);
@@ -80,11 +86,12 @@ void BM_OpenToFirstFrame(benchmark::State& bench) {
     bench.ResumeTiming();
   }
 }
-BENCHMARK(BM_OpenToFirstFrame)->ArgsProduct({{0, 1}, {2000, 4000}})->Unit(benchmark::kMillisecond);
+// Arguments: how it opens (0 minutes, 1 switched to the transcript, 2 from a task), segments.
+BENCHMARK(BM_OpenToFirstFrame)->ArgsProduct({{0, 1, 2}, {2000, 4000}})->Unit(benchmark::kMillisecond);
 
 void BM_ScrollTranscript(benchmark::State& bench) {
   const QJsonObject meeting = longMeeting(int(bench.range(0)));
-  DetailScreen* screen = openOn(meeting, true);
+  DetailScreen* screen = openOn(meeting, Open::SwitchToTranscript);
   screen->show();
   for (int i = 0; i < 100; ++i) QCoreApplication::processEvents();  // the remaining layout batches
   TranscriptView* view = screen->transcript();
@@ -137,7 +144,7 @@ void BM_ResidentMemory(benchmark::State& bench) {
   list.resize(460, 900);
   model.setRows(homeRows(state, *t, ListDateFormat(AppLocale{QStringLiteral("en"), {}, {}})));
   list.show();
-  DetailScreen* screen = openOn(longMeeting(4000), true);
+  DetailScreen* screen = openOn(longMeeting(4000), Open::SwitchToTranscript);
   screen->show();
   for (int i = 0; i < 100; ++i) QCoreApplication::processEvents();
   for (auto _ : bench) benchmark::DoNotOptimize(residentKb());

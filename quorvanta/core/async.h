@@ -93,8 +93,13 @@ QCoro::Task<T> withTimeLimit(QCoro::Task<T> task, std::chrono::milliseconds limi
     } catch (...) { outcome->error = std::current_exception(); }
     finished.complete(std::move(outcome));
   }(std::move(task), done);
-  QTimer::singleShot(limit, QCoreApplication::instance(), [done] { done.complete(nullptr); });
+  // The limit's timer goes as soon as the answer is in: it never wakes the program for nothing.
+  QPointer<QTimer> timer = new QTimer(QCoreApplication::instance());
+  timer->setSingleShot(true);
+  QObject::connect(timer, &QTimer::timeout, timer, [done] { done.complete(nullptr); });
+  timer->start(limit);
   const std::shared_ptr<Outcome> outcome = co_await done;
+  delete timer.data();
   if (!outcome) throw timeoutError();
   if (outcome->error) std::rethrow_exception(outcome->error);
   if constexpr (std::is_void_v<T>)

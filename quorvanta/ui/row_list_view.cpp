@@ -2,16 +2,20 @@
 
 #include "ui/row_list_view.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+
+#include "ui/text_direction.h"
 
 namespace ui {
 
@@ -41,35 +45,86 @@ const ListRow* rowOf(const QModelIndex& index) {
   return model ? model->rowAt(index.row()) : nullptr;
 }
 
-QFont titleFont(const ListRow& row) {
-  switch (row.kind) {
-    case ListRow::Kind::Header: return font(TextStyle::LabelLarge);
-    case ListRow::Kind::Note: return font(TextStyle::BodyLarge);
-    case ListRow::Kind::Item: break;
+// A row font with its metrics and its key, made once: a font made anew for every row looks its
+// glyph engine up again, which costs more than measuring the row.
+struct Measured {
+  QFont font;
+  QFontMetrics metrics{QFont()};
+  QString key;
+  void set(const QFont& f) {
+    font = f;
+    metrics = QFontMetrics(f);
+    key = f.key();
   }
-  QFont f = font(TextStyle::BodyLarge);
-  f.setStrikeOut(row.struck);
-  return f;
+};
+
+struct RowFonts {
+  QFont base;
+  int large = 0, medium = 0, label = 0;
+  bool made = false;
+  Measured header, note, title, struck, subtitle;
+};
+
+// Lives as long as the application (its fonts go before the font system does).
+class RowFontCache : public QObject {
+ public:
+  using QObject::QObject;
+  RowFonts fonts;
+};
+
+// The row fonts for the application's font and text size now.
+const RowFonts& rowFonts() {
+  static QPointer<RowFontCache> cache;
+  if (!cache) cache = new RowFontCache(QCoreApplication::instance());
+  RowFonts& fonts = cache->fonts;
+  const QFont base = QApplication::font();
+  const int large = pixelSize(TextStyle::BodyLarge), medium = pixelSize(TextStyle::BodyMedium),
+            label = pixelSize(TextStyle::LabelLarge);
+  if (fonts.made && fonts.base == base && fonts.large == large && fonts.medium == medium && fonts.label == label)
+    return fonts;
+  fonts.base = base;
+  fonts.large = large;
+  fonts.medium = medium;
+  fonts.label = label;
+  fonts.made = true;
+  fonts.header.set(font(TextStyle::LabelLarge));
+  fonts.note.set(font(TextStyle::BodyLarge));
+  fonts.title.set(font(TextStyle::BodyLarge));
+  QFont struck = font(TextStyle::BodyLarge);
+  struck.setStrikeOut(true);
+  fonts.struck.set(struck);
+  fonts.subtitle.set(font(TextStyle::BodyMedium));
+  return fonts;
 }
 
-QFont subtitleFont() { return font(TextStyle::BodyMedium); }
+const Measured& titleOf(const ListRow& row) {
+  const RowFonts& fonts = rowFonts();
+  switch (row.kind) {
+    case ListRow::Kind::Header: return fonts.header;
+    case ListRow::Kind::Note: return fonts.note;
+    case ListRow::Kind::Item: break;
+  }
+  return row.struck ? fonts.struck : fonts.title;
+}
+
+const Measured& subtitleOf() { return rowFonts().subtitle; }
 
 // A text's advance in a font, remembered: a rebuilt list measures the same texts again.
-int advanceOf(const QFont& f, const QFontMetrics& metrics, const QString& text) {
+int advanceOf(const Measured& f, const QString& text) {
   thread_local QHash<QString, QHash<QString, int>> known;  // font key → text → advance
   if (known.size() > 8) known.clear();
-  QHash<QString, int>& texts = known[f.key()];
+  QHash<QString, int>& texts = known[f.key];
   if (texts.size() > 50000) texts.clear();
   const auto found = texts.constFind(text);
   if (found != texts.constEnd()) return *found;
-  return *texts.insert(text, metrics.horizontalAdvance(text));
+  return *texts.insert(text, f.metrics.horizontalAdvance(text));
 }
 
 // The lines a text takes at a width, at most `most`: measured by its advance, so that a thousand
 // rows are measured in a few milliseconds. Painting keeps to the same count and elides the rest.
-int linesFor(const QFont& f, const QFontMetrics& metrics, const QString& text, int width, int most) {
+int linesFor(const Measured& f, const QString& text, int width, int most) {
   if (text.isEmpty() || width <= 0) return 0;
-  const int advance = advanceOf(f, metrics, text);
+  const int advance = advanceOf(f, text);
   if (advance <= width || most <= 1) return 1;
   // Words break before the line's end: a little more room than the bare advance.
   return std::clamp(int(std::ceil(advance * 1.15 / width)), 2, most);
@@ -81,9 +136,9 @@ void drawLines(QPainter* p, const QFont& f, const QRect& box, const QString& tex
   if (lines <= 0) return;
   const QFontMetrics metrics(f);
   QTextLayout layout(text, f);
-  QTextOption option(align);
+  // Each text reads in its own direction; its lines start at the row's start side.
+  QTextOption option = textOption(text, dir, align);
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  option.setTextDirection(dir);
   layout.setTextOption(option);
   layout.beginLayout();
   QList<QTextLine> made;
@@ -103,8 +158,8 @@ void drawLines(QPainter* p, const QFont& f, const QRect& box, const QString& tex
     const bool last = i == made.size() - 1;
     const QRect lineBox(box.left(), box.top() + int(line.y()), box.width(), metrics.lineSpacing());
     if (last && line.textStart() + line.textLength() < text.size()) {
-      const QString rest = text.mid(line.textStart()).simplified();
-      p->drawText(lineBox, int(align | Qt::AlignVCenter), metrics.elidedText(rest, Qt::ElideRight, box.width()));
+      drawText(p, lineBox, int(align | Qt::AlignVCenter), text.mid(line.textStart()).simplified(), Elide::End,
+               option.textDirection());
     } else {
       line.draw(p, box.topLeft());
     }
@@ -183,17 +238,19 @@ QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInde
   const ListRow* row = rowOf(index);
   if (!row) return {};
   const int width = option.rect.width() > 0 ? option.rect.width() : option.widget ? option.widget->width() : 400;
-  const QFontMetrics title(titleFont(*row));
+  const Measured& titleFont = titleOf(*row);
+  const QFontMetrics& title = titleFont.metrics;
   switch (row->kind) {
     case ListRow::Kind::Header: return {width, kHeaderTop + title.lineSpacing() + kHeaderBottom};
     case ListRow::Kind::Note:
-      return {width, kNoteTop + linesFor(titleFont(*row), title, row->title, width - 4 * kSide, 4) * title.lineSpacing() + kNoteBottom};
+      return {width, kNoteTop + linesFor(titleFont, row->title, width - 4 * kSide, 4) * title.lineSpacing() + kNoteBottom};
     case ListRow::Kind::Item: break;
   }
   const int texts = textWidth(QRect(0, 0, width, 0), *row) - (row->pinned ? kPin + kGap / 2 : 0);
-  const QFontMetrics sub(subtitleFont());
-  int height = linesFor(titleFont(*row), title, row->title, texts, row->titleLines) * title.lineSpacing();
-  if (const int lines = linesFor(subtitleFont(), sub, row->subtitle, texts, row->subtitleLines))
+  const Measured& subtitleFont = subtitleOf();
+  const QFontMetrics& sub = subtitleFont.metrics;
+  int height = linesFor(titleFont, row->title, texts, row->titleLines) * title.lineSpacing();
+  if (const int lines = linesFor(subtitleFont, row->subtitle, texts, row->subtitleLines))
     height += kLineGap + lines * sub.lineSpacing();
   const int leading = row->leading == ListRow::Leading::None ? 0 : kLeading;
   return {width, std::max({height, leading, row->actions.isEmpty() ? 0 : kAction}) + 2 * kVertical};
@@ -211,17 +268,18 @@ void RowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const Q
   p->setRenderHint(QPainter::Antialiasing);
 
   if (row->kind != ListRow::Kind::Item) {
-    const QFont f = titleFont(*row);
-    const QFontMetrics metrics(f);
+    const Measured& measured = titleOf(*row);
+    const QFont& f = measured.font;
+    const QFontMetrics& metrics = measured.metrics;
     p->setPen(s[row->kind == ListRow::Kind::Note ? ColorRole::Outline : row->subtitleColor]);
     if (row->kind == ListRow::Kind::Header) {
       p->setFont(f);
       const QRect box(rect.left() + kSide, rect.top() + kHeaderTop, rect.width() - 2 * kSide, metrics.lineSpacing());
-      p->drawText(box, int(start | Qt::AlignVCenter), metrics.elidedText(row->title, Qt::ElideRight, box.width()));
+      drawText(p, box, int(start | Qt::AlignVCenter), row->title, Elide::End);
     } else {
       const QRect box(rect.left() + 2 * kSide, rect.top() + kNoteTop, rect.width() - 4 * kSide,
                       rect.height() - kNoteTop - kNoteBottom);
-      drawLines(p, f, box, row->title, linesFor(f, metrics, row->title, box.width(), 4), dir, Qt::AlignHCenter);
+      drawLines(p, f, box, row->title, linesFor(measured, row->title, box.width(), 4), dir, Qt::AlignHCenter);
     }
     p->restore();
     return;
@@ -271,13 +329,14 @@ void RowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const Q
   // The texts.
   const int leading = row->leading == ListRow::Leading::None ? 0 : kLeading + kGap;
   const int width = textWidth(rect, *row);
-  const QFont title = titleFont(*row), subtitle = subtitleFont();
-  const QFontMetrics tm(title), sm(subtitle);
+  const Measured &titleFont = titleOf(*row), &subtitleFont = subtitleOf();
+  const QFont &title = titleFont.font, &subtitle = subtitleFont.font;
+  const QFontMetrics &tm = titleFont.metrics, &sm = subtitleFont.metrics;
   const int pin = row->pinned ? kPin + kGap / 2 : 0;
   const int x = rect.left() + kSide + leading + pin;
   const int textsWidth = width - pin;
-  const int titleLines = linesFor(title, tm, row->title, textsWidth, row->titleLines);
-  const int subtitleLines = linesFor(subtitle, sm, row->subtitle, textsWidth, row->subtitleLines);
+  const int titleLines = linesFor(titleFont, row->title, textsWidth, row->titleLines);
+  const int subtitleLines = linesFor(subtitleFont, row->subtitle, textsWidth, row->subtitleLines);
   const int height = titleLines * tm.lineSpacing() + (subtitleLines ? kLineGap + subtitleLines * sm.lineSpacing() : 0);
   int y = rect.center().y() - height / 2;
   if (row->pinned)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "api/models/processing_progress.h"
 #include "core/json_util.h"
@@ -134,17 +135,29 @@ QColor speakerColor(const QString& label) {
 
 QSet<int> markedSegments(const QJsonValue& marks, const QJsonArray& segments) {
   QSet<int> out;
-  for (const QJsonValue& mark : listOf(marks)) {
+  const QJsonArray list = listOf(marks);
+  if (list.isEmpty()) return out;
+  // Each segment's times are read once, not once per mark: a four-hour meeting has thousands.
+  struct Span {
+    int index;
+    double start, end;
+  };
+  std::vector<Span> spans;
+  spans.reserve(size_t(segments.size()));
+  for (qsizetype i = 0; i < segments.size(); ++i) {
+    const QJsonObject segment = segments[i].toObject();
+    const std::optional<double> start = number(segment.value(QStringLiteral("start")));
+    if (!start) continue;
+    spans.push_back({int(i), *start, number(segment.value(QStringLiteral("end"))).value_or(*start)});
+  }
+  for (const QJsonValue& mark : list) {
     if (!mark.isDouble()) continue;
     const double m = mark.toDouble();
     std::optional<int> best;
     double bestDistance = 0;
-    for (qsizetype i = 0; i < segments.size(); ++i) {
-      const QJsonObject segment = segments[i].toObject();
-      const std::optional<double> start = number(segment.value(QStringLiteral("start")));
-      if (!start) continue;
-      const double end = number(segment.value(QStringLiteral("end"))).value_or(*start);
-      const double distance = m < *start ? *start - m : (m > end ? m - end : 0);
+    for (const Span& span : spans) {
+      const int i = span.index;
+      const double distance = m < span.start ? span.start - m : (m > span.end ? m - span.end : 0);
       if (!best || distance < bestDistance) {
         best = int(i);
         bestDistance = distance;

@@ -1,6 +1,7 @@
 #include "features/meeting/detail_screen.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -168,7 +169,11 @@ DetailScreen::DetailScreen(QString meetingId, std::optional<TaskFocus> focus, QW
     if (_player) _player->seekTo(seconds);
   });
   _tabs->addTab(centred(_transcript), texts->tabTranscript());
-  connect(_tabs, &ui::Tabs::currentChanged, this, [this] { QTimer::singleShot(0, this, &DetailScreen::refresh); });
+  // A tab is built when it is first chosen, before it paints; the rest of the screen follows.
+  connect(_tabs, &ui::Tabs::currentChanged, this, [this] {
+    _refreshTabs();
+    QTimer::singleShot(0, this, &DetailScreen::refresh);
+  });
   _meetingBox->addWidget(_tabs, 1);
   _views->addWidget(view);
 
@@ -560,9 +565,7 @@ void DetailScreen::refresh() {
       _participants->setSpeakers(speakers);
     }
   }
-  _minutesTab->show({meetingIdValue, m, minutesOnDisplay(), _talkShares, _thread()}, *texts, _participants);
-  _participants->setVisible(true);
-  _refreshTranscript();
+  _refreshTabs();
   _refreshPlayer();
   _views->setCurrentIndex(2);
   ui::orderFocusByLayout(this);  // actions, player and participants come and go: Tab reads top down
@@ -609,6 +612,19 @@ void DetailScreen::_refreshActions() {
   _bar->setMenuTooltip(texts->more());
 }
 
+void DetailScreen::_refreshTabs() {
+  // Only a ready meeting has tabs (the participants row is made with them).
+  if (!_meeting || !_participants || statusOf(_meeting) == kProcessing) return;
+  // A long meeting's other tab waits until it is chosen: a four-hour transcript is thousands of rows.
+  if (_tabs->currentIndex() == 0 || _minutesBuilt) {
+    _minutesBuilt = true;
+    _minutesTab->show({meetingIdValue, *_meeting, minutesOnDisplay(), _talkShares, _thread()}, *l10n(this),
+                      _participants);
+    _participants->setVisible(true);
+  }
+  if (_tabs->currentIndex() == 1 || !_transcriptKey.isEmpty()) _refreshTranscript();
+}
+
 void DetailScreen::_refreshTranscript() {
   const QString key =
       QStringLiteral("%1|%2|%3|%4").arg(_meetingGen).arg(_translationGen).arg(int(_hasAudio())).arg(int(_pastel));
@@ -620,12 +636,16 @@ void DetailScreen::_refreshTranscript() {
     const QSet<int> marked = markedSegments(m.value(QStringLiteral("marks")), meetingSegments(m));
     QList<TranscriptRow> rows;
     rows.reserve(shown.size());
+    // A few speakers say thousands of segments: each one's name and colour are found once.
+    QHash<QString, std::pair<QString, QColor>> speakers;
     for (qsizetype i = 0; i < shown.size(); ++i) {
       const QJsonObject segment = shown[i].toObject();
       const QString label = segment.value(QStringLiteral("speaker")).toVariant().toString();
+      auto speaker = speakers.constFind(label);
+      if (speaker == speakers.constEnd()) speaker = speakers.insert(label, {speakerName(m, label), speakerColor(label)});
       rows << TranscriptRow{label,
-                            speakerName(m, label),
-                            speakerColor(label),
+                            speaker->first,
+                            speaker->second,
                             startClock(segment),
                             segment.value(QStringLiteral("start")).toDouble(0),
                             marked.contains(int(i)),

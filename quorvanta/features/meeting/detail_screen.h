@@ -118,6 +118,8 @@ class DetailScreen : public Page, public DetailHost {
  private:
   void _setTranslation(std::optional<QString> language, std::optional<QJsonObject> translation);
   void _refreshActions();
+  // The tabs' contents: the current tab, and a tab already built (it stays up to date).
+  void _refreshTabs();
   void _refreshTranscript();
   void _refreshPlayer();
 
@@ -127,6 +129,7 @@ class DetailScreen : public Page, public DetailHost {
   int _translationGen = 0;    // bumped whenever the translation changes
   int _participantsGen = -1;  // the meeting the participant row was given
   QString _transcriptKey;     // what the transcript rows were built from
+  bool _minutesBuilt = false;  // the minutes tab has been shown once
   QString _actionsKey;        // what the app bar's actions were built from
   bool _tabsChosen = false;
   std::optional<int> _scrollPending;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -47,6 +48,31 @@ QStringList wrappedLines(const QString& text, const QFont& font, int width, int 
   return lines;
 }
 
+// The number of lines `wrappedLines` gives, remembered per text, font and width: a list of a
+// thousand people is measured again on every search answer, and its texts mostly repeat.
+int wrappedLineCount(const QString& text, const QFont& font, int width, int maxLines) {
+  if (text.isEmpty() || width <= 0) return 0;
+  if (maxLines == 1) return 1;
+  thread_local QHash<QString, int> known;
+  if (known.size() > 20000) known.clear();
+  const QString key = font.key() + QChar(0x1f) + QString::number(width) + QChar(0x1f) + QString::number(maxLines) +
+                      QChar(0x1f) + text;
+  const auto found = known.constFind(key);
+  if (found != known.constEnd()) return *found;
+  return *known.insert(key, int(wrappedLines(text, font, width, maxLines).size()));
+}
+
+// A text's advance in a font, remembered for the same reason.
+int advanceOf(const QFont& font, const QString& text) {
+  thread_local QHash<QString, QHash<QString, int>> known;  // font key -> text -> advance
+  if (known.size() > 8) known.clear();
+  QHash<QString, int>& texts = known[font.key()];
+  if (texts.size() > 20000) texts.clear();
+  const auto found = texts.constFind(text);
+  if (found != texts.constEnd()) return *found;
+  return *texts.insert(text, QFontMetrics(font).horizontalAdvance(text));
+}
+
 int wrappedHeight(const QString& text, const QFont& font, int width) {
   if (text.isEmpty()) return 0;
   return QFontMetrics(font).boundingRect(QRect(0, 0, std::max(width, 1), 100000), Qt::TextWordWrap, text).height();
@@ -76,8 +102,7 @@ int textWidth(const PersonRow& row, int width) {
   int w = width - 2 * kPadH;
   if (const int lead = leadSize(row)) w -= lead + kGap;
   if (row.chevron) w -= kChevron + 8;
-  if (!row.trailing.isEmpty())
-    w -= QFontMetrics(ui::font(ui::TextStyle::BodySmall)).horizontalAdvance(row.trailing) + 8;
+  if (!row.trailing.isEmpty()) w -= advanceOf(ui::font(ui::TextStyle::BodySmall), row.trailing) + 8;
   return std::max(w, 40);
 }
 
@@ -136,8 +161,8 @@ QSize PersonRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
   const int tw = textWidth(row, width);
   int h = QFontMetrics(titleFont(row)).height();
   if (!row.subtitle.isEmpty()) {
-    const int lines = int(wrappedLines(row.subtitle, subtitleFont(row), tw, row.subtitleLines).size());
-    h += 2 + lines * QFontMetrics(subtitleFont(row)).lineSpacing();
+    const QFont sf = subtitleFont(row);
+    h += 2 + wrappedLineCount(row.subtitle, sf, tw, row.subtitleLines) * QFontMetrics(sf).lineSpacing();
   }
   if (!row.detail.isEmpty()) h += 4 + QFontMetrics(ui::font(ui::TextStyle::BodySmall)).lineSpacing();
   const int pad = row.kind == PersonRow::Kind::Header ? 2 * kPadH : 2 * kPadV + 4;
@@ -234,7 +259,7 @@ void PersonRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   }
   if (!row.trailing.isEmpty()) {
     const QFont f = ui::font(ui::TextStyle::BodySmall);
-    const int w = QFontMetrics(f).horizontalAdvance(row.trailing);
+    const int w = advanceOf(f, row.trailing);
     p->setFont(f);
     p->setPen(s.outline());
     p->drawText(visual(QRect(right - w, r.top(), w, r.height())), int(end | Qt::AlignVCenter), row.trailing);

@@ -14,11 +14,13 @@
 #include "features/self/self_prompt_sheet.h"
 #include "features/tasks/reminder_sheet.h"
 #include "features/tasks/task_actions_sheet.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
 #include "ui/on_view.h"
 #include "ui/row_list_view.h"
+#include "ui/text_direction.h"
 
 namespace {
 
@@ -199,7 +201,7 @@ void SelfScreen::refresh() {
     if (!query.isEmpty() && !anyRow) {
       ui::ListRow none;
       none.kind = ui::ListRow::Kind::Note;
-      none.title = texts->nothingMatchesQuery(query);
+      none.title = texts->nothingMatchesQuery(isolate(query));
       rows << none;
     }
     ui::ListRow footer;
@@ -223,7 +225,7 @@ const SelfScreen::RowTexts& SelfScreen::_rowTexts(const QString& kind, const Sel
     if (const auto at = parseInstant(startedAt.toString()); at && startedAt.isString())
       parts << formatDatePattern(QStringLiteral("EEE d MMM, h:mm a"), at->toLocalTime(), l10n(this)->localeName);
     if (!str(*item, "summary").isEmpty()) parts << str(*item, "summary");
-    texts.subtitle = parts.join(QStringLiteral(" — "));
+    texts.subtitle = joinIsolated(parts, u" — ");
   } else if (kind == kTodos) {
     const DueInfo info = taskDue(*item, now);
     texts.subtitle = info.label.value_or(QString());
@@ -366,6 +368,7 @@ QCoro::Task<> SelfScreen::_editItem(QString kind, SelfRef item) {
   auto* field = new QPlainTextEdit(text);
   field->setAccessibleName(texts->editTitle());
   field->setTabChangesFocus(true);
+  ui::followTextDirection(field);
   dialog->setContent(field);
   dialog->addCancelButton(texts->cancel());
   // The field goes with the dialog: its text is read when the dialog closes, never later.

@@ -18,6 +18,7 @@
 #include "features/teams/team_transcript_view.h"
 #include "features/teams/team_widgets.h"
 #include "features/teams/teams_model.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
@@ -211,11 +212,11 @@ void TeamDetailScreen::refresh() {
     if (const QString when = formatWhen(meeting.value(QStringLiteral("started_at")), locale); !when.isEmpty())
       parts << when;
     if (meeting.contains(QStringLiteral("shared_by")) && !meeting.value(QStringLiteral("shared_by")).isNull())
-      parts << texts->sharedBy(textForm(meeting.value(QStringLiteral("shared_by"))));
+      parts << texts->sharedBy(isolate(textForm(meeting.value(QStringLiteral("shared_by")))));
     ui::ListRow row;
     row.key = str(meeting, "meeting_id");
     row.title = isText(meeting, "title") ? str(meeting, "title") : texts->meetingFallbackTitle();
-    row.subtitle = parts.join(QStringLiteral(" · "));
+    row.subtitle = joinIsolated(parts, u" · ");
     row.titleLines = row.subtitleLines = 1;
     row.leading = ui::ListRow::Leading::Disc;
     row.icon = ui::Icon::Document;
@@ -365,7 +366,7 @@ QCoro::Task<> TeamDetailScreen::_shareCode() {
   if (!team || !isText(*team, "join_code")) co_return;
   const auto texts = l10n(this);
   const QString name = isText(*team, "name") ? str(*team, "name") : texts->teamFallback();
-  spawn(openShareChooser(this, ShareRequest{texts->joinTeamShareText(name, str(*team, "join_code")), {}, {}}));
+  spawn(openShareChooser(this, ShareRequest{texts->joinTeamShareText(isolate(name), str(*team, "join_code")), {}, {}}));
 }
 
 QCoro::Task<> TeamDetailScreen::_leaveOrDelete() {

@@ -2,8 +2,10 @@
 
 #include <QJsonArray>
 #include <QPainter>
+#include <QStyle>
 
 #include "features/teams/teams_model.h"
+#include "ui/text_direction.h"
 #include "ui/theme.h"
 
 namespace {
@@ -59,18 +61,19 @@ void TranscriptDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     p->setBrush(ui::withAlpha(s.accent(), 0.10));
     p->drawRoundedRect(QRectF(box).adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
   }
-  const Qt::Alignment align = option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+  // Each text reads in its own direction from the window's start side.
+  const int align = int(QStyle::visualAlignment(option.direction, Qt::AlignLeft));
   const QRect inner = box.adjusted(kInner, kInner, -kInner, -kInner);
   const QFont speakerFont = ui::font(ui::TextStyle::LabelLarge);
   p->setFont(speakerFont);
   p->setPen(s.accent());
   const int speakerHeight = QFontMetrics(speakerFont).height();
-  p->drawText(QRect(inner.left(), inner.top(), inner.width(), speakerHeight), align | Qt::AlignVCenter,
-              index.data(TranscriptModel::SpeakerRole).toString());
+  ui::drawText(p, QRect(inner.left(), inner.top(), inner.width(), speakerHeight), align | Qt::AlignVCenter,
+               index.data(TranscriptModel::SpeakerRole).toString(), ui::Elide::End);
   p->setFont(ui::font(ui::TextStyle::BodyMedium));
   p->setPen(s.onSurface());
-  p->drawText(inner.adjusted(0, speakerHeight + kGap, 0, 0), align | Qt::TextWordWrap,
-              index.data(Qt::DisplayRole).toString());
+  ui::drawText(p, inner.adjusted(0, speakerHeight + kGap, 0, 0), align | Qt::TextWordWrap,
+               index.data(Qt::DisplayRole).toString());
   p->restore();
 }
 

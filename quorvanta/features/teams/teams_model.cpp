@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "features/teams/teams_links.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 
 namespace {
@@ -61,18 +62,18 @@ QList<TeamTaskGroup> groupTeamTasks(const QList<QJsonObject>& tasks, const std::
 
 QString teamTaskSubtitle(const AppLocalizations& l10n, const QJsonObject& task) {
   QStringList parts;
-  if (present(task, "due")) parts << l10n.dueWithText(textForm(task.value(QStringLiteral("due"))));
+  if (present(task, "due")) parts << l10n.dueWithText(isolate(textForm(task.value(QStringLiteral("due")))));
   if (present(task, "meeting_title"))
-    parts << l10n.fromMeetingTitle(textForm(task.value(QStringLiteral("meeting_title"))));
-  return parts.join(QStringLiteral(" · "));
+    parts << l10n.fromMeetingTitle(isolate(textForm(task.value(QStringLiteral("meeting_title")))));
+  return joinIsolated(parts, u" · ");
 }
 
 QString teamTaskShareText(const AppLocalizations& l10n, const QJsonObject& task) {
   QStringList lines{task.value(QStringLiteral("task")).isString() ? task.value(QStringLiteral("task")).toString()
                                                                   : l10n.taskFallback()};
-  if (present(task, "owner")) lines << l10n.taskShareOwner(textForm(task.value(QStringLiteral("owner"))));
-  if (present(task, "due")) lines << l10n.taskShareDue(textForm(task.value(QStringLiteral("due"))));
-  lines << l10n.taskShareFrom(present(task, "meeting_title") ? textForm(task.value(QStringLiteral("meeting_title")))
+  if (present(task, "owner")) lines << l10n.taskShareOwner(isolate(textForm(task.value(QStringLiteral("owner")))));
+  if (present(task, "due")) lines << l10n.taskShareDue(isolate(textForm(task.value(QStringLiteral("due")))));
+  lines << l10n.taskShareFrom(present(task, "meeting_title") ? isolate(textForm(task.value(QStringLiteral("meeting_title"))))
                                                              : l10n.aMeetingFallback());
   return lines.join(QLatin1Char('\n'));
 }
@@ -110,6 +111,6 @@ QString teamActionItemLine(const AppLocalizations& l10n, const QJsonObject& item
     const QJsonValue name = speakerNames.value(owner);
     line += QStringLiteral(" — ") + (name.isString() ? name.toString() : owner);
   }
-  if (present(item, "due")) line += l10n.whatsappDueSuffix(textForm(item.value(QStringLiteral("due"))));
+  if (present(item, "due")) line += l10n.whatsappDueSuffix(isolate(textForm(item.value(QStringLiteral("due")))));
   return line;
 }

@@ -469,6 +469,8 @@ TEST_F(DetailFixture, ARecordingFromTheRecorderOpensProcessingThenShowsMinutesAn
   const QStringList minutes = screen->minutesTab()->texts();
   EXPECT_TRUE(minutes.contains(t->sectionSummary().toUpper()));
   EXPECT_TRUE(minutes.contains(t->sectionActionItems().toUpper()));
+  // The transcript's rows are made when its tab is first chosen.
+  screen->tabs()->setCurrentIndex(1);
   EXPECT_GT(screen->transcript()->model()->rowCount(), 3);
   EXPECT_EQ(screen->transcript()->model()->rowCount(), meetingSegments(*screen->_meeting).size() + 1);
 }

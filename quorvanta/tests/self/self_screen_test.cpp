@@ -289,6 +289,19 @@ TEST_F(SelfScreenTest, Renderings) {
   qvtest::renderVariants(
       "self_self_space", [] { return new SelfScreen; },
       [](QWidget* w) { return static_cast<SelfScreen*>(w)->selfData.has_value(); });
+  // Items written in Arabic, among English ones: each reads in its own direction.
+  svc().clearScripts();
+  QJsonObject mixed = space(0);
+  mixed["ideas"] = QJsonArray{QJsonObject{{"meeting_id", "n1"}, {"idx", 0}, {"text", "حديقة للمكتب قبل الصيف."}},
+                              QJsonObject{{"meeting_id", "n2"}, {"idx", 1}, {"text", "Plants for the office."}}};
+  mixed["talks"] = QJsonArray{QJsonObject{{"id", "n1"},
+                                          {"title", "نزهة الصباح"},
+                                          {"started_at", "2026-03-02T07:30:00Z"},
+                                          {"summary", "مهمات وبعض الأفكار للمكتب"}}};
+  svc().forceResponse("GET", "/api/self", 200, json(mixed));
+  qvtest::renderVariants(
+      "self_self_space_mixed", [] { return new SelfScreen; },
+      [](QWidget* w) { return static_cast<SelfScreen*>(w)->selfData.has_value(); });
   svc().clearScripts();
   svc().forceResponse("GET", "/api/self", 200, R"({"processing":0})");
   qvtest::renderVariants(

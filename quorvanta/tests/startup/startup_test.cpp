@@ -489,6 +489,23 @@ TEST_F(StartupTest, ACredentialStoreThatNeverAnswersGetsItsOwnMessageWithinTheLi
   qvtest::renderToPng(&gate, "sign_in_gate_secret_store");
 }
 
+namespace {
+QCoro::Task<int> answerAtOnce() { co_return 7; }
+
+QCoro::Task<> awaitWithinAMinute(int* value) {
+  *value = co_await withTimeLimit(answerAtOnce(), std::chrono::minutes(1), [] { return std::runtime_error("late"); });
+}
+}  // namespace
+
+TEST(TimeLimit, AnAnswerInTimeLeavesNoTimerBehind) {
+  const auto timers = [] { return QCoreApplication::instance()->findChildren<QTimer*>(Qt::FindDirectChildrenOnly).size(); };
+  const auto before = timers();
+  int value = 0;
+  spawn(awaitWithinAMinute(&value));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return value == 7; }));
+  EXPECT_EQ(timers(), before) << "the limit's timer would wake the program a minute later for nothing";
+}
+
 TEST_F(StartupTest, ACredentialStoreFailureAtSignInDoesNotBlameTheConnection) {
   registerDevice();
   SignInMethods form([] { FAIL() << "not signed in without a stored token"; });

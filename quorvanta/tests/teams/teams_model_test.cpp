@@ -3,6 +3,7 @@
 #include <QJsonArray>
 
 #include "features/teams/teams_model.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 
 namespace {
@@ -45,8 +46,10 @@ TEST(TeamsModel, CardsMembersAndTaskTexts) {
 
   const QJsonObject task{{"task", "Ship it"},       {"owner", "Unassigned"}, {"due", 5},
                          {"meeting_title", "Sync"}, {"meeting_id", "m1"},    {"idx", 2}};
-  EXPECT_EQ(teamTaskShareText(*l10n, task), "Ship it\nOwner: Unassigned\nDue: 5\nFrom: Sync (Quorvanta)");
-  EXPECT_EQ(teamTaskSubtitle(*l10n, task), "due 5 · from Sync");
+  // Values from the service are isolated inside the sentences, and each part of the meta line too.
+  EXPECT_EQ(teamTaskShareText(*l10n, task), "Ship it\nOwner: " + isolate(u"Unassigned") + "\nDue: " + isolate(u"5") +
+                                                "\nFrom: " + isolate(u"Sync") + " (Quorvanta)");
+  EXPECT_EQ(teamTaskSubtitle(*l10n, task), joinIsolated({"due " + isolate(u"5"), "from " + isolate(u"Sync")}, u" · "));
   EXPECT_EQ(teamTaskReminderKey(task), "m1-2");
 }
 
@@ -66,6 +69,6 @@ TEST(TeamsModel, AFocusedTaskFindsItsSegment) {
 
   const auto l10n = systemL10n();
   EXPECT_EQ(teamActionItemLine(*l10n, {{"task", "Send budget"}, {"owner", "S2"}, {"due", "Friday"}}, {{"S2", "Dana"}}),
-            "Send budget — Dana (due Friday)");
+            "Send budget — Dana (due " + isolate(u"Friday") + ")");
   EXPECT_EQ(teamActionItemLine(*l10n, {{"task", "Call"}, {"owner", "Bo"}}, {{"S2", "Dana"}}), "Call — Bo");
 }

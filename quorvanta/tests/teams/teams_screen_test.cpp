@@ -11,6 +11,7 @@
 #include "features/teams/team_detail_screen.h"
 #include "features/teams/teams_model.h"
 #include "features/teams/teams_screen.h"
+#include "l10n/bidi_text.h"
 #include "platform/share.h"
 #include "tests/api/api_fixture.h"
 #include "tests/support/share_chooser_probe.h"
@@ -189,7 +190,7 @@ TEST_F(TeamsScreenTest, TheJoinCodeAndATaskAreSharedThroughTheChooser) {
     QString subject, text;
   };
   const Case cases[] = {
-      {[&] { return page->_shareCode(); }, QString(), texts->joinTeamShareText("Core", "K7Q2ZP")},
+      {[&] { return page->_shareCode(); }, QString(), texts->joinTeamShareText(isolate(QStringLiteral("Core")), "K7Q2ZP")},
       {[&] { return page->_shareTeamTask(task); }, "Send budget", teamTaskShareText(*texts, task)},
   };
   for (const Case& c : cases) {
@@ -239,14 +240,17 @@ TEST_F(TeamsScreenTest, Renderings) {
       "teams_teams_empty", [] { return new TeamsScreen; },
       [](QWidget* w) { return static_cast<TeamsScreen*>(w)->teams.has_value(); });
 
+  // Arabic titles, names and tasks among English ones: each reads in its own direction.
   svc().forceResponse("GET", "/api/teams/t1", 200, R"({"name":"Veltrane Sales","is_owner":true,"join_code":"K7Q2XZ",
       "meetings":[{"meeting_id":"m1","title":"Budget sync","started_at":"2026-03-02T10:00:00Z","shared_by":"Ann"},
-                  {"meeting_id":"m2","started_at":"2026-03-04T15:30:00Z"}],
+                  {"meeting_id":"m2","started_at":"2026-03-04T15:30:00Z"},
+                  {"meeting_id":"m3","title":"مراجعة الميزانية","started_at":"2026-03-05T09:00:00Z","shared_by":"سارة"}],
       "members":[{"name":"Ann Lee","role":"owner"},{"name":"émile"},{}]})");
   svc().forceResponse("GET", "/api/teams/t1/tasks", 200, R"({"tasks":[
       {"task":"Send the budget","owner":"Ann","due":"Friday","meeting_title":"Budget sync","meeting_id":"m1","idx":0},
       {"task":"Book the venue","owner":"Bob","meeting_title":"Budget sync","meeting_id":"m1","idx":1},
-      {"task":"Collect feedback","meeting_id":"m2","idx":0}]})");
+      {"task":"Collect feedback","meeting_id":"m2","idx":0},
+      {"task":"إرسال التقرير.","owner":"سارة","due":"الجمعة","meeting_title":"مراجعة الميزانية","meeting_id":"m3","idx":0}]})");
   for (int tab = 0; tab < 3; ++tab) {
     const char* names[] = {"meetings", "tasks", "members"};
     qvtest::renderVariants(
