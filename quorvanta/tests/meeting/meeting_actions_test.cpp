@@ -27,6 +27,7 @@
 #include "features/meeting/export_actions.h"
 #include "features/meeting/whatsapp_sheet.h"
 #include "l10n/bidi_text.h"
+#include "l10n/l10n.h"
 #include "store/pref_keys.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/screen_variants.h"

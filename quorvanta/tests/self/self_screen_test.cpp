@@ -11,6 +11,7 @@
 
 #include "features/self/self_prompt_sheet.h"
 #include "features/self/self_screen.h"
+#include "l10n/l10n.h"
 #include "store/pref_keys.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/screen_variants.h"

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 
+#include "app/quorvanta_app.h"
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/tasks_model.h"
 #include "features/tasks/tasks_screen.h"
+#include "l10n/l10n.h"
 #include "platform/share.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/screen_variants.h"

@@ -11,6 +11,7 @@
 #include "features/teams/team_detail_screen.h"
 #include "features/teams/teams_model.h"
 #include "features/teams/teams_screen.h"
+#include "l10n/l10n.h"
 #include "platform/share.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/screen_variants.h"
