@@ -150,11 +150,10 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host) {
   // Exports handed on in an earlier run are not kept: the first copy clears the exports folder.
   clearExportsDir();
 
-  // The time zone is asked for without waiting; requests sent before it is known carry none.
+  // The time zone is asked for without waiting; requests sent before it is known carry none. The
+  // query answers none when the platform gives no zone.
   spawn([]() -> QCoro::Task<> {
-    try {
-      if (auto zone = co_await queryDeviceTimeZone()) deviceTimeZone = *zone;
-    } catch (...) {}
+    if (auto zone = co_await queryDeviceTimeZone()) deviceTimeZone = *zone;
   }());
 
   installErrorHooks();

@@ -110,7 +110,11 @@ QCoro::Task<> RootGate::_decide() {
   } catch (const CredentialStoreError&) {
     reachable = false;
     storeFailed = true;
-  } catch (...) {
+  } catch (const ApiException&) {
+    reachable = false;
+    account.reset();
+  } catch (const JsonTypeError&) {
+    // An answer of the wrong shape: the service is not usable either.
     reachable = false;
     account.reset();
   }
@@ -158,9 +162,9 @@ QCoro::Task<> RootGate::_onSignedIn() {
   Prefs::sync();
   try {
     co_await Api::instance().getMe();
-  } catch (...) {
+  } catch (const ApiException&) {
     // The home screen opens regardless.
-  }
+  } catch (const JsonTypeError&) {}
   if (!mounted(self)) co_return;
   _apply(false, false);
 }

@@ -19,3 +19,15 @@ if(TARGET quorvanta_l10n)
     # Windows takes the list of languages from the user's settings, not from LANGUAGE.
     NOT_UNDER_WINE SystemCatalogue.SkipsALanguageWithoutCatalogue)
 endif()
+
+# The texts made from the catalogue: due labels and their order (in a fixed time zone), the
+# messaging-app texts of minutes and tasks, and the list of minutes languages.
+qv_add_test(NAME catalogue_due_dates_test LABELS catalogue
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/catalogue/due_dates_test.cpp
+  LIBS quorvanta_test_support NO_GTEST_MAIN
+  ENV "TZ=Europe/Berlin" "LANG=en_GB.UTF-8" "LANGUAGE=en_GB" "LC_ALL=en_GB.UTF-8")
+qv_add_test(NAME catalogue_formats_test LABELS catalogue
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/catalogue/whatsapp_text_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/catalogue/languages_test.cpp
+  LIBS quorvanta_test_support NO_GTEST_MAIN
+  ENV LANGUAGE=en_US LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES=)

@@ -4,11 +4,6 @@ qv_add_test(NAME home_list_test LABELS home
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/home/meeting_list_model_test.cpp
   LIBS quorvanta_test_support NO_GTEST_MAIN)
 
-# Reading a recording's length from its file (the drafts and the imports send it).
-qv_add_test(NAME audio_length_test LABELS home
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/home/audio_length_test.cpp
-  LIBS quorvanta_test_support NO_GTEST_MAIN)
-
 if(QV_SERVICE_LIB AND QV_ENGINE_EVENT_LOOP)
   qv_add_test(NAME home_screen_test LABELS home SERVICE
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/home/home_screen_test.cpp

@@ -3,7 +3,6 @@
 qv_add_test(NAME meeting_text_test LABELS meeting
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/meeting/notes_thread_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/meeting/matching_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/meeting/whatsapp_text_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/meeting/fun_facts_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/meeting/small_helpers_test.cpp
   LIBS quorvanta_test_support NO_GTEST_MAIN

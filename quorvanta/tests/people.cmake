@@ -1,8 +1,7 @@
-# The people feature: due dates and sorting, the person picker, the participants row, the person
+# The people feature: sorting, the person picker, the participants row, the person
 # actions, the people and person screens (label people).
 qv_add_test(NAME people_model_test LABELS people
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/people/due_dates_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/people/people_model_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/people/people_model_test.cpp
   LIBS quorvanta_test_support NO_GTEST_MAIN
   ENV "TZ=Europe/Berlin" "LANG=en_GB.UTF-8" "LANGUAGE=en_GB" "LC_ALL=en_GB.UTF-8"
   # Sets the time zone through TZ, which wine's programs do not take.

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -101,13 +102,10 @@ QCoro::Task<> SignInGateScreen::_retry() {
   QPointer self = this;
   _busy = true;
   _refresh();
-  std::exception_ptr failure;
-  try {
-    co_await _onRetry();
-  } catch (...) { failure = std::current_exception(); }
-  if (mounted(self)) {
-    _busy = false;
-    _refresh();
-  }
-  if (failure) std::rethrow_exception(failure);
+  const auto done = qScopeGuard([self] {
+    if (!mounted(self)) return;
+    self->_busy = false;
+    self->_refresh();
+  });
+  co_await _onRetry();
 }

@@ -117,28 +117,27 @@ bool isNewerVersion(const QString& version, const QString& current) {
 }
 
 QCoro::Task<std::optional<DesktopRelease>> checkForUpdate() {
-  try {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(Api::instance().baseUrl() + QStringLiteral("/api/desktop/latest")));
-    std::unique_ptr<QNetworkReply> reply(network.get(request));
-    QTimer::singleShot(kUpdateTimeLimit, reply.get(), &QNetworkReply::abort);
-    if (!reply->isFinished()) co_await signalled(reply.get(), &QNetworkReply::finished);
-    if (reply->error() != QNetworkReply::NoError ||
-        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-      co_return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    if (!document.isObject()) co_return std::nullopt;
-    const QJsonObject answer = document.object();
-    const QJsonValue version = answer.value(QStringLiteral("version"));
-    if (!version.isUndefined() && !version.isString()) co_return std::nullopt;
-    if (!isNewerVersion(version.toString())) co_return std::nullopt;
-    const QJsonValue windows = answer.value(QStringLiteral("windows"));
-    if (!windows.isObject()) co_return std::nullopt;
-    const QJsonValue url = windows.toObject().value(QStringLiteral("url"));
-    // The answer comes without an account: only an https address is offered for download.
-    if (!url.isString() || !isDownloadAddress(url.toString())) co_return std::nullopt;
-    co_return DesktopRelease{version.toString(), url.toString()};
-  } catch (...) { co_return std::nullopt; }
+  // A failed or late request, or an answer of another shape, offers nothing.
+  QNetworkAccessManager network;
+  QNetworkRequest request(QUrl(Api::instance().baseUrl() + QStringLiteral("/api/desktop/latest")));
+  std::unique_ptr<QNetworkReply> reply(network.get(request));
+  QTimer::singleShot(kUpdateTimeLimit, reply.get(), &QNetworkReply::abort);
+  if (!reply->isFinished()) co_await signalled(reply.get(), &QNetworkReply::finished);
+  if (reply->error() != QNetworkReply::NoError ||
+      reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+    co_return std::nullopt;
+  const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+  if (!document.isObject()) co_return std::nullopt;
+  const QJsonObject answer = document.object();
+  const QJsonValue version = answer.value(QStringLiteral("version"));
+  if (!version.isUndefined() && !version.isString()) co_return std::nullopt;
+  if (!isNewerVersion(version.toString())) co_return std::nullopt;
+  const QJsonValue windows = answer.value(QStringLiteral("windows"));
+  if (!windows.isObject()) co_return std::nullopt;
+  const QJsonValue url = windows.toObject().value(QStringLiteral("url"));
+  // The answer comes without an account: only an https address is offered for download.
+  if (!url.isString() || !isDownloadAddress(url.toString())) co_return std::nullopt;
+  co_return DesktopRelease{version.toString(), url.toString()};
 }
 
 std::optional<QString> meetingAppIn(const QStringList& names) {

@@ -22,7 +22,9 @@ QCoro::Task<> renameFolder(QPointer<HomeScreen> home, QJsonObject folder) {
   bool renamed = true;
   try {
     co_await Api::instance().renameFolder(idText(folder.value(QStringLiteral("id"))), *name);
-  } catch (...) { renamed = false; }
+  } catch (const ApiException&) { renamed = false; } catch (const JsonTypeError&) {
+    renamed = false;
+  }
   if (!mounted(home)) co_return;
   if (!renamed) ui::showMessage(home, t->couldNotRenameFolder());
   co_await home->_load(true);
@@ -33,7 +35,9 @@ QCoro::Task<> deleteFolder(QPointer<HomeScreen> home, QJsonObject folder) {
   bool deleted = true;
   try {
     co_await Api::instance().deleteFolder(id);
-  } catch (...) { deleted = false; }
+  } catch (const ApiException&) { deleted = false; } catch (const JsonTypeError&) {
+    deleted = false;
+  }
   if (!mounted(home)) co_return;
   if (!deleted) ui::showMessage(home, l10n(home)->couldNotDeleteFolder());
   if (home->state().filter.folderId == id) {
@@ -60,7 +64,8 @@ QCoro::Task<> newFolder(HomeScreen* screen) {
   std::optional<QJsonObject> created;
   try {
     created = co_await Api::instance().createFolder(*name);
-  } catch (...) {}
+  } catch (const ApiException&) {
+  } catch (const JsonTypeError&) {}
   if (!mounted(home)) co_return;
   if (!created) {
     ui::showMessage(home, l10n(home)->couldNotCreateFolder());

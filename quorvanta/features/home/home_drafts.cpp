@@ -57,7 +57,7 @@ QStringList filesOf(const QString& mainFile, const QStringList& parts) {
 QCoro::Task<> prepareNotifications() {
   try {
     co_await Notifier::_init();
-  } catch (...) {
+  } catch (const std::exception&) {
     // Reminders are optional on this computer.
   }
 }
@@ -176,7 +176,9 @@ QCoro::Task<> retryDraft(HomeScreen* screen, QString mainFile, bool automatic) {
       answered = e.message;
       refused = refusesRecording(*e.statusCode);
     }
-  } catch (...) { delivered = false; }
+  } catch (const FileError&) { delivered = false; } catch (const JsonTypeError&) {
+    delivered = false;
+  }
 
   // Not sent again by itself: the same files would be refused the same way.
   if (refused) rememberRefusal(mainFile, *answered);
@@ -211,7 +213,7 @@ QCoro::Task<> autoRetryDrafts(HomeScreen* screen, QStringList drafts) {
     self->mutableState().retriedDrafts.insert(path);
     try {
       co_await retryDraft(self, path, true);
-    } catch (...) {
+    } catch (const std::runtime_error&) {
       // The draft stays listed; a tap tries it again.
     }
   }

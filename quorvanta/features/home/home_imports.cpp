@@ -1,6 +1,7 @@
 #include "features/home/home_imports.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "features/recording/processing_options_sheet.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
+#include "platform/credential_store.h"
 #include "store/pending_imports.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_bar.h"
@@ -63,7 +65,7 @@ QCoro::Task<> importAudio(HomeScreen* screen) {
   QStringList picked;
   try {
     picked = co_await pickAudioFiles(screen, importableExtensions());
-  } catch (...) {
+  } catch (const std::runtime_error&) {
     if (self) ui::showMessage(self, l10n(self)->couldNotOpenFilePicker());
     co_return;
   }
@@ -77,9 +79,10 @@ QCoro::Task<> importPaths(HomeScreen* screen, QStringList paths) {
   const auto t = l10n(screen);
   try {
     co_await Api::instance().init();
-  } catch (...) {
+  } catch (const ApiException&) {
     // The upload says what is wrong.
-  }
+  } catch (const JsonTypeError&) {
+  } catch (const CredentialStoreError&) {}
   if (!self) co_return;
   const ProcessingOptions options = co_await askProcessingOptions(self);
   if (!self) co_return;
@@ -90,50 +93,54 @@ QCoro::Task<> importPaths(HomeScreen* screen, QStringList paths) {
   int failures = 0;
   std::optional<QString> lastId;
   std::optional<QString> answered;  // the service's text of the last refused file
-  try {
-    for (int i = 0; i < n; ++i) {
-      savePendingImports(paths.mid(i));
-      if (n >= 2) {
-        hideMessage(window);
-        if (QWidget* anchor = self ? static_cast<QWidget*>(self) : window.data())
-          ui::showMessage(anchor, t->uploadingNofM(i + 1, n), {}, {}, kPositionMessageMs);
-      }
-      const auto onProgress = [self](qint64 sent, qint64 total) {
-        if (!self || total <= 0) return;
-        self->mutableState().importProgress = double(sent) / double(total);
-        self->refresh();
-      };
-      // The length read from the file itself; none when its headers do not tell it.
-      UploadFields fields;
-      fields.durationSec = audioLengthWholeSec({paths[i]});
-      try {
-        lastId = co_await Api::instance().uploadMeeting(paths[i], onProgress, options.language, options.tier,
-                                                        std::move(fields));
-        answered.reset();
-      } catch (const ApiException& e) {
-        ++failures;
-        lastId.reset();
-        answered = e.statusCode ? std::optional<QString>(e.message) : std::nullopt;
-      } catch (...) {
-        ++failures;
-        lastId.reset();
-        answered.reset();
-      }
-      // The file is done with: a start after this point does not send it again.
-      savePendingImports(paths.mid(i + 1));
-      if (self) {
-        self->mutableState().importProgress.reset();
-        self->refresh();
-      }
-    }
-  } catch (...) {
+  // The import ends here however it ends; the pending list stays only when it was cut short.
+  auto cutShort = qScopeGuard([self] {
     if (self) {
       self->mutableState().importing = false;
       self->mutableState().importProgress.reset();
       self->refresh();
     }
-    throw;
+  });
+  for (int i = 0; i < n; ++i) {
+    savePendingImports(paths.mid(i));
+    if (n >= 2) {
+      hideMessage(window);
+      if (QWidget* anchor = self ? static_cast<QWidget*>(self) : window.data())
+        ui::showMessage(anchor, t->uploadingNofM(i + 1, n), {}, {}, kPositionMessageMs);
+    }
+    const auto onProgress = [self](qint64 sent, qint64 total) {
+      if (!self || total <= 0) return;
+      self->mutableState().importProgress = double(sent) / double(total);
+      self->refresh();
+    };
+    // The length read from the file itself; none when its headers do not tell it.
+    UploadFields fields;
+    fields.durationSec = audioLengthWholeSec({paths[i]});
+    try {
+      lastId = co_await Api::instance().uploadMeeting(paths[i], onProgress, options.language, options.tier,
+                                                      std::move(fields));
+      answered.reset();
+    } catch (const ApiException& e) {
+      ++failures;
+      lastId.reset();
+      answered = e.statusCode ? std::optional<QString>(e.message) : std::nullopt;
+    } catch (const FileError&) {
+      ++failures;
+      lastId.reset();
+      answered.reset();
+    } catch (const JsonTypeError&) {
+      ++failures;
+      lastId.reset();
+      answered.reset();
+    }
+    // The file is done with: a start after this point does not send it again.
+    savePendingImports(paths.mid(i + 1));
+    if (self) {
+      self->mutableState().importProgress.reset();
+      self->refresh();
+    }
   }
+  cutShort.dismiss();
   savePendingImports({});
   if (self) {
     self->mutableState().importing = false;

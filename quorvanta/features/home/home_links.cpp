@@ -183,11 +183,8 @@ QCoro::Task<> initQuickActions(HomeScreen* screen) {
     QObject::connect(screen, &QObject::destroyed, [channel] { channel->SetMethodCallHandler(nullptr); });
   }
   if (!self) co_return;
-  try {
-    co_await setShortcuts(self);
-  } catch (...) {
-    // No launcher shortcuts on this computer.
-  }
+  // Without a launcher on this computer the call answers "no handler" and nothing changes.
+  co_await setShortcuts(self);
 }
 
 void closePagesAbove(HomeScreen* screen) {

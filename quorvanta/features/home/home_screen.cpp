@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -32,13 +33,14 @@
 #include "l10n/l10n.h"
 #include "l10n/minutes_languages.h"
 #include "platform/channels.h"
+#include "platform/credential_store.h"
 #include "platform/deep_links.h"
 #include "platform/folders.h"
 #include "store/local_store.h"
 #include "store/pref_keys.h"
-#include "ui/on_view.h"
 #include "ui/kit.h"
 #include "ui/navigator.h"
+#include "ui/on_view.h"
 
 namespace {
 
@@ -73,7 +75,9 @@ QCoro::Task<Caught<T>> caught(QCoro::Task<T> task) {
   Caught<T> out;
   try {
     out.value = co_await std::move(task);
-  } catch (...) { out.error = std::current_exception(); }
+  } catch (const ApiException&) { out.error = std::current_exception(); } catch (const JsonTypeError&) {
+    out.error = std::current_exception();
+  }
   co_return out;
 }
 
@@ -109,9 +113,9 @@ QCoro::Task<> sendPreferredLanguage(QString language) {
     AccountUpdate update;
     update.preferredLanguage = language;
     co_await Api::instance().updateMe(update);
-  } catch (...) {
+  } catch (const ApiException&) {
     // The language question asks again; nothing to tell the user.
-  }
+  } catch (const JsonTypeError&) {}
 }
 
 }  // namespace
@@ -250,9 +254,7 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
     answer.draftRefusals = draftRefusals(answer.drafts);
     answer.folders = folders.value.value_or(_s.folders);
     answer.account = account.value;
-    try {
-      answer.localMeetings = co_await LocalStore::instance().listAsync();
-    } catch (...) { answer.localMeetings.clear(); }
+    answer.localMeetings = co_await LocalStore::instance().listAsync();
     if (!mounted(self)) co_return;
 
     if (number < _appliedLoad) co_return;  // a newer answer shows already
@@ -263,7 +265,9 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
     answer.showSignInNudge = !answer.meetings.isEmpty() && answer.account &&
                              absent(answer.account->value(QStringLiteral("auth_provider"))) &&
                              !prefs::signinNudgeDismissed.get();
-  } catch (...) { failed = true; }
+  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
+    failed = true;
+  } catch (const CredentialStoreError&) { failed = true; }
 
   if (failed) {
     if (!mounted(self) || number < _appliedLoad) co_return;  // a newer answer shows already
@@ -287,20 +291,12 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
 
 QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError) {
   QPointer self = this;
-  std::optional<QStringList> drafts;
-  try {
-    drafts = co_await homeServices().pendingDrafts();
-  } catch (...) {
-    // The drafts keep their last list.
-  }
+  // Listing the drafts and the local meetings skips what cannot be read.
+  const std::optional<QStringList> drafts = co_await homeServices().pendingDrafts();
   if (!mounted(self)) co_return;
   std::optional<QList<QJsonObject>> local;
   if (drafts && number >= _appliedLoad) {
-    try {
-      local = co_await LocalStore::instance().listAsync();
-    } catch (...) {
-      // The local meetings keep their last list.
-    }
+    local = co_await LocalStore::instance().listAsync();
     if (!mounted(self)) co_return;
   }
   // The error, the drafts and the local meetings show together.
@@ -373,19 +369,16 @@ void HomeScreen::_startPrompts(const std::optional<QJsonObject>& account, bool f
   // One chain of prompts at a time: overlapping loads never start a second one.
   _promptsRunning = true;
   spawn([](QPointer<HomeScreen> self, bool askLanguage) -> QCoro::Task<> {
-    try {
-      if (askLanguage) {
-        const QString language = preferredLanguage();
-        spawn(sendPreferredLanguage(language));
-        HomeScreen* screen = self;
-        co_await homeServices().askLanguageOnce(screen, language);
-      }
-      if (HomeScreen* screen = self) co_await homeServices().showPrivacyNoteOnce(screen);
-    } catch (...) {
+    const auto done = qScopeGuard([&self] {
       if (self) self->_promptsRunning = false;
-      throw;
+    });
+    if (askLanguage) {
+      const QString language = preferredLanguage();
+      spawn(sendPreferredLanguage(language));
+      HomeScreen* screen = self;
+      co_await homeServices().askLanguageOnce(screen, language);
     }
-    if (self) self->_promptsRunning = false;
+    if (HomeScreen* screen = self) co_await homeServices().showPrivacyNoteOnce(screen);
   }(this, askLanguage));
 }
 
@@ -484,10 +477,7 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
     if (!navigator) co_return;
     co_await openLocalDetailScreen(navigator, row.entry);
     if (!mounted(self)) co_return;
-    QList<QJsonObject> local;
-    try {
-      local = co_await LocalStore::instance().listAsync();
-    } catch (...) {}
+    QList<QJsonObject> local = co_await LocalStore::instance().listAsync();
     if (!mounted(self)) co_return;
     _s.localMeetings = std::move(local);
     refresh();
@@ -506,7 +496,9 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
     bool retried = true;
     try {
       co_await Api::instance().retryMeeting(row.id);
-    } catch (...) { retried = false; }
+    } catch (const ApiException&) { retried = false; } catch (const JsonTypeError&) {
+      retried = false;
+    }
     if (!mounted(self)) co_return;
     if (!retried) ui::showMessage(this, l10n(this)->couldNotRetry());
     co_await _load(true);
@@ -573,7 +565,9 @@ QCoro::Task<> HomeScreen::_acceptFolderSuggestion(QJsonObject entry) {
   try {
     const std::optional<QString> folderId = idText(suggested);
     co_await Api::instance().moveMeeting(id, folderId);
-  } catch (...) { moved = false; }
+  } catch (const ApiException&) { moved = false; } catch (const JsonTypeError&) {
+    moved = false;
+  }
   if (moved || !mounted(self)) co_return;
   ui::showMessage(this, l10n(this)->couldNotFileIt());
   co_await _load(true);
@@ -587,9 +581,9 @@ QCoro::Task<> HomeScreen::_dismissFolderSuggestion(QJsonObject entry) {
   refresh();
   try {
     co_await Api::instance().dismissFolderSuggestion(id);
-  } catch (...) {
+  } catch (const ApiException&) {
     // The suggestion comes back with the next load, if the service still makes it.
-  }
+  } catch (const JsonTypeError&) {}
 }
 
 void HomeScreen::_toggleSelected(const QString& id) {

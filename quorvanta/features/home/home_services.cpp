@@ -46,11 +46,7 @@ HomeServices shipped() {
   s.showPrivacyNoteOnce = [](HomeScreen* screen) { return showPrivacyNoteOnce(screen); };
   s.widgetPromoMaybeShow = [](HomeScreen* screen, int meetings) {
     spawn([](QPointer<HomeScreen> self, int meetings) -> QCoro::Task<> {
-      try {
-        co_await WidgetPromo::maybeShow(self, meetings);
-      } catch (...) {
-        // A promotion that cannot show is not shown.
-      }
+      co_await WidgetPromo::maybeShow(self, meetings);
     }(screen, meetings));
   };
   s.reportOrphanedRecording = [](HomeScreen* screen) { return reportOrphanedRecording(screen); };

@@ -63,7 +63,11 @@ QCoro::Task<> moveReadyMeetingsToPhone(HomeScreen* screen, QList<QJsonObject> me
       co_await Api::instance().purgeCloud(id);
       store.markPurged(id);
       anyMoved = purgedHere(store.read(id)) || anyMoved;
-    } catch (...) {
+    } catch (const ApiException&) {
+      // The meeting stays at the service; the next load tries it again.
+    } catch (const std::runtime_error&) {
+      // The meeting stays at the service; the next load tries it again.
+    } catch (const std::invalid_argument&) {
       // The meeting stays at the service; the next load tries it again.
     }
     if (self) self->mutableState().movingIds.remove(id);

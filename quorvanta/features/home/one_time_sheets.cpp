@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -110,13 +111,8 @@ QCoro::Task<> promoSheet(QWidget* anchor, ui::Icon icon, QString title, QString 
 
 QCoro::Task<> showPromo(QWidget* anchor, ui::Icon icon, QString title, QString body) {
   g_promoShowing = true;
-  try {
-    co_await promoSheet(anchor, icon, std::move(title), std::move(body));
-  } catch (...) {
-    g_promoShowing = false;
-    throw;
-  }
-  g_promoShowing = false;
+  const auto shown = qScopeGuard([] { g_promoShowing = false; });
+  co_await promoSheet(anchor, icon, std::move(title), std::move(body));
 }
 
 ui::Card* languageRow(const AppLocalizations& t, const QString& name, bool current) {
@@ -219,7 +215,9 @@ QCoro::Task<> askLanguageOnce(HomeScreen* screen, QString current) {
       AccountUpdate update;
       update.preferredLanguage = language;
       co_await Api::instance().updateMe(update);
-    } catch (...) {
+    } catch (const ApiException&) {
+      // Kept here; settings sends it again when changed.
+    } catch (const JsonTypeError&) {
       // Kept here; settings sends it again when changed.
     }
   }(*picked));

@@ -1,6 +1,7 @@
 #include "features/home/selection_actions.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <functional>
 
@@ -20,9 +21,9 @@ QCoro::Task<> eachThenReload(QPointer<HomeScreen> home, QStringList ids, std::fu
   for (const QString& id : ids) {
     try {
       co_await step(id);
-    } catch (...) {
+    } catch (const ApiException&) {
       // The reload below shows what really happened to this meeting.
-    }
+    } catch (const JsonTypeError&) {}
   }
   if (mounted(home)) co_await home->_load(true);
 }
@@ -56,28 +57,20 @@ QCoro::Task<> exportSelectedMeetings(HomeScreen* screen) {
   if (screen->state().exporting) co_return;
   const QStringList ids = screen->state().selectionOrder;
   screen->_setExporting(true);
+  // The export ends however this ends.
+  const auto done = qScopeGuard([home] {
+    if (mounted(home)) home->_setExporting(false);
+  });
   QString file;
   try {
     file = co_await Api::instance().downloadPdfZip(ids);
   } catch (const ApiException& e) {
-    if (mounted(home)) {
-      ui::showMessage(home, e.message);
-      home->_setExporting(false);
-    }
+    if (mounted(home)) ui::showMessage(home, e.message);
     co_return;
-  } catch (...) {
-    if (mounted(home)) home->_setExporting(false);
-    throw;
   }
   if (!mounted(home)) co_return;
   home->_clearSelection();
-  try {
-    co_await openShareChooser(home, ShareRequest{QString(), {file}, l10n(home)->pdfZipSubject(int(ids.size()))});
-  } catch (...) {
-    if (mounted(home)) home->_setExporting(false);
-    throw;
-  }
-  if (mounted(home)) home->_setExporting(false);
+  co_await openShareChooser(home, ShareRequest{QString(), {file}, l10n(home)->pdfZipSubject(int(ids.size()))});
 }
 
 void selectRowRange(HomeScreen* home, int row) {

@@ -77,7 +77,7 @@ QCoro::Task<> AudioPlayerBar::_init() {
   bool loaded = true;
   try {
     co_await _player->load(_options.url);
-  } catch (...) { loaded = false; }
+  } catch (const AudioLoadError&) { loaded = false; }
   if (!mounted(self)) co_return;
   if (!loaded) {
     ui::showMessage(this, AppLocalizations::of(this)->recordingNoLongerStored());

@@ -228,7 +228,8 @@ QCoro::Task<> EditMinutesScreen::_save() {
   std::optional<QJsonObject> saved;
   try {
     saved = co_await Api::instance().patchMinutes(_meetingId, body);
-  } catch (...) {}
+  } catch (const ApiException&) {
+  } catch (const JsonTypeError&) {}
   if (!mounted(self)) co_return;
   if (saved) {
     finish(*saved);

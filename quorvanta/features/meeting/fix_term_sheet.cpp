@@ -115,6 +115,7 @@ QCoro::Task<> FixTermSheet::_go() {
   _error.reset();
   refresh();
   const QString wrong = _misheard->text().trimmed();
+  bool failed = false;
   try {
     if (!wrong.isEmpty()) {
       const QJsonObject answer = co_await Api::instance().replaceTermEverywhere(_meetingId, wrong, correct);
@@ -146,7 +147,10 @@ QCoro::Task<> FixTermSheet::_go() {
       _suggestions = variants;
       _listDirty = true;
     }
-  } catch (...) {
+  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
+    failed = true;
+  }
+  if (failed) {
     if (!mounted(self)) co_return;
     _busy = false;
     _error = l10n->couldNotReachServerTryAgain();
@@ -162,13 +166,17 @@ QCoro::Task<> FixTermSheet::_applySelected() {
   refresh();
   int total = 0;
   const QStringList forms = _selected;
+  bool failed = false;
   try {
     for (const QString& form : forms) {
       const QJsonObject answer = co_await Api::instance().replaceTermEverywhere(_meetingId, form, correct);
       if (!mounted(self)) co_return;
       total += placesOf(answer, "replaced");
     }
-  } catch (...) {
+  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
+    failed = true;
+  }
+  if (failed) {
     if (!mounted(self)) co_return;
     const auto l10n = AppLocalizations::of(this);
     _busy = false;

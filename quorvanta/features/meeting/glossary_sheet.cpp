@@ -85,7 +85,9 @@ QCoro::Task<> GlossarySheet::_sendQueued() {
     QString failure;
     try {
       answer = co_await Api::instance().setGlossary(next);
-    } catch (...) { failure = friendlyError(std::current_exception()); }
+    } catch (const ApiException& error) { failure = friendlyError(error); } catch (const JsonTypeError& error) {
+      failure = friendlyError(error);
+    }
     if (!mounted(self)) co_return;
     if (!failure.isEmpty()) {
       // The changes made on top of the failed one go with it: the list before it comes back.

@@ -284,7 +284,8 @@ QCoro::Task<> LocalDetailScreen::_delete() {
   spawn([](QString meetingId) -> QCoro::Task<> {
     try {
       co_await Api::instance().deleteMeeting(meetingId);
-    } catch (...) {}
+    } catch (const ApiException&) {
+    } catch (const JsonTypeError&) {}
   }(id));
   finish(true);
 }

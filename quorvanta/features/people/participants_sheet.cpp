@@ -172,9 +172,9 @@ QCoro::Task<> ParticipantsRow::reload() {
     if (!mounted(self)) co_return;
     _participants = participantsFromJson(answer);
     refresh();
-  } catch (...) {
+  } catch (const ApiException&) {
     // The row keeps what it showed.
-  }
+  } catch (const JsonTypeError&) {}
 }
 
 QList<ParticipantChip> ParticipantsRow::chips() const {

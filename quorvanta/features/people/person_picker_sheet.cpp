@@ -64,7 +64,10 @@ QCoro::Task<> PersonPickerSheet::_search() {
     if (!mounted(self) || seq != _searchSeq) co_return;
     _people = std::move(people);
     _searchError.reset();
-  } catch (...) {
+  } catch (const ApiException&) {
+    if (!mounted(self) || seq != _searchSeq) co_return;
+    _searchError = AppLocalizations::of(this)->peoplePickerCouldNotLoad();
+  } catch (const JsonTypeError&) {
     if (!mounted(self) || seq != _searchSeq) co_return;
     _searchError = AppLocalizations::of(this)->peoplePickerCouldNotLoad();
   }

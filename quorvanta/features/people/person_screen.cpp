@@ -24,15 +24,11 @@ std::optional<QString> textAt(const QJsonObject& object, const char* key) {
   return value.toString();
 }
 
-// What the page says when it could not load: the catalogue's text for a connection that failed,
-// else its own (never the service's raw text, which may be long, technical and in another language).
-QString loadFailureText(const std::exception_ptr& error, const AppLocalizations& l10n) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ApiException& e) {
-    if (!e.statusCode) return l10n.networkError();
-  } catch (...) {}
-  return l10n.couldNotLoadPersonPull();
+// What the page says when the service did not give the person: the catalogue's text for a
+// connection that failed, else its own (never the service's raw text, which may be long, technical
+// and in another language).
+QString loadFailureText(const ApiException& error, const AppLocalizations& l10n) {
+  return error.statusCode ? l10n.couldNotLoadPersonPull() : l10n.networkError();
 }
 
 // The rows' tap actions: the meeting to open, by number.
@@ -89,9 +85,13 @@ QCoro::Task<> PersonScreen::_load() {
     _doneTasks = std::move(done);
     _loaded = true;
     _loadError.reset();
-  } catch (...) {
+  } catch (const ApiException& error) {
     if (!mounted(self)) co_return;
-    _loadError = loadFailureText(std::current_exception(), *AppLocalizations::of(this));
+    _loadError = loadFailureText(error, *AppLocalizations::of(this));
+  } catch (const JsonTypeError&) {
+    // An answer of the wrong shape.
+    if (!mounted(self)) co_return;
+    _loadError = AppLocalizations::of(this)->couldNotLoadPersonPull();
   }
   refresh();
 }

@@ -21,8 +21,8 @@ QCoro::Task<> recoverInterruptedRecording() {
   for (const QString& segment : segments) {
     try {
       co_await Kestrune::recoverTracks(segment);
-    } catch (...) {
+    } catch (const CaptureException&) {
       // Left as it is: the check reports the recording by what is on disk.
-    }
+    } catch (const std::runtime_error&) {}
   }
 }

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include "features/recording/scroll_hint.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
+#include "platform/kestrune.h"
 #include "platform/meeting_capture.h"
 #include "platform/notifications.h"
 #include "store/pref_keys.h"
@@ -107,8 +109,10 @@ QCoro::Task<> RecordingScreen::_fetchTemplates() {
     if (!mounted(self)) co_return;
     _templates = templates;
     _rebuildChips();
-  } catch (...) {
+  } catch (const ApiException&) {
     // No template chips; the next page tries again.
+  } catch (const JsonTypeError&) {
+    // An answer of the wrong shape: no template chips either.
   }
 }
 
@@ -123,8 +127,10 @@ QCoro::Task<> RecordingScreen::_loadTeams() {
     for (const auto& team : _teams)
       if (stored && team.value(QStringLiteral("id")).toString() == *stored) _teamId = stored;
     _rebuildChips();
-  } catch (...) {
+  } catch (const ApiException&) {
     // No team chips.
+  } catch (const JsonTypeError&) {
+    // An answer of the wrong shape: no team chips either.
   }
 }
 
@@ -156,7 +162,10 @@ QCoro::Task<> RecordingScreen::_start() {
   bool permitted = false;
   try {
     permitted = co_await capture->hasPermission();
-  } catch (...) {}
+  } catch (const CaptureException&) {
+  } catch (const std::runtime_error&) {
+    // An answer the capture client could not read: no permission.
+  }
   bool started = false;
   std::optional<QString> path;
   // Finishing before capture was asked to start leaves nothing to start.
@@ -168,7 +177,10 @@ QCoro::Task<> RecordingScreen::_start() {
       _segmentPath = path;
       co_await capture->start(*path);
       started = co_await capture->isRecording();
-    } catch (...) { started = false; }
+    } catch (const CaptureException&) { started = false; } catch (const std::runtime_error&) {
+      // No recordings folder, or an answer the capture client could not read.
+      started = false;
+    }
   }
   settled.complete(started);
   if (!mounted(self)) {
@@ -177,7 +189,8 @@ QCoro::Task<> RecordingScreen::_start() {
     if (started) {
       try {
         co_await capture->stop();
-      } catch (...) {}
+      } catch (const CaptureException&) {
+      } catch (const std::runtime_error&) {}
       deleteQuietly(*path);
     }
     co_return;
@@ -280,7 +293,8 @@ QCoro::Task<bool> RecordingScreen::_startNewSegment() {
   const std::shared_ptr<MeetingCapture> capture = _capture;
   try {
     co_await capture->stop();
-  } catch (...) {}
+  } catch (const CaptureException&) {
+  } catch (const std::runtime_error&) {}
   if (!mounted(self)) co_return false;
   const QString stopped = *_segmentPath;
   ++_segmentNumber;
@@ -289,7 +303,9 @@ QCoro::Task<bool> RecordingScreen::_startNewSegment() {
   try {
     co_await capture->start(next);
     started = co_await capture->isRecording();
-  } catch (...) { started = false; }
+  } catch (const CaptureException&) { started = false; } catch (const std::runtime_error&) {
+    started = false;
+  }
   if (!mounted(self) || !started) co_return false;
   if (!_earlierSegments.contains(stopped)) _earlierSegments.append(stopped);
   _segmentPath = next;
@@ -320,11 +336,11 @@ QCoro::Task<> RecordingScreen::_ensureCapturing() {
   if (_switching) co_return;
   QPointer self = this;
   const Completer<bool> settled = _beginSwitch();
-  const auto end = [self, settled] {
+  const auto end = qScopeGuard([self, settled] {
     if (self) self->_endSwitch();
     settled.complete(true);
-  };
-  try {
+  });
+  {
     const bool growing = co_await _fileGrowing();
     if (mounted(self) && !growing) {
       const bool continued = co_await _startNewSegment();
@@ -334,11 +350,7 @@ QCoro::Task<> RecordingScreen::_ensureCapturing() {
         ui::showMessage(this, l10n(this)->pausedTapResume());
       }
     }
-  } catch (...) {
-    end();
-    throw;
   }
-  end();
 }
 
 QCoro::Task<> RecordingScreen::_resumeVerified() {
@@ -346,16 +358,17 @@ QCoro::Task<> RecordingScreen::_resumeVerified() {
   QPointer self = this;
   const std::shared_ptr<MeetingCapture> capture = _capture;
   const Completer<bool> settled = _beginSwitch();
-  const auto end = [self, settled] {
+  const auto end = qScopeGuard([self, settled] {
     if (self) self->_endSwitch();
     settled.complete(true);
-  };
-  try {
+  });
+  {
     try {
       co_await capture->resume();
-    } catch (...) {
+    } catch (const UnsupportedCaptureOperation&) {
       // Capture cannot be paused and resumed on this platform.
-    }
+    } catch (const CaptureException&) {
+    } catch (const std::runtime_error&) {}
     bool ok = false;
     if (mounted(self)) ok = co_await _fileGrowing();
     if (!ok && mounted(self)) ok = co_await _startNewSegment();
@@ -367,11 +380,7 @@ QCoro::Task<> RecordingScreen::_resumeVerified() {
         ui::showMessage(this, l10n(this)->couldNotRestartMic());
       }
     }
-  } catch (...) {
-    end();
-    throw;
   }
-  end();
 }
 
 QCoro::Task<RecordingScreen::EndedCapture> RecordingScreen::_endCapture() {
@@ -395,7 +404,10 @@ QCoro::Task<RecordingScreen::EndedCapture> RecordingScreen::_endCapture() {
   try {
     stopped = co_await capture->stop();
     if (stopped) ended.cutShort = co_await capture->wasCutShort();
-  } catch (...) {}
+  } catch (const CaptureException&) {
+  } catch (const std::runtime_error&) {
+    // An answer the capture client could not read: nothing more is known of the recording.
+  }
   clearRecordingJournal();
   if (mounted(self)) {
     ended.segments = _currentSegments(stopped);
@@ -483,7 +495,9 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
   try {
     co_await Api::instance().uploadMeeting(files.first(), progress, options.language, options.tier, fields);
     uploaded = true;
-  } catch (...) { uploaded = false; }
+  } catch (const ApiException&) { uploaded = false; } catch (const FileError&) {
+    uploaded = false;
+  } catch (const JsonTypeError&) { uploaded = false; }
   --g_uploadsInFlight;
   if (!mounted(self)) recordingActive = !g_active.isNull() || g_uploadsInFlight > 0;
 
@@ -492,7 +506,10 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
     deleteAll();
     try {
       co_await Notifier::_init();
-    } catch (...) {}
+    } catch (const std::exception&) {
+      // Each notification service fails in its own way (none on this computer, no permission to
+      // ask): the upload stands.
+    }
     if (mounted(self)) _close(true);
     co_return;
   }

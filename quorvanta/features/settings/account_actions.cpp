@@ -11,6 +11,7 @@
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_tiles.h"
 #include "l10n/l10n.h"
+#include "platform/credential_store.h"
 #include "ui/kit.h"
 
 namespace {
@@ -109,9 +110,16 @@ QCoro::Task<> SettingsScreen::_signIn() {
 
 QCoro::Task<> SettingsScreen::_signOut() {
   QPointer self = this;
+  bool signedOut = true;
   try {
     co_await Api::instance().signOut();
-  } catch (...) {
+  } catch (const ApiException&) { signedOut = false; } catch (const JsonTypeError&) {
+    signedOut = false;
+  } catch (const CredentialStoreError&) {
+    // The new identity could not be kept on this computer.
+    signedOut = false;
+  }
+  if (!signedOut) {
     if (mounted(self)) ui::showMessage(this, l10n(this)->signOutFailed());
     co_return;
   }
@@ -124,11 +132,15 @@ QCoro::Task<> SettingsScreen::_deleteAccount() {
   const bool confirmed = co_await ui::confirm(this, t->deleteAccountTitle(), t->deleteAccountBody(), t->delete_(),
                                               t->cancel(), /*destructive=*/true);
   if (!confirmed || !mounted(self)) co_return;
+  bool failed = false;
   try {
     // Once the service deleted the account the client is signed out, whether or not the new
     // registration that follows succeeds.
     co_await Api::instance().deleteAccount();
-  } catch (...) {
+  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
+    failed = true;
+  } catch (const CredentialStoreError&) { failed = true; }
+  if (failed) {
     // The client forgets its token only after the service answered the deletion: without one,
     // the account is gone even though a later step failed.
     if (Api::instance().token.has_value()) {
@@ -150,8 +162,10 @@ QCoro::Task<> SettingsScreen::_exportData() {
       ShareRequest request{QString(), {file}, systemL10n()->myDataSubject()};
       co_await shareFiles(this, request);
     }
-  } catch (...) {
-    if (mounted(self)) ui::showMessage(this, friendlyError(std::current_exception()));
+  } catch (const ApiException& error) {
+    if (mounted(self)) ui::showMessage(this, friendlyError(error));
+  } catch (const std::runtime_error& error) {
+    if (mounted(self)) ui::showMessage(this, friendlyError(error));
   }
   if (!mounted(self)) co_return;
   _exporting = false;

@@ -61,7 +61,7 @@ QCoro::Task<bool> askFlag(const char* method) {
   try {
     const QJsonValue answer = co_await callCalendar(method);
     co_return answer.toBool(false);
-  } catch (...) { co_return false; }
+  } catch (const std::runtime_error&) { co_return false; }
 }
 
 bool isTrue(const QJsonObject& event, const char* key) { return event.value(QLatin1String(key)).toBool(false); }
@@ -134,7 +134,7 @@ QCoro::Task<> CalendarReminders::_cancelAll() {
   for (const QString& key : prefs::meetingReminderKeys.get()) {
     try {
       co_await Notifier::cancel(key);
-    } catch (...) {}
+    } catch (const std::exception&) {}
   }
   prefs::meetingReminderKeys.remove();
   Prefs::sync();
@@ -231,7 +231,8 @@ QCoro::Task<> CalendarReminders::sync() {
       }
       try {
         briefs = co_await Api::instance().prepBriefs(titles);
-      } catch (...) {}
+      } catch (const ApiException&) {
+      } catch (const JsonTypeError&) {}
     }
 
     co_await _cancelAll();
@@ -270,7 +271,7 @@ QCoro::Task<> CalendarReminders::sync() {
           {{QStringLiteral("state"), events.isEmpty() ? QStringLiteral("no_events") : QStringLiteral("none_pickable")},
            {QStringLiteral("found"), events.size()}});
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     // Any failure ends the run silently; what was stored stays.
   }
 }

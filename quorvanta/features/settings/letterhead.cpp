@@ -183,7 +183,9 @@ QCoro::Task<> LetterheadSheet::save(std::optional<QString> newName, std::optiona
   update.brandColor = newColor;
   try {
     co_await Api::instance().updateMe(update);
-  } catch (...) {
+  } catch (const ApiException&) {
+    if (screen) ui::showMessage(screen, systemL10n()->couldNotSaveTryAgain());
+  } catch (const JsonTypeError&) {
     if (screen) ui::showMessage(screen, systemL10n()->couldNotSaveTryAgain());
   }
 }
@@ -212,8 +214,12 @@ QCoro::Task<> LetterheadSheet::_uploadLogo() {
     co_await Api::instance().uploadBrandLogo(*path);
     if (!screen) co_return;
     screen->_changeMe(QStringLiteral("brand_logo"), true);
-  } catch (...) {
-    if (screen) ui::showMessage(screen, friendlyError(std::current_exception()));
+  } catch (const ApiException& error) {
+    if (screen) ui::showMessage(screen, friendlyError(error));
+  } catch (const FileError& error) {
+    if (screen) ui::showMessage(screen, friendlyError(error));
+  } catch (const JsonTypeError& error) {
+    if (screen) ui::showMessage(screen, friendlyError(error));
   }
 }
 
@@ -224,7 +230,9 @@ QCoro::Task<> LetterheadSheet::_removeLogo() {
     co_await Api::instance().deleteBrandLogo();
     if (!screen) co_return;
     screen->_changeMe(QStringLiteral("brand_logo"), false);
-  } catch (...) {
+  } catch (const ApiException&) {
+    if (screen) ui::showMessage(screen, systemL10n()->couldNotRemoveTryAgain());
+  } catch (const JsonTypeError&) {
     if (screen) ui::showMessage(screen, systemL10n()->couldNotRemoveTryAgain());
   }
 }
@@ -246,8 +254,11 @@ QCoro::Task<> LetterheadSheet::_colorFromWebsite() {
   QStringList colors;
   try {
     colors = co_await Api::instance().brandSiteColors(*site);
-  } catch (...) {
-    if (screen) ui::showMessage(screen, friendlyError(std::current_exception()));
+  } catch (const ApiException& error) {
+    if (screen) ui::showMessage(screen, friendlyError(error));
+    co_return;
+  } catch (const JsonTypeError& error) {
+    if (screen) ui::showMessage(screen, friendlyError(error));
     co_return;
   }
   if (!screen) co_return;

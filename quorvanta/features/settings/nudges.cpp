@@ -70,7 +70,7 @@ QCoro::Task<> Nudges::sync(int count) {
     const auto l10n = systemL10n();
     for (const PlannedNudge& nudge : plan(count, clock(), *l10n))
       co_await Notifier::remind(nudge.key, nudge.at, nudge.text);
-  } catch (...) {
+  } catch (const std::exception&) {
     // Any failure ends the plan silently; nudges already cancelled stay cancelled.
   }
 }

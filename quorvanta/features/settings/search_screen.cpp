@@ -273,7 +273,10 @@ QCoro::Task<> SearchScreen::_run(QString text) {
       _results = std::move(answer);
       _model->setResults(*_results, *l10n(this));
     }
-  } catch (...) {
+  } catch (const ApiException&) {
+    if (!mounted(self)) co_return;
+    ui::showMessage(this, l10n(this)->searchFailed());
+  } catch (const JsonTypeError&) {
     if (!mounted(self)) co_return;
     ui::showMessage(this, l10n(this)->searchFailed());
   }

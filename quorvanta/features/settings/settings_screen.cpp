@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "api/api.h"
 #include "core/async.h"
 #include "features/settings/calendar_reminders.h"
 #include "features/settings/font_prefs.h"
@@ -28,7 +29,8 @@ namespace {
 QCoro::Task<> ignoreFailure(QCoro::Task<> task) {
   try {
     co_await task;
-  } catch (...) {}
+  } catch (const ApiException&) {
+  } catch (const JsonTypeError&) {}
 }
 
 }  // namespace
@@ -236,9 +238,9 @@ QCoro::Task<> SettingsScreen::_load() {
       spawn(FontPrefs::set(size.toString()));
       if (mounted(self)) refresh();
     }
-  } catch (...) {
+  } catch (const ApiException&) {
     // Nothing is shown; the previous values stay and the user can pull to refresh.
-  }
+  } catch (const JsonTypeError&) {}
 }
 
 QCoro::Task<> SettingsScreen::_pickLanguage() {
@@ -301,8 +303,9 @@ QCoro::Task<> SettingsScreen::_setMeetingReminders(bool on) {
     bool notifications = false;
     try {
       notifications = co_await Notifier::_init();
-    } catch (...) {
-      // The notification set-up failed: stop here, switch unchanged, no message.
+    } catch (const std::exception&) {
+      // The notification set-up failed (each service fails in its own way): stop here, switch
+      // unchanged, no message.
       if (mounted(self)) refresh();
       co_return;
     }
@@ -356,9 +359,13 @@ QCoro::Task<> SettingsScreen::_setPrivacySwitch(QString key, bool on, AccountUpd
   QPointer self = this;
   const bool before = _flag(key.toLatin1().constData());
   _changeMe(key, on);
+  bool taken = true;
   try {
     co_await Api::instance().updateMe(update);
-  } catch (...) {
+  } catch (const ApiException&) { taken = false; } catch (const JsonTypeError&) {
+    taken = false;
+  }
+  if (!taken) {
     // A privacy choice the service did not take must not look taken.
     if (!mounted(self)) co_return;
     _changeMe(key, before);

@@ -261,7 +261,10 @@ QCoro::Task<> StatsScreen::_load() {
     QJsonObject answer = co_await Api::instance().getStats();
     if (!mounted(self)) co_return;
     _stats = std::move(answer);
-  } catch (...) {
+  } catch (const ApiException&) {
+    if (!mounted(self)) co_return;
+    _error = l10n(this)->couldNotLoadStats();
+  } catch (const JsonTypeError&) {
     if (!mounted(self)) co_return;
     _error = l10n(this)->couldNotLoadStats();
   }

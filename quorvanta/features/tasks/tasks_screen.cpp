@@ -42,7 +42,9 @@ QCoro::Task<> sendUndone(TaskRef task) {
   (*task)[QStringLiteral("done")] = false;
   try {
     co_await Api::instance().setTaskDone(meetingIdOf(task), idxOf(task), false);
-  } catch (...) { (*task)[QStringLiteral("done")] = true; }
+  } catch (const ApiException&) { (*task)[QStringLiteral("done")] = true; } catch (const JsonTypeError&) {
+    (*task)[QStringLiteral("done")] = true;
+  }
 }
 
 }  // namespace
@@ -132,7 +134,9 @@ QCoro::Task<> TasksScreen::_load() {
     const QList<QJsonObject> answer = co_await Api::instance().getTasks();
     loaded.emplace();
     for (const QJsonObject& task : answer) loaded->append(std::make_shared<QJsonObject>(task));
-  } catch (...) {}
+  } catch (const ApiException&) { loaded.reset(); } catch (const JsonTypeError&) {
+    loaded.reset();
+  }
   if (!mounted(self)) co_return;
   if (loaded)
     tasks = std::move(loaded);
@@ -146,9 +150,13 @@ QCoro::Task<> TasksScreen::_toggle(TaskRef task, bool silent) {
   const bool newDone = !task->value(QStringLiteral("done")).toBool();
   (*task)[QStringLiteral("done")] = newDone;
   refresh();
+  bool failed = false;
   try {
     co_await Api::instance().setTaskDone(meetingIdOf(task), idxOf(task), newDone);
-  } catch (...) {
+  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
+    failed = true;
+  }
+  if (failed) {
     if (mounted(self)) {
       (*task)[QStringLiteral("done")] = !newDone;
       refresh();
@@ -216,9 +224,13 @@ QCoro::Task<> TasksScreen::_setDueDate(TaskRef task) {
   const auto picked = co_await openDatePicker(this, dueDateBounds(clock(), *task));
   if (!picked || !mounted(self)) co_return;
   const QString failed = l10n(this)->couldNotSaveDate();
+  bool saved = true;
   try {
     co_await Api::instance().setTaskDue(meetingIdOf(task), idxOf(task), *picked);
-  } catch (...) {
+  } catch (const ApiException&) { saved = false; } catch (const JsonTypeError&) {
+    saved = false;
+  }
+  if (!saved) {
     if (host) ui::showMessage(host, failed);
     co_return;
   }
@@ -231,9 +243,13 @@ QCoro::Task<> TasksScreen::_clearDueDate(TaskRef task) {
   QPointer self = this;
   QPointer<QWidget> host = window();
   const QString failed = l10n(this)->couldNotRemoveDate();
+  bool removed = true;
   try {
     co_await Api::instance().setTaskDue(meetingIdOf(task), idxOf(task), std::nullopt);
-  } catch (...) {
+  } catch (const ApiException&) { removed = false; } catch (const JsonTypeError&) {
+    removed = false;
+  }
+  if (!removed) {
     if (host) ui::showMessage(host, failed);
     co_return;
   }
@@ -251,7 +267,10 @@ QCoro::Task<> TasksScreen::_addToCalendar(TaskRef task) {
     const QString file = co_await Api::instance().downloadTaskIcs(meetingIdOf(task), idxOf(task), title);
     if (!mounted(self)) co_return;
     co_await openShareChooser(this, ShareRequest{QString(), {file}, title});
-  } catch (...) { failed = true; }
+  } catch (const ApiException&) { failed = true; } catch (const std::runtime_error&) {
+    // A file that could not be written, an answer of the wrong shape, or a share that failed.
+    failed = true;
+  }
   if (failed && mounted(self)) ui::showMessage(this, texts->couldNotBuildCalendarEvent());
 }
 

@@ -1,6 +1,6 @@
 // Device identity and the sign-in operations of the service client, against the local service.
 
-#include "tests/api/api_fixture.h"
+#include "tests/support/api_fixture.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,7 @@
 // (method, raw path and query, body, Content-Type), what it returns from a given answer, and its
 // failure text for a 500 answer without an "error" text.
 
-#include "tests/api/api_fixture.h"
+#include "tests/support/api_fixture.h"
 
 #include <QDate>
 

@@ -1,8 +1,8 @@
 // The recording upload, the logo upload and the file downloads, against the local service.
 
-#include "tests/api/api_fixture.h"
 #include "tests/api/process_memory.h"
 #include "tests/api/streaming_server.h"
+#include "tests/support/api_fixture.h"
 
 #include "platform/analytics.h"
 #include "store/pref_keys.h"

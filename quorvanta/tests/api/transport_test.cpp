@@ -1,8 +1,8 @@
 // The transport of the service client: status and body handling, the token recovery, time-outs,
 // connectivity failures, the exact headers and bodies, and client events.
 
-#include "tests/api/api_fixture.h"
 #include "tests/api/streaming_server.h"
+#include "tests/support/api_fixture.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>

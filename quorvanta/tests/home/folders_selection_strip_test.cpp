@@ -31,7 +31,7 @@
 #include "platform/running_processes.h"
 #include "platform/share.h"
 #include "store/pref_keys.h"
-#include "tests/api/api_fixture.h"
+#include "tests/support/api_fixture.h"
 #include "tests/support/share_chooser_probe.h"
 #include "ui/kit.h"
 #include "ui/navigator.h"

@@ -28,7 +28,7 @@
 #include "platform/channels.h"
 #include "platform/folders.h"
 #include "store/local_store.h"
-#include "tests/api/api_fixture.h"
+#include "tests/support/api_fixture.h"
 #include "ui/kit.h"
 #include "ui/navigator.h"
 

@@ -21,9 +21,9 @@
 #include "store/pending_imports.h"
 #include "store/pref_keys.h"
 #include "store/recording_journal.h"
-#include "tests/home/audio_files.h"
-#include "tests/support/file_dialog_probe.h"
 #include "tests/settings/recording_notifications.h"
+#include "tests/support/audio_files.h"
+#include "tests/support/file_dialog_probe.h"
 
 using namespace hometest;
 

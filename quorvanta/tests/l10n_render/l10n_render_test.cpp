@@ -25,45 +25,14 @@
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "platform/folders.h"
-#include "tests/api/api_fixture.h"
+#include "tests/support/api_fixture.h"
+#include "tests/support/fake_capture_plugin.h"
 #include "ui/kit.h"
 
 using apitest::ApiFixture;
 using apitest::run;
 
 namespace {
-
-// The capture plugin as the recording page talks to it: starts, reports a steady level, and
-// writes an empty WAV when stopped.
-class QuietCapturePlugin {
- public:
-  explicit QuietCapturePlugin(engine::BinaryMessenger* messenger)
-      : _channel(messenger, "com.haldricor.quorvanta/kestrune") {
-    _channel.SetMethodCallHandler([this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
-      if (call.method == "start") {
-        _path = QString::fromStdString(*call.arguments.Find("outputPath")->Get<std::string>());
-        recording = true;
-        result->Success();
-      } else if (call.method == "isRecording") {
-        result->Success(engine::EncodableValue(recording));
-      } else if (call.method == "stop") {
-        recording = false;
-        QFile wav(_path);
-        if (wav.open(QIODevice::WriteOnly)) wav.write(QByteArray(44, '\0'));
-        result->Success(engine::EncodableValue(_path.toStdString()));
-      } else if (call.method == "getLevel") {
-        result->Success(engine::EncodableValue(0.6));
-      } else {
-        result->NotImplemented();
-      }
-    });
-  }
-  bool recording = false;
-
- private:
-  QString _path;
-  engine::MethodChannel _channel;
-};
 
 // Every text a widget tree shows in labels, buttons and field labels, with the widget that shows it.
 QList<std::pair<const QWidget*, QString>> shownTexts(const QWidget* root) {
@@ -161,7 +130,7 @@ TEST_P(L10nRender, RecordingScreenWhileRecording) {
   QTemporaryDir folders;
   auto runner = engine::CreateEventLoopTaskRunner();
   auto messenger = engine::CreateMessenger(runner.get());
-  QuietCapturePlugin plugin(messenger.get());
+  qvtest::FakeCapturePlugin plugin(messenger.get(), 0, 0.6);
   setFolderRootForTest(folders.path());
   setAppMessenger(messenger.get());
   rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});

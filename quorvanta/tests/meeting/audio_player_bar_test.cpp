@@ -2,6 +2,7 @@
 // and with the platform's player streaming an uploaded recording from the local service.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
 #include <QSlider>
@@ -10,8 +11,8 @@
 
 #include "features/meeting/audio_player_bar.h"
 #include "l10n/l10n.h"
-#include "tests/api/api_fixture.h"
 #include "tests/meeting/fake_audio_player.h"
+#include "tests/support/api_fixture.h"
 #include "tests/support/window_probe.h"
 #include "ui/kit.h"
 
@@ -158,6 +159,16 @@ TEST(AudioPlayerBarTest, Pictures) {
       f.player->report(milliseconds(754'000));
     }
     const QString state = loading ? "loading" : "playing";
+    SCOPED_TRACE(state.toStdString());
+    // Loading shows a ring where the play button goes; playing shows the place and the length.
+    bool playShown = false;
+    for (const QAbstractButton* button : f.bar->findChildren<QAbstractButton*>())
+      playShown = playShown || button->isVisibleTo(&f.window);
+    EXPECT_EQ(playShown, !loading);
+    if (!loading) {
+      EXPECT_TRUE(qvtest::shows(f.bar, "12:34"));
+      EXPECT_TRUE(qvtest::shows(f.bar, "1:02:05"));
+    }
     qvtest::renderToPng(f.bar, "meeting_player_bar_" + state, QSize(460, 56));
     qvtest::renderToPng(f.bar, "meeting_player_bar_" + state + "_wide", QSize(1280, 56));
     ui::Theme::install(ui::Theme::Mode::Dark);

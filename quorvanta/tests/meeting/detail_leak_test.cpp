@@ -32,7 +32,7 @@
 #include "features/meeting/audio_player_bar.h"
 #include "features/meeting/detail_screen.h"
 #include "store/pref_keys.h"
-#include "tests/api/api_fixture.h"
+#include "tests/support/api_fixture.h"
 
 // Qt's table of hooks for tools that follow objects (QtCore exports it; its header is private).
 QT_BEGIN_NAMESPACE

@@ -32,7 +32,8 @@
 #include "platform/channels.h"
 #include "platform/folders.h"
 #include "store/pref_keys.h"
-#include "tests/api/api_fixture.h"
+#include "tests/support/api_fixture.h"
+#include "tests/support/fake_capture_plugin.h"
 #include "tests/support/window_probe.h"
 #include "ui/kit.h"
 
@@ -403,42 +404,6 @@ TEST_F(DetailFixture, LeavingTheMeetingWhileItsLinkIsMadeSharesNothing) {
   meeting_hooks::share = systemShare;
 }
 
-namespace {
-
-// The capture plugin as the recorder sees it over its channel: "stop" writes 20 s of sound.
-class StubCapture {
- public:
-  explicit StubCapture(engine::BinaryMessenger* messenger) : _channel(messenger, "com.haldricor.quorvanta/kestrune") {
-    _channel.SetMethodCallHandler([this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
-      if (call.method == "start") {
-        _path = QString::fromStdString(*call.arguments.Find("outputPath")->Get<std::string>());
-        _recording = true;
-        result->Success();
-      } else if (call.method == "isRecording") {
-        result->Success(engine::EncodableValue(_recording));
-      } else if (call.method == "stop") {
-        _recording = false;
-        QFile wav(_path);
-        wav.open(QIODevice::WriteOnly);
-        wav.write(apitest::wavBytes(44 + 20 * 32000));
-        result->Success(engine::EncodableValue(_path.toStdString()));
-      } else if (call.method == "getLevel") {
-        result->Success(engine::EncodableValue(0.3));
-      } else {
-        result->NotImplemented();
-      }
-    });
-  }
-  bool recording() const { return _recording; }
-
- private:
-  engine::MethodChannel _channel;
-  QString _path;
-  bool _recording = false;
-};
-
-}  // namespace
-
 TEST_F(DetailFixture, ARecordingFromTheRecorderOpensProcessingThenShowsMinutesAndTranscript) {
   QTemporaryDir folders;
   setFolderRootForTest(folders.path());
@@ -447,11 +412,11 @@ TEST_F(DetailFixture, ARecordingFromTheRecorderOpensProcessingThenShowsMinutesAn
   setAppMessenger(messenger.get());
   rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
   cachedTemplates = QList<QJsonObject>{};
-  StubCapture capture(messenger.get());
+  qvtest::FakeCapturePlugin capture(messenger.get(), 20, 0.3);
   svc().setProcessingDelay(std::chrono::milliseconds(2500));
 
   auto* recorder = new RecordingScreen;
-  ASSERT_TRUE(qvtest::waitUntil([&] { return capture.recording() && recorder->segmentPath(); }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return capture.recording && recorder->segmentPath(); }));
   for (int i = 0; i < 20; ++i) recorder->_tick();  // twenty seconds of recording
   ASSERT_TRUE(run(recorder->_stopAndUpload(), 30000).ok());
   delete recorder;

@@ -24,7 +24,7 @@
 #include "l10n/whatsapp_text.h"
 #include "platform/share.h"
 #include "store/local_store.h"
-#include "tests/api/api_fixture.h"
+#include "tests/support/api_fixture.h"
 #include "tests/support/share_chooser_probe.h"
 #include "tests/support/window_probe.h"
 #include "ui/kit.h"

@@ -4,7 +4,7 @@
 #include "features/meeting/fun_facts.h"
 #include "l10n/l10n.h"
 #include "l10n/locale_format.h"
-#include "tests/meeting/json_fixture.h"
+#include "tests/support/json_fixture.h"
 
 using namespace meetingtest;
 

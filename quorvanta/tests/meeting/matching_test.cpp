@@ -4,7 +4,7 @@
 #include "core/related_ideas.h"
 #include "core/task_matching.h"
 #include "features/meeting/playing_segment.h"
-#include "tests/meeting/json_fixture.h"
+#include "tests/support/json_fixture.h"
 
 using namespace meetingtest;
 

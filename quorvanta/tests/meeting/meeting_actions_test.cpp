@@ -27,9 +27,10 @@
 #include "features/meeting/export_actions.h"
 #include "features/meeting/whatsapp_sheet.h"
 #include "l10n/bidi_text.h"
+#include "l10n/l10n.h"
 #include "store/pref_keys.h"
-#include "tests/api/api_fixture.h"
-#include "tests/tasks/screen_variants.h"
+#include "tests/support/api_fixture.h"
+#include "tests/support/screen_variants.h"
 #include "ui/kit.h"
 #include "ui/navigator.h"
 
@@ -667,12 +668,17 @@ TEST_F(MeetingActionsTest, Renderings) {
     auto* layer = openLayer(page->window());
     return layer != nullptr && layer->isOpen();
   };
-  qvtest::renderVariants("meeting_share_sheet_rows", sheetOver(detail_actions::openShareSheet), sheetOpen);
+  qvtest::renderVariants("meeting_share_sheet_rows", sheetOver(detail_actions::openShareSheet), sheetOpen,
+                         [](QWidget* page) {
+                           EXPECT_TRUE(qvtest::shows(page->window(), l10n(page)->sharePdfTitle()));
+                           EXPECT_TRUE(qvtest::shows(page->window(), l10n(page)->followupDraftTitle()));
+                         });
 
   svc().forceResponse("GET", "/api/meetings/m1/participants", 200,
                       R"({"participants":[{"person":{"id":"p1","name":"Dana Whitfield","email":"dana@example.com"}},
                                           {"person":{"id":"p2","name":"Eli"}}]})");
-  qvtest::renderVariants("meeting_email_sheet_attendees", sheetOver(emailAttendees), sheetOpen);
+  qvtest::renderVariants("meeting_email_sheet_attendees", sheetOver(emailAttendees), sheetOpen,
+                         [](QWidget* page) { EXPECT_TRUE(qvtest::shows(page->window(), "Dana Whitfield")); });
 
   svc().forceResponse("POST", "/api/ask", 200,
                       R"({"answer":"The budget is due on Friday; Dana sends it after the review with finance.",
@@ -687,9 +693,11 @@ TEST_F(MeetingActionsTest, Renderings) {
         spawn(screen->_ask());
         return screen;
       },
-      [](QWidget* w) { return !static_cast<AskScreen*>(w)->_history.isEmpty(); });
+      [](QWidget* w) { return !static_cast<AskScreen*>(w)->_history.isEmpty(); },
+      [](QWidget* w) { EXPECT_TRUE(qvtest::shows(w, "The budget is due on Friday")); });
   qvtest::renderVariants(
-      "meeting_ask_screen_empty", [] { return new AskScreen; }, [](QWidget*) { return true; });
+      "meeting_ask_screen_empty", [] { return new AskScreen; }, [](QWidget*) { return true; },
+      [](QWidget* w) { EXPECT_TRUE(qvtest::shows(w, l10n(w)->askEmptyTitle())); });
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include "features/meeting/meeting_thread.h"
 #include "features/meeting/notes_parser.h"
-#include "tests/meeting/json_fixture.h"
+#include "tests/support/json_fixture.h"
 
 using namespace meetingtest;
 

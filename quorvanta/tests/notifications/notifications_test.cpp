@@ -27,7 +27,7 @@
 #include "store/pref_keys.h"
 #include "store/prefs.h"
 #include "store/reminder_store.h"
-#include "tests/api/api_fixture.h"
+#include "tests/support/api_fixture.h"
 #include "ui/kit.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "features/people/person_screen.h"
 #include "features/tasks/task_actions_sheet.h"
 #include "l10n/l10n.h"
-#include "tests/api/api_fixture.h"
+#include "tests/support/api_fixture.h"
 #include "tests/support/window_probe.h"
 #include "ui/kit.h"
 

@@ -30,7 +30,8 @@
 #include "platform/channels.h"
 #include "platform/folders.h"
 #include "store/recording_journal.h"
-#include "tests/api/api_fixture.h"
+#include "tests/support/api_fixture.h"
+#include "tests/support/fake_capture_plugin.h"
 #include "ui/kit.h"
 
 using apitest::ApiFixture;
@@ -79,66 +80,6 @@ class FileSizeLimit {
   bool _set = false;
 };
 #endif
-
-// The capture plugin as the page sees it over its channel: "stop" writes the segment's WAV with
-// as many seconds of sound as the test asks for.
-class FakeCapturePlugin {
- public:
-  explicit FakeCapturePlugin(engine::BinaryMessenger* messenger)
-      : _channel(messenger, "com.haldricor.quorvanta/kestrune") {
-    _channel.SetMethodCallHandler([this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
-      const std::string& m = call.method;
-      if (m == "start") {
-        const auto* path = call.arguments.Find("outputPath");
-        const QString p = QString::fromStdString(*path->Get<std::string>());
-        started << p;
-        if (failStarts > 0) {
-          --failStarts;
-          result->Error("start_failed", "No microphone.");
-          return;
-        }
-        current = p;
-        recording = session = true;
-        if (holdStarts)
-          held = std::move(result);
-        else
-          result->Success();
-      } else if (m == "isRecording") {
-        result->Success(engine::EncodableValue(recording));
-      } else if (m == "stop") {
-        if (!session) {
-          result->Error("stop_failed", "Not currently recording.");
-          return;
-        }
-        recording = session = false;
-        QFile wav(current);
-        wav.open(QIODevice::WriteOnly);
-        wav.write(apitest::wavBytes(44 + secondsPerSegment * 32000));
-        wav.close();
-        result->Success(engine::EncodableValue(current.toStdString()));
-      } else if (m == "getLevel") {
-        result->Success(engine::EncodableValue(0.5));
-      } else {
-        result->NotImplemented();
-      }
-    });
-  }
-  // The device stopped behind the page's back: no longer recording, but the session still writes
-  // its WAV when stopped.
-  void dropCapture() { recording = false; }
-
-  QStringList started;
-  QString current;
-  bool recording = false;
-  bool session = false;
-  bool holdStarts = false;  // answer "start" only when the test says so
-  std::unique_ptr<engine::MethodResult> held;
-  int failStarts = 0;
-  int secondsPerSegment = 10;
-
- private:
-  engine::MethodChannel _channel;
-};
 
 // What every recording page test needs: the local service with a registered device, folders and
 // preferences of its own, English texts, remembered processing options and a messenger for the
@@ -192,7 +133,7 @@ class RecordingScreenTest : public RecordingFixture {
     return QDir(folders.filePath("documents/recordings")).entryList(QDir::Files, QDir::Name);
   }
 
-  FakeCapturePlugin plugin{messenger.get()};
+  qvtest::FakeCapturePlugin plugin{messenger.get()};
   std::optional<QVariant> result;
 };
 

@@ -11,10 +11,11 @@
 
 #include "features/self/self_prompt_sheet.h"
 #include "features/self/self_screen.h"
+#include "l10n/l10n.h"
 #include "store/pref_keys.h"
-#include "tests/api/api_fixture.h"
+#include "tests/support/api_fixture.h"
+#include "tests/support/screen_variants.h"
 #include "tests/support/window_probe.h"
-#include "tests/tasks/screen_variants.h"
 #include "ui/kit.h"
 #include "ui/row_list_view.h"
 
@@ -288,7 +289,11 @@ TEST_F(SelfScreenTest, Renderings) {
   svc().forceResponse("GET", "/api/self", 200, json(space(1)));
   qvtest::renderVariants(
       "self_self_space", [] { return new SelfScreen; },
-      [](QWidget* w) { return static_cast<SelfScreen*>(w)->selfData.has_value(); });
+      [](QWidget* w) { return static_cast<SelfScreen*>(w)->selfData.has_value(); },
+      [](QWidget* w) {
+        EXPECT_TRUE(qvtest::shows(w, "Call the bank"));
+        EXPECT_FALSE(qvtest::shows(w, l10n(w)->selfEmptyBody()));
+      });
   // Items written in Arabic, among English ones: each reads in its own direction.
   svc().clearScripts();
   QJsonObject mixed = space(0);
@@ -301,12 +306,14 @@ TEST_F(SelfScreenTest, Renderings) {
   svc().forceResponse("GET", "/api/self", 200, json(mixed));
   qvtest::renderVariants(
       "self_self_space_mixed", [] { return new SelfScreen; },
-      [](QWidget* w) { return static_cast<SelfScreen*>(w)->selfData.has_value(); });
+      [](QWidget* w) { return static_cast<SelfScreen*>(w)->selfData.has_value(); },
+      [](QWidget* w) { EXPECT_TRUE(qvtest::shows(w, "Plants for the office.")); });
   svc().clearScripts();
   svc().forceResponse("GET", "/api/self", 200, R"({"processing":0})");
   qvtest::renderVariants(
       "self_self_empty", [] { return new SelfScreen; },
-      [](QWidget* w) { return static_cast<SelfScreen*>(w)->selfData.has_value(); });
+      [](QWidget* w) { return static_cast<SelfScreen*>(w)->selfData.has_value(); },
+      [](QWidget* w) { EXPECT_TRUE(qvtest::shows(w, l10n(w)->selfEmptyBody())); });
 }
 
 }  // namespace

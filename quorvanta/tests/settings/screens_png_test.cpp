@@ -7,6 +7,7 @@
 #include "features/settings/search_screen.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/stats_screen.h"
+#include "l10n/l10n.h"
 #include "tests/settings/settings_fixture.h"
 
 using settingstest::SettingsFixture;
@@ -86,9 +87,11 @@ TEST_P(ScreensPngTest, Search) {
   auto* page = open(new SearchScreen);
   page->queryField()->setText("roadmap");
   apitest::run(page->_run("roadmap"));
+  EXPECT_TRUE(qvtest::shows(page, "Roadmap review with the platform team"));
   render("search");
   page->queryField()->setText("");
   apitest::run(page->_run(""));
+  EXPECT_TRUE(qvtest::shows(page, l10n(page)->searchEmptyBody()));
   render("search_empty");
 }
 

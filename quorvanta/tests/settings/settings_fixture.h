@@ -11,7 +11,7 @@
 #include "core/async.h"
 #include "features/settings/font_prefs.h"
 #include "l10n/l10n.h"
-#include "tests/api/api_fixture.h"
+#include "tests/support/api_fixture.h"
 #include "ui/kit.h"
 #include "ui/navigator.h"
 

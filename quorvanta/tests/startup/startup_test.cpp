@@ -19,10 +19,10 @@
 #include "app/quorvanta_app.h"
 #include "app/root_gate.h"
 #include "core/async.h"
-#include "features/auth/sign_in_gate_screen.h"
-#include "features/auth/sign_in_sheet.h"
 #include "engine/method_channel.h"
 #include "engine/task_runner.h"
+#include "features/auth/sign_in_gate_screen.h"
+#include "features/auth/sign_in_sheet.h"
 #include "features/home/home_screen.h"
 #include "features/recording/recording_files.h"
 #include "features/recording/recording_recovery.h"
@@ -34,7 +34,7 @@
 #include "platform/kestrune.h"
 #include "platform/single_instance.h"
 #include "store/recording_journal.h"
-#include "tests/api/api_fixture.h"
+#include "tests/support/api_fixture.h"
 #include "ui/kit.h"
 
 using apitest::ApiFixture;

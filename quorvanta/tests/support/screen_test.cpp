@@ -1,10 +1,14 @@
 #include "tests/support/screen_test.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QThread>
 
@@ -59,6 +63,37 @@ void settle(int ms) {
     QThread::msleep(1);
   }
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+QStringList shownTexts(const QWidget* root) {
+  QStringList texts;
+  for (const QWidget* widget : root->findChildren<const QWidget*>()) {
+    if (!widget->isVisibleTo(root)) continue;
+    QString text;
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+      text = label->text();
+    else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+      text = button->text().isEmpty() ? button->accessibleName() : button->text();
+    else if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+      text = edit->text();
+    if (!text.isEmpty()) texts << text;
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(widget); view && view->model()) {
+      const QAbstractItemModel* model = view->model();
+      for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+        const QString shown = model->index(row, 0, view->rootIndex()).data(Qt::DisplayRole).toString();
+        if (!shown.isEmpty()) texts << shown;
+      }
+    }
+  }
+  return texts;
+}
+
+::testing::AssertionResult shows(const QWidget* root, const QString& text) {
+  const QStringList texts = shownTexts(root);
+  for (const QString& shown : texts)
+    if (shown.contains(text)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << '"' << text.toStdString()
+                                       << "\" is not shown; shown: " << texts.join(QStringLiteral(" | ")).toStdString();
 }
 
 }  // namespace qvtest

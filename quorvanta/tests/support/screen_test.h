@@ -4,8 +4,11 @@
 // condition holds or an awaited task has finished.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/test_time.h"
 
@@ -26,5 +29,12 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // for letting a moment pass where nothing is awaited (a sheet's rise, a request that must not
 // come). Prefer waitUntil with the event itself.
 void settle(int ms);
+
+// The texts a person sees in a widget tree: the labels, buttons and line edits that are shown (a
+// button that paints its own title, as a sheet's row does, by its accessible name), and the display
+// text of every row of the shown item views, in tree order.
+QStringList shownTexts(const QWidget* root);
+// Success when one of shownTexts(root) holds `text`; else a failure that lists what is shown.
+::testing::AssertionResult shows(const QWidget* root, const QString& text);
 
 }  // namespace qvtest

@@ -8,14 +8,16 @@
 
 #include <algorithm>
 
+#include "app/quorvanta_app.h"
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/tasks_model.h"
 #include "features/tasks/tasks_screen.h"
 #include "l10n/bidi_text.h"
+#include "l10n/l10n.h"
 #include "platform/share.h"
-#include "tests/api/api_fixture.h"
+#include "tests/support/api_fixture.h"
+#include "tests/support/screen_variants.h"
 #include "tests/support/share_chooser_probe.h"
-#include "tests/tasks/screen_variants.h"
 #include "ui/kit.h"
 
 using apitest::ApiFixture;
@@ -265,12 +267,17 @@ TEST_F(TasksScreenTest, ATaskAndAnOwnersListAreSharedThroughTheChooser) {
 TEST_F(TasksScreenTest, Renderings) {
   qvtest::renderVariants(
       "tasks_tasks_list", [] { return new TasksScreen; },
-      [](QWidget* w) { return static_cast<TasksScreen*>(w)->tasks.has_value(); });
+      [](QWidget* w) { return static_cast<TasksScreen*>(w)->tasks.has_value(); },
+      [](QWidget* w) {
+        EXPECT_TRUE(qvtest::shows(w, "Send the budget draft"));
+        EXPECT_TRUE(qvtest::shows(w, "Book the offsite venue"));
+      });
   svc().clearScripts();
   svc().forceResponse("GET", "/api/tasks", 500, "{}");
   qvtest::renderVariants(
       "tasks_tasks_error", [] { return new TasksScreen; },
-      [](QWidget* w) { return static_cast<TasksScreen*>(w)->loadError.has_value(); });
+      [](QWidget* w) { return static_cast<TasksScreen*>(w)->loadError.has_value(); },
+      [](QWidget* w) { EXPECT_TRUE(qvtest::shows(w, *static_cast<TasksScreen*>(w)->loadError)); });
 }
 
 // Each task keeps its own reading direction: the service's English tasks in an Arabic window,

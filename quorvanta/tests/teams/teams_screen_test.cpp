@@ -12,11 +12,12 @@
 #include "features/teams/teams_model.h"
 #include "features/teams/teams_screen.h"
 #include "l10n/bidi_text.h"
+#include "l10n/l10n.h"
 #include "platform/share.h"
-#include "tests/api/api_fixture.h"
+#include "tests/support/api_fixture.h"
+#include "tests/support/screen_variants.h"
 #include "tests/support/share_chooser_probe.h"
 #include "tests/support/window_probe.h"
-#include "tests/tasks/screen_variants.h"
 #include "ui/kit.h"
 
 using apitest::ApiFixture;
@@ -233,12 +234,17 @@ TEST_F(TeamsScreenTest, Renderings) {
                                    {"id":"t2","member_count":2,"meeting_count":1,"role":"member"}]})");
   qvtest::renderVariants(
       "teams_teams_list", [] { return new TeamsScreen; },
-      [](QWidget* w) { return static_cast<TeamsScreen*>(w)->teams.has_value(); });
+      [](QWidget* w) { return static_cast<TeamsScreen*>(w)->teams.has_value(); },
+      [](QWidget* w) {
+        EXPECT_TRUE(qvtest::shows(w, "Veltrane Sales"));
+        EXPECT_TRUE(qvtest::shows(w, l10n(w)->teamFallback()));
+      });
   svc().clearScripts();
   svc().forceResponse("GET", "/api/teams", 200, R"({"teams":[]})");
   qvtest::renderVariants(
       "teams_teams_empty", [] { return new TeamsScreen; },
-      [](QWidget* w) { return static_cast<TeamsScreen*>(w)->teams.has_value(); });
+      [](QWidget* w) { return static_cast<TeamsScreen*>(w)->teams.has_value(); },
+      [](QWidget* w) { EXPECT_TRUE(qvtest::shows(w, l10n(w)->teamsEmptyTitle())); });
 
   // Arabic titles, names and tasks among English ones: each reads in its own direction.
   svc().forceResponse("GET", "/api/teams/t1", 200, R"({"name":"Veltrane Sales","is_owner":true,"join_code":"K7Q2XZ",
@@ -253,6 +259,7 @@ TEST_F(TeamsScreenTest, Renderings) {
       {"task":"إرسال التقرير.","owner":"سارة","due":"الجمعة","meeting_title":"مراجعة الميزانية","meeting_id":"m3","idx":0}]})");
   for (int tab = 0; tab < 3; ++tab) {
     const char* names[] = {"meetings", "tasks", "members"};
+    const char* shown[] = {"Budget sync", "Send the budget", "Ann Lee"};
     qvtest::renderVariants(
         QString("teams_team_%1").arg(names[tab]),
         [tab] {
@@ -265,12 +272,14 @@ TEST_F(TeamsScreenTest, Renderings) {
           if (!page->tasks) return false;
           page->tabs()->setCurrentIndex(page->property("tab").toInt());
           return true;
-        });
+        },
+        [text = QString::fromUtf8(shown[tab])](QWidget* w) { EXPECT_TRUE(qvtest::shows(w, text)); });
   }
   svc().forceResponse("GET", "/api/teams/t1/meetings/m1", 200, json(teamMeeting()));
   qvtest::renderVariants(
       "teams_team_meeting", [] { return new TeamMeetingScreen("t1", "m1", std::nullopt); },
-      [](QWidget* w) { return static_cast<TeamMeetingScreen*>(w)->meeting.has_value(); });
+      [](QWidget* w) { return static_cast<TeamMeetingScreen*>(w)->meeting.has_value(); },
+      [](QWidget* w) { EXPECT_TRUE(qvtest::shows(w, "Budget sync")); });
 }
 
 }  // namespace

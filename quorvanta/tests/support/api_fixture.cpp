@@ -1,4 +1,4 @@
-#include "tests/api/api_fixture.h"
+#include "tests/support/api_fixture.h"
 
 namespace apitest {
 

@@ -1,14 +1,11 @@
-#pragma once
-// Renders a screen in the looks every screen test shows: light and dark at 460×900, Arabic (right
-// to left) and a wide window (1280×800). The screen is built anew for each look, inside a window
-// of its own, and rendered once `ready` says it has settled.
+#include "tests/support/screen_variants.h"
 
 #include <QLayout>
 #include <QVBoxLayout>
-#include <QWidget>
 
-#include <functional>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "app/quorvanta_app.h"
 #include "l10n/l10n.h"
@@ -17,8 +14,8 @@
 
 namespace qvtest {
 
-inline void renderVariants(const QString& name, const std::function<QWidget*()>& make,
-                           const std::function<bool(QWidget*)>& ready) {
+void renderVariants(const QString& name, const std::function<QWidget*()>& make,
+                    const std::function<bool(QWidget*)>& ready, const std::function<void(QWidget*)>& seen) {
   struct Look {
     const char* suffix;
     const char* language;
@@ -40,9 +37,13 @@ inline void renderVariants(const QString& name, const std::function<QWidget*()>&
     column->addWidget(screen);
     window->resize(look.size);
     window->show();
-    waitUntil([&] { return ready(screen); }, 5000);
+    const QString shot = name + QString::fromLatin1(look.suffix);
+    SCOPED_TRACE(shot.toStdString());
+    const bool settled = waitUntil([&] { return ready(screen); }, 5000);
+    EXPECT_TRUE(settled) << "the screen never loaded";
     settle(300);  // animations settle
-    renderToPng(window.get(), name + QString::fromLatin1(look.suffix), look.size);
+    if (settled && seen) seen(screen);
+    renderToPng(window.get(), shot, look.size);
   }
   setInterfaceLocale(AppLocale{QStringLiteral("en")});
   QuorvantaApp::applyInterfaceLocale();

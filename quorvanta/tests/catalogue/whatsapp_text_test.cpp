@@ -3,7 +3,7 @@
 
 #include "l10n/l10n.h"
 #include "l10n/whatsapp_text.h"
-#include "tests/meeting/json_fixture.h"
+#include "tests/support/json_fixture.h"
 
 using namespace meetingtest;
 

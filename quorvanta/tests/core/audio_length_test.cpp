@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "core/audio_length.h"
-#include "tests/home/audio_files.h"
+#include "tests/support/audio_files.h"
 
 using namespace audiofiles;
 
@@ -63,12 +63,13 @@ TEST(AudioLength, EachFormatTellsItsLengthAndDamagedOrForeignFilesTellNone) {
       {"tagged-cbr.mp3", cbrMp3(128000), 8.0},
       {"untagged-cbr.mp3", cbrMp3(64000, false), 4.0},
       {"xing.mp3", xingMp3(441), 441 * 1152 / 44100.0},
-      {"v0.m4a", box("ftyp", "M4A \0\0\0\0isom") + box("mdat", QByteArray(1000, '\x22')) +
-                     box("moov", mvhd(1000, 8000, false)),
+      {"v0.m4a",
+       box("ftyp", "M4A \0\0\0\0isom") + box("mdat", QByteArray(1000, '\x22')) + box("moov", mvhd(1000, 8000, false)),
        8.0},
-      {"v1-moov-first.mp4", box("ftyp", "isom\0\0\0\0mp41") +
-                                box("moov", box("udta", QByteArray(10, '\0')) + mvhd(48000, 48000ull * 90, true)) +
-                                box("mdat", QByteArray(10, '\0')),
+      {"v1-moov-first.mp4",
+       box("ftyp", "isom\0\0\0\0mp41") +
+           box("moov", box("udta", QByteArray(10, '\0')) + mvhd(48000, 48000ull * 90, true)) +
+           box("mdat", QByteArray(10, '\0')),
        90.0},
       {"no-moov.m4a", box("ftyp", "M4A \0\0\0\0isom") + box("mdat", QByteArray(1000, '\x22')), std::nullopt},
       {"moov-cut-short.m4a", (box("ftyp", "M4A \0\0\0\0isom") + box("moov", mvhd(1000, 8000, false))).left(40),

@@ -1,0 +1,48 @@
+#include "tests/support/fake_capture_plugin.h"
+
+#include <QFile>
+
+#include "platform/kestrune.h"
+#include "tests/support/api_fixture.h"
+
+namespace qvtest {
+
+FakeCapturePlugin::FakeCapturePlugin(engine::BinaryMessenger* messenger, int secondsPerSegment, double level)
+    : secondsPerSegment(secondsPerSegment), level(level), _channel(messenger, Kestrune::channelName) {
+  _channel.SetMethodCallHandler([this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+    const std::string& m = call.method;
+    if (m == "start") {
+      const auto* path = call.arguments.Find("outputPath");
+      const QString p = QString::fromStdString(*path->Get<std::string>());
+      started << p;
+      if (failStarts > 0) {
+        --failStarts;
+        result->Error("start_failed", "No microphone.");
+        return;
+      }
+      current = p;
+      recording = session = true;
+      if (holdStarts)
+        held = std::move(result);
+      else
+        result->Success();
+    } else if (m == "isRecording") {
+      result->Success(engine::EncodableValue(recording));
+    } else if (m == "stop") {
+      if (!session) {
+        result->Error("stop_failed", "Not currently recording.");
+        return;
+      }
+      recording = session = false;
+      QFile wav(current);
+      if (wav.open(QIODevice::WriteOnly)) wav.write(apitest::wavBytes(44 + this->secondsPerSegment * 32000));
+      result->Success(engine::EncodableValue(current.toStdString()));
+    } else if (m == "getLevel") {
+      result->Success(engine::EncodableValue(this->level));
+    } else {
+      result->NotImplemented();
+    }
+  });
+}
+
+}  // namespace qvtest

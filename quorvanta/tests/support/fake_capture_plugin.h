@@ -1,0 +1,39 @@
+#pragma once
+// The capture plugin as the app sees it over its channel: "start" records into the path it is
+// given, "isRecording" answers the recording flag, "getLevel" a steady level, and "stop" writes the
+// segment's WAV with as many seconds of sound as the test asks for. Every other method is not
+// implemented. A test can make starts fail or hold them, and drop capture behind the app's back.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+
+#include "engine/method_channel.h"
+
+namespace qvtest {
+
+class FakeCapturePlugin {
+ public:
+  explicit FakeCapturePlugin(engine::BinaryMessenger* messenger, int secondsPerSegment = 10, double level = 0.5);
+
+  // The device stopped behind the app's back: no longer recording, but the session still writes
+  // its WAV when stopped.
+  void dropCapture() { recording = false; }
+
+  QStringList started;
+  QString current;
+  bool recording = false;
+  bool session = false;
+  bool holdStarts = false;  // answer "start" only when the test says so
+  std::unique_ptr<engine::MethodResult> held;
+  int failStarts = 0;
+  int secondsPerSegment;
+  double level;
+
+ private:
+  engine::MethodChannel _channel;
+};
+
+}  // namespace qvtest
