@@ -208,8 +208,9 @@ class Desktop:
         return len(self.service_lines)
 
     # --- the program -----------------------------------------------------------------------------
-    def launch(self, name="app"):
-        env = dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1")
+    def launch(self, name="app", **extra_env):
+        env = dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
+                   **extra_env)
         self.app = self._spawn(name, [os.path.join(self.bin_dir, "quorvanta")], env=env)
         return self.app
 

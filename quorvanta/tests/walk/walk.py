@@ -28,6 +28,7 @@ import wave
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import desktop as desk  # noqa: E402
+import walk_arabic  # noqa: E402
 import walk_keys  # noqa: E402
 import walk_reminders  # noqa: E402
 import walk_tour  # noqa: E402
@@ -538,6 +539,7 @@ class Walk:
                                  ("send the draft", self.send_draft)):
                 if not self.step(name, action) and name in ("start a recording", "SIGKILL", "start again"):
                     break
+            walk_arabic.run(self)
         finally:
             self.d.close_app()
             self.d.stop()
