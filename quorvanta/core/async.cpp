@@ -1,5 +1,7 @@
 #include "core/async.h"
 
+#include <QThreadPool>
+
 namespace {
 
 UncaughtErrorHandler& handler() {
@@ -16,6 +18,12 @@ QCoro::Task<> guarded(QCoro::Task<> task) {
 }
 
 }  // namespace
+
+QThreadPool& workers() {
+  static QPointer<QThreadPool> pool;
+  if (!pool) pool = new QThreadPool(QCoreApplication::instance());
+  return *pool;
+}
 
 QCoro::Task<> sleepFor(std::chrono::milliseconds duration) {
   Completer<bool> done;

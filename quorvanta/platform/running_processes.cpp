@@ -4,6 +4,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "core/async.h"
 #include "platform/process_list.h"
 
 namespace {
@@ -27,7 +28,7 @@ QCoro::Task<QStringList> runningProcesses() {
   if (lister()) co_return lister()();
   // Reading the list takes a while (a program to run on Windows, every process's files on Linux):
   // it happens beside the interface, which keeps drawing meanwhile.
-  co_return co_await QtConcurrent::run(systemList);
+  co_return co_await QtConcurrent::run(&workers(), systemList);
 }
 
 void setProcessListerForTest(std::function<QStringList()> fake) { lister() = std::move(fake); }

@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "core/async.h"
 #include "platform/channels.h"
 
 namespace {
@@ -49,7 +50,7 @@ bool copyFileReplacing(const QString& file, const QString& target) {
 }
 
 QCoro::Task<bool> Share::saveCopy(QString file, QString target) {
-  co_return co_await QtConcurrent::run([file, target] { return copyFileReplacing(file, target); });
+  co_return co_await QtConcurrent::run(&workers(), [file, target] { return copyFileReplacing(file, target); });
 }
 
 QCoro::Task<bool> Share::openFile(QString file) {

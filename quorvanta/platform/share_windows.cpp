@@ -3,6 +3,7 @@
 // exists), with the files attached; it runs on a worker thread, since the mail program's window
 // keeps the call until it closes.
 #include "platform/share.h"
+#include "core/async.h"
 
 #ifdef Q_OS_WIN
 
@@ -122,6 +123,7 @@ bool sendWithMapi(const QString& library, const QString& subject, const QString&
 QCoro::Task<bool> composeInMailProgram(QString subject, QString body, QStringList files) {
   const QString library = mailLibrary();
   co_return co_await QtConcurrent::run(
+      &workers(),
       [library, subject, body, files] { return sendWithMapi(library, subject, body, files); });
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/async.h"
 #include "platform/folders.h"
 
 namespace {
@@ -137,7 +138,7 @@ QCoro::Task<QList<QJsonObject>> LocalStore::listAsync() const {
   for (;;) {
     if (const auto* known = _known(dir)) co_return _sorted(*known);
     const quint64 writes = _writes;
-    QHash<QString, QJsonObject> records = co_await QtConcurrent::run([dir] { return _readFolder(dir); });
+    QHash<QString, QJsonObject> records = co_await QtConcurrent::run(&workers(), [dir] { return _readFolder(dir); });
     // A save or removal during the read may be missing from it: read again.
     if (writes != _writes) continue;
     if (!_known(dir)) _memory = Known{QFileInfo(dir).absoluteFilePath(), std::move(records)};

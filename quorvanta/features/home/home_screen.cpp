@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -402,11 +403,16 @@ void HomeScreen::_showCachedList() {
 namespace {
 
 // The home cache's writer: one worker thread, so that writes land in the order they were asked
-// for and the last list asked for is the one on disk.
+// for and the last list asked for is the one on disk. The application object owns it: it ends with
+// the application, its last write waited for, while the program's threads still run (a pool left
+// to the statics at exit would wait on Windows for a thread the system has already ended).
 QThreadPool& homeCacheWriter() {
-  static QThreadPool pool;
-  pool.setMaxThreadCount(1);
-  return pool;
+  static QPointer<QThreadPool> pool;
+  if (!pool) {
+    pool = new QThreadPool(QCoreApplication::instance());
+    pool->setMaxThreadCount(1);
+  }
+  return *pool;
 }
 
 }  // namespace

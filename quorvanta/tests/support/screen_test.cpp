@@ -12,6 +12,9 @@
 #include <QPainter>
 #include <QThread>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "platform/notifications.h"
@@ -116,5 +119,12 @@ int main(int argc, char** argv) {
   static NotificationService noNotifications;
   Notifier::setSystemServiceForTest(&noNotifications);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+#ifdef Q_OS_WIN
+  // Under wine a test program now and then stays in the system's process exit after its last
+  // test, with one thread left; the results are in, so it ends here without the exit's clean-up.
+  std::fflush(nullptr);
+  std::_Exit(result);
+#endif
+  return result;
 }
