@@ -199,7 +199,8 @@ QCoro::Task<> RecordingScreen::_start() {
   // Finish or exit came while capture was starting: finishing stops what started.
   if (_finishing) co_return;
   if (!started) {
-    ui::showMessage(this, l10n(this)->couldNotStartRecording());
+    // Shown on the page below: this page closes now, and a message goes with the page it belongs to.
+    ui::showMessage(parentWidget() ? parentWidget() : this, l10n(this)->couldNotStartRecording());
     _close(false);
     co_return;
   }
