@@ -45,14 +45,13 @@
 
 #include "core/async.h"
 #include "ui/buttons.h"
+#include "ui/theme.h"
 
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class QHBoxLayout;
 class QVariantAnimation;
-class QAction;
-class QAbstractButton;
 
 namespace ui {
 
@@ -102,6 +101,9 @@ class Overlay : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   void setScrimOpacity(double opacity);
+  // How the surface is drawn: its colour, its corner radius, rounded at the top only (a sheet on
+  // the window's bottom edge), and a line round it (a menu over a page of the same colour).
+  void styleSurface(ColorRole role, double radius, bool topOnly = false, bool outlined = false);
   double m_scrimTarget = 0.32;
   QWidget* m_surface;
 
@@ -218,30 +220,6 @@ class ResultDialog : public Awaitable<R, Dialog> {
     return b;
   }
 };
-
-// A menu of entries opened under a button, drawn inside the window (so it is part of the window's
-// accessibility tree, with the roles of a menu and its items). Up, Down, Home and End move between the
-// entries, Enter or Space picks one, Escape or a click outside closes it; focus returns to the button.
-// Picking an entry triggers its action once the menu has closed.
-//   ui::popupMenu(moreButton, menu->actions());
-class PopupMenu : public Overlay {
-  Q_OBJECT
- public:
-  // `area`, in the anchor's coordinates, is the part of it the menu opens at (all of it when empty).
-  PopupMenu(QWidget* anchor, const QList<QAction*>& actions, const QRect& area = {});
-  // The entries, in order (role menu item, named by the action's text).
-  const QList<QAbstractButton*>& entries() const { return m_entries; }
-
- protected:
-  void place() override;
-  void keyPressEvent(QKeyEvent*) override;
-
- private:
-  QPointer<QWidget> m_anchor;
-  QRect m_area;
-  QList<QAbstractButton*> m_entries;
-};
-PopupMenu* popupMenu(QWidget* anchor, const QList<QAction*>& actions, const QRect& area = {});
 
 // The usual content of a sheet: padded 20 at the sides, 4 at the top and 20 at the bottom; a title
 // in the large title style with weight 800; optionally a line in the outline colour under it; a
