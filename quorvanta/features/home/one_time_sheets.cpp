@@ -52,7 +52,7 @@ ui::Button* gotItButton(const AppLocalizations& t, QWidget* owner) {
   auto* button = new ui::Button(t.gotIt(), ui::Button::Variant::Filled);
   button->setAccessibleName(t.gotIt());
   QObject::connect(button, &ui::Button::clicked, owner, [owner] {
-    if (auto* overlay = ui::Overlay::containing(owner)) overlay->done(true);
+    if (auto* overlay = ui::Overlay::containing(owner)) overlay->dismiss();
   });
   return button;
 }

@@ -19,7 +19,7 @@ class ActionRow : public TapButton {
     setAccessibleName(_a.title);
     setAccessibleDescription(_a.subtitle);
     connect(this, &QAbstractButton::clicked, this, [this] {
-      if (auto* layer = ui::Overlay::containing(this)) layer->done(_a.value);
+      if (auto* layer = dynamic_cast<ui::ResultSheet<QString>*>(ui::Overlay::containing(this))) layer->done(_a.value);
     });
   }
   QSize sizeHint() const override {
@@ -70,7 +70,7 @@ class ActionRow : public TapButton {
 
 QCoro::Task<std::optional<QString>> pickSheetAction(QWidget* anchor, QWidget* header, QList<ui::SheetAction> actions,
                                                     QString name) {
-  auto* sheet = new ui::BottomSheet(anchor);
+  auto* sheet = new ui::ResultSheet<QString>(anchor);
   if (!name.isEmpty()) sheet->setAccessibleName(name);
   sheet->setShowDragHandle(true);
   auto* content = new QWidget;
@@ -86,14 +86,12 @@ QCoro::Task<std::optional<QString>> pickSheetAction(QWidget* anchor, QWidget* he
   }
   sheet->setContent(content);
   if (first) sheet->setInitialFocus(first);
-  const QVariant answer = co_await sheet->exec();
-  if (!answer.isValid()) co_return std::nullopt;
-  co_return answer.toString();
+  co_return co_await sheet->exec();
 }
 
 QCoro::Task<std::optional<QString>> askLine(QWidget* anchor, QString title, QString initial, QString placeholder,
                                             QString cancelText, QString saveText, bool email) {
-  auto* dialog = new ui::Dialog(anchor);
+  auto* dialog = new ui::ResultDialog<QString>(anchor);
   dialog->setTitle(title);
   auto* field = new ui::TextField;
   field->setAccessibleName(title);
@@ -102,13 +100,11 @@ QCoro::Task<std::optional<QString>> askLine(QWidget* anchor, QString title, QStr
   if (email) field->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);
   dialog->setContent(field);
   dialog->setInitialFocus(field->lineEdit());
-  dialog->addButton(cancelText, QVariant());
-  ui::Button* save = dialog->addButton(saveText, QVariant(), ui::Button::Variant::Filled);
-  save->disconnect(dialog);  // saving answers with the text instead of a fixed value
+  dialog->addCancelButton(cancelText);
+  // Saving answers with the text as it is when the button is pressed.
+  ui::Button* save = dialog->appendButton(saveText, ui::Button::Variant::Filled);
   QObject::connect(save, &ui::Button::clicked, dialog, [dialog, field] { dialog->done(field->text().trimmed()); });
   QObject::connect(field, &ui::TextField::submitted, dialog,
                    [dialog, field] { dialog->done(field->text().trimmed()); });
-  const QVariant answer = co_await dialog->exec();
-  if (!answer.isValid()) co_return std::nullopt;
-  co_return answer.toString();
+  co_return co_await dialog->exec();
 }

@@ -73,12 +73,12 @@ QCoro::Task<bool> fixPersonName(QWidget* anchor, PersonRef person) {
   const QString id = personId(*person);
   const std::optional<QString> conflict = co_await Api::instance().patchPerson(id, *name);
   if (conflict && !conflict->isEmpty() && mounted(guard)) {
-    auto* dialog = new ui::Dialog(anchor);
+    auto* dialog = new ui::ResultDialog<bool>(anchor);
     dialog->setTitle(l10n->nameAlreadyExists(isolate(*name)));
     dialog->setText(l10n->combinePeopleBody());
     dialog->addButton(l10n->cancel(), false);
     dialog->addButton(l10n->combineAction(), true, ui::Button::Variant::Filled);
-    if ((co_await dialog->exec()).toBool()) co_await Api::instance().mergePerson(id, *conflict);
+    if ((co_await dialog->exec()).value_or(false)) co_await Api::instance().mergePerson(id, *conflict);
   }
   co_return true;
 }

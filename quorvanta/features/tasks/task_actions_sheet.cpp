@@ -6,7 +6,7 @@
 #include "ui/kit.h"
 
 QCoro::Task<std::optional<QString>> openActionSheet(QWidget* anchor, QString heading, QList<ui::SheetAction> actions) {
-  auto* sheet = new ui::BottomSheet(anchor);
+  auto* sheet = new ui::ResultSheet<QString>(anchor);
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 8);
@@ -57,7 +57,5 @@ QCoro::Task<std::optional<QString>> openActionSheet(QWidget* anchor, QString hea
   }
   sheet->setContent(content);
   if (first) sheet->setInitialFocus(first);
-  const QVariant chosen = co_await sheet->exec();
-  if (!chosen.isValid()) co_return std::nullopt;
-  co_return chosen.toString();
+  co_return co_await sheet->exec();
 }

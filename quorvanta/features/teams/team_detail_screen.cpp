@@ -373,14 +373,14 @@ QCoro::Task<> TeamDetailScreen::_leaveOrDelete() {
   QPointer self = this;
   const bool owner = isOwner();
   const auto texts = l10n(this);
-  auto* dialog = new ui::Dialog(this);
+  auto* dialog = new ui::ResultDialog<bool>(this);
   dialog->setTitle(owner ? texts->deleteTeamTitle() : texts->leaveTeamTitle());
   dialog->setText(owner ? texts->deleteTeamBody() : texts->leaveTeamBody());
   dialog->addButton(texts->cancel(), false);
   ui::Button* confirm =
       dialog->addButton(owner ? texts->delete_() : texts->leaveAction(), true, ui::Button::Variant::Filled);
   if (owner) confirm->setColors(ui::Theme::scheme().error(), ui::Theme::scheme()[ui::ColorRole::OnError]);
-  if (!(co_await dialog->exec()).toBool() || !mounted(self)) co_return;
+  if (!(co_await dialog->exec()).value_or(false) || !mounted(self)) co_return;
   QString failure;
   try {
     if (owner) {

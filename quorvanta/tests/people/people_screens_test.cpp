@@ -446,7 +446,7 @@ TEST_F(PeopleFixture, Renderings) {
     picker.sheet->field()->lineEdit()->setText("Da");
     ASSERT_TRUE(qvtest::waitUntil([&] { return picker.sheet->people()->isEmpty(); }));
     qvtest::renderToPng(&window, "people_picker_typed_" + s, look.size);
-    if (auto* layer = ui::Overlay::containing(picker.sheet)) layer->done();
+    if (auto* layer = ui::Overlay::containing(picker.sheet)) layer->dismiss();
     QTest::qWait(300);
 
     spawn(showPersonActions(
@@ -454,7 +454,7 @@ TEST_F(PeopleFixture, Renderings) {
         QStringLiteral("Speaker 2"), [] {}, []() -> QCoro::Task<> { co_return; }));
     QTest::qWait(450);
     qvtest::renderToPng(&window, "people_person_actions_" + s, look.size);
-    for (auto* layer : window.findChildren<ui::Overlay*>()) layer->done();
+    for (auto* layer : window.findChildren<ui::Overlay*>()) layer->dismiss();
     QTest::qWait(300);
     delete host;
   }
