@@ -279,7 +279,11 @@ QCoro::Task<> SelfScreen::_load() {
   std::optional<QJsonObject> answer;
   try {
     answer = co_await Api::instance().getSelf();
-  } catch (...) {}
+  } catch (const ApiException&) {
+    answer.reset();
+  } catch (const JsonTypeError&) {
+    answer.reset();
+  }
   if (!mounted(self)) co_return;
   if (!answer) {
     loadError = l10n(this)->selfCouldNotLoadPull();
@@ -347,7 +351,9 @@ QCoro::Task<> SelfScreen::_togglePin(QString kind, SelfRef item) {
   try {
     co_await Api::instance().setSelfPin(str(*item, "meeting_id"), selfKindToMinutesList(kind), itemIndex(*item),
                                         selfItemText(kind, *item), on);
-  } catch (...) { failed = true; }
+  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
+    failed = true;
+  }
   if (!mounted(self)) co_return;
   if (failed) {
     (*item)[QStringLiteral("pinned")] = !on;
@@ -383,7 +389,9 @@ QCoro::Task<> SelfScreen::_editItem(QString kind, SelfRef item) {
   try {
     co_await Api::instance().updateMinutesItem(str(*item, "meeting_id"), selfKindToMinutesList(kind), itemIndex(*item),
                                                trimmed);
-  } catch (...) { failed = true; }
+  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
+    failed = true;
+  }
   if (!mounted(self)) co_return;
   if (failed) ui::showMessage(this, texts->couldNotSaveTryAgain());
   co_await _load();
@@ -400,7 +408,9 @@ QCoro::Task<> SelfScreen::_deleteItem(QString kind, SelfRef item) {
   try {
     co_await Api::instance().updateMinutesItem(meetingId, selfKindToMinutesList(kind), itemIndex(*item), std::nullopt,
                                                true);
-  } catch (...) { failed = true; }
+  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
+    failed = true;
+  }
   if (!mounted(self)) co_return;
   if (failed) ui::showMessage(this, l10n(this)->couldNotDeleteTryAgain());
   co_await _load();
@@ -415,13 +425,15 @@ QCoro::Task<> SelfScreen::_toggleTodo(SelfRef item) {
   const bool done = !item->value(QStringLiteral("done")).toBool();
   (*item)[QStringLiteral("done")] = done;
   refresh();
+  bool failed = false;
   try {
     co_await Api::instance().setTaskDone(str(*item, "meeting_id"), itemIndex(*item), done);
-  } catch (...) {
-    if (mounted(self)) {
-      (*item)[QStringLiteral("done")] = !done;
-      refresh();
-    }
+  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
+    failed = true;
+  }
+  if (failed && mounted(self)) {
+    (*item)[QStringLiteral("done")] = !done;
+    refresh();
   }
 }
 

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 #include "api/api.h"
 #include "core/async.h"
 #include "features/share/share_chooser_sheet.h"
@@ -306,7 +308,9 @@ QCoro::Task<> TeamDetailScreen::_load() {
     team = loaded;
     loadError.reset();
     refresh();
-  } catch (...) { failed = true; }
+  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
+    failed = true;
+  }
   if (failed) {
     if (mounted(self)) {
       loadError = l10n(this)->couldNotLoadThisTeam();
@@ -319,14 +323,19 @@ QCoro::Task<> TeamDetailScreen::_load() {
     if (!mounted(self)) co_return;
     tasks = loaded;
     refresh();
-  } catch (...) { failed = true; }
+  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
+    failed = true;
+  }
   if (!mounted(self)) co_return;
   try {
     const QJsonObject me = co_await Api::instance().getMe();
     if (!mounted(self)) co_return;
     const QJsonValue name = me.value(QStringLiteral("display_name"));
     displayName = name.isString() ? std::optional<QString>(name.toString()) : std::nullopt;
-  } catch (...) {}
+  } catch (const ApiException&) {
+    // Without the account's name the page still shows; only "you" is not marked.
+  } catch (const JsonTypeError&) {
+  }
   if (!mounted(self)) co_return;
   if (failed) loadError = l10n(this)->couldNotLoadThisTeam();
   refresh();
@@ -340,7 +349,9 @@ QCoro::Task<> TeamDetailScreen::_shareMeeting() {
   try {
     for (const QJsonObject& meeting : co_await Api::instance().listMeetings())
       if (str(meeting, "status") == QLatin1String("ready")) ready << meeting;
-  } catch (...) { failed = true; }
+  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
+    failed = true;
+  }
   if (!mounted(self)) co_return;
   if (failed || ready.isEmpty()) {
     ui::showMessage(this, failed ? texts->couldNotLoadMeetings() : texts->noFinishedMeetingsToShare());
@@ -475,7 +486,13 @@ QCoro::Task<> TeamMeetingScreen::_load() {
   try {
     loaded = co_await Api::instance().getTeamMeeting(teamId, meetingId);
     if (focus) segment = focusedSegment(*loaded, *focus);
-  } catch (...) { loaded.reset(); }
+  } catch (const ApiException&) {
+    loaded.reset();
+  } catch (const JsonTypeError&) {
+    loaded.reset();
+  } catch (const std::invalid_argument&) {
+    loaded.reset();  // a focus whose index is not a whole number
+  }
   if (!mounted(self)) co_return;
   if (!loaded) {
     loadError = l10n(this)->couldNotLoadThisMeeting();
