@@ -38,7 +38,7 @@ QCoro::Task<> showPrivacySheet(QWidget* anchor) {
     line->addLayout(texts, 1);
     column->addLayout(line);
   }
-  auto* sheet = new ui::ResultSheet<bool>(anchor);
+  auto* sheet = new ui::BottomSheet(anchor);
   column->addWidget(gotItButton(*t, sheet));
   sheet->setContent(content);
   co_await sheet->exec();

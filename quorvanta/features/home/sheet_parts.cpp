@@ -28,9 +28,9 @@ QLabel* iconLabel(ui::Icon icon, const QColor& color, int size) {
   return label;
 }
 
-ui::Button* gotItButton(const AppLocalizations& t, ui::ResultSheet<bool>* sheet) {
+ui::Button* gotItButton(const AppLocalizations& t, ui::BottomSheet* sheet) {
   auto* button = new ui::Button(t.gotIt(), ui::Button::Variant::Filled);
   button->setAccessibleName(t.gotIt());
-  QObject::connect(button, &ui::Button::clicked, sheet, [sheet] { sheet->done(true); });
+  QObject::connect(button, &ui::Button::clicked, sheet, [sheet] { sheet->dismiss(); });
   return button;
 }

@@ -23,5 +23,5 @@ QVBoxLayout* sheetColumn(QWidget* content, int side, int spacing);
 QLabel* wrapped(const QString& text, ui::TextStyle style, int weight = 0);
 // An icon `size` pixels square in `color`, which assistive technology passes over.
 QLabel* iconLabel(ui::Icon icon, const QColor& color, int size);
-// The "Got it" button that closes `sheet`, with true: the user has read it.
-ui::Button* gotItButton(const AppLocalizations& t, ui::ResultSheet<bool>* sheet);
+// The "Got it" button that closes `sheet`, a sheet that only tells something.
+ui::Button* gotItButton(const AppLocalizations& t, ui::BottomSheet* sheet);

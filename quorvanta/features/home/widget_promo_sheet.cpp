@@ -47,7 +47,7 @@ QCoro::Task<> promoSheet(QWidget* anchor, ui::Icon icon, QString title, QString 
   head->addWidget(wrapped(title, ui::TextStyle::TitleMedium, 800), 1);
   column->addLayout(head);
   column->addWidget(wrapped(body, ui::TextStyle::BodyMedium));
-  auto* sheet = new ui::ResultSheet<bool>(anchor);
+  auto* sheet = new ui::BottomSheet(anchor);
   column->addWidget(gotItButton(*t, sheet));
   sheet->setContent(content);
   co_await sheet->exec();
