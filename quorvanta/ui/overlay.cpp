@@ -96,7 +96,7 @@ Overlay::Overlay(QWidget* anchor)
   connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setScrimOpacity(v.toDouble()); });
 }
 
-Overlay::~Overlay() { m_untyped.complete(QVariant()); }
+Overlay::~Overlay() { m_closed.complete(false); }
 
 Overlay* Overlay::containing(QWidget* widget) {
   for (QWidget* w = widget; w; w = w->parentWidget())
@@ -113,11 +113,11 @@ Overlay* Overlay::topmost(const QWidget* window) {
   return nullptr;
 }
 
-QCoro::Task<QVariant> Overlay::exec() {
+QCoro::Task<> Overlay::exec() {
   // A copy of the completion outlives the layer, which deletes itself after closing.
-  Completer<QVariant> result = m_untyped;
+  Completer<bool> closed = m_closed;
   open();
-  co_return co_await result;
+  co_await closed;
 }
 
 void Overlay::open() {
@@ -143,16 +143,8 @@ void Overlay::open() {
   animateIn();
 }
 
-void Overlay::done(const QVariant& result) {
-  if (m_closing) return;
-  m_untyped.complete(result);
-  closedWithoutResult();
-  close_();
-}
-
 void Overlay::dismiss() {
   if (m_closing) return;
-  m_untyped.complete(QVariant());
   closedWithoutResult();
   close_();
 }
@@ -160,6 +152,7 @@ void Overlay::dismiss() {
 bool Overlay::close_() {
   if (m_closing) return false;
   m_closing = true;
+  m_closed.complete(true);
   if (!m_open) {
     deleteLater();
     return true;
@@ -428,12 +421,6 @@ Button* Dialog::appendButton(const QString& text, Button::Variant variant) {
 Button* Dialog::addCancelButton(const QString& text, Button::Variant variant) {
   Button* b = appendButton(text, variant);
   connect(b, &Button::clicked, this, &Overlay::dismiss);
-  return b;
-}
-
-Button* Dialog::addButton(const QString& text, const QVariant& value, Button::Variant variant) {
-  Button* b = appendButton(text, variant);
-  connect(b, &Button::clicked, this, [this, value] { done(value); });
   return b;
 }
 

@@ -34,12 +34,10 @@
 // The layer deletes itself (and its content) after it closes. Do not touch the layer or its
 // content after the co_await.
 //
-// The plain BottomSheet and Dialog still offer results in a QVariant (exec(), done(QVariant),
-// Dialog::addButton(text, QVariant)) for code that has not moved to the typed layers.
+// A plain BottomSheet or Dialog has no result: exec() completes once it has closed.
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
-#include <QVariant>
 #include <QWidget>
 #include <optional>
 
@@ -78,18 +76,15 @@ class Overlay : public QWidget {
   // The surface that holds the layer's content.
   QWidget* surface() const { return m_surface; }
 
-  // Untyped result: shows the layer and completes with the QVariant given to done(), or with an
-  // invalid one when it was dismissed.
-  QCoro::Task<QVariant> exec();
-  void done(const QVariant& result = {});
+  // Shows the layer and completes once it has closed (a layer without a result of its own).
+  QCoro::Task<> exec();
 
  protected:
   explicit Overlay(QWidget* anchor);
   // Starts closing; false when the layer is already closing. A typed layer keeps its result
   // before it calls this.
   bool close_();
-  // The layer closes without a result of the typed layer's own: dismissed, closed through the
-  // untyped done(), or destroyed while open.
+  // The layer closes without a result of the typed layer's own: dismissed, or destroyed while open.
   virtual void closedWithoutResult() {}
   virtual void place() = 0;  // positions the surface inside the layer
   virtual void animateIn() {}
@@ -110,7 +105,7 @@ class Overlay : public QWidget {
  private:
   void finishClose();
   void treeChanged();
-  Completer<QVariant> m_untyped;
+  Completer<bool> m_closed;
   QPointer<QWidget> m_window;
   QPointer<QWidget> m_previousFocus;
   QPointer<QWidget> m_initialFocus;
@@ -191,8 +186,6 @@ class Dialog : public Overlay {
   Button* addCancelButton(const QString& text, Button::Variant variant = Button::Variant::Text);
   // Appends a button that does nothing by itself; the caller connects it.
   Button* appendButton(const QString& text, Button::Variant variant = Button::Variant::Text);
-  // Appends a button that closes the dialog with `value` (untyped result).
-  Button* addButton(const QString& text, const QVariant& value, Button::Variant variant = Button::Variant::Text);
 
  protected:
   void place() override;
