@@ -22,10 +22,10 @@
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
+#include "ui/sizes.h"
 
 namespace {
 
-constexpr int kColumnWidth = 760;
 constexpr int kRing = 18;
 
 // A widget in a centred column no wider than the screen's text column.
@@ -33,7 +33,7 @@ QWidget* centred(QWidget* inner) {
   auto* outer = new QWidget;
   auto* row = new QHBoxLayout(outer);
   row->setContentsMargins(0, 0, 0, 0);
-  inner->setMaximumWidth(kColumnWidth);
+  inner->setMaximumWidth(ui::kReadingColumn);
   row->addWidget(inner);
   return outer;
 }

@@ -21,11 +21,10 @@
 #include "l10n/l10n.h"
 #include "ui/accessibility.h"
 #include "ui/kit.h"
+#include "ui/sizes.h"
 
 namespace {
 
-// The widest the page's column grows on a large window.
-constexpr int kColumnMaxWidth = 560;
 constexpr int kCardMaxHeight = 180;
 constexpr int kCardRadius = 14;
 constexpr int kProgressWidth = 220;
@@ -117,7 +116,7 @@ QWidget* RecordingScreen::_buildContent(const AppLocalizations& t) {
   auto* centring = new QHBoxLayout(body);
   centring->setContentsMargins(24, 8, 24, 8);
   auto* columnWidget = new QWidget;
-  columnWidget->setMaximumWidth(kColumnMaxWidth);
+  columnWidget->setMaximumWidth(ui::kNarrowColumn);
   centring->addWidget(columnWidget, 1);
   auto* column = new QVBoxLayout(columnWidget);
   column->setContentsMargins(0, 0, 0, 0);
