@@ -13,10 +13,10 @@
 #include "features/self/self_links.h"
 #include "features/self/self_prompt_sheet.h"
 #include "features/tasks/reminder_sheet.h"
-#include "features/tasks/task_actions_sheet.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
+#include "ui/action_sheet.h"
 #include "ui/kit.h"
 #include "ui/on_view.h"
 #include "ui/row_list_view.h"
@@ -332,7 +332,7 @@ QCoro::Task<> SelfScreen::_itemMenu(QString kind, SelfRef item) {
   actions << ui::SheetAction{ui::Icon::Edit, texts->editTitle(), {}, QStringLiteral("edit")};
   actions << ui::SheetAction{
       ui::Icon::Delete, texts->delete_(), {}, QStringLiteral("delete"), ui::SheetAction::Tone::Destructive};
-  const auto chosen = co_await openActionSheet(this, QString(), actions);
+  const auto chosen = co_await ui::pickAction(this, actions);
   if (!chosen || !mounted(self)) co_return;
   if (*chosen == QLatin1String("pin")) co_await _togglePin(kind, item);
   if (*chosen == QLatin1String("related")) co_await _showRelated(item);
@@ -448,7 +448,7 @@ QCoro::Task<> SelfScreen::_showRelated(SelfRef item) {
   for (const QJsonObject& idea : related)
     rows << ui::SheetAction{ui::Icon::Star, str(idea, "text"), {}, str(idea, "meeting_id")};
   if (rows.isEmpty()) rows << ui::SheetAction{ui::Icon::Info, texts->nothingRelatedYet(), {}, QString()};
-  const auto chosen = co_await openActionSheet(this, texts->relatedIdeas(), rows);
+  const auto chosen = co_await ui::pickAction(this, rows, {texts->relatedIdeas()});
   if (!chosen || chosen->isEmpty() || !mounted(self)) co_return;
   co_await _openNote(*chosen);
 }

@@ -16,13 +16,13 @@
 #include "features/share/share_chooser_sheet.h"
 #include "features/tasks/reminder_sheet.h"
 #include "features/tasks/sort_menu_sheet.h"
-#include "features/tasks/task_actions_sheet.h"
 #include "features/teams/team_transcript_view.h"
 #include "features/teams/team_widgets.h"
 #include "features/teams/teams_model.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
+#include "ui/action_sheet.h"
 #include "ui/kit.h"
 #include "ui/row_list_view.h"
 #include "ui/sizes.h"
@@ -361,7 +361,7 @@ QCoro::Task<> TeamDetailScreen::_shareMeeting() {
     rows << ui::SheetAction{
         ui::Icon::Document, isText(meeting, "title") ? str(meeting, "title") : texts->meetingFallbackTitle(),
         formatWhen(meeting.value(QStringLiteral("started_at")), texts->localeName), str(meeting, "id")};
-  const auto chosen = co_await openActionSheet(this, texts->shareMeetingToTeam(), rows);
+  const auto chosen = co_await ui::pickAction(this, rows, {texts->shareMeetingToTeam()});
   if (!chosen || !mounted(self)) co_return;
   QString failure;
   try {
@@ -420,7 +420,7 @@ QCoro::Task<> TeamDetailScreen::_teamTaskSheet(QJsonObject task) {
       {ui::Icon::ArrowForward, texts->openMeeting(), {}, QStringLiteral("meeting")},
       {ui::Icon::Bookmark, texts->remindMe(), texts->remindMeSubtitle(), QStringLiteral("remind")},
       {ui::Icon::Share, texts->sendToReminders(), texts->sendToRemindersSubtitle(), QStringLiteral("share")}};
-  const auto chosen = co_await openActionSheet(this, str(task, "task"), actions);
+  const auto chosen = co_await ui::pickAction(this, actions, {str(task, "task")});
   if (!chosen || !mounted(self)) co_return;
   if (*chosen == QLatin1String("transcript")) co_await _openTeamMeeting(task, true);
   if (*chosen == QLatin1String("meeting")) co_await _openTeamMeeting(task, false);

@@ -15,17 +15,16 @@
 #include <QVBoxLayout>
 
 #include "core/async.h"
-#include "features/people/action_sheet.h"
 #include "features/people/participants_sheet.h"
 #include "features/people/people_screen.h"
 #include "features/people/person_actions_sheet.h"
 #include "features/people/person_picker_sheet.h"
 #include "features/people/person_rows.h"
 #include "features/people/person_screen.h"
-#include "features/tasks/task_actions_sheet.h"
 #include "l10n/l10n.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/window_probe.h"
+#include "ui/action_sheet.h"
 #include "ui/kit.h"
 
 using apitest::ApiFixture;
@@ -226,10 +225,10 @@ TEST_F(PeopleFixture, OneListOfActionsServesTheTaskSheetAndThePeopleSheet) {
     }));
     if (row) QTest::mouseClick(row, Qt::LeftButton);
   };
-  apitest::Running<std::optional<QString>> tasks(openActionSheet(&window, "A task", actions));
+  apitest::Running<std::optional<QString>> tasks(ui::pickAction(&window, actions, {"A task"}));
   chooseRemove();
   EXPECT_EQ(tasks.wait().value, std::optional<QString>("remove"));
-  apitest::Running<std::optional<QString>> people(pickSheetAction(&window, nullptr, actions));
+  apitest::Running<std::optional<QString>> people(ui::pickAction(&window, actions));
   chooseRemove();
   EXPECT_EQ(people.wait().value, std::optional<QString>("remove"));
 }
