@@ -17,14 +17,21 @@ namespace engine {
 namespace qt {
 
 QApplication* EnsureApplication() {
-  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
-  static int argc = 1;
-  static char name[] = "quorvanta";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app) {
+    static int argc = 1;
+    static char name[] = "quorvanta";
+    static char* argv[] = {name, nullptr};
+    app = new QApplication(argc, argv);  // kept for the life of the process
+  }
   // The font database is filled on a worker while the application library loads and the first
-  // screen is built; the first text measured then finds it ready (its use is guarded by Qt).
-  QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+  // screen is built; the first text measured then finds it ready (its use is guarded by Qt). Also
+  // when the host made the application object itself, before the engine.
+  static const bool fontsWarming = [] {
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    return true;
+  }();
+  Q_UNUSED(fontsWarming);
   return app;
 }
 
