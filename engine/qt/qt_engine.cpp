@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QLibrary>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,7 +29,12 @@ QApplication* EnsureApplication() {
   // screen is built; the first text measured then finds it ready (its use is guarded by Qt). Also
   // when the host made the application object itself, before the engine.
   static const bool fontsWarming = [] {
-    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    // The fallback faces of the application's font are found there too (the database keeps them
+    // for every thread).
+    QThreadPool::globalInstance()->start([font = QGuiApplication::font()] {
+      QFontDatabase::families();
+      QFontMetricsF(font).height();
+    });
     return true;
   }();
   Q_UNUSED(fontsWarming);
