@@ -6,7 +6,6 @@
 #include <QLayout>
 #include <QLibrary>
 #include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -18,26 +17,14 @@ namespace engine {
 namespace qt {
 
 QApplication* EnsureApplication() {
-  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  if (!app) {
-    static int argc = 1;
-    static char name[] = "quorvanta";
-    static char* argv[] = {name, nullptr};
-    app = new QApplication(argc, argv);  // kept for the life of the process
-  }
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
+  static int argc = 1;
+  static char name[] = "quorvanta";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
   // The font database is filled on a worker while the application library loads and the first
-  // screen is built; the first text measured then finds it ready (its use is guarded by Qt). Also
-  // when the host made the application object itself, before the engine.
-  static const bool fontsWarming = [] {
-    // The fallback faces of the application's font are found there too (the database keeps them
-    // for every thread).
-    QThreadPool::globalInstance()->start([font = QGuiApplication::font()] {
-      QFontDatabase::families();
-      QFontMetricsF(font).height();
-    });
-    return true;
-  }();
-  Q_UNUSED(fontsWarming);
+  // screen is built; the first text measured then finds it ready (its use is guarded by Qt).
+  QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
   return app;
 }
 
