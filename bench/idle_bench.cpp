@@ -472,11 +472,21 @@ int run(int seconds, int settle) {
   for (const auto& [count, receiver] : counts)
     std::printf("%10lld  %10.1f  %s\n", count, count / minutes, receiver.c_str());
 
+  // The program's requests carry the token it started with; others came from another program on
+  // this port (or from the program with a new token).
   std::map<std::string, long long> asked;
-  for (size_t i = std::min(requestsBefore, requests.size()); i < requests.size(); ++i)
+  long long ours = 0, others = 0;
+  for (size_t i = std::min(requestsBefore, requests.size()); i < requests.size(); ++i) {
+    if (requests[i].header("Authorization") != "Bearer " + token) {
+      ++others;
+      continue;
+    }
+    ++ours;
     ++asked[requests[i].method + " " + requests[i].path];
-  std::printf("\nrequests to the service in the measured window: %zu\n", requests.size() - std::min(requestsBefore, requests.size()));
+  }
+  std::printf("\nthe program's requests to the service in the measured window: %lld\n", ours);
   for (const auto& [request, count] : asked) std::printf("%10lld  %s\n", count, request.c_str());
+  if (others) std::printf("(and %lld requests without the token the program started with)\n", others);
 
   std::printf("\nduring the %d s of settling:\n", settle);
   for (const auto& [count, receiver] : settling) std::printf("%10lld  %s\n", count, receiver.c_str());
