@@ -89,12 +89,23 @@ void BM_OpenToFirstFrame(benchmark::State& bench) {
 // Arguments: how it opens (0 minutes, 1 switched to the transcript, 2 from a task), segments.
 BENCHMARK(BM_OpenToFirstFrame)->ArgsProduct({{0, 1, 2}, {2000, 4000}})->Unit(benchmark::kMillisecond);
 
+// Runs the event loop until the batched layout has placed the transcript's last row.
+void waitForTranscriptLayout(TranscriptView* view) {
+  const QAbstractItemModel* model = view->model();
+  const int last = model->rowCount() - 1;
+  const auto placed = [&] {
+    const QRect lastRow = view->visualRect(model->index(last, 0));
+    return last < 1 || (lastRow.isValid() && lastRow.top() > view->visualRect(model->index(last - 1, 0)).top());
+  };
+  while (!placed()) QCoreApplication::processEvents();
+}
+
 void BM_ScrollTranscript(benchmark::State& bench) {
   const QJsonObject meeting = longMeeting(int(bench.range(0)));
   DetailScreen* screen = openOn(meeting, Open::SwitchToTranscript);
   screen->show();
-  for (int i = 0; i < 100; ++i) QCoreApplication::processEvents();  // the remaining layout batches
   TranscriptView* view = screen->transcript();
+  waitForTranscriptLayout(view);
   QImage frame(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
   double slowest = 0;
   qint64 frames = 0;
@@ -146,7 +157,7 @@ void BM_ResidentMemory(benchmark::State& bench) {
   list.show();
   DetailScreen* screen = openOn(longMeeting(4000), Open::SwitchToTranscript);
   screen->show();
-  for (int i = 0; i < 100; ++i) QCoreApplication::processEvents();
+  waitForTranscriptLayout(screen->transcript());
   for (auto _ : bench) benchmark::DoNotOptimize(residentKb());
   bench.counters["resident_MB"] = residentKb() / 1024.0;
   bench.SetLabel("target <= 150 MB");

@@ -38,10 +38,15 @@ if(TARGET quorvanta AND TARGET app AND TARGET quorvanta-service)
   add_dependencies(startup_bench startup_bare_window startup_list_window startup_bench_host startup_bench_app app quorvanta-service)
 endif()
 
-# Idle cost: wake-ups and processor time of the program left on its home screen with 50 cached
-# meetings. Run by hand: <build>/bin/idle_bench [--seconds N]
-if(TARGET quorvanta AND TARGET app)
+# Idle cost: wake-ups and processor time of the program left on a signed-in user's home screen
+# with 50 meetings from the local service (run in the benchmark's process, on the port of the
+# address the app was built for). Needs dbus-daemon, gnome-keyring-daemon and secret-tool.
+# Run by hand: <build>/bin/idle_bench [--seconds N] [--settle N]
+if(TARGET quorvanta AND TARGET app AND TARGET quorvanta_service_lib)
+  find_package(nlohmann_json 3.10 REQUIRED)
   add_executable(idle_bench ${CMAKE_CURRENT_LIST_DIR}/idle_bench.cpp)
   qv_warnings(idle_bench)
-  add_dependencies(idle_bench startup_bench_host app)
+  target_compile_definitions(idle_bench PRIVATE QV_SERVICE_BASE_URL="${QV_SERVICE_BASE_URL}")
+  target_link_libraries(idle_bench PRIVATE quorvanta_service_lib PkgConfig::HTTPLIB nlohmann_json::nlohmann_json)
+  add_dependencies(idle_bench startup_bench_host startup_bench_app app)
 endif()

@@ -170,7 +170,13 @@ QSet<int> markedSegments(const QJsonValue& marks, const QJsonArray& segments) {
 
 QString startClock(const QJsonObject& segment) {
   const qint64 s = std::llround(number(segment.value(QStringLiteral("start"))).value_or(0));
-  return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+  if (s < 0) return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+  // Made once per segment of a long transcript: built directly rather than through arg().
+  QString clock = QString::number(s / 60);
+  clock += QLatin1Char(':');
+  clock += QLatin1Char(char('0' + s % 60 / 10));
+  clock += QLatin1Char(char('0' + s % 10));
+  return clock;
 }
 
 bool needsTranslation(const QJsonValue& minutesLanguage, const QString& wanted) {

@@ -243,7 +243,7 @@ TranscriptView::TranscriptView(QWidget* parent) : QListView(parent), _model(new 
   // A long transcript is laid out in batches: the first screenful paints without waiting for
   // the rest.
   setLayoutMode(QListView::Batched);
-  setBatchSize(60);
+  setBatchSize(20);
   setSelectionMode(QAbstractItemView::NoSelection);
   setMouseTracking(true);
   viewport()->setAutoFillBackground(false);
