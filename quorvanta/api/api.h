@@ -249,6 +249,11 @@ class Api : public QObject {
   QCoro::Task<HttpAnswer> _guardNet(std::function<QCoro::Task<HttpAnswer>()> attempt);
   // The one recovery from a rejected token: true when a new token was obtained.
   QCoro::Task<bool> _recoverAuth();
+  // After a 401 to a request that went out with `sent` (none: before the token was read): whether
+  // to send it again. Only a refusal of the token held now is a lost identity, recovered by
+  // _recoverAuth; a request that went out before the stored token was read (an early client
+  // event) reads it now, and one whose token was replaced meanwhile goes again with the new one.
+  QCoro::Task<bool> _afterRefusal(std::optional<QString> sent);
   // Sends one request and reads its whole answer within the time-out (into memory, or into a file
   // as it arrives); ConnectivityError when no complete answer arrives.
   QCoro::Task<HttpAnswer> _exchange(HttpRequest request);

@@ -73,9 +73,10 @@ QCoro::Task<HttpAnswer> Api::_fetchToFile(std::function<QString()> pathWithToken
     request.saveTo = SaveTo{folder, fileName};
     return _exchange(std::move(request));
   };
+  const std::optional<QString> sent = token;
   HttpAnswer answer = co_await _guardNet(attempt);
   if (answer.status == 401) {
-    if (co_await _recoverAuth()) answer = co_await _guardNet(attempt);
+    if (co_await _afterRefusal(sent)) answer = co_await _guardNet(attempt);
   }
   co_return answer;
 }

@@ -362,9 +362,10 @@ QCoro::Task<QJsonValue> Api::_send(QString method, QString path, SendOptions opt
     return _jsonAttempt(method, path, body, timeout, withAuth);
   };
 
+  const std::optional<QString> sent = token;
   HttpAnswer answer = co_await _guardNet(attempt);
   if (answer.status == 401 && options.withAuth && options.retry401) {
-    if (co_await _recoverAuth()) answer = co_await _guardNet(attempt);
+    if (co_await _afterRefusal(sent)) answer = co_await _guardNet(attempt);
   }
 
   if (answer.status == 200) {
@@ -410,6 +411,24 @@ QCoro::Task<bool> Api::_recoverAuth() {
   } catch (...) { failed = true; }
   recovering = false;
   co_return !failed && token.has_value();
+}
+
+QCoro::Task<bool> Api::_afterRefusal(std::optional<QString> sent) {
+  if (token && token != sent) co_return true;
+  if (!sent) {
+    // The stored token (if any) was not read yet: read it, or register where none is stored.
+    try {
+      co_await init();
+    } catch (const ApiException&) {
+      co_return false;
+    } catch (const JsonTypeError&) {
+      co_return false;
+    } catch (const CredentialStoreError&) {
+      co_return false;
+    }
+    co_return token.has_value();
+  }
+  co_return co_await _recoverAuth();
 }
 
 QCoro::Task<> Api::_sendIgnoringHttpErrors(QString path) {

@@ -229,6 +229,23 @@ TEST_F(ApiFixture, Rejected401RegistersAgainWithTheStoredDeviceAndRepeatsOnce) {
   EXPECT_FALSE(api().recovering);
 }
 
+TEST_F(ApiFixture, ARequestSentBeforeTheStoredTokenWasReadKeepsTheIdentity) {
+  // A report (a toolkit warning at start) goes out before init() has read the stored token: the
+  // 401 reads it and the request goes again with it; nothing is deleted or registered anew.
+  registerDevice();
+  const QString stored = *api().token;
+  api().token.reset();
+  const auto outcome = run(api().getMe());
+  ASSERT_TRUE(outcome.ok()) << describe(outcome.error);
+  const auto requests = svc().requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].status, 401);
+  EXPECT_FALSE(requests[0].hasHeader("Authorization"));
+  EXPECT_EQ(requests[1].header("Authorization"), "Bearer " + stored.toStdString());
+  EXPECT_EQ(api().token, std::optional<QString>(stored));
+  EXPECT_EQ(store().values.value("token"), stored);
+}
+
 TEST_F(ApiFixture, SecondRejectionAfterRecoveryFailsWith401) {
   registerDevice();
   svc().forceResponse("GET", "/api/me", 401, R"({"error":"expired"})", 2);
