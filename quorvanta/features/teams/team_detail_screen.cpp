@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -126,6 +127,7 @@ TeamDetailScreen::TeamDetailScreen(QString id, QWidget* parent) : Page(parent), 
   _body = frame.body;
   _status = frame.status;
   const auto texts = l10n(this);
+  _bar->setMenuTooltip(texts->more());
   auto reload = [this]() -> QCoro::Task<> { co_await _load(); };
   _tabs = new ui::Tabs;
   // Meetings and tasks: painted lists that a pull refreshes.
@@ -188,6 +190,7 @@ void TeamDetailScreen::refresh() {
   const auto texts = l10n(this);
   const QString locale = texts->localeName;
   _body->setCurrentIndex(1);
+  if (hasFocus()) _tabs->bar()->setFocus(Qt::OtherFocusReason);  // the keyboard starts on the loaded page's tabs
   _bar->setTitle(isText(*team, "name") ? str(*team, "name") : texts->teamFallback());
   _bar->clearActions();
   connect(_bar->addAction(ui::Icon::Add, texts->shareAMeeting()), &QAbstractButton::clicked, this,

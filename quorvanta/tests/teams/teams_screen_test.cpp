@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -88,6 +90,7 @@ TEST_F(TeamsScreenTest, ThePromptAnswersTheTextAtItsButtonAndTakesNoLaterInput) 
   Running<std::optional<QString>> prompt(screen->_promptText("Join", "Code", "Join a team", true));
   ASSERT_TRUE(qvtest::waitUntil([&] { return openDialog() != nullptr; }));
   QLineEdit* line = openDialog()->findChild<ui::TextField*>()->lineEdit();
+  EXPECT_EQ(line->accessibleName(), "Join a team");  // a screen reader reaches the edit, named by the dialog
   QTest::keyClicks(line, "ab12");
   ui::Dialog* dialog = qvtest::answerAndHold(window.get(), "Join");
   ASSERT_TRUE(dialog);
@@ -136,6 +139,37 @@ TEST_F(TeamsScreenTest, CreatingReloadsTheListBeforeOpeningTheTeam) {
   blank.wait();
   ASSERT_TRUE(blank.wait().finished);
   EXPECT_EQ(logged("POST", "/api/teams").size(), 1u);
+}
+
+// Back from a team's page, the keyboard is on that team's card again, and stays there when the list
+// is rebuilt by the reload.
+TEST_F(TeamsScreenTest, TheKeyboardComesBackToTheTeamItOpened) {
+  ASSERT_TRUE(run(api().createTeam("Alpha")).ok());
+  ASSERT_TRUE(run(api().createTeam("Beta")).ok());
+  auto* screen = show(new TeamsScreen);
+  QApplication::setActiveWindow(window.get());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->teams && screen->teams->size() == 2; }));
+  const auto card = [&](const QString& name) -> ui::Card* {
+    for (auto* c : screen->cardList()->findChildren<ui::Card*>())
+      if (c->accessibleName() == name) return c;
+    return nullptr;
+  };
+  card("Beta")->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return card("Beta")->hasFocus(); }));
+  const QPointer<ui::Card> before = card("Beta");
+  QString opened;
+  screen->openTeam = [&](Navigator*, QString id) -> QCoro::Task<> {
+    opened = id;
+    screen->newTeamButton()->setFocus(Qt::OtherFocusReason);  // the page took the keyboard
+    co_return;
+  };
+  const size_t loads = logged("GET", "/api/teams").size();
+  QTest::keyClick(card("Beta"), Qt::Key_Return);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return logged("GET", "/api/teams").size() == loads + 1 && !before; }))
+      << "the list reloads and its cards are made anew";
+  EXPECT_FALSE(opened.isEmpty());
+  EXPECT_TRUE(qvtest::waitUntil([&] { return card("Beta") && card("Beta")->hasFocus(); }))
+      << QApplication::focusWidget();
 }
 
 TEST_F(TeamsScreenTest, OwnerAndMemberMenusAndDeleting) {
