@@ -21,12 +21,12 @@
 #include "ui/kit.h"
 #include "ui/on_view.h"
 #include "ui/row_list_view.h"
+#include "ui/sizes.h"
 #include "ui/text_direction.h"
 
 namespace {
 
 constexpr int kPollMs = 6000;
-constexpr int kColumnWidth = 760;
 const QString kTodos = QStringLiteral("todos");
 const QString kTalks = QStringLiteral("talks");
 const QString kToggle = QStringLiteral("toggle");
@@ -44,7 +44,7 @@ QLabel* iconLabel(ui::Icon icon, const QColor& color, int size = 24) {
 
 SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   const auto texts = l10n(this);
-  const ui::PageFrame frame = ui::pageFrame(this, texts->selfTitle(), backButtonTooltip(*texts), kColumnWidth);
+  const ui::PageFrame frame = ui::pageFrame(this, texts->selfTitle(), backButtonTooltip(*texts), ui::kReadingColumn);
   _bar = frame.bar;
   _body = frame.body;
   auto reload = [this]() -> QCoro::Task<> { co_await _load(); };

@@ -15,11 +15,11 @@
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
+#include "ui/sizes.h"
 
 namespace {
 
 constexpr int kUndoMs = 5000;
-constexpr int kColumnWidth = 760;
 
 QString meetingIdOf(const TaskRef& task) { return task->value(QStringLiteral("meeting_id")).toString(); }
 // Throws for a task without a valid index: the action fails as any other failure of it does.
@@ -51,7 +51,7 @@ QCoro::Task<> sendUndone(TaskRef task) {
 
 TasksScreen::TasksScreen(QWidget* parent) : Page(parent) {
   const auto texts = l10n(this);
-  const ui::PageFrame frame = ui::pageFrame(this, texts->tasksLabel(), backButtonTooltip(*texts), kColumnWidth);
+  const ui::PageFrame frame = ui::pageFrame(this, texts->tasksLabel(), backButtonTooltip(*texts), ui::kReadingColumn);
   _bar = frame.bar;
   _body = frame.body;
   ui::setTextStyle(_bar, ui::TextStyle::TitleLarge, 700);

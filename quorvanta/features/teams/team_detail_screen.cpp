@@ -24,10 +24,9 @@
 #include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
 #include "ui/row_list_view.h"
+#include "ui/sizes.h"
 
 namespace {
-
-constexpr int kColumnWidth = 760;
 
 QString str(const QJsonObject& item, const char* key) { return item.value(QLatin1String(key)).toString(); }
 bool isText(const QJsonObject& item, const char* key) { return item.value(QLatin1String(key)).isString(); }
@@ -85,7 +84,7 @@ PageFrame framePage(Page* page) {
   bar->setBack(page, backButtonTooltip(*l10n(page)));
   outer->addWidget(bar);
   auto* body = new QStackedWidget;
-  body->setMaximumWidth(kColumnWidth);
+  body->setMaximumWidth(ui::kReadingColumn);
   auto* centre = new QHBoxLayout;
   centre->addWidget(body);
   outer->addLayout(centre, 1);

@@ -16,10 +16,10 @@
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
+#include "ui/sizes.h"
 
 namespace {
 
-constexpr int kColumnWidth = 720;
 constexpr char kTeamId[] = "teamId";  // a card's team
 
 }  // namespace
@@ -27,7 +27,7 @@ constexpr char kTeamId[] = "teamId";  // a card's team
 TeamsScreen::TeamsScreen(QWidget* parent) : Page(parent) {
   openTeam = [](Navigator* navigator, QString id) { return openTeamDetailScreen(navigator, id); };
   const auto texts = l10n(this);
-  const ui::PageFrame frame = ui::pageFrame(this, texts->menuTeams(), backButtonTooltip(*texts), kColumnWidth);
+  const ui::PageFrame frame = ui::pageFrame(this, texts->menuTeams(), backButtonTooltip(*texts), ui::kFormColumn);
   _bar = frame.bar;
   _body = frame.body;
   connect(_bar->addAction(ui::Icon::Groups, texts->joinWithCode()), &QAbstractButton::clicked, this,

@@ -260,12 +260,16 @@ class Desktop:
 
 def in_namespaces(script, args):
     """Runs `script` with `args` again in namespaces of its own (a network with only its own
-    loopback, so the service's fixed port is the walk's alone), when the system allows them.
-    Returns its exit code, or None where it already runs inside or namespaces are not allowed."""
-    if os.environ.get("QV_WALK_INSIDE") or subprocess.run(["unshare", "--map-current-user", "--net", "--pid", "--fork",
-                                                           "true"], capture_output=True).returncode != 0:
+    loopback, so the service's fixed port is the walk's alone, and a /tmp of its own, so the X
+    server's display lock and socket, the accessibility bus and wine's server meet no one else's),
+    when the system allows them. Returns its exit code, or None where it already runs inside or
+    namespaces are not allowed."""
+    flags = ["--map-current-user", "--net", "--pid", "--mount", "--fork"]
+    if os.environ.get("QV_WALK_INSIDE") or subprocess.run(
+            ["unshare", *flags, "sh", "-c", "mount -t tmpfs -o mode=1777 qv-walk /tmp"],
+            capture_output=True).returncode != 0:
         return None
     env = dict(os.environ, QV_WALK_INSIDE="1")
-    command = "ip link set lo up && exec /usr/bin/python3 " + " ".join(map(repr, [os.path.abspath(script), *args]))
-    return subprocess.run(["unshare", "--map-current-user", "--net", "--pid", "--fork", "--kill-child", "sh", "-c", command],
-                          env=env).returncode
+    command = ("mount -t tmpfs -o mode=1777 qv-walk /tmp && ip link set lo up && exec /usr/bin/python3 "
+               + " ".join(map(repr, [os.path.abspath(script), *args])))
+    return subprocess.run(["unshare", *flags, "--kill-child", "sh", "-c", command], env=env).returncode
