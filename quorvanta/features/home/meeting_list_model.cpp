@@ -269,9 +269,8 @@ QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t
   if (state.showSignInNudge)
     rows << HomeRow{
         .kind = HomeRowKind::SignInCard, .title = t.keepMeetingsSafeTitle(), .subtitle = t.keepMeetingsSafeBody()};
-  if (state.tip && !state.tip->value(QStringLiteral("text")).toString().isEmpty())
-    rows << HomeRow{
-        .kind = HomeRowKind::TipCard, .entry = *state.tip, .title = state.tip->value(QStringLiteral("text")).toString()};
+  const QString tipText = state.tip ? state.tip->value(QStringLiteral("text")).toString() : QString();
+  if (!tipText.isEmpty()) rows << HomeRow{.kind = HomeRowKind::TipCard, .entry = *state.tip, .title = tipText};
   if (!meetings.isEmpty() || !state.folders.isEmpty())
     rows << HomeRow{.kind = HomeRowKind::Chips, .title = t.folderChipRow()};
   if (!state.filter.folderId) {

@@ -1,9 +1,11 @@
 #include "features/teams/team_detail_screen.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -22,6 +24,7 @@
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
+#include "ui/accessibility.h"
 #include "ui/kit.h"
 #include "ui/row_list_view.h"
 #include "ui/sizes.h"
@@ -30,6 +33,12 @@ namespace {
 
 QString str(const QJsonObject& item, const char* key) { return item.value(QLatin1String(key)).toString(); }
 bool isText(const QJsonObject& item, const char* key) { return item.value(QLatin1String(key)).isString(); }
+
+// Awaits a page opened from `from` and then gives the keyboard back to `from`, if it is still there.
+QCoro::Task<> backTo(QPointer<QWidget> from, QCoro::Task<> page) {
+  co_await std::move(page);
+  if (from) from->setFocus(Qt::OtherFocusReason);
+}
 
 QVBoxLayout* clearedColumn(QWidget* page) {
   auto* column = qobject_cast<QVBoxLayout*>(page->layout());
@@ -138,7 +147,8 @@ TeamDetailScreen::TeamDetailScreen(QString id, QWidget* parent) : Page(parent), 
   _meetings = new ui::RowListView;
   _meetings->setAccessibleName(texts->groupMeetings());
   connect(_meetings, &ui::RowListView::rowActivated, this, [this](const ui::ListRow& row) {
-    spawn(openMeeting(Navigator::of(this), teamId, row.key, std::nullopt));
+    QPointer<QWidget> from = QApplication::focusWidget();  // the page takes the keyboard
+    spawn(backTo(from, openMeeting(Navigator::of(this), teamId, row.key, std::nullopt)));
   });
   connect(_meetings, &ui::RowListView::actionTriggered, this, [this](const ui::ListRow& row, const QString&) {
     const QModelIndex index = _meetings->rows()->index(_meetings->rows()->rowOf(row.key));
@@ -457,6 +467,9 @@ TeamMeetingScreen::TeamMeetingScreen(QString team, QString meeting, std::optiona
   _minutes->setContentsMargins(20, 12, 20, 24);
   _minutes->setSpacing(6);
   auto* scroll = new QScrollArea;
+  // A stop of its own, so that the minutes scroll with the keys: read as the document it is.
+  ui::setAccessibleRole(scroll, QAccessible::Document);
+  scroll->setAccessibleName(texts->tabMinutes());
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setWidget(minutes);

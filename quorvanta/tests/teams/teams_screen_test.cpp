@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPointer>
+#include <QTabBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -21,6 +22,7 @@
 #include "tests/support/share_chooser_probe.h"
 #include "tests/support/window_probe.h"
 #include "ui/kit.h"
+#include "ui/row_list_view.h"
 
 using apitest::ApiFixture;
 using apitest::run;
@@ -205,6 +207,38 @@ TEST_F(TeamsScreenTest, OwnerAndMemberMenusAndDeleting) {
   auto* member = show(new TeamDetailScreen("t9"));
   ASSERT_TRUE(qvtest::waitUntil([&] { return member->team.has_value(); }));
   EXPECT_EQ(member->appBar()->menu()->actions()[0]->text(), "Leave team");
+}
+
+// A team's page opens on its tabs; back from a shared meeting opened with Enter, the keyboard is on
+// the meeting's row again.
+TEST_F(TeamsScreenTest, TheKeyboardStartsOnTheTabsAndComesBackToTheMeetingItOpened) {
+  svc().forceResponse("GET", "/api/teams/t9", 200,
+                      R"({"name":"Core","is_owner":true,"join_code":"K7Q2ZP",)"
+                      R"("members":[{"name":"Ann","role":"owner"}],)"
+                      R"("meetings":[{"meeting_id":"m1","title":"Budget sync"},)"
+                      R"({"meeting_id":"m2","title":"Hiring loop"}]})");
+  svc().forceResponse("GET", "/api/teams/t9/tasks", 200, R"({"tasks":[]})");
+  auto* page = new TeamDetailScreen("t9");
+  show(page);
+  QApplication::setActiveWindow(window.get());
+  page->setFocus(Qt::OtherFocusReason);  // as a navigator gives a new page the keyboard
+  ASSERT_TRUE(qvtest::waitUntil([&] { return page->team.has_value(); }));
+  EXPECT_TRUE(qvtest::waitUntil([&] { return page->tabs()->bar()->hasFocus(); })) << QApplication::focusWidget();
+
+  ui::RowListView* list = page->meetingList();
+  list->setFocus(Qt::TabFocusReason);
+  list->setCurrentIndex(list->rows()->index(list->rows()->rowOf("m2")));
+  QString opened;
+  page->openMeeting = [&](Navigator*, QString, QString meeting, std::optional<QJsonObject>) -> QCoro::Task<> {
+    opened = meeting;
+    page->tabs()->bar()->setFocus(Qt::OtherFocusReason);  // the meeting's page took the keyboard
+    co_return;
+  };
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return opened == "m2"; }));
+  EXPECT_TRUE(qvtest::waitUntil([&] { return list->hasFocus(); })) << QApplication::focusWidget();
+  ASSERT_TRUE(list->currentRow());
+  EXPECT_EQ(list->currentRow()->key, "m2");
 }
 
 // The join code goes to the share chooser as a text without a subject; a team's task under its own

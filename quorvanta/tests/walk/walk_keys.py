@@ -339,12 +339,32 @@ class KeyboardWalk:
             raise WalkError("nothing has the focus on the team's page")
         self.audit("keys: team")
         self.w.d.shot("keys-team")
+        shared = ""
+        if self.w.title:
+            # The walk's meeting, shared with the team from the sheet of its meetings, then opened from
+            # the team's list and left.
+            self.press_by_keys(self.t("shareAMeeting"))
+            wait_for("the sheet of meetings to share", self.layer, timeout=10)
+            self.tab_to_row(self.w.title)
+            self.key("Return")
+            wait_for("the sheet to close", lambda: self.layer() is None, timeout=10)
+            wait_for(f"{self.w.title!r} in the team's list", lambda: self.w.app.find_now(
+                self.w.title, self.rows(), contains=True), timeout=20)
+            self.tab_to_row(self.w.title)
+            self.key("Return")
+            self.w.app.find(self.t("tabTranscript"), self.roles.ROLE_PAGE_TAB, timeout=20)
+            self.w.d.shot("keys-team-meeting")
+            self.audit("keys: team meeting")
+            self.key("Escape")
+            self.w.app.find(self.t("tabMembers"), self.roles.ROLE_PAGE_TAB, timeout=10)
+            wait_for(f"the focus back on {self.w.title!r}", lambda: self.focus_on_row(self.w.title), timeout=5)
+            shared = f"; {self.w.title!r} shared with it, opened from its list and left"
         self.key("Escape")
         self.w.app.find(new_team, self.roles.ROLE_PUSH_BUTTON, timeout=10)
         wait_for(f"the focus back on {TEAM!r}", lambda: self.focus_is(TEAM), timeout=5)
         self.key("Escape")
         self.home(timeout=10)
-        return ("made " if made else "") + f"{TEAM!r} opened with Enter (focus on {focus}) and left with Escape"
+        return ("made " if made else "") + f"{TEAM!r} opened with Enter (focus on {focus}){shared}, left with Escape"
 
     def people(self):
         self.start_home()
