@@ -522,6 +522,7 @@ void TeamMeetingScreen::refresh() {
   }
   const auto texts = l10n(this);
   _body->setCurrentIndex(1);
+  if (hasFocus()) _tabs->bar()->setFocus(Qt::OtherFocusReason);  // the keyboard starts on the loaded page's tabs
   _bar->setTitle(isText(*meeting, "title") ? str(*meeting, "title") : texts->meetingFallbackTitle());
   while (QLayoutItem* item = _minutes->takeAt(0)) {
     delete item->widget();

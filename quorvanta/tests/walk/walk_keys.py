@@ -334,9 +334,12 @@ class KeyboardWalk:
         self.w.d.shot("keys-teams")
         self.key("Return")
         self.w.app.find(self.t("tabMembers"), self.roles.ROLE_PAGE_TAB, timeout=20)
+        tabs = (self.roles.ROLE_PAGE_TAB, self.roles.ROLE_PAGE_TAB_LIST)
+        try:
+            wait_for("the focus on the team's tabs", lambda: self.focus_is(self.t("groupMeetings"), tabs), timeout=5)
+        except WalkError:
+            raise WalkError(f"the team's page starts with the focus on {self.focused_name()}") from None
         focus = self.focused_name()
-        if focus == "-":
-            raise WalkError("nothing has the focus on the team's page")
         self.audit("keys: team")
         self.w.d.shot("keys-team")
         shared = ""
@@ -353,6 +356,10 @@ class KeyboardWalk:
             self.tab_to_row(self.w.title)
             self.key("Return")
             self.w.app.find(self.t("tabTranscript"), self.roles.ROLE_PAGE_TAB, timeout=20)
+            try:
+                wait_for("the focus on the meeting's tabs", lambda: self.focus_is(self.t("tabMinutes"), tabs), timeout=5)
+            except WalkError:
+                raise WalkError(f"the shared meeting starts with the focus on {self.focused_name()}") from None
             self.w.d.shot("keys-team-meeting")
             self.audit("keys: team meeting")
             self.key("Escape")
