@@ -138,7 +138,9 @@ QCoro::Task<> TeamsScreen::_load() {
   std::optional<QList<QJsonObject>> loaded;
   try {
     loaded = co_await Api::instance().listTeams();
-  } catch (...) {}
+  } catch (const ApiException&) { loaded.reset(); } catch (const JsonTypeError&) {
+    loaded.reset();
+  }
   if (!mounted(self)) co_return;
   if (loaded) {
     teams = std::move(loaded);
@@ -168,7 +170,9 @@ QCoro::Task<> TeamsScreen::_create() {
     id = team.value(QStringLiteral("id")).toString();
     if (!mounted(self)) co_return;
     co_await _load();
-  } catch (...) { id.reset(); }
+  } catch (const ApiException&) { id.reset(); } catch (const JsonTypeError&) {
+    id.reset();
+  }
   if (!mounted(self)) co_return;
   if (!id) {
     ui::showMessage(this, texts->couldNotCreateTeam());

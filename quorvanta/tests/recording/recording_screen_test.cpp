@@ -416,13 +416,13 @@ TEST(ProcessingOptionsSheetTest, StartsByItselfAfterItsCountdown) {
   QWidget window;
   window.resize(460, 900);
   window.show();
-  auto* fresh = new ui::BottomSheet(&window);
+  auto* fresh = new ui::ResultSheet<ProcessingOptions>(&window);
   auto* counting = new ProcessingOptionsSheet({QStringLiteral("French"), QStringLiteral("now")}, 15);
   // The test counts the seconds itself: the sheet's own second timer must not add one while a slow
   // machine renders it.
   for (auto* timer : counting->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) timer->stop();
   fresh->setContent(counting);
-  apitest::Running<QVariant> answer(fresh->exec());
+  apitest::Running<std::optional<ProcessingOptions>> answer(fresh->exec());
   qvtest::settle(300);
   qvtest::renderToPng(&window, "processing_options_sheet");
   for (int i = 0; i < 14; ++i) counting->_tick();
@@ -431,8 +431,8 @@ TEST(ProcessingOptionsSheetTest, StartsByItselfAfterItsCountdown) {
   counting->_tick();  // the fifteenth second
   const auto& outcome = answer.wait();
   ASSERT_TRUE(outcome.ok());
-  ASSERT_TRUE(outcome.value->canConvert<ProcessingOptions>());
-  EXPECT_EQ(outcome.value->value<ProcessingOptions>(),
+  ASSERT_TRUE(outcome.value->has_value());
+  EXPECT_EQ(**outcome.value,
             (ProcessingOptions{QStringLiteral("French"), QStringLiteral("now")}));
   EXPECT_FALSE(savedProcessingOptions()) << "nothing remembered without the box";
 }

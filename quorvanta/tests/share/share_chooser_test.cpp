@@ -69,7 +69,7 @@ class ShareChooserTest : public ::testing::Test {
     if (choice.isEmpty()) {
       EXPECT_TRUE(qvtest::waitUntil([&] { return qvtest::shownShareChooser(page) != nullptr; }));
       shown = qvtest::readShareChooser(qvtest::shownShareChooser(page));
-      qvtest::shownShareChooser(page)->done();
+      qvtest::shownShareChooser(page)->dismiss();
     } else {
       shown = qvtest::pickShareChoice(page, choice);
     }
@@ -223,7 +223,7 @@ TEST_F(ShareChooserTest, Renderings) {
     ASSERT_TRUE(qvtest::waitUntil([&] { return (sheet = qvtest::shownShareChooser(page)) != nullptr; }));
     qvtest::settle(400);  // the sheet has risen
     qvtest::renderToPng(&window, QStringLiteral("share_chooser") + QString::fromLatin1(look.suffix), look.size);
-    sheet->done();
+    sheet->dismiss();
     ASSERT_TRUE(sharing.wait().ok());
   });
 }
