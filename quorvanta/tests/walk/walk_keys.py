@@ -229,6 +229,17 @@ class KeyboardWalk:
             return None
         return node if self.atspi.name_of(node).startswith(name) else None
 
+    def tab_to_entry(self, name, limit=30):
+        """Tab until the focus is on a control (a sheet's entry, a row) whose name starts with name."""
+        stops = []
+        for _ in range(limit):
+            node = self.focused()
+            if node is not None and self.atspi.name_of(node).startswith(name):
+                return node
+            stops.append(self.focused_name())
+            self.key("Tab")
+        raise WalkError(f"Tab never reached {name!r}; the stops: {', '.join(stops[:20])}")
+
     def tab_to_row(self, name=None, limit=40):
         """Tab until a list's row has the focus, then Down until it is the row titled name."""
         stops = []
@@ -348,7 +359,7 @@ class KeyboardWalk:
             # the team's list and left.
             self.press_by_keys(self.t("shareAMeeting"))
             wait_for("the sheet of meetings to share", self.layer, timeout=10)
-            self.tab_to_row(self.w.title)
+            self.tab_to_entry(self.w.title)
             self.key("Return")
             wait_for("the sheet to close", lambda: self.layer() is None, timeout=10)
             wait_for(f"{self.w.title!r} in the team's list", lambda: self.w.app.find_now(
