@@ -4,7 +4,7 @@
 #include "api/transport.h"
 
 #include "l10n/l10n.h"
-#include "platform/folders.h"
+#include "store/folders.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -18,7 +18,7 @@
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "platform/deep_links.h"
-#include "platform/folders.h"
+#include "store/folders.h"
 #include "platform/notifications.h"
 #include "platform/platform_name.h"
 #include "platform/single_instance.h"

@@ -11,6 +11,8 @@
 #include "features/auth/sign_in_gate_screen.h"
 #include "features/auth/sign_in_sheet.h"
 #include "features/home/home_screen.h"
+#include "features/meeting/detail_screen.h"
+#include "features/people/meeting_link.h"
 #include "features/settings/settings_routes.h"
 #include "l10n/l10n.h"
 #include "platform/credential_store.h"
@@ -62,6 +64,8 @@ RootGate::RootGate(QWidget* parent)
   setSignedOutHandler([] {
     if (auto task = RootGate::signedOut()) spawn(std::move(*task));
   });
+  // A person's page opens a meeting's page, which the people feature cannot include.
+  setMeetingOpener([](Navigator* navigator, QString id) { return openDetailScreen(navigator, std::move(id)); });
   spawn(_decide());
 }
 

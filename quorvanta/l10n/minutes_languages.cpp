@@ -4,7 +4,6 @@
 #include <QSet>
 
 #include "l10n/l10n.h"
-#include "store/pref_keys.h"
 
 namespace {
 
@@ -346,9 +345,7 @@ std::optional<QString> languageHint(const AppLocalizations& l10n, const QString&
   return std::nullopt;
 }
 
-QString preferredLanguage() {
-  if (auto stored = prefs::preferredLanguage.get()) return *stored;
-  const AppLocale locale = platformLocale();
+QString defaultMinutesLanguage(const AppLocale& locale) {
   if (locale.languageCode == QLatin1String("hi") || locale.countryCode == QLatin1String("IN"))
     return QStringLiteral("Hinglish");
   return defaultLanguageNames().value(locale.languageCode, QStringLiteral("English"));

@@ -18,8 +18,8 @@ QStringList languageOptions();
 QStringList orderLanguages(const QStringList& list, const QString& country, const QString& language);
 // The line under a name in the pickers, or none.
 std::optional<QString> languageHint(const AppLocalizations& l10n, const QString& name);
-// The stored preferred minutes language, or the platform's default one.
-QString preferredLanguage();
+// The minutes language a computer with `locale` writes in unless the user chose one.
+QString defaultMinutesLanguage(const AppLocale& locale);
 bool isPdfSafe(const std::optional<QString>& name);
 // "X in English letters".
 QString romanizedVariant(const QString& name);

@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #include "core/async.h"
-#include "platform/folders.h"
+#include "store/folders.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "platform/folders.h"
+#include "store/folders.h"
 
 namespace {
 

@@ -62,4 +62,25 @@ QWidget* statusPage(QLabel* text) {
   return page;
 }
 
+QWidget* centredColumn(QWidget* content, int maxWidth) {
+  auto* holder = new QWidget;
+  auto* row = new QHBoxLayout(holder);
+  row->setContentsMargins(0, 0, 0, 0);
+  // The column takes the width up to its maximum; the two spacers share what is left.
+  content->setMaximumWidth(maxWidth);
+  row->addStretch(1);
+  row->addWidget(content, 1000);
+  row->addStretch(1);
+  return holder;
+}
+
+QScrollArea* centredScroll(QWidget* content, int maxWidth) {
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(centredColumn(content, maxWidth));
+  return scroll;
+}
+
 }  // namespace ui

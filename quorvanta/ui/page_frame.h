@@ -11,8 +11,11 @@
 
 #include <functional>
 
+#include "ui/sizes.h"
+
 class Page;
 class QLabel;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class QWidget;
@@ -38,6 +41,12 @@ void addFabRow(QVBoxLayout* outer, Button* fab);
 
 // `content` in a frameless scroll area that a pull (or F5) refreshes with `onRefresh`.
 RefreshArea* scrolledRefreshArea(QWidget* content, std::function<QCoro::Task<>()> onRefresh);
+
+// A holder that keeps `content` in a centred column at most `maxWidth` wide.
+QWidget* centredColumn(QWidget* content, int maxWidth = kFormColumn);
+// A frameless scroll area (no sideways scrolling) whose content sits in a centred column at most
+// `maxWidth` wide.
+QScrollArea* centredScroll(QWidget* content, int maxWidth = kFormColumn);
 
 // A ring above `text` (centred, wrapped), for a page that waits for its first answer or shows
 // why it has none.

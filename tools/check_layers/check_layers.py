@@ -3,9 +3,11 @@
 
 Layers of quorvanta/ (see docs/ARCHITECTURE.md): a feature may use api, store, platform, l10n,
 ui and core; ui uses only core; core uses nothing of the app; api, store, platform and l10n never
-use ui, a feature or app; one feature reaches another only through that feature's entry header
-(a file named *_screen.h or *_sheet.h). The capture plugin and the engine include nothing of the
-app, and no source file sits directly in quorvanta/.
+use ui, a feature or app; platform may use store but store never uses platform, and l10n uses
+neither. One feature reaches another only through that feature's entry header (a file named
+*_screen.h or *_sheet.h, with its own code beside it), and never both ways: two features that
+include each other are one knot. The capture plugin and the engine include nothing of the app, and
+no source file sits directly in quorvanta/.
 """
 import pathlib
 import re
@@ -18,13 +20,14 @@ FORBIDDEN = {
     "core": {"app", "api", "store", "platform", "l10n", "ui", "features"},
     "ui": {"app", "api", "store", "platform", "l10n", "features"},
     "api": {"app", "ui", "features"},
-    "store": {"app", "ui", "features", "api"},
+    "store": {"app", "ui", "features", "api", "platform"},
     "platform": {"app", "ui", "features", "api"},
-    "l10n": {"app", "ui", "features", "api", "platform"},
+    "l10n": {"app", "ui", "features", "api", "platform", "store"},
     "features": {"app"},
 }
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 faults = []
+reaches = {}  # (feature, other feature) -> the first include that reaches across
 
 def sources(folder):
     return [p for p in folder.rglob("*") if p.suffix in (".h", ".cpp") and p.is_file()]
@@ -49,6 +52,14 @@ for p in sources(app):
             name = inc.rsplit("/", 1)[-1]
             if mine != theirs and not re.search(r"_(screen|sheet)\.h$", name):
                 faults.append(f"quorvanta/{rel}: reaches into feature {theirs} through {inc}")
+            elif mine != theirs and not (app / inc).with_suffix(".cpp").exists():
+                faults.append(f"quorvanta/{rel}: {inc} is an entry header with no code of its own")
+            if mine != theirs:
+                reaches.setdefault((mine, theirs), f"quorvanta/{rel} includes {inc}")
+
+for (mine, theirs), where in sorted(reaches.items()):
+    if mine < theirs and (theirs, mine) in reaches:
+        faults.append(f"features {mine} and {theirs} include each other: {where}; {reaches[(theirs, mine)]}")
 
 for folder in ("kestrune", "engine"):
     for p in sources(root / folder):

@@ -20,7 +20,7 @@
 #include "features/recording/processing_options_sheet.h"
 #include "features/recording/recording_screen.h"
 #include "l10n/l10n.h"
-#include "platform/folders.h"
+#include "store/folders.h"
 #include "platform/notifications.h"
 #include "ui/message_bar.h"
 #include "ui/overlay.h"

@@ -12,7 +12,7 @@
 #include <QSaveFile>
 #include <QThreadPool>
 
-#include "platform/folders.h"
+#include "store/folders.h"
 
 namespace {
 

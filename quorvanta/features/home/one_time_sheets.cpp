@@ -13,15 +13,14 @@
 #include "api/api.h"
 #include "core/async.h"
 #include "features/home/home_screen.h"
-#include "features/home/self_widget_sheet.h"
-#include "features/home/sheet_parts.h"
-#include "features/home/widget_promo_sheet.h"
+#include "features/self/self_widget_sheet.h"
 #include "l10n/l10n.h"
 #include "l10n/minutes_languages.h"
 #include "platform/platform_name.h"
 #include "store/pref_keys.h"
 #include "store/recording_journal.h"
 #include "ui/kit.h"
+#include "ui/notice_sheet.h"
 
 namespace {
 
@@ -42,8 +41,8 @@ ui::Card* languageRow(const AppLocalizations& t, const QString& name, bool curre
   row->setClickable(true);
   row->setAccessibleName(name);
   auto* line = new QHBoxLayout;
-  line->addWidget(current ? iconLabel(ui::Icon::Check, s.accent(), kSheetLineIcon)
-                          : iconLabel(ui::Icon::Translate, s.onSurfaceVariant(), kSheetLineIcon));
+  line->addWidget(current ? ui::iconLabel(ui::Icon::Check, s.accent(), ui::kSheetLineIcon)
+                          : ui::iconLabel(ui::Icon::Translate, s.onSurfaceVariant(), ui::kSheetLineIcon));
   line->addSpacing(12);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
@@ -53,7 +52,7 @@ ui::Card* languageRow(const AppLocalizations& t, const QString& name, bool curre
   title->setAlignment(start | Qt::AlignVCenter);
   texts->addWidget(title);
   if (const std::optional<QString> hint = languageHint(t, name)) {
-    QLabel* second = wrapped(*hint, ui::TextStyle::BodySmall);
+    QLabel* second = ui::wrapped(*hint, ui::TextStyle::BodySmall);
     second->setAlignment(start | Qt::AlignTop);
     ui::setTextColor(second, ui::ColorRole::OnSurfaceVariant);
     texts->addWidget(second);
@@ -76,12 +75,12 @@ QCoro::Task<> askLanguageOnce(HomeScreen* screen, QString current) {
   if (!takeOnce(prefs::askedLanguageOnce) || !self) co_return;
   const auto t = l10n(screen);
   auto* content = new QWidget;
-  QVBoxLayout* column = sheetColumn(content, 12, 0);
+  QVBoxLayout* column = ui::sheetColumn(content, 12, 0);
   auto* intro = new QVBoxLayout;
   intro->setContentsMargins(8, 0, 8, 12);
   intro->setSpacing(8);
-  intro->addWidget(wrapped(t->languageAskTitle(), ui::TextStyle::TitleMedium, 800));
-  intro->addWidget(wrapped(t->languageAskBody(), ui::TextStyle::BodySmall));
+  intro->addWidget(ui::wrapped(t->languageAskTitle(), ui::TextStyle::TitleMedium, 800));
+  intro->addWidget(ui::wrapped(t->languageAskBody(), ui::TextStyle::BodySmall));
   column->addLayout(intro);
   auto* sheet = new ui::ResultSheet<QString>(screen);
   for (const QString& name : languageOptions()) {
@@ -107,14 +106,14 @@ QCoro::Task<> askLanguageOnce(HomeScreen* screen, QString current) {
   }(*picked));
 }
 
-bool WidgetPromo::showing() { return widgetPromoShowing(); }
+bool WidgetPromo::showing() { return ui::promoSheetShowing(); }
 
 QCoro::Task<> WidgetPromo::maybeShow(QWidget* anchor, int meetings) {
-  if (meetings < 2 || widgetPromoShowing()) co_return;
+  if (meetings < 2 || ui::promoSheetShowing()) co_return;
   QPointer<QWidget> guard = anchor;
   if (!takeOnce(prefs::widgetPromoShown) || !guard) co_return;
   const auto t = l10n(guard);
-  co_await showWidgetPromo(guard, ui::Icon::Mic, t->widgetPromoTitle(), t->widgetPromoIos());
+  co_await ui::showPromoSheet(guard, ui::Icon::Mic, t->widgetPromoTitle(), t->widgetPromoIos(), t->gotIt());
 }
 
 QCoro::Task<> WidgetPromo::showSelf(QWidget* anchor) { co_await showSelfWidgetSheet(anchor); }

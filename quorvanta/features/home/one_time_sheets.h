@@ -1,14 +1,14 @@
 #pragma once
-// Sheets the home screen shows once: the privacy note (privacy_sheet.h), the question of the
-// minutes language on a fresh account, the record-widget promotion (widget_promo_sheet.h), and the
-// report of a recording that did not stop cleanly. Each one-time flag is set before its sheet
+// Sheets the home screen shows once: the privacy note (settings' privacy_sheet.h), the question of
+// the minutes language on a fresh account, the record-widget promotion (the kit's promotion sheet),
+// and the report of a recording that did not stop cleanly. Each one-time flag is set before its sheet
 // shows, so a sheet never comes back, even when the program ends while it is open.
 
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
-#include "features/home/privacy_sheet.h"
+#include "features/settings/privacy_sheet.h"
 
 class HomeScreen;
 class QWidget;
@@ -22,7 +22,7 @@ class WidgetPromo {
  public:
   // The record-widget promotion, once, from the second meeting on.
   static QCoro::Task<> maybeShow(QWidget* anchor, int meetings);
-  // The note-to-self widget promotion (self_widget_sheet.h), whenever the self space asks.
+  // The note-to-self widget promotion (the self space's self_widget_sheet.h), whenever the self space asks.
   static QCoro::Task<> showSelf(QWidget* anchor);
   // Whether a promotion sheet is open now.
   static bool showing();

@@ -17,6 +17,7 @@
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/minutes_languages.h"
+#include "store/minutes_language.h"
 #include "store/pref_keys.h"
 #include "ui/on_view.h"
 #include "ui/kit.h"

@@ -13,6 +13,7 @@
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
+#include "ui/page_frame.h"
 
 QCoro::Task<std::optional<QJsonObject>> openEditMinutesScreen(Navigator* navigator, QString meetingId,
                                                               QJsonObject minutes) {
@@ -62,7 +63,7 @@ EditMinutesScreen::EditMinutesScreen(QString meetingId, const QJsonObject& summa
   _decisionRows = section(l10n->sectionDecisions(), [this] { _draft.decisions.append(QString()); });
   _actionRows = section(l10n->sectionActionItems(), [this] { _draft.actions.append(ActionDraft{}); });
   column->addStretch(1);
-  QWidget* scroll = centredScroll(body);
+  QWidget* scroll = ui::centredScroll(body);
   scroll->setFocusPolicy(Qt::NoFocus);  // every field is a stop of its own and scrolls into view
   page->addWidget(scroll, 1);
 

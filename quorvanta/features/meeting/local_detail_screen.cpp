@@ -1,5 +1,6 @@
 #include "features/meeting/local_detail_screen.h"
 
+#include <QScrollArea>
 #include <QAbstractListModel>
 #include <QCheckBox>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include "platform/share.h"
 #include "store/local_store.h"
 #include "ui/kit.h"
+#include "ui/page_frame.h"
 
 namespace {
 
@@ -203,7 +205,7 @@ QWidget* LocalDetailScreen::_minutesTab() {
     }
   }
   column->addStretch(1);
-  return centredScroll(body);
+  return ui::centredScroll(body);
 }
 
 QWidget* LocalDetailScreen::_transcriptTab() {

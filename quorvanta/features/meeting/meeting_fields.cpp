@@ -38,22 +38,6 @@ QWidget* sectionHeader(const QString& text) {
   return label;
 }
 
-QWidget* centredScroll(QWidget* content) {
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* holder = new QWidget;
-  auto* row = new QHBoxLayout(holder);
-  row->setContentsMargins(0, 0, 0, 0);
-  content->setMaximumWidth(ui::kFormColumn);
-  row->addStretch(1);
-  row->addWidget(content, 100);
-  row->addStretch(1);
-  scroll->setWidget(holder);
-  return scroll;
-}
-
 void capitaliseWords(ui::TextField* field) {
   QObject::connect(field, &ui::TextField::textEdited, field, [field](const QString& text) {
     QString capitalised = text;

@@ -14,7 +14,5 @@ class TextField;
 QPlainTextEdit* multiLineField(const QString& hint);
 // A section header: the text in upper case, small and extra-bold.
 QWidget* sectionHeader(const QString& text);
-// `content` in a vertical scroll area, centred at a readable width on wide windows.
-QWidget* centredScroll(QWidget* content);
 // Starts each word the user types in `field` with a capital letter, as names are written.
 void capitaliseWords(ui::TextField* field);

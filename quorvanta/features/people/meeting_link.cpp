@@ -1,7 +1,19 @@
 #include "features/people/meeting_link.h"
 
-#include "features/meeting/detail_screen.h"
+#include <utility>
+
+namespace {
+
+MeetingOpener& opener() {
+  static MeetingOpener way;
+  return way;
+}
+
+}  // namespace
+
+void setMeetingOpener(MeetingOpener way) { opener() = std::move(way); }
 
 QCoro::Task<> openMeetingPage(Navigator* navigator, QString meetingId) {
-  co_await openDetailScreen(navigator, std::move(meetingId));
+  Q_ASSERT_X(opener(), "openMeetingPage", "the application sets the way to a meeting's page at start");
+  if (opener()) co_await opener()(navigator, std::move(meetingId));
 }

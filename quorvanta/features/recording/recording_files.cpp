@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-#include "platform/folders.h"
+#include "store/folders.h"
 
 QString recordingsFolder() { return QDir(documentsDir()).filePath(QStringLiteral("recordings")); }
 

@@ -13,7 +13,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/recording/processing_options.h"
+#include "features/recording/processing_options_sheet.h"
 #include "features/recording/recording_files.h"
 #include "l10n/l10n.h"
 #include "platform/kestrune.h"

@@ -2,7 +2,7 @@
 
 #include "core/async.h"
 #include "core/related_ideas.h"
-#include "features/home/self_widget_sheet.h"
+#include "features/self/self_widget_sheet.h"
 #include "features/meeting/detail_screen.h"
 #include "features/recording/recording_screen.h"
 

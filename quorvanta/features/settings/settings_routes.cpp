@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "api/api.h"
-#include "features/home/privacy_sheet.h"
+#include "features/settings/privacy_sheet.h"
 #include "features/meeting/detail_screen.h"
 #include "features/meeting/glossary_sheet.h"
 #include "features/people/people_screen.h"

@@ -21,8 +21,10 @@
 #include "l10n/minutes_languages.h"
 #include "l10n/toolkit_texts.h"
 #include "platform/notifications.h"
+#include "store/minutes_language.h"
 #include "store/pref_keys.h"
 #include "ui/kit.h"
+#include "ui/page_frame.h"
 
 namespace {
 
@@ -180,7 +182,7 @@ void SettingsScreen::_build() {
   group(t->groupDataPrivacy(), {autoDelete, localOnly, privacy, download});
   column->addStretch();
 
-  QScrollArea* scroll = centredScroll(content);
+  QScrollArea* scroll = ui::centredScroll(content);
   scroll->setFocusPolicy(Qt::NoFocus);  // every row is a stop of its own and scrolls into view
   _refresh = new ui::RefreshArea(scroll);
   QPointer self = this;

@@ -21,26 +21,6 @@ QColor cardColor(double opacity) { return ui::withAlpha(ui::Theme::scheme().surf
 
 }  // namespace
 
-QWidget* centredColumn(QWidget* content, int maxWidth) {
-  auto* holder = new QWidget;
-  auto* row = new QHBoxLayout(holder);
-  row->setContentsMargins(0, 0, 0, 0);
-  // The column takes the width up to its maximum; the two spacers share what is left.
-  content->setMaximumWidth(maxWidth);
-  row->addStretch(1);
-  row->addWidget(content, 1000);
-  row->addStretch(1);
-  return holder;
-}
-
-QScrollArea* centredScroll(QWidget* content, int maxWidth) {
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(centredColumn(content, maxWidth));
-  return scroll;
-}
-
 // ---- SettingsTile ----
 
 SettingsTile::SettingsTile(ui::Icon icon, QWidget* parent) : QFrame(parent) {

@@ -13,7 +13,6 @@
 #include <qcoro/qcorotask.h>
 
 #include "ui/icons.h"
-#include "ui/sizes.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -24,14 +23,6 @@ namespace ui {
 class ProgressRing;
 class Switch;
 }  // namespace ui
-
-// The widest the content column of these pages grows.
-inline constexpr int kPageColumnWidth = ui::kFormColumn;
-
-// A holder that keeps `content` in a centred column at most `maxWidth` wide.
-QWidget* centredColumn(QWidget* content, int maxWidth = kPageColumnWidth);
-// A frameless scroll area whose content sits in a centred column at most `maxWidth` wide.
-QScrollArea* centredScroll(QWidget* content, int maxWidth = kPageColumnWidth);
 
 // One row: leading icon (or any widget), title, optional subtitle, trailing chevron or switch.
 // The whole row is one control: click or Enter/Space runs it (a switch row toggles its switch).

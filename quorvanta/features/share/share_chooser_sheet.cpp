@@ -10,7 +10,7 @@
 #include "core/async.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
-#include "platform/folders.h"
+#include "store/folders.h"
 #include "ui/action_sheet.h"
 #include "ui/file_dialogs.h"
 #include "ui/kit.h"

@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "l10n/minutes_languages.h"
+#include "store/minutes_language.h"
 #include "store/prefs.h"
 
 namespace {

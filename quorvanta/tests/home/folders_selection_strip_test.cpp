@@ -26,7 +26,7 @@
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
-#include "platform/folders.h"
+#include "store/folders.h"
 #include "platform/process_list.h"
 #include "platform/running_processes.h"
 #include "platform/share.h"

@@ -8,9 +8,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "api/models/processing_progress.h"
-#include "features/recording/processing_options.h"
+#include "features/recording/processing_options_sheet.h"
 #include "l10n/l10n.h"
-#include "platform/folders.h"
+#include "store/folders.h"
 #include "store/local_store.h"
 #include "store/pending_imports.h"
 #include "store/prefs.h"

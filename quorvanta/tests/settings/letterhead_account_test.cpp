@@ -21,7 +21,7 @@
 #include "features/settings/settings_tiles.h"
 #include "l10n/bidi_text.h"
 #include "l10n/toolkit_texts.h"
-#include "platform/folders.h"
+#include "store/folders.h"
 #include "store/pref_keys.h"
 #include "tests/settings/settings_fixture.h"
 #include "tests/support/file_dialog_probe.h"

@@ -4,9 +4,9 @@
 
 #include <QFileInfo>
 
-#include "features/settings/search_screen.h"
+#include "features/insights/search_screen.h"
 #include "features/settings/settings_screen.h"
-#include "features/settings/stats_screen.h"
+#include "features/insights/stats_screen.h"
 #include "l10n/l10n.h"
 #include "tests/settings/settings_fixture.h"
 

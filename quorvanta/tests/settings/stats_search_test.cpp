@@ -2,8 +2,8 @@
 
 #include <QListView>
 
-#include "features/settings/search_screen.h"
-#include "features/settings/stats_screen.h"
+#include "features/insights/search_screen.h"
+#include "features/insights/stats_screen.h"
 #include "l10n/bidi_text.h"
 #include "tests/settings/settings_fixture.h"
 

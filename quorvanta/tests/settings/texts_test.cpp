@@ -5,9 +5,9 @@
 
 #include "features/settings/account_actions.h"
 #include "features/settings/letterhead.h"
-#include "features/settings/search_screen.h"
+#include "features/insights/search_screen.h"
 #include "features/settings/settings_screen.h"
-#include "features/settings/stats_screen.h"
+#include "features/insights/stats_screen.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 

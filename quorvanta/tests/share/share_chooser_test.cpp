@@ -17,7 +17,7 @@
 #include "l10n/gen/app_localizations.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
-#include "platform/folders.h"
+#include "store/folders.h"
 #include "tests/api/run_task.h"
 #include "tests/support/screen_test.h"
 #include "tests/support/screen_variants.h"

@@ -30,7 +30,7 @@
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "platform/deep_links.h"
-#include "platform/folders.h"
+#include "store/folders.h"
 #include "platform/kestrune.h"
 #include "platform/single_instance.h"
 #include "store/recording_journal.h"

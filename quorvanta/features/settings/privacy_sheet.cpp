@@ -1,12 +1,12 @@
-#include "features/home/privacy_sheet.h"
+#include "features/settings/privacy_sheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "features/home/sheet_parts.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
+#include "ui/notice_sheet.h"
 
 QCoro::Task<> showPrivacySheet(QWidget* anchor) {
   if (!anchor) co_return;
@@ -23,23 +23,23 @@ QCoro::Task<> showPrivacySheet(QWidget* anchor) {
       {ui::Icon::Logout, t->privacyPoint4Title(), t->privacyPoint4Body()},
   };
   auto* content = new QWidget;
-  QVBoxLayout* column = sheetColumn(content, 20, 16);
-  column->addWidget(wrapped(t->privacySheetTitle(), ui::TextStyle::TitleLarge, 800));
+  QVBoxLayout* column = ui::sheetColumn(content, 20, 16);
+  column->addWidget(ui::wrapped(t->privacySheetTitle(), ui::TextStyle::TitleLarge, 800));
   for (const Point& point : points) {
     auto* line = new QHBoxLayout;
     line->setSpacing(14);
-    line->addWidget(iconLabel(point.icon, s.accent(), kSheetLineIcon), 0, Qt::AlignTop);
+    line->addWidget(ui::iconLabel(point.icon, s.accent(), ui::kSheetLineIcon), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(wrapped(point.title, ui::TextStyle::TitleSmall, 700));
-    QLabel* body = wrapped(point.body, ui::TextStyle::BodyMedium);
+    texts->addWidget(ui::wrapped(point.title, ui::TextStyle::TitleSmall, 700));
+    QLabel* body = ui::wrapped(point.body, ui::TextStyle::BodyMedium);
     ui::setTextColor(body, ui::ColorRole::OnSurfaceVariant);
     texts->addWidget(body);
     line->addLayout(texts, 1);
     column->addLayout(line);
   }
   auto* sheet = new ui::BottomSheet(anchor);
-  column->addWidget(gotItButton(*t, sheet));
+  column->addWidget(ui::gotItButton(t->gotIt(), sheet));
   sheet->setContent(content);
   co_await sheet->exec();
 }

@@ -1,5 +1,6 @@
-#include "features/recording/processing_options.h"
+#include "features/recording/processing_options_sheet.h"
 
+#include "store/minutes_language.h"
 #include "store/pref_keys.h"
 
 namespace {}  // namespace

@@ -1,4 +1,4 @@
-#include "features/settings/stats_screen.h"
+#include "features/insights/stats_screen.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -14,12 +14,12 @@
 #include "core/async.h"
 #include "core/json_util.h"
 #include "features/settings/settings_screen.h"
-#include "features/settings/settings_tiles.h"
 #include "l10n/due_dates.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
 #include "ui/accessibility.h"
 #include "ui/kit.h"
+#include "ui/page_frame.h"
 
 namespace {
 
@@ -188,7 +188,7 @@ void StatsScreen::_build() {
   column->addWidget(_journal);
   column->addStretch();
 
-  QScrollArea* scroll = centredScroll(content);
+  QScrollArea* scroll = ui::centredScroll(content);
   scroll->setFocusPolicy(Qt::NoFocus);  // the figures are stops of their own and scroll into view
   _refresh = new ui::RefreshArea(scroll);
   QPointer self = this;

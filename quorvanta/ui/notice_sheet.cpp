@@ -1,4 +1,4 @@
-#include "features/home/widget_promo_sheet.h"
+#include "ui/notice_sheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,9 +6,38 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-#include "features/home/sheet_parts.h"
-#include "l10n/l10n.h"
 #include "ui/kit.h"
+
+namespace ui {
+
+QVBoxLayout* sheetColumn(QWidget* content, int side, int spacing) {
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(side, 4, side, side);
+  column->setSpacing(spacing);
+  return column;
+}
+
+QLabel* wrapped(const QString& text, ui::TextStyle style, int weight) {
+  QLabel* label = ui::label(text, style);
+  if (weight) ui::setTextStyle(label, style, weight);
+  label->setWordWrap(true);
+  return label;
+}
+
+QLabel* iconLabel(ui::Icon icon, const QColor& color, int size) {
+  auto* label = new QLabel;
+  label->setPixmap(ui::icon(icon, color, size).pixmap(size, size));
+  label->setFixedSize(size, size);
+  label->setAccessibleName(QString());
+  return label;
+}
+
+ui::Button* gotItButton(const QString& text, BottomSheet* sheet) {
+  auto* button = new Button(text, Button::Variant::Filled);
+  button->setAccessibleName(text);
+  QObject::connect(button, &ui::Button::clicked, sheet, [sheet] { sheet->dismiss(); });
+  return button;
+}
 
 namespace {
 
@@ -33,9 +62,8 @@ QPixmap promoTile(ui::Icon icon) {
   return pixmap;
 }
 
-QCoro::Task<> promoSheet(QWidget* anchor, ui::Icon icon, QString title, QString body) {
+QCoro::Task<> promoSheet(QWidget* anchor, Icon icon, QString title, QString body, QString gotIt) {
   if (!anchor) co_return;
-  const auto t = l10n(anchor);
   auto* content = new QWidget;
   QVBoxLayout* column = sheetColumn(content, 20, 16);
   auto* head = new QHBoxLayout;
@@ -48,18 +76,20 @@ QCoro::Task<> promoSheet(QWidget* anchor, ui::Icon icon, QString title, QString 
   column->addLayout(head);
   column->addWidget(wrapped(body, ui::TextStyle::BodyMedium));
   auto* sheet = new ui::BottomSheet(anchor);
-  column->addWidget(gotItButton(*t, sheet));
+  column->addWidget(gotItButton(gotIt, sheet));
   sheet->setContent(content);
   co_await sheet->exec();
 }
 
 }  // namespace
 
-QCoro::Task<> showWidgetPromo(QWidget* anchor, ui::Icon icon, QString title, QString body) {
+QCoro::Task<> showPromoSheet(QWidget* anchor, Icon icon, QString title, QString body, QString gotIt) {
   if (g_promoShowing || !anchor) co_return;
   g_promoShowing = true;
   const auto shown = qScopeGuard([] { g_promoShowing = false; });
-  co_await promoSheet(anchor, icon, std::move(title), std::move(body));
+  co_await promoSheet(anchor, icon, std::move(title), std::move(body), std::move(gotIt));
 }
 
-bool widgetPromoShowing() { return g_promoShowing; }
+bool promoSheetShowing() { return g_promoShowing; }
+
+}  // namespace ui

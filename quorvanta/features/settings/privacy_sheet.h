@@ -1,5 +1,5 @@
 #pragma once
-// The privacy note, which settings opens too.
+// The privacy note: home shows it once, settings whenever asked.
 
 #include <qcoro/qcorotask.h>
 

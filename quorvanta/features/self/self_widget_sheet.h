@@ -1,5 +1,5 @@
 #pragma once
-// The note-to-self widget promotion, which the self space opens.
+// The note-to-self widget promotion: the self space opens it, and home when it is due.
 
 #include <qcoro/qcorotask.h>
 

@@ -1,4 +1,4 @@
-#include "features/settings/search_screen.h"
+#include "features/insights/search_screen.h"
 
 #include <QAbstractButton>
 #include <QAbstractListModel>
@@ -15,13 +15,13 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/settings/settings_routes.h"
-#include "features/settings/settings_tiles.h"
+#include "features/meeting/detail_screen.h"
 #include "l10n/bidi_text.h"
 #include "l10n/due_dates.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
+#include "ui/page_frame.h"
 
 namespace {
 
@@ -223,7 +223,7 @@ void SearchScreen::_build() {
   _list->viewport()->setAutoFillBackground(false);
   connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) { spawn(_open(index.row())); });
   connect(_list, &QListView::activated, this, [this](const QModelIndex& index) { spawn(_open(index.row())); });
-  _body->addWidget(centredColumn(_list));
+  _body->addWidget(ui::centredColumn(_list));
   outer->addWidget(_body, 1);
 
   _query->lineEdit()->setFocus();
@@ -287,7 +287,7 @@ QCoro::Task<> SearchScreen::_run(QString text) {
 QCoro::Task<> SearchScreen::_open(int row) {
   if (!_results || row < 0 || row >= _results->size()) co_return;
   const QString id = (*_results)[row].value(QStringLiteral("id")).toString();
-  if (Navigator* navigator = Navigator::of(this)) co_await openMeetingDetail(navigator, id);
+  if (Navigator* navigator = Navigator::of(this)) co_await openDetailScreen(navigator, id);
 }
 
 void SearchScreen::keyPressEvent(QKeyEvent* event) {

@@ -1,4 +1,4 @@
-#include "platform/folders.h"
+#include "store/folders.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+"""The layer check on small trees of its own: each tree breaks one rule, and the check names it."""
+import pathlib
+import subprocess
+import sys
+import tempfile
+
+CHECK = pathlib.Path(__file__).with_name("check_layers.py")
+
+# (what the tree shows, files with their includes, a text the check must print or None for a pass)
+CASES = [
+    ("features that include each other",
+     {"features/a/a_screen.h": [], "features/a/a_screen.cpp": ["features/b/b_sheet.h"],
+      "features/b/b_sheet.h": [], "features/b/b_sheet.cpp": ["features/a/a_screen.h"]},
+     "features a and b include each other"),
+    ("one direction between features is fine",
+     {"features/a/a_screen.h": [], "features/a/a_screen.cpp": ["features/b/b_sheet.h"],
+      "features/b/b_sheet.h": [], "features/b/b_sheet.cpp": []},
+     None),
+    ("an entry header with no code of its own",
+     {"features/a/a_screen.cpp": ["features/b/b_sheet.h"], "features/b/b_sheet.h": ["features/b/model.h"],
+      "features/b/model.h": []},
+     "features/b/b_sheet.h is an entry header with no code of its own"),
+    ("a feature's inside reached from another",
+     {"features/a/a_screen.cpp": ["features/b/model.h"], "features/b/model.h": []},
+     "reaches into feature b"),
+    ("store on platform", {"store/s.cpp": ["platform/p.h"], "platform/p.h": []}, "store/ includes platform/p.h"),
+    ("platform on store is fine", {"platform/p.cpp": ["store/s.h"], "store/s.h": []}, None),
+    ("l10n on store", {"l10n/l.cpp": ["store/s.h"], "store/s.h": []}, "l10n/ includes store/s.h"),
+    ("ui on a feature", {"ui/u.cpp": ["features/a/a_screen.h"], "features/a/a_screen.h": []}, "ui/ includes"),
+]
+
+
+def run(files):
+    with tempfile.TemporaryDirectory() as root:
+        for name, includes in files.items():
+            path = pathlib.Path(root, "quorvanta", name)
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_text("".join(f'#include "{inc}"\n' for inc in includes))
+        return subprocess.run([sys.executable, str(CHECK), root], capture_output=True, text=True)
+
+
+failed = 0
+for what, files, expected in CASES:
+    result = run(files)
+    ok = (result.returncode == 0) if expected is None else (result.returncode != 0 and expected in result.stdout)
+    if not ok:
+        failed += 1
+        print(f"FAIL {what}: exit {result.returncode}\n{result.stdout}")
+print(f"{len(CASES) - failed} passed, {failed} failed")
+sys.exit(1 if failed else 0)
