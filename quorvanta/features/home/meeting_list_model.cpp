@@ -266,10 +266,13 @@ QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t
   }
   QList<HomeRow> rows;
   const QList<QJsonObject> meetings = state.meetings.value_or(QList<QJsonObject>{});
-  if (state.showSignInNudge) rows << HomeRow{.kind = HomeRowKind::SignInCard};
-  if (state.tip && !state.tip->value(QStringLiteral("text")).toString().isEmpty())
-    rows << HomeRow{.kind = HomeRowKind::TipCard, .entry = *state.tip};
-  if (!meetings.isEmpty() || !state.folders.isEmpty()) rows << HomeRow{.kind = HomeRowKind::Chips};
+  if (state.showSignInNudge)
+    rows << HomeRow{
+        .kind = HomeRowKind::SignInCard, .title = t.keepMeetingsSafeTitle(), .subtitle = t.keepMeetingsSafeBody()};
+  const QString tipText = state.tip ? state.tip->value(QStringLiteral("text")).toString() : QString();
+  if (!tipText.isEmpty()) rows << HomeRow{.kind = HomeRowKind::TipCard, .entry = *state.tip, .title = tipText};
+  if (!meetings.isEmpty() || !state.folders.isEmpty())
+    rows << HomeRow{.kind = HomeRowKind::Chips, .title = t.folderChipRow()};
   if (!state.filter.folderId) {
     for (const QString& path : state.drafts) {
       HomeRow row{.kind = HomeRowKind::Draft, .entry = QJsonObject{{QStringLiteral("path"), path}}, .id = path};
@@ -301,11 +304,7 @@ QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t
     rows << HomeRow{.kind = HomeRowKind::FilterEmpty,
                     .text = state.filter.starredOnly ? t.noStarredMeetings() : t.noMeetingsInFolder()};
   }
-  if (!state.meetings && state.loadError) {
-    rows << HomeRow{.kind = HomeRowKind::ErrorView, .text = *state.loadError};
-    return rows;
-  }
-  rows << HomeRow{.kind = HomeRowKind::BottomSpace};
+  if (!state.meetings && state.loadError) rows << HomeRow{.kind = HomeRowKind::ErrorView, .text = *state.loadError};
   return rows;
 }
 
@@ -326,8 +325,7 @@ Qt::ItemFlags MeetingListModel::flags(const QModelIndex& index) const {
   switch (row->kind) {
     case HomeRowKind::SignInCard:
     case HomeRowKind::TipCard:
-    case HomeRowKind::Chips:
-    case HomeRowKind::BottomSpace: return Qt::ItemIsEnabled;
+    case HomeRowKind::Chips: return Qt::ItemIsEnabled;
     default: return QAbstractListModel::flags(index);
   }
 }
@@ -338,7 +336,14 @@ QVariant MeetingListModel::data(const QModelIndex& index, int role) const {
   const HomeRow* row = rowAt(index.row());
   if (!row) return {};
   switch (role) {
-    case Qt::DisplayRole: return row->kind == HomeRowKind::FilterEmpty ? row->text : row->title;
+    case Qt::DisplayRole:
+      switch (row->kind) {
+        case HomeRowKind::FilterEmpty: return row->text;
+        case HomeRowKind::SignInCard:
+        case HomeRowKind::TipCard:
+        case HomeRowKind::Chips: return {};  // their widgets show their texts
+        default: return row->title;
+      }
     case Qt::AccessibleTextRole:
       if (row->title.isEmpty()) return row->text;  // the centred texts: no meeting, no match, the error
     {

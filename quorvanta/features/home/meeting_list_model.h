@@ -101,7 +101,6 @@ enum class HomeRowKind {
   Meeting,
   LocalMeeting,
   FilterEmpty,
-  BottomSpace,
   ErrorView,   // the whole list when the first load failed
   EmptyState,  // the whole list on a first run
 };
@@ -113,6 +112,8 @@ struct HomeRow {
   QJsonObject entry;  // the meeting or local record (a draft: {"path"})
   QString id;
   int threadCount = 1;
+  // Cards and the chip row: title (and subtitle) name the row for assistive technology; their
+  // widgets show them.
   QString title;
   QString subtitle;  // may be empty
   RowAvatar avatar = RowAvatar::Document;
@@ -125,8 +126,9 @@ struct HomeRow {
                                       // EmptyState: the import hint
 };
 
-// The rows of the list in order: cards, drafts, meetings, the empty-filter text and the space kept
-// free for the floating buttons; the error view or the empty state alone; none for the spinner.
+// The rows of the list in order: cards, drafts, meetings and the empty-filter text; the error view or
+// the empty state alone; none for the spinner. (The space kept free for the floating buttons below
+// the last row is the view's, not a row.)
 // Drafts are on this computer: they show even when the service's list never came, followed by the
 // error view when it failed.
 QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t, const ListDateFormat& dates);
@@ -149,8 +151,8 @@ class MeetingListModel : public QAbstractListModel {
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
-  // The rows that hold widgets of their own (cards, the chip row) and the bottom space are no stop
-  // of their own for the keyboard or assistive technology.
+  // The rows that hold widgets of their own (cards, the chip row) are no stop of their own for the
+  // keyboard; assistive technology reads them by their name.
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:

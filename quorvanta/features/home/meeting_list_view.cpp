@@ -36,7 +36,7 @@ constexpr int kErrorIcon = 48;
 constexpr int kEmptyGap = 96;  // above the empty state's icon
 constexpr int kEmptyIcon = 64;
 constexpr int kFilterGap = 80;     // above the empty-filter text
-constexpr int kBottomSpace = 100;  // kept free for the floating buttons
+constexpr int kBottomSpace = 100;  // below the last row, kept free for the floating buttons
 constexpr double kAccentSoft = 0.12;
 constexpr double kAccentSelected = 0.18;
 constexpr double kAccentTag = 0.10;
@@ -150,15 +150,13 @@ int rowHeight(const HomeRow& row, int width) {
     case HomeRowKind::Draft: return kRowHeight;
     case HomeRowKind::FilterEmpty:
       return kFilterGap + wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.text) + kSide;
-    case HomeRowKind::BottomSpace: return kBottomSpace;
     case HomeRowKind::ErrorView:
-      return kErrorGap + kErrorIcon + kSide + wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.text) +
-             kBottomSpace;
+      return kErrorGap + kErrorIcon + kSide + wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.text);
     case HomeRowKind::EmptyState:
       return kEmptyGap + kEmptyIcon + 2 * kSide +
              wrappedHeight(ui::font(ui::TextStyle::TitleLarge, 800), textWidth, row.title) + kSide / 2 +
              wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.subtitle) + kSide +
-             wrappedHeight(ui::font(ui::TextStyle::BodySmall), textWidth - 24, row.text) + kBottomSpace;
+             wrappedHeight(ui::font(ui::TextStyle::BodySmall), textWidth - 24, row.text);
     case HomeRowKind::SignInCard:
     case HomeRowKind::TipCard:
     case HomeRowKind::Chips: return 0;  // the row's widget decides
@@ -343,8 +341,7 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     }
     case HomeRowKind::SignInCard:
     case HomeRowKind::TipCard:
-    case HomeRowKind::Chips:
-    case HomeRowKind::BottomSpace: break;
+    case HomeRowKind::Chips: break;
   }
   p->restore();
 }
@@ -469,6 +466,25 @@ void HomeMeetingList::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QListView::keyPressEvent(event);
+}
+
+// The list scrolls on past its last row by the space the floating buttons take, so that the last row
+// can stand clear of them. The space is the view's and no row: assistive technology never meets it.
+// It is added to the laid-out height before the scroll range is worked out from it, so that the
+// scroll bar is shown or hidden once.
+void HomeMeetingList::doItemsLayout() {
+  _freshLayout = true;
+  QListView::doItemsLayout();
+}
+
+void HomeMeetingList::updateGeometries() {
+  const QSize laidOut = contentsSize();
+  if (model() && model()->rowCount() > 0 && (_freshLayout || laidOut.height() != _paddedHeight)) {
+    _paddedHeight = laidOut.height() + kBottomSpace;
+    resizeContents(laidOut.width(), _paddedHeight);
+  }
+  _freshLayout = false;
+  QListView::updateGeometries();
 }
 
 void HomeMeetingList::resizeEvent(QResizeEvent* event) {

@@ -53,6 +53,7 @@ class HomeMeetingList : public QListView {
   void setSpinning(bool spinning);
   // Lays rows out again after a card's height changed.
   void relayoutRows() { scheduleDelayedItemsLayout(); }
+  void doItemsLayout() override;
 
  signals:
   void rowTapped(int row);
@@ -68,6 +69,7 @@ class HomeMeetingList : public QListView {
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void updateGeometries() override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
@@ -79,4 +81,6 @@ class HomeMeetingList : public QListView {
   QVariantAnimation* _spin;
   int _pressedRow = -1;
   bool _longPressed = false;
+  bool _freshLayout = false;  // the layout has just set the contents' height, without the space below
+  int _paddedHeight = -1;     // the contents' height with that space
 };

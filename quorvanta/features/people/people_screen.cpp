@@ -1,5 +1,6 @@
 #include "features/people/people_screen.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,8 +139,11 @@ QCoro::Task<> PeopleScreen::_openPerson(PersonRef person) {
   QPointer self = this;
   Navigator* navigator = Navigator::of(this);
   if (!navigator) co_return;
+  QPointer<QWidget> from = QApplication::focusWidget();  // the keyboard comes back to it
   co_await openPersonScreen(navigator, personId(*person), personName(*person));
-  if (mounted(self)) co_await _search();
+  if (!mounted(self)) co_return;
+  if (from) from->setFocus(Qt::OtherFocusReason);
+  co_await _search();
 }
 
 QCoro::Task<> PeopleScreen::_personActions(PersonRef person) {

@@ -313,7 +313,17 @@ PersonRowsView::PersonRowsView(QWidget* parent) : QListView(parent), _model(new 
 }
 
 void PersonRowsView::setRows(QList<PersonRow> rows) {
+  // The keyboard stays on its row (the same title and action) across a reload.
+  const int at = currentIndex().row();
+  const std::optional<PersonRow> current =
+      at >= 0 && at < _model->rowCount() ? std::optional(_model->row(at)) : std::nullopt;
   _model->setRows(std::move(rows));
+  for (int i = 0; current && i < _model->rowCount(); ++i) {
+    if (_model->row(i).title == current->title && _model->row(i).action == current->action) {
+      selectionModel()->setCurrentIndex(_model->index(i), QItemSelectionModel::NoUpdate);
+      break;
+    }
+  }
   if (_fit) updateGeometry();
 }
 

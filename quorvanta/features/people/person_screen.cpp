@@ -1,5 +1,6 @@
 #include "features/people/person_screen.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -102,6 +103,7 @@ void PersonScreen::refresh() {
     _bar->setTitle(personName(**_person));
   else
     _bar->setTitle(_initialName.value_or(l10n->personFallback()));
+  _list->setAccessibleName(_bar->title());  // the list is all about this person
   if (_person && !_editShown) {
     _editShown = true;
     connect(_bar->addAction(ui::Icon::Edit, l10n->editPerson()), &QAbstractButton::clicked, this,
@@ -179,8 +181,11 @@ void PersonScreen::_onRow(int action) {
 QCoro::Task<> PersonScreen::_openMeeting(QString meetingId) {
   QPointer self = this;
   Navigator* navigator = Navigator::of(this);
+  QPointer<QWidget> from = QApplication::focusWidget();  // the keyboard comes back to it
   co_await openMeetingPage(navigator, meetingId);
-  if (mounted(self)) co_await _load();
+  if (!mounted(self)) co_return;
+  if (from) from->setFocus(Qt::OtherFocusReason);
+  co_await _load();
 }
 
 QCoro::Task<> PersonScreen::_editPerson() {

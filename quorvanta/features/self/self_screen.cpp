@@ -1,5 +1,6 @@
 #include "features/self/self_screen.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -313,8 +314,11 @@ void SelfScreen::_managePoll() {
 
 QCoro::Task<> SelfScreen::_openNote(QString meetingId) {
   QPointer self = this;
+  QPointer<QWidget> from = QApplication::focusWidget();  // the keyboard comes back to it
   co_await openNotePage(Navigator::of(this), meetingId);
-  if (mounted(self)) co_await _load();
+  if (!mounted(self)) co_return;
+  if (from) from->setFocus(Qt::OtherFocusReason);
+  co_await _load();
 }
 
 QCoro::Task<> SelfScreen::_itemMenu(QString kind, SelfRef item) {

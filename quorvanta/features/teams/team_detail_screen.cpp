@@ -1,11 +1,14 @@
 #include "features/teams/team_detail_screen.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -22,6 +25,7 @@
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
+#include "ui/accessibility.h"
 #include "ui/action_sheet.h"
 #include "ui/kit.h"
 #include "ui/row_list_view.h"
@@ -31,6 +35,12 @@ namespace {
 
 QString str(const QJsonObject& item, const char* key) { return item.value(QLatin1String(key)).toString(); }
 bool isText(const QJsonObject& item, const char* key) { return item.value(QLatin1String(key)).isString(); }
+
+// Awaits a page opened from `from` and then gives the keyboard back to `from`, if it is still there.
+QCoro::Task<> backTo(QPointer<QWidget> from, QCoro::Task<> page) {
+  co_await std::move(page);
+  if (from) from->setFocus(Qt::OtherFocusReason);
+}
 
 QVBoxLayout* clearedColumn(QWidget* page) {
   auto* column = qobject_cast<QVBoxLayout*>(page->layout());
@@ -127,6 +137,7 @@ TeamDetailScreen::TeamDetailScreen(QString id, QWidget* parent) : Page(parent), 
   _body = frame.body;
   _status = frame.status;
   const auto texts = l10n(this);
+  _bar->setMenuTooltip(texts->more());
   auto reload = [this]() -> QCoro::Task<> { co_await _load(); };
   _tabs = new ui::Tabs;
   // Meetings and tasks: painted lists that a pull refreshes.
@@ -138,7 +149,8 @@ TeamDetailScreen::TeamDetailScreen(QString id, QWidget* parent) : Page(parent), 
   _meetings = new ui::RowListView;
   _meetings->setAccessibleName(texts->groupMeetings());
   connect(_meetings, &ui::RowListView::rowActivated, this, [this](const ui::ListRow& row) {
-    spawn(openMeeting(Navigator::of(this), teamId, row.key, std::nullopt));
+    QPointer<QWidget> from = QApplication::focusWidget();  // the page takes the keyboard
+    spawn(backTo(from, openMeeting(Navigator::of(this), teamId, row.key, std::nullopt)));
   });
   connect(_meetings, &ui::RowListView::actionTriggered, this, [this](const ui::ListRow& row, const QString&) {
     const QModelIndex index = _meetings->rows()->index(_meetings->rows()->rowOf(row.key));
@@ -189,6 +201,7 @@ void TeamDetailScreen::refresh() {
   const auto texts = l10n(this);
   const QString locale = texts->localeName;
   _body->setCurrentIndex(1);
+  if (hasFocus()) _tabs->bar()->setFocus(Qt::OtherFocusReason);  // the keyboard starts on the loaded page's tabs
   _bar->setTitle(isText(*team, "name") ? str(*team, "name") : texts->teamFallback());
   _bar->clearActions();
   connect(_bar->addAction(ui::Icon::Add, texts->shareAMeeting()), &QAbstractButton::clicked, this,
@@ -465,6 +478,9 @@ TeamMeetingScreen::TeamMeetingScreen(QString team, QString meeting, std::optiona
   _minutes->setContentsMargins(20, 12, 20, 24);
   _minutes->setSpacing(6);
   auto* scroll = new QScrollArea;
+  // A stop of its own, so that the minutes scroll with the keys: read as the document it is.
+  ui::setAccessibleRole(scroll, QAccessible::Document);
+  scroll->setAccessibleName(texts->tabMinutes());
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setWidget(minutes);
@@ -523,6 +539,7 @@ void TeamMeetingScreen::refresh() {
   }
   const auto texts = l10n(this);
   _body->setCurrentIndex(1);
+  if (hasFocus()) _tabs->bar()->setFocus(Qt::OtherFocusReason);  // the keyboard starts on the loaded page's tabs
   _bar->setTitle(isText(*meeting, "title") ? str(*meeting, "title") : texts->meetingFallbackTitle());
   while (QLayoutItem* item = _minutes->takeAt(0)) {
     delete item->widget();

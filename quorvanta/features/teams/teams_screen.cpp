@@ -1,5 +1,6 @@
 #include "features/teams/teams_screen.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -17,6 +18,11 @@
 #include "ui/kit.h"
 #include "ui/sizes.h"
 
+namespace {
+
+constexpr char kTeamId[] = "teamId";  // a card's team
+
+}  // namespace
 
 TeamsScreen::TeamsScreen(QWidget* parent) : Page(parent) {
   openTeam = [](Navigator* navigator, QString id) { return openTeamDetailScreen(navigator, id); };
@@ -65,6 +71,10 @@ void TeamsScreen::refresh() {
     return;
   }
   _body->setCurrentIndex(2);
+  // A rebuild keeps the keyboard on the team it was on.
+  QString focusedTeam;
+  for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget())
+    if (w->parentWidget() == _cards) focusedTeam = w->property(kTeamId).toString();
   while (QLayoutItem* item = _cardColumn->takeAt(0)) {
     delete item->widget();
     delete item;
@@ -110,10 +120,17 @@ void TeamsScreen::refresh() {
     row->addWidget(chevron);
     card->contentLayout()->addLayout(row);
     const QString id = team.value(QStringLiteral("id")).toString();
+    card->setProperty(kTeamId, id);
     connect(card, &ui::Card::clicked, this, [this, id] { spawn(_open(id)); });
     _cardColumn->addWidget(card);
   }
   _cardColumn->addStretch();
+  if (!focusedTeam.isEmpty()) _focusTeam(focusedTeam);
+}
+
+void TeamsScreen::_focusTeam(const QString& teamId) {
+  for (auto* card : _cards->findChildren<ui::Card*>(QString(), Qt::FindDirectChildrenOnly))
+    if (card->property(kTeamId).toString() == teamId) card->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<> TeamsScreen::_load() {
@@ -137,7 +154,9 @@ QCoro::Task<> TeamsScreen::_load() {
 QCoro::Task<> TeamsScreen::_open(QString teamId) {
   QPointer self = this;
   co_await openTeam(Navigator::of(this), teamId);
-  if (mounted(self)) co_await _load();
+  if (!mounted(self)) co_return;
+  _focusTeam(teamId);  // the keyboard comes back to the team's card
+  co_await _load();
 }
 
 QCoro::Task<> TeamsScreen::_create() {
@@ -189,7 +208,9 @@ QCoro::Task<std::optional<QString>> TeamsScreen::_promptText(QString action, QSt
   dialog->setTitle(title);
   auto* field = new ui::TextField;
   field->setPlaceholder(hint);
-  field->setAccessibleName(hint);
+  field->setAccessibleName(title);
+  field->lineEdit()->setAccessibleName(title);  // the edit is what the reader reaches
+  field->lineEdit()->setAccessibleDescription(hint);
   field->lineEdit()->setPlaceholderText(hint);
   field->lineEdit()->setInputMethodHints(caps ? Qt::ImhUppercaseOnly : Qt::ImhNone);
   dialog->setContent(field);

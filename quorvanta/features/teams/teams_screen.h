@@ -30,6 +30,8 @@ class TeamsScreen : public Page {
 
   QCoro::Task<> _load();
   QCoro::Task<> _open(QString teamId);
+  // Puts the keyboard on the team's card, if it is listed.
+  void _focusTeam(const QString& teamId);
   QCoro::Task<> _create();
   QCoro::Task<> _join();
   // A one-field dialog; the text trimmed, or none when cancelled. `caps` asks for capitals.

@@ -228,7 +228,7 @@ TEST_F(HomeActions, TheChipRowIsARowOfTheListBelowTheCardsAndScrollsWithIt) {
   // A filter that reshapes the list keeps the same chip row on its row.
   list->verticalScrollBar()->setValue(0);
   chips->chips()[3]->click();  // Sales: no meeting in it
-  ASSERT_EQ(home->model().rows().size(), 4);
+  ASSERT_EQ(home->model().rows().size(), 3);
   EXPECT_EQ(kinds(), (QList<HomeRowKind>{HomeRowKind::SignInCard, HomeRowKind::Chips, HomeRowKind::FilterEmpty}));
   EXPECT_EQ(home->folderChips(), chips);
   EXPECT_TRUE(qvtest::waitUntil([&] {

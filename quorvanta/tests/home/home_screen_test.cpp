@@ -1,5 +1,8 @@
 #include "tests/home/home_fixture.h"
 
+#include <QAccessible>
+#include <QScrollBar>
+
 #include "features/home/home_drafts.h"
 
 using namespace hometest;
@@ -435,6 +438,35 @@ TEST_F(HomeRecording, TheRecorderReloadsOnlyWhenItClosesWithAValue) {
   }
 }
 
+// Scrolled to its end, the list's last row stands clear of the floating buttons; the space for them
+// is no row, so that a screen reader meets only rows with a name.
+TEST_F(HomeFixture, TheLastRowScrollsClearOfTheFloatingButtonsAndNoRowIsUnnamed) {
+  QList<QJsonObject> meetings;
+  for (int i = 0; i < 14; ++i)
+    meetings << meeting(QStringLiteral("m%1").arg(i), "ready", {{"title", QStringLiteral("Meeting %1").arg(i)}});
+  serve(meetings, {QJsonObject{{"id", "t1"}, {"text", "Star what matters"}}});
+  open();
+  navigator->show();  // laid out as on screen
+  HomeMeetingList* list = home->list();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return list->verticalScrollBar()->maximum() > 0; }));
+  list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+  const QModelIndex last = home->model().index(home->model().rowCount() - 1);
+  ASSERT_EQ(home->model().rowAt(last.row())->kind, HomeRowKind::Meeting);
+  const int lastBottom = list->viewport()->mapTo(home, list->visualRect(last).bottomLeft()).y();
+  EXPECT_LT(lastBottom, home->recordButton()->mapTo(home, QPoint(0, 0)).y());
+
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
+  ASSERT_NE(table, nullptr);
+  int items = 0;
+  for (int i = 0; i < table->childCount(); ++i) {
+    QAccessibleInterface* cell = table->child(i);
+    if (!cell || cell->role() != QAccessible::ListItem) continue;
+    ++items;
+    EXPECT_FALSE(cell->text(QAccessible::Name).isEmpty()) << "item " << i;
+  }
+  EXPECT_EQ(items, home->model().rowCount());
+}
+
 // ---- renderings ----------------------------------------------------------------------------
 
 namespace {
@@ -494,6 +526,10 @@ TEST_F(HomeFixture, Renderings) {
     serve(meetings, tips);
     reload();
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_home_meetings%1").arg(v.suffix), v.size);
+    // Scrolled to the end: the last row stands clear of the floating buttons.
+    home->list()->verticalScrollBar()->setValue(home->list()->verticalScrollBar()->maximum());
+    qvtest::renderToPng(navigator.get(), QStringLiteral("home_home_meetings_end%1").arg(v.suffix), v.size);
+    home->list()->verticalScrollBar()->setValue(0);
 
     home->_toggleSelected("c");
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_home_selection%1").arg(v.suffix), v.size);

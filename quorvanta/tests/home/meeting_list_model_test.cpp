@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <map>
+
 #include "api/models/processing_progress.h"
 #include "features/home/home_cards.h"
 #include "features/home/meeting_list_model.h"
@@ -169,7 +171,7 @@ TEST(MeetingListFilters, ChipsCombineAndSayWhenNothingPasses) {
   state.filter = {std::nullopt, false, true};
   const Listed shared = listed(state);
   EXPECT_TRUE(shared.rows.isEmpty());
-  ASSERT_EQ(shared.all.size(), 3);  // the chips, the draft and the space below the list
+  ASSERT_EQ(shared.all.size(), 2);  // the chips and the draft
   EXPECT_EQ(shared.all[0].kind, HomeRowKind::Chips);
   EXPECT_EQ(shared.all[1].kind, HomeRowKind::Draft);
 }
@@ -271,10 +273,51 @@ TEST(MeetingListCards, CardsThenChipsThenDraftsHeadTheList) {
     if (c.draft) state.drafts = {QStringLiteral("/r/1.wav")};
     if (!c.folderFilter.isEmpty()) state.filter.folderId = c.folderFilter;
     QList<K> kinds;
-    for (const HomeRow& row : listed(state).all)
-      if (row.kind != K::BottomSpace) kinds << row.kind;
+    for (const HomeRow& row : listed(state).all) kinds << row.kind;
     EXPECT_EQ(kinds, c.kinds) << c.what;
   }
+}
+
+// A screen reader meets every row of the list by a name that says what it is: the cards and the chip
+// row by their texts, and no row without one (the space below the last row is no row).
+TEST(MeetingListCards, EveryRowHasANameForAssistiveTechnology) {
+  using K = HomeRowKind;
+  auto t = en();
+  MeetingListState full;
+  full.meetings = QList<QJsonObject>{meeting("1", "2026-03-01T09:00:00Z", {{"title", "Budget review"}})};
+  full.showSignInNudge = true;
+  full.tip = QJsonObject{{"id", "t1"}, {"text", "Star what matters"}};
+  full.folders = {QJsonObject{{"id", "f1"}, {"name", "Clients"}}};
+  full.drafts = {QStringLiteral("/r/1.wav")};
+  full.localMeetings = {local("L1", "2026-03-02T09:00:00Z")};
+  MeetingListState emptyFolder = full;
+  emptyFolder.filter.folderId = QStringLiteral("f1");
+  MeetingListState failed;
+  failed.loadError = QStringLiteral("No connection");
+  MeetingListState firstRun;
+  firstRun.meetings = QList<QJsonObject>{};
+
+  const std::map<K, QString> cardNames{
+      {K::SignInCard, t->keepMeetingsSafeTitle() + ", " + t->keepMeetingsSafeBody()},
+      {K::TipCard, QStringLiteral("Star what matters")},
+      {K::Chips, t->folderChipRow()}};
+  for (const MeetingListState* state : {&full, &emptyFolder, &failed, &firstRun}) {
+    MeetingListModel model;
+    model.setRows(listed(*state).all);
+    ASSERT_GT(model.rowCount(), 0);
+    for (int i = 0; i < model.rowCount(); ++i) {
+      const QModelIndex index = model.index(i);
+      const K kind = model.rowAt(i)->kind;
+      const QString name = model.data(index, Qt::AccessibleTextRole).toString();
+      EXPECT_FALSE(name.isEmpty()) << "row " << i << " of kind " << int(kind);
+      if (auto card = cardNames.find(kind); card != cardNames.end()) {
+        EXPECT_EQ(name, card->second);
+        EXPECT_FALSE(model.flags(index) & Qt::ItemIsSelectable);  // their widgets are the stops
+        EXPECT_TRUE(model.data(index, Qt::DisplayRole).toString().isEmpty());  // nothing painted over them
+      }
+    }
+  }
+  EXPECT_EQ(listed(full).all.last().kind, K::Meeting);  // the meetings end the list
 }
 
 TEST(StableHash, IsFnv1aOfTheUtf8Bytes) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include "tests/support/window_probe.h"
 #include "ui/action_sheet.h"
 #include "ui/kit.h"
+#include "ui/navigator.h"
 
 using apitest::ApiFixture;
 using apitest::run;
@@ -207,6 +209,34 @@ TEST_F(PeopleFixture, APullOrADragThatEndsOnAPersonOpensNothing) {
   QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(1));
   ASSERT_EQ(chosen.size(), 1);
   EXPECT_EQ(view->rowsModel()->row(1).action, chosen.at(0).at(0).toInt());
+}
+
+// Enter on a person opens the person's page; Escape there brings the keyboard back to that person's
+// row, which the reload of the list keeps.
+TEST_F(PeopleFixture, BackFromAPersonTheKeyboardIsOnThatPersonsRowAgain) {
+  Navigator navigator;
+  navigator.resize(460, 900);
+  navigator.setRoot(new QWidget);
+  auto* screen = new PeopleScreen;
+  spawn([](Navigator* n, PeopleScreen* page) -> QCoro::Task<> { co_await n->push(page); }(&navigator, screen));
+  navigator.show();
+  QApplication::setActiveWindow(&navigator);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->people() && screen->people()->size() == 2; }));
+  PersonRowsView* view = screen->list();
+  view->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(view, Qt::Key_Down);
+  QTest::keyClick(view, Qt::Key_Down);
+  ASSERT_EQ(view->currentIndex().row(), 1);
+  const size_t searches = peopleSearches();
+  QTest::keyClick(view, Qt::Key_Return);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return navigator.count() == 3; }));
+  QWidget* person = navigator.currentWidget();
+  ASSERT_NE(person, screen);
+  QTest::keyClick(person, Qt::Key_Escape);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return navigator.count() == 2 && peopleSearches() == searches + 1; }));
+  EXPECT_TRUE(qvtest::waitUntil([&] { return view->hasFocus(); })) << QApplication::focusWidget();
+  EXPECT_EQ(view->currentIndex().row(), 1);
+  EXPECT_EQ(view->rowsModel()->row(view->currentIndex().row()).title, "Bob");
 }
 
 TEST_F(PeopleFixture, OneListOfActionsServesTheTaskSheetAndThePeopleSheet) {

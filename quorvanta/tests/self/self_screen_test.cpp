@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,7 +17,9 @@
 #include "tests/support/api_fixture.h"
 #include "tests/support/screen_variants.h"
 #include "tests/support/window_probe.h"
+#include "core/async.h"
 #include "ui/kit.h"
+#include "ui/navigator.h"
 #include "ui/row_list_view.h"
 
 using apitest::ApiFixture;
@@ -124,6 +127,31 @@ TEST_F(SelfScreenTest, TheKeyboardStaysOnItsRowThroughReloadsAndKeystrokes) {
     return remind != nullptr;
   }));
   QTest::keyClick(remind, Qt::Key_Escape);
+}
+
+// Enter on a row opens its note; Escape there brings the keyboard back to that row.
+TEST_F(SelfScreenTest, BackFromANoteTheKeyboardIsOnItsRowAgain) {
+  svc().forceResponse("GET", "/api/self", 200, json(space(0)));
+  Navigator navigator;
+  navigator.resize(460, 900);
+  navigator.setRoot(new QWidget);
+  auto* screen = new SelfScreen;
+  spawn([](Navigator* n, SelfScreen* page) -> QCoro::Task<> { co_await n->push(page); }(&navigator, screen));
+  navigator.show();
+  QApplication::setActiveWindow(&navigator);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->selfData.has_value(); }));
+  ui::RowListView* list = screen->list();
+  list->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < list->rows()->rowCount(); ++i)
+    if (list->rows()->rows()[i].title == "A garden for the office") list->setCurrentIndex(list->rows()->index(i));
+  ASSERT_TRUE(list->currentRow());
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return navigator.count() == 3; }));
+  QTest::keyClick(navigator.currentWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return navigator.count() == 2; }));
+  EXPECT_TRUE(qvtest::waitUntil([&] { return list->hasFocus(); })) << QApplication::focusWidget();
+  ASSERT_TRUE(list->currentRow());
+  EXPECT_EQ(list->currentRow()->title, "A garden for the office");
 }
 
 TEST_F(SelfScreenTest, NothingPollsWhileTheListCannotBeSeen) {

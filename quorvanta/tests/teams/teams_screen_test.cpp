@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
+#include <QTabBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -19,6 +22,7 @@
 #include "tests/support/share_chooser_probe.h"
 #include "tests/support/window_probe.h"
 #include "ui/kit.h"
+#include "ui/row_list_view.h"
 
 using apitest::ApiFixture;
 using apitest::run;
@@ -88,6 +92,7 @@ TEST_F(TeamsScreenTest, ThePromptAnswersTheTextAtItsButtonAndTakesNoLaterInput) 
   Running<std::optional<QString>> prompt(screen->_promptText("Join", "Code", "Join a team", true));
   ASSERT_TRUE(qvtest::waitUntil([&] { return openDialog() != nullptr; }));
   QLineEdit* line = openDialog()->findChild<ui::TextField*>()->lineEdit();
+  EXPECT_EQ(line->accessibleName(), "Join a team");  // a screen reader reaches the edit, named by the dialog
   QTest::keyClicks(line, "ab12");
   ui::Dialog* dialog = qvtest::answerAndHold(window.get(), "Join");
   ASSERT_TRUE(dialog);
@@ -138,6 +143,37 @@ TEST_F(TeamsScreenTest, CreatingReloadsTheListBeforeOpeningTheTeam) {
   EXPECT_EQ(logged("POST", "/api/teams").size(), 1u);
 }
 
+// Back from a team's page, the keyboard is on that team's card again, and stays there when the list
+// is rebuilt by the reload.
+TEST_F(TeamsScreenTest, TheKeyboardComesBackToTheTeamItOpened) {
+  ASSERT_TRUE(run(api().createTeam("Alpha")).ok());
+  ASSERT_TRUE(run(api().createTeam("Beta")).ok());
+  auto* screen = show(new TeamsScreen);
+  QApplication::setActiveWindow(window.get());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->teams && screen->teams->size() == 2; }));
+  const auto card = [&](const QString& name) -> ui::Card* {
+    for (auto* c : screen->cardList()->findChildren<ui::Card*>())
+      if (c->accessibleName() == name) return c;
+    return nullptr;
+  };
+  card("Beta")->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return card("Beta")->hasFocus(); }));
+  const QPointer<ui::Card> before = card("Beta");
+  QString opened;
+  screen->openTeam = [&](Navigator*, QString id) -> QCoro::Task<> {
+    opened = id;
+    screen->newTeamButton()->setFocus(Qt::OtherFocusReason);  // the page took the keyboard
+    co_return;
+  };
+  const size_t loads = logged("GET", "/api/teams").size();
+  QTest::keyClick(card("Beta"), Qt::Key_Return);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return logged("GET", "/api/teams").size() == loads + 1 && !before; }))
+      << "the list reloads and its cards are made anew";
+  EXPECT_FALSE(opened.isEmpty());
+  EXPECT_TRUE(qvtest::waitUntil([&] { return card("Beta") && card("Beta")->hasFocus(); }))
+      << QApplication::focusWidget();
+}
+
 TEST_F(TeamsScreenTest, OwnerAndMemberMenusAndDeleting) {
   const QJsonObject created = run(Api::instance().createTeam("Core")).value.value();
   const QString id = created.value("id").toString();
@@ -171,6 +207,38 @@ TEST_F(TeamsScreenTest, OwnerAndMemberMenusAndDeleting) {
   auto* member = show(new TeamDetailScreen("t9"));
   ASSERT_TRUE(qvtest::waitUntil([&] { return member->team.has_value(); }));
   EXPECT_EQ(member->appBar()->menu()->actions()[0]->text(), "Leave team");
+}
+
+// A team's page opens on its tabs; back from a shared meeting opened with Enter, the keyboard is on
+// the meeting's row again.
+TEST_F(TeamsScreenTest, TheKeyboardStartsOnTheTabsAndComesBackToTheMeetingItOpened) {
+  svc().forceResponse("GET", "/api/teams/t9", 200,
+                      R"({"name":"Core","is_owner":true,"join_code":"K7Q2ZP",)"
+                      R"("members":[{"name":"Ann","role":"owner"}],)"
+                      R"("meetings":[{"meeting_id":"m1","title":"Budget sync"},)"
+                      R"({"meeting_id":"m2","title":"Hiring loop"}]})");
+  svc().forceResponse("GET", "/api/teams/t9/tasks", 200, R"({"tasks":[]})");
+  auto* page = new TeamDetailScreen("t9");
+  show(page);
+  QApplication::setActiveWindow(window.get());
+  page->setFocus(Qt::OtherFocusReason);  // as a navigator gives a new page the keyboard
+  ASSERT_TRUE(qvtest::waitUntil([&] { return page->team.has_value(); }));
+  EXPECT_TRUE(qvtest::waitUntil([&] { return page->tabs()->bar()->hasFocus(); })) << QApplication::focusWidget();
+
+  ui::RowListView* list = page->meetingList();
+  list->setFocus(Qt::TabFocusReason);
+  list->setCurrentIndex(list->rows()->index(list->rows()->rowOf("m2")));
+  QString opened;
+  page->openMeeting = [&](Navigator*, QString, QString meeting, std::optional<QJsonObject>) -> QCoro::Task<> {
+    opened = meeting;
+    page->tabs()->bar()->setFocus(Qt::OtherFocusReason);  // the meeting's page took the keyboard
+    co_return;
+  };
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return opened == "m2"; }));
+  EXPECT_TRUE(qvtest::waitUntil([&] { return list->hasFocus(); })) << QApplication::focusWidget();
+  ASSERT_TRUE(list->currentRow());
+  EXPECT_EQ(list->currentRow()->key, "m2");
 }
 
 // The join code goes to the share chooser as a text without a subject; a team's task under its own

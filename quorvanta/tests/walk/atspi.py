@@ -24,6 +24,8 @@ PRESS_ACTIONS = ("Press", "press", "click", "Toggle", "toggle", "activate", "Set
 # Roles of no control: a focusable node with one of these is a stop that tells the user nothing.
 FILLER_ROLES = {pyatspi.ROLE_FILLER, pyatspi.ROLE_PANEL, pyatspi.ROLE_UNKNOWN, pyatspi.ROLE_FRAME,
                 pyatspi.ROLE_REDUNDANT_OBJECT, pyatspi.ROLE_INVALID}
+# The items of a list or table, which a reader reads one by one whether they take the focus or not.
+LIST_ITEMS = {pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM}
 # Other roles that carry a checked state (a done task's row, a menu entry).
 STATE_CARRIERS = {pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM, pyatspi.ROLE_MENU_ITEM}
 # Roles that are checked or not: each must say it is checkable.
@@ -279,11 +281,7 @@ def audit(app):
         role = role_of(node)
         if role not in CONTROL_ROLES or name_of(node):
             continue
-        try:
-            focusable = node.getState().contains(pyatspi.STATE_FOCUSABLE)
-        except Exception:
-            focusable = False
-        if role in (pyatspi.ROLE_SCROLL_BAR,) or (role == pyatspi.ROLE_TABLE_CELL and not focusable):
+        if role == pyatspi.ROLE_SCROLL_BAR:
             continue
         path = []
         parent = node
@@ -319,8 +317,9 @@ def _path(app, node):
 def faults(app):
     """What a keyboard or screen-reader user would trip over on the screen: ["fault: path"].
 
-    A focusable control without a name, a focusable node with the role of no control (a filler, a
-    panel, an inner frame), and a checkable control that does not say it is checkable."""
+    A focusable control without a name, a list's item without a name, a focusable node with the role
+    of no control (a filler, a panel, an inner frame), and a checkable control that does not say it
+    is checkable."""
     found = []
     check_boxes = []
     windows = set()
@@ -348,6 +347,9 @@ def faults(app):
             found.append(f"focusable {role_name(node)} ({interfaces}): {_path(app, node)}")
         elif focusable and not name_of(node) and role != pyatspi.ROLE_SCROLL_BAR:
             found.append(f"focusable without a name ({role_name(node)}): {_path(app, node)}")
+        elif role in LIST_ITEMS and not name_of(node):
+            # A reader walks a list item by item, stops or not: each one says what it is.
+            found.append(f"{role_name(node)} without a name: {_path(app, node)}")
         checkable = states.contains(pyatspi.STATE_CHECKABLE)
         if role in CHECKABLE_ROLES:
             check_boxes.append((node, checkable))

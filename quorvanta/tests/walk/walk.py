@@ -258,7 +258,9 @@ class Walk:
         markers = [t("processingEllipsis"), t("readyUnderMinute"), t("transcribingAndWriting")]
         wait_for("the meeting to turn ready", lambda: not any(self.app.shows(m) for m in markers), timeout=90, interval=0.5)
         self.audit("home (ready)")
+        # The first meeting's row: a row the user can pick (the cards and the chip row above it are not).
         row = next(node for node in self.app.nodes() if atspi.role_of(node) == atspi.pyatspi.ROLE_LIST_ITEM
+                   and node.getState().contains(atspi.pyatspi.STATE_SELECTABLE)
                    and atspi.name_of(node) and not any(m in atspi.name_of(node) for m in markers))
         self.title = atspi.name_of(row).split(",")[0]
         return f"the row {self.title!r}"

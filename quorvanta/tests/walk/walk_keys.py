@@ -2,7 +2,10 @@
 accessibility tree and a screenshot. From home it records and finishes, opens the meeting, switches
 its tabs, opens each sheet of the meeting screen and closes it with Escape (the page behind the
 sheet must leave the tree, and the focus must come back to the button that opened it), goes back,
-and opens Settings through the menu.
+and opens Settings through the menu. Then the self space (a note to self recorded, its row opened
+and left), a team (made, opened from the list of teams and left) and People (a person opened from
+the list, a meeting opened from the person's page), each reached with Tab, opened with Enter and
+left with Escape, the focus coming back to where it was.
 
     steps(walk) -> [(name, action)]   for Walk.step, in order
 """
@@ -16,7 +19,14 @@ def steps(w):
     keys = KeyboardWalk(w)
     return [("keys: record and finish", keys.record_and_finish), ("keys: open the meeting", keys.open_meeting),
             ("keys: switch tabs", keys.switch_tabs), ("keys: the meeting's sheets", keys.sheets),
-            ("keys: go back", keys.go_back), ("keys: settings through the menu", keys.settings_through_menu)]
+            ("keys: go back", keys.go_back), ("keys: settings through the menu", keys.settings_through_menu),
+            ("keys: the self space", keys.self_space), ("keys: a team", keys.team),
+            ("keys: people and a person", keys.people)]
+
+
+# The team the walk makes, and the person a speaker was named after (walk.py's rename step).
+TEAM = "Walkers"
+PERSON = "Walker"
 
 
 class KeyboardWalk:
@@ -207,3 +217,200 @@ class KeyboardWalk:
         self.key("Escape")
         self.home(timeout=10)
         return "the menu's entries are in the tree; Down and Enter open Settings"
+
+    # --- self, teams and people ------------------------------------------------------------------
+    def rows(self):
+        return (self.roles.ROLE_LIST_ITEM, self.roles.ROLE_TABLE_CELL)
+
+    def focus_on_row(self, name):
+        """The focused row when its name starts with name (a row's name leads with its title)."""
+        node = self.focused()
+        if node is None or self.atspi.role_of(node) not in self.rows():
+            return None
+        return node if self.atspi.name_of(node).startswith(name) else None
+
+    def tab_to_entry(self, name, limit=30):
+        """Tab until the focus is on a control (a sheet's entry, a row) whose name starts with name."""
+        stops = []
+        for _ in range(limit):
+            node = self.focused()
+            if node is not None and self.atspi.name_of(node).startswith(name):
+                return node
+            stops.append(self.focused_name())
+            self.key("Tab")
+        raise WalkError(f"Tab never reached {name!r}; the stops: {', '.join(stops[:20])}")
+
+    def tab_to_row(self, name=None, limit=40):
+        """Tab until a list's row has the focus, then Down until it is the row titled name."""
+        stops = []
+        for _ in range(limit):
+            node = self.focused()
+            if node is not None and self.atspi.role_of(node) in self.rows():
+                break
+            stops.append(f"{self.atspi.role_name(node) if node else '-'}[{self.atspi.name_of(node)[:30] if node else ''}]")
+            self.key("Tab")
+        else:
+            raise WalkError(f"Tab never reached a list's row; the stops: {', '.join(stops[:30])}")
+        if name is None:
+            return self.focused()
+        seen = []
+        for _ in range(30):
+            node = self.focus_on_row(name)
+            if node is not None:
+                return node
+            node = self.focused()
+            seen.append(f"{self.atspi.role_name(node) if node else '-'}[{self.atspi.name_of(node)[:30] if node else ''}]")
+            self.key("Down")
+        raise WalkError(f"Down never reached the row {name!r}; the focus went: {', '.join(seen[:12])}")
+
+    def menu_entry(self, key):
+        """Opens an entry of home's menu with the keyboard."""
+        self.press_by_keys(self.t("more"))
+        wanted = self.t(key)
+        wait_for("the menu's entries", lambda: wanted in self.atspi.menu_items(self.w.app), timeout=10)
+        for _ in range(8):
+            if self.focus_is(wanted, (self.roles.ROLE_MENU_ITEM,)):
+                break
+            self.key("Down")
+        else:
+            raise WalkError(f"Down never reached {wanted!r} in the menu")
+        self.key("Return")
+
+    def focused_name(self):
+        node = self.focused()
+        return f"{self.atspi.role_name(node)}[{self.atspi.name_of(node)[:40]}]" if node is not None else "-"
+
+    def start_home(self):
+        """Home, for a step of its own: a step that failed before may have left a page open."""
+        self.w.back_home()
+        self.home(timeout=10)
+
+    def self_space(self):
+        self.start_home()
+        talk = self.t("talkToSelf")
+        self.press_by_keys(self.t("selfFabTooltip"))
+        self.w.app.find(talk, self.roles.ROLE_PUSH_BUTTON, timeout=20)
+        self.audit("keys: self")
+        # A note to self, recorded and sent with keys.
+        self.press_by_keys(talk)
+        self.w.app.find(self.t("finish"), self.roles.ROLE_PUSH_BUTTON, timeout=30)
+        wait_for("four seconds on the clock", lambda: any(re.fullmatch(r"(0?0:)?0?0:0[4-9]", s)
+                                                          for s in self.w.app.texts()), timeout=30, interval=0.25)
+        self.press_by_keys(self.t("finish"))
+        start = wait_for("the processing options or the self space", lambda: self.w.app.find_now(
+            self.t("startAction"), self.roles.ROLE_PUSH_BUTTON, contains=True) or self.w.app.find_now(
+            talk, self.roles.ROLE_PUSH_BUTTON), timeout=30)
+        if self.atspi.name_of(start) != talk:
+            self.press_by_keys(self.t("startAction"), contains=True)
+            self.w.app.find(talk, self.roles.ROLE_PUSH_BUTTON, timeout=30)
+        # Once written up, the note lists what it yields.
+        footer = self.t("selfPrivateFooter")
+        wait_for("the note's rows in the self space", lambda: any(
+            self.atspi.role_of(n) in self.rows() and self.atspi.name_of(n) and footer not in self.atspi.name_of(n)
+            for n in self.w.app.nodes()), timeout=60, interval=0.5)
+        self.audit("keys: self (a note)")
+        row = self.tab_to_row()
+        name = self.atspi.name_of(row)
+        self.w.d.shot("keys-self-row")
+        self.key("Return")
+        wait_for("the note's page", lambda: self.w.app.find_now(talk, self.roles.ROLE_PUSH_BUTTON) is None, timeout=20)
+        self.w.d.shot("keys-self-note")
+        self.key("Escape")
+        self.w.app.find(talk, self.roles.ROLE_PUSH_BUTTON, timeout=10)
+        title = name.split(",")[0]  # the row's second line may change with the reload
+        try:
+            wait_for(f"the focus back on the row {title!r}", lambda: self.focus_on_row(title), timeout=5)
+        except WalkError:
+            raise WalkError(f"the focus came back on {self.focused_name()}, not on the row {title!r}") from None
+        self.key("Escape")
+        self.home(timeout=10)
+        return f"a note recorded; its row {name[:40]!r} opened with Enter and left with Escape"
+
+    def team(self):
+        self.start_home()
+        new_team = self.t("newTeamTitle")
+        self.menu_entry("menuTeams")
+        self.w.app.find(new_team, self.roles.ROLE_PUSH_BUTTON, timeout=20)
+        time.sleep(0.5)  # the list of teams loads
+        made = self.w.app.find_now(TEAM) is None
+        if made:
+            self.press_by_keys(new_team)
+            wait_for("the new team's dialog", self.layer, timeout=10)
+            self.w.d.xdotool("type", "--delay", "30", TEAM)  # the name field has the focus
+            self.press_by_keys(self.t("createAction"))
+            self.w.app.find(self.t("tabMembers"), self.roles.ROLE_PAGE_TAB, timeout=20)
+            self.key("Escape")
+            self.w.app.find(new_team, self.roles.ROLE_PUSH_BUTTON, timeout=10)
+        self.tab_to(TEAM)
+        self.w.d.shot("keys-teams")
+        self.key("Return")
+        self.w.app.find(self.t("tabMembers"), self.roles.ROLE_PAGE_TAB, timeout=20)
+        tabs = (self.roles.ROLE_PAGE_TAB, self.roles.ROLE_PAGE_TAB_LIST)
+        try:
+            wait_for("the focus on the team's tabs", lambda: self.focus_is(self.t("groupMeetings"), tabs), timeout=5)
+        except WalkError:
+            raise WalkError(f"the team's page starts with the focus on {self.focused_name()}") from None
+        focus = self.focused_name()
+        self.audit("keys: team")
+        self.w.d.shot("keys-team")
+        shared = ""
+        if self.w.title:
+            # The walk's meeting, shared with the team from the sheet of its meetings, then opened from
+            # the team's list and left.
+            self.press_by_keys(self.t("shareAMeeting"))
+            wait_for("the sheet of meetings to share", self.layer, timeout=10)
+            self.tab_to_entry(self.w.title)
+            self.key("Return")
+            wait_for("the sheet to close", lambda: self.layer() is None, timeout=10)
+            wait_for(f"{self.w.title!r} in the team's list", lambda: self.w.app.find_now(
+                self.w.title, self.rows(), contains=True), timeout=20)
+            self.tab_to_row(self.w.title)
+            self.key("Return")
+            self.w.app.find(self.t("tabTranscript"), self.roles.ROLE_PAGE_TAB, timeout=20)
+            try:
+                wait_for("the focus on the meeting's tabs", lambda: self.focus_is(self.t("tabMinutes"), tabs), timeout=5)
+            except WalkError:
+                raise WalkError(f"the shared meeting starts with the focus on {self.focused_name()}") from None
+            self.w.d.shot("keys-team-meeting")
+            self.audit("keys: team meeting")
+            self.key("Escape")
+            self.w.app.find(self.t("tabMembers"), self.roles.ROLE_PAGE_TAB, timeout=10)
+            wait_for(f"the focus back on {self.w.title!r}", lambda: self.focus_on_row(self.w.title), timeout=5)
+            shared = f"; {self.w.title!r} shared with it, opened from its list and left"
+        self.key("Escape")
+        self.w.app.find(new_team, self.roles.ROLE_PUSH_BUTTON, timeout=10)
+        wait_for(f"the focus back on {TEAM!r}", lambda: self.focus_is(TEAM), timeout=5)
+        self.key("Escape")
+        self.home(timeout=10)
+        return ("made " if made else "") + f"{TEAM!r} opened with Enter (focus on {focus}){shared}, left with Escape"
+
+    def people(self):
+        self.start_home()
+        search = self.t("searchPeopleHint")
+        self.menu_entry("menuPeople")
+        self.w.app.find(search, timeout=20)
+        wait_for(f"{PERSON!r} in the list", lambda: self.w.app.find_now(PERSON, self.rows(), contains=True), timeout=20)
+        self.audit("keys: people")
+        self.tab_to_row(PERSON)
+        self.w.d.shot("keys-people")
+        self.key("Return")
+        wait_for("the person's page", lambda: self.w.app.find_now(self.t("sectionMeetingsTogether"), contains=True)
+                 and self.w.app.find_now(search) is None, timeout=20)
+        self.audit("keys: person")
+        opened = ""
+        if self.w.title:
+            self.tab_to_row(self.w.title)
+            self.w.d.shot("keys-person")
+            self.key("Return")
+            self.w.app.find(self.t("tabMinutes"), self.roles.ROLE_PAGE_TAB, timeout=20)
+            self.key("Escape")
+            wait_for("the person's page again", lambda: self.w.app.find_now(self.t("sectionMeetingsTogether"),
+                                                                            contains=True), timeout=10)
+            wait_for(f"the focus back on {self.w.title!r}", lambda: self.focus_on_row(self.w.title), timeout=5)
+            opened = f", {self.w.title!r} opened from it"
+        self.key("Escape")
+        self.w.app.find(search, timeout=10)
+        wait_for(f"the focus back on {PERSON!r}", lambda: self.focus_on_row(PERSON), timeout=5)
+        self.key("Escape")
+        self.home(timeout=10)
+        return f"{PERSON!r} opened from People with Tab and Enter{opened}; Escape went back each time"

@@ -1,6 +1,7 @@
-"""A tour of the screens the main walk does not pass (home's ask, tasks, self, teams, people and a
-person, statistics, the minutes' editor): each is opened as a user opens it, audited through the
-accessibility tree like every screen of the walk, and left with Escape.
+"""A tour of the screens the main walk does not pass (home's ask, tasks, self, teams, people,
+statistics, a person, a team, the sheets and dialogs of settings, the minutes' editor): each is
+opened as a user opens it, audited through the accessibility tree like every screen of the walk, and
+left with Escape.
 
     steps(walk) -> [(name, action)]   for Walk.step, in order
 """
@@ -12,7 +13,14 @@ from desktop import WalkError, wait_for
 def steps(w):
     tour = Tour(w)
     return [("tour: screens from home", tour.from_home), ("tour: the menu's screens", tour.from_menu),
-            ("tour: the minutes' editor", tour.editor)]
+            ("tour: a person", tour.person), ("tour: a team", tour.team),
+            ("tour: the sheets of settings", tour.settings_sheets), ("tour: the minutes' editor", tour.editor)]
+
+
+# The team the walk makes (by keys, or here when the keyboard walk did not).
+TEAM = "Walkers"
+# The person the walk names a speaker after.
+PERSON = "Walker"
 
 
 class Tour:
@@ -60,6 +68,112 @@ class Tour:
             self.visit(screen, open_it, lambda: self.w.app.find_now(self.t("recordMeeting")) is None)
             visited.append(screen)
         return ", ".join(visited) + " audited"
+
+    def open_from_menu(self, key):
+        self.w.press(self.t("more"), self.atspi.pyatspi.ROLE_PUSH_BUTTON)
+        self.w.press(self.t(key), self.atspi.pyatspi.ROLE_MENU_ITEM, timeout=10)
+
+    def layer(self):
+        """The open sheet or dialog, or None."""
+        roles = self.atspi.pyatspi
+        return next((n for n in self.w.app.nodes() if self.atspi.role_of(n) in (roles.ROLE_DIALOG, roles.ROLE_ALERT)),
+                    None)
+
+    def escape_to(self, what, shown, timeout=10):
+        self.w.key("Escape")
+        wait_for(what, shown, timeout=timeout)
+
+    def person(self):
+        """People lists the person a speaker was named after; the row opens the person's page."""
+        self.w.back_home()
+        self.open_from_menu("menuPeople")
+        search = self.t("searchPeopleHint")
+        row = self.w.app.find(PERSON, self.atspi.pyatspi.ROLE_LIST_ITEM, contains=True, timeout=20)
+        self.w.settled(row)  # the page slides in
+        for attempt in range(3):
+            self.atspi.click(self.w.app.find(PERSON, self.atspi.pyatspi.ROLE_LIST_ITEM, contains=True), self.w.d)
+            try:
+                wait_for("the person's page", lambda: self.w.app.find_now(self.t("sectionMeetingsTogether"), contains=True)
+                         and self.w.app.find_now(search) is None, timeout=10)
+                break
+            except WalkError:
+                if attempt == 2:
+                    raise
+        time.sleep(0.5)  # its lists fill in
+        self.w.audit("tour: person")
+        self.w.d.shot("tour-person")
+        self.escape_to("the people list after Escape", lambda: self.w.app.find_now(search))
+        self.leave("people")
+        return f"{PERSON}'s page audited; Escape went back to People, then home"
+
+    def team(self):
+        """A team's page, opened from Teams (made there first when the keyboard walk made none)."""
+        self.w.back_home()
+        self.open_from_menu("menuTeams")
+        roles = self.atspi.pyatspi
+        new_team = self.t("newTeamTitle")
+        self.w.app.find(new_team, roles.ROLE_PUSH_BUTTON, timeout=20)
+        time.sleep(0.5)  # the list of teams loads
+        card = self.w.app.find_now(TEAM)
+        made = card is None
+        if made:
+            self.w.press(new_team, roles.ROLE_PUSH_BUTTON)
+            self.w.type_into(self.t("newTeamTitle"), TEAM)
+            self.w.press(self.t("createAction"), roles.ROLE_PUSH_BUTTON)
+        else:
+            self.atspi.press(card, self.w.d)
+        self.w.app.find(self.t("tabMembers"), roles.ROLE_PAGE_TAB, timeout=20)
+        time.sleep(0.5)
+        self.w.audit("tour: team")
+        self.w.d.shot("tour-team")
+        self.w.press(self.t("tabMembers"), roles.ROLE_PAGE_TAB)
+        self.w.app.wait_text(self.t("ownerBadge"))
+        self.w.audit("tour: team (members)")
+        self.escape_to("the teams list after Escape", lambda: self.w.app.find_now(new_team, roles.ROLE_PUSH_BUTTON)
+                       and self.w.app.find_now(TEAM))
+        self.leave("teams")
+        return ("made " if made else "opened ") + f"{TEAM!r}; its page and members audited, left with Escape"
+
+    def settings_sheets(self):
+        """Each sheet and dialog of settings that the walk does not open elsewhere: opened from its
+        row, audited, and closed with Escape, which changes nothing."""
+        self.w.back_home()
+        self.open_from_menu("menuSettings")
+        self.w.app.find(self.t("myLanguage"), timeout=20)
+        opened = []
+        for key in ("glossaryTitle", "pdfLetterheadTitle", "privacyTitle"):
+            tile = self.w.scroll_to(self.w.app.find(self.t(key)))
+            self.atspi.press(tile, self.w.d)
+            wait_for(f"the sheet of {self.t(key)!r}", self.layer, timeout=10)
+            time.sleep(0.3)
+            self.w.audit(f"tour: settings: {key}")
+            self.w.d.shot(f"tour-settings-{key}")
+            self.escape_to(f"the sheet of {self.t(key)!r} to close", lambda: self.layer() is None)
+            opened.append(key)
+        # The switch that keeps meetings on this computer asks first; Escape keeps it off.
+        switch = self.w.scroll_to(self.w.app.find(self.t("onlyOnThisDevice"), self.atspi.pyatspi.ROLE_CHECK_BOX))
+        self.atspi.press(switch, self.w.d)
+        wait_for("the question before keeping meetings here", lambda: self.w.app.find_now(
+            self.t("onlyOnThisDeviceConfirmTitle")), timeout=10)
+        self.w.audit("tour: settings: only on this device")
+        self.w.d.shot("tour-settings-only-here")
+        self.escape_to("the question to close", lambda: self.w.app.find_now(self.t("onlyOnThisDeviceConfirmTitle")) is None)
+        if switch.getState().contains(self.atspi.pyatspi.STATE_CHECKED):
+            raise WalkError("Escape on the question turned the switch on")
+        opened.append("onlyOnThisDevice")
+        # Deleting the account asks first; Escape keeps it.
+        self.w.press(self.t("groupAccount"), self.atspi.pyatspi.ROLE_PUSH_BUTTON)
+        self.w.press(self.t("deleteAccountAction"), self.atspi.pyatspi.ROLE_MENU_ITEM, timeout=10)
+        wait_for("the question before deleting the account", lambda: self.w.app.find_now(self.t("deleteAccountTitle")),
+                 timeout=10)
+        self.w.audit("tour: settings: delete account")
+        self.w.d.shot("tour-settings-delete-account")
+        self.escape_to("the question to close", lambda: self.w.app.find_now(self.t("deleteAccountTitle")) is None)
+        opened.append("deleteAccount")
+        if any(r.get("method") == "DELETE" for r in self.w.requests_to("DELETE", "/api/me")):
+            raise WalkError("Escape on the question deleted the account")
+        self.leave("settings")
+        return "opened, audited and closed with Escape: " + ", ".join(opened)
 
     def editor(self):
         self.w.back_home()
