@@ -6,6 +6,7 @@
 
 #include "ui/navigator.h"
 #include "ui/overlay.h"
+#include "ui/popup_menu.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 //   #include "ui/kit.h"
 //   ui::Theme::install();   // once, at start-up
 //   then: ui::Button, ui::IconButton, ui::Switch, ui::Chip, ui::ChipRow, ui::Card, ui::Divider, ui::BottomSheet,
-//   ui::Dialog, ui::confirm, ui::askText, ui::showMessage, ui::ProgressRing, ui::ProgressBar, ui::AppBar,
+//   ui::Dialog, ui::confirm, ui::askText, ui::popupMenu, ui::showMessage, ui::ProgressRing, ui::ProgressBar, ui::AppBar,
 //   ui::RefreshArea, ui::Tabs, ui::TextField, ui::setTextIfChanged, ui::LevelMeter, ui::label,
 //   ui::drawText, ui::followTextDirection,
 //   ui::icon — each header shows its own usage.
@@ -20,6 +20,7 @@
 #include "ui/message_bar.h"
 #include "ui/overlay.h"
 #include "ui/page_frame.h"
+#include "ui/popup_menu.h"
 #include "ui/progress.h"
 #include "ui/refresh_area.h"
 #include "ui/tabs.h"

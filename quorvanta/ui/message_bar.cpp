@@ -5,6 +5,7 @@
 #include "ui/buttons.h"
 #include "ui/navigator.h"
 #include "ui/overlay.h"
+#include "ui/sizes.h"
 #include "ui/theme.h"
 
 #include <QEvent>
@@ -19,7 +20,6 @@ namespace ui {
 namespace {
 const QString kObjectName = QStringLiteral("qvMessageBar");
 constexpr int kMargin = 12;
-constexpr int kMaxWidth = 560;
 constexpr int kMinHeight = 48;
 }  // namespace
 
@@ -128,7 +128,7 @@ void MessageBar::place() {
   auto* layer = qobject_cast<Overlay*>(m_owner.data());
   const QRect area = m_owner == m_window ? m_window->rect()
                                          : QRect(m_owner->mapTo(m_window, QPoint(0, 0)), m_owner->size());
-  const int w = std::min(area.width() - 2 * kMargin, kMaxWidth);
+  const int w = std::min(area.width() - 2 * kMargin, ui::kNarrowColumn);
   const int h = std::max(kMinHeight, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w)
                                                                      : sizeHint().height());
   const int x = area.left() + (area.width() - w) / 2;

@@ -2,10 +2,8 @@
 
 #include <QPointer>
 
-void Page::finish(QVariant result) {
-  if (!markClosed()) return;
-  emit finished(std::move(result));
-  emit closed();
+void Page::finish() {
+  if (markClosed()) emit closed();
 }
 
 bool Page::markClosed() { return !std::exchange(_closed, true); }
@@ -35,12 +33,12 @@ void Navigator::showPage(Page* page) {
   page->setFocus();
 }
 
-QCoro::Task<QVariant> Navigator::push(Page* page) {
-  Completer<QVariant> done;
-  connect(page, &Page::finished, this, [done](const QVariant& result) { done.complete(result); });
-  connect(page, &QObject::destroyed, this, [done] { done.complete(QVariant()); });
+QCoro::Task<> Navigator::push(Page* page) {
+  Completer<bool> closed;
+  connect(page, &Page::closed, this, [closed] { closed.complete(true); });
+  connect(page, &QObject::destroyed, this, [closed] { closed.complete(false); });
   showPage(page);
-  co_return co_await done;
+  co_await closed;
 }
 
 bool Navigator::pop() {
@@ -48,14 +46,6 @@ bool Navigator::pop() {
   auto* top = qobject_cast<Page*>(widget(count() - 1));
   if (!top) return false;
   top->dismiss();
-  return true;
-}
-
-bool Navigator::pop(QVariant result) {
-  if (count() <= 1) return false;
-  auto* top = qobject_cast<Page*>(widget(count() - 1));
-  if (!top) return false;
-  top->finish(std::move(result));
   return true;
 }
 

@@ -8,11 +8,9 @@
 //   class PickerScreen : public ResultPage<Choice> { … finish(Choice::Keep); … };
 //   std::optional<Choice> choice = co_await Navigator::of(this)->push(new PickerScreen(...));
 //
-// A plain Page still closes with a QVariant (finish(QVariant), push(Page*)) for screens that have
-// not moved to typed results; an empty QVariant stands for "no result".
+// A plain Page has no result: it closes with finish(), and push() completes once it has closed.
 
 #include <QStackedWidget>
-#include <QVariant>
 
 #include <optional>
 
@@ -24,15 +22,12 @@ class Page : public QWidget {
   Q_OBJECT
  public:
   using QWidget::QWidget;
-  // Closes the page with an untyped result; the navigator removes it and the awaiting
-  // push(Page*) gets `result`.
-  void finish(QVariant result = {});
+  // Closes the page; the navigator removes it and the awaiting push(Page*) completes.
+  void finish();
   // Closes the page without a result (the navigator's pop()).
   virtual void dismiss() { finish(); }
 
  signals:
-  // The page closed with an untyped result.
-  void finished(QVariant result);
   // The page closed, with a result or without: the navigator takes it off the stack.
   void closed();
 
@@ -81,12 +76,10 @@ class Navigator : public QStackedWidget {
     showPage(page);
     co_return co_await result;
   }
-  // Untyped: completes with the QVariant the page finishes with (empty when it is destroyed).
-  QCoro::Task<QVariant> push(Page* page);
+  // Shows a page without a result on top; completes once it has closed or was destroyed.
+  QCoro::Task<> push(Page* page);
   // Closes the top page (not the root) without a result; false when only the root is left.
   bool pop();
-  // Untyped: closes the top page with `result`.
-  bool pop(QVariant result);
   int depth() const { return count(); }
 
  private:

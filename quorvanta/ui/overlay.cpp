@@ -1,4 +1,5 @@
-// Modal layers awaited for their result: bottom sheet and dialog. Usage: see overlay.h.
+// Modal layers awaited for their result: the layer itself, the bottom sheet and the dialog. Usage: see
+// overlay.h.
 
 #include "ui/overlay.h"
 
@@ -7,8 +8,6 @@
 #include "ui/text_field.h"
 #include "ui/theme.h"
 
-#include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -62,8 +61,6 @@ class Surface : public QWidget {
   void mousePressEvent(QMouseEvent* e) override { e->accept(); }
 };
 
-Surface* surfaceOf(QWidget* w) { return static_cast<Surface*>(w); }
-
 // The small pill at the top of a sheet.
 class DragHandle : public QWidget {
  public:
@@ -99,7 +96,7 @@ Overlay::Overlay(QWidget* anchor)
   connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setScrimOpacity(v.toDouble()); });
 }
 
-Overlay::~Overlay() { m_untyped.complete(QVariant()); }
+Overlay::~Overlay() { m_closed.complete(false); }
 
 Overlay* Overlay::containing(QWidget* widget) {
   for (QWidget* w = widget; w; w = w->parentWidget())
@@ -116,11 +113,11 @@ Overlay* Overlay::topmost(const QWidget* window) {
   return nullptr;
 }
 
-QCoro::Task<QVariant> Overlay::exec() {
+QCoro::Task<> Overlay::exec() {
   // A copy of the completion outlives the layer, which deletes itself after closing.
-  Completer<QVariant> result = m_untyped;
+  Completer<bool> closed = m_closed;
   open();
-  co_return co_await result;
+  co_await closed;
 }
 
 void Overlay::open() {
@@ -146,16 +143,8 @@ void Overlay::open() {
   animateIn();
 }
 
-void Overlay::done(const QVariant& result) {
-  if (m_closing) return;
-  m_untyped.complete(result);
-  closedWithoutResult();
-  close_();
-}
-
 void Overlay::dismiss() {
   if (m_closing) return;
-  m_untyped.complete(QVariant());
   closedWithoutResult();
   close_();
 }
@@ -163,6 +152,7 @@ void Overlay::dismiss() {
 bool Overlay::close_() {
   if (m_closing) return false;
   m_closing = true;
+  m_closed.complete(true);
   if (!m_open) {
     deleteLater();
     return true;
@@ -191,6 +181,15 @@ void Overlay::treeChanged() {
   if (!m_window || !QAccessible::isActive()) return;
   QAccessibleEvent event(m_window.data(), QAccessible::ObjectReorder);
   QAccessible::updateAccessibility(&event);
+}
+
+void Overlay::styleSurface(ColorRole role, double radius, bool topOnly, bool outlined) {
+  auto* s = static_cast<Surface*>(m_surface);
+  s->role = role;
+  s->radius = radius;
+  s->topOnly = topOnly;
+  s->outlined = outlined;
+  s->update();
 }
 
 void Overlay::setScrimOpacity(double opacity) {
@@ -257,9 +256,7 @@ bool Overlay::focusNextPrevChild(bool next) {
 
 BottomSheet::BottomSheet(QWidget* anchor)
     : Overlay(anchor), m_handle(new DragHandle), m_scroll(new QScrollArea), m_slide(new QVariantAnimation(this)) {
-  auto* s = surfaceOf(m_surface);
-  s->role = ColorRole::SurfaceContainerLow;
-  s->topOnly = true;
+  styleSurface(ColorRole::SurfaceContainerLow, 28, /*topOnly=*/true);
   auto* layout = new QVBoxLayout(m_surface);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -379,9 +376,7 @@ bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
 // ---- Dialog -----------------------------------------------------------------------------------------------
 
 Dialog::Dialog(QWidget* anchor) : Overlay(anchor) {
-  auto* s = surfaceOf(m_surface);
-  s->role = ColorRole::SurfaceContainerHigh;
-  s->radius = 28;
+  styleSurface(ColorRole::SurfaceContainerHigh, 28);
   auto* layout = new QVBoxLayout(m_surface);
   layout->setContentsMargins(24, 24, 24, 20);
   layout->setSpacing(16);
@@ -429,12 +424,6 @@ Button* Dialog::addCancelButton(const QString& text, Button::Variant variant) {
   return b;
 }
 
-Button* Dialog::addButton(const QString& text, const QVariant& value, Button::Variant variant) {
-  Button* b = appendButton(text, variant);
-  connect(b, &Button::clicked, this, [this, value] { done(value); });
-  return b;
-}
-
 void Dialog::place() {
   const int w = std::clamp(width() - 48, std::min(280, width()), 560);
   QLayout* layout = m_surface->layout();
@@ -442,161 +431,6 @@ void Dialog::place() {
   int h = layout->hasHeightForWidth() ? layout->totalHeightForWidth(w) : layout->totalSizeHint().height();
   h = std::min(h, std::max(100, height() - 48));
   m_surface->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-}
-
-// ---- PopupMenu ---------------------------------------------------------------------------------------------
-
-namespace {
-
-// One entry of a popup menu: icon and text, highlighted under the pointer and with the focus.
-class MenuEntry : public QAbstractButton {
-  Q_OBJECT  // a class name of its own, so that the kit's accessibility gives it its role
-
- public:
-  MenuEntry(const QIcon& icon, const QString& text, QWidget* parent = nullptr) : QAbstractButton(parent) {
-    setIcon(icon);
-    setText(text);
-    setShortcut(QKeySequence());  // the text is shown as it is: an "&" in it marks no key
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
-    setAccessibleRole(this, QAccessible::MenuItem);
-    setAccessibleName(text);
-    setFont(ui::font(TextStyle::BodyLarge));
-  }
-  QSize sizeHint() const override {
-    const QFontMetrics fm(font());
-    return {12 + 20 + 12 + fm.horizontalAdvance(text()) + 28, 48};
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    const Scheme& scheme = Theme::scheme();
-    // One highlight: the pointer moves the focus (enterEvent), so the focused entry is the one lit.
-    if (hasFocus()) p.fillRect(rect(), withAlpha(scheme.onSurface(), isDown() ? 0.12 : 0.08));
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QRect iconBox(rtl ? width() - 12 - 20 : 12, (height() - 20) / 2, 20, 20);
-    if (isChecked())
-      ui::icon(Icon::Check, scheme.primary(), 20).paint(&p, iconBox);
-    else if (!icon().isNull())
-      icon().paint(&p, iconBox);
-    const QRect textBox = rect().adjusted(rtl ? 28 : 44, 0, rtl ? -44 : -28, 0);
-    p.setPen(isEnabled() ? scheme.onSurface() : withAlpha(scheme.onSurface(), 0.38));
-    // Plain text: an "&" in the entry is shown, not taken as a mnemonic.
-    p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-      click();
-      return;
-    }
-    QAbstractButton::keyPressEvent(e);
-  }
-  void enterEvent(QEnterEvent* e) override {
-    setFocus(Qt::MouseFocusReason);  // the pointer and the keyboard move one highlight
-    QAbstractButton::enterEvent(e);
-  }
-};
-
-}  // namespace
-
-namespace {
-
-// An action's text as a menu shows it: "&&" is one "&", a single "&" only marks a mnemonic.
-QString shownActionText(const QString& text) {
-  QString shown;
-  shown.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == QLatin1Char('&')) {
-      if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) shown.append(QLatin1Char('&'));
-      else continue;
-      ++i;
-      continue;
-    }
-    shown.append(text[i]);
-  }
-  return shown;
-}
-
-}  // namespace
-
-PopupMenu::PopupMenu(QWidget* anchor, const QList<QAction*>& actions, const QRect& area)
-    : Overlay(anchor), m_anchor(anchor), m_area(area) {
-  m_scrimTarget = 0;
-  setAccessibleRole(this, QAccessible::PopupMenu);
-  setAccessibleName(anchor->accessibleName());
-  auto* s = surfaceOf(m_surface);
-  s->role = ColorRole::SurfaceContainer;
-  s->radius = 8;
-  s->outlined = true;
-  auto* column = new QVBoxLayout(m_surface);
-  column->setContentsMargins(0, 6, 0, 6);
-  column->setSpacing(0);
-  for (QAction* action : actions) {
-    if (action->isSeparator() || !action->isVisible()) continue;
-    auto* entry = new MenuEntry(action->icon(), shownActionText(action->text()));
-    entry->setEnabled(action->isEnabled());
-    entry->setCheckable(action->isCheckable());
-    entry->setChecked(action->isChecked());
-    QPointer<QAction> guarded = action;
-    connect(entry, &QAbstractButton::clicked, this, [this, guarded] {
-      dismiss();
-      // After the menu has let go of the focus: the action may open a page or another layer.
-      QMetaObject::invokeMethod(
-          qApp, [guarded] { if (guarded) guarded->trigger(); }, Qt::QueuedConnection);
-    });
-    column->addWidget(entry);
-    m_entries.append(entry);
-  }
-  for (QAbstractButton* entry : m_entries)
-    if (entry->isEnabled()) {
-      setInitialFocus(entry);
-      break;
-    }
-}
-
-void PopupMenu::place() {
-  QWidget* surface = m_surface;
-  const QSize hint = surface->layout()->totalSizeHint();
-  const int w = std::min(std::max(hint.width(), 180), std::max(width() - 16, 0));
-  const int h = std::min(hint.height(), std::max(height() - 16, 0));
-  QPoint at(8, 8);
-  if (m_anchor) {
-    const QRect area = m_area.isEmpty() ? m_anchor->rect() : m_area;
-    const QRect anchor(mapFrom(window(), m_anchor->mapTo(window(), area.topLeft())), area.size());
-    const bool rtl = m_anchor->layoutDirection() == Qt::RightToLeft;
-    at = QPoint(rtl ? anchor.left() : anchor.right() + 1 - w, anchor.bottom() + 1);
-    if (at.y() + h > height() - 8) at.setY(std::max(8, anchor.top() - h));
-  }
-  at.setX(std::clamp(at.x(), 8, std::max(8, width() - 8 - w)));
-  surface->setGeometry(QRect(at, QSize(w, h)));
-}
-
-void PopupMenu::keyPressEvent(QKeyEvent* e) {
-  QList<QAbstractButton*> enabled;
-  for (QAbstractButton* entry : m_entries)
-    if (entry->isEnabled()) enabled.append(entry);
-  if (enabled.isEmpty()) {
-    Overlay::keyPressEvent(e);
-    return;
-  }
-  const int at = int(enabled.indexOf(qobject_cast<QAbstractButton*>(QApplication::focusWidget())));
-  const int n = int(enabled.size());
-  int target = -1;
-  switch (e->key()) {
-    case Qt::Key_Down: target = at < 0 ? 0 : (at + 1) % n; break;
-    case Qt::Key_Up: target = at < 0 ? n - 1 : (at + n - 1) % n; break;
-    case Qt::Key_Home: target = 0; break;
-    case Qt::Key_End: target = n - 1; break;
-    default: Overlay::keyPressEvent(e); return;
-  }
-  enabled[target]->setFocus(Qt::TabFocusReason);
-}
-
-PopupMenu* popupMenu(QWidget* anchor, const QList<QAction*>& actions, const QRect& area) {
-  auto* menu = new PopupMenu(anchor, actions, area);
-  menu->open();
-  return menu;
 }
 
 // ---- sheet content ----------------------------------------------------------------------------------------
@@ -660,4 +494,3 @@ QCoro::Task<std::optional<QString>> askText(QWidget* anchor, QString title, QStr
 
 }  // namespace ui
 
-#include "overlay.moc"

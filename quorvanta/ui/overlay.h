@@ -34,25 +34,22 @@
 // The layer deletes itself (and its content) after it closes. Do not touch the layer or its
 // content after the co_await.
 //
-// The plain BottomSheet and Dialog still offer results in a QVariant (exec(), done(QVariant),
-// Dialog::addButton(text, QVariant)) for code that has not moved to the typed layers.
+// A plain BottomSheet or Dialog has no result: exec() completes once it has closed.
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
-#include <QVariant>
 #include <QWidget>
 #include <optional>
 
 #include "core/async.h"
 #include "ui/buttons.h"
+#include "ui/theme.h"
 
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class QHBoxLayout;
 class QVariantAnimation;
-class QAction;
-class QAbstractButton;
 
 namespace ui {
 
@@ -79,18 +76,15 @@ class Overlay : public QWidget {
   // The surface that holds the layer's content.
   QWidget* surface() const { return m_surface; }
 
-  // Untyped result: shows the layer and completes with the QVariant given to done(), or with an
-  // invalid one when it was dismissed.
-  QCoro::Task<QVariant> exec();
-  void done(const QVariant& result = {});
+  // Shows the layer and completes once it has closed (a layer without a result of its own).
+  QCoro::Task<> exec();
 
  protected:
   explicit Overlay(QWidget* anchor);
   // Starts closing; false when the layer is already closing. A typed layer keeps its result
   // before it calls this.
   bool close_();
-  // The layer closes without a result of the typed layer's own: dismissed, closed through the
-  // untyped done(), or destroyed while open.
+  // The layer closes without a result of the typed layer's own: dismissed, or destroyed while open.
   virtual void closedWithoutResult() {}
   virtual void place() = 0;  // positions the surface inside the layer
   virtual void animateIn() {}
@@ -102,13 +96,16 @@ class Overlay : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   void setScrimOpacity(double opacity);
+  // How the surface is drawn: its colour, its corner radius, rounded at the top only (a sheet on
+  // the window's bottom edge), and a line round it (a menu over a page of the same colour).
+  void styleSurface(ColorRole role, double radius, bool topOnly = false, bool outlined = false);
   double m_scrimTarget = 0.32;
   QWidget* m_surface;
 
  private:
   void finishClose();
   void treeChanged();
-  Completer<QVariant> m_untyped;
+  Completer<bool> m_closed;
   QPointer<QWidget> m_window;
   QPointer<QWidget> m_previousFocus;
   QPointer<QWidget> m_initialFocus;
@@ -189,8 +186,6 @@ class Dialog : public Overlay {
   Button* addCancelButton(const QString& text, Button::Variant variant = Button::Variant::Text);
   // Appends a button that does nothing by itself; the caller connects it.
   Button* appendButton(const QString& text, Button::Variant variant = Button::Variant::Text);
-  // Appends a button that closes the dialog with `value` (untyped result).
-  Button* addButton(const QString& text, const QVariant& value, Button::Variant variant = Button::Variant::Text);
 
  protected:
   void place() override;
@@ -218,30 +213,6 @@ class ResultDialog : public Awaitable<R, Dialog> {
     return b;
   }
 };
-
-// A menu of entries opened under a button, drawn inside the window (so it is part of the window's
-// accessibility tree, with the roles of a menu and its items). Up, Down, Home and End move between the
-// entries, Enter or Space picks one, Escape or a click outside closes it; focus returns to the button.
-// Picking an entry triggers its action once the menu has closed.
-//   ui::popupMenu(moreButton, menu->actions());
-class PopupMenu : public Overlay {
-  Q_OBJECT
- public:
-  // `area`, in the anchor's coordinates, is the part of it the menu opens at (all of it when empty).
-  PopupMenu(QWidget* anchor, const QList<QAction*>& actions, const QRect& area = {});
-  // The entries, in order (role menu item, named by the action's text).
-  const QList<QAbstractButton*>& entries() const { return m_entries; }
-
- protected:
-  void place() override;
-  void keyPressEvent(QKeyEvent*) override;
-
- private:
-  QPointer<QWidget> m_anchor;
-  QRect m_area;
-  QList<QAbstractButton*> m_entries;
-};
-PopupMenu* popupMenu(QWidget* anchor, const QList<QAction*>& actions, const QRect& area = {});
 
 // The usual content of a sheet: padded 20 at the sides, 4 at the top and 20 at the bottom; a title
 // in the large title style with weight 800; optionally a line in the outline colour under it; a

@@ -2,7 +2,7 @@
 // The frame that list pages share: the app bar with a back arrow on top, a stack of bodies (ring,
 // message, content …) in a centred column, and optionally a floating button centred beneath.
 //
-//   const ui::PageFrame frame = ui::pageFrame(this, texts->menuTeams(), backButtonTooltip(*texts), kColumnWidth);
+//   const ui::PageFrame frame = ui::pageFrame(this, texts->menuTeams(), backButtonTooltip(*texts), ui::kFormColumn);
 //   frame.body->addWidget(ui::scrolledRefreshArea(content, reload));
 //   ui::addFabRow(frame.outer, fab);
 

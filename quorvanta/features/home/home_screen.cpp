@@ -1,14 +1,8 @@
 #include "features/home/home_screen.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -36,7 +30,6 @@
 #include "platform/channels.h"
 #include "platform/credential_store.h"
 #include "platform/deep_links.h"
-#include "platform/folders.h"
 #include "store/local_store.h"
 #include "store/pref_keys.h"
 #include "ui/kit.h"
@@ -51,10 +44,6 @@ TickSource g_tickSource;
 using Backoff = std::pair<std::chrono::milliseconds, std::chrono::milliseconds>;
 constexpr Backoff kRetryBackoff{std::chrono::seconds(5), std::chrono::minutes(5)};
 std::optional<Backoff> g_retryBackoff;
-CachedListShownHook& cachedListShownHook() {
-  static CachedListShownHook hook;
-  return hook;
-}
 
 // A timer that the screen starts while it has a reason to tick and can be seen.
 std::unique_ptr<QObject> realTick(std::chrono::milliseconds every, std::function<void()> tick) {
@@ -91,24 +80,6 @@ bool anyProcessing(const std::optional<QList<QJsonObject>>& meetings) {
   });
 }
 
-// Every element of a JSON list as a map; none when the value is no list or holds anything else.
-std::optional<QList<QJsonObject>> mapsOf(const QJsonValue& value) {
-  if (value.isUndefined()) return QList<QJsonObject>{};
-  if (!value.isArray()) return std::nullopt;
-  QList<QJsonObject> maps;
-  for (const QJsonValue& element : value.toArray()) {
-    if (!element.isObject()) return std::nullopt;
-    maps << element.toObject();
-  }
-  return maps;
-}
-
-QJsonArray arrayOf(const QList<QJsonObject>& maps) {
-  QJsonArray array;
-  for (const auto& m : maps) array.append(m);
-  return array;
-}
-
 QCoro::Task<> sendPreferredLanguage(QString language) {
   try {
     AccountUpdate update;
@@ -124,7 +95,6 @@ QCoro::Task<> sendPreferredLanguage(QString language) {
 void setHomeTickSource(TickSource source) { g_tickSource = std::move(source); }
 
 void setHomeRetryBackoff(std::optional<Backoff> backoff) { g_retryBackoff = backoff; }
-void setCachedListShownHook(CachedListShownHook hook) { cachedListShownHook() = std::move(hook); }
 
 struct HomeScreen::LoadAnswer {
   QList<QJsonObject> meetings;
@@ -383,53 +353,6 @@ void HomeScreen::_startPrompts(const std::optional<QJsonObject>& account, bool f
   }(this, askLanguage));
 }
 
-QString HomeScreen::_homeCacheFile() { return applicationSupportDir() + QStringLiteral("/home_cache.json"); }
-
-void HomeScreen::_showCachedList() {
-  QFile file(_homeCacheFile());
-  if (!file.exists() || !file.open(QIODevice::ReadOnly)) return;
-  const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-  if (!document.isObject()) return;
-  const auto meetings = mapsOf(document.object().value(QStringLiteral("meetings")));
-  const auto folders = mapsOf(document.object().value(QStringLiteral("folders")));
-  if (!meetings || !folders) return;
-  if (_s.meetings || _appliedLoad > 0) return;  // the first load won the race
-  _s.meetings = *meetings;
-  _s.folders = *folders;
-  refresh();
-  if (cachedListShownHook()) cachedListShownHook()(this, _s.meetings->size());
-}
-
-namespace {
-
-// The home cache's writer: one worker thread, so that writes land in the order they were asked
-// for and the last list asked for is the one on disk. The application object owns it: it ends with
-// the application, its last write waited for, while the program's threads still run (a pool left
-// to the statics at exit would wait on Windows for a thread the system has already ended).
-QThreadPool& homeCacheWriter() {
-  static QPointer<QThreadPool> pool;
-  if (!pool) {
-    pool = new QThreadPool(QCoreApplication::instance());
-    pool->setMaxThreadCount(1);
-  }
-  return *pool;
-}
-
-}  // namespace
-
-void HomeScreen::_writeHomeCache(const QList<QJsonObject>& meetings, const QList<QJsonObject>& folders) {
-  homeCacheWriter().start([path = _homeCacheFile(), meetings, folders] {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    const QJsonObject cache{{QStringLiteral("meetings"), arrayOf(meetings)},
-                            {QStringLiteral("folders"), arrayOf(folders)}};
-    file.write(QJsonDocument(cache).toJson(QJsonDocument::Compact));
-    file.commit();
-  });
-}
-
-void HomeScreen::finishHomeCacheWrites() { homeCacheWriter().waitForDone(); }
 
 // ---- navigation ----------------------------------------------------------------------------
 

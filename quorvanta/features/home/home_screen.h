@@ -90,7 +90,8 @@ class HomeScreen : public QWidget {
   // leaves the error alone and shows nothing when it fails. An answer overtaken by a newer one
   // that was already applied is dropped.
   QCoro::Task<> _load(bool silent = false);
-  // Shows the cached list while nothing has been loaded yet.
+  // The cache of the last list (home_screen_cache.cpp). Shows the cached list while nothing has
+  // been loaded yet.
   void _showCachedList();
   // Writes the cache on a worker thread; finishHomeCacheWrites() waits for the writes asked for.
   void _writeHomeCache(const QList<QJsonObject>& meetings, const QList<QJsonObject>& folders);

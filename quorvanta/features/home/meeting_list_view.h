@@ -7,6 +7,8 @@
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 
+#include "ui/sizes.h"
+
 class QTimer;
 class QVariantAnimation;
 class MeetingListModel;
@@ -15,7 +17,7 @@ struct HomeRow;
 class MeetingRowDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
-  static constexpr int kColumnMaxWidth = 720;  // content column on wide windows
+  static constexpr int kColumnMaxWidth = ui::kFormColumn;  // content column on wide windows
 
   explicit MeetingRowDelegate(QListView* view);
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

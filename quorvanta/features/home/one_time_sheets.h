@@ -1,8 +1,8 @@
 #pragma once
-// Sheets the home screen shows once: the privacy note, the question of the minutes language on a
-// fresh account, the record-widget promotion, and the report of a recording that did not stop
-// cleanly. Each one-time flag is set before its sheet shows, so a sheet never comes back, even
-// when the program ends while it is open.
+// Sheets the home screen shows once: the privacy note (privacy_sheet.h), the question of the
+// minutes language on a fresh account, the record-widget promotion (widget_promo_sheet.h), and the
+// report of a recording that did not stop cleanly. Each one-time flag is set before its sheet
+// shows, so a sheet never comes back, even when the program ends while it is open.
 
 #include <QString>
 
@@ -22,7 +22,7 @@ class WidgetPromo {
  public:
   // The record-widget promotion, once, from the second meeting on.
   static QCoro::Task<> maybeShow(QWidget* anchor, int meetings);
-  // The note-to-self widget promotion, whenever the self space asks.
+  // The note-to-self widget promotion (self_widget_sheet.h), whenever the self space asks.
   static QCoro::Task<> showSelf(QWidget* anchor);
   // Whether a promotion sheet is open now.
   static bool showing();

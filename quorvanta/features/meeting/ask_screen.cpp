@@ -18,10 +18,9 @@
 #include "l10n/toolkit_texts.h"
 #include "l10n/locale_format.h"
 #include "ui/kit.h"
+#include "ui/sizes.h"
 
 namespace {
-
-constexpr int kColumnWidth = 720;
 
 // The number of characters as the user sees them, and the position after the first `limit`.
 struct Graphemes {
@@ -55,7 +54,7 @@ AskScreen::AskScreen(QWidget* parent) : Page(parent) {
   outer->addWidget(_bar);
 
   auto* column = new QWidget;
-  column->setMaximumWidth(kColumnWidth);
+  column->setMaximumWidth(ui::kFormColumn);
   auto* inner = new QVBoxLayout(column);
   inner->setContentsMargins(16, 8, 16, 0);
   inner->setSpacing(4);

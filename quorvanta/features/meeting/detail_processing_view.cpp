@@ -12,9 +12,9 @@
 #include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
 #include "ui/navigator.h"
+#include "ui/sizes.h"
 
 namespace {
-constexpr int kColumnWidth = 420;
 constexpr int kBarHeight = 8;
 constexpr int kMoveMs = 900;
 }  // namespace
@@ -30,7 +30,7 @@ ProcessingBar::ProcessingBar(QWidget* parent)
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QSize ProcessingBar::sizeHint() const { return {kColumnWidth, kBarHeight}; }
+QSize ProcessingBar::sizeHint() const { return {ui::kProgressColumn, kBarHeight}; }
 
 void ProcessingBar::setFraction(std::optional<double> fraction) {
   if (fraction) fraction = std::clamp(*fraction, 0.0, 1.0);
@@ -87,7 +87,7 @@ ProcessingView::ProcessingView(Page* page, QWidget* parent) : QWidget(parent) {
   outer->addWidget(_appBar);
 
   auto* column = new QWidget;
-  column->setMaximumWidth(kColumnWidth);
+  column->setMaximumWidth(ui::kProgressColumn);
   auto* box = new QVBoxLayout(column);
   box->setContentsMargins(24, 0, 24, 24);
   box->setSpacing(12);

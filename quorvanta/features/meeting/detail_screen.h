@@ -116,6 +116,10 @@ class DetailScreen : public Page, public DetailHost {
   void close() override { dismiss(); }
 
  private:
+  // The widgets (detail_screen_layout.cpp), built once by the constructor.
+  void _build();
+  // The meeting is loaded and the service is still working on it.
+  bool _isProcessing() const;
   void _setTranslation(std::optional<QString> language, std::optional<QJsonObject> translation);
   void _refreshActions();
   // The tabs' contents: the current tab, and a tab already built (it stays up to date).

@@ -13,12 +13,11 @@
 #include "features/meeting/export_sections.h"
 #include "features/meeting/share_expiry.h"
 #include "features/meeting/share_sections_sheet.h"
-#include "features/meeting/sheet_heading.h"
-#include "features/people/action_sheet.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/minutes_languages.h"
 #include "store/pref_keys.h"
+#include "ui/action_sheet.h"
 #include "ui/kit.h"
 
 QString exportTitle(const QJsonObject& meeting) {
@@ -154,10 +153,11 @@ QCoro::Task<> maybeSignInPrompt(DetailHost* host) {
 QCoro::Task<std::optional<ShareExpiryChoice>> showShareExpirySheet(QWidget* anchor) {
   const auto texts = l10n(anchor);
   const auto picked =
-      co_await pickSheetAction(anchor, sheetHeading(texts->howLongLinkWork()),
+      co_await ui::pickAction(anchor,
                                {{ui::Icon::Link, texts->noExpiry(), texts->noExpirySubtitle(), QStringLiteral("0")},
                                 {ui::Icon::Refresh, texts->sevenDays(), QString(), QStringLiteral("7")},
-                                {ui::Icon::Calendar, texts->thirtyDays(), QString(), QStringLiteral("30")}});
+                                {ui::Icon::Calendar, texts->thirtyDays(), QString(), QStringLiteral("30")}},
+                               {texts->howLongLinkWork()});
   if (!picked) co_return std::nullopt;
   const int days = picked->toInt();
   co_return ShareExpiryChoice{days > 0 ? std::optional<int>(days) : std::nullopt};

@@ -22,13 +22,13 @@ int placesOf(const QJsonObject& o, const char* key) { return int(o.value(QLatin1
 }  // namespace
 
 QCoro::Task<int> showFixTermSheet(QWidget* page, QString meetingId) {
-  auto* sheet = new ui::BottomSheet(page);
+  auto* sheet = new ui::ResultSheet<int>(page);
   sheet->setShowDragHandle(true);
   auto* content = new FixTermSheet(std::move(meetingId));
   sheet->setContent(content);
   sheet->setInitialFocus(content->correctField()->lineEdit());
-  const QVariant count = co_await sheet->exec();
-  co_return count.isValid() ? count.toInt() : 0;
+  const std::optional<int> count = co_await sheet->exec();
+  co_return count.value_or(0);
 }
 
 FixTermSheet::FixTermSheet(QString meetingId, QWidget* parent) : QWidget(parent), _meetingId(std::move(meetingId)) {
@@ -99,7 +99,7 @@ void FixTermSheet::setTicked(const QString& text, bool ticked) {
 }
 
 void FixTermSheet::_close(int count) {
-  if (auto* layer = ui::Overlay::containing(this)) layer->done(count);
+  if (auto* layer = dynamic_cast<ui::ResultSheet<int>*>(ui::Overlay::containing(this))) layer->done(count);
 }
 
 QCoro::Task<> FixTermSheet::_go() {

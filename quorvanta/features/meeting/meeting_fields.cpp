@@ -7,9 +7,9 @@
 #include <QTextDocument>
 
 #include "ui/kit.h"
+#include "ui/sizes.h"
 
 namespace {
-constexpr int kColumnWidth = 720;
 constexpr int kMinLines = 2;
 }  // namespace
 
@@ -46,7 +46,7 @@ QWidget* centredScroll(QWidget* content) {
   auto* holder = new QWidget;
   auto* row = new QHBoxLayout(holder);
   row->setContentsMargins(0, 0, 0, 0);
-  content->setMaximumWidth(kColumnWidth);
+  content->setMaximumWidth(ui::kFormColumn);
   row->addStretch(1);
   row->addWidget(content, 100);
   row->addStretch(1);

@@ -14,10 +14,10 @@
 #include "l10n/l10n.h"
 #include "ui/accessibility.h"
 #include "ui/kit.h"
+#include "ui/sizes.h"
 
 namespace {
 
-constexpr int kColumnWidth = 760;
 constexpr int kDot = 7;
 constexpr int kBulletIcon = 16;
 constexpr int kDetailIndent = 22;
@@ -127,7 +127,7 @@ void MinutesTab::rebuild(const AppLocalizations& l10n, ParticipantsRow* particip
   auto* centre = new QHBoxLayout(outer);
   centre->setContentsMargins(0, 0, 0, 0);
   _column = new QWidget;
-  _column->setMaximumWidth(kColumnWidth);
+  _column->setMaximumWidth(ui::kReadingColumn);
   centre->addWidget(_column);
   _box = new QVBoxLayout(_column);
   _box->setContentsMargins(20, 12, 20, 28);

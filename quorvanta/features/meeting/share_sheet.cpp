@@ -10,10 +10,9 @@
 #include "features/meeting/detail_host.h"
 #include "features/meeting/email_sheet.h"
 #include "features/meeting/export_actions.h"
-#include "features/meeting/sheet_heading.h"
 #include "features/meeting/whatsapp_sheet.h"
-#include "features/people/action_sheet.h"
 #include "l10n/l10n.h"
+#include "ui/action_sheet.h"
 #include "ui/kit.h"
 
 namespace detail_actions {
@@ -21,8 +20,8 @@ namespace detail_actions {
 QCoro::Task<> openShareSheet(DetailHost* host) {
   QPointer<QWidget> page = host->page();
   const auto t = l10n(page);
-  const auto picked = co_await pickSheetAction(
-      page, nullptr,
+  const auto picked = co_await ui::pickAction(
+      page,
       {{ui::Icon::Chat, t->shareWhatsappTitle(), t->shareWhatsappSubtitle(), QStringLiteral("whatsapp")},
        {ui::Icon::Groups, t->shareToTeamTitle(), t->shareToTeamSubtitle(), QStringLiteral("team")},
        {ui::Icon::Document, t->sharePdfTitle(), QString(), QStringLiteral("pdf")},
@@ -32,7 +31,7 @@ QCoro::Task<> openShareSheet(DetailHost* host) {
        {ui::Icon::Pin, t->shareRedactedTitle(), t->shareRedactedSubtitle(), QStringLiteral("redacted")},
        {ui::Icon::Mail, t->emailAttendeesTitle(), t->emailAttendeesSubtitle(), QStringLiteral("email")},
        {ui::Icon::Share, t->followupDraftTitle(), t->followupDraftSubtitle(), QStringLiteral("followup")}},
-      t->share());
+      ui::ActionSheetTop::named(t->share()));
   if (!picked || !mounted(page)) co_return;
   // The sheet has closed; the row's action runs on its own.
   const QString row = *picked;
@@ -89,7 +88,7 @@ QCoro::Task<> shareToTeam(DetailHost* host) {
                  t->nMembers(static_cast<int>(team.value(QStringLiteral("member_count")).toDouble(0))),
                  team.value(QStringLiteral("id")).toString()});
   }
-  const auto teamId = co_await pickSheetAction(page, sheetHeading(t->shareToWhichTeam()), rows);
+  const auto teamId = co_await ui::pickAction(page, rows, {t->shareToWhichTeam()});
   if (!teamId || !mounted(page)) co_return;
   try {
     co_await Api::instance().shareMeetingToTeam(*teamId, meetingId);

@@ -10,13 +10,13 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/people/action_sheet.h"
 #include "features/people/person_actions_sheet.h"
 #include "features/people/person_picker_sheet.h"
 #include "features/people/person_screen.h"
-#include "features/people/tap_button.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
+#include "ui/action_sheet.h"
+#include "ui/tap_button.h"
 #include "ui/kit.h"
 
 // Lays its items out in rows that wrap, from the reading start (mirrored right to left).
@@ -71,7 +71,7 @@ namespace {
 const QColor kUnconfirmed(0xFFB45309);
 
 // One chip of the row: a leading icon in its colour, the text, and a small trailing mark.
-class ParticipantChipButton : public TapButton {
+class ParticipantChipButton : public ui::TapButton {
  public:
   enum class Mark { None, Question, Pencil };
   ParticipantChipButton(ui::Icon icon, QColor iconColor, QString text, bool unnamed, Mark mark)
@@ -228,7 +228,7 @@ QCoro::Task<> ParticipantsRow::_confirmSheet(QString label, QString name) {
   QList<ui::SheetAction> actions{{ui::Icon::Check, l10n->yesThisIs(isolate(name)), l10n->yesThisIsSubtitle(),
                                   QStringLiteral("confirm"), ui::SheetAction::Tone::Accent},
                                  {ui::Icon::Refresh, l10n->noSomeoneElse(), QString(), QStringLiteral("rename")}};
-  const auto picked = co_await pickSheetAction(this, nullptr, actions);
+  const auto picked = co_await ui::pickAction(this, actions);
   if (!picked || !mounted(self)) co_return;
   if (*picked == QLatin1String("confirm")) {
     if (_onConfirm) co_await _onConfirm(label);
@@ -246,7 +246,7 @@ QCoro::Task<> ParticipantsRow::_speakerActionSheet(QString label, Participant pa
       {ui::Icon::Document, l10n->everythingWith(isolate(name)), l10n->meetingsTogetherAndTasks(),
        QStringLiteral("page")},
       {ui::Icon::Person, l10n->personOptions(isolate(name)), l10n->personOptionsSubtitle(), QStringLiteral("person")}};
-  const auto picked = co_await pickSheetAction(this, nullptr, actions);
+  const auto picked = co_await ui::pickAction(this, actions);
   if (!picked || !mounted(self)) co_return;
   if (*picked == QLatin1String("rename")) {
     if (_onRename) _onRename(label);

@@ -84,16 +84,20 @@ void PeopleScreen::_queued() { _searchDebounce->start(); }
 QCoro::Task<> PeopleScreen::_search() {
   QPointer self = this;
   const int seq = ++_searchSeq;
+  std::optional<QList<QJsonObject>> answer;
   try {
-    const auto answer = co_await Api::instance().listPeople(_searchController->text().trimmed());
-    // A later search has been started meanwhile: its answer is the one to show.
-    if (!mounted(self) || seq != _searchSeq) co_return;
+    answer = co_await Api::instance().listPeople(_searchController->text().trimmed());
+  } catch (const ApiException&) { answer.reset(); } catch (const JsonTypeError&) {
+    answer.reset();
+  }
+  // A later search has been started meanwhile: its answer is the one to show.
+  if (!mounted(self) || seq != _searchSeq) co_return;
+  if (answer) {
     QList<PersonRef> people;
-    for (const auto& person : answer) people.append(makePerson(person));
+    for (const auto& person : *answer) people.append(makePerson(person));
     _people = std::move(people);
     _searchError.reset();
-  } catch (...) {
-    if (!mounted(self) || seq != _searchSeq) co_return;
+  } else {
     _searchError = AppLocalizations::of(this)->peopleCouldNotLoadPull();
   }
   refresh();

@@ -5,9 +5,9 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/people/action_sheet.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
+#include "ui/action_sheet.h"
 #include "ui/kit.h"
 
 namespace {
@@ -51,7 +51,7 @@ QCoro::Task<> showPersonActions(QWidget* anchor, PersonRef person, PersonAction 
                   QStringLiteral("email")});
   if (onRemove) actions.append({ui::Icon::Delete, l10n->removeFromThisMeeting(), QString(), QStringLiteral("remove")});
   QWidget* header = personHeader(*person, speakerLabel, *l10n, anchor->layoutDirection());
-  const auto picked = co_await pickSheetAction(anchor, header, actions);
+  const auto picked = co_await ui::pickAction(anchor, actions, ui::ActionSheetTop::withHeader(header));
   if (!picked || !mounted(guard)) co_return;
   if (*picked == QLatin1String("page")) {
     onOpenPage();
@@ -68,17 +68,17 @@ QCoro::Task<bool> fixPersonName(QWidget* anchor, PersonRef person) {
   QPointer<QWidget> guard = anchor;
   const auto l10n = AppLocalizations::of(anchor);
   const auto name =
-      co_await askLine(anchor, l10n->fixName(), personName(*person), QString(), l10n->cancel(), l10n->save());
+      co_await ui::askLine(anchor, l10n->fixName(), personName(*person), QString(), l10n->cancel(), l10n->save());
   if (!name || name->isEmpty() || !mounted(guard)) co_return false;
   const QString id = personId(*person);
   const std::optional<QString> conflict = co_await Api::instance().patchPerson(id, *name);
   if (conflict && !conflict->isEmpty() && mounted(guard)) {
-    auto* dialog = new ui::Dialog(anchor);
+    auto* dialog = new ui::ResultDialog<bool>(anchor);
     dialog->setTitle(l10n->nameAlreadyExists(isolate(*name)));
     dialog->setText(l10n->combinePeopleBody());
     dialog->addButton(l10n->cancel(), false);
     dialog->addButton(l10n->combineAction(), true, ui::Button::Variant::Filled);
-    if ((co_await dialog->exec()).toBool()) co_await Api::instance().mergePerson(id, *conflict);
+    if ((co_await dialog->exec()).value_or(false)) co_await Api::instance().mergePerson(id, *conflict);
   }
   co_return true;
 }
@@ -86,7 +86,7 @@ QCoro::Task<bool> fixPersonName(QWidget* anchor, PersonRef person) {
 QCoro::Task<bool> editPersonEmail(QWidget* anchor, PersonRef person) {
   QPointer<QWidget> guard = anchor;
   const auto l10n = AppLocalizations::of(anchor);
-  const auto email = co_await askLine(anchor, l10n->emailForPerson(isolate(personName(*person))), personEmail(*person),
+  const auto email = co_await ui::askLine(anchor, l10n->emailForPerson(isolate(personName(*person))), personEmail(*person),
                                       kEmailExample, l10n->cancel(), l10n->save(), /*email=*/true);
   if (!email) co_return false;
   std::optional<QString> conflict;

@@ -12,16 +12,14 @@
 
 QCoro::Task<std::optional<PersonChoice>> showPersonPicker(QWidget* anchor, QString title, QString initial,
                                                           std::optional<QString> suggestion) {
-  auto* sheet = new ui::BottomSheet(anchor);
+  auto* sheet = new ui::ResultSheet<PersonChoice>(anchor);
   sheet->setShowDragHandle(true);
   auto* content = new PersonPickerSheet(std::move(title), std::move(initial), std::move(suggestion));
   sheet->setContent(content);
   sheet->setInitialFocus(content->field()->lineEdit());
   // The list may take most of the window; beyond that it scrolls under the search field.
   if (QWidget* window = anchor->window()) content->list()->setMaximumHeight(window->height() * 3 / 5);
-  const QVariant answer = co_await sheet->exec();
-  if (!answer.canConvert<PersonChoice>()) co_return std::nullopt;
-  co_return answer.value<PersonChoice>();
+  co_return co_await sheet->exec();
 }
 
 PersonPickerSheet::PersonPickerSheet(QString title, QString initial, std::optional<QString> suggestion, QWidget* parent)
@@ -135,5 +133,5 @@ void PersonPickerSheet::_submit() {
 }
 
 void PersonPickerSheet::_close(const PersonChoice& choice) {
-  if (auto* layer = ui::Overlay::containing(this)) layer->done(QVariant::fromValue(choice));
+  if (auto* layer = dynamic_cast<ui::ResultSheet<PersonChoice>*>(ui::Overlay::containing(this))) layer->done(choice);
 }

@@ -10,7 +10,6 @@
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QList>
-#include <QMetaType>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -27,7 +26,6 @@ struct PersonChoice {
   QString name;
   std::optional<QString> id;
 };
-Q_DECLARE_METATYPE(PersonChoice)
 
 // Opens the picker over `anchor`'s window; none when it is dismissed.
 QCoro::Task<std::optional<PersonChoice>> showPersonPicker(QWidget* anchor, QString title, QString initial = {},

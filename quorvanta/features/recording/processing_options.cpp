@@ -177,7 +177,8 @@ void ProcessingOptionsSheet::_tick() {
 }
 
 void ProcessingOptionsSheet::_close() {
-  if (auto* overlay = ui::Overlay::containing(this)) overlay->done(QVariant::fromValue(_opts));
+  if (auto* sheet = dynamic_cast<ui::ResultSheet<ProcessingOptions>*>(ui::Overlay::containing(this)))
+    sheet->done(_opts);
 }
 
 QCoro::Task<> ProcessingOptionsSheet::_start() {
@@ -192,6 +193,7 @@ QCoro::Task<> ProcessingOptionsSheet::_pickLanguage() {
   QPointer self = this;
   _touched();
   auto t = l10n(this);
+  auto* sheet = new ui::ResultSheet<QString>(this);
   auto* list = new QWidget;
   auto* column = new QVBoxLayout(list);
   column->setContentsMargins(12, 0, 12, 12);
@@ -201,17 +203,14 @@ QCoro::Task<> ProcessingOptionsSheet::_pickLanguage() {
     auto* row = optionRow(chosen ? ui::Icon::Check : ui::Icon::Translate,
                           chosen ? accent() : ui::Theme::scheme()[ui::ColorRole::OnSurfaceVariant], name,
                           languageHint(*t, name));
-    connect(row, &ui::Card::clicked, row, [row, name] {
-      if (auto* overlay = ui::Overlay::containing(row)) overlay->done(name);
-    });
+    connect(row, &ui::Card::clicked, sheet, [sheet, name] { sheet->done(name); });
     column->addWidget(row);
   }
-  auto* sheet = new ui::BottomSheet(this);
   sheet->setContent(list);
-  const QVariant picked = co_await sheet->exec();
-  if (!picked.isValid() || !mounted(self)) co_return;
-  _opts = _opts.copyWith(picked.toString());
-  prefs::preferredLanguage.set(picked.toString());
+  const std::optional<QString> picked = co_await sheet->exec();
+  if (!picked || !mounted(self)) co_return;
+  _opts = _opts.copyWith(*picked);
+  prefs::preferredLanguage.set(*picked);
   Prefs::sync();
   _refresh();
 }
@@ -221,9 +220,7 @@ QCoro::Task<ProcessingOptions> askProcessingOptions(QWidget* page) {
   const QString language = preferredLanguage();
   const ProcessingOptions fallback{language, QStringLiteral("now")};
   if (!page) co_return fallback;
-  auto* sheet = new ui::BottomSheet(page);
+  auto* sheet = new ui::ResultSheet<ProcessingOptions>(page);
   sheet->setContent(new ProcessingOptionsSheet(fallback, 15));
-  const QVariant answer = co_await sheet->exec();
-  if (!answer.canConvert<ProcessingOptions>() || !answer.isValid()) co_return fallback;
-  co_return answer.value<ProcessingOptions>();
+  co_return (co_await sheet->exec()).value_or(fallback);
 }

@@ -38,7 +38,7 @@ class Button;
 QCoro::Task<ProcessingOptions> askProcessingOptions(QWidget* page);
 
 // The sheet's content: the language row, the tier choice, "don't ask again" and the start button
-// with its countdown. Closes its sheet with the options (as a QVariant holding them).
+// with its countdown. Closes its ResultSheet<ProcessingOptions> with the options.
 class ProcessingOptionsSheet : public QWidget {
   Q_OBJECT
  public:
@@ -70,4 +70,3 @@ class ProcessingOptionsSheet : public QWidget {
   class QCheckBox* _rememberBox;
 };
 
-Q_DECLARE_METATYPE(ProcessingOptions)

@@ -4,36 +4,23 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QJsonObject>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QScopeGuard>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <cmath>
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/recording/clock_label.h"
-#include "features/recording/consent_toggle.h"
-#include "features/recording/elided_label.h"
-#include "features/recording/level_circle.h"
 #include "features/recording/processing_options.h"
 #include "features/recording/recording_files.h"
-#include "features/recording/scroll_hint.h"
-#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "platform/kestrune.h"
 #include "platform/meeting_capture.h"
 #include "platform/notifications.h"
 #include "store/pref_keys.h"
 #include "store/recording_journal.h"
-#include "ui/accessibility.h"
 #include "ui/kit.h"
 
 bool recordingActive = false;
@@ -42,25 +29,12 @@ std::optional<QList<QJsonObject>> cachedTemplates;
 namespace {
 
 constexpr int kMaxLevels = 36;
-// The widest the page's column grows on a large window.
-constexpr int kColumnMaxWidth = 560;
-constexpr int kCardMaxHeight = 180;
-constexpr int kCardRadius = 14;
-constexpr int kProgressWidth = 220;
-constexpr int kProgressHeight = 8;
+// What becomes of the recording, asked when it is left or when part of it was not captured.
+enum class Keep { Discard, Save };
 QPointer<RecordingScreen> g_active;
 // Uploads that go on after their page was left; the draft retry waits for them, or it would send
 // the same recording a second time.
 int g_uploadsInFlight = 0;
-
-void setLabelText(QLabel* label, const QString& text) {
-  if (label->text() != text) label->setText(text);
-}
-
-RecordingOutcome outcomeOf(const QVariant& closed) {
-  if (!closed.isValid()) return RecordingOutcome::NoValue;
-  return closed.toBool() ? RecordingOutcome::Saved : RecordingOutcome::Discarded;
-}
 
 }  // namespace
 
@@ -74,12 +48,12 @@ QCoro::Task<RecordingOutcome> openRecordingScreen(Navigator* navigator, Recordin
     co_return RecordingOutcome::NoValue;
   }
   auto* page = new RecordingScreen(std::move(options));
-  const QVariant closed = co_await navigator->push(page);
-  co_return outcomeOf(closed);
+  const std::optional<RecordingOutcome> closed = co_await navigator->push(page);
+  co_return closed.value_or(RecordingOutcome::NoValue);
 }
 
 RecordingScreen::RecordingScreen(Options options, QWidget* parent)
-    : Page(parent), _options(std::move(options)), _capture(MeetingCapture::create()) {
+    : ResultPage<RecordingOutcome>(parent), _options(std::move(options)), _capture(MeetingCapture::create()) {
   g_active = this;
   if (_options.selfMode) _template = QStringLiteral("self");
   if (cachedTemplates) _templates = *cachedTemplates;
@@ -201,7 +175,7 @@ QCoro::Task<> RecordingScreen::_start() {
   if (!started) {
     // Shown on the page below: this page closes now, and a message goes with the page it belongs to.
     ui::showMessage(parentWidget() ? parentWidget() : this, l10n(this)->couldNotStartRecording());
-    _close(false);
+    _close(RecordingOutcome::Discarded);
     co_return;
   }
   _startedAt = QDateTime::currentDateTime();
@@ -446,7 +420,7 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
     // A recording long enough to keep of which nothing could be saved is never dropped silently.
     if (files.isEmpty() && elapsed >= 3)
       ui::showMessage(parentWidget() ? parentWidget() : this, l10n(this)->orphanLost());
-    _close(false);
+    _close(RecordingOutcome::Discarded);
     co_return;
   }
 
@@ -455,18 +429,19 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
   const bool storageFull = ended.cutShort || _storageFull;
   if (storageFull || (elapsed >= 60 && captured < 0.6 * elapsed)) {
     auto t = l10n(this);
-    auto* dialog = new ui::Dialog(this);
+    auto* dialog = new ui::ResultDialog<Keep>(this);
     dialog->setTitle(t->partNotCapturedTitle());
     // A full disk, not the microphone, is what cut the recording short.
     dialog->setText(storageFull ? t->storageFullWhileRecording()
                                 : t->partNotCapturedBody(int(std::ceil(captured / 60.0)), int(std::ceil(elapsed / 60.0))));
-    dialog->addButton(t->discard(), false);
-    auto* save = dialog->addButton(t->saveWhatWeHave(), true, ui::Button::Variant::Filled);
+    dialog->addButton(t->discard(), Keep::Discard);
+    auto* save = dialog->addButton(t->saveWhatWeHave(), Keep::Save, ui::Button::Variant::Filled);
     save->setAccent(true);
-    const QVariant answer = co_await dialog->exec();
-    if (answer.isValid() && !answer.toBool()) {
+    // Dismissed, the question leaves the recording as it is: it is sent.
+    const std::optional<Keep> answer = co_await dialog->exec();
+    if (answer == Keep::Discard) {
       deleteAll();
-      if (mounted(self)) _close(false);
+      if (mounted(self)) _close(RecordingOutcome::Discarded);
       co_return;
     }
   }
@@ -511,19 +486,19 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
       // Each notification service fails in its own way (none on this computer, no permission to
       // ask): the upload stands.
     }
-    if (mounted(self)) _close(true);
+    if (mounted(self)) _close(RecordingOutcome::Saved);
     co_return;
   }
-  if (!mounted(self) || _closed) co_return;
+  if (!mounted(self) || _outcome) co_return;
   ui::showMessage(parentWidget() ? parentWidget() : this, l10n(this)->noConnectionDraftSaved());
-  _close(true);
+  _close(RecordingOutcome::Saved);
 }
 
 void RecordingScreen::_leaveDuringUpload() {
-  if (!_uploading || _closed) return;
+  if (!_uploading || _outcome) return;
   // The files stay where a failed upload leaves them; should the upload still succeed, they go.
   ui::showMessage(parentWidget() ? parentWidget() : this, l10n(this)->noConnectionDraftSaved());
-  _close(true);
+  _close(RecordingOutcome::Saved);
 }
 
 QCoro::Task<> RecordingScreen::_discard() {
@@ -532,7 +507,7 @@ QCoro::Task<> RecordingScreen::_discard() {
   const EndedCapture ended = co_await _endCapture();
   for (const QString& path : ended.segments) deleteQuietly(path);
   if (ended.marksFile) deleteQuietly(*ended.marksFile);
-  if (mounted(self)) _close(false);
+  if (mounted(self)) _close(RecordingOutcome::Discarded);
 }
 
 QCoro::Task<> RecordingScreen::_confirmExit() {
@@ -543,26 +518,26 @@ QCoro::Task<> RecordingScreen::_confirmExit() {
   }
   QPointer self = this;
   auto t = l10n(this);
-  auto* dialog = new ui::Dialog(this);
+  auto* dialog = new ui::ResultDialog<Keep>(this);
   dialog->setTitle(t->stopRecordingTitle());
   dialog->setText(t->stopRecordingBody());
-  dialog->addButton(t->cancel(), QVariant());
-  auto* discard = dialog->addButton(t->discard(), QStringLiteral("discard"));
+  dialog->addCancelButton(t->cancel());
+  auto* discard = dialog->addButton(t->discard(), Keep::Discard);
   discard->setColors(QColor(), ui::Theme::scheme().error());
-  auto* save = dialog->addButton(t->stopAndSave(), QStringLiteral("save"), ui::Button::Variant::Filled);
+  auto* save = dialog->addButton(t->stopAndSave(), Keep::Save, ui::Button::Variant::Filled);
   save->setAccent(true);
-  const QVariant answer = co_await dialog->exec();
+  const std::optional<Keep> answer = co_await dialog->exec();
   if (!mounted(self)) co_return;
-  if (answer == QStringLiteral("save"))
+  if (answer == Keep::Save)
     co_await _stopAndUpload();
-  else if (answer == QStringLiteral("discard"))
+  else if (answer == Keep::Discard)
     co_await _discard();
 }
 
-void RecordingScreen::_close(bool result) {
-  if (_closed) return;
-  _closed = true;
-  finish(result);
+void RecordingScreen::_close(RecordingOutcome outcome) {
+  if (_outcome) return;
+  _outcome = outcome;
+  finish(outcome);
 }
 
 void RecordingScreen::keyPressEvent(QKeyEvent* event) {
@@ -570,205 +545,5 @@ void RecordingScreen::keyPressEvent(QKeyEvent* event) {
     spawn(_confirmExit());
     return;
   }
-  Page::keyPressEvent(event);
-}
-
-void RecordingScreen::_build() {
-  auto t = l10n(this);
-  const QColor accent = ui::Theme::scheme().accent();
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-
-  auto* bar = new ui::AppBar(_options.selfMode ? t->selfTitle() : t->recordingTitle());
-  connect(bar->setLeading(ui::Icon::Close, t->cancel()), &ui::IconButton::clicked, this,
-          [this] { spawn(_confirmExit()); });
-  outer->addWidget(bar);
-
-  // The content scrolls in a centred column; the Mark and Finish row stays pinned below it.
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setFocusPolicy(Qt::NoFocus);  // the controls are the stops; it scrolls to them
-  auto* body = new QWidget;
-  auto* centring = new QHBoxLayout(body);
-  centring->setContentsMargins(24, 8, 24, 8);
-  auto* columnWidget = new QWidget;
-  columnWidget->setMaximumWidth(kColumnMaxWidth);
-  centring->addWidget(columnWidget, 1);
-  auto* column = new QVBoxLayout(columnWidget);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
-  column->addStretch(1);
-
-  _circle = new LevelCircle;
-  column->addWidget(_circle, 0, Qt::AlignHCenter);
-  _meter = new ui::LevelMeter;
-  column->addWidget(_meter, 0, Qt::AlignHCenter);
-
-  _clockLabel = new ClockLabel;
-  ui::setTextStyle(_clockLabel, ui::TextStyle::DisplayMedium, 800);
-  column->addWidget(_clockLabel, 0, Qt::AlignHCenter);
-
-  _hint = ui::label(QString(), ui::TextStyle::BodyMedium);
-  _hint->setAlignment(Qt::AlignHCenter);
-  _hint->setWordWrap(true);
-  ui::setTextColor(_hint, ui::ColorRole::Outline);
-  column->addWidget(_hint);
-
-  if (_options.parentTitle) {
-    auto* followUp = new ElidedLabel(1);
-    ui::setTextStyle(followUp, ui::TextStyle::BodySmall, 600);
-    ui::setTextColor(followUp, ui::ColorRole::Accent);
-    followUp->setAlignment(Qt::AlignHCenter);
-    followUp->setFullText(t->followUpOf(isolate(*_options.parentTitle)));
-    column->addWidget(followUp);
-  }
-
-  if (_options.brief) {
-    auto* card = new ui::Card(ui::Card::Variant::Filled);
-    const auto tint = [card] { card->setColor(ui::withAlpha(ui::Theme::scheme().surfaceContainerHighest(), 0.45)); };
-    tint();
-    connect(ui::Theme::instance(), &ui::Theme::changed, card, tint);
-    card->setRadius(kCardRadius);
-    auto* inner = new QScrollArea;
-    inner->setWidgetResizable(true);
-    inner->setFrameShape(QFrame::NoFrame);
-    inner->setMaximumHeight(kCardMaxHeight);
-    // Read-only and scrolled with the keys: a document named by its heading.
-    ui::setAccessibleRole(inner, QAccessible::Document);
-    inner->setAccessibleName(t->lastTimeHeader());
-    inner->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget;
-    auto* lines = new QVBoxLayout(content);
-    lines->setContentsMargins(0, 0, 0, 0);
-    auto* header = ui::label(t->lastTimeHeader(), ui::TextStyle::LabelSmall);
-    ui::setTextStyle(header, ui::TextStyle::LabelSmall, 800);
-    ui::setTextColor(header, ui::ColorRole::Accent);
-    QFont headerFont = header->font();
-    headerFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
-    header->setFont(headerFont);
-    lines->addWidget(header);
-    const auto entry = [&](const QString& text, bool isMuted) {
-      auto* line = new ElidedLabel(2);
-      ui::setTextStyle(line, ui::TextStyle::BodySmall);
-      if (isMuted) ui::setTextColor(line, ui::ColorRole::Outline);
-      line->setFullText(text);
-      lines->addWidget(line);
-    };
-    for (const QString& decision : _options.brief->decisions.mid(0, 3)) entry(QStringLiteral("✔ ") + decision, false);
-    for (const QString& task : _options.brief->openTasks.mid(0, 4)) entry(QStringLiteral("◻ ") + task, true);
-    lines->addStretch(1);
-    inner->setWidget(content);
-    content->setAutoFillBackground(false);  // the card shows through (setWidget turned it on)
-    card->contentLayout()->addWidget(inner);
-    column->addWidget(card);
-  }
-
-  _title = new ui::TextField;
-  _title->setBorderless(true);
-  const QString titleHint = _options.selfMode ? t->nameThisNoteHint() : t->nameThisMeetingHint();
-  _title->setPlaceholder(titleHint);
-  _title->lineEdit()->setAccessibleName(titleHint);
-  _title->lineEdit()->setAlignment(Qt::AlignHCenter);
-  column->addWidget(_title);
-
-  if (!_options.selfMode) {
-    const auto chipRow = [&] {
-      auto* row = new ui::ChipRow(ui::ChipRow::Mode::Choice, true);
-      row->setCompact(true);
-      if (auto* area = row->findChild<QAbstractScrollArea*>()) new ScrollHint(area);
-      column->addWidget(row);
-      return row;
-    };
-    _teamChips = chipRow();
-    connect(_teamChips, &ui::ChipRow::chosen, this,
-            [this](const QVariant& id) { _pickTeam(id.isValid() ? std::optional(id.toString()) : std::nullopt); });
-    _templateChips = chipRow();
-    connect(_templateChips, &ui::ChipRow::chosen, this,
-            [this](const QVariant& id) { _pickTemplate(id.isValid() ? std::optional(id.toString()) : std::nullopt); });
-    _consent = new ConsentToggle;
-    connect(_consent, &QAbstractButton::clicked, this, [this] { _toggleConsent(); });
-    column->addWidget(_consent);
-  }
-  column->addStretch(1);
-  scroll->setWidget(body);
-  outer->addWidget(scroll, 1);
-
-  _bottom = new QStackedWidget;
-  // Mark and Finish each hold one half of the row, so that Mark's count never moves Finish.
-  auto* buttons = new QWidget;
-  auto* row = new QHBoxLayout(buttons);
-  row->setContentsMargins(16, 12, 16, 16);
-  row->setSpacing(12);
-  _markButton = new ui::Button(QString(), ui::Button::Variant::Outlined);
-  _markButton->setAccent(true);
-  connect(_markButton, &ui::Button::clicked, this, [this] { _markMoment(); });
-  row->addWidget(_markButton, 1, Qt::AlignRight | Qt::AlignVCenter);
-  _finishButton = new ui::Button(t->finish(), ui::Button::Variant::Filled);
-  _finishButton->setIcon(ui::Icon::Stop);
-  _finishButton->setAccent(true);
-  _finishButton->setTextWeight(700);
-  connect(_finishButton, &ui::Button::clicked, this, [this] { spawn(_stopAndUpload()); });
-  row->addWidget(_finishButton, 1, Qt::AlignLeft | Qt::AlignVCenter);
-  _bottom->addWidget(buttons);
-
-  auto* uploading = new QWidget;
-  auto* upColumn = new QVBoxLayout(uploading);
-  upColumn->setContentsMargins(16, 12, 16, 16);
-  _progress = new ui::ProgressBar;
-  _progress->setColor(accent);
-  _progress->setFixedSize(kProgressWidth, kProgressHeight);
-  upColumn->addWidget(_progress, 0, Qt::AlignHCenter);
-  _progressText = ui::label(QString(), ui::TextStyle::BodySmall);
-  _progressText->setAlignment(Qt::AlignHCenter);
-  upColumn->addWidget(_progressText);
-  _bottom->addWidget(uploading);
-  outer->addWidget(_bottom);
-  _rebuildChips();
-}
-
-void RecordingScreen::_rebuildChips() {
-  if (_options.selfMode || !_teamChips) return;
-  auto t = l10n(this);
-  _teamChips->clear();
-  _teamChips->setVisible(!_teams.isEmpty());
-  if (!_teams.isEmpty()) {
-    _teamChips->addChip(t->personal(), QVariant(), ui::Icon::Person);
-    for (const auto& team : _teams) {
-      const QString name = team.value(QStringLiteral("name")).toString();
-      _teamChips->addChip(name.isEmpty() ? t->teamFallback() : name, team.value(QStringLiteral("id")).toString(),
-                          ui::Icon::Groups);
-    }
-  }
-  _templateChips->clear();
-  _templateChips->setVisible(!_templates.isEmpty());
-  if (!_templates.isEmpty()) {
-    _templateChips->addChip(t->templateGeneral(), QVariant());
-    for (const auto& item : _templates)
-      _templateChips->addChip(item.value(QStringLiteral("label")).toString(),
-                              item.value(QStringLiteral("id")).toString());
-  }
-  _refresh();
-}
-
-void RecordingScreen::_refresh() {
-  if (!_clockLabel) return;
-  auto t = l10n(this);
-  _circle->setLevel(_level);
-  _circle->setPaused(_paused);
-  _meter->setLevels(_levels);
-  setLabelText(_clockLabel, _clock());
-  _clockLabel->setAccessibleName(_clock());
-  setLabelText(_hint, _paused ? t->paused() : _options.selfMode ? t->selfListeningHint() : t->meetingListeningHint());
-  if (_teamChips) {
-    _teamChips->setSelectedValue(_teamId ? QVariant(*_teamId) : QVariant());
-    _templateChips->setSelectedValue(_template ? QVariant(*_template) : QVariant());
-    _consent->set(_consentNoted, _consentNoted ? t->consentNoted() : t->consentAsk());
-  }
-  _markButton->setIcon(_marks.isEmpty() ? ui::Icon::Star : ui::Icon::StarFilled);
-  _markButton->setText(_marks.isEmpty() ? t->mark() : t->markN(_marks.size()));
-  _bottom->setCurrentIndex(_finishing ? 1 : 0);
-  _progress->setValue(_uploadProgress);
-  setLabelText(_progressText, t->uploadingPercent(int(std::lround(_uploadProgress * 100))));
+  ResultPage::keyPressEvent(event);
 }

@@ -16,6 +16,7 @@
 #include "features/recording/last_time_brief.h"
 #include "ui/navigator.h"
 
+class AppLocalizations;
 class MeetingCapture;
 class CaptureSubscription;
 class ClockLabel;
@@ -23,6 +24,7 @@ class ElidedLabel;
 class QLabel;
 class QStackedWidget;
 class QTimer;
+class QVBoxLayout;
 class QWidget;
 class LevelCircle;
 class Navigator;
@@ -40,9 +42,9 @@ extern bool recordingActive;
 // The service's templates, fetched by the first page that succeeds and reused afterwards.
 extern std::optional<QList<QJsonObject>> cachedTemplates;
 
-// How the recording page closed: with true (uploaded, or kept as an unsent draft), with false
-// (discarded, too short, or capture could not start), or without a value (it went without
-// finishing, or a running recorder was only brought forward).
+// How the recording page closed: Saved (uploaded, or kept as an unsent draft), Discarded
+// (discarded, too short, or capture could not start), or NoValue (it went without finishing, or a
+// running recorder was only brought forward). The page itself closes with Saved or Discarded.
 enum class RecordingOutcome { NoValue, Saved, Discarded };
 
 // What the page is opened with; fixed for its life.
@@ -53,7 +55,7 @@ struct RecordingScreenOptions {
   bool selfMode = false;               // a note to self
 };
 
-class RecordingScreen : public Page {
+class RecordingScreen : public ResultPage<RecordingOutcome> {
   Q_OBJECT
  public:
   using Options = RecordingScreenOptions;
@@ -82,6 +84,8 @@ class RecordingScreen : public Page {
   bool storageFull() const { return _storageFull; }
   // The recording is on its way to the service; leaving now keeps it as a draft.
   bool uploading() const { return _uploading; }
+  // How the page closed, once it has closed with an outcome.
+  std::optional<RecordingOutcome> outcome() const { return _outcome; }
   QString clockText() const { return _clock(); }
   ui::TextField* titleField() const { return _title; }
   std::optional<QString> _marksFile() const;
@@ -137,8 +141,18 @@ class RecordingScreen : public Page {
   // goes meanwhile.
   QCoro::Task<EndedCapture> _endCapture();
   QStringList _currentSegments(const std::optional<QString>& stopped) const;
-  void _close(bool result);
+  void _close(RecordingOutcome outcome);
+
+  // The widgets (recording_screen_layout.cpp): built once, brought up to date by _refresh().
   void _build();
+  QWidget* _buildAppBar(const AppLocalizations& t);
+  QWidget* _buildContent(const AppLocalizations& t);
+  void _addLiveView(QVBoxLayout* column);
+  void _addTitleField(QVBoxLayout* column, const AppLocalizations& t);
+  void _addChoices(QVBoxLayout* column);
+  QWidget* _buildBottomRow(const AppLocalizations& t);
+  QWidget* _buildButtons(const AppLocalizations& t);
+  QWidget* _buildUploadProgress();
   void _refresh();
   void _rebuildChips();
   QCoro::Task<> _fetchTemplates();
@@ -168,7 +182,7 @@ class RecordingScreen : public Page {
   std::unique_ptr<CaptureSubscription> _writeFailureSubscription;
   bool _storageFull = false;
   bool _uploading = false;
-  bool _closed = false;
+  std::optional<RecordingOutcome> _outcome;  // set once, when the page closes with one
   // Completed when the capture check or segment switch in progress ends.
   std::optional<Completer<bool>> _switchSettled;
   // Completed when the start of capture in flight has its answer.

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "core/async.h"
@@ -9,6 +10,7 @@
 #include "l10n/l10n.h"
 #include "platform/notifications.h"
 #include "store/pref_keys.h"
+#include "store/reminder_store.h"
 #include "ui/kit.h"
 
 namespace {
@@ -77,16 +79,17 @@ class SelfPromptContent : public QWidget {
     if (value) {
       bool allowed = false;
       try {
+        // On any failure the switch goes back to what was stored; other failures go on to the
+        // error handler.
+        auto keepStored = qScopeGuard([self] {
+          if (self) self->refresh();
+        });
         allowed = co_await Notifier::_init();
+        keepStored.dismiss();
       } catch (const NotificationsUnavailable&) {
         // Nothing can be shown on this computer: the switch keeps what was stored, and says why.
-        if (self) refresh();
         if (host) ui::showMessage(host, l10n(host)->noNotificationService());
         co_return;
-      } catch (...) {
-        // The switch keeps what was stored; the failure goes on to the error handler.
-        if (self) refresh();
-        throw;
       }
       if (!allowed) {
         if (self) refresh();
@@ -142,7 +145,11 @@ QCoro::Task<> reassertDailyPrompt() {
     if (!prefs::selfPromptOn.get()) co_return;
     co_await Notifier::scheduleDaily(int(prefs::selfPromptHour.get()), int(prefs::selfPromptMin.get()),
                                      dailyPromptText());
-  } catch (...) {}
+  } catch (const NotificationsUnavailable&) {
+    // No notification service on this computer: there is nothing to renew.
+  } catch (const ReminderFileError&) {
+    // The schedule could not be written; the switch asks again when it is next changed.
+  }
 }
 
 QCoro::Task<> openSelfPromptSheet(QWidget* anchor) {

@@ -13,19 +13,19 @@
 #include "features/self/self_links.h"
 #include "features/self/self_prompt_sheet.h"
 #include "features/tasks/reminder_sheet.h"
-#include "features/tasks/task_actions_sheet.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
+#include "ui/action_sheet.h"
 #include "ui/kit.h"
 #include "ui/on_view.h"
 #include "ui/row_list_view.h"
+#include "ui/sizes.h"
 #include "ui/text_direction.h"
 
 namespace {
 
 constexpr int kPollMs = 6000;
-constexpr int kColumnWidth = 760;
 const QString kTodos = QStringLiteral("todos");
 const QString kTalks = QStringLiteral("talks");
 const QString kToggle = QStringLiteral("toggle");
@@ -43,7 +43,7 @@ QLabel* iconLabel(ui::Icon icon, const QColor& color, int size = 24) {
 
 SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   const auto texts = l10n(this);
-  const ui::PageFrame frame = ui::pageFrame(this, texts->selfTitle(), backButtonTooltip(*texts), kColumnWidth);
+  const ui::PageFrame frame = ui::pageFrame(this, texts->selfTitle(), backButtonTooltip(*texts), ui::kReadingColumn);
   _bar = frame.bar;
   _body = frame.body;
   auto reload = [this]() -> QCoro::Task<> { co_await _load(); };
@@ -279,7 +279,11 @@ QCoro::Task<> SelfScreen::_load() {
   std::optional<QJsonObject> answer;
   try {
     answer = co_await Api::instance().getSelf();
-  } catch (...) {}
+  } catch (const ApiException&) {
+    answer.reset();
+  } catch (const JsonTypeError&) {
+    answer.reset();
+  }
   if (!mounted(self)) co_return;
   if (!answer) {
     loadError = l10n(this)->selfCouldNotLoadPull();
@@ -328,7 +332,7 @@ QCoro::Task<> SelfScreen::_itemMenu(QString kind, SelfRef item) {
   actions << ui::SheetAction{ui::Icon::Edit, texts->editTitle(), {}, QStringLiteral("edit")};
   actions << ui::SheetAction{
       ui::Icon::Delete, texts->delete_(), {}, QStringLiteral("delete"), ui::SheetAction::Tone::Destructive};
-  const auto chosen = co_await openActionSheet(this, QString(), actions);
+  const auto chosen = co_await ui::pickAction(this, actions);
   if (!chosen || !mounted(self)) co_return;
   if (*chosen == QLatin1String("pin")) co_await _togglePin(kind, item);
   if (*chosen == QLatin1String("related")) co_await _showRelated(item);
@@ -347,7 +351,9 @@ QCoro::Task<> SelfScreen::_togglePin(QString kind, SelfRef item) {
   try {
     co_await Api::instance().setSelfPin(str(*item, "meeting_id"), selfKindToMinutesList(kind), itemIndex(*item),
                                         selfItemText(kind, *item), on);
-  } catch (...) { failed = true; }
+  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
+    failed = true;
+  }
   if (!mounted(self)) co_return;
   if (failed) {
     (*item)[QStringLiteral("pinned")] = !on;
@@ -383,7 +389,9 @@ QCoro::Task<> SelfScreen::_editItem(QString kind, SelfRef item) {
   try {
     co_await Api::instance().updateMinutesItem(str(*item, "meeting_id"), selfKindToMinutesList(kind), itemIndex(*item),
                                                trimmed);
-  } catch (...) { failed = true; }
+  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
+    failed = true;
+  }
   if (!mounted(self)) co_return;
   if (failed) ui::showMessage(this, texts->couldNotSaveTryAgain());
   co_await _load();
@@ -400,7 +408,9 @@ QCoro::Task<> SelfScreen::_deleteItem(QString kind, SelfRef item) {
   try {
     co_await Api::instance().updateMinutesItem(meetingId, selfKindToMinutesList(kind), itemIndex(*item), std::nullopt,
                                                true);
-  } catch (...) { failed = true; }
+  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
+    failed = true;
+  }
   if (!mounted(self)) co_return;
   if (failed) ui::showMessage(this, l10n(this)->couldNotDeleteTryAgain());
   co_await _load();
@@ -415,13 +425,15 @@ QCoro::Task<> SelfScreen::_toggleTodo(SelfRef item) {
   const bool done = !item->value(QStringLiteral("done")).toBool();
   (*item)[QStringLiteral("done")] = done;
   refresh();
+  bool failed = false;
   try {
     co_await Api::instance().setTaskDone(str(*item, "meeting_id"), itemIndex(*item), done);
-  } catch (...) {
-    if (mounted(self)) {
-      (*item)[QStringLiteral("done")] = !done;
-      refresh();
-    }
+  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
+    failed = true;
+  }
+  if (failed && mounted(self)) {
+    (*item)[QStringLiteral("done")] = !done;
+    refresh();
   }
 }
 
@@ -436,7 +448,7 @@ QCoro::Task<> SelfScreen::_showRelated(SelfRef item) {
   for (const QJsonObject& idea : related)
     rows << ui::SheetAction{ui::Icon::Star, str(idea, "text"), {}, str(idea, "meeting_id")};
   if (rows.isEmpty()) rows << ui::SheetAction{ui::Icon::Info, texts->nothingRelatedYet(), {}, QString()};
-  const auto chosen = co_await openActionSheet(this, texts->relatedIdeas(), rows);
+  const auto chosen = co_await ui::pickAction(this, rows, {texts->relatedIdeas()});
   if (!chosen || chosen->isEmpty() || !mounted(self)) co_return;
   co_await _openNote(*chosen);
 }

@@ -42,7 +42,8 @@ struct LineAsk {
 };
 
 QCoro::Task<std::optional<QString>> askLine(QWidget* anchor, LineAsk ask) {
-  auto* dialog = new ui::Dialog(anchor);
+  // True: the text is saved; false: the dismissing button answers an empty text.
+  auto* dialog = new ui::ResultDialog<bool>(anchor);
   dialog->setTitle(ask.title);
   auto* field = new ui::TextField;
   field->setText(ask.initial);
@@ -53,16 +54,17 @@ QCoro::Task<std::optional<QString>> askLine(QWidget* anchor, LineAsk ask) {
   field->lineEdit()->setInputMethodHints(ask.hints);
   auto text = std::make_shared<QString>(ask.initial);
   QObject::connect(field, &ui::TextField::textChanged, field, [text](const QString& now) { *text = now; });
-  QObject::connect(field, &ui::TextField::submitted, field, [field] {
-    if (auto* overlay = ui::Overlay::containing(field)) overlay->done(1);
-  });
+  QObject::connect(field, &ui::TextField::submitted, dialog, [dialog] { dialog->done(true); });
   dialog->setContent(field);
-  dialog->addButton(ask.dismissText, ask.dismissGivesEmpty ? QVariant(0) : QVariant());
-  dialog->addButton(ask.okText, 1, ui::Button::Variant::Filled);
+  if (ask.dismissGivesEmpty)
+    dialog->addButton(ask.dismissText, false);
+  else
+    dialog->addCancelButton(ask.dismissText);
+  dialog->addButton(ask.okText, true, ui::Button::Variant::Filled);
   dialog->setInitialFocus(field->lineEdit());
-  const QVariant answer = co_await dialog->exec();
-  if (!answer.isValid()) co_return std::nullopt;
-  if (answer.toInt() == 0) co_return QString();
+  const std::optional<bool> saved = co_await dialog->exec();
+  if (!saved) co_return std::nullopt;
+  if (!*saved) co_return QString();
   co_return text->trimmed();
 }
 
@@ -268,7 +270,7 @@ QCoro::Task<> LetterheadSheet::_colorFromWebsite() {
   }
   if (!mounted(self)) co_return;
 
-  auto* dialog = new ui::Dialog(this);
+  auto* dialog = new ui::ResultDialog<int>(this);
   dialog->setTitle(t->pickYourColor());
   auto* list = new QWidget;
   auto* rows = new QVBoxLayout(list);
@@ -279,15 +281,13 @@ QCoro::Task<> LetterheadSheet::_colorFromWebsite() {
     // A colour text the service sent in another form shows without a swatch.
     if (const auto color = brandColorOf(colors[i])) option->setLeading(new Disc(kSwatch, *color));
     option->setTitle(colors[i]);
-    QObject::connect(option, &SettingsTile::clicked, option, [option, i] {
-      if (auto* overlay = ui::Overlay::containing(option)) overlay->done(i);
-    });
+    QObject::connect(option, &SettingsTile::clicked, dialog, [dialog, i] { dialog->done(i); });
     rows->addWidget(option);
   }
   dialog->setContent(list);
-  const QVariant chosen = co_await dialog->exec();
-  if (!chosen.isValid() || !mounted(self)) co_return;
-  co_await save(std::nullopt, colors.value(chosen.toInt()));
+  const std::optional<int> chosen = co_await dialog->exec();
+  if (!chosen || !mounted(self)) co_return;
+  co_await save(std::nullopt, colors.value(*chosen));
 }
 
 // ---- the settings page's part ----

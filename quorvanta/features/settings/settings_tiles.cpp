@@ -337,6 +337,7 @@ void Disc::paintEvent(QPaintEvent*) {
 // ---- the choice sheet ----
 
 QCoro::Task<std::optional<int>> pickFromSheet(QWidget* anchor, QString explainer, QList<SheetOption> options) {
+  auto* sheet = new ui::ResultSheet<int>(anchor);
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(8, 0, 8, 16);
@@ -365,16 +366,11 @@ QCoro::Task<std::optional<int>> pickFromSheet(QWidget* anchor, QString explainer
     row->setTitle(option.title);
     row->setSubtitle(option.subtitle);
     if (option.current) row->setAccessibleDescription(option.subtitle);
-    QObject::connect(row, &SettingsTile::clicked, row, [row, i] {
-      if (auto* overlay = ui::Overlay::containing(row)) overlay->done(i);
-    });
+    QObject::connect(row, &SettingsTile::clicked, sheet, [sheet, i] { sheet->done(i); });
     column->addWidget(row);
     if (!focus || option.current) focus = row;
   }
-  auto* sheet = new ui::BottomSheet(anchor);
   sheet->setContent(content);
   if (focus) sheet->setInitialFocus(focus);
-  const QVariant picked = co_await sheet->exec();
-  if (!picked.isValid()) co_return std::nullopt;
-  co_return picked.toInt();
+  co_return co_await sheet->exec();
 }

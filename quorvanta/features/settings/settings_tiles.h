@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "ui/icons.h"
+#include "ui/sizes.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -25,7 +26,7 @@ class Switch;
 }  // namespace ui
 
 // The widest the content column of these pages grows.
-inline constexpr int kPageColumnWidth = 720;
+inline constexpr int kPageColumnWidth = ui::kFormColumn;
 
 // A holder that keeps `content` in a centred column at most `maxWidth` wide.
 QWidget* centredColumn(QWidget* content, int maxWidth = kPageColumnWidth);

@@ -8,10 +8,10 @@
 #include <QWidget>
 
 #include "core/async.h"
-#include "features/people/action_sheet.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
 #include "platform/folders.h"
+#include "ui/action_sheet.h"
 #include "ui/file_dialogs.h"
 #include "ui/kit.h"
 
@@ -21,15 +21,6 @@ namespace {
 constexpr int kPlaceMessageMs = 10000;
 // Longest file name offered, before the extension.
 constexpr int kCopyNameMax = 100;
-
-QLabel* heading(const QString& subject) {
-  auto* label = ui::label(subject, ui::TextStyle::TitleMedium);
-  ui::setTextStyle(label, ui::TextStyle::TitleMedium, 700);
-  label->setWordWrap(true);
-  label->setTextFormat(Qt::PlainText);
-  label->setContentsMargins(24, 4, 24, 8);
-  return label;
-}
 
 // Where a message about the step goes: the page that shared, or its window once the page closed.
 QWidget* messageTarget(const QPointer<QWidget>& page, const QPointer<QWidget>& window) {
@@ -92,7 +83,7 @@ QCoro::Task<> openShareChooser(QWidget* anchor, ShareRequest request) {
     if (choice == QLatin1String("system")) actions.append({ui::Icon::Share, texts.systemShare, {}, choice});
   }
   const auto picked =
-      co_await pickSheetAction(anchor, request.subject.isEmpty() ? nullptr : heading(request.subject), actions);
+      co_await ui::pickAction(anchor, actions, {request.subject});
   if (!picked || !messageTarget(page, window)) co_return;
 
   if (*picked == QLatin1String("copy")) {

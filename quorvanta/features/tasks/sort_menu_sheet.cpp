@@ -7,7 +7,7 @@
 #include "core/async.h"
 #include "l10n/l10n.h"
 #include "ui/keyboard.h"
-#include "ui/overlay.h"
+#include "ui/popup_menu.h"
 
 QCoro::Task<std::optional<ListSort>> openSortMenu(QWidget* anchor, ListSort current) {
   auto* menu = new QMenu(anchor);  // holds the entries; they open in the window

@@ -8,18 +8,18 @@
 #include "api/api.h"
 #include "core/async.h"
 #include "features/share/share_chooser_sheet.h"
-#include "features/tasks/task_actions_sheet.h"
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/tasks_links.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
+#include "ui/action_sheet.h"
 #include "ui/kit.h"
+#include "ui/sizes.h"
 
 namespace {
 
 constexpr int kUndoMs = 5000;
-constexpr int kColumnWidth = 760;
 
 QString meetingIdOf(const TaskRef& task) { return task->value(QStringLiteral("meeting_id")).toString(); }
 // Throws for a task without a valid index: the action fails as any other failure of it does.
@@ -51,7 +51,7 @@ QCoro::Task<> sendUndone(TaskRef task) {
 
 TasksScreen::TasksScreen(QWidget* parent) : Page(parent) {
   const auto texts = l10n(this);
-  const ui::PageFrame frame = ui::pageFrame(this, texts->tasksLabel(), backButtonTooltip(*texts), kColumnWidth);
+  const ui::PageFrame frame = ui::pageFrame(this, texts->tasksLabel(), backButtonTooltip(*texts), ui::kReadingColumn);
   _bar = frame.bar;
   _body = frame.body;
   ui::setTextStyle(_bar, ui::TextStyle::TitleLarge, 700);
@@ -196,7 +196,7 @@ QCoro::Task<> TasksScreen::_taskSheet(TaskRef task) {
                              {},
                              QStringLiteral("done")};
   const QString heading = task->value(QStringLiteral("task")).toString();
-  const auto chosen = co_await openActionSheet(this, heading, actions);
+  const auto chosen = co_await ui::pickAction(this, actions, {heading});
   if (!chosen || !mounted(self)) co_return;
   if (*chosen == QLatin1String("transcript")) co_await _openMeeting(task, true);
   if (*chosen == QLatin1String("meeting")) co_await _openMeeting(task, false);

@@ -9,24 +9,25 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 #include "api/api.h"
 #include "core/async.h"
 #include "features/share/share_chooser_sheet.h"
 #include "features/tasks/reminder_sheet.h"
 #include "features/tasks/sort_menu_sheet.h"
-#include "features/tasks/task_actions_sheet.h"
 #include "features/teams/team_transcript_view.h"
 #include "features/teams/team_widgets.h"
 #include "features/teams/teams_model.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
+#include "ui/action_sheet.h"
 #include "ui/kit.h"
 #include "ui/row_list_view.h"
+#include "ui/sizes.h"
 
 namespace {
-
-constexpr int kColumnWidth = 760;
 
 QString str(const QJsonObject& item, const char* key) { return item.value(QLatin1String(key)).toString(); }
 bool isText(const QJsonObject& item, const char* key) { return item.value(QLatin1String(key)).isString(); }
@@ -84,7 +85,7 @@ PageFrame framePage(Page* page) {
   bar->setBack(page, backButtonTooltip(*l10n(page)));
   outer->addWidget(bar);
   auto* body = new QStackedWidget;
-  body->setMaximumWidth(kColumnWidth);
+  body->setMaximumWidth(ui::kReadingColumn);
   auto* centre = new QHBoxLayout;
   centre->addWidget(body);
   outer->addLayout(centre, 1);
@@ -306,7 +307,9 @@ QCoro::Task<> TeamDetailScreen::_load() {
     team = loaded;
     loadError.reset();
     refresh();
-  } catch (...) { failed = true; }
+  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
+    failed = true;
+  }
   if (failed) {
     if (mounted(self)) {
       loadError = l10n(this)->couldNotLoadThisTeam();
@@ -319,14 +322,19 @@ QCoro::Task<> TeamDetailScreen::_load() {
     if (!mounted(self)) co_return;
     tasks = loaded;
     refresh();
-  } catch (...) { failed = true; }
+  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
+    failed = true;
+  }
   if (!mounted(self)) co_return;
   try {
     const QJsonObject me = co_await Api::instance().getMe();
     if (!mounted(self)) co_return;
     const QJsonValue name = me.value(QStringLiteral("display_name"));
     displayName = name.isString() ? std::optional<QString>(name.toString()) : std::nullopt;
-  } catch (...) {}
+  } catch (const ApiException&) {
+    // Without the account's name the page still shows; only "you" is not marked.
+  } catch (const JsonTypeError&) {
+  }
   if (!mounted(self)) co_return;
   if (failed) loadError = l10n(this)->couldNotLoadThisTeam();
   refresh();
@@ -340,7 +348,9 @@ QCoro::Task<> TeamDetailScreen::_shareMeeting() {
   try {
     for (const QJsonObject& meeting : co_await Api::instance().listMeetings())
       if (str(meeting, "status") == QLatin1String("ready")) ready << meeting;
-  } catch (...) { failed = true; }
+  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
+    failed = true;
+  }
   if (!mounted(self)) co_return;
   if (failed || ready.isEmpty()) {
     ui::showMessage(this, failed ? texts->couldNotLoadMeetings() : texts->noFinishedMeetingsToShare());
@@ -351,7 +361,7 @@ QCoro::Task<> TeamDetailScreen::_shareMeeting() {
     rows << ui::SheetAction{
         ui::Icon::Document, isText(meeting, "title") ? str(meeting, "title") : texts->meetingFallbackTitle(),
         formatWhen(meeting.value(QStringLiteral("started_at")), texts->localeName), str(meeting, "id")};
-  const auto chosen = co_await openActionSheet(this, texts->shareMeetingToTeam(), rows);
+  const auto chosen = co_await ui::pickAction(this, rows, {texts->shareMeetingToTeam()});
   if (!chosen || !mounted(self)) co_return;
   QString failure;
   try {
@@ -373,14 +383,14 @@ QCoro::Task<> TeamDetailScreen::_leaveOrDelete() {
   QPointer self = this;
   const bool owner = isOwner();
   const auto texts = l10n(this);
-  auto* dialog = new ui::Dialog(this);
+  auto* dialog = new ui::ResultDialog<bool>(this);
   dialog->setTitle(owner ? texts->deleteTeamTitle() : texts->leaveTeamTitle());
   dialog->setText(owner ? texts->deleteTeamBody() : texts->leaveTeamBody());
   dialog->addButton(texts->cancel(), false);
   ui::Button* confirm =
       dialog->addButton(owner ? texts->delete_() : texts->leaveAction(), true, ui::Button::Variant::Filled);
   if (owner) confirm->setColors(ui::Theme::scheme().error(), ui::Theme::scheme()[ui::ColorRole::OnError]);
-  if (!(co_await dialog->exec()).toBool() || !mounted(self)) co_return;
+  if (!(co_await dialog->exec()).value_or(false) || !mounted(self)) co_return;
   QString failure;
   try {
     if (owner) {
@@ -410,7 +420,7 @@ QCoro::Task<> TeamDetailScreen::_teamTaskSheet(QJsonObject task) {
       {ui::Icon::ArrowForward, texts->openMeeting(), {}, QStringLiteral("meeting")},
       {ui::Icon::Bookmark, texts->remindMe(), texts->remindMeSubtitle(), QStringLiteral("remind")},
       {ui::Icon::Share, texts->sendToReminders(), texts->sendToRemindersSubtitle(), QStringLiteral("share")}};
-  const auto chosen = co_await openActionSheet(this, str(task, "task"), actions);
+  const auto chosen = co_await ui::pickAction(this, actions, {str(task, "task")});
   if (!chosen || !mounted(self)) co_return;
   if (*chosen == QLatin1String("transcript")) co_await _openTeamMeeting(task, true);
   if (*chosen == QLatin1String("meeting")) co_await _openTeamMeeting(task, false);
@@ -475,7 +485,13 @@ QCoro::Task<> TeamMeetingScreen::_load() {
   try {
     loaded = co_await Api::instance().getTeamMeeting(teamId, meetingId);
     if (focus) segment = focusedSegment(*loaded, *focus);
-  } catch (...) { loaded.reset(); }
+  } catch (const ApiException&) {
+    loaded.reset();
+  } catch (const JsonTypeError&) {
+    loaded.reset();
+  } catch (const std::invalid_argument&) {
+    loaded.reset();  // a focus whose index is not a whole number
+  }
   if (!mounted(self)) co_return;
   if (!loaded) {
     loadError = l10n(this)->couldNotLoadThisMeeting();

@@ -15,17 +15,13 @@
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
+#include "ui/sizes.h"
 
-namespace {
-
-constexpr int kColumnWidth = 720;
-
-}  // namespace
 
 TeamsScreen::TeamsScreen(QWidget* parent) : Page(parent) {
   openTeam = [](Navigator* navigator, QString id) { return openTeamDetailScreen(navigator, id); };
   const auto texts = l10n(this);
-  const ui::PageFrame frame = ui::pageFrame(this, texts->menuTeams(), backButtonTooltip(*texts), kColumnWidth);
+  const ui::PageFrame frame = ui::pageFrame(this, texts->menuTeams(), backButtonTooltip(*texts), ui::kFormColumn);
   _bar = frame.bar;
   _body = frame.body;
   connect(_bar->addAction(ui::Icon::Groups, texts->joinWithCode()), &QAbstractButton::clicked, this,
@@ -125,7 +121,9 @@ QCoro::Task<> TeamsScreen::_load() {
   std::optional<QList<QJsonObject>> loaded;
   try {
     loaded = co_await Api::instance().listTeams();
-  } catch (...) {}
+  } catch (const ApiException&) { loaded.reset(); } catch (const JsonTypeError&) {
+    loaded.reset();
+  }
   if (!mounted(self)) co_return;
   if (loaded) {
     teams = std::move(loaded);
@@ -153,7 +151,9 @@ QCoro::Task<> TeamsScreen::_create() {
     id = team.value(QStringLiteral("id")).toString();
     if (!mounted(self)) co_return;
     co_await _load();
-  } catch (...) { id.reset(); }
+  } catch (const ApiException&) { id.reset(); } catch (const JsonTypeError&) {
+    id.reset();
+  }
   if (!mounted(self)) co_return;
   if (!id) {
     ui::showMessage(this, texts->couldNotCreateTeam());

@@ -553,9 +553,10 @@ TEST_F(HomeActions, TheStripLivesOnlyInNormalModeAndChecksAgainWhenItComesBack) 
   serve({meeting("m1")});
   running = {"Zoom.exe"};
   open();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return banner() && banner()->showing(); }));
-  const size_t checks = logged("GET", "/api/desktop/latest").size();
-  EXPECT_GE(checks, 1u);
+  // The strip shows with whichever of its two checks answers first: both are waited for.
+  ASSERT_TRUE(qvtest::waitUntil(
+      [&] { return banner() && banner()->showing() && !logged("GET", "/api/desktop/latest").empty(); }));
+  const auto checks = logged("GET", "/api/desktop/latest").size();
   home->_toggleSelected("m1");
   EXPECT_FALSE(banner());
   home->_clearSelection();

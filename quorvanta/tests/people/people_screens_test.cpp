@@ -15,17 +15,16 @@
 #include <QVBoxLayout>
 
 #include "core/async.h"
-#include "features/people/action_sheet.h"
 #include "features/people/participants_sheet.h"
 #include "features/people/people_screen.h"
 #include "features/people/person_actions_sheet.h"
 #include "features/people/person_picker_sheet.h"
 #include "features/people/person_rows.h"
 #include "features/people/person_screen.h"
-#include "features/tasks/task_actions_sheet.h"
 #include "l10n/l10n.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/window_probe.h"
+#include "ui/action_sheet.h"
 #include "ui/kit.h"
 
 using apitest::ApiFixture;
@@ -226,10 +225,10 @@ TEST_F(PeopleFixture, OneListOfActionsServesTheTaskSheetAndThePeopleSheet) {
     }));
     if (row) QTest::mouseClick(row, Qt::LeftButton);
   };
-  apitest::Running<std::optional<QString>> tasks(openActionSheet(&window, "A task", actions));
+  apitest::Running<std::optional<QString>> tasks(ui::pickAction(&window, actions, {"A task"}));
   chooseRemove();
   EXPECT_EQ(tasks.wait().value, std::optional<QString>("remove"));
-  apitest::Running<std::optional<QString>> people(pickSheetAction(&window, nullptr, actions));
+  apitest::Running<std::optional<QString>> people(ui::pickAction(&window, actions));
   chooseRemove();
   EXPECT_EQ(people.wait().value, std::optional<QString>("remove"));
 }
@@ -446,7 +445,7 @@ TEST_F(PeopleFixture, Renderings) {
     picker.sheet->field()->lineEdit()->setText("Da");
     ASSERT_TRUE(qvtest::waitUntil([&] { return picker.sheet->people()->isEmpty(); }));
     qvtest::renderToPng(&window, "people_picker_typed_" + s, look.size);
-    if (auto* layer = ui::Overlay::containing(picker.sheet)) layer->done();
+    if (auto* layer = ui::Overlay::containing(picker.sheet)) layer->dismiss();
     QTest::qWait(300);
 
     spawn(showPersonActions(
@@ -454,7 +453,7 @@ TEST_F(PeopleFixture, Renderings) {
         QStringLiteral("Speaker 2"), [] {}, []() -> QCoro::Task<> { co_return; }));
     QTest::qWait(450);
     qvtest::renderToPng(&window, "people_person_actions_" + s, look.size);
-    for (auto* layer : window.findChildren<ui::Overlay*>()) layer->done();
+    for (auto* layer : window.findChildren<ui::Overlay*>()) layer->dismiss();
     QTest::qWait(300);
     delete host;
   }

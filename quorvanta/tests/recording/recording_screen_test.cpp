@@ -32,6 +32,7 @@
 #include "store/recording_journal.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/fake_capture_plugin.h"
+#include "tests/support/window_probe.h"
 #include "ui/kit.h"
 
 using apitest::ApiFixture;
@@ -44,6 +45,18 @@ namespace {
 QString shownMessage(QWidget* anchor) {
   const ui::MessageBar* bar = ui::MessageBar::current(anchor);
   return bar ? bar->text() : QString();
+}
+
+// `closed` receives how the page closed once it closes (NoValue when it went without an outcome).
+void recordClose(RecordingScreen* page, std::optional<RecordingOutcome>& closed) {
+  QObject::connect(page, &Page::closed, [page, &closed] { closed = page->outcome().value_or(RecordingOutcome::NoValue); });
+}
+
+// Answers the open dialog with its button `text`, as the user does.
+void answer(ui::Dialog* dialog, const QString& text) {
+  ui::Button* button = qvtest::buttonWithText(dialog, text);
+  ASSERT_TRUE(button) << text.toStdString();
+  button->click();
 }
 
 // The preferences can no longer be saved: their file is replaced by a folder, which nobody, root
@@ -112,7 +125,7 @@ class RecordingScreenTest : public RecordingFixture {
   RecordingScreen* open(RecordingScreen::Options options = {}) {
     auto* page = new RecordingScreen(std::move(options));
     page->resize(460, 900);
-    QObject::connect(page, &Page::finished, [this](const QVariant& v) { result = v; });
+    recordClose(page, result);
     // Capture runs once the page has confirmed it and written the journal.
     qvtest::waitUntil([&] { return page->segmentPath() && plugin.recording && Prefs::contains("live_recording"); });
     return page;
@@ -134,7 +147,7 @@ class RecordingScreenTest : public RecordingFixture {
   }
 
   qvtest::FakeCapturePlugin plugin{messenger.get()};
-  std::optional<QVariant> result;
+  std::optional<RecordingOutcome> result;
 };
 
 }  // namespace
@@ -150,9 +163,9 @@ TEST(RecordingClock, Text) {
 TEST_F(RecordingScreenTest, AFailedStartClosesThePageWithoutAJournal) {
   plugin.failStarts = 1;
   auto* page = new RecordingScreen;
-  QObject::connect(page, &Page::finished, [this](const QVariant& v) { result = v; });
+  recordClose(page, result);
   ASSERT_TRUE(qvtest::waitUntil([&] { return result.has_value(); }));
-  EXPECT_FALSE(result->toBool());
+  EXPECT_EQ(*result, RecordingOutcome::Discarded);
   EXPECT_FALSE(Prefs::contains("live_recording"));
   delete page;
   EXPECT_FALSE(recordingActive);
@@ -196,7 +209,7 @@ TEST_F(RecordingScreenTest, RecordsMarksAndUploadsEverySegmentThenDeletesTheFile
   advance(page, 10);
   run(page->_stopAndUpload());
   ASSERT_TRUE(result.has_value());
-  EXPECT_TRUE(result->toBool());
+  EXPECT_EQ(*result, RecordingOutcome::Saved);
   EXPECT_TRUE(recordings().isEmpty()) << recordings().join(",").toStdString();
   EXPECT_FALSE(Prefs::contains("live_recording"));
 
@@ -222,7 +235,7 @@ TEST_F(RecordingScreenTest, TooShortRecordingsAreDeletedSilently) {
   advance(page, 2);
   run(page->_stopAndUpload());
   ASSERT_TRUE(result.has_value());
-  EXPECT_FALSE(result->toBool());
+  EXPECT_EQ(*result, RecordingOutcome::Discarded);
   EXPECT_TRUE(recordings().isEmpty());
   EXPECT_TRUE(logged("POST", "/api/meetings").empty());
   delete page;
@@ -235,7 +248,7 @@ TEST_F(RecordingScreenTest, AFailedUploadKeepsTheFilesAsADraft) {
   page->_markMoment();
   run(page->_stopAndUpload());
   ASSERT_TRUE(result.has_value());
-  EXPECT_TRUE(result->toBool()) << "kept as a draft";
+  EXPECT_EQ(*result, RecordingOutcome::Saved) << "kept as a draft";
   EXPECT_EQ(recordings().size(), 2) << recordings().join(",").toStdString();  // the WAV and its marks
   delete page;
 }
@@ -252,10 +265,10 @@ TEST_F(RecordingScreenTest, APartlyCapturedRecordingAsksBeforeSending) {
   bool bodyShown = false;
   for (auto* label : dialog->findChildren<QLabel*>()) bodyShown |= label->text() == t->partNotCapturedBody(5, 10);
   EXPECT_TRUE(bodyShown);
-  dialog->done(false);  // discard
+  answer(dialog, t->discard());
   finishing.wait();
   ASSERT_TRUE(result.has_value());
-  EXPECT_FALSE(result->toBool());
+  EXPECT_EQ(*result, RecordingOutcome::Discarded);
   EXPECT_TRUE(recordings().isEmpty());
   EXPECT_TRUE(logged("POST", "/api/meetings").empty());
   delete page;
@@ -335,12 +348,12 @@ TEST_F(RecordingScreenTest, TheUploadCarriesEveryChoiceOfThePage) {
 
 TEST_F(RecordingScreenTest, TheExitDialogCancelsDiscardsOrSaves) {
   const struct {
-    QVariant answer;  // invalid: dismissed
-    std::optional<bool> closedWith;
+    QString (AppLocalizations::*button)() const;  // none: dismissed
+    std::optional<RecordingOutcome> closedWith;
     bool uploaded;
-  } cases[] = {{QVariant(), std::nullopt, false},
-               {QStringLiteral("discard"), false, false},
-               {QStringLiteral("save"), true, true}};
+  } cases[] = {{nullptr, std::nullopt, false},
+               {&AppLocalizations::discard, RecordingOutcome::Discarded, false},
+               {&AppLocalizations::stopAndSave, RecordingOutcome::Saved, true}};
   for (const auto& c : cases) {
     result.reset();
     svc().clearRequests();
@@ -350,9 +363,12 @@ TEST_F(RecordingScreenTest, TheExitDialogCancelsDiscardsOrSaves) {
     apitest::Running<void> exiting(page->_confirmExit());
     ui::Dialog* dialog = nullptr;
     ASSERT_TRUE(qvtest::waitUntil([&] { return (dialog = page->window()->findChild<ui::Dialog*>()) != nullptr; }));
-    dialog->done(c.answer);
+    if (c.button)
+      answer(dialog, (*l10n(page).*c.button)());
+    else
+      dialog->dismiss();
     exiting.wait();
-    EXPECT_EQ(result.has_value() ? std::optional(result->toBool()) : std::nullopt, c.closedWith);
+    EXPECT_EQ(result, c.closedWith);
     EXPECT_EQ(!logged("POST", "/api/meetings").empty(), c.uploaded);
     if (!c.closedWith) {
       EXPECT_FALSE(page->finishing()) << "the recording goes on";
@@ -400,13 +416,13 @@ TEST(ProcessingOptionsSheetTest, StartsByItselfAfterItsCountdown) {
   QWidget window;
   window.resize(460, 900);
   window.show();
-  auto* fresh = new ui::BottomSheet(&window);
+  auto* fresh = new ui::ResultSheet<ProcessingOptions>(&window);
   auto* counting = new ProcessingOptionsSheet({QStringLiteral("French"), QStringLiteral("now")}, 15);
   // The test counts the seconds itself: the sheet's own second timer must not add one while a slow
   // machine renders it.
   for (auto* timer : counting->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) timer->stop();
   fresh->setContent(counting);
-  apitest::Running<QVariant> answer(fresh->exec());
+  apitest::Running<std::optional<ProcessingOptions>> answer(fresh->exec());
   qvtest::settle(300);
   qvtest::renderToPng(&window, "processing_options_sheet");
   for (int i = 0; i < 14; ++i) counting->_tick();
@@ -415,8 +431,8 @@ TEST(ProcessingOptionsSheetTest, StartsByItselfAfterItsCountdown) {
   counting->_tick();  // the fifteenth second
   const auto& outcome = answer.wait();
   ASSERT_TRUE(outcome.ok());
-  ASSERT_TRUE(outcome.value->canConvert<ProcessingOptions>());
-  EXPECT_EQ(outcome.value->value<ProcessingOptions>(),
+  ASSERT_TRUE(outcome.value->has_value());
+  EXPECT_EQ(**outcome.value,
             (ProcessingOptions{QStringLiteral("French"), QStringLiteral("now")}));
   EXPECT_FALSE(savedProcessingOptions()) << "nothing remembered without the box";
 }
@@ -441,15 +457,15 @@ class RecordingEndToEnd : public RecordingFixture {
 };
 
 TEST_F(RecordingEndToEnd, ARecordingBecomesAMeetingAtTheService) {
-  std::optional<QVariant> closed;
+  std::optional<RecordingOutcome> closed;
   auto* page = new RecordingScreen;
-  QObject::connect(page, &Page::finished, [&](const QVariant& v) { closed = v; });
+  recordClose(page, closed);
   ASSERT_TRUE(qvtest::waitUntil([&] { return page->elapsedSec() >= 3; }, 10000)) << "the clock runs";
   EXPECT_FALSE(page->levels().isEmpty()) << "levels arrive from the plugin";
   page->titleField()->setText(QStringLiteral("Synthetic stand-up"));
   run(page->_stopAndUpload(), 30000);
   ASSERT_TRUE(closed.has_value());
-  EXPECT_TRUE(closed->toBool());
+  EXPECT_EQ(*closed, RecordingOutcome::Saved);
 
   const auto upload = svc().lastUpload();
   ASSERT_TRUE(upload);
@@ -512,14 +528,14 @@ TEST_F(RecordingScreenTest, FinishWhileCaptureStartsEndsCleanly) {
   plugin.holdStarts = true;
   auto* page = new RecordingScreen;
   page->resize(460, 900);
-  QObject::connect(page, &Page::finished, [this](const QVariant& v) { result = v; });
+  recordClose(page, result);
   ASSERT_TRUE(qvtest::waitUntil([&] { return plugin.held != nullptr; }));
   apitest::Running<void> finishing(page->_stopAndUpload());
   plugin.held->Success();
   plugin.held.reset();
   ASSERT_TRUE(finishing.wait().ok());
   ASSERT_TRUE(result.has_value());
-  EXPECT_FALSE(result->toBool()) << "nothing was recorded";
+  EXPECT_EQ(*result, RecordingOutcome::Discarded) << "nothing was recorded";
   EXPECT_FALSE(plugin.session) << "what started was stopped";
   EXPECT_FALSE(Prefs::contains("live_recording"));
   EXPECT_TRUE(recordings().isEmpty()) << recordings().join(",").toStdString();
@@ -569,11 +585,11 @@ TEST_F(RecordingEndToEnd, ADiskThatFillsKeepsWhatWasWrittenAndTellsTheUser) {
   FileSizeLimit limit(200000);
   ASSERT_TRUE(limit.set());
 
-  std::optional<QVariant> closed;
+  std::optional<RecordingOutcome> closed;
   auto* page = new RecordingScreen;
   page->resize(460, 900);
   page->show();
-  QObject::connect(page, &Page::finished, [&](const QVariant& v) { closed = v; });
+  recordClose(page, closed);
   ASSERT_TRUE(qvtest::waitUntil([&] { return page->segmentPath().has_value() && page->elapsedSec() >= 1; }, 15000));
   const QString first = *page->segmentPath();
   // The user hears of it while recording, as soon as the track reaches the limit.
@@ -599,10 +615,10 @@ TEST_F(RecordingEndToEnd, ADiskThatFillsKeepsWhatWasWrittenAndTellsTheUser) {
   EXPECT_NEAR(seconds, 3.125, 0.01) << "a WAV of what was written before the disk filled";
   EXPECT_FALSE(QFileInfo::exists(recordingBase(first) + ".system.pcm")) << "the tracks went into the WAV";
 
-  dialog->done(true);  // save what we have
+  answer(dialog, t->saveWhatWeHave());
   ASSERT_TRUE(finishing.wait(30000).ok());
   ASSERT_TRUE(closed.has_value());
-  EXPECT_TRUE(closed->toBool());
+  EXPECT_EQ(*closed, RecordingOutcome::Saved);
   EXPECT_TRUE(QFileInfo::exists(first)) << "kept as a draft after the failed upload";
   delete page;
 #endif
@@ -612,14 +628,14 @@ TEST_F(RecordingEndToEnd, ADiskAlreadyFullRefusesToRecordAndLeavesNoTracks) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no limit on the size of the files one process writes";
 #else
-  std::optional<QVariant> closed;
+  std::optional<RecordingOutcome> closed;
   RecordingScreen* page = nullptr;
   {
     // Room for small files, not for a second of a track.
     FileSizeLimit limit(32768);
     ASSERT_TRUE(limit.set());
     page = new RecordingScreen;
-    QObject::connect(page, &Page::finished, [&](const QVariant& v) { closed = v; });
+    recordClose(page, closed);
     qvtest::waitUntil([&] { return closed.has_value(); }, 15000);
   }
   if (!closed) {
@@ -627,7 +643,7 @@ TEST_F(RecordingEndToEnd, ADiskAlreadyFullRefusesToRecordAndLeavesNoTracks) {
     delete page;
     FAIL() << "the page went on \"Listening\" over tracks that hold nothing";
   }
-  EXPECT_FALSE(closed->toBool());
+  EXPECT_EQ(*closed, RecordingOutcome::Discarded);
   EXPECT_EQ(shownMessage(page), l10n(page)->couldNotStartRecording());
   EXPECT_EQ(page->elapsedSec(), 0);
   EXPECT_FALSE(Prefs::contains("live_recording"));
@@ -709,7 +725,7 @@ TEST_F(RecordingScreenTest, TheUploadPageCanBeLeftWhileTheServiceStalls) {
       QCoreApplication::sendEvent(page, &escape);
     }
     ASSERT_TRUE(result.has_value()) << "the page closes at once";
-    EXPECT_TRUE(result->toBool()) << "kept as a draft";
+    EXPECT_EQ(*result, RecordingOutcome::Saved) << "kept as a draft";
     EXPECT_FALSE(finishing.wait(0).finished) << "the upload is still waiting for the service";
     EXPECT_EQ(recordings().size(), 2) << "the WAV and its marks stay: " << recordings().join(",").toStdString();
     delete page;

@@ -78,13 +78,19 @@ class SettingsFixture : public apitest::ApiFixture {
   void answer(const QVariant& value) {
     QPointer<ui::Overlay> o = overlay();
     if (!o) return;
-    // Typed layers (confirmations, the text-size sheet) take their own kind of answer.
-    if (auto* yesNo = dynamic_cast<ui::ResultDialog<bool>*>(o.data()))
+    // An empty value dismisses the layer; otherwise each kind of layer takes its own kind of answer.
+    if (!value.isValid())
+      o->dismiss();
+    else if (auto* yesNo = dynamic_cast<ui::ResultDialog<bool>*>(o.data()))
       yesNo->done(value.toBool());
     else if (auto* choice = dynamic_cast<ui::ResultSheet<QString>*>(o.data()))
       choice->done(value.toString());
+    else if (auto* row = dynamic_cast<ui::ResultSheet<int>*>(o.data()))
+      row->done(value.toInt());
+    else if (auto* option = dynamic_cast<ui::ResultDialog<int>*>(o.data()))
+      option->done(value.toInt());
     else
-      o->done(value);
+      ADD_FAILURE() << "the open layer takes no answer";
     qvtest::waitUntil([&] { return !o || !o->isOpen(); });
     QCoreApplication::processEvents();
   }

@@ -20,6 +20,7 @@
 #include "platform/folders.h"
 #include "tests/api/run_task.h"
 #include "tests/support/screen_test.h"
+#include "tests/support/screen_variants.h"
 #include "tests/support/share_chooser_probe.h"
 #include "ui/message_bar.h"
 #include "ui/theme.h"
@@ -68,7 +69,7 @@ class ShareChooserTest : public ::testing::Test {
     if (choice.isEmpty()) {
       EXPECT_TRUE(qvtest::waitUntil([&] { return qvtest::shownShareChooser(page) != nullptr; }));
       shown = qvtest::readShareChooser(qvtest::shownShareChooser(page));
-      qvtest::shownShareChooser(page)->done();
+      qvtest::shownShareChooser(page)->dismiss();
     } else {
       shown = qvtest::pickShareChoice(page, choice);
     }
@@ -212,21 +213,8 @@ TEST_F(ShareChooserTest, SavingACopyAsksWhereUnderTheSubjectAndSaysWhereItWent) 
 }
 
 TEST_F(ShareChooserTest, Renderings) {
-  struct Look {
-    const char* suffix;
-    const char* language;
-    ui::Theme::Mode mode;
-    QSize size;
-  };
-  const Look looks[] = {{"", "en", ui::Theme::Mode::Light, {460, 900}},
-                        {"_dark", "en", ui::Theme::Mode::Dark, {460, 900}},
-                        {"_ar", "ar", ui::Theme::Mode::Light, {460, 900}},
-                        {"_wide", "en", ui::Theme::Mode::Light, {1280, 800}}};
   share.offersSystemShare = true;
-  for (const Look& look : looks) {
-    setInterfaceLocale(AppLocale(QString::fromLatin1(look.language)));
-    QuorvantaApp::applyInterfaceLocale();
-    ui::Theme::setMode(look.mode);
+  qvtest::inEveryLook([&](const qvtest::Look& look) {
     window.resize(look.size);
     const QString subject = l10n(page)->minutesSubject(look.language == QByteArray("ar") ? u"مراجعة الربع الثالث"_qs
                                                                                          : u"Q3 planning review"_qs);
@@ -235,12 +223,9 @@ TEST_F(ShareChooserTest, Renderings) {
     ASSERT_TRUE(qvtest::waitUntil([&] { return (sheet = qvtest::shownShareChooser(page)) != nullptr; }));
     qvtest::settle(400);  // the sheet has risen
     qvtest::renderToPng(&window, QStringLiteral("share_chooser") + QString::fromLatin1(look.suffix), look.size);
-    sheet->done();
+    sheet->dismiss();
     ASSERT_TRUE(sharing.wait().ok());
-  }
-  setInterfaceLocale(AppLocale(QStringLiteral("en")));
-  QuorvantaApp::applyInterfaceLocale();
-  ui::Theme::setMode(ui::Theme::Mode::Light);
+  });
 }
 
 TEST(ShareCopyName, IsTheSubjectMadeSafeWithTheFilesExtension) {

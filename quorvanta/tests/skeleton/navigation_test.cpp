@@ -30,27 +30,51 @@ class SlowScreen : public Page {
 TEST(Navigation, PushIsAwaitedForThePageResult) {
   QuorvantaApp app;
   Navigator* nav = app.navigator();
-  auto* page = new Page;
-  std::optional<QVariant> result;
-  auto run = [&](Page* p) -> QCoro::Task<> { result = co_await nav->push(p); };
+  auto* page = new ResultPage<int>;
+  std::optional<std::optional<int>> result;
+  auto run = [&](ResultPage<int>* p) -> QCoro::Task<> { result = co_await nav->push(p); };
   auto task = run(page);
   EXPECT_EQ(nav->depth(), 2);
   EXPECT_EQ(nav->currentWidget(), page);
   EXPECT_FALSE(result);
 
-  page->finish(QVariant(42));
+  page->finish(42);
   ASSERT_TRUE(qvtest::waitUntil([&] { return result.has_value(); }));
-  EXPECT_EQ(result->toInt(), 42);
+  EXPECT_EQ(*result, 42);
   EXPECT_EQ(nav->depth(), 1);
   EXPECT_FALSE(nav->pop()) << "the root page is never popped";
 
-  // A page destroyed without a result completes the push with an empty value.
-  auto* doomed = new Page;
+  // A page destroyed without a result completes the push with none.
+  auto* doomed = new ResultPage<int>;
   result.reset();
   auto task2 = run(doomed);
   delete doomed;
   ASSERT_TRUE(qvtest::waitUntil([&] { return result.has_value(); }));
-  EXPECT_FALSE(result->isValid());
+  EXPECT_FALSE(result->has_value());
+}
+
+TEST(Navigation, APageWithoutAResultEndsItsPushWhenItClosesOrIsDestroyed) {
+  QuorvantaApp app;
+  Navigator* nav = app.navigator();
+  bool closed = false;
+  auto run = [&](Page* p) -> QCoro::Task<> {
+    co_await nav->push(p);
+    closed = true;
+  };
+  for (const bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy);
+    auto* page = new Page;
+    closed = false;
+    auto task = run(page);
+    EXPECT_EQ(nav->currentWidget(), page);
+    EXPECT_FALSE(closed);
+    if (destroy)
+      delete page;
+    else
+      page->finish();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return closed; }));
+    EXPECT_EQ(nav->depth(), 1);
+  }
 }
 
 TEST(Navigation, ATypedPageAnswersItsResultOrNoneWhenPoppedOrDestroyed) {

@@ -14,14 +14,7 @@
 
 namespace qvtest {
 
-void renderVariants(const QString& name, const std::function<QWidget*()>& make,
-                    const std::function<bool(QWidget*)>& ready, const std::function<void(QWidget*)>& seen) {
-  struct Look {
-    const char* suffix;
-    const char* language;
-    ui::Theme::Mode mode;
-    QSize size;
-  };
+void inEveryLook(const std::function<void(const Look&)>& body) {
   const Look looks[] = {{"", "en", ui::Theme::Mode::Light, {460, 900}},
                         {"_dark", "en", ui::Theme::Mode::Dark, {460, 900}},
                         {"_ar", "ar", ui::Theme::Mode::Light, {460, 900}},
@@ -30,6 +23,16 @@ void renderVariants(const QString& name, const std::function<QWidget*()>& make,
     setInterfaceLocale(AppLocale{QString::fromLatin1(look.language)});
     QuorvantaApp::applyInterfaceLocale();
     ui::Theme::setMode(look.mode);
+    body(look);
+  }
+  setInterfaceLocale(AppLocale{QStringLiteral("en")});
+  QuorvantaApp::applyInterfaceLocale();
+  ui::Theme::setMode(ui::Theme::Mode::Light);
+}
+
+void renderVariants(const QString& name, const std::function<QWidget*()>& make,
+                    const std::function<bool(QWidget*)>& ready, const std::function<void(QWidget*)>& seen) {
+  inEveryLook([&](const Look& look) {
     auto window = std::make_unique<QWidget>();
     auto* column = new QVBoxLayout(window.get());
     column->setContentsMargins(0, 0, 0, 0);
@@ -44,10 +47,7 @@ void renderVariants(const QString& name, const std::function<QWidget*()>& make,
     settle(300);  // animations settle
     if (settled && seen) seen(screen);
     renderToPng(window.get(), shot, look.size);
-  }
-  setInterfaceLocale(AppLocale{QStringLiteral("en")});
-  QuorvantaApp::applyInterfaceLocale();
-  ui::Theme::setMode(ui::Theme::Mode::Light);
+  });
 }
 
 }  // namespace qvtest

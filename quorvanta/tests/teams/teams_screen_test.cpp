@@ -149,7 +149,7 @@ TEST_F(TeamsScreenTest, OwnerAndMemberMenusAndDeleting) {
   // Any failure but "already gone" is shown and the page stays.
   svc().forceResponse("DELETE", "/api/teams/" + id.toStdString(), 500, R"({"error":"Try later."})", 1);
   bool finished = false;
-  QObject::connect(page, &Page::finished, [&] { finished = true; });
+  QObject::connect(page, &Page::closed, [&] { finished = true; });
   Running<void> failing(page->_leaveOrDelete());
   ASSERT_TRUE(qvtest::waitUntil([&] { return openDialog() != nullptr; }));
   pressButton(openDialog(), "Delete");

@@ -30,8 +30,10 @@
 
 namespace {
 
-QCoro::Task<> storeResult(QCoro::Task<QVariant> task, std::shared_ptr<std::optional<QVariant>> out) {
-  *out = co_await std::move(task);
+// Pushes `page` and sets `closed` once the page has closed.
+QCoro::Task<> pushAndWatch(Navigator* navigator, Page* page, std::shared_ptr<bool> closed) {
+  co_await navigator->push(page);
+  *closed = true;
 }
 
 // The accessible children of a widget, as assistive technology lists them.
@@ -70,7 +72,7 @@ class AccessTest : public ::testing::Test {
   }
 
   // A page with two app bars, as a screen with a loading and a loaded view has.
-  Page* pushPageWithTwoBars(std::shared_ptr<std::optional<QVariant>> result) {
+  Page* pushPageWithTwoBars(std::shared_ptr<bool> closed) {
     auto* page = new Page;
     auto* column = new QVBoxLayout(page);
     for (int i = 0; i < 2; ++i) {
@@ -81,7 +83,7 @@ class AccessTest : public ::testing::Test {
     auto* share = new ui::Button(QStringLiteral("Share"));
     share->setObjectName(QStringLiteral("share"));
     column->addWidget(share);
-    storeResult(navigator->push(page), result);
+    pushAndWatch(navigator, page, std::move(closed));
     return page;
   }
 
@@ -90,7 +92,7 @@ class AccessTest : public ::testing::Test {
 };
 
 TEST_F(AccessTest, EscapeClosesTheLayerOnTopElseGoesBackOnce) {
-  auto closed = std::make_shared<std::optional<QVariant>>();
+  auto closed = std::make_shared<bool>(false);
   Page* page = pushPageWithTwoBars(closed);
   auto* share = page->findChild<ui::Button*>(QStringLiteral("share"));
   share->setFocus(Qt::TabFocusReason);
@@ -124,17 +126,17 @@ TEST_F(AccessTest, EscapeClosesTheLayerOnTopElseGoesBackOnce) {
   QTest::keyClick(question, Qt::Key_Escape);
   ASSERT_TRUE(qvtest::waitUntil([&] { return guard.isNull(); }));
   EXPECT_EQ(navigator->depth(), 2);
-  EXPECT_FALSE(closed->has_value());
+  EXPECT_FALSE(*closed);
   EXPECT_EQ(QApplication::focusWidget(), share);
 
   // Then Escape goes back, although the page has two back arrows.
   QTest::keyClick(share, Qt::Key_Escape);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return closed->has_value(); }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return *closed; }));
   EXPECT_EQ(navigator->depth(), 1);
 }
 
 TEST_F(AccessTest, TheTreeShowsOnlyTheOpenLayerWithItsRoleAndName) {
-  auto closed = std::make_shared<std::optional<QVariant>>();
+  auto closed = std::make_shared<bool>(false);
   Page* page = pushPageWithTwoBars(closed);
   ASSERT_EQ(childrenOf(window.get()).size(), 1);
   EXPECT_EQ(childrenOf(window.get())[0]->object(), navigator);

@@ -1,6 +1,7 @@
 // Renders the widget kit to PNG files (light and dark) so that it can be looked at.
 
 #include "ui/kit.h"
+#include "ui/action_sheet.h"
 
 #include "tests/support/screen_test.h"
 
@@ -208,6 +209,20 @@ TEST_P(GalleryTest, RendersEveryPieceOfTheKit) {
   QTest::qWait(300);
   qvtest::renderToPng(screen.get(), "ui_dialog_" + suffix, QSize(460, 900));
   dialog->dismiss();
+  QTest::qWait(250);
+
+  // The action sheet under its heading, with a subtitle and a destructive action.
+  auto chosen = ui::pickAction(screen.get(),
+                               {{ui::Icon::Document, "Open the meeting", "Planning review, 3 March", "meeting"},
+                                {ui::Icon::Calendar, "Remind me", {}, "remind"},
+                                {ui::Icon::Delete, "Delete", {}, "delete", ui::SheetAction::Tone::Destructive}},
+                               {"Send the budget draft to Ada before Friday"});
+  QTest::qWait(400);
+  auto* actions = screen->findChild<ui::ResultSheet<QString>*>();
+  ASSERT_NE(actions, nullptr);
+  EXPECT_EQ(actions->findChild<QLabel*>("qvLayerTitle")->text(), "Send the budget draft to Ada before Friday");
+  qvtest::renderToPng(screen.get(), "ui_action_sheet_" + suffix, QSize(460, 900));
+  actions->dismiss();
 }
 
 TEST(IconSheet, RendersEveryIcon) {

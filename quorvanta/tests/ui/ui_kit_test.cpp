@@ -26,19 +26,29 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <variant>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Starts an awaited operation and keeps its result where the test can poll it.
+// Starts an awaited operation and keeps its result where the test can poll it; an operation
+// without a result has one (std::monostate) once it has ended.
 template <typename T>
-QCoro::Task<> storeResult(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> out) {
-  *out = co_await std::move(task);
+using Outcome = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+template <typename T>
+QCoro::Task<> storeResult(QCoro::Task<T> task, std::shared_ptr<std::optional<Outcome<T>>> out) {
+  if constexpr (std::is_void_v<T>) {
+    co_await std::move(task);
+    *out = std::monostate{};
+  } else {
+    *out = co_await std::move(task);
+  }
 }
 template <typename T>
-std::shared_ptr<std::optional<T>> start(QCoro::Task<T>&& task) {
-  auto out = std::make_shared<std::optional<T>>();
+std::shared_ptr<std::optional<Outcome<T>>> start(QCoro::Task<T>&& task) {
+  auto out = std::make_shared<std::optional<Outcome<T>>>();
   storeResult(std::move(task), out);
   return out;
 }

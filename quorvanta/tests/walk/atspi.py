@@ -1,4 +1,7 @@
 """Finding and working the program's controls over AT-SPI, as assistive technology does."""
+import os
+import shutil
+import subprocess
 import time
 
 import gi
@@ -103,16 +106,37 @@ def _matches(node, name, role, contains):
     return (name in text) if contains else (text == name or text.replace("&", "") == name.replace("&", ""))
 
 
-class App:
-    """The program on the accessibility desktop, found by its process id."""
+class ProgramGone(WalkError):
+    pass
 
-    def __init__(self, pid, timeout=30):
-        self.pid = pid
-        self.root = wait_for("the program on the accessibility desktop", self._find, timeout)
+
+class App:
+    """The program on the accessibility desktop, found by its process id.
+
+    With the program's process and log, a program that ended before it showed fails at once with its
+    exit code, and one that never showed fails with what the desktop held and where it was stuck."""
+
+    def __init__(self, pid, timeout=60, process=None, log=None):
+        self.pid, self.process, self.log = pid, process, log
+        try:
+            self.root = wait_for("the program on the accessibility desktop", self._find, timeout)
+        except ProgramGone:
+            raise
+        except WalkError as error:
+            raise WalkError(f"{error}\n{self._why()}") from None
 
     def _find(self):
         _pump()
+        if self.process is not None and self.process.poll() is not None:
+            raise ProgramGone(f"the program ended with exit code {self.process.returncode} before it showed\n"
+                            + self._log_tail())
         desktop = pyatspi.Registry.getDesktop(0)
+        try:
+            # The desktop's list of programs is kept up to date by events; it is read afresh so that
+            # a program whose arrival was missed is still found.
+            desktop.clearCache()
+        except Exception:
+            pass
         for index in range(desktop.childCount):
             app = desktop.getChildAtIndex(index)
             try:
@@ -121,6 +145,37 @@ class App:
             except Exception:
                 continue
         return None
+
+    def _log_tail(self):
+        if not self.log or not os.path.exists(self.log):
+            return "(no log)"
+        with open(self.log, errors="replace") as text:
+            return "the program's log ends:\n" + "".join(text.readlines()[-30:])
+
+    def _why(self):
+        lines = []
+        try:
+            desktop = pyatspi.Registry.getDesktop(0)
+            for index in range(desktop.childCount):
+                app = desktop.getChildAtIndex(index)
+                try:
+                    lines.append(f"on the desktop: {app.name!r} (process {app.get_process_id()})")
+                except Exception as error:  # noqa: BLE001
+                    lines.append(f"on the desktop: a program that does not answer ({error})")
+        except Exception as error:  # noqa: BLE001
+            lines.append(f"the accessibility desktop does not answer: {error}")
+        if not lines:
+            lines.append("the accessibility desktop holds no program")
+        alive = self.process is None or self.process.poll() is None
+        lines.append(f"the program (process {self.pid}) is {'running' if alive else 'gone'}")
+        lines.append(self._log_tail())
+        if alive and shutil.which("gdb"):
+            # Where the program is stuck: its threads' stacks.
+            stacks = subprocess.run(["gdb", "-p", str(self.pid), "-batch", "-ex", "thread apply all bt 25"],
+                                    capture_output=True, text=True, timeout=120)
+            lines.append("its threads:\n" + "\n".join(
+                line for line in stacks.stdout.splitlines() if line.startswith(("Thread", "#"))))
+        return "\n".join(lines)
 
     def window(self):
         return wait_for("the program's window", lambda: self.root.childCount and self.root.getChildAtIndex(0))

@@ -110,8 +110,10 @@ class Desktop:
 
     def _start_display(self):
         read_end, write_end = os.pipe()
-        self._spawn("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                    pass_fds=(write_end,))
+        # No reset when the last client leaves: the accessibility bus's launcher comes and goes just
+        # before the program starts, and a server resetting then refuses the program's connection.
+        self._spawn("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                             "-noreset"], pass_fds=(write_end,))
         os.close(write_end)
         number = b""
         with os.fdopen(read_end, "rb") as pipe:
@@ -260,12 +262,19 @@ class Desktop:
 
 def in_namespaces(script, args):
     """Runs `script` with `args` again in namespaces of its own (a network with only its own
-    loopback, so the service's fixed port is the walk's alone), when the system allows them.
-    Returns its exit code, or None where it already runs inside or namespaces are not allowed."""
-    if os.environ.get("QV_WALK_INSIDE") or subprocess.run(["unshare", "--map-current-user", "--net", "--pid", "--fork",
-                                                           "true"], capture_output=True).returncode != 0:
+    loopback, so the service's fixed port is the walk's alone, and a /tmp of its own, so the X
+    server's display lock and socket, the accessibility bus and wine's server meet no one else's),
+    when the system allows them. Returns its exit code, or None where it already runs inside or
+    namespaces are not allowed."""
+    flags = ["--map-current-user", "--net", "--pid", "--mount", "--fork"]
+    paths = [os.path.abspath(script), *map(os.path.abspath, args)]  # the arguments may name folders
+    # The walk's own files must stay in sight: a walk that lives under /tmp keeps the shared one.
+    private_tmp = "mount -t tmpfs -o mode=1777 qv-walk /tmp && " \
+        if not any(path == "/tmp" or path.startswith("/tmp/") for path in paths) else ""
+    if os.environ.get("QV_WALK_INSIDE") or subprocess.run(
+            ["unshare", *flags, "sh", "-c", private_tmp + "true"], capture_output=True).returncode != 0:
         return None
     env = dict(os.environ, QV_WALK_INSIDE="1")
-    command = "ip link set lo up && exec /usr/bin/python3 " + " ".join(map(repr, [os.path.abspath(script), *args]))
-    return subprocess.run(["unshare", "--map-current-user", "--net", "--pid", "--fork", "--kill-child", "sh", "-c", command],
-                          env=env).returncode
+    command = (private_tmp + "ip link set lo up && exec /usr/bin/python3 "
+               + " ".join(map(repr, [os.path.abspath(script), *args])))
+    return subprocess.run(["unshare", *flags, "--kill-child", "sh", "-c", command], env=env).returncode

@@ -92,7 +92,7 @@ class Walk:
             detail += f" (no screenshot: {failure})"
         self.results.append((self.walk_name, name, outcome, detail))
         print(f"[{self.walk_name}] {name}: {outcome} ({time.monotonic() - started:.1f} s) {detail}", flush=True)
-        if outcome == "FAILED":
+        if outcome == "FAILED" and self.app is not None:
             atspi.dump(self.app, os.path.join(self.out_dir, f"tree-{len(self.results):02d}.txt"))
         return outcome == "ok"
 
@@ -121,7 +121,7 @@ class Walk:
 
     def launch(self):
         process = self.d.launch()
-        self.app = atspi.App(process.pid)
+        self.app = atspi.App(process.pid, process=process, log=os.path.join(self.d.out_dir, "app.log"))
         return process
 
     def press(self, name, role=None, contains=False, timeout=20):

@@ -20,7 +20,7 @@ def home(walk):
     import atspi  # loaded by the walk once its session bus runs
     walk.d.close_app()
     process = walk.d.launch(LANG="ar_EG.UTF-8", LANGUAGE="ar", LC_ALL="ar_EG.UTF-8")
-    walk.app = atspi.App(process.pid)
+    walk.app = atspi.App(process.pid, process=process, log=os.path.join(walk.d.out_dir, "app.log"))
     walk.app.find(AR["recordMeeting"], timeout=40)
     walk.audit("home (Arabic)")
     return "home with an Arabic interface"

@@ -1,4 +1,4 @@
-#include "features/people/action_sheet.h"
+#include "ui/action_sheet.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -7,19 +7,21 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "features/people/tap_button.h"
 #include "ui/kit.h"
+#include "ui/tap_button.h"
+
+namespace ui {
 
 namespace {
 
 // One action of the sheet: an icon, a title and a subtitle; closes the sheet with its value.
 class ActionRow : public TapButton {
  public:
-  explicit ActionRow(ui::SheetAction action, QWidget* parent = nullptr) : TapButton(parent), _a(std::move(action)) {
+  explicit ActionRow(SheetAction action, QWidget* parent = nullptr) : TapButton(parent), _a(std::move(action)) {
     setAccessibleName(_a.title);
     setAccessibleDescription(_a.subtitle);
     connect(this, &QAbstractButton::clicked, this, [this] {
-      if (auto* layer = ui::Overlay::containing(this)) layer->done(_a.value);
+      if (auto* layer = dynamic_cast<ResultSheet<QString>*>(Overlay::containing(this))) layer->done(_a.value);
     });
   }
   QSize sizeHint() const override {
@@ -31,53 +33,61 @@ class ActionRow : public TapButton {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const ui::Scheme& s = ui::Theme::scheme();
+    const Scheme& s = Theme::scheme();
     const Qt::LayoutDirection dir = layoutDirection();
     const QRect r = rect();
-    if (underMouse()) p.fillRect(r, ui::withAlpha(s.onSurface(), 0.06));
+    if (underMouse()) p.fillRect(r, withAlpha(s.onSurface(), 0.06));
     if (hasFocus()) {
-      p.fillRect(r, ui::withAlpha(s.onSurface(), 0.10));
+      p.fillRect(r, withAlpha(s.onSurface(), 0.10));
       p.setPen(QPen(s.primary(), 2));
       p.drawRoundedRect(QRectF(r).adjusted(2, 2, -2, -2), 6, 6);
     }
     const QRect icon(24, (height() - 24) / 2, 24, 24);
-    const bool destructive = _a.tone == ui::SheetAction::Tone::Destructive;
+    const bool destructive = _a.tone == SheetAction::Tone::Destructive;
     const QColor tint = destructive                                ? s.error()
-                        : _a.tone == ui::SheetAction::Tone::Accent ? s.accent()
+                        : _a.tone == SheetAction::Tone::Accent ? s.accent()
                                                                    : s.onSurfaceVariant();
-    ui::paintIcon(p, _a.icon, QStyle::visualRect(dir, r, icon), tint, dir == Qt::RightToLeft);
+    paintIcon(p, _a.icon, QStyle::visualRect(dir, r, icon), tint, dir == Qt::RightToLeft);
     const int x = 24 + 24 + 24, w = width() - x - 24;
     const Qt::Alignment start = QStyle::visualAlignment(dir, Qt::AlignLeft) | Qt::AlignVCenter;
-    const QFont tf = ui::font(ui::TextStyle::BodyLarge), sf = ui::font(ui::TextStyle::BodyMedium);
+    const QFont tf = ui::font(TextStyle::BodyLarge), sf = ui::font(TextStyle::BodyMedium);
     const int th = QFontMetrics(tf).height(), sh = _a.subtitle.isEmpty() ? 0 : QFontMetrics(sf).height() + 2;
     int y = (height() - th - sh) / 2;
     p.setFont(tf);
     p.setPen(destructive ? s.error() : s.onSurface());
-    ui::drawText(&p, QStyle::visualRect(dir, r, QRect(x, y, w, th)), int(start), _a.title, ui::Elide::End);
+    drawText(&p, QStyle::visualRect(dir, r, QRect(x, y, w, th)), int(start), _a.title, Elide::End);
     if (!_a.subtitle.isEmpty()) {
       p.setFont(sf);
       p.setPen(s.onSurfaceVariant());
-      ui::drawText(&p, QStyle::visualRect(dir, r, QRect(x, y + th + 2, w, sh - 2)), int(start), _a.subtitle,
-                   ui::Elide::End);
+      drawText(&p, QStyle::visualRect(dir, r, QRect(x, y + th + 2, w, sh - 2)), int(start), _a.subtitle,
+                   Elide::End);
     }
   }
 
  private:
-  ui::SheetAction _a;
+  SheetAction _a;
 };
 
 }  // namespace
 
-QCoro::Task<std::optional<QString>> pickSheetAction(QWidget* anchor, QWidget* header, QList<ui::SheetAction> actions,
-                                                    QString name) {
-  auto* sheet = new ui::BottomSheet(anchor);
-  if (!name.isEmpty()) sheet->setAccessibleName(name);
+QCoro::Task<std::optional<QString>> pickAction(QWidget* anchor, QList<SheetAction> actions, ActionSheetTop top) {
+  auto* sheet = new ResultSheet<QString>(anchor);
+  if (!top.name.isEmpty()) sheet->setAccessibleName(top.name);
   sheet->setShowDragHandle(true);
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 16);
   column->setSpacing(0);
-  if (header) column->addWidget(header);
+  if (!top.heading.isEmpty()) {
+    auto* heading = label(top.heading, TextStyle::TitleMedium);
+    setTextStyle(heading, TextStyle::TitleMedium, 700);
+    heading->setWordWrap(true);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setObjectName(QStringLiteral("qvLayerTitle"));  // names the sheet it heads
+    heading->setContentsMargins(24, 4, 24, 8);
+    column->addWidget(heading);
+  }
+  if (top.header) column->addWidget(top.header);
   QWidget* first = nullptr;
   for (auto& action : actions) {
     auto* row = new ActionRow(std::move(action));
@@ -86,29 +96,27 @@ QCoro::Task<std::optional<QString>> pickSheetAction(QWidget* anchor, QWidget* he
   }
   sheet->setContent(content);
   if (first) sheet->setInitialFocus(first);
-  const QVariant answer = co_await sheet->exec();
-  if (!answer.isValid()) co_return std::nullopt;
-  co_return answer.toString();
+  co_return co_await sheet->exec();
 }
 
 QCoro::Task<std::optional<QString>> askLine(QWidget* anchor, QString title, QString initial, QString placeholder,
                                             QString cancelText, QString saveText, bool email) {
-  auto* dialog = new ui::Dialog(anchor);
+  auto* dialog = new ResultDialog<QString>(anchor);
   dialog->setTitle(title);
-  auto* field = new ui::TextField;
+  auto* field = new TextField;
   field->setAccessibleName(title);
   field->setText(initial);
   if (!placeholder.isEmpty()) field->setPlaceholder(placeholder);
   if (email) field->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);
   dialog->setContent(field);
   dialog->setInitialFocus(field->lineEdit());
-  dialog->addButton(cancelText, QVariant());
-  ui::Button* save = dialog->addButton(saveText, QVariant(), ui::Button::Variant::Filled);
-  save->disconnect(dialog);  // saving answers with the text instead of a fixed value
-  QObject::connect(save, &ui::Button::clicked, dialog, [dialog, field] { dialog->done(field->text().trimmed()); });
-  QObject::connect(field, &ui::TextField::submitted, dialog,
+  dialog->addCancelButton(cancelText);
+  // Saving answers with the text as it is when the button is pressed.
+  Button* save = dialog->appendButton(saveText, Button::Variant::Filled);
+  QObject::connect(save, &Button::clicked, dialog, [dialog, field] { dialog->done(field->text().trimmed()); });
+  QObject::connect(field, &TextField::submitted, dialog,
                    [dialog, field] { dialog->done(field->text().trimmed()); });
-  const QVariant answer = co_await dialog->exec();
-  if (!answer.isValid()) co_return std::nullopt;
-  co_return answer.toString();
+  co_return co_await dialog->exec();
 }
+
+}  // namespace ui

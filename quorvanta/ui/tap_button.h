@@ -1,9 +1,11 @@
 #pragma once
-// A button of the people feature that paints itself: focusable with Tab, pressed with Enter as
-// well as Space, a pointing cursor and hover repaints.
+// A button that paints itself: focusable with Tab, pressed with Enter as well as Space, a pointing
+// cursor and hover repaints.
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+
+namespace ui {
 
 class TapButton : public QAbstractButton {
  public:
@@ -22,3 +24,5 @@ class TapButton : public QAbstractButton {
     QAbstractButton::keyPressEvent(e);
   }
 };
+
+}  // namespace ui
