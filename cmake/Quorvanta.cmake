@@ -95,7 +95,14 @@ function(qv_add_test)
   if(QV_WINDOWS)
     target_link_options(${T_NAME} PRIVATE -static)
   endif()
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  if(QV_WINDOWS)
+    # Under wine through tools/wine_test.py, so that the test ends with its program even where
+    # wine's own programs, started with it, keep its output open.
+    add_test(NAME ${T_NAME} COMMAND ${QV_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/wine_test.py ${QV_WINE}
+                                    $<TARGET_FILE:${T_NAME}>)
+  else()
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

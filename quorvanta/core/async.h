@@ -123,9 +123,7 @@ QCoro::Task<> signalled(T* object, Signal signal) {
 QCoro::Task<> sleepFor(std::chrono::milliseconds duration);
 
 // The worker threads for file and process work off the UI thread (QtConcurrent::run(&workers(), …)).
-// The application object owns them, so they finish with it while the program's threads still
-// run; Qt's global pool is left to the statics at exit, where on Windows it can wait for a thread
-// the system has already ended and the program never exits.
+// The application object owns them: they finish with it, their last task waited for.
 class QThreadPool& workers();
 
 // Starts a task that nobody awaits. An exception it ends with goes to the handler of uncaught

@@ -20,11 +20,15 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "test_time.h"
+
 namespace quorvanta::service {
 
 namespace {
 
-constexpr int kTimeoutMs = 10000;
+// The limit of each step of a call (connecting, sending, each read of the answer), scaled as
+// every deadline of the tests is.
+int stepLimitMs() { return qvtest::scaled(10000); }
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -80,7 +84,7 @@ struct Service::Impl {
     if (port == 0) throw std::runtime_error("the service is not running");
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
-    if (!socket.waitForConnected(kTimeoutMs))
+    if (!socket.waitForConnected(stepLimitMs()))
       throw std::runtime_error("cannot reach the service: " + socket.errorString().toStdString());
     const QByteArray content = QString::fromUtf8(method) == QLatin1String("GET")
                                    ? QByteArray()
@@ -95,9 +99,10 @@ struct Service::Impl {
     }
     request += "\r\n" + content;
     socket.write(request);
-    if (!socket.waitForBytesWritten(kTimeoutMs)) throw std::runtime_error("the service took no request");
+    if (!socket.waitForBytesWritten(stepLimitMs()))
+      throw std::runtime_error("the service took no request: " + socket.errorString().toStdString());
     QByteArray raw;
-    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(kTimeoutMs))
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(stepLimitMs()))
       raw += socket.readAll();
     raw += socket.readAll();
     const qsizetype end = raw.indexOf("\r\n\r\n");

@@ -12,10 +12,13 @@
 #include <QPainter>
 #include <QThread>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 #include "platform/notifications.h"
 #include "ui/theme.h"
@@ -121,10 +124,13 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
 #ifdef Q_OS_WIN
-  // Under wine a test program now and then stays in the system's process exit after its last
-  // test, with one thread left; the results are in, so it ends here without the exit's clean-up.
+  // The results are in: the program ends here, without the process exit's clean-up. Under wine
+  // that clean-up now and then never ends: the system ends the other threads first, and when one
+  // of them was just ending itself, it can leave the thread-key lock of the threads library inside
+  // Qt's core library taken; that library's exit handlers (the C++ runtime deletes its thread-exit
+  // key there) then wait for the lock for ever, with one thread left.
   std::fflush(nullptr);
-  std::_Exit(result);
+  TerminateProcess(GetCurrentProcess(), UINT(result));
 #endif
   return result;
 }
