@@ -20,6 +20,7 @@
 #include "features/meeting/action_hooks.h"
 #include "features/meeting/detail_model.h"
 #include "features/meeting/detail_processing_view.h"
+#include "features/meeting/audio_player_bar.h"
 #include "features/meeting/detail_screen.h"
 #include "features/meeting/export_actions.h"
 #include "features/meeting/minutes_tab.h"
@@ -449,6 +450,9 @@ TEST_F(DetailFixture, TabFollowsTheScreenFromTopToBottomInBothDirections) {
     navigator.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
     DetailScreen* screen = open(ready);
     ASSERT_TRUE(readyOn(screen));
+    // The recording's player answers on its own time (where it cannot load the recording, the
+    // screen drops it and builds its actions again): the walk starts once it has answered.
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !screen->playerBar() || !screen->playerBar()->loading(); }));
     auto* participants = screen->findChild<ParticipantsRow*>();
     ASSERT_NE(participants, nullptr);
     QWidget* tabBar = screen->tabs()->findChild<QTabBar*>();
