@@ -47,6 +47,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "local_service_port.h"
 #include "quorvanta_service/service.h"
 
 extern char** environ;
@@ -236,16 +237,6 @@ void waitFor(const std::string& what, F condition, std::chrono::seconds limit = 
   }
 }
 
-// The loopback port of the address the app was built for.
-std::optional<int> servicePort(const std::string& baseUrl) {
-  for (const std::string host : {"http://127.0.0.1:", "http://localhost:"}) {
-    if (baseUrl.rfind(host, 0) != 0) continue;
-    const int port = std::atoi(baseUrl.c_str() + host.size());
-    if (port > 0 && port <= 65535) return port;
-  }
-  return std::nullopt;
-}
-
 // A short, valid recording: a WAV header and a little silence.
 std::string shortRecording() {
   std::string wav("RIFF\0\0\0\0WAVE", 12);
@@ -343,15 +334,8 @@ std::string randomPassword() {
 
 int run(int seconds, int settle) {
   const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
-  const std::string baseUrl = QV_SERVICE_BASE_URL;
-  const auto port = servicePort(baseUrl);
-  if (!port) {
-    std::fprintf(stderr,
-                 "The app was built for the service at %s; configure with "
-                 "-DQV_SERVICE_BASE_URL=http://127.0.0.1:<port> to measure against the local service.\n",
-                 baseUrl.c_str());
-    return 2;
-  }
+  const auto port = localServicePort();
+  if (!port) return 2;
 
   std::string pattern = (fs::temp_directory_path() / "qv-idle-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");

@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+#include "local_service_port.h"
+
 extern char** environ;
 
 namespace {
@@ -279,27 +281,10 @@ struct Series {
   std::vector<long long> reported;
 };
 
-// The loopback port of the address the app was built for.
-std::optional<int> servicePort(const std::string& baseUrl) {
-  for (const std::string host : {"http://127.0.0.1:", "http://localhost:"}) {
-    if (baseUrl.rfind(host, 0) != 0) continue;
-    const int port = std::atoi(baseUrl.c_str() + host.size());
-    if (port > 0 && port <= 65535) return port;
-  }
-  return std::nullopt;
-}
-
 int run(int runs) {
   const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
-  const std::string baseUrl = QV_SERVICE_BASE_URL;
-  const auto port = servicePort(baseUrl);
-  if (!port) {
-    std::fprintf(stderr,
-                 "The app was built for the service at %s; configure with "
-                 "-DQV_SERVICE_BASE_URL=http://127.0.0.1:<port> to measure against the local service.\n",
-                 baseUrl.c_str());
-    return 2;
-  }
+  const auto port = localServicePort();
+  if (!port) return 2;
 
   TempDir serviceData;
   Child service(bin / "quorvanta-service",
@@ -332,8 +317,8 @@ int run(int runs) {
   service.terminate();
   service.finish(Clock::now() + kExitTimeout);
 
-  std::printf("Process start to first frame: %d runs each, first start, offscreen, local service at %s\n\n", runs,
-              baseUrl.c_str());
+  std::printf("Process start to first frame: %d runs each, first start, offscreen, local service on port %d\n\n",
+              runs, *port);
   std::printf("%-20s %10s %10s %10s %14s\n", "program", "median ms", "min ms", "max ms", "self-reported");
   for (const auto& s : series) {
     std::printf("%-20s %10.1f %10.1f %10.1f %14lld\n", s.scenario.name.c_str(), median(s.measured),
