@@ -452,7 +452,10 @@ TEST_F(DetailFixture, TabFollowsTheScreenFromTopToBottomInBothDirections) {
     ASSERT_TRUE(readyOn(screen));
     // The recording's player answers on its own time (where it cannot load the recording, the
     // screen drops it and builds its actions again): the walk starts once it has answered.
-    ASSERT_TRUE(qvtest::waitUntil([&] { return !screen->playerBar() || !screen->playerBar()->loading(); }));
+    // The talk shares come last and refresh the screen (which orders its Tab stops again).
+    ASSERT_TRUE(qvtest::waitUntil([&] {
+      return (!screen->playerBar() || !screen->playerBar()->loading()) && !screen->_talkShares.isEmpty();
+    }));
     auto* participants = screen->findChild<ParticipantsRow*>();
     ASSERT_NE(participants, nullptr);
     QWidget* tabBar = screen->tabs()->findChild<QTabBar*>();
