@@ -23,7 +23,7 @@ packages=(
   # fonts for the scripts the interface is shown in
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
   # Windows cross build and its test runner
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine procps
 )
 
 # What is installed already, in one query: a second run with nothing missing touches no network,

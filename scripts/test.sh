@@ -36,16 +36,60 @@ run_preset() {
   phase "$preset configure" cmake --preset "$preset" >/dev/null
   phase "$preset build" cmake --build --preset "$preset" -j "$jobs"
   [ "$preset" != windows ] || phase "wine prefix" wine_prefix
-  phase "$preset tests" ctest --preset "$preset" -j "$jobs"
+  local rc=0
+  phase "$preset tests" ctest --preset "$preset" -j "$jobs" || rc=$?
+  [ "$preset" != windows ] || release_wine_desktop
+  return $rc
 }
 
 # One wine prefix for the Windows test programs, made before they run side by side (wine makes
 # one on first use, but programs that start together would race to make it).
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all
 wine_prefix() {
-  [ -d "$WINEPREFIX" ] && return 0
-  mkdir -p "$(dirname "$WINEPREFIX")"
-  wineboot --init >/dev/null 2>&1
+  if [ ! -d "$WINEPREFIX" ]; then
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    wineboot --init >/dev/null 2>&1
+  fi
+  hold_wine_desktop
+}
+
+# The prefix's desktop (wine's explorer.exe) is held up while the test programs come and go.
+# Wine starts it with the first program of a prefix and ends it a few seconds after the last one;
+# a program that has to start it again on a loaded machine can wait past wine's limit, and then
+# gets no windows at all: Qt's event dispatcher logs "CreateWindow() for QEventDispatcherWin32
+# internal window failed" and none of that program's timers ever fire. So one program that does
+# nothing (cmd waiting on a pipe that stays silent) lives in the prefix until the tests are done.
+wine_holder=""
+hold_wine_desktop() {
+  local fifo="$WINEPREFIX/../wine-desktop-hold"
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  wine cmd.exe /c pause <"$fifo" >/dev/null 2>&1 &
+  wine_holder=$!
+  exec {wine_hold_fd}>"$fifo"
+  local waited=0
+  until prefix_desktop_up; do
+    if [ $waited -ge 120 ] || ! kill -0 "$wine_holder" 2>/dev/null; then
+      echo "wine's desktop did not start in the test prefix" >&2
+      return 1
+    fi
+    sleep 0.5
+    waited=$((waited + 1))
+  done
+}
+prefix_desktop_up() {
+  local pid
+  for pid in $(pgrep -f 'explorer.exe /desktop'); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+  done
+  return 1
+}
+release_wine_desktop() {
+  [ -n "$wine_holder" ] || return 0
+  exec {wine_hold_fd}>&-
+  wait "$wine_holder" 2>/dev/null || true
+  wine_holder=""
+  timeout 60 wineserver -w 2>/dev/null || true
 }
 
 run_preset linux
