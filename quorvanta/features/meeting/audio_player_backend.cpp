@@ -18,9 +18,8 @@ class MediaBackend : public AudioPlayerBackend {
                      [this](qint64 ms) { _events.positionChanged(ms); });
     QObject::connect(&_player, &QMediaPlayer::durationChanged, &_reports, [this] { _events.durationChanged(); });
     QObject::connect(&_player, &QMediaPlayer::playbackStateChanged, &_reports, [this] { _events.playbackChanged(); });
-    QObject::connect(&_player, &QMediaPlayer::mediaStatusChanged, &_reports, [this](QMediaPlayer::MediaStatus status) {
-      _events.statusChanged(statusOf(status));
-    });
+    QObject::connect(&_player, &QMediaPlayer::mediaStatusChanged, &_reports,
+                     [this](QMediaPlayer::MediaStatus status) { _events.statusChanged(statusOf(status)); });
     QObject::connect(&_player, &QMediaPlayer::errorOccurred, &_reports, [this] { _events.failed(); });
   }
 
