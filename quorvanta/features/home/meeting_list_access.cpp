@@ -8,6 +8,9 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 
+#include <algorithm>
+#include <optional>
+
 #include "features/home/meeting_list_model.h"
 #include "features/home/meeting_list_view.h"
 
@@ -202,8 +205,17 @@ void installHomeListAccessibility() {
   (void)installed;
 }
 
-void adoptRowWidget(HomeMeetingList* list, QWidget* widget) {
+void placeRowWidget(HomeMeetingList* list, int row, QWidget* widget) {
   installHomeListAccessibility();
+  const QModelIndex index = list->model()->index(row, 0);
+  // The control of the former widget that has the keyboard, by its name (a card that leads nowhere
+  // has fewer controls than one that does).
+  std::optional<QString> focused;
+  if (QWidget* former = list->indexWidget(index)) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && former->isAncestorOf(focus)) focused = focus->accessibleName();
+  }
+  list->setIndexWidget(index, widget);
   if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
       made && !dynamic_cast<RowWidgetAccessible*>(made))
     QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
@@ -219,4 +231,9 @@ void adoptRowWidget(HomeMeetingList* list, QWidget* widget) {
     previous = control;
   }
   QWidget::setTabOrder(previous, list);
+  if (focused) {
+    const auto same = std::find_if(controls.begin(), controls.end(),
+                                   [&](const QWidget* c) { return c->accessibleName() == *focused; });
+    (same != controls.end() ? *same : controls.last())->setFocus(Qt::OtherFocusReason);
+  }
 }

@@ -8,14 +8,16 @@
 //
 // Usage (by HomeMeetingList):
 //   installHomeListAccessibility();           // once, before the list is first described
-//   adoptRowWidget(list, widget);             // after setIndexWidget
+//   placeRowWidget(list, row, widget);        // instead of setIndexWidget
 
 class HomeMeetingList;
 class QWidget;
 
 void installHomeListAccessibility();
 
-// Makes a widget just placed on a row part of the list for assistive technology (a description
-// made before it was placed is dropped), and puts its controls in the Tab order before the list's
-// rows, as they stand above them.
-void adoptRowWidget(HomeMeetingList* list, QWidget* widget);
+// Places the widget on the row (the row's former widget goes) and makes it part of the list for
+// assistive technology (a description made before it was placed is dropped). Its controls come in
+// the Tab order before the list's rows, as they stand above them; when the keyboard was on a control
+// of the former widget (a card's close button that brought the next tip), it goes on to the same
+// control of the new one.
+void placeRowWidget(HomeMeetingList* list, int row, QWidget* widget);

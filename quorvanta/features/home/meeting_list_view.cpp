@@ -375,10 +375,7 @@ void HomeMeetingList::setListModel(MeetingListModel* model) {
   setModel(model);
 }
 
-void HomeMeetingList::setRowWidget(int row, QWidget* widget) {
-  setIndexWidget(_model->index(row), widget);
-  adoptRowWidget(this, widget);
-}
+void HomeMeetingList::setRowWidget(int row, QWidget* widget) { placeRowWidget(this, row, widget); }
 
 void HomeMeetingList::setSpinning(bool spinning) {
   if (spinning && _spin->state() != QAbstractAnimation::Running)

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QScrollBar>
+#include <QTest>
 
 #include "features/home/home_drafts.h"
 
@@ -542,6 +543,19 @@ TEST_F(HomeFixture, TheCardsButtonsAreInTheTreeAndTheTabOrderAboveTheRows) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return !home->state().showSignInNudge; }));
   EXPECT_EQ(tree->childCount(), home->model().rowCount());
   EXPECT_EQ(tree->child(0)->text(QAccessible::Name), "Fold meetings into folders");
+
+  // From the keyboard: Space on Next tip brings the next tip, the keyboard on its Next tip.
+  navigator->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(navigator.get()));
+  auto* card = qobject_cast<TipCard*>(list->indexWidget(home->model().index(0)));
+  ASSERT_TRUE(card);
+  card->closeButton()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(card->closeButton(), Qt::Key_Space);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().tip->value("id") == "t1"; }));
+  auto* shown = qobject_cast<TipCard*>(list->indexWidget(home->model().index(0)));
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(qvtest::waitUntil([&] { return QApplication::focusWidget() == shown->closeButton(); }))
+      << QApplication::focusWidget();
 
   // A meeting row is pressed as a tap.
   QList<int> tapped;
