@@ -1,0 +1,42 @@
+#pragma once
+// A person the user met, as the service knows them, and the overview of one person's page.
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// One person of the service (an element of the people list, of a participant, of an overview).
+// Every field is read leniently: a value of another kind reads as its default.
+struct Person {
+  QString id;
+  QString name;
+  QString email;      // "" when none
+  int meetCount = 0;  // how often the user met them: a number, truncated; absent (or no number) 0
+
+  static Person fromJson(const QJsonObject& json);
+  friend bool operator==(const Person&, const Person&) = default;
+};
+
+// One meeting of the service with its participant: the person and the speaker label they are
+// bound to in that meeting, if any.
+struct Participant {
+  Person person;
+  std::optional<QString> speakerLabel;  // only a text counts
+
+  static Participant fromJson(const QJsonObject& json);
+};
+
+// What a person's page shows: the person, the meetings the user had with them, their open and
+// delivered action items. JsonTypeError when "person" is not a map or a list is not a list of maps.
+struct PersonOverview {
+  Person person;
+  // The meetings together ({"id", "title"?, "started_at"?, "duration_sec"?}) and the tasks
+  // ({"task"?, "due"?, "meeting_title"?, "meeting_id"}), in the service's order.
+  QList<QJsonObject> meetings;
+  QList<QJsonObject> openTasks;
+  QList<QJsonObject> doneTasks;
+
+  static PersonOverview fromJson(const QJsonObject& json);
+};
