@@ -168,7 +168,7 @@ void BM_TaskListOpen(benchmark::State& bench) {
 }
 
 void BM_TeamOpen(benchmark::State& bench) {
-  const QJsonObject loaded = team();
+  const Team loaded = Team::fromJson(team());
   const QList<QJsonObject> tasks = teamTasks();
   const int tab = int(bench.range(0));
   for (auto _ : bench) {

@@ -10,6 +10,9 @@
 //   nothing here logs a request address.
 
 #include "api/errors.h"
+#include "api/models/folder.h"
+#include "api/models/person.h"
+#include "api/models/team.h"
 #include "core/json_util.h"
 #include "platform/credential_store.h"
 
@@ -175,20 +178,20 @@ class Api : public QObject {
   QCoro::Task<> setSelfPin(QString meetingId, QString list, int idx, QString text, bool on);
   QCoro::Task<QJsonObject> prepBriefs(QStringList titles);
   QCoro::Task<QList<QJsonObject>> getTemplates();
-  QCoro::Task<QList<QJsonObject>> listFolders();
-  QCoro::Task<QJsonObject> createFolder(QString name);
+  QCoro::Task<QList<Folder>> listFolders();
+  QCoro::Task<Folder> createFolder(QString name);
   QCoro::Task<> renameFolder(QString id, QString name);
   QCoro::Task<> deleteFolder(QString id);
-  QCoro::Task<QList<QJsonObject>> listPeople(QString filter = {});
-  QCoro::Task<QJsonObject> getPersonOverview(QString id);
+  QCoro::Task<QList<Person>> listPeople(QString filter = {});
+  QCoro::Task<PersonOverview> getPersonOverview(QString id);
   // None on success; on a 409 the conflicting person's id (empty when the answer names none).
   QCoro::Task<std::optional<QString>> patchPerson(QString id, std::optional<QString> name = std::nullopt,
                                                   std::optional<QString> email = std::nullopt, bool clearEmail = false);
   QCoro::Task<> mergePerson(QString id, QString into);
-  QCoro::Task<QList<QJsonObject>> listTeams();
-  QCoro::Task<QJsonObject> createTeam(QString name);
-  QCoro::Task<QJsonObject> joinTeam(QString code);
-  QCoro::Task<QJsonObject> getTeam(QString id);
+  QCoro::Task<QList<Team>> listTeams();
+  QCoro::Task<Team> createTeam(QString name);
+  QCoro::Task<Team> joinTeam(QString code);
+  QCoro::Task<Team> getTeam(QString id);
   QCoro::Task<> deleteTeam(QString id);
   QCoro::Task<> leaveTeam(QString id);
   QCoro::Task<QList<QJsonObject>> getTeamTasks(QString id);

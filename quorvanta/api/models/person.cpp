@@ -24,6 +24,12 @@ Participant Participant::fromJson(const QJsonObject& json) {
 
 namespace {
 
+std::optional<QString> textAt(const QJsonObject& json, const char* key) {
+  const QJsonValue value = json.value(QLatin1String(key));
+  if (!value.isString()) return std::nullopt;
+  return value.toString();
+}
+
 // A list of maps that may be absent or null (then empty).
 QList<QJsonObject> mapsAt(const QJsonObject& json, const char* key) {
   const QJsonValue value = json.value(QLatin1String(key));
@@ -33,12 +39,22 @@ QList<QJsonObject> mapsAt(const QJsonObject& json, const char* key) {
 
 }  // namespace
 
+PersonMeeting PersonMeeting::fromJson(const QJsonObject& json) {
+  return {json.value(QStringLiteral("id")).toString(), textAt(json, "title"), textAt(json, "started_at"),
+          json::wholeNumber(json.value(QStringLiteral("duration_sec")))};
+}
+
+PersonTask PersonTask::fromJson(const QJsonObject& json) {
+  return {textAt(json, "task"), textAt(json, "due"), textAt(json, "meeting_title"),
+          json.value(QStringLiteral("meeting_id")).toString()};
+}
+
 PersonOverview PersonOverview::fromJson(const QJsonObject& json) {
   PersonOverview overview;
   overview.person = Person::fromJson(
       json::asObject(json.value(QStringLiteral("person")), QStringLiteral("PersonOverview \"person\"")));
-  overview.meetings = mapsAt(json, "meetings");
-  overview.openTasks = mapsAt(json, "open_tasks");
-  overview.doneTasks = mapsAt(json, "done_tasks");
+  for (const QJsonObject& meeting : mapsAt(json, "meetings")) overview.meetings << PersonMeeting::fromJson(meeting);
+  for (const QJsonObject& task : mapsAt(json, "open_tasks")) overview.openTasks << PersonTask::fromJson(task);
+  for (const QJsonObject& task : mapsAt(json, "done_tasks")) overview.doneTasks << PersonTask::fromJson(task);
   return overview;
 }

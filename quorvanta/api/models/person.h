@@ -28,15 +28,36 @@ struct Participant {
   static Participant fromJson(const QJsonObject& json);
 };
 
+// A meeting the user had with a person.
+struct PersonMeeting {
+  QString id;
+  std::optional<QString> title;       // only a text counts
+  std::optional<QString> startedAt;   // an ISO-8601 instant; only a text counts
+  std::optional<qint64> durationSec;  // only a whole number counts
+
+  static PersonMeeting fromJson(const QJsonObject& json);
+  friend bool operator==(const PersonMeeting&, const PersonMeeting&) = default;
+};
+
+// An action item a person owns, open or delivered.
+struct PersonTask {
+  std::optional<QString> task;          // only a text counts
+  std::optional<QString> due;           // the due date in free words; only a text counts
+  std::optional<QString> meetingTitle;  // only a text counts
+  QString meetingId;
+
+  static PersonTask fromJson(const QJsonObject& json);
+  friend bool operator==(const PersonTask&, const PersonTask&) = default;
+};
+
 // What a person's page shows: the person, the meetings the user had with them, their open and
-// delivered action items. JsonTypeError when "person" is not a map or a list is not a list of maps.
+// delivered action items, each list in the service's order. JsonTypeError when "person" is not a
+// map or a list is not a list of maps.
 struct PersonOverview {
   Person person;
-  // The meetings together ({"id", "title"?, "started_at"?, "duration_sec"?}) and the tasks
-  // ({"task"?, "due"?, "meeting_title"?, "meeting_id"}), in the service's order.
-  QList<QJsonObject> meetings;
-  QList<QJsonObject> openTasks;
-  QList<QJsonObject> doneTasks;
+  QList<PersonMeeting> meetings;
+  QList<PersonTask> openTasks;
+  QList<PersonTask> doneTasks;
 
   static PersonOverview fromJson(const QJsonObject& json);
 };

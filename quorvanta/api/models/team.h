@@ -35,8 +35,8 @@ struct Team {
   std::optional<QString> name;  // only a text counts
   int memberCount = 0;          // a number, truncated; otherwise 0
   int meetingCount = 0;
-  QString role;                 // "owner" for a team the user owns (the list's word)
-  bool isOwner = false;         // the user owns the team (a team's own answer)
+  QString role;                     // "owner" for a team the user owns (the list's word)
+  bool isOwner = false;             // the user owns the team (a team's own answer)
   std::optional<QString> joinCode;  // only a text counts
   QList<TeamSharedMeeting> meetings;
   QList<TeamMember> members;

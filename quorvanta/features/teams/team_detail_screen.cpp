@@ -119,11 +119,15 @@ void showStatus(const PageFrame& frame, const std::optional<QString>& error) {
   frame.body->widget(0)->findChild<ui::ProgressRing*>()->setVisible(!error);
 }
 
-QString formatWhen(const QJsonValue& value, const QString& localeName) {
-  if (!value.isString()) return {};
-  const auto instant = parseInstant(value.toString());
+QString formatWhen(const std::optional<QString>& value, const QString& localeName) {
+  if (!value) return {};
+  const auto instant = parseInstant(*value);
   if (!instant) return {};
   return formatDatePattern(QStringLiteral("EEE d MMM, h:mm a"), instant->toLocalTime(), localeName);
+}
+
+QString formatWhen(const QJsonValue& value, const QString& localeName) {
+  return formatWhen(value.isString() ? std::optional<QString>(value.toString()) : std::nullopt, localeName);
 }
 
 }  // namespace
@@ -188,7 +192,7 @@ TeamDetailScreen::TeamDetailScreen(QString id, QWidget* parent) : Page(parent), 
   spawn(_load());
 }
 
-bool TeamDetailScreen::isOwner() const { return team && team->value(QStringLiteral("is_owner")).toBool(); }
+bool TeamDetailScreen::isOwner() const { return team && team->isOwner; }
 
 void TeamDetailScreen::refresh() {
   const PageFrame frame{_bar, _body, _status};
@@ -202,7 +206,7 @@ void TeamDetailScreen::refresh() {
   const QString locale = texts->localeName;
   _body->setCurrentIndex(1);
   if (hasFocus()) _tabs->bar()->setFocus(Qt::OtherFocusReason);  // the keyboard starts on the loaded page's tabs
-  _bar->setTitle(isText(*team, "name") ? str(*team, "name") : texts->teamFallback());
+  _bar->setTitle(team->name.value_or(texts->teamFallback()));
   _bar->clearActions();
   connect(_bar->addAction(ui::Icon::Add, texts->shareAMeeting()), &QAbstractButton::clicked, this,
           [this] { spawn(_shareMeeting()); });
@@ -213,23 +217,19 @@ void TeamDetailScreen::refresh() {
 
   // Meetings.
   QList<ui::ListRow> meetingRows;
-  const QJsonArray shared = team->value(QStringLiteral("meetings")).toArray();
-  if (shared.isEmpty()) {
+  if (team->meetings.isEmpty()) {
     ui::ListRow none;
     none.kind = ui::ListRow::Kind::Note;
     none.title = texts->noSharedMeetingsYet();
     meetingRows << none;
   }
-  for (const QJsonValue& value : shared) {
-    const QJsonObject meeting = value.toObject();
+  for (const TeamSharedMeeting& meeting : team->meetings) {
     QStringList parts;
-    if (const QString when = formatWhen(meeting.value(QStringLiteral("started_at")), locale); !when.isEmpty())
-      parts << when;
-    if (meeting.contains(QStringLiteral("shared_by")) && !meeting.value(QStringLiteral("shared_by")).isNull())
-      parts << texts->sharedBy(isolate(textForm(meeting.value(QStringLiteral("shared_by")))));
+    if (const QString when = formatWhen(meeting.startedAt, locale); !when.isEmpty()) parts << when;
+    if (meeting.sharedBy) parts << texts->sharedBy(isolate(*meeting.sharedBy));
     ui::ListRow row;
-    row.key = str(meeting, "meeting_id");
-    row.title = isText(meeting, "title") ? str(meeting, "title") : texts->meetingFallbackTitle();
+    row.key = meeting.meetingId;
+    row.title = meeting.title.value_or(texts->meetingFallbackTitle());
     row.subtitle = joinIsolated(parts, u" · ");
     row.titleLines = row.subtitleLines = 1;
     row.leading = ui::ListRow::Leading::Disc;
@@ -277,27 +277,26 @@ void TeamDetailScreen::refresh() {
   if (_membersOf == *team) return;
   _membersOf = *team;
   QVBoxLayout* members = clearedColumn(_membersPage);
-  if (isText(*team, "join_code")) {
+  if (team->joinCode) {
     auto* share = new ui::IconButton(ui::Icon::Share, texts->shareJoinCode());
     connect(share, &QAbstractButton::clicked, this, [this] { spawn(_shareCode()); });
     auto* key = new QLabel;
     key->setPixmap(ui::icon(ui::Icon::Link, ui::Theme::scheme().accent()).pixmap(24, 24));
-    ui::Card* code = listRow(key, texts->joinCodeLabel(str(*team, "join_code")), texts->joinCodeSubtitle(), share);
+    ui::Card* code = listRow(key, texts->joinCodeLabel(*team->joinCode), texts->joinCodeSubtitle(), share);
     code->setColor(ui::withAlpha(ui::Theme::scheme().accent(), 0.08));
     members->addWidget(code);
     members->addSpacing(8);
   }
-  for (const QJsonValue& value : team->value(QStringLiteral("members")).toArray()) {
-    const QJsonObject member = value.toObject();
+  for (const TeamMember& member : team->members) {
     QWidget* owner = nullptr;
-    if (str(member, "role") == QLatin1String("owner")) {
+    if (member.isOwner()) {
       auto* chip = new ui::Chip(texts->ownerBadge());
       chip->setCompact(true);
       chip->setFocusPolicy(Qt::NoFocus);
       owner = chip;
     }
-    members->addWidget(listRow(tintedBadge(ui::Icon::None, 40, memberInitial(member.value(QStringLiteral("name")))),
-                               isText(member, "name") ? str(member, "name") : texts->memberFallback(), {}, owner));
+    members->addWidget(listRow(tintedBadge(ui::Icon::None, 40, memberInitial(member.name)),
+                               member.name.value_or(texts->memberFallback()), {}, owner));
   }
   members->addStretch();
   ui::orderFocusByLayout(this);  // app-bar actions are made anew above: Tab reads top down
@@ -315,9 +314,9 @@ QCoro::Task<> TeamDetailScreen::_load() {
   QPointer self = this;
   bool failed = false;
   try {
-    const QJsonObject loaded = co_await Api::instance().getTeam(teamId);
+    Team loaded = co_await Api::instance().getTeam(teamId);
     if (!mounted(self)) co_return;
-    team = loaded;
+    team = std::move(loaded);
     loadError.reset();
     refresh();
   } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
@@ -386,10 +385,10 @@ QCoro::Task<> TeamDetailScreen::_shareMeeting() {
 }
 
 QCoro::Task<> TeamDetailScreen::_shareCode() {
-  if (!team || !isText(*team, "join_code")) co_return;
+  if (!team || !team->joinCode) co_return;
   const auto texts = l10n(this);
-  const QString name = isText(*team, "name") ? str(*team, "name") : texts->teamFallback();
-  spawn(openShareChooser(this, ShareRequest{texts->joinTeamShareText(isolate(name), str(*team, "join_code")), {}, {}}));
+  const QString name = team->name.value_or(texts->teamFallback());
+  spawn(openShareChooser(this, ShareRequest{texts->joinTeamShareText(isolate(name), *team->joinCode), {}, {}}));
 }
 
 QCoro::Task<> TeamDetailScreen::_leaveOrDelete() {

@@ -3,6 +3,8 @@
 // code) and the read-only view of a meeting shared to it.
 
 #include <QJsonObject>
+
+#include "api/models/team.h"
 #include <QList>
 
 #include <functional>
@@ -31,7 +33,7 @@ class TeamDetailScreen : public Page {
 
   const QString teamId;
   // ---- state ----
-  std::optional<QJsonObject> team;
+  std::optional<Team> team;
   std::optional<QList<QJsonObject>> tasks;
   std::optional<QString> displayName;
   std::optional<QString> loadError;
@@ -70,7 +72,7 @@ class TeamDetailScreen : public Page {
   ui::RowListView* _tasks;
   QList<QJsonObject> _taskRows;  // the task of each row of the task list (none for headers)
   QWidget* _membersPage;
-  QJsonObject _membersOf;  // the team the members page shows
+  std::optional<Team> _membersOf;  // the team the members page shows
 };
 
 class TeamMeetingScreen : public Page {

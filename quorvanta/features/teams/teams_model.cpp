@@ -29,10 +29,9 @@ QString textForm(const QJsonValue& value) {
   }
 }
 
-QString teamCardSubtitle(const AppLocalizations& l10n, const QJsonObject& team) {
-  const auto count = [&team](const char* key) { return int(std::trunc(team.value(QLatin1String(key)).toDouble())); };
-  QString text = l10n.teamCardSubtitle(count("member_count"), count("meeting_count"));
-  if (team.value(QStringLiteral("role")).toString() == QLatin1String("owner")) text += l10n.teamCardOwnerSuffix();
+QString teamCardSubtitle(const AppLocalizations& l10n, const Team& team) {
+  QString text = l10n.teamCardSubtitle(team.memberCount, team.meetingCount);
+  if (team.role == QLatin1String("owner")) text += l10n.teamCardOwnerSuffix();
   return text;
 }
 
@@ -83,8 +82,8 @@ QString teamTaskReminderKey(const QJsonObject& task) {
          textForm(task.value(QStringLiteral("idx")));
 }
 
-QString memberInitial(const QJsonValue& name) {
-  const QString trimmed = name.toString().trimmed();
+QString memberInitial(const std::optional<QString>& name) {
+  const QString trimmed = name.value_or(QString()).trimmed();
   if (trimmed.isEmpty()) return QStringLiteral("?");
   return QString(trimmed.at(0)).toUpper();
 }

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+#include "api/models/team.h"
+
 class AppLocalizations;
 
 // The text form of a value of the team's loose records: a text as it is, a number in its shortest
@@ -17,7 +19,7 @@ class AppLocalizations;
 QString textForm(const QJsonValue& value);
 
 // "<members> members · <meetings> meetings", and " · owner" for a team the user owns.
-QString teamCardSubtitle(const AppLocalizations& l10n, const QJsonObject& team);
+QString teamCardSubtitle(const AppLocalizations& l10n, const Team& team);
 
 // One heading of the tasks tab and its tasks.
 struct TeamTaskGroup {
@@ -37,7 +39,7 @@ QString teamTaskReminderKey(const QJsonObject& task);
 
 // The avatar letter of a member: the first code unit of the trimmed name, upper-cased; "?" for
 // no name.
-QString memberInitial(const QJsonValue& name);
+QString memberInitial(const std::optional<QString>& name);
 
 // The transcript segment that a task focus ({"idx", "task"}) of a team meeting points at. Throws
 // when "idx" is present but not a whole number.

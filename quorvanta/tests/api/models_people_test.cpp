@@ -35,12 +35,19 @@ TEST(PersonRecord, ParticipantKeepsOnlyATextLabel) {
 }
 
 TEST(PersonRecord, OverviewNeedsThePersonAndListsOfMaps) {
-  const PersonOverview full = PersonOverview::fromJson(
-      obj(R"({"person":{"id":"p","name":"Ann"},"meetings":[{"id":"m"}],"open_tasks":null,"done_tasks":[{}]})"));
+  const PersonOverview full = PersonOverview::fromJson(obj(R"({"person":{"id":"p","name":"Ann"},
+      "meetings":[{"id":"m","title":"Plan","started_at":"2025-05-01T08:30:00Z","duration_sec":61},
+                  {"id":"n","title":7,"duration_sec":1.5}],
+      "open_tasks":null,
+      "done_tasks":[{"task":"Ship","due":"Friday","meeting_title":"Plan","meeting_id":"m"},{"task":3,"due":null}]})"));
   EXPECT_EQ(full.person.name, QStringLiteral("Ann"));
-  EXPECT_EQ(full.meetings.size(), 1);
+  const QList<PersonMeeting> meetings{
+      {"m", QStringLiteral("Plan"), QStringLiteral("2025-05-01T08:30:00Z"), 61},
+      {"n", std::nullopt, std::nullopt, std::nullopt}};  // only a text titles it, only whole seconds count
+  EXPECT_EQ(full.meetings, meetings);
   EXPECT_TRUE(full.openTasks.isEmpty());
-  EXPECT_EQ(full.doneTasks.size(), 1);
+  const QList<PersonTask> done{{QStringLiteral("Ship"), QStringLiteral("Friday"), QStringLiteral("Plan"), "m"}, {}};
+  EXPECT_EQ(full.doneTasks, done);
   for (const char* bad : {R"({})", R"({"person":[]})", R"({"person":{},"meetings":{}})",
                           R"({"person":{},"open_tasks":[1]})", R"({"person":{},"done_tasks":"x"})"}) {
     try {

@@ -12,7 +12,8 @@ QJsonObject obj(const char* text) { return json::decode(QByteArray(text))->toObj
 }  // namespace
 
 TEST(TeamRecord, ReadsTheSummaryAndTheDetail) {
-  const Team summary = Team::fromJson(obj(R"({"id":"t","name":"Core","member_count":3.7,"meeting_count":2,"role":"owner"})"));
+  const Team summary =
+      Team::fromJson(obj(R"({"id":"t","name":"Core","member_count":3.7,"meeting_count":2,"role":"owner"})"));
   EXPECT_EQ(summary.id, QStringLiteral("t"));
   EXPECT_EQ(summary.name, QStringLiteral("Core"));
   EXPECT_EQ(summary.memberCount, 3);

@@ -24,6 +24,34 @@ QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<QJsonObject>> task) {
   for (const QJsonObject& o : value) out.append(o);
   co_return QJsonValue(out);
 }
+// Records answer with what identifies them (a folder with the whole answer it keeps).
+QCoro::Task<QJsonValue> asJson(QCoro::Task<Folder> task) {
+  const Folder value = co_await task;
+  co_return QJsonValue(value.raw);
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<Folder>> task) {
+  QJsonArray out;
+  for (const Folder& folder : co_await task) out.append(folder.raw);
+  co_return QJsonValue(out);
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<Person>> task) {
+  QJsonArray out;
+  for (const Person& person : co_await task) out.append(QJsonObject{{"id", person.id}});
+  co_return QJsonValue(out);
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<PersonOverview> task) {
+  const PersonOverview value = co_await task;
+  co_return QJsonValue(QJsonObject{{"person", QJsonObject{{"id", value.person.id}}}});
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<Team> task) {
+  const Team value = co_await task;
+  co_return QJsonValue(QJsonObject{{"id", value.id}});
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<Team>> task) {
+  QJsonArray out;
+  for (const Team& team : co_await task) out.append(QJsonObject{{"id", team.id}});
+  co_return QJsonValue(out);
+}
 QCoro::Task<QJsonValue> asJson(QCoro::Task<QStringList> task) {
   const QStringList value = co_await task;
   co_return QJsonValue(QJsonArray::fromStringList(value));
@@ -197,7 +225,7 @@ std::vector<OpCase> operations() {
       {"listPeopleFiltered", [] { return asJson(A().listPeople("Ann B")); }, "GET", "/api/people?q=Ann%20B", nullopt,
        R"({"people":[]})", j("[]"), &AppLocalizations::couldNotLoadPeople},
       {"getPersonOverview", [] { return asJson(A().getPersonOverview("p1")); }, "GET", "/api/people/p1/overview",
-       nullopt, R"({"person":{}})", j(R"({"person":{}})"), &AppLocalizations::couldNotLoadPerson},
+       nullopt, R"({"person":{}})", j(R"({"person":{"id":""}})"), &AppLocalizations::couldNotLoadPerson},
       {"patchPerson", [] { return asJson(A().patchPerson("p1", QStringLiteral("N"), QStringLiteral("e@x.org"))); },
        "PATCH", "/api/people/p1", R"({"name":"N","email":"e@x.org"})", "{}", QJsonValue(QJsonValue::Null),
        &AppLocalizations::couldNotSaveTryAgain},

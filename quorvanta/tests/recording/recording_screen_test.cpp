@@ -315,7 +315,7 @@ TEST_F(RecordingScreenTest, SelfModeSendsTheSelfTemplateAndFetchesNothing) {
 TEST_F(RecordingScreenTest, TheUploadCarriesEveryChoiceOfThePage) {
   const auto team = run(api().createTeam(QStringLiteral("Design")));
   ASSERT_TRUE(team.ok()) << apitest::describe(team.error);
-  const QString teamId = team.value->value("id").toString();
+  const QString teamId = team.value->id;
   cachedTemplates = QList<QJsonObject>{{{"id", "standup"}, {"label", "Stand-up"}}};
   rememberProcessingOptions({QStringLiteral("German"), QStringLiteral("now")});
 

@@ -32,8 +32,10 @@ TEST(TeamsModel, GroupsPutTheUsersOwnFirstAndTheOwnerlessLast) {
 
 TEST(TeamsModel, CardsMembersAndTaskTexts) {
   const auto l10n = systemL10n();
-  EXPECT_EQ(teamCardSubtitle(*l10n, {{"member_count", 3.9}, {"role", "owner"}}), "3 members · 0 meetings · owner");
-  EXPECT_EQ(teamCardSubtitle(*l10n, {{"meeting_count", 2}, {"role", "member"}}), "0 members · 2 meetings");
+  EXPECT_EQ(teamCardSubtitle(*l10n, Team::fromJson({{"member_count", 3.9}, {"role", "owner"}})),
+            "3 members · 0 meetings · owner");
+  EXPECT_EQ(teamCardSubtitle(*l10n, Team::fromJson({{"meeting_count", 2}, {"role", "member"}})),
+            "0 members · 2 meetings");
   struct Case {
     QJsonValue name;
     QString initial;
@@ -42,7 +44,9 @@ TEST(TeamsModel, CardsMembersAndTaskTexts) {
                         {QString::fromUtf8("𝒜bc"), QString(QString::fromUtf8("𝒜").at(0))},
                         {"   ", "?"},
                         {QJsonValue(), "?"}};
-  for (const Case& c : cases) EXPECT_EQ(memberInitial(c.name), c.initial);
+  for (const Case& c : cases)
+    EXPECT_EQ(memberInitial(Team::fromJson({{"members", QJsonArray{QJsonObject{{"name", c.name}}}}}).members[0].name),
+              c.initial);
 
   const QJsonObject task{{"task", "Ship it"},       {"owner", "Unassigned"}, {"due", 5},
                          {"meeting_title", "Sync"}, {"meeting_id", "m1"},    {"idx", 2}};
