@@ -194,7 +194,7 @@ class Api : public QObject {
   QCoro::Task<Team> getTeam(QString id);
   QCoro::Task<> deleteTeam(QString id);
   QCoro::Task<> leaveTeam(QString id);
-  QCoro::Task<QList<QJsonObject>> getTeamTasks(QString id);
+  QCoro::Task<QList<TeamTask>> getTeamTasks(QString id);
   QCoro::Task<> shareMeetingToTeam(QString teamId, QString meetingId);
   QCoro::Task<QJsonObject> getTeamMeeting(QString teamId, QString meetingId);
   QCoro::Task<> unshareTeamMeeting(QString teamId, QString meetingId);

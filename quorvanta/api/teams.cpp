@@ -49,11 +49,13 @@ QCoro::Task<> Api::leaveTeam(QString id) {
                std::nullopt, systemL10n()->couldNotLeaveTeam());
 }
 
-QCoro::Task<QList<QJsonObject>> Api::getTeamTasks(QString id) {
+QCoro::Task<QList<TeamTask>> Api::getTeamTasks(QString id) {
   const QJsonValue answer = co_await _op(
       QStringLiteral("GET"), QStringLiteral("/api/teams/") + encodePathSegment(id) + QStringLiteral("/tasks"),
       std::nullopt, systemL10n()->couldNotLoadTeamTasks());
-  co_return objectListAt(answer, "tasks");
+  QList<TeamTask> tasks;
+  for (const QJsonObject& task : objectListAt(answer, "tasks")) tasks.append(TeamTask::fromJson(task));
+  co_return tasks;
 }
 
 QCoro::Task<> Api::shareMeetingToTeam(QString teamId, QString meetingId) {

@@ -30,7 +30,29 @@ QString looseText(const QJsonValue& value) {
   }
 }
 
+std::optional<QString> shownAt(const QJsonObject& json, const char* key) {
+  const QJsonValue value = json.value(QLatin1String(key));
+  if (value.isUndefined() || value.isNull()) return std::nullopt;
+  return looseText(value);
+}
+
 }  // namespace
+
+TeamTask TeamTask::fromJson(const QJsonObject& json) {
+  TeamTask task;
+  task.task = textAt(json, "task");
+  task.done = json.value(QStringLiteral("done")).toBool();
+  task.ownerName = json.value(QStringLiteral("owner")).toString();
+  task.owner = shownAt(json, "owner");
+  task.due = shownAt(json, "due");
+  task.meetingTitle = shownAt(json, "meeting_title");
+  task.meetingId = textAt(json, "meeting_id");
+  task.idx = json.value(QStringLiteral("idx"));
+  task.raw = json;
+  return task;
+}
+
+QString TeamTask::reminderKey() const { return meetingId.value_or(QString()) + QLatin1Char('-') + looseText(idx); }
 
 Team Team::fromJson(const QJsonObject& json) {
   Team team;
@@ -47,8 +69,7 @@ Team Team::fromJson(const QJsonObject& json) {
     meeting.meetingId = entry.value(QStringLiteral("meeting_id")).toString();
     meeting.title = textAt(entry, "title");
     meeting.startedAt = textAt(entry, "started_at");
-    const QJsonValue sharedBy = entry.value(QStringLiteral("shared_by"));
-    if (!sharedBy.isUndefined() && !sharedBy.isNull()) meeting.sharedBy = looseText(sharedBy);
+    meeting.sharedBy = shownAt(entry, "shared_by");
     team.meetings.append(meeting);
   }
   for (const QJsonValue& value : json.value(QStringLiteral("members")).toArray()) {

@@ -3,10 +3,30 @@
 // shared meetings, its members and its join code.
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 
 #include <optional>
+
+// An action item of a meeting shared to a team, as the team's tasks tab lists it.
+struct TeamTask {
+  std::optional<QString> task;          // only a text counts
+  bool done = false;                    // only true counts
+  QString ownerName;                    // the owner when it is a text, else "": what the tab groups by
+  std::optional<QString> owner;         // the text form of any owner but null, as it is shown
+  std::optional<QString> due;           // free words: the text form of any value but null
+  std::optional<QString> meetingTitle;  // the text form of any value but null
+  std::optional<QString> meetingId;     // only a text counts
+  QJsonValue idx;                       // the item's index in its meeting's minutes, passed on as sent
+  // The whole answer: a reminder of the task is made by the task list's reminder sheet, which
+  // reads it as one of its own tasks.
+  QJsonObject raw;
+
+  static TeamTask fromJson(const QJsonObject& json);
+  // The key of the task's reminder: its meeting and its index.
+  QString reminderKey() const;
+};
 
 // A meeting shared to a team, as the team's page lists it.
 struct TeamSharedMeeting {

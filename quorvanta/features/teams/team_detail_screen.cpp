@@ -257,11 +257,11 @@ void TeamDetailScreen::refresh() {
       heading.title = group.mine ? texts->yourTasks() : group.key;
       heading.subtitleColor = group.mine ? ui::ColorRole::Accent : ui::ColorRole::OnSurface;
       taskRows << heading;
-      for (const QJsonObject& task : group.tasks) {
+      for (const TeamTask& task : group.tasks) {
         ui::ListRow row;
-        row.key = str(task, "meeting_id") + QLatin1Char('/') + textForm(task.value(QStringLiteral("idx"))) +
-                  QLatin1Char('/') + str(task, "task");
-        row.title = str(task, "task");
+        row.key = task.meetingId.value_or(QString()) + QLatin1Char('/') + textForm(task.idx) + QLatin1Char('/') +
+                  task.task.value_or(QString());
+        row.title = task.task.value_or(QString());
         row.subtitle = teamTaskSubtitle(*texts, task);
         row.leading = ui::ListRow::Leading::Icon;
         row.icon = ui::Icon::Circle;
@@ -330,9 +330,9 @@ QCoro::Task<> TeamDetailScreen::_load() {
     co_return;
   }
   try {
-    const QList<QJsonObject> loaded = co_await Api::instance().getTeamTasks(teamId);
+    QList<TeamTask> loaded = co_await Api::instance().getTeamTasks(teamId);
     if (!mounted(self)) co_return;
-    tasks = loaded;
+    tasks = std::move(loaded);
     refresh();
   } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
     failed = true;
@@ -424,7 +424,7 @@ QCoro::Task<> TeamDetailScreen::_removeMeeting(QString meetingId) {
   if (mounted(self)) spawn(_load());
 }
 
-QCoro::Task<> TeamDetailScreen::_teamTaskSheet(QJsonObject task) {
+QCoro::Task<> TeamDetailScreen::_teamTaskSheet(TeamTask task) {
   QPointer self = this;
   const auto texts = l10n(this);
   const QList<ui::SheetAction> actions{
@@ -432,7 +432,7 @@ QCoro::Task<> TeamDetailScreen::_teamTaskSheet(QJsonObject task) {
       {ui::Icon::ArrowForward, texts->openMeeting(), {}, QStringLiteral("meeting")},
       {ui::Icon::Bookmark, texts->remindMe(), texts->remindMeSubtitle(), QStringLiteral("remind")},
       {ui::Icon::Share, texts->sendToReminders(), texts->sendToRemindersSubtitle(), QStringLiteral("share")}};
-  const auto chosen = co_await ui::pickAction(this, actions, {str(task, "task")});
+  const auto chosen = co_await ui::pickAction(this, actions, {task.task.value_or(QString())});
   if (!chosen || !mounted(self)) co_return;
   if (*chosen == QLatin1String("transcript")) co_await _openTeamMeeting(task, true);
   if (*chosen == QLatin1String("meeting")) co_await _openTeamMeeting(task, false);
@@ -440,25 +440,26 @@ QCoro::Task<> TeamDetailScreen::_teamTaskSheet(QJsonObject task) {
   if (*chosen == QLatin1String("share")) co_await _shareTeamTask(task);
 }
 
-QCoro::Task<> TeamDetailScreen::_shareTeamTask(QJsonObject task) {
+QCoro::Task<> TeamDetailScreen::_shareTeamTask(TeamTask task) {
   const auto texts = l10n(this);
-  co_await openShareChooser(
-      this, ShareRequest{
-                teamTaskShareText(*texts, task), {}, isText(task, "task") ? str(task, "task") : texts->taskFallback()});
+  co_await openShareChooser(this,
+                            ShareRequest{teamTaskShareText(*texts, task), {}, task.task.value_or(texts->taskFallback())});
 }
 
-QCoro::Task<> TeamDetailScreen::_remindTeamTask(QJsonObject task) {
+QCoro::Task<> TeamDetailScreen::_remindTeamTask(TeamTask task) {
   // The team's page is not a place a notification can open: a click brings the app forward.
-  co_await openReminderSheet(this, teamTaskReminderKey(task), {}, taskReminderText(*l10n(this), task, QString()));
+  co_await openReminderSheet(this, task.reminderKey(), {}, taskReminderText(*l10n(this), task.raw, QString()));
 }
 
-QCoro::Task<> TeamDetailScreen::_openTeamMeeting(QJsonObject task, bool focus) {
-  if (!isText(task, "meeting_id")) co_return;
+QCoro::Task<> TeamDetailScreen::_openTeamMeeting(TeamTask task, bool focus) {
+  if (!task.meetingId) co_return;
   std::optional<QJsonObject> taskFocus;
-  if (focus)
-    taskFocus = QJsonObject{{QStringLiteral("idx"), task.value(QStringLiteral("idx"))},
-                            {QStringLiteral("task"), task.value(QStringLiteral("task"))}};
-  co_await openMeeting(Navigator::of(this), teamId, str(task, "meeting_id"), taskFocus);
+  if (focus) {
+    // The focus the team meeting view opens on: the item's index as sent, and its words.
+    taskFocus = QJsonObject{{QStringLiteral("idx"), task.idx}};
+    if (task.task) taskFocus->insert(QStringLiteral("task"), *task.task);
+  }
+  co_await openMeeting(Navigator::of(this), teamId, *task.meetingId, taskFocus);
 }
 
 // ---- a meeting shared to the team --------------------------------------------------------------

@@ -34,7 +34,7 @@ class TeamDetailScreen : public Page {
   const QString teamId;
   // ---- state ----
   std::optional<Team> team;
-  std::optional<QList<QJsonObject>> tasks;
+  std::optional<QList<TeamTask>> tasks;
   std::optional<QString> displayName;
   std::optional<QString> loadError;
 
@@ -43,10 +43,10 @@ class TeamDetailScreen : public Page {
   QCoro::Task<> _shareCode();
   QCoro::Task<> _leaveOrDelete();
   QCoro::Task<> _removeMeeting(QString meetingId);
-  QCoro::Task<> _teamTaskSheet(QJsonObject task);
-  QCoro::Task<> _shareTeamTask(QJsonObject task);
-  QCoro::Task<> _remindTeamTask(QJsonObject task);
-  QCoro::Task<> _openTeamMeeting(QJsonObject task, bool focus);
+  QCoro::Task<> _teamTaskSheet(TeamTask task);
+  QCoro::Task<> _shareTeamTask(TeamTask task);
+  QCoro::Task<> _remindTeamTask(TeamTask task);
+  QCoro::Task<> _openTeamMeeting(TeamTask task, bool focus);
   void refresh();
 
   // How a team meeting is opened (replaceable in tests).
@@ -70,7 +70,7 @@ class TeamDetailScreen : public Page {
   ui::RowListView* _meetings;
   QStackedWidget* _tasksPage;  // a ring until the tasks are in, then their list
   ui::RowListView* _tasks;
-  QList<QJsonObject> _taskRows;  // the task of each row of the task list (none for headers)
+  QList<TeamTask> _taskRows;  // the task of each row of the task list (none for headers)
   QWidget* _membersPage;
   std::optional<Team> _membersOf;  // the team the members page shows
 };

@@ -25,17 +25,15 @@ QString teamCardSubtitle(const AppLocalizations& l10n, const Team& team);
 struct TeamTaskGroup {
   QString key;  // the trimmed owner, or "Unassigned"
   bool mine = false;
-  QList<QJsonObject> tasks;
+  QList<TeamTask> tasks;
 };
 // The open tasks grouped by owner: the user's own groups first, then the others in first-seen
 // order, the ownerless last.
-QList<TeamTaskGroup> groupTeamTasks(const QList<QJsonObject>& tasks, const std::optional<QString>& displayName);
+QList<TeamTaskGroup> groupTeamTasks(const QList<TeamTask>& tasks, const std::optional<QString>& displayName);
 // A team task's subtitle: its due and its meeting, joined by " · ".
-QString teamTaskSubtitle(const AppLocalizations& l10n, const QJsonObject& task);
+QString teamTaskSubtitle(const AppLocalizations& l10n, const TeamTask& task);
 // The team task as lines for a notes or reminders app.
-QString teamTaskShareText(const AppLocalizations& l10n, const QJsonObject& task);
-// The key of a team task's reminder.
-QString teamTaskReminderKey(const QJsonObject& task);
+QString teamTaskShareText(const AppLocalizations& l10n, const TeamTask& task);
 
 // The avatar letter of a member: the first code unit of the trimmed name, upper-cased; "?" for
 // no name.

@@ -38,6 +38,33 @@ TEST(TeamRecord, ReadsTheSummaryAndTheDetail) {
   EXPECT_TRUE(detail.members[0].isOwner());
 }
 
+TEST(TeamRecord, TeamTaskShowsAnyValueAndGroupsByATextOwner) {
+  const QJsonObject json = obj(R"({"task":"Ship","done":true,"owner":" Ann ","due":5,"meeting_title":"Sync",
+      "meeting_id":"m1","idx":2})");
+  const TeamTask task = TeamTask::fromJson(json);
+  EXPECT_EQ(task.task, QStringLiteral("Ship"));
+  EXPECT_TRUE(task.done);
+  EXPECT_EQ(task.ownerName, QStringLiteral(" Ann "));
+  EXPECT_EQ(task.owner, QStringLiteral(" Ann "));
+  EXPECT_EQ(task.due, QStringLiteral("5"));
+  EXPECT_EQ(task.meetingTitle, QStringLiteral("Sync"));
+  EXPECT_EQ(task.meetingId, QStringLiteral("m1"));
+  EXPECT_EQ(task.idx, QJsonValue(2));
+  EXPECT_EQ(task.raw, json);
+  EXPECT_EQ(task.reminderKey(), QStringLiteral("m1-2"));
+
+  // An owner that is no text is shown but groups with the ownerless; only a text names a meeting.
+  const TeamTask odd = TeamTask::fromJson(obj(R"({"task":3,"done":"yes","owner":7,"due":null,"meeting_id":4})"));
+  EXPECT_FALSE(odd.task);
+  EXPECT_FALSE(odd.done);
+  EXPECT_EQ(odd.ownerName, QString());
+  EXPECT_EQ(odd.owner, QStringLiteral("7"));
+  EXPECT_FALSE(odd.due);
+  EXPECT_FALSE(odd.meetingTitle);
+  EXPECT_FALSE(odd.meetingId);
+  EXPECT_TRUE(odd.idx.isUndefined());
+}
+
 TEST(TeamRecord, DefaultsForEveryMissingOrOddField) {
   for (const char* shape : {R"({})", R"({"id":1,"name":null,"member_count":"3","is_owner":"true","join_code":12,
                                    "meetings":{},"members":"all"})"}) {

@@ -52,6 +52,11 @@ QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<Team>> task) {
   for (const Team& team : co_await task) out.append(QJsonObject{{"id", team.id}});
   co_return QJsonValue(out);
 }
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<TeamTask>> task) {
+  QJsonArray out;
+  for (const TeamTask& teamTask : co_await task) out.append(teamTask.raw);
+  co_return QJsonValue(out);
+}
 QCoro::Task<QJsonValue> asJson(QCoro::Task<QStringList> task) {
   const QStringList value = co_await task;
   co_return QJsonValue(QJsonArray::fromStringList(value));

@@ -252,7 +252,8 @@ TEST_F(TeamsScreenTest, TheJoinCodeAndATaskAreSharedThroughTheChooser) {
   auto* page = show(new TeamDetailScreen("t9"));
   ASSERT_TRUE(qvtest::waitUntil([&] { return page->team.has_value(); }));
   const auto texts = l10n(page);
-  const QJsonObject task{{"task", "Send budget"}, {"owner", "Dana"}, {"meeting_title", "Budget sync"}};
+  const TeamTask task =
+      TeamTask::fromJson({{"task", "Send budget"}, {"owner", "Dana"}, {"meeting_title", "Budget sync"}});
   struct Case {
     std::function<QCoro::Task<>()> share;
     QString subject, text;
