@@ -132,6 +132,13 @@ Meeting Meeting::fromJson(const QJsonObject& json) {
   return m;
 }
 
+MeetingTranslation MeetingTranslation::fromJson(const QJsonObject& json) {
+  MeetingTranslation t;
+  t.minutes = Minutes::fromJson(json.value(QStringLiteral("summary_json")));
+  t.segmentTexts = textForms(json.value(QStringLiteral("segment_texts")));
+  return t;
+}
+
 MeetingSummary MeetingSummary::fromJson(const QJsonObject& json) {
   MeetingSummary m;
   m.raw = json;

@@ -104,6 +104,14 @@ struct Meeting {
   QString speakerName(const QString& label) const { return speakerNames.value(label, label); }
 };
 
+// A meeting's minutes and segment texts in another language.
+struct MeetingTranslation {
+  Minutes minutes;           // "summary_json" in the target language
+  QStringList segmentTexts;  // the text of each segment by index (text forms)
+
+  static MeetingTranslation fromJson(const QJsonObject& json);
+};
+
 // One entry of the meeting list ("meetings" of the meeting list answer), or a meeting kept on
 // this computer listed beside them.
 struct MeetingSummary {

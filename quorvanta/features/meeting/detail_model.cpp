@@ -61,16 +61,15 @@ QJsonArray meetingSegments(const QJsonObject& meeting) {
   return listOf(meeting.value(QStringLiteral("transcript_json")).toObject().value(kSegments));
 }
 
-QJsonObject minutesOnDisplay(const QJsonObject& meeting, const std::optional<QJsonObject>& translation) {
-  const QString key = QStringLiteral("summary_json");
-  if (translation) return translation->value(key).toObject();
-  return meeting.value(key).toObject();
+QJsonObject minutesOnDisplay(const QJsonObject& meeting, const std::optional<MeetingTranslation>& translation) {
+  if (translation) return translation->minutes.raw;
+  return meeting.value(QStringLiteral("summary_json")).toObject();
 }
 
-QJsonArray segmentsOnDisplay(const QJsonObject& meeting, const std::optional<QJsonObject>& translation) {
+QJsonArray segmentsOnDisplay(const QJsonObject& meeting, const std::optional<MeetingTranslation>& translation) {
   QJsonArray segments = meetingSegments(meeting);
   if (!translation) return segments;
-  const QJsonArray texts = listOf(translation->value(QStringLiteral("segment_texts")));
+  const QStringList& texts = translation->segmentTexts;
   const qsizetype n = std::min(texts.size(), segments.size());
   for (qsizetype i = 0; i < n; ++i) {
     QJsonObject copy = segments[i].toObject();

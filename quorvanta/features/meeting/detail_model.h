@@ -14,6 +14,8 @@
 
 #include <optional>
 
+#include "api/models/meeting.h"
+
 class AppLocalizations;
 
 // ---- processing view ------------------------------------------------------------------------
@@ -39,10 +41,10 @@ QString fmtDuration(const AppLocalizations& l10n, int minutes);
 // The meeting's own segments (an empty list without a transcript).
 QJsonArray meetingSegments(const QJsonObject& meeting);
 // The minutes shown: the translation's while one is set, else the meeting's own (or empty).
-QJsonObject minutesOnDisplay(const QJsonObject& meeting, const std::optional<QJsonObject>& translation);
+QJsonObject minutesOnDisplay(const QJsonObject& meeting, const std::optional<MeetingTranslation>& translation);
 // The segments shown: copies of the meeting's with the translated texts of the first
 // "segment_texts" entries while a translation is set. The meeting itself is never changed.
-QJsonArray segmentsOnDisplay(const QJsonObject& meeting, const std::optional<QJsonObject>& translation);
+QJsonArray segmentsOnDisplay(const QJsonObject& meeting, const std::optional<MeetingTranslation>& translation);
 
 std::optional<QString> templateLabel(const AppLocalizations& l10n, const QString& templateId);
 std::optional<QString> kindLabel(const AppLocalizations& l10n, const QString& kind);

@@ -90,7 +90,7 @@ QCoro::Task<> DetailScreen::_load() {
   const int seq = ++_loadsStarted;
   QJsonObject loaded;
   try {
-    loaded = co_await Api::instance().getMeeting(meetingIdValue);
+    loaded = (co_await Api::instance().getMeeting(meetingIdValue)).raw;
   } catch (const ApiException&) {
     co_return;
   } catch (const JsonTypeError&) {
@@ -116,7 +116,8 @@ QCoro::Task<> DetailScreen::_load() {
   if (ready && !_meetings) {
     std::optional<QList<QJsonObject>> list;
     try {
-      list = co_await Api::instance().listMeetings();
+      list.emplace();
+      for (const MeetingSummary& meeting : co_await Api::instance().listMeetings()) list->append(meeting.raw);
     } catch (const ApiException&) {
     } catch (const JsonTypeError&) {}
     if (!mounted(self)) co_return;
@@ -151,7 +152,7 @@ void DetailScreen::setMeeting(const QJsonObject& meeting) {
 
 // ---- languages ----------------------------------------------------------------------------------
 
-void DetailScreen::_setTranslation(std::optional<QString> language, std::optional<QJsonObject> translation) {
+void DetailScreen::_setTranslation(std::optional<QString> language, std::optional<MeetingTranslation> translation) {
   _viewLanguage = std::move(language);
   _translation = std::move(translation);
   ++_translationGen;
@@ -169,7 +170,7 @@ QCoro::Task<> DetailScreen::_autoApplyLanguage() {
   _translating = true;
   refresh();
   try {
-    QJsonObject answer = co_await Api::instance().translateMeeting(meetingIdValue, wanted);
+    MeetingTranslation answer = co_await Api::instance().translateMeeting(meetingIdValue, wanted);
     if (!mounted(self)) co_return;
     // A language picked meanwhile wins over this one.
     if (gen == _translationGen) _setTranslation(wanted, answer);
@@ -201,7 +202,7 @@ QCoro::Task<> DetailScreen::_applyLanguage(QString choice) {
   refresh();
   bool failed = false;
   try {
-    QJsonObject answer = co_await Api::instance().translateMeeting(meetingIdValue, choice);
+    MeetingTranslation answer = co_await Api::instance().translateMeeting(meetingIdValue, choice);
     if (!mounted(self)) co_return;
     if (gen == _translationGen) _setTranslation(choice, answer);
   } catch (const ApiException&) {

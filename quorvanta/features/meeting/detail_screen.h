@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "api/models/meeting.h"
 #include "features/meeting/detail_host.h"
 #include "ui/navigator.h"
 
@@ -52,7 +53,7 @@ class DetailScreen : public Page, public DetailHost {
   std::optional<QList<QJsonObject>> _meetings;  // the account's list, once the meeting is ready
   QList<QJsonObject> _talkShares;               // who spoke how much
   std::optional<QString> _viewLanguage;         // language of the translation on display
-  std::optional<QJsonObject> _translation;      // the translation on display
+  std::optional<MeetingTranslation> _translation;      // the translation on display
   bool _translating = false;
   bool _sharing = false;
   bool _pastel = true;
@@ -120,7 +121,7 @@ class DetailScreen : public Page, public DetailHost {
   void _build();
   // The meeting is loaded and the service is still working on it.
   bool _isProcessing() const;
-  void _setTranslation(std::optional<QString> language, std::optional<QJsonObject> translation);
+  void _setTranslation(std::optional<QString> language, std::optional<MeetingTranslation> translation);
   void _refreshActions();
   // The tabs' contents: the current tab, and a tab already built (it stays up to date).
   void _refreshTabs();

@@ -158,7 +158,7 @@ TEST(TranscriptHelpers, TranslationMarksColoursClocksAndSpeakers) {
            {"segments", segments({{"Speaker 2", 0, 10}, {"Speaker 10", 14, 20}, {"Speaker 2", 4503.6, 4510}})}}}};
   const QJsonObject original = meeting;
   // A translation with fewer texts than segments changes only the first ones, never the meeting.
-  const QJsonArray shown = segmentsOnDisplay(meeting, QJsonObject{{"segment_texts", QJsonArray{"zwei", "zehn"}}});
+  const QJsonArray shown = segmentsOnDisplay(meeting, MeetingTranslation::fromJson(QJsonObject{{"segment_texts", QJsonArray{"zwei", "zehn"}}}));
   EXPECT_EQ(shown[0]["text"].toString(), "zwei");
   EXPECT_EQ(shown[1]["text"].toString(), "zehn");
   EXPECT_EQ(shown[2]["text"].toString(), "Speaker 2");
@@ -248,7 +248,8 @@ TEST_F(DetailFixture, ASegmentFixIsSentOnlyWhenTheWordsChangedAndStartsFromTheOr
   ASSERT_TRUE(readyOn(screen));
   const QString original = meetingSegments(*screen->_meeting)[0].toObject().value("text").toString();
   // A translation on display: the dialog still shows and edits the meeting's own words.
-  screen->_translation = QJsonObject{{"segment_texts", QJsonArray{"Übersetzt"}}, {"summary_json", QJsonObject{}}};
+  screen->_translation =
+      MeetingTranslation::fromJson(QJsonObject{{"segment_texts", QJsonArray{"Übersetzt"}}, {"summary_json", QJsonObject{}}});
   struct Case {
     QString typed;
     bool sent;
@@ -548,7 +549,7 @@ TEST_F(DetailFixture, MixedDirectionRenderings) {
     return qvtest::waitUntil(
         [&] {
           const auto meeting = run(api().getMeeting(id));
-          return meeting.ok() && meeting.value->value("status").toString() == QLatin1String("ready");
+          return meeting.ok() && meeting.value->status == QLatin1String("ready");
         },
         10000);
   };

@@ -163,7 +163,7 @@ class MeetingActionsTest : public ApiFixture {
     EXPECT_TRUE(qvtest::waitUntil(
         [&] {
           const auto m = run(api().getMeeting(id));
-          return m.ok() && m.value->value("status").toString() == "ready";
+          return m.ok() && m.value->status == "ready";
         },
         10000));
     svc().clearRequests();
@@ -434,7 +434,7 @@ TEST_F(MeetingActionsTest, SendNeedsARealAddress) {
 TEST_F(MeetingActionsTest, AnAddressAddedInTheSheetEnablesSendAndTheAnswerOutlivesTheScreen) {
   const QString id = readyMeeting();
   ASSERT_TRUE(run(api().addParticipant(id, QStringLiteral("Anna Berg"), std::nullopt)).ok());
-  auto host = std::make_unique<FakeHost>(run(api().getMeeting(id)).value.value(), id);
+  auto host = std::make_unique<FakeHost>(run(api().getMeeting(id)).value->raw, id);
   QWidget* window = host->window.get();
   Running<void> emailing(emailAttendees(host.get()));
   ASSERT_TRUE(qvtest::waitUntil([&] { return openLayer(window) != nullptr; }));
