@@ -144,7 +144,7 @@ class Api : public QObject {
   QCoro::Task<MeetingTranslation> translateMeeting(QString id, QString language);
   QCoro::Task<QJsonObject> getVibe(QString id);
   QCoro::Task<QJsonObject> askMeeting(QString id, QString question);
-  QCoro::Task<QList<QJsonObject>> getInsights(QString id);
+  QCoro::Task<QList<TalkShare>> getInsights(QString id);
   QCoro::Task<QJsonObject> followupDraft(QString id);
   QCoro::Task<QStringList> emailMinutes(QString id);
   QCoro::Task<QJsonObject> createShareLink(QString id, std::optional<int> expiresInDays, bool redact);

@@ -90,10 +90,12 @@ QCoro::Task<QJsonObject> Api::askMeeting(QString id, QString question) {
   co_return objectAnswer(answer, "the answer");
 }
 
-QCoro::Task<QList<QJsonObject>> Api::getInsights(QString id) {
+QCoro::Task<QList<TalkShare>> Api::getInsights(QString id) {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), meetingPath(id) + QStringLiteral("/insights"),
                                          std::nullopt, systemL10n()->couldNotLoadInsights());
-  co_return objectListAt(answer, "talk_ratio");
+  QList<TalkShare> shares;
+  for (const QJsonObject& share : objectListAt(answer, "talk_ratio")) shares << TalkShare::fromJson(share);
+  co_return shares;
 }
 
 QCoro::Task<QJsonObject> Api::followupDraft(QString id) {

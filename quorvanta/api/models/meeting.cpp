@@ -29,8 +29,8 @@ QStringList textForms(const QJsonValue& list) {
   return out;
 }
 
-QHash<QString, QString> textEntries(const QJsonValue& map) {
-  QHash<QString, QString> out;
+QMap<QString, QString> textEntries(const QJsonValue& map) {
+  QMap<QString, QString> out;
   const QJsonObject object = map.toObject();
   for (auto it = object.begin(); it != object.end(); ++it)
     if (it.value().isString()) out.insert(it.key(), it.value().toString());
@@ -136,6 +136,14 @@ MeetingTranslation MeetingTranslation::fromJson(const QJsonObject& json) {
   MeetingTranslation t;
   t.minutes = Minutes::fromJson(json.value(QStringLiteral("summary_json")));
   t.segmentTexts = textForms(json.value(QStringLiteral("segment_texts")));
+  return t;
+}
+
+TalkShare TalkShare::fromJson(const QJsonObject& json) {
+  TalkShare t;
+  t.speaker = jsonText(json.value(QStringLiteral("speaker")));
+  t.share = numberIfNumber(json.value(QStringLiteral("share"))).value_or(0);
+  t.seconds = numberIfNumber(json.value(QStringLiteral("seconds"))).value_or(0);
   return t;
 }
 

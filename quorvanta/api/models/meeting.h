@@ -6,7 +6,7 @@
 // default (an empty text, no number, false). A field whose kind makes the record unusable (an
 // id that is a map, a list or a flag) raises JsonTypeError naming the record and the field.
 
-#include <QHash>
+#include <QMap>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -27,6 +27,7 @@ struct ActionItem {
 
   // An element that is not a map reads as an empty item.
   static ActionItem fromJson(const QJsonValue& json);
+  bool operator==(const ActionItem&) const = default;
   // Whether the item names an owner: a text other than "Unassigned".
   bool hasOwner() const;
 };
@@ -38,6 +39,7 @@ struct PreviousActionItem {
   std::optional<QString> note;  // none unless a text
 
   static PreviousActionItem fromJson(const QJsonValue& json);
+  bool operator==(const PreviousActionItem&) const = default;
 };
 
 // One segment of the transcript, in spoken order; its position is its index for edits,
@@ -50,6 +52,7 @@ struct Segment {
 
   // An element that is not a map reads as an empty segment.
   static Segment fromJson(const QJsonValue& json);
+  bool operator==(const Segment&) const = default;
   // The end, or the start when the segment has none.
   std::optional<double> endOrStart() const { return end ? end : start; }
 };
@@ -71,6 +74,7 @@ struct Minutes {
 
   // A value that is not a map reads as empty minutes.
   static Minutes fromJson(const QJsonValue& json);
+  bool operator==(const Minutes&) const = default;
   bool isEmpty() const { return raw.isEmpty(); }
 };
 
@@ -89,8 +93,8 @@ struct Meeting {
   QString processingStartedAt;     // ISO-8601 text; empty unless a text
   std::optional<double> etaSeconds;
   QList<double> marks;             // marked moments in seconds; non-numbers left out
-  QHash<QString, QString> speakerNames;      // label -> display name (entries that are texts)
-  QHash<QString, QString> voiceSuggestions;  // label -> proposed name (entries that are texts)
+  QMap<QString, QString> speakerNames;      // label -> display name (entries that are texts), by label
+  QMap<QString, QString> voiceSuggestions;  // label -> proposed name (entries that are texts)
   QStringList autoLabels;
   std::optional<QString> parentId;  // none unless a non-empty text
   std::optional<Minutes> minutes;   // none unless "summary_json" is a map
@@ -100,6 +104,7 @@ struct Meeting {
   QJsonObject raw;
 
   static Meeting fromJson(const QJsonObject& json);
+  bool operator==(const Meeting&) const = default;
   // The display name of a speaker label: its "speaker_names" entry, else the label itself.
   QString speakerName(const QString& label) const { return speakerNames.value(label, label); }
 };
@@ -110,6 +115,17 @@ struct MeetingTranslation {
   QStringList segmentTexts;  // the text of each segment by index (text forms)
 
   static MeetingTranslation fromJson(const QJsonObject& json);
+  bool operator==(const MeetingTranslation&) const = default;
+};
+
+// Who spoke how much in a meeting (the meeting's insights).
+struct TalkShare {
+  QString speaker;     // text form of the speaker label
+  double share = 0;    // fraction of the talking time, 0 unless a number
+  double seconds = 0;  // 0 unless a number
+
+  static TalkShare fromJson(const QJsonObject& json);
+  bool operator==(const TalkShare&) const = default;
 };
 
 // One entry of the meeting list ("meetings" of the meeting list answer), or a meeting kept on
@@ -136,6 +152,7 @@ struct MeetingSummary {
   QJsonObject raw;
 
   static MeetingSummary fromJson(const QJsonObject& json);
+  bool operator==(const MeetingSummary&) const = default;
   // The sort key: the start, else the creation time, else empty.
   QString sortKey() const { return startedAt ? *startedAt : createdAt.value_or(QString()); }
 };

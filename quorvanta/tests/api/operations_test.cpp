@@ -32,6 +32,11 @@ QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<MeetingSummary>> task) {
 }
 QCoro::Task<QJsonValue> asJson(QCoro::Task<Meeting> task) { co_return QJsonValue((co_await task).raw); }
 QCoro::Task<QJsonValue> asJson(QCoro::Task<Minutes> task) { co_return QJsonValue((co_await task).raw); }
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<TalkShare>> task) {
+  QJsonArray out;
+  for (const TalkShare& t : co_await task) out.append(QJsonObject{{"speaker", t.speaker}, {"share", t.share}});
+  co_return QJsonValue(out);
+}
 QCoro::Task<QJsonValue> asJson(QCoro::Task<MeetingTranslation> task) {
   const MeetingTranslation t = co_await task;
   co_return QJsonValue(QJsonObject{{"summary_json", t.minutes.raw},
