@@ -11,6 +11,7 @@
 
 #include "api/errors.h"
 #include "api/models/folder.h"
+#include "api/models/meeting.h"
 #include "api/models/person.h"
 #include "api/models/team.h"
 #include "core/json_util.h"
@@ -133,8 +134,8 @@ class Api : public QObject {
   QCoro::Task<> deleteAccount();
 
   // ---- meetings -----------------------------------------------------------------------------
-  QCoro::Task<QList<QJsonObject>> listMeetings();
-  QCoro::Task<QJsonObject> getMeeting(QString id);
+  QCoro::Task<QList<MeetingSummary>> listMeetings();
+  QCoro::Task<Meeting> getMeeting(QString id);
   QCoro::Task<> patchMeeting(QString id, std::optional<QJsonObject> speakerNames = std::nullopt,
                              std::optional<bool> bookmarked = std::nullopt);
   QCoro::Task<> moveMeeting(QString id, std::optional<QString> folderId);
@@ -143,16 +144,16 @@ class Api : public QObject {
   QCoro::Task<> retryMeeting(QString id);
   QCoro::Task<> purgeCloud(QString id);
   QCoro::Task<> deleteAudio(QString id);
-  QCoro::Task<QJsonObject> translateMeeting(QString id, QString language);
+  QCoro::Task<MeetingTranslation> translateMeeting(QString id, QString language);
   QCoro::Task<QJsonObject> getVibe(QString id);
   QCoro::Task<QJsonObject> askMeeting(QString id, QString question);
-  QCoro::Task<QList<QJsonObject>> getInsights(QString id);
+  QCoro::Task<QList<TalkShare>> getInsights(QString id);
   QCoro::Task<QJsonObject> followupDraft(QString id);
   QCoro::Task<QStringList> emailMinutes(QString id);
   QCoro::Task<QJsonObject> createShareLink(QString id, std::optional<int> expiresInDays, bool redact);
   QCoro::Task<> editSegment(QString id, int index, std::optional<QString> text = std::nullopt,
                             std::optional<QString> speaker = std::nullopt);
-  QCoro::Task<QJsonObject> patchMinutes(QString id, QJsonObject minutes);
+  QCoro::Task<Minutes> patchMinutes(QString id, QJsonObject minutes);
   QCoro::Task<> updateMinutesItem(QString id, QString kind, int idx, std::optional<QString> text = std::nullopt,
                                   bool remove = false);
   QCoro::Task<QList<QJsonObject>> suggestTermVariants(QString id, QString term);
@@ -196,7 +197,7 @@ class Api : public QObject {
   QCoro::Task<> leaveTeam(QString id);
   QCoro::Task<QList<TeamTask>> getTeamTasks(QString id);
   QCoro::Task<> shareMeetingToTeam(QString teamId, QString meetingId);
-  QCoro::Task<QJsonObject> getTeamMeeting(QString teamId, QString meetingId);
+  QCoro::Task<Meeting> getTeamMeeting(QString teamId, QString meetingId);
   QCoro::Task<> unshareTeamMeeting(QString teamId, QString meetingId);
   QCoro::Task<QJsonObject> getSharePreview(QString shareToken);
   QCoro::Task<QString> importShare(QString shareToken);

@@ -66,12 +66,12 @@ QCoro::Task<> Api::shareMeetingToTeam(QString teamId, QString meetingId) {
                systemL10n()->couldNotShare());
 }
 
-QCoro::Task<QJsonObject> Api::getTeamMeeting(QString teamId, QString meetingId) {
+QCoro::Task<Meeting> Api::getTeamMeeting(QString teamId, QString meetingId) {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"),
                                          QStringLiteral("/api/teams/") + encodePathSegment(teamId) +
                                              QStringLiteral("/meetings/") + encodePathSegment(meetingId),
                                          std::nullopt, systemL10n()->couldNotLoadThisMeeting());
-  co_return objectAnswer(answer, "the team meeting");
+  co_return Meeting::fromJson(objectAnswer(answer, "the team meeting"));
 }
 
 QCoro::Task<> Api::unshareTeamMeeting(QString teamId, QString meetingId) {

@@ -211,7 +211,7 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
     auto foldersTask = caught(Api::instance().listFolders());
     auto accountTask = caught(Api::instance().getMe());
 
-    Caught<QList<QJsonObject>> meetings = co_await std::move(meetingsTask);
+    Caught<QList<MeetingSummary>> meetings = co_await std::move(meetingsTask);
     // The list's tips belong to this answer: read them before another list can replace them.
     answer.apiTip = Api::instance().tip;
     answer.tips = Api::instance().tips;
@@ -221,7 +221,7 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
     if (!mounted(self)) co_return;
     if (meetings.error) std::rethrow_exception(meetings.error);
     if (drafts.error) std::rethrow_exception(drafts.error);
-    answer.meetings = *meetings.value;
+    for (const MeetingSummary& meeting : *meetings.value) answer.meetings << meeting.raw;
     answer.drafts = *drafts.value;
     answer.draftRefusals = draftRefusals(answer.drafts);
     answer.folders = folders.value.value_or(_s.folders);

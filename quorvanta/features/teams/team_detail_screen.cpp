@@ -358,8 +358,8 @@ QCoro::Task<> TeamDetailScreen::_shareMeeting() {
   QList<QJsonObject> ready;
   bool failed = false;
   try {
-    for (const QJsonObject& meeting : co_await Api::instance().listMeetings())
-      if (str(meeting, "status") == QLatin1String("ready")) ready << meeting;
+    for (const MeetingSummary& meeting : co_await Api::instance().listMeetings())
+      if (meeting.status == QLatin1String("ready")) ready << meeting.raw;
   } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
     failed = true;
   }
@@ -499,7 +499,7 @@ QCoro::Task<> TeamMeetingScreen::_load() {
   std::optional<QJsonObject> loaded;
   std::optional<qsizetype> segment;
   try {
-    loaded = co_await Api::instance().getTeamMeeting(teamId, meetingId);
+    loaded = (co_await Api::instance().getTeamMeeting(teamId, meetingId)).raw;
     if (focus) segment = focusedSegment(*loaded, *focus);
   } catch (const ApiException&) {
     loaded.reset();

@@ -57,6 +57,24 @@ QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<TeamTask>> task) {
   for (const TeamTask& teamTask : co_await task) out.append(teamTask.raw);
   co_return QJsonValue(out);
 }
+// The records answer their JSON as it came (a translation its two parts).
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<MeetingSummary>> task) {
+  QJsonArray out;
+  for (const MeetingSummary& m : co_await task) out.append(m.raw);
+  co_return QJsonValue(out);
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<Meeting> task) { co_return QJsonValue((co_await task).raw); }
+QCoro::Task<QJsonValue> asJson(QCoro::Task<Minutes> task) { co_return QJsonValue((co_await task).raw); }
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<TalkShare>> task) {
+  QJsonArray out;
+  for (const TalkShare& t : co_await task) out.append(QJsonObject{{"speaker", t.speaker}, {"share", t.share}});
+  co_return QJsonValue(out);
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<MeetingTranslation> task) {
+  const MeetingTranslation t = co_await task;
+  co_return QJsonValue(QJsonObject{{"summary_json", t.minutes.raw},
+                                   {"segment_texts", QJsonArray::fromStringList(t.segmentTexts)}});
+}
 QCoro::Task<QJsonValue> asJson(QCoro::Task<QStringList> task) {
   const QStringList value = co_await task;
   co_return QJsonValue(QJsonArray::fromStringList(value));
@@ -326,6 +344,8 @@ TEST_F(ApiFixture, WrongAnswerShapesFailWithTypeErrors) {
       {"tip list element", [] { return asJson(A().listMeetings()); }, "GET", "/api/meetings",
        R"({"meetings":[],"tips":[1]})"},
       {"meeting is a list", [] { return asJson(A().getMeeting("m")); }, "GET", "/api/meetings/m", "[]"},
+      {"listed id is a map", [] { return asJson(A().listMeetings()); }, "GET", "/api/meetings",
+       R"({"meetings":[{"id":{}}]})"},
       {"sent_to of numbers", [] { return asJson(A().emailMinutes("m")); }, "POST", "/api/meetings/m/email",
        R"({"sent_to":[1]})"},
       {"folder missing", [] { return asJson(A().createFolder("F")); }, "POST", "/api/folders", "{}"},

@@ -480,12 +480,12 @@ TEST_F(RecordingEndToEnd, ARecordingBecomesAMeetingAtTheService) {
   ASSERT_TRUE(qvtest::waitUntil(
       [&] {
         const auto meeting = run(api().getMeeting(id));
-        status = meeting.ok() ? meeting.value->value("status").toString() : QString();
+        status = meeting.ok() ? meeting.value->status : QString();
         return status == QLatin1String("ready");
       },
       10000))
       << status.toStdString();
-  EXPECT_EQ(run(api().getMeeting(id)).value->value("title").toString(), "Synthetic stand-up");
+  EXPECT_EQ(run(api().getMeeting(id)).value->title, QStringLiteral("Synthetic stand-up"));
   delete page;
 }
 
