@@ -126,10 +126,6 @@ QString formatWhen(const std::optional<QString>& value, const QString& localeNam
   return formatDatePattern(QStringLiteral("EEE d MMM, h:mm a"), instant->toLocalTime(), localeName);
 }
 
-QString formatWhen(const QJsonValue& value, const QString& localeName) {
-  return formatWhen(value.isString() ? std::optional<QString>(value.toString()) : std::nullopt, localeName);
-}
-
 }  // namespace
 
 // ---- the team's page --------------------------------------------------------------------------
@@ -355,11 +351,11 @@ QCoro::Task<> TeamDetailScreen::_load() {
 QCoro::Task<> TeamDetailScreen::_shareMeeting() {
   QPointer self = this;
   const auto texts = l10n(this);
-  QList<QJsonObject> ready;
+  QList<MeetingSummary> ready;
   bool failed = false;
   try {
     for (const MeetingSummary& meeting : co_await Api::instance().listMeetings())
-      if (meeting.status == QLatin1String("ready")) ready << meeting.raw;
+      if (meeting.status == QLatin1String("ready")) ready << meeting;
   } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
     failed = true;
   }
@@ -369,10 +365,9 @@ QCoro::Task<> TeamDetailScreen::_shareMeeting() {
     co_return;
   }
   QList<ui::SheetAction> rows;
-  for (const QJsonObject& meeting : ready)
-    rows << ui::SheetAction{
-        ui::Icon::Document, isText(meeting, "title") ? str(meeting, "title") : texts->meetingFallbackTitle(),
-        formatWhen(meeting.value(QStringLiteral("started_at")), texts->localeName), str(meeting, "id")};
+  for (const MeetingSummary& meeting : ready)
+    rows << ui::SheetAction{ui::Icon::Document, meeting.title.value_or(texts->meetingFallbackTitle()),
+                            formatWhen(meeting.startedAt, texts->localeName), meeting.id};
   const auto chosen = co_await ui::pickAction(this, rows, {texts->shareMeetingToTeam()});
   if (!chosen || !mounted(self)) co_return;
   QString failure;
