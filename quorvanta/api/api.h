@@ -10,6 +10,8 @@
 //   nothing here logs a request address.
 
 #include "api/errors.h"
+#include "api/models/self_space.h"
+#include "api/models/task.h"
 #include "core/json_util.h"
 #include "platform/credential_store.h"
 
@@ -40,11 +42,6 @@ extern std::optional<QString> deviceTimeZone;
 // Percent-encodes a value as one path segment / one query value (a blank as %20, "/" as %2F).
 QString encodePathSegment(const QString& value);
 QString encodeQueryValue(const QString& value);
-
-// The item index ("idx") of a task or self-space record, as the requests about that item name it:
-// JsonTypeError when the record has none or it is not a whole number from 0 up, so that a
-// malformed record fails its own action instead of acting on another item of the meeting.
-int itemIndex(const QJsonObject& record);
 
 // The settings of the account (PATCH /api/me): a key is sent only when its value is given.
 struct AccountUpdate {
@@ -170,8 +167,8 @@ class Api : public QObject {
   void campaignTap(QString campaign);  // not awaited; outcome ignored
   QCoro::Task<QJsonObject> ask(QString question);
   QCoro::Task<QList<QJsonObject>> search(QString query);
-  QCoro::Task<QList<QJsonObject>> getTasks();
-  QCoro::Task<QJsonObject> getSelf();
+  QCoro::Task<QList<Task>> getTasks();
+  QCoro::Task<SelfSpace> getSelf();
   QCoro::Task<> setSelfPin(QString meetingId, QString list, int idx, QString text, bool on);
   QCoro::Task<QJsonObject> prepBriefs(QStringList titles);
   QCoro::Task<QList<QJsonObject>> getTemplates();

@@ -37,7 +37,8 @@ TEST(TaskRecord, MissingAndOddValuesReadAsDefaults) {
     std::function<bool(const Task&)> holds;
   };
   const Case cases[] = {
-      {"{}", [](const Task& t) {
+      {"{}",
+       [](const Task& t) {
          return t.meetingId.isEmpty() && !t.idx && !t.task && !t.done && !t.owner && !t.ownerGeneric && !t.due &&
                 !t.dueDate && !t.meetingTitle && !t.startedAt;
        }},

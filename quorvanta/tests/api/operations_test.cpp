@@ -24,6 +24,23 @@ QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<QJsonObject>> task) {
   for (const QJsonObject& o : value) out.append(o);
   co_return QJsonValue(out);
 }
+// A task as the fields that address it and its text.
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<Task>> task) {
+  const QList<Task> value = co_await task;
+  QJsonArray out;
+  for (const Task& t : value)
+    out.append(QJsonObject{{"meeting_id", t.meetingId},
+                           {"idx", t.idx ? QJsonValue(*t.idx) : QJsonValue()},
+                           {"task", t.task ? QJsonValue(*t.task) : QJsonValue()}});
+  co_return QJsonValue(out);
+}
+// The self space as the sizes of its lists and what is being written up.
+QCoro::Task<QJsonValue> asJson(QCoro::Task<SelfSpace> task) {
+  const SelfSpace value = co_await task;
+  co_return QJsonObject{{"processing", value.processing},      {"todos", value.todos.size()},
+                        {"reminders", value.reminders.size()}, {"ideas", value.ideas.size()},
+                        {"decisions", value.decisions.size()}, {"talks", value.talks.size()}};
+}
 QCoro::Task<QJsonValue> asJson(QCoro::Task<QStringList> task) {
   const QStringList value = co_await task;
   co_return QJsonValue(QJsonArray::fromStringList(value));
@@ -170,8 +187,13 @@ std::vector<OpCase> operations() {
        R"({"results":[{"id":"1"}]})", j(R"([{"id":"1"}])"), &AppLocalizations::searchFailed},
       {"getTasks", [] { return asJson(A().getTasks()); }, "GET", "/api/tasks", nullopt, R"({"tasks":[]})", j("[]"),
        &AppLocalizations::couldNotLoadTasks},
-      {"getSelf", [] { return asJson(A().getSelf()); }, "GET", "/api/self", nullopt, R"({"todos":[]})",
-       j(R"({"todos":[]})"), &AppLocalizations::couldNotLoadSelf},
+      {"getTasks", [] { return asJson(A().getTasks()); }, "GET", "/api/tasks", nullopt,
+       R"({"tasks":[{"meeting_id":"m1","idx":2,"task":"t","done":true}]})",
+       j(R"([{"meeting_id":"m1","idx":2,"task":"t"}])"), &AppLocalizations::couldNotLoadTasks},
+      {"getSelf", [] { return asJson(A().getSelf()); }, "GET", "/api/self", nullopt,
+       R"({"processing":1,"todos":[{"task":"a"}],"ideas":[{},{}],"talks":[{"id":"n1"}]})",
+       j(R"({"processing":1,"todos":1,"reminders":0,"ideas":2,"decisions":0,"talks":1})"),
+       &AppLocalizations::couldNotLoadSelf},
       {"setSelfPin", [] { return asJson(A().setSelfPin("m1", "decisions", 2, "t", true)); }, "POST", "/api/self/pin",
        R"({"meeting_id":"m1","list":"decisions","idx":2,"text":"t","on":true})", "{}", kNothing,
        &AppLocalizations::couldNotPin},
