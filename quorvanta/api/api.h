@@ -12,6 +12,7 @@
 #include "api/errors.h"
 #include "api/models/self_space.h"
 #include "api/models/task.h"
+#include "api/models/usage_stats.h"
 #include "core/json_util.h"
 #include "platform/credential_store.h"
 
@@ -163,7 +164,7 @@ class Api : public QObject {
   QCoro::Task<> deleteBrandLogo();
   QCoro::Task<QStringList> brandSiteColors(QString siteAddress);
   QCoro::Task<QStringList> setGlossary(QStringList terms);
-  QCoro::Task<QJsonObject> getStats();
+  QCoro::Task<UsageStats> getStats();
   void campaignTap(QString campaign);  // not awaited; outcome ignored
   QCoro::Task<QJsonObject> ask(QString question);
   QCoro::Task<QList<QJsonObject>> search(QString query);

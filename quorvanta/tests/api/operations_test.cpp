@@ -41,6 +41,14 @@ QCoro::Task<QJsonValue> asJson(QCoro::Task<SelfSpace> task) {
                         {"reminders", value.reminders.size()}, {"ideas", value.ideas.size()},
                         {"decisions", value.decisions.size()}, {"talks", value.talks.size()}};
 }
+// The usage figures as the screen shows them.
+QCoro::Task<QJsonValue> asJson(QCoro::Task<UsageStats> task) {
+  const UsageStats value = co_await task;
+  co_return QJsonObject{{"meetings", value.meetings},
+                        {"first_meeting", value.firstMeeting ? QJsonValue(*value.firstMeeting) : QJsonValue()},
+                        {"streak_weeks", value.streakWeeks},
+                        {"self_days", QJsonArray::fromStringList(value.selfDays)}};
+}
 QCoro::Task<QJsonValue> asJson(QCoro::Task<QStringList> task) {
   const QStringList value = co_await task;
   co_return QJsonValue(QJsonArray::fromStringList(value));
@@ -179,8 +187,10 @@ std::vector<OpCase> operations() {
        },
        "PUT", "/api/me/glossary", "{\"terms\":[\"Kubernetes\",\"Zo\xc3\xab\"]}", R"({"glossary":["Kubernetes"]})",
        j(R"(["Kubernetes"])"), &AppLocalizations::couldNotSaveTerms},
-      {"getStats", [] { return asJson(A().getStats()); }, "GET", "/api/stats", nullopt, R"({"meetings":3})",
-       j(R"({"meetings":3})"), &AppLocalizations::couldNotLoadStats},
+      {"getStats", [] { return asJson(A().getStats()); }, "GET", "/api/stats", nullopt,
+       R"({"meetings":3,"streak_weeks":2,"self_days":["2025-03-07"]})",
+       j(R"({"meetings":"3","first_meeting":null,"streak_weeks":2,"self_days":["2025-03-07"]})"),
+       &AppLocalizations::couldNotLoadStats},
       {"ask", [] { return asJson(A().ask("Q?")); }, "POST", "/api/ask", R"({"question":"Q?"})",
        R"({"answer":"a","sources":[]})", j(R"({"answer":"a","sources":[]})"), &AppLocalizations::couldNotAnswer},
       {"search", [] { return asJson(A().search("a b&c=d")); }, "GET", "/api/search?q=a%20b%26c%3Dd", nullopt,
