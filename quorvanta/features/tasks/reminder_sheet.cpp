@@ -97,6 +97,10 @@ NotificationText taskReminderText(const AppLocalizations& l10n, const Task& task
   return {task.task.value_or(l10n.taskFallback()), body, route};
 }
 
+NotificationText taskReminderText(const AppLocalizations& l10n, const QJsonObject& task, const QString& route) {
+  return taskReminderText(l10n, Task::fromJson(task), route);
+}
+
 NotificationText selfReminderText(const AppLocalizations& l10n, bool todo, const QString& text) {
   const QString title = !text.isEmpty() ? text : todo ? l10n.toDoFallback() : l10n.reminderFallback();
   return {title, l10n.fromYourSelfNotes(), QStringLiteral("self")};

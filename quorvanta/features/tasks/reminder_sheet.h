@@ -16,6 +16,7 @@
 #include "platform/notifications.h"
 
 class AppLocalizations;
+class QJsonObject;
 class QWidget;
 struct Task;
 
@@ -44,6 +45,8 @@ QString reminderSetText(const AppLocalizations& l10n, const QDateTime& when);
 // followed by " · " and the owner unless there is none or it is "Unassigned"; a click opens
 // `route`.
 NotificationText taskReminderText(const AppLocalizations& l10n, const Task& task, const QString& route);
+// The same for a task as the service sent it (a team's task).
+NotificationText taskReminderText(const AppLocalizations& l10n, const QJsonObject& task, const QString& route);
 // What a delivered reminder of the self space shows: the item's text (`toDoFallback` for a to-do,
 // `reminderFallback` for a reminder) and "From your Self notes"; a click opens the self space.
 NotificationText selfReminderText(const AppLocalizations& l10n, bool todo, const QString& text);

@@ -450,8 +450,7 @@ QCoro::Task<> TeamDetailScreen::_shareTeamTask(QJsonObject task) {
 
 QCoro::Task<> TeamDetailScreen::_remindTeamTask(QJsonObject task) {
   // The team's page is not a place a notification can open: a click brings the app forward.
-  co_await openReminderSheet(this, teamTaskReminderKey(task), {},
-                             taskReminderText(*l10n(this), Task::fromJson(task), QString()));
+  co_await openReminderSheet(this, teamTaskReminderKey(task), {}, taskReminderText(*l10n(this), task, QString()));
 }
 
 QCoro::Task<> TeamDetailScreen::_openTeamMeeting(QJsonObject task, bool focus) {

@@ -135,8 +135,7 @@ TEST_F(Notifications, ATaskReminderArrivesWhenDueWithItsTextsAndAClickOpensTheTa
   LocalNotifications& app = start();
   const QJsonObject task{{"meeting_id", "m1"}, {"idx", 0}, {"task", "Send the deck"},
                          {"meeting_title", "Weekly sync"}, {"owner", "Ann"}};
-  ASSERT_TRUE(
-      *run(Notifier::remind("m1-0", now.addSecs(60), taskReminderText(*english, Task::fromJson(task), "tasks"))).value);
+  ASSERT_TRUE(*run(Notifier::remind("m1-0", now.addSecs(60), taskReminderText(*english, task, "tasks"))).value);
 
   advance(now.addSecs(59));
   EXPECT_EQ(pendingKeys(), QStringList{"m1-0"}) << "not due yet";
@@ -311,7 +310,7 @@ TEST(ReminderTexts, ATaskShowsItsTextAndWhereItCameFromWithItsOwner) {
            Case{R"({"meeting_title":7})", {"Task", "From \"7\"", "tasks"}},
        }) {
     const NotificationText text =
-        taskReminderText(*en, Task::fromJson(QJsonDocument::fromJson(c.task).object()), QStringLiteral("tasks"));
+        taskReminderText(*en, QJsonDocument::fromJson(c.task).object(), QStringLiteral("tasks"));
     EXPECT_EQ(text.title, c.shown.title) << c.task;
     EXPECT_EQ(text.body, c.shown.body) << c.task;
     EXPECT_EQ(text.route, c.shown.route) << c.task;
