@@ -10,6 +10,7 @@
 //   nothing here logs a request address.
 
 #include "api/errors.h"
+#include "api/models/account_profile.h"
 #include "api/models/self_space.h"
 #include "api/models/task.h"
 #include "api/models/usage_stats.h"
@@ -119,7 +120,7 @@ class Api : public QObject {
   // Restores the identity, registering the device when no token is stored. Concurrent calls share
   // one registration in flight.
   QCoro::Task<> init();
-  QCoro::Task<QJsonObject> getMe();
+  QCoro::Task<AccountProfile> getMe();
   QCoro::Task<> updateMe(AccountUpdate update = {});
   QCoro::Task<> otpRequest(QString email);
   QCoro::Task<QJsonObject> otpVerify(QString email, QString code);
