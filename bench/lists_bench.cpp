@@ -95,7 +95,7 @@ QList<TaskRef> thousandTasks() {
                      {"meeting_title", phrase(i, 3)},
                      {"started_at", isoDay(i) + QStringLiteral("T09:00:00Z")}};
     if (i % 3 == 0) task.insert("due_date", isoDay(i + 7));
-    tasks << std::make_shared<QJsonObject>(task);
+    tasks << std::make_shared<Task>(Task::fromJson(task));
   }
   return tasks;
 }
@@ -119,7 +119,7 @@ void BM_SelfSpaceOpen(benchmark::State& bench) {
   for (auto _ : bench) {
     auto* screen = new SelfScreen;
     screen->resize(460, 900);
-    screen->selfData = SelfSpace::fromJson(answer);
+    screen->selfData = SelfSpaceCopy(SelfSpace::fromJson(answer));
     screen->refresh();
     screen->show();
     frame(screen);
@@ -133,7 +133,7 @@ void BM_SelfSpaceOpen(benchmark::State& bench) {
 void BM_SelfSpaceKeystroke(benchmark::State& bench) {
   auto* screen = new SelfScreen;
   screen->resize(460, 900);
-  screen->selfData = SelfSpace::fromJson(selfSpace());
+  screen->selfData = SelfSpaceCopy(SelfSpace::fromJson(selfSpace()));
   screen->refresh();
   screen->show();
   frame(screen);

@@ -68,8 +68,8 @@ QCoro::Task<> Api::init() {
 
   if (!userId) {
     try {
-      const QJsonObject me = co_await getMe();
-      userId = json::optionalString(me, QStringLiteral("user_id"));
+      const AccountProfile me = co_await getMe();
+      userId = me.userId;
       if (userId) prefs::userId.set(*userId);
     } catch (...) {
       // The user id is a convenience; the identity stands without it.
@@ -111,10 +111,10 @@ QCoro::Task<QJsonObject> Api::_adoptIdentity(QJsonValue grantValue) {
   co_return grant;
 }
 
-QCoro::Task<QJsonObject> Api::getMe() {
+QCoro::Task<AccountProfile> Api::getMe() {
   const QJsonValue answer =
       co_await _op(QStringLiteral("GET"), QStringLiteral("/api/me"), std::nullopt, systemL10n()->couldNotLoadAccount());
-  co_return json::asObject(answer, QStringLiteral("the account"));
+  co_return AccountProfile::fromJson(json::asObject(answer, QStringLiteral("the account")));
 }
 
 QCoro::Task<> Api::updateMe(AccountUpdate update) {

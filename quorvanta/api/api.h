@@ -10,10 +10,14 @@
 //   nothing here logs a request address.
 
 #include "api/errors.h"
+#include "api/models/account_profile.h"
 #include "api/models/folder.h"
 #include "api/models/meeting.h"
 #include "api/models/person.h"
+#include "api/models/self_space.h"
+#include "api/models/task.h"
 #include "api/models/team.h"
+#include "api/models/usage_stats.h"
 #include "core/json_util.h"
 #include "platform/credential_store.h"
 
@@ -44,11 +48,6 @@ extern std::optional<QString> deviceTimeZone;
 // Percent-encodes a value as one path segment / one query value (a blank as %20, "/" as %2F).
 QString encodePathSegment(const QString& value);
 QString encodeQueryValue(const QString& value);
-
-// The item index ("idx") of a task or self-space record, as the requests about that item name it:
-// JsonTypeError when the record has none or it is not a whole number from 0 up, so that a
-// malformed record fails its own action instead of acting on another item of the meeting.
-int itemIndex(const QJsonObject& record);
 
 // The settings of the account (PATCH /api/me): a key is sent only when its value is given.
 struct AccountUpdate {
@@ -125,7 +124,7 @@ class Api : public QObject {
   // Restores the identity, registering the device when no token is stored. Concurrent calls share
   // one registration in flight.
   QCoro::Task<> init();
-  QCoro::Task<QJsonObject> getMe();
+  QCoro::Task<AccountProfile> getMe();
   QCoro::Task<> updateMe(AccountUpdate update = {});
   QCoro::Task<> otpRequest(QString email);
   QCoro::Task<QJsonObject> otpVerify(QString email, QString code);
@@ -170,12 +169,12 @@ class Api : public QObject {
   QCoro::Task<> deleteBrandLogo();
   QCoro::Task<QStringList> brandSiteColors(QString siteAddress);
   QCoro::Task<QStringList> setGlossary(QStringList terms);
-  QCoro::Task<QJsonObject> getStats();
+  QCoro::Task<UsageStats> getStats();
   void campaignTap(QString campaign);  // not awaited; outcome ignored
   QCoro::Task<QJsonObject> ask(QString question);
   QCoro::Task<QList<QJsonObject>> search(QString query);
-  QCoro::Task<QList<QJsonObject>> getTasks();
-  QCoro::Task<QJsonObject> getSelf();
+  QCoro::Task<QList<Task>> getTasks();
+  QCoro::Task<SelfSpace> getSelf();
   QCoro::Task<> setSelfPin(QString meetingId, QString list, int idx, QString text, bool on);
   QCoro::Task<QJsonObject> prepBriefs(QStringList titles);
   QCoro::Task<QList<QJsonObject>> getTemplates();

@@ -43,10 +43,10 @@ QCoro::Task<QJsonObject> Api::prepBriefs(QStringList titles) {
       .value_or(QJsonObject());
 }
 
-QCoro::Task<QJsonObject> Api::getStats() {
+QCoro::Task<UsageStats> Api::getStats() {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/stats"), std::nullopt,
                                          systemL10n()->couldNotLoadStats());
-  co_return objectAnswer(answer, "the statistics");
+  co_return UsageStats::fromJson(objectAnswer(answer, "the statistics"));
 }
 
 void Api::campaignTap(QString campaign) {

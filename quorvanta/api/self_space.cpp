@@ -4,10 +4,10 @@
 
 #include "l10n/l10n.h"
 
-QCoro::Task<QJsonObject> Api::getSelf() {
+QCoro::Task<SelfSpace> Api::getSelf() {
   const QJsonValue answer =
       co_await _op(QStringLiteral("GET"), QStringLiteral("/api/self"), std::nullopt, systemL10n()->couldNotLoadSelf());
-  co_return objectAnswer(answer, "the self space");
+  co_return SelfSpace::fromJson(objectAnswer(answer, "the self space"));
 }
 
 QCoro::Task<> Api::setSelfPin(QString meetingId, QString list, int idx, QString text, bool on) {

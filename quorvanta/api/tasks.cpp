@@ -4,21 +4,12 @@
 
 #include "l10n/l10n.h"
 
-#include <limits>
-
-int itemIndex(const QJsonObject& record) {
-  const QJsonValue idx = record.value(QStringLiteral("idx"));
-  const std::optional<qint64> n = json::wholeNumber(idx);
-  if (!n || *n < 0 || *n > std::numeric_limits<int>::max())
-    throw JsonTypeError(QStringLiteral("The item index should be a whole number from 0 up but is %1")
-                            .arg(idx.isDouble() ? json::numberText(idx) : json::kindName(idx)));
-  return int(*n);
-}
-
-QCoro::Task<QList<QJsonObject>> Api::getTasks() {
+QCoro::Task<QList<Task>> Api::getTasks() {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/tasks"), std::nullopt,
                                          systemL10n()->couldNotLoadTasks());
-  co_return objectListAt(answer, "tasks");
+  QList<Task> tasks;
+  for (const QJsonObject& task : objectListAt(answer, "tasks")) tasks << Task::fromJson(task);
+  co_return tasks;
 }
 
 QCoro::Task<> Api::setTaskDue(QString id, int idx, std::optional<QDate> due) {

@@ -45,10 +45,9 @@ QWidget* splash(QLabel* caption) {
 
 }  // namespace
 
-bool needsGate(bool signedInBefore, const std::optional<QJsonObject>& account, bool reachable) {
+bool needsGate(bool signedInBefore, const std::optional<AccountProfile>& account, bool reachable) {
   if (!reachable || !account) return !signedInBefore;
-  const QJsonValue email = account->value(QStringLiteral("email"));
-  return email.isNull() || email.isUndefined();
+  return !account->email;
 }
 
 RootGate* activeRootGate() { return g_activeRootGate; }
@@ -105,7 +104,7 @@ void RootGate::holdSplash(QString caption, QCoro::Task<> work) {
 QCoro::Task<> RootGate::_decide() {
   QPointer self = this;
   const bool signedInBefore = prefs::signedInBefore.get();
-  std::optional<QJsonObject> account;
+  std::optional<AccountProfile> account;
   bool reachable = true;
   bool storeFailed = false;
   try {
@@ -122,8 +121,7 @@ QCoro::Task<> RootGate::_decide() {
     reachable = false;
     account.reset();
   }
-  if (account && !account->value(QStringLiteral("email")).isNull() &&
-      !account->value(QStringLiteral("email")).isUndefined() && !signedInBefore) {
+  if (account && account->email && !signedInBefore) {
     prefs::signedInBefore.set(true);
     Prefs::sync();
   }

@@ -1,9 +1,6 @@
 #include "l10n/due_dates.h"
 
-#include <numeric>
-
 #include <QHash>
-#include <QJsonValue>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimeZone>
@@ -72,16 +69,14 @@ QString fmtDay(const QString& pattern, const QDate& date) {
   return formatDatePattern(pattern, QDateTime(date, QTime(12, 0)), systemL10n()->localeName);
 }
 
-DueInfo taskDue(const QJsonObject& item, const QDateTime& now) {
+DueInfo taskDue(const std::optional<QString>& dueDate, const std::optional<QString>& due, bool done,
+                const QDateTime& now) {
   static const QRegularExpression datePattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-  const QJsonValue dueDate = item.value(QStringLiteral("due_date"));
   QDate date;
-  if (dueDate.isString() && datePattern.match(dueDate.toString()).hasMatch())
-    date = QDate::fromString(dueDate.toString(), QStringLiteral("yyyy-MM-dd"));
+  if (dueDate && datePattern.match(*dueDate).hasMatch())
+    date = QDate::fromString(*dueDate, QStringLiteral("yyyy-MM-dd"));
   if (!date.isValid()) {
-    const QJsonValue due = item.value(QStringLiteral("due"));
-    if (due.isString() && !due.toString().trimmed().isEmpty())
-      return {systemL10n()->dueWithText(isolate(due.toString().trimmed())), false};
+    if (due && !due->trimmed().isEmpty()) return {systemL10n()->dueWithText(isolate(due->trimmed())), false};
     return {};
   }
   const QDate today = now.date();
@@ -96,7 +91,7 @@ DueInfo taskDue(const QJsonObject& item, const QDateTime& now) {
   else
     info.label = l10n->dueWithText(
         fmtDay(date.year() == today.year() ? QStringLiteral("d MMM") : QStringLiteral("d MMM yyyy"), date));
-  info.overdue = days < 0 && item.value(QStringLiteral("done")).toBool() != true;
+  info.overdue = days < 0 && !done;
   return info;
 }
 
@@ -160,21 +155,4 @@ bool sortsBefore(ListSort sort, std::optional<qint64> startedA, std::optional<qi
   }
   if (!startedA || !startedB) return startedA.has_value() && !startedB.has_value();
   return sort == ListSort::newest ? *startedA > *startedB : *startedA < *startedB;
-}
-
-QList<qsizetype> sortedPositions(const QList<QJsonObject>& items, ListSort sort) {
-  const auto instantOf = [](const QJsonObject& item, const char* key) -> std::optional<qint64> {
-    const QJsonValue value = item.value(QLatin1String(key));
-    return value.isString() ? instantMs(value.toString()) : std::nullopt;
-  };
-  // Each record's instants are read once, not at every comparison.
-  QList<std::pair<std::optional<qint64>, std::optional<qint64>>> keys;
-  keys.reserve(items.size());
-  for (const QJsonObject& item : items) keys.append({instantOf(item, "started_at"), instantOf(item, "due_date")});
-  QList<qsizetype> order(items.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](qsizetype i, qsizetype j) {
-    return sortsBefore(sort, keys[i].first, keys[i].second, keys[j].first, keys[j].second);
-  });
-  return order;
 }

@@ -1,11 +1,10 @@
 #pragma once
 // Due-date labels of to-dos and tasks, the three list orders and the one sort routine that the
 // self space and the task list share, and the date formatting they need. No widgets, no service,
-// no preferences: records are the service's string-keyed maps.
+// no preferences: the callers hand in the fields of their records.
 
 #include <QDate>
 #include <QDateTime>
-#include <QJsonObject>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -22,9 +21,11 @@ struct DueInfo {
   bool overdue = false;
 };
 
-// The due label of a record ("due_date" as yyyy-MM-dd, else the free "due" text) as seen at the
-// local date-time `now`; texts in the system's languages. Days are counted in calendar days.
-DueInfo taskDue(const QJsonObject& item, const QDateTime& now);
+// The due label of a to-do or task (its due date as yyyy-MM-dd, else its due day in free words) as
+// seen at the local date-time `now`; overdue only when it is not done. Texts in the system's
+// languages. Days are counted in calendar days.
+DueInfo taskDue(const std::optional<QString>& dueDate, const std::optional<QString>& due, bool done,
+                const QDateTime& now);
 
 // The date formatted with a CLDR date pattern ("d MMM") in the locale of the system's catalogue;
 // a locale without date data falls back to English.
@@ -52,9 +53,6 @@ QList<QPair<ListSort, QString>> listSortLabels(const AppLocalizations& l10n);
 // Whether `a` goes before `b` under `sort`, given their start and due instants (ms).
 bool sortsBefore(ListSort sort, std::optional<qint64> startedA, std::optional<qint64> dueA,
                  std::optional<qint64> startedB, std::optional<qint64> dueB);
-
-// The positions of the records in sorted order, by their "started_at" and "due_date".
-QList<qsizetype> sortedPositions(const QList<QJsonObject>& items, ListSort sort);
 
 // A sorted copy of `items`; the getters give a record's start and due instant texts. Records that
 // compare equal keep no defined order.

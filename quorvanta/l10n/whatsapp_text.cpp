@@ -102,19 +102,17 @@ QString whatsappSectionLabel(const AppLocalizations& l10n, const QString& key) {
   return key;
 }
 
-QString formatOwnerTasksWhatsapp(const std::function<QString(const QJsonObject&)>& labelOf, const QString& owner,
-                                 const QList<QJsonObject>& tasks) {
+QString formatOwnerTasksWhatsapp(const QString& owner, const QList<OwnerTaskLine>& tasks) {
   const auto l10n = systemL10n();
   QString out = QStringLiteral("*") + l10n->actionItemsFor(isolate(owner)) + QStringLiteral("*\n");
   bool anyOpen = false;
-  for (const QJsonObject& task : tasks) {
-    if (task.value(QStringLiteral("done")) == QJsonValue(true)) continue;
+  for (const OwnerTaskLine& task : tasks) {
+    if (task.done) continue;
     anyOpen = true;
-    out += bullet + jsonText(task.value(QStringLiteral("task")));
-    const QJsonValue due = task.value(QStringLiteral("due"));
-    if (due.isString() && !due.toString().isEmpty()) out += l10n->whatsappDueSuffix(isolate(due.toString()));
+    out += bullet + task.task;
+    if (!task.due.isEmpty()) out += l10n->whatsappDueSuffix(isolate(task.due));
     QStringList context;
-    for (const QString& part : {jsonText(task.value(QStringLiteral("meeting_title"))), labelOf(task)}) {
+    for (const QString& part : {task.meetingTitle, task.label}) {
       if (!part.isEmpty()) context << part;
     }
     if (!context.isEmpty()) out += QStringLiteral("\n  _") + context.join(QStringLiteral(", ")) + QLatin1Char('_');

@@ -24,8 +24,16 @@ QString formatMinutesWhatsapp(const std::optional<QString>& dateLabel, const QJs
 // The label of a minutes section key in the catalogue; an unknown key is shown as itself.
 QString whatsappSectionLabel(const AppLocalizations& l10n, const QString& key);
 
+// One task of an owner's message; an empty text stands for none.
+struct OwnerTaskLine {
+  QString task;
+  bool done = false;
+  QString due;           // the due day in free words
+  QString meetingTitle;  // the title of the task's meeting
+  QString label;         // the meeting's date label
+};
+
 // One owner's open tasks as a message: a bold heading, one bullet per task that is not done
-// (with its due text and a line of its meeting title and `labelOf` of it), or the all-caught-up
-// line, then the footer. The texts come from the system's catalogue.
-QString formatOwnerTasksWhatsapp(const std::function<QString(const QJsonObject&)>& labelOf, const QString& owner,
-                                 const QList<QJsonObject>& tasks);
+// (with its due text and a line of its meeting title and date label), or the all-caught-up line,
+// then the footer. The texts come from the system's catalogue.
+QString formatOwnerTasksWhatsapp(const QString& owner, const QList<OwnerTaskLine>& tasks);

@@ -102,7 +102,7 @@ struct HomeScreen::LoadAnswer {
   QStringList drafts;
   QMap<QString, QString> draftRefusals;
   QList<Folder> folders;
-  std::optional<QJsonObject> account;
+  std::optional<AccountProfile> account;
   QList<QJsonObject> localMeetings;
   std::optional<QJsonObject> apiTip;
   QList<QJsonObject> tips;
@@ -217,7 +217,7 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
     answer.tips = Api::instance().tips;
     Caught<QStringList> drafts = co_await std::move(draftsTask);
     Caught<QList<Folder>> folders = co_await std::move(foldersTask);
-    Caught<QJsonObject> account = co_await std::move(accountTask);
+    Caught<AccountProfile> account = co_await std::move(accountTask);
     if (!mounted(self)) co_return;
     if (meetings.error) std::rethrow_exception(meetings.error);
     if (drafts.error) std::rethrow_exception(drafts.error);
@@ -234,8 +234,7 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
 
     answer.showTasks = prefs::showTasks.get();
     answer.tipSkip = prefs::tipSkip.get();
-    answer.showSignInNudge = !answer.meetings.isEmpty() && answer.account &&
-                             absent(answer.account->value(QStringLiteral("auth_provider"))) &&
+    answer.showSignInNudge = !answer.meetings.isEmpty() && answer.account && !answer.account->authProvider &&
                              !prefs::signinNudgeDismissed.get();
   } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
     failed = true;
@@ -322,9 +321,7 @@ void HomeScreen::_apply(const LoadAnswer& answer) {
   _s.draftRefusals = answer.draftRefusals;
   _s.folders = answer.folders;
   _s.localMeetings = answer.localMeetings;
-  if (answer.account)
-    _s.localOnly = answer.account->value(QStringLiteral("local_only_meetings")).toBool(false) &&
-                   answer.account->value(QStringLiteral("local_only_meetings")).isBool();
+  if (answer.account) _s.localOnly = answer.account->localOnlyMeetings;
   _s.tips = answer.tips;
   _s.tipSkip = answer.tipSkip;
   _s.tip = _tipAt(answer.tipSkip);
@@ -335,8 +332,8 @@ void HomeScreen::_apply(const LoadAnswer& answer) {
   refresh();
 }
 
-void HomeScreen::_startPrompts(const std::optional<QJsonObject>& account, bool firstRun) {
-  const bool askLanguage = account && absent(account->value(QStringLiteral("preferred_language")));
+void HomeScreen::_startPrompts(const std::optional<AccountProfile>& account, bool firstRun) {
+  const bool askLanguage = account && !account->preferredLanguage;
   if (_promptsRunning || (!askLanguage && !firstRun && !account)) return;
   // One chain of prompts at a time: overlapping loads never start a second one.
   _promptsRunning = true;
@@ -353,7 +350,6 @@ void HomeScreen::_startPrompts(const std::optional<QJsonObject>& account, bool f
     if (HomeScreen* screen = self) co_await homeServices().showPrivacyNoteOnce(screen);
   }(this, askLanguage));
 }
-
 
 // ---- navigation ----------------------------------------------------------------------------
 

@@ -21,6 +21,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "api/models/account_profile.h"
 #include "features/home/meeting_list_model.h"
 
 class FolderChipRow;
@@ -158,7 +159,7 @@ class HomeScreen : public QWidget {
   void _scheduleRetry();
   void _retryNow();
   void _manageRefresh();
-  void _startPrompts(const std::optional<QJsonObject>& account, bool firstRun);
+  void _startPrompts(const std::optional<AccountProfile>& account, bool firstRun);
   void _afterFirstFrame();
   Navigator* _navigator() const;
   // The recorder; a silent reload follows when it closed with a value, or always.

@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QGridLayout>
-#include <QJsonArray>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -12,7 +11,6 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "core/json_util.h"
 #include "features/settings/settings_screen.h"
 #include "l10n/due_dates.h"
 #include "l10n/l10n.h"
@@ -35,9 +33,6 @@ QString dateKey(const QDate& date) {
       .arg(date.month(), 2, 10, QLatin1Char('0'))
       .arg(date.day(), 2, 10, QLatin1Char('0'));
 }
-
-// A whole number from a number that may be missing or null.
-int wholeOr0(const QJsonValue& value) { return value.isDouble() ? int(value.toDouble()) : 0; }
 
 }  // namespace
 
@@ -216,11 +211,10 @@ void StatsScreen::refresh() {
   }
 
   QSet<QString> days;
-  for (const QJsonValue& day : _stats->value(QStringLiteral("self_days")).toArray())
-    if (day.isString()) days.insert(day.toString());
+  for (const QString& day : _stats->selfDays) days.insert(day);
   _journal->setVisible(!days.isEmpty());
   if (days.isEmpty()) return;
-  const int weeks = wholeOr0(_stats->value(QStringLiteral("self_streak_weeks")));
+  const int weeks = _stats->selfStreakWeeks;
   _streak->setText(streakText());
   ui::setTextColor(_streak, weeks < 1 ? ui::ColorRole::OnSurfaceVariant : ui::ColorRole::Accent);
   _grid->setCells(selfJournalCells(QDate::currentDate(), days));
@@ -229,21 +223,19 @@ void StatsScreen::refresh() {
 QList<QPair<QString, QString>> StatsScreen::tileTexts() const {
   if (!_stats) return {};
   auto t = l10n(this);
-  const QJsonObject& s = *_stats;
-  const auto count = [&](const char* key) { return json::numberText(s.value(QLatin1String(key))); };
+  const UsageStats& s = *_stats;
   QString first = QStringLiteral("—");
-  const QJsonValue firstMeeting = s.value(QStringLiteral("first_meeting"));
-  if (firstMeeting.isString()) {
-    const QDateTime at = QDateTime::fromString(firstMeeting.toString(), Qt::ISODateWithMs);
+  if (s.firstMeeting) {
+    const QDateTime at = QDateTime::fromString(*s.firstMeeting, Qt::ISODateWithMs);
     if (at.isValid()) first = formatDatePattern(QStringLiteral("d MMM"), at.toLocalTime(), t->localeName);
   }
-  return {{count("meetings"), t->statMeetings()},
-          {count("total_minutes"), t->statMinutesRecorded()},
-          {count("days_active"), t->statDaysActive()},
-          {count("minutes_this_month"), t->statMinutesThisMonth()},
-          {count("avg_minutes"), t->statAvgMeeting()},
+  return {{s.meetings, t->statMeetings()},
+          {s.totalMinutes, t->statMinutesRecorded()},
+          {s.daysActive, t->statDaysActive()},
+          {s.minutesThisMonth, t->statMinutesThisMonth()},
+          {s.avgMinutes, t->statAvgMeeting()},
           {first, t->statFirstMeeting()},
-          {t->statWeeksShort(wholeOr0(s.value(QStringLiteral("streak_weeks")))), t->statRecordingStreak()}};
+          {t->statWeeksShort(s.streakWeeks), t->statRecordingStreak()}};
 }
 
 bool StatsScreen::journalShown() const { return _stats && !_journal->isHidden(); }
@@ -251,14 +243,14 @@ bool StatsScreen::journalShown() const { return _stats && !_journal->isHidden();
 QString StatsScreen::streakText() const {
   if (!_stats) return {};
   auto t = l10n(this);
-  const int weeks = wholeOr0(_stats->value(QStringLiteral("self_streak_weeks")));
+  const int weeks = _stats->selfStreakWeeks;
   return weeks < 1 ? t->startAStreak() : t->weeksInARow(weeks);
 }
 
 QCoro::Task<> StatsScreen::_load() {
   QPointer self = this;
   try {
-    QJsonObject answer = co_await Api::instance().getStats();
+    UsageStats answer = co_await Api::instance().getStats();
     if (!mounted(self)) co_return;
     _stats = std::move(answer);
   } catch (const ApiException&) {

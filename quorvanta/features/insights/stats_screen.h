@@ -3,7 +3,6 @@
 // the days with a note to self.
 
 #include <QDate>
-#include <QJsonObject>
 #include <QList>
 #include <QSet>
 
@@ -11,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "api/models/usage_stats.h"
 #include "ui/navigator.h"
 
 class Navigator;
@@ -39,7 +39,7 @@ class StatsScreen : public Page {
  public:
   explicit StatsScreen(QWidget* parent = nullptr);
 
-  const std::optional<QJsonObject>& stats() const { return _stats; }
+  const std::optional<UsageStats>& stats() const { return _stats; }
   const std::optional<QString>& error() const { return _error; }
   // The tiles' values and labels as shown, in order.
   QList<QPair<QString, QString>> tileTexts() const;
@@ -58,7 +58,7 @@ class StatsScreen : public Page {
   void _build();
   void refresh();
 
-  std::optional<QJsonObject> _stats;
+  std::optional<UsageStats> _stats;
   std::optional<QString> _error;
 
   QStackedWidget* _body;

@@ -136,9 +136,8 @@ QCoro::Task<> maybeSignInPrompt(DetailHost* host) {
   QPointer<QWidget> page = host->page();
   try {
     if (prefs::authPromptShown.get()) co_return;
-    const QJsonObject me = co_await Api::instance().getMe();
-    const QJsonValue provider = me.value(QStringLiteral("auth_provider"));
-    if (!provider.isUndefined() && !provider.isNull()) co_return;
+    const AccountProfile me = co_await Api::instance().getMe();
+    if (me.authProvider) co_return;
     prefs::authPromptShown.set(true);
     if (!mounted(page)) co_return;
     co_await meeting_hooks::signIn(page, l10n(page)->signInReasonShare());

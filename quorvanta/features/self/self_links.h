@@ -1,7 +1,6 @@
 #pragma once
 // What the self space uses of other features, each through one function here.
 
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -14,7 +13,5 @@ class QWidget;
 QCoro::Task<> openNotePage(Navigator* navigator, QString meetingId);
 // Opens the recorder for a note to self; true when a note was uploaded or kept as a draft.
 QCoro::Task<bool> recordSelfNote(Navigator* navigator);
-// The ideas related to one idea, most related first.
-QList<QJsonObject> relatedIdeasOf(const QList<QJsonObject>& ideas, const QJsonObject& idea);
 // Shows the sheet that promotes the note-to-self widget.
 void showSelfWidgetPromo(QWidget* anchor);

@@ -1,9 +1,5 @@
 #include "features/self/self_model.h"
 
-#include <QJsonArray>
-
-#include <cmath>
-
 #include "l10n/l10n.h"
 
 namespace {
@@ -12,21 +8,26 @@ const QStringList kChips{QStringLiteral("All"),   QStringLiteral("To-dos"),    Q
 const QStringList kKinds{QStringLiteral("todos"), QStringLiteral("reminders"), QStringLiteral("ideas"),
                          QStringLiteral("decisions"), QStringLiteral("talks")};
 
-bool hit(const QString& query, const QJsonValue& text) {
-  return query.isEmpty() || text.toString().toLower().contains(query.toLower());
+bool hit(const QString& query, const QString& text) {
+  return query.isEmpty() || text.toLower().contains(query.toLower());
 }
+
+QList<SelfRef> shared(const QList<SelfItem>& items) {
+  QList<SelfRef> refs;
+  for (const SelfItem& item : items) refs << std::make_shared<SelfItem>(item);
+  return refs;
+}
+
+QString idxText(const SelfItem& item) { return item.idx ? QString::number(*item.idx) : QString(); }
 }  // namespace
 
-SelfSpace SelfSpace::fromJson(const QJsonObject& answer) {
-  SelfSpace space;
-  space.processing = int(std::trunc(answer.value(QStringLiteral("processing")).toDouble()));
-  for (const QString& kind : kKinds) {
-    QList<SelfRef>& list = space.lists[kind];
-    for (const QJsonValue& value : answer.value(kind).toArray())
-      list << std::make_shared<QJsonObject>(value.toObject());
-  }
-  return space;
-}
+SelfSpaceCopy::SelfSpaceCopy(const SelfSpace& space)
+    : processing(space.processing),
+      lists{{QStringLiteral("todos"), shared(space.todos)},
+            {QStringLiteral("reminders"), shared(space.reminders)},
+            {QStringLiteral("ideas"), shared(space.ideas)},
+            {QStringLiteral("decisions"), shared(space.decisions)}},
+      talks(space.talks) {}
 
 const QStringList& selfChipKeys() { return kChips; }
 const QStringList& selfSectionKinds() { return kKinds; }
@@ -56,32 +57,32 @@ QString selfKindToMinutesList(const QString& kind) {
   return lists.value(kind);
 }
 
-QString selfItemText(const QString& kind, const QJsonObject& item) {
-  return item.value(kind == QLatin1String("todos") ? QStringLiteral("task") : QStringLiteral("text")).toString();
+QString selfItemText(const QString& kind, const SelfItem& item) {
+  return (kind == QLatin1String("todos") ? item.task : item.text).value_or(QString());
 }
 
-QList<SelfRef> selfFiltered(const SelfSpace& space, const QString& kind, const QString& query, ListSort sort) {
+QList<SelfRef> selfFiltered(const SelfSpaceCopy& space, const QString& kind, const QString& query, ListSort sort) {
   QList<SelfRef> rows;
-  QList<QJsonObject> records;
-  for (const SelfRef& item : space.list(kind)) {
-    const bool matches =
-        kind == QLatin1String("talks")
-            ? hit(query, item->value(QStringLiteral("title"))) || hit(query, item->value(QStringLiteral("summary")))
-            : hit(query, item->contains(QStringLiteral("task")) ? item->value(QStringLiteral("task"))
-                                                                : item->value(QStringLiteral("text")));
-    if (!matches) continue;
-    rows << item;
-    records << *item;
-  }
+  for (const SelfRef& item : space.list(kind))
+    if (hit(query, item->task ? *item->task : item->text.value_or(QString()))) rows << item;
   QList<SelfRef> pinned, rest;
-  for (qsizetype i : sortedPositions(records, sort))
-    (rows[i]->value(QStringLiteral("pinned")).toBool() ? pinned : rest) << rows[i];
+  for (const SelfRef& item : sortItems<SelfRef>(
+           rows, sort, [](const SelfRef& item) { return item->startedAt; },
+           [](const SelfRef& item) { return item->dueDate; }))
+    (item->pinned ? pinned : rest) << item;
   return pinned + rest;
 }
 
-bool selfShowsEmptyState(const SelfSpace& space) {
-  return space.list(QStringLiteral("talks")).isEmpty() && space.processing == 0;
+QList<SelfTalk> talksFiltered(const SelfSpaceCopy& space, const QString& query, ListSort sort) {
+  QList<SelfTalk> rows;
+  for (const SelfTalk& talk : space.talks)
+    if (hit(query, talk.title.value_or(QString())) || hit(query, talk.summary)) rows << talk;
+  return sortItems<SelfTalk>(
+      rows, sort, [](const SelfTalk& talk) { return talk.startedAt; },
+      [](const SelfTalk&) { return std::optional<QString>(); });
 }
+
+bool selfShowsEmptyState(const SelfSpaceCopy& space) { return space.talks.isEmpty() && space.processing == 0; }
 
 quint32 textHash(const QString& text) {
   quint32 h = 0;
@@ -97,19 +98,16 @@ quint32 textHash(const QString& text) {
   return h == 0 ? 1 : h;
 }
 
-QString selfRowKey(const QString& kind, const QJsonObject& item) {
-  return QStringList{kind, item.value(QStringLiteral("meeting_id")).toString(),
-                     item.value(QStringLiteral("idx")).toVariant().toString(),
-                     QString::number(textHash(selfItemText(kind, item)))}
-      .join(QLatin1Char('-'));
+QString selfRowKey(const QString& kind, const SelfItem& item) {
+  return QStringList{kind, item.meetingId, idxText(item), QString::number(textHash(selfItemText(kind, item)))}.join(
+      QLatin1Char('-'));
 }
 
-QString selfTodoReminderKey(const QJsonObject& item) {
-  return QStringLiteral("self-") + item.value(QStringLiteral("meeting_id")).toString() + QLatin1Char('-') +
-         item.value(QStringLiteral("idx")).toVariant().toString();
+QString selfTodoReminderKey(const SelfItem& item) {
+  return QStringLiteral("self-") + item.meetingId + QLatin1Char('-') + idxText(item);
 }
 
-QString selfReminderKey(const QJsonObject& item) {
-  return QStringLiteral("self-rem-") + item.value(QStringLiteral("meeting_id")).toString() + QLatin1Char('-') +
-         QString::number(textHash(item.value(QStringLiteral("text")).toString()));
+QString selfReminderKey(const SelfItem& item) {
+  return QStringLiteral("self-rem-") + item.meetingId + QLatin1Char('-') +
+         QString::number(textHash(item.text.value_or(QString())));
 }

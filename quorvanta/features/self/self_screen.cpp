@@ -11,6 +11,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/self/related_ideas.h"
 #include "features/self/self_links.h"
 #include "features/self/self_prompt_sheet.h"
 #include "features/tasks/reminder_sheet.h"
@@ -32,7 +33,8 @@ const QString kTalks = QStringLiteral("talks");
 const QString kToggle = QStringLiteral("toggle");
 const QString kRemind = QStringLiteral("remind");
 
-QString str(const QJsonObject& item, const char* key) { return item.value(QLatin1String(key)).toString(); }
+// Throws for an item without a valid index: the action fails as any other failure of it does.
+int indexOf(const SelfItem& item) { return requireIndex(item.idx, QStringLiteral("self item")); }
 
 QLabel* iconLabel(ui::Icon icon, const QColor& color, int size = 24) {
   auto* label = new QLabel;
@@ -117,8 +119,8 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   _list = new ui::RowListView;
   _list->setAccessibleName(texts->selfTitle());
   connect(_list, &ui::RowListView::rowActivated, this, [this](const ui::ListRow& row) {
-    if (const auto found = _itemOf(row))
-      spawn(_openNote(str(*found->second, found->first == kTalks ? "id" : "meeting_id")));
+    if (const auto found = _itemOf(row)) spawn(_openNote(found->second->meetingId));
+    if (const auto talk = _talks.constFind(row.key); talk != _talks.constEnd()) spawn(_openNote(*talk));
   });
   connect(_list, &ui::RowListView::actionTriggered, this, [this](const ui::ListRow& row, const QString& id) {
     const auto found = _itemOf(row);
@@ -129,11 +131,10 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   });
   // The menu opens from a long press, a right click or the menu key; Delete removes the item at once.
   connect(_list, &ui::RowListView::menuRequested, this, [this](const ui::ListRow& row) {
-    if (const auto found = _itemOf(row); found && found->first != kTalks) spawn(_itemMenu(found->first, found->second));
+    if (const auto found = _itemOf(row)) spawn(_itemMenu(found->first, found->second));
   });
   connect(_list, &ui::RowListView::deleteRequested, this, [this](const ui::ListRow& row) {
-    if (const auto found = _itemOf(row); found && found->first != kTalks)
-      spawn(_deleteItem(found->first, found->second));
+    if (const auto found = _itemOf(row)) spawn(_deleteItem(found->first, found->second));
   });
   auto* area = new ui::RefreshArea(_list);
   area->setOnRefresh(reload);
@@ -153,7 +154,7 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   spawn(reassertDailyPrompt());
 }
 
-bool SelfScreen::actionable(const SelfRef& item) const { return !settling.contains(str(*item, "meeting_id")); }
+bool SelfScreen::actionable(const SelfRef& item) const { return !settling.contains(item->meetingId); }
 
 void SelfScreen::refresh() {
   const auto texts = l10n(this);
@@ -179,14 +180,18 @@ void SelfScreen::refresh() {
   _list->parentWidget()->setVisible(!empty);
   QList<ui::ListRow> rows;
   _items.clear();
+  _talks.clear();
   if (!empty) {
     const QDateTime now = clock();
     const QString chosenKind = chipKind(section);
     bool anyRow = false;
     for (const QString& kind : selfSectionKinds()) {
-      const QList<SelfRef> items = selfFiltered(*selfData, kind, query, sort);
-      anyRow = anyRow || !items.isEmpty();
-      if (items.isEmpty() || (!chosenKind.isEmpty() && chosenKind != kind)) continue;
+      const bool talks = kind == kTalks;
+      const QList<SelfRef> items = talks ? QList<SelfRef>() : selfFiltered(*selfData, kind, query, sort);
+      const QList<SelfTalk> notes = talks ? talksFiltered(*selfData, query, sort) : QList<SelfTalk>();
+      const bool none = items.isEmpty() && notes.isEmpty();
+      anyRow = anyRow || !none;
+      if (none || (!chosenKind.isEmpty() && chosenKind != kind)) continue;
       ui::ListRow header;
       header.kind = ui::ListRow::Kind::Header;
       header.title =
@@ -194,9 +199,13 @@ void SelfScreen::refresh() {
       header.subtitleColor = ui::ColorRole::Outline;
       rows << header;
       for (const SelfRef& item : items) {
-        if (kind == kTodos && item->value(QStringLiteral("done")).toBool() && !showCompleted) continue;
+        if (kind == kTodos && item->done && !showCompleted) continue;
         rows << _row(kind, item, now);
         _items.insert(rows.last().key, {kind, item});
+      }
+      for (const SelfTalk& talk : notes) {
+        rows << _talkRow(talk);
+        _talks.insert(rows.last().key, talk.id);
       }
     }
     if (!query.isEmpty() && !anyRow) {
@@ -215,54 +224,55 @@ void SelfScreen::refresh() {
 
 const SelfScreen::RowTexts& SelfScreen::_rowTexts(const QString& kind, const SelfRef& item, const QDateTime& now) {
   RowTexts& texts = _texts[item.get()];
-  const QJsonValue due = item->value(QStringLiteral("due")), dueDate = item->value(QStringLiteral("due_date")),
-                   done = item->value(QStringLiteral("done")), startedAt = item->value(QStringLiteral("started_at"));
-  if (texts.day == now.date() && texts.due == due && texts.dueDate == dueDate && texts.done == done &&
-      texts.startedAt == startedAt)
+  if (texts.day == now.date() && texts.due == item->due && texts.dueDate == item->dueDate && texts.done == item->done)
     return texts;
-  texts = RowTexts{now.date(), due, dueDate, done, startedAt, {}, false};
-  if (kind == kTalks) {
-    QStringList parts;
-    if (const auto at = parseInstant(startedAt.toString()); at && startedAt.isString())
-      parts << formatDatePattern(QStringLiteral("EEE d MMM, h:mm a"), at->toLocalTime(), l10n(this)->localeName);
-    if (!str(*item, "summary").isEmpty()) parts << str(*item, "summary");
-    texts.subtitle = joinIsolated(parts, u" — ");
-  } else if (kind == kTodos) {
-    const DueInfo info = taskDue(*item, now);
+  texts = RowTexts{now.date(), item->due, item->dueDate, item->done, {}, false};
+  if (kind == kTodos) {
+    const DueInfo info = taskDue(item->dueDate, item->due, item->done, now);
     texts.subtitle = info.label.value_or(QString());
     texts.overdue = info.overdue;
   }
   return texts;
 }
 
+ui::ListRow SelfScreen::_talkRow(const SelfTalk& talk) {
+  ui::ListRow row;
+  row.titleLines = 3;
+  row.key = QStringLiteral("talk:") + talk.id;
+  row.title = talk.title.value_or(l10n(this)->selfNoteFallback());
+  row.leading = ui::ListRow::Leading::FilledDisc;
+  row.icon = ui::Icon::Mic;
+  QStringList parts;
+  if (const auto at = talk.startedAt ? parseInstant(*talk.startedAt) : std::nullopt)
+    parts << formatDatePattern(QStringLiteral("EEE d MMM, h:mm a"), at->toLocalTime(), l10n(this)->localeName);
+  if (!talk.summary.isEmpty()) parts << talk.summary;
+  row.subtitle = joinIsolated(parts, u" — ");
+  row.subtitleColor = ui::ColorRole::OnSurfaceVariant;
+  return row;
+}
+
 ui::ListRow SelfScreen::_row(const QString& kind, const SelfRef& item, const QDateTime& now) {
   const auto texts = l10n(this);
-  const bool todo = kind == kTodos, talk = kind == kTalks;
+  const bool todo = kind == kTodos;
   ui::ListRow row;
-  row.enabled = talk || actionable(item);
-  row.pinned = item->value(QStringLiteral("pinned")).toBool();
+  row.enabled = actionable(item);
+  row.pinned = item->pinned;
   row.titleLines = 3;
-  if (talk) {
-    row.key = QStringLiteral("talk:") + str(*item, "id");
-    row.title = item->value(QStringLiteral("title")).isString() ? str(*item, "title") : texts->selfNoteFallback();
-    row.leading = ui::ListRow::Leading::FilledDisc;
-    row.icon = ui::Icon::Mic;
+  row.key = selfRowKey(kind, *item);
+  row.title = selfItemText(kind, *item);
+  if (todo) {
+    row.leading = ui::ListRow::Leading::Check;
+    row.checked = item->done;
+    row.checkAction = kToggle;
+    row.struck = row.checked;
   } else {
-    row.key = selfRowKey(kind, *item);
-    row.title = selfItemText(kind, *item);
-    if (todo) {
-      row.leading = ui::ListRow::Leading::Check;
-      row.checked = item->value(QStringLiteral("done")).toBool();
-      row.checkAction = kToggle;
-      row.struck = row.checked;
-    } else {
-      row.leading = ui::ListRow::Leading::Icon;
-      row.icon = kind == QLatin1String("reminders") ? ui::Icon::Bookmark
-                 : kind == QLatin1String("ideas")   ? ui::Icon::Star
-                                                    : ui::Icon::CheckCircle;
-    }
-    if (todo || kind == QLatin1String("reminders")) row.actions << ui::RowAction{ui::Icon::Bookmark, texts->remindMe(), kRemind};
+    row.leading = ui::ListRow::Leading::Icon;
+    row.icon = kind == QLatin1String("reminders") ? ui::Icon::Bookmark
+               : kind == QLatin1String("ideas")   ? ui::Icon::Star
+                                                  : ui::Icon::CheckCircle;
   }
+  if (todo || kind == QLatin1String("reminders"))
+    row.actions << ui::RowAction{ui::Icon::Bookmark, texts->remindMe(), kRemind};
   const RowTexts& subtitle = _rowTexts(kind, item, now);
   row.subtitle = subtitle.subtitle;
   row.subtitleColor = todo && subtitle.overdue ? ui::ColorRole::Error : ui::ColorRole::OnSurfaceVariant;
@@ -277,7 +287,7 @@ std::optional<std::pair<QString, SelfRef>> SelfScreen::_itemOf(const ui::ListRow
 
 QCoro::Task<> SelfScreen::_load() {
   QPointer self = this;
-  std::optional<QJsonObject> answer;
+  std::optional<SelfSpace> answer;
   try {
     answer = co_await Api::instance().getSelf();
   } catch (const ApiException&) {
@@ -291,7 +301,7 @@ QCoro::Task<> SelfScreen::_load() {
     refresh();
     co_return;
   }
-  selfData = SelfSpace::fromJson(*answer);
+  selfData = SelfSpaceCopy(*answer);
   _texts.clear();  // its items are new
   loadError.reset();
   refresh();
@@ -325,7 +335,7 @@ QCoro::Task<> SelfScreen::_itemMenu(QString kind, SelfRef item) {
   QPointer self = this;
   if (!actionable(item)) co_return;
   const auto texts = l10n(this);
-  const bool pinned = item->value(QStringLiteral("pinned")).toBool();
+  const bool pinned = item->pinned;
   QList<ui::SheetAction> actions{
       {ui::Icon::Pin, pinned ? texts->unpin() : texts->pinToTop(), {}, QStringLiteral("pin")}};
   if (kind == QLatin1String("ideas"))
@@ -348,19 +358,19 @@ QCoro::Task<> SelfScreen::_itemMenu(QString kind, SelfRef item) {
 QCoro::Task<> SelfScreen::_togglePin(QString kind, SelfRef item) {
   QPointer self = this;
   if (!actionable(item)) co_return;
-  const bool on = !item->value(QStringLiteral("pinned")).toBool();
-  (*item)[QStringLiteral("pinned")] = on;
+  const bool on = !item->pinned;
+  item->pinned = on;
   refresh();
   bool failed = false;
   try {
-    co_await Api::instance().setSelfPin(str(*item, "meeting_id"), selfKindToMinutesList(kind), itemIndex(*item),
+    co_await Api::instance().setSelfPin(item->meetingId, selfKindToMinutesList(kind), indexOf(*item),
                                         selfItemText(kind, *item), on);
   } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
     failed = true;
   }
   if (!mounted(self)) co_return;
   if (failed) {
-    (*item)[QStringLiteral("pinned")] = !on;
+    item->pinned = !on;
     refresh();
     ui::showMessage(this, l10n(this)->couldNotPin());
     co_return;
@@ -391,8 +401,7 @@ QCoro::Task<> SelfScreen::_editItem(QString kind, SelfRef item) {
   if (trimmed.isEmpty() || trimmed == text) co_return;
   bool failed = false;
   try {
-    co_await Api::instance().updateMinutesItem(str(*item, "meeting_id"), selfKindToMinutesList(kind), itemIndex(*item),
-                                               trimmed);
+    co_await Api::instance().updateMinutesItem(item->meetingId, selfKindToMinutesList(kind), indexOf(*item), trimmed);
   } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
     failed = true;
   }
@@ -404,13 +413,13 @@ QCoro::Task<> SelfScreen::_editItem(QString kind, SelfRef item) {
 QCoro::Task<> SelfScreen::_deleteItem(QString kind, SelfRef item) {
   QPointer self = this;
   if (!selfData || !actionable(item)) co_return;
-  const QString meetingId = str(*item, "meeting_id");
+  const QString meetingId = item->meetingId;
   selfData->lists[kind].removeAll(item);
   settling.insert(meetingId);
   refresh();
   bool failed = false;
   try {
-    co_await Api::instance().updateMinutesItem(meetingId, selfKindToMinutesList(kind), itemIndex(*item), std::nullopt,
+    co_await Api::instance().updateMinutesItem(meetingId, selfKindToMinutesList(kind), indexOf(*item), std::nullopt,
                                                true);
   } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
     failed = true;
@@ -426,17 +435,17 @@ QCoro::Task<> SelfScreen::_deleteItem(QString kind, SelfRef item) {
 QCoro::Task<> SelfScreen::_toggleTodo(SelfRef item) {
   QPointer self = this;
   if (!actionable(item)) co_return;
-  const bool done = !item->value(QStringLiteral("done")).toBool();
-  (*item)[QStringLiteral("done")] = done;
+  const bool done = !item->done;
+  item->done = done;
   refresh();
   bool failed = false;
   try {
-    co_await Api::instance().setTaskDone(str(*item, "meeting_id"), itemIndex(*item), done);
+    co_await Api::instance().setTaskDone(item->meetingId, indexOf(*item), done);
   } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
     failed = true;
   }
   if (failed && mounted(self)) {
-    (*item)[QStringLiteral("done")] = !done;
+    item->done = !done;
     refresh();
   }
 }
@@ -445,12 +454,12 @@ QCoro::Task<> SelfScreen::_showRelated(SelfRef item) {
   QPointer self = this;
   if (!selfData) co_return;
   const auto texts = l10n(this);
-  QList<QJsonObject> ideas;
+  QList<SelfItem> ideas;
   for (const SelfRef& idea : selfData->list(QStringLiteral("ideas"))) ideas << *idea;
-  const QList<QJsonObject> related = relatedIdeasOf(ideas, *item);
+  const QList<SelfItem> related = relatedIdeas(ideas, *item);
   QList<ui::SheetAction> rows;
-  for (const QJsonObject& idea : related)
-    rows << ui::SheetAction{ui::Icon::Star, str(idea, "text"), {}, str(idea, "meeting_id")};
+  for (const SelfItem& idea : related)
+    rows << ui::SheetAction{ui::Icon::Star, idea.text.value_or(QString()), {}, idea.meetingId};
   if (rows.isEmpty()) rows << ui::SheetAction{ui::Icon::Info, texts->nothingRelatedYet(), {}, QString()};
   const auto chosen = co_await ui::pickAction(this, rows, {texts->relatedIdeas()});
   if (!chosen || chosen->isEmpty() || !mounted(self)) co_return;
@@ -460,7 +469,7 @@ QCoro::Task<> SelfScreen::_showRelated(SelfRef item) {
 QCoro::Task<> SelfScreen::_remindItem(QString kind, SelfRef item) {
   const bool todo = kind == kTodos;
   const QString key = todo ? selfTodoReminderKey(*item) : selfReminderKey(*item);
-  co_await _remindMe(key, selfReminderText(*l10n(this), todo, str(*item, todo ? "task" : "text")));
+  co_await _remindMe(key, selfReminderText(*l10n(this), todo, selfItemText(kind, *item)));
 }
 
 QCoro::Task<> SelfScreen::_remindMe(QString key, NotificationText text) {

@@ -3,7 +3,6 @@
 // service draws from them, in one painted list under a search field and section chips. It
 // reloads every 6 s while notes are still being written up and the screen is on view.
 
-#include <QJsonValue>
 #include <QPointer>
 #include <QSet>
 
@@ -36,7 +35,7 @@ class SelfScreen : public Page {
   explicit SelfScreen(QWidget* parent = nullptr);
 
   // ---- state ----
-  std::optional<SelfSpace> selfData;  // none until the first good load
+  std::optional<SelfSpaceCopy> selfData;  // none until the first good load
   std::optional<QString> loadError;
   QString section = QStringLiteral("All");
   bool showCompleted = false;
@@ -72,15 +71,17 @@ class SelfScreen : public Page {
   ui::TextField* searchField() const { return _search; }
 
  private:
-  // A due label and a talk's date, worked out once per item and day.
+  // A to-do's due label, worked out once per item and day.
   struct RowTexts {
     QDate day;
-    QJsonValue due, dueDate, done, startedAt;
+    std::optional<QString> due, dueDate;
+    bool done = false;
     QString subtitle;
     bool overdue = false;
   };
   const RowTexts& _rowTexts(const QString& kind, const SelfRef& item, const QDateTime& now);
   ui::ListRow _row(const QString& kind, const SelfRef& item, const QDateTime& now);
+  ui::ListRow _talkRow(const SelfTalk& talk);
   std::optional<std::pair<QString, SelfRef>> _itemOf(const ui::ListRow& row) const;
   ui::AppBar* _bar;
   QStackedWidget* _body;
@@ -94,8 +95,9 @@ class SelfScreen : public Page {
   ui::RowListView* _list;
   ui::IconButton* _completedAction;
   ui::Button* _fab;
-  QHash<const QJsonObject*, RowTexts> _texts;
+  QHash<const SelfItem*, RowTexts> _texts;
   QHash<QString, std::pair<QString, SelfRef>> _items;  // row key → kind and item
+  QHash<QString, QString> _talks;                      // row key → the talk's meeting id
   ui::OnView* _onView;
 };
 

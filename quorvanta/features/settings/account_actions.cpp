@@ -33,22 +33,16 @@ void leaveToFirstPage(QWidget* page) {
 
 // The account signed in with a provider: the service sends `auth_provider` as null (or leaves it
 // out) for a device registered anonymously.
-bool signedInAccount(const std::optional<QJsonObject>& me) {
-  if (!me) return false;
-  const QJsonValue provider = me->value(QStringLiteral("auth_provider"));
-  return !provider.isUndefined() && !provider.isNull();
-}
+bool signedInAccount(const std::optional<AccountProfile>& me) { return me && me->authProvider; }
 
 }  // namespace
 
-QString avatarLetter(const QJsonObject& me) {
-  const QJsonValue name = me.value(QStringLiteral("display_name"));
-  const QJsonValue email = me.value(QStringLiteral("email"));
+QString avatarLetter(const AccountProfile& me) {
   QString source;
-  if (name.isString())
-    source = name.toString().trimmed();
-  else if (email.isString())
-    source = email.toString().trimmed();
+  if (me.displayName)
+    source = me.displayName->trimmed();
+  else if (me.email)
+    source = me.email->trimmed();
   if (source.isEmpty()) return QStringLiteral("?");
   return firstGrapheme(source).toUpper();
 }
@@ -95,10 +89,8 @@ void SettingsScreen::_refreshProfileTile() {
   auto* avatar = new Disc(kAvatar, ui::withAlpha(accent, 0.15));
   avatar->setLetter(avatarLetter(*_me), accent);
   tile->setLeading(avatar);
-  const QJsonValue email = _me->value(QStringLiteral("email"));
-  const QJsonValue name = _me->value(QStringLiteral("display_name"));
-  tile->setTitle(email.isString() ? email.toString() : name.isString() ? name.toString() : t->signedInFallback());
-  tile->setSubtitle(t->signedInWith(providerLabel(_me->value(QStringLiteral("auth_provider")).toString())));
+  tile->setTitle(_me->email.value_or(_me->displayName.value_or(t->signedInFallback())));
+  tile->setSubtitle(t->signedInWith(providerLabel(_me->authProvider.value_or(QString()))));
 }
 
 QCoro::Task<> SettingsScreen::_signIn() {

@@ -68,8 +68,8 @@ QCoro::Task<std::optional<QString>> askLine(QWidget* anchor, LineAsk ask) {
   co_return text->trimmed();
 }
 
-QString textAt(const std::optional<QJsonObject>& me, const char* key) {
-  return me ? me->value(QLatin1String(key)).toString() : QString();
+QString textAt(const std::optional<AccountProfile>& me, QString AccountProfile::*field) {
+  return me ? (*me).*field : QString();
 }
 
 }  // namespace
@@ -81,12 +81,12 @@ std::optional<QColor> brandColorOf(const QString& text) {
   return QColor::fromRgb(QRgb(0xFF000000u | rgb));
 }
 
-QString letterheadRowSubtitle(const std::optional<QJsonObject>& me, const AppLocalizations& t) {
-  const QString name = textAt(me, "brand_name");
+QString letterheadRowSubtitle(const std::optional<AccountProfile>& me, const AppLocalizations& t) {
+  const QString name = textAt(me, &AccountProfile::brandName);
   if (name.isEmpty()) return t.letterheadTileSubtitle();
   QStringList parts{name};
-  if (me->value(QStringLiteral("brand_logo")).toBool(false)) parts << t.letterheadLogoWord();
-  if (!textAt(me, "brand_color").isEmpty()) parts << t.letterheadColorWord();
+  if (me->brandLogo) parts << t.letterheadLogoWord();
+  if (!textAt(me, &AccountProfile::brandColor).isEmpty()) parts << t.letterheadColorWord();
   return joinIsolated(parts, u" · ");
 }
 
@@ -141,10 +141,10 @@ LetterheadSheet::LetterheadSheet(SettingsScreen* screen) : _screen(screen) {
 void LetterheadSheet::refresh() {
   if (!_screen) return;
   auto t = l10n(_screen);
-  const std::optional<QJsonObject>& me = _screen->me();
-  const QString name = textAt(me, "brand_name");
-  const QString colorText = textAt(me, "brand_color");
-  const bool logo = me && me->value(QStringLiteral("brand_logo")).toBool(false);
+  const std::optional<AccountProfile>& me = _screen->me();
+  const QString name = textAt(me, &AccountProfile::brandName);
+  const QString colorText = textAt(me, &AccountProfile::brandColor);
+  const bool logo = me && me->brandLogo;
   const std::optional<QColor> color = brandColorOf(colorText);
 
   _company->setTitle(name.isEmpty() ? t->companyName() : name);
@@ -165,19 +165,16 @@ void LetterheadSheet::refresh() {
   }
   _color->setSubtitle(t->accentColorSubtitle());
 
-  const QString line = textAt(me, "brand_line");
+  const QString line = textAt(me, &AccountProfile::brandLine);
   _footer->setSubtitle(line.isEmpty() ? t->brandFooterHint() : line);
 }
 
 QCoro::Task<> LetterheadSheet::save(std::optional<QString> newName, std::optional<QString> newColor) {
   QPointer<SettingsScreen> screen = _screen;
   if (!screen) co_return;
-  const auto valueOf = [](const QString& text) {
-    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
-  };
-  QJsonObject next = screen->_me.value_or(QJsonObject());
-  if (newName) next.insert(QStringLiteral("brand_name"), valueOf(*newName));
-  if (newColor) next.insert(QStringLiteral("brand_color"), valueOf(*newColor));
+  AccountProfile next = screen->_me.value_or(AccountProfile());
+  if (newName) next.brandName = *newName;  // an empty text clears it
+  if (newColor) next.brandColor = *newColor;
   screen->_me = std::move(next);
   screen->refresh();  // the page and this sheet
   AccountUpdate update;
@@ -196,7 +193,8 @@ QCoro::Task<> LetterheadSheet::_editCompanyName() {
   QPointer self = this;
   if (!_screen) co_return;
   auto t = l10n(_screen);
-  LineAsk ask{t->companyName(), textAt(_screen->me(), "brand_name"), QString(), t->cancel(), t->save(), 80};
+  LineAsk ask{
+      t->companyName(), textAt(_screen->me(), &AccountProfile::brandName), QString(), t->cancel(), t->save(), 80};
   const std::optional<QString> name = co_await askLine(this, ask);
   if (!name || !mounted(self)) co_return;
   co_await save(*name, std::nullopt);
@@ -215,7 +213,7 @@ QCoro::Task<> LetterheadSheet::_uploadLogo() {
   try {
     co_await Api::instance().uploadBrandLogo(*path);
     if (!screen) co_return;
-    screen->_changeMe(QStringLiteral("brand_logo"), true);
+    screen->_changeMe([](AccountProfile& me) { me.brandLogo = true; });
   } catch (const ApiException& error) {
     if (screen) ui::showMessage(screen, friendlyError(error));
   } catch (const FileError& error) {
@@ -231,7 +229,7 @@ QCoro::Task<> LetterheadSheet::_removeLogo() {
   try {
     co_await Api::instance().deleteBrandLogo();
     if (!screen) co_return;
-    screen->_changeMe(QStringLiteral("brand_logo"), false);
+    screen->_changeMe([](AccountProfile& me) { me.brandLogo = false; });
   } catch (const ApiException&) {
     if (screen) ui::showMessage(screen, systemL10n()->couldNotRemoveTryAgain());
   } catch (const JsonTypeError&) {
@@ -306,10 +304,15 @@ QCoro::Task<> SettingsScreen::_letterheadSheet() {
 QCoro::Task<> SettingsScreen::_editBrandLine() {
   QPointer self = this;
   auto t = l10n(this);
-  LineAsk ask{t->pdfFooterLineTitle(), textAt(_me, "brand_line"), t->brandFooterHint(), t->cancel(), t->save(), 80};
+  LineAsk ask{t->pdfFooterLineTitle(),
+              textAt(_me, &AccountProfile::brandLine),
+              t->brandFooterHint(),
+              t->cancel(),
+              t->save(),
+              80};
   const std::optional<QString> line = co_await askLine(this, ask);
   if (!line || !mounted(self)) co_return;
-  _changeMe(QStringLiteral("brand_line"), *line);
+  _changeMe([line = *line](AccountProfile& me) { me.brandLine = line; });
   AccountUpdate update;
   update.brandLine = *line;
   _sendAndForget(update);

@@ -3,7 +3,6 @@
 // on every minutes PDF. The sheet edits the settings page's copy of the account.
 
 #include <QColor>
-#include <QJsonObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -12,6 +11,8 @@
 #include <optional>
 
 #include <qcoro/qcorotask.h>
+
+#include "api/models/account_profile.h"
 
 class AppLocalizations;
 class SettingsScreen;
@@ -23,7 +24,7 @@ class QLabel;
 std::optional<QColor> brandColorOf(const QString& text);
 // The settings row's subtitle: the name, then "logo" and "color" when set, joined with " · ";
 // the default text when there is no name.
-QString letterheadRowSubtitle(const std::optional<QJsonObject>& me, const AppLocalizations& l10n);
+QString letterheadRowSubtitle(const std::optional<AccountProfile>& me, const AppLocalizations& l10n);
 // Why a chosen logo file cannot be sent (an image the toolkit reads as PNG, JPEG or WebP, at most
 // kMaxLogoBytes), or none when it can.
 inline constexpr qint64 kMaxLogoBytes = 2 * 1024 * 1024;

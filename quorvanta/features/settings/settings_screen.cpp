@@ -83,11 +83,11 @@ SettingsScreen::SettingsScreen(QWidget* parent) : Page(parent) {
 
 SettingsScreen::~SettingsScreen() = default;
 
-bool SettingsScreen::_flag(const char* key) const { return _me && _me->value(QLatin1String(key)).toBool(false); }
+bool SettingsScreen::_flag(bool AccountProfile::*flag) const { return _me && (*_me).*flag; }
 
-void SettingsScreen::_changeMe(const QString& key, const QJsonValue& value) {
-  QJsonObject next = _me.value_or(QJsonObject());
-  next.insert(key, value);
+void SettingsScreen::_changeMe(const std::function<void(AccountProfile&)>& change) {
+  AccountProfile next = _me.value_or(AccountProfile());
+  change(next);
   _me = std::move(next);
   refresh();
 }
@@ -198,9 +198,9 @@ void SettingsScreen::refresh() {
   _refreshProfileTile();
 
   _rows[Row::Language]->setSubtitle(t->myLanguageSubtitle(_language));
-  const QJsonArray glossary = _me ? _me->value(QStringLiteral("glossary")).toArray() : QJsonArray();
-  _rows[Row::Glossary]->setSubtitle(glossary.size() >= 1 ? t->glossaryCountSubtitle(int(glossary.size()))
-                                                         : t->glossaryEmptySubtitle());
+  const int glossarySize = _me ? _me->glossarySize : 0;
+  _rows[Row::Glossary]->setSubtitle(glossarySize >= 1 ? t->glossaryCountSubtitle(glossarySize)
+                                                      : t->glossaryEmptySubtitle());
   _rows[Row::AskBeforeRecording]->setVisible(_hasSavedOptions);
 
   _rows[Row::ChatBubbles]->switchButton()->setChecked(_speakerPastel);
@@ -210,7 +210,7 @@ void SettingsScreen::refresh() {
       reminderSubtitle(_meetingReminders, _reminderStatus, *t, QDateTime::currentDateTime()));
   _rows[Row::ReminderTime]->setVisible(_meetingReminders);
   _rows[Row::ReminderTime]->setSubtitle(t->reminderTimeSubtitle(_leadMinutes));
-  _rows[Row::EmailMinutes]->switchButton()->setChecked(!_flag("ready_email_opt_out"));
+  _rows[Row::EmailMinutes]->switchButton()->setChecked(!_flag(&AccountProfile::readyEmailOptOut));
 
   QString sizeLabel;
   for (const auto& [key, label] : fontPrefLabels(*t))
@@ -218,8 +218,8 @@ void SettingsScreen::refresh() {
   _rows[Row::TextSize]->setSubtitle(t->textSizeSubtitle(sizeLabel));
   _rows[Row::Letterhead]->setSubtitle(_letterheadSubtitle());
 
-  _rows[Row::AutoDelete]->switchButton()->setChecked(_flag("wipe_audio_after_processing"));
-  _rows[Row::OnlyOnThisDevice]->switchButton()->setChecked(_flag("local_only_meetings"));
+  _rows[Row::AutoDelete]->switchButton()->setChecked(_flag(&AccountProfile::wipeAudioAfterProcessing));
+  _rows[Row::OnlyOnThisDevice]->switchButton()->setChecked(_flag(&AccountProfile::localOnlyMeetings));
   _rows[Row::DownloadAllData]->setBusy(_exporting);
 
   for (SettingsGroup* group : _groups) group->updateDividers();
@@ -229,15 +229,14 @@ void SettingsScreen::refresh() {
 QCoro::Task<> SettingsScreen::_load() {
   QPointer self = this;
   try {
-    const QJsonObject account = co_await Api::instance().getMe();
+    const AccountProfile account = co_await Api::instance().getMe();
     if (mounted(self)) {
       _me = account;
       refresh();
     }
     // The account's size wins over the one stored on this computer.
-    const QJsonValue size = account.value(QStringLiteral("font_size"));
-    if (size.isString() && size.toString() != FontPrefs::size()) {
-      spawn(FontPrefs::set(size.toString()));
+    if (account.fontSize && *account.fontSize != FontPrefs::size()) {
+      spawn(FontPrefs::set(*account.fontSize));
       if (mounted(self)) refresh();
     }
   } catch (const ApiException&) {
@@ -267,9 +266,7 @@ QCoro::Task<> SettingsScreen::_pickLanguage() {
 QCoro::Task<> SettingsScreen::_openGlossary() {
   QPointer self = this;
   QStringList terms;
-  if (_me)
-    for (const QJsonValue& term : _me->value(QStringLiteral("glossary")).toArray())
-      if (term.isString()) terms.append(term.toString());
+  if (_me) terms = _me->glossary;
   co_await openGlossary(this, terms);
   if (!mounted(self)) co_return;
   co_await _load();
@@ -351,16 +348,16 @@ QCoro::Task<> SettingsScreen::_pickReminderLead() {
 }
 
 void SettingsScreen::_setEmailMinutes(bool on) {
-  _changeMe(QStringLiteral("ready_email_opt_out"), !on);
+  _changeMe([on](AccountProfile& me) { me.readyEmailOptOut = !on; });
   AccountUpdate update;
   update.readyEmailOptOut = !on;
   _sendAndForget(update);
 }
 
-QCoro::Task<> SettingsScreen::_setPrivacySwitch(QString key, bool on, AccountUpdate update) {
+QCoro::Task<> SettingsScreen::_setPrivacySwitch(bool AccountProfile::*flag, bool on, AccountUpdate update) {
   QPointer self = this;
-  const bool before = _flag(key.toLatin1().constData());
-  _changeMe(key, on);
+  const bool before = _flag(flag);
+  _changeMe([flag, on](AccountProfile& me) { me.*flag = on; });
   bool taken = true;
   try {
     co_await Api::instance().updateMe(update);
@@ -370,7 +367,7 @@ QCoro::Task<> SettingsScreen::_setPrivacySwitch(QString key, bool on, AccountUpd
   if (!taken) {
     // A privacy choice the service did not take must not look taken.
     if (!mounted(self)) co_return;
-    _changeMe(key, before);
+    _changeMe([flag, before](AccountProfile& me) { me.*flag = before; });
     ui::showMessage(this, l10n(this)->couldNotSaveSettings());
   }
 }
@@ -378,7 +375,7 @@ QCoro::Task<> SettingsScreen::_setPrivacySwitch(QString key, bool on, AccountUpd
 QCoro::Task<> SettingsScreen::_setAutoDelete(bool on) {
   AccountUpdate update;
   update.wipeAudioAfterProcessing = on;
-  co_await _setPrivacySwitch(QStringLiteral("wipe_audio_after_processing"), on, update);
+  co_await _setPrivacySwitch(&AccountProfile::wipeAudioAfterProcessing, on, update);
 }
 
 QCoro::Task<> SettingsScreen::_setOnlyOnThisDevice(bool on) {
@@ -398,7 +395,7 @@ QCoro::Task<> SettingsScreen::_setOnlyOnThisDevice(bool on) {
   }
   AccountUpdate update;
   update.localOnlyMeetings = on;
-  co_await _setPrivacySwitch(QStringLiteral("local_only_meetings"), on, update);
+  co_await _setPrivacySwitch(&AccountProfile::localOnlyMeetings, on, update);
 }
 
 QCoro::Task<> SettingsScreen::_pickFontSize() {
@@ -407,7 +404,7 @@ QCoro::Task<> SettingsScreen::_pickFontSize() {
   if (!key || !mounted(self)) co_return;
   co_await FontPrefs::set(*key);
   if (!mounted(self)) co_return;
-  _changeMe(QStringLiteral("font_size"), *key);
+  _changeMe([size = *key](AccountProfile& me) { me.fontSize = size; });
   AccountUpdate update;
   update.fontSize = *key;
   _sendAndForget(update);

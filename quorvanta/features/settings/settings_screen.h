@@ -61,7 +61,7 @@ class SettingsScreen : public Page {
   ~SettingsScreen() override;
 
   // ---- state ----
-  const std::optional<QJsonObject>& me() const { return _me; }
+  const std::optional<AccountProfile>& me() const { return _me; }
   const QString& language() const { return _language; }
   bool speakerPastel() const { return _speakerPastel; }
   bool showTasks() const { return _showTasks; }
@@ -96,8 +96,8 @@ class SettingsScreen : public Page {
   QCoro::Task<> _deleteAccount();
   QCoro::Task<> _exportData();
 
-  // The page's copy of the account with one key changed (a new map; the old one is kept as is).
-  void _changeMe(const QString& key, const QJsonValue& value);
+  // The page's copy of the account with one change (a new copy; the old one is kept as is).
+  void _changeMe(const std::function<void(AccountProfile&)>& change);
   // Sends one account change without waiting; its failure is ignored.
   static void _sendAndForget(AccountUpdate update);
   void refresh();
@@ -112,12 +112,12 @@ class SettingsScreen : public Page {
   void _refreshProfileTile();
   QString _letterheadSubtitle() const;
   // A privacy switch: applied at once, then awaited; a refusal puts it back and says so.
-  QCoro::Task<> _setPrivacySwitch(QString key, bool on, AccountUpdate update);
-  bool _flag(const char* key) const;
+  QCoro::Task<> _setPrivacySwitch(bool AccountProfile::*flag, bool on, AccountUpdate update);
+  bool _flag(bool AccountProfile::*flag) const;
   // A switch kept only on this computer: the field at once, then the preference.
   QCoro::Task<> _setPreferenceSwitch(bool& field, prefs::FlagKey key, bool on);
 
-  std::optional<QJsonObject> _me;
+  std::optional<AccountProfile> _me;
   QString _language = QStringLiteral("English");
   bool _speakerPastel = true;
   bool _showTasks = true;

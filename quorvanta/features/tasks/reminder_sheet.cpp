@@ -10,8 +10,8 @@
 
 #include <memory>
 
+#include "api/models/task.h"
 #include "core/async.h"
-#include "core/json_util.h"
 #include "l10n/l10n.h"
 #include "platform/notifications.h"
 #include "store/reminder_store.h"
@@ -91,16 +91,14 @@ QString reminderSetText(const AppLocalizations& l10n, const QDateTime& when) {
                              QLocale(l10n.localeName).toString(when.time(), QLocale::ShortFormat));
 }
 
+NotificationText taskReminderText(const AppLocalizations& l10n, const Task& task, const QString& route) {
+  QString body = l10n.taskReminderFrom(task.meetingTitle.value_or(l10n.aMeetingFallback()));
+  if (task.owner && *task.owner != QLatin1String("Unassigned")) body += QStringLiteral(" · ") + *task.owner;
+  return {task.task.value_or(l10n.taskFallback()), body, route};
+}
+
 NotificationText taskReminderText(const AppLocalizations& l10n, const QJsonObject& task, const QString& route) {
-  const auto textOf = [&](const char* name) -> std::optional<QString> {
-    const QJsonValue value = task.value(QLatin1String(name));
-    if (value.isNull() || value.isUndefined()) return std::nullopt;
-    return jsonText(value);
-  };
-  QString body = l10n.taskReminderFrom(textOf("meeting_title").value_or(l10n.aMeetingFallback()));
-  const std::optional<QString> owner = textOf("owner");
-  if (owner && *owner != QLatin1String("Unassigned")) body += QStringLiteral(" · ") + *owner;
-  return {textOf("task").value_or(l10n.taskFallback()), body, route};
+  return taskReminderText(l10n, Task::fromJson(task), route);
 }
 
 NotificationText selfReminderText(const AppLocalizations& l10n, bool todo, const QString& text) {

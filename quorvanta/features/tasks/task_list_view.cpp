@@ -117,16 +117,15 @@ void TaskListModel::setRows(QList<TaskRef> rows, bool underAll, QDateTime now) {
 
 QVariant TaskListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= _rows.size()) return {};
-  const QJsonObject& task = *_rows[index.row()];
+  const Task& task = *_rows[index.row()];
   const TaskSubtitle& sub = _subtitles[index.row()];
   switch (role) {
-    case Qt::DisplayRole: return task.value(QStringLiteral("task")).toString();
-    case Qt::AccessibleTextRole:
-      return task.value(QStringLiteral("task")).toString() + QStringLiteral(", ") + sub.text();
+    case Qt::DisplayRole: return task.task.value_or(QString());
+    case Qt::AccessibleTextRole: return task.task.value_or(QString()) + QStringLiteral(", ") + sub.text();
     case SubtitleRole: return sub.text();
-    case DoneRole: return task.value(QStringLiteral("done")).toBool();
+    case DoneRole: return task.done;
     // The done mark, for assistive technology: a checked row.
-    case Qt::CheckStateRole: return task.value(QStringLiteral("done")).toBool() ? Qt::Checked : Qt::Unchecked;
+    case Qt::CheckStateRole: return task.done ? Qt::Checked : Qt::Unchecked;
     case DueRole: return sub.due.value_or(QString());
     case OverdueRole: return sub.overdue;
     case OwnerPartRole: return sub.owner;

@@ -1,7 +1,5 @@
 #include "features/tasks/tasks_model.h"
 
-#include <QJsonValue>
-
 #include <algorithm>
 
 #include "features/tasks/tasks_links.h"
@@ -10,21 +8,18 @@
 
 namespace {
 
-QString text(const QJsonObject& item, const char* key) { return item.value(QLatin1String(key)).toString(); }
-bool has(const QJsonObject& item, const char* key) { return item.value(QLatin1String(key)).isString(); }
-
 // A start instant as "d MMM" in local time; empty when it does not parse.
-QString startDay(const QJsonObject& task, const QString& localeName) {
-  const auto instant = parseInstant(text(task, "started_at"));
-  if (!has(task, "started_at") || !instant) return {};
+QString startDay(const Task& task, const QString& localeName) {
+  const auto instant = task.startedAt ? parseInstant(*task.startedAt) : std::nullopt;
+  if (!instant) return {};
   return formatDatePattern(QStringLiteral("d MMM"), instant->toLocalTime(), localeName);
 }
 
 }  // namespace
 
-QString ownerKey(const QJsonObject& task) {
-  if (task.value(QStringLiteral("owner_generic")).toBool()) return kOwnerUnnamed;
-  return has(task, "owner") ? text(task, "owner") : kOwnerUnassigned;
+QString ownerKey(const Task& task) {
+  if (task.ownerGeneric) return kOwnerUnnamed;
+  return task.owner.value_or(kOwnerUnassigned);
 }
 
 QStringList ownerChips(const QList<TaskRef>& tasks) {
@@ -44,59 +39,58 @@ QString ownerChipLabel(const AppLocalizations& l10n, const QString& key) {
 
 QList<TaskRef> visibleTasks(const QList<TaskRef>& tasks, const QString& ownerChip, bool showDone, ListSort sort) {
   QList<TaskRef> rows;
-  QList<QJsonObject> records;
   for (const TaskRef& task : tasks) {
     if (ownerChip != kOwnerAll && ownerKey(*task) != ownerChip) continue;
-    if (!showDone && task->value(QStringLiteral("done")).toBool()) continue;
+    if (!showDone && task->done) continue;
     rows << task;
-    records << *task;
   }
-  QList<TaskRef> sorted;
-  for (qsizetype i : sortedPositions(records, sort)) sorted << rows[i];
-  return sorted;
+  return sortItems<TaskRef>(
+      rows, sort, [](const TaskRef& task) { return task->startedAt; },
+      [](const TaskRef& task) { return task->dueDate; });
 }
 
-TaskSubtitle taskSubtitle(const AppLocalizations& l10n, const QJsonObject& task, bool underAll, const QDateTime& now) {
+DueInfo taskDueInfo(const Task& task, const QDateTime& now) { return taskDue(task.dueDate, task.due, task.done, now); }
+
+TaskSubtitle taskSubtitle(const AppLocalizations& l10n, const Task& task, bool underAll, const QDateTime& now) {
   TaskSubtitle subtitle;
   const QString dash = QStringLiteral(" — ");
-  if (has(task, "owner") && underAll) subtitle.owner = isolate(text(task, "owner")) + dash;
-  const DueInfo due = taskDue(task, now);
+  if (task.owner && underAll) subtitle.owner = isolate(*task.owner) + dash;
+  const DueInfo due = taskDueInfo(task, now);
   if (due.label) subtitle.due = isolate(*due.label) + dash;
   subtitle.overdue = due.overdue;
-  subtitle.meeting = has(task, "meeting_title") ? isolate(text(task, "meeting_title")) : l10n.meetingFallbackTitle();
+  subtitle.meeting = task.meetingTitle ? isolate(*task.meetingTitle) : l10n.meetingFallbackTitle();
   const QString day = startDay(task, l10n.localeName);
   if (!day.isEmpty()) subtitle.meeting += QStringLiteral(" · ") + day;
   return subtitle;
 }
 
-QString taskTitle(const AppLocalizations& l10n, const QJsonObject& task) {
-  return has(task, "task") ? text(task, "task") : l10n.taskFallback();
-}
+QString taskTitle(const AppLocalizations& l10n, const Task& task) { return task.task.value_or(l10n.taskFallback()); }
 
-QString taskShareText(const AppLocalizations& l10n, const QJsonObject& task) {
+QString taskShareText(const AppLocalizations& l10n, const Task& task) {
   QStringList lines{taskTitle(l10n, task)};
-  if (has(task, "owner")) lines << l10n.taskShareOwner(isolate(text(task, "owner")));
-  if (has(task, "due")) lines << l10n.taskShareDue(isolate(text(task, "due")));
-  lines << l10n.taskShareFrom(has(task, "meeting_title") ? isolate(text(task, "meeting_title"))
-                                                         : l10n.aMeetingFallback());
+  if (task.owner) lines << l10n.taskShareOwner(isolate(*task.owner));
+  if (task.due) lines << l10n.taskShareDue(isolate(*task.due));
+  lines << l10n.taskShareFrom(task.meetingTitle ? isolate(*task.meetingTitle) : l10n.aMeetingFallback());
   return lines.join(QLatin1Char('\n'));
 }
 
 QString ownerItemsText(const AppLocalizations& l10n, const QString& owner, const QList<TaskRef>& tasks) {
-  QList<QJsonObject> mine;
-  for (const TaskRef& task : tasks)
-    if (ownerKey(*task) == owner) mine << *task;
-  const QString localeName = l10n.localeName;
-  return ownerTasksMessage([localeName](const QJsonObject& task) { return startDay(task, localeName); }, owner, mine);
+  QList<OwnerTaskLine> mine;
+  for (const TaskRef& task : tasks) {
+    if (ownerKey(*task) != owner) continue;
+    mine << OwnerTaskLine{task->task.value_or(QString()), task->done, task->due.value_or(QString()),
+                          task->meetingTitle.value_or(QString()), startDay(*task, l10n.localeName)};
+  }
+  return ownerTasksMessage(owner, mine);
 }
 
-QString taskReminderKey(const QJsonObject& task) {
-  return text(task, "meeting_id") + QLatin1Char('-') + task.value(QStringLiteral("idx")).toVariant().toString();
+QString taskReminderKey(const Task& task) {
+  return task.meetingId + QLatin1Char('-') + (task.idx ? QString::number(*task.idx) : QString());
 }
 
-DateBounds dueDateBounds(const QDateTime& now, const QJsonObject& task) {
+DateBounds dueDateBounds(const QDateTime& now, const Task& task) {
   DateBounds bounds{now.date(), now.date(), now.addDays(730).date()};
-  const QDate due = QDate::fromString(text(task, "due_date"), QStringLiteral("yyyy-MM-dd"));
+  const QDate due = QDate::fromString(task.dueDate.value_or(QString()), QStringLiteral("yyyy-MM-dd"));
   if (due.isValid() && QDateTime(due, QTime(0, 0)) > now) bounds.initial = due;
   return bounds;
 }

@@ -3,7 +3,6 @@
 // subtitle, the texts a task is shared with, and the due-date picker's bounds.
 
 #include <QDateTime>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,20 +10,21 @@
 #include <memory>
 #include <optional>
 
+#include "api/models/task.h"
 #include "features/tasks/reminder_sheet.h"
 #include "features/tasks/sort_menu_sheet.h"
 
 class AppLocalizations;
 
 // One task of the list, shared by its row, its sheet and the actions that change it in place.
-using TaskRef = std::shared_ptr<QJsonObject>;
+using TaskRef = std::shared_ptr<Task>;
 
 inline const QString kOwnerAll = QStringLiteral("All");
 inline const QString kOwnerUnnamed = QStringLiteral("Unnamed speakers");
 inline const QString kOwnerUnassigned = QStringLiteral("Unassigned");
 
 // "Unnamed speakers" for an unnamed speaker's task, else the owner, else "Unassigned".
-QString ownerKey(const QJsonObject& task);
+QString ownerKey(const Task& task);
 // "All" and the distinct owner keys of every task, by their lower-cased forms.
 QStringList ownerChips(const QList<TaskRef>& tasks);
 // The label of an owner chip.
@@ -40,15 +40,18 @@ struct TaskSubtitle {
   QString meeting;  // the meeting title, " · " and its day when known
   QString text() const { return owner + due.value_or(QString()) + meeting; }
 };
-TaskSubtitle taskSubtitle(const AppLocalizations& l10n, const QJsonObject& task, bool underAll, const QDateTime& now);
+TaskSubtitle taskSubtitle(const AppLocalizations& l10n, const Task& task, bool underAll, const QDateTime& now);
 
 // The task as lines for a notes or reminders app.
-QString taskShareText(const AppLocalizations& l10n, const QJsonObject& task);
+QString taskShareText(const AppLocalizations& l10n, const Task& task);
 // The task's text, or `taskFallback`.
-QString taskTitle(const AppLocalizations& l10n, const QJsonObject& task);
+QString taskTitle(const AppLocalizations& l10n, const Task& task);
 // The messaging-app text of one owner's items, every task of that owner in the loaded order.
 QString ownerItemsText(const AppLocalizations& l10n, const QString& owner, const QList<TaskRef>& tasks);
-// The key of a task's reminder: the meeting id, "-" and the index.
-QString taskReminderKey(const QJsonObject& task);
+// The key of a task's reminder: the meeting id, "-" and the index (nothing after the "-" for a task
+// without one).
+QString taskReminderKey(const Task& task);
 // The due-date picker: today to `now` + 730 days, starting at the due date when it lies ahead.
-DateBounds dueDateBounds(const QDateTime& now, const QJsonObject& task);
+DateBounds dueDateBounds(const QDateTime& now, const Task& task);
+// The task's due label and whether it is overdue, as seen at `now`.
+DueInfo taskDueInfo(const Task& task, const QDateTime& now);

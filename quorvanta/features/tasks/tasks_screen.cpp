@@ -21,9 +21,8 @@ namespace {
 
 constexpr int kUndoMs = 5000;
 
-QString meetingIdOf(const TaskRef& task) { return task->value(QStringLiteral("meeting_id")).toString(); }
 // Throws for a task without a valid index: the action fails as any other failure of it does.
-int idxOf(const TaskRef& task) { return itemIndex(*task); }
+int idxOf(const TaskRef& task) { return requireIndex(task->idx, QStringLiteral("task")); }
 
 // A centred text some way down a scrollable area that pulls to refresh.
 ui::RefreshArea* messageArea(QLabel* text, std::function<QCoro::Task<>()> onRefresh) {
@@ -39,11 +38,11 @@ ui::RefreshArea* messageArea(QLabel* text, std::function<QCoro::Task<>()> onRefr
 
 // Tells the service that a task is open again after its screen has closed; nothing is shown.
 QCoro::Task<> sendUndone(TaskRef task) {
-  (*task)[QStringLiteral("done")] = false;
+  task->done = false;
   try {
-    co_await Api::instance().setTaskDone(meetingIdOf(task), idxOf(task), false);
-  } catch (const ApiException&) { (*task)[QStringLiteral("done")] = true; } catch (const JsonTypeError&) {
-    (*task)[QStringLiteral("done")] = true;
+    co_await Api::instance().setTaskDone(task->meetingId, idxOf(task), false);
+  } catch (const ApiException&) { task->done = true; } catch (const JsonTypeError&) {
+    task->done = true;
   }
 }
 
@@ -131,9 +130,9 @@ QCoro::Task<> TasksScreen::_load() {
   QPointer self = this;
   std::optional<QList<TaskRef>> loaded;
   try {
-    const QList<QJsonObject> answer = co_await Api::instance().getTasks();
+    const QList<Task> answer = co_await Api::instance().getTasks();
     loaded.emplace();
-    for (const QJsonObject& task : answer) loaded->append(std::make_shared<QJsonObject>(task));
+    for (const Task& task : answer) loaded->append(std::make_shared<Task>(task));
   } catch (const ApiException&) { loaded.reset(); } catch (const JsonTypeError&) {
     loaded.reset();
   }
@@ -147,18 +146,18 @@ QCoro::Task<> TasksScreen::_load() {
 
 QCoro::Task<> TasksScreen::_toggle(TaskRef task, bool silent) {
   QPointer self = this;
-  const bool newDone = !task->value(QStringLiteral("done")).toBool();
-  (*task)[QStringLiteral("done")] = newDone;
+  const bool newDone = !task->done;
+  task->done = newDone;
   refresh();
   bool failed = false;
   try {
-    co_await Api::instance().setTaskDone(meetingIdOf(task), idxOf(task), newDone);
+    co_await Api::instance().setTaskDone(task->meetingId, idxOf(task), newDone);
   } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
     failed = true;
   }
   if (failed) {
     if (mounted(self)) {
-      (*task)[QStringLiteral("done")] = !newDone;
+      task->done = !newDone;
       refresh();
     }
     co_return;
@@ -175,8 +174,8 @@ QCoro::Task<> TasksScreen::_toggle(TaskRef task, bool silent) {
 QCoro::Task<> TasksScreen::_taskSheet(TaskRef task) {
   QPointer self = this;
   const auto texts = l10n(this);
-  const bool done = task->value(QStringLiteral("done")).toBool();
-  const bool hasDue = task->value(QStringLiteral("due_date")).isString();
+  const bool done = task->done;
+  const bool hasDue = task->dueDate.has_value();
   QList<ui::SheetAction> actions{
       {ui::Icon::Search, texts->showInTranscript(), texts->showInTranscriptSubtitle(), QStringLiteral("transcript")},
       {ui::Icon::ArrowForward, texts->openMeeting(), {}, QStringLiteral("meeting")},
@@ -195,7 +194,7 @@ QCoro::Task<> TasksScreen::_taskSheet(TaskRef task) {
                              done ? texts->markAsNotDone() : texts->markAsDone(),
                              {},
                              QStringLiteral("done")};
-  const QString heading = task->value(QStringLiteral("task")).toString();
+  const QString heading = task->task.value_or(QString());
   const auto chosen = co_await ui::pickAction(this, actions, {heading});
   if (!chosen || !mounted(self)) co_return;
   if (*chosen == QLatin1String("transcript")) co_await _openMeeting(task, true);
@@ -210,11 +209,7 @@ QCoro::Task<> TasksScreen::_taskSheet(TaskRef task) {
 
 QCoro::Task<> TasksScreen::_openMeeting(TaskRef task, bool focus) {
   QPointer self = this;
-  std::optional<QJsonObject> taskFocus;
-  if (focus)
-    taskFocus = QJsonObject{{QStringLiteral("idx"), task->value(QStringLiteral("idx"))},
-                            {QStringLiteral("task"), task->value(QStringLiteral("task"))}};
-  co_await openMeetingPage(Navigator::of(this), meetingIdOf(task), taskFocus);
+  co_await openMeetingPage(Navigator::of(this), *task, focus);
   if (mounted(self)) co_await _load();
 }
 
@@ -226,7 +221,7 @@ QCoro::Task<> TasksScreen::_setDueDate(TaskRef task) {
   const QString failed = l10n(this)->couldNotSaveDate();
   bool saved = true;
   try {
-    co_await Api::instance().setTaskDue(meetingIdOf(task), idxOf(task), *picked);
+    co_await Api::instance().setTaskDue(task->meetingId, idxOf(task), *picked);
   } catch (const ApiException&) { saved = false; } catch (const JsonTypeError&) {
     saved = false;
   }
@@ -235,7 +230,7 @@ QCoro::Task<> TasksScreen::_setDueDate(TaskRef task) {
     co_return;
   }
   if (!mounted(self)) co_return;
-  (*task)[QStringLiteral("due_date")] = picked->toString(QStringLiteral("yyyy-MM-dd"));
+  task->dueDate = picked->toString(QStringLiteral("yyyy-MM-dd"));
   refresh();
 }
 
@@ -245,7 +240,7 @@ QCoro::Task<> TasksScreen::_clearDueDate(TaskRef task) {
   const QString failed = l10n(this)->couldNotRemoveDate();
   bool removed = true;
   try {
-    co_await Api::instance().setTaskDue(meetingIdOf(task), idxOf(task), std::nullopt);
+    co_await Api::instance().setTaskDue(task->meetingId, idxOf(task), std::nullopt);
   } catch (const ApiException&) { removed = false; } catch (const JsonTypeError&) {
     removed = false;
   }
@@ -254,7 +249,7 @@ QCoro::Task<> TasksScreen::_clearDueDate(TaskRef task) {
     co_return;
   }
   if (!mounted(self)) co_return;
-  task->remove(QStringLiteral("due_date"));
+  task->dueDate.reset();
   refresh();
 }
 
@@ -264,7 +259,7 @@ QCoro::Task<> TasksScreen::_addToCalendar(TaskRef task) {
   const QString title = taskTitle(*texts, *task);
   bool failed = false;
   try {
-    const QString file = co_await Api::instance().downloadTaskIcs(meetingIdOf(task), idxOf(task), title);
+    const QString file = co_await Api::instance().downloadTaskIcs(task->meetingId, idxOf(task), title);
     if (!mounted(self)) co_return;
     co_await openShareChooser(this, ShareRequest{QString(), {file}, title});
   } catch (const ApiException&) { failed = true; } catch (const std::runtime_error&) {

@@ -335,10 +335,9 @@ QCoro::Task<> TeamDetailScreen::_load() {
   }
   if (!mounted(self)) co_return;
   try {
-    const QJsonObject me = co_await Api::instance().getMe();
+    const AccountProfile me = co_await Api::instance().getMe();
     if (!mounted(self)) co_return;
-    const QJsonValue name = me.value(QStringLiteral("display_name"));
-    displayName = name.isString() ? std::optional<QString>(name.toString()) : std::nullopt;
+    displayName = me.displayName;
   } catch (const ApiException&) {
     // Without the account's name the page still shows; only "you" is not marked.
   } catch (const JsonTypeError&) {

@@ -162,7 +162,7 @@ TEST_F(ApiFixture, CodeSignInRequestsVerifiesAndAdoptsTheAccount) {
   EXPECT_EQ(store().values.value("token"), *api().token);
   const auto me = run(api().getMe());
   ASSERT_TRUE(me.ok());
-  EXPECT_EQ(me.value->value("email").toString(), email);
+  EXPECT_EQ(me.value->email, email);
   if (grant.value->contains("user_id")) { EXPECT_EQ(Prefs::string("user_id"), api().userId); }
 }
 

@@ -75,6 +75,31 @@ QCoro::Task<QJsonValue> asJson(QCoro::Task<MeetingTranslation> task) {
   co_return QJsonValue(QJsonObject{{"summary_json", t.minutes.raw},
                                    {"segment_texts", QJsonArray::fromStringList(t.segmentTexts)}});
 }
+// A task as the fields that address it and its text.
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<Task>> task) {
+  const QList<Task> value = co_await task;
+  QJsonArray out;
+  for (const Task& t : value)
+    out.append(QJsonObject{{"meeting_id", t.meetingId},
+                           {"idx", t.idx ? QJsonValue(*t.idx) : QJsonValue()},
+                           {"task", t.task ? QJsonValue(*t.task) : QJsonValue()}});
+  co_return QJsonValue(out);
+}
+// The self space as the sizes of its lists and what is being written up.
+QCoro::Task<QJsonValue> asJson(QCoro::Task<SelfSpace> task) {
+  const SelfSpace value = co_await task;
+  co_return QJsonObject{{"processing", value.processing},      {"todos", value.todos.size()},
+                        {"reminders", value.reminders.size()}, {"ideas", value.ideas.size()},
+                        {"decisions", value.decisions.size()}, {"talks", value.talks.size()}};
+}
+// The usage figures as the screen shows them.
+QCoro::Task<QJsonValue> asJson(QCoro::Task<UsageStats> task) {
+  const UsageStats value = co_await task;
+  co_return QJsonObject{{"meetings", value.meetings},
+                        {"first_meeting", value.firstMeeting ? QJsonValue(*value.firstMeeting) : QJsonValue()},
+                        {"streak_weeks", value.streakWeeks},
+                        {"self_days", QJsonArray::fromStringList(value.selfDays)}};
+}
 QCoro::Task<QJsonValue> asJson(QCoro::Task<QStringList> task) {
   const QStringList value = co_await task;
   co_return QJsonValue(QJsonArray::fromStringList(value));
@@ -213,16 +238,23 @@ std::vector<OpCase> operations() {
        },
        "PUT", "/api/me/glossary", "{\"terms\":[\"Kubernetes\",\"Zo\xc3\xab\"]}", R"({"glossary":["Kubernetes"]})",
        j(R"(["Kubernetes"])"), &AppLocalizations::couldNotSaveTerms},
-      {"getStats", [] { return asJson(A().getStats()); }, "GET", "/api/stats", nullopt, R"({"meetings":3})",
-       j(R"({"meetings":3})"), &AppLocalizations::couldNotLoadStats},
+      {"getStats", [] { return asJson(A().getStats()); }, "GET", "/api/stats", nullopt,
+       R"({"meetings":3,"streak_weeks":2,"self_days":["2025-03-07"]})",
+       j(R"({"meetings":"3","first_meeting":null,"streak_weeks":2,"self_days":["2025-03-07"]})"),
+       &AppLocalizations::couldNotLoadStats},
       {"ask", [] { return asJson(A().ask("Q?")); }, "POST", "/api/ask", R"({"question":"Q?"})",
        R"({"answer":"a","sources":[]})", j(R"({"answer":"a","sources":[]})"), &AppLocalizations::couldNotAnswer},
       {"search", [] { return asJson(A().search("a b&c=d")); }, "GET", "/api/search?q=a%20b%26c%3Dd", nullopt,
        R"({"results":[{"id":"1"}]})", j(R"([{"id":"1"}])"), &AppLocalizations::searchFailed},
       {"getTasks", [] { return asJson(A().getTasks()); }, "GET", "/api/tasks", nullopt, R"({"tasks":[]})", j("[]"),
        &AppLocalizations::couldNotLoadTasks},
-      {"getSelf", [] { return asJson(A().getSelf()); }, "GET", "/api/self", nullopt, R"({"todos":[]})",
-       j(R"({"todos":[]})"), &AppLocalizations::couldNotLoadSelf},
+      {"getTasks", [] { return asJson(A().getTasks()); }, "GET", "/api/tasks", nullopt,
+       R"({"tasks":[{"meeting_id":"m1","idx":2,"task":"t","done":true}]})",
+       j(R"([{"meeting_id":"m1","idx":2,"task":"t"}])"), &AppLocalizations::couldNotLoadTasks},
+      {"getSelf", [] { return asJson(A().getSelf()); }, "GET", "/api/self", nullopt,
+       R"({"processing":1,"todos":[{"task":"a"}],"ideas":[{},{}],"talks":[{"id":"n1"}]})",
+       j(R"({"processing":1,"todos":1,"reminders":0,"ideas":2,"decisions":0,"talks":1})"),
+       &AppLocalizations::couldNotLoadSelf},
       {"setSelfPin", [] { return asJson(A().setSelfPin("m1", "decisions", 2, "t", true)); }, "POST", "/api/self/pin",
        R"({"meeting_id":"m1","list":"decisions","idx":2,"text":"t","on":true})", "{}", kNothing,
        &AppLocalizations::couldNotPin},

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include "api/models/task.h"
 #include "l10n/due_dates.h"
 #include "l10n/l10n.h"
 
@@ -51,7 +52,8 @@ TEST(TaskDue, LabelsAndOverdueAcrossDaylightSavingChanges) {
       {"2025-06-01T09:00:00", {{"due_date", "2025-06-02"}, {"due", "Friday"}}, "due tomorrow", false},
   };
   for (const auto& c : cases) {
-    const DueInfo info = taskDue(c.item, at(c.now));
+    const Task task = Task::fromJson(c.item);
+    const DueInfo info = taskDue(task.dueDate, task.due, task.done, at(c.now));
     EXPECT_EQ(info.label, c.label) << c.now << " " << QJsonDocument(c.item).toJson().constData();
     EXPECT_EQ(info.overdue, c.overdue) << c.now << " " << QJsonDocument(c.item).toJson().constData();
   }

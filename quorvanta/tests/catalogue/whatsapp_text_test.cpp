@@ -97,14 +97,12 @@ TEST(WhatsappText, SectionLabels) {
 }
 
 TEST(WhatsappText, OwnerTasks) {
-  const auto labelOf = [](const QJsonObject& task) { return task.value("label").toString(); };
-  const QList<QJsonObject> tasks = objects(R"([
-      {"task": "Send the deck", "due": "Fri", "meeting_title": "Weekly", "label": "7 Mar"},
-      {"task": "Old one", "done": true, "meeting_title": "Weekly"},
-      {"task": "Call Bob", "done": false},
-      {"task": "Plan", "due": "  ", "label": "9 Mar"},
-      {"task": "Draft", "meeting_title": "Kick-off"}])");
-  EXPECT_EQ(formatOwnerTasksWhatsapp(labelOf, "Dana", tasks),
+  const QList<OwnerTaskLine> tasks{{"Send the deck", false, "Fri", "Weekly", "7 Mar"},
+                                   {"Old one", true, "", "Weekly", ""},
+                                   {"Call Bob", false, "", "", ""},
+                                   {"Plan", false, "  ", "", "9 Mar"},
+                                   {"Draft", false, "", "Kick-off", ""}};
+  EXPECT_EQ(formatOwnerTasksWhatsapp("Dana", tasks),
             "*Action items — \u2068Dana\u2069*\n"
             "• Send the deck (due \u2068Fri\u2069)\n  _Weekly, 7 Mar_\n"
             "• Call Bob\n"
@@ -112,8 +110,8 @@ TEST(WhatsappText, OwnerTasks) {
             "• Draft\n  _Kick-off_\n"
             "\n_From Quorvanta_");
   const QString caughtUp = "*Action items — \u2068Dana\u2069*\nNothing open — all caught up. ✅\n\n_From Quorvanta_";
-  EXPECT_EQ(formatOwnerTasksWhatsapp(labelOf, "Dana", {}), caughtUp);
-  EXPECT_EQ(formatOwnerTasksWhatsapp(labelOf, "Dana", {tasks[1]}), caughtUp);
+  EXPECT_EQ(formatOwnerTasksWhatsapp("Dana", {}), caughtUp);
+  EXPECT_EQ(formatOwnerTasksWhatsapp("Dana", {tasks[1]}), caughtUp);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Task-to-transcript matching, the segment at a playback position and related ideas.
 #include <gtest/gtest.h>
 
-#include "core/related_ideas.h"
 #include "core/task_matching.h"
 #include "features/meeting/playing_segment.h"
+#include "features/self/related_ideas.h"
 #include "tests/support/json_fixture.h"
 
 using namespace meetingtest;
@@ -94,7 +94,9 @@ TEST(RelatedIdeas, KeywordsAreUnicodeWordsOfThreeOrMore) {
 }
 
 TEST(RelatedIdeas, MostSharedFirstAtMostFiveWithoutTheIdeaItself) {
-  const QList<QJsonObject> ideas = objects(R"([
+  const auto idea = [](const char* text) { return SelfItem::fromJson(object(text)); };
+  QList<SelfItem> ideas;
+  for (const QJsonObject& o : objects(R"([
       {"meeting_id":"m1","idx":0,"text":"Pricing redesign for the launch"},
       {"meeting_id":"m1","idx":1,"text":"pricing only"},
       {"meeting_id":"m2","idx":0,"text":"Launch the REDESIGN with new PRICING"},
@@ -103,15 +105,16 @@ TEST(RelatedIdeas, MostSharedFirstAtMostFiveWithoutTheIdeaItself) {
       {"meeting_id":"m3","idx":1,"text":"launch party"},
       {"meeting_id":"m4","idx":0,"text":"pricing launch"},
       {"meeting_id":"m4","idx":1,"text":"launch"},
-      {"meeting_id":"m5","idx":0,"text":"the pricing page"}])");
+      {"meeting_id":"m5","idx":0,"text":"the pricing page"}])"))
+    ideas << SelfItem::fromJson(o);
   QStringList texts;
-  for (const QJsonObject& idea : relatedIdeas(ideas, ideas.first())) texts << idea.value("text").toString();
+  for (const SelfItem& related : relatedIdeas(ideas, ideas.first())) texts << related.text.value_or(QString());
   EXPECT_EQ(texts, (QStringList{"Launch the REDESIGN with new PRICING", "pricing launch", "pricing only",
                                 "redesign, redesign, redesign", "launch party"}));
 
-  EXPECT_TRUE(relatedIdeas(ideas, object(R"({"text":"it is all to us, OK"})")).isEmpty());
-  EXPECT_TRUE(relatedIdeas(ideas, object(R"({"meeting_id":"m9","idx":0,"text":"unrelated words"})")).isEmpty());
-  EXPECT_EQ(relatedIdeas(ideas, object(R"({"meeting_id":"m9","idx":0,"text":"party"})")).size(), 1);
+  EXPECT_TRUE(relatedIdeas(ideas, idea(R"({"text":"it is all to us, OK"})")).isEmpty());
+  EXPECT_TRUE(relatedIdeas(ideas, idea(R"({"meeting_id":"m9","idx":0,"text":"unrelated words"})")).isEmpty());
+  EXPECT_EQ(relatedIdeas(ideas, idea(R"({"meeting_id":"m9","idx":0,"text":"party"})")).size(), 1);
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 
 namespace {
 
-QStringList texts(const QList<SelfRef>& rows, const char* key = "text") {
+QStringList texts(const QList<SelfRef>& rows, bool todos = false) {
   QStringList out;
-  for (const SelfRef& row : rows) out << row->value(key).toString();
+  for (const SelfRef& row : rows) out << (todos ? row->task : row->text).value_or(QString());
   return out;
 }
 
@@ -20,21 +20,22 @@ TEST(SelfModel, RowsArePinnedFirstThenSortedAndMatchTheTrimmedQuery) {
                              QJsonObject{{"text", "r3"}, {"started_at", "2026-03-03T10:00:00Z"}},
                              QJsonObject{{"text", "p1"}, {"pinned", true}, {"started_at", "2026-01-05T10:00:00Z"}},
                              QJsonObject{{"text", "r2"}, {"started_at", "2026-02-01T10:00:00Z"}}};
-  const SelfSpace space = SelfSpace::fromJson(
+  const SelfSpaceCopy space(SelfSpace::fromJson(
       {{"processing", 1.9},
        {"reminders", reminders},
        {"todos", QJsonArray{QJsonObject{{"task", "Call the Bank"}}, QJsonObject{{"task", "walk"}}}},
-       {"talks", QJsonArray{QJsonObject{{"id", "n1"}, {"title", "Morning"}, {"summary", "about the bank"}}}}});
+       {"talks", QJsonArray{QJsonObject{{"id", "n1"}, {"title", "Morning"}, {"summary", "about the bank"}}}}}));
   EXPECT_EQ(space.processing, 1);
   EXPECT_EQ(texts(selfFiltered(space, "reminders", "", ListSort::oldest)), (QStringList{"p1", "p2", "r1", "r2", "r3"}));
-  EXPECT_EQ(texts(selfFiltered(space, "todos", "bank", ListSort::newest), "task"), QStringList{"Call the Bank"});
-  EXPECT_EQ(selfFiltered(space, "talks", "BANK", ListSort::newest).size(), 1);
+  EXPECT_EQ(texts(selfFiltered(space, "todos", "bank", ListSort::newest), true), QStringList{"Call the Bank"});
+  EXPECT_EQ(talksFiltered(space, "BANK", ListSort::newest).size(), 1);
   EXPECT_TRUE(selfFiltered(space, "ideas", "", ListSort::newest).isEmpty());
 }
 
 TEST(SelfModel, EmptyStateKindsAndKeys) {
-  EXPECT_TRUE(selfShowsEmptyState(SelfSpace::fromJson({{"todos", QJsonArray{QJsonObject{{"task", "a"}}}}})));
-  EXPECT_FALSE(selfShowsEmptyState(SelfSpace::fromJson({{"processing", 1}})));
+  EXPECT_TRUE(
+      selfShowsEmptyState(SelfSpaceCopy(SelfSpace::fromJson({{"todos", QJsonArray{QJsonObject{{"task", "a"}}}}}))));
+  EXPECT_FALSE(selfShowsEmptyState(SelfSpaceCopy(SelfSpace::fromJson({{"processing", 1}}))));
   EXPECT_EQ(chipKind("Ideas"), "ideas");
   EXPECT_EQ(chipKind("All"), "");
   EXPECT_EQ(selfKindToMinutesList("reminders"), "follow_ups");
@@ -43,7 +44,7 @@ TEST(SelfModel, EmptyStateKindsAndKeys) {
   EXPECT_LT(textHash("Buy milk"), 1u << 30);
   EXPECT_EQ(textHash("Buy milk"), textHash("Buy milk"));
   EXPECT_NE(textHash("Buy milk"), textHash("Buy milk "));
-  const QJsonObject noText{{"meeting_id", "m1"}, {"idx", 4}};
+  const SelfItem noText = SelfItem::fromJson({{"meeting_id", "m1"}, {"idx", 4}});
   EXPECT_EQ(selfRowKey("reminders", noText), "reminders-m1-4-1");
   EXPECT_EQ(selfReminderKey(noText), "self-rem-m1-1");
   EXPECT_EQ(selfTodoReminderKey(noText), "self-m1-4");

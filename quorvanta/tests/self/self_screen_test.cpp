@@ -112,7 +112,7 @@ TEST_F(SelfScreenTest, TheKeyboardStaysOnItsRowThroughReloadsAndKeystrokes) {
                     ui::RowDelegate::checkRect(list->visualRect(todo), list->rows()->rows()[todo.row()],
                                                list->layoutDirection())
                         .center());
-  EXPECT_TRUE(screen->selfData->list("todos").value(0)->value("done").toBool());
+  EXPECT_TRUE(screen->selfData->list("todos").value(0)->done);
   ASSERT_TRUE(list->currentRow());
   EXPECT_EQ(list->currentRow()->title, "Mum's birthday on Sunday");
 
@@ -198,7 +198,7 @@ TEST_F(SelfScreenTest, AFailedPinGoesBackWithAMessage) {
   SelfScreen* screen = open();
   SelfRef idea = screen->selfData->list("ideas").value(1);
   run(screen->_togglePin("ideas", idea));
-  EXPECT_FALSE(idea->value("pinned").toBool());
+  EXPECT_FALSE(idea->pinned);
   ASSERT_TRUE(ui::MessageBar::current(screen));
   EXPECT_EQ(ui::MessageBar::current(screen)->text(), "Could not pin — try again.");
   EXPECT_EQ(logged("GET", "/api/self").size(), 1u) << "no reload after a failed pin";
@@ -220,15 +220,14 @@ TEST_F(SelfScreenTest, AnItemWithoutAWholeIndexFailsItsOwnActionAndSendsNothing)
     // The second to-do of the note: done, not pinned.
     SelfRef todo = screen->selfData->list("todos").value(1);
     ASSERT_TRUE(todo);
-    if (idx.isUndefined())
-      todo->remove("idx");
-    else
-      (*todo)["idx"] = idx;
+    QJsonObject shape;
+    if (!idx.isUndefined()) shape["idx"] = idx;
+    todo->idx = SelfItem::fromJson(shape).idx;
 
     run(screen->_toggleTodo(todo));
-    EXPECT_TRUE(todo->value("done").toBool()) << "a failed flip goes back";
+    EXPECT_TRUE(todo->done) << "a failed flip goes back";
     run(screen->_togglePin("todos", todo));
-    EXPECT_FALSE(todo->value("pinned").toBool());
+    EXPECT_FALSE(todo->pinned);
     EXPECT_EQ(message(), texts->couldNotPin());
     run(screen->_deleteItem("todos", todo));
     EXPECT_EQ(message(), texts->couldNotDeleteTryAgain());

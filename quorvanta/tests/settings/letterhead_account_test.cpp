@@ -70,7 +70,7 @@ TEST_F(LetterheadTest, NameAndColourClearAsNullTheFooterAsEmptyText) {
   typeAndConfirm("   ");  // blanks only: the name is cleared
   ASSERT_TRUE(waitForPatches(2));
   EXPECT_EQ(patches().last(), (QJsonObject{{"brand_name", QJsonValue::Null}}));
-  EXPECT_TRUE(page->me()->value("brand_name").isNull());
+  EXPECT_TRUE(page->me()->brandName.isEmpty());
   EXPECT_EQ(sheet->companyRow()->title(), l10n(page)->companyName());
 
   spawn(sheet->_colorFromWebsite());
@@ -157,11 +157,11 @@ TEST_F(LetterheadTest, TheLogoIsCheckedThenSentAsMultipart) {
   EXPECT_NE(upload->header("Content-Type").find("multipart/form-data"), std::string::npos);
   EXPECT_NE(upload->body.find("name=\"logo\""), std::string::npos);
   EXPECT_NE(upload->body.find("content-type: image/png"), std::string::npos);
-  EXPECT_TRUE(page->me()->value("brand_logo").toBool());
+  EXPECT_TRUE(page->me()->brandLogo);
   EXPECT_EQ(sheet->logoRow()->title(), l10n(page)->logoUploaded());
 
   apitest::run(sheet->_removeLogo());
-  EXPECT_FALSE(page->me()->value("brand_logo").toBool());
+  EXPECT_FALSE(page->me()->brandLogo);
   EXPECT_EQ(sheet->logoRow()->title(), l10n(page)->addALogo());
   pickLogoFile = systemPicker;
 }
@@ -205,7 +205,7 @@ TEST_F(AccountTest, TheAccountRowSignsOutAndDeletes) {
   int signedOut = 0;
   setSignedOutHandler([&] { ++signedOut; });
   auto* page = open(new SettingsScreen);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return page->me() && page->me()->contains("auth_provider"); }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return page->me() && page->me()->authProvider; }));
   EXPECT_EQ(page->row(Row::Account)->title(), "ada@example.com");
 
   // Cancelling the deletion asks nothing of the service.
@@ -229,7 +229,7 @@ TEST_F(AccountTest, AnAnonymousDeviceIsOfferedTheSignInRowAndNoSignOut) {
   // The device of the fixture is registered anonymously: the service answers "auth_provider": null.
   auto* page = open(new SettingsScreen);
   ASSERT_TRUE(qvtest::waitUntil([&] { return page->me().has_value(); }));
-  ASSERT_TRUE(page->me()->value("auth_provider").isNull()) << "the service sends the provider as null";
+  ASSERT_FALSE(page->me()->authProvider) << "the service sends the provider as null";
   SettingsTile* row = page->row(Row::Account);
   EXPECT_EQ(row->title(), l10n(page)->signInTitle());
   EXPECT_EQ(row->subtitle(), l10n(page)->signInSubtitle());
@@ -245,7 +245,7 @@ TEST_F(AccountTest, ADeletedAccountSignsOutEvenWhenTheNewRegistrationFails) {
   int signedOut = 0;
   setSignedOutHandler([&] { ++signedOut; });
   auto* page = open(new SettingsScreen);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return page->me() && page->me()->contains("auth_provider"); }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return page->me() && page->me()->authProvider; }));
   svc().forceResponse("POST", "/api/register", 500, R"({"error":"down"})");
   spawn(page->_deleteAccount());
   answer(true);

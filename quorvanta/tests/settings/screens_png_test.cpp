@@ -53,7 +53,7 @@ TEST_P(ScreensPngTest, SettingsAndLetterhead) {
                                            .brandColor = QStringLiteral("#0E7C66")}))
                   .ok());
   auto* page = open(new SettingsScreen);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return page->me() && page->me()->contains("auth_provider"); }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return page->me() && page->me()->authProvider; }));
   EXPECT_GT(QFileInfo(render("page")).size(), 10000);
   spawn(page->_letterheadSheet());
   overlay();

@@ -53,7 +53,7 @@ TEST_F(SettingsScreenTest, EachControlSendsOnlyItsOwnField) {
   ASSERT_TRUE(waitForPatches(4));
   EXPECT_EQ(patches().last(), (QJsonObject{{"font_size", "large"}}));
   EXPECT_EQ(prefs::fontSize.getOr({}), "large");
-  EXPECT_EQ(page->me()->value("font_size").toString(), "large");
+  EXPECT_EQ(page->me()->fontSize, "large");
 
   // Preference switches never reach the service.
   toggle(page, Row::ChatBubbles);
@@ -96,7 +96,7 @@ TEST_F(SettingsScreenTest, APrivacySwitchTheServiceRefusesGoesBack) {
   EXPECT_TRUE(page->row(Row::AutoDelete)->switchButton()->isChecked()) << "shown at once";
   EXPECT_EQ(messageText(), l10n(page)->couldNotSaveSettings());
   EXPECT_FALSE(page->row(Row::AutoDelete)->switchButton()->isChecked());
-  EXPECT_FALSE(page->me()->value("wipe_audio_after_processing").toBool());
+  EXPECT_FALSE(page->me()->wipeAudioAfterProcessing);
 }
 
 TEST_F(SettingsScreenTest, TheAccountsTextSizeWins) {

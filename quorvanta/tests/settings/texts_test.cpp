@@ -62,7 +62,8 @@ TEST(AccountRow, AvatarLetterTakesOneWholeCharacter) {
        QString::fromUtf8("\U0001F469\u200D\U0001F4BB")},
       {{{"display_name", QString::fromUtf8("\u00DFtra\u00DFe")}}, "SS"},
   };
-  for (const Case& c : cases) EXPECT_EQ(avatarLetter(c.me), c.letter) << c.letter.toStdString();
+  for (const Case& c : cases)
+    EXPECT_EQ(avatarLetter(AccountProfile::fromJson(c.me)), c.letter) << c.letter.toStdString();
   EXPECT_EQ(providerLabel("google"), "Google");
   EXPECT_EQ(providerLabel("eMail"), "EMail");
   EXPECT_EQ(providerLabel(""), "");
@@ -76,12 +77,13 @@ TEST(Letterhead, ColourTextsAndTheRowSubtitle) {
 
   const auto t = english();
   EXPECT_EQ(letterheadRowSubtitle(std::nullopt, *t), t->letterheadTileSubtitle());
-  EXPECT_EQ(letterheadRowSubtitle(QJsonObject{{"brand_logo", true}, {"brand_color", "#000000"}}, *t),
+  EXPECT_EQ(letterheadRowSubtitle(AccountProfile::fromJson({{"brand_logo", true}, {"brand_color", "#000000"}}), *t),
             t->letterheadTileSubtitle())
       << "logo and colour are listed only with a name";
-  EXPECT_EQ(letterheadRowSubtitle(QJsonObject{{"brand_name", "Acme"}}, *t), isolate("Acme"));
+  EXPECT_EQ(letterheadRowSubtitle(AccountProfile::fromJson({{"brand_name", "Acme"}}), *t), isolate("Acme"));
   EXPECT_EQ(
-      letterheadRowSubtitle(QJsonObject{{"brand_name", "Acme"}, {"brand_logo", true}, {"brand_color", "#000000"}}, *t),
+      letterheadRowSubtitle(
+          AccountProfile::fromJson({{"brand_name", "Acme"}, {"brand_logo", true}, {"brand_color", "#000000"}}), *t),
       isolate("Acme") + " · " + isolate(t->letterheadLogoWord()) + " · " + isolate(t->letterheadColorWord()));
 }
 

@@ -116,7 +116,11 @@ TEST(NeedsGate, DecidesFromHistoryAccountAndReachability) {
       {true, noEmailKey, true, true},     {false, emptyEmail, true, false},   {false, signedIn, true, false},
       {true, std::nullopt, true, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(needsGate(c.before, c.account, c.reachable), c.gate);
+  for (const auto& c : cases) {
+    const std::optional<AccountProfile> account =
+        c.account ? std::optional(AccountProfile::fromJson(*c.account)) : std::nullopt;
+    EXPECT_EQ(needsGate(c.before, account, c.reachable), c.gate);
+  }
 }
 
 TEST_F(StartupTest, FirstStartWithoutConnectionShowsTheGateWithItsNoConnectionCard) {

@@ -58,7 +58,7 @@ class TasksScreenTest : public ApiFixture {
   }
   TaskRef taskNamed(TasksScreen* screen, const QString& text) {
     for (const TaskRef& t : *screen->tasks)
-      if (t->value("task").toString() == text) return t;
+      if (t->task == text) return t;
     return nullptr;
   }
   // The "done" values sent for a task, in order.
@@ -88,7 +88,7 @@ TEST_F(TasksScreenTest, MarkingDoneOffersAnUndoThatReopensTheTask) {
   TasksScreen* screen = open();
   TaskRef task = taskNamed(screen, "Book the offsite venue");
   run(screen->_toggle(task));
-  EXPECT_TRUE(task->value("done").toBool());
+  EXPECT_TRUE(task->done);
   auto* bar = ui::MessageBar::current(screen);
   ASSERT_TRUE(bar);
   EXPECT_EQ(bar->text(), "Done: \u2068Book the offsite venue\u2069");
@@ -96,7 +96,7 @@ TEST_F(TasksScreenTest, MarkingDoneOffersAnUndoThatReopensTheTask) {
   bar->triggerAction();
   ASSERT_TRUE(qvtest::waitUntil([&] { return sentDone("/api/meetings/m1/tasks/1/done").size() == 2; }));
   EXPECT_EQ(sentDone("/api/meetings/m1/tasks/1/done"), (QList<bool>{true, false}));
-  EXPECT_FALSE(task->value("done").toBool());
+  EXPECT_FALSE(task->done);
   qvtest::settle(200);
   EXPECT_EQ(ui::MessageBar::current(screen), nullptr) << "no second message";
 
@@ -156,8 +156,7 @@ TEST_F(TasksScreenTest, OnlyAPressAndReleaseOnOneRowWithoutADragActsOnIt) {
     EXPECT_EQ(toggled.size(), 0);
     EXPECT_EQ(opened.size(), 0);
   }
-  EXPECT_EQ(std::count_if(screen->tasks->begin(), screen->tasks->end(),
-                          [](const TaskRef& task) { return task->value("done").toBool(); }),
+  EXPECT_EQ(std::count_if(screen->tasks->begin(), screen->tasks->end(), [](const TaskRef& task) { return task->done; }),
             1)
       << "only the one done from the start";
   EXPECT_TRUE(logged("POST", "/api/meetings/*").empty());
@@ -177,7 +176,7 @@ TEST_F(TasksScreenTest, AFailedToggleGoesBackSilently) {
   TasksScreen* screen = open();
   TaskRef task = taskNamed(screen, "Collect feedback from the pilot customers and write it up");
   run(screen->_toggle(task));
-  EXPECT_FALSE(task->value("done").toBool());
+  EXPECT_FALSE(task->done);
   EXPECT_EQ(ui::MessageBar::current(screen), nullptr);
 }
 
@@ -193,17 +192,16 @@ TEST_F(TasksScreenTest, ATaskWithoutAWholeIndexFailsItsOwnActionAndSendsNothing)
   for (const QJsonValue& idx : {QJsonValue(QJsonValue::Undefined), QJsonValue(QJsonValue::Null), QJsonValue("0"),
                                 QJsonValue(0.5), QJsonValue(-1)}) {
     SCOPED_TRACE(idx.isUndefined() ? std::string("missing") : json::encode(idx).toStdString());
-    if (idx.isUndefined())
-      task->remove("idx");
-    else
-      (*task)["idx"] = idx;
+    QJsonObject shape;
+    if (!idx.isUndefined()) shape["idx"] = idx;
+    task->idx = Task::fromJson(shape).idx;
 
     run(screen->_toggle(task));
-    EXPECT_FALSE(task->value("done").toBool()) << "a failed flip goes back";
+    EXPECT_FALSE(task->done) << "a failed flip goes back";
     EXPECT_EQ(message(), QString()) << "silently";
     run(screen->_clearDueDate(task));
     EXPECT_EQ(message(), texts->couldNotRemoveDate());
-    EXPECT_EQ(task->value("due_date").toString(), "2020-01-02");
+    EXPECT_EQ(task->dueDate, "2020-01-02");
     run(screen->_addToCalendar(task));
     EXPECT_EQ(message(), texts->couldNotBuildCalendarEvent());
     if (auto* bar = ui::MessageBar::current(screen)) bar->dismiss();
@@ -217,10 +215,10 @@ TEST_F(TasksScreenTest, ALongNonAsciiTitleStillExportsItsCalendarFile) {
                       "text/calendar");
   TasksScreen* screen = open();
   TaskRef task = taskNamed(screen, "Send the budget draft");
-  (*task)["task"] = QString(300, QChar(0x0416)) + " ✓ " + QString(300, QLatin1Char('x'));
+  task->task = QString(300, QChar(0x0416)) + " ✓ " + QString(300, QLatin1Char('x'));
   {
     Running<void> adding(screen->_addToCalendar(task));
-    EXPECT_EQ(qvtest::pickShareChoice(window.get(), "Open").title, task->value("task").toString());
+    EXPECT_EQ(qvtest::pickShareChoice(window.get(), "Open").title, task->task);
     ASSERT_TRUE(adding.wait().ok());
   }
   ASSERT_EQ(share.steps.size(), 1);
@@ -228,7 +226,7 @@ TEST_F(TasksScreenTest, ALongNonAsciiTitleStillExportsItsCalendarFile) {
   const QFileInfo file(share.steps[0].arguments.value(0));
   EXPECT_TRUE(file.exists());
   EXPECT_EQ(file.fileName(), QString(80, QLatin1Char('x')) + ".ics");
-  (*task)["task"] = QString(10, QChar(0x0416));
+  task->task = QString(10, QChar(0x0416));
   Running<void> again(screen->_addToCalendar(task));
   qvtest::pickShareChoice(window.get(), "Open");
   ASSERT_TRUE(again.wait().ok());

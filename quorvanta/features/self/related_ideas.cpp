@@ -1,11 +1,9 @@
-#include "core/related_ideas.h"
+#include "features/self/related_ideas.h"
 
 #include <QHash>
 #include <QStringView>
 
 #include <algorithm>
-
-#include "core/json_util.h"
 
 namespace {
 
@@ -50,7 +48,7 @@ void forEachPiece(const QString& lower, Visit visit) {
   end(lower.size());
 }
 
-QString lowerText(const QJsonObject& idea) { return jsonText(idea.value(QStringLiteral("text"))).toLower(); }
+QString lowerText(const SelfItem& idea) { return idea.text.value_or(QString()).toLower(); }
 
 }  // namespace
 
@@ -76,15 +74,14 @@ QSet<QString> ideaKeywords(const QString& text) {
   return keywords;
 }
 
-QList<QJsonObject> relatedIdeas(const QList<QJsonObject>& ideas, const QJsonObject& idea) {
-  const QSet<QString> wanted = ideaKeywords(jsonText(idea.value(QStringLiteral("text"))));
+QList<SelfItem> relatedIdeas(const QList<SelfItem>& ideas, const SelfItem& idea) {
+  const QSet<QString> wanted = ideaKeywords(idea.text.value_or(QString()));
   if (wanted.isEmpty()) return {};
   // Each wanted keyword gets a number; an idea counts a keyword once (marked with the idea's
   // position). Stop words are never wanted, so the other ideas need no stop-word test.
   QHash<QStringView, qsizetype> number;
   for (const QString& word : wanted) number.insert(word, number.size());
   QList<qsizetype> countedFor(number.size(), -1);
-  const QString meetingKey = QStringLiteral("meeting_id"), idxKey = QStringLiteral("idx");
 
   struct Match {
     qsizetype shared;
@@ -92,8 +89,8 @@ QList<QJsonObject> relatedIdeas(const QList<QJsonObject>& ideas, const QJsonObje
   };
   QList<Match> matches;
   for (qsizetype i = 0; i < ideas.size(); ++i) {
-    const QJsonObject& other = ideas[i];
-    if (other.value(meetingKey) == idea.value(meetingKey) && other.value(idxKey) == idea.value(idxKey)) continue;
+    const SelfItem& other = ideas[i];
+    if (other.meetingId == idea.meetingId && other.idx == idea.idx) continue;
     qsizetype shared = 0;
     forEachPiece(lowerText(other), [&](QStringView piece) {
       const auto found = number.constFind(piece);
@@ -105,7 +102,7 @@ QList<QJsonObject> relatedIdeas(const QList<QJsonObject>& ideas, const QJsonObje
   }
   std::stable_sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) { return a.shared > b.shared; });
 
-  QList<QJsonObject> result;
+  QList<SelfItem> result;
   for (qsizetype i = 0; i < std::min(maxRelated, matches.size()); ++i) result << ideas[matches[i].index];
   return result;
 }
