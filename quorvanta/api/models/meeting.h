@@ -157,6 +157,55 @@ struct MeetingSummary {
   QString sortKey() const { return startedAt ? *startedAt : createdAt.value_or(QString()); }
 };
 
+// The service's answer to a question about one meeting.
+struct MeetingAnswer {
+  std::optional<QString> answer;  // none unless a text
+  QList<int> citations;           // the cited segments' indexes, as sent (non-numbers left out)
+
+  static MeetingAnswer fromJson(const QJsonObject& json);
+  bool operator==(const MeetingAnswer&) const = default;
+};
+
+// A follow-up e-mail drafted from a meeting.
+struct FollowupDraft {
+  std::optional<QString> subject;  // none unless a text
+  QString body;                    // empty unless a text
+
+  static FollowupDraft fromJson(const QJsonObject& json);
+  bool operator==(const FollowupDraft&) const = default;
+};
+
+// A share link made for a meeting.
+struct ShareLink {
+  QString url;          // empty unless a text
+  QJsonValue expiresAt;  // as sent: an ISO-8601 instant, or null for a link that never expires
+
+  static ShareLink fromJson(const QJsonObject& json);
+  bool operator==(const ShareLink&) const = default;
+};
+
+// What a received share link shows before the meeting is added.
+struct SharePreview {
+  QString title;  // empty unless a text
+  std::optional<double> durationSec;
+
+  static SharePreview fromJson(const QJsonObject& json);
+  bool operator==(const SharePreview&) const = default;
+};
+
+// One hit of a search across meetings.
+struct SearchHit {
+  QString id;                    // the meeting's id; empty unless a text
+  std::optional<QString> title;  // none unless a text
+  QString startedAt;             // ISO-8601 text; empty unless a text
+  QJsonValue where;              // "transcript", a section name, or absent
+  QString speaker;               // who said it, for a transcript hit; empty unless a text
+  QString snippet;               // empty unless a text
+
+  static SearchHit fromJson(const QJsonObject& json);
+  bool operator==(const SearchHit&) const = default;
+};
+
 // The text form of an id: a text as it is, a whole number as its digits; JsonTypeError naming
 // `what` for a map, a list or a flag. Empty when absent or null.
 QString meetingIdText(const QJsonValue& id, const QString& what);
