@@ -315,7 +315,7 @@ QCoro::Task<> DetailScreen::_editMinutes() {
   // The editor starts from the meeting's own minutes, also while a translation is shown: saving
   // must not write the translation over the original.
   const Minutes own = meeting().minutes.value_or(Minutes());
-  const auto saved = co_await openEditMinutesScreen(navigator(), meetingIdValue, own.raw);
+  const auto saved = co_await openEditMinutesScreen(navigator(), meetingIdValue, own);
   if (!mounted(self) || !saved) co_return;
   _setTranslation(std::nullopt, std::nullopt);
   refresh();
