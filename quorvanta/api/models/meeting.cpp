@@ -49,8 +49,7 @@ QString meetingIdText(const QJsonValue& id, const QString& what) {
     return QString::number(d);
   }
   if (absent(id)) return {};
-  throw JsonTypeError(
-      QStringLiteral("Unexpected answer: %1 should be a text but is %2").arg(what, json::kindName(id)));
+  throw JsonTypeError(QStringLiteral("Unexpected answer: %1 should be a text but is %2").arg(what, json::kindName(id)));
 }
 
 ActionItem ActionItem::fromJson(const QJsonValue& json) {
@@ -127,7 +126,8 @@ Meeting Meeting::fromJson(const QJsonObject& json) {
   m.parentId = nonEmptyText(json.value(QStringLiteral("parent_id")));
   if (const QJsonValue summary = json.value(QStringLiteral("summary_json")); summary.isObject())
     m.minutes = Minutes::fromJson(summary);
-  const QJsonValue segments = json.value(QStringLiteral("transcript_json")).toObject().value(QStringLiteral("segments"));
+  const QJsonValue segments =
+      json.value(QStringLiteral("transcript_json")).toObject().value(QStringLiteral("segments"));
   for (const QJsonValue& segment : segments.toArray()) m.segments << Segment::fromJson(segment);
   return m;
 }

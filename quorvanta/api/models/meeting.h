@@ -6,11 +6,11 @@
 // default (an empty text, no number, false). A field whose kind makes the record unusable (an
 // id that is a map, a list or a flag) raises JsonTypeError naming the record and the field.
 
-#include <QMap>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -66,7 +66,7 @@ struct Minutes {
   QJsonValue notes;  // notes by theme, free-form: read only through parseNotes
   QList<ActionItem> actionItems;
   QList<PreviousActionItem> previousActionItems;
-  QString kind;      // "call", "voice note", "interview" or another text; empty when absent
+  QString kind;         // "call", "voice note", "interview" or another text; empty when absent
   QJsonValue language;  // the language the minutes are in, as sent (usually an English language name)
   // The whole object: the editor, the exports and the shared texts choose sections by their keys
   // and the editor sends the unchanged parts back.
@@ -81,18 +81,18 @@ struct Minutes {
 // One meeting as the service returns it in full.
 struct Meeting {
   QString id;
-  QString status;                  // "processing", "ready", "error", ...; empty when absent
-  std::optional<QString> title;    // none unless a text
-  QString startedAt;               // ISO-8601 text as sent; empty unless a text
+  QString status;                     // "processing", "ready", "error", ...; empty when absent
+  std::optional<QString> title;       // none unless a text
+  QString startedAt;                  // ISO-8601 text as sent; empty unless a text
   std::optional<double> durationSec;  // none unless a number
-  bool hasAudio = false;           // true only when exactly true
-  bool bookmarked = false;         // true only when exactly true
-  QString templateId;              // "template"; empty unless a text
+  bool hasAudio = false;              // true only when exactly true
+  bool bookmarked = false;            // true only when exactly true
+  QString templateId;                 // "template"; empty unless a text
   bool templateAuto = false;
-  QString processingTier;          // "now", "later"; empty unless a text
-  QString processingStartedAt;     // ISO-8601 text; empty unless a text
+  QString processingTier;       // "now", "later"; empty unless a text
+  QString processingStartedAt;  // ISO-8601 text; empty unless a text
   std::optional<double> etaSeconds;
-  QList<double> marks;             // marked moments in seconds; non-numbers left out
+  QList<double> marks;                      // marked moments in seconds; non-numbers left out
   QMap<QString, QString> speakerNames;      // label -> display name (entries that are texts), by label
   QMap<QString, QString> voiceSuggestions;  // label -> proposed name (entries that are texts)
   QStringList autoLabels;
@@ -131,23 +131,23 @@ struct TalkShare {
 // One entry of the meeting list ("meetings" of the meeting list answer), or a meeting kept on
 // this computer listed beside them.
 struct MeetingSummary {
-  QString id;                      // a number is read as its digits
-  QString status;                  // empty unless a text (local rows have none)
-  std::optional<QString> title;    // none unless a non-empty text
+  QString id;                        // a number is read as its digits
+  QString status;                    // empty unless a text (local rows have none)
+  std::optional<QString> title;      // none unless a non-empty text
   std::optional<QString> startedAt;  // ISO-8601 text; none unless a text
   std::optional<QString> createdAt;  // ISO-8601 text; none unless a text
   std::optional<double> durationSec;
-  std::optional<QString> folderId;   // none when absent or null; the id's text form otherwise
+  std::optional<QString> folderId;  // none when absent or null; the id's text form otherwise
   bool folderAuto = false;
   std::optional<QString> folderSuggested;  // none when absent or null
   bool bookmarked = false;
-  bool sharedFrom = false;         // shared by another user (present and not null)
+  bool sharedFrom = false;          // shared by another user (present and not null)
   std::optional<QString> parentId;  // none unless a non-empty text
   std::optional<QString> error;     // none unless a non-empty text
   QString processingTier;
   bool queued = false;
   std::optional<double> etaSeconds;
-  bool purged = false;             // a local record whose service copy was deleted
+  bool purged = false;  // a local record whose service copy was deleted
   // The entry as sent: the home screen caches its list as JSON, byte for byte.
   QJsonObject raw;
 
@@ -177,7 +177,7 @@ struct FollowupDraft {
 
 // A share link made for a meeting.
 struct ShareLink {
-  QString url;          // empty unless a text
+  QString url;           // empty unless a text
   QJsonValue expiresAt;  // as sent: an ISO-8601 instant, or null for a link that never expires
 
   static ShareLink fromJson(const QJsonObject& json);

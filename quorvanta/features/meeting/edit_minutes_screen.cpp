@@ -21,10 +21,7 @@ QCoro::Task<std::optional<Minutes>> openEditMinutesScreen(Navigator* navigator, 
 }
 
 EditMinutesScreen::EditMinutesScreen(QString meetingId, const Minutes& minutes, QWidget* parent)
-    : ResultPage<Minutes>(parent),
-      _meetingId(std::move(meetingId)),
-      _start(minutesDraft(minutes)),
-      _draft(_start) {
+    : ResultPage<Minutes>(parent), _meetingId(std::move(meetingId)), _start(minutesDraft(minutes)), _draft(_start) {
   const auto l10n = AppLocalizations::of(this);
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);

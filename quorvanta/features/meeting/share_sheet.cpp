@@ -55,8 +55,8 @@ QCoro::Task<> followupDraft(DetailHost* host) {
   ui::showMessage(window, t->drafting(), {}, {}, 2000);
   try {
     const FollowupDraft draft = co_await Api::instance().followupDraft(host->meetingId());
-    co_await meeting_hooks::share(
-        window, ShareRequest{draft.body, {}, draft.subject.value_or(t->followUpFallbackSubject())});
+    co_await meeting_hooks::share(window,
+                                  ShareRequest{draft.body, {}, draft.subject.value_or(t->followUpFallbackSubject())});
   } catch (const std::exception&) {
     if (window) ui::showMessage(window, t->couldNotDraft());
   }

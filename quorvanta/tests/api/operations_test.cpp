@@ -73,8 +73,8 @@ QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<SearchHit>> task) {
 }
 QCoro::Task<QJsonValue> asJson(QCoro::Task<MeetingTranslation> task) {
   const MeetingTranslation t = co_await task;
-  co_return QJsonValue(QJsonObject{{"summary_json", t.minutes.raw},
-                                   {"segment_texts", QJsonArray::fromStringList(t.segmentTexts)}});
+  co_return QJsonValue(
+      QJsonObject{{"summary_json", t.minutes.raw}, {"segment_texts", QJsonArray::fromStringList(t.segmentTexts)}});
 }
 QCoro::Task<QJsonValue> asJson(QCoro::Task<QStringList> task) {
   const QStringList value = co_await task;
