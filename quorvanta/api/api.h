@@ -145,11 +145,11 @@ class Api : public QObject {
   QCoro::Task<> deleteAudio(QString id);
   QCoro::Task<MeetingTranslation> translateMeeting(QString id, QString language);
   QCoro::Task<QJsonObject> getVibe(QString id);
-  QCoro::Task<QJsonObject> askMeeting(QString id, QString question);
+  QCoro::Task<MeetingAnswer> askMeeting(QString id, QString question);
   QCoro::Task<QList<TalkShare>> getInsights(QString id);
-  QCoro::Task<QJsonObject> followupDraft(QString id);
+  QCoro::Task<FollowupDraft> followupDraft(QString id);
   QCoro::Task<QStringList> emailMinutes(QString id);
-  QCoro::Task<QJsonObject> createShareLink(QString id, std::optional<int> expiresInDays, bool redact);
+  QCoro::Task<ShareLink> createShareLink(QString id, std::optional<int> expiresInDays, bool redact);
   QCoro::Task<> editSegment(QString id, int index, std::optional<QString> text = std::nullopt,
                             std::optional<QString> speaker = std::nullopt);
   QCoro::Task<Minutes> patchMinutes(QString id, QJsonObject minutes);
@@ -172,7 +172,7 @@ class Api : public QObject {
   QCoro::Task<UsageStats> getStats();
   void campaignTap(QString campaign);  // not awaited; outcome ignored
   QCoro::Task<QJsonObject> ask(QString question);
-  QCoro::Task<QList<QJsonObject>> search(QString query);
+  QCoro::Task<QList<SearchHit>> search(QString query);
   QCoro::Task<QList<Task>> getTasks();
   QCoro::Task<SelfSpace> getSelf();
   QCoro::Task<> setSelfPin(QString meetingId, QString list, int idx, QString text, bool on);
@@ -198,7 +198,7 @@ class Api : public QObject {
   QCoro::Task<> shareMeetingToTeam(QString teamId, QString meetingId);
   QCoro::Task<Meeting> getTeamMeeting(QString teamId, QString meetingId);
   QCoro::Task<> unshareTeamMeeting(QString teamId, QString meetingId);
-  QCoro::Task<QJsonObject> getSharePreview(QString shareToken);
+  QCoro::Task<SharePreview> getSharePreview(QString shareToken);
   QCoro::Task<QString> importShare(QString shareToken);
 
   // ---- recording upload -------------------------------------------------------------------------

@@ -82,12 +82,12 @@ QCoro::Task<QJsonObject> Api::getVibe(QString id) {
   co_return json::optionalObject(object, QStringLiteral("vibe")).value_or(QJsonObject());
 }
 
-QCoro::Task<QJsonObject> Api::askMeeting(QString id, QString question) {
+QCoro::Task<MeetingAnswer> Api::askMeeting(QString id, QString question) {
   json::OrderedObject body;
   body.add(QStringLiteral("question"), question);
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/ask"),
                                          std::move(body), systemL10n()->couldNotAnswer(), std::chrono::seconds(90));
-  co_return objectAnswer(answer, "the answer");
+  co_return MeetingAnswer::fromJson(objectAnswer(answer, "the answer"));
 }
 
 QCoro::Task<QList<TalkShare>> Api::getInsights(QString id) {
@@ -98,10 +98,10 @@ QCoro::Task<QList<TalkShare>> Api::getInsights(QString id) {
   co_return shares;
 }
 
-QCoro::Task<QJsonObject> Api::followupDraft(QString id) {
+QCoro::Task<FollowupDraft> Api::followupDraft(QString id) {
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/followup"),
                                          std::nullopt, systemL10n()->couldNotDraftEmail(), std::chrono::seconds(90));
-  co_return objectAnswer(answer, "the draft");
+  co_return FollowupDraft::fromJson(objectAnswer(answer, "the draft"));
 }
 
 QCoro::Task<QStringList> Api::emailMinutes(QString id) {

@@ -14,11 +14,13 @@ QCoro::Task<> ignoreOutcome(QCoro::Task<QJsonValue> task) {
 
 }  // namespace
 
-QCoro::Task<QList<QJsonObject>> Api::search(QString query) {
+QCoro::Task<QList<SearchHit>> Api::search(QString query) {
   const QJsonValue answer =
       co_await _op(QStringLiteral("GET"), QStringLiteral("/api/search?q=") + encodeQueryValue(query), std::nullopt,
                    systemL10n()->searchFailed());
-  co_return objectListAt(answer, "results");
+  QList<SearchHit> hits;
+  for (const QJsonObject& hit : objectListAt(answer, "results")) hits << SearchHit::fromJson(hit);
+  co_return hits;
 }
 
 QCoro::Task<QJsonObject> Api::ask(QString question) {

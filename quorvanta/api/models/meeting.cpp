@@ -49,8 +49,7 @@ QString meetingIdText(const QJsonValue& id, const QString& what) {
     return QString::number(d);
   }
   if (absent(id)) return {};
-  throw JsonTypeError(
-      QStringLiteral("Unexpected answer: %1 should be a text but is %2").arg(what, json::kindName(id)));
+  throw JsonTypeError(QStringLiteral("Unexpected answer: %1 should be a text but is %2").arg(what, json::kindName(id)));
 }
 
 ActionItem ActionItem::fromJson(const QJsonValue& json) {
@@ -127,7 +126,8 @@ Meeting Meeting::fromJson(const QJsonObject& json) {
   m.parentId = nonEmptyText(json.value(QStringLiteral("parent_id")));
   if (const QJsonValue summary = json.value(QStringLiteral("summary_json")); summary.isObject())
     m.minutes = Minutes::fromJson(summary);
-  const QJsonValue segments = json.value(QStringLiteral("transcript_json")).toObject().value(QStringLiteral("segments"));
+  const QJsonValue segments =
+      json.value(QStringLiteral("transcript_json")).toObject().value(QStringLiteral("segments"));
   for (const QJsonValue& segment : segments.toArray()) m.segments << Segment::fromJson(segment);
   return m;
 }
@@ -145,6 +145,46 @@ TalkShare TalkShare::fromJson(const QJsonObject& json) {
   t.share = numberIfNumber(json.value(QStringLiteral("share"))).value_or(0);
   t.seconds = numberIfNumber(json.value(QStringLiteral("seconds"))).value_or(0);
   return t;
+}
+
+MeetingAnswer MeetingAnswer::fromJson(const QJsonObject& json) {
+  MeetingAnswer a;
+  a.answer = textIfText(json.value(QStringLiteral("answer")));
+  for (const QJsonValue& c : json.value(QStringLiteral("citations")).toArray())
+    if (c.isDouble()) a.citations << static_cast<int>(c.toDouble());
+  return a;
+}
+
+FollowupDraft FollowupDraft::fromJson(const QJsonObject& json) {
+  FollowupDraft d;
+  d.subject = textIfText(json.value(QStringLiteral("subject")));
+  d.body = textIfText(json.value(QStringLiteral("body"))).value_or(QString());
+  return d;
+}
+
+ShareLink ShareLink::fromJson(const QJsonObject& json) {
+  ShareLink l;
+  l.url = textIfText(json.value(QStringLiteral("url"))).value_or(QString());
+  l.expiresAt = json.value(QStringLiteral("expires_at"));
+  return l;
+}
+
+SharePreview SharePreview::fromJson(const QJsonObject& json) {
+  SharePreview p;
+  p.title = textIfText(json.value(QStringLiteral("title"))).value_or(QString());
+  p.durationSec = numberIfNumber(json.value(QStringLiteral("duration_sec")));
+  return p;
+}
+
+SearchHit SearchHit::fromJson(const QJsonObject& json) {
+  SearchHit h;
+  h.id = textIfText(json.value(QStringLiteral("id"))).value_or(QString());
+  h.title = textIfText(json.value(QStringLiteral("title")));
+  h.startedAt = textIfText(json.value(QStringLiteral("started_at"))).value_or(QString());
+  h.where = json.value(QStringLiteral("where"));
+  h.speaker = textIfText(json.value(QStringLiteral("speaker"))).value_or(QString());
+  h.snippet = textIfText(json.value(QStringLiteral("snippet"))).value_or(QString());
+  return h;
 }
 
 MeetingSummary MeetingSummary::fromJson(const QJsonObject& json) {

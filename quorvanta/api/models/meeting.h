@@ -6,11 +6,11 @@
 // default (an empty text, no number, false). A field whose kind makes the record unusable (an
 // id that is a map, a list or a flag) raises JsonTypeError naming the record and the field.
 
-#include <QMap>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -66,7 +66,7 @@ struct Minutes {
   QJsonValue notes;  // notes by theme, free-form: read only through parseNotes
   QList<ActionItem> actionItems;
   QList<PreviousActionItem> previousActionItems;
-  QString kind;      // "call", "voice note", "interview" or another text; empty when absent
+  QString kind;         // "call", "voice note", "interview" or another text; empty when absent
   QJsonValue language;  // the language the minutes are in, as sent (usually an English language name)
   // The whole object: the editor, the exports and the shared texts choose sections by their keys
   // and the editor sends the unchanged parts back.
@@ -81,18 +81,18 @@ struct Minutes {
 // One meeting as the service returns it in full.
 struct Meeting {
   QString id;
-  QString status;                  // "processing", "ready", "error", ...; empty when absent
-  std::optional<QString> title;    // none unless a text
-  QString startedAt;               // ISO-8601 text as sent; empty unless a text
+  QString status;                     // "processing", "ready", "error", ...; empty when absent
+  std::optional<QString> title;       // none unless a text
+  QString startedAt;                  // ISO-8601 text as sent; empty unless a text
   std::optional<double> durationSec;  // none unless a number
-  bool hasAudio = false;           // true only when exactly true
-  bool bookmarked = false;         // true only when exactly true
-  QString templateId;              // "template"; empty unless a text
+  bool hasAudio = false;              // true only when exactly true
+  bool bookmarked = false;            // true only when exactly true
+  QString templateId;                 // "template"; empty unless a text
   bool templateAuto = false;
-  QString processingTier;          // "now", "later"; empty unless a text
-  QString processingStartedAt;     // ISO-8601 text; empty unless a text
+  QString processingTier;       // "now", "later"; empty unless a text
+  QString processingStartedAt;  // ISO-8601 text; empty unless a text
   std::optional<double> etaSeconds;
-  QList<double> marks;             // marked moments in seconds; non-numbers left out
+  QList<double> marks;                      // marked moments in seconds; non-numbers left out
   QMap<QString, QString> speakerNames;      // label -> display name (entries that are texts), by label
   QMap<QString, QString> voiceSuggestions;  // label -> proposed name (entries that are texts)
   QStringList autoLabels;
@@ -131,23 +131,23 @@ struct TalkShare {
 // One entry of the meeting list ("meetings" of the meeting list answer), or a meeting kept on
 // this computer listed beside them.
 struct MeetingSummary {
-  QString id;                      // a number is read as its digits
-  QString status;                  // empty unless a text (local rows have none)
-  std::optional<QString> title;    // none unless a non-empty text
+  QString id;                        // a number is read as its digits
+  QString status;                    // empty unless a text (local rows have none)
+  std::optional<QString> title;      // none unless a non-empty text
   std::optional<QString> startedAt;  // ISO-8601 text; none unless a text
   std::optional<QString> createdAt;  // ISO-8601 text; none unless a text
   std::optional<double> durationSec;
-  std::optional<QString> folderId;   // none when absent or null; the id's text form otherwise
+  std::optional<QString> folderId;  // none when absent or null; the id's text form otherwise
   bool folderAuto = false;
   std::optional<QString> folderSuggested;  // none when absent or null
   bool bookmarked = false;
-  bool sharedFrom = false;         // shared by another user (present and not null)
+  bool sharedFrom = false;          // shared by another user (present and not null)
   std::optional<QString> parentId;  // none unless a non-empty text
   std::optional<QString> error;     // none unless a non-empty text
   QString processingTier;
   bool queued = false;
   std::optional<double> etaSeconds;
-  bool purged = false;             // a local record whose service copy was deleted
+  bool purged = false;  // a local record whose service copy was deleted
   // The entry as sent: the home screen caches its list as JSON, byte for byte.
   QJsonObject raw;
 
@@ -155,6 +155,55 @@ struct MeetingSummary {
   bool operator==(const MeetingSummary&) const = default;
   // The sort key: the start, else the creation time, else empty.
   QString sortKey() const { return startedAt ? *startedAt : createdAt.value_or(QString()); }
+};
+
+// The service's answer to a question about one meeting.
+struct MeetingAnswer {
+  std::optional<QString> answer;  // none unless a text
+  QList<int> citations;           // the cited segments' indexes, as sent (non-numbers left out)
+
+  static MeetingAnswer fromJson(const QJsonObject& json);
+  bool operator==(const MeetingAnswer&) const = default;
+};
+
+// A follow-up e-mail drafted from a meeting.
+struct FollowupDraft {
+  std::optional<QString> subject;  // none unless a text
+  QString body;                    // empty unless a text
+
+  static FollowupDraft fromJson(const QJsonObject& json);
+  bool operator==(const FollowupDraft&) const = default;
+};
+
+// A share link made for a meeting.
+struct ShareLink {
+  QString url;           // empty unless a text
+  QJsonValue expiresAt;  // as sent: an ISO-8601 instant, or null for a link that never expires
+
+  static ShareLink fromJson(const QJsonObject& json);
+  bool operator==(const ShareLink&) const = default;
+};
+
+// What a received share link shows before the meeting is added.
+struct SharePreview {
+  QString title;  // empty unless a text
+  std::optional<double> durationSec;
+
+  static SharePreview fromJson(const QJsonObject& json);
+  bool operator==(const SharePreview&) const = default;
+};
+
+// One hit of a search across meetings.
+struct SearchHit {
+  QString id;                    // the meeting's id; empty unless a text
+  std::optional<QString> title;  // none unless a text
+  QString startedAt;             // ISO-8601 text; empty unless a text
+  QJsonValue where;              // "transcript", a section name, or absent
+  QString speaker;               // who said it, for a transcript hit; empty unless a text
+  QString snippet;               // empty unless a text
+
+  static SearchHit fromJson(const QJsonObject& json);
+  bool operator==(const SearchHit&) const = default;
 };
 
 // The text form of an id: a text as it is, a whole number as its digits; JsonTypeError naming

@@ -44,11 +44,9 @@ QCoro::Task<> recordFromLink(HomeScreen* screen, bool selfMode) {
 }
 
 // The dialog's text: the quoted title, then the length when the preview gives one.
-QString addMeetingText(const AppLocalizations& t, const QJsonObject& preview) {
-  QString text = t.addMeetingBody(QStringLiteral("\"") + isolate(preview.value(QStringLiteral("title")).toString()) +
-                                  QStringLiteral("\""));
-  const QJsonValue duration = preview.value(QStringLiteral("duration_sec"));
-  if (duration.isDouble()) text += QStringLiteral(" · ") + t.minutesShort(int(std::ceil(duration.toDouble() / 60)));
+QString addMeetingText(const AppLocalizations& t, const SharePreview& preview) {
+  QString text = t.addMeetingBody(QStringLiteral("\"") + isolate(preview.title) + QStringLiteral("\""));
+  if (preview.durationSec) text += QStringLiteral(" · ") + t.minutesShort(int(std::ceil(*preview.durationSec / 60)));
   return text;
 }
 
@@ -58,7 +56,7 @@ QCoro::Task<> addSharedMeeting(HomeScreen* screen, QString token) {
   std::optional<QString> failure;
   try {
     co_await Api::instance().init();
-    const QJsonObject preview = co_await Api::instance().getSharePreview(token);
+    const SharePreview preview = co_await Api::instance().getSharePreview(token);
     if (!self) co_return;
     auto* dialog = new ui::ResultDialog<bool>(self);
     dialog->setTitle(t->addMeetingTitle());

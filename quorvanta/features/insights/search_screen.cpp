@@ -32,22 +32,20 @@ constexpr int kGap = 2;
 
 enum Role { TitleRole = Qt::UserRole + 1, SnippetRole, MetaRole };
 
-QString titleOf(const QJsonObject& result, const AppLocalizations& t) {
-  const QJsonValue title = result.value(QStringLiteral("title"));
-  return title.isString() ? title.toString() : t.meetingFallbackTitle();
+QString titleOf(const SearchHit& result, const AppLocalizations& t) {
+  return result.title.value_or(t.meetingFallbackTitle());
 }
 
 }  // namespace
 
-QString searchResultMeta(const QJsonObject& result, const QString& localeName) {
+QString searchResultMeta(const SearchHit& result, const QString& localeName) {
   const auto t = lookupAppLocalizations(AppLocale::fromTag(localeName));
   QStringList parts;
-  const QDateTime started =
-      QDateTime::fromString(result.value(QStringLiteral("started_at")).toString(), Qt::ISODateWithMs);
+  const QDateTime started = QDateTime::fromString(result.startedAt, Qt::ISODateWithMs);
   if (started.isValid()) parts << formatDatePattern(QStringLiteral("d MMM yyyy"), started.toLocalTime(), localeName);
-  const QJsonValue where = result.value(QStringLiteral("where"));
+  const QJsonValue& where = result.where;
   if (where.toString() == QLatin1String("transcript"))
-    parts << t->inTranscriptBy(isolate(result.value(QStringLiteral("speaker")).toString()));
+    parts << t->inTranscriptBy(isolate(result.speaker));
   else
     parts << t->inWhere(where.isString() ? isolate(where.toString()) : t->minutesWord());
   return joinIsolated(parts, u"  ·  ");
@@ -57,11 +55,10 @@ QString searchResultMeta(const QJsonObject& result, const QString& localeName) {
 class SearchResultModel : public QAbstractListModel {
  public:
   explicit SearchResultModel(QObject* parent) : QAbstractListModel(parent) {}
-  void setResults(const QList<QJsonObject>& results, const AppLocalizations& t) {
+  void setResults(const QList<SearchHit>& results, const AppLocalizations& t) {
     beginResetModel();
     _rows.clear();
-    for (const QJsonObject& r : results)
-      _rows.append({titleOf(r, t), r.value(QStringLiteral("snippet")).toString(), searchResultMeta(r, t.localeName)});
+    for (const SearchHit& r : results) _rows.append({titleOf(r, t), r.snippet, searchResultMeta(r, t.localeName)});
     endResetModel();
   }
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_rows.size()); }
@@ -267,7 +264,7 @@ QCoro::Task<> SearchScreen::_run(QString text) {
   _loading = true;
   refresh();
   try {
-    QList<QJsonObject> answer = co_await Api::instance().search(query);
+    QList<SearchHit> answer = co_await Api::instance().search(query);
     if (!mounted(self)) co_return;
     if (_query->text() == text) {
       _results = std::move(answer);
@@ -286,7 +283,7 @@ QCoro::Task<> SearchScreen::_run(QString text) {
 
 QCoro::Task<> SearchScreen::_open(int row) {
   if (!_results || row < 0 || row >= _results->size()) co_return;
-  const QString id = (*_results)[row].value(QStringLiteral("id")).toString();
+  const QString id = (*_results)[row].id;
   if (Navigator* navigator = Navigator::of(this)) co_await openDetailScreen(navigator, id);
 }
 

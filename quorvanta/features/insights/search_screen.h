@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "api/models/meeting.h"
 #include "ui/navigator.h"
 
 class Navigator;
@@ -26,7 +27,7 @@ class TextField;
 
 // The line under a result: the start date ("d MMM yyyy", local) when it parses, then where the
 // hit was found, joined with "  ·  ".
-QString searchResultMeta(const QJsonObject& result, const QString& localeName);
+QString searchResultMeta(const SearchHit& result, const QString& localeName);
 
 class SearchScreen : public Page {
   Q_OBJECT
@@ -35,7 +36,7 @@ class SearchScreen : public Page {
   ~SearchScreen() override;
 
   ui::TextField* queryField() const { return _query; }
-  const std::optional<QList<QJsonObject>>& results() const { return _results; }
+  const std::optional<QList<SearchHit>>& results() const { return _results; }
   bool loading() const { return _loading; }
   bool debouncePending() const;
   // The text the body shows when there are no result rows (the hint or "nothing found").
@@ -56,7 +57,7 @@ class SearchScreen : public Page {
 
   ui::TextField* _query;
   QTimer* _debounce;
-  std::optional<QList<QJsonObject>> _results;
+  std::optional<QList<SearchHit>> _results;
   bool _loading = false;
 
   ui::ProgressRing* _ring;

@@ -60,11 +60,9 @@ QCoro::Task<> AskSheet::_ask() {
   std::optional<QString> answered;
   QList<int> cited;
   try {
-    const QJsonObject reply = co_await Api::instance().askMeeting(_meetingId, q);
-    const QJsonValue text = reply.value(QStringLiteral("answer"));
-    if (text.isString()) answered = text.toString();
-    for (const QJsonValue& c : reply.value(QStringLiteral("citations")).toArray())
-      if (c.isDouble()) cited << static_cast<int>(c.toDouble());
+    const MeetingAnswer reply = co_await Api::instance().askMeeting(_meetingId, q);
+    answered = reply.answer;
+    cited = reply.citations;
   } catch (const std::exception& e) { answered = friendlyError(e); }
   if (!mounted(self)) co_return;
   answer = answered;

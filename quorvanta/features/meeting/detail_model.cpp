@@ -169,8 +169,7 @@ std::optional<QString> minutesHeaderLine(const AppLocalizations& l10n, const QSt
   if (duration && *duration == std::floor(*duration)) parts << l10n.minutesShort(int(std::ceil(*duration / 60.0)));
   if (const auto kind = kindLabel(l10n, minutes.kind)) parts << *kind;
   if (meeting.templateAuto)
-    if (const auto name = templateLabel(l10n, meeting.templateId))
-      parts << l10n.detectedTemplate(*name);
+    if (const auto name = templateLabel(l10n, meeting.templateId)) parts << l10n.detectedTemplate(*name);
   return joinIsolated(parts, u"  ·  ");
 }
 
@@ -178,7 +177,8 @@ PreviousItemLine previousItemLine(const PreviousActionItem& item) {
   PreviousItemLine out;
   const QString& status = item.status;
   out.text = isolate(item.task) + QStringLiteral(" — ") + status;
-  if (item.note && *item.note != QLatin1String("not discussed")) out.text += QStringLiteral(" · ") + isolate(*item.note);
+  if (item.note && *item.note != QLatin1String("not discussed"))
+    out.text += QStringLiteral(" · ") + isolate(*item.note);
   if (status == QLatin1String("done"))
     out.state = PreviousItemLine::State::Done;
   else if (status == QLatin1String("dropped"))

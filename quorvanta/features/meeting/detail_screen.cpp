@@ -30,9 +30,7 @@ constexpr int kTickMs = 1000;
 const QString kProcessing = QStringLiteral("processing");
 const QString kReady = QStringLiteral("ready");
 
-QString statusOf(const std::optional<Meeting>& meeting) {
-  return meeting ? meeting->status : QString();
-}
+QString statusOf(const std::optional<Meeting>& meeting) { return meeting ? meeting->status : QString(); }
 
 // Sends the account's preferred language; a failure is not reported.
 QCoro::Task<> sendPreferredLanguage(QString language) {
@@ -73,9 +71,7 @@ DetailScreen::~DetailScreen() = default;
 
 bool DetailScreen::_isProcessing() const { return statusOf(_meeting) == kProcessing; }
 
-bool DetailScreen::_hasAudio() const {
-  return _meeting && _meeting->hasAudio && !_audioGone;
-}
+bool DetailScreen::_hasAudio() const { return _meeting && _meeting->hasAudio && !_audioGone; }
 
 QList<MeetingSummary> DetailScreen::_thread() const {
   if (!_meetings) return {};
@@ -278,8 +274,8 @@ QCoro::Task<> DetailScreen::_renameSpeaker(QString label) {
   const std::optional<QString> suggested =
       m.voiceSuggestions.contains(label) ? std::optional<QString>(m.voiceSuggestions.value(label)) : std::nullopt;
   QPointer<DetailScreen> self(this);
-  const auto choice = co_await showPersonPicker(this, l10n(this)->whoIsSpeaker(isolate(label)),
-                                                m.speakerNames.value(label), suggested);
+  const auto choice =
+      co_await showPersonPicker(this, l10n(this)->whoIsSpeaker(isolate(label)), m.speakerNames.value(label), suggested);
   if (!mounted(self) || !choice || choice->name.isEmpty()) co_return;
   try {
     co_await Api::instance().patchMeeting(meetingIdValue, QJsonObject{{label, choice->name}});
@@ -315,7 +311,7 @@ QCoro::Task<> DetailScreen::_editMinutes() {
   // The editor starts from the meeting's own minutes, also while a translation is shown: saving
   // must not write the translation over the original.
   const Minutes own = meeting().minutes.value_or(Minutes());
-  const auto saved = co_await openEditMinutesScreen(navigator(), meetingIdValue, own.raw);
+  const auto saved = co_await openEditMinutesScreen(navigator(), meetingIdValue, own);
   if (!mounted(self) || !saved) co_return;
   _setTranslation(std::nullopt, std::nullopt);
   refresh();

@@ -51,9 +51,9 @@ class DetailScreen : public Page, public DetailHost {
   // ---- state ----
   std::optional<Meeting> _meeting;                 // as of the last applied load
   std::optional<QList<MeetingSummary>> _meetings;  // the account's list, once the meeting is ready
-  QList<TalkShare> _talkShares;                 // who spoke how much
+  QList<TalkShare> _talkShares;                    // who spoke how much
   std::optional<QString> _viewLanguage;         // language of the translation on display
-  std::optional<MeetingTranslation> _translation;      // the translation on display
+  std::optional<MeetingTranslation> _translation;  // the translation on display
   bool _translating = false;
   bool _sharing = false;
   bool _pastel = true;

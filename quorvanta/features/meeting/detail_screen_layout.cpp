@@ -295,7 +295,8 @@ void DetailScreen::_refreshTranscript() {
 void DetailScreen::_refreshPlayer() {
   if (_hasAudio() && !_player) {
     QPointer<DetailScreen> self(this);
-    AudioPlayerBar::Options options{QUrl(Api::instance().audioUrl(meetingIdValue)), _meeting->durationSec,
+    AudioPlayerBar::Options options{QUrl(Api::instance().audioUrl(meetingIdValue)),
+                                    _meeting->durationSec,
                                     [self](double seconds) {
                                       if (self) self->_onAudioPosition(seconds);
                                     },

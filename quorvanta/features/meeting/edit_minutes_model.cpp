@@ -9,13 +9,6 @@ namespace {
 
 const QString kUnassigned = QStringLiteral("Unassigned");
 
-// The text forms of a list's elements.
-QStringList textsOf(const QJsonValue& list) {
-  QStringList texts;
-  for (const QJsonValue& item : list.toArray()) texts.append(jsonText(item));
-  return texts;
-}
-
 QJsonArray nonBlank(const QStringList& texts) {
   QJsonArray out;
   for (const QString& text : texts)
@@ -25,19 +18,17 @@ QJsonArray nonBlank(const QStringList& texts) {
 
 }  // namespace
 
-MinutesDraft minutesDraft(const QJsonObject& minutes) {
+MinutesDraft minutesDraft(const Minutes& minutes) {
   MinutesDraft draft;
-  draft.summary = minutes.value(QStringLiteral("summary")).toString();
-  draft.keyPoints = textsOf(minutes.value(QStringLiteral("key_points")));
-  draft.decisions = textsOf(minutes.value(QStringLiteral("decisions")));
-  for (const QJsonValue& item : minutes.value(QStringLiteral("action_items")).toArray()) {
-    const QJsonObject o = item.toObject();
+  draft.summary = minutes.summary;
+  draft.keyPoints = minutes.keyPoints;
+  draft.decisions = minutes.decisions;
+  for (const ActionItem& item : minutes.actionItems) {
     ActionDraft action;
-    action.task = jsonText(o.value(QStringLiteral("task")));
-    const QJsonValue owner = o.value(QStringLiteral("owner"));
-    if (owner.isString() && owner.toString() != kUnassigned) action.owner = owner.toString();
-    action.due = jsonText(o.value(QStringLiteral("due")));
-    action.done = o.value(QStringLiteral("done")) == QJsonValue(true);
+    action.task = item.task;
+    if (item.hasOwner()) action.owner = item.owner;
+    action.due = item.due.value_or(QString());
+    action.done = item.done;
     draft.actions.append(action);
   }
   return draft;

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+#include "api/models/meeting.h"
+
 // One editable action item. `owner` none means unassigned; `done` has no control and is carried.
 struct ActionDraft {
   QString task;
@@ -23,9 +25,9 @@ struct MinutesDraft {
   QList<ActionDraft> actions;
 };
 
-// The draft of `minutes`: "summary", "key_points", "decisions" and "action_items"; an owner
-// "Unassigned" becomes none. Other keys are left out.
-MinutesDraft minutesDraft(const QJsonObject& minutes);
+// The draft of `minutes`: the summary, the key points, the decisions and the action items; an
+// owner "Unassigned" becomes none. The other sections are left out.
+MinutesDraft minutesDraft(const Minutes& minutes);
 
 // The save body: the four sections, texts as typed (untrimmed); blank items and action items with
 // a blank task dropped; an absent owner and a blank due sent as null; "done" only when true.

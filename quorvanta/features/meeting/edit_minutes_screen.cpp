@@ -15,17 +15,13 @@
 #include "ui/kit.h"
 #include "ui/page_frame.h"
 
-QCoro::Task<std::optional<QJsonObject>> openEditMinutesScreen(Navigator* navigator, QString meetingId,
-                                                              QJsonObject minutes) {
+QCoro::Task<std::optional<Minutes>> openEditMinutesScreen(Navigator* navigator, QString meetingId, Minutes minutes) {
   auto* screen = new EditMinutesScreen(std::move(meetingId), minutes);
   co_return co_await navigator->push(screen);
 }
 
-EditMinutesScreen::EditMinutesScreen(QString meetingId, const QJsonObject& summaryJson, QWidget* parent)
-    : ResultPage<QJsonObject>(parent),
-      _meetingId(std::move(meetingId)),
-      _start(minutesDraft(summaryJson)),
-      _draft(_start) {
+EditMinutesScreen::EditMinutesScreen(QString meetingId, const Minutes& minutes, QWidget* parent)
+    : ResultPage<Minutes>(parent), _meetingId(std::move(meetingId)), _start(minutesDraft(minutes)), _draft(_start) {
   const auto l10n = AppLocalizations::of(this);
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
@@ -190,7 +186,7 @@ void EditMinutesScreen::keyPressEvent(QKeyEvent* event) {
     spawn(_leave());
     return;
   }
-  ResultPage<QJsonObject>::keyPressEvent(event);
+  ResultPage<Minutes>::keyPressEvent(event);
 }
 
 namespace {
@@ -226,9 +222,9 @@ QCoro::Task<> EditMinutesScreen::_save() {
   _saving = true;
   refresh();
   const QJsonObject body = minutesSaveBody(_draft);
-  std::optional<QJsonObject> saved;
+  std::optional<Minutes> saved;
   try {
-    saved = (co_await Api::instance().patchMinutes(_meetingId, body)).raw;
+    saved = co_await Api::instance().patchMinutes(_meetingId, body);
   } catch (const ApiException&) {
   } catch (const JsonTypeError&) {}
   if (!mounted(self)) co_return;

@@ -120,12 +120,10 @@ QCoro::Task<> shareLink(DetailHost* host, bool redact) {
   const QString subject = texts->minutesSubject(isolate(exportTitle(host->meeting())));
   host->setSharing(true);
   try {
-    const QJsonObject link = co_await Api::instance().createShareLink(id, choice->days, redact);
+    const ShareLink link = co_await Api::instance().createShareLink(id, choice->days, redact);
     if (!mounted(page)) co_return;
-    co_await meeting_hooks::share(
-        page, ShareRequest{texts->shareLinkText(link.value(QStringLiteral("url")).toString()), {}, subject});
-    if (mounted(page))
-      ui::showMessage(page, shareExpiryLabel(link.value(QStringLiteral("expires_at")), texts->localeName));
+    co_await meeting_hooks::share(page, ShareRequest{texts->shareLinkText(link.url), {}, subject});
+    if (mounted(page)) ui::showMessage(page, shareExpiryLabel(link.expiresAt, texts->localeName));
   } catch (const std::exception& e) {
     if (mounted(page)) ui::showMessage(page, friendlyError(e));
   }

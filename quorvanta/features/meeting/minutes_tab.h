@@ -5,9 +5,9 @@
 
 #include <QJsonObject>
 
-#include "api/models/meeting.h"
 #include <QList>
 #include <QScrollArea>
+#include "api/models/meeting.h"
 
 #include <optional>
 
@@ -20,10 +20,10 @@ class MinutesTab : public QScrollArea {
  public:
   struct Inputs {
     QString meetingId;
-    Meeting meeting;                 // the meeting record
-    Minutes minutes;                 // the minutes on display
-    QList<TalkShare> talkShares;     // who spoke how much
-    QList<MeetingSummary> thread;    // the follow-up thread (empty: none)
+    Meeting meeting;               // the meeting record
+    Minutes minutes;               // the minutes on display
+    QList<TalkShare> talkShares;   // who spoke how much
+    QList<MeetingSummary> thread;  // the follow-up thread (empty: none)
     bool operator==(const Inputs&) const = default;
   };
 

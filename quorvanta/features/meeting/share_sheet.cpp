@@ -54,12 +54,9 @@ QCoro::Task<> followupDraft(DetailHost* host) {
   const auto t = l10n(host->page());
   ui::showMessage(window, t->drafting(), {}, {}, 2000);
   try {
-    const QJsonObject draft = co_await Api::instance().followupDraft(host->meetingId());
-    const QJsonValue subject = draft.value(QStringLiteral("subject"));
+    const FollowupDraft draft = co_await Api::instance().followupDraft(host->meetingId());
     co_await meeting_hooks::share(window,
-                                  ShareRequest{draft.value(QStringLiteral("body")).toString(),
-                                               {},
-                                               subject.isString() ? subject.toString() : t->followUpFallbackSubject()});
+                                  ShareRequest{draft.body, {}, draft.subject.value_or(t->followUpFallbackSubject())});
   } catch (const std::exception&) {
     if (window) ui::showMessage(window, t->couldNotDraft());
   }

@@ -40,7 +40,7 @@ TEST(MeetingModel, ReadsAFullMeeting) {
   EXPECT_EQ(m.etaSeconds, 90.5);
   EXPECT_EQ(m.marks, (QList<double>{12, 40.5}));
   EXPECT_EQ(m.speakerName("SPEAKER_1"), "Ana");
-  EXPECT_EQ(m.speakerName("SPEAKER_2"), "SPEAKER_2");  // a name that is not a text is no name
+  EXPECT_EQ(m.speakerName("SPEAKER_2"), "SPEAKER_2");  // a name that is not a text is none
   EXPECT_EQ(m.voiceSuggestions.value("SPEAKER_2"), "Bo");
   EXPECT_EQ(m.autoLabels, QStringList{"SPEAKER_1"});
   EXPECT_EQ(m.parentId, QStringLiteral("m0"));
@@ -152,6 +152,34 @@ TEST(MeetingModel, ReadsAListEntry) {
     EXPECT_EQ(m.raw, json);
     c.check(m);
   }
+}
+
+TEST(MeetingModel, ReadsTheSmallerAnswers) {
+  const MeetingTranslation translation =
+      MeetingTranslation::fromJson(parse(R"({"summary_json": {"summary": "Kurz"}, "segment_texts": ["a", 2]})"));
+  EXPECT_EQ(translation.minutes.summary, "Kurz");
+  EXPECT_EQ(translation.segmentTexts, (QStringList{"a", "2"}));
+  EXPECT_TRUE(MeetingTranslation::fromJson(parse("{}")).minutes.isEmpty());
+
+  const MeetingAnswer answer = MeetingAnswer::fromJson(parse(R"({"answer": "Yes", "citations": [3, "x", 1]})"));
+  EXPECT_EQ(answer.answer, QStringLiteral("Yes"));
+  EXPECT_EQ(answer.citations, (QList<int>{3, 1}));
+  EXPECT_FALSE(MeetingAnswer::fromJson(parse(R"({"answer": 5})")).answer);
+
+  const FollowupDraft draft = FollowupDraft::fromJson(parse(R"({"subject": 1, "body": "Hi"})"));
+  EXPECT_FALSE(draft.subject);  // the screen's own subject then
+  EXPECT_EQ(draft.body, "Hi");
+
+  const TalkShare share = TalkShare::fromJson(parse(R"({"speaker": "S1", "share": "half"})"));
+  EXPECT_EQ(share.speaker, "S1");
+  EXPECT_EQ(share.share, 0);
+
+  EXPECT_EQ(ShareLink::fromJson(parse(R"({"url": "u", "expires_at": null})")).expiresAt, QJsonValue(QJsonValue::Null));
+  const SearchHit hit = SearchHit::fromJson(parse(R"({"id": "m", "where": "transcript", "speaker": "S2"})"));
+  EXPECT_EQ(hit.id, "m");
+  EXPECT_FALSE(hit.title);
+  EXPECT_EQ(hit.where, QJsonValue("transcript"));
+  EXPECT_EQ(hit.speaker, "S2");
 }
 
 TEST(MeetingModel, AnIdThatIsNoTextNorNumberIsATypeError) {

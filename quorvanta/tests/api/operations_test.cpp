@@ -70,10 +70,44 @@ QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<TalkShare>> task) {
   for (const TalkShare& t : co_await task) out.append(QJsonObject{{"speaker", t.speaker}, {"share", t.share}});
   co_return QJsonValue(out);
 }
+// The small answers as the fields they were read into (absent and empty fields left out).
+QCoro::Task<QJsonValue> asJson(QCoro::Task<MeetingAnswer> task) {
+  const MeetingAnswer a = co_await task;
+  QJsonObject out;
+  if (a.answer) out["answer"] = *a.answer;
+  QJsonArray citations;
+  for (int c : a.citations) citations.append(c);
+  if (!citations.isEmpty()) out["citations"] = citations;
+  co_return QJsonValue(out);
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<FollowupDraft> task) {
+  const FollowupDraft d = co_await task;
+  QJsonObject out;
+  if (d.subject) out["subject"] = *d.subject;
+  if (!d.body.isEmpty()) out["body"] = d.body;
+  co_return QJsonValue(out);
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<ShareLink> task) {
+  const ShareLink l = co_await task;
+  QJsonObject out{{"url", l.url}};
+  if (!l.expiresAt.isUndefined()) out["expires_at"] = l.expiresAt;
+  co_return QJsonValue(out);
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<SharePreview> task) {
+  const SharePreview p = co_await task;
+  QJsonObject out{{"title", p.title}};
+  if (p.durationSec) out["duration_sec"] = *p.durationSec;
+  co_return QJsonValue(out);
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<SearchHit>> task) {
+  QJsonArray out;
+  for (const SearchHit& h : co_await task) out.append(QJsonObject{{"id", h.id}});
+  co_return QJsonValue(out);
+}
 QCoro::Task<QJsonValue> asJson(QCoro::Task<MeetingTranslation> task) {
   const MeetingTranslation t = co_await task;
-  co_return QJsonValue(QJsonObject{{"summary_json", t.minutes.raw},
-                                   {"segment_texts", QJsonArray::fromStringList(t.segmentTexts)}});
+  co_return QJsonValue(
+      QJsonObject{{"summary_json", t.minutes.raw}, {"segment_texts", QJsonArray::fromStringList(t.segmentTexts)}});
 }
 // A task as the fields that address it and its text.
 QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<Task>> task) {

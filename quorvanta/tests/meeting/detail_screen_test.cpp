@@ -132,7 +132,8 @@ TEST(ProcessingEstimate, HeadlineFractionAndEstimate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ProcessingState s = processingState(Meeting::fromJson(c.meeting), c.eta, c.eta ? std::optional(now) : std::nullopt, now, now);
+    const ProcessingState s =
+        processingState(Meeting::fromJson(c.meeting), c.eta, c.eta ? std::optional(now) : std::nullopt, now, now);
     EXPECT_EQ(s.headline, c.headline);
     EXPECT_EQ(s.minutes, c.minutes);
     ASSERT_EQ(s.fraction.has_value(), c.fraction.has_value());
@@ -241,8 +242,7 @@ TEST_F(DetailFixture, AnAnswerOlderThanTheOneShownIsIgnored) {
   run(screen->_load());
   EXPECT_EQ(screen->_meeting->title, QStringLiteral("Old title"));
   ASSERT_TRUE(first.wait().ok());
-  EXPECT_EQ(screen->_meeting->title, QStringLiteral("Old title"))
-      << "the late answer of the earlier load is dropped";
+  EXPECT_EQ(screen->_meeting->title, QStringLiteral("Old title")) << "the late answer of the earlier load is dropped";
 }
 
 TEST_F(DetailFixture, ASegmentFixIsSentOnlyWhenTheWordsChangedAndStartsFromTheOriginal) {
@@ -251,8 +251,8 @@ TEST_F(DetailFixture, ASegmentFixIsSentOnlyWhenTheWordsChangedAndStartsFromTheOr
   ASSERT_TRUE(readyOn(screen));
   const QString original = screen->_meeting->segments[0].text;
   // A translation on display: the dialog still shows and edits the meeting's own words.
-  screen->_translation =
-      MeetingTranslation::fromJson(QJsonObject{{"segment_texts", QJsonArray{"Übersetzt"}}, {"summary_json", QJsonObject{}}});
+  screen->_translation = MeetingTranslation::fromJson(
+      QJsonObject{{"segment_texts", QJsonArray{"Übersetzt"}}, {"summary_json", QJsonObject{}}});
   struct Case {
     QString typed;
     bool sent;
@@ -272,8 +272,7 @@ TEST_F(DetailFixture, ASegmentFixIsSentOnlyWhenTheWordsChangedAndStartsFromTheOr
     if (c.sent) EXPECT_EQ(bodyOf(patches[0]), (QJsonObject{{"text", "Corrected words."}}));
     ASSERT_TRUE(qvtest::waitUntil([&] { return navigator.findChildren<QPlainTextEdit*>().isEmpty(); }));
   }
-  EXPECT_EQ(screen->_meeting->segments[0].text, "Corrected words.")
-      << "reloaded after the fix";
+  EXPECT_EQ(screen->_meeting->segments[0].text, "Corrected words.") << "reloaded after the fix";
 }
 
 TEST_F(DetailFixture, RenamingASpeakerSendsOnlyTheLabelAndTheName) {

@@ -84,14 +84,14 @@ class EditingTest : public ApiFixture {
 // ---- the minutes editor --------------------------------------------------------------------
 
 TEST(MinutesSaveBody, SendsTextsAsTypedAndDropsBlankItems) {
-  MinutesDraft draft = minutesDraft(obj(R"({
+  MinutesDraft draft = minutesDraft(Minutes::fromJson(obj(R"({
     "summary": "  ", "kind": "meeting", "notes": "not sent",
     "key_points": [" spaced ", "   ", "plain"],
     "action_items": [
       {"task": "Send deck", "owner": "Unassigned", "due": "  ", "done": true, "source": "x"},
       {"task": "Book room", "owner": "Ann", "due": " Fri ", "done": false},
       {"task": "No owner"}
-    ]})"));
+    ]})")));
   ASSERT_EQ(draft.actions.size(), 3);
   EXPECT_FALSE(draft.actions[0].owner);  // "Unassigned" is no owner
   draft.actions.append(ActionDraft{QStringLiteral("  "), QStringLiteral("Bob"), QStringLiteral("Mon"), false});
@@ -110,9 +110,9 @@ TEST(MinutesSaveBody, SendsTextsAsTypedAndDropsBlankItems) {
 TEST_F(EditingTest, EditorSavesTheEditsAndKeepsThemWhenTheSaveFails) {
   const QJsonObject minutes = obj(R"({"summary": "Old", "key_points": ["One"],
       "action_items": [{"task": "Call Ann", "owner": "Unassigned", "done": true}]})");
-  std::optional<std::optional<QJsonObject>> result;
+  std::optional<std::optional<Minutes>> result;
   spawn([](Navigator* nav, QJsonObject m, auto* out) -> QCoro::Task<> {
-    *out = co_await openEditMinutesScreen(nav, QStringLiteral("m-1"), m);
+    *out = co_await openEditMinutesScreen(nav, QStringLiteral("m-1"), Minutes::fromJson(m));
   }(navigator, minutes, &result));
   auto* screen = layerContent<EditMinutesScreen>(&window);
   ASSERT_TRUE(screen);
@@ -141,7 +141,7 @@ TEST_F(EditingTest, EditorSavesTheEditsAndKeepsThemWhenTheSaveFails) {
   screen->saveButton()->click();
   ASSERT_TRUE(qvtest::waitUntil([&] { return result.has_value(); }));
   ASSERT_TRUE(*result);
-  EXPECT_EQ(**result, obj(R"({"summary": "Saved"})"));
+  EXPECT_EQ((*result)->raw, obj(R"({"summary": "Saved"})"));
   const auto sent = logged("PATCH", "/api/meetings/m-1/minutes");
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(bodyOf(sent[1]), obj(R"({"summary": " New summary ", "key_points": ["One", "Two"], "decisions": [],
@@ -150,11 +150,11 @@ TEST_F(EditingTest, EditorSavesTheEditsAndKeepsThemWhenTheSaveFails) {
 
 TEST_F(EditingTest, LeavingWithUnsavedEditsAsksFirst) {
   const QJsonObject minutes = obj(R"({"summary": "Old", "key_points": ["One"]})");
-  std::optional<std::optional<QJsonObject>> result;
+  std::optional<std::optional<Minutes>> result;
   const auto openEditor = [&] {
     result.reset();
     spawn([](Navigator* nav, QJsonObject m, auto* out) -> QCoro::Task<> {
-      *out = co_await openEditMinutesScreen(nav, QStringLiteral("m-1"), m);
+      *out = co_await openEditMinutesScreen(nav, QStringLiteral("m-1"), Minutes::fromJson(m));
     }(navigator, minutes, &result));
     return qobject_cast<EditMinutesScreen*>(navigator->currentWidget());
   };

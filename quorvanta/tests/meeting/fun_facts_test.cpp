@@ -15,8 +15,7 @@ QString nameOf(const QString& label) { return label == "S1" ? QStringLiteral("Da
 QList<Segment> wordsSegment(int words, double seconds) {
   QStringList text;
   for (int i = 0; i < words; ++i) text << "w";
-  return {Segment::fromJson(
-      QJsonObject{{"speaker", "S1"}, {"start", 0}, {"end", seconds}, {"text", text.join("  ")}})};
+  return {Segment::fromJson(QJsonObject{{"speaker", "S1"}, {"start", 0}, {"end", seconds}, {"text", text.join("  ")}})};
 }
 
 TEST(FunFacts, FromOnePassOverTheTranscript) {

@@ -60,9 +60,7 @@ class FakeHost : public DetailHost {
   Meeting meeting() const override { return _meeting; }
   void setMeeting(const Meeting& meeting) override { _meeting = meeting; }
   Minutes minutesOnDisplay() const override { return _meeting.minutes.value_or(Minutes()); }
-  QList<Segment> segmentsOnDisplay() const override {
-    return _meeting.segments;
-  }
+  QList<Segment> segmentsOnDisplay() const override { return _meeting.segments; }
   std::optional<QString> viewLanguage() const override { return language; }
   std::optional<QList<MeetingSummary>> meetings() const override { return list; }
   bool sharing() const override { return _sharing; }
