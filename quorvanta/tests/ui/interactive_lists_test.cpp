@@ -1,0 +1,189 @@
+// The long lists that share the kit's row interaction (the home list, the transcript, the task
+// list, the people list): the keyboard's current row survives a refresh of the rows, and a held
+// press, a right click and the menu key reach the row a long press reaches.
+
+#include <gtest/gtest.h>
+
+#include <QContextMenuEvent>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+#include "features/home/meeting_list_model.h"
+#include "features/home/meeting_list_view.h"
+#include "features/meeting/transcript_view.h"
+#include "features/people/person_rows.h"
+#include "features/tasks/task_list_view.h"
+#include "tests/support/screen_test.h"
+#include "ui/theme.h"
+
+namespace {
+
+QList<HomeRow> meetings(const QStringList& ids) {
+  QList<HomeRow> rows;
+  for (const QString& id : ids) rows << HomeRow{.kind = HomeRowKind::Meeting, .id = id, .title = "Meeting " + id};
+  return rows;
+}
+
+// A task as the service lists it: its meeting and its index there.
+template <class Record = TaskRef::element_type>
+std::shared_ptr<Record> task(int idx) {
+  const QJsonObject json{{"meeting_id", "m"}, {"idx", idx}, {"task", QString("Task %1").arg(idx)}};
+  if constexpr (std::is_constructible_v<Record, QJsonObject>)
+    return std::make_shared<Record>(json);
+  else
+    return std::make_shared<Record>(Record::fromJson(json));
+}
+
+QList<TranscriptRow> segments(const QString& name) {
+  QList<TranscriptRow> rows;
+  for (int i = 0; i < 6; ++i)
+    rows << TranscriptRow{.speaker = "SPEAKER_1", .name = name, .clock = QString("0:%1").arg(i * 10, 2, 10, QChar('0')),
+                          .start = i * 10.0, .text = QString("Words of segment %1").arg(i)};
+  return rows;
+}
+
+QList<PersonRow> people(const QString& bobsLine) {
+  QList<PersonRow> rows{PersonRow{.kind = PersonRow::Kind::Section, .title = "PEOPLE"}};
+  const QStringList names{"Anna", "Bob", "Cleo"};
+  for (int i = 0; i < names.size(); ++i)
+    rows << PersonRow{.lead = PersonRow::Lead::Initial, .initial = names[i].left(1), .title = names[i],
+                      .subtitle = i == 1 ? bobsLine : QString("met 2 times"), .action = i};
+  return rows;
+}
+
+// One list: made with its first rows, then refreshed with rows that put the current one
+// elsewhere or change its texts.
+struct ListCase {
+  const char* name;
+  std::function<QListView*()> make;
+  std::function<void(QListView*)> refresh;
+  int current;   // the keyboard's row before the refresh
+  int expected;  // and after it
+  // What a long press on row `current` reports; none for a list whose rows have no long press.
+  std::function<std::unique_ptr<QSignalSpy>(QListView*)> held;
+  QVariant heldArgument;
+};
+
+QList<ListCase> lists() {
+  return {
+      {"home",
+       [] {
+         auto* list = new HomeMeetingList;
+         auto* model = new MeetingListModel(list);
+         list->setListModel(model);
+         model->setRows(meetings({"a", "b", "c", "d"}));
+         return list;
+       },
+       // A new meeting on top, and the meeting on the keyboard's row renamed.
+       [](QListView* view) {
+         auto rows = meetings({"new", "a", "b", "c", "d"});
+         rows[3].title = "Renamed";
+         static_cast<HomeMeetingList*>(view)->listModel()->setRows(rows);
+       },
+       2, 3,
+       [](QListView* view) {
+         return std::make_unique<QSignalSpy>(static_cast<HomeMeetingList*>(view), &HomeMeetingList::rowLongPressed);
+       },
+       2},
+      {"transcript",
+       [] {
+         auto* view = new TranscriptView;
+         view->transcriptModel()->setRows(segments("SPEAKER_1"), "Tap a name to rename", true, true);
+         return view;
+       },
+       // The speaker named: every row is replaced, each segment keeps its place.
+       [](QListView* view) {
+         static_cast<TranscriptView*>(view)->transcriptModel()->setRows(segments("Dana"), "Tap a name to rename", true,
+                                                                        true);
+       },
+       3, 3,
+       [](QListView* view) {
+         return std::make_unique<QSignalSpy>(static_cast<TranscriptView*>(view), &TranscriptView::fixRequested);
+       },
+       2},
+      {"tasks",
+       [] {
+         auto* view = new TaskListView;
+         view->taskModel()->setRows({task(0), task(1), task(2), task(3)}, true, QDateTime::currentDateTime());
+         return view;
+       },
+       // A task from a newer meeting listed first.
+       [](QListView* view) {
+         static_cast<TaskListView*>(view)->taskModel()->setRows({task(7), task(0), task(1), task(2), task(3)}, true,
+                                                                QDateTime::currentDateTime());
+       },
+       2, 3, nullptr, {}},
+      {"people",
+       [] {
+         auto* view = new PersonRowsView;
+         view->setRows(people("no e-mail yet"));
+         return view;
+       },
+       // The search again, after Bob's e-mail address was added.
+       [](QListView* view) { static_cast<PersonRowsView*>(view)->setRows(people("bob@example.com")); },
+       2, 2,
+       [](QListView* view) {
+         return std::make_unique<QSignalSpy>(static_cast<PersonRowsView*>(view), &PersonRowsView::held);
+       },
+       1},
+  };
+}
+
+class InteractiveLists : public ::testing::Test {
+ protected:
+  void SetUp() override { ui::Theme::install(ui::Theme::Mode::Light); }
+  // Shows the list with the keyboard in it.
+  static std::unique_ptr<QListView> shown(const ListCase& c) {
+    std::unique_ptr<QListView> view(c.make());
+    view->resize(460, 700);
+    view->show();
+    view->activateWindow();
+    view->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    return view;
+  }
+};
+
+TEST_F(InteractiveLists, TheKeyboardsCurrentRowSurvivesARefresh) {
+  for (const ListCase& c : lists()) {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<QListView> view = shown(c);
+    view->setCurrentIndex(view->model()->index(c.current, 0));
+    const QString before = view->currentIndex().data(Qt::AccessibleTextRole).toString();
+    ASSERT_EQ(view->currentIndex().row(), c.current);
+    c.refresh(view.get());
+    EXPECT_EQ(view->currentIndex().row(), c.expected) << "was on " << before.toStdString();
+    EXPECT_TRUE(view->hasFocus());
+  }
+}
+
+TEST_F(InteractiveLists, AHeldPressARightClickAndTheMenuKeyReachTheRow) {
+  for (const ListCase& c : lists()) {
+    if (!c.held) continue;
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<QListView> view = shown(c);
+    const std::unique_ptr<QSignalSpy> held = c.held(view.get());
+    const QPoint centre = view->visualRect(view->model()->index(c.current, 0)).center();
+
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, centre);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return held->size() == 1; }));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, centre);
+
+    QContextMenuEvent click(QContextMenuEvent::Mouse, centre, view->viewport()->mapToGlobal(centre));
+    QCoreApplication::sendEvent(view->viewport(), &click);
+    ASSERT_EQ(held->size(), 2);
+
+    view->setCurrentIndex(view->model()->index(c.current, 0));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QPoint(), Qt::NoModifier);
+    QCoreApplication::sendEvent(view.get(), &menuKey);
+    ASSERT_EQ(held->size(), 3);
+    for (const QList<QVariant>& call : *held) EXPECT_EQ(call.at(0), c.heldArgument);
+  }
+}
+
+}  // namespace
