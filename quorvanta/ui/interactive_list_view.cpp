@@ -16,9 +16,7 @@ InteractiveListView::InteractiveListView(QWidget* parent) : QListView(parent), _
   _longPress->setSingleShot(true);
   _longPress->setInterval(kLongPressMs);
   connect(_longPress, &QTimer::timeout, this, [this] {
-    if (!_pressed.isValid()) return;
-    _longPressed = true;
-    holdRow(_pressed);
+    if (_pressed.isValid()) _longPressed = holdRow(_pressed);
   });
 }
 
@@ -37,7 +35,7 @@ bool InteractiveListView::rowTakesPress(const QModelIndex& index) const {
 }
 
 void InteractiveListView::tapRow(const QModelIndex&, const QPoint&, Qt::KeyboardModifiers) {}
-void InteractiveListView::holdRow(const QModelIndex&) {}
+bool InteractiveListView::holdRow(const QModelIndex&) { return false; }
 void InteractiveListView::enterRow(const QModelIndex&) {}
 bool InteractiveListView::rowKeyPress(const QModelIndex&, const QKeyEvent*) { return false; }
 QString InteractiveListView::rowIdentity(const QModelIndex&) const { return {}; }
@@ -110,12 +108,11 @@ void InteractiveListView::contextMenuEvent(QContextMenuEvent* event) {
   // A right click arrives through the viewport, in its coordinates; the keyboard's menu is for the
   // current row.
   const QModelIndex index = event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
-  if (!index.isValid() || !rowTakesPress(index)) {
-    QListView::contextMenuEvent(event);
+  if (index.isValid() && rowTakesPress(index) && holdRow(index)) {
+    event->accept();
     return;
   }
-  event->accept();
-  holdRow(index);
+  QListView::contextMenuEvent(event);
 }
 
 void InteractiveListView::keyPressEvent(QKeyEvent* event) {

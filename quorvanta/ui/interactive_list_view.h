@@ -6,7 +6,8 @@
 //
 // Mouse: a tap (press and release on the same row, not a drag) calls tapRow with where it
 // landed; holding the press for kLongPressMs, a right click, the menu key or Shift+F10 (which the
-// platform turns into a keyboard context menu) call holdRow, and a held press taps nothing.
+// platform turns into a keyboard context menu) call holdRow, and a press held for a row that
+// did something with it taps nothing.
 // Keyboard, on the current row: rowKeyPress sees every key first (a list's own keys: Delete, F2,
 // Ctrl+Space); then Enter calls enterRow and Space spaceRow (which enters by default), while
 // Ctrl, Alt or Meta are not held. Rows for which rowTakesPress is false answer nothing.
@@ -47,8 +48,10 @@ class InteractiveListView : public QListView {
   virtual bool rowTakesPress(const QModelIndex& index) const;
   // A tap at `at` (viewport coordinates) with the modifiers held at its release.
   virtual void tapRow(const QModelIndex& index, const QPoint& at, Qt::KeyboardModifiers modifiers);
-  // A long press, a right click or the keyboard's context menu.
-  virtual void holdRow(const QModelIndex& index);
+  // A long press, a right click or the keyboard's context menu; answers whether the row had
+  // something to do on it (if not, a held press still taps and the context menu goes on to the
+  // widgets behind).
+  virtual bool holdRow(const QModelIndex& index);
   // Enter or Return on the current row.
   virtual void enterRow(const QModelIndex& index);
   // Space on the current row; enters it unless a list says otherwise.

@@ -406,9 +406,10 @@ void RowListView::tapRow(const QModelIndex& index, const QPoint& at, Qt::Keyboar
   emit rowActivated(row);
 }
 
-void RowListView::holdRow(const QModelIndex& index) {
+bool RowListView::holdRow(const QModelIndex& index) {
   const ListRow row = *_model->rowAt(index.row());
   emit menuRequested(row);
+  return true;
 }
 
 void RowListView::enterRow(const QModelIndex& index) {

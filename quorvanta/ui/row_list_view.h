@@ -108,7 +108,7 @@ class RowListView : public InteractiveListView {
 
  protected:
   void tapRow(const QModelIndex& index, const QPoint& at, Qt::KeyboardModifiers modifiers) override;
-  void holdRow(const QModelIndex& index) override;
+  bool holdRow(const QModelIndex& index) override;
   void enterRow(const QModelIndex& index) override;
   void spaceRow(const QModelIndex& index) override;
   bool rowKeyPress(const QModelIndex& index, const QKeyEvent* event) override;

@@ -396,7 +396,10 @@ void HomeMeetingList::tapRow(const QModelIndex& index, const QPoint& at, Qt::Key
   }
 }
 
-void HomeMeetingList::holdRow(const QModelIndex& index) { emit rowLongPressed(index.row()); }
+bool HomeMeetingList::holdRow(const QModelIndex& index) {
+  emit rowLongPressed(index.row());
+  return true;
+}
 
 void HomeMeetingList::enterRow(const QModelIndex& index) { emit rowTapped(index.row()); }
 

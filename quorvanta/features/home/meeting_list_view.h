@@ -64,7 +64,7 @@ class HomeMeetingList : public ui::InteractiveListView {
 
  protected:
   void tapRow(const QModelIndex& index, const QPoint& at, Qt::KeyboardModifiers modifiers) override;
-  void holdRow(const QModelIndex& index) override;
+  bool holdRow(const QModelIndex& index) override;
   void enterRow(const QModelIndex& index) override;
   bool rowKeyPress(const QModelIndex& index, const QKeyEvent* event) override;
   QString rowIdentity(const QModelIndex& index) const override;

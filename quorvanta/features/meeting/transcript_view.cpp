@@ -297,7 +297,10 @@ void TranscriptView::tapRow(const QModelIndex& index, const QPoint& at, Qt::Keyb
   }
 }
 
-void TranscriptView::holdRow(const QModelIndex& index) { emit fixRequested(index.row() - 1); }
+bool TranscriptView::holdRow(const QModelIndex& index) {
+  emit fixRequested(index.row() - 1);
+  return true;
+}
 
 void TranscriptView::enterRow(const QModelIndex& index) { emit fixRequested(index.row() - 1); }
 

@@ -86,7 +86,7 @@ class TranscriptView : public ui::InteractiveListView {
   // The segments' rows answer; the hint above them does not.
   bool rowTakesPress(const QModelIndex& index) const override { return index.row() > 0; }
   void tapRow(const QModelIndex& index, const QPoint& at, Qt::KeyboardModifiers modifiers) override;
-  void holdRow(const QModelIndex& index) override;
+  bool holdRow(const QModelIndex& index) override;
   void enterRow(const QModelIndex& index) override;
   void spaceRow(const QModelIndex& index) override;
   bool rowKeyPress(const QModelIndex& index, const QKeyEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
@@ -343,7 +344,13 @@ void PersonRowsView::tapRow(const QModelIndex& index, const QPoint&, Qt::Keyboar
   emit chosen(_model->row(index.row()).action);
 }
 
-void PersonRowsView::holdRow(const QModelIndex& index) { emit held(_model->row(index.row()).action); }
+// The people list opens a person's actions on a long press; the picker and a person's page have
+// none, and there a slow click is a click.
+bool PersonRowsView::holdRow(const QModelIndex& index) {
+  if (!isSignalConnected(QMetaMethod::fromSignal(&PersonRowsView::held))) return false;
+  emit held(_model->row(index.row()).action);
+  return true;
+}
 
 void PersonRowsView::enterRow(const QModelIndex& index) { emit chosen(_model->row(index.row()).action); }
 

@@ -81,7 +81,7 @@ class PersonRowsView : public ui::InteractiveListView {
 
  protected:
   void tapRow(const QModelIndex& index, const QPoint& at, Qt::KeyboardModifiers modifiers) override;
-  void holdRow(const QModelIndex& index) override;
+  bool holdRow(const QModelIndex& index) override;
   void enterRow(const QModelIndex& index) override;
   // The keyboard stays on its row (the same title and action) across a reload.
   QString rowIdentity(const QModelIndex& index) const override;

@@ -1,6 +1,7 @@
 // The long lists that share the kit's row interaction (the home list, the transcript, the task
-// list, the people list): the keyboard's current row survives a refresh of the rows, and a held
-// press, a right click and the menu key reach the row a long press reaches.
+// list, the people list): the keyboard's current row survives a refresh of the rows; a held
+// press, a right click and the menu key reach the row a long press reaches, and in a list with
+// no long press a slow click is still a click.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -64,9 +66,12 @@ struct ListCase {
   std::function<void(QListView*)> refresh;
   int current;   // the keyboard's row before the refresh
   int expected;  // and after it
-  // What a long press on row `current` reports; none for a list whose rows have no long press.
-  std::function<std::unique_ptr<QSignalSpy>(QListView*)> held;
+  using Spy = std::function<std::unique_ptr<QSignalSpy>(QListView*)>;
+  // What a long press on row `current` reports (none for a list whose rows have no long press),
+  // and what a click in its middle reports (none where that does nothing).
+  Spy held;
   QVariant heldArgument;
+  Spy tapped;
 };
 
 QList<ListCase> lists() {
@@ -89,7 +94,10 @@ QList<ListCase> lists() {
        [](QListView* view) {
          return std::make_unique<QSignalSpy>(static_cast<HomeMeetingList*>(view), &HomeMeetingList::rowLongPressed);
        },
-       2},
+       2,
+       [](QListView* view) {
+         return std::make_unique<QSignalSpy>(static_cast<HomeMeetingList*>(view), &HomeMeetingList::rowTapped);
+       }},
       {"transcript",
        [] {
          auto* view = new TranscriptView;
@@ -105,7 +113,7 @@ QList<ListCase> lists() {
        [](QListView* view) {
          return std::make_unique<QSignalSpy>(static_cast<TranscriptView*>(view), &TranscriptView::fixRequested);
        },
-       2},
+       2, nullptr},
       {"tasks",
        [] {
          auto* view = new TaskListView;
@@ -117,7 +125,10 @@ QList<ListCase> lists() {
          static_cast<TaskListView*>(view)->taskModel()->setRows({task(7), task(0), task(1), task(2), task(3)}, true,
                                                                 QDateTime::currentDateTime());
        },
-       2, 3, nullptr, {}},
+       2, 3, nullptr, {},
+       [](QListView* view) {
+         return std::make_unique<QSignalSpy>(static_cast<TaskListView*>(view), &TaskListView::openRequested);
+       }},
       {"people",
        [] {
          auto* view = new PersonRowsView;
@@ -130,7 +141,10 @@ QList<ListCase> lists() {
        [](QListView* view) {
          return std::make_unique<QSignalSpy>(static_cast<PersonRowsView*>(view), &PersonRowsView::held);
        },
-       1},
+       1,
+       [](QListView* view) {
+         return std::make_unique<QSignalSpy>(static_cast<PersonRowsView*>(view), &PersonRowsView::chosen);
+       }},
   };
 }
 
@@ -164,15 +178,29 @@ TEST_F(InteractiveLists, TheKeyboardsCurrentRowSurvivesARefresh) {
 
 TEST_F(InteractiveLists, AHeldPressARightClickAndTheMenuKeyReachTheRow) {
   for (const ListCase& c : lists()) {
-    if (!c.held) continue;
     SCOPED_TRACE(c.name);
     const std::unique_ptr<QListView> view = shown(c);
-    const std::unique_ptr<QSignalSpy> held = c.held(view.get());
+    // The people list opens a person's actions on a long press (its screen listens for it).
+    if (auto* people = qobject_cast<PersonRowsView*>(view.get()))
+      QObject::connect(people, &PersonRowsView::held, people, [] {});
+    const std::unique_ptr<QSignalSpy> held = c.held ? c.held(view.get()) : nullptr;
+    const std::unique_ptr<QSignalSpy> tapped = c.tapped ? c.tapped(view.get()) : nullptr;
     const QPoint centre = view->visualRect(view->model()->index(c.current, 0)).center();
 
+    // A press held until the long press is due.
+    auto* longPress = view->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(longPress);
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, centre);
-    ASSERT_TRUE(qvtest::waitUntil([&] { return held->size() == 1; }));
+    ASSERT_TRUE(longPress->isActive());
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !longPress->isActive(); }));
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, centre);
+    if (!held) {
+      ASSERT_TRUE(tapped);
+      EXPECT_EQ(tapped->size(), 1) << "a slow click is a click";
+      continue;
+    }
+    ASSERT_EQ(held->size(), 1);
+    if (tapped) EXPECT_EQ(tapped->size(), 0) << "a long press taps nothing";
 
     QContextMenuEvent click(QContextMenuEvent::Mouse, centre, view->viewport()->mapToGlobal(centre));
     QCoreApplication::sendEvent(view->viewport(), &click);
