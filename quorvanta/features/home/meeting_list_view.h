@@ -54,7 +54,7 @@ class HomeMeetingList : public ui::InteractiveListView {
 
  signals:
   void rowTapped(int row);  // also Enter and Space
-  // A long press, also a right click, the menu key, Ctrl-click and Ctrl+Space: toggles the row's
+  // A long press (also a right click, the menu key, Ctrl-click and Ctrl+Space): toggles the row's
   // selection.
   void rowLongPressed(int row);
   void rowRangeSelected(int row);  // Shift-click: selects up to the row
