@@ -104,8 +104,8 @@ class Api : public QObject {
   CredentialStore& credentialStore();
   void setCredentialStore(std::unique_ptr<CredentialStore> store);
   // Back to a fresh client: no token, no tips, no recovery or registration in flight, no memory of
-  // client events sent. The base address, the credential store and the memory of tokens held
-  // (for redaction) stay.
+  // client events sent, the transfer limits at their defaults. The base address, the credential
+  // store and the memory of tokens held (for redaction) stay.
   void resetState();
   // Milliseconds of a monotonic clock, used to space client events; replaceable in tests.
   std::function<qint64()> clockMs;
@@ -206,8 +206,10 @@ class Api : public QObject {
                                                     std::optional<QString> outputLanguage, std::optional<QString> tier,
                                                     UploadFields fields = {});
   // Limits: the recording upload and the logo upload wait this long for the answer's head.
-  std::chrono::milliseconds uploadHeadTimeout{std::chrono::seconds(600)};
-  std::chrono::milliseconds logoHeadTimeout{std::chrono::seconds(90)};
+  static constexpr std::chrono::milliseconds kUploadHeadTimeout{std::chrono::seconds(600)};
+  static constexpr std::chrono::milliseconds kLogoHeadTimeout{std::chrono::seconds(90)};
+  std::chrono::milliseconds uploadHeadTimeout{kUploadHeadTimeout};
+  std::chrono::milliseconds logoHeadTimeout{kLogoHeadTimeout};
 
   // ---- downloads ---------------------------------------------------------------------------------
   // Each returns the path of the file written into the download folder.
@@ -222,8 +224,10 @@ class Api : public QObject {
   QCoro::Task<QString> downloadExport();
   // The address of a meeting's audio for the player (the token in the query); no request.
   QString audioUrl(QString meetingId) const;
-  std::chrono::milliseconds meetingFileTimeout{std::chrono::seconds(90)};
-  std::chrono::milliseconds exportTimeout{std::chrono::seconds(180)};
+  static constexpr std::chrono::milliseconds kMeetingFileTimeout{std::chrono::seconds(90)};
+  static constexpr std::chrono::milliseconds kExportTimeout{std::chrono::seconds(180)};
+  std::chrono::milliseconds meetingFileTimeout{kMeetingFileTimeout};
+  std::chrono::milliseconds exportTimeout{kExportTimeout};
   // The folder downloads are written to (the app's private exports folder, exportsDir(), unless
   // replaced). Downloaded files are readable by the user only.
   QString downloadFolder;

@@ -267,6 +267,10 @@ void Api::resetState() {
   _eventSentAt.clear();
   _eventTimes.clear();
   _reporting = 0;
+  uploadHeadTimeout = kUploadHeadTimeout;
+  logoHeadTimeout = kLogoHeadTimeout;
+  meetingFileTimeout = kMeetingFileTimeout;
+  exportTimeout = kExportTimeout;
   _network->clearConnectionCache();
 }
 

@@ -64,8 +64,6 @@ class Transfers : public ApiFixture {
   }
   void TearDown() override {
     api().downloadFolder.clear();
-    api().uploadHeadTimeout = std::chrono::seconds(600);
-    api().meetingFileTimeout = std::chrono::seconds(90);
     ApiFixture::TearDown();
   }
   QTemporaryDir _files;

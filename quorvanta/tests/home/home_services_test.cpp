@@ -254,14 +254,15 @@ TEST_F(HomeWork, AFailedSingleImportSaysWhatFailed) {
 TEST_F(HomeWork, ADraftWhoseAnswerWasLostIsNotMadeTwice) {
   const QString main = draft("1718000000000.wav");
   open();
-  // The service stores the upload but answers after the client gave up waiting.
-  api().uploadHeadTimeout = std::chrono::milliseconds(300);
-  svc().delay("POST", "/api/meetings", std::chrono::milliseconds(1500), 1);
+  // The service stores the upload but answers after the client gave up waiting. The client's
+  // limit runs from the request's start, so it leaves the body time to arrive on a slow machine.
+  api().uploadHeadTimeout = std::chrono::milliseconds(qvtest::scaled(300));
+  svc().delay("POST", "/api/meetings", std::chrono::milliseconds(qvtest::scaled(1500)), 1);
   ASSERT_TRUE(run(retryDraft(home, main)).ok());
   ASSERT_TRUE(QFileInfo::exists(main)) << "no answer: the draft stays";
   ASSERT_TRUE(qvtest::waitUntil([&] { return meetingsAtService() == 1; }, 10000));
   const std::string stored = svc().lastUpload()->meetingId;
-  api().uploadHeadTimeout = std::chrono::seconds(600);
+  api().uploadHeadTimeout = Api::kUploadHeadTimeout;
 
   ASSERT_TRUE(run(retryDraft(home, main)).ok());
   EXPECT_FALSE(QFileInfo::exists(main));
