@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -44,8 +45,11 @@ std::shared_ptr<Record> task(int idx) {
 QList<TranscriptRow> segments(const QString& name) {
   QList<TranscriptRow> rows;
   for (int i = 0; i < 6; ++i)
-    rows << TranscriptRow{.speaker = "SPEAKER_1", .name = name, .clock = QString("0:%1").arg(i * 10, 2, 10, QChar('0')),
-                          .start = i * 10.0, .text = QString("Words of segment %1").arg(i)};
+    rows << TranscriptRow{.speaker = "SPEAKER_1",
+                          .name = name,
+                          .clock = QString("0:%1").arg(i * 10, 2, 10, QChar('0')),
+                          .start = i * 10.0,
+                          .text = QString("Words of segment %1").arg(i)};
   return rows;
 }
 
@@ -53,8 +57,11 @@ QList<PersonRow> people(const QString& bobsLine) {
   QList<PersonRow> rows{PersonRow{.kind = PersonRow::Kind::Section, .title = "PEOPLE"}};
   const QStringList names{"Anna", "Bob", "Cleo"};
   for (int i = 0; i < names.size(); ++i)
-    rows << PersonRow{.lead = PersonRow::Lead::Initial, .initial = names[i].left(1), .title = names[i],
-                      .subtitle = i == 1 ? bobsLine : QString("met 2 times"), .action = i};
+    rows << PersonRow{.lead = PersonRow::Lead::Initial,
+                      .initial = names[i].left(1),
+                      .title = names[i],
+                      .subtitle = i == 1 ? bobsLine : QString("met 2 times"),
+                      .action = i};
   return rows;
 }
 
@@ -74,6 +81,12 @@ struct ListCase {
   Spy tapped;
 };
 
+// A spy on a list's signal, for the list made by a case.
+template <class View, class... Args>
+ListCase::Spy spyOn(void (View::*signal)(Args...)) {
+  return [signal](QListView* view) { return std::make_unique<QSignalSpy>(static_cast<View*>(view), signal); };
+}
+
 QList<ListCase> lists() {
   return {
       {"home",
@@ -90,14 +103,7 @@ QList<ListCase> lists() {
          rows[3].title = "Renamed";
          static_cast<HomeMeetingList*>(view)->listModel()->setRows(rows);
        },
-       2, 3,
-       [](QListView* view) {
-         return std::make_unique<QSignalSpy>(static_cast<HomeMeetingList*>(view), &HomeMeetingList::rowLongPressed);
-       },
-       2,
-       [](QListView* view) {
-         return std::make_unique<QSignalSpy>(static_cast<HomeMeetingList*>(view), &HomeMeetingList::rowTapped);
-       }},
+       2, 3, spyOn(&HomeMeetingList::rowLongPressed), 2, spyOn(&HomeMeetingList::rowTapped)},
       {"transcript",
        [] {
          auto* view = new TranscriptView;
@@ -109,26 +115,23 @@ QList<ListCase> lists() {
          static_cast<TranscriptView*>(view)->transcriptModel()->setRows(segments("Dana"), "Tap a name to rename", true,
                                                                         true);
        },
-       3, 3,
-       [](QListView* view) {
-         return std::make_unique<QSignalSpy>(static_cast<TranscriptView*>(view), &TranscriptView::fixRequested);
-       },
-       2, nullptr},
+       3, 3, spyOn(&TranscriptView::fixRequested), 2, nullptr},
       {"tasks",
        [] {
          auto* view = new TaskListView;
          view->taskModel()->setRows({task(0), task(1), task(2), task(3)}, true, QDateTime::currentDateTime());
          return view;
        },
-       // A task from a newer meeting listed first.
+       // One more task, listed first.
        [](QListView* view) {
          static_cast<TaskListView*>(view)->taskModel()->setRows({task(7), task(0), task(1), task(2), task(3)}, true,
                                                                 QDateTime::currentDateTime());
        },
-       2, 3, nullptr, {},
-       [](QListView* view) {
-         return std::make_unique<QSignalSpy>(static_cast<TaskListView*>(view), &TaskListView::openRequested);
-       }},
+       2,
+       3,
+       nullptr,
+       {},
+       spyOn(&TaskListView::openRequested)},
       {"people",
        [] {
          auto* view = new PersonRowsView;
@@ -136,15 +139,8 @@ QList<ListCase> lists() {
          return view;
        },
        // The search again, after Bob's e-mail address was added.
-       [](QListView* view) { static_cast<PersonRowsView*>(view)->setRows(people("bob@example.com")); },
-       2, 2,
-       [](QListView* view) {
-         return std::make_unique<QSignalSpy>(static_cast<PersonRowsView*>(view), &PersonRowsView::held);
-       },
-       1,
-       [](QListView* view) {
-         return std::make_unique<QSignalSpy>(static_cast<PersonRowsView*>(view), &PersonRowsView::chosen);
-       }},
+       [](QListView* view) { static_cast<PersonRowsView*>(view)->setRows(people("bob@example.com")); }, 2, 2,
+       spyOn(&PersonRowsView::held), 1, spyOn(&PersonRowsView::chosen)},
   };
 }
 
@@ -211,6 +207,43 @@ TEST_F(InteractiveLists, AHeldPressARightClickAndTheMenuKeyReachTheRow) {
     QCoreApplication::sendEvent(view.get(), &menuKey);
     ASSERT_EQ(held->size(), 3);
     for (const QList<QVariant>& call : *held) EXPECT_EQ(call.at(0), c.heldArgument);
+  }
+}
+
+// Enter, Space and a list's own keys act on the keyboard's current row (row `current` of each
+// list) as that list says.
+TEST_F(InteractiveLists, EnterSpaceAndAListsOwnKeysActOnTheCurrentRow) {
+  struct KeyCase {
+    const char* list;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    ListCase::Spy reports;
+    QVariant argument;  // none: not compared
+  };
+  const KeyCase cases[] = {
+      {"home", Qt::Key_Return, {}, spyOn(&HomeMeetingList::rowTapped), 2},
+      {"home", Qt::Key_Space, {}, spyOn(&HomeMeetingList::rowTapped), 2},
+      {"home", Qt::Key_Space, Qt::ControlModifier, spyOn(&HomeMeetingList::rowLongPressed), 2},
+      {"transcript", Qt::Key_Enter, {}, spyOn(&TranscriptView::fixRequested), 2},
+      {"transcript", Qt::Key_Space, {}, spyOn(&TranscriptView::seekRequested), 20.0},
+      {"transcript", Qt::Key_F2, {}, spyOn(&TranscriptView::renameRequested), "SPEAKER_1"},
+      {"tasks", Qt::Key_Return, {}, spyOn(&TaskListView::openRequested), {}},
+      {"tasks", Qt::Key_Space, {}, spyOn(&TaskListView::toggleRequested), {}},
+      {"people", Qt::Key_Return, {}, spyOn(&PersonRowsView::chosen), 1},
+      {"people", Qt::Key_Space, {}, spyOn(&PersonRowsView::chosen), 1},
+  };
+  const QList<ListCase> all = lists();
+  for (const KeyCase& k : cases) {
+    SCOPED_TRACE(std::string(k.list) + " " + QTest::toString(k.key));
+    const auto c =
+        std::find_if(all.begin(), all.end(), [&](const ListCase& l) { return k.list == std::string(l.name); });
+    ASSERT_NE(c, all.end());
+    const std::unique_ptr<QListView> view = shown(*c);
+    view->setCurrentIndex(view->model()->index(c->current, 0));
+    const std::unique_ptr<QSignalSpy> reports = k.reports(view.get());
+    QTest::keyClick(view.get(), k.key, k.modifiers);
+    ASSERT_EQ(reports->size(), 1);
+    if (k.argument.isValid()) EXPECT_EQ(reports->at(0).at(0), k.argument);
   }
 }
 
