@@ -8,7 +8,9 @@
 // (QV_SERVICE_BASE_URL). Both programs print "first-frame <ms since process start>" at their
 // first frame and exit (the app is started as startup_bench_host, the program's start-up with
 // that end installed, when QV_EXIT_AFTER_FIRST_FRAME is set). The time measured
-// here runs from just before the program is started until that line arrives.
+// here runs from just before the program is started until that line arrives. Beside it the
+// benchmark prints the processor time each program used (all its threads, until it ended), which a
+// loaded machine changes less.
 //
 // A fourth series starts the app as a user who signed in before and has 1,000 meetings in the home
 // screen's cache, with no keyring to read the token from (so the service is not asked): it runs
@@ -21,6 +23,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -139,14 +142,20 @@ class Child {
   bool finish(Clock::time_point deadline) {
     int status = 0;
     pid_t ended = 0;
-    while ((ended = waitpid(pid_, &status, WNOHANG)) == 0) {
+    rusage usage{};
+    while ((ended = wait4(pid_, &status, WNOHANG, &usage)) == 0) {
       if (Clock::now() >= deadline) return false;  // the destructor kills it
       usleep(2000);
     }
     if (ended < 0) return false;
     pid_ = -1;
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    cpuMs_ = ms(usage.ru_utime) + ms(usage.ru_stime);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
+
+  // The processor time the ended program used, all its threads, in milliseconds.
+  double cpuMs() const { return cpuMs_; }
 
   void terminate() {
     if (pid_ > 0) kill(pid_, SIGTERM);
@@ -156,6 +165,7 @@ class Child {
   pid_t pid_ = -1;
   int out_ = -1;
   std::string buffer_;
+  double cpuMs_ = 0;
 };
 
 std::vector<std::string> inheritedEnvironment() {
@@ -241,6 +251,7 @@ void prepareCachedHome(const fs::path& root) {
 struct Sample {
   double measuredMs;     // from just before the start until the "first-frame" line arrived
   long long reportedMs;  // the program's own figure (clock-tick resolution)
+  double cpuMs;          // the processor time the program used until it ended there
 };
 
 Sample measureOnce(const Scenario& scenario) {
@@ -265,7 +276,7 @@ Sample measureOnce(const Scenario& scenario) {
     throw std::runtime_error(program.filename().string() + " did not exit cleanly after its first frame; " +
                              "its standard error:\n" + readFile(errorLog));
   }
-  return {std::chrono::duration<double, std::milli>(arrived - start).count(), reported};
+  return {std::chrono::duration<double, std::milli>(arrived - start).count(), reported, child.cpuMs()};
 }
 
 template <typename T>
@@ -279,6 +290,7 @@ struct Series {
   Scenario scenario;
   std::vector<double> measured;
   std::vector<long long> reported;
+  std::vector<double> cpu;
 };
 
 int run(int runs) {
@@ -300,10 +312,11 @@ int run(int runs) {
   }
 
   std::vector<Series> series{
-      {{"bare Qt window", bin / "startup_bare_window"}, {}, {}},
-      {{"plain QListView", bin / "startup_list_window"}, {}, {}},
-      {{"quorvanta", bin / "startup_bench_host"}, {}, {}},
+      {{"bare Qt window", bin / "startup_bare_window"}, {}, {}, {}},
+      {{"plain QListView", bin / "startup_list_window"}, {}, {}, {}},
+      {{"quorvanta", bin / "startup_bench_host"}, {}, {}, {}},
       {{"home, 1,000 cached", bin / "startup_bench_host", "QV_EXIT_AFTER_CACHED_LIST", "cached-list", prepareCachedHome},
+       {},
        {},
        {}}};
   for (auto& s : series) measureOnce(s.scenario);  // warm-up: page cache, font cache
@@ -312,6 +325,7 @@ int run(int runs) {
       const Sample sample = measureOnce(s.scenario);
       s.measured.push_back(sample.measuredMs);
       s.reported.push_back(sample.reportedMs);
+      s.cpu.push_back(sample.cpuMs);
     }
   }
   service.terminate();
@@ -319,13 +333,16 @@ int run(int runs) {
 
   std::printf("Process start to first frame: %d runs each, first start, offscreen, local service on port %d\n\n",
               runs, *port);
-  std::printf("%-20s %10s %10s %10s %14s\n", "program", "median ms", "min ms", "max ms", "self-reported");
+  std::printf("%-20s %10s %10s %10s %14s %10s\n", "program", "median ms", "min ms", "max ms", "self-reported",
+              "CPU ms");
   for (const auto& s : series) {
-    std::printf("%-20s %10.1f %10.1f %10.1f %14lld\n", s.scenario.name.c_str(), median(s.measured),
+    std::printf("%-20s %10.1f %10.1f %10.1f %14lld %10.1f\n", s.scenario.name.c_str(), median(s.measured),
                 *std::min_element(s.measured.begin(), s.measured.end()),
-                *std::max_element(s.measured.begin(), s.measured.end()), median(s.reported));
+                *std::max_element(s.measured.begin(), s.measured.end()), median(s.reported), median(s.cpu));
   }
-  std::printf("\n(the cached series reports the number of meetings it listed, not a time)\n");
+  std::printf("\n(the cached series reports the number of meetings it listed, not a time; CPU ms is the median\n"
+              "processor time of the program, all its threads, which a loaded machine changes less than the\n"
+              "time to the frame)\n");
   // The program against the bare window; the cached home against the plain list of as many rows.
   const auto ratio = [&](size_t of, size_t to, double target) {
     const double value = median(series[of].measured) / median(series[to].measured);

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -13,8 +14,53 @@
 
 #include <utility>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 #include "core/async.h"
+
+#ifdef Q_OS_UNIX
+// The user's lock: an advisory lock on the lock file, held while its descriptor is open. The
+// system lets go of it when the process ends, however it ends, so a copy that crashed leaves no
+// lock behind; nothing is written to the file, so taking the lock waits for no disk.
+class SingleInstance::Lock {
+ public:
+  explicit Lock(const QString& path) {
+    _fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (_fd >= 0 && ::flock(_fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(_fd);
+      _fd = -1;
+    }
+  }
+  ~Lock() {
+    if (_fd >= 0) ::close(_fd);
+  }
+  Lock(const Lock&) = delete;
+  Lock& operator=(const Lock&) = delete;
+  bool held() const { return _fd >= 0; }
+
+ private:
+  int _fd = -1;
+};
+#else
+// The user's lock: a lock file that names its process; one whose process has gone counts as stale,
+// however old it is.
+class SingleInstance::Lock {
+ public:
+  explicit Lock(const QString& path) : _file(path) {
+    _file.setStaleLockTime(0);
+    _held = _file.tryLock(0);
+  }
+  bool held() const { return _held; }
+
+ private:
+  QLockFile _file;
+  bool _held = false;
+};
+#endif
 
 namespace {
 
@@ -53,10 +99,8 @@ QString SingleInstance::_serverName() const {
 
 SingleInstance::Role SingleInstance::claim() {
   if (_server) return Role::Primary;
-  _lock = std::make_unique<QLockFile>(_key + QStringLiteral(".lock"));
-  // Only a lock whose process has gone counts as stale, however old it is.
-  _lock->setStaleLockTime(0);
-  if (!_lock->tryLock(0)) {
+  _lock = std::make_unique<Lock>(_key + QStringLiteral(".lock"));
+  if (!_lock->held()) {
     _lock.reset();
     return Role::Secondary;
   }

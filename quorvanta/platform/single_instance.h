@@ -28,7 +28,6 @@
 #include <qcoro/qcorotask.h>
 
 class QLocalServer;
-class QLockFile;
 
 class SingleInstance : public QObject {
   Q_OBJECT
@@ -63,12 +62,13 @@ class SingleInstance : public QObject {
   void connectNotify(const QMetaMethod& signal) override;
 
  private:
+  class Lock;
   void _accept();
   void _deliver(const QString& link);
   QString _serverName() const;
 
   QString _key;
-  std::unique_ptr<QLockFile> _lock;
+  std::unique_ptr<Lock> _lock;
   QLocalServer* _server = nullptr;
   QString _listenError;
   QStringList _waiting;  // hand-overs that came before anything listened

@@ -389,8 +389,10 @@ QString styleSheetFor(const Scheme& s, double scale) {
   for (int r = 0; r < static_cast<int>(ColorRole::Count); ++r) {
     const auto role = static_cast<ColorRole>(r);
     q += QStringLiteral("[qvColor=\"%1\"] { color: %2; }\n").arg(roleName(role), css(s[role]));
-    q += QStringLiteral("[qvColor=\"%1\"]:disabled { color: %2; }\n").arg(roleName(role), css(disabledText));
   }
+  // Every coloured text takes the one disabled colour: one rule for them all (each rule is tried
+  // against every widget that is polished).
+  q += QStringLiteral("[qvColor]:disabled { color: %1; }\n").arg(css(disabledText));
   return q;
 }
 

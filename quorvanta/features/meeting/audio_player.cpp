@@ -1,13 +1,15 @@
 #include "features/meeting/audio_player.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
-#include <QMediaDevices>
-#include <QMediaPlayer>
+#include <QCoreApplication>
+#include <QLibrary>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
+#include <cstdio>
+
 #include "core/async.h"
+#include "features/meeting/audio_player_backend.h"
 
 namespace {
 
@@ -16,8 +18,7 @@ constexpr std::chrono::seconds kLoadLimit{30};
 
 class MediaAudioPlayer : public AudioPlayer {
  public:
-  MediaAudioPlayer() : _player(new QMediaPlayer(this)) {
-    _attachOutput();
+  explicit MediaAudioPlayer(CreateAudioPlayerBackend create) {
     // The limit of a load is the player's own timer: it ends with the player (a single-shot
     // timer of the event loop would live on, holding the load, for the whole limit).
     _loadLimit.setSingleShot(true);
@@ -25,22 +26,24 @@ class MediaAudioPlayer : public AudioPlayer {
     connect(&_loadLimit, &QTimer::timeout, this, [this] {
       if (_loading) _loading->complete(false);
     });
-    connect(_player, &QMediaPlayer::positionChanged, this,
-            [this](qint64 ms) { emit positionChanged(std::chrono::milliseconds(ms)); });
-    connect(_player, &QMediaPlayer::durationChanged, this, [this] { emit durationChanged(); });
-    connect(_player, &QMediaPlayer::playbackStateChanged, this, [this] { _emitState(); });
-    connect(_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-      if (status == QMediaPlayer::EndOfMedia) _emitState();
+    AudioPlayerBackend::Events events;
+    events.positionChanged = [this](qint64 ms) { emit positionChanged(std::chrono::milliseconds(ms)); };
+    events.durationChanged = [this] { emit durationChanged(); };
+    events.playbackChanged = [this] { _emitState(); };
+    events.statusChanged = [this](AudioPlayerBackend::Status status) {
+      if (status == AudioPlayerBackend::Status::Ended) _emitState();
       _settleLoad(status);
-    });
-    // The error's text may quote the address (and its token): it is neither kept nor logged.
-    connect(_player, &QMediaPlayer::errorOccurred, this, [this] {
+    };
+    events.failed = [this] {
       if (_loading) _loading->complete(false);
-    });
+    };
+    _backend.reset(create(std::move(events)));
   }
 
   ~MediaAudioPlayer() override {
-    // A load still running ends as failed; its caller finds the player gone.
+    // The backend reports nothing more; a load still running ends as failed and its caller finds
+    // the player gone.
+    _backend.reset();
     if (_loading) _loading->complete(false);
   }
 
@@ -49,65 +52,79 @@ class MediaAudioPlayer : public AudioPlayer {
     Completer<bool> loaded;
     _loading = loaded;
     _loadLimit.start();
-    _player->setSource(url);
+    _backend->setSource(url);
     const bool ok = co_await loaded;
     if (!self) throw AudioLoadError();
     _loadLimit.stop();
     _loading.reset();
     if (!ok) {
-      _player->setSource(QUrl());
+      _backend->setSource(QUrl());
       throw AudioLoadError();
     }
   }
 
-  void play() override {
-    _attachOutput();
-    _player->play();
-  }
-  void pause() override { _player->pause(); }
+  void play() override { _backend->play(); }
+  void pause() override { _backend->pause(); }
 
   QCoro::Task<> seek(std::chrono::milliseconds position) override {
-    _player->setPosition(position.count());
+    _backend->setPosition(position.count());
     co_return;
   }
 
   std::optional<std::chrono::milliseconds> duration() const override {
-    const qint64 ms = _player->duration();
+    const qint64 ms = _backend->duration();
     if (ms <= 0) return std::nullopt;
     return std::chrono::milliseconds(ms);
   }
 
  private:
-  // Sound goes to the system's output when there is one. Without any (a computer without a sound
-  // device or sound server) the player runs silently: Qt's FFmpeg backend crashes when it is given
-  // an output that cannot be opened.
-  void _attachOutput() {
-    if (_output || QMediaDevices::audioOutputs().isEmpty()) return;
-    _output = new QAudioOutput(this);
-    _player->setAudioOutput(_output);
-  }
+  void _emitState() { emit stateChanged(_backend->playing(), _backend->ended()); }
 
-  void _emitState() {
-    const bool completed = _player->mediaStatus() == QMediaPlayer::EndOfMedia;
-    emit stateChanged(_player->playbackState() == QMediaPlayer::PlayingState, completed);
-  }
-
-  void _settleLoad(QMediaPlayer::MediaStatus status) {
+  void _settleLoad(AudioPlayerBackend::Status status) {
     if (!_loading) return;
-    switch (status) {
-      case QMediaPlayer::LoadedMedia:
-      case QMediaPlayer::BufferingMedia:
-      case QMediaPlayer::BufferedMedia: _loading->complete(true); break;
-      case QMediaPlayer::InvalidMedia: _loading->complete(false); break;
-      default: break;
-    }
+    if (status == AudioPlayerBackend::Status::Loaded) _loading->complete(true);
+    if (status == AudioPlayerBackend::Status::Invalid) _loading->complete(false);
   }
 
-  QMediaPlayer* _player;
-  QAudioOutput* _output = nullptr;
+  std::unique_ptr<AudioPlayerBackend> _backend;
   std::optional<Completer<bool>> _loading;
   QTimer _loadLimit;
 };
+
+// The player where the player's module cannot be loaded (or was not built, where Qt Multimedia is
+// missing): every recording fails to load, so the recording's bar shows that it cannot be played
+// while the rest of the screen works.
+class UnavailableAudioPlayer : public AudioPlayer {
+ public:
+  QCoro::Task<> load(QUrl) override {
+    throw AudioLoadError();
+    co_return;
+  }
+  void play() override {}
+  void pause() override {}
+  QCoro::Task<> seek(std::chrono::milliseconds) override { co_return; }
+  std::optional<std::chrono::milliseconds> duration() const override { return std::nullopt; }
+};
+
+// The player's module, loaded once, from data/ beside the program (where the application library
+// lies too) or beside the program itself.
+CreateAudioPlayerBackend backendFactory() {
+  static const CreateAudioPlayerBackend create = []() -> CreateAudioPlayerBackend {
+    const QString folder = QCoreApplication::applicationDirPath();
+    QStringList errors;
+    for (const QString& path :
+         {folder + QStringLiteral("/data/quorvanta_player"), folder + QStringLiteral("/quorvanta_player")}) {
+      QLibrary module(path);
+      if (auto found = reinterpret_cast<CreateAudioPlayerBackend>(module.resolve(kCreateAudioPlayerBackend)))
+        return found;  // the module stays loaded for the life of the process
+      errors << module.errorString();
+    }
+    std::fprintf(stderr, "Quorvanta: the recordings' player is not available (%s).\n",
+                 qPrintable(errors.join(QStringLiteral("; "))));
+    return nullptr;
+  }();
+  return create;
+}
 
 }  // namespace
 
@@ -119,5 +136,6 @@ std::unique_ptr<AudioPlayer> createMediaAudioPlayer() {
   // there makes Qt end the program at the first player. A choice made in the environment stays.
   if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
 #endif
-  return std::make_unique<MediaAudioPlayer>();
+  if (const CreateAudioPlayerBackend create = backendFactory()) return std::make_unique<MediaAudioPlayer>(create);
+  return std::make_unique<UnavailableAudioPlayer>();
 }

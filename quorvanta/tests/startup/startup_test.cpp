@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QLockFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -625,6 +627,29 @@ TEST_F(StartupTest, HandOversWhileTheFirstCopyStartsReachTheAppOnceItListens) {
 }
 
 #ifdef Q_OS_LINUX
+TEST_F(StartupTest, TheLockGoesWithTheProcessThatHoldsIt) {
+  // Another process holds the user's lock (the system's flock tool stands for a running copy):
+  // this start is a later one. Once that process is killed, the lock is free at once.
+  const QString tool = QStandardPaths::findExecutable(QStringLiteral("flock"));
+  if (tool.isEmpty()) GTEST_SKIP() << "no flock tool";
+  Copies copies;
+  QProcess holder;
+  // One process, which holds the lock on a descriptor of its own until it ends.
+  holder.start(QStringLiteral("sh"),
+               {QStringLiteral("-c"), QStringLiteral("exec 9>>\"$0\" && \"$1\" -n 9 && echo held && exec cat"),
+                copies.key() + QStringLiteral(".lock"), tool});
+  ASSERT_TRUE(qvtest::waitUntil([&] { return holder.canReadLine() || holder.state() == QProcess::NotRunning; }));
+  ASSERT_EQ(holder.readLine(), QByteArray("held\n"));
+  {
+    SingleInstance later(copies.key());
+    EXPECT_EQ(later.claim(), SingleInstance::Role::Secondary);
+  }
+  holder.kill();
+  ASSERT_TRUE(holder.waitForFinished(qvtest::scaled(10000)));
+  SingleInstance next(copies.key());
+  EXPECT_EQ(next.claim(), SingleInstance::Role::Primary);
+}
+
 TEST_F(StartupTest, ACopyThatCannotListenSaysSoAndALaterStartRunsOnItsOwn) {
   Copies copies;
   // A socket address longer than the system takes (the lock file's name is still fine).

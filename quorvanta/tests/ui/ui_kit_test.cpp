@@ -179,6 +179,19 @@ TEST(ThemeInstall, AppliesTheSchemeToTheApplicationAndFollowsTheMode) {
   ui::Theme::setMode(ui::Theme::Mode::Dark);
   EXPECT_EQ(text->palette().color(QPalette::WindowText), ui::Theme::scheme().primary());
   ui::Theme::setMode(ui::Theme::Mode::Light);
+
+  // Disabled, coloured text of any role takes the one disabled colour: the text colour, faded.
+  auto* warning = ui::label(QStringLiteral("warning"), ui::TextStyle::BodyMedium, &host);
+  ui::setTextColor(warning, ui::ColorRole::Error);
+  for (QLabel* label : {text, warning}) {
+    label->setEnabled(false);
+    label->ensurePolished();
+    const QColor disabled = label->palette().color(QPalette::Disabled, QPalette::WindowText);
+    EXPECT_EQ(disabled.rgb(), ui::Theme::scheme().onSurface().rgb()) << label->text().toStdString();
+    EXPECT_NEAR(disabled.alphaF(), 0.38, 0.01) << label->text().toStdString();
+    label->setEnabled(true);
+  }
+  EXPECT_EQ(warning->palette().color(QPalette::WindowText), ui::Theme::scheme().error());
 }
 
 // ---- widgets in a window -------------------------------------------------------------------------
