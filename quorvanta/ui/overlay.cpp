@@ -5,6 +5,7 @@
 
 #include "ui/accessibility.h"
 #include "ui/icons.h"
+#include "ui/keyboard.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
 
@@ -89,6 +90,7 @@ Overlay::Overlay(QWidget* anchor)
   setObjectName(QStringLiteral("qvOverlay"));
   setAccessibleRole(this, QAccessible::Dialog);
   setFocusPolicy(Qt::StrongFocus);
+  setDrawsOwnFocus(this, true);  // it holds the focus to hear its keys; it is no control to ring
   hide();
   m_window->installEventFilter(this);
   m_fade->setDuration(200);
@@ -131,10 +133,13 @@ void Overlay::open() {
   for (QWidget* bar : m_window->findChildren<QWidget*>(QStringLiteral("qvMessageBar"), Qt::FindDirectChildrenOnly))
     bar->raise();
   place();
-  if (m_initialFocus)
+  if (m_initialFocus) {
     m_initialFocus->setFocus(Qt::OtherFocusReason);
-  else
+  } else {
     setFocus(Qt::OtherFocusReason);
+    // A dialog hands the keyboard to its first control: in a question, the answer that changes nothing.
+    if (m_focusFirstControl) focusNextPrevChild(true);
+  }
   treeChanged();
   m_fade->stop();
   m_fade->setStartValue(0.0);
@@ -376,6 +381,7 @@ bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
 // ---- Dialog -----------------------------------------------------------------------------------------------
 
 Dialog::Dialog(QWidget* anchor) : Overlay(anchor) {
+  m_focusFirstControl = true;
   styleSurface(ColorRole::SurfaceContainerHigh, 28);
   auto* layout = new QVBoxLayout(m_surface);
   layout->setContentsMargins(24, 24, 24, 20);

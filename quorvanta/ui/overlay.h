@@ -71,7 +71,8 @@ class Overlay : public QWidget {
   // The open layer on top of `window`, or null. While one is open, the window's page is left out of
   // the accessibility tree and of the Tab chain, and Escape closes that layer instead of the page.
   static Overlay* topmost(const QWidget* window);
-  // The widget that gets the keyboard focus when the layer opens (default: the layer itself).
+  // The widget that gets the keyboard focus when the layer opens (default: a dialog's first control,
+  // a sheet itself).
   void setInitialFocus(QWidget* widget) { m_initialFocus = widget; }
   // The surface that holds the layer's content.
   QWidget* surface() const { return m_surface; }
@@ -100,6 +101,7 @@ class Overlay : public QWidget {
   // the window's bottom edge), and a line round it (a menu over a page of the same colour).
   void styleSurface(ColorRole role, double radius, bool topOnly = false, bool outlined = false);
   double m_scrimTarget = 0.32;
+  bool m_focusFirstControl = false;  // without an initial focus, the first control takes it on opening
   QWidget* m_surface;
 
  private:

@@ -12,6 +12,7 @@
 #include "features/home/meeting_list_model.h"
 #include "features/home/meeting_list_view.h"
 #include "l10n/l10n.h"
+#include "ui/accessibility.h"
 #include "ui/kit.h"
 #include "ui/text_direction.h"
 
@@ -117,6 +118,7 @@ TipCard::TipCard(const QJsonObject& tip, std::function<void()> onOpen, std::func
   auto t = l10n(this);
   const QColor color = tipColor(idText(tip.value(QStringLiteral("id"))));
   const QString text = tip.value(QStringLiteral("text")).toString();
+  setAccessibleName(text);
   _card = placeCard(this);
   _card->setColor(ui::withAlpha(color, kTipBackground));
   _card->setAccessibleName(text);
@@ -131,6 +133,7 @@ TipCard::TipCard(const QJsonObject& tip, std::function<void()> onOpen, std::func
     row->addWidget(iconLabel(ui::Icon::ChevronRight, ui::Theme::scheme().onSurfaceVariant(), 18, layoutDirection()), 0,
                    Qt::AlignVCenter);
     _card->setClickable(true);
+    ui::setAccessibleRole(_card, QAccessible::Button);  // the row is the list's item; the card opens the tip
     connect(_card, &ui::Card::clicked, this, std::move(onOpen));
   }
   _close = new ui::IconButton(ui::Icon::Close, t->nextTip());
@@ -161,9 +164,12 @@ SignInCard::SignInCard(std::function<void()> onOpen, std::function<void()> onDis
     : QWidget(parent) {
   auto t = l10n(this);
   const ui::Scheme& s = ui::Theme::scheme();
+  setAccessibleName(t->keepMeetingsSafeTitle());
+  setAccessibleDescription(t->keepMeetingsSafeBody());
   _card = placeCard(this);
   _card->setColor(ui::withAlpha(s.accent(), kSignInBackground));
   _card->setClickable(true);
+  ui::setAccessibleRole(_card, QAccessible::Button);  // the row is the list's item; the card opens sign-in
   _card->setAccessibleName(t->keepMeetingsSafeTitle());
   _card->contentLayout()->setContentsMargins(14, 12, 6, 12);
   connect(_card, &ui::Card::clicked, this, std::move(onOpen));

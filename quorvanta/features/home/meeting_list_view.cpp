@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "features/home/meeting_list_access.h"
 #include "features/home/meeting_list_model.h"
 #include "ui/icons.h"
 #include "ui/progress.h"
@@ -348,6 +349,7 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
 
 HomeMeetingList::HomeMeetingList(QWidget* parent)
     : ui::InteractiveListView(parent), _delegate(new MeetingRowDelegate(this)) {
+  installHomeListAccessibility();
   setItemDelegate(_delegate);
   setFrameShape(QFrame::NoFrame);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -366,7 +368,7 @@ void HomeMeetingList::setListModel(MeetingListModel* model) {
   setModel(model);
 }
 
-void HomeMeetingList::setRowWidget(int row, QWidget* widget) { setIndexWidget(_model->index(row), widget); }
+void HomeMeetingList::setRowWidget(int row, QWidget* widget) { placeRowWidget(this, row, widget); }
 
 void HomeMeetingList::setSpinning(bool spinning) {
   if (spinning && _spin->state() != QAbstractAnimation::Running)

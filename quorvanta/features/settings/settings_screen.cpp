@@ -339,7 +339,7 @@ QCoro::Task<> SettingsScreen::_pickReminderLead() {
     option.checkAtEnd = true;
     options.append(option);
   }
-  const std::optional<int> picked = co_await pickFromSheet(this, QString(), options);
+  const std::optional<int> picked = co_await pickFromSheet(this, QString(), options, t->reminderTimeTitle());
   if (!picked || !mounted(self)) co_return;
   _leadMinutes = choices[*picked];
   refresh();

@@ -316,8 +316,10 @@ void Disc::paintEvent(QPaintEvent*) {
 
 // ---- the choice sheet ----
 
-QCoro::Task<std::optional<int>> pickFromSheet(QWidget* anchor, QString explainer, QList<SheetOption> options) {
+QCoro::Task<std::optional<int>> pickFromSheet(QWidget* anchor, QString explainer, QList<SheetOption> options,
+                                              QString name) {
   auto* sheet = new ui::ResultSheet<int>(anchor);
+  if (!name.isEmpty()) sheet->setAccessibleName(name);
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(8, 0, 8, 16);
@@ -346,6 +348,8 @@ QCoro::Task<std::optional<int>> pickFromSheet(QWidget* anchor, QString explainer
     row->setTitle(option.title);
     row->setSubtitle(option.subtitle);
     if (option.current) row->setAccessibleDescription(option.subtitle);
+    ui::setAccessibleRole(row, QAccessible::RadioButton);  // one of the choices, the current one checked
+    ui::setAccessibleChecked(row, option.current);
     QObject::connect(row, &SettingsTile::clicked, sheet, [sheet, i] { sheet->done(i); });
     column->addWidget(row);
     if (!focus || option.current) focus = row;

@@ -125,4 +125,7 @@ struct SheetOption {
 };
 // A choice sheet with a drag handle: an explanation (none when empty), then one row per option with
 // the accent check mark on the current one. Completes with the chosen index, or none when dismissed.
-QCoro::Task<std::optional<int>> pickFromSheet(QWidget* anchor, QString explainer, QList<SheetOption> options);
+// The options read as radio buttons, the current one checked; `name` names the sheet for assistive
+// technology (without one, its first text does).
+QCoro::Task<std::optional<int>> pickFromSheet(QWidget* anchor, QString explainer, QList<SheetOption> options,
+                                              QString name = QString());

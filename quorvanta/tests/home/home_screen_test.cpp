@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QScrollBar>
+#include <QTest>
 
 #include "features/home/home_drafts.h"
 
@@ -465,6 +466,105 @@ TEST_F(HomeFixture, TheLastRowScrollsClearOfTheFloatingButtonsAndNoRowIsUnnamed)
     EXPECT_FALSE(cell->text(QAccessible::Name).isEmpty()) << "item " << i;
   }
   EXPECT_EQ(items, home->model().rowCount());
+}
+
+// The cards on the list's rows are list items whose own buttons a screen reader reaches and
+// presses, and whose controls the Tab key meets before the meeting rows below them.
+TEST_F(HomeFixture, TheCardsButtonsAreInTheTreeAndTheTabOrderAboveTheRows) {
+  Prefs::setInt("tip_skip", 0);
+  Prefs::remove("signin_nudge_dismissed");
+  serve({meeting("m1", "ready", {{"title", "Budget review"}})},
+        {QJsonObject{{"id", "t1"}, {"text", "Star what matters"}, {"route", "tasks"}},
+         QJsonObject{{"id", "t2"}, {"text", "Fold meetings into folders"}}});
+  open();
+  navigator->show();
+  auto t = l10n(home);
+  HomeMeetingList* list = home->list();
+  ASSERT_EQ(home->model().rows()[0].kind, HomeRowKind::SignInCard);
+  ASSERT_EQ(home->model().rows()[1].kind, HomeRowKind::TipCard);
+  QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(list);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->childCount(), home->model().rowCount());
+
+  // A button of the card on `row`, found by its name below the row's item; its way up leads back
+  // to the list.
+  const auto buttonOf = [&](int row, const QString& name) -> QAccessibleInterface* {
+    QAccessibleInterface* item = tree->child(row);
+    if (!item) return nullptr;
+    EXPECT_EQ(item->role(), QAccessible::ListItem) << "row " << row;
+    EXPECT_EQ(tree->indexOfChild(item), row);
+    QList<QAccessibleInterface*> todo{item};
+    while (!todo.isEmpty()) {
+      QAccessibleInterface* node = todo.takeFirst();
+      if (node->role() == QAccessible::Button && node->text(QAccessible::Name) == name) {
+        QAccessibleInterface* up = node;
+        while (up && up->parent() != item) up = up->parent();
+        EXPECT_TRUE(up) << name.toStdString() << " does not lead back to its row";
+        EXPECT_EQ(item->parent(), tree);
+        EXPECT_TRUE(node->state().focusable) << name.toStdString();
+        return node;
+      }
+      for (int i = 0; i < node->childCount(); ++i)
+        if (QAccessibleInterface* c = node->child(i)) todo << c;
+    }
+    ADD_FAILURE() << "no button " << name.toStdString() << " on row " << row;
+    return nullptr;
+  };
+  EXPECT_EQ(tree->child(0)->text(QAccessible::Name), t->keepMeetingsSafeTitle());
+  EXPECT_EQ(tree->child(1)->text(QAccessible::Name), "Star what matters");
+  EXPECT_TRUE(buttonOf(0, t->keepMeetingsSafeTitle()));
+  EXPECT_TRUE(buttonOf(1, "Star what matters")) << "a tip that leads somewhere opens by its card";
+  QAccessibleInterface* meetingRow = tree->child(home->model().rowCount() - 1);
+  ASSERT_TRUE(meetingRow);
+  EXPECT_TRUE(meetingRow->text(QAccessible::Name).startsWith("Budget review"));
+  EXPECT_EQ(meetingRow->role(), QAccessible::ListItem);
+
+  // Tab: the sign-in card, its Dismiss, the tip card, its Next tip, then the rows.
+  QList<QWidget*> stops;
+  for (QWidget* w = list->previousInFocusChain(); w != list; w = w->previousInFocusChain())
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible()) {
+      stops.prepend(w);
+      if (!list->viewport()->isAncestorOf(w)) break;  // the control before the cards
+    }
+  QStringList names;
+  for (QWidget* w : stops.mid(1)) names << w->accessibleName();
+  EXPECT_EQ(names, (QStringList{t->keepMeetingsSafeTitle(), t->dismiss(), "Star what matters", t->nextTip()}));
+
+  // Pressed as a screen reader does: the tip steps on, and its new card is reached the same way.
+  QAccessibleInterface* next = buttonOf(1, t->nextTip());
+  ASSERT_TRUE(next && next->actionInterface());
+  next->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().tip && home->state().tip->value("id") == "t2"; }));
+  EXPECT_EQ(tree->child(1)->text(QAccessible::Name), "Fold meetings into folders");
+  EXPECT_TRUE(buttonOf(1, t->nextTip()));
+  QAccessibleInterface* dismiss = buttonOf(0, t->dismiss());
+  ASSERT_TRUE(dismiss && dismiss->actionInterface());
+  dismiss->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !home->state().showSignInNudge; }));
+  EXPECT_EQ(tree->childCount(), home->model().rowCount());
+  EXPECT_EQ(tree->child(0)->text(QAccessible::Name), "Fold meetings into folders");
+
+  // From the keyboard: Space on Next tip brings the next tip, the keyboard on its Next tip.
+  navigator->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(navigator.get()));
+  auto* card = qobject_cast<TipCard*>(list->indexWidget(home->model().index(0)));
+  ASSERT_TRUE(card);
+  card->closeButton()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(card->closeButton(), Qt::Key_Space);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().tip->value("id") == "t1"; }));
+  auto* shown = qobject_cast<TipCard*>(list->indexWidget(home->model().index(0)));
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(qvtest::waitUntil([&] { return QApplication::focusWidget() == shown->closeButton(); }))
+      << QApplication::focusWidget();
+
+  // A meeting row is pressed as a tap.
+  QList<int> tapped;
+  QObject::connect(list, &HomeMeetingList::rowTapped, home, [&](int row) { tapped << row; });
+  const int last = home->model().rowCount() - 1;
+  QAccessibleInterface* row = tree->child(last);
+  ASSERT_TRUE(row && row->actionInterface());
+  row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(tapped, QList<int>{last});
 }
 
 // ---- renderings ----------------------------------------------------------------------------

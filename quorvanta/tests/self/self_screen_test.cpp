@@ -130,12 +130,20 @@ TEST_F(SelfScreenTest, TheKeyboardStaysOnItsRowThroughReloadsAndKeystrokes) {
 }
 
 // Enter on a row opens its note; Escape there brings the keyboard back to that row.
+// Looking at a note writes nothing back: back from it, the reloaded list shows the same rows, a
+// to-do due next January seen in December still with its year.
 TEST_F(SelfScreenTest, BackFromANoteTheKeyboardIsOnItsRowAgain) {
   svc().forceResponse("GET", "/api/self", 200, json(space(0)));
   Navigator navigator;
   navigator.resize(460, 900);
   navigator.setRoot(new QWidget);
   auto* screen = new SelfScreen;
+  screen->clock = [] { return QDateTime(QDate(2019, 12, 15), QTime(10, 0)); };
+  const auto dueLabel = [&] {
+    for (const ui::ListRow& row : screen->list()->rows()->rows())
+      if (row.title == "Call the bank") return row.subtitle;
+    return QString();
+  };
   spawn([](Navigator* n, SelfScreen* page) -> QCoro::Task<> { co_await n->push(page); }(&navigator, screen));
   navigator.show();
   QApplication::setActiveWindow(&navigator);
@@ -145,6 +153,9 @@ TEST_F(SelfScreenTest, BackFromANoteTheKeyboardIsOnItsRowAgain) {
   for (int i = 0; i < list->rows()->rowCount(); ++i)
     if (list->rows()->rows()[i].title == "A garden for the office") list->setCurrentIndex(list->rows()->index(i));
   ASSERT_TRUE(list->currentRow());
+  EXPECT_EQ(dueLabel(), "due 1 Jan 2020");
+  const auto firstTodo = [&] { return screen->selfData->list("todos").value(0).get(); };
+  const void* shown = firstTodo();
   QTest::keyClick(list, Qt::Key_Return);
   ASSERT_TRUE(qvtest::waitUntil([&] { return navigator.count() == 3; }));
   QTest::keyClick(navigator.currentWidget(), Qt::Key_Escape);
@@ -152,6 +163,11 @@ TEST_F(SelfScreenTest, BackFromANoteTheKeyboardIsOnItsRowAgain) {
   EXPECT_TRUE(qvtest::waitUntil([&] { return list->hasFocus(); })) << QApplication::focusWidget();
   ASSERT_TRUE(list->currentRow());
   EXPECT_EQ(list->currentRow()->title, "A garden for the office");
+  ASSERT_TRUE(qvtest::waitUntil([&] { return firstTodo() != shown; })) << "reloaded";
+  EXPECT_EQ(dueLabel(), "due 1 Jan 2020");
+  for (const char* method : {"POST", "PUT", "PATCH", "DELETE"})
+    for (const char* path : {"/api/meetings/n1", "/api/self", "/api/tasks"})
+      EXPECT_TRUE(logged(method, path).empty()) << method << " " << path;
 }
 
 TEST_F(SelfScreenTest, NothingPollsWhileTheListCannotBeSeen) {

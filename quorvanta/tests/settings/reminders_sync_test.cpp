@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <QTimeZone>
 
 #include "engine/method_channel.h"
@@ -149,6 +151,25 @@ TEST_F(RemindersTest, TheSwitchAndTheLeadSheetOnTheSettingsPage) {
   ui::Overlay* sheet = overlay();
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->findChildren<SettingsTile*>().size(), 4);
+  // Read as the row's name over four radio buttons, the stored lead checked and focused.
+  QAccessibleInterface* layer = QAccessible::queryAccessibleInterface(sheet);
+  EXPECT_EQ(layer->role(), QAccessible::Dialog);
+  EXPECT_EQ(layer->text(QAccessible::Name), l10n(page)->reminderTimeTitle());
+  QStringList names, checked;
+  for (SettingsTile* option : sheet->findChildren<SettingsTile*>()) {
+    QAccessibleInterface* choice = QAccessible::queryAccessibleInterface(option);
+    EXPECT_EQ(choice->role(), QAccessible::RadioButton);
+    EXPECT_TRUE(choice->state().checkable);
+    names << choice->text(QAccessible::Name);
+    if (choice->state().checked) checked << choice->text(QAccessible::Name);
+    if (option->hasFocus()) {
+      EXPECT_TRUE(choice->state().checked) << "the focus starts on the stored lead";
+    }
+  }
+  const auto t = l10n(page);
+  EXPECT_EQ(names, (QStringList{t->minutesBeforeChoice(2), t->minutesBeforeChoice(5), t->minutesBeforeChoice(10),
+                                t->minutesBeforeChoice(15)}));
+  EXPECT_EQ(checked, QStringList{t->minutesBeforeChoice(CalendarReminders::leadMinutes())});
   answer(3);
   ASSERT_TRUE(qvtest::waitUntil([&] { return prefs::meetingReminderLeadMin.get() == 15; }));
   EXPECT_TRUE(qvtest::waitUntil(

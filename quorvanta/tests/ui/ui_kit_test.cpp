@@ -3,11 +3,14 @@
 
 #include "ui/kit.h"
 
+#include "l10n/l10n.h"
+
 #include "ui/file_dialogs.h"
 #include "ui/navigator.h"
 
 #include "tests/support/file_dialog_probe.h"
 #include "tests/support/screen_test.h"
+#include "tests/support/screen_variants.h"
 #include "tests/support/window_probe.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +234,85 @@ TEST_F(KitTest, ConfirmCompletesWithTheAnswer) {
     EXPECT_EQ(**answer, c.expected);
     ASSERT_TRUE(qvtest::waitUntil([&] { return window->findChild<ui::Dialog*>() == nullptr; }));
   }
+}
+
+// A layer holds the focus only to hear its keys: the keyboard's ring never goes round it (the whole
+// window). A question hands the focus to its first answer, the one that changes nothing, and rings
+// it; a sheet shows no ring until Tab reaches its first control.
+TEST_F(KitTest, TheFocusRingMarksALayersControlNeverTheWholeWindow) {
+  auto* page = new ui::Button("Delete account", ui::Button::Variant::Outlined, window.get());
+  page->move(24, 24);
+  page->show();
+  page->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(page, Qt::Key_F20);  // the keyboard is in use
+  const auto ring = [&] {
+    QWidget* r = ui::focusRingOf(window.get());
+    return r && r->isVisible() ? r->geometry() : QRect();
+  };
+  const auto inWindow = [&](QWidget* w) { return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size()); };
+  ASSERT_TRUE(qvtest::waitUntil([&] { return ring().contains(inWindow(page)); }));
+
+  auto answer = start(ui::confirm(page, "Delete account?", "It cannot be undone.", "Delete", "Cancel", true));
+  ui::Dialog* dialog = openDialog(window.get());
+  ASSERT_NE(dialog, nullptr);
+  auto* cancel = findByText<ui::Button>(dialog, "Cancel");
+  ASSERT_TRUE(qvtest::waitUntil([&] { return QApplication::focusWidget() == cancel; }))
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
+  ASSERT_TRUE(qvtest::waitUntil([&] { return ring().contains(inWindow(cancel)); }));
+  EXPECT_LT(ring().width(), window->width() / 2);
+  QTest::keyClick(cancel, Qt::Key_Tab);
+  auto* confirm = findByText<ui::Button>(dialog, "Delete");
+  ASSERT_TRUE(qvtest::waitUntil([&] { return ring().contains(inWindow(confirm)); }));
+  QTest::keyClick(confirm, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), cancel) << "Tab stays in the question";
+  QTest::keyClick(cancel, Qt::Key_Return);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return answer->has_value(); }));
+  EXPECT_EQ(**answer, false);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return QApplication::focusWidget() == page && ring().contains(inWindow(page)); }));
+
+  auto* sheet = new ui::BottomSheet(page);
+  auto* content = new QWidget;
+  auto* choice = new ui::Button("Large", ui::Button::Variant::Text);
+  (new QVBoxLayout(content))->addWidget(choice);
+  sheet->setContent(content);
+  auto closed = start(sheet->exec());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return QApplication::focusWidget() == sheet; }));
+  QTest::keyClick(sheet, Qt::Key_F20);
+  EXPECT_TRUE(qvtest::waitUntil([&] { return ring().isEmpty(); }))
+      << "a ring round the window: " << ring().width() << "x" << ring().height();
+  QTest::keyClick(sheet, Qt::Key_Tab);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return ring().contains(inWindow(choice)); }));
+  QTest::keyClick(choice, Qt::Key_Escape);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return closed->has_value(); }));
+}
+
+// The question before deleting the account as the keyboard meets it, the ring on its first answer.
+TEST_F(KitTest, RenderingsOfAQuestionWithTheKeyboardOnItsFirstAnswer) {
+  qvtest::inEveryLook([&](const qvtest::Look& look) {
+    window->resize(look.size);
+    auto t = l10n(window.get());
+    auto page = std::make_unique<ui::Button>(t->deleteAccountAction(), ui::Button::Variant::Outlined, window.get());
+    page->move(24, 24);
+    page->show();
+    page->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page.get(), Qt::Key_F20);  // the keyboard is in use
+    auto answer = start(ui::confirm(page.get(), t->deleteAccountTitle(), t->deleteAccountBody(), t->delete_(),
+                                    t->cancel(), true));
+    ui::Dialog* dialog = openDialog(window.get());
+    ASSERT_NE(dialog, nullptr);
+    auto* cancel = findByText<ui::Button>(dialog, t->cancel());
+    ASSERT_TRUE(qvtest::waitUntil([&] {
+      QWidget* ring = ui::focusRingOf(window.get());
+      return ring && ring->isVisible() && QApplication::focusWidget() == cancel &&
+             ring->geometry().contains(QRect(cancel->mapTo(window.get(), QPoint(0, 0)), cancel->size()));
+    }));
+    qvtest::settle(300);  // the scrim has faded in
+    qvtest::renderToPng(window.get(), QStringLiteral("ui_confirm_keyboard") + QString::fromLatin1(look.suffix),
+                        look.size);
+    QTest::keyClick(cancel, Qt::Key_Escape);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return answer->has_value(); }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return openDialog(window.get()) == nullptr; }));
+  });
 }
 
 TEST_F(KitTest, AskTextReturnsTypedTextOrNothing) {

@@ -60,6 +60,12 @@ def name_of(node):
         return ""
 
 
+def cut(text, width):
+    """A text for a report line, at most width characters: where it is cut, it ends in "…", so that
+    a cut name is never taken for the whole name."""
+    return text if len(text) <= width else text[:width - 1] + "\u2026"
+
+
 def role_of(node):
     try:
         return node.getRole()

@@ -8,7 +8,8 @@ ready, search, settings and signing out; then a recording cut off with SIGKILL a
 Every step asserts what the user would see through the accessibility tree (or the service's
 state) and leaves a screenshot OUT_DIR/NN-step.png. Steps on screens that are not in the program
 yet end with "not built yet" instead of failing. A keyboard walk (walk_keys.py) does the main path
-again with keys alone. The controls without an accessible name on each screen the walk passes are
+again with keys alone, and settings' reminder time sheet, shown by meeting reminders left on from
+before, is worked with keys (walk_reminder_time.py). The controls without an accessible name on each screen the walk passes are
 listed in OUT_DIR/audit.txt, with the faults that fail the walk: a focusable control without a
 name or with the role of no control, a checkable control that does not say so, a menu entry that is
 not in the tree. Runs itself in private user, network and
@@ -30,6 +31,7 @@ sys.path.insert(0, HERE)
 import desktop as desk  # noqa: E402
 import walk_arabic  # noqa: E402
 import walk_keys  # noqa: E402
+import walk_reminder_time  # noqa: E402
 import walk_reminders  # noqa: E402
 import walk_tour  # noqa: E402
 from desktop import WalkError, wait_for  # noqa: E402
@@ -535,6 +537,7 @@ class Walk:
                 if not self.step(name, action) and name in ("first start", "sign in"):
                     break
             walk_reminders.run(self)
+            walk_reminder_time.run(self)
             self.walk_name = "second"
             for name, action in (("start a recording", self.start_recording), ("SIGKILL", self.kill),
                                  ("start again", self.restart), ("recovered draft", self.find_draft),

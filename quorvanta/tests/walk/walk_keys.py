@@ -19,7 +19,8 @@ def steps(w):
     keys = KeyboardWalk(w)
     return [("keys: record and finish", keys.record_and_finish), ("keys: open the meeting", keys.open_meeting),
             ("keys: switch tabs", keys.switch_tabs), ("keys: the meeting's sheets", keys.sheets),
-            ("keys: go back", keys.go_back), ("keys: settings through the menu", keys.settings_through_menu),
+            ("keys: go back", keys.go_back), ("keys: the tip card", keys.tip_card),
+            ("keys: settings through the menu", keys.settings_through_menu),
             ("keys: the self space", keys.self_space), ("keys: a team", keys.team),
             ("keys: people and a person", keys.people)]
 
@@ -135,7 +136,7 @@ class KeyboardWalk:
             if self.focus_is(title, rows, contains=True):
                 break
             node = self.focused()
-            seen.append(f"{self.atspi.role_name(node) if node else '-'}[{self.atspi.name_of(node)[:30] if node else ''}]")
+            seen.append(f"{self.atspi.role_name(node) if node else '-'}[{self.atspi.cut(self.atspi.name_of(node), 30) if node else ''}]")
             self.key("Down")
         else:
             raise WalkError(f"Down never reached the row {title!r}; the focus went: {', '.join(seen[:12])}")
@@ -199,6 +200,30 @@ class KeyboardWalk:
         self.home(timeout=10)
         return "Escape went back home"
 
+    def tip_card(self):
+        """Home's tip card is an item of the list, its close button reached with Tab before the rows."""
+        self.start_home()
+        name = self.t("nextTip")
+        button = self.tab_to(name, (self.roles.ROLE_PUSH_BUTTON,))
+        item = button
+        while item is not None and self.atspi.role_of(item) != self.roles.ROLE_LIST_ITEM:
+            item = item.parent
+        if item is None or self.atspi.role_of(item.parent) != self.roles.ROLE_LIST:
+            raise WalkError(f"{name!r} is not inside an item of home's list")
+        tip = self.atspi.name_of(item)
+        if not tip:
+            raise WalkError("the tip's list item has no name")
+        self.w.d.shot("keys-tip-card")
+        self.key("space")
+
+        def next_tip():
+            node = self.w.app.find_now(name, self.roles.ROLE_PUSH_BUTTON)
+            while node is not None and self.atspi.role_of(node) != self.roles.ROLE_LIST_ITEM:
+                node = node.parent
+            return node is not None and self.atspi.name_of(node) not in ("", tip) and self.atspi.name_of(node)
+        shown = wait_for("the next tip", next_tip, timeout=10)
+        return f"the tip {self.atspi.cut(tip, 40)!r} stepped on to {self.atspi.cut(shown, 40)!r} with Tab and Space"
+
     def settings_through_menu(self):
         self.press_by_keys(self.t("more"))
         wanted = [self.t(k) for k in ("menuTeams", "menuPeople", "menuStats", "menuSettings")]
@@ -247,7 +272,7 @@ class KeyboardWalk:
             node = self.focused()
             if node is not None and self.atspi.role_of(node) in self.rows():
                 break
-            stops.append(f"{self.atspi.role_name(node) if node else '-'}[{self.atspi.name_of(node)[:30] if node else ''}]")
+            stops.append(f"{self.atspi.role_name(node) if node else '-'}[{self.atspi.cut(self.atspi.name_of(node), 30) if node else ''}]")
             self.key("Tab")
         else:
             raise WalkError(f"Tab never reached a list's row; the stops: {', '.join(stops[:30])}")
@@ -259,7 +284,7 @@ class KeyboardWalk:
             if node is not None:
                 return node
             node = self.focused()
-            seen.append(f"{self.atspi.role_name(node) if node else '-'}[{self.atspi.name_of(node)[:30] if node else ''}]")
+            seen.append(f"{self.atspi.role_name(node) if node else '-'}[{self.atspi.cut(self.atspi.name_of(node), 30) if node else ''}]")
             self.key("Down")
         raise WalkError(f"Down never reached the row {name!r}; the focus went: {', '.join(seen[:12])}")
 
@@ -278,7 +303,7 @@ class KeyboardWalk:
 
     def focused_name(self):
         node = self.focused()
-        return f"{self.atspi.role_name(node)}[{self.atspi.name_of(node)[:40]}]" if node is not None else "-"
+        return f"{self.atspi.role_name(node)}[{self.atspi.cut(self.atspi.name_of(node), 40)}]" if node is not None else "-"
 
     def start_home(self):
         """Home, for a step of its own: a step that failed before may have left a page open."""
@@ -317,14 +342,18 @@ class KeyboardWalk:
         self.w.d.shot("keys-self-note")
         self.key("Escape")
         self.w.app.find(talk, self.roles.ROLE_PUSH_BUTTON, timeout=10)
-        title = name.split(",")[0]  # the row's second line may change with the reload
+        title = name.split(",")[0]
         try:
             wait_for(f"the focus back on the row {title!r}", lambda: self.focus_on_row(title), timeout=5)
         except WalkError:
             raise WalkError(f"the focus came back on {self.focused_name()}, not on the row {title!r}") from None
+        # Looking at a note changes nothing: the reloaded row reads as before (its due label too).
+        again = self.atspi.name_of(wait_for("the row", lambda: self.focus_on_row(title), timeout=5))
+        if again != name:
+            raise WalkError(f"the row read {name!r} before its note was opened and {again!r} after")
         self.key("Escape")
         self.home(timeout=10)
-        return f"a note recorded; its row {name[:40]!r} opened with Enter and left with Escape"
+        return f"a note recorded; its row {self.atspi.cut(name, 40)!r} opened with Enter and left with Escape"
 
     def team(self):
         self.start_home()
