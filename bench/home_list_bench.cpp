@@ -18,7 +18,7 @@ namespace {
 MeetingListState manyMeetings(bool folderFilter, int count = 1000) {
   MeetingListState state;
   state.loadedAt = QDateTime::currentDateTimeUtc();
-  state.folders = {QJsonObject{{"id", "f1"}, {"name", "Clients"}}, QJsonObject{{"id", "f2"}, {"name", "Hiring"}}};
+  state.folders = {Folder::fromJson({{"id", "f1"}, {"name", "Clients"}}), Folder::fromJson({{"id", "f2"}, {"name", "Hiring"}})};
   QList<QJsonObject> meetings;
   const QDateTime start(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
   for (int i = 0; i < count; ++i) {

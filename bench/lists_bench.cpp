@@ -73,15 +73,15 @@ QJsonObject team() {
   return {{"name", "Sales"}, {"is_owner", true}, {"join_code", "K7Q2XZ"}, {"meetings", meetings}, {"members", members}};
 }
 
-QList<QJsonObject> teamTasks() {
-  QList<QJsonObject> tasks;
+QList<TeamTask> teamTasks() {
+  QList<TeamTask> tasks;
   for (int i = 0; i < 500; ++i)
-    tasks << QJsonObject{{"task", phrase(i, 6)},
-                         {"owner", QStringLiteral("Member %1").arg(i % 12)},
-                         {"due", i % 4 ? QJsonValue("Friday") : QJsonValue()},
-                         {"meeting_title", phrase(i, 3)},
-                         {"meeting_id", QStringLiteral("m%1").arg(i % 200)},
-                         {"idx", i / 200}};
+    tasks << TeamTask::fromJson({{"task", phrase(i, 6)},
+                                 {"owner", QStringLiteral("Member %1").arg(i % 12)},
+                                 {"due", i % 4 ? QJsonValue("Friday") : QJsonValue()},
+                                 {"meeting_title", phrase(i, 3)},
+                                 {"meeting_id", QStringLiteral("m%1").arg(i % 200)},
+                                 {"idx", i / 200}});
   return tasks;
 }
 
@@ -168,8 +168,8 @@ void BM_TaskListOpen(benchmark::State& bench) {
 }
 
 void BM_TeamOpen(benchmark::State& bench) {
-  const QJsonObject loaded = team();
-  const QList<QJsonObject> tasks = teamTasks();
+  const Team loaded = Team::fromJson(team());
+  const QList<TeamTask> tasks = teamTasks();
   const int tab = int(bench.range(0));
   for (auto _ : bench) {
     auto* screen = new TeamDetailScreen(QStringLiteral("t1"));

@@ -62,7 +62,7 @@ QJsonObject longMeeting(int count) {
 // from a task (on the transcript, at the task's segment).
 enum class Open { Minutes, SwitchToTranscript, FromTask };
 
-DetailScreen* openOn(const QJsonObject& meeting, Open how) {
+DetailScreen* openOn(const Meeting& meeting, Open how) {
   std::optional<TaskFocus> focus;
   if (how == Open::FromTask) focus = TaskFocus{0, QStringLiteral("Follow up on point 0")};
   auto* screen = new DetailScreen(QStringLiteral("m1"), focus);
@@ -73,7 +73,7 @@ DetailScreen* openOn(const QJsonObject& meeting, Open how) {
 }
 
 void BM_OpenToFirstFrame(benchmark::State& bench) {
-  const QJsonObject meeting = longMeeting(int(bench.range(1)));
+  const Meeting meeting = Meeting::fromJson(longMeeting(int(bench.range(1))));
   const Open how = Open(bench.range(0));
   for (auto _ : bench) {
     DetailScreen* screen = openOn(meeting, how);
@@ -101,7 +101,7 @@ void waitForTranscriptLayout(TranscriptView* view) {
 }
 
 void BM_ScrollTranscript(benchmark::State& bench) {
-  const QJsonObject meeting = longMeeting(int(bench.range(0)));
+  const Meeting meeting = Meeting::fromJson(longMeeting(int(bench.range(0))));
   DetailScreen* screen = openOn(meeting, Open::SwitchToTranscript);
   screen->show();
   TranscriptView* view = screen->transcript();
@@ -155,7 +155,7 @@ void BM_ResidentMemory(benchmark::State& bench) {
   list.resize(460, 900);
   model.setRows(homeRows(state, *t, ListDateFormat(AppLocale{QStringLiteral("en"), {}, {}})));
   list.show();
-  DetailScreen* screen = openOn(longMeeting(4000), Open::SwitchToTranscript);
+  DetailScreen* screen = openOn(Meeting::fromJson(longMeeting(4000)), Open::SwitchToTranscript);
   screen->show();
   waitForTranscriptLayout(screen->transcript());
   for (auto _ : bench) benchmark::DoNotOptimize(residentKb());

@@ -10,6 +10,10 @@
 //   nothing here logs a request address.
 
 #include "api/errors.h"
+#include "api/models/folder.h"
+#include "api/models/meeting.h"
+#include "api/models/person.h"
+#include "api/models/team.h"
 #include "core/json_util.h"
 #include "platform/credential_store.h"
 
@@ -130,8 +134,8 @@ class Api : public QObject {
   QCoro::Task<> deleteAccount();
 
   // ---- meetings -----------------------------------------------------------------------------
-  QCoro::Task<QList<QJsonObject>> listMeetings();
-  QCoro::Task<QJsonObject> getMeeting(QString id);
+  QCoro::Task<QList<MeetingSummary>> listMeetings();
+  QCoro::Task<Meeting> getMeeting(QString id);
   QCoro::Task<> patchMeeting(QString id, std::optional<QJsonObject> speakerNames = std::nullopt,
                              std::optional<bool> bookmarked = std::nullopt);
   QCoro::Task<> moveMeeting(QString id, std::optional<QString> folderId);
@@ -140,16 +144,16 @@ class Api : public QObject {
   QCoro::Task<> retryMeeting(QString id);
   QCoro::Task<> purgeCloud(QString id);
   QCoro::Task<> deleteAudio(QString id);
-  QCoro::Task<QJsonObject> translateMeeting(QString id, QString language);
+  QCoro::Task<MeetingTranslation> translateMeeting(QString id, QString language);
   QCoro::Task<QJsonObject> getVibe(QString id);
   QCoro::Task<QJsonObject> askMeeting(QString id, QString question);
-  QCoro::Task<QList<QJsonObject>> getInsights(QString id);
+  QCoro::Task<QList<TalkShare>> getInsights(QString id);
   QCoro::Task<QJsonObject> followupDraft(QString id);
   QCoro::Task<QStringList> emailMinutes(QString id);
   QCoro::Task<QJsonObject> createShareLink(QString id, std::optional<int> expiresInDays, bool redact);
   QCoro::Task<> editSegment(QString id, int index, std::optional<QString> text = std::nullopt,
                             std::optional<QString> speaker = std::nullopt);
-  QCoro::Task<QJsonObject> patchMinutes(QString id, QJsonObject minutes);
+  QCoro::Task<Minutes> patchMinutes(QString id, QJsonObject minutes);
   QCoro::Task<> updateMinutesItem(QString id, QString kind, int idx, std::optional<QString> text = std::nullopt,
                                   bool remove = false);
   QCoro::Task<QList<QJsonObject>> suggestTermVariants(QString id, QString term);
@@ -175,25 +179,25 @@ class Api : public QObject {
   QCoro::Task<> setSelfPin(QString meetingId, QString list, int idx, QString text, bool on);
   QCoro::Task<QJsonObject> prepBriefs(QStringList titles);
   QCoro::Task<QList<QJsonObject>> getTemplates();
-  QCoro::Task<QList<QJsonObject>> listFolders();
-  QCoro::Task<QJsonObject> createFolder(QString name);
+  QCoro::Task<QList<Folder>> listFolders();
+  QCoro::Task<Folder> createFolder(QString name);
   QCoro::Task<> renameFolder(QString id, QString name);
   QCoro::Task<> deleteFolder(QString id);
-  QCoro::Task<QList<QJsonObject>> listPeople(QString filter = {});
-  QCoro::Task<QJsonObject> getPersonOverview(QString id);
+  QCoro::Task<QList<Person>> listPeople(QString filter = {});
+  QCoro::Task<PersonOverview> getPersonOverview(QString id);
   // None on success; on a 409 the conflicting person's id (empty when the answer names none).
   QCoro::Task<std::optional<QString>> patchPerson(QString id, std::optional<QString> name = std::nullopt,
                                                   std::optional<QString> email = std::nullopt, bool clearEmail = false);
   QCoro::Task<> mergePerson(QString id, QString into);
-  QCoro::Task<QList<QJsonObject>> listTeams();
-  QCoro::Task<QJsonObject> createTeam(QString name);
-  QCoro::Task<QJsonObject> joinTeam(QString code);
-  QCoro::Task<QJsonObject> getTeam(QString id);
+  QCoro::Task<QList<Team>> listTeams();
+  QCoro::Task<Team> createTeam(QString name);
+  QCoro::Task<Team> joinTeam(QString code);
+  QCoro::Task<Team> getTeam(QString id);
   QCoro::Task<> deleteTeam(QString id);
   QCoro::Task<> leaveTeam(QString id);
-  QCoro::Task<QList<QJsonObject>> getTeamTasks(QString id);
+  QCoro::Task<QList<TeamTask>> getTeamTasks(QString id);
   QCoro::Task<> shareMeetingToTeam(QString teamId, QString meetingId);
-  QCoro::Task<QJsonObject> getTeamMeeting(QString teamId, QString meetingId);
+  QCoro::Task<Meeting> getTeamMeeting(QString teamId, QString meetingId);
   QCoro::Task<> unshareTeamMeeting(QString teamId, QString meetingId);
   QCoro::Task<QJsonObject> getSharePreview(QString shareToken);
   QCoro::Task<QString> importShare(QString shareToken);

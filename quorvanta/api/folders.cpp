@@ -4,18 +4,20 @@
 
 #include "l10n/l10n.h"
 
-QCoro::Task<QList<QJsonObject>> Api::listFolders() {
+QCoro::Task<QList<Folder>> Api::listFolders() {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/folders"), std::nullopt,
                                          systemL10n()->couldNotLoadFolders());
-  co_return objectListAt(answer, "folders");
+  QList<Folder> folders;
+  for (const QJsonObject& folder : objectListAt(answer, "folders")) folders.append(Folder::fromJson(folder));
+  co_return folders;
 }
 
-QCoro::Task<QJsonObject> Api::createFolder(QString name) {
+QCoro::Task<Folder> Api::createFolder(QString name) {
   json::OrderedObject body;
   body.add(QStringLiteral("name"), name);
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/folders"), std::move(body),
                                          systemL10n()->couldNotCreateFolder());
-  co_return objectAt(answer, "folder");
+  co_return Folder::fromJson(objectAt(answer, "folder"));
 }
 
 QCoro::Task<> Api::renameFolder(QString id, QString name) {

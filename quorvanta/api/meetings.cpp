@@ -5,7 +5,7 @@
 
 #include "l10n/l10n.h"
 
-QCoro::Task<QList<QJsonObject>> Api::listMeetings() {
+QCoro::Task<QList<MeetingSummary>> Api::listMeetings() {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/meetings"), std::nullopt,
                                          systemL10n()->couldNotLoadMeetings());
   const QJsonObject object = json::asObject(answer, QStringLiteral("the meeting list"));
@@ -14,15 +14,18 @@ QCoro::Task<QList<QJsonObject>> Api::listMeetings() {
   std::optional<QJsonObject> newTip;
   if (object.value(QStringLiteral("tip")).isObject()) newTip = object.value(QStringLiteral("tip")).toObject();
   const QList<QJsonObject> newTips = json::optionalObjectList(object, QStringLiteral("tips"));
+  QList<MeetingSummary> summaries;
+  summaries.reserve(meetings.size());
+  for (const QJsonObject& meeting : meetings) summaries << MeetingSummary::fromJson(meeting);
   tip = newTip;
   tips = newTips;
-  co_return meetings;
+  co_return summaries;
 }
 
-QCoro::Task<QJsonObject> Api::getMeeting(QString id) {
+QCoro::Task<Meeting> Api::getMeeting(QString id) {
   const QJsonValue answer =
       co_await _op(QStringLiteral("GET"), meetingPath(id), std::nullopt, systemL10n()->couldNotLoadThisMeeting());
-  co_return objectAnswer(answer, "the meeting");
+  co_return Meeting::fromJson(objectAnswer(answer, "the meeting"));
 }
 
 QCoro::Task<> Api::patchMeeting(QString id, std::optional<QJsonObject> speakerNames, std::optional<bool> bookmarked) {
@@ -63,12 +66,12 @@ QCoro::Task<> Api::deleteAudio(QString id) {
                systemL10n()->couldNotDeleteRecording());
 }
 
-QCoro::Task<QJsonObject> Api::translateMeeting(QString id, QString language) {
+QCoro::Task<MeetingTranslation> Api::translateMeeting(QString id, QString language) {
   json::OrderedObject body;
   body.add(QStringLiteral("language"), language);
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/translate"),
                                          std::move(body), systemL10n()->translationFailed(), std::chrono::seconds(90));
-  co_return objectAnswer(answer, "the translation");
+  co_return MeetingTranslation::fromJson(objectAnswer(answer, "the translation"));
 }
 
 QCoro::Task<QJsonObject> Api::getVibe(QString id) {
@@ -87,10 +90,12 @@ QCoro::Task<QJsonObject> Api::askMeeting(QString id, QString question) {
   co_return objectAnswer(answer, "the answer");
 }
 
-QCoro::Task<QList<QJsonObject>> Api::getInsights(QString id) {
+QCoro::Task<QList<TalkShare>> Api::getInsights(QString id) {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), meetingPath(id) + QStringLiteral("/insights"),
                                          std::nullopt, systemL10n()->couldNotLoadInsights());
-  co_return objectListAt(answer, "talk_ratio");
+  QList<TalkShare> shares;
+  for (const QJsonObject& share : objectListAt(answer, "talk_ratio")) shares << TalkShare::fromJson(share);
+  co_return shares;
 }
 
 QCoro::Task<QJsonObject> Api::followupDraft(QString id) {
@@ -114,11 +119,11 @@ QCoro::Task<> Api::editSegment(QString id, int index, std::optional<QString> tex
                std::move(body), systemL10n()->couldNotSaveFix());
 }
 
-QCoro::Task<QJsonObject> Api::patchMinutes(QString id, QJsonObject minutes) {
+QCoro::Task<Minutes> Api::patchMinutes(QString id, QJsonObject minutes) {
   const QJsonValue answer =
       co_await _op(QStringLiteral("PATCH"), meetingPath(id) + QStringLiteral("/minutes"),
                    json::OrderedObject::fromObject(minutes), systemL10n()->couldNotSaveTryAgain());
-  co_return objectAt(answer, "summary_json");
+  co_return Minutes::fromJson(objectAt(answer, "summary_json"));
 }
 
 QCoro::Task<> Api::updateMinutesItem(QString id, QString kind, int idx, std::optional<QString> text, bool remove) {

@@ -4,18 +4,20 @@
 
 #include "l10n/l10n.h"
 
-QCoro::Task<QList<QJsonObject>> Api::listPeople(QString filter) {
+QCoro::Task<QList<Person>> Api::listPeople(QString filter) {
   QString path = QStringLiteral("/api/people");
   if (!filter.isEmpty()) path += QStringLiteral("?q=") + encodeQueryValue(filter);
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), path, std::nullopt, systemL10n()->couldNotLoadPeople());
-  co_return objectListAt(answer, "people");
+  QList<Person> people;
+  for (const QJsonObject& person : objectListAt(answer, "people")) people.append(Person::fromJson(person));
+  co_return people;
 }
 
-QCoro::Task<QJsonObject> Api::getPersonOverview(QString id) {
+QCoro::Task<PersonOverview> Api::getPersonOverview(QString id) {
   const QJsonValue answer = co_await _op(
       QStringLiteral("GET"), QStringLiteral("/api/people/") + encodePathSegment(id) + QStringLiteral("/overview"),
       std::nullopt, systemL10n()->couldNotLoadPerson());
-  co_return objectAnswer(answer, "the person");
+  co_return PersonOverview::fromJson(objectAnswer(answer, "the person"));
 }
 
 QCoro::Task<std::optional<QString>> Api::patchPerson(QString id, std::optional<QString> name,

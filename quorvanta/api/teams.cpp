@@ -4,32 +4,34 @@
 
 #include "l10n/l10n.h"
 
-QCoro::Task<QList<QJsonObject>> Api::listTeams() {
+QCoro::Task<QList<Team>> Api::listTeams() {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/teams"), std::nullopt,
                                          systemL10n()->couldNotLoadTeams());
-  co_return objectListAt(answer, "teams");
+  QList<Team> teams;
+  for (const QJsonObject& team : objectListAt(answer, "teams")) teams.append(Team::fromJson(team));
+  co_return teams;
 }
 
-QCoro::Task<QJsonObject> Api::createTeam(QString name) {
+QCoro::Task<Team> Api::createTeam(QString name) {
   json::OrderedObject body;
   body.add(QStringLiteral("name"), name);
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/teams"), std::move(body),
                                          systemL10n()->couldNotCreateTeam());
-  co_return objectAnswer(answer, "the team");
+  co_return Team::fromJson(objectAnswer(answer, "the team"));
 }
 
-QCoro::Task<QJsonObject> Api::joinTeam(QString code) {
+QCoro::Task<Team> Api::joinTeam(QString code) {
   json::OrderedObject body;
   body.add(QStringLiteral("code"), code);
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/teams/join"), std::move(body),
                                          systemL10n()->couldNotJoinTeam());
-  co_return objectAnswer(answer, "the team");
+  co_return Team::fromJson(objectAnswer(answer, "the team"));
 }
 
-QCoro::Task<QJsonObject> Api::getTeam(QString id) {
+QCoro::Task<Team> Api::getTeam(QString id) {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/teams/") + encodePathSegment(id),
                                          std::nullopt, systemL10n()->couldNotLoadThisTeam());
-  co_return objectAnswer(answer, "the team");
+  co_return Team::fromJson(objectAnswer(answer, "the team"));
 }
 
 QCoro::Task<> Api::deleteTeam(QString id) {
@@ -47,11 +49,13 @@ QCoro::Task<> Api::leaveTeam(QString id) {
                std::nullopt, systemL10n()->couldNotLeaveTeam());
 }
 
-QCoro::Task<QList<QJsonObject>> Api::getTeamTasks(QString id) {
+QCoro::Task<QList<TeamTask>> Api::getTeamTasks(QString id) {
   const QJsonValue answer = co_await _op(
       QStringLiteral("GET"), QStringLiteral("/api/teams/") + encodePathSegment(id) + QStringLiteral("/tasks"),
       std::nullopt, systemL10n()->couldNotLoadTeamTasks());
-  co_return objectListAt(answer, "tasks");
+  QList<TeamTask> tasks;
+  for (const QJsonObject& task : objectListAt(answer, "tasks")) tasks.append(TeamTask::fromJson(task));
+  co_return tasks;
 }
 
 QCoro::Task<> Api::shareMeetingToTeam(QString teamId, QString meetingId) {
@@ -62,12 +66,12 @@ QCoro::Task<> Api::shareMeetingToTeam(QString teamId, QString meetingId) {
                systemL10n()->couldNotShare());
 }
 
-QCoro::Task<QJsonObject> Api::getTeamMeeting(QString teamId, QString meetingId) {
+QCoro::Task<Meeting> Api::getTeamMeeting(QString teamId, QString meetingId) {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"),
                                          QStringLiteral("/api/teams/") + encodePathSegment(teamId) +
                                              QStringLiteral("/meetings/") + encodePathSegment(meetingId),
                                          std::nullopt, systemL10n()->couldNotLoadThisMeeting());
-  co_return objectAnswer(answer, "the team meeting");
+  co_return Meeting::fromJson(objectAnswer(answer, "the team meeting"));
 }
 
 QCoro::Task<> Api::unshareTeamMeeting(QString teamId, QString meetingId) {

@@ -49,11 +49,24 @@ QString normalizeForMatch(const QString& text) {
   return out;
 }
 
-NormalizedSegments::NormalizedSegments(const QJsonArray& segments) {
-  _textEnd.reserve(segments.size());
-  _wordsEnd.reserve(segments.size());
-  for (const QJsonValue& segment : segments) {
-    appendNormalized(_texts, jsonText(segment.toObject().value(QStringLiteral("text"))));
+namespace {
+
+QStringList segmentTexts(const QJsonArray& segments) {
+  QStringList texts;
+  texts.reserve(segments.size());
+  for (const QJsonValue& segment : segments) texts << jsonText(segment.toObject().value(QStringLiteral("text")));
+  return texts;
+}
+
+}  // namespace
+
+NormalizedSegments::NormalizedSegments(const QJsonArray& segments) : NormalizedSegments(segmentTexts(segments)) {}
+
+NormalizedSegments::NormalizedSegments(const QStringList& texts) {
+  _textEnd.reserve(texts.size());
+  _wordsEnd.reserve(texts.size());
+  for (const QString& text : texts) {
+    appendNormalized(_texts, text);
     _textEnd << _texts.size();
     _texts += QLatin1Char('\n');  // never part of a normalised needle, so no match spans two segments
   }
@@ -101,6 +114,12 @@ QList<qsizetype> NormalizedSegments::keywordCounts(const QSet<QString>& keywords
 std::optional<qsizetype> findTaskSegment(const QJsonArray& segments, const QJsonValue& quote, const QJsonValue& task) {
   if (segments.isEmpty()) return std::nullopt;
   return findTaskSegment(NormalizedSegments(segments), quote, task);
+}
+
+std::optional<qsizetype> findTaskSegment(const QStringList& segmentTexts, const QJsonValue& quote,
+                                         const QJsonValue& task) {
+  if (segmentTexts.isEmpty()) return std::nullopt;
+  return findTaskSegment(NormalizedSegments(segmentTexts), quote, task);
 }
 
 std::optional<qsizetype> findTaskSegment(const NormalizedSegments& segments, const QJsonValue& quote,

@@ -20,6 +20,8 @@ QString normalizeForMatch(const QString& text);
 class NormalizedSegments {
  public:
   explicit NormalizedSegments(const QJsonArray& segments);
+  // From the segments' texts, in order.
+  explicit NormalizedSegments(const QStringList& texts);
   NormalizedSegments(const NormalizedSegments&) = delete;
   NormalizedSegments& operator=(const NormalizedSegments&) = delete;
 
@@ -40,5 +42,7 @@ class NormalizedSegments {
 // The index of the segment an action item came from, or none. `quote` is the item's "source",
 // `task` its "task" (missing values count as empty).
 std::optional<qsizetype> findTaskSegment(const QJsonArray& segments, const QJsonValue& quote, const QJsonValue& task);
+std::optional<qsizetype> findTaskSegment(const QStringList& segmentTexts, const QJsonValue& quote,
+                                         const QJsonValue& task);
 std::optional<qsizetype> findTaskSegment(const NormalizedSegments& segments, const QJsonValue& quote,
                                          const QJsonValue& task);

@@ -3,7 +3,9 @@ set(QV_API_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}/api)
 
 # Pure helpers (JSON, preferences, analytics, names): no service needed.
 qv_add_test(NAME api_helpers_test LABELS api
-  SOURCES ${QV_API_TEST_DIR}/helpers_test.cpp
+  SOURCES ${QV_API_TEST_DIR}/helpers_test.cpp ${QV_API_TEST_DIR}/models_meeting_test.cpp
+          ${QV_API_TEST_DIR}/models_people_test.cpp ${QV_API_TEST_DIR}/models_teams_test.cpp
+          ${QV_API_TEST_DIR}/models_folders_test.cpp
   LIBS quorvanta_test_support NO_GTEST_MAIN)
 
 if(QV_SERVICE_LIB)

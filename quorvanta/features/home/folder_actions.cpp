@@ -13,15 +13,13 @@
 
 namespace {
 
-QString nameOf(const QJsonObject& folder) { return folder.value(QStringLiteral("name")).toString(); }
-
-QCoro::Task<> renameFolder(QPointer<HomeScreen> home, QJsonObject folder) {
+QCoro::Task<> renameFolder(QPointer<HomeScreen> home, Folder folder) {
   auto t = l10n(home);
-  const std::optional<QString> name = co_await folderNameDialog(home, t->renameFolderTitle(), nameOf(folder));
+  const std::optional<QString> name = co_await folderNameDialog(home, t->renameFolderTitle(), folder.name);
   if (!mounted(home) || !name || name->isEmpty()) co_return;
   bool renamed = true;
   try {
-    co_await Api::instance().renameFolder(idText(folder.value(QStringLiteral("id"))), *name);
+    co_await Api::instance().renameFolder(folder.id, *name);
   } catch (const ApiException&) { renamed = false; } catch (const JsonTypeError&) {
     renamed = false;
   }
@@ -30,8 +28,8 @@ QCoro::Task<> renameFolder(QPointer<HomeScreen> home, QJsonObject folder) {
   co_await home->_load(true);
 }
 
-QCoro::Task<> deleteFolder(QPointer<HomeScreen> home, QJsonObject folder) {
-  const QString id = idText(folder.value(QStringLiteral("id")));
+QCoro::Task<> deleteFolder(QPointer<HomeScreen> home, Folder folder) {
+  const QString id = folder.id;
   bool deleted = true;
   try {
     co_await Api::instance().deleteFolder(id);
@@ -50,10 +48,9 @@ QCoro::Task<> deleteFolder(QPointer<HomeScreen> home, QJsonObject folder) {
 
 }  // namespace
 
-QList<QJsonObject> foldersWith(QList<QJsonObject> folders, const QJsonObject& added) {
+QList<Folder> foldersWith(QList<Folder> folders, const Folder& added) {
   folders.append(added);
-  std::stable_sort(folders.begin(), folders.end(),
-                   [](const QJsonObject& a, const QJsonObject& b) { return nameOf(a) < nameOf(b); });
+  std::stable_sort(folders.begin(), folders.end(), [](const Folder& a, const Folder& b) { return a.name < b.name; });
   return folders;
 }
 
@@ -61,7 +58,7 @@ QCoro::Task<> newFolder(HomeScreen* screen) {
   QPointer home = screen;
   const std::optional<QString> name = co_await folderNameDialog(screen);
   if (!mounted(home) || !name || name->isEmpty()) co_return;
-  std::optional<QJsonObject> created;
+  std::optional<Folder> created;
   try {
     created = co_await Api::instance().createFolder(*name);
   } catch (const ApiException&) {
@@ -73,13 +70,13 @@ QCoro::Task<> newFolder(HomeScreen* screen) {
   }
   home->_setFolders(foldersWith(home->state().folders, *created));
   ListFilter filter = home->state().filter;
-  filter.folderId = idText(created->value(QStringLiteral("id")));
+  filter.folderId = created->id;
   home->setFilter(filter);
 }
 
-QCoro::Task<> folderMenu(HomeScreen* screen, QJsonObject folder) {
+QCoro::Task<> folderMenu(HomeScreen* screen, Folder folder) {
   QPointer home = screen;
-  const std::optional<FolderMenuChoice> choice = co_await folderMenuSheet(screen, nameOf(folder));
+  const std::optional<FolderMenuChoice> choice = co_await folderMenuSheet(screen, folder.name);
   if (!mounted(home) || !choice) co_return;
   if (*choice == FolderMenuChoice::Rename)
     co_await renameFolder(home, folder);

@@ -88,15 +88,15 @@ QList<ui::Chip*> FolderChipRow::chips() const {
   return all;
 }
 
-void FolderChipRow::_rebuildFolders(const QList<QJsonObject>& folders) {
+void FolderChipRow::_rebuildFolders(const QList<Folder>& folders) {
   for (ui::Chip* chip : _folderChips) chip->deleteLater();
   _folderChips.clear();
   _folders = folders;
   int at = _row->indexOf(_new);
-  for (const QJsonObject& folder : folders) {
+  for (const Folder& folder : folders) {
     ui::Chip* chip = makeChip();
-    setLabel(chip, folder.value(QStringLiteral("name")).toString());
-    const QString id = idText(folder.value(QStringLiteral("id")));
+    setLabel(chip, folder.name);
+    const QString id = folder.id;
     connect(chip, &ui::Chip::clicked, this, [this, id] { emit folderChosen(id); });
     chip->installEventFilter(this);
     _row->insertWidget(at++, chip);
@@ -109,7 +109,7 @@ void FolderChipRow::_rebuildFolders(const QList<QJsonObject>& folders) {
   }
 }
 
-void FolderChipRow::setState(const QList<QJsonObject>& folders, const ListFilter& filter) {
+void FolderChipRow::setState(const QList<Folder>& folders, const ListFilter& filter) {
   auto t = l10n(this);
   if (folders != _folders || _folderChips.size() != folders.size()) _rebuildFolders(folders);
   setLabel(_all, t->chipAll());
@@ -121,7 +121,7 @@ void FolderChipRow::setState(const QList<QJsonObject>& folders, const ListFilter
   _shared->setChecked(filter.sharedOnly);
   for (int i = 0; i < _folderChips.size(); ++i) {
     ui::Chip* chip = _folderChips[i];
-    const bool selected = filter.folderId == idText(_folders[i].value(QStringLiteral("id")));
+    const bool selected = filter.folderId == _folders[i].id;
     if (selected && !chip->isChecked()) _scroll->ensureWidgetVisible(chip);  // a new folder's chip is at the end
     chip->setChecked(selected);
   }
@@ -188,7 +188,7 @@ FolderChipRow* folderChipsFor(HomeScreen* home) {
   QObject::connect(chips, &FolderChipRow::folderChosen, home,
                    [change](const QString& id) { change([&id](ListFilter& f) { f.folderId = id; }); });
   QObject::connect(chips, &FolderChipRow::folderMenuRequested, home,
-                   [home](const QJsonObject& folder) { spawn(folderMenu(home, folder)); });
+                   [home](const Folder& folder) { spawn(folderMenu(home, folder)); });
   QObject::connect(chips, &FolderChipRow::newFolderRequested, home, [home] { spawn(newFolder(home)); });
   return chips;
 }

@@ -2,7 +2,6 @@
 // The chip row of the home list: all meetings, starred, shared with me, one chip per folder (a
 // long press or the context menu opens the folder's sheet) and the new-folder chip.
 
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -26,7 +25,7 @@ class FolderChipRow : public QWidget {
   explicit FolderChipRow(QWidget* parent = nullptr);
   // Shows the folders and which filters are on; the folder chips are made anew only when the
   // folders changed.
-  void setState(const QList<QJsonObject>& folders, const ListFilter& filter);
+  void setState(const QList<Folder>& folders, const ListFilter& filter);
   // Every chip in row order (tests, keyboard order).
   QList<ui::Chip*> chips() const;
 
@@ -35,7 +34,7 @@ class FolderChipRow : public QWidget {
   void starredToggled();
   void sharedToggled();
   void folderChosen(const QString& id);
-  void folderMenuRequested(const QJsonObject& folder);
+  void folderMenuRequested(const Folder& folder);
   void newFolderRequested();
 
  protected:
@@ -43,7 +42,7 @@ class FolderChipRow : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void _rebuildFolders(const QList<QJsonObject>& folders);
+  void _rebuildFolders(const QList<Folder>& folders);
 
   QScrollArea* _scroll;
   QHBoxLayout* _row;
@@ -52,7 +51,7 @@ class FolderChipRow : public QWidget {
   ui::Chip* _shared;
   ui::Chip* _new;
   QList<ui::Chip*> _folderChips;
-  QList<QJsonObject> _folders;
+  QList<Folder> _folders;
   QTimer* _longPress;
   ui::Chip* _pressed = nullptr;
   bool _longPressed = false;

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "features/home/meeting_list_model.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
@@ -66,7 +65,7 @@ QCoro::Task<std::optional<FolderMenuChoice>> folderMenuSheet(QWidget* anchor, QS
   co_return co_await sheet->exec();
 }
 
-QCoro::Task<std::optional<QString>> moveToFolderSheet(QWidget* anchor, QList<QJsonObject> folders) {
+QCoro::Task<std::optional<QString>> moveToFolderSheet(QWidget* anchor, QList<Folder> folders) {
   auto t = l10n(anchor);
   auto* sheet = new ui::ResultSheet<QString>(anchor);
   sheet->setShowDragHandle(true);
@@ -75,9 +74,9 @@ QCoro::Task<std::optional<QString>> moveToFolderSheet(QWidget* anchor, QList<QJs
   auto* none = sheetEntry(ui::Icon::Inbox, t->noFolderAll());
   QObject::connect(none, &ui::Card::clicked, sheet, [sheet] { sheet->done(QString()); });
   content->addWidget(none);
-  for (const QJsonObject& folder : folders) {
-    const QString id = idText(folder.value(QStringLiteral("id")));
-    auto* entry = sheetEntry(ui::Icon::Folder, folder.value(QStringLiteral("name")).toString());
+  for (const Folder& folder : folders) {
+    const QString id = folder.id;
+    auto* entry = sheetEntry(ui::Icon::Folder, folder.name);
     QObject::connect(entry, &ui::Card::clicked, sheet, [sheet, id] { sheet->done(id); });
     content->addWidget(entry);
   }

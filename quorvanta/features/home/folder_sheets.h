@@ -2,7 +2,8 @@
 // The home screen's folder layers: the folder-name dialog, the sheet of a folder (rename,
 // delete) and the sheet that picks the folder to move meetings into.
 
-#include <QJsonObject>
+#include "api/models/folder.h"
+
 #include <QList>
 #include <QString>
 
@@ -23,4 +24,4 @@ QCoro::Task<std::optional<FolderMenuChoice>> folderMenuSheet(QWidget* anchor, QS
 
 // The folder to move meetings into: the empty text for no folder, else a folder's id; none when
 // the sheet was closed without a choice.
-QCoro::Task<std::optional<QString>> moveToFolderSheet(QWidget* anchor, QList<QJsonObject> folders);
+QCoro::Task<std::optional<QString>> moveToFolderSheet(QWidget* anchor, QList<Folder> folders);

@@ -101,7 +101,7 @@ struct HomeScreen::LoadAnswer {
   QList<QJsonObject> meetings;
   QStringList drafts;
   QMap<QString, QString> draftRefusals;
-  QList<QJsonObject> folders;
+  QList<Folder> folders;
   std::optional<QJsonObject> account;
   QList<QJsonObject> localMeetings;
   std::optional<QJsonObject> apiTip;
@@ -211,17 +211,17 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
     auto foldersTask = caught(Api::instance().listFolders());
     auto accountTask = caught(Api::instance().getMe());
 
-    Caught<QList<QJsonObject>> meetings = co_await std::move(meetingsTask);
+    Caught<QList<MeetingSummary>> meetings = co_await std::move(meetingsTask);
     // The list's tips belong to this answer: read them before another list can replace them.
     answer.apiTip = Api::instance().tip;
     answer.tips = Api::instance().tips;
     Caught<QStringList> drafts = co_await std::move(draftsTask);
-    Caught<QList<QJsonObject>> folders = co_await std::move(foldersTask);
+    Caught<QList<Folder>> folders = co_await std::move(foldersTask);
     Caught<QJsonObject> account = co_await std::move(accountTask);
     if (!mounted(self)) co_return;
     if (meetings.error) std::rethrow_exception(meetings.error);
     if (drafts.error) std::rethrow_exception(drafts.error);
-    answer.meetings = *meetings.value;
+    for (const MeetingSummary& meeting : *meetings.value) answer.meetings << meeting.raw;
     answer.drafts = *drafts.value;
     answer.draftRefusals = draftRefusals(answer.drafts);
     answer.folders = folders.value.value_or(_s.folders);
@@ -546,7 +546,7 @@ void HomeScreen::_setExporting(bool exporting) {
   refresh();
 }
 
-void HomeScreen::_setFolders(QList<QJsonObject> folders) {
+void HomeScreen::_setFolders(QList<Folder> folders) {
   _s.folders = std::move(folders);
   refresh();
 }

@@ -94,7 +94,7 @@ class HomeScreen : public QWidget {
   // been loaded yet.
   void _showCachedList();
   // Writes the cache on a worker thread; finishHomeCacheWrites() waits for the writes asked for.
-  void _writeHomeCache(const QList<QJsonObject>& meetings, const QList<QJsonObject>& folders);
+  void _writeHomeCache(const QList<QJsonObject>& meetings, const QList<Folder>& folders);
   static void finishHomeCacheWrites();
   static QString _homeCacheFile();
   // The application went to the background or came back.
@@ -127,7 +127,7 @@ class HomeScreen : public QWidget {
   void _clearSelection();
   void _addToSelection(const QStringList& ids);
   void _setExporting(bool exporting);
-  void _setFolders(QList<QJsonObject> folders);
+  void _setFolders(QList<Folder> folders);
   void setFilter(ListFilter filter);
 
   // ---- widgets (tests) ----

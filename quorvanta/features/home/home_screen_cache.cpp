@@ -68,12 +68,15 @@ void HomeScreen::_showCachedList() {
   if (!meetings || !folders) return;
   if (_s.meetings || _appliedLoad > 0) return;  // the first load won the race
   _s.meetings = *meetings;
-  _s.folders = *folders;
+  _s.folders.clear();
+  for (const QJsonObject& folder : *folders) _s.folders << Folder::fromJson(folder);
   refresh();
   if (cachedListShownHook()) cachedListShownHook()(this, _s.meetings->size());
 }
 
-void HomeScreen::_writeHomeCache(const QList<QJsonObject>& meetings, const QList<QJsonObject>& folders) {
+void HomeScreen::_writeHomeCache(const QList<QJsonObject>& meetings, const QList<Folder>& folderList) {
+  QList<QJsonObject> folders;
+  for (const Folder& folder : folderList) folders << folder.raw;  // kept as the service gave them
   homeCacheWriter().start([path = _homeCacheFile(), meetings, folders] {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);

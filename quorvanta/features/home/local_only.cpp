@@ -59,7 +59,7 @@ QCoro::Task<> moveReadyMeetingsToPhone(HomeScreen* screen, QList<QJsonObject> me
     try {
       // Fetched afresh every time, also over a copy that an earlier purge failed after: the
       // meeting may have been edited on the service since, and the purge would delete that.
-      store.save(co_await Api::instance().getMeeting(id));
+      store.save((co_await Api::instance().getMeeting(id)).raw);
       co_await Api::instance().purgeCloud(id);
       store.markPurged(id);
       anyMoved = purgedHere(store.read(id)) || anyMoved;

@@ -236,11 +236,11 @@ std::optional<QString> ListDateFormat::format(const QJsonValue& iso) const {
   return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
 }
 
-std::optional<QString> folderName(const QList<QJsonObject>& folders, const QJsonValue& id) {
+std::optional<QString> folderName(const QList<Folder>& folders, const QJsonValue& id) {
   if (isAbsent(id)) return std::nullopt;
   const QString wanted = idText(id);
   for (const auto& folder : folders)
-    if (idText(folder.value(kId)) == wanted) return folder.value(QStringLiteral("name")).toString();
+    if (folder.id == wanted) return folder.name;
   return std::nullopt;
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+#include "api/models/folder.h"
 #include "l10n/app_locale.h"
 
 class AppLocalizations;
@@ -81,7 +82,7 @@ struct MeetingListState {
   QStringList drafts;
   QMap<QString, double> draftProgress;  // drafts being uploaded now, with their progress
   QMap<QString, QString> draftRefusals;  // drafts the service refused, with its text
-  QList<QJsonObject> folders;
+  QList<Folder> folders;
   ListFilter filter;
   bool showSignInNudge = false;
   std::optional<QJsonObject> tip;
@@ -134,7 +135,7 @@ struct HomeRow {
 QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t, const ListDateFormat& dates);
 
 // The name of the loaded folder with this id, or none.
-std::optional<QString> folderName(const QList<QJsonObject>& folders, const QJsonValue& id);
+std::optional<QString> folderName(const QList<Folder>& folders, const QJsonValue& id);
 
 // The list's model: one item per HomeRow.
 class MeetingListModel : public QAbstractListModel {

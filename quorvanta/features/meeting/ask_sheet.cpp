@@ -21,7 +21,7 @@ QList<int> citedSegments(const QList<int>& citations, int segmentCount) {
   return shown;
 }
 
-AskSheet::AskSheet(QString meetingId, QJsonArray segments, QWidget* parent)
+AskSheet::AskSheet(QString meetingId, QList<Segment> segments, QWidget* parent)
     : QWidget(parent), _meetingId(std::move(meetingId)), _segments(std::move(segments)) {
   const auto t = l10n(this);
   auto* column = new QVBoxLayout(this);
@@ -82,7 +82,7 @@ void AskSheet::refresh() {
   _cards.clear();
   if (!answer) return;
   for (int index : citedSegments(citations, _segments.size())) {
-    auto* card = quoteCard(_segments[index].toObject().value(QStringLiteral("text")).toString());
+    auto* card = quoteCard(_segments[index].text);
     connect(card, &ui::Card::clicked, this, [this, index] { emit segmentChosen(index); });
     _cardColumn->addWidget(card);
     _cards << card;
@@ -94,8 +94,7 @@ namespace detail_actions {
 QCoro::Task<> openAskSheet(DetailHost* host) {
   QPointer<QWidget> page = host->page();
   // The cards quote the transcript as the service wrote it, also while a translation is shown.
-  const QJsonArray segments =
-      host->meeting().value(QStringLiteral("transcript_json")).toObject().value(QStringLiteral("segments")).toArray();
+  const QList<Segment> segments = host->meeting().segments;
   auto* sheet = new ui::ResultSheet<int>(page);
   sheet->setShowDragHandle(true);
   auto* content = new AskSheet(host->meetingId(), segments);

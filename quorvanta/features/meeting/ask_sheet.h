@@ -9,6 +9,8 @@
 
 #include <optional>
 
+#include "api/models/meeting.h"
+
 class DetailHost;
 class QLabel;
 class QVBoxLayout;
@@ -27,7 +29,7 @@ QList<int> citedSegments(const QList<int>& citations, int segmentCount);
 class AskSheet : public QWidget {
   Q_OBJECT
  public:
-  AskSheet(QString meetingId, QJsonArray segments, QWidget* parent = nullptr);
+  AskSheet(QString meetingId, QList<Segment> segments, QWidget* parent = nullptr);
 
   // Asks the question in the field; nothing while asking or for an empty question.
   QCoro::Task<> _ask();
@@ -47,7 +49,7 @@ class AskSheet : public QWidget {
  private:
   void refresh();
   const QString _meetingId;
-  const QJsonArray _segments;
+  const QList<Segment> _segments;
   ui::IconButton* _sendButton;
   ui::ProgressRing* _ring;
   QVBoxLayout* _cardColumn;

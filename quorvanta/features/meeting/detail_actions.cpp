@@ -22,11 +22,11 @@ namespace detail_actions {
 
 QCoro::Task<> toggleBookmark(DetailHost* host) {
   QPointer<QWidget> page = host->page();
-  const bool value = !(host->meeting().value(QStringLiteral("bookmarked")).toBool(false));
+  const bool value = !host->meeting().bookmarked;
   const auto setBookmarked = [host](bool on) {
-    QJsonObject meeting = host->meeting();
-    if (meeting.isEmpty()) return;
-    meeting.insert(QStringLiteral("bookmarked"), on);
+    Meeting meeting = host->meeting();
+    if (meeting.raw.isEmpty()) return;  // not loaded yet
+    meeting.bookmarked = on;
     host->setMeeting(meeting);
   };
   setBookmarked(value);
@@ -75,9 +75,9 @@ QCoro::Task<> confirmDeleteAudio(DetailHost* host) {
     co_return;
   }
   if (!mounted(page)) co_return;
-  QJsonObject meeting = host->meeting();
-  if (!meeting.isEmpty()) {
-    meeting.insert(QStringLiteral("has_audio"), false);
+  Meeting meeting = host->meeting();
+  if (!meeting.raw.isEmpty()) {
+    meeting.hasAudio = false;
     host->setMeeting(meeting);
   }
   host->clearPlayingSegment();
@@ -88,8 +88,8 @@ QCoro::Task<> maybeRequestReview(DetailHost* host) {
   QPointer<QWidget> page = host->page();
   try {
     int ready = 0;
-    for (const QJsonValue& m : host->meetings().value_or(QJsonArray()))
-      if (m.toObject().value(QStringLiteral("status")).toString() == QLatin1String("ready")) ++ready;
+    for (const MeetingSummary& m : host->meetings().value_or(QList<MeetingSummary>()))
+      if (m.status == QLatin1String("ready")) ++ready;
     if (prefs::reviewRequested.get() || ready < 1 || !page) co_return;
     // The pause is the screen's own timer: closing the screen ends it, and this wait with it.
     auto* pause = new QTimer(page);
@@ -108,15 +108,13 @@ QCoro::Task<> maybeRequestReview(DetailHost* host) {
 
 QCoro::Task<> recordFollowUp(DetailHost* host) {
   QPointer<QWidget> page = host->page();
-  const QJsonObject meeting = host->meeting();
+  const Meeting meeting = host->meeting();
   RecordingScreenOptions options;
   options.parentId = host->meetingId();
-  const QJsonValue title = meeting.value(QStringLiteral("title"));
-  if (title.isString()) options.parentTitle = title.toString();
+  options.parentTitle = meeting.title;
   // The meeting's own minutes, never a translation on display.
-  const QJsonValue minutes = meeting.value(QStringLiteral("summary_json"));
-  options.brief = lastTimeBrief(minutes.isObject() ? std::optional<QJsonObject>(minutes.toObject()) : std::nullopt,
-                                meeting.value(QStringLiteral("speaker_names")).toObject());
+  options.brief = lastTimeBrief(meeting.minutes ? std::optional<QJsonObject>(meeting.minutes->raw) : std::nullopt,
+                                meeting.speakerNames);
   options.selfMode = false;
   const RecordingOutcome outcome = co_await meeting_hooks::record(host->navigator(), options);
   if (outcome == RecordingOutcome::Saved && mounted(page)) host->close();

@@ -16,27 +16,19 @@
 
 namespace {
 
-const QString kSegments = QStringLiteral("segments");
 
-// A JSON value as a real number; none unless it is a number.
-std::optional<double> number(const QJsonValue& value) {
-  if (!value.isDouble()) return std::nullopt;
-  return value.toDouble();
-}
 
-QJsonArray listOf(const QJsonValue& value) { return value.isArray() ? value.toArray() : QJsonArray(); }
 
 }  // namespace
 
-ProcessingState processingState(const QJsonObject& meeting, std::optional<double> etaSeconds,
+ProcessingState processingState(const Meeting& meeting, std::optional<double> etaSeconds,
                                 std::optional<QDateTime> etaAt, const QDateTime& openedAt, const QDateTime& now) {
   ProcessingState out;
-  const int duration = int(std::llround(number(meeting.value(QStringLiteral("duration_sec"))).value_or(0)));
+  const int duration = int(std::llround(meeting.durationSec.value_or(0)));
   out.minutes = int(std::ceil(duration / 60.0));
   const bool longRecording = out.minutes > 44;
-  const std::optional<QDateTime> started =
-      parseIsoInstant(meeting.value(QStringLiteral("processing_started_at")).toString());
-  const bool later = meeting.value(QStringLiteral("processing_tier")).toString() == QLatin1String("later");
+  const std::optional<QDateTime> started = parseIsoInstant(meeting.processingStartedAt);
+  const bool later = meeting.processingTier == QLatin1String("later");
   out.headline = later ? ProcessingState::Headline::Later
                        : (longRecording ? ProcessingState::Headline::Long : ProcessingState::Headline::Short);
   if (started) out.workedMinutes = int(std::max<qint64>(0, started->secsTo(now) / 60));
@@ -57,26 +49,17 @@ QString fmtDuration(const AppLocalizations& l10n, int minutes) {
   return rest != 0 ? l10n.durationHoursMinutes(hours, rest) : l10n.durationHoursAdj(hours);
 }
 
-QJsonArray meetingSegments(const QJsonObject& meeting) {
-  return listOf(meeting.value(QStringLiteral("transcript_json")).toObject().value(kSegments));
+Minutes minutesOnDisplay(const Meeting& meeting, const std::optional<MeetingTranslation>& translation) {
+  if (translation) return translation->minutes;
+  return meeting.minutes.value_or(Minutes());
 }
 
-QJsonObject minutesOnDisplay(const QJsonObject& meeting, const std::optional<QJsonObject>& translation) {
-  const QString key = QStringLiteral("summary_json");
-  if (translation) return translation->value(key).toObject();
-  return meeting.value(key).toObject();
-}
-
-QJsonArray segmentsOnDisplay(const QJsonObject& meeting, const std::optional<QJsonObject>& translation) {
-  QJsonArray segments = meetingSegments(meeting);
+QList<Segment> segmentsOnDisplay(const Meeting& meeting, const std::optional<MeetingTranslation>& translation) {
+  QList<Segment> segments = meeting.segments;
   if (!translation) return segments;
-  const QJsonArray texts = listOf(translation->value(QStringLiteral("segment_texts")));
+  const QStringList& texts = translation->segmentTexts;
   const qsizetype n = std::min(texts.size(), segments.size());
-  for (qsizetype i = 0; i < n; ++i) {
-    QJsonObject copy = segments[i].toObject();
-    copy[QStringLiteral("text")] = texts[i];
-    segments[i] = copy;
-  }
+  for (qsizetype i = 0; i < n; ++i) segments[i].text = texts[i];
   return segments;
 }
 
@@ -97,11 +80,11 @@ std::optional<QString> kindLabel(const AppLocalizations& l10n, const QString& ki
   return std::nullopt;
 }
 
-QStringList speakerLabels(const QJsonObject& meeting) {
+QStringList speakerLabels(const Meeting& meeting) {
   QStringList labels;
   QSet<QString> seen;
-  for (const QJsonValue& segment : meetingSegments(meeting)) {
-    const QString label = jsonText(segment.toObject().value(QStringLiteral("speaker")));
+  for (const Segment& segment : meeting.segments) {
+    const QString& label = segment.speaker;
     if (!seen.contains(label)) {
       seen.insert(label);
       labels << label;
@@ -110,15 +93,10 @@ QStringList speakerLabels(const QJsonObject& meeting) {
   return labels;
 }
 
-QStringList speakerCandidates(const QJsonObject& meeting, const QString& own) {
+QStringList speakerCandidates(const Meeting& meeting, const QString& own) {
   QStringList out = speakerLabels(meeting);
   out.removeAll(own);
   return out;
-}
-
-QString speakerName(const QJsonObject& meeting, const QString& label) {
-  const QJsonValue name = meeting.value(QStringLiteral("speaker_names")).toObject().value(label);
-  return name.isUndefined() || name.isNull() ? label : jsonText(name);
 }
 
 QColor speakerColor(const QString& label) {
@@ -133,10 +111,9 @@ QColor speakerColor(const QString& label) {
   return QColor::fromRgba(kPalette[index]);
 }
 
-QSet<int> markedSegments(const QJsonValue& marks, const QJsonArray& segments) {
+QSet<int> markedSegments(const QList<double>& marks, const QList<Segment>& segments) {
   QSet<int> out;
-  const QJsonArray list = listOf(marks);
-  if (list.isEmpty()) return out;
+  if (marks.isEmpty()) return out;
   // Each segment's times are read once, not once per mark: a four-hour meeting has thousands.
   struct Span {
     int index;
@@ -145,14 +122,11 @@ QSet<int> markedSegments(const QJsonValue& marks, const QJsonArray& segments) {
   std::vector<Span> spans;
   spans.reserve(size_t(segments.size()));
   for (qsizetype i = 0; i < segments.size(); ++i) {
-    const QJsonObject segment = segments[i].toObject();
-    const std::optional<double> start = number(segment.value(QStringLiteral("start")));
-    if (!start) continue;
-    spans.push_back({int(i), *start, number(segment.value(QStringLiteral("end"))).value_or(*start)});
+    const Segment& segment = segments[i];
+    if (!segment.start) continue;
+    spans.push_back({int(i), *segment.start, segment.end.value_or(*segment.start)});
   }
-  for (const QJsonValue& mark : list) {
-    if (!mark.isDouble()) continue;
-    const double m = mark.toDouble();
+  for (const double m : marks) {
     std::optional<int> best;
     double bestDistance = 0;
     for (const Span& span : spans) {
@@ -168,8 +142,8 @@ QSet<int> markedSegments(const QJsonValue& marks, const QJsonArray& segments) {
   return out;
 }
 
-QString startClock(const QJsonObject& segment) {
-  const qint64 s = std::llround(number(segment.value(QStringLiteral("start"))).value_or(0));
+QString startClock(const Segment& segment) {
+  const qint64 s = std::llround(segment.start.value_or(0));
   if (s < 0) return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
   // Made once per segment of a long transcript: built directly rather than through arg().
   QString clock = QString::number(s / 60);
@@ -186,29 +160,25 @@ bool needsTranslation(const QJsonValue& minutesLanguage, const QString& wanted) 
 }
 
 std::optional<QString> minutesHeaderLine(const AppLocalizations& l10n, const QString& localeName,
-                                         const QJsonObject& meeting, const QJsonObject& minutes) {
-  const std::optional<QString> start = formatLocalDate(meeting.value(QStringLiteral("started_at")).toString(),
-                                                       QStringLiteral("EEEE d MMMM, h:mm a"), localeName);
+                                         const Meeting& meeting, const Minutes& minutes) {
+  const std::optional<QString> start =
+      formatLocalDate(meeting.startedAt, QStringLiteral("EEEE d MMMM, h:mm a"), localeName);
   if (!start) return std::nullopt;
   QStringList parts{*start};
-  const QJsonValue duration = meeting.value(QStringLiteral("duration_sec"));
-  if (duration.isDouble() && duration.toDouble() == std::floor(duration.toDouble()))
-    parts << l10n.minutesShort(int(std::ceil(duration.toDouble() / 60.0)));
-  if (const auto kind = kindLabel(l10n, minutes.value(QStringLiteral("kind")).toString())) parts << *kind;
-  if (meeting.value(QStringLiteral("template_auto")).toBool())
-    if (const auto name = templateLabel(l10n, meeting.value(QStringLiteral("template")).toString()))
+  const std::optional<double> duration = meeting.durationSec;
+  if (duration && *duration == std::floor(*duration)) parts << l10n.minutesShort(int(std::ceil(*duration / 60.0)));
+  if (const auto kind = kindLabel(l10n, minutes.kind)) parts << *kind;
+  if (meeting.templateAuto)
+    if (const auto name = templateLabel(l10n, meeting.templateId))
       parts << l10n.detectedTemplate(*name);
   return joinIsolated(parts, u"  ·  ");
 }
 
-PreviousItemLine previousItemLine(const QJsonObject& item) {
+PreviousItemLine previousItemLine(const PreviousActionItem& item) {
   PreviousItemLine out;
-  const QJsonValue statusValue = item.value(QStringLiteral("status"));
-  const QString status = statusValue.isString() ? statusValue.toString() : QStringLiteral("open");
-  out.text = isolate(jsonText(item.value(QStringLiteral("task")))) + QStringLiteral(" — ") + status;
-  const QJsonValue note = item.value(QStringLiteral("note"));
-  if (note.isString() && note.toString() != QLatin1String("not discussed"))
-    out.text += QStringLiteral(" · ") + isolate(note.toString());
+  const QString& status = item.status;
+  out.text = isolate(item.task) + QStringLiteral(" — ") + status;
+  if (item.note && *item.note != QLatin1String("not discussed")) out.text += QStringLiteral(" · ") + isolate(*item.note);
   if (status == QLatin1String("done"))
     out.state = PreviousItemLine::State::Done;
   else if (status == QLatin1String("dropped"))
@@ -216,27 +186,24 @@ PreviousItemLine previousItemLine(const QJsonObject& item) {
   return out;
 }
 
-QString actionItemSubtitle(const AppLocalizations& l10n, const QJsonObject& meeting, const QJsonObject& item) {
-  const QJsonValue owner = item.value(QStringLiteral("owner"));
-  QString out = owner.isString() ? isolate(speakerName(meeting, owner.toString())) : l10n.unassigned();
-  const QJsonValue due = item.value(QStringLiteral("due"));
-  if (due.isString()) out += QStringLiteral("  ·  ") + l10n.dueDate(isolate(due.toString()));
+QString actionItemSubtitle(const AppLocalizations& l10n, const Meeting& meeting, const ActionItem& item) {
+  QString out = item.owner ? isolate(meeting.speakerName(*item.owner)) : l10n.unassigned();
+  if (item.due) out += QStringLiteral("  ·  ") + l10n.dueDate(isolate(*item.due));
   return out;
 }
 
-QString talkShareText(const QJsonObject& share) {
-  const double fraction = number(share.value(QStringLiteral("share"))).value_or(0);
-  const double seconds = number(share.value(QStringLiteral("seconds"))).value_or(0);
-  return QStringLiteral("  %1% · %2m").arg(std::llround(fraction * 100)).arg(std::llround(seconds / 60));
+QString talkShareText(const TalkShare& share) {
+  return QStringLiteral("  %1% · %2m").arg(std::llround(share.share * 100)).arg(std::llround(share.seconds / 60));
 }
 
-std::optional<int> focusSegment(const QJsonObject& meeting, std::optional<int> idx, const QString& task) {
-  const QJsonArray segments = meetingSegments(meeting);
-  const QJsonArray items =
-      listOf(meeting.value(QStringLiteral("summary_json")).toObject().value(QStringLiteral("action_items")));
+std::optional<int> focusSegment(const Meeting& meeting, std::optional<int> idx, const QString& task) {
+  QStringList texts;
+  texts.reserve(meeting.segments.size());
+  for (const Segment& segment : meeting.segments) texts << segment.text;
+  const QList<ActionItem> items = meeting.minutes ? meeting.minutes->actionItems : QList<ActionItem>();
   QJsonValue quote;
-  if (idx && *idx >= 0 && *idx < items.size()) quote = items[*idx].toObject().value(QStringLiteral("source"));
-  const auto found = findTaskSegment(segments, quote, QJsonValue(task));
+  if (idx && *idx >= 0 && *idx < items.size() && items[*idx].source) quote = *items[*idx].source;
+  const auto found = findTaskSegment(texts, quote, QJsonValue(task));
   if (!found) return std::nullopt;
   return int(*found);
 }

@@ -14,6 +14,8 @@
 
 #include <optional>
 
+#include "api/models/meeting.h"
+
 class AppLocalizations;
 
 // ---- processing view ------------------------------------------------------------------------
@@ -29,20 +31,18 @@ struct ProcessingState {
 
 // The processing view of `meeting` at `now`. `etaSeconds`/`etaAt` are the last load's estimate and
 // when it arrived; `openedAt` stands in for the start of processing when the meeting has none.
-ProcessingState processingState(const QJsonObject& meeting, std::optional<double> etaSeconds,
+ProcessingState processingState(const Meeting& meeting, std::optional<double> etaSeconds,
                                 std::optional<QDateTime> etaAt, const QDateTime& openedAt, const QDateTime& now);
 // A whole number of minutes as a phrase: "45-minute", "1 h 15 min", "2-hour".
 QString fmtDuration(const AppLocalizations& l10n, int minutes);
 
 // ---- what is on display -------------------------------------------------------------------------
 
-// The meeting's own segments (an empty list without a transcript).
-QJsonArray meetingSegments(const QJsonObject& meeting);
 // The minutes shown: the translation's while one is set, else the meeting's own (or empty).
-QJsonObject minutesOnDisplay(const QJsonObject& meeting, const std::optional<QJsonObject>& translation);
+Minutes minutesOnDisplay(const Meeting& meeting, const std::optional<MeetingTranslation>& translation);
 // The segments shown: copies of the meeting's with the translated texts of the first
-// "segment_texts" entries while a translation is set. The meeting itself is never changed.
-QJsonArray segmentsOnDisplay(const QJsonObject& meeting, const std::optional<QJsonObject>& translation);
+// segment texts while a translation is set. The meeting itself is never changed.
+QList<Segment> segmentsOnDisplay(const Meeting& meeting, const std::optional<MeetingTranslation>& translation);
 
 std::optional<QString> templateLabel(const AppLocalizations& l10n, const QString& templateId);
 std::optional<QString> kindLabel(const AppLocalizations& l10n, const QString& kind);
@@ -50,20 +50,18 @@ std::optional<QString> kindLabel(const AppLocalizations& l10n, const QString& ki
 // ---- speakers -----------------------------------------------------------------------------------
 
 // The distinct speaker labels of the meeting's segments in order of first appearance.
-QStringList speakerLabels(const QJsonObject& meeting);
+QStringList speakerLabels(const Meeting& meeting);
 // Who else may have said a segment: the labels of the meeting's own segments but `own`.
-QStringList speakerCandidates(const QJsonObject& meeting, const QString& own);
-// The display name of a label: its "speaker_names" entry, else the label itself.
-QString speakerName(const QJsonObject& meeting, const QString& label);
+QStringList speakerCandidates(const Meeting& meeting, const QString& own);
 // The colour of a label, chosen by the number in it.
 QColor speakerColor(const QString& label);
 
 // ---- transcript ---------------------------------------------------------------------------------
 
 // The segments that hold a recording mark: each mark goes to the nearest segment with a start.
-QSet<int> markedSegments(const QJsonValue& marks, const QJsonArray& segments);
+QSet<int> markedSegments(const QList<double>& marks, const QList<Segment>& segments);
 // A segment's start as "m:ss" (no hours).
-QString startClock(const QJsonObject& segment);
+QString startClock(const Segment& segment);
 
 // ---- languages ----------------------------------------------------------------------------------
 
@@ -74,21 +72,21 @@ bool needsTranslation(const QJsonValue& minutesLanguage, const QString& wanted);
 
 // The header line (start, length, kind, detected template); none without a start time.
 std::optional<QString> minutesHeaderLine(const AppLocalizations& l10n, const QString& localeName,
-                                         const QJsonObject& meeting, const QJsonObject& minutes);
+                                         const Meeting& meeting, const Minutes& minutes);
 // A previous meeting's item: its line and the state it is in.
 struct PreviousItemLine {
   enum class State { Open, Done, Dropped };
   QString text;
   State state = State::Open;
 };
-PreviousItemLine previousItemLine(const QJsonObject& item);
+PreviousItemLine previousItemLine(const PreviousActionItem& item);
 // An action item's subtitle: the owner's name and the due date.
-QString actionItemSubtitle(const AppLocalizations& l10n, const QJsonObject& meeting, const QJsonObject& item);
+QString actionItemSubtitle(const AppLocalizations& l10n, const Meeting& meeting, const ActionItem& item);
 // A talk share's figures: "  13% · 2m".
-QString talkShareText(const QJsonObject& share);
+QString talkShareText(const TalkShare& share);
 
 // ---- task focus ---------------------------------------------------------------------------------
 
 // The segment an action item came from: by the item's "source" when `idx` names an item, and
 // the task's words.
-std::optional<int> focusSegment(const QJsonObject& meeting, std::optional<int> idx, const QString& task);
+std::optional<int> focusSegment(const Meeting& meeting, std::optional<int> idx, const QString& task);

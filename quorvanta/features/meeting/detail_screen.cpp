@@ -27,12 +27,11 @@ namespace {
 constexpr int kReloadMs = 5000;
 constexpr int kTickMs = 1000;
 
-const QString kStatus = QStringLiteral("status");
 const QString kProcessing = QStringLiteral("processing");
 const QString kReady = QStringLiteral("ready");
 
-QString statusOf(const std::optional<QJsonObject>& meeting) {
-  return meeting ? meeting->value(kStatus).toString() : QString();
+QString statusOf(const std::optional<Meeting>& meeting) {
+  return meeting ? meeting->status : QString();
 }
 
 // Sends the account's preferred language; a failure is not reported.
@@ -75,10 +74,10 @@ DetailScreen::~DetailScreen() = default;
 bool DetailScreen::_isProcessing() const { return statusOf(_meeting) == kProcessing; }
 
 bool DetailScreen::_hasAudio() const {
-  return _meeting && _meeting->value(QStringLiteral("has_audio")) == QJsonValue(true) && !_audioGone;
+  return _meeting && _meeting->hasAudio && !_audioGone;
 }
 
-QList<QJsonObject> DetailScreen::_thread() const {
+QList<MeetingSummary> DetailScreen::_thread() const {
   if (!_meetings) return {};
   return meetingThread(*_meetings, meetingIdValue);
 }
@@ -88,7 +87,7 @@ QList<QJsonObject> DetailScreen::_thread() const {
 QCoro::Task<> DetailScreen::_load() {
   QPointer<DetailScreen> self(this);
   const int seq = ++_loadsStarted;
-  QJsonObject loaded;
+  Meeting loaded;
   try {
     loaded = co_await Api::instance().getMeeting(meetingIdValue);
   } catch (const ApiException&) {
@@ -100,21 +99,21 @@ QCoro::Task<> DetailScreen::_load() {
   // Loads overlap (the timer, a fix, a rename): an answer older than the one shown is dropped.
   if (seq < _lastApplied) co_return;
   _lastApplied = seq;
-  const bool ready = loaded.value(kStatus).toString() == kReady;
+  const bool ready = loaded.status == kReady;
   if (!_focusApplied && focusTask && ready) {
     _focusApplied = true;
     _focusSegment = focusSegment(loaded, focusTask->idx, focusTask->task);
     _scrollPending = _focusSegment;
   }
-  const QJsonValue eta = loaded.value(QStringLiteral("eta_seconds"));
-  _meeting = loaded;
+  const std::optional<double> eta = loaded.etaSeconds;
+  _meeting = std::move(loaded);
   ++_meetingGen;
-  _etaSeconds = eta.isDouble() ? std::optional<double>(eta.toDouble()) : std::nullopt;
-  _etaAt = eta.isDouble() ? std::optional<QDateTime>(QDateTime::currentDateTimeUtc()) : std::nullopt;
+  _etaSeconds = eta;
+  _etaAt = eta ? std::optional<QDateTime>(QDateTime::currentDateTimeUtc()) : std::nullopt;
   refresh();
 
   if (ready && !_meetings) {
-    std::optional<QList<QJsonObject>> list;
+    std::optional<QList<MeetingSummary>> list;
     try {
       list = co_await Api::instance().listMeetings();
     } catch (const ApiException&) {
@@ -127,7 +126,7 @@ QCoro::Task<> DetailScreen::_load() {
     }
   }
   if (ready && _talkShares.isEmpty()) {
-    std::optional<QList<QJsonObject>> shares;
+    std::optional<QList<TalkShare>> shares;
     try {
       shares = co_await Api::instance().getInsights(meetingIdValue);
     } catch (const ApiException&) {
@@ -143,7 +142,7 @@ QCoro::Task<> DetailScreen::_load() {
 
 void DetailScreen::reload() { spawn(_load()); }
 
-void DetailScreen::setMeeting(const QJsonObject& meeting) {
+void DetailScreen::setMeeting(const Meeting& meeting) {
   _meeting = meeting;
   ++_meetingGen;
   refresh();
@@ -151,7 +150,7 @@ void DetailScreen::setMeeting(const QJsonObject& meeting) {
 
 // ---- languages ----------------------------------------------------------------------------------
 
-void DetailScreen::_setTranslation(std::optional<QString> language, std::optional<QJsonObject> translation) {
+void DetailScreen::_setTranslation(std::optional<QString> language, std::optional<MeetingTranslation> translation) {
   _viewLanguage = std::move(language);
   _translation = std::move(translation);
   ++_translationGen;
@@ -161,15 +160,14 @@ QCoro::Task<> DetailScreen::_autoApplyLanguage() {
   if (_autoLanguageTried || _viewLanguage || statusOf(_meeting) != kReady) co_return;
   _autoLanguageTried = true;
   const QString wanted = preferredLanguage();
-  const QJsonValue language =
-      _meeting->value(QStringLiteral("summary_json")).toObject().value(QStringLiteral("language"));
+  const QJsonValue language = _meeting->minutes ? _meeting->minutes->language : QJsonValue();
   if (!needsTranslation(language, wanted)) co_return;
   QPointer<DetailScreen> self(this);
   const int gen = _translationGen;
   _translating = true;
   refresh();
   try {
-    QJsonObject answer = co_await Api::instance().translateMeeting(meetingIdValue, wanted);
+    MeetingTranslation answer = co_await Api::instance().translateMeeting(meetingIdValue, wanted);
     if (!mounted(self)) co_return;
     // A language picked meanwhile wins over this one.
     if (gen == _translationGen) _setTranslation(wanted, answer);
@@ -201,7 +199,7 @@ QCoro::Task<> DetailScreen::_applyLanguage(QString choice) {
   refresh();
   bool failed = false;
   try {
-    QJsonObject answer = co_await Api::instance().translateMeeting(meetingIdValue, choice);
+    MeetingTranslation answer = co_await Api::instance().translateMeeting(meetingIdValue, choice);
     if (!mounted(self)) co_return;
     if (gen == _translationGen) _setTranslation(choice, answer);
   } catch (const ApiException&) {
@@ -218,11 +216,10 @@ QCoro::Task<> DetailScreen::_applyLanguage(QString choice) {
 // ---- transcript ---------------------------------------------------------------------------------
 
 QCoro::Task<> DetailScreen::_fixSegment(int index) {
-  const QJsonArray shown = segmentsOnDisplay();
+  const QList<Segment> shown = segmentsOnDisplay();
   if (index < 0 || index >= shown.size()) co_return;
   QPointer<DetailScreen> self(this);
-  const auto what =
-      co_await showSegmentFixSheet(this, shown[index].toObject().value(QStringLiteral("text")).toString());
+  const auto what = co_await showSegmentFixSheet(this, shown[index].text);
   if (!mounted(self) || !what) co_return;
   if (*what == SegmentFix::Words)
     co_await _fixWords(index);
@@ -232,9 +229,9 @@ QCoro::Task<> DetailScreen::_fixSegment(int index) {
 
 QCoro::Task<> DetailScreen::_fixWords(int index) {
   // The meeting's own words, also while a translation is shown: the fix edits the original.
-  const QJsonArray own = meetingSegments(meeting());
+  const QList<Segment> own = meeting().segments;
   if (index < 0 || index >= own.size()) co_return;
-  const QString original = own[index].toObject().value(QStringLiteral("text")).toString();
+  const QString original = own[index].text;
   QPointer<DetailScreen> self(this);
   const std::optional<QString> text = co_await askSegmentWords(this, original);
   if (!mounted(self) || !text || text->isEmpty() || *text == original) co_return;
@@ -255,12 +252,11 @@ QCoro::Task<> DetailScreen::_sendSegmentFix(int index, std::optional<QString> te
 }
 
 QCoro::Task<> DetailScreen::_fixSpeaker(int index) {
-  const QJsonObject m = meeting();
-  const QJsonArray own = meetingSegments(m);
-  if (index < 0 || index >= own.size()) co_return;
+  const Meeting m = meeting();
+  if (index < 0 || index >= m.segments.size()) co_return;
   QList<SpeakerCandidate> candidates;
-  for (const QString& label : speakerCandidates(m, own[index].toObject().value(QStringLiteral("speaker")).toString()))
-    candidates << SpeakerCandidate{label, speakerName(m, label), speakerColor(label)};
+  for (const QString& label : speakerCandidates(m, m.segments[index].speaker))
+    candidates << SpeakerCandidate{label, m.speakerName(label), speakerColor(label)};
   QPointer<DetailScreen> self(this);
   const std::optional<QString> label = co_await pickSegmentSpeaker(this, candidates);
   if (!mounted(self) || !label) co_return;
@@ -268,7 +264,7 @@ QCoro::Task<> DetailScreen::_fixSpeaker(int index) {
 }
 
 void DetailScreen::_onAudioPosition(double seconds) {
-  const auto found = segmentForPosition(meetingSegments(meeting()), seconds);
+  const auto found = segmentForPosition(meeting().segments, seconds);
   const std::optional<int> index = found ? std::optional<int>(int(*found)) : std::nullopt;
   if (index == _playingSegment) return;
   _playingSegment = index;
@@ -278,13 +274,12 @@ void DetailScreen::_onAudioPosition(double seconds) {
 // ---- speakers -----------------------------------------------------------------------------------
 
 QCoro::Task<> DetailScreen::_renameSpeaker(QString label) {
-  const QJsonObject m = meeting();
-  const QJsonValue current = m.value(QStringLiteral("speaker_names")).toObject().value(label);
-  const QJsonValue suggested = m.value(QStringLiteral("voice_suggestions")).toObject().value(label);
+  const Meeting m = meeting();
+  const std::optional<QString> suggested =
+      m.voiceSuggestions.contains(label) ? std::optional<QString>(m.voiceSuggestions.value(label)) : std::nullopt;
   QPointer<DetailScreen> self(this);
-  const auto choice = co_await showPersonPicker(
-      this, l10n(this)->whoIsSpeaker(isolate(label)), current.isString() ? current.toString() : QString(),
-      suggested.isString() ? std::optional<QString>(suggested.toString()) : std::nullopt);
+  const auto choice = co_await showPersonPicker(this, l10n(this)->whoIsSpeaker(isolate(label)),
+                                                m.speakerNames.value(label), suggested);
   if (!mounted(self) || !choice || choice->name.isEmpty()) co_return;
   try {
     co_await Api::instance().patchMeeting(meetingIdValue, QJsonObject{{label, choice->name}});
@@ -298,17 +293,17 @@ QCoro::Task<> DetailScreen::_renameSpeaker(QString label) {
 }
 
 QCoro::Task<> DetailScreen::_confirmSpeaker(QString label) {
-  const QJsonValue name = meeting().value(QStringLiteral("speaker_names")).toObject().value(label);
-  if (!name.isString() || name.toString().isEmpty()) co_return;
+  const QString name = meeting().speakerNames.value(label);
+  if (name.isEmpty()) co_return;
   QPointer<DetailScreen> self(this);
   try {
-    co_await Api::instance().patchMeeting(meetingIdValue, QJsonObject{{label, name.toString()}});
+    co_await Api::instance().patchMeeting(meetingIdValue, QJsonObject{{label, name}});
   } catch (const ApiException&) {
     if (mounted(self)) ui::showMessage(this, l10n(this)->couldNotConfirm());
     co_return;
   }
   if (!mounted(self)) co_return;
-  ui::showMessage(this, l10n(this)->speakerConfirmed(isolate(name.toString())));
+  ui::showMessage(this, l10n(this)->speakerConfirmed(isolate(name)));
   if (_participants) spawn(_participants->reload());
   spawn(_load());
 }
@@ -319,8 +314,8 @@ QCoro::Task<> DetailScreen::_editMinutes() {
   QPointer<DetailScreen> self(this);
   // The editor starts from the meeting's own minutes, also while a translation is shown: saving
   // must not write the translation over the original.
-  const QJsonObject own = meeting().value(QStringLiteral("summary_json")).toObject();
-  const auto saved = co_await openEditMinutesScreen(navigator(), meetingIdValue, own);
+  const Minutes own = meeting().minutes.value_or(Minutes());
+  const auto saved = co_await openEditMinutesScreen(navigator(), meetingIdValue, own.raw);
   if (!mounted(self) || !saved) co_return;
   _setTranslation(std::nullopt, std::nullopt);
   refresh();
@@ -347,15 +342,8 @@ QCoro::Task<> DetailScreen::_showThread() {
 
 // ---- what the actions beside the screen use ---------------------------------------------------
 
-QJsonObject DetailScreen::minutesOnDisplay() const { return ::minutesOnDisplay(meeting(), _translation); }
-QJsonArray DetailScreen::segmentsOnDisplay() const { return ::segmentsOnDisplay(meeting(), _translation); }
-
-std::optional<QJsonArray> DetailScreen::meetings() const {
-  if (!_meetings) return std::nullopt;
-  QJsonArray out;
-  for (const QJsonObject& m : *_meetings) out.append(m);
-  return out;
-}
+Minutes DetailScreen::minutesOnDisplay() const { return ::minutesOnDisplay(meeting(), _translation); }
+QList<Segment> DetailScreen::segmentsOnDisplay() const { return ::segmentsOnDisplay(meeting(), _translation); }
 
 void DetailScreen::setSharing(bool sharing) {
   _sharing = sharing;

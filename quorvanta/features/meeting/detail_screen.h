@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "api/models/meeting.h"
 #include "features/meeting/detail_host.h"
 #include "ui/navigator.h"
 
@@ -48,11 +49,11 @@ class DetailScreen : public Page, public DetailHost {
   const std::optional<TaskFocus> focusTask;
 
   // ---- state ----
-  std::optional<QJsonObject> _meeting;          // as of the last applied load
-  std::optional<QList<QJsonObject>> _meetings;  // the account's list, once the meeting is ready
-  QList<QJsonObject> _talkShares;               // who spoke how much
+  std::optional<Meeting> _meeting;                 // as of the last applied load
+  std::optional<QList<MeetingSummary>> _meetings;  // the account's list, once the meeting is ready
+  QList<TalkShare> _talkShares;                 // who spoke how much
   std::optional<QString> _viewLanguage;         // language of the translation on display
-  std::optional<QJsonObject> _translation;      // the translation on display
+  std::optional<MeetingTranslation> _translation;      // the translation on display
   bool _translating = false;
   bool _sharing = false;
   bool _pastel = true;
@@ -86,7 +87,7 @@ class DetailScreen : public Page, public DetailHost {
   void _onAudioPosition(double seconds);
   bool _hasAudio() const;
   // The follow-up thread of the meeting (empty: none).
-  QList<QJsonObject> _thread() const;
+  QList<MeetingSummary> _thread() const;
   void refresh();
 
   // ---- widgets (read by tests) ----
@@ -102,12 +103,12 @@ class DetailScreen : public Page, public DetailHost {
   QWidget* page() override { return this; }
   Navigator* navigator() override { return Navigator::of(this); }
   QString meetingId() const override { return meetingIdValue; }
-  QJsonObject meeting() const override { return _meeting.value_or(QJsonObject()); }
-  void setMeeting(const QJsonObject& meeting) override;
-  QJsonObject minutesOnDisplay() const override;
-  QJsonArray segmentsOnDisplay() const override;
+  Meeting meeting() const override { return _meeting.value_or(Meeting()); }
+  void setMeeting(const Meeting& meeting) override;
+  Minutes minutesOnDisplay() const override;
+  QList<Segment> segmentsOnDisplay() const override;
   std::optional<QString> viewLanguage() const override { return _viewLanguage; }
-  std::optional<QJsonArray> meetings() const override;
+  std::optional<QList<MeetingSummary>> meetings() const override { return _meetings; }
   bool sharing() const override { return _sharing; }
   void setSharing(bool sharing) override;
   void jumpToSegment(int index) override;
@@ -120,7 +121,7 @@ class DetailScreen : public Page, public DetailHost {
   void _build();
   // The meeting is loaded and the service is still working on it.
   bool _isProcessing() const;
-  void _setTranslation(std::optional<QString> language, std::optional<QJsonObject> translation);
+  void _setTranslation(std::optional<QString> language, std::optional<MeetingTranslation> translation);
   void _refreshActions();
   // The tabs' contents: the current tab, and a tab already built (it stays up to date).
   void _refreshTabs();

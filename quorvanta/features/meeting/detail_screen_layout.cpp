@@ -164,30 +164,25 @@ void DetailScreen::refresh() {
     _tabsChosen = true;
     _tabs->setCurrentIndex(focusTask ? 1 : 0);
   }
-  const QJsonValue title = _meeting->value(QStringLiteral("title"));
-  const QString shownTitle =
-      title.isString() && !title.toString().isEmpty() ? title.toString() : texts->meetingFallbackTitle();
+  const std::optional<QString>& title = _meeting->title;
+  const QString shownTitle = title && !title->isEmpty() ? *title : texts->meetingFallbackTitle();
   if (_title->text() != shownTitle) {
     _title->setText(shownTitle);
     _title->setAccessibleName(shownTitle);
   }
   _refreshActions();
 
-  const QJsonObject& m = *_meeting;
+  const Meeting& m = *_meeting;
   if (_participantsGen != _meetingGen) {
     _participantsGen = _meetingGen;
     ParticipantsRow::Speakers speakers{
         speakerLabels(m),
-        [names = m.value(QStringLiteral("speaker_names")).toObject()](const QString& label) -> std::optional<QString> {
-          const QJsonValue v = names.value(label);
-          return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+        [names = m.speakerNames](const QString& label) -> std::optional<QString> {
+          const auto name = names.constFind(label);
+          return name != names.cend() ? std::optional<QString>(*name) : std::nullopt;
         },
         [](const QString& label) { return speakerColor(label); },
-        [autoLabels = m.value(QStringLiteral("auto_labels")).toArray()](const QString& label) {
-          for (const QJsonValue& v : autoLabels)
-            if (v.toVariant().toString() == label) return true;
-          return false;
-        }};
+        [autoLabels = m.autoLabels](const QString& label) { return autoLabels.contains(label); }};
     if (!_participants) {
       QPointer<DetailScreen> self(this);
       _participants = new ParticipantsRow(
@@ -207,7 +202,7 @@ void DetailScreen::refresh() {
 }
 
 void DetailScreen::_refreshActions() {
-  const bool bookmarked = _meeting->value(QStringLiteral("bookmarked")) == QJsonValue(true);
+  const bool bookmarked = _meeting->bookmarked;
   const QString key = QStringLiteral("%1%2%3%4%5")
                           .arg(int(bookmarked))
                           .arg(int(_translating))
@@ -266,25 +261,25 @@ void DetailScreen::_refreshTranscript() {
   if (key != _transcriptKey) {
     _transcriptKey = key;
     const auto texts = l10n(this);
-    const QJsonObject& m = *_meeting;
-    const QJsonArray shown = segmentsOnDisplay();
-    const QSet<int> marked = markedSegments(m.value(QStringLiteral("marks")), meetingSegments(m));
+    const Meeting& m = *_meeting;
+    const QList<Segment> shown = segmentsOnDisplay();
+    const QSet<int> marked = markedSegments(m.marks, m.segments);
     QList<TranscriptRow> rows;
     rows.reserve(shown.size());
     // A few speakers say thousands of segments: each one's name and colour are found once.
     QHash<QString, std::pair<QString, QColor>> speakers;
     for (qsizetype i = 0; i < shown.size(); ++i) {
-      const QJsonObject segment = shown[i].toObject();
-      const QString label = segment.value(QStringLiteral("speaker")).toVariant().toString();
+      const Segment& segment = shown[i];
+      const QString& label = segment.speaker;
       auto speaker = speakers.constFind(label);
-      if (speaker == speakers.constEnd()) speaker = speakers.insert(label, {speakerName(m, label), speakerColor(label)});
+      if (speaker == speakers.constEnd()) speaker = speakers.insert(label, {m.speakerName(label), speakerColor(label)});
       rows << TranscriptRow{label,
                             speaker->first,
                             speaker->second,
                             startClock(segment),
-                            segment.value(QStringLiteral("start")).toDouble(0),
+                            segment.start.value_or(0),
                             marked.contains(int(i)),
-                            segment.value(QStringLiteral("text")).toString()};
+                            segment.text};
     }
     QString hint = texts->transcriptHintRename();
     if (_hasAudio()) hint += QLatin1Char(' ') + texts->transcriptHintSeek();
@@ -300,9 +295,7 @@ void DetailScreen::_refreshTranscript() {
 void DetailScreen::_refreshPlayer() {
   if (_hasAudio() && !_player) {
     QPointer<DetailScreen> self(this);
-    const QJsonValue duration = _meeting->value(QStringLiteral("duration_sec"));
-    AudioPlayerBar::Options options{QUrl(Api::instance().audioUrl(meetingIdValue)),
-                                    duration.isDouble() ? std::optional<double>(duration.toDouble()) : std::nullopt,
+    AudioPlayerBar::Options options{QUrl(Api::instance().audioUrl(meetingIdValue)), _meeting->durationSec,
                                     [self](double seconds) {
                                       if (self) self->_onAudioPosition(seconds);
                                     },

@@ -237,22 +237,19 @@ QCoro::Task<std::optional<QString>> showLanguageSheet(QWidget* anchor, std::opti
   co_return co_await sheet->exec();
 }
 
-QCoro::Task<std::optional<QString>> showThreadSheet(QWidget* anchor, QList<QJsonObject> thread, QString currentId) {
+QCoro::Task<std::optional<QString>> showThreadSheet(QWidget* anchor, QList<MeetingSummary> thread, QString currentId) {
   const auto texts = l10n(anchor);
   auto* sheet = new ui::ResultSheet<QString>(anchor);
   sheet->setShowDragHandle(true);
   QList<QWidget*> rows;
   for (int i = 0; i < thread.size(); ++i) {
-    const QJsonObject& entry = thread[i];
-    const QString id = entry.value(QStringLiteral("id")).toString();
+    const MeetingSummary& entry = thread[i];
+    const QString id = entry.id;
     const bool own = id == currentId;
-    const QJsonValue title = entry.value(QStringLiteral("title"));
-    const QString when = formatLocalDate(entry.value(QStringLiteral("started_at")).toString(),
-                                         QStringLiteral("EEE d MMM, h:mm a"), texts->localeName)
-                             .value_or(QString());
-    auto* row = sheetRow(
-        new NumberBadge(i + 1, own),
-        title.isString() && !title.toString().isEmpty() ? title.toString() : texts->meetingFallbackTitle(), when, !own);
+    const QString when =
+        formatLocalDate(entry.startedAt.value_or(QString()), QStringLiteral("EEE d MMM, h:mm a"), texts->localeName)
+            .value_or(QString());
+    auto* row = sheetRow(new NumberBadge(i + 1, own), entry.title.value_or(texts->meetingFallbackTitle()), when, !own);
     if (!own) QObject::connect(row, &ui::Card::clicked, sheet, [sheet, id] { sheet->done(id); });
     rows << row;
   }

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include "api/models/meeting.h"
 #include "ui/icons.h"
 
 class QWidget;
@@ -44,4 +45,4 @@ QCoro::Task<std::optional<QString>> showLanguageSheet(QWidget* anchor, std::opti
 
 // The meetings of a follow-up thread, `currentId`'s row marked and not tappable; the tapped
 // meeting's id, or none when dismissed.
-QCoro::Task<std::optional<QString>> showThreadSheet(QWidget* anchor, QList<QJsonObject> thread, QString currentId);
+QCoro::Task<std::optional<QString>> showThreadSheet(QWidget* anchor, QList<MeetingSummary> thread, QString currentId);

@@ -228,7 +228,7 @@ QCoro::Task<> EditMinutesScreen::_save() {
   const QJsonObject body = minutesSaveBody(_draft);
   std::optional<QJsonObject> saved;
   try {
-    saved = co_await Api::instance().patchMinutes(_meetingId, body);
+    saved = (co_await Api::instance().patchMinutes(_meetingId, body)).raw;
   } catch (const ApiException&) {
   } catch (const JsonTypeError&) {}
   if (!mounted(self)) co_return;

@@ -15,7 +15,7 @@
 
 namespace {
 
-QString addressOf(const QJsonObject& person) { return person.value(QStringLiteral("email")).toString().trimmed(); }
+QString addressOf(const Person& person) { return person.email.trimmed(); }
 
 }  // namespace
 
@@ -68,7 +68,7 @@ bool CollectEmailsSheet::_anyEmail() const {
 void CollectEmailsSheet::setRows(const QList<QJsonObject>& participants) {
   _rows.clear();
   for (const QJsonObject& participant : participants)
-    _rows.append(makePerson(participant.value(QStringLiteral("person")).toObject()));
+    _rows.append(makePerson(Participant::fromJson(participant).person));
   refresh();
 }
 
@@ -92,7 +92,7 @@ void CollectEmailsSheet::refresh() {
     line->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto* name = ui::label(person->value(QStringLiteral("name")).toString(), ui::TextStyle::BodyLarge);
+    auto* name = ui::label(person->name, ui::TextStyle::BodyLarge);
     ui::setTextStyle(name, ui::TextStyle::BodyLarge, 600);
     texts->addWidget(name);
     const QString address = addressOf(*person);

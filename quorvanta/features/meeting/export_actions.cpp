@@ -20,10 +20,7 @@
 #include "ui/action_sheet.h"
 #include "ui/kit.h"
 
-QString exportTitle(const QJsonObject& meeting) {
-  const QJsonValue title = meeting.value(QStringLiteral("title"));
-  return title.isString() ? title.toString() : QStringLiteral("meeting");
-}
+QString exportTitle(const Meeting& meeting) { return meeting.title.value_or(QStringLiteral("meeting")); }
 
 std::optional<QString> pdfExportLanguage(const std::optional<QString>& viewLanguage) {
   if (!viewLanguage || !isPdfSafe(viewLanguage)) return std::nullopt;

@@ -58,16 +58,14 @@ void countText(const QString& text, qint64& words, qint64& characters) {
 
 }  // namespace
 
-TalkTotals talkTotals(const QJsonArray& segments) {
+TalkTotals talkTotals(const QList<Segment>& segments) {
   TalkTotals totals;
   std::optional<SpeakerTalk> run;
-  for (const QJsonValue& value : segments) {
-    const QJsonObject segment = value.toObject();
-    const QString speaker = jsonText(segment.value(QStringLiteral("speaker")));
-    const double seconds = std::max(
-        0.0, jsonReal(segment.value(QStringLiteral("end"))) - jsonReal(segment.value(QStringLiteral("start"))));
+  for (const Segment& segment : segments) {
+    const QString& speaker = segment.speaker;
+    const double seconds = std::max(0.0, segment.end.value_or(0) - segment.start.value_or(0));
     qint64 words = 0, characters = 0;
-    countText(jsonText(segment.value(QStringLiteral("text"))), words, characters);
+    countText(segment.text, words, characters);
 
     totals.seconds += seconds;
     totals.words += words;
@@ -89,7 +87,7 @@ TalkTotals talkTotals(const QJsonArray& segments) {
   return totals;
 }
 
-std::optional<FunFacts> funFacts(const QJsonArray& segments, const QJsonValue& meetingId, const AppLocalizations& l10n,
+std::optional<FunFacts> funFacts(const QList<Segment>& segments, const QString& meetingId, const AppLocalizations& l10n,
                                  const std::function<QString(const QString&)>& nameOf) {
   const TalkTotals totals = talkTotals(segments);
   if (!(totals.seconds > 0)) return std::nullopt;
@@ -107,7 +105,7 @@ std::optional<FunFacts> funFacts(const QJsonArray& segments, const QJsonValue& m
   }
   facts.typedPages = typedPagesLine(totals.words, *system);
   facts.wordScale = wordScaleLine(totals.words, *system);
-  facts.wink = worthLine(jsonText(meetingId), *system);
+  facts.wink = worthLine(meetingId, *system);
 
   QList<SpeakerTalk> bySeconds = totals.speakers;
   std::stable_sort(bySeconds.begin(), bySeconds.end(),

@@ -6,17 +6,14 @@
 
 #include <algorithm>
 
-#include "core/json_util.h"
-
-QList<QJsonObject> meetingThread(const QList<QJsonObject>& meetings, const QString& meetingId) {
-  const QString idKey = QStringLiteral("id"), parentKey = QStringLiteral("parent_id");
-  const auto startedAt = [](const QJsonObject& m) { return jsonText(m.value(QStringLiteral("started_at"))); };
+QList<MeetingSummary> meetingThread(const QList<MeetingSummary>& meetings, const QString& meetingId) {
+  const auto startedAt = [](const MeetingSummary& m) { return m.startedAt.value_or(QString()); };
 
   // A later entry with the same id replaces an earlier one; ids keep the order of first sight.
-  QHash<QString, QJsonObject> byId;
+  QHash<QString, MeetingSummary> byId;
   QStringList ids;
-  for (const QJsonObject& meeting : meetings) {
-    const QString id = jsonText(meeting.value(idKey));
+  for (const MeetingSummary& meeting : meetings) {
+    const QString& id = meeting.id;
     if (!byId.contains(id)) ids << id;
     byId.insert(id, meeting);
   }
@@ -28,23 +25,22 @@ QList<QJsonObject> meetingThread(const QList<QJsonObject>& meetings, const QStri
     visited.insert(root);
     const auto entry = byId.constFind(root);
     if (entry == byId.cend()) break;
-    const QJsonValue parent = entry->value(parentKey);
-    if (parent.isNull() || parent.isUndefined() || !byId.contains(jsonText(parent))) break;
-    root = jsonText(parent);
+    const std::optional<QString>& parent = entry->parentId;
+    if (!parent || !byId.contains(*parent)) break;
+    root = *parent;
   }
 
-  QHash<QString, QList<QJsonObject>> children;
+  QHash<QString, QList<MeetingSummary>> children;
   for (const QString& id : ids) {
-    const QJsonObject& meeting = byId[id];
-    const QJsonValue parent = meeting.value(parentKey);
-    if (!parent.isNull() && !parent.isUndefined()) children[jsonText(parent)] << meeting;
+    const MeetingSummary& meeting = byId[id];
+    if (meeting.parentId) children[*meeting.parentId] << meeting;
   }
-  for (QList<QJsonObject>& list : children) {
+  for (QList<MeetingSummary>& list : children) {
     std::stable_sort(list.begin(), list.end(),
-                     [&](const QJsonObject& a, const QJsonObject& b) { return startedAt(a) < startedAt(b); });
+                     [&](const MeetingSummary& a, const MeetingSummary& b) { return startedAt(a) < startedAt(b); });
   }
 
-  QList<QJsonObject> thread;
+  QList<MeetingSummary> thread;
   QSet<QString> collected;
   // Depth first, each meeting before its follow-ups.
   QStringList pending{root};
@@ -54,9 +50,8 @@ QList<QJsonObject> meetingThread(const QList<QJsonObject>& meetings, const QStri
     if (entry == byId.cend() || collected.contains(id)) continue;
     collected.insert(id);
     thread << *entry;
-    const QList<QJsonObject> followUps = children.value(id);
-    for (auto child = followUps.crbegin(); child != followUps.crend(); ++child)
-      pending << jsonText(child->value(idKey));
+    const QList<MeetingSummary> followUps = children.value(id);
+    for (auto child = followUps.crbegin(); child != followUps.crend(); ++child) pending << child->id;
   }
-  return thread.size() >= 2 ? thread : QList<QJsonObject>{};
+  return thread.size() >= 2 ? thread : QList<MeetingSummary>{};
 }

@@ -89,11 +89,6 @@ QLabel* section(const QString& title) {
   return l;
 }
 
-QJsonArray listAt(const QJsonObject& o, const char* key) {
-  const QJsonValue v = o.value(QLatin1String(key));
-  return v.isArray() ? v.toArray() : QJsonArray();
-}
-
 }  // namespace
 
 MinutesTab::MinutesTab(QWidget* parent) : QScrollArea(parent) {
@@ -138,7 +133,7 @@ void MinutesTab::rebuild(const AppLocalizations& l10n, ParticipantsRow* particip
   if (!in.thread.isEmpty()) {
     int index = 0;
     for (int i = 0; i < in.thread.size(); ++i)
-      if (in.thread[i].value(QStringLiteral("id")).toString() == in.meetingId) {
+      if (in.thread[i].id == in.meetingId) {
         index = i;
         break;
       }
@@ -160,18 +155,18 @@ void MinutesTab::rebuild(const AppLocalizations& l10n, ParticipantsRow* particip
   }
   // Summary.
   box->addWidget(section(l10n.sectionSummary()));
-  auto* summary = wrapped(jsonText(in.minutes.value(QStringLiteral("summary"))), ui::TextStyle::BodyLarge);
+  auto* summary = wrapped(in.minutes.summary, ui::TextStyle::BodyLarge);
   box->addWidget(summary);
   // Lists.
-  if (const QJsonArray items = listAt(in.minutes, "key_points"); !items.isEmpty()) {
+  if (!in.minutes.keyPoints.isEmpty()) {
     box->addWidget(section(l10n.sectionKeyTakeaways()));
-    for (const QJsonValue& v : items) box->addWidget(dotBullet(jsonText(v)));
+    for (const QString& text : in.minutes.keyPoints) box->addWidget(dotBullet(text));
   }
-  if (const QJsonArray items = listAt(in.minutes, "decisions"); !items.isEmpty()) {
+  if (!in.minutes.decisions.isEmpty()) {
     box->addWidget(section(l10n.sectionDecisions()));
-    for (const QJsonValue& v : items) box->addWidget(iconBullet(jsonText(v), ui::Icon::Check));
+    for (const QString& text : in.minutes.decisions) box->addWidget(iconBullet(text, ui::Icon::Check));
   }
-  if (const QList<NoteTheme> notes = parseNotes(in.minutes.value(QStringLiteral("notes"))); !notes.isEmpty()) {
+  if (const QList<NoteTheme> notes = parseNotes(in.minutes.notes); !notes.isEmpty()) {
     box->addWidget(section(l10n.sectionNotes()));
     for (const NoteTheme& theme : notes) {
       auto* title = ui::label(theme.theme, ui::TextStyle::TitleSmall);
@@ -186,20 +181,19 @@ void MinutesTab::rebuild(const AppLocalizations& l10n, ParticipantsRow* particip
       }
     }
   }
-  if (const QJsonArray items = listAt(in.minutes, "previous_action_items"); !items.isEmpty()) {
+  if (!in.minutes.previousActionItems.isEmpty()) {
     box->addWidget(section(l10n.sectionFromLastMeeting()));
-    for (const QJsonValue& v : items) {
-      const PreviousItemLine line = previousItemLine(v.toObject());
+    for (const PreviousActionItem& item : in.minutes.previousActionItems) {
+      const PreviousItemLine line = previousItemLine(item);
       const ui::Icon icon = line.state == PreviousItemLine::State::Done      ? ui::Icon::CheckCircle
                             : line.state == PreviousItemLine::State::Dropped ? ui::Icon::Close
                                                                              : ui::Icon::Circle;
       box->addWidget(iconBullet(line.text, icon));
     }
   }
-  if (const QJsonArray items = listAt(in.minutes, "action_items"); !items.isEmpty()) {
+  if (!in.minutes.actionItems.isEmpty()) {
     box->addWidget(section(l10n.sectionActionItems()));
-    for (const QJsonValue& v : items) {
-      const QJsonObject item = v.toObject();
+    for (const ActionItem& item : in.minutes.actionItems) {
       auto* card = new ui::Card(ui::Card::Variant::Outlined);
       auto* row = new QHBoxLayout;
       row->setSpacing(12);
@@ -208,7 +202,7 @@ void MinutesTab::rebuild(const AppLocalizations& l10n, ParticipantsRow* particip
       row->addWidget(check, 0, Qt::AlignTop);
       auto* texts = new QVBoxLayout;
       texts->setSpacing(2);
-      auto* task = wrapped(jsonText(item.value(QStringLiteral("task"))), ui::TextStyle::BodyLarge);
+      auto* task = wrapped(item.task, ui::TextStyle::BodyLarge);
       ui::setTextStyle(task, ui::TextStyle::BodyLarge, 700);
       texts->addWidget(task);
       auto* sub = wrapped(actionItemSubtitle(l10n, in.meeting, item), ui::TextStyle::BodySmall);
@@ -219,26 +213,25 @@ void MinutesTab::rebuild(const AppLocalizations& l10n, ParticipantsRow* particip
       box->addWidget(card);
     }
   }
-  if (const QJsonArray items = listAt(in.minutes, "follow_ups"); !items.isEmpty()) {
+  if (!in.minutes.followUps.isEmpty()) {
     box->addWidget(section(l10n.sectionFollowUps()));
-    for (const QJsonValue& v : items) box->addWidget(iconBullet(jsonText(v), ui::Icon::Calendar));
+    for (const QString& text : in.minutes.followUps) box->addWidget(iconBullet(text, ui::Icon::Calendar));
   }
   // Who spoke.
   if (!in.talkShares.isEmpty()) {
     box->addWidget(section(l10n.sectionWhoSpoke()));
-    for (const QJsonObject& share : in.talkShares) {
-      const QString label = jsonText(share.value(QStringLiteral("speaker")));
+    for (const TalkShare& share : in.talkShares) {
+      const QString& label = share.speaker;
       auto* row = new QHBoxLayout;
       row->setSpacing(8);
-      auto* name = ui::label(speakerName(in.meeting, label), ui::TextStyle::BodyMedium);
+      auto* name = ui::label(in.meeting.speakerName(label), ui::TextStyle::BodyMedium);
       name->setMinimumWidth(60);
       name->setMaximumWidth(160);
       row->addWidget(name);
       auto* bar = new ui::ProgressBar;
       bar->setFixedHeight(8);
       bar->setColor(ui::Theme::scheme().accent());
-      const QJsonValue fraction = share.value(QStringLiteral("share"));
-      bar->setValue(fraction.isDouble() ? fraction.toDouble() : 0);
+      bar->setValue(share.share);
       row->addWidget(bar, 1);
       auto* figures = ui::label(talkShareText(share), ui::TextStyle::BodySmall);
       ui::setTextColor(figures, ui::ColorRole::OnSurfaceVariant);
@@ -247,8 +240,8 @@ void MinutesTab::rebuild(const AppLocalizations& l10n, ParticipantsRow* particip
     }
   }
   // Fun facts: the meeting's own transcript, never a translation.
-  const auto facts = funFacts(meetingSegments(in.meeting), in.meeting.value(QStringLiteral("id")), l10n,
-                              [&](const QString& label) { return speakerName(in.meeting, label); });
+  const auto facts = funFacts(in.meeting.segments, in.meeting.id, l10n,
+                              [&](const QString& label) { return in.meeting.speakerName(label); });
   if (facts) {
     box->addWidget(section(l10n.sectionFunFacts()));
     box->addWidget(iconBullet(facts->words, ui::Icon::Chat));

@@ -4,6 +4,8 @@
 // from what the meeting screen holds; the participant row is kept across rebuilds.
 
 #include <QJsonObject>
+
+#include "api/models/meeting.h"
 #include <QList>
 #include <QScrollArea>
 
@@ -18,10 +20,10 @@ class MinutesTab : public QScrollArea {
  public:
   struct Inputs {
     QString meetingId;
-    QJsonObject meeting;            // the meeting record
-    QJsonObject minutes;            // the minutes on display
-    QList<QJsonObject> talkShares;  // who spoke how much
-    QList<QJsonObject> thread;      // the follow-up thread (empty: none)
+    Meeting meeting;                 // the meeting record
+    Minutes minutes;                 // the minutes on display
+    QList<TalkShare> talkShares;     // who spoke how much
+    QList<MeetingSummary> thread;    // the follow-up thread (empty: none)
     bool operator==(const Inputs&) const = default;
   };
 

@@ -1,15 +1,10 @@
 #include "features/meeting/playing_segment.h"
 
-#include <QJsonObject>
-
-#include "core/json_util.h"
-
-std::optional<qsizetype> segmentForPosition(const QJsonArray& segments, double t) {
+std::optional<qsizetype> segmentForPosition(const QList<Segment>& segments, double t) {
   std::optional<qsizetype> lastStarted;
   for (qsizetype i = 0; i < segments.size(); ++i) {
-    const QJsonObject segment = segments.at(i).toObject();
-    const double start = jsonReal(segment.value(QStringLiteral("start")));
-    const double end = jsonReal(segment.value(QStringLiteral("end")), start);
+    const double start = segments[i].start.value_or(0);
+    const double end = segments[i].end.value_or(start);
     if (start <= t && t < end) return i;
     if (start <= t) lastStarted = i;
   }

@@ -1,11 +1,13 @@
 #pragma once
 // Which transcript segment is being played at a playback position.
 
-#include <QJsonArray>
+#include <QList>
 
 #include <optional>
 
+#include "api/models/meeting.h"
+
 // The first segment with start <= t < end; else the last segment that started at or before t (a
-// pause keeps the previous segment); none before the first start. A missing "start" is 0 and a
-// missing "end" equals the start.
-std::optional<qsizetype> segmentForPosition(const QJsonArray& segments, double t);
+// pause keeps the previous segment); none before the first start. A missing start is 0 and a
+// missing end equals the start.
+std::optional<qsizetype> segmentForPosition(const QList<Segment>& segments, double t);

@@ -69,7 +69,7 @@ QCoro::Task<> shareToTeam(DetailHost* host) {
   QPointer<QWidget> page = host->page();
   const QString meetingId = host->meetingId();
   const auto t = l10n(page);
-  QList<QJsonObject> teams;
+  QList<Team> teams;
   try {
     teams = co_await Api::instance().listTeams();
   } catch (const std::exception&) {
@@ -82,12 +82,8 @@ QCoro::Task<> shareToTeam(DetailHost* host) {
     co_return;
   }
   QList<ui::SheetAction> rows;
-  for (const QJsonObject& team : teams) {
-    const QJsonValue name = team.value(QStringLiteral("name"));
-    rows.append({ui::Icon::Groups, name.isString() ? name.toString() : t->teamFallback(),
-                 t->nMembers(static_cast<int>(team.value(QStringLiteral("member_count")).toDouble(0))),
-                 team.value(QStringLiteral("id")).toString()});
-  }
+  for (const Team& team : teams)
+    rows.append({ui::Icon::Groups, team.name.value_or(t->teamFallback()), t->nMembers(team.memberCount), team.id});
   const auto teamId = co_await ui::pickAction(page, rows, {t->shareToWhichTeam()});
   if (!teamId || !mounted(page)) co_return;
   try {

@@ -17,18 +17,15 @@
 #include "l10n/whatsapp_text.h"
 #include "ui/kit.h"
 
-QStringList whatsappPeople(const QJsonObject& meeting, const QJsonObject& minutes) {
-  const QJsonObject names = meeting.value(QStringLiteral("speaker_names")).toObject();
+QStringList whatsappPeople(const Meeting& meeting, const Minutes& minutes) {
   QStringList people;
   const auto add = [&people](const QString& name) {
     const QString trimmed = name.trimmed();
     if (!trimmed.isEmpty() && !people.contains(trimmed)) people << trimmed;
   };
-  for (auto it = names.begin(); it != names.end(); ++it) add(it.value().toVariant().toString());
-  for (const QJsonValue& item : minutes.value(QStringLiteral("action_items")).toArray()) {
-    const QString owner = item.toObject().value(QStringLiteral("owner")).toString();
-    const QJsonValue named = names.value(owner);
-    const QString shown = (named.isUndefined() ? owner : named.toVariant().toString()).trimmed();
+  for (const QString& name : meeting.speakerNames) add(name);
+  for (const ActionItem& item : minutes.actionItems) {
+    const QString shown = meeting.speakerName(item.owner.value_or(QString())).trimmed();
     if (shown != QLatin1String("Unassigned")) add(shown);
   }
   return people;
@@ -48,8 +45,8 @@ struct MessageChoice {
 
 QCoro::Task<> shareWhatsappText(DetailHost* host) {
   QPointer<QWidget> page = host->page();
-  const QJsonObject meeting = host->meeting();
-  const QJsonObject minutes = host->minutesOnDisplay();
+  const Meeting meeting = host->meeting();
+  const Minutes minutes = host->minutesOnDisplay();
   const QStringList people = whatsappPeople(meeting, minutes);
   const auto t = l10n(page);
   auto choice = std::make_shared<MessageChoice>();
@@ -90,13 +87,12 @@ QCoro::Task<> shareWhatsappText(DetailHost* host) {
   const auto answer = co_await sheet->exec();
   if (!answer || !*answer || !mounted(page)) co_return;
 
-  const std::optional<QString> date =
-      formatLocalDate(meeting.value(QStringLiteral("started_at")).toString(), QStringLiteral("d MMM"), t->localeName);
-  const QJsonValue title = meeting.value(QStringLiteral("title"));
-  const QString shownTitle = title.isString() ? title.toString() : t->meetingFallbackTitle();
-  const QString text =
-      formatMinutesWhatsapp(date, minutes, choice->sections, meeting.value(QStringLiteral("speaker_names")).toObject(),
-                            shownTitle, choice->person);
+  const std::optional<QString> date = formatLocalDate(meeting.startedAt, QStringLiteral("d MMM"), t->localeName);
+  const QString shownTitle = meeting.title.value_or(t->meetingFallbackTitle());
+  QJsonObject names;
+  for (auto it = meeting.speakerNames.cbegin(); it != meeting.speakerNames.cend(); ++it) names.insert(it.key(), *it);
+  // The message is written from the minutes as sent: each section is chosen by its key.
+  const QString text = formatMinutesWhatsapp(date, minutes.raw, choice->sections, names, shownTitle, choice->person);
   try {
     co_await meeting_hooks::share(page, ShareRequest{text, {}, t->minutesSubject(isolate(shownTitle))});
   } catch (const std::exception&) {

@@ -3,14 +3,15 @@
 // goes to the share sheet.
 
 #include <QCoro/QCoroTask>
-#include <QJsonObject>
 #include <QStringList>
+
+#include "api/models/meeting.h"
 
 class DetailHost;
 
 // The people a message can be written for, in order: the meeting's speaker names, then the
 // owners of the minutes' action items (a speaker label shown by its name; "Unassigned" left out).
 // Trimmed, without empty names and without repeats.
-QStringList whatsappPeople(const QJsonObject& meeting, const QJsonObject& minutes);
+QStringList whatsappPeople(const Meeting& meeting, const Minutes& minutes);
 
 QCoro::Task<> shareWhatsappText(DetailHost* host);

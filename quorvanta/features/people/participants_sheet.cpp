@@ -168,9 +168,11 @@ void ParticipantsRow::setSpeakers(Speakers speakers) {
 QCoro::Task<> ParticipantsRow::reload() {
   QPointer self = this;
   try {
-    auto answer = co_await Api::instance().listParticipants(_meetingId);
+    const QList<QJsonObject> answer = co_await Api::instance().listParticipants(_meetingId);
     if (!mounted(self)) co_return;
-    _participants = participantsFromJson(answer);
+    QList<Participant> participants;
+    for (const QJsonObject& entry : answer) participants.append(Participant::fromJson(entry));
+    _participants = meetingParticipants(participants);
     refresh();
   } catch (const ApiException&) {
     // The row keeps what it showed.
@@ -178,7 +180,7 @@ QCoro::Task<> ParticipantsRow::reload() {
 }
 
 QList<ParticipantChip> ParticipantsRow::chips() const {
-  return participantChips(_speakers.labels, _participants.value_or(QList<Participant>{}), _speakers.nameOf,
+  return participantChips(_speakers.labels, _participants.value_or(QList<MeetingParticipant>{}), _speakers.nameOf,
                           _speakers.isAutoLabel);
 }
 
@@ -209,7 +211,7 @@ QCoro::Task<> ParticipantsRow::_tapChip(int index) {
   const QList<ParticipantChip> all = chips();
   if (index < 0 || index >= all.size()) co_return;
   const ParticipantChip chip = all[index];
-  const QList<Participant> participants = _participants.value_or(QList<Participant>{});
+  const QList<MeetingParticipant> participants = _participants.value_or(QList<MeetingParticipant>{});
   switch (chip.tap) {
     case ParticipantChip::Tap::Confirm: co_await _confirmSheet(chip.label, chip.text); break;
     case ParticipantChip::Tap::SpeakerActions:
@@ -237,10 +239,10 @@ QCoro::Task<> ParticipantsRow::_confirmSheet(QString label, QString name) {
   }
 }
 
-QCoro::Task<> ParticipantsRow::_speakerActionSheet(QString label, Participant participant) {
+QCoro::Task<> ParticipantsRow::_speakerActionSheet(QString label, MeetingParticipant participant) {
   QPointer self = this;
   const auto l10n = AppLocalizations::of(this);
-  const QString name = personName(*participant.person);
+  const QString name = participant.person->name;
   QList<ui::SheetAction> actions{
       {ui::Icon::Refresh, l10n->changeWhoSpokeHere(), l10n->onlyThisMeeting(), QStringLiteral("rename")},
       {ui::Icon::Document, l10n->everythingWith(isolate(name)), l10n->meetingsTogetherAndTasks(),
@@ -257,7 +259,7 @@ QCoro::Task<> ParticipantsRow::_speakerActionSheet(QString label, Participant pa
   }
 }
 
-QCoro::Task<> ParticipantsRow::_personSheet(Participant participant) {
+QCoro::Task<> ParticipantsRow::_personSheet(MeetingParticipant participant) {
   QPointer self = this;
   const PersonRef person = participant.person;
   const QString meetingId = _meetingId;
@@ -268,7 +270,7 @@ QCoro::Task<> ParticipantsRow::_personSheet(Participant participant) {
     if (self) self->_openPersonPage(person);
   };
   PersonAction onRemove = [self, meetingId, person]() -> QCoro::Task<> {
-    co_await Api::instance().removeParticipant(meetingId, personId(*person));
+    co_await Api::instance().removeParticipant(meetingId, person->id);
     if (self) co_await self->reload();
   };
   co_await showPersonActions(this, person, onChanged, participant.speakerLabel, onOpenPage, onRemove);
@@ -278,7 +280,7 @@ void ParticipantsRow::_openPersonPage(PersonRef person) {
   Navigator* navigator = Navigator::of(this);
   if (!navigator) return;
   spawn([](QPointer<ParticipantsRow> self, Navigator* navigator, PersonRef person) -> QCoro::Task<> {
-    co_await openPersonScreen(navigator, personId(*person), personName(*person));
+    co_await openPersonScreen(navigator, person->id, person->name);
     if (self) co_await self->reload();
   }(this, navigator, person));
 }

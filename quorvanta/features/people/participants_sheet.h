@@ -50,7 +50,7 @@ class ParticipantsRow : public QWidget {
   void setSpeakers(Speakers speakers);
 
   // ---- state (read by tests) ----
-  const std::optional<QList<Participant>>& participants() const { return _participants; }
+  const std::optional<QList<MeetingParticipant>>& participants() const { return _participants; }
   QList<ParticipantChip> chips() const;
   QList<QWidget*> chipWidgets() const { return _chipWidgets; }
   ui::Button* addButton() const { return _addButton; }
@@ -62,15 +62,15 @@ class ParticipantsRow : public QWidget {
 
  private:
   QCoro::Task<> _confirmSheet(QString label, QString name);
-  QCoro::Task<> _speakerActionSheet(QString label, Participant participant);
-  QCoro::Task<> _personSheet(Participant participant);
+  QCoro::Task<> _speakerActionSheet(QString label, MeetingParticipant participant);
+  QCoro::Task<> _personSheet(MeetingParticipant participant);
   void _openPersonPage(PersonRef person);
 
   QString _meetingId;
   Speakers _speakers;
   OnRename _onRename;
   OnConfirm _onConfirm;
-  std::optional<QList<Participant>> _participants;
+  std::optional<QList<MeetingParticipant>> _participants;
 
   QLabel* _heading = nullptr;
   QLabel* _hint = nullptr;

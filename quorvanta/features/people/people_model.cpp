@@ -10,17 +10,7 @@
 #include "l10n/due_dates.h"
 #include "l10n/l10n.h"
 
-PersonRef makePerson(const QJsonObject& person) { return std::make_shared<QJsonObject>(person); }
-
-QString personId(const QJsonObject& person) { return person.value(QStringLiteral("id")).toString(); }
-QString personName(const QJsonObject& person) { return person.value(QStringLiteral("name")).toString(); }
-QString personEmail(const QJsonObject& person) { return person.value(QStringLiteral("email")).toString(); }
-
-int meetCount(const QJsonObject& person) {
-  const QJsonValue count = person.value(QStringLiteral("meet_count"));
-  if (!count.isDouble()) return 0;
-  return int(std::trunc(count.toDouble()));
-}
+PersonRef makePerson(const Person& person) { return std::make_shared<Person>(person); }
 
 QString avatarInitial(const QString& name) {
   if (name.isEmpty()) return QStringLiteral("?");
@@ -29,42 +19,37 @@ QString avatarInitial(const QString& name) {
   return name.left(end > 0 ? end : name.size()).toUpper();
 }
 
-QString pickerSubtitle(const QJsonObject& person, const AppLocalizations& l10n) {
+QString pickerSubtitle(const Person& person, const AppLocalizations& l10n) {
   QStringList parts;
-  if (const int count = meetCount(person); count > 0) parts << l10n.metTimes(count);
-  if (const QString email = personEmail(person); !email.isEmpty()) parts << email;
+  if (person.meetCount > 0) parts << l10n.metTimes(person.meetCount);
+  if (!person.email.isEmpty()) parts << person.email;
   return joinIsolated(parts, u" · ");
 }
 
 QList<PickerRow> pickerRows(const QString& fieldText, const std::optional<QString>& suggestion,
-                            const std::optional<QList<QJsonObject>>& people, const AppLocalizations& l10n) {
+                            const std::optional<QList<Person>>& people, const AppLocalizations& l10n) {
   const QString typed = fieldText.trimmed();
-  const QList<QJsonObject> listed = people.value_or(QList<QJsonObject>{});
+  const QList<Person> listed = people.value_or(QList<Person>{});
   bool known = false;
   for (const auto& person : listed)
-    if (personName(person).toLower() == typed.toLower()) known = true;
+    if (person.name.toLower() == typed.toLower()) known = true;
   QList<PickerRow> rows;
   if (suggestion && typed.isEmpty())
     rows.append({PickerRow::Kind::Suggestion, l10n.mightBe(isolate(*suggestion)), l10n.mightBeSubtitle()});
   if (!typed.isEmpty() && !known)
     rows.append({PickerRow::Kind::TypedName, l10n.useTypedName(isolate(typed)), l10n.newPersonSubtitle()});
   for (int i = 0; i < listed.size(); ++i)
-    rows.append({PickerRow::Kind::Person, personName(listed[i]), pickerSubtitle(listed[i], l10n), i});
+    rows.append({PickerRow::Kind::Person, listed[i].name, pickerSubtitle(listed[i], l10n), i});
   if (people && listed.isEmpty() && typed.isEmpty())
     rows.append({PickerRow::Kind::Empty, l10n.peoplePickerEmpty(), QString()});
   return rows;
 }
 
-QList<Participant> participantsFromJson(const QList<QJsonObject>& answer) {
-  QList<Participant> participants;
-  for (const auto& entry : answer) {
-    Participant p;
-    p.person = makePerson(entry.value(QStringLiteral("person")).toObject());
-    const QJsonValue label = entry.value(QStringLiteral("speaker_label"));
-    if (label.isString()) p.speakerLabel = label.toString();
-    participants.append(p);
-  }
-  return participants;
+QList<MeetingParticipant> meetingParticipants(const QList<Participant>& participants) {
+  QList<MeetingParticipant> shared;
+  for (const Participant& participant : participants)
+    shared.append({makePerson(participant.person), participant.speakerLabel});
+  return shared;
 }
 
 namespace {
@@ -73,7 +58,7 @@ bool isUnnamed(const std::optional<QString>& name) { return !name || name->isEmp
 
 }  // namespace
 
-QList<ParticipantChip> participantChips(const QStringList& speakers, const QList<Participant>& participants,
+QList<ParticipantChip> participantChips(const QStringList& speakers, const QList<MeetingParticipant>& participants,
                                         const std::function<std::optional<QString>(const QString&)>& nameOf,
                                         const std::function<bool(const QString&)>& isAutoLabel) {
   QList<ParticipantChip> chips;
@@ -99,7 +84,7 @@ QList<ParticipantChip> participantChips(const QStringList& speakers, const QList
   for (int i = 0; i < participants.size(); ++i) {
     const auto& label = participants[i].speakerLabel;
     if (label && speakers.contains(*label)) continue;
-    ParticipantChip chip{ParticipantChip::Kind::Extra, label.value_or(QString()), personName(*participants[i].person)};
+    ParticipantChip chip{ParticipantChip::Kind::Extra, label.value_or(QString()), participants[i].person->name};
     chip.voice = label.has_value();
     chip.participant = i;
     chip.tap = ParticipantChip::Tap::PersonSheet;
@@ -115,12 +100,12 @@ bool needsSpeakerHint(const QStringList& speakers,
   return false;
 }
 
-QString personActionsLine(const QJsonObject& person, const std::optional<QString>& speakerLabel,
+QString personActionsLine(const Person& person, const std::optional<QString>& speakerLabel,
                           const AppLocalizations& l10n) {
   QStringList parts;
   if (speakerLabel) parts << l10n.spokeAs(isolate(*speakerLabel));
-  if (const QString email = personEmail(person); !email.isEmpty()) parts << email;
-  parts << l10n.metTimes(meetCount(person));
+  if (!person.email.isEmpty()) parts << person.email;
+  parts << l10n.metTimes(person.meetCount);
   return joinIsolated(parts, u" · ");
 }
 
@@ -131,10 +116,9 @@ QString personMetLine(int count) {
   return l10n->metNTimes(count);
 }
 
-std::optional<QString> personTimeTogether(const QList<QJsonObject>& meetings) {
+std::optional<QString> personTimeTogether(const QList<PersonMeeting>& meetings) {
   qint64 total = 0;
-  for (const auto& meeting : meetings)
-    total += json::wholeNumber(meeting.value(QStringLiteral("duration_sec"))).value_or(0);
+  for (const auto& meeting : meetings) total += meeting.durationSec.value_or(0);
   if (total < 1) return std::nullopt;
   const qint64 hours = total / 3600, minutes = (total % 3600) / 60;
   const QString amount =

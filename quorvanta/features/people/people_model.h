@@ -12,18 +12,14 @@
 #include <memory>
 #include <optional>
 
+#include "api/models/person.h"
+
 class AppLocalizations;
 
-// One person of the service ({"id", "name", "email"?, "meet_count"?}), shared by every row,
-// sheet and callback that shows it, so that a change made in one place shows in all of them.
-using PersonRef = std::shared_ptr<QJsonObject>;
-PersonRef makePerson(const QJsonObject& person);
-
-QString personId(const QJsonObject& person);
-QString personName(const QJsonObject& person);
-QString personEmail(const QJsonObject& person);  // "" when none
-// How often the user met the person: a number read as a whole number, absent (or not a number) 0.
-int meetCount(const QJsonObject& person);
+// One person, shared by every row, sheet and callback that shows it, so that a change made in one
+// place (a saved e-mail address) shows in all of them.
+using PersonRef = std::shared_ptr<Person>;
+PersonRef makePerson(const Person& person);
 
 // The first user-perceived character of the name, upper-cased; "?" for an empty name.
 QString avatarInitial(const QString& name);
@@ -43,19 +39,20 @@ struct PickerRow {
 // The rows for the field's text, the voice suggestion and the people loaded so far (none before
 // the first answer).
 QList<PickerRow> pickerRows(const QString& fieldText, const std::optional<QString>& suggestion,
-                            const std::optional<QList<QJsonObject>>& people, const AppLocalizations& l10n);
+                            const std::optional<QList<Person>>& people, const AppLocalizations& l10n);
 
 // "met 3× · anna@example.com": the parts that apply, "" when none.
-QString pickerSubtitle(const QJsonObject& person, const AppLocalizations& l10n);
+QString pickerSubtitle(const Person& person, const AppLocalizations& l10n);
 
 // ---- participants row ----
 
-// One participant of a meeting: the person and the speaker label they are bound to.
-struct Participant {
+// One participant of a meeting: the person (shared with the sheets that edit them) and the speaker
+// label they are bound to.
+struct MeetingParticipant {
   PersonRef person;
   std::optional<QString> speakerLabel;
 };
-QList<Participant> participantsFromJson(const QList<QJsonObject>& answer);
+QList<MeetingParticipant> meetingParticipants(const QList<Participant>& participants);
 
 // One chip of the participants row and what tapping it does.
 struct ParticipantChip {
@@ -72,7 +69,7 @@ struct ParticipantChip {
   friend bool operator==(const ParticipantChip&, const ParticipantChip&) = default;
 };
 
-QList<ParticipantChip> participantChips(const QStringList& speakers, const QList<Participant>& participants,
+QList<ParticipantChip> participantChips(const QStringList& speakers, const QList<MeetingParticipant>& participants,
                                         const std::function<std::optional<QString>(const QString&)>& nameOf,
                                         const std::function<bool(const QString&)>& isAutoLabel);
 
@@ -82,11 +79,11 @@ bool needsSpeakerHint(const QStringList& speakers, const std::function<std::opti
 // ---- person page lines (texts of the system's languages unless a locale is given) ----
 
 QString personMetLine(int count);
-std::optional<QString> personTimeTogether(const QList<QJsonObject>& meetings);
+std::optional<QString> personTimeTogether(const QList<PersonMeeting>& meetings);
 QString personTaskLine(const std::optional<QString>& due, const std::optional<QString>& meetingTitle);
 QString personMeetingLine(const std::optional<QString>& startedAt, std::optional<qint64> durationSec,
                           const QString& localeName);
 
 // The line under the name in a person's action sheet: "spoke as Speaker 1 · a@b.c · met 0×".
-QString personActionsLine(const QJsonObject& person, const std::optional<QString>& speakerLabel,
+QString personActionsLine(const Person& person, const std::optional<QString>& speakerLabel,
                           const AppLocalizations& l10n);

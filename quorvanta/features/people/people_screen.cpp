@@ -85,7 +85,7 @@ void PeopleScreen::_queued() { _searchDebounce->start(); }
 QCoro::Task<> PeopleScreen::_search() {
   QPointer self = this;
   const int seq = ++_searchSeq;
-  std::optional<QList<QJsonObject>> answer;
+  std::optional<QList<Person>> answer;
   try {
     answer = co_await Api::instance().listPeople(_searchController->text().trimmed());
   } catch (const ApiException&) { answer.reset(); } catch (const JsonTypeError&) {
@@ -111,15 +111,14 @@ void PeopleScreen::refresh() {
   QList<PersonRow> rows;
   if (_people) {
     for (int i = 0; i < _people->size(); ++i) {
-      const QJsonObject& person = *(*_people)[i];
+      const Person& person = *(*_people)[i];
       PersonRow row;
       row.lead = PersonRow::Lead::Initial;
-      row.initial = avatarInitial(personName(person));
-      row.title = personName(person);
-      const QString email = personEmail(person);
-      row.subtitle = email.isEmpty() ? l10n->noEmailYet() : email;
-      row.subtitleItalic = row.subtitleMuted = email.isEmpty();
-      if (const int count = meetCount(person); count > 0) row.trailing = l10n->metTimes(count);
+      row.initial = avatarInitial(person.name);
+      row.title = person.name;
+      row.subtitle = person.email.isEmpty() ? l10n->noEmailYet() : person.email;
+      row.subtitleItalic = row.subtitleMuted = person.email.isEmpty();
+      if (person.meetCount > 0) row.trailing = l10n->metTimes(person.meetCount);
       row.chevron = true;
       row.action = i;
       rows.append(row);
@@ -140,7 +139,7 @@ QCoro::Task<> PeopleScreen::_openPerson(PersonRef person) {
   Navigator* navigator = Navigator::of(this);
   if (!navigator) co_return;
   QPointer<QWidget> from = QApplication::focusWidget();  // the keyboard comes back to it
-  co_await openPersonScreen(navigator, personId(*person), personName(*person));
+  co_await openPersonScreen(navigator, person->id, person->name);
   if (!mounted(self)) co_return;
   if (from) from->setFocus(Qt::OtherFocusReason);
   co_await _search();

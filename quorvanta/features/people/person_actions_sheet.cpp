@@ -15,7 +15,7 @@ namespace {
 // A fixed example of an address, shown in the empty e-mail field.
 const QString kEmailExample = QStringLiteral("name@example.com");
 
-QWidget* personHeader(const QJsonObject& person, const std::optional<QString>& speakerLabel,
+QWidget* personHeader(const Person& person, const std::optional<QString>& speakerLabel,
                       const AppLocalizations& l10n, Qt::LayoutDirection direction) {
   auto* header = new QWidget;
   auto* column = new QVBoxLayout(header);
@@ -24,7 +24,7 @@ QWidget* personHeader(const QJsonObject& person, const std::optional<QString>& s
   // Plain-text labels align by their own text's direction: a Latin name starts on the reading
   // side of the window all the same.
   const Qt::Alignment start = Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-  auto* name = ui::label(personName(person), ui::TextStyle::TitleMedium);
+  auto* name = ui::label(person.name, ui::TextStyle::TitleMedium);
   name->setAlignment(start | Qt::AlignVCenter);
   column->addWidget(name);
   auto* line = ui::label(personActionsLine(person, speakerLabel, l10n), ui::TextStyle::BodySmall);
@@ -47,7 +47,7 @@ QCoro::Task<> showPersonActions(QWidget* anchor, PersonRef person, PersonAction 
     actions.append(
         {ui::Icon::Document, l10n->meetingsAndTasksTogether(), l10n->everythingAboutPerson(), QStringLiteral("page")});
   actions.append({ui::Icon::Edit, l10n->fixName(), l10n->fixNameSubtitle(), QStringLiteral("name")});
-  actions.append({ui::Icon::Mail, personEmail(*person).isEmpty() ? l10n->addEmail() : l10n->changeEmail(), QString(),
+  actions.append({ui::Icon::Mail, person->email.isEmpty() ? l10n->addEmail() : l10n->changeEmail(), QString(),
                   QStringLiteral("email")});
   if (onRemove) actions.append({ui::Icon::Delete, l10n->removeFromThisMeeting(), QString(), QStringLiteral("remove")});
   QWidget* header = personHeader(*person, speakerLabel, *l10n, anchor->layoutDirection());
@@ -68,9 +68,9 @@ QCoro::Task<bool> fixPersonName(QWidget* anchor, PersonRef person) {
   QPointer<QWidget> guard = anchor;
   const auto l10n = AppLocalizations::of(anchor);
   const auto name =
-      co_await ui::askLine(anchor, l10n->fixName(), personName(*person), QString(), l10n->cancel(), l10n->save());
+      co_await ui::askLine(anchor, l10n->fixName(), person->name, QString(), l10n->cancel(), l10n->save());
   if (!name || name->isEmpty() || !mounted(guard)) co_return false;
-  const QString id = personId(*person);
+  const QString id = person->id;
   const std::optional<QString> conflict = co_await Api::instance().patchPerson(id, *name);
   if (conflict && !conflict->isEmpty() && mounted(guard)) {
     auto* dialog = new ui::ResultDialog<bool>(anchor);
@@ -86,15 +86,15 @@ QCoro::Task<bool> fixPersonName(QWidget* anchor, PersonRef person) {
 QCoro::Task<bool> editPersonEmail(QWidget* anchor, PersonRef person) {
   QPointer<QWidget> guard = anchor;
   const auto l10n = AppLocalizations::of(anchor);
-  const auto email = co_await ui::askLine(anchor, l10n->emailForPerson(isolate(personName(*person))), personEmail(*person),
+  const auto email = co_await ui::askLine(anchor, l10n->emailForPerson(isolate(person->name)), person->email,
                                       kEmailExample, l10n->cancel(), l10n->save(), /*email=*/true);
   if (!email) co_return false;
   std::optional<QString> conflict;
   try {
     if (email->isEmpty())
-      conflict = co_await Api::instance().patchPerson(personId(*person), std::nullopt, std::nullopt, true);
+      conflict = co_await Api::instance().patchPerson(person->id, std::nullopt, std::nullopt, true);
     else
-      conflict = co_await Api::instance().patchPerson(personId(*person), std::nullopt, *email);
+      conflict = co_await Api::instance().patchPerson(person->id, std::nullopt, *email);
   } catch (const ApiException& e) {
     // The service refused the address (or could not be reached): say so, keep the old one.
     if (mounted(guard)) ui::showMessage(anchor, friendlyError(e));
@@ -105,6 +105,6 @@ QCoro::Task<bool> editPersonEmail(QWidget* anchor, PersonRef person) {
     if (mounted(guard)) ui::showMessage(anchor, l10n->couldNotSaveTryAgain());
     co_return false;
   }
-  person->insert(QStringLiteral("email"), *email);
+  person->email = *email;
   co_return true;
 }

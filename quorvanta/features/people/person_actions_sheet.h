@@ -5,7 +5,7 @@
 // name) and editing the e-mail address.
 //
 //   co_await showPersonActions(this, person, [self]() -> QCoro::Task<> { if (self) co_await self->_search(); });
-//   if (co_await editPersonEmail(this, person)) … personEmail(*person) is the saved address …
+//   if (co_await editPersonEmail(this, person)) … person->email is the saved address …
 
 #include <QCoro/QCoroTask>
 #include <QWidget>

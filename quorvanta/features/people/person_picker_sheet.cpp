@@ -118,8 +118,8 @@ void PersonPickerSheet::_choose(int action) {
     case PickerRow::Kind::Suggestion: _close({*_suggestion, std::nullopt}); break;
     case PickerRow::Kind::TypedName: _close({_c->text().trimmed(), std::nullopt}); break;
     case PickerRow::Kind::Person: {
-      const QJsonObject& person = (*_people)[entry.person];
-      _close({personName(person), personId(person)});
+      const Person& person = (*_people)[entry.person];
+      _close({person.name, person.id});
       break;
     }
     case PickerRow::Kind::Empty: break;

@@ -8,7 +8,8 @@
 //   … choice->name, choice->id (only for a listed person) …
 
 #include <QCoro/QCoroTask>
-#include <QJsonObject>
+#include "api/models/person.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -39,7 +40,7 @@ class PersonPickerSheet : public QWidget {
   PersonPickerSheet(QString title, QString initial, std::optional<QString> suggestion, QWidget* parent = nullptr);
 
   // ---- state (read by tests) ----
-  const std::optional<QList<QJsonObject>>& people() const { return _people; }
+  const std::optional<QList<Person>>& people() const { return _people; }
   const std::optional<QString>& searchError() const { return _searchError; }
   int searchesStarted() const { return _searchSeq; }
   ui::TextField* field() const { return _c; }
@@ -55,7 +56,7 @@ class PersonPickerSheet : public QWidget {
 
   QString _title;
   std::optional<QString> _suggestion;
-  std::optional<QList<QJsonObject>> _people;
+  std::optional<QList<Person>> _people;
   std::optional<QString> _searchError;
   int _searchSeq = 0;
 

@@ -19,12 +19,6 @@
 
 namespace {
 
-std::optional<QString> textAt(const QJsonObject& object, const char* key) {
-  const QJsonValue value = object.value(QLatin1String(key));
-  if (!value.isString()) return std::nullopt;
-  return value.toString();
-}
-
 // What the page says when the service did not give the person: the catalogue's text for a
 // connection that failed, else its own (never the service's raw text, which may be long, technical
 // and in another language).
@@ -33,8 +27,8 @@ QString loadFailureText(const ApiException& error, const AppLocalizations& l10n)
 }
 
 // The rows' tap actions: the meeting to open, by number.
-int meetingAction(QStringList& rowMeetings, const QJsonObject& object, const char* key) {
-  rowMeetings.append(object.value(QLatin1String(key)).toString());
+int meetingAction(QStringList& rowMeetings, const QString& meetingId) {
+  rowMeetings.append(meetingId);
   return int(rowMeetings.size()) - 1;
 }
 
@@ -74,16 +68,12 @@ PersonScreen::PersonScreen(QString personId, std::optional<QString> initialName,
 QCoro::Task<> PersonScreen::_load() {
   QPointer self = this;
   try {
-    const QJsonObject overview = co_await Api::instance().getPersonOverview(_personId);
-    const QJsonObject person = json::asObject(overview.value(QStringLiteral("person")), QStringLiteral("the person"));
-    auto meetings = json::optionalObjectList(overview, QStringLiteral("meetings"));
-    auto open = json::optionalObjectList(overview, QStringLiteral("open_tasks"));
-    auto done = json::optionalObjectList(overview, QStringLiteral("done_tasks"));
+    PersonOverview overview = co_await Api::instance().getPersonOverview(_personId);
     if (!mounted(self)) co_return;
-    _person = makePerson(person);
-    _meetings = std::move(meetings);
-    _openTasks = std::move(open);
-    _doneTasks = std::move(done);
+    _person = makePerson(overview.person);
+    _meetings = std::move(overview.meetings);
+    _openTasks = std::move(overview.openTasks);
+    _doneTasks = std::move(overview.doneTasks);
     _loaded = true;
     _loadError.reset();
   } catch (const ApiException& error) {
@@ -100,7 +90,7 @@ QCoro::Task<> PersonScreen::_load() {
 void PersonScreen::refresh() {
   const auto l10n = AppLocalizations::of(this);
   if (_person)
-    _bar->setTitle(personName(**_person));
+    _bar->setTitle((*_person)->name);
   else
     _bar->setTitle(_initialName.value_or(l10n->personFallback()));
   _list->setAccessibleName(_bar->title());  // the list is all about this person
@@ -113,15 +103,15 @@ void PersonScreen::refresh() {
   _rowMeetings.clear();
   QList<PersonRow> rows;
   if (_loaded && _person) {
-    const QJsonObject& person = **_person;
+    const Person& person = **_person;
     PersonRow header;
     header.kind = PersonRow::Kind::Header;
     header.lead = PersonRow::Lead::Initial;
-    header.initial = avatarInitial(personName(person));
-    header.title = personName(person);
-    header.subtitle = personEmail(person);
+    header.initial = avatarInitial(person.name);
+    header.title = person.name;
+    header.subtitle = person.email;
     header.subtitleMuted = true;
-    QStringList line{personMetLine(meetCount(person))};
+    QStringList line{personMetLine(person.meetCount)};
     if (const auto together = personTimeTogether(_meetings)) line << *together;
     header.detail = joinIsolated(line, u" · ");
     rows.append(header);
@@ -131,11 +121,11 @@ void PersonScreen::refresh() {
     if (_openTasks.isEmpty()) rows.append({.kind = PersonRow::Kind::Note, .title = l10n->noOpenTasksShort()});
     for (const auto& task : _openTasks) {
       PersonRow row;
-      row.title = textAt(task, "task").value_or(QString());
-      row.subtitle = personTaskLine(textAt(task, "due"), textAt(task, "meeting_title"));
+      row.title = task.task.value_or(QString());
+      row.subtitle = personTaskLine(task.due, task.meetingTitle);
       row.subtitleLines = 2;
       row.chevron = true;
-      row.action = meetingAction(_rowMeetings, task, "meeting_id");
+      row.action = meetingAction(_rowMeetings, task.meetingId);
       rows.append(row);
     }
     if (!_doneTasks.isEmpty()) {
@@ -145,10 +135,10 @@ void PersonScreen::refresh() {
         row.lead = PersonRow::Lead::Icon;
         row.icon = ui::Icon::CheckCircle;
         row.iconTinted = false;
-        row.title = textAt(task, "task").value_or(QString());
+        row.title = task.task.value_or(QString());
         row.titleMuted = true;
-        row.subtitle = textAt(task, "meeting_title").value_or(QString());
-        row.action = meetingAction(_rowMeetings, task, "meeting_id");
+        row.subtitle = task.meetingTitle.value_or(QString());
+        row.action = meetingAction(_rowMeetings, task.meetingId);
         rows.append(row);
       }
     }
@@ -158,11 +148,9 @@ void PersonScreen::refresh() {
       PersonRow row;
       row.lead = PersonRow::Lead::Icon;
       row.icon = ui::Icon::Document;
-      row.title = textAt(meeting, "title").value_or(l10n->meetingFallbackTitle());
-      row.subtitle =
-          personMeetingLine(textAt(meeting, "started_at"),
-                            json::wholeNumber(meeting.value(QStringLiteral("duration_sec"))), l10n->localeName);
-      row.action = meetingAction(_rowMeetings, meeting, "id");
+      row.title = meeting.title.value_or(l10n->meetingFallbackTitle());
+      row.subtitle = personMeetingLine(meeting.startedAt, meeting.durationSec, l10n->localeName);
+      row.action = meetingAction(_rowMeetings, meeting.id);
       rows.append(row);
     }
   }

@@ -3,7 +3,6 @@
 // delivered action items and the meetings the two had together; every row opens its meeting.
 
 #include <QCoro/QCoroTask>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -27,9 +26,9 @@ class PersonScreen : public Page {
 
   // ---- state (read by tests) ----
   const std::optional<PersonRef>& person() const { return _person; }
-  const QList<QJsonObject>& meetings() const { return _meetings; }
-  const QList<QJsonObject>& openTasks() const { return _openTasks; }
-  const QList<QJsonObject>& doneTasks() const { return _doneTasks; }
+  const QList<PersonMeeting>& meetings() const { return _meetings; }
+  const QList<PersonTask>& openTasks() const { return _openTasks; }
+  const QList<PersonTask>& doneTasks() const { return _doneTasks; }
   bool loaded() const { return _loaded; }
   const std::optional<QString>& loadError() const { return _loadError; }
   PersonRowsView* list() const { return _list; }
@@ -49,7 +48,8 @@ class PersonScreen : public Page {
   QString _personId;
   std::optional<QString> _initialName;
   std::optional<PersonRef> _person;
-  QList<QJsonObject> _meetings, _openTasks, _doneTasks;
+  QList<PersonMeeting> _meetings;
+  QList<PersonTask> _openTasks, _doneTasks;
   bool _loaded = false;
   std::optional<QString> _loadError;
   QStringList _rowMeetings;  // the meeting each tappable row opens, by its action number

@@ -4,13 +4,8 @@
 
 #include "core/json_util.h"
 
-namespace {
-
-// The text form of a JSON value, as the minutes' free-form fields are read.
-
-}  // namespace
-
-std::optional<LastTimeBrief> lastTimeBrief(const std::optional<QJsonObject>& minutes, const QJsonObject& speakerNames) {
+std::optional<LastTimeBrief> lastTimeBrief(const std::optional<QJsonObject>& minutes,
+                                           const QMap<QString, QString>& speakerNames) {
   if (!minutes) return std::nullopt;
   LastTimeBrief brief;
   for (const QJsonValue& decision : minutes->value(QStringLiteral("decisions")).toArray()) {
@@ -23,7 +18,7 @@ std::optional<LastTimeBrief> lastTimeBrief(const std::optional<QJsonObject>& min
     const QString text = jsonText(task.value(QStringLiteral("task"))).trimmed();
     if (text.isEmpty()) continue;
     const QString owner = jsonText(task.value(QStringLiteral("owner"))).trimmed();
-    const QString name = speakerNames.contains(owner) ? jsonText(speakerNames.value(owner)).trimmed() : owner;
+    const QString name = speakerNames.contains(owner) ? speakerNames.value(owner).trimmed() : owner;
     brief.openTasks << (name.isEmpty() || name == QLatin1String("Unassigned") ? text
                                                                               : text + QStringLiteral(" — ") + name);
   }

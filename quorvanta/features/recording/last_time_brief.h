@@ -3,6 +3,7 @@
 // open action items.
 
 #include <QJsonObject>
+#include <QMap>
 #include <QStringList>
 
 #include <optional>
@@ -12,6 +13,7 @@ struct LastTimeBrief {
   QStringList openTasks;  // "task" or "task — owner"
 };
 
-// None when the minutes are missing or leave nothing to show.
+// None when the minutes are missing or leave nothing to show. `minutes` is the meeting's minutes
+// as the service sent them: only their text decisions count. `speakerNames` names the owners.
 std::optional<LastTimeBrief> lastTimeBrief(const std::optional<QJsonObject>& minutes,
-                                           const QJsonObject& speakerNames = {});
+                                           const QMap<QString, QString>& speakerNames = {});

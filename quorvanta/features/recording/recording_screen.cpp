@@ -99,7 +99,7 @@ QCoro::Task<> RecordingScreen::_loadTeams() {
     _teams = teams;
     _teamId.reset();
     for (const auto& team : _teams)
-      if (stored && team.value(QStringLiteral("id")).toString() == *stored) _teamId = stored;
+      if (stored && team.id == *stored) _teamId = stored;
     _rebuildChips();
   } catch (const ApiException&) {
     // No team chips.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "api/models/team.h"
 #include "core/async.h"
 #include "features/recording/last_time_brief.h"
 #include "ui/navigator.h"
@@ -177,7 +178,7 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
   bool _consentNoted = false;
   QList<QJsonObject> _templates;
   std::optional<QString> _teamId;
-  QList<QJsonObject> _teams;
+  QList<Team> _teams;
   std::unique_ptr<CaptureSubscription> _levelSubscription;
   std::unique_ptr<CaptureSubscription> _writeFailureSubscription;
   bool _storageFull = false;

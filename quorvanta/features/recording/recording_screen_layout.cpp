@@ -227,9 +227,8 @@ void RecordingScreen::_rebuildChips() {
   if (!_teams.isEmpty()) {
     _teamChips->addChip(t->personal(), QVariant(), ui::Icon::Person);
     for (const auto& team : _teams) {
-      const QString name = team.value(QStringLiteral("name")).toString();
-      _teamChips->addChip(name.isEmpty() ? t->teamFallback() : name, team.value(QStringLiteral("id")).toString(),
-                          ui::Icon::Groups);
+      const QString name = team.name.value_or(QString());
+      _teamChips->addChip(name.isEmpty() ? t->teamFallback() : name, team.id, ui::Icon::Groups);
     }
   }
   _templateChips->clear();

@@ -119,9 +119,9 @@ void showStatus(const PageFrame& frame, const std::optional<QString>& error) {
   frame.body->widget(0)->findChild<ui::ProgressRing*>()->setVisible(!error);
 }
 
-QString formatWhen(const QJsonValue& value, const QString& localeName) {
-  if (!value.isString()) return {};
-  const auto instant = parseInstant(value.toString());
+QString formatWhen(const std::optional<QString>& value, const QString& localeName) {
+  if (!value) return {};
+  const auto instant = parseInstant(*value);
   if (!instant) return {};
   return formatDatePattern(QStringLiteral("EEE d MMM, h:mm a"), instant->toLocalTime(), localeName);
 }
@@ -188,7 +188,7 @@ TeamDetailScreen::TeamDetailScreen(QString id, QWidget* parent) : Page(parent), 
   spawn(_load());
 }
 
-bool TeamDetailScreen::isOwner() const { return team && team->value(QStringLiteral("is_owner")).toBool(); }
+bool TeamDetailScreen::isOwner() const { return team && team->isOwner; }
 
 void TeamDetailScreen::refresh() {
   const PageFrame frame{_bar, _body, _status};
@@ -202,7 +202,7 @@ void TeamDetailScreen::refresh() {
   const QString locale = texts->localeName;
   _body->setCurrentIndex(1);
   if (hasFocus()) _tabs->bar()->setFocus(Qt::OtherFocusReason);  // the keyboard starts on the loaded page's tabs
-  _bar->setTitle(isText(*team, "name") ? str(*team, "name") : texts->teamFallback());
+  _bar->setTitle(team->name.value_or(texts->teamFallback()));
   _bar->clearActions();
   connect(_bar->addAction(ui::Icon::Add, texts->shareAMeeting()), &QAbstractButton::clicked, this,
           [this] { spawn(_shareMeeting()); });
@@ -213,23 +213,19 @@ void TeamDetailScreen::refresh() {
 
   // Meetings.
   QList<ui::ListRow> meetingRows;
-  const QJsonArray shared = team->value(QStringLiteral("meetings")).toArray();
-  if (shared.isEmpty()) {
+  if (team->meetings.isEmpty()) {
     ui::ListRow none;
     none.kind = ui::ListRow::Kind::Note;
     none.title = texts->noSharedMeetingsYet();
     meetingRows << none;
   }
-  for (const QJsonValue& value : shared) {
-    const QJsonObject meeting = value.toObject();
+  for (const TeamSharedMeeting& meeting : team->meetings) {
     QStringList parts;
-    if (const QString when = formatWhen(meeting.value(QStringLiteral("started_at")), locale); !when.isEmpty())
-      parts << when;
-    if (meeting.contains(QStringLiteral("shared_by")) && !meeting.value(QStringLiteral("shared_by")).isNull())
-      parts << texts->sharedBy(isolate(textForm(meeting.value(QStringLiteral("shared_by")))));
+    if (const QString when = formatWhen(meeting.startedAt, locale); !when.isEmpty()) parts << when;
+    if (meeting.sharedBy) parts << texts->sharedBy(isolate(*meeting.sharedBy));
     ui::ListRow row;
-    row.key = str(meeting, "meeting_id");
-    row.title = isText(meeting, "title") ? str(meeting, "title") : texts->meetingFallbackTitle();
+    row.key = meeting.meetingId;
+    row.title = meeting.title.value_or(texts->meetingFallbackTitle());
     row.subtitle = joinIsolated(parts, u" · ");
     row.titleLines = row.subtitleLines = 1;
     row.leading = ui::ListRow::Leading::Disc;
@@ -257,11 +253,11 @@ void TeamDetailScreen::refresh() {
       heading.title = group.mine ? texts->yourTasks() : group.key;
       heading.subtitleColor = group.mine ? ui::ColorRole::Accent : ui::ColorRole::OnSurface;
       taskRows << heading;
-      for (const QJsonObject& task : group.tasks) {
+      for (const TeamTask& task : group.tasks) {
         ui::ListRow row;
-        row.key = str(task, "meeting_id") + QLatin1Char('/') + textForm(task.value(QStringLiteral("idx"))) +
-                  QLatin1Char('/') + str(task, "task");
-        row.title = str(task, "task");
+        row.key = task.meetingId.value_or(QString()) + QLatin1Char('/') + textForm(task.idx) + QLatin1Char('/') +
+                  task.task.value_or(QString());
+        row.title = task.task.value_or(QString());
         row.subtitle = teamTaskSubtitle(*texts, task);
         row.leading = ui::ListRow::Leading::Icon;
         row.icon = ui::Icon::Circle;
@@ -277,27 +273,26 @@ void TeamDetailScreen::refresh() {
   if (_membersOf == *team) return;
   _membersOf = *team;
   QVBoxLayout* members = clearedColumn(_membersPage);
-  if (isText(*team, "join_code")) {
+  if (team->joinCode) {
     auto* share = new ui::IconButton(ui::Icon::Share, texts->shareJoinCode());
     connect(share, &QAbstractButton::clicked, this, [this] { spawn(_shareCode()); });
     auto* key = new QLabel;
     key->setPixmap(ui::icon(ui::Icon::Link, ui::Theme::scheme().accent()).pixmap(24, 24));
-    ui::Card* code = listRow(key, texts->joinCodeLabel(str(*team, "join_code")), texts->joinCodeSubtitle(), share);
+    ui::Card* code = listRow(key, texts->joinCodeLabel(*team->joinCode), texts->joinCodeSubtitle(), share);
     code->setColor(ui::withAlpha(ui::Theme::scheme().accent(), 0.08));
     members->addWidget(code);
     members->addSpacing(8);
   }
-  for (const QJsonValue& value : team->value(QStringLiteral("members")).toArray()) {
-    const QJsonObject member = value.toObject();
+  for (const TeamMember& member : team->members) {
     QWidget* owner = nullptr;
-    if (str(member, "role") == QLatin1String("owner")) {
+    if (member.isOwner()) {
       auto* chip = new ui::Chip(texts->ownerBadge());
       chip->setCompact(true);
       chip->setFocusPolicy(Qt::NoFocus);
       owner = chip;
     }
-    members->addWidget(listRow(tintedBadge(ui::Icon::None, 40, memberInitial(member.value(QStringLiteral("name")))),
-                               isText(member, "name") ? str(member, "name") : texts->memberFallback(), {}, owner));
+    members->addWidget(listRow(tintedBadge(ui::Icon::None, 40, memberInitial(member.name)),
+                               member.name.value_or(texts->memberFallback()), {}, owner));
   }
   members->addStretch();
   ui::orderFocusByLayout(this);  // app-bar actions are made anew above: Tab reads top down
@@ -315,9 +310,9 @@ QCoro::Task<> TeamDetailScreen::_load() {
   QPointer self = this;
   bool failed = false;
   try {
-    const QJsonObject loaded = co_await Api::instance().getTeam(teamId);
+    Team loaded = co_await Api::instance().getTeam(teamId);
     if (!mounted(self)) co_return;
-    team = loaded;
+    team = std::move(loaded);
     loadError.reset();
     refresh();
   } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
@@ -331,9 +326,9 @@ QCoro::Task<> TeamDetailScreen::_load() {
     co_return;
   }
   try {
-    const QList<QJsonObject> loaded = co_await Api::instance().getTeamTasks(teamId);
+    QList<TeamTask> loaded = co_await Api::instance().getTeamTasks(teamId);
     if (!mounted(self)) co_return;
-    tasks = loaded;
+    tasks = std::move(loaded);
     refresh();
   } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
     failed = true;
@@ -356,11 +351,11 @@ QCoro::Task<> TeamDetailScreen::_load() {
 QCoro::Task<> TeamDetailScreen::_shareMeeting() {
   QPointer self = this;
   const auto texts = l10n(this);
-  QList<QJsonObject> ready;
+  QList<MeetingSummary> ready;
   bool failed = false;
   try {
-    for (const QJsonObject& meeting : co_await Api::instance().listMeetings())
-      if (str(meeting, "status") == QLatin1String("ready")) ready << meeting;
+    for (const MeetingSummary& meeting : co_await Api::instance().listMeetings())
+      if (meeting.status == QLatin1String("ready")) ready << meeting;
   } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
     failed = true;
   }
@@ -370,10 +365,9 @@ QCoro::Task<> TeamDetailScreen::_shareMeeting() {
     co_return;
   }
   QList<ui::SheetAction> rows;
-  for (const QJsonObject& meeting : ready)
-    rows << ui::SheetAction{
-        ui::Icon::Document, isText(meeting, "title") ? str(meeting, "title") : texts->meetingFallbackTitle(),
-        formatWhen(meeting.value(QStringLiteral("started_at")), texts->localeName), str(meeting, "id")};
+  for (const MeetingSummary& meeting : ready)
+    rows << ui::SheetAction{ui::Icon::Document, meeting.title.value_or(texts->meetingFallbackTitle()),
+                            formatWhen(meeting.startedAt, texts->localeName), meeting.id};
   const auto chosen = co_await ui::pickAction(this, rows, {texts->shareMeetingToTeam()});
   if (!chosen || !mounted(self)) co_return;
   QString failure;
@@ -386,10 +380,10 @@ QCoro::Task<> TeamDetailScreen::_shareMeeting() {
 }
 
 QCoro::Task<> TeamDetailScreen::_shareCode() {
-  if (!team || !isText(*team, "join_code")) co_return;
+  if (!team || !team->joinCode) co_return;
   const auto texts = l10n(this);
-  const QString name = isText(*team, "name") ? str(*team, "name") : texts->teamFallback();
-  spawn(openShareChooser(this, ShareRequest{texts->joinTeamShareText(isolate(name), str(*team, "join_code")), {}, {}}));
+  const QString name = team->name.value_or(texts->teamFallback());
+  spawn(openShareChooser(this, ShareRequest{texts->joinTeamShareText(isolate(name), *team->joinCode), {}, {}}));
 }
 
 QCoro::Task<> TeamDetailScreen::_leaveOrDelete() {
@@ -425,7 +419,7 @@ QCoro::Task<> TeamDetailScreen::_removeMeeting(QString meetingId) {
   if (mounted(self)) spawn(_load());
 }
 
-QCoro::Task<> TeamDetailScreen::_teamTaskSheet(QJsonObject task) {
+QCoro::Task<> TeamDetailScreen::_teamTaskSheet(TeamTask task) {
   QPointer self = this;
   const auto texts = l10n(this);
   const QList<ui::SheetAction> actions{
@@ -433,7 +427,7 @@ QCoro::Task<> TeamDetailScreen::_teamTaskSheet(QJsonObject task) {
       {ui::Icon::ArrowForward, texts->openMeeting(), {}, QStringLiteral("meeting")},
       {ui::Icon::Bookmark, texts->remindMe(), texts->remindMeSubtitle(), QStringLiteral("remind")},
       {ui::Icon::Share, texts->sendToReminders(), texts->sendToRemindersSubtitle(), QStringLiteral("share")}};
-  const auto chosen = co_await ui::pickAction(this, actions, {str(task, "task")});
+  const auto chosen = co_await ui::pickAction(this, actions, {task.task.value_or(QString())});
   if (!chosen || !mounted(self)) co_return;
   if (*chosen == QLatin1String("transcript")) co_await _openTeamMeeting(task, true);
   if (*chosen == QLatin1String("meeting")) co_await _openTeamMeeting(task, false);
@@ -441,25 +435,26 @@ QCoro::Task<> TeamDetailScreen::_teamTaskSheet(QJsonObject task) {
   if (*chosen == QLatin1String("share")) co_await _shareTeamTask(task);
 }
 
-QCoro::Task<> TeamDetailScreen::_shareTeamTask(QJsonObject task) {
+QCoro::Task<> TeamDetailScreen::_shareTeamTask(TeamTask task) {
   const auto texts = l10n(this);
-  co_await openShareChooser(
-      this, ShareRequest{
-                teamTaskShareText(*texts, task), {}, isText(task, "task") ? str(task, "task") : texts->taskFallback()});
+  co_await openShareChooser(this,
+                            ShareRequest{teamTaskShareText(*texts, task), {}, task.task.value_or(texts->taskFallback())});
 }
 
-QCoro::Task<> TeamDetailScreen::_remindTeamTask(QJsonObject task) {
+QCoro::Task<> TeamDetailScreen::_remindTeamTask(TeamTask task) {
   // The team's page is not a place a notification can open: a click brings the app forward.
-  co_await openReminderSheet(this, teamTaskReminderKey(task), {}, taskReminderText(*l10n(this), task, QString()));
+  co_await openReminderSheet(this, task.reminderKey(), {}, taskReminderText(*l10n(this), task.raw, QString()));
 }
 
-QCoro::Task<> TeamDetailScreen::_openTeamMeeting(QJsonObject task, bool focus) {
-  if (!isText(task, "meeting_id")) co_return;
+QCoro::Task<> TeamDetailScreen::_openTeamMeeting(TeamTask task, bool focus) {
+  if (!task.meetingId) co_return;
   std::optional<QJsonObject> taskFocus;
-  if (focus)
-    taskFocus = QJsonObject{{QStringLiteral("idx"), task.value(QStringLiteral("idx"))},
-                            {QStringLiteral("task"), task.value(QStringLiteral("task"))}};
-  co_await openMeeting(Navigator::of(this), teamId, str(task, "meeting_id"), taskFocus);
+  if (focus) {
+    // The focus the team meeting view opens on: the item's index as sent, and its words.
+    taskFocus = QJsonObject{{QStringLiteral("idx"), task.idx}};
+    if (task.task) taskFocus->insert(QStringLiteral("task"), *task.task);
+  }
+  co_await openMeeting(Navigator::of(this), teamId, *task.meetingId, taskFocus);
 }
 
 // ---- a meeting shared to the team --------------------------------------------------------------
@@ -499,7 +494,7 @@ QCoro::Task<> TeamMeetingScreen::_load() {
   std::optional<QJsonObject> loaded;
   std::optional<qsizetype> segment;
   try {
-    loaded = co_await Api::instance().getTeamMeeting(teamId, meetingId);
+    loaded = (co_await Api::instance().getTeamMeeting(teamId, meetingId)).raw;
     if (focus) segment = focusedSegment(*loaded, *focus);
   } catch (const ApiException&) {
     loaded.reset();

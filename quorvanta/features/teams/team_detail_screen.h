@@ -3,6 +3,8 @@
 // code) and the read-only view of a meeting shared to it.
 
 #include <QJsonObject>
+
+#include "api/models/team.h"
 #include <QList>
 
 #include <functional>
@@ -31,8 +33,8 @@ class TeamDetailScreen : public Page {
 
   const QString teamId;
   // ---- state ----
-  std::optional<QJsonObject> team;
-  std::optional<QList<QJsonObject>> tasks;
+  std::optional<Team> team;
+  std::optional<QList<TeamTask>> tasks;
   std::optional<QString> displayName;
   std::optional<QString> loadError;
 
@@ -41,10 +43,10 @@ class TeamDetailScreen : public Page {
   QCoro::Task<> _shareCode();
   QCoro::Task<> _leaveOrDelete();
   QCoro::Task<> _removeMeeting(QString meetingId);
-  QCoro::Task<> _teamTaskSheet(QJsonObject task);
-  QCoro::Task<> _shareTeamTask(QJsonObject task);
-  QCoro::Task<> _remindTeamTask(QJsonObject task);
-  QCoro::Task<> _openTeamMeeting(QJsonObject task, bool focus);
+  QCoro::Task<> _teamTaskSheet(TeamTask task);
+  QCoro::Task<> _shareTeamTask(TeamTask task);
+  QCoro::Task<> _remindTeamTask(TeamTask task);
+  QCoro::Task<> _openTeamMeeting(TeamTask task, bool focus);
   void refresh();
 
   // How a team meeting is opened (replaceable in tests).
@@ -68,9 +70,9 @@ class TeamDetailScreen : public Page {
   ui::RowListView* _meetings;
   QStackedWidget* _tasksPage;  // a ring until the tasks are in, then their list
   ui::RowListView* _tasks;
-  QList<QJsonObject> _taskRows;  // the task of each row of the task list (none for headers)
+  QList<TeamTask> _taskRows;  // the task of each row of the task list (none for headers)
   QWidget* _membersPage;
-  QJsonObject _membersOf;  // the team the members page shows
+  std::optional<Team> _membersOf;  // the team the members page shows
 };
 
 class TeamMeetingScreen : public Page {

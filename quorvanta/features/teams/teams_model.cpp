@@ -29,18 +29,17 @@ QString textForm(const QJsonValue& value) {
   }
 }
 
-QString teamCardSubtitle(const AppLocalizations& l10n, const QJsonObject& team) {
-  const auto count = [&team](const char* key) { return int(std::trunc(team.value(QLatin1String(key)).toDouble())); };
-  QString text = l10n.teamCardSubtitle(count("member_count"), count("meeting_count"));
-  if (team.value(QStringLiteral("role")).toString() == QLatin1String("owner")) text += l10n.teamCardOwnerSuffix();
+QString teamCardSubtitle(const AppLocalizations& l10n, const Team& team) {
+  QString text = l10n.teamCardSubtitle(team.memberCount, team.meetingCount);
+  if (team.role == QLatin1String("owner")) text += l10n.teamCardOwnerSuffix();
   return text;
 }
 
-QList<TeamTaskGroup> groupTeamTasks(const QList<QJsonObject>& tasks, const std::optional<QString>& displayName) {
+QList<TeamTaskGroup> groupTeamTasks(const QList<TeamTask>& tasks, const std::optional<QString>& displayName) {
   QList<TeamTaskGroup> groups;
-  for (const QJsonObject& task : tasks) {
-    if (task.value(QStringLiteral("done")).toBool()) continue;
-    QString key = task.value(QStringLiteral("owner")).toString().trimmed();
+  for (const TeamTask& task : tasks) {
+    if (task.done) continue;
+    QString key = task.ownerName.trimmed();
     if (key.isEmpty()) key = kUnassigned;
     auto it = std::find_if(groups.begin(), groups.end(), [&key](const TeamTaskGroup& g) { return g.key == key; });
     if (it == groups.end()) it = groups.insert(groups.end(), TeamTaskGroup{key, false, {}});
@@ -60,31 +59,23 @@ QList<TeamTaskGroup> groupTeamTasks(const QList<QJsonObject>& tasks, const std::
   return mine + others + unassigned;
 }
 
-QString teamTaskSubtitle(const AppLocalizations& l10n, const QJsonObject& task) {
+QString teamTaskSubtitle(const AppLocalizations& l10n, const TeamTask& task) {
   QStringList parts;
-  if (present(task, "due")) parts << l10n.dueWithText(isolate(textForm(task.value(QStringLiteral("due")))));
-  if (present(task, "meeting_title"))
-    parts << l10n.fromMeetingTitle(isolate(textForm(task.value(QStringLiteral("meeting_title")))));
+  if (task.due) parts << l10n.dueWithText(isolate(*task.due));
+  if (task.meetingTitle) parts << l10n.fromMeetingTitle(isolate(*task.meetingTitle));
   return joinIsolated(parts, u" · ");
 }
 
-QString teamTaskShareText(const AppLocalizations& l10n, const QJsonObject& task) {
-  QStringList lines{task.value(QStringLiteral("task")).isString() ? task.value(QStringLiteral("task")).toString()
-                                                                  : l10n.taskFallback()};
-  if (present(task, "owner")) lines << l10n.taskShareOwner(isolate(textForm(task.value(QStringLiteral("owner")))));
-  if (present(task, "due")) lines << l10n.taskShareDue(isolate(textForm(task.value(QStringLiteral("due")))));
-  lines << l10n.taskShareFrom(present(task, "meeting_title") ? isolate(textForm(task.value(QStringLiteral("meeting_title"))))
-                                                             : l10n.aMeetingFallback());
+QString teamTaskShareText(const AppLocalizations& l10n, const TeamTask& task) {
+  QStringList lines{task.task.value_or(l10n.taskFallback())};
+  if (task.owner) lines << l10n.taskShareOwner(isolate(*task.owner));
+  if (task.due) lines << l10n.taskShareDue(isolate(*task.due));
+  lines << l10n.taskShareFrom(task.meetingTitle ? isolate(*task.meetingTitle) : l10n.aMeetingFallback());
   return lines.join(QLatin1Char('\n'));
 }
 
-QString teamTaskReminderKey(const QJsonObject& task) {
-  return textForm(task.value(QStringLiteral("meeting_id"))) + QLatin1Char('-') +
-         textForm(task.value(QStringLiteral("idx")));
-}
-
-QString memberInitial(const QJsonValue& name) {
-  const QString trimmed = name.toString().trimmed();
+QString memberInitial(const std::optional<QString>& name) {
+  const QString trimmed = name.value_or(QString()).trimmed();
   if (trimmed.isEmpty()) return QStringLiteral("?");
   return QString(trimmed.at(0)).toUpper();
 }

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+#include "api/models/team.h"
+
 class AppLocalizations;
 
 // The text form of a value of the team's loose records: a text as it is, a number in its shortest
@@ -17,27 +19,25 @@ class AppLocalizations;
 QString textForm(const QJsonValue& value);
 
 // "<members> members · <meetings> meetings", and " · owner" for a team the user owns.
-QString teamCardSubtitle(const AppLocalizations& l10n, const QJsonObject& team);
+QString teamCardSubtitle(const AppLocalizations& l10n, const Team& team);
 
 // One heading of the tasks tab and its tasks.
 struct TeamTaskGroup {
   QString key;  // the trimmed owner, or "Unassigned"
   bool mine = false;
-  QList<QJsonObject> tasks;
+  QList<TeamTask> tasks;
 };
 // The open tasks grouped by owner: the user's own groups first, then the others in first-seen
 // order, the ownerless last.
-QList<TeamTaskGroup> groupTeamTasks(const QList<QJsonObject>& tasks, const std::optional<QString>& displayName);
+QList<TeamTaskGroup> groupTeamTasks(const QList<TeamTask>& tasks, const std::optional<QString>& displayName);
 // A team task's subtitle: its due and its meeting, joined by " · ".
-QString teamTaskSubtitle(const AppLocalizations& l10n, const QJsonObject& task);
+QString teamTaskSubtitle(const AppLocalizations& l10n, const TeamTask& task);
 // The team task as lines for a notes or reminders app.
-QString teamTaskShareText(const AppLocalizations& l10n, const QJsonObject& task);
-// The key of a team task's reminder.
-QString teamTaskReminderKey(const QJsonObject& task);
+QString teamTaskShareText(const AppLocalizations& l10n, const TeamTask& task);
 
 // The avatar letter of a member: the first code unit of the trimmed name, upper-cased; "?" for
 // no name.
-QString memberInitial(const QJsonValue& name);
+QString memberInitial(const std::optional<QString>& name);
 
 // The transcript segment that a task focus ({"idx", "task"}) of a team meeting points at. Throws
 // when "idx" is present but not a whole number.

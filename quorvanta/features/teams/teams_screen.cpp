@@ -93,12 +93,11 @@ void TeamsScreen::refresh() {
     body->setWordWrap(true);
     _cardColumn->addWidget(body);
   }
-  for (const QJsonObject& team : *teams) {
+  for (const Team& team : *teams) {
     auto* card = new ui::Card(ui::Card::Variant::Outlined);
     card->setClickable(true);
     card->setFocusPolicy(Qt::StrongFocus);
-    const QString name = team.value(QStringLiteral("name")).isString() ? team.value(QStringLiteral("name")).toString()
-                                                                       : texts->teamFallback();
+    const QString name = team.name.value_or(texts->teamFallback());
     const QString subtitle = teamCardSubtitle(*texts, team);
     card->setAccessibleName(name);
     card->setAccessibleDescription(subtitle);
@@ -119,7 +118,7 @@ void TeamsScreen::refresh() {
             .transformed(layoutDirection() == Qt::RightToLeft ? QTransform().scale(-1, 1) : QTransform()));
     row->addWidget(chevron);
     card->contentLayout()->addLayout(row);
-    const QString id = team.value(QStringLiteral("id")).toString();
+    const QString id = team.id;
     card->setProperty(kTeamId, id);
     connect(card, &ui::Card::clicked, this, [this, id] { spawn(_open(id)); });
     _cardColumn->addWidget(card);
@@ -135,7 +134,7 @@ void TeamsScreen::_focusTeam(const QString& teamId) {
 
 QCoro::Task<> TeamsScreen::_load() {
   QPointer self = this;
-  std::optional<QList<QJsonObject>> loaded;
+  std::optional<QList<Team>> loaded;
   try {
     loaded = co_await Api::instance().listTeams();
   } catch (const ApiException&) { loaded.reset(); } catch (const JsonTypeError&) {
@@ -166,8 +165,7 @@ QCoro::Task<> TeamsScreen::_create() {
   if (!name || name->isEmpty() || !mounted(self)) co_return;
   std::optional<QString> id;
   try {
-    const QJsonObject team = co_await Api::instance().createTeam(*name);
-    id = team.value(QStringLiteral("id")).toString();
+    id = (co_await Api::instance().createTeam(*name)).id;
     if (!mounted(self)) co_return;
     co_await _load();
   } catch (const ApiException&) { id.reset(); } catch (const JsonTypeError&) {
@@ -189,8 +187,7 @@ QCoro::Task<> TeamsScreen::_join() {
   std::optional<QString> id;
   QString failure;
   try {
-    const QJsonObject team = co_await Api::instance().joinTeam(*code);
-    id = team.value(QStringLiteral("id")).toString();
+    id = (co_await Api::instance().joinTeam(*code)).id;
     if (!mounted(self)) co_return;
     co_await _load();
   } catch (const std::exception& e) { failure = friendlyError(e); }

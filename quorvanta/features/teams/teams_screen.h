@@ -2,7 +2,8 @@
 // The teams the user belongs to: one card per team, a way to create a team and to join one with
 // a code. A team's card opens its page.
 
-#include <QJsonObject>
+#include "api/models/team.h"
+
 #include <QList>
 
 #include <optional>
@@ -25,7 +26,7 @@ class TeamsScreen : public Page {
   explicit TeamsScreen(QWidget* parent = nullptr);
 
   // ---- state ----
-  std::optional<QList<QJsonObject>> teams;  // none until the first good load
+  std::optional<QList<Team>> teams;  // none until the first good load
   std::optional<QString> loadError;
 
   QCoro::Task<> _load();

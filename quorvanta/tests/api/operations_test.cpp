@@ -24,6 +24,57 @@ QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<QJsonObject>> task) {
   for (const QJsonObject& o : value) out.append(o);
   co_return QJsonValue(out);
 }
+// Records answer with what identifies them (a folder with the whole answer it keeps).
+QCoro::Task<QJsonValue> asJson(QCoro::Task<Folder> task) {
+  const Folder value = co_await task;
+  co_return QJsonValue(value.raw);
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<Folder>> task) {
+  QJsonArray out;
+  for (const Folder& folder : co_await task) out.append(folder.raw);
+  co_return QJsonValue(out);
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<Person>> task) {
+  QJsonArray out;
+  for (const Person& person : co_await task) out.append(QJsonObject{{"id", person.id}});
+  co_return QJsonValue(out);
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<PersonOverview> task) {
+  const PersonOverview value = co_await task;
+  co_return QJsonValue(QJsonObject{{"person", QJsonObject{{"id", value.person.id}}}});
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<Team> task) {
+  const Team value = co_await task;
+  co_return QJsonValue(QJsonObject{{"id", value.id}});
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<Team>> task) {
+  QJsonArray out;
+  for (const Team& team : co_await task) out.append(QJsonObject{{"id", team.id}});
+  co_return QJsonValue(out);
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<TeamTask>> task) {
+  QJsonArray out;
+  for (const TeamTask& teamTask : co_await task) out.append(teamTask.raw);
+  co_return QJsonValue(out);
+}
+// The records answer their JSON as it came (a translation its two parts).
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<MeetingSummary>> task) {
+  QJsonArray out;
+  for (const MeetingSummary& m : co_await task) out.append(m.raw);
+  co_return QJsonValue(out);
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<Meeting> task) { co_return QJsonValue((co_await task).raw); }
+QCoro::Task<QJsonValue> asJson(QCoro::Task<Minutes> task) { co_return QJsonValue((co_await task).raw); }
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<TalkShare>> task) {
+  QJsonArray out;
+  for (const TalkShare& t : co_await task) out.append(QJsonObject{{"speaker", t.speaker}, {"share", t.share}});
+  co_return QJsonValue(out);
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<MeetingTranslation> task) {
+  const MeetingTranslation t = co_await task;
+  co_return QJsonValue(QJsonObject{{"summary_json", t.minutes.raw},
+                                   {"segment_texts", QJsonArray::fromStringList(t.segmentTexts)}});
+}
 QCoro::Task<QJsonValue> asJson(QCoro::Task<QStringList> task) {
   const QStringList value = co_await task;
   co_return QJsonValue(QJsonArray::fromStringList(value));
@@ -197,7 +248,7 @@ std::vector<OpCase> operations() {
       {"listPeopleFiltered", [] { return asJson(A().listPeople("Ann B")); }, "GET", "/api/people?q=Ann%20B", nullopt,
        R"({"people":[]})", j("[]"), &AppLocalizations::couldNotLoadPeople},
       {"getPersonOverview", [] { return asJson(A().getPersonOverview("p1")); }, "GET", "/api/people/p1/overview",
-       nullopt, R"({"person":{}})", j(R"({"person":{}})"), &AppLocalizations::couldNotLoadPerson},
+       nullopt, R"({"person":{}})", j(R"({"person":{"id":""}})"), &AppLocalizations::couldNotLoadPerson},
       {"patchPerson", [] { return asJson(A().patchPerson("p1", QStringLiteral("N"), QStringLiteral("e@x.org"))); },
        "PATCH", "/api/people/p1", R"({"name":"N","email":"e@x.org"})", "{}", QJsonValue(QJsonValue::Null),
        &AppLocalizations::couldNotSaveTryAgain},
@@ -293,6 +344,8 @@ TEST_F(ApiFixture, WrongAnswerShapesFailWithTypeErrors) {
       {"tip list element", [] { return asJson(A().listMeetings()); }, "GET", "/api/meetings",
        R"({"meetings":[],"tips":[1]})"},
       {"meeting is a list", [] { return asJson(A().getMeeting("m")); }, "GET", "/api/meetings/m", "[]"},
+      {"listed id is a map", [] { return asJson(A().listMeetings()); }, "GET", "/api/meetings",
+       R"({"meetings":[{"id":{}}]})"},
       {"sent_to of numbers", [] { return asJson(A().emailMinutes("m")); }, "POST", "/api/meetings/m/email",
        R"({"sent_to":[1]})"},
       {"folder missing", [] { return asJson(A().createFolder("F")); }, "POST", "/api/folders", "{}"},

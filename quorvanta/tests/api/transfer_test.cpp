@@ -477,21 +477,21 @@ TEST_F(Transfers, UploadedRecordingBecomesAReadyMeetingWithFiles) {
   const auto listed = run(api().listMeetings());
   ASSERT_TRUE(listed.ok()) << describe(listed.error);
   bool found = false;
-  for (const QJsonObject& m : *listed.value) found = found || m.value("id").toString() == id;
+  for (const MeetingSummary& m : *listed.value) found = found || m.id == id;
   EXPECT_TRUE(found);
 
-  QJsonObject meeting;
+  Meeting meeting;
   ASSERT_TRUE(qvtest::waitUntil(
       [&] {
         const auto got = run(api().getMeeting(id));
         if (got.ok()) meeting = *got.value;
-        return got.ok() && meeting.value("status").toString() == QLatin1String("ready");
+        return got.ok() && meeting.status == QLatin1String("ready");
       },
       10000))
-      << "status " << meeting.value("status").toString().toStdString();
-  EXPECT_EQ(meeting.value("id").toString(), id);
+      << "status " << meeting.status.toStdString();
+  EXPECT_EQ(meeting.id, id);
 
-  const auto pdf = run(api().downloadPdf(id, meeting.value("title").toString()));
+  const auto pdf = run(api().downloadPdf(id, meeting.title.value_or(QString())));
   ASSERT_TRUE(pdf.ok()) << describe(pdf.error);
   EXPECT_TRUE(readFile(*pdf.value).startsWith("%PDF"));
   EXPECT_TRUE(QFileInfo(*pdf.value).fileName().endsWith("-minutes.pdf"));

@@ -113,7 +113,7 @@ class HomeActions : public ApiFixture {
   QString createFolder(const QString& name) {
     const auto created = run(api().createFolder(name));
     EXPECT_TRUE(created.ok());
-    return created.ok() ? idText(created.value->value("id")) : QString();
+    return created.ok() ? created.value->id : QString();
   }
 
   HomeScreen* open() {
@@ -276,7 +276,7 @@ TEST_F(HomeActions, TheFolderSheetRenamesAndDeletesAndARefusedDeleteStillLeavesT
   serve({meeting("m1")});
   const QString id = createFolder("Clients");
   open();
-  const QJsonObject folder{{"id", id}, {"name", "Clients"}};
+  const Folder folder = Folder::fromJson({{"id", id}, {"name", "Clients"}});
   const size_t loads = logged("GET", "/api/meetings").size();
 
   Running<void> rename(folderMenu(home, folder));

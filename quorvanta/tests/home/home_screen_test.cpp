@@ -603,8 +603,8 @@ TEST_F(HomeFixture, Renderings) {
   ASSERT_TRUE(folders.ok());
   QList<QJsonObject> meetings = sampleMeetings();
   for (auto& m : meetings) {
-    if (m.value("folder_suggested") == "f1") m["folder_suggested"] = folders.value->at(0).value("id");
-    if (m.value("folder_id") == "f1") m["folder_id"] = folders.value->at(0).value("id");
+    if (m.value("folder_suggested") == "f1") m["folder_suggested"] = folders.value->at(0).id;
+    if (m.value("folder_id") == "f1") m["folder_id"] = folders.value->at(0).id;
   }
   const QJsonObject kept{
       {"id", "L1"}, {"title", "Kept on this computer"}, {"started_at", "2026-03-03T10:00:00Z"}, {"duration_sec", 600}};
@@ -653,7 +653,7 @@ TEST_F(HomeFixture, MixedDirectionRenderings) {
   run(api().createFolder(QStringLiteral(u"عملاء")));
   const auto folders = run(api().listFolders());
   ASSERT_TRUE(folders.ok());
-  const QJsonValue folder = folders.value->at(0).value("id");
+  const QJsonValue folder = folders.value->at(0).id;
   const auto rows = [&](const QString& first, const QString& second, const QString& third) {
     return QList<QJsonObject>{
         meeting("a", "ready", {{"title", first}, {"duration_sec", 1830}, {"started_at", "2026-03-02T09:30:00Z"}}),

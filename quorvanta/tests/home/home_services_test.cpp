@@ -458,8 +458,14 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLates
   open();
   // Without a moment the move stores now, so an earlier meeting stays at the service.
   const QString older = *run(api().uploadMeeting(draft("older.wav"), {}, {}, {}, {})).value.value();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return run(api().getMeeting(older)).value->value("status") == "ready"; }));
-  QList<QJsonObject> listed = *run(api().listMeetings()).value;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return run(api().getMeeting(older)).value->status == "ready"; }));
+  const auto rawList = [&] {
+    QList<QJsonObject> raw;
+    const auto answer = run(api().listMeetings());
+    for (const MeetingSummary& m : *answer.value) raw << m.raw;
+    return raw;
+  };
+  QList<QJsonObject> listed = rawList();
   ASSERT_TRUE(run(moveReadyMeetingsToPhone(home, listed)).ok());
   EXPECT_TRUE(prefs::localOnlySince.present());
   EXPECT_FALSE(LocalStore::instance().read(older));
@@ -467,8 +473,8 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLates
   UploadFields fields;
   fields.startedAt = QDateTime::currentDateTimeUtc().addSecs(60);
   const QString id = *run(api().uploadMeeting(draft("kept.wav"), {}, {}, {}, fields)).value.value();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return run(api().getMeeting(id)).value->value("status") == "ready"; }));
-  listed = *run(api().listMeetings()).value;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return run(api().getMeeting(id)).value->status == "ready"; }));
+  listed = rawList();
   listed.append(meeting("p1", "processing"));
   home->mutableState().meetings = listed;
   const std::string meetingPath = "/api/meetings/" + id.toStdString();

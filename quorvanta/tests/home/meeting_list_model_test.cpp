@@ -102,7 +102,7 @@ TEST(MeetingListMerge, LocalRecordsJoinReplaceOrHide) {
 
 TEST(MeetingListThreads, FollowUpsFoldIntoTheirNewestMeeting) {
   MeetingListState state;
-  state.folders = {QJsonObject{{"id", "f1"}, {"name", "Clients"}}};
+  state.folders = {Folder::fromJson({{"id", "f1"}, {"name", "Clients"}})};
   state.meetings = QList<QJsonObject>{
       meeting("C", "2026-03-05T10:00:00Z", {{"parent_id", "B"}, {"folder_id", "f1"}}),
       meeting("X", "2026-03-04T10:00:00Z", {{"parent_id", "Y"}}),  // a parent that is not listed
@@ -210,7 +210,7 @@ TEST(MeetingListRows, StatusLinesAvatarsAndTrailingMarks) {
 
   // Star, folder suggestion, filed-in and the avatar follow the selection.
   MeetingListState state;
-  state.folders = {QJsonObject{{"id", "f1"}, {"name", "Clients"}}, QJsonObject{{"id", "f2"}, {"name", "Hiring"}}};
+  state.folders = {Folder::fromJson({{"id", "f1"}, {"name", "Clients"}}), Folder::fromJson({{"id", "f2"}, {"name", "Hiring"}})};
   state.meetings = QList<QJsonObject>{
       meeting("s", "", {{"bookmarked", true}, {"folder_suggested", "f2"}, {"folder_id", QJsonValue::Null}}),
       meeting("f", "", {{"folder_auto", true}, {"folder_id", "f1"}}),
@@ -248,7 +248,7 @@ TEST(MeetingListBody, SpinnerErrorEmptyOrRows) {
 TEST(MeetingListCards, CardsThenChipsThenDraftsHeadTheList) {
   using K = HomeRowKind;
   const QJsonObject tip{{"id", "t1"}, {"text", "Star what matters"}};
-  const QJsonObject folder{{"id", "f1"}, {"name", "Clients"}};
+  const Folder folder = Folder::fromJson({{"id", "f1"}, {"name", "Clients"}});
   struct Case {
     const char* what;
     bool meetings, signIn, tipText, folders, draft;
@@ -287,7 +287,7 @@ TEST(MeetingListCards, EveryRowHasANameForAssistiveTechnology) {
   full.meetings = QList<QJsonObject>{meeting("1", "2026-03-01T09:00:00Z", {{"title", "Budget review"}})};
   full.showSignInNudge = true;
   full.tip = QJsonObject{{"id", "t1"}, {"text", "Star what matters"}};
-  full.folders = {QJsonObject{{"id", "f1"}, {"name", "Clients"}}};
+  full.folders = {Folder::fromJson({{"id", "f1"}, {"name", "Clients"}})};
   full.drafts = {QStringLiteral("/r/1.wav")};
   full.localMeetings = {local("L1", "2026-03-02T09:00:00Z")};
   MeetingListState emptyFolder = full;

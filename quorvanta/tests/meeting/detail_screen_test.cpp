@@ -132,7 +132,7 @@ TEST(ProcessingEstimate, HeadlineFractionAndEstimate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ProcessingState s = processingState(c.meeting, c.eta, c.eta ? std::optional(now) : std::nullopt, now, now);
+    const ProcessingState s = processingState(Meeting::fromJson(c.meeting), c.eta, c.eta ? std::optional(now) : std::nullopt, now, now);
     EXPECT_EQ(s.headline, c.headline);
     EXPECT_EQ(s.minutes, c.minutes);
     ASSERT_EQ(s.fraction.has_value(), c.fraction.has_value());
@@ -140,8 +140,9 @@ TEST(ProcessingEstimate, HeadlineFractionAndEstimate) {
     EXPECT_EQ(s.liveEta.has_value(), c.etaLine);
   }
   // Without an estimate the fraction follows the recording's length: 30 s of a 60 s recording.
-  const ProcessingState fallback = processingState({{"duration_sec", 60}, {"processing_started_at", started(15)}},
-                                                   std::nullopt, std::nullopt, now, now);
+  const ProcessingState fallback =
+      processingState(Meeting::fromJson({{"duration_sec", 60}, {"processing_started_at", started(15)}}), std::nullopt,
+                      std::nullopt, now, now);
   EXPECT_NEAR(*fallback.fraction, 0.5, 0.01);
 
   const auto t = english();
@@ -152,25 +153,27 @@ TEST(ProcessingEstimate, HeadlineFractionAndEstimate) {
 }
 
 TEST(TranscriptHelpers, TranslationMarksColoursClocksAndSpeakers) {
-  QJsonObject meeting{
+  const Meeting meeting = Meeting::fromJson(QJsonObject{
       {"transcript_json",
        QJsonObject{
-           {"segments", segments({{"Speaker 2", 0, 10}, {"Speaker 10", 14, 20}, {"Speaker 2", 4503.6, 4510}})}}}};
-  const QJsonObject original = meeting;
+           {"segments", segments({{"Speaker 2", 0, 10}, {"Speaker 10", 14, 20}, {"Speaker 2", 4503.6, 4510}})}}}});
+  const Meeting original = meeting;
   // A translation with fewer texts than segments changes only the first ones, never the meeting.
-  const QJsonArray shown = segmentsOnDisplay(meeting, QJsonObject{{"segment_texts", QJsonArray{"zwei", "zehn"}}});
-  EXPECT_EQ(shown[0]["text"].toString(), "zwei");
-  EXPECT_EQ(shown[1]["text"].toString(), "zehn");
-  EXPECT_EQ(shown[2]["text"].toString(), "Speaker 2");
+  const QList<Segment> shown = segmentsOnDisplay(
+      meeting, MeetingTranslation::fromJson(QJsonObject{{"segment_texts", QJsonArray{"zwei", "zehn"}}}));
+  EXPECT_EQ(shown[0].text, "zwei");
+  EXPECT_EQ(shown[1].text, "zehn");
+  EXPECT_EQ(shown[2].text, "Speaker 2");
   EXPECT_EQ(meeting, original);
 
-  const QJsonArray s = meetingSegments(meeting);
-  EXPECT_EQ(markedSegments(QJsonArray{12.0}, s), QSet<int>{0}) << "equal distance: the earlier segment";
-  EXPECT_EQ(markedSegments(QJsonArray{12.5, "x", 4600}, s), (QSet<int>{1, 2}));
-  EXPECT_TRUE(markedSegments(QJsonValue(), s).isEmpty());
+  const QList<Segment>& s = meeting.segments;
+  const auto marks = [](const QJsonValue& list) { return Meeting::fromJson({{"marks", list}}).marks; };
+  EXPECT_EQ(markedSegments(marks(QJsonArray{12.0}), s), QSet<int>{0}) << "equal distance: the earlier segment";
+  EXPECT_EQ(markedSegments(marks(QJsonArray{12.5, "x", 4600}), s), (QSet<int>{1, 2}));
+  EXPECT_TRUE(markedSegments(marks(QJsonValue()), s).isEmpty());
 
-  EXPECT_EQ(startClock(s[2].toObject()), "75:04");
-  EXPECT_EQ(startClock(QJsonObject{}), "0:00");
+  EXPECT_EQ(startClock(s[2]), "75:04");
+  EXPECT_EQ(startClock(Segment{}), "0:00");
   const std::pair<const char*, QRgb> colours[] = {{"Speaker 1", 0xFF4F46E5},
                                                   {"Speaker 7", 0xFF4F46E5},
                                                   {"Speaker 2", 0xFF0D9488},
@@ -180,9 +183,9 @@ TEST(TranscriptHelpers, TranslationMarksColoursClocksAndSpeakers) {
 
   EXPECT_EQ(speakerLabels(meeting), (QStringList{"Speaker 2", "Speaker 10"})) << "in the order they first speak";
   EXPECT_EQ(speakerCandidates(meeting, "Speaker 2"), QStringList{"Speaker 10"});
-  EXPECT_TRUE(
-      speakerCandidates(QJsonObject{{"transcript_json", QJsonObject{{"segments", segments({{"A", 0, 1}})}}}}, "A")
-          .isEmpty());
+  EXPECT_TRUE(speakerCandidates(
+                  Meeting::fromJson({{"transcript_json", QJsonObject{{"segments", segments({{"A", 0, 1}})}}}}), "A")
+                  .isEmpty());
 }
 
 TEST(Languages, WhenAMeetingOpensTranslated) {
@@ -226,7 +229,7 @@ TEST_F(DetailFixture, AnAnswerOlderThanTheOneShownIsIgnored) {
   const QString id = upload();
   DetailScreen* screen = open(id);
   ASSERT_TRUE(readyOn(screen));
-  QJsonObject old = *screen->_meeting;
+  QJsonObject old = screen->_meeting->raw;
   old["title"] = "Old title";
   run(api().patchMeeting(id, std::nullopt, true));  // the fresh meeting is bookmarked
   svc().clearRequests();
@@ -236,9 +239,9 @@ TEST_F(DetailFixture, AnAnswerOlderThanTheOneShownIsIgnored) {
   apitest::Running<void> first(screen->_load());
   ASSERT_TRUE(qvtest::waitUntil([&] { return logged("GET", meetingPath(id)).size() == 1; }));
   run(screen->_load());
-  EXPECT_EQ(screen->_meeting->value("title").toString(), "Old title");
+  EXPECT_EQ(screen->_meeting->title, QStringLiteral("Old title"));
   ASSERT_TRUE(first.wait().ok());
-  EXPECT_EQ(screen->_meeting->value("title").toString(), "Old title")
+  EXPECT_EQ(screen->_meeting->title, QStringLiteral("Old title"))
       << "the late answer of the earlier load is dropped";
 }
 
@@ -246,9 +249,10 @@ TEST_F(DetailFixture, ASegmentFixIsSentOnlyWhenTheWordsChangedAndStartsFromTheOr
   const QString id = upload();
   DetailScreen* screen = open(id);
   ASSERT_TRUE(readyOn(screen));
-  const QString original = meetingSegments(*screen->_meeting)[0].toObject().value("text").toString();
+  const QString original = screen->_meeting->segments[0].text;
   // A translation on display: the dialog still shows and edits the meeting's own words.
-  screen->_translation = QJsonObject{{"segment_texts", QJsonArray{"Übersetzt"}}, {"summary_json", QJsonObject{}}};
+  screen->_translation =
+      MeetingTranslation::fromJson(QJsonObject{{"segment_texts", QJsonArray{"Übersetzt"}}, {"summary_json", QJsonObject{}}});
   struct Case {
     QString typed;
     bool sent;
@@ -268,7 +272,7 @@ TEST_F(DetailFixture, ASegmentFixIsSentOnlyWhenTheWordsChangedAndStartsFromTheOr
     if (c.sent) EXPECT_EQ(bodyOf(patches[0]), (QJsonObject{{"text", "Corrected words."}}));
     ASSERT_TRUE(qvtest::waitUntil([&] { return navigator.findChildren<QPlainTextEdit*>().isEmpty(); }));
   }
-  EXPECT_EQ(meetingSegments(*screen->_meeting)[0].toObject().value("text").toString(), "Corrected words.")
+  EXPECT_EQ(screen->_meeting->segments[0].text, "Corrected words.")
       << "reloaded after the fix";
 }
 
@@ -291,7 +295,7 @@ TEST_F(DetailFixture, RenamingASpeakerSendsOnlyTheLabelAndTheName) {
     const auto patches = logged("PATCH", meetingPath(id));
     ASSERT_EQ(patches.size(), 1u);
     EXPECT_EQ(bodyOf(patches[0]), (QJsonObject{{"speaker_names", QJsonObject{{label, "Ada Lovelace"}}}}));
-    ASSERT_TRUE(qvtest::waitUntil([&] { return speakerName(*screen->_meeting, label) == "Ada Lovelace"; }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return screen->_meeting->speakerName(label) == "Ada Lovelace"; }));
     ASSERT_TRUE(qvtest::waitUntil([&] { return navigator.findChildren<PersonPickerSheet*>().isEmpty(); }));
   }
 }
@@ -314,8 +318,8 @@ TEST_F(DetailFixture, AutomaticTranslationIsTriedOnceAndSkippedForTheMinutesOwnL
     EXPECT_EQ(logged("POST", meetingPath(id) + "/translate").size(), c.requests);
     EXPECT_EQ(screen->_viewLanguage.has_value(), c.requests > 0);
     if (c.requests) {
-      EXPECT_NE(screen->minutesOnDisplay(), screen->_meeting->value("summary_json").toObject());
-      EXPECT_EQ(screen->minutesOnDisplay()["language"].toString(), "French");
+      EXPECT_NE(screen->minutesOnDisplay(), screen->_meeting->minutes);
+      EXPECT_EQ(screen->minutesOnDisplay().language.toString(), "French");
     }
     navigator.pop();
   }
@@ -362,7 +366,7 @@ TEST_F(DetailFixture, AnAnswerThatIsNotAMeetingOrATranslationEndsEveryBusyState)
   EXPECT_EQ(qvtest::messageShown(&navigator), english()->translationFailed());
 
   // A load that gets a list keeps what is shown, as any failed load does.
-  const QJsonObject shown = *screen->_meeting;
+  const Meeting shown = *screen->_meeting;
   svc().forceResponse("GET", meetingPath(id), 200, "[1, 2]", 1);
   const auto load = run(screen->_load());
   EXPECT_TRUE(load.ok()) << apitest::describe(load.error);
@@ -438,7 +442,7 @@ TEST_F(DetailFixture, ARecordingFromTheRecorderOpensProcessingThenShowsMinutesAn
   // The transcript's rows are made when its tab is first chosen.
   screen->tabs()->setCurrentIndex(1);
   EXPECT_GT(screen->transcript()->model()->rowCount(), 3);
-  EXPECT_EQ(screen->transcript()->model()->rowCount(), meetingSegments(*screen->_meeting).size() + 1);
+  EXPECT_EQ(screen->transcript()->model()->rowCount(), screen->_meeting->segments.size() + 1);
 }
 
 // Tab reads the screen as it is laid out: the app bar, the tabs, then the tab's content (the
@@ -548,7 +552,7 @@ TEST_F(DetailFixture, MixedDirectionRenderings) {
     return qvtest::waitUntil(
         [&] {
           const auto meeting = run(api().getMeeting(id));
-          return meeting.ok() && meeting.value->value("status").toString() == QLatin1String("ready");
+          return meeting.ok() && meeting.value->status == QLatin1String("ready");
         },
         10000);
   };

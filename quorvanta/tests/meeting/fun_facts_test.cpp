@@ -12,14 +12,15 @@ namespace {
 
 QString nameOf(const QString& label) { return label == "S1" ? QStringLiteral("Dana") : label; }
 
-QJsonArray wordsSegment(int words, double seconds) {
+QList<Segment> wordsSegment(int words, double seconds) {
   QStringList text;
   for (int i = 0; i < words; ++i) text << "w";
-  return QJsonArray{QJsonObject{{"speaker", "S1"}, {"start", 0}, {"end", seconds}, {"text", text.join("  ")}}};
+  return {Segment::fromJson(
+      QJsonObject{{"speaker", "S1"}, {"start", 0}, {"end", seconds}, {"text", text.join("  ")}})};
 }
 
 TEST(FunFacts, FromOnePassOverTheTranscript) {
-  const QJsonArray segments = array(R"([
+  const QList<Segment> segments = segmentList(R"([
       {"speaker":"S1","start":0,"end":12,"text":"one two  three"},
       {"speaker":"S1","start":12,"end":21,"text":" four\tfive "},
       {"speaker":"S2","start":21,"end":26,"text":"six"},
@@ -46,12 +47,12 @@ TEST(FunFacts, FromOnePassOverTheTranscript) {
 TEST(FunFacts, NothingWithoutTalkingTimeAndNoShortMonologue) {
   const auto l10n = systemL10n();
   EXPECT_FALSE(funFacts({}, "abc", *l10n, nameOf));
-  EXPECT_FALSE(funFacts(array(R"([{"speaker":"S1","start":5,"end":5,"text":"a b"},{"start":9,"end":2,"text":"c"},
+  EXPECT_FALSE(funFacts(segmentList(R"([{"speaker":"S1","start":5,"end":5,"text":"a b"},{"start":9,"end":2,"text":"c"},
                                   {"text":"no times"}])"),
                         "abc", *l10n, nameOf));
-  const auto facts = funFacts(array(R"([{"speaker":"S1","start":0,"end":10,"text":"a"},
-                                         {"speaker":"S1","start":10,"end":19.5,"text":"b"}])"),
-                              QJsonValue(), *l10n, nameOf);
+  const auto facts = funFacts(segmentList(R"([{"speaker":"S1","start":0,"end":10,"text":"a"},
+                                               {"speaker":"S1","start":10,"end":19.5,"text":"b"}])"),
+                              QString(), *l10n, nameOf);
   ASSERT_TRUE(facts);
   EXPECT_EQ(facts->longestMonologue, std::nullopt) << "19.5 s is not a monologue";
   EXPECT_EQ(facts->wink, "Hope it was worth it 🙂") << "no id";

@@ -40,12 +40,15 @@ TEST(TaskMatching, QuoteFirstThenSharedKeywords) {
       {nullptr, "Café launch in Zürich", 5},                          // accents split words alike on both sides
       {"", "", std::nullopt},
   };
+  QStringList texts;  // the same transcript as its segments' texts
+  for (const QJsonValue& segment : segments) texts << Segment::fromJson(segment).text;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.quote ? c.quote : "-") + " / " + (c.task ? c.task : "-"));
     const QJsonValue quote = c.quote ? QJsonValue(QString::fromUtf8(c.quote)) : none;
     const QJsonValue task = c.task ? QJsonValue(QString::fromUtf8(c.task)) : none;
     EXPECT_EQ(findTaskSegment(segments, quote, task), c.expected);
     EXPECT_EQ(findTaskSegment(NormalizedSegments(segments), quote, task), c.expected);
+    EXPECT_EQ(findTaskSegment(texts, quote, task), c.expected);
   }
   EXPECT_EQ(findTaskSegment(QJsonArray(), "send the Q3 report", "send report"), std::nullopt);
 }
@@ -56,7 +59,7 @@ TEST(TaskMatching, NormalisesToLatinLettersAndDigits) {
 }
 
 TEST(PlayingSegment, FirstContainingElseLastStarted) {
-  const QJsonArray segments = array(R"([{"start":0,"end":10},{"start":12,"end":20},{"start":15,"end":30},
+  const QList<Segment> segments = segmentList(R"([{"start":0,"end":10},{"start":12,"end":20},{"start":15,"end":30},
                                        {"start":40}])");
   const struct {
     double t;
@@ -76,9 +79,9 @@ TEST(PlayingSegment, FirstContainingElseLastStarted) {
     SCOPED_TRACE(c.t);
     EXPECT_EQ(segmentForPosition(segments, c.t), c.expected);
   }
-  EXPECT_EQ(segmentForPosition(QJsonArray(), 3), std::nullopt);
-  EXPECT_EQ(segmentForPosition(array(R"([{"start":5,"end":9}])"), 4.999), std::nullopt);
-  EXPECT_EQ(segmentForPosition(array(R"([{"end":5}])"), 0), 0) << "a missing start is 0";
+  EXPECT_EQ(segmentForPosition({}, 3), std::nullopt);
+  EXPECT_EQ(segmentForPosition(segmentList(R"([{"start":5,"end":9}])"), 4.999), std::nullopt);
+  EXPECT_EQ(segmentForPosition(segmentList(R"([{"end":5}])"), 0), 0) << "a missing start is 0";
 }
 
 TEST(RelatedIdeas, KeywordsAreUnicodeWordsOfThreeOrMore) {

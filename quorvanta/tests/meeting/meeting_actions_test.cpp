@@ -44,7 +44,7 @@ namespace {
 class FakeHost : public DetailHost {
  public:
   explicit FakeHost(QJsonObject meeting, QString id = QStringLiteral("m1"))
-      : window(std::make_unique<QWidget>()), _id(std::move(id)), _meeting(std::move(meeting)) {
+      : window(std::make_unique<QWidget>()), _id(std::move(id)), _meeting(Meeting::fromJson(meeting)) {
     auto* column = new QVBoxLayout(window.get());
     column->setContentsMargins(0, 0, 0, 0);
     nav = new Navigator;
@@ -57,14 +57,14 @@ class FakeHost : public DetailHost {
   QWidget* page() override { return pageWidget; }
   Navigator* navigator() override { return nav; }
   QString meetingId() const override { return _id; }
-  QJsonObject meeting() const override { return _meeting; }
-  void setMeeting(const QJsonObject& meeting) override { _meeting = meeting; }
-  QJsonObject minutesOnDisplay() const override { return _meeting.value("summary_json").toObject(); }
-  QJsonArray segmentsOnDisplay() const override {
-    return _meeting.value("transcript_json").toObject().value("segments").toArray();
+  Meeting meeting() const override { return _meeting; }
+  void setMeeting(const Meeting& meeting) override { _meeting = meeting; }
+  Minutes minutesOnDisplay() const override { return _meeting.minutes.value_or(Minutes()); }
+  QList<Segment> segmentsOnDisplay() const override {
+    return _meeting.segments;
   }
   std::optional<QString> viewLanguage() const override { return language; }
-  std::optional<QJsonArray> meetings() const override { return list; }
+  std::optional<QList<MeetingSummary>> meetings() const override { return list; }
   bool sharing() const override { return _sharing; }
   void setSharing(bool on) override {
     _sharing = on;
@@ -85,7 +85,7 @@ class FakeHost : public DetailHost {
   Navigator* nav;
   QWidget* pageWidget;
   std::optional<QString> language;
-  std::optional<QJsonArray> list;
+  std::optional<QList<MeetingSummary>> list;
   QList<bool> sharingChanges;
   QList<int> jumps;
   int playingCleared = 0;
@@ -93,7 +93,7 @@ class FakeHost : public DetailHost {
 
  private:
   QString _id;
-  QJsonObject _meeting;
+  Meeting _meeting;
   bool _sharing = false;
 };
 
@@ -163,7 +163,7 @@ class MeetingActionsTest : public ApiFixture {
     EXPECT_TRUE(qvtest::waitUntil(
         [&] {
           const auto m = run(api().getMeeting(id));
-          return m.ok() && m.value->value("status").toString() == "ready";
+          return m.ok() && m.value->status == "ready";
         },
         10000));
     svc().clearRequests();
@@ -191,8 +191,8 @@ TEST(ExportParameters, LanguageAndTitle) {
     EXPECT_EQ(pdfExportLanguage(c.view), c.pdf) << c.view.value_or("none").toStdString();
     EXPECT_EQ(exportLanguage(c.view), c.other) << c.view.value_or("none").toStdString();
   }
-  EXPECT_EQ(exportTitle(QJsonObject{}), "meeting");
-  EXPECT_EQ(exportTitle(QJsonObject{{"title", "Budget"}}), "Budget");
+  EXPECT_EQ(exportTitle(Meeting::fromJson(QJsonObject{})), "meeting");
+  EXPECT_EQ(exportTitle(Meeting::fromJson(QJsonObject{{"title", "Budget"}})), "Budget");
 }
 
 TEST_F(MeetingActionsTest, PdfAndWordExportsAreRealDocumentsSharedWhileBusy) {
@@ -377,7 +377,9 @@ TEST(WhatsappPeople, SpeakersThenOwnersTrimmedWithoutRepeats) {
   };
   for (const Case& c : cases) {
     const QJsonObject meeting{{"speaker_names", c.speakers}};
-    EXPECT_EQ(whatsappPeople(meeting, QJsonObject{{"action_items", c.items}}), c.people) << c.name;
+    EXPECT_EQ(whatsappPeople(Meeting::fromJson(meeting), Minutes::fromJson(QJsonObject{{"action_items", c.items}})),
+              c.people)
+        << c.name;
   }
 }
 
@@ -434,7 +436,7 @@ TEST_F(MeetingActionsTest, SendNeedsARealAddress) {
 TEST_F(MeetingActionsTest, AnAddressAddedInTheSheetEnablesSendAndTheAnswerOutlivesTheScreen) {
   const QString id = readyMeeting();
   ASSERT_TRUE(run(api().addParticipant(id, QStringLiteral("Anna Berg"), std::nullopt)).ok());
-  auto host = std::make_unique<FakeHost>(run(api().getMeeting(id)).value.value(), id);
+  auto host = std::make_unique<FakeHost>(run(api().getMeeting(id)).value->raw, id);
   QWidget* window = host->window.get();
   Running<void> emailing(emailAttendees(host.get()));
   ASSERT_TRUE(qvtest::waitUntil([&] { return openLayer(window) != nullptr; }));
@@ -552,14 +554,14 @@ TEST_F(MeetingActionsTest, BookmarkIsOptimisticAndRevertsOnFailure) {
   const QString id = readyMeeting();
   FakeHost host(QJsonObject{{"title", "Budget"}}, id);
   ASSERT_TRUE(run(detail_actions::toggleBookmark(&host)).ok());
-  EXPECT_EQ(host.meeting().value("bookmarked"), true);
+  EXPECT_TRUE(host.meeting().bookmarked);
   EXPECT_EQ(bodyOf(logged("PATCH", "/api/meetings/" + id.toStdString()).at(0)), (QJsonObject{{"bookmarked", true}}));
 
   svc().forceResponse("PATCH", "/api/meetings/" + id.toStdString(), 500, R"({"error":"boom"})", 1);
   Running<void> failing(detail_actions::toggleBookmark(&host));
-  EXPECT_EQ(host.meeting().value("bookmarked"), false) << "shown at once";
+  EXPECT_FALSE(host.meeting().bookmarked) << "shown at once";
   ASSERT_TRUE(failing.wait().ok());
-  EXPECT_EQ(host.meeting().value("bookmarked"), true) << "put back";
+  EXPECT_TRUE(host.meeting().bookmarked) << "put back";
   EXPECT_TRUE(host.message().isEmpty());
 }
 
@@ -574,7 +576,7 @@ TEST_F(MeetingActionsTest, DeletingTheRecordingAfterConfirming) {
   Running<void> deleting(detail_actions::confirmDeleteAudio(&host));
   press(host.window.get(), t->delete_());
   ASSERT_TRUE(deleting.wait().ok());
-  EXPECT_EQ(host.meeting().value("has_audio"), false);
+  EXPECT_FALSE(host.meeting().hasAudio);
   EXPECT_EQ(host.playingCleared, 1);
   EXPECT_EQ(host.message(), t->recordingDeletedKept());
 }
@@ -616,10 +618,10 @@ TEST_F(MeetingActionsTest, TheReviewIsAskedOnlyWhereAvailableAndOnce) {
     ++requested;
     co_return;
   };
-  host.list = QJsonArray{QJsonObject{{"status", "processing"}}};
+  host.list = QList<MeetingSummary>{MeetingSummary::fromJson(QJsonObject{{"status", "processing"}})};
   ASSERT_TRUE(run(detail_actions::maybeRequestReview(&host)).ok());
   EXPECT_EQ(asked, 0) << "no ready meeting";
-  host.list = QJsonArray{QJsonObject{{"status", "ready"}}};
+  host.list = QList<MeetingSummary>{MeetingSummary::fromJson(QJsonObject{{"status", "ready"}})};
   ASSERT_TRUE(run(detail_actions::maybeRequestReview(&host)).ok());
   EXPECT_EQ(asked, 1);
   EXPECT_FALSE(prefs::reviewRequested.get()) << "not available: asked again next time";

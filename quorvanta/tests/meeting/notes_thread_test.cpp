@@ -48,16 +48,16 @@ TEST(NotesParser, KeepsOnlyThemesAndPointsWithText) {
   EXPECT_TRUE(parseNotes(QJsonValue()).isEmpty()) << "missing notes";
 }
 
-QStringList idsOf(const QList<QJsonObject>& thread) {
+QStringList idsOf(const QList<MeetingSummary>& thread) {
   QStringList ids;
-  for (const QJsonObject& m : thread) ids << m.value("id").toString();
+  for (const MeetingSummary& m : thread) ids << m.id;
   return ids;
 }
 
 TEST(MeetingThread, RootFirstThenFollowUpsByStartTime) {
   // A is followed up by C and by B (earlier); D follows B. E's parent is not in the list; F
   // follows E. G stands alone. X and Y name each other.
-  const QList<QJsonObject> meetings = objects(R"([
+  const QList<MeetingSummary> meetings = summaries(R"([
       {"id":"C","parent_id":"A","started_at":"2026-03-03T09:00:00Z","title":"C"},
       {"id":"D","parent_id":"B","started_at":"2026-03-04T09:00:00Z"},
       {"id":"A","started_at":"2026-03-01T09:00:00Z"},
@@ -86,27 +86,28 @@ TEST(MeetingThread, RootFirstThenFollowUpsByStartTime) {
     EXPECT_EQ(idsOf(meetingThread(meetings, c.id)), c.expected);
   }
   EXPECT_TRUE(meetingThread({}, "A").isEmpty()) << "no meeting list yet";
-  EXPECT_EQ(meetingThread(meetings, "A").last().value("title").toString(), "C") << "the entries are the list's records";
+  EXPECT_EQ(meetingThread(meetings, "A").last().title, QStringLiteral("C")) << "the entries are the list's records";
 }
 
 TEST(MeetingThread, LaterEntryWithTheSameIdWins) {
-  const QList<QJsonObject> meetings = objects(R"([
+  const QList<MeetingSummary> meetings = summaries(R"([
       {"id":"A"}, {"id":"B","parent_id":"A"}, {"id":"B","parent_id":null,"title":"new"}])");
   EXPECT_TRUE(meetingThread(meetings, "A").isEmpty());
 }
 
 TEST(MeetingThread, LongChainsAndLoopsStayBounded) {
-  QList<QJsonObject> chain;
+  QList<MeetingSummary> chain;
   for (int i = 0; i < 5000; ++i) {
-    QJsonObject m{{"id", QString::number(i)}};
-    if (i > 0) m.insert("parent_id", QString::number(i - 1));
+    MeetingSummary m;
+    m.id = QString::number(i);
+    if (i > 0) m.parentId = QString::number(i - 1);
     chain << m;
   }
-  chain.first().insert("parent_id", "4999");  // one big loop
-  const QList<QJsonObject> thread = meetingThread(chain, "2500");
+  chain.first().parentId = "4999";  // one big loop
+  const QList<MeetingSummary> thread = meetingThread(chain, "2500");
   ASSERT_EQ(thread.size(), 5000);
-  EXPECT_EQ(thread.first().value("id").toString(), "2500");
-  EXPECT_EQ(thread.last().value("id").toString(), "2499");
+  EXPECT_EQ(thread.first().id, "2500");
+  EXPECT_EQ(thread.last().id, "2499");
 }
 
 }  // namespace

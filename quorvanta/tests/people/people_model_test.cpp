@@ -11,10 +11,13 @@ namespace {
 
 std::unique_ptr<AppLocalizations> en() { return lookupAppLocalizations(AppLocale(QStringLiteral("en"))); }
 
-QJsonObject person(const char* id, const char* name, const QJsonObject& extra = {}) {
+QJsonObject personJson(const char* id, const char* name, const QJsonObject& extra = {}) {
   QJsonObject p{{"id", id}, {"name", name}};
   for (auto it = extra.begin(); it != extra.end(); ++it) p.insert(it.key(), it.value());
   return p;
+}
+Person person(const char* id, const char* name, const QJsonObject& extra = {}) {
+  return Person::fromJson(personJson(id, name, extra));
 }
 
 }  // namespace
@@ -33,12 +36,12 @@ TEST(AvatarInitial, TakesTheFirstWholeCharacter) {
 TEST(PickerRows, Table) {
   const auto l10n = en();
   using K = PickerRow::Kind;
-  const QList<QJsonObject> people = {person("p1", "Anna", {{"meet_count", 3}, {"email", "anna@example.com"}}),
-                                     person("p2", "Bob", {{"meet_count", 0}})};
+  const QList<Person> people = {person("p1", "Anna", {{"meet_count", 3}, {"email", "anna@example.com"}}),
+                                person("p2", "Bob", {{"meet_count", 0}})};
   struct Case {
     QString field;
     std::optional<QString> suggestion;
-    std::optional<QList<QJsonObject>> people;
+    std::optional<QList<Person>> people;
     QList<PickerRow> rows;
   };
   const PickerRow anna{K::Person, "Anna",
@@ -48,8 +51,8 @@ TEST(PickerRows, Table) {
   const std::vector<Case> cases = {
       // Still loading: nothing, not even the empty text.
       {"", std::nullopt, std::nullopt, {}},
-      {"", std::nullopt, QList<QJsonObject>{}, {{K::Empty, l10n->peoplePickerEmpty(), ""}}},
-      {"   ", std::nullopt, QList<QJsonObject>{}, {{K::Empty, l10n->peoplePickerEmpty(), ""}}},
+      {"", std::nullopt, QList<Person>{}, {{K::Empty, l10n->peoplePickerEmpty(), ""}}},
+      {"   ", std::nullopt, QList<Person>{}, {{K::Empty, l10n->peoplePickerEmpty(), ""}}},
       {"", "Carla", people, {suggested, anna, bob}},
       // A typed text hides the suggestion; a listed name (any case) hides the typed-name row.
       {"anna", "Carla", people, {anna, bob}},
@@ -64,7 +67,7 @@ TEST(PickerRows, Table) {
         bob}},
       {"Dora",
        std::nullopt,
-       QList<QJsonObject>{},
+       QList<Person>{},
        {{K::TypedName,
          QString::fromUtf8("Use \xE2\x80\x9C\u2068"
                            "Dora\u2069\xE2\x80\x9D"),
@@ -82,11 +85,11 @@ TEST(ParticipantChips, Classification) {
     return names.contains(l) ? std::optional(names[l]) : std::nullopt;
   };
   const auto isAuto = [](const QString& l) { return l == "Speaker 2" || l == "Speaker 3"; };
-  const QList<Participant> participants = participantsFromJson({
-      QJsonObject{{"person", person("p1", "Anna")}, {"speaker_label", "Speaker 1"}},
-      QJsonObject{{"person", person("p2", "Bob")}, {"speaker_label", "Speaker 2"}},
-      QJsonObject{{"person", person("p5", "Eve")}},
-      QJsonObject{{"person", person("p6", "Finn")}, {"speaker_label", "Speaker 9"}},
+  const QList<MeetingParticipant> participants = meetingParticipants({
+      Participant::fromJson({{"person", personJson("p1", "Anna")}, {"speaker_label", "Speaker 1"}}),
+      Participant::fromJson({{"person", personJson("p2", "Bob")}, {"speaker_label", "Speaker 2"}}),
+      Participant::fromJson({{"person", personJson("p5", "Eve")}}),
+      Participant::fromJson({{"person", personJson("p6", "Finn")}, {"speaker_label", "Speaker 9"}}),
   });
   using T = ParticipantChip::Tap;
   const QList<ParticipantChip> chips = participantChips(speakers, participants, nameOf, isAuto);
@@ -121,15 +124,15 @@ TEST(PersonLines, MetTimeTogetherTasksAndMeetings) {
   EXPECT_EQ(personMetLine(7), "Met 7 times");
 
   const auto meetings = [](std::initializer_list<int> seconds) {
-    QList<QJsonObject> list;
-    for (int s : seconds) list.append(QJsonObject{{"id", "m"}, {"duration_sec", s}});
+    QList<PersonMeeting> list;
+    for (int s : seconds) list.append(PersonMeeting::fromJson({{"id", "m"}, {"duration_sec", s}}));
     return list;
   };
   EXPECT_EQ(personTimeTogether(meetings({59})), "0 m together");
   EXPECT_EQ(personTimeTogether(meetings({3600})), "1 h 0 m together");
   EXPECT_EQ(personTimeTogether(meetings({5430})), "1 h 30 m together");
   EXPECT_EQ(personTimeTogether(meetings({1800, 1830})), "1 h 0 m together");
-  EXPECT_EQ(personTimeTogether({QJsonObject{{"id", "m"}}}), std::nullopt);
+  EXPECT_EQ(personTimeTogether({PersonMeeting::fromJson({{"id", "m"}})}), std::nullopt);
 
   EXPECT_EQ(personTaskLine(QString(" "), std::nullopt), "due \u2068 \u2069");
   EXPECT_EQ(personTaskLine(QString("Friday"), QString("Kick-off")),

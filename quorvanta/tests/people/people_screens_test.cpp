@@ -59,7 +59,7 @@ class PeopleFixture : public ApiFixture {
     ASSERT_TRUE(run(api().addParticipant(meetingId, QStringLiteral("Bob"), std::nullopt)).ok());
     const auto people = run(api().listPeople());
     ASSERT_TRUE(people.ok());
-    for (const auto& p : *people.value) ids[p["name"].toString()] = p["id"].toString();
+    for (const auto& p : *people.value) ids[p.name] = p.id;
     svc().clearRequests();
     window.resize(460, 900);
     window.show();
@@ -132,7 +132,7 @@ TEST_F(PeopleFixture, PickerShowsTheAnswerOfTheLatestSearchOnly) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return run.sheet->people().has_value(); }));
   QTest::qWait(1300);
   ASSERT_EQ(run.sheet->people()->size(), 1);
-  EXPECT_EQ(run.sheet->people()->first()["name"].toString(), "Bob");
+  EXPECT_EQ(run.sheet->people()->first().name, "Bob");
 }
 
 TEST_F(PeopleFixture, PickerFailureStillTakesATypedName) {
@@ -267,7 +267,7 @@ TEST_F(PeopleFixture, ANameConflictOffersToCombineAndThenMerges) {
   const QString annaId = ids["Anna Berg"], bobId = ids["Bob"];
   svc().forceResponse("PATCH", "/api/people/" + annaId.toStdString(), 409,
                       R"({"error":"Name taken","conflict_id":")" + bobId.toStdString() + R"("})", 1);
-  auto person = makePerson({{"id", annaId}, {"name", "Anna Berg"}});
+  auto person = makePerson({.id = annaId, .name = "Anna Berg"});
   std::optional<bool> saved;
   spawn([](std::optional<bool>* out, QWidget* w, PersonRef p) -> QCoro::Task<> { *out = co_await fixPersonName(w, p); }(
                                                                   &saved, &window, person));
@@ -291,12 +291,12 @@ TEST_F(PeopleFixture, ANameConflictOffersToCombineAndThenMerges) {
   ASSERT_EQ(merges.size(), 1u);
   EXPECT_EQ(bodyOf(merges[0]), (QJsonObject{{"into", bobId}}));
   EXPECT_EQ(merges[0].status, 200);
-  EXPECT_EQ((*person)["name"].toString(), "Anna Berg");  // the caller reloads instead
+  EXPECT_EQ(person->name, "Anna Berg");  // the caller reloads instead
 }
 
 TEST_F(PeopleFixture, AnEmailTakenByAnotherPersonIsNotSavedAndClearingSendsNull) {
   ASSERT_TRUE(run(api().patchPerson(ids["Bob"], std::nullopt, QStringLiteral("bob@example.com"))).ok());
-  auto anna = makePerson({{"id", ids["Anna Berg"]}, {"name", "Anna Berg"}, {"email", "anna@example.com"}});
+  auto anna = makePerson({.id = ids["Anna Berg"], .name = "Anna Berg", .email = "anna@example.com"});
   const auto edit = [&](const QString& text) {
     std::optional<bool> saved;
     spawn([](std::optional<bool>* out, QWidget* w, PersonRef p) -> QCoro::Task<> {
@@ -310,12 +310,12 @@ TEST_F(PeopleFixture, AnEmailTakenByAnotherPersonIsNotSavedAndClearingSendsNull)
     return saved;
   };
   EXPECT_EQ(edit("bob@example.com"), false);
-  EXPECT_EQ((*anna)["email"].toString(), "anna@example.com");
+  EXPECT_EQ(anna->email, "anna@example.com");
   ASSERT_TRUE(ui::MessageBar::current(&window));
   EXPECT_EQ(ui::MessageBar::current(&window)->text(), l10n(&window)->couldNotSaveTryAgain());
 
   EXPECT_EQ(edit(""), true);
-  EXPECT_EQ((*anna)["email"].toString(), "");
+  EXPECT_EQ(anna->email, "");
   const auto patches = logged("PATCH", "/api/people/" + ids["Anna Berg"].toStdString());
   EXPECT_EQ(patches.back().body, R"({"email":null})");
 }
@@ -479,7 +479,7 @@ TEST_F(PeopleFixture, Renderings) {
     QTest::qWait(300);
 
     spawn(showPersonActions(
-        host, makePerson({{"id", "p9"}, {"name", "Bob"}, {"meet_count", 2}}), []() -> QCoro::Task<> { co_return; },
+        host, makePerson({.id = "p9", .name = "Bob", .meetCount = 2}), []() -> QCoro::Task<> { co_return; },
         QStringLiteral("Speaker 2"), [] {}, []() -> QCoro::Task<> { co_return; }));
     QTest::qWait(450);
     qvtest::renderToPng(&window, "people_person_actions_" + s, look.size);

@@ -25,7 +25,7 @@ TEST(LastTimeBrief, DrawsDecisionsAndOpenItems) {
                   {"task":"Old","done":true},
                   {"task":7,"owner":""},
                   "not a map"]})"),
-                                   parse(R"({"SPEAKER_1":"Dana","SPEAKER_2":"Unassigned"})"));
+                                   QMap<QString, QString>{{"SPEAKER_1", "Dana"}, {"SPEAKER_2", "Unassigned"}});
   ASSERT_TRUE(brief);
   EXPECT_EQ(brief->decisions, (QStringList{" Ship it ", "Hire"}));
   EXPECT_EQ(brief->openTasks, (QStringList{"Write plan — Dana", "Call Ann — Bob", "Book room", "Fix bug", "7"}));

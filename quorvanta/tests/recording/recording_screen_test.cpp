@@ -315,7 +315,7 @@ TEST_F(RecordingScreenTest, SelfModeSendsTheSelfTemplateAndFetchesNothing) {
 TEST_F(RecordingScreenTest, TheUploadCarriesEveryChoiceOfThePage) {
   const auto team = run(api().createTeam(QStringLiteral("Design")));
   ASSERT_TRUE(team.ok()) << apitest::describe(team.error);
-  const QString teamId = team.value->value("id").toString();
+  const QString teamId = team.value->id;
   cachedTemplates = QList<QJsonObject>{{{"id", "standup"}, {"label", "Stand-up"}}};
   rememberProcessingOptions({QStringLiteral("German"), QStringLiteral("now")});
 
@@ -480,12 +480,12 @@ TEST_F(RecordingEndToEnd, ARecordingBecomesAMeetingAtTheService) {
   ASSERT_TRUE(qvtest::waitUntil(
       [&] {
         const auto meeting = run(api().getMeeting(id));
-        status = meeting.ok() ? meeting.value->value("status").toString() : QString();
+        status = meeting.ok() ? meeting.value->status : QString();
         return status == QLatin1String("ready");
       },
       10000))
       << status.toStdString();
-  EXPECT_EQ(run(api().getMeeting(id)).value->value("title").toString(), "Synthetic stand-up");
+  EXPECT_EQ(run(api().getMeeting(id)).value->title, QStringLiteral("Synthetic stand-up"));
   delete page;
 }
 

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QList>
 
+#include "api/models/meeting.h"
+
 namespace meetingtest {
 
 inline QJsonObject object(const char* json) { return QJsonDocument::fromJson(json).object(); }
@@ -16,6 +18,18 @@ inline QJsonValue value(const char* json) {
 inline QList<QJsonObject> objects(const char* json) {
   QList<QJsonObject> list;
   for (const QJsonValue& v : array(json)) list << v.toObject();
+  return list;
+}
+
+// Transcript segments and meeting list entries read from JSON text as the service sends them.
+inline QList<Segment> segmentList(const char* json) {
+  QList<Segment> list;
+  for (const QJsonValue& v : array(json)) list << Segment::fromJson(v);
+  return list;
+}
+inline QList<MeetingSummary> summaries(const char* json) {
+  QList<MeetingSummary> list;
+  for (const QJsonValue& v : array(json)) list << MeetingSummary::fromJson(v.toObject());
   return list;
 }
 

@@ -8,6 +8,12 @@
 
 namespace {
 
+QList<TeamTask> teamTasks(std::initializer_list<QJsonObject> tasks) {
+  QList<TeamTask> out;
+  for (const QJsonObject& task : tasks) out << TeamTask::fromJson(task);
+  return out;
+}
+
 QStringList headings(const QList<TeamTaskGroup>& groups) {
   QStringList out;
   for (const TeamTaskGroup& g : groups) out << (g.mine ? "Your tasks" : g.key) + ":" + QString::number(g.tasks.size());
@@ -17,23 +23,28 @@ QStringList headings(const QList<TeamTaskGroup>& groups) {
 }  // namespace
 
 TEST(TeamsModel, GroupsPutTheUsersOwnFirstAndTheOwnerlessLast) {
-  const QList<QJsonObject> tasks{
-      {{"task", "a"}, {"owner", "Ann"}},   {{"task", "b"}, {"owner", ""}},
-      {{"task", "c"}, {"owner", "Bob"}},   {{"task", "d"}, {"owner", "Unassigned"}},
-      {{"task", "e"}, {"owner", " ann "}}, {{"task", "f"}, {"owner", "Bob"}, {"done", true}}};
+  const QList<TeamTask> tasks = teamTasks({{{"task", "a"}, {"owner", "Ann"}},
+                                           {{"task", "b"}, {"owner", ""}},
+                                           {{"task", "c"}, {"owner", "Bob"}},
+                                           {{"task", "d"}, {"owner", "Unassigned"}},
+                                           {{"task", "e"}, {"owner", " ann "}},
+                                           {{"task", "f"}, {"owner", "Bob"}, {"done", true}}});
   EXPECT_EQ(headings(groupTeamTasks(tasks, QString("ANN"))),
             (QStringList{"Your tasks:1", "Your tasks:1", "Bob:1", "Unassigned:2"}));
   // Without the account: first-seen order, no group of the user's own.
   EXPECT_EQ(headings(groupTeamTasks(tasks, std::nullopt)), (QStringList{"Ann:1", "Bob:1", "ann:1", "Unassigned:2"}));
   // "unassigned" in other letters is an ordinary owner.
-  EXPECT_EQ(headings(groupTeamTasks({{{"owner", "unassigned"}}}, std::nullopt)), (QStringList{"unassigned:1"}));
-  EXPECT_TRUE(groupTeamTasks({{{"task", "x"}, {"done", true}}}, std::nullopt).isEmpty());
+  EXPECT_EQ(headings(groupTeamTasks(teamTasks({{{"owner", "unassigned"}}}), std::nullopt)),
+            (QStringList{"unassigned:1"}));
+  EXPECT_TRUE(groupTeamTasks(teamTasks({{{"task", "x"}, {"done", true}}}), std::nullopt).isEmpty());
 }
 
 TEST(TeamsModel, CardsMembersAndTaskTexts) {
   const auto l10n = systemL10n();
-  EXPECT_EQ(teamCardSubtitle(*l10n, {{"member_count", 3.9}, {"role", "owner"}}), "3 members · 0 meetings · owner");
-  EXPECT_EQ(teamCardSubtitle(*l10n, {{"meeting_count", 2}, {"role", "member"}}), "0 members · 2 meetings");
+  EXPECT_EQ(teamCardSubtitle(*l10n, Team::fromJson({{"member_count", 3.9}, {"role", "owner"}})),
+            "3 members · 0 meetings · owner");
+  EXPECT_EQ(teamCardSubtitle(*l10n, Team::fromJson({{"meeting_count", 2}, {"role", "member"}})),
+            "0 members · 2 meetings");
   struct Case {
     QJsonValue name;
     QString initial;
@@ -42,15 +53,21 @@ TEST(TeamsModel, CardsMembersAndTaskTexts) {
                         {QString::fromUtf8("𝒜bc"), QString(QString::fromUtf8("𝒜").at(0))},
                         {"   ", "?"},
                         {QJsonValue(), "?"}};
-  for (const Case& c : cases) EXPECT_EQ(memberInitial(c.name), c.initial);
+  for (const Case& c : cases)
+    EXPECT_EQ(memberInitial(Team::fromJson({{"members", QJsonArray{QJsonObject{{"name", c.name}}}}}).members[0].name),
+              c.initial);
 
-  const QJsonObject task{{"task", "Ship it"},       {"owner", "Unassigned"}, {"due", 5},
-                         {"meeting_title", "Sync"}, {"meeting_id", "m1"},    {"idx", 2}};
+  const TeamTask task = TeamTask::fromJson({{"task", "Ship it"},
+                                            {"owner", "Unassigned"},
+                                            {"due", 5},
+                                            {"meeting_title", "Sync"},
+                                            {"meeting_id", "m1"},
+                                            {"idx", 2}});
   // Values from the service are isolated inside the sentences, and each part of the meta line too.
   EXPECT_EQ(teamTaskShareText(*l10n, task), "Ship it\nOwner: " + isolate(u"Unassigned") + "\nDue: " + isolate(u"5") +
                                                 "\nFrom: " + isolate(u"Sync") + " (Quorvanta)");
   EXPECT_EQ(teamTaskSubtitle(*l10n, task), joinIsolated({"due " + isolate(u"5"), "from " + isolate(u"Sync")}, u" · "));
-  EXPECT_EQ(teamTaskReminderKey(task), "m1-2");
+  EXPECT_EQ(task.reminderKey(), "m1-2");
 }
 
 TEST(TeamsModel, AFocusedTaskFindsItsSegment) {

@@ -124,7 +124,7 @@ TEST_F(TeamsScreenTest, CreatingReloadsTheListBeforeOpeningTheTeam) {
   QString opened;
   screen->openTeam = [&](Navigator*, QString id) -> QCoro::Task<> {
     opened = id;
-    for (const QJsonObject& t : *screen->teams) namesWhenOpened << t.value("name").toString();
+    for (const Team& t : *screen->teams) namesWhenOpened << t.name.value_or(QString());
     co_return;
   };
   Running<void> creating(screen->_create());
@@ -175,8 +175,7 @@ TEST_F(TeamsScreenTest, TheKeyboardComesBackToTheTeamItOpened) {
 }
 
 TEST_F(TeamsScreenTest, OwnerAndMemberMenusAndDeleting) {
-  const QJsonObject created = run(Api::instance().createTeam("Core")).value.value();
-  const QString id = created.value("id").toString();
+  const QString id = run(Api::instance().createTeam("Core")).value.value().id;
   auto* page = show(new TeamDetailScreen(id));
   ASSERT_TRUE(qvtest::waitUntil([&] { return page->team && page->tasks; }));
   ASSERT_EQ(page->appBar()->menu()->actions().size(), 1);
@@ -253,7 +252,8 @@ TEST_F(TeamsScreenTest, TheJoinCodeAndATaskAreSharedThroughTheChooser) {
   auto* page = show(new TeamDetailScreen("t9"));
   ASSERT_TRUE(qvtest::waitUntil([&] { return page->team.has_value(); }));
   const auto texts = l10n(page);
-  const QJsonObject task{{"task", "Send budget"}, {"owner", "Dana"}, {"meeting_title", "Budget sync"}};
+  const TeamTask task =
+      TeamTask::fromJson({{"task", "Send budget"}, {"owner", "Dana"}, {"meeting_title", "Budget sync"}});
   struct Case {
     std::function<QCoro::Task<>()> share;
     QString subject, text;

@@ -1,0 +1,173 @@
+#include "api/models/meeting.h"
+
+#include <cmath>
+
+#include "core/json_util.h"
+
+namespace {
+
+std::optional<QString> textIfText(const QJsonValue& value) {
+  if (!value.isString()) return std::nullopt;
+  return value.toString();
+}
+
+std::optional<QString> nonEmptyText(const QJsonValue& value) {
+  if (!value.isString() || value.toString().isEmpty()) return std::nullopt;
+  return value.toString();
+}
+
+std::optional<double> numberIfNumber(const QJsonValue& value) {
+  if (!value.isDouble()) return std::nullopt;
+  return value.toDouble();
+}
+
+bool exactlyTrue(const QJsonValue& value) { return value.isBool() && value.toBool(); }
+
+QStringList textForms(const QJsonValue& list) {
+  QStringList out;
+  for (const QJsonValue& element : list.toArray()) out << jsonText(element);
+  return out;
+}
+
+QMap<QString, QString> textEntries(const QJsonValue& map) {
+  QMap<QString, QString> out;
+  const QJsonObject object = map.toObject();
+  for (auto it = object.begin(); it != object.end(); ++it)
+    if (it.value().isString()) out.insert(it.key(), it.value().toString());
+  return out;
+}
+
+bool absent(const QJsonValue& value) { return value.isUndefined() || value.isNull(); }
+
+}  // namespace
+
+QString meetingIdText(const QJsonValue& id, const QString& what) {
+  if (id.isString()) return id.toString();
+  if (id.isDouble()) {
+    const double d = id.toDouble();
+    if (std::floor(d) == d && std::abs(d) < 9.0e15) return QString::number(qint64(d));
+    return QString::number(d);
+  }
+  if (absent(id)) return {};
+  throw JsonTypeError(
+      QStringLiteral("Unexpected answer: %1 should be a text but is %2").arg(what, json::kindName(id)));
+}
+
+ActionItem ActionItem::fromJson(const QJsonValue& json) {
+  const QJsonObject o = json.toObject();
+  ActionItem item;
+  item.task = jsonText(o.value(QStringLiteral("task")));
+  item.owner = textIfText(o.value(QStringLiteral("owner")));
+  item.due = textIfText(o.value(QStringLiteral("due")));
+  item.done = exactlyTrue(o.value(QStringLiteral("done")));
+  item.source = textIfText(o.value(QStringLiteral("source")));
+  return item;
+}
+
+bool ActionItem::hasOwner() const { return owner && *owner != QLatin1String("Unassigned"); }
+
+PreviousActionItem PreviousActionItem::fromJson(const QJsonValue& json) {
+  const QJsonObject o = json.toObject();
+  PreviousActionItem item;
+  item.task = jsonText(o.value(QStringLiteral("task")));
+  item.status = textIfText(o.value(QStringLiteral("status"))).value_or(QStringLiteral("open"));
+  item.note = textIfText(o.value(QStringLiteral("note")));
+  return item;
+}
+
+Segment Segment::fromJson(const QJsonValue& json) {
+  const QJsonObject o = json.toObject();
+  Segment segment;
+  segment.speaker = jsonText(o.value(QStringLiteral("speaker")));
+  segment.start = numberIfNumber(o.value(QStringLiteral("start")));
+  segment.end = numberIfNumber(o.value(QStringLiteral("end")));
+  segment.text = jsonText(o.value(QStringLiteral("text")));
+  return segment;
+}
+
+Minutes Minutes::fromJson(const QJsonValue& json) {
+  Minutes minutes;
+  minutes.raw = json.toObject();
+  const QJsonObject& o = minutes.raw;
+  minutes.summary = jsonText(o.value(QStringLiteral("summary")));
+  minutes.keyPoints = textForms(o.value(QStringLiteral("key_points")));
+  minutes.decisions = textForms(o.value(QStringLiteral("decisions")));
+  minutes.followUps = textForms(o.value(QStringLiteral("follow_ups")));
+  minutes.notes = o.value(QStringLiteral("notes"));
+  for (const QJsonValue& item : o.value(QStringLiteral("action_items")).toArray())
+    minutes.actionItems << ActionItem::fromJson(item);
+  for (const QJsonValue& item : o.value(QStringLiteral("previous_action_items")).toArray())
+    minutes.previousActionItems << PreviousActionItem::fromJson(item);
+  minutes.kind = textIfText(o.value(QStringLiteral("kind"))).value_or(QString());
+  minutes.language = o.value(QStringLiteral("language"));
+  return minutes;
+}
+
+Meeting Meeting::fromJson(const QJsonObject& json) {
+  Meeting m;
+  m.raw = json;
+  m.id = meetingIdText(json.value(QStringLiteral("id")), QStringLiteral("Meeting \"id\""));
+  m.status = textIfText(json.value(QStringLiteral("status"))).value_or(QString());
+  m.title = textIfText(json.value(QStringLiteral("title")));
+  m.startedAt = textIfText(json.value(QStringLiteral("started_at"))).value_or(QString());
+  m.durationSec = numberIfNumber(json.value(QStringLiteral("duration_sec")));
+  m.hasAudio = exactlyTrue(json.value(QStringLiteral("has_audio")));
+  m.bookmarked = exactlyTrue(json.value(QStringLiteral("bookmarked")));
+  m.templateId = textIfText(json.value(QStringLiteral("template"))).value_or(QString());
+  m.templateAuto = exactlyTrue(json.value(QStringLiteral("template_auto")));
+  m.processingTier = textIfText(json.value(QStringLiteral("processing_tier"))).value_or(QString());
+  m.processingStartedAt = textIfText(json.value(QStringLiteral("processing_started_at"))).value_or(QString());
+  m.etaSeconds = numberIfNumber(json.value(QStringLiteral("eta_seconds")));
+  for (const QJsonValue& mark : json.value(QStringLiteral("marks")).toArray())
+    if (mark.isDouble()) m.marks << mark.toDouble();
+  m.speakerNames = textEntries(json.value(QStringLiteral("speaker_names")));
+  m.voiceSuggestions = textEntries(json.value(QStringLiteral("voice_suggestions")));
+  for (const QJsonValue& label : json.value(QStringLiteral("auto_labels")).toArray())
+    if (label.isString()) m.autoLabels << label.toString();
+  m.parentId = nonEmptyText(json.value(QStringLiteral("parent_id")));
+  if (const QJsonValue summary = json.value(QStringLiteral("summary_json")); summary.isObject())
+    m.minutes = Minutes::fromJson(summary);
+  const QJsonValue segments = json.value(QStringLiteral("transcript_json")).toObject().value(QStringLiteral("segments"));
+  for (const QJsonValue& segment : segments.toArray()) m.segments << Segment::fromJson(segment);
+  return m;
+}
+
+MeetingTranslation MeetingTranslation::fromJson(const QJsonObject& json) {
+  MeetingTranslation t;
+  t.minutes = Minutes::fromJson(json.value(QStringLiteral("summary_json")));
+  t.segmentTexts = textForms(json.value(QStringLiteral("segment_texts")));
+  return t;
+}
+
+TalkShare TalkShare::fromJson(const QJsonObject& json) {
+  TalkShare t;
+  t.speaker = jsonText(json.value(QStringLiteral("speaker")));
+  t.share = numberIfNumber(json.value(QStringLiteral("share"))).value_or(0);
+  t.seconds = numberIfNumber(json.value(QStringLiteral("seconds"))).value_or(0);
+  return t;
+}
+
+MeetingSummary MeetingSummary::fromJson(const QJsonObject& json) {
+  MeetingSummary m;
+  m.raw = json;
+  m.id = meetingIdText(json.value(QStringLiteral("id")), QStringLiteral("MeetingSummary \"id\""));
+  m.status = textIfText(json.value(QStringLiteral("status"))).value_or(QString());
+  m.title = nonEmptyText(json.value(QStringLiteral("title")));
+  m.startedAt = textIfText(json.value(QStringLiteral("started_at")));
+  m.createdAt = textIfText(json.value(QStringLiteral("created_at")));
+  m.durationSec = numberIfNumber(json.value(QStringLiteral("duration_sec")));
+  if (const QJsonValue folder = json.value(QStringLiteral("folder_id")); !absent(folder))
+    m.folderId = meetingIdText(folder, QStringLiteral("MeetingSummary \"folder_id\""));
+  m.folderAuto = exactlyTrue(json.value(QStringLiteral("folder_auto")));
+  if (const QJsonValue folder = json.value(QStringLiteral("folder_suggested")); !absent(folder))
+    m.folderSuggested = meetingIdText(folder, QStringLiteral("MeetingSummary \"folder_suggested\""));
+  m.bookmarked = exactlyTrue(json.value(QStringLiteral("bookmarked")));
+  m.sharedFrom = !absent(json.value(QStringLiteral("shared_from")));
+  m.parentId = nonEmptyText(json.value(QStringLiteral("parent_id")));
+  m.error = nonEmptyText(json.value(QStringLiteral("error")));
+  m.processingTier = textIfText(json.value(QStringLiteral("processing_tier"))).value_or(QString());
+  m.queued = exactlyTrue(json.value(QStringLiteral("queued")));
+  m.etaSeconds = numberIfNumber(json.value(QStringLiteral("eta_seconds")));
+  m.purged = exactlyTrue(json.value(QStringLiteral("purged")));
+  return m;
+}

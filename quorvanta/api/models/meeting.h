@@ -1,0 +1,162 @@
+#pragma once
+// The meeting records the service answers: a meeting in full (`Meeting`) with its minutes,
+// transcript segments and action items, and one entry of the meeting list (`MeetingSummary`).
+//
+// The readers are lenient as the screens always were: a missing or odd value reads as its
+// default (an empty text, no number, false). A field whose kind makes the record unusable (an
+// id that is a map, a list or a flag) raises JsonTypeError naming the record and the field.
+
+#include <QMap>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One action item of the minutes. Its position in the minutes' list is its index for the
+// service's task operations.
+struct ActionItem {
+  QString task;                   // text form of "task"; empty when absent
+  std::optional<QString> owner;   // a speaker label or a name; none unless a text ("Unassigned" kept as sent)
+  std::optional<QString> due;     // free text as written; none unless a text
+  bool done = false;              // true only when exactly true
+  std::optional<QString> source;  // the transcript words the item was drawn from; none unless a text
+
+  // An element that is not a map reads as an empty item.
+  static ActionItem fromJson(const QJsonValue& json);
+  bool operator==(const ActionItem&) const = default;
+  // Whether the item names an owner: a text other than "Unassigned".
+  bool hasOwner() const;
+};
+
+// An item of the previous meeting, with the state it is in now.
+struct PreviousActionItem {
+  QString task;                 // text form of "task"
+  QString status;               // "open" (also when absent), "done", "dropped" or another text
+  std::optional<QString> note;  // none unless a text
+
+  static PreviousActionItem fromJson(const QJsonValue& json);
+  bool operator==(const PreviousActionItem&) const = default;
+};
+
+// One segment of the transcript, in spoken order; its position is its index for edits,
+// citations and translations.
+struct Segment {
+  QString speaker;              // text form of the speaker label
+  std::optional<double> start;  // seconds from the start of the recording; none unless a number
+  std::optional<double> end;    // none unless a number (the segment then ends where it starts)
+  QString text;                 // text form of what was said
+
+  // An element that is not a map reads as an empty segment.
+  static Segment fromJson(const QJsonValue& json);
+  bool operator==(const Segment&) const = default;
+  // The end, or the start when the segment has none.
+  std::optional<double> endOrStart() const { return end ? end : start; }
+};
+
+// The minutes of a meeting ("summary_json"), or of its translation.
+struct Minutes {
+  QString summary;        // text form of "summary"
+  QStringList keyPoints;  // text forms of the elements; empty unless a list
+  QStringList decisions;
+  QStringList followUps;
+  QJsonValue notes;  // notes by theme, free-form: read only through parseNotes
+  QList<ActionItem> actionItems;
+  QList<PreviousActionItem> previousActionItems;
+  QString kind;      // "call", "voice note", "interview" or another text; empty when absent
+  QJsonValue language;  // the language the minutes are in, as sent (usually an English language name)
+  // The whole object: the editor, the exports and the shared texts choose sections by their keys
+  // and the editor sends the unchanged parts back.
+  QJsonObject raw;
+
+  // A value that is not a map reads as empty minutes.
+  static Minutes fromJson(const QJsonValue& json);
+  bool operator==(const Minutes&) const = default;
+  bool isEmpty() const { return raw.isEmpty(); }
+};
+
+// One meeting as the service returns it in full.
+struct Meeting {
+  QString id;
+  QString status;                  // "processing", "ready", "error", ...; empty when absent
+  std::optional<QString> title;    // none unless a text
+  QString startedAt;               // ISO-8601 text as sent; empty unless a text
+  std::optional<double> durationSec;  // none unless a number
+  bool hasAudio = false;           // true only when exactly true
+  bool bookmarked = false;         // true only when exactly true
+  QString templateId;              // "template"; empty unless a text
+  bool templateAuto = false;
+  QString processingTier;          // "now", "later"; empty unless a text
+  QString processingStartedAt;     // ISO-8601 text; empty unless a text
+  std::optional<double> etaSeconds;
+  QList<double> marks;             // marked moments in seconds; non-numbers left out
+  QMap<QString, QString> speakerNames;      // label -> display name (entries that are texts), by label
+  QMap<QString, QString> voiceSuggestions;  // label -> proposed name (entries that are texts)
+  QStringList autoLabels;
+  std::optional<QString> parentId;  // none unless a non-empty text
+  std::optional<Minutes> minutes;   // none unless "summary_json" is a map
+  QList<Segment> segments;          // "transcript_json"."segments"; empty without a transcript
+  // The answer as sent: a meeting is kept whole as a local record on this computer, and the
+  // screen's own copy changes a few keys (bookmarked, has_audio, speaker names) in place.
+  QJsonObject raw;
+
+  static Meeting fromJson(const QJsonObject& json);
+  bool operator==(const Meeting&) const = default;
+  // The display name of a speaker label: its "speaker_names" entry, else the label itself.
+  QString speakerName(const QString& label) const { return speakerNames.value(label, label); }
+};
+
+// A meeting's minutes and segment texts in another language.
+struct MeetingTranslation {
+  Minutes minutes;           // "summary_json" in the target language
+  QStringList segmentTexts;  // the text of each segment by index (text forms)
+
+  static MeetingTranslation fromJson(const QJsonObject& json);
+  bool operator==(const MeetingTranslation&) const = default;
+};
+
+// Who spoke how much in a meeting (the meeting's insights).
+struct TalkShare {
+  QString speaker;     // text form of the speaker label
+  double share = 0;    // fraction of the talking time, 0 unless a number
+  double seconds = 0;  // 0 unless a number
+
+  static TalkShare fromJson(const QJsonObject& json);
+  bool operator==(const TalkShare&) const = default;
+};
+
+// One entry of the meeting list ("meetings" of the meeting list answer), or a meeting kept on
+// this computer listed beside them.
+struct MeetingSummary {
+  QString id;                      // a number is read as its digits
+  QString status;                  // empty unless a text (local rows have none)
+  std::optional<QString> title;    // none unless a non-empty text
+  std::optional<QString> startedAt;  // ISO-8601 text; none unless a text
+  std::optional<QString> createdAt;  // ISO-8601 text; none unless a text
+  std::optional<double> durationSec;
+  std::optional<QString> folderId;   // none when absent or null; the id's text form otherwise
+  bool folderAuto = false;
+  std::optional<QString> folderSuggested;  // none when absent or null
+  bool bookmarked = false;
+  bool sharedFrom = false;         // shared by another user (present and not null)
+  std::optional<QString> parentId;  // none unless a non-empty text
+  std::optional<QString> error;     // none unless a non-empty text
+  QString processingTier;
+  bool queued = false;
+  std::optional<double> etaSeconds;
+  bool purged = false;             // a local record whose service copy was deleted
+  // The entry as sent: the home screen caches its list as JSON, byte for byte.
+  QJsonObject raw;
+
+  static MeetingSummary fromJson(const QJsonObject& json);
+  bool operator==(const MeetingSummary&) const = default;
+  // The sort key: the start, else the creation time, else empty.
+  QString sortKey() const { return startedAt ? *startedAt : createdAt.value_or(QString()); }
+};
+
+// The text form of an id: a text as it is, a whole number as its digits; JsonTypeError naming
+// `what` for a map, a list or a flag. Empty when absent or null.
+QString meetingIdText(const QJsonValue& id, const QString& what);

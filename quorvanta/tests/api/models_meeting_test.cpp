@@ -1,0 +1,169 @@
+// The meeting records read from the service's answers: fields, defaults for missing or odd
+// values, and the type error of an unusable id.
+
+#include "api/models/meeting.h"
+#include "core/json_util.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject parse(const char* text) { return json::decode(QByteArray(text))->toObject(); }
+
+}  // namespace
+
+TEST(MeetingModel, ReadsAFullMeeting) {
+  const QJsonObject json = parse(R"({
+    "id": "m1", "status": "ready", "title": "Plan", "started_at": "2026-03-01T09:00:00Z",
+    "duration_sec": 125, "has_audio": true, "bookmarked": true, "template": "standup",
+    "template_auto": true, "processing_tier": "later", "processing_started_at": "2026-03-01T09:05:00Z",
+    "eta_seconds": 90.5, "marks": [12, "x", 40.5], "speaker_names": {"SPEAKER_1": "Ana", "SPEAKER_2": 7},
+    "voice_suggestions": {"SPEAKER_2": "Bo"}, "auto_labels": ["SPEAKER_1", 3], "parent_id": "m0",
+    "summary_json": {"summary": "Short", "key_points": ["a", 2], "decisions": ["d"], "follow_ups": [],
+      "notes": [{"theme": "t"}], "kind": "call", "language": "English",
+      "action_items": [{"task": "Send", "owner": "SPEAKER_1", "due": "Friday", "done": true, "source": "I send"},
+                       "not a map"],
+      "previous_action_items": [{"task": "Old", "status": "done", "note": "ok"}, {"task": "Other"}]},
+    "transcript_json": {"segments": [{"speaker": "SPEAKER_1", "start": 1.5, "end": 4, "text": "Hi"},
+                                     {"speaker": 2, "start": "x", "text": 5}]}})");
+  const Meeting m = Meeting::fromJson(json);
+  EXPECT_EQ(m.raw, json);
+  EXPECT_EQ(m.id, "m1");
+  EXPECT_EQ(m.status, "ready");
+  EXPECT_EQ(m.title, QStringLiteral("Plan"));
+  EXPECT_EQ(m.startedAt, "2026-03-01T09:00:00Z");
+  EXPECT_EQ(m.durationSec, 125);
+  EXPECT_TRUE(m.hasAudio && m.bookmarked && m.templateAuto);
+  EXPECT_EQ(m.templateId, "standup");
+  EXPECT_EQ(m.processingTier, "later");
+  EXPECT_EQ(m.processingStartedAt, "2026-03-01T09:05:00Z");
+  EXPECT_EQ(m.etaSeconds, 90.5);
+  EXPECT_EQ(m.marks, (QList<double>{12, 40.5}));
+  EXPECT_EQ(m.speakerName("SPEAKER_1"), "Ana");
+  EXPECT_EQ(m.speakerName("SPEAKER_2"), "SPEAKER_2");  // a name that is not a text is no name
+  EXPECT_EQ(m.voiceSuggestions.value("SPEAKER_2"), "Bo");
+  EXPECT_EQ(m.autoLabels, QStringList{"SPEAKER_1"});
+  EXPECT_EQ(m.parentId, QStringLiteral("m0"));
+
+  ASSERT_TRUE(m.minutes);
+  const Minutes& minutes = *m.minutes;
+  EXPECT_EQ(minutes.summary, "Short");
+  EXPECT_EQ(minutes.keyPoints, (QStringList{"a", "2"}));
+  EXPECT_EQ(minutes.decisions, QStringList{"d"});
+  EXPECT_TRUE(minutes.followUps.isEmpty());
+  EXPECT_TRUE(minutes.notes.isArray());
+  EXPECT_EQ(minutes.kind, "call");
+  EXPECT_EQ(minutes.language, QJsonValue("English"));
+  ASSERT_EQ(minutes.actionItems.size(), 2);  // positions are the service's indexes: none dropped
+  const ActionItem& item = minutes.actionItems[0];
+  EXPECT_EQ(item.task, "Send");
+  EXPECT_EQ(item.owner, QStringLiteral("SPEAKER_1"));
+  EXPECT_EQ(item.due, QStringLiteral("Friday"));
+  EXPECT_TRUE(item.done);
+  EXPECT_EQ(item.source, QStringLiteral("I send"));
+  EXPECT_EQ(minutes.actionItems[1].task, "");
+  ASSERT_EQ(minutes.previousActionItems.size(), 2);
+  EXPECT_EQ(minutes.previousActionItems[0].status, "done");
+  EXPECT_EQ(minutes.previousActionItems[0].note, QStringLiteral("ok"));
+  EXPECT_EQ(minutes.previousActionItems[1].status, "open");
+
+  ASSERT_EQ(m.segments.size(), 2);
+  EXPECT_EQ(m.segments[0].speaker, "SPEAKER_1");
+  EXPECT_EQ(m.segments[0].start, 1.5);
+  EXPECT_EQ(m.segments[0].endOrStart(), 4);
+  EXPECT_EQ(m.segments[0].text, "Hi");
+  EXPECT_EQ(m.segments[1].speaker, "2");
+  EXPECT_FALSE(m.segments[1].start);
+  EXPECT_FALSE(m.segments[1].endOrStart());
+  EXPECT_EQ(m.segments[1].text, "5");
+}
+
+TEST(MeetingModel, OddOrMissingValuesReadAsTheirDefaults) {
+  // A meeting still processing has little more than its id; values of another kind are ignored.
+  const Meeting m = Meeting::fromJson(parse(R"({
+    "id": 42, "title": 5, "duration_sec": "60", "has_audio": "true", "bookmarked": 1, "marks": "x",
+    "speaker_names": [], "parent_id": "", "summary_json": [], "transcript_json": {"segments": {}}})"));
+  EXPECT_EQ(m.id, "42");
+  EXPECT_EQ(m.status, "");
+  EXPECT_FALSE(m.title);
+  EXPECT_FALSE(m.durationSec);
+  EXPECT_FALSE(m.hasAudio || m.bookmarked || m.templateAuto);
+  EXPECT_TRUE(m.marks.isEmpty() && m.speakerNames.isEmpty() && m.segments.isEmpty());
+  EXPECT_FALSE(m.parentId);
+  EXPECT_FALSE(m.minutes);
+
+  const ActionItem item = ActionItem::fromJson(parse(R"({"task": 3, "owner": "Unassigned", "due": 5, "done": "yes"})"));
+  EXPECT_EQ(item.task, "3");
+  EXPECT_EQ(item.owner, QStringLiteral("Unassigned"));  // kept as written; it only means "no owner"
+  EXPECT_FALSE(item.hasOwner());
+  EXPECT_FALSE(item.due);
+  EXPECT_FALSE(item.done);
+  EXPECT_TRUE(ActionItem::fromJson(parse(R"({"owner": "Ana"})")).hasOwner());
+}
+
+TEST(MeetingModel, ReadsAListEntry) {
+  struct Case {
+    const char* json;
+    std::function<void(const MeetingSummary&)> check;
+  };
+  const Case cases[] = {
+      {R"({"id": "a", "status": "ready", "title": "T", "started_at": "2026-01-02", "created_at": "2026-01-01",
+           "duration_sec": 61, "folder_id": "f1", "folder_auto": true, "folder_suggested": "f2", "bookmarked": true,
+           "shared_from": {"name": "x"}, "parent_id": "p", "error": "E", "processing_tier": "later", "queued": true,
+           "eta_seconds": 30})",
+       [](const MeetingSummary& m) {
+         EXPECT_EQ(m.id, "a");
+         EXPECT_EQ(m.status, "ready");
+         EXPECT_EQ(m.title, QStringLiteral("T"));
+         EXPECT_EQ(m.sortKey(), "2026-01-02");
+         EXPECT_EQ(m.durationSec, 61);
+         EXPECT_EQ(m.folderId, QStringLiteral("f1"));
+         EXPECT_EQ(m.folderSuggested, QStringLiteral("f2"));
+         EXPECT_TRUE(m.folderAuto && m.bookmarked && m.sharedFrom && m.queued);
+         EXPECT_EQ(m.parentId, QStringLiteral("p"));
+         EXPECT_EQ(m.error, QStringLiteral("E"));
+         EXPECT_EQ(m.processingTier, "later");
+         EXPECT_EQ(m.etaSeconds, 30);
+       }},
+      // A blank title shows the fallback, the creation time sorts when there is no start, a
+      // null folder or share is none, a numeric folder id reads as its digits.
+      {R"({"id": 7, "title": "", "created_at": "2026-01-01", "folder_id": null, "folder_suggested": 12,
+           "shared_from": null, "error": "", "bookmarked": "yes"})",
+       [](const MeetingSummary& m) {
+         EXPECT_EQ(m.id, "7");
+         EXPECT_FALSE(m.title);
+         EXPECT_EQ(m.sortKey(), "2026-01-01");
+         EXPECT_FALSE(m.folderId);
+         EXPECT_EQ(m.folderSuggested, QStringLiteral("12"));
+         EXPECT_FALSE(m.sharedFrom || m.bookmarked || m.error);
+       }},
+      // A local record: no status, purged once the service copy is gone.
+      {R"({"id": "l", "purged": true, "started_at": 5})",
+       [](const MeetingSummary& m) {
+         EXPECT_TRUE(m.purged);
+         EXPECT_EQ(m.status, "");
+         EXPECT_EQ(m.sortKey(), "");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    const QJsonObject json = parse(c.json);
+    const MeetingSummary m = MeetingSummary::fromJson(json);
+    EXPECT_EQ(m.raw, json);
+    c.check(m);
+  }
+}
+
+TEST(MeetingModel, AnIdThatIsNoTextNorNumberIsATypeError) {
+  for (const char* json : {R"({"id": {}})", R"({"id": [1]})", R"({"id": true})"}) {
+    SCOPED_TRACE(json);
+    EXPECT_THROW(Meeting::fromJson(parse(json)), JsonTypeError);
+    EXPECT_THROW(MeetingSummary::fromJson(parse(json)), JsonTypeError);
+  }
+  try {
+    MeetingSummary::fromJson(parse(R"({"id": "a", "folder_id": {}})"));
+    ADD_FAILURE() << "no type error";
+  } catch (const JsonTypeError& e) {
+    EXPECT_TRUE(QString::fromStdString(e.what()).contains("MeetingSummary \"folder_id\"")) << e.what();
+  }
+}
