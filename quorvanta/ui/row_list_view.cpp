@@ -5,12 +5,10 @@
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextLayout>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -364,8 +362,7 @@ void RowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const Q
 
 // ---- the view ----------------------------------------------------------------------------------
 
-RowListView::RowListView(QWidget* parent)
-    : QListView(parent), _model(new RowListModel(this)), _longPress(new QTimer(this)) {
+RowListView::RowListView(QWidget* parent) : InteractiveListView(parent), _model(new RowListModel(this)) {
   setModel(_model);
   setItemDelegate(new RowDelegate(this));
   setFrameShape(QFrame::NoFrame);
@@ -378,72 +375,24 @@ RowListView::RowListView(QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setAttribute(Qt::WA_Hover);
   viewport()->setAutoFillBackground(false);
-  _longPress->setSingleShot(true);
-  _longPress->setInterval(kLongPressMs);
-  connect(_longPress, &QTimer::timeout, this, [this] {
-    const ListRow* row = _model->rowAt(_pressed.row());
-    if (!_pressed.isValid() || !row) return;
-    _longPressed = true;
-    const ListRow copy = *row;
-    emit menuRequested(copy);
-  });
-  connect(_model, &QAbstractItemModel::modelAboutToBeReset, this, &RowListView::_keepCurrent);
-  connect(_model, &QAbstractItemModel::modelReset, this, &RowListView::_restoreCurrent);
-}
-
-void RowListView::_keepCurrent() {
-  const ListRow* row = currentRow();
-  _currentKey = row ? row->key : QString();
-  _currentRow = currentIndex().row();
-  _scroll = verticalScrollBar()->value();
-  _pressed = QPersistentModelIndex();
-  _longPress->stop();
-}
-
-void RowListView::_restoreCurrent() {
-  int row = _model->rowOf(_currentKey);
-  if (row < 0 && _currentRow >= 0) {
-    // The row is gone: the keyboard stays at its place, on the next row that takes focus (or
-    // the one before when none follows).
-    const auto takesFocus = [this](int at) { return bool(_model->flags(_model->index(at)) & Qt::ItemIsEnabled); };
-    const int count = _model->rowCount();
-    for (int at = std::min(_currentRow, count - 1); at < count && row < 0; ++at)
-      if (at >= 0 && takesFocus(at)) row = at;
-    for (int at = std::min(_currentRow, count) - 1; at >= 0 && row < 0; --at)
-      if (takesFocus(at)) row = at;
-  }
-  const int scroll = _scroll;
-  if (row >= 0) selectionModel()->setCurrentIndex(_model->index(row), QItemSelectionModel::NoUpdate);
-  if (scroll > 0) {
+  // A rebuild keeps the list where it was (the keyboard's row is kept by the base view).
+  connect(_model, &QAbstractItemModel::modelAboutToBeReset, this,
+          [this] { _scroll = verticalScrollBar()->value(); });
+  connect(_model, &QAbstractItemModel::modelReset, this, [this] {
+    if (_scroll <= 0) return;
     executeDelayedItemsLayout();
-    verticalScrollBar()->setValue(scroll);
-  }
+    verticalScrollBar()->setValue(_scroll);
+  });
 }
 
-void RowListView::mousePressEvent(QMouseEvent* event) {
-  const QModelIndex index = indexAt(event->position().toPoint());
-  _tap.press(event, index);
-  QListView::mousePressEvent(event);
-  _longPressed = false;
-  _pressed = event->button() == Qt::LeftButton && (index.flags() & Qt::ItemIsEnabled) ? index : QModelIndex();
-  if (_pressed.isValid()) _longPress->start();
+QString RowListView::rowIdentity(const QModelIndex& index) const {
+  const ListRow* row = _model->rowAt(index.row());
+  return row ? row->key : QString();
 }
 
-void RowListView::mouseMoveEvent(QMouseEvent* event) {
-  _tap.move(event);
-  QListView::mouseMoveEvent(event);
-  if (_longPress->isActive() && indexAt(event->position().toPoint()) != QModelIndex(_pressed)) _longPress->stop();
-}
-
-void RowListView::mouseReleaseEvent(QMouseEvent* event) {
-  const QModelIndex index = _tap.release(event, indexAt(event->position().toPoint()));
-  QListView::mouseReleaseEvent(event);
-  _longPress->stop();
-  _pressed = QPersistentModelIndex();
-  if (std::exchange(_longPressed, false) || !index.isValid() || !(index.flags() & Qt::ItemIsEnabled)) return;
+void RowListView::tapRow(const QModelIndex& index, const QPoint& at, Qt::KeyboardModifiers) {
   const ListRow row = *_model->rowAt(index.row());
   const QRect rect = visualRect(index);
-  const QPoint at = event->position().toPoint();
   if (!row.checkAction.isEmpty() && RowDelegate::checkRect(rect, row, layoutDirection()).contains(at)) {
     emit actionTriggered(row, row.checkAction);
     return;
@@ -457,34 +406,30 @@ void RowListView::mouseReleaseEvent(QMouseEvent* event) {
   emit rowActivated(row);
 }
 
-void RowListView::contextMenuEvent(QContextMenuEvent* event) {
-  const QModelIndex index =
-      event->reason() == QContextMenuEvent::Mouse ? indexAt(viewport()->mapFrom(this, event->pos())) : currentIndex();
-  const ListRow* row = _model->rowAt(index.row());
-  if (!row || !(index.flags() & Qt::ItemIsEnabled)) return;
-  const ListRow copy = *row;
-  emit menuRequested(copy);
+bool RowListView::holdRow(const QModelIndex& index) {
+  const ListRow row = *_model->rowAt(index.row());
+  emit menuRequested(row);
+  return true;
 }
 
-void RowListView::keyPressEvent(QKeyEvent* event) {
-  const QModelIndex index = currentIndex();
-  const ListRow* row = (index.flags() & Qt::ItemIsEnabled) ? _model->rowAt(index.row()) : nullptr;
-  if (row && event->modifiers() == Qt::NoModifier) {
-    const ListRow copy = *row;
-    switch (event->key()) {
-      case Qt::Key_Return:
-      case Qt::Key_Enter: emit rowActivated(copy); return;
-      case Qt::Key_Space:
-        if (copy.checkAction.isEmpty())
-          emit rowActivated(copy);
-        else
-          emit actionTriggered(copy, copy.checkAction);
-        return;
-      case Qt::Key_Delete: emit deleteRequested(copy); return;
-      default: break;
-    }
-  }
-  QListView::keyPressEvent(event);
+void RowListView::enterRow(const QModelIndex& index) {
+  const ListRow row = *_model->rowAt(index.row());
+  emit rowActivated(row);
+}
+
+void RowListView::spaceRow(const QModelIndex& index) {
+  const ListRow row = *_model->rowAt(index.row());
+  if (row.checkAction.isEmpty())
+    emit rowActivated(row);
+  else
+    emit actionTriggered(row, row.checkAction);
+}
+
+bool RowListView::rowKeyPress(const QModelIndex& index, const QKeyEvent* event) {
+  if (event->key() != Qt::Key_Delete || event->modifiers() != Qt::NoModifier) return false;
+  const ListRow row = *_model->rowAt(index.row());
+  emit deleteRequested(row);
+  return true;
 }
 
 void RowListView::resizeEvent(QResizeEvent* event) {

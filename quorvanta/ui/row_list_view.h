@@ -15,21 +15,17 @@
 //   list->rows()->setRows(rows);   // rebuild: one reset, the keyboard's current row kept by key
 //
 // Mouse: a tap (press and release on the same row, not a drag) activates the row or the action
-// under the pointer; holding the press for kLongPressMs or a right click asks for the row's menu.
-// Keyboard: Enter activates; Space triggers the row's check action when it has one, else
-// activates; the menu key or Shift+F10 asks for the menu; Delete asks to delete. A screen reader
-// sees each row as a list item named by its accessible text.
+// under the pointer; holding the press for kLongPressMs or a right click asks for the row's menu
+// (InteractiveListView). Keyboard: Enter activates; Space triggers the row's check action when it
+// has one, else activates; the menu key or Shift+F10 asks for the menu; Delete asks to delete. A
+// screen reader sees each row as a list item named by its accessible text.
 
 #include <QAbstractListModel>
-#include <QListView>
-#include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 
 #include "ui/icons.h"
-#include "ui/row_tap.h"
+#include "ui/interactive_list_view.h"
 #include "ui/theme.h"
-
-class QTimer;
 
 namespace ui {
 
@@ -96,11 +92,9 @@ class RowDelegate : public QStyledItemDelegate {
   static QRect actionRect(const QRect& row, int action, Qt::LayoutDirection direction);
 };
 
-class RowListView : public QListView {
+class RowListView : public InteractiveListView {
   Q_OBJECT
  public:
-  static constexpr int kLongPressMs = 500;
-
   explicit RowListView(QWidget* parent = nullptr);
   RowListModel* rows() const { return _model; }
   // The row the keyboard is on, if any.
@@ -113,24 +107,17 @@ class RowListView : public QListView {
   void deleteRequested(const ui::ListRow& row);
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
+  void tapRow(const QModelIndex& index, const QPoint& at, Qt::KeyboardModifiers modifiers) override;
+  bool holdRow(const QModelIndex& index) override;
+  void enterRow(const QModelIndex& index) override;
+  void spaceRow(const QModelIndex& index) override;
+  bool rowKeyPress(const QModelIndex& index, const QKeyEvent* event) override;
+  QString rowIdentity(const QModelIndex& index) const override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void _keepCurrent();
-  void _restoreCurrent();
   RowListModel* _model;
-  RowTap _tap;
-  QTimer* _longPress;
-  QPersistentModelIndex _pressed;
-  bool _longPressed = false;
-  QString _currentKey;
-  int _currentRow = -1;
-  int _scroll = 0;
+  int _scroll = 0;  // kept across a rebuild
 };
 
 }  // namespace ui

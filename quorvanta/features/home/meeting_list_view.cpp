@@ -348,7 +348,7 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
 }
 
 HomeMeetingList::HomeMeetingList(QWidget* parent)
-    : QListView(parent), _delegate(new MeetingRowDelegate(this)), _longPress(new QTimer(this)) {
+    : ui::InteractiveListView(parent), _delegate(new MeetingRowDelegate(this)) {
   installHomeListAccessibility();
   setItemDelegate(_delegate);
   setFrameShape(QFrame::NoFrame);
@@ -361,13 +361,6 @@ HomeMeetingList::HomeMeetingList(QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setAttribute(Qt::WA_Hover);
   _spin = ui::spinAnimation(viewport(), &_delegate->spinPhase);
-  _longPress->setSingleShot(true);
-  _longPress->setInterval(kLongPressMs);
-  connect(_longPress, &QTimer::timeout, this, [this] {
-    if (_pressedRow < 0) return;
-    _longPressed = true;
-    emit rowLongPressed(_pressedRow);
-  });
 }
 
 void HomeMeetingList::setListModel(MeetingListModel* model) {
@@ -384,43 +377,54 @@ void HomeMeetingList::setSpinning(bool spinning) {
     _spin->stop();
 }
 
-void HomeMeetingList::mousePressEvent(QMouseEvent* event) {
-  QListView::mousePressEvent(event);
-  _longPressed = false;
-  _pressedRow = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()).row() : -1;
-  if (_pressedRow >= 0) _longPress->start();
-}
-
-void HomeMeetingList::mouseMoveEvent(QMouseEvent* event) {
-  QListView::mouseMoveEvent(event);
-  if (_longPress->isActive() && indexAt(event->position().toPoint()).row() != _pressedRow) _longPress->stop();
-}
-
-void HomeMeetingList::mouseReleaseEvent(QMouseEvent* event) {
-  QListView::mouseReleaseEvent(event);
-  _longPress->stop();
-  const QModelIndex index = indexAt(event->position().toPoint());
-  const int pressed = std::exchange(_pressedRow, -1);
-  if (event->button() != Qt::LeftButton || !index.isValid() || index.row() != pressed || _longPressed) return;
+void HomeMeetingList::tapRow(const QModelIndex& index, const QPoint& at, Qt::KeyboardModifiers modifiers) {
   const HomeRow* row = _model ? _model->rowAt(index.row()) : nullptr;
   if (!row) return;
   QStyleOptionViewItem option;
   initViewItemOption(&option);
   option.rect = visualRect(index);
-  const QPoint at = event->position().toPoint();
   if (_delegate->deleteRect(option, *row).contains(at)) {
     emit deleteRequested(index.row());
   } else if (_delegate->suggestionCloseRect(option, *row).contains(at)) {
     emit suggestionDismissed(index.row());
   } else if (_delegate->suggestionRect(option, *row).contains(at)) {
     emit suggestionAccepted(index.row());
-  } else if (event->modifiers() & Qt::ControlModifier) {
+  } else if (modifiers & Qt::ControlModifier) {
     emit rowLongPressed(index.row());
-  } else if (event->modifiers() & Qt::ShiftModifier) {
+  } else if (modifiers & Qt::ShiftModifier) {
     emit rowRangeSelected(index.row());
   } else {
     emit rowTapped(index.row());
   }
+}
+
+bool HomeMeetingList::holdRow(const QModelIndex& index) {
+  emit rowLongPressed(index.row());
+  return true;
+}
+
+void HomeMeetingList::enterRow(const QModelIndex& index) { emit rowTapped(index.row()); }
+
+bool HomeMeetingList::rowKeyPress(const QModelIndex& index, const QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space && (event->modifiers() & Qt::ControlModifier)) {
+    emit rowLongPressed(index.row());
+    return true;
+  }
+  if (event->key() == Qt::Key_Delete) {
+    const HomeRow* row = _model ? _model->rowAt(index.row()) : nullptr;
+    if (row && row->deletable) {
+      emit deleteRequested(index.row());
+      return true;
+    }
+  }
+  return false;
+}
+
+// A meeting, a local meeting or a draft is known by its kind and id; cards and the texts that
+// stand alone by their kind.
+QString HomeMeetingList::rowIdentity(const QModelIndex& index) const {
+  const HomeRow* row = _model ? _model->rowAt(index.row()) : nullptr;
+  return row ? QString::number(int(row->kind)) + QLatin1Char(':') + row->id : QString();
 }
 
 // Assistive technology reads the current row as focused. While the focus is elsewhere (the banner,
@@ -429,13 +433,14 @@ void HomeMeetingList::mouseReleaseEvent(QMouseEvent* event) {
 void HomeMeetingList::focusOutEvent(QFocusEvent* event) {
   QListView::focusOutEvent(event);
   if (!currentIndex().isValid() || !selectionModel()) return;
-  _resumeRow = currentIndex();
+  _resumeRow = rowIdentity(currentIndex());
   selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
 void HomeMeetingList::focusInEvent(QFocusEvent* event) {
   if (selectionModel() && !currentIndex().isValid()) {
-    QModelIndex row = _resumeRow;
+    const int resume = rowWithIdentity(_resumeRow);
+    QModelIndex row = resume >= 0 ? model()->index(resume, 0) : QModelIndex();
     // From the keyboard, the first row the user can pick (not a card or the chip row).
     if (!row.isValid() && event->reason() != Qt::MouseFocusReason && model())
       for (int i = 0; i < model()->rowCount(); ++i)
@@ -445,29 +450,8 @@ void HomeMeetingList::focusInEvent(QFocusEvent* event) {
         }
     if (row.isValid()) selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
   }
-  _resumeRow = QPersistentModelIndex();
+  _resumeRow.clear();
   QListView::focusInEvent(event);
-}
-
-void HomeMeetingList::keyPressEvent(QKeyEvent* event) {
-  const QModelIndex index = currentIndex();
-  if (index.isValid() && event->key() == Qt::Key_Space && (event->modifiers() & Qt::ControlModifier)) {
-    emit rowLongPressed(index.row());
-    return;
-  }
-  if (index.isValid() && event->key() == Qt::Key_Delete) {
-    const HomeRow* row = _model ? _model->rowAt(index.row()) : nullptr;
-    if (row && row->deletable) {
-      emit deleteRequested(index.row());
-      return;
-    }
-  }
-  if (index.isValid() &&
-      (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
-    emit rowTapped(index.row());
-    return;
-  }
-  QListView::keyPressEvent(event);
 }
 
 // The list scrolls on past its last row by the space the floating buttons take, so that the last row

@@ -4,12 +4,11 @@
 // placed on their rows.
 
 #include <QListView>
-#include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 
+#include "ui/interactive_list_view.h"
 #include "ui/sizes.h"
 
-class QTimer;
 class QVariantAnimation;
 class MeetingListModel;
 struct HomeRow;
@@ -38,11 +37,9 @@ class MeetingRowDelegate : public QStyledItemDelegate {
   QListView* _view;
 };
 
-class HomeMeetingList : public QListView {
+class HomeMeetingList : public ui::InteractiveListView {
   Q_OBJECT
  public:
-  static constexpr int kLongPressMs = 500;
-
   explicit HomeMeetingList(QWidget* parent = nullptr);
   void setListModel(MeetingListModel* model);
   MeetingListModel* listModel() const { return _model; }
@@ -56,18 +53,21 @@ class HomeMeetingList : public QListView {
   void doItemsLayout() override;
 
  signals:
-  void rowTapped(int row);
-  void rowLongPressed(int row);    // also Ctrl-click and Ctrl+Space: toggles the row's selection
+  void rowTapped(int row);  // also Enter and Space
+  // A long press (also a right click, the menu key, Ctrl-click and Ctrl+Space): toggles the row's
+  // selection.
+  void rowLongPressed(int row);
   void rowRangeSelected(int row);  // Shift-click: selects up to the row
   void suggestionAccepted(int row);
   void suggestionDismissed(int row);
   void deleteRequested(int row);  // a refused draft's delete button, or Delete on its row
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  void tapRow(const QModelIndex& index, const QPoint& at, Qt::KeyboardModifiers modifiers) override;
+  bool holdRow(const QModelIndex& index) override;
+  void enterRow(const QModelIndex& index) override;
+  bool rowKeyPress(const QModelIndex& index, const QKeyEvent* event) override;
+  QString rowIdentity(const QModelIndex& index) const override;
   void resizeEvent(QResizeEvent* event) override;
   void updateGeometries() override;
   void focusInEvent(QFocusEvent* event) override;
@@ -75,12 +75,9 @@ class HomeMeetingList : public QListView {
 
  private:
   MeetingListModel* _model = nullptr;
-  QPersistentModelIndex _resumeRow;  // the current row, set aside while the focus is elsewhere
+  QString _resumeRow;  // the current row's identity, set aside while the focus is elsewhere
   MeetingRowDelegate* _delegate;
-  QTimer* _longPress;
   QVariantAnimation* _spin;
-  int _pressedRow = -1;
-  bool _longPressed = false;
   bool _freshLayout = false;  // the layout has just set the contents' height, without the space below
   int _paddedHeight = -1;     // the contents' height with that space
 };

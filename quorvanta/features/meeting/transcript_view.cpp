@@ -2,10 +2,9 @@
 
 #include "l10n/l10n.h"
 
-#include <QContextMenuEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -22,7 +21,6 @@ constexpr int kHeadH = 26;  // the name line
 constexpr int kChipIcon = 16;
 constexpr int kStar = 14;
 constexpr double kLineHeight = 1.4;
-constexpr int kLongPressMs = 550;
 
 QFont nameFont() { return ui::font(ui::TextStyle::LabelLarge, 800); }
 QFont clockFont() { return ui::font(ui::TextStyle::LabelSmall, 700); }
@@ -233,7 +231,7 @@ QVariant MeetingTranscriptModel::data(const QModelIndex& index, int role) const 
   }
 }
 
-TranscriptView::TranscriptView(QWidget* parent) : QListView(parent), _model(new MeetingTranscriptModel(this)) {
+TranscriptView::TranscriptView(QWidget* parent) : ui::InteractiveListView(parent), _model(new MeetingTranscriptModel(this)) {
   setModel(_model);
   setItemDelegate(new TranscriptDelegate(this));
   setFrameShape(QFrame::NoFrame);
@@ -251,19 +249,10 @@ TranscriptView::TranscriptView(QWidget* parent) : QListView(parent), _model(new 
   // found gone): the reader keeps the row they are on and the one at the top.
   connect(_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
     static_cast<TranscriptDelegate*>(itemDelegate())->clearHeights();
-    _keptCurrent = currentIndex().row();
     _keptTop = indexAt(QPoint(0, 0)).row();
   });
   connect(_model, &QAbstractItemModel::modelReset, this, [this] {
-    if (_keptCurrent >= 0 && _keptCurrent < _model->rowCount()) setCurrentIndex(_model->index(_keptCurrent));
     if (_keptTop > 0) _scrollRowToTop(_keptTop);
-  });
-  _longPress.setSingleShot(true);
-  _longPress.setInterval(kLongPressMs);
-  connect(&_longPress, &QTimer::timeout, this, [this] {
-    if (_pressedSegment < 0) return;
-    _longPressed = true;
-    emit fixRequested(_pressedSegment);
   });
 }
 
@@ -299,26 +288,8 @@ static RowGeometry placedGeometry(const TranscriptView* view, const MeetingTrans
 QRect TranscriptView::nameRect(int segment) const { return placedGeometry(this, _model, segment).name; }
 QRect TranscriptView::clockRect(int segment) const { return placedGeometry(this, _model, segment).clock; }
 
-void TranscriptView::mousePressEvent(QMouseEvent* event) {
-  QListView::mousePressEvent(event);
-  const QModelIndex i = indexAt(event->position().toPoint());
-  _longPressed = false;
-  _pressedSegment = (event->button() == Qt::LeftButton && i.isValid() && i.row() > 0) ? i.row() - 1 : -1;
-  if (_pressedSegment >= 0) _longPress.start();
-}
-
-void TranscriptView::mouseMoveEvent(QMouseEvent* event) {
-  QListView::mouseMoveEvent(event);
-  if (_longPress.isActive() && indexAt(event->position().toPoint()).row() - 1 != _pressedSegment) _longPress.stop();
-}
-
-void TranscriptView::mouseReleaseEvent(QMouseEvent* event) {
-  QListView::mouseReleaseEvent(event);
-  _longPress.stop();
-  const int segment = _pressedSegment;
-  _pressedSegment = -1;
-  if (_longPressed || segment < 0 || event->button() != Qt::LeftButton) return;
-  const QPoint at = event->position().toPoint();
+void TranscriptView::tapRow(const QModelIndex& index, const QPoint& at, Qt::KeyboardModifiers) {
+  const int segment = index.row() - 1;
   if (nameRect(segment).contains(at)) {
     emit renameRequested(_model->rows()[segment].speaker);
   } else if (_model->hasAudio() && clockRect(segment).contains(at)) {
@@ -326,24 +297,19 @@ void TranscriptView::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
-void TranscriptView::contextMenuEvent(QContextMenuEvent* event) {
-  const QModelIndex i = indexAt(event->pos());
-  if (i.isValid() && i.row() > 0) emit fixRequested(i.row() - 1);
+bool TranscriptView::holdRow(const QModelIndex& index) {
+  emit fixRequested(index.row() - 1);
+  return true;
 }
 
-void TranscriptView::keyPressEvent(QKeyEvent* event) {
-  const QModelIndex i = currentIndex();
-  const int segment = i.isValid() ? i.row() - 1 : -1;
-  if (segment >= 0) {
-    switch (event->key()) {
-      case Qt::Key_Return:
-      case Qt::Key_Enter: emit fixRequested(segment); return;
-      case Qt::Key_Space:
-        if (_model->hasAudio()) emit seekRequested(_model->rows()[segment].start);
-        return;
-      case Qt::Key_F2: emit renameRequested(_model->rows()[segment].speaker); return;
-      default: break;
-    }
-  }
-  QListView::keyPressEvent(event);
+void TranscriptView::enterRow(const QModelIndex& index) { emit fixRequested(index.row() - 1); }
+
+void TranscriptView::spaceRow(const QModelIndex& index) {
+  if (_model->hasAudio()) emit seekRequested(_model->rows()[index.row() - 1].start);
+}
+
+bool TranscriptView::rowKeyPress(const QModelIndex& index, const QKeyEvent* event) {
+  if (event->key() != Qt::Key_F2) return false;
+  emit renameRequested(_model->rows()[index.row() - 1].speaker);
+  return true;
 }

@@ -5,17 +5,18 @@
 // segment are boxed in the accent colour; with pastel rows every row is tinted by its speaker.
 //
 // Clicking the name asks to rename the speaker, clicking the time chip to play from there; a long
-// press, a right click or Enter on a row asks to correct the segment.
+// press, a right click, the menu key or Enter on a row asks to correct the segment; Space plays
+// from the segment, F2 renames its speaker.
 
 #include <QAbstractListModel>
 #include <QColor>
 #include <QHash>
-#include <QListView>
 #include <QSet>
 #include <QStyledItemDelegate>
-#include <QTimer>
 
 #include <optional>
+
+#include "ui/interactive_list_view.h"
 
 struct TranscriptRow {
   QString speaker;  // the label
@@ -64,7 +65,7 @@ class MeetingTranscriptModel : public QAbstractListModel {
   std::optional<int> _focus, _playing;
 };
 
-class TranscriptView : public QListView {
+class TranscriptView : public ui::InteractiveListView {
   Q_OBJECT
  public:
   explicit TranscriptView(QWidget* parent = nullptr);
@@ -82,21 +83,20 @@ class TranscriptView : public QListView {
   void fixRequested(int segment);
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  // The segments' rows answer; the hint above them does not.
+  bool rowTakesPress(const QModelIndex& index) const override { return index.row() > 0; }
+  void tapRow(const QModelIndex& index, const QPoint& at, Qt::KeyboardModifiers modifiers) override;
+  bool holdRow(const QModelIndex& index) override;
+  void enterRow(const QModelIndex& index) override;
+  void spaceRow(const QModelIndex& index) override;
+  bool rowKeyPress(const QModelIndex& index, const QKeyEvent* event) override;
 
  private:
   // Scrolls list row `row` to the top once the batched layout has placed it.
   void _scrollRowToTop(int row);
 
   MeetingTranscriptModel* _model;
-  QTimer _longPress;
-  int _pressedSegment = -1;
-  bool _longPressed = false;
-  // The current row and the row at the top when the rows are replaced, put back after.
-  int _keptCurrent = -1;
+  // The row at the top when the rows are replaced, put back after (the keyboard's row is kept by
+  // the base view: a segment keeps its place).
   int _keptTop = -1;
 };

@@ -1,10 +1,8 @@
 #include "features/people/person_rows.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QHash>
-#include <QKeyEvent>
-#include <QMouseEvent>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
@@ -298,7 +296,7 @@ void PersonRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
 
 // ---- view ----
 
-PersonRowsView::PersonRowsView(QWidget* parent) : QListView(parent), _model(new PersonRowsModel(this)) {
+PersonRowsView::PersonRowsView(QWidget* parent) : ui::InteractiveListView(parent), _model(new PersonRowsModel(this)) {
   setModel(_model);
   setItemDelegate(new PersonRowDelegate(_model, this));
   setFrameShape(QFrame::NoFrame);
@@ -313,17 +311,7 @@ PersonRowsView::PersonRowsView(QWidget* parent) : QListView(parent), _model(new 
 }
 
 void PersonRowsView::setRows(QList<PersonRow> rows) {
-  // The keyboard stays on its row (the same title and action) across a reload.
-  const int at = currentIndex().row();
-  const std::optional<PersonRow> current =
-      at >= 0 && at < _model->rowCount() ? std::optional(_model->row(at)) : std::nullopt;
   _model->setRows(std::move(rows));
-  for (int i = 0; current && i < _model->rowCount(); ++i) {
-    if (_model->row(i).title == current->title && _model->row(i).action == current->action) {
-      selectionModel()->setCurrentIndex(_model->index(i), QItemSelectionModel::NoUpdate);
-      break;
-    }
-  }
   if (_fit) updateGeometry();
 }
 
@@ -352,42 +340,23 @@ QSize PersonRowsView::minimumSizeHint() const {
   return {0, std::min(rowsHeight(), maximumHeight())};
 }
 
-void PersonRowsView::keyPressEvent(QKeyEvent* event) {
-  const int key = event->key();
-  if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && currentIndex().isValid()) {
-    const int action = _model->row(currentIndex().row()).action;
-    if (action >= 0) {
-      emit chosen(action);
-      return;
-    }
-  }
-  QListView::keyPressEvent(event);
+void PersonRowsView::tapRow(const QModelIndex& index, const QPoint&, Qt::KeyboardModifiers) {
+  emit chosen(_model->row(index.row()).action);
 }
 
-void PersonRowsView::mousePressEvent(QMouseEvent* event) {
-  _tap.press(event, indexAt(event->position().toPoint()));
-  QListView::mousePressEvent(event);
+// The people list opens a person's actions on a long press; the picker and a person's page have
+// none, and there a slow click is a click.
+bool PersonRowsView::holdRow(const QModelIndex& index) {
+  if (!isSignalConnected(QMetaMethod::fromSignal(&PersonRowsView::held))) return false;
+  emit held(_model->row(index.row()).action);
+  return true;
 }
 
-void PersonRowsView::mouseMoveEvent(QMouseEvent* event) {
-  _tap.move(event);
-  QListView::mouseMoveEvent(event);
-}
+void PersonRowsView::enterRow(const QModelIndex& index) { emit chosen(_model->row(index.row()).action); }
 
-void PersonRowsView::mouseReleaseEvent(QMouseEvent* event) {
-  // A row acts only on a tap: a drag (a pull to refresh included) that ends on it does nothing.
-  const QModelIndex index = _tap.release(event, indexAt(event->position().toPoint()));
-  QListView::mouseReleaseEvent(event);
-  if (!index.isValid()) return;
-  const int action = _model->row(index.row()).action;
-  if (action >= 0) emit chosen(action);
-}
-
-void PersonRowsView::contextMenuEvent(QContextMenuEvent* event) {
-  const QModelIndex index = event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
-  if (!index.isValid()) return;
-  const int action = _model->row(index.row()).action;
-  if (action >= 0) emit held(action);
+QString PersonRowsView::rowIdentity(const QModelIndex& index) const {
+  const PersonRow& row = _model->row(index.row());
+  return row.title + QLatin1Char('\n') + QString::number(row.action);
 }
 
 void PersonRowsView::setMaxContentWidth(int px) {

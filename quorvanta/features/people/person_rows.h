@@ -1,16 +1,15 @@
 #pragma once
 // The painted rows of the people list, the person picker and a person's page: one list model of
 // row descriptions, one delegate that paints them (avatar or icon, title, subtitle, trailing text,
-// chevron; section headings, notes and error lines) and a list view that reports taps, Enter and
-// the context menu (the desktop's long press) by the row's action number. A drag that ends on a
-// row (a pull to refresh included) taps nothing.
+// chevron; section headings, notes and error lines) and a list view that reports taps, Enter,
+// Space and a long press (a held press, a right click or the menu key) by the row's action
+// number. A drag that ends on a row (a pull to refresh included) taps nothing.
 
 #include <QAbstractListModel>
-#include <QListView>
 #include <QStyledItemDelegate>
 
 #include "ui/icons.h"
-#include "ui/row_tap.h"
+#include "ui/interactive_list_view.h"
 
 struct PersonRow {
   enum class Kind { Item, Header, Section, Note, Error };
@@ -63,7 +62,7 @@ class PersonRowDelegate : public QStyledItemDelegate {
 // The widest the people pages' content grows; wider windows centre it.
 inline constexpr int kPeopleContentMaxWidth = 720;
 
-class PersonRowsView : public QListView {
+class PersonRowsView : public ui::InteractiveListView {
   Q_OBJECT
  public:
   explicit PersonRowsView(QWidget* parent = nullptr);
@@ -81,17 +80,16 @@ class PersonRowsView : public QListView {
   void held(int action);
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
+  void tapRow(const QModelIndex& index, const QPoint& at, Qt::KeyboardModifiers modifiers) override;
+  bool holdRow(const QModelIndex& index) override;
+  void enterRow(const QModelIndex& index) override;
+  // The keyboard stays on its row (the same title and action) across a reload.
+  QString rowIdentity(const QModelIndex& index) const override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   int rowsHeight() const;
   PersonRowsModel* _model;
-  ui::RowTap _tap;
   bool _fit = false;
   int _maxContentWidth = 0;
 };

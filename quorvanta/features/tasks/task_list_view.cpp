@@ -1,7 +1,5 @@
 #include "features/tasks/task_list_view.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -139,7 +137,7 @@ Qt::ItemFlags TaskListModel::flags(const QModelIndex& index) const {
   return QAbstractListModel::flags(index) | (index.isValid() ? Qt::ItemIsUserCheckable : Qt::NoItemFlags);
 }
 
-TaskListView::TaskListView(QWidget* parent) : QListView(parent), _model(new TaskListModel(this)) {
+TaskListView::TaskListView(QWidget* parent) : ui::InteractiveListView(parent), _model(new TaskListModel(this)) {
   setModel(_model);
   setItemDelegate(new TaskRowDelegate(this));
   setFrameShape(QFrame::NoFrame);
@@ -150,36 +148,19 @@ TaskListView::TaskListView(QWidget* parent) : QListView(parent), _model(new Task
   viewport()->setAutoFillBackground(false);
 }
 
-void TaskListView::mousePressEvent(QMouseEvent* event) {
-  _tap.press(event, indexAt(event->position().toPoint()));
-  QListView::mousePressEvent(event);
-}
-
-void TaskListView::mouseMoveEvent(QMouseEvent* event) {
-  _tap.move(event);
-  QListView::mouseMoveEvent(event);
-}
-
-void TaskListView::mouseReleaseEvent(QMouseEvent* event) {
-  const QModelIndex index = _tap.release(event, indexAt(event->position().toPoint()));
-  QListView::mouseReleaseEvent(event);
-  if (!index.isValid()) return;
+void TaskListView::tapRow(const QModelIndex& index, const QPoint& at, Qt::KeyboardModifiers) {
   const QRect box = boxRect(visualRect(index), layoutDirection() == Qt::RightToLeft).adjusted(-10, -10, 10, 10);
-  if (box.contains(event->position().toPoint()))
+  if (box.contains(at))
     emit toggleRequested(_model->task(index.row()));
   else
     emit openRequested(_model->task(index.row()));
 }
 
-void TaskListView::keyPressEvent(QKeyEvent* event) {
-  const QModelIndex index = currentIndex();
-  if (index.isValid() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-    emit openRequested(_model->task(index.row()));
-    return;
-  }
-  if (index.isValid() && event->key() == Qt::Key_Space) {
-    emit toggleRequested(_model->task(index.row()));
-    return;
-  }
-  QListView::keyPressEvent(event);
+void TaskListView::enterRow(const QModelIndex& index) { emit openRequested(_model->task(index.row())); }
+
+void TaskListView::spaceRow(const QModelIndex& index) { emit toggleRequested(_model->task(index.row())); }
+
+QString TaskListView::rowIdentity(const QModelIndex& index) const {
+  const TaskRef task = _model->task(index.row());
+  return task ? taskReminderKey(*task) : QString();
 }

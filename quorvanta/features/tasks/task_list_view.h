@@ -2,14 +2,13 @@
 // The task list's rows: a model over the visible tasks and a view that paints each row (a check
 // box, the task, its subtitle, a chevron). Clicking the box or pressing Space toggles done;
 // clicking elsewhere or pressing Enter opens the task. A drag (a pull to refresh included) that
-// ends on a row clicks nothing.
+// ends on a row clicks nothing; the keyboard stays on its task across a reload.
 
 #include <QAbstractListModel>
-#include <QListView>
 #include <QStyledItemDelegate>
 
 #include "features/tasks/tasks_model.h"
-#include "ui/row_tap.h"
+#include "ui/interactive_list_view.h"
 
 class TaskListModel : public QAbstractListModel {
   Q_OBJECT
@@ -28,7 +27,7 @@ class TaskListModel : public QAbstractListModel {
   QList<TaskSubtitle> _subtitles;
 };
 
-class TaskListView : public QListView {
+class TaskListView : public ui::InteractiveListView {
   Q_OBJECT
  public:
   explicit TaskListView(QWidget* parent = nullptr);
@@ -39,12 +38,11 @@ class TaskListView : public QListView {
   void openRequested(const TaskRef& task);
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  void tapRow(const QModelIndex& index, const QPoint& at, Qt::KeyboardModifiers modifiers) override;
+  void enterRow(const QModelIndex& index) override;
+  void spaceRow(const QModelIndex& index) override;
+  QString rowIdentity(const QModelIndex& index) const override;
 
  private:
   TaskListModel* _model;
-  ui::RowTap _tap;
 };
