@@ -26,11 +26,11 @@ if(TARGET quorvanta_service_lib)
   # against the idle figure.
   add_executable(api_upload_memory ${QV_API_TEST_DIR}/upload_memory.cpp)
   qv_warnings(api_upload_memory)
-  target_link_libraries(api_upload_memory PRIVATE quorvanta_core quorvanta_service_lib)
+  target_link_libraries(api_upload_memory PRIVATE quorvanta_app_library quorvanta_service_lib)
   set_target_properties(api_upload_memory PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
   add_executable(api_download_memory ${QV_API_TEST_DIR}/download_memory.cpp)
   qv_warnings(api_download_memory)
-  target_link_libraries(api_download_memory PRIVATE quorvanta_core)
+  target_link_libraries(api_download_memory PRIVATE quorvanta_app_library)
   set_target_properties(api_download_memory PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endif()
