@@ -13,6 +13,7 @@
 #include "api/models/account_profile.h"
 #include "api/models/folder.h"
 #include "api/models/meeting.h"
+#include "api/models/meeting_answers.h"
 #include "api/models/person.h"
 #include "api/models/self_space.h"
 #include "api/models/task.h"
@@ -144,7 +145,7 @@ class Api : public QObject {
   QCoro::Task<> purgeCloud(QString id);
   QCoro::Task<> deleteAudio(QString id);
   QCoro::Task<MeetingTranslation> translateMeeting(QString id, QString language);
-  QCoro::Task<QJsonObject> getVibe(QString id);
+  QCoro::Task<Vibe> getVibe(QString id);
   QCoro::Task<MeetingAnswer> askMeeting(QString id, QString question);
   QCoro::Task<QList<TalkShare>> getInsights(QString id);
   QCoro::Task<FollowupDraft> followupDraft(QString id);

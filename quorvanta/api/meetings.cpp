@@ -74,12 +74,12 @@ QCoro::Task<MeetingTranslation> Api::translateMeeting(QString id, QString langua
   co_return MeetingTranslation::fromJson(objectAnswer(answer, "the translation"));
 }
 
-QCoro::Task<QJsonObject> Api::getVibe(QString id) {
+QCoro::Task<Vibe> Api::getVibe(QString id) {
   const QJsonValue answer =
       co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/vibe"), json::OrderedObject(),
                    systemL10n()->couldNotReadVibe(), std::chrono::seconds(90));
   const QJsonObject object = objectAnswer(answer, "the vibe answer");
-  co_return json::optionalObject(object, QStringLiteral("vibe")).value_or(QJsonObject());
+  co_return Vibe::fromJson(json::optionalObject(object, QStringLiteral("vibe")).value_or(QJsonObject()));
 }
 
 QCoro::Task<MeetingAnswer> Api::askMeeting(QString id, QString question) {

@@ -24,6 +24,10 @@ QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<QJsonObject>> task) {
   for (const QJsonObject& o : value) out.append(o);
   co_return QJsonValue(out);
 }
+QCoro::Task<QJsonValue> asJson(QCoro::Task<Vibe> task) {
+  const Vibe value = co_await task;
+  co_return QJsonValue(value.raw);
+}
 // Records answer with what identifies them (a folder with the whole answer it keeps).
 QCoro::Task<QJsonValue> asJson(QCoro::Task<Folder> task) {
   const Folder value = co_await task;

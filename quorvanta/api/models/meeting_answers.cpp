@@ -1,0 +1,33 @@
+#include "api/models/meeting_answers.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QVariant>
+
+namespace {
+
+// Any value as the text its variant gives: a number as its digits, a flag as true/false, a map or
+// a list as empty.
+QString variantText(const QJsonValue& value) { return value.toVariant().toString(); }
+
+std::optional<QString> nonEmptyText(const QJsonValue& value) {
+  if (!value.isString() || value.toString().isEmpty()) return std::nullopt;
+  return value.toString();
+}
+
+}  // namespace
+
+Vibe Vibe::fromJson(const QJsonObject& json) {
+  Vibe v;
+  v.thin = json.value(QStringLiteral("thin")).toBool(false);
+  v.tone = variantText(json.value(QStringLiteral("tone"))).trimmed();
+  v.pace = variantText(json.value(QStringLiteral("pace"))).trimmed();
+  v.oneLine = nonEmptyText(json.value(QStringLiteral("one_line")));
+  for (const QJsonValue& evidence : json.value(QStringLiteral("evidence")).toArray())
+    v.evidence << variantText(evidence);
+  const QJsonObject quote = json.value(QStringLiteral("quote")).toObject();
+  v.quote = nonEmptyText(quote.value(QStringLiteral("text")));
+  v.quoteBy = variantText(quote.value(QStringLiteral("by")));
+  v.raw = json;
+  return v;
+}

@@ -1,0 +1,37 @@
+// The small answers about a meeting read from the service: fields, and how odd values read.
+
+#include "api/models/meeting_answers.h"
+#include "core/json_util.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject parse(const char* text) { return json::decode(QByteArray(text))->toObject(); }
+
+}  // namespace
+
+TEST(VibeModel, ReadsFieldsAndTheTextFormOfOddValues) {
+  struct Case {
+    const char* json;
+    Vibe expected;
+  };
+  const Case cases[] = {
+      {R"({"tone": " warm ", "pace": "brisk", "one_line": "Good talk", "evidence": ["yes", 3, true],
+           "quote": {"text": "Ship it", "by": "Ana"}})",
+       {false, "warm", "brisk", QStringLiteral("Good talk"), {"yes", "3", "true"}, QStringLiteral("Ship it"), "Ana", {}}},
+      // Numbers show as their digits; a map or list as nothing; an empty line or quote is none.
+      {R"({"thin": true, "tone": 7, "pace": {"a": 1}, "one_line": "", "evidence": "not a list",
+           "quote": {"text": "", "by": 2}})",
+       {true, "7", "", std::nullopt, {}, std::nullopt, "2", {}}},
+      {R"({"thin": "yes", "one_line": 5, "quote": "not a map"})", {}},
+      {"{}", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    const QJsonObject json = parse(c.json);
+    Vibe expected = c.expected;
+    expected.raw = json;
+    EXPECT_EQ(Vibe::fromJson(json), expected);
+  }
+}
