@@ -177,7 +177,7 @@ class Api : public QObject {
   QCoro::Task<QList<Task>> getTasks();
   QCoro::Task<SelfSpace> getSelf();
   QCoro::Task<> setSelfPin(QString meetingId, QString list, int idx, QString text, bool on);
-  QCoro::Task<QJsonObject> prepBriefs(QStringList titles);
+  QCoro::Task<PrepBriefs> prepBriefs(QStringList titles);
   QCoro::Task<QList<QJsonObject>> getTemplates();
   QCoro::Task<QList<Folder>> listFolders();
   QCoro::Task<Folder> createFolder(QString name);

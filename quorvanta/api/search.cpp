@@ -36,13 +36,14 @@ QCoro::Task<QJsonObject> Api::ask(QString question) {
   co_return objectAnswer(answer, "the answer");
 }
 
-QCoro::Task<QJsonObject> Api::prepBriefs(QStringList titles) {
+QCoro::Task<PrepBriefs> Api::prepBriefs(QStringList titles) {
   json::OrderedObject body;
   body.add(QStringLiteral("titles"), QJsonArray::fromStringList(titles));
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/prep"), std::move(body),
                                          systemL10n()->couldNotLoadBriefs());
-  co_return json::optionalObject(json::asObject(answer, QStringLiteral("the answer")), QStringLiteral("briefs"))
-      .value_or(QJsonObject());
+  co_return prepBriefsFromJson(
+      json::optionalObject(json::asObject(answer, QStringLiteral("the answer")), QStringLiteral("briefs"))
+          .value_or(QJsonObject()));
 }
 
 QCoro::Task<UsageStats> Api::getStats() {

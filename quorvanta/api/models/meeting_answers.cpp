@@ -31,3 +31,18 @@ Vibe Vibe::fromJson(const QJsonObject& json) {
   v.raw = json;
   return v;
 }
+
+PrepBrief PrepBrief::fromJson(const QJsonValue& json) {
+  const QJsonObject object = json.toObject();
+  PrepBrief b;
+  b.open = object.value(QStringLiteral("open")).toInt(0);
+  b.topOwner = nonEmptyText(object.value(QStringLiteral("top_owner")));
+  b.topOwnerCount = object.value(QStringLiteral("top_owner_count")).toInt(0);
+  return b;
+}
+
+PrepBriefs prepBriefsFromJson(const QJsonObject& json) {
+  PrepBriefs briefs;
+  for (auto it = json.begin(); it != json.end(); ++it) briefs.insert(it.key(), PrepBrief::fromJson(it.value()));
+  return briefs;
+}

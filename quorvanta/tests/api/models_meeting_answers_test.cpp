@@ -35,3 +35,16 @@ TEST(VibeModel, ReadsFieldsAndTheTextFormOfOddValues) {
     EXPECT_EQ(Vibe::fromJson(json), expected);
   }
 }
+
+TEST(PrepBriefModel, ReadsEachTitlesBriefAndTreatsOddValuesAsNothingOpen) {
+  const PrepBriefs briefs = prepBriefsFromJson(parse(R"({
+    "Standup": {"open": 3, "top_owner": "Ann", "top_owner_count": 2},
+    "Review": {"open": 2.5, "top_owner": "", "top_owner_count": "2"},
+    "Retro": {"open": 1, "top_owner": 4, "top_owner_count": 1},
+    "Sync": "not a map"})"));
+  EXPECT_EQ(briefs.keys(), (QStringList{"Retro", "Review", "Standup", "Sync"}));
+  EXPECT_EQ(briefs.value("Standup"), (PrepBrief{3, QStringLiteral("Ann"), 2}));
+  EXPECT_EQ(briefs.value("Review"), PrepBrief{});  // a fraction or a text is no count; an empty owner none
+  EXPECT_EQ(briefs.value("Retro"), (PrepBrief{1, std::nullopt, 1}));
+  EXPECT_EQ(briefs.value("Sync"), PrepBrief{});
+}

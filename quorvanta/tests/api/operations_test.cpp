@@ -28,6 +28,15 @@ QCoro::Task<QJsonValue> asJson(QCoro::Task<Vibe> task) {
   const Vibe value = co_await task;
   co_return QJsonValue(value.raw);
 }
+QCoro::Task<QJsonValue> asJson(QCoro::Task<PrepBriefs> task) {
+  QJsonObject out;
+  const PrepBriefs briefs = co_await task;
+  for (auto it = briefs.begin(); it != briefs.end(); ++it)
+    out.insert(it.key(), QJsonObject{{"open", it->open},
+                                     {"top_owner", it->topOwner ? QJsonValue(*it->topOwner) : QJsonValue()},
+                                     {"top_owner_count", it->topOwnerCount}});
+  co_return QJsonValue(out);
+}
 // Records answer with what identifies them (a folder with the whole answer it keeps).
 QCoro::Task<QJsonValue> asJson(QCoro::Task<Folder> task) {
   const Folder value = co_await task;
@@ -297,7 +306,8 @@ std::vector<OpCase> operations() {
        R"({"meeting_id":"m1","list":"decisions","idx":2,"text":"t","on":true})", "{}", kNothing,
        &AppLocalizations::couldNotPin},
       {"prepBriefs", [] { return asJson(A().prepBriefs({"Standup"})); }, "POST", "/api/prep",
-       R"({"titles":["Standup"]})", R"({"briefs":{"Standup":"b"}})", j(R"({"Standup":"b"})"),
+       R"({"titles":["Standup"]})", R"({"briefs":{"Standup":{"open":2,"top_owner":"Ann","top_owner_count":1}}})",
+       j(R"({"Standup":{"open":2,"top_owner":"Ann","top_owner_count":1}})"),
        &AppLocalizations::couldNotLoadBriefs},
       {"prepBriefsNull", [] { return asJson(A().prepBriefs({})); }, "POST", "/api/prep", R"({"titles":[]})",
        R"({"briefs":null})", j("{}"), &AppLocalizations::couldNotLoadBriefs},
