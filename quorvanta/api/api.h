@@ -172,7 +172,7 @@ class Api : public QObject {
   QCoro::Task<QStringList> setGlossary(QStringList terms);
   QCoro::Task<UsageStats> getStats();
   void campaignTap(QString campaign);  // not awaited; outcome ignored
-  QCoro::Task<QJsonObject> ask(QString question);
+  QCoro::Task<AccountAnswer> ask(QString question);
   QCoro::Task<QList<SearchHit>> search(QString query);
   QCoro::Task<QList<Task>> getTasks();
   QCoro::Task<SelfSpace> getSelf();

@@ -23,7 +23,7 @@ QCoro::Task<QList<SearchHit>> Api::search(QString query) {
   co_return hits;
 }
 
-QCoro::Task<QJsonObject> Api::ask(QString question) {
+QCoro::Task<AccountAnswer> Api::ask(QString question) {
   const auto t = systemL10n();
   json::OrderedObject body;
   body.add(QStringLiteral("question"), question);
@@ -33,7 +33,7 @@ QCoro::Task<QJsonObject> Api::ask(QString question) {
   options.statusMessages.insert(429, t->tooManyQuestions());
   options.fallback = t->couldNotAnswer();
   const QJsonValue answer = co_await _send(QStringLiteral("POST"), QStringLiteral("/api/ask"), std::move(options));
-  co_return objectAnswer(answer, "the answer");
+  co_return AccountAnswer::fromJson(objectAnswer(answer, "the answer"));
 }
 
 QCoro::Task<PrepBriefs> Api::prepBriefs(QStringList titles) {

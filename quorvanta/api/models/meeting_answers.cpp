@@ -10,6 +10,9 @@ namespace {
 // a list as empty.
 QString variantText(const QJsonValue& value) { return value.toVariant().toString(); }
 
+// A text as it is, anything else as its variant's text.
+QString textOf(const QJsonValue& value) { return value.isString() ? value.toString() : variantText(value); }
+
 std::optional<QString> nonEmptyText(const QJsonValue& value) {
   if (!value.isString() || value.toString().isEmpty()) return std::nullopt;
   return value.toString();
@@ -45,4 +48,23 @@ PrepBriefs prepBriefsFromJson(const QJsonObject& json) {
   PrepBriefs briefs;
   for (auto it = json.begin(); it != json.end(); ++it) briefs.insert(it.key(), PrepBrief::fromJson(it.value()));
   return briefs;
+}
+
+AskSource AskSource::fromJson(const QJsonValue& json) {
+  const QJsonObject object = json.toObject();
+  AskSource s;
+  const QJsonValue title = object.value(QStringLiteral("title"));
+  if (!title.isUndefined() && !title.isNull()) s.title = textOf(title);
+  s.startedAt = textOf(object.value(QStringLiteral("started_at")));
+  s.quote = textOf(object.value(QStringLiteral("quote")));
+  s.meetingId = textOf(object.value(QStringLiteral("meeting_id")));
+  return s;
+}
+
+AccountAnswer AccountAnswer::fromJson(const QJsonObject& json) {
+  AccountAnswer a;
+  a.answer = json.value(QStringLiteral("answer")).toString();
+  for (const QJsonValue& source : json.value(QStringLiteral("sources")).toArray())
+    a.sources << AskSource::fromJson(source);
+  return a;
 }

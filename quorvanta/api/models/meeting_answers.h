@@ -1,12 +1,14 @@
 #pragma once
 // Small answers the service gives about meetings that are not a meeting themselves: the vibe
-// reading of one meeting, and the briefs of what earlier meetings of a title left open.
+// reading of one meeting, the briefs of what earlier meetings of a title left open, and the
+// answer to a question asked across all meetings.
 //
 // The readers are as lenient as the screens always were: a value of an odd kind reads as its
 // text form or as absent, never as an error.
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -42,3 +44,24 @@ struct PrepBrief {
 // The briefs by meeting title, as the service answers them.
 using PrepBriefs = QMap<QString, PrepBrief>;
 PrepBriefs prepBriefsFromJson(const QJsonObject& json);
+
+// One meeting an answer across all meetings rests on; each part may be absent.
+struct AskSource {
+  std::optional<QString> title;  // text form of "title"; none when absent or null
+  QString startedAt;             // text form of "started_at"; empty when absent
+  QString quote;                 // text form of "quote"; empty when absent
+  QString meetingId;             // text form of "meeting_id"; empty when absent
+
+  // A value that is not a map reads as a source with every part absent.
+  static AskSource fromJson(const QJsonValue& json);
+  bool operator==(const AskSource&) const = default;
+};
+
+// The answer to a question asked across all meetings.
+struct AccountAnswer {
+  QString answer;            // empty unless a text
+  QList<AskSource> sources;  // one per element of "sources" (not a list: none)
+
+  static AccountAnswer fromJson(const QJsonObject& json);
+  bool operator==(const AccountAnswer&) const = default;
+};

@@ -48,3 +48,19 @@ TEST(PrepBriefModel, ReadsEachTitlesBriefAndTreatsOddValuesAsNothingOpen) {
   EXPECT_EQ(briefs.value("Retro"), (PrepBrief{1, std::nullopt, 1}));
   EXPECT_EQ(briefs.value("Sync"), PrepBrief{});
 }
+
+TEST(AccountAnswerModel, ReadsTheAnswerAndTheTextFormOfEachSource) {
+  const AccountAnswer a = AccountAnswer::fromJson(parse(R"({"answer": "Friday.", "sources": [
+    {"meeting_id": "m1", "title": "Budget", "started_at": "2025-03-07T09:30:00Z", "quote": "by Friday"},
+    {"meeting_id": 42, "title": 7, "quote": null},
+    {"title": null},
+    "not a map"]})"));
+  EXPECT_EQ(a.answer, "Friday.");
+  ASSERT_EQ(a.sources.size(), 4);
+  EXPECT_EQ(a.sources[0], (AskSource{QStringLiteral("Budget"), "2025-03-07T09:30:00Z", "by Friday", "m1"}));
+  EXPECT_EQ(a.sources[1], (AskSource{QStringLiteral("7"), "", "", "42"}));  // numbers show as their digits
+  EXPECT_EQ(a.sources[2], AskSource{});  // a null title is none: the screen names it
+  EXPECT_EQ(a.sources[3], AskSource{});
+
+  EXPECT_EQ(AccountAnswer::fromJson(parse(R"({"answer": 3, "sources": {"a": 1}})")), AccountAnswer{});
+}

@@ -37,6 +37,16 @@ QCoro::Task<QJsonValue> asJson(QCoro::Task<PrepBriefs> task) {
                                      {"top_owner_count", it->topOwnerCount}});
   co_return QJsonValue(out);
 }
+QCoro::Task<QJsonValue> asJson(QCoro::Task<AccountAnswer> task) {
+  const AccountAnswer value = co_await task;
+  QJsonArray sources;
+  for (const AskSource& s : value.sources)
+    sources.append(QJsonObject{{"meeting_id", s.meetingId},
+                               {"title", s.title ? QJsonValue(*s.title) : QJsonValue()},
+                               {"started_at", s.startedAt},
+                               {"quote", s.quote}});
+  co_return QJsonValue(QJsonObject{{"answer", value.answer}, {"sources", sources}});
+}
 // Records answer with what identifies them (a folder with the whole answer it keeps).
 QCoro::Task<QJsonValue> asJson(QCoro::Task<Folder> task) {
   const Folder value = co_await task;
