@@ -156,8 +156,8 @@ class Api : public QObject {
   QCoro::Task<Minutes> patchMinutes(QString id, QJsonObject minutes);
   QCoro::Task<> updateMinutesItem(QString id, QString kind, int idx, std::optional<QString> text = std::nullopt,
                                   bool remove = false);
-  QCoro::Task<QList<QJsonObject>> suggestTermVariants(QString id, QString term);
-  QCoro::Task<QJsonObject> replaceTermEverywhere(QString id, QString from, QString to);
+  QCoro::Task<QList<TermVariant>> suggestTermVariants(QString id, QString term);
+  QCoro::Task<TermReplacement> replaceTermEverywhere(QString id, QString from, QString to);
   QCoro::Task<QList<QJsonObject>> listParticipants(QString id);
   QCoro::Task<> addParticipant(QString id, std::optional<QString> name, std::optional<QString> personId);
   QCoro::Task<> removeParticipant(QString id, QString personId);

@@ -68,3 +68,19 @@ AccountAnswer AccountAnswer::fromJson(const QJsonObject& json) {
     a.sources << AskSource::fromJson(source);
   return a;
 }
+
+TermVariant TermVariant::fromJson(const QJsonValue& json) {
+  const QJsonObject object = json.toObject();
+  TermVariant v;
+  v.text = object.value(QStringLiteral("text")).toString();
+  v.count = int(object.value(QStringLiteral("count")).toDouble());
+  return v;
+}
+
+TermReplacement TermReplacement::fromJson(const QJsonObject& json) {
+  TermReplacement r;
+  r.replaced = int(json.value(QStringLiteral("replaced")).toDouble());
+  for (const QJsonValue& suggestion : json.value(QStringLiteral("suggestions")).toArray())
+    r.suggestions << TermVariant::fromJson(suggestion);
+  return r;
+}

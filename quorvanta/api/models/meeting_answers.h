@@ -1,7 +1,8 @@
 #pragma once
 // Small answers the service gives about meetings that are not a meeting themselves: the vibe
 // reading of one meeting, the briefs of what earlier meetings of a title left open, and the
-// answer to a question asked across all meetings.
+// answer to a question asked across all meetings; the forms of a misheard term and a replacement
+// of one.
 //
 // The readers are as lenient as the screens always were: a value of an odd kind reads as its
 // text form or as absent, never as an error.
@@ -64,4 +65,23 @@ struct AccountAnswer {
 
   static AccountAnswer fromJson(const QJsonObject& json);
   bool operator==(const AccountAnswer&) const = default;
+};
+
+// One form a term was misheard as in a meeting's transcript.
+struct TermVariant {
+  QString text;   // empty unless a text
+  int count = 0;  // places it occurs; the whole part of a number, 0 otherwise
+
+  // A value that is not a map reads as an empty form.
+  static TermVariant fromJson(const QJsonValue& json);
+  bool operator==(const TermVariant&) const = default;
+};
+
+// The outcome of replacing a term everywhere in a meeting.
+struct TermReplacement {
+  int replaced = 0;                  // places replaced; the whole part of a number, 0 otherwise
+  QList<TermVariant> suggestions;    // close forms found when nothing matched (not a list: none)
+
+  static TermReplacement fromJson(const QJsonObject& json);
+  bool operator==(const TermReplacement&) const = default;
 };

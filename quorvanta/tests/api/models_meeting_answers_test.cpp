@@ -64,3 +64,20 @@ TEST(AccountAnswerModel, ReadsTheAnswerAndTheTextFormOfEachSource) {
 
   EXPECT_EQ(AccountAnswer::fromJson(parse(R"({"answer": 3, "sources": {"a": 1}})")), AccountAnswer{});
 }
+
+TEST(TermReplacementModel, ReadsPlacesAndCloseForms) {
+  struct Case {
+    const char* json;
+    TermReplacement expected;
+  };
+  const Case cases[] = {
+      {R"({"replaced": 3})", {3, {}}},
+      {R"({"replaced": 2.9, "suggestions": [{"text": "Qorvanta", "count": 4}, {"text": 5, "count": "2"}, "x"]})",
+       {2, {{"Qorvanta", 4}, {}, {}}}},
+      {R"({"replaced": "3", "suggestions": {"text": "a"}})", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    EXPECT_EQ(TermReplacement::fromJson(parse(c.json)), c.expected);
+  }
+}

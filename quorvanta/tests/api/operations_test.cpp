@@ -14,10 +14,6 @@ QCoro::Task<QJsonValue> asJson(QCoro::Task<> task) {
   co_await task;
   co_return QJsonValue(QJsonValue::Undefined);
 }
-QCoro::Task<QJsonValue> asJson(QCoro::Task<QJsonObject> task) {
-  const QJsonObject value = co_await task;
-  co_return QJsonValue(value);
-}
 QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<QJsonObject>> task) {
   const QList<QJsonObject> value = co_await task;
   QJsonArray out;
@@ -46,6 +42,18 @@ QCoro::Task<QJsonValue> asJson(QCoro::Task<AccountAnswer> task) {
                                {"started_at", s.startedAt},
                                {"quote", s.quote}});
   co_return QJsonValue(QJsonObject{{"answer", value.answer}, {"sources", sources}});
+}
+QJsonObject termVariantJson(const TermVariant& v) { return QJsonObject{{"text", v.text}, {"count", v.count}}; }
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<TermVariant>> task) {
+  QJsonArray out;
+  for (const TermVariant& v : co_await task) out.append(termVariantJson(v));
+  co_return QJsonValue(out);
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<TermReplacement> task) {
+  const TermReplacement value = co_await task;
+  QJsonArray suggestions;
+  for (const TermVariant& v : value.suggestions) suggestions.append(termVariantJson(v));
+  co_return QJsonValue(QJsonObject{{"replaced", value.replaced}, {"suggestions", suggestions}});
 }
 // Records answer with what identifies them (a folder with the whole answer it keeps).
 QCoro::Task<QJsonValue> asJson(QCoro::Task<Folder> task) {
@@ -263,10 +271,11 @@ std::vector<OpCase> operations() {
        M + "/minutes/items", R"({"kind":"key_points","idx":0})", "{}", kNothing,
        &AppLocalizations::couldNotUpdateTryAgain},
       {"suggestTermVariants", [] { return asJson(A().suggestTermVariants(kId, "Qorvanta")); }, "POST",
-       M + "/fix-term/suggest", R"({"term":"Qorvanta"})", R"({"variants":[{"text":"Quorvanta"}]})",
-       j(R"([{"text":"Quorvanta"}])"), &AppLocalizations::couldNotGetSuggestions},
+       M + "/fix-term/suggest", R"({"term":"Qorvanta"})", R"({"variants":[{"text":"Quorvanta","count":2}]})",
+       j(R"([{"text":"Quorvanta","count":2}])"), &AppLocalizations::couldNotGetSuggestions},
       {"replaceTermEverywhere", [] { return asJson(A().replaceTermEverywhere(kId, "a", "b")); }, "POST",
-       M + "/replace-term", R"({"from":"a","to":"b"})", R"({"replaced":3})", j(R"({"replaced":3})"),
+       M + "/replace-term", R"({"from":"a","to":"b"})", R"({"replaced":3,"suggestions":[{"text":"c","count":1}]})",
+       j(R"({"replaced":3,"suggestions":[{"text":"c","count":1}]})"),
        &AppLocalizations::couldNotReplaceTryAgain},
       {"listParticipants", [] { return asJson(A().listParticipants(kId)); }, "GET", M + "/participants", nullopt,
        R"({"participants":[{"id":"p"}]})", j(R"([{"id":"p"}])"), &AppLocalizations::couldNotLoadParticipants},
