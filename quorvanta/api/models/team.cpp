@@ -17,9 +17,16 @@ int countAt(const QJsonObject& json, const char* key) {
   return int(std::trunc(json.value(QLatin1String(key)).toDouble()));
 }
 
-// The text form in which a team's loose values are shown: a text as it is, a number in up to 15
-// significant digits, true/false, JSON for a list or a map.
-QString looseText(const QJsonValue& value) {
+
+std::optional<QString> shownAt(const QJsonObject& json, const char* key) {
+  const QJsonValue value = json.value(QLatin1String(key));
+  if (value.isUndefined() || value.isNull()) return std::nullopt;
+  return teamText(value);
+}
+
+}  // namespace
+
+QString teamText(const QJsonValue& value) {
   switch (value.type()) {
     case QJsonValue::String: return value.toString();
     case QJsonValue::Double: return QString::number(value.toDouble(), 'g', 15);
@@ -29,14 +36,6 @@ QString looseText(const QJsonValue& value) {
     default: return {};
   }
 }
-
-std::optional<QString> shownAt(const QJsonObject& json, const char* key) {
-  const QJsonValue value = json.value(QLatin1String(key));
-  if (value.isUndefined() || value.isNull()) return std::nullopt;
-  return looseText(value);
-}
-
-}  // namespace
 
 TeamTask TeamTask::fromJson(const QJsonObject& json) {
   TeamTask task;
@@ -52,7 +51,7 @@ TeamTask TeamTask::fromJson(const QJsonObject& json) {
   return task;
 }
 
-QString TeamTask::reminderKey() const { return meetingId.value_or(QString()) + QLatin1Char('-') + looseText(idx); }
+QString TeamTask::reminderKey() const { return meetingId.value_or(QString()) + QLatin1Char('-') + teamText(idx); }
 
 Team Team::fromJson(const QJsonObject& json) {
   Team team;

@@ -10,6 +10,10 @@
 #include <optional>
 
 // An action item of a meeting shared to a team, as the team's tasks tab lists it.
+// The text form in which a team's loose values are shown: a text as it is, a number in up to 15
+// significant digits, true/false, JSON for a list or a map, "" for null or a missing value.
+QString teamText(const QJsonValue& value);
+
 struct TeamTask {
   std::optional<QString> task;          // only a text counts
   bool done = false;                    // only true counts

@@ -255,7 +255,7 @@ void TeamDetailScreen::refresh() {
       taskRows << heading;
       for (const TeamTask& task : group.tasks) {
         ui::ListRow row;
-        row.key = task.meetingId.value_or(QString()) + QLatin1Char('/') + textForm(task.idx) + QLatin1Char('/') +
+        row.key = task.meetingId.value_or(QString()) + QLatin1Char('/') + teamText(task.idx) + QLatin1Char('/') +
                   task.task.value_or(QString());
         row.title = task.task.value_or(QString());
         row.subtitle = teamTaskSubtitle(*texts, task);
@@ -564,10 +564,10 @@ void TeamMeetingScreen::refresh() {
   _minutes->addWidget(summaryText);
   const QJsonArray points = summary.value(QStringLiteral("key_points")).toArray();
   if (!points.isEmpty()) section(texts->sectionKeyTakeaways());
-  for (const QJsonValue& point : points) bullet(textForm(point));
+  for (const QJsonValue& point : points) bullet(teamText(point));
   const QJsonArray decisions = summary.value(QStringLiteral("decisions")).toArray();
   if (!decisions.isEmpty()) section(texts->sectionDecisions());
-  for (const QJsonValue& decision : decisions) bullet(textForm(decision));
+  for (const QJsonValue& decision : decisions) bullet(teamText(decision));
   const QJsonArray items = summary.value(QStringLiteral("action_items")).toArray();
   if (!items.isEmpty()) section(texts->sectionActionItems());
   for (const QJsonValue& item : items) bullet(teamActionItemLine(*texts, item.toObject(), names));

@@ -23,10 +23,10 @@ void TranscriptModel::setSegments(const QJsonArray& segments, const QJsonObject&
   _texts.clear();
   for (const QJsonValue& value : segments) {
     const QJsonObject segment = value.toObject();
-    const QString label = textForm(segment.value(QStringLiteral("speaker")));
+    const QString label = teamText(segment.value(QStringLiteral("speaker")));
     const QJsonValue name = names.value(label);
     _speakers << (name.isString() ? name.toString() : label);
-    _texts << textForm(segment.value(QStringLiteral("text")));
+    _texts << teamText(segment.value(QStringLiteral("text")));
   }
   _highlight = highlight;
   endResetModel();

@@ -18,17 +18,6 @@ bool present(const QJsonObject& item, const char* key) {
 }
 }  // namespace
 
-QString textForm(const QJsonValue& value) {
-  switch (value.type()) {
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Double: return QString::number(value.toDouble(), 'g', 15);
-    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    default: return {};
-  }
-}
-
 QString teamCardSubtitle(const AppLocalizations& l10n, const Team& team) {
   QString text = l10n.teamCardSubtitle(team.memberCount, team.meetingCount);
   if (team.role == QLatin1String("owner")) text += l10n.teamCardOwnerSuffix();
@@ -96,12 +85,12 @@ std::optional<qsizetype> focusedSegment(const QJsonObject& meeting, const QJsonO
 }
 
 QString teamActionItemLine(const AppLocalizations& l10n, const QJsonObject& item, const QJsonObject& speakerNames) {
-  QString line = textForm(item.value(QStringLiteral("task")));
+  QString line = teamText(item.value(QStringLiteral("task")));
   if (present(item, "owner")) {
-    const QString owner = textForm(item.value(QStringLiteral("owner")));
+    const QString owner = teamText(item.value(QStringLiteral("owner")));
     const QJsonValue name = speakerNames.value(owner);
     line += QStringLiteral(" — ") + (name.isString() ? name.toString() : owner);
   }
-  if (present(item, "due")) line += l10n.whatsappDueSuffix(isolate(textForm(item.value(QStringLiteral("due")))));
+  if (present(item, "due")) line += l10n.whatsappDueSuffix(isolate(teamText(item.value(QStringLiteral("due")))));
   return line;
 }

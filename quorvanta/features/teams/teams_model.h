@@ -14,10 +14,6 @@
 
 class AppLocalizations;
 
-// The text form of a value of the team's loose records: a text as it is, a number in its shortest
-// form, true/false, "" for null or a missing value.
-QString textForm(const QJsonValue& value);
-
 // "<members> members · <meetings> meetings", and " · owner" for a team the user owns.
 QString teamCardSubtitle(const AppLocalizations& l10n, const Team& team);
 
