@@ -13,6 +13,7 @@
 #include "api/models/account_profile.h"
 #include "api/models/folder.h"
 #include "api/models/meeting.h"
+#include "api/models/meeting_answers.h"
 #include "api/models/person.h"
 #include "api/models/self_space.h"
 #include "api/models/task.h"
@@ -144,7 +145,7 @@ class Api : public QObject {
   QCoro::Task<> purgeCloud(QString id);
   QCoro::Task<> deleteAudio(QString id);
   QCoro::Task<MeetingTranslation> translateMeeting(QString id, QString language);
-  QCoro::Task<QJsonObject> getVibe(QString id);
+  QCoro::Task<Vibe> getVibe(QString id);
   QCoro::Task<MeetingAnswer> askMeeting(QString id, QString question);
   QCoro::Task<QList<TalkShare>> getInsights(QString id);
   QCoro::Task<FollowupDraft> followupDraft(QString id);
@@ -155,8 +156,8 @@ class Api : public QObject {
   QCoro::Task<Minutes> patchMinutes(QString id, QJsonObject minutes);
   QCoro::Task<> updateMinutesItem(QString id, QString kind, int idx, std::optional<QString> text = std::nullopt,
                                   bool remove = false);
-  QCoro::Task<QList<QJsonObject>> suggestTermVariants(QString id, QString term);
-  QCoro::Task<QJsonObject> replaceTermEverywhere(QString id, QString from, QString to);
+  QCoro::Task<QList<TermVariant>> suggestTermVariants(QString id, QString term);
+  QCoro::Task<TermReplacement> replaceTermEverywhere(QString id, QString from, QString to);
   QCoro::Task<QList<QJsonObject>> listParticipants(QString id);
   QCoro::Task<> addParticipant(QString id, std::optional<QString> name, std::optional<QString> personId);
   QCoro::Task<> removeParticipant(QString id, QString personId);
@@ -171,12 +172,12 @@ class Api : public QObject {
   QCoro::Task<QStringList> setGlossary(QStringList terms);
   QCoro::Task<UsageStats> getStats();
   void campaignTap(QString campaign);  // not awaited; outcome ignored
-  QCoro::Task<QJsonObject> ask(QString question);
+  QCoro::Task<AccountAnswer> ask(QString question);
   QCoro::Task<QList<SearchHit>> search(QString query);
   QCoro::Task<QList<Task>> getTasks();
   QCoro::Task<SelfSpace> getSelf();
   QCoro::Task<> setSelfPin(QString meetingId, QString list, int idx, QString text, bool on);
-  QCoro::Task<QJsonObject> prepBriefs(QStringList titles);
+  QCoro::Task<PrepBriefs> prepBriefs(QStringList titles);
   QCoro::Task<QList<QJsonObject>> getTemplates();
   QCoro::Task<QList<Folder>> listFolders();
   QCoro::Task<Folder> createFolder(QString name);

@@ -74,12 +74,12 @@ QCoro::Task<MeetingTranslation> Api::translateMeeting(QString id, QString langua
   co_return MeetingTranslation::fromJson(objectAnswer(answer, "the translation"));
 }
 
-QCoro::Task<QJsonObject> Api::getVibe(QString id) {
+QCoro::Task<Vibe> Api::getVibe(QString id) {
   const QJsonValue answer =
       co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/vibe"), json::OrderedObject(),
                    systemL10n()->couldNotReadVibe(), std::chrono::seconds(90));
   const QJsonObject object = objectAnswer(answer, "the vibe answer");
-  co_return json::optionalObject(object, QStringLiteral("vibe")).value_or(QJsonObject());
+  co_return Vibe::fromJson(json::optionalObject(object, QStringLiteral("vibe")).value_or(QJsonObject()));
 }
 
 QCoro::Task<MeetingAnswer> Api::askMeeting(QString id, QString question) {
@@ -136,21 +136,23 @@ QCoro::Task<> Api::updateMinutesItem(QString id, QString kind, int idx, std::opt
                systemL10n()->couldNotUpdateTryAgain());
 }
 
-QCoro::Task<QList<QJsonObject>> Api::suggestTermVariants(QString id, QString term) {
+QCoro::Task<QList<TermVariant>> Api::suggestTermVariants(QString id, QString term) {
   json::OrderedObject body;
   body.add(QStringLiteral("term"), term);
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/fix-term/suggest"),
                                          std::move(body), systemL10n()->couldNotGetSuggestions());
-  co_return objectListAt(answer, "variants");
+  QList<TermVariant> variants;
+  for (const QJsonObject& variant : objectListAt(answer, "variants")) variants << TermVariant::fromJson(variant);
+  co_return variants;
 }
 
-QCoro::Task<QJsonObject> Api::replaceTermEverywhere(QString id, QString from, QString to) {
+QCoro::Task<TermReplacement> Api::replaceTermEverywhere(QString id, QString from, QString to) {
   json::OrderedObject body;
   body.add(QStringLiteral("from"), from);
   body.add(QStringLiteral("to"), to);
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/replace-term"),
                                          std::move(body), systemL10n()->couldNotReplaceTryAgain());
-  co_return objectAnswer(answer, "the replacement");
+  co_return TermReplacement::fromJson(objectAnswer(answer, "the replacement"));
 }
 
 QCoro::Task<QList<QJsonObject>> Api::listParticipants(QString id) {

@@ -23,7 +23,7 @@ QCoro::Task<QList<SearchHit>> Api::search(QString query) {
   co_return hits;
 }
 
-QCoro::Task<QJsonObject> Api::ask(QString question) {
+QCoro::Task<AccountAnswer> Api::ask(QString question) {
   const auto t = systemL10n();
   json::OrderedObject body;
   body.add(QStringLiteral("question"), question);
@@ -33,16 +33,17 @@ QCoro::Task<QJsonObject> Api::ask(QString question) {
   options.statusMessages.insert(429, t->tooManyQuestions());
   options.fallback = t->couldNotAnswer();
   const QJsonValue answer = co_await _send(QStringLiteral("POST"), QStringLiteral("/api/ask"), std::move(options));
-  co_return objectAnswer(answer, "the answer");
+  co_return AccountAnswer::fromJson(objectAnswer(answer, "the answer"));
 }
 
-QCoro::Task<QJsonObject> Api::prepBriefs(QStringList titles) {
+QCoro::Task<PrepBriefs> Api::prepBriefs(QStringList titles) {
   json::OrderedObject body;
   body.add(QStringLiteral("titles"), QJsonArray::fromStringList(titles));
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/prep"), std::move(body),
                                          systemL10n()->couldNotLoadBriefs());
-  co_return json::optionalObject(json::asObject(answer, QStringLiteral("the answer")), QStringLiteral("briefs"))
-      .value_or(QJsonObject());
+  co_return prepBriefsFromJson(
+      json::optionalObject(json::asObject(answer, QStringLiteral("the answer")), QStringLiteral("briefs"))
+          .value_or(QJsonObject()));
 }
 
 QCoro::Task<UsageStats> Api::getStats() {

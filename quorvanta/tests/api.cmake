@@ -8,7 +8,7 @@ qv_add_test(NAME api_helpers_test LABELS api
           ${QV_API_TEST_DIR}/models_folders_test.cpp
           ${QV_API_TEST_DIR}/models_tasks_test.cpp
           ${QV_API_TEST_DIR}/models_self_test.cpp ${QV_API_TEST_DIR}/models_insights_test.cpp
-          ${QV_API_TEST_DIR}/models_account_test.cpp
+          ${QV_API_TEST_DIR}/models_account_test.cpp ${QV_API_TEST_DIR}/models_meeting_answers_test.cpp
   LIBS quorvanta_test_support NO_GTEST_MAIN)
 
 if(QV_SERVICE_LIB)

@@ -98,7 +98,8 @@ void setHomeTickSource(TickSource source) { g_tickSource = std::move(source); }
 void setHomeRetryBackoff(std::optional<Backoff> backoff) { g_retryBackoff = backoff; }
 
 struct HomeScreen::LoadAnswer {
-  QList<QJsonObject> meetings;
+  QList<MeetingSummary> summaries;  // the list as read
+  QList<QJsonObject> meetings;      // the same entries as sent, as the list keeps them
   QStringList drafts;
   QMap<QString, QString> draftRefusals;
   QList<Folder> folders;
@@ -221,7 +222,8 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
     if (!mounted(self)) co_return;
     if (meetings.error) std::rethrow_exception(meetings.error);
     if (drafts.error) std::rethrow_exception(drafts.error);
-    for (const MeetingSummary& meeting : *meetings.value) answer.meetings << meeting.raw;
+    answer.summaries = *meetings.value;
+    for (const MeetingSummary& meeting : answer.summaries) answer.meetings << meeting.raw;
     answer.drafts = *drafts.value;
     answer.draftRefusals = draftRefusals(answer.drafts);
     answer.folders = folders.value.value_or(_s.folders);
@@ -257,7 +259,7 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
   services.syncNudges(int(answer.meetings.size() + answer.drafts.size()));
   services.syncCalendarReminders();
   services.widgetPromoMaybeShow(this, int(answer.meetings.size()));
-  if (_s.localOnly) services.moveReadyMeetingsToPhone(this, answer.meetings);
+  if (_s.localOnly) services.moveReadyMeetingsToPhone(this, answer.summaries);
 }
 
 QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError) {

@@ -50,7 +50,7 @@ HomeServices shipped() {
     }(screen, meetings));
   };
   s.reportOrphanedRecording = [](HomeScreen* screen) { return reportOrphanedRecording(screen); };
-  s.moveReadyMeetingsToPhone = [](HomeScreen* screen, QList<QJsonObject> meetings) {
+  s.moveReadyMeetingsToPhone = [](HomeScreen* screen, QList<MeetingSummary> meetings) {
     spawn(moveReadyMeetingsToPhone(screen, std::move(meetings)));
   };
   s.syncNudges = [](int count) { spawn(syncNudges(count)); };

@@ -19,6 +19,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "api/models/meeting.h"
+
 class HomeScreen;
 
 struct HomeServices {
@@ -52,7 +54,7 @@ struct HomeServices {
   std::function<QCoro::Task<>(HomeScreen*)> reportOrphanedRecording;
 
   // ---- meetings kept only on this computer ----
-  std::function<void(HomeScreen*, QList<QJsonObject>)> moveReadyMeetingsToPhone;
+  std::function<void(HomeScreen*, QList<MeetingSummary>)> moveReadyMeetingsToPhone;
 
   // ---- reminders and nudges ----
   std::function<void(int)> syncNudges;  // with the number of meetings plus drafts

@@ -9,9 +9,9 @@
 
 namespace {
 
-std::optional<QDateTime> parseInstant(const QJsonValue& value) {
-  if (!value.isString()) return std::nullopt;
-  const QDateTime at = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+std::optional<QDateTime> parseInstant(const std::optional<QString>& value) {
+  if (!value) return std::nullopt;
+  const QDateTime at = QDateTime::fromString(*value, Qt::ISODateWithMs);
   if (!at.isValid()) return std::nullopt;
   return at;
 }
@@ -34,24 +34,25 @@ bool purgedHere(const std::optional<QJsonObject>& record) {
 
 }  // namespace
 
-bool movableMeeting(const QJsonObject& meeting, const QDateTime& since) {
-  const QJsonValue id = meeting.value(QStringLiteral("id"));
-  if (id.isUndefined() || id.isNull()) return false;
-  if (meeting.value(QStringLiteral("status")).toString() != QLatin1String("ready")) return false;
-  QJsonValue started = meeting.value(QStringLiteral("started_at"));
-  if (started.isUndefined() || started.isNull()) started = meeting.value(QStringLiteral("created_at"));
-  const std::optional<QDateTime> at = parseInstant(started);
+bool movableMeeting(const MeetingSummary& meeting, const QDateTime& since) {
+  if (meeting.id.isEmpty()) return false;
+  if (meeting.status != QLatin1String("ready")) return false;
+  // A start that is there but not a text does not fall back to the creation time: such a
+  // meeting stays at the service.
+  const QJsonValue started = meeting.raw.value(QStringLiteral("started_at"));
+  const std::optional<QDateTime> at =
+      parseInstant(started.isUndefined() || started.isNull() ? meeting.createdAt : meeting.startedAt);
   return at && *at >= since;
 }
 
-QCoro::Task<> moveReadyMeetingsToPhone(HomeScreen* screen, QList<QJsonObject> meetings) {
+QCoro::Task<> moveReadyMeetingsToPhone(HomeScreen* screen, QList<MeetingSummary> meetings) {
   QPointer<HomeScreen> self = screen;
   const QDateTime since = localOnlySince();
   LocalStore& store = LocalStore::instance();
   bool anyMoved = false;
-  for (const QJsonObject& meeting : meetings) {
+  for (const MeetingSummary& meeting : meetings) {
     if (!movableMeeting(meeting, since)) continue;
-    const QString id = idText(meeting.value(QStringLiteral("id")));
+    const QString& id = meeting.id;
     if (!self || self->state().movingIds.contains(id)) continue;
     const std::optional<QJsonObject> record = store.read(id);
     if (purgedHere(record)) continue;

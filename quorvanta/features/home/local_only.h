@@ -11,12 +11,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "api/models/meeting.h"
+
 class HomeScreen;
 
 // Whether a meeting of the list is to be moved: it has an id, it is "ready", and it started
 // (started_at, else created_at) at or after `since`.
-bool movableMeeting(const QJsonObject& meeting, const QDateTime& since);
+bool movableMeeting(const MeetingSummary& meeting, const QDateTime& since);
 
 // Moves the movable meetings of a load, one at a time. A meeting already saved here is not
 // fetched again (the service's copy may already be stripped); only its purge is retried.
-QCoro::Task<> moveReadyMeetingsToPhone(HomeScreen* screen, QList<QJsonObject> meetings);
+QCoro::Task<> moveReadyMeetingsToPhone(HomeScreen* screen, QList<MeetingSummary> meetings);

@@ -1,7 +1,6 @@
 #include "features/meeting/ask_screen.h"
 
 #include <QHBoxLayout>
-#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -38,8 +37,6 @@ Graphemes graphemes(const QString& text, int limit) {
   if (out.count <= limit) out.endOfLimit = -1;
   return out;
 }
-
-QString textOf(const QJsonValue& value) { return value.isString() ? value.toString() : value.toVariant().toString(); }
 
 }  // namespace
 
@@ -130,10 +127,9 @@ QCoro::Task<> AskScreen::_ask() {
   _busy = true;
   refresh();
   try {
-    const QJsonObject reply = co_await Api::instance().ask(q);
+    const AccountAnswer reply = co_await Api::instance().ask(q);
     if (!mounted(self)) co_return;
-    QA entry{q, reply.value(QStringLiteral("answer")).toString(), {}};
-    for (const QJsonValue& s : reply.value(QStringLiteral("sources")).toArray()) entry.sources.append({s.toObject()});
+    QA entry{q, reply.answer, reply.sources};
     _history.prepend(entry);
     _question->setText(QString());
   } catch (const std::exception& e) {
@@ -172,23 +168,22 @@ QWidget* AskScreen::_sourceTile(const AskSource& source) {
   row->addWidget(icon, 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  const QJsonValue title = source.raw.value(QStringLiteral("title"));
-  const QString shownTitle = title.isUndefined() || title.isNull() ? t->meetingFallbackTitle() : textOf(title);
+  const QString shownTitle = source.title.value_or(t->meetingFallbackTitle());
   auto* titleText = new ClampedText(shownTitle, 1, ui::TextStyle::TitleSmall, false, 700);
   texts->addWidget(titleText);
-  const std::optional<QString> date = formatLocalDate(textOf(source.raw.value(QStringLiteral("started_at"))),
+  const std::optional<QString> date = formatLocalDate(source.startedAt,
                                                       QStringLiteral("EEE d MMM, h:mm a"), t->localeName);
   if (date) {
     auto* when = ui::label(*date, ui::TextStyle::BodySmall);
     ui::setTextColor(when, ui::ColorRole::OnSurfaceVariant);
     texts->addWidget(when);
   }
-  const QString quote = textOf(source.raw.value(QStringLiteral("quote")));
+  const QString& quote = source.quote;
   if (!quote.isEmpty()) texts->addWidget(new ClampedText(curlyQuoted(quote), 3, ui::TextStyle::BodyMedium, true));
   row->addLayout(texts, 1);
   card->contentLayout()->addLayout(row);
   card->setAccessibleName(shownTitle);
-  const QString id = textOf(source.raw.value(QStringLiteral("meeting_id")));
+  const QString id = source.meetingId;
   card->setClickable(!id.isEmpty());
   connect(card, &ui::Card::clicked, this, [this, id] {
     if (!id.isEmpty()) spawn(openMeeting(Navigator::of(this), id));

@@ -3,7 +3,6 @@
 // minutes and names the meetings the answer rests on. The questions of one visit are kept, newest
 // first, while the screen is shown.
 
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -11,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "api/models/meeting_answers.h"
 #include "ui/navigator.h"
 
 class QLabel;
@@ -24,11 +24,6 @@ class IconButton;
 class ProgressRing;
 class TextField;
 }  // namespace ui
-
-// One meeting an answer rests on; each part may be absent.
-struct AskSource {
-  QJsonObject raw;  // "meeting_id", "title", "started_at", "quote"
-};
 
 // One answered question.
 struct QA {

@@ -43,7 +43,7 @@ QCoro::Task<> showVibe(DetailHost* host) {
   // The reading takes a while; its failure is told in the window even after the screen closed.
   QPointer<QWidget> window = page->window();
   const auto t = l10n(page);
-  QJsonObject vibe;
+  Vibe vibe;
   try {
     vibe = co_await Api::instance().getVibe(host->meetingId());
   } catch (const std::exception& e) {
@@ -51,7 +51,7 @@ QCoro::Task<> showVibe(DetailHost* host) {
     co_return;
   }
   if (!mounted(page)) co_return;
-  if (vibe.value(QStringLiteral("thin")).toBool(false)) {
+  if (vibe.thin) {
     ui::showMessage(page, t->vibeTooShort());
     co_return;
   }

@@ -1,7 +1,6 @@
 #include "features/meeting/fix_term_sheet.h"
 
 #include <QCheckBox>
-#include <QJsonValue>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -17,8 +16,6 @@
 
 namespace {
 constexpr int kMinLength = 2;
-
-int placesOf(const QJsonObject& o, const char* key) { return int(o.value(QLatin1String(key)).toDouble()); }
 }  // namespace
 
 QCoro::Task<int> showFixTermSheet(QWidget* page, QString meetingId) {
@@ -118,32 +115,31 @@ QCoro::Task<> FixTermSheet::_go() {
   bool failed = false;
   try {
     if (!wrong.isEmpty()) {
-      const QJsonObject answer = co_await Api::instance().replaceTermEverywhere(_meetingId, wrong, correct);
+      const TermReplacement answer = co_await Api::instance().replaceTermEverywhere(_meetingId, wrong, correct);
       if (!mounted(self)) co_return;
-      const int replaced = placesOf(answer, "replaced");
+      const int replaced = answer.replaced;
       if (replaced > 0) {
         _close(replaced);
         co_return;
       }
       _busy = false;
-      QList<QJsonObject> close;
-      for (const QJsonValue& v : answer.value(QStringLiteral("suggestions")).toArray()) close.append(v.toObject());
+      const QList<TermVariant>& close = answer.suggestions;
       if (!close.isEmpty()) {
         _error = l10n->notFoundButClose(isolate(wrong));
         _misheard->setText(QString());
         _selected.clear();
-        for (const QJsonObject& s : close) _selected.append(s.value(QStringLiteral("text")).toString());
+        for (const TermVariant& s : close) _selected.append(s.text);
         _suggestions = close;
         _listDirty = true;
       } else {
         _error = l10n->notFoundInMeeting(isolate(wrong));
       }
     } else {
-      const QList<QJsonObject> variants = co_await Api::instance().suggestTermVariants(_meetingId, correct);
+      const QList<TermVariant> variants = co_await Api::instance().suggestTermVariants(_meetingId, correct);
       if (!mounted(self)) co_return;
       _busy = false;
       _selected.clear();
-      for (const QJsonObject& s : variants) _selected.append(s.value(QStringLiteral("text")).toString());
+      for (const TermVariant& s : variants) _selected.append(s.text);
       _suggestions = variants;
       _listDirty = true;
     }
@@ -169,9 +165,9 @@ QCoro::Task<> FixTermSheet::_applySelected() {
   bool failed = false;
   try {
     for (const QString& form : forms) {
-      const QJsonObject answer = co_await Api::instance().replaceTermEverywhere(_meetingId, form, correct);
+      const TermReplacement answer = co_await Api::instance().replaceTermEverywhere(_meetingId, form, correct);
       if (!mounted(self)) co_return;
-      total += placesOf(answer, "replaced");
+      total += answer.replaced;
     }
   } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
     failed = true;
@@ -210,9 +206,9 @@ void FixTermSheet::_rebuildList() {
   ui::setTextStyle(heading, ui::TextStyle::BodyMedium, 600);
   heading->setWordWrap(true);
   _listLayout->addWidget(heading);
-  for (const QJsonObject& s : *_suggestions) {
-    const QString text = s.value(QStringLiteral("text")).toString();
-    auto* box = new QCheckBox(ui::literalText(l10n->termPlaces(isolate(text), placesOf(s, "count"))));
+  for (const TermVariant& s : *_suggestions) {
+    const QString text = s.text;
+    auto* box = new QCheckBox(ui::literalText(l10n->termPlaces(isolate(text), s.count)));
     connect(box, &QCheckBox::toggled, this, [this, text](bool on) { setTicked(text, on); });
     _listLayout->addWidget(box);
     _boxes.insert(text, box);

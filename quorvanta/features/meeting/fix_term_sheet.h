@@ -2,13 +2,14 @@
 // The sheet that replaces a misheard term everywhere in a meeting.
 
 #include <QHash>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <optional>
+
+#include "api/models/meeting_answers.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -37,7 +38,7 @@ class FixTermSheet : public QWidget {
   ui::Button* button() const { return _button; }
   bool busy() const { return _busy; }
   const std::optional<QString>& error() const { return _error; }
-  const std::optional<QList<QJsonObject>>& suggestions() const { return _suggestions; }
+  const std::optional<QList<TermVariant>>& suggestions() const { return _suggestions; }
   const QStringList& selected() const { return _selected; }
   void setTicked(const QString& text, bool ticked);
 
@@ -55,7 +56,7 @@ class FixTermSheet : public QWidget {
   QString _meetingId;
   bool _busy = false;
   std::optional<QString> _error;
-  std::optional<QList<QJsonObject>> _suggestions;
+  std::optional<QList<TermVariant>> _suggestions;
   QStringList _selected;  // ticked texts, in the order ticked
   bool _listDirty = true;
 

@@ -35,21 +35,19 @@ const QString kUnassigned = QStringLiteral("Unassigned");
 // The transcript: one entry per segment, the speaker over the text, laid out only when in view.
 class SegmentModel : public QAbstractListModel {
  public:
-  SegmentModel(QJsonArray segments, std::function<QString(const QString&)> speaker, QObject* parent)
+  SegmentModel(QList<Segment> segments, std::function<QString(const QString&)> speaker, QObject* parent)
       : QAbstractListModel(parent), _segments(std::move(segments)), _speaker(std::move(speaker)) {}
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(_segments.size()); }
   QVariant data(const QModelIndex& index, int role) const override {
-    const QJsonObject s = _segments.at(index.row()).toObject();
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-      return _speaker(jsonText(s.value(QStringLiteral("speaker")))) + QLatin1Char('\n') +
-             jsonText(s.value(QStringLiteral("text")));
-    if (role == Qt::UserRole) return _speaker(jsonText(s.value(QStringLiteral("speaker"))));
-    if (role == Qt::UserRole + 1) return jsonText(s.value(QStringLiteral("text")));
+    const Segment& s = _segments.at(index.row());
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return _speaker(s.speaker) + QLatin1Char('\n') + s.text;
+    if (role == Qt::UserRole) return _speaker(s.speaker);
+    if (role == Qt::UserRole + 1) return s.text;
     return {};
   }
 
  private:
-  QJsonArray _segments;
+  QList<Segment> _segments;
   std::function<QString(const QString&)> _speaker;
 };
 
@@ -107,7 +105,7 @@ QCoro::Task<bool> openLocalDetailScreen(Navigator* navigator, QJsonObject meetin
 }
 
 LocalDetailScreen::LocalDetailScreen(QJsonObject meeting, QWidget* parent)
-    : ResultPage<bool>(parent), _m(std::move(meeting)) {
+    : ResultPage<bool>(parent), _m(Meeting::fromJson(meeting)) {
   const auto l10n = AppLocalizations::of(this);
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
@@ -129,25 +127,15 @@ LocalDetailScreen::LocalDetailScreen(QJsonObject meeting, QWidget* parent)
 }
 
 QString LocalDetailScreen::_title() const {
-  const QJsonValue title = _m.value(QStringLiteral("title"));
-  return title.isString() ? title.toString() : AppLocalizations::of(this)->meetingFallbackTitle();
+  return _m.title.value_or(AppLocalizations::of(this)->meetingFallbackTitle());
 }
 
 std::optional<QString> LocalDetailScreen::_dateLabel() const {
-  return formatLocalDate(jsonText(_m.value(QStringLiteral("started_at"))), QStringLiteral("EEE d MMM, h:mm a"),
+  return formatLocalDate(_m.startedAt, QStringLiteral("EEE d MMM, h:mm a"),
                          AppLocalizations::of(this)->localeName);
 }
 
-QJsonObject LocalDetailScreen::_names() const { return _m.value(QStringLiteral("speaker_names")).toObject(); }
-QJsonObject LocalDetailScreen::_minutes() const { return _m.value(QStringLiteral("summary_json")).toObject(); }
-QJsonArray LocalDetailScreen::_segments() const {
-  return _m.value(QStringLiteral("transcript_json")).toObject().value(QStringLiteral("segments")).toArray();
-}
-
-QString LocalDetailScreen::_speaker(const QString& label) const {
-  const QJsonValue name = _names().value(label);
-  return name.isString() ? name.toString() : label;
-}
+QString LocalDetailScreen::_speaker(const QString& label) const { return _m.speakerName(label); }
 
 QWidget* LocalDetailScreen::_banner() {
   auto* banner = new ui::Card(ui::Card::Variant::Filled);
@@ -184,19 +172,26 @@ QWidget* LocalDetailScreen::_minutesTab() {
     ui::setTextColor(l, ui::ColorRole::OnSurfaceVariant);
     column->addWidget(l);
   }
-  const QJsonObject minutes = _minutes();
-  const QString summary = minutes.value(QStringLiteral("summary")).toString().trimmed();
+  const Minutes minutes = _minutes();
+  // The minutes' map is read as it is stored for two things the record's fields read otherwise:
+  // only a text summary is shown here, and an action item shows a bare text item and an owner or
+  // due date given as a number as the text they were stored as.
+  const QString summary =
+      minutes.raw.value(QStringLiteral("summary")).isString() ? minutes.summary.trimmed() : QString();
   if (!summary.isEmpty()) column->addWidget(plain(summary, ui::TextStyle::BodyMedium));
   const auto speaker = [this](const QString& label) { return _speaker(label); };
-  for (const QString& key : kSections.mid(1)) {
-    const QJsonArray items = minutes.value(key).toArray();
+  QStringList actionItems;
+  for (const QJsonValue& item : minutes.raw.value(QStringLiteral("action_items")).toArray())
+    actionItems << localActionItemText(item, speaker);
+  const QList<QStringList> sections = {minutes.keyPoints, minutes.decisions, actionItems, minutes.followUps};
+  for (qsizetype i = 0; i < sections.size(); ++i) {
+    const QStringList& items = sections[i];
     if (items.isEmpty()) continue;
     column->addSpacing(8);
-    QLabel* heading = plain(whatsappSectionLabel(*l10n, key), ui::TextStyle::TitleSmall);
+    QLabel* heading = plain(whatsappSectionLabel(*l10n, kSections[i + 1]), ui::TextStyle::TitleSmall);
     ui::setTextStyle(heading, ui::TextStyle::TitleSmall, 700);
     column->addWidget(heading);
-    for (const QJsonValue& item : items) {
-      const QString text = key == QLatin1String("action_items") ? localActionItemText(item, speaker) : jsonText(item);
+    for (const QString& text : items) {
       auto* row = new QHBoxLayout;
       row->setSpacing(8);
       row->addWidget(plain(QStringLiteral("•"), ui::TextStyle::BodyMedium), 0, Qt::AlignTop);
@@ -209,7 +204,7 @@ QWidget* LocalDetailScreen::_minutesTab() {
 }
 
 QWidget* LocalDetailScreen::_transcriptTab() {
-  const QJsonArray segments = _segments();
+  const QList<Segment>& segments = _segments();
   if (segments.isEmpty()) {
     QLabel* word = ui::label(AppLocalizations::of(this)->tabTranscript(), ui::TextStyle::BodyMedium);
     word->setAlignment(Qt::AlignCenter);
@@ -232,7 +227,9 @@ QWidget* LocalDetailScreen::_transcriptTab() {
 }
 
 QString LocalDetailScreen::minutesText(const QSet<QString>& sections) const {
-  return formatMinutesWhatsapp(_dateLabel(), _minutes(), sections, _names(), _title());
+  // The shared text is made from the stored maps, speaker names included, as every shared text is.
+  return formatMinutesWhatsapp(_dateLabel(), _minutes().raw, sections,
+                               _m.raw.value(QStringLiteral("speaker_names")).toObject(), _title());
 }
 
 QCoro::Task<> LocalDetailScreen::_shareText() {
@@ -274,7 +271,7 @@ QCoro::Task<> LocalDetailScreen::_delete() {
   const bool confirmed = co_await ui::confirm(this, l10n->localMeetingDeleteTitle(), l10n->localMeetingDeleteBody(),
                                               l10n->delete_(), l10n->cancel(), /*destructive=*/true);
   if (!mounted(self) || !confirmed) co_return;
-  const QString id = jsonText(_m.value(QStringLiteral("id")));
+  const QString id = _m.id;
   LocalStore& store = LocalStore::instance();
   store.remove(id);
   if (store.read(id)) {

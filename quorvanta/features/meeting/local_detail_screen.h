@@ -1,8 +1,8 @@
 #pragma once
 // The read-only view of a meeting kept only on this computer.
 
-#include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 
 #include <QSet>
 #include <QString>
@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "api/models/meeting.h"
 #include "ui/navigator.h"
 
 class QListView;
@@ -20,7 +21,8 @@ class Tabs;
 }
 
 // Opens the view of the local record `meeting` (from the home list: a copy with "_local") and
-// completes when it closes: true when the user deleted the meeting.
+// completes when it closes: true when the user deleted the meeting. The record is read as a
+// Meeting; a record whose shape is not a meeting's raises JsonTypeError.
 QCoro::Task<bool> openLocalDetailScreen(Navigator* navigator, QJsonObject meeting);
 
 // A banner says where the meeting lives; two tabs show its minutes and transcript; the app bar
@@ -33,9 +35,8 @@ class LocalDetailScreen : public ResultPage<bool> {
   // ---- derived from the record (read by tests) ----
   QString _title() const;
   std::optional<QString> _dateLabel() const;
-  QJsonObject _names() const;
-  QJsonObject _minutes() const;
-  QJsonArray _segments() const;
+  Minutes _minutes() const { return _m.minutes.value_or(Minutes{}); }
+  const QList<Segment>& _segments() const { return _m.segments; }
   QString _speaker(const QString& label) const;
   // The text of the minutes with the chosen sections, as shared and copied.
   QString minutesText(const QSet<QString>& sections) const;
@@ -51,7 +52,7 @@ class LocalDetailScreen : public ResultPage<bool> {
   QWidget* _minutesTab();
   QWidget* _transcriptTab();
 
-  const QJsonObject _m;
+  const Meeting _m;
   ui::Tabs* _tabs = nullptr;
   QListView* _transcript = nullptr;
 };

@@ -185,14 +185,11 @@ QList<QPair<QDateTime, int>> CalendarReminders::briefDays(const QList<QJsonObjec
   return days;
 }
 
-QString CalendarReminders::reminderBody(const std::optional<QJsonObject>& brief, const AppLocalizations& l10n) {
-  const int open = brief ? brief->value(QStringLiteral("open")).toInt(0) : 0;
+QString CalendarReminders::reminderBody(const std::optional<PrepBrief>& brief, const AppLocalizations& l10n) {
+  const int open = brief ? brief->open : 0;
   if (open < 1) return l10n.tapToRecordInvite();
   QString ownerPart;
-  const QJsonValue owner = brief->value(QStringLiteral("top_owner"));
-  const int ownerCount = brief->value(QStringLiteral("top_owner_count")).toInt(0);
-  if (owner.isString() && !owner.toString().isEmpty() && ownerCount > 0)
-    ownerPart = l10n.withOwnerCount(ownerCount, owner.toString());
+  if (brief->topOwner && brief->topOwnerCount > 0) ownerPart = l10n.withOwnerCount(brief->topOwnerCount, *brief->topOwner);
   return l10n.lastTimeOpenItems(open, ownerPart);
 }
 
@@ -222,7 +219,7 @@ QCoro::Task<> CalendarReminders::sync() {
     }
 
     const QList<QJsonObject> picked = pick(events, now, lead);
-    QJsonObject briefs;
+    PrepBriefs briefs;
     if (!picked.isEmpty()) {
       QStringList titles;
       for (const QJsonObject& event : picked) {
@@ -242,9 +239,9 @@ QCoro::Task<> CalendarReminders::sync() {
       const qint64 start = *startOf(event);
       const QString title = titleOf(event);
       const QString key = meetingKey(title, start);
-      const QJsonValue brief = briefs.value(title);
+      const auto brief = briefs.constFind(title);
       NotificationText text{l10n->meetingStartsIn(title.isEmpty() ? l10n->yourMeetingFallback() : isolate(title), lead),
-                            reminderBody(brief.isObject() ? std::optional(brief.toObject()) : std::nullopt, *l10n),
+                            reminderBody(brief != briefs.cend() ? std::optional(*brief) : std::nullopt, *l10n),
                             QStringLiteral("record")};
       const QDateTime at = inZoneOf(now, start - qint64(lead) * 60000);
       if (co_await Notifier::meetingRemind(key, at, text)) keys.append(key);

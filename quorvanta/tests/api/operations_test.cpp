@@ -14,15 +14,46 @@ QCoro::Task<QJsonValue> asJson(QCoro::Task<> task) {
   co_await task;
   co_return QJsonValue(QJsonValue::Undefined);
 }
-QCoro::Task<QJsonValue> asJson(QCoro::Task<QJsonObject> task) {
-  const QJsonObject value = co_await task;
-  co_return QJsonValue(value);
-}
 QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<QJsonObject>> task) {
   const QList<QJsonObject> value = co_await task;
   QJsonArray out;
   for (const QJsonObject& o : value) out.append(o);
   co_return QJsonValue(out);
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<Vibe> task) {
+  const Vibe value = co_await task;
+  co_return QJsonValue(value.raw);
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<PrepBriefs> task) {
+  QJsonObject out;
+  const PrepBriefs briefs = co_await task;
+  for (auto it = briefs.begin(); it != briefs.end(); ++it)
+    out.insert(it.key(), QJsonObject{{"open", it->open},
+                                     {"top_owner", it->topOwner ? QJsonValue(*it->topOwner) : QJsonValue()},
+                                     {"top_owner_count", it->topOwnerCount}});
+  co_return QJsonValue(out);
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<AccountAnswer> task) {
+  const AccountAnswer value = co_await task;
+  QJsonArray sources;
+  for (const AskSource& s : value.sources)
+    sources.append(QJsonObject{{"meeting_id", s.meetingId},
+                               {"title", s.title ? QJsonValue(*s.title) : QJsonValue()},
+                               {"started_at", s.startedAt},
+                               {"quote", s.quote}});
+  co_return QJsonValue(QJsonObject{{"answer", value.answer}, {"sources", sources}});
+}
+QJsonObject termVariantJson(const TermVariant& v) { return QJsonObject{{"text", v.text}, {"count", v.count}}; }
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<TermVariant>> task) {
+  QJsonArray out;
+  for (const TermVariant& v : co_await task) out.append(termVariantJson(v));
+  co_return QJsonValue(out);
+}
+QCoro::Task<QJsonValue> asJson(QCoro::Task<TermReplacement> task) {
+  const TermReplacement value = co_await task;
+  QJsonArray suggestions;
+  for (const TermVariant& v : value.suggestions) suggestions.append(termVariantJson(v));
+  co_return QJsonValue(QJsonObject{{"replaced", value.replaced}, {"suggestions", suggestions}});
 }
 // Records answer with what identifies them (a folder with the whole answer it keeps).
 QCoro::Task<QJsonValue> asJson(QCoro::Task<Folder> task) {
@@ -240,10 +271,11 @@ std::vector<OpCase> operations() {
        M + "/minutes/items", R"({"kind":"key_points","idx":0})", "{}", kNothing,
        &AppLocalizations::couldNotUpdateTryAgain},
       {"suggestTermVariants", [] { return asJson(A().suggestTermVariants(kId, "Qorvanta")); }, "POST",
-       M + "/fix-term/suggest", R"({"term":"Qorvanta"})", R"({"variants":[{"text":"Quorvanta"}]})",
-       j(R"([{"text":"Quorvanta"}])"), &AppLocalizations::couldNotGetSuggestions},
+       M + "/fix-term/suggest", R"({"term":"Qorvanta"})", R"({"variants":[{"text":"Quorvanta","count":2}]})",
+       j(R"([{"text":"Quorvanta","count":2}])"), &AppLocalizations::couldNotGetSuggestions},
       {"replaceTermEverywhere", [] { return asJson(A().replaceTermEverywhere(kId, "a", "b")); }, "POST",
-       M + "/replace-term", R"({"from":"a","to":"b"})", R"({"replaced":3})", j(R"({"replaced":3})"),
+       M + "/replace-term", R"({"from":"a","to":"b"})", R"({"replaced":3,"suggestions":[{"text":"c","count":1}]})",
+       j(R"({"replaced":3,"suggestions":[{"text":"c","count":1}]})"),
        &AppLocalizations::couldNotReplaceTryAgain},
       {"listParticipants", [] { return asJson(A().listParticipants(kId)); }, "GET", M + "/participants", nullopt,
        R"({"participants":[{"id":"p"}]})", j(R"([{"id":"p"}])"), &AppLocalizations::couldNotLoadParticipants},
@@ -293,7 +325,8 @@ std::vector<OpCase> operations() {
        R"({"meeting_id":"m1","list":"decisions","idx":2,"text":"t","on":true})", "{}", kNothing,
        &AppLocalizations::couldNotPin},
       {"prepBriefs", [] { return asJson(A().prepBriefs({"Standup"})); }, "POST", "/api/prep",
-       R"({"titles":["Standup"]})", R"({"briefs":{"Standup":"b"}})", j(R"({"Standup":"b"})"),
+       R"({"titles":["Standup"]})", R"({"briefs":{"Standup":{"open":2,"top_owner":"Ann","top_owner_count":1}}})",
+       j(R"({"Standup":{"open":2,"top_owner":"Ann","top_owner_count":1}})"),
        &AppLocalizations::couldNotLoadBriefs},
       {"prepBriefsNull", [] { return asJson(A().prepBriefs({})); }, "POST", "/api/prep", R"({"titles":[]})",
        R"({"briefs":null})", j("{}"), &AppLocalizations::couldNotLoadBriefs},

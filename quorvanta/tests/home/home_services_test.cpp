@@ -451,9 +451,12 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLates
       {{{"id", "e"}, {"status", "ready"}, {"created_at", "2026-03-02T00:00:00Z"}}, true},
       {{{"id", "f"}, {"status", "ready"}, {"started_at", "yesterday"}, {"created_at", "2026-03-02T00:00:00Z"}}, false},
       {{{"id", "g"}, {"status", "ready"}}, false},
+      {{{"id", "h"}, {"status", "ready"}, {"started_at", 5}, {"created_at", "2026-03-02T00:00:00Z"}}, false},
+      {{{"id", "i"}, {"status", "ready"}, {"started_at", QJsonValue::Null}, {"created_at", "2026-03-02T00:00:00Z"}}, true},
+      {{{"id", ""}, {"status", "ready"}, {"started_at", "2026-03-02T00:00:00Z"}}, false},
       {{{"status", "ready"}, {"started_at", "2026-03-02T00:00:00Z"}}, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(movableMeeting(c.meeting, since), c.moved) << bodyOf(c.meeting);
+  for (const auto& c : cases) EXPECT_EQ(movableMeeting(MeetingSummary::fromJson(c.meeting), since), c.moved) << bodyOf(c.meeting);
 
   open();
   // Without a moment the move stores now, so an earlier meeting stays at the service.
@@ -465,8 +468,13 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLates
     for (const MeetingSummary& m : *answer.value) raw << m.raw;
     return raw;
   };
+  const auto summaries = [](const QList<QJsonObject>& entries) {
+    QList<MeetingSummary> out;
+    for (const QJsonObject& entry : entries) out << MeetingSummary::fromJson(entry);
+    return out;
+  };
   QList<QJsonObject> listed = rawList();
-  ASSERT_TRUE(run(moveReadyMeetingsToPhone(home, listed)).ok());
+  ASSERT_TRUE(run(moveReadyMeetingsToPhone(home, summaries(listed))).ok());
   EXPECT_TRUE(prefs::localOnlySince.present());
   EXPECT_FALSE(LocalStore::instance().read(older));
 
@@ -481,7 +489,7 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLates
 
   // The purge fails: the full copy is kept here, not yet purged, and the meeting stays listed.
   svc().forceResponse("POST", meetingPath + "/purge-cloud", 500, R"({"error":"busy"})", 1);
-  ASSERT_TRUE(run(moveReadyMeetingsToPhone(home, listed)).ok());
+  ASSERT_TRUE(run(moveReadyMeetingsToPhone(home, summaries(listed))).ok());
   const auto saved = LocalStore::instance().read(id);
   ASSERT_TRUE(saved);
   EXPECT_FALSE(saved->value("purged").toBool());
@@ -493,7 +501,7 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLates
   // purge, so the change is kept here rather than deleted with the service's copy.
   ASSERT_TRUE(run(api().patchMeeting(id, std::nullopt, true)).ok());
   const size_t fetches = logged("GET", meetingPath).size();
-  ASSERT_TRUE(run(moveReadyMeetingsToPhone(home, listed)).ok());
+  ASSERT_TRUE(run(moveReadyMeetingsToPhone(home, summaries(listed))).ok());
   EXPECT_EQ(logged("GET", meetingPath).size(), fetches + 1);
   const auto purged = LocalStore::instance().read(id);
   ASSERT_TRUE(purged);
@@ -505,7 +513,7 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLates
   EXPECT_EQ(home->state().localMeetings.size(), 1);
   EXPECT_TRUE(home->state().movingIds.isEmpty());
   const size_t purges = logged("POST", meetingPath + "/purge-cloud").size();
-  ASSERT_TRUE(run(moveReadyMeetingsToPhone(home, listed)).ok());
+  ASSERT_TRUE(run(moveReadyMeetingsToPhone(home, summaries(listed))).ok());
   EXPECT_EQ(logged("POST", meetingPath + "/purge-cloud").size(), purges) << "a purged record is done";
 }
 

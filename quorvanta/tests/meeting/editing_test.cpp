@@ -455,6 +455,22 @@ TEST_F(LocalViewTest, ShowsTheRecordAndCopiesItAll) {
   delete empty;
 }
 
+// Odd values in a stored record show as they always have: a summary that is not a text is left
+// out, an owner or due date given as a number shows as its digits, and a speaker name that is not
+// a text leaves the label.
+TEST_F(LocalViewTest, OddValuesShowAsStored) {
+  LocalDetailScreen* screen = open(obj(R"({"id": "local-3", "speaker_names": {"S1": 7},
+    "summary_json": {"summary": 42, "action_items": [{"task": "Call", "owner": 12, "due": 3}]},
+    "transcript_json": {"segments": [{"speaker": "S1", "text": 5}]}})"));
+  ASSERT_TRUE(screen);
+  QStringList texts;
+  for (auto* l : screen->tabs()->page(0)->findChildren<QLabel*>()) texts << l->text();
+  EXPECT_FALSE(texts.contains("42")) << texts.join(" | ").toStdString();
+  EXPECT_TRUE(texts.contains("Call — 12 (3)")) << texts.join(" | ").toStdString();
+  ASSERT_TRUE(screen->transcriptList());
+  EXPECT_EQ(screen->transcriptList()->model()->index(0, 0).data().toString(), "S1\n5");
+}
+
 // "Share as text" asks for the sections, then hands the text to the share chooser under the
 // minutes' subject.
 TEST_F(LocalViewTest, SharingAsTextGoesThroughTheChooser) {
