@@ -32,6 +32,7 @@
 #include "features/meeting/player/audio_player_bar.h"
 #include "features/meeting/detail/detail_screen.h"
 #include "store/pref_keys.h"
+#include "tests/meeting/audio_player_bar_test_peer.h"
 #include "tests/support/api_fixture.h"
 
 // Qt's table of hooks for tools that follow objects (QtCore exports it; its header is private).
@@ -153,7 +154,8 @@ class DetailLeakFixture : public ApiFixture {
     ASSERT_TRUE(qvtest::waitUntil(
         [&] {
           // The recording loaded, or found unplayable (wine's player streams no http: address).
-          const bool playerSettled = screen->playerBar() ? !screen->playerBar()->loading() : screen->_audioGone;
+          const bool playerSettled =
+              screen->playerBar() ? !AudioPlayerBarTestPeer::loading(screen->playerBar()) : screen->_audioGone;
           return screen->views()->currentIndex() == 2 && screen->_meetings && !screen->_talkShares.isEmpty() &&
                  playerSettled;
         },

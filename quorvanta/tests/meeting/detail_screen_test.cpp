@@ -33,6 +33,7 @@
 #include "platform/channels.h"
 #include "store/folders.h"
 #include "store/pref_keys.h"
+#include "tests/meeting/audio_player_bar_test_peer.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/fake_capture_plugin.h"
 #include "tests/support/window_probe.h"
@@ -457,7 +458,8 @@ TEST_F(DetailFixture, TabFollowsTheScreenFromTopToBottomInBothDirections) {
     // screen drops it and builds its actions again): the walk starts once it has answered.
     // The talk shares come last and refresh the screen (which orders its Tab stops again).
     ASSERT_TRUE(qvtest::waitUntil([&] {
-      return (!screen->playerBar() || !screen->playerBar()->loading()) && !screen->_talkShares.isEmpty();
+      return (!screen->playerBar() || !AudioPlayerBarTestPeer::loading(screen->playerBar())) &&
+             !screen->_talkShares.isEmpty();
     }));
     auto* participants = screen->findChild<ParticipantsRow*>();
     ASSERT_NE(participants, nullptr);

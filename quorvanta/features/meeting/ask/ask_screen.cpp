@@ -17,6 +17,7 @@
 #include "l10n/toolkit_texts.h"
 #include "l10n/locale_format.h"
 #include "ui/kit.h"
+#include "ui/page_frame.h"
 #include "ui/sizes.h"
 
 namespace {
@@ -41,17 +42,11 @@ Graphemes graphemes(const QString& text, int limit) {
 }  // namespace
 
 AskScreen::AskScreen(QWidget* parent) : Page(parent) {
-  openMeeting = [](Navigator* navigator, QString id) { return openDetailScreen(navigator, std::move(id)); };
+  _openMeeting = [](Navigator* navigator, QString id) { return openDetailScreen(navigator, std::move(id)); };
   const auto t = l10n(this);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  _bar = new ui::AppBar(t->askYourMeetings());
-  _bar->setBack(this, backButtonTooltip(*t));
-  outer->addWidget(_bar);
+  const ui::PageFrame frame = ui::pageFrame(this, t->askYourMeetings(), backButtonTooltip(*t), ui::kFormColumn);
 
   auto* column = new QWidget;
-  column->setMaximumWidth(ui::kFormColumn);
   auto* inner = new QVBoxLayout(column);
   inner->setContentsMargins(16, 8, 16, 0);
   inner->setSpacing(4);
@@ -78,9 +73,7 @@ AskScreen::AskScreen(QWidget* parent) : Page(parent) {
   scroll->setWidget(list);
   _body->addWidget(scroll);
   inner->addWidget(_body, 1);
-  auto* centre = new QHBoxLayout;
-  centre->addWidget(column);
-  outer->addLayout(centre, 1);
+  frame.body->addWidget(column);
 
   connect(_send, &QAbstractButton::clicked, this, [this] { spawn(_ask()); });
   connect(_question, &ui::TextField::submitted, this, [this] { spawn(_ask()); });
@@ -103,12 +96,12 @@ void AskScreen::refresh() {
   const int count = graphemes(_question->text(), kQuestionLimit).count;
   _counter->setVisible(count > kQuestionCounterFrom);
   _counter->setText(QStringLiteral("%1/%2").arg(count).arg(kQuestionLimit));
-  _send->setVisible(!_busy);
-  _ring->setVisible(_busy);
-  _body->setCurrentIndex(_history.isEmpty() ? 0 : 1);
+  _send->setVisible(!_state.busy);
+  _ring->setVisible(_state.busy);
+  _body->setCurrentIndex(_state.history.isEmpty() ? 0 : 1);
   // The cards follow the history: a new entry is put on top.
-  while (_cards.size() < _history.size()) {
-    QWidget* card = _qaCard(_history[_history.size() - 1 - _cards.size()]);
+  while (_cards.size() < _state.history.size()) {
+    QWidget* card = _qaCard(_state.history[_state.history.size() - 1 - _cards.size()]);
     _cardColumn->insertWidget(0, card);
     _cards.prepend(card);
   }
@@ -116,7 +109,7 @@ void AskScreen::refresh() {
 
 QCoro::Task<> AskScreen::_ask() {
   const QString q = _question->text().trimmed();
-  if (q.size() < 2 || _busy) co_return;
+  if (q.size() < 2 || _state.busy) co_return;
   const auto t = l10n(this);
   if (q.size() > kQuestionLimit) {
     // Characters that take two UTF-16 units each (emoji) pass the field and are refused here.
@@ -124,19 +117,19 @@ QCoro::Task<> AskScreen::_ask() {
     co_return;
   }
   QPointer<AskScreen> self = this;
-  _busy = true;
+  _state.busy = true;
   refresh();
   try {
     const AccountAnswer reply = co_await Api::instance().ask(q);
     if (!mounted(self)) co_return;
     QA entry{q, reply.answer, reply.sources};
-    _history.prepend(entry);
+    _state.history.prepend(entry);
     _question->setText(QString());
   } catch (const std::exception& e) {
     if (!mounted(self)) co_return;
     ui::showMessage(this, friendlyError(e));
   }
-  _busy = false;
+  _state.busy = false;
   refresh();
 }
 
@@ -186,7 +179,7 @@ QWidget* AskScreen::_sourceTile(const AskSource& source) {
   const QString id = source.meetingId;
   card->setClickable(!id.isEmpty());
   connect(card, &ui::Card::clicked, this, [this, id] {
-    if (!id.isEmpty()) spawn(openMeeting(Navigator::of(this), id));
+    if (!id.isEmpty()) spawn(_openMeeting(Navigator::of(this), id));
   });
   return card;
 }

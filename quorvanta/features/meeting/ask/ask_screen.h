@@ -14,12 +14,10 @@
 #include "ui/navigator.h"
 
 class QLabel;
-class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
 namespace ui {
-class AppBar;
 class IconButton;
 class ProgressRing;
 class TextField;
@@ -42,26 +40,28 @@ class AskScreen : public Page {
  public:
   explicit AskScreen(QWidget* parent = nullptr);
 
+ private:
+  friend class AskScreenTestPeer;
+
+  struct State {
+    QList<QA> history;  // newest first
+    bool busy = false;
+  };
+
   // Validates the field and asks; the send button and Enter run it.
   QCoro::Task<> _ask();
-
-  // Opens a quoted meeting; tests put a recorder in its place.
-  std::function<QCoro::Task<>(Navigator*, QString meetingId)> openMeeting;
-
-  // ---- state (read by tests) ----
-  QList<QA> _history;  // newest first
-  bool _busy = false;
-  ui::TextField* _question;
-  QLabel* _counter;
-  QList<QWidget*> _cards;  // one per history entry, in order
-
- private:
   void refresh();
   void limitQuestion();
   QWidget* _qaCard(const QA& entry);
   QWidget* _sourceTile(const AskSource& source);
   QWidget* _emptyState();
-  ui::AppBar* _bar;
+
+  State _state;
+  // Opens a quoted meeting; tests put a recorder in its place.
+  std::function<QCoro::Task<>(Navigator*, QString meetingId)> _openMeeting;
+  ui::TextField* _question;
+  QLabel* _counter;
+  QList<QWidget*> _cards;  // one per history entry, in order
   ui::IconButton* _send;
   ui::ProgressRing* _ring;
   QStackedWidget* _body;

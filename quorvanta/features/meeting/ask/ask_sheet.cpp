@@ -21,8 +21,9 @@ QList<int> citedSegments(const QList<int>& citations, int segmentCount) {
   return shown;
 }
 
-AskSheet::AskSheet(QString meetingId, QList<Segment> segments, QWidget* parent)
-    : QWidget(parent), _meetingId(std::move(meetingId)), _segments(std::move(segments)) {
+AskSheet::AskSheet(QString meetingId, QList<Segment> segments, QWidget* parent) : QWidget(parent) {
+  _state.meetingId = std::move(meetingId);
+  _state.segments = std::move(segments);
   const auto t = l10n(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 4, 20, 20);
@@ -51,36 +52,36 @@ AskSheet::AskSheet(QString meetingId, QList<Segment> segments, QWidget* parent)
 
 QCoro::Task<> AskSheet::_ask() {
   const QString q = _question->text().trimmed();
-  if (q.isEmpty() || asking) co_return;
+  if (q.isEmpty() || _state.asking) co_return;
   QPointer<AskSheet> self = this;
-  asking = true;
-  answer.reset();
-  citations.clear();
+  _state.asking = true;
+  _state.answer.reset();
+  _state.citations.clear();
   refresh();
   std::optional<QString> answered;
   QList<int> cited;
   try {
-    const MeetingAnswer reply = co_await Api::instance().askMeeting(_meetingId, q);
+    const MeetingAnswer reply = co_await Api::instance().askMeeting(_state.meetingId, q);
     answered = reply.answer;
     cited = reply.citations;
   } catch (const std::exception& e) { answered = friendlyError(e); }
   if (!mounted(self)) co_return;
-  answer = answered;
-  citations = cited;
-  asking = false;
+  _state.answer = answered;
+  _state.citations = cited;
+  _state.asking = false;
   refresh();
 }
 
 void AskSheet::refresh() {
-  _sendButton->setVisible(!asking);
-  _ring->setVisible(asking);
-  _answer->setVisible(answer.has_value());
-  _answer->setText(answer.value_or(QString()));
+  _sendButton->setVisible(!_state.asking);
+  _ring->setVisible(_state.asking);
+  _answer->setVisible(_state.answer.has_value());
+  _answer->setText(_state.answer.value_or(QString()));
   for (QWidget* card : _cards) card->deleteLater();
   _cards.clear();
-  if (!answer) return;
-  for (int index : citedSegments(citations, _segments.size())) {
-    auto* card = quoteCard(_segments[index].text);
+  if (!_state.answer) return;
+  for (int index : citedSegments(_state.citations, _state.segments.size())) {
+    auto* card = quoteCard(_state.segments[index].text);
     connect(card, &ui::Card::clicked, this, [this, index] { emit segmentChosen(index); });
     _cardColumn->addWidget(card);
     _cards << card;
@@ -98,7 +99,7 @@ QCoro::Task<> openAskSheet(DetailHost* host) {
   auto* content = new AskSheet(host->meetingId(), segments);
   QObject::connect(content, &AskSheet::segmentChosen, sheet, [sheet](int index) { sheet->done(index); });
   sheet->setContent(content);
-  sheet->setInitialFocus(content->_question->lineEdit());
+  sheet->setInitialFocus(content->questionField()->lineEdit());
   const std::optional<int> chosen = co_await sheet->exec();
   if (chosen && mounted(page)) host->jumpToSegment(*chosen);
 }

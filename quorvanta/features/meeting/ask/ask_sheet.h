@@ -31,25 +31,32 @@ class AskSheet : public QWidget {
  public:
   AskSheet(QString meetingId, QList<Segment> segments, QWidget* parent = nullptr);
 
-  // Asks the question in the field; nothing while asking or for an empty question.
-  QCoro::Task<> _ask();
-
-  // ---- state and widgets (read by tests) ----
-  std::optional<QString> answer;
-  QList<int> citations;
-  bool asking = false;
-  ui::TextField* _question;
-  QLabel* _answer;
-  QList<QWidget*> _cards;
+  // The question field, which takes the keyboard as the sheet opens.
+  ui::TextField* questionField() const { return _question; }
 
  signals:
   // A citation card was tapped.
   void segmentChosen(int index);
 
  private:
+  friend class AskSheetTestPeer;
+
+  struct State {
+    QString meetingId;
+    QList<Segment> segments;
+    std::optional<QString> answer;
+    QList<int> citations;
+    bool asking = false;
+  };
+
+  // Asks the question in the field; nothing while asking or for an empty question.
+  QCoro::Task<> _ask();
   void refresh();
-  const QString _meetingId;
-  const QList<Segment> _segments;
+
+  State _state;
+  ui::TextField* _question;
+  QLabel* _answer;
+  QList<QWidget*> _cards;
   ui::IconButton* _sendButton;
   ui::ProgressRing* _ring;
   QVBoxLayout* _cardColumn;

@@ -84,7 +84,7 @@ QCoro::Task<> AudioPlayerBar::_init() {
     if (_options.onUnavailable) _options.onUnavailable();
     co_return;
   }
-  _loading = false;
+  _state.loading = false;
   refresh();
   connect(_player.get(), &AudioPlayer::positionChanged, this, &AudioPlayerBar::_onPosition);
   connect(_player.get(), &AudioPlayer::stateChanged, this, &AudioPlayerBar::_onState);
@@ -92,13 +92,13 @@ QCoro::Task<> AudioPlayerBar::_init() {
 }
 
 void AudioPlayerBar::_onPosition(milliseconds position) {
-  _position = position;
+  _state.position = position;
   refresh();
   if (_options.onPosition) _options.onPosition(double(position.count()) / 1000.0);
 }
 
 void AudioPlayerBar::_onState(bool playing, bool completed) {
-  _playing = playing && !completed;
+  _state.playing = playing && !completed;
   refresh();
   if (completed) {
     // Back to the start instead of staying at the end.
@@ -108,7 +108,7 @@ void AudioPlayerBar::_onState(bool playing, bool completed) {
 }
 
 void AudioPlayerBar::seekTo(double seconds) {
-  if (_loading) return;
+  if (_state.loading) return;
   spawn(_seekAndPlay(roundedMs(seconds)));
 }
 
@@ -120,8 +120,8 @@ QCoro::Task<> AudioPlayerBar::_seekAndPlay(milliseconds position) {
 }
 
 void AudioPlayerBar::_toggle() {
-  if (_loading) return;
-  if (_playing)
+  if (_state.loading) return;
+  if (_state.playing)
     _player->pause();
   else
     _player->play();
@@ -131,19 +131,19 @@ void AudioPlayerBar::_sliderMoved(int value) {
   const double seconds = value / 1000.0;
   if (_slider->isSliderDown()) {
     // The position text follows the thumb; the seek waits for the release.
-    _dragValue = seconds;
+    _state.dragValue = seconds;
     refresh();
     return;
   }
   // A step by keyboard or a click on the track.
-  if (!_loading) spawn(_player->seek(roundedMs(seconds)));
+  if (!_state.loading) spawn(_player->seek(roundedMs(seconds)));
 }
 
 void AudioPlayerBar::_sliderReleased() {
-  if (!_dragValue) return;
-  const double seconds = *_dragValue;
-  _dragValue.reset();
-  if (!_loading) spawn(_player->seek(roundedMs(seconds)));
+  if (!_state.dragValue) return;
+  const double seconds = *_state.dragValue;
+  _state.dragValue.reset();
+  if (!_state.loading) spawn(_player->seek(roundedMs(seconds)));
   refresh();
 }
 
@@ -162,15 +162,15 @@ QString AudioPlayerBar::_fmt(milliseconds duration) {
 void AudioPlayerBar::refresh() {
   const auto l10n = AppLocalizations::of(this);
   const milliseconds total = _total();
-  double p = _dragValue ? *_dragValue : double(_position.count()) / 1000.0;
+  double p = _state.dragValue ? *_state.dragValue : double(_state.position.count()) / 1000.0;
   const double totalSec = double(total.count()) / 1000.0;
   p = totalSec > 0 ? std::clamp(p, 0.0, totalSec) : 0.0;
 
-  _button->setVisible(!_loading);
-  _ringBox->setVisible(_loading);
-  _button->setEnabled(!_loading);
-  _button->setIcon(_playing ? ui::Icon::Pause : ui::Icon::Play);
-  const QString tip = _playing ? l10n->pauseTooltip() : l10n->playRecordingTooltip();
+  _button->setVisible(!_state.loading);
+  _ringBox->setVisible(_state.loading);
+  _button->setEnabled(!_state.loading);
+  _button->setIcon(_state.playing ? ui::Icon::Pause : ui::Icon::Play);
+  const QString tip = _state.playing ? l10n->pauseTooltip() : l10n->playRecordingTooltip();
   _button->setToolTip(tip);
   _button->setAccessibleName(tip);
 
@@ -185,7 +185,7 @@ void AudioPlayerBar::refresh() {
     _slider->setRange(0, 1);
     _slider->setValue(0);
   }
-  _slider->setEnabled(!_loading && total.count() > 0);
+  _slider->setEnabled(!_state.loading && total.count() > 0);
 }
 
 void AudioPlayerBar::paintEvent(QPaintEvent*) {

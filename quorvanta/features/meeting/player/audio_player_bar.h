@@ -39,25 +39,23 @@ class AudioPlayerBar : public QWidget {
   // Seeks to `seconds` and plays; ignored while loading.
   void seekTo(double seconds);
 
-  // "m:ss" under an hour, "h:mm:ss" from an hour on, of the whole seconds.
-  static QString _fmt(std::chrono::milliseconds duration);
-
-  // ---- state (read by tests) ----
-  AudioPlayer* player() const { return _player.get(); }
-  bool loading() const { return _loading; }
-  bool playing() const { return _playing; }
-  std::chrono::milliseconds position() const { return _position; }
-  // The length shown: the meeting's when given, else the player's, else zero.
-  std::chrono::milliseconds _total() const;
-  QSlider* slider() const { return _slider; }
-  QLabel* positionLabel() const { return _positionText; }
-  QLabel* totalLabel() const { return _totalText; }
-  ui::IconButton* button() const { return _button; }
-
  protected:
   void paintEvent(QPaintEvent*) override;
 
  private:
+  friend class AudioPlayerBarTestPeer;
+
+  struct State {
+    std::chrono::milliseconds position{0};
+    bool playing = false;
+    bool loading = true;
+    std::optional<double> dragValue;  // seconds, while the thumb is dragged
+  };
+
+  // "m:ss" under an hour, "h:mm:ss" from an hour on, of the whole seconds.
+  static QString _fmt(std::chrono::milliseconds duration);
+  // The length shown: the meeting's when given, else the player's, else zero.
+  std::chrono::milliseconds _total() const;
   QCoro::Task<> _init();
   QCoro::Task<> _seekAndPlay(std::chrono::milliseconds position);
   void _onPosition(std::chrono::milliseconds position);
@@ -69,10 +67,7 @@ class AudioPlayerBar : public QWidget {
 
   Options _options;
   std::unique_ptr<AudioPlayer> _player;
-  std::chrono::milliseconds _position{0};
-  bool _playing = false;
-  bool _loading = true;
-  std::optional<double> _dragValue;  // seconds, while the thumb is dragged
+  State _state;
 
   ui::IconButton* _button = nullptr;
   ui::ProgressRing* _ring = nullptr;

@@ -20,7 +20,8 @@ QString addressOf(const Person& person) { return person.email.trimmed(); }
 }  // namespace
 
 CollectEmailsSheet::CollectEmailsSheet(QString id, const QList<QJsonObject>& participants, QWidget* parent)
-    : QWidget(parent), meetingId(std::move(id)) {
+    : QWidget(parent) {
+  _state.meetingId = std::move(id);
   const auto t = l10n(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 4, 20, 20);
@@ -60,15 +61,15 @@ CollectEmailsSheet::CollectEmailsSheet(QString id, const QList<QJsonObject>& par
 }
 
 bool CollectEmailsSheet::_anyEmail() const {
-  for (const PersonRef& person : _rows)
+  for (const PersonRef& person : _state.rows)
     if (!addressOf(*person).isEmpty()) return true;
   return false;
 }
 
 void CollectEmailsSheet::setRows(const QList<QJsonObject>& participants) {
-  _rows.clear();
+  _state.rows.clear();
   for (const QJsonObject& participant : participants)
-    _rows.append(makePerson(Participant::fromJson(participant).person));
+    _state.rows.append(makePerson(Participant::fromJson(participant).person));
   refresh();
 }
 
@@ -76,13 +77,15 @@ void CollectEmailsSheet::refresh() {
   const auto t = l10n(this);
   const bool any = _anyEmail();
   _heading->setText(any ? t->emailMinutesTitle() : t->noEmailsOnFile());
-  _line->setText(any ? t->emailMinutesBody() : _rows.isEmpty() ? t->noParticipantsNameSpeakers() : t->addOneAddress());
+  _line->setText(any                     ? t->emailMinutesBody()
+                 : _state.rows.isEmpty() ? t->noParticipantsNameSpeakers()
+                                         : t->addOneAddress());
   _send->setEnabled(any);
   while (QLayoutItem* item = _rowColumn->takeAt(0)) {
     delete item->widget();
     delete item;
   }
-  for (const PersonRef& person : _rows) {
+  for (const PersonRef& person : _state.rows) {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 4, 0, 4);
@@ -122,7 +125,7 @@ QCoro::Task<> CollectEmailsSheet::_addEmail(PersonRef person) {
   }
   if (!saved || !mounted(self)) co_return;
   try {
-    const QList<QJsonObject> participants = co_await Api::instance().listParticipants(meetingId);
+    const QList<QJsonObject> participants = co_await Api::instance().listParticipants(_state.meetingId);
     if (mounted(self)) setRows(participants);
   } catch (const std::exception&) {
     // The edited person already holds the new address.

@@ -23,22 +23,26 @@ class CollectEmailsSheet : public QWidget {
  public:
   CollectEmailsSheet(QString meetingId, const QList<QJsonObject>& participants, QWidget* parent = nullptr);
 
+ private:
+  friend class CollectEmailsSheetTestPeer;
+
+  struct State {
+    QString meetingId;
+    QList<PersonRef> rows;  // each participant's "person"
+  };
+
   // At least one participant has an address (blanks are no address).
   bool _anyEmail() const;
   // Edits one person's address, then reloads the participants.
   QCoro::Task<> _addEmail(PersonRef person);
+  void refresh();
+  void setRows(const QList<QJsonObject>& participants);
 
-  // ---- state and widgets (read by tests) ----
-  const QString meetingId;
-  QList<PersonRef> _rows;  // each participant's "person"
+  State _state;
   QLabel* _heading;
   QLabel* _line;
   ui::Button* _notNow;
   ui::Button* _send;
-
- private:
-  void refresh();
-  void setRows(const QList<QJsonObject>& participants);
   QVBoxLayout* _rowColumn;
 };
 
