@@ -2,6 +2,7 @@
 // glossary sheet, and the view of a meeting kept only on this computer; with renderings.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,6 +25,9 @@
 #include "l10n/whatsapp_text.h"
 #include "platform/share.h"
 #include "store/local_store.h"
+#include "tests/meeting/edit_minutes_screen_test_peer.h"
+#include "tests/meeting/fix_term_sheet_test_peer.h"
+#include "tests/meeting/glossary_sheet_test_peer.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/share_chooser_probe.h"
 #include "tests/support/window_probe.h"
@@ -129,16 +133,16 @@ TEST_F(EditingTest, EditorSavesTheEditsAndKeepsThemWhenTheSaveFails) {
   renderVariants(&window, "meeting_edit_minutes");
 
   svc().forceResponse("PATCH", "/api/meetings/m-1/minutes", 500, R"({"error": "database on fire"})", 1);
-  screen->saveButton()->click();
-  EXPECT_TRUE(screen->saving());
-  ASSERT_TRUE(qvtest::waitUntil([&] { return !screen->saving(); }));
+  EditMinutesScreenTestPeer::saveButton(screen)->click();
+  EXPECT_TRUE(EditMinutesScreenTestPeer::saving(screen));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !EditMinutesScreenTestPeer::saving(screen); }));
   EXPECT_EQ(messageShown(&window), l10n(screen)->couldNotSaveTryAgain());
   EXPECT_FALSE(result);
-  EXPECT_EQ(screen->draft().summary, " New summary ");
-  EXPECT_EQ(screen->draft().keyPoints, (QStringList{"One", "Two"}));
+  EXPECT_EQ(EditMinutesScreenTestPeer::draft(screen).summary, " New summary ");
+  EXPECT_EQ(EditMinutesScreenTestPeer::draft(screen).keyPoints, (QStringList{"One", "Two"}));
 
   svc().forceResponse("PATCH", "/api/meetings/m-1/minutes", 200, R"({"summary_json": {"summary": "Saved"}})", 1);
-  screen->saveButton()->click();
+  EditMinutesScreenTestPeer::saveButton(screen)->click();
   ASSERT_TRUE(qvtest::waitUntil([&] { return result.has_value(); }));
   ASSERT_TRUE(*result);
   EXPECT_EQ((*result)->raw, obj(R"({"summary": "Saved"})"));
@@ -170,6 +174,7 @@ TEST_F(EditingTest, LeavingWithUnsavedEditsAsksFirst) {
   };
 
   // Without edits (a row added and left blank is none) Escape leaves at once.
+  QApplication::setActiveWindow(&window);  // Escape is the page's shortcut, heard in the active window
   EditMinutesScreen* screen = openEditor();
   ASSERT_TRUE(screen);
   for (auto* b : screen->findChildren<ui::IconButton*>())
@@ -193,7 +198,7 @@ TEST_F(EditingTest, LeavingWithUnsavedEditsAsksFirst) {
   buttonWithText(question(), l10n(screen)->cancel())->click();
   ASSERT_TRUE(qvtest::waitUntil([&] { return question() == nullptr; }));
   EXPECT_FALSE(result);
-  EXPECT_EQ(screen->draft().summary, "Old and new");
+  EXPECT_EQ(EditMinutesScreenTestPeer::draft(screen).summary, "Old and new");
 
   // The back arrow asks too (once the first question has gone); Discard leaves without a result
   // and sends nothing.
@@ -233,8 +238,8 @@ struct TermFixRun {
     sheet = layerContent<FixTermSheet>(window);
   }
   void press() {
-    sheet->button()->click();
-    qvtest::waitUntil([&] { return result.has_value() || !sheet->busy(); });
+    FixTermSheetTestPeer::button(sheet)->click();
+    qvtest::waitUntil([&] { return result.has_value() || !FixTermSheetTestPeer::busy(sheet); });
   }
 };
 const std::string kReplace = "/api/meetings/m-1/replace-term";
@@ -244,23 +249,24 @@ TEST_F(EditingTest, TermFixFromAMissToCloseSpellingsToAPartialReplace) {
   TermFixRun run(&window);
   ASSERT_TRUE(run.sheet);
   const auto l10n = AppLocalizations::of(run.sheet);
-  EXPECT_EQ(run.sheet->button()->text(), l10n->findIt());
+  EXPECT_EQ(FixTermSheetTestPeer::button(run.sheet)->text(), l10n->findIt());
 
   run.sheet->correctField()->setText(" q ");  // too short once trimmed: nothing is sent
   run.press();
-  EXPECT_EQ(run.sheet->error(), l10n->typeCorrectSpellingFirst());
+  EXPECT_EQ(FixTermSheetTestPeer::error(run.sheet), l10n->typeCorrectSpellingFirst());
   EXPECT_TRUE(logged("*", "/api/meetings/*").empty());
 
   run.sheet->correctField()->setText("Qzelt ");
-  run.sheet->misheardField()->setText(" kelt");
-  EXPECT_EQ(run.sheet->button()->text(), l10n->findIt());  // no list yet: the wrong form is tried directly
+  FixTermSheetTestPeer::misheardField(run.sheet)->setText(" kelt");
+  // No list yet: the wrong form is tried directly.
+  EXPECT_EQ(FixTermSheetTestPeer::button(run.sheet)->text(), l10n->findIt());
   svc().forceResponse("POST", kReplace, 200,
                       R"({"replaced": 0, "suggestions": [{"text": "Kelt", "count": 2}, {"text": "Quelt"}]})", 1);
   run.press();
-  EXPECT_EQ(run.sheet->error(), l10n->notFoundButClose(isolate("kelt")));
-  EXPECT_TRUE(run.sheet->misheardField()->text().isEmpty());
-  EXPECT_EQ(run.sheet->selected(), (QStringList{"Kelt", "Quelt"}));  // all ticked
-  EXPECT_EQ(run.sheet->button()->text(), l10n->replaceSelected());
+  EXPECT_EQ(FixTermSheetTestPeer::error(run.sheet), l10n->notFoundButClose(isolate("kelt")));
+  EXPECT_TRUE(FixTermSheetTestPeer::misheardField(run.sheet)->text().isEmpty());
+  EXPECT_EQ(FixTermSheetTestPeer::selected(run.sheet), (QStringList{"Kelt", "Quelt"}));  // all ticked
+  EXPECT_EQ(FixTermSheetTestPeer::button(run.sheet)->text(), l10n->replaceSelected());
   QStringList boxes;
   for (auto* box : run.sheet->findChildren<QCheckBox*>())
     if (box->isChecked()) boxes << box->text();
@@ -272,8 +278,8 @@ TEST_F(EditingTest, TermFixFromAMissToCloseSpellingsToAPartialReplace) {
   svc().forceResponse("POST", kReplace, 502, "", 1);
   run.press();
   EXPECT_FALSE(run.result);
-  EXPECT_EQ(run.sheet->error(), l10n->partlyReplaced(2));
-  EXPECT_EQ(run.sheet->selected(), (QStringList{"Kelt", "Quelt"}));
+  EXPECT_EQ(FixTermSheetTestPeer::error(run.sheet), l10n->partlyReplaced(2));
+  EXPECT_EQ(FixTermSheetTestPeer::selected(run.sheet), (QStringList{"Kelt", "Quelt"}));
 
   // A retry sends every ticked form again, one after the other, and closes with the total.
   svc().forceResponse("POST", kReplace, 200, R"({"replaced": 0})", 1);
@@ -293,20 +299,20 @@ TEST_F(EditingTest, TermFixWithoutAWrongFormListsWhatTheServiceFinds) {
   run.sheet->correctField()->setText("Qzelt");
   svc().forceResponse("POST", "/api/meetings/m-1/fix-term/suggest", 200, R"({"variants": []})", 1);
   run.press();
-  ASSERT_TRUE(run.sheet->suggestions());
-  EXPECT_TRUE(run.sheet->suggestions()->isEmpty());
-  EXPECT_EQ(run.sheet->button()->text(), l10n->replaceSelected());
-  EXPECT_FALSE(run.sheet->button()->isEnabled());
+  ASSERT_TRUE(FixTermSheetTestPeer::suggestions(run.sheet));
+  EXPECT_TRUE(FixTermSheetTestPeer::suggestions(run.sheet)->isEmpty());
+  EXPECT_EQ(FixTermSheetTestPeer::button(run.sheet)->text(), l10n->replaceSelected());
+  EXPECT_FALSE(FixTermSheetTestPeer::button(run.sheet)->isEnabled());
 
-  run.sheet->misheardField()->setText("Kelt");  // not found at all: the list stays
+  FixTermSheetTestPeer::misheardField(run.sheet)->setText("Kelt");  // not found at all: the list stays
   svc().forceResponse("POST", kReplace, 200, R"({"replaced": 0})", 1);
   run.press();
-  EXPECT_EQ(run.sheet->error(), l10n->notFoundInMeeting(isolate("Kelt")));
-  EXPECT_TRUE(run.sheet->suggestions());
+  EXPECT_EQ(FixTermSheetTestPeer::error(run.sheet), l10n->notFoundInMeeting(isolate("Kelt")));
+  EXPECT_TRUE(FixTermSheetTestPeer::suggestions(run.sheet));
 
   svc().forceResponse("POST", kReplace, 500, "{}", 1);
   run.press();
-  EXPECT_EQ(run.sheet->error(), l10n->couldNotReachServerTryAgain());
+  EXPECT_EQ(FixTermSheetTestPeer::error(run.sheet), l10n->couldNotReachServerTryAgain());
 
   svc().forceResponse("POST", kReplace, 200, R"({"replaced": 4})", 1);
   run.press();
@@ -340,15 +346,15 @@ TEST_F(EditingTest, GlossarySavesInTheOrderMadeAndRollsBackAFailure) {
   svc().delay("PUT", "/api/me/glossary", std::chrono::milliseconds(400), 1);
   run.add("  Beta ");
   run.add("Gamma");
-  EXPECT_EQ(run.sheet->terms(), (QStringList{"Acme", "Beta", "Gamma"}));  // shown at once
+  EXPECT_EQ(GlossarySheetTestPeer::terms(run.sheet), (QStringList{"Acme", "Beta", "Gamma"}));  // shown at once
   QTest::qWait(150);
   EXPECT_EQ(logged("PUT", "/api/me/glossary").size(), 1u);  // the second waits for the first
-  ASSERT_TRUE(qvtest::waitUntil([&] { return !run.sheet->saving(); }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !GlossarySheetTestPeer::saving(run.sheet); }));
   const auto sent = logged("PUT", "/api/me/glossary");
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(bodyOf(sent[0])["terms"].toArray(), QJsonArray({"Acme", "Beta"}));
   EXPECT_EQ(bodyOf(sent[1])["terms"].toArray(), QJsonArray({"Acme", "Beta", "Gamma"}));
-  EXPECT_EQ(run.sheet->terms(), (QStringList{"Acme", "Beta", "Gamma"}));
+  EXPECT_EQ(GlossarySheetTestPeer::terms(run.sheet), (QStringList{"Acme", "Beta", "Gamma"}));
   renderVariants(&window, "meeting_glossary");
 
   run.add("acme");  // refused before anything is sent
@@ -358,9 +364,9 @@ TEST_F(EditingTest, GlossarySavesInTheOrderMadeAndRollsBackAFailure) {
   svc().forceResponse("PUT", "/api/me/glossary", 500, R"({"error": "Terms are locked."})", 1);
   for (auto* chip : run.sheet->findChildren<ui::Chip*>())
     if (chip->text() == "Beta") chip->click();
-  EXPECT_EQ(run.sheet->terms(), (QStringList{"Acme", "Gamma"}));
-  ASSERT_TRUE(qvtest::waitUntil([&] { return !run.sheet->saving(); }));
-  EXPECT_EQ(run.sheet->terms(), (QStringList{"Acme", "Beta", "Gamma"}));
+  EXPECT_EQ(GlossarySheetTestPeer::terms(run.sheet), (QStringList{"Acme", "Gamma"}));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !GlossarySheetTestPeer::saving(run.sheet); }));
+  EXPECT_EQ(GlossarySheetTestPeer::terms(run.sheet), (QStringList{"Acme", "Beta", "Gamma"}));
   EXPECT_EQ(messageShown(&window), "Terms are locked.");
 }
 

@@ -1,6 +1,5 @@
 #include "features/meeting/edit/edit_minutes_screen.h"
 
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -21,20 +20,18 @@ QCoro::Task<std::optional<Minutes>> openEditMinutesScreen(Navigator* navigator, 
 }
 
 EditMinutesScreen::EditMinutesScreen(QString meetingId, const Minutes& minutes, QWidget* parent)
-    : ResultPage<Minutes>(parent), _meetingId(std::move(meetingId)), _start(minutesDraft(minutes)), _draft(_start) {
+    : ResultPage<Minutes>(parent) {
+  _state.meetingId = std::move(meetingId);
+  _state.start = minutesDraft(minutes);
+  _state.draft = _state.start;
   const auto l10n = AppLocalizations::of(this);
-  auto* page = new QVBoxLayout(this);
-  page->setContentsMargins(0, 0, 0, 0);
-  page->setSpacing(0);
-  auto* bar = new ui::AppBar(l10n->editMinutes());
-  connect(bar->setLeading(ui::Icon::ArrowBack, backButtonTooltip(*l10n)), &ui::IconButton::clicked, this,
-          [this] { spawn(_leave()); });
+  const ui::PageFrame frame =
+      ui::pageFrame(this, l10n->editMinutes(), backButtonTooltip(*l10n), ui::kFormColumn, [this] { spawn(_leave()); });
   _saveButton = new ui::Button(l10n->save(), ui::Button::Variant::Text);
   _saveButton->setTextWeight(700);
   _saveButton->setAccessibleName(l10n->save());
-  bar->addWidget(_saveButton);
+  frame.bar->addWidget(_saveButton);
   connect(_saveButton, &ui::Button::clicked, this, [this] { spawn(_save()); });
-  page->addWidget(bar);
 
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
@@ -42,9 +39,9 @@ EditMinutesScreen::EditMinutesScreen(QString meetingId, const Minutes& minutes, 
   column->setSpacing(8);
   column->addWidget(sectionHeader(l10n->sectionSummary()));
   _summary = multiLineField({});
-  _summary->setPlainText(_draft.summary);
+  _summary->setPlainText(_state.draft.summary);
   _summary->setAccessibleName(l10n->sectionSummary());
-  connect(_summary, &QPlainTextEdit::textChanged, this, [this] { _draft.summary = _summary->toPlainText(); });
+  connect(_summary, &QPlainTextEdit::textChanged, this, [this] { _state.draft.summary = _summary->toPlainText(); });
   column->addWidget(_summary);
 
   const auto section = [&](const QString& title, std::function<void()> onAdd) {
@@ -55,13 +52,13 @@ EditMinutesScreen::EditMinutesScreen(QString meetingId, const Minutes& minutes, 
     column->addLayout(rows);
     return rows;
   };
-  _keyPointRows = section(l10n->sectionKeyTakeaways(), [this] { _draft.keyPoints.append(QString()); });
-  _decisionRows = section(l10n->sectionDecisions(), [this] { _draft.decisions.append(QString()); });
-  _actionRows = section(l10n->sectionActionItems(), [this] { _draft.actions.append(ActionDraft{}); });
+  _keyPointRows = section(l10n->sectionKeyTakeaways(), [this] { _state.draft.keyPoints.append(QString()); });
+  _decisionRows = section(l10n->sectionDecisions(), [this] { _state.draft.decisions.append(QString()); });
+  _actionRows = section(l10n->sectionActionItems(), [this] { _state.draft.actions.append(ActionDraft{}); });
   column->addStretch(1);
   QWidget* scroll = ui::centredScroll(body);
   scroll->setFocusPolicy(Qt::NoFocus);  // every field is a stop of its own and scrolls into view
-  page->addWidget(scroll, 1);
+  frame.body->addWidget(scroll);
 
   _rebuildLists();
   refresh();
@@ -105,7 +102,7 @@ QWidget* EditMinutesScreen::_listField(ListKind kind, int index) {
 
 QWidget* EditMinutesScreen::_actionCard(int index) {
   const auto l10n = AppLocalizations::of(this);
-  const ActionDraft& action = _draft.actions[index];
+  const ActionDraft& action = _state.draft.actions[index];
   auto* card = new ui::Card(ui::Card::Variant::Outlined);
   QVBoxLayout* lines = card->contentLayout();
   lines->setContentsMargins(12, 8, 8, 12);
@@ -118,13 +115,13 @@ QWidget* EditMinutesScreen::_actionCard(int index) {
   task->setPlainText(action.task);
   task->setAccessibleName(l10n->taskHint());
   connect(task, &QPlainTextEdit::textChanged, this, [this, index, task] {
-    if (index < _draft.actions.size()) _draft.actions[index].task = task->toPlainText();
+    if (index < _state.draft.actions.size()) _state.draft.actions[index].task = task->toPlainText();
   });
   top->addWidget(task, 1);
   auto* remove = new ui::IconButton(ui::Icon::Close, l10n->delete_());
   remove->setDiameter(32);
   connect(remove, &ui::IconButton::clicked, this, [this, index] {
-    if (index < _draft.actions.size()) _draft.actions.removeAt(index);
+    if (index < _state.draft.actions.size()) _state.draft.actions.removeAt(index);
     _rebuildLists();
   });
   top->addWidget(remove, 0, Qt::AlignTop);
@@ -143,7 +140,7 @@ QWidget* EditMinutesScreen::_actionCard(int index) {
   due->setText(action.due);
   due->setAccessibleName(l10n->dueOptionalHint());
   connect(due, &ui::TextField::textChanged, this, [this, index](const QString& text) {
-    if (index < _draft.actions.size()) _draft.actions[index].due = text;
+    if (index < _state.draft.actions.size()) _state.draft.actions[index].due = text;
   });
   bottom->addWidget(due, 1);
   lines->addLayout(bottom);
@@ -153,11 +150,12 @@ QWidget* EditMinutesScreen::_actionCard(int index) {
 QCoro::Task<> EditMinutesScreen::_pickOwner(int index) {
   QPointer self = this;
   const QString title = AppLocalizations::of(this)->whoOwnsThis();
-  const QString initial = index < _draft.actions.size() ? _draft.actions[index].owner.value_or(QString()) : QString();
+  const QString initial =
+      index < _state.draft.actions.size() ? _state.draft.actions[index].owner.value_or(QString()) : QString();
   const std::optional<PersonChoice> choice = co_await showPersonPicker(this, title, initial);
-  if (!mounted(self) || !choice || index >= _draft.actions.size()) co_return;
+  if (!mounted(self) || !choice || index >= _state.draft.actions.size()) co_return;
   // Only the name is kept: the minutes name owners, not people records.
-  _draft.actions[index].owner = choice->name;
+  _state.draft.actions[index].owner = choice->name;
   _rebuildLists();
 }
 
@@ -174,28 +172,20 @@ void EditMinutesScreen::_rebuildLists() {
   clear(_keyPointRows);
   clear(_decisionRows);
   clear(_actionRows);
-  for (int i = 0; i < _draft.keyPoints.size(); ++i) _keyPointRows->addWidget(_listField(ListKind::KeyPoints, i));
-  for (int i = 0; i < _draft.decisions.size(); ++i) _decisionRows->addWidget(_listField(ListKind::Decisions, i));
-  for (int i = 0; i < _draft.actions.size(); ++i) _actionRows->addWidget(_actionCard(i));
+  for (int i = 0; i < _state.draft.keyPoints.size(); ++i) _keyPointRows->addWidget(_listField(ListKind::KeyPoints, i));
+  for (int i = 0; i < _state.draft.decisions.size(); ++i) _decisionRows->addWidget(_listField(ListKind::Decisions, i));
+  for (int i = 0; i < _state.draft.actions.size(); ++i) _actionRows->addWidget(_actionCard(i));
 }
 
-void EditMinutesScreen::refresh() { _saveButton->setBusy(_saving); }
-
-void EditMinutesScreen::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    spawn(_leave());
-    return;
-  }
-  ResultPage<Minutes>::keyPressEvent(event);
-}
+void EditMinutesScreen::refresh() { _saveButton->setBusy(_state.saving); }
 
 namespace {
 enum class LeaveChoice { Discard, Save };
 }  // namespace
 
 QCoro::Task<> EditMinutesScreen::_leave() {
-  if (_asking) co_return;
-  if (!hasUnsavedEdits(_start, _draft)) {
+  if (_state.asking) co_return;
+  if (!hasUnsavedEdits(_state.start, _state.draft)) {
     dismiss();
     co_return;
   }
@@ -206,10 +196,10 @@ QCoro::Task<> EditMinutesScreen::_leave() {
   dialog->addCancelButton(l10n->cancel());
   dialog->addButton(l10n->discard(), LeaveChoice::Discard)->setColors(QColor(), ui::Theme::scheme().error());
   dialog->addButton(l10n->save(), LeaveChoice::Save, ui::Button::Variant::Filled);
-  _asking = true;
+  _state.asking = true;
   const std::optional<LeaveChoice> answer = co_await dialog->exec();
   if (!mounted(self)) co_return;
-  _asking = false;
+  _state.asking = false;
   if (answer == LeaveChoice::Discard)
     dismiss();
   else if (answer == LeaveChoice::Save)
@@ -217,14 +207,14 @@ QCoro::Task<> EditMinutesScreen::_leave() {
 }
 
 QCoro::Task<> EditMinutesScreen::_save() {
-  if (_saving) co_return;
+  if (_state.saving) co_return;
   QPointer self = this;
-  _saving = true;
+  _state.saving = true;
   refresh();
-  const QJsonObject body = minutesSaveBody(_draft);
+  const QJsonObject body = minutesSaveBody(_state.draft);
   std::optional<Minutes> saved;
   try {
-    saved = co_await Api::instance().patchMinutes(_meetingId, body);
+    saved = co_await Api::instance().patchMinutes(_state.meetingId, body);
   } catch (const ApiException&) {
   } catch (const JsonTypeError&) {}
   if (!mounted(self)) co_return;
@@ -233,7 +223,7 @@ QCoro::Task<> EditMinutesScreen::_save() {
     co_return;
   }
   // The service's own wording is not shown; every edit stays for a retry.
-  _saving = false;
+  _state.saving = false;
   refresh();
   ui::showMessage(this, AppLocalizations::of(this)->couldNotSaveTryAgain());
 }

@@ -31,22 +31,25 @@ class EditMinutesScreen : public ResultPage<Minutes> {
  public:
   EditMinutesScreen(QString meetingId, const Minutes& minutes, QWidget* parent = nullptr);
 
-  // ---- state (read by tests) ----
-  const MinutesDraft& draft() const { return _draft; }
-  bool saving() const { return _saving; }
-  ui::Button* saveButton() const { return _saveButton; }
+ private:
+  friend class EditMinutesScreenTestPeer;
+
+  enum class ListKind { KeyPoints, Decisions };
+  struct State {
+    QString meetingId;
+    MinutesDraft start;  // the minutes as opened
+    MinutesDraft draft;
+    bool saving = false;
+    bool asking = false;  // the question before leaving is open
+  };
 
   QCoro::Task<> _save();
   // The back arrow and Escape: closes at once without edits, else asks whether to discard them,
   // save them or stay.
   QCoro::Task<> _leave();
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
- private:
-  enum class ListKind { KeyPoints, Decisions };
-  QStringList& _list(ListKind kind) { return kind == ListKind::KeyPoints ? _draft.keyPoints : _draft.decisions; }
+  QStringList& _list(ListKind kind) {
+    return kind == ListKind::KeyPoints ? _state.draft.keyPoints : _state.draft.decisions;
+  }
   QWidget* _sectionLabel(const QString& text, std::function<void()> onAdd);
   QWidget* _listField(ListKind kind, int index);
   QWidget* _actionCard(int index);
@@ -54,12 +57,7 @@ class EditMinutesScreen : public ResultPage<Minutes> {
   void _rebuildLists();
   void refresh();
 
-  QString _meetingId;
-  const MinutesDraft _start;  // the minutes as opened
-  MinutesDraft _draft;
-  bool _saving = false;
-  bool _asking = false;  // the question before leaving is open
-
+  State _state;
   ui::Button* _saveButton = nullptr;
   QPlainTextEdit* _summary = nullptr;
   QVBoxLayout* _keyPointRows = nullptr;

@@ -28,7 +28,8 @@ QCoro::Task<int> showFixTermSheet(QWidget* page, QString meetingId) {
   co_return count.value_or(0);
 }
 
-FixTermSheet::FixTermSheet(QString meetingId, QWidget* parent) : QWidget(parent), _meetingId(std::move(meetingId)) {
+FixTermSheet::FixTermSheet(QString meetingId, QWidget* parent) : QWidget(parent) {
+  _state.meetingId = std::move(meetingId);
   const auto l10n = AppLocalizations::of(this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -75,23 +76,23 @@ FixTermSheet::FixTermSheet(QString meetingId, QWidget* parent) : QWidget(parent)
 }
 
 FixTermSheet::Action FixTermSheet::_action() const {
-  if (!_suggestions) return Action::Find;
+  if (!_state.suggestions) return Action::Find;
   if (!_misheard->text().trimmed().isEmpty()) return Action::Replace;
   return Action::ReplaceSelected;
 }
 
 void FixTermSheet::_press() {
-  if (_busy) return;
+  if (_state.busy) return;
   if (_action() == Action::ReplaceSelected) {
-    if (!_selected.isEmpty()) spawn(_applySelected());
+    if (!_state.selected.isEmpty()) spawn(_applySelected());
   } else {
     spawn(_go());
   }
 }
 
-void FixTermSheet::setTicked(const QString& text, bool ticked) {
-  if (ticked && !_selected.contains(text)) _selected.append(text);
-  if (!ticked) _selected.removeAll(text);
+void FixTermSheet::_setTicked(const QString& text, bool ticked) {
+  if (ticked && !_state.selected.contains(text)) _state.selected.append(text);
+  if (!ticked) _state.selected.removeAll(text);
   refresh();
 }
 
@@ -104,52 +105,52 @@ QCoro::Task<> FixTermSheet::_go() {
   const auto l10n = AppLocalizations::of(this);
   const QString correct = _correct->text().trimmed();
   if (correct.size() < kMinLength) {
-    _error = l10n->typeCorrectSpellingFirst();
+    _state.error = l10n->typeCorrectSpellingFirst();
     refresh();
     co_return;
   }
-  _busy = true;
-  _error.reset();
+  _state.busy = true;
+  _state.error.reset();
   refresh();
   const QString wrong = _misheard->text().trimmed();
   bool failed = false;
   try {
     if (!wrong.isEmpty()) {
-      const TermReplacement answer = co_await Api::instance().replaceTermEverywhere(_meetingId, wrong, correct);
+      const TermReplacement answer = co_await Api::instance().replaceTermEverywhere(_state.meetingId, wrong, correct);
       if (!mounted(self)) co_return;
       const int replaced = answer.replaced;
       if (replaced > 0) {
         _close(replaced);
         co_return;
       }
-      _busy = false;
+      _state.busy = false;
       const QList<TermVariant>& close = answer.suggestions;
       if (!close.isEmpty()) {
-        _error = l10n->notFoundButClose(isolate(wrong));
+        _state.error = l10n->notFoundButClose(isolate(wrong));
         _misheard->setText(QString());
-        _selected.clear();
-        for (const TermVariant& s : close) _selected.append(s.text);
-        _suggestions = close;
-        _listDirty = true;
+        _state.selected.clear();
+        for (const TermVariant& s : close) _state.selected.append(s.text);
+        _state.suggestions = close;
+        _state.listDirty = true;
       } else {
-        _error = l10n->notFoundInMeeting(isolate(wrong));
+        _state.error = l10n->notFoundInMeeting(isolate(wrong));
       }
     } else {
-      const QList<TermVariant> variants = co_await Api::instance().suggestTermVariants(_meetingId, correct);
+      const QList<TermVariant> variants = co_await Api::instance().suggestTermVariants(_state.meetingId, correct);
       if (!mounted(self)) co_return;
-      _busy = false;
-      _selected.clear();
-      for (const TermVariant& s : variants) _selected.append(s.text);
-      _suggestions = variants;
-      _listDirty = true;
+      _state.busy = false;
+      _state.selected.clear();
+      for (const TermVariant& s : variants) _state.selected.append(s.text);
+      _state.suggestions = variants;
+      _state.listDirty = true;
     }
   } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
     failed = true;
   }
   if (failed) {
     if (!mounted(self)) co_return;
-    _busy = false;
-    _error = l10n->couldNotReachServerTryAgain();
+    _state.busy = false;
+    _state.error = l10n->couldNotReachServerTryAgain();
   }
   refresh();
 }
@@ -157,15 +158,15 @@ QCoro::Task<> FixTermSheet::_go() {
 QCoro::Task<> FixTermSheet::_applySelected() {
   QPointer self = this;
   const QString correct = _correct->text().trimmed();
-  _busy = true;
-  _error.reset();
+  _state.busy = true;
+  _state.error.reset();
   refresh();
   int total = 0;
-  const QStringList forms = _selected;
+  const QStringList forms = _state.selected;
   bool failed = false;
   try {
     for (const QString& form : forms) {
-      const TermReplacement answer = co_await Api::instance().replaceTermEverywhere(_meetingId, form, correct);
+      const TermReplacement answer = co_await Api::instance().replaceTermEverywhere(_state.meetingId, form, correct);
       if (!mounted(self)) co_return;
       total += answer.replaced;
     }
@@ -175,8 +176,8 @@ QCoro::Task<> FixTermSheet::_applySelected() {
   if (failed) {
     if (!mounted(self)) co_return;
     const auto l10n = AppLocalizations::of(this);
-    _busy = false;
-    _error = total == 0 ? l10n->couldNotReachServerTryAgain() : l10n->partlyReplaced(total);
+    _state.busy = false;
+    _state.error = total == 0 ? l10n->couldNotReachServerTryAgain() : l10n->partlyReplaced(total);
     refresh();
     co_return;
   }
@@ -185,7 +186,7 @@ QCoro::Task<> FixTermSheet::_applySelected() {
 
 void FixTermSheet::_rebuildList() {
   const auto l10n = AppLocalizations::of(this);
-  _listDirty = false;
+  _state.listDirty = false;
   _boxes.clear();
   while (QLayoutItem* item = _listLayout->takeAt(0)) {
     if (QWidget* w = item->widget()) {
@@ -194,9 +195,9 @@ void FixTermSheet::_rebuildList() {
     }
     delete item;
   }
-  _list->setVisible(_suggestions.has_value());
-  if (!_suggestions) return;
-  if (_suggestions->isEmpty()) {
+  _list->setVisible(_state.suggestions.has_value());
+  if (!_state.suggestions) return;
+  if (_state.suggestions->isEmpty()) {
     QLabel* none = ui::label(l10n->noLikelyMishearings(), ui::TextStyle::BodyMedium);
     none->setWordWrap(true);
     _listLayout->addWidget(none);
@@ -206,10 +207,10 @@ void FixTermSheet::_rebuildList() {
   ui::setTextStyle(heading, ui::TextStyle::BodyMedium, 600);
   heading->setWordWrap(true);
   _listLayout->addWidget(heading);
-  for (const TermVariant& s : *_suggestions) {
+  for (const TermVariant& s : *_state.suggestions) {
     const QString text = s.text;
     auto* box = new QCheckBox(ui::literalText(l10n->termPlaces(isolate(text), s.count)));
-    connect(box, &QCheckBox::toggled, this, [this, text](bool on) { setTicked(text, on); });
+    connect(box, &QCheckBox::toggled, this, [this, text](bool on) { _setTicked(text, on); });
     _listLayout->addWidget(box);
     _boxes.insert(text, box);
   }
@@ -217,13 +218,13 @@ void FixTermSheet::_rebuildList() {
 
 void FixTermSheet::refresh() {
   const auto l10n = AppLocalizations::of(this);
-  _errorText->setText(_error.value_or(QString()));
-  _errorText->setVisible(_error.has_value());
+  _errorText->setText(_state.error.value_or(QString()));
+  _errorText->setVisible(_state.error.has_value());
 
-  if (_listDirty) _rebuildList();
+  if (_state.listDirty) _rebuildList();
   for (auto it = _boxes.cbegin(); it != _boxes.cend(); ++it) {
     const QSignalBlocker block(it.value());
-    it.value()->setChecked(_selected.contains(it.key()));
+    it.value()->setChecked(_state.selected.contains(it.key()));
   }
 
   switch (_action()) {
@@ -232,6 +233,6 @@ void FixTermSheet::refresh() {
     case Action::ReplaceSelected: _button->setText(l10n->replaceSelected()); break;
   }
   _button->setAccessibleName(_button->text());
-  _button->setBusy(_busy);
-  if (!_busy) _button->setEnabled(_action() != Action::ReplaceSelected || !_selected.isEmpty());
+  _button->setBusy(_state.busy);
+  if (!_state.busy) _button->setEnabled(_action() != Action::ReplaceSelected || !_state.selected.isEmpty());
 }

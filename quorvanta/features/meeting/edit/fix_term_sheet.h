@@ -32,34 +32,32 @@ class FixTermSheet : public QWidget {
  public:
   explicit FixTermSheet(QString meetingId, QWidget* parent = nullptr);
 
-  // ---- state (read by tests) ----
+  // The field for the correct spelling, which takes the keyboard as the sheet opens.
   ui::TextField* correctField() const { return _correct; }
-  ui::TextField* misheardField() const { return _misheard; }
-  ui::Button* button() const { return _button; }
-  bool busy() const { return _busy; }
-  const std::optional<QString>& error() const { return _error; }
-  const std::optional<QList<TermVariant>>& suggestions() const { return _suggestions; }
-  const QStringList& selected() const { return _selected; }
-  void setTicked(const QString& text, bool ticked);
+
+ private:
+  friend class FixTermSheetTestPeer;
+
+  enum class Action { Find, Replace, ReplaceSelected };
+  struct State {
+    QString meetingId;
+    bool busy = false;
+    std::optional<QString> error;
+    std::optional<QList<TermVariant>> suggestions;
+    QStringList selected;  // ticked texts, in the order ticked
+    bool listDirty = true;
+  };
 
   QCoro::Task<> _go();
   QCoro::Task<> _applySelected();
-
- private:
-  enum class Action { Find, Replace, ReplaceSelected };
+  void _setTicked(const QString& text, bool ticked);
   Action _action() const;
   void _press();
   void _close(int count);
   void _rebuildList();
   void refresh();
 
-  QString _meetingId;
-  bool _busy = false;
-  std::optional<QString> _error;
-  std::optional<QList<TermVariant>> _suggestions;
-  QStringList _selected;  // ticked texts, in the order ticked
-  bool _listDirty = true;
-
+  State _state;
   ui::TextField* _correct = nullptr;
   ui::TextField* _misheard = nullptr;
   QLabel* _errorText = nullptr;

@@ -21,7 +21,8 @@ QCoro::Task<> showGlossarySheet(QWidget* page, QStringList terms) {
   co_await sheet->exec();
 }
 
-GlossarySheet::GlossarySheet(QStringList terms, QWidget* parent) : QWidget(parent), _terms(std::move(terms)) {
+GlossarySheet::GlossarySheet(QStringList terms, QWidget* parent) : QWidget(parent) {
+  _state.terms = std::move(terms);
   const auto l10n = AppLocalizations::of(this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -53,34 +54,34 @@ GlossarySheet::GlossarySheet(QStringList terms, QWidget* parent) : QWidget(paren
 }
 
 void GlossarySheet::_add() {
-  if (const auto error = glossaryAddError(_terms, _field->text())) {
+  if (const auto error = glossaryAddError(_state.terms, _field->text())) {
     ui::showMessage(this, *error);
     return;
   }
   const QString term = _field->text().trimmed();
   _field->setText(QString());
-  _save(_terms + QStringList{term}, _terms);
+  _save(_state.terms + QStringList{term}, _state.terms);
 }
 
 void GlossarySheet::_remove(const QString& term) {
-  QStringList next = _terms;
+  QStringList next = _state.terms;
   next.removeOne(term);
-  _save(next, _terms);
+  _save(next, _state.terms);
 }
 
 void GlossarySheet::_save(QStringList next, QStringList previous) {
-  _terms = next;
+  _state.terms = next;
   refresh();
-  _queue.emplace_back(std::move(next), std::move(previous));
-  if (!_sending) spawn(_sendQueued());
+  _state.queue.emplace_back(std::move(next), std::move(previous));
+  if (!_state.sending) spawn(_sendQueued());
 }
 
 QCoro::Task<> GlossarySheet::_sendQueued() {
   QPointer self = this;
-  _sending = true;
-  while (!_queue.empty()) {
-    auto [next, previous] = _queue.front();
-    _queue.pop_front();
+  _state.sending = true;
+  while (!_state.queue.empty()) {
+    auto [next, previous] = _state.queue.front();
+    _state.queue.pop_front();
     QStringList answer;
     QString failure;
     try {
@@ -91,19 +92,19 @@ QCoro::Task<> GlossarySheet::_sendQueued() {
     if (!mounted(self)) co_return;
     if (!failure.isEmpty()) {
       // The changes made on top of the failed one go with it: the list before it comes back.
-      _queue.clear();
-      _terms = previous;
+      _state.queue.clear();
+      _state.terms = previous;
       refresh();
       ui::showMessage(this, failure);
       break;
     }
     // A later change is on its way: its answer will be the one to show.
-    if (_queue.empty()) {
-      _terms = answer;
+    if (_state.queue.empty()) {
+      _state.terms = answer;
       refresh();
     }
   }
-  _sending = false;
+  _state.sending = false;
 }
 
 void GlossarySheet::refresh() {
@@ -115,13 +116,13 @@ void GlossarySheet::refresh() {
     delete item;
   }
   const auto l10n = AppLocalizations::of(this);
-  for (const QString& term : _terms) {
+  for (const QString& term : _state.terms) {
     auto* chip = new ui::Chip(term);
     chip->setIcon(ui::Icon::Close);
     chip->setAccessibleName(l10n->delete_() + QLatin1Char(' ') + term);
     connect(chip, &ui::Chip::clicked, this, [this, term] { _remove(term); });
     _chipLayout->addWidget(chip);
   }
-  _chips->setVisible(!_terms.isEmpty());
+  _chips->setVisible(!_state.terms.isEmpty());
   _chips->updateGeometry();
 }

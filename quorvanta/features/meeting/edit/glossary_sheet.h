@@ -27,24 +27,26 @@ class GlossarySheet : public QWidget {
  public:
   explicit GlossarySheet(QStringList terms, QWidget* parent = nullptr);
 
-  // ---- state (read by tests) ----
-  const QStringList& terms() const { return _terms; }
+  // The field a term is typed in, which takes the keyboard as the sheet opens.
   ui::TextField* field() const { return _field; }
-  bool saving() const { return _sending; }
+
+ private:
+  friend class GlossarySheetTestPeer;
+
+  struct State {
+    QStringList terms;
+    // Saves waiting their turn: the list to send and the list to show again if it fails.
+    std::deque<std::pair<QStringList, QStringList>> queue;
+    bool sending = false;
+  };
 
   void _add();
   void _remove(const QString& term);
-
- private:
   void _save(QStringList next, QStringList previous);
   QCoro::Task<> _sendQueued();
   void refresh();
 
-  QStringList _terms;
-  // Saves waiting their turn: the list to send and the list to show again if it fails.
-  std::deque<std::pair<QStringList, QStringList>> _queue;
-  bool _sending = false;
-
+  State _state;
   ui::TextField* _field = nullptr;
   QWidget* _chips = nullptr;
   WrapLayout* _chipLayout = nullptr;
