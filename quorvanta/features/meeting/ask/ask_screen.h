@@ -48,6 +48,7 @@ class AskScreen : public Page {
     bool busy = false;
   };
 
+ private:
   // Validates the field and asks; the send button and Enter run it.
   QCoro::Task<> _ask();
   void refresh();

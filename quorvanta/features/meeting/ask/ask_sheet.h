@@ -49,6 +49,7 @@ class AskSheet : public QWidget {
     bool asking = false;
   };
 
+ private:
   // Asks the question in the field; nothing while asking or for an empty question.
   QCoro::Task<> _ask();
   void refresh();

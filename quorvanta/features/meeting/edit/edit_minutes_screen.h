@@ -43,6 +43,7 @@ class EditMinutesScreen : public ResultPage<Minutes> {
     bool asking = false;  // the question before leaving is open
   };
 
+ private:
   QCoro::Task<> _save();
   // The back arrow and Escape: closes at once without edits, else asks whether to discard them,
   // save them or stay.

@@ -48,6 +48,7 @@ class FixTermSheet : public QWidget {
     bool listDirty = true;
   };
 
+ private:
   QCoro::Task<> _go();
   QCoro::Task<> _applySelected();
   void _setTicked(const QString& text, bool ticked);

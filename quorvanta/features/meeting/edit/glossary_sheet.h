@@ -40,6 +40,7 @@ class GlossarySheet : public QWidget {
     bool sending = false;
   };
 
+ private:
   void _add();
   void _remove(const QString& term);
   void _save(QStringList next, QStringList previous);

@@ -52,6 +52,7 @@ class AudioPlayerBar : public QWidget {
     std::optional<double> dragValue;  // seconds, while the thumb is dragged
   };
 
+ private:
   // "m:ss" under an hour, "h:mm:ss" from an hour on, of the whole seconds.
   static QString _fmt(std::chrono::milliseconds duration);
   // The length shown: the meeting's when given, else the player's, else zero.

@@ -31,6 +31,7 @@ class CollectEmailsSheet : public QWidget {
     QList<PersonRef> rows;  // each participant's "person"
   };
 
+ private:
   // At least one participant has an address (blanks are no address).
   bool _anyEmail() const;
   // Edits one person's address, then reloads the participants.
