@@ -77,26 +77,18 @@ ui::Card* listRow(QWidget* leading, const QString& title, const QString& subtitl
   return row;
 }
 
-// The frame of a page whose content loads first: the bar, and the stack whose first page is the
-// status (a ring, or the message of a failed load).
-struct PageFrame {
-  ui::AppBar* bar;
-  QStackedWidget* body;
-  QLabel* status;
-};
-
-PageFrame framePage(Page* page) {
-  const ui::PageFrame frame = ui::pageFrame(page, QString(), backButtonTooltip(*l10n(page)), ui::kReadingColumn);
+// The first page of a body whose content loads first: a ring, or the message of a failed load.
+QLabel* addStatusPage(QStackedWidget* body) {
   auto* status = ui::label(QString(), ui::TextStyle::BodyLarge);
-  frame.body->addWidget(ui::statusPage(status));
-  return {frame.bar, frame.body, status};
+  body->addWidget(ui::statusPage(status));
+  return status;
 }
 
-void showStatus(const PageFrame& frame, const std::optional<QString>& error) {
-  frame.body->setCurrentIndex(0);
-  frame.status->setText(error.value_or(QString()));
-  frame.status->setVisible(bool(error));
-  frame.body->widget(0)->findChild<ui::ProgressRing*>()->setVisible(!error);
+void showStatus(QStackedWidget* body, QLabel* status, const std::optional<QString>& error) {
+  body->setCurrentIndex(0);
+  status->setText(error.value_or(QString()));
+  status->setVisible(bool(error));
+  body->widget(0)->findChild<ui::ProgressRing*>()->setVisible(!error);
 }
 
 QString formatWhen(const std::optional<QString>& value, const QString& localeName) {
@@ -112,11 +104,11 @@ QString formatWhen(const std::optional<QString>& value, const QString& localeNam
 
 TeamDetailScreen::TeamDetailScreen(QString id, QWidget* parent) : Page(parent), _teamId(std::move(id)) {
   _openMeeting = openTeamMeetingScreen;
-  const PageFrame frame = framePage(this);
+  const auto texts = l10n(this);
+  const ui::PageFrame frame = ui::pageFrame(this, QString(), backButtonTooltip(*texts), ui::kReadingColumn);
   _bar = frame.bar;
   _body = frame.body;
-  _status = frame.status;
-  const auto texts = l10n(this);
+  _status = addStatusPage(_body);
   _bar->setMenuTooltip(texts->more());
   auto reload = [this]() -> QCoro::Task<> { co_await _load(); };
   _tabs = new ui::Tabs;
@@ -171,11 +163,10 @@ TeamDetailScreen::TeamDetailScreen(QString id, QWidget* parent) : Page(parent), 
 bool TeamDetailScreen::_isOwner() const { return _state.team && _state.team->isOwner; }
 
 void TeamDetailScreen::refresh() {
-  const PageFrame frame{_bar, _body, _status};
   if (!_state.team) {
     _bar->setTitle(QString());
     _bar->clearActions();
-    showStatus(frame, _state.loadError);
+    showStatus(_body, _status, _state.loadError);
     return;
   }
   const auto texts = l10n(this);
@@ -437,11 +428,11 @@ QCoro::Task<> TeamDetailScreen::_openTeamMeeting(TeamTask task, bool focus) {
 TeamMeetingScreen::TeamMeetingScreen(QString team, QString meeting, std::optional<TeamTaskFocus> taskFocus,
                                      QWidget* parent)
     : Page(parent), _teamId(std::move(team)), _meetingId(std::move(meeting)), _focus(std::move(taskFocus)) {
-  const PageFrame frame = framePage(this);
+  const auto texts = l10n(this);
+  const ui::PageFrame frame = ui::pageFrame(this, QString(), backButtonTooltip(*texts), ui::kReadingColumn);
   _bar = frame.bar;
   _body = frame.body;
-  _status = frame.status;
-  const auto texts = l10n(this);
+  _status = addStatusPage(_body);
   _tabs = new ui::Tabs;
   auto* minutes = new QWidget;
   _minutes = new QVBoxLayout(minutes);
@@ -499,9 +490,8 @@ QCoro::Task<> TeamMeetingScreen::_load() {
 }
 
 void TeamMeetingScreen::refresh() {
-  const PageFrame frame{_bar, _body, _status};
   if (!_state.meeting) {
-    showStatus(frame, _state.loadError);
+    showStatus(_body, _status, _state.loadError);
     return;
   }
   const auto texts = l10n(this);

@@ -299,6 +299,8 @@ TEST_F(TeamsScreenTest, AFocusedTaskOpensTheTranscriptAtItsSegment) {
   auto* broken = show(new TeamMeetingScreen("t1", "m1", TeamTaskFocus{0.5, "x"}));
   ASSERT_TRUE(qvtest::waitUntil([&] { return MeetingPeer::loadError(broken).has_value(); }));
   EXPECT_FALSE(MeetingPeer::meeting(broken));
+  EXPECT_TRUE(qvtest::shows(broken, l10n(broken)->couldNotLoadThisMeeting()));
+  qvtest::renderToPng(window.get(), "teams_team_meeting_failed");
 }
 
 TEST_F(TeamsScreenTest, Renderings) {
