@@ -91,4 +91,7 @@ TEST(TeamsModel, AFocusedTaskFindsItsSegment) {
       teamActionItemLine(*l10n, item({{"task", "Send budget"}, {"owner", "S2"}, {"due", "Friday"}}), {{"S2", "Dana"}}),
       "Send budget — Dana (due " + isolate(u"Friday") + ")");
   EXPECT_EQ(teamActionItemLine(*l10n, item({{"task", "Call"}, {"owner", "Bo"}}), {{"S2", "Dana"}}), "Call — Bo");
+  // An owner or a due of another kind is shown in its text form; an owner number can be a label.
+  EXPECT_EQ(teamActionItemLine(*l10n, item({{"task", "Call"}, {"owner", 2}, {"due", 5}}), {{"2", "Dana"}}),
+            "Call — Dana (due " + isolate(u"5") + ")");
 }
