@@ -1,9 +1,8 @@
 #include "features/settings/settings_screen.h"
 
-#include <QAbstractButton>
 #include <QJsonArray>
-#include <QKeyEvent>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "api/api.h"
@@ -96,14 +95,7 @@ void SettingsScreen::_sendAndForget(AccountUpdate update) { spawn(ignoreFailure(
 
 void SettingsScreen::_build() {
   auto t = l10n(this);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-
-  auto* bar = new ui::AppBar(t->menuSettings());
-  connect(bar->setLeading(ui::Icon::ArrowBack, backButtonTooltip(*l10n(this))), &QAbstractButton::clicked, this,
-          [this] { finish(); });
-  outer->addWidget(bar);
+  const ui::PageFrame frame = ui::pageFrame(this, t->menuSettings(), backButtonTooltip(*t), ui::kFormColumn);
 
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
@@ -182,14 +174,12 @@ void SettingsScreen::_build() {
   group(t->groupDataPrivacy(), {autoDelete, localOnly, privacy, download});
   column->addStretch();
 
-  QScrollArea* scroll = ui::centredScroll(content);
-  scroll->setFocusPolicy(Qt::NoFocus);  // every row is a stop of its own and scrolls into view
-  _refresh = new ui::RefreshArea(scroll);
   QPointer self = this;
-  _refresh->setOnRefresh([self]() -> QCoro::Task<> {
+  _refresh = ui::scrolledRefreshArea(content, [self]() -> QCoro::Task<> {
     if (self) co_await self->_load();
   });
-  outer->addWidget(_refresh, 1);
+  _refresh->scrollArea()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  frame.body->addWidget(_refresh);
   setFocusProxy(_rows[Row::Account]);
 }
 
@@ -408,14 +398,6 @@ QCoro::Task<> SettingsScreen::_pickFontSize() {
   AccountUpdate update;
   update.fontSize = *key;
   _sendAndForget(update);
-}
-
-void SettingsScreen::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    finish();
-    return;
-  }
-  Page::keyPressEvent(event);
 }
 
 QCoro::Task<> openSettingsScreen(Navigator* navigator) { co_await navigator->push(new SettingsScreen); }

@@ -22,7 +22,6 @@
 
 class AppLocalizations;
 class Navigator;
-class QKeyEvent;
 class SettingsGroup;
 class SettingsTile;
 class QMenu;
@@ -40,10 +39,6 @@ class SettingsScreen : public Page {
  public:
   explicit SettingsScreen(QWidget* parent = nullptr);
   ~SettingsScreen() override;
-
- protected:
-  // Escape goes back, as the back button does.
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // The page's rows, in order.
