@@ -16,8 +16,8 @@
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "ui/action_sheet.h"
-#include "ui/kit.h"
 #include "ui/tap_button.h"
+#include "ui/kit.h"
 
 // Lays its items out in rows that wrap, from the reading start (mirrored right to left).
 class FlowLayout : public QLayout {

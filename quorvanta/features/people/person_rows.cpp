@@ -53,8 +53,8 @@ int wrappedLineCount(const QString& text, const QFont& font, int width, int maxL
   if (maxLines == 1) return 1;
   thread_local QHash<QString, int> known;
   if (known.size() > 20000) known.clear();
-  const QString key =
-      font.key() + QChar(0x1f) + QString::number(width) + QChar(0x1f) + QString::number(maxLines) + QChar(0x1f) + text;
+  const QString key = font.key() + QChar(0x1f) + QString::number(width) + QChar(0x1f) + QString::number(maxLines) +
+                      QChar(0x1f) + text;
   const auto found = known.constFind(key);
   if (found != known.constEnd()) return *found;
   return *known.insert(key, int(wrappedLines(text, font, width, maxLines).size()));
