@@ -1,8 +1,6 @@
 #include "features/insights/search_screen.h"
 
-#include <QAbstractButton>
 #include <QAbstractListModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -178,13 +176,8 @@ SearchScreen::~SearchScreen() { _debounce->stop(); }
 
 void SearchScreen::_build() {
   auto t = l10n(this);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-
-  auto* bar = new ui::AppBar;
-  connect(bar->setLeading(ui::Icon::ArrowBack, backButtonTooltip(*l10n(this))), &QAbstractButton::clicked, this,
-          [this] { finish(); });
+  const ui::PageFrame frame = ui::pageFrame(this, QString(), backButtonTooltip(*t), ui::kFormColumn);
+  ui::AppBar* bar = frame.bar;
   _query = new ui::TextField;
   _query->setBorderless(true);
   _query->setPlaceholder(t->searchEverythingHint());
@@ -195,11 +188,10 @@ void SearchScreen::_build() {
   _ring = new ui::ProgressRing;
   _ring->setDiameter(18);
   bar->addWidget(_ring);
-  outer->addWidget(bar);
   connect(_query, &ui::TextField::textEdited, this, [this](const QString& text) { _onChanged(text); });
   connect(_query, &ui::TextField::submitted, this, [this] { spawn(_run(_query->text())); });
 
-  _body = new QStackedWidget;
+  _body = frame.body;
   _empty = ui::label(QString(), ui::TextStyle::BodyLarge);
   _empty->setAlignment(Qt::AlignCenter);
   _empty->setWordWrap(true);
@@ -220,33 +212,30 @@ void SearchScreen::_build() {
   _list->viewport()->setAutoFillBackground(false);
   connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) { spawn(_open(index.row())); });
   connect(_list, &QListView::activated, this, [this](const QModelIndex& index) { spawn(_open(index.row())); });
-  _body->addWidget(ui::centredColumn(_list));
-  outer->addWidget(_body, 1);
+  _body->addWidget(_list);
 
   _query->lineEdit()->setFocus();
   setFocusProxy(_query->lineEdit());
 }
 
 void SearchScreen::refresh() {
-  _ring->setVisible(_loading);
-  const QString text = emptyText();
+  _ring->setVisible(_state.loading);
+  const QString text = _emptyText();
   if (text.isEmpty()) {
     _body->setCurrentIndex(1);
   } else {
     _empty->setText(text);
-    ui::setTextColor(_empty, _results ? ui::ColorRole::OnSurfaceVariant : ui::ColorRole::Outline);
+    ui::setTextColor(_empty, _state.results ? ui::ColorRole::OnSurfaceVariant : ui::ColorRole::Outline);
     _body->setCurrentIndex(0);
   }
 }
 
-QString SearchScreen::emptyText() const {
+QString SearchScreen::_emptyText() const {
   auto t = l10n(this);
-  if (!_results) return t->searchEmptyBody();
-  if (_results->isEmpty()) return t->nothingFoundFor(isolate(_query->text().trimmed()));
+  if (!_state.results) return t->searchEmptyBody();
+  if (_state.results->isEmpty()) return t->nothingFoundFor(isolate(_query->text().trimmed()));
   return {};
 }
-
-bool SearchScreen::debouncePending() const { return _debounce->isActive(); }
 
 void SearchScreen::_onChanged(const QString&) {
   // Only the last change within the wait leads to a search; it runs with the field's text then.
@@ -257,18 +246,18 @@ QCoro::Task<> SearchScreen::_run(QString text) {
   QPointer self = this;
   const QString query = text.trimmed();
   if (query.size() < 2) {
-    _results.reset();
+    _state.results.reset();
     refresh();
     co_return;
   }
-  _loading = true;
+  _state.loading = true;
   refresh();
   try {
     QList<SearchHit> answer = co_await Api::instance().search(query);
     if (!mounted(self)) co_return;
     if (_query->text() == text) {
-      _results = std::move(answer);
-      _model->setResults(*_results, *l10n(this));
+      _state.results = std::move(answer);
+      _model->setResults(*_state.results, *l10n(this));
     }
   } catch (const ApiException&) {
     if (!mounted(self)) co_return;
@@ -277,22 +266,14 @@ QCoro::Task<> SearchScreen::_run(QString text) {
     if (!mounted(self)) co_return;
     ui::showMessage(this, l10n(this)->searchFailed());
   }
-  _loading = false;
+  _state.loading = false;
   refresh();
 }
 
 QCoro::Task<> SearchScreen::_open(int row) {
-  if (!_results || row < 0 || row >= _results->size()) co_return;
-  const QString id = (*_results)[row].id;
+  if (!_state.results || row < 0 || row >= _state.results->size()) co_return;
+  const QString id = (*_state.results)[row].id;
   if (Navigator* navigator = Navigator::of(this)) co_await openDetailScreen(navigator, id);
-}
-
-void SearchScreen::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    finish();
-    return;
-  }
-  Page::keyPressEvent(event);
 }
 
 QCoro::Task<> openSearchScreen(Navigator* navigator) { co_await navigator->push(new SearchScreen); }
