@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 #include "api/api.h"
 #include "core/async.h"
 #include "features/meeting/detail/detail_screen.h"
@@ -88,11 +91,12 @@ class SearchResultDelegate : public QStyledItemDelegate {
   explicit SearchResultDelegate(QListView* view) : QStyledItemDelegate(view), _view(view) {}
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const int title = QFontMetrics(titleFont()).height();
-    const int snippet = QFontMetrics(ui::font(ui::TextStyle::BodyMedium)).height();
-    const int meta = QFontMetrics(ui::font(ui::TextStyle::LabelSmall)).height();
+    const QString snippetText = index.data(SnippetRole).toString();
+    const int title = lineHeight(index.data(TitleRole).toString(), titleFont());
+    const int snippet = lineHeight(snippetText, ui::font(ui::TextStyle::BodyMedium));
+    const int meta = lineHeight(index.data(MetaRole).toString(), ui::font(ui::TextStyle::LabelSmall));
     const int width = _view->viewport()->width();
-    const int lines = snippetLines(index.data(SnippetRole).toString(), width - 2 * kPadH);
+    const int lines = snippetLines(snippetText, width - 2 * kPadH);
     Q_UNUSED(option);
     return {width, 2 * kPadV + title + kGap + lines * snippet + kGap + meta};
   }
@@ -109,34 +113,48 @@ class SearchResultDelegate : public QStyledItemDelegate {
 
     p->setFont(titleFont());
     p->setPen(s.onSurface());
-    const QFontMetrics tm(titleFont());
-    ui::drawText(p, QRect(r.left(), r.top(), r.width(), tm.height()), align, index.data(TitleRole).toString(),
-                 ui::Elide::End);
-    int y = r.top() + tm.height() + kGap;
+    const QString title = index.data(TitleRole).toString();
+    const int titleHeight = lineHeight(title, titleFont());
+    ui::drawText(p, QRect(r.left(), r.top(), r.width(), titleHeight), align, title, ui::Elide::End);
+    int y = r.top() + titleHeight + kGap;
 
     const QFont snippetFont = ui::font(ui::TextStyle::BodyMedium);
     p->setFont(snippetFont);
     p->setPen(s.onSurfaceVariant());
-    const QFontMetrics sm(snippetFont);
     const QString snippet = index.data(SnippetRole).toString();
+    const int snippetHeight = lineHeight(snippet, snippetFont);
     for (const QString& line : wrapped(snippet, snippetFont, r.width())) {
-      ui::drawText(p, QRect(r.left(), y, r.width(), sm.height()), align, line, ui::Elide::None,
+      ui::drawText(p, QRect(r.left(), y, r.width(), snippetHeight), align, line, ui::Elide::None,
                    ui::textDirection(snippet, option.direction));
-      y += sm.height();
+      y += snippetHeight;
     }
     y += kGap;
 
     const QFont metaFont = ui::font(ui::TextStyle::LabelSmall);
     p->setFont(metaFont);
     p->setPen(s.accent());
-    const QFontMetrics mm(metaFont);
-    ui::drawText(p, QRect(r.left(), y, r.width(), mm.height()), align, index.data(MetaRole).toString(), ui::Elide::End);
+    const QString meta = index.data(MetaRole).toString();
+    ui::drawText(p, QRect(r.left(), y, r.width(), lineHeight(meta, metaFont)), align, meta, ui::Elide::End);
     p->restore();
   }
 
  private:
   static QFont titleFont() { return ui::font(ui::TextStyle::TitleSmall, 700); }
   QListView* _view;
+
+  // The height of one line of `text`: the font's own, or more where its characters come from a
+  // taller font that stands in for this one (Arabic script beside a Latin font).
+  static int lineHeight(const QString& text, const QFont& font) {
+    const int own = QFontMetrics(font).height();
+    if (text.isEmpty()) return own;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setNumColumns(int(text.size()));
+    const int height = int(std::ceil(line.height()));
+    layout.endLayout();
+    return std::max(own, height);
+  }
 
   // At most two lines; the second ends with an ellipsis when the text goes on.
   static QStringList wrapped(const QString& text, const QFont& font, int width) {
