@@ -90,6 +90,7 @@ class DetailScreen : public Page, public DetailHost {
     std::optional<int> scrollPending;  // the segment the transcript scrolls to once it is shown
   };
 
+ private:
   // The widgets (detail_screen_layout.cpp), built once by the constructor.
   void _build();
   void refresh();

@@ -39,6 +39,7 @@ class LocalDetailScreen : public ResultPage<bool> {
     Meeting meeting;  // the stored record
   };
 
+ private:
   QWidget* _banner();
   QWidget* _minutesTab();
   QWidget* _transcriptTab();

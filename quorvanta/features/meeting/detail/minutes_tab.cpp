@@ -6,10 +6,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "api/models/meeting_notes.h"
 #include "core/json_util.h"
 #include "features/meeting/detail/detail_model.h"
 #include "features/meeting/detail/fun_facts.h"
-#include "features/meeting/detail/notes_parser.h"
 #include "features/people/participants_sheet.h"
 #include "l10n/l10n.h"
 #include "ui/accessibility.h"
