@@ -93,6 +93,7 @@ class DetailScreen : public Page, public DetailHost {
  private:
   // The widgets (detail_screen_layout.cpp), built once by the constructor.
   void _build();
+  // Brings every widget up to date from the state.
   void refresh();
   void _manageTimers();
   // The meeting is loaded and the service is still working on it.
@@ -120,8 +121,10 @@ class DetailScreen : public Page, public DetailHost {
   QCoro::Task<> _showThread();
   void _onAudioPosition(double seconds);
 
-  // The bar's title and actions for the view on display: 0 not loaded yet, 1 processing, 2 the meeting.
-  void _refreshBar(int view);
+  // The views under the bar, in the order of their stack.
+  enum class View { Loading, Processing, Meeting };
+  // The bar's title and actions for the view on display.
+  void _refreshBar(View view);
   void _refreshActions();
   // The tabs' contents: the current tab, and a tab already built (it stays up to date).
   void _refreshTabs();

@@ -135,13 +135,13 @@ void DetailScreen::refresh() {
   _manageTimers();
   const auto texts = l10n(this);
   if (!_state.meeting) {
-    _refreshBar(0);
-    _views->setCurrentIndex(0);
+    _refreshBar(View::Loading);
+    _views->setCurrentIndex(int(View::Loading));
     return;
   }
   if (_isProcessing()) {
-    _refreshBar(1);
-    _views->setCurrentIndex(1);
+    _refreshBar(View::Processing);
+    _views->setCurrentIndex(int(View::Processing));
     _processing->show(processingState(*_state.meeting, _state.etaSeconds, _state.etaAt, _state.openedAt,
                                       QDateTime::currentDateTimeUtc()),
                       *texts);
@@ -151,7 +151,7 @@ void DetailScreen::refresh() {
     _state.tabsChosen = true;
     _tabs->setCurrentIndex(_focusTask ? 1 : 0);
   }
-  _refreshBar(2);
+  _refreshBar(View::Meeting);
 
   const Meeting& m = *_state.meeting;
   if (_participantsGen != _state.meetingGen) {
@@ -178,16 +178,16 @@ void DetailScreen::refresh() {
   }
   _refreshTabs();
   _refreshPlayer();
-  _views->setCurrentIndex(2);
+  _views->setCurrentIndex(int(View::Meeting));
   ui::orderFocusByLayout(this);  // actions, player and participants come and go: Tab reads top down
 }
 
-void DetailScreen::_refreshBar(int view) {
+void DetailScreen::_refreshBar(View view) {
   const auto texts = l10n(this);
   QString title;
-  if (view == 1) {
+  if (view == View::Processing) {
     title = texts->workingOnIt();
-  } else if (view == 2) {
+  } else if (view == View::Meeting) {
     const std::optional<QString>& own = _state.meeting->title;
     title = own && !own->isEmpty() ? *own : texts->meetingFallbackTitle();
   }
@@ -195,7 +195,7 @@ void DetailScreen::_refreshBar(int view) {
     _title->setText(title);
     _title->setAccessibleName(title);
   }
-  if (view == 2) {
+  if (view == View::Meeting) {
     _refreshActions();
   } else if (!_actionsKey.isEmpty()) {
     _bar->clearActions();
