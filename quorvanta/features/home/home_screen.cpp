@@ -115,7 +115,8 @@ struct HomeScreen::LoadAnswer {
 // ---- start and end -------------------------------------------------------------------------
 
 HomeScreen::HomeScreen(QStringList pendingLinks, QWidget* parent)
-    : QWidget(parent), _pendingLinks(std::move(pendingLinks)) {
+    : QWidget(parent) {
+  _state.pendingLinks = std::move(pendingLinks);
   _build();
   refresh();
 
@@ -123,17 +124,17 @@ HomeScreen::HomeScreen(QStringList pendingLinks, QWidget* parent)
   connect(qApp, &QGuiApplication::applicationStateChanged, this, &HomeScreen::didChangeAppLifecycleState);
   // The cards take their colours when they are made: a new theme makes them anew.
   connect(ui::Theme::instance(), &ui::Theme::changed, this, [this] {
-    _cardKeys.clear();
+    _state.cardKeys.clear();
     refresh();
   });
   // 2. The cached list, once the constructor has returned.
   QMetaObject::invokeMethod(this, &HomeScreen::_showCachedList, Qt::QueuedConnection);
   // 3. The first load.
-  spawn(_load());
+  spawn(load());
   // 4. The reload while meetings are processed.
   const TickSource source = g_tickSource ? g_tickSource : TickSource(realTick);
   _refreshTimer = source(kRefreshEvery, [self = QPointer(this)] {
-    if (self && anyProcessing(self->_s.meetings)) spawn(self->_load(true));
+    if (self && anyProcessing(self->_state.meetings)) spawn(self->load(true));
   });
   _onView = new ui::OnView(this, [this] { _manageRefresh(); });
   // The reload after a failed load.
@@ -144,7 +145,7 @@ HomeScreen::HomeScreen(QStringList pendingLinks, QWidget* parent)
   _linkSubscription = connect(DeepLinks::instance(), &DeepLinks::linkReceived, this,
                               [this](const QString& link) { homeServices().onLink(this, link); });
   // 6. The link that started the program, or the links that came while the gate showed.
-  if (_pendingLinks.isEmpty()) {
+  if (_state.pendingLinks.isEmpty()) {
     spawn([](QPointer<HomeScreen> self) -> QCoro::Task<> {
       const std::optional<QString> link = co_await DeepLinks::instance()->initialLink();
       if (!mounted(self) || !link) co_return;
@@ -164,6 +165,10 @@ HomeScreen::HomeScreen(QStringList pendingLinks, QWidget* parent)
   QTimer::singleShot(0, this, &HomeScreen::_afterFirstFrame);
 }
 
+const QStringList& HomeScreen::pendingLinks() const { return _state.pendingLinks; }
+const HomeScreenState& HomeScreen::state() const { return _state; }
+HomeScreenState& HomeScreen::mutableState() { return _state; }
+
 HomeScreen::~HomeScreen() {
   _refreshTimer.reset();
   disconnect(_linkSubscription);
@@ -172,10 +177,10 @@ HomeScreen::~HomeScreen() {
 
 void HomeScreen::_afterFirstFrame() {
   // The strip (its update check and program list) waits for the first frame.
-  _bannerDue = true;
+  _state.bannerDue = true;
   _syncBanner();
   HomeServices& services = homeServices();
-  if (!_pendingLinks.isEmpty()) services.drainQueuedLinks(this);
+  if (!_state.pendingLinks.isEmpty()) services.drainQueuedLinks(this);
   spawn(services.onSharedFiles(this));
   services.initPushTaps(this);
   spawn([](QPointer<HomeScreen> self) -> QCoro::Task<> {
@@ -189,16 +194,16 @@ void HomeScreen::_afterFirstFrame() {
 }
 
 void HomeScreen::didChangeAppLifecycleState(Qt::ApplicationState state) {
-  if (state == Qt::ApplicationActive) spawn(_load(true));
+  if (state == Qt::ApplicationActive) spawn(load(true));
 }
 
 // ---- loading -------------------------------------------------------------------------------
 
-QCoro::Task<> HomeScreen::_load(bool silent) {
+QCoro::Task<> HomeScreen::load(bool silent) {
   QPointer self = this;
-  const quint64 number = ++_loadsStarted;
+  const quint64 number = ++_state.loadsStarted;
   if (!silent) {
-    _s.loadError.reset();
+    _state.loadError.reset();
     refresh();
   }
   LoadAnswer answer;
@@ -226,12 +231,12 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
     for (const MeetingSummary& meeting : answer.summaries) answer.meetings << meeting.raw;
     answer.drafts = *drafts.value;
     answer.draftRefusals = draftRefusals(answer.drafts);
-    answer.folders = folders.value.value_or(_s.folders);
+    answer.folders = folders.value.value_or(_state.folders);
     answer.account = account.value;
     answer.localMeetings = co_await LocalStore::instance().listAsync();
     if (!mounted(self)) co_return;
 
-    if (number < _appliedLoad) co_return;  // a newer answer shows already
+    if (number < _state.appliedLoad) co_return;  // a newer answer shows already
     _startPrompts(answer.account, answer.meetings.isEmpty() && answer.drafts.isEmpty());
 
     answer.showTasks = prefs::showTasks.get();
@@ -243,15 +248,15 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
   } catch (const CredentialStoreError&) { failed = true; }
 
   if (failed) {
-    if (!mounted(self) || number < _appliedLoad) co_return;  // a newer answer shows already
+    if (!mounted(self) || number < _state.appliedLoad) co_return;  // a newer answer shows already
     co_await _applyLocalAfterFailure(number, !silent);
     co_return;
   }
   _apply(answer);
-  _appliedLoad = number;
-  _failedLoads = 0;
+  _state.appliedLoad = number;
+  _state.failedLoads = 0;
   _retryTimer->stop();
-  _retryWhenShown = false;
+  _state.retryWhenShown = false;
 
   HomeServices& services = homeServices();
   _writeHomeCache(answer.meetings, answer.folders);
@@ -259,7 +264,7 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
   services.syncNudges(int(answer.meetings.size() + answer.drafts.size()));
   services.syncCalendarReminders();
   services.widgetPromoMaybeShow(this, int(answer.meetings.size()));
-  if (_s.localOnly) services.moveReadyMeetingsToPhone(this, answer.summaries);
+  if (_state.localOnly) services.moveReadyMeetingsToPhone(this, answer.summaries);
 }
 
 QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError) {
@@ -268,43 +273,43 @@ QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError
   const std::optional<QStringList> drafts = co_await homeServices().pendingDrafts();
   if (!mounted(self)) co_return;
   std::optional<QList<QJsonObject>> local;
-  if (drafts && number >= _appliedLoad) {
+  if (drafts && number >= _state.appliedLoad) {
     local = co_await LocalStore::instance().listAsync();
     if (!mounted(self)) co_return;
   }
   // The error, the drafts and the local meetings show together.
-  if (showError && number >= _appliedLoad) _s.loadError = l10n(this)->couldNotReachServer();
-  if (drafts && number >= _appliedLoad) {
-    _s.drafts = *drafts;
-    _s.draftRefusals = draftRefusals(*drafts);
-    if (local) _s.localMeetings = std::move(*local);
+  if (showError && number >= _state.appliedLoad) _state.loadError = l10n(this)->couldNotReachServer();
+  if (drafts && number >= _state.appliedLoad) {
+    _state.drafts = *drafts;
+    _state.draftRefusals = draftRefusals(*drafts);
+    if (local) _state.localMeetings = std::move(*local);
   }
   refresh();
-  if (number > _appliedLoad) _scheduleRetry();
+  if (number > _state.appliedLoad) _scheduleRetry();
 }
 
 void HomeScreen::_scheduleRetry() {
-  if (_retryTimer->isActive() || _retryWhenShown) return;
+  if (_retryTimer->isActive() || _state.retryWhenShown) return;
   const auto [first, most] = g_retryBackoff.value_or(kRetryBackoff);
-  const int doublings = std::min(_failedLoads, 16);
-  ++_failedLoads;
+  const int doublings = std::min(_state.failedLoads, 16);
+  ++_state.failedLoads;
   _retryTimer->start(std::min(std::chrono::milliseconds(first.count() << doublings), most));
 }
 
 void HomeScreen::_retryNow() {
   // Nobody sees the list now: the reload waits until the screen shows again.
   if (!isVisible() || window()->isMinimized()) {
-    _retryWhenShown = true;
+    _state.retryWhenShown = true;
     return;
   }
-  spawn(_load(true));
+  spawn(load(true));
 }
 
 void HomeScreen::_manageRefresh() {
   // Only while a meeting is processing and someone can see the list.
   auto* timer = qobject_cast<QTimer*>(_refreshTimer.get());
   if (!timer || !_onView) return;
-  const bool wanted = anyProcessing(_s.meetings) && _onView->isOnView();
+  const bool wanted = anyProcessing(_state.meetings) && _onView->isOnView();
   if (wanted && !timer->isActive())
     timer->start();
   else if (!wanted && timer->isActive())
@@ -313,35 +318,35 @@ void HomeScreen::_manageRefresh() {
 
 void HomeScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!std::exchange(_retryWhenShown, false)) return;
-  spawn(_load(true));
+  if (!std::exchange(_state.retryWhenShown, false)) return;
+  spawn(load(true));
 }
 
 void HomeScreen::_apply(const LoadAnswer& answer) {
-  _s.meetings = answer.meetings;
-  _s.drafts = answer.drafts;
-  _s.draftRefusals = answer.draftRefusals;
-  _s.folders = answer.folders;
-  _s.localMeetings = answer.localMeetings;
-  if (answer.account) _s.localOnly = answer.account->localOnlyMeetings;
-  _s.tips = answer.tips;
-  _s.tipSkip = answer.tipSkip;
-  _s.tip = _tipAt(answer.tipSkip);
-  if (!_s.tip) _s.tip = answer.apiTip;
-  _s.loadedAt = QDateTime::currentDateTimeUtc();
-  _s.showTasks = answer.showTasks;
-  _s.showSignInNudge = answer.showSignInNudge;
+  _state.meetings = answer.meetings;
+  _state.drafts = answer.drafts;
+  _state.draftRefusals = answer.draftRefusals;
+  _state.folders = answer.folders;
+  _state.localMeetings = answer.localMeetings;
+  if (answer.account) _state.localOnly = answer.account->localOnlyMeetings;
+  _state.tips = answer.tips;
+  _state.tipSkip = answer.tipSkip;
+  _state.tip = _tipAt(answer.tipSkip);
+  if (!_state.tip) _state.tip = answer.apiTip;
+  _state.loadedAt = QDateTime::currentDateTimeUtc();
+  _state.showTasks = answer.showTasks;
+  _state.showSignInNudge = answer.showSignInNudge;
   refresh();
 }
 
 void HomeScreen::_startPrompts(const std::optional<AccountProfile>& account, bool firstRun) {
   const bool askLanguage = account && !account->preferredLanguage;
-  if (_promptsRunning || (!askLanguage && !firstRun && !account)) return;
+  if (_state.promptsRunning || (!askLanguage && !firstRun && !account)) return;
   // One chain of prompts at a time: overlapping loads never start a second one.
-  _promptsRunning = true;
+  _state.promptsRunning = true;
   spawn([](QPointer<HomeScreen> self, bool askLanguage) -> QCoro::Task<> {
     const auto done = qScopeGuard([&self] {
-      if (self) self->_promptsRunning = false;
+      if (self) self->_state.promptsRunning = false;
     });
     if (askLanguage) {
       const QString language = preferredLanguage();
@@ -369,7 +374,7 @@ QCoro::Task<> HomeScreen::_openRecorder(bool selfMode, bool reloadAlways) {
   Navigator* navigator = _navigator();
   if (!navigator) co_return;
   const bool withValue = co_await recordFromHome(navigator, selfMode);
-  if (mounted(self) && (withValue || reloadAlways)) co_await _load(true);
+  if (mounted(self) && (withValue || reloadAlways)) co_await load(true);
 }
 
 QCoro::Task<> HomeScreen::_push(std::function<QCoro::Task<>(Navigator*)> open, bool reload) {
@@ -377,11 +382,11 @@ QCoro::Task<> HomeScreen::_push(std::function<QCoro::Task<>(Navigator*)> open, b
   Navigator* navigator = _navigator();
   if (!navigator) co_return;
   co_await open(navigator);
-  if (reload && mounted(self)) co_await _load(true);
+  if (reload && mounted(self)) co_await load(true);
 }
 
-QCoro::Task<> HomeScreen::_record() { return _openRecorder(false, false); }
-QCoro::Task<> HomeScreen::_recordSelf() { return _openRecorder(true, false); }
+QCoro::Task<> HomeScreen::record() { return _openRecorder(false, false); }
+QCoro::Task<> HomeScreen::recordSelf() { return _openRecorder(true, false); }
 QCoro::Task<> HomeScreen::_recordFromBanner() { return _openRecorder(false, true); }
 QCoro::Task<> HomeScreen::_openSearch() { return _push(openSearchScreen, false); }
 QCoro::Task<> HomeScreen::_openAsk() { return _push(openAskScreen, false); }
@@ -407,7 +412,7 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
     if (!mounted(self)) co_return;
     QList<QJsonObject> local = co_await LocalStore::instance().listAsync();
     if (!mounted(self)) co_return;
-    _s.localMeetings = std::move(local);
+    _state.localMeetings = std::move(local);
     refresh();
     co_return;
   }
@@ -416,8 +421,8 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
     co_return;
   }
   if (row.kind != HomeRowKind::Meeting) co_return;
-  if (!_s.selected.isEmpty()) {
-    _toggleSelected(row.id);
+  if (!_state.selected.isEmpty()) {
+    toggleSelected(row.id);
     co_return;
   }
   if (row.entry.value(QStringLiteral("status")).toString() == QLatin1String("error")) {
@@ -429,39 +434,39 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
     }
     if (!mounted(self)) co_return;
     if (!retried) ui::showMessage(this, l10n(this)->couldNotRetry());
-    co_await _load(true);
+    co_await load(true);
     co_return;
   }
   if (!navigator) co_return;
   co_await openDetailScreen(navigator, row.id);
-  if (mounted(self)) co_await _load(true);
+  if (mounted(self)) co_await load(true);
 }
 
 // ---- cards ---------------------------------------------------------------------------------
 
 std::optional<QJsonObject> HomeScreen::_tipAt(qint64 index) const {
-  const qint64 n = _s.tips.size();
+  const qint64 n = _state.tips.size();
   if (n == 0) return std::nullopt;
-  return _s.tips[((index % n) + n) % n];
+  return _state.tips[((index % n) + n) % n];
 }
 
 void HomeScreen::_nextTip() {
-  const qint64 next = _s.tipSkip + 1;
-  _s.tipSkip = next;
-  if (auto tip = _tipAt(next)) _s.tip = tip;
+  const qint64 next = _state.tipSkip + 1;
+  _state.tipSkip = next;
+  if (auto tip = _tipAt(next)) _state.tip = tip;
   refresh();
   prefs::tipSkip.set(next);
   Prefs::sync();
 }
 
 QCoro::Task<> HomeScreen::_openTip() {
-  if (!_s.tip) co_return;
-  const QString route = _s.tip->value(QStringLiteral("route")).toString();
+  if (!_state.tip) co_return;
+  const QString route = _state.tip->value(QStringLiteral("route")).toString();
   if (!route.isEmpty()) homeServices().routePush(this, QJsonObject{{QStringLiteral("route"), route}});
 }
 
 void HomeScreen::_dismissSignInNudge() {
-  _s.showSignInNudge = false;
+  _state.showSignInNudge = false;
   refresh();
   prefs::signinNudgeDismissed.set(true);
   Prefs::sync();
@@ -473,7 +478,7 @@ QCoro::Task<> HomeScreen::_signInFromCard() {
   const bool signedIn = co_await showSignInSheet(this, reason);
   if (!mounted(self)) co_return;
   if (signedIn) _dismissSignInNudge();
-  co_await _load(true);
+  co_await load(true);
 }
 
 // ---- rows ----------------------------------------------------------------------------------
@@ -481,9 +486,9 @@ QCoro::Task<> HomeScreen::_signInFromCard() {
 QCoro::Task<> HomeScreen::_acceptFolderSuggestion(QJsonObject entry) {
   QPointer self = this;
   const QJsonValue suggested = entry.value(QStringLiteral("folder_suggested"));
-  if (absent(suggested) || !_s.meetings) co_return;
+  if (absent(suggested) || !_state.meetings) co_return;
   const QString id = idText(entry.value(QStringLiteral("id")));
-  for (QJsonObject& m : *_s.meetings) {
+  for (QJsonObject& m : *_state.meetings) {
     if (idText(m.value(QStringLiteral("id"))) != id) continue;
     m.insert(QStringLiteral("folder_id"), suggested);
     m.remove(QStringLiteral("folder_suggested"));
@@ -498,13 +503,13 @@ QCoro::Task<> HomeScreen::_acceptFolderSuggestion(QJsonObject entry) {
   }
   if (moved || !mounted(self)) co_return;
   ui::showMessage(this, l10n(this)->couldNotFileIt());
-  co_await _load(true);
+  co_await load(true);
 }
 
 QCoro::Task<> HomeScreen::_dismissFolderSuggestion(QJsonObject entry) {
-  if (!_s.meetings) co_return;
+  if (!_state.meetings) co_return;
   const QString id = idText(entry.value(QStringLiteral("id")));
-  for (QJsonObject& m : *_s.meetings)
+  for (QJsonObject& m : *_state.meetings)
     if (idText(m.value(QStringLiteral("id"))) == id) m.remove(QStringLiteral("folder_suggested"));
   refresh();
   try {
@@ -514,42 +519,42 @@ QCoro::Task<> HomeScreen::_dismissFolderSuggestion(QJsonObject entry) {
   } catch (const JsonTypeError&) {}
 }
 
-void HomeScreen::_toggleSelected(const QString& id) {
-  if (_s.selected.remove(id)) {
-    _s.selectionOrder.removeAll(id);
+void HomeScreen::toggleSelected(const QString& id) {
+  if (_state.selected.remove(id)) {
+    _state.selectionOrder.removeAll(id);
   } else {
-    _s.selected.insert(id);
-    _s.selectionOrder.append(id);
+    _state.selected.insert(id);
+    _state.selectionOrder.append(id);
   }
   refresh();
 }
 
-void HomeScreen::_clearSelection() {
-  _s.selected.clear();
-  _s.selectionOrder.clear();
+void HomeScreen::clearSelection() {
+  _state.selected.clear();
+  _state.selectionOrder.clear();
   refresh();
 }
 
-void HomeScreen::_addToSelection(const QStringList& ids) {
+void HomeScreen::addToSelection(const QStringList& ids) {
   for (const QString& id : ids) {
-    if (_s.selected.contains(id)) continue;
-    _s.selected.insert(id);
-    _s.selectionOrder.append(id);
+    if (_state.selected.contains(id)) continue;
+    _state.selected.insert(id);
+    _state.selectionOrder.append(id);
   }
   refresh();
 }
 
-void HomeScreen::_setExporting(bool exporting) {
-  _s.exporting = exporting;
+void HomeScreen::setExporting(bool exporting) {
+  _state.exporting = exporting;
   refresh();
 }
 
-void HomeScreen::_setFolders(QList<Folder> folders) {
-  _s.folders = std::move(folders);
+void HomeScreen::setFolders(QList<Folder> folders) {
+  _state.folders = std::move(folders);
   refresh();
 }
 
 void HomeScreen::setFilter(ListFilter filter) {
-  _s.filter = std::move(filter);
+  _state.filter = std::move(filter);
   refresh();
 }

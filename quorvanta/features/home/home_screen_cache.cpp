@@ -66,12 +66,12 @@ void HomeScreen::_showCachedList() {
   const auto meetings = mapsOf(document.object().value(QStringLiteral("meetings")));
   const auto folders = mapsOf(document.object().value(QStringLiteral("folders")));
   if (!meetings || !folders) return;
-  if (_s.meetings || _appliedLoad > 0) return;  // the first load won the race
-  _s.meetings = *meetings;
-  _s.folders.clear();
-  for (const QJsonObject& folder : *folders) _s.folders << Folder::fromJson(folder);
+  if (_state.meetings || _state.appliedLoad > 0) return;  // the first load won the race
+  _state.meetings = *meetings;
+  _state.folders.clear();
+  for (const QJsonObject& folder : *folders) _state.folders << Folder::fromJson(folder);
   refresh();
-  if (cachedListShownHook()) cachedListShownHook()(this, _s.meetings->size());
+  if (cachedListShownHook()) cachedListShownHook()(this, _state.meetings->size());
 }
 
 void HomeScreen::_writeHomeCache(const QList<QJsonObject>& meetings, const QList<Folder>& folderList) {
@@ -88,4 +88,4 @@ void HomeScreen::_writeHomeCache(const QList<QJsonObject>& meetings, const QList
   });
 }
 
-void HomeScreen::finishHomeCacheWrites() { homeCacheWriter().waitForDone(); }
+void HomeScreen::_finishHomeCacheWrites() { homeCacheWriter().waitForDone(); }

@@ -308,6 +308,8 @@ QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t
   return rows;
 }
 
+const QList<HomeRow>& MeetingListModel::rows() const { return _rows; }
+
 void MeetingListModel::setRows(QList<HomeRow> rows, bool sameShape) {
   if (sameShape && rows.size() == _rows.size()) {
     _rows = std::move(rows);

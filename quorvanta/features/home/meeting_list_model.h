@@ -147,7 +147,7 @@ class MeetingListModel : public QAbstractListModel {
   // Replaces the rows. `sameShape`: the new rows have the kinds of the old ones, row by row, so
   // the items stay (with their widgets and the scroll position) and only their data changes.
   void setRows(QList<HomeRow> rows, bool sameShape = false);
-  const QList<HomeRow>& rows() const { return _rows; }
+  const QList<HomeRow>& rows() const;
   const HomeRow* rowAt(int row) const { return row >= 0 && row < _rows.size() ? &_rows[row] : nullptr; }
 
   int rowCount(const QModelIndex& parent = {}) const override;

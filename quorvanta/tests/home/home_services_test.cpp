@@ -206,7 +206,7 @@ TEST_F(HomeWork, ARefusedDraftKeepsTheServicesWordsIsNotSentAgainByItselfAndCanB
   EXPECT_EQ(draftRow()->second.subtitle, refusal);
 
   // Deleting asks first, then every file of the draft goes, and so does its row.
-  emit home->list()->deleteRequested(draftRow()->first);
+  emit HomeScreenTestPeer::list(home)->deleteRequested(draftRow()->first);
   auto* dialog = openLayer<ui::Dialog>(navigator.get());
   ASSERT_TRUE(dialog);
   buttonIn(dialog, l10n(home)->delete_())->click();
