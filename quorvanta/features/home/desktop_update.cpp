@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -15,12 +14,13 @@
 #include <memory>
 
 #include "api/api.h"
+#include "api/models/desktop_latest.h"
 #include "core/async.h"
 #include "platform/running_processes.h"
 #include "platform/url_launcher.h"
 #include "store/pref_keys.h"
-#include "ui/on_view.h"
 #include "ui/kit.h"
+#include "ui/on_view.h"
 
 namespace {
 
@@ -128,16 +128,16 @@ QCoro::Task<std::optional<DesktopRelease>> checkForUpdate() {
     co_return std::nullopt;
   const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
   if (!document.isObject()) co_return std::nullopt;
-  const QJsonObject answer = document.object();
-  const QJsonValue version = answer.value(QStringLiteral("version"));
-  if (!version.isUndefined() && !version.isString()) co_return std::nullopt;
-  if (!isNewerVersion(version.toString())) co_return std::nullopt;
-  const QJsonValue windows = answer.value(QStringLiteral("windows"));
-  if (!windows.isObject()) co_return std::nullopt;
-  const QJsonValue url = windows.toObject().value(QStringLiteral("url"));
+  std::optional<DesktopLatest> latest;
+  try {
+    latest = DesktopLatest::fromJson(document.object());
+  } catch (const JsonTypeError&) {
+    // A version of another kind offers nothing.
+  }
+  if (!latest || !isNewerVersion(latest->version)) co_return std::nullopt;
   // The answer comes without an account: only an https address is offered for download.
-  if (!url.isString() || !isDownloadAddress(url.toString())) co_return std::nullopt;
-  co_return DesktopRelease{version.toString(), url.toString()};
+  if (!latest->windowsUrl || !isDownloadAddress(*latest->windowsUrl)) co_return std::nullopt;
+  co_return DesktopRelease{latest->version, *latest->windowsUrl};
 }
 
 std::optional<QString> meetingAppIn(const QStringList& names) {

@@ -2,11 +2,12 @@
 // The two cards that can head the home list: the sign-in card and the tip card.
 
 #include <QColor>
-#include <QJsonObject>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+
+#include "api/models/home_tip.h"
 
 namespace ui {
 class Card;
@@ -28,8 +29,7 @@ class TipCard : public QWidget {
   static constexpr int kSwipeDistance = 80;  // pixels
 
   // `onOpen` is null when the tip has no route.
-  TipCard(const QJsonObject& tip, std::function<void()> onOpen, std::function<void()> onNext,
-          QWidget* parent = nullptr);
+  TipCard(const HomeTip& tip, std::function<void()> onOpen, std::function<void()> onNext, QWidget* parent = nullptr);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

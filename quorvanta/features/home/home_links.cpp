@@ -92,8 +92,8 @@ QCoro::Task<> setShortcuts(HomeScreen* screen) {
   co_await invokeMethod(kShortcutChannel, "setShortcutItems", engine::EncodableValue(std::move(items)));
 }
 
-std::function<void(QJsonObject)>& pushHandler() {
-  static std::function<void(QJsonObject)> handler;
+std::function<void(RoutePayload)>& pushHandler() {
+  static std::function<void(RoutePayload)> handler;
   return handler;
 }
 
@@ -140,13 +140,12 @@ QCoro::Task<> drainQueuedLinks(HomeScreen* screen) {
   }
 }
 
-QCoro::Task<> routePush(HomeScreen* screen, QJsonObject payload) {
+QCoro::Task<> routePush(HomeScreen* screen, RoutePayload payload) {
   QPointer<HomeScreen> self = screen;
   if (!self) co_return;
-  const QString route = payload.value(QStringLiteral("route")).toString();
-  const QString meetingId = payload.value(QStringLiteral("meeting_id")).toString();
-  const QString campaign = payload.value(QStringLiteral("campaign")).toString();
-  if (!campaign.isEmpty()) Api::instance().campaignTap(campaign);
+  const QString& route = payload.route;
+  const QString& meetingId = payload.meetingId;
+  if (!payload.campaign.isEmpty()) Api::instance().campaignTap(payload.campaign);
   if (route == QLatin1String("record")) {
     co_await self->record();
     co_return;
@@ -190,5 +189,5 @@ void closePagesAbove(HomeScreen* screen) {
     while (navigator->depth() > 1 && navigator->pop()) {}
 }
 
-void Push::initTaps(std::function<void(QJsonObject)> handler) { pushHandler() = std::move(handler); }
-const std::function<void(QJsonObject)>& Push::tapHandler() { return pushHandler(); }
+void Push::initTaps(std::function<void(RoutePayload)> handler) { pushHandler() = std::move(handler); }
+const std::function<void(RoutePayload)>& Push::tapHandler() { return pushHandler(); }

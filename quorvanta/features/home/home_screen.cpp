@@ -13,6 +13,7 @@
 #include "engine/method_channel.h"
 #include "features/auth/sign_in_sheet.h"
 #include "features/home/home_drafts.h"
+#include "features/home/home_links.h"
 #include "features/home/home_services.h"
 #include "features/meeting/ask_screen.h"
 #include "features/meeting/detail_screen.h"
@@ -72,13 +73,10 @@ QCoro::Task<Caught<T>> caught(QCoro::Task<T> task) {
   co_return out;
 }
 
-bool absent(const QJsonValue& v) { return v.isUndefined() || v.isNull(); }
-
-bool anyProcessing(const std::optional<QList<QJsonObject>>& meetings) {
+bool anyProcessing(const std::optional<QList<MeetingSummary>>& meetings) {
   if (!meetings) return false;
-  return std::any_of(meetings->begin(), meetings->end(), [](const QJsonObject& m) {
-    return m.value(QStringLiteral("status")).toString() == QLatin1String("processing");
-  });
+  return std::any_of(meetings->begin(), meetings->end(),
+                     [](const MeetingSummary& m) { return m.status == QLatin1String("processing"); });
 }
 
 QCoro::Task<> sendPreferredLanguage(QString language) {
@@ -98,15 +96,14 @@ void setHomeTickSource(TickSource source) { g_tickSource = std::move(source); }
 void setHomeRetryBackoff(std::optional<Backoff> backoff) { g_retryBackoff = backoff; }
 
 struct HomeScreen::LoadAnswer {
-  QList<MeetingSummary> summaries;  // the list as read
-  QList<QJsonObject> meetings;      // the same entries as sent, as the list keeps them
+  QList<MeetingSummary> meetings;
   QStringList drafts;
   QMap<QString, QString> draftRefusals;
   QList<Folder> folders;
   std::optional<AccountProfile> account;
-  QList<QJsonObject> localMeetings;
-  std::optional<QJsonObject> apiTip;
-  QList<QJsonObject> tips;
+  QList<MeetingSummary> localMeetings;
+  std::optional<HomeTip> apiTip;
+  QList<HomeTip> tips;
   qint64 tipSkip = 0;
   bool showTasks = true;
   bool showSignInNudge = false;
@@ -114,8 +111,7 @@ struct HomeScreen::LoadAnswer {
 
 // ---- start and end -------------------------------------------------------------------------
 
-HomeScreen::HomeScreen(QStringList pendingLinks, QWidget* parent)
-    : QWidget(parent) {
+HomeScreen::HomeScreen(QStringList pendingLinks, QWidget* parent) : QWidget(parent) {
   _state.pendingLinks = std::move(pendingLinks);
   _build();
   refresh();
@@ -186,7 +182,7 @@ void HomeScreen::_afterFirstFrame() {
   spawn([](QPointer<HomeScreen> self) -> QCoro::Task<> {
     const std::optional<QString> payload = co_await homeServices().notifierLaunchPayload();
     if (!mounted(self) || !payload || payload->isEmpty()) co_return;
-    homeServices().routePush(self, QJsonObject{{QStringLiteral("route"), *payload}});
+    homeServices().routePush(self, RoutePayload{.route = *payload});
   }(this));
   spawn(services.resumePendingImports(this));
   spawn(services.reportOrphanedRecording(this));
@@ -219,21 +215,20 @@ QCoro::Task<> HomeScreen::load(bool silent) {
 
     Caught<QList<MeetingSummary>> meetings = co_await std::move(meetingsTask);
     // The list's tips belong to this answer: read them before another list can replace them.
-    answer.apiTip = Api::instance().tip;
-    answer.tips = Api::instance().tips;
+    if (const std::optional<QJsonObject>& tip = Api::instance().tip) answer.apiTip = HomeTip::fromJson(*tip);
+    for (const QJsonObject& tip : Api::instance().tips) answer.tips << HomeTip::fromJson(tip);
     Caught<QStringList> drafts = co_await std::move(draftsTask);
     Caught<QList<Folder>> folders = co_await std::move(foldersTask);
     Caught<AccountProfile> account = co_await std::move(accountTask);
     if (!mounted(self)) co_return;
     if (meetings.error) std::rethrow_exception(meetings.error);
     if (drafts.error) std::rethrow_exception(drafts.error);
-    answer.summaries = *meetings.value;
-    for (const MeetingSummary& meeting : answer.summaries) answer.meetings << meeting.raw;
+    answer.meetings = *meetings.value;
     answer.drafts = *drafts.value;
     answer.draftRefusals = draftRefusals(answer.drafts);
     answer.folders = folders.value.value_or(_state.folders);
     answer.account = account.value;
-    answer.localMeetings = co_await LocalStore::instance().listAsync();
+    answer.localMeetings = localSummaries(co_await LocalStore::instance().listAsync());
     if (!mounted(self)) co_return;
 
     if (number < _state.appliedLoad) co_return;  // a newer answer shows already
@@ -264,7 +259,7 @@ QCoro::Task<> HomeScreen::load(bool silent) {
   services.syncNudges(int(answer.meetings.size() + answer.drafts.size()));
   services.syncCalendarReminders();
   services.widgetPromoMaybeShow(this, int(answer.meetings.size()));
-  if (_state.localOnly) services.moveReadyMeetingsToPhone(this, answer.summaries);
+  if (_state.localOnly) services.moveReadyMeetingsToPhone(this, answer.meetings);
 }
 
 QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError) {
@@ -272,9 +267,9 @@ QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError
   // Listing the drafts and the local meetings skips what cannot be read.
   const std::optional<QStringList> drafts = co_await homeServices().pendingDrafts();
   if (!mounted(self)) co_return;
-  std::optional<QList<QJsonObject>> local;
+  std::optional<QList<MeetingSummary>> local;
   if (drafts && number >= _state.appliedLoad) {
-    local = co_await LocalStore::instance().listAsync();
+    local = localSummaries(co_await LocalStore::instance().listAsync());
     if (!mounted(self)) co_return;
   }
   // The error, the drafts and the local meetings show together.
@@ -408,11 +403,11 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
   Navigator* navigator = _navigator();
   if (row.kind == HomeRowKind::LocalMeeting) {
     if (!navigator) co_return;
-    co_await openLocalDetailScreen(navigator, row.entry);
+    co_await openLocalDetailScreen(navigator, row.meeting.raw);
     if (!mounted(self)) co_return;
-    QList<QJsonObject> local = co_await LocalStore::instance().listAsync();
+    const QList<QJsonObject> local = co_await LocalStore::instance().listAsync();
     if (!mounted(self)) co_return;
-    _state.localMeetings = std::move(local);
+    _state.localMeetings = localSummaries(local);
     refresh();
     co_return;
   }
@@ -425,7 +420,7 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
     toggleSelected(row.id);
     co_return;
   }
-  if (row.entry.value(QStringLiteral("status")).toString() == QLatin1String("error")) {
+  if (row.meeting.status == QLatin1String("error")) {
     bool retried = true;
     try {
       co_await Api::instance().retryMeeting(row.id);
@@ -444,7 +439,7 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
 
 // ---- cards ---------------------------------------------------------------------------------
 
-std::optional<QJsonObject> HomeScreen::_tipAt(qint64 index) const {
+std::optional<HomeTip> HomeScreen::_tipAt(qint64 index) const {
   const qint64 n = _state.tips.size();
   if (n == 0) return std::nullopt;
   return _state.tips[((index % n) + n) % n];
@@ -461,8 +456,7 @@ void HomeScreen::_nextTip() {
 
 QCoro::Task<> HomeScreen::_openTip() {
   if (!_state.tip) co_return;
-  const QString route = _state.tip->value(QStringLiteral("route")).toString();
-  if (!route.isEmpty()) homeServices().routePush(this, QJsonObject{{QStringLiteral("route"), route}});
+  if (!_state.tip->route.isEmpty()) homeServices().routePush(this, RoutePayload{.route = _state.tip->route});
 }
 
 void HomeScreen::_dismissSignInNudge() {
@@ -483,21 +477,20 @@ QCoro::Task<> HomeScreen::_signInFromCard() {
 
 // ---- rows ----------------------------------------------------------------------------------
 
-QCoro::Task<> HomeScreen::_acceptFolderSuggestion(QJsonObject entry) {
+QCoro::Task<> HomeScreen::_acceptFolderSuggestion(MeetingSummary meeting) {
   QPointer self = this;
-  const QJsonValue suggested = entry.value(QStringLiteral("folder_suggested"));
-  if (absent(suggested) || !_state.meetings) co_return;
-  const QString id = idText(entry.value(QStringLiteral("id")));
-  for (QJsonObject& m : *_state.meetings) {
-    if (idText(m.value(QStringLiteral("id"))) != id) continue;
-    m.insert(QStringLiteral("folder_id"), suggested);
-    m.remove(QStringLiteral("folder_suggested"));
+  const std::optional<QString> suggested = meeting.folderSuggested;
+  if (!suggested || !_state.meetings) co_return;
+  const QString id = meeting.id;
+  for (MeetingSummary& m : *_state.meetings) {
+    if (m.id != id) continue;
+    m.folderId = suggested;
+    m.folderSuggested.reset();
   }
   refresh();
   bool moved = true;
   try {
-    const std::optional<QString> folderId = idText(suggested);
-    co_await Api::instance().moveMeeting(id, folderId);
+    co_await Api::instance().moveMeeting(id, suggested);
   } catch (const ApiException&) { moved = false; } catch (const JsonTypeError&) {
     moved = false;
   }
@@ -506,11 +499,11 @@ QCoro::Task<> HomeScreen::_acceptFolderSuggestion(QJsonObject entry) {
   co_await load(true);
 }
 
-QCoro::Task<> HomeScreen::_dismissFolderSuggestion(QJsonObject entry) {
+QCoro::Task<> HomeScreen::_dismissFolderSuggestion(MeetingSummary meeting) {
   if (!_state.meetings) co_return;
-  const QString id = idText(entry.value(QStringLiteral("id")));
-  for (QJsonObject& m : *_state.meetings)
-    if (idText(m.value(QStringLiteral("id"))) == id) m.remove(QStringLiteral("folder_suggested"));
+  const QString id = meeting.id;
+  for (MeetingSummary& m : *_state.meetings)
+    if (m.id == id) m.folderSuggested.reset();
   refresh();
   try {
     co_await Api::instance().dismissFolderSuggestion(id);

@@ -5,7 +5,6 @@
 // every other main screen.
 
 #include <QHash>
-#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -49,7 +48,7 @@ struct HomeScreenState : MeetingListState {
   bool importing = false;
   std::optional<double> importProgress;
   bool showTasks = true;
-  QList<QJsonObject> tips;
+  QList<HomeTip> tips;
   qint64 tipSkip = 0;
   QStringList sharedQueue;
   QSet<QString> retriedDrafts;
@@ -135,7 +134,7 @@ class HomeScreen : public QWidget {
   // been loaded yet.
   void _showCachedList();
   // Writes the cache on a worker thread; _finishHomeCacheWrites() waits for the writes asked for.
-  void _writeHomeCache(const QList<QJsonObject>& meetings, const QList<Folder>& folders);
+  void _writeHomeCache(const QList<MeetingSummary>& meetings, const QList<Folder>& folders);
   static void _finishHomeCacheWrites();
   static QString _homeCacheFile();
   // The application went to the background or came back.
@@ -167,15 +166,15 @@ class HomeScreen : public QWidget {
   QCoro::Task<> _openRow(int row);
 
   // ---- cards ----
-  std::optional<QJsonObject> _tipAt(qint64 index) const;
+  std::optional<HomeTip> _tipAt(qint64 index) const;
   void _nextTip();
   QCoro::Task<> _openTip();
   void _dismissSignInNudge();
   QCoro::Task<> _signInFromCard();
 
   // ---- rows ----
-  QCoro::Task<> _acceptFolderSuggestion(QJsonObject entry);
-  QCoro::Task<> _dismissFolderSuggestion(QJsonObject entry);
+  QCoro::Task<> _acceptFolderSuggestion(MeetingSummary meeting);
+  QCoro::Task<> _dismissFolderSuggestion(MeetingSummary meeting);
 
   // ---- widgets (home_screen_layout.cpp) ----
   void _build();

@@ -70,10 +70,10 @@ void HomeScreen::_build() {
   });
   connect(_list, &HomeMeetingList::rowRangeSelected, this, [this](int index) { selectRowRange(this, index); });
   connect(_list, &HomeMeetingList::suggestionAccepted, this, [this](int index) {
-    if (const HomeRow* row = _model->rowAt(index)) spawn(_acceptFolderSuggestion(row->entry));
+    if (const HomeRow* row = _model->rowAt(index)) spawn(_acceptFolderSuggestion(row->meeting));
   });
   connect(_list, &HomeMeetingList::suggestionDismissed, this, [this](int index) {
-    if (const HomeRow* row = _model->rowAt(index)) spawn(_dismissFolderSuggestion(row->entry));
+    if (const HomeRow* row = _model->rowAt(index)) spawn(_dismissFolderSuggestion(row->meeting));
   });
   connect(_list, &HomeMeetingList::deleteRequested, this, [this](int index) {
     const HomeRow* row = _model->rowAt(index);
@@ -239,13 +239,13 @@ QWidget* HomeScreen::_rowWidget(const HomeRow& row) {
           if (self) QMetaObject::invokeMethod(self, &HomeScreen::_dismissSignInNudge, Qt::QueuedConnection);
         });
   }
-  const bool routed = !row.entry.value(QStringLiteral("route")).toString().isEmpty();
+  const bool routed = !row.tip.route.isEmpty();
   std::function<void()> open;
   if (routed)
     open = [self] {
       if (self) spawn(self->_openTip());
     };
-  return new TipCard(row.entry, std::move(open), [self] {
+  return new TipCard(row.tip, std::move(open), [self] {
     if (self) QMetaObject::invokeMethod(self, &HomeScreen::_nextTip, Qt::QueuedConnection);
   });
 }
@@ -260,9 +260,8 @@ void HomeScreen::_rebuildRows() {
       rows.size() == previous.size() && std::equal(rows.begin(), rows.end(), previous.begin(),
                                                    [](const HomeRow& a, const HomeRow& b) { return a.kind == b.kind; });
   const auto cardKey = [this](const HomeRow& row) {
-    return row.kind == HomeRowKind::TipCard
-               ? QStringLiteral("tip-%1-%2").arg(idText(row.entry.value(QStringLiteral("id")))).arg(_state.tipSkip)
-               : QStringLiteral("signin");
+    return row.kind == HomeRowKind::TipCard ? QStringLiteral("tip-%1-%2").arg(row.tip.id).arg(_state.tipSkip)
+                                            : QStringLiteral("signin");
   };
   if (!sameShape) _state.cardKeys.clear();
   _model->setRows(rows, sameShape);

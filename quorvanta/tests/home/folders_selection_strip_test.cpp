@@ -26,10 +26,10 @@
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
-#include "store/folders.h"
 #include "platform/process_list.h"
 #include "platform/running_processes.h"
 #include "platform/share.h"
+#include "store/folders.h"
 #include "store/pref_keys.h"
 #include "tests/home/desktop_banner_test_peer.h"
 #include "tests/home/home_screen_test_peer.h"
@@ -205,7 +205,9 @@ TEST_F(HomeActions, TheChipRowIsARowOfTheListBelowTheCardsAndScrollsWithIt) {
   };
   EXPECT_EQ(kinds(), (QList<HomeRowKind>{HomeRowKind::SignInCard, HomeRowKind::Chips, HomeRowKind::Meeting}));
   // On screen: on that row, below the card and above the first meeting.
-  const auto top = [&] { return chips->mapToGlobal(QPoint(0, 0)).y() - list->viewport()->mapToGlobal(QPoint(0, 0)).y(); };
+  const auto top = [&] {
+    return chips->mapToGlobal(QPoint(0, 0)).y() - list->viewport()->mapToGlobal(QPoint(0, 0)).y();
+  };
   EXPECT_TRUE(qvtest::waitUntil([&] {
     return chips->isVisibleTo(home) && top() == list->visualRect(home->model().index(1)).top() &&
            top() >= list->visualRect(home->model().index(0)).bottom() &&
@@ -306,7 +308,7 @@ TEST_F(HomeActions, ARefusedSuggestionLeavesAtOnceAndComesBackWithTheReload) {
   open();
   ASSERT_EQ(home->model().rows()[1].suggestion, t->fileInFolderQuestion(isolate("Sales")));
 
-  Running<void> accept(HomeScreenTestPeer::acceptFolderSuggestion(home, home->model().rows()[1].entry));
+  Running<void> accept(HomeScreenTestPeer::acceptFolderSuggestion(home, home->model().rows()[1].meeting));
   EXPECT_FALSE(home->model().rows()[1].suggestion) << "the suggestion leaves before the service answers";
   ASSERT_TRUE(accept.wait().ok());
   EXPECT_EQ(bodyJson(logged("PATCH", "/api/meetings/m1").back().body).value("folder_id"), id);
@@ -520,7 +522,9 @@ TEST_F(HomeActions, TheUpdateStripComesFirstAndEachStripIsDismissedItsOwnWay) {
   auto owner = std::make_unique<QWidget>();
   auto* strip = new DesktopBanner([&] { ++records; }, DesktopBanner::kPollEvery, owner.get());
   EXPECT_EQ(DesktopBannerTestPeer::pollTimer(strip)->interval(), 20000);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return DesktopBannerTestPeer::release(strip).has_value() && DesktopBannerTestPeer::app(strip).has_value(); }));
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    return DesktopBannerTestPeer::release(strip).has_value() && DesktopBannerTestPeer::app(strip).has_value();
+  }));
   EXPECT_TRUE(DesktopBannerTestPeer::showing(strip));
   EXPECT_EQ(DesktopBannerTestPeer::textLabel(strip)->text(), "Quorvanta 1.4.0 is available.");
   EXPECT_EQ(DesktopBannerTestPeer::actionButton(strip)->text(), "Download");
@@ -556,8 +560,9 @@ TEST_F(HomeActions, TheStripLivesOnlyInNormalModeAndChecksAgainWhenItComesBack) 
   running = {"Zoom.exe"};
   open();
   // The strip shows with whichever of its two checks answers first: both are waited for.
-  ASSERT_TRUE(qvtest::waitUntil(
-      [&] { return banner() && DesktopBannerTestPeer::showing(banner()) && !logged("GET", "/api/desktop/latest").empty(); }));
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    return banner() && DesktopBannerTestPeer::showing(banner()) && !logged("GET", "/api/desktop/latest").empty();
+  }));
   const auto checks = logged("GET", "/api/desktop/latest").size();
   home->toggleSelected("m1");
   EXPECT_FALSE(banner());

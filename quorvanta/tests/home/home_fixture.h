@@ -53,10 +53,17 @@ inline QJsonObject meeting(const QString& id, const QString& status, QJsonObject
   return extra;
 }
 
-inline QStringList idsOf(const std::optional<QList<QJsonObject>>& meetings) {
+inline QStringList idsOf(const std::optional<QList<MeetingSummary>>& meetings) {
   QStringList out;
   if (meetings)
-    for (const auto& m : *meetings) out << m.value("id").toString();
+    for (const auto& m : *meetings) out << m.id;
+  return out;
+}
+
+// The list entries of service maps.
+inline QList<MeetingSummary> summaries(const QList<QJsonObject>& entries) {
+  QList<MeetingSummary> out;
+  for (const QJsonObject& entry : entries) out << MeetingSummary::fromJson(entry);
   return out;
 }
 

@@ -127,7 +127,8 @@ TEST_F(HomeFixture, FailedLoadsKeepTheLastListAndOnlyAVisibleLoadShowsItsError) 
   reload(false);
   EXPECT_EQ(idsOf(home->state().meetings), QStringList{"m1"});
   EXPECT_EQ(home->state().loadError, t->couldNotReachServer());
-  EXPECT_EQ(HomeScreenTestPeer::body(home), HomeBody::Rows) << "the error view shows only while nothing was ever loaded";
+  EXPECT_EQ(HomeScreenTestPeer::body(home), HomeBody::Rows)
+      << "the error view shows only while nothing was ever loaded";
 }
 
 TEST_F(HomeFixture, DraftsShowWhileTheServiceIsDownAndTheListComesBackByItself) {
@@ -250,36 +251,37 @@ TEST_F(HomeFixture, TipsRotateAndTheSignInCardGoesForGood) {
                                    QJsonObject{{"id", "t1"}, {"text", "One"}, {"route", "tasks"}},
                                    QJsonObject{{"id", "t2"}, {"text", "Two"}}};
   serve({meeting("m1", "ready")}, tips);
-  QList<QJsonObject> routed;
-  homeServices().routePush = [&](HomeScreen*, QJsonObject payload) { routed << payload; };
+  QList<RoutePayload> routed;
+  homeServices().routePush = [&](HomeScreen*, RoutePayload payload) { routed << payload; };
   open();
   EXPECT_TRUE(home->state().showSignInNudge) << "an anonymous account with meetings";
-  EXPECT_EQ(home->state().tip->value("id"), "t1");
+  EXPECT_EQ(home->state().tip->id, "t1");
   ASSERT_EQ(home->model().rows()[1].kind, HomeRowKind::TipCard);
   auto* card = qobject_cast<TipCard*>(HomeScreenTestPeer::list(home)->indexWidget(home->model().index(1)));
   ASSERT_TRUE(card);
   emit HomeCardsTestPeer::card(card)->clicked();
   ASSERT_EQ(routed.size(), 1);
-  EXPECT_EQ(routed[0], (QJsonObject{{"route", "tasks"}}));
+  EXPECT_EQ(routed[0], (RoutePayload{.route = "tasks"}));
 
   HomeCardsTestPeer::closeButton(card)->click();
   ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().tipSkip == 8; }));
-  EXPECT_EQ(home->state().tip->value("id"), "t2");
+  EXPECT_EQ(home->state().tip->id, "t2");
   EXPECT_EQ(Prefs::getInt("tip_skip"), 8);
   EXPECT_NE(HomeScreenTestPeer::list(home)->indexWidget(home->model().index(1)), card) << "a new card for the next tip";
 
   // Swiping the card sideways also steps on, and opens nothing.
   card = qobject_cast<TipCard*>(HomeScreenTestPeer::list(home)->indexWidget(home->model().index(1)));
   ASSERT_TRUE(card);
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), HomeCardsTestPeer::card(card)->mapToGlobal(QPointF(10, 10)),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10),
+                    HomeCardsTestPeer::card(card)->mapToGlobal(QPointF(10, 10)), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
   QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10 + TipCard::kSwipeDistance, 12),
-                      HomeCardsTestPeer::card(card)->mapToGlobal(QPointF(10 + TipCard::kSwipeDistance, 12)), Qt::LeftButton,
-                      Qt::NoButton, Qt::NoModifier);
+                      HomeCardsTestPeer::card(card)->mapToGlobal(QPointF(10 + TipCard::kSwipeDistance, 12)),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(HomeCardsTestPeer::card(card), &press);
   QApplication::sendEvent(HomeCardsTestPeer::card(card), &release);
   ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().tipSkip == 9; }));
-  EXPECT_EQ(home->state().tip->value("id"), "t0");
+  EXPECT_EQ(home->state().tip->id, "t0");
   EXPECT_EQ(routed.size(), 1);
 
   auto* signIn = qobject_cast<SignInCard*>(HomeScreenTestPeer::list(home)->indexWidget(home->model().index(0)));
@@ -296,9 +298,9 @@ TEST_F(HomeFixture, TipsRotateAndTheSignInCardGoesForGood) {
   svc().forceResponse("GET", "/api/meetings", 200,
                       bodyOf(QJsonObject{{"meetings", QJsonArray{meeting("m1", "ready")}}, {"tip", tips[2]}}));
   reload();
-  EXPECT_EQ(home->state().tip->value("id"), "t2");
+  EXPECT_EQ(home->state().tip->id, "t2");
   HomeScreenTestPeer::nextTip(home);
-  EXPECT_EQ(home->state().tip->value("id"), "t2");
+  EXPECT_EQ(home->state().tip->id, "t2");
   EXPECT_EQ(Prefs::getInt("tip_skip"), 10);
 }
 
@@ -403,7 +405,7 @@ TEST_F(HomeRecording, AFinishedRecordingShowsAsProcessingThenReady) {
   ASSERT_TRUE(recording->wait().ok());
 
   ASSERT_EQ(home->state().meetings->size(), 1) << "the recorder's close reloaded the list";
-  EXPECT_EQ(home->state().meetings->at(0).value("status").toString(), "processing");
+  EXPECT_EQ(home->state().meetings->at(0).status, "processing");
   const auto meetingRow = [&] {
     for (const auto& row : home->model().rows())
       if (row.kind == HomeRowKind::Meeting) return row;
@@ -416,7 +418,7 @@ TEST_F(HomeRecording, AFinishedRecordingShowsAsProcessingThenReady) {
       [&] {
         tick();
         qvtest::settle(250);
-        return home->state().meetings->at(0).value("status").toString() == "ready";
+        return home->state().meetings->at(0).status == "ready";
       },
       15000));
   EXPECT_EQ(meetingRow().avatar, RowAvatar::Document);
@@ -534,7 +536,7 @@ TEST_F(HomeFixture, TheCardsButtonsAreInTheTreeAndTheTabOrderAboveTheRows) {
   QAccessibleInterface* next = buttonOf(1, t->nextTip());
   ASSERT_TRUE(next && next->actionInterface());
   next->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-  ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().tip && home->state().tip->value("id") == "t2"; }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().tip && home->state().tip->id == "t2"; }));
   EXPECT_EQ(tree->child(1)->text(QAccessible::Name), "Fold meetings into folders");
   EXPECT_TRUE(buttonOf(1, t->nextTip()));
   QAccessibleInterface* dismiss = buttonOf(0, t->dismiss());
@@ -551,7 +553,7 @@ TEST_F(HomeFixture, TheCardsButtonsAreInTheTreeAndTheTabOrderAboveTheRows) {
   ASSERT_TRUE(card);
   HomeCardsTestPeer::closeButton(card)->setFocus(Qt::TabFocusReason);
   QTest::keyClick(HomeCardsTestPeer::closeButton(card), Qt::Key_Space);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().tip->value("id") == "t1"; }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().tip->id == "t1"; }));
   auto* shown = qobject_cast<TipCard*>(list->indexWidget(home->model().index(0)));
   ASSERT_TRUE(shown);
   EXPECT_TRUE(qvtest::waitUntil([&] { return QApplication::focusWidget() == HomeCardsTestPeer::closeButton(shown); }))
@@ -627,7 +629,8 @@ TEST_F(HomeFixture, Renderings) {
     reload();
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_home_meetings%1").arg(v.suffix), v.size);
     // Scrolled to the end: the last row stands clear of the floating buttons.
-    HomeScreenTestPeer::list(home)->verticalScrollBar()->setValue(HomeScreenTestPeer::list(home)->verticalScrollBar()->maximum());
+    HomeScreenTestPeer::list(home)->verticalScrollBar()->setValue(
+        HomeScreenTestPeer::list(home)->verticalScrollBar()->maximum());
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_home_meetings_end%1").arg(v.suffix), v.size);
     HomeScreenTestPeer::list(home)->verticalScrollBar()->setValue(0);
 

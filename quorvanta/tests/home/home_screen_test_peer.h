@@ -26,8 +26,8 @@ class HomeScreenTestPeer {
 
   // ---- cards and rows ----
   static void nextTip(HomeScreen* home) { home->_nextTip(); }
-  static QCoro::Task<> acceptFolderSuggestion(HomeScreen* home, QJsonObject entry) {
-    return home->_acceptFolderSuggestion(std::move(entry));
+  static QCoro::Task<> acceptFolderSuggestion(HomeScreen* home, MeetingSummary meeting) {
+    return home->_acceptFolderSuggestion(std::move(meeting));
   }
 
   // ---- widgets ----
