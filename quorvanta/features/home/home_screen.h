@@ -41,7 +41,8 @@ class ProgressRing;
 class RefreshArea;
 }  // namespace ui
 
-// The screen's state: what the list reads, and the rest of the screen's fields.
+// The screen's state that the list reads and the services working on the screen change (the
+// screen keeps its own bookkeeping beside it, privately).
 struct HomeScreenState : MeetingListState {
   bool localOnly = false;
   QSet<QString> movingIds;

@@ -49,7 +49,7 @@ TEST_F(HomeFixture, TheCacheShowsUntilTheFirstLoadAnswersAndNeverAfter) {
   EXPECT_EQ(idsOf(home->state().meetings), QStringList{"new"});
 
   // A cache that is not what it should be shows nothing.
-  for (const char* bad : {"not json", R"({"meetings":[1,2]})", R"({"meetings":{}})"}) {
+  for (const char* bad : {"not json", R"({"meetings":[1,2]})", R"({"meetings":{}})", R"({"meetings":[{"id":{}}]})"}) {
     HomeScreenTestPeer::finishHomeCacheWrites();  // the load's own write comes first
     ASSERT_TRUE(cache.open(QIODevice::WriteOnly | QIODevice::Truncate));
     cache.write(bad);
