@@ -139,7 +139,8 @@ class HomeActions : public ApiFixture {
     EXPECT_TRUE(found) << "no sheet or dialog opened";
     return found;
   }
-  // Presses the button or sheet entry named `name` in the open layer and lets it close.
+  // Presses the button or sheet entry named `name` in the open layer and lets it close (until it
+  // has faded out, so that a rendering that follows shows the screen alone).
   void press(const QString& name) {
     QPointer<ui::Overlay> layer = overlay();
     if (!layer) return;
@@ -154,7 +155,7 @@ class HomeActions : public ApiFixture {
       button->click();
     else
       emit entry->clicked();
-    qvtest::waitUntil([&] { return !layer || !layer->isOpen(); });
+    qvtest::waitUntil([&] { return !layer || !layer->isVisible(); });
   }
   void typeAndSave(const QString& text) {
     ui::Overlay* layer = overlay();
