@@ -12,6 +12,11 @@ class SelfScreenTestPeer {
   static void setClock(SelfScreen* screen, std::function<QDateTime()> clock) {
     screen->_state.clock = std::move(clock);
   }
+  // Shows `space` as if the service had answered it (the benchmarks' way in).
+  static void show(SelfScreen* screen, SelfSpaceCopy space) {
+    screen->_state.selfData = std::move(space);
+    screen->refresh();
+  }
   static QWidget* listBody(const SelfScreen* screen) { return screen->_listBody; }
   static ui::RowListView* list(const SelfScreen* screen) { return screen->_list; }
   static ui::TextField* searchField(const SelfScreen* screen) { return screen->_search; }

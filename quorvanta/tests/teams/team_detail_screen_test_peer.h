@@ -8,6 +8,12 @@ class TeamDetailScreenTestPeer {
  public:
   static const std::optional<Team>& team(const TeamDetailScreen* s) { return s->_state.team; }
   static const std::optional<QList<TeamTask>>& tasks(const TeamDetailScreen* s) { return s->_state.tasks; }
+  // Shows `team` and its `tasks` as if the service had answered them (the benchmarks' way in).
+  static void show(TeamDetailScreen* s, Team team, QList<TeamTask> tasks) {
+    s->_state.team = std::move(team);
+    s->_state.tasks = std::move(tasks);
+    s->refresh();
+  }
   static QCoro::Task<> leaveOrDelete(TeamDetailScreen* s) { return s->_leaveOrDelete(); }
   static QCoro::Task<> shareCode(TeamDetailScreen* s) { return s->_shareCode(); }
   static QCoro::Task<> shareTeamTask(TeamDetailScreen* s, TeamTask task) { return s->_shareTeamTask(std::move(task)); }
