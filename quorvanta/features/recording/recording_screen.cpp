@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QJsonObject>
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <QTimer>
@@ -24,7 +23,7 @@
 #include "ui/kit.h"
 
 bool recordingActive = false;
-std::optional<QList<QJsonObject>> cachedTemplates;
+std::optional<QList<MeetingTemplate>> cachedTemplates;
 
 namespace {
 

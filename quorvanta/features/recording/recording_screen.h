@@ -4,7 +4,6 @@
 // finishing (stop, the length checks, the processing options and the upload, or a draft).
 
 #include <QDateTime>
-#include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -12,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "api/models/meeting_template.h"
 #include "api/models/team.h"
 #include "core/async.h"
 #include "features/recording/last_time_brief.h"
@@ -41,7 +41,7 @@ class TextField;
 // True while a recording page is open (the draft retry waits meanwhile).
 extern bool recordingActive;
 // The service's templates, fetched by the first page that succeeds and reused afterwards.
-extern std::optional<QList<QJsonObject>> cachedTemplates;
+extern std::optional<QList<MeetingTemplate>> cachedTemplates;
 
 // How the recording page closed: Saved (uploaded, or kept as an unsent draft), Discarded
 // (discarded, too short, or capture could not start), or NoValue (it went without finishing, or a
@@ -176,7 +176,7 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
   std::optional<QString> _segmentPath;
   std::optional<QString> _template;
   bool _consentNoted = false;
-  QList<QJsonObject> _templates;
+  QList<MeetingTemplate> _templates;
   std::optional<QString> _teamId;
   QList<Team> _teams;
   std::unique_ptr<CaptureSubscription> _levelSubscription;

@@ -236,8 +236,7 @@ void RecordingScreen::_rebuildChips() {
   if (!_templates.isEmpty()) {
     _templateChips->addChip(t->templateGeneral(), QVariant());
     for (const auto& item : _templates)
-      _templateChips->addChip(item.value(QStringLiteral("label")).toString(),
-                              item.value(QStringLiteral("id")).toString());
+      _templateChips->addChip(item.label, item.id);
   }
   _refresh();
 }

@@ -139,10 +139,10 @@ TEST_P(L10nRender, RecordingScreenWhileRecording) {
   // interface's language, so that the template chips show.
   ASSERT_TRUE(run(api().createTeam(QStringLiteral("Design"))).ok());
   auto t = lookupAppLocalizations(interfaceLocale());
-  cachedTemplates = QList<QJsonObject>{
-      QJsonObject{{"id", "one_on_one"}, {"label", t->templateOneOnOne()}},
-      QJsonObject{{"id", "standup"}, {"label", t->templateStandup()}},
-      QJsonObject{{"id", "interview"}, {"label", t->templateInterview()}},
+  cachedTemplates = QList<MeetingTemplate>{
+      {QStringLiteral("one_on_one"), t->templateOneOnOne()},
+      {QStringLiteral("standup"), t->templateStandup()},
+      {QStringLiteral("interview"), t->templateInterview()},
   };
 
   auto* page = new RecordingScreen;

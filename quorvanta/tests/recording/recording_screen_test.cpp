@@ -105,7 +105,7 @@ class RecordingFixture : public ApiFixture {
     setFolderRootForTest(folders.path());
     setAppMessenger(messenger.get());
     rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
-    cachedTemplates = QList<QJsonObject>{};
+    cachedTemplates = QList<MeetingTemplate>{};
     registerDevice();
   }
   void TearDown() override {
@@ -316,7 +316,7 @@ TEST_F(RecordingScreenTest, TheUploadCarriesEveryChoiceOfThePage) {
   const auto team = run(api().createTeam(QStringLiteral("Design")));
   ASSERT_TRUE(team.ok()) << apitest::describe(team.error);
   const QString teamId = team.value->id;
-  cachedTemplates = QList<QJsonObject>{{{"id", "standup"}, {"label", "Stand-up"}}};
+  cachedTemplates = QList<MeetingTemplate>{{"standup", "Stand-up"}};
   rememberProcessingOptions({QStringLiteral("German"), QStringLiteral("now")});
 
   RecordingScreen* page = open();
@@ -765,9 +765,9 @@ TEST_F(RecordingEndToEnd, TheFilesOfARecordingAreTheUsersAlone) {
 }
 
 TEST_F(RecordingScreenTest, TheLayoutAtDesktopSizes) {
-  cachedTemplates = QList<QJsonObject>{};
+  cachedTemplates = QList<MeetingTemplate>{};
   for (const char* label : {"One-on-one", "Stand-up", "Interview", "Sales call", "Retrospective", "Board meeting"})
-    cachedTemplates->append(QJsonObject{{"id", QString::fromLatin1(label).toLower()}, {"label", label}});
+    cachedTemplates->append(MeetingTemplate{QString::fromLatin1(label).toLower(), label});
   RecordingScreen::Options followUp;
   followUp.parentTitle = QStringLiteral("Quarterly planning with the whole product group and the regional leads");
   followUp.brief = LastTimeBrief{
