@@ -28,6 +28,7 @@
 #include "platform/channels.h"
 #include "store/folders.h"
 #include "store/local_store.h"
+#include "tests/recording/recording_screen_test_peer.h"
 #include "tests/support/api_fixture.h"
 #include "ui/kit.h"
 #include "ui/navigator.h"
@@ -170,7 +171,10 @@ class HomeRecording : public HomeFixture {
   RecordingScreen* record(std::optional<Running<void>>& recording) {
     recording.emplace(home->_record());
     EXPECT_TRUE(qvtest::waitUntil(
-        [&] { return RecordingScreen::active() && RecordingScreen::active()->elapsedSec() >= 1; }, 10000));
+        [&] {
+          return RecordingScreen::active() && RecordingScreenTestPeer::elapsedSec(RecordingScreen::active()) >= 1;
+        },
+        10000));
     return RecordingScreen::active();
   }
 
