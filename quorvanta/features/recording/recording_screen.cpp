@@ -37,6 +37,14 @@ int g_uploadsInFlight = 0;
 
 }  // namespace
 
+// The segment files of the recording (known while the page is shown), its marks file, and
+// whether the capture lost its end to a failed write.
+struct RecordingScreen::EndedCapture {
+  QStringList segments;
+  std::optional<QString> marksFile;
+  bool cutShort = false;
+};
+
 RecordingScreen* RecordingScreen::active() { return g_active.data(); }
 
 QCoro::Task<RecordingOutcome> openRecordingScreen(Navigator* navigator, RecordingScreenOptions options) {

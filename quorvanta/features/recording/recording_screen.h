@@ -74,13 +74,8 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
  private:
   friend class RecordingScreenTestPeer;
 
-  // What ending the capture leaves: the segment files of the recording (known while the page is
-  // shown), its marks file, and whether the capture lost its end to a failed write.
-  struct EndedCapture {
-    QStringList segments;
-    std::optional<QString> marksFile;
-    bool cutShort = false;
-  };
+  // What ending the capture leaves (recording_screen.cpp).
+  struct EndedCapture;
 
   QString _clock() const { return clockFor(_state.elapsedSec); }
   std::optional<QString> _marksFile() const;

@@ -30,6 +30,7 @@
 #include "platform/channels.h"
 #include "store/folders.h"
 #include "store/recording_journal.h"
+#include "tests/recording/processing_options_sheet_test_peer.h"
 #include "tests/recording/recording_screen_test_peer.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/fake_capture_plugin.h"
@@ -432,10 +433,10 @@ TEST(ProcessingOptionsSheetTest, StartsByItselfAfterItsCountdown) {
   apitest::Running<std::optional<ProcessingOptions>> answer(fresh->exec());
   qvtest::settle(300);
   qvtest::renderToPng(&window, "processing_options_sheet");
-  for (int i = 0; i < 14; ++i) counting->_tick();
-  EXPECT_EQ(counting->left(), 1);
+  for (int i = 0; i < 14; ++i) ProcessingOptionsSheetTestPeer::tick(counting);
+  EXPECT_EQ(ProcessingOptionsSheetTestPeer::left(counting), 1);
   EXPECT_FALSE(answer.wait(50).finished);
-  counting->_tick();  // the fifteenth second
+  ProcessingOptionsSheetTestPeer::tick(counting);  // the fifteenth second
   const auto& outcome = answer.wait();
   ASSERT_TRUE(outcome.ok());
   ASSERT_TRUE(outcome.value->has_value());
