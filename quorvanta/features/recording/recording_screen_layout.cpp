@@ -108,16 +108,10 @@ QWidget* RecordingScreen::_buildAppBar(const AppLocalizations& t) {
 
 QWidget* RecordingScreen::_buildContent(const AppLocalizations& t) {
   // The content scrolls in a centred column; the Mark and Finish row stays pinned below it.
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setFocusPolicy(Qt::NoFocus);  // the controls are the stops; it scrolls to them
-  auto* body = new QWidget;
-  auto* centring = new QHBoxLayout(body);
-  centring->setContentsMargins(24, 8, 24, 8);
   auto* columnWidget = new QWidget;
-  columnWidget->setMaximumWidth(ui::kNarrowColumn);
-  centring->addWidget(columnWidget, 1);
+  auto* scroll = ui::centredScroll(columnWidget, ui::kNarrowColumn);
+  scroll->setFocusPolicy(Qt::NoFocus);  // the controls are the stops; it scrolls to them
+  scroll->widget()->layout()->setContentsMargins(24, 8, 24, 8);
   auto* column = new QVBoxLayout(columnWidget);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
@@ -129,7 +123,6 @@ QWidget* RecordingScreen::_buildContent(const AppLocalizations& t) {
   _addTitleField(column, t);
   if (!_state.options.selfMode) _addChoices(column);
   column->addStretch(1);
-  scroll->setWidget(body);
   return scroll;
 }
 
