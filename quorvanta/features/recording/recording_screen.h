@@ -66,6 +66,7 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
   // The page that is recording now, or null (a "record" link brings it forward).
   static RecordingScreen* active();
 
+  // The clock's text for `seconds`: "07:05", and from an hour on "1:02:09".
   static QString clockFor(int seconds);
 
  protected:
