@@ -10,7 +10,7 @@
 #include "core/audio_length.h"
 #include "features/home/home_links.h"
 #include "features/home/home_screen.h"
-#include "features/meeting/detail_screen.h"
+#include "features/meeting/detail/detail_screen.h"
 #include "features/recording/processing_options_sheet.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"

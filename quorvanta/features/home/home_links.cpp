@@ -13,7 +13,7 @@
 #include "core/async.h"
 #include "engine/method_channel.h"
 #include "features/home/home_screen.h"
-#include "features/meeting/detail_screen.h"
+#include "features/meeting/detail/detail_screen.h"
 #include "features/recording/recording_screen.h"
 #include "features/self/self_screen.h"
 #include "features/tasks/tasks_screen.h"

@@ -13,7 +13,7 @@
 #include "features/home/home_links.h"
 #include "features/home/local_only.h"
 #include "features/home/one_time_sheets.h"
-#include "features/meeting/detail_screen.h"
+#include "features/meeting/detail/detail_screen.h"
 #include "features/recording/recording_recovery.h"
 #include "features/settings/calendar_reminders.h"
 #include "host/tests/recording_program.h"

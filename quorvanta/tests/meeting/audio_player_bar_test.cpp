@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "features/meeting/audio_player_bar.h"
+#include "features/meeting/player/audio_player_bar.h"
 #include "l10n/l10n.h"
 #include "tests/meeting/fake_audio_player.h"
 #include "tests/support/api_fixture.h"

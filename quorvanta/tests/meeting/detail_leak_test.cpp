@@ -29,8 +29,8 @@
 #endif
 
 #include "core/async.h"
-#include "features/meeting/audio_player_bar.h"
-#include "features/meeting/detail_screen.h"
+#include "features/meeting/player/audio_player_bar.h"
+#include "features/meeting/detail/detail_screen.h"
 #include "store/pref_keys.h"
 #include "tests/support/api_fixture.h"
 

@@ -13,10 +13,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "features/meeting/edit_minutes_screen.h"
-#include "features/meeting/fix_term_sheet.h"
-#include "features/meeting/glossary_sheet.h"
-#include "features/meeting/local_detail_screen.h"
+#include "features/meeting/edit/edit_minutes_screen.h"
+#include "features/meeting/edit/fix_term_sheet.h"
+#include "features/meeting/edit/glossary_sheet.h"
+#include "features/meeting/detail/local_detail_screen.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"

@@ -18,14 +18,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "features/meeting/action_hooks.h"
-#include "features/meeting/ask_screen.h"
-#include "features/meeting/ask_sheet.h"
-#include "features/meeting/detail_actions.h"
-#include "features/meeting/detail_host.h"
-#include "features/meeting/email_sheet.h"
-#include "features/meeting/export_actions.h"
-#include "features/meeting/whatsapp_sheet.h"
+#include "features/meeting/detail/action_hooks.h"
+#include "features/meeting/ask/ask_screen.h"
+#include "features/meeting/ask/ask_sheet.h"
+#include "features/meeting/detail/detail_actions.h"
+#include "features/meeting/detail/detail_host.h"
+#include "features/meeting/share/email_sheet.h"
+#include "features/meeting/share/export_actions.h"
+#include "features/meeting/share/whatsapp_sheet.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "store/pref_keys.h"

@@ -5,10 +5,11 @@
 #include <QFileInfo>
 
 #include "features/insights/search_screen.h"
-#include "features/settings/settings_screen.h"
 #include "features/insights/stats_screen.h"
+#include "features/settings/settings_screen.h"
 #include "l10n/l10n.h"
 #include "tests/settings/settings_fixture.h"
+#include "tests/settings/settings_screen_test_peer.h"
 
 using settingstest::SettingsFixture;
 
@@ -53,9 +54,10 @@ TEST_P(ScreensPngTest, SettingsAndLetterhead) {
                                            .brandColor = QStringLiteral("#0E7C66")}))
                   .ok());
   auto* page = open(new SettingsScreen);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return page->me() && page->me()->authProvider; }));
+  ASSERT_TRUE(qvtest::waitUntil(
+      [&] { return SettingsScreenTestPeer::me(page) && SettingsScreenTestPeer::me(page)->authProvider; }));
   EXPECT_GT(QFileInfo(render("page")).size(), 10000);
-  spawn(page->_letterheadSheet());
+  spawn(SettingsScreenTestPeer::letterheadSheet(page));
   overlay();
   render("letterhead");
   answer(QVariant());
