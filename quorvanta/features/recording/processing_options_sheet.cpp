@@ -1,9 +1,18 @@
 #include "features/recording/processing_options_sheet.h"
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/async.h"
+#include "l10n/l10n.h"
+#include "l10n/minutes_languages.h"
 #include "store/minutes_language.h"
 #include "store/pref_keys.h"
-
-namespace {}  // namespace
+#include "ui/kit.h"
 
 std::optional<ProcessingOptions> savedProcessingOptions() {
   if (!prefs::processingOptionsRemember.get()) return std::nullopt;
@@ -29,18 +38,6 @@ void forgetProcessingOptions() {
   prefs::processingOptionsRemember.remove();
   Prefs::sync();
 }
-
-#include <QCheckBox>
-#include <QLabel>
-#include <QPointer>
-#include <QRadioButton>
-#include <QTimer>
-#include <QVBoxLayout>
-
-#include "core/async.h"
-#include "l10n/l10n.h"
-#include "l10n/minutes_languages.h"
-#include "ui/kit.h"
 
 namespace {
 
