@@ -8,6 +8,8 @@
 #include "features/insights/stats_screen.h"
 #include "features/settings/settings_screen.h"
 #include "l10n/l10n.h"
+#include "tests/insights/search_screen_test_peer.h"
+#include "tests/insights/stats_screen_test_peer.h"
 #include "tests/settings/settings_fixture.h"
 #include "tests/settings/settings_screen_test_peer.h"
 
@@ -74,7 +76,7 @@ TEST_P(ScreensPngTest, Statistics) {
                        days.join(',') + R"(],"self_streak_weeks":3})")
                           .toStdString());
   auto* page = open(new StatsScreen);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return page->stats().has_value(); }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return StatsScreenTestPeer::stats(page).has_value(); }));
   render("stats");
 }
 
@@ -87,12 +89,12 @@ TEST_P(ScreensPngTest, Search) {
         {"id":"m2","started_at":"2026-10-21T14:30:00Z","snippet":"Roadmap: ship the export in Q1","where":"summary"},
         {"id":"m3","title":"Weekly sync","snippet":"Update the roadmap slide"}]})");
   auto* page = open(new SearchScreen);
-  page->queryField()->setText("roadmap");
-  apitest::run(page->_run("roadmap"));
+  SearchScreenTestPeer::queryField(page)->setText("roadmap");
+  apitest::run(SearchScreenTestPeer::run(page, "roadmap"));
   EXPECT_TRUE(qvtest::shows(page, "Roadmap review with the platform team"));
   render("search");
-  page->queryField()->setText("");
-  apitest::run(page->_run(""));
+  SearchScreenTestPeer::queryField(page)->setText("");
+  apitest::run(SearchScreenTestPeer::run(page, ""));
   EXPECT_TRUE(qvtest::shows(page, l10n(page)->searchEmptyBody()));
   render("search_empty");
 }

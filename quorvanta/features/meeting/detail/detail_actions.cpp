@@ -113,8 +113,7 @@ QCoro::Task<> recordFollowUp(DetailHost* host) {
   options.parentId = host->meetingId();
   options.parentTitle = meeting.title;
   // The meeting's own minutes, never a translation on display.
-  options.brief = lastTimeBrief(meeting.minutes ? std::optional<QJsonObject>(meeting.minutes->raw) : std::nullopt,
-                                meeting.speakerNames);
+  options.brief = lastTimeBrief(meeting.minutes, meeting.speakerNames);
   options.selfMode = false;
   const RecordingOutcome outcome = co_await meeting_hooks::record(host->navigator(), options);
   if (outcome == RecordingOutcome::Saved && mounted(page)) host->close();
