@@ -139,13 +139,14 @@ long residentKb() {
 }
 
 void BM_ResidentMemory(benchmark::State& bench) {
-  QList<QJsonObject> meetings;
+  QList<MeetingSummary> meetings;
   for (int i = 0; i < 5000; ++i)
-    meetings << QJsonObject{{"id", QStringLiteral("m%1").arg(i)},
-                            {"status", "ready"},
-                            {"title", QStringLiteral("Meeting number %1 with the team").arg(i)},
-                            {"started_at", QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC).addSecs(-3600LL * i).toString(Qt::ISODate)},
-                            {"duration_sec", 600 + i}};
+    meetings << MeetingSummary::fromJson(QJsonObject{
+        {"id", QStringLiteral("m%1").arg(i)},
+        {"status", "ready"},
+        {"title", QStringLiteral("Meeting number %1 with the team").arg(i)},
+        {"started_at", QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC).addSecs(-3600LL * i).toString(Qt::ISODate)},
+        {"duration_sec", 600 + i}});
   MeetingListState state;
   state.loadedAt = QDateTime::currentDateTimeUtc();
   state.meetings = meetings;

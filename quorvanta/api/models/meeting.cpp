@@ -203,6 +203,7 @@ MeetingSummary MeetingSummary::fromJson(const QJsonObject& json) {
   m.status = textIfText(json.value(QStringLiteral("status"))).value_or(QString());
   m.title = nonEmptyText(json.value(QStringLiteral("title")));
   m.startedAt = textIfText(json.value(QStringLiteral("started_at")));
+  m.startedAtGiven = !absent(json.value(QStringLiteral("started_at")));
   m.createdAt = textIfText(json.value(QStringLiteral("created_at")));
   m.durationSec = numberIfNumber(json.value(QStringLiteral("duration_sec")));
   if (const QJsonValue folder = json.value(QStringLiteral("folder_id")); !absent(folder))

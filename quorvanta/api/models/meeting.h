@@ -140,6 +140,7 @@ struct MeetingSummary {
   QString status;                    // empty unless a text (local rows have none)
   std::optional<QString> title;      // none unless a non-empty text
   std::optional<QString> startedAt;  // ISO-8601 text; none unless a text
+  bool startedAtGiven = false;       // "started_at" is there and not null, whatever its kind
   std::optional<QString> createdAt;  // ISO-8601 text; none unless a text
   std::optional<double> durationSec;
   std::optional<QString> folderId;  // none when absent or null; the id's text form otherwise

@@ -149,7 +149,7 @@ QCoro::Task<> importPaths(HomeScreen* screen, QStringList paths) {
   }
   hideMessage(window);
   if (!self) co_return;
-  co_await self->_load(true);
+  co_await self->load(true);
   if (!self) co_return;
 
   if (n == 1) {
