@@ -19,6 +19,7 @@
 #include "features/meeting/detail/detail_screen.h"
 #include "features/meeting/detail/transcript_view.h"
 #include "l10n/l10n.h"
+#include "quorvanta/tests/meeting/detail_screen_test_peer.h"
 #include "ui/tabs.h"
 #include "ui/theme.h"
 
@@ -68,7 +69,7 @@ DetailScreen* openOn(const Meeting& meeting, Open how) {
   auto* screen = new DetailScreen(QStringLiteral("m1"), focus);
   screen->resize(460, 900);
   screen->setMeeting(meeting);
-  if (how == Open::SwitchToTranscript) screen->tabs()->setCurrentIndex(1);
+  if (how == Open::SwitchToTranscript) DetailScreenTestPeer::tabs(screen)->setCurrentIndex(1);
   return screen;
 }
 
@@ -104,7 +105,7 @@ void BM_ScrollTranscript(benchmark::State& bench) {
   const Meeting meeting = Meeting::fromJson(longMeeting(int(bench.range(0))));
   DetailScreen* screen = openOn(meeting, Open::SwitchToTranscript);
   screen->show();
-  TranscriptView* view = screen->transcript();
+  TranscriptView* view = DetailScreenTestPeer::transcript(screen);
   waitForTranscriptLayout(view);
   QImage frame(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
   double slowest = 0;
@@ -158,7 +159,7 @@ void BM_ResidentMemory(benchmark::State& bench) {
   list.show();
   DetailScreen* screen = openOn(Meeting::fromJson(longMeeting(4000)), Open::SwitchToTranscript);
   screen->show();
-  waitForTranscriptLayout(screen->transcript());
+  waitForTranscriptLayout(DetailScreenTestPeer::transcript(screen));
   for (auto _ : bench) benchmark::DoNotOptimize(residentKb());
   bench.counters["resident_MB"] = residentKb() / 1024.0;
   bench.SetLabel("target <= 150 MB");

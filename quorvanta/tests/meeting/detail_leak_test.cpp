@@ -29,9 +29,10 @@
 #endif
 
 #include "core/async.h"
-#include "features/meeting/player/audio_player_bar.h"
 #include "features/meeting/detail/detail_screen.h"
+#include "features/meeting/player/audio_player_bar.h"
 #include "store/pref_keys.h"
+#include "tests/meeting/detail_screen_test_peer.h"
 #include "tests/support/api_fixture.h"
 
 // Qt's table of hooks for tools that follow objects (QtCore exports it; its header is private).
@@ -41,6 +42,7 @@ QT_END_NAMESPACE
 
 using apitest::ApiFixture;
 using apitest::run;
+using Peer = DetailScreenTestPeer;
 
 namespace {
 
@@ -153,9 +155,10 @@ class DetailLeakFixture : public ApiFixture {
     ASSERT_TRUE(qvtest::waitUntil(
         [&] {
           // The recording loaded, or found unplayable (wine's player streams no http: address).
-          const bool playerSettled = screen->playerBar() ? !screen->playerBar()->loading() : screen->_audioGone;
-          return screen->views()->currentIndex() == 2 && screen->_meetings && !screen->_talkShares.isEmpty() &&
-                 playerSettled;
+          const bool playerSettled =
+              Peer::playerBar(screen) ? !Peer::playerBar(screen)->loading() : Peer::state(screen).audioGone;
+          return Peer::views(screen)->currentIndex() == 2 && Peer::state(screen).meetings &&
+                 !Peer::state(screen).talkShares.isEmpty() && playerSettled;
         },
         20000));
     ASSERT_TRUE(navigator.pop());

@@ -13,17 +13,18 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "features/meeting/detail/local_detail_screen.h"
 #include "features/meeting/edit/edit_minutes_screen.h"
 #include "features/meeting/edit/fix_term_sheet.h"
 #include "features/meeting/edit/glossary_sheet.h"
-#include "features/meeting/detail/local_detail_screen.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
-#include "l10n/toolkit_texts.h"
 #include "l10n/locale_format.h"
+#include "l10n/toolkit_texts.h"
 #include "l10n/whatsapp_text.h"
 #include "platform/share.h"
 #include "store/local_store.h"
+#include "tests/meeting/local_detail_screen_test_peer.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/share_chooser_probe.h"
 #include "tests/support/window_probe.h"
@@ -377,6 +378,8 @@ const char* kLocalRecord = R"({
   "transcript_json": {"segments": [{"speaker": "SPEAKER_1", "text": "Hello all", "start": 0},
                                    {"speaker": "SPEAKER_2", "text": "Hi", "start": 2}]}})";
 
+using LocalPeer = LocalDetailScreenTestPeer;
+
 class LocalViewTest : public EditingTest {
  protected:
   void SetUp() override {
@@ -425,20 +428,20 @@ TEST_F(LocalViewTest, ShowsTheRecordAndCopiesItAll) {
       formatLocalDate(QDateTime::fromString("2025-03-07T15:30:00Z", Qt::ISODate), "EEE d MMM, h:mm a", "en");
   EXPECT_TRUE(date.startsWith("Fri 7 Mar, 3:30")) << date.toStdString();
   QStringList texts;
-  for (auto* l : screen->tabs()->page(0)->findChildren<QLabel*>()) texts << l->text();
+  for (auto* l : LocalPeer::tabs(screen)->page(0)->findChildren<QLabel*>()) texts << l->text();
   EXPECT_TRUE(texts.contains(date)) << texts.join(" | ").toStdString();
   EXPECT_TRUE(texts.contains("We agreed the budget."));
   EXPECT_TRUE(texts.contains("Send figures — Dana (Friday)"));
   EXPECT_TRUE(texts.contains("Tidy up"));
   EXPECT_TRUE(texts.contains("A bare item"));
   EXPECT_EQ(texts.count("•"), 5);  // the blank key point too; no empty follow-ups section
-  ASSERT_TRUE(screen->transcriptList());
-  EXPECT_EQ(screen->transcriptList()->model()->rowCount(), 2);
-  EXPECT_EQ(screen->transcriptList()->model()->index(0, 0).data().toString(), "Dana\nHello all");
-  EXPECT_EQ(screen->transcriptList()->model()->index(1, 0).data().toString(), "SPEAKER_2\nHi");
+  ASSERT_TRUE(LocalPeer::transcriptList(screen));
+  EXPECT_EQ(LocalPeer::transcriptList(screen)->model()->rowCount(), 2);
+  EXPECT_EQ(LocalPeer::transcriptList(screen)->model()->index(0, 0).data().toString(), "Dana\nHello all");
+  EXPECT_EQ(LocalPeer::transcriptList(screen)->model()->index(1, 0).data().toString(), "SPEAKER_2\nHi");
   renderVariants(&window, "meeting_local_view");
 
-  screen->_copyAll();
+  LocalPeer::copyAll(screen);
   ASSERT_EQ(share.steps.size(), 1);
   const QSet<QString> all{"summary", "key_points", "decisions", "action_items", "follow_ups"};
   EXPECT_EQ(share.steps[0].arguments.value(0),
@@ -449,9 +452,9 @@ TEST_F(LocalViewTest, ShowsTheRecordAndCopiesItAll) {
   // A bare record: the fallback title, no date, and the word for the transcript.
   QJsonObject bare{{"id", "local-2"}};
   LocalDetailScreen* empty = new LocalDetailScreen(bare);
-  EXPECT_EQ(empty->_title(), l10n(empty)->meetingFallbackTitle());
-  EXPECT_FALSE(empty->_dateLabel());
-  EXPECT_FALSE(empty->transcriptList());
+  EXPECT_EQ(LocalPeer::title(empty), l10n(empty)->meetingFallbackTitle());
+  EXPECT_FALSE(LocalPeer::dateLabel(empty));
+  EXPECT_FALSE(LocalPeer::transcriptList(empty));
   delete empty;
 }
 
@@ -464,11 +467,11 @@ TEST_F(LocalViewTest, OddValuesShowAsStored) {
     "transcript_json": {"segments": [{"speaker": "S1", "text": 5}]}})"));
   ASSERT_TRUE(screen);
   QStringList texts;
-  for (auto* l : screen->tabs()->page(0)->findChildren<QLabel*>()) texts << l->text();
+  for (auto* l : LocalPeer::tabs(screen)->page(0)->findChildren<QLabel*>()) texts << l->text();
   EXPECT_FALSE(texts.contains("42")) << texts.join(" | ").toStdString();
   EXPECT_TRUE(texts.contains("Call — 12 (3)")) << texts.join(" | ").toStdString();
-  ASSERT_TRUE(screen->transcriptList());
-  EXPECT_EQ(screen->transcriptList()->model()->index(0, 0).data().toString(), "S1\n5");
+  ASSERT_TRUE(LocalPeer::transcriptList(screen));
+  EXPECT_EQ(LocalPeer::transcriptList(screen)->model()->index(0, 0).data().toString(), "S1\n5");
 }
 
 // "Share as text" asks for the sections, then hands the text to the share chooser under the
@@ -477,7 +480,7 @@ TEST_F(LocalViewTest, SharingAsTextGoesThroughTheChooser) {
   LocalDetailScreen* screen = open(obj(kLocalRecord));
   ASSERT_TRUE(screen);
   const auto texts = l10n(screen);
-  Running<void> sharing(screen->_shareText());
+  Running<void> sharing(LocalPeer::shareText(screen));
   ui::Button* go = nullptr;
   ASSERT_TRUE(qvtest::waitUntil([&] {
     ui::BottomSheet* sheet = qvtest::shownShareChooser(&window);  // the sections' sheet is up first
@@ -489,8 +492,8 @@ TEST_F(LocalViewTest, SharingAsTextGoesThroughTheChooser) {
   EXPECT_EQ(shown.title, texts->minutesSubject(isolate("Budget review")));
   ASSERT_EQ(share.steps.size(), 1);
   EXPECT_EQ(share.steps[0].action, "email");
-  EXPECT_EQ(share.steps[0].arguments,
-            (QStringList{texts->minutesSubject(isolate("Budget review")), screen->minutesText({"summary"})}));
+  EXPECT_EQ(share.steps[0].arguments, (QStringList{texts->minutesSubject(isolate("Budget review")),
+                                                   LocalPeer::minutesText(screen, {"summary"})}));
 }
 
 TEST_F(LocalViewTest, DeletesHereFirstThenOnTheServiceAndStaysWhenTheLocalDeleteFails) {

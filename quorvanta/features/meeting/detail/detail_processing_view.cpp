@@ -9,7 +9,6 @@
 
 #include "api/models/processing_progress.h"
 #include "l10n/l10n.h"
-#include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
 #include "ui/navigator.h"
 #include "ui/sizes.h"
@@ -82,10 +81,6 @@ ProcessingView::ProcessingView(Page* page, QWidget* parent) : QWidget(parent) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  _appBar = new ui::AppBar(texts->workingOnIt());
-  _appBar->setBack(page, backButtonTooltip(*texts));
-  outer->addWidget(_appBar);
-
   auto* column = new QWidget;
   column->setMaximumWidth(ui::kProgressColumn);
   auto* box = new QVBoxLayout(column);

@@ -13,9 +13,6 @@ class AppLocalizations;
 class Page;
 class QLabel;
 class QVariantAnimation;
-namespace ui {
-class AppBar;
-}
 
 // The bar of the view: a fraction that animates to each new value, or an endless sweep.
 class ProcessingBar : public QWidget {
@@ -24,7 +21,6 @@ class ProcessingBar : public QWidget {
   explicit ProcessingBar(QWidget* parent = nullptr);
   // Animates from the value shown to `fraction` (the first value shows at once); none sweeps.
   void setFraction(std::optional<double> fraction);
-  std::optional<double> fraction() const { return _target; }
   QSize sizeHint() const override;
 
  protected:
@@ -42,18 +38,13 @@ class ProcessingBar : public QWidget {
 class ProcessingView : public QWidget {
   Q_OBJECT
  public:
+  // The view sits under its page's bar, which shows the view's title.
   explicit ProcessingView(Page* page, QWidget* parent = nullptr);
   void show(const ProcessingState& state, const AppLocalizations& l10n);
 
-  // ---- widgets (read by tests) ----
-  ProcessingBar* bar() const { return _bar; }
-  QLabel* headline() const { return _headline; }
-  QLabel* eta() const { return _eta; }
-  QLabel* body() const { return _body; }
-  QLabel* worked() const { return _worked; }
-
  private:
-  ui::AppBar* _appBar;
+  friend class DetailScreenTestPeer;
+
   ProcessingBar* _bar;
   QLabel* _headline;
   QLabel* _eta;

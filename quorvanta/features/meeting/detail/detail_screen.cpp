@@ -45,21 +45,19 @@ QCoro::Task<> sendPreferredLanguage(QString language) {
 }  // namespace
 
 DetailScreen::DetailScreen(QString meetingId, std::optional<TaskFocus> focus, QWidget* parent)
-    : Page(parent),
-      meetingIdValue(std::move(meetingId)),
-      focusTask(std::move(focus)),
-      _openedAt(QDateTime::currentDateTimeUtc()) {
+    : Page(parent), _meetingId(std::move(meetingId)), _focusTask(std::move(focus)) {
+  _state.openedAt = QDateTime::currentDateTimeUtc();
   _build();
 
-  _pastel = prefs::speakerPastel.get();
+  _state.pastel = prefs::speakerPastel.get();
 
   _reloadTimer.setInterval(kReloadMs);
   connect(&_reloadTimer, &QTimer::timeout, this, [this] {
-    if (!_meeting || statusOf(_meeting) == kProcessing) spawn(_load());
+    if (!_state.meeting || statusOf(_state.meeting) == kProcessing) spawn(_load());
   });
   _tickTimer.setInterval(kTickMs);
   connect(&_tickTimer, &QTimer::timeout, this, [this] {
-    if (statusOf(_meeting) == kProcessing && isVisible()) refresh();
+    if (statusOf(_state.meeting) == kProcessing && isVisible()) refresh();
   });
   _onView = new ui::OnView(this, [this] { _manageTimers(); });
 
@@ -69,23 +67,23 @@ DetailScreen::DetailScreen(QString meetingId, std::optional<TaskFocus> focus, QW
 
 DetailScreen::~DetailScreen() = default;
 
-bool DetailScreen::_isProcessing() const { return statusOf(_meeting) == kProcessing; }
+bool DetailScreen::_isProcessing() const { return statusOf(_state.meeting) == kProcessing; }
 
-bool DetailScreen::_hasAudio() const { return _meeting && _meeting->hasAudio && !_audioGone; }
+bool DetailScreen::_hasAudio() const { return _state.meeting && _state.meeting->hasAudio && !_state.audioGone; }
 
 QList<MeetingSummary> DetailScreen::_thread() const {
-  if (!_meetings) return {};
-  return meetingThread(*_meetings, meetingIdValue);
+  if (!_state.meetings) return {};
+  return meetingThread(*_state.meetings, _meetingId);
 }
 
 // ---- loading ------------------------------------------------------------------------------------
 
 QCoro::Task<> DetailScreen::_load() {
   QPointer<DetailScreen> self(this);
-  const int seq = ++_loadsStarted;
+  const int seq = ++_state.loadsStarted;
   Meeting loaded;
   try {
-    loaded = co_await Api::instance().getMeeting(meetingIdValue);
+    loaded = co_await Api::instance().getMeeting(_meetingId);
   } catch (const ApiException&) {
     co_return;
   } catch (const JsonTypeError&) {
@@ -93,43 +91,43 @@ QCoro::Task<> DetailScreen::_load() {
   }
   if (!mounted(self)) co_return;
   // Loads overlap (the timer, a fix, a rename): an answer older than the one shown is dropped.
-  if (seq < _lastApplied) co_return;
-  _lastApplied = seq;
+  if (seq < _state.lastApplied) co_return;
+  _state.lastApplied = seq;
   const bool ready = loaded.status == kReady;
-  if (!_focusApplied && focusTask && ready) {
-    _focusApplied = true;
-    _focusSegment = focusSegment(loaded, focusTask->idx, focusTask->task);
-    _scrollPending = _focusSegment;
+  if (!_state.focusApplied && _focusTask && ready) {
+    _state.focusApplied = true;
+    _state.focusSegment = focusSegment(loaded, _focusTask->idx, _focusTask->task);
+    _state.scrollPending = _state.focusSegment;
   }
   const std::optional<double> eta = loaded.etaSeconds;
-  _meeting = std::move(loaded);
-  ++_meetingGen;
-  _etaSeconds = eta;
-  _etaAt = eta ? std::optional<QDateTime>(QDateTime::currentDateTimeUtc()) : std::nullopt;
+  _state.meeting = std::move(loaded);
+  ++_state.meetingGen;
+  _state.etaSeconds = eta;
+  _state.etaAt = eta ? std::optional<QDateTime>(QDateTime::currentDateTimeUtc()) : std::nullopt;
   refresh();
 
-  if (ready && !_meetings) {
+  if (ready && !_state.meetings) {
     std::optional<QList<MeetingSummary>> list;
     try {
       list = co_await Api::instance().listMeetings();
     } catch (const ApiException&) {
     } catch (const JsonTypeError&) {}
     if (!mounted(self)) co_return;
-    if (list && !_meetings) {
-      _meetings = std::move(list);
+    if (list && !_state.meetings) {
+      _state.meetings = std::move(list);
       refresh();
       spawn(detail_actions::maybeRequestReview(this));
     }
   }
-  if (ready && _talkShares.isEmpty()) {
+  if (ready && _state.talkShares.isEmpty()) {
     std::optional<QList<TalkShare>> shares;
     try {
-      shares = co_await Api::instance().getInsights(meetingIdValue);
+      shares = co_await Api::instance().getInsights(_meetingId);
     } catch (const ApiException&) {
     } catch (const JsonTypeError&) {}
     if (!mounted(self)) co_return;
     if (shares) {
-      _talkShares = *shares;
+      _state.talkShares = *shares;
       refresh();
     }
   }
@@ -139,44 +137,44 @@ QCoro::Task<> DetailScreen::_load() {
 void DetailScreen::reload() { spawn(_load()); }
 
 void DetailScreen::setMeeting(const Meeting& meeting) {
-  _meeting = meeting;
-  ++_meetingGen;
+  _state.meeting = meeting;
+  ++_state.meetingGen;
   refresh();
 }
 
 // ---- languages ----------------------------------------------------------------------------------
 
 void DetailScreen::_setTranslation(std::optional<QString> language, std::optional<MeetingTranslation> translation) {
-  _viewLanguage = std::move(language);
-  _translation = std::move(translation);
-  ++_translationGen;
+  _state.viewLanguage = std::move(language);
+  _state.translation = std::move(translation);
+  ++_state.translationGen;
 }
 
 QCoro::Task<> DetailScreen::_autoApplyLanguage() {
-  if (_autoLanguageTried || _viewLanguage || statusOf(_meeting) != kReady) co_return;
-  _autoLanguageTried = true;
+  if (_state.autoLanguageTried || _state.viewLanguage || statusOf(_state.meeting) != kReady) co_return;
+  _state.autoLanguageTried = true;
   const QString wanted = preferredLanguage();
-  const QJsonValue language = _meeting->minutes ? _meeting->minutes->language : QJsonValue();
+  const QJsonValue language = _state.meeting->minutes ? _state.meeting->minutes->language : QJsonValue();
   if (!needsTranslation(language, wanted)) co_return;
   QPointer<DetailScreen> self(this);
-  const int gen = _translationGen;
-  _translating = true;
+  const int gen = _state.translationGen;
+  _state.translating = true;
   refresh();
   try {
-    MeetingTranslation answer = co_await Api::instance().translateMeeting(meetingIdValue, wanted);
+    MeetingTranslation answer = co_await Api::instance().translateMeeting(_meetingId, wanted);
     if (!mounted(self)) co_return;
     // A language picked meanwhile wins over this one.
-    if (gen == _translationGen) _setTranslation(wanted, answer);
+    if (gen == _state.translationGen) _setTranslation(wanted, answer);
   } catch (const ApiException&) {
   } catch (const JsonTypeError&) {}  // the automatic attempt fails without a word
   if (!mounted(self)) co_return;
-  _translating = false;
+  _state.translating = false;
   refresh();
 }
 
 QCoro::Task<> DetailScreen::_pickLanguage() {
   QPointer<DetailScreen> self(this);
-  const std::optional<QString> choice = co_await showLanguageSheet(this, _viewLanguage);
+  const std::optional<QString> choice = co_await showLanguageSheet(this, _state.viewLanguage);
   if (!mounted(self) || !choice) co_return;
   prefs::preferredLanguage.set(*choice);
   spawn(sendPreferredLanguage(*choice));
@@ -190,14 +188,14 @@ QCoro::Task<> DetailScreen::_applyLanguage(QString choice) {
     co_return;
   }
   QPointer<DetailScreen> self(this);
-  const int gen = ++_translationGen;
-  _translating = true;
+  const int gen = ++_state.translationGen;
+  _state.translating = true;
   refresh();
   bool failed = false;
   try {
-    MeetingTranslation answer = co_await Api::instance().translateMeeting(meetingIdValue, choice);
+    MeetingTranslation answer = co_await Api::instance().translateMeeting(_meetingId, choice);
     if (!mounted(self)) co_return;
-    if (gen == _translationGen) _setTranslation(choice, answer);
+    if (gen == _state.translationGen) _setTranslation(choice, answer);
   } catch (const ApiException&) {
     failed = true;
   } catch (const JsonTypeError&) {
@@ -205,7 +203,7 @@ QCoro::Task<> DetailScreen::_applyLanguage(QString choice) {
   }
   if (!mounted(self)) co_return;
   if (failed) ui::showMessage(this, l10n(this)->translationFailed());
-  _translating = false;
+  _state.translating = false;
   refresh();
 }
 
@@ -237,7 +235,7 @@ QCoro::Task<> DetailScreen::_fixWords(int index) {
 QCoro::Task<> DetailScreen::_sendSegmentFix(int index, std::optional<QString> text, std::optional<QString> speaker) {
   QPointer<DetailScreen> self(this);
   try {
-    co_await Api::instance().editSegment(meetingIdValue, index, text, speaker);
+    co_await Api::instance().editSegment(_meetingId, index, text, speaker);
     if (!mounted(self)) co_return;
     co_await _load();
     if (!mounted(self)) co_return;
@@ -262,8 +260,8 @@ QCoro::Task<> DetailScreen::_fixSpeaker(int index) {
 void DetailScreen::_onAudioPosition(double seconds) {
   const auto found = segmentForPosition(meeting().segments, seconds);
   const std::optional<int> index = found ? std::optional<int>(int(*found)) : std::nullopt;
-  if (index == _playingSegment) return;
-  _playingSegment = index;
+  if (index == _state.playingSegment) return;
+  _state.playingSegment = index;
   refresh();
 }
 
@@ -278,7 +276,7 @@ QCoro::Task<> DetailScreen::_renameSpeaker(QString label) {
       co_await showPersonPicker(this, l10n(this)->whoIsSpeaker(isolate(label)), m.speakerNames.value(label), suggested);
   if (!mounted(self) || !choice || choice->name.isEmpty()) co_return;
   try {
-    co_await Api::instance().patchMeeting(meetingIdValue, QJsonObject{{label, choice->name}});
+    co_await Api::instance().patchMeeting(_meetingId, QJsonObject{{label, choice->name}});
   } catch (const ApiException&) {
     if (mounted(self)) ui::showMessage(this, l10n(this)->couldNotSaveName());
     co_return;
@@ -293,7 +291,7 @@ QCoro::Task<> DetailScreen::_confirmSpeaker(QString label) {
   if (name.isEmpty()) co_return;
   QPointer<DetailScreen> self(this);
   try {
-    co_await Api::instance().patchMeeting(meetingIdValue, QJsonObject{{label, name}});
+    co_await Api::instance().patchMeeting(_meetingId, QJsonObject{{label, name}});
   } catch (const ApiException&) {
     if (mounted(self)) ui::showMessage(this, l10n(this)->couldNotConfirm());
     co_return;
@@ -311,7 +309,7 @@ QCoro::Task<> DetailScreen::_editMinutes() {
   // The editor starts from the meeting's own minutes, also while a translation is shown: saving
   // must not write the translation over the original.
   const Minutes own = meeting().minutes.value_or(Minutes());
-  const auto saved = co_await openEditMinutesScreen(navigator(), meetingIdValue, own);
+  const auto saved = co_await openEditMinutesScreen(navigator(), _meetingId, own);
   if (!mounted(self) || !saved) co_return;
   _setTranslation(std::nullopt, std::nullopt);
   refresh();
@@ -320,7 +318,7 @@ QCoro::Task<> DetailScreen::_editMinutes() {
 
 QCoro::Task<> DetailScreen::_fixTerm() {
   QPointer<DetailScreen> self(this);
-  const int replaced = co_await showFixTermSheet(this, meetingIdValue);
+  const int replaced = co_await showFixTermSheet(this, _meetingId);
   if (!mounted(self) || replaced <= 0) co_return;
   _setTranslation(std::nullopt, std::nullopt);
   refresh();
@@ -331,31 +329,31 @@ QCoro::Task<> DetailScreen::_fixTerm() {
 
 QCoro::Task<> DetailScreen::_showThread() {
   QPointer<DetailScreen> self(this);
-  const auto id = co_await showThreadSheet(this, _thread(), meetingIdValue);
+  const auto id = co_await showThreadSheet(this, _thread(), _meetingId);
   if (!mounted(self) || !id) co_return;
   spawn(openDetailScreen(navigator(), *id));
 }
 
 // ---- what the actions beside the screen use ---------------------------------------------------
 
-Minutes DetailScreen::minutesOnDisplay() const { return ::minutesOnDisplay(meeting(), _translation); }
-QList<Segment> DetailScreen::segmentsOnDisplay() const { return ::segmentsOnDisplay(meeting(), _translation); }
+Minutes DetailScreen::minutesOnDisplay() const { return ::minutesOnDisplay(meeting(), _state.translation); }
+QList<Segment> DetailScreen::segmentsOnDisplay() const { return ::segmentsOnDisplay(meeting(), _state.translation); }
 
 void DetailScreen::setSharing(bool sharing) {
-  _sharing = sharing;
+  _state.sharing = sharing;
   refresh();
 }
 
 void DetailScreen::jumpToSegment(int index) {
-  _focusSegment = index;
-  _scrollPending = index;
-  _tabsChosen = true;
+  _state.focusSegment = index;
+  _state.scrollPending = index;
+  _state.tabsChosen = true;
   _tabs->setCurrentIndex(1);
   refresh();
 }
 
 void DetailScreen::clearPlayingSegment() {
-  _playingSegment.reset();
+  _state.playingSegment.reset();
   refresh();
 }
 
@@ -364,14 +362,14 @@ void DetailScreen::clearPlayingSegment() {
 void DetailScreen::_manageTimers() {
   if (!_onView) return;
   const bool onView = _onView->isOnView();
-  const bool processing = statusOf(_meeting) == kProcessing;
+  const bool processing = statusOf(_state.meeting) == kProcessing;
   const auto run = [](QTimer& timer, bool wanted) {
     if (wanted && !timer.isActive())
       timer.start();
     else if (!wanted && timer.isActive())
       timer.stop();
   };
-  run(_reloadTimer, onView && (!_meeting || processing));
+  run(_reloadTimer, onView && (!_state.meeting || processing));
   run(_tickTimer, onView && processing);
 }
 

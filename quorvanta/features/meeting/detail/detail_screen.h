@@ -45,71 +45,17 @@ class DetailScreen : public Page, public DetailHost {
   DetailScreen(QString meetingId, std::optional<TaskFocus> focusTask = std::nullopt, QWidget* parent = nullptr);
   ~DetailScreen() override;
 
-  const QString meetingIdValue;
-  const std::optional<TaskFocus> focusTask;
-
-  // ---- state ----
-  std::optional<Meeting> _meeting;                 // as of the last applied load
-  std::optional<QList<MeetingSummary>> _meetings;  // the account's list, once the meeting is ready
-  QList<TalkShare> _talkShares;                    // who spoke how much
-  std::optional<QString> _viewLanguage;         // language of the translation on display
-  std::optional<MeetingTranslation> _translation;  // the translation on display
-  bool _translating = false;
-  bool _sharing = false;
-  bool _pastel = true;
-  std::optional<int> _focusSegment;  // the highlighted segment
-  bool _focusApplied = false;
-  std::optional<int> _playingSegment;
-  bool _audioGone = false;  // the player could not load the recording
-  bool _autoLanguageTried = false;
-  std::optional<double> _etaSeconds;
-  std::optional<QDateTime> _etaAt;
-  QDateTime _openedAt;
-  QTimer _reloadTimer;  // every 5 s while the meeting is missing or processing and on view
-  QTimer _tickTimer;    // every 1 s while processing and on view: the processing view's estimate moves
-  ui::OnView* _onView = nullptr;
-  void _manageTimers();
-
-  QCoro::Task<> _load();
-  QCoro::Task<> _autoApplyLanguage();
-  QCoro::Task<> _pickLanguage();
-  QCoro::Task<> _applyLanguage(QString choice);
-  QCoro::Task<> _fixSegment(int index);
-  QCoro::Task<> _fixWords(int index);
-  QCoro::Task<> _fixSpeaker(int index);
-  // Sends a segment's new words or speaker, reloads and says so; failures are shown.
-  QCoro::Task<> _sendSegmentFix(int index, std::optional<QString> text, std::optional<QString> speaker);
-  QCoro::Task<> _renameSpeaker(QString label);
-  QCoro::Task<> _confirmSpeaker(QString label);
-  QCoro::Task<> _editMinutes();
-  QCoro::Task<> _fixTerm();
-  QCoro::Task<> _showThread();
-  void _onAudioPosition(double seconds);
-  bool _hasAudio() const;
-  // The follow-up thread of the meeting (empty: none).
-  QList<MeetingSummary> _thread() const;
-  void refresh();
-
-  // ---- widgets (read by tests) ----
-  QStackedWidget* views() const { return _views; }
-  ProcessingView* processingView() const { return _processing; }
-  ui::AppBar* appBar() const { return _bar; }
-  ui::Tabs* tabs() const { return _tabs; }
-  MinutesTab* minutesTab() const { return _minutesTab; }
-  TranscriptView* transcript() const { return _transcript; }
-  AudioPlayerBar* playerBar() const { return _player; }
-
   // ---- what the actions beside the screen use ----
   QWidget* page() override { return this; }
   Navigator* navigator() override { return Navigator::of(this); }
-  QString meetingId() const override { return meetingIdValue; }
-  Meeting meeting() const override { return _meeting.value_or(Meeting()); }
+  QString meetingId() const override { return _meetingId; }
+  Meeting meeting() const override { return _state.meeting.value_or(Meeting()); }
   void setMeeting(const Meeting& meeting) override;
   Minutes minutesOnDisplay() const override;
   QList<Segment> segmentsOnDisplay() const override;
-  std::optional<QString> viewLanguage() const override { return _viewLanguage; }
-  std::optional<QList<MeetingSummary>> meetings() const override { return _meetings; }
-  bool sharing() const override { return _sharing; }
+  std::optional<QString> viewLanguage() const override { return _state.viewLanguage; }
+  std::optional<QList<MeetingSummary>> meetings() const override { return _state.meetings; }
+  bool sharing() const override { return _state.sharing; }
   void setSharing(bool sharing) override;
   void jumpToSegment(int index) override;
   void clearPlayingSegment() override;
@@ -117,30 +63,88 @@ class DetailScreen : public Page, public DetailHost {
   void close() override { dismiss(); }
 
  private:
+  friend class DetailScreenTestPeer;
+
+  struct State {
+    std::optional<Meeting> meeting;                 // as of the last applied load
+    std::optional<QList<MeetingSummary>> meetings;  // the account's list, once the meeting is ready
+    QList<TalkShare> talkShares;                    // who spoke how much
+    std::optional<QString> viewLanguage;            // language of the translation on display
+    std::optional<MeetingTranslation> translation;  // the translation on display
+    bool translating = false;
+    bool sharing = false;
+    bool pastel = true;
+    std::optional<int> focusSegment;  // the highlighted segment
+    bool focusApplied = false;
+    std::optional<int> playingSegment;
+    bool audioGone = false;  // the player could not load the recording
+    bool autoLanguageTried = false;
+    std::optional<double> etaSeconds;
+    std::optional<QDateTime> etaAt;
+    QDateTime openedAt;
+    int loadsStarted = 0;
+    int lastApplied = 0;
+    int meetingGen = 0;      // bumped whenever the meeting changes
+    int translationGen = 0;  // bumped whenever the translation changes
+    bool tabsChosen = false;
+    std::optional<int> scrollPending;  // the segment the transcript scrolls to once it is shown
+  };
+
+ private:
   // The widgets (detail_screen_layout.cpp), built once by the constructor.
   void _build();
+  // Brings every widget up to date from the state.
+  void refresh();
+  void _manageTimers();
   // The meeting is loaded and the service is still working on it.
   bool _isProcessing() const;
+  bool _hasAudio() const;
+  // The follow-up thread of the meeting (empty: none).
+  QList<MeetingSummary> _thread() const;
+
+  QCoro::Task<> _load();
+  QCoro::Task<> _autoApplyLanguage();
+  QCoro::Task<> _pickLanguage();
+  QCoro::Task<> _applyLanguage(QString choice);
   void _setTranslation(std::optional<QString> language, std::optional<MeetingTranslation> translation);
+  QCoro::Task<> _fixSegment(int index);
+  QCoro::Task<> _fixWords(int index);
+  QCoro::Task<> _fixSpeaker(int index);
+  // Sends a segment's new words or speaker, reloads and says so; failures are shown.
+  QCoro::Task<> _sendSegmentFix(int index, std::optional<QString> text, std::optional<QString> speaker);
+  QCoro::Task<> _renameSpeaker(QString label);
+  QCoro::Task<> _confirmSpeaker(QString label);
+  // The participant row's confirm action; the row may outlive the screen.
+  static QCoro::Task<> _confirmOn(QPointer<DetailScreen> screen, QString label);
+  QCoro::Task<> _editMinutes();
+  QCoro::Task<> _fixTerm();
+  QCoro::Task<> _showThread();
+  void _onAudioPosition(double seconds);
+
+  // The views under the bar, in the order of their stack.
+  enum class View { Loading, Processing, Meeting };
+  // The bar's title and actions for the view on display.
+  void _refreshBar(View view);
   void _refreshActions();
   // The tabs' contents: the current tab, and a tab already built (it stays up to date).
   void _refreshTabs();
   void _refreshTranscript();
   void _refreshPlayer();
 
-  int _loadsStarted = 0;
-  int _lastApplied = 0;
-  int _meetingGen = 0;        // bumped whenever _meeting changes
-  int _translationGen = 0;    // bumped whenever the translation changes
+  const QString _meetingId;
+  const std::optional<TaskFocus> _focusTask;
+  State _state;
+  QTimer _reloadTimer;  // every 5 s while the meeting is missing or processing and on view
+  QTimer _tickTimer;    // every 1 s while processing and on view: the processing view's estimate moves
+  ui::OnView* _onView = nullptr;
+
+  // What the widgets were last built from.
   int _participantsGen = -1;  // the meeting the participant row was given
-  QString _transcriptKey;     // what the transcript rows were built from
+  QString _transcriptKey;     // the transcript rows
   bool _minutesBuilt = false;  // the minutes tab has been shown once
-  QString _actionsKey;        // what the app bar's actions were built from
-  bool _tabsChosen = false;
-  std::optional<int> _scrollPending;
+  QString _actionsKey;         // the app bar's actions
 
   QStackedWidget* _views;
-  ui::AppBar* _loadingBar;
   ProcessingView* _processing;
   ui::AppBar* _bar;
   QLabel* _title;

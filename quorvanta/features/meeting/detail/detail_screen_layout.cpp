@@ -11,32 +11,23 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/meeting/player/audio_player_bar.h"
 #include "features/meeting/detail/detail_actions.h"
 #include "features/meeting/detail/detail_model.h"
 #include "features/meeting/detail/detail_processing_view.h"
-#include "features/meeting/share/export_actions.h"
 #include "features/meeting/detail/minutes_tab.h"
 #include "features/meeting/detail/transcript_view.h"
+#include "features/meeting/player/audio_player_bar.h"
+#include "features/meeting/share/export_actions.h"
 #include "features/people/participants_sheet.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
+#include "ui/page_frame.h"
 #include "ui/sizes.h"
 
 namespace {
 
 constexpr int kRing = 18;
-
-// A widget in a centred column no wider than the screen's text column.
-QWidget* centred(QWidget* inner) {
-  auto* outer = new QWidget;
-  auto* row = new QHBoxLayout(outer);
-  row->setContentsMargins(0, 0, 0, 0);
-  inner->setMaximumWidth(ui::kReadingColumn);
-  row->addWidget(inner);
-  return outer;
-}
 
 // The small ring that stands in for a busy app-bar action.
 QWidget* busyAction(const QString& tooltip) {
@@ -72,30 +63,34 @@ class ElidedTitle : public QLabel {
   }
 };
 
-// The participant row's confirm action; the row may outlive the screen.
-QCoro::Task<> confirmOn(QPointer<DetailScreen> screen, QString label) {
+}  // namespace
+
+QCoro::Task<> DetailScreen::_confirmOn(QPointer<DetailScreen> screen, QString label) {
   if (screen) co_await screen->_confirmSpeaker(label);
 }
-
-}  // namespace
 
 // ---- layout -------------------------------------------------------------------------------------
 
 void DetailScreen::_build() {
   const auto texts = l10n(this);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  _views = new QStackedWidget;
-  outer->addWidget(_views);
+  // One bar above the three views (not loaded yet, processing, the meeting); refresh() gives it
+  // the title and actions of the view on display.
+  const ui::PageFrame frame = ui::pageFrame(this, QString(), backButtonTooltip(*texts), ui::kReadingColumn);
+  _bar = frame.bar;
+  _title = new ElidedTitle;
+  _bar->setTitleWidget(_title);
+  connect(_bar, &ui::AppBar::menuTriggered, this, [this](const QString& value) {
+    if (value == QLatin1String("vibe"))
+      spawn(detail_actions::showVibe(this));
+    else if (value == QLatin1String("delete-audio"))
+      spawn(detail_actions::confirmDeleteAudio(this));
+  });
+  _views = frame.body;
 
   // Not loaded yet.
   auto* loading = new QWidget;
   auto* loadingBox = new QVBoxLayout(loading);
   loadingBox->setContentsMargins(0, 0, 0, 0);
-  _loadingBar = new ui::AppBar;
-  _loadingBar->setBack(this, backButtonTooltip(*texts));
-  loadingBox->addWidget(_loadingBar);
   loadingBox->addWidget(new ui::ProgressRing, 1, Qt::AlignCenter);
   _views->addWidget(loading);
 
@@ -107,17 +102,6 @@ void DetailScreen::_build() {
   _meetingBox = new QVBoxLayout(view);
   _meetingBox->setContentsMargins(0, 0, 0, 0);
   _meetingBox->setSpacing(0);
-  _bar = new ui::AppBar;
-  _bar->setBack(this, backButtonTooltip(*texts));
-  _title = new ElidedTitle;
-  _bar->setTitleWidget(_title);
-  connect(_bar, &ui::AppBar::menuTriggered, this, [this](const QString& value) {
-    if (value == QLatin1String("vibe"))
-      spawn(detail_actions::showVibe(this));
-    else if (value == QLatin1String("delete-audio"))
-      spawn(detail_actions::confirmDeleteAudio(this));
-  });
-  _meetingBox->addWidget(_bar);
   _tabs = new ui::Tabs;
   _minutesTab = new MinutesTab;
   _minutesTab->setAccessibleName(texts->tabMinutes());
@@ -135,7 +119,7 @@ void DetailScreen::_build() {
   connect(_transcript, &TranscriptView::seekRequested, this, [this](double seconds) {
     if (_player) _player->seekTo(seconds);
   });
-  _tabs->addTab(centred(_transcript), texts->tabTranscript());
+  _tabs->addTab(_transcript, texts->tabTranscript());
   // A tab is built when it is first chosen, before it paints; the rest of the screen follows.
   connect(_tabs, &ui::Tabs::currentChanged, this, [this] {
     _refreshTabs();
@@ -150,31 +134,28 @@ void DetailScreen::_build() {
 void DetailScreen::refresh() {
   _manageTimers();
   const auto texts = l10n(this);
-  if (!_meeting) {
-    _views->setCurrentIndex(0);
+  if (!_state.meeting) {
+    _refreshBar(View::Loading);
+    _views->setCurrentIndex(int(View::Loading));
     return;
   }
   if (_isProcessing()) {
-    _views->setCurrentIndex(1);
-    _processing->show(processingState(*_meeting, _etaSeconds, _etaAt, _openedAt, QDateTime::currentDateTimeUtc()),
+    _refreshBar(View::Processing);
+    _views->setCurrentIndex(int(View::Processing));
+    _processing->show(processingState(*_state.meeting, _state.etaSeconds, _state.etaAt, _state.openedAt,
+                                      QDateTime::currentDateTimeUtc()),
                       *texts);
     return;
   }
-  if (!_tabsChosen) {
-    _tabsChosen = true;
-    _tabs->setCurrentIndex(focusTask ? 1 : 0);
+  if (!_state.tabsChosen) {
+    _state.tabsChosen = true;
+    _tabs->setCurrentIndex(_focusTask ? 1 : 0);
   }
-  const std::optional<QString>& title = _meeting->title;
-  const QString shownTitle = title && !title->isEmpty() ? *title : texts->meetingFallbackTitle();
-  if (_title->text() != shownTitle) {
-    _title->setText(shownTitle);
-    _title->setAccessibleName(shownTitle);
-  }
-  _refreshActions();
+  _refreshBar(View::Meeting);
 
-  const Meeting& m = *_meeting;
-  if (_participantsGen != _meetingGen) {
-    _participantsGen = _meetingGen;
+  const Meeting& m = *_state.meeting;
+  if (_participantsGen != _state.meetingGen) {
+    _participantsGen = _state.meetingGen;
     ParticipantsRow::Speakers speakers{
         speakerLabels(m),
         [names = m.speakerNames](const QString& label) -> std::optional<QString> {
@@ -186,28 +167,49 @@ void DetailScreen::refresh() {
     if (!_participants) {
       QPointer<DetailScreen> self(this);
       _participants = new ParticipantsRow(
-          meetingIdValue, speakers,
+          _meetingId, speakers,
           [self](const QString& label) {
             if (self) spawn(self->_renameSpeaker(label));
           },
-          [self](const QString& label) { return confirmOn(self, label); });
+          [self](const QString& label) { return _confirmOn(self, label); });
     } else {
       _participants->setSpeakers(speakers);
     }
   }
   _refreshTabs();
   _refreshPlayer();
-  _views->setCurrentIndex(2);
+  _views->setCurrentIndex(int(View::Meeting));
   ui::orderFocusByLayout(this);  // actions, player and participants come and go: Tab reads top down
 }
 
+void DetailScreen::_refreshBar(View view) {
+  const auto texts = l10n(this);
+  QString title;
+  if (view == View::Processing) {
+    title = texts->workingOnIt();
+  } else if (view == View::Meeting) {
+    const std::optional<QString>& own = _state.meeting->title;
+    title = own && !own->isEmpty() ? *own : texts->meetingFallbackTitle();
+  }
+  if (_title->text() != title) {
+    _title->setText(title);
+    _title->setAccessibleName(title);
+  }
+  if (view == View::Meeting) {
+    _refreshActions();
+  } else if (!_actionsKey.isEmpty()) {
+    _bar->clearActions();
+    _actionsKey.clear();
+  }
+}
+
 void DetailScreen::_refreshActions() {
-  const bool bookmarked = _meeting->bookmarked;
+  const bool bookmarked = _state.meeting->bookmarked;
   const QString key = QStringLiteral("%1%2%3%4%5")
                           .arg(int(bookmarked))
-                          .arg(int(_translating))
-                          .arg(int(_viewLanguage.has_value()))
-                          .arg(int(_sharing))
+                          .arg(int(_state.translating))
+                          .arg(int(_state.viewLanguage.has_value()))
+                          .arg(int(_state.sharing))
                           .arg(int(_hasAudio()));
   if (key == _actionsKey) return;
   _actionsKey = key;
@@ -224,14 +226,14 @@ void DetailScreen::_refreshActions() {
           [this] { spawn(_editMinutes()); });
   connect(_bar->addAction(ui::Icon::Search, texts->fixMisheardTerm()), &QAbstractButton::clicked, this,
           [this] { spawn(_fixTerm()); });
-  if (_translating) {
+  if (_state.translating) {
     _bar->addWidget(busyAction(texts->viewInAnotherLanguage()));
   } else {
     auto* translate = _bar->addAction(ui::Icon::Translate, texts->viewInAnotherLanguage());
-    if (_viewLanguage) translate->setIconColor(s.accent());
+    if (_state.viewLanguage) translate->setIconColor(s.accent());
     connect(translate, &QAbstractButton::clicked, this, [this] { spawn(_pickLanguage()); });
   }
-  if (_sharing) {
+  if (_state.sharing) {
     _bar->addWidget(busyAction(texts->share()));
   } else {
     connect(_bar->addAction(ui::Icon::Share, texts->share()), &QAbstractButton::clicked, this,
@@ -244,11 +246,11 @@ void DetailScreen::_refreshActions() {
 
 void DetailScreen::_refreshTabs() {
   // Only a ready meeting has tabs (the participants row is made with them).
-  if (!_meeting || !_participants || _isProcessing()) return;
+  if (!_state.meeting || !_participants || _isProcessing()) return;
   // A long meeting's other tab waits until it is chosen: a four-hour transcript is thousands of rows.
   if (_tabs->currentIndex() == 0 || _minutesBuilt) {
     _minutesBuilt = true;
-    _minutesTab->show({meetingIdValue, *_meeting, minutesOnDisplay(), _talkShares, _thread()}, *l10n(this),
+    _minutesTab->show({_meetingId, *_state.meeting, minutesOnDisplay(), _state.talkShares, _thread()}, *l10n(this),
                       _participants);
     _participants->setVisible(true);
   }
@@ -256,12 +258,15 @@ void DetailScreen::_refreshTabs() {
 }
 
 void DetailScreen::_refreshTranscript() {
-  const QString key =
-      QStringLiteral("%1|%2|%3|%4").arg(_meetingGen).arg(_translationGen).arg(int(_hasAudio())).arg(int(_pastel));
+  const QString key = QStringLiteral("%1|%2|%3|%4")
+                          .arg(_state.meetingGen)
+                          .arg(_state.translationGen)
+                          .arg(int(_hasAudio()))
+                          .arg(int(_state.pastel));
   if (key != _transcriptKey) {
     _transcriptKey = key;
     const auto texts = l10n(this);
-    const Meeting& m = *_meeting;
+    const Meeting& m = *_state.meeting;
     const QList<Segment> shown = segmentsOnDisplay();
     const QSet<int> marked = markedSegments(m.marks, m.segments);
     QList<TranscriptRow> rows;
@@ -283,26 +288,26 @@ void DetailScreen::_refreshTranscript() {
     }
     QString hint = texts->transcriptHintRename();
     if (_hasAudio()) hint += QLatin1Char(' ') + texts->transcriptHintSeek();
-    _transcript->transcriptModel()->setRows(std::move(rows), hint, _hasAudio(), _pastel);
+    _transcript->transcriptModel()->setRows(std::move(rows), hint, _hasAudio(), _state.pastel);
   }
-  _transcript->transcriptModel()->setHighlights(_focusSegment, _playingSegment);
-  if (_scrollPending && _tabs->currentIndex() == 1 && _transcript->isVisible()) {
-    _transcript->scrollToSegment(*_scrollPending);
-    _scrollPending.reset();
+  _transcript->transcriptModel()->setHighlights(_state.focusSegment, _state.playingSegment);
+  if (_state.scrollPending && _tabs->currentIndex() == 1 && _transcript->isVisible()) {
+    _transcript->scrollToSegment(*_state.scrollPending);
+    _state.scrollPending.reset();
   }
 }
 
 void DetailScreen::_refreshPlayer() {
   if (_hasAudio() && !_player) {
     QPointer<DetailScreen> self(this);
-    AudioPlayerBar::Options options{QUrl(Api::instance().audioUrl(meetingIdValue)),
-                                    _meeting->durationSec,
+    AudioPlayerBar::Options options{QUrl(Api::instance().audioUrl(_meetingId)),
+                                    _state.meeting->durationSec,
                                     [self](double seconds) {
                                       if (self) self->_onAudioPosition(seconds);
                                     },
                                     [self] {
                                       if (!self) return;
-                                      self->_audioGone = true;
+                                      self->_state.audioGone = true;
                                       self->refresh();
                                     },
                                     {}};
@@ -312,6 +317,6 @@ void DetailScreen::_refreshPlayer() {
     _player->hide();
     _player->deleteLater();
     _player = nullptr;
-    _playingSegment.reset();
+    _state.playingSegment.reset();
   }
 }

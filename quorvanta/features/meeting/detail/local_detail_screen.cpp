@@ -105,37 +105,34 @@ QCoro::Task<bool> openLocalDetailScreen(Navigator* navigator, QJsonObject meetin
 }
 
 LocalDetailScreen::LocalDetailScreen(QJsonObject meeting, QWidget* parent)
-    : ResultPage<bool>(parent), _m(Meeting::fromJson(meeting)) {
+    : ResultPage<bool>(parent), _state{Meeting::fromJson(meeting)} {
   const auto l10n = AppLocalizations::of(this);
-  auto* page = new QVBoxLayout(this);
-  page->setContentsMargins(0, 0, 0, 0);
-  page->setSpacing(0);
-  auto* bar = new ui::AppBar(_title());
-  bar->setBack(this, backButtonTooltip(*l10n));
+  const ui::PageFrame frame = ui::pageFrame(this, _title(), backButtonTooltip(*l10n), ui::kReadingColumn);
+  ui::AppBar* bar = frame.bar;
   connect(bar->addAction(ui::Icon::Share, l10n->shareAsText()), &QAbstractButton::clicked, this,
           [this] { spawn(_shareText()); });
   connect(bar->addAction(ui::Icon::Copy, l10n->copiedToClipboard()), &QAbstractButton::clicked, this,
           &LocalDetailScreen::_copyAll);
   connect(bar->addAction(ui::Icon::Delete, l10n->deleteFromThisPhone()), &QAbstractButton::clicked, this,
           [this] { spawn(_delete()); });
-  page->addWidget(bar);
-  page->addWidget(_banner());
+  // The banner spans the page under the bar; the tabs sit in the column.
+  frame.outer->insertWidget(1, _banner());
   _tabs = new ui::Tabs;
   _tabs->addTab(_minutesTab(), l10n->tabMinutes());
   _tabs->addTab(_transcriptTab(), l10n->tabTranscript());
-  page->addWidget(_tabs, 1);
+  frame.body->addWidget(_tabs);
 }
 
 QString LocalDetailScreen::_title() const {
-  return _m.title.value_or(AppLocalizations::of(this)->meetingFallbackTitle());
+  return _state.meeting.title.value_or(AppLocalizations::of(this)->meetingFallbackTitle());
 }
 
 std::optional<QString> LocalDetailScreen::_dateLabel() const {
-  return formatLocalDate(_m.startedAt, QStringLiteral("EEE d MMM, h:mm a"),
+  return formatLocalDate(_state.meeting.startedAt, QStringLiteral("EEE d MMM, h:mm a"),
                          AppLocalizations::of(this)->localeName);
 }
 
-QString LocalDetailScreen::_speaker(const QString& label) const { return _m.speakerName(label); }
+QString LocalDetailScreen::_speaker(const QString& label) const { return _state.meeting.speakerName(label); }
 
 QWidget* LocalDetailScreen::_banner() {
   auto* banner = new ui::Card(ui::Card::Variant::Filled);
@@ -200,7 +197,7 @@ QWidget* LocalDetailScreen::_minutesTab() {
     }
   }
   column->addStretch(1);
-  return ui::centredScroll(body);
+  return ui::centredScroll(body, ui::kReadingColumn);
 }
 
 QWidget* LocalDetailScreen::_transcriptTab() {
@@ -226,10 +223,10 @@ QWidget* LocalDetailScreen::_transcriptTab() {
   return _transcript;
 }
 
-QString LocalDetailScreen::minutesText(const QSet<QString>& sections) const {
+QString LocalDetailScreen::_minutesText(const QSet<QString>& sections) const {
   // The shared text is made from the stored maps, speaker names included, as every shared text is.
   return formatMinutesWhatsapp(_dateLabel(), _minutes().raw, sections,
-                               _m.raw.value(QStringLiteral("speaker_names")).toObject(), _title());
+                               _state.meeting.raw.value(QStringLiteral("speaker_names")).toObject(), _title());
 }
 
 QCoro::Task<> LocalDetailScreen::_shareText() {
@@ -256,12 +253,12 @@ QCoro::Task<> LocalDetailScreen::_shareText() {
   sheet->setContent(content);
   const std::optional<bool> answer = co_await sheet->exec();
   if (!mounted(self) || answer != true) co_return;
-  ShareRequest request{minutesText(*chosen), {}, l10n->minutesSubject(isolate(_title()))};
+  ShareRequest request{_minutesText(*chosen), {}, l10n->minutesSubject(isolate(_title()))};
   co_await openShareChooser(this, std::move(request));
 }
 
 void LocalDetailScreen::_copyAll() {
-  Share::instance().copyText(minutesText(QSet<QString>(kSections.begin(), kSections.end())));
+  Share::instance().copyText(_minutesText(QSet<QString>(kSections.begin(), kSections.end())));
   ui::showMessage(this, AppLocalizations::of(this)->copiedToClipboard());
 }
 
@@ -271,7 +268,7 @@ QCoro::Task<> LocalDetailScreen::_delete() {
   const bool confirmed = co_await ui::confirm(this, l10n->localMeetingDeleteTitle(), l10n->localMeetingDeleteBody(),
                                               l10n->delete_(), l10n->cancel(), /*destructive=*/true);
   if (!mounted(self) || !confirmed) co_return;
-  const QString id = _m.id;
+  const QString id = _state.meeting.id;
   LocalStore& store = LocalStore::instance();
   store.remove(id);
   if (store.read(id)) {

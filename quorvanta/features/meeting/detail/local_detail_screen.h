@@ -32,27 +32,32 @@ class LocalDetailScreen : public ResultPage<bool> {
  public:
   explicit LocalDetailScreen(QJsonObject meeting, QWidget* parent = nullptr);
 
-  // ---- derived from the record (read by tests) ----
-  QString _title() const;
-  std::optional<QString> _dateLabel() const;
-  Minutes _minutes() const { return _m.minutes.value_or(Minutes{}); }
-  const QList<Segment>& _segments() const { return _m.segments; }
-  QString _speaker(const QString& label) const;
-  // The text of the minutes with the chosen sections, as shared and copied.
-  QString minutesText(const QSet<QString>& sections) const;
-  ui::Tabs* tabs() const { return _tabs; }
-  QListView* transcriptList() const { return _transcript; }
+ private:
+  friend class LocalDetailScreenTestPeer;
 
-  QCoro::Task<> _shareText();
-  void _copyAll();
-  QCoro::Task<> _delete();
+  struct State {
+    Meeting meeting;  // the stored record
+  };
 
  private:
   QWidget* _banner();
   QWidget* _minutesTab();
   QWidget* _transcriptTab();
 
-  const Meeting _m;
+  // Derived from the record.
+  QString _title() const;
+  std::optional<QString> _dateLabel() const;
+  Minutes _minutes() const { return _state.meeting.minutes.value_or(Minutes{}); }
+  const QList<Segment>& _segments() const { return _state.meeting.segments; }
+  QString _speaker(const QString& label) const;
+  // The text of the minutes with the chosen sections, as shared and copied.
+  QString _minutesText(const QSet<QString>& sections) const;
+
+  QCoro::Task<> _shareText();
+  void _copyAll();
+  QCoro::Task<> _delete();
+
+  const State _state;
   ui::Tabs* _tabs = nullptr;
   QListView* _transcript = nullptr;
 };

@@ -6,10 +6,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "api/models/meeting_notes.h"
 #include "core/json_util.h"
 #include "features/meeting/detail/detail_model.h"
 #include "features/meeting/detail/fun_facts.h"
-#include "features/meeting/detail/notes_parser.h"
 #include "features/people/participants_sheet.h"
 #include "l10n/l10n.h"
 #include "ui/accessibility.h"
@@ -103,10 +103,10 @@ MinutesTab::MinutesTab(QWidget* parent) : QScrollArea(parent) {
 void MinutesTab::show(const Inputs& inputs, const AppLocalizations& l10n, ParticipantsRow* participants) {
   if (_shown == inputs) return;
   _shown = inputs;
-  rebuild(l10n, participants);
+  _rebuild(l10n, participants);
 }
 
-QStringList MinutesTab::texts() const {
+QStringList MinutesTab::_texts() const {
   QStringList out;
   if (!_column) return out;
   for (auto* l : _column->findChildren<QLabel*>())
@@ -115,7 +115,7 @@ QStringList MinutesTab::texts() const {
   return out;
 }
 
-void MinutesTab::rebuild(const AppLocalizations& l10n, ParticipantsRow* participants) {
+void MinutesTab::_rebuild(const AppLocalizations& l10n, ParticipantsRow* participants) {
   const Inputs& in = *_shown;
   if (participants) participants->setParent(nullptr);
   auto* outer = new QWidget;

@@ -31,9 +31,6 @@ class MinutesTab : public QScrollArea {
   // Rebuilds the column when the inputs changed. `participants` is placed under the header line.
   void show(const Inputs& inputs, const AppLocalizations& l10n, ParticipantsRow* participants);
 
-  // The texts of the column, top to bottom (read by tests).
-  QStringList texts() const;
-
  signals:
   void threadRequested();
   void followUpRequested();
@@ -41,7 +38,12 @@ class MinutesTab : public QScrollArea {
   void shareMdRequested();
 
  private:
-  void rebuild(const AppLocalizations& l10n, ParticipantsRow* participants);
+  friend class DetailScreenTestPeer;
+
+  void _rebuild(const AppLocalizations& l10n, ParticipantsRow* participants);
+  // The texts of the column, top to bottom.
+  QStringList _texts() const;
+
   std::optional<Inputs> _shown;
   QWidget* _column = nullptr;
   QVBoxLayout* _box = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
-// The minutes' notes grouped by theme, cleaned of whatever loose shapes the service sends: every
-// theme has a name and at least one point, every point and detail line has text.
+// The minutes' notes (`Minutes::notes`) grouped by theme, cleaned of whatever loose shapes the
+// service sends: every theme has a name and at least one point, every point and detail line has
+// text.
 
 #include <QJsonValue>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "features/meeting/detail/notes_parser.h"
+#include "api/models/meeting_notes.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
