@@ -31,6 +31,7 @@
 #include "tests/home/desktop_banner_test_peer.h"
 #include "tests/home/home_cards_test_peer.h"
 #include "tests/home/home_screen_test_peer.h"
+#include "tests/recording/recording_screen_test_peer.h"
 #include "tests/support/api_fixture.h"
 #include "ui/kit.h"
 #include "ui/navigator.h"
@@ -167,7 +168,7 @@ class HomeRecording : public HomeFixture {
   void SetUp() override {
     HomeFixture::SetUp();
     rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
-    cachedTemplates = QList<QJsonObject>{};
+    cachedTemplates = QList<MeetingTemplate>{};
     kestrune::KestrunePlugin::RegisterWithRegistrar(
         registrar.get(), std::make_unique<kestrune::SyntheticBackend>(kestrune::SystemClock()), kestrune::SystemClock(),
         kestrune::PlatformHooks{});
@@ -180,7 +181,10 @@ class HomeRecording : public HomeFixture {
   RecordingScreen* record(std::optional<Running<void>>& recording) {
     recording.emplace(home->record());
     EXPECT_TRUE(qvtest::waitUntil(
-        [&] { return RecordingScreen::active() && RecordingScreen::active()->elapsedSec() >= 1; }, 10000));
+        [&] {
+          return RecordingScreen::active() && RecordingScreenTestPeer::elapsedSec(RecordingScreen::active()) >= 1;
+        },
+        10000));
     return RecordingScreen::active();
   }
 

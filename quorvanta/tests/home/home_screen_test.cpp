@@ -400,8 +400,8 @@ TEST_F(HomeRecording, AFinishedRecordingShowsAsProcessingThenReady) {
   std::optional<Running<void>> recording;
   RecordingScreen* page = record(recording);
   ASSERT_TRUE(page);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return page->elapsedSec() >= 3; }, 10000));
-  run(page->_stopAndUpload(), 30000);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::elapsedSec(page) >= 3; }, 10000));
+  run(RecordingScreenTestPeer::stopAndUpload(page), 30000);
   ASSERT_TRUE(recording->wait().ok());
 
   ASSERT_EQ(home->state().meetings->size(), 1) << "the recorder's close reloaded the list";
@@ -433,7 +433,7 @@ TEST_F(HomeRecording, TheRecorderReloadsOnlyWhenItClosesWithAValue) {
     ASSERT_TRUE(page);
     svc().clearRequests();
     if (discard)
-      run(page->_discard());
+      run(RecordingScreenTestPeer::discard(page));
     else
       navigator->pop();
     ASSERT_TRUE(recording->wait().ok());

@@ -568,9 +568,12 @@ TEST_F(HomeRecording, RecordLinksOpenTheRecorderAndBringARunningOneForward) {
 
   DeepLinks::instance()->receive("quorvanta://record?mode=self");
   ASSERT_TRUE(qvtest::waitUntil(
-      [&] { return RecordingScreen::active() && RecordingScreen::active()->elapsedSec() >= 1; }, 10000));
+      [&] {
+        return RecordingScreen::active() && RecordingScreenTestPeer::elapsedSec(RecordingScreen::active()) >= 1;
+      },
+      10000));
   RecordingScreen* running = RecordingScreen::active();
-  EXPECT_TRUE(running->options().selfMode);
+  EXPECT_TRUE(RecordingScreenTestPeer::options(running).selfMode);
   EXPECT_EQ(navigator->depth(), 2) << "the page above the home screen was closed";
 
   // While it records, a second link only brings it forward: nothing is closed or started.
@@ -578,10 +581,10 @@ TEST_F(HomeRecording, RecordLinksOpenTheRecorderAndBringARunningOneForward) {
   qvtest::settle(500);
   EXPECT_EQ(RecordingScreen::active(), running);
   EXPECT_EQ(navigator->currentWidget(), running);
-  EXPECT_FALSE(running->finishing());
+  EXPECT_FALSE(RecordingScreenTestPeer::finishing(running));
 
   svc().clearRequests();
-  run(running->_discard());
+  run(RecordingScreenTestPeer::discard(running));
   ASSERT_TRUE(qvtest::waitUntil([&] { return listRequests() >= 1; })) << "the list reloads when it closes";
 }
 

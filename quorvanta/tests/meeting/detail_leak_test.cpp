@@ -10,9 +10,11 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -189,11 +191,12 @@ TEST_F(DetailLeakFixture, OpeningAndClosingAMeetingLeavesNothingBehind) {
   ObjectCensus census;
   const qsizetype topLevels = QApplication::topLevelWidgets().size();
   constexpr int kRounds = 50;
-  size_t heapAtHalf = 0;
+  constexpr int kWindow = 5;  // openings per measured window
+  std::vector<long long> heapAt;  // the heap in use at the start of each window of the second half
   for (int i = 0; i < kRounds; ++i) {
     // The first half settles what grows once more (the style's and the fonts' caches); a leak
     // shows in the second as much as in the first.
-    if (i == kRounds / 2) heapAtHalf = heapInUse();
+    if (i >= kRounds / 2 && (i - kRounds / 2) % kWindow == 0) heapAt.push_back((long long)heapInUse());
     ASSERT_NO_FATAL_FAILURE(openAndClose(id));
   }
 
@@ -211,8 +214,20 @@ TEST_F(DetailLeakFixture, OpeningAndClosingAMeetingLeavesNothingBehind) {
   EXPECT_EQ(QApplication::topLevelWidgets().size(), topLevels);
 
   // The service runs in this program and keeps a log line per request: a few kB per opening
-  // besides what a leak would keep.
-  const long long grown = (long long)heapInUse() - (long long)heapAtHalf;
+  // besides what a leak would keep. A leak grows the heap in every window alike, whereas a block
+  // that merely happens to be alive when the heap is read (a network buffer, an image being
+  // painted on a busy machine) shows in one or two: the median window is the measure.
+  heapAt.push_back((long long)heapInUse());
+  std::vector<long long> grown;
+  QStringList shown;
+  for (size_t w = 1; w < heapAt.size(); ++w) {
+    grown.push_back(heapAt[w] - heapAt[w - 1]);
+    shown << QString::number(grown.back());
+  }
+  std::vector<long long> sorted = grown;
+  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+  const long long median = sorted[sorted.size() / 2];
   constexpr long long kBoundPerOpening = 16 * 1024;
-  EXPECT_LT(grown, kBoundPerOpening * (kRounds / 2)) << grown / (kRounds / 2) << " bytes per opening";
+  EXPECT_LT(median, kBoundPerOpening * kWindow)
+      << median / kWindow << " bytes per opening in the median window; by window: " << shown.join(", ").toStdString();
 }

@@ -35,6 +35,7 @@
 #include "store/pref_keys.h"
 #include "tests/meeting/audio_player_bar_test_peer.h"
 #include "tests/meeting/detail_screen_test_peer.h"
+#include "tests/recording/recording_screen_test_peer.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/fake_capture_plugin.h"
 #include "tests/support/window_probe.h"
@@ -423,14 +424,14 @@ TEST_F(DetailFixture, ARecordingFromTheRecorderOpensProcessingThenShowsMinutesAn
   auto messenger = engine::CreateMessenger(runner.get());
   setAppMessenger(messenger.get());
   rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
-  cachedTemplates = QList<QJsonObject>{};
+  cachedTemplates = QList<MeetingTemplate>{};
   qvtest::FakeCapturePlugin capture(messenger.get(), 20, 0.3);
   svc().setProcessingDelay(std::chrono::milliseconds(2500));
 
   auto* recorder = new RecordingScreen;
-  ASSERT_TRUE(qvtest::waitUntil([&] { return capture.recording && recorder->segmentPath(); }));
-  for (int i = 0; i < 20; ++i) recorder->_tick();  // twenty seconds of recording
-  ASSERT_TRUE(run(recorder->_stopAndUpload(), 30000).ok());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return capture.recording && RecordingScreenTestPeer::segmentPath(recorder); }));
+  for (int i = 0; i < 20; ++i) RecordingScreenTestPeer::tick(recorder);  // twenty seconds of recording
+  ASSERT_TRUE(run(RecordingScreenTestPeer::stopAndUpload(recorder), 30000).ok());
   delete recorder;
   setAppMessenger(nullptr);
   setFolderRootForTest({});
