@@ -12,6 +12,7 @@
 #include "api/errors.h"
 #include "api/models/account_profile.h"
 #include "api/models/folder.h"
+#include "api/models/home_tip.h"
 #include "api/models/meeting.h"
 #include "api/models/meeting_answers.h"
 #include "api/models/meeting_template.h"
@@ -95,11 +96,11 @@ class Api : public QObject {
   static Api& instance();
 
   // ---- state -----------------------------------------------------------------------------
-  std::optional<QString> token;    // the bearer token (kept in the protected credential store)
-  bool recovering = false;         // a token recovery is running
-  std::optional<QJsonObject> tip;  // the tip of the last meeting list
-  QList<QJsonObject> tips;         // the tips of the last meeting list
-  std::optional<QString> userId;   // the account's user id
+  std::optional<QString> token;   // the bearer token (kept in the protected credential store)
+  bool recovering = false;        // a token recovery is running
+  std::optional<HomeTip> tip;     // the tip of the last meeting list
+  QList<HomeTip> tips;            // the tips of the last meeting list
+  std::optional<QString> userId;  // the account's user id
 
   // ---- configuration ------------------------------------------------------------------------
   // The service's origin (scheme, host, port; no trailing slash). Defaults to the build setting.

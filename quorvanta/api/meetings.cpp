@@ -11,9 +11,11 @@ QCoro::Task<QList<MeetingSummary>> Api::listMeetings() {
   const QJsonObject object = json::asObject(answer, QStringLiteral("the meeting list"));
   const QList<QJsonObject> meetings =
       json::asObjectList(object.value(QStringLiteral("meetings")), QStringLiteral("\"meetings\""));
-  std::optional<QJsonObject> newTip;
-  if (object.value(QStringLiteral("tip")).isObject()) newTip = object.value(QStringLiteral("tip")).toObject();
-  const QList<QJsonObject> newTips = json::optionalObjectList(object, QStringLiteral("tips"));
+  std::optional<HomeTip> newTip;
+  if (object.value(QStringLiteral("tip")).isObject())
+    newTip = HomeTip::fromJson(object.value(QStringLiteral("tip")).toObject());
+  QList<HomeTip> newTips;
+  for (const QJsonObject& t : json::optionalObjectList(object, QStringLiteral("tips"))) newTips << HomeTip::fromJson(t);
   QList<MeetingSummary> summaries;
   summaries.reserve(meetings.size());
   for (const QJsonObject& meeting : meetings) summaries << MeetingSummary::fromJson(meeting);

@@ -215,8 +215,8 @@ QCoro::Task<> HomeScreen::load(bool silent) {
 
     Caught<QList<MeetingSummary>> meetings = co_await std::move(meetingsTask);
     // The list's tips belong to this answer: read them before another list can replace them.
-    if (const std::optional<QJsonObject>& tip = Api::instance().tip) answer.apiTip = HomeTip::fromJson(*tip);
-    for (const QJsonObject& tip : Api::instance().tips) answer.tips << HomeTip::fromJson(tip);
+    answer.apiTip = Api::instance().tip;
+    answer.tips = Api::instance().tips;
     Caught<QStringList> drafts = co_await std::move(draftsTask);
     Caught<QList<Folder>> folders = co_await std::move(foldersTask);
     Caught<AccountProfile> account = co_await std::move(accountTask);

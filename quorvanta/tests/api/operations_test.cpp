@@ -468,7 +468,7 @@ TEST_F(ApiFixture, MeetingListKeepsTipsOnlyFromASuccessfulAnswer) {
   registerDevice();
   svc().forceResponse("GET", "/api/meetings", 200, R"({"meetings":[],"tip":{"id":"t"},"tips":[{"id":"a"}]})", 1);
   ASSERT_TRUE(run(A().listMeetings()).ok());
-  EXPECT_EQ(A().tip, QJsonObject({{"id", "t"}}));
+  EXPECT_EQ(A().tip, HomeTip{.id = "t"});
   ASSERT_EQ(A().tips.size(), 1);
 
   svc().forceResponse("GET", "/api/meetings", 500, "{}", 1);
