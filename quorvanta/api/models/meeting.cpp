@@ -111,6 +111,28 @@ Minutes Minutes::fromJson(const QJsonValue& json) {
   return minutes;
 }
 
+QJsonObject Meeting::speakerNamesAsSent() const { return raw.value(QStringLiteral("speaker_names")).toObject(); }
+
+StoredActionItem StoredActionItem::fromJson(const QJsonValue& json) {
+  const QJsonObject o = json.toObject();
+  StoredActionItem item;
+  item.task = o.contains(QStringLiteral("task")) ? jsonText(o.value(QStringLiteral("task"))) : jsonText(json);
+  item.owner = jsonText(o.value(QStringLiteral("owner")));
+  item.due = jsonText(o.value(QStringLiteral("due")));
+  return item;
+}
+
+std::optional<QString> summaryIfText(const Minutes& minutes) {
+  return textIfText(minutes.raw.value(QStringLiteral("summary")));
+}
+
+QList<StoredActionItem> storedActionItems(const Minutes& minutes) {
+  QList<StoredActionItem> items;
+  for (const QJsonValue& item : minutes.raw.value(QStringLiteral("action_items")).toArray())
+    items << StoredActionItem::fromJson(item);
+  return items;
+}
+
 Meeting Meeting::fromJson(const QJsonObject& json) {
   Meeting m;
   m.raw = json;

@@ -112,7 +112,25 @@ struct Meeting {
   bool operator==(const Meeting&) const = default;
   // The display name of a speaker label: its "speaker_names" entry, else the label itself.
   QString speakerName(const QString& label) const { return speakerNames.value(label, label); }
+  // "speaker_names" as sent, every entry kept (the shared texts are written from it).
+  QJsonObject speakerNamesAsSent() const;
 };
+
+// An action item as the view of a meeting kept on this computer shows it: a bare text element is
+// the task, and the owner and due are their stored values' text forms (empty when absent).
+struct StoredActionItem {
+  QString task;
+  QString owner;
+  QString due;
+
+  static StoredActionItem fromJson(const QJsonValue& json);
+  bool operator==(const StoredActionItem&) const = default;
+};
+
+// The summary of `minutes` when it was sent as a text; none otherwise.
+std::optional<QString> summaryIfText(const Minutes& minutes);
+// Every element of the minutes' "action_items", in order, as StoredActionItem reads it.
+QList<StoredActionItem> storedActionItems(const Minutes& minutes);
 
 // A meeting's minutes and segment texts in another language.
 struct MeetingTranslation {

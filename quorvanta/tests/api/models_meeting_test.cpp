@@ -131,6 +131,20 @@ TEST(MeetingModel, KeepsTheTextFormsOfOwnersAndDuesAndTheDecisionsThatAreTexts) 
   EXPECT_EQ(minutes.decisions, (QStringList{" Ship it ", "3", R"({"a":1})", "   ", "", "Hire"}));
 }
 
+TEST(MeetingModel, ReadsMinutesAsTheViewOfAMeetingOnThisComputerShowsThem) {
+  const Minutes minutes = Minutes::fromJson(parse(R"({"summary": "Done.", "action_items": [
+      "Call the bank",
+      {"task": "Send the deck", "owner": "SPEAKER_1", "due": 5},
+      {"owner": 7},
+      {}]})"));
+  EXPECT_EQ(summaryIfText(minutes), QStringLiteral("Done."));
+  EXPECT_EQ(
+      storedActionItems(minutes),
+      (QList<StoredActionItem>{
+          {"Call the bank", "", ""}, {"Send the deck", "SPEAKER_1", "5"}, {"{\"owner\":7}", "7", ""}, {"{}", "", ""}}));
+  EXPECT_EQ(summaryIfText(Minutes::fromJson(parse(R"({"summary": 3})"))), std::nullopt);
+}
+
 TEST(MeetingModel, ReadsAListEntry) {
   struct Case {
     const char* json;

@@ -1,12 +1,12 @@
 #include "features/meeting/detail/local_detail_screen.h"
 
-#include <QScrollArea>
 #include <QAbstractListModel>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -18,8 +18,8 @@
 #include "features/share/share_chooser_sheet.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
-#include "l10n/toolkit_texts.h"
 #include "l10n/locale_format.h"
+#include "l10n/toolkit_texts.h"
 #include "l10n/whatsapp_text.h"
 #include "platform/share.h"
 #include "store/local_store.h"
@@ -40,7 +40,8 @@ class SegmentModel : public QAbstractListModel {
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(_segments.size()); }
   QVariant data(const QModelIndex& index, int role) const override {
     const Segment& s = _segments.at(index.row());
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return _speaker(s.speaker) + QLatin1Char('\n') + s.text;
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+      return _speaker(s.speaker) + QLatin1Char('\n') + s.text;
     if (role == Qt::UserRole) return _speaker(s.speaker);
     if (role == Qt::UserRole + 1) return s.text;
     return {};
@@ -89,13 +90,10 @@ class SegmentDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-QString localActionItemText(const QJsonValue& item, const std::function<QString(const QString&)>& speaker) {
-  const QJsonObject o = item.toObject();
-  QString text = o.contains(QStringLiteral("task")) ? jsonText(o.value(QStringLiteral("task"))) : jsonText(item);
-  const QString owner = jsonText(o.value(QStringLiteral("owner")));
-  if (!owner.isEmpty() && owner != kUnassigned) text += QStringLiteral(" — ") + speaker(owner);
-  const QString due = jsonText(o.value(QStringLiteral("due")));
-  if (!due.isEmpty()) text += QStringLiteral(" (") + due + QLatin1Char(')');
+QString localActionItemText(const StoredActionItem& item, const std::function<QString(const QString&)>& speaker) {
+  QString text = item.task;
+  if (!item.owner.isEmpty() && item.owner != kUnassigned) text += QStringLiteral(" — ") + speaker(item.owner);
+  if (!item.due.isEmpty()) text += QStringLiteral(" (") + item.due + QLatin1Char(')');
   return text;
 }
 
@@ -170,16 +168,13 @@ QWidget* LocalDetailScreen::_minutesTab() {
     column->addWidget(l);
   }
   const Minutes minutes = _minutes();
-  // The minutes' map is read as it is stored for two things the record's fields read otherwise:
-  // only a text summary is shown here, and an action item shows a bare text item and an owner or
+  // Only a text summary is shown here, and an action item shows a bare text item and an owner or
   // due date given as a number as the text they were stored as.
-  const QString summary =
-      minutes.raw.value(QStringLiteral("summary")).isString() ? minutes.summary.trimmed() : QString();
+  const QString summary = summaryIfText(minutes).value_or(QString()).trimmed();
   if (!summary.isEmpty()) column->addWidget(plain(summary, ui::TextStyle::BodyMedium));
   const auto speaker = [this](const QString& label) { return _speaker(label); };
   QStringList actionItems;
-  for (const QJsonValue& item : minutes.raw.value(QStringLiteral("action_items")).toArray())
-    actionItems << localActionItemText(item, speaker);
+  for (const StoredActionItem& item : storedActionItems(minutes)) actionItems << localActionItemText(item, speaker);
   const QList<QStringList> sections = {minutes.keyPoints, minutes.decisions, actionItems, minutes.followUps};
   for (qsizetype i = 0; i < sections.size(); ++i) {
     const QStringList& items = sections[i];
@@ -225,8 +220,7 @@ QWidget* LocalDetailScreen::_transcriptTab() {
 
 QString LocalDetailScreen::_minutesText(const QSet<QString>& sections) const {
   // The shared text is made from the stored maps, speaker names included, as every shared text is.
-  return formatMinutesWhatsapp(_dateLabel(), _minutes().raw, sections,
-                               _state.meeting.raw.value(QStringLiteral("speaker_names")).toObject(), _title());
+  return formatMinutesWhatsapp(_dateLabel(), _minutes().raw, sections, _state.meeting.speakerNamesAsSent(), _title());
 }
 
 QCoro::Task<> LocalDetailScreen::_shareText() {

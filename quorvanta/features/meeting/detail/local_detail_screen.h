@@ -64,4 +64,4 @@ class LocalDetailScreen : public ResultPage<bool> {
 
 // The text of an action item of a local meeting: the task (or the whole item when it has none),
 // " — " and the owner's display name unless unassigned, and the due text in brackets.
-QString localActionItemText(const QJsonValue& item, const std::function<QString(const QString&)>& speaker);
+QString localActionItemText(const StoredActionItem& item, const std::function<QString(const QString&)>& speaker);
