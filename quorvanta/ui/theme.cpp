@@ -101,12 +101,12 @@ TonalPalette TonalPalette::fromColor(QColor color) { return TonalPalette(oklchHu
 QColor TonalPalette::tone(double tone) const {
   if (tone <= 0) return QColor(0, 0, 0);
   if (tone >= 100) return QColor(255, 255, 255);
-  const double hueRad = m_hue * std::numbers::pi / 180.0;
+  const double hueRad = _hue * std::numbers::pi / 180.0;
   const double targetY = luminanceOfTone(tone);
-  Rgb best = solveAtChroma(hueRad, m_chroma, targetY);
+  Rgb best = solveAtChroma(hueRad, _chroma, targetY);
   if (!inGamut(best)) {
     // Keep the hue and the tone; give up as little chroma as the gamut demands.
-    double lo = 0, hi = m_chroma;
+    double lo = 0, hi = _chroma;
     best = solveAtChroma(hueRad, 0, targetY);
     for (int i = 0; i < 24; ++i) {
       const double mid = (lo + hi) / 2;

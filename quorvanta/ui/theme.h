@@ -37,16 +37,16 @@ inline constexpr QRgb kLogoHighlight = 0xFF6366F1;
 class TonalPalette {
  public:
   TonalPalette() = default;
-  TonalPalette(double hueDegrees, double chroma) : m_hue(hueDegrees), m_chroma(chroma) {}
+  TonalPalette(double hueDegrees, double chroma) : _hue(hueDegrees), _chroma(chroma) {}
   static TonalPalette fromColor(QColor color);
   // tone: 0 (black) … 100 (white), CIE L*.
   QColor tone(double tone) const;
-  double hue() const { return m_hue; }
-  double chroma() const { return m_chroma; }
+  double hue() const { return _hue; }
+  double chroma() const { return _chroma; }
 
  private:
-  double m_hue = 0;
-  double m_chroma = 0;
+  double _hue = 0;
+  double _chroma = 0;
 };
 
 // Perceptual helpers, also used by the tests.
