@@ -17,6 +17,9 @@
 #include "features/self/self_screen.h"
 #include "features/tasks/tasks_screen.h"
 #include "features/teams/team_detail_screen.h"
+#include "quorvanta/tests/self/self_screen_test_peer.h"
+#include "quorvanta/tests/tasks/tasks_screen_test_peer.h"
+#include "quorvanta/tests/teams/team_detail_screen_test_peer.h"
 #include "ui/tabs.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
@@ -119,8 +122,7 @@ void BM_SelfSpaceOpen(benchmark::State& bench) {
   for (auto _ : bench) {
     auto* screen = new SelfScreen;
     screen->resize(460, 900);
-    screen->selfData = SelfSpaceCopy(SelfSpace::fromJson(answer));
-    screen->refresh();
+    SelfScreenTestPeer::show(screen, SelfSpaceCopy(SelfSpace::fromJson(answer)));
     screen->show();
     frame(screen);
     bench.PauseTiming();
@@ -133,11 +135,10 @@ void BM_SelfSpaceOpen(benchmark::State& bench) {
 void BM_SelfSpaceKeystroke(benchmark::State& bench) {
   auto* screen = new SelfScreen;
   screen->resize(460, 900);
-  screen->selfData = SelfSpaceCopy(SelfSpace::fromJson(selfSpace()));
-  screen->refresh();
+  SelfScreenTestPeer::show(screen, SelfSpaceCopy(SelfSpace::fromJson(selfSpace())));
   screen->show();
   frame(screen);
-  QLineEdit* field = screen->searchField()->lineEdit();
+  QLineEdit* field = SelfScreenTestPeer::searchField(screen)->lineEdit();
   int i = 0;
   for (auto _ : bench) {
     // Types "b", then takes it back: every keystroke is a new query.
@@ -156,8 +157,8 @@ void BM_TaskListOpen(benchmark::State& bench) {
   for (auto _ : bench) {
     auto* screen = new TasksScreen;
     screen->resize(460, 900);
-    screen->tasks = tasks;
-    screen->refresh();
+    TasksScreenTestPeer::tasks(screen) = tasks;
+    TasksScreenTestPeer::refresh(screen);
     screen->show();
     frame(screen);
     bench.PauseTiming();
@@ -174,10 +175,8 @@ void BM_TeamOpen(benchmark::State& bench) {
   for (auto _ : bench) {
     auto* screen = new TeamDetailScreen(QStringLiteral("t1"));
     screen->resize(460, 900);
-    screen->team = loaded;
-    screen->tasks = tasks;
-    screen->refresh();
-    screen->tabs()->setCurrentIndex(tab);
+    TeamDetailScreenTestPeer::show(screen, loaded, tasks);
+    TeamDetailScreenTestPeer::tabs(screen)->setCurrentIndex(tab);
     screen->show();
     frame(screen);
     bench.PauseTiming();

@@ -16,9 +16,10 @@
 #include "api/api.h"
 #include "features/home/meeting_list_model.h"
 #include "features/home/meeting_list_view.h"
-#include "features/meeting/detail_screen.h"
-#include "features/meeting/transcript_view.h"
+#include "features/meeting/detail/detail_screen.h"
+#include "features/meeting/detail/transcript_view.h"
 #include "l10n/l10n.h"
+#include "quorvanta/tests/meeting/detail_screen_test_peer.h"
 #include "ui/tabs.h"
 #include "ui/theme.h"
 
@@ -68,7 +69,7 @@ DetailScreen* openOn(const Meeting& meeting, Open how) {
   auto* screen = new DetailScreen(QStringLiteral("m1"), focus);
   screen->resize(460, 900);
   screen->setMeeting(meeting);
-  if (how == Open::SwitchToTranscript) screen->tabs()->setCurrentIndex(1);
+  if (how == Open::SwitchToTranscript) DetailScreenTestPeer::tabs(screen)->setCurrentIndex(1);
   return screen;
 }
 
@@ -104,7 +105,7 @@ void BM_ScrollTranscript(benchmark::State& bench) {
   const Meeting meeting = Meeting::fromJson(longMeeting(int(bench.range(0))));
   DetailScreen* screen = openOn(meeting, Open::SwitchToTranscript);
   screen->show();
-  TranscriptView* view = screen->transcript();
+  TranscriptView* view = DetailScreenTestPeer::transcript(screen);
   waitForTranscriptLayout(view);
   QImage frame(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
   double slowest = 0;
@@ -138,13 +139,14 @@ long residentKb() {
 }
 
 void BM_ResidentMemory(benchmark::State& bench) {
-  QList<QJsonObject> meetings;
+  QList<MeetingSummary> meetings;
   for (int i = 0; i < 5000; ++i)
-    meetings << QJsonObject{{"id", QStringLiteral("m%1").arg(i)},
-                            {"status", "ready"},
-                            {"title", QStringLiteral("Meeting number %1 with the team").arg(i)},
-                            {"started_at", QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC).addSecs(-3600LL * i).toString(Qt::ISODate)},
-                            {"duration_sec", 600 + i}};
+    meetings << MeetingSummary::fromJson(QJsonObject{
+        {"id", QStringLiteral("m%1").arg(i)},
+        {"status", "ready"},
+        {"title", QStringLiteral("Meeting number %1 with the team").arg(i)},
+        {"started_at", QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC).addSecs(-3600LL * i).toString(Qt::ISODate)},
+        {"duration_sec", 600 + i}});
   MeetingListState state;
   state.loadedAt = QDateTime::currentDateTimeUtc();
   state.meetings = meetings;
@@ -157,7 +159,7 @@ void BM_ResidentMemory(benchmark::State& bench) {
   list.show();
   DetailScreen* screen = openOn(Meeting::fromJson(longMeeting(4000)), Open::SwitchToTranscript);
   screen->show();
-  waitForTranscriptLayout(screen->transcript());
+  waitForTranscriptLayout(DetailScreenTestPeer::transcript(screen));
   for (auto _ : bench) benchmark::DoNotOptimize(residentKb());
   bench.counters["resident_MB"] = residentKb() / 1024.0;
   bench.SetLabel("target <= 150 MB");

@@ -14,6 +14,7 @@
 #include "api/models/folder.h"
 #include "api/models/meeting.h"
 #include "api/models/meeting_answers.h"
+#include "api/models/meeting_template.h"
 #include "api/models/person.h"
 #include "api/models/self_space.h"
 #include "api/models/task.h"
@@ -178,7 +179,7 @@ class Api : public QObject {
   QCoro::Task<SelfSpace> getSelf();
   QCoro::Task<> setSelfPin(QString meetingId, QString list, int idx, QString text, bool on);
   QCoro::Task<PrepBriefs> prepBriefs(QStringList titles);
-  QCoro::Task<QList<QJsonObject>> getTemplates();
+  QCoro::Task<QList<MeetingTemplate>> getTemplates();
   QCoro::Task<QList<Folder>> listFolders();
   QCoro::Task<Folder> createFolder(QString name);
   QCoro::Task<> renameFolder(QString id, QString name);

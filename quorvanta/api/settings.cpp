@@ -40,11 +40,13 @@ QCoro::Task<QStringList> Api::setGlossary(QStringList terms) {
   co_return stringListAt(answer, "glossary");
 }
 
-QCoro::Task<QList<QJsonObject>> Api::getTemplates() {
+QCoro::Task<QList<MeetingTemplate>> Api::getTemplates() {
   SendOptions options;
   options.withAuth = false;
   options.retry401 = false;
   options.fallback = systemL10n()->couldNotLoadTemplates();
   const QJsonValue answer = co_await _send(QStringLiteral("GET"), QStringLiteral("/api/templates"), std::move(options));
-  co_return objectListAt(answer, "templates");
+  QList<MeetingTemplate> templates;
+  for (const QJsonObject& entry : objectListAt(answer, "templates")) templates.append(MeetingTemplate::fromJson(entry));
+  co_return templates;
 }

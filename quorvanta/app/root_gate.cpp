@@ -11,7 +11,7 @@
 #include "features/auth/sign_in_gate_screen.h"
 #include "features/auth/sign_in_sheet.h"
 #include "features/home/home_screen.h"
-#include "features/meeting/detail_screen.h"
+#include "features/meeting/detail/detail_screen.h"
 #include "features/people/meeting_link.h"
 #include "features/settings/settings_routes.h"
 #include "l10n/l10n.h"

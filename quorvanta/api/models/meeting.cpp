@@ -16,6 +16,11 @@ std::optional<QString> nonEmptyText(const QJsonValue& value) {
   return value.toString();
 }
 
+std::optional<QString> textFormIfPresent(const QJsonValue& value) {
+  if (value.isUndefined() || value.isNull()) return std::nullopt;
+  return jsonText(value);
+}
+
 std::optional<double> numberIfNumber(const QJsonValue& value) {
   if (!value.isDouble()) return std::nullopt;
   return value.toDouble();
@@ -60,6 +65,8 @@ ActionItem ActionItem::fromJson(const QJsonValue& json) {
   item.due = textIfText(o.value(QStringLiteral("due")));
   item.done = exactlyTrue(o.value(QStringLiteral("done")));
   item.source = textIfText(o.value(QStringLiteral("source")));
+  item.ownerText = textFormIfPresent(o.value(QStringLiteral("owner")));
+  item.dueText = textFormIfPresent(o.value(QStringLiteral("due")));
   return item;
 }
 
@@ -91,6 +98,8 @@ Minutes Minutes::fromJson(const QJsonValue& json) {
   minutes.summary = jsonText(o.value(QStringLiteral("summary")));
   minutes.keyPoints = textForms(o.value(QStringLiteral("key_points")));
   minutes.decisions = textForms(o.value(QStringLiteral("decisions")));
+  for (const QJsonValue& decision : o.value(QStringLiteral("decisions")).toArray())
+    if (decision.isString()) minutes.textDecisions << decision.toString();
   minutes.followUps = textForms(o.value(QStringLiteral("follow_ups")));
   minutes.notes = o.value(QStringLiteral("notes"));
   for (const QJsonValue& item : o.value(QStringLiteral("action_items")).toArray())
@@ -194,6 +203,7 @@ MeetingSummary MeetingSummary::fromJson(const QJsonObject& json) {
   m.status = textIfText(json.value(QStringLiteral("status"))).value_or(QString());
   m.title = nonEmptyText(json.value(QStringLiteral("title")));
   m.startedAt = textIfText(json.value(QStringLiteral("started_at")));
+  m.startedAtGiven = !absent(json.value(QStringLiteral("started_at")));
   m.createdAt = textIfText(json.value(QStringLiteral("created_at")));
   m.durationSec = numberIfNumber(json.value(QStringLiteral("duration_sec")));
   if (const QJsonValue folder = json.value(QStringLiteral("folder_id")); !absent(folder))

@@ -24,6 +24,10 @@ struct ActionItem {
   std::optional<QString> due;     // free text as written; none unless a text
   bool done = false;              // true only when exactly true
   std::optional<QString> source;  // the transcript words the item was drawn from; none unless a text
+  // The owner and the due in their text forms whatever their kind, as lists of a team show them;
+  // none when absent or null.
+  std::optional<QString> ownerText;
+  std::optional<QString> dueText;
 
   // An element that is not a map reads as an empty item.
   static ActionItem fromJson(const QJsonValue& json);
@@ -62,6 +66,7 @@ struct Minutes {
   QString summary;        // text form of "summary"
   QStringList keyPoints;  // text forms of the elements; empty unless a list
   QStringList decisions;
+  QStringList textDecisions;  // the decisions that are texts, as written (the others left out)
   QStringList followUps;
   QJsonValue notes;  // notes by theme, free-form: read only through parseNotes
   QList<ActionItem> actionItems;
@@ -135,6 +140,7 @@ struct MeetingSummary {
   QString status;                    // empty unless a text (local rows have none)
   std::optional<QString> title;      // none unless a non-empty text
   std::optional<QString> startedAt;  // ISO-8601 text; none unless a text
+  bool startedAtGiven = false;       // "started_at" is there and not null, whatever its kind
   std::optional<QString> createdAt;  // ISO-8601 text; none unless a text
   std::optional<double> durationSec;
   std::optional<QString> folderId;  // none when absent or null; the id's text form otherwise

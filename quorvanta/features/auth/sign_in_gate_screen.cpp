@@ -13,7 +13,7 @@
 
 SignInGateScreen::SignInGateScreen(std::function<void()> onSignedIn, std::function<QCoro::Task<>()> onRetry,
                                    bool offline, QWidget* parent)
-    : QWidget(parent), _onRetry(std::move(onRetry)), _problem(offline ? Problem::Offline : Problem::None) {
+    : QWidget(parent), _onRetry(std::move(onRetry)), _state{offline ? Problem::Offline : Problem::None} {
   auto t = l10n(this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -78,33 +78,33 @@ SignInGateScreen::SignInGateScreen(std::function<void()> onSignedIn, std::functi
 }
 
 void SignInGateScreen::setProblem(Problem problem) {
-  _problem = problem;
+  _state.problem = problem;
   _refresh();
 }
 
 void SignInGateScreen::_refresh() {
   auto t = l10n(this);
-  const bool card = _problem != Problem::None;
+  const bool card = _state.problem != Problem::None;
   _offlineCard->setVisible(card);
   _cardGap->setVisible(card);
-  const bool store = _problem == Problem::SecretStore;
+  const bool store = _state.problem == Problem::SecretStore;
   // A failing credential store is not a missing connection: its own text, and no advice to connect.
   _cardTitle->setText(store ? t->couldNotSetUpAccount() : t->noConnectionTitle());
   _cardText->setVisible(!store);
   _cardIcon->setPixmap(
       ui::icon(store ? ui::Icon::Warning : ui::Icon::CloudOff, ui::Theme::scheme()[ui::ColorRole::OnSurfaceVariant])
           .pixmap(24, 24));
-  _retryButton->setVisible(!_busy);
-  _retryRing->setVisible(_busy);
+  _retryButton->setVisible(!_state.busy);
+  _retryRing->setVisible(_state.busy);
 }
 
 QCoro::Task<> SignInGateScreen::_retry() {
   QPointer self = this;
-  _busy = true;
+  _state.busy = true;
   _refresh();
   const auto done = qScopeGuard([self] {
     if (!mounted(self)) return;
-    self->_busy = false;
+    self->_state.busy = false;
     self->_refresh();
   });
   co_await _onRetry();

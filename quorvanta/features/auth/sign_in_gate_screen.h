@@ -29,19 +29,16 @@ class SignInGateScreen : public QWidget {
 
   SignInGateScreen(std::function<void()> onSignedIn, std::function<QCoro::Task<>()> onRetry, bool offline,
                    QWidget* parent = nullptr);
-  bool busy() const { return _busy; }
-  bool offline() const { return _problem != Problem::None; }
-  Problem problem() const { return _problem; }
   // The outcome of a new decision; the form and what was typed into it stay as they are.
   void setProblem(Problem problem);
-  SignInMethods* form() const { return _form; }
-  QCoro::Task<> _retry();
 
  private:
+  friend class SignInGateScreenTestPeer;
+
+  QCoro::Task<> _retry();
   void _refresh();
+
   std::function<QCoro::Task<>()> _onRetry;
-  Problem _problem;
-  bool _busy = false;
   SignInMethods* _form;
   ui::Card* _offlineCard;
   QWidget* _cardGap;
@@ -50,4 +47,10 @@ class SignInGateScreen : public QWidget {
   QLabel* _cardText;
   ui::Button* _retryButton;
   ui::ProgressRing* _retryRing;
+
+  struct State {
+    Problem problem;
+    bool busy = false;  // Retry is deciding again
+  };
+  State _state;
 };

@@ -83,7 +83,7 @@ SignInMethods::SignInMethods(std::function<void()> onSignedIn, QWidget* parent)
   _email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText |
                                           Qt::ImhNoAutoUppercase);
   connect(_email, &ui::TextField::submitted, this, [this] {
-    if (!_busy) spawn(_sendCode());
+    if (!_state.busy) spawn(_sendCode());
   });
   _sendButton = new ui::Button(t->emailMeACode(), ui::Button::Variant::Filled);
   _sendButton->setAccent(true);
@@ -105,7 +105,7 @@ SignInMethods::SignInMethods(std::function<void()> onSignedIn, QWidget* parent)
   _code->setMaxLength(6);
   _code->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
   connect(_code, &ui::TextField::submitted, this, [this] {
-    if (!_busy) spawn(_verifyCode());
+    if (!_state.busy) spawn(_verifyCode());
   });
   _verifyButton = new ui::Button(t->verifyAndSignIn(), ui::Button::Variant::Filled);
   _verifyButton->setAccent(true);
@@ -126,25 +126,27 @@ SignInMethods::SignInMethods(std::function<void()> onSignedIn, QWidget* parent)
   _refresh();
 }
 
+ui::TextField* SignInMethods::emailField() const { return _email; }
+
 QString SignInMethods::_address() const { return _email->text().trimmed().toLower(); }
 
 void SignInMethods::_refresh() {
   auto t = l10n(this);
-  _steps->setCurrentIndex(_codeSent ? 1 : 0);
+  _steps->setCurrentIndex(_state.codeSent ? 1 : 0);
   // Each step is as tall as its own content.
   for (int i = 0; i < _steps->count(); ++i)
     _steps->widget(i)->setSizePolicy(QSizePolicy::Preferred,
                                      i == _steps->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
   _steps->adjustSize();
-  if (_codeSent) _emailedLine->setText(t->weEmailedCode(isolate(_address())));
+  if (_state.codeSent) _emailedLine->setText(t->weEmailedCode(isolate(_address())));
   for (QWidget* w : {static_cast<QWidget*>(_googleButton), static_cast<QWidget*>(_sendButton),
                      static_cast<QWidget*>(_verifyButton), static_cast<QWidget*>(_otherEmailButton)})
-    w->setEnabled(!_busy);
-  _ring->setVisible(_busy);
+    w->setEnabled(!_state.busy);
+  _ring->setVisible(_state.busy);
 }
 
 void SignInMethods::_setBusy(bool busy) {
-  _busy = busy;
+  _state.busy = busy;
   _refresh();
 }
 
@@ -166,10 +168,10 @@ QCoro::Task<> SignInMethods::_sendCode() {
   if (failure) {
     _fail(*failure);
   } else {
-    _codeSent = true;
+    _state.codeSent = true;
   }
   _setBusy(false);
-  if (_codeSent && !failure) _code->lineEdit()->setFocus();
+  if (_state.codeSent && !failure) _code->lineEdit()->setFocus();
 }
 
 QCoro::Task<> SignInMethods::_verifyCode() {
@@ -219,7 +221,7 @@ void SignInMethods::_reportSignInFailure(const QString& code, const QString& err
 
 void SignInMethods::_useDifferentEmail() {
   _code->setText(QString());
-  _codeSent = false;
+  _state.codeSent = false;
   _refresh();
   _email->lineEdit()->setFocus();
 }

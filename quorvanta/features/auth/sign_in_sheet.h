@@ -25,17 +25,16 @@ class SignInMethods : public QWidget {
  public:
   explicit SignInMethods(std::function<void()> onSignedIn, QWidget* parent = nullptr);
 
-  bool busy() const { return _busy; }
-  bool codeSent() const { return _codeSent; }
-  ui::TextField* emailField() const { return _email; }
-  ui::TextField* codeField() const { return _code; }
+  // The address field, where the form takes the focus first.
+  ui::TextField* emailField() const;
+
+ private:
+  friend class SignInMethodsTestPeer;
 
   QCoro::Task<> _sendCode();
   QCoro::Task<> _verifyCode();
   QCoro::Task<> _google();
   void _useDifferentEmail();
-
- private:
   QString _address() const;
   void _fail(const QString& message);
   void _reportSignInFailure(const QString& code, const QString& errorText);
@@ -43,8 +42,6 @@ class SignInMethods : public QWidget {
   void _refresh();
 
   std::function<void()> _onSignedIn;
-  bool _busy = false;
-  bool _codeSent = false;
 
   ui::Button* _googleButton;
   QStackedWidget* _steps;
@@ -55,6 +52,12 @@ class SignInMethods : public QWidget {
   ui::Button* _verifyButton;
   ui::Button* _otherEmailButton;
   ui::ProgressRing* _ring;
+
+  struct State {
+    bool busy = false;      // a request is under way: the buttons wait
+    bool codeSent = false;  // the code step shows
+  };
+  State _state;
 };
 
 // Opens the sign-in sheet over `anchor`'s window; true only when the user signed in. `reason`,

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -15,12 +14,13 @@
 #include <memory>
 
 #include "api/api.h"
+#include "api/models/desktop_latest.h"
 #include "core/async.h"
 #include "platform/running_processes.h"
 #include "platform/url_launcher.h"
 #include "store/pref_keys.h"
-#include "ui/on_view.h"
 #include "ui/kit.h"
+#include "ui/on_view.h"
 
 namespace {
 
@@ -128,16 +128,16 @@ QCoro::Task<std::optional<DesktopRelease>> checkForUpdate() {
     co_return std::nullopt;
   const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
   if (!document.isObject()) co_return std::nullopt;
-  const QJsonObject answer = document.object();
-  const QJsonValue version = answer.value(QStringLiteral("version"));
-  if (!version.isUndefined() && !version.isString()) co_return std::nullopt;
-  if (!isNewerVersion(version.toString())) co_return std::nullopt;
-  const QJsonValue windows = answer.value(QStringLiteral("windows"));
-  if (!windows.isObject()) co_return std::nullopt;
-  const QJsonValue url = windows.toObject().value(QStringLiteral("url"));
+  std::optional<DesktopLatest> latest;
+  try {
+    latest = DesktopLatest::fromJson(document.object());
+  } catch (const JsonTypeError&) {
+    // A version of another kind offers nothing.
+  }
+  if (!latest || !isNewerVersion(latest->version)) co_return std::nullopt;
   // The answer comes without an account: only an https address is offered for download.
-  if (!url.isString() || !isDownloadAddress(url.toString())) co_return std::nullopt;
-  co_return DesktopRelease{version.toString(), url.toString()};
+  if (!latest->windowsUrl || !isDownloadAddress(*latest->windowsUrl)) co_return std::nullopt;
+  co_return DesktopRelease{latest->version, *latest->windowsUrl};
 }
 
 std::optional<QString> meetingAppIn(const QStringList& names) {
@@ -185,7 +185,7 @@ DesktopBanner::DesktopBanner(std::function<void()> onRecord, std::chrono::millis
   row->addWidget(_close);
   connect(_action, &ui::Button::clicked, this, &DesktopBanner::_act);
   connect(_close, &ui::IconButton::clicked, this, [this] {
-    if (_release)
+    if (_state.release)
       _dismissUpdate();
     else
       _dismissApp();
@@ -201,8 +201,8 @@ DesktopBanner::DesktopBanner(std::function<void()> onRecord, std::chrono::millis
     if (!_onView->isOnView()) {
       _pollTimer->stop();
     } else if (!_pollTimer->isActive()) {
-      if (_everShown) spawn(_poll());
-      _everShown = true;
+      if (_state.everShown) spawn(_poll());
+      _state.everShown = true;
       _pollTimer->start();
     }
   });
@@ -213,7 +213,7 @@ QCoro::Task<> DesktopBanner::_checkUpdate() {
   const std::optional<DesktopRelease> found = co_await checkForUpdate();
   if (!found || !mounted(self)) co_return;
   if (prefs::desktopUpdateDismissed.get() == found->version) co_return;
-  _release = found;
+  _state.release = found;
   refresh();
 }
 
@@ -222,29 +222,29 @@ QCoro::Task<> DesktopBanner::_poll() {
   const QStringList names = co_await runningProcesses();
   if (!mounted(self)) co_return;
   const std::optional<QString> found = meetingAppIn(names);
-  if (!found) _dismissedApp.reset();
-  if (found == _app) co_return;
-  _app = found;
+  if (!found) _state.dismissedApp.reset();
+  if (found == _state.app) co_return;
+  _state.app = found;
   refresh();
 }
 
 void DesktopBanner::_dismissUpdate() {
-  if (!_release) return;
-  const QString version = _release->version;
-  _release.reset();
+  if (!_state.release) return;
+  const QString version = _state.release->version;
+  _state.release.reset();
   refresh();
   prefs::desktopUpdateDismissed.set(version);
   Prefs::sync();
 }
 
 void DesktopBanner::_dismissApp() {
-  _dismissedApp = _app;
+  _state.dismissedApp = _state.app;
   refresh();
 }
 
 void DesktopBanner::_act() {
-  if (_release) {
-    spawn([](QUrl url) -> QCoro::Task<> { co_await launchUrl(url); }(QUrl(_release->url)));
+  if (_state.release) {
+    spawn([](QUrl url) -> QCoro::Task<> { co_await launchUrl(url); }(QUrl(_state.release->url)));
   } else if (_onRecord) {
     _onRecord();
   }
@@ -252,17 +252,17 @@ void DesktopBanner::_act() {
 
 void DesktopBanner::refresh() {
   auto* icon = static_cast<BannerIcon*>(_icon);
-  if (_release) {
+  if (_state.release) {
     icon->setIcon(ui::Icon::SystemUpdate);
-    _text->setText(QStringLiteral("Quorvanta ") + _release->version + QStringLiteral(" is available."));
+    _text->setText(QStringLiteral("Quorvanta ") + _state.release->version + QStringLiteral(" is available."));
     _action->setText(QStringLiteral("Download"));
     _action->setVariant(ui::Button::Variant::Text);
     _band->setVisible(true);
-  } else if (!_app || _app == _dismissedApp) {
+  } else if (!_state.app || _state.app == _state.dismissedApp) {
     _band->setVisible(false);
   } else {
     icon->setIcon(ui::Icon::Videocam);
-    _text->setText(*_app + QStringLiteral(" is open. Record this meeting?"));
+    _text->setText(*_state.app + QStringLiteral(" is open. Record this meeting?"));
     _action->setText(QStringLiteral("Record"));
     // Filled: a tonal button would take the band's own colour.
     _action->setVariant(ui::Button::Variant::Filled);

@@ -45,6 +45,8 @@ std::optional<QString> meetingAppIn(const QStringList& names);
 
 class DesktopBanner : public QWidget {
   Q_OBJECT
+  friend class DesktopBannerTestPeer;
+
  public:
   static constexpr std::chrono::milliseconds kPollEvery{20000};
 
@@ -53,32 +55,28 @@ class DesktopBanner : public QWidget {
   explicit DesktopBanner(std::function<void()> onRecord, std::chrono::milliseconds pollEvery = kPollEvery,
                          QWidget* parent = nullptr);
 
-  const std::optional<DesktopRelease>& release() const { return _release; }
-  const std::optional<QString>& app() const { return _app; }
-  QTimer* pollTimer() const { return _pollTimer; }
-  // Whether a strip shows (else the banner takes no space).
-  bool showing() const { return !_band->isHidden(); }
-  // The strip's controls (tests).
-  QLabel* textLabel() const { return _text; }
-  ui::Button* actionButton() const { return _action; }
-  ui::IconButton* closeButton() const { return _close; }
+ private:
+  struct State {
+    std::optional<DesktopRelease> release;
+    std::optional<QString> app;
+    std::optional<QString> dismissedApp;  // memory only
+    bool everShown = false;               // the first showing follows the check at start
+  };
 
+ private:
   QCoro::Task<> _checkUpdate();
   QCoro::Task<> _poll();
   void _dismissUpdate();
   void _dismissApp();
+  void _act();
+  // Whether a strip shows (else the banner takes no space).
+  bool _showing() const { return !_band->isHidden(); }
   void refresh();
 
- private:
-  void _act();
-
+  State _state;
   std::function<void()> _onRecord;
-  std::optional<DesktopRelease> _release;
-  std::optional<QString> _app;
-  std::optional<QString> _dismissedApp;  // memory only
   QTimer* _pollTimer;  // runs while the strip is on view
   ui::OnView* _onView;
-  bool _everShown = false;  // the first showing follows the check at start
 
   QWidget* _band;
   QWidget* _icon;

@@ -25,7 +25,7 @@ QCoro::Task<> renameFolder(QPointer<HomeScreen> home, Folder folder) {
   }
   if (!mounted(home)) co_return;
   if (!renamed) ui::showMessage(home, t->couldNotRenameFolder());
-  co_await home->_load(true);
+  co_await home->load(true);
 }
 
 QCoro::Task<> deleteFolder(QPointer<HomeScreen> home, Folder folder) {
@@ -43,7 +43,7 @@ QCoro::Task<> deleteFolder(QPointer<HomeScreen> home, Folder folder) {
     filter.folderId.reset();
     home->setFilter(filter);
   }
-  co_await home->_load(true);
+  co_await home->load(true);
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ QCoro::Task<> newFolder(HomeScreen* screen) {
     ui::showMessage(home, l10n(home)->couldNotCreateFolder());
     co_return;
   }
-  home->_setFolders(foldersWith(home->state().folders, *created));
+  home->setFolders(foldersWith(home->state().folders, *created));
   ListFilter filter = home->state().filter;
   filter.folderId = created->id;
   home->setFilter(filter);

@@ -9,7 +9,6 @@
 
 #include <array>
 
-#include "features/home/meeting_list_model.h"
 #include "features/home/meeting_list_view.h"
 #include "l10n/l10n.h"
 #include "ui/accessibility.h"
@@ -113,11 +112,11 @@ quint32 stableHash(const QString& text) {
 
 QColor tipColor(const QString& tipId) { return QColor::fromRgba(kTipColors[stableHash(tipId) % kTipColors.size()]); }
 
-TipCard::TipCard(const QJsonObject& tip, std::function<void()> onOpen, std::function<void()> onNext, QWidget* parent)
+TipCard::TipCard(const HomeTip& tip, std::function<void()> onOpen, std::function<void()> onNext, QWidget* parent)
     : QWidget(parent), _onNext(std::move(onNext)) {
   auto t = l10n(this);
-  const QColor color = tipColor(idText(tip.value(QStringLiteral("id"))));
-  const QString text = tip.value(QStringLiteral("text")).toString();
+  const QColor color = tipColor(tip.id);
+  const QString& text = tip.text;
   setAccessibleName(text);
   _card = placeCard(this);
   _card->setColor(ui::withAlpha(color, kTipBackground));

@@ -2,11 +2,12 @@
 // The two cards that can head the home list: the sign-in card and the tip card.
 
 #include <QColor>
-#include <QJsonObject>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+
+#include "api/models/home_tip.h"
 
 namespace ui {
 class Card;
@@ -22,14 +23,13 @@ QColor tipColor(const QString& tipId);
 // button. Swiping it sideways also closes it.
 class TipCard : public QWidget {
   Q_OBJECT
+  friend class HomeCardsTestPeer;
+
  public:
   static constexpr int kSwipeDistance = 80;  // pixels
 
   // `onOpen` is null when the tip has no route.
-  TipCard(const QJsonObject& tip, std::function<void()> onOpen, std::function<void()> onNext,
-          QWidget* parent = nullptr);
-  ui::Card* card() const { return _card; }
-  ui::IconButton* closeButton() const { return _close; }
+  TipCard(const HomeTip& tip, std::function<void()> onOpen, std::function<void()> onNext, QWidget* parent = nullptr);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,10 +45,10 @@ class TipCard : public QWidget {
 // The card that asks an anonymous account with meetings to sign in.
 class SignInCard : public QWidget {
   Q_OBJECT
+  friend class HomeCardsTestPeer;
+
  public:
   SignInCard(std::function<void()> onOpen, std::function<void()> onDismiss, QWidget* parent = nullptr);
-  ui::Card* card() const { return _card; }
-  ui::IconButton* closeButton() const { return _close; }
 
  private:
   ui::Card* _card;

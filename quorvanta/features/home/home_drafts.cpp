@@ -199,7 +199,7 @@ QCoro::Task<> retryDraft(HomeScreen* screen, QString mainFile, bool automatic) {
     throw std::runtime_error("the delivered recording could not be deleted");
   for (const QString& file : filesOf(mainFile, parts).mid(1)) QFile::remove(file);
   spawn(prepareNotifications());
-  if (self) co_await self->_load(true);
+  if (self) co_await self->load(true);
 }
 
 QCoro::Task<> autoRetryDrafts(HomeScreen* screen, QStringList drafts) {
@@ -235,5 +235,5 @@ QCoro::Task<> deleteDraft(HomeScreen* screen, QString mainFile) {
   state.drafts.removeAll(mainFile);
   state.draftRefusals.remove(mainFile);
   self->refresh();
-  co_await self->_load(true);
+  co_await self->load(true);
 }

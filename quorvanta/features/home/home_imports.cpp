@@ -10,7 +10,7 @@
 #include "core/audio_length.h"
 #include "features/home/home_links.h"
 #include "features/home/home_screen.h"
-#include "features/meeting/detail_screen.h"
+#include "features/meeting/detail/detail_screen.h"
 #include "features/recording/processing_options_sheet.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
@@ -149,7 +149,7 @@ QCoro::Task<> importPaths(HomeScreen* screen, QStringList paths) {
   }
   hideMessage(window);
   if (!self) co_return;
-  co_await self->_load(true);
+  co_await self->load(true);
   if (!self) co_return;
 
   if (n == 1) {

@@ -13,7 +13,7 @@
 #include "core/async.h"
 #include "engine/method_channel.h"
 #include "features/home/home_screen.h"
-#include "features/meeting/detail_screen.h"
+#include "features/meeting/detail/detail_screen.h"
 #include "features/recording/recording_screen.h"
 #include "features/self/self_screen.h"
 #include "features/tasks/tasks_screen.h"
@@ -40,7 +40,7 @@ QCoro::Task<> recordFromLink(HomeScreen* screen, bool selfMode) {
   // A recorder that runs is only brought forward; closing the pages above would end it.
   if (!RecordingScreen::active()) closePagesAbove(screen);
   co_await recordFromHome(navigator, selfMode);
-  if (self) co_await self->_load(true);
+  if (self) co_await self->load(true);
 }
 
 // The dialog's text: the quoted title, then the length when the preview gives one.
@@ -67,7 +67,7 @@ QCoro::Task<> addSharedMeeting(HomeScreen* screen, QString token) {
     if (!self || add != true) co_return;
     const QString id = co_await Api::instance().importShare(token);
     if (!self) co_return;
-    co_await self->_load(true);
+    co_await self->load(true);
     if (!self) co_return;
     if (Navigator* navigator = Navigator::of(self)) co_await openDetailScreen(navigator, id);
   } catch (const ApiException& e) { failure = e.message; } catch (const std::exception& e) {
@@ -92,8 +92,8 @@ QCoro::Task<> setShortcuts(HomeScreen* screen) {
   co_await invokeMethod(kShortcutChannel, "setShortcutItems", engine::EncodableValue(std::move(items)));
 }
 
-std::function<void(QJsonObject)>& pushHandler() {
-  static std::function<void(QJsonObject)> handler;
+std::function<void(RoutePayload)>& pushHandler() {
+  static std::function<void(RoutePayload)> handler;
   return handler;
 }
 
@@ -140,15 +140,14 @@ QCoro::Task<> drainQueuedLinks(HomeScreen* screen) {
   }
 }
 
-QCoro::Task<> routePush(HomeScreen* screen, QJsonObject payload) {
+QCoro::Task<> routePush(HomeScreen* screen, RoutePayload payload) {
   QPointer<HomeScreen> self = screen;
   if (!self) co_return;
-  const QString route = payload.value(QStringLiteral("route")).toString();
-  const QString meetingId = payload.value(QStringLiteral("meeting_id")).toString();
-  const QString campaign = payload.value(QStringLiteral("campaign")).toString();
-  if (!campaign.isEmpty()) Api::instance().campaignTap(campaign);
+  const QString& route = payload.route;
+  const QString& meetingId = payload.meetingId;
+  if (!payload.campaign.isEmpty()) Api::instance().campaignTap(payload.campaign);
   if (route == QLatin1String("record")) {
-    co_await self->_record();
+    co_await self->record();
     co_return;
   }
   Navigator* navigator = Navigator::of(self);
@@ -161,7 +160,7 @@ QCoro::Task<> routePush(HomeScreen* screen, QJsonObject payload) {
     co_await openSelfScreen(navigator);
   else
     co_return;
-  if (self) co_await self->_load(true);
+  if (self) co_await self->load(true);
 }
 
 QCoro::Task<> initQuickActions(HomeScreen* screen) {
@@ -172,8 +171,8 @@ QCoro::Task<> initQuickActions(HomeScreen* screen) {
         [self, channel](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
           const auto* type = std::get_if<std::string>(&call.arguments);
           if (self && call.method == "launch" && type) {
-            if (*type == "record_meeting") spawn(self->_record());
-            if (*type == "talk_to_self") spawn(self->_recordSelf());
+            if (*type == "record_meeting") spawn(self->record());
+            if (*type == "talk_to_self") spawn(self->recordSelf());
           }
           result->Success();
         });
@@ -190,5 +189,5 @@ void closePagesAbove(HomeScreen* screen) {
     while (navigator->depth() > 1 && navigator->pop()) {}
 }
 
-void Push::initTaps(std::function<void(QJsonObject)> handler) { pushHandler() = std::move(handler); }
-const std::function<void(QJsonObject)>& Push::tapHandler() { return pushHandler(); }
+void Push::initTaps(std::function<void(RoutePayload)> handler) { pushHandler() = std::move(handler); }
+const std::function<void(RoutePayload)>& Push::tapHandler() { return pushHandler(); }

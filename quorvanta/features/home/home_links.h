@@ -5,7 +5,6 @@
 // launcher shortcuts have no native side; their wiring is kept so that a platform that has them
 // only needs the native part.
 
-#include <QJsonObject>
 #include <QString>
 
 #include <functional>
@@ -30,12 +29,20 @@ struct DeepLinkRequest {
 // A share token is letters, digits, "_" and "-" only; anything else never reaches the service.
 DeepLinkRequest parseDeepLink(const QString& link);
 
+// What a tip card or a notification tap asks the home screen to open.
+struct RoutePayload {
+  QString route;      // "record", "tasks" or "self"; anything else opens nothing
+  QString meetingId;  // a meeting to open instead of the route's screen (not for "record")
+  QString campaign;   // reported to the service as tapped, whatever else the payload asks
+  bool operator==(const RoutePayload&) const = default;
+};
+
 // Handles one link; never fails.
 QCoro::Task<> onLink(HomeScreen* screen, QString link);
 // Handles the links that came while the sign-in gate showed, one after another.
 QCoro::Task<> drainQueuedLinks(HomeScreen* screen);
-// Opens what a notification or tip names: {"route", "meeting_id", "campaign"}.
-QCoro::Task<> routePush(HomeScreen* screen, QJsonObject payload);
+// Opens what a notification or tip names.
+QCoro::Task<> routePush(HomeScreen* screen, RoutePayload payload);
 // Closes every page above the home screen.
 void closePagesAbove(HomeScreen* screen);
 // Registers the launcher shortcuts ("record_meeting", "talk_to_self") and their handler.
@@ -44,6 +51,6 @@ QCoro::Task<> initQuickActions(HomeScreen* screen);
 // Tapped push messages: the handler is kept; nothing delivers taps on this platform.
 class Push {
  public:
-  static void initTaps(std::function<void(QJsonObject)> handler);
-  static const std::function<void(QJsonObject)>& tapHandler();
+  static void initTaps(std::function<void(RoutePayload)> handler);
+  static const std::function<void(RoutePayload)>& tapHandler();
 };

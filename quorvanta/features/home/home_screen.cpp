@@ -13,10 +13,11 @@
 #include "engine/method_channel.h"
 #include "features/auth/sign_in_sheet.h"
 #include "features/home/home_drafts.h"
+#include "features/home/home_links.h"
 #include "features/home/home_services.h"
-#include "features/meeting/ask_screen.h"
-#include "features/meeting/detail_screen.h"
-#include "features/meeting/local_detail_screen.h"
+#include "features/meeting/ask/ask_screen.h"
+#include "features/meeting/detail/detail_screen.h"
+#include "features/meeting/detail/local_detail_screen.h"
 #include "features/people/people_screen.h"
 #include "features/recording/recording_screen.h"
 #include "features/self/self_screen.h"
@@ -72,13 +73,10 @@ QCoro::Task<Caught<T>> caught(QCoro::Task<T> task) {
   co_return out;
 }
 
-bool absent(const QJsonValue& v) { return v.isUndefined() || v.isNull(); }
-
-bool anyProcessing(const std::optional<QList<QJsonObject>>& meetings) {
+bool anyProcessing(const std::optional<QList<MeetingSummary>>& meetings) {
   if (!meetings) return false;
-  return std::any_of(meetings->begin(), meetings->end(), [](const QJsonObject& m) {
-    return m.value(QStringLiteral("status")).toString() == QLatin1String("processing");
-  });
+  return std::any_of(meetings->begin(), meetings->end(),
+                     [](const MeetingSummary& m) { return m.status == QLatin1String("processing"); });
 }
 
 QCoro::Task<> sendPreferredLanguage(QString language) {
@@ -98,15 +96,14 @@ void setHomeTickSource(TickSource source) { g_tickSource = std::move(source); }
 void setHomeRetryBackoff(std::optional<Backoff> backoff) { g_retryBackoff = backoff; }
 
 struct HomeScreen::LoadAnswer {
-  QList<MeetingSummary> summaries;  // the list as read
-  QList<QJsonObject> meetings;      // the same entries as sent, as the list keeps them
+  QList<MeetingSummary> meetings;
   QStringList drafts;
   QMap<QString, QString> draftRefusals;
   QList<Folder> folders;
   std::optional<AccountProfile> account;
-  QList<QJsonObject> localMeetings;
-  std::optional<QJsonObject> apiTip;
-  QList<QJsonObject> tips;
+  QList<MeetingSummary> localMeetings;
+  std::optional<HomeTip> apiTip;
+  QList<HomeTip> tips;
   qint64 tipSkip = 0;
   bool showTasks = true;
   bool showSignInNudge = false;
@@ -114,8 +111,8 @@ struct HomeScreen::LoadAnswer {
 
 // ---- start and end -------------------------------------------------------------------------
 
-HomeScreen::HomeScreen(QStringList pendingLinks, QWidget* parent)
-    : QWidget(parent), _pendingLinks(std::move(pendingLinks)) {
+HomeScreen::HomeScreen(QStringList pendingLinks, QWidget* parent) : QWidget(parent) {
+  _state.pendingLinks = std::move(pendingLinks);
   _build();
   refresh();
 
@@ -123,17 +120,17 @@ HomeScreen::HomeScreen(QStringList pendingLinks, QWidget* parent)
   connect(qApp, &QGuiApplication::applicationStateChanged, this, &HomeScreen::didChangeAppLifecycleState);
   // The cards take their colours when they are made: a new theme makes them anew.
   connect(ui::Theme::instance(), &ui::Theme::changed, this, [this] {
-    _cardKeys.clear();
+    _state.cardKeys.clear();
     refresh();
   });
   // 2. The cached list, once the constructor has returned.
   QMetaObject::invokeMethod(this, &HomeScreen::_showCachedList, Qt::QueuedConnection);
   // 3. The first load.
-  spawn(_load());
+  spawn(load());
   // 4. The reload while meetings are processed.
   const TickSource source = g_tickSource ? g_tickSource : TickSource(realTick);
   _refreshTimer = source(kRefreshEvery, [self = QPointer(this)] {
-    if (self && anyProcessing(self->_s.meetings)) spawn(self->_load(true));
+    if (self && anyProcessing(self->_state.meetings)) spawn(self->load(true));
   });
   _onView = new ui::OnView(this, [this] { _manageRefresh(); });
   // The reload after a failed load.
@@ -144,7 +141,7 @@ HomeScreen::HomeScreen(QStringList pendingLinks, QWidget* parent)
   _linkSubscription = connect(DeepLinks::instance(), &DeepLinks::linkReceived, this,
                               [this](const QString& link) { homeServices().onLink(this, link); });
   // 6. The link that started the program, or the links that came while the gate showed.
-  if (_pendingLinks.isEmpty()) {
+  if (_state.pendingLinks.isEmpty()) {
     spawn([](QPointer<HomeScreen> self) -> QCoro::Task<> {
       const std::optional<QString> link = co_await DeepLinks::instance()->initialLink();
       if (!mounted(self) || !link) co_return;
@@ -164,6 +161,10 @@ HomeScreen::HomeScreen(QStringList pendingLinks, QWidget* parent)
   QTimer::singleShot(0, this, &HomeScreen::_afterFirstFrame);
 }
 
+const QStringList& HomeScreen::pendingLinks() const { return _state.pendingLinks; }
+const HomeScreenState& HomeScreen::state() const { return _state; }
+HomeScreenState& HomeScreen::mutableState() { return _state; }
+
 HomeScreen::~HomeScreen() {
   _refreshTimer.reset();
   disconnect(_linkSubscription);
@@ -172,16 +173,16 @@ HomeScreen::~HomeScreen() {
 
 void HomeScreen::_afterFirstFrame() {
   // The strip (its update check and program list) waits for the first frame.
-  _bannerDue = true;
+  _state.bannerDue = true;
   _syncBanner();
   HomeServices& services = homeServices();
-  if (!_pendingLinks.isEmpty()) services.drainQueuedLinks(this);
+  if (!_state.pendingLinks.isEmpty()) services.drainQueuedLinks(this);
   spawn(services.onSharedFiles(this));
   services.initPushTaps(this);
   spawn([](QPointer<HomeScreen> self) -> QCoro::Task<> {
     const std::optional<QString> payload = co_await homeServices().notifierLaunchPayload();
     if (!mounted(self) || !payload || payload->isEmpty()) co_return;
-    homeServices().routePush(self, QJsonObject{{QStringLiteral("route"), *payload}});
+    homeServices().routePush(self, RoutePayload{.route = *payload});
   }(this));
   spawn(services.resumePendingImports(this));
   spawn(services.reportOrphanedRecording(this));
@@ -189,16 +190,16 @@ void HomeScreen::_afterFirstFrame() {
 }
 
 void HomeScreen::didChangeAppLifecycleState(Qt::ApplicationState state) {
-  if (state == Qt::ApplicationActive) spawn(_load(true));
+  if (state == Qt::ApplicationActive) spawn(load(true));
 }
 
 // ---- loading -------------------------------------------------------------------------------
 
-QCoro::Task<> HomeScreen::_load(bool silent) {
+QCoro::Task<> HomeScreen::load(bool silent) {
   QPointer self = this;
-  const quint64 number = ++_loadsStarted;
+  const quint64 number = ++_state.loadsStarted;
   if (!silent) {
-    _s.loadError.reset();
+    _state.loadError.reset();
     refresh();
   }
   LoadAnswer answer;
@@ -214,24 +215,23 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
 
     Caught<QList<MeetingSummary>> meetings = co_await std::move(meetingsTask);
     // The list's tips belong to this answer: read them before another list can replace them.
-    answer.apiTip = Api::instance().tip;
-    answer.tips = Api::instance().tips;
+    if (const std::optional<QJsonObject>& tip = Api::instance().tip) answer.apiTip = HomeTip::fromJson(*tip);
+    for (const QJsonObject& tip : Api::instance().tips) answer.tips << HomeTip::fromJson(tip);
     Caught<QStringList> drafts = co_await std::move(draftsTask);
     Caught<QList<Folder>> folders = co_await std::move(foldersTask);
     Caught<AccountProfile> account = co_await std::move(accountTask);
     if (!mounted(self)) co_return;
     if (meetings.error) std::rethrow_exception(meetings.error);
     if (drafts.error) std::rethrow_exception(drafts.error);
-    answer.summaries = *meetings.value;
-    for (const MeetingSummary& meeting : answer.summaries) answer.meetings << meeting.raw;
+    answer.meetings = *meetings.value;
     answer.drafts = *drafts.value;
     answer.draftRefusals = draftRefusals(answer.drafts);
-    answer.folders = folders.value.value_or(_s.folders);
+    answer.folders = folders.value.value_or(_state.folders);
     answer.account = account.value;
-    answer.localMeetings = co_await LocalStore::instance().listAsync();
+    answer.localMeetings = localSummaries(co_await LocalStore::instance().listAsync());
     if (!mounted(self)) co_return;
 
-    if (number < _appliedLoad) co_return;  // a newer answer shows already
+    if (number < _state.appliedLoad) co_return;  // a newer answer shows already
     _startPrompts(answer.account, answer.meetings.isEmpty() && answer.drafts.isEmpty());
 
     answer.showTasks = prefs::showTasks.get();
@@ -243,15 +243,15 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
   } catch (const CredentialStoreError&) { failed = true; }
 
   if (failed) {
-    if (!mounted(self) || number < _appliedLoad) co_return;  // a newer answer shows already
+    if (!mounted(self) || number < _state.appliedLoad) co_return;  // a newer answer shows already
     co_await _applyLocalAfterFailure(number, !silent);
     co_return;
   }
   _apply(answer);
-  _appliedLoad = number;
-  _failedLoads = 0;
+  _state.appliedLoad = number;
+  _state.failedLoads = 0;
   _retryTimer->stop();
-  _retryWhenShown = false;
+  _state.retryWhenShown = false;
 
   HomeServices& services = homeServices();
   _writeHomeCache(answer.meetings, answer.folders);
@@ -259,7 +259,7 @@ QCoro::Task<> HomeScreen::_load(bool silent) {
   services.syncNudges(int(answer.meetings.size() + answer.drafts.size()));
   services.syncCalendarReminders();
   services.widgetPromoMaybeShow(this, int(answer.meetings.size()));
-  if (_s.localOnly) services.moveReadyMeetingsToPhone(this, answer.summaries);
+  if (_state.localOnly) services.moveReadyMeetingsToPhone(this, answer.meetings);
 }
 
 QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError) {
@@ -267,44 +267,44 @@ QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError
   // Listing the drafts and the local meetings skips what cannot be read.
   const std::optional<QStringList> drafts = co_await homeServices().pendingDrafts();
   if (!mounted(self)) co_return;
-  std::optional<QList<QJsonObject>> local;
-  if (drafts && number >= _appliedLoad) {
-    local = co_await LocalStore::instance().listAsync();
+  std::optional<QList<MeetingSummary>> local;
+  if (drafts && number >= _state.appliedLoad) {
+    local = localSummaries(co_await LocalStore::instance().listAsync());
     if (!mounted(self)) co_return;
   }
   // The error, the drafts and the local meetings show together.
-  if (showError && number >= _appliedLoad) _s.loadError = l10n(this)->couldNotReachServer();
-  if (drafts && number >= _appliedLoad) {
-    _s.drafts = *drafts;
-    _s.draftRefusals = draftRefusals(*drafts);
-    if (local) _s.localMeetings = std::move(*local);
+  if (showError && number >= _state.appliedLoad) _state.loadError = l10n(this)->couldNotReachServer();
+  if (drafts && number >= _state.appliedLoad) {
+    _state.drafts = *drafts;
+    _state.draftRefusals = draftRefusals(*drafts);
+    if (local) _state.localMeetings = std::move(*local);
   }
   refresh();
-  if (number > _appliedLoad) _scheduleRetry();
+  if (number > _state.appliedLoad) _scheduleRetry();
 }
 
 void HomeScreen::_scheduleRetry() {
-  if (_retryTimer->isActive() || _retryWhenShown) return;
+  if (_retryTimer->isActive() || _state.retryWhenShown) return;
   const auto [first, most] = g_retryBackoff.value_or(kRetryBackoff);
-  const int doublings = std::min(_failedLoads, 16);
-  ++_failedLoads;
+  const int doublings = std::min(_state.failedLoads, 16);
+  ++_state.failedLoads;
   _retryTimer->start(std::min(std::chrono::milliseconds(first.count() << doublings), most));
 }
 
 void HomeScreen::_retryNow() {
   // Nobody sees the list now: the reload waits until the screen shows again.
   if (!isVisible() || window()->isMinimized()) {
-    _retryWhenShown = true;
+    _state.retryWhenShown = true;
     return;
   }
-  spawn(_load(true));
+  spawn(load(true));
 }
 
 void HomeScreen::_manageRefresh() {
   // Only while a meeting is processing and someone can see the list.
   auto* timer = qobject_cast<QTimer*>(_refreshTimer.get());
   if (!timer || !_onView) return;
-  const bool wanted = anyProcessing(_s.meetings) && _onView->isOnView();
+  const bool wanted = anyProcessing(_state.meetings) && _onView->isOnView();
   if (wanted && !timer->isActive())
     timer->start();
   else if (!wanted && timer->isActive())
@@ -313,35 +313,35 @@ void HomeScreen::_manageRefresh() {
 
 void HomeScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!std::exchange(_retryWhenShown, false)) return;
-  spawn(_load(true));
+  if (!std::exchange(_state.retryWhenShown, false)) return;
+  spawn(load(true));
 }
 
 void HomeScreen::_apply(const LoadAnswer& answer) {
-  _s.meetings = answer.meetings;
-  _s.drafts = answer.drafts;
-  _s.draftRefusals = answer.draftRefusals;
-  _s.folders = answer.folders;
-  _s.localMeetings = answer.localMeetings;
-  if (answer.account) _s.localOnly = answer.account->localOnlyMeetings;
-  _s.tips = answer.tips;
-  _s.tipSkip = answer.tipSkip;
-  _s.tip = _tipAt(answer.tipSkip);
-  if (!_s.tip) _s.tip = answer.apiTip;
-  _s.loadedAt = QDateTime::currentDateTimeUtc();
-  _s.showTasks = answer.showTasks;
-  _s.showSignInNudge = answer.showSignInNudge;
+  _state.meetings = answer.meetings;
+  _state.drafts = answer.drafts;
+  _state.draftRefusals = answer.draftRefusals;
+  _state.folders = answer.folders;
+  _state.localMeetings = answer.localMeetings;
+  if (answer.account) _state.localOnly = answer.account->localOnlyMeetings;
+  _state.tips = answer.tips;
+  _state.tipSkip = answer.tipSkip;
+  _state.tip = _tipAt(answer.tipSkip);
+  if (!_state.tip) _state.tip = answer.apiTip;
+  _state.loadedAt = QDateTime::currentDateTimeUtc();
+  _state.showTasks = answer.showTasks;
+  _state.showSignInNudge = answer.showSignInNudge;
   refresh();
 }
 
 void HomeScreen::_startPrompts(const std::optional<AccountProfile>& account, bool firstRun) {
   const bool askLanguage = account && !account->preferredLanguage;
-  if (_promptsRunning || (!askLanguage && !firstRun && !account)) return;
+  if (_state.promptsRunning || (!askLanguage && !firstRun && !account)) return;
   // One chain of prompts at a time: overlapping loads never start a second one.
-  _promptsRunning = true;
+  _state.promptsRunning = true;
   spawn([](QPointer<HomeScreen> self, bool askLanguage) -> QCoro::Task<> {
     const auto done = qScopeGuard([&self] {
-      if (self) self->_promptsRunning = false;
+      if (self) self->_state.promptsRunning = false;
     });
     if (askLanguage) {
       const QString language = preferredLanguage();
@@ -369,7 +369,7 @@ QCoro::Task<> HomeScreen::_openRecorder(bool selfMode, bool reloadAlways) {
   Navigator* navigator = _navigator();
   if (!navigator) co_return;
   const bool withValue = co_await recordFromHome(navigator, selfMode);
-  if (mounted(self) && (withValue || reloadAlways)) co_await _load(true);
+  if (mounted(self) && (withValue || reloadAlways)) co_await load(true);
 }
 
 QCoro::Task<> HomeScreen::_push(std::function<QCoro::Task<>(Navigator*)> open, bool reload) {
@@ -377,11 +377,11 @@ QCoro::Task<> HomeScreen::_push(std::function<QCoro::Task<>(Navigator*)> open, b
   Navigator* navigator = _navigator();
   if (!navigator) co_return;
   co_await open(navigator);
-  if (reload && mounted(self)) co_await _load(true);
+  if (reload && mounted(self)) co_await load(true);
 }
 
-QCoro::Task<> HomeScreen::_record() { return _openRecorder(false, false); }
-QCoro::Task<> HomeScreen::_recordSelf() { return _openRecorder(true, false); }
+QCoro::Task<> HomeScreen::record() { return _openRecorder(false, false); }
+QCoro::Task<> HomeScreen::recordSelf() { return _openRecorder(true, false); }
 QCoro::Task<> HomeScreen::_recordFromBanner() { return _openRecorder(false, true); }
 QCoro::Task<> HomeScreen::_openSearch() { return _push(openSearchScreen, false); }
 QCoro::Task<> HomeScreen::_openAsk() { return _push(openAskScreen, false); }
@@ -403,11 +403,11 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
   Navigator* navigator = _navigator();
   if (row.kind == HomeRowKind::LocalMeeting) {
     if (!navigator) co_return;
-    co_await openLocalDetailScreen(navigator, row.entry);
+    co_await openLocalDetailScreen(navigator, row.meeting.raw);
     if (!mounted(self)) co_return;
-    QList<QJsonObject> local = co_await LocalStore::instance().listAsync();
+    const QList<QJsonObject> local = co_await LocalStore::instance().listAsync();
     if (!mounted(self)) co_return;
-    _s.localMeetings = std::move(local);
+    _state.localMeetings = localSummaries(local);
     refresh();
     co_return;
   }
@@ -416,11 +416,11 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
     co_return;
   }
   if (row.kind != HomeRowKind::Meeting) co_return;
-  if (!_s.selected.isEmpty()) {
-    _toggleSelected(row.id);
+  if (!_state.selected.isEmpty()) {
+    toggleSelected(row.id);
     co_return;
   }
-  if (row.entry.value(QStringLiteral("status")).toString() == QLatin1String("error")) {
+  if (row.meeting.status == QLatin1String("error")) {
     bool retried = true;
     try {
       co_await Api::instance().retryMeeting(row.id);
@@ -429,39 +429,38 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
     }
     if (!mounted(self)) co_return;
     if (!retried) ui::showMessage(this, l10n(this)->couldNotRetry());
-    co_await _load(true);
+    co_await load(true);
     co_return;
   }
   if (!navigator) co_return;
   co_await openDetailScreen(navigator, row.id);
-  if (mounted(self)) co_await _load(true);
+  if (mounted(self)) co_await load(true);
 }
 
 // ---- cards ---------------------------------------------------------------------------------
 
-std::optional<QJsonObject> HomeScreen::_tipAt(qint64 index) const {
-  const qint64 n = _s.tips.size();
+std::optional<HomeTip> HomeScreen::_tipAt(qint64 index) const {
+  const qint64 n = _state.tips.size();
   if (n == 0) return std::nullopt;
-  return _s.tips[((index % n) + n) % n];
+  return _state.tips[((index % n) + n) % n];
 }
 
 void HomeScreen::_nextTip() {
-  const qint64 next = _s.tipSkip + 1;
-  _s.tipSkip = next;
-  if (auto tip = _tipAt(next)) _s.tip = tip;
+  const qint64 next = _state.tipSkip + 1;
+  _state.tipSkip = next;
+  if (auto tip = _tipAt(next)) _state.tip = tip;
   refresh();
   prefs::tipSkip.set(next);
   Prefs::sync();
 }
 
 QCoro::Task<> HomeScreen::_openTip() {
-  if (!_s.tip) co_return;
-  const QString route = _s.tip->value(QStringLiteral("route")).toString();
-  if (!route.isEmpty()) homeServices().routePush(this, QJsonObject{{QStringLiteral("route"), route}});
+  if (!_state.tip) co_return;
+  if (!_state.tip->route.isEmpty()) homeServices().routePush(this, RoutePayload{.route = _state.tip->route});
 }
 
 void HomeScreen::_dismissSignInNudge() {
-  _s.showSignInNudge = false;
+  _state.showSignInNudge = false;
   refresh();
   prefs::signinNudgeDismissed.set(true);
   Prefs::sync();
@@ -473,39 +472,38 @@ QCoro::Task<> HomeScreen::_signInFromCard() {
   const bool signedIn = co_await showSignInSheet(this, reason);
   if (!mounted(self)) co_return;
   if (signedIn) _dismissSignInNudge();
-  co_await _load(true);
+  co_await load(true);
 }
 
 // ---- rows ----------------------------------------------------------------------------------
 
-QCoro::Task<> HomeScreen::_acceptFolderSuggestion(QJsonObject entry) {
+QCoro::Task<> HomeScreen::_acceptFolderSuggestion(MeetingSummary meeting) {
   QPointer self = this;
-  const QJsonValue suggested = entry.value(QStringLiteral("folder_suggested"));
-  if (absent(suggested) || !_s.meetings) co_return;
-  const QString id = idText(entry.value(QStringLiteral("id")));
-  for (QJsonObject& m : *_s.meetings) {
-    if (idText(m.value(QStringLiteral("id"))) != id) continue;
-    m.insert(QStringLiteral("folder_id"), suggested);
-    m.remove(QStringLiteral("folder_suggested"));
+  const std::optional<QString> suggested = meeting.folderSuggested;
+  if (!suggested || !_state.meetings) co_return;
+  const QString id = meeting.id;
+  for (MeetingSummary& m : *_state.meetings) {
+    if (m.id != id) continue;
+    m.folderId = suggested;
+    m.folderSuggested.reset();
   }
   refresh();
   bool moved = true;
   try {
-    const std::optional<QString> folderId = idText(suggested);
-    co_await Api::instance().moveMeeting(id, folderId);
+    co_await Api::instance().moveMeeting(id, suggested);
   } catch (const ApiException&) { moved = false; } catch (const JsonTypeError&) {
     moved = false;
   }
   if (moved || !mounted(self)) co_return;
   ui::showMessage(this, l10n(this)->couldNotFileIt());
-  co_await _load(true);
+  co_await load(true);
 }
 
-QCoro::Task<> HomeScreen::_dismissFolderSuggestion(QJsonObject entry) {
-  if (!_s.meetings) co_return;
-  const QString id = idText(entry.value(QStringLiteral("id")));
-  for (QJsonObject& m : *_s.meetings)
-    if (idText(m.value(QStringLiteral("id"))) == id) m.remove(QStringLiteral("folder_suggested"));
+QCoro::Task<> HomeScreen::_dismissFolderSuggestion(MeetingSummary meeting) {
+  if (!_state.meetings) co_return;
+  const QString id = meeting.id;
+  for (MeetingSummary& m : *_state.meetings)
+    if (m.id == id) m.folderSuggested.reset();
   refresh();
   try {
     co_await Api::instance().dismissFolderSuggestion(id);
@@ -514,42 +512,42 @@ QCoro::Task<> HomeScreen::_dismissFolderSuggestion(QJsonObject entry) {
   } catch (const JsonTypeError&) {}
 }
 
-void HomeScreen::_toggleSelected(const QString& id) {
-  if (_s.selected.remove(id)) {
-    _s.selectionOrder.removeAll(id);
+void HomeScreen::toggleSelected(const QString& id) {
+  if (_state.selected.remove(id)) {
+    _state.selectionOrder.removeAll(id);
   } else {
-    _s.selected.insert(id);
-    _s.selectionOrder.append(id);
+    _state.selected.insert(id);
+    _state.selectionOrder.append(id);
   }
   refresh();
 }
 
-void HomeScreen::_clearSelection() {
-  _s.selected.clear();
-  _s.selectionOrder.clear();
+void HomeScreen::clearSelection() {
+  _state.selected.clear();
+  _state.selectionOrder.clear();
   refresh();
 }
 
-void HomeScreen::_addToSelection(const QStringList& ids) {
+void HomeScreen::addToSelection(const QStringList& ids) {
   for (const QString& id : ids) {
-    if (_s.selected.contains(id)) continue;
-    _s.selected.insert(id);
-    _s.selectionOrder.append(id);
+    if (_state.selected.contains(id)) continue;
+    _state.selected.insert(id);
+    _state.selectionOrder.append(id);
   }
   refresh();
 }
 
-void HomeScreen::_setExporting(bool exporting) {
-  _s.exporting = exporting;
+void HomeScreen::setExporting(bool exporting) {
+  _state.exporting = exporting;
   refresh();
 }
 
-void HomeScreen::_setFolders(QList<Folder> folders) {
-  _s.folders = std::move(folders);
+void HomeScreen::setFolders(QList<Folder> folders) {
+  _state.folders = std::move(folders);
   refresh();
 }
 
 void HomeScreen::setFilter(ListFilter filter) {
-  _s.filter = std::move(filter);
+  _state.filter = std::move(filter);
   refresh();
 }

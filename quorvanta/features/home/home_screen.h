@@ -5,7 +5,6 @@
 // every other main screen.
 
 #include <QHash>
-#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -42,14 +41,15 @@ class ProgressRing;
 class RefreshArea;
 }  // namespace ui
 
-// The screen's state: what the list reads, and the rest of the screen's fields.
+// The screen's state that the list reads and the services working on the screen change (the
+// screen keeps its own bookkeeping beside it, privately).
 struct HomeScreenState : MeetingListState {
   bool localOnly = false;
   QSet<QString> movingIds;
   bool importing = false;
   std::optional<double> importProgress;
   bool showTasks = true;
-  QList<QJsonObject> tips;
+  QList<HomeTip> tips;
   qint64 tipSkip = 0;
   QStringList sharedQueue;
   QSet<QString> retriedDrafts;
@@ -74,36 +74,88 @@ void setCachedListShownHook(CachedListShownHook hook);
 
 class HomeScreen : public QWidget {
   Q_OBJECT
+  friend class HomeScreenTestPeer;
+
  public:
   static constexpr std::chrono::milliseconds kRefreshEvery{8000};
 
   explicit HomeScreen(QStringList pendingLinks, QWidget* parent = nullptr);
   ~HomeScreen() override;
 
-  const QStringList& pendingLinks() const { return _pendingLinks; }
-  const HomeScreenState& state() const { return _s; }
+  // The links that came while the sign-in gate showed.
+  const QStringList& pendingLinks() const;
   // The state for the services that work on this screen (drafts, imports, the local-only move);
   // they change it and then call refresh().
-  HomeScreenState& mutableState() { return _s; }
+  const HomeScreenState& state() const;
+  HomeScreenState& mutableState();
+  // The rows on screen.
+  const MeetingListModel& model() const { return *_model; }
 
-  // ---- loading ----
   // Loads everything the list needs and applies it in one update; never fails. A silent load
   // leaves the error alone and shows nothing when it fails. An answer overtaken by a newer one
   // that was already applied is dropped.
-  QCoro::Task<> _load(bool silent = false);
+  QCoro::Task<> load(bool silent = false);
+  // The recorder for a meeting or a note to self; a silent reload follows when it closed with a value.
+  QCoro::Task<> record();
+  QCoro::Task<> recordSelf();
+
+  // ---- selection, folders and filters ----
+  void toggleSelected(const QString& id);
+  void clearSelection();
+  void addToSelection(const QStringList& ids);
+  void setExporting(bool exporting);
+  void setFolders(QList<Folder> folders);
+  void setFilter(ListFilter filter);
+
+  void refresh();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The list's state with the screen's own bookkeeping.
+  struct State : HomeScreenState {
+    QStringList pendingLinks;
+    quint64 loadsStarted = 0;  // the number given to the latest load
+    quint64 appliedLoad = 0;   // the number of the load whose answer shows
+    bool promptsRunning = false;
+    QHash<int, QString> cardKeys;  // which card each card row shows (a new card gets a new widget)
+    int failedLoads = 0;           // failed loads since the last good one (the backoff's step)
+    bool retryWhenShown = false;   // the reload came due while the screen could not be seen
+    bool bannerDue = false;        // the strip is made once the first frame is up
+  };
+  struct LoadAnswer;
+
+ private:
+  // ---- loading ----
   // The cache of the last list (home_screen_cache.cpp). Shows the cached list while nothing has
   // been loaded yet.
   void _showCachedList();
-  // Writes the cache on a worker thread; finishHomeCacheWrites() waits for the writes asked for.
-  void _writeHomeCache(const QList<QJsonObject>& meetings, const QList<Folder>& folders);
-  static void finishHomeCacheWrites();
+  // Writes the cache on a worker thread; _finishHomeCacheWrites() waits for the writes asked for.
+  void _writeHomeCache(const QList<MeetingSummary>& meetings, const QList<Folder>& folders);
+  static void _finishHomeCacheWrites();
   static QString _homeCacheFile();
   // The application went to the background or came back.
   void didChangeAppLifecycleState(Qt::ApplicationState state);
+  void _apply(const LoadAnswer& answer);
+  // A load failed: the unsent recordings are read from disk all the same, and shown with the
+  // error (when `showError`) in one update; a reload follows.
+  QCoro::Task<> _applyLocalAfterFailure(quint64 number, bool showError);
+  void _scheduleRetry();
+  void _retryNow();
+  void _manageRefresh();
+  void _startPrompts(const std::optional<AccountProfile>& account, bool firstRun);
+  void _afterFirstFrame();
 
   // ---- navigation ----
-  QCoro::Task<> _record();
-  QCoro::Task<> _recordSelf();
+  Navigator* _navigator() const;
+  // The recorder; a silent reload follows when it closed with a value, or always.
+  QCoro::Task<> _openRecorder(bool selfMode, bool reloadAlways);
+  // A screen on the navigator; a silent reload follows its close when `reload`.
+  QCoro::Task<> _push(std::function<QCoro::Task<>(Navigator*)> open, bool reload);
   QCoro::Task<> _recordFromBanner();
   QCoro::Task<> _openSearch();
   QCoro::Task<> _openAsk();
@@ -115,57 +167,17 @@ class HomeScreen : public QWidget {
   QCoro::Task<> _openRow(int row);
 
   // ---- cards ----
-  std::optional<QJsonObject> _tipAt(qint64 index) const;
+  std::optional<HomeTip> _tipAt(qint64 index) const;
   void _nextTip();
   QCoro::Task<> _openTip();
   void _dismissSignInNudge();
   QCoro::Task<> _signInFromCard();
 
   // ---- rows ----
-  QCoro::Task<> _acceptFolderSuggestion(QJsonObject entry);
-  QCoro::Task<> _dismissFolderSuggestion(QJsonObject entry);
-  void _toggleSelected(const QString& id);
-  void _clearSelection();
-  void _addToSelection(const QStringList& ids);
-  void _setExporting(bool exporting);
-  void _setFolders(QList<Folder> folders);
-  void setFilter(ListFilter filter);
+  QCoro::Task<> _acceptFolderSuggestion(MeetingSummary meeting);
+  QCoro::Task<> _dismissFolderSuggestion(MeetingSummary meeting);
 
-  // ---- widgets (tests) ----
-  ui::AppBar* appBar() const { return _bar; }
-  ui::AppBar* selectionBar() const { return _selectionBar; }
-  ui::Button* recordButton() const { return _recordButton; }
-  ui::IconButton* importButton() const { return _importButton; }
-  ui::IconButton* tasksAction() const { return _tasksAction; }
-  HomeMeetingList* list() const { return _list; }
-  FolderChipRow* folderChips() const { return _chips; }
-  const MeetingListModel& model() const { return *_model; }
-  HomeBody body() const { return homeBody(_s); }
-
-  void refresh();
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  struct LoadAnswer;
-  void _apply(const LoadAnswer& answer);
-  // A load failed: the unsent recordings are read from disk all the same, and shown with the
-  // error (when `showError`) in one update; a reload follows.
-  QCoro::Task<> _applyLocalAfterFailure(quint64 number, bool showError);
-  void _scheduleRetry();
-  void _retryNow();
-  void _manageRefresh();
-  void _startPrompts(const std::optional<AccountProfile>& account, bool firstRun);
-  void _afterFirstFrame();
-  Navigator* _navigator() const;
-  // The recorder; a silent reload follows when it closed with a value, or always.
-  QCoro::Task<> _openRecorder(bool selfMode, bool reloadAlways);
-  // A screen on the navigator; a silent reload follows its close when `reload`.
-  QCoro::Task<> _push(std::function<QCoro::Task<>(Navigator*)> open, bool reload);
+  // ---- widgets (home_screen_layout.cpp) ----
   void _build();
   void _buildBars();
   void _buildFloatingButtons();
@@ -175,17 +187,10 @@ class HomeScreen : public QWidget {
   void _rebuildRows();
   QWidget* _rowWidget(const HomeRow& row);
 
-  QStringList _pendingLinks;
-  HomeScreenState _s;
-  quint64 _loadsStarted = 0;  // the number given to the latest load
-  quint64 _appliedLoad = 0;   // the number of the load whose answer shows
-  bool _promptsRunning = false;
-  QHash<int, QString> _cardKeys;  // which card each card row shows (a new card gets a new widget)
+  State _state;
   std::unique_ptr<QObject> _refreshTimer;  // runs only while a meeting processes and the list is on view
   ui::OnView* _onView = nullptr;
   QTimer* _retryTimer = nullptr;  // the reload after a failed load
-  int _failedLoads = 0;           // failed loads since the last good one (the backoff's step)
-  bool _retryWhenShown = false;   // the reload came due while the screen could not be seen
   QMetaObject::Connection _linkSubscription;
   std::unique_ptr<engine::MethodChannel> _shareChannel;
 
@@ -197,7 +202,6 @@ class HomeScreen : public QWidget {
   ui::ProgressRing* _exportRing = nullptr;
   QVBoxLayout* _bannerSlot = nullptr;
   QPointer<QWidget> _banner;
-  bool _bannerDue = false;  // the strip is made once the first frame is up
   QStackedWidget* _bodyStack = nullptr;
   QWidget* _spinnerPage = nullptr;
   FolderChipRow* _chips = nullptr;

@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QThreadPool>
 
+#include "core/json_util.h"
 #include "store/folders.h"
 
 namespace {
@@ -66,15 +67,23 @@ void HomeScreen::_showCachedList() {
   const auto meetings = mapsOf(document.object().value(QStringLiteral("meetings")));
   const auto folders = mapsOf(document.object().value(QStringLiteral("folders")));
   if (!meetings || !folders) return;
-  if (_s.meetings || _appliedLoad > 0) return;  // the first load won the race
-  _s.meetings = *meetings;
-  _s.folders.clear();
-  for (const QJsonObject& folder : *folders) _s.folders << Folder::fromJson(folder);
+  QList<MeetingSummary> summaries;
+  try {
+    for (const QJsonObject& meeting : *meetings) summaries << MeetingSummary::fromJson(meeting);
+  } catch (const JsonTypeError&) {
+    return;  // an entry that the list could not show
+  }
+  if (_state.meetings || _state.appliedLoad > 0) return;  // the first load won the race
+  _state.meetings = std::move(summaries);
+  _state.folders.clear();
+  for (const QJsonObject& folder : *folders) _state.folders << Folder::fromJson(folder);
   refresh();
-  if (cachedListShownHook()) cachedListShownHook()(this, _s.meetings->size());
+  if (cachedListShownHook()) cachedListShownHook()(this, _state.meetings->size());
 }
 
-void HomeScreen::_writeHomeCache(const QList<QJsonObject>& meetings, const QList<Folder>& folderList) {
+void HomeScreen::_writeHomeCache(const QList<MeetingSummary>& meetingList, const QList<Folder>& folderList) {
+  QList<QJsonObject> meetings;
+  for (const MeetingSummary& meeting : meetingList) meetings << meeting.raw;  // as the service sent them
   QList<QJsonObject> folders;
   for (const Folder& folder : folderList) folders << folder.raw;  // kept as the service gave them
   homeCacheWriter().start([path = _homeCacheFile(), meetings, folders] {
@@ -88,4 +97,4 @@ void HomeScreen::_writeHomeCache(const QList<QJsonObject>& meetings, const QList
   });
 }
 
-void HomeScreen::finishHomeCacheWrites() { homeCacheWriter().waitForDone(); }
+void HomeScreen::_finishHomeCacheWrites() { homeCacheWriter().waitForDone(); }

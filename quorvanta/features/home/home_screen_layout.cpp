@@ -66,14 +66,14 @@ void HomeScreen::_build() {
   connect(_list, &HomeMeetingList::rowTapped, this, [this](int row) { spawn(_openRow(row)); });
   connect(_list, &HomeMeetingList::rowLongPressed, this, [this](int index) {
     const HomeRow* row = _model->rowAt(index);
-    if (row && row->kind == HomeRowKind::Meeting) _toggleSelected(row->id);
+    if (row && row->kind == HomeRowKind::Meeting) toggleSelected(row->id);
   });
   connect(_list, &HomeMeetingList::rowRangeSelected, this, [this](int index) { selectRowRange(this, index); });
   connect(_list, &HomeMeetingList::suggestionAccepted, this, [this](int index) {
-    if (const HomeRow* row = _model->rowAt(index)) spawn(_acceptFolderSuggestion(row->entry));
+    if (const HomeRow* row = _model->rowAt(index)) spawn(_acceptFolderSuggestion(row->meeting));
   });
   connect(_list, &HomeMeetingList::suggestionDismissed, this, [this](int index) {
-    if (const HomeRow* row = _model->rowAt(index)) spawn(_dismissFolderSuggestion(row->entry));
+    if (const HomeRow* row = _model->rowAt(index)) spawn(_dismissFolderSuggestion(row->meeting));
   });
   connect(_list, &HomeMeetingList::deleteRequested, this, [this](int index) {
     const HomeRow* row = _model->rowAt(index);
@@ -81,7 +81,7 @@ void HomeScreen::_build() {
   });
   _refreshArea = new ui::RefreshArea(_list);
   _refreshArea->setOnRefresh([self = QPointer(this)]() -> QCoro::Task<> {
-    if (self) co_await self->_load(false);
+    if (self) co_await self->load(false);
   });
   _bodyStack->addWidget(_refreshArea);
   column->addWidget(_bodyStack, 1);
@@ -114,7 +114,7 @@ void HomeScreen::_buildBars() {
 
   _selectionBar = new ui::AppBar;
   connect(_selectionBar->setLeading(ui::Icon::Close, t->cancelSelection()), &ui::IconButton::clicked, this,
-          &HomeScreen::_clearSelection);
+          &HomeScreen::clearSelection);
   _exportRing = new ui::ProgressRing;
   _exportRing->setDiameter(kRingSize);
   _selectionBar->addWidget(_exportRing);
@@ -147,7 +147,7 @@ void HomeScreen::_buildFloatingButtons() {
   _recordButton->setIcon(ui::Icon::Mic);
   _recordButton->setAccent(true);
   _recordButton->setTextWeight(700);
-  connect(_recordButton, &ui::Button::clicked, this, [this] { spawn(_record()); });
+  connect(_recordButton, &ui::Button::clicked, this, [this] { spawn(record()); });
 
   _selfButton = new ui::IconButton(ui::Icon::SelfImprovement, t->selfFabTooltip());
   _selfButton->setVariant(ui::IconButton::Variant::Surface);
@@ -209,18 +209,18 @@ void HomeScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void HomeScreen::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && !_s.selected.isEmpty()) {
-    _clearSelection();
+  if (event->key() == Qt::Key_Escape && !_state.selected.isEmpty()) {
+    clearSelection();
     return;
   }
   QWidget::keyPressEvent(event);
 }
 
 void HomeScreen::_syncBanner() {
-  const bool normal = _s.selected.isEmpty();
+  const bool normal = _state.selected.isEmpty();
   if (!normal && _banner) {
     delete _banner;  // leaving selection mode makes a new strip (and a new update check)
-  } else if (normal && !_banner && _bannerDue) {
+  } else if (normal && !_banner && _state.bannerDue) {
     _banner = homeServices().desktopBanner(this, [self = QPointer(this)] {
       if (self) spawn(self->_recordFromBanner());
     });
@@ -239,13 +239,13 @@ QWidget* HomeScreen::_rowWidget(const HomeRow& row) {
           if (self) QMetaObject::invokeMethod(self, &HomeScreen::_dismissSignInNudge, Qt::QueuedConnection);
         });
   }
-  const bool routed = !row.entry.value(QStringLiteral("route")).toString().isEmpty();
+  const bool routed = !row.tip.route.isEmpty();
   std::function<void()> open;
   if (routed)
     open = [self] {
       if (self) spawn(self->_openTip());
     };
-  return new TipCard(row.entry, std::move(open), [self] {
+  return new TipCard(row.tip, std::move(open), [self] {
     if (self) QMetaObject::invokeMethod(self, &HomeScreen::_nextTip, Qt::QueuedConnection);
   });
 }
@@ -253,18 +253,17 @@ QWidget* HomeScreen::_rowWidget(const HomeRow& row) {
 void HomeScreen::_rebuildRows() {
   auto t = l10n(this);
   const ListDateFormat dates(interfaceLocale());
-  QList<HomeRow> rows = homeRows(_s, *t, dates);
+  QList<HomeRow> rows = homeRows(_state, *t, dates);
   const int scroll = _list->verticalScrollBar()->value();
   const QList<HomeRow> previous = _model->rows();
   const bool sameShape =
       rows.size() == previous.size() && std::equal(rows.begin(), rows.end(), previous.begin(),
                                                    [](const HomeRow& a, const HomeRow& b) { return a.kind == b.kind; });
   const auto cardKey = [this](const HomeRow& row) {
-    return row.kind == HomeRowKind::TipCard
-               ? QStringLiteral("tip-%1-%2").arg(idText(row.entry.value(QStringLiteral("id")))).arg(_s.tipSkip)
-               : QStringLiteral("signin");
+    return row.kind == HomeRowKind::TipCard ? QStringLiteral("tip-%1-%2").arg(row.tip.id).arg(_state.tipSkip)
+                                            : QStringLiteral("signin");
   };
-  if (!sameShape) _cardKeys.clear();
+  if (!sameShape) _state.cardKeys.clear();
   _model->setRows(rows, sameShape);
   bool spinning = false;
   for (int i = 0; i < rows.size(); ++i) {
@@ -283,9 +282,9 @@ void HomeScreen::_rebuildRows() {
     }
     if (rows[i].kind != HomeRowKind::SignInCard && rows[i].kind != HomeRowKind::TipCard) continue;
     const QString key = cardKey(rows[i]);
-    if (sameShape && _cardKeys.value(i) == key && _list->indexWidget(_model->index(i))) continue;
+    if (sameShape && _state.cardKeys.value(i) == key && _list->indexWidget(_model->index(i))) continue;
     _list->setRowWidget(i, _rowWidget(rows[i]));
-    _cardKeys.insert(i, key);
+    _state.cardKeys.insert(i, key);
   }
   _list->setSpinning(spinning);
   _list->relayoutRows();
@@ -299,23 +298,23 @@ void HomeScreen::_rebuildRows() {
 
 void HomeScreen::refresh() {
   auto t = l10n(this);
-  const bool selecting = !_s.selected.isEmpty();
+  const bool selecting = !_state.selected.isEmpty();
   _bar->setVisible(!selecting);
   _selectionBar->setVisible(selecting);
-  if (selecting) _selectionBar->setTitle(t->nSelected(int(_s.selected.size())));
-  _tasksAction->setVisible(_s.showTasks);
-  _exportAction->setVisible(!_s.exporting);
-  _exportRing->setVisible(_s.exporting);
+  if (selecting) _selectionBar->setTitle(t->nSelected(int(_state.selected.size())));
+  _tasksAction->setVisible(_state.showTasks);
+  _exportAction->setVisible(!_state.exporting);
+  _exportRing->setVisible(_state.exporting);
   _syncBanner();
 
   _fabs->setVisible(!selecting);
-  _importButton->setEnabled(!_s.importing);
-  _importButton->setIcon(_s.importing ? ui::Icon::None : ui::Icon::AudioFile);
-  _importRing->setVisible(_s.importing);
-  _importRing->setValue(_s.importProgress);
+  _importButton->setEnabled(!_state.importing);
+  _importButton->setIcon(_state.importing ? ui::Icon::None : ui::Icon::AudioFile);
+  _importRing->setVisible(_state.importing);
+  _importRing->setValue(_state.importProgress);
 
-  const HomeBody body = homeBody(_s);
-  _chips->setState(_s.folders, _s.filter);
+  const HomeBody body = homeBody(_state);
+  _chips->setState(_state.folders, _state.filter);
   _bodyStack->setCurrentWidget(body == HomeBody::Spinner ? _spinnerPage : static_cast<QWidget*>(_refreshArea));
   _rebuildRows();
   _placeFloatingButtons();

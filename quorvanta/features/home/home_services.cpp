@@ -25,9 +25,9 @@ HomeServices shipped() {
   s.resumePendingImports = [](HomeScreen* screen) { return resumePendingImports(screen); };
   s.onLink = [](HomeScreen* screen, QString link) { spawn(onLink(screen, std::move(link))); };
   s.drainQueuedLinks = [](HomeScreen* screen) { spawn(drainQueuedLinks(screen)); };
-  s.routePush = [](HomeScreen* screen, QJsonObject payload) { spawn(routePush(screen, std::move(payload))); };
+  s.routePush = [](HomeScreen* screen, RoutePayload payload) { spawn(routePush(screen, std::move(payload))); };
   s.initPushTaps = [](HomeScreen* screen) {
-    Push::initTaps([self = QPointer<HomeScreen>(screen)](QJsonObject payload) {
+    Push::initTaps([self = QPointer<HomeScreen>(screen)](RoutePayload payload) {
       if (self) homeServices().routePush(self, std::move(payload));
     });
     // A click on a reminder brings the window forward and opens what the reminder names.
@@ -37,7 +37,7 @@ HomeServices shipped() {
       window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
       window->raise();
       window->activateWindow();
-      homeServices().routePush(self, QJsonObject{{QStringLiteral("route"), route}});
+      homeServices().routePush(self, RoutePayload{.route = route});
     });
   };
   s.notifierLaunchPayload = [] { return Notifier::launchPayload(); };

@@ -8,7 +8,6 @@
 // Entries that show a one-time sheet test and set their flag before their first await, so two
 // overlapping loads never open a sheet twice.
 
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,6 +19,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "api/models/meeting.h"
+#include "features/home/home_links.h"
 
 class HomeScreen;
 
@@ -42,7 +42,7 @@ struct HomeServices {
   // ---- links, notification routes, quick actions ----
   std::function<void(HomeScreen*, QString)> onLink;
   std::function<void(HomeScreen*)> drainQueuedLinks;  // the links of pendingLinks
-  std::function<void(HomeScreen*, QJsonObject)> routePush;
+  std::function<void(HomeScreen*, RoutePayload)> routePush;
   std::function<void(HomeScreen*)> initPushTaps;
   std::function<QCoro::Task<std::optional<QString>>()> notifierLaunchPayload;
   std::function<void(HomeScreen*)> initQuickActions;

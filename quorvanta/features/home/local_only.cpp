@@ -29,7 +29,9 @@ QDateTime localOnlySince() {
 }
 
 bool purgedHere(const std::optional<QJsonObject>& record) {
-  return record && record->value(QStringLiteral("purged")).toBool(false);
+  if (!record) return false;
+  const QList<MeetingSummary> read = localSummaries({*record});
+  return !read.isEmpty() && read.first().purged;
 }
 
 }  // namespace
@@ -39,9 +41,7 @@ bool movableMeeting(const MeetingSummary& meeting, const QDateTime& since) {
   if (meeting.status != QLatin1String("ready")) return false;
   // A start that is there but not a text does not fall back to the creation time: such a
   // meeting stays at the service.
-  const QJsonValue started = meeting.raw.value(QStringLiteral("started_at"));
-  const std::optional<QDateTime> at =
-      parseInstant(started.isUndefined() || started.isNull() ? meeting.createdAt : meeting.startedAt);
+  const std::optional<QDateTime> at = parseInstant(meeting.startedAtGiven ? meeting.startedAt : meeting.createdAt);
   return at && *at >= since;
 }
 
@@ -74,14 +74,14 @@ QCoro::Task<> moveReadyMeetingsToPhone(HomeScreen* screen, QList<MeetingSummary>
     if (self) self->mutableState().movingIds.remove(id);
   }
   if (!anyMoved || !self) co_return;
-  const QList<QJsonObject> local = store.list();
+  const QList<MeetingSummary> local = localSummaries(store.list());
   HomeScreenState& s = self->mutableState();
   s.localMeetings = local;
   if (s.meetings) {
     QSet<QString> purged;
-    for (const QJsonObject& r : local)
-      if (purgedHere(r)) purged.insert(idText(r.value(QStringLiteral("id"))));
-    s.meetings->removeIf([&](const QJsonObject& m) { return purged.contains(idText(m.value(QStringLiteral("id")))); });
+    for (const MeetingSummary& record : local)
+      if (record.purged) purged.insert(record.id);
+    s.meetings->removeIf([&](const MeetingSummary& m) { return purged.contains(m.id); });
   }
   self->refresh();
 }

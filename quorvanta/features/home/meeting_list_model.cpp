@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QHash>
-#include <QJsonArray>
 
 #include <algorithm>
 #include <cmath>
@@ -11,52 +10,28 @@
 #include <unicode/smpdtfmt.h>
 
 #include "api/models/processing_progress.h"
+#include "core/json_util.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 
 namespace {
 
-const QString kId = QStringLiteral("id");
-const QString kStatus = QStringLiteral("status");
-const QString kLocal = QStringLiteral("_local");
-
-bool isTrue(const QJsonObject& entry, const QString& key) {
-  const QJsonValue v = entry.value(key);
-  return v.isBool() && v.toBool();
-}
-
-bool isAbsent(const QJsonValue& v) { return v.isUndefined() || v.isNull(); }
-
-QString sortKey(const QJsonObject& entry) {
-  for (const char* key : {"started_at", "created_at"}) {
-    const QJsonValue v = entry.value(QLatin1String(key));
-    if (v.isString()) return v.toString();
-  }
-  return {};
-}
-
-QString textOr(const QJsonObject& entry, const QString& key, const QString& fallback) {
-  const QJsonValue v = entry.value(key);
-  return v.isString() && !v.toString().isEmpty() ? v.toString() : fallback;
-}
-
-std::optional<int> roundedUpMinutes(const QJsonObject& entry) {
-  const QJsonValue v = entry.value(QStringLiteral("duration_sec"));
-  if (!v.isDouble()) return std::nullopt;
-  return int(std::ceil(v.toDouble() / 60));
+std::optional<int> roundedUpMinutes(const MeetingSummary& meeting) {
+  if (!meeting.durationSec) return std::nullopt;
+  return int(std::ceil(*meeting.durationSec / 60));
 }
 
 QString joinPieces(const QStringList& pieces) { return joinIsolated(pieces, u"  \u00b7  "); }
 
-HomeRow localRow(const QJsonObject& entry, const AppLocalizations& t, const ListDateFormat& dates) {
+HomeRow localRow(const MeetingSummary& record, const AppLocalizations& t, const ListDateFormat& dates) {
   HomeRow row;
   row.kind = HomeRowKind::LocalMeeting;
-  row.entry = entry;
-  row.id = idText(entry.value(kId));
-  row.title = textOr(entry, QStringLiteral("title"), t.meetingFallbackTitle());
+  row.meeting = record;
+  row.id = record.id;
+  row.title = record.title.value_or(t.meetingFallbackTitle());
   QStringList pieces;
-  if (auto date = dates.format(entry.value(QStringLiteral("started_at")))) pieces << *date;
-  if (auto minutes = roundedUpMinutes(entry)) pieces << t.minutesShort(*minutes);
+  if (auto date = dates.format(record.startedAt)) pieces << *date;
+  if (auto minutes = roundedUpMinutes(record)) pieces << t.minutesShort(*minutes);
   row.subtitle = joinPieces(pieces);
   row.avatar = RowAvatar::Local;
   row.text = t.onlyOnThisDevice();
@@ -65,29 +40,28 @@ HomeRow localRow(const QJsonObject& entry, const AppLocalizations& t, const List
 
 HomeRow meetingRow(const ThreadRow& thread, const MeetingListState& state, const AppLocalizations& t,
                    const ListDateFormat& dates) {
-  const QJsonObject& entry = thread.entry;
+  const MeetingSummary& meeting = thread.entry.meeting;
   HomeRow row;
   row.kind = HomeRowKind::Meeting;
-  row.entry = entry;
-  row.id = idText(entry.value(kId));
+  row.meeting = meeting;
+  row.id = meeting.id;
   row.threadCount = thread.count;
-  row.title = textOr(entry, QStringLiteral("title"), t.processingEllipsis());
+  row.title = meeting.title.value_or(t.processingEllipsis());
   row.selected = state.selected.contains(row.id);
-  const QString status = entry.value(kStatus).toString();
+  const QString& status = meeting.status;
   const bool nothingSelected = state.selected.isEmpty();
 
   if (status == QLatin1String("processing")) {
-    row.subtitle = rowEta(entry, state.loadedAt, t).value_or(t.transcribingAndWriting());
+    row.subtitle = rowEta(meeting, state.loadedAt, t).value_or(t.transcribingAndWriting());
   } else if (status == QLatin1String("error")) {
-    row.subtitle = textOr(entry, QStringLiteral("error"), t.failedTapToRetry());
+    row.subtitle = meeting.error.value_or(t.failedTapToRetry());
   } else {
     QStringList pieces;
-    if (auto date = dates.format(entry.value(QStringLiteral("started_at")))) pieces << *date;
-    if (auto minutes = roundedUpMinutes(entry)) pieces << t.minutesShort(*minutes);
+    if (auto date = dates.format(meeting.startedAt)) pieces << *date;
+    if (auto minutes = roundedUpMinutes(meeting)) pieces << t.minutesShort(*minutes);
     if (thread.count > 1) pieces << t.threadBadge(thread.count);
-    if (isTrue(entry, QStringLiteral("folder_auto"))) {
-      if (auto name = folderName(state.folders, entry.value(QStringLiteral("folder_id"))))
-        pieces << t.filedIn(isolate(*name));
+    if (meeting.folderAuto) {
+      if (auto name = folderName(state.folders, meeting.folderId)) pieces << t.filedIn(isolate(*name));
     }
     row.subtitle = joinPieces(pieces);
   }
@@ -100,10 +74,10 @@ HomeRow meetingRow(const ThreadRow& thread, const MeetingListState& state, const
     row.avatar = RowAvatar::Error;
   else
     row.avatar = RowAvatar::Document;
-  row.star = isTrue(entry, QStringLiteral("bookmarked")) && nothingSelected;
+  row.star = meeting.bookmarked && nothingSelected;
 
-  if (nothingSelected && status == QLatin1String("ready") && isAbsent(entry.value(QStringLiteral("folder_id")))) {
-    if (auto name = folderName(state.folders, entry.value(QStringLiteral("folder_suggested"))))
+  if (nothingSelected && status == QLatin1String("ready") && !meeting.folderId) {
+    if (auto name = folderName(state.folders, meeting.folderSuggested))
       row.suggestion = t.fileInFolderQuestion(isolate(*name));
   }
   return row;
@@ -111,52 +85,54 @@ HomeRow meetingRow(const ThreadRow& thread, const MeetingListState& state, const
 
 }  // namespace
 
-QString idText(const QJsonValue& id) {
-  if (id.isString()) return id.toString();
-  if (id.isDouble()) {
-    const double d = id.toDouble();
-    if (std::floor(d) == d && std::abs(d) < 9.0e15) return QString::number(qint64(d));
-    return QString::number(d);
+QList<MeetingSummary> localSummaries(const QList<QJsonObject>& records) {
+  QList<MeetingSummary> summaries;
+  summaries.reserve(records.size());
+  for (const QJsonObject& record : records) {
+    try {
+      summaries << MeetingSummary::fromJson(record);
+    } catch (const JsonTypeError&) {
+      // An id of another kind: the record cannot be opened or matched with the service's list.
+    }
   }
-  return {};
+  return summaries;
 }
 
-QList<QJsonObject> localForList(const QList<QJsonObject>& meetings, const QList<QJsonObject>& localMeetings) {
+QList<MeetingSummary> localForList(const QList<MeetingSummary>& meetings, const QList<MeetingSummary>& localMeetings) {
   QSet<QString> serviceIds;
   serviceIds.reserve(meetings.size());
-  for (const auto& m : meetings) serviceIds.insert(idText(m.value(kId)));
-  QList<QJsonObject> listed;
+  for (const auto& m : meetings) serviceIds.insert(m.id);
+  QList<MeetingSummary> listed;
   for (const auto& record : localMeetings) {
-    if (isTrue(record, QStringLiteral("purged")) || !serviceIds.contains(idText(record.value(kId)))) listed << record;
+    if (record.purged || !serviceIds.contains(record.id)) listed << record;
   }
   return listed;
 }
 
-QList<QJsonObject> mergeMeetings(const QList<QJsonObject>& meetings, const QList<QJsonObject>& listedLocals) {
+QList<ListedMeeting> mergeMeetings(const QList<MeetingSummary>& meetings, const QList<MeetingSummary>& listedLocals) {
   QSet<QString> localIds;
-  for (const auto& record : listedLocals) localIds.insert(idText(record.value(kId)));
-  QList<QJsonObject> merged;
+  for (const auto& record : listedLocals) localIds.insert(record.id);
+  QList<ListedMeeting> merged;
   merged.reserve(meetings.size() + listedLocals.size());
   for (const auto& m : meetings)
-    if (!localIds.contains(idText(m.value(kId)))) merged << m;
-  for (QJsonObject record : listedLocals) {
-    record.insert(kLocal, true);
-    merged << record;
-  }
+    if (!localIds.contains(m.id)) merged << ListedMeeting{m, false};
+  for (const auto& record : listedLocals) merged << ListedMeeting{record, true};
   if (!listedLocals.isEmpty()) {
-    std::stable_sort(merged.begin(), merged.end(),
-                     [](const QJsonObject& a, const QJsonObject& b) { return sortKey(a) > sortKey(b); });
+    std::stable_sort(merged.begin(), merged.end(), [](const ListedMeeting& a, const ListedMeeting& b) {
+      return a.meeting.sortKey() > b.meeting.sortKey();
+    });
   }
   return merged;
 }
 
-QList<QJsonObject> filterMeetings(const QList<QJsonObject>& merged, const ListFilter& filter) {
+QList<ListedMeeting> filterMeetings(const QList<ListedMeeting>& merged, const ListFilter& filter) {
   if (!filter.folderId && !filter.starredOnly && !filter.sharedOnly) return merged;
-  QList<QJsonObject> kept;
+  QList<ListedMeeting> kept;
   for (const auto& entry : merged) {
-    if (filter.folderId && idText(entry.value(QStringLiteral("folder_id"))) != *filter.folderId) continue;
-    if (filter.starredOnly && !isTrue(entry, QStringLiteral("bookmarked"))) continue;
-    if (filter.sharedOnly && isAbsent(entry.value(QStringLiteral("shared_from")))) continue;
+    const MeetingSummary& m = entry.meeting;
+    if (filter.folderId && m.folderId.value_or(QString()) != *filter.folderId) continue;
+    if (filter.starredOnly && !m.bookmarked) continue;
+    if (filter.sharedOnly && !m.sharedFrom) continue;
     kept << entry;
   }
   return kept;
@@ -174,17 +150,16 @@ QString rootOf(const QHash<QString, QString>& parentOf, const QString& id) {
   }
 }
 
-QList<ThreadRow> threadRows(const QList<QJsonObject>& merged, const QList<QJsonObject>& filtered) {
+QList<ThreadRow> threadRows(const QList<ListedMeeting>& merged, const QList<ListedMeeting>& filtered) {
   QHash<QString, QString> parentOf;
   parentOf.reserve(merged.size());
-  for (const auto& entry : merged)
-    parentOf.insert(idText(entry.value(kId)), idText(entry.value(QStringLiteral("parent_id"))));
+  for (const auto& entry : merged) parentOf.insert(entry.meeting.id, entry.meeting.parentId.value_or(QString()));
 
   QList<QString> roots;
   roots.reserve(filtered.size());
   QHash<QString, int> counts;
   for (const auto& entry : filtered) {
-    roots << rootOf(parentOf, idText(entry.value(kId)));
+    roots << rootOf(parentOf, entry.meeting.id);
     ++counts[roots.last()];
   }
   QList<ThreadRow> rows;
@@ -197,13 +172,11 @@ QList<ThreadRow> threadRows(const QList<QJsonObject>& merged, const QList<QJsonO
   return rows;
 }
 
-std::optional<QString> rowEta(const QJsonObject& entry, const std::optional<QDateTime>& loadedAt,
+std::optional<QString> rowEta(const MeetingSummary& meeting, const std::optional<QDateTime>& loadedAt,
                               const AppLocalizations& t) {
-  if (entry.value(QStringLiteral("processing_tier")).toString() == QLatin1String("later"))
-    return t.queuedReadyByMorning();
-  if (isTrue(entry, QStringLiteral("queued"))) return t.queuedStartsAutomatically();
-  const QJsonValue eta = entry.value(QStringLiteral("eta_seconds"));
-  if (eta.isDouble() && loadedAt) return etaLabel(liveEtaSec(*loadedAt, eta.toDouble()));
+  if (meeting.processingTier == QLatin1String("later")) return t.queuedReadyByMorning();
+  if (meeting.queued) return t.queuedStartsAutomatically();
+  if (meeting.etaSeconds && loadedAt) return etaLabel(liveEtaSec(*loadedAt, *meeting.etaSeconds));
   return std::nullopt;
 }
 
@@ -227,20 +200,19 @@ ListDateFormat::ListDateFormat(const AppLocale& locale) {
 
 ListDateFormat::~ListDateFormat() = default;
 
-std::optional<QString> ListDateFormat::format(const QJsonValue& iso) const {
-  if (!_format || !iso.isString()) return std::nullopt;
-  QDateTime at = QDateTime::fromString(iso.toString(), Qt::ISODateWithMs);
+std::optional<QString> ListDateFormat::format(const std::optional<QString>& iso) const {
+  if (!_format || !iso) return std::nullopt;
+  QDateTime at = QDateTime::fromString(*iso, Qt::ISODateWithMs);
   if (!at.isValid()) return std::nullopt;
   icu::UnicodeString out;
   _format->format->format(UDate(at.toMSecsSinceEpoch()), out);
   return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
 }
 
-std::optional<QString> folderName(const QList<Folder>& folders, const QJsonValue& id) {
-  if (isAbsent(id)) return std::nullopt;
-  const QString wanted = idText(id);
+std::optional<QString> folderName(const QList<Folder>& folders, const std::optional<QString>& id) {
+  if (!id) return std::nullopt;
   for (const auto& folder : folders)
-    if (folder.id == wanted) return folder.name;
+    if (folder.id == *id) return folder.name;
   return std::nullopt;
 }
 
@@ -265,17 +237,17 @@ QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t
     case HomeBody::Rows: break;
   }
   QList<HomeRow> rows;
-  const QList<QJsonObject> meetings = state.meetings.value_or(QList<QJsonObject>{});
+  const QList<MeetingSummary> meetings = state.meetings.value_or(QList<MeetingSummary>{});
   if (state.showSignInNudge)
     rows << HomeRow{
         .kind = HomeRowKind::SignInCard, .title = t.keepMeetingsSafeTitle(), .subtitle = t.keepMeetingsSafeBody()};
-  const QString tipText = state.tip ? state.tip->value(QStringLiteral("text")).toString() : QString();
-  if (!tipText.isEmpty()) rows << HomeRow{.kind = HomeRowKind::TipCard, .entry = *state.tip, .title = tipText};
+  if (state.tip && !state.tip->text.isEmpty())
+    rows << HomeRow{.kind = HomeRowKind::TipCard, .tip = *state.tip, .title = state.tip->text};
   if (!meetings.isEmpty() || !state.folders.isEmpty())
     rows << HomeRow{.kind = HomeRowKind::Chips, .title = t.folderChipRow()};
   if (!state.filter.folderId) {
     for (const QString& path : state.drafts) {
-      HomeRow row{.kind = HomeRowKind::Draft, .entry = QJsonObject{{QStringLiteral("path"), path}}, .id = path};
+      HomeRow row{.kind = HomeRowKind::Draft, .id = path};
       const auto uploading = state.draftProgress.constFind(path);
       const auto refusal = state.draftRefusals.constFind(path);
       if (uploading == state.draftProgress.constEnd() && refusal != state.draftRefusals.constEnd()) {
@@ -295,10 +267,10 @@ QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t
       rows << row;
     }
   }
-  const QList<QJsonObject> merged = mergeMeetings(meetings, localForList(meetings, state.localMeetings));
-  const QList<QJsonObject> filtered = filterMeetings(merged, state.filter);
+  const QList<ListedMeeting> merged = mergeMeetings(meetings, localForList(meetings, state.localMeetings));
+  const QList<ListedMeeting> filtered = filterMeetings(merged, state.filter);
   for (const ThreadRow& thread : threadRows(merged, filtered)) {
-    rows << (isTrue(thread.entry, kLocal) ? localRow(thread.entry, t, dates) : meetingRow(thread, state, t, dates));
+    rows << (thread.entry.local ? localRow(thread.entry.meeting, t, dates) : meetingRow(thread, state, t, dates));
   }
   if (filtered.isEmpty() && (state.filter.folderId || state.filter.starredOnly)) {
     rows << HomeRow{.kind = HomeRowKind::FilterEmpty,
@@ -307,6 +279,8 @@ QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t
   if (!state.meetings && state.loadError) rows << HomeRow{.kind = HomeRowKind::ErrorView, .text = *state.loadError};
   return rows;
 }
+
+const QList<HomeRow>& MeetingListModel::rows() const { return _rows; }
 
 void MeetingListModel::setRows(QList<HomeRow> rows, bool sameShape) {
   if (sameShape && rows.size() == _rows.size()) {
@@ -346,11 +320,11 @@ QVariant MeetingListModel::data(const QModelIndex& index, int role) const {
       }
     case Qt::AccessibleTextRole:
       if (row->title.isEmpty()) return row->text;  // the centred texts: no meeting, no match, the error
-    {
-      QString text = row->subtitle.isEmpty() ? row->title : row->title + QStringLiteral(", ") + row->subtitle;
-      if (row->star) text += QStringLiteral(", ") + systemL10n()->chipStarred();  // the ★ mark, read
-      return text;
-    }
+      {
+        QString text = row->subtitle.isEmpty() ? row->title : row->title + QStringLiteral(", ") + row->subtitle;
+        if (row->star) text += QStringLiteral(", ") + systemL10n()->chipStarred();  // the ★ mark, read
+        return text;
+      }
     default: return {};
   }
 }

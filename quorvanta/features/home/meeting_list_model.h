@@ -7,7 +7,6 @@
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QHash>
-#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -18,6 +17,8 @@
 #include <optional>
 
 #include "api/models/folder.h"
+#include "api/models/home_tip.h"
+#include "api/models/meeting.h"
 #include "l10n/app_locale.h"
 
 class AppLocalizations;
@@ -29,19 +30,24 @@ struct ListFilter {
   bool sharedOnly = false;
 };
 
-// A record's id as text (numbers as their digits); empty when missing.
-QString idText(const QJsonValue& id);
+// The meetings kept on this computer, as list entries; a record that does not read as one is left out.
+QList<MeetingSummary> localSummaries(const QList<QJsonObject>& records);
 
 // The local records to list: purged ones, and those whose id the service does not list.
-QList<QJsonObject> localForList(const QList<QJsonObject>& meetings, const QList<QJsonObject>& localMeetings);
+QList<MeetingSummary> localForList(const QList<MeetingSummary>& meetings, const QList<MeetingSummary>& localMeetings);
 
-// The service's entries without those that listed local records replace, then a copy of each
-// listed local record marked "_local"; sorted newest first (started_at, else created_at, as text)
-// only when a local row joined.
-QList<QJsonObject> mergeMeetings(const QList<QJsonObject>& meetings, const QList<QJsonObject>& listedLocals);
+// An entry of the merged list: one of the service's, or a meeting kept on this computer.
+struct ListedMeeting {
+  MeetingSummary meeting;
+  bool local = false;
+};
+
+// The service's entries without those that listed local records replace, then each listed local
+// record; sorted newest first (started_at, else created_at, as text) only when a local row joined.
+QList<ListedMeeting> mergeMeetings(const QList<MeetingSummary>& meetings, const QList<MeetingSummary>& listedLocals);
 
 // The entries that pass every filter, in their order.
-QList<QJsonObject> filterMeetings(const QList<QJsonObject>& merged, const ListFilter& filter);
+QList<ListedMeeting> filterMeetings(const QList<ListedMeeting>& merged, const ListFilter& filter);
 
 // The oldest ancestor of `id` present in `parentOf` (id → parent id, every listed entry has a
 // key); a chain that comes back to an id already visited stops there.
@@ -50,15 +56,15 @@ QString rootOf(const QHash<QString, QString>& parentOf, const QString& id);
 // One visible meeting row: the first filtered entry of its thread and the thread's size among
 // the filtered entries.
 struct ThreadRow {
-  QJsonObject entry;
+  ListedMeeting entry;
   int count = 1;
 };
 // Threads are looked up in the whole merged list; the rows come from the filtered one.
-QList<ThreadRow> threadRows(const QList<QJsonObject>& merged, const QList<QJsonObject>& filtered);
+QList<ThreadRow> threadRows(const QList<ListedMeeting>& merged, const QList<ListedMeeting>& filtered);
 
 // The status line of a processing row, or none: overnight, queued, then the live estimate from the
 // time of the load (never under 30 s).
-std::optional<QString> rowEta(const QJsonObject& entry, const std::optional<QDateTime>& loadedAt,
+std::optional<QString> rowEta(const MeetingSummary& meeting, const std::optional<QDateTime>& loadedAt,
                               const AppLocalizations& t);
 
 // Dates of the list: "EEE d MMM, h:mm a" in local time, in the interface's locale.
@@ -67,7 +73,7 @@ class ListDateFormat {
   explicit ListDateFormat(const AppLocale& locale);
   ~ListDateFormat();
   // The date of an ISO-8601 text; none for anything that does not parse.
-  std::optional<QString> format(const QJsonValue& iso) const;
+  std::optional<QString> format(const std::optional<QString>& iso) const;
 
  private:
   struct Formatter;
@@ -76,16 +82,16 @@ class ListDateFormat {
 
 // Everything the list reads of the home screen's state.
 struct MeetingListState {
-  std::optional<QList<QJsonObject>> meetings;  // none: nothing loaded yet
+  std::optional<QList<MeetingSummary>> meetings;  // none: nothing loaded yet
   std::optional<QDateTime> loadedAt;
-  QList<QJsonObject> localMeetings;
+  QList<MeetingSummary> localMeetings;
   QStringList drafts;
-  QMap<QString, double> draftProgress;  // drafts being uploaded now, with their progress
+  QMap<QString, double> draftProgress;   // drafts being uploaded now, with their progress
   QMap<QString, QString> draftRefusals;  // drafts the service refused, with its text
   QList<Folder> folders;
   ListFilter filter;
   bool showSignInNudge = false;
-  std::optional<QJsonObject> tip;
+  std::optional<HomeTip> tip;
   std::optional<QString> loadError;
   QSet<QString> selected;
 };
@@ -110,8 +116,9 @@ enum class RowAvatar { Selected, Processing, Error, Document, Local, Upload, Upl
 // One row of the list, described for painting.
 struct HomeRow {
   HomeRowKind kind = HomeRowKind::Meeting;
-  QJsonObject entry;  // the meeting or local record (a draft: {"path"})
-  QString id;
+  MeetingSummary meeting;  // the meeting or local record
+  HomeTip tip;             // the tip card's tip
+  QString id;              // the meeting's id; a draft's main file
   int threadCount = 1;
   // Cards and the chip row: title (and subtitle) name the row for assistive technology; their
   // widgets show them.
@@ -135,7 +142,7 @@ struct HomeRow {
 QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t, const ListDateFormat& dates);
 
 // The name of the loaded folder with this id, or none.
-std::optional<QString> folderName(const QList<Folder>& folders, const QJsonValue& id);
+std::optional<QString> folderName(const QList<Folder>& folders, const std::optional<QString>& id);
 
 // The list's model: one item per HomeRow.
 class MeetingListModel : public QAbstractListModel {
@@ -147,7 +154,7 @@ class MeetingListModel : public QAbstractListModel {
   // Replaces the rows. `sameShape`: the new rows have the kinds of the old ones, row by row, so
   // the items stay (with their widgets and the scroll position) and only their data changes.
   void setRows(QList<HomeRow> rows, bool sameShape = false);
-  const QList<HomeRow>& rows() const { return _rows; }
+  const QList<HomeRow>& rows() const;
   const HomeRow* rowAt(int row) const { return row >= 0 && row < _rows.size() ? &_rows[row] : nullptr; }
 
   int rowCount(const QModelIndex& parent = {}) const override;

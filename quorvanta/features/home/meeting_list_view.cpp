@@ -363,6 +363,8 @@ HomeMeetingList::HomeMeetingList(QWidget* parent)
   _spin = ui::spinAnimation(viewport(), &_delegate->spinPhase);
 }
 
+MeetingListModel* HomeMeetingList::listModel() const { return _model; }
+
 void HomeMeetingList::setListModel(MeetingListModel* model) {
   _model = model;
   setModel(model);

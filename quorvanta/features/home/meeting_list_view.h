@@ -42,8 +42,7 @@ class HomeMeetingList : public ui::InteractiveListView {
  public:
   explicit HomeMeetingList(QWidget* parent = nullptr);
   void setListModel(MeetingListModel* model);
-  MeetingListModel* listModel() const { return _model; }
-  MeetingRowDelegate* rowDelegate() const { return _delegate; }
+  MeetingListModel* listModel() const;
   // The widget shown on a card row (owned by the view).
   void setRowWidget(int row, QWidget* widget);
   // Starts or stops the processing rings' animation.

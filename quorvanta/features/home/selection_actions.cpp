@@ -25,7 +25,7 @@ QCoro::Task<> eachThenReload(QPointer<HomeScreen> home, QStringList ids, std::fu
       // The reload below shows what really happened to this meeting.
     } catch (const JsonTypeError&) {}
   }
-  if (mounted(home)) co_await home->_load(true);
+  if (mounted(home)) co_await home->load(true);
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ QCoro::Task<> deleteSelectedMeetings(HomeScreen* screen) {
       co_await ui::confirm(screen, t->deleteMeetingsTitle(n), t->deleteMeetingsBody(), t->delete_(), t->cancel(), true);
   if (!confirmed || !mounted(home)) co_return;
   const QStringList ids = home->state().selectionOrder;
-  home->_clearSelection();
+  home->clearSelection();
   co_await eachThenReload(home, ids, [](QString id) { return Api::instance().deleteMeeting(id); });
 }
 
@@ -48,7 +48,7 @@ QCoro::Task<> moveSelectedMeetings(HomeScreen* screen) {
   if (!choice || !mounted(home)) co_return;
   const std::optional<QString> folderId = choice->isEmpty() ? std::nullopt : choice;
   const QStringList ids = home->state().selectionOrder;
-  home->_clearSelection();
+  home->clearSelection();
   co_await eachThenReload(home, ids, [folderId](QString id) { return Api::instance().moveMeeting(id, folderId); });
 }
 
@@ -56,10 +56,10 @@ QCoro::Task<> exportSelectedMeetings(HomeScreen* screen) {
   QPointer home = screen;
   if (screen->state().exporting) co_return;
   const QStringList ids = screen->state().selectionOrder;
-  screen->_setExporting(true);
+  screen->setExporting(true);
   // The export ends however this ends.
   const auto done = qScopeGuard([home] {
-    if (mounted(home)) home->_setExporting(false);
+    if (mounted(home)) home->setExporting(false);
   });
   QString file;
   try {
@@ -69,7 +69,7 @@ QCoro::Task<> exportSelectedMeetings(HomeScreen* screen) {
     co_return;
   }
   if (!mounted(home)) co_return;
-  home->_clearSelection();
+  home->clearSelection();
   co_await openShareChooser(home, ShareRequest{QString(), {file}, l10n(home)->pdfZipSubject(int(ids.size()))});
 }
 
@@ -82,12 +82,12 @@ void selectRowRange(HomeScreen* home, int row) {
     for (int i = 0; i < rows.size(); ++i)
       if (rows[i].kind == HomeRowKind::Meeting && rows[i].id == order.last()) anchor = i;
   if (anchor < 0) {
-    if (!home->state().selected.contains(rows[row].id)) home->_toggleSelected(rows[row].id);
+    if (!home->state().selected.contains(rows[row].id)) home->toggleSelected(rows[row].id);
     return;
   }
   QStringList ids;
   const int step = row >= anchor ? 1 : -1;
   for (int i = anchor; i != row + step; i += step)
     if (rows[i].kind == HomeRowKind::Meeting) ids << rows[i].id;
-  home->_addToSelection(ids);
+  home->addToSelection(ids);
 }

@@ -1,8 +1,6 @@
 #include "features/insights/search_screen.h"
 
-#include <QAbstractButton>
 #include <QAbstractListModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -13,9 +11,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 #include "api/api.h"
 #include "core/async.h"
-#include "features/meeting/detail_screen.h"
+#include "features/meeting/detail/detail_screen.h"
 #include "l10n/bidi_text.h"
 #include "l10n/due_dates.h"
 #include "l10n/l10n.h"
@@ -90,11 +91,12 @@ class SearchResultDelegate : public QStyledItemDelegate {
   explicit SearchResultDelegate(QListView* view) : QStyledItemDelegate(view), _view(view) {}
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const int title = QFontMetrics(titleFont()).height();
-    const int snippet = QFontMetrics(ui::font(ui::TextStyle::BodyMedium)).height();
-    const int meta = QFontMetrics(ui::font(ui::TextStyle::LabelSmall)).height();
+    const QString snippetText = index.data(SnippetRole).toString();
+    const int title = lineHeight(index.data(TitleRole).toString(), titleFont());
+    const int snippet = lineHeight(snippetText, ui::font(ui::TextStyle::BodyMedium));
+    const int meta = lineHeight(index.data(MetaRole).toString(), ui::font(ui::TextStyle::LabelSmall));
     const int width = _view->viewport()->width();
-    const int lines = snippetLines(index.data(SnippetRole).toString(), width - 2 * kPadH);
+    const int lines = snippetLines(snippetText, width - 2 * kPadH);
     Q_UNUSED(option);
     return {width, 2 * kPadV + title + kGap + lines * snippet + kGap + meta};
   }
@@ -111,34 +113,48 @@ class SearchResultDelegate : public QStyledItemDelegate {
 
     p->setFont(titleFont());
     p->setPen(s.onSurface());
-    const QFontMetrics tm(titleFont());
-    ui::drawText(p, QRect(r.left(), r.top(), r.width(), tm.height()), align, index.data(TitleRole).toString(),
-                 ui::Elide::End);
-    int y = r.top() + tm.height() + kGap;
+    const QString title = index.data(TitleRole).toString();
+    const int titleHeight = lineHeight(title, titleFont());
+    ui::drawText(p, QRect(r.left(), r.top(), r.width(), titleHeight), align, title, ui::Elide::End);
+    int y = r.top() + titleHeight + kGap;
 
     const QFont snippetFont = ui::font(ui::TextStyle::BodyMedium);
     p->setFont(snippetFont);
     p->setPen(s.onSurfaceVariant());
-    const QFontMetrics sm(snippetFont);
     const QString snippet = index.data(SnippetRole).toString();
+    const int snippetHeight = lineHeight(snippet, snippetFont);
     for (const QString& line : wrapped(snippet, snippetFont, r.width())) {
-      ui::drawText(p, QRect(r.left(), y, r.width(), sm.height()), align, line, ui::Elide::None,
+      ui::drawText(p, QRect(r.left(), y, r.width(), snippetHeight), align, line, ui::Elide::None,
                    ui::textDirection(snippet, option.direction));
-      y += sm.height();
+      y += snippetHeight;
     }
     y += kGap;
 
     const QFont metaFont = ui::font(ui::TextStyle::LabelSmall);
     p->setFont(metaFont);
     p->setPen(s.accent());
-    const QFontMetrics mm(metaFont);
-    ui::drawText(p, QRect(r.left(), y, r.width(), mm.height()), align, index.data(MetaRole).toString(), ui::Elide::End);
+    const QString meta = index.data(MetaRole).toString();
+    ui::drawText(p, QRect(r.left(), y, r.width(), lineHeight(meta, metaFont)), align, meta, ui::Elide::End);
     p->restore();
   }
 
  private:
   static QFont titleFont() { return ui::font(ui::TextStyle::TitleSmall, 700); }
   QListView* _view;
+
+  // The height of one line of `text`: the font's own, or more where its characters come from a
+  // taller font that stands in for this one (Arabic script beside a Latin font).
+  static int lineHeight(const QString& text, const QFont& font) {
+    const int own = QFontMetrics(font).height();
+    if (text.isEmpty()) return own;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setNumColumns(int(text.size()));
+    const int height = int(std::ceil(line.height()));
+    layout.endLayout();
+    return std::max(own, height);
+  }
 
   // At most two lines; the second ends with an ellipsis when the text goes on.
   static QStringList wrapped(const QString& text, const QFont& font, int width) {
@@ -178,13 +194,8 @@ SearchScreen::~SearchScreen() { _debounce->stop(); }
 
 void SearchScreen::_build() {
   auto t = l10n(this);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-
-  auto* bar = new ui::AppBar;
-  connect(bar->setLeading(ui::Icon::ArrowBack, backButtonTooltip(*l10n(this))), &QAbstractButton::clicked, this,
-          [this] { finish(); });
+  const ui::PageFrame frame = ui::pageFrame(this, QString(), backButtonTooltip(*t), ui::kFormColumn);
+  ui::AppBar* bar = frame.bar;
   _query = new ui::TextField;
   _query->setBorderless(true);
   _query->setPlaceholder(t->searchEverythingHint());
@@ -195,11 +206,10 @@ void SearchScreen::_build() {
   _ring = new ui::ProgressRing;
   _ring->setDiameter(18);
   bar->addWidget(_ring);
-  outer->addWidget(bar);
   connect(_query, &ui::TextField::textEdited, this, [this](const QString& text) { _onChanged(text); });
   connect(_query, &ui::TextField::submitted, this, [this] { spawn(_run(_query->text())); });
 
-  _body = new QStackedWidget;
+  _body = frame.body;
   _empty = ui::label(QString(), ui::TextStyle::BodyLarge);
   _empty->setAlignment(Qt::AlignCenter);
   _empty->setWordWrap(true);
@@ -220,33 +230,30 @@ void SearchScreen::_build() {
   _list->viewport()->setAutoFillBackground(false);
   connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) { spawn(_open(index.row())); });
   connect(_list, &QListView::activated, this, [this](const QModelIndex& index) { spawn(_open(index.row())); });
-  _body->addWidget(ui::centredColumn(_list));
-  outer->addWidget(_body, 1);
+  _body->addWidget(_list);
 
   _query->lineEdit()->setFocus();
   setFocusProxy(_query->lineEdit());
 }
 
 void SearchScreen::refresh() {
-  _ring->setVisible(_loading);
-  const QString text = emptyText();
+  _ring->setVisible(_state.loading);
+  const QString text = _emptyText();
   if (text.isEmpty()) {
     _body->setCurrentIndex(1);
   } else {
     _empty->setText(text);
-    ui::setTextColor(_empty, _results ? ui::ColorRole::OnSurfaceVariant : ui::ColorRole::Outline);
+    ui::setTextColor(_empty, _state.results ? ui::ColorRole::OnSurfaceVariant : ui::ColorRole::Outline);
     _body->setCurrentIndex(0);
   }
 }
 
-QString SearchScreen::emptyText() const {
+QString SearchScreen::_emptyText() const {
   auto t = l10n(this);
-  if (!_results) return t->searchEmptyBody();
-  if (_results->isEmpty()) return t->nothingFoundFor(isolate(_query->text().trimmed()));
+  if (!_state.results) return t->searchEmptyBody();
+  if (_state.results->isEmpty()) return t->nothingFoundFor(isolate(_query->text().trimmed()));
   return {};
 }
-
-bool SearchScreen::debouncePending() const { return _debounce->isActive(); }
 
 void SearchScreen::_onChanged(const QString&) {
   // Only the last change within the wait leads to a search; it runs with the field's text then.
@@ -257,18 +264,18 @@ QCoro::Task<> SearchScreen::_run(QString text) {
   QPointer self = this;
   const QString query = text.trimmed();
   if (query.size() < 2) {
-    _results.reset();
+    _state.results.reset();
     refresh();
     co_return;
   }
-  _loading = true;
+  _state.loading = true;
   refresh();
   try {
     QList<SearchHit> answer = co_await Api::instance().search(query);
     if (!mounted(self)) co_return;
     if (_query->text() == text) {
-      _results = std::move(answer);
-      _model->setResults(*_results, *l10n(this));
+      _state.results = std::move(answer);
+      _model->setResults(*_state.results, *l10n(this));
     }
   } catch (const ApiException&) {
     if (!mounted(self)) co_return;
@@ -277,22 +284,14 @@ QCoro::Task<> SearchScreen::_run(QString text) {
     if (!mounted(self)) co_return;
     ui::showMessage(this, l10n(this)->searchFailed());
   }
-  _loading = false;
+  _state.loading = false;
   refresh();
 }
 
 QCoro::Task<> SearchScreen::_open(int row) {
-  if (!_results || row < 0 || row >= _results->size()) co_return;
-  const QString id = (*_results)[row].id;
+  if (!_state.results || row < 0 || row >= _state.results->size()) co_return;
+  const QString id = (*_state.results)[row].id;
   if (Navigator* navigator = Navigator::of(this)) co_await openDetailScreen(navigator, id);
-}
-
-void SearchScreen::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    finish();
-    return;
-  }
-  Page::keyPressEvent(event);
 }
 
 QCoro::Task<> openSearchScreen(Navigator* navigator) { co_await navigator->push(new SearchScreen); }

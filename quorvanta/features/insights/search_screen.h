@@ -14,7 +14,6 @@
 #include "ui/navigator.h"
 
 class Navigator;
-class QKeyEvent;
 class QLabel;
 class QListView;
 class QStackedWidget;
@@ -35,31 +34,27 @@ class SearchScreen : public Page {
   explicit SearchScreen(QWidget* parent = nullptr);
   ~SearchScreen() override;
 
-  ui::TextField* queryField() const { return _query; }
-  const std::optional<QList<SearchHit>>& results() const { return _results; }
-  bool loading() const { return _loading; }
-  bool debouncePending() const;
-  // The text the body shows when there are no result rows (the hint or "nothing found").
-  QString emptyText() const;
-  QListView* list() const { return _list; }
+ private:
+  friend class SearchScreenTestPeer;
 
-  void _onChanged(const QString& text);
-  QCoro::Task<> _run(QString text);
-  QCoro::Task<> _open(int row);
-
- protected:
-  // Escape goes back, as the back button does.
-  void keyPressEvent(QKeyEvent* event) override;
+  struct State {
+    std::optional<QList<SearchHit>> results;  // none until a search of two characters or more answered
+    bool loading = false;
+  };
 
  private:
   void _build();
   void refresh();
+  // The text the body shows when there are no result rows (the hint or "nothing found").
+  QString _emptyText() const;
+  void _onChanged(const QString& text);
+  QCoro::Task<> _run(QString text);
+  QCoro::Task<> _open(int row);
+
+  State _state;
 
   ui::TextField* _query;
   QTimer* _debounce;
-  std::optional<QList<SearchHit>> _results;
-  bool _loading = false;
-
   ui::ProgressRing* _ring;
   QStackedWidget* _body;
   QLabel* _empty;

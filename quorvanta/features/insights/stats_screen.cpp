@@ -2,10 +2,8 @@
 
 #include <QAbstractButton>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -99,19 +97,10 @@ StatsScreen::StatsScreen(QWidget* parent) : Page(parent) {
 
 void StatsScreen::_build() {
   auto t = l10n(this);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-
-  auto* bar = new ui::AppBar(t->menuStats());
-  connect(bar->setLeading(ui::Icon::ArrowBack, backButtonTooltip(*l10n(this))), &QAbstractButton::clicked, this,
-          [this] { finish(); });
-  connect(bar->addAction(ui::Icon::Settings, t->menuSettings()), &QAbstractButton::clicked, this,
+  const ui::PageFrame frame = ui::pageFrame(this, t->menuStats(), backButtonTooltip(*t), ui::kFormColumn);
+  connect(frame.bar->addAction(ui::Icon::Settings, t->menuSettings()), &QAbstractButton::clicked, this,
           [this] { spawn(_openSettings()); });
-  outer->addWidget(bar);
-
-  _body = new QStackedWidget;
-  outer->addWidget(_body, 1);
+  _body = frame.body;
 
   auto* centre = new QWidget;
   auto* centreColumn = new QVBoxLayout(centre);
@@ -183,11 +172,8 @@ void StatsScreen::_build() {
   column->addWidget(_journal);
   column->addStretch();
 
-  QScrollArea* scroll = ui::centredScroll(content);
-  scroll->setFocusPolicy(Qt::NoFocus);  // the figures are stops of their own and scroll into view
-  _refresh = new ui::RefreshArea(scroll);
   QPointer self = this;
-  _refresh->setOnRefresh([self]() -> QCoro::Task<> {
+  _refresh = ui::scrolledRefreshArea(content, [self]() -> QCoro::Task<> {
     if (self) co_await self->_load();
   });
   _body->addWidget(_refresh);
@@ -195,15 +181,15 @@ void StatsScreen::_build() {
 
 void StatsScreen::refresh() {
   auto t = l10n(this);
-  if (!_stats) {
+  if (!_state.stats) {
     _body->setCurrentIndex(0);
-    _errorLabel->setText(_error.value_or(QString()));
-    _errorLabel->setVisible(_error.has_value());
-    _ring->setVisible(!_error);
+    _errorLabel->setText(_state.error.value_or(QString()));
+    _errorLabel->setVisible(_state.error.has_value());
+    _ring->setVisible(!_state.error);
     return;
   }
   _body->setCurrentIndex(1);
-  const QList<QPair<QString, QString>> texts = tileTexts();
+  const QList<QPair<QString, QString>> texts = _tileTexts();
   for (int i = 0; i < texts.size(); ++i) {
     _tileLabels[i].first->setText(texts[i].first);
     _tileLabels[i].second->setText(texts[i].second);
@@ -211,19 +197,19 @@ void StatsScreen::refresh() {
   }
 
   QSet<QString> days;
-  for (const QString& day : _stats->selfDays) days.insert(day);
+  for (const QString& day : _state.stats->selfDays) days.insert(day);
   _journal->setVisible(!days.isEmpty());
   if (days.isEmpty()) return;
-  const int weeks = _stats->selfStreakWeeks;
-  _streak->setText(streakText());
+  const int weeks = _state.stats->selfStreakWeeks;
+  _streak->setText(_streakText());
   ui::setTextColor(_streak, weeks < 1 ? ui::ColorRole::OnSurfaceVariant : ui::ColorRole::Accent);
   _grid->setCells(selfJournalCells(QDate::currentDate(), days));
 }
 
-QList<QPair<QString, QString>> StatsScreen::tileTexts() const {
-  if (!_stats) return {};
+QList<QPair<QString, QString>> StatsScreen::_tileTexts() const {
+  if (!_state.stats) return {};
   auto t = l10n(this);
-  const UsageStats& s = *_stats;
+  const UsageStats& s = *_state.stats;
   QString first = QStringLiteral("—");
   if (s.firstMeeting) {
     const QDateTime at = QDateTime::fromString(*s.firstMeeting, Qt::ISODateWithMs);
@@ -238,12 +224,12 @@ QList<QPair<QString, QString>> StatsScreen::tileTexts() const {
           {t->statWeeksShort(s.streakWeeks), t->statRecordingStreak()}};
 }
 
-bool StatsScreen::journalShown() const { return _stats && !_journal->isHidden(); }
+bool StatsScreen::_journalShown() const { return _state.stats && !_journal->isHidden(); }
 
-QString StatsScreen::streakText() const {
-  if (!_stats) return {};
+QString StatsScreen::_streakText() const {
+  if (!_state.stats) return {};
   auto t = l10n(this);
-  const int weeks = _stats->selfStreakWeeks;
+  const int weeks = _state.stats->selfStreakWeeks;
   return weeks < 1 ? t->startAStreak() : t->weeksInARow(weeks);
 }
 
@@ -252,13 +238,13 @@ QCoro::Task<> StatsScreen::_load() {
   try {
     UsageStats answer = co_await Api::instance().getStats();
     if (!mounted(self)) co_return;
-    _stats = std::move(answer);
+    _state.stats = std::move(answer);
   } catch (const ApiException&) {
     if (!mounted(self)) co_return;
-    _error = l10n(this)->couldNotLoadStats();
+    _state.error = l10n(this)->couldNotLoadStats();
   } catch (const JsonTypeError&) {
     if (!mounted(self)) co_return;
-    _error = l10n(this)->couldNotLoadStats();
+    _state.error = l10n(this)->couldNotLoadStats();
   }
   refresh();
 }
@@ -270,14 +256,6 @@ QCoro::Task<> StatsScreen::_openSettings() {
   co_await openSettingsScreen(navigator);
   if (!mounted(self)) co_return;
   co_await _load();
-}
-
-void StatsScreen::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    finish();
-    return;
-  }
-  Page::keyPressEvent(event);
 }
 
 QCoro::Task<> openStatsScreen(Navigator* navigator) { co_await navigator->push(new StatsScreen); }

@@ -14,7 +14,6 @@
 #include "ui/navigator.h"
 
 class Navigator;
-class QKeyEvent;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
@@ -39,27 +38,26 @@ class StatsScreen : public Page {
  public:
   explicit StatsScreen(QWidget* parent = nullptr);
 
-  const std::optional<UsageStats>& stats() const { return _stats; }
-  const std::optional<QString>& error() const { return _error; }
-  // The tiles' values and labels as shown, in order.
-  QList<QPair<QString, QString>> tileTexts() const;
-  // Whether the self-journal card is part of the page, and its streak text.
-  bool journalShown() const;
-  QString streakText() const;
+ private:
+  friend class StatsScreenTestPeer;
 
-  QCoro::Task<> _load();
-  QCoro::Task<> _openSettings();
-
- protected:
-  // Escape goes back, as the back button does.
-  void keyPressEvent(QKeyEvent* event) override;
+  struct State {
+    std::optional<UsageStats> stats;  // none until the first good load
+    std::optional<QString> error;     // why the first load failed
+  };
 
  private:
   void _build();
   void refresh();
+  // The tiles' values and labels as shown, in order.
+  QList<QPair<QString, QString>> _tileTexts() const;
+  // Whether the self-journal card is part of the page, and its streak text.
+  bool _journalShown() const;
+  QString _streakText() const;
+  QCoro::Task<> _load();
+  QCoro::Task<> _openSettings();
 
-  std::optional<UsageStats> _stats;
-  std::optional<QString> _error;
+  State _state;
 
   QStackedWidget* _body;
   QLabel* _errorLabel;

@@ -131,11 +131,9 @@ class ParticipantChipButton : public ui::TapButton {
 
 ParticipantsRow::ParticipantsRow(QString meetingId, Speakers speakers, OnRename onRename, OnConfirm onConfirm,
                                  QWidget* parent)
-    : QWidget(parent),
-      _meetingId(std::move(meetingId)),
-      _speakers(std::move(speakers)),
-      _onRename(std::move(onRename)),
-      _onConfirm(std::move(onConfirm)) {
+    : QWidget(parent), _onRename(std::move(onRename)), _onConfirm(std::move(onConfirm)) {
+  _state.meetingId = std::move(meetingId);
+  _state.speakers = std::move(speakers);
   const auto l10n = AppLocalizations::of(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -161,40 +159,41 @@ ParticipantsRow::ParticipantsRow(QString meetingId, Speakers speakers, OnRename 
 }
 
 void ParticipantsRow::setSpeakers(Speakers speakers) {
-  _speakers = std::move(speakers);
+  _state.speakers = std::move(speakers);
   refresh();
 }
 
 QCoro::Task<> ParticipantsRow::reload() {
   QPointer self = this;
   try {
-    const QList<QJsonObject> answer = co_await Api::instance().listParticipants(_meetingId);
+    const QList<QJsonObject> answer = co_await Api::instance().listParticipants(_state.meetingId);
     if (!mounted(self)) co_return;
     QList<Participant> participants;
     for (const QJsonObject& entry : answer) participants.append(Participant::fromJson(entry));
-    _participants = meetingParticipants(participants);
+    _state.participants = meetingParticipants(participants);
     refresh();
   } catch (const ApiException&) {
     // The row keeps what it showed.
   } catch (const JsonTypeError&) {}
 }
 
-QList<ParticipantChip> ParticipantsRow::chips() const {
-  return participantChips(_speakers.labels, _participants.value_or(QList<MeetingParticipant>{}), _speakers.nameOf,
-                          _speakers.isAutoLabel);
+QList<ParticipantChip> ParticipantsRow::_chips() const {
+  return participantChips(_state.speakers.labels, _state.participants.value_or(QList<MeetingParticipant>{}),
+                          _state.speakers.nameOf, _state.speakers.isAutoLabel);
 }
 
 void ParticipantsRow::refresh() {
-  _hint->setVisible(needsSpeakerHint(_speakers.labels, _speakers.nameOf));
+  _hint->setVisible(needsSpeakerHint(_state.speakers.labels, _state.speakers.nameOf));
   for (QWidget* chip : _chipWidgets) chip->deleteLater();
   _chipWidgets.clear();
-  const QList<ParticipantChip> all = chips();
+  const QList<ParticipantChip> all = _chips();
   for (int i = 0; i < all.size(); ++i) {
     const ParticipantChip& chip = all[i];
     ParticipantChipButton* button;
     if (chip.kind == ParticipantChip::Kind::Speaker) {
       const auto mark = chip.autoMatched ? ParticipantChipButton::Mark::Question : ParticipantChipButton::Mark::Pencil;
-      button = new ParticipantChipButton(ui::Icon::Mic, _speakers.colorOf(chip.label), chip.text, chip.unnamed, mark);
+      button =
+          new ParticipantChipButton(ui::Icon::Mic, _state.speakers.colorOf(chip.label), chip.text, chip.unnamed, mark);
     } else {
       button = new ParticipantChipButton(chip.voice ? ui::Icon::Mic : ui::Icon::Person,
                                          ui::Theme::scheme().onSurfaceVariant(), chip.text, false,
@@ -208,10 +207,10 @@ void ParticipantsRow::refresh() {
 }
 
 QCoro::Task<> ParticipantsRow::_tapChip(int index) {
-  const QList<ParticipantChip> all = chips();
+  const QList<ParticipantChip> all = _chips();
   if (index < 0 || index >= all.size()) co_return;
   const ParticipantChip chip = all[index];
-  const QList<MeetingParticipant> participants = _participants.value_or(QList<MeetingParticipant>{});
+  const QList<MeetingParticipant> participants = _state.participants.value_or(QList<MeetingParticipant>{});
   switch (chip.tap) {
     case ParticipantChip::Tap::Confirm: co_await _confirmSheet(chip.label, chip.text); break;
     case ParticipantChip::Tap::SpeakerActions:
@@ -262,7 +261,7 @@ QCoro::Task<> ParticipantsRow::_speakerActionSheet(QString label, MeetingPartici
 QCoro::Task<> ParticipantsRow::_personSheet(MeetingParticipant participant) {
   QPointer self = this;
   const PersonRef person = participant.person;
-  const QString meetingId = _meetingId;
+  const QString meetingId = _state.meetingId;
   PersonAction onChanged = [self]() -> QCoro::Task<> {
     if (self) co_await self->reload();
   };
@@ -291,8 +290,8 @@ QCoro::Task<> ParticipantsRow::_add() {
   const auto choice = co_await showPersonPicker(this, l10n->whoElseInRoom());
   if (!choice || !mounted(self)) co_return;
   if (choice->id)
-    co_await Api::instance().addParticipant(_meetingId, std::nullopt, *choice->id);
+    co_await Api::instance().addParticipant(_state.meetingId, std::nullopt, *choice->id);
   else
-    co_await Api::instance().addParticipant(_meetingId, choice->name, std::nullopt);
+    co_await Api::instance().addParticipant(_state.meetingId, choice->name, std::nullopt);
   if (mounted(self)) spawn(reload());
 }

@@ -49,28 +49,30 @@ class ParticipantsRow : public QWidget {
   // The meeting screen's speaker labels and names changed.
   void setSpeakers(Speakers speakers);
 
-  // ---- state (read by tests) ----
-  const std::optional<QList<MeetingParticipant>>& participants() const { return _participants; }
-  QList<ParticipantChip> chips() const;
-  QList<QWidget*> chipWidgets() const { return _chipWidgets; }
-  ui::Button* addButton() const { return _addButton; }
+ private:
+  friend class ParticipantsRowTestPeer;
 
-  void refresh();
-  // Tapping a chip (by its position in chips()).
-  QCoro::Task<> _tapChip(int index);
-  QCoro::Task<> _add();
+  struct State {
+    QString meetingId;
+    Speakers speakers;
+    std::optional<QList<MeetingParticipant>> participants;  // none until the first answer
+  };
 
  private:
+  // The chips in their order: speaker labels first, then participants bound to none.
+  QList<ParticipantChip> _chips() const;
+  void refresh();
+  // Tapping a chip (by its position in _chips()).
+  QCoro::Task<> _tapChip(int index);
+  QCoro::Task<> _add();
   QCoro::Task<> _confirmSheet(QString label, QString name);
   QCoro::Task<> _speakerActionSheet(QString label, MeetingParticipant participant);
   QCoro::Task<> _personSheet(MeetingParticipant participant);
   void _openPersonPage(PersonRef person);
 
-  QString _meetingId;
-  Speakers _speakers;
+  State _state;
   OnRename _onRename;
   OnConfirm _onConfirm;
-  std::optional<QList<MeetingParticipant>> _participants;
 
   QLabel* _heading = nullptr;
   QLabel* _hint = nullptr;

@@ -1,7 +1,6 @@
 #include "features/people/people_screen.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -21,17 +20,12 @@ QCoro::Task<> openPeopleScreen(Navigator* navigator) { co_await navigator->push(
 
 PeopleScreen::PeopleScreen(QWidget* parent) : Page(parent) {
   const auto l10n = AppLocalizations::of(this);
-  auto* column = new QVBoxLayout(this);
+  const ui::PageFrame frame = ui::pageFrame(this, l10n->peopleTitle(), backButtonTooltip(*l10n), ui::kFormColumn);
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new ui::AppBar(l10n->peopleTitle());
-  connect(bar->setLeading(ui::Icon::ArrowBack, backButtonTooltip(*l10n)), &QAbstractButton::clicked, this,
-          [this] { finish(); });
-  column->addWidget(bar);
-
-  auto* topBox = new QWidget;
-  topBox->setMaximumWidth(kPeopleContentMaxWidth);
-  auto* top = new QVBoxLayout(topBox);
+  auto* top = new QVBoxLayout;
   top->setContentsMargins(16, 4, 16, 8);
   top->setSpacing(6);
   _searchController = new ui::TextField(l10n->searchPeopleHint());
@@ -41,20 +35,16 @@ PeopleScreen::PeopleScreen(QWidget* parent) : Page(parent) {
   _error->setWordWrap(true);
   ui::setTextColor(_error, ui::ColorRole::Error);
   top->addWidget(_error);
-  auto* centred = new QHBoxLayout;
-  centred->addStretch(1);
-  centred->addWidget(topBox, 100);
-  centred->addStretch(1);
-  column->addLayout(centred);
+  column->addLayout(top);
 
   _list = new PersonRowsView;
-  _list->setMaxContentWidth(kPeopleContentMaxWidth);
   _list->setAccessibleName(l10n->peopleTitle());
   _refresh = new ui::RefreshArea(_list);
   _refresh->setOnRefresh([self = QPointer(this)]() -> QCoro::Task<> {
     if (self) co_await self->_search();
   });
   column->addWidget(_refresh, 1);
+  frame.body->addWidget(content);
   _centre = new CentreOverlay(_list->viewport());
   _ring = static_cast<CentreOverlay*>(_centre)->ring();
   _centreText = static_cast<CentreOverlay*>(_centre)->text();
@@ -66,10 +56,10 @@ PeopleScreen::PeopleScreen(QWidget* parent) : Page(parent) {
   connect(_searchController, &ui::TextField::textChanged, this, &PeopleScreen::_queued);
   connect(_searchController, &ui::TextField::submitted, this, [this] { spawn(_search()); });
   connect(_list, &PersonRowsView::chosen, this, [this](int i) {
-    if (_people && i < _people->size()) spawn(_openPerson((*_people)[i]));
+    if (_state.people && i < _state.people->size()) spawn(_openPerson((*_state.people)[i]));
   });
   connect(_list, &PersonRowsView::held, this, [this](int i) {
-    if (_people && i < _people->size()) spawn(_personActions((*_people)[i]));
+    if (_state.people && i < _state.people->size()) spawn(_personActions((*_state.people)[i]));
   });
   setFocusProxy(_searchController->lineEdit());
   refresh();
@@ -78,13 +68,11 @@ PeopleScreen::PeopleScreen(QWidget* parent) : Page(parent) {
 
 PeopleScreen::~PeopleScreen() { _searchDebounce->stop(); }
 
-bool PeopleScreen::searchPending() const { return _searchDebounce->isActive(); }
-
 void PeopleScreen::_queued() { _searchDebounce->start(); }
 
 QCoro::Task<> PeopleScreen::_search() {
   QPointer self = this;
-  const int seq = ++_searchSeq;
+  const int seq = ++_state.searchSeq;
   std::optional<QList<Person>> answer;
   try {
     answer = co_await Api::instance().listPeople(_searchController->text().trimmed());
@@ -92,26 +80,26 @@ QCoro::Task<> PeopleScreen::_search() {
     answer.reset();
   }
   // A later search has been started meanwhile: its answer is the one to show.
-  if (!mounted(self) || seq != _searchSeq) co_return;
+  if (!mounted(self) || seq != _state.searchSeq) co_return;
   if (answer) {
     QList<PersonRef> people;
     for (const auto& person : *answer) people.append(makePerson(person));
-    _people = std::move(people);
-    _searchError.reset();
+    _state.people = std::move(people);
+    _state.searchError.reset();
   } else {
-    _searchError = AppLocalizations::of(this)->peopleCouldNotLoadPull();
+    _state.searchError = AppLocalizations::of(this)->peopleCouldNotLoadPull();
   }
   refresh();
 }
 
 void PeopleScreen::refresh() {
   const auto l10n = AppLocalizations::of(this);
-  _error->setText(_searchError.value_or(QString()));
-  _error->setVisible(_searchError.has_value());
+  _error->setText(_state.searchError.value_or(QString()));
+  _error->setVisible(_state.searchError.has_value());
   QList<PersonRow> rows;
-  if (_people) {
-    for (int i = 0; i < _people->size(); ++i) {
-      const Person& person = *(*_people)[i];
+  if (_state.people) {
+    for (int i = 0; i < _state.people->size(); ++i) {
+      const Person& person = *(*_state.people)[i];
       PersonRow row;
       row.lead = PersonRow::Lead::Initial;
       row.initial = avatarInitial(person.name);
@@ -125,13 +113,13 @@ void PeopleScreen::refresh() {
     }
   }
   _list->setRows(rows);
-  _ring->setVisible(!_people);
-  const bool empty = _people && _people->isEmpty();
+  _ring->setVisible(!_state.people);
+  const bool empty = _state.people && _state.people->isEmpty();
   _centreText->setVisible(empty);
   if (empty)
     _centreText->setText(_searchController->text().trimmed().isEmpty() ? l10n->peopleEmptyBody()
                                                                        : l10n->noOneMatchesSearch());
-  _centre->setVisible(!_people || empty);
+  _centre->setVisible(!_state.people || empty);
 }
 
 QCoro::Task<> PeopleScreen::_openPerson(PersonRef person) {
@@ -151,12 +139,4 @@ QCoro::Task<> PeopleScreen::_personActions(PersonRef person) {
     if (self) co_await self->_search();
   };
   co_await showPersonActions(this, person, onChanged);
-}
-
-void PeopleScreen::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    finish();
-    return;
-  }
-  Page::keyPressEvent(event);
 }

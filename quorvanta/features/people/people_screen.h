@@ -24,33 +24,29 @@ class TextField;
 class PeopleScreen : public Page {
   Q_OBJECT
  public:
-  // How long typing must pause before the list is searched.
-  static constexpr int kSearchDelayMs = 300;
-
   explicit PeopleScreen(QWidget* parent = nullptr);
   ~PeopleScreen() override;
 
-  // ---- state (read by tests) ----
-  const std::optional<QList<PersonRef>>& people() const { return _people; }
-  const std::optional<QString>& searchError() const { return _searchError; }
-  bool searchPending() const;
-  ui::TextField* searchField() const { return _searchController; }
-  PersonRowsView* list() const { return _list; }
+ private:
+  friend class PeopleScreenTestPeer;
 
+  // How long typing must pause before the list is searched.
+  static constexpr int kSearchDelayMs = 300;
+
+  struct State {
+    std::optional<QList<PersonRef>> people;  // none until the first answer
+    std::optional<QString> searchError;
+    int searchSeq = 0;  // the latest search started; only its answer is shown
+  };
+
+ private:
   QCoro::Task<> _search();
   void _queued();
   void refresh();
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
- private:
   QCoro::Task<> _openPerson(PersonRef person);
   QCoro::Task<> _personActions(PersonRef person);
 
-  std::optional<QList<PersonRef>> _people;
-  std::optional<QString> _searchError;
-  int _searchSeq = 0;
+  State _state;
 
   ui::TextField* _searchController = nullptr;
   QTimer* _searchDebounce = nullptr;

@@ -23,7 +23,9 @@ QCoro::Task<std::optional<PersonChoice>> showPersonPicker(QWidget* anchor, QStri
 }
 
 PersonPickerSheet::PersonPickerSheet(QString title, QString initial, std::optional<QString> suggestion, QWidget* parent)
-    : QWidget(parent), _title(std::move(title)), _suggestion(std::move(suggestion)) {
+    : QWidget(parent) {
+  _state.title = std::move(title);
+  _state.suggestion = std::move(suggestion);
   const auto l10n = AppLocalizations::of(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 8);
@@ -31,7 +33,7 @@ PersonPickerSheet::PersonPickerSheet(QString title, QString initial, std::option
   auto* header = new QVBoxLayout;
   header->setContentsMargins(20, 0, 20, 0);
   header->setSpacing(12);
-  header->addWidget(ui::label(_title, ui::TextStyle::TitleMedium));
+  header->addWidget(ui::label(_state.title, ui::TextStyle::TitleMedium));
   _c = new ui::TextField(l10n->searchOrTypeName());
   _c->setLeadingIcon(ui::Icon::Search);
   _c->setText(initial);
@@ -39,7 +41,7 @@ PersonPickerSheet::PersonPickerSheet(QString title, QString initial, std::option
   column->addLayout(header);
   _list = new PersonRowsView;
   _list->setFitToRows(true);
-  _list->setAccessibleName(_title);
+  _list->setAccessibleName(_state.title);
   column->addWidget(_list);
 
   connect(_c, &ui::TextField::textChanged, this, [this] {
@@ -54,29 +56,29 @@ PersonPickerSheet::PersonPickerSheet(QString title, QString initial, std::option
 
 QCoro::Task<> PersonPickerSheet::_search() {
   QPointer self = this;
-  const int seq = ++_searchSeq;
+  const int seq = ++_state.searchSeq;
   const QString text = _c->text().trimmed();
   try {
     auto people = co_await Api::instance().listPeople(text);
     // A later search has been started meanwhile: its answer is the one to show.
-    if (!mounted(self) || seq != _searchSeq) co_return;
-    _people = std::move(people);
-    _searchError.reset();
+    if (!mounted(self) || seq != _state.searchSeq) co_return;
+    _state.people = std::move(people);
+    _state.searchError.reset();
   } catch (const ApiException&) {
-    if (!mounted(self) || seq != _searchSeq) co_return;
-    _searchError = AppLocalizations::of(this)->peoplePickerCouldNotLoad();
+    if (!mounted(self) || seq != _state.searchSeq) co_return;
+    _state.searchError = AppLocalizations::of(this)->peoplePickerCouldNotLoad();
   } catch (const JsonTypeError&) {
-    if (!mounted(self) || seq != _searchSeq) co_return;
-    _searchError = AppLocalizations::of(this)->peoplePickerCouldNotLoad();
+    if (!mounted(self) || seq != _state.searchSeq) co_return;
+    _state.searchError = AppLocalizations::of(this)->peoplePickerCouldNotLoad();
   }
   refresh();
 }
 
 void PersonPickerSheet::refresh() {
   const auto l10n = AppLocalizations::of(this);
-  _c->setErrorText(_searchError.value_or(QString()));
+  _c->setErrorText(_state.searchError.value_or(QString()));
   QList<PersonRow> rows;
-  const auto table = pickerRows(_c->text(), _suggestion, _people, *l10n);
+  const auto table = pickerRows(_c->text(), _state.suggestion, _state.people, *l10n);
   for (int i = 0; i < table.size(); ++i) {
     const PickerRow& entry = table[i];
     PersonRow row;
@@ -111,14 +113,14 @@ void PersonPickerSheet::refresh() {
 
 void PersonPickerSheet::_choose(int action) {
   const auto l10n = AppLocalizations::of(this);
-  const auto table = pickerRows(_c->text(), _suggestion, _people, *l10n);
+  const auto table = pickerRows(_c->text(), _state.suggestion, _state.people, *l10n);
   if (action < 0 || action >= table.size()) return;
   const PickerRow& entry = table[action];
   switch (entry.kind) {
-    case PickerRow::Kind::Suggestion: _close({*_suggestion, std::nullopt}); break;
+    case PickerRow::Kind::Suggestion: _close({*_state.suggestion, std::nullopt}); break;
     case PickerRow::Kind::TypedName: _close({_c->text().trimmed(), std::nullopt}); break;
     case PickerRow::Kind::Person: {
-      const Person& person = (*_people)[entry.person];
+      const Person& person = (*_state.people)[entry.person];
       _close({person.name, person.id});
       break;
     }

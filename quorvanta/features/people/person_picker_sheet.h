@@ -39,26 +39,28 @@ class PersonPickerSheet : public QWidget {
  public:
   PersonPickerSheet(QString title, QString initial, std::optional<QString> suggestion, QWidget* parent = nullptr);
 
-  // ---- state (read by tests) ----
-  const std::optional<QList<Person>>& people() const { return _people; }
-  const std::optional<QString>& searchError() const { return _searchError; }
-  int searchesStarted() const { return _searchSeq; }
   ui::TextField* field() const { return _c; }
   PersonRowsView* list() const { return _list; }
 
-  QCoro::Task<> _search();
-  void refresh();
+ private:
+  friend class PersonPickerSheetTestPeer;
+
+  struct State {
+    QString title;
+    std::optional<QString> suggestion;
+    std::optional<QList<Person>> people;  // none until the first answer
+    std::optional<QString> searchError;
+    int searchSeq = 0;  // the latest search started; only its answer is shown
+  };
 
  private:
+  QCoro::Task<> _search();
+  void refresh();
   void _choose(int action);
   void _submit();
   void _close(const PersonChoice& choice);
 
-  QString _title;
-  std::optional<QString> _suggestion;
-  std::optional<QList<Person>> _people;
-  std::optional<QString> _searchError;
-  int _searchSeq = 0;
+  State _state;
 
   ui::TextField* _c = nullptr;
   PersonRowsView* _list = nullptr;

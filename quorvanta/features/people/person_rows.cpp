@@ -359,14 +359,7 @@ QString PersonRowsView::rowIdentity(const QModelIndex& index) const {
   return row.title + QLatin1Char('\n') + QString::number(row.action);
 }
 
-void PersonRowsView::setMaxContentWidth(int px) {
-  _maxContentWidth = px;
-  updateGeometries();
-}
-
 void PersonRowsView::resizeEvent(QResizeEvent* event) {
-  const int side = _maxContentWidth > 0 ? std::max(0, (event->size().width() - _maxContentWidth) / 2) : 0;
-  if (viewportMargins().left() != side) setViewportMargins(side, 0, side, 0);
   QListView::resizeEvent(event);
   scheduleDelayedItemsLayout();
   if (_fit) updateGeometry();

@@ -59,9 +59,6 @@ class PersonRowDelegate : public QStyledItemDelegate {
   PersonRowsModel* _model;
 };
 
-// The widest the people pages' content grows; wider windows centre it.
-inline constexpr int kPeopleContentMaxWidth = 720;
-
 class PersonRowsView : public ui::InteractiveListView {
   Q_OBJECT
  public:
@@ -70,8 +67,6 @@ class PersonRowsView : public ui::InteractiveListView {
   void setRows(QList<PersonRow> rows);
   // The view asks for the height of all its rows (up to its maximum height) instead of scrolling.
   void setFitToRows(bool fit);
-  // Rows at most this wide, centred in a wider view (0: the view's width).
-  void setMaxContentWidth(int px);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
@@ -91,5 +86,4 @@ class PersonRowsView : public ui::InteractiveListView {
   int rowsHeight() const;
   PersonRowsModel* _model;
   bool _fit = false;
-  int _maxContentWidth = 0;
 };

@@ -1,7 +1,6 @@
 #include "features/people/person_screen.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -38,23 +37,20 @@ QCoro::Task<> openPersonScreen(Navigator* navigator, QString personId, std::opti
   co_await navigator->push(new PersonScreen(std::move(personId), std::move(initialName)));
 }
 
-PersonScreen::PersonScreen(QString personId, std::optional<QString> initialName, QWidget* parent)
-    : Page(parent), _personId(std::move(personId)), _initialName(std::move(initialName)) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  _bar = new ui::AppBar;
-  connect(_bar->setLeading(ui::Icon::ArrowBack, backButtonTooltip(*l10n(this))), &QAbstractButton::clicked, this,
-          [this] { finish(); });
-  column->addWidget(_bar);
+PersonScreen::PersonScreen(QString personId, std::optional<QString> initialName, QWidget* parent) : Page(parent) {
+  _state.personId = std::move(personId);
+  _state.initialName = std::move(initialName);
+  const auto texts = l10n(this);
+  const ui::PageFrame frame = ui::pageFrame(this, _state.initialName.value_or(texts->personFallback()),
+                                            backButtonTooltip(*texts), ui::kFormColumn);
+  _bar = frame.bar;
   _list = new PersonRowsView;
-  _list->setMaxContentWidth(kPeopleContentMaxWidth);
   _refresh = new ui::RefreshArea(_list);
   _refresh->setOnRefresh([self = QPointer(this)]() -> QCoro::Task<> {
     // The first load has no pull to refresh until it has answered.
-    if (self && (self->_loaded || self->_loadError)) co_await self->_load();
+    if (self && (self->_state.loaded || self->_state.loadError)) co_await self->_load();
   });
-  column->addWidget(_refresh, 1);
+  frame.body->addWidget(_refresh);
   auto* centre = new CentreOverlay(_list->viewport());
   _centre = centre;
   _ring = centre->ring();
@@ -68,42 +64,42 @@ PersonScreen::PersonScreen(QString personId, std::optional<QString> initialName,
 QCoro::Task<> PersonScreen::_load() {
   QPointer self = this;
   try {
-    PersonOverview overview = co_await Api::instance().getPersonOverview(_personId);
+    PersonOverview overview = co_await Api::instance().getPersonOverview(_state.personId);
     if (!mounted(self)) co_return;
-    _person = makePerson(overview.person);
-    _meetings = std::move(overview.meetings);
-    _openTasks = std::move(overview.openTasks);
-    _doneTasks = std::move(overview.doneTasks);
-    _loaded = true;
-    _loadError.reset();
+    _state.person = makePerson(overview.person);
+    _state.meetings = std::move(overview.meetings);
+    _state.openTasks = std::move(overview.openTasks);
+    _state.doneTasks = std::move(overview.doneTasks);
+    _state.loaded = true;
+    _state.loadError.reset();
   } catch (const ApiException& error) {
     if (!mounted(self)) co_return;
-    _loadError = loadFailureText(error, *AppLocalizations::of(this));
+    _state.loadError = loadFailureText(error, *AppLocalizations::of(this));
   } catch (const JsonTypeError&) {
     // An answer of the wrong shape.
     if (!mounted(self)) co_return;
-    _loadError = AppLocalizations::of(this)->couldNotLoadPersonPull();
+    _state.loadError = AppLocalizations::of(this)->couldNotLoadPersonPull();
   }
   refresh();
 }
 
 void PersonScreen::refresh() {
   const auto l10n = AppLocalizations::of(this);
-  if (_person)
-    _bar->setTitle((*_person)->name);
+  if (_state.person)
+    _bar->setTitle((*_state.person)->name);
   else
-    _bar->setTitle(_initialName.value_or(l10n->personFallback()));
+    _bar->setTitle(_state.initialName.value_or(l10n->personFallback()));
   _list->setAccessibleName(_bar->title());  // the list is all about this person
-  if (_person && !_editShown) {
-    _editShown = true;
+  if (_state.person && !_state.editShown) {
+    _state.editShown = true;
     connect(_bar->addAction(ui::Icon::Edit, l10n->editPerson()), &QAbstractButton::clicked, this,
             [this] { spawn(_editPerson()); });
   }
 
-  _rowMeetings.clear();
+  _state.rowMeetings.clear();
   QList<PersonRow> rows;
-  if (_loaded && _person) {
-    const Person& person = **_person;
+  if (_state.loaded && _state.person) {
+    const Person& person = **_state.person;
     PersonRow header;
     header.kind = PersonRow::Kind::Header;
     header.lead = PersonRow::Lead::Initial;
@@ -112,25 +108,25 @@ void PersonScreen::refresh() {
     header.subtitle = person.email;
     header.subtitleMuted = true;
     QStringList line{personMetLine(person.meetCount)};
-    if (const auto together = personTimeTogether(_meetings)) line << *together;
+    if (const auto together = personTimeTogether(_state.meetings)) line << *together;
     header.detail = joinIsolated(line, u" · ");
     rows.append(header);
-    if (_loadError) rows.append({.kind = PersonRow::Kind::Error, .title = *_loadError});
+    if (_state.loadError) rows.append({.kind = PersonRow::Kind::Error, .title = *_state.loadError});
 
     rows.append({.kind = PersonRow::Kind::Section, .title = l10n->sectionOpenTasks()});
-    if (_openTasks.isEmpty()) rows.append({.kind = PersonRow::Kind::Note, .title = l10n->noOpenTasksShort()});
-    for (const auto& task : _openTasks) {
+    if (_state.openTasks.isEmpty()) rows.append({.kind = PersonRow::Kind::Note, .title = l10n->noOpenTasksShort()});
+    for (const auto& task : _state.openTasks) {
       PersonRow row;
       row.title = task.task.value_or(QString());
       row.subtitle = personTaskLine(task.due, task.meetingTitle);
       row.subtitleLines = 2;
       row.chevron = true;
-      row.action = meetingAction(_rowMeetings, task.meetingId);
+      row.action = meetingAction(_state.rowMeetings, task.meetingId);
       rows.append(row);
     }
-    if (!_doneTasks.isEmpty()) {
+    if (!_state.doneTasks.isEmpty()) {
       rows.append({.kind = PersonRow::Kind::Section, .title = l10n->sectionDelivered()});
-      for (const auto& task : _doneTasks) {
+      for (const auto& task : _state.doneTasks) {
         PersonRow row;
         row.lead = PersonRow::Lead::Icon;
         row.icon = ui::Icon::CheckCircle;
@@ -138,32 +134,32 @@ void PersonScreen::refresh() {
         row.title = task.task.value_or(QString());
         row.titleMuted = true;
         row.subtitle = task.meetingTitle.value_or(QString());
-        row.action = meetingAction(_rowMeetings, task.meetingId);
+        row.action = meetingAction(_state.rowMeetings, task.meetingId);
         rows.append(row);
       }
     }
     rows.append({.kind = PersonRow::Kind::Section, .title = l10n->sectionMeetingsTogether()});
-    if (_meetings.isEmpty()) rows.append({.kind = PersonRow::Kind::Note, .title = l10n->noMeetingsYet()});
-    for (const auto& meeting : _meetings) {
+    if (_state.meetings.isEmpty()) rows.append({.kind = PersonRow::Kind::Note, .title = l10n->noMeetingsYet()});
+    for (const auto& meeting : _state.meetings) {
       PersonRow row;
       row.lead = PersonRow::Lead::Icon;
       row.icon = ui::Icon::Document;
       row.title = meeting.title.value_or(l10n->meetingFallbackTitle());
       row.subtitle = personMeetingLine(meeting.startedAt, meeting.durationSec, l10n->localeName);
-      row.action = meetingAction(_rowMeetings, meeting.id);
+      row.action = meetingAction(_state.rowMeetings, meeting.id);
       rows.append(row);
     }
   }
   _list->setRows(rows);
-  _ring->setVisible(!_loaded && !_loadError);
-  _centreText->setVisible(!_loaded && _loadError);
-  _centreText->setText(_loadError.value_or(QString()));
-  _centre->setVisible(!_loaded);
+  _ring->setVisible(!_state.loaded && !_state.loadError);
+  _centreText->setVisible(!_state.loaded && _state.loadError);
+  _centreText->setText(_state.loadError.value_or(QString()));
+  _centre->setVisible(!_state.loaded);
 }
 
 void PersonScreen::_onRow(int action) {
-  if (action < 0 || action >= _rowMeetings.size()) return;
-  spawn(_openMeeting(_rowMeetings[action]));
+  if (action < 0 || action >= _state.rowMeetings.size()) return;
+  spawn(_openMeeting(_state.rowMeetings[action]));
 }
 
 QCoro::Task<> PersonScreen::_openMeeting(QString meetingId) {
@@ -177,18 +173,10 @@ QCoro::Task<> PersonScreen::_openMeeting(QString meetingId) {
 }
 
 QCoro::Task<> PersonScreen::_editPerson() {
-  if (!_person) co_return;
+  if (!_state.person) co_return;
   QPointer self = this;
   PersonAction onChanged = [self]() -> QCoro::Task<> {
     if (self) co_await self->_load();
   };
-  co_await showPersonActions(this, *_person, onChanged);
-}
-
-void PersonScreen::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    finish();
-    return;
-  }
-  Page::keyPressEvent(event);
+  co_await showPersonActions(this, *_state.person, onChanged);
 }

@@ -24,38 +24,31 @@ class PersonScreen : public Page {
  public:
   PersonScreen(QString personId, std::optional<QString> initialName = std::nullopt, QWidget* parent = nullptr);
 
-  // ---- state (read by tests) ----
-  const std::optional<PersonRef>& person() const { return _person; }
-  const QList<PersonMeeting>& meetings() const { return _meetings; }
-  const QList<PersonTask>& openTasks() const { return _openTasks; }
-  const QList<PersonTask>& doneTasks() const { return _doneTasks; }
-  bool loaded() const { return _loaded; }
-  const std::optional<QString>& loadError() const { return _loadError; }
-  PersonRowsView* list() const { return _list; }
-  ui::AppBar* appBar() const { return _bar; }
+ private:
+  friend class PersonScreenTestPeer;
 
+  struct State {
+    QString personId;
+    std::optional<QString> initialName;
+    std::optional<PersonRef> person;
+    QList<PersonMeeting> meetings;
+    QList<PersonTask> openTasks, doneTasks;
+    bool loaded = false;
+    std::optional<QString> loadError;
+    QStringList rowMeetings;  // the meeting each tappable row opens, by its action number
+    bool editShown = false;
+  };
+
+ private:
   QCoro::Task<> _load();
   QCoro::Task<> _openMeeting(QString meetingId);
   QCoro::Task<> _editPerson();
   void refresh();
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
- private:
   void _onRow(int action);
 
-  QString _personId;
-  std::optional<QString> _initialName;
-  std::optional<PersonRef> _person;
-  QList<PersonMeeting> _meetings;
-  QList<PersonTask> _openTasks, _doneTasks;
-  bool _loaded = false;
-  std::optional<QString> _loadError;
-  QStringList _rowMeetings;  // the meeting each tappable row opens, by its action number
+  State _state;
 
   ui::AppBar* _bar = nullptr;
-  bool _editShown = false;
   ui::RefreshArea* _refresh = nullptr;
   PersonRowsView* _list = nullptr;
   QWidget* _centre = nullptr;

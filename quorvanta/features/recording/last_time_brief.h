@@ -2,18 +2,19 @@
 // What the previous meeting left behind, shown when recording a follow-up: its decisions and its
 // open action items.
 
-#include <QJsonObject>
 #include <QMap>
 #include <QStringList>
 
 #include <optional>
+
+#include "api/models/meeting.h"
 
 struct LastTimeBrief {
   QStringList decisions;
   QStringList openTasks;  // "task" or "task — owner"
 };
 
-// None when the minutes are missing or leave nothing to show. `minutes` is the meeting's minutes
-// as the service sent them: only their text decisions count. `speakerNames` names the owners.
-std::optional<LastTimeBrief> lastTimeBrief(const std::optional<QJsonObject>& minutes,
+// None when the minutes are missing or leave nothing to show. `minutes` is the meeting's own
+// minutes: only their text decisions count. `speakerNames` names the owners.
+std::optional<LastTimeBrief> lastTimeBrief(const std::optional<Minutes>& minutes,
                                            const QMap<QString, QString>& speakerNames = {});

@@ -1,9 +1,18 @@
 #include "features/recording/processing_options_sheet.h"
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/async.h"
+#include "l10n/l10n.h"
+#include "l10n/minutes_languages.h"
 #include "store/minutes_language.h"
 #include "store/pref_keys.h"
-
-namespace {}  // namespace
+#include "ui/kit.h"
 
 std::optional<ProcessingOptions> savedProcessingOptions() {
   if (!prefs::processingOptionsRemember.get()) return std::nullopt;
@@ -29,18 +38,6 @@ void forgetProcessingOptions() {
   prefs::processingOptionsRemember.remove();
   Prefs::sync();
 }
-
-#include <QCheckBox>
-#include <QLabel>
-#include <QPointer>
-#include <QRadioButton>
-#include <QTimer>
-#include <QVBoxLayout>
-
-#include "core/async.h"
-#include "l10n/l10n.h"
-#include "l10n/minutes_languages.h"
-#include "ui/kit.h"
 
 namespace {
 
@@ -79,7 +76,7 @@ ui::Card* optionRow(ui::Icon icon, QColor iconColor, const QString& title, const
 }  // namespace
 
 ProcessingOptionsSheet::ProcessingOptionsSheet(ProcessingOptions initial, int countdownSec, QWidget* parent)
-    : QWidget(parent), _opts(std::move(initial)), _left(countdownSec), _countdown(new QTimer(this)) {
+    : QWidget(parent), _countdown(new QTimer(this)), _state{std::move(initial), countdownSec} {
   auto t = l10n(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 0, 20, 20);
@@ -94,8 +91,8 @@ ProcessingOptionsSheet::ProcessingOptionsSheet(ProcessingOptions initial, int co
   column->addWidget(subtitle);
   column->addSpacing(8);
 
-  auto* languageRow = optionRow(ui::Icon::Translate, accent(), t->minutesLanguage(), _opts.language.value_or(QString()),
-                                &_languageValue, true);
+  auto* languageRow = optionRow(ui::Icon::Translate, accent(), t->minutesLanguage(),
+                                _state.options.language.value_or(QString()), &_languageValue, true);
   connect(languageRow, &ui::Card::clicked, this, [this] { spawn(_pickLanguage()); });
   column->addWidget(languageRow);
 
@@ -105,7 +102,7 @@ ProcessingOptionsSheet::ProcessingOptionsSheet(ProcessingOptions initial, int co
   now->setChecked(true);
   connect(now, &QRadioButton::clicked, this, [this] {
     _touched();
-    _opts.tier = QStringLiteral("now");
+    _state.options.tier = QStringLiteral("now");
   });
   column->addWidget(now);
   auto* nowHint = ui::label(t->processNowSubtitle(), ui::TextStyle::BodySmall);
@@ -121,7 +118,7 @@ ProcessingOptionsSheet::ProcessingOptionsSheet(ProcessingOptions initial, int co
   column->addWidget(instantHint);
 
   _rememberBox = new QCheckBox(ui::literalText(t->dontAskAgain()));
-  connect(_rememberBox, &QCheckBox::toggled, this, [this](bool on) { setRemember(on); });
+  connect(_rememberBox, &QCheckBox::toggled, this, [this](bool on) { _setRemember(on); });
   column->addWidget(_rememberBox);
 
   auto* note = ui::label(t->consentCourtesy(), ui::TextStyle::BodySmall);
@@ -144,32 +141,32 @@ ProcessingOptionsSheet::ProcessingOptionsSheet(ProcessingOptions initial, int co
 ProcessingOptionsSheet::~ProcessingOptionsSheet() {
   _countdown->stop();
   // A ticked box remembers the options however the sheet was closed.
-  if (_remember) rememberProcessingOptions(_opts);
+  if (_state.remember) rememberProcessingOptions(_state.options);
 }
 
 void ProcessingOptionsSheet::_refresh() {
   auto t = l10n(this);
-  _languageValue->setText(_opts.language.value_or(QString()));
-  _languageValue->setVisible(_opts.language.has_value());
-  _startButton->setText(_touchedFlag ? t->startAction() : t->startWithCountdown(_left));
+  _languageValue->setText(_state.options.language.value_or(QString()));
+  _languageValue->setVisible(_state.options.language.has_value());
+  _startButton->setText(_state.touched ? t->startAction() : t->startWithCountdown(_state.left));
 }
 
 void ProcessingOptionsSheet::_touched() {
-  if (_touchedFlag) return;
-  _touchedFlag = true;
+  if (_state.touched) return;
+  _state.touched = true;
   _refresh();
 }
 
-void ProcessingOptionsSheet::setRemember(bool remember) {
+void ProcessingOptionsSheet::_setRemember(bool remember) {
   _touched();
-  _remember = remember;
+  _state.remember = remember;
   if (_rememberBox->isChecked() != remember) _rememberBox->setChecked(remember);
 }
 
 void ProcessingOptionsSheet::_tick() {
-  if (_touchedFlag) return;
-  if (_left > 1) {
-    --_left;
+  if (_state.touched) return;
+  if (_state.left > 1) {
+    --_state.left;
     _refresh();
     return;
   }
@@ -179,13 +176,13 @@ void ProcessingOptionsSheet::_tick() {
 
 void ProcessingOptionsSheet::_close() {
   if (auto* sheet = dynamic_cast<ui::ResultSheet<ProcessingOptions>*>(ui::Overlay::containing(this)))
-    sheet->done(_opts);
+    sheet->done(_state.options);
 }
 
 QCoro::Task<> ProcessingOptionsSheet::_start() {
   QPointer self = this;
   _countdown->stop();
-  if (_remember) rememberProcessingOptions(_opts);
+  if (_state.remember) rememberProcessingOptions(_state.options);
   if (!mounted(self)) co_return;
   _close();
 }
@@ -200,7 +197,7 @@ QCoro::Task<> ProcessingOptionsSheet::_pickLanguage() {
   column->setContentsMargins(12, 0, 12, 12);
   column->setSpacing(0);
   for (const QString& name : languageOptions()) {
-    const bool chosen = _opts.language == name;
+    const bool chosen = _state.options.language == name;
     auto* row = optionRow(chosen ? ui::Icon::Check : ui::Icon::Translate,
                           chosen ? accent() : ui::Theme::scheme()[ui::ColorRole::OnSurfaceVariant], name,
                           languageHint(*t, name));
@@ -210,7 +207,7 @@ QCoro::Task<> ProcessingOptionsSheet::_pickLanguage() {
   sheet->setContent(list);
   const std::optional<QString> picked = co_await sheet->exec();
   if (!picked || !mounted(self)) co_return;
-  _opts = _opts.copyWith(*picked);
+  _state.options = _state.options.copyWith(*picked);
   prefs::preferredLanguage.set(*picked);
   Prefs::sync();
   _refresh();

@@ -4,8 +4,18 @@
 // question.
 
 #include <QString>
+#include <QWidget>
 
 #include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QCheckBox;
+class QLabel;
+class QTimer;
+namespace ui {
+class Button;
+}
 
 struct ProcessingOptions {
   std::optional<QString> language;
@@ -24,16 +34,6 @@ void rememberProcessingOptions(const ProcessingOptions& options);
 // Asks again from now on (the stored tier and language stay).
 void forgetProcessingOptions();
 
-class QWidget;
-class QTimer;
-class QLabel;
-namespace ui {
-class Button;
-}
-
-#include <qcoro/qcorotask.h>
-#include <QWidget>
-
 // Asks how to process an upload: the remembered options at once, else the sheet, which starts by
 // itself after its countdown. Never answers none.
 QCoro::Task<ProcessingOptions> askProcessingOptions(QWidget* page);
@@ -46,28 +46,29 @@ class ProcessingOptionsSheet : public QWidget {
   ProcessingOptionsSheet(ProcessingOptions initial, int countdownSec, QWidget* parent = nullptr);
   ~ProcessingOptionsSheet() override;
 
-  const ProcessingOptions& options() const { return _opts; }
-  int left() const { return _left; }
-  bool touched() const { return _touchedFlag; }
-  bool remember() const { return _remember; }
+ private:
+  friend class ProcessingOptionsSheetTestPeer;
 
+  // The user chose something: the countdown stops.
   void _touched();
   QCoro::Task<> _pickLanguage();
   QCoro::Task<> _start();
+  // One second of the countdown; the last one starts the processing.
   void _tick();
-  void setRemember(bool remember);
-
- private:
+  void _setRemember(bool remember);
   void _close();
   void _refresh();
 
-  ProcessingOptions _opts;
-  int _left;
-  bool _remember = false;
-  bool _touchedFlag = false;
   QTimer* _countdown;
   QLabel* _languageValue;
   ui::Button* _startButton;
-  class QCheckBox* _rememberBox;
-};
+  QCheckBox* _rememberBox;
 
+  struct State {
+    ProcessingOptions options;
+    int left;  // seconds until it starts by itself
+    bool remember = false;
+    bool touched = false;
+  };
+  State _state;
+};

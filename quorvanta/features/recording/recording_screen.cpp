@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QJsonObject>
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <QTimer>
@@ -24,7 +23,7 @@
 #include "ui/kit.h"
 
 bool recordingActive = false;
-std::optional<QList<QJsonObject>> cachedTemplates;
+std::optional<QList<MeetingTemplate>> cachedTemplates;
 
 namespace {
 
@@ -37,6 +36,14 @@ QPointer<RecordingScreen> g_active;
 int g_uploadsInFlight = 0;
 
 }  // namespace
+
+// The segment files of the recording (known while the page is shown), its marks file, and
+// whether the capture lost its end to a failed write.
+struct RecordingScreen::EndedCapture {
+  QStringList segments;
+  std::optional<QString> marksFile;
+  bool cutShort = false;
+};
 
 RecordingScreen* RecordingScreen::active() { return g_active.data(); }
 
@@ -53,16 +60,17 @@ QCoro::Task<RecordingOutcome> openRecordingScreen(Navigator* navigator, Recordin
 }
 
 RecordingScreen::RecordingScreen(Options options, QWidget* parent)
-    : ResultPage<RecordingOutcome>(parent), _options(std::move(options)), _capture(MeetingCapture::create()) {
+    : ResultPage<RecordingOutcome>(parent), _capture(MeetingCapture::create()) {
   g_active = this;
-  if (_options.selfMode) _template = QStringLiteral("self");
-  if (cachedTemplates) _templates = *cachedTemplates;
+  _state.options = std::move(options);
+  if (_state.options.selfMode) _state.templateId = QStringLiteral("self");
+  if (cachedTemplates) _state.templates = *cachedTemplates;
   _build();
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-    if (state == Qt::ApplicationActive) didResume();
+    if (state == Qt::ApplicationActive) _didResume();
   });
   spawn(_start());
-  if (!_options.selfMode) {
+  if (!_state.options.selfMode) {
     spawn([](QPointer<RecordingScreen> self) -> QCoro::Task<> {
       if (!cachedTemplates && self) co_await self->_fetchTemplates();
       if (self) co_await self->_loadTeams();
@@ -81,7 +89,7 @@ QCoro::Task<> RecordingScreen::_fetchTemplates() {
     auto templates = co_await Api::instance().getTemplates();
     cachedTemplates = templates;
     if (!mounted(self)) co_return;
-    _templates = templates;
+    _state.templates = templates;
     _rebuildChips();
   } catch (const ApiException&) {
     // No template chips; the next page tries again.
@@ -96,10 +104,10 @@ QCoro::Task<> RecordingScreen::_loadTeams() {
     auto teams = co_await Api::instance().listTeams();
     const auto stored = prefs::recordTeamId.get();
     if (!mounted(self)) co_return;
-    _teams = teams;
-    _teamId.reset();
-    for (const auto& team : _teams)
-      if (stored && team.id == *stored) _teamId = stored;
+    _state.teams = teams;
+    _state.teamId.reset();
+    for (const auto& team : _state.teams)
+      if (stored && team.id == *stored) _state.teamId = stored;
     _rebuildChips();
   } catch (const ApiException&) {
     // No team chips.
@@ -109,7 +117,7 @@ QCoro::Task<> RecordingScreen::_loadTeams() {
 }
 
 void RecordingScreen::_pickTeam(std::optional<QString> id) {
-  _teamId = id;
+  _state.teamId = id;
   _refresh();
   if (id)
     prefs::recordTeamId.set(*id);
@@ -119,12 +127,12 @@ void RecordingScreen::_pickTeam(std::optional<QString> id) {
 }
 
 void RecordingScreen::_pickTemplate(std::optional<QString> id) {
-  _template = std::move(id);
+  _state.templateId = std::move(id);
   _refresh();
 }
 
 void RecordingScreen::_toggleConsent() {
-  _consentNoted = !_consentNoted;
+  _state.consentNoted = !_state.consentNoted;
   _refresh();
 }
 
@@ -143,12 +151,12 @@ QCoro::Task<> RecordingScreen::_start() {
   bool started = false;
   std::optional<QString> path;
   // Finishing before capture was asked to start leaves nothing to start.
-  if (permitted && mounted(self) && !_finishing) {
+  if (permitted && mounted(self) && !_state.finishing) {
     try {
       const QString folder = recordingsFolder();
       if (!makePrivateFolder(folder)) throw std::runtime_error("no recordings folder");
       path = firstSegmentPath(folder, QDateTime::currentMSecsSinceEpoch());
-      _segmentPath = path;
+      _state.segmentPath = path;
       co_await capture->start(*path);
       started = co_await capture->isRecording();
     } catch (const CaptureException&) { started = false; } catch (const std::runtime_error&) {
@@ -171,17 +179,18 @@ QCoro::Task<> RecordingScreen::_start() {
   }
   _startSettled.reset();
   // Finish or exit came while capture was starting: finishing stops what started.
-  if (_finishing) co_return;
+  if (_state.finishing) co_return;
   if (!started) {
     // Shown on the page below: this page closes now, and a message goes with the page it belongs to.
     ui::showMessage(parentWidget() ? parentWidget() : this, l10n(this)->couldNotStartRecording());
     _close(RecordingOutcome::Discarded);
     co_return;
   }
-  _startedAt = QDateTime::currentDateTime();
+  _state.startedAt = QDateTime::currentDateTime();
   // Without the journal a crash is still recovered from the tracks on disk, but it would not be
   // reported as an interrupted recording: the user hears of it now.
-  if (!markRecordingStarted(*_segmentPath, _startedAt)) ui::showMessage(this, l10n(this)->couldNotSaveSettings());
+  if (!markRecordingStarted(*_state.segmentPath, _state.startedAt))
+    ui::showMessage(this, l10n(this)->couldNotSaveSettings());
   _writeFailureSubscription = capture->writeFailures([self](const QString&) {
     if (self) self->_onWriteFailed();
   });
@@ -194,21 +203,21 @@ QCoro::Task<> RecordingScreen::_start() {
 }
 
 void RecordingScreen::_tick() {
-  if (_paused || _finishing) return;
-  ++_elapsedSec;
+  if (_state.paused || _state.finishing) return;
+  ++_state.elapsedSec;
   _refresh();
 }
 
 void RecordingScreen::_onLevel(double level) {
-  _level = level;
-  _levels.append(_paused ? 0.0 : level);
-  while (_levels.size() > kMaxLevels) _levels.removeFirst();
+  _state.level = level;
+  _state.levels.append(_state.paused ? 0.0 : level);
+  while (_state.levels.size() > kMaxLevels) _state.levels.removeFirst();
   _refresh();
 }
 
 void RecordingScreen::_onWriteFailed() {
-  if (_storageFull || _finishing) return;
-  _storageFull = true;
+  if (_state.storageFull || _state.finishing) return;
+  _state.storageFull = true;
   // What was written stays and is kept at Finish; the rest of the recording is lost.
   ui::showMessage(this, l10n(this)->storageFullWhileRecording());
 }
@@ -238,32 +247,28 @@ QString RecordingScreen::clockFor(int seconds) {
 }
 
 std::optional<QString> RecordingScreen::_marksFile() const {
-  if (!_segmentPath) return std::nullopt;
-  return marksFileOf(*_segmentPath);
-}
-
-void RecordingScreen::_deleteMarksFile() {
-  if (auto file = _marksFile()) deleteQuietly(*file);
+  if (!_state.segmentPath) return std::nullopt;
+  return marksFileOf(*_state.segmentPath);
 }
 
 void RecordingScreen::_markMoment() {
-  if (_paused || _finishing) return;
-  const int second = _elapsedSec;
-  if (!_marks.isEmpty() && second - _marks.last() <= 4) return;
-  _marks.append(second);
+  if (_state.paused || _state.finishing) return;
+  const int second = _state.elapsedSec;
+  if (!_state.marks.isEmpty() && second - _state.marks.last() <= 4) return;
+  _state.marks.append(second);
   _refresh();
   // A failed write keeps the mark in memory; a live upload sends it from there.
-  if (auto path = _marksFile()) writeMarksFile(*path, _marks);
+  if (auto path = _marksFile()) writeMarksFile(*path, _state.marks);
 }
 
 QCoro::Task<bool> RecordingScreen::_fileGrowing() {
-  if (!_segmentPath) co_return false;
+  if (!_state.segmentPath) co_return false;
   const std::shared_ptr<MeetingCapture> capture = _capture;
   co_return co_await capture->isRecording();
 }
 
 QCoro::Task<bool> RecordingScreen::_startNewSegment() {
-  if (!_segmentPath || _finishing) co_return false;
+  if (!_state.segmentPath || _state.finishing) co_return false;
   QPointer self = this;
   const std::shared_ptr<MeetingCapture> capture = _capture;
   try {
@@ -271,9 +276,9 @@ QCoro::Task<bool> RecordingScreen::_startNewSegment() {
   } catch (const CaptureException&) {
   } catch (const std::runtime_error&) {}
   if (!mounted(self)) co_return false;
-  const QString stopped = *_segmentPath;
-  ++_segmentNumber;
-  const QString next = nextSegmentPath(stopped, _segmentNumber);
+  const QString stopped = *_state.segmentPath;
+  ++_state.segmentNumber;
+  const QString next = nextSegmentPath(stopped, _state.segmentNumber);
   bool started = false;
   try {
     co_await capture->start(next);
@@ -282,33 +287,33 @@ QCoro::Task<bool> RecordingScreen::_startNewSegment() {
     started = false;
   }
   if (!mounted(self) || !started) co_return false;
-  if (!_earlierSegments.contains(stopped)) _earlierSegments.append(stopped);
-  _segmentPath = next;
-  markRecordingSegment(_earlierSegments.size() + 1);
+  if (!_state.earlierSegments.contains(stopped)) _state.earlierSegments.append(stopped);
+  _state.segmentPath = next;
+  markRecordingSegment(_state.earlierSegments.size() + 1);
   co_return true;
 }
 
-void RecordingScreen::didResume() {
-  if (_finishing || !_startedAt) return;
-  if (_paused)
+void RecordingScreen::_didResume() {
+  if (_state.finishing || !_state.startedAt) return;
+  if (_state.paused)
     spawn(_resumeVerified());
   else
     spawn(_ensureCapturing());
 }
 
 Completer<bool> RecordingScreen::_beginSwitch() {
-  _switching = true;
+  _state.switching = true;
   return _switchSettled.emplace();
 }
 
 void RecordingScreen::_endSwitch() {
-  _switching = false;
+  _state.switching = false;
   if (_switchSettled) _switchSettled->complete(true);
   _switchSettled.reset();
 }
 
 QCoro::Task<> RecordingScreen::_ensureCapturing() {
-  if (_switching) co_return;
+  if (_state.switching) co_return;
   QPointer self = this;
   const Completer<bool> settled = _beginSwitch();
   const auto end = qScopeGuard([self, settled] {
@@ -319,8 +324,8 @@ QCoro::Task<> RecordingScreen::_ensureCapturing() {
     const bool growing = co_await _fileGrowing();
     if (mounted(self) && !growing) {
       const bool continued = co_await _startNewSegment();
-      if (!continued && mounted(self) && !_finishing) {
-        _paused = true;
+      if (!continued && mounted(self) && !_state.finishing) {
+        _state.paused = true;
         _refresh();
         ui::showMessage(this, l10n(this)->pausedTapResume());
       }
@@ -329,7 +334,7 @@ QCoro::Task<> RecordingScreen::_ensureCapturing() {
 }
 
 QCoro::Task<> RecordingScreen::_resumeVerified() {
-  if (_switching) co_return;
+  if (_state.switching) co_return;
   QPointer self = this;
   const std::shared_ptr<MeetingCapture> capture = _capture;
   const Completer<bool> settled = _beginSwitch();
@@ -347,9 +352,9 @@ QCoro::Task<> RecordingScreen::_resumeVerified() {
     bool ok = false;
     if (mounted(self)) ok = co_await _fileGrowing();
     if (!ok && mounted(self)) ok = co_await _startNewSegment();
-    if (mounted(self) && !_finishing) {
+    if (mounted(self) && !_state.finishing) {
       if (ok) {
-        _paused = false;
+        _state.paused = false;
         _refresh();
       } else {
         ui::showMessage(this, l10n(this)->couldNotRestartMic());
@@ -362,7 +367,7 @@ QCoro::Task<RecordingScreen::EndedCapture> RecordingScreen::_endCapture() {
   QPointer self = this;
   const std::shared_ptr<MeetingCapture> capture = _capture;
   _stopTimers();
-  _finishing = true;
+  _state.finishing = true;
   _refresh();
   // A start or segment switch in flight ends first, so that its segment is among the files and
   // the stop below stops what it started.
@@ -392,17 +397,17 @@ QCoro::Task<RecordingScreen::EndedCapture> RecordingScreen::_endCapture() {
 }
 
 QStringList RecordingScreen::_currentSegments(const std::optional<QString>& stopped) const {
-  QStringList segments = _earlierSegments;
-  const std::optional<QString> current = stopped ? stopped : _segmentPath;
+  QStringList segments = _state.earlierSegments;
+  const std::optional<QString> current = stopped ? stopped : _state.segmentPath;
   if (current && !segments.contains(*current)) segments.append(*current);
   return segments;
 }
 
 QCoro::Task<> RecordingScreen::_stopAndUpload() {
-  if (_finishing) co_return;
+  if (_state.finishing) co_return;
   QPointer self = this;
-  _uploadProgress = 0;
-  const int elapsed = _elapsedSec;  // the clock stands still from here on
+  _state.uploadProgress = 0;
+  const int elapsed = _state.elapsedSec;  // the clock stands still from here on
   const EndedCapture ended = co_await _endCapture();
   // Past this point the page may have gone; what is left on disk is then an unsent draft.
 
@@ -426,7 +431,7 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
 
   // Less audio than time, or a capture that lost its end to a failed write: ask first.
   const qint64 captured = capturedSeconds(files);
-  const bool storageFull = ended.cutShort || _storageFull;
+  const bool storageFull = ended.cutShort || _state.storageFull;
   if (storageFull || (elapsed >= 60 && captured < 0.6 * elapsed)) {
     auto t = l10n(this);
     auto* dialog = new ui::ResultDialog<Keep>(this);
@@ -453,20 +458,20 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
   UploadFields fields;
   fields.extraParts = files.mid(1);
   fields.durationSec = elapsed;
-  fields.startedAt = _startedAt;
-  fields.parentId = _options.parentId;
+  fields.startedAt = _state.startedAt;
+  fields.parentId = _state.options.parentId;
   fields.title = _title->text();
-  fields.templateName = _template;
-  fields.consentNoted = _consentNoted;
-  fields.teamId = _teamId;
-  fields.marks = _marks;
+  fields.templateName = _state.templateId;
+  fields.consentNoted = _state.consentNoted;
+  fields.teamId = _state.teamId;
+  fields.marks = _state.marks;
   const auto progress = [self](qint64 sent, qint64 total) {
     if (total <= 0 || !self) return;
-    self->_uploadProgress = double(sent) / double(total);
+    self->_state.uploadProgress = double(sent) / double(total);
     self->_refresh();
   };
   bool uploaded = false;
-  _uploading = true;
+  _state.uploading = true;
   ++g_uploadsInFlight;
   try {
     co_await Api::instance().uploadMeeting(files.first(), progress, options.language, options.tier, fields);
@@ -489,20 +494,20 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
     if (mounted(self)) _close(RecordingOutcome::Saved);
     co_return;
   }
-  if (!mounted(self) || _outcome) co_return;
+  if (!mounted(self) || _state.outcome) co_return;
   ui::showMessage(parentWidget() ? parentWidget() : this, l10n(this)->noConnectionDraftSaved());
   _close(RecordingOutcome::Saved);
 }
 
 void RecordingScreen::_leaveDuringUpload() {
-  if (!_uploading || _outcome) return;
+  if (!_state.uploading || _state.outcome) return;
   // The files stay where a failed upload leaves them; should the upload still succeed, they go.
   ui::showMessage(parentWidget() ? parentWidget() : this, l10n(this)->noConnectionDraftSaved());
   _close(RecordingOutcome::Saved);
 }
 
 QCoro::Task<> RecordingScreen::_discard() {
-  if (_finishing) co_return;
+  if (_state.finishing) co_return;
   QPointer self = this;
   const EndedCapture ended = co_await _endCapture();
   for (const QString& path : ended.segments) deleteQuietly(path);
@@ -511,7 +516,7 @@ QCoro::Task<> RecordingScreen::_discard() {
 }
 
 QCoro::Task<> RecordingScreen::_confirmExit() {
-  if (_finishing) {
+  if (_state.finishing) {
     // Once the recording is on its way, leaving needs no question.
     _leaveDuringUpload();
     co_return;
@@ -535,8 +540,8 @@ QCoro::Task<> RecordingScreen::_confirmExit() {
 }
 
 void RecordingScreen::_close(RecordingOutcome outcome) {
-  if (_outcome) return;
-  _outcome = outcome;
+  if (_state.outcome) return;
+  _state.outcome = outcome;
   finish(outcome);
 }
 

@@ -100,7 +100,7 @@ void RecordingScreen::_build() {
 }
 
 QWidget* RecordingScreen::_buildAppBar(const AppLocalizations& t) {
-  auto* bar = new ui::AppBar(_options.selfMode ? t.selfTitle() : t.recordingTitle());
+  auto* bar = new ui::AppBar(_state.options.selfMode ? t.selfTitle() : t.recordingTitle());
   connect(bar->setLeading(ui::Icon::Close, t.cancel()), &ui::IconButton::clicked, this,
           [this] { spawn(_confirmExit()); });
   return bar;
@@ -108,28 +108,21 @@ QWidget* RecordingScreen::_buildAppBar(const AppLocalizations& t) {
 
 QWidget* RecordingScreen::_buildContent(const AppLocalizations& t) {
   // The content scrolls in a centred column; the Mark and Finish row stays pinned below it.
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setFocusPolicy(Qt::NoFocus);  // the controls are the stops; it scrolls to them
-  auto* body = new QWidget;
-  auto* centring = new QHBoxLayout(body);
-  centring->setContentsMargins(24, 8, 24, 8);
   auto* columnWidget = new QWidget;
-  columnWidget->setMaximumWidth(ui::kNarrowColumn);
-  centring->addWidget(columnWidget, 1);
+  auto* scroll = ui::centredScroll(columnWidget, ui::kNarrowColumn);
+  scroll->setFocusPolicy(Qt::NoFocus);  // the controls are the stops; it scrolls to them
+  scroll->widget()->layout()->setContentsMargins(24, 8, 24, 8);
   auto* column = new QVBoxLayout(columnWidget);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
   column->addStretch(1);
 
   _addLiveView(column);
-  if (_options.parentTitle) column->addWidget(followUpLine(t.followUpOf(isolate(*_options.parentTitle))));
-  if (_options.brief) column->addWidget(lastTimeCard(*_options.brief, t));
+  if (_state.options.parentTitle) column->addWidget(followUpLine(t.followUpOf(isolate(*_state.options.parentTitle))));
+  if (_state.options.brief) column->addWidget(lastTimeCard(*_state.options.brief, t));
   _addTitleField(column, t);
-  if (!_options.selfMode) _addChoices(column);
+  if (!_state.options.selfMode) _addChoices(column);
   column->addStretch(1);
-  scroll->setWidget(body);
   return scroll;
 }
 
@@ -153,7 +146,7 @@ void RecordingScreen::_addLiveView(QVBoxLayout* column) {
 void RecordingScreen::_addTitleField(QVBoxLayout* column, const AppLocalizations& t) {
   _title = new ui::TextField;
   _title->setBorderless(true);
-  const QString titleHint = _options.selfMode ? t.nameThisNoteHint() : t.nameThisMeetingHint();
+  const QString titleHint = _state.options.selfMode ? t.nameThisNoteHint() : t.nameThisMeetingHint();
   _title->setPlaceholder(titleHint);
   _title->lineEdit()->setAccessibleName(titleHint);
   _title->lineEdit()->setAlignment(Qt::AlignHCenter);
@@ -220,24 +213,23 @@ QWidget* RecordingScreen::_buildUploadProgress() {
 }
 
 void RecordingScreen::_rebuildChips() {
-  if (_options.selfMode || !_teamChips) return;
+  if (_state.options.selfMode || !_teamChips) return;
   auto t = l10n(this);
   _teamChips->clear();
-  _teamChips->setVisible(!_teams.isEmpty());
-  if (!_teams.isEmpty()) {
+  _teamChips->setVisible(!_state.teams.isEmpty());
+  if (!_state.teams.isEmpty()) {
     _teamChips->addChip(t->personal(), QVariant(), ui::Icon::Person);
-    for (const auto& team : _teams) {
+    for (const auto& team : _state.teams) {
       const QString name = team.name.value_or(QString());
       _teamChips->addChip(name.isEmpty() ? t->teamFallback() : name, team.id, ui::Icon::Groups);
     }
   }
   _templateChips->clear();
-  _templateChips->setVisible(!_templates.isEmpty());
-  if (!_templates.isEmpty()) {
+  _templateChips->setVisible(!_state.templates.isEmpty());
+  if (!_state.templates.isEmpty()) {
     _templateChips->addChip(t->templateGeneral(), QVariant());
-    for (const auto& item : _templates)
-      _templateChips->addChip(item.value(QStringLiteral("label")).toString(),
-                              item.value(QStringLiteral("id")).toString());
+    for (const auto& item : _state.templates)
+      _templateChips->addChip(item.label, item.id);
   }
   _refresh();
 }
@@ -245,20 +237,22 @@ void RecordingScreen::_rebuildChips() {
 void RecordingScreen::_refresh() {
   if (!_clockLabel) return;
   auto t = l10n(this);
-  _circle->setLevel(_level);
-  _circle->setPaused(_paused);
-  _meter->setLevels(_levels);
+  _circle->setLevel(_state.level);
+  _circle->setPaused(_state.paused);
+  _meter->setLevels(_state.levels);
   setLabelText(_clockLabel, _clock());
   _clockLabel->setAccessibleName(_clock());
-  setLabelText(_hint, _paused ? t->paused() : _options.selfMode ? t->selfListeningHint() : t->meetingListeningHint());
+  setLabelText(_hint, _state.paused                ? t->paused()
+                     : _state.options.selfMode ? t->selfListeningHint()
+                                               : t->meetingListeningHint());
   if (_teamChips) {
-    _teamChips->setSelectedValue(_teamId ? QVariant(*_teamId) : QVariant());
-    _templateChips->setSelectedValue(_template ? QVariant(*_template) : QVariant());
-    _consent->set(_consentNoted, _consentNoted ? t->consentNoted() : t->consentAsk());
+    _teamChips->setSelectedValue(_state.teamId ? QVariant(*_state.teamId) : QVariant());
+    _templateChips->setSelectedValue(_state.templateId ? QVariant(*_state.templateId) : QVariant());
+    _consent->set(_state.consentNoted, _state.consentNoted ? t->consentNoted() : t->consentAsk());
   }
-  _markButton->setIcon(_marks.isEmpty() ? ui::Icon::Star : ui::Icon::StarFilled);
-  _markButton->setText(_marks.isEmpty() ? t->mark() : t->markN(_marks.size()));
-  _bottom->setCurrentIndex(_finishing ? 1 : 0);
-  _progress->setValue(_uploadProgress);
-  setLabelText(_progressText, t->uploadingPercent(int(std::lround(_uploadProgress * 100))));
+  _markButton->setIcon(_state.marks.isEmpty() ? ui::Icon::Star : ui::Icon::StarFilled);
+  _markButton->setText(_state.marks.isEmpty() ? t->mark() : t->markN(_state.marks.size()));
+  _bottom->setCurrentIndex(_state.finishing ? 1 : 0);
+  _progress->setValue(_state.uploadProgress);
+  setLabelText(_progressText, t->uploadingPercent(int(std::lround(_state.uploadProgress * 100))));
 }

@@ -1,7 +1,7 @@
 #include "features/self/self_links.h"
 
 #include "core/async.h"
-#include "features/meeting/detail_screen.h"
+#include "features/meeting/detail/detail_screen.h"
 #include "features/recording/recording_screen.h"
 #include "features/self/self_widget_sheet.h"
 

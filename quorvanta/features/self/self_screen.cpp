@@ -60,7 +60,7 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
           [this] { spawn(openSelfPromptSheet(this)); });
   _completedAction = _bar->addAction(ui::Icon::CheckCircle, texts->showCompleted());
   connect(_completedAction, &QAbstractButton::clicked, this, [this] {
-    showCompleted = !showCompleted;
+    _state.showCompleted = !_state.showCompleted;
     refresh();
   });
 
@@ -79,14 +79,14 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   _search->setAccessibleName(texts->searchSelfHint());
   _search->lineEdit()->setAccessibleName(texts->searchSelfHint());  // the edit is what the reader reaches
   connect(_search, &ui::TextField::textEdited, this, [this](const QString& text) {
-    query = text.trimmed();
+    _state.query = text.trimmed();
     refresh();
   });
   column->addWidget(_search);
   _chips = new ui::ChipRow(ui::ChipRow::Mode::Choice, /*scrolling=*/true);
   for (const QString& key : selfChipKeys()) _chips->addChip(selfSectionLabel(*texts, key), key);
   connect(_chips, &ui::ChipRow::chosen, this, [this](const QVariant& key) {
-    section = key.toString();
+    _state.section = key.toString();
     refresh();
   });
   column->addWidget(_chips);
@@ -154,52 +154,53 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   spawn(reassertDailyPrompt());
 }
 
-bool SelfScreen::actionable(const SelfRef& item) const { return !settling.contains(item->meetingId); }
+bool SelfScreen::_actionable(const SelfRef& item) const { return !_state.settling.contains(item->meetingId); }
 
 void SelfScreen::refresh() {
   const auto texts = l10n(this);
-  _completedAction->setIcon(showCompleted ? ui::Icon::Close : ui::Icon::CheckCircle);
-  const QString completedText = showCompleted ? texts->hideCompleted() : texts->showCompleted();
+  _completedAction->setIcon(_state.showCompleted ? ui::Icon::Close : ui::Icon::CheckCircle);
+  const QString completedText = _state.showCompleted ? texts->hideCompleted() : texts->showCompleted();
   _completedAction->setToolTip(completedText);
   _completedAction->setAccessibleName(completedText);
 
-  if (!selfData) {
+  if (!_state.selfData) {
     _body->setCurrentIndex(0);
-    _status->setText(loadError.value_or(QString()));
-    _status->setVisible(bool(loadError));
-    _body->widget(0)->findChild<ui::ProgressRing*>()->setVisible(!loadError);
+    _status->setText(_state.loadError.value_or(QString()));
+    _status->setVisible(bool(_state.loadError));
+    _body->widget(0)->findChild<ui::ProgressRing*>()->setVisible(!_state.loadError);
     return;
   }
   _body->setCurrentIndex(1);
-  _chips->setSelectedValue(section);
-  _processing->setVisible(selfData->processing > 0);
-  _processingText->setText(selfData->processing == 1 ? texts->oneNoteWritingUp()
-                                                     : texts->nNotesWritingUp(selfData->processing));
-  const bool empty = selfShowsEmptyState(*selfData);
+  _chips->setSelectedValue(_state.section);
+  _processing->setVisible(_state.selfData->processing > 0);
+  _processingText->setText(_state.selfData->processing == 1 ? texts->oneNoteWritingUp()
+                                                            : texts->nNotesWritingUp(_state.selfData->processing));
+  const bool empty = selfShowsEmptyState(*_state.selfData);
   _empty->setVisible(empty);
   _list->parentWidget()->setVisible(!empty);
   QList<ui::ListRow> rows;
   _items.clear();
   _talks.clear();
   if (!empty) {
-    const QDateTime now = clock();
-    const QString chosenKind = chipKind(section);
+    const QDateTime now = _state.clock();
+    const QString chosenKind = chipKind(_state.section);
     bool anyRow = false;
     for (const QString& kind : selfSectionKinds()) {
       const bool talks = kind == kTalks;
-      const QList<SelfRef> items = talks ? QList<SelfRef>() : selfFiltered(*selfData, kind, query, sort);
-      const QList<SelfTalk> notes = talks ? talksFiltered(*selfData, query, sort) : QList<SelfTalk>();
+      const QList<SelfRef> items =
+          talks ? QList<SelfRef>() : selfFiltered(*_state.selfData, kind, _state.query, _state.sort);
+      const QList<SelfTalk> notes =
+          talks ? talksFiltered(*_state.selfData, _state.query, _state.sort) : QList<SelfTalk>();
       const bool none = items.isEmpty() && notes.isEmpty();
       anyRow = anyRow || !none;
       if (none || (!chosenKind.isEmpty() && chosenKind != kind)) continue;
       ui::ListRow header;
       header.kind = ui::ListRow::Kind::Header;
-      header.title =
-          selfSectionLabel(*texts, selfChipKeys()[selfSectionKinds().indexOf(kind) + 1]).toUpper();
+      header.title = selfSectionLabel(*texts, selfChipKeys()[selfSectionKinds().indexOf(kind) + 1]).toUpper();
       header.subtitleColor = ui::ColorRole::Outline;
       rows << header;
       for (const SelfRef& item : items) {
-        if (kind == kTodos && item->done && !showCompleted) continue;
+        if (kind == kTodos && item->done && !_state.showCompleted) continue;
         rows << _row(kind, item, now);
         _items.insert(rows.last().key, {kind, item});
       }
@@ -208,10 +209,10 @@ void SelfScreen::refresh() {
         _talks.insert(rows.last().key, talk.id);
       }
     }
-    if (!query.isEmpty() && !anyRow) {
+    if (!_state.query.isEmpty() && !anyRow) {
       ui::ListRow none;
       none.kind = ui::ListRow::Kind::Note;
-      none.title = texts->nothingMatchesQuery(isolate(query));
+      none.title = texts->nothingMatchesQuery(isolate(_state.query));
       rows << none;
     }
     ui::ListRow footer;
@@ -255,7 +256,7 @@ ui::ListRow SelfScreen::_row(const QString& kind, const SelfRef& item, const QDa
   const auto texts = l10n(this);
   const bool todo = kind == kTodos;
   ui::ListRow row;
-  row.enabled = actionable(item);
+  row.enabled = _actionable(item);
   row.pinned = item->pinned;
   row.titleLines = 3;
   row.key = selfRowKey(kind, *item);
@@ -290,36 +291,34 @@ QCoro::Task<> SelfScreen::_load() {
   std::optional<SelfSpace> answer;
   try {
     answer = co_await Api::instance().getSelf();
-  } catch (const ApiException&) {
-    answer.reset();
-  } catch (const JsonTypeError&) {
+  } catch (const ApiException&) { answer.reset(); } catch (const JsonTypeError&) {
     answer.reset();
   }
   if (!mounted(self)) co_return;
   if (!answer) {
-    loadError = l10n(this)->selfCouldNotLoadPull();
+    _state.loadError = l10n(this)->selfCouldNotLoadPull();
     refresh();
     co_return;
   }
-  selfData = SelfSpaceCopy(*answer);
+  _state.selfData = SelfSpaceCopy(*answer);
   _texts.clear();  // its items are new
-  loadError.reset();
+  _state.loadError.reset();
   refresh();
   _managePoll();
 }
 
 void SelfScreen::_managePoll() {
   // Only while notes are being written up and someone can see the list.
-  if (!selfData || selfData->processing < 1 || !_onView->isOnView()) {
-    delete pollTimer;
+  if (!_state.selfData || _state.selfData->processing < 1 || !_onView->isOnView()) {
+    delete _pollTimer;
     return;
   }
-  if (pollTimer) return;
-  pollTimer = new QTimer(this);
-  pollTimer->setObjectName(QStringLiteral("selfPoll"));
-  pollTimer->setInterval(kPollMs);
-  connect(pollTimer, &QTimer::timeout, this, [this] { spawn(_load()); });
-  pollTimer->start();
+  if (_pollTimer) return;
+  _pollTimer = new QTimer(this);
+  _pollTimer->setObjectName(QStringLiteral("selfPoll"));
+  _pollTimer->setInterval(kPollMs);
+  connect(_pollTimer, &QTimer::timeout, this, [this] { spawn(_load()); });
+  _pollTimer->start();
 }
 
 QCoro::Task<> SelfScreen::_openNote(QString meetingId) {
@@ -333,7 +332,7 @@ QCoro::Task<> SelfScreen::_openNote(QString meetingId) {
 
 QCoro::Task<> SelfScreen::_itemMenu(QString kind, SelfRef item) {
   QPointer self = this;
-  if (!actionable(item)) co_return;
+  if (!_actionable(item)) co_return;
   const auto texts = l10n(this);
   const bool pinned = item->pinned;
   QList<ui::SheetAction> actions{
@@ -357,7 +356,7 @@ QCoro::Task<> SelfScreen::_itemMenu(QString kind, SelfRef item) {
 
 QCoro::Task<> SelfScreen::_togglePin(QString kind, SelfRef item) {
   QPointer self = this;
-  if (!actionable(item)) co_return;
+  if (!_actionable(item)) co_return;
   const bool on = !item->pinned;
   item->pinned = on;
   refresh();
@@ -380,7 +379,7 @@ QCoro::Task<> SelfScreen::_togglePin(QString kind, SelfRef item) {
 
 QCoro::Task<> SelfScreen::_editItem(QString kind, SelfRef item) {
   QPointer self = this;
-  if (!actionable(item)) co_return;
+  if (!_actionable(item)) co_return;
   const auto texts = l10n(this);
   const QString text = selfItemText(kind, *item);
   auto* dialog = new ui::ResultDialog<QString>(this);
@@ -412,10 +411,10 @@ QCoro::Task<> SelfScreen::_editItem(QString kind, SelfRef item) {
 
 QCoro::Task<> SelfScreen::_deleteItem(QString kind, SelfRef item) {
   QPointer self = this;
-  if (!selfData || !actionable(item)) co_return;
+  if (!_state.selfData || !_actionable(item)) co_return;
   const QString meetingId = item->meetingId;
-  selfData->lists[kind].removeAll(item);
-  settling.insert(meetingId);
+  _state.selfData->lists[kind].removeAll(item);
+  _state.settling.insert(meetingId);
   refresh();
   bool failed = false;
   try {
@@ -428,13 +427,13 @@ QCoro::Task<> SelfScreen::_deleteItem(QString kind, SelfRef item) {
   if (failed) ui::showMessage(this, l10n(this)->couldNotDeleteTryAgain());
   co_await _load();
   if (!mounted(self)) co_return;
-  settling.remove(meetingId);
+  _state.settling.remove(meetingId);
   refresh();
 }
 
 QCoro::Task<> SelfScreen::_toggleTodo(SelfRef item) {
   QPointer self = this;
-  if (!actionable(item)) co_return;
+  if (!_actionable(item)) co_return;
   const bool done = !item->done;
   item->done = done;
   refresh();
@@ -452,10 +451,10 @@ QCoro::Task<> SelfScreen::_toggleTodo(SelfRef item) {
 
 QCoro::Task<> SelfScreen::_showRelated(SelfRef item) {
   QPointer self = this;
-  if (!selfData) co_return;
+  if (!_state.selfData) co_return;
   const auto texts = l10n(this);
   QList<SelfItem> ideas;
-  for (const SelfRef& idea : selfData->list(QStringLiteral("ideas"))) ideas << *idea;
+  for (const SelfRef& idea : _state.selfData->list(QStringLiteral("ideas"))) ideas << *idea;
   const QList<SelfItem> related = relatedIdeas(ideas, *item);
   QList<ui::SheetAction> rows;
   for (const SelfItem& idea : related)
@@ -473,7 +472,7 @@ QCoro::Task<> SelfScreen::_remindItem(QString kind, SelfRef item) {
 }
 
 QCoro::Task<> SelfScreen::_remindMe(QString key, NotificationText text) {
-  co_await openReminderSheet(this, key, clock, std::move(text));
+  co_await openReminderSheet(this, key, _state.clock, std::move(text));
 }
 
 QCoro::Task<> SelfScreen::_record() {
@@ -484,9 +483,9 @@ QCoro::Task<> SelfScreen::_record() {
 
 QCoro::Task<> SelfScreen::_pickSort(QWidget* anchor) {
   QPointer self = this;
-  const auto chosen = co_await openSortMenu(anchor, sort);
+  const auto chosen = co_await openSortMenu(anchor, _state.sort);
   if (!chosen || !mounted(self)) co_return;
-  sort = *chosen;
+  _state.sort = *chosen;
   refresh();
 }
 

@@ -34,18 +34,30 @@ class SelfScreen : public Page {
  public:
   explicit SelfScreen(QWidget* parent = nullptr);
 
-  // ---- state ----
-  std::optional<SelfSpaceCopy> selfData;  // none until the first good load
-  std::optional<QString> loadError;
-  QString section = QStringLiteral("All");
-  bool showCompleted = false;
-  QPointer<QTimer> pollTimer;  // the periodic reload while notes are written up
-  QString query;
-  ListSort sort = ListSort::newest;
-  // Meetings whose items wait for a reload after a delete (their positions may have shifted).
-  QSet<QString> settling;
-  std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+ private:
+  // What the page shows besides its widgets.
+  struct State {
+    std::optional<SelfSpaceCopy> selfData;  // none until the first good load
+    std::optional<QString> loadError;
+    QString section = QStringLiteral("All");
+    bool showCompleted = false;
+    QString query;
+    ListSort sort = ListSort::newest;
+    // Meetings whose items wait for a reload after a delete (their positions may have shifted).
+    QSet<QString> settling;
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+  };
+  // A to-do's due label, worked out once per item and day.
+  struct RowTexts {
+    QDate day;
+    std::optional<QString> due, dueDate;
+    bool done = false;
+    QString subtitle;
+    bool overdue = false;
+  };
 
+ private:
+  void refresh();
   QCoro::Task<> _load();
   void _managePoll();
   QCoro::Task<> _openNote(QString meetingId);
@@ -59,30 +71,16 @@ class SelfScreen : public Page {
   QCoro::Task<> _remindItem(QString kind, SelfRef item);
   QCoro::Task<> _record();
   QCoro::Task<> _pickSort(QWidget* anchor);
-  void refresh();
 
   // Whether an action may touch the item now (its meeting is not waiting for a reload).
-  bool actionable(const SelfRef& item) const;
-
-  // ---- widgets (read by tests) ----
-  QWidget* listBody() const { return _listBody; }
-  ui::RowListView* list() const { return _list; }
-  ui::ChipRow* chips() const { return _chips; }
-  ui::TextField* searchField() const { return _search; }
-
- private:
-  // A to-do's due label, worked out once per item and day.
-  struct RowTexts {
-    QDate day;
-    std::optional<QString> due, dueDate;
-    bool done = false;
-    QString subtitle;
-    bool overdue = false;
-  };
+  bool _actionable(const SelfRef& item) const;
   const RowTexts& _rowTexts(const QString& kind, const SelfRef& item, const QDateTime& now);
   ui::ListRow _row(const QString& kind, const SelfRef& item, const QDateTime& now);
   ui::ListRow _talkRow(const SelfTalk& talk);
   std::optional<std::pair<QString, SelfRef>> _itemOf(const ui::ListRow& row) const;
+
+  State _state;
+  QPointer<QTimer> _pollTimer;  // the periodic reload while notes are written up
   ui::AppBar* _bar;
   QStackedWidget* _body;
   QLabel* _status;
@@ -99,6 +97,8 @@ class SelfScreen : public Page {
   QHash<QString, std::pair<QString, SelfRef>> _items;  // row key → kind and item
   QHash<QString, QString> _talks;                      // row key → the talk's meeting id
   ui::OnView* _onView;
+
+  friend class SelfScreenTestPeer;
 };
 
 // Opens the self space on `navigator` and completes when it closes.

@@ -67,16 +67,14 @@ void SettingsScreen::_buildProfileTile() {
           [this, menu] { ui::popupMenu(_accountMenuButton, menu->actions()); });
   tile->addTrailing(_accountMenuButton);
   connect(tile, &SettingsTile::clicked, this, [this] {
-    if (!signedInAccount(_me)) spawn(_signIn());
+    if (!signedInAccount(_state.me)) spawn(_signIn());
   });
 }
-
-QMenu* SettingsScreen::accountMenu() const { return _accountMenuButton->findChild<QMenu*>(); }
 
 void SettingsScreen::_refreshProfileTile() {
   auto t = l10n(this);
   SettingsTile* tile = _rows[Row::Account];
-  const bool signedIn = signedInAccount(_me);
+  const bool signedIn = signedInAccount(_state.me);
   _accountMenuButton->setVisible(signedIn);
   tile->setChevron(!signedIn);
   if (!signedIn) {
@@ -87,10 +85,10 @@ void SettingsScreen::_refreshProfileTile() {
   }
   const QColor accent = ui::Theme::scheme().accent();
   auto* avatar = new Disc(kAvatar, ui::withAlpha(accent, 0.15));
-  avatar->setLetter(avatarLetter(*_me), accent);
+  avatar->setLetter(avatarLetter(*_state.me), accent);
   tile->setLeading(avatar);
-  tile->setTitle(_me->email.value_or(_me->displayName.value_or(t->signedInFallback())));
-  tile->setSubtitle(t->signedInWith(providerLabel(_me->authProvider.value_or(QString()))));
+  tile->setTitle(_state.me->email.value_or(_state.me->displayName.value_or(t->signedInFallback())));
+  tile->setSubtitle(t->signedInWith(providerLabel(_state.me->authProvider.value_or(QString()))));
 }
 
 QCoro::Task<> SettingsScreen::_signIn() {
@@ -144,9 +142,9 @@ QCoro::Task<> SettingsScreen::_deleteAccount() {
 }
 
 QCoro::Task<> SettingsScreen::_exportData() {
-  if (_exporting) co_return;
+  if (_state.exporting) co_return;
   QPointer self = this;
-  _exporting = true;
+  _state.exporting = true;
   refresh();
   try {
     const QString file = co_await Api::instance().downloadExport();
@@ -160,6 +158,6 @@ QCoro::Task<> SettingsScreen::_exportData() {
     if (mounted(self)) ui::showMessage(this, friendlyError(error));
   }
   if (!mounted(self)) co_return;
-  _exporting = false;
+  _state.exporting = false;
   refresh();
 }

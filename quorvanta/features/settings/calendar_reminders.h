@@ -50,8 +50,11 @@ class CalendarReminders {
   // The notification key of a meeting reminder and of a morning brief.
   static QString meetingKey(const QString& trimmedTitle, qint64 startMs);
   static QString briefKey(const QDateTime& midnight);
-  static QCoro::Task<> _cancelAll();
 
   // The current local time (replaceable in tests, with a time zone of their choice).
   static std::function<QDateTime()> clock;
+
+ private:
+  // Cancels every reminder a run scheduled and forgets their keys.
+  static QCoro::Task<> _cancelAll();
 };

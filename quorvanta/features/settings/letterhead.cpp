@@ -141,7 +141,7 @@ LetterheadSheet::LetterheadSheet(SettingsScreen* screen) : _screen(screen) {
 void LetterheadSheet::refresh() {
   if (!_screen) return;
   auto t = l10n(_screen);
-  const std::optional<AccountProfile>& me = _screen->me();
+  const std::optional<AccountProfile>& me = _screen->_state.me;
   const QString name = textAt(me, &AccountProfile::brandName);
   const QString colorText = textAt(me, &AccountProfile::brandColor);
   const bool logo = me && me->brandLogo;
@@ -169,13 +169,13 @@ void LetterheadSheet::refresh() {
   _footer->setSubtitle(line.isEmpty() ? t->brandFooterHint() : line);
 }
 
-QCoro::Task<> LetterheadSheet::save(std::optional<QString> newName, std::optional<QString> newColor) {
+QCoro::Task<> LetterheadSheet::_save(std::optional<QString> newName, std::optional<QString> newColor) {
   QPointer<SettingsScreen> screen = _screen;
   if (!screen) co_return;
-  AccountProfile next = screen->_me.value_or(AccountProfile());
+  AccountProfile next = screen->_state.me.value_or(AccountProfile());
   if (newName) next.brandName = *newName;  // an empty text clears it
   if (newColor) next.brandColor = *newColor;
-  screen->_me = std::move(next);
+  screen->_state.me = std::move(next);
   screen->refresh();  // the page and this sheet
   AccountUpdate update;
   update.brandName = newName;
@@ -194,10 +194,10 @@ QCoro::Task<> LetterheadSheet::_editCompanyName() {
   if (!_screen) co_return;
   auto t = l10n(_screen);
   LineAsk ask{
-      t->companyName(), textAt(_screen->me(), &AccountProfile::brandName), QString(), t->cancel(), t->save(), 80};
+      t->companyName(), textAt(_screen->_state.me, &AccountProfile::brandName), QString(), t->cancel(), t->save(), 80};
   const std::optional<QString> name = co_await askLine(this, ask);
   if (!name || !mounted(self)) co_return;
-  co_await save(*name, std::nullopt);
+  co_await _save(*name, std::nullopt);
 }
 
 QCoro::Task<> LetterheadSheet::_uploadLogo() {
@@ -248,7 +248,7 @@ QCoro::Task<> LetterheadSheet::_colorFromWebsite() {
   const std::optional<QString> site = co_await askLine(this, ask);
   if (!site || !mounted(self)) co_return;
   if (site->isEmpty()) {
-    co_await save(std::nullopt, QString());
+    co_await _save(std::nullopt, QString());
     co_return;
   }
   QStringList colors;
@@ -285,19 +285,19 @@ QCoro::Task<> LetterheadSheet::_colorFromWebsite() {
   dialog->setContent(list);
   const std::optional<int> chosen = co_await dialog->exec();
   if (!chosen || !mounted(self)) co_return;
-  co_await save(std::nullopt, colors.value(*chosen));
+  co_await _save(std::nullopt, colors.value(*chosen));
 }
 
 // ---- the settings page's part ----
 
-QString SettingsScreen::_letterheadSubtitle() const { return letterheadRowSubtitle(_me, *l10n(this)); }
+QString SettingsScreen::_letterheadSubtitle() const { return letterheadRowSubtitle(_state.me, *l10n(this)); }
 
 QCoro::Task<> SettingsScreen::_letterheadSheet() {
   auto* sheet = new ui::BottomSheet(this);
   auto* content = new LetterheadSheet(this);
   _letterhead = content;
   sheet->setContent(content);
-  sheet->setInitialFocus(content->companyRow());
+  sheet->setInitialFocus(content->_company);
   co_await sheet->exec();
 }
 
@@ -305,7 +305,7 @@ QCoro::Task<> SettingsScreen::_editBrandLine() {
   QPointer self = this;
   auto t = l10n(this);
   LineAsk ask{t->pdfFooterLineTitle(),
-              textAt(_me, &AccountProfile::brandLine),
+              textAt(_state.me, &AccountProfile::brandLine),
               t->brandFooterHint(),
               t->cancel(),
               t->save(),

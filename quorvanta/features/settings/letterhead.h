@@ -40,22 +40,20 @@ class LetterheadSheet : public QWidget {
   explicit LetterheadSheet(SettingsScreen* screen);
   void refresh();
 
-  SettingsTile* companyRow() const { return _company; }
-  SettingsTile* logoRow() const { return _logo; }
-  SettingsTile* colorRow() const { return _color; }
-  SettingsTile* footerRow() const { return _footer; }
-
-  // The sheet's own operations.
-  QCoro::Task<> save(std::optional<QString> newName, std::optional<QString> newColor);
+ private:
+  // Puts the new name and colour (when given) into the page's copy of the account, then sends them.
+  QCoro::Task<> _save(std::optional<QString> newName, std::optional<QString> newColor);
   QCoro::Task<> _editCompanyName();
   QCoro::Task<> _uploadLogo();
   QCoro::Task<> _removeLogo();
   QCoro::Task<> _colorFromWebsite();
 
- private:
   QPointer<SettingsScreen> _screen;
   SettingsTile* _company;
   SettingsTile* _logo;
   SettingsTile* _color;
   SettingsTile* _footer;
+
+  friend class SettingsScreen;
+  friend class LetterheadSheetTestPeer;
 };

@@ -5,8 +5,8 @@
 
 #include "api/api.h"
 #include "features/settings/privacy_sheet.h"
-#include "features/meeting/detail_screen.h"
-#include "features/meeting/glossary_sheet.h"
+#include "features/meeting/detail/detail_screen.h"
+#include "features/meeting/edit/glossary_sheet.h"
 #include "features/people/people_screen.h"
 #include "features/share/share_chooser_sheet.h"
 #include "l10n/l10n.h"

@@ -1,9 +1,8 @@
 #include "features/settings/settings_screen.h"
 
-#include <QAbstractButton>
 #include <QJsonArray>
-#include <QKeyEvent>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "api/api.h"
@@ -71,24 +70,24 @@ SettingsScreen::SettingsScreen(QWidget* parent) : Page(parent) {
   refresh();
   // Opening: each answer applies only while the page is still shown.
   spawn(_load());
-  _language = preferredLanguage();
-  _hasSavedOptions = prefs::processingOptionsRemember.get();
-  _speakerPastel = prefs::speakerPastel.get();
-  _showTasks = prefs::showTasks.get();
-  _meetingReminders = prefs::meetingReminders.get();
-  _reminderStatus = CalendarReminders::status();
-  _leadMinutes = CalendarReminders::leadMinutes();
+  _state.language = preferredLanguage();
+  _state.hasSavedOptions = prefs::processingOptionsRemember.get();
+  _state.speakerPastel = prefs::speakerPastel.get();
+  _state.showTasks = prefs::showTasks.get();
+  _state.meetingReminders = prefs::meetingReminders.get();
+  _state.reminderStatus = CalendarReminders::status();
+  _state.leadMinutes = CalendarReminders::leadMinutes();
   refresh();
 }
 
 SettingsScreen::~SettingsScreen() = default;
 
-bool SettingsScreen::_flag(bool AccountProfile::*flag) const { return _me && (*_me).*flag; }
+bool SettingsScreen::_flag(bool AccountProfile::*flag) const { return _state.me && (*_state.me).*flag; }
 
 void SettingsScreen::_changeMe(const std::function<void(AccountProfile&)>& change) {
-  AccountProfile next = _me.value_or(AccountProfile());
+  AccountProfile next = _state.me.value_or(AccountProfile());
   change(next);
-  _me = std::move(next);
+  _state.me = std::move(next);
   refresh();
 }
 
@@ -96,14 +95,7 @@ void SettingsScreen::_sendAndForget(AccountUpdate update) { spawn(ignoreFailure(
 
 void SettingsScreen::_build() {
   auto t = l10n(this);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-
-  auto* bar = new ui::AppBar(t->menuSettings());
-  connect(bar->setLeading(ui::Icon::ArrowBack, backButtonTooltip(*l10n(this))), &QAbstractButton::clicked, this,
-          [this] { finish(); });
-  outer->addWidget(bar);
+  const ui::PageFrame frame = ui::pageFrame(this, t->menuSettings(), backButtonTooltip(*t), ui::kFormColumn);
 
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
@@ -182,14 +174,12 @@ void SettingsScreen::_build() {
   group(t->groupDataPrivacy(), {autoDelete, localOnly, privacy, download});
   column->addStretch();
 
-  QScrollArea* scroll = ui::centredScroll(content);
-  scroll->setFocusPolicy(Qt::NoFocus);  // every row is a stop of its own and scrolls into view
-  _refresh = new ui::RefreshArea(scroll);
   QPointer self = this;
-  _refresh->setOnRefresh([self]() -> QCoro::Task<> {
+  _refresh = ui::scrolledRefreshArea(content, [self]() -> QCoro::Task<> {
     if (self) co_await self->_load();
   });
-  outer->addWidget(_refresh, 1);
+  _refresh->scrollArea()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  frame.body->addWidget(_refresh);
   setFocusProxy(_rows[Row::Account]);
 }
 
@@ -197,19 +187,19 @@ void SettingsScreen::refresh() {
   auto t = l10n(this);
   _refreshProfileTile();
 
-  _rows[Row::Language]->setSubtitle(t->myLanguageSubtitle(_language));
-  const int glossarySize = _me ? _me->glossarySize : 0;
+  _rows[Row::Language]->setSubtitle(t->myLanguageSubtitle(_state.language));
+  const int glossarySize = _state.me ? _state.me->glossarySize : 0;
   _rows[Row::Glossary]->setSubtitle(glossarySize >= 1 ? t->glossaryCountSubtitle(glossarySize)
                                                       : t->glossaryEmptySubtitle());
-  _rows[Row::AskBeforeRecording]->setVisible(_hasSavedOptions);
+  _rows[Row::AskBeforeRecording]->setVisible(_state.hasSavedOptions);
 
-  _rows[Row::ChatBubbles]->switchButton()->setChecked(_speakerPastel);
-  _rows[Row::Tasks]->switchButton()->setChecked(_showTasks);
-  _rows[Row::MeetingReminders]->switchButton()->setChecked(_meetingReminders);
+  _rows[Row::ChatBubbles]->switchButton()->setChecked(_state.speakerPastel);
+  _rows[Row::Tasks]->switchButton()->setChecked(_state.showTasks);
+  _rows[Row::MeetingReminders]->switchButton()->setChecked(_state.meetingReminders);
   _rows[Row::MeetingReminders]->setSubtitle(
-      reminderSubtitle(_meetingReminders, _reminderStatus, *t, QDateTime::currentDateTime()));
-  _rows[Row::ReminderTime]->setVisible(_meetingReminders);
-  _rows[Row::ReminderTime]->setSubtitle(t->reminderTimeSubtitle(_leadMinutes));
+      reminderSubtitle(_state.meetingReminders, _state.reminderStatus, *t, QDateTime::currentDateTime()));
+  _rows[Row::ReminderTime]->setVisible(_state.meetingReminders);
+  _rows[Row::ReminderTime]->setSubtitle(t->reminderTimeSubtitle(_state.leadMinutes));
   _rows[Row::EmailMinutes]->switchButton()->setChecked(!_flag(&AccountProfile::readyEmailOptOut));
 
   QString sizeLabel;
@@ -220,7 +210,7 @@ void SettingsScreen::refresh() {
 
   _rows[Row::AutoDelete]->switchButton()->setChecked(_flag(&AccountProfile::wipeAudioAfterProcessing));
   _rows[Row::OnlyOnThisDevice]->switchButton()->setChecked(_flag(&AccountProfile::localOnlyMeetings));
-  _rows[Row::DownloadAllData]->setBusy(_exporting);
+  _rows[Row::DownloadAllData]->setBusy(_state.exporting);
 
   for (SettingsGroup* group : _groups) group->updateDividers();
   if (_letterhead) _letterhead->refresh();
@@ -231,7 +221,7 @@ QCoro::Task<> SettingsScreen::_load() {
   try {
     const AccountProfile account = co_await Api::instance().getMe();
     if (mounted(self)) {
-      _me = account;
+      _state.me = account;
       refresh();
     }
     // The account's size wins over the one stored on this computer.
@@ -250,11 +240,11 @@ QCoro::Task<> SettingsScreen::_pickLanguage() {
   const QStringList names = languageOptions();
   QList<SheetOption> options;
   for (const QString& name : names)
-    options.append({name, languageHint(*t, name).value_or(QString()), name == _language, ui::Icon::Translate});
+    options.append({name, languageHint(*t, name).value_or(QString()), name == _state.language, ui::Icon::Translate});
   const std::optional<int> picked = co_await pickFromSheet(this, t->languageExplainer(), options);
   if (!picked || !mounted(self)) co_return;
   const QString name = names[*picked];
-  _language = name;
+  _state.language = name;
   refresh();
   prefs::preferredLanguage.set(name);
   Prefs::sync();
@@ -266,7 +256,7 @@ QCoro::Task<> SettingsScreen::_pickLanguage() {
 QCoro::Task<> SettingsScreen::_openGlossary() {
   QPointer self = this;
   QStringList terms;
-  if (_me) terms = _me->glossary;
+  if (_state.me) terms = _state.me->glossary;
   co_await openGlossary(this, terms);
   if (!mounted(self)) co_return;
   co_await _load();
@@ -275,17 +265,17 @@ QCoro::Task<> SettingsScreen::_openGlossary() {
 QCoro::Task<> SettingsScreen::_forgetOptions() {
   prefs::processingOptionsRemember.remove();
   Prefs::sync();
-  _hasSavedOptions = false;
+  _state.hasSavedOptions = false;
   refresh();
   co_return;
 }
 
 QCoro::Task<> SettingsScreen::_setSpeakerPastel(bool on) {
-  co_await _setPreferenceSwitch(_speakerPastel, prefs::speakerPastel, on);
+  co_await _setPreferenceSwitch(_state.speakerPastel, prefs::speakerPastel, on);
 }
 
 QCoro::Task<> SettingsScreen::_setShowTasks(bool on) {
-  co_await _setPreferenceSwitch(_showTasks, prefs::showTasks, on);
+  co_await _setPreferenceSwitch(_state.showTasks, prefs::showTasks, on);
 }
 
 QCoro::Task<> SettingsScreen::_setPreferenceSwitch(bool& field, prefs::FlagKey key, bool on) {
@@ -317,12 +307,12 @@ QCoro::Task<> SettingsScreen::_setMeetingReminders(bool on) {
       co_return;
     }
   }
-  _meetingReminders = on;
+  _state.meetingReminders = on;
   refresh();
   co_await CalendarReminders::setEnabled(on);
   std::optional<QJsonObject> status = on ? CalendarReminders::status() : std::nullopt;
   if (!mounted(self)) co_return;
-  _reminderStatus = std::move(status);
+  _state.reminderStatus = std::move(status);
   refresh();
 }
 
@@ -332,18 +322,18 @@ QCoro::Task<> SettingsScreen::_pickReminderLead() {
   const QList<int>& choices = CalendarReminders::leadChoices();
   QList<SheetOption> options;
   for (int minutes : choices) {
-    SheetOption option{t->minutesBeforeChoice(minutes), QString(), minutes == _leadMinutes};
+    SheetOption option{t->minutesBeforeChoice(minutes), QString(), minutes == _state.leadMinutes};
     option.checkAtEnd = true;
     options.append(option);
   }
   const std::optional<int> picked = co_await pickFromSheet(this, QString(), options, t->reminderTimeTitle());
   if (!picked || !mounted(self)) co_return;
-  _leadMinutes = choices[*picked];
+  _state.leadMinutes = choices[*picked];
   refresh();
-  co_await CalendarReminders::setLeadMinutes(_leadMinutes);
+  co_await CalendarReminders::setLeadMinutes(_state.leadMinutes);
   std::optional<QJsonObject> status = CalendarReminders::status();
   if (!mounted(self)) co_return;
-  _reminderStatus = std::move(status);
+  _state.reminderStatus = std::move(status);
   refresh();
 }
 
@@ -408,14 +398,6 @@ QCoro::Task<> SettingsScreen::_pickFontSize() {
   AccountUpdate update;
   update.fontSize = *key;
   _sendAndForget(update);
-}
-
-void SettingsScreen::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    finish();
-    return;
-  }
-  Page::keyPressEvent(event);
 }
 
 QCoro::Task<> openSettingsScreen(Navigator* navigator) { co_await navigator->push(new SettingsScreen); }

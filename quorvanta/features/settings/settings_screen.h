@@ -22,7 +22,6 @@
 
 class AppLocalizations;
 class Navigator;
-class QKeyEvent;
 class SettingsGroup;
 class SettingsTile;
 class QMenu;
@@ -38,6 +37,11 @@ QString reminderSubtitle(bool on, const std::optional<QJsonObject>& status, cons
 class SettingsScreen : public Page {
   Q_OBJECT
  public:
+  explicit SettingsScreen(QWidget* parent = nullptr);
+  ~SettingsScreen() override;
+
+ private:
+  // The page's rows, in order.
   enum class Row {
     Account,
     Language,
@@ -56,25 +60,26 @@ class SettingsScreen : public Page {
     Privacy,
     DownloadAllData,
   };
+  // What the page shows besides its widgets.
+  struct State {
+    std::optional<AccountProfile> me;
+    QString language = QStringLiteral("English");
+    bool speakerPastel = true;
+    bool showTasks = true;
+    bool meetingReminders = false;
+    std::optional<QJsonObject> reminderStatus;
+    int leadMinutes = 10;
+    bool exporting = false;
+    bool hasSavedOptions = false;
+  };
 
-  explicit SettingsScreen(QWidget* parent = nullptr);
-  ~SettingsScreen() override;
+ private:
+  void _build();
+  void _buildProfileTile();
+  void refresh();
+  void _refreshProfileTile();
+  QString _letterheadSubtitle() const;
 
-  // ---- state ----
-  const std::optional<AccountProfile>& me() const { return _me; }
-  const QString& language() const { return _language; }
-  bool speakerPastel() const { return _speakerPastel; }
-  bool showTasks() const { return _showTasks; }
-  bool meetingReminders() const { return _meetingReminders; }
-  const std::optional<QJsonObject>& reminderStatus() const { return _reminderStatus; }
-  int leadMinutes() const { return _leadMinutes; }
-  bool exporting() const { return _exporting; }
-  bool hasSavedOptions() const { return _hasSavedOptions; }
-  SettingsTile* row(Row row) const { return _rows.value(row); }
-  LetterheadSheet* letterhead() const { return _letterhead; }
-  QMenu* accountMenu() const;
-
-  // ---- behaviour ----
   QCoro::Task<> _load();
   QCoro::Task<> _pickLanguage();
   QCoro::Task<> _openGlossary();
@@ -100,33 +105,13 @@ class SettingsScreen : public Page {
   void _changeMe(const std::function<void(AccountProfile&)>& change);
   // Sends one account change without waiting; its failure is ignored.
   static void _sendAndForget(AccountUpdate update);
-  void refresh();
-
- protected:
-  // Escape goes back, as the back button does.
-  void keyPressEvent(QKeyEvent* event) override;
-
- private:
-  void _build();
-  void _buildProfileTile();
-  void _refreshProfileTile();
-  QString _letterheadSubtitle() const;
   // A privacy switch: applied at once, then awaited; a refusal puts it back and says so.
   QCoro::Task<> _setPrivacySwitch(bool AccountProfile::*flag, bool on, AccountUpdate update);
   bool _flag(bool AccountProfile::*flag) const;
   // A switch kept only on this computer: the field at once, then the preference.
   QCoro::Task<> _setPreferenceSwitch(bool& field, prefs::FlagKey key, bool on);
 
-  std::optional<AccountProfile> _me;
-  QString _language = QStringLiteral("English");
-  bool _speakerPastel = true;
-  bool _showTasks = true;
-  bool _meetingReminders = false;
-  std::optional<QJsonObject> _reminderStatus;
-  int _leadMinutes = 10;
-  bool _exporting = false;
-  bool _hasSavedOptions = false;
-
+  State _state;
   QHash<Row, SettingsTile*> _rows;
   QList<SettingsGroup*> _groups;
   ui::RefreshArea* _refresh;
@@ -134,6 +119,7 @@ class SettingsScreen : public Page {
   QPointer<LetterheadSheet> _letterhead;
 
   friend class LetterheadSheet;
+  friend class SettingsScreenTestPeer;
 };
 
 // The home screen's load plans the reminders anew through these: the re-engagement nudges for

@@ -1,6 +1,6 @@
 #include "features/tasks/tasks_links.h"
 
-#include "features/meeting/detail_screen.h"
+#include "features/meeting/detail/detail_screen.h"
 
 QCoro::Task<> openMeetingPage(Navigator* navigator, Task task, bool focus) {
   if (!navigator) co_return;

@@ -70,7 +70,7 @@ TasksScreen::TasksScreen(QWidget* parent) : Page(parent) {
   _chips = new ui::ChipRow(ui::ChipRow::Mode::Choice, /*scrolling=*/true);
   _chips->setContentsMargins(12, 4, 12, 8);
   connect(_chips, &ui::ChipRow::chosen, this, [this](const QVariant& key) {
-    ownerChip = key.toString();
+    _state.ownerChip = key.toString();
     refresh();
   });
   column->addWidget(_chips);
@@ -95,32 +95,32 @@ TasksScreen::TasksScreen(QWidget* parent) : Page(parent) {
 void TasksScreen::refresh() {
   const auto texts = l10n(this);
   _bar->clearActions();
-  if (ownerChip != kOwnerAll && ownerChip != kOwnerUnnamed)
-    connect(_bar->addAction(ui::Icon::Share, texts->sendOwnersItems(isolate(ownerChip))), &QAbstractButton::clicked,
-            this, [this] { spawn(_sendOwnerItems()); });
+  if (_state.ownerChip != kOwnerAll && _state.ownerChip != kOwnerUnnamed)
+    connect(_bar->addAction(ui::Icon::Share, texts->sendOwnersItems(isolate(_state.ownerChip))),
+            &QAbstractButton::clicked, this, [this] { spawn(_sendOwnerItems()); });
   auto* sortButton = _bar->addAction(ui::Icon::ExpandMore, texts->sortTooltip());
   connect(sortButton, &QAbstractButton::clicked, this, [this, sortButton] { spawn(_pickSort(sortButton)); });
-  auto* doneButton = new ui::Button(showDone ? texts->hideDone() : texts->showDone(), ui::Button::Variant::Text);
-  doneButton->setIcon(showDone ? ui::Icon::Close : ui::Icon::CheckCircle);
+  auto* doneButton = new ui::Button(_state.showDone ? texts->hideDone() : texts->showDone(), ui::Button::Variant::Text);
+  doneButton->setIcon(_state.showDone ? ui::Icon::Close : ui::Icon::CheckCircle);
   connect(doneButton, &QAbstractButton::clicked, this, [this] {
-    showDone = !showDone;
+    _state.showDone = !_state.showDone;
     refresh();
   });
   _bar->addWidget(doneButton);
 
-  if (!tasks) {
-    _body->setCurrentIndex(loadError ? 1 : 0);
-    _error->setText(loadError.value_or(QString()));
+  if (!_state.tasks) {
+    _body->setCurrentIndex(_state.loadError ? 1 : 0);
+    _error->setText(_state.loadError.value_or(QString()));
     return;
   }
   _body->setCurrentIndex(2);
-  const QStringList owners = ownerChips(*tasks);
+  const QStringList owners = ownerChips(*_state.tasks);
   _chips->clear();
   for (const QString& key : owners) _chips->addChip(ownerChipLabel(*texts, key), key);
-  _chips->setSelectedValue(owners.contains(ownerChip) ? QVariant(ownerChip) : QVariant());
+  _chips->setSelectedValue(owners.contains(_state.ownerChip) ? QVariant(_state.ownerChip) : QVariant());
   _chips->setVisible(owners.size() >= 3);
-  const QList<TaskRef> rows = visibleTasks(*tasks, ownerChip, showDone, sort);
-  _list->taskModel()->setRows(rows, ownerChip == kOwnerAll, clock());
+  const QList<TaskRef> rows = visibleTasks(*_state.tasks, _state.ownerChip, _state.showDone, _state.sort);
+  _list->taskModel()->setRows(rows, _state.ownerChip == kOwnerAll, _state.clock());
   auto* stack = qobject_cast<QStackedWidget*>(_listArea->parentWidget());
   stack->setCurrentIndex(rows.isEmpty() ? 1 : 0);
   ui::orderFocusByLayout(this);  // app-bar actions are made anew above: Tab reads top down
@@ -138,9 +138,9 @@ QCoro::Task<> TasksScreen::_load() {
   }
   if (!mounted(self)) co_return;
   if (loaded)
-    tasks = std::move(loaded);
+    _state.tasks = std::move(loaded);
   else
-    loadError = l10n(this)->couldNotLoadTasksPull();
+    _state.loadError = l10n(this)->couldNotLoadTasksPull();
   refresh();
 }
 
@@ -216,7 +216,7 @@ QCoro::Task<> TasksScreen::_openMeeting(TaskRef task, bool focus) {
 QCoro::Task<> TasksScreen::_setDueDate(TaskRef task) {
   QPointer self = this;
   QPointer<QWidget> host = window();
-  const auto picked = co_await openDatePicker(this, dueDateBounds(clock(), *task));
+  const auto picked = co_await openDatePicker(this, dueDateBounds(_state.clock(), *task));
   if (!picked || !mounted(self)) co_return;
   const QString failed = l10n(this)->couldNotSaveDate();
   bool saved = true;
@@ -270,7 +270,7 @@ QCoro::Task<> TasksScreen::_addToCalendar(TaskRef task) {
 }
 
 QCoro::Task<> TasksScreen::_remindMe(TaskRef task) {
-  co_await openReminderSheet(this, taskReminderKey(*task), clock,
+  co_await openReminderSheet(this, taskReminderKey(*task), _state.clock,
                              taskReminderText(*l10n(this), *task, QStringLiteral("tasks")));
 }
 
@@ -280,17 +280,18 @@ QCoro::Task<> TasksScreen::_shareTask(TaskRef task) {
 }
 
 QCoro::Task<> TasksScreen::_sendOwnerItems() {
-  if (!tasks) co_return;
+  if (!_state.tasks) co_return;
   const auto texts = l10n(this);
-  co_await openShareChooser(
-      this, ShareRequest{ownerItemsText(*texts, ownerChip, *tasks), {}, texts->actionItemsFor(isolate(ownerChip))});
+  co_await openShareChooser(this, ShareRequest{ownerItemsText(*texts, _state.ownerChip, *_state.tasks),
+                                               {},
+                                               texts->actionItemsFor(isolate(_state.ownerChip))});
 }
 
 QCoro::Task<> TasksScreen::_pickSort(QWidget* anchor) {
   QPointer self = this;
-  const auto chosen = co_await openSortMenu(anchor, sort);
+  const auto chosen = co_await openSortMenu(anchor, _state.sort);
   if (!chosen || !mounted(self)) co_return;
-  sort = *chosen;
+  _state.sort = *chosen;
   refresh();
 }
 

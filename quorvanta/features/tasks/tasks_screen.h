@@ -28,15 +28,20 @@ class TasksScreen : public Page {
  public:
   explicit TasksScreen(QWidget* parent = nullptr);
 
-  // ---- state ----
-  std::optional<QList<TaskRef>> tasks;  // none until the first good load
-  std::optional<QString> loadError;     // shown only while nothing was loaded
-  ListSort sort = ListSort::newest;
-  QString ownerChip = kOwnerAll;
-  bool showDone = false;
-  // The current local time (replaceable in tests).
-  std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+ private:
+  friend class TasksScreenTestPeer;
 
+  struct State {
+    std::optional<QList<TaskRef>> tasks;  // none until the first good load
+    std::optional<QString> loadError;     // shown only while nothing was loaded
+    ListSort sort = ListSort::newest;
+    QString ownerChip = kOwnerAll;
+    bool showDone = false;
+    // The current local time.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+  };
+
+ private:
   QCoro::Task<> _load();
   // Flips done at once, tells the service, and offers an undo for 5 s when a task was marked
   // done (not when `silent`); a failure puts the flag back silently.
@@ -52,14 +57,8 @@ class TasksScreen : public Page {
   QCoro::Task<> _pickSort(QWidget* anchor);
   void refresh();
 
-  // ---- widgets (read by tests) ----
-  ui::AppBar* appBar() const { return _bar; }
-  ui::ChipRow* ownerRow() const { return _chips; }
-  TaskListView* list() const { return _list; }
-  QLabel* emptyLabel() const { return _empty; }
-  QLabel* errorLabel() const { return _error; }
+  State _state;
 
- private:
   ui::AppBar* _bar;
   QStackedWidget* _body;
   QLabel* _error;

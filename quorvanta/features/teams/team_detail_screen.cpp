@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QJsonArray>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -28,13 +27,11 @@
 #include "ui/accessibility.h"
 #include "ui/action_sheet.h"
 #include "ui/kit.h"
+#include "ui/page_frame.h"
 #include "ui/row_list_view.h"
 #include "ui/sizes.h"
 
 namespace {
-
-QString str(const QJsonObject& item, const char* key) { return item.value(QLatin1String(key)).toString(); }
-bool isText(const QJsonObject& item, const char* key) { return item.value(QLatin1String(key)).isString(); }
 
 // Awaits a page opened from `from` and then gives the keyboard back to `from`, if it is still there.
 QCoro::Task<> backTo(QPointer<QWidget> from, QCoro::Task<> page) {
@@ -80,43 +77,18 @@ ui::Card* listRow(QWidget* leading, const QString& title, const QString& subtitl
   return row;
 }
 
-// The bar, the status page and the stack of a page whose content loads first.
-struct PageFrame {
-  ui::AppBar* bar;
-  QStackedWidget* body;
-  QLabel* status;
-};
-
-PageFrame framePage(Page* page) {
-  auto* outer = new QVBoxLayout(page);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  auto* bar = new ui::AppBar;
-  bar->setBack(page, backButtonTooltip(*l10n(page)));
-  outer->addWidget(bar);
-  auto* body = new QStackedWidget;
-  body->setMaximumWidth(ui::kReadingColumn);
-  auto* centre = new QHBoxLayout;
-  centre->addWidget(body);
-  outer->addLayout(centre, 1);
-  auto* statusPage = new QWidget;
-  auto* statusColumn = new QVBoxLayout(statusPage);
+// The first page of a body whose content loads first: a ring, or the message of a failed load.
+QLabel* addStatusPage(QStackedWidget* body) {
   auto* status = ui::label(QString(), ui::TextStyle::BodyLarge);
-  status->setWordWrap(true);
-  status->setAlignment(Qt::AlignCenter);
-  statusColumn->addStretch();
-  statusColumn->addWidget(new ui::ProgressRing, 0, Qt::AlignCenter);
-  statusColumn->addWidget(status);
-  statusColumn->addStretch();
-  body->addWidget(statusPage);
-  return {bar, body, status};
+  body->addWidget(ui::statusPage(status));
+  return status;
 }
 
-void showStatus(const PageFrame& frame, const std::optional<QString>& error) {
-  frame.body->setCurrentIndex(0);
-  frame.status->setText(error.value_or(QString()));
-  frame.status->setVisible(bool(error));
-  frame.body->widget(0)->findChild<ui::ProgressRing*>()->setVisible(!error);
+void showStatus(QStackedWidget* body, QLabel* status, const std::optional<QString>& error) {
+  body->setCurrentIndex(0);
+  status->setText(error.value_or(QString()));
+  status->setVisible(bool(error));
+  body->widget(0)->findChild<ui::ProgressRing*>()->setVisible(!error);
 }
 
 QString formatWhen(const std::optional<QString>& value, const QString& localeName) {
@@ -130,13 +102,13 @@ QString formatWhen(const std::optional<QString>& value, const QString& localeNam
 
 // ---- the team's page --------------------------------------------------------------------------
 
-TeamDetailScreen::TeamDetailScreen(QString id, QWidget* parent) : Page(parent), teamId(std::move(id)) {
-  openMeeting = openTeamMeetingScreen;
-  const PageFrame frame = framePage(this);
+TeamDetailScreen::TeamDetailScreen(QString id, QWidget* parent) : Page(parent), _teamId(std::move(id)) {
+  _openMeeting = openTeamMeetingScreen;
+  const auto texts = l10n(this);
+  const ui::PageFrame frame = ui::pageFrame(this, QString(), backButtonTooltip(*texts), ui::kReadingColumn);
   _bar = frame.bar;
   _body = frame.body;
-  _status = frame.status;
-  const auto texts = l10n(this);
+  _status = addStatusPage(_body);
   _bar->setMenuTooltip(texts->more());
   auto reload = [this]() -> QCoro::Task<> { co_await _load(); };
   _tabs = new ui::Tabs;
@@ -150,7 +122,7 @@ TeamDetailScreen::TeamDetailScreen(QString id, QWidget* parent) : Page(parent), 
   _meetings->setAccessibleName(texts->groupMeetings());
   connect(_meetings, &ui::RowListView::rowActivated, this, [this](const ui::ListRow& row) {
     QPointer<QWidget> from = QApplication::focusWidget();  // the page takes the keyboard
-    spawn(backTo(from, openMeeting(Navigator::of(this), teamId, row.key, std::nullopt)));
+    spawn(backTo(from, _openMeeting(Navigator::of(this), _teamId, row.key, std::nullopt)));
   });
   connect(_meetings, &ui::RowListView::actionTriggered, this, [this](const ui::ListRow& row, const QString&) {
     const QModelIndex index = _meetings->rows()->index(_meetings->rows()->rowOf(row.key));
@@ -188,38 +160,37 @@ TeamDetailScreen::TeamDetailScreen(QString id, QWidget* parent) : Page(parent), 
   spawn(_load());
 }
 
-bool TeamDetailScreen::isOwner() const { return team && team->isOwner; }
+bool TeamDetailScreen::_isOwner() const { return _state.team && _state.team->isOwner; }
 
 void TeamDetailScreen::refresh() {
-  const PageFrame frame{_bar, _body, _status};
-  if (!team) {
+  if (!_state.team) {
     _bar->setTitle(QString());
     _bar->clearActions();
-    showStatus(frame, loadError);
+    showStatus(_body, _status, _state.loadError);
     return;
   }
   const auto texts = l10n(this);
   const QString locale = texts->localeName;
   _body->setCurrentIndex(1);
   if (hasFocus()) _tabs->bar()->setFocus(Qt::OtherFocusReason);  // the keyboard starts on the loaded page's tabs
-  _bar->setTitle(team->name.value_or(texts->teamFallback()));
+  _bar->setTitle(_state.team->name.value_or(texts->teamFallback()));
   _bar->clearActions();
   connect(_bar->addAction(ui::Icon::Add, texts->shareAMeeting()), &QAbstractButton::clicked, this,
           [this] { spawn(_shareMeeting()); });
   connect(_bar->addAction(ui::Icon::Share, texts->shareJoinCode()), &QAbstractButton::clicked, this,
           [this] { spawn(_shareCode()); });
-  _bar->addMenuEntry(isOwner() ? ui::Icon::Delete : ui::Icon::Logout,
-                     isOwner() ? texts->deleteTeamMenu() : texts->leaveTeamMenu(), QStringLiteral("leave"));
+  _bar->addMenuEntry(_isOwner() ? ui::Icon::Delete : ui::Icon::Logout,
+                     _isOwner() ? texts->deleteTeamMenu() : texts->leaveTeamMenu(), QStringLiteral("leave"));
 
   // Meetings.
   QList<ui::ListRow> meetingRows;
-  if (team->meetings.isEmpty()) {
+  if (_state.team->meetings.isEmpty()) {
     ui::ListRow none;
     none.kind = ui::ListRow::Kind::Note;
     none.title = texts->noSharedMeetingsYet();
     meetingRows << none;
   }
-  for (const TeamSharedMeeting& meeting : team->meetings) {
+  for (const TeamSharedMeeting& meeting : _state.team->meetings) {
     QStringList parts;
     if (const QString when = formatWhen(meeting.startedAt, locale); !when.isEmpty()) parts << when;
     if (meeting.sharedBy) parts << texts->sharedBy(isolate(*meeting.sharedBy));
@@ -236,11 +207,11 @@ void TeamDetailScreen::refresh() {
   _meetings->rows()->setRows(std::move(meetingRows));
 
   // Tasks.
-  _tasksPage->setCurrentIndex(tasks ? 1 : 0);
+  _tasksPage->setCurrentIndex(_state.tasks ? 1 : 0);
   QList<ui::ListRow> taskRows;
   _taskRows.clear();
-  if (tasks) {
-    const QList<TeamTaskGroup> groups = groupTeamTasks(*tasks, displayName);
+  if (_state.tasks) {
+    const QList<TeamTaskGroup> groups = groupTeamTasks(*_state.tasks, _state.displayName);
     if (groups.isEmpty()) {
       ui::ListRow none;
       none.kind = ui::ListRow::Kind::Note;
@@ -270,20 +241,20 @@ void TeamDetailScreen::refresh() {
   _tasks->rows()->setRows(std::move(taskRows));
 
   // Members and the join code: a few rows, made again only when the team changed.
-  if (_membersOf == *team) return;
-  _membersOf = *team;
+  if (_membersOf == *_state.team) return;
+  _membersOf = *_state.team;
   QVBoxLayout* members = clearedColumn(_membersPage);
-  if (team->joinCode) {
+  if (_state.team->joinCode) {
     auto* share = new ui::IconButton(ui::Icon::Share, texts->shareJoinCode());
     connect(share, &QAbstractButton::clicked, this, [this] { spawn(_shareCode()); });
     auto* key = new QLabel;
     key->setPixmap(ui::icon(ui::Icon::Link, ui::Theme::scheme().accent()).pixmap(24, 24));
-    ui::Card* code = listRow(key, texts->joinCodeLabel(*team->joinCode), texts->joinCodeSubtitle(), share);
+    ui::Card* code = listRow(key, texts->joinCodeLabel(*_state.team->joinCode), texts->joinCodeSubtitle(), share);
     code->setColor(ui::withAlpha(ui::Theme::scheme().accent(), 0.08));
     members->addWidget(code);
     members->addSpacing(8);
   }
-  for (const TeamMember& member : team->members) {
+  for (const TeamMember& member : _state.team->members) {
     QWidget* owner = nullptr;
     if (member.isOwner()) {
       auto* chip = new ui::Chip(texts->ownerBadge());
@@ -310,25 +281,25 @@ QCoro::Task<> TeamDetailScreen::_load() {
   QPointer self = this;
   bool failed = false;
   try {
-    Team loaded = co_await Api::instance().getTeam(teamId);
+    Team loaded = co_await Api::instance().getTeam(_teamId);
     if (!mounted(self)) co_return;
-    team = std::move(loaded);
-    loadError.reset();
+    _state.team = std::move(loaded);
+    _state.loadError.reset();
     refresh();
   } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
     failed = true;
   }
   if (failed) {
     if (mounted(self)) {
-      loadError = l10n(this)->couldNotLoadThisTeam();
+      _state.loadError = l10n(this)->couldNotLoadThisTeam();
       refresh();
     }
     co_return;
   }
   try {
-    QList<TeamTask> loaded = co_await Api::instance().getTeamTasks(teamId);
+    QList<TeamTask> loaded = co_await Api::instance().getTeamTasks(_teamId);
     if (!mounted(self)) co_return;
-    tasks = std::move(loaded);
+    _state.tasks = std::move(loaded);
     refresh();
   } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
     failed = true;
@@ -337,13 +308,13 @@ QCoro::Task<> TeamDetailScreen::_load() {
   try {
     const AccountProfile me = co_await Api::instance().getMe();
     if (!mounted(self)) co_return;
-    displayName = me.displayName;
+    _state.displayName = me.displayName;
   } catch (const ApiException&) {
     // Without the account's name the page still shows; only "you" is not marked.
   } catch (const JsonTypeError&) {
   }
   if (!mounted(self)) co_return;
-  if (failed) loadError = l10n(this)->couldNotLoadThisTeam();
+  if (failed) _state.loadError = l10n(this)->couldNotLoadThisTeam();
   refresh();
 }
 
@@ -371,7 +342,7 @@ QCoro::Task<> TeamDetailScreen::_shareMeeting() {
   if (!chosen || !mounted(self)) co_return;
   QString failure;
   try {
-    co_await Api::instance().shareMeetingToTeam(teamId, *chosen);
+    co_await Api::instance().shareMeetingToTeam(_teamId, *chosen);
     if (!mounted(self)) co_return;
     co_await _load();
   } catch (const std::exception& e) { failure = friendlyError(e); }
@@ -379,15 +350,15 @@ QCoro::Task<> TeamDetailScreen::_shareMeeting() {
 }
 
 QCoro::Task<> TeamDetailScreen::_shareCode() {
-  if (!team || !team->joinCode) co_return;
+  if (!_state.team || !_state.team->joinCode) co_return;
   const auto texts = l10n(this);
-  const QString name = team->name.value_or(texts->teamFallback());
-  spawn(openShareChooser(this, ShareRequest{texts->joinTeamShareText(isolate(name), *team->joinCode), {}, {}}));
+  const QString name = _state.team->name.value_or(texts->teamFallback());
+  spawn(openShareChooser(this, ShareRequest{texts->joinTeamShareText(isolate(name), *_state.team->joinCode), {}, {}}));
 }
 
 QCoro::Task<> TeamDetailScreen::_leaveOrDelete() {
   QPointer self = this;
-  const bool owner = isOwner();
+  const bool owner = _isOwner();
   const auto texts = l10n(this);
   auto* dialog = new ui::ResultDialog<bool>(this);
   dialog->setTitle(owner ? texts->deleteTeamTitle() : texts->leaveTeamTitle());
@@ -400,9 +371,9 @@ QCoro::Task<> TeamDetailScreen::_leaveOrDelete() {
   QString failure;
   try {
     if (owner) {
-      co_await Api::instance().deleteTeam(teamId);  // a team already gone counts as deleted
+      co_await Api::instance().deleteTeam(_teamId);  // a team already gone counts as deleted
     } else {
-      co_await Api::instance().leaveTeam(teamId);
+      co_await Api::instance().leaveTeam(_teamId);
     }
   } catch (const std::exception& e) { failure = friendlyError(e); }
   if (!mounted(self)) co_return;
@@ -414,7 +385,7 @@ QCoro::Task<> TeamDetailScreen::_leaveOrDelete() {
 
 QCoro::Task<> TeamDetailScreen::_removeMeeting(QString meetingId) {
   QPointer self = this;
-  co_await Api::instance().unshareTeamMeeting(teamId, meetingId);
+  co_await Api::instance().unshareTeamMeeting(_teamId, meetingId);
   if (mounted(self)) spawn(_load());
 }
 
@@ -447,25 +418,21 @@ QCoro::Task<> TeamDetailScreen::_remindTeamTask(TeamTask task) {
 
 QCoro::Task<> TeamDetailScreen::_openTeamMeeting(TeamTask task, bool focus) {
   if (!task.meetingId) co_return;
-  std::optional<QJsonObject> taskFocus;
-  if (focus) {
-    // The focus the team meeting view opens on: the item's index as sent, and its words.
-    taskFocus = QJsonObject{{QStringLiteral("idx"), task.idx}};
-    if (task.task) taskFocus->insert(QStringLiteral("task"), *task.task);
-  }
-  co_await openMeeting(Navigator::of(this), teamId, *task.meetingId, taskFocus);
+  std::optional<TeamTaskFocus> taskFocus;
+  if (focus) taskFocus = TeamTaskFocus{task.idx, task.task};
+  co_await _openMeeting(Navigator::of(this), _teamId, *task.meetingId, taskFocus);
 }
 
 // ---- a meeting shared to the team --------------------------------------------------------------
 
-TeamMeetingScreen::TeamMeetingScreen(QString team, QString meeting, std::optional<QJsonObject> taskFocus,
+TeamMeetingScreen::TeamMeetingScreen(QString team, QString meeting, std::optional<TeamTaskFocus> taskFocus,
                                      QWidget* parent)
-    : Page(parent), teamId(std::move(team)), meetingId(std::move(meeting)), focus(std::move(taskFocus)) {
-  const PageFrame frame = framePage(this);
+    : Page(parent), _teamId(std::move(team)), _meetingId(std::move(meeting)), _focus(std::move(taskFocus)) {
+  const auto texts = l10n(this);
+  const ui::PageFrame frame = ui::pageFrame(this, QString(), backButtonTooltip(*texts), ui::kReadingColumn);
   _bar = frame.bar;
   _body = frame.body;
-  _status = frame.status;
-  const auto texts = l10n(this);
+  _status = addStatusPage(_body);
   _tabs = new ui::Tabs;
   auto* minutes = new QWidget;
   _minutes = new QVBoxLayout(minutes);
@@ -490,11 +457,11 @@ TeamMeetingScreen::TeamMeetingScreen(QString team, QString meeting, std::optiona
 
 QCoro::Task<> TeamMeetingScreen::_load() {
   QPointer self = this;
-  std::optional<QJsonObject> loaded;
+  std::optional<Meeting> loaded;
   std::optional<qsizetype> segment;
   try {
-    loaded = (co_await Api::instance().getTeamMeeting(teamId, meetingId)).raw;
-    if (focus) segment = focusedSegment(*loaded, *focus);
+    loaded = co_await Api::instance().getTeamMeeting(_teamId, _meetingId);
+    if (_focus) segment = focusedSegment(*loaded, *_focus);
   } catch (const ApiException&) {
     loaded.reset();
   } catch (const JsonTypeError&) {
@@ -504,21 +471,18 @@ QCoro::Task<> TeamMeetingScreen::_load() {
   }
   if (!mounted(self)) co_return;
   if (!loaded) {
-    loadError = l10n(this)->couldNotLoadThisMeeting();
+    _state.loadError = l10n(this)->couldNotLoadThisMeeting();
     refresh();
     co_return;
   }
-  highlight = segment;
-  meeting = loaded;
-  const QJsonObject names = meeting->value(QStringLiteral("speaker_names")).toObject();
-  _segments->setSegments(
-      meeting->value(QStringLiteral("transcript_json")).toObject().value(QStringLiteral("segments")).toArray(), names,
-      highlight);
-  _tabs->setCurrentIndex(focus ? 1 : 0);
+  _state.highlight = segment;
+  _state.meeting = std::move(loaded);
+  _segments->setSegments(*_state.meeting, _state.highlight);
+  _tabs->setCurrentIndex(_focus ? 1 : 0);
   refresh();
-  if (highlight) {
+  if (_state.highlight) {
     // Scrolled once the list knows its width (and so the rows their heights).
-    const QModelIndex row = _segments->index(int(*highlight));
+    const QModelIndex row = _segments->index(int(*_state.highlight));
     QTimer::singleShot(0, _transcript, [view = QPointer<QListView>(_transcript), row] {
       if (view) view->scrollTo(row, QAbstractItemView::PositionAtTop);
     });
@@ -526,21 +490,20 @@ QCoro::Task<> TeamMeetingScreen::_load() {
 }
 
 void TeamMeetingScreen::refresh() {
-  const PageFrame frame{_bar, _body, _status};
-  if (!meeting) {
-    showStatus(frame, loadError);
+  if (!_state.meeting) {
+    showStatus(_body, _status, _state.loadError);
     return;
   }
   const auto texts = l10n(this);
   _body->setCurrentIndex(1);
   if (hasFocus()) _tabs->bar()->setFocus(Qt::OtherFocusReason);  // the keyboard starts on the loaded page's tabs
-  _bar->setTitle(isText(*meeting, "title") ? str(*meeting, "title") : texts->meetingFallbackTitle());
+  const Meeting& meeting = *_state.meeting;
+  _bar->setTitle(meeting.title.value_or(texts->meetingFallbackTitle()));
   while (QLayoutItem* item = _minutes->takeAt(0)) {
     delete item->widget();
     delete item;
   }
-  const QJsonObject summary = meeting->value(QStringLiteral("summary_json")).toObject();
-  const QJsonObject names = meeting->value(QStringLiteral("speaker_names")).toObject();
+  const Minutes minutes = meeting.minutes.value_or(Minutes());
   const auto section = [this](const QString& label) {
     auto* heading = ui::label(label.toUpper(), ui::TextStyle::LabelMedium);
     ui::setTextColor(heading, ui::ColorRole::Accent);
@@ -559,18 +522,15 @@ void TeamMeetingScreen::refresh() {
     _minutes->addLayout(row);
   };
   section(texts->sectionSummary());
-  auto* summaryText = ui::label(str(summary, "summary"), ui::TextStyle::BodyLarge);
+  auto* summaryText = ui::label(minutes.summary, ui::TextStyle::BodyLarge);
   summaryText->setWordWrap(true);
   _minutes->addWidget(summaryText);
-  const QJsonArray points = summary.value(QStringLiteral("key_points")).toArray();
-  if (!points.isEmpty()) section(texts->sectionKeyTakeaways());
-  for (const QJsonValue& point : points) bullet(teamText(point));
-  const QJsonArray decisions = summary.value(QStringLiteral("decisions")).toArray();
-  if (!decisions.isEmpty()) section(texts->sectionDecisions());
-  for (const QJsonValue& decision : decisions) bullet(teamText(decision));
-  const QJsonArray items = summary.value(QStringLiteral("action_items")).toArray();
-  if (!items.isEmpty()) section(texts->sectionActionItems());
-  for (const QJsonValue& item : items) bullet(teamActionItemLine(*texts, item.toObject(), names));
+  if (!minutes.keyPoints.isEmpty()) section(texts->sectionKeyTakeaways());
+  for (const QString& point : minutes.keyPoints) bullet(point);
+  if (!minutes.decisions.isEmpty()) section(texts->sectionDecisions());
+  for (const QString& decision : minutes.decisions) bullet(decision);
+  if (!minutes.actionItems.isEmpty()) section(texts->sectionActionItems());
+  for (const ActionItem& item : minutes.actionItems) bullet(teamActionItemLine(*texts, item, meeting.speakerNames));
   _minutes->addStretch();
 }
 
@@ -579,6 +539,6 @@ QCoro::Task<> openTeamDetailScreen(Navigator* navigator, QString teamId) {
 }
 
 QCoro::Task<> openTeamMeetingScreen(Navigator* navigator, QString teamId, QString meetingId,
-                                    std::optional<QJsonObject> focus) {
+                                    std::optional<TeamTaskFocus> focus) {
   co_await navigator->push(new TeamMeetingScreen(teamId, meetingId, focus));
 }

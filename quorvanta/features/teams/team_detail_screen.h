@@ -2,9 +2,6 @@
 // One team's page (its shared meetings, its open tasks grouped by owner, its members and join
 // code) and the read-only view of a meeting shared to it.
 
-#include <QJsonObject>
-
-#include "api/models/team.h"
 #include <QList>
 
 #include <functional>
@@ -12,6 +9,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "api/models/meeting.h"
+#include "api/models/team.h"
+#include "features/teams/teams_model.h"
 #include "ui/navigator.h"
 
 class QLabel;
@@ -31,12 +31,14 @@ class TeamDetailScreen : public Page {
  public:
   explicit TeamDetailScreen(QString teamId, QWidget* parent = nullptr);
 
-  const QString teamId;
-  // ---- state ----
-  std::optional<Team> team;
-  std::optional<QList<TeamTask>> tasks;
-  std::optional<QString> displayName;
-  std::optional<QString> loadError;
+ private:
+  friend class TeamDetailScreenTestPeer;
+  struct State {
+    std::optional<Team> team;
+    std::optional<QList<TeamTask>> tasks;
+    std::optional<QString> displayName;
+    std::optional<QString> loadError;
+  };
 
   QCoro::Task<> _load();
   QCoro::Task<> _shareMeeting();
@@ -47,22 +49,16 @@ class TeamDetailScreen : public Page {
   QCoro::Task<> _shareTeamTask(TeamTask task);
   QCoro::Task<> _remindTeamTask(TeamTask task);
   QCoro::Task<> _openTeamMeeting(TeamTask task, bool focus);
+  void _meetingMenu(const QString& meetingId, const QRect& area);
+  bool _isOwner() const;
   void refresh();
 
-  // How a team meeting is opened (replaceable in tests).
-  std::function<QCoro::Task<>(Navigator*, QString teamId, QString meetingId, std::optional<QJsonObject> focus)>
-      openMeeting;
-  bool isOwner() const;
+  const QString _teamId;
+  State _state;
+  // How a team meeting is opened (replaced by tests).
+  std::function<QCoro::Task<>(Navigator*, QString teamId, QString meetingId, std::optional<TeamTaskFocus> focus)>
+      _openMeeting;
 
-  // ---- widgets (read by tests) ----
-  ui::AppBar* appBar() const { return _bar; }
-  ui::Tabs* tabs() const { return _tabs; }
-  QWidget* tasksColumn() const { return _tasksPage; }
-  ui::RowListView* meetingList() const { return _meetings; }
-  ui::RowListView* taskList() const { return _tasks; }
-
- private:
-  void _meetingMenu(const QString& meetingId, const QRect& area);
   ui::AppBar* _bar;
   QStackedWidget* _body;
   QLabel* _status;
@@ -78,23 +74,24 @@ class TeamDetailScreen : public Page {
 class TeamMeetingScreen : public Page {
   Q_OBJECT
  public:
-  TeamMeetingScreen(QString teamId, QString meetingId, std::optional<QJsonObject> focus, QWidget* parent = nullptr);
+  TeamMeetingScreen(QString teamId, QString meetingId, std::optional<TeamTaskFocus> focus, QWidget* parent = nullptr);
 
-  const QString teamId;
-  const QString meetingId;
-  const std::optional<QJsonObject> focus;
-  // ---- state ----
-  std::optional<QJsonObject> meeting;
-  std::optional<QString> loadError;
-  std::optional<qsizetype> highlight;
+ private:
+  friend class TeamMeetingScreenTestPeer;
+  struct State {
+    std::optional<Meeting> meeting;
+    std::optional<QString> loadError;
+    std::optional<qsizetype> highlight;
+  };
 
   QCoro::Task<> _load();
   void refresh();
 
-  ui::Tabs* tabs() const { return _tabs; }
-  QListView* transcript() const { return _transcript; }
+  const QString _teamId;
+  const QString _meetingId;
+  const std::optional<TeamTaskFocus> _focus;
+  State _state;
 
- private:
   ui::AppBar* _bar;
   QStackedWidget* _body;
   QLabel* _status;
@@ -106,6 +103,6 @@ class TeamMeetingScreen : public Page {
 
 // Opens a team's page and completes when it closes.
 QCoro::Task<> openTeamDetailScreen(Navigator* navigator, QString teamId);
-// Opens a meeting shared to a team, focused on an action item ({"idx", "task"}) when given.
+// Opens a meeting shared to a team, focused on one of the team's tasks when given.
 QCoro::Task<> openTeamMeetingScreen(Navigator* navigator, QString teamId, QString meetingId,
-                                    std::optional<QJsonObject> focus);
+                                    std::optional<TeamTaskFocus> focus);

@@ -1,10 +1,8 @@
 #include "features/teams/team_transcript_view.h"
 
-#include <QJsonArray>
 #include <QPainter>
 #include <QStyle>
 
-#include "features/teams/teams_model.h"
 #include "ui/text_direction.h"
 #include "ui/theme.h"
 
@@ -16,17 +14,13 @@ constexpr int kGap = 4;     // between the speaker and the text
 int textWidth(const QStyleOptionViewItem& option) { return std::max(80, option.rect.width() - 2 * (kOuter + kInner)); }
 }  // namespace
 
-void TranscriptModel::setSegments(const QJsonArray& segments, const QJsonObject& names,
-                                  std::optional<qsizetype> highlight) {
+void TranscriptModel::setSegments(const Meeting& meeting, std::optional<qsizetype> highlight) {
   beginResetModel();
   _speakers.clear();
   _texts.clear();
-  for (const QJsonValue& value : segments) {
-    const QJsonObject segment = value.toObject();
-    const QString label = teamText(segment.value(QStringLiteral("speaker")));
-    const QJsonValue name = names.value(label);
-    _speakers << (name.isString() ? name.toString() : label);
-    _texts << teamText(segment.value(QStringLiteral("text")));
+  for (const Segment& segment : meeting.segments) {
+    _speakers << meeting.speakerName(segment.speaker);
+    _texts << segment.text;
   }
   _highlight = highlight;
   endResetModel();

@@ -3,19 +3,20 @@
 // segment of a focused task boxed in the accent colour.
 
 #include <QAbstractListModel>
-#include <QJsonObject>
 #include <QListView>
 #include <QStyledItemDelegate>
 
 #include <optional>
+
+#include "api/models/meeting.h"
 
 class TranscriptModel : public QAbstractListModel {
   Q_OBJECT
  public:
   enum Role { SpeakerRole = Qt::UserRole + 1, HighlightRole };
   using QAbstractListModel::QAbstractListModel;
-  // The segments, the speaker names by label, and the segment to box.
-  void setSegments(const QJsonArray& segments, const QJsonObject& names, std::optional<qsizetype> highlight);
+  // The meeting's segments, each under its speaker's name, and the segment to box.
+  void setSegments(const Meeting& meeting, std::optional<qsizetype> highlight);
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_speakers.size()); }
   QVariant data(const QModelIndex& index, int role) const override;
 

@@ -1,6 +1,5 @@
 #include "features/teams/teams_model.h"
 
-#include <QJsonDocument>
 #include <QStringList>
 
 #include <cmath>
@@ -12,10 +11,6 @@
 
 namespace {
 const QString kUnassigned = QStringLiteral("Unassigned");
-bool present(const QJsonObject& item, const char* key) {
-  const QJsonValue value = item.value(QLatin1String(key));
-  return !value.isUndefined() && !value.isNull();
-}
 }  // namespace
 
 QString teamCardSubtitle(const AppLocalizations& l10n, const Team& team) {
@@ -69,28 +64,24 @@ QString memberInitial(const std::optional<QString>& name) {
   return QString(trimmed.at(0)).toUpper();
 }
 
-std::optional<qsizetype> focusedSegment(const QJsonObject& meeting, const QJsonObject& focus) {
-  const QJsonArray segments =
-      meeting.value(QStringLiteral("transcript_json")).toObject().value(QStringLiteral("segments")).toArray();
-  const QJsonArray items =
-      meeting.value(QStringLiteral("summary_json")).toObject().value(QStringLiteral("action_items")).toArray();
-  QJsonValue source;
-  const QJsonValue idx = focus.value(QStringLiteral("idx"));
-  if (present(focus, "idx")) {
-    const double n = idx.toDouble(-1.5);
-    if (!idx.isDouble() || n != std::floor(n)) throw std::invalid_argument("The focus index is not a whole number");
-    if (n >= 0 && n < items.size()) source = items.at(qsizetype(n)).toObject().value(QStringLiteral("source"));
+std::optional<qsizetype> focusedSegment(const Meeting& meeting, const TeamTaskFocus& focus) {
+  QStringList segments;
+  for (const Segment& segment : meeting.segments) segments << segment.text;
+  const QList<ActionItem> items = meeting.minutes ? meeting.minutes->actionItems : QList<ActionItem>();
+  std::optional<QString> source;
+  if (!focus.idx.isUndefined() && !focus.idx.isNull()) {
+    const double n = focus.idx.toDouble(-1.5);
+    if (!focus.idx.isDouble() || n != std::floor(n))
+      throw std::invalid_argument("The focus index is not a whole number");
+    if (n >= 0 && n < items.size()) source = items.at(qsizetype(n)).source;
   }
-  return taskSegment(segments, source, focus.value(QStringLiteral("task")));
+  return taskSegment(segments, source, focus.task);
 }
 
-QString teamActionItemLine(const AppLocalizations& l10n, const QJsonObject& item, const QJsonObject& speakerNames) {
-  QString line = teamText(item.value(QStringLiteral("task")));
-  if (present(item, "owner")) {
-    const QString owner = teamText(item.value(QStringLiteral("owner")));
-    const QJsonValue name = speakerNames.value(owner);
-    line += QStringLiteral(" — ") + (name.isString() ? name.toString() : owner);
-  }
-  if (present(item, "due")) line += l10n.whatsappDueSuffix(isolate(teamText(item.value(QStringLiteral("due")))));
+QString teamActionItemLine(const AppLocalizations& l10n, const ActionItem& item,
+                           const QMap<QString, QString>& speakerNames) {
+  QString line = item.task;
+  if (item.ownerText) line += QStringLiteral(" — ") + speakerNames.value(*item.ownerText, *item.ownerText);
+  if (item.dueText) line += l10n.whatsappDueSuffix(isolate(*item.dueText));
   return line;
 }

@@ -3,13 +3,14 @@
 // user's own first, a member's initial, a team task's texts, and the transcript segment a task
 // focus opens on.
 
-#include <QJsonArray>
-#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <optional>
 
+#include "api/models/meeting.h"
 #include "api/models/team.h"
 
 class AppLocalizations;
@@ -35,9 +36,17 @@ QString teamTaskShareText(const AppLocalizations& l10n, const TeamTask& task);
 // no name.
 QString memberInitial(const std::optional<QString>& name);
 
-// The transcript segment that a task focus ({"idx", "task"}) of a team meeting points at. Throws
-// when "idx" is present but not a whole number.
-std::optional<qsizetype> focusedSegment(const QJsonObject& meeting, const QJsonObject& focus);
+// What a team meeting opens on for one of the team's tasks: the item's index in the meeting's
+// minutes as the service sent it, and the task's words.
+struct TeamTaskFocus {
+  QJsonValue idx;
+  std::optional<QString> task;
+};
+
+// The transcript segment that a task focus of a team meeting points at. Throws when the index is
+// present but not a whole number.
+std::optional<qsizetype> focusedSegment(const Meeting& meeting, const TeamTaskFocus& focus);
 
 // An action item of a team meeting as one bullet: the task, " — " and the owner's name, the due.
-QString teamActionItemLine(const AppLocalizations& l10n, const QJsonObject& item, const QJsonObject& speakerNames);
+QString teamActionItemLine(const AppLocalizations& l10n, const ActionItem& item,
+                           const QMap<QString, QString>& speakerNames);

@@ -25,7 +25,7 @@ constexpr char kTeamId[] = "teamId";  // a card's team
 }  // namespace
 
 TeamsScreen::TeamsScreen(QWidget* parent) : Page(parent) {
-  openTeam = [](Navigator* navigator, QString id) { return openTeamDetailScreen(navigator, id); };
+  _openTeam = [](Navigator* navigator, QString id) { return openTeamDetailScreen(navigator, id); };
   const auto texts = l10n(this);
   const ui::PageFrame frame = ui::pageFrame(this, texts->menuTeams(), backButtonTooltip(*texts), ui::kFormColumn);
   _bar = frame.bar;
@@ -65,9 +65,9 @@ TeamsScreen::TeamsScreen(QWidget* parent) : Page(parent) {
 }
 
 void TeamsScreen::refresh() {
-  if (!teams) {
-    _body->setCurrentIndex(loadError ? 1 : 0);
-    _error->setText(loadError.value_or(QString()));
+  if (!_state.teams) {
+    _body->setCurrentIndex(_state.loadError ? 1 : 0);
+    _error->setText(_state.loadError.value_or(QString()));
     return;
   }
   _body->setCurrentIndex(2);
@@ -80,7 +80,7 @@ void TeamsScreen::refresh() {
     delete item;
   }
   const auto texts = l10n(this);
-  if (teams->isEmpty()) {
+  if (_state.teams->isEmpty()) {
     _cardColumn->addSpacing(48);
     _cardColumn->addWidget(tintedBadge(ui::Icon::Groups, 96), 0, Qt::AlignHCenter);
     auto* title = ui::label(texts->teamsEmptyTitle(), ui::TextStyle::TitleLarge);
@@ -93,7 +93,7 @@ void TeamsScreen::refresh() {
     body->setWordWrap(true);
     _cardColumn->addWidget(body);
   }
-  for (const Team& team : *teams) {
+  for (const Team& team : *_state.teams) {
     auto* card = new ui::Card(ui::Card::Variant::Outlined);
     card->setClickable(true);
     card->setFocusPolicy(Qt::StrongFocus);
@@ -142,17 +142,17 @@ QCoro::Task<> TeamsScreen::_load() {
   }
   if (!mounted(self)) co_return;
   if (loaded) {
-    teams = std::move(loaded);
-    loadError.reset();
+    _state.teams = std::move(loaded);
+    _state.loadError.reset();
   } else {
-    loadError = l10n(this)->teamsCouldNotLoadPull();
+    _state.loadError = l10n(this)->teamsCouldNotLoadPull();
   }
   refresh();
 }
 
 QCoro::Task<> TeamsScreen::_open(QString teamId) {
   QPointer self = this;
-  co_await openTeam(Navigator::of(this), teamId);
+  co_await _openTeam(Navigator::of(this), teamId);
   if (!mounted(self)) co_return;
   _focusTeam(teamId);  // the keyboard comes back to the team's card
   co_await _load();

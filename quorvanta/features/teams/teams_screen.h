@@ -6,6 +6,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -25,9 +26,12 @@ class TeamsScreen : public Page {
  public:
   explicit TeamsScreen(QWidget* parent = nullptr);
 
-  // ---- state ----
-  std::optional<QList<Team>> teams;  // none until the first good load
-  std::optional<QString> loadError;
+ private:
+  friend class TeamsScreenTestPeer;
+  struct State {
+    std::optional<QList<Team>> teams;  // none until the first good load
+    std::optional<QString> loadError;
+  };
 
   QCoro::Task<> _load();
   QCoro::Task<> _open(QString teamId);
@@ -39,15 +43,10 @@ class TeamsScreen : public Page {
   QCoro::Task<std::optional<QString>> _promptText(QString action, QString hint, QString title, bool caps = false);
   void refresh();
 
-  // ---- widgets (read by tests) ----
-  QWidget* cardList() const { return _cards; }
-  QLabel* errorLabel() const { return _error; }
-  ui::Button* newTeamButton() const { return _fab; }
+  State _state;
+  // How a team's page is opened (replaced by tests).
+  std::function<QCoro::Task<>(Navigator*, QString)> _openTeam;
 
-  // How a team's page is opened (replaceable in tests).
-  std::function<QCoro::Task<>(Navigator*, QString)> openTeam;
-
- private:
   ui::AppBar* _bar;
   QStackedWidget* _body;
   QLabel* _error;

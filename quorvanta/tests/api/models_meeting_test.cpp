@@ -101,6 +101,36 @@ TEST(MeetingModel, OddOrMissingValuesReadAsTheirDefaults) {
   EXPECT_TRUE(ActionItem::fromJson(parse(R"({"owner": "Ana"})")).hasOwner());
 }
 
+// A list of a team shows an item's owner and due whatever the service sent, in the text form; the
+// last-time brief takes only the decisions that are texts.
+TEST(MeetingModel, KeepsTheTextFormsOfOwnersAndDuesAndTheDecisionsThatAreTexts) {
+  struct Case {
+    const char* value;  // the JSON of "owner" and "due"; null for a missing key
+    std::optional<QString> text;
+  };
+  const Case cases[] = {{nullptr, std::nullopt},
+                        {"null", std::nullopt},
+                        {R"("SPEAKER_1")", QStringLiteral("SPEAKER_1")},
+                        {R"("Unassigned")", QStringLiteral("Unassigned")},
+                        {R"("")", QString()},
+                        {"5", QStringLiteral("5")},
+                        {"2.5", QStringLiteral("2.5")},
+                        {"false", QStringLiteral("false")},
+                        {R"({"name":"Ana"})", QStringLiteral(R"({"name":"Ana"})")},
+                        {R"(["a",1])", QStringLiteral(R"(["a",1])")}};
+  for (const Case& c : cases) {
+    const QByteArray json =
+        c.value ? QByteArray(R"({"owner":)") + c.value + R"(,"due":)" + c.value + "}" : QByteArray("{}");
+    const ActionItem item = ActionItem::fromJson(parse(json.constData()));
+    EXPECT_EQ(item.ownerText, c.text) << json.constData();
+    EXPECT_EQ(item.dueText, c.text) << json.constData();
+  }
+
+  const Minutes minutes = Minutes::fromJson(parse(R"({"decisions": [" Ship it ", 3, {"a": 1}, "   ", null, "Hire"]})"));
+  EXPECT_EQ(minutes.textDecisions, (QStringList{" Ship it ", "   ", "Hire"}));
+  EXPECT_EQ(minutes.decisions, (QStringList{" Ship it ", "3", R"({"a":1})", "   ", "", "Hire"}));
+}
+
 TEST(MeetingModel, ReadsAListEntry) {
   struct Case {
     const char* json;

@@ -65,6 +65,11 @@ QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<Folder>> task) {
   for (const Folder& folder : co_await task) out.append(folder.raw);
   co_return QJsonValue(out);
 }
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<MeetingTemplate>> task) {
+  QJsonArray out;
+  for (const MeetingTemplate& entry : co_await task) out.append(QJsonObject{{"id", entry.id}});
+  co_return QJsonValue(out);
+}
 QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<Person>> task) {
   QJsonArray out;
   for (const Person& person : co_await task) out.append(QJsonObject{{"id", person.id}});

@@ -26,11 +26,13 @@
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
-#include "store/folders.h"
 #include "platform/process_list.h"
 #include "platform/running_processes.h"
 #include "platform/share.h"
+#include "store/folders.h"
 #include "store/pref_keys.h"
+#include "tests/home/desktop_banner_test_peer.h"
+#include "tests/home/home_screen_test_peer.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/share_chooser_probe.h"
 #include "ui/kit.h"
@@ -137,7 +139,8 @@ class HomeActions : public ApiFixture {
     EXPECT_TRUE(found) << "no sheet or dialog opened";
     return found;
   }
-  // Presses the button or sheet entry named `name` in the open layer and lets it close.
+  // Presses the button or sheet entry named `name` in the open layer and lets it close (until it
+  // has faded out, so that a rendering that follows shows the screen alone).
   void press(const QString& name) {
     QPointer<ui::Overlay> layer = overlay();
     if (!layer) return;
@@ -152,7 +155,7 @@ class HomeActions : public ApiFixture {
       button->click();
     else
       emit entry->clicked();
-    qvtest::waitUntil([&] { return !layer || !layer->isOpen(); });
+    qvtest::waitUntil([&] { return !layer || !layer->isVisible(); });
   }
   void typeAndSave(const QString& text) {
     ui::Overlay* layer = overlay();
@@ -194,8 +197,8 @@ TEST_F(HomeActions, TheChipRowIsARowOfTheListBelowTheCardsAndScrollsWithIt) {
   serve(many);
   open();
   navigator->show();
-  FolderChipRow* chips = home->folderChips();
-  HomeMeetingList* list = home->list();
+  FolderChipRow* chips = HomeScreenTestPeer::folderChips(home);
+  HomeMeetingList* list = HomeScreenTestPeer::list(home);
   const auto kinds = [&] {
     QList<HomeRowKind> out;
     for (const HomeRow& row : home->model().rows().mid(0, 3)) out << row.kind;
@@ -203,7 +206,9 @@ TEST_F(HomeActions, TheChipRowIsARowOfTheListBelowTheCardsAndScrollsWithIt) {
   };
   EXPECT_EQ(kinds(), (QList<HomeRowKind>{HomeRowKind::SignInCard, HomeRowKind::Chips, HomeRowKind::Meeting}));
   // On screen: on that row, below the card and above the first meeting.
-  const auto top = [&] { return chips->mapToGlobal(QPoint(0, 0)).y() - list->viewport()->mapToGlobal(QPoint(0, 0)).y(); };
+  const auto top = [&] {
+    return chips->mapToGlobal(QPoint(0, 0)).y() - list->viewport()->mapToGlobal(QPoint(0, 0)).y();
+  };
   EXPECT_TRUE(qvtest::waitUntil([&] {
     return chips->isVisibleTo(home) && top() == list->visualRect(home->model().index(1)).top() &&
            top() >= list->visualRect(home->model().index(0)).bottom() &&
@@ -230,7 +235,7 @@ TEST_F(HomeActions, TheChipRowIsARowOfTheListBelowTheCardsAndScrollsWithIt) {
   chips->chips()[3]->click();  // Sales: no meeting in it
   ASSERT_EQ(home->model().rows().size(), 3);
   EXPECT_EQ(kinds(), (QList<HomeRowKind>{HomeRowKind::SignInCard, HomeRowKind::Chips, HomeRowKind::FilterEmpty}));
-  EXPECT_EQ(home->folderChips(), chips);
+  EXPECT_EQ(HomeScreenTestPeer::folderChips(home), chips);
   EXPECT_TRUE(qvtest::waitUntil([&] {
     return chips->isVisibleTo(home) && top() == list->visualRect(home->model().index(1)).top();
   })) << top();
@@ -254,22 +259,22 @@ TEST_F(HomeActions, ANewFolderJoinsTheChipsInNameOrderAndABlankNameCallsNothing)
   typeAndSave("  b ");
   ASSERT_TRUE(created.wait().ok());
   EXPECT_EQ(bodyJson(logged("POST", "/api/folders").back().body).value("name"), "b");
-  EXPECT_EQ(texts(home->folderChips()->chips()),
+  EXPECT_EQ(texts(HomeScreenTestPeer::folderChips(home)->chips()),
             (QStringList{t->chipAll(), t->chipStarred(), t->chipSharedWithMe(), "C", "a", "b", t->chipNewFolder()}));
   ASSERT_TRUE(home->state().filter.folderId);
-  EXPECT_TRUE(home->folderChips()->chips()[5]->isChecked()) << "the new folder's chip is selected";
-  EXPECT_FALSE(home->folderChips()->chips()[0]->isChecked());
+  EXPECT_TRUE(HomeScreenTestPeer::folderChips(home)->chips()[5]->isChecked()) << "the new folder's chip is selected";
+  EXPECT_FALSE(HomeScreenTestPeer::folderChips(home)->chips()[0]->isChecked());
   EXPECT_EQ(home->model().rows()[1].kind, HomeRowKind::FilterEmpty);
   EXPECT_EQ(home->model().rows()[1].text, t->noMeetingsInFolder());
 
   // The chips drive the filters; the selected folder's chip stays selected when chosen again.
-  home->folderChips()->chips()[5]->click();
+  HomeScreenTestPeer::folderChips(home)->chips()[5]->click();
   EXPECT_TRUE(home->state().filter.folderId);
-  home->folderChips()->chips()[1]->click();
+  HomeScreenTestPeer::folderChips(home)->chips()[1]->click();
   EXPECT_TRUE(home->state().filter.starredOnly && home->state().filter.folderId);
-  home->folderChips()->chips()[0]->click();
+  HomeScreenTestPeer::folderChips(home)->chips()[0]->click();
   EXPECT_FALSE(home->state().filter.starredOnly || home->state().filter.folderId);
-  EXPECT_TRUE(home->folderChips()->chips()[0]->isChecked());
+  EXPECT_TRUE(HomeScreenTestPeer::folderChips(home)->chips()[0]->isChecked());
 }
 
 TEST_F(HomeActions, TheFolderSheetRenamesAndDeletesAndARefusedDeleteStillLeavesTheFolder) {
@@ -304,7 +309,7 @@ TEST_F(HomeActions, ARefusedSuggestionLeavesAtOnceAndComesBackWithTheReload) {
   open();
   ASSERT_EQ(home->model().rows()[1].suggestion, t->fileInFolderQuestion(isolate("Sales")));
 
-  Running<void> accept(home->_acceptFolderSuggestion(home->model().rows()[1].entry));
+  Running<void> accept(HomeScreenTestPeer::acceptFolderSuggestion(home, home->model().rows()[1].meeting));
   EXPECT_FALSE(home->model().rows()[1].suggestion) << "the suggestion leaves before the service answers";
   ASSERT_TRUE(accept.wait().ok());
   EXPECT_EQ(bodyJson(logged("PATCH", "/api/meetings/m1").back().body).value("folder_id"), id);
@@ -318,7 +323,7 @@ TEST_F(HomeActions, DeletingGoesOnPastAFailureSilentlyAndReloadsOnce) {
   serve({meeting("m1"), meeting("m2"), meeting("m3")});
   svc().forceResponse("DELETE", "/api/meetings/m1", 500, R"({"error":"no"})");
   open();
-  for (const char* id : {"m3", "m1", "m2"}) home->_toggleSelected(id);
+  for (const char* id : {"m3", "m1", "m2"}) home->toggleSelected(id);
 
   Running<void> cancelled(deleteSelectedMeetings(home));
   press(t->cancel());
@@ -333,7 +338,7 @@ TEST_F(HomeActions, DeletingGoesOnPastAFailureSilentlyAndReloadsOnce) {
   EXPECT_TRUE(qvtest::waitUntil([&] { return home->state().selected.isEmpty(); }))
       << "normal mode from the start of the deletes";
   EXPECT_LT(logged("DELETE", "/api/meetings/*").size(), 3u);
-  EXPECT_TRUE(home->appBar()->isVisibleTo(home));
+  EXPECT_TRUE(HomeScreenTestPeer::appBar(home)->isVisibleTo(home));
   ASSERT_TRUE(deleted.wait().ok());
   EXPECT_EQ(paths("DELETE", "/api/meetings/*"),
             (QStringList{"/api/meetings/m3", "/api/meetings/m1", "/api/meetings/m2"}));
@@ -345,8 +350,8 @@ TEST_F(HomeActions, MovingToNoFolderSendsNullForEverySelectedMeeting) {
   const QString id = createFolder("Sales");
   serve({meeting("m1", {{"folder_id", id}}), meeting("m2", {{"folder_id", id}})});
   open();
-  home->_toggleSelected("m2");
-  home->_toggleSelected("gone");  // vanished from the list: still sent
+  home->toggleSelected("m2");
+  home->toggleSelected("gone");  // vanished from the list: still sent
   Running<void> moved(moveSelectedMeetings(home));
   press(t->noFolderAll());
   ASSERT_TRUE(moved.wait().ok());
@@ -364,8 +369,8 @@ TEST_F(HomeActions, MovingToNoFolderSendsNullForEverySelectedMeeting) {
 TEST_F(HomeActions, ExportDownloadsOnceForTwoPressesAndARefusalKeepsTheSelection) {
   serve({meeting("m1"), meeting("m2")});
   open();
-  home->_toggleSelected("m2");
-  home->_toggleSelected("m1");
+  home->toggleSelected("m2");
+  home->toggleSelected("m1");
   svc().forceResponseWithHeaders(
       "GET", "/api/export/pdfs", 200, "PK\x05\x06zip",
       {{"Content-Type", "application/zip"}, {"Content-Disposition", R"(attachment; filename="minutes.zip")"}}, 1);
@@ -387,7 +392,7 @@ TEST_F(HomeActions, ExportDownloadsOnceForTwoPressesAndARefusalKeepsTheSelection
   EXPECT_TRUE(home->state().selected.isEmpty());
   EXPECT_FALSE(home->state().exporting);
 
-  home->_toggleSelected("m1");
+  home->toggleSelected("m1");
   svc().forceResponse("GET", "/api/export/pdfs", 500, R"({"error":"The export is not ready."})", 1);
   ASSERT_TRUE(run(exportSelectedMeetings(home)).ok());
   EXPECT_EQ(message(), "The export is not ready.");
@@ -407,7 +412,7 @@ TEST_F(HomeActions, ShiftClickSelectsTheMeetingsBetweenAndEscapeClearsThem) {
   EXPECT_TRUE(home->state().selected.isEmpty());
 
   // Ctrl-click and Ctrl+Space toggle a row without opening it.
-  HomeMeetingList* list = home->list();
+  HomeMeetingList* list = HomeScreenTestPeer::list(home);
   navigator->show();
   const QPoint first = list->visualRect(home->model().index(1)).center();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, first);
@@ -517,36 +522,38 @@ TEST_F(HomeActions, TheUpdateStripComesFirstAndEachStripIsDismissedItsOwnWay) {
   int records = 0;
   auto owner = std::make_unique<QWidget>();
   auto* strip = new DesktopBanner([&] { ++records; }, DesktopBanner::kPollEvery, owner.get());
-  EXPECT_EQ(strip->pollTimer()->interval(), 20000);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return strip->release().has_value() && strip->app().has_value(); }));
-  EXPECT_TRUE(strip->showing());
-  EXPECT_EQ(strip->textLabel()->text(), "Quorvanta 1.4.0 is available.");
-  EXPECT_EQ(strip->actionButton()->text(), "Download");
+  EXPECT_EQ(DesktopBannerTestPeer::pollTimer(strip)->interval(), 20000);
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    return DesktopBannerTestPeer::release(strip).has_value() && DesktopBannerTestPeer::app(strip).has_value();
+  }));
+  EXPECT_TRUE(DesktopBannerTestPeer::showing(strip));
+  EXPECT_EQ(DesktopBannerTestPeer::textLabel(strip)->text(), "Quorvanta 1.4.0 is available.");
+  EXPECT_EQ(DesktopBannerTestPeer::actionButton(strip)->text(), "Download");
 
-  strip->closeButton()->click();
+  DesktopBannerTestPeer::closeButton(strip)->click();
   EXPECT_EQ(prefs::desktopUpdateDismissed.get(), std::optional<QString>("1.4.0"));
-  EXPECT_EQ(strip->textLabel()->text(), "Microsoft Teams is open. Record this meeting?");
-  strip->actionButton()->click();
+  EXPECT_EQ(DesktopBannerTestPeer::textLabel(strip)->text(), "Microsoft Teams is open. Record this meeting?");
+  DesktopBannerTestPeer::actionButton(strip)->click();
   EXPECT_EQ(records, 1);
 
-  strip->closeButton()->click();
-  EXPECT_FALSE(strip->showing());
-  run(strip->_poll());
-  EXPECT_FALSE(strip->showing()) << "hidden while the same application keeps running";
+  DesktopBannerTestPeer::closeButton(strip)->click();
+  EXPECT_FALSE(DesktopBannerTestPeer::showing(strip));
+  run(DesktopBannerTestPeer::poll(strip));
+  EXPECT_FALSE(DesktopBannerTestPeer::showing(strip)) << "hidden while the same application keeps running";
   running = {"explorer.exe"};
-  run(strip->_poll());
+  run(DesktopBannerTestPeer::poll(strip));
   running = {"Teams.exe"};
-  run(strip->_poll());
-  EXPECT_TRUE(strip->showing()) << "shown again after a poll found no meeting application";
+  run(DesktopBannerTestPeer::poll(strip));
+  EXPECT_TRUE(DesktopBannerTestPeer::showing(strip)) << "shown again after a poll found no meeting application";
 
   // The closed version stays closed on the next start; a later version shows.
   auto again = std::make_unique<DesktopBanner>([] {}, DesktopBanner::kPollEvery, owner.get());
-  run(again->_checkUpdate());
-  EXPECT_FALSE(again->release());
+  run(DesktopBannerTestPeer::checkUpdate(again.get()));
+  EXPECT_FALSE(DesktopBannerTestPeer::release(again.get()));
   offerVersion(R"({"version":"1.5.0","windows":{"url":"https://dl.example/q.exe"}})");
-  run(again->_checkUpdate());
-  ASSERT_TRUE(again->release());
-  EXPECT_EQ(again->release()->version, "1.5.0");
+  run(DesktopBannerTestPeer::checkUpdate(again.get()));
+  ASSERT_TRUE(DesktopBannerTestPeer::release(again.get()));
+  EXPECT_EQ(DesktopBannerTestPeer::release(again.get())->version, "1.5.0");
 }
 
 TEST_F(HomeActions, TheStripLivesOnlyInNormalModeAndChecksAgainWhenItComesBack) {
@@ -554,12 +561,13 @@ TEST_F(HomeActions, TheStripLivesOnlyInNormalModeAndChecksAgainWhenItComesBack) 
   running = {"Zoom.exe"};
   open();
   // The strip shows with whichever of its two checks answers first: both are waited for.
-  ASSERT_TRUE(qvtest::waitUntil(
-      [&] { return banner() && banner()->showing() && !logged("GET", "/api/desktop/latest").empty(); }));
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    return banner() && DesktopBannerTestPeer::showing(banner()) && !logged("GET", "/api/desktop/latest").empty();
+  }));
   const auto checks = logged("GET", "/api/desktop/latest").size();
-  home->_toggleSelected("m1");
+  home->toggleSelected("m1");
   EXPECT_FALSE(banner());
-  home->_clearSelection();
+  home->clearSelection();
   ASSERT_TRUE(banner());
   EXPECT_TRUE(qvtest::waitUntil([&] { return logged("GET", "/api/desktop/latest").size() == checks + 1; }));
 }
@@ -590,17 +598,17 @@ TEST_F(HomeActions, RendersTheChipsTheStripsAndSelectionMode) {
     serve(meetings);
     running = {"Zoom.exe"};
     open();
-    ASSERT_TRUE(qvtest::waitUntil([&] { return banner() && banner()->showing(); }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return banner() && DesktopBannerTestPeer::showing(banner()); }));
     home->setFilter(ListFilter{std::nullopt, true, false});
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_strip_app_chips%1").arg(v.suffix), v.size);
 
     offerVersion(R"({"version":"1.4.0","windows":{"url":"https://dl.example/q.exe"}})");
     home->setFilter({});
-    home->_toggleSelected("m2");
-    home->_toggleSelected("m3");
-    home->_setExporting(true);
+    home->toggleSelected("m2");
+    home->toggleSelected("m3");
+    home->setExporting(true);
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_selection_exporting%1").arg(v.suffix), v.size);
-    home->_setExporting(false);
+    home->setExporting(false);
 
     Running<void> move(moveSelectedMeetings(home));
     overlay();
@@ -611,7 +619,7 @@ TEST_F(HomeActions, RendersTheChipsTheStripsAndSelectionMode) {
 
     prefs::desktopUpdateDismissed.remove();
     home->setFilter(ListFilter{sales, false, false});
-    ASSERT_TRUE(qvtest::waitUntil([&] { return banner() && banner()->release().has_value(); }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return banner() && DesktopBannerTestPeer::release(banner()).has_value(); }));
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_strip_update%1").arg(v.suffix), v.size);
 
     Running<void> name(newFolder(home));

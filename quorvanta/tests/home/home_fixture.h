@@ -28,6 +28,10 @@
 #include "platform/channels.h"
 #include "store/folders.h"
 #include "store/local_store.h"
+#include "tests/home/desktop_banner_test_peer.h"
+#include "tests/home/home_cards_test_peer.h"
+#include "tests/home/home_screen_test_peer.h"
+#include "tests/recording/recording_screen_test_peer.h"
 #include "tests/support/api_fixture.h"
 #include "ui/kit.h"
 #include "ui/navigator.h"
@@ -50,10 +54,17 @@ inline QJsonObject meeting(const QString& id, const QString& status, QJsonObject
   return extra;
 }
 
-inline QStringList idsOf(const std::optional<QList<QJsonObject>>& meetings) {
+inline QStringList idsOf(const std::optional<QList<MeetingSummary>>& meetings) {
   QStringList out;
   if (meetings)
-    for (const auto& m : *meetings) out << m.value("id").toString();
+    for (const auto& m : *meetings) out << m.id;
+  return out;
+}
+
+// The list entries of service maps.
+inline QList<MeetingSummary> summaries(const QList<QJsonObject>& entries) {
+  QList<MeetingSummary> out;
+  for (const QJsonObject& entry : entries) out << MeetingSummary::fromJson(entry);
   return out;
 }
 
@@ -85,7 +96,7 @@ class HomeFixture : public ApiFixture {
   }
   void TearDown() override {
     navigator.reset();
-    HomeScreen::finishHomeCacheWrites();  // before the test's folders go
+    HomeScreenTestPeer::finishHomeCacheWrites();  // before the test's folders go
     setHomeTickSource({});
     setHomeRetryBackoff(std::nullopt);
     resetHomeServices();
@@ -119,7 +130,7 @@ class HomeFixture : public ApiFixture {
     ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().loadedAt.has_value(); }, 10000));
   }
   // Runs one load and waits for it.
-  void reload(bool silent = true) { run(home->_load(silent)); }
+  void reload(bool silent = true) { run(home->load(silent)); }
 
   size_t listRequests() { return logged("GET", "/api/meetings").size(); }
 
@@ -157,7 +168,7 @@ class HomeRecording : public HomeFixture {
   void SetUp() override {
     HomeFixture::SetUp();
     rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
-    cachedTemplates = QList<QJsonObject>{};
+    cachedTemplates = QList<MeetingTemplate>{};
     kestrune::KestrunePlugin::RegisterWithRegistrar(
         registrar.get(), std::make_unique<kestrune::SyntheticBackend>(kestrune::SystemClock()), kestrune::SystemClock(),
         kestrune::PlatformHooks{});
@@ -168,9 +179,12 @@ class HomeRecording : public HomeFixture {
   }
   // Opens the recorder from the home screen and waits until it records.
   RecordingScreen* record(std::optional<Running<void>>& recording) {
-    recording.emplace(home->_record());
+    recording.emplace(home->record());
     EXPECT_TRUE(qvtest::waitUntil(
-        [&] { return RecordingScreen::active() && RecordingScreen::active()->elapsedSec() >= 1; }, 10000));
+        [&] {
+          return RecordingScreen::active() && RecordingScreenTestPeer::elapsedSec(RecordingScreen::active()) >= 1;
+        },
+        10000));
     return RecordingScreen::active();
   }
 

@@ -14,10 +14,10 @@ TEST_F(HomeFixture, TheFirstLoadShowsTheListAndRewritesTheCache) {
   open();
   EXPECT_EQ(idsOf(home->state().meetings), (QStringList{"m1", "m2"}));
   EXPECT_EQ(home->state().folders.size(), 1);
-  EXPECT_EQ(home->body(), HomeBody::Rows);
+  EXPECT_EQ(HomeScreenTestPeer::body(home), HomeBody::Rows);
 
-  HomeScreen::finishHomeCacheWrites();
-  QFile cache(HomeScreen::_homeCacheFile());
+  HomeScreenTestPeer::finishHomeCacheWrites();
+  QFile cache(HomeScreenTestPeer::homeCacheFile());
   ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
   EXPECT_TRUE(cache.fileName().startsWith(applicationSupportDir()));
   const QJsonObject written = QJsonDocument::fromJson(cache.readAll()).object();
@@ -28,7 +28,7 @@ TEST_F(HomeFixture, TheFirstLoadShowsTheListAndRewritesTheCache) {
 
 TEST_F(HomeFixture, TheCacheShowsUntilTheFirstLoadAnswersAndNeverAfter) {
   QDir().mkpath(applicationSupportDir());
-  QFile cache(HomeScreen::_homeCacheFile());
+  QFile cache(HomeScreenTestPeer::homeCacheFile());
   ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
   cache.write(
       R"({"meetings":[{"id":"old","status":"processing","eta_seconds":90}],"folders":[{"id":"f","name":"F"}]})");
@@ -45,12 +45,12 @@ TEST_F(HomeFixture, TheCacheShowsUntilTheFirstLoadAnswersAndNeverAfter) {
 
   loaded();
   EXPECT_EQ(idsOf(home->state().meetings), QStringList{"new"});
-  home->_showCachedList();  // a late cache read loses to the load
+  HomeScreenTestPeer::showCachedList(home);  // a late cache read loses to the load
   EXPECT_EQ(idsOf(home->state().meetings), QStringList{"new"});
 
   // A cache that is not what it should be shows nothing.
-  for (const char* bad : {"not json", R"({"meetings":[1,2]})", R"({"meetings":{}})"}) {
-    HomeScreen::finishHomeCacheWrites();  // the load's own write comes first
+  for (const char* bad : {"not json", R"({"meetings":[1,2]})", R"({"meetings":{}})", R"({"meetings":[{"id":{}}]})"}) {
+    HomeScreenTestPeer::finishHomeCacheWrites();  // the load's own write comes first
     ASSERT_TRUE(cache.open(QIODevice::WriteOnly | QIODevice::Truncate));
     cache.write(bad);
     cache.close();
@@ -65,7 +65,7 @@ TEST_F(HomeFixture, TheCacheShowsUntilTheFirstLoadAnswersAndNeverAfter) {
 namespace {
 void writeOneMeetingCache() {
   QDir().mkpath(applicationSupportDir());
-  QFile cache(HomeScreen::_homeCacheFile());
+  QFile cache(HomeScreenTestPeer::homeCacheFile());
   ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
   cache.write(R"({"meetings":[{"id":"old","status":"ready"},{"id":"older","status":"ready"}],"folders":[]})");
 }
@@ -107,7 +107,7 @@ TEST_F(HomeFixture, FailedLoadsKeepTheLastListAndOnlyAVisibleLoadShowsItsError) 
   auto t = lookupAppLocalizations(AppLocale{QStringLiteral("en"), {}, {}});
   svc().forceResponse("GET", "/api/meetings", 500, R"({"error":"down"})");
   open(false);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return home->body() == HomeBody::ErrorView; }, 10000));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return HomeScreenTestPeer::body(home) == HomeBody::ErrorView; }, 10000));
   EXPECT_EQ(home->state().loadError, t->couldNotReachServer());
   EXPECT_EQ(home->model().rows()[0].kind, HomeRowKind::ErrorView);
   tick();  // nothing is processing: the clock loads nothing
@@ -116,7 +116,7 @@ TEST_F(HomeFixture, FailedLoadsKeepTheLastListAndOnlyAVisibleLoadShowsItsError) 
 
   serve({meeting("m1", "ready")});
   reload(false);  // a pull on the error view
-  EXPECT_EQ(home->body(), HomeBody::Rows);
+  EXPECT_EQ(HomeScreenTestPeer::body(home), HomeBody::Rows);
   EXPECT_FALSE(home->state().loadError);
 
   svc().clearScripts();
@@ -127,7 +127,8 @@ TEST_F(HomeFixture, FailedLoadsKeepTheLastListAndOnlyAVisibleLoadShowsItsError) 
   reload(false);
   EXPECT_EQ(idsOf(home->state().meetings), QStringList{"m1"});
   EXPECT_EQ(home->state().loadError, t->couldNotReachServer());
-  EXPECT_EQ(home->body(), HomeBody::Rows) << "the error view shows only while nothing was ever loaded";
+  EXPECT_EQ(HomeScreenTestPeer::body(home), HomeBody::Rows)
+      << "the error view shows only while nothing was ever loaded";
 }
 
 TEST_F(HomeFixture, DraftsShowWhileTheServiceIsDownAndTheListComesBackByItself) {
@@ -177,15 +178,15 @@ TEST_F(HomeFixture, AnAnswerOvertakenByANewerOneIsDropped) {
   svc().delay("GET", "/api/meetings", std::chrono::milliseconds(800), 1);
   QJsonArray newer{meeting("new", "ready")};
   svc().forceResponse("GET", "/api/meetings", 200, bodyOf(QJsonObject{{"meetings", newer}}), 1);
-  Running<void> first(home->_load(true));
+  Running<void> first(home->load(true));
   ASSERT_TRUE(qvtest::waitUntil([&] { return listRequests() >= 2; }));
-  Running<void> second(home->_load(true));
+  Running<void> second(home->load(true));
   second.wait();
   EXPECT_EQ(idsOf(home->state().meetings), QStringList{"new"});
   first.wait();
   EXPECT_EQ(idsOf(home->state().meetings), QStringList{"new"}) << "the late, older answer is dropped";
-  HomeScreen::finishHomeCacheWrites();
-  QFile cache(HomeScreen::_homeCacheFile());
+  HomeScreenTestPeer::finishHomeCacheWrites();
+  QFile cache(HomeScreenTestPeer::homeCacheFile());
   ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
   EXPECT_TRUE(cache.readAll().contains("\"new\"")) << "nor does it overwrite the cache";
 }
@@ -206,9 +207,9 @@ TEST_F(HomeFixture, TheClockReloadsOnlyWhileAMeetingIsProcessing) {
   qvtest::settle(150);
   EXPECT_EQ(listRequests(), 0u);
 
-  home->didChangeAppLifecycleState(Qt::ApplicationActive);  // back to the front
+  HomeScreenTestPeer::didChangeAppLifecycleState(home, Qt::ApplicationActive);  // back to the front
   ASSERT_TRUE(qvtest::waitUntil([&] { return listRequests() == 1; }));
-  home->didChangeAppLifecycleState(Qt::ApplicationInactive);
+  HomeScreenTestPeer::didChangeAppLifecycleState(home, Qt::ApplicationInactive);
   qvtest::settle(150);
   EXPECT_EQ(listRequests(), 1u);
 
@@ -250,41 +251,42 @@ TEST_F(HomeFixture, TipsRotateAndTheSignInCardGoesForGood) {
                                    QJsonObject{{"id", "t1"}, {"text", "One"}, {"route", "tasks"}},
                                    QJsonObject{{"id", "t2"}, {"text", "Two"}}};
   serve({meeting("m1", "ready")}, tips);
-  QList<QJsonObject> routed;
-  homeServices().routePush = [&](HomeScreen*, QJsonObject payload) { routed << payload; };
+  QList<RoutePayload> routed;
+  homeServices().routePush = [&](HomeScreen*, RoutePayload payload) { routed << payload; };
   open();
   EXPECT_TRUE(home->state().showSignInNudge) << "an anonymous account with meetings";
-  EXPECT_EQ(home->state().tip->value("id"), "t1");
+  EXPECT_EQ(home->state().tip->id, "t1");
   ASSERT_EQ(home->model().rows()[1].kind, HomeRowKind::TipCard);
-  auto* card = qobject_cast<TipCard*>(home->list()->indexWidget(home->model().index(1)));
+  auto* card = qobject_cast<TipCard*>(HomeScreenTestPeer::list(home)->indexWidget(home->model().index(1)));
   ASSERT_TRUE(card);
-  emit card->card()->clicked();
+  emit HomeCardsTestPeer::card(card)->clicked();
   ASSERT_EQ(routed.size(), 1);
-  EXPECT_EQ(routed[0], (QJsonObject{{"route", "tasks"}}));
+  EXPECT_EQ(routed[0], (RoutePayload{.route = "tasks"}));
 
-  card->closeButton()->click();
+  HomeCardsTestPeer::closeButton(card)->click();
   ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().tipSkip == 8; }));
-  EXPECT_EQ(home->state().tip->value("id"), "t2");
+  EXPECT_EQ(home->state().tip->id, "t2");
   EXPECT_EQ(Prefs::getInt("tip_skip"), 8);
-  EXPECT_NE(home->list()->indexWidget(home->model().index(1)), card) << "a new card for the next tip";
+  EXPECT_NE(HomeScreenTestPeer::list(home)->indexWidget(home->model().index(1)), card) << "a new card for the next tip";
 
   // Swiping the card sideways also steps on, and opens nothing.
-  card = qobject_cast<TipCard*>(home->list()->indexWidget(home->model().index(1)));
+  card = qobject_cast<TipCard*>(HomeScreenTestPeer::list(home)->indexWidget(home->model().index(1)));
   ASSERT_TRUE(card);
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), card->card()->mapToGlobal(QPointF(10, 10)),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10),
+                    HomeCardsTestPeer::card(card)->mapToGlobal(QPointF(10, 10)), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
   QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10 + TipCard::kSwipeDistance, 12),
-                      card->card()->mapToGlobal(QPointF(10 + TipCard::kSwipeDistance, 12)), Qt::LeftButton,
-                      Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(card->card(), &press);
-  QApplication::sendEvent(card->card(), &release);
+                      HomeCardsTestPeer::card(card)->mapToGlobal(QPointF(10 + TipCard::kSwipeDistance, 12)),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(HomeCardsTestPeer::card(card), &press);
+  QApplication::sendEvent(HomeCardsTestPeer::card(card), &release);
   ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().tipSkip == 9; }));
-  EXPECT_EQ(home->state().tip->value("id"), "t0");
+  EXPECT_EQ(home->state().tip->id, "t0");
   EXPECT_EQ(routed.size(), 1);
 
-  auto* signIn = qobject_cast<SignInCard*>(home->list()->indexWidget(home->model().index(0)));
+  auto* signIn = qobject_cast<SignInCard*>(HomeScreenTestPeer::list(home)->indexWidget(home->model().index(0)));
   ASSERT_TRUE(signIn);
-  signIn->closeButton()->click();
+  HomeCardsTestPeer::closeButton(signIn)->click();
   ASSERT_TRUE(qvtest::waitUntil([&] { return !home->state().showSignInNudge; }));
   EXPECT_TRUE(Prefs::getBool("signin_nudge_dismissed"));
   reload();
@@ -296,9 +298,9 @@ TEST_F(HomeFixture, TipsRotateAndTheSignInCardGoesForGood) {
   svc().forceResponse("GET", "/api/meetings", 200,
                       bodyOf(QJsonObject{{"meetings", QJsonArray{meeting("m1", "ready")}}, {"tip", tips[2]}}));
   reload();
-  EXPECT_EQ(home->state().tip->value("id"), "t2");
-  home->_nextTip();
-  EXPECT_EQ(home->state().tip->value("id"), "t2");
+  EXPECT_EQ(home->state().tip->id, "t2");
+  HomeScreenTestPeer::nextTip(home);
+  EXPECT_EQ(home->state().tip->id, "t2");
   EXPECT_EQ(Prefs::getInt("tip_skip"), 10);
 }
 
@@ -311,15 +313,15 @@ TEST_F(HomeFixture, ClosingAScreenReloadsAsTheTableSays) {
     bool reloads;
   };
   const Case cases[] = {
-      {"search", [&] { return home->_openSearch(); }, false},
-      {"ask", [&] { return home->_openAsk(); }, false},
-      {"tasks", [&] { return home->_openTasks(); }, false},
-      {"teams", [&] { return home->_openMenu("teams"); }, true},
-      {"people", [&] { return home->_openMenu("people"); }, true},
-      {"stats", [&] { return home->_openMenu("stats"); }, true},
-      {"settings", [&] { return home->_openMenu("settings"); }, true},
-      {"self", [&] { return home->_openSelf(); }, true},
-      {"meeting row", [&] { return home->_openRow(1); }, true},
+      {"search", [&] { return HomeScreenTestPeer::openSearch(home); }, false},
+      {"ask", [&] { return HomeScreenTestPeer::openAsk(home); }, false},
+      {"tasks", [&] { return HomeScreenTestPeer::openTasks(home); }, false},
+      {"teams", [&] { return HomeScreenTestPeer::openMenu(home, "teams"); }, true},
+      {"people", [&] { return HomeScreenTestPeer::openMenu(home, "people"); }, true},
+      {"stats", [&] { return HomeScreenTestPeer::openMenu(home, "stats"); }, true},
+      {"settings", [&] { return HomeScreenTestPeer::openMenu(home, "settings"); }, true},
+      {"self", [&] { return HomeScreenTestPeer::openSelf(home); }, true},
+      {"meeting row", [&] { return HomeScreenTestPeer::openRow(home, 1); }, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -334,7 +336,7 @@ TEST_F(HomeFixture, ClosingAScreenReloadsAsTheTableSays) {
   // The error row retries instead of opening; a refused retry says so, and the list reloads.
   svc().clearRequests();
   svc().forceResponse("POST", "/api/meetings/e1/retry", 500, R"({"error":"no"})", 1);
-  run(home->_openRow(2));
+  run(HomeScreenTestPeer::openRow(home, 2));
   EXPECT_EQ(navigator->depth(), 1);
   EXPECT_EQ(logged("POST", "/api/meetings/e1/retry").size(), 1u);
   auto* bar = ui::MessageBar::current(home);
@@ -348,7 +350,7 @@ TEST_F(HomeFixture, ClosingAScreenReloadsAsTheTableSays) {
   reload();
   ASSERT_EQ(home->model().rows()[1].kind, HomeRowKind::LocalMeeting);
   svc().clearRequests();
-  Running<void> local(home->_openRow(1));
+  Running<void> local(HomeScreenTestPeer::openRow(home, 1));
   ASSERT_TRUE(qvtest::waitUntil([&] { return navigator->depth() == 2; }));
   LocalStore::instance().remove("L1");
   navigator->pop();
@@ -367,25 +369,25 @@ TEST_F(HomeFixture, TheBarsFollowTheSelectionAndTheTasksPreference) {
   serve({meeting("m1", "ready", {{"bookmarked", true}}), meeting("m2", "ready")});
   open();
   navigator->show();
-  EXPECT_FALSE(home->tasksAction()->isVisible());
-  EXPECT_EQ(home->appBar()->menu()->actions().size(), 4);
+  EXPECT_FALSE(HomeScreenTestPeer::tasksAction(home)->isVisible());
+  EXPECT_EQ(HomeScreenTestPeer::appBar(home)->menu()->actions().size(), 4);
   Prefs::setBool("show_tasks", true);
   reload();
-  EXPECT_TRUE(home->tasksAction()->isVisible());
+  EXPECT_TRUE(HomeScreenTestPeer::tasksAction(home)->isVisible());
   EXPECT_EQ(strips, 1);
-  EXPECT_TRUE(home->appBar()->isVisible());
-  EXPECT_FALSE(home->selectionBar()->isVisible());
-  home->_toggleSelected("m1");
-  EXPECT_FALSE(home->appBar()->isVisible());
-  EXPECT_TRUE(home->selectionBar()->isVisible());
-  EXPECT_EQ(home->selectionBar()->title(), l10n(home)->nSelected(1));
-  EXPECT_FALSE(home->recordButton()->isVisible());
-  run(home->_openRow(2));  // a tap while selecting selects
+  EXPECT_TRUE(HomeScreenTestPeer::appBar(home)->isVisible());
+  EXPECT_FALSE(HomeScreenTestPeer::selectionBar(home)->isVisible());
+  home->toggleSelected("m1");
+  EXPECT_FALSE(HomeScreenTestPeer::appBar(home)->isVisible());
+  EXPECT_TRUE(HomeScreenTestPeer::selectionBar(home)->isVisible());
+  EXPECT_EQ(HomeScreenTestPeer::selectionBar(home)->title(), l10n(home)->nSelected(1));
+  EXPECT_FALSE(HomeScreenTestPeer::recordButton(home)->isVisible());
+  run(HomeScreenTestPeer::openRow(home, 2));  // a tap while selecting selects
   EXPECT_EQ(home->state().selected.size(), 2);
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(home, &escape);
   EXPECT_TRUE(home->state().selected.isEmpty());
-  EXPECT_TRUE(home->recordButton()->isVisible());
+  EXPECT_TRUE(HomeScreenTestPeer::recordButton(home)->isVisible());
   EXPECT_EQ(strips, 2) << "leaving selection mode makes a new strip";
 }
 
@@ -394,16 +396,16 @@ TEST_F(HomeFixture, TheBarsFollowTheSelectionAndTheTasksPreference) {
 TEST_F(HomeRecording, AFinishedRecordingShowsAsProcessingThenReady) {
   svc().setProcessingDelay(std::chrono::milliseconds(1500));
   open();
-  EXPECT_EQ(home->body(), HomeBody::Empty);
+  EXPECT_EQ(HomeScreenTestPeer::body(home), HomeBody::Empty);
   std::optional<Running<void>> recording;
   RecordingScreen* page = record(recording);
   ASSERT_TRUE(page);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return page->elapsedSec() >= 3; }, 10000));
-  run(page->_stopAndUpload(), 30000);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::elapsedSec(page) >= 3; }, 10000));
+  run(RecordingScreenTestPeer::stopAndUpload(page), 30000);
   ASSERT_TRUE(recording->wait().ok());
 
   ASSERT_EQ(home->state().meetings->size(), 1) << "the recorder's close reloaded the list";
-  EXPECT_EQ(home->state().meetings->at(0).value("status").toString(), "processing");
+  EXPECT_EQ(home->state().meetings->at(0).status, "processing");
   const auto meetingRow = [&] {
     for (const auto& row : home->model().rows())
       if (row.kind == HomeRowKind::Meeting) return row;
@@ -416,7 +418,7 @@ TEST_F(HomeRecording, AFinishedRecordingShowsAsProcessingThenReady) {
       [&] {
         tick();
         qvtest::settle(250);
-        return home->state().meetings->at(0).value("status").toString() == "ready";
+        return home->state().meetings->at(0).status == "ready";
       },
       15000));
   EXPECT_EQ(meetingRow().avatar, RowAvatar::Document);
@@ -431,7 +433,7 @@ TEST_F(HomeRecording, TheRecorderReloadsOnlyWhenItClosesWithAValue) {
     ASSERT_TRUE(page);
     svc().clearRequests();
     if (discard)
-      run(page->_discard());
+      run(RecordingScreenTestPeer::discard(page));
     else
       navigator->pop();
     ASSERT_TRUE(recording->wait().ok());
@@ -448,13 +450,13 @@ TEST_F(HomeFixture, TheLastRowScrollsClearOfTheFloatingButtonsAndNoRowIsUnnamed)
   serve(meetings, {QJsonObject{{"id", "t1"}, {"text", "Star what matters"}}});
   open();
   navigator->show();  // laid out as on screen
-  HomeMeetingList* list = home->list();
+  HomeMeetingList* list = HomeScreenTestPeer::list(home);
   ASSERT_TRUE(qvtest::waitUntil([&] { return list->verticalScrollBar()->maximum() > 0; }));
   list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
   const QModelIndex last = home->model().index(home->model().rowCount() - 1);
   ASSERT_EQ(home->model().rowAt(last.row())->kind, HomeRowKind::Meeting);
   const int lastBottom = list->viewport()->mapTo(home, list->visualRect(last).bottomLeft()).y();
-  EXPECT_LT(lastBottom, home->recordButton()->mapTo(home, QPoint(0, 0)).y());
+  EXPECT_LT(lastBottom, HomeScreenTestPeer::recordButton(home)->mapTo(home, QPoint(0, 0)).y());
 
   QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
   ASSERT_NE(table, nullptr);
@@ -479,7 +481,7 @@ TEST_F(HomeFixture, TheCardsButtonsAreInTheTreeAndTheTabOrderAboveTheRows) {
   open();
   navigator->show();
   auto t = l10n(home);
-  HomeMeetingList* list = home->list();
+  HomeMeetingList* list = HomeScreenTestPeer::list(home);
   ASSERT_EQ(home->model().rows()[0].kind, HomeRowKind::SignInCard);
   ASSERT_EQ(home->model().rows()[1].kind, HomeRowKind::TipCard);
   QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(list);
@@ -534,7 +536,7 @@ TEST_F(HomeFixture, TheCardsButtonsAreInTheTreeAndTheTabOrderAboveTheRows) {
   QAccessibleInterface* next = buttonOf(1, t->nextTip());
   ASSERT_TRUE(next && next->actionInterface());
   next->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-  ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().tip && home->state().tip->value("id") == "t2"; }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().tip && home->state().tip->id == "t2"; }));
   EXPECT_EQ(tree->child(1)->text(QAccessible::Name), "Fold meetings into folders");
   EXPECT_TRUE(buttonOf(1, t->nextTip()));
   QAccessibleInterface* dismiss = buttonOf(0, t->dismiss());
@@ -549,12 +551,12 @@ TEST_F(HomeFixture, TheCardsButtonsAreInTheTreeAndTheTabOrderAboveTheRows) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(navigator.get()));
   auto* card = qobject_cast<TipCard*>(list->indexWidget(home->model().index(0)));
   ASSERT_TRUE(card);
-  card->closeButton()->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(card->closeButton(), Qt::Key_Space);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().tip->value("id") == "t1"; }));
+  HomeCardsTestPeer::closeButton(card)->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(HomeCardsTestPeer::closeButton(card), Qt::Key_Space);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().tip->id == "t1"; }));
   auto* shown = qobject_cast<TipCard*>(list->indexWidget(home->model().index(0)));
   ASSERT_TRUE(shown);
-  EXPECT_TRUE(qvtest::waitUntil([&] { return QApplication::focusWidget() == shown->closeButton(); }))
+  EXPECT_TRUE(qvtest::waitUntil([&] { return QApplication::focusWidget() == HomeCardsTestPeer::closeButton(shown); }))
       << QApplication::focusWidget();
 
   // A meeting row is pressed as a tap.
@@ -627,21 +629,22 @@ TEST_F(HomeFixture, Renderings) {
     reload();
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_home_meetings%1").arg(v.suffix), v.size);
     // Scrolled to the end: the last row stands clear of the floating buttons.
-    home->list()->verticalScrollBar()->setValue(home->list()->verticalScrollBar()->maximum());
+    HomeScreenTestPeer::list(home)->verticalScrollBar()->setValue(
+        HomeScreenTestPeer::list(home)->verticalScrollBar()->maximum());
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_home_meetings_end%1").arg(v.suffix), v.size);
-    home->list()->verticalScrollBar()->setValue(0);
+    HomeScreenTestPeer::list(home)->verticalScrollBar()->setValue(0);
 
-    home->_toggleSelected("c");
+    home->toggleSelected("c");
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_home_selection%1").arg(v.suffix), v.size);
-    home->_clearSelection();
+    home->clearSelection();
 
     svc().clearScripts();
     svc().forceResponse("GET", "/api/meetings", 500, "{}");
     navigator.reset();
-    HomeScreen::finishHomeCacheWrites();
-    QFile::remove(HomeScreen::_homeCacheFile());
+    HomeScreenTestPeer::finishHomeCacheWrites();
+    QFile::remove(HomeScreenTestPeer::homeCacheFile());
     open(false);
-    ASSERT_TRUE(qvtest::waitUntil([&] { return home->body() == HomeBody::ErrorView; }, 10000));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return HomeScreenTestPeer::body(home) == HomeBody::ErrorView; }, 10000));
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_home_error%1").arg(v.suffix), v.size);
   }
   useVariant();

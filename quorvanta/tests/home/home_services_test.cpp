@@ -13,7 +13,7 @@
 #include "features/home/home_links.h"
 #include "features/home/local_only.h"
 #include "features/home/one_time_sheets.h"
-#include "features/meeting/detail_screen.h"
+#include "features/meeting/detail/detail_screen.h"
 #include "features/recording/recording_recovery.h"
 #include "features/settings/calendar_reminders.h"
 #include "host/tests/recording_program.h"
@@ -206,7 +206,7 @@ TEST_F(HomeWork, ARefusedDraftKeepsTheServicesWordsIsNotSentAgainByItselfAndCanB
   EXPECT_EQ(draftRow()->second.subtitle, refusal);
 
   // Deleting asks first, then every file of the draft goes, and so does its row.
-  emit home->list()->deleteRequested(draftRow()->first);
+  emit HomeScreenTestPeer::list(home)->deleteRequested(draftRow()->first);
   auto* dialog = openLayer<ui::Dialog>(navigator.get());
   ASSERT_TRUE(dialog);
   buttonIn(dialog, l10n(home)->delete_())->click();
@@ -422,12 +422,12 @@ TEST_F(HomeWork, ShareLinksAskFirstAndTellOwnMeetingsApart) {
 TEST_F(HomeWork, RoutesOpenWhatThePayloadNames) {
   open();
   // An unknown route opens nothing but reports its campaign.
-  run(routePush(home, {{"route", "nowhere"}, {"campaign", "spring"}}));
+  run(routePush(home, {.route = "nowhere", .campaign = "spring"}));
   EXPECT_EQ(navigator->depth(), 1);
   ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("POST", "/api/campaign-tap").empty(); }))
       << "the campaign is reported";
   // A meeting id wins over the route.
-  Running<void> opened(routePush(home, {{"route", "tasks"}, {"meeting_id", "m42"}}));
+  Running<void> opened(routePush(home, {.route = "tasks", .meetingId = "m42"}));
   ASSERT_TRUE(qvtest::waitUntil([&] { return navigator->depth() == 2; }));
   auto* meeting = qobject_cast<DetailScreen*>(navigator->currentWidget());
   ASSERT_TRUE(meeting) << "the meeting, not the tasks";
@@ -452,11 +452,13 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLates
       {{{"id", "f"}, {"status", "ready"}, {"started_at", "yesterday"}, {"created_at", "2026-03-02T00:00:00Z"}}, false},
       {{{"id", "g"}, {"status", "ready"}}, false},
       {{{"id", "h"}, {"status", "ready"}, {"started_at", 5}, {"created_at", "2026-03-02T00:00:00Z"}}, false},
-      {{{"id", "i"}, {"status", "ready"}, {"started_at", QJsonValue::Null}, {"created_at", "2026-03-02T00:00:00Z"}}, true},
+      {{{"id", "i"}, {"status", "ready"}, {"started_at", QJsonValue::Null}, {"created_at", "2026-03-02T00:00:00Z"}},
+       true},
       {{{"id", ""}, {"status", "ready"}, {"started_at", "2026-03-02T00:00:00Z"}}, false},
       {{{"status", "ready"}, {"started_at", "2026-03-02T00:00:00Z"}}, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(movableMeeting(MeetingSummary::fromJson(c.meeting), since), c.moved) << bodyOf(c.meeting);
+  for (const auto& c : cases)
+    EXPECT_EQ(movableMeeting(MeetingSummary::fromJson(c.meeting), since), c.moved) << bodyOf(c.meeting);
 
   open();
   // Without a moment the move stores now, so an earlier meeting stays at the service.
@@ -467,11 +469,6 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLates
     const auto answer = run(api().listMeetings());
     for (const MeetingSummary& m : *answer.value) raw << m.raw;
     return raw;
-  };
-  const auto summaries = [](const QList<QJsonObject>& entries) {
-    QList<MeetingSummary> out;
-    for (const QJsonObject& entry : entries) out << MeetingSummary::fromJson(entry);
-    return out;
   };
   QList<QJsonObject> listed = rawList();
   ASSERT_TRUE(run(moveReadyMeetingsToPhone(home, summaries(listed))).ok());
@@ -484,7 +481,7 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLates
   ASSERT_TRUE(qvtest::waitUntil([&] { return run(api().getMeeting(id)).value->status == "ready"; }));
   listed = rawList();
   listed.append(meeting("p1", "processing"));
-  home->mutableState().meetings = listed;
+  home->mutableState().meetings = summaries(listed);
   const std::string meetingPath = "/api/meetings/" + id.toStdString();
 
   // The purge fails: the full copy is kept here, not yet purged, and the meeting stays listed.
@@ -571,9 +568,12 @@ TEST_F(HomeRecording, RecordLinksOpenTheRecorderAndBringARunningOneForward) {
 
   DeepLinks::instance()->receive("quorvanta://record?mode=self");
   ASSERT_TRUE(qvtest::waitUntil(
-      [&] { return RecordingScreen::active() && RecordingScreen::active()->elapsedSec() >= 1; }, 10000));
+      [&] {
+        return RecordingScreen::active() && RecordingScreenTestPeer::elapsedSec(RecordingScreen::active()) >= 1;
+      },
+      10000));
   RecordingScreen* running = RecordingScreen::active();
-  EXPECT_TRUE(running->options().selfMode);
+  EXPECT_TRUE(RecordingScreenTestPeer::options(running).selfMode);
   EXPECT_EQ(navigator->depth(), 2) << "the page above the home screen was closed";
 
   // While it records, a second link only brings it forward: nothing is closed or started.
@@ -581,10 +581,10 @@ TEST_F(HomeRecording, RecordLinksOpenTheRecorderAndBringARunningOneForward) {
   qvtest::settle(500);
   EXPECT_EQ(RecordingScreen::active(), running);
   EXPECT_EQ(navigator->currentWidget(), running);
-  EXPECT_FALSE(running->finishing());
+  EXPECT_FALSE(RecordingScreenTestPeer::finishing(running));
 
   svc().clearRequests();
-  run(running->_discard());
+  run(RecordingScreenTestPeer::discard(running));
   ASSERT_TRUE(qvtest::waitUntil([&] { return listRequests() >= 1; })) << "the list reloads when it closes";
 }
 

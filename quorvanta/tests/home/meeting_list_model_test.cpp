@@ -24,13 +24,21 @@ QJsonObject meeting(const QString& id, const QString& startedAt, QJsonObject ext
   return extra;
 }
 
-QJsonObject local(const QString& id, const QString& startedAt, bool purged = false) {
-  return QJsonObject{{"id", id}, {"title", "Local " + id}, {"started_at", startedAt}, {"purged", purged}};
+MeetingSummary local(const QString& id, const QString& startedAt, bool purged = false) {
+  return MeetingSummary::fromJson(
+      QJsonObject{{"id", id}, {"title", "Local " + id}, {"started_at", startedAt}, {"purged", purged}});
 }
 
-QStringList ids(const QList<QJsonObject>& entries) {
+// The list entries of service maps.
+QList<MeetingSummary> summaries(const QList<QJsonObject>& entries) {
+  QList<MeetingSummary> out;
+  for (const QJsonObject& entry : entries) out << MeetingSummary::fromJson(entry);
+  return out;
+}
+
+QStringList ids(const QList<ListedMeeting>& entries) {
   QStringList out;
-  for (const auto& e : entries) out << idText(e.value("id"));
+  for (const auto& e : entries) out << e.meeting.id;
   return out;
 }
 
@@ -61,12 +69,12 @@ const HomeRow* rowFor(const QList<HomeRow>& rows, const QString& id) {
 }  // namespace
 
 TEST(MeetingListMerge, LocalRecordsJoinReplaceOrHide) {
-  const QList<QJsonObject> service = {meeting("b", "2026-03-02T10:00:00Z"), meeting("c", "2026-03-04T10:00:00Z"),
-                                      meeting("a", "2026-03-01T10:00:00Z"),
-                                      meeting("d", "", {{"created_at", "2026-03-03T09:00:00Z"}})};
+  const QList<MeetingSummary> service =
+      summaries({meeting("b", "2026-03-02T10:00:00Z"), meeting("c", "2026-03-04T10:00:00Z"),
+                 meeting("a", "2026-03-01T10:00:00Z"), meeting("d", "", {{"created_at", "2026-03-03T09:00:00Z"}})});
   struct Case {
     const char* name;
-    QList<QJsonObject> locals;
+    QList<MeetingSummary> locals;
     QStringList order;
     QStringList localIds;
   };
@@ -91,26 +99,26 @@ TEST(MeetingListMerge, LocalRecordsJoinReplaceOrHide) {
     EXPECT_EQ(ids(merged), c.order);
     QStringList locals;
     for (const auto& e : merged)
-      if (e.value("_local").toBool()) locals << idText(e.value("id"));
+      if (e.local) locals << e.meeting.id;
     EXPECT_EQ(locals, c.localIds);
   }
   // The record itself is never changed.
-  const QList<QJsonObject> records = {local("x", "2026-03-03T12:00:00Z")};
+  const QList<MeetingSummary> records = {local("x", "2026-03-03T12:00:00Z")};
   mergeMeetings(service, records);
-  EXPECT_FALSE(records[0].contains("_local"));
+  EXPECT_FALSE(records[0].raw.contains("_local"));
 }
 
 TEST(MeetingListThreads, FollowUpsFoldIntoTheirNewestMeeting) {
   MeetingListState state;
   state.folders = {Folder::fromJson({{"id", "f1"}, {"name", "Clients"}})};
-  state.meetings = QList<QJsonObject>{
+  state.meetings = summaries({
       meeting("C", "2026-03-05T10:00:00Z", {{"parent_id", "B"}, {"folder_id", "f1"}}),
       meeting("X", "2026-03-04T10:00:00Z", {{"parent_id", "Y"}}),  // a parent that is not listed
       meeting("P", "2026-03-04T09:00:00Z", {{"parent_id", "Q"}}),  // a cycle of two
       meeting("Q", "2026-03-04T08:00:00Z", {{"parent_id", "P"}}),
       meeting("B", "2026-03-03T10:00:00Z", {{"parent_id", "A"}}),
       meeting("A", "2026-03-01T10:00:00Z"),
-  };
+  });
   const Listed all = listed(state);
   EXPECT_EQ(all.rows, (QStringList{"Cx3", "X", "P", "Q"}));
   auto t = en();
@@ -132,11 +140,11 @@ TEST(MeetingListFilters, ChipsCombineAndSayWhenNothingPasses) {
   auto t = en();
   MeetingListState state;
   state.drafts = {QStringLiteral("/recordings/1700000000000.wav")};
-  state.meetings = QList<QJsonObject>{
+  state.meetings = summaries({
       meeting("1", "2026-03-05T10:00:00Z", {{"folder_id", "f1"}, {"bookmarked", true}}),
       meeting("2", "2026-03-04T10:00:00Z", {{"folder_id", "f1"}, {"shared_from", "ann"}}),
       meeting("3", "2026-03-03T10:00:00Z", {{"bookmarked", true}, {"shared_from", QJsonValue::Null}}),
-  };
+  });
   struct Case {
     ListFilter filter;
     QStringList rows;
@@ -167,7 +175,7 @@ TEST(MeetingListFilters, ChipsCombineAndSayWhenNothingPasses) {
     EXPECT_EQ(text, c.emptyText);
   }
   // Only the shared chip, nothing shared: no rows and no text, the drafts still show.
-  state.meetings = QList<QJsonObject>{meeting("1", "2026-03-05T10:00:00Z")};
+  state.meetings = summaries({meeting("1", "2026-03-05T10:00:00Z")});
   state.filter = {std::nullopt, false, true};
   const Listed shared = listed(state);
   EXPECT_TRUE(shared.rows.isEmpty());
@@ -202,7 +210,7 @@ TEST(MeetingListRows, StatusLinesAvatarsAndTrailingMarks) {
   for (const auto& c : cases) {
     MeetingListState state;
     state.loadedAt = c.loadedAt;
-    state.meetings = QList<QJsonObject>{meeting("m", "2026-03-05T14:07:00", c.extra)};
+    state.meetings = summaries({meeting("m", "2026-03-05T14:07:00", c.extra)});
     const Listed out = listed(state);
     ASSERT_EQ(out.rows, QStringList{"m"});
     EXPECT_EQ(rowFor(out.all, "m")->subtitle, c.subtitle) << QJsonDocument(c.extra).toJson().toStdString();
@@ -210,12 +218,13 @@ TEST(MeetingListRows, StatusLinesAvatarsAndTrailingMarks) {
 
   // Star, folder suggestion, filed-in and the avatar follow the selection.
   MeetingListState state;
-  state.folders = {Folder::fromJson({{"id", "f1"}, {"name", "Clients"}}), Folder::fromJson({{"id", "f2"}, {"name", "Hiring"}})};
-  state.meetings = QList<QJsonObject>{
+  state.folders = {Folder::fromJson({{"id", "f1"}, {"name", "Clients"}}),
+                   Folder::fromJson({{"id", "f2"}, {"name", "Hiring"}})};
+  state.meetings = summaries({
       meeting("s", "", {{"bookmarked", true}, {"folder_suggested", "f2"}, {"folder_id", QJsonValue::Null}}),
       meeting("f", "", {{"folder_auto", true}, {"folder_id", "f1"}}),
       meeting("p", "", {{"status", "processing"}}),
-  };
+  });
   Listed out = listed(state);
   EXPECT_TRUE(rowFor(out.all, "s")->star);
   EXPECT_EQ(rowFor(out.all, "s")->suggestion, t->fileInFolderQuestion(isolate("Hiring")));
@@ -235,7 +244,7 @@ TEST(MeetingListBody, SpinnerErrorEmptyOrRows) {
   EXPECT_EQ(homeBody(state), HomeBody::Spinner);
   state.loadError = QStringLiteral("offline");
   EXPECT_EQ(homeBody(state), HomeBody::ErrorView);
-  state.meetings = QList<QJsonObject>{};
+  state.meetings = summaries({});
   EXPECT_EQ(homeBody(state), HomeBody::Empty) << "a list that arrived hides the error view";
   state.localMeetings = {local("x", "2026-03-03T12:00:00Z")};
   EXPECT_EQ(homeBody(state), HomeBody::Rows);
@@ -266,9 +275,9 @@ TEST(MeetingListCards, CardsThenChipsThenDraftsHeadTheList) {
   };
   for (const Case& c : cases) {
     MeetingListState state;
-    state.meetings = c.meetings ? QList<QJsonObject>{meeting("1", "")} : QList<QJsonObject>{};
+    state.meetings = c.meetings ? summaries({meeting("1", "")}) : QList<MeetingSummary>{};
     state.showSignInNudge = c.signIn;
-    state.tip = c.tipText ? tip : QJsonObject{{"id", "t2"}, {"text", ""}};
+    state.tip = HomeTip::fromJson(c.tipText ? tip : QJsonObject{{"id", "t2"}, {"text", ""}});
     if (c.folders) state.folders = {folder};
     if (c.draft) state.drafts = {QStringLiteral("/r/1.wav")};
     if (!c.folderFilter.isEmpty()) state.filter.folderId = c.folderFilter;
@@ -284,9 +293,9 @@ TEST(MeetingListCards, EveryRowHasANameForAssistiveTechnology) {
   using K = HomeRowKind;
   auto t = en();
   MeetingListState full;
-  full.meetings = QList<QJsonObject>{meeting("1", "2026-03-01T09:00:00Z", {{"title", "Budget review"}})};
+  full.meetings = summaries({meeting("1", "2026-03-01T09:00:00Z", {{"title", "Budget review"}})});
   full.showSignInNudge = true;
-  full.tip = QJsonObject{{"id", "t1"}, {"text", "Star what matters"}};
+  full.tip = HomeTip::fromJson({{"id", "t1"}, {"text", "Star what matters"}});
   full.folders = {Folder::fromJson({{"id", "f1"}, {"name", "Clients"}})};
   full.drafts = {QStringLiteral("/r/1.wav")};
   full.localMeetings = {local("L1", "2026-03-02T09:00:00Z")};
@@ -295,7 +304,7 @@ TEST(MeetingListCards, EveryRowHasANameForAssistiveTechnology) {
   MeetingListState failed;
   failed.loadError = QStringLiteral("No connection");
   MeetingListState firstRun;
-  firstRun.meetings = QList<QJsonObject>{};
+  firstRun.meetings = summaries({});
 
   const std::map<K, QString> cardNames{
       {K::SignInCard, t->keepMeetingsSafeTitle() + ", " + t->keepMeetingsSafeBody()},

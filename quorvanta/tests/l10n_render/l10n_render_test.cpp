@@ -25,6 +25,7 @@
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "store/folders.h"
+#include "tests/recording/recording_screen_test_peer.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/fake_capture_plugin.h"
 #include "ui/kit.h"
@@ -139,20 +140,20 @@ TEST_P(L10nRender, RecordingScreenWhileRecording) {
   // interface's language, so that the template chips show.
   ASSERT_TRUE(run(api().createTeam(QStringLiteral("Design"))).ok());
   auto t = lookupAppLocalizations(interfaceLocale());
-  cachedTemplates = QList<QJsonObject>{
-      QJsonObject{{"id", "one_on_one"}, {"label", t->templateOneOnOne()}},
-      QJsonObject{{"id", "standup"}, {"label", t->templateStandup()}},
-      QJsonObject{{"id", "interview"}, {"label", t->templateInterview()}},
+  cachedTemplates = QList<MeetingTemplate>{
+      {QStringLiteral("one_on_one"), t->templateOneOnOne()},
+      {QStringLiteral("standup"), t->templateStandup()},
+      {QStringLiteral("interview"), t->templateInterview()},
   };
 
   auto* page = new RecordingScreen;
   page->resize(460, 900);
   page->show();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return page->segmentPath() && plugin.recording; }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::segmentPath(page) && plugin.recording; }));
   ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("GET", "/api/teams").empty(); }));
   qvtest::settle(200);  // the chips rebuild once the team list arrives
-  for (int i = 0; i < 83; ++i) page->_tick();
-  page->_markMoment();
+  for (int i = 0; i < 83; ++i) RecordingScreenTestPeer::tick(page);
+  RecordingScreenTestPeer::markMoment(page);
 
   const QString path = qvtest::renderToPng(page, "l10n_recording_screen_" + language);
   EXPECT_TRUE(QFile::exists(path)) << path.toStdString();

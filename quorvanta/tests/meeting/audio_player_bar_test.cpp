@@ -9,8 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "features/meeting/audio_player_bar.h"
+#include "features/meeting/player/audio_player_bar.h"
 #include "l10n/l10n.h"
+#include "tests/meeting/audio_player_bar_test_peer.h"
 #include "tests/meeting/fake_audio_player.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/window_probe.h"
@@ -52,9 +53,12 @@ struct FakeBar {
   }
   void load() {
     player->finishLoad(true);
-    ASSERT_TRUE(qvtest::waitUntil([&] { return !bar->loading(); }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !AudioPlayerBarTestPeer::loading(bar); }));
   }
-  QString shown() const { return bar->positionLabel()->text() + QLatin1Char('/') + bar->totalLabel()->text(); }
+  QString shown() const {
+    return AudioPlayerBarTestPeer::positionLabel(bar)->text() + QLatin1Char('/') +
+           AudioPlayerBarTestPeer::totalLabel(bar)->text();
+  }
 };
 
 }  // namespace
@@ -78,13 +82,13 @@ TEST(AudioPlayerBarTest, LeavingWhileLoadingSaysNothing) {
 
 TEST(AudioPlayerBarTest, SeeksWaitForTheLoadThenSeekAndPlay) {
   FakeBar f;
-  EXPECT_FALSE(f.bar->slider()->isEnabled());
-  EXPECT_FALSE(f.bar->button()->isVisible());
+  EXPECT_FALSE(AudioPlayerBarTestPeer::slider(f.bar)->isEnabled());
+  EXPECT_FALSE(AudioPlayerBarTestPeer::button(f.bar)->isVisible());
   f.bar->seekTo(12.3456);
   QTest::qWait(20);
   EXPECT_EQ(f.player->calls, QStringList{"load"});
   f.load();
-  EXPECT_TRUE(f.bar->slider()->isEnabled());
+  EXPECT_TRUE(AudioPlayerBarTestPeer::slider(f.bar)->isEnabled());
   f.bar->seekTo(12.3456);
   ASSERT_TRUE(qvtest::waitUntil([&] { return f.player->calls.contains("play"); }));
   EXPECT_EQ(f.player->calls, (QStringList{"load", "seek 12346", "play"}));
@@ -97,12 +101,12 @@ TEST(AudioPlayerBarTest, CompletionStopsAtTheStart) {
   f.load();
   f.player->reportState(true, false);
   f.player->report(milliseconds(99'500));
-  EXPECT_TRUE(f.bar->playing());
-  EXPECT_EQ(f.bar->button()->toolTip(), l10n(&f.window)->pauseTooltip());
+  EXPECT_TRUE(AudioPlayerBarTestPeer::playing(f.bar));
+  EXPECT_EQ(AudioPlayerBarTestPeer::button(f.bar)->toolTip(), l10n(&f.window)->pauseTooltip());
   f.player->reportState(true, true);
   ASSERT_TRUE(qvtest::waitUntil([&] { return f.player->calls.contains("seek 0"); }));
-  EXPECT_FALSE(f.bar->playing());
-  EXPECT_EQ(f.bar->button()->toolTip(), l10n(&f.window)->playRecordingTooltip());
+  EXPECT_FALSE(AudioPlayerBarTestPeer::playing(f.bar));
+  EXPECT_EQ(AudioPlayerBarTestPeer::button(f.bar)->toolTip(), l10n(&f.window)->playRecordingTooltip());
   EXPECT_EQ(f.player->calls.mid(1), (QStringList{"pause", "seek 0"}));
   EXPECT_EQ(f.shown(), "0:00/1:40");
 }
@@ -110,7 +114,7 @@ TEST(AudioPlayerBarTest, CompletionStopsAtTheStart) {
 TEST(AudioPlayerBarTest, ADragMovesTheTextAndSeeksOnceOnRelease) {
   FakeBar f;
   f.load();
-  QSlider* slider = f.bar->slider();
+  QSlider* slider = AudioPlayerBarTestPeer::slider(f.bar);
   slider->setSliderDown(true);
   slider->setValue(30'000);
   slider->setValue(45'499);
@@ -129,17 +133,17 @@ TEST(AudioPlayerBarTest, TheLengthShownAndTimeTexts) {
     f.load();
     f.player->report(milliseconds(4'000'000));  // longer than the meeting says: clamped
     EXPECT_EQ(f.shown(), "1:02:05/1:02:05");
-    EXPECT_EQ(f.bar->slider()->value(), f.bar->slider()->maximum());
+    EXPECT_EQ(AudioPlayerBarTestPeer::slider(f.bar)->value(), AudioPlayerBarTestPeer::slider(f.bar)->maximum());
   }
   for (const std::optional<double> none : {std::optional<double>(), std::optional<double>(0.0)}) {
     FakeBar f(none);
     f.load();
     EXPECT_EQ(f.shown(), "0:00/0:00");
-    EXPECT_FALSE(f.bar->slider()->isEnabled());
+    EXPECT_FALSE(AudioPlayerBarTestPeer::slider(f.bar)->isEnabled());
     f.player->knownDuration = milliseconds(61'000);
     emit f.player->durationChanged();
     EXPECT_EQ(f.shown(), "0:00/1:01");
-    EXPECT_TRUE(f.bar->slider()->isEnabled());
+    EXPECT_TRUE(AudioPlayerBarTestPeer::slider(f.bar)->isEnabled());
   }
   const std::pair<qint64, const char*> cases[] = {{0, "0:00"},
                                                   {245'000, "4:05"},
@@ -147,7 +151,7 @@ TEST(AudioPlayerBarTest, TheLengthShownAndTimeTexts) {
                                                   {3'600'000, "1:00:00"},
                                                   {3'723'000, "1:02:03"},
                                                   {36'000'000, "10:00:00"}};
-  for (const auto& [ms, text] : cases) EXPECT_EQ(AudioPlayerBar::_fmt(milliseconds(ms)), text) << ms;
+  for (const auto& [ms, text] : cases) EXPECT_EQ(AudioPlayerBarTestPeer::fmt(milliseconds(ms)), text) << ms;
 }
 
 TEST(AudioPlayerBarTest, Pictures) {
@@ -234,11 +238,11 @@ class RealPlayerTest : public ApiFixture {
 
 TEST_F(RealPlayerTest, StreamsTheRecordingAndSeeksByRange) {
   AudioPlayerBar* bar = openBar();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return !bar->loading() || unavailable > 0; }, 20000));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !AudioPlayerBarTestPeer::loading(bar) || unavailable > 0; }, 20000));
   ASSERT_EQ(unavailable, 0);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return bar->player()->duration().has_value(); }, 10000));
-  EXPECT_NEAR(double(bar->player()->duration()->count()), 120'000.0, 100.0);
-  EXPECT_EQ(bar->totalLabel()->text(), "2:00");
+  ASSERT_TRUE(qvtest::waitUntil([&] { return AudioPlayerBarTestPeer::player(bar)->duration().has_value(); }, 10000));
+  EXPECT_NEAR(double(AudioPlayerBarTestPeer::player(bar)->duration()->count()), 120'000.0, 100.0);
+  EXPECT_EQ(AudioPlayerBarTestPeer::totalLabel(bar)->text(), "2:00");
 
   svc().clearRequests();
   bar->seekTo(90.0);
@@ -263,7 +267,7 @@ TEST_F(RealPlayerTest, ADeletedRecordingIsReportedAsNoLongerStored) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return unavailable > 0; }, 20000));
   QTest::qWait(100);
   EXPECT_EQ(unavailable, 1);
-  EXPECT_TRUE(bar->loading());
+  EXPECT_TRUE(AudioPlayerBarTestPeer::loading(bar));
   EXPECT_TRUE(messageShown(&window).contains(l10n(&window)->recordingNoLongerStored()));
   expectTokenNeverLogged();
 }

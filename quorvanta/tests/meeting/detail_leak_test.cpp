@@ -10,9 +10,11 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -29,9 +31,11 @@
 #endif
 
 #include "core/async.h"
-#include "features/meeting/audio_player_bar.h"
-#include "features/meeting/detail_screen.h"
+#include "features/meeting/detail/detail_screen.h"
+#include "features/meeting/player/audio_player_bar.h"
 #include "store/pref_keys.h"
+#include "tests/meeting/audio_player_bar_test_peer.h"
+#include "tests/meeting/detail_screen_test_peer.h"
 #include "tests/support/api_fixture.h"
 
 // Qt's table of hooks for tools that follow objects (QtCore exports it; its header is private).
@@ -41,6 +45,7 @@ QT_END_NAMESPACE
 
 using apitest::ApiFixture;
 using apitest::run;
+using Peer = DetailScreenTestPeer;
 
 namespace {
 
@@ -153,9 +158,10 @@ class DetailLeakFixture : public ApiFixture {
     ASSERT_TRUE(qvtest::waitUntil(
         [&] {
           // The recording loaded, or found unplayable (wine's player streams no http: address).
-          const bool playerSettled = screen->playerBar() ? !screen->playerBar()->loading() : screen->_audioGone;
-          return screen->views()->currentIndex() == 2 && screen->_meetings && !screen->_talkShares.isEmpty() &&
-                 playerSettled;
+          AudioPlayerBar* bar = Peer::playerBar(screen);
+          const bool playerSettled = bar ? !AudioPlayerBarTestPeer::loading(bar) : Peer::state(screen).audioGone;
+          return Peer::views(screen)->currentIndex() == 2 && Peer::state(screen).meetings &&
+                 !Peer::state(screen).talkShares.isEmpty() && playerSettled;
         },
         20000));
     ASSERT_TRUE(navigator.pop());
@@ -185,11 +191,12 @@ TEST_F(DetailLeakFixture, OpeningAndClosingAMeetingLeavesNothingBehind) {
   ObjectCensus census;
   const qsizetype topLevels = QApplication::topLevelWidgets().size();
   constexpr int kRounds = 50;
-  size_t heapAtHalf = 0;
+  constexpr int kWindow = 5;  // openings per measured window
+  std::vector<long long> heapAt;  // the heap in use at the start of each window of the second half
   for (int i = 0; i < kRounds; ++i) {
     // The first half settles what grows once more (the style's and the fonts' caches); a leak
     // shows in the second as much as in the first.
-    if (i == kRounds / 2) heapAtHalf = heapInUse();
+    if (i >= kRounds / 2 && (i - kRounds / 2) % kWindow == 0) heapAt.push_back((long long)heapInUse());
     ASSERT_NO_FATAL_FAILURE(openAndClose(id));
   }
 
@@ -207,8 +214,20 @@ TEST_F(DetailLeakFixture, OpeningAndClosingAMeetingLeavesNothingBehind) {
   EXPECT_EQ(QApplication::topLevelWidgets().size(), topLevels);
 
   // The service runs in this program and keeps a log line per request: a few kB per opening
-  // besides what a leak would keep.
-  const long long grown = (long long)heapInUse() - (long long)heapAtHalf;
+  // besides what a leak would keep. A leak grows the heap in every window alike, whereas a block
+  // that merely happens to be alive when the heap is read (a network buffer, an image being
+  // painted on a busy machine) shows in one or two: the median window is the measure.
+  heapAt.push_back((long long)heapInUse());
+  std::vector<long long> grown;
+  QStringList shown;
+  for (size_t w = 1; w < heapAt.size(); ++w) {
+    grown.push_back(heapAt[w] - heapAt[w - 1]);
+    shown << QString::number(grown.back());
+  }
+  std::vector<long long> sorted = grown;
+  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+  const long long median = sorted[sorted.size() / 2];
   constexpr long long kBoundPerOpening = 16 * 1024;
-  EXPECT_LT(grown, kBoundPerOpening * (kRounds / 2)) << grown / (kRounds / 2) << " bytes per opening";
+  EXPECT_LT(median, kBoundPerOpening * kWindow)
+      << median / kWindow << " bytes per opening in the median window; by window: " << shown.join(", ").toStdString();
 }

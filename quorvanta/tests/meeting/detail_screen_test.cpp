@@ -17,14 +17,14 @@
 #include "core/async.h"
 #include "engine/method_channel.h"
 #include "engine/task_runner.h"
-#include "features/meeting/action_hooks.h"
-#include "features/meeting/detail_model.h"
-#include "features/meeting/detail_processing_view.h"
-#include "features/meeting/audio_player_bar.h"
-#include "features/meeting/detail_screen.h"
-#include "features/meeting/export_actions.h"
-#include "features/meeting/minutes_tab.h"
-#include "features/meeting/transcript_view.h"
+#include "features/meeting/detail/action_hooks.h"
+#include "features/meeting/detail/detail_model.h"
+#include "features/meeting/detail/detail_processing_view.h"
+#include "features/meeting/detail/detail_screen.h"
+#include "features/meeting/detail/minutes_tab.h"
+#include "features/meeting/detail/transcript_view.h"
+#include "features/meeting/player/audio_player_bar.h"
+#include "features/meeting/share/export_actions.h"
 #include "features/people/participants_sheet.h"
 #include "features/people/person_picker_sheet.h"
 #include "features/recording/processing_options_sheet.h"
@@ -33,6 +33,9 @@
 #include "platform/channels.h"
 #include "store/folders.h"
 #include "store/pref_keys.h"
+#include "tests/meeting/audio_player_bar_test_peer.h"
+#include "tests/meeting/detail_screen_test_peer.h"
+#include "tests/recording/recording_screen_test_peer.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/fake_capture_plugin.h"
 #include "tests/support/window_probe.h"
@@ -40,6 +43,7 @@
 
 using apitest::ApiFixture;
 using apitest::run;
+using Peer = DetailScreenTestPeer;
 
 using qvtest::buttonWithText;
 
@@ -98,7 +102,8 @@ class DetailFixture : public ApiFixture {
     return screen;
   }
   bool readyOn(DetailScreen* screen) {
-    return qvtest::waitUntil([&] { return screen->views()->currentIndex() == 2 && screen->_meetings; }, 8000);
+    return qvtest::waitUntil([&] { return Peer::views(screen)->currentIndex() == 2 && Peer::state(screen).meetings; },
+                             8000);
   }
   std::string meetingPath(const QString& id) const { return "/api/meetings/" + id.toStdString(); }
 
@@ -201,28 +206,29 @@ TEST_F(DetailFixture, AProcessingMeetingTurnsReadyAndTheFocusIsResolvedOnce) {
   const QString id = upload();
   const QString task = QStringLiteral("Send the release notes to the team");
   DetailScreen* screen = open(id, TaskFocus{0, task});
-  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->views()->currentIndex() == 1; }));
-  EXPECT_FALSE(screen->_focusApplied) << "not while processing";
-  EXPECT_EQ(screen->processingView()->headline()->text(), english()->transcribingAndWriting());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return Peer::views(screen)->currentIndex() == 1; }));
+  EXPECT_FALSE(Peer::state(screen).focusApplied) << "not while processing";
+  EXPECT_EQ(Peer::processingHeadline(screen)->text(), english()->transcribingAndWriting());
   QTest::qWait(1600);
-  run(screen->_load());
+  run(Peer::load(screen));
   ASSERT_TRUE(readyOn(screen));
-  EXPECT_TRUE(screen->_focusApplied);
-  ASSERT_TRUE(screen->_focusSegment);
-  EXPECT_EQ(screen->_focusSegment, focusSegment(*screen->_meeting, 0, task));
-  EXPECT_EQ(screen->tabs()->currentIndex(), 1) << "a task focus opens the transcript";
+  EXPECT_TRUE(Peer::state(screen).focusApplied);
+  ASSERT_TRUE(Peer::state(screen).focusSegment);
+  EXPECT_EQ(Peer::state(screen).focusSegment, focusSegment(*Peer::state(screen).meeting, 0, task));
+  EXPECT_EQ(Peer::tabs(screen)->currentIndex(), 1) << "a task focus opens the transcript";
   EXPECT_TRUE(qvtest::waitUntil([&] {
-    return screen->transcript()->currentIndex().row() == *screen->_focusSegment + 1;
+    return Peer::transcript(screen)->currentIndex().row() == *Peer::state(screen).focusSegment + 1;
   })) << "on the highlighted segment";
   // The rows rebuilt (as after a rename, a translation or the recording found gone) keep the
   // reader there.
-  screen->_pastel = !screen->_pastel;
-  screen->refresh();
-  EXPECT_EQ(screen->transcript()->currentIndex().row(), *screen->_focusSegment + 1) << "after the rows are rebuilt";
+  Peer::state(screen).pastel = !Peer::state(screen).pastel;
+  Peer::refresh(screen);
+  EXPECT_EQ(Peer::transcript(screen)->currentIndex().row(), *Peer::state(screen).focusSegment + 1)
+      << "after the rows are rebuilt";
   // Later loads keep whatever the screen highlights now.
-  screen->_focusSegment = 0;
-  run(screen->_load());
-  EXPECT_EQ(screen->_focusSegment, 0);
+  Peer::state(screen).focusSegment = 0;
+  run(Peer::load(screen));
+  EXPECT_EQ(Peer::state(screen).focusSegment, 0);
   EXPECT_EQ(logged("GET", "/api/meetings").size(), 1u) << "the meeting list is fetched once";
 }
 
@@ -230,28 +236,29 @@ TEST_F(DetailFixture, AnAnswerOlderThanTheOneShownIsIgnored) {
   const QString id = upload();
   DetailScreen* screen = open(id);
   ASSERT_TRUE(readyOn(screen));
-  QJsonObject old = screen->_meeting->raw;
+  QJsonObject old = Peer::state(screen).meeting->raw;
   old["title"] = "Old title";
   run(api().patchMeeting(id, std::nullopt, true));  // the fresh meeting is bookmarked
   svc().clearRequests();
   // The first load waits at the service; the second one answers at once with the old record.
   svc().delay("GET", meetingPath(id), std::chrono::milliseconds(800), 1);
   svc().forceResponse("GET", meetingPath(id), 200, QJsonDocument(old).toJson().toStdString(), 1);
-  apitest::Running<void> first(screen->_load());
+  apitest::Running<void> first(Peer::load(screen));
   ASSERT_TRUE(qvtest::waitUntil([&] { return logged("GET", meetingPath(id)).size() == 1; }));
-  run(screen->_load());
-  EXPECT_EQ(screen->_meeting->title, QStringLiteral("Old title"));
+  run(Peer::load(screen));
+  EXPECT_EQ(Peer::state(screen).meeting->title, QStringLiteral("Old title"));
   ASSERT_TRUE(first.wait().ok());
-  EXPECT_EQ(screen->_meeting->title, QStringLiteral("Old title")) << "the late answer of the earlier load is dropped";
+  EXPECT_EQ(Peer::state(screen).meeting->title, QStringLiteral("Old title"))
+      << "the late answer of the earlier load is dropped";
 }
 
 TEST_F(DetailFixture, ASegmentFixIsSentOnlyWhenTheWordsChangedAndStartsFromTheOriginal) {
   const QString id = upload();
   DetailScreen* screen = open(id);
   ASSERT_TRUE(readyOn(screen));
-  const QString original = screen->_meeting->segments[0].text;
+  const QString original = Peer::state(screen).meeting->segments[0].text;
   // A translation on display: the dialog still shows and edits the meeting's own words.
-  screen->_translation = MeetingTranslation::fromJson(
+  Peer::state(screen).translation = MeetingTranslation::fromJson(
       QJsonObject{{"segment_texts", QJsonArray{"Übersetzt"}}, {"summary_json", QJsonObject{}}});
   struct Case {
     QString typed;
@@ -260,7 +267,7 @@ TEST_F(DetailFixture, ASegmentFixIsSentOnlyWhenTheWordsChangedAndStartsFromTheOr
   for (const Case& c : {Case{original, false}, Case{"   ", false}, Case{"  Corrected words. ", true}}) {
     SCOPED_TRACE(c.typed.toStdString());
     svc().clearRequests();
-    apitest::Running<void> fixing(screen->_fixWords(0));
+    apitest::Running<void> fixing(Peer::fixWords(screen, 0));
     auto* field = qvtest::layerContent<QPlainTextEdit>(&navigator);
     ASSERT_TRUE(field);
     EXPECT_EQ(field->toPlainText(), original);
@@ -272,7 +279,7 @@ TEST_F(DetailFixture, ASegmentFixIsSentOnlyWhenTheWordsChangedAndStartsFromTheOr
     if (c.sent) EXPECT_EQ(bodyOf(patches[0]), (QJsonObject{{"text", "Corrected words."}}));
     ASSERT_TRUE(qvtest::waitUntil([&] { return navigator.findChildren<QPlainTextEdit*>().isEmpty(); }));
   }
-  EXPECT_EQ(screen->_meeting->segments[0].text, "Corrected words.") << "reloaded after the fix";
+  EXPECT_EQ(Peer::state(screen).meeting->segments[0].text, "Corrected words.") << "reloaded after the fix";
 }
 
 TEST_F(DetailFixture, RenamingASpeakerSendsOnlyTheLabelAndTheName) {
@@ -284,7 +291,7 @@ TEST_F(DetailFixture, RenamingASpeakerSendsOnlyTheLabelAndTheName) {
   for (const auto& [labelText, initial] : cases) {
     const QString label = QString::fromLatin1(labelText);
     svc().clearRequests();
-    apitest::Running<void> renaming(screen->_renameSpeaker(label));
+    apitest::Running<void> renaming(Peer::renameSpeaker(screen, label));
     auto* picker = qvtest::layerContent<PersonPickerSheet>(&navigator);
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->field()->lineEdit()->text(), initial);
@@ -294,7 +301,7 @@ TEST_F(DetailFixture, RenamingASpeakerSendsOnlyTheLabelAndTheName) {
     const auto patches = logged("PATCH", meetingPath(id));
     ASSERT_EQ(patches.size(), 1u);
     EXPECT_EQ(bodyOf(patches[0]), (QJsonObject{{"speaker_names", QJsonObject{{label, "Ada Lovelace"}}}}));
-    ASSERT_TRUE(qvtest::waitUntil([&] { return screen->_meeting->speakerName(label) == "Ada Lovelace"; }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return Peer::state(screen).meeting->speakerName(label) == "Ada Lovelace"; }));
     ASSERT_TRUE(qvtest::waitUntil([&] { return navigator.findChildren<PersonPickerSheet*>().isEmpty(); }));
   }
 }
@@ -311,13 +318,14 @@ TEST_F(DetailFixture, AutomaticTranslationIsTriedOnceAndSkippedForTheMinutesOwnL
     svc().clearRequests();
     DetailScreen* screen = open(id);
     ASSERT_TRUE(readyOn(screen));
-    ASSERT_TRUE(qvtest::waitUntil([&] { return screen->_autoLanguageTried && !screen->_translating; }));
-    run(screen->_load());
+    ASSERT_TRUE(
+        qvtest::waitUntil([&] { return Peer::state(screen).autoLanguageTried && !Peer::state(screen).translating; }));
+    run(Peer::load(screen));
     QTest::qWait(100);
     EXPECT_EQ(logged("POST", meetingPath(id) + "/translate").size(), c.requests);
-    EXPECT_EQ(screen->_viewLanguage.has_value(), c.requests > 0);
+    EXPECT_EQ(Peer::state(screen).viewLanguage.has_value(), c.requests > 0);
     if (c.requests) {
-      EXPECT_NE(screen->minutesOnDisplay(), screen->_meeting->minutes);
+      EXPECT_NE(screen->minutesOnDisplay(), Peer::state(screen).meeting->minutes);
       EXPECT_EQ(screen->minutesOnDisplay().language.toString(), "French");
     }
     navigator.pop();
@@ -329,16 +337,17 @@ TEST_F(DetailFixture, PickingTheOriginalLanguageStoresItAndTranslatesNothing) {
   prefs::preferredLanguage.set(QStringLiteral("French"));
   DetailScreen* screen = open(id);
   ASSERT_TRUE(readyOn(screen));
-  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->_viewLanguage.has_value() && !screen->_translating; }));
+  ASSERT_TRUE(qvtest::waitUntil(
+      [&] { return Peer::state(screen).viewLanguage.has_value() && !Peer::state(screen).translating; }));
   svc().clearRequests();
-  apitest::Running<void> picking(screen->_pickLanguage());
+  apitest::Running<void> picking(Peer::pickLanguage(screen));
   auto* list = qvtest::layerContent<QListWidget>(&navigator);
   ASSERT_TRUE(list);
   EXPECT_EQ(list->item(0)->text(), english()->originalLanguage());
   emit list->itemClicked(list->item(0));
   ASSERT_TRUE(picking.wait().ok());
-  EXPECT_FALSE(screen->_viewLanguage);
-  EXPECT_FALSE(screen->_translation);
+  EXPECT_FALSE(Peer::state(screen).viewLanguage);
+  EXPECT_FALSE(Peer::state(screen).translation);
   EXPECT_EQ(prefs::preferredLanguage.get(), "original");
   EXPECT_TRUE(logged("POST", meetingPath(id) + "/translate").empty());
   EXPECT_TRUE(qvtest::waitUntil([&] { return logged("PATCH", "/api/me").size() == 1; }));
@@ -352,24 +361,24 @@ TEST_F(DetailFixture, AnAnswerThatIsNotAMeetingOrATranslationEndsEveryBusyState)
   DetailScreen* screen = open(id);
   ASSERT_TRUE(readyOn(screen));
   ASSERT_TRUE(qvtest::waitUntil([&] { return logged("POST", meetingPath(id) + "/translate").size() == 1; }));
-  EXPECT_TRUE(qvtest::waitUntil([&] { return !screen->_translating; })) << "the automatic attempt ends";
-  EXPECT_FALSE(screen->_viewLanguage);
+  EXPECT_TRUE(qvtest::waitUntil([&] { return !Peer::state(screen).translating; })) << "the automatic attempt ends";
+  EXPECT_FALSE(Peer::state(screen).viewLanguage);
   EXPECT_EQ(qvtest::messageShown(&navigator), QString());
 
   // A picked language that gets a text instead of a translation says so and ends the ring.
   svc().forceResponse("POST", meetingPath(id) + "/translate", 200, "\"busy\"", 1);
-  const auto picked = run(screen->_applyLanguage(QStringLiteral("German")));
+  const auto picked = run(Peer::applyLanguage(screen, QStringLiteral("German")));
   EXPECT_TRUE(picked.ok()) << apitest::describe(picked.error);
-  EXPECT_FALSE(screen->_translating);
-  EXPECT_FALSE(screen->_viewLanguage);
+  EXPECT_FALSE(Peer::state(screen).translating);
+  EXPECT_FALSE(Peer::state(screen).viewLanguage);
   EXPECT_EQ(qvtest::messageShown(&navigator), english()->translationFailed());
 
   // A load that gets a list keeps what is shown, as any failed load does.
-  const Meeting shown = *screen->_meeting;
+  const Meeting shown = *Peer::state(screen).meeting;
   svc().forceResponse("GET", meetingPath(id), 200, "[1, 2]", 1);
-  const auto load = run(screen->_load());
+  const auto load = run(Peer::load(screen));
   EXPECT_TRUE(load.ok()) << apitest::describe(load.error);
-  EXPECT_EQ(*screen->_meeting, shown);
+  EXPECT_EQ(*Peer::state(screen).meeting, shown);
 }
 
 // The screen is deleted while its link waits at the service; the action must not reach it
@@ -415,14 +424,14 @@ TEST_F(DetailFixture, ARecordingFromTheRecorderOpensProcessingThenShowsMinutesAn
   auto messenger = engine::CreateMessenger(runner.get());
   setAppMessenger(messenger.get());
   rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
-  cachedTemplates = QList<QJsonObject>{};
+  cachedTemplates = QList<MeetingTemplate>{};
   qvtest::FakeCapturePlugin capture(messenger.get(), 20, 0.3);
   svc().setProcessingDelay(std::chrono::milliseconds(2500));
 
   auto* recorder = new RecordingScreen;
-  ASSERT_TRUE(qvtest::waitUntil([&] { return capture.recording && recorder->segmentPath(); }));
-  for (int i = 0; i < 20; ++i) recorder->_tick();  // twenty seconds of recording
-  ASSERT_TRUE(run(recorder->_stopAndUpload(), 30000).ok());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return capture.recording && RecordingScreenTestPeer::segmentPath(recorder); }));
+  for (int i = 0; i < 20; ++i) RecordingScreenTestPeer::tick(recorder);  // twenty seconds of recording
+  ASSERT_TRUE(run(RecordingScreenTestPeer::stopAndUpload(recorder), 30000).ok());
   delete recorder;
   setAppMessenger(nullptr);
   setFolderRootForTest({});
@@ -430,18 +439,18 @@ TEST_F(DetailFixture, ARecordingFromTheRecorderOpensProcessingThenShowsMinutesAn
   ASSERT_TRUE(upload && !upload->meetingId.empty());
 
   DetailScreen* screen = open(QString::fromStdString(upload->meetingId));
-  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->views()->currentIndex() == 1; }))
-      << screen->views()->currentIndex();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return Peer::views(screen)->currentIndex() == 1; }))
+      << Peer::views(screen)->currentIndex();
   // The 5 s poll brings the ready meeting.
   ASSERT_TRUE(readyOn(screen));
   const auto t = english();
-  const QStringList minutes = screen->minutesTab()->texts();
+  const QStringList minutes = Peer::minutesTexts(screen);
   EXPECT_TRUE(minutes.contains(t->sectionSummary().toUpper()));
   EXPECT_TRUE(minutes.contains(t->sectionActionItems().toUpper()));
   // The transcript's rows are made when its tab is first chosen.
-  screen->tabs()->setCurrentIndex(1);
-  EXPECT_GT(screen->transcript()->model()->rowCount(), 3);
-  EXPECT_EQ(screen->transcript()->model()->rowCount(), screen->_meeting->segments.size() + 1);
+  Peer::tabs(screen)->setCurrentIndex(1);
+  EXPECT_GT(Peer::transcript(screen)->model()->rowCount(), 3);
+  EXPECT_EQ(Peer::transcript(screen)->model()->rowCount(), Peer::state(screen).meeting->segments.size() + 1);
 }
 
 // Tab reads the screen as it is laid out: the app bar, the tabs, then the tab's content (the
@@ -457,11 +466,12 @@ TEST_F(DetailFixture, TabFollowsTheScreenFromTopToBottomInBothDirections) {
     // screen drops it and builds its actions again): the walk starts once it has answered.
     // The talk shares come last and refresh the screen (which orders its Tab stops again).
     ASSERT_TRUE(qvtest::waitUntil([&] {
-      return (!screen->playerBar() || !screen->playerBar()->loading()) && !screen->_talkShares.isEmpty();
+      return (!Peer::playerBar(screen) || !AudioPlayerBarTestPeer::loading(Peer::playerBar(screen))) &&
+             !Peer::state(screen).talkShares.isEmpty();
     }));
     auto* participants = screen->findChild<ParticipantsRow*>();
     ASSERT_NE(participants, nullptr);
-    QWidget* tabBar = screen->tabs()->findChild<QTabBar*>();
+    QWidget* tabBar = Peer::tabs(screen)->findChild<QTabBar*>();
     tabBar->setFocus(Qt::TabFocusReason);
     QList<QWidget*> stops{tabBar};
     for (int i = 0; i < 80; ++i) {
@@ -470,14 +480,14 @@ TEST_F(DetailFixture, TabFollowsTheScreenFromTopToBottomInBothDirections) {
       stops << QApplication::focusWidget();
     }
     // The cycle starts with the app bar.
-    while (!screen->appBar()->isAncestorOf(stops.first())) stops.move(0, stops.size() - 1);
+    while (!Peer::appBar(screen)->isAncestorOf(stops.first())) stops.move(0, stops.size() - 1);
     auto where = [&](QWidget* container) {
       QList<int> at;
       for (int i = 0; i < stops.size(); ++i)
         if (stops[i] == container || container->isAncestorOf(stops[i])) at << int(i);
       return at;
     };
-    const QList<int> bar = where(screen->appBar()), tab = where(tabBar), people = where(participants);
+    const QList<int> bar = where(Peer::appBar(screen)), tab = where(tabBar), people = where(participants);
     ASSERT_GE(bar.size(), 4);  // back, ask, bookmark, edit …
     ASSERT_FALSE(people.isEmpty());
     EXPECT_EQ(bar.last(), bar.size() - 1);  // the app bar's stops come first, together
@@ -512,19 +522,19 @@ TEST_F(DetailFixture, Renderings) {
     navigator.resize(v.size);
 
     DetailScreen* p = open(processing);
-    ASSERT_TRUE(qvtest::waitUntil([&] { return p->views()->currentIndex() == 1; }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return Peer::views(p)->currentIndex() == 1; }));
     qvtest::renderToPng(&navigator, QStringLiteral("meeting_detail_processing%1").arg(v.suffix), v.size);
     navigator.pop();
 
     DetailScreen* screen = open(ready);
     ASSERT_TRUE(readyOn(screen));
-    ASSERT_TRUE(qvtest::waitUntil([&] { return !screen->_talkShares.isEmpty(); }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !Peer::state(screen).talkShares.isEmpty(); }));
     QTest::qWait(200);
     qvtest::renderToPng(&navigator, QStringLiteral("meeting_detail_minutes%1").arg(v.suffix), v.size);
-    screen->_playingSegment = 3;
+    Peer::state(screen).playingSegment = 3;
     screen->jumpToSegment(2);
     QTest::qWait(100);
-    screen->refresh();
+    Peer::refresh(screen);
     qvtest::renderToPng(&navigator, QStringLiteral("meeting_detail_transcript%1").arg(v.suffix), v.size);
     navigator.pop();
   }
@@ -577,10 +587,10 @@ TEST_F(DetailFixture, MixedDirectionRenderings) {
     navigator.setLayoutDirection(c.direction);
     DetailScreen* screen = open(c.id);
     ASSERT_TRUE(readyOn(screen));
-    ASSERT_TRUE(qvtest::waitUntil([&] { return !screen->_talkShares.isEmpty(); }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !Peer::state(screen).talkShares.isEmpty(); }));
     qvtest::renderToPng(&navigator, QStringLiteral("meeting_detail_minutes%1").arg(c.suffix));
     screen->jumpToSegment(1);
-    screen->refresh();
+    Peer::refresh(screen);
     qvtest::renderToPng(&navigator, QStringLiteral("meeting_detail_transcript%1").arg(c.suffix));
     navigator.pop();
   }

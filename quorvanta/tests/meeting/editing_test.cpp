@@ -2,6 +2,7 @@
 // glossary sheet, and the view of a meeting kept only on this computer; with renderings.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,17 +14,21 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "features/meeting/edit_minutes_screen.h"
-#include "features/meeting/fix_term_sheet.h"
-#include "features/meeting/glossary_sheet.h"
-#include "features/meeting/local_detail_screen.h"
+#include "features/meeting/detail/local_detail_screen.h"
+#include "features/meeting/edit/edit_minutes_screen.h"
+#include "features/meeting/edit/fix_term_sheet.h"
+#include "features/meeting/edit/glossary_sheet.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
-#include "l10n/toolkit_texts.h"
 #include "l10n/locale_format.h"
+#include "l10n/toolkit_texts.h"
 #include "l10n/whatsapp_text.h"
 #include "platform/share.h"
 #include "store/local_store.h"
+#include "tests/meeting/edit_minutes_screen_test_peer.h"
+#include "tests/meeting/fix_term_sheet_test_peer.h"
+#include "tests/meeting/glossary_sheet_test_peer.h"
+#include "tests/meeting/local_detail_screen_test_peer.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/share_chooser_probe.h"
 #include "tests/support/window_probe.h"
@@ -129,16 +134,16 @@ TEST_F(EditingTest, EditorSavesTheEditsAndKeepsThemWhenTheSaveFails) {
   renderVariants(&window, "meeting_edit_minutes");
 
   svc().forceResponse("PATCH", "/api/meetings/m-1/minutes", 500, R"({"error": "database on fire"})", 1);
-  screen->saveButton()->click();
-  EXPECT_TRUE(screen->saving());
-  ASSERT_TRUE(qvtest::waitUntil([&] { return !screen->saving(); }));
+  EditMinutesScreenTestPeer::saveButton(screen)->click();
+  EXPECT_TRUE(EditMinutesScreenTestPeer::saving(screen));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !EditMinutesScreenTestPeer::saving(screen); }));
   EXPECT_EQ(messageShown(&window), l10n(screen)->couldNotSaveTryAgain());
   EXPECT_FALSE(result);
-  EXPECT_EQ(screen->draft().summary, " New summary ");
-  EXPECT_EQ(screen->draft().keyPoints, (QStringList{"One", "Two"}));
+  EXPECT_EQ(EditMinutesScreenTestPeer::draft(screen).summary, " New summary ");
+  EXPECT_EQ(EditMinutesScreenTestPeer::draft(screen).keyPoints, (QStringList{"One", "Two"}));
 
   svc().forceResponse("PATCH", "/api/meetings/m-1/minutes", 200, R"({"summary_json": {"summary": "Saved"}})", 1);
-  screen->saveButton()->click();
+  EditMinutesScreenTestPeer::saveButton(screen)->click();
   ASSERT_TRUE(qvtest::waitUntil([&] { return result.has_value(); }));
   ASSERT_TRUE(*result);
   EXPECT_EQ((*result)->raw, obj(R"({"summary": "Saved"})"));
@@ -170,6 +175,7 @@ TEST_F(EditingTest, LeavingWithUnsavedEditsAsksFirst) {
   };
 
   // Without edits (a row added and left blank is none) Escape leaves at once.
+  QApplication::setActiveWindow(&window);  // Escape is the page's shortcut, heard in the active window
   EditMinutesScreen* screen = openEditor();
   ASSERT_TRUE(screen);
   for (auto* b : screen->findChildren<ui::IconButton*>())
@@ -193,7 +199,7 @@ TEST_F(EditingTest, LeavingWithUnsavedEditsAsksFirst) {
   buttonWithText(question(), l10n(screen)->cancel())->click();
   ASSERT_TRUE(qvtest::waitUntil([&] { return question() == nullptr; }));
   EXPECT_FALSE(result);
-  EXPECT_EQ(screen->draft().summary, "Old and new");
+  EXPECT_EQ(EditMinutesScreenTestPeer::draft(screen).summary, "Old and new");
 
   // The back arrow asks too (once the first question has gone); Discard leaves without a result
   // and sends nothing.
@@ -233,8 +239,8 @@ struct TermFixRun {
     sheet = layerContent<FixTermSheet>(window);
   }
   void press() {
-    sheet->button()->click();
-    qvtest::waitUntil([&] { return result.has_value() || !sheet->busy(); });
+    FixTermSheetTestPeer::button(sheet)->click();
+    qvtest::waitUntil([&] { return result.has_value() || !FixTermSheetTestPeer::busy(sheet); });
   }
 };
 const std::string kReplace = "/api/meetings/m-1/replace-term";
@@ -244,23 +250,24 @@ TEST_F(EditingTest, TermFixFromAMissToCloseSpellingsToAPartialReplace) {
   TermFixRun run(&window);
   ASSERT_TRUE(run.sheet);
   const auto l10n = AppLocalizations::of(run.sheet);
-  EXPECT_EQ(run.sheet->button()->text(), l10n->findIt());
+  EXPECT_EQ(FixTermSheetTestPeer::button(run.sheet)->text(), l10n->findIt());
 
   run.sheet->correctField()->setText(" q ");  // too short once trimmed: nothing is sent
   run.press();
-  EXPECT_EQ(run.sheet->error(), l10n->typeCorrectSpellingFirst());
+  EXPECT_EQ(FixTermSheetTestPeer::error(run.sheet), l10n->typeCorrectSpellingFirst());
   EXPECT_TRUE(logged("*", "/api/meetings/*").empty());
 
   run.sheet->correctField()->setText("Qzelt ");
-  run.sheet->misheardField()->setText(" kelt");
-  EXPECT_EQ(run.sheet->button()->text(), l10n->findIt());  // no list yet: the wrong form is tried directly
+  FixTermSheetTestPeer::misheardField(run.sheet)->setText(" kelt");
+  // No list yet: the wrong form is tried directly.
+  EXPECT_EQ(FixTermSheetTestPeer::button(run.sheet)->text(), l10n->findIt());
   svc().forceResponse("POST", kReplace, 200,
                       R"({"replaced": 0, "suggestions": [{"text": "Kelt", "count": 2}, {"text": "Quelt"}]})", 1);
   run.press();
-  EXPECT_EQ(run.sheet->error(), l10n->notFoundButClose(isolate("kelt")));
-  EXPECT_TRUE(run.sheet->misheardField()->text().isEmpty());
-  EXPECT_EQ(run.sheet->selected(), (QStringList{"Kelt", "Quelt"}));  // all ticked
-  EXPECT_EQ(run.sheet->button()->text(), l10n->replaceSelected());
+  EXPECT_EQ(FixTermSheetTestPeer::error(run.sheet), l10n->notFoundButClose(isolate("kelt")));
+  EXPECT_TRUE(FixTermSheetTestPeer::misheardField(run.sheet)->text().isEmpty());
+  EXPECT_EQ(FixTermSheetTestPeer::selected(run.sheet), (QStringList{"Kelt", "Quelt"}));  // all ticked
+  EXPECT_EQ(FixTermSheetTestPeer::button(run.sheet)->text(), l10n->replaceSelected());
   QStringList boxes;
   for (auto* box : run.sheet->findChildren<QCheckBox*>())
     if (box->isChecked()) boxes << box->text();
@@ -272,8 +279,8 @@ TEST_F(EditingTest, TermFixFromAMissToCloseSpellingsToAPartialReplace) {
   svc().forceResponse("POST", kReplace, 502, "", 1);
   run.press();
   EXPECT_FALSE(run.result);
-  EXPECT_EQ(run.sheet->error(), l10n->partlyReplaced(2));
-  EXPECT_EQ(run.sheet->selected(), (QStringList{"Kelt", "Quelt"}));
+  EXPECT_EQ(FixTermSheetTestPeer::error(run.sheet), l10n->partlyReplaced(2));
+  EXPECT_EQ(FixTermSheetTestPeer::selected(run.sheet), (QStringList{"Kelt", "Quelt"}));
 
   // A retry sends every ticked form again, one after the other, and closes with the total.
   svc().forceResponse("POST", kReplace, 200, R"({"replaced": 0})", 1);
@@ -293,20 +300,20 @@ TEST_F(EditingTest, TermFixWithoutAWrongFormListsWhatTheServiceFinds) {
   run.sheet->correctField()->setText("Qzelt");
   svc().forceResponse("POST", "/api/meetings/m-1/fix-term/suggest", 200, R"({"variants": []})", 1);
   run.press();
-  ASSERT_TRUE(run.sheet->suggestions());
-  EXPECT_TRUE(run.sheet->suggestions()->isEmpty());
-  EXPECT_EQ(run.sheet->button()->text(), l10n->replaceSelected());
-  EXPECT_FALSE(run.sheet->button()->isEnabled());
+  ASSERT_TRUE(FixTermSheetTestPeer::suggestions(run.sheet));
+  EXPECT_TRUE(FixTermSheetTestPeer::suggestions(run.sheet)->isEmpty());
+  EXPECT_EQ(FixTermSheetTestPeer::button(run.sheet)->text(), l10n->replaceSelected());
+  EXPECT_FALSE(FixTermSheetTestPeer::button(run.sheet)->isEnabled());
 
-  run.sheet->misheardField()->setText("Kelt");  // not found at all: the list stays
+  FixTermSheetTestPeer::misheardField(run.sheet)->setText("Kelt");  // not found at all: the list stays
   svc().forceResponse("POST", kReplace, 200, R"({"replaced": 0})", 1);
   run.press();
-  EXPECT_EQ(run.sheet->error(), l10n->notFoundInMeeting(isolate("Kelt")));
-  EXPECT_TRUE(run.sheet->suggestions());
+  EXPECT_EQ(FixTermSheetTestPeer::error(run.sheet), l10n->notFoundInMeeting(isolate("Kelt")));
+  EXPECT_TRUE(FixTermSheetTestPeer::suggestions(run.sheet));
 
   svc().forceResponse("POST", kReplace, 500, "{}", 1);
   run.press();
-  EXPECT_EQ(run.sheet->error(), l10n->couldNotReachServerTryAgain());
+  EXPECT_EQ(FixTermSheetTestPeer::error(run.sheet), l10n->couldNotReachServerTryAgain());
 
   svc().forceResponse("POST", kReplace, 200, R"({"replaced": 4})", 1);
   run.press();
@@ -340,15 +347,15 @@ TEST_F(EditingTest, GlossarySavesInTheOrderMadeAndRollsBackAFailure) {
   svc().delay("PUT", "/api/me/glossary", std::chrono::milliseconds(400), 1);
   run.add("  Beta ");
   run.add("Gamma");
-  EXPECT_EQ(run.sheet->terms(), (QStringList{"Acme", "Beta", "Gamma"}));  // shown at once
+  EXPECT_EQ(GlossarySheetTestPeer::terms(run.sheet), (QStringList{"Acme", "Beta", "Gamma"}));  // shown at once
   QTest::qWait(150);
   EXPECT_EQ(logged("PUT", "/api/me/glossary").size(), 1u);  // the second waits for the first
-  ASSERT_TRUE(qvtest::waitUntil([&] { return !run.sheet->saving(); }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !GlossarySheetTestPeer::saving(run.sheet); }));
   const auto sent = logged("PUT", "/api/me/glossary");
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(bodyOf(sent[0])["terms"].toArray(), QJsonArray({"Acme", "Beta"}));
   EXPECT_EQ(bodyOf(sent[1])["terms"].toArray(), QJsonArray({"Acme", "Beta", "Gamma"}));
-  EXPECT_EQ(run.sheet->terms(), (QStringList{"Acme", "Beta", "Gamma"}));
+  EXPECT_EQ(GlossarySheetTestPeer::terms(run.sheet), (QStringList{"Acme", "Beta", "Gamma"}));
   renderVariants(&window, "meeting_glossary");
 
   run.add("acme");  // refused before anything is sent
@@ -358,9 +365,9 @@ TEST_F(EditingTest, GlossarySavesInTheOrderMadeAndRollsBackAFailure) {
   svc().forceResponse("PUT", "/api/me/glossary", 500, R"({"error": "Terms are locked."})", 1);
   for (auto* chip : run.sheet->findChildren<ui::Chip*>())
     if (chip->text() == "Beta") chip->click();
-  EXPECT_EQ(run.sheet->terms(), (QStringList{"Acme", "Gamma"}));
-  ASSERT_TRUE(qvtest::waitUntil([&] { return !run.sheet->saving(); }));
-  EXPECT_EQ(run.sheet->terms(), (QStringList{"Acme", "Beta", "Gamma"}));
+  EXPECT_EQ(GlossarySheetTestPeer::terms(run.sheet), (QStringList{"Acme", "Gamma"}));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !GlossarySheetTestPeer::saving(run.sheet); }));
+  EXPECT_EQ(GlossarySheetTestPeer::terms(run.sheet), (QStringList{"Acme", "Beta", "Gamma"}));
   EXPECT_EQ(messageShown(&window), "Terms are locked.");
 }
 
@@ -376,6 +383,8 @@ const char* kLocalRecord = R"({
     "follow_ups": []},
   "transcript_json": {"segments": [{"speaker": "SPEAKER_1", "text": "Hello all", "start": 0},
                                    {"speaker": "SPEAKER_2", "text": "Hi", "start": 2}]}})";
+
+using LocalPeer = LocalDetailScreenTestPeer;
 
 class LocalViewTest : public EditingTest {
  protected:
@@ -425,20 +434,20 @@ TEST_F(LocalViewTest, ShowsTheRecordAndCopiesItAll) {
       formatLocalDate(QDateTime::fromString("2025-03-07T15:30:00Z", Qt::ISODate), "EEE d MMM, h:mm a", "en");
   EXPECT_TRUE(date.startsWith("Fri 7 Mar, 3:30")) << date.toStdString();
   QStringList texts;
-  for (auto* l : screen->tabs()->page(0)->findChildren<QLabel*>()) texts << l->text();
+  for (auto* l : LocalPeer::tabs(screen)->page(0)->findChildren<QLabel*>()) texts << l->text();
   EXPECT_TRUE(texts.contains(date)) << texts.join(" | ").toStdString();
   EXPECT_TRUE(texts.contains("We agreed the budget."));
   EXPECT_TRUE(texts.contains("Send figures — Dana (Friday)"));
   EXPECT_TRUE(texts.contains("Tidy up"));
   EXPECT_TRUE(texts.contains("A bare item"));
   EXPECT_EQ(texts.count("•"), 5);  // the blank key point too; no empty follow-ups section
-  ASSERT_TRUE(screen->transcriptList());
-  EXPECT_EQ(screen->transcriptList()->model()->rowCount(), 2);
-  EXPECT_EQ(screen->transcriptList()->model()->index(0, 0).data().toString(), "Dana\nHello all");
-  EXPECT_EQ(screen->transcriptList()->model()->index(1, 0).data().toString(), "SPEAKER_2\nHi");
+  ASSERT_TRUE(LocalPeer::transcriptList(screen));
+  EXPECT_EQ(LocalPeer::transcriptList(screen)->model()->rowCount(), 2);
+  EXPECT_EQ(LocalPeer::transcriptList(screen)->model()->index(0, 0).data().toString(), "Dana\nHello all");
+  EXPECT_EQ(LocalPeer::transcriptList(screen)->model()->index(1, 0).data().toString(), "SPEAKER_2\nHi");
   renderVariants(&window, "meeting_local_view");
 
-  screen->_copyAll();
+  LocalPeer::copyAll(screen);
   ASSERT_EQ(share.steps.size(), 1);
   const QSet<QString> all{"summary", "key_points", "decisions", "action_items", "follow_ups"};
   EXPECT_EQ(share.steps[0].arguments.value(0),
@@ -449,9 +458,9 @@ TEST_F(LocalViewTest, ShowsTheRecordAndCopiesItAll) {
   // A bare record: the fallback title, no date, and the word for the transcript.
   QJsonObject bare{{"id", "local-2"}};
   LocalDetailScreen* empty = new LocalDetailScreen(bare);
-  EXPECT_EQ(empty->_title(), l10n(empty)->meetingFallbackTitle());
-  EXPECT_FALSE(empty->_dateLabel());
-  EXPECT_FALSE(empty->transcriptList());
+  EXPECT_EQ(LocalPeer::title(empty), l10n(empty)->meetingFallbackTitle());
+  EXPECT_FALSE(LocalPeer::dateLabel(empty));
+  EXPECT_FALSE(LocalPeer::transcriptList(empty));
   delete empty;
 }
 
@@ -464,11 +473,11 @@ TEST_F(LocalViewTest, OddValuesShowAsStored) {
     "transcript_json": {"segments": [{"speaker": "S1", "text": 5}]}})"));
   ASSERT_TRUE(screen);
   QStringList texts;
-  for (auto* l : screen->tabs()->page(0)->findChildren<QLabel*>()) texts << l->text();
+  for (auto* l : LocalPeer::tabs(screen)->page(0)->findChildren<QLabel*>()) texts << l->text();
   EXPECT_FALSE(texts.contains("42")) << texts.join(" | ").toStdString();
   EXPECT_TRUE(texts.contains("Call — 12 (3)")) << texts.join(" | ").toStdString();
-  ASSERT_TRUE(screen->transcriptList());
-  EXPECT_EQ(screen->transcriptList()->model()->index(0, 0).data().toString(), "S1\n5");
+  ASSERT_TRUE(LocalPeer::transcriptList(screen));
+  EXPECT_EQ(LocalPeer::transcriptList(screen)->model()->index(0, 0).data().toString(), "S1\n5");
 }
 
 // "Share as text" asks for the sections, then hands the text to the share chooser under the
@@ -477,7 +486,7 @@ TEST_F(LocalViewTest, SharingAsTextGoesThroughTheChooser) {
   LocalDetailScreen* screen = open(obj(kLocalRecord));
   ASSERT_TRUE(screen);
   const auto texts = l10n(screen);
-  Running<void> sharing(screen->_shareText());
+  Running<void> sharing(LocalPeer::shareText(screen));
   ui::Button* go = nullptr;
   ASSERT_TRUE(qvtest::waitUntil([&] {
     ui::BottomSheet* sheet = qvtest::shownShareChooser(&window);  // the sections' sheet is up first
@@ -489,8 +498,8 @@ TEST_F(LocalViewTest, SharingAsTextGoesThroughTheChooser) {
   EXPECT_EQ(shown.title, texts->minutesSubject(isolate("Budget review")));
   ASSERT_EQ(share.steps.size(), 1);
   EXPECT_EQ(share.steps[0].action, "email");
-  EXPECT_EQ(share.steps[0].arguments,
-            (QStringList{texts->minutesSubject(isolate("Budget review")), screen->minutesText({"summary"})}));
+  EXPECT_EQ(share.steps[0].arguments, (QStringList{texts->minutesSubject(isolate("Budget review")),
+                                                   LocalPeer::minutesText(screen, {"summary"})}));
 }
 
 TEST_F(LocalViewTest, DeletesHereFirstThenOnTheServiceAndStaysWhenTheLocalDeleteFails) {

@@ -2,7 +2,7 @@
 // A scripted audio player: the test decides when and how the load ends, and sees every command.
 
 #include "core/async.h"
-#include "features/meeting/audio_player.h"
+#include "features/meeting/player/audio_player.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 // The fun facts at the end of the minutes (English system catalogue).
 #include <gtest/gtest.h>
 
-#include "features/meeting/fun_facts.h"
+#include "features/meeting/detail/fun_facts.h"
 #include "l10n/l10n.h"
 #include "l10n/locale_format.h"
 #include "tests/support/json_fixture.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/task_matching.h"
-#include "features/meeting/playing_segment.h"
+#include "features/meeting/player/playing_segment.h"
 #include "features/self/related_ideas.h"
 #include "tests/support/json_fixture.h"
 

@@ -18,17 +18,20 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "features/meeting/action_hooks.h"
-#include "features/meeting/ask_screen.h"
-#include "features/meeting/ask_sheet.h"
-#include "features/meeting/detail_actions.h"
-#include "features/meeting/detail_host.h"
-#include "features/meeting/email_sheet.h"
-#include "features/meeting/export_actions.h"
-#include "features/meeting/whatsapp_sheet.h"
+#include "features/meeting/detail/action_hooks.h"
+#include "features/meeting/ask/ask_screen.h"
+#include "features/meeting/ask/ask_sheet.h"
+#include "features/meeting/detail/detail_actions.h"
+#include "features/meeting/detail/detail_host.h"
+#include "features/meeting/share/email_sheet.h"
+#include "features/meeting/share/export_actions.h"
+#include "features/meeting/share/whatsapp_sheet.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "store/pref_keys.h"
+#include "tests/meeting/ask_screen_test_peer.h"
+#include "tests/meeting/ask_sheet_test_peer.h"
+#include "tests/meeting/email_sheet_test_peer.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/screen_variants.h"
 #include "ui/kit.h"
@@ -424,9 +427,9 @@ TEST_F(MeetingActionsTest, SendNeedsARealAddress) {
   };
   for (const Case& c : cases) {
     CollectEmailsSheet sheet("m1", c.participants);
-    EXPECT_EQ(sheet._heading->text(), c.heading) << c.name;
-    EXPECT_EQ(sheet._line->text(), c.line) << c.name;
-    EXPECT_EQ(sheet._send->isEnabled(), c.send) << c.name;
+    EXPECT_EQ(CollectEmailsSheetTestPeer::heading(&sheet)->text(), c.heading) << c.name;
+    EXPECT_EQ(CollectEmailsSheetTestPeer::line(&sheet)->text(), c.line) << c.name;
+    EXPECT_EQ(CollectEmailsSheetTestPeer::send(&sheet)->isEnabled(), c.send) << c.name;
     EXPECT_EQ(buttonWithText(&sheet, t->addEmail()) != nullptr, !c.send && !c.participants.isEmpty()) << c.name;
   }
 }
@@ -440,18 +443,18 @@ TEST_F(MeetingActionsTest, AnAddressAddedInTheSheetEnablesSendAndTheAnswerOutliv
   ASSERT_TRUE(qvtest::waitUntil([&] { return openLayer(window) != nullptr; }));
   auto* sheet = openLayer(window)->findChild<CollectEmailsSheet*>();
   ASSERT_TRUE(sheet);
-  EXPECT_FALSE(sheet->_send->isEnabled());
+  EXPECT_FALSE(CollectEmailsSheetTestPeer::send(sheet)->isEnabled());
   buttonWithText(sheet, t->addEmail())->click();
   ASSERT_TRUE(qvtest::waitUntil([&] { return window->findChild<ui::Dialog*>() != nullptr; }));
   auto* dialog = window->findChild<ui::Dialog*>();
   dialog->findChild<ui::TextField*>()->setText("anna@example.com");
   buttonWithText(dialog, t->save())->click();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return sheet->_send->isEnabled(); }));
-  EXPECT_EQ(sheet->_heading->text(), t->emailMinutesTitle());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return CollectEmailsSheetTestPeer::send(sheet)->isEnabled(); }));
+  EXPECT_EQ(CollectEmailsSheetTestPeer::heading(sheet)->text(), t->emailMinutesTitle());
 
   // The screen closes while the service sends; the answer is still told in the window.
   svc().delay("POST", "/api/meetings/" + id.toStdString() + "/email", std::chrono::milliseconds(300), 1);
-  sheet->_send->click();
+  CollectEmailsSheetTestPeer::send(sheet)->click();
   ASSERT_TRUE(
       qvtest::waitUntil([&] { return !logged("POST", "/api/meetings/" + id.toStdString() + "/email").empty(); }));
   delete host->pageWidget;
@@ -476,15 +479,15 @@ TEST_F(MeetingActionsTest, AskingOneMeetingGivesOneCardForCitations7294) {
   Running<void> opening(detail_actions::openAskSheet(&host));
   ASSERT_TRUE(qvtest::waitUntil([&] { return openLayer(host.window.get()) != nullptr; }));
   auto* sheet = openLayer(host.window.get())->findChild<AskSheet*>();
-  sheet->_question->setText("   ");
-  run(sheet->_ask());
+  sheet->questionField()->setText("   ");
+  run(AskSheetTestPeer::ask(sheet));
   EXPECT_TRUE(logged("POST", "/api/meetings/m1/ask").empty()) << "blanks send nothing";
-  sheet->_question->setText("  What about pricing? ");
-  run(sheet->_ask());
+  sheet->questionField()->setText("  What about pricing? ");
+  run(AskSheetTestPeer::ask(sheet));
   EXPECT_EQ(bodyOf(logged("POST", "/api/meetings/m1/ask").at(0)).value("question"), "What about pricing?");
-  EXPECT_EQ(sheet->answer, QString("Pricing stays."));
-  ASSERT_EQ(sheet->_cards.size(), 1);
-  static_cast<ui::Card*>(sheet->_cards[0])->clicked();
+  EXPECT_EQ(AskSheetTestPeer::answer(sheet), QString("Pricing stays."));
+  ASSERT_EQ(AskSheetTestPeer::cards(sheet).size(), 1);
+  static_cast<ui::Card*>(AskSheetTestPeer::cards(sheet)[0])->clicked();
   ASSERT_TRUE(opening.wait().ok());
   EXPECT_EQ(host.jumps, QList<int>{2});
 }
@@ -507,14 +510,14 @@ TEST_F(MeetingActionsTest, AskScreenLimitsAndTheNewestAnswerFirst) {
                         {QString(600, 'a'), 500, true},
                         {emoji.repeated(300), 300, false}};
   for (const Case& c : cases) {
-    screen->_question->setText(c.typed);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, screen->_question->text());
+    AskScreenTestPeer::question(screen)->setText(c.typed);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, AskScreenTestPeer::question(screen)->text());
     int count = 0;
     while (finder.toNextBoundary() != -1) ++count;
     EXPECT_EQ(count, c.kept) << c.typed.size();
-    EXPECT_EQ(screen->_counter->isVisibleTo(screen), c.counter) << c.typed.size();
+    EXPECT_EQ(AskScreenTestPeer::counter(screen)->isVisibleTo(screen), c.counter) << c.typed.size();
   }
-  run(screen->_ask());
+  run(AskScreenTestPeer::ask(screen));
   EXPECT_TRUE(logged("POST", "/api/ask").empty());
   ASSERT_TRUE(ui::MessageBar::current(screen));
   EXPECT_EQ(ui::MessageBar::current(screen)->text(), t->keepQuestionUnder500());
@@ -523,27 +526,27 @@ TEST_F(MeetingActionsTest, AskScreenLimitsAndTheNewestAnswerFirst) {
                       R"({"answer":"Friday.","sources":[{"meeting_id":"m7","title":"Budget","quote":"by Friday"}]})",
                       2);
   for (const char* q : {" first question ", "second question"}) {
-    screen->_question->setText(q);
-    run(screen->_ask());
+    AskScreenTestPeer::question(screen)->setText(q);
+    run(AskScreenTestPeer::ask(screen));
   }
-  ASSERT_EQ(screen->_history.size(), 2);
-  EXPECT_EQ(screen->_history[0].question, "second question");
-  EXPECT_EQ(screen->_history[1].question, "first question");
-  EXPECT_TRUE(screen->_question->text().isEmpty());
+  ASSERT_EQ(AskScreenTestPeer::history(screen).size(), 2);
+  EXPECT_EQ(AskScreenTestPeer::history(screen)[0].question, "second question");
+  EXPECT_EQ(AskScreenTestPeer::history(screen)[1].question, "first question");
+  EXPECT_TRUE(AskScreenTestPeer::question(screen)->text().isEmpty());
   QStringList opened;
-  screen->openMeeting = [&opened](Navigator*, QString id) -> QCoro::Task<> {
+  AskScreenTestPeer::setOpenMeeting(screen, [&opened](Navigator*, QString id) -> QCoro::Task<> {
     opened << id;
     co_return;
-  };
-  screen->_cards[0]->findChild<ui::Card*>()->clicked();
+  });
+  AskScreenTestPeer::cards(screen)[0]->findChild<ui::Card*>()->clicked();
   EXPECT_EQ(opened, QStringList{"m7"});
 
   // A failure keeps the question and the history.
   svc().forceResponse("POST", "/api/ask", 429, R"({"error":"slow down"})");
-  screen->_question->setText("third question");
-  run(screen->_ask());
-  EXPECT_EQ(screen->_history.size(), 2);
-  EXPECT_EQ(screen->_question->text(), "third question");
+  AskScreenTestPeer::question(screen)->setText("third question");
+  run(AskScreenTestPeer::ask(screen));
+  EXPECT_EQ(AskScreenTestPeer::history(screen).size(), 2);
+  EXPECT_EQ(AskScreenTestPeer::question(screen)->text(), "third question");
 }
 
 // ---- bookmark, deletion, prompts, follow-up -------------------------------------------------
@@ -689,11 +692,11 @@ TEST_F(MeetingActionsTest, Renderings) {
       "meeting_ask_screen_citations",
       [] {
         auto* screen = new AskScreen;
-        screen->_question->setText("When is the budget due?");
-        spawn(screen->_ask());
+        AskScreenTestPeer::question(screen)->setText("When is the budget due?");
+        spawn(AskScreenTestPeer::ask(screen));
         return screen;
       },
-      [](QWidget* w) { return !static_cast<AskScreen*>(w)->_history.isEmpty(); },
+      [](QWidget* w) { return !AskScreenTestPeer::history(static_cast<AskScreen*>(w)).isEmpty(); },
       [](QWidget* w) { EXPECT_TRUE(qvtest::shows(w, "The budget is due on Friday")); });
   qvtest::renderVariants(
       "meeting_ask_screen_empty", [] { return new AskScreen; }, [](QWidget*) { return true; },

@@ -1,8 +1,8 @@
 // The notes parser and the follow-up thread.
 #include <gtest/gtest.h>
 
-#include "features/meeting/meeting_thread.h"
-#include "features/meeting/notes_parser.h"
+#include "api/models/meeting_notes.h"
+#include "features/meeting/detail/meeting_thread.h"
 #include "tests/support/json_fixture.h"
 
 using namespace meetingtest;

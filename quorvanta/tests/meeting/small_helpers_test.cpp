@@ -5,9 +5,9 @@
 
 #include <time.h>
 
-#include "features/meeting/export_sections.h"
-#include "features/meeting/glossary_terms.h"
-#include "features/meeting/share_expiry.h"
+#include "features/meeting/share/export_sections.h"
+#include "features/meeting/edit/glossary_terms.h"
+#include "features/meeting/share/share_expiry.h"
 #include "l10n/l10n.h"
 #include "l10n/locale_format.h"
 

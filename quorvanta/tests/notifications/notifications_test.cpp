@@ -28,6 +28,7 @@
 #include "store/prefs.h"
 #include "store/reminder_store.h"
 #include "tests/support/api_fixture.h"
+#include "tests/tasks/tasks_screen_test_peer.h"
 #include "ui/kit.h"
 
 namespace {
@@ -173,13 +174,15 @@ TEST_F(Notifications, RemindMeOnTheTaskListAMinuteAheadArrivesWithTheTasksTexts)
   QWidget window;
   auto* screen = new TasksScreen;
   (new QVBoxLayout(&window))->addWidget(screen);
-  screen->clock = [this] { return now; };
+  TasksScreenTestPeer::clock(screen) = [this] { return now; };
   window.resize(460, 900);
   window.show();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->tasks.has_value() && screen->tasks->size() == 1; }));
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    return TasksScreenTestPeer::tasks(screen).has_value() && TasksScreenTestPeer::tasks(screen)->size() == 1;
+  }));
 
   // Today, at the next full hour: the pickers' own start, a minute from now.
-  apitest::Running<void> reminding(screen->_remindMe(screen->tasks->first()));
+  apitest::Running<void> reminding(TasksScreenTestPeer::remindMe(screen, TasksScreenTestPeer::tasks(screen)->first()));
   QPointer<ui::Dialog> previous;
   for (int step = 0; step < 2; ++step) {
     QPointer<ui::Dialog> dialog;

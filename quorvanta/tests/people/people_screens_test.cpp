@@ -23,6 +23,10 @@
 #include "features/people/person_rows.h"
 #include "features/people/person_screen.h"
 #include "l10n/l10n.h"
+#include "tests/people/participants_row_test_peer.h"
+#include "tests/people/people_screen_test_peer.h"
+#include "tests/people/person_picker_sheet_test_peer.h"
+#include "tests/people/person_screen_test_peer.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/window_probe.h"
 #include "ui/action_sheet.h"
@@ -102,9 +106,15 @@ struct PickerRun {
 TEST_F(PeopleFixture, PickerEnterOnAKnownNameAnswersTheTypedTextAndATapAnswersThePerson) {
   PickerRun typed(&window, "Who owns this?");
   ASSERT_TRUE(typed.sheet);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return typed.sheet->people() && typed.sheet->people()->size() == 2; }));
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    return PersonPickerSheetTestPeer::people(typed.sheet) &&
+           PersonPickerSheetTestPeer::people(typed.sheet)->size() == 2;
+  }));
   typed.sheet->field()->lineEdit()->setText("anna berg");
-  ASSERT_TRUE(qvtest::waitUntil([&] { return typed.sheet->people() && typed.sheet->people()->size() == 1; }));
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    return PersonPickerSheetTestPeer::people(typed.sheet) &&
+           PersonPickerSheetTestPeer::people(typed.sheet)->size() == 1;
+  }));
   // A listed name: no "Use …" row, the person's row comes first.
   ASSERT_EQ(typed.sheet->list()->rowsModel()->rows().size(), 1);
   EXPECT_EQ(typed.sheet->list()->rowsModel()->rows()[0].title, "Anna Berg");
@@ -116,7 +126,10 @@ TEST_F(PeopleFixture, PickerEnterOnAKnownNameAnswersTheTypedTextAndATapAnswersTh
 
   QTest::qWait(400);  // the first sheet slides away
   PickerRun tapped(&window, "Who owns this?");
-  ASSERT_TRUE(qvtest::waitUntil([&] { return tapped.sheet->people() && tapped.sheet->people()->size() == 2; }));
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    return PersonPickerSheetTestPeer::people(tapped.sheet) &&
+           PersonPickerSheetTestPeer::people(tapped.sheet)->size() == 2;
+  }));
   emit tapped.sheet->list()->chosen(1);  // Bob
   ASSERT_TRUE(tapped.answered());
   EXPECT_EQ((*tapped.result)->name, "Bob");
@@ -129,16 +142,16 @@ TEST_F(PeopleFixture, PickerShowsTheAnswerOfTheLatestSearchOnly) {
   svc().delay("GET", "/api/people", std::chrono::milliseconds(900), 1);  // the opening search answers late
   PickerRun run(&window, "Who else was in the room?");
   run.sheet->field()->lineEdit()->setText("bob");
-  ASSERT_TRUE(qvtest::waitUntil([&] { return run.sheet->people().has_value(); }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return PersonPickerSheetTestPeer::people(run.sheet).has_value(); }));
   QTest::qWait(1300);
-  ASSERT_EQ(run.sheet->people()->size(), 1);
-  EXPECT_EQ(run.sheet->people()->first().name, "Bob");
+  ASSERT_EQ(PersonPickerSheetTestPeer::people(run.sheet)->size(), 1);
+  EXPECT_EQ(PersonPickerSheetTestPeer::people(run.sheet)->first().name, "Bob");
 }
 
 TEST_F(PeopleFixture, PickerFailureStillTakesATypedName) {
   svc().forceResponse("GET", "/api/people", 500, R"({"error":"down"})");
   PickerRun run(&window, "Who else was in the room?", QString(), QStringLiteral("Carla"));
-  ASSERT_TRUE(qvtest::waitUntil([&] { return run.sheet->searchError().has_value(); }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return PersonPickerSheetTestPeer::searchError(run.sheet).has_value(); }));
   EXPECT_EQ(run.sheet->field()->errorText(), l10n(&window)->peoplePickerCouldNotLoad());
   EXPECT_EQ(run.sheet->list()->rowsModel()->rows().size(), 1);  // only the suggestion
   run.sheet->field()->lineEdit()->setText("Zed");
@@ -153,33 +166,33 @@ TEST_F(PeopleFixture, PeopleSearchWaitsForTypingToPauseAndLeavingCancelsIt) {
   auto* screen = new PeopleScreen(&window);
   screen->resize(460, 900);
   screen->show();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->people().has_value(); }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return PeopleScreenTestPeer::people(screen).has_value(); }));
   svc().clearRequests();
-  QTest::keyClicks(screen->searchField()->lineEdit(), "bo");
-  EXPECT_TRUE(screen->searchPending());
+  QTest::keyClicks(PeopleScreenTestPeer::searchField(screen)->lineEdit(), "bo");
+  EXPECT_TRUE(PeopleScreenTestPeer::searchPending(screen));
   EXPECT_EQ(peopleSearches(), 0u);
   ASSERT_TRUE(qvtest::waitUntil([&] { return peopleSearches() == 1; }));
   EXPECT_EQ(logged("GET", "/api/people")[0].query, "q=bo");
-  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->people()->size() == 1; }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return PeopleScreenTestPeer::people(screen)->size() == 1; }));
   QTest::qWait(400);
   EXPECT_EQ(peopleSearches(), 1u);
 
   // Enter searches at once; the timer of the keystroke still runs.
-  QTest::keyClicks(screen->searchField()->lineEdit(), "zz");
-  QTest::keyClick(screen->searchField()->lineEdit(), Qt::Key_Return);
+  QTest::keyClicks(PeopleScreenTestPeer::searchField(screen)->lineEdit(), "zz");
+  QTest::keyClick(PeopleScreenTestPeer::searchField(screen)->lineEdit(), Qt::Key_Return);
   ASSERT_TRUE(qvtest::waitUntil([&] { return peopleSearches() == 2; }));
   ASSERT_TRUE(qvtest::waitUntil([&] { return peopleSearches() == 3; }));
-  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->people()->isEmpty(); }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return PeopleScreenTestPeer::people(screen)->isEmpty(); }));
   QTest::qWait(50);
-  const auto* overlay = screen->list()->viewport()->findChild<QLabel*>();
+  const auto* overlay = PeopleScreenTestPeer::list(screen)->viewport()->findChild<QLabel*>();
   ASSERT_TRUE(overlay);
   EXPECT_EQ(overlay->text(), l10n(screen)->noOneMatchesSearch());
 
   // A keystroke, then the screen goes away: no search follows.
   svc().clearRequests();
-  QTest::keyClick(screen->searchField()->lineEdit(), Qt::Key_Backspace);
+  QTest::keyClick(PeopleScreenTestPeer::searchField(screen)->lineEdit(), Qt::Key_Backspace);
   delete screen;
-  QTest::qWait(PeopleScreen::kSearchDelayMs + 300);
+  QTest::qWait(PeopleScreenTestPeer::kSearchDelayMs + 300);
   EXPECT_EQ(peopleSearches(), 0u);
 }
 
@@ -187,8 +200,9 @@ TEST_F(PeopleFixture, APullOrADragThatEndsOnAPersonOpensNothing) {
   auto* screen = new PeopleScreen(&window);
   screen->resize(460, 900);
   screen->show();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->people() && screen->people()->size() == 2; }));
-  PersonRowsView* view = screen->list();
+  ASSERT_TRUE(qvtest::waitUntil(
+      [&] { return PeopleScreenTestPeer::people(screen) && PeopleScreenTestPeer::people(screen)->size() == 2; }));
+  PersonRowsView* view = PeopleScreenTestPeer::list(screen);
   QWidget* viewport = view->viewport();
   const auto centre = [&](int r) { return view->visualRect(view->model()->index(r, 0)).center(); };
   QSignalSpy chosen(view, &PersonRowsView::chosen);
@@ -221,8 +235,9 @@ TEST_F(PeopleFixture, BackFromAPersonTheKeyboardIsOnThatPersonsRowAgain) {
   spawn([](Navigator* n, PeopleScreen* page) -> QCoro::Task<> { co_await n->push(page); }(&navigator, screen));
   navigator.show();
   QApplication::setActiveWindow(&navigator);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->people() && screen->people()->size() == 2; }));
-  PersonRowsView* view = screen->list();
+  ASSERT_TRUE(qvtest::waitUntil(
+      [&] { return PeopleScreenTestPeer::people(screen) && PeopleScreenTestPeer::people(screen)->size() == 2; }));
+  PersonRowsView* view = PeopleScreenTestPeer::list(screen);
   view->setFocus(Qt::TabFocusReason);
   QTest::keyClick(view, Qt::Key_Down);
   QTest::keyClick(view, Qt::Key_Down);
@@ -327,13 +342,15 @@ TEST_F(PeopleFixture, AddingToTheRowSendsANameOrAPersonIdAndReloads) {
                                      [](const QString&) { return false; }};
   auto* row = new ParticipantsRow(meetingId, speakers, {}, {}, &window);
   row->show();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return row->participants() && row->participants()->size() == 2; }));
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    return ParticipantsRowTestPeer::participants(row) && ParticipantsRowTestPeer::participants(row)->size() == 2;
+  }));
 
   const auto add = [&](const std::function<void(PersonPickerSheet*)>& choose) {
     svc().clearRequests();
-    spawn(row->_add());
+    spawn(ParticipantsRowTestPeer::add(row));
     auto* sheet = qvtest::layerContent<PersonPickerSheet>(&window);
-    qvtest::waitUntil([&] { return sheet->people().has_value(); });
+    qvtest::waitUntil([&] { return PersonPickerSheetTestPeer::people(sheet).has_value(); });
     choose(sheet);
     qvtest::waitUntil(
         [&] { return !logged("GET", "/api/meetings/" + meetingId.toStdString() + "/participants").empty(); });
@@ -346,15 +363,15 @@ TEST_F(PeopleFixture, AddingToTheRowSendsANameOrAPersonIdAndReloads) {
   });
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(bodyOf(posts[0]), (QJsonObject{{"name", "Carla"}}));
-  ASSERT_TRUE(qvtest::waitUntil([&] { return row->participants()->size() == 3; }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return ParticipantsRowTestPeer::participants(row)->size() == 3; }));
 
   // A person listed by the service: its id only. Carla is the third participant chip now.
   ASSERT_TRUE(run(api().removeParticipant(meetingId, ids["Bob"])).ok());
   posts = add([](PersonPickerSheet* sheet) { emit sheet->list()->chosen(1); });  // Bob (Anna, Bob, Carla)
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(bodyOf(posts[0]), (QJsonObject{{"person_id", ids["Bob"]}}));
-  ASSERT_TRUE(qvtest::waitUntil([&] { return row->participants()->size() == 3; }));
-  EXPECT_EQ(row->chips().size(), 4);  // the speaker and the three people
+  ASSERT_TRUE(qvtest::waitUntil([&] { return ParticipantsRowTestPeer::participants(row)->size() == 3; }));
+  EXPECT_EQ(ParticipantsRowTestPeer::chips(row).size(), 4);  // the speaker and the three people
 }
 
 // ---- renderings ----
@@ -406,8 +423,8 @@ TEST_F(PeopleFixture, APersonPageThatCannotLoadSaysSoInItsOwnWords) {
     auto* person = new PersonScreen("p1", QStringLiteral("Anna Berg"), &window);
     person->setGeometry(window.rect());
     person->show();
-    ASSERT_TRUE(qvtest::waitUntil([&] { return person->loadError().has_value(); }));
-    EXPECT_EQ(*person->loadError(), texts->couldNotLoadPersonPull());
+    ASSERT_TRUE(qvtest::waitUntil([&] { return PersonScreenTestPeer::loadError(person).has_value(); }));
+    EXPECT_EQ(*PersonScreenTestPeer::loadError(person), texts->couldNotLoadPersonPull());
     delete person;
   }
 
@@ -416,11 +433,11 @@ TEST_F(PeopleFixture, APersonPageThatCannotLoadSaysSoInItsOwnWords) {
   auto* person = new PersonScreen("p1", QStringLiteral("Anna Berg"), &window);
   person->setGeometry(window.rect());
   person->show();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return person->loaded(); }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return PersonScreenTestPeer::loaded(person); }));
   svc().forceResponse("GET", "/api/people/p1/overview", 500, longError, 1);
-  run(person->_load());
+  run(PersonScreenTestPeer::load(person));
   QStringList errors;
-  for (const PersonRow& row : person->list()->rowsModel()->rows())
+  for (const PersonRow& row : PersonScreenTestPeer::list(person)->rowsModel()->rows())
     if (row.kind == PersonRow::Kind::Error) errors << row.title;
   EXPECT_EQ(errors, QStringList{texts->couldNotLoadPersonPull()});
   qvtest::renderToPng(&window, "people_person_reload_failed");
@@ -437,14 +454,14 @@ TEST_F(PeopleFixture, Renderings) {
     auto* people = new PeopleScreen(&window);
     people->setGeometry(window.rect());
     people->show();
-    ASSERT_TRUE(qvtest::waitUntil([&] { return people->people().has_value(); }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return PeopleScreenTestPeer::people(people).has_value(); }));
     qvtest::renderToPng(&window, "people_people_list_" + s, look.size);
     delete people;
 
     auto* person = new PersonScreen("p1", QStringLiteral("Anna Berg"), &window);
     person->setGeometry(window.rect());
     person->show();
-    ASSERT_TRUE(qvtest::waitUntil([&] { return person->loaded(); }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return PersonScreenTestPeer::loaded(person); }));
     qvtest::renderToPng(&window, "people_person_loaded_" + s, look.size);
     delete person;
 
@@ -465,15 +482,15 @@ TEST_F(PeopleFixture, Renderings) {
     column->addWidget(row);
     column->addStretch();
     host->show();
-    ASSERT_TRUE(qvtest::waitUntil([&] { return row->participants().has_value(); }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return ParticipantsRowTestPeer::participants(row).has_value(); }));
     qvtest::renderToPng(&window, "people_participants_row_" + s, look.size);
 
     PickerRun picker(host, l10n(host)->whoIsSpeaker("Speaker 3"), QString(), QStringLiteral("Carla"));
-    ASSERT_TRUE(qvtest::waitUntil([&] { return picker.sheet->people().has_value(); }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return PersonPickerSheetTestPeer::people(picker.sheet).has_value(); }));
     QTest::qWait(400);
     qvtest::renderToPng(&window, "people_picker_open_" + s, look.size);
     picker.sheet->field()->lineEdit()->setText("Da");
-    ASSERT_TRUE(qvtest::waitUntil([&] { return picker.sheet->people()->isEmpty(); }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return PersonPickerSheetTestPeer::people(picker.sheet)->isEmpty(); }));
     qvtest::renderToPng(&window, "people_picker_typed_" + s, look.size);
     if (auto* layer = ui::Overlay::containing(picker.sheet)) layer->dismiss();
     QTest::qWait(300);
@@ -521,14 +538,14 @@ TEST_F(PeopleFixture, MixedDirectionRenderings) {
     auto* people = new PeopleScreen(&window);
     people->setGeometry(window.rect());
     people->show();
-    ASSERT_TRUE(qvtest::waitUntil([&] { return people->people().has_value(); }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return PeopleScreenTestPeer::people(people).has_value(); }));
     qvtest::renderToPng(&window, QStringLiteral("people_people_list_") + QString::fromLatin1(c.suffix), c.look.size);
     delete people;
 
     auto* person = new PersonScreen("p1", c.name, &window);
     person->setGeometry(window.rect());
     person->show();
-    ASSERT_TRUE(qvtest::waitUntil([&] { return person->loaded(); }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return PersonScreenTestPeer::loaded(person); }));
     qvtest::renderToPng(&window, QStringLiteral("people_person_loaded_") + QString::fromLatin1(c.suffix), c.look.size);
     delete person;
   }

@@ -8,7 +8,8 @@
 #include "tests/api/run_task.h"
 
 namespace {
-QJsonObject parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
+// The minutes of a meeting as the service sends them.
+Minutes parse(const char* text) { return Minutes::fromJson(QJsonDocument::fromJson(text).object()); }
 }  // namespace
 
 TEST(LastTimeBrief, DrawsDecisionsAndOpenItems) {

@@ -30,6 +30,8 @@
 #include "platform/channels.h"
 #include "store/folders.h"
 #include "store/recording_journal.h"
+#include "tests/recording/processing_options_sheet_test_peer.h"
+#include "tests/recording/recording_screen_test_peer.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/fake_capture_plugin.h"
 #include "tests/support/window_probe.h"
@@ -49,7 +51,9 @@ QString shownMessage(QWidget* anchor) {
 
 // `closed` receives how the page closed once it closes (NoValue when it went without an outcome).
 void recordClose(RecordingScreen* page, std::optional<RecordingOutcome>& closed) {
-  QObject::connect(page, &Page::closed, [page, &closed] { closed = page->outcome().value_or(RecordingOutcome::NoValue); });
+  QObject::connect(page, &Page::closed, [page, &closed] {
+    closed = RecordingScreenTestPeer::outcome(page).value_or(RecordingOutcome::NoValue);
+  });
 }
 
 // Answers the open dialog with its button `text`, as the user does.
@@ -105,7 +109,7 @@ class RecordingFixture : public ApiFixture {
     setFolderRootForTest(folders.path());
     setAppMessenger(messenger.get());
     rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
-    cachedTemplates = QList<QJsonObject>{};
+    cachedTemplates = QList<MeetingTemplate>{};
     registerDevice();
   }
   void TearDown() override {
@@ -127,7 +131,9 @@ class RecordingScreenTest : public RecordingFixture {
     page->resize(460, 900);
     recordClose(page, result);
     // Capture runs once the page has confirmed it and written the journal.
-    qvtest::waitUntil([&] { return page->segmentPath() && plugin.recording && Prefs::contains("live_recording"); });
+    qvtest::waitUntil([&] {
+      return RecordingScreenTestPeer::segmentPath(page) && plugin.recording && Prefs::contains("live_recording");
+    });
     return page;
   }
   // Capture stopped behind the page's back; a capture check stops the segment and is held while
@@ -135,12 +141,12 @@ class RecordingScreenTest : public RecordingFixture {
   apitest::Running<void> switchHeldAtItsStart(RecordingScreen* page) {
     plugin.dropCapture();
     plugin.holdStarts = true;
-    apitest::Running<void> switching(page->_ensureCapturing());
+    apitest::Running<void> switching(RecordingScreenTestPeer::ensureCapturing(page));
     EXPECT_TRUE(qvtest::waitUntil([&] { return plugin.held != nullptr; }));
     return switching;
   }
   void advance(RecordingScreen* page, int seconds) {
-    for (int i = 0; i < seconds; ++i) page->_tick();
+    for (int i = 0; i < seconds; ++i) RecordingScreenTestPeer::tick(page);
   }
   QStringList recordings() const {
     return QDir(folders.filePath("documents/recordings")).entryList(QDir::Files, QDir::Name);
@@ -176,18 +182,18 @@ TEST_F(RecordingScreenTest, RecordsMarksAndUploadsEverySegmentThenDeletesTheFile
   ASSERT_TRUE(page);
   EXPECT_TRUE(recordingActive);
   EXPECT_TRUE(Prefs::contains("live_recording"));
-  const QString first = *page->segmentPath();
+  const QString first = *RecordingScreenTestPeer::segmentPath(page);
   EXPECT_TRUE(QFileInfo(first).fileName().contains(QRegularExpression("^\\d{13}\\.wav$"))) << first.toStdString();
 
   advance(page, 12);
-  page->_markMoment();
+  RecordingScreenTestPeer::markMoment(page);
   advance(page, 4);
-  page->_markMoment();  // 16 s: refused, within 4 s of the last
+  RecordingScreenTestPeer::markMoment(page);  // 16 s: refused, within 4 s of the last
   advance(page, 1);
-  page->_markMoment();
-  page->_markMoment();  // the same second counts once
-  EXPECT_EQ(page->marks(), (QList<int>{12, 17}));
-  QFile marks(*page->_marksFile());
+  RecordingScreenTestPeer::markMoment(page);
+  RecordingScreenTestPeer::markMoment(page);  // the same second counts once
+  EXPECT_EQ(RecordingScreenTestPeer::marks(page), (QList<int>{12, 17}));
+  QFile marks(*RecordingScreenTestPeer::marksFile(page));
   ASSERT_TRUE(marks.open(QIODevice::ReadOnly));
   EXPECT_EQ(marks.readAll(), "[12,17]");
   marks.close();
@@ -196,18 +202,19 @@ TEST_F(RecordingScreenTest, RecordsMarksAndUploadsEverySegmentThenDeletesTheFile
   // switch uses up its number.
   plugin.dropCapture();
   plugin.failStarts = 1;
-  run(page->_ensureCapturing());
-  EXPECT_TRUE(page->paused());
-  page->_markMoment();
-  EXPECT_EQ(page->marks().size(), 2) << "no marks while paused";
-  run(page->_resumeVerified());
-  EXPECT_FALSE(page->paused());
-  EXPECT_TRUE(page->segmentPath()->endsWith("-p3.wav")) << page->segmentPath()->toStdString();
-  EXPECT_EQ(page->earlierSegments(), QStringList{first});
-  page->titleField()->setText(QStringLiteral("  Weekly sync "));
+  run(RecordingScreenTestPeer::ensureCapturing(page));
+  EXPECT_TRUE(RecordingScreenTestPeer::paused(page));
+  RecordingScreenTestPeer::markMoment(page);
+  EXPECT_EQ(RecordingScreenTestPeer::marks(page).size(), 2) << "no marks while paused";
+  run(RecordingScreenTestPeer::resumeVerified(page));
+  EXPECT_FALSE(RecordingScreenTestPeer::paused(page));
+  EXPECT_TRUE(RecordingScreenTestPeer::segmentPath(page)->endsWith("-p3.wav"))
+      << RecordingScreenTestPeer::segmentPath(page)->toStdString();
+  EXPECT_EQ(RecordingScreenTestPeer::earlierSegments(page), QStringList{first});
+  RecordingScreenTestPeer::titleField(page)->setText(QStringLiteral("  Weekly sync "));
 
   advance(page, 10);
-  run(page->_stopAndUpload());
+  run(RecordingScreenTestPeer::stopAndUpload(page));
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(*result, RecordingOutcome::Saved);
   EXPECT_TRUE(recordings().isEmpty()) << recordings().join(",").toStdString();
@@ -223,7 +230,8 @@ TEST_F(RecordingScreenTest, RecordsMarksAndUploadsEverySegmentThenDeletesTheFile
     else
       fields[part.name] = part.value;
   }
-  EXPECT_EQ(audio, (QStringList{QFileInfo(first).fileName(), QFileInfo(*page->segmentPath()).fileName()}));
+  EXPECT_EQ(audio, (QStringList{QFileInfo(first).fileName(),
+                                QFileInfo(*RecordingScreenTestPeer::segmentPath(page)).fileName()}));
   EXPECT_EQ(fields["title"], "Weekly sync");
   EXPECT_EQ(fields["duration_sec"], "27");
   EXPECT_EQ(fields["marks"], "[12,17]");
@@ -233,7 +241,7 @@ TEST_F(RecordingScreenTest, RecordsMarksAndUploadsEverySegmentThenDeletesTheFile
 TEST_F(RecordingScreenTest, TooShortRecordingsAreDeletedSilently) {
   RecordingScreen* page = open();
   advance(page, 2);
-  run(page->_stopAndUpload());
+  run(RecordingScreenTestPeer::stopAndUpload(page));
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(*result, RecordingOutcome::Discarded);
   EXPECT_TRUE(recordings().isEmpty());
@@ -245,8 +253,8 @@ TEST_F(RecordingScreenTest, AFailedUploadKeepsTheFilesAsADraft) {
   svc().forceResponse("POST", "/api/meetings", 500, R"({"error":"down"})");
   RecordingScreen* page = open();
   advance(page, 20);
-  page->_markMoment();
-  run(page->_stopAndUpload());
+  RecordingScreenTestPeer::markMoment(page);
+  run(RecordingScreenTestPeer::stopAndUpload(page));
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(*result, RecordingOutcome::Saved) << "kept as a draft";
   EXPECT_EQ(recordings().size(), 2) << recordings().join(",").toStdString();  // the WAV and its marks
@@ -258,7 +266,7 @@ TEST_F(RecordingScreenTest, APartlyCapturedRecordingAsksBeforeSending) {
   RecordingScreen* page = open();
   page->show();
   advance(page, 600);
-  apitest::Running<void> finishing(page->_stopAndUpload());
+  apitest::Running<void> finishing(RecordingScreenTestPeer::stopAndUpload(page));
   ui::Dialog* dialog = nullptr;
   ASSERT_TRUE(qvtest::waitUntil([&] { return (dialog = page->window()->findChild<ui::Dialog*>()) != nullptr; }));
   auto t = l10n(page);
@@ -280,9 +288,9 @@ TEST_F(RecordingScreenTest, FinishWaitsForASegmentSwitchInProgress) {
   // The switch has stopped the first segment and is starting the second when Finish comes.
   apitest::Running<void> switching = switchHeldAtItsStart(page);
   ASSERT_TRUE(plugin.held);
-  apitest::Running<void> finishing(page->_stopAndUpload());
+  apitest::Running<void> finishing(RecordingScreenTestPeer::stopAndUpload(page));
   qvtest::settle(50);
-  EXPECT_TRUE(page->switching());
+  EXPECT_TRUE(RecordingScreenTestPeer::switching(page));
   plugin.held->Success();
   plugin.held.reset();
   finishing.wait();
@@ -300,7 +308,7 @@ TEST_F(RecordingScreenTest, SelfModeSendsTheSelfTemplateAndFetchesNothing) {
   self.selfMode = true;
   RecordingScreen* page = open(self);
   advance(page, 5);
-  run(page->_stopAndUpload());
+  run(RecordingScreenTestPeer::stopAndUpload(page));
   EXPECT_TRUE(logged("GET", "/api/templates").empty());
   EXPECT_TRUE(logged("GET", "/api/teams").empty());
   std::string templ;
@@ -316,19 +324,19 @@ TEST_F(RecordingScreenTest, TheUploadCarriesEveryChoiceOfThePage) {
   const auto team = run(api().createTeam(QStringLiteral("Design")));
   ASSERT_TRUE(team.ok()) << apitest::describe(team.error);
   const QString teamId = team.value->id;
-  cachedTemplates = QList<QJsonObject>{{{"id", "standup"}, {"label", "Stand-up"}}};
+  cachedTemplates = QList<MeetingTemplate>{{"standup", "Stand-up"}};
   rememberProcessingOptions({QStringLiteral("German"), QStringLiteral("now")});
 
   RecordingScreen* page = open();
   ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("GET", "/api/teams").empty(); }));
   qvtest::settle(50);
-  page->_pickTeam(teamId);
-  page->_pickTemplate(QStringLiteral("standup"));
-  page->_toggleConsent();
-  page->titleField()->setText(QStringLiteral("Café review"));
+  RecordingScreenTestPeer::pickTeam(page, teamId);
+  RecordingScreenTestPeer::pickTemplate(page, QStringLiteral("standup"));
+  RecordingScreenTestPeer::toggleConsent(page);
+  RecordingScreenTestPeer::titleField(page)->setText(QStringLiteral("Café review"));
   advance(page, 8);
-  page->_markMoment();
-  run(page->_stopAndUpload());
+  RecordingScreenTestPeer::markMoment(page);
+  run(RecordingScreenTestPeer::stopAndUpload(page));
   EXPECT_EQ(Prefs::getString("record_team_id"), teamId);
 
   const auto upload = svc().lastUpload();
@@ -360,7 +368,7 @@ TEST_F(RecordingScreenTest, TheExitDialogCancelsDiscardsOrSaves) {
     RecordingScreen* page = open();
     page->show();
     advance(page, 6);
-    apitest::Running<void> exiting(page->_confirmExit());
+    apitest::Running<void> exiting(RecordingScreenTestPeer::confirmExit(page));
     ui::Dialog* dialog = nullptr;
     ASSERT_TRUE(qvtest::waitUntil([&] { return (dialog = page->window()->findChild<ui::Dialog*>()) != nullptr; }));
     if (c.button)
@@ -371,10 +379,10 @@ TEST_F(RecordingScreenTest, TheExitDialogCancelsDiscardsOrSaves) {
     EXPECT_EQ(result, c.closedWith);
     EXPECT_EQ(!logged("POST", "/api/meetings").empty(), c.uploaded);
     if (!c.closedWith) {
-      EXPECT_FALSE(page->finishing()) << "the recording goes on";
-      page->_tick();
-      EXPECT_EQ(page->elapsedSec(), 7);
-      run(page->_discard());
+      EXPECT_FALSE(RecordingScreenTestPeer::finishing(page)) << "the recording goes on";
+      RecordingScreenTestPeer::tick(page);
+      EXPECT_EQ(RecordingScreenTestPeer::elapsedSec(page), 7);
+      run(RecordingScreenTestPeer::discard(page));
     }
     EXPECT_TRUE(recordings().isEmpty()) << recordings().join(",").toStdString();
     delete page;
@@ -399,13 +407,13 @@ TEST_F(RecordingScreenTest, RenderingsWithABriefAndWhileUploading) {
       LastTimeBrief{{"Ship the beta in May", "Hire a designer", "Keep Fridays free", "Fourth"},
                     {"Draft the budget — Dana", "Book the offsite", "Send notes — Bo", "Call Ann", "Fifth"}};
   RecordingScreen* page = open(followUp);
-  for (int i = 0; i < 20; ++i) page->_tick();
-  qvtest::waitUntil([&] { return page->levels().size() >= 3; }, 3000);
+  for (int i = 0; i < 20; ++i) RecordingScreenTestPeer::tick(page);
+  qvtest::waitUntil([&] { return RecordingScreenTestPeer::levels(page).size() >= 3; }, 3000);
   qvtest::renderToPng(page, "recording_follow_up");
 
   svc().delay("POST", "/api/meetings", std::chrono::milliseconds(1500), 1);
-  apitest::Running<void> finishing(page->_stopAndUpload());
-  ASSERT_TRUE(qvtest::waitUntil([&] { return page->uploadProgress() > 0; }, 5000));
+  apitest::Running<void> finishing(RecordingScreenTestPeer::stopAndUpload(page));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::uploadProgress(page) > 0; }, 5000));
   qvtest::renderToPng(page, "recording_uploading");
   finishing.wait();
   delete page;
@@ -425,10 +433,10 @@ TEST(ProcessingOptionsSheetTest, StartsByItselfAfterItsCountdown) {
   apitest::Running<std::optional<ProcessingOptions>> answer(fresh->exec());
   qvtest::settle(300);
   qvtest::renderToPng(&window, "processing_options_sheet");
-  for (int i = 0; i < 14; ++i) counting->_tick();
-  EXPECT_EQ(counting->left(), 1);
+  for (int i = 0; i < 14; ++i) ProcessingOptionsSheetTestPeer::tick(counting);
+  EXPECT_EQ(ProcessingOptionsSheetTestPeer::left(counting), 1);
   EXPECT_FALSE(answer.wait(50).finished);
-  counting->_tick();  // the fifteenth second
+  ProcessingOptionsSheetTestPeer::tick(counting);  // the fifteenth second
   const auto& outcome = answer.wait();
   ASSERT_TRUE(outcome.ok());
   ASSERT_TRUE(outcome.value->has_value());
@@ -460,10 +468,11 @@ TEST_F(RecordingEndToEnd, ARecordingBecomesAMeetingAtTheService) {
   std::optional<RecordingOutcome> closed;
   auto* page = new RecordingScreen;
   recordClose(page, closed);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return page->elapsedSec() >= 3; }, 10000)) << "the clock runs";
-  EXPECT_FALSE(page->levels().isEmpty()) << "levels arrive from the plugin";
-  page->titleField()->setText(QStringLiteral("Synthetic stand-up"));
-  run(page->_stopAndUpload(), 30000);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::elapsedSec(page) >= 3; }, 10000))
+      << "the clock runs";
+  EXPECT_FALSE(RecordingScreenTestPeer::levels(page).isEmpty()) << "levels arrive from the plugin";
+  RecordingScreenTestPeer::titleField(page)->setText(QStringLiteral("Synthetic stand-up"));
+  run(RecordingScreenTestPeer::stopAndUpload(page), 30000);
   ASSERT_TRUE(closed.has_value());
   EXPECT_EQ(*closed, RecordingOutcome::Saved);
 
@@ -504,7 +513,7 @@ TEST_F(RecordingScreenTest, ASecondRecordRequestBringsTheRunningRecorderForward)
   EXPECT_EQ(navigator.depth(), 2) << "no second recorder";
   EXPECT_EQ(plugin.started.size(), 1) << "capture was not restarted";
 
-  run(running->_discard());
+  run(RecordingScreenTestPeer::discard(running));
   const auto& closed = first.wait();
   ASSERT_TRUE(closed.ok());
   EXPECT_EQ(*closed.value, RecordingOutcome::Discarded);
@@ -530,7 +539,7 @@ TEST_F(RecordingScreenTest, FinishWhileCaptureStartsEndsCleanly) {
   page->resize(460, 900);
   recordClose(page, result);
   ASSERT_TRUE(qvtest::waitUntil([&] { return plugin.held != nullptr; }));
-  apitest::Running<void> finishing(page->_stopAndUpload());
+  apitest::Running<void> finishing(RecordingScreenTestPeer::stopAndUpload(page));
   plugin.held->Success();
   plugin.held.reset();
   ASSERT_TRUE(finishing.wait().ok());
@@ -540,7 +549,7 @@ TEST_F(RecordingScreenTest, FinishWhileCaptureStartsEndsCleanly) {
   EXPECT_FALSE(Prefs::contains("live_recording"));
   EXPECT_TRUE(recordings().isEmpty()) << recordings().join(",").toStdString();
   qvtest::settle(1200);
-  EXPECT_EQ(page->elapsedSec(), 0) << "no clock started";
+  EXPECT_EQ(RecordingScreenTestPeer::elapsedSec(page), 0) << "no clock started";
   bool startMessage = false;
   for (auto* label : page->findChildren<QLabel*>())
     startMessage |= label->text() == l10n(page)->couldNotStartRecording();
@@ -565,8 +574,8 @@ TEST_F(RecordingScreenTest, APageThatGoesDuringASwitchOrTheUploadLeavesTheRecord
   svc().delay("POST", "/api/meetings", std::chrono::milliseconds(800), 1);
   RecordingScreen* page = open();
   advance(page, 10);
-  page->_markMoment();
-  apitest::Running<void> finishing(page->_stopAndUpload());
+  RecordingScreenTestPeer::markMoment(page);
+  apitest::Running<void> finishing(RecordingScreenTestPeer::stopAndUpload(page));
   ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("POST", "/api/meetings").empty(); }));
   delete page;
   EXPECT_TRUE(finishing.wait().ok());
@@ -590,18 +599,23 @@ TEST_F(RecordingEndToEnd, ADiskThatFillsKeepsWhatWasWrittenAndTellsTheUser) {
   page->resize(460, 900);
   page->show();
   recordClose(page, closed);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return page->segmentPath().has_value() && page->elapsedSec() >= 1; }, 15000));
-  const QString first = *page->segmentPath();
+  ASSERT_TRUE(qvtest::waitUntil(
+      [&] {
+        return RecordingScreenTestPeer::segmentPath(page).has_value() && RecordingScreenTestPeer::elapsedSec(page) >= 1;
+      },
+      15000));
+  const QString first = *RecordingScreenTestPeer::segmentPath(page);
   // The user hears of it while recording, as soon as the track reaches the limit.
   const QString track = recordingBase(first) + ".system.pcm";
   ASSERT_TRUE(qvtest::waitUntil([&] { return QFileInfo(track).size() >= 200000; }, 15000));
-  ASSERT_TRUE(qvtest::waitUntil([&] { return page->storageFull(); })) << "the failed write is reported at once";
+  ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::storageFull(page); }))
+      << "the failed write is reported at once";
   auto t = l10n(page);
   EXPECT_EQ(shownMessage(page), t->storageFullWhileRecording());
-  EXPECT_FALSE(page->finishing()) << "the recording goes on until the user finishes it";
+  EXPECT_FALSE(RecordingScreenTestPeer::finishing(page)) << "the recording goes on until the user finishes it";
 
-  ASSERT_TRUE(qvtest::waitUntil([&] { return page->elapsedSec() >= 6; }, 15000));
-  apitest::Running<void> finishing(page->_stopAndUpload());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::elapsedSec(page) >= 6; }, 15000));
+  apitest::Running<void> finishing(RecordingScreenTestPeer::stopAndUpload(page));
   ui::Dialog* dialog = nullptr;
   ASSERT_TRUE(qvtest::waitUntil([&] { return (dialog = page->window()->findChild<ui::Dialog*>()) != nullptr; }, 15000))
       << "the user is told that part was not captured";
@@ -639,13 +653,13 @@ TEST_F(RecordingEndToEnd, ADiskAlreadyFullRefusesToRecordAndLeavesNoTracks) {
     qvtest::waitUntil([&] { return closed.has_value(); }, 15000);
   }
   if (!closed) {
-    run(page->_discard());
+    run(RecordingScreenTestPeer::discard(page));
     delete page;
     FAIL() << "the page went on \"Listening\" over tracks that hold nothing";
   }
   EXPECT_EQ(*closed, RecordingOutcome::Discarded);
   EXPECT_EQ(shownMessage(page), l10n(page)->couldNotStartRecording());
-  EXPECT_EQ(page->elapsedSec(), 0);
+  EXPECT_EQ(RecordingScreenTestPeer::elapsedSec(page), 0);
   EXPECT_FALSE(Prefs::contains("live_recording"));
   EXPECT_TRUE(QDir(recordingsFolder()).entryList(QDir::Files).isEmpty())
       << QDir(recordingsFolder()).entryList(QDir::Files).join(",").toStdString();
@@ -678,8 +692,8 @@ TEST_F(RecordingScreenTest, AJournalThatCannotBeSavedIsReportedAtTheStart) {
   makePreferencesUnwritable();
   RecordingScreen* page = open();
   EXPECT_EQ(shownMessage(page), l10n(page)->couldNotSaveSettings());
-  EXPECT_FALSE(page->finishing()) << "the recording goes on";
-  run(page->_discard());
+  EXPECT_FALSE(RecordingScreenTestPeer::finishing(page)) << "the recording goes on";
+  run(RecordingScreenTestPeer::discard(page));
   delete page;
 }
 
@@ -711,13 +725,14 @@ TEST_F(RecordingScreenTest, TheUploadPageCanBeLeftWhileTheServiceStalls) {
     RecordingScreen* page = open();
     page->show();
     advance(page, 10);
-    page->_markMoment();
-    apitest::Running<void> finishing(page->_stopAndUpload());
-    ASSERT_TRUE(qvtest::waitUntil([&] { return page->uploading(); }));
+    RecordingScreenTestPeer::markMoment(page);
+    apitest::Running<void> finishing(RecordingScreenTestPeer::stopAndUpload(page));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::uploading(page); }));
     if (closeButton) {
       ui::IconButton* close = nullptr;
       for (auto* button : page->findChildren<ui::IconButton*>())
-        if (button->accessibleName() == l10n(page)->cancel() || button->toolTip() == l10n(page)->cancel()) close = button;
+        if (button->accessibleName() == l10n(page)->cancel() || button->toolTip() == l10n(page)->cancel())
+          close = button;
       ASSERT_TRUE(close);
       close->click();
     } else {
@@ -749,14 +764,14 @@ TEST_F(RecordingEndToEnd, TheFilesOfARecordingAreTheUsersAlone) {
   };
   svc().forceResponse("POST", "/api/meetings", 500, R"({"error":"down"})");
   auto* page = new RecordingScreen;
-  ASSERT_TRUE(qvtest::waitUntil([&] { return page->elapsedSec() >= 3; }, 10000));
-  page->_markMoment();
-  const QString first = *page->segmentPath();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::elapsedSec(page) >= 3; }, 10000));
+  RecordingScreenTestPeer::markMoment(page);
+  const QString first = *RecordingScreenTestPeer::segmentPath(page);
   EXPECT_EQ(mode(recordingsFolder()), 0700);
   EXPECT_EQ(mode(recordingBase(first) + ".system.pcm"), 0600);
   EXPECT_EQ(mode(recordingBase(first) + ".mic.pcm"), 0600);
   EXPECT_EQ(mode(marksFileOf(first)), 0600);
-  run(page->_stopAndUpload(), 30000);
+  run(RecordingScreenTestPeer::stopAndUpload(page), 30000);
   EXPECT_EQ(mode(first), 0600) << "the draft's WAV";
   EXPECT_EQ(mode(marksFileOf(first)), 0600);
   delete page;
@@ -765,9 +780,9 @@ TEST_F(RecordingEndToEnd, TheFilesOfARecordingAreTheUsersAlone) {
 }
 
 TEST_F(RecordingScreenTest, TheLayoutAtDesktopSizes) {
-  cachedTemplates = QList<QJsonObject>{};
+  cachedTemplates = QList<MeetingTemplate>{};
   for (const char* label : {"One-on-one", "Stand-up", "Interview", "Sales call", "Retrospective", "Board meeting"})
-    cachedTemplates->append(QJsonObject{{"id", QString::fromLatin1(label).toLower()}, {"label", label}});
+    cachedTemplates->append(MeetingTemplate{QString::fromLatin1(label).toLower(), label});
   RecordingScreen::Options followUp;
   followUp.parentTitle = QStringLiteral("Quarterly planning with the whole product group and the regional leads");
   followUp.brief = LastTimeBrief{
@@ -794,7 +809,7 @@ TEST_F(RecordingScreenTest, TheLayoutAtDesktopSizes) {
     if (size.width() > 1000) {
       const QLabel* clock = nullptr;
       for (auto* label : page->findChildren<QLabel*>())
-        if (label->text() == page->clockText()) clock = label;
+        if (label->text() == RecordingScreenTestPeer::clockText(page)) clock = label;
       ASSERT_TRUE(clock);
       EXPECT_LE(clock->parentWidget()->width(), 560) << "a centred column";
     }
@@ -807,13 +822,14 @@ TEST_F(RecordingScreenTest, TheLayoutAtDesktopSizes) {
   const int finishX = button(t->finish())->mapTo(page, QPoint(0, 0)).x();
   QLabel* clock = nullptr;
   for (auto* label : page->findChildren<QLabel*>())
-    if (label->text() == page->clockText()) clock = label;
+    if (label->text() == RecordingScreenTestPeer::clockText(page)) clock = label;
   ASSERT_TRUE(clock);
   const QRect clockBefore = clock->geometry();
-  page->_markMoment();
-  page->_tick();
+  RecordingScreenTestPeer::markMoment(page);
+  RecordingScreenTestPeer::tick(page);
   qvtest::settle(50);
-  EXPECT_TRUE(page->clockText().startsWith("1:00:")) << page->clockText().toStdString();
+  EXPECT_TRUE(RecordingScreenTestPeer::clockText(page).startsWith("1:00:"))
+      << RecordingScreenTestPeer::clockText(page).toStdString();
   EXPECT_EQ(clock->geometry(), clockBefore);
   ASSERT_TRUE(button(t->markN(1)));
   EXPECT_EQ(button(t->finish())->mapTo(page, QPoint(0, 0)).x(), finishX);
@@ -821,6 +837,6 @@ TEST_F(RecordingScreenTest, TheLayoutAtDesktopSizes) {
   ui::Theme::setMode(ui::Theme::Mode::Dark);
   qvtest::renderToPng(page, "recording_page_dark");
   ui::Theme::setMode(ui::Theme::Mode::Light);
-  run(page->_discard());
+  run(RecordingScreenTestPeer::discard(page));
   delete page;
 }

@@ -14,6 +14,7 @@
 #include "features/self/self_screen.h"
 #include "l10n/l10n.h"
 #include "store/pref_keys.h"
+#include "tests/self/self_screen_test_peer.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/screen_variants.h"
 #include "tests/support/window_probe.h"
@@ -63,7 +64,7 @@ class SelfScreenTest : public ApiFixture {
     column->addWidget(screen);
     window->resize(460, 900);
     window->show();
-    EXPECT_TRUE(qvtest::waitUntil([&] { return screen->selfData.has_value(); }));
+    EXPECT_TRUE(qvtest::waitUntil([&] { return SelfScreenTestPeer::selfData(screen).has_value(); }));
     return screen;
   }
   std::unique_ptr<QWidget> window;
@@ -72,26 +73,26 @@ class SelfScreenTest : public ApiFixture {
 TEST_F(SelfScreenTest, PollsEverySixSecondsWhileNotesAreWrittenUpWithOneTimer) {
   svc().forceResponse("GET", "/api/self", 200, json(space(2)), 1);
   SelfScreen* screen = open();
-  ASSERT_TRUE(screen->pollTimer);
-  EXPECT_EQ(screen->pollTimer->interval(), 6000);
+  ASSERT_TRUE(SelfScreenTestPeer::pollTimer(screen));
+  EXPECT_EQ(SelfScreenTestPeer::pollTimer(screen)->interval(), 6000);
   // Overlapping loads that both find notes in the works keep the one timer.
   svc().forceResponse("GET", "/api/self", 200, json(space(2)), 2);
-  Running<void> a(screen->_load());
-  Running<void> b(screen->_load());
+  Running<void> a(SelfScreenTestPeer::load(screen));
+  Running<void> b(SelfScreenTestPeer::load(screen));
   a.wait();
   b.wait();
   EXPECT_EQ(screen->findChildren<QTimer*>("selfPoll").size(), 1);
-  EXPECT_TRUE(screen->listBody()->findChild<ui::ProgressRing*>());
+  EXPECT_TRUE(SelfScreenTestPeer::listBody(screen)->findChild<ui::ProgressRing*>());
   svc().forceResponse("GET", "/api/self", 200, json(space(0)), 1);
-  run(screen->_load());
-  EXPECT_FALSE(screen->pollTimer);
+  run(SelfScreenTestPeer::load(screen));
+  EXPECT_FALSE(SelfScreenTestPeer::pollTimer(screen));
   EXPECT_TRUE(screen->findChildren<QTimer*>("selfPoll").isEmpty());
 }
 
 TEST_F(SelfScreenTest, TheKeyboardStaysOnItsRowThroughReloadsAndKeystrokes) {
   svc().forceResponse("GET", "/api/self", 200, json(space(1)));
   SelfScreen* screen = open();
-  ui::RowListView* list = screen->list();
+  ui::RowListView* list = SelfScreenTestPeer::list(screen);
   list->setFocus();
   const auto rowTitled = [&](const QString& title) {
     for (int i = 0; i < list->rows()->rowCount(); ++i)
@@ -100,9 +101,9 @@ TEST_F(SelfScreenTest, TheKeyboardStaysOnItsRowThroughReloadsAndKeystrokes) {
   };
   list->setCurrentIndex(rowTitled("Office plants that need little light"));
   ASSERT_TRUE(list->currentRow());
-  run(screen->_load());  // what the poll does
-  QTest::keyClicks(screen->searchField()->lineEdit(), "o");
-  QTest::keyClick(screen->searchField()->lineEdit(), Qt::Key_Backspace);
+  run(SelfScreenTestPeer::load(screen));  // what the poll does
+  QTest::keyClicks(SelfScreenTestPeer::searchField(screen)->lineEdit(), "o");
+  QTest::keyClick(SelfScreenTestPeer::searchField(screen)->lineEdit(), Qt::Key_Backspace);
   ASSERT_TRUE(list->currentRow());
   EXPECT_EQ(list->currentRow()->title, "Office plants that need little light");
   // A tap on a to-do's circle ticks it; the list, rebuilt without it, keeps the keyboard at its place.
@@ -112,7 +113,7 @@ TEST_F(SelfScreenTest, TheKeyboardStaysOnItsRowThroughReloadsAndKeystrokes) {
                     ui::RowDelegate::checkRect(list->visualRect(todo), list->rows()->rows()[todo.row()],
                                                list->layoutDirection())
                         .center());
-  EXPECT_TRUE(screen->selfData->list("todos").value(0)->done);
+  EXPECT_TRUE(SelfScreenTestPeer::selfData(screen)->list("todos").value(0)->done);
   ASSERT_TRUE(list->currentRow());
   EXPECT_EQ(list->currentRow()->title, "Mum's birthday on Sunday");
 
@@ -138,23 +139,23 @@ TEST_F(SelfScreenTest, BackFromANoteTheKeyboardIsOnItsRowAgain) {
   navigator.resize(460, 900);
   navigator.setRoot(new QWidget);
   auto* screen = new SelfScreen;
-  screen->clock = [] { return QDateTime(QDate(2019, 12, 15), QTime(10, 0)); };
+  SelfScreenTestPeer::setClock(screen, [] { return QDateTime(QDate(2019, 12, 15), QTime(10, 0)); });
   const auto dueLabel = [&] {
-    for (const ui::ListRow& row : screen->list()->rows()->rows())
+    for (const ui::ListRow& row : SelfScreenTestPeer::list(screen)->rows()->rows())
       if (row.title == "Call the bank") return row.subtitle;
     return QString();
   };
   spawn([](Navigator* n, SelfScreen* page) -> QCoro::Task<> { co_await n->push(page); }(&navigator, screen));
   navigator.show();
   QApplication::setActiveWindow(&navigator);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->selfData.has_value(); }));
-  ui::RowListView* list = screen->list();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return SelfScreenTestPeer::selfData(screen).has_value(); }));
+  ui::RowListView* list = SelfScreenTestPeer::list(screen);
   list->setFocus(Qt::TabFocusReason);
   for (int i = 0; i < list->rows()->rowCount(); ++i)
     if (list->rows()->rows()[i].title == "A garden for the office") list->setCurrentIndex(list->rows()->index(i));
   ASSERT_TRUE(list->currentRow());
   EXPECT_EQ(dueLabel(), "due 1 Jan 2020");
-  const auto firstTodo = [&] { return screen->selfData->list("todos").value(0).get(); };
+  const auto firstTodo = [&] { return SelfScreenTestPeer::selfData(screen)->list("todos").value(0).get(); };
   const void* shown = firstTodo();
   QTest::keyClick(list, Qt::Key_Return);
   ASSERT_TRUE(qvtest::waitUntil([&] { return navigator.count() == 3; }));
@@ -173,7 +174,7 @@ TEST_F(SelfScreenTest, BackFromANoteTheKeyboardIsOnItsRowAgain) {
 TEST_F(SelfScreenTest, NothingPollsWhileTheListCannotBeSeen) {
   svc().forceResponse("GET", "/api/self", 200, json(space(2)));
   SelfScreen* screen = open();
-  ASSERT_TRUE(screen->pollTimer);
+  ASSERT_TRUE(SelfScreenTestPeer::pollTimer(screen));
   const std::pair<const char*, std::function<void()>> steps[] = {
       {"minimised", [&] { window->showMinimized(); }},
       {"restored", [&] { window->showNormal(); }},
@@ -187,7 +188,7 @@ TEST_F(SelfScreenTest, NothingPollsWhileTheListCannotBeSeen) {
     SCOPED_TRACE(name);
     step();
     polling = !polling;
-    ASSERT_TRUE(qvtest::waitUntil([&] { return bool(screen->pollTimer) == polling; }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return bool(SelfScreenTestPeer::pollTimer(screen)) == polling; }));
     EXPECT_EQ(screen->findChildren<QTimer*>("selfPoll").size(), polling ? 1 : 0);
   }
 }
@@ -196,8 +197,8 @@ TEST_F(SelfScreenTest, AFailedPinGoesBackWithAMessage) {
   svc().forceResponse("GET", "/api/self", 200, json(space(0)));
   svc().forceResponse("POST", "/api/self/pin", 500, R"({"error":"nope"})");
   SelfScreen* screen = open();
-  SelfRef idea = screen->selfData->list("ideas").value(1);
-  run(screen->_togglePin("ideas", idea));
+  SelfRef idea = SelfScreenTestPeer::selfData(screen)->list("ideas").value(1);
+  run(SelfScreenTestPeer::togglePin(screen, "ideas", idea));
   EXPECT_FALSE(idea->pinned);
   ASSERT_TRUE(ui::MessageBar::current(screen));
   EXPECT_EQ(ui::MessageBar::current(screen)->text(), "Could not pin — try again.");
@@ -218,20 +219,20 @@ TEST_F(SelfScreenTest, AnItemWithoutAWholeIndexFailsItsOwnActionAndSendsNothing)
                                 QJsonValue(1.5), QJsonValue(-1)}) {
     SCOPED_TRACE(idx.isUndefined() ? std::string("missing") : json::encode(idx).toStdString());
     // The second to-do of the note: done, not pinned.
-    SelfRef todo = screen->selfData->list("todos").value(1);
+    SelfRef todo = SelfScreenTestPeer::selfData(screen)->list("todos").value(1);
     ASSERT_TRUE(todo);
     QJsonObject shape;
     if (!idx.isUndefined()) shape["idx"] = idx;
     todo->idx = SelfItem::fromJson(shape).idx;
 
-    run(screen->_toggleTodo(todo));
+    run(SelfScreenTestPeer::toggleTodo(screen, todo));
     EXPECT_TRUE(todo->done) << "a failed flip goes back";
-    run(screen->_togglePin("todos", todo));
+    run(SelfScreenTestPeer::togglePin(screen, "todos", todo));
     EXPECT_FALSE(todo->pinned);
     EXPECT_EQ(message(), texts->couldNotPin());
-    run(screen->_deleteItem("todos", todo));
+    run(SelfScreenTestPeer::deleteItem(screen, "todos", todo));
     EXPECT_EQ(message(), texts->couldNotDeleteTryAgain());
-    EXPECT_EQ(screen->selfData->list("todos").size(), 2) << "the reload brings the row back";
+    EXPECT_EQ(SelfScreenTestPeer::selfData(screen)->list("todos").size(), 2) << "the reload brings the row back";
     if (auto* bar = ui::MessageBar::current(screen)) bar->dismiss();
   }
   EXPECT_TRUE(logged("*", "/api/meetings/*").empty()) << "nothing is sent about another item";
@@ -242,7 +243,8 @@ TEST_F(SelfScreenTest, TheEditDialogSendsTheTextAtSaveAndTakesNoLaterInput) {
   svc().forceResponse("GET", "/api/self", 200, json(space(0)));
   svc().forceResponse("PATCH", "/api/meetings/n2/minutes/items", 200, "{}");
   SelfScreen* screen = open();
-  Running<void> editing(screen->_editItem("decisions", screen->selfData->list("decisions").value(0)));
+  Running<void> editing(SelfScreenTestPeer::editItem(screen, "decisions",
+                                                     SelfScreenTestPeer::selfData(screen)->list("decisions").value(0)));
   QPlainTextEdit* field = qvtest::layerContent<QPlainTextEdit>(window.get());
   ASSERT_TRUE(field);
   field->selectAll();
@@ -263,27 +265,27 @@ TEST_F(SelfScreenTest, AfterADeleteTheSameNotesItemsWaitForTheReload) {
   svc().forceResponse("GET", "/api/self", 200, json(space(0)));
   svc().forceResponse("PATCH", "/api/meetings/n2/minutes/items", 200, "{}");
   SelfScreen* screen = open();
-  SelfRef decision = screen->selfData->list("decisions").value(0);
-  SelfRef reminder = screen->selfData->list("reminders").value(0);
-  SelfRef otherNote = screen->selfData->list("ideas").value(0);
+  SelfRef decision = SelfScreenTestPeer::selfData(screen)->list("decisions").value(0);
+  SelfRef reminder = SelfScreenTestPeer::selfData(screen)->list("reminders").value(0);
+  SelfRef otherNote = SelfScreenTestPeer::selfData(screen)->list("ideas").value(0);
   svc().delay("GET", "/api/self", std::chrono::milliseconds(600), 1);
-  Running<void> deleting(screen->_deleteItem("decisions", decision));
+  Running<void> deleting(SelfScreenTestPeer::deleteItem(screen, "decisions", decision));
   ASSERT_TRUE(qvtest::waitUntil([&] { return logged("PATCH", "/api/meetings/n2/minutes/items").size() == 1; }));
-  EXPECT_TRUE(screen->selfData->list("decisions").isEmpty()) << "removed at once";
+  EXPECT_TRUE(SelfScreenTestPeer::selfData(screen)->list("decisions").isEmpty()) << "removed at once";
   svc().forceResponse("POST", "/api/self/pin", 200, "{}");
-  run(screen->_togglePin("reminders", reminder));  // same note: waits
+  run(SelfScreenTestPeer::togglePin(screen, "reminders", reminder));  // same note: waits
   EXPECT_TRUE(logged("POST", "/api/self/pin").empty());
-  run(screen->_togglePin("ideas", otherNote));  // another note: goes ahead
+  run(SelfScreenTestPeer::togglePin(screen, "ideas", otherNote));  // another note: goes ahead
   EXPECT_EQ(logged("POST", "/api/self/pin").size(), 1u);
   deleting.wait();
-  EXPECT_TRUE(screen->settling.isEmpty());
+  EXPECT_TRUE(SelfScreenTestPeer::settling(screen).isEmpty());
 }
 
 TEST_F(SelfScreenTest, ARemindAtTwentyThreeFortyForTodayAtMidnightAsksForAFutureTime) {
   svc().forceResponse("GET", "/api/self", 200, json(space(0)));
   SelfScreen* screen = open();
-  screen->clock = [] { return QDateTime(QDate::currentDate(), QTime(23, 40)); };
-  Running<void> reminding(screen->_remindMe("self-n1-0"));
+  SelfScreenTestPeer::setClock(screen, [] { return QDateTime(QDate::currentDate(), QTime(23, 40)); });
+  Running<void> reminding(SelfScreenTestPeer::remindMe(screen, "self-n1-0"));
   for (int step = 0; step < 2; ++step) {  // the day picker (today), then the time picker (0:00)
     ASSERT_TRUE(qvtest::waitUntil([&] { return window->findChildren<ui::Dialog*>().size() == 1; }));
     for (auto* b : window->findChild<ui::Dialog*>()->findChildren<ui::Button*>())
@@ -332,7 +334,7 @@ TEST_F(SelfScreenTest, Renderings) {
   svc().forceResponse("GET", "/api/self", 200, json(space(1)));
   qvtest::renderVariants(
       "self_self_space", [] { return new SelfScreen; },
-      [](QWidget* w) { return static_cast<SelfScreen*>(w)->selfData.has_value(); },
+      [](QWidget* w) { return SelfScreenTestPeer::selfData(static_cast<SelfScreen*>(w)).has_value(); },
       [](QWidget* w) {
         EXPECT_TRUE(qvtest::shows(w, "Call the bank"));
         EXPECT_FALSE(qvtest::shows(w, l10n(w)->selfEmptyBody()));
@@ -349,13 +351,13 @@ TEST_F(SelfScreenTest, Renderings) {
   svc().forceResponse("GET", "/api/self", 200, json(mixed));
   qvtest::renderVariants(
       "self_self_space_mixed", [] { return new SelfScreen; },
-      [](QWidget* w) { return static_cast<SelfScreen*>(w)->selfData.has_value(); },
+      [](QWidget* w) { return SelfScreenTestPeer::selfData(static_cast<SelfScreen*>(w)).has_value(); },
       [](QWidget* w) { EXPECT_TRUE(qvtest::shows(w, "Plants for the office.")); });
   svc().clearScripts();
   svc().forceResponse("GET", "/api/self", 200, R"({"processing":0})");
   qvtest::renderVariants(
       "self_self_empty", [] { return new SelfScreen; },
-      [](QWidget* w) { return static_cast<SelfScreen*>(w)->selfData.has_value(); },
+      [](QWidget* w) { return SelfScreenTestPeer::selfData(static_cast<SelfScreen*>(w)).has_value(); },
       [](QWidget* w) { EXPECT_TRUE(qvtest::shows(w, l10n(w)->selfEmptyBody())); });
 }
 

@@ -23,12 +23,14 @@
 #include "l10n/toolkit_texts.h"
 #include "store/folders.h"
 #include "store/pref_keys.h"
+#include "tests/settings/letterhead_sheet_test_peer.h"
 #include "tests/settings/settings_fixture.h"
+#include "tests/settings/settings_screen_test_peer.h"
 #include "tests/support/file_dialog_probe.h"
 #include "tests/support/share_chooser_probe.h"
 
 using settingstest::SettingsFixture;
-using Row = SettingsScreen::Row;
+using Row = SettingsScreenTestPeer::Row;
 
 namespace {
 
@@ -45,9 +47,9 @@ class LetterheadTest : public SettingsFixture {
  protected:
   SettingsScreen* openSheet() {
     page = open(new SettingsScreen);
-    EXPECT_TRUE(qvtest::waitUntil([&] { return page->me().has_value(); }));
+    EXPECT_TRUE(qvtest::waitUntil([&] { return SettingsScreenTestPeer::me(page).has_value(); }));
     svc().clearRequests();
-    spawn(page->_letterheadSheet());
+    spawn(SettingsScreenTestPeer::letterheadSheet(page));
     overlay();
     return page;
   }
@@ -56,39 +58,39 @@ class LetterheadTest : public SettingsFixture {
 
 TEST_F(LetterheadTest, NameAndColourClearAsNullTheFooterAsEmptyText) {
   openSheet();
-  auto* sheet = page->letterhead();
+  auto* sheet = SettingsScreenTestPeer::letterhead(page);
   ASSERT_TRUE(sheet);
 
-  spawn(sheet->_editCompanyName());
+  spawn(LetterheadSheetTestPeer::editCompanyName(sheet));
   typeAndConfirm("  Acme Ltd  ");
   ASSERT_TRUE(waitForPatches(1));
   EXPECT_EQ(patches().last(), (QJsonObject{{"brand_name", "Acme Ltd"}}));
-  EXPECT_EQ(sheet->companyRow()->title(), "Acme Ltd");
-  EXPECT_EQ(page->row(Row::Letterhead)->subtitle(), isolate("Acme Ltd"));
+  EXPECT_EQ(LetterheadSheetTestPeer::companyRow(sheet)->title(), "Acme Ltd");
+  EXPECT_EQ(SettingsScreenTestPeer::row(page, Row::Letterhead)->subtitle(), isolate("Acme Ltd"));
 
-  spawn(sheet->_editCompanyName());
+  spawn(LetterheadSheetTestPeer::editCompanyName(sheet));
   typeAndConfirm("   ");  // blanks only: the name is cleared
   ASSERT_TRUE(waitForPatches(2));
   EXPECT_EQ(patches().last(), (QJsonObject{{"brand_name", QJsonValue::Null}}));
-  EXPECT_TRUE(page->me()->brandName.isEmpty());
-  EXPECT_EQ(sheet->companyRow()->title(), l10n(page)->companyName());
+  EXPECT_TRUE(SettingsScreenTestPeer::me(page)->brandName.isEmpty());
+  EXPECT_EQ(LetterheadSheetTestPeer::companyRow(sheet)->title(), l10n(page)->companyName());
 
-  spawn(sheet->_colorFromWebsite());
+  spawn(LetterheadSheetTestPeer::colorFromWebsite(sheet));
   answer(0);  // Clear colour
   ASSERT_TRUE(waitForPatches(3));
   EXPECT_EQ(patches().last(), (QJsonObject{{"brand_color", QJsonValue::Null}}));
 
-  spawn(page->_editBrandLine());
+  spawn(SettingsScreenTestPeer::editBrandLine(page));
   typeAndConfirm("");
   ASSERT_TRUE(waitForPatches(4));
   EXPECT_EQ(patches().last(), (QJsonObject{{"brand_line", ""}}));
-  EXPECT_EQ(sheet->footerRow()->subtitle(), l10n(page)->brandFooterHint());
+  EXPECT_EQ(LetterheadSheetTestPeer::footerRow(sheet)->subtitle(), l10n(page)->brandFooterHint());
 }
 
 TEST_F(LetterheadTest, ColoursFromAWebsite) {
   openSheet();
-  auto* sheet = page->letterhead();
-  spawn(sheet->_colorFromWebsite());
+  auto* sheet = SettingsScreenTestPeer::letterhead(page);
+  spawn(LetterheadSheetTestPeer::colorFromWebsite(sheet));
   typeAndConfirm("acme.example");
   // The service's colours, one option each; the second is chosen.
   ui::Overlay* choice = overlayAt(2);
@@ -99,11 +101,11 @@ TEST_F(LetterheadTest, ColoursFromAWebsite) {
   answer(1);
   ASSERT_TRUE(waitForPatches(1));
   EXPECT_EQ(patches().last(), (QJsonObject{{"brand_color", second}}));
-  EXPECT_EQ(sheet->colorRow()->title(), l10n(page)->accentColorWithHex(second));
+  EXPECT_EQ(LetterheadSheetTestPeer::colorRow(sheet)->title(), l10n(page)->accentColorWithHex(second));
 
   // Colour texts in another form show without a swatch, and nothing breaks.
   svc().forceResponse("POST", "/api/me/brand-site", 200, R"({"colors":["blue","#12345","#ABCDEF"]})", 1);
-  spawn(sheet->_colorFromWebsite());
+  spawn(LetterheadSheetTestPeer::colorFromWebsite(sheet));
   typeAndConfirm("acme.example");
   choice = overlayAt(2);
   ASSERT_TRUE(choice);
@@ -112,7 +114,7 @@ TEST_F(LetterheadTest, ColoursFromAWebsite) {
   EXPECT_EQ(patches().size(), 1);
 
   svc().forceResponse("POST", "/api/me/brand-site", 200, R"({"colors":[]})", 1);
-  spawn(sheet->_colorFromWebsite());
+  spawn(LetterheadSheetTestPeer::colorFromWebsite(sheet));
   typeAndConfirm("acme.example");
   EXPECT_EQ(messageText(), systemL10n()->noBrandColorsFound());
   QTest::qWait(100);
@@ -122,8 +124,8 @@ TEST_F(LetterheadTest, ColoursFromAWebsite) {
 
   // A service value that is not a colour text shows the plain row.
   svc().forceResponse("GET", "/api/me", 200, R"({"id":"u","brand_color":"#4F46E5FF"})", 1);
-  apitest::run(page->_load());
-  EXPECT_EQ(sheet->colorRow()->title(), l10n(page)->accentColor());
+  apitest::run(SettingsScreenTestPeer::load(page));
+  EXPECT_EQ(LetterheadSheetTestPeer::colorRow(sheet)->title(), l10n(page)->accentColor());
 }
 
 TEST_F(LetterheadTest, TheLogoIsCheckedThenSentAsMultipart) {
@@ -143,26 +145,26 @@ TEST_F(LetterheadTest, TheLogoIsCheckedThenSentAsMultipart) {
   pickLogoFile = [&chosen](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return chosen; };
 
   openSheet();
-  auto* sheet = page->letterhead();
+  auto* sheet = SettingsScreenTestPeer::letterhead(page);
   chosen = fake;
-  apitest::run(sheet->_uploadLogo());
+  apitest::run(LetterheadSheetTestPeer::uploadLogo(sheet));
   EXPECT_EQ(messageText(), l10n(page)->couldNotUploadLogo());
   EXPECT_TRUE(logged("POST", "/api/me/brand-logo").empty()) << "an unreadable file is not sent";
 
   chosen = png;
-  apitest::run(sheet->_uploadLogo());
+  apitest::run(LetterheadSheetTestPeer::uploadLogo(sheet));
   const auto upload = svc().lastRequest("POST", "/api/me/brand-logo");
   ASSERT_TRUE(upload);
   EXPECT_EQ(upload->status, 200);
   EXPECT_NE(upload->header("Content-Type").find("multipart/form-data"), std::string::npos);
   EXPECT_NE(upload->body.find("name=\"logo\""), std::string::npos);
   EXPECT_NE(upload->body.find("content-type: image/png"), std::string::npos);
-  EXPECT_TRUE(page->me()->brandLogo);
-  EXPECT_EQ(sheet->logoRow()->title(), l10n(page)->logoUploaded());
+  EXPECT_TRUE(SettingsScreenTestPeer::me(page)->brandLogo);
+  EXPECT_EQ(LetterheadSheetTestPeer::logoRow(sheet)->title(), l10n(page)->logoUploaded());
 
-  apitest::run(sheet->_removeLogo());
-  EXPECT_FALSE(page->me()->brandLogo);
-  EXPECT_EQ(sheet->logoRow()->title(), l10n(page)->addALogo());
+  apitest::run(LetterheadSheetTestPeer::removeLogo(sheet));
+  EXPECT_FALSE(SettingsScreenTestPeer::me(page)->brandLogo);
+  EXPECT_EQ(LetterheadSheetTestPeer::logoRow(sheet)->title(), l10n(page)->addALogo());
   pickLogoFile = systemPicker;
 }
 
@@ -205,21 +207,22 @@ TEST_F(AccountTest, TheAccountRowSignsOutAndDeletes) {
   int signedOut = 0;
   setSignedOutHandler([&] { ++signedOut; });
   auto* page = open(new SettingsScreen);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return page->me() && page->me()->authProvider; }));
-  EXPECT_EQ(page->row(Row::Account)->title(), "ada@example.com");
+  ASSERT_TRUE(qvtest::waitUntil(
+      [&] { return SettingsScreenTestPeer::me(page) && SettingsScreenTestPeer::me(page)->authProvider; }));
+  EXPECT_EQ(SettingsScreenTestPeer::row(page, Row::Account)->title(), "ada@example.com");
 
   // Cancelling the deletion asks nothing of the service.
-  spawn(page->_deleteAccount());
+  spawn(SettingsScreenTestPeer::deleteAccount(page));
   answer(false);
   QTest::qWait(100);
   EXPECT_TRUE(logged("DELETE", "/api/me").empty());
 
   svc().forceResponse("POST", "/api/auth/signout", 500, R"({"error":"x"})", 1);
-  page->accountMenu()->actions()[0]->trigger();
+  SettingsScreenTestPeer::accountMenu(page)->actions()[0]->trigger();
   EXPECT_EQ(messageText(), l10n(page)->signOutFailed());
   EXPECT_EQ(window->currentWidget(), page);
 
-  page->accountMenu()->actions()[0]->trigger();
+  SettingsScreenTestPeer::accountMenu(page)->actions()[0]->trigger();
   EXPECT_TRUE(qvtest::waitUntil([&] { return signedOut == 1; }));
   EXPECT_EQ(window->depth(), 1) << "back to the first page";
   setSignedOutHandler(nullptr);
@@ -228,12 +231,13 @@ TEST_F(AccountTest, TheAccountRowSignsOutAndDeletes) {
 TEST_F(AccountTest, AnAnonymousDeviceIsOfferedTheSignInRowAndNoSignOut) {
   // The device of the fixture is registered anonymously: the service answers "auth_provider": null.
   auto* page = open(new SettingsScreen);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return page->me().has_value(); }));
-  ASSERT_FALSE(page->me()->authProvider) << "the service sends the provider as null";
-  SettingsTile* row = page->row(Row::Account);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return SettingsScreenTestPeer::me(page).has_value(); }));
+  ASSERT_FALSE(SettingsScreenTestPeer::me(page)->authProvider) << "the service sends the provider as null";
+  SettingsTile* row = SettingsScreenTestPeer::row(page, Row::Account);
   EXPECT_EQ(row->title(), l10n(page)->signInTitle());
   EXPECT_EQ(row->subtitle(), l10n(page)->signInSubtitle());
-  EXPECT_FALSE(page->accountMenu()->parentWidget()->isVisibleTo(page)) << "no sign-out for an anonymous account";
+  EXPECT_FALSE(SettingsScreenTestPeer::accountMenu(page)->parentWidget()->isVisibleTo(page))
+      << "no sign-out for an anonymous account";
 
   emit row->clicked();  // the row opens the sign-in sheet
   EXPECT_TRUE(qvtest::waitUntil([&] { return window->window()->findChild<SignInMethods*>() != nullptr; }));
@@ -245,9 +249,10 @@ TEST_F(AccountTest, ADeletedAccountSignsOutEvenWhenTheNewRegistrationFails) {
   int signedOut = 0;
   setSignedOutHandler([&] { ++signedOut; });
   auto* page = open(new SettingsScreen);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return page->me() && page->me()->authProvider; }));
+  ASSERT_TRUE(qvtest::waitUntil(
+      [&] { return SettingsScreenTestPeer::me(page) && SettingsScreenTestPeer::me(page)->authProvider; }));
   svc().forceResponse("POST", "/api/register", 500, R"({"error":"down"})");
-  spawn(page->_deleteAccount());
+  spawn(SettingsScreenTestPeer::deleteAccount(page));
   answer(true);
   EXPECT_TRUE(qvtest::waitUntil([&] { return signedOut == 1; }));
   ASSERT_EQ(logged("DELETE", "/api/me").size(), 1u);
@@ -268,10 +273,10 @@ TEST_F(AccountTest, ExportingAllData) {
   QTemporaryDir folders;
   setFolderRootForTest(folders.path());
   auto* page = open(new SettingsScreen);
-  spawn(page->_exportData());
-  spawn(page->_exportData());  // a second tap while one runs starts nothing
-  EXPECT_TRUE(page->exporting());
-  EXPECT_TRUE(qvtest::waitUntil([&] { return !page->exporting(); }));
+  spawn(SettingsScreenTestPeer::exportData(page));
+  spawn(SettingsScreenTestPeer::exportData(page));  // a second tap while one runs starts nothing
+  EXPECT_TRUE(SettingsScreenTestPeer::exporting(page));
+  EXPECT_TRUE(qvtest::waitUntil([&] { return !SettingsScreenTestPeer::exporting(page); }));
   ASSERT_EQ(shared.size(), 1);
   EXPECT_EQ(subject, systemL10n()->myDataSubject());
   EXPECT_EQ(logged("GET", "/api/export").size(), 1u);
@@ -283,9 +288,9 @@ TEST_F(AccountTest, ExportingAllData) {
   setFolderRootForTest({});
 
   shared.clear();
-  apitest::run(page->_exportData());  // the service allows one export a minute
+  apitest::run(SettingsScreenTestPeer::exportData(page));  // the service allows one export a minute
   EXPECT_EQ(messageText(), systemL10n()->justExportedWait());
-  EXPECT_FALSE(page->exporting());
+  EXPECT_FALSE(SettingsScreenTestPeer::exporting(page));
   EXPECT_TRUE(shared.isEmpty());
   shareFiles = systemShare;
 }

@@ -14,6 +14,7 @@
 #include "store/pref_keys.h"
 #include "tests/settings/recording_notifications.h"
 #include "tests/settings/settings_fixture.h"
+#include "tests/settings/settings_screen_test_peer.h"
 
 using settingstest::NotificationsScope;
 using settingstest::SettingsFixture;
@@ -139,15 +140,15 @@ TEST_F(RemindersTest, TheSwitchAndTheLeadSheetOnTheSettingsPage) {
   NotificationsScope notifications;
   calendar.events = {{"Standup", now.addSecs(3600)}};
   auto* page = open(new SettingsScreen);
-  using Row = SettingsScreen::Row;
-  page->row(Row::MeetingReminders)->switchButton()->click();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return page->reminderStatus().has_value(); }));
-  EXPECT_TRUE(page->meetingReminders());
-  EXPECT_FALSE(page->row(Row::ReminderTime)->isHidden());
-  EXPECT_TRUE(page->row(Row::MeetingReminders)->subtitle().contains("Standup"));
+  using Row = SettingsScreenTestPeer::Row;
+  SettingsScreenTestPeer::row(page, Row::MeetingReminders)->switchButton()->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return SettingsScreenTestPeer::reminderStatus(page).has_value(); }));
+  EXPECT_TRUE(SettingsScreenTestPeer::meetingReminders(page));
+  EXPECT_FALSE(SettingsScreenTestPeer::row(page, Row::ReminderTime)->isHidden());
+  EXPECT_TRUE(SettingsScreenTestPeer::row(page, Row::MeetingReminders)->subtitle().contains("Standup"));
 
   // The lead sheet offers 2, 5, 10 and 15 whatever is stored.
-  spawn(page->_pickReminderLead());
+  spawn(SettingsScreenTestPeer::pickReminderLead(page));
   ui::Overlay* sheet = overlay();
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->findChildren<SettingsTile*>().size(), 4);
@@ -162,9 +163,7 @@ TEST_F(RemindersTest, TheSwitchAndTheLeadSheetOnTheSettingsPage) {
     EXPECT_TRUE(choice->state().checkable);
     names << choice->text(QAccessible::Name);
     if (choice->state().checked) checked << choice->text(QAccessible::Name);
-    if (option->hasFocus()) {
-      EXPECT_TRUE(choice->state().checked) << "the focus starts on the stored lead";
-    }
+    if (option->hasFocus()) { EXPECT_TRUE(choice->state().checked) << "the focus starts on the stored lead"; }
   }
   const auto t = l10n(page);
   EXPECT_EQ(names, (QStringList{t->minutesBeforeChoice(2), t->minutesBeforeChoice(5), t->minutesBeforeChoice(10),
@@ -172,8 +171,9 @@ TEST_F(RemindersTest, TheSwitchAndTheLeadSheetOnTheSettingsPage) {
   EXPECT_EQ(checked, QStringList{t->minutesBeforeChoice(CalendarReminders::leadMinutes())});
   answer(3);
   ASSERT_TRUE(qvtest::waitUntil([&] { return prefs::meetingReminderLeadMin.get() == 15; }));
-  EXPECT_TRUE(qvtest::waitUntil(
-      [&] { return page->row(Row::ReminderTime)->subtitle() == l10n(page)->reminderTimeSubtitle(15); }));
+  EXPECT_TRUE(qvtest::waitUntil([&] {
+    return SettingsScreenTestPeer::row(page, Row::ReminderTime)->subtitle() == l10n(page)->reminderTimeSubtitle(15);
+  }));
   const QString key = CalendarReminders::meetingKey("Standup", now.addSecs(3600).toMSecsSinceEpoch());
   EXPECT_TRUE(qvtest::waitUntil([&] {
     const auto* reminder = notifications.service.find(key);
@@ -181,13 +181,13 @@ TEST_F(RemindersTest, TheSwitchAndTheLeadSheetOnTheSettingsPage) {
   })) << "rescheduled with the new lead";
 
   // Without calendar access the switch stays off and says why.
-  page->row(Row::MeetingReminders)->switchButton()->click();  // off
-  ASSERT_TRUE(qvtest::waitUntil([&] { return !page->meetingReminders(); }));
+  SettingsScreenTestPeer::row(page, Row::MeetingReminders)->switchButton()->click();  // off
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !SettingsScreenTestPeer::meetingReminders(page); }));
   calendar.permission = false;
-  page->row(Row::MeetingReminders)->switchButton()->click();
+  SettingsScreenTestPeer::row(page, Row::MeetingReminders)->switchButton()->click();
   EXPECT_EQ(messageText(), l10n(page)->settingsNeedsCalendarAccess());
-  EXPECT_FALSE(page->meetingReminders());
-  EXPECT_FALSE(page->row(Row::MeetingReminders)->switchButton()->isChecked());
+  EXPECT_FALSE(SettingsScreenTestPeer::meetingReminders(page));
+  EXPECT_FALSE(SettingsScreenTestPeer::row(page, Row::MeetingReminders)->switchButton()->isChecked());
 }
 
 }  // namespace

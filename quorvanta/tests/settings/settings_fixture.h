@@ -3,6 +3,8 @@
 // English texts, a window with a navigator, and helpers to answer the sheets and dialogs that the
 // screens open.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -131,6 +133,41 @@ class SettingsFixture : public apitest::ApiFixture {
   }
 
   Navigator* window = nullptr;
+};
+
+// The looks the screens' renderings show: light and dark at 460×900, Arabic (right to left) and a
+// wide window.
+struct Variant {
+  const char* name;
+  bool dark;
+  bool arabic;
+  QSize size;
+};
+inline const Variant kVariants[] = {
+    {"light", false, false, {460, 900}},
+    {"dark", true, false, {460, 900}},
+    {"ar", false, true, {460, 900}},
+    {"wide", false, false, {1280, 800}},
+};
+
+// A rendering test run once per look; `render("settings_page")` writes settings_page_<look>.png.
+class ScreensPngTest : public SettingsFixture, public ::testing::WithParamInterface<Variant> {
+ protected:
+  void SetUp() override {
+    SettingsFixture::SetUp();
+    const Variant& v = GetParam();
+    ui::Theme::setMode(v.dark ? ui::Theme::Mode::Dark : ui::Theme::Mode::Light);
+    if (v.arabic) {
+      setInterfaceLocale(AppLocale(u"ar"));
+      window->setLayoutDirection(Qt::RightToLeft);
+    }
+    window->resize(v.size);
+  }
+  QString render(const QString& screen) {
+    const Variant& v = GetParam();
+    QTest::qWait(350);  // sheets and dialogs finish rising
+    return qvtest::renderToPng(window, QStringLiteral("%1_%2").arg(screen, v.name), v.size);
+  }
 };
 
 }  // namespace settingstest

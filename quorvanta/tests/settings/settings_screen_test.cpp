@@ -4,9 +4,10 @@
 #include "features/settings/settings_tiles.h"
 #include "store/pref_keys.h"
 #include "tests/settings/settings_fixture.h"
+#include "tests/settings/settings_screen_test_peer.h"
 
 using settingstest::SettingsFixture;
-using Row = SettingsScreen::Row;
+using Row = SettingsScreenTestPeer::Row;
 
 namespace {
 
@@ -15,28 +16,29 @@ class SettingsScreenTest : public SettingsFixture {
   // Opens the page and waits for its account.
   SettingsScreen* openPage() {
     auto* page = open(new SettingsScreen);
-    EXPECT_TRUE(qvtest::waitUntil([&] { return page->me().has_value(); }));
+    EXPECT_TRUE(qvtest::waitUntil([&] { return SettingsScreenTestPeer::me(page).has_value(); }));
     svc().clearRequests();
     return page;
   }
-  static void toggle(SettingsScreen* page, Row row) { page->row(row)->switchButton()->click(); }
+  static void toggle(SettingsScreen* page, Row row) { SettingsScreenTestPeer::row(page, row)->switchButton()->click(); }
 };
 
 TEST_F(SettingsScreenTest, EachControlSendsOnlyItsOwnField) {
   auto* page = openPage();
-  EXPECT_TRUE(page->row(Row::EmailMinutes)->switchButton()->isChecked()) << "on while the key is missing";
+  EXPECT_TRUE(SettingsScreenTestPeer::row(page, Row::EmailMinutes)->switchButton()->isChecked())
+      << "on while the key is missing";
 
   toggle(page, Row::EmailMinutes);
   ASSERT_TRUE(waitForPatches(1));
   EXPECT_EQ(patches().last(), (QJsonObject{{"ready_email_opt_out", true}}));
-  EXPECT_FALSE(page->row(Row::EmailMinutes)->switchButton()->isChecked());
+  EXPECT_FALSE(SettingsScreenTestPeer::row(page, Row::EmailMinutes)->switchButton()->isChecked());
 
   toggle(page, Row::AutoDelete);
   ASSERT_TRUE(waitForPatches(2));
   EXPECT_EQ(patches().last(), (QJsonObject{{"wipe_audio_after_processing", true}}));
 
   // The language sheet: the preference and the account.
-  spawn(page->_pickLanguage());
+  spawn(SettingsScreenTestPeer::pickLanguage(page));
   ui::Overlay* sheet = overlay();
   ASSERT_TRUE(sheet);
   answer(2);
@@ -45,15 +47,15 @@ TEST_F(SettingsScreenTest, EachControlSendsOnlyItsOwnField) {
   EXPECT_FALSE(picked.isEmpty());
   EXPECT_EQ(patches().last().size(), 1);
   EXPECT_EQ(prefs::preferredLanguage.getOr({}), picked);
-  EXPECT_EQ(page->language(), picked);
+  EXPECT_EQ(SettingsScreenTestPeer::language(page), picked);
 
   // The text size: stored here and sent.
-  spawn(page->_pickFontSize());
+  spawn(SettingsScreenTestPeer::pickFontSize(page));
   answer(QStringLiteral("large"));
   ASSERT_TRUE(waitForPatches(4));
   EXPECT_EQ(patches().last(), (QJsonObject{{"font_size", "large"}}));
   EXPECT_EQ(prefs::fontSize.getOr({}), "large");
-  EXPECT_EQ(page->me()->fontSize, "large");
+  EXPECT_EQ(SettingsScreenTestPeer::me(page)->fontSize, "large");
 
   // Preference switches never reach the service.
   toggle(page, Row::ChatBubbles);
@@ -68,7 +70,8 @@ TEST_F(SettingsScreenTest, OnlyOnThisDeviceAsksBeforeItRecordsTheMoment) {
   auto* page = openPage();
   toggle(page, Row::OnlyOnThisDevice);
   answer(false);  // Cancel
-  EXPECT_TRUE(qvtest::waitUntil([&] { return !page->row(Row::OnlyOnThisDevice)->switchButton()->isChecked(); }));
+  EXPECT_TRUE(qvtest::waitUntil(
+      [&] { return !SettingsScreenTestPeer::row(page, Row::OnlyOnThisDevice)->switchButton()->isChecked(); }));
   EXPECT_FALSE(prefs::localOnlySince.present());
   QTest::qWait(100);
   EXPECT_TRUE(patches().isEmpty());
@@ -93,10 +96,10 @@ TEST_F(SettingsScreenTest, APrivacySwitchTheServiceRefusesGoesBack) {
   auto* page = openPage();
   svc().forceResponse("PATCH", "/api/me", 500, R"({"error":"boom"})");
   toggle(page, Row::AutoDelete);
-  EXPECT_TRUE(page->row(Row::AutoDelete)->switchButton()->isChecked()) << "shown at once";
+  EXPECT_TRUE(SettingsScreenTestPeer::row(page, Row::AutoDelete)->switchButton()->isChecked()) << "shown at once";
   EXPECT_EQ(messageText(), l10n(page)->couldNotSaveSettings());
-  EXPECT_FALSE(page->row(Row::AutoDelete)->switchButton()->isChecked());
-  EXPECT_FALSE(page->me()->wipeAudioAfterProcessing);
+  EXPECT_FALSE(SettingsScreenTestPeer::row(page, Row::AutoDelete)->switchButton()->isChecked());
+  EXPECT_FALSE(SettingsScreenTestPeer::me(page)->wipeAudioAfterProcessing);
 }
 
 TEST_F(SettingsScreenTest, TheAccountsTextSizeWins) {
@@ -109,7 +112,7 @@ TEST_F(SettingsScreenTest, TheAccountsTextSizeWins) {
   // A key outside the three sizes changes nothing here.
   svc().forceResponse("GET", "/api/me", 200, R"({"id":"u","font_size":"huge"})");
   auto* again = open(new SettingsScreen);
-  EXPECT_TRUE(qvtest::waitUntil([&] { return again->me().has_value(); }));
+  EXPECT_TRUE(qvtest::waitUntil([&] { return SettingsScreenTestPeer::me(again).has_value(); }));
   EXPECT_EQ(FontPrefs::size(), "large");
   EXPECT_EQ(prefs::fontSize.getOr({}), "large");
 }
@@ -119,20 +122,21 @@ TEST_F(SettingsScreenTest, RowsThatComeAndGo) {
   svc().forceResponse("GET", "/api/me", 200, R"({"id":"u","glossary":["Nalvi"]})");
   auto* page = openPage();
   auto t = l10n(page);
-  EXPECT_EQ(page->row(Row::Glossary)->subtitle(), t->glossaryCountSubtitle(1));
-  EXPECT_FALSE(page->row(Row::AskBeforeRecording)->isHidden());
-  page->row(Row::AskBeforeRecording)->setFocus();
-  QTest::keyClick(page->row(Row::AskBeforeRecording), Qt::Key_Return);
-  EXPECT_TRUE(qvtest::waitUntil([&] { return page->row(Row::AskBeforeRecording)->isHidden(); }));
+  EXPECT_EQ(SettingsScreenTestPeer::row(page, Row::Glossary)->subtitle(), t->glossaryCountSubtitle(1));
+  EXPECT_FALSE(SettingsScreenTestPeer::row(page, Row::AskBeforeRecording)->isHidden());
+  SettingsScreenTestPeer::row(page, Row::AskBeforeRecording)->setFocus();
+  QTest::keyClick(SettingsScreenTestPeer::row(page, Row::AskBeforeRecording), Qt::Key_Return);
+  EXPECT_TRUE(
+      qvtest::waitUntil([&] { return SettingsScreenTestPeer::row(page, Row::AskBeforeRecording)->isHidden(); }));
   EXPECT_FALSE(prefs::processingOptionsRemember.present());
 
-  EXPECT_TRUE(page->row(Row::ReminderTime)->isHidden()) << "absent while reminders are off";
-  EXPECT_EQ(page->row(Row::MeetingReminders)->subtitle(), t->reminderSubtitleOff());
+  EXPECT_TRUE(SettingsScreenTestPeer::row(page, Row::ReminderTime)->isHidden()) << "absent while reminders are off";
+  EXPECT_EQ(SettingsScreenTestPeer::row(page, Row::MeetingReminders)->subtitle(), t->reminderSubtitleOff());
   // The notification service cannot start here: the switch stays off, without a message.
   toggle(page, Row::MeetingReminders);
   QTest::qWait(150);
-  EXPECT_FALSE(page->meetingReminders());
-  EXPECT_FALSE(page->row(Row::MeetingReminders)->switchButton()->isChecked());
+  EXPECT_FALSE(SettingsScreenTestPeer::meetingReminders(page));
+  EXPECT_FALSE(SettingsScreenTestPeer::row(page, Row::MeetingReminders)->switchButton()->isChecked());
   EXPECT_EQ(ui::MessageBar::current(window), nullptr);
 }
 

@@ -12,7 +12,7 @@
 
 #include "app/quorvanta_app.h"
 #include "core/async.h"
-#include "features/meeting/action_hooks.h"
+#include "features/meeting/detail/action_hooks.h"
 #include "features/share/share_chooser_sheet.h"
 #include "l10n/gen/app_localizations.h"
 #include "l10n/l10n.h"

@@ -36,6 +36,8 @@
 #include "platform/kestrune.h"
 #include "platform/single_instance.h"
 #include "store/recording_journal.h"
+#include "tests/startup/sign_in_gate_screen_test_peer.h"
+#include "tests/startup/sign_in_methods_test_peer.h"
 #include "tests/support/api_fixture.h"
 #include "ui/kit.h"
 
@@ -131,7 +133,7 @@ TEST_F(StartupTest, FirstStartWithoutConnectionShowsTheGateWithItsNoConnectionCa
   EXPECT_TRUE(gate.offline());
   auto* screen = qobject_cast<SignInGateScreen*>(gate.currentPage());
   ASSERT_TRUE(screen);
-  EXPECT_TRUE(screen->offline());
+  EXPECT_TRUE(SignInGateScreenTestPeer::offline(screen));
   qvtest::renderToPng(&gate, "sign_in_gate_offline");
 }
 
@@ -227,13 +229,13 @@ TEST_F(StartupTest, TheFormSendsATrimmedLowerCaseAddressAndSignsInWithTheCode) {
 
   // Without "@": a message and no request.
   form.emailField()->setText(QStringLiteral("ann.example.com"));
-  run(form._sendCode());
+  run(SignInMethodsTestPeer::sendCode(&form));
   EXPECT_EQ(shownMessage(&form), en(&AppLocalizations::enterEmailFirst));
   EXPECT_EQ(count("POST", "/api/auth/*"), 0u);
 
   form.emailField()->setText(QStringLiteral("  Ann@Example.COM "));
-  run(form._sendCode());
-  ASSERT_TRUE(form.codeSent());
+  run(SignInMethodsTestPeer::sendCode(&form));
+  ASSERT_TRUE(SignInMethodsTestPeer::codeSent(&form));
   const auto codeRequests = svc().requests();
   ASSERT_FALSE(codeRequests.empty());
   EXPECT_NE(codeRequests.back().body.find("\"ann@example.com\""), std::string::npos);
@@ -245,27 +247,27 @@ TEST_F(StartupTest, TheFormSendsATrimmedLowerCaseAddressAndSignsInWithTheCode) {
 
   // Five characters: a message and no request.
   svc().clearRequests();
-  form.codeField()->setText(QStringLiteral("12345"));
-  run(form._verifyCode());
+  SignInMethodsTestPeer::codeField(&form)->setText(QStringLiteral("12345"));
+  run(SignInMethodsTestPeer::verifyCode(&form));
   EXPECT_EQ(shownMessage(&form), en(&AppLocalizations::enterSixDigitCode));
   EXPECT_TRUE(svc().requests().empty());
 
   // Another address: the address stays, the code goes.
-  form._useDifferentEmail();
-  EXPECT_FALSE(form.codeSent());
+  SignInMethodsTestPeer::useDifferentEmail(&form);
+  EXPECT_FALSE(SignInMethodsTestPeer::codeSent(&form));
   EXPECT_EQ(form.emailField()->text(), QStringLiteral("  Ann@Example.COM "));
-  EXPECT_TRUE(form.codeField()->text().isEmpty());
-  run(form._sendCode());
-  ASSERT_TRUE(form.codeSent());
+  EXPECT_TRUE(SignInMethodsTestPeer::codeField(&form)->text().isEmpty());
+  run(SignInMethodsTestPeer::sendCode(&form));
+  ASSERT_TRUE(SignInMethodsTestPeer::codeSent(&form));
 
   // The code is verified; Enter during the request starts no second one.
   svc().clearRequests();
   const std::string code = svc().lastOtpCode("ann@example.com").value_or("");
   ASSERT_EQ(code.size(), 6u);
-  form.codeField()->setText(QString::fromStdString(code));
-  apitest::Running<void> verifying(form._verifyCode());
-  EXPECT_TRUE(form.busy());
-  emit form.codeField()->submitted();
+  SignInMethodsTestPeer::codeField(&form)->setText(QString::fromStdString(code));
+  apitest::Running<void> verifying(SignInMethodsTestPeer::verifyCode(&form));
+  EXPECT_TRUE(SignInMethodsTestPeer::busy(&form));
+  emit SignInMethodsTestPeer::codeField(&form)->submitted();
   ASSERT_TRUE(qvtest::waitUntil([&] { return signedIn; }, 10000));
   EXPECT_EQ(count("POST", "/api/auth/otp/verify"), 1u);
 }
@@ -273,9 +275,9 @@ TEST_F(StartupTest, TheFormSendsATrimmedLowerCaseAddressAndSignsInWithTheCode) {
 TEST_F(StartupTest, GoogleSignInFailsOnThisPlatformAndIsReported) {
   registerDevice();
   SignInMethods form([] {});
-  run(form._google());
+  run(SignInMethodsTestPeer::google(&form));
   EXPECT_EQ(shownMessage(&form), en(&AppLocalizations::googleSignInFailed));
-  EXPECT_FALSE(form.busy());
+  EXPECT_FALSE(SignInMethodsTestPeer::busy(&form));
   ASSERT_TRUE(qvtest::waitUntil([&] { return count("POST", "/api/client-events") == 1; }));
   const auto body =
       QJsonDocument::fromJson(QByteArray::fromStdString(logged("POST", "/api/client-events")[0].body)).object();
@@ -326,14 +328,14 @@ TEST_F(StartupTest, AWrongCodeStaysOnTheCodeStep) {
   registerDevice();
   SignInMethods form([] { FAIL() << "not signed in with a wrong code"; });
   form.emailField()->setText(QStringLiteral("bo@example.com"));
-  run(form._sendCode());
-  ASSERT_TRUE(form.codeSent());
+  run(SignInMethodsTestPeer::sendCode(&form));
+  ASSERT_TRUE(SignInMethodsTestPeer::codeSent(&form));
   const std::string code = svc().lastOtpCode("bo@example.com").value_or("000000");
   const QString wrong = QString::number((std::stoi(code) + 1) % 1000000).rightJustified(6, '0');
-  form.codeField()->setText(wrong);
-  run(form._verifyCode());
-  EXPECT_TRUE(form.codeSent());
-  EXPECT_EQ(form.codeField()->text(), wrong);
+  SignInMethodsTestPeer::codeField(&form)->setText(wrong);
+  run(SignInMethodsTestPeer::verifyCode(&form));
+  EXPECT_TRUE(SignInMethodsTestPeer::codeSent(&form));
+  EXPECT_EQ(SignInMethodsTestPeer::codeField(&form)->text(), wrong);
   EXPECT_EQ(shownMessage(&form), en(&AppLocalizations::wrongCode));
 }
 
@@ -345,17 +347,18 @@ TEST_F(StartupTest, ANewUserSignsInWithTheCodeFromTheServiceAndReachesHome) {
   ASSERT_EQ(gate->gate(), true);
   auto* screen = qobject_cast<SignInGateScreen*>(gate->currentPage());
   ASSERT_TRUE(screen);
-  SignInMethods* form = screen->form();
+  SignInMethods* form = SignInGateScreenTestPeer::form(screen);
 
   form->emailField()->setText(QStringLiteral("New.User@Example.com"));
   emit form->emailField()->submitted();  // Enter in the address field
-  ASSERT_TRUE(qvtest::waitUntil([&] { return form->codeSent() && !form->busy(); }, 10000));
+  ASSERT_TRUE(qvtest::waitUntil(
+      [&] { return SignInMethodsTestPeer::codeSent(form) && !SignInMethodsTestPeer::busy(form); }, 10000));
   qvtest::renderToPng(&app, "sign_in_code_step");
 
   const auto code = svc().lastOtpCode("new.user@example.com");
   ASSERT_TRUE(code);
-  form->codeField()->setText(QString::fromStdString(*code));
-  emit form->codeField()->submitted();
+  SignInMethodsTestPeer::codeField(form)->setText(QString::fromStdString(*code));
+  emit SignInMethodsTestPeer::codeField(form)->submitted();
   ASSERT_TRUE(qvtest::waitUntil([&] { return gate->gate() == false; }, 10000));
   EXPECT_TRUE(qobject_cast<HomeScreen*>(gate->currentPage()));
   EXPECT_TRUE(Prefs::getBool(kSignedInBefore));
@@ -450,11 +453,11 @@ TEST_F(StartupTest, RetryOnTheGateKeepsTheFormItsAddressAndItsStep) {
   ASSERT_EQ(gate.gate(), true);
   auto* screen = qobject_cast<SignInGateScreen*>(gate.currentPage());
   ASSERT_TRUE(screen);
-  SignInMethods* form = screen->form();
+  SignInMethods* form = SignInGateScreenTestPeer::form(screen);
   form->emailField()->setText(QStringLiteral("kim@example.com"));
-  run(form->_sendCode());
-  ASSERT_TRUE(form->codeSent());
-  form->codeField()->setText(QStringLiteral("12"));
+  run(SignInMethodsTestPeer::sendCode(form));
+  ASSERT_TRUE(SignInMethodsTestPeer::codeSent(form));
+  SignInMethodsTestPeer::codeField(form)->setText(QStringLiteral("12"));
 
   // The service goes away, and comes back: each decision updates the same screen.
   for (const bool online : {false, true}) {
@@ -463,14 +466,14 @@ TEST_F(StartupTest, RetryOnTheGateKeepsTheFormItsAddressAndItsStep) {
       api().setBaseUrl(QString::fromStdString(svc().baseUrl()));
     else
       goOffline();
-    ASSERT_TRUE(run(screen->_retry()).ok());
+    ASSERT_TRUE(run(SignInGateScreenTestPeer::retry(screen)).ok());
     EXPECT_EQ(gate.currentPage(), screen);
-    EXPECT_EQ(screen->offline(), !online);
-    EXPECT_EQ(screen->form(), form);
-    EXPECT_TRUE(form->codeSent());
+    EXPECT_EQ(SignInGateScreenTestPeer::offline(screen), !online);
+    EXPECT_EQ(SignInGateScreenTestPeer::form(screen), form);
+    EXPECT_TRUE(SignInMethodsTestPeer::codeSent(form));
     EXPECT_EQ(form->emailField()->text(), QStringLiteral("kim@example.com"));
-    EXPECT_EQ(form->codeField()->text(), QStringLiteral("12"));
-    EXPECT_FALSE(screen->busy());
+    EXPECT_EQ(SignInMethodsTestPeer::codeField(form)->text(), QStringLiteral("12"));
+    EXPECT_FALSE(SignInGateScreenTestPeer::busy(screen));
   }
 }
 
@@ -485,7 +488,7 @@ TEST_F(StartupTest, ACredentialStoreThatNeverAnswersGetsItsOwnMessageWithinTheLi
   EXPECT_EQ(gate.gate(), true);
   auto* screen = qobject_cast<SignInGateScreen*>(gate.currentPage());
   ASSERT_TRUE(screen);
-  EXPECT_EQ(screen->problem(), SignInGateScreen::Problem::SecretStore);
+  EXPECT_EQ(SignInGateScreenTestPeer::problem(screen), SignInGateScreen::Problem::SecretStore);
   QStringList shown;
   for (auto* label : screen->findChildren<QLabel*>())
     if (label->isVisibleTo(screen)) shown << label->text();
@@ -516,13 +519,14 @@ TEST_F(StartupTest, ACredentialStoreFailureAtSignInDoesNotBlameTheConnection) {
   registerDevice();
   SignInMethods form([] { FAIL() << "not signed in without a stored token"; });
   form.emailField()->setText(QStringLiteral("lee@example.com"));
-  run(form._sendCode());
-  ASSERT_TRUE(form.codeSent());
+  run(SignInMethodsTestPeer::sendCode(&form));
+  ASSERT_TRUE(SignInMethodsTestPeer::codeSent(&form));
   store().failWrites = true;
-  form.codeField()->setText(QString::fromStdString(svc().lastOtpCode("lee@example.com").value_or("000000")));
-  run(form._verifyCode());
+  SignInMethodsTestPeer::codeField(&form)->setText(
+      QString::fromStdString(svc().lastOtpCode("lee@example.com").value_or("000000")));
+  run(SignInMethodsTestPeer::verifyCode(&form));
   EXPECT_EQ(shownMessage(&form), en(&AppLocalizations::couldNotSetUpAccount));
-  EXPECT_TRUE(form.codeSent());
+  EXPECT_TRUE(SignInMethodsTestPeer::codeSent(&form));
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "tests/support/api_fixture.h"
 #include "tests/support/screen_variants.h"
 #include "tests/support/share_chooser_probe.h"
+#include "tests/tasks/tasks_screen_test_peer.h"
 #include "ui/kit.h"
 
 using apitest::ApiFixture;
@@ -53,11 +54,11 @@ class TasksScreenTest : public ApiFixture {
     column->addWidget(screen);
     window->resize(460, 900);
     window->show();
-    EXPECT_TRUE(qvtest::waitUntil([&] { return screen->tasks.has_value(); }));
+    EXPECT_TRUE(qvtest::waitUntil([&] { return TasksScreenTestPeer::tasks(screen).has_value(); }));
     return screen;
   }
   TaskRef taskNamed(TasksScreen* screen, const QString& text) {
-    for (const TaskRef& t : *screen->tasks)
+    for (const TaskRef& t : *TasksScreenTestPeer::tasks(screen))
       if (t->task == text) return t;
     return nullptr;
   }
@@ -75,19 +76,19 @@ class TasksScreenTest : public ApiFixture {
 TEST_F(TasksScreenTest, ChipsAndRows) {
   TasksScreen* screen = open();
   QStringList chips;
-  for (ui::Chip* chip : screen->ownerRow()->chips()) chips << chip->text();
+  for (ui::Chip* chip : TasksScreenTestPeer::ownerRow(screen)->chips()) chips << chip->text();
   EXPECT_EQ(chips, (QStringList{"All", "Ann", "bob", "Unassigned"}));
-  EXPECT_EQ(screen->list()->model()->rowCount(), 3);  // the done one is hidden
-  screen->ownerChip = "Unassigned";
-  screen->refresh();
-  EXPECT_EQ(screen->list()->model()->rowCount(), 1);
+  EXPECT_EQ(TasksScreenTestPeer::list(screen)->model()->rowCount(), 3);  // the done one is hidden
+  TasksScreenTestPeer::ownerChip(screen) = "Unassigned";
+  TasksScreenTestPeer::refresh(screen);
+  EXPECT_EQ(TasksScreenTestPeer::list(screen)->model()->rowCount(), 1);
 }
 
 TEST_F(TasksScreenTest, MarkingDoneOffersAnUndoThatReopensTheTask) {
   svc().forceResponse("POST", "/api/meetings/m1/tasks/1/done", 200, "{}");
   TasksScreen* screen = open();
   TaskRef task = taskNamed(screen, "Book the offsite venue");
-  run(screen->_toggle(task));
+  run(TasksScreenTestPeer::toggle(screen, task));
   EXPECT_TRUE(task->done);
   auto* bar = ui::MessageBar::current(screen);
   ASSERT_TRUE(bar);
@@ -101,7 +102,7 @@ TEST_F(TasksScreenTest, MarkingDoneOffersAnUndoThatReopensTheTask) {
   EXPECT_EQ(ui::MessageBar::current(screen), nullptr) << "no second message";
 
   // Marking a done task open again shows nothing.
-  run(screen->_toggle(taskNamed(screen, "Old item")));
+  run(TasksScreenTestPeer::toggle(screen, taskNamed(screen, "Old item")));
   EXPECT_EQ(ui::MessageBar::current(screen), nullptr);
 }
 
@@ -109,7 +110,7 @@ TEST_F(TasksScreenTest, UndoAfterTheScreenClosedStillReachesTheService) {
   svc().forceResponse("POST", "/api/meetings/m1/tasks/0/done", 200, "{}");
   TasksScreen* screen = open();
   TaskRef task = taskNamed(screen, "Send the budget draft");
-  run(screen->_toggle(task));
+  run(TasksScreenTestPeer::toggle(screen, task));
   auto* bar = ui::MessageBar::current(window.get());
   ASSERT_TRUE(bar);
   delete screen;
@@ -120,7 +121,7 @@ TEST_F(TasksScreenTest, UndoAfterTheScreenClosedStillReachesTheService) {
 
 TEST_F(TasksScreenTest, OnlyAPressAndReleaseOnOneRowWithoutADragActsOnIt) {
   TasksScreen* screen = open();
-  TaskListView* view = screen->list();
+  TaskListView* view = TasksScreenTestPeer::list(screen);
   QWidget* viewport = view->viewport();
   ASSERT_EQ(view->model()->rowCount(), 3);
   const auto row = [&](int r) { return view->visualRect(view->model()->index(r, 0)); };
@@ -156,7 +157,8 @@ TEST_F(TasksScreenTest, OnlyAPressAndReleaseOnOneRowWithoutADragActsOnIt) {
     EXPECT_EQ(toggled.size(), 0);
     EXPECT_EQ(opened.size(), 0);
   }
-  EXPECT_EQ(std::count_if(screen->tasks->begin(), screen->tasks->end(), [](const TaskRef& task) { return task->done; }),
+  EXPECT_EQ(std::count_if(TasksScreenTestPeer::tasks(screen)->begin(), TasksScreenTestPeer::tasks(screen)->end(),
+                          [](const TaskRef& task) { return task->done; }),
             1)
       << "only the one done from the start";
   EXPECT_TRUE(logged("POST", "/api/meetings/*").empty());
@@ -175,7 +177,7 @@ TEST_F(TasksScreenTest, AFailedToggleGoesBackSilently) {
   svc().forceResponse("POST", "/api/meetings/m2/tasks/0/done", 500, R"({"error":"nope"})");
   TasksScreen* screen = open();
   TaskRef task = taskNamed(screen, "Collect feedback from the pilot customers and write it up");
-  run(screen->_toggle(task));
+  run(TasksScreenTestPeer::toggle(screen, task));
   EXPECT_FALSE(task->done);
   EXPECT_EQ(ui::MessageBar::current(screen), nullptr);
 }
@@ -196,13 +198,13 @@ TEST_F(TasksScreenTest, ATaskWithoutAWholeIndexFailsItsOwnActionAndSendsNothing)
     if (!idx.isUndefined()) shape["idx"] = idx;
     task->idx = Task::fromJson(shape).idx;
 
-    run(screen->_toggle(task));
+    run(TasksScreenTestPeer::toggle(screen, task));
     EXPECT_FALSE(task->done) << "a failed flip goes back";
     EXPECT_EQ(message(), QString()) << "silently";
-    run(screen->_clearDueDate(task));
+    run(TasksScreenTestPeer::clearDueDate(screen, task));
     EXPECT_EQ(message(), texts->couldNotRemoveDate());
     EXPECT_EQ(task->dueDate, "2020-01-02");
-    run(screen->_addToCalendar(task));
+    run(TasksScreenTestPeer::addToCalendar(screen, task));
     EXPECT_EQ(message(), texts->couldNotBuildCalendarEvent());
     if (auto* bar = ui::MessageBar::current(screen)) bar->dismiss();
   }
@@ -217,7 +219,7 @@ TEST_F(TasksScreenTest, ALongNonAsciiTitleStillExportsItsCalendarFile) {
   TaskRef task = taskNamed(screen, "Send the budget draft");
   task->task = QString(300, QChar(0x0416)) + " ✓ " + QString(300, QLatin1Char('x'));
   {
-    Running<void> adding(screen->_addToCalendar(task));
+    Running<void> adding(TasksScreenTestPeer::addToCalendar(screen, task));
     EXPECT_EQ(qvtest::pickShareChoice(window.get(), "Open").title, task->task);
     ASSERT_TRUE(adding.wait().ok());
   }
@@ -227,7 +229,7 @@ TEST_F(TasksScreenTest, ALongNonAsciiTitleStillExportsItsCalendarFile) {
   EXPECT_TRUE(file.exists());
   EXPECT_EQ(file.fileName(), QString(80, QLatin1Char('x')) + ".ics");
   task->task = QString(10, QChar(0x0416));
-  Running<void> again(screen->_addToCalendar(task));
+  Running<void> again(TasksScreenTestPeer::addToCalendar(screen, task));
   qvtest::pickShareChoice(window.get(), "Open");
   ASSERT_TRUE(again.wait().ok());
   EXPECT_EQ(QFileInfo(share.steps.value(1).arguments.value(0)).fileName(), "quorvanta.ics");
@@ -239,15 +241,16 @@ TEST_F(TasksScreenTest, ATaskAndAnOwnersListAreSharedThroughTheChooser) {
   TasksScreen* screen = open();
   const auto texts = l10n(screen);
   TaskRef task = taskNamed(screen, "Book the offsite venue");
-  screen->ownerChip = "Ann";
+  TasksScreenTestPeer::ownerChip(screen) = "Ann";
   struct Case {
     std::function<QCoro::Task<>()> share;
     QString subject, text;
   };
   const Case cases[] = {
-      {[&] { return screen->_shareTask(task); }, "Book the offsite venue", taskShareText(*texts, *task)},
-      {[&] { return screen->_sendOwnerItems(); }, texts->actionItemsFor(isolate("Ann")),
-       ownerItemsText(*texts, "Ann", *screen->tasks)},
+      {[&] { return TasksScreenTestPeer::shareTask(screen, task); }, "Book the offsite venue",
+       taskShareText(*texts, *task)},
+      {[&] { return TasksScreenTestPeer::sendOwnerItems(screen); }, texts->actionItemsFor(isolate("Ann")),
+       ownerItemsText(*texts, "Ann", *TasksScreenTestPeer::tasks(screen))},
   };
   for (const Case& c : cases) {
     share.steps.clear();
@@ -265,7 +268,7 @@ TEST_F(TasksScreenTest, ATaskAndAnOwnersListAreSharedThroughTheChooser) {
 TEST_F(TasksScreenTest, Renderings) {
   qvtest::renderVariants(
       "tasks_tasks_list", [] { return new TasksScreen; },
-      [](QWidget* w) { return static_cast<TasksScreen*>(w)->tasks.has_value(); },
+      [](QWidget* w) { return TasksScreenTestPeer::tasks(static_cast<TasksScreen*>(w)).has_value(); },
       [](QWidget* w) {
         EXPECT_TRUE(qvtest::shows(w, "Send the budget draft"));
         EXPECT_TRUE(qvtest::shows(w, "Book the offsite venue"));
@@ -274,8 +277,8 @@ TEST_F(TasksScreenTest, Renderings) {
   svc().forceResponse("GET", "/api/tasks", 500, "{}");
   qvtest::renderVariants(
       "tasks_tasks_error", [] { return new TasksScreen; },
-      [](QWidget* w) { return static_cast<TasksScreen*>(w)->loadError.has_value(); },
-      [](QWidget* w) { EXPECT_TRUE(qvtest::shows(w, *static_cast<TasksScreen*>(w)->loadError)); });
+      [](QWidget* w) { return TasksScreenTestPeer::loadError(static_cast<TasksScreen*>(w)).has_value(); },
+      [](QWidget* w) { EXPECT_TRUE(qvtest::shows(w, *TasksScreenTestPeer::loadError(static_cast<TasksScreen*>(w)))); });
 }
 
 // Each task keeps its own reading direction: the service's English tasks in an Arabic window,

@@ -14,6 +14,8 @@ QList<TeamTask> teamTasks(std::initializer_list<QJsonObject> tasks) {
   return out;
 }
 
+ActionItem item(const QJsonObject& json) { return ActionItem::fromJson(json); }
+
 QStringList headings(const QList<TeamTaskGroup>& groups) {
   QStringList out;
   for (const TeamTaskGroup& g : groups) out << (g.mine ? "Your tasks" : g.key) + ":" + QString::number(g.tasks.size());
@@ -74,18 +76,22 @@ TEST(TeamsModel, AFocusedTaskFindsItsSegment) {
   QJsonArray segments;
   for (int i = 0; i < 14; ++i) segments.append(QJsonObject{{"speaker", "S1"}, {"text", QString("filler %1").arg(i)}});
   segments[12] = QJsonObject{{"speaker", "S2"}, {"text", "OK, I will send the budget on Friday."}};
-  const QJsonObject meeting{
+  const Meeting meeting = Meeting::fromJson(QJsonObject{
       {"transcript_json", QJsonObject{{"segments", segments}}},
       {"summary_json",
        QJsonObject{{"action_items",
-                    QJsonArray{QJsonObject{{"task", "Send budget"}, {"source", "send the budget on Friday"}}}}}}};
-  EXPECT_EQ(focusedSegment(meeting, {{"idx", 0}, {"task", "Send budget"}}), 12);
-  EXPECT_EQ(focusedSegment(meeting, {{"idx", 5}, {"task", "nothing like it"}}), std::nullopt);
-  EXPECT_THROW(focusedSegment(meeting, {{"idx", 0.5}, {"task", "x"}}), std::exception);
-  EXPECT_THROW(focusedSegment(meeting, {{"idx", "0"}, {"task", "x"}}), std::exception);
+                    QJsonArray{QJsonObject{{"task", "Send budget"}, {"source", "send the budget on Friday"}}}}}}});
+  EXPECT_EQ(focusedSegment(meeting, {0, "Send budget"}), 12);
+  EXPECT_EQ(focusedSegment(meeting, {5, "nothing like it"}), std::nullopt);
+  EXPECT_THROW(focusedSegment(meeting, {0.5, "x"}), std::exception);
+  EXPECT_THROW(focusedSegment(meeting, {"0", "x"}), std::exception);
 
   const auto l10n = systemL10n();
-  EXPECT_EQ(teamActionItemLine(*l10n, {{"task", "Send budget"}, {"owner", "S2"}, {"due", "Friday"}}, {{"S2", "Dana"}}),
-            "Send budget — Dana (due " + isolate(u"Friday") + ")");
-  EXPECT_EQ(teamActionItemLine(*l10n, {{"task", "Call"}, {"owner", "Bo"}}, {{"S2", "Dana"}}), "Call — Bo");
+  EXPECT_EQ(
+      teamActionItemLine(*l10n, item({{"task", "Send budget"}, {"owner", "S2"}, {"due", "Friday"}}), {{"S2", "Dana"}}),
+      "Send budget — Dana (due " + isolate(u"Friday") + ")");
+  EXPECT_EQ(teamActionItemLine(*l10n, item({{"task", "Call"}, {"owner", "Bo"}}), {{"S2", "Dana"}}), "Call — Bo");
+  // An owner or a due of another kind is shown in its text form; an owner number can be a label.
+  EXPECT_EQ(teamActionItemLine(*l10n, item({{"task", "Call"}, {"owner", 2}, {"due", 5}}), {{"2", "Dana"}}),
+            "Call — Dana (due " + isolate(u"5") + ")");
 }

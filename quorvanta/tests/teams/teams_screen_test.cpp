@@ -11,9 +11,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "features/teams/team_detail_screen.h"
 #include "features/teams/teams_model.h"
-#include "features/teams/teams_screen.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "platform/share.h"
@@ -21,12 +19,18 @@
 #include "tests/support/screen_variants.h"
 #include "tests/support/share_chooser_probe.h"
 #include "tests/support/window_probe.h"
+#include "tests/teams/team_detail_screen_test_peer.h"
+#include "tests/teams/team_meeting_screen_test_peer.h"
+#include "tests/teams/teams_screen_test_peer.h"
 #include "ui/kit.h"
 #include "ui/row_list_view.h"
 
 using apitest::ApiFixture;
 using apitest::run;
 using apitest::Running;
+using DetailPeer = TeamDetailScreenTestPeer;
+using MeetingPeer = TeamMeetingScreenTestPeer;
+using ListPeer = TeamsScreenTestPeer;
 
 namespace {
 
@@ -88,8 +92,8 @@ std::string json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDoc
 
 TEST_F(TeamsScreenTest, ThePromptAnswersTheTextAtItsButtonAndTakesNoLaterInput) {
   auto* screen = show(new TeamsScreen);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->teams.has_value(); }));
-  Running<std::optional<QString>> prompt(screen->_promptText("Join", "Code", "Join a team", true));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return ListPeer::teams(screen).has_value(); }));
+  Running<std::optional<QString>> prompt(ListPeer::promptText(screen, "Join", "Code", "Join a team", true));
   ASSERT_TRUE(qvtest::waitUntil([&] { return openDialog() != nullptr; }));
   QLineEdit* line = openDialog()->findChild<ui::TextField*>()->lineEdit();
   EXPECT_EQ(line->accessibleName(), "Join a team");  // a screen reader reaches the edit, named by the dialog
@@ -105,9 +109,9 @@ TEST_F(TeamsScreenTest, ThePromptAnswersTheTextAtItsButtonAndTakesNoLaterInput) 
 
 TEST_F(TeamsScreenTest, AJoinFailureShowsTheServicesOwnText) {
   auto* screen = show(new TeamsScreen);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->teams.has_value(); }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return ListPeer::teams(screen).has_value(); }));
   svc().forceResponse("POST", "/api/teams/join", 404, R"({"error":"No team has that code."})");
-  Running<void> joining(screen->_join());
+  Running<void> joining(ListPeer::join(screen));
   answerPrompt("  abc123 ", "Join");
   joining.wait();
   const auto sent = logged("POST", "/api/teams/join");
@@ -119,15 +123,15 @@ TEST_F(TeamsScreenTest, AJoinFailureShowsTheServicesOwnText) {
 
 TEST_F(TeamsScreenTest, CreatingReloadsTheListBeforeOpeningTheTeam) {
   auto* screen = show(new TeamsScreen);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->teams.has_value(); }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return ListPeer::teams(screen).has_value(); }));
   QStringList namesWhenOpened;
   QString opened;
-  screen->openTeam = [&](Navigator*, QString id) -> QCoro::Task<> {
+  ListPeer::openTeam(screen) = [&](Navigator*, QString id) -> QCoro::Task<> {
     opened = id;
-    for (const Team& t : *screen->teams) namesWhenOpened << t.name.value_or(QString());
+    for (const Team& t : *ListPeer::teams(screen)) namesWhenOpened << t.name.value_or(QString());
     co_return;
   };
-  Running<void> creating(screen->_create());
+  Running<void> creating(ListPeer::create(screen));
   answerPrompt("Veltrane Sales", "Create");
   creating.wait();
   ASSERT_TRUE(creating.wait().finished);
@@ -136,7 +140,7 @@ TEST_F(TeamsScreenTest, CreatingReloadsTheListBeforeOpeningTheTeam) {
   EXPECT_EQ(logged("GET", "/api/teams").size(), 3u) << "first load, before opening, after the page closed";
 
   // A blank name sends nothing.
-  Running<void> blank(screen->_create());
+  Running<void> blank(ListPeer::create(screen));
   answerPrompt("   ", "Create");
   blank.wait();
   ASSERT_TRUE(blank.wait().finished);
@@ -150,9 +154,9 @@ TEST_F(TeamsScreenTest, TheKeyboardComesBackToTheTeamItOpened) {
   ASSERT_TRUE(run(api().createTeam("Beta")).ok());
   auto* screen = show(new TeamsScreen);
   QApplication::setActiveWindow(window.get());
-  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->teams && screen->teams->size() == 2; }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return ListPeer::teams(screen) && ListPeer::teams(screen)->size() == 2; }));
   const auto card = [&](const QString& name) -> ui::Card* {
-    for (auto* c : screen->cardList()->findChildren<ui::Card*>())
+    for (auto* c : ListPeer::cardList(screen)->findChildren<ui::Card*>())
       if (c->accessibleName() == name) return c;
     return nullptr;
   };
@@ -160,9 +164,9 @@ TEST_F(TeamsScreenTest, TheKeyboardComesBackToTheTeamItOpened) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return card("Beta")->hasFocus(); }));
   const QPointer<ui::Card> before = card("Beta");
   QString opened;
-  screen->openTeam = [&](Navigator*, QString id) -> QCoro::Task<> {
+  ListPeer::openTeam(screen) = [&](Navigator*, QString id) -> QCoro::Task<> {
     opened = id;
-    screen->newTeamButton()->setFocus(Qt::OtherFocusReason);  // the page took the keyboard
+    ListPeer::newTeamButton(screen)->setFocus(Qt::OtherFocusReason);  // the page took the keyboard
     co_return;
   };
   const size_t loads = logged("GET", "/api/teams").size();
@@ -177,15 +181,15 @@ TEST_F(TeamsScreenTest, TheKeyboardComesBackToTheTeamItOpened) {
 TEST_F(TeamsScreenTest, OwnerAndMemberMenusAndDeleting) {
   const QString id = run(Api::instance().createTeam("Core")).value.value().id;
   auto* page = show(new TeamDetailScreen(id));
-  ASSERT_TRUE(qvtest::waitUntil([&] { return page->team && page->tasks; }));
-  ASSERT_EQ(page->appBar()->menu()->actions().size(), 1);
-  EXPECT_EQ(page->appBar()->menu()->actions()[0]->text(), "Delete team");
+  ASSERT_TRUE(qvtest::waitUntil([&] { return DetailPeer::team(page) && DetailPeer::tasks(page); }));
+  ASSERT_EQ(DetailPeer::appBar(page)->menu()->actions().size(), 1);
+  EXPECT_EQ(DetailPeer::appBar(page)->menu()->actions()[0]->text(), "Delete team");
 
   // Any failure but "already gone" is shown and the page stays.
   svc().forceResponse("DELETE", "/api/teams/" + id.toStdString(), 500, R"({"error":"Try later."})", 1);
   bool finished = false;
   QObject::connect(page, &Page::closed, [&] { finished = true; });
-  Running<void> failing(page->_leaveOrDelete());
+  Running<void> failing(DetailPeer::leaveOrDelete(page));
   ASSERT_TRUE(qvtest::waitUntil([&] { return openDialog() != nullptr; }));
   pressButton(openDialog(), "Delete");
   failing.wait();
@@ -194,7 +198,7 @@ TEST_F(TeamsScreenTest, OwnerAndMemberMenusAndDeleting) {
   EXPECT_EQ(ui::MessageBar::current(page)->text(), "Try later.");
 
   svc().forceResponse("DELETE", "/api/teams/" + id.toStdString(), 404, R"({"error":"gone"})", 1);
-  Running<void> gone(page->_leaveOrDelete());
+  Running<void> gone(DetailPeer::leaveOrDelete(page));
   ASSERT_TRUE(qvtest::waitUntil([&] { return openDialog() != nullptr; }));
   pressButton(openDialog(), "Delete");
   gone.wait();
@@ -204,8 +208,8 @@ TEST_F(TeamsScreenTest, OwnerAndMemberMenusAndDeleting) {
                       R"({"name":"Guests","is_owner":false,"members":[{"name":"Ann","role":"owner"}]})");
   svc().forceResponse("GET", "/api/teams/t9/tasks", 200, R"({"tasks":[]})");
   auto* member = show(new TeamDetailScreen("t9"));
-  ASSERT_TRUE(qvtest::waitUntil([&] { return member->team.has_value(); }));
-  EXPECT_EQ(member->appBar()->menu()->actions()[0]->text(), "Leave team");
+  ASSERT_TRUE(qvtest::waitUntil([&] { return DetailPeer::team(member).has_value(); }));
+  EXPECT_EQ(DetailPeer::appBar(member)->menu()->actions()[0]->text(), "Leave team");
 }
 
 // A team's page opens on its tabs; back from a shared meeting opened with Enter, the keyboard is on
@@ -221,16 +225,18 @@ TEST_F(TeamsScreenTest, TheKeyboardStartsOnTheTabsAndComesBackToTheMeetingItOpen
   show(page);
   QApplication::setActiveWindow(window.get());
   page->setFocus(Qt::OtherFocusReason);  // as a navigator gives a new page the keyboard
-  ASSERT_TRUE(qvtest::waitUntil([&] { return page->team.has_value(); }));
-  EXPECT_TRUE(qvtest::waitUntil([&] { return page->tabs()->bar()->hasFocus(); })) << QApplication::focusWidget();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return DetailPeer::team(page).has_value(); }));
+  EXPECT_TRUE(qvtest::waitUntil([&] { return DetailPeer::tabs(page)->bar()->hasFocus(); }))
+      << QApplication::focusWidget();
 
-  ui::RowListView* list = page->meetingList();
+  ui::RowListView* list = DetailPeer::meetingList(page);
   list->setFocus(Qt::TabFocusReason);
   list->setCurrentIndex(list->rows()->index(list->rows()->rowOf("m2")));
   QString opened;
-  page->openMeeting = [&](Navigator*, QString, QString meeting, std::optional<QJsonObject>) -> QCoro::Task<> {
+  DetailPeer::openMeeting(page) = [&](Navigator*, QString, QString meeting,
+                                      std::optional<TeamTaskFocus>) -> QCoro::Task<> {
     opened = meeting;
-    page->tabs()->bar()->setFocus(Qt::OtherFocusReason);  // the meeting's page took the keyboard
+    DetailPeer::tabs(page)->bar()->setFocus(Qt::OtherFocusReason);  // the meeting's page took the keyboard
     co_return;
   };
   QTest::keyClick(list, Qt::Key_Return);
@@ -250,7 +256,7 @@ TEST_F(TeamsScreenTest, TheJoinCodeAndATaskAreSharedThroughTheChooser) {
       R"({"name":"Core","is_owner":true,"join_code":"K7Q2ZP","members":[{"name":"Ann","role":"owner"}]})");
   svc().forceResponse("GET", "/api/teams/t9/tasks", 200, R"({"tasks":[]})");
   auto* page = show(new TeamDetailScreen("t9"));
-  ASSERT_TRUE(qvtest::waitUntil([&] { return page->team.has_value(); }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return DetailPeer::team(page).has_value(); }));
   const auto texts = l10n(page);
   const TeamTask task =
       TeamTask::fromJson({{"task", "Send budget"}, {"owner", "Dana"}, {"meeting_title", "Budget sync"}});
@@ -259,8 +265,9 @@ TEST_F(TeamsScreenTest, TheJoinCodeAndATaskAreSharedThroughTheChooser) {
     QString subject, text;
   };
   const Case cases[] = {
-      {[&] { return page->_shareCode(); }, QString(), texts->joinTeamShareText(isolate(QStringLiteral("Core")), "K7Q2ZP")},
-      {[&] { return page->_shareTeamTask(task); }, "Send budget", teamTaskShareText(*texts, task)},
+      {[&] { return DetailPeer::shareCode(page); }, QString(),
+       texts->joinTeamShareText(isolate(QStringLiteral("Core")), "K7Q2ZP")},
+      {[&] { return DetailPeer::shareTeamTask(page, task); }, "Send budget", teamTaskShareText(*texts, task)},
   };
   for (const Case& c : cases) {
     share.steps.clear();
@@ -276,22 +283,24 @@ TEST_F(TeamsScreenTest, TheJoinCodeAndATaskAreSharedThroughTheChooser) {
 
 TEST_F(TeamsScreenTest, AFocusedTaskOpensTheTranscriptAtItsSegment) {
   svc().forceResponse("GET", "/api/teams/t1/meetings/m1", 200, json(teamMeeting()));
-  auto* view = show(new TeamMeetingScreen("t1", "m1", QJsonObject{{"idx", 0}, {"task", "Send budget"}}));
-  ASSERT_TRUE(qvtest::waitUntil([&] { return view->meeting.has_value(); }));
-  EXPECT_EQ(view->highlight, 12);
-  EXPECT_EQ(view->tabs()->currentIndex(), 1);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return view->transcript()->indexAt(QPoint(20, 8)).row() == 12; }));
+  auto* view = show(new TeamMeetingScreen("t1", "m1", TeamTaskFocus{0, "Send budget"}));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return MeetingPeer::meeting(view).has_value(); }));
+  EXPECT_EQ(MeetingPeer::highlight(view), 12);
+  EXPECT_EQ(MeetingPeer::tabs(view)->currentIndex(), 1);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return MeetingPeer::transcript(view)->indexAt(QPoint(20, 8)).row() == 12; }));
   qvtest::renderToPng(window.get(), "teams_team_meeting_focused");
 
   auto* plain = show(new TeamMeetingScreen("t1", "m1", std::nullopt));
-  ASSERT_TRUE(qvtest::waitUntil([&] { return plain->meeting.has_value(); }));
-  EXPECT_EQ(plain->tabs()->currentIndex(), 0);
-  EXPECT_FALSE(plain->highlight);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return MeetingPeer::meeting(plain).has_value(); }));
+  EXPECT_EQ(MeetingPeer::tabs(plain)->currentIndex(), 0);
+  EXPECT_FALSE(MeetingPeer::highlight(plain));
 
   // A focus whose index is not a whole number fails the load.
-  auto* broken = show(new TeamMeetingScreen("t1", "m1", QJsonObject{{"idx", 0.5}, {"task", "x"}}));
-  ASSERT_TRUE(qvtest::waitUntil([&] { return broken->loadError.has_value(); }));
-  EXPECT_FALSE(broken->meeting);
+  auto* broken = show(new TeamMeetingScreen("t1", "m1", TeamTaskFocus{0.5, "x"}));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return MeetingPeer::loadError(broken).has_value(); }));
+  EXPECT_FALSE(MeetingPeer::meeting(broken));
+  EXPECT_TRUE(qvtest::shows(broken, l10n(broken)->couldNotLoadThisMeeting()));
+  qvtest::renderToPng(window.get(), "teams_team_meeting_failed");
 }
 
 TEST_F(TeamsScreenTest, Renderings) {
@@ -302,7 +311,7 @@ TEST_F(TeamsScreenTest, Renderings) {
                                    {"id":"t2","member_count":2,"meeting_count":1,"role":"member"}]})");
   qvtest::renderVariants(
       "teams_teams_list", [] { return new TeamsScreen; },
-      [](QWidget* w) { return static_cast<TeamsScreen*>(w)->teams.has_value(); },
+      [](QWidget* w) { return ListPeer::teams(static_cast<TeamsScreen*>(w)).has_value(); },
       [](QWidget* w) {
         EXPECT_TRUE(qvtest::shows(w, "Veltrane Sales"));
         EXPECT_TRUE(qvtest::shows(w, l10n(w)->teamFallback()));
@@ -311,7 +320,7 @@ TEST_F(TeamsScreenTest, Renderings) {
   svc().forceResponse("GET", "/api/teams", 200, R"({"teams":[]})");
   qvtest::renderVariants(
       "teams_teams_empty", [] { return new TeamsScreen; },
-      [](QWidget* w) { return static_cast<TeamsScreen*>(w)->teams.has_value(); },
+      [](QWidget* w) { return ListPeer::teams(static_cast<TeamsScreen*>(w)).has_value(); },
       [](QWidget* w) { EXPECT_TRUE(qvtest::shows(w, l10n(w)->teamsEmptyTitle())); });
 
   // Arabic titles, names and tasks among English ones: each reads in its own direction.
@@ -337,8 +346,8 @@ TEST_F(TeamsScreenTest, Renderings) {
         },
         [](QWidget* w) {
           auto* page = static_cast<TeamDetailScreen*>(w);
-          if (!page->tasks) return false;
-          page->tabs()->setCurrentIndex(page->property("tab").toInt());
+          if (!DetailPeer::tasks(page)) return false;
+          DetailPeer::tabs(page)->setCurrentIndex(page->property("tab").toInt());
           return true;
         },
         [text = QString::fromUtf8(shown[tab])](QWidget* w) { EXPECT_TRUE(qvtest::shows(w, text)); });
@@ -346,7 +355,7 @@ TEST_F(TeamsScreenTest, Renderings) {
   svc().forceResponse("GET", "/api/teams/t1/meetings/m1", 200, json(teamMeeting()));
   qvtest::renderVariants(
       "teams_team_meeting", [] { return new TeamMeetingScreen("t1", "m1", std::nullopt); },
-      [](QWidget* w) { return static_cast<TeamMeetingScreen*>(w)->meeting.has_value(); },
+      [](QWidget* w) { return MeetingPeer::meeting(static_cast<TeamMeetingScreen*>(w)).has_value(); },
       [](QWidget* w) { EXPECT_TRUE(qvtest::shows(w, "Budget sync")); });
 }
 

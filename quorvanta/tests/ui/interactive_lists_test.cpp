@@ -18,7 +18,7 @@
 
 #include "features/home/meeting_list_model.h"
 #include "features/home/meeting_list_view.h"
-#include "features/meeting/transcript_view.h"
+#include "features/meeting/detail/transcript_view.h"
 #include "features/people/person_rows.h"
 #include "features/tasks/task_list_view.h"
 #include "tests/support/screen_test.h"

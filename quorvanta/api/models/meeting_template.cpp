@@ -1,0 +1,5 @@
+#include "api/models/meeting_template.h"
+
+MeetingTemplate MeetingTemplate::fromJson(const QJsonObject& json) {
+  return {json.value(QStringLiteral("id")).toString(), json.value(QStringLiteral("label")).toString()};
+}

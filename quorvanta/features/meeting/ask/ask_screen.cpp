@@ -1,0 +1,212 @@
+#include "features/meeting/ask/ask_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTextBoundaryFinder>
+#include <QVBoxLayout>
+
+#include "api/api.h"
+#include "core/async.h"
+#include "features/meeting/detail/detail_screen.h"
+#include "features/meeting/ask/quote_card.h"
+#include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
+#include "l10n/locale_format.h"
+#include "ui/kit.h"
+#include "ui/page_frame.h"
+#include "ui/sizes.h"
+
+namespace {
+
+// The number of characters as the user sees them, and the position after the first `limit`.
+struct Graphemes {
+  int count = 0;
+  int endOfLimit = -1;  // UTF-16 position after the limit-th character; -1 while within it
+};
+
+Graphemes graphemes(const QString& text, int limit) {
+  Graphemes out;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  while (finder.toNextBoundary() != -1) {
+    ++out.count;
+    if (out.count == limit) out.endOfLimit = finder.position();
+  }
+  if (out.count <= limit) out.endOfLimit = -1;
+  return out;
+}
+
+}  // namespace
+
+AskScreen::AskScreen(QWidget* parent) : Page(parent) {
+  _openMeeting = [](Navigator* navigator, QString id) { return openDetailScreen(navigator, std::move(id)); };
+  const auto t = l10n(this);
+  const ui::PageFrame frame = ui::pageFrame(this, t->askYourMeetings(), backButtonTooltip(*t), ui::kFormColumn);
+
+  auto* column = new QWidget;
+  auto* inner = new QVBoxLayout(column);
+  inner->setContentsMargins(16, 8, 16, 0);
+  inner->setSpacing(4);
+  const QuestionRow row = questionRow(t->askHint(), t->askYourMeetings(), t->send());
+  _question = row.field;
+  _send = row.send;
+  _ring = row.ring;
+  inner->addLayout(row.layout);
+  _counter = ui::label(QString(), ui::TextStyle::BodySmall);
+  _counter->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+  ui::setTextColor(_counter, ui::ColorRole::OnSurfaceVariant);
+  inner->addWidget(_counter);
+
+  _body = new QStackedWidget;
+  _body->addWidget(_emptyState());
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* list = new QWidget;
+  _cardColumn = new QVBoxLayout(list);
+  _cardColumn->setContentsMargins(0, 8, 0, 16);
+  _cardColumn->setSpacing(12);
+  _cardColumn->addStretch();
+  scroll->setWidget(list);
+  _body->addWidget(scroll);
+  inner->addWidget(_body, 1);
+  frame.body->addWidget(column);
+
+  connect(_send, &QAbstractButton::clicked, this, [this] { spawn(_ask()); });
+  connect(_question, &ui::TextField::submitted, this, [this] { spawn(_ask()); });
+  connect(_question, &ui::TextField::textChanged, this, [this] {
+    limitQuestion();
+    refresh();
+  });
+  setFocusProxy(_question->lineEdit());
+  QMetaObject::invokeMethod(_question->lineEdit(), qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+  refresh();
+}
+
+void AskScreen::limitQuestion() {
+  const QString text = _question->text();
+  const Graphemes g = graphemes(text, kQuestionLimit);
+  if (g.endOfLimit >= 0) _question->setText(text.left(g.endOfLimit));
+}
+
+void AskScreen::refresh() {
+  const int count = graphemes(_question->text(), kQuestionLimit).count;
+  _counter->setVisible(count > kQuestionCounterFrom);
+  _counter->setText(QStringLiteral("%1/%2").arg(count).arg(kQuestionLimit));
+  _send->setVisible(!_state.busy);
+  _ring->setVisible(_state.busy);
+  _body->setCurrentIndex(_state.history.isEmpty() ? 0 : 1);
+  // The cards follow the history: a new entry is put on top.
+  while (_cards.size() < _state.history.size()) {
+    QWidget* card = _qaCard(_state.history[_state.history.size() - 1 - _cards.size()]);
+    _cardColumn->insertWidget(0, card);
+    _cards.prepend(card);
+  }
+}
+
+QCoro::Task<> AskScreen::_ask() {
+  const QString q = _question->text().trimmed();
+  if (q.size() < 2 || _state.busy) co_return;
+  const auto t = l10n(this);
+  if (q.size() > kQuestionLimit) {
+    // Characters that take two UTF-16 units each (emoji) pass the field and are refused here.
+    ui::showMessage(this, t->keepQuestionUnder500());
+    co_return;
+  }
+  QPointer<AskScreen> self = this;
+  _state.busy = true;
+  refresh();
+  try {
+    const AccountAnswer reply = co_await Api::instance().ask(q);
+    if (!mounted(self)) co_return;
+    QA entry{q, reply.answer, reply.sources};
+    _state.history.prepend(entry);
+    _question->setText(QString());
+  } catch (const std::exception& e) {
+    if (!mounted(self)) co_return;
+    ui::showMessage(this, friendlyError(e));
+  }
+  _state.busy = false;
+  refresh();
+}
+
+QWidget* AskScreen::_qaCard(const QA& entry) {
+  auto* card = new QWidget;
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+  auto* question = ui::label(entry.question, ui::TextStyle::TitleMedium);
+  ui::setTextStyle(question, ui::TextStyle::TitleMedium, 800);
+  question->setWordWrap(true);
+  column->addWidget(question);
+  auto* answer = ui::label(entry.answer, ui::TextStyle::BodyLarge);
+  answer->setWordWrap(true);
+  answer->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  column->addWidget(answer);
+  for (const AskSource& source : entry.sources) column->addWidget(_sourceTile(source));
+  return card;
+}
+
+QWidget* AskScreen::_sourceTile(const AskSource& source) {
+  const auto t = l10n(this);
+  auto* card = new ui::Card(ui::Card::Variant::Filled);
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(12);
+  auto* icon = new QLabel;
+  icon->setPixmap(ui::icon(ui::Icon::Document, ui::Theme::scheme().accent()).pixmap(24, 24));
+  row->addWidget(icon, 0, Qt::AlignTop);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  const QString shownTitle = source.title.value_or(t->meetingFallbackTitle());
+  auto* titleText = new ClampedText(shownTitle, 1, ui::TextStyle::TitleSmall, false, 700);
+  texts->addWidget(titleText);
+  const std::optional<QString> date = formatLocalDate(source.startedAt,
+                                                      QStringLiteral("EEE d MMM, h:mm a"), t->localeName);
+  if (date) {
+    auto* when = ui::label(*date, ui::TextStyle::BodySmall);
+    ui::setTextColor(when, ui::ColorRole::OnSurfaceVariant);
+    texts->addWidget(when);
+  }
+  const QString& quote = source.quote;
+  if (!quote.isEmpty()) texts->addWidget(new ClampedText(curlyQuoted(quote), 3, ui::TextStyle::BodyMedium, true));
+  row->addLayout(texts, 1);
+  card->contentLayout()->addLayout(row);
+  card->setAccessibleName(shownTitle);
+  const QString id = source.meetingId;
+  card->setClickable(!id.isEmpty());
+  connect(card, &ui::Card::clicked, this, [this, id] {
+    if (!id.isEmpty()) spawn(_openMeeting(Navigator::of(this), id));
+  });
+  return card;
+}
+
+QWidget* AskScreen::_emptyState() {
+  const auto t = l10n(this);
+  auto* empty = new QWidget;
+  auto* column = new QVBoxLayout(empty);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->setSpacing(8);
+  column->addStretch();
+  auto* icon = new QLabel;
+  icon->setPixmap(ui::icon(ui::Icon::Chat, ui::withAlpha(ui::Theme::scheme().accent(), 0.4), 64).pixmap(64, 64));
+  icon->setAlignment(Qt::AlignCenter);
+  column->addWidget(icon);
+  auto* title = ui::label(t->askEmptyTitle(), ui::TextStyle::TitleMedium);
+  ui::setTextStyle(title, ui::TextStyle::TitleMedium, 700);
+  title->setAlignment(Qt::AlignCenter);
+  title->setWordWrap(true);
+  column->addWidget(title);
+  auto* body = ui::label(t->askEmptyBody(), ui::TextStyle::BodyMedium);
+  body->setAlignment(Qt::AlignCenter);
+  body->setWordWrap(true);
+  ui::setTextColor(body, ui::ColorRole::Outline);
+  column->addWidget(body);
+  column->addStretch();
+  return empty;
+}
+
+QCoro::Task<> openAskScreen(Navigator* navigator) { co_await navigator->push(new AskScreen); }

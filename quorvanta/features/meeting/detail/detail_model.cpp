@@ -1,0 +1,209 @@
+#include "features/meeting/detail/detail_model.h"
+
+#include <QJsonValue>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "api/models/processing_progress.h"
+#include "core/json_util.h"
+#include "core/task_matching.h"
+#include "l10n/bidi_text.h"
+#include "l10n/l10n.h"
+#include "l10n/locale_format.h"
+
+namespace {
+
+
+
+
+}  // namespace
+
+ProcessingState processingState(const Meeting& meeting, std::optional<double> etaSeconds,
+                                std::optional<QDateTime> etaAt, const QDateTime& openedAt, const QDateTime& now) {
+  ProcessingState out;
+  const int duration = int(std::llround(meeting.durationSec.value_or(0)));
+  out.minutes = int(std::ceil(duration / 60.0));
+  const bool longRecording = out.minutes > 44;
+  const std::optional<QDateTime> started = parseIsoInstant(meeting.processingStartedAt);
+  const bool later = meeting.processingTier == QLatin1String("later");
+  out.headline = later ? ProcessingState::Headline::Later
+                       : (longRecording ? ProcessingState::Headline::Long : ProcessingState::Headline::Short);
+  if (started) out.workedMinutes = int(std::max<qint64>(0, started->secsTo(now) / 60));
+  const double elapsed = double((started ? *started : openedAt).secsTo(now));
+  if (etaSeconds && etaAt) out.liveEta = liveEtaSec(*etaAt, *etaSeconds);
+  if (!later) {
+    if (!out.liveEta)
+      out.fraction = processingProgress(duration, elapsed);
+    else
+      out.fraction = elapsed <= 0 ? 0.0 : std::min(0.95, elapsed / (std::max(*out.liveEta, 1.0) + elapsed));
+  }
+  return out;
+}
+
+QString fmtDuration(const AppLocalizations& l10n, int minutes) {
+  if (minutes < 60) return l10n.durationMinutesAdj(minutes);
+  const int hours = minutes / 60, rest = minutes % 60;
+  return rest != 0 ? l10n.durationHoursMinutes(hours, rest) : l10n.durationHoursAdj(hours);
+}
+
+Minutes minutesOnDisplay(const Meeting& meeting, const std::optional<MeetingTranslation>& translation) {
+  if (translation) return translation->minutes;
+  return meeting.minutes.value_or(Minutes());
+}
+
+QList<Segment> segmentsOnDisplay(const Meeting& meeting, const std::optional<MeetingTranslation>& translation) {
+  QList<Segment> segments = meeting.segments;
+  if (!translation) return segments;
+  const QStringList& texts = translation->segmentTexts;
+  const qsizetype n = std::min(texts.size(), segments.size());
+  for (qsizetype i = 0; i < n; ++i) segments[i].text = texts[i];
+  return segments;
+}
+
+std::optional<QString> templateLabel(const AppLocalizations& l10n, const QString& id) {
+  if (id == QLatin1String("sales_call")) return l10n.templateSalesCall();
+  if (id == QLatin1String("one_on_one")) return l10n.templateOneOnOne();
+  if (id == QLatin1String("standup")) return l10n.templateStandup();
+  if (id == QLatin1String("client_update")) return l10n.templateClientUpdate();
+  if (id == QLatin1String("site_visit")) return l10n.templateSiteVisit();
+  if (id == QLatin1String("interview")) return l10n.templateInterview();
+  return std::nullopt;
+}
+
+std::optional<QString> kindLabel(const AppLocalizations& l10n, const QString& kind) {
+  if (kind == QLatin1String("call")) return l10n.kindPhoneCall();
+  if (kind == QLatin1String("voice note")) return l10n.kindVoiceNote();
+  if (kind == QLatin1String("interview")) return l10n.templateInterview();
+  return std::nullopt;
+}
+
+QStringList speakerLabels(const Meeting& meeting) {
+  QStringList labels;
+  QSet<QString> seen;
+  for (const Segment& segment : meeting.segments) {
+    const QString& label = segment.speaker;
+    if (!seen.contains(label)) {
+      seen.insert(label);
+      labels << label;
+    }
+  }
+  return labels;
+}
+
+QStringList speakerCandidates(const Meeting& meeting, const QString& own) {
+  QStringList out = speakerLabels(meeting);
+  out.removeAll(own);
+  return out;
+}
+
+QColor speakerColor(const QString& label) {
+  static constexpr QRgb kPalette[] = {0xFF4F46E5, 0xFF0D9488, 0xFFB45309, 0xFFBE185D, 0xFF4338CA, 0xFF15803D};
+  QString digits;
+  for (const QChar c : label)
+    if (c >= u'0' && c <= u'9') digits += c;
+  bool ok = false;
+  qlonglong n = digits.toLongLong(&ok);
+  if (!ok) n = 1;
+  const qlonglong index = (((n - 1) % 6) + 6) % 6;
+  return QColor::fromRgba(kPalette[index]);
+}
+
+QSet<int> markedSegments(const QList<double>& marks, const QList<Segment>& segments) {
+  QSet<int> out;
+  if (marks.isEmpty()) return out;
+  // Each segment's times are read once, not once per mark: a four-hour meeting has thousands.
+  struct Span {
+    int index;
+    double start, end;
+  };
+  std::vector<Span> spans;
+  spans.reserve(size_t(segments.size()));
+  for (qsizetype i = 0; i < segments.size(); ++i) {
+    const Segment& segment = segments[i];
+    if (!segment.start) continue;
+    spans.push_back({int(i), *segment.start, segment.end.value_or(*segment.start)});
+  }
+  for (const double m : marks) {
+    std::optional<int> best;
+    double bestDistance = 0;
+    for (const Span& span : spans) {
+      const int i = span.index;
+      const double distance = m < span.start ? span.start - m : (m > span.end ? m - span.end : 0);
+      if (!best || distance < bestDistance) {
+        best = int(i);
+        bestDistance = distance;
+      }
+    }
+    if (best) out.insert(*best);
+  }
+  return out;
+}
+
+QString startClock(const Segment& segment) {
+  const qint64 s = std::llround(segment.start.value_or(0));
+  if (s < 0) return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+  // Made once per segment of a long transcript: built directly rather than through arg().
+  QString clock = QString::number(s / 60);
+  clock += QLatin1Char(':');
+  clock += QLatin1Char(char('0' + s % 60 / 10));
+  clock += QLatin1Char(char('0' + s % 10));
+  return clock;
+}
+
+bool needsTranslation(const QJsonValue& minutesLanguage, const QString& wanted) {
+  if (wanted == QLatin1String("original")) return false;
+  if (!minutesLanguage.isString()) return true;
+  return minutesLanguage.toString().toLower() != wanted.toLower();
+}
+
+std::optional<QString> minutesHeaderLine(const AppLocalizations& l10n, const QString& localeName,
+                                         const Meeting& meeting, const Minutes& minutes) {
+  const std::optional<QString> start =
+      formatLocalDate(meeting.startedAt, QStringLiteral("EEEE d MMMM, h:mm a"), localeName);
+  if (!start) return std::nullopt;
+  QStringList parts{*start};
+  const std::optional<double> duration = meeting.durationSec;
+  if (duration && *duration == std::floor(*duration)) parts << l10n.minutesShort(int(std::ceil(*duration / 60.0)));
+  if (const auto kind = kindLabel(l10n, minutes.kind)) parts << *kind;
+  if (meeting.templateAuto)
+    if (const auto name = templateLabel(l10n, meeting.templateId)) parts << l10n.detectedTemplate(*name);
+  return joinIsolated(parts, u"  ·  ");
+}
+
+PreviousItemLine previousItemLine(const PreviousActionItem& item) {
+  PreviousItemLine out;
+  const QString& status = item.status;
+  out.text = isolate(item.task) + QStringLiteral(" — ") + status;
+  if (item.note && *item.note != QLatin1String("not discussed"))
+    out.text += QStringLiteral(" · ") + isolate(*item.note);
+  if (status == QLatin1String("done"))
+    out.state = PreviousItemLine::State::Done;
+  else if (status == QLatin1String("dropped"))
+    out.state = PreviousItemLine::State::Dropped;
+  return out;
+}
+
+QString actionItemSubtitle(const AppLocalizations& l10n, const Meeting& meeting, const ActionItem& item) {
+  QString out = item.owner ? isolate(meeting.speakerName(*item.owner)) : l10n.unassigned();
+  if (item.due) out += QStringLiteral("  ·  ") + l10n.dueDate(isolate(*item.due));
+  return out;
+}
+
+QString talkShareText(const TalkShare& share) {
+  return QStringLiteral("  %1% · %2m").arg(std::llround(share.share * 100)).arg(std::llround(share.seconds / 60));
+}
+
+std::optional<int> focusSegment(const Meeting& meeting, std::optional<int> idx, const QString& task) {
+  QStringList texts;
+  texts.reserve(meeting.segments.size());
+  for (const Segment& segment : meeting.segments) texts << segment.text;
+  const QList<ActionItem> items = meeting.minutes ? meeting.minutes->actionItems : QList<ActionItem>();
+  QJsonValue quote;
+  if (idx && *idx >= 0 && *idx < items.size() && items[*idx].source) quote = *items[*idx].source;
+  const auto found = findTaskSegment(texts, quote, QJsonValue(task));
+  if (!found) return std::nullopt;
+  return int(*found);
+}

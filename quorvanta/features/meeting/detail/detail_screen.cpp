@@ -1,0 +1,378 @@
+#include "features/meeting/detail/detail_screen.h"
+
+
+#include "api/api.h"
+#include "api/errors.h"
+#include "core/async.h"
+#include "core/json_util.h"
+#include "features/meeting/detail/detail_actions.h"
+#include "features/meeting/detail/detail_model.h"
+#include "features/meeting/detail/detail_sheets.h"
+#include "features/meeting/edit/edit_minutes_screen.h"
+#include "features/meeting/edit/fix_term_sheet.h"
+#include "features/meeting/detail/meeting_thread.h"
+#include "features/meeting/player/playing_segment.h"
+#include "features/people/participants_sheet.h"
+#include "features/people/person_picker_sheet.h"
+#include "l10n/bidi_text.h"
+#include "l10n/l10n.h"
+#include "l10n/minutes_languages.h"
+#include "store/minutes_language.h"
+#include "store/pref_keys.h"
+#include "ui/on_view.h"
+#include "ui/kit.h"
+
+namespace {
+
+constexpr int kReloadMs = 5000;
+constexpr int kTickMs = 1000;
+
+const QString kProcessing = QStringLiteral("processing");
+const QString kReady = QStringLiteral("ready");
+
+QString statusOf(const std::optional<Meeting>& meeting) { return meeting ? meeting->status : QString(); }
+
+// Sends the account's preferred language; a failure is not reported.
+QCoro::Task<> sendPreferredLanguage(QString language) {
+  AccountUpdate update;
+  update.preferredLanguage = language;
+  try {
+    co_await Api::instance().updateMe(update);
+  } catch (const ApiException&) {
+  } catch (const JsonTypeError&) {}
+}
+
+}  // namespace
+
+DetailScreen::DetailScreen(QString meetingId, std::optional<TaskFocus> focus, QWidget* parent)
+    : Page(parent), _meetingId(std::move(meetingId)), _focusTask(std::move(focus)) {
+  _state.openedAt = QDateTime::currentDateTimeUtc();
+  _build();
+
+  _state.pastel = prefs::speakerPastel.get();
+
+  _reloadTimer.setInterval(kReloadMs);
+  connect(&_reloadTimer, &QTimer::timeout, this, [this] {
+    if (!_state.meeting || statusOf(_state.meeting) == kProcessing) spawn(_load());
+  });
+  _tickTimer.setInterval(kTickMs);
+  connect(&_tickTimer, &QTimer::timeout, this, [this] {
+    if (statusOf(_state.meeting) == kProcessing && isVisible()) refresh();
+  });
+  _onView = new ui::OnView(this, [this] { _manageTimers(); });
+
+  refresh();
+  spawn(_load());
+}
+
+DetailScreen::~DetailScreen() = default;
+
+bool DetailScreen::_isProcessing() const { return statusOf(_state.meeting) == kProcessing; }
+
+bool DetailScreen::_hasAudio() const { return _state.meeting && _state.meeting->hasAudio && !_state.audioGone; }
+
+QList<MeetingSummary> DetailScreen::_thread() const {
+  if (!_state.meetings) return {};
+  return meetingThread(*_state.meetings, _meetingId);
+}
+
+// ---- loading ------------------------------------------------------------------------------------
+
+QCoro::Task<> DetailScreen::_load() {
+  QPointer<DetailScreen> self(this);
+  const int seq = ++_state.loadsStarted;
+  Meeting loaded;
+  try {
+    loaded = co_await Api::instance().getMeeting(_meetingId);
+  } catch (const ApiException&) {
+    co_return;
+  } catch (const JsonTypeError&) {
+    co_return;  // an answer of the wrong shape counts as a failed load: the next tick tries again
+  }
+  if (!mounted(self)) co_return;
+  // Loads overlap (the timer, a fix, a rename): an answer older than the one shown is dropped.
+  if (seq < _state.lastApplied) co_return;
+  _state.lastApplied = seq;
+  const bool ready = loaded.status == kReady;
+  if (!_state.focusApplied && _focusTask && ready) {
+    _state.focusApplied = true;
+    _state.focusSegment = focusSegment(loaded, _focusTask->idx, _focusTask->task);
+    _state.scrollPending = _state.focusSegment;
+  }
+  const std::optional<double> eta = loaded.etaSeconds;
+  _state.meeting = std::move(loaded);
+  ++_state.meetingGen;
+  _state.etaSeconds = eta;
+  _state.etaAt = eta ? std::optional<QDateTime>(QDateTime::currentDateTimeUtc()) : std::nullopt;
+  refresh();
+
+  if (ready && !_state.meetings) {
+    std::optional<QList<MeetingSummary>> list;
+    try {
+      list = co_await Api::instance().listMeetings();
+    } catch (const ApiException&) {
+    } catch (const JsonTypeError&) {}
+    if (!mounted(self)) co_return;
+    if (list && !_state.meetings) {
+      _state.meetings = std::move(list);
+      refresh();
+      spawn(detail_actions::maybeRequestReview(this));
+    }
+  }
+  if (ready && _state.talkShares.isEmpty()) {
+    std::optional<QList<TalkShare>> shares;
+    try {
+      shares = co_await Api::instance().getInsights(_meetingId);
+    } catch (const ApiException&) {
+    } catch (const JsonTypeError&) {}
+    if (!mounted(self)) co_return;
+    if (shares) {
+      _state.talkShares = *shares;
+      refresh();
+    }
+  }
+  spawn(_autoApplyLanguage());
+}
+
+void DetailScreen::reload() { spawn(_load()); }
+
+void DetailScreen::setMeeting(const Meeting& meeting) {
+  _state.meeting = meeting;
+  ++_state.meetingGen;
+  refresh();
+}
+
+// ---- languages ----------------------------------------------------------------------------------
+
+void DetailScreen::_setTranslation(std::optional<QString> language, std::optional<MeetingTranslation> translation) {
+  _state.viewLanguage = std::move(language);
+  _state.translation = std::move(translation);
+  ++_state.translationGen;
+}
+
+QCoro::Task<> DetailScreen::_autoApplyLanguage() {
+  if (_state.autoLanguageTried || _state.viewLanguage || statusOf(_state.meeting) != kReady) co_return;
+  _state.autoLanguageTried = true;
+  const QString wanted = preferredLanguage();
+  const QJsonValue language = _state.meeting->minutes ? _state.meeting->minutes->language : QJsonValue();
+  if (!needsTranslation(language, wanted)) co_return;
+  QPointer<DetailScreen> self(this);
+  const int gen = _state.translationGen;
+  _state.translating = true;
+  refresh();
+  try {
+    MeetingTranslation answer = co_await Api::instance().translateMeeting(_meetingId, wanted);
+    if (!mounted(self)) co_return;
+    // A language picked meanwhile wins over this one.
+    if (gen == _state.translationGen) _setTranslation(wanted, answer);
+  } catch (const ApiException&) {
+  } catch (const JsonTypeError&) {}  // the automatic attempt fails without a word
+  if (!mounted(self)) co_return;
+  _state.translating = false;
+  refresh();
+}
+
+QCoro::Task<> DetailScreen::_pickLanguage() {
+  QPointer<DetailScreen> self(this);
+  const std::optional<QString> choice = co_await showLanguageSheet(this, _state.viewLanguage);
+  if (!mounted(self) || !choice) co_return;
+  prefs::preferredLanguage.set(*choice);
+  spawn(sendPreferredLanguage(*choice));
+  co_await _applyLanguage(*choice);
+}
+
+QCoro::Task<> DetailScreen::_applyLanguage(QString choice) {
+  if (choice == QLatin1String("original")) {
+    _setTranslation(std::nullopt, std::nullopt);
+    refresh();
+    co_return;
+  }
+  QPointer<DetailScreen> self(this);
+  const int gen = ++_state.translationGen;
+  _state.translating = true;
+  refresh();
+  bool failed = false;
+  try {
+    MeetingTranslation answer = co_await Api::instance().translateMeeting(_meetingId, choice);
+    if (!mounted(self)) co_return;
+    if (gen == _state.translationGen) _setTranslation(choice, answer);
+  } catch (const ApiException&) {
+    failed = true;
+  } catch (const JsonTypeError&) {
+    failed = true;
+  }
+  if (!mounted(self)) co_return;
+  if (failed) ui::showMessage(this, l10n(this)->translationFailed());
+  _state.translating = false;
+  refresh();
+}
+
+// ---- transcript ---------------------------------------------------------------------------------
+
+QCoro::Task<> DetailScreen::_fixSegment(int index) {
+  const QList<Segment> shown = segmentsOnDisplay();
+  if (index < 0 || index >= shown.size()) co_return;
+  QPointer<DetailScreen> self(this);
+  const auto what = co_await showSegmentFixSheet(this, shown[index].text);
+  if (!mounted(self) || !what) co_return;
+  if (*what == SegmentFix::Words)
+    co_await _fixWords(index);
+  else
+    co_await _fixSpeaker(index);
+}
+
+QCoro::Task<> DetailScreen::_fixWords(int index) {
+  // The meeting's own words, also while a translation is shown: the fix edits the original.
+  const QList<Segment> own = meeting().segments;
+  if (index < 0 || index >= own.size()) co_return;
+  const QString original = own[index].text;
+  QPointer<DetailScreen> self(this);
+  const std::optional<QString> text = co_await askSegmentWords(this, original);
+  if (!mounted(self) || !text || text->isEmpty() || *text == original) co_return;
+  co_await _sendSegmentFix(index, *text, std::nullopt);
+}
+
+QCoro::Task<> DetailScreen::_sendSegmentFix(int index, std::optional<QString> text, std::optional<QString> speaker) {
+  QPointer<DetailScreen> self(this);
+  try {
+    co_await Api::instance().editSegment(_meetingId, index, text, speaker);
+    if (!mounted(self)) co_return;
+    co_await _load();
+    if (!mounted(self)) co_return;
+    ui::showMessage(this, l10n(this)->fixed());
+  } catch (const ApiException& e) {
+    if (mounted(self)) ui::showMessage(this, friendlyError(e));
+  }
+}
+
+QCoro::Task<> DetailScreen::_fixSpeaker(int index) {
+  const Meeting m = meeting();
+  if (index < 0 || index >= m.segments.size()) co_return;
+  QList<SpeakerCandidate> candidates;
+  for (const QString& label : speakerCandidates(m, m.segments[index].speaker))
+    candidates << SpeakerCandidate{label, m.speakerName(label), speakerColor(label)};
+  QPointer<DetailScreen> self(this);
+  const std::optional<QString> label = co_await pickSegmentSpeaker(this, candidates);
+  if (!mounted(self) || !label) co_return;
+  co_await _sendSegmentFix(index, std::nullopt, *label);
+}
+
+void DetailScreen::_onAudioPosition(double seconds) {
+  const auto found = segmentForPosition(meeting().segments, seconds);
+  const std::optional<int> index = found ? std::optional<int>(int(*found)) : std::nullopt;
+  if (index == _state.playingSegment) return;
+  _state.playingSegment = index;
+  refresh();
+}
+
+// ---- speakers -----------------------------------------------------------------------------------
+
+QCoro::Task<> DetailScreen::_renameSpeaker(QString label) {
+  const Meeting m = meeting();
+  const std::optional<QString> suggested =
+      m.voiceSuggestions.contains(label) ? std::optional<QString>(m.voiceSuggestions.value(label)) : std::nullopt;
+  QPointer<DetailScreen> self(this);
+  const auto choice =
+      co_await showPersonPicker(this, l10n(this)->whoIsSpeaker(isolate(label)), m.speakerNames.value(label), suggested);
+  if (!mounted(self) || !choice || choice->name.isEmpty()) co_return;
+  try {
+    co_await Api::instance().patchMeeting(_meetingId, QJsonObject{{label, choice->name}});
+  } catch (const ApiException&) {
+    if (mounted(self)) ui::showMessage(this, l10n(this)->couldNotSaveName());
+    co_return;
+  }
+  if (!mounted(self)) co_return;
+  if (_participants) spawn(_participants->reload());
+  spawn(_load());
+}
+
+QCoro::Task<> DetailScreen::_confirmSpeaker(QString label) {
+  const QString name = meeting().speakerNames.value(label);
+  if (name.isEmpty()) co_return;
+  QPointer<DetailScreen> self(this);
+  try {
+    co_await Api::instance().patchMeeting(_meetingId, QJsonObject{{label, name}});
+  } catch (const ApiException&) {
+    if (mounted(self)) ui::showMessage(this, l10n(this)->couldNotConfirm());
+    co_return;
+  }
+  if (!mounted(self)) co_return;
+  ui::showMessage(this, l10n(this)->speakerConfirmed(isolate(name)));
+  if (_participants) spawn(_participants->reload());
+  spawn(_load());
+}
+
+// ---- app-bar actions ----------------------------------------------------------------------------
+
+QCoro::Task<> DetailScreen::_editMinutes() {
+  QPointer<DetailScreen> self(this);
+  // The editor starts from the meeting's own minutes, also while a translation is shown: saving
+  // must not write the translation over the original.
+  const Minutes own = meeting().minutes.value_or(Minutes());
+  const auto saved = co_await openEditMinutesScreen(navigator(), _meetingId, own);
+  if (!mounted(self) || !saved) co_return;
+  _setTranslation(std::nullopt, std::nullopt);
+  refresh();
+  spawn(_load());
+}
+
+QCoro::Task<> DetailScreen::_fixTerm() {
+  QPointer<DetailScreen> self(this);
+  const int replaced = co_await showFixTermSheet(this, _meetingId);
+  if (!mounted(self) || replaced <= 0) co_return;
+  _setTranslation(std::nullopt, std::nullopt);
+  refresh();
+  co_await _load();
+  if (!mounted(self)) co_return;
+  ui::showMessage(this, l10n(this)->replacedInPlaces(replaced));
+}
+
+QCoro::Task<> DetailScreen::_showThread() {
+  QPointer<DetailScreen> self(this);
+  const auto id = co_await showThreadSheet(this, _thread(), _meetingId);
+  if (!mounted(self) || !id) co_return;
+  spawn(openDetailScreen(navigator(), *id));
+}
+
+// ---- what the actions beside the screen use ---------------------------------------------------
+
+Minutes DetailScreen::minutesOnDisplay() const { return ::minutesOnDisplay(meeting(), _state.translation); }
+QList<Segment> DetailScreen::segmentsOnDisplay() const { return ::segmentsOnDisplay(meeting(), _state.translation); }
+
+void DetailScreen::setSharing(bool sharing) {
+  _state.sharing = sharing;
+  refresh();
+}
+
+void DetailScreen::jumpToSegment(int index) {
+  _state.focusSegment = index;
+  _state.scrollPending = index;
+  _state.tabsChosen = true;
+  _tabs->setCurrentIndex(1);
+  refresh();
+}
+
+void DetailScreen::clearPlayingSegment() {
+  _state.playingSegment.reset();
+  refresh();
+}
+
+// ---- timers -------------------------------------------------------------------------------------
+
+void DetailScreen::_manageTimers() {
+  if (!_onView) return;
+  const bool onView = _onView->isOnView();
+  const bool processing = statusOf(_state.meeting) == kProcessing;
+  const auto run = [](QTimer& timer, bool wanted) {
+    if (wanted && !timer.isActive())
+      timer.start();
+    else if (!wanted && timer.isActive())
+      timer.stop();
+  };
+  run(_reloadTimer, onView && (!_state.meeting || processing));
+  run(_tickTimer, onView && processing);
+}
+
+QCoro::Task<> openDetailScreen(Navigator* navigator, QString meetingId, std::optional<TaskFocus> focusTask) {
+  co_await navigator->push(new DetailScreen(std::move(meetingId), std::move(focusTask)));
+}

@@ -1,0 +1,160 @@
+#pragma once
+// The screen of one meeting kept by the service: a spinner until the meeting is loaded, the
+// processing view while the service works on it, then the meeting view with its actions, the
+// minutes and transcript tabs and, while the recording can be played, the audio player bar.
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "api/models/meeting.h"
+#include "features/meeting/detail/detail_host.h"
+#include "ui/navigator.h"
+
+class AudioPlayerBar;
+class MinutesTab;
+class ParticipantsRow;
+class ProcessingView;
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+class TranscriptView;
+namespace ui {
+class AppBar;
+class OnView;
+class Tabs;
+}  // namespace ui
+
+// Opens a meeting on one of its action items: its index in the minutes' "action_items" and its
+// task text.
+struct TaskFocus {
+  int idx = 0;
+  QString task;
+};
+
+class DetailScreen : public Page, public DetailHost {
+  Q_OBJECT
+ public:
+  DetailScreen(QString meetingId, std::optional<TaskFocus> focusTask = std::nullopt, QWidget* parent = nullptr);
+  ~DetailScreen() override;
+
+  // ---- what the actions beside the screen use ----
+  QWidget* page() override { return this; }
+  Navigator* navigator() override { return Navigator::of(this); }
+  QString meetingId() const override { return _meetingId; }
+  Meeting meeting() const override { return _state.meeting.value_or(Meeting()); }
+  void setMeeting(const Meeting& meeting) override;
+  Minutes minutesOnDisplay() const override;
+  QList<Segment> segmentsOnDisplay() const override;
+  std::optional<QString> viewLanguage() const override { return _state.viewLanguage; }
+  std::optional<QList<MeetingSummary>> meetings() const override { return _state.meetings; }
+  bool sharing() const override { return _state.sharing; }
+  void setSharing(bool sharing) override;
+  void jumpToSegment(int index) override;
+  void clearPlayingSegment() override;
+  void reload() override;
+  void close() override { dismiss(); }
+
+ private:
+  friend class DetailScreenTestPeer;
+
+  struct State {
+    std::optional<Meeting> meeting;                 // as of the last applied load
+    std::optional<QList<MeetingSummary>> meetings;  // the account's list, once the meeting is ready
+    QList<TalkShare> talkShares;                    // who spoke how much
+    std::optional<QString> viewLanguage;            // language of the translation on display
+    std::optional<MeetingTranslation> translation;  // the translation on display
+    bool translating = false;
+    bool sharing = false;
+    bool pastel = true;
+    std::optional<int> focusSegment;  // the highlighted segment
+    bool focusApplied = false;
+    std::optional<int> playingSegment;
+    bool audioGone = false;  // the player could not load the recording
+    bool autoLanguageTried = false;
+    std::optional<double> etaSeconds;
+    std::optional<QDateTime> etaAt;
+    QDateTime openedAt;
+    int loadsStarted = 0;
+    int lastApplied = 0;
+    int meetingGen = 0;      // bumped whenever the meeting changes
+    int translationGen = 0;  // bumped whenever the translation changes
+    bool tabsChosen = false;
+    std::optional<int> scrollPending;  // the segment the transcript scrolls to once it is shown
+  };
+
+ private:
+  // The widgets (detail_screen_layout.cpp), built once by the constructor.
+  void _build();
+  // Brings every widget up to date from the state.
+  void refresh();
+  void _manageTimers();
+  // The meeting is loaded and the service is still working on it.
+  bool _isProcessing() const;
+  bool _hasAudio() const;
+  // The follow-up thread of the meeting (empty: none).
+  QList<MeetingSummary> _thread() const;
+
+  QCoro::Task<> _load();
+  QCoro::Task<> _autoApplyLanguage();
+  QCoro::Task<> _pickLanguage();
+  QCoro::Task<> _applyLanguage(QString choice);
+  void _setTranslation(std::optional<QString> language, std::optional<MeetingTranslation> translation);
+  QCoro::Task<> _fixSegment(int index);
+  QCoro::Task<> _fixWords(int index);
+  QCoro::Task<> _fixSpeaker(int index);
+  // Sends a segment's new words or speaker, reloads and says so; failures are shown.
+  QCoro::Task<> _sendSegmentFix(int index, std::optional<QString> text, std::optional<QString> speaker);
+  QCoro::Task<> _renameSpeaker(QString label);
+  QCoro::Task<> _confirmSpeaker(QString label);
+  // The participant row's confirm action; the row may outlive the screen.
+  static QCoro::Task<> _confirmOn(QPointer<DetailScreen> screen, QString label);
+  QCoro::Task<> _editMinutes();
+  QCoro::Task<> _fixTerm();
+  QCoro::Task<> _showThread();
+  void _onAudioPosition(double seconds);
+
+  // The views under the bar, in the order of their stack.
+  enum class View { Loading, Processing, Meeting };
+  // The bar's title and actions for the view on display.
+  void _refreshBar(View view);
+  void _refreshActions();
+  // The tabs' contents: the current tab, and a tab already built (it stays up to date).
+  void _refreshTabs();
+  void _refreshTranscript();
+  void _refreshPlayer();
+
+  const QString _meetingId;
+  const std::optional<TaskFocus> _focusTask;
+  State _state;
+  QTimer _reloadTimer;  // every 5 s while the meeting is missing or processing and on view
+  QTimer _tickTimer;    // every 1 s while processing and on view: the processing view's estimate moves
+  ui::OnView* _onView = nullptr;
+
+  // What the widgets were last built from.
+  int _participantsGen = -1;  // the meeting the participant row was given
+  QString _transcriptKey;     // the transcript rows
+  bool _minutesBuilt = false;  // the minutes tab has been shown once
+  QString _actionsKey;         // the app bar's actions
+
+  QStackedWidget* _views;
+  ProcessingView* _processing;
+  ui::AppBar* _bar;
+  QLabel* _title;
+  ui::Tabs* _tabs;
+  MinutesTab* _minutesTab;
+  TranscriptView* _transcript;
+  ParticipantsRow* _participants = nullptr;
+  QVBoxLayout* _meetingBox;
+  AudioPlayerBar* _player = nullptr;
+};
+
+// Opens the meeting `meetingId` on `navigator` and completes when its screen closes.
+QCoro::Task<> openDetailScreen(Navigator* navigator, QString meetingId, std::optional<TaskFocus> focusTask = {});

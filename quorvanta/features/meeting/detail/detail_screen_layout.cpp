@@ -1,0 +1,322 @@
+#include "features/meeting/detail/detail_screen.h"
+
+// The meeting screen's widgets: built once, brought up to date from the state by refresh().
+
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "api/api.h"
+#include "core/async.h"
+#include "features/meeting/detail/detail_actions.h"
+#include "features/meeting/detail/detail_model.h"
+#include "features/meeting/detail/detail_processing_view.h"
+#include "features/meeting/detail/minutes_tab.h"
+#include "features/meeting/detail/transcript_view.h"
+#include "features/meeting/player/audio_player_bar.h"
+#include "features/meeting/share/export_actions.h"
+#include "features/people/participants_sheet.h"
+#include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
+#include "ui/kit.h"
+#include "ui/page_frame.h"
+#include "ui/sizes.h"
+
+namespace {
+
+constexpr int kRing = 18;
+
+// The small ring that stands in for a busy app-bar action.
+QWidget* busyAction(const QString& tooltip) {
+  auto* holder = new QWidget;
+  holder->setFixedSize(40, 40);
+  holder->setToolTip(tooltip);
+  holder->setAccessibleName(tooltip);
+  holder->setEnabled(false);
+  auto* ring = new ui::ProgressRing(holder);
+  ring->setDiameter(kRing);
+  ring->setColor(ui::Theme::scheme().accent());
+  ring->move((40 - kRing) / 2, (40 - kRing) / 2);
+  return holder;
+}
+
+// A one-line title cut with an ellipsis where it does not fit.
+class ElidedTitle : public QLabel {
+ public:
+  ElidedTitle() {
+    ui::setTextStyle(this, ui::TextStyle::TitleLarge);
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  }
+  QSize minimumSizeHint() const override { return {fontMetrics().averageCharWidth() * 4, sizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(palette().color(foregroundRole()));
+    const QRect r = contentsRect();
+    ui::drawText(&p, r, Qt::AlignVCenter | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft),
+                 text(), ui::Elide::End);
+  }
+};
+
+}  // namespace
+
+QCoro::Task<> DetailScreen::_confirmOn(QPointer<DetailScreen> screen, QString label) {
+  if (screen) co_await screen->_confirmSpeaker(label);
+}
+
+// ---- layout -------------------------------------------------------------------------------------
+
+void DetailScreen::_build() {
+  const auto texts = l10n(this);
+  // One bar above the three views (not loaded yet, processing, the meeting); refresh() gives it
+  // the title and actions of the view on display.
+  const ui::PageFrame frame = ui::pageFrame(this, QString(), backButtonTooltip(*texts), ui::kReadingColumn);
+  _bar = frame.bar;
+  _title = new ElidedTitle;
+  _bar->setTitleWidget(_title);
+  connect(_bar, &ui::AppBar::menuTriggered, this, [this](const QString& value) {
+    if (value == QLatin1String("vibe"))
+      spawn(detail_actions::showVibe(this));
+    else if (value == QLatin1String("delete-audio"))
+      spawn(detail_actions::confirmDeleteAudio(this));
+  });
+  _views = frame.body;
+
+  // Not loaded yet.
+  auto* loading = new QWidget;
+  auto* loadingBox = new QVBoxLayout(loading);
+  loadingBox->setContentsMargins(0, 0, 0, 0);
+  loadingBox->addWidget(new ui::ProgressRing, 1, Qt::AlignCenter);
+  _views->addWidget(loading);
+
+  _processing = new ProcessingView(this);
+  _views->addWidget(_processing);
+
+  // The meeting view.
+  auto* view = new QWidget;
+  _meetingBox = new QVBoxLayout(view);
+  _meetingBox->setContentsMargins(0, 0, 0, 0);
+  _meetingBox->setSpacing(0);
+  _tabs = new ui::Tabs;
+  _minutesTab = new MinutesTab;
+  _minutesTab->setAccessibleName(texts->tabMinutes());
+  connect(_minutesTab, &MinutesTab::threadRequested, this, [this] { spawn(_showThread()); });
+  connect(_minutesTab, &MinutesTab::followUpRequested, this, [this] { spawn(detail_actions::recordFollowUp(this)); });
+  // The exports live on the share sheet.
+  connect(_minutesTab, &MinutesTab::sharePdfRequested, this, [this] { spawn(sharePdf(this)); });
+  connect(_minutesTab, &MinutesTab::shareMdRequested, this, [this] { spawn(shareMd(this)); });
+  _tabs->addTab(_minutesTab, texts->tabMinutes());
+  _transcript = new TranscriptView;
+  _transcript->setAccessibleName(texts->tabTranscript());
+  connect(_transcript, &TranscriptView::renameRequested, this,
+          [this](const QString& label) { spawn(_renameSpeaker(label)); });
+  connect(_transcript, &TranscriptView::fixRequested, this, [this](int i) { spawn(_fixSegment(i)); });
+  connect(_transcript, &TranscriptView::seekRequested, this, [this](double seconds) {
+    if (_player) _player->seekTo(seconds);
+  });
+  _tabs->addTab(_transcript, texts->tabTranscript());
+  // A tab is built when it is first chosen, before it paints; the rest of the screen follows.
+  connect(_tabs, &ui::Tabs::currentChanged, this, [this] {
+    _refreshTabs();
+    QTimer::singleShot(0, this, &DetailScreen::refresh);
+  });
+  _meetingBox->addWidget(_tabs, 1);
+  _views->addWidget(view);
+}
+
+// ---- projection ---------------------------------------------------------------------------------
+
+void DetailScreen::refresh() {
+  _manageTimers();
+  const auto texts = l10n(this);
+  if (!_state.meeting) {
+    _refreshBar(View::Loading);
+    _views->setCurrentIndex(int(View::Loading));
+    return;
+  }
+  if (_isProcessing()) {
+    _refreshBar(View::Processing);
+    _views->setCurrentIndex(int(View::Processing));
+    _processing->show(processingState(*_state.meeting, _state.etaSeconds, _state.etaAt, _state.openedAt,
+                                      QDateTime::currentDateTimeUtc()),
+                      *texts);
+    return;
+  }
+  if (!_state.tabsChosen) {
+    _state.tabsChosen = true;
+    _tabs->setCurrentIndex(_focusTask ? 1 : 0);
+  }
+  _refreshBar(View::Meeting);
+
+  const Meeting& m = *_state.meeting;
+  if (_participantsGen != _state.meetingGen) {
+    _participantsGen = _state.meetingGen;
+    ParticipantsRow::Speakers speakers{
+        speakerLabels(m),
+        [names = m.speakerNames](const QString& label) -> std::optional<QString> {
+          const auto name = names.constFind(label);
+          return name != names.cend() ? std::optional<QString>(*name) : std::nullopt;
+        },
+        [](const QString& label) { return speakerColor(label); },
+        [autoLabels = m.autoLabels](const QString& label) { return autoLabels.contains(label); }};
+    if (!_participants) {
+      QPointer<DetailScreen> self(this);
+      _participants = new ParticipantsRow(
+          _meetingId, speakers,
+          [self](const QString& label) {
+            if (self) spawn(self->_renameSpeaker(label));
+          },
+          [self](const QString& label) { return _confirmOn(self, label); });
+    } else {
+      _participants->setSpeakers(speakers);
+    }
+  }
+  _refreshTabs();
+  _refreshPlayer();
+  _views->setCurrentIndex(int(View::Meeting));
+  ui::orderFocusByLayout(this);  // actions, player and participants come and go: Tab reads top down
+}
+
+void DetailScreen::_refreshBar(View view) {
+  const auto texts = l10n(this);
+  QString title;
+  if (view == View::Processing) {
+    title = texts->workingOnIt();
+  } else if (view == View::Meeting) {
+    const std::optional<QString>& own = _state.meeting->title;
+    title = own && !own->isEmpty() ? *own : texts->meetingFallbackTitle();
+  }
+  if (_title->text() != title) {
+    _title->setText(title);
+    _title->setAccessibleName(title);
+  }
+  if (view == View::Meeting) {
+    _refreshActions();
+  } else if (!_actionsKey.isEmpty()) {
+    _bar->clearActions();
+    _actionsKey.clear();
+  }
+}
+
+void DetailScreen::_refreshActions() {
+  const bool bookmarked = _state.meeting->bookmarked;
+  const QString key = QStringLiteral("%1%2%3%4%5")
+                          .arg(int(bookmarked))
+                          .arg(int(_state.translating))
+                          .arg(int(_state.viewLanguage.has_value()))
+                          .arg(int(_state.sharing))
+                          .arg(int(_hasAudio()));
+  if (key == _actionsKey) return;
+  _actionsKey = key;
+  const auto texts = l10n(this);
+  const ui::Scheme& s = ui::Theme::scheme();
+  _bar->clearActions();
+  connect(_bar->addAction(ui::Icon::Chat, texts->askThisMeeting()), &QAbstractButton::clicked, this,
+          [this] { spawn(detail_actions::openAskSheet(this)); });
+  auto* star = _bar->addAction(bookmarked ? ui::Icon::StarFilled : ui::Icon::Star,
+                               bookmarked ? texts->removeBookmark() : texts->bookmark());
+  if (bookmarked) star->setIconColor(s.accent());
+  connect(star, &QAbstractButton::clicked, this, [this] { spawn(detail_actions::toggleBookmark(this)); });
+  connect(_bar->addAction(ui::Icon::Edit, texts->editMinutes()), &QAbstractButton::clicked, this,
+          [this] { spawn(_editMinutes()); });
+  connect(_bar->addAction(ui::Icon::Search, texts->fixMisheardTerm()), &QAbstractButton::clicked, this,
+          [this] { spawn(_fixTerm()); });
+  if (_state.translating) {
+    _bar->addWidget(busyAction(texts->viewInAnotherLanguage()));
+  } else {
+    auto* translate = _bar->addAction(ui::Icon::Translate, texts->viewInAnotherLanguage());
+    if (_state.viewLanguage) translate->setIconColor(s.accent());
+    connect(translate, &QAbstractButton::clicked, this, [this] { spawn(_pickLanguage()); });
+  }
+  if (_state.sharing) {
+    _bar->addWidget(busyAction(texts->share()));
+  } else {
+    connect(_bar->addAction(ui::Icon::Share, texts->share()), &QAbstractButton::clicked, this,
+            [this] { spawn(detail_actions::openShareSheet(this)); });
+  }
+  _bar->addMenuEntry(ui::Icon::Info, texts->meetingVibe(), QStringLiteral("vibe"));
+  if (_hasAudio()) _bar->addMenuEntry(ui::Icon::Delete, texts->deleteRecording(), QStringLiteral("delete-audio"));
+  _bar->setMenuTooltip(texts->more());
+}
+
+void DetailScreen::_refreshTabs() {
+  // Only a ready meeting has tabs (the participants row is made with them).
+  if (!_state.meeting || !_participants || _isProcessing()) return;
+  // A long meeting's other tab waits until it is chosen: a four-hour transcript is thousands of rows.
+  if (_tabs->currentIndex() == 0 || _minutesBuilt) {
+    _minutesBuilt = true;
+    _minutesTab->show({_meetingId, *_state.meeting, minutesOnDisplay(), _state.talkShares, _thread()}, *l10n(this),
+                      _participants);
+    _participants->setVisible(true);
+  }
+  if (_tabs->currentIndex() == 1 || !_transcriptKey.isEmpty()) _refreshTranscript();
+}
+
+void DetailScreen::_refreshTranscript() {
+  const QString key = QStringLiteral("%1|%2|%3|%4")
+                          .arg(_state.meetingGen)
+                          .arg(_state.translationGen)
+                          .arg(int(_hasAudio()))
+                          .arg(int(_state.pastel));
+  if (key != _transcriptKey) {
+    _transcriptKey = key;
+    const auto texts = l10n(this);
+    const Meeting& m = *_state.meeting;
+    const QList<Segment> shown = segmentsOnDisplay();
+    const QSet<int> marked = markedSegments(m.marks, m.segments);
+    QList<TranscriptRow> rows;
+    rows.reserve(shown.size());
+    // A few speakers say thousands of segments: each one's name and colour are found once.
+    QHash<QString, std::pair<QString, QColor>> speakers;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+      const Segment& segment = shown[i];
+      const QString& label = segment.speaker;
+      auto speaker = speakers.constFind(label);
+      if (speaker == speakers.constEnd()) speaker = speakers.insert(label, {m.speakerName(label), speakerColor(label)});
+      rows << TranscriptRow{label,
+                            speaker->first,
+                            speaker->second,
+                            startClock(segment),
+                            segment.start.value_or(0),
+                            marked.contains(int(i)),
+                            segment.text};
+    }
+    QString hint = texts->transcriptHintRename();
+    if (_hasAudio()) hint += QLatin1Char(' ') + texts->transcriptHintSeek();
+    _transcript->transcriptModel()->setRows(std::move(rows), hint, _hasAudio(), _state.pastel);
+  }
+  _transcript->transcriptModel()->setHighlights(_state.focusSegment, _state.playingSegment);
+  if (_state.scrollPending && _tabs->currentIndex() == 1 && _transcript->isVisible()) {
+    _transcript->scrollToSegment(*_state.scrollPending);
+    _state.scrollPending.reset();
+  }
+}
+
+void DetailScreen::_refreshPlayer() {
+  if (_hasAudio() && !_player) {
+    QPointer<DetailScreen> self(this);
+    AudioPlayerBar::Options options{QUrl(Api::instance().audioUrl(_meetingId)),
+                                    _state.meeting->durationSec,
+                                    [self](double seconds) {
+                                      if (self) self->_onAudioPosition(seconds);
+                                    },
+                                    [self] {
+                                      if (!self) return;
+                                      self->_state.audioGone = true;
+                                      self->refresh();
+                                    },
+                                    {}};
+    _player = new AudioPlayerBar(std::move(options));
+    _meetingBox->addWidget(_player);
+  } else if (!_hasAudio() && _player) {
+    _player->hide();
+    _player->deleteLater();
+    _player = nullptr;
+    _state.playingSegment.reset();
+  }
+}

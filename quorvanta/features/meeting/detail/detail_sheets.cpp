@@ -1,0 +1,258 @@
+#include "features/meeting/detail/detail_sheets.h"
+
+#include <algorithm>
+#include <functional>
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include "l10n/l10n.h"
+#include "l10n/locale_format.h"
+#include "l10n/minutes_languages.h"
+#include "ui/kit.h"
+
+namespace {
+
+constexpr int kQuoteLength = 80;
+constexpr int kRowIcon = 22;
+
+// A painted round badge with a number: filled in the accent colour when marked.
+class NumberBadge : public QWidget {
+ public:
+  NumberBadge(int number, bool marked) : _number(number), _marked(marked) { setFixedSize(32, 32); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ui::Scheme& s = ui::Theme::scheme();
+    p.setPen(Qt::NoPen);
+    p.setBrush(_marked ? s.accent() : ui::withAlpha(s.accent(), 0.12));
+    p.drawEllipse(rect());
+    p.setPen(_marked ? s.onAccent() : s.accent());
+    p.setFont(ui::font(ui::TextStyle::LabelLarge, 700));
+    p.drawText(rect(), Qt::AlignCenter, QString::number(_number));
+  }
+
+ private:
+  int _number;
+  bool _marked;
+};
+
+// One tappable row of a sheet: a leading widget, a title and an optional second line.
+ui::Card* sheetRow(QWidget* leading, const QString& title, const QString& subtitle = {}, bool clickable = true) {
+  auto* card = new ui::Card(ui::Card::Variant::Filled);
+  card->setColor(Qt::transparent);
+  card->setClickable(clickable);
+  card->setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
+  card->setAccessibleName(subtitle.isEmpty() ? title : title + QStringLiteral(", ") + subtitle);
+  card->contentLayout()->setContentsMargins(12, 10, 12, 10);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(16);
+  row->addWidget(leading, 0, Qt::AlignVCenter);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  auto* titleLabel = ui::label(title, ui::TextStyle::BodyLarge);
+  titleLabel->setWordWrap(true);
+  texts->addWidget(titleLabel);
+  if (!subtitle.isEmpty()) {
+    auto* sub = ui::label(subtitle, ui::TextStyle::BodySmall);
+    sub->setWordWrap(true);
+    ui::setTextColor(sub, ui::ColorRole::OnSurfaceVariant);
+    texts->addWidget(sub);
+  }
+  row->addLayout(texts, 1);
+  card->contentLayout()->addLayout(row);
+  return card;
+}
+
+QLabel* iconLabel(ui::Icon icon, const QColor& color) {
+  auto* l = new QLabel;
+  l->setPixmap(ui::icon(icon, color, kRowIcon).pixmap(kRowIcon, kRowIcon));
+  l->setFixedSize(kRowIcon, kRowIcon);
+  return l;
+}
+
+// The content of a sheet: a column with the given rows.
+QWidget* column(const QList<QWidget*>& rows, int top = 0) {
+  auto* content = new QWidget;
+  auto* box = new QVBoxLayout(content);
+  box->setContentsMargins(8, top, 8, 16);
+  box->setSpacing(0);
+  for (QWidget* w : rows) box->addWidget(w);
+  return content;
+}
+
+// ---- the language list --------------------------------------------------------------------------
+
+enum LanguageRole { HintRole = Qt::UserRole + 1, CheckedRole, ValueRole };
+
+class LanguageDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {option.rect.width(), index.data(HintRole).toString().isEmpty() ? 52 : 64};
+  }
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const ui::Scheme& s = ui::Theme::scheme();
+    const bool rtl = option.direction == Qt::RightToLeft;
+    const QRect r = option.rect.adjusted(16, 0, -16, 0);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus))
+      p->fillRect(option.rect, ui::withAlpha(s.onSurface(), 0.06));
+    const bool checked = index.data(CheckedRole).toBool();
+    const bool original = index.row() == 0;
+    const QRect icon(rtl ? r.right() - kRowIcon : r.left(), r.center().y() - kRowIcon / 2, kRowIcon, kRowIcon);
+    ui::paintIcon(*p, checked ? ui::Icon::Check : (original ? ui::Icon::Document : ui::Icon::Translate), icon,
+                  checked ? s.accent() : s.onSurfaceVariant());
+    const QRect text = rtl ? r.adjusted(0, 8, -(kRowIcon + 20), -8) : r.adjusted(kRowIcon + 20, 8, 0, -8);
+    const QString hint = index.data(HintRole).toString();
+    const Qt::Alignment align = rtl ? Qt::AlignRight : Qt::AlignLeft;
+    p->setPen(s.onSurface());
+    p->setFont(ui::font(ui::TextStyle::BodyLarge, original ? 600 : 0));
+    const QFontMetrics fm(p->font());
+    if (hint.isEmpty()) {
+      ui::drawText(p, text, align | Qt::AlignVCenter, index.data(Qt::DisplayRole).toString());
+    } else {
+      ui::drawText(p, QRect(text.left(), text.top(), text.width(), fm.height()), align | Qt::AlignVCenter,
+                   index.data(Qt::DisplayRole).toString());
+      p->setFont(ui::font(ui::TextStyle::BodySmall));
+      p->setPen(s.onSurfaceVariant());
+      ui::drawText(p, QRect(text.left(), text.top() + fm.height() + 2, text.width(), text.height() - fm.height() - 2),
+                   align | Qt::AlignTop, hint);
+    }
+    p->restore();
+  }
+};
+
+class LanguageList : public QListWidget {
+ public:
+  std::function<void(QString)> onChosen;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
+      onChosen(currentItem()->data(ValueRole).toString());
+      return;
+    }
+    QListWidget::keyPressEvent(event);
+  }
+};
+
+}  // namespace
+
+QString quotedSegment(const QString& text) {
+  const QString cut = text.size() <= kQuoteLength ? text : text.left(kQuoteLength) + QStringLiteral("…");
+  return QLatin1Char('"') + cut + QLatin1Char('"');
+}
+
+QCoro::Task<std::optional<SegmentFix>> showSegmentFixSheet(QWidget* anchor, QString text) {
+  const auto texts = l10n(anchor);
+  auto* sheet = new ui::ResultSheet<SegmentFix>(anchor);
+  sheet->setShowDragHandle(true);
+  auto* quote = ui::label(quotedSegment(text), ui::TextStyle::BodySmall);
+  quote->setWordWrap(true);
+  quote->setContentsMargins(12, 0, 12, 8);
+  ui::setTextColor(quote, ui::ColorRole::Outline);
+  const QColor ink = ui::Theme::scheme().onSurfaceVariant();
+  auto* words = sheetRow(iconLabel(ui::Icon::Edit, ink), texts->fixTheWords());
+  auto* speaker = sheetRow(iconLabel(ui::Icon::Mic, ink), texts->someoneElseSaidThis());
+  QObject::connect(words, &ui::Card::clicked, sheet, [sheet] { sheet->done(SegmentFix::Words); });
+  QObject::connect(speaker, &ui::Card::clicked, sheet, [sheet] { sheet->done(SegmentFix::Speaker); });
+  sheet->setContent(column({quote, words, speaker}, 4));
+  sheet->setInitialFocus(words);
+  co_return co_await sheet->exec();
+}
+
+QCoro::Task<std::optional<QString>> askSegmentWords(QWidget* anchor, QString text) {
+  const auto texts = l10n(anchor);
+  auto* dialog = new ui::ResultDialog<QString>(anchor);
+  dialog->setTitle(texts->fixTheWords());
+  auto* field = new QPlainTextEdit;
+  field->setPlainText(text);
+  field->setTabChangesFocus(true);
+  field->setAccessibleName(texts->fixTheWords());
+  ui::followTextDirection(field);
+  field->setMinimumHeight(120);
+  dialog->setContent(field);
+  dialog->addCancelButton(texts->cancel());
+  auto* save = dialog->appendButton(texts->save(), ui::Button::Variant::Filled);
+  QObject::connect(save, &ui::Button::clicked, dialog,
+                   [dialog, field] { dialog->done(field->toPlainText().trimmed()); });
+  dialog->setInitialFocus(field);
+  co_return co_await dialog->exec();
+}
+
+QCoro::Task<std::optional<QString>> pickSegmentSpeaker(QWidget* anchor, QList<SpeakerCandidate> candidates) {
+  auto* sheet = new ui::ResultSheet<QString>(anchor);
+  sheet->setShowDragHandle(true);
+  QList<QWidget*> rows;
+  for (const SpeakerCandidate& c : candidates) {
+    auto* row = sheetRow(iconLabel(ui::Icon::Person, c.color), c.name);
+    QObject::connect(row, &ui::Card::clicked, sheet, [sheet, label = c.label] { sheet->done(label); });
+    rows << row;
+  }
+  sheet->setContent(column(rows, 4));
+  if (!rows.isEmpty()) sheet->setInitialFocus(rows.first());
+  co_return co_await sheet->exec();
+}
+
+QCoro::Task<std::optional<QString>> showLanguageSheet(QWidget* anchor, std::optional<QString> viewLanguage) {
+  const auto texts = l10n(anchor);
+  auto* sheet = new ui::ResultSheet<QString>(anchor);
+  sheet->setShowDragHandle(true);
+  sheet->setAccessibleName(texts->viewInAnotherLanguage());
+  auto* list = new LanguageList;
+  list->setItemDelegate(new LanguageDelegate(list));
+  list->setFrameShape(QFrame::NoFrame);
+  list->setUniformItemSizes(false);
+  list->setMouseTracking(true);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->viewport()->setAutoFillBackground(false);
+  list->setAccessibleName(texts->viewInAnotherLanguage());
+  auto add = [&](const QString& title, const QString& hint, bool checked, const QString& value) {
+    auto* item = new QListWidgetItem(title, list);
+    item->setData(HintRole, hint);
+    item->setData(CheckedRole, checked);
+    item->setData(ValueRole, value);
+    item->setData(Qt::AccessibleTextRole, hint.isEmpty() ? title : title + QStringLiteral(", ") + hint);
+  };
+  add(texts->originalLanguage(), texts->asSpokenInMeeting(), !viewLanguage, QStringLiteral("original"));
+  for (const QString& name : languageOptions())
+    add(name, languageHint(*texts, name).value_or(QString()), viewLanguage == name, name);
+  list->onChosen = [sheet](const QString& value) { sheet->done(value); };
+  QObject::connect(list, &QListWidget::itemClicked, sheet,
+                   [sheet](QListWidgetItem* item) { sheet->done(item->data(ValueRole).toString()); });
+  list->setCurrentRow(0);
+  list->setMinimumHeight(std::max(240, anchor->window()->height() * 3 / 5));
+  sheet->setContent(list);
+  sheet->setInitialFocus(list);
+  co_return co_await sheet->exec();
+}
+
+QCoro::Task<std::optional<QString>> showThreadSheet(QWidget* anchor, QList<MeetingSummary> thread, QString currentId) {
+  const auto texts = l10n(anchor);
+  auto* sheet = new ui::ResultSheet<QString>(anchor);
+  sheet->setShowDragHandle(true);
+  QList<QWidget*> rows;
+  for (int i = 0; i < thread.size(); ++i) {
+    const MeetingSummary& entry = thread[i];
+    const QString id = entry.id;
+    const bool own = id == currentId;
+    const QString when =
+        formatLocalDate(entry.startedAt.value_or(QString()), QStringLiteral("EEE d MMM, h:mm a"), texts->localeName)
+            .value_or(QString());
+    auto* row = sheetRow(new NumberBadge(i + 1, own), entry.title.value_or(texts->meetingFallbackTitle()), when, !own);
+    if (!own) QObject::connect(row, &ui::Card::clicked, sheet, [sheet, id] { sheet->done(id); });
+    rows << row;
+  }
+  sheet->setContent(column(rows, 4));
+  co_return co_await sheet->exec();
+}

@@ -1,0 +1,291 @@
+#include "features/meeting/detail/minutes_tab.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "api/models/meeting_notes.h"
+#include "core/json_util.h"
+#include "features/meeting/detail/detail_model.h"
+#include "features/meeting/detail/fun_facts.h"
+#include "features/people/participants_sheet.h"
+#include "l10n/l10n.h"
+#include "ui/accessibility.h"
+#include "ui/kit.h"
+#include "ui/sizes.h"
+
+namespace {
+
+constexpr int kDot = 7;
+constexpr int kBulletIcon = 16;
+constexpr int kDetailIndent = 22;
+
+// The mark at the start of a bullet line: a small dot, a dash or an icon, in the outline colour.
+class BulletMark : public QWidget {
+ public:
+  enum class Kind { Dot, Dash, Icon };
+  BulletMark(Kind kind, ui::Icon icon = ui::Icon::None) : _kind(kind), _icon(icon) { setFixedSize(kBulletIcon, 20); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor c = ui::Theme::scheme().outline();
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    switch (_kind) {
+      case Kind::Dot:
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawEllipse(centre, kDot / 2.0, kDot / 2.0);
+        break;
+      case Kind::Dash:
+        p.setPen(QPen(c, 1.5));
+        p.drawLine(QPointF(3, centre.y()), QPointF(width() - 3, centre.y()));
+        break;
+      case Kind::Icon:
+        ui::paintIcon(p, _icon, QRectF(0, (height() - kBulletIcon) / 2.0, kBulletIcon, kBulletIcon), c);
+        break;
+    }
+  }
+
+ private:
+  Kind _kind;
+  ui::Icon _icon;
+};
+
+QLabel* wrapped(const QString& text, ui::TextStyle style = ui::TextStyle::BodyMedium) {
+  auto* l = ui::label(text, style);
+  l->setWordWrap(true);
+  l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return l;
+}
+
+QWidget* bullet(const QString& text, BulletMark* mark, int indent = 0) {
+  auto* row = new QWidget;
+  auto* box = new QHBoxLayout(row);
+  box->setContentsMargins(indent, 2, 0, 2);
+  box->setSpacing(10);
+  box->addWidget(mark, 0, Qt::AlignTop);
+  box->addWidget(wrapped(text), 1);
+  return row;
+}
+
+QWidget* dotBullet(const QString& text, int indent = 0) {
+  return bullet(text, new BulletMark(BulletMark::Kind::Dot), indent);
+}
+QWidget* iconBullet(const QString& text, ui::Icon icon) {
+  return bullet(text, new BulletMark(BulletMark::Kind::Icon, icon));
+}
+
+QLabel* section(const QString& title) {
+  auto* l = ui::label(title.toUpper(), ui::TextStyle::LabelLarge);
+  QFont f = ui::font(ui::TextStyle::LabelLarge, 800);
+  f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+  l->setFont(f);
+  ui::setTextColor(l, ui::ColorRole::Accent);
+  l->setContentsMargins(0, 18, 0, 4);
+  return l;
+}
+
+}  // namespace
+
+MinutesTab::MinutesTab(QWidget* parent) : QScrollArea(parent) {
+  // A stop of its own, so that the minutes scroll with the keys: read as the document it is.
+  ui::setAccessibleRole(this, QAccessible::Document);
+  setFrameShape(QFrame::NoFrame);
+  setWidgetResizable(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  viewport()->setAutoFillBackground(false);
+}
+
+void MinutesTab::show(const Inputs& inputs, const AppLocalizations& l10n, ParticipantsRow* participants) {
+  if (_shown == inputs) return;
+  _shown = inputs;
+  _rebuild(l10n, participants);
+}
+
+QStringList MinutesTab::_texts() const {
+  QStringList out;
+  if (!_column) return out;
+  for (auto* l : _column->findChildren<QLabel*>())
+    if (!l->text().isEmpty()) out << l->text();
+  for (auto* b : _column->findChildren<ui::Button*>()) out << b->text();
+  return out;
+}
+
+void MinutesTab::_rebuild(const AppLocalizations& l10n, ParticipantsRow* participants) {
+  const Inputs& in = *_shown;
+  if (participants) participants->setParent(nullptr);
+  auto* outer = new QWidget;
+  auto* centre = new QHBoxLayout(outer);
+  centre->setContentsMargins(0, 0, 0, 0);
+  _column = new QWidget;
+  _column->setMaximumWidth(ui::kReadingColumn);
+  centre->addWidget(_column);
+  _box = new QVBoxLayout(_column);
+  _box->setContentsMargins(20, 12, 20, 28);
+  _box->setSpacing(4);
+  QVBoxLayout* box = _box;
+
+  // Thread link.
+  if (!in.thread.isEmpty()) {
+    int index = 0;
+    for (int i = 0; i < in.thread.size(); ++i)
+      if (in.thread[i].id == in.meetingId) {
+        index = i;
+        break;
+      }
+    auto* link = new ui::Button(l10n.partOfThread(index + 1, int(in.thread.size())), ui::Button::Variant::Text);
+    link->setIcon(ui::Icon::Chat);
+    link->setAccent(true);
+    connect(link, &ui::Button::clicked, this, &MinutesTab::threadRequested);
+    box->addWidget(link, 0, Qt::AlignLeading);
+  }
+  // Header line.
+  if (const auto header = minutesHeaderLine(l10n, l10n.localeName, in.meeting, in.minutes)) {
+    auto* l = wrapped(*header, ui::TextStyle::BodySmall);
+    ui::setTextColor(l, ui::ColorRole::Outline);
+    box->addWidget(l);
+  }
+  if (participants) {
+    box->addSpacing(8);
+    box->addWidget(participants);
+  }
+  // Summary.
+  box->addWidget(section(l10n.sectionSummary()));
+  auto* summary = wrapped(in.minutes.summary, ui::TextStyle::BodyLarge);
+  box->addWidget(summary);
+  // Lists.
+  if (!in.minutes.keyPoints.isEmpty()) {
+    box->addWidget(section(l10n.sectionKeyTakeaways()));
+    for (const QString& text : in.minutes.keyPoints) box->addWidget(dotBullet(text));
+  }
+  if (!in.minutes.decisions.isEmpty()) {
+    box->addWidget(section(l10n.sectionDecisions()));
+    for (const QString& text : in.minutes.decisions) box->addWidget(iconBullet(text, ui::Icon::Check));
+  }
+  if (const QList<NoteTheme> notes = parseNotes(in.minutes.notes); !notes.isEmpty()) {
+    box->addWidget(section(l10n.sectionNotes()));
+    for (const NoteTheme& theme : notes) {
+      auto* title = ui::label(theme.theme, ui::TextStyle::TitleSmall);
+      ui::setTextStyle(title, ui::TextStyle::TitleSmall, 700);
+      title->setWordWrap(true);
+      title->setContentsMargins(0, 6, 0, 2);
+      box->addWidget(title);
+      for (const NotePoint& point : theme.points) {
+        box->addWidget(dotBullet(point.text));
+        for (const QString& d : point.details)
+          box->addWidget(bullet(d, new BulletMark(BulletMark::Kind::Dash), kDetailIndent));
+      }
+    }
+  }
+  if (!in.minutes.previousActionItems.isEmpty()) {
+    box->addWidget(section(l10n.sectionFromLastMeeting()));
+    for (const PreviousActionItem& item : in.minutes.previousActionItems) {
+      const PreviousItemLine line = previousItemLine(item);
+      const ui::Icon icon = line.state == PreviousItemLine::State::Done      ? ui::Icon::CheckCircle
+                            : line.state == PreviousItemLine::State::Dropped ? ui::Icon::Close
+                                                                             : ui::Icon::Circle;
+      box->addWidget(iconBullet(line.text, icon));
+    }
+  }
+  if (!in.minutes.actionItems.isEmpty()) {
+    box->addWidget(section(l10n.sectionActionItems()));
+    for (const ActionItem& item : in.minutes.actionItems) {
+      auto* card = new ui::Card(ui::Card::Variant::Outlined);
+      auto* row = new QHBoxLayout;
+      row->setSpacing(12);
+      auto* check = new QLabel;
+      check->setPixmap(ui::icon(ui::Icon::Circle, ui::Theme::scheme().accent(), 22).pixmap(22, 22));
+      row->addWidget(check, 0, Qt::AlignTop);
+      auto* texts = new QVBoxLayout;
+      texts->setSpacing(2);
+      auto* task = wrapped(item.task, ui::TextStyle::BodyLarge);
+      ui::setTextStyle(task, ui::TextStyle::BodyLarge, 700);
+      texts->addWidget(task);
+      auto* sub = wrapped(actionItemSubtitle(l10n, in.meeting, item), ui::TextStyle::BodySmall);
+      ui::setTextColor(sub, ui::ColorRole::OnSurfaceVariant);
+      texts->addWidget(sub);
+      row->addLayout(texts, 1);
+      card->contentLayout()->addLayout(row);
+      box->addWidget(card);
+    }
+  }
+  if (!in.minutes.followUps.isEmpty()) {
+    box->addWidget(section(l10n.sectionFollowUps()));
+    for (const QString& text : in.minutes.followUps) box->addWidget(iconBullet(text, ui::Icon::Calendar));
+  }
+  // Who spoke.
+  if (!in.talkShares.isEmpty()) {
+    box->addWidget(section(l10n.sectionWhoSpoke()));
+    for (const TalkShare& share : in.talkShares) {
+      const QString& label = share.speaker;
+      auto* row = new QHBoxLayout;
+      row->setSpacing(8);
+      auto* name = ui::label(in.meeting.speakerName(label), ui::TextStyle::BodyMedium);
+      name->setMinimumWidth(60);
+      name->setMaximumWidth(160);
+      row->addWidget(name);
+      auto* bar = new ui::ProgressBar;
+      bar->setFixedHeight(8);
+      bar->setColor(ui::Theme::scheme().accent());
+      bar->setValue(share.share);
+      row->addWidget(bar, 1);
+      auto* figures = ui::label(talkShareText(share), ui::TextStyle::BodySmall);
+      ui::setTextColor(figures, ui::ColorRole::OnSurfaceVariant);
+      row->addWidget(figures);
+      box->addLayout(row);
+    }
+  }
+  // Fun facts: the meeting's own transcript, never a translation.
+  const auto facts = funFacts(in.meeting.segments, in.meeting.id, l10n,
+                              [&](const QString& label) { return in.meeting.speakerName(label); });
+  if (facts) {
+    box->addWidget(section(l10n.sectionFunFacts()));
+    box->addWidget(iconBullet(facts->words, ui::Icon::Chat));
+    box->addWidget(iconBullet(facts->talkingTime, ui::Icon::Mic));
+    if (facts->longestMonologue) box->addWidget(iconBullet(*facts->longestMonologue, ui::Icon::Person));
+    if (facts->typedPages) box->addWidget(iconBullet(*facts->typedPages, ui::Icon::Document));
+    if (facts->wordScale) box->addWidget(iconBullet(*facts->wordScale, ui::Icon::Checklist));
+    auto* wink = wrapped(facts->wink, ui::TextStyle::BodyMedium);
+    QFont italic = wink->font();
+    italic.setItalic(true);
+    wink->setFont(italic);
+    ui::setTextColor(wink, ui::ColorRole::Outline);
+    box->addWidget(wink);
+    for (const SpeakerShare& s : facts->speakers) {
+      box->addSpacing(6);
+      auto* line = new QHBoxLayout;
+      line->addWidget(ui::label(s.name, ui::TextStyle::BodyMedium));
+      line->addStretch();
+      auto* figures = ui::label(s.line, ui::TextStyle::BodySmall);
+      ui::setTextColor(figures, ui::ColorRole::OnSurfaceVariant);
+      line->addWidget(figures);
+      box->addLayout(line);
+      auto* bar = new ui::ProgressBar;
+      bar->setFixedHeight(4);
+      bar->setColor(speakerColor(s.speaker));
+      bar->setValue(s.fraction);
+      box->addWidget(bar);
+    }
+  }
+  // Buttons.
+  box->addSpacing(20);
+  auto button = [&](const QString& text, ui::Icon icon, void (MinutesTab::*signal)()) {
+    auto* b = new ui::Button(text, ui::Button::Variant::Outlined);
+    b->setIcon(icon);
+    connect(b, &ui::Button::clicked, this, signal);
+    box->addWidget(b);
+    box->addSpacing(6);
+  };
+  button(l10n.recordFollowUpMeeting(), ui::Icon::Mic, &MinutesTab::followUpRequested);
+  button(l10n.shareMinutesPdf(), ui::Icon::Document, &MinutesTab::sharePdfRequested);
+  button(l10n.shareTranscriptMd(), ui::Icon::Share, &MinutesTab::shareMdRequested);
+  box->addStretch();
+
+  QWidget* old = takeWidget();
+  setWidget(outer);
+  delete old;
+}

@@ -1,0 +1,229 @@
+#include "features/meeting/edit/edit_minutes_screen.h"
+
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "api/api.h"
+#include "core/async.h"
+#include "features/meeting/meeting_fields.h"
+#include "features/people/person_picker_sheet.h"
+#include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
+#include "ui/kit.h"
+#include "ui/page_frame.h"
+
+QCoro::Task<std::optional<Minutes>> openEditMinutesScreen(Navigator* navigator, QString meetingId, Minutes minutes) {
+  auto* screen = new EditMinutesScreen(std::move(meetingId), minutes);
+  co_return co_await navigator->push(screen);
+}
+
+EditMinutesScreen::EditMinutesScreen(QString meetingId, const Minutes& minutes, QWidget* parent)
+    : ResultPage<Minutes>(parent) {
+  _state.meetingId = std::move(meetingId);
+  _state.start = minutesDraft(minutes);
+  _state.draft = _state.start;
+  const auto l10n = AppLocalizations::of(this);
+  const ui::PageFrame frame =
+      ui::pageFrame(this, l10n->editMinutes(), backButtonTooltip(*l10n), ui::kFormColumn, [this] { spawn(_leave()); });
+  _saveButton = new ui::Button(l10n->save(), ui::Button::Variant::Text);
+  _saveButton->setTextWeight(700);
+  _saveButton->setAccessibleName(l10n->save());
+  frame.bar->addWidget(_saveButton);
+  connect(_saveButton, &ui::Button::clicked, this, [this] { spawn(_save()); });
+
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(16, 8, 16, 32);
+  column->setSpacing(8);
+  column->addWidget(sectionHeader(l10n->sectionSummary()));
+  _summary = multiLineField({});
+  _summary->setPlainText(_state.draft.summary);
+  _summary->setAccessibleName(l10n->sectionSummary());
+  connect(_summary, &QPlainTextEdit::textChanged, this, [this] { _state.draft.summary = _summary->toPlainText(); });
+  column->addWidget(_summary);
+
+  const auto section = [&](const QString& title, std::function<void()> onAdd) {
+    column->addSpacing(12);
+    column->addWidget(_sectionLabel(title, std::move(onAdd)));
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(8);
+    column->addLayout(rows);
+    return rows;
+  };
+  _keyPointRows = section(l10n->sectionKeyTakeaways(), [this] { _state.draft.keyPoints.append(QString()); });
+  _decisionRows = section(l10n->sectionDecisions(), [this] { _state.draft.decisions.append(QString()); });
+  _actionRows = section(l10n->sectionActionItems(), [this] { _state.draft.actions.append(ActionDraft{}); });
+  column->addStretch(1);
+  QWidget* scroll = ui::centredScroll(body);
+  scroll->setFocusPolicy(Qt::NoFocus);  // every field is a stop of its own and scrolls into view
+  frame.body->addWidget(scroll);
+
+  _rebuildLists();
+  refresh();
+}
+
+QWidget* EditMinutesScreen::_sectionLabel(const QString& text, std::function<void()> onAdd) {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(sectionHeader(text), 1);
+  auto* add = new ui::IconButton(ui::Icon::Add, AppLocalizations::of(this)->addAction() + QLatin1Char(' ') + text);
+  layout->addWidget(add);
+  connect(add, &ui::IconButton::clicked, this, [this, onAdd = std::move(onAdd)] {
+    onAdd();
+    _rebuildLists();
+  });
+  return row;
+}
+
+QWidget* EditMinutesScreen::_listField(ListKind kind, int index) {
+  const auto l10n = AppLocalizations::of(this);
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* field = multiLineField({});
+  field->setPlainText(_list(kind)[index]);
+  field->setAccessibleName(kind == ListKind::KeyPoints ? l10n->sectionKeyTakeaways() : l10n->sectionDecisions());
+  connect(field, &QPlainTextEdit::textChanged, this, [this, kind, index, field] {
+    if (index < _list(kind).size()) _list(kind)[index] = field->toPlainText();
+  });
+  layout->addWidget(field, 1);
+  auto* remove = new ui::IconButton(ui::Icon::Close, l10n->delete_());
+  remove->setDiameter(32);
+  connect(remove, &ui::IconButton::clicked, this, [this, kind, index] {
+    if (index < _list(kind).size()) _list(kind).removeAt(index);
+    _rebuildLists();
+  });
+  layout->addWidget(remove, 0, Qt::AlignTop);
+  return row;
+}
+
+QWidget* EditMinutesScreen::_actionCard(int index) {
+  const auto l10n = AppLocalizations::of(this);
+  const ActionDraft& action = _state.draft.actions[index];
+  auto* card = new ui::Card(ui::Card::Variant::Outlined);
+  QVBoxLayout* lines = card->contentLayout();
+  lines->setContentsMargins(12, 8, 8, 12);
+  lines->setSpacing(4);
+
+  auto* top = new QHBoxLayout;
+  auto* task = multiLineField(l10n->taskHint());
+  task->setFont(ui::font(ui::TextStyle::BodyLarge, 600));
+  task->setFrameShape(QFrame::NoFrame);
+  task->setPlainText(action.task);
+  task->setAccessibleName(l10n->taskHint());
+  connect(task, &QPlainTextEdit::textChanged, this, [this, index, task] {
+    if (index < _state.draft.actions.size()) _state.draft.actions[index].task = task->toPlainText();
+  });
+  top->addWidget(task, 1);
+  auto* remove = new ui::IconButton(ui::Icon::Close, l10n->delete_());
+  remove->setDiameter(32);
+  connect(remove, &ui::IconButton::clicked, this, [this, index] {
+    if (index < _state.draft.actions.size()) _state.draft.actions.removeAt(index);
+    _rebuildLists();
+  });
+  top->addWidget(remove, 0, Qt::AlignTop);
+  lines->addLayout(top);
+
+  auto* bottom = new QHBoxLayout;
+  bottom->setSpacing(8);
+  auto* owner = new ui::Chip(action.owner.value_or(l10n->unassigned()));
+  owner->setIcon(ui::Icon::Person);
+  // Read as its value (the owner), with the question as its description.
+  owner->setAccessibleName(action.owner.value_or(l10n->unassigned()));
+  owner->setAccessibleDescription(l10n->whoOwnsThis());
+  connect(owner, &ui::Chip::clicked, this, [this, index] { spawn(_pickOwner(index)); });
+  bottom->addWidget(owner);
+  auto* due = new ui::TextField(l10n->dueOptionalHint());
+  due->setText(action.due);
+  due->setAccessibleName(l10n->dueOptionalHint());
+  connect(due, &ui::TextField::textChanged, this, [this, index](const QString& text) {
+    if (index < _state.draft.actions.size()) _state.draft.actions[index].due = text;
+  });
+  bottom->addWidget(due, 1);
+  lines->addLayout(bottom);
+  return card;
+}
+
+QCoro::Task<> EditMinutesScreen::_pickOwner(int index) {
+  QPointer self = this;
+  const QString title = AppLocalizations::of(this)->whoOwnsThis();
+  const QString initial =
+      index < _state.draft.actions.size() ? _state.draft.actions[index].owner.value_or(QString()) : QString();
+  const std::optional<PersonChoice> choice = co_await showPersonPicker(this, title, initial);
+  if (!mounted(self) || !choice || index >= _state.draft.actions.size()) co_return;
+  // Only the name is kept: the minutes name owners, not people records.
+  _state.draft.actions[index].owner = choice->name;
+  _rebuildLists();
+}
+
+void EditMinutesScreen::_rebuildLists() {
+  const auto clear = [](QVBoxLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+      if (QWidget* w = item->widget()) {
+        w->hide();
+        w->deleteLater();
+      }
+      delete item;
+    }
+  };
+  clear(_keyPointRows);
+  clear(_decisionRows);
+  clear(_actionRows);
+  for (int i = 0; i < _state.draft.keyPoints.size(); ++i) _keyPointRows->addWidget(_listField(ListKind::KeyPoints, i));
+  for (int i = 0; i < _state.draft.decisions.size(); ++i) _decisionRows->addWidget(_listField(ListKind::Decisions, i));
+  for (int i = 0; i < _state.draft.actions.size(); ++i) _actionRows->addWidget(_actionCard(i));
+}
+
+void EditMinutesScreen::refresh() { _saveButton->setBusy(_state.saving); }
+
+namespace {
+enum class LeaveChoice { Discard, Save };
+}  // namespace
+
+QCoro::Task<> EditMinutesScreen::_leave() {
+  if (_state.asking) co_return;
+  if (!hasUnsavedEdits(_state.start, _state.draft)) {
+    dismiss();
+    co_return;
+  }
+  QPointer self = this;
+  const auto l10n = AppLocalizations::of(this);
+  auto* dialog = new ui::ResultDialog<LeaveChoice>(this);
+  dialog->setTitle(l10n->editMinutes());
+  dialog->addCancelButton(l10n->cancel());
+  dialog->addButton(l10n->discard(), LeaveChoice::Discard)->setColors(QColor(), ui::Theme::scheme().error());
+  dialog->addButton(l10n->save(), LeaveChoice::Save, ui::Button::Variant::Filled);
+  _state.asking = true;
+  const std::optional<LeaveChoice> answer = co_await dialog->exec();
+  if (!mounted(self)) co_return;
+  _state.asking = false;
+  if (answer == LeaveChoice::Discard)
+    dismiss();
+  else if (answer == LeaveChoice::Save)
+    co_await _save();
+}
+
+QCoro::Task<> EditMinutesScreen::_save() {
+  if (_state.saving) co_return;
+  QPointer self = this;
+  _state.saving = true;
+  refresh();
+  const QJsonObject body = minutesSaveBody(_state.draft);
+  std::optional<Minutes> saved;
+  try {
+    saved = co_await Api::instance().patchMinutes(_state.meetingId, body);
+  } catch (const ApiException&) {
+  } catch (const JsonTypeError&) {}
+  if (!mounted(self)) co_return;
+  if (saved) {
+    finish(*saved);
+    co_return;
+  }
+  // The service's own wording is not shown; every edit stays for a retry.
+  _state.saving = false;
+  refresh();
+  ui::showMessage(this, AppLocalizations::of(this)->couldNotSaveTryAgain());
+}

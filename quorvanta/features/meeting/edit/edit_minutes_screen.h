@@ -1,0 +1,67 @@
+#pragma once
+// The minutes editor.
+
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "features/meeting/edit/edit_minutes_model.h"
+#include "ui/navigator.h"
+
+class QPlainTextEdit;
+class QVBoxLayout;
+namespace ui {
+class Button;
+}
+
+// Opens the editor of `minutes` (the minutes on display) of meeting `meetingId`; completes with
+// the saved minutes, or none when the user left without saving.
+QCoro::Task<std::optional<Minutes>> openEditMinutesScreen(Navigator* navigator, QString meetingId, Minutes minutes);
+
+// The full-page editor: the summary, the key takeaways, the decisions and the action items (task,
+// owner, due). Nothing is sent until Save, which sends the four sections at once and closes with
+// the minutes as the service then holds them. Leaving with unsaved edits (the back arrow, Escape)
+// asks first whether to discard them.
+class EditMinutesScreen : public ResultPage<Minutes> {
+  Q_OBJECT
+ public:
+  EditMinutesScreen(QString meetingId, const Minutes& minutes, QWidget* parent = nullptr);
+
+ private:
+  friend class EditMinutesScreenTestPeer;
+
+  enum class ListKind { KeyPoints, Decisions };
+  struct State {
+    QString meetingId;
+    MinutesDraft start;  // the minutes as opened
+    MinutesDraft draft;
+    bool saving = false;
+    bool asking = false;  // the question before leaving is open
+  };
+
+ private:
+  QCoro::Task<> _save();
+  // The back arrow and Escape: closes at once without edits, else asks whether to discard them,
+  // save them or stay.
+  QCoro::Task<> _leave();
+  QStringList& _list(ListKind kind) {
+    return kind == ListKind::KeyPoints ? _state.draft.keyPoints : _state.draft.decisions;
+  }
+  QWidget* _sectionLabel(const QString& text, std::function<void()> onAdd);
+  QWidget* _listField(ListKind kind, int index);
+  QWidget* _actionCard(int index);
+  QCoro::Task<> _pickOwner(int index);
+  void _rebuildLists();
+  void refresh();
+
+  State _state;
+  ui::Button* _saveButton = nullptr;
+  QPlainTextEdit* _summary = nullptr;
+  QVBoxLayout* _keyPointRows = nullptr;
+  QVBoxLayout* _decisionRows = nullptr;
+  QVBoxLayout* _actionRows = nullptr;
+};

@@ -1,0 +1,128 @@
+#include "features/meeting/edit/glossary_sheet.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+
+#include "api/api.h"
+#include "core/async.h"
+#include "features/meeting/edit/glossary_terms.h"
+#include "features/meeting/meeting_fields.h"
+#include "features/meeting/wrap_layout.h"
+#include "l10n/l10n.h"
+#include "ui/kit.h"
+
+QCoro::Task<> showGlossarySheet(QWidget* page, QStringList terms) {
+  auto* sheet = new ui::BottomSheet(page);
+  sheet->setShowDragHandle(true);
+  auto* content = new GlossarySheet(std::move(terms));
+  sheet->setContent(content);
+  sheet->setInitialFocus(content->field()->lineEdit());
+  co_await sheet->exec();
+}
+
+GlossarySheet::GlossarySheet(QStringList terms, QWidget* parent) : QWidget(parent) {
+  _state.terms = std::move(terms);
+  const auto l10n = AppLocalizations::of(this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scaffold = new ui::SheetScaffold(l10n->glossaryTitle(), l10n->glossaryExplainer());
+  outer->addWidget(scaffold);
+
+  _chips = new QWidget;
+  _chipLayout = new WrapLayout(8, 4);
+  _chips->setLayout(_chipLayout);
+  scaffold->addWidget(_chips);
+
+  auto* row = new QWidget;
+  auto* rowLayout = new QHBoxLayout(row);
+  rowLayout->setContentsMargins(0, 0, 0, 0);
+  rowLayout->setSpacing(8);
+  _field = new ui::TextField(l10n->glossaryFieldHint());
+  _field->lineEdit()->setAccessibleName(l10n->glossaryFieldHint());
+  rowLayout->addWidget(_field, 1);
+  auto* add = new ui::Button(l10n->addAction(), ui::Button::Variant::Filled);
+  add->setTextWeight(700);
+  add->setAccessibleName(l10n->addAction());
+  rowLayout->addWidget(add);
+  scaffold->addWidget(row);
+
+  connect(_field, &ui::TextField::submitted, this, &GlossarySheet::_add);
+  connect(add, &ui::Button::clicked, this, &GlossarySheet::_add);
+  capitaliseWords(_field);
+  refresh();
+}
+
+void GlossarySheet::_add() {
+  if (const auto error = glossaryAddError(_state.terms, _field->text())) {
+    ui::showMessage(this, *error);
+    return;
+  }
+  const QString term = _field->text().trimmed();
+  _field->setText(QString());
+  _save(_state.terms + QStringList{term}, _state.terms);
+}
+
+void GlossarySheet::_remove(const QString& term) {
+  QStringList next = _state.terms;
+  next.removeOne(term);
+  _save(next, _state.terms);
+}
+
+void GlossarySheet::_save(QStringList next, QStringList previous) {
+  _state.terms = next;
+  refresh();
+  _state.queue.emplace_back(std::move(next), std::move(previous));
+  if (!_state.sending) spawn(_sendQueued());
+}
+
+QCoro::Task<> GlossarySheet::_sendQueued() {
+  QPointer self = this;
+  _state.sending = true;
+  while (!_state.queue.empty()) {
+    auto [next, previous] = _state.queue.front();
+    _state.queue.pop_front();
+    QStringList answer;
+    QString failure;
+    try {
+      answer = co_await Api::instance().setGlossary(next);
+    } catch (const ApiException& error) { failure = friendlyError(error); } catch (const JsonTypeError& error) {
+      failure = friendlyError(error);
+    }
+    if (!mounted(self)) co_return;
+    if (!failure.isEmpty()) {
+      // The changes made on top of the failed one go with it: the list before it comes back.
+      _state.queue.clear();
+      _state.terms = previous;
+      refresh();
+      ui::showMessage(this, failure);
+      break;
+    }
+    // A later change is on its way: its answer will be the one to show.
+    if (_state.queue.empty()) {
+      _state.terms = answer;
+      refresh();
+    }
+  }
+  _state.sending = false;
+}
+
+void GlossarySheet::refresh() {
+  while (QLayoutItem* item = _chipLayout->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete item;
+  }
+  const auto l10n = AppLocalizations::of(this);
+  for (const QString& term : _state.terms) {
+    auto* chip = new ui::Chip(term);
+    chip->setIcon(ui::Icon::Close);
+    chip->setAccessibleName(l10n->delete_() + QLatin1Char(' ') + term);
+    connect(chip, &ui::Chip::clicked, this, [this, term] { _remove(term); });
+    _chipLayout->addWidget(chip);
+  }
+  _chips->setVisible(!_state.terms.isEmpty());
+  _chips->updateGeometry();
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The tests' way into the processing options sheet: its countdown, stepped one second at a time,
+// and the seconds it has left.
+
+#include "features/recording/processing_options_sheet.h"
+
+class ProcessingOptionsSheetTestPeer {
+ public:
+  static void tick(ProcessingOptionsSheet* sheet) { sheet->_tick(); }
+  static int left(const ProcessingOptionsSheet* sheet) { return sheet->_state.left; }
+};

@@ -1,0 +1,28 @@
+#pragma once
+// The tests' way into the task list: the loaded tasks, the chosen owner, its clock, its rows and
+// the actions on one task.
+
+#include "features/tasks/task_list_view.h"
+#include "features/tasks/tasks_screen.h"
+
+class TasksScreenTestPeer {
+ public:
+  static std::optional<QList<TaskRef>>& tasks(TasksScreen* screen) { return screen->_state.tasks; }
+  static const std::optional<QString>& loadError(const TasksScreen* screen) { return screen->_state.loadError; }
+  static QString& ownerChip(TasksScreen* screen) { return screen->_state.ownerChip; }
+  static std::function<QDateTime()>& clock(TasksScreen* screen) { return screen->_state.clock; }
+  static ui::ChipRow* ownerRow(const TasksScreen* screen) { return screen->_chips; }
+  static TaskListView* list(const TasksScreen* screen) { return screen->_list; }
+  static void refresh(TasksScreen* screen) { screen->refresh(); }
+
+  static QCoro::Task<> toggle(TasksScreen* screen, TaskRef task) { return screen->_toggle(std::move(task)); }
+  static QCoro::Task<> clearDueDate(TasksScreen* screen, TaskRef task) {
+    return screen->_clearDueDate(std::move(task));
+  }
+  static QCoro::Task<> addToCalendar(TasksScreen* screen, TaskRef task) {
+    return screen->_addToCalendar(std::move(task));
+  }
+  static QCoro::Task<> remindMe(TasksScreen* screen, TaskRef task) { return screen->_remindMe(std::move(task)); }
+  static QCoro::Task<> shareTask(TasksScreen* screen, TaskRef task) { return screen->_shareTask(std::move(task)); }
+  static QCoro::Task<> sendOwnerItems(TasksScreen* screen) { return screen->_sendOwnerItems(); }
+};

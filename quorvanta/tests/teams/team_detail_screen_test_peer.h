@@ -1,0 +1,24 @@
+#pragma once
+// The tests' way into a team's page: its state, its steps (leave or delete, the sharing), the
+// widgets they look at, and the hook that opens a team meeting.
+
+#include "features/teams/team_detail_screen.h"
+
+class TeamDetailScreenTestPeer {
+ public:
+  static const std::optional<Team>& team(const TeamDetailScreen* s) { return s->_state.team; }
+  static const std::optional<QList<TeamTask>>& tasks(const TeamDetailScreen* s) { return s->_state.tasks; }
+  // Shows `team` and its `tasks` as if the service had answered them (the benchmarks' way in).
+  static void show(TeamDetailScreen* s, Team team, QList<TeamTask> tasks) {
+    s->_state.team = std::move(team);
+    s->_state.tasks = std::move(tasks);
+    s->refresh();
+  }
+  static QCoro::Task<> leaveOrDelete(TeamDetailScreen* s) { return s->_leaveOrDelete(); }
+  static QCoro::Task<> shareCode(TeamDetailScreen* s) { return s->_shareCode(); }
+  static QCoro::Task<> shareTeamTask(TeamDetailScreen* s, TeamTask task) { return s->_shareTeamTask(std::move(task)); }
+  static auto& openMeeting(TeamDetailScreen* s) { return s->_openMeeting; }
+  static ui::AppBar* appBar(const TeamDetailScreen* s) { return s->_bar; }
+  static ui::Tabs* tabs(const TeamDetailScreen* s) { return s->_tabs; }
+  static ui::RowListView* meetingList(const TeamDetailScreen* s) { return s->_meetings; }
+};

@@ -1,0 +1,14 @@
+#pragma once
+// The tests' way into the view of a meeting shared to a team: its state and the tabs and
+// transcript list they look at.
+
+#include "features/teams/team_detail_screen.h"
+
+class TeamMeetingScreenTestPeer {
+ public:
+  static const std::optional<Meeting>& meeting(const TeamMeetingScreen* s) { return s->_state.meeting; }
+  static const std::optional<QString>& loadError(const TeamMeetingScreen* s) { return s->_state.loadError; }
+  static std::optional<qsizetype> highlight(const TeamMeetingScreen* s) { return s->_state.highlight; }
+  static ui::Tabs* tabs(const TeamMeetingScreen* s) { return s->_tabs; }
+  static QListView* transcript(const TeamMeetingScreen* s) { return s->_transcript; }
+};
