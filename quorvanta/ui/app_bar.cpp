@@ -19,55 +19,55 @@ namespace ui {
 
 AppBar::AppBar(const QString& title, QWidget* parent)
     : QWidget(parent),
-      m_row(new QHBoxLayout(this)),
-      m_actions(new QHBoxLayout),
-      m_title(label(title, TextStyle::TitleLarge)) {
+      _row(new QHBoxLayout(this)),
+      _actions(new QHBoxLayout),
+      _title(label(title, TextStyle::TitleLarge)) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(64);
-  m_row->setContentsMargins(16, 8, 8, 8);
-  m_row->setSpacing(4);
-  m_title->setTextInteractionFlags(Qt::NoTextInteraction);
-  m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  m_row->addWidget(m_title, 1);
-  m_actions->setSpacing(0);
-  m_actions->setContentsMargins(0, 0, 0, 0);
-  m_row->addLayout(m_actions);
+  _row->setContentsMargins(16, 8, 8, 8);
+  _row->setSpacing(4);
+  _title->setTextInteractionFlags(Qt::NoTextInteraction);
+  _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  _row->addWidget(_title, 1);
+  _actions->setSpacing(0);
+  _actions->setContentsMargins(0, 0, 0, 0);
+  _row->addLayout(_actions);
 }
 
 void AppBar::setTitle(const QString& title) {
-  if (m_title->text() != title) m_title->setText(title);
+  if (_title->text() != title) _title->setText(title);
 }
 
-QString AppBar::title() const { return m_title->text(); }
+QString AppBar::title() const { return _title->text(); }
 
 void AppBar::setTitleWidget(QWidget* widget) {
-  if (m_titleWidget) {
-    m_row->removeWidget(m_titleWidget);
-    m_titleWidget->deleteLater();
+  if (_titleWidget) {
+    _row->removeWidget(_titleWidget);
+    _titleWidget->deleteLater();
   }
-  m_titleWidget = widget;
-  m_title->setVisible(widget == nullptr);
+  _titleWidget = widget;
+  _title->setVisible(widget == nullptr);
   if (widget) {
     auto* holder = widget;
-    m_row->insertWidget(m_row->indexOf(m_title), holder, 0, Qt::AlignVCenter);
-    m_row->insertStretch(m_row->indexOf(m_title), 1);
+    _row->insertWidget(_row->indexOf(_title), holder, 0, Qt::AlignVCenter);
+    _row->insertStretch(_row->indexOf(_title), 1);
   }
 }
 
 IconButton* AppBar::setLeading(Icon icon, const QString& tooltip) {
-  if (!m_leading) {
-    m_leading = new IconButton(icon, tooltip);
-    m_leading->setIconColor(QColor());
-    m_row->insertWidget(0, m_leading);
-    m_row->setContentsMargins(4, 8, 8, 8);
-    m_row->insertSpacing(1, 4);
+  if (!_leading) {
+    _leading = new IconButton(icon, tooltip);
+    _leading->setIconColor(QColor());
+    _row->insertWidget(0, _leading);
+    _row->setContentsMargins(4, 8, 8, 8);
+    _row->insertSpacing(1, 4);
   } else {
-    m_leading->setIcon(icon);
-    setPlainToolTip(m_leading, tooltip);
-    m_leading->setAccessibleName(tooltip);
+    _leading->setIcon(icon);
+    setPlainToolTip(_leading, tooltip);
+    _leading->setAccessibleName(tooltip);
   }
-  m_leading->show();
-  return m_leading;
+  _leading->show();
+  return _leading;
 }
 
 IconButton* AppBar::setBack(Page* page, const QString& name) {
@@ -92,12 +92,12 @@ IconButton* AppBar::setBack(Page* page, const QString& name) {
 }
 
 void AppBar::clearLeading() {
-  if (!m_leading) return;
-  m_row->removeItem(m_row->itemAt(1));
-  m_row->removeWidget(m_leading);
-  m_leading->deleteLater();
-  m_leading = nullptr;
-  m_row->setContentsMargins(16, 8, 8, 8);
+  if (!_leading) return;
+  _row->removeItem(_row->itemAt(1));
+  _row->removeWidget(_leading);
+  _leading->deleteLater();
+  _leading = nullptr;
+  _row->setContentsMargins(16, 8, 8, 8);
 }
 
 IconButton* AppBar::addAction(Icon icon, const QString& tooltip) {
@@ -108,45 +108,45 @@ IconButton* AppBar::addAction(Icon icon, const QString& tooltip) {
 
 void AppBar::addWidget(QWidget* widget) {
   // Actions go before the overflow button, which stays last.
-  const int at = m_menuButton ? m_actions->indexOf(m_menuButton) : m_actions->count();
-  m_actions->insertWidget(at, widget, 0, Qt::AlignVCenter);
+  const int at = _menuButton ? _actions->indexOf(_menuButton) : _actions->count();
+  _actions->insertWidget(at, widget, 0, Qt::AlignVCenter);
 }
 
 void AppBar::clearActions() {
-  while (QLayoutItem* item = m_actions->takeAt(0)) {
+  while (QLayoutItem* item = _actions->takeAt(0)) {
     if (QWidget* w = item->widget()) {
       w->hide();
       w->deleteLater();
     }
     delete item;
   }
-  m_menuButton = nullptr;
-  if (m_menu) {
-    m_menu->deleteLater();
-    m_menu = nullptr;
+  _menuButton = nullptr;
+  if (_menu) {
+    _menu->deleteLater();
+    _menu = nullptr;
   }
 }
 
 void AppBar::setMenuTooltip(const QString& tooltip) {
-  m_menuTooltip = tooltip;
-  if (m_menuButton) {
-    setPlainToolTip(m_menuButton, tooltip);
-    m_menuButton->setAccessibleName(tooltip);
+  _menuTooltip = tooltip;
+  if (_menuButton) {
+    setPlainToolTip(_menuButton, tooltip);
+    _menuButton->setAccessibleName(tooltip);
   }
 }
 
 void AppBar::addMenuEntry(Icon icon, const QString& text, const QString& value) {
-  if (!m_menu) {
-    m_menu = new QMenu(this);
-    m_menuButton = new IconButton(Icon::MoreVert, m_menuTooltip);
-    m_actions->addWidget(m_menuButton, 0, Qt::AlignVCenter);
-    connect(m_menuButton, &IconButton::clicked, this, [this] {
-      if (!m_menu || !m_menuButton) return;
+  if (!_menu) {
+    _menu = new QMenu(this);
+    _menuButton = new IconButton(Icon::MoreVert, _menuTooltip);
+    _actions->addWidget(_menuButton, 0, Qt::AlignVCenter);
+    connect(_menuButton, &IconButton::clicked, this, [this] {
+      if (!_menu || !_menuButton) return;
       // The entries open inside the window, where the keyboard and assistive technology reach them.
-      popupMenu(m_menuButton, m_menu->actions());
+      popupMenu(_menuButton, _menu->actions());
     });
   }
-  QAction* action = m_menu->addAction(ui::icon(icon, Theme::scheme().onSurfaceVariant(), 20), literalText(text));
+  QAction* action = _menu->addAction(ui::icon(icon, Theme::scheme().onSurfaceVariant(), 20), literalText(text));
   connect(action, &QAction::triggered, this, [this, value] { emit menuTriggered(value); });
 }
 

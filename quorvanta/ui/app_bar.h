@@ -45,8 +45,8 @@ class AppBar : public QWidget {
   void clearActions();
   void addMenuEntry(Icon icon, const QString& text, const QString& value);
   void setMenuTooltip(const QString& tooltip);
-  QMenu* menu() const { return m_menu; }
-  IconButton* menuButton() const { return m_menuButton; }
+  QMenu* menu() const { return _menu; }
+  IconButton* menuButton() const { return _menuButton; }
   QSize sizeHint() const override { return {360, 64}; }
 
  signals:
@@ -56,14 +56,14 @@ class AppBar : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
-  QHBoxLayout* m_row;
-  QHBoxLayout* m_actions;
-  IconButton* m_leading = nullptr;
-  QLabel* m_title;
-  QWidget* m_titleWidget = nullptr;
-  QMenu* m_menu = nullptr;
-  IconButton* m_menuButton = nullptr;
-  QString m_menuTooltip;
+  QHBoxLayout* _row;
+  QHBoxLayout* _actions;
+  IconButton* _leading = nullptr;
+  QLabel* _title;
+  QWidget* _titleWidget = nullptr;
+  QMenu* _menu = nullptr;
+  IconButton* _menuButton = nullptr;
+  QString _menuTooltip;
 };
 
 }  // namespace ui

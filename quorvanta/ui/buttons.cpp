@@ -29,7 +29,7 @@ struct ButtonColors {
 }  // namespace
 
 Button::Button(const QString& text, Variant variant, QWidget* parent)
-    : QAbstractButton(parent), m_variant(variant), m_spin(spinAnimation(this, &m_phase)) {
+    : QAbstractButton(parent), _variant(variant), _spin(spinAnimation(this, &_phase)) {
   setText(text);
   setShortcut(QKeySequence());  // an "&" in the label is shown, not turned into a key
   // Assistive technology would otherwise read the "&" as a mnemonic marker and drop it.
@@ -42,62 +42,62 @@ Button::Button(const QString& text, Variant variant, QWidget* parent)
 }
 
 void Button::setVariant(Variant variant) {
-  m_variant = variant;
+  _variant = variant;
   setFocusRingRadius(this, variant == Variant::Fab ? kFabRadius : -1);
   updateGeometry();
   update();
 }
 
 void Button::setIcon(Icon icon) {
-  m_icon = icon;
-  m_image = QIcon();
+  _icon = icon;
+  _image = QIcon();
   updateGeometry();
   update();
 }
 
 void Button::setIcon(const QIcon& icon) {
-  m_image = icon;
-  m_icon = Icon::None;
+  _image = icon;
+  _icon = Icon::None;
   updateGeometry();
   update();
 }
 
 void Button::setColors(QColor background, QColor foreground) {
-  m_background = background;
-  m_foreground = foreground;
+  _background = background;
+  _foreground = foreground;
   update();
 }
 
 void Button::setAccent(bool accent) {
-  m_accent = accent;
+  _accent = accent;
   update();
 }
 
 void Button::setTextWeight(int weight) {
-  m_weight = weight;
+  _weight = weight;
   updateGeometry();
   update();
 }
 
 void Button::setBusy(bool busy) {
-  if (busy == m_busy) return;
+  if (busy == _busy) return;
   if (busy) {
-    m_enabledBeforeBusy = isEnabled();
-    m_busy = true;
+    _enabledBeforeBusy = isEnabled();
+    _busy = true;
     setEnabled(false);
-    m_spin->start();
+    _spin->start();
   } else {
-    m_busy = false;
-    m_spin->stop();
-    setEnabled(m_enabledBeforeBusy);
+    _busy = false;
+    _spin->stop();
+    setEnabled(_enabledBeforeBusy);
   }
   update();
 }
 
 void Button::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::EnabledChange && m_busy && isEnabled()) {
+  if (event->type() == QEvent::EnabledChange && _busy && isEnabled()) {
     // Enabled by its screen while busy: remember it for the end of the busy state.
-    m_enabledBeforeBusy = true;
+    _enabledBeforeBusy = true;
     setEnabled(false);
   }
   if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) updateGeometry();
@@ -105,12 +105,12 @@ void Button::changeEvent(QEvent* event) {
 }
 
 void Button::focusInEvent(QFocusEvent* e) {
-  m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+  _keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
   QAbstractButton::focusInEvent(e);
 }
 
 void Button::focusOutEvent(QFocusEvent* e) {
-  m_keyboardFocus = false;
+  _keyboardFocus = false;
   QAbstractButton::focusOutEvent(e);
 }
 
@@ -124,38 +124,38 @@ void Button::leaveEvent(QEvent* e) {
 }
 
 QFont Button::labelFont() const {
-  QFont f = ui::font(TextStyle::LabelLarge, m_weight);
-  if (m_variant == Variant::Fab) f.setPixelSize(pixelSize(TextStyle::TitleSmall));
+  QFont f = ui::font(TextStyle::LabelLarge, _weight);
+  if (_variant == Variant::Fab) f.setPixelSize(pixelSize(TextStyle::TitleSmall));
   return f;
 }
 
-int Button::height_() const {
-  const int base = m_variant == Variant::Fab ? 56 : 40;
+int Button::_height() const {
+  const int base = _variant == Variant::Fab ? 56 : 40;
   return std::max(base, QFontMetrics(labelFont()).height() + 16);
 }
 
 QSize Button::sizeHint() const {
   const QFontMetrics fm(labelFont());
-  const int pad = m_variant == Variant::Text ? 12 : (m_variant == Variant::Fab ? 20 : 24);
+  const int pad = _variant == Variant::Text ? 12 : (_variant == Variant::Fab ? 20 : 24);
   int w = fm.horizontalAdvance(text()) + 2 * pad;
-  if (hasIcon()) w += kIconSize + (text().isEmpty() ? 0 : kIconGap) - (m_variant == Variant::Text ? 0 : 8);
-  if (text().isEmpty()) w = std::max(w, height_());
-  return {std::max(w, m_variant == Variant::Text ? 48 : 64), height_()};
+  if (hasIcon()) w += kIconSize + (text().isEmpty() ? 0 : kIconGap) - (_variant == Variant::Text ? 0 : 8);
+  if (text().isEmpty()) w = std::max(w, _height());
+  return {std::max(w, _variant == Variant::Text ? 48 : 64), _height()};
 }
 
-QSize Button::minimumSizeHint() const { return {height_(), height_()}; }
+QSize Button::minimumSizeHint() const { return {_height(), _height()}; }
 
 void Button::paintEvent(QPaintEvent*) {
   const Scheme& s = Theme::scheme();
   ButtonColors c;
-  switch (m_variant) {
+  switch (_variant) {
     case Variant::Filled: c = {s.primary(), s.onPrimary(), {}}; break;
     case Variant::Tonal: c = {s.secondaryContainer(), s.onSecondaryContainer(), {}}; break;
     case Variant::Outlined: c = {Qt::transparent, s.primary(), s.outline()}; break;
     case Variant::Text: c = {Qt::transparent, s.primary(), {}}; break;
     case Variant::Fab: c = {s.primaryContainer(), s.onPrimaryContainer(), {}}; break;
   }
-  if (m_accent) {
+  if (_accent) {
     if (c.background.alpha() > 0) {
       c.background = s.accent();
       c.foreground = s.onAccent();
@@ -163,8 +163,8 @@ void Button::paintEvent(QPaintEvent*) {
       c.foreground = s.accent();
     }
   }
-  if (m_background.isValid()) c.background = m_background;
-  if (m_foreground.isValid()) c.foreground = m_foreground;
+  if (_background.isValid()) c.background = _background;
+  if (_foreground.isValid()) c.foreground = _foreground;
   const bool enabled = isEnabled();
   if (!enabled) {
     if (c.background.alpha() > 0) c.background = withAlpha(s.onSurface(), 0.12);
@@ -175,9 +175,9 @@ void Button::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  const double radius = m_variant == Variant::Fab ? kFabRadius : box.height() / 2;
+  const double radius = _variant == Variant::Fab ? kFabRadius : box.height() / 2;
 
-  if (m_variant == Variant::Fab && enabled) {
+  if (_variant == Variant::Fab && enabled) {
     // A soft shadow under the floating button.
     p.setPen(Qt::NoPen);
     for (int i = 3; i >= 1; --i) {
@@ -190,7 +190,7 @@ void Button::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(box, radius, radius);
 
   if (enabled) {
-    const double layer = isDown() ? 0.12 : (underMouse() || m_keyboardFocus ? 0.08 : 0.0);
+    const double layer = isDown() ? 0.12 : (underMouse() || _keyboardFocus ? 0.08 : 0.0);
     if (layer > 0) {
       p.setPen(Qt::NoPen);
       p.setBrush(withAlpha(c.foreground, layer));
@@ -198,11 +198,11 @@ void Button::paintEvent(QPaintEvent*) {
     }
   }
 
-  if (m_busy) {
+  if (_busy) {
     const double d = 20;
     ProgressRing::paintRing(
         p, QRectF((width() - d) / 2, (height() - d) / 2, d, d),
-        c.background.alpha() > 0 && m_background.isValid() ? withAlpha(s.onSurface(), 0.6) : s.primary(), m_phase,
+        c.background.alpha() > 0 && _background.isValid() ? withAlpha(s.onSurface(), 0.6) : s.primary(), _phase,
         std::nullopt, 2.5);
     return;
   }
@@ -221,10 +221,10 @@ void Button::paintEvent(QPaintEvent*) {
   if (hasIcon()) {
     const double ix = rtl ? x + contentW - kIconSize : x;
     const QRectF iconRect(ix, (height() - kIconSize) / 2.0, kIconSize, kIconSize);
-    if (m_icon != Icon::None) {
-      paintIcon(p, m_icon, iconRect, c.foreground, rtl);
+    if (_icon != Icon::None) {
+      paintIcon(p, _icon, iconRect, c.foreground, rtl);
     } else {
-      m_image.paint(&p, iconRect.toRect(), Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
+      _image.paint(&p, iconRect.toRect(), Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
     }
     if (!rtl) x += kIconSize + kIconGap;
   }
@@ -237,7 +237,7 @@ void Button::paintEvent(QPaintEvent*) {
 
 // ---- IconButton ----------------------------------------------------------------------------------
 
-IconButton::IconButton(Icon icon, const QString& tooltip, QWidget* parent) : QAbstractButton(parent), m_icon(icon) {
+IconButton::IconButton(Icon icon, const QString& tooltip, QWidget* parent) : QAbstractButton(parent), _icon(icon) {
   setPlainToolTip(this, tooltip);
   setAccessibleName(tooltip);
   setCursor(Qt::PointingHandCursor);
@@ -248,19 +248,19 @@ IconButton::IconButton(Icon icon, const QString& tooltip, QWidget* parent) : QAb
 }
 
 void IconButton::setIcon(Icon icon) {
-  m_icon = icon;
+  _icon = icon;
   update();
 }
 void IconButton::setVariant(Variant variant) {
-  m_variant = variant;
+  _variant = variant;
   update();
 }
 void IconButton::setIconColor(QColor color) {
-  m_iconColor = color;
+  _iconColor = color;
   update();
 }
 void IconButton::setDiameter(int px) {
-  m_diameter = px;
+  _diameter = px;
   updateGeometry();
   update();
 }
@@ -269,7 +269,7 @@ void IconButton::enterEvent(QEnterEvent* e) {
   QAbstractButton::enterEvent(e);
 }
 void IconButton::focusInEvent(QFocusEvent* e) {
-  m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+  _keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
   QAbstractButton::focusInEvent(e);
 }
 void IconButton::leaveEvent(QEvent* e) {
@@ -280,7 +280,7 @@ void IconButton::leaveEvent(QEvent* e) {
 void IconButton::paintEvent(QPaintEvent*) {
   const Scheme& s = Theme::scheme();
   QColor bg = Qt::transparent, fg = s.onSurfaceVariant();
-  switch (m_variant) {
+  switch (_variant) {
     case Variant::Standard: break;
     case Variant::Filled:
       bg = s.primary();
@@ -295,8 +295,8 @@ void IconButton::paintEvent(QPaintEvent*) {
       fg = s.primary();
       break;
   }
-  if (isChecked() && m_variant == Variant::Standard) fg = s.primary();
-  if (m_iconColor.isValid()) fg = m_iconColor;
+  if (isChecked() && _variant == Variant::Standard) fg = s.primary();
+  if (_iconColor.isValid()) fg = _iconColor;
   if (!isEnabled()) {
     fg = withAlpha(s.onSurface(), 0.38);
     if (bg.alpha() > 0) bg = withAlpha(s.onSurface(), 0.12);
@@ -308,12 +308,12 @@ void IconButton::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(bg);
   p.drawEllipse(circle);
-  if (isEnabled() && (isDown() || underMouse() || (hasFocus() && m_keyboardFocus))) {
+  if (isEnabled() && (isDown() || underMouse() || (hasFocus() && _keyboardFocus))) {
     p.setBrush(withAlpha(fg, isDown() ? 0.12 : 0.08));
     p.drawEllipse(circle);
   }
   const double is = std::round(d * 0.6);
-  paintIcon(p, m_icon, QRectF(circle.center().x() - is / 2, circle.center().y() - is / 2, is, is), fg,
+  paintIcon(p, _icon, QRectF(circle.center().x() - is / 2, circle.center().y() - is / 2, is, is), fg,
             layoutDirection() == Qt::RightToLeft);
 }
 

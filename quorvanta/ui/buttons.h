@@ -37,7 +37,7 @@ class Button : public QAbstractButton {
   explicit Button(const QString& text = {}, Variant variant = Variant::Filled, QWidget* parent = nullptr);
 
   void setVariant(Variant variant);
-  Variant variant() const { return m_variant; }
+  Variant variant() const { return _variant; }
   void setIcon(Icon icon);          // drawn in the text colour
   void setIcon(const QIcon& icon);  // drawn as is
   // Background and foreground instead of the variant's; an invalid colour keeps the variant's.
@@ -50,7 +50,7 @@ class Button : public QAbstractButton {
   // Busy: disabled, with a progress ring in place of icon and label. Leaving the busy state
   // restores the enabled state the button had before (or was given while busy).
   void setBusy(bool busy);
-  bool isBusy() const { return m_busy; }
+  bool isBusy() const { return _busy; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -65,19 +65,19 @@ class Button : public QAbstractButton {
 
  private:
   QFont labelFont() const;
-  bool hasIcon() const { return m_icon != Icon::None || !m_image.isNull(); }
-  int height_() const;
-  Variant m_variant;
-  Icon m_icon = Icon::None;
-  QIcon m_image;
-  QColor m_background, m_foreground;
-  int m_weight = 500;
-  bool m_accent = false;
-  bool m_busy = false;
-  bool m_enabledBeforeBusy = true;
-  bool m_keyboardFocus = false;
-  double m_phase = 0;
-  QVariantAnimation* m_spin;
+  bool hasIcon() const { return _icon != Icon::None || !_image.isNull(); }
+  int _height() const;
+  Variant _variant;
+  Icon _icon = Icon::None;
+  QIcon _image;
+  QColor _background, _foreground;
+  int _weight = 500;
+  bool _accent = false;
+  bool _busy = false;
+  bool _enabledBeforeBusy = true;
+  bool _keyboardFocus = false;
+  double _phase = 0;
+  QVariantAnimation* _spin;
 };
 
 // A round button with one icon and a tooltip (its accessible name).
@@ -91,7 +91,7 @@ class IconButton : public QAbstractButton {
   // Icon colour instead of the variant's (invalid = the variant's).
   void setIconColor(QColor color);
   void setDiameter(int px);
-  QSize sizeHint() const override { return {m_diameter, m_diameter}; }
+  QSize sizeHint() const override { return {_diameter, _diameter}; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -100,11 +100,11 @@ class IconButton : public QAbstractButton {
   void focusInEvent(QFocusEvent*) override;
 
  private:
-  bool m_keyboardFocus = false;
-  Icon m_icon;
-  Variant m_variant = Variant::Standard;
-  QColor m_iconColor;
-  int m_diameter = 40;
+  bool _keyboardFocus = false;
+  Icon _icon;
+  Variant _variant = Variant::Standard;
+  QColor _iconColor;
+  int _diameter = 40;
 };
 
 // An on/off switch; clicked(bool) reports the user's changes, setChecked() does not click.

@@ -14,31 +14,31 @@
 
 namespace ui {
 
-Card::Card(Variant variant, QWidget* parent) : QFrame(parent), m_variant(variant), m_layout(new QVBoxLayout(this)) {
-  m_layout->setContentsMargins(16, 16, 16, 16);
-  m_layout->setSpacing(8);
+Card::Card(Variant variant, QWidget* parent) : QFrame(parent), _variant(variant), _layout(new QVBoxLayout(this)) {
+  _layout->setContentsMargins(16, 16, 16, 16);
+  _layout->setSpacing(8);
   setAttribute(Qt::WA_Hover);
-  setFocusRingRadius(this, m_radius);
+  setFocusRingRadius(this, _radius);
   // A group of content; a clickable card is a row the user picks (named by its texts).
   setAccessibleRole(this, QAccessible::Grouping);
 }
 
 void Card::setVariant(Variant variant) {
-  m_variant = variant;
+  _variant = variant;
   update();
 }
 void Card::setColor(QColor background) {
-  m_color = background;
+  _color = background;
   update();
 }
 void Card::setRadius(double radius) {
-  m_radius = radius;
+  _radius = radius;
   setFocusRingRadius(this, radius);
   update();
 }
 
 void Card::setClickable(bool clickable) {
-  m_clickable = clickable;
+  _clickable = clickable;
   setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
   setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
   setAccessibleRole(this, clickable ? QAccessible::ListItem : QAccessible::Grouping);
@@ -52,14 +52,14 @@ void Card::paintEvent(QPaintEvent*) {
   QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   QColor bg;
   QPen border = Qt::NoPen;
-  switch (m_variant) {
+  switch (_variant) {
     case Variant::Elevated:
       bg = s.surfaceContainerLow();
       box.adjust(1, 0, -1, -2);
       p.setPen(Qt::NoPen);
       for (int i = 1; i <= 2; ++i) {
         p.setBrush(QColor(0, 0, 0, s.dark ? 40 : 14));
-        p.drawRoundedRect(box.translated(0, i * 0.8), m_radius, m_radius);
+        p.drawRoundedRect(box.translated(0, i * 0.8), _radius, _radius);
       }
       break;
     case Variant::Filled: bg = s.surfaceContainerHighest(); break;
@@ -68,20 +68,20 @@ void Card::paintEvent(QPaintEvent*) {
       border = QPen(s.outlineVariant(), 1);
       break;
   }
-  if (m_color.isValid()) bg = m_color;
+  if (_color.isValid()) bg = _color;
   p.setPen(border);
   p.setBrush(bg);
-  p.drawRoundedRect(box, m_radius, m_radius);
-  if (m_clickable && isEnabled() && (underMouse() || hasFocus())) {
+  p.drawRoundedRect(box, _radius, _radius);
+  if (_clickable && isEnabled() && (underMouse() || hasFocus())) {
     p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(s.onSurface(), m_pressed ? 0.10 : 0.06));
-    p.drawRoundedRect(box, m_radius, m_radius);
+    p.setBrush(withAlpha(s.onSurface(), _pressed ? 0.10 : 0.06));
+    p.drawRoundedRect(box, _radius, _radius);
   }
 }
 
 void Card::mousePressEvent(QMouseEvent* e) {
-  if (m_clickable && e->button() == Qt::LeftButton) {
-    m_pressed = true;
+  if (_clickable && e->button() == Qt::LeftButton) {
+    _pressed = true;
     update();
     e->accept();
     return;
@@ -90,8 +90,8 @@ void Card::mousePressEvent(QMouseEvent* e) {
 }
 
 void Card::mouseReleaseEvent(QMouseEvent* e) {
-  if (m_clickable && m_pressed && e->button() == Qt::LeftButton) {
-    m_pressed = false;
+  if (_clickable && _pressed && e->button() == Qt::LeftButton) {
+    _pressed = false;
     update();
     if (rect().contains(e->position().toPoint())) emit clicked();
     e->accept();
@@ -101,7 +101,7 @@ void Card::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void Card::keyPressEvent(QKeyEvent* e) {
-  if (m_clickable && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
+  if (_clickable && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
     emit clicked();
     return;
   }
@@ -113,19 +113,19 @@ void Card::enterEvent(QEnterEvent* e) {
   QFrame::enterEvent(e);
 }
 void Card::leaveEvent(QEvent* e) {
-  m_pressed = false;
+  _pressed = false;
   update();
   QFrame::leaveEvent(e);
 }
 
-Divider::Divider(Qt::Orientation orientation, QWidget* parent) : QWidget(parent), m_orientation(orientation) {
+Divider::Divider(Qt::Orientation orientation, QWidget* parent) : QWidget(parent), _orientation(orientation) {
   if (orientation == Qt::Horizontal)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   else
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 }
 
-QSize Divider::sizeHint() const { return m_orientation == Qt::Horizontal ? QSize(16, 1) : QSize(1, 16); }
+QSize Divider::sizeHint() const { return _orientation == Qt::Horizontal ? QSize(16, 1) : QSize(1, 16); }
 
 void Divider::paintEvent(QPaintEvent*) {
   QPainter p(this);

@@ -26,7 +26,7 @@ class Card : public QFrame {
   enum class Variant { Elevated, Filled, Outlined };
   explicit Card(Variant variant = Variant::Filled, QWidget* parent = nullptr);
   // A vertical layout with 16 px margins, 8 px spacing.
-  QVBoxLayout* contentLayout() const { return m_layout; }
+  QVBoxLayout* contentLayout() const { return _layout; }
   void setVariant(Variant variant);
   void setColor(QColor background);  // invalid = the variant's
   void setRadius(double radius);
@@ -44,12 +44,12 @@ class Card : public QFrame {
   void leaveEvent(QEvent*) override;
 
  private:
-  Variant m_variant;
-  QColor m_color;
-  double m_radius = 12;
-  bool m_clickable = false;
-  bool m_pressed = false;
-  QVBoxLayout* m_layout;
+  Variant _variant;
+  QColor _color;
+  double _radius = 12;
+  bool _clickable = false;
+  bool _pressed = false;
+  QVBoxLayout* _layout;
 };
 
 // A thin separating line (horizontal by default).
@@ -63,7 +63,7 @@ class Divider : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
-  Qt::Orientation m_orientation;
+  Qt::Orientation _orientation;
 };
 
 }  // namespace ui

@@ -15,7 +15,7 @@
 
 namespace ui {
 
-Chip::Chip(const QString& text, Kind kind, QWidget* parent) : QAbstractButton(parent), m_kind(kind) {
+Chip::Chip(const QString& text, Kind kind, QWidget* parent) : QAbstractButton(parent), _kind(kind) {
   setText(text);
   setShortcut(QKeySequence());  // labels may hold names with "&": no mnemonic key
   setCheckable(true);
@@ -29,7 +29,7 @@ Chip::Chip(const QString& text, Kind kind, QWidget* parent) : QAbstractButton(pa
 }
 
 void Chip::focusInEvent(QFocusEvent* e) {
-  m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+  _keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
   QAbstractButton::focusInEvent(e);
 }
 
@@ -39,18 +39,18 @@ void Chip::changeEvent(QEvent* e) {
 }
 
 void Chip::setIcon(Icon icon) {
-  m_icon = icon;
+  _icon = icon;
   updateGeometry();
   update();
 }
 void Chip::setCompact(bool compact) {
-  m_compact = compact;
+  _compact = compact;
   updateGeometry();
   update();
 }
 void Chip::setSelectedColors(QColor background, QColor foreground) {
-  m_selBackground = background;
-  m_selForeground = foreground;
+  _selBackground = background;
+  _selForeground = foreground;
   update();
 }
 void Chip::enterEvent(QEnterEvent* e) {
@@ -64,21 +64,21 @@ void Chip::leaveEvent(QEvent* e) {
 
 QFont Chip::labelFont() const {
   QFont f = ui::font(TextStyle::LabelLarge);
-  if (m_compact) f.setPixelSize(pixelSize(TextStyle::LabelMedium));
+  if (_compact) f.setPixelSize(pixelSize(TextStyle::LabelMedium));
   return f;
 }
 
 Icon Chip::leadingIcon() const {
-  if (m_kind == Kind::Filter && isChecked()) return Icon::Check;
-  return m_icon;
+  if (_kind == Kind::Filter && isChecked()) return Icon::Check;
+  return _icon;
 }
 
 QSize Chip::sizeHint() const {
   const QFontMetrics fm(labelFont());
-  const int h = std::max(m_compact ? 28 : 32, fm.height() + 10);
-  const int iconSize = m_compact ? 16 : 18;
+  const int h = std::max(_compact ? 28 : 32, fm.height() + 10);
+  const int iconSize = _compact ? 16 : 18;
   const bool iconRoom = leadingIcon() != Icon::None;
-  const int pad = m_compact ? 10 : 16;
+  const int pad = _compact ? 10 : 16;
   const int w = fm.horizontalAdvance(text()) + 2 * pad + (iconRoom ? iconSize + 8 - pad / 2 : 0);
   return {w, h};
 }
@@ -89,8 +89,8 @@ void Chip::paintEvent(QPaintEvent*) {
   QColor bg = on ? s.secondaryContainer() : QColor(Qt::transparent);
   QColor fg = on ? s.onSecondaryContainer() : s.onSurfaceVariant();
   QColor iconColor = on ? fg : s.primary();
-  if (on && m_selBackground.isValid()) bg = m_selBackground;
-  if (on && m_selForeground.isValid()) fg = iconColor = m_selForeground;
+  if (on && _selBackground.isValid()) bg = _selBackground;
+  if (on && _selForeground.isValid()) fg = iconColor = _selForeground;
   QColor border = on ? QColor() : s.outlineVariant();
   if (!isEnabled()) {
     fg = iconColor = withAlpha(s.onSurface(), 0.38);
@@ -103,15 +103,15 @@ void Chip::paintEvent(QPaintEvent*) {
   p.setPen(border.isValid() ? QPen(border, 1) : Qt::NoPen);
   p.setBrush(bg);
   p.drawRoundedRect(box, 8, 8);
-  if (isEnabled() && (underMouse() || isDown() || (hasFocus() && m_keyboardFocus))) {
+  if (isEnabled() && (underMouse() || isDown() || (hasFocus() && _keyboardFocus))) {
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(fg, isDown() ? 0.12 : 0.08));
     p.drawRoundedRect(box, 8, 8);
   }
   const QFont f = labelFont();
   const QFontMetrics fm(f);
-  const int iconSize = m_compact ? 16 : 18;
-  const int pad = m_compact ? 10 : 16;
+  const int iconSize = _compact ? 16 : 18;
+  const int pad = _compact ? 10 : 16;
   const Icon lead = leadingIcon();
   const bool iconRoom = lead != Icon::None;
   const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -156,26 +156,26 @@ class HorizontalWheel : public QObject {
 
 }  // namespace
 
-ChipRow::ChipRow(Mode mode, bool scrolling, QWidget* parent) : QWidget(parent), m_mode(mode) {
+ChipRow::ChipRow(Mode mode, bool scrolling, QWidget* parent) : QWidget(parent), _mode(mode) {
   auto* inner = new QWidget;
-  m_layout = new QHBoxLayout(inner);
-  m_layout->setContentsMargins(0, 0, 0, 0);
-  m_layout->setSpacing(8);
-  m_layout->addStretch(1);
+  _layout = new QHBoxLayout(inner);
+  _layout->setContentsMargins(0, 0, 0, 0);
+  _layout->setSpacing(8);
+  _layout->addStretch(1);
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   if (scrolling) {
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidget(inner);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setFocusPolicy(Qt::NoFocus);  // the chips are the stops; the row scrolls to the focused one
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->installEventFilter(new HorizontalWheel(m_scroll));
-    m_scroll->viewport()->setAutoFillBackground(false);
+    _scroll = new QScrollArea(this);
+    _scroll->setWidget(inner);
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setFocusPolicy(Qt::NoFocus);  // the chips are the stops; the row scrolls to the focused one
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->viewport()->installEventFilter(new HorizontalWheel(_scroll));
+    _scroll->viewport()->setAutoFillBackground(false);
     inner->setAutoFillBackground(false);
-    outer->addWidget(m_scroll);
+    outer->addWidget(_scroll);
   } else {
     outer->addWidget(inner);
   }
@@ -183,18 +183,18 @@ ChipRow::ChipRow(Mode mode, bool scrolling, QWidget* parent) : QWidget(parent), 
 }
 
 Chip* ChipRow::addChip(const QString& text, const QVariant& value, Icon icon) {
-  auto* chip = new Chip(text, m_mode == Mode::Choice ? Chip::Kind::Choice : Chip::Kind::Filter);
+  auto* chip = new Chip(text, _mode == Mode::Choice ? Chip::Kind::Choice : Chip::Kind::Filter);
   chip->setValue(value);
   chip->setIcon(icon);
-  chip->setCompact(m_compact);
-  m_layout->insertWidget(m_layout->count() - 1, chip);
-  m_chips.append(chip);
-  if (m_scroll) m_scroll->setFixedHeight(chip->sizeHint().height());
+  chip->setCompact(_compact);
+  _layout->insertWidget(_layout->count() - 1, chip);
+  _chips.append(chip);
+  if (_scroll) _scroll->setFixedHeight(chip->sizeHint().height());
   connect(chip, &Chip::clicked, this, [this, chip] {
-    if (m_mode == Mode::Choice) {
+    if (_mode == Mode::Choice) {
       // The click has toggled the chip already: checked now means it was not selected before.
       const bool changed = chip->isChecked();
-      for (Chip* c : m_chips) c->setChecked(c == chip);
+      for (Chip* c : _chips) c->setChecked(c == chip);
       if (changed) emit chosen(chip->value());
     } else {
       emit chosen(chip->value());
@@ -204,37 +204,37 @@ Chip* ChipRow::addChip(const QString& text, const QVariant& value, Icon icon) {
 }
 
 void ChipRow::clear() {
-  for (Chip* c : m_chips) {
-    m_layout->removeWidget(c);
+  for (Chip* c : _chips) {
+    _layout->removeWidget(c);
     c->deleteLater();
   }
-  m_chips.clear();
+  _chips.clear();
 }
 
 void ChipRow::setCompact(bool compact) {
-  m_compact = compact;
-  for (Chip* c : m_chips) c->setCompact(compact);
+  _compact = compact;
+  for (Chip* c : _chips) c->setCompact(compact);
 }
 
-void ChipRow::setSpacing(int px) { m_layout->setSpacing(px); }
+void ChipRow::setSpacing(int px) { _layout->setSpacing(px); }
 
 void ChipRow::setSelectedValue(const QVariant& value) {
-  for (Chip* c : m_chips) c->setChecked(c->value() == value);
+  for (Chip* c : _chips) c->setChecked(c->value() == value);
 }
 
 QVariant ChipRow::selectedValue() const {
-  for (Chip* c : m_chips)
+  for (Chip* c : _chips)
     if (c->isChecked()) return c->value();
   return {};
 }
 
 void ChipRow::setSelectedValues(const QVariantList& values) {
-  for (Chip* c : m_chips) c->setChecked(values.contains(c->value()));
+  for (Chip* c : _chips) c->setChecked(values.contains(c->value()));
 }
 
 QVariantList ChipRow::selectedValues() const {
   QVariantList out;
-  for (Chip* c : m_chips)
+  for (Chip* c : _chips)
     if (c->isChecked()) out.append(c->value());
   return out;
 }

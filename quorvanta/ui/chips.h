@@ -36,8 +36,8 @@ class Chip : public QAbstractButton {
   void setIcon(Icon icon);
   void setCompact(bool compact);
   void setSelectedColors(QColor background, QColor foreground);
-  void setValue(const QVariant& value) { m_value = value; }
-  QVariant value() const { return m_value; }
+  void setValue(const QVariant& value) { _value = value; }
+  QVariant value() const { return _value; }
   QSize sizeHint() const override;
 
  protected:
@@ -50,12 +50,12 @@ class Chip : public QAbstractButton {
  private:
   QFont labelFont() const;
   Icon leadingIcon() const;
-  bool m_keyboardFocus = false;
-  Kind m_kind;
-  Icon m_icon = Icon::None;
-  bool m_compact = false;
-  QColor m_selBackground, m_selForeground;
-  QVariant m_value;
+  bool _keyboardFocus = false;
+  Kind _kind;
+  Icon _icon = Icon::None;
+  bool _compact = false;
+  QColor _selBackground, _selForeground;
+  QVariant _value;
 };
 
 class ChipRow : public QWidget {
@@ -66,7 +66,7 @@ class ChipRow : public QWidget {
 
   Chip* addChip(const QString& text, const QVariant& value, Icon icon = Icon::None);
   void clear();
-  QList<Chip*> chips() const { return m_chips; }
+  QList<Chip*> chips() const { return _chips; }
   void setCompact(bool compact);
   void setSpacing(int px);
 
@@ -82,11 +82,11 @@ class ChipRow : public QWidget {
   void chosen(const QVariant& value);
 
  private:
-  Mode m_mode;
-  bool m_compact = false;
-  QList<Chip*> m_chips;
-  QHBoxLayout* m_layout;
-  QScrollArea* m_scroll = nullptr;
+  Mode _mode;
+  bool _compact = false;
+  QList<Chip*> _chips;
+  QHBoxLayout* _layout;
+  QScrollArea* _scroll = nullptr;
 };
 
 }  // namespace ui

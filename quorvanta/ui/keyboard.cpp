@@ -52,9 +52,9 @@ class FocusRing : public QFocusFrame {
       return;
     }
     const QRectF local = ring.translated(-bounds.topLeft());
-    if (local != m_ring || radius != m_radius) {
-      m_ring = local;
-      m_radius = radius;
+    if (local != _ring || radius != _radius) {
+      _ring = local;
+      _radius = radius;
       update();
     }
     if (geometry() != bounds) setGeometry(bounds);
@@ -81,15 +81,15 @@ class FocusRing : public QFocusFrame {
     const Scheme& s = Theme::scheme();
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(s.primary(), kRingWidth));
-    p.drawRoundedRect(m_ring, m_radius, m_radius);
+    p.drawRoundedRect(_ring, _radius, _radius);
     const double in = kRingWidth / 2 + 0.5;
     p.setPen(QPen(s.surface(), 1));
-    p.drawRoundedRect(m_ring.adjusted(in, in, -in, -in), std::max(0.0, m_radius - in), std::max(0.0, m_radius - in));
+    p.drawRoundedRect(_ring.adjusted(in, in, -in, -in), std::max(0.0, _radius - in), std::max(0.0, _radius - in));
   }
 
  private:
-  QRectF m_ring;
-  double m_radius = 0;
+  QRectF _ring;
+  double _radius = 0;
 };
 
 FocusRing* ringOf(QWidget* window, bool create) {
@@ -114,20 +114,20 @@ class KeyboardSupport : public QObject {
   KeyboardSupport() : QObject(qApp) {
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-      m_target = now;
+      _target = now;
       schedule();
     });
   }
 
-  bool keyboard() const { return m_keyboard; }
+  bool keyboard() const { return _keyboard; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
       case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!m_keyboard && !isModifierKey(key->key())) {
-          m_keyboard = true;
+        if (!_keyboard && !isModifierKey(key->key())) {
+          _keyboard = true;
           schedule();
         }
         // A focused button takes Enter as it takes Space (a push button does so by itself).
@@ -151,8 +151,8 @@ class KeyboardSupport : public QObject {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
       case QEvent::TouchBegin:
-        if (m_keyboard) {
-          m_keyboard = false;
+        if (_keyboard) {
+          _keyboard = false;
           schedule();
         }
         break;
@@ -163,13 +163,13 @@ class KeyboardSupport : public QObject {
       case QEvent::ZOrderChange:
       case QEvent::ParentChange:
       case QEvent::LayoutDirectionChange:
-        if (m_target && watched->isWidgetType() &&
-            (watched == m_target || static_cast<QWidget*>(watched)->isAncestorOf(m_target)))
+        if (_target && watched->isWidgetType() &&
+            (watched == _target || static_cast<QWidget*>(watched)->isAncestorOf(_target)))
           schedule();
         break;
       case QEvent::Paint:
         // A list's current row and a tab bar's current tab change without moving the control.
-        if (m_target && (watched == m_target || watched->parent() == m_target)) schedule();
+        if (_target && (watched == _target || watched->parent() == _target)) schedule();
         break;
       default: break;
     }
@@ -178,23 +178,23 @@ class KeyboardSupport : public QObject {
 
  private:
   void schedule() {
-    if (m_scheduled) return;
-    m_scheduled = true;
+    if (_scheduled) return;
+    _scheduled = true;
     QTimer::singleShot(0, this, [this] {
-      m_scheduled = false;
+      _scheduled = false;
       placeRing();
     });
   }
 
   void hideRing() {
-    if (m_ring) m_ring->hide();
+    if (_ring) _ring->hide();
   }
 
   void placeRing() {
-    QWidget* w = m_target;
+    QWidget* w = _target;
     // A page that holds the focus only to hear its keys (it takes none by Tab or click) is no
     // control: no ring around the whole page.
-    if (!m_keyboard || !w || !w->isVisible() || w->isWindow() || w->focusPolicy() == Qt::NoFocus ||
+    if (!_keyboard || !w || !w->isVisible() || w->isWindow() || w->focusPolicy() == Qt::NoFocus ||
         w->property(kOwnFocusProperty).toBool()) {
       hideRing();
       return;
@@ -205,8 +205,8 @@ class KeyboardSupport : public QObject {
       return;
     }
     FocusRing* ring = ringOf(window, true);
-    if (m_ring && m_ring != ring) m_ring->hide();
-    m_ring = ring;
+    if (_ring && _ring != ring) _ring->hide();
+    _ring = ring;
 
     // The part of the control that has the focus, in its own coordinates.
     QRect part = w->rect();
@@ -248,10 +248,10 @@ class KeyboardSupport : public QObject {
     ring->place(line, radius, clip);
   }
 
-  QPointer<QWidget> m_target;
-  QPointer<FocusRing> m_ring;
-  bool m_keyboard = false;
-  bool m_scheduled = false;
+  QPointer<QWidget> _target;
+  QPointer<FocusRing> _ring;
+  bool _keyboard = false;
+  bool _scheduled = false;
 };
 
 KeyboardSupport* support = nullptr;

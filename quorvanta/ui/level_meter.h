@@ -20,9 +20,9 @@ class LevelMeter : public QWidget {
  public:
   explicit LevelMeter(QWidget* parent = nullptr);
   void setLevels(const QList<double>& levels);
-  const QList<double>& levels() const { return m_levels; }
+  const QList<double>& levels() const { return _levels; }
   void setSlotCount(int count);
-  int slotCount() const { return m_slots; }
+  int slotCount() const { return _slots; }
   void setColor(QColor color);  // invalid = the accent colour
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -31,9 +31,9 @@ class LevelMeter : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
-  QList<double> m_levels;
-  int m_slots = 36;
-  QColor m_color;
+  QList<double> _levels;
+  int _slots = 36;
+  QColor _color;
 };
 
 }  // namespace ui

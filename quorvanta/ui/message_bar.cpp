@@ -47,68 +47,68 @@ MessageBar* MessageBar::showMessage(QWidget* anchor, const QString& text, const 
 MessageBar* MessageBar::current(QWidget* anchor) {
   if (!anchor) return nullptr;
   for (auto* bar : anchor->window()->findChildren<MessageBar*>(kObjectName, Qt::FindDirectChildrenOnly))
-    if (!bar->m_dismissed) return bar;
+    if (!bar->_dismissed) return bar;
   return nullptr;
 }
 
 MessageBar::MessageBar(QWidget* window, QWidget* owner, const QString& text, const QString& actionText,
                        std::function<void()> action, int durationMs)
     : QWidget(window),
-      m_window(window),
-      m_owner(owner),
-      m_label(label(text, TextStyle::BodyMedium)),
-      m_callback(std::move(action)),
-      m_timer(new QTimer(this)) {
+      _window(window),
+      _owner(owner),
+      _label(label(text, TextStyle::BodyMedium)),
+      _callback(std::move(action)),
+      _timer(new QTimer(this)) {
   setObjectName(kObjectName);
-  m_label->setWordWrap(true);
-  setTextColor(m_label, ColorRole::InverseOnSurface);
+  _label->setWordWrap(true);
+  setTextColor(_label, ColorRole::InverseOnSurface);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 6, 8, 6);
   row->setSpacing(4);
-  row->addWidget(m_label, 1);
+  row->addWidget(_label, 1);
   if (!actionText.isEmpty()) {
-    m_action = new Button(actionText, Button::Variant::Text);
-    m_action->setColors(QColor(), Theme::scheme().inversePrimary());
-    connect(m_action, &Button::clicked, this, &MessageBar::triggerAction);
-    row->addWidget(m_action);
+    _action = new Button(actionText, Button::Variant::Text);
+    _action->setColors(QColor(), Theme::scheme().inversePrimary());
+    connect(_action, &Button::clicked, this, &MessageBar::triggerAction);
+    row->addWidget(_action);
   } else {
     row->setContentsMargins(16, 14, 16, 14);
   }
-  m_timer->setSingleShot(true);
-  m_timer->setInterval(std::max(500, durationMs));
-  connect(m_timer, &QTimer::timeout, this, &MessageBar::dismiss);
-  if (!m_owner || (window->isVisible() && !m_owner->isVisible())) {
+  _timer->setSingleShot(true);
+  _timer->setInterval(std::max(500, durationMs));
+  connect(_timer, &QTimer::timeout, this, &MessageBar::dismiss);
+  if (!_owner || (window->isVisible() && !_owner->isVisible())) {
     // Shown for a page that is not on screen (a reload finishing behind another page).
     dismiss();
     return;
   }
   window->installEventFilter(this);
-  if (m_owner != window) m_owner->installEventFilter(this);
-  if (auto* layer = qobject_cast<Overlay*>(m_owner.data()); layer && layer->surface())
+  if (_owner != window) _owner->installEventFilter(this);
+  if (auto* layer = qobject_cast<Overlay*>(_owner.data()); layer && layer->surface())
     layer->surface()->installEventFilter(this);
-  connect(m_owner, &QObject::destroyed, this, &MessageBar::dismiss);
+  connect(_owner, &QObject::destroyed, this, &MessageBar::dismiss);
   show();
   raise();
   place();
-  m_timer->start();
+  _timer->start();
 }
 
 MessageBar::~MessageBar() { reserve(0); }
 
-QString MessageBar::text() const { return m_label->text(); }
-QString MessageBar::actionText() const { return m_action ? m_action->text() : QString(); }
+QString MessageBar::text() const { return _label->text(); }
+QString MessageBar::actionText() const { return _action ? _action->text() : QString(); }
 
 void MessageBar::triggerAction() {
-  if (m_dismissed) return;
-  auto callback = m_callback;
+  if (_dismissed) return;
+  auto callback = _callback;
   dismiss();
   if (callback) callback();
 }
 
 void MessageBar::dismiss() {
-  if (m_dismissed) return;
-  m_dismissed = true;
-  m_timer->stop();
+  if (_dismissed) return;
+  _dismissed = true;
+  _timer->stop();
   hide();
   reserve(0);
   emit dismissed();
@@ -116,18 +116,18 @@ void MessageBar::dismiss() {
 }
 
 void MessageBar::reserve(int px) {
-  if (!m_owner || px == m_reserved) return;
-  QMargins margins = m_owner->contentsMargins();
-  margins.setBottom(std::max(0, margins.bottom() - m_reserved + px));
-  m_reserved = px;
-  m_owner->setContentsMargins(margins);
+  if (!_owner || px == _reserved) return;
+  QMargins margins = _owner->contentsMargins();
+  margins.setBottom(std::max(0, margins.bottom() - _reserved + px));
+  _reserved = px;
+  _owner->setContentsMargins(margins);
 }
 
 void MessageBar::place() {
-  if (!m_window || !m_owner || m_dismissed) return;
-  auto* layer = qobject_cast<Overlay*>(m_owner.data());
-  const QRect area = m_owner == m_window ? m_window->rect()
-                                         : QRect(m_owner->mapTo(m_window, QPoint(0, 0)), m_owner->size());
+  if (!_window || !_owner || _dismissed) return;
+  auto* layer = qobject_cast<Overlay*>(_owner.data());
+  const QRect area = _owner == _window ? _window->rect()
+                                         : QRect(_owner->mapTo(_window, QPoint(0, 0)), _owner->size());
   const int w = std::min(area.width() - 2 * kMargin, ui::kNarrowColumn);
   const int h = std::max(kMinHeight, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w)
                                                                      : sizeHint().height());
@@ -135,7 +135,7 @@ void MessageBar::place() {
   int y = area.bottom() + 1 - h - kMargin;
   if (layer && layer->surface()) {
     // Over a sheet or dialog: below its surface, else above it, else at the top of the window.
-    const QRect surface(layer->surface()->mapTo(m_window, QPoint(0, 0)), layer->surface()->size());
+    const QRect surface(layer->surface()->mapTo(_window, QPoint(0, 0)), layer->surface()->size());
     if (QRect(x, y, w, h).intersects(surface)) {
       y = surface.top() - h - kMargin;
       if (y < area.top() + kMargin) y = area.top() + kMargin;
@@ -143,24 +143,24 @@ void MessageBar::place() {
   } else {
     // On a page: the page gives up a strip at its bottom for the bar, as far as its content can
     // shrink (a page never grows its window for a message).
-    const int least = std::max(0, m_owner->minimumSizeHint().height() - m_reserved);
-    reserve(std::clamp(h + 2 * kMargin, 0, std::max(0, m_owner->height() - least)));
+    const int least = std::max(0, _owner->minimumSizeHint().height() - _reserved);
+    reserve(std::clamp(h + 2 * kMargin, 0, std::max(0, _owner->height() - least)));
   }
   setGeometry(x, y, w, h);
 }
 
 bool MessageBar::eventFilter(QObject* watched, QEvent* event) {
-  if (m_dismissed) return QWidget::eventFilter(watched, event);
+  if (_dismissed) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::Hide:
-      if (watched == m_owner) {
+      if (watched == _owner) {
         dismiss();
         break;
       }
       [[fallthrough]];
     case QEvent::Resize:
     case QEvent::Move:
-      if (watched == m_window || watched == m_owner || (m_owner && watched->parent() == m_owner)) place();
+      if (watched == _window || watched == _owner || (_owner && watched->parent() == _owner)) place();
       break;
     default: break;
   }

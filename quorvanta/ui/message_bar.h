@@ -46,7 +46,7 @@ class MessageBar : public QWidget {
   void triggerAction();
   // Hides the bar now; it deletes itself.
   void dismiss();
-  QWidget* owner() const { return m_owner; }
+  QWidget* owner() const { return _owner; }
   ~MessageBar() override;
 
  signals:
@@ -61,14 +61,14 @@ class MessageBar : public QWidget {
              std::function<void()> action, int durationMs);
   void place();
   void reserve(int px);
-  QPointer<QWidget> m_window;
-  QPointer<QWidget> m_owner;
-  int m_reserved = 0;  // added to the owner page's bottom contents margin
-  QLabel* m_label;
-  Button* m_action = nullptr;
-  std::function<void()> m_callback;
-  QTimer* m_timer;
-  bool m_dismissed = false;
+  QPointer<QWidget> _window;
+  QPointer<QWidget> _owner;
+  int _reserved = 0;  // added to the owner page's bottom contents margin
+  QLabel* _label;
+  Button* _action = nullptr;
+  std::function<void()> _callback;
+  QTimer* _timer;
+  bool _dismissed = false;
 };
 
 inline MessageBar* showMessage(QWidget* anchor, const QString& text, const QString& actionText = {},

@@ -84,21 +84,21 @@ class DragHandle : public QWidget {
 
 Overlay::Overlay(QWidget* anchor)
     : QWidget(anchor->window()),
-      m_surface(new Surface(this)),
-      m_window(anchor->window()),
-      m_fade(new QVariantAnimation(this)) {
+      _surface(new Surface(this)),
+      _window(anchor->window()),
+      _fade(new QVariantAnimation(this)) {
   setObjectName(QStringLiteral("qvOverlay"));
   setAccessibleRole(this, QAccessible::Dialog);
   setFocusPolicy(Qt::StrongFocus);
   setDrawsOwnFocus(this, true);  // it holds the focus to hear its keys; it is no control to ring
   hide();
-  m_window->installEventFilter(this);
-  m_fade->setDuration(200);
-  m_fade->setEasingCurve(QEasingCurve::OutCubic);
-  connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setScrimOpacity(v.toDouble()); });
+  _window->installEventFilter(this);
+  _fade->setDuration(200);
+  _fade->setEasingCurve(QEasingCurve::OutCubic);
+  connect(_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setScrimOpacity(v.toDouble()); });
 }
 
-Overlay::~Overlay() { m_closed.complete(false); }
+Overlay::~Overlay() { _closed.complete(false); }
 
 Overlay* Overlay::containing(QWidget* widget) {
   for (QWidget* w = widget; w; w = w->parentWidget())
@@ -117,60 +117,60 @@ Overlay* Overlay::topmost(const QWidget* window) {
 
 QCoro::Task<> Overlay::exec() {
   // A copy of the completion outlives the layer, which deletes itself after closing.
-  Completer<bool> closed = m_closed;
+  Completer<bool> closed = _closed;
   open();
   co_await closed;
 }
 
 void Overlay::open() {
-  if (m_open || !m_window) return;
-  m_open = true;
-  m_previousFocus = QApplication::focusWidget();
-  setGeometry(m_window->rect());
+  if (_open || !_window) return;
+  _open = true;
+  _previousFocus = QApplication::focusWidget();
+  setGeometry(_window->rect());
   show();
   raise();
   // A message bar stays above the layer that opened after it.
-  for (QWidget* bar : m_window->findChildren<QWidget*>(QStringLiteral("qvMessageBar"), Qt::FindDirectChildrenOnly))
+  for (QWidget* bar : _window->findChildren<QWidget*>(QStringLiteral("qvMessageBar"), Qt::FindDirectChildrenOnly))
     bar->raise();
   place();
-  if (m_initialFocus) {
-    m_initialFocus->setFocus(Qt::OtherFocusReason);
+  if (_initialFocus) {
+    _initialFocus->setFocus(Qt::OtherFocusReason);
   } else {
     setFocus(Qt::OtherFocusReason);
     // A dialog hands the keyboard to its first control: in a question, the answer that changes nothing.
-    if (m_focusFirstControl) focusNextPrevChild(true);
+    if (_focusFirstControl) focusNextPrevChild(true);
   }
   treeChanged();
-  m_fade->stop();
-  m_fade->setStartValue(0.0);
-  m_fade->setEndValue(m_scrimTarget);
-  m_fade->start();
+  _fade->stop();
+  _fade->setStartValue(0.0);
+  _fade->setEndValue(_scrimTarget);
+  _fade->start();
   animateIn();
 }
 
 void Overlay::dismiss() {
-  if (m_closing) return;
+  if (_closing) return;
   closedWithoutResult();
-  close_();
+  startClosing();
 }
 
-bool Overlay::close_() {
-  if (m_closing) return false;
-  m_closing = true;
-  m_closed.complete(true);
-  if (!m_open) {
+bool Overlay::startClosing() {
+  if (_closing) return false;
+  _closing = true;
+  _closed.complete(true);
+  if (!_open) {
     deleteLater();
     return true;
   }
-  if (m_previousFocus && m_previousFocus->isVisible()) m_previousFocus->setFocus(Qt::OtherFocusReason);
+  if (_previousFocus && _previousFocus->isVisible()) _previousFocus->setFocus(Qt::OtherFocusReason);
   // The page behind is back in the tree as soon as the layer starts closing.
   treeChanged();
-  m_fade->stop();
-  m_fade->setStartValue(m_scrim);
-  m_fade->setEndValue(0.0);
-  m_fade->setDuration(150);
-  connect(m_fade, &QVariantAnimation::finished, this, &Overlay::finishClose);
-  m_fade->start();
+  _fade->stop();
+  _fade->setStartValue(_scrim);
+  _fade->setEndValue(0.0);
+  _fade->setDuration(150);
+  connect(_fade, &QVariantAnimation::finished, this, &Overlay::finishClose);
+  _fade->start();
   animateOut();
   return true;
 }
@@ -183,13 +183,13 @@ void Overlay::finishClose() {
 
 void Overlay::treeChanged() {
   // The window's children as assistive technology sees them change with the layer on top.
-  if (!m_window || !QAccessible::isActive()) return;
-  QAccessibleEvent event(m_window.data(), QAccessible::ObjectReorder);
+  if (!_window || !QAccessible::isActive()) return;
+  QAccessibleEvent event(_window.data(), QAccessible::ObjectReorder);
   QAccessible::updateAccessibility(&event);
 }
 
 void Overlay::styleSurface(ColorRole role, double radius, bool topOnly, bool outlined) {
-  auto* s = static_cast<Surface*>(m_surface);
+  auto* s = static_cast<Surface*>(_surface);
   s->role = role;
   s->radius = radius;
   s->topOnly = topOnly;
@@ -198,18 +198,18 @@ void Overlay::styleSurface(ColorRole role, double radius, bool topOnly, bool out
 }
 
 void Overlay::setScrimOpacity(double opacity) {
-  m_scrim = opacity;
+  _scrim = opacity;
   update();
 }
 
 void Overlay::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), withAlpha(Theme::scheme().scrim(), m_scrim));
+  p.fillRect(rect(), withAlpha(Theme::scheme().scrim(), _scrim));
 }
 
 void Overlay::mousePressEvent(QMouseEvent* e) {
   e->accept();
-  if (m_dismissible && !m_surface->geometry().contains(e->position().toPoint())) dismiss();
+  if (_dismissible && !_surface->geometry().contains(e->position().toPoint())) dismiss();
 }
 
 bool Overlay::event(QEvent* e) {
@@ -224,7 +224,7 @@ bool Overlay::event(QEvent* e) {
 
 void Overlay::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Escape) {
-    if (m_dismissible) dismiss();
+    if (_dismissible) dismiss();
     e->accept();
     return;
   }
@@ -232,8 +232,8 @@ void Overlay::keyPressEvent(QKeyEvent* e) {
 }
 
 bool Overlay::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_window && event->type() == QEvent::Resize && m_open) {
-    setGeometry(m_window->rect());
+  if (watched == _window && event->type() == QEvent::Resize && _open) {
+    setGeometry(_window->rect());
     place();
   }
   return QWidget::eventFilter(watched, event);
@@ -243,7 +243,7 @@ bool Overlay::focusNextPrevChild(bool next) {
   // Keep the keyboard focus inside the layer.
   QList<QWidget*> chain;
   for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-    if (m_surface->isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+    if (_surface->isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
       chain.append(w);
   }
   if (chain.isEmpty()) return true;
@@ -260,114 +260,114 @@ bool Overlay::focusNextPrevChild(bool next) {
 // ---- BottomSheet ---------------------------------------------------------------------------------------
 
 BottomSheet::BottomSheet(QWidget* anchor)
-    : Overlay(anchor), m_handle(new DragHandle), m_scroll(new QScrollArea), m_slide(new QVariantAnimation(this)) {
+    : Overlay(anchor), _handle(new DragHandle), _scroll(new QScrollArea), _slide(new QVariantAnimation(this)) {
   styleSurface(ColorRole::SurfaceContainerLow, 28, /*topOnly=*/true);
-  auto* layout = new QVBoxLayout(m_surface);
+  auto* layout = new QVBoxLayout(_surface);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(m_handle);
-  m_scroll->setWidgetResizable(true);
-  m_scroll->setFrameShape(QFrame::NoFrame);
-  m_scroll->setFocusPolicy(Qt::NoFocus);  // no stop of its own: the focused field is scrolled into view
-  m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_scroll->viewport()->setAutoFillBackground(false);
-  layout->addWidget(m_scroll, 1);
-  m_surface->installEventFilter(this);
-  m_slide->setEasingCurve(QEasingCurve::OutCubic);
-  connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-    m_offset = v.toDouble();
+  layout->addWidget(_handle);
+  _scroll->setWidgetResizable(true);
+  _scroll->setFrameShape(QFrame::NoFrame);
+  _scroll->setFocusPolicy(Qt::NoFocus);  // no stop of its own: the focused field is scrolled into view
+  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _scroll->viewport()->setAutoFillBackground(false);
+  layout->addWidget(_scroll, 1);
+  _surface->installEventFilter(this);
+  _slide->setEasingCurve(QEasingCurve::OutCubic);
+  connect(_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    _offset = v.toDouble();
     place();
   });
   // Keep the focused field in view (a long form, a small window).
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-    if (now && m_content && m_content->isAncestorOf(now)) m_scroll->ensureWidgetVisible(now, 8, 24);
+    if (now && _content && _content->isAncestorOf(now)) _scroll->ensureWidgetVisible(now, 8, 24);
   });
 }
 
 void BottomSheet::setContent(QWidget* content) {
-  if (m_content) {
-    m_content->removeEventFilter(this);
-    delete m_scroll->takeWidget();
+  if (_content) {
+    _content->removeEventFilter(this);
+    delete _scroll->takeWidget();
   }
-  m_content = content;
+  _content = content;
   if (!content) return;
-  m_scroll->setWidget(content);
+  _scroll->setWidget(content);
   content->setAutoFillBackground(false);  // the sheet's surface shows through
   content->installEventFilter(this);
   if (isOpen()) place();
 }
 
-void BottomSheet::setShowDragHandle(bool show) { m_handle->setVisible(show); }
+void BottomSheet::setShowDragHandle(bool show) { _handle->setVisible(show); }
 
 void BottomSheet::place() {
-  const int w = std::min(width(), m_maxWidth);
+  const int w = std::min(width(), _maxWidth);
   int contentH = 0;
-  if (m_content) {
-    contentH = m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : m_content->sizeHint().height();
-    contentH = std::max(contentH, m_content->minimumSizeHint().height());
+  if (_content) {
+    contentH = _content->hasHeightForWidth() ? _content->heightForWidth(w) : _content->sizeHint().height();
+    contentH = std::max(contentH, _content->minimumSizeHint().height());
   }
-  const int handleH = m_handle->isVisible() ? m_handle->sizeHint().height() : 0;
+  const int handleH = _handle->isVisible() ? _handle->sizeHint().height() : 0;
   const int maxH = std::max(120, height() - 48);
   const int h = std::min(handleH + contentH, maxH);
-  m_surface->setGeometry((width() - w) / 2, height() - h + int(m_offset), w, h);
+  _surface->setGeometry((width() - w) / 2, height() - h + int(_offset), w, h);
 }
 
 void BottomSheet::animateIn() {
-  m_slide->stop();
-  m_slide->setDuration(260);
-  m_slide->setStartValue(double(m_surface->height()));
-  m_slide->setEndValue(0.0);
-  m_slide->start();
+  _slide->stop();
+  _slide->setDuration(260);
+  _slide->setStartValue(double(_surface->height()));
+  _slide->setEndValue(0.0);
+  _slide->start();
 }
 
 void BottomSheet::animateOut() {
-  m_slide->stop();
-  m_slide->setDuration(150);
-  m_slide->setStartValue(m_offset);
-  m_slide->setEndValue(double(m_surface->height()));
-  m_slide->start();
+  _slide->stop();
+  _slide->setDuration(150);
+  _slide->setStartValue(_offset);
+  _slide->setEndValue(double(_surface->height()));
+  _slide->start();
 }
 
 void BottomSheet::settleDrag() {
-  if (isDismissible() && m_offset > m_surface->height() * 0.3) {
+  if (isDismissible() && _offset > _surface->height() * 0.3) {
     dismiss();
     return;
   }
-  m_slide->stop();
-  m_slide->setDuration(180);
-  m_slide->setStartValue(m_offset);
-  m_slide->setEndValue(0.0);
-  m_slide->start();
+  _slide->stop();
+  _slide->setDuration(180);
+  _slide->setStartValue(_offset);
+  _slide->setEndValue(0.0);
+  _slide->start();
 }
 
 bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_content && event->type() == QEvent::LayoutRequest && isOpen()) {
+  if (watched == _content && event->type() == QEvent::LayoutRequest && isOpen()) {
     QMetaObject::invokeMethod(
         this, [this] { place(); }, Qt::QueuedConnection);
   }
-  if (watched == m_surface && isOpen()) {
+  if (watched == _surface && isOpen()) {
     switch (event->type()) {
       case QEvent::MouseButtonPress: {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::LeftButton) {
-          m_dragging = true;
-          m_dragStartY = me->globalPosition().y();
-          m_dragStartOffset = m_offset;
-          m_slide->stop();
+          _dragging = true;
+          _dragStartY = me->globalPosition().y();
+          _dragStartOffset = _offset;
+          _slide->stop();
         }
         break;
       }
       case QEvent::MouseMove:
-        if (m_dragging) {
+        if (_dragging) {
           auto* me = static_cast<QMouseEvent*>(event);
-          m_offset = std::max(0.0, m_dragStartOffset + me->globalPosition().y() - m_dragStartY);
+          _offset = std::max(0.0, _dragStartOffset + me->globalPosition().y() - _dragStartY);
           place();
           return true;
         }
         break;
       case QEvent::MouseButtonRelease:
-        if (m_dragging) {
-          m_dragging = false;
+        if (_dragging) {
+          _dragging = false;
           settleDrag();
           return true;
         }
@@ -381,46 +381,46 @@ bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
 // ---- Dialog -----------------------------------------------------------------------------------------------
 
 Dialog::Dialog(QWidget* anchor) : Overlay(anchor) {
-  m_focusFirstControl = true;
+  _focusFirstControl = true;
   styleSurface(ColorRole::SurfaceContainerHigh, 28);
-  auto* layout = new QVBoxLayout(m_surface);
+  auto* layout = new QVBoxLayout(_surface);
   layout->setContentsMargins(24, 24, 24, 20);
   layout->setSpacing(16);
-  m_title = label(QString(), TextStyle::HeadlineSmall);
-  m_title->setObjectName(QStringLiteral("qvLayerTitle"));
-  m_title->setWordWrap(true);
-  m_title->hide();
-  m_text = label(QString(), TextStyle::BodyMedium);
-  setTextColor(m_text, ColorRole::OnSurfaceVariant);
-  m_text->setWordWrap(true);
-  m_text->hide();
-  m_body = new QVBoxLayout;
-  m_body->setContentsMargins(0, 0, 0, 0);
-  m_buttons = new QHBoxLayout;
-  m_buttons->setContentsMargins(0, 8, 0, 0);
-  m_buttons->setSpacing(8);
-  m_buttons->addStretch(1);
-  layout->addWidget(m_title);
-  layout->addWidget(m_text);
-  layout->addLayout(m_body);
-  layout->addLayout(m_buttons);
+  _title = label(QString(), TextStyle::HeadlineSmall);
+  _title->setObjectName(QStringLiteral("qvLayerTitle"));
+  _title->setWordWrap(true);
+  _title->hide();
+  _text = label(QString(), TextStyle::BodyMedium);
+  setTextColor(_text, ColorRole::OnSurfaceVariant);
+  _text->setWordWrap(true);
+  _text->hide();
+  _body = new QVBoxLayout;
+  _body->setContentsMargins(0, 0, 0, 0);
+  _buttons = new QHBoxLayout;
+  _buttons->setContentsMargins(0, 8, 0, 0);
+  _buttons->setSpacing(8);
+  _buttons->addStretch(1);
+  layout->addWidget(_title);
+  layout->addWidget(_text);
+  layout->addLayout(_body);
+  layout->addLayout(_buttons);
 }
 
 void Dialog::setTitle(const QString& title) {
-  m_title->setText(title);
-  m_title->setVisible(!title.isEmpty());
+  _title->setText(title);
+  _title->setVisible(!title.isEmpty());
 }
 
 void Dialog::setText(const QString& text) {
-  m_text->setText(text);
-  m_text->setVisible(!text.isEmpty());
+  _text->setText(text);
+  _text->setVisible(!text.isEmpty());
 }
 
-void Dialog::setContent(QWidget* content) { m_body->addWidget(content); }
+void Dialog::setContent(QWidget* content) { _body->addWidget(content); }
 
 Button* Dialog::appendButton(const QString& text, Button::Variant variant) {
   auto* b = new Button(text, variant);
-  m_buttons->addWidget(b);
+  _buttons->addWidget(b);
   return b;
 }
 
@@ -432,17 +432,17 @@ Button* Dialog::addCancelButton(const QString& text, Button::Variant variant) {
 
 void Dialog::place() {
   const int w = std::clamp(width() - 48, std::min(280, width()), 560);
-  QLayout* layout = m_surface->layout();
+  QLayout* layout = _surface->layout();
   layout->activate();
   int h = layout->hasHeightForWidth() ? layout->totalHeightForWidth(w) : layout->totalSizeHint().height();
   h = std::min(h, std::max(100, height() - 48));
-  m_surface->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+  _surface->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
 }
 
 // ---- sheet content ----------------------------------------------------------------------------------------
 
 SheetScaffold::SheetScaffold(const QString& title, const std::optional<QString>& subtitle, QWidget* parent)
-    : QWidget(parent), m_body(new QVBoxLayout) {
+    : QWidget(parent), _body(new QVBoxLayout) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 4, 20, 20);
   column->setSpacing(0);
@@ -461,12 +461,12 @@ SheetScaffold::SheetScaffold(const QString& title, const std::optional<QString>&
     column->addWidget(line);
   }
   if (!title.isEmpty() || subtitle) column->addSpacing(16);
-  m_body->setContentsMargins(0, 0, 0, 0);
-  m_body->setSpacing(4);
-  column->addLayout(m_body);
+  _body->setContentsMargins(0, 0, 0, 0);
+  _body->setSpacing(4);
+  column->addLayout(_body);
 }
 
-void SheetScaffold::addWidget(QWidget* widget) { m_body->addWidget(widget); }
+void SheetScaffold::addWidget(QWidget* widget) { _body->addWidget(widget); }
 
 // ---- ready-made dialogs ---------------------------------------------------------------------------------
 

@@ -63,9 +63,9 @@ class Overlay : public QWidget {
   // Closes the layer without a result.
   void dismiss();
   // Whether tapping the scrim, Escape and (for sheets) a swipe close it; default true.
-  void setDismissible(bool dismissible) { m_dismissible = dismissible; }
-  bool isDismissible() const { return m_dismissible; }
-  bool isOpen() const { return m_open && !m_closing; }
+  void setDismissible(bool dismissible) { _dismissible = dismissible; }
+  bool isDismissible() const { return _dismissible; }
+  bool isOpen() const { return _open && !_closing; }
   // The layer a widget sits in, or null.
   static Overlay* containing(QWidget* widget);
   // The open layer on top of `window`, or null. While one is open, the window's page is left out of
@@ -73,9 +73,9 @@ class Overlay : public QWidget {
   static Overlay* topmost(const QWidget* window);
   // The widget that gets the keyboard focus when the layer opens (default: a dialog's first control,
   // a sheet itself).
-  void setInitialFocus(QWidget* widget) { m_initialFocus = widget; }
+  void setInitialFocus(QWidget* widget) { _initialFocus = widget; }
   // The surface that holds the layer's content.
-  QWidget* surface() const { return m_surface; }
+  QWidget* surface() const { return _surface; }
 
   // Shows the layer and completes once it has closed (a layer without a result of its own).
   QCoro::Task<> exec();
@@ -84,7 +84,7 @@ class Overlay : public QWidget {
   explicit Overlay(QWidget* anchor);
   // Starts closing; false when the layer is already closing. A typed layer keeps its result
   // before it calls this.
-  bool close_();
+  bool startClosing();
   // The layer closes without a result of the typed layer's own: dismissed, or destroyed while open.
   virtual void closedWithoutResult() {}
   virtual void place() = 0;  // positions the surface inside the layer
@@ -100,22 +100,22 @@ class Overlay : public QWidget {
   // How the surface is drawn: its colour, its corner radius, rounded at the top only (a sheet on
   // the window's bottom edge), and a line round it (a menu over a page of the same colour).
   void styleSurface(ColorRole role, double radius, bool topOnly = false, bool outlined = false);
-  double m_scrimTarget = 0.32;
-  bool m_focusFirstControl = false;  // without an initial focus, the first control takes it on opening
-  QWidget* m_surface;
+  double _scrimTarget = 0.32;
+  bool _focusFirstControl = false;  // without an initial focus, the first control takes it on opening
+  QWidget* _surface;
 
  private:
   void finishClose();
   void treeChanged();
-  Completer<bool> m_closed;
-  QPointer<QWidget> m_window;
-  QPointer<QWidget> m_previousFocus;
-  QPointer<QWidget> m_initialFocus;
-  double m_scrim = 0;
-  bool m_dismissible = true;
-  bool m_open = false;
-  bool m_closing = false;
-  QVariantAnimation* m_fade;
+  Completer<bool> _closed;
+  QPointer<QWidget> _window;
+  QPointer<QWidget> _previousFocus;
+  QPointer<QWidget> _initialFocus;
+  double _scrim = 0;
+  bool _dismissible = true;
+  bool _open = false;
+  bool _closing = false;
+  QVariantAnimation* _fade;
 };
 
 // A layer of kind `Layer` (BottomSheet, Dialog) whose result is an R.
@@ -123,25 +123,25 @@ template <typename R, typename Layer>
 class Awaitable : public Layer {
  public:
   explicit Awaitable(QWidget* anchor) : Layer(anchor) {}
-  ~Awaitable() override { m_result.complete(std::nullopt); }
+  ~Awaitable() override { _result.complete(std::nullopt); }
 
   // Shows the layer; completes with the value given to done(), or none.
   QCoro::Task<std::optional<R>> exec() {
     // A copy of the completion outlives the layer, which deletes itself after closing.
-    Completer<std::optional<R>> result = m_result;
+    Completer<std::optional<R>> result = _result;
     this->open();
     co_return co_await result;
   }
   // Closes the layer with a result.
   void done(R value) {
-    if (m_result.complete(std::move(value))) this->close_();
+    if (_result.complete(std::move(value))) this->startClosing();
   }
 
  protected:
-  void closedWithoutResult() override { m_result.complete(std::nullopt); }
+  void closedWithoutResult() override { _result.complete(std::nullopt); }
 
  private:
-  Completer<std::optional<R>> m_result;
+  Completer<std::optional<R>> _result;
 };
 
 class BottomSheet : public Overlay {
@@ -150,11 +150,11 @@ class BottomSheet : public Overlay {
   explicit BottomSheet(QWidget* anchor);
   // The sheet's content; the sheet takes ownership. Content taller than the window scrolls.
   void setContent(QWidget* content);
-  QWidget* content() const { return m_content; }
+  QWidget* content() const { return _content; }
   void setShowDragHandle(bool show);
   // Widest the sheet grows on wide windows (default 640).
   void setMaximumSheetWidth(int px) {
-    m_maxWidth = px;
+    _maxWidth = px;
     place();
   }
 
@@ -166,15 +166,15 @@ class BottomSheet : public Overlay {
 
  private:
   void settleDrag();
-  QWidget* m_content = nullptr;
-  QWidget* m_handle;
-  QScrollArea* m_scroll;
-  int m_maxWidth = 640;
-  double m_offset = 0;  // downward offset while rising or being dragged
-  bool m_dragging = false;
-  double m_dragStartY = 0;
-  double m_dragStartOffset = 0;
-  QVariantAnimation* m_slide;
+  QWidget* _content = nullptr;
+  QWidget* _handle;
+  QScrollArea* _scroll;
+  int _maxWidth = 640;
+  double _offset = 0;  // downward offset while rising or being dragged
+  bool _dragging = false;
+  double _dragStartY = 0;
+  double _dragStartOffset = 0;
+  QVariantAnimation* _slide;
 };
 
 class Dialog : public Overlay {
@@ -193,10 +193,10 @@ class Dialog : public Overlay {
   void place() override;
 
  private:
-  QLabel* m_title;
-  QLabel* m_text;
-  QVBoxLayout* m_body;
-  QHBoxLayout* m_buttons;
+  QLabel* _title;
+  QLabel* _text;
+  QVBoxLayout* _body;
+  QHBoxLayout* _buttons;
 };
 
 // A bottom sheet whose result is an R.
@@ -225,10 +225,10 @@ class SheetScaffold : public QWidget {
   explicit SheetScaffold(const QString& title, const std::optional<QString>& subtitle = std::nullopt,
                          QWidget* parent = nullptr);
   void addWidget(QWidget* widget);
-  QVBoxLayout* body() const { return m_body; }
+  QVBoxLayout* body() const { return _body; }
 
  private:
-  QVBoxLayout* m_body;
+  QVBoxLayout* _body;
 };
 
 // Asks a yes/no question; true only when confirmed.

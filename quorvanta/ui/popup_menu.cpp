@@ -91,12 +91,12 @@ QString shownActionText(const QString& text) {
 }  // namespace
 
 PopupMenu::PopupMenu(QWidget* anchor, const QList<QAction*>& actions, const QRect& area)
-    : Overlay(anchor), m_anchor(anchor), m_area(area) {
-  m_scrimTarget = 0;
+    : Overlay(anchor), _anchor(anchor), _area(area) {
+  _scrimTarget = 0;
   setAccessibleRole(this, QAccessible::PopupMenu);
   setAccessibleName(anchor->accessibleName());
   styleSurface(ColorRole::SurfaceContainer, 8, /*topOnly=*/false, /*outlined=*/true);
-  auto* column = new QVBoxLayout(m_surface);
+  auto* column = new QVBoxLayout(_surface);
   column->setContentsMargins(0, 6, 0, 6);
   column->setSpacing(0);
   for (QAction* action : actions) {
@@ -113,9 +113,9 @@ PopupMenu::PopupMenu(QWidget* anchor, const QList<QAction*>& actions, const QRec
           qApp, [guarded] { if (guarded) guarded->trigger(); }, Qt::QueuedConnection);
     });
     column->addWidget(entry);
-    m_entries.append(entry);
+    _entries.append(entry);
   }
-  for (QAbstractButton* entry : m_entries)
+  for (QAbstractButton* entry : _entries)
     if (entry->isEnabled()) {
       setInitialFocus(entry);
       break;
@@ -123,15 +123,15 @@ PopupMenu::PopupMenu(QWidget* anchor, const QList<QAction*>& actions, const QRec
 }
 
 void PopupMenu::place() {
-  QWidget* surface = m_surface;
+  QWidget* surface = _surface;
   const QSize hint = surface->layout()->totalSizeHint();
   const int w = std::min(std::max(hint.width(), 180), std::max(width() - 16, 0));
   const int h = std::min(hint.height(), std::max(height() - 16, 0));
   QPoint at(8, 8);
-  if (m_anchor) {
-    const QRect area = m_area.isEmpty() ? m_anchor->rect() : m_area;
-    const QRect anchor(mapFrom(window(), m_anchor->mapTo(window(), area.topLeft())), area.size());
-    const bool rtl = m_anchor->layoutDirection() == Qt::RightToLeft;
+  if (_anchor) {
+    const QRect area = _area.isEmpty() ? _anchor->rect() : _area;
+    const QRect anchor(mapFrom(window(), _anchor->mapTo(window(), area.topLeft())), area.size());
+    const bool rtl = _anchor->layoutDirection() == Qt::RightToLeft;
     at = QPoint(rtl ? anchor.left() : anchor.right() + 1 - w, anchor.bottom() + 1);
     if (at.y() + h > height() - 8) at.setY(std::max(8, anchor.top() - h));
   }
@@ -141,7 +141,7 @@ void PopupMenu::place() {
 
 void PopupMenu::keyPressEvent(QKeyEvent* e) {
   QList<QAbstractButton*> enabled;
-  for (QAbstractButton* entry : m_entries)
+  for (QAbstractButton* entry : _entries)
     if (entry->isEnabled()) enabled.append(entry);
   if (enabled.isEmpty()) {
     Overlay::keyPressEvent(e);

@@ -23,16 +23,16 @@ class PopupMenu : public Overlay {
   // `area`, in the anchor's coordinates, is the part of it the menu opens at (all of it when empty).
   PopupMenu(QWidget* anchor, const QList<QAction*>& actions, const QRect& area = {});
   // The entries, in order (role menu item, named by the action's text).
-  const QList<QAbstractButton*>& entries() const { return m_entries; }
+  const QList<QAbstractButton*>& entries() const { return _entries; }
 
  protected:
   void place() override;
   void keyPressEvent(QKeyEvent*) override;
 
  private:
-  QPointer<QWidget> m_anchor;
-  QRect m_area;
-  QList<QAbstractButton*> m_entries;
+  QPointer<QWidget> _anchor;
+  QRect _area;
+  QList<QAbstractButton*> _entries;
 };
 PopupMenu* popupMenu(QWidget* anchor, const QList<QAction*>& actions, const QRect& area = {});
 

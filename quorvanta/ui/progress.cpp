@@ -24,38 +24,38 @@ QVariantAnimation* spinAnimation(QWidget* widget, double* phase) {
   return spin;
 }
 
-ProgressRing::ProgressRing(QWidget* parent) : QWidget(parent), m_spin(spinAnimation(this, &m_phase)) {
+ProgressRing::ProgressRing(QWidget* parent) : QWidget(parent), _spin(spinAnimation(this, &_phase)) {
   setAttribute(Qt::WA_TranslucentBackground);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void ProgressRing::setDiameter(int px) {
-  m_diameter = std::max(8, px);
+  _diameter = std::max(8, px);
   updateGeometry();
   update();
 }
 
 void ProgressRing::setValue(std::optional<double> fraction) {
   if (fraction) fraction = std::clamp(*fraction, 0.0, 1.0);
-  m_value = fraction;
+  _value = fraction;
   updateAnimation();
   update();
 }
 
 void ProgressRing::setColor(QColor color) {
-  m_color = color;
+  _color = color;
   update();
 }
 
-QSize ProgressRing::sizeHint() const { return {m_diameter, m_diameter}; }
+QSize ProgressRing::sizeHint() const { return {_diameter, _diameter}; }
 
 void ProgressRing::showEvent(QShowEvent*) { updateAnimation(); }
 void ProgressRing::hideEvent(QHideEvent*) { updateAnimation(); }
 
 void ProgressRing::updateAnimation() {
-  const bool spin = isVisible() && !m_value;
-  if (spin && m_spin->state() != QAbstractAnimation::Running) m_spin->start();
-  if (!spin && m_spin->state() == QAbstractAnimation::Running) m_spin->stop();
+  const bool spin = isVisible() && !_value;
+  if (spin && _spin->state() != QAbstractAnimation::Running) _spin->start();
+  if (!spin && _spin->state() == QAbstractAnimation::Running) _spin->stop();
 }
 
 void ProgressRing::paintRing(QPainter& p, const QRectF& rect, const QColor& color, double phase,
@@ -84,8 +84,8 @@ void ProgressRing::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const double d = std::min(width(), height());
   const QRectF r((width() - d) / 2, (height() - d) / 2, d, d);
-  const QColor c = m_color.isValid() ? m_color : Theme::scheme().primary();
-  paintRing(p, r, c, m_phase, m_value, std::max(2.0, d / 9.0));
+  const QColor c = _color.isValid() ? _color : Theme::scheme().primary();
+  paintRing(p, r, c, _phase, _value, std::max(2.0, d / 9.0));
 }
 
 ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent) {
@@ -95,28 +95,28 @@ ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent) {
 
 void ProgressBar::setValue(double fraction) {
   fraction = std::clamp(std::isfinite(fraction) ? fraction : 0.0, 0.0, 1.0);
-  if (fraction == m_value) return;
-  m_value = fraction;
+  if (fraction == _value) return;
+  _value = fraction;
   update();
 }
 
 void ProgressBar::setColor(QColor color) {
-  m_color = color;
+  _color = color;
   update();
 }
 
 void ProgressBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QColor c = m_color.isValid() ? m_color : Theme::scheme().primary();
+  const QColor c = _color.isValid() ? _color : Theme::scheme().primary();
   const QRectF all = rect();
   const double radius = all.height() / 2;
   QColor track = Theme::scheme().surfaceContainerHighest();
   p.setPen(Qt::NoPen);
   p.setBrush(track);
   p.drawRoundedRect(all, radius, radius);
-  if (m_value > 0) {
-    const double w = std::max(all.height(), all.width() * m_value);
+  if (_value > 0) {
+    const double w = std::max(all.height(), all.width() * _value);
     QRectF done(all.left(), all.top(), w, all.height());
     if (layoutDirection() == Qt::RightToLeft) done.moveRight(all.right());
     p.setBrush(c);

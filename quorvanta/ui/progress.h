@@ -28,9 +28,9 @@ class ProgressRing : public QWidget {
  public:
   explicit ProgressRing(QWidget* parent = nullptr);
   void setDiameter(int px);
-  int diameter() const { return m_diameter; }
+  int diameter() const { return _diameter; }
   void setValue(std::optional<double> fraction);
-  std::optional<double> value() const { return m_value; }
+  std::optional<double> value() const { return _value; }
   void setColor(QColor color);  // invalid colour = the theme's primary
   QSize sizeHint() const override;
 
@@ -45,11 +45,11 @@ class ProgressRing : public QWidget {
 
  private:
   void updateAnimation();
-  int m_diameter = 20;
-  std::optional<double> m_value;
-  QColor m_color;
-  double m_phase = 0;
-  QVariantAnimation* m_spin;
+  int _diameter = 20;
+  std::optional<double> _value;
+  QColor _color;
+  double _phase = 0;
+  QVariantAnimation* _spin;
 };
 
 class ProgressBar : public QWidget {
@@ -57,7 +57,7 @@ class ProgressBar : public QWidget {
  public:
   explicit ProgressBar(QWidget* parent = nullptr);
   void setValue(double fraction);  // clamped to 0…1
-  double value() const { return m_value; }
+  double value() const { return _value; }
   void setColor(QColor color);  // invalid colour = the theme's primary
   QSize sizeHint() const override { return {160, 4}; }
 
@@ -65,8 +65,8 @@ class ProgressBar : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
-  double m_value = 0;
-  QColor m_color;
+  double _value = 0;
+  QColor _color;
 };
 
 }  // namespace ui

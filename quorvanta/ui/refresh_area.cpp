@@ -52,63 +52,63 @@ class Indicator : public QWidget {
 
 RefreshArea::RefreshArea(QAbstractScrollArea* scroll, QWidget* parent)
     : QWidget(parent),
-      m_scroll(scroll),
-      m_indicator(new Indicator(this)),
-      m_wheelIdle(new QTimer(this)),
-      m_springBack(new QVariantAnimation(this)) {
+      _scroll(scroll),
+      _indicator(new Indicator(this)),
+      _wheelIdle(new QTimer(this)),
+      _springBack(new QVariantAnimation(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(scroll);
-  m_indicator->hide();
+  _indicator->hide();
   scroll->viewport()->installEventFilter(this);
-  m_wheelIdle->setSingleShot(true);
-  m_wheelIdle->setInterval(300);
-  connect(m_wheelIdle, &QTimer::timeout, this, &RefreshArea::release);
-  m_springBack->setDuration(180);
-  m_springBack->setEasingCurve(QEasingCurve::OutCubic);
-  connect(m_springBack, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setPull(v.toDouble()); });
+  _wheelIdle->setSingleShot(true);
+  _wheelIdle->setInterval(300);
+  connect(_wheelIdle, &QTimer::timeout, this, &RefreshArea::release);
+  _springBack->setDuration(180);
+  _springBack->setEasingCurve(QEasingCurve::OutCubic);
+  connect(_springBack, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setPull(v.toDouble()); });
   auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this, nullptr, nullptr, Qt::WindowShortcut);
   connect(f5, &QShortcut::activated, this, &RefreshArea::trigger);
 }
 
-void RefreshArea::setOnRefresh(std::function<QCoro::Task<>()> callback) { m_onRefresh = std::move(callback); }
+void RefreshArea::setOnRefresh(std::function<QCoro::Task<>()> callback) { _onRefresh = std::move(callback); }
 
-bool RefreshArea::isIndicatorShown() const { return m_indicator->isVisible(); }
+bool RefreshArea::isIndicatorShown() const { return _indicator->isVisible(); }
 
 bool RefreshArea::atTop() const {
-  const QScrollBar* bar = m_scroll->verticalScrollBar();
+  const QScrollBar* bar = _scroll->verticalScrollBar();
   return !bar || bar->value() <= bar->minimum();
 }
 
 void RefreshArea::placeIndicator() {
-  const int y = m_refreshing ? 16 : int(-m_indicator->height() + std::min(m_pull, kThreshold * 1.3) * 0.8);
-  m_indicator->move((width() - m_indicator->width()) / 2, y);
+  const int y = _refreshing ? 16 : int(-_indicator->height() + std::min(_pull, kThreshold * 1.3) * 0.8);
+  _indicator->move((width() - _indicator->width()) / 2, y);
 }
 
 void RefreshArea::setPull(double px) {
-  if (m_refreshing) return;
-  m_pull = std::max(0.0, px);
-  auto* ring = static_cast<Indicator*>(m_indicator)->ring;
-  ring->setValue(std::min(1.0, m_pull / kThreshold));
-  m_indicator->setVisible(m_pull > 0.5);
-  m_indicator->raise();
+  if (_refreshing) return;
+  _pull = std::max(0.0, px);
+  auto* ring = static_cast<Indicator*>(_indicator)->ring;
+  ring->setValue(std::min(1.0, _pull / kThreshold));
+  _indicator->setVisible(_pull > 0.5);
+  _indicator->raise();
   placeIndicator();
 }
 
 void RefreshArea::release() {
-  if (m_refreshing) return;
-  if (m_pull >= kThreshold) {
+  if (_refreshing) return;
+  if (_pull >= kThreshold) {
     trigger();
     return;
   }
-  m_springBack->stop();
-  m_springBack->setStartValue(m_pull);
-  m_springBack->setEndValue(0.0);
-  m_springBack->start();
+  _springBack->stop();
+  _springBack->setStartValue(_pull);
+  _springBack->setEndValue(0.0);
+  _springBack->start();
 }
 
 void RefreshArea::trigger() {
-  if (m_refreshing || !isVisible()) return;
+  if (_refreshing || !isVisible()) return;
   // Not underneath an open sheet or dialog.
   for (QWidget* layer : window()->findChildren<QWidget*>(QStringLiteral("qvOverlay"), Qt::FindDirectChildrenOnly))
     if (layer->isVisible()) return;
@@ -116,23 +116,23 @@ void RefreshArea::trigger() {
 }
 
 QCoro::Task<> RefreshArea::refresh() {
-  if (m_refreshing || !m_onRefresh) co_return;
+  if (_refreshing || !_onRefresh) co_return;
   QPointer<RefreshArea> guard(this);
-  auto callback = m_onRefresh;  // kept alive in this frame while it is awaited
-  m_springBack->stop();
-  m_wheelIdle->stop();
-  m_refreshing = true;
-  m_pull = 0;
-  auto* ring = static_cast<Indicator*>(m_indicator)->ring;
+  auto callback = _onRefresh;  // kept alive in this frame while it is awaited
+  _springBack->stop();
+  _wheelIdle->stop();
+  _refreshing = true;
+  _pull = 0;
+  auto* ring = static_cast<Indicator*>(_indicator)->ring;
   ring->setValue(std::nullopt);
-  m_indicator->show();
-  m_indicator->raise();
+  _indicator->show();
+  _indicator->raise();
   placeIndicator();
   emit refreshStarted();
   auto finish = [guard] {
     if (!guard) return;
-    guard->m_refreshing = false;
-    guard->m_indicator->hide();
+    guard->_refreshing = false;
+    guard->_indicator->hide();
     emit guard->refreshFinished();
   };
   try {
@@ -156,19 +156,19 @@ void RefreshArea::keyPressEvent(QKeyEvent* event) {
 void RefreshArea::resizeEvent(QResizeEvent*) { placeIndicator(); }
 
 bool RefreshArea::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != m_scroll->viewport() || m_refreshing) return QWidget::eventFilter(watched, event);
+  if (watched != _scroll->viewport() || _refreshing) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::Wheel: {
       auto* wheel = static_cast<QWheelEvent*>(event);
       const double dy =
           !wheel->pixelDelta().isNull() ? wheel->pixelDelta().y() : wheel->angleDelta().y() / 120.0 * 40.0;
-      if (atTop() && (dy > 0 || m_pull > 0)) {
-        m_springBack->stop();
-        setPull(m_pull + dy);
-        if (m_pull >= kThreshold) {
+      if (atTop() && (dy > 0 || _pull > 0)) {
+        _springBack->stop();
+        setPull(_pull + dy);
+        if (_pull >= kThreshold) {
           trigger();
         } else {
-          m_wheelIdle->start();
+          _wheelIdle->start();
         }
         return true;
       }
@@ -177,22 +177,22 @@ bool RefreshArea::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress: {
       auto* me = static_cast<QMouseEvent*>(event);
       if (me->button() == Qt::LeftButton && atTop()) {
-        m_mouseDown = true;
-        m_pressY = me->position().y();
+        _mouseDown = true;
+        _pressY = me->position().y();
       }
       break;
     }
     case QEvent::MouseMove:
-      if (m_mouseDown) {
+      if (_mouseDown) {
         auto* me = static_cast<QMouseEvent*>(event);
-        const double dy = me->position().y() - m_pressY;
-        if (dy > 8 || m_pull > 0) setPull(std::max(0.0, dy - 8) * 0.7);
+        const double dy = me->position().y() - _pressY;
+        if (dy > 8 || _pull > 0) setPull(std::max(0.0, dy - 8) * 0.7);
       }
       break;
     case QEvent::MouseButtonRelease:
-      if (m_mouseDown) {
-        m_mouseDown = false;
-        if (m_pull > 0) release();
+      if (_mouseDown) {
+        _mouseDown = false;
+        if (_pull > 0) release();
       }
       break;
     default: break;

@@ -30,8 +30,8 @@ class RefreshArea : public QWidget {
   explicit RefreshArea(QAbstractScrollArea* scroll, QWidget* parent = nullptr);
   void setOnRefresh(std::function<QCoro::Task<>()> callback);
   QCoro::Task<> refresh();
-  bool isRefreshing() const { return m_refreshing; }
-  QAbstractScrollArea* scrollArea() const { return m_scroll; }
+  bool isRefreshing() const { return _refreshing; }
+  QAbstractScrollArea* scrollArea() const { return _scroll; }
   // Whether the refresh ring is on screen (pulling or refreshing).
   bool isIndicatorShown() const;
 
@@ -50,15 +50,15 @@ class RefreshArea : public QWidget {
   void release();
   void trigger();
   void placeIndicator();
-  QAbstractScrollArea* m_scroll;
-  QWidget* m_indicator;
-  std::function<QCoro::Task<>()> m_onRefresh;
-  bool m_refreshing = false;
-  double m_pull = 0;  // pulled distance in pixels
-  bool m_mouseDown = false;
-  double m_pressY = 0;
-  QTimer* m_wheelIdle;
-  QVariantAnimation* m_springBack;
+  QAbstractScrollArea* _scroll;
+  QWidget* _indicator;
+  std::function<QCoro::Task<>()> _onRefresh;
+  bool _refreshing = false;
+  double _pull = 0;  // pulled distance in pixels
+  bool _mouseDown = false;
+  double _pressY = 0;
+  QTimer* _wheelIdle;
+  QVariantAnimation* _springBack;
 };
 
 }  // namespace ui

@@ -9,25 +9,25 @@ namespace ui {
 
 void RowTap::press(const QMouseEvent* event, const QModelIndex& index) {
   if (event->button() != Qt::LeftButton) return;
-  m_pressed = index;
-  m_pressedAt = event->globalPosition();
-  m_dragged = false;
+  _pressed = index;
+  _pressedAt = event->globalPosition();
+  _dragged = false;
 }
 
 void RowTap::move(const QMouseEvent* event) {
-  if (m_pressed.isValid() && movedTooFar(event)) m_dragged = true;
+  if (_pressed.isValid() && movedTooFar(event)) _dragged = true;
 }
 
 QModelIndex RowTap::release(const QMouseEvent* event, const QModelIndex& index) {
   if (event->button() != Qt::LeftButton) return {};
-  const bool tapped = m_pressed.isValid() && !m_dragged && !movedTooFar(event) && index == m_pressed;
-  m_pressed = QPersistentModelIndex();
-  m_dragged = false;
+  const bool tapped = _pressed.isValid() && !_dragged && !movedTooFar(event) && index == _pressed;
+  _pressed = QPersistentModelIndex();
+  _dragged = false;
   return tapped ? index : QModelIndex();
 }
 
 bool RowTap::movedTooFar(const QMouseEvent* event) const {
-  return (event->globalPosition() - m_pressedAt).manhattanLength() >= QApplication::startDragDistance();
+  return (event->globalPosition() - _pressedAt).manhattanLength() >= QApplication::startDragDistance();
 }
 
 }  // namespace ui

@@ -33,9 +33,9 @@ class RowTap {
 
  private:
   bool movedTooFar(const QMouseEvent* event) const;
-  QPersistentModelIndex m_pressed;
-  QPointF m_pressedAt;
-  bool m_dragged = false;
+  QPersistentModelIndex _pressed;
+  QPointF _pressedAt;
+  bool _dragged = false;
 };
 
 }  // namespace ui

@@ -10,36 +10,36 @@
 
 namespace ui {
 
-Tabs::Tabs(QWidget* parent) : QWidget(parent), m_bar(new QTabBar), m_pages(new QStackedWidget) {
-  m_bar->setExpanding(true);
-  m_bar->setDrawBase(false);
-  m_bar->setDocumentMode(true);
-  m_bar->setElideMode(Qt::ElideRight);
-  m_bar->setUsesScrollButtons(false);
-  m_bar->setCursor(Qt::PointingHandCursor);
+Tabs::Tabs(QWidget* parent) : QWidget(parent), _bar(new QTabBar), _pages(new QStackedWidget) {
+  _bar->setExpanding(true);
+  _bar->setDrawBase(false);
+  _bar->setDocumentMode(true);
+  _bar->setElideMode(Qt::ElideRight);
+  _bar->setUsesScrollButtons(false);
+  _bar->setCursor(Qt::PointingHandCursor);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(m_bar);
-  layout->addWidget(m_pages, 1);
-  connect(m_bar, &QTabBar::currentChanged, this, [this](int index) {
-    m_pages->setCurrentIndex(index);
+  layout->addWidget(_bar);
+  layout->addWidget(_pages, 1);
+  connect(_bar, &QTabBar::currentChanged, this, [this](int index) {
+    _pages->setCurrentIndex(index);
     emit currentChanged(index);
   });
 }
 
 int Tabs::addTab(QWidget* page, const QString& title) {
-  m_pages->addWidget(page);
-  return m_bar->addTab(literalText(title));
+  _pages->addWidget(page);
+  return _bar->addTab(literalText(title));
 }
 
 void Tabs::setTabText(int index, const QString& title) {
-  if (m_bar->tabText(index) != literalText(title)) m_bar->setTabText(index, literalText(title));
+  if (_bar->tabText(index) != literalText(title)) _bar->setTabText(index, literalText(title));
 }
 
-int Tabs::count() const { return m_bar->count(); }
-int Tabs::currentIndex() const { return m_bar->currentIndex(); }
-void Tabs::setCurrentIndex(int index) { m_bar->setCurrentIndex(index); }
-QWidget* Tabs::page(int index) const { return m_pages->widget(index); }
+int Tabs::count() const { return _bar->count(); }
+int Tabs::currentIndex() const { return _bar->currentIndex(); }
+void Tabs::setCurrentIndex(int index) { _bar->setCurrentIndex(index); }
+QWidget* Tabs::page(int index) const { return _pages->widget(index); }
 
 }  // namespace ui

@@ -26,14 +26,14 @@ class Tabs : public QWidget {
   int currentIndex() const;
   void setCurrentIndex(int index);
   QWidget* page(int index) const;
-  QTabBar* bar() const { return m_bar; }
+  QTabBar* bar() const { return _bar; }
 
  signals:
   void currentChanged(int index);
 
  private:
-  QTabBar* m_bar;
-  QStackedWidget* m_pages;
+  QTabBar* _bar;
+  QStackedWidget* _pages;
 };
 
 }  // namespace ui

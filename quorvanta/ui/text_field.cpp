@@ -49,92 +49,92 @@ bool setTextIfChanged(QPlainTextEdit* edit, const QString& text) {
 }
 
 TextField::TextField(const QString& label, QWidget* parent)
-    : QWidget(parent), m_edit(new QLineEdit(this)), m_label(label) {
+    : QWidget(parent), _edit(new QLineEdit(this)), _label(label) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setAttribute(Qt::WA_Hover);
-  setFocusProxy(m_edit);
+  setFocusProxy(_edit);
   setCursor(Qt::IBeamCursor);
-  m_edit->setFrame(false);
-  setTextStyle(m_edit, TextStyle::BodyLarge);
-  m_edit->installEventFilter(this);
-  m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-  setDrawsOwnFocus(m_edit, true);  // the outline turns primary and thicker
+  _edit->setFrame(false);
+  setTextStyle(_edit, TextStyle::BodyLarge);
+  _edit->installEventFilter(this);
+  _edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+  setDrawsOwnFocus(_edit, true);  // the outline turns primary and thicker
   setAccessibleName(label);
-  m_edit->setAccessibleName(label);  // assistive technology reaches the edit, not this wrapper
-  followTextDirection(m_edit);
-  connect(m_edit, &QLineEdit::textChanged, this, [this](const QString& t) {
+  _edit->setAccessibleName(label);  // assistive technology reaches the edit, not this wrapper
+  followTextDirection(_edit);
+  connect(_edit, &QLineEdit::textChanged, this, [this](const QString& t) {
     update();
     emit textChanged(t);
   });
-  connect(m_edit, &QLineEdit::textEdited, this, &TextField::textEdited);
-  connect(m_edit, &QLineEdit::returnPressed, this, &TextField::submitted);
+  connect(_edit, &QLineEdit::textEdited, this, &TextField::textEdited);
+  connect(_edit, &QLineEdit::returnPressed, this, &TextField::submitted);
   layoutEditor();
 }
 
-QString TextField::text() const { return m_edit->text(); }
-void TextField::setText(const QString& text) { m_edit->setText(text); }
-bool TextField::setTextIfChanged(const QString& text) { return ui::setTextIfChanged(m_edit, text); }
+QString TextField::text() const { return _edit->text(); }
+void TextField::setText(const QString& text) { _edit->setText(text); }
+bool TextField::setTextIfChanged(const QString& text) { return ui::setTextIfChanged(_edit, text); }
 
 void TextField::setLabel(const QString& label) {
-  m_label = label;
+  _label = label;
   setAccessibleName(label);
-  m_edit->setAccessibleName(label);
-  if (m_borderless) m_edit->setPlaceholderText(label);
+  _edit->setAccessibleName(label);
+  if (_borderless) _edit->setPlaceholderText(label);
   update();
 }
 
 void TextField::setPlaceholder(const QString& text) {
-  m_edit->setProperty("qvPlaceholder", text);
-  if (m_edit->hasFocus() || m_label.isEmpty()) m_edit->setPlaceholderText(text);
+  _edit->setProperty("qvPlaceholder", text);
+  if (_edit->hasFocus() || _label.isEmpty()) _edit->setPlaceholderText(text);
 }
 
 void TextField::setLeadingIcon(Icon icon) {
-  m_icon = icon;
+  _icon = icon;
   layoutEditor();
   update();
 }
 
-void TextField::setMaxLength(int length) { m_edit->setMaxLength(length); }
+void TextField::setMaxLength(int length) { _edit->setMaxLength(length); }
 
 void TextField::setErrorText(const QString& error) {
-  if (error == m_error) return;
-  m_error = error;
+  if (error == _error) return;
+  _error = error;
   updateGeometry();
   layoutEditor();
   update();
 }
 
 void TextField::setBorderless(bool borderless) {
-  m_borderless = borderless;
-  m_edit->setPlaceholderText(borderless ? m_label : m_edit->property("qvPlaceholder").toString());
+  _borderless = borderless;
+  _edit->setPlaceholderText(borderless ? _label : _edit->property("qvPlaceholder").toString());
   updateGeometry();
   layoutEditor();
   update();
 }
 
 QSize TextField::sizeHint() const {
-  const int h = m_borderless ? kBorderlessHeight : kBoxTop + kBoxHeight + (m_error.isEmpty() ? 0 : kErrorHeight);
+  const int h = _borderless ? kBorderlessHeight : kBoxTop + kBoxHeight + (_error.isEmpty() ? 0 : kErrorHeight);
   return {240, h};
 }
 
 QSize TextField::minimumSizeHint() const { return {96, sizeHint().height()}; }
 
 QRectF TextField::box() const {
-  if (m_borderless) return QRectF(0, 0, width(), kBorderlessHeight);
+  if (_borderless) return QRectF(0, 0, width(), kBorderlessHeight);
   return QRectF(0.5, kBoxTop + 0.5, width() - 1.0, kBoxHeight - 1.0);
 }
 
-bool TextField::floating() const { return m_edit->hasFocus() || !m_edit->text().isEmpty(); }
+bool TextField::floating() const { return _edit->hasFocus() || !_edit->text().isEmpty(); }
 
 void TextField::layoutEditor() {
   const QRectF b = box();
-  const int left = m_icon != Icon::None ? 12 + kIconSize + 12 : (m_borderless ? 4 : 16);
-  const int right = m_borderless ? 4 : 16;
-  const int editH = std::max(24, m_edit->sizeHint().height());
-  const int y = int(b.top() + (b.height() - editH) / 2.0 + (m_borderless || m_label.isEmpty() ? 0 : 4));
+  const int left = _icon != Icon::None ? 12 + kIconSize + 12 : (_borderless ? 4 : 16);
+  const int right = _borderless ? 4 : 16;
+  const int editH = std::max(24, _edit->sizeHint().height());
+  const int y = int(b.top() + (b.height() - editH) / 2.0 + (_borderless || _label.isEmpty() ? 0 : 4));
   QRect r(left, y, std::max(10, width() - left - right), editH);
   if (layoutDirection() == Qt::RightToLeft) r.moveLeft(right);
-  m_edit->setGeometry(r);
+  _edit->setGeometry(r);
 }
 
 void TextField::resizeEvent(QResizeEvent*) { layoutEditor(); }
@@ -145,12 +145,12 @@ void TextField::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
 }
 
-void TextField::mousePressEvent(QMouseEvent*) { m_edit->setFocus(Qt::MouseFocusReason); }
+void TextField::mousePressEvent(QMouseEvent*) { _edit->setFocus(Qt::MouseFocusReason); }
 
 bool TextField::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-    if (!m_borderless && !m_label.isEmpty())
-      m_edit->setPlaceholderText(event->type() == QEvent::FocusIn ? m_edit->property("qvPlaceholder").toString()
+  if (watched == _edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    if (!_borderless && !_label.isEmpty())
+      _edit->setPlaceholderText(event->type() == QEvent::FocusIn ? _edit->property("qvPlaceholder").toString()
                                                                   : QString());
     update();
   }
@@ -161,9 +161,9 @@ void TextField::paintEvent(QPaintEvent*) {
   const Scheme& s = Theme::scheme();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const bool focused = m_edit->hasFocus();
+  const bool focused = _edit->hasFocus();
   const bool enabled = isEnabled();
-  const bool error = !m_error.isEmpty();
+  const bool error = !_error.isEmpty();
   QColor accent = error ? s.error() : s.primary();
   QColor border = !enabled       ? withAlpha(s.onSurface(), 0.12)
                   : error        ? s.error()
@@ -174,27 +174,27 @@ void TextField::paintEvent(QPaintEvent*) {
   const QRectF b = box();
   const bool rtl = layoutDirection() == Qt::RightToLeft;
 
-  if (m_icon != Icon::None) {
+  if (_icon != Icon::None) {
     const double ix = rtl ? width() - 12 - kIconSize : 12;
-    paintIcon(p, m_icon, QRectF(ix, b.center().y() - kIconSize / 2.0, kIconSize, kIconSize),
+    paintIcon(p, _icon, QRectF(ix, b.center().y() - kIconSize / 2.0, kIconSize, kIconSize),
               enabled ? s.onSurfaceVariant() : withAlpha(s.onSurface(), 0.38));
   }
 
-  if (m_borderless) return;
+  if (_borderless) return;
 
   QFont small = ui::font(TextStyle::BodySmall);
   QFont large = ui::font(TextStyle::BodyLarge);
-  const bool floatLabel = floating() && !m_label.isEmpty();
+  const bool floatLabel = floating() && !_label.isEmpty();
   QRegion clip(rect());
   if (floatLabel) {
     const QFontMetrics fm(small);
-    const int lw = fm.horizontalAdvance(m_label) + 8;
+    const int lw = fm.horizontalAdvance(_label) + 8;
     QRect notch(12, 0, lw, kBoxTop * 2 + 2);
     if (rtl) notch.moveRight(width() - 12);
     clip -= QRegion(notch);
     p.setFont(small);
     p.setPen(labelColor);
-    p.drawText(notch, Qt::AlignCenter, m_label);
+    p.drawText(notch, Qt::AlignCenter, _label);
   }
   p.save();
   p.setClipRegion(clip);
@@ -203,20 +203,20 @@ void TextField::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(focused || error ? b.adjusted(0.5, 0.5, -0.5, -0.5) : b, 4, 4);
   p.restore();
 
-  if (!floatLabel && !m_label.isEmpty()) {
+  if (!floatLabel && !_label.isEmpty()) {
     p.setFont(large);
     p.setPen(labelColor);
-    const QRect er = m_edit->geometry();
+    const QRect er = _edit->geometry();
     const QFontMetrics fm(large);
     p.drawText(QRect(er.left() + 2, int(b.top()), er.width(), int(b.height())),
                Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-               fm.elidedText(m_label, Qt::ElideRight, er.width()));
+               fm.elidedText(_label, Qt::ElideRight, er.width()));
   }
   if (error) {
     p.setFont(small);
     p.setPen(s.error());
     p.drawText(QRectF(16, b.bottom() + 4, width() - 32, kErrorHeight - 4),
-               Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft), m_error);
+               Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft), _error);
   }
 }
 

@@ -38,17 +38,17 @@ class TextField : public QWidget {
  public:
   explicit TextField(const QString& label = {}, QWidget* parent = nullptr);
 
-  QLineEdit* lineEdit() const { return m_edit; }
+  QLineEdit* lineEdit() const { return _edit; }
   QString text() const;
   void setText(const QString& text);
   bool setTextIfChanged(const QString& text);
   void setLabel(const QString& label);
-  QString label() const { return m_label; }
+  QString label() const { return _label; }
   void setPlaceholder(const QString& text);  // shown inside while empty and focused
   void setLeadingIcon(Icon icon);
   void setMaxLength(int length);
   void setErrorText(const QString& error);
-  QString errorText() const { return m_error; }
+  QString errorText() const { return _error; }
   // A field without an outline (title lines, centred inputs).
   void setBorderless(bool borderless);
 
@@ -71,11 +71,11 @@ class TextField : public QWidget {
   void layoutEditor();
   QRectF box() const;
   bool floating() const;
-  QLineEdit* m_edit;
-  QString m_label;
-  QString m_error;
-  Icon m_icon = Icon::None;
-  bool m_borderless = false;
+  QLineEdit* _edit;
+  QString _label;
+  QString _error;
+  Icon _icon = Icon::None;
+  bool _borderless = false;
 };
 
 }  // namespace ui

@@ -1,5 +1,5 @@
-// Theme of the widget kit: tonal palettes from the seed, the two schemes, text styles and the
-// application-wide palette and style sheet. Usage: see theme.h.
+// Theme of the widget kit: tonal palettes from the seed, the two schemes, text styles, the
+// application-wide palette and the dress of the toolkit's own widgets. Usage: see theme.h.
 
 #include "ui/theme.h"
 
@@ -101,12 +101,12 @@ TonalPalette TonalPalette::fromColor(QColor color) { return TonalPalette(oklchHu
 QColor TonalPalette::tone(double tone) const {
   if (tone <= 0) return QColor(0, 0, 0);
   if (tone >= 100) return QColor(255, 255, 255);
-  const double hueRad = m_hue * std::numbers::pi / 180.0;
+  const double hueRad = _hue * std::numbers::pi / 180.0;
   const double targetY = luminanceOfTone(tone);
-  Rgb best = solveAtChroma(hueRad, m_chroma, targetY);
+  Rgb best = solveAtChroma(hueRad, _chroma, targetY);
   if (!inGamut(best)) {
     // Keep the hue and the tone; give up as little chroma as the gamut demands.
-    double lo = 0, hi = m_chroma;
+    double lo = 0, hi = _chroma;
     best = solveAtChroma(hueRad, 0, targetY);
     for (int i = 0; i < 24; ++i) {
       const double mid = (lo + hi) / 2;
@@ -305,6 +305,11 @@ constexpr TextStyle kAllStyles[] = {TextStyle::DisplayLarge,  TextStyle::Display
                                     TextStyle::BodyLarge,     TextStyle::BodyMedium,     TextStyle::BodySmall,
                                     TextStyle::LabelLarge,    TextStyle::LabelMedium,    TextStyle::LabelSmall};
 
+// The dress of the toolkit's own widgets, one style sheet per kind of widget.
+struct ToolkitSheets {
+  QString toolTip, menu, scrollBar, scrollArea, edit, tabBar, check;
+};
+
 struct ThemeState {
   Theme::Mode mode = Theme::Mode::System;
   bool dark = false;
@@ -326,22 +331,18 @@ QString css(QColor c) {
 
 QFont::Weight qtWeight(int w) { return static_cast<QFont::Weight>(std::clamp(w, 100, 900)); }
 
-void repolish(QWidget* w) {
-  if (!w->testAttribute(Qt::WA_WState_Polished)) return;
-  w->style()->unpolish(w);
-  w->style()->polish(w);
-  w->update();
-}
-
-QString styleSheetFor(const Scheme& s, double scale) {
-  QString q;
+// The dress of the toolkit's own widgets (menus, tooltips, scroll bars, tab bars, edits, spin
+// boxes, check boxes). Each such widget carries it as a style sheet of its own, so that only these few widgets
+// are drawn through the style-sheet style; every other widget is drawn by the base style directly.
+ToolkitSheets toolkitSheetsFor(const Scheme& s, double scale) {
+  ToolkitSheets q;
   auto px = [scale](int v) { return QString::number(std::max(1, int(std::lround(v * scale)))) + "px"; };
   const QColor disabledText = withAlpha(s.onSurface(), 0.38);
-  q += QStringLiteral(
+  q.toolTip = QStringLiteral(
            "QToolTip { background: %1; color: %2; border: none; border-radius: 4px; padding: 4px 8px; font-size: %3; "
            "}\n")
            .arg(css(s.inverseSurface()), css(s.inverseOnSurface()), px(12));
-  q += QStringLiteral(
+  q.menu = QStringLiteral(
            "QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 6px 0; font-size: "
            "%4; }\n"
            "QMenu::item { padding: 10px 28px 10px 14px; background: transparent; }\n"
@@ -351,7 +352,7 @@ QString styleSheetFor(const Scheme& s, double scale) {
            "QMenu::separator { height: 1px; background: %3; margin: 6px 0; }\n")
            .arg(css(s.surfaceContainer()), css(s.onSurface()), css(s.outlineVariant()), px(14),
                 css(withAlpha(s.onSurface(), 0.08)), css(disabledText));
-  q += QStringLiteral(
+  q.scrollBar = QStringLiteral(
            "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }\n"
            "QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }\n"
            "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; margin: 0 2px; }\n"
@@ -360,15 +361,15 @@ QString styleSheetFor(const Scheme& s, double scale) {
            "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }\n"
            "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }\n")
            .arg(css(withAlpha(s.onSurfaceVariant(), 0.35)), css(withAlpha(s.onSurfaceVariant(), 0.6)));
-  q += QStringLiteral(
+  q.scrollArea = QStringLiteral(
       "QScrollArea, QScrollArea > QWidget > QWidget#qt_scrollarea_viewport { background: transparent; border: none; }\n"
       "QAbstractScrollArea { border: none; }\n");
-  q += QStringLiteral(
+  q.edit = QStringLiteral(
            "QLineEdit, QPlainTextEdit, QTextEdit { background: transparent; color: %1; border: none; "
            "selection-background-color: %2; selection-color: %3; }\n"
            "QLineEdit:disabled, QPlainTextEdit:disabled { color: %4; }\n")
            .arg(css(s.onSurface()), css(s.primary()), css(s.onPrimary()), css(disabledText));
-  q += QStringLiteral(
+  q.tabBar = QStringLiteral(
            "QTabBar { background: transparent; }\n"
            "QTabBar::tab { background: transparent; color: %1; border: none; border-bottom: 1px solid %2; "
            "padding: 12px 16px 11px 16px; font-size: %3; font-weight: 500; min-width: 64px; }\n"
@@ -377,23 +378,76 @@ QString styleSheetFor(const Scheme& s, double scale) {
            "QTabBar::tab:disabled { color: %6; }\n")
            .arg(css(s.onSurfaceVariant()), css(s.surfaceVariant()), px(14), css(withAlpha(s.onSurface(), 0.06)),
                 css(s.primary()), css(disabledText));
-  // Widgets without a text style keep the application font (body medium), so setFont() works on them.
-  q += QStringLiteral("QCheckBox, QRadioButton { spacing: 10px; }\n");
-  for (TextStyle style : kAllStyles) {
-    const StyleSpec spec = specOf(style);
-    q += QStringLiteral("[qvText=\"%1\"] { font-size: %2; font-weight: %3; }\n")
-             .arg(spec.name, px(spec.px))
-             .arg(spec.weight);
-  }
-  for (int w = 100; w <= 900; w += 100) q += QStringLiteral("[qvWeight=\"%1\"] { font-weight: %1; }\n").arg(w);
+  q.check = QStringLiteral("QCheckBox, QRadioButton { spacing: 10px; }\n");
+  return q;
+}
+
+// A colour at 8 bits a channel, as a style sheet gives it.
+QColor eightBit(QColor c) { return QColor(c.red(), c.green(), c.blue(), c.alpha()); }
+QColor disabledTextColor(const Scheme& s) { return eightBit(withAlpha(s.onSurface(), 0.38)); }
+
+// The style sheet of the application: the toolkit's widgets by their type only. A rule that names
+// no type is tried against every widget as it is polished; there is none.
+QString applicationSheetFor(const Scheme& s, const ToolkitSheets& sheets) {
+  QString q = sheets.toolTip + sheets.menu + sheets.scrollBar + sheets.scrollArea + sheets.edit + sheets.tabBar +
+              sheets.check;
+  // An edit's sheet colour would win over the palette of a coloured text: its colour is a rule too.
+  const QString edits = QStringLiteral("QLineEdit%1, QPlainTextEdit%1, QTextEdit%1");
   for (int r = 0; r < static_cast<int>(ColorRole::Count); ++r) {
     const auto role = static_cast<ColorRole>(r);
-    q += QStringLiteral("[qvColor=\"%1\"] { color: %2; }\n").arg(roleName(role), css(s[role]));
+    q += QStringLiteral("%1 { color: %2; }\n")
+             .arg(edits.arg(QStringLiteral("[qvColor=\"%1\"]").arg(roleName(role))), css(s[role]));
   }
-  // Every coloured text takes the one disabled colour: one rule for them all (each rule is tried
-  // against every widget that is polished).
-  q += QStringLiteral("[qvColor]:disabled { color: %1; }\n").arg(css(disabledText));
+  q += QStringLiteral("%1 { color: %2; }\n").arg(edits.arg(QStringLiteral("[qvColor]:disabled")), css(disabledTextColor(s)));
   return q;
+}
+
+// The text style a widget was given (setTextStyle), at the current text scale: its size and weight
+// replace the widget's own, the rest of its font (italic, spacing) stays.
+void applyTextStyle(QWidget* w) {
+  const QString name = w->property("qvText").toString();
+  if (name.isEmpty()) return;
+  for (TextStyle style : kAllStyles) {
+    const StyleSpec spec = specOf(style);
+    if (name != QLatin1String(spec.name)) continue;
+    const int weight = w->property("qvWeight").isValid() ? w->property("qvWeight").toString().toInt() : spec.weight;
+    QFont f = w->font();
+    f.setPixelSize(std::max(1, int(std::lround(spec.px * state().textScale))));
+    f.setWeight(qtWeight(weight));
+    if (!(f == w->font()) || !w->testAttribute(Qt::WA_SetFont)) w->setFont(f);
+    return;
+  }
+}
+
+// The colour role a widget's text was given (setTextColor); disabled, every coloured text takes
+// the one disabled colour.
+void applyTextColor(QWidget* w) {
+  const QByteArray name = w->property("qvColor").toString().toLatin1();
+  if (name.isEmpty()) return;
+  const Scheme& s = state().scheme;
+  for (int r = 0; r < static_cast<int>(ColorRole::Count); ++r) {
+    const auto role = static_cast<ColorRole>(r);
+    if (name != roleName(role)) continue;
+    QPalette p;  // only the text roles: the rest follows the theme
+    auto set = [&](QPalette::ColorGroup group, QColor c) {
+      c = eightBit(c);
+      for (auto textRole : {QPalette::ButtonText, w->foregroundRole(), QPalette::WindowText, QPalette::Text})
+        p.setColor(group, textRole, c);
+      QColor placeholder = c;
+      placeholder.setAlpha((c.alpha() + 1) / 2);
+      p.setColor(group, QPalette::PlaceholderText, placeholder);
+    };
+    set(QPalette::Active, s[role]);
+    set(QPalette::Inactive, s[role]);
+    set(QPalette::Disabled, disabledTextColor(s));
+    w->setPalette(p);
+    return;
+  }
+}
+
+void dress(QWidget* w) {
+  applyTextStyle(w);
+  applyTextColor(w);
 }
 
 QPalette paletteFor(const Scheme& s) {
@@ -509,12 +563,16 @@ void Theme::apply() {
                       QStringLiteral("Noto Sans Devanagari"), QStringLiteral("Noto Sans CJK JP"),
                       QStringLiteral("Noto Color Emoji")});
     QApplication::setFont(base);
-    qApp->setStyleSheet(styleSheetFor(st.scheme, st.textScale));
+    qApp->setStyleSheet(applicationSheetFor(st.scheme, toolkitSheetsFor(st.scheme, st.textScale)));
+    for (QWidget* w : QApplication::allWidgets())
+      if (w->testAttribute(Qt::WA_WState_Polished)) dress(w);
   }
   emit changed();
 }
 
 bool Theme::eventFilter(QObject* watched, QEvent* event) {
+  // A widget is dressed as it is polished, before it is first shown.
+  if (event->type() == QEvent::Polish && watched->isWidgetType()) dress(static_cast<QWidget*>(watched));
   // The platform announces a changed system theme to every window; look once, a moment later.
   if (event->type() == QEvent::ThemeChange && state().mode == Mode::System && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->isWindow()) {
@@ -560,12 +618,12 @@ void setTextStyle(QWidget* widget, TextStyle style, int weight) {
   widget->setProperty("qvText", QString::fromLatin1(specOf(style).name));
   widget->setProperty("qvWeight",
                       weight > 0 ? QVariant(QString::number(std::clamp(weight / 100 * 100, 100, 900))) : QVariant());
-  repolish(widget);
+  if (widget->testAttribute(Qt::WA_WState_Polished)) dress(widget);
 }
 
 void setTextColor(QWidget* widget, ColorRole role) {
   widget->setProperty("qvColor", QString::fromLatin1(roleName(role)));
-  repolish(widget);
+  if (widget->testAttribute(Qt::WA_WState_Polished)) dress(widget);
 }
 
 }  // namespace ui

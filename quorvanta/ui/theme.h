@@ -1,6 +1,8 @@
 #pragma once
 // Theme of the widget kit: colour schemes derived from one seed colour, text styles, and the
-// application-wide palette and style sheet.
+// application-wide palette. Text styles and colours are set as fonts and palettes on the widgets
+// that were given them; the application's style sheet dresses only the toolkit's own widgets (menus,
+// tooltips, scroll bars, tab bars, edits), by their type.
 //
 // Usage:
 //   ui::Theme::install();                        // once, after QApplication; follows the system
@@ -37,16 +39,16 @@ inline constexpr QRgb kLogoHighlight = 0xFF6366F1;
 class TonalPalette {
  public:
   TonalPalette() = default;
-  TonalPalette(double hueDegrees, double chroma) : m_hue(hueDegrees), m_chroma(chroma) {}
+  TonalPalette(double hueDegrees, double chroma) : _hue(hueDegrees), _chroma(chroma) {}
   static TonalPalette fromColor(QColor color);
   // tone: 0 (black) … 100 (white), CIE L*.
   QColor tone(double tone) const;
-  double hue() const { return m_hue; }
-  double chroma() const { return m_chroma; }
+  double hue() const { return _hue; }
+  double chroma() const { return _chroma; }
 
  private:
-  double m_hue = 0;
-  double m_chroma = 0;
+  double _hue = 0;
+  double _chroma = 0;
 };
 
 // Perceptual helpers, also used by the tests.
@@ -168,7 +170,7 @@ class Theme : public QObject {
   enum class Mode { System, Light, Dark };
 
   static Theme* instance();
-  // Applies the theme to the application (style, palette, style sheet). Call once after the
+  // Applies the theme to the application (style, palette, fonts, style sheet). Call once after the
   // QApplication exists; later calls re-apply. The mode may also be forced with the environment
   // variable QV_THEME=light|dark.
   static void install(Mode mode = Mode::System);

@@ -6,12 +6,19 @@
 #include "tests/support/screen_test.h"
 
 #include <gtest/gtest.h>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
+#include <QTimeEdit>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -240,6 +247,147 @@ TEST(IconSheet, RendersEveryIcon) {
   const QString path = qvtest::renderToPng(&sheet, "ui_icons", QSize(460, 300));
   EXPECT_TRUE(QFileInfo::exists(path));
 }
+
+// The toolkit's own widgets as the kit dresses them: tabs, edits, scroll bars, a menu, a tooltip and
+// coloured texts, enabled and disabled.
+std::unique_ptr<QWidget> standardWidgets() {
+  auto page = std::make_unique<QWidget>();
+  page->setAutoFillBackground(true);
+  auto* col = new QVBoxLayout(page.get());
+  col->setContentsMargins(16, 16, 16, 16);
+  col->setSpacing(10);
+
+  auto* tabs = new ui::Tabs;
+  tabs->addTab(new QWidget, "Minutes");
+  tabs->addTab(new QWidget, "Transcript");
+  tabs->addTab(new QWidget, "Tasks");
+  tabs->setCurrentIndex(1);
+  tabs->setFixedHeight(56);
+  col->addWidget(tabs);
+
+  auto* edit = new QLineEdit("Planning review");
+  edit->setSelection(0, 8);
+  auto* hint = new QLineEdit;
+  hint->setPlaceholderText("Search meetings");
+  auto* off = new QLineEdit("Read only once signed out");
+  off->setEnabled(false);
+  col->addWidget(edit);
+  col->addWidget(hint);
+  col->addWidget(off);
+  auto* time = new QTimeEdit(QTime(9, 30));
+  auto* section = new QCheckBox("Key points");
+  section->setChecked(true);
+  col->addWidget(row({time, section}, 16));
+  auto* notes = new QPlainTextEdit("Ada opens the review.\nGrace asks about the budget.");
+  notes->setFixedHeight(60);
+  col->addWidget(notes);
+
+  for (bool enabled : {true, false}) {
+    auto* title = ui::label(enabled ? "Coloured title" : "Coloured title, disabled", ui::TextStyle::TitleMedium);
+    ui::setTextColor(title, ui::ColorRole::Primary);
+    title->setEnabled(enabled);
+    auto* body = ui::label(enabled ? "Body text, weight 700" : "Body text, disabled", ui::TextStyle::BodyMedium);
+    ui::setTextStyle(body, ui::TextStyle::BodyMedium, 700);
+    body->setEnabled(enabled);
+    col->addWidget(title);
+    col->addWidget(body);
+  }
+
+  auto* area = new QScrollArea;
+  auto* tall = new QWidget;
+  tall->setMinimumSize(900, 600);
+  auto* tallText = new QVBoxLayout(tall);
+  auto* selectable = ui::label("A page wider and taller than its area", ui::TextStyle::BodyLarge);
+  selectable->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  tallText->addWidget(selectable, 0, Qt::AlignTop);
+  area->setWidget(tall);
+  area->setFixedHeight(140);
+  area->verticalScrollBar()->setValue(0);
+  col->addWidget(area);
+  col->addStretch(1);
+  return page;
+}
+
+class StandardWidgetsTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(StandardWidgetsTest, LookTheSameInEveryThemeAndTextSize) {
+  const int variant = GetParam();
+  const bool dark = variant == 1;
+  ui::Theme::install(dark ? ui::Theme::Mode::Dark : ui::Theme::Mode::Light);
+  ui::Theme::setTextScale(variant == 2 ? 1.3 : 1.0);
+  const QString suffix = variant == 0 ? "light" : variant == 1 ? "dark" : "large";
+
+  auto page = standardWidgets();
+  page->show();
+  qvtest::renderToPng(page.get(), "ui_standard_widgets_" + suffix, QSize(460, 700));
+  // The current tab is marked in the primary colour: its title and the line under it.
+  auto* bar = page->findChild<QTabBar*>();
+  ASSERT_NE(bar, nullptr);
+  QImage shot(bar->size(), QImage::Format_ARGB32_Premultiplied);
+  shot.fill(ui::Theme::scheme().surface());
+  bar->render(&shot);
+  const QRect current = bar->tabRect(1);
+  const QRgb primary = ui::Theme::scheme().primary().rgb();
+  EXPECT_EQ(shot.pixel(current.center().x(), current.bottom()), primary);
+  EXPECT_NE(shot.pixel(bar->tabRect(0).center().x(), current.bottom()), primary);
+
+  QMenu menu;
+  menu.addAction("Rename");
+  menu.addAction("Move to folder");
+  menu.addSeparator();
+  menu.addAction("Delete")->setEnabled(false);
+  menu.popup(page->mapToGlobal(QPoint(40, 40)));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return menu.isVisible(); }));
+  qvtest::renderToPng(&menu, "ui_standard_menu_" + suffix, menu.sizeHint());
+  menu.close();
+
+  auto* anchor = page->findChild<QLabel*>();  // a widget that wears no sheet of its own
+  QToolTip::showText(anchor->mapToGlobal(QPoint(10, 10)), "Shown while the pointer rests", anchor);
+  QWidget* tip = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
+    return tip != nullptr;
+  }));
+  qvtest::renderToPng(tip, "ui_standard_tooltip_" + suffix, tip->sizeHint());
+  QToolTip::hideText();
+  ui::Theme::setTextScale(1.0);
+}
+
+// A page shown before the theme changes looks as one built in the new theme.
+TEST(StandardWidgets, FollowATheme) {
+  auto shot = [](QWidget* page) {
+    page->findChild<QLineEdit*>()->deselect();  // a selection shows in the focused window only
+    QImage image(page->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    page->render(&image);
+    return image;
+  };
+  ui::Theme::install(ui::Theme::Mode::Dark);
+  QImage built;
+  {
+    auto fresh = standardWidgets();
+    fresh->resize(460, 700);
+    fresh->show();
+    QTest::mouseClick(fresh.get(), Qt::LeftButton, {}, QPoint(4, 4));  // no keyboard focus ring
+    QCoreApplication::processEvents();
+    built = shot(fresh.get());
+  }
+
+  ui::Theme::setMode(ui::Theme::Mode::Light);
+  auto page = standardWidgets();
+  page->resize(460, 700);
+  page->show();
+  QCoreApplication::processEvents();
+  ui::Theme::install(ui::Theme::Mode::Dark);
+  qvtest::renderToPng(page.get(), "ui_standard_widgets_switched_dark", QSize(460, 700));
+  EXPECT_TRUE(shot(page.get()) == built);
+  ui::Theme::setMode(ui::Theme::Mode::Light);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, StandardWidgetsTest, ::testing::Values(0, 1, 2), [](const auto& info) {
+  return info.param == 0 ? "Light" : info.param == 1 ? "Dark" : "LargeText";
+});
 
 INSTANTIATE_TEST_SUITE_P(Themes, GalleryTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Dark" : "Light"; });
