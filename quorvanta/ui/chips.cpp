@@ -156,6 +156,19 @@ class HorizontalWheel : public QObject {
 
 }  // namespace
 
+QScrollArea* chipScrollArea(QWidget* inner, QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setWidget(inner);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // the chips are the stops; the row scrolls to the focused one
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  inner->setAutoFillBackground(false);
+  return scroll;
+}
+
 ChipRow::ChipRow(Mode mode, bool scrolling, QWidget* parent) : QWidget(parent), _mode(mode) {
   auto* inner = new QWidget;
   _layout = new QHBoxLayout(inner);
@@ -165,16 +178,8 @@ ChipRow::ChipRow(Mode mode, bool scrolling, QWidget* parent) : QWidget(parent), 
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   if (scrolling) {
-    _scroll = new QScrollArea(this);
-    _scroll->setWidget(inner);
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setFocusPolicy(Qt::NoFocus);  // the chips are the stops; the row scrolls to the focused one
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll = chipScrollArea(inner, this);
     _scroll->viewport()->installEventFilter(new HorizontalWheel(_scroll));
-    _scroll->viewport()->setAutoFillBackground(false);
-    inner->setAutoFillBackground(false);
     outer->addWidget(_scroll);
   } else {
     outer->addWidget(inner);

@@ -58,6 +58,10 @@ class Chip : public QAbstractButton {
   QVariant _value;
 };
 
+// A frameless area in `parent` that scrolls the chips in `inner` sideways with no scroll bars
+// shown; the chips, not the area, take the focus, and the area scrolls to the focused one.
+QScrollArea* chipScrollArea(QWidget* inner, QWidget* parent);
+
 class ChipRow : public QWidget {
   Q_OBJECT
  public:

@@ -52,15 +52,7 @@ FolderChipRow::FolderChipRow(QWidget* parent) : QWidget(parent), _longPress(new 
   for (ui::Chip* chip : {_all, _starred, _shared, _new}) _row->addWidget(chip);
   _row->addStretch(1);
 
-  _scroll = new QScrollArea(this);
-  _scroll->setWidget(inner);
-  _scroll->setWidgetResizable(true);
-  _scroll->setFrameShape(QFrame::NoFrame);
-  _scroll->setFocusPolicy(Qt::NoFocus);  // the chips are the stops; the row scrolls to the focused one
-  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _scroll->viewport()->setAutoFillBackground(false);
-  inner->setAutoFillBackground(false);
+  _scroll = ui::chipScrollArea(inner, this);
   _scroll->viewport()->installEventFilter(this);
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
