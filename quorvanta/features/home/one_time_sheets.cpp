@@ -83,6 +83,7 @@ QCoro::Task<> askLanguageOnce(HomeScreen* screen, QString current) {
   intro->addWidget(ui::wrapped(t->languageAskBody(), ui::TextStyle::BodySmall));
   column->addLayout(intro);
   auto* sheet = new ui::ResultSheet<QString>(screen);
+  sheet->setAccessibleName(t->languageAskTitle());
   for (const QString& name : languageOptions()) {
     ui::Card* row = languageRow(*t, name, name == current);
     QObject::connect(row, &ui::Card::clicked, sheet, [sheet, name] { sheet->done(name); });

@@ -535,6 +535,7 @@ TEST_F(HomeWork, EachOneTimeSheetShowsOnce) {
   Running<void> language(askLanguageOnce(home, "English"));
   auto* sheet = openLayer<ui::BottomSheet>(navigator.get());
   ASSERT_TRUE(sheet && hasLabel(sheet, t->languageAskTitle()));
+  EXPECT_EQ(sheet->accessibleName(), t->languageAskTitle());  // a screen reader names the sheet
   bool picked = false;
   for (auto* row : sheet->findChildren<ui::Card*>())
     if (row->accessibleName() == "German") {
