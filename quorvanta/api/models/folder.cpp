@@ -2,17 +2,11 @@
 
 #include <QJsonValue>
 
-#include <cmath>
+#include "api/models/meeting.h"
 
 Folder Folder::fromJson(const QJsonObject& json) {
   Folder folder;
-  const QJsonValue id = json.value(QStringLiteral("id"));
-  if (id.isString()) {
-    folder.id = id.toString();
-  } else if (id.isDouble()) {
-    const double d = id.toDouble();
-    folder.id = std::floor(d) == d && std::abs(d) < 9.0e15 ? QString::number(qint64(d)) : QString::number(d);
-  }
+  folder.id = idTextOrEmpty(json.value(QStringLiteral("id")));
   folder.name = json.value(QStringLiteral("name")).toString();
   folder.raw = json;
   return folder;

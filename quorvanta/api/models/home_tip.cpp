@@ -2,17 +2,11 @@
 
 #include <QJsonValue>
 
-#include <cmath>
+#include "api/models/meeting.h"
 
 HomeTip HomeTip::fromJson(const QJsonObject& json) {
   HomeTip tip;
-  const QJsonValue id = json.value(QStringLiteral("id"));
-  if (id.isString()) {
-    tip.id = id.toString();
-  } else if (id.isDouble()) {
-    const double d = id.toDouble();
-    tip.id = std::floor(d) == d && std::abs(d) < 9.0e15 ? QString::number(qint64(d)) : QString::number(d);
-  }
+  tip.id = idTextOrEmpty(json.value(QStringLiteral("id")));
   tip.text = json.value(QStringLiteral("text")).toString();
   tip.route = json.value(QStringLiteral("route")).toString();
   return tip;

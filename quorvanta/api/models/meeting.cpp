@@ -46,13 +46,15 @@ bool absent(const QJsonValue& value) { return value.isUndefined() || value.isNul
 
 }  // namespace
 
-QString meetingIdText(const QJsonValue& id, const QString& what) {
+QString idTextOrEmpty(const QJsonValue& id) {
   if (id.isString()) return id.toString();
-  if (id.isDouble()) {
-    const double d = id.toDouble();
-    if (std::floor(d) == d && std::abs(d) < 9.0e15) return QString::number(qint64(d));
-    return QString::number(d);
-  }
+  if (!id.isDouble()) return {};
+  const double d = id.toDouble();
+  return std::floor(d) == d && std::abs(d) < 9.0e15 ? QString::number(qint64(d)) : QString::number(d);
+}
+
+QString meetingIdText(const QJsonValue& id, const QString& what) {
+  if (id.isString() || id.isDouble()) return idTextOrEmpty(id);
   if (absent(id)) return {};
   throw JsonTypeError(QStringLiteral("Unexpected answer: %1 should be a text but is %2").arg(what, json::kindName(id)));
 }

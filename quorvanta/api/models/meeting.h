@@ -233,3 +233,6 @@ struct SearchHit {
 // The text form of an id: a text as it is, a whole number as its digits; JsonTypeError naming
 // `what` for a map, a list or a flag. Empty when absent or null.
 QString meetingIdText(const QJsonValue& id, const QString& what);
+// The same text form where an id of another kind is no error: empty for anything but a text or a
+// number (the folders and the home tips read their ids so).
+QString idTextOrEmpty(const QJsonValue& id);
