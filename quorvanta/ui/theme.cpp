@@ -5,21 +5,27 @@
 #include "ui/theme.h"
 
 #include "ui/accessibility.h"
+#include "ui/kit_style.h"
 #include "ui/keyboard.h"
 #include "ui/text_direction.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPalette>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace ui {
 
@@ -60,11 +66,6 @@ constexpr TextStyle kAllStyles[] = {TextStyle::DisplayLarge,  TextStyle::Display
                                     TextStyle::BodyLarge,     TextStyle::BodyMedium,     TextStyle::BodySmall,
                                     TextStyle::LabelLarge,    TextStyle::LabelMedium,    TextStyle::LabelSmall};
 
-// The dress of the toolkit's own widgets, one style sheet per kind of widget.
-struct ToolkitSheets {
-  QString toolTip, menu, scrollBar, scrollArea, edit, tabBar, check;
-};
-
 struct ThemeState {
   Theme::Mode mode = Theme::Mode::System;
   bool dark = false;
@@ -72,6 +73,7 @@ struct ThemeState {
   bool systemCaptured = false;
   double textScale = 1.0;
   Scheme scheme = schemeFromSeed(QColor::fromRgba(kSeedColor), false);
+  QString menuSheet;
 };
 
 ThemeState& state() {
@@ -86,80 +88,25 @@ QString css(QColor c) {
 
 QFont::Weight qtWeight(int w) { return static_cast<QFont::Weight>(std::clamp(w, 100, 900)); }
 
-// The dress of the toolkit's own widgets (menus, tooltips, scroll bars, tab bars, edits, spin
-// boxes, check boxes). Each such widget carries it as a style sheet of its own, so that only these few widgets
-// are drawn through the style-sheet style; every other widget is drawn by the base style directly.
-ToolkitSheets toolkitSheetsFor(const Scheme& s, double scale) {
-  ToolkitSheets q;
-  auto px = [scale](int v) { return QString::number(std::max(1, int(std::lround(v * scale)))) + "px"; };
-  const QColor disabledText = withAlpha(s.onSurface(), 0.38);
-  q.toolTip =
-      QStringLiteral(
-          "QToolTip { background: %1; color: %2; border: none; border-radius: 4px; padding: 4px 8px; font-size: %3; "
-          "}\n")
-          .arg(css(s.inverseSurface()), css(s.inverseOnSurface()), px(12));
-  q.menu =
-      QStringLiteral(
-          "QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 6px 0; font-size: "
-          "%4; }\n"
-          "QMenu::item { padding: 10px 28px 10px 14px; background: transparent; }\n"
-          "QMenu::item:selected { background: %5; }\n"
-          "QMenu::item:disabled { color: %6; }\n"
-          "QMenu::icon { padding-left: 14px; }\n"
-          "QMenu::separator { height: 1px; background: %3; margin: 6px 0; }\n")
-          .arg(css(s.surfaceContainer()), css(s.onSurface()), css(s.outlineVariant()), px(14),
-               css(withAlpha(s.onSurface(), 0.08)), css(disabledText));
-  q.scrollBar =
-      QStringLiteral(
-          "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }\n"
-          "QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }\n"
-          "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; margin: 0 2px; }\n"
-          "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 32px; margin: 2px 0; }\n"
-          "QScrollBar::handle:hover { background: %2; }\n"
-          "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }\n"
-          "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }\n")
-          .arg(css(withAlpha(s.onSurfaceVariant(), 0.35)), css(withAlpha(s.onSurfaceVariant(), 0.6)));
-  q.scrollArea = QStringLiteral(
-      "QScrollArea, QScrollArea > QWidget > QWidget#qt_scrollarea_viewport { background: transparent; border: none; }\n"
-      "QAbstractScrollArea { border: none; }\n");
-  q.edit = QStringLiteral(
-               "QLineEdit, QPlainTextEdit, QTextEdit { background: transparent; color: %1; border: none; "
-               "selection-background-color: %2; selection-color: %3; }\n"
-               "QLineEdit:disabled, QPlainTextEdit:disabled { color: %4; }\n")
-               .arg(css(s.onSurface()), css(s.primary()), css(s.onPrimary()), css(disabledText));
-  q.tabBar = QStringLiteral(
-                 "QTabBar { background: transparent; }\n"
-                 "QTabBar::tab { background: transparent; color: %1; border: none; border-bottom: 1px solid %2; "
-                 "padding: 12px 16px 11px 16px; font-size: %3; font-weight: 500; min-width: 64px; }\n"
-                 "QTabBar::tab:hover { background: %4; }\n"
-                 "QTabBar::tab:selected { color: %5; border-bottom: 3px solid %5; padding-bottom: 9px; }\n"
-                 "QTabBar::tab:disabled { color: %6; }\n")
-                 .arg(css(s.onSurfaceVariant()), css(s.surfaceVariant()), px(14), css(withAlpha(s.onSurface(), 0.06)),
-                      css(s.primary()), css(disabledText));
-  q.check = QStringLiteral("QCheckBox, QRadioButton { spacing: 10px; }\n");
-  return q;
+// Menus wear a style sheet of their own, set when they are polished: a menu is made only when the
+// user asks for one, so the sheet costs nothing at start. Everything else is drawn by the kit's
+// style (ui/kit_style.h) and dressed with fonts and palettes.
+QString menuSheetFor(const Scheme& s, double scale) {
+  const QString disabledText = css(withAlpha(s.onSurface(), 0.38));
+  return QStringLiteral(
+             "QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 6px 0; "
+             "font-size: %4px; }\n"
+             "QMenu::item { padding: 10px 28px 10px 14px; background: transparent; }\n"
+             "QMenu::item:selected { background: %5; }\n"
+             "QMenu::item:disabled { color: %6; }\n"
+             "QMenu::icon { padding-left: 14px; }\n"
+             "QMenu::separator { height: 1px; background: %3; margin: 6px 0; }\n")
+      .arg(css(s.surfaceContainer()), css(s.onSurface()), css(s.outlineVariant()),
+           QString::number(std::max(1, int(std::lround(14 * scale)))), css(withAlpha(s.onSurface(), 0.08)),
+           disabledText);
 }
 
-// A colour at 8 bits a channel, as a style sheet gives it.
-QColor eightBit(QColor c) { return QColor(c.red(), c.green(), c.blue(), c.alpha()); }
 QColor disabledTextColor(const Scheme& s) { return eightBit(withAlpha(s.onSurface(), 0.38)); }
-
-// The style sheet of the application: the toolkit's widgets by their type only. A rule that names
-// no type is tried against every widget as it is polished; there is none.
-QString applicationSheetFor(const Scheme& s, const ToolkitSheets& sheets) {
-  QString q =
-      sheets.toolTip + sheets.menu + sheets.scrollBar + sheets.scrollArea + sheets.edit + sheets.tabBar + sheets.check;
-  // An edit's sheet colour would win over the palette of a coloured text: its colour is a rule too.
-  const QString edits = QStringLiteral("QLineEdit%1, QPlainTextEdit%1, QTextEdit%1");
-  for (int r = 0; r < static_cast<int>(ColorRole::Count); ++r) {
-    const auto role = static_cast<ColorRole>(r);
-    q += QStringLiteral("%1 { color: %2; }\n")
-             .arg(edits.arg(QStringLiteral("[qvColor=\"%1\"]").arg(roleName(role))), css(s[role]));
-  }
-  q += QStringLiteral("%1 { color: %2; }\n")
-           .arg(edits.arg(QStringLiteral("[qvColor]:disabled")), css(disabledTextColor(s)));
-  return q;
-}
 
 // The text style a widget was given (setTextStyle), at the current text scale: its size and weight
 // replace the widget's own, the rest of its font (italic, spacing) stays.
@@ -178,35 +125,51 @@ void applyTextStyle(QWidget* w) {
   }
 }
 
-// The colour role a widget's text was given (setTextColor); disabled, every coloured text takes
-// the one disabled colour.
+// The colours of a widget's text: the colour role it was given (setTextColor), or for an edit the
+// theme's text colour. Disabled, every coloured text and every line or plain-text edit takes the one
+// disabled colour. An edit is see-through and selects in the primary colour.
 void applyTextColor(QWidget* w) {
   const QByteArray name = w->property("qvColor").toString().toLatin1();
-  if (name.isEmpty()) return;
+  const bool edit = isTextEdit(w);
+  if (name.isEmpty() && !edit) return;
   const Scheme& s = state().scheme;
-  for (int r = 0; r < static_cast<int>(ColorRole::Count); ++r) {
-    const auto role = static_cast<ColorRole>(r);
-    if (name != roleName(role)) continue;
-    QPalette p;  // only the text roles: the rest follows the theme
-    auto set = [&](QPalette::ColorGroup group, QColor c) {
-      c = eightBit(c);
-      for (auto textRole : {QPalette::ButtonText, w->foregroundRole(), QPalette::WindowText, QPalette::Text})
-        p.setColor(group, textRole, c);
-      QColor placeholder = c;
-      placeholder.setAlpha((c.alpha() + 1) / 2);
-      p.setColor(group, QPalette::PlaceholderText, placeholder);
-    };
-    set(QPalette::Active, s[role]);
-    set(QPalette::Inactive, s[role]);
-    set(QPalette::Disabled, disabledTextColor(s));
-    w->setPalette(p);
-    return;
-  }
+  std::optional<QColor> given;
+  for (int r = 0; r < static_cast<int>(ColorRole::Count) && !given && !name.isEmpty(); ++r)
+    if (name == roleName(static_cast<ColorRole>(r))) given = s[static_cast<ColorRole>(r)];
+  if (!given && !edit) return;
+  const QColor enabled = given.value_or(s.onSurface());
+  const QColor disabled = given || !qobject_cast<QTextEdit*>(w) ? disabledTextColor(s) : enabled;
+  QPalette p;  // only these roles: the rest follows the theme
+  auto set = [&](QPalette::ColorGroup group, QColor c) {
+    c = eightBit(c);
+    for (auto textRole : {QPalette::ButtonText, w->foregroundRole(), QPalette::WindowText, QPalette::Text})
+      p.setColor(group, textRole, c);
+    QColor placeholder = c;
+    placeholder.setAlpha((c.alpha() + 1) / 2);
+    p.setColor(group, QPalette::PlaceholderText, placeholder);
+    if (!edit) return;
+    // The edit inside a spin box keeps the theme's field colour, which the box frames.
+    if (!qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+      for (auto backRole : {QPalette::Base, QPalette::Button, QPalette::Window, w->backgroundRole()})
+        p.setColor(group, backRole, Qt::transparent);
+    p.setColor(group, QPalette::Highlight, eightBit(s.primary()));
+    p.setColor(group, QPalette::HighlightedText, eightBit(s.onPrimary()));
+  };
+  set(QPalette::Active, enabled);
+  set(QPalette::Inactive, enabled);
+  set(QPalette::Disabled, disabled);
+  w->setPalette(p);
+}
+
+// A menu takes its sheet (see menuSheetFor).
+void applyOwnSheet(QWidget* w) {
+  if (qobject_cast<QMenu*>(w) && w->styleSheet() != state().menuSheet) w->setStyleSheet(state().menuSheet);
 }
 
 void dress(QWidget* w) {
   applyTextStyle(w);
   applyTextColor(w);
+  applyOwnSheet(w);
 }
 
 QPalette paletteFor(const Scheme& s) {
@@ -286,7 +249,8 @@ void Theme::install(Mode mode) {
     qApp->installEventFilter(theme);
     filterInstalled = true;
   }
-  if (auto* fusion = QStyleFactory::create(QStringLiteral("Fusion")); fusion && qApp) QApplication::setStyle(fusion);
+  if (auto* fusion = QStyleFactory::create(QStringLiteral("Fusion")); fusion && qApp)
+    QApplication::setStyle(new KitStyle(fusion));
   installKeyboardSupport();
   theme->apply();
 }
@@ -322,7 +286,10 @@ void Theme::apply() {
                       QStringLiteral("Noto Sans Devanagari"), QStringLiteral("Noto Sans CJK JP"),
                       QStringLiteral("Noto Color Emoji")});
     QApplication::setFont(base);
-    qApp->setStyleSheet(applicationSheetFor(st.scheme, toolkitSheetsFor(st.scheme, st.textScale)));
+    st.menuSheet = menuSheetFor(st.scheme, st.textScale);
+    QFont tip = base;
+    tip.setPixelSize(pixelSize(TextStyle::BodySmall));
+    QToolTip::setFont(tip);
     for (QWidget* w : QApplication::allWidgets())
       if (w->testAttribute(Qt::WA_WState_Polished)) dress(w);
   }

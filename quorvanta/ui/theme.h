@@ -1,8 +1,8 @@
 #pragma once
 // Theme of the widget kit: colour schemes derived from one seed colour, text styles, and the
 // application-wide palette. Text styles and colours are set as fonts and palettes on the widgets
-// that were given them; the application's style sheet dresses only the toolkit's own widgets (menus,
-// tooltips, scroll bars, tab bars, edits), by their type.
+// that were given them; the kit's style (ui/kit_style.h) draws the toolkit's own widgets (scroll
+// bars, tab bars, edits, tooltips), and a menu wears a style sheet of its own.
 //
 // Usage:
 //   ui::Theme::install();                        // once, after QApplication; follows the system
@@ -170,7 +170,7 @@ class Theme : public QObject {
   enum class Mode { System, Light, Dark };
 
   static Theme* instance();
-  // Applies the theme to the application (style, palette, fonts, style sheet). Call once after the
+  // Applies the theme to the application (style, palette, fonts). Call once after the
   // QApplication exists; later calls re-apply. The mode may also be forced with the environment
   // variable QV_THEME=light|dark.
   static void install(Mode mode = Mode::System);
