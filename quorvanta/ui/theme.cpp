@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTabBar>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -290,8 +291,15 @@ void Theme::apply() {
     QFont tip = base;
     tip.setPixelSize(pixelSize(TextStyle::BodySmall));
     QToolTip::setFont(tip);
-    for (QWidget* w : QApplication::allWidgets())
-      if (w->testAttribute(Qt::WA_WState_Polished)) dress(w);
+    for (QWidget* w : QApplication::allWidgets()) {
+      if (!w->testAttribute(Qt::WA_WState_Polished)) continue;
+      dress(w);
+      // A tab bar keeps its tabs' sizes, which the style measures in the text size: measure again.
+      if (qobject_cast<QTabBar*>(w)) {
+        QEvent changed(QEvent::StyleChange);
+        QCoreApplication::sendEvent(w, &changed);
+      }
+    }
   }
   emit changed();
 }

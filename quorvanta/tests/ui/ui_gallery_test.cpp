@@ -385,6 +385,27 @@ TEST(StandardWidgets, FollowATheme) {
   ui::Theme::setMode(ui::Theme::Mode::Light);
 }
 
+// A larger text size reaches the widgets already shown: the tabs are measured again.
+TEST(StandardWidgets, FollowATextSize) {
+  ui::Theme::install(ui::Theme::Mode::Light);
+  ui::Theme::setTextScale(1.3);
+  QSize built;
+  {
+    auto fresh = standardWidgets();
+    fresh->show();
+    built = fresh->findChild<QTabBar*>()->tabRect(1).size();
+  }
+  ui::Theme::setTextScale(1.0);
+  auto page = standardWidgets();
+  page->show();
+  QTabBar* bar = page->findChild<QTabBar*>();
+  const QSize before = bar->tabRect(1).size();
+  ui::Theme::setTextScale(1.3);
+  EXPECT_EQ(bar->tabRect(1).size(), built);
+  EXPECT_NE(bar->tabRect(1).size(), before);
+  ui::Theme::setTextScale(1.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Variants, StandardWidgetsTest, ::testing::Values(0, 1, 2), [](const auto& info) {
   return info.param == 0 ? "Light" : info.param == 1 ? "Dark" : "LargeText";
 });
