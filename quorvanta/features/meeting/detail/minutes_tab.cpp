@@ -81,7 +81,8 @@ QWidget* iconBullet(const QString& text, ui::Icon icon) {
 
 QLabel* section(const QString& title) {
   auto* l = ui::label(title.toUpper(), ui::TextStyle::LabelLarge);
-  QFont f = ui::font(ui::TextStyle::LabelLarge, 800);
+  ui::setTextStyle(l, ui::TextStyle::LabelLarge, 800);
+  QFont f = l->font();
   f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
   l->setFont(f);
   ui::setTextColor(l, ui::ColorRole::Accent);
