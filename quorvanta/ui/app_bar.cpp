@@ -70,27 +70,24 @@ IconButton* AppBar::setLeading(Icon icon, const QString& tooltip) {
   return _leading;
 }
 
-IconButton* AppBar::setBack(Page* page, const QString& name, std::function<void()> onBack) {
-  if (!onBack) onBack = [page] { page->finish(); };
+IconButton* AppBar::setBack(Page* page, const QString& name) {
   IconButton* back = setLeading(Icon::ArrowBack, name);
   back->disconnect(page);
-  connect(back, &QAbstractButton::clicked, page, onBack);
+  connect(back, &QAbstractButton::clicked, page, [page] { page->finish(); });
   // One Escape per page, however many bars it has (two Escape shortcuts of one page are
   // ambiguous and Qt would fire neither). A layer open over the page takes Escape first.
   const QString shortcutName = QStringLiteral("qvBackShortcut");
-  auto* escape = page->findChild<QShortcut*>(shortcutName, Qt::FindDirectChildrenOnly);
-  if (!escape) {
-    escape = new QShortcut(QKeySequence(Qt::Key_Escape), page);
+  if (!page->findChild<QShortcut*>(shortcutName, Qt::FindDirectChildrenOnly)) {
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), page);
     escape->setObjectName(shortcutName);
+    connect(escape, &QShortcut::activated, page, [page] {
+      if (Overlay* top = Overlay::topmost(page->window())) {
+        if (top->isDismissible()) top->dismiss();
+        return;
+      }
+      page->finish();
+    });
   }
-  escape->disconnect(page);
-  connect(escape, &QShortcut::activated, page, [page, onBack] {
-    if (Overlay* top = Overlay::topmost(page->window())) {
-      if (top->isDismissible()) top->dismiss();
-      return;
-    }
-    onBack();
-  });
   return back;
 }
 

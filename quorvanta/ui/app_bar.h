@@ -15,8 +15,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 #include "ui/buttons.h"
 
 class Page;
@@ -38,9 +36,8 @@ class AppBar : public QWidget {
   void setTitleWidget(QWidget* widget);
   IconButton* setLeading(Icon icon, const QString& tooltip);
   // A back arrow that closes `page` without a value, as Escape on the page does (one Escape per
-  // page, however often it is called). `name` is the toolkit's "Back" (backButtonTooltip). With
-  // `onBack`, the arrow and Escape run it instead, for a page that may ask before it is left.
-  IconButton* setBack(Page* page, const QString& name, std::function<void()> onBack = {});
+  // page, however often it is called). `name` is the toolkit's "Back" (backButtonTooltip).
+  IconButton* setBack(Page* page, const QString& name);
   void clearLeading();
   IconButton* addAction(Icon icon, const QString& tooltip);
   void addWidget(QWidget* widget);

@@ -3,24 +3,25 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "ui/app_bar.h"
 #include "ui/buttons.h"
 #include "ui/navigator.h"
+#include "ui/overlay.h"
 #include "ui/progress.h"
 #include "ui/refresh_area.h"
 
 namespace ui {
 
-PageFrame pageFrame(Page* page, const QString& title, const QString& backName, int maxWidth,
-                    std::function<void()> onBack) {
+namespace {
+
+PageFrame frameWith(Page* page, AppBar* bar, int maxWidth) {
   auto* outer = new QVBoxLayout(page);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  auto* bar = new AppBar(title);
-  bar->setBack(page, backName, std::move(onBack));
   outer->addWidget(bar);
 
   auto* body = new QStackedWidget;
@@ -29,6 +30,31 @@ PageFrame pageFrame(Page* page, const QString& title, const QString& backName, i
   centre->addWidget(body);
   outer->addLayout(centre, 1);
   return {outer, bar, body};
+}
+
+}  // namespace
+
+PageFrame pageFrame(Page* page, const QString& title, const QString& backName, int maxWidth) {
+  auto* bar = new AppBar(title);
+  bar->setBack(page, backName);
+  return frameWith(page, bar, maxWidth);
+}
+
+PageFrame pageFrame(Page* page, const QString& title, const QString& backName, int maxWidth,
+                    std::function<void()> onBack) {
+  auto* bar = new AppBar(title);
+  QObject::connect(bar->setLeading(Icon::ArrowBack, backName), &QAbstractButton::clicked, page, onBack);
+  // The page's one Escape, under the name the bar's own back arrow gives it.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), page);
+  escape->setObjectName(QStringLiteral("qvBackShortcut"));
+  QObject::connect(escape, &QShortcut::activated, page, [page, onBack] {
+    if (Overlay* top = Overlay::topmost(page->window())) {
+      if (top->isDismissible()) top->dismiss();
+      return;
+    }
+    onBack();
+  });
+  return frameWith(page, bar, maxWidth);
 }
 
 void addFabRow(QVBoxLayout* outer, Button* fab) {

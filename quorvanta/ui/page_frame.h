@@ -32,11 +32,13 @@ struct PageFrame {
   QStackedWidget* body;
 };
 
-// Lays out `page` with an app bar titled `title` (its back arrow and Escape close the page, or run
-// `onBack` for a page that may ask before it is left; a layer open over the page takes Escape
-// first) and an empty body stack at most `maxWidth` wide.
+// Lays out `page` with an app bar titled `title` (its back arrow closes the page) and an empty
+// body stack at most `maxWidth` wide.
+PageFrame pageFrame(Page* page, const QString& title, const QString& backName, int maxWidth);
+// The same frame for a page that may ask before it is left: its back arrow and Escape run
+// `onBack` instead of closing the page (a layer open over the page still takes Escape first).
 PageFrame pageFrame(Page* page, const QString& title, const QString& backName, int maxWidth,
-                    std::function<void()> onBack = {});
+                    std::function<void()> onBack);
 
 // A floating button centred under the body.
 void addFabRow(QVBoxLayout* outer, Button* fab);
