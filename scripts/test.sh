@@ -19,6 +19,7 @@ phase() {
 
 print_phases() {
   local rc=$?
+  release_wine_desktop
   echo
   echo "== phase times (${jobs} cores) =="
   local line
@@ -59,14 +60,19 @@ wine_prefix() {
 # gets no windows at all: Qt's event dispatcher logs "CreateWindow() for QEventDispatcherWin32
 # internal window failed" and none of that program's timers ever fire. So one program that does
 # nothing (cmd waiting on a pipe that stays silent) lives in the prefix until the tests are done.
+# The pipe's writing end is held by a process of its own, never by this shell: every test inherits
+# this shell's descriptors, and a test that left a process behind would otherwise keep the pipe
+# open and the holder waiting after the last test.
 wine_holder=""
+wine_hold_writer=""
 hold_wine_desktop() {
   local fifo="$WINEPREFIX/../wine-desktop-hold"
   rm -f "$fifo"
   mkfifo "$fifo"
+  sleep infinity >"$fifo" &
+  wine_hold_writer=$!
   wine cmd.exe /c pause <"$fifo" >/dev/null 2>&1 &
   wine_holder=$!
-  exec {wine_hold_fd}>"$fifo"
   local waited=0
   until prefix_desktop_up; do
     if [ $waited -ge 120 ] || ! kill -0 "$wine_holder" 2>/dev/null; then
@@ -86,7 +92,15 @@ prefix_desktop_up() {
 }
 release_wine_desktop() {
   [ -n "$wine_holder" ] || return 0
-  exec {wine_hold_fd}>&-
+  kill "$wine_hold_writer" 2>/dev/null
+  wait "$wine_hold_writer" 2>/dev/null
+  # The holder reads the end of its input and ends; one that does not within half a minute is ended.
+  local waited=0
+  while kill -0 "$wine_holder" 2>/dev/null && [ $waited -lt 60 ]; do
+    sleep 0.5
+    waited=$((waited + 1))
+  done
+  kill "$wine_holder" 2>/dev/null
   wait "$wine_holder" 2>/dev/null || true
   wine_holder=""
   timeout 60 wineserver -w 2>/dev/null || true

@@ -13,14 +13,64 @@ running until the last of them ended, and run into its time limit though it had 
 So the program writes into a pipe of this script, which passes the output on as it comes and,
 once the program has exited, takes what is left in the pipe and ends with the program's exit code,
 whoever else still holds the pipe.
+
+A test leaves nothing behind: every process it started carries a tag of this run in its
+environment, and one that is still there shortly after the program has ended (wine's own programs
+of the prefix aside) is ended and named, and the test fails with exit code 97.
 """
 import os
 import select
+import signal
 import subprocess
 import sys
+import time
 
 # How often the program's end is looked for while it writes nothing.
 POLL_S = 0.1
+# How long the processes a test started may take to end after it.
+LEFTOVER_GRACE_S = 5.0
+TAG = "QV_WINE_TEST_TAG"
+LEFTOVER_EXIT = 97
+
+
+def tagged(tag):
+    """Process id and command line of every process whose environment carries tag."""
+    found = []
+    wanted = f"{TAG}={tag}".encode()
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as environ:
+                if wanted not in environ.read().split(b"\0"):
+                    continue
+            with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
+                command = cmdline.read().replace(b"\0", b" ").decode(errors="replace").strip()
+        except OSError:
+            continue
+        # The prefix's own programs (its server and the programs of its system folder) serve every
+        # program of the prefix, whichever started them.
+        lowered = command.lower()
+        if "wineserver" in lowered or "\\windows\\system32\\" in lowered or "/windows/system32/" in lowered:
+            continue
+        found.append((int(entry), command))
+    return found
+
+
+def leftovers(tag):
+    """What the test left behind, once the grace time has passed; those are ended."""
+    deadline = time.monotonic() + LEFTOVER_GRACE_S * float(os.environ.get("QV_TEST_TIME_SCALE", "1"))
+    while True:
+        left = tagged(tag)
+        if not left or time.monotonic() > deadline:
+            break
+        time.sleep(POLL_S)
+    for pid, _command in left:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+    return left
 
 
 def copy(fd, out):
@@ -39,7 +89,9 @@ def copy(fd, out):
 def main(argv):
     if len(argv) < 3:
         sys.exit("usage: wine_test.py WINE PROGRAM [ARGS...]")
-    proc = subprocess.Popen(argv[1:], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    tag = f"{os.getpid()}-{time.monotonic_ns()}"
+    proc = subprocess.Popen(argv[1:], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            env=dict(os.environ, **{TAG: tag}))
     fd = proc.stdout.fileno()
     out = sys.stdout.buffer
     open_pipe = True
@@ -54,6 +106,13 @@ def main(argv):
         if not readable or not copy(fd, out):
             break
     code = proc.wait()
+    left = leftovers(tag)
+    if left:
+        out.write(f"wine_test: processes left behind by {os.path.basename(argv[2])}:\n".encode())
+        for pid, command in left:
+            out.write(f"  {pid} {command}\n".encode())
+        out.flush()
+        return LEFTOVER_EXIT
     # Ended by a signal: as a shell reports it.
     return code if code >= 0 else 128 - code
 

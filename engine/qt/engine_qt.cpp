@@ -43,7 +43,19 @@ ViewController::ViewController(int width, int height, const EngineProject& proje
   impl_ = std::make_unique<Impl>();
   impl_->view = std::make_unique<QtView>();
   impl_->view->widget()->resize(width, height);
-  impl_->engine = std::make_unique<qt::QtEngine>(project.entryPointArguments, impl_->view->widget());
+  // The program's window is Qt's own: the widget's top-level window, and Qt's event loop.
+  QPointer<QWidget> content = impl_->view->widget();
+  qt::QtEngine::WindowActions window;
+  window.quit = [] { QCoreApplication::quit(); };
+  window.bringToFront = [content] {
+    if (!content) return;
+    QWidget* top = content->window();
+    if (!top->isVisible()) return;
+    top->setWindowState((top->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    top->raise();
+    top->activateWindow();
+  };
+  impl_->engine = std::make_unique<qt::QtEngine>(project.entryPointArguments, content.data(), std::move(window));
   impl_->engine->StartApplication(entry);
 }
 

@@ -163,7 +163,18 @@ ViewController::ViewController(int width, int height, const EngineProject& proje
   impl_ = std::make_unique<Impl>();
   impl_->view = std::make_unique<WinView>(parking, holder, container, holderWindow);
   FitContent(holder);
-  impl_->engine = std::make_unique<qt::QtEngine>(project.entryPointArguments, container, PaintFrame);
+  // The program's window is the host's: the holder's top-level ancestor once the host has adopted
+  // the view, and the host's own message loop, which Qt's quit() does not reach.
+  qt::QtEngine::WindowActions window;
+  window.quit = [] { PostQuitMessage(0); };
+  window.bringToFront = [holder, parking] {
+    HWND top = IsWindow(holder) ? GetAncestor(holder, GA_ROOT) : nullptr;
+    if (!top || top == parking || !IsWindowVisible(top)) return;
+    if (IsIconic(top)) ShowWindow(top, SW_RESTORE);
+    SetForegroundWindow(top);
+  };
+  impl_->engine =
+      std::make_unique<qt::QtEngine>(project.entryPointArguments, container, std::move(window), PaintFrame);
   impl_->engine->StartApplication(entry);
 }
 

@@ -60,10 +60,12 @@ QWidget* CreateRootContainer() {
   return widget;
 }
 
-QtEngine::QtEngine(std::vector<std::string> arguments, QWidget* container, FramePainter painter)
+QtEngine::QtEngine(std::vector<std::string> arguments, QWidget* container, WindowActions window,
+                   FramePainter painter)
     : arguments_(std::move(arguments)),
       messenger_(CreateMessenger(&runner_)),
       container_(container),
+      window_(std::move(window)),
       painter_(std::move(painter)) {}
 
 QtEngine::~QtEngine() {
@@ -104,6 +106,14 @@ void QtEngine::setRootComponent(void* rootWidget) {
   root->ensurePolished();
   container->layout()->activate();
   ScheduleFrame();
+}
+
+void QtEngine::quit() {
+  if (window_.quit) window_.quit();
+}
+
+void QtEngine::bringToFront() {
+  if (window_.bringToFront) window_.bringToFront();
 }
 
 void QtEngine::ScheduleFrame() {

@@ -44,8 +44,14 @@ class QtEngine : public Engine, public AppHost {
  public:
   // How the frame is produced once the tree is laid out; the default only lays it out.
   using FramePainter = std::function<void(QWidget* container)>;
+  // What the platform does with the program's window when the application asks.
+  struct WindowActions {
+    std::function<void()> quit;
+    std::function<void()> bringToFront;
+  };
 
-  QtEngine(std::vector<std::string> arguments, QWidget* container, FramePainter painter = {});
+  QtEngine(std::vector<std::string> arguments, QWidget* container, WindowActions window,
+           FramePainter painter = {});
   ~QtEngine() override;
 
   EnginePluginRegistrarRef GetRegistrarForPlugin(const std::string& name) override;
@@ -57,6 +63,8 @@ class QtEngine : public Engine, public AppHost {
   // AppHost
   const std::vector<std::string>& arguments() const override { return arguments_; }
   void setRootComponent(void* rootWidget) override;
+  void quit() override;
+  void bringToFront() override;
 
   // Produces a frame from the event loop, then runs the next-frame callback.
   void ScheduleFrame();
@@ -71,6 +79,7 @@ class QtEngine : public Engine, public AppHost {
   std::vector<std::string> registrarOrder_;
   std::function<void()> nextFrame_;
   QPointer<QWidget> container_;
+  WindowActions window_;
   FramePainter painter_;
   bool framePending_ = false;
 };

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include "crash_report.h"
 #include "host_window.h"
 #include "utils.h"
 
@@ -33,6 +34,7 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
     AttachDebugConsole();
   }
 
+  InstallCrashReport();
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
   HostWindow window(MakeProject(CollectCommandLineArguments()));

@@ -101,17 +101,12 @@ void installErrorHooks() {
   });
 }
 
-void followLaterStarts(SingleInstance* instance, QWidget* root) {
-  QObject::connect(instance, &SingleInstance::activated, root, [root](const QString& link) {
-    QWidget* window = root->window();
-    // A window that is not shown yet comes up by itself at its first frame.
-    if (window->isVisible()) {
-      window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-      window->raise();
-      window->activateWindow();
-    }
-    if (!link.isEmpty()) DeepLinks::instance()->receive(link);
-  });
+void followLaterStarts(SingleInstance* instance, QWidget* root, std::function<void()> bringToFront) {
+  QObject::connect(instance, &SingleInstance::activated, root,
+                   [bringToFront = std::move(bringToFront)](const QString& link) {
+                     if (bringToFront) bringToFront();
+                     if (!link.isEmpty()) DeepLinks::instance()->receive(link);
+                   });
 }
 
 std::chrono::milliseconds startupRecoveryLimit{20000};
@@ -139,7 +134,8 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host) {
     const std::optional<QString> link = co_await DeepLinks::instance()->initialLink();
     if (!co_await instance->handOver(link.value_or(QString())))
       std::fprintf(stderr, "Quorvanta is already running and did not answer.\n");
-    QCoreApplication::quit();
+    // The program's loop is the host's (on Windows not Qt's): the host ends it.
+    host->quit();
     co_return;
   }
   if (!instance->listening()) {
@@ -175,6 +171,6 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host) {
   // says the program is busy meanwhile.
   if (interruptedRecordingToRecover())
     root->rootGate()->holdSplash(l10n(root)->processingEllipsis(), recoverInterruptedRecordingAtStart());
-  followLaterStarts(instance, root);
+  followLaterStarts(instance, root, [host] { host->bringToFront(); });
   host->setRootComponent(root);
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -44,9 +45,9 @@ QCoro::Task<std::optional<QString>> queryDeviceTimeZone();
 // nobody awaited, are reported to the service as client events.
 void installErrorHooks();
 
-// In the running copy: a later start of the program brings `root`'s window forward and hands its
-// link to the deep-link stream.
-void followLaterStarts(SingleInstance* instance, QWidget* root);
+// In the running copy, while `root` lives: a later start of the program brings the program's window
+// forward (`bringToFront`) and hands its link to the deep-link stream.
+void followLaterStarts(SingleInstance* instance, QWidget* root, std::function<void()> bringToFront);
 
 // At start, after the first frame: the recovery of a recording the last run left unfinished
 // (recoverInterruptedRecording), given at most startupRecoveryLimit; a capture plugin that does

@@ -19,6 +19,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 #include "core/async.h"
 
@@ -185,6 +188,11 @@ QCoro::Task<bool> SingleInstance::handOver(QString link, std::chrono::millisecon
   QByteArray line = link.toUtf8();
   if (!validLink(line)) line.clear();  // the first copy still comes forward
   line.append('\n');
+#ifdef Q_OS_WIN
+  // Windows lets a program take the foreground only when the one that has it allows: this start,
+  // which the user just made, lets the first copy bring its window forward.
+  AllowSetForegroundWindow(ASFW_ANY);
+#endif
   const QString name = _serverName();
   const QDeadlineTimer deadline(limit);
   auto socket = std::make_unique<QLocalSocket>();

@@ -84,6 +84,11 @@ class AppHost {
   // Shows `rootWidget` (the toolkit's widget, passed untyped) in the view, taking ownership; the
   // engine reports the first frame once it is built and laid out.
   virtual void setRootComponent(void* rootWidget) = 0;
+  // Ends the program as closing its window does: the host's message loop returns, whichever it is.
+  virtual void quit() = 0;
+  // Brings the program's window to the front, restored when it is minimised; a window that is not
+  // shown yet comes up by itself with its first frame.
+  virtual void bringToFront() = 0;
 };
 
 // The application library exports its entry point under this signature.

@@ -5,33 +5,86 @@
 # is the program's. QV_WINE_SCREEN sets the display's size (default 2560x1600, large enough for any
 # window the programs open); QV_WINE_WORK_AREA ("x,y,width,height") announces a work area smaller
 # than the screen, as a desktop with a panel does (_NET_WORKAREA, which wine takes as the monitor's).
+#
+# Nothing outlives the run: the display server ends with this script whatever ends it, the prefix's
+# wine server is ended after the program, and any other process started by the run that is still
+# there then is ended and named, and the run fails with exit code 97.
 set -u
 prefix=$1
 dpi=$2
 shift 2
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$prefix"
+
+# Every process of this run carries the tag in its environment, which is how the ones left behind
+# are found at the end.
+export QV_RUN_IN_WINE_TAG="run_in_wine-$$-$RANDOM"
+work=$(mktemp -d)
+xvfb=""
+stop_display() {
+  if [ -n "$xvfb" ]; then
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
+    xvfb=""
+  fi
+}
+trap 'stop_display; rm -rf "$work"' EXIT
+trap 'exit 143' TERM INT HUP
+
 # The prefix's wine server keeps the desktop of the display it started on: begin afresh.
 wineserver -k >/dev/null 2>&1
 wineserver -w >/dev/null 2>&1
+
 screen=${QV_WINE_SCREEN:-2560x1600}
 area=${QV_WINE_WORK_AREA:-}
-server="-screen 0 ${screen}x24"
+# The display's own cookie; the server picks a free display number itself and writes it to the
+# pipe once it accepts connections (several runs start side by side). It is ended with this script
+# even when the script itself is killed (parent-death signal).
+export XAUTHORITY="$work/Xauthority"
+cookie=$(mcookie)
+server=(-screen 0 "${screen}x24" -nolisten tcp -auth "$XAUTHORITY")
 # The root window's properties last only while a client is connected, unless the server keeps them.
-[ -n "$area" ] && server="-noreset $server"
-# Tests run side by side: each prefix starts looking for a free display at a number of its own.
-display=$((100 + $(printf '%s' "$prefix" | cksum | cut -d' ' -f1) % 800))
-exec xvfb-run -a -n "$display" -s "$server" bash -c '
-  dpi=$1
-  area=$2
-  shift 2
-  if [ -n "$area" ]; then
-    xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "$area" || exit 2
-  fi
-  if [ "$dpi" != "-" ]; then
-    wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-  fi
-  wine "$@"
-  code=$?
-  wineserver -k >/dev/null 2>&1
-  exit $code' run_in_wine "$dpi" "$area" "$@"
+[ -n "$area" ] && server=(-noreset "${server[@]}")
+mkfifo "$work/display"
+: >"$XAUTHORITY"
+setpriv --pdeathsig KILL -- Xvfb -displayfd 3 "${server[@]}" 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+number=""
+read -r -t 60 number <"$work/display"
+if [ -z "$number" ]; then
+  echo "run_in_wine: the virtual display did not start" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$number"
+xauth -q add "$DISPLAY" . "$cookie" 2>/dev/null
+
+if [ -n "$area" ]; then
+  xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "$area" || exit 2
+fi
+if [ "$dpi" != "-" ]; then
+  wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+fi
+wine "$@"
+code=$?
+wineserver -k >/dev/null 2>&1
+timeout 30 wineserver -w >/dev/null 2>&1
+stop_display
+
+# What the run started and is still there (this script and its own subshells aside).
+left=()
+for environ in $(grep -lzxF "QV_RUN_IN_WINE_TAG=$QV_RUN_IN_WINE_TAG" /proc/[0-9]*/environ 2>/dev/null); do
+  pid=${environ#/proc/}
+  pid=${pid%/environ}
+  [ "$pid" = $$ ] || [ "$(ps -o ppid= -p "$pid" 2>/dev/null | tr -d ' ')" = $$ ] && continue
+  left+=("$pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)")
+done
+if [ ${#left[@]} -gt 0 ]; then
+  echo "run_in_wine: processes left behind by $1:" >&2
+  for entry in "${left[@]}"; do
+    echo "  $entry" >&2
+    kill -KILL "${entry%% *}" 2>/dev/null
+  done
+  exit 97
+fi
+exit $code

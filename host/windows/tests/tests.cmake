@@ -63,6 +63,13 @@ add_test(NAME host_program_test
   COMMAND bash ${QV_HOST_TEST_DIR}/program_test.sh ${QV_HOST_PREFIXES}/program
           $<TARGET_FILE_DIR:quorvanta> $<TARGET_FILE:engine_stub> "${QV_EXPECTED_REGISTRARS_TEXT}")
 
+# The runners of the Windows tests leave nothing behind: a process a test left is ended and named,
+# and that test fails.
+add_test(NAME host_test_leftovers
+  COMMAND bash ${QV_HOST_TEST_DIR}/leftover_test.sh ${QV_HOST_TEST_DIR} ${PROJECT_SOURCE_DIR}/tools)
+set_tests_properties(host_test_leftovers PROPERTIES LABELS host TIMEOUT 120
+  ENVIRONMENT "QV_TEST_TIME_SCALE=${QV_TEST_TIME_SCALE}")
+
 # The program's PE image: 64-bit, GUI subsystem, every plugin library imported.
 set(QV_IMPORTED_DLLS engine.dll)
 foreach(plugin ${QV_PLUGIN_TARGETS})

@@ -568,7 +568,8 @@ TEST_F(StartupTest, ALaterStartHandsItsLinkToTheRunningCopyAndEnds) {
 
   // In the running app the hand-over reaches the deep-link stream.
   QWidget root;
-  followLaterStarts(&first, &root);
+  int broughtForward = 0;
+  followLaterStarts(&first, &root, [&] { ++broughtForward; });
   QStringList links;
   auto subscription =
       QObject::connect(DeepLinks::instance(), &DeepLinks::linkReceived, [&](const QString& link) { links << link; });
@@ -577,6 +578,7 @@ TEST_F(StartupTest, ALaterStartHandsItsLinkToTheRunningCopyAndEnds) {
   ASSERT_TRUE(run(later.handOver(QStringLiteral("quorvanta://record?mode=self"))).ok());
   ASSERT_TRUE(qvtest::waitUntil([&] { return !links.isEmpty(); }));
   EXPECT_EQ(links, QStringList{QStringLiteral("quorvanta://record?mode=self")});
+  EXPECT_EQ(broughtForward, 1);
   QObject::disconnect(subscription);
 }
 
@@ -623,7 +625,7 @@ TEST_F(StartupTest, HandOversWhileTheFirstCopyStartsReachTheAppOnceItListens) {
   }
   // The root component is up while nothing reads the deep-link stream yet (the splash) ...
   QWidget root;
-  followLaterStarts(&first, &root);
+  followLaterStarts(&first, &root, {});
   QCoreApplication::processEvents();
   // ... until the gate or the home screen listens: both links arrive, in order.
   QStringList links;

@@ -339,19 +339,30 @@ class WineWalk:
         needs beside the microphone."""
         streams_before = self.sound_clients()
         x, y = self.accent_button("the record button")
+        requests_before = len(self.admin("/__admin/requests")["requests"])
         self.window.click(x, y)
+        # The recording page opens: it asks the service for the user's teams.
+        wait_for("the recording page to open (its request for the teams)", lambda: any(
+            entry["method"] == "GET" and entry["target"].startswith("/api/teams")
+            for entry in self.admin("/__admin/requests")["requests"][requests_before:]), timeout=30, interval=0.5)
 
         def outcome():
-            # Judged on a settled picture: the message bar fades in over the record button.
-            self.settled_window("the window to settle after Record meeting")
+            # The program's message that recording could not start, on the page below: it stays for
+            # seconds, so every picture is looked at as it comes.
             if self.dark_band() is not None:
                 return "refused"
-            bands = self.picture().accent_bands(self.window_box())
-            if not any(abs(by - self.window_box()[1] - y) < 6 and width < 300 for _bx, by, width in bands):
-                return "recording"
-            return None
+            # The recording page, once it has settled and still shows: the record button's place holds
+            # no narrow accent button any more.
+            def home_button():
+                bands = self.picture().accent_bands(self.window_box())
+                return any(abs(by - self.window_box()[1] - y) < 6 and width < 300 for _bx, by, width in bands)
 
-        result = wait_for("the recording page or the program's message", outcome, timeout=30, interval=0.5)
+            if home_button():
+                return None
+            self.settled_window("the recording page to settle")
+            return None if self.dark_band() is not None or home_button() else "recording"
+
+        result = wait_for("the recording page or the program's message", outcome, timeout=30, interval=0.2)
         asked = self.sound_clients() - streams_before
         if result == "refused":
             self.recorded = False
@@ -435,6 +446,48 @@ class WineWalk:
         self.settled_window("the minutes to settle")
         return f"the program opened the ready meeting {self.meeting_id}"
 
+    def program_processes(self):
+        """The running quorvanta.exe processes (the walk has a process namespace of its own)."""
+        listed = subprocess.run(["pgrep", "-f", "quorvanta\\.exe"], capture_output=True, text=True)
+        return [int(pid) for pid in listed.stdout.split()]
+
+    def later_starts(self):
+        """quorvanta.exe started again while it runs, once plain and once with a link: each later
+        start hands over to the running copy and ends by itself, and the running copy takes the link."""
+        running = self.program_processes()
+        if len(running) != 1:
+            raise WalkError(f"{len(running)} quorvanta.exe processes before the later starts: {running}")
+        token = "walk-later-start"
+        results = []
+        for argument in (None, f"quorvanta://share/{token}"):
+            argv = ["wine", os.path.join(self.d.bin_dir, "quorvanta.exe")] + ([argument] if argument else [])
+            started = time.monotonic()
+            later = self.d._spawn("later-start", argv, env=dict(self.d.env, WINEDEBUG="-all,warn+seh"),
+                                  cwd=self.d.bin_dir)
+            try:
+                code = later.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                later.kill()
+                raise WalkError(f"a later start {argument or '(no link)'} was still running after 60 s; "
+                                f"quorvanta.exe processes: {self.program_processes()}")
+            elapsed = time.monotonic() - started
+            if code != 0:
+                raise WalkError(f"a later start {argument or '(no link)'} ended with code {code:#x}")
+            left = self.program_processes()
+            if left != running:
+                raise WalkError(f"after a later start the quorvanta.exe processes are {left}, not {running}")
+            results.append(f"{argument or 'no link'}: ended by itself with 0 after {elapsed:.1f} s")
+        # The running copy took the link: it asked the service for the shared meeting's preview.
+        wait_for("the running copy to open the handed-over link", lambda: self.requests("GET", f"/api/shares/{token}"),
+                 timeout=30, interval=0.5)
+        if self.d.app.poll() is not None:
+            raise WalkError(f"the running copy ended with code {self.d.app.returncode:#x}")
+        # Its message (the link names no shared meeting) goes before the next step.
+        x0, y0, x1, _y1 = self.window_box()
+        self.d.xdotool("mousemove", (x0 + x1) // 2, y0 + 300)
+        wait_for("the program's message to go", lambda: self.dark_band() is None, timeout=45, interval=0.5)
+        return "; ".join(results) + "; the running copy asked for the linked share; one quorvanta.exe throughout"
+
     def token_stored(self):
         """The program's credentials are in wine's Credential Manager, and no file of the prefix holds
         a token the program used in plain text (as bytes, UTF-16 or the hex of a registry file)."""
@@ -462,6 +515,7 @@ class WineWalk:
         steps = (("first start", self.first_start), ("sign in", self.sign_in), ("home", self.home),
                  ("record from wine's microphone", self.record), ("finish", self.finish),
                  ("meeting ready", self.ready), ("minutes", self.minutes),
+                 ("later starts hand over and end", self.later_starts),
                  ("token in wine's Credential Manager", self.token_stored))
         self.d.start()
         failed = None
@@ -485,6 +539,9 @@ class WineWalk:
                     print(f"step {number} ({name}) failed: {error}; screenshot {shot}", flush=True)
                     continue
                 print(f"step {number} ({name}): ok ({time.monotonic() - started:.1f} s) {detail}; {shot}", flush=True)
+                # QV_WALK_UNTIL names the last step to take (to run the first steps again and again).
+                if name == os.environ.get("QV_WALK_UNTIL"):
+                    break
         finally:
             self.d.stop()
         for note in self.notes:

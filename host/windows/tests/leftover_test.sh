@@ -1,0 +1,57 @@
+#!/bin/bash
+# leftover_test.sh HERE TOOLS
+# The runners of the Windows tests (HERE/run_in_wine.sh and TOOLS/wine_test.py) with a stand-in for
+# wine whose program leaves a process behind, holding the runner's output open: each runner ends,
+# names the process, ends it and fails with exit code 97; a program that leaves nothing keeps its
+# own exit code.
+set -u
+here=$1
+tools=$2
+work=$(mktemp -d)
+trap 'pkill -KILL -f "$work/" 2>/dev/null; rm -rf "$work"' EXIT
+
+# The stand-in: "wine PROGRAM" runs nothing of Windows; with LEAVE=1 it starts a process that
+# outlives it and keeps its standard output.
+mkdir -p "$work/bin"
+cat >"$work/bin/wine" <<STANDIN
+#!/bin/bash
+[ "\$1" = reg ] && exit 0
+if [ "\${LEAVE:-0}" = 1 ]; then
+  cp /bin/sleep "$work/left-behind"
+  "$work/left-behind" 600 &
+fi
+exit \${CODE:-0}
+STANDIN
+printf '#!/bin/sh\nexit 0\n' >"$work/bin/wineserver"
+chmod +x "$work/bin/wine" "$work/bin/wineserver"
+export PATH="$work/bin:$PATH"
+
+passed=0
+failed=0
+check() {
+  if eval "$2"; then passed=$((passed + 1)); echo "ok: $1"; else failed=$((failed + 1)); echo "FAILED: $1"; fi
+}
+
+run() {  # run NAME COMMAND...: output in $work/NAME.out, exit code in $code
+  local name=$1
+  shift
+  "$@" >"$work/$name.out" 2>&1
+  code=$?
+}
+
+for runner in run_in_wine wine_test; do
+  if [ $runner = run_in_wine ]; then
+    command=(bash "$here/run_in_wine.sh" "$work/prefix" - "$work/program.exe")
+  else
+    command=(python3 "$tools/wine_test.py" wine "$work/program.exe")
+  fi
+  CODE=3 run "$runner-clean" "${command[@]}"
+  check "$runner: a program that leaves nothing keeps its exit code (got $code)" '[ "$code" -eq 3 ]'
+  LEAVE=1 run "$runner-left" "${command[@]}"
+  check "$runner: a process left behind fails the run (exit $code)" '[ "$code" -eq 97 ]'
+  check "$runner: the process left behind is named" 'grep -q "left-behind 600" "$work/$runner-left.out"'
+  check "$runner: the process left behind is ended" '! pgrep -f "$work/left-behind" >/dev/null'
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
