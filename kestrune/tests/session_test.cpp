@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -86,14 +87,16 @@ int64_t Onset(const std::vector<int16_t>& s, int64_t from, int threshold) {
 #if defined(__linux__)
 namespace {
 // What this program asked to be put on the disk, in order: the file's path, and whether the
-// watched file existed at that moment.
+// watched file and the file named by g_named existed at that moment.
 struct Synced {
   std::string path;
   bool watchedThere;
+  bool namedThere;
 };
 std::mutex g_syncMutex;
 std::vector<Synced> g_synced;
 fs::path g_watched;
+fs::path g_named;
 
 std::vector<Synced> SyncedSoFar() {
   std::lock_guard lock(g_syncMutex);
@@ -107,7 +110,8 @@ extern "C" int fsync(int fd) {
   const fs::path target = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
   {
     std::lock_guard lock(g_syncMutex);
-    g_synced.push_back({target.string(), !g_watched.empty() && fs::exists(g_watched, ec)});
+    g_synced.push_back({target.string(), !g_watched.empty() && fs::exists(g_watched, ec),
+                        !g_named.empty() && fs::exists(g_named, ec)});
   }
   return static_cast<int>(::syscall(SYS_fsync, fd));
 }
@@ -117,6 +121,7 @@ TEST_F(SessionFixture, TheTracksAndTheWavReachTheDiskBeforeTheTracksGo) {
     std::lock_guard lock(g_syncMutex);
     g_synced.clear();
     g_watched = systemTrack;
+    g_named = wav;
   }
   const std::string trackPath = fs::canonical(dir).string() + "/42.system.pcm";
   const auto syncsOf = [](const std::string& path) {
@@ -131,18 +136,27 @@ TEST_F(SessionFixture, TheTracksAndTheWavReachTheDiskBeforeTheTracksGo) {
   EXPECT_GT(syncsOf(trackPath), 0) << "the track was put on the disk while recording";
   ASSERT_TRUE(session.Stop(wav, error)) << error;
 
-  // Then the WAV, and the folder that names it, both while the tracks were still there.
+  // Then the WAV, and the folder that names it, both while the tracks were still there. Until the
+  // WAV is complete and on the disk it goes by another name: nothing that takes WAV files by
+  // their name (the draft list) finds it half-written.
   const auto all = SyncedSoFar();
   const std::string wavPath = fs::canonical(wav).string(), folderPath = fs::canonical(dir).string();
-  const auto wavAt = std::find_if(all.begin(), all.end(), [&](const Synced& s) { return s.path == wavPath; });
+  const auto wavAt =
+      std::find_if(all.begin(), all.end(), [&](const Synced& s) { return s.path.rfind(wavPath, 0) == 0; });
   ASSERT_NE(wavAt, all.end()) << "the WAV was put on the disk";
   EXPECT_TRUE(wavAt->watchedThere) << "before the tracks were removed";
+  EXPECT_NE(wavAt->path, wavPath) << "under a name of its own";
+  EXPECT_FALSE(wavAt->namedThere) << "nothing by the WAV's name before it is complete";
   const auto folderAt = std::find_if(wavAt, all.end(), [&](const Synced& s) { return s.path == folderPath; });
   ASSERT_NE(folderAt, all.end()) << "its folder was put on the disk after it";
   EXPECT_TRUE(folderAt->watchedThere) << "before the tracks were removed";
   EXPECT_FALSE(fs::exists(systemTrack));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"42.wav"}) << "the WAV alone is left, by its name";
   std::lock_guard lock(g_syncMutex);
   g_watched.clear();
+  g_named.clear();
 }
 #endif
 
@@ -375,37 +389,87 @@ TEST_F(SessionFixture, ADiskAlreadyFullRefusesTheStartAndLeavesNoTracks) {
 #endif
 
 #if defined(__linux__)
-// A disk that fills during the recording, for real: the test runs itself again in a mount
-// namespace of its own, on a 320 KiB tmpfs. There is then no room for the WAV beside the tracks.
-TEST(FullDisk, TheTracksOfAFullDiskBecomeTheWavInTheirOwnSpace) {
-  const char* inner = std::getenv("KESTRUNE_SMALL_DISK");
-  if (!inner) {
+namespace {
+// A small disk, for real: in the outer run, runs the calling test again in a mount namespace of
+// its own on a tmpfs of `size`, checks that run's outcome and answers none (or skips the test
+// where there are no such namespaces); in that inner run, answers the tmpfs.
+std::optional<fs::path> OnSmallDisk(const std::string& size) {
+  if (const char* inner = std::getenv("KESTRUNE_SMALL_DISK")) return fs::path(inner);
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  [&] {
     if (std::system("unshare -rm true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no mount namespace here";
     const fs::path mountPoint = fs::temp_directory_path() / "kestrune-small-disk";
     fs::create_directories(mountPoint);
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string command = "unshare -rm sh -c 'mount -t tmpfs -o size=320k none " + mountPoint.string() +
+    const std::string command = "unshare -rm sh -c 'mount -t tmpfs -o size=" + size + " none " + mountPoint.string() +
                                 " || exit 77; KESTRUNE_SMALL_DISK=" + mountPoint.string() + " exec " + self +
-                                " --gtest_filter=FullDisk.*' >/dev/null 2>&1";
+                                " --gtest_filter=" + name + "' >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no tmpfs mount here";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run on the small disk failed";
-    return;
-  }
-  const fs::path dir = inner;
+  }();
+  return std::nullopt;
+}
+}  // namespace
+
+// A disk that fills during the recording: there is then no room for the WAV beside the tracks.
+TEST(FullDisk, TheTracksOfAFullDiskBecomeTheWavInTheirOwnSpace) {
+  const std::optional<fs::path> dir = OnSmallDisk("320k");
+  if (!dir) return;
   Clock& clock = SystemClock();
   SyntheticBackend backend{clock};
   CaptureSession session(backend, clock);
   std::string error;
-  ASSERT_TRUE(session.Start(dir / "1.system.pcm", dir / "1.mic.pcm", dir / "1.wav", error)) << error;
+  ASSERT_TRUE(session.Start(*dir / "1.system.pcm", *dir / "1.mic.pcm", *dir / "1.wav", error)) << error;
   // Two tracks of 64,000 bytes a second fill 320 KiB in about 2.6 s.
   std::this_thread::sleep_for(std::chrono::milliseconds(3500));
-  ASSERT_TRUE(session.Stop(dir / "1.wav", error)) << error;
+  ASSERT_TRUE(session.Stop(*dir / "1.wav", error)) << error;
   EXPECT_TRUE(session.cutShort());
-  const auto size = fs::file_size(dir / "1.wav");
+  const auto size = fs::file_size(*dir / "1.wav");
   EXPECT_GT(size, 44u + 2 * 16000 * 2) << "over two seconds of audio";
-  EXPECT_FALSE(fs::exists(dir / "1.system.pcm"));
-  EXPECT_FALSE(fs::exists(dir / "1.mic.pcm"));
+  EXPECT_FALSE(fs::exists(*dir / "1.system.pcm"));
+  EXPECT_FALSE(fs::exists(*dir / "1.mic.pcm"));
+}
+
+// The tracks were written in full, but what the disk has left is too little for the WAV beside
+// them: the WAV is written into their own space, whole.
+TEST(FullDisk, AWavWithoutRoomBesideWholeTracksIsWrittenIntoTheirSpace) {
+  const std::optional<fs::path> dir = OnSmallDisk("1m");
+  if (!dir) return;
+  Clock& clock = SystemClock();
+  SyntheticBackend backend{clock};
+  // Packets of three seconds: after the first the track stands still for three seconds, time
+  // for the disk to fill and the recording to stop.
+  SyntheticDevice speakers;
+  speakers.packetFrames = 48000 * 3;
+  backend.Set(Flow::render, speakers);
+  SyntheticDevice none;
+  none.present = false;
+  backend.Set(Flow::capture, none);
+  const fs::path wav = *dir / "1.wav", track = *dir / "1.system.pcm";
+  CaptureSession session(backend, clock);
+  std::string error;
+  ASSERT_TRUE(session.Start(track, *dir / "1.mic.pcm", wav, error)) << error;
+  std::error_code ec;
+  for (int i = 0; i < qvtest::scaled(400) && fs::file_size(track, ec) < 3 * 63000; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  ASSERT_GE(fs::file_size(track), 3u * 63000) << "the first packet reached the track";
+  {
+    std::FILE* filler = OpenFile(*dir / "filler", "wb");
+    ASSERT_TRUE(filler);
+    std::setvbuf(filler, nullptr, _IONBF, 0);
+    const std::vector<char> block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {}
+    std::fclose(filler);
+  }
+  ASSERT_TRUE(session.Stop(wav, error)) << error;
+  EXPECT_FALSE(session.cutShort()) << "the tracks were whole";
+  EXPECT_TRUE(session.mixedInPlace());
+  EXPECT_NEAR(static_cast<double>(fs::file_size(wav) - 44) / 2, 3 * 16000, 16);
+  EXPECT_FALSE(fs::exists(track));
+  EXPECT_FALSE(fs::exists(*dir / "1.mic.pcm"));
+  EXPECT_FALSE(fs::exists(PartialWavPath(wav))) << "nothing half-written is left";
 }
 #endif
 

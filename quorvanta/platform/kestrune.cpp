@@ -91,6 +91,8 @@ QCoro::Task<> Kestrune::openPrivacySettings() {
 
 QCoro::Task<bool> Kestrune::wasCutShort() { co_return answeredTrue(co_await invoke("wasCutShort")); }
 
+QCoro::Task<bool> Kestrune::wasMixedInPlace() { co_return answeredTrue(co_await invoke("wasMixedInPlace")); }
+
 QCoro::Task<bool> Kestrune::recoverTracks(QString outputPath) {
   co_return answeredTrue(co_await invoke("recoverTracks", outputPathArgument(outputPath)));
 }

@@ -47,6 +47,10 @@ class Kestrune {
   // Whether the last recording that "stop" finished lost its end to a failed write (a full
   // disk): its WAV holds what was written before. False on any channel failure.
   static QCoro::Task<bool> wasCutShort();
+  // Whether the last "stop" found no room on the disk for the WAV beside the raw tracks and wrote
+  // it into their space: the recording is whole, the disk full or nearly. False on any channel
+  // failure.
+  static QCoro::Task<bool> wasMixedInPlace();
   // Mixes the raw tracks that an interrupted recording left beside `outputPath` into that WAV
   // file and removes them; true when the WAV was written. False on any channel failure.
   static QCoro::Task<bool> recoverTracks(QString outputPath);

@@ -14,6 +14,8 @@ QCoro::Task<bool> WindowsCapture::isRecording() { return Kestrune::isRecording()
 
 QCoro::Task<bool> WindowsCapture::wasCutShort() { return Kestrune::wasCutShort(); }
 
+QCoro::Task<bool> WindowsCapture::wasMixedInPlace() { return Kestrune::wasMixedInPlace(); }
+
 QCoro::Task<std::optional<QString>> WindowsCapture::stop() {
   try {
     co_return co_await Kestrune::stop();

@@ -49,6 +49,9 @@ class MeetingCapture {
   virtual QCoro::Task<bool> isRecording() = 0;
   // Whether the recording that the last stop finished lost its end to a failed write.
   virtual QCoro::Task<bool> wasCutShort() = 0;
+  // Whether the last stop had no room on the disk for the WAV beside the raw tracks (it was
+  // written into their space, whole).
+  virtual QCoro::Task<bool> wasMixedInPlace() = 0;
   // The path of the finished WAV file, or none when capture reported an error.
   virtual QCoro::Task<std::optional<QString>> stop() = 0;
   virtual QCoro::Task<> resume() = 0;
@@ -72,6 +75,7 @@ class WindowsCapture : public MeetingCapture {
   QCoro::Task<> start(QString outputPath) override;
   QCoro::Task<bool> isRecording() override;
   QCoro::Task<bool> wasCutShort() override;
+  QCoro::Task<bool> wasMixedInPlace() override;
   QCoro::Task<std::optional<QString>> stop() override;
   // Always fails with UnsupportedCaptureOperation("Windows capture cannot pause").
   QCoro::Task<> resume() override;

@@ -83,6 +83,7 @@ bool CaptureSession::Stop(const std::filesystem::path& output, std::string& erro
   // A track that could not be written in full (a full disk) holds the recording up to the
   // failure, still on the time line: that much is mixed, and the loss is reported.
   cutShort_ = !systemOk || !micOk;
+  mixedInPlace_ = false;
   const ChunkPeaks systemPeaks = systemTrack_.peaks(), micPeaks = micTrack_.peaks();
   const MixHints hints = cutShort_ ? MixHints{} : MixHints{&systemPeaks, &micPeaks};
   if (!MixToWav(systemTrackPath_, micTrackPath_, output, error, hints)) {
@@ -93,10 +94,11 @@ bool CaptureSession::Stop(const std::filesystem::path& output, std::string& erro
       RemovePartialFile(micTrackPath_);
       return false;
     }
-    // A disk that filled during the recording has no room for the WAV beside the tracks: it is
-    // then written into the tracks' own space.
-    if (!cutShort_ || error != text::kCannotWrite) return false;
-    return MixToWavInPlace(systemTrackPath_, micTrackPath_, output, error);
+    // A disk without room for the WAV beside the tracks (it filled during the recording, or the
+    // tracks took what was left): the WAV is then written into the tracks' own space.
+    if (error != text::kCannotWrite) return false;
+    mixedInPlace_ = MixToWavInPlace(systemTrackPath_, micTrackPath_, output, error);
+    return mixedInPlace_;
   }
   RemovePartialFile(systemTrackPath_);  // regular files only: a track may have been a device
   RemovePartialFile(micTrackPath_);

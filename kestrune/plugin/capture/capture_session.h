@@ -34,10 +34,14 @@ class CaptureSession {
   // Ends the recording and writes the WAV to `output`; the tracks are deleted only on success,
   // or when they hold no sample at all.
   // When a track could not be written in full (a full disk), the WAV holds what was written
-  // before the failure and cutShort() says so.
+  // before the failure and cutShort() says so. When the WAV cannot be written beside the tracks
+  // (no room), it is written into their space and mixedInPlace() says so.
   bool Stop(const std::filesystem::path& output, std::string& error);
   // Whether the recording that the last Stop finished lost its end to a failed write.
   bool cutShort() const { return cutShort_; }
+  // Whether the last Stop found no room for the WAV beside the tracks and wrote it into their
+  // space instead (the disk is full, or nearly).
+  bool mixedInPlace() const { return mixedInPlace_; }
 
   bool recording() const { return recording_.load(); }
   // The louder of the two tracks' last levels.
@@ -54,6 +58,7 @@ class CaptureSession {
   std::filesystem::path micTrackPath_;
   std::filesystem::path outputPath_;
   bool cutShort_ = false;
+  bool mixedInPlace_ = false;
   std::atomic<bool> failureReported_{false};
   std::function<void(const std::filesystem::path&)> onWriteFailure_;
 };

@@ -36,6 +36,12 @@ std::string StripExtension(const std::string& path) {
 std::string SystemTrackPath(const std::string& wavPath) { return StripExtension(wavPath) + ".system.pcm"; }
 std::string MicTrackPath(const std::string& wavPath) { return StripExtension(wavPath) + ".mic.pcm"; }
 
+std::filesystem::path PartialWavPath(const std::filesystem::path& output) {
+  std::filesystem::path partial = output;
+  partial += ".part";
+  return partial;
+}
+
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
 #if defined(_WIN32)
   std::wstring wmode(mode, mode + std::char_traits<char>::length(mode));

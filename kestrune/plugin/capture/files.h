@@ -16,6 +16,10 @@ std::filesystem::path PathFromUtf8(const std::string& utf8);
 std::string StripExtension(const std::string& path);
 std::string SystemTrackPath(const std::string& wavPath);  // base + ".system.pcm"
 std::string MicTrackPath(const std::string& wavPath);     // base + ".mic.pcm"
+// The name a WAV file is written under until it is complete and on the disk: `output` followed by
+// ".part", which ends in no audio extension, so that nothing that takes recordings by their name
+// takes a file half-written.
+std::filesystem::path PartialWavPath(const std::filesystem::path& output);
 
 // fopen by path; mode is "rb", "wb" or "r+b". A file that "wb" creates or truncates holds a
 // user's meeting: on POSIX systems it is readable and writable by its owner only (0600).

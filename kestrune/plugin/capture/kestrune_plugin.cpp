@@ -137,7 +137,12 @@ KestrunePlugin::Answer KestrunePlugin::Handle(const engine::MethodCall& call) {
     std::string failure;
     if (!session_.Start(PathFromUtf8(SystemTrackPath(outputPath_)), PathFromUtf8(MicTrackPath(outputPath_)),
                         PathFromUtf8(outputPath_), failure)) {
-      return error("start_failed", failure);
+      // The app tells the user what failed: the disk ("no_room": the write probe found it full),
+      // the recording files ("files_failed"), or the audio devices ("start_failed").
+      const char* code = failure == text::kNoRoom              ? "no_room"
+                         : failure == text::kCannotCreateFiles ? "files_failed"
+                                                               : "start_failed";
+      return error(code, failure);
     }
     return success();
   }
@@ -147,6 +152,7 @@ KestrunePlugin::Answer KestrunePlugin::Handle(const engine::MethodCall& call) {
     return success(EncodableValue(outputPath_));
   }
   if (method == "wasCutShort") return success(EncodableValue(session_.cutShort()));
+  if (method == "wasMixedInPlace") return success(EncodableValue(session_.mixedInPlace()));
   if (method == "recoverTracks") {
     const EncodableValue* path = call.arguments.Find("outputPath");
     const std::string* text = path ? path->Get<std::string>() : nullptr;

@@ -311,8 +311,13 @@ bool MixToWav(const std::filesystem::path& systemTrack, const std::filesystem::p
   }
   const float gain = GainFor(peakBits);
 
-  // Second pass: the samples.
-  File out(OpenFile(output, "wb"));
+  // Second pass: the samples, under a name of their own until the WAV is complete and on the
+  // disk (a reader that takes WAV files by their name never finds one half-written); it then
+  // replaces whatever the folder held by the WAV's name. A device is written as it is.
+  std::error_code ec;
+  const bool device = std::filesystem::exists(output, ec) && !std::filesystem::is_regular_file(output, ec);
+  const std::filesystem::path written = device ? output : PartialWavPath(output);
+  File out(OpenFile(written, "wb"));
   if (!out) {
     error = text::kCannotWrite;
     return false;
@@ -338,11 +343,14 @@ bool MixToWav(const std::filesystem::path& systemTrack, const std::filesystem::p
   }
   // The tracks are deleted once this answers: the WAV, and its name in the folder, are on the
   // disk before then.
-  std::error_code ec;
-  if (ok && std::filesystem::is_regular_file(output, ec)) ok = SyncFile(out.get());
+  if (ok && !device) ok = SyncFile(out.get());
   if (std::fclose(out.release()) != 0) ok = false;
+  if (ok && !device) {
+    std::filesystem::rename(written, output, ec);  // MoveFileEx with replace on Windows
+    ok = !ec;
+  }
   if (!ok) {
-    RemovePartialFile(output);
+    if (!device) RemovePartialFile(written);
     error = text::kCannotWrite;
     return false;
   }

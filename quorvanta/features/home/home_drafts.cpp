@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "core/audio_length.h"
 #include "features/home/home_screen.h"
 #include "features/recording/processing_options_sheet.h"
+#include "features/recording/recording_files.h"
 #include "features/recording/recording_screen.h"
 #include "l10n/l10n.h"
 #include "store/folders.h"
@@ -69,9 +71,15 @@ QString draftsFolder() { return QDir(documentsDir()).filePath(QStringLiteral("re
 QStringList pendingDrafts(const QString& folder) {
   QDir dir(folder);
   if (!dir.exists()) return {};
+  // A recording with a segment whose raw tracks are not mixed yet (the capture plugin is mixing
+  // them, or the next start will) is not a draft until then: it would be sent without it.
+  QSet<QString> unfinished;
+  for (const QString& segment : segmentsWithUnmixedTracksIn(folder)) unfinished.insert(recordingBase(segment));
   QStringList mains;
-  for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden))
-    if (isMainFile(entry.fileName())) mains << dir.filePath(entry.fileName());
+  for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
+    const QString path = dir.filePath(entry.fileName());
+    if (isMainFile(entry.fileName()) && !unfinished.contains(recordingBase(path))) mains << path;
+  }
   std::sort(mains.begin(), mains.end(), std::greater<>());
   return mains;
 }

@@ -35,14 +35,26 @@ QPointer<RecordingScreen> g_active;
 // the same recording a second time.
 int g_uploadsInFlight = 0;
 
+// What a start that capture refused tells the user, by what failed: the disk (its write probe
+// found no room), the audio devices, or, when that is not known, either.
+QString startRefusal(const AppLocalizations& t, const std::optional<QString>& code) {
+  if (code == QLatin1String("no_room")) return t.couldNotStartNoRoom();
+  if (code == QLatin1String("start_failed")) return t.couldNotStartAudioDevice();
+  return t.couldNotStartRecording();
+}
+
 }  // namespace
 
-// The segment files of the recording (known while the page is shown), its marks file, and
-// whether the capture lost its end to a failed write.
+// The segment files of the recording (known while the page is shown), its marks file, whether
+// the capture lost its end to a failed write, whether the disk had no room for the last segment's
+// WAV beside its tracks (it was written into their space), and whether that segment's tracks are
+// still on disk unmixed (not even that succeeded).
 struct RecordingScreen::EndedCapture {
   QStringList segments;
   std::optional<QString> marksFile;
   bool cutShort = false;
+  bool mixedInPlace = false;
+  bool unmixed = false;
 };
 
 RecordingScreen* RecordingScreen::active() { return g_active.data(); }
@@ -150,6 +162,7 @@ QCoro::Task<> RecordingScreen::_start() {
   }
   bool started = false;
   std::optional<QString> path;
+  std::optional<QString> refusal;  // the capture's failure code
   // Finishing before capture was asked to start leaves nothing to start.
   if (permitted && mounted(self) && !_state.finishing) {
     try {
@@ -159,7 +172,10 @@ QCoro::Task<> RecordingScreen::_start() {
       _state.segmentPath = path;
       co_await capture->start(*path);
       started = co_await capture->isRecording();
-    } catch (const CaptureException&) { started = false; } catch (const std::runtime_error&) {
+    } catch (const CaptureException& e) {
+      started = false;
+      refusal = e.code();
+    } catch (const std::runtime_error&) {
       // No recordings folder, or an answer the capture client could not read.
       started = false;
     }
@@ -182,7 +198,7 @@ QCoro::Task<> RecordingScreen::_start() {
   if (_state.finishing) co_return;
   if (!started) {
     // Shown on the page below: this page closes now, and a message goes with the page it belongs to.
-    ui::showMessage(parentWidget() ? parentWidget() : this, l10n(this)->couldNotStartRecording());
+    ui::showMessage(parentWidget() ? parentWidget() : this, startRefusal(*l10n(this), refusal));
     _close(RecordingOutcome::Discarded);
     co_return;
   }
@@ -190,7 +206,7 @@ QCoro::Task<> RecordingScreen::_start() {
   // Without the journal a crash is still recovered from the tracks on disk, but it would not be
   // reported as an interrupted recording: the user hears of it now.
   if (!markRecordingStarted(*_state.segmentPath, _state.startedAt))
-    ui::showMessage(this, l10n(this)->couldNotSaveSettings());
+    ui::showMessage(this, l10n(this)->crashProtectionNotSaved());
   _writeFailureSubscription = capture->writeFailures([self](const QString&) {
     if (self) self->_onWriteFailed();
   });
@@ -383,7 +399,10 @@ QCoro::Task<RecordingScreen::EndedCapture> RecordingScreen::_endCapture() {
   std::optional<QString> stopped;
   try {
     stopped = co_await capture->stop();
-    if (stopped) ended.cutShort = co_await capture->wasCutShort();
+    if (stopped) {
+      ended.cutShort = co_await capture->wasCutShort();
+      ended.mixedInPlace = co_await capture->wasMixedInPlace();
+    }
   } catch (const CaptureException&) {
   } catch (const std::runtime_error&) {
     // An answer the capture client could not read: nothing more is known of the recording.
@@ -392,6 +411,9 @@ QCoro::Task<RecordingScreen::EndedCapture> RecordingScreen::_endCapture() {
   if (mounted(self)) {
     ended.segments = _currentSegments(stopped);
     ended.marksFile = _marksFile();
+    // A stop that could not write the WAV leaves the segment's tracks: the next start mixes them.
+    if (!stopped && _state.segmentPath)
+      ended.unmixed = segmentsWithUnmixedTracks(*_state.segmentPath).contains(*_state.segmentPath);
   }
   co_return ended;
 }
@@ -420,11 +442,18 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
   };
 
   if (!mounted(self)) co_return;
+  auto t = l10n(this);
+  if (ended.unmixed) {
+    // Not even the tracks' own space took the WAV: every file of the recording stays as it is,
+    // marks included, and none of it is sent without the rest; the next start finishes it.
+    ui::showMessage(parentWidget() ? parentWidget() : this, t->recordingKeptDiskFull());
+    _close(RecordingOutcome::Saved);
+    co_return;
+  }
   if (files.isEmpty() || elapsed < 3) {
     deleteAll();
     // A recording long enough to keep of which nothing could be saved is never dropped silently.
-    if (files.isEmpty() && elapsed >= 3)
-      ui::showMessage(parentWidget() ? parentWidget() : this, l10n(this)->orphanLost());
+    if (files.isEmpty() && elapsed >= 3) ui::showMessage(parentWidget() ? parentWidget() : this, t->orphanLost());
     _close(RecordingOutcome::Discarded);
     co_return;
   }
@@ -432,8 +461,10 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
   // Less audio than time, or a capture that lost its end to a failed write: ask first.
   const qint64 captured = capturedSeconds(files);
   const bool storageFull = ended.cutShort || _state.storageFull;
+  // The disk had no room for the WAV beside the tracks, and it went into their space: the
+  // recording is whole, and the next one needs room.
+  if (ended.mixedInPlace && !storageFull) ui::showMessage(this, t->recordingSavedDiskFull());
   if (storageFull || (elapsed >= 60 && captured < 0.6 * elapsed)) {
-    auto t = l10n(this);
     auto* dialog = new ui::ResultDialog<Keep>(this);
     dialog->setTitle(t->partNotCapturedTitle());
     // A full disk, not the microphone, is what cut the recording short.
@@ -457,7 +488,8 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
 
   UploadFields fields;
   fields.extraParts = files.mid(1);
-  fields.durationSec = elapsed;
+  // A recording cut short by a full disk lasts as long as the audio kept, not as the clock ran.
+  fields.durationSec = storageFull ? int(captured) : elapsed;
   fields.startedAt = _state.startedAt;
   fields.parentId = _state.options.parentId;
   fields.title = _title->text();

@@ -117,6 +117,23 @@ class HomeWork : public HomeFixture {
 
 }  // namespace
 
+// A recording whose raw tracks are still being mixed, or wait for the next start, is not a draft
+// yet: neither its WAV written under a name of its own nor its segments that are complete.
+TEST_F(HomeWork, ARecordingStillBeingMixedIsNoDraft) {
+  const QString folder = draftsFolder();
+  const QString other = draft("1717000000000.wav");
+  const QString first = draft("1718000000000.wav");
+  draft("1718000000000-p2.wav.part");
+  draft("1718000000000-p2.system.pcm");
+  draft("1719000000000.wav.part");
+  draft("1719000000000.mic.pcm");
+  EXPECT_EQ(pendingDrafts(folder), QStringList{other});
+
+  QFile::remove(folder + "/1718000000000-p2.system.pcm");
+  QFile::rename(folder + "/1718000000000-p2.wav.part", folder + "/1718000000000-p2.wav");
+  EXPECT_EQ(pendingDrafts(folder), (QStringList{first, other})) << "once mixed, a draft of two segments";
+}
+
 TEST_F(HomeWork, ADraftFolderIsSentAsPartsInOrderAndDeletedOnlyOnSuccess) {
   const QString folder = draftsFolder();
   const QString main = draft("1718000000000.wav");

@@ -166,15 +166,30 @@ TEST(RecordingClock, Text) {
   EXPECT_EQ(RecordingScreen::clockFor(3729), "1:02:09");
 }
 
-TEST_F(RecordingScreenTest, AFailedStartClosesThePageWithoutAJournal) {
-  plugin.failStarts = 1;
-  auto* page = new RecordingScreen;
-  recordClose(page, result);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return result.has_value(); }));
-  EXPECT_EQ(*result, RecordingOutcome::Discarded);
-  EXPECT_FALSE(Prefs::contains("live_recording"));
-  delete page;
-  EXPECT_FALSE(recordingActive);
+TEST_F(RecordingScreenTest, AFailedStartClosesThePageWithoutAJournalAndSaysWhatFailed) {
+  const auto t = l10n(nullptr);
+  const struct {
+    const char* code;
+    QString message;
+  } cases[] = {
+      {"no_room", t->couldNotStartNoRoom()},            // the write probe found the disk full
+      {"start_failed", t->couldNotStartAudioDevice()},  // the audio devices
+      {"files_failed", t->couldNotStartRecording()},    // either, as far as the user can tell
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    result.reset();
+    plugin.failStarts = 1;
+    plugin.failStartCode = c.code;
+    auto* page = new RecordingScreen;
+    recordClose(page, result);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(*result, RecordingOutcome::Discarded);
+    EXPECT_EQ(shownMessage(page), c.message);
+    EXPECT_FALSE(Prefs::contains("live_recording"));
+    delete page;
+    EXPECT_FALSE(recordingActive);
+  }
 }
 
 TEST_F(RecordingScreenTest, RecordsMarksAndUploadsEverySegmentThenDeletesTheFiles) {
@@ -279,6 +294,72 @@ TEST_F(RecordingScreenTest, APartlyCapturedRecordingAsksBeforeSending) {
   EXPECT_EQ(*result, RecordingOutcome::Discarded);
   EXPECT_TRUE(recordings().isEmpty());
   EXPECT_TRUE(logged("POST", "/api/meetings").empty());
+  delete page;
+}
+
+// The disk at Finish has room for the raw tracks but not for the WAV beside them.
+TEST_F(RecordingScreenTest, AFullDiskAtFinishKeepsTheWholeRecordingAndNamesTheDisk) {
+  // The WAV went into the tracks' own space: the recording is whole and is sent, and the user
+  // hears that the disk is nearly full.
+  {
+    svc().delay("POST", "/api/meetings", std::chrono::milliseconds(1000), 1);
+    plugin.mixedInPlace = true;
+    RecordingScreen* page = open();
+    page->show();
+    advance(page, 20);
+    apitest::Running<void> finishing(RecordingScreenTestPeer::stopAndUpload(page));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::uploading(page); }));
+    EXPECT_EQ(shownMessage(page), l10n(page)->recordingSavedDiskFull());
+    qvtest::renderToPng(page, "recording_uploading_disk_full");
+    ASSERT_TRUE(finishing.wait(30000).ok());
+    EXPECT_EQ(*result, RecordingOutcome::Saved);
+    EXPECT_TRUE(svc().lastUpload());
+    delete page;
+    plugin.mixedInPlace = false;
+    result.reset();
+    svc().clearRequests();
+  }
+  // Not even that: the last segment's tracks stay. Nothing is sent without them, nothing is
+  // deleted (the marks neither), and the page says so, naming the disk.
+  RecordingScreen* page = open();
+  advance(page, 12);
+  RecordingScreenTestPeer::markMoment(page);
+  plugin.dropCapture();
+  run(RecordingScreenTestPeer::ensureCapturing(page));
+  const QString first = RecordingScreenTestPeer::earlierSegments(page).value(0);
+  const QString last = *RecordingScreenTestPeer::segmentPath(page);
+  ASSERT_NE(first, last);
+  advance(page, 12);
+  plugin.stopLeavesTracks = true;
+  run(RecordingScreenTestPeer::stopAndUpload(page));
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, RecordingOutcome::Saved) << "kept";
+  EXPECT_EQ(shownMessage(page), l10n(page)->recordingKeptDiskFull());
+  EXPECT_TRUE(logged("POST", "/api/meetings").empty()) << "no segment is sent without the last";
+  const QString base = QFileInfo(recordingBase(first)).fileName();
+  EXPECT_EQ(recordings(), (QStringList{base + "-p2.mic.pcm", base + "-p2.system.pcm", base + ".marks.json",
+                                       QFileInfo(first).fileName()}));
+  delete page;
+}
+
+// A recording cut short by a full disk is sent with the length of the audio kept, not the time
+// the clock ran.
+TEST_F(RecordingScreenTest, ARecordingCutShortIsSentWithTheLengthOfItsAudio) {
+  plugin.cutShort = true;
+  RecordingScreen* page = open();
+  page->show();
+  advance(page, 32);
+  apitest::Running<void> finishing(RecordingScreenTestPeer::stopAndUpload(page));
+  ui::Dialog* dialog = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return (dialog = page->window()->findChild<ui::Dialog*>()) != nullptr; }));
+  answer(dialog, l10n(page)->saveWhatWeHave());
+  ASSERT_TRUE(finishing.wait(30000).ok());
+  const auto upload = svc().lastUpload();
+  ASSERT_TRUE(upload);
+  std::string duration;
+  for (const auto& part : upload->parts)
+    if (part.name == "duration_sec") duration = part.value;
+  EXPECT_EQ(duration, "10") << "the ten seconds in the WAV";
   delete page;
 }
 
@@ -658,7 +739,7 @@ TEST_F(RecordingEndToEnd, ADiskAlreadyFullRefusesToRecordAndLeavesNoTracks) {
     FAIL() << "the page went on \"Listening\" over tracks that hold nothing";
   }
   EXPECT_EQ(*closed, RecordingOutcome::Discarded);
-  EXPECT_EQ(shownMessage(page), l10n(page)->couldNotStartRecording());
+  EXPECT_EQ(shownMessage(page), l10n(page)->couldNotStartNoRoom()) << "the disk, not the microphone";
   EXPECT_EQ(RecordingScreenTestPeer::elapsedSec(page), 0);
   EXPECT_FALSE(Prefs::contains("live_recording"));
   EXPECT_TRUE(QDir(recordingsFolder()).entryList(QDir::Files).isEmpty())
@@ -691,7 +772,7 @@ TEST_F(RecordingEndToEnd, AKilledRecordingIsMixedAtTheNextStart) {
 TEST_F(RecordingScreenTest, AJournalThatCannotBeSavedIsReportedAtTheStart) {
   makePreferencesUnwritable();
   RecordingScreen* page = open();
-  EXPECT_EQ(shownMessage(page), l10n(page)->couldNotSaveSettings());
+  EXPECT_EQ(shownMessage(page), l10n(page)->crashProtectionNotSaved()) << "what is at stake";
   EXPECT_FALSE(RecordingScreenTestPeer::finishing(page)) << "the recording goes on";
   run(RecordingScreenTestPeer::discard(page));
   delete page;

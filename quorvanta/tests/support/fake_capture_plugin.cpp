@@ -17,7 +17,7 @@ FakeCapturePlugin::FakeCapturePlugin(engine::BinaryMessenger* messenger, int sec
       started << p;
       if (failStarts > 0) {
         --failStarts;
-        result->Error("start_failed", "No microphone.");
+        result->Error(failStartCode, "No microphone.");
         return;
       }
       current = p;
@@ -34,9 +34,21 @@ FakeCapturePlugin::FakeCapturePlugin(engine::BinaryMessenger* messenger, int sec
         return;
       }
       recording = session = false;
+      if (stopLeavesTracks) {
+        for (const char* track : {".system.pcm", ".mic.pcm"}) {
+          QFile file(current.left(current.size() - 4) + QLatin1String(track));
+          if (file.open(QIODevice::WriteOnly)) file.write(QByteArray(this->secondsPerSegment * 64000, '\0'));
+        }
+        result->Error("stop_failed", "Could not write the finished recording.");
+        return;
+      }
       QFile wav(current);
       if (wav.open(QIODevice::WriteOnly)) wav.write(apitest::wavBytes(44 + this->secondsPerSegment * 32000));
       result->Success(engine::EncodableValue(current.toStdString()));
+    } else if (m == "wasMixedInPlace") {
+      result->Success(engine::EncodableValue(mixedInPlace));
+    } else if (m == "wasCutShort") {
+      result->Success(engine::EncodableValue(cutShort));
     } else if (m == "getLevel") {
       result->Success(engine::EncodableValue(this->level));
     } else {

@@ -1,8 +1,9 @@
 #pragma once
 // The capture plugin as the app sees it over its channel: "start" records into the path it is
 // given, "isRecording" answers the recording flag, "getLevel" a steady level, and "stop" writes the
-// segment's WAV with as many seconds of sound as the test asks for. Every other method is not
-// implemented. A test can make starts fail or hold them, and drop capture behind the app's back.
+// segment's WAV with as many seconds of sound as the test asks for, "wasCutShort" and
+// "wasMixedInPlace" what the test set. Every other method is not implemented. A test can make
+// starts fail or hold them, drop capture behind the app's back, and have a stop find the disk full.
 
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,13 @@ class FakeCapturePlugin {
   bool holdStarts = false;  // answer "start" only when the test says so
   std::unique_ptr<engine::MethodResult> held;
   int failStarts = 0;
+  std::string failStartCode = "start_failed";  // the error code of a failed start
+  // The disk at the next stops: too full for the WAV beside the tracks, which then went into their
+  // space ("wasMixedInPlace"); a track write failed ("wasCutShort"); not even the tracks' space took
+  // the WAV (the stop fails and leaves the segment's two raw tracks).
+  bool mixedInPlace = false;
+  bool cutShort = false;
+  bool stopLeavesTracks = false;
   int secondsPerSegment;
   double level;
 
