@@ -83,7 +83,7 @@ TEST_F(Transfers, OneFileWithoutOptionsSendsOnlyTheIdAndTheAudio) {
 
   const auto upload = svc().lastUpload();
   ASSERT_TRUE(upload);
-  EXPECT_EQ(upload->meetingId, (*outcome.value)->toStdString());
+  EXPECT_EQ(upload->meetingId, outcome.value->toStdString());
   EXPECT_EQ(namesOf(upload->parts), (std::vector<std::string>{"client_upload_id", "audio"}));
   EXPECT_EQ(field(upload->parts, "client_upload_id")->value, "1717171717171.wav");
   const UploadPart* part = field(upload->parts, "audio");
