@@ -206,11 +206,11 @@ class Api : public QObject {
 
   // ---- recording upload -------------------------------------------------------------------------
   // Sends the recording's files and fields in one multipart request streamed from disk. Returns
-  // the new meeting's id; none when the service accepted the upload but named no id (the upload
-  // still counts as delivered and must not be repeated).
-  QCoro::Task<std::optional<QString>> uploadMeeting(QString audioPath, UploadProgress onProgress,
-                                                    std::optional<QString> outputLanguage, std::optional<QString> tier,
-                                                    UploadFields fields = {});
+  // the new meeting's id. An answer of 200 that names no meeting (not JSON, empty, cut short) is
+  // an ApiException with that status: nothing shows the service kept the recording.
+  QCoro::Task<QString> uploadMeeting(QString audioPath, UploadProgress onProgress,
+                                     std::optional<QString> outputLanguage, std::optional<QString> tier,
+                                     UploadFields fields = {});
   // Limits: the recording upload and the logo upload wait this long for the answer's head.
   static constexpr std::chrono::milliseconds kUploadHeadTimeout{std::chrono::seconds(600)};
   static constexpr std::chrono::milliseconds kLogoHeadTimeout{std::chrono::seconds(90)};

@@ -14,9 +14,9 @@ QString utcIso(const QDateTime& instant) {
 
 }  // namespace
 
-QCoro::Task<std::optional<QString>> Api::uploadMeeting(QString audioPath, UploadProgress onProgress,
+QCoro::Task<QString> Api::uploadMeeting(QString audioPath, UploadProgress onProgress,
                                                        std::optional<QString> outputLanguage,
-                                                       std::optional<QString> tier, UploadFields fields) {
+                                       std::optional<QString> tier, UploadFields fields) {
   auto body = std::make_shared<ProgressMultipartRequest>();
   body->onProgress = std::move(onProgress);
   body->addField(QStringLiteral("client_upload_id"), QFileInfo(audioPath).fileName());
@@ -51,15 +51,16 @@ QCoro::Task<std::optional<QString>> Api::uploadMeeting(QString audioPath, Upload
   // No recovery from 401 and no repetition: the caller keeps a failed upload as a draft.
   const HttpAnswer answer = co_await _guardNet(attempt);
 
-  if (answer.status == 200) {
-    Analytics::recordingUploaded();  // not awaited; never fails
-    // The service has the recording now: a body without an id must not make the caller upload
-    // the files a second time.
-    const QJsonValue id = decodeAnswer(answer).toObject().value(QStringLiteral("id"));
-    if (id.isString()) co_return id.toString();
-    co_return std::nullopt;
-  }
   const QJsonValue decoded = decodeAnswer(answer);
+  if (answer.status == 200) {
+    // Only an answer that names the new meeting shows the service kept the recording. Anything
+    // else (a proxy's page, an empty or cut body) is a failure: the caller keeps the files, and
+    // sending them again carries the same client_upload_id, which the service recognises.
+    const QString id = idTextOrEmpty(decoded.toObject().value(QStringLiteral("id")));
+    if (id.isEmpty()) throw ApiException(systemL10n()->uploadFailedTryAgain(), answer.status);
+    Analytics::recordingUploaded();  // not awaited; never fails
+    co_return id;
+  }
   const QString message = serverErrorMessage(decoded).value_or(systemL10n()->uploadFailedTryAgain());
   std::optional<QJsonObject> errorBody;
   if (decoded.isObject()) errorBody = decoded.toObject();

@@ -10,6 +10,7 @@
 #include "core/async.h"
 #include "features/auth/sign_in_gate_screen.h"
 #include "features/auth/sign_in_sheet.h"
+#include "features/home/home_drafts.h"
 #include "features/home/home_screen.h"
 #include "features/meeting/detail/detail_screen.h"
 #include "features/people/meeting_link.h"
@@ -63,6 +64,8 @@ RootGate::RootGate(QWidget* parent)
   setSignedOutHandler([] {
     if (auto task = RootGate::signedOut()) spawn(std::move(*task));
   });
+  // Settings send the unsent recordings before a sign-out; the drafts are the home screen's.
+  setDraftSender([](QWidget* anchor, QStringList drafts) { return sendDraftsNow(anchor, std::move(drafts)); });
   // A person's page opens a meeting's page, which the people feature cannot include.
   setMeetingOpener([](Navigator* navigator, QString id) { return openDetailScreen(navigator, std::move(id)); });
   spawn(_decide());

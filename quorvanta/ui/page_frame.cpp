@@ -44,17 +44,21 @@ PageFrame pageFrame(Page* page, const QString& title, const QString& backName, i
                     std::function<void()> onBack) {
   auto* bar = new AppBar(title);
   QObject::connect(bar->setLeading(Icon::ArrowBack, backName), &QAbstractButton::clicked, page, onBack);
+  addBackShortcut(page, onBack);
+  return frameWith(page, bar, maxWidth);
+}
+
+void addBackShortcut(QWidget* page, std::function<void()> onBack) {
   // The page's one Escape, under the name the bar's own back arrow gives it.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), page);
   escape->setObjectName(QStringLiteral("qvBackShortcut"));
-  QObject::connect(escape, &QShortcut::activated, page, [page, onBack] {
+  QObject::connect(escape, &QShortcut::activated, page, [page, onBack = std::move(onBack)] {
     if (Overlay* top = Overlay::topmost(page->window())) {
       if (top->isDismissible()) top->dismiss();
       return;
     }
     onBack();
   });
-  return frameWith(page, bar, maxWidth);
 }
 
 void addFabRow(QVBoxLayout* outer, Button* fab) {

@@ -39,6 +39,9 @@ PageFrame pageFrame(Page* page, const QString& title, const QString& backName, i
 // `onBack` instead of closing the page (a layer open over the page still takes Escape first).
 PageFrame pageFrame(Page* page, const QString& title, const QString& backName, int maxWidth,
                     std::function<void()> onBack);
+// The page's one Escape, for a page whose bar has a leading button of its own: runs `onBack`
+// wherever the focus is on the page (a layer open over the page still takes Escape first).
+void addBackShortcut(QWidget* page, std::function<void()> onBack);
 
 // A floating button centred under the body.
 void addFabRow(QVBoxLayout* outer, Button* fab);

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "api/api.h"
+#include "api/uploads_in_flight.h"
 #include "core/async.h"
 #include "core/audio_length.h"
 #include "features/home/home_screen.h"
@@ -23,21 +24,12 @@
 #include "features/recording/recording_screen.h"
 #include "l10n/l10n.h"
 #include "store/folders.h"
+#include "store/unsent_recordings.h"
 #include "platform/notifications.h"
 #include "ui/message_bar.h"
 #include "ui/overlay.h"
 
 namespace {
-
-const QRegularExpression& partName() {
-  static const QRegularExpression re(QStringLiteral("-p\\d+\\.(m4a|wav)$"));
-  return re;
-}
-
-bool isMainFile(const QString& name) {
-  return (name.endsWith(QLatin1String(".wav")) || name.endsWith(QLatin1String(".m4a"))) &&
-         !partName().match(name).hasMatch();
-}
 
 // The main file without its extension.
 QString baseOf(const QString& mainFile) { return mainFile.left(mainFile.size() - 4); }
@@ -53,7 +45,7 @@ void rememberRefusal(const QString& mainFile, const QString& text) {
 // Every file of the draft; the main file first.
 QStringList filesOf(const QString& mainFile, const QStringList& parts) {
   return QStringList{mainFile} + parts +
-         QStringList{baseOf(mainFile) + QStringLiteral(".marks.json"), refusalFileOf(mainFile)};
+         QStringList{baseOf(mainFile) + QStringLiteral(".marks.json"), refusalFileOf(mainFile), ownerFileOf(mainFile)};
 }
 
 QCoro::Task<> prepareNotifications() {
@@ -65,24 +57,6 @@ QCoro::Task<> prepareNotifications() {
 }
 
 }  // namespace
-
-QString draftsFolder() { return QDir(documentsDir()).filePath(QStringLiteral("recordings")); }
-
-QStringList pendingDrafts(const QString& folder) {
-  QDir dir(folder);
-  if (!dir.exists()) return {};
-  // A recording with a segment whose raw tracks are not mixed yet (the capture plugin is mixing
-  // them, or the next start will) is not a draft until then: it would be sent without it.
-  QSet<QString> unfinished;
-  for (const QString& segment : segmentsWithUnmixedTracksIn(folder)) unfinished.insert(recordingBase(segment));
-  QStringList mains;
-  for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
-    const QString path = dir.filePath(entry.fileName());
-    if (isMainFile(entry.fileName()) && !unfinished.contains(recordingBase(path))) mains << path;
-  }
-  std::sort(mains.begin(), mains.end(), std::greater<>());
-  return mains;
-}
 
 QStringList draftSegments(const QString& mainFile) {
   const QFileInfo main(mainFile);
@@ -144,70 +118,125 @@ bool refusesRecording(int status) {
   return status >= 400 && status < 500 && status != 401 && status != 403 && status != 408 && status != 429;
 }
 
-QCoro::Task<> retryDraft(HomeScreen* screen, QString mainFile, bool automatic) {
-  QPointer<HomeScreen> self = screen;
-  if (!self || self->state().draftProgress.contains(mainFile)) co_return;
-  // Kept now: the message is still shown when the screen went away meanwhile.
-  QPointer<QWidget> window = screen->window();
-  const auto t = l10n(screen);
+QMap<QString, double> draftsInFlight(const QStringList& drafts) {
+  QMap<QString, double> progress;
+  for (const QString& path : drafts)
+    if (const std::optional<double> fraction = UploadsInFlight::instance().progressOf(path))
+      progress.insert(path, *fraction);
+  return progress;
+}
 
-  const std::optional<QDateTime> startedAt = draftStartTime(mainFile);
+QMap<QString, QString> draftsOfOtherAccounts(const QStringList& drafts, const std::optional<QString>& userId) {
+  QMap<QString, QString> others;
+  for (const QString& path : drafts) {
+    const std::optional<RecordingOwner> owner = recordingOwner(path);
+    if (!mayBeSentBy(owner, userId)) others.insert(path, owner->email);
+  }
+  return others;
+}
+
+namespace {
+
+// What became of one attempt to send a draft.
+struct DraftAttempt {
+  bool sent = false;                // the service has it; its files are gone
+  bool skipped = false;             // another account's, or being uploaded already: nothing was sent
+  std::optional<QString> answered;  // the service's text when it answered with an error
+  bool refused = false;             // the service refused the recording itself
+};
+
+// Sends one draft into the account signed in now and deletes its files once delivered. Nothing
+// is sent when it is another account's or is being uploaded already. Fails only when the
+// delivered draft's main file cannot be deleted.
+QCoro::Task<DraftAttempt> sendDraft(QString mainFile) {
+  DraftAttempt attempt;
+  const std::optional<QString> userId = Api::instance().userId;
+  // Never into another account: the draft waits until the one that made it signs in again.
+  attempt.skipped = !mayBeSentBy(recordingOwner(mainFile), userId);
+  if (attempt.skipped) co_return attempt;
+  // One upload per recording: the recording page, or an earlier tap, may be sending it now.
+  UploadInFlight upload(mainFile);
+  attempt.skipped = !upload.registered();
+  if (attempt.skipped) co_return attempt;
+  // Sent by this account from now on, also when this attempt fails.
+  if (userId) claimRecordings({mainFile}, RecordingOwner{*userId, QString()});
+
   const QStringList parts = draftSegments(mainFile);
-  self->mutableState().draftProgress.insert(mainFile, 0);
-  self->refresh();
-
   const std::optional<ProcessingOptions> options = savedProcessingOptions();
   UploadFields fields;
   fields.extraParts = parts;
-  fields.startedAt = startedAt;
+  fields.startedAt = draftStartTime(mainFile);
   fields.marks = draftMarks(mainFile);
   fields.durationSec = audioLengthWholeSec(QStringList{mainFile} + parts);
-  const auto onProgress = [self, mainFile](qint64 sent, qint64 total) {
-    if (!self || total <= 0) return;
-    auto& progress = self->mutableState().draftProgress;
-    if (!progress.contains(mainFile)) return;
-    const double before = progress.value(mainFile);
-    const double now = double(sent) / double(total);
-    progress.insert(mainFile, now);
-    if (std::lround(before * 100) != std::lround(now * 100)) self->refresh();  // the percent changed
+  const auto onProgress = [mainFile](qint64 sent, qint64 total) {
+    if (total > 0) UploadsInFlight::instance().setProgress(mainFile, double(sent) / double(total));
   };
-  bool delivered = true;
-  std::optional<QString> answered;  // the service's text when it answered with an error
-  bool refused = false;
   try {
     co_await Api::instance().uploadMeeting(mainFile, onProgress, options ? options->language : std::nullopt,
                                            options ? std::optional<QString>(options->tier) : std::nullopt,
                                            std::move(fields));
+    attempt.sent = true;
   } catch (const ApiException& e) {
-    delivered = false;
     if (e.statusCode) {
-      answered = e.message;
-      refused = refusesRecording(*e.statusCode);
+      attempt.answered = e.message;
+      attempt.refused = refusesRecording(*e.statusCode);
     }
-  } catch (const FileError&) { delivered = false; } catch (const JsonTypeError&) {
-    delivered = false;
-  }
+  } catch (const FileError&) {
+  } catch (const JsonTypeError&) {}
 
   // Not sent again by itself: the same files would be refused the same way.
-  if (refused) rememberRefusal(mainFile, *answered);
-  if (!delivered && !automatic) {
-    // Above the screen's floating buttons while it is shown, else at the window's foot.
-    if (QWidget* anchor = self ? static_cast<QWidget*>(self) : window.data())
-      ui::showMessage(anchor, answered ? *answered : t->stillOffline());
-  }
-  if (self) {
-    self->mutableState().draftProgress.remove(mainFile);
-    if (refused) self->mutableState().draftRefusals.insert(mainFile, *answered);
-    self->refresh();
-  }
-  if (!delivered) co_return;
-
+  if (attempt.refused) rememberRefusal(mainFile, *attempt.answered);
+  if (!attempt.sent) co_return attempt;
   // The meeting is at the service now. A main file that stays would list the draft again.
+  upload.delivered();
   if (!QFile::remove(mainFile) && QFile::exists(mainFile))
     throw std::runtime_error("the delivered recording could not be deleted");
   for (const QString& file : filesOf(mainFile, parts).mid(1)) QFile::remove(file);
   spawn(prepareNotifications());
-  if (self) co_await self->load(true);
+  co_return attempt;
+}
+
+}  // namespace
+
+QCoro::Task<> retryDraft(HomeScreen* screen, QString mainFile, bool automatic) {
+  QPointer<HomeScreen> self = screen;
+  if (!self) co_return;
+  // Kept now: the message is still shown when the screen went away meanwhile.
+  QPointer<QWidget> window = screen->window();
+  const auto t = l10n(screen);
+  if (const std::optional<RecordingOwner> owner = recordingOwner(mainFile);
+      !automatic && !mayBeSentBy(owner, Api::instance().userId)) {
+    ui::showMessage(self, waitingForAccountText(owner->email, *t));
+    co_return;
+  }
+  const DraftAttempt attempt = co_await sendDraft(mainFile);
+  if (attempt.skipped) co_return;
+  if (!attempt.sent && !automatic) {
+    // Above the screen's floating buttons while it is shown, else at the window's foot.
+    if (QWidget* anchor = self ? static_cast<QWidget*>(self) : window.data())
+      ui::showMessage(anchor, attempt.answered ? *attempt.answered : t->stillOffline());
+  }
+  if (self && attempt.refused) {
+    self->mutableState().draftRefusals.insert(mainFile, *attempt.answered);
+    self->refresh();
+  }
+  if (attempt.sent && self) co_await self->load(true);
+}
+
+QCoro::Task<bool> sendDraftsNow(QWidget* anchor, QStringList drafts) {
+  QPointer<QWidget> shown = anchor;
+  const auto t = l10n(anchor);
+  bool allSent = true;
+  for (int i = 0; i < drafts.size(); ++i) {
+    if (shown) ui::showMessage(shown, t->uploadingNofM(i + 1, int(drafts.size())));
+    try {
+      allSent = (co_await sendDraft(drafts[i])).sent && allSent;
+    } catch (const std::runtime_error&) {
+      // Delivered, but its file stays listed: it is not sent again from here.
+      allSent = false;
+    }
+  }
+  co_return allSent;
 }
 
 QCoro::Task<> autoRetryDrafts(HomeScreen* screen, QStringList drafts) {
@@ -216,7 +245,7 @@ QCoro::Task<> autoRetryDrafts(HomeScreen* screen, QStringList drafts) {
   for (const QString& path : drafts) {
     if (!self) co_return;
     const HomeScreenState& s = self->state();
-    if (s.retriedDrafts.contains(path) || s.draftProgress.contains(path) || draftRefusal(path)) continue;
+    if (s.retriedDrafts.contains(path) || UploadsInFlight::instance().contains(path) || draftRefusal(path)) continue;
     if (recordingActive) co_return;
     self->mutableState().retriedDrafts.insert(path);
     try {
@@ -229,10 +258,10 @@ QCoro::Task<> autoRetryDrafts(HomeScreen* screen, QStringList drafts) {
 
 QCoro::Task<> deleteDraft(HomeScreen* screen, QString mainFile) {
   QPointer<HomeScreen> self = screen;
-  if (!self || self->state().draftProgress.contains(mainFile)) co_return;
+  if (!self || UploadsInFlight::instance().contains(mainFile)) co_return;
   const auto t = l10n(screen);
   const bool sure = co_await ui::confirm(screen, t->deleteRecordingTitle(), QString(), t->delete_(), t->cancel(), true);
-  if (!sure || !self || self->state().draftProgress.contains(mainFile)) co_return;
+  if (!sure || !self || UploadsInFlight::instance().contains(mainFile)) co_return;
   // The main file goes first: once it is gone the draft is no longer listed.
   if (!QFile::remove(mainFile) && QFile::exists(mainFile)) {
     ui::showMessage(self, t->couldNotDeleteRecording());

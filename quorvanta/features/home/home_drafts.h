@@ -1,10 +1,11 @@
 #pragma once
 // Unsent recordings: a recording whose upload failed stays in the recordings folder as a draft
-// (its main file, its "-p" parts and its marks file). The home screen lists the drafts, uploads
-// each once by itself after a load and again when its row is tapped; a delivered draft's files
-// are deleted. A draft the service refused (it answered that the recording is not one it takes)
-// keeps the service's text in a file beside it ("<base>.refused"): it is listed with that text and
-// can be deleted, and only a tap sends it again.
+// (its main file, its "-p" parts, its marks file and the file naming the account that made it).
+// The home screen lists the drafts, uploads each once by itself after a load and again when its
+// row is tapped; a delivered draft's files are deleted. A draft the service refused (it answered
+// that the recording is not one it takes) keeps the service's text in a file beside it
+// ("<base>.refused"): it is listed with that text and can be deleted, and only a tap sends it
+// again.
 
 #include <QDateTime>
 #include <QList>
@@ -16,13 +17,11 @@
 
 #include <qcoro/qcorotask.h>
 
-class HomeScreen;
+#include "store/unsent_recordings.h"
 
-// The folder the recorder leaves its files in.
-QString draftsFolder();
-// The main files in `folder` (not recursive), newest first; empty when the folder does not exist.
-// A main file ends in ".wav" or ".m4a" and is not a "-p" part (case-sensitive).
-QStringList pendingDrafts(const QString& folder);
+class HomeScreen;
+class QWidget;
+
 // The parts of a draft (base "-p" N, ".wav" or ".m4a"), by N ascending.
 QStringList draftSegments(const QString& mainFile);
 // The draft's marks, each rounded to a whole second; elements that are not numbers are dropped,
@@ -41,11 +40,22 @@ std::optional<int> draftLengthSec(const QString& mainFile);
 // again cannot help (not a sign-in, rate or time-out answer, nor a fault of the service).
 bool refusesRecording(int status);
 
-// Uploads one draft (nothing when it is being uploaded already). A retry the user started says
-// why when it fails (the service's own text when it answered, else that the computer is offline);
-// an automatic one fails silently. A refusal is remembered beside the draft. Fails only when the
-// delivered draft's main file cannot be deleted.
+// The drafts among `drafts` that an upload is sending now (from this screen or from the recording
+// page), with its progress.
+QMap<QString, double> draftsInFlight(const QStringList& drafts);
+// The drafts among `drafts` that another account than `userId` made, with that account's e-mail
+// (empty when not known): they are never sent into the account signed in now.
+QMap<QString, QString> draftsOfOtherAccounts(const QStringList& drafts, const std::optional<QString>& userId);
+
+// Uploads one draft into the account signed in now: nothing when it is being uploaded already,
+// and never a draft of another account (a tap says which account it waits for). A retry the user
+// started says why when it fails (the service's own text when it answered, else that the computer
+// is offline); an automatic one fails silently. A refusal is remembered beside the draft. Fails
+// only when the delivered draft's main file cannot be deleted.
 QCoro::Task<> retryDraft(HomeScreen* screen, QString mainFile, bool automatic = false);
+// Sends `drafts` one after another into the account signed in now, telling on `anchor` which one
+// goes; true when every one was delivered.
+QCoro::Task<bool> sendDraftsNow(QWidget* anchor, QStringList drafts);
 // Uploads the drafts of a load one after another, each at most once in the screen's life; never
 // while a recording or an import runs, and never a draft the service refused.
 QCoro::Task<> autoRetryDrafts(HomeScreen* screen, QStringList drafts);

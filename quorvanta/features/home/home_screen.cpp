@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "api/api.h"
+#include "api/uploads_in_flight.h"
 #include "core/async.h"
 #include "engine/method_channel.h"
 #include "features/auth/sign_in_sheet.h"
@@ -34,6 +35,7 @@
 #include "store/local_store.h"
 #include "store/minutes_language.h"
 #include "store/pref_keys.h"
+#include "store/unsent_recordings.h"
 #include "ui/kit.h"
 #include "ui/navigator.h"
 #include "ui/on_view.h"
@@ -99,6 +101,7 @@ struct HomeScreen::LoadAnswer {
   QList<MeetingSummary> meetings;
   QStringList drafts;
   QMap<QString, QString> draftRefusals;
+  QMap<QString, QString> draftOwners;
   QList<Folder> folders;
   std::optional<AccountProfile> account;
   QList<MeetingSummary> localMeetings;
@@ -137,6 +140,13 @@ HomeScreen::HomeScreen(QStringList pendingLinks, QWidget* parent) : QWidget(pare
   _retryTimer = new QTimer(this);
   _retryTimer->setSingleShot(true);
   connect(_retryTimer, &QTimer::timeout, this, &HomeScreen::_retryNow);
+  // The uploads of drafts, also those the recording page left running: their rows show the
+  // progress, and the list is read again when one ends.
+  connect(&UploadsInFlight::instance(), &UploadsInFlight::changed, this, [this] {
+    _state.draftProgress = draftsInFlight(_state.drafts);
+    refresh();
+  });
+  connect(&UploadsInFlight::instance(), &UploadsInFlight::ended, this, [this] { spawn(load(true)); });
   // 5. Links that arrive from now on.
   _linkSubscription = connect(DeepLinks::instance(), &DeepLinks::linkReceived, this,
                               [this](const QString& link) { homeServices().onLink(this, link); });
@@ -228,6 +238,10 @@ QCoro::Task<> HomeScreen::load(bool silent) {
     answer.draftRefusals = draftRefusals(answer.drafts);
     answer.folders = folders.value.value_or(_state.folders);
     answer.account = account.value;
+    // A draft from before recordings named their account belongs to the first account that lists it.
+    if (answer.account && answer.account->email && answer.account->userId)
+      claimRecordings(answer.drafts, RecordingOwner{*answer.account->userId, *answer.account->email});
+    answer.draftOwners = draftsOfOtherAccounts(answer.drafts, Api::instance().userId);
     answer.localMeetings = localSummaries(co_await LocalStore::instance().listAsync());
     if (!mounted(self)) co_return;
 
@@ -277,6 +291,8 @@ QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError
   if (drafts && number >= _state.appliedLoad) {
     _state.drafts = *drafts;
     _state.draftRefusals = draftRefusals(*drafts);
+    _state.draftOwners = draftsOfOtherAccounts(*drafts, Api::instance().userId);
+    _state.draftProgress = draftsInFlight(*drafts);
     if (local) _state.localMeetings = std::move(*local);
   }
   refresh();
@@ -321,6 +337,8 @@ void HomeScreen::_apply(const LoadAnswer& answer) {
   _state.meetings = answer.meetings;
   _state.drafts = answer.drafts;
   _state.draftRefusals = answer.draftRefusals;
+  _state.draftOwners = answer.draftOwners;
+  _state.draftProgress = draftsInFlight(answer.drafts);
   _state.folders = answer.folders;
   _state.localMeetings = answer.localMeetings;
   if (answer.account) _state.localOnly = answer.account->localOnlyMeetings;

@@ -172,6 +172,10 @@ QList<ThreadRow> threadRows(const QList<ListedMeeting>& merged, const QList<List
   return rows;
 }
 
+QString waitingForAccountText(const QString& email, const AppLocalizations& t) {
+  return email.isEmpty() ? t.draftWaitingForOtherAccount() : t.draftWaitingForAccount(isolate(email));
+}
+
 std::optional<QString> rowEta(const MeetingSummary& meeting, const std::optional<QDateTime>& loadedAt,
                               const AppLocalizations& t) {
   if (meeting.processingTier == QLatin1String("later")) return t.queuedReadyByMorning();
@@ -250,7 +254,13 @@ QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t
       HomeRow row{.kind = HomeRowKind::Draft, .id = path};
       const auto uploading = state.draftProgress.constFind(path);
       const auto refusal = state.draftRefusals.constFind(path);
-      if (uploading == state.draftProgress.constEnd() && refusal != state.draftRefusals.constEnd()) {
+      const auto owner = state.draftOwners.constFind(path);
+      if (uploading == state.draftProgress.constEnd() && owner != state.draftOwners.constEnd()) {
+        row.title = t.draftNotUploadedTitle();
+        row.subtitle = waitingForAccountText(*owner, t);
+        row.avatar = RowAvatar::Upload;
+        row.deletable = true;
+      } else if (uploading == state.draftProgress.constEnd() && refusal != state.draftRefusals.constEnd()) {
         row.title = t.draftNotUploadedTitle();
         row.subtitle = *refusal;  // the service's own words
         row.avatar = RowAvatar::Error;

@@ -67,6 +67,9 @@ QList<ThreadRow> threadRows(const QList<ListedMeeting>& merged, const QList<List
 std::optional<QString> rowEta(const MeetingSummary& meeting, const std::optional<QDateTime>& loadedAt,
                               const AppLocalizations& t);
 
+// The line of a draft that waits for the account that made it (`email` empty when not known).
+QString waitingForAccountText(const QString& email, const AppLocalizations& t);
+
 // Dates of the list: "EEE d MMM, h:mm a" in local time, in the interface's locale.
 class ListDateFormat {
  public:
@@ -88,6 +91,7 @@ struct MeetingListState {
   QStringList drafts;
   QMap<QString, double> draftProgress;   // drafts being uploaded now, with their progress
   QMap<QString, QString> draftRefusals;  // drafts the service refused, with its text
+  QMap<QString, QString> draftOwners;    // drafts of another account, with its e-mail (empty: not known)
   QList<Folder> folders;
   ListFilter filter;
   bool showSignInNudge = false;
@@ -129,7 +133,8 @@ struct HomeRow {
   bool selected = false;
   std::optional<QString> suggestion;  // the folder-suggestion label
   std::optional<double> progress;     // a draft being uploaded: its fraction 0..1
-  bool deletable = false;             // a draft the service refused: its row offers to delete it
+  bool deletable = false;             // a draft the service refused, or one of another account: its row
+                                      // offers to delete it
   QString text;                       // FilterEmpty, ErrorView: the centred text; LocalMeeting: its device line;
                                       // EmptyState: the import hint
 };

@@ -24,14 +24,6 @@ QString firstSegmentPath(const QString& folder, qint64 msSinceEpoch) {
   return folder + QLatin1Char('/') + QString::number(msSinceEpoch) + QStringLiteral(".wav");
 }
 
-QString recordingBase(const QString& segmentPath) {
-  static const QRegularExpression ending(QStringLiteral("(-p\\d+)?\\.(?:m4a|wav)$"));
-  QString base = segmentPath;
-  const auto match = ending.match(base);
-  if (match.hasMatch()) base.remove(match.capturedStart(), match.capturedLength());
-  return base;
-}
-
 QString nextSegmentPath(const QString& segmentPath, int number) {
   return recordingBase(segmentPath) + QStringLiteral("-p") + QString::number(number) + QStringLiteral(".wav");
 }
@@ -69,19 +61,6 @@ QStringList segmentsWithUnmixedTracks(const QString& firstSegment) {
     const auto match = track.match(name);
     if (!match.hasMatch()) continue;
     const QString segment = folder.filePath(match.captured(1) + QStringLiteral(".wav"));
-    if (!segments.contains(segment)) segments.append(segment);
-  }
-  return segments;
-}
-
-QStringList segmentsWithUnmixedTracksIn(const QString& folder) {
-  static const QRegularExpression track(QStringLiteral("^(.+)\\.(?:system|mic)\\.pcm$"));
-  QStringList segments;
-  const QDir dir(folder);
-  for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
-    const auto match = track.match(name);
-    if (!match.hasMatch()) continue;
-    const QString segment = dir.filePath(match.captured(1) + QStringLiteral(".wav"));
     if (!segments.contains(segment)) segments.append(segment);
   }
   return segments;

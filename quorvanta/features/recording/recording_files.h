@@ -4,6 +4,7 @@
 // further segments with "-p" and a number from 2 ("1718000000000-p2.wav"), and one marks file for
 // the whole recording ("1718000000000.marks.json"). ".m4a" is accepted wherever ".wav" is.
 
+#include "store/unsent_recordings.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,9 +19,6 @@ QString recordingsFolder();
 bool makePrivateFolder(const QString& folder);
 // The first segment of a recording that starts at `msSinceEpoch`, in `folder`.
 QString firstSegmentPath(const QString& folder, qint64 msSinceEpoch);
-// A segment path cut back to the recording's base: a final "-p" with digits, then ".wav" or
-// ".m4a", is removed.
-QString recordingBase(const QString& segmentPath);
 // Segment `number` (2 and up) of the recording that `segmentPath` belongs to.
 QString nextSegmentPath(const QString& segmentPath, int number);
 // The recording's marks file: its base followed by ".marks.json".
@@ -33,8 +31,5 @@ qint64 capturedSeconds(const QStringList& files);
 // The segments of the recording that begins with `firstSegment` whose raw capture tracks are
 // still on disk, that is, whose capture was never finished: their WAV paths, in name order.
 QStringList segmentsWithUnmixedTracks(const QString& firstSegment);
-// Every segment in `folder` whose raw capture tracks are still on disk, whichever recording it
-// belongs to: their WAV paths, in name order.
-QStringList segmentsWithUnmixedTracksIn(const QString& folder);
 // Deletes the file when it exists; failures are ignored.
 void deleteQuietly(const QString& path);

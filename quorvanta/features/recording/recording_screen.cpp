@@ -4,13 +4,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QScopeGuard>
 #include <QTimer>
 
 #include <cmath>
 
 #include "api/api.h"
+#include "api/uploads_in_flight.h"
 #include "core/async.h"
 #include "features/recording/processing_options_sheet.h"
 #include "features/recording/recording_files.h"
@@ -20,6 +20,7 @@
 #include "platform/notifications.h"
 #include "store/pref_keys.h"
 #include "store/recording_journal.h"
+#include "store/unsent_recordings.h"
 #include "ui/kit.h"
 
 bool recordingActive = false;
@@ -31,9 +32,6 @@ constexpr int kMaxLevels = 36;
 // What becomes of the recording, asked when it is left or when part of it was not captured.
 enum class Keep { Discard, Save };
 QPointer<RecordingScreen> g_active;
-// Uploads that go on after their page was left; the draft retry waits for them, or it would send
-// the same recording a second time.
-int g_uploadsInFlight = 0;
 
 // What a start that capture refused tells the user, by what failed: the disk (its write probe
 // found no room), the audio devices, or, when that is not known, either.
@@ -91,7 +89,8 @@ RecordingScreen::RecordingScreen(Options options, QWidget* parent)
 }
 
 RecordingScreen::~RecordingScreen() {
-  recordingActive = g_uploadsInFlight > 0;
+  // An upload left running is in the registry of uploads; the drafts' retry skips that one only.
+  recordingActive = g_active && g_active != this;
   _stopTimers();
 }
 
@@ -497,26 +496,33 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
   fields.consentNoted = _state.consentNoted;
   fields.teamId = _state.teamId;
   fields.marks = _state.marks;
-  const auto progress = [self](qint64 sent, qint64 total) {
-    if (total <= 0 || !self) return;
+  const QString main = files.first();
+  const auto progress = [self, main](qint64 sent, qint64 total) {
+    if (total <= 0) return;
+    UploadsInFlight::instance().setProgress(main, double(sent) / double(total));
+    if (!self) return;
     self->_state.uploadProgress = double(sent) / double(total);
     self->_refresh();
   };
+  // Should the upload fail, the draft stays this account's; the home screen shows the upload's
+  // progress on the draft's row once the page was left, and never starts a second one.
+  if (const std::optional<QString> userId = Api::instance().userId)
+    claimRecordings({main}, RecordingOwner{*userId, QString()});
+  UploadInFlight upload(main);
   bool uploaded = false;
   _state.uploading = true;
-  ++g_uploadsInFlight;
   try {
-    co_await Api::instance().uploadMeeting(files.first(), progress, options.language, options.tier, fields);
+    co_await Api::instance().uploadMeeting(main, progress, options.language, options.tier, fields);
     uploaded = true;
   } catch (const ApiException&) { uploaded = false; } catch (const FileError&) {
     uploaded = false;
   } catch (const JsonTypeError&) { uploaded = false; }
-  --g_uploadsInFlight;
-  if (!mounted(self)) recordingActive = !g_active.isNull() || g_uploadsInFlight > 0;
 
   if (uploaded) {
     // The files go before the page closes, so the home screen never lists them as a draft.
+    upload.delivered();
     deleteAll();
+    deleteQuietly(ownerFileOf(main));
     try {
       co_await Notifier::_init();
     } catch (const std::exception&) {
@@ -533,8 +539,8 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
 
 void RecordingScreen::_leaveDuringUpload() {
   if (!_state.uploading || _state.outcome) return;
-  // The files stay where a failed upload leaves them; should the upload still succeed, they go.
-  ui::showMessage(parentWidget() ? parentWidget() : this, l10n(this)->noConnectionDraftSaved());
+  // The upload goes on: should it succeed the files go, else they stay as a draft.
+  ui::showMessage(parentWidget() ? parentWidget() : this, l10n(this)->uploadGoesOn());
   _close(RecordingOutcome::Saved);
 }
 
@@ -577,10 +583,3 @@ void RecordingScreen::_close(RecordingOutcome outcome) {
   finish(outcome);
 }
 
-void RecordingScreen::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    spawn(_confirmExit());
-    return;
-  }
-  ResultPage::keyPressEvent(event);
-}

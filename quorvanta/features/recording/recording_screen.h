@@ -38,7 +38,7 @@ class ProgressBar;
 class TextField;
 }  // namespace ui
 
-// True while a recording page is open (the draft retry waits meanwhile).
+// True while a recording page is open (the drafts' automatic retry waits meanwhile).
 extern bool recordingActive;
 // The service's templates, fetched by the first page that succeeds and reused afterwards.
 extern std::optional<QList<MeetingTemplate>> cachedTemplates;
@@ -68,9 +68,6 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
 
   // The clock's text for `seconds`: "07:05", and from an hour on "1:02:09".
   static QString clockFor(int seconds);
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   friend class RecordingScreenTestPeer;

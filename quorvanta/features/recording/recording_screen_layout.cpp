@@ -103,6 +103,8 @@ QWidget* RecordingScreen::_buildAppBar(const AppLocalizations& t) {
   auto* bar = new ui::AppBar(_state.options.selfMode ? t.selfTitle() : t.recordingTitle());
   connect(bar->setLeading(ui::Icon::Close, t.cancel()), &ui::IconButton::clicked, this,
           [this] { spawn(_confirmExit()); });
+  // Escape does what the X does, also while the upload row (which takes no focus) shows.
+  ui::addBackShortcut(this, [this] { spawn(_confirmExit()); });
   return bar;
 }
 

@@ -12,6 +12,7 @@
 #include "features/settings/settings_tiles.h"
 #include "l10n/l10n.h"
 #include "platform/credential_store.h"
+#include "store/unsent_recordings.h"
 #include "ui/kit.h"
 
 namespace {
@@ -34,6 +35,9 @@ void leaveToFirstPage(QWidget* page) {
 // The account signed in with a provider: the service sends `auth_provider` as null (or leaves it
 // out) for a device registered anonymously.
 bool signedInAccount(const std::optional<AccountProfile>& me) { return me && me->authProvider; }
+
+// What becomes of the recordings not sent yet when the account changes.
+enum class UnsentRecordings { Send, Keep };
 
 }  // namespace
 
@@ -100,6 +104,8 @@ QCoro::Task<> SettingsScreen::_signIn() {
 
 QCoro::Task<> SettingsScreen::_signOut() {
   QPointer self = this;
+  const bool settled = co_await _settleUnsentRecordings();
+  if (!settled || !mounted(self)) co_return;
   bool signedOut = true;
   try {
     co_await Api::instance().signOut();
@@ -122,6 +128,8 @@ QCoro::Task<> SettingsScreen::_deleteAccount() {
   const bool confirmed = co_await ui::confirm(this, t->deleteAccountTitle(), t->deleteAccountBody(), t->delete_(),
                                               t->cancel(), /*destructive=*/true);
   if (!confirmed || !mounted(self)) co_return;
+  const bool settled = co_await _settleUnsentRecordings();
+  if (!settled || !mounted(self)) co_return;
   bool failed = false;
   try {
     // Once the service deleted the account the client is signed out, whether or not the new
@@ -139,6 +147,33 @@ QCoro::Task<> SettingsScreen::_deleteAccount() {
     }
   }
   if (mounted(self)) leaveToFirstPage(this);
+}
+
+QCoro::Task<bool> SettingsScreen::_settleUnsentRecordings() {
+  QPointer self = this;
+  const std::optional<QString> userId = Api::instance().userId;
+  const QStringList drafts = recordingsOf(pendingDrafts(draftsFolder()), userId);
+  if (drafts.isEmpty()) co_return true;
+  auto t = l10n(this);
+  auto* dialog = new ui::ResultDialog<UnsentRecordings>(this);
+  dialog->setTitle(t->unsentRecordingsTitle());
+  dialog->setText(t->unsentRecordingsBody());
+  dialog->addCancelButton(t->cancel());
+  dialog->addButton(t->keepForLater(), UnsentRecordings::Keep);
+  auto* send = dialog->addButton(t->sendNow(), UnsentRecordings::Send, ui::Button::Variant::Filled);
+  send->setAccent(true);
+  const std::optional<UnsentRecordings> answer = co_await dialog->exec();
+  if (!answer || !mounted(self)) co_return false;
+  if (*answer == UnsentRecordings::Keep) {
+    // They wait for this account, named on their rows, until it signs in again.
+    const QString email = _state.me ? _state.me->email.value_or(QString()) : QString();
+    if (userId) claimRecordings(drafts, RecordingOwner{*userId, email});
+    co_return true;
+  }
+  const bool sent = co_await sendDrafts(this, drafts);
+  if (!mounted(self)) co_return false;
+  if (!sent) ui::showMessage(this, t->unsentRecordingsNotSent());
+  co_return sent;
 }
 
 QCoro::Task<> SettingsScreen::_exportData() {

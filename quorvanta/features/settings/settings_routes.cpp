@@ -17,6 +17,7 @@
 namespace {
 
 std::function<void()> g_signedOut;
+DraftSender g_draftSender;
 
 }  // namespace
 
@@ -39,4 +40,11 @@ void setSignedOutHandler(std::function<void()> handler) { g_signedOut = std::mov
 
 void reportSignedOut() {
   if (g_signedOut) g_signedOut();
+}
+
+void setDraftSender(DraftSender sender) { g_draftSender = std::move(sender); }
+
+QCoro::Task<bool> sendDrafts(QWidget* anchor, QStringList drafts) {
+  if (!g_draftSender) co_return drafts.isEmpty();
+  co_return co_await g_draftSender(anchor, std::move(drafts));
 }

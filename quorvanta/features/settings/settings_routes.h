@@ -29,3 +29,9 @@ extern std::function<QCoro::Task<>(QWidget*, ShareRequest)> shareFiles;
 // composition root, nothing until then.
 void setSignedOutHandler(std::function<void()> handler);
 void reportSignedOut();
+// Sends unsent recordings into the account signed in now, telling on `anchor` which one goes;
+// true when every one was delivered. Set by the application's composition root (the drafts are
+// the home screen's); until then nothing is sent.
+using DraftSender = std::function<QCoro::Task<bool>(QWidget* anchor, QStringList drafts)>;
+void setDraftSender(DraftSender sender);
+QCoro::Task<bool> sendDrafts(QWidget* anchor, QStringList drafts);

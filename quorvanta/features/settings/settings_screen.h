@@ -99,6 +99,9 @@ class SettingsScreen : public Page {
   QCoro::Task<> _signIn();
   QCoro::Task<> _signOut();
   QCoro::Task<> _deleteAccount();
+  // Before the account changes: asks what becomes of its recordings not sent yet (send them now,
+  // keep them for this account, or cancel). True when the sign-out or deletion may go on.
+  QCoro::Task<bool> _settleUnsentRecordings();
   QCoro::Task<> _exportData();
 
   // The page's copy of the account with one change (a new copy; the old one is kept as is).

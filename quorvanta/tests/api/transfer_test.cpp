@@ -79,12 +79,11 @@ TEST_F(Transfers, OneFileWithoutOptionsSendsOnlyTheIdAndTheAudio) {
   Progress progress;
   const auto outcome = run(api().uploadMeeting(path, progress.callback(), std::nullopt, std::nullopt));
   ASSERT_TRUE(outcome.ok()) << describe(outcome.error);
-  ASSERT_TRUE(*outcome.value);
-  EXPECT_FALSE((*outcome.value)->isEmpty());
+  EXPECT_FALSE(outcome.value->isEmpty());
 
   const auto upload = svc().lastUpload();
   ASSERT_TRUE(upload);
-  EXPECT_EQ(upload->meetingId, (*outcome.value)->toStdString());
+  EXPECT_EQ(upload->meetingId, outcome.value->toStdString());
   EXPECT_EQ(namesOf(upload->parts), (std::vector<std::string>{"client_upload_id", "audio"}));
   EXPECT_EQ(field(upload->parts, "client_upload_id")->value, "1717171717171.wav");
   const UploadPart* part = field(upload->parts, "audio");
@@ -197,11 +196,14 @@ TEST_F(Transfers, UploadFailures) {
   EXPECT_TRUE(logged("POST", "/api/register").empty());
   EXPECT_EQ(logged("POST", "/api/meetings").size(), 1u);
 
-  // Accepted without an id: delivered all the same.
-  svc().forceResponse("POST", "/api/meetings", 200, R"({"ok":true})", 1);
-  const auto accepted = run(api().uploadMeeting(main, {}, std::nullopt, std::nullopt));
-  ASSERT_TRUE(accepted.ok()) << describe(accepted.error);
-  EXPECT_FALSE(*accepted.value);
+  // A 200 that names no meeting (JSON without an id, a proxy's page, an empty or cut body) is a
+  // failure: nothing shows the recording was kept, so the caller must keep its files.
+  for (const char* body : {R"({"ok":true})", "<html><body>Proxy</body></html>", "", R"({"id":"m)", R"({"id":""})"}) {
+    svc().forceResponse("POST", "/api/meetings", 200, body, 1);
+    e = apiError(run(api().uploadMeeting(main, {}, std::nullopt, std::nullopt)));
+    EXPECT_EQ(e.statusCode, 200) << body;
+    EXPECT_EQ(e.message, systemL10n()->uploadFailedTryAgain()) << body;
+  }
 
   // A missing file fails before anything is sent.
   svc().clearRequests();
@@ -471,8 +473,7 @@ TEST_F(Transfers, UploadedRecordingBecomesAReadyMeetingWithFiles) {
   fields.durationSec = 1;
   const auto uploaded = run(api().uploadMeeting(main, {}, QStringLiteral("English"), std::nullopt, fields));
   ASSERT_TRUE(uploaded.ok()) << describe(uploaded.error);
-  ASSERT_TRUE(*uploaded.value);
-  const QString id = **uploaded.value;
+  const QString id = *uploaded.value;
 
   const auto listed = run(api().listMeetings());
   ASSERT_TRUE(listed.ok()) << describe(listed.error);

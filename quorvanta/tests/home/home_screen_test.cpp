@@ -1,6 +1,7 @@
 #include "tests/home/home_fixture.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 
@@ -439,6 +440,42 @@ TEST_F(HomeRecording, TheRecorderReloadsOnlyWhenItClosesWithAValue) {
     ASSERT_TRUE(recording->wait().ok());
     EXPECT_EQ(listRequests(), discard ? 1u : 0u);
   }
+}
+
+TEST_F(HomeRecording, AnUploadLeftRunningIsShownOnItsDraftAndATapSendsItNoSecondTime) {
+  open();
+  navigator->show();
+  navigator->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(navigator.get()));
+  std::optional<Running<void>> recording;
+  RecordingScreen* page = record(recording);
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::elapsedSec(page) >= 3; }, 10000));
+  svc().clearRequests();
+  svc().delay("POST", "/api/meetings", std::chrono::milliseconds(qvtest::scaled(3000)), 1);
+  Running<void> finishing(RecordingScreenTestPeer::stopAndUpload(page));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::uploading(page); }, 10000));
+
+  // Escape leaves the page while the service holds its answer.
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : navigator.get(), Qt::Key_Escape);
+  ASSERT_TRUE(recording->wait(5000).ok());
+  ASSERT_TRUE(ui::MessageBar::current(home));
+  EXPECT_EQ(ui::MessageBar::current(home)->text(), l10n(home)->uploadGoesOn());
+  reload();
+  ASSERT_EQ(home->state().drafts.size(), 1);
+  const QString draft = home->state().drafts.first();
+  const auto row = [&] {
+    for (const HomeRow& r : home->model().rows())
+      if (r.kind == HomeRowKind::Draft) return r;
+    return HomeRow{};
+  };
+  EXPECT_TRUE(row().progress) << "the row shows the running upload";
+
+  // A tap on the row starts nothing: one upload reaches the service, and the draft goes with it.
+  ASSERT_TRUE(run(homeServices().retryDraft(home, draft)).ok());
+  ASSERT_TRUE(finishing.wait(30000).ok());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().drafts.isEmpty(); }, 10000));
+  EXPECT_EQ(logged("POST", "/api/meetings").size(), 1u);
 }
 
 // Scrolled to its end, the list's last row stands clear of the floating buttons; the space for them

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 
+#include "api/uploads_in_flight.h"
 #include "engine/method_channel.h"
 #include "features/home/home_drafts.h"
 #include "features/home/home_imports.h"
@@ -168,6 +169,14 @@ TEST_F(HomeWork, ADraftFolderIsSentAsPartsInOrderAndDeletedOnlyOnSuccess) {
   for (const QString& f : {main, p2, p10, marks}) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
   EXPECT_EQ(messageText(home), "busy");
   EXPECT_FALSE(draftRefusal(main));
+  // An answer of 200 that names no meeting (a proxy's page, an empty body) is no delivery either.
+  for (const char* body : {"<html>Gateway</html>", ""}) {
+    svc().forceResponse("POST", "/api/meetings", 200, body, 1);
+    ASSERT_TRUE(run(retryDraft(home, main)).ok());
+    for (const QString& f : {main, p2, p10, marks}) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString() << body;
+    EXPECT_EQ(messageText(home), l10n(home)->uploadFailedTryAgain()) << body;
+    EXPECT_EQ(home->state().drafts, (QStringList{unnamed, main}));
+  }
 
   ASSERT_TRUE(run(retryDraft(home, main)).ok());
   const auto upload = svc().lastUpload();
@@ -230,6 +239,65 @@ TEST_F(HomeWork, ARefusedDraftKeepsTheServicesWordsIsNotSentAgainByItselfAndCanB
   ASSERT_TRUE(qvtest::waitUntil([&] { return !draftRow(); }));
   EXPECT_TRUE(QDir(draftsFolder()).entryList(QDir::Files).isEmpty());
   EXPECT_TRUE(home->state().drafts.isEmpty());
+}
+
+TEST_F(HomeWork, ADraftOfAnotherAccountWaitsForItAndIsNeverSentIntoThisOne) {
+  resetHomeServices();  // the automatic retry runs
+  homeServices().showPrivacyNoteOnce = [](HomeScreen*) -> QCoro::Task<> { co_return; };
+  homeServices().reportOrphanedRecording = [](HomeScreen*) -> QCoro::Task<> { co_return; };
+  const QString theirs = draft("1718000000000.wav");
+  ASSERT_TRUE(writeRecordingOwner(theirs, RecordingOwner{"someone-else", "ana@example.com"}));
+  const QString unknown = draft("1718000000500.wav");
+  ASSERT_TRUE(writeRecordingOwner(unknown, RecordingOwner{"another-one", QString()}));
+  const QString mine = draft("1717000000000.wav");
+  ASSERT_TRUE(writeRecordingOwner(mine, RecordingOwner{*api().userId, QString()}));
+  const QString older = draft("1716000000000.wav");  // from before recordings named their account
+  const auto rowOf = [&](const QString& path) {
+    for (const HomeRow& row : home->model().rows())
+      if (row.kind == HomeRowKind::Draft && row.id == path) return std::optional<HomeRow>(row);
+    return std::optional<HomeRow>();
+  };
+
+  open();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !QFileInfo::exists(mine) && !QFileInfo::exists(older); }, 10000))
+      << "this account's drafts, and one that names no account, are sent";
+  ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().drafts == QStringList({unknown, theirs}); }));
+  EXPECT_EQ(logged("POST", "/api/meetings").size(), 2u);
+  const auto t = l10n(home);
+  ASSERT_TRUE(rowOf(theirs));
+  EXPECT_EQ(rowOf(theirs)->subtitle, t->draftWaitingForAccount(isolate(QStringLiteral("ana@example.com"))));
+  EXPECT_TRUE(rowOf(theirs)->deletable) << "a draft that may never be sent from here can be removed";
+  ASSERT_TRUE(rowOf(unknown));
+  EXPECT_EQ(rowOf(unknown)->subtitle, t->draftWaitingForOtherAccount());
+
+  // A tap says whom it waits for and sends nothing.
+  ASSERT_TRUE(run(retryDraft(home, theirs)).ok());
+  EXPECT_EQ(messageText(home), rowOf(theirs)->subtitle);
+  EXPECT_EQ(logged("POST", "/api/meetings").size(), 2u);
+  EXPECT_TRUE(QFileInfo::exists(theirs));
+}
+
+TEST_F(HomeWork, ADraftBeingUploadedElsewhereShowsItsProgressAndATapStartsNoSecondUpload) {
+  const QString main = draft("1718000000000.wav");
+  const auto row = [&] {
+    for (const HomeRow& r : home->model().rows())
+      if (r.kind == HomeRowKind::Draft) return r;
+    return HomeRow{};
+  };
+  open();
+  {
+    UploadInFlight elsewhere(main);  // as the recording page leaves its upload running
+    ASSERT_TRUE(elsewhere.registered());
+    elsewhere.setProgress(0.42);
+    EXPECT_EQ(row().progress, 0.42);
+    EXPECT_EQ(row().title, l10n(home)->uploadingPercent(42));
+    ASSERT_TRUE(run(retryDraft(home, main)).ok());
+    EXPECT_TRUE(logged("POST", "/api/meetings").empty());
+    EXPECT_TRUE(QFileInfo::exists(main));
+  }
+  // It ended without delivering: the row offers the upload again.
+  EXPECT_FALSE(row().progress);
+  EXPECT_EQ(row().subtitle, l10n(home)->draftNotUploadedSubtitle());
 }
 
 TEST_F(HomeWork, DraftsAndImportsSendTheLengthReadFromTheirFiles) {
@@ -415,7 +483,7 @@ TEST_F(HomeWork, ShareLinksAskFirstAndTellOwnMeetingsApart) {
   EXPECT_TRUE(logged("POST", "/api/shares/tok_1/import").empty());
 
   // Added: imported, the list reloads and the meeting opens.
-  const QString id = *run(api().uploadMeeting(draft("x.wav"), {}, {}, {})).value.value();
+  const QString id = run(api().uploadMeeting(draft("x.wav"), {}, {}, {})).value.value();
   svc().forceResponse("POST", "/api/shares/tok_1/import", 200, bodyOf({{"id", id}}), 1);
   const size_t lists = listRequests();
   DeepLinks::instance()->receive("quorvanta://share/tok_1");
@@ -479,7 +547,7 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLates
 
   open();
   // Without a moment the move stores now, so an earlier meeting stays at the service.
-  const QString older = *run(api().uploadMeeting(draft("older.wav"), {}, {}, {}, {})).value.value();
+  const QString older = run(api().uploadMeeting(draft("older.wav"), {}, {}, {}, {})).value.value();
   ASSERT_TRUE(qvtest::waitUntil([&] { return run(api().getMeeting(older)).value->status == "ready"; }));
   const auto rawList = [&] {
     QList<QJsonObject> raw;
@@ -494,7 +562,7 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLates
 
   UploadFields fields;
   fields.startedAt = QDateTime::currentDateTimeUtc().addSecs(60);
-  const QString id = *run(api().uploadMeeting(draft("kept.wav"), {}, {}, {}, fields)).value.value();
+  const QString id = run(api().uploadMeeting(draft("kept.wav"), {}, {}, {}, fields)).value.value();
   ASSERT_TRUE(qvtest::waitUntil([&] { return run(api().getMeeting(id)).value->status == "ready"; }));
   listed = rawList();
   listed.append(meeting("p1", "processing"));
@@ -698,16 +766,22 @@ TEST_F(HomeWork, Renderings) {
     ASSERT_TRUE(run(reportOrphanedRecording(home)).ok());
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_failed%1").arg(v.suffix), v.size);
     ui::MessageBar::current(home)->dismiss();
-    home->mutableState().draftProgress.insert(sending, 0.42);
-    home->refresh();
-    qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_uploading%1").arg(v.suffix), v.size);
-    home->mutableState().draftProgress.clear();
+    {
+      UploadInFlight upload(sending);
+      upload.setProgress(0.42);
+      qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_uploading%1").arg(v.suffix), v.size);
+    }
     // One of them refused by the service, as the next start lists it.
     const QString refusal = draftsFolder() + "/1718000000000.refused";
     writeFile(refusal, "A recording is not in an audio format the service can play.");
     reload();
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_refused%1").arg(v.suffix), v.size);
     QFile::remove(refusal);
+    // One of them made by another account, waiting for it.
+    writeRecordingOwner(sending, RecordingOwner{"someone-else", "ana.lindqvist@example.com"});
+    reload();
+    qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_other_account%1").arg(v.suffix), v.size);
+    QFile::remove(ownerFileOf(sending));
     reload();
 
     const auto sheet = [&](QCoro::Task<> task, const char* name) {

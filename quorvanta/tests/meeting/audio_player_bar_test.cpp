@@ -203,7 +203,7 @@ class RealPlayerTest : public ApiFixture {
     file.close();
     const auto upload = run(api().uploadMeeting(wav, {}, std::nullopt, std::nullopt));
     ASSERT_TRUE(upload.ok()) << apitest::describe(upload.error);
-    meetingId = **upload.value;
+    meetingId = *upload.value;
     svc().clearRequests();
     window.resize(460, 200);
     window.show();

@@ -146,7 +146,7 @@ class DetailLeakFixture : public ApiFixture {
     file.close();
     const auto outcome = run(api().uploadMeeting(wav, {}, std::nullopt, std::nullopt));
     EXPECT_TRUE(outcome.ok()) << apitest::describe(outcome.error);
-    return outcome.ok() && *outcome.value ? **outcome.value : QString();
+    return outcome.ok() ? *outcome.value : QString();
   }
 
   // Opens the meeting, waits until it is shown with all it loads, closes it and waits until

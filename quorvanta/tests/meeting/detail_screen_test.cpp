@@ -93,7 +93,7 @@ class DetailFixture : public ApiFixture {
     file.close();
     const auto outcome = run(api().uploadMeeting(wav, {}, std::nullopt, std::nullopt));
     EXPECT_TRUE(outcome.ok()) << apitest::describe(outcome.error);
-    return outcome.ok() && *outcome.value ? **outcome.value : QString();
+    return outcome.ok() ? *outcome.value : QString();
   }
   DetailScreen* open(const QString& id, std::optional<TaskFocus> focus = std::nullopt) {
     spawn(openDetailScreen(&navigator, id, focus));
@@ -555,7 +555,7 @@ TEST_F(DetailFixture, MixedDirectionRenderings) {
     fields.title = title;
     const auto outcome = run(api().uploadMeeting(wav, {}, std::nullopt, std::nullopt, fields));
     EXPECT_TRUE(outcome.ok()) << apitest::describe(outcome.error);
-    return outcome.ok() && *outcome.value ? **outcome.value : QString();
+    return outcome.ok() ? *outcome.value : QString();
   };
   const auto ready = [&](const QString& id) {
     return qvtest::waitUntil(

@@ -160,7 +160,7 @@ class MeetingActionsTest : public ApiFixture {
     file.close();
     const auto upload = run(api().uploadMeeting(wav, {}, std::nullopt, std::nullopt));
     EXPECT_TRUE(upload.ok()) << apitest::describe(upload.error);
-    const QString id = **upload.value;
+    const QString id = *upload.value;
     EXPECT_TRUE(qvtest::waitUntil(
         [&] {
           const auto m = run(api().getMeeting(id));

@@ -58,7 +58,7 @@ class PeopleFixture : public ApiFixture {
     file.close();
     const auto upload = run(api().uploadMeeting(wav, {}, std::nullopt, std::nullopt));
     ASSERT_TRUE(upload.ok()) << apitest::describe(upload.error);
-    meetingId = **upload.value;
+    meetingId = *upload.value;
     ASSERT_TRUE(run(api().addParticipant(meetingId, QStringLiteral("Anna Berg"), std::nullopt)).ok());
     ASSERT_TRUE(run(api().addParticipant(meetingId, QStringLiteral("Bob"), std::nullopt)).ok());
     const auto people = run(api().listPeople());

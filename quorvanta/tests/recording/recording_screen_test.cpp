@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #ifndef _WIN32
@@ -17,6 +19,7 @@
 #include <csignal>
 #endif
 
+#include "api/uploads_in_flight.h"
 #include "capture/kestrune_plugin.h"
 #include "capture/synthetic_backend.h"
 #include "engine/method_channel.h"
@@ -30,6 +33,7 @@
 #include "platform/channels.h"
 #include "store/folders.h"
 #include "store/recording_journal.h"
+#include "store/unsent_recordings.h"
 #include "tests/recording/processing_options_sheet_test_peer.h"
 #include "tests/recording/recording_screen_test_peer.h"
 #include "tests/support/api_fixture.h"
@@ -265,15 +269,27 @@ TEST_F(RecordingScreenTest, TooShortRecordingsAreDeletedSilently) {
 }
 
 TEST_F(RecordingScreenTest, AFailedUploadKeepsTheFilesAsADraft) {
-  svc().forceResponse("POST", "/api/meetings", 500, R"({"error":"down"})");
-  RecordingScreen* page = open();
-  advance(page, 20);
-  RecordingScreenTestPeer::markMoment(page);
-  run(RecordingScreenTestPeer::stopAndUpload(page));
-  ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(*result, RecordingOutcome::Saved) << "kept as a draft";
-  EXPECT_EQ(recordings().size(), 2) << recordings().join(",").toStdString();  // the WAV and its marks
-  delete page;
+  // A fault of the service, and answers of 200 that name no meeting (a proxy's page, an empty body).
+  for (const auto& [status, body] : std::vector<std::pair<int, std::string>>{
+           {500, R"({"error":"down"})"}, {200, "<html><body>Gateway</body></html>"}, {200, ""}}) {
+    SCOPED_TRACE(body);
+    for (const QString& name : recordings()) QFile::remove(folders.filePath("documents/recordings/" + name));
+    result.reset();
+    svc().forceResponse("POST", "/api/meetings", status, body, 1);
+    RecordingScreen* page = open();
+    advance(page, 20);
+    RecordingScreenTestPeer::markMoment(page);
+    run(RecordingScreenTestPeer::stopAndUpload(page));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, RecordingOutcome::Saved) << "kept as a draft";
+    // The WAV, its marks and the account that made it.
+    ASSERT_EQ(recordings().size(), 3) << recordings().join(",").toStdString();
+    const QString main = folders.filePath("documents/recordings/" + recordings().filter(".wav").first());
+    const std::optional<RecordingOwner> owner = recordingOwner(main);
+    ASSERT_TRUE(owner);
+    EXPECT_EQ(owner->userId, *api().userId);
+    delete page;
+  }
 }
 
 TEST_F(RecordingScreenTest, APartlyCapturedRecordingAsksBeforeSending) {
@@ -803,8 +819,17 @@ TEST_F(RecordingScreenTest, TheUploadPageCanBeLeftWhileTheServiceStalls) {
     SCOPED_TRACE(closeButton ? "close button" : "Escape");
     result.reset();
     svc().delay("POST", "/api/meetings", std::chrono::milliseconds(3000), 1);
+    // The page in a window of its own, as in the navigator: a key reaches the focused widget, or
+    // the window when nothing on the page has the focus.
+    QWidget window;
+    window.resize(460, 900);
     RecordingScreen* page = open();
+    page->setParent(&window);
+    page->resize(window.size());
+    window.show();
     page->show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     advance(page, 10);
     RecordingScreenTestPeer::markMoment(page);
     apitest::Running<void> finishing(RecordingScreenTestPeer::stopAndUpload(page));
@@ -817,19 +842,24 @@ TEST_F(RecordingScreenTest, TheUploadPageCanBeLeftWhileTheServiceStalls) {
       ASSERT_TRUE(close);
       close->click();
     } else {
-      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-      QCoreApplication::sendEvent(page, &escape);
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Escape);
     }
     ASSERT_TRUE(result.has_value()) << "the page closes at once";
     EXPECT_EQ(*result, RecordingOutcome::Saved) << "kept as a draft";
+    EXPECT_TRUE(ui::MessageBar::current(&window) &&
+                ui::MessageBar::current(&window)->text() == l10n(page)->uploadGoesOn())
+        << "the message says the upload goes on";
     EXPECT_FALSE(finishing.wait(0).finished) << "the upload is still waiting for the service";
-    EXPECT_EQ(recordings().size(), 2) << "the WAV and its marks stay: " << recordings().join(",").toStdString();
+    EXPECT_EQ(recordings().size(), 3) << "the WAV, its marks and its account stay: "
+                                      << recordings().join(",").toStdString();
+    const QString main = folders.filePath("documents/recordings/" + recordings().filter(".wav").first());
     delete page;
-    EXPECT_TRUE(recordingActive) << "the draft retry does not send it a second time meanwhile";
+    EXPECT_TRUE(UploadsInFlight::instance().contains(main))
+        << "listed as running: the draft's row shows it, and a tap does not send it a second time";
 
     // The stalled upload gets through after all: the draft goes, as after any upload.
     ASSERT_TRUE(finishing.wait(30000).ok());
-    EXPECT_FALSE(recordingActive);
+    EXPECT_FALSE(UploadsInFlight::instance().contains(main));
     EXPECT_TRUE(recordings().isEmpty()) << recordings().join(",").toStdString();
   }
 }

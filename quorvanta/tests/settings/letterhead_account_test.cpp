@@ -10,10 +10,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "features/auth/sign_in_sheet.h"
+#include "features/home/home_drafts.h"
+#include "features/recording/processing_options_sheet.h"
 #include "features/settings/account_actions.h"
 #include "features/settings/letterhead.h"
 #include "features/settings/settings_routes.h"
@@ -23,6 +26,7 @@
 #include "l10n/toolkit_texts.h"
 #include "store/folders.h"
 #include "store/pref_keys.h"
+#include "store/unsent_recordings.h"
 #include "tests/settings/letterhead_sheet_test_peer.h"
 #include "tests/settings/settings_fixture.h"
 #include "tests/settings/settings_screen_test_peer.h"
@@ -226,6 +230,91 @@ TEST_F(AccountTest, TheAccountRowSignsOutAndDeletes) {
   EXPECT_TRUE(qvtest::waitUntil([&] { return signedOut == 1; }));
   EXPECT_EQ(window->depth(), 1) << "back to the first page";
   setSignedOutHandler(nullptr);
+}
+
+TEST_F(AccountTest, LeavingTheAccountWithUnsentRecordingsAsksWhatBecomesOfThem) {
+  QTemporaryDir folders;
+  setFolderRootForTest(folders.path());
+  setDraftSender(sendDraftsNow);
+  int signedOut = 0;
+  setSignedOutHandler([&] { ++signedOut; });
+  const auto restore = qScopeGuard([] {
+    setSignedOutHandler(nullptr);
+    setDraftSender(nullptr);
+    setFolderRootForTest({});
+  });
+  rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
+  ASSERT_TRUE(QDir().mkpath(draftsFolder()));
+  const auto recording = [](const QString& name) {
+    const QString path = draftsFolder() + "/" + name;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(apitest::wavBytes(4000, 'r'));
+    return path;
+  };
+  const auto press = [&](const QString& text) {
+    ui::Overlay* question = overlay();
+    ASSERT_TRUE(question);
+    ui::Button* found = nullptr;
+    for (auto* button : question->findChildren<ui::Button*>())
+      if (button->text() == text) found = button;
+    ASSERT_TRUE(found) << text.toStdString();
+    found->click();
+    qvtest::waitUntil([&] { return !overlayOpen(); });
+  };
+  const auto settings = [&] {
+    auto* page = open(new SettingsScreen);
+    EXPECT_TRUE(qvtest::waitUntil(
+        [&] { return SettingsScreenTestPeer::me(page) && SettingsScreenTestPeer::me(page)->authProvider; }));
+    return page;
+  };
+
+  signIn("ada@example.com");
+  const QString adas = recording("1718000000000.wav");
+  // Another account's recording is not this account's to send, nor to ask about.
+  const QString bobs = recording("1717000000000.wav");
+  ASSERT_TRUE(writeRecordingOwner(bobs, RecordingOwner{"bob-id", "bob@example.com"}));
+  SettingsScreen* page = settings();
+  const auto t = l10n(page);
+
+  // Cancel, for a deletion and for a sign-out: nothing changes.
+  spawn(SettingsScreenTestPeer::deleteAccount(page));
+  answer(true);
+  press(t->cancel());
+  SettingsScreenTestPeer::accountMenu(page)->actions()[0]->trigger();
+  press(t->cancel());
+  EXPECT_TRUE(logged("DELETE", "/api/me").empty());
+  EXPECT_TRUE(logged("POST", "/api/auth/signout").empty());
+  EXPECT_TRUE(logged("POST", "/api/meetings").empty());
+
+  // Send now, and the service fails: still signed in, and told so.
+  svc().forceResponse("POST", "/api/meetings", 500, R"({"error":"down"})", 1);
+  SettingsScreenTestPeer::accountMenu(page)->actions()[0]->trigger();
+  press(t->sendNow());
+  EXPECT_TRUE(qvtest::waitUntil([&] { return messageText() == t->unsentRecordingsNotSent(); }));
+  EXPECT_TRUE(QFileInfo::exists(adas));
+  EXPECT_TRUE(logged("POST", "/api/auth/signout").empty());
+
+  // Send now, delivered: then signed out. The other account's recording stays.
+  SettingsScreenTestPeer::accountMenu(page)->actions()[0]->trigger();
+  press(t->sendNow());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return signedOut == 1; }, 10000));
+  EXPECT_EQ(logged("POST", "/api/meetings").size(), 2u);
+  EXPECT_FALSE(QFileInfo::exists(adas));
+  EXPECT_TRUE(QFileInfo::exists(bobs));
+
+  // Keep for later: the recording waits, named by this account's address.
+  signIn("ada@example.com");
+  const QString later = recording("1719000000000.wav");
+  page = settings();
+  SettingsScreenTestPeer::accountMenu(page)->actions()[0]->trigger();
+  press(t->keepForLater());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return signedOut == 2; }, 10000));
+  EXPECT_TRUE(logged("POST", "/api/meetings").empty()) << "nothing sent";
+  const std::optional<RecordingOwner> owner = recordingOwner(later);
+  ASSERT_TRUE(owner);
+  EXPECT_EQ(owner->email, "ada@example.com");
+  EXPECT_FALSE(mayBeSentBy(owner, api().userId)) << "the new identity may not send it";
 }
 
 TEST_F(AccountTest, AnAnonymousDeviceIsOfferedTheSignInRowAndNoSignOut) {

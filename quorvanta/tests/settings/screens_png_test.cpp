@@ -2,10 +2,15 @@
 // right-to-left (Arabic) and a wide window.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "features/settings/settings_screen.h"
 #include "l10n/l10n.h"
+#include "store/folders.h"
+#include "store/unsent_recordings.h"
 #include "tests/settings/settings_fixture.h"
 #include "tests/settings/settings_screen_test_peer.h"
 
@@ -28,6 +33,20 @@ TEST_P(ScreensPngTest, SettingsAndLetterhead) {
   overlay();
   render("settings_letterhead");
   answer(QVariant());
+
+  // Signing out with a recording not sent yet asks first.
+  QTemporaryDir folders;
+  setFolderRootForTest(folders.path());
+  ASSERT_TRUE(QDir().mkpath(draftsFolder()));
+  QFile draft(draftsFolder() + "/1718000000000.wav");
+  ASSERT_TRUE(draft.open(QIODevice::WriteOnly));
+  draft.write(apitest::wavBytes(4000, 'w'));
+  draft.close();
+  SettingsScreenTestPeer::accountMenu(page)->actions()[0]->trigger();
+  overlay();
+  render("settings_unsent_recordings");
+  answer(QVariant());
+  setFolderRootForTest({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, ScreensPngTest, ::testing::ValuesIn(kVariants),

@@ -1,0 +1,59 @@
+#include "api/uploads_in_flight.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+// One name per file, however the caller spelled its folder.
+QString keyOf(const QString& mainFile) { return QFileInfo(mainFile).absoluteFilePath(); }
+
+}  // namespace
+
+UploadsInFlight& UploadsInFlight::instance() {
+  static UploadsInFlight* registry = new UploadsInFlight;  // lives as long as the process
+  return *registry;
+}
+
+bool UploadsInFlight::begin(const QString& mainFile) {
+  const QString key = keyOf(mainFile);
+  if (_progress.contains(key)) return false;
+  _progress.insert(key, 0);
+  emit changed();
+  return true;
+}
+
+void UploadsInFlight::setProgress(const QString& mainFile, double fraction) {
+  const auto found = _progress.find(keyOf(mainFile));
+  if (found == _progress.end()) return;
+  const bool percentChanged = std::lround(*found * 100) != std::lround(fraction * 100);
+  *found = fraction;
+  if (percentChanged) emit changed();
+}
+
+void UploadsInFlight::end(const QString& mainFile, bool delivered) {
+  const QString key = keyOf(mainFile);
+  if (!_progress.remove(key)) return;
+  emit changed();
+  emit ended(key, delivered);
+}
+
+bool UploadsInFlight::contains(const QString& mainFile) const { return _progress.contains(keyOf(mainFile)); }
+
+std::optional<double> UploadsInFlight::progressOf(const QString& mainFile) const {
+  const auto found = _progress.constFind(keyOf(mainFile));
+  if (found == _progress.constEnd()) return std::nullopt;
+  return *found;
+}
+
+UploadInFlight::UploadInFlight(QString mainFile)
+    : _mainFile(std::move(mainFile)), _registered(UploadsInFlight::instance().begin(_mainFile)) {}
+
+UploadInFlight::~UploadInFlight() {
+  if (_registered) UploadsInFlight::instance().end(_mainFile, _delivered);
+}
+
+void UploadInFlight::setProgress(double fraction) const {
+  if (_registered) UploadsInFlight::instance().setProgress(_mainFile, fraction);
+}
