@@ -32,9 +32,13 @@ QWidget* dividerRow(const QString& text) {
 
 }  // namespace
 
-QString signInFailureText(const std::exception& error, const AppLocalizations& t) {
-  // The secret store on this computer failed, not the connection.
-  if (dynamic_cast<const CredentialStoreError*>(&error)) return t.couldNotSetUpAccount();
+QString signInFailureText(const std::exception_ptr& error, const AppLocalizations& t) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const CredentialStoreError&) {
+    // The secret store on this computer failed, not the connection.
+    return t.couldNotSetUpAccount();
+  } catch (const std::exception&) {}
   return friendlyError(error);
 }
 
@@ -160,13 +164,13 @@ QCoro::Task<> SignInMethods::_sendCode() {
     co_return;
   }
   _setBusy(true);
-  std::optional<QString> failure;
+  std::exception_ptr failure;  // put in words once the form is known to be still there
   try {
     co_await Api::instance().otpRequest(address);
-  } catch (const std::exception& e) { failure = signInFailureText(e, *l10n(this)); }
+  } catch (const std::exception&) { failure = std::current_exception(); }
   if (!mounted(self)) co_return;
   if (failure) {
-    _fail(*failure);
+    _fail(signInFailureText(failure, *l10n(this)));
   } else {
     _state.codeSent = true;
   }
@@ -182,13 +186,13 @@ QCoro::Task<> SignInMethods::_verifyCode() {
     co_return;
   }
   _setBusy(true);
-  std::optional<QString> failure;
+  std::exception_ptr failure;  // put in words once the form is known to be still there
   try {
     co_await Api::instance().otpVerify(_address(), code);
-  } catch (const std::exception& e) { failure = signInFailureText(e, *l10n(this)); }
+  } catch (const std::exception&) { failure = std::current_exception(); }
   if (!mounted(self)) co_return;
   if (failure) {
-    _fail(*failure);
+    _fail(signInFailureText(failure, *l10n(this)));
     _setBusy(false);
     co_return;
   }

@@ -66,7 +66,7 @@ QCoro::Task<bool> showSignInSheet(QWidget* anchor, std::optional<QString> reason
 
 // The text for a failed sign-in request: the catalogue's own text when the credential store on
 // this computer failed (it is not the connection), otherwise friendlyError of the error.
-QString signInFailureText(const std::exception& error, const AppLocalizations& t);
+QString signInFailureText(const std::exception_ptr& error, const AppLocalizations& t);
 // The code under which a failed Google sign-in is reported.
 QString googleErrorCode(const QString& errorType, const QString& errorText);
 // The Google mark of the sign-in button.

@@ -459,9 +459,10 @@ QCoro::Task<> TeamMeetingScreen::_load() {
   QPointer self = this;
   std::optional<Meeting> loaded;
   std::optional<qsizetype> segment;
+  const std::optional<TeamTaskFocus> focus = _focus;  // the page may be gone when the answer comes
   try {
     loaded = co_await Api::instance().getTeamMeeting(_teamId, _meetingId);
-    if (_focus) segment = focusedSegment(*loaded, *_focus);
+    if (focus) segment = focusedSegment(*loaded, *focus);
   } catch (const ApiException&) {
     loaded.reset();
   } catch (const JsonTypeError&) {

@@ -39,6 +39,7 @@
 #include "tests/startup/sign_in_gate_screen_test_peer.h"
 #include "tests/startup/sign_in_methods_test_peer.h"
 #include "tests/support/api_fixture.h"
+#include "tests/support/held_server.h"
 #include "ui/kit.h"
 
 using apitest::ApiFixture;
@@ -302,6 +303,42 @@ TEST_F(StartupTest, TheSheetWithoutAReasonHasNoNotNowAndSwipingAwayAnswersFalse)
   const auto outcome = sheet.wait();
   ASSERT_TRUE(outcome.ok());
   EXPECT_FALSE(*outcome.value);
+}
+
+TEST_F(StartupTest, ARequestThatFailsAfterTheSheetClosedFindsNoForm) {
+  registerDevice();
+  apitest::HeldServer server;
+  api().setBaseUrl(server.baseUrl());
+  for (const bool codeStep : {false, true}) {
+    SCOPED_TRACE(codeStep ? "verifying the code" : "sending the code");
+    QWidget window;
+    window.resize(460, 900);
+    window.show();
+    apitest::Running<bool> sheet(showSignInSheet(&window));
+    auto* overlay = window.findChild<ui::BottomSheet*>();
+    ASSERT_TRUE(overlay);
+    QPointer<SignInMethods> form = overlay->findChild<SignInMethods*>();
+    ASSERT_TRUE(form);
+    form->emailField()->setText(QStringLiteral("ann@example.com"));
+    if (codeStep) {
+      apitest::Running<void> sending(SignInMethodsTestPeer::sendCode(form));
+      ASSERT_TRUE(qvtest::waitUntil([&] { return server.held() == 1; }));
+      server.answer(200, "{}");
+      ASSERT_TRUE(sending.wait().ok());
+      ASSERT_TRUE(SignInMethodsTestPeer::codeSent(form));
+      SignInMethodsTestPeer::codeField(form)->setText(QStringLiteral("123456"));
+    }
+    apitest::Running<void> request(codeStep ? SignInMethodsTestPeer::verifyCode(form)
+                                            : SignInMethodsTestPeer::sendCode(form));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return server.held() == 1; }));
+    overlay->dismiss();
+    ASSERT_TRUE(sheet.wait().ok());
+    ASSERT_TRUE(qvtest::waitUntil([&] { return form.isNull(); }));
+    // The failure arrives once the sheet and its form are gone.
+    server.answer(codeStep ? 401 : 500, R"({"error":"refused"})");
+    const auto& outcome = request.wait();
+    EXPECT_TRUE(outcome.ok()) << apitest::describe(outcome.error);
+  }
 }
 
 TEST_F(StartupTest, TextSizeAcceptsOnlyItsThreeKeys) {

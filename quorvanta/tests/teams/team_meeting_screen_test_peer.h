@@ -1,6 +1,6 @@
 #pragma once
-// The tests' way into the view of a meeting shared to a team: its state and the tabs and
-// transcript list they look at.
+// The tests' way into the view of a meeting shared to a team: its state, the tabs and transcript
+// list they look at, and its load.
 
 #include "features/teams/team_detail_screen.h"
 
@@ -11,4 +11,5 @@ class TeamMeetingScreenTestPeer {
   static std::optional<qsizetype> highlight(const TeamMeetingScreen* s) { return s->_state.highlight; }
   static ui::Tabs* tabs(const TeamMeetingScreen* s) { return s->_tabs; }
   static QListView* transcript(const TeamMeetingScreen* s) { return s->_transcript; }
+  static QCoro::Task<> load(TeamMeetingScreen* s) { return s->_load(); }
 };

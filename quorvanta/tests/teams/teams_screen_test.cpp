@@ -16,6 +16,7 @@
 #include "l10n/l10n.h"
 #include "platform/share.h"
 #include "tests/support/api_fixture.h"
+#include "tests/support/held_server.h"
 #include "tests/support/screen_variants.h"
 #include "tests/support/share_chooser_probe.h"
 #include "tests/support/window_probe.h"
@@ -301,6 +302,25 @@ TEST_F(TeamsScreenTest, AFocusedTaskOpensTheTranscriptAtItsSegment) {
   EXPECT_FALSE(MeetingPeer::meeting(broken));
   EXPECT_TRUE(qvtest::shows(broken, l10n(broken)->couldNotLoadThisMeeting()));
   qvtest::renderToPng(window.get(), "teams_team_meeting_failed");
+}
+
+TEST_F(TeamsScreenTest, AMeetingThatArrivesAfterItsPageClosedFindsNoPage) {
+  apitest::HeldServer server;
+  api().setBaseUrl(server.baseUrl());
+  const QByteArray meeting = QByteArray::fromStdString(json(teamMeeting()));
+  QPointer<TeamMeetingScreen> view = show(new TeamMeetingScreen("t1", "m1", TeamTaskFocus{0, "Send budget"}));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return server.held() == 1; }));
+  server.answer(200, meeting);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return MeetingPeer::meeting(view).has_value(); }));
+
+  // A pull again; the page closes before the meeting arrives.
+  Running<void> loading(MeetingPeer::load(view));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return server.held() == 1; }));
+  window.reset();
+  ASSERT_TRUE(view.isNull());
+  server.answer(200, meeting);
+  const auto& outcome = loading.wait();
+  EXPECT_TRUE(outcome.ok()) << apitest::describe(outcome.error);
 }
 
 TEST_F(TeamsScreenTest, Renderings) {
