@@ -517,6 +517,8 @@ TEST(TimeLimit, AnAnswerInTimeLeavesNoTimerBehind) {
 
 TEST_F(StartupTest, ACredentialStoreFailureAtSignInDoesNotBlameTheConnection) {
   registerDevice();
+  const std::optional<QString> deviceToken = api().token;
+  const std::optional<QString> deviceUser = api().userId;
   SignInMethods form([] { FAIL() << "not signed in without a stored token"; });
   form.emailField()->setText(QStringLiteral("lee@example.com"));
   run(SignInMethodsTestPeer::sendCode(&form));
@@ -527,6 +529,11 @@ TEST_F(StartupTest, ACredentialStoreFailureAtSignInDoesNotBlameTheConnection) {
   run(SignInMethodsTestPeer::verifyCode(&form));
   EXPECT_EQ(shownMessage(&form), en(&AppLocalizations::couldNotSetUpAccount));
   EXPECT_TRUE(SignInMethodsTestPeer::codeSent(&form));
+  // The account's token is not held either: this run stays on the device's identity, as the next
+  // start would.
+  EXPECT_EQ(api().token, deviceToken);
+  EXPECT_EQ(api().userId, deviceUser);
+  EXPECT_EQ(store().values.value(QStringLiteral("token")), deviceToken);
 }
 
 namespace {
