@@ -104,9 +104,10 @@ QCoro::Task<QJsonObject> Api::_adoptIdentity(QJsonValue grantValue) {
   const QJsonObject grant = json::asObject(grantValue, QStringLiteral("the sign-in answer"));
   const QString newToken = json::asString(grant.value(QStringLiteral("token")), QStringLiteral("\"token\""));
   const std::optional<QString> newUserId = json::optionalString(grant, QStringLiteral("user_id"));
+  // Stored before it is held: a token the store refused would sign in this run only.
+  co_await credentialStore().write(tokenKey(), newToken);
   _holdToken(newToken);
   userId = newUserId;
-  co_await credentialStore().write(tokenKey(), newToken);
   if (newUserId) prefs::userId.set(*newUserId);
   co_return grant;
 }

@@ -1,6 +1,7 @@
 #include "app/quorvanta_app.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QJsonObject>
 #include <QThread>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 
 #include "api/api.h"
+#include "app/framework_errors.h"
 #include "app/root_gate.h"
 #include "core/async.h"
 #include "engine/engine.h"
@@ -42,17 +44,18 @@ void reportFrameworkError(const QString& message) {
 }
 
 // Runs on whichever thread logged: the report is queued to the UI thread, whose network objects
-// send it.
+// send it. Only errors of building, laying out and painting the interface are reported.
 void frameworkErrorHook(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (g_previousHandler) g_previousHandler(type, context, message);
-  if (type != QtWarningMsg && type != QtCriticalMsg) return;
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return;
+  const std::optional<QString> report = frameworkErrorReport(type, context.category, message, QDir::homePath());
+  if (!report) return;
   if (QThread::currentThread() == app->thread()) {
-    reportFrameworkError(message);
+    reportFrameworkError(*report);
   } else {
     QMetaObject::invokeMethod(
-        app, [message] { reportFrameworkError(message); }, Qt::QueuedConnection);
+        app, [text = *report] { reportFrameworkError(text); }, Qt::QueuedConnection);
   }
 }
 

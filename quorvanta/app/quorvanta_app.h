@@ -41,8 +41,9 @@ class QuorvantaApp : public QWidget {
 // The computer's IANA time-zone name, or none when it cannot be told.
 QCoro::Task<std::optional<QString>> queryDeviceTimeZone();
 
-// The error hooks: framework warnings and criticals, and coroutines that end with an exception
-// nobody awaited, are reported to the service as client events.
+// The error hooks: the framework's errors of building, laying out and painting the interface
+// (frameworkErrorReport), and coroutines that end with an exception nobody awaited, are reported
+// to the service as client events.
 void installErrorHooks();
 
 // In the running copy, while `root` lives: a later start of the program brings the program's window

@@ -119,20 +119,33 @@ int advanceOf(const Measured& f, const QString& text) {
 }
 
 // The lines a text takes at a width, at most `most`: measured by its advance, so that a thousand
-// rows are measured in a few milliseconds. Painting keeps to the same count and elides the rest.
+// rows are measured in a few milliseconds; each line break of the text starts a line. Painting
+// keeps to the same count and elides the rest.
 int linesFor(const Measured& f, const QString& text, int width, int most) {
   if (text.isEmpty() || width <= 0) return 0;
-  const int advance = advanceOf(f, text);
-  if (advance <= width || most <= 1) return 1;
-  // Words break before the line's end: a little more room than the bare advance.
-  return std::clamp(int(std::ceil(advance * 1.15 / width)), 2, most);
+  const auto wrapped = [&](const QString& paragraph) {
+    const int advance = advanceOf(f, paragraph);
+    // Words break before the line's end: a little more room than the bare advance.
+    return advance <= width ? 1 : std::max(2, int(std::ceil(advance * 1.15 / width)));
+  };
+  int lines = 0;
+  if (text.contains(QLatin1Char('\n'))) {
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) lines += wrapped(paragraph);
+  } else {
+    lines = wrapped(text);
+  }
+  return std::clamp(lines, 1, std::max(most, 1));
 }
 
-// Paints a text in at most `lines` lines, wrapped at words, the last line elided.
-void drawLines(QPainter* p, const QFont& f, const QRect& box, const QString& text, int lines, Qt::LayoutDirection dir,
+// Paints a text in at most `lines` lines, wrapped at words and at its line breaks, the last line
+// elided.
+void drawLines(QPainter* p, const QFont& f, const QRect& box, const QString& given, int lines, Qt::LayoutDirection dir,
                Qt::Alignment align) {
   if (lines <= 0) return;
   const QFontMetrics metrics(f);
+  // A text layout breaks only at the Unicode line separator; a "\n" would be drawn as nothing,
+  // joining the two sentences around it.
+  const QString text = QString(given).replace(QLatin1Char('\n'), QChar::LineSeparator);
   QTextLayout layout(text, f);
   // Each text reads in its own direction; its lines start at the row's start side.
   QTextOption option = textOption(text, dir, align);

@@ -1,6 +1,8 @@
 #include "audio_format.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace quorvanta::service {
 
@@ -22,6 +24,43 @@ bool at(std::string_view head, std::size_t offset, std::string_view magic) {
 }
 
 unsigned byteAt(std::string_view head, std::size_t i) { return static_cast<unsigned char>(head[i]); }
+
+std::uint32_t littleEndian(const char* bytes, int count) {
+  std::uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+  return value;
+}
+
+// A WAV's chunks are walked up to its "data" chunk; a file with more chunks than this before its
+// samples is not one any recorder writes.
+constexpr int kMaxWavChunks = 1024;
+
+bool wavHoldsSamples(std::istream& in) {
+  in.seekg(0, std::ios::end);
+  const std::streamoff end = in.tellg();
+  std::streamoff at = 12;  // after "RIFF", its size and "WAVE"
+  std::uint32_t frame = 1;
+  for (int chunk = 0; chunk < kMaxWavChunks && at + 8 <= end; ++chunk) {
+    char head[8];
+    in.seekg(at);
+    if (!in.read(head, sizeof head)) return false;
+    const std::string_view id(head, 4);
+    const std::uint32_t size = littleEndian(head + 4, 4);
+    at += 8;
+    if (id == "data") {
+      // A writer that was stopped leaves the size 0, and RF64 keeps it elsewhere (all ones): then
+      // the bytes present count.
+      const auto present = static_cast<std::uint64_t>(end - at);
+      const std::uint64_t bytes = size == 0 || size == 0xffffffffu ? present : std::min<std::uint64_t>(size, present);
+      return bytes >= frame;
+    }
+    char format[14];
+    if (id == "fmt " && size >= sizeof format && in.read(format, sizeof format))
+      frame = std::max<std::uint32_t>(1, littleEndian(format + 12, 2));  // the block alignment
+    at += static_cast<std::streamoff>(size) + (size & 1);
+  }
+  return false;
+}
 
 // An MPEG audio frame header (layer I-III): sync, a valid version, layer, bit rate and rate.
 bool mpegAudioFrame(std::string_view head) {
@@ -59,6 +98,10 @@ std::optional<AudioFormat> sniffAudio(std::string_view head) {
   if (at(head, 0, "#!AMR")) return kAmr;
   if (at(head, 0, "caff")) return kCaf;
   return std::nullopt;
+}
+
+bool holdsSamples(const AudioFormat& format, std::istream& file) {
+  return std::string_view(format.extension) != kWav.extension || wavHoldsSamples(file);
 }
 
 const char* audioContentType(std::string_view extension) {

@@ -1,6 +1,7 @@
 // Recognising the audio formats the service plays by the first bytes of a file.
 #pragma once
 
+#include <istream>
 #include <optional>
 #include <string_view>
 
@@ -19,6 +20,10 @@ inline constexpr std::size_t kAudioSniffBytes = 12;
 // ADIF), MP4/M4A/MOV, Ogg (Vorbis, Opus), FLAC, WebM/Matroska, WMA (ASF), AMR and CAF.
 // nullopt for anything else (a script, a program, a document, ...).
 std::optional<AudioFormat> sniffAudio(std::string_view head);
+
+// Whether a recording of `format` holds sound: a WAV needs a "data" chunk with at least one whole
+// sample frame in the file (a header alone is no recording). Other formats are taken as they are.
+bool holdsSamples(const AudioFormat& format, std::istream& file);
 
 // The content type of a stored recording by its extension (".wav", ...); for files stored
 // before formats were checked, unknown extensions are served as application/octet-stream.

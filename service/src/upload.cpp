@@ -162,6 +162,14 @@ std::optional<std::vector<AudioFormat>> audioFormatsOf(const std::vector<UploadP
   return formats;
 }
 
+bool allHoldSamples(const std::vector<UploadPart*>& audio, const std::vector<AudioFormat>& formats) {
+  for (std::size_t i = 0; i < audio.size(); ++i) {
+    std::ifstream in(audio[i]->storedAt, std::ios::binary);
+    if (!holdsSamples(formats[i], in)) return false;
+  }
+  return true;
+}
+
 // Moves the audio parts into the meeting's folder under names the service chooses ("1.wav",
 // "2.m4a", ...); returns those names.
 json storeAudio(const std::vector<UploadPart*>& audio, const std::vector<AudioFormat>& formats,
@@ -218,6 +226,7 @@ void ServiceCore::uploadMeeting(const httplib::Request& req, Ctx& ctx, const htt
   if (audio.empty() || audio.front()->size == 0) return finish("The upload holds no audio.");
   const auto formats = audioFormatsOf(audio);
   if (!formats) return finish("A recording is not in an audio format the service can play.");
+  if (!allHoldSamples(audio, *formats)) return finish("A recording holds no audio samples.");
   const std::string clientUploadId =
       fieldOf(fields, "client_upload_id").value_or(baseNameOf(audio.front()->filename.value_or("")));
   if (auto earlier = earlierUpload(*this, ctx.userId, clientUploadId, audio.front()->size)) {

@@ -226,6 +226,33 @@ TEST_F(MeetingsTest, UploadRefusals) {
   EXPECT_TRUE(call("GET", "/api/meetings", token_).j()["meetings"].empty());
 }
 
+TEST_F(MeetingsTest, AWavWithoutSamplesIsRefusedAndKeepsNoMeeting) {
+  const std::string header = wavHeader(0);
+  const std::string frames(2000, 'a');
+  const struct {
+    const char* what;
+    std::string wav;
+    int status;
+  } cases[] = {
+      {"the first 20 bytes of a header", header.substr(0, 20), 400},
+      {"a whole header, no data", header, 400},
+      {"a header that announces samples the file lacks", wavHeader(32000), 400},
+      {"half a frame", wavHeader(1) + "a", 400},
+      {"one frame", wavHeader(2) + "ab", 200},
+      {"samples after the size a stopped writer leaves", header + frames, 200},
+      {"samples after another chunk of odd size",
+       header.substr(0, 36) + "LIST" + std::string("\5\0\0\0abcde\0", 10) + header.substr(36) + frames, 200},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::size_t before = call("GET", "/api/meetings", token_).j()["meetings"].size();
+    const std::string name = std::to_string(++n) + ".wav";
+    const Answer a = upload({{"client_upload_id", name, "", ""}, {"audio", c.wav, name, "audio/wav"}}, token_);
+    EXPECT_EQ(a.status, c.status) << c.what << ": " << a.body;
+    EXPECT_EQ(call("GET", "/api/meetings", token_).j()["meetings"].size(), before + (c.status == 200)) << c.what;
+  }
+}
+
 TEST_F(MeetingsTest, AudioIsServedWithRanges) {
   std::string audio(5000, '\0');
   for (std::size_t i = 0; i < audio.size(); ++i) audio[i] = static_cast<char>(i % 251);

@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <random>
 
@@ -23,11 +24,25 @@ inline std::filesystem::path freshDir(const std::string& tag) {
   return dir;
 }
 
-// A recording the service takes: `bytes` with their first 12 bytes made a RIFF/WAVE header (the
-// size stays, short texts grow to 12 bytes).
+// Little-endian numbers of 2 and 4 bytes, as RIFF files hold them.
+inline std::string le(std::uint32_t value, int bytes = 4) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+  return out;
+}
+
+// The 44-byte header of a PCM WAV (16 kHz, mono, 16-bit) whose "data" chunk announces `dataBytes`.
+inline std::string wavHeader(std::uint32_t dataBytes) {
+  return "RIFF" + le(36 + dataBytes) + "WAVEfmt " + le(16) + le(1, 2) + le(1, 2) + le(16000) + le(32000) + le(2, 2) +
+         le(16, 2) + "data" + le(dataBytes);
+}
+
+// A recording the service takes: `bytes` with their first 20 bytes made a RIFF/WAVE header and
+// the start of one "data" chunk holding the rest (the size stays, short texts grow to 22 bytes).
 inline std::string wavFile(std::string bytes) {
-  if (bytes.size() < 12) bytes.resize(12, ' ');
-  bytes.replace(0, 12, std::string("RIFF\0\0\0\0WAVE", 12));
+  if (bytes.size() < 22) bytes.resize(22, ' ');
+  const auto samples = static_cast<std::uint32_t>(bytes.size() - 20);
+  bytes.replace(0, 20, "RIFF" + le(12 + samples) + "WAVEdata" + le(samples));
   return bytes;
 }
 

@@ -8,7 +8,9 @@ DesktopLatest DesktopLatest::fromJson(const QJsonObject& json) {
   DesktopLatest latest;
   const QJsonValue version = json.value(QStringLiteral("version"));
   if (!version.isUndefined()) latest.version = json::asString(version, QStringLiteral("DesktopLatest \"version\""));
-  const QJsonValue url = json.value(QStringLiteral("windows")).toObject().value(QStringLiteral("url"));
-  if (url.isString()) latest.windowsUrl = url.toString();
+  for (auto entry = json.begin(); entry != json.end(); ++entry) {
+    const QJsonValue url = entry.value().toObject().value(QStringLiteral("url"));
+    if (url.isString()) latest.downloads.insert(entry.key(), url.toString());
+  }
   return latest;
 }

@@ -1,15 +1,18 @@
 #pragma once
 // The service's answer about the newest version of the desktop program: its version and the
-// download address for Windows.
+// download address of each system it is built for (today Windows: "windows": {"url": …}).
 
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 
 #include <optional>
 
 struct DesktopLatest {
-  QString version;                    // empty when absent
-  std::optional<QString> windowsUrl;  // "url" of the "windows" map; none unless a text there
+  QString version;  // empty when absent
+  // The "url" text of each system's map, by the system's name as the answer keys it ("windows");
+  // a map without a text "url" offers nothing.
+  QHash<QString, QString> downloads;
 
   // JsonTypeError when "version" is there but not a text.
   static DesktopLatest fromJson(const QJsonObject& json);

@@ -16,6 +16,7 @@
 #include "api/api.h"
 #include "api/models/desktop_latest.h"
 #include "core/async.h"
+#include "platform/platform_name.h"
 #include "platform/running_processes.h"
 #include "platform/url_launcher.h"
 #include "store/pref_keys.h"
@@ -135,9 +136,11 @@ QCoro::Task<std::optional<DesktopRelease>> checkForUpdate() {
     // A version of another kind offers nothing.
   }
   if (!latest || !isNewerVersion(latest->version)) co_return std::nullopt;
-  // The answer comes without an account: only an https address is offered for download.
-  if (!latest->windowsUrl || !isDownloadAddress(*latest->windowsUrl)) co_return std::nullopt;
-  co_return DesktopRelease{latest->version, *latest->windowsUrl};
+  // Only the download for the system in use (the Windows installer runs nowhere else), and as the
+  // answer comes without an account, only from an https address.
+  const QString url = latest->downloads.value(platformName());
+  if (!isDownloadAddress(url)) co_return std::nullopt;
+  co_return DesktopRelease{latest->version, url};
 }
 
 std::optional<QString> meetingAppIn(const QStringList& names) {

@@ -36,7 +36,8 @@ QString builtInVersion();
 bool isNewerVersion(const QString& version, const QString& current = builtInVersion());
 
 // Asks the service (a plain request, no account, 8 s at most) for its latest version; a release
-// only when it is newer than this program and has an https download address. Never fails.
+// only when it is newer than this program and has an https download address for the system in
+// use (platformName()). Never fails.
 QCoro::Task<std::optional<DesktopRelease>> checkForUpdate();
 
 // The display name of the first known meeting application among the program names (file names

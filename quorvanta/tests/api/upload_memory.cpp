@@ -7,6 +7,7 @@
 #include "store/prefs.h"
 #include "tests/api/process_memory.h"
 #include "tests/api/run_task.h"
+#include "tests/support/audio_files.h"
 
 #include <quorvanta_service/service.h>
 
@@ -39,9 +40,7 @@ int main(int argc, char** argv) {
   {
     QFile f(small);
     f.open(QIODevice::WriteOnly);
-    QByteArray bytes(64 * 1024, 'x');
-    bytes.replace(0, 12, QByteArray("RIFF\0\0\0\0WAVE", 12));  // the service takes only audio
-    f.write(bytes);
+    f.write(audiofiles::wav(16000, 1, 64 * 1024));  // the service takes only audio
   }
   if (!apitest::run(api.uploadMeeting(small, {}, std::nullopt, std::nullopt)).ok()) {
     std::fprintf(stderr, "warm-up upload failed\n");
@@ -53,7 +52,7 @@ int main(int argc, char** argv) {
     QFile f(large);
     f.open(QIODevice::WriteOnly);
     const QByteArray chunk(1 << 20, 'a');
-    f.write(QByteArray("RIFF\0\0\0\0WAVE", 12));  // the service takes only audio
+    f.write(audiofiles::wavHeader(16000, std::uint32_t(megabytes << 20)));  // the service takes only audio
     for (qint64 i = 0; i < megabytes; ++i) f.write(chunk);
   }
 

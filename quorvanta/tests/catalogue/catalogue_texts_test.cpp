@@ -52,6 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"zh-Hant-TW", openSettings, u"開啟「設定」"_qs},
         TextCase{"en", [](const AppLocalizations& l) { return l.delete_(); }, u"Delete"_qs},
         TextCase{"en", [](const AppLocalizations& l) { return l.cancel(); }, u"Cancel"_qs},
+        // No placeholder the program never fills.
+        TextCase{"en", [](const AppLocalizations& l) { return l.downloadAllDataSubtitle(); },
+                 u"Transcripts, minutes & meeting details as files — audio stays in the app"_qs},
+        TextCase{"ja", [](const AppLocalizations& l) { return l.downloadAllDataSubtitle(); },
+                 u"文字起こし、議事録、ミーティング詳細をファイルで — 音声はアプリ内に保持"_qs},
         // Plural texts: an exact-number form serves its number only.
         TextCase{"en", deleteMeetings(1), u"Delete this meeting?"_qs},
         TextCase{"en", deleteMeetings(0), u"Delete 0 meetings?"_qs},

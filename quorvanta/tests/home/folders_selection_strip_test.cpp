@@ -26,6 +26,7 @@
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
+#include "platform/platform_name.h"
 #include "platform/process_list.h"
 #include "platform/running_processes.h"
 #include "platform/share.h"
@@ -68,6 +69,13 @@ QStringList texts(const QList<ui::Chip*>& chips) {
   return out;
 }
 
+// A desktop-version answer with "HERE" made the system the tests run on and "OTHER" another one.
+QString forThisSystem(QString body) {
+  const QString other =
+      platformName() == QLatin1String("windows") ? QStringLiteral("linux") : QStringLiteral("windows");
+  return body.replace(QLatin1String("HERE"), platformName()).replace(QLatin1String("OTHER"), other);
+}
+
 // The home screen on a navigator of its own; the running programs are `running`, the share layer
 // records what it is handed.
 class HomeActions : public ApiFixture {
@@ -107,10 +115,12 @@ class HomeActions : public ApiFixture {
     svc().forceResponse("GET", "/api/meetings", 200,
                         QJsonDocument(QJsonObject{{"meetings", list}}).toJson().toStdString());
   }
-  // What GET /api/desktop/latest answers from now on (the list of meetings stays as served).
-  void offerVersion(const std::string& body) {
+  // What GET /api/desktop/latest answers from now on: `version`, downloadable for the system in
+  // use (the list of meetings stays as served).
+  void offerVersion(const QString& version) {
     serve(served);
-    svc().forceResponse("GET", "/api/desktop/latest", 200, body);
+    const QString body = QStringLiteral(R"({"version":"%1","HERE":{"url":"https://dl.example/q"}})").arg(version);
+    svc().forceResponse("GET", "/api/desktop/latest", 200, forThisSystem(body).toStdString());
   }
   QString createFolder(const QString& name) {
     const auto created = run(api().createFolder(name));
@@ -459,22 +469,25 @@ TEST_F(HomeActions, TheUpdateCheckOffersOnlyANewerVersionWithAnHttpsAddress) {
     std::optional<QString> version;
   };
   const Case cases[] = {
-      {200, R"({"version":"1.4.0","windows":{"url":"https://dl.example/q.exe"},"mac":{}})", "1.4.0"},
+      {200, R"({"version":"1.4.0","HERE":{"url":"https://dl.example/q"},"mac":{}})", "1.4.0"},
+      // Another system's download does not run here (the Windows installer on Linux).
+      {200, R"({"version":"1.4.0","OTHER":{"url":"https://dl.example/q"}})", std::nullopt},
+      {200, R"({"version":"1.4.0","OTHER":{"url":"https://dl.example/q"},"HERE":{}})", std::nullopt},
       {200, R"({"version":"1.4.0"})", std::nullopt},
-      {200, R"({"version":"1.4.0","windows":{}})", std::nullopt},
-      {200, R"({"version":"1.4.0","windows":{"url":7}})", std::nullopt},
-      {200, R"({"version":"1.4.0","windows":{"url":"http://dl.example/q.exe"}})", std::nullopt},
-      {200, R"({"version":"1.4.0","windows":{"url":"file:///C:/q.exe"}})", std::nullopt},
-      {200, R"({"version":"1.3.2","windows":{"url":"https://dl.example/q.exe"}})", std::nullopt},
-      {200, R"({"version":140,"windows":{"url":"https://dl.example/q.exe"}})", std::nullopt},
-      {200, R"({"windows":{"url":"https://dl.example/q.exe"}})", std::nullopt},
+      {200, R"({"version":"1.4.0","HERE":{}})", std::nullopt},
+      {200, R"({"version":"1.4.0","HERE":{"url":7}})", std::nullopt},
+      {200, R"({"version":"1.4.0","HERE":{"url":"http://dl.example/q"}})", std::nullopt},
+      {200, R"({"version":"1.4.0","HERE":{"url":"file:///C:/q"}})", std::nullopt},
+      {200, R"({"version":"1.3.2","HERE":{"url":"https://dl.example/q"}})", std::nullopt},
+      {200, R"({"version":140,"HERE":{"url":"https://dl.example/q"}})", std::nullopt},
+      {200, R"({"HERE":{"url":"https://dl.example/q"}})", std::nullopt},
       {200, R"(["1.4.0"])", std::nullopt},
       {200, "not json", std::nullopt},
-      {503, R"({"version":"1.4.0","windows":{"url":"https://dl.example/q.exe"}})", std::nullopt},
+      {503, R"({"version":"1.4.0","HERE":{"url":"https://dl.example/q"}})", std::nullopt},
   };
   for (const Case& c : cases) {
     svc().clearScripts();
-    svc().forceResponse("GET", "/api/desktop/latest", c.status, c.body);
+    svc().forceResponse("GET", "/api/desktop/latest", c.status, forThisSystem(c.body).toStdString());
     const auto answer = run(checkForUpdate());
     ASSERT_TRUE(answer.ok()) << c.body;
     EXPECT_EQ(answer.value->has_value() ? std::optional((*answer.value)->version) : std::nullopt, c.version) << c.body;
@@ -517,7 +530,7 @@ TEST(MeetingApps, TaskListLinesAndPathsFindTheFirstMeetingApplication) {
 }
 
 TEST_F(HomeActions, TheUpdateStripComesFirstAndEachStripIsDismissedItsOwnWay) {
-  offerVersion(R"({"version":"1.4.0","windows":{"url":"https://dl.example/q.exe"}})");
+  offerVersion("1.4.0");
   running = {"explorer.exe", "Teams.exe"};
   int records = 0;
   auto owner = std::make_unique<QWidget>();
@@ -550,7 +563,7 @@ TEST_F(HomeActions, TheUpdateStripComesFirstAndEachStripIsDismissedItsOwnWay) {
   auto again = std::make_unique<DesktopBanner>([] {}, DesktopBanner::kPollEvery, owner.get());
   run(DesktopBannerTestPeer::checkUpdate(again.get()));
   EXPECT_FALSE(DesktopBannerTestPeer::release(again.get()));
-  offerVersion(R"({"version":"1.5.0","windows":{"url":"https://dl.example/q.exe"}})");
+  offerVersion("1.5.0");
   run(DesktopBannerTestPeer::checkUpdate(again.get()));
   ASSERT_TRUE(DesktopBannerTestPeer::release(again.get()));
   EXPECT_EQ(DesktopBannerTestPeer::release(again.get())->version, "1.5.0");
@@ -602,7 +615,7 @@ TEST_F(HomeActions, RendersTheChipsTheStripsAndSelectionMode) {
     home->setFilter(ListFilter{std::nullopt, true, false});
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_strip_app_chips%1").arg(v.suffix), v.size);
 
-    offerVersion(R"({"version":"1.4.0","windows":{"url":"https://dl.example/q.exe"}})");
+    offerVersion("1.4.0");
     home->setFilter({});
     home->toggleSelected("m2");
     home->toggleSelected("m3");

@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QLockFile>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -18,6 +20,7 @@
 
 #include <QPointer>
 
+#include "app/framework_errors.h"
 #include "app/quorvanta_app.h"
 #include "app/root_gate.h"
 #include "core/async.h"
@@ -466,22 +469,66 @@ TEST_F(StartupTest, TheTextSizeSheetAnswersTheChosenKeyOrNothing) {
   EXPECT_FALSE(none.value->has_value());
 }
 
-TEST_F(StartupTest, AWarningFromAWorkerThreadIsReportedOnceFromTheUiThread) {
+TEST_F(StartupTest, APaintingErrorFromAWorkerThreadIsReportedOnceFromTheUiThread) {
   registerDevice();
   installErrorHooks();
   // A thread of its own rather than QThread::create, whose std::future the Windows build cannot
   // link (std::call_once's state lives in libstdc++'s emulated thread-local storage there).
   struct Worker : QThread {
-    void run() override { qWarning("worker could not open the device"); }
+    void run() override {
+      qWarning("worker could not open the device");  // not an error of the interface: not sent
+      QImage none;
+      QPainter painter(&none);  // the framework's own painting error
+    }
   } worker;
   worker.start();
   worker.wait();  // the UI thread runs no events meanwhile: nothing may have been sent yet
   EXPECT_EQ(count("POST", "/api/client-events"), 0u);
   const QJsonObject body = theOneClientEvent();
   EXPECT_EQ(body["kind"].toString(), "qt_error");
-  EXPECT_EQ(body["message"].toString(), "worker could not open the device");
+  EXPECT_TRUE(body["message"].toString().startsWith("QPainter::begin: ")) << body["message"].toString().toStdString();
   EXPECT_EQ(body["context"].toObject()["platform"].toString(), kThisPlatform);
   removeErrorHooks();
+}
+
+TEST(FrameworkErrors, OnlyErrorsOfTheInterfaceAreReportedWithTheHomeFolderMasked) {
+  const QString home = QStringLiteral("/home/anna");
+  const struct {
+    QtMsgType type;
+    const char* category;
+    QString message;
+    std::optional<QString> report;
+  } cases[] = {
+      // Qt's widget, layout and painting classes, uncategorised.
+      {QtWarningMsg, "default", "QPainter::begin: Paint device returned engine == 0, type: 3",
+       "QPainter::begin: Paint device returned engine == 0, type: 3"},
+      {QtWarningMsg, nullptr, "QLayout: Attempting to add QLayout \"\" to QWidget \"\", which already has a layout",
+       "QLayout: Attempting to add QLayout \"\" to QWidget \"\", which already has a layout"},
+      {QtCriticalMsg, "default", "QWidget::setMinimumSize: (card/QWidget) Negative sizes (-1,-1) are not possible",
+       "QWidget::setMinimumSize: (card/QWidget) Negative sizes (-1,-1) are not possible"},
+      {QtWarningMsg, "default", "QPixmap::scaled: /home/anna/Pictures/logo.png is a null pixmap",
+       "QPixmap::scaled: ~/Pictures/logo.png is a null pixmap"},
+      // The home folder in either separator form and any case; only that folder itself.
+      {QtWarningMsg, "default", "QPainter::drawImage: C:\\home\\Anna\\logo.png, /home/anna and /home/annabel/x",
+       "QPainter::drawImage: C:~\\logo.png, ~ and /home/annabel/x"},
+      // Its painting and text-layout categories.
+      {QtWarningMsg, "qt.text.layout", "Unable to lay out /home/anna/notes.txt", "Unable to lay out ~/notes.txt"},
+      {QtWarningMsg, "qt.text.layout.table", "cell out of range", "cell out of range"},
+      // Anything else it or the program logs.
+      {QtWarningMsg, "default", "Could not open /home/anna/Documents/minutes.pdf", std::nullopt},
+      {QtWarningMsg, "default", "QObject::connect: No such signal QWidget::gone()", std::nullopt},
+      {QtWarningMsg, "default", "QWidgetAction: not a widget", std::nullopt},
+      {QtWarningMsg, "qt.qpa.fonts", "Populating font family aliases took 120 ms", std::nullopt},
+      {QtWarningMsg, "qt.text.layouts", "not the layout category", std::nullopt},
+      {QtDebugMsg, "default", "QPainter::begin: a debug line", std::nullopt},
+      {QtInfoMsg, "qt.text.drawing", "an information", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(frameworkErrorReport(c.type, c.category, c.message, home), c.report) << c.message.toStdString();
+  // Without a home folder nothing is masked, and "/" masks nothing.
+  for (const QString& none : {QString(), QStringLiteral("/")})
+    EXPECT_EQ(frameworkErrorReport(QtWarningMsg, "default", "QPainter::end: /home/anna/x", none),
+              std::optional<QString>("QPainter::end: /home/anna/x"));
 }
 
 TEST_F(StartupTest, RetryOnTheGateKeepsTheFormItsAddressAndItsStep) {
@@ -554,6 +601,8 @@ TEST(TimeLimit, AnAnswerInTimeLeavesNoTimerBehind) {
 
 TEST_F(StartupTest, ACredentialStoreFailureAtSignInDoesNotBlameTheConnection) {
   registerDevice();
+  const std::optional<QString> deviceToken = api().token;
+  const std::optional<QString> deviceUser = api().userId;
   SignInMethods form([] { FAIL() << "not signed in without a stored token"; });
   form.emailField()->setText(QStringLiteral("lee@example.com"));
   run(SignInMethodsTestPeer::sendCode(&form));
@@ -564,6 +613,11 @@ TEST_F(StartupTest, ACredentialStoreFailureAtSignInDoesNotBlameTheConnection) {
   run(SignInMethodsTestPeer::verifyCode(&form));
   EXPECT_EQ(shownMessage(&form), en(&AppLocalizations::couldNotSetUpAccount));
   EXPECT_TRUE(SignInMethodsTestPeer::codeSent(&form));
+  // The account's token is not held either: this run stays on the device's identity, as the next
+  // start would.
+  EXPECT_EQ(api().token, deviceToken);
+  EXPECT_EQ(api().userId, deviceUser);
+  EXPECT_EQ(store().values.value(QStringLiteral("token")), deviceToken);
 }
 
 namespace {

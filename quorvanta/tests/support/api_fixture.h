@@ -8,6 +8,7 @@
 #include "store/prefs.h"
 #include "tests/api/api_test_peer.h"
 #include "tests/api/run_task.h"
+#include "tests/support/audio_files.h"
 #include "tests/support/screen_test.h"
 
 #include <quorvanta_service/service.h>
@@ -19,32 +20,19 @@
 
 namespace apitest {
 
-// A recording of `size` bytes that the local service takes as audio: a RIFF/WAVE header, then
-// `fill`.
+// A recording of `size` bytes that the local service takes as audio: a RIFF/WAVE header and one
+// "data" chunk of `fill`, without a format chunk (no length can be read from it).
 inline QByteArray wavBytes(int size, char fill = '\0') {
-  QByteArray bytes(qMax(size, 12), fill);
-  bytes.replace(0, 12, QByteArray("RIFF\0\0\0\0WAVE", 12));
+  QByteArray bytes(qMax(size, 22), fill);
+  const auto samples = std::uint32_t(bytes.size() - 20);
+  bytes.replace(0, 20, "RIFF" + audiofiles::le32(samples + 12) + "WAVEdata" + audiofiles::le32(samples));
   return bytes;
 }
 
 // A recording the player can play: mono 16-bit PCM at 8 kHz, `seconds` long, a quiet saw tone.
 inline QByteArray wavOfSeconds(int seconds) {
   const quint32 rate = 8000, bytes = rate * 2 * quint32(seconds);
-  QByteArray out;
-  const auto u32 = [&](quint32 v) { out.append(reinterpret_cast<const char*>(&v), 4); };
-  const auto u16 = [&](quint16 v) { out.append(reinterpret_cast<const char*>(&v), 2); };
-  out.append("RIFF");
-  u32(36 + bytes);
-  out.append("WAVEfmt ");
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  out.append("data");
-  u32(bytes);
+  QByteArray out = audiofiles::wavHeader(rate, bytes);
   QByteArray samples(int(bytes), '\0');
   for (int i = 0; i + 1 < samples.size(); i += 2) samples[i + 1] = char((i / 40) % 64);
   out.append(samples);

@@ -26,6 +26,12 @@ inline QByteArray be32(std::uint32_t v) {
   return b;
 }
 
+// The 44-byte header of a mono 16-bit PCM WAV at `rate` whose "data" chunk announces `dataBytes`.
+inline QByteArray wavHeader(std::uint32_t rate, std::uint32_t dataBytes) {
+  return "RIFF" + le32(36 + dataBytes) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(rate) + le32(rate * 2) +
+         le16(2) + le16(16) + "data" + le32(dataBytes);
+}
+
 // A PCM WAV of `dataBytes` bytes of samples. `declared` replaces the data chunk's size (a writer
 // that was stopped leaves 0); `extraChunk` puts a "LIST" chunk of odd size between "fmt " and
 // "data".

@@ -343,6 +343,16 @@ TEST_F(TeamsScreenTest, Renderings) {
       [](QWidget* w) { return ListPeer::teams(static_cast<TeamsScreen*>(w)).has_value(); },
       [](QWidget* w) { EXPECT_TRUE(qvtest::shows(w, l10n(w)->teamsEmptyTitle())); });
 
+  // A team without meetings: the note's two sentences on lines of their own.
+  svc().forceResponse(
+      "GET", "/api/teams/t1", 200,
+      R"({"name":"Veltrane Sales","is_owner":true,"meetings":[],"members":[{"name":"Ann Lee","role":"owner"}]})");
+  svc().forceResponse("GET", "/api/teams/t1/tasks", 200, R"({"tasks":[]})");
+  qvtest::renderVariants(
+      "teams_team_no_meetings", [] { return new TeamDetailScreen("t1"); },
+      [](QWidget* w) { return DetailPeer::tasks(static_cast<TeamDetailScreen*>(w)).has_value(); }, [](QWidget*) {});
+  svc().clearScripts();
+
   // Arabic titles, names and tasks among English ones: each reads in its own direction.
   svc().forceResponse("GET", "/api/teams/t1", 200, R"({"name":"Veltrane Sales","is_owner":true,"join_code":"K7Q2XZ",
       "meetings":[{"meeting_id":"m1","title":"Budget sync","started_at":"2026-03-02T10:00:00Z","shared_by":"Ann"},

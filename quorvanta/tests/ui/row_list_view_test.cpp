@@ -159,4 +159,38 @@ TEST_F(RowListViewTest, TheKeyboardsCurrentRowSurvivesARebuild) {
   EXPECT_EQ(view->currentRow()->key, "r197");
 }
 
+// The vertical extent of what is painted inside `area` of `image` (rows that differ from the
+// area's first pixel).
+std::pair<int, int> inkRows(const QImage& image, const QRect& area) {
+  const QRgb background = image.pixel(area.topLeft());
+  int top = -1, bottom = -1;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (image.pixel(x, y) != background) {
+        if (top < 0) top = y;
+        bottom = y;
+        break;
+      }
+  return {top, bottom};
+}
+
+TEST_F(RowListViewTest, ANoteStartsANewLineAtEachLineBreakOfItsText) {
+  ui::ListRow oneLine;
+  oneLine.kind = ui::ListRow::Kind::Note;
+  oneLine.title = "No shared meetings yet.";
+  ui::ListRow twoLines = oneLine;
+  twoLines.title = "No shared meetings yet.\nTap the + icon to share one.";
+  view->rows()->setRows({oneLine, twoLines});
+  const QFontMetrics metrics(ui::font(ui::TextStyle::BodyMedium));
+  EXPECT_GE(rectOf(1).height() - rectOf(0).height(), metrics.height()) << "room for the second line";
+
+  const QImage painted = view->viewport()->grab().toImage();
+  const auto [oneTop, oneBottom] = inkRows(painted, rectOf(0));
+  const auto [twoTop, twoBottom] = inkRows(painted, rectOf(1));
+  ASSERT_GE(oneTop, 0);
+  ASSERT_GE(twoTop, 0);
+  EXPECT_GE((twoBottom - twoTop) - (oneBottom - oneTop), metrics.height())
+      << "the second sentence on a line of its own";
+}
+
 }  // namespace
