@@ -451,8 +451,8 @@ TEST_F(LocalViewTest, ShowsTheRecordAndCopiesItAll) {
   ASSERT_EQ(share.steps.size(), 1);
   const QSet<QString> all{"summary", "key_points", "decisions", "action_items", "follow_ups"};
   EXPECT_EQ(share.steps[0].arguments.value(0),
-            formatMinutesWhatsapp(date, obj(kLocalRecord)["summary_json"].toObject(), all,
-                                  obj(R"({"SPEAKER_1": "Dana"})"), "Budget review"));
+            outgoingText(formatMinutesWhatsapp(date, obj(kLocalRecord)["summary_json"].toObject(), all,
+                                               obj(R"({"SPEAKER_1": "Dana"})"), "Budget review")));
   EXPECT_EQ(messageShown(&window), l10n(screen)->copiedToClipboard());
 
   // A bare record: the fallback title, no date, and the word for the transcript.
@@ -498,8 +498,8 @@ TEST_F(LocalViewTest, SharingAsTextGoesThroughTheChooser) {
   EXPECT_EQ(shown.title, texts->minutesSubject(isolate("Budget review")));
   ASSERT_EQ(share.steps.size(), 1);
   EXPECT_EQ(share.steps[0].action, "email");
-  EXPECT_EQ(share.steps[0].arguments, (QStringList{texts->minutesSubject(isolate("Budget review")),
-                                                   LocalPeer::minutesText(screen, {"summary"})}));
+  EXPECT_EQ(share.steps[0].arguments, (QStringList{"Budget review — minutes",
+                                                   outgoingText(LocalPeer::minutesText(screen, {"summary"}))}));
 }
 
 TEST_F(LocalViewTest, DeletesHereFirstThenOnTheServiceAndStaysWhenTheLocalDeleteFails) {
