@@ -183,8 +183,6 @@ TEST_F(ShareChooserTest, ANoteStandsUnderTheSubject) {
   QStringList lines;
   for (QLabel* label : sheet->content()->findChildren<QLabel*>()) lines << label->text();
   EXPECT_EQ(lines.mid(0, 2), (QStringList{"Minutes: Q3 review", "Link expires 8 Mar"}));
-  qvtest::settle(400);  // the sheet has risen
-  qvtest::renderToPng(&window, "share_chooser_note");
   ASSERT_TRUE(qvtest::pressShareChoice(sheet, "Copy"));
   ASSERT_TRUE(running.wait().ok());
   EXPECT_EQ(message(), "Copied");
@@ -292,13 +290,19 @@ TEST_F(ShareChooserTest, Renderings) {
     window.resize(look.size);
     const QString subject = l10n(page)->minutesSubject(look.language == QByteArray("ar") ? u"مراجعة الربع الثالث"_qs
                                                                                          : u"Q3 planning review"_qs);
-    Running<void> sharing(openShareChooser(page, ShareRequest{"Minutes", {pdf}, subject}));
-    ui::BottomSheet* sheet = nullptr;
-    ASSERT_TRUE(qvtest::waitUntil([&] { return (sheet = qvtest::shownShareChooser(page)) != nullptr; }));
-    qvtest::settle(400);  // the sheet has risen
-    qvtest::renderToPng(&window, QStringLiteral("share_chooser") + QString::fromLatin1(look.suffix), look.size);
-    sheet->dismiss();
-    ASSERT_TRUE(sharing.wait().ok());
+    // A file, and a link with its expiry under the subject.
+    const ShareRequest requests[] = {{"Minutes", {pdf}, subject}, {"https://q.example/s/1", {}, subject,
+                                                                  l10n(page)->linkNeverExpires()}};
+    for (const ShareRequest& request : requests) {
+      Running<void> sharing(openShareChooser(page, request));
+      ui::BottomSheet* sheet = nullptr;
+      ASSERT_TRUE(qvtest::waitUntil([&] { return (sheet = qvtest::shownShareChooser(page)) != nullptr; }));
+      qvtest::settle(400);  // the sheet has risen
+      const QString name = request.note.isEmpty() ? QStringLiteral("share_chooser") : QStringLiteral("share_chooser_link");
+      qvtest::renderToPng(&window, name + QString::fromLatin1(look.suffix), look.size);
+      sheet->dismiss();
+      ASSERT_TRUE(sharing.wait().ok());
+    }
   });
 }
 
