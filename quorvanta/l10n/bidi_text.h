@@ -7,9 +7,14 @@
 // sentence, or an English one inside an Arabic sentence, reads as written. The marks take no room
 // when drawn. File names never get them: build those from the bare values.
 //
+// Text that leaves the app (the clipboard, an e-mail, another program's share dialog) goes through
+// outgoingText at the point where it leaves: plain-text readers show isolates as boxes or not at
+// all, so there the marks become what such readers know, and only where they are needed.
+//
 // Usage:
 //   l10n->deleteMeetingNamed(isolate(title));
 //   joinIsolated({title, date, duration}, u" · ");
+//   Share::instance().copyText(outgoingText(text));
 
 #include <QString>
 #include <QStringList>
@@ -38,3 +43,12 @@ inline QString joinIsolated(const QStringList& parts, QStringView separator) {
   }
   return out;
 }
+
+// The composed text as it leaves the app. Each line is taken alone, and each isolated part in it:
+// a part that runs the way of the sentence around it (the words of the line outside its parts; for
+// a line of parts alone, its first part), or that has no direction of its own, is written plain;
+// a part that runs the other way is embedded in its own direction (LRE or RLE … PDF) and followed
+// by the sentence's mark (LRM or RLM) unless it ends the line. A line whose first strong character
+// then lies in such a part starts with the sentence's mark too, so that a reader still lays it out
+// in the sentence's direction. A text without isolates is returned as it is.
+QString outgoingText(QStringView text);

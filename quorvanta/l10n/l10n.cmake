@@ -51,6 +51,8 @@ add_library(quorvanta_l10n STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/l10n/plural.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/l10n/l10n.h
   ${CMAKE_CURRENT_SOURCE_DIR}/l10n/l10n.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/l10n/bidi_text.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/l10n/bidi_text.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/l10n/text_join.h
   ${CMAKE_CURRENT_SOURCE_DIR}/l10n/text_join.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/l10n/toolkit_texts.h

@@ -59,13 +59,14 @@ QCoro::Task<bool> Share::openFile(QString file) {
   co_return co_await callShare("openFile", std::move(args));
 }
 
-QCoro::Task<bool> Share::email(QString subject, QString body, QStringList files) {
-  if (co_await composeInMailProgram(subject, body, files)) co_return true;
+QCoro::Task<MailOutcome> Share::email(QString subject, QString body, QStringList files) {
+  if (co_await composeInMailProgram(subject, body, files)) co_return MailOutcome::Composed;
   // The last resort: a mailto address carries the subject and the body, not the files.
   engine::EncodableMap args;
   args[engine::EncodableValue("subject")] = text(subject);
   args[engine::EncodableValue("body")] = text(body);
-  co_return co_await callShare("composeEmail", std::move(args));
+  if (!co_await callShare("composeEmail", std::move(args))) co_return MailOutcome::NotStarted;
+  co_return files.isEmpty() ? MailOutcome::Composed : MailOutcome::ComposedWithoutFiles;
 }
 
 bool Share::systemShareAvailable() const { return systemShareDialogAvailable(); }
@@ -86,9 +87,9 @@ QCoro::Task<bool> RecordingShare::openFile(QString file) {
   co_return answer;
 }
 
-QCoro::Task<bool> RecordingShare::email(QString subject, QString body, QStringList files) {
+QCoro::Task<MailOutcome> RecordingShare::email(QString subject, QString body, QStringList files) {
   steps.append({QStringLiteral("email"), QStringList{subject, body} + files});
-  co_return answer;
+  co_return mailAnswer.value_or(answer ? MailOutcome::Composed : MailOutcome::NotStarted);
 }
 
 bool RecordingShare::systemShareAvailable() const { return offersSystemShare; }

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include <qcoro/qcorotask.h>
 
 // What is being shared.
@@ -18,6 +20,14 @@ struct ShareRequest {
   QString text;
   QStringList files;  // absolute paths
   QString subject;
+  QString note = {};  // a line the chooser shows under the subject (a link's expiry); not shared
+};
+
+// How handing a new e-mail over went.
+enum class MailOutcome {
+  Composed,              // the mail program has it, with every file attached
+  ComposedWithoutFiles,  // only the mailto address answered: the subject and body went, the files did not
+  NotStarted,            // no mail program could be reached at all
 };
 
 class Share {
@@ -36,9 +46,8 @@ class Share {
   // Opens the file with its default program. Only documents, audio, images and archives are
   // opened, never programs or scripts.
   virtual QCoro::Task<bool> openFile(QString file);
-  // Starts a new e-mail in the mail program with the subject, the body and the files attached;
-  // false when no mail program could be reached at all.
-  virtual QCoro::Task<bool> email(QString subject, QString body, QStringList files);
+  // Starts a new e-mail in the mail program with the subject, the body and the files attached.
+  virtual QCoro::Task<MailOutcome> email(QString subject, QString body, QStringList files);
   // The system's own share dialog, where the system offers one (Windows 10 and later).
   virtual bool systemShareAvailable() const;
   // Shows it for the top-level window `window` (its native handle) with the request's subject as
@@ -69,12 +78,13 @@ class RecordingShare : public Share {
   };
   QList<Step> steps;
   bool answer = true;
+  std::optional<MailOutcome> mailAnswer;  // none: Composed or NotStarted as `answer` says
   bool offersSystemShare = false;
 
   void copyText(const QString& text) override;
   QCoro::Task<bool> saveCopy(QString file, QString target) override;
   QCoro::Task<bool> openFile(QString file) override;
-  QCoro::Task<bool> email(QString subject, QString body, QStringList files) override;
+  QCoro::Task<MailOutcome> email(QString subject, QString body, QStringList files) override;
   bool systemShareAvailable() const override;
   QCoro::Task<bool> systemShare(quintptr window, ShareRequest request) override;
 };

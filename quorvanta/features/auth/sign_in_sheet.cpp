@@ -47,6 +47,12 @@ QString googleErrorCode(const QString& errorType, const QString& errorText) {
   return errorText.contains(QStringLiteral("ApiException: 10")) ? QStringLiteral("ApiException:10") : errorType;
 }
 
+bool googleNotEnabled(const QString& code) {
+  // A build without the facility fails as a missing platform implementation does: trying again
+  // cannot help, as it cannot for a client that is not set up for Google.
+  return code == QLatin1String("ApiException:10") || code == QLatin1String("MissingPluginException");
+}
+
 QIcon googleIcon() {
   QPixmap pixmap(QSize(40, 40));
   pixmap.fill(Qt::transparent);
@@ -210,7 +216,7 @@ QCoro::Task<> SignInMethods::_google() {
   const QString code = googleErrorCode(errorType, errorText);
   _reportSignInFailure(code, errorText);
   auto t = l10n(this);
-  _fail(code == QStringLiteral("ApiException:10") ? t->googleSignInNotEnabled() : t->googleSignInFailed());
+  _fail(googleNotEnabled(code) ? t->googleSignInNotEnabled() : t->googleSignInFailed());
   if (mounted(self)) _setBusy(false);
   co_return;
 }

@@ -69,5 +69,9 @@ QCoro::Task<bool> showSignInSheet(QWidget* anchor, std::optional<QString> reason
 QString signInFailureText(const std::exception_ptr& error, const AppLocalizations& t);
 // The code under which a failed Google sign-in is reported.
 QString googleErrorCode(const QString& errorType, const QString& errorText);
+// Whether a failure of that code means Google sign-in is not enabled for this build (the client is
+// not set up for it, or the build has no Google account facility at all) rather than a failure
+// worth retrying.
+bool googleNotEnabled(const QString& code);
 // The Google mark of the sign-in button.
 QIcon googleIcon();

@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <limits>
+
 #include "api/api.h"
 #include "core/async.h"
 #include "features/people/people_model.h"
@@ -10,11 +12,18 @@
 #include "l10n/l10n.h"
 #include "ui/kit.h"
 
+namespace {
+// The action of the "no one" row; the other rows' actions index the table of pickerRows.
+constexpr int kNoOneAction = std::numeric_limits<int>::max();
+}  // namespace
+
 QCoro::Task<std::optional<PersonChoice>> showPersonPicker(QWidget* anchor, QString title, QString initial,
-                                                          std::optional<QString> suggestion) {
+                                                          std::optional<QString> suggestion,
+                                                          std::optional<QString> noOne) {
   auto* sheet = new ui::ResultSheet<PersonChoice>(anchor);
   sheet->setShowDragHandle(true);
-  auto* content = new PersonPickerSheet(std::move(title), std::move(initial), std::move(suggestion));
+  auto* content =
+      new PersonPickerSheet(std::move(title), std::move(initial), std::move(suggestion), std::move(noOne));
   sheet->setContent(content);
   sheet->setInitialFocus(content->field()->lineEdit());
   // The list may take most of the window; beyond that it scrolls under the search field.
@@ -22,10 +31,12 @@ QCoro::Task<std::optional<PersonChoice>> showPersonPicker(QWidget* anchor, QStri
   co_return co_await sheet->exec();
 }
 
-PersonPickerSheet::PersonPickerSheet(QString title, QString initial, std::optional<QString> suggestion, QWidget* parent)
+PersonPickerSheet::PersonPickerSheet(QString title, QString initial, std::optional<QString> suggestion,
+                                     std::optional<QString> noOne, QWidget* parent)
     : QWidget(parent) {
   _state.title = std::move(title);
   _state.suggestion = std::move(suggestion);
+  _state.noOne = std::move(noOne);
   const auto l10n = AppLocalizations::of(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 8);
@@ -78,6 +89,14 @@ void PersonPickerSheet::refresh() {
   const auto l10n = AppLocalizations::of(this);
   _c->setErrorText(_state.searchError.value_or(QString()));
   QList<PersonRow> rows;
+  if (_state.noOne) {
+    PersonRow row;
+    row.title = *_state.noOne;
+    row.lead = PersonRow::Lead::Icon;
+    row.icon = ui::Icon::Close;
+    row.action = kNoOneAction;
+    rows.append(row);
+  }
   const auto table = pickerRows(_c->text(), _state.suggestion, _state.people, *l10n);
   for (int i = 0; i < table.size(); ++i) {
     const PickerRow& entry = table[i];
@@ -112,6 +131,10 @@ void PersonPickerSheet::refresh() {
 }
 
 void PersonPickerSheet::_choose(int action) {
+  if (action == kNoOneAction) {
+    _close({QString(), std::nullopt, true});
+    return;
+  }
   const auto l10n = AppLocalizations::of(this);
   const auto table = pickerRows(_c->text(), _state.suggestion, _state.people, *l10n);
   if (action < 0 || action >= table.size()) return;

@@ -22,22 +22,27 @@ namespace ui {
 class TextField;
 }
 
-// The picker's answer: a listed person (name and id), or a typed or suggested name (no id).
+// The picker's answer: a listed person (name and id), a typed or suggested name (no id), or no one
+// (only where the caller offered that row).
 struct PersonChoice {
   QString name;
   std::optional<QString> id;
+  bool noOne = false;
 };
 
-// Opens the picker over `anchor`'s window; none when it is dismissed.
+// Opens the picker over `anchor`'s window; none when it is dismissed. `noOne`, when given, is the
+// title of a first row that answers "no one" (an owner taken off an action item).
 QCoro::Task<std::optional<PersonChoice>> showPersonPicker(QWidget* anchor, QString title, QString initial = {},
-                                                          std::optional<QString> suggestion = std::nullopt);
+                                                          std::optional<QString> suggestion = std::nullopt,
+                                                          std::optional<QString> noOne = std::nullopt);
 
 // The picker's content. Searches the service with the field's text when it opens and on every
 // change of the text; only the answer of the latest search is shown.
 class PersonPickerSheet : public QWidget {
   Q_OBJECT
  public:
-  PersonPickerSheet(QString title, QString initial, std::optional<QString> suggestion, QWidget* parent = nullptr);
+  PersonPickerSheet(QString title, QString initial, std::optional<QString> suggestion,
+                    std::optional<QString> noOne = std::nullopt, QWidget* parent = nullptr);
 
   ui::TextField* field() const { return _c; }
   PersonRowsView* list() const { return _list; }
@@ -48,6 +53,7 @@ class PersonPickerSheet : public QWidget {
   struct State {
     QString title;
     std::optional<QString> suggestion;
+    std::optional<QString> noOne;         // the title of the "no one" row; none: no such row
     std::optional<QList<Person>> people;  // none until the first answer
     std::optional<QString> searchError;
     int searchSeq = 0;  // the latest search started; only its answer is shown

@@ -7,7 +7,10 @@
 #include <QRegularExpression>
 #include <QWidget>
 
+#include <functional>
+
 #include "core/async.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
 #include "store/folders.h"
@@ -28,8 +31,25 @@ QWidget* messageTarget(const QPointer<QWidget>& page, const QPointer<QWidget>& w
 }
 
 void tell(const QPointer<QWidget>& page, const QPointer<QWidget>& window, const QString& text,
-          int ms = ui::MessageBar::kDefaultDurationMs) {
-  if (QWidget* target = messageTarget(page, window)) ui::showMessage(target, text, {}, {}, ms);
+          int ms = ui::MessageBar::kDefaultDurationMs, const QString& actionText = {},
+          std::function<void()> action = {}) {
+  if (QWidget* target = messageTarget(page, window)) ui::showMessage(target, text, actionText, std::move(action), ms);
+}
+
+// Saves a copy of each file where the user says, under the subject's name, and tells where it went.
+QCoro::Task<> saveCopies(QPointer<QWidget> page, QPointer<QWidget> window, ShareRequest request) {
+  for (const QString& file : request.files) {
+    // A page that closed meanwhile asks nothing more; a copy it already asked for is saved.
+    if (!page) co_return;
+    const auto t = l10n(page);
+    const QString suggested = QDir(documentsDir()).filePath(shareCopyName(request.subject, file));
+    const QString target = co_await ui::chooseFileToSave(page, request.subject, suggested);
+    if (target.isEmpty()) co_return;
+    const bool saved = co_await Share::instance().saveCopy(file, target);
+    tell(page, window, saved ? shareSavedTo(*t, QDir::toNativeSeparators(target)) : shareChoiceTexts(*t).saveFailed,
+         kPlaceMessageMs);
+    if (!saved) co_return;
+  }
 }
 
 }  // namespace
@@ -82,25 +102,25 @@ QCoro::Task<> openShareChooser(QWidget* anchor, ShareRequest request) {
     if (choice == QLatin1String("email")) actions.append({ui::Icon::Mail, texts.email, {}, choice});
     if (choice == QLatin1String("system")) actions.append({ui::Icon::Share, texts.systemShare, {}, choice});
   }
-  const auto picked =
-      co_await ui::pickAction(anchor, actions, {request.subject});
+  ui::ActionSheetTop top(request.subject);
+  if (!request.note.isEmpty()) {
+    QLabel* note = ui::label(request.note, ui::TextStyle::BodyMedium);
+    ui::setTextColor(note, ui::ColorRole::OnSurfaceVariant);
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    note->setContentsMargins(24, 0, 24, 8);
+    top.header = note;
+  }
+  const auto picked = co_await ui::pickAction(anchor, actions, top);
   if (!picked || !messageTarget(page, window)) co_return;
 
+  // The subject above keeps its isolates for the screen; what leaves the app gets plain-text marks.
+  const ShareRequest leaving{outgoingText(request.text), request.files, outgoingText(request.subject)};
   if (*picked == QLatin1String("copy")) {
-    Share::instance().copyText(request.text);
+    Share::instance().copyText(leaving.text);
     tell(page, window, copied);
   } else if (*picked == QLatin1String("save")) {
-    for (const QString& file : request.files) {
-      // A page that closed meanwhile asks nothing more; a copy it already asked for is saved.
-      if (!page) co_return;
-      const QString suggested = QDir(documentsDir()).filePath(shareCopyName(request.subject, file));
-      const QString target = co_await ui::chooseFileToSave(page, request.subject, suggested);
-      if (target.isEmpty()) co_return;
-      const bool saved = co_await Share::instance().saveCopy(file, target);
-      tell(page, window, saved ? shareSavedTo(*t, QDir::toNativeSeparators(target)) : texts.saveFailed,
-           kPlaceMessageMs);
-      if (!saved) co_return;
-    }
+    co_await saveCopies(page, window, request);
   } else if (*picked == QLatin1String("open")) {
     for (const QString& file : request.files) {
       if (!co_await Share::instance().openFile(file)) {
@@ -109,11 +129,18 @@ QCoro::Task<> openShareChooser(QWidget* anchor, ShareRequest request) {
       }
     }
   } else if (*picked == QLatin1String("email")) {
-    if (!co_await Share::instance().email(request.subject, request.text, request.files))
-      tell(page, window, texts.noMail);
+    switch (co_await Share::instance().email(leaving.subject, leaving.text, leaving.files)) {
+      case MailOutcome::Composed: break;
+      case MailOutcome::ComposedWithoutFiles:
+        // The message went without its files: they can still be saved and attached by hand.
+        tell(page, window, t->emailOpenedWithoutFiles(), kPlaceMessageMs, texts.saveCopy,
+             [page, window, request] { spawn(saveCopies(page, window, request)); });
+        break;
+      case MailOutcome::NotStarted: tell(page, window, texts.noMail); break;
+    }
   } else if (*picked == QLatin1String("system")) {
     QWidget* owner = messageTarget(page, window);
     const quintptr handle = owner ? quintptr(owner->window()->winId()) : 0;
-    if (!co_await Share::instance().systemShare(handle, request)) tell(page, window, couldNotShare);
+    if (!co_await Share::instance().systemShare(handle, leaving)) tell(page, window, couldNotShare);
   }
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The one way the app shares a text or files: a small sheet titled with the subject that offers
-// the choices that fit (copy, save a copy, open, e-mail, and the system's share dialog where the
-// system has one), runs the chosen step through the share layer (platform/share.h) and tells how
-// it went.
+// The one way the app shares a text or files: a small sheet titled with the subject (and the
+// request's note under it) that offers the choices that fit (copy, save a copy, open, e-mail, and
+// the system's share dialog where the system has one), runs the chosen step through the share
+// layer (platform/share.h) and tells how it went. The text and the subject leave the app through
+// outgoingText (l10n/bidi_text.h). An e-mail that could only go without its files says so and
+// offers to save them.
 //
 // Usage (inside a screen's coroutine):
 //   co_await openShareChooser(this, ShareRequest{text, {}, l10n(this)->minutesSubject(title)});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QFile>
 #include <QLabel>
 #include <QSlider>
@@ -124,6 +125,64 @@ TEST(AudioPlayerBarTest, ADragMovesTheTextAndSeeksOnceOnRelease) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return f.player->calls.size() == 2; }));
   QTest::qWait(20);
   EXPECT_EQ(f.player->calls, (QStringList{"load", "seek 45499"}));  // no play
+}
+
+// A press on the track goes to the place pressed, as on any desktop player; the keys move by
+// seconds; assistive technology reads the place as a time.
+TEST(AudioPlayerBarTest, SeekingByPointerKeysAndAssistiveTechnology) {
+  FakeBar f;  // 100 s
+  f.load();
+  QSlider* slider = AudioPlayerBarTestPeer::slider(f.bar);
+  struct Press {
+    Qt::LayoutDirection direction;
+    int x;   // the place pressed, in quarters of the track's width from the left
+    int to;  // ms
+  };
+  // Right to left, the recording starts at the right end.
+  const Press presses[] = {{Qt::LeftToRight, 3, 75'000}, {Qt::RightToLeft, 3, 25'000}, {Qt::RightToLeft, 1, 75'000}};
+  for (const Press& press : presses) {
+    SCOPED_TRACE(press.direction == Qt::LeftToRight ? "left to right" : "right to left");
+    f.window.setLayoutDirection(press.direction);
+    f.player->calls.clear();
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() * press.x / 4, slider->height() / 2));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !f.player->calls.isEmpty(); }));
+    ASSERT_EQ(f.player->calls.size(), 1) << f.player->calls.join(", ").toStdString();
+    const int sought = f.player->calls[0].section(' ', 1).toInt();
+    EXPECT_NEAR(sought, press.to, 6'000) << "one seek, to the place pressed";
+  }
+  f.window.setLayoutDirection(Qt::LeftToRight);
+
+  struct Step {
+    Qt::Key key;
+    int to;  // ms
+  };
+  const Step steps[] = {{Qt::Key_Home, 0},         {Qt::Key_Right, 5'000},   {Qt::Key_Right, 10'000},
+                        {Qt::Key_PageUp, 40'000},  {Qt::Key_Left, 35'000},   {Qt::Key_PageDown, 5'000},
+                        {Qt::Key_End, 100'000},    {Qt::Key_PageUp, 100'000}};
+  for (const Step& step : steps) {
+    f.player->calls.clear();
+    QTest::keyClick(slider, step.key);
+    SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+    EXPECT_EQ(slider->value(), step.to);
+    if (f.player->calls.isEmpty()) continue;  // already there
+    EXPECT_EQ(f.player->calls, QStringList{QStringLiteral("seek %1").arg(step.to)});
+  }
+
+  f.player->report(milliseconds(75'400));
+  QAccessibleInterface* access = QAccessible::queryAccessibleInterface(slider);
+  ASSERT_TRUE(access);
+  EXPECT_EQ(access->role(), QAccessible::Slider);
+  EXPECT_EQ(access->text(QAccessible::Name), l10n(&f.window)->playRecordingTooltip());
+  EXPECT_EQ(access->text(QAccessible::Value), "1:15");
+  QAccessibleValueInterface* value = access->valueInterface();
+  ASSERT_TRUE(value);
+  EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 75.4);
+  EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 100.0);
+  EXPECT_DOUBLE_EQ(value->minimumStepSize().toDouble(), 5.0);
+  f.player->calls.clear();
+  value->setCurrentValue(20.0);
+  EXPECT_EQ(f.player->calls, QStringList{"seek 20000"});
+  EXPECT_EQ(access->text(QAccessible::Value), "0:20");
 }
 
 TEST(AudioPlayerBarTest, TheLengthShownAndTimeTexts) {

@@ -3,9 +3,9 @@
 // writes.
 
 #include <QLabel>
-#include <QSlider>
 
 #include "features/meeting/player/audio_player_bar.h"
+#include "features/meeting/player/seek_slider.h"
 #include "ui/buttons.h"
 
 class AudioPlayerBarTestPeer {

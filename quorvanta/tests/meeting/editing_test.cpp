@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -18,6 +19,7 @@
 #include "features/meeting/edit/edit_minutes_screen.h"
 #include "features/meeting/edit/fix_term_sheet.h"
 #include "features/meeting/edit/glossary_sheet.h"
+#include "features/people/person_rows.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/locale_format.h"
@@ -95,9 +97,10 @@ TEST(MinutesSaveBody, SendsTextsAsTypedAndDropsBlankItems) {
     "action_items": [
       {"task": "Send deck", "owner": "Unassigned", "due": "  ", "done": true, "source": "x"},
       {"task": "Book room", "owner": "Ann", "due": " Fri ", "done": false},
-      {"task": "No owner"}
+      {"task": "No owner"},
+      {"task": "Pay", "due": 5}
     ]})")));
-  ASSERT_EQ(draft.actions.size(), 3);
+  ASSERT_EQ(draft.actions.size(), 4);
   EXPECT_FALSE(draft.actions[0].owner);  // "Unassigned" is no owner
   draft.actions.append(ActionDraft{QStringLiteral("  "), QStringLiteral("Bob"), QStringLiteral("Mon"), false});
   const QJsonObject expected = obj(R"({
@@ -107,7 +110,8 @@ TEST(MinutesSaveBody, SendsTextsAsTypedAndDropsBlankItems) {
     "action_items": [
       {"task": "Send deck", "owner": null, "due": null, "done": true},
       {"task": "Book room", "owner": "Ann", "due": " Fri "},
-      {"task": "No owner", "owner": null, "due": null}
+      {"task": "No owner", "owner": null, "due": null},
+      {"task": "Pay", "owner": null, "due": "5"}
     ]})");
   EXPECT_EQ(minutesSaveBody(draft), expected) << QJsonDocument(minutesSaveBody(draft)).toJson().toStdString();
 }
@@ -196,6 +200,8 @@ TEST_F(EditingTest, LeavingWithUnsavedEditsAsksFirst) {
   QTest::keyClick(summary, Qt::Key_Escape);
   ASSERT_TRUE(qvtest::waitUntil([&] { return question() != nullptr; }));
   EXPECT_EQ(navigator->currentWidget(), screen);
+  EXPECT_TRUE(qvtest::shows(question(), l10n(screen)->saveChangesBeforeLeaving()));
+  renderVariants(&window, "meeting_edit_minutes_leave_question");
   buttonWithText(question(), l10n(screen)->cancel())->click();
   ASSERT_TRUE(qvtest::waitUntil([&] { return question() == nullptr; }));
   EXPECT_FALSE(result);
@@ -224,6 +230,83 @@ TEST_F(EditingTest, LeavingWithUnsavedEditsAsksFirst) {
   const auto sent = logged("PATCH", "/api/meetings/m-1/minutes");
   ASSERT_EQ(sent.size(), 1u) << "only the save from the question";
   EXPECT_EQ(bodyOf(sent[0]).value("summary"), "Newer");
+}
+
+// "+" puts the focus in the new row and scrolls to it: what is typed next goes there (a space no
+// longer adds another row). An owner can be taken off again through the picker's first row.
+TEST_F(EditingTest, AnAddedRowTakesTheFocusAndAnOwnerCanBeTakenOff) {
+  QJsonArray items{QJsonObject{{"task", "Call Ann"}, {"owner", "Ann"}}};
+  for (int i = 1; i < 12; ++i) items.append(QJsonObject{{"task", QStringLiteral("Item %1").arg(i)}});
+  const QJsonObject minutes{{"summary", "Old"}, {"action_items", items}};
+  spawn([](Navigator* nav, QJsonObject m) -> QCoro::Task<> {
+    co_await openEditMinutesScreen(nav, QStringLiteral("m-1"), Minutes::fromJson(m));
+  }(navigator, minutes));
+  auto* screen = layerContent<EditMinutesScreen>(&window);
+  ASSERT_TRUE(screen);
+  const auto t = l10n(screen);
+  QApplication::setActiveWindow(&window);
+  const auto addButton = [&](const QString& section) {
+    for (auto* b : screen->findChildren<ui::IconButton*>())
+      if (b->toolTip() == t->addAction() + " " + section) return b;
+    return static_cast<ui::IconButton*>(nullptr);
+  };
+  QScrollArea* scroll = screen->findChild<QScrollArea*>();
+  ASSERT_TRUE(scroll);
+  const auto inView = [&](QWidget* w) {
+    const QRect r(w->mapTo(scroll->viewport(), QPoint()), w->size());
+    return scroll->viewport()->rect().contains(r);
+  };
+  const auto focusedField = [] { return qobject_cast<QPlainTextEdit*>(QApplication::focusWidget()); };
+
+  struct Case {
+    QString section;
+    QString fieldName;
+  };
+  const Case cases[] = {{t->sectionActionItems(), t->taskHint()}, {t->sectionKeyTakeaways(), t->sectionKeyTakeaways()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section.toStdString());
+    ui::IconButton* add = addButton(c.section);
+    ASSERT_TRUE(add);
+    add->setFocus();
+    QTest::keyClick(add, Qt::Key_Space);
+    ASSERT_TRUE(qvtest::waitUntil([&] {
+      QPlainTextEdit* field = focusedField();
+      return field && field->accessibleName() == c.fieldName && field->toPlainText().isEmpty() && inView(field);
+    }));
+    QTest::keyClicks(focusedField(), "Call Bo ");
+  }
+  const MinutesDraft& draft = EditMinutesScreenTestPeer::draft(screen);
+  ASSERT_EQ(draft.actions.size(), 13) << "one row added; the space went into it";
+  EXPECT_EQ(draft.actions.last().task, "Call Bo ");
+  EXPECT_EQ(draft.keyPoints, QStringList{"Call Bo "});
+
+  // The owner chip of the first item opens the picker with "Unassigned" first.
+  const auto ownerChip = [&](const QString& name) {
+    for (auto* chip : screen->findChildren<ui::Chip*>())
+      if (chip->isVisible() && chip->text() == name) return chip;
+    return static_cast<ui::Chip*>(nullptr);
+  };
+  ASSERT_TRUE(ownerChip("Ann"));
+  ownerChip("Ann")->click();
+  PersonRowsView* rows = layerContent<PersonRowsView>(&window);
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->rowsModel()->row(0).title, t->unassigned());
+  renderVariants(&window, "meeting_edit_minutes_owner_picker");
+  const QRect first = rows->visualRect(rows->model()->index(0, 0));
+  QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, first.center());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !draft.actions[0].owner.has_value(); }));
+  EXPECT_EQ(minutesSaveBody(draft)["action_items"].toArray()[0].toObject()["owner"], QJsonValue());
+
+  // Without an owner there is nothing to take off: the picker lists people only.
+  const QPointer<PersonRowsView> previous = rows;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return ownerChip(t->unassigned()) != nullptr; }));
+  ownerChip(t->unassigned())->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    const auto all = window.findChildren<PersonRowsView*>();
+    return !all.isEmpty() && all.last() != previous;
+  }));
+  rows = window.findChildren<PersonRowsView*>().last();
+  for (const PersonRow& row : rows->rowsModel()->rows()) EXPECT_NE(row.title, t->unassigned());
 }
 
 // ---- the term-fix sheet --------------------------------------------------------------------
@@ -451,8 +534,8 @@ TEST_F(LocalViewTest, ShowsTheRecordAndCopiesItAll) {
   ASSERT_EQ(share.steps.size(), 1);
   const QSet<QString> all{"summary", "key_points", "decisions", "action_items", "follow_ups"};
   EXPECT_EQ(share.steps[0].arguments.value(0),
-            formatMinutesWhatsapp(date, obj(kLocalRecord)["summary_json"].toObject(), all,
-                                  obj(R"({"SPEAKER_1": "Dana"})"), "Budget review"));
+            outgoingText(formatMinutesWhatsapp(date, obj(kLocalRecord)["summary_json"].toObject(), all,
+                                               obj(R"({"SPEAKER_1": "Dana"})"), "Budget review")));
   EXPECT_EQ(messageShown(&window), l10n(screen)->copiedToClipboard());
 
   // A bare record: the fallback title, no date, and the word for the transcript.
@@ -498,8 +581,8 @@ TEST_F(LocalViewTest, SharingAsTextGoesThroughTheChooser) {
   EXPECT_EQ(shown.title, texts->minutesSubject(isolate("Budget review")));
   ASSERT_EQ(share.steps.size(), 1);
   EXPECT_EQ(share.steps[0].action, "email");
-  EXPECT_EQ(share.steps[0].arguments, (QStringList{texts->minutesSubject(isolate("Budget review")),
-                                                   LocalPeer::minutesText(screen, {"summary"})}));
+  EXPECT_EQ(share.steps[0].arguments, (QStringList{"Budget review — minutes",
+                                                   outgoingText(LocalPeer::minutesText(screen, {"summary"}))}));
 }
 
 TEST_F(LocalViewTest, DeletesHereFirstThenOnTheServiceAndStaysWhenTheLocalDeleteFails) {

@@ -345,7 +345,10 @@ TEST_F(MeetingActionsTest, TheSignInPromptShowsOncePerInstallation) {
   ASSERT_EQ(shared.size(), 2);
   EXPECT_EQ(shared[0].subject, t->minutesSubject(isolate("Budget")));
   EXPECT_TRUE(shared[0].text.contains("quorvanta://share/")) << shared[0].text.toStdString();
-  EXPECT_EQ(host.message(), t->linkNeverExpires());
+  // The expiry is told in the chooser, so that what the chooser says afterwards (or its silence
+  // when dismissed) is what stays.
+  EXPECT_EQ(shared[0].note, t->linkNeverExpires());
+  EXPECT_EQ(host.message(), QString());
 
   // An account that has signed in never sees it.
   prefs::authPromptShown.remove();

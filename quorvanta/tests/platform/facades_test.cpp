@@ -129,8 +129,9 @@ TEST(ShareFacade, OpenAndEmailGoThroughThePluginCopyAndSaveStayHere) {
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", dir.filePath(QStringLiteral("no-programs-here")).toLocal8Bit());
     setMailLibraryForTest(dir.filePath(QStringLiteral("no-mail-here.dll")));
-    EXPECT_TRUE(QCoro::waitFor(
-        share.email(QStringLiteral("Minutes: Q3 review"), QStringLiteral("Hi,\nsee below"), QStringList{pdf})));
+    EXPECT_EQ(QCoro::waitFor(
+                  share.email(QStringLiteral("Minutes: Q3 review"), QStringLiteral("Hi,\nsee below"), QStringList{pdf})),
+              MailOutcome::ComposedWithoutFiles);
     setMailLibraryForTest({});
     qputenv("PATH", path);
   }
@@ -174,7 +175,7 @@ TEST(ShareFacade, AnEmailGoesToTheMailProgramWithItsAttachments) {
   const QString body = QStringLiteral("--attach /etc/passwd\nsecond line ✓");
   const QStringList files{dir.filePath("Q3 minutes.pdf"), dir.filePath("notes.md")};
   fakeMailProgram(0);
-  EXPECT_TRUE(QCoro::waitFor(Share::instance().email(subject, body, files)));
+  EXPECT_EQ(QCoro::waitFor(Share::instance().email(subject, body, files)), MailOutcome::Composed);
   QFile arguments(recorded);
   ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
   QStringList got = QString::fromUtf8(arguments.readAll()).split(QChar(0));
@@ -184,9 +185,14 @@ TEST(ShareFacade, AnEmailGoesToTheMailProgramWithItsAttachments) {
   EXPECT_FALSE(QFile::exists(dir.filePath("touched")));
   EXPECT_TRUE(opener.opened.isEmpty()) << "no mailto when the mail program took it";
 
+  // The mailto address carries no files: the outcome says so, so that the user can be told.
   fakeMailProgram(3);
-  EXPECT_TRUE(QCoro::waitFor(Share::instance().email(QStringLiteral("Minutes"), QStringLiteral("Hi"), files)));
+  EXPECT_EQ(QCoro::waitFor(Share::instance().email(QStringLiteral("Minutes"), QStringLiteral("Hi"), files)),
+            MailOutcome::ComposedWithoutFiles);
   EXPECT_EQ(opener.opened, QStringList{"mailto:?subject=Minutes&body=Hi"});
+  EXPECT_EQ(QCoro::waitFor(Share::instance().email(QStringLiteral("Minutes"), QStringLiteral("Hi"), {})),
+            MailOutcome::Composed)
+      << "nothing was left out";
   qputenv("PATH", path);
 }
 #endif

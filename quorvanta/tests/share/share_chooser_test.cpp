@@ -14,6 +14,7 @@
 #include "core/async.h"
 #include "features/meeting/detail/action_hooks.h"
 #include "features/share/share_chooser_sheet.h"
+#include "l10n/bidi_text.h"
 #include "l10n/gen/app_localizations.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
@@ -143,6 +144,77 @@ TEST_F(ShareChooserTest, EachChoiceTakesItsStepAndSaysHowItWent) {
   }
 }
 
+// The chooser's title keeps the isolates the screen needs; the copied, e-mailed and system-shared
+// texts carry none, and a direction mark only where a part runs against its sentence.
+TEST_F(ShareChooserTest, TextLeavesWithoutIsolates) {
+  const QString arabic = QStringLiteral(u"مراجعة");
+  const QString english = "Minutes: " + isolate(u"Q3 review");
+  const QString text = "Owner: " + isolate(u"Dana") + "\nFrom: " + isolate(arabic) + " (Quorvanta)";
+  const ShareRequest request{text, {}, english};
+  const QString plainText = "Owner: Dana\nFrom: \u202B" + arabic + "\u202C\u200E (Quorvanta)";
+  struct Case {
+    QString choice;
+    RecordingShare::Step step;
+  };
+  const Case cases[] = {
+      {"Copy", {"copy", {plainText}}},
+      {"E-mail", {"email", {"Minutes: Q3 review", plainText}}},
+      {"Share…", {"system", {"Minutes: Q3 review", plainText}}},
+  };
+  share.offersSystemShare = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice.toStdString());
+    share.steps.clear();
+    const auto shown = share_(request, c.choice);
+    EXPECT_EQ(shown.title, english);
+    ASSERT_EQ(share.steps.size(), 1);
+    EXPECT_EQ(share.steps[0].action, c.step.action);
+    EXPECT_EQ(share.steps[0].arguments, c.step.arguments);
+  }
+}
+
+// A request's note (a link's expiry) stands under the subject; the step's own message is what
+// follows the choice.
+TEST_F(ShareChooserTest, ANoteStandsUnderTheSubject) {
+  const ShareRequest request{"https://q.example/s/1", {}, "Minutes: Q3 review", "Link expires 8 Mar"};
+  Running<void> running(openShareChooser(page, request));
+  ui::BottomSheet* sheet = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return (sheet = qvtest::shownShareChooser(page)) != nullptr; }));
+  QStringList lines;
+  for (QLabel* label : sheet->content()->findChildren<QLabel*>()) lines << label->text();
+  EXPECT_EQ(lines.mid(0, 2), (QStringList{"Minutes: Q3 review", "Link expires 8 Mar"}));
+  ASSERT_TRUE(qvtest::pressShareChoice(sheet, "Copy"));
+  ASSERT_TRUE(running.wait().ok());
+  EXPECT_EQ(message(), "Copied");
+}
+
+// When only a mailto address could start the e-mail, the files were left out: the user is told,
+// and offered to save them to attach by hand.
+TEST_F(ShareChooserTest, AnEmailWithoutItsFilesSaysSoAndOffersToSaveThem) {
+  const auto t = l10n(page);
+  share.mailAnswer = MailOutcome::ComposedWithoutFiles;
+  share_(ShareRequest{"See the minutes attached.", {pdf}, "Minutes: Q3 review"}, "E-mail");
+  auto* bar = ui::MessageBar::current(page);
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->text(), t->emailOpenedWithoutFiles());
+  EXPECT_EQ(bar->actionText(), shareChoiceTexts(*t).saveCopy);
+  bar->triggerAction();
+  QFileDialog* dialog = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return (dialog = qvtest::shownFileDialog(page)) != nullptr; }));
+  EXPECT_EQ(dialog->windowTitle(), "Minutes: Q3 review");
+  static_cast<QDialog*>(dialog)->accept();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return share.steps.size() == 2; }));
+  EXPECT_EQ(share.steps[1].action, "save");
+  EXPECT_EQ(share.steps[1].arguments.value(0), pdf);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return message().startsWith("Saved to "); }));
+
+  // The mail program taking the files says nothing.
+  share.mailAnswer = MailOutcome::Composed;
+  clearMessage();
+  share_(ShareRequest{"See the minutes attached.", {pdf}, "Minutes: Q3 review"}, "E-mail");
+  EXPECT_EQ(message(), QString());
+}
+
 // Escape closes the chooser, not the page under it (whose Escape goes back); Enter takes the
 // focused choice.
 TEST_F(ShareChooserTest, EscapeClosesTheChooserAndEnterTakesTheFocusedChoice) {
@@ -218,13 +290,19 @@ TEST_F(ShareChooserTest, Renderings) {
     window.resize(look.size);
     const QString subject = l10n(page)->minutesSubject(look.language == QByteArray("ar") ? u"مراجعة الربع الثالث"_qs
                                                                                          : u"Q3 planning review"_qs);
-    Running<void> sharing(openShareChooser(page, ShareRequest{"Minutes", {pdf}, subject}));
-    ui::BottomSheet* sheet = nullptr;
-    ASSERT_TRUE(qvtest::waitUntil([&] { return (sheet = qvtest::shownShareChooser(page)) != nullptr; }));
-    qvtest::settle(400);  // the sheet has risen
-    qvtest::renderToPng(&window, QStringLiteral("share_chooser") + QString::fromLatin1(look.suffix), look.size);
-    sheet->dismiss();
-    ASSERT_TRUE(sharing.wait().ok());
+    // A file, and a link with its expiry under the subject.
+    const ShareRequest requests[] = {{"Minutes", {pdf}, subject}, {"https://q.example/s/1", {}, subject,
+                                                                  l10n(page)->linkNeverExpires()}};
+    for (const ShareRequest& request : requests) {
+      Running<void> sharing(openShareChooser(page, request));
+      ui::BottomSheet* sheet = nullptr;
+      ASSERT_TRUE(qvtest::waitUntil([&] { return (sheet = qvtest::shownShareChooser(page)) != nullptr; }));
+      qvtest::settle(400);  // the sheet has risen
+      const QString name = request.note.isEmpty() ? QStringLiteral("share_chooser") : QStringLiteral("share_chooser_link");
+      qvtest::renderToPng(&window, name + QString::fromLatin1(look.suffix), look.size);
+      sheet->dismiss();
+      ASSERT_TRUE(sharing.wait().ok());
+    }
   });
 }
 

@@ -33,18 +33,20 @@ TEST(SimpleMapi, TheMessageGoesThroughMapiAndAFailureFallsBackToMailto) {
   struct Case {
     const char* answer;  // the MAPI result the mail program gives
     QStringList mailto;  // what the fallback opened
+    MailOutcome outcome;
   };
   const Case cases[] = {
-      {"0", {}},                                                                         // taken
-      {"1", {}},                                                                         // closed unsent by the user
-      {"2", {"mailto:?subject=Minutes%3A%20Q3%20%E2%80%94%20Gr%C3%B6%C3%9Fe&body=Hi"}},  // refused
+      {"0", {}, MailOutcome::Composed},  // taken
+      {"1", {}, MailOutcome::Composed},  // closed unsent by the user
+      {"2", {"mailto:?subject=Minutes%3A%20Q3%20%E2%80%94%20Gr%C3%B6%C3%9Fe&body=Hi"},
+       MailOutcome::ComposedWithoutFiles},  // refused
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     opened.clear();
     QFile::remove(record);
     qputenv("QV_FAKE_MAPI_ANSWER", c.answer);
-    EXPECT_TRUE(QCoro::waitFor(Share::instance().email(subject, QStringLiteral("Hi"), files)));
+    EXPECT_EQ(QCoro::waitFor(Share::instance().email(subject, QStringLiteral("Hi"), files)), c.outcome);
     QFile made(record);
     ASSERT_TRUE(made.open(QIODevice::ReadOnly)) << "the MAPI call was made";
     EXPECT_EQ(QString::fromUtf8(made.readAll()),
@@ -57,7 +59,8 @@ TEST(SimpleMapi, TheMessageGoesThroughMapiAndAFailureFallsBackToMailto) {
   // Without the library at all, the mailto address goes out too.
   opened.clear();
   setMailLibraryForTest(dir.filePath("missing.dll"));
-  EXPECT_TRUE(QCoro::waitFor(Share::instance().email(QStringLiteral("Minutes"), QString(), files)));
+  EXPECT_EQ(QCoro::waitFor(Share::instance().email(QStringLiteral("Minutes"), QString(), files)),
+            MailOutcome::ComposedWithoutFiles);
   EXPECT_EQ(opened, QStringList{"mailto:?subject=Minutes"});
   setMailLibraryForTest({});
 }

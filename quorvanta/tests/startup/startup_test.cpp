@@ -276,19 +276,24 @@ TEST_F(StartupTest, TheFormSendsATrimmedLowerCaseAddressAndSignsInWithTheCode) {
   EXPECT_EQ(count("POST", "/api/auth/otp/verify"), 1u);
 }
 
+// This build has no Google account facility: the user is told it is not enabled (not to try
+// again), and the failure is reported.
 TEST_F(StartupTest, GoogleSignInFailsOnThisPlatformAndIsReported) {
   registerDevice();
   SignInMethods form([] {});
   run(SignInMethodsTestPeer::google(&form));
-  EXPECT_EQ(shownMessage(&form), en(&AppLocalizations::googleSignInFailed));
+  EXPECT_EQ(shownMessage(&form), en(&AppLocalizations::googleSignInNotEnabled));
   EXPECT_FALSE(SignInMethodsTestPeer::busy(&form));
   ASSERT_TRUE(qvtest::waitUntil([&] { return count("POST", "/api/client-events") == 1; }));
   const auto body =
       QJsonDocument::fromJson(QByteArray::fromStdString(logged("POST", "/api/client-events")[0].body)).object();
   EXPECT_EQ(body["kind"].toString(), "sign_in_failed");
   EXPECT_EQ(body["context"].toObject()["provider"].toString(), "google");
+  EXPECT_EQ(body["context"].toObject()["error_code"].toString(), "MissingPluginException");
   EXPECT_EQ(googleErrorCode("PlatformException", "PlatformException(sign_in_failed, ApiException: 10)"),
             "ApiException:10");
+  EXPECT_TRUE(googleNotEnabled("ApiException:10"));
+  EXPECT_FALSE(googleNotEnabled("PlatformException")) << "a failure worth another try";
 }
 
 TEST_F(StartupTest, TheSheetWithoutAReasonHasNoNotNowAndSwipingAwayAnswersFalse) {

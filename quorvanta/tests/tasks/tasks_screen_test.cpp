@@ -248,9 +248,9 @@ TEST_F(TasksScreenTest, ATaskAndAnOwnersListAreSharedThroughTheChooser) {
   };
   const Case cases[] = {
       {[&] { return TasksScreenTestPeer::shareTask(screen, task); }, "Book the offsite venue",
-       taskShareText(*texts, *task)},
+       outgoingText(taskShareText(*texts, *task))},
       {[&] { return TasksScreenTestPeer::sendOwnerItems(screen); }, texts->actionItemsFor(isolate("Ann")),
-       ownerItemsText(*texts, "Ann", *TasksScreenTestPeer::tasks(screen))},
+       outgoingText(ownerItemsText(*texts, "Ann", *TasksScreenTestPeer::tasks(screen)))},
   };
   for (const Case& c : cases) {
     share.steps.clear();

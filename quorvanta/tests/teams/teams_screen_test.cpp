@@ -266,9 +266,9 @@ TEST_F(TeamsScreenTest, TheJoinCodeAndATaskAreSharedThroughTheChooser) {
     QString subject, text;
   };
   const Case cases[] = {
-      {[&] { return DetailPeer::shareCode(page); }, QString(),
-       texts->joinTeamShareText(isolate(QStringLiteral("Core")), "K7Q2ZP")},
-      {[&] { return DetailPeer::shareTeamTask(page, task); }, "Send budget", teamTaskShareText(*texts, task)},
+      {[&] { return DetailPeer::shareCode(page); }, QString(), texts->joinTeamShareText("Core", "K7Q2ZP")},
+      {[&] { return DetailPeer::shareTeamTask(page, task); }, "Send budget",
+       "Send budget\nOwner: Dana\nFrom: Budget sync (Quorvanta)"},
   };
   for (const Case& c : cases) {
     share.steps.clear();

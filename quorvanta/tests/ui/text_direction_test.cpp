@@ -99,6 +99,54 @@ TEST(TextDirection, OwnDirectionSkipsIsolatedValues) {
             QStringLiteral(u"\u2068a\u2069 · \u2068b\u2069"));
 }
 
+// Text that leaves the app: the marks each shape of line gets, and the order in which a plain-text
+// reader, which knows embeddings and marks but not isolates, lays the line out (by its first strong
+// character).
+TEST(OutgoingText, MarksOnlyWhereAPartRunsAgainstItsSentence) {
+  const QString rle = QStringLiteral(u"\u202B"), lre = QStringLiteral(u"\u202A"), pdf = QStringLiteral(u"\u202C");
+  const QString rlm = QStringLiteral(u"\u200F"), lrm = QStringLiteral(u"\u200E");
+  const QString minutes = QStringLiteral(u"المحضر");
+  struct Case {
+    const char* name;
+    QString composed, leaving;
+    QStringList leftToRight;  // pieces of the text leaving, as the reader shows them from left to right
+  };
+  const std::vector<Case> cases = {
+      {"English title in an English sentence", "Minutes: " + isolate(u"Budget review"), "Minutes: Budget review",
+       {"Minutes", "Budget", "review"}},
+      {"Arabic title in an Arabic sentence", isolate(kArabicTitle) + QStringLiteral(u" — ") + minutes,
+       kArabicTitle + QStringLiteral(u" — ") + minutes, {minutes, kArabicTitle}},
+      {"Arabic title in an English sentence keeps what follows after it",
+       "Minutes: " + isolate(kArabicTitle) + " (2)", "Minutes: " + rle + kArabicTitle + pdf + lrm + " (2)",
+       {"Minutes", kArabicTitle, "(2)"}},
+      {"English title first in an Arabic sentence keeps its full stop and the sentence's direction",
+       isolate(u"Q3 review.") + QStringLiteral(u" — ") + minutes, rlm + lre + "Q3 review." + pdf + rlm + QStringLiteral(u" — ") + minutes,
+       {minutes, "Q3", "review", "."}},
+      {"each line alone; a number runs no way", "Ship it\nDue: " + isolate(u"5") + "\nOwner: " + isolate(kHebrewName),
+       "Ship it\nDue: 5\nOwner: " + rle + kHebrewName + pdf, {}},
+      {"a line of parts alone goes the way of its first", joinIsolated({"Budget", kArabicTitle}, u" · "),
+       "Budget · " + rle + kArabicTitle + pdf, {}},
+      {"a part inside a part", "Re: " + isolate("Call " + isolate(kHebrewName)), "Re: Call " + rle + kHebrewName + pdf,
+       {}},
+      {"an isolate left open ends with its line", "Owner: " + QString(kFirstStrongIsolate) + kHebrewName + "\nok",
+       "Owner: " + rle + kHebrewName + pdf + "\nok", {}},
+      {"text without isolates stays as it is", "Minutes: " + kArabicTitle, "Minutes: " + kArabicTitle, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(outgoingText(c.composed), c.leaving);
+    const auto layout = laidOut(c.leaving, Qt::LeftToRight);
+    double previous = -1e9;
+    for (const QString& piece : c.leftToRight) {
+      const int at = int(c.leaving.indexOf(piece));
+      ASSERT_GE(at, 0) << piece.toStdString();
+      const double x = centreOf(*layout, at, int(piece.size()));
+      EXPECT_GT(x, previous) << piece.toStdString() << " is out of order";
+      previous = x;
+    }
+  }
+}
+
 // The columns of the image with ink (darker than the background) in them.
 std::pair<int, int> inkSpan(const QImage& image) {
   int first = image.width(), last = -1;

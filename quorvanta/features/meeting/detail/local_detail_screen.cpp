@@ -252,7 +252,7 @@ QCoro::Task<> LocalDetailScreen::_shareText() {
 }
 
 void LocalDetailScreen::_copyAll() {
-  Share::instance().copyText(_minutesText(QSet<QString>(kSections.begin(), kSections.end())));
+  Share::instance().copyText(outgoingText(_minutesText(QSet<QString>(kSections.begin(), kSections.end()))));
   ui::showMessage(this, AppLocalizations::of(this)->copiedToClipboard());
 }
 

@@ -27,7 +27,7 @@ MinutesDraft minutesDraft(const Minutes& minutes) {
     ActionDraft action;
     action.task = item.task;
     if (item.hasOwner()) action.owner = item.owner;
-    action.due = item.due.value_or(QString());
+    action.due = item.dueText.value_or(QString());
     action.done = item.done;
     draft.actions.append(action);
   }

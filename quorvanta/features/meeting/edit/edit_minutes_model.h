@@ -14,7 +14,7 @@
 struct ActionDraft {
   QString task;
   std::optional<QString> owner;
-  QString due;
+  QString due;  // the text form of the item's due, whatever its kind (a number too)
   bool done = false;
 };
 

@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "api/api.h"
@@ -46,9 +47,9 @@ EditMinutesScreen::EditMinutesScreen(QString meetingId, const Minutes& minutes, 
 
   const auto section = [&](const QString& title, std::function<void()> onAdd) {
     column->addSpacing(12);
-    column->addWidget(_sectionLabel(title, std::move(onAdd)));
     auto* rows = new QVBoxLayout;
     rows->setSpacing(8);
+    column->addWidget(_sectionLabel(title, rows, std::move(onAdd)));
     column->addLayout(rows);
     return rows;
   };
@@ -56,26 +57,47 @@ EditMinutesScreen::EditMinutesScreen(QString meetingId, const Minutes& minutes, 
   _decisionRows = section(l10n->sectionDecisions(), [this] { _state.draft.decisions.append(QString()); });
   _actionRows = section(l10n->sectionActionItems(), [this] { _state.draft.actions.append(ActionDraft{}); });
   column->addStretch(1);
-  QWidget* scroll = ui::centredScroll(body);
-  scroll->setFocusPolicy(Qt::NoFocus);  // every field is a stop of its own and scrolls into view
-  frame.body->addWidget(scroll);
+  _scroll = ui::centredScroll(body);
+  _scroll->setFocusPolicy(Qt::NoFocus);  // every field is a stop of its own and scrolls into view
+  frame.body->addWidget(_scroll);
+  // A row just added gets its place when the layouts next run; the page has grown (its range
+  // changes) before that place is final, so the scroll to it waits one turn of the event loop.
+  connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+    QMetaObject::invokeMethod(this, &EditMinutesScreen::_revealAdded, Qt::QueuedConnection);
+  });
 
   _rebuildLists();
   refresh();
 }
 
-QWidget* EditMinutesScreen::_sectionLabel(const QString& text, std::function<void()> onAdd) {
+QWidget* EditMinutesScreen::_sectionLabel(const QString& text, QVBoxLayout* rows, std::function<void()> onAdd) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(sectionHeader(text), 1);
   auto* add = new ui::IconButton(ui::Icon::Add, AppLocalizations::of(this)->addAction() + QLatin1Char(' ') + text);
   layout->addWidget(add);
-  connect(add, &ui::IconButton::clicked, this, [this, onAdd = std::move(onAdd)] {
+  connect(add, &ui::IconButton::clicked, this, [this, rows, onAdd = std::move(onAdd)] {
     onAdd();
     _rebuildLists();
+    _focusAdded(rows);
   });
   return row;
+}
+
+void EditMinutesScreen::_focusAdded(QVBoxLayout* rows) {
+  QLayoutItem* last = rows->count() > 0 ? rows->itemAt(rows->count() - 1) : nullptr;
+  // The new row's first field: the text of a list item, the task of an action item.
+  QPlainTextEdit* field = last && last->widget() ? last->widget()->findChild<QPlainTextEdit*>() : nullptr;
+  if (!field) return;
+  field->setFocus(Qt::OtherFocusReason);
+  _state.added = field;
+}
+
+void EditMinutesScreen::_revealAdded() {
+  if (!_state.added) return;
+  _scroll->ensureWidgetVisible(_state.added);
+  _state.added = nullptr;
 }
 
 QWidget* EditMinutesScreen::_listField(ListKind kind, int index) {
@@ -149,13 +171,16 @@ QWidget* EditMinutesScreen::_actionCard(int index) {
 
 QCoro::Task<> EditMinutesScreen::_pickOwner(int index) {
   QPointer self = this;
-  const QString title = AppLocalizations::of(this)->whoOwnsThis();
-  const QString initial =
-      index < _state.draft.actions.size() ? _state.draft.actions[index].owner.value_or(QString()) : QString();
-  const std::optional<PersonChoice> choice = co_await showPersonPicker(this, title, initial);
+  const auto l10n = AppLocalizations::of(this);
+  const std::optional<QString> owner =
+      index < _state.draft.actions.size() ? _state.draft.actions[index].owner : std::nullopt;
+  // An owner can be taken off again: the picker then offers "Unassigned" first.
+  const std::optional<PersonChoice> choice =
+      co_await showPersonPicker(this, l10n->whoOwnsThis(), owner.value_or(QString()), std::nullopt,
+                                owner ? std::optional<QString>(l10n->unassigned()) : std::nullopt);
   if (!mounted(self) || !choice || index >= _state.draft.actions.size()) co_return;
   // Only the name is kept: the minutes name owners, not people records.
-  _state.draft.actions[index].owner = choice->name;
+  _state.draft.actions[index].owner = choice->noOne ? std::nullopt : std::optional<QString>(choice->name);
   _rebuildLists();
 }
 
@@ -193,6 +218,7 @@ QCoro::Task<> EditMinutesScreen::_leave() {
   const auto l10n = AppLocalizations::of(this);
   auto* dialog = new ui::ResultDialog<LeaveChoice>(this);
   dialog->setTitle(l10n->editMinutes());
+  dialog->setText(l10n->saveChangesBeforeLeaving());
   dialog->addCancelButton(l10n->cancel());
   dialog->addButton(l10n->discard(), LeaveChoice::Discard)->setColors(QColor(), ui::Theme::scheme().error());
   dialog->addButton(l10n->save(), LeaveChoice::Save, ui::Button::Variant::Filled);

@@ -2,6 +2,7 @@
 // The minutes editor.
 
 #include <QJsonObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include "ui/navigator.h"
 
 class QPlainTextEdit;
+class QScrollArea;
 class QVBoxLayout;
 namespace ui {
 class Button;
@@ -41,6 +43,7 @@ class EditMinutesScreen : public ResultPage<Minutes> {
     MinutesDraft draft;
     bool saving = false;
     bool asking = false;  // the question before leaving is open
+    QPointer<QWidget> added;  // the field of a row just added, until it has been scrolled to
   };
 
  private:
@@ -51,7 +54,10 @@ class EditMinutesScreen : public ResultPage<Minutes> {
   QStringList& _list(ListKind kind) {
     return kind == ListKind::KeyPoints ? _state.draft.keyPoints : _state.draft.decisions;
   }
-  QWidget* _sectionLabel(const QString& text, std::function<void()> onAdd);
+  // The section's heading with its add button; a row added takes the focus and is scrolled to.
+  QWidget* _sectionLabel(const QString& text, QVBoxLayout* rows, std::function<void()> onAdd);
+  void _focusAdded(QVBoxLayout* rows);
+  void _revealAdded();
   QWidget* _listField(ListKind kind, int index);
   QWidget* _actionCard(int index);
   QCoro::Task<> _pickOwner(int index);
@@ -60,6 +66,7 @@ class EditMinutesScreen : public ResultPage<Minutes> {
 
   State _state;
   ui::Button* _saveButton = nullptr;
+  QScrollArea* _scroll = nullptr;
   QPlainTextEdit* _summary = nullptr;
   QVBoxLayout* _keyPointRows = nullptr;
   QVBoxLayout* _decisionRows = nullptr;

@@ -5,13 +5,13 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSignalBlocker>
-#include <QSlider>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
 #include "core/async.h"
+#include "features/meeting/player/seek_slider.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
 
@@ -53,8 +53,9 @@ AudioPlayerBar::AudioPlayerBar(Options options, QWidget* parent) : QWidget(paren
   _positionText = ui::label({}, ui::TextStyle::LabelSmall);
   ui::setTextColor(_positionText, ui::ColorRole::Outline);
   row->addWidget(_positionText);
-  _slider = new QSlider(Qt::Horizontal);
+  _slider = new SeekSlider;
   _slider->setAccessibleName(l10n->playRecordingTooltip());
+  _slider->setTimeText([](int ms) { return _fmt(milliseconds(ms)); });
   row->addWidget(_slider, 1);
   _totalText = ui::label({}, ui::TextStyle::LabelSmall);
   ui::setTextColor(_totalText, ui::ColorRole::Outline);

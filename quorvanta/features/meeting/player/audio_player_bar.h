@@ -17,7 +17,7 @@
 #include "features/meeting/player/audio_player.h"
 
 class QLabel;
-class QSlider;
+class SeekSlider;
 namespace ui {
 class IconButton;
 class ProgressRing;
@@ -73,7 +73,7 @@ class AudioPlayerBar : public QWidget {
   ui::IconButton* _button = nullptr;
   ui::ProgressRing* _ring = nullptr;
   QLabel* _positionText = nullptr;
-  QSlider* _slider = nullptr;
+  SeekSlider* _slider = nullptr;
   QLabel* _totalText = nullptr;
   QWidget* _ringBox = nullptr;
 };

@@ -122,8 +122,10 @@ QCoro::Task<> shareLink(DetailHost* host, bool redact) {
   try {
     const ShareLink link = co_await Api::instance().createShareLink(id, choice->days, redact);
     if (!mounted(page)) co_return;
-    co_await meeting_hooks::share(page, ShareRequest{texts->shareLinkText(link.url), {}, subject});
-    if (mounted(page)) ui::showMessage(page, shareExpiryLabel(link.expiresAt, texts->localeName));
+    // The expiry is told in the chooser, above the choices: what the chooser then says about the
+    // step taken (copied, no mail program, …) is not covered by it.
+    co_await meeting_hooks::share(page, ShareRequest{texts->shareLinkText(link.url), {}, subject,
+                                                     shareExpiryLabel(link.expiresAt, texts->localeName)});
   } catch (const std::exception& e) {
     if (mounted(page)) ui::showMessage(page, friendlyError(e));
   }
