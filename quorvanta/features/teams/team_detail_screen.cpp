@@ -385,7 +385,13 @@ QCoro::Task<> TeamDetailScreen::_leaveOrDelete() {
 
 QCoro::Task<> TeamDetailScreen::_removeMeeting(QString meetingId) {
   QPointer self = this;
-  co_await Api::instance().unshareTeamMeeting(_teamId, meetingId);
+  try {
+    co_await Api::instance().unshareTeamMeeting(_teamId, meetingId);
+  } catch (const ApiException& e) {
+    // The meeting stays on the team's page, as the service has it.
+    if (mounted(self)) ui::showMessage(this, friendlyError(e));
+    co_return;
+  }
   if (mounted(self)) spawn(_load());
 }
 
