@@ -86,9 +86,7 @@ QLabel* addStatusPage(QStackedWidget* body) {
 
 void showStatus(QStackedWidget* body, QLabel* status, const std::optional<QString>& error) {
   body->setCurrentIndex(0);
-  status->setText(error.value_or(QString()));
-  status->setVisible(bool(error));
-  body->widget(0)->findChild<ui::ProgressRing*>()->setVisible(!error);
+  ui::showStatus(status, error);
 }
 
 QString formatWhen(const std::optional<QString>& value, const QString& localeName) {
