@@ -1,7 +1,8 @@
 // Reminders reach the user: scheduled through Notifier, kept in the reminders file, shown by the
 // desktop's notification service (here a small one of the tests' own on a private session bus)
-// when they are due on an injected clock, missed ones once at the next start, cancelled ones never,
-// the daily prompt every day; a click opens what the reminder names.
+// when they are due on an injected clock, missed ones once at the next start (several as one, the
+// app's own prompts only near their time), cancelled ones never, the daily prompt every day; a click
+// opens what the reminder names.
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
@@ -76,11 +77,13 @@ class Notifications : public apitest::ApiFixture {
     ASSERT_TRUE(folder.isValid());
     Notifier::clock = [this] { return now; };
     Notifier::channelName = [](NotificationChannel) { return QStringLiteral("Task reminders"); };
+    Notifier::missedTitle = [this](int count) { return english->nMissedReminders(count); };
   }
   void TearDown() override {
     quit();
     Notifier::clock = nullptr;
     Notifier::channelName = [](NotificationChannel) { return QString(); };
+    Notifier::missedTitle = [](int count) { return QString::number(count); };
     QDBusConnection::disconnectFromBus(_serverBus.name());
     ApiFixture::TearDown();
   }
@@ -273,12 +276,52 @@ TEST_F(Notifications, TheDailyPromptRepeatsEveryDayAndOnceAfterMissedDays) {
   EXPECT_EQ(server.received[1].summary, systemL10n()->talkToSelfPromptTitle());
   EXPECT_EQ(server.received[1].body, systemL10n()->talkToSelfPromptBody());
 
-  // Closed for three days: one prompt at the start, then the next evening's.
+  // Closed over the evening's prompt: half an hour late it comes at the start, then the next evening's.
   quit();
-  advance(QDateTime(QDate(2026, 12, 19), QTime(22, 0)));
+  advance(QDateTime(QDate(2026, 12, 17), QTime(21, 30)));
   start();
   ASSERT_TRUE(waitFor(3));
-  EXPECT_EQ(pendingAt(), QDateTime(QDate(2026, 12, 20), QTime(21, 0)));
+  EXPECT_EQ(pendingAt(), QDateTime(QDate(2026, 12, 18), QTime(21, 0)));
+
+  // Closed for three days: its moment has gone, so none at the start; the next evening's is timed.
+  quit();
+  advance(QDateTime(QDate(2026, 12, 21), QTime(22, 0)));
+  start();
+  EXPECT_EQ(pendingAt(), QDateTime(QDate(2026, 12, 22), QTime(21, 0)));
+  ASSERT_TRUE(*run(Notifier::remind("probe", now.addSecs(1), {"Probe", "", ""})).value);
+  advance(now.addSecs(1));
+  ASSERT_TRUE(waitFor(4));
+  EXPECT_EQ(server.received[3].summary, "Probe") << "the stale prompt never shows";
+}
+
+// Back after three days: the reminders the user set come as one notification that lists them and
+// opens what they share; the app's own prompts of those days (a nudge, a meeting that has begun)
+// are not shown; what is still ahead waits.
+TEST_F(Notifications, RemindersMissedForDaysComeAsOneSummaryWithoutTheStalePrompts) {
+  start();
+  ASSERT_TRUE(*run(Notifier::remind("nudge_a", now.addSecs(3600), {"Record a meeting", "", "record"}, true)).value);
+  ASSERT_TRUE(*run(Notifier::meetingRemind("meet", now.addSecs(7200), {"Weekly starts soon", "", "record"})).value);
+  ASSERT_TRUE(*run(Notifier::remind("m1-0", now.addSecs(600), {"Call Ann", "From \"Plan\"", "tasks"})).value);
+  ASSERT_TRUE(*run(Notifier::remind("m1-1", now.addSecs(1200), {"Send the deck", "From \"Plan\"", "tasks"})).value);
+  ASSERT_TRUE(*run(Notifier::remind("later", now.addSecs(5 * 86400), {"Later", "", "tasks"})).value);
+  quit();
+
+  advance(now.addSecs(3 * 86400));
+  start();
+  ASSERT_TRUE(waitFor(1));
+  EXPECT_EQ(server.received[0].summary, english->nMissedReminders(2));
+  EXPECT_EQ(server.received[0].body, "Call Ann\nSend the deck");
+  EXPECT_EQ(pendingKeys(), QStringList{"later"});
+  QStringList opened;
+  Notifier::setTapHandler([&](const QString& route) { opened << route; });
+  server.click(server.received[0].id);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !opened.isEmpty(); }));
+  EXPECT_EQ(opened, QStringList{"tasks"});
+
+  ASSERT_TRUE(*run(Notifier::remind("probe", now.addSecs(1), {"Probe", "", ""})).value);
+  advance(now.addSecs(1));
+  ASSERT_TRUE(waitFor(2));
+  EXPECT_EQ(server.received[1].summary, "Probe") << "nothing but the summary came at the start";
 }
 
 TEST_F(Notifications, NudgesPlanThroughAServiceThatWasNeverStarted) {
