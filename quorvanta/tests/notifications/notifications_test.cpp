@@ -19,6 +19,7 @@
 #include "features/self/self_prompt_sheet.h"
 #include "features/settings/nudges.h"
 #include "features/tasks/reminder_sheet.h"
+#include "features/tasks/tasks_model.h"
 #include "features/tasks/tasks_screen.h"
 #include "l10n/l10n.h"
 #include "notification_server.h"
@@ -212,6 +213,54 @@ TEST_F(Notifications, RemindMeOnTheTaskListAMinuteAheadArrivesWithTheTasksTexts)
   server.click(server.received[0].id);
   ASSERT_TRUE(qvtest::waitUntil([&] { return !opened.isEmpty(); }));
   EXPECT_EQ(opened, QStringList{"tasks"});
+}
+
+// "Set due date" promises a reminder at 9 am that day: it is timed with the task's texts, and
+// removing the date takes a waiting one away.
+TEST_F(Notifications, ADueDateRemindsAtNineThatMorningUntilItIsRemoved) {
+  registerDevice();
+  svc().forceResponse("GET", "/api/tasks", 200, R"({"tasks":[
+    {"meeting_id":"m1","idx":2,"task":"Book the offsite venue","owner":"Ann","meeting_title":"Planning"}]})");
+  svc().forceResponse("PATCH", "/api/meetings/m1/tasks/2", 200, "{}");
+  now = QDateTime(QDate::currentDate(), QTime(7, 30));
+  start();
+  QWidget window;
+  auto* screen = new TasksScreen;
+  (new QVBoxLayout(&window))->addWidget(screen);
+  TasksScreenTestPeer::clock(screen) = [this] { return now; };
+  window.resize(460, 900);
+  window.show();
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    return TasksScreenTestPeer::tasks(screen).has_value() && TasksScreenTestPeer::tasks(screen)->size() == 1;
+  }));
+  const TaskRef task = TasksScreenTestPeer::tasks(screen)->first();
+
+  // The picker's own start, today: the reminder is at 9 this morning.
+  apitest::Running<void> setting(TasksScreenTestPeer::setDueDate(screen, task));
+  QPointer<ui::Dialog> picker;
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    for (auto* d : window.findChildren<ui::Dialog*>())
+      if (d->isVisible()) picker = d;
+    return !picker.isNull();
+  }));
+  for (auto* button : picker->findChildren<ui::Button*>())
+    if (button->text() == "Save") button->click();
+  ASSERT_TRUE(setting.wait().ok());
+  EXPECT_EQ(task->dueDate, now.date().toString("yyyy-MM-dd"));
+  EXPECT_EQ(pendingKeys(), QStringList{"due-m1-2"});
+  EXPECT_EQ(pendingAt(), QDateTime(now.date(), QTime(9, 0)));
+  EXPECT_FALSE(ui::MessageBar::current(screen)) << "nothing to report when it is set";
+
+  advance(QDateTime(now.date(), QTime(9, 0, 1)));
+  ASSERT_TRUE(waitFor(1));
+  EXPECT_EQ(server.received[0].summary, "Book the offsite venue");
+  EXPECT_EQ(server.received[0].body, QString::fromUtf8("From \"Planning\" · Ann"));
+
+  // One waiting for a later day goes with the date.
+  ASSERT_TRUE(*run(Notifier::remind(dueReminderKey(*task), now.addDays(2), {"Stand-in", "", "tasks"})).value);
+  ASSERT_TRUE(run(TasksScreenTestPeer::clearDueDate(screen, task)).ok());
+  EXPECT_FALSE(task->dueDate);
+  EXPECT_TRUE(pendingKeys().isEmpty());
 }
 
 TEST_F(Notifications, AReminderMissedWhileTheAppWasClosedArrivesOnceAtTheNextStart) {
