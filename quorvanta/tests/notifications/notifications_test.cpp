@@ -119,6 +119,27 @@ class Notifications : public apitest::ApiFixture {
     const QList<StoredReminder> pending = _app->pending();
     return pending.size() == 1 ? pending[0].at : QDateTime();
   }
+  // The task list in `window`, on the test's clock, once it has loaded.
+  TasksScreen* showTasks(QWidget& window) {
+    auto* screen = new TasksScreen;
+    (new QVBoxLayout(&window))->addWidget(screen);
+    TasksScreenTestPeer::clock(screen) = [this] { return now; };
+    window.resize(460, 900);
+    window.show();
+    qvtest::waitUntil([&] { return TasksScreenTestPeer::tasks(screen).has_value(); });
+    return screen;
+  }
+  // Schedules a reminder a second ahead and lets the second pass: success when it is what the
+  // service shows next, as its `count`-th notification, so that nothing else came before it.
+  ::testing::AssertionResult probeComesNext(int count) {
+    if (!*run(Notifier::remind("probe", now.addSecs(1), {"Probe", "", ""})).value)
+      return ::testing::AssertionFailure() << "the probe was not scheduled";
+    advance(now.addSecs(1));
+    if (!waitFor(count)) return ::testing::AssertionFailure() << server.received.size() << " shown";
+    if (server.received[count - 1].summary != "Probe")
+      return ::testing::AssertionFailure() << "shown instead: " << server.received[count - 1].summary.toStdString();
+    return ::testing::AssertionSuccess();
+  }
   QStringList pendingKeys() {
     QStringList keys;
     for (const StoredReminder& r : _app->pending()) keys << r.key;
@@ -176,14 +197,8 @@ TEST_F(Notifications, RemindMeOnTheTaskListAMinuteAheadArrivesWithTheTasksTexts)
   now = QDateTime(QDate::currentDate(), QTime(10, 59));
   start();
   QWidget window;
-  auto* screen = new TasksScreen;
-  (new QVBoxLayout(&window))->addWidget(screen);
-  TasksScreenTestPeer::clock(screen) = [this] { return now; };
-  window.resize(460, 900);
-  window.show();
-  ASSERT_TRUE(qvtest::waitUntil([&] {
-    return TasksScreenTestPeer::tasks(screen).has_value() && TasksScreenTestPeer::tasks(screen)->size() == 1;
-  }));
+  TasksScreen* screen = showTasks(window);
+  ASSERT_TRUE(TasksScreenTestPeer::tasks(screen) && TasksScreenTestPeer::tasks(screen)->size() == 1);
 
   // Today, at the next full hour: the pickers' own start, a minute from now.
   apitest::Running<void> reminding(TasksScreenTestPeer::remindMe(screen, TasksScreenTestPeer::tasks(screen)->first()));
@@ -225,14 +240,8 @@ TEST_F(Notifications, ADueDateRemindsAtNineThatMorningUntilItIsRemoved) {
   now = QDateTime(QDate::currentDate(), QTime(7, 30));
   start();
   QWidget window;
-  auto* screen = new TasksScreen;
-  (new QVBoxLayout(&window))->addWidget(screen);
-  TasksScreenTestPeer::clock(screen) = [this] { return now; };
-  window.resize(460, 900);
-  window.show();
-  ASSERT_TRUE(qvtest::waitUntil([&] {
-    return TasksScreenTestPeer::tasks(screen).has_value() && TasksScreenTestPeer::tasks(screen)->size() == 1;
-  }));
+  TasksScreen* screen = showTasks(window);
+  ASSERT_TRUE(TasksScreenTestPeer::tasks(screen) && TasksScreenTestPeer::tasks(screen)->size() == 1);
   const TaskRef task = TasksScreenTestPeer::tasks(screen)->first();
 
   // The picker's own start, today: the reminder is at 9 this morning.
@@ -277,10 +286,7 @@ TEST_F(Notifications, AReminderMissedWhileTheAppWasClosedArrivesOnceAtTheNextSta
 
   // The third start shows nothing again: the next thing the service hears is a new reminder.
   start();
-  ASSERT_TRUE(*run(Notifier::remind("probe", now.addSecs(1), {"Probe", "", ""})).value);
-  advance(now.addSecs(1));
-  ASSERT_TRUE(waitFor(2));
-  EXPECT_EQ(server.received[1].summary, "Probe");
+  EXPECT_TRUE(probeComesNext(2));
 }
 
 TEST_F(Notifications, CancelForgetsAWaitingReminderAndTakesAShownOneAway) {
@@ -337,10 +343,7 @@ TEST_F(Notifications, TheDailyPromptRepeatsEveryDayAndOnceAfterMissedDays) {
   advance(QDateTime(QDate(2026, 12, 21), QTime(22, 0)));
   start();
   EXPECT_EQ(pendingAt(), QDateTime(QDate(2026, 12, 22), QTime(21, 0)));
-  ASSERT_TRUE(*run(Notifier::remind("probe", now.addSecs(1), {"Probe", "", ""})).value);
-  advance(now.addSecs(1));
-  ASSERT_TRUE(waitFor(4));
-  EXPECT_EQ(server.received[3].summary, "Probe") << "the stale prompt never shows";
+  EXPECT_TRUE(probeComesNext(4)) << "the stale prompt never shows";
 }
 
 // Back after three days: the reminders the user set come as one notification that lists them and
@@ -367,10 +370,7 @@ TEST_F(Notifications, RemindersMissedForDaysComeAsOneSummaryWithoutTheStalePromp
   ASSERT_TRUE(qvtest::waitUntil([&] { return !opened.isEmpty(); }));
   EXPECT_EQ(opened, QStringList{"tasks"});
 
-  ASSERT_TRUE(*run(Notifier::remind("probe", now.addSecs(1), {"Probe", "", ""})).value);
-  advance(now.addSecs(1));
-  ASSERT_TRUE(waitFor(2));
-  EXPECT_EQ(server.received[1].summary, "Probe") << "nothing but the summary came at the start";
+  EXPECT_TRUE(probeComesNext(2)) << "nothing but the summary came at the start";
 }
 
 TEST_F(Notifications, NudgesPlanThroughAServiceThatWasNeverStarted) {

@@ -76,6 +76,50 @@ class PeopleFixture : public ApiFixture {
     ApiFixture::TearDown();
   }
   size_t peopleSearches() const { return logged("GET", "/api/people").size(); }
+  // Starts an edit that asks for a line (a name, an address), types `text` into its dialog (whose
+  // first text goes to `initial`) and presses Save; the edit's answer lands in the returned box
+  // when it ends.
+  std::shared_ptr<std::optional<bool>> saveLine(std::function<QCoro::Task<bool>()> edit, const QString& text,
+                                                QString* initial = nullptr) {
+    auto box = std::make_shared<std::optional<bool>>();
+    spawn([](std::shared_ptr<std::optional<bool>> out, std::function<QCoro::Task<bool>()> start) -> QCoro::Task<> {
+      *out = co_await start();
+    }(box, std::move(edit)));
+    auto* dialog = qvtest::layerContent<ui::Dialog>(&window);
+    EXPECT_TRUE(dialog);
+    if (!dialog) return box;
+    auto* field = dialog->findChild<ui::TextField*>();
+    if (initial) *initial = field->text();
+    field->setText(text);
+    buttonWithText(dialog, "Save")->click();
+    return box;
+  }
+  // Speaker labels that no one is named for.
+  static ParticipantsRow::Speakers unnamed(const QStringList& labels) {
+    return {labels, [](const QString&) { return std::optional<QString>(); },
+            [](const QString&) { return QColor(0xFF2E7D32); }, [](const QString&) { return false; }};
+  }
+  // A participants row of the meeting with the speaker `labels`, shown in the window once its two
+  // people are loaded.
+  ParticipantsRow* shownRow(const QStringList& labels) {
+    auto* row = new ParticipantsRow(meetingId, unnamed(labels), {}, {}, &window);
+    row->show();
+    EXPECT_TRUE(qvtest::waitUntil([&] {
+      return ParticipantsRowTestPeer::participants(row) && ParticipantsRowTestPeer::participants(row)->size() == 2;
+    }));
+    return row;
+  }
+  // Presses "Combine" once the dialog that offers it is open.
+  bool pressCombine() {
+    ui::Dialog* combine = nullptr;
+    const bool shown = qvtest::waitUntil([&] {
+      for (auto* d : window.findChildren<ui::Dialog*>())
+        if (buttonWithText(d, "Combine")) combine = d;
+      return combine != nullptr;
+    });
+    if (combine) buttonWithText(combine, "Combine")->click();
+    return shown;
+  }
 
   QTemporaryDir files;
   QString meetingId;
@@ -285,25 +329,13 @@ TEST_F(PeopleFixture, ANameConflictOffersToCombineAndThenMerges) {
   svc().forceResponse("PATCH", "/api/people/" + annaId.toStdString(), 409,
                       R"({"error":"Name taken","conflict_id":")" + bobId.toStdString() + R"("})", 1);
   auto person = makePerson({.id = annaId, .name = "Anna Berg"});
-  std::optional<bool> saved;
-  spawn([](std::optional<bool>* out, QWidget* w, PersonRef p) -> QCoro::Task<> { *out = co_await fixPersonName(w, p); }(
-                                                                  &saved, &window, person));
-  auto* ask = qvtest::layerContent<ui::Dialog>(&window);
-  ASSERT_TRUE(ask);
-  auto* field = ask->findChild<ui::TextField*>();
-  EXPECT_EQ(field->text(), "Anna Berg");
-  field->setText("  Bob ");
-  buttonWithText(ask, "Save")->click();
-  ui::Dialog* combine = nullptr;
-  ASSERT_TRUE(qvtest::waitUntil([&] {
-    for (auto* d : window.findChildren<ui::Dialog*>())
-      if (buttonWithText(d, "Combine")) combine = d;
-    return combine != nullptr;
-  }));
+  QString initial;
+  const auto saved = saveLine([&] { return fixPersonName(&window, person); }, "  Bob ", &initial);
+  EXPECT_EQ(initial, "Anna Berg");
+  ASSERT_TRUE(pressCombine());
   EXPECT_EQ(bodyOf(logged("PATCH", "/api/people/" + annaId.toStdString()).at(0)), (QJsonObject{{"name", "Bob"}}));
-  buttonWithText(combine, "Combine")->click();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return saved.has_value(); }));
-  EXPECT_TRUE(*saved);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return saved->has_value(); }));
+  EXPECT_TRUE(**saved);
   const auto merges = logged("POST", "/api/people/" + annaId.toStdString() + "/merge");
   ASSERT_EQ(merges.size(), 1u);
   EXPECT_EQ(bodyOf(merges[0]), (QJsonObject{{"into", bobId}}));
@@ -315,16 +347,10 @@ TEST_F(PeopleFixture, AnEmailTakenByAnotherPersonIsNotSavedAndClearingSendsNull)
   ASSERT_TRUE(run(api().patchPerson(ids["Bob"], std::nullopt, QStringLiteral("bob@example.com"))).ok());
   auto anna = makePerson({.id = ids["Anna Berg"], .name = "Anna Berg", .email = "anna@example.com"});
   const auto edit = [&](const QString& text) {
-    std::optional<bool> saved;
-    spawn([](std::optional<bool>* out, QWidget* w, PersonRef p) -> QCoro::Task<> {
-      *out = co_await editPersonEmail(w, p);
-    }(&saved, &window, anna));
-    auto* dialog = qvtest::layerContent<ui::Dialog>(&window);
-    dialog->findChild<ui::TextField*>()->setText(text);
-    buttonWithText(dialog, "Save")->click();
-    qvtest::waitUntil([&] { return saved.has_value(); });
+    const auto saved = saveLine([&] { return editPersonEmail(&window, anna); }, text);
+    qvtest::waitUntil([&] { return saved->has_value(); });
     QTest::qWait(300);  // the dialog fades out
-    return saved;
+    return *saved;
   };
   EXPECT_EQ(edit("bob@example.com"), false);
   EXPECT_EQ(anna->email, "anna@example.com");
@@ -338,15 +364,7 @@ TEST_F(PeopleFixture, AnEmailTakenByAnotherPersonIsNotSavedAndClearingSendsNull)
 }
 
 TEST_F(PeopleFixture, AddingToTheRowSendsANameOrAPersonIdAndReloads) {
-  ParticipantsRow::Speakers speakers{{"Speaker 1"},
-                                     [](const QString&) { return std::optional<QString>(); },
-                                     [](const QString&) { return QColor(0xFF2E7D32); },
-                                     [](const QString&) { return false; }};
-  auto* row = new ParticipantsRow(meetingId, speakers, {}, {}, &window);
-  row->show();
-  ASSERT_TRUE(qvtest::waitUntil([&] {
-    return ParticipantsRowTestPeer::participants(row) && ParticipantsRowTestPeer::participants(row)->size() == 2;
-  }));
+  ParticipantsRow* row = shownRow({"Speaker 1"});
 
   const auto add = [&](const std::function<void(PersonPickerSheet*)>& choose) {
     svc().clearRequests();
@@ -389,25 +407,11 @@ TEST_F(PeopleFixture, EditsTheServiceRefusesSaySoAndChangeNothing) {
   // Fixing the name: refused outright, then refused at the combining step.
   const auto fixName = [&](const QString& to, bool combine) {
     auto person = makePerson({.id = annaId, .name = "Anna Berg"});
-    std::optional<bool> saved;
-    spawn([](std::optional<bool>* out, QWidget* w, PersonRef p) -> QCoro::Task<> {
-      *out = co_await fixPersonName(w, p);
-    }(&saved, &window, person));
-    auto* ask = qvtest::layerContent<ui::Dialog>(&window);
-    ask->findChild<ui::TextField*>()->setText(to);
-    buttonWithText(ask, "Save")->click();
-    if (combine) {
-      ui::Dialog* dialog = nullptr;
-      EXPECT_TRUE(qvtest::waitUntil([&] {
-        for (auto* d : window.findChildren<ui::Dialog*>())
-          if (buttonWithText(d, "Combine")) dialog = d;
-        return dialog != nullptr;
-      }));
-      if (dialog) buttonWithText(dialog, "Combine")->click();
-    }
-    EXPECT_TRUE(qvtest::waitUntil([&] { return saved.has_value(); }));
+    const auto saved = saveLine([&] { return fixPersonName(&window, person); }, to);
+    if (combine) EXPECT_TRUE(pressCombine());
+    EXPECT_TRUE(qvtest::waitUntil([&] { return saved->has_value(); }));
     EXPECT_EQ(person->name, "Anna Berg");
-    return saved.value_or(true);
+    return saved->value_or(true);
   };
   svc().forceResponse("PATCH", annaPath, 500, R"({"error":"Names are read-only right now."})", 1);
   EXPECT_FALSE(fixName("Anna B.", false));
@@ -421,15 +425,8 @@ TEST_F(PeopleFixture, EditsTheServiceRefusesSaySoAndChangeNothing) {
   QTest::qWait(300);
 
   // The participants row: an addition and a removal refused; the row keeps the two it had.
-  ParticipantsRow::Speakers speakers{{},
-                                     [](const QString&) { return std::optional<QString>(); },
-                                     [](const QString&) { return QColor(0xFF2E7D32); },
-                                     [](const QString&) { return false; }};
-  auto* row = new ParticipantsRow(meetingId, speakers, {}, {}, &window);
-  row->show();
-  ASSERT_TRUE(qvtest::waitUntil([&] {
-    return ParticipantsRowTestPeer::participants(row) && ParticipantsRowTestPeer::participants(row)->size() == 2;
-  }));
+  ParticipantsRow* row = shownRow({});
+  ASSERT_EQ(ParticipantsRowTestPeer::participants(row)->size(), 2);
   const std::string participantsPath = "/api/meetings/" + meetingId.toStdString() + "/participants";
   svc().forceResponse("POST", participantsPath, 500, "{}", 1);
   Running<void> adding(ParticipantsRowTestPeer::add(row));
@@ -450,7 +447,7 @@ TEST_F(PeopleFixture, EditsTheServiceRefusesSaySoAndChangeNothing) {
     host->setGeometry(window.rect());
     auto* column = new QVBoxLayout(host);
     column->setContentsMargins(16, 16, 16, 16);
-    auto* shown = new ParticipantsRow(meetingId, speakers, {}, {});
+    auto* shown = new ParticipantsRow(meetingId, unnamed({}), {}, {});
     column->addWidget(shown);
     column->addStretch();
     host->show();
