@@ -436,6 +436,7 @@ TEST_F(PeopleFixture, EditsTheServiceRefusesSaySoAndChangeNothing) {
   QTest::keyClick(picker->field()->lineEdit(), Qt::Key_Return);
   ASSERT_TRUE(adding.wait().ok());
   EXPECT_EQ(message(row), texts->couldNotAddTryAgain());
+  EXPECT_EQ(ParticipantsRowTestPeer::participants(row)->size(), 2);
   QTest::qWait(300);
 
   // Removing Bob through his sheet, in every look; the refusal is shown under the row.
