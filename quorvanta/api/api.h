@@ -253,8 +253,8 @@ class Api : public QObject {
   // One operation over _send with its failure text and answer.
   QCoro::Task<QJsonValue> _op(QString method, QString path, std::optional<json::OrderedObject> body, QString fallback,
                               std::chrono::milliseconds timeout = std::chrono::seconds(30));
-  // A DELETE whose failures with an HTTP status count as success.
-  QCoro::Task<> _sendIgnoringHttpErrors(QString path);
+  // A DELETE as _op; what the service no longer has (404) counts as deleted.
+  QCoro::Task<> _deleteUnlessGone(QString path, QString fallback);
   // Runs one attempt and turns a connectivity failure into ApiException(networkError).
   QCoro::Task<HttpAnswer> _guardNet(std::function<QCoro::Task<HttpAnswer>()> attempt);
   // The one recovery from a rejected token: true when a new token was obtained.

@@ -172,5 +172,6 @@ QCoro::Task<> Api::addParticipant(QString id, std::optional<QString> name, std::
 }
 
 QCoro::Task<> Api::removeParticipant(QString id, QString personId) {
-  co_await _sendIgnoringHttpErrors(meetingPath(id) + QStringLiteral("/participants/") + encodePathSegment(personId));
+  co_await _deleteUnlessGone(meetingPath(id) + QStringLiteral("/participants/") + encodePathSegment(personId),
+                             systemL10n()->couldNotRemoveTryAgain());
 }

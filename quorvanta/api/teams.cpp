@@ -36,12 +36,8 @@ QCoro::Task<Team> Api::getTeam(QString id) {
 
 QCoro::Task<> Api::deleteTeam(QString id) {
   // A team that is already gone counts as deleted; every other failure is the caller's to show.
-  try {
-    co_await _op(QStringLiteral("DELETE"), QStringLiteral("/api/teams/") + encodePathSegment(id), std::nullopt,
-                 systemL10n()->couldNotDeleteTryAgain());
-  } catch (const ApiException& e) {
-    if (e.statusCode != 404) throw;
-  }
+  co_await _deleteUnlessGone(QStringLiteral("/api/teams/") + encodePathSegment(id),
+                             systemL10n()->couldNotDeleteTryAgain());
 }
 
 QCoro::Task<> Api::leaveTeam(QString id) {
@@ -75,6 +71,7 @@ QCoro::Task<Meeting> Api::getTeamMeeting(QString teamId, QString meetingId) {
 }
 
 QCoro::Task<> Api::unshareTeamMeeting(QString teamId, QString meetingId) {
-  co_await _sendIgnoringHttpErrors(QStringLiteral("/api/teams/") + encodePathSegment(teamId) +
-                                   QStringLiteral("/meetings/") + encodePathSegment(meetingId));
+  co_await _deleteUnlessGone(QStringLiteral("/api/teams/") + encodePathSegment(teamId) + QStringLiteral("/meetings/") +
+                                 encodePathSegment(meetingId),
+                             systemL10n()->couldNotRemoveTryAgain());
 }

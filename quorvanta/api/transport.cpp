@@ -435,11 +435,11 @@ QCoro::Task<bool> Api::_afterRefusal(std::optional<QString> sent) {
   co_return co_await _recoverAuth();
 }
 
-QCoro::Task<> Api::_sendIgnoringHttpErrors(QString path) {
+QCoro::Task<> Api::_deleteUnlessGone(QString path, QString fallback) {
   try {
-    co_await _send(QStringLiteral("DELETE"), path, {});
+    co_await _op(QStringLiteral("DELETE"), path, std::nullopt, fallback);
   } catch (const ApiException& e) {
-    if (!e.statusCode) throw;
+    if (e.statusCode != 404) throw;
   }
 }
 

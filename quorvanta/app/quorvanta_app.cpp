@@ -163,6 +163,7 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host) {
     return channel == NotificationChannel::MeetingReminders ? texts->meetingRemindersChannel()
                                                             : texts->taskRemindersChannel();
   };
+  Notifier::missedTitle = [](int count) { return systemL10n()->nMissedReminders(count); };
   spawn(Notifier::startAtLaunch());
 
   co_await FontPrefs::load();

@@ -8,6 +8,7 @@
 #include "platform/time_zone.h"
 
 std::function<QString(NotificationChannel)> Notifier::channelName = [](NotificationChannel) { return QString(); };
+std::function<QString(int)> Notifier::missedTitle = [](int count) { return QString::number(count); };
 std::function<QDateTime()> Notifier::clock;
 
 namespace {
@@ -30,15 +31,15 @@ NotificationService& service() {
 
 QDateTime now() { return Notifier::clock ? Notifier::clock() : QDateTime::currentDateTime(); }
 
-ScheduledNotification notification(const QString& key, const QDateTime& at, NotificationChannel channel,
-                                   bool inexact, bool daily, const NotificationText& text) {
-  return {key, Notifier::idOf(key), at.toTimeZone(Notifier::localZone()), channel, inexact, daily, text};
+ScheduledNotification notification(const QString& key, const QDateTime& at, NotificationChannel channel, bool inexact,
+                                   bool daily, const NotificationText& text, bool prompt) {
+  return {key, Notifier::idOf(key), at.toTimeZone(Notifier::localZone()), channel, inexact, daily, text, prompt};
 }
 
-QCoro::Task<bool> schedule(QString key, QDateTime at, NotificationChannel channel, bool inexact,
-                           NotificationText text) {
+QCoro::Task<bool> schedule(QString key, QDateTime at, NotificationChannel channel, bool inexact, NotificationText text,
+                           bool prompt) {
   if (!co_await Notifier::_init()) co_return false;
-  service().schedule(notification(key, at, channel, inexact, false, text));
+  service().schedule(notification(key, at, channel, inexact, false, text, prompt));
   co_return true;
 }
 
@@ -102,13 +103,13 @@ QCoro::Task<std::optional<QString>> Notifier::launchPayload() {
   co_return std::exchange(g_launchRoute, std::nullopt);
 }
 
-QCoro::Task<bool> Notifier::remind(QString key, QDateTime at, NotificationText text) {
-  co_return co_await schedule(key, at, NotificationChannel::TaskReminders, false, text);
+QCoro::Task<bool> Notifier::remind(QString key, QDateTime at, NotificationText text, bool prompt) {
+  co_return co_await schedule(key, at, NotificationChannel::TaskReminders, false, text, prompt);
 }
 
 QCoro::Task<bool> Notifier::meetingRemind(QString key, QDateTime at, NotificationText text) {
   try {
-    co_return co_await schedule(key, at, NotificationChannel::MeetingReminders, true, text);
+    co_return co_await schedule(key, at, NotificationChannel::MeetingReminders, true, text, /*prompt=*/true);
   } catch (...) {
     // Permission errors from _init pass on; a failure of the scheduling itself answers false.
     if (!g_initialised) throw;
@@ -119,7 +120,8 @@ QCoro::Task<bool> Notifier::meetingRemind(QString key, QDateTime at, Notificatio
 QCoro::Task<bool> Notifier::scheduleDaily(int hour, int minute, NotificationText text) {
   if (!co_await _init()) co_return false;
   const QDateTime at = nextDaily(now().toTimeZone(localZone()), hour, minute);
-  service().schedule(notification(QStringLiteral("self_daily"), at, NotificationChannel::TaskReminders, false, true, text));
+  service().schedule(
+      notification(QStringLiteral("self_daily"), at, NotificationChannel::TaskReminders, false, true, text, true));
   co_return true;
 }
 

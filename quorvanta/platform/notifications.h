@@ -50,6 +50,9 @@ struct ScheduledNotification {
   // Shown again every day at the same local time.
   bool daily = false;
   NotificationText text;
+  // The app's own prompt (a nudge, the daily prompt, a meeting about to start, a morning brief)
+  // rather than a reminder the user set: worth showing only near its time.
+  bool prompt = false;
 };
 
 // The platform's notification service behind Notifier. This base class is a service that cannot
@@ -81,7 +84,8 @@ class Notifier {
   static QCoro::Task<bool> alreadyGranted();
   // The route of a notification clicked before a handler was installed (the start's), once.
   static QCoro::Task<std::optional<QString>> launchPayload();
-  static QCoro::Task<bool> remind(QString key, QDateTime at, NotificationText text = {});
+  // `prompt`: the app's own invitation (a nudge), not a reminder the user set.
+  static QCoro::Task<bool> remind(QString key, QDateTime at, NotificationText text = {}, bool prompt = false);
   static QCoro::Task<bool> meetingRemind(QString key, QDateTime at, NotificationText text = {});
   static QCoro::Task<bool> scheduleDaily(int hour, int minute, NotificationText text = {});
   // Cancels the notification of a key. The service is started first when it can be; fails only
@@ -101,6 +105,9 @@ class Notifier {
 
   // The channels' names as the user reads them; the app sets them from its catalogue.
   static std::function<QString(NotificationChannel)> channelName;
+  // The title of the one notification that stands for `count` reminders missed together; the app
+  // sets it from its catalogue.
+  static std::function<QString(int count)> missedTitle;
 
   // The service's numeric id of a key: a fixed 31-multiplier hash over the key's UTF-16 units,
   // the same in every run and build.

@@ -1,10 +1,15 @@
 #include "platform/notifier_local.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cstdio>
 #include <limits>
 
 namespace {
+
+// The key of the one notification that stands for the reminders missed together.
+const QString kMissedKey = QStringLiteral("missed_reminders");
 
 QString channelKey(NotificationChannel channel) {
   return channel == NotificationChannel::MeetingReminders ? QStringLiteral("meetings") : QStringLiteral("tasks");
@@ -51,8 +56,14 @@ void LocalNotifications::save() { _store.save(_reminders); }
 void LocalNotifications::schedule(const ScheduledNotification& n) {
   ensureLoaded();
   const QDateTime local = n.at.toTimeZone(Notifier::localZone());
-  StoredReminder r{n.key,        QDateTime(local.date(), local.time()), channelKey(n.channel), n.text.title,
-                   n.text.body, n.text.route,                            n.daily};
+  StoredReminder r{n.key,
+                   QDateTime(local.date(), local.time()),
+                   channelKey(n.channel),
+                   n.text.title,
+                   n.text.body,
+                   n.text.route,
+                   n.daily,
+                   n.prompt};
   QList<StoredReminder> next = _reminders;
   next.removeIf([&](const StoredReminder& old) { return old.key == n.key; });
   next.append(r);
@@ -83,21 +94,48 @@ QList<StoredReminder> LocalNotifications::pending() {
   return _reminders;
 }
 
+void LocalNotifications::show(const StoredReminder& r) {
+  _presenter->show({r.key, r.title, r.body, Notifier::channelName(channelOf(r.channel)), r.route});
+}
+
+void LocalNotifications::showMissed(const QList<StoredReminder>& missed) {
+  if (missed.size() == 1) {
+    show(missed[0]);
+    return;
+  }
+  QStringList titles;
+  QString route = missed[0].route;
+  for (const StoredReminder& r : missed) {
+    titles << r.title;
+    if (r.route != route) route.clear();  // reminders of several places: a click opens the app only
+  }
+  _presenter->show({kMissedKey, Notifier::missedTitle(int(missed.size())), titles.join(QLatin1Char('\n')),
+                    Notifier::channelName(NotificationChannel::TaskReminders), route});
+}
+
 void LocalNotifications::showDue() {
   if (!_started) return;
   const QDateTime current = now();
   const QTimeZone zone = Notifier::localZone();
   bool changed = false;
+  QList<StoredReminder> missed;
   for (qsizetype i = 0; i < _reminders.size();) {
     StoredReminder& r = _reminders[i];
-    if (QDateTime(r.at.date(), r.at.time(), zone) > current) {
+    const qint64 lateMs = QDateTime(r.at.date(), r.at.time(), zone).msecsTo(current);
+    if (lateMs < 0) {
       ++i;
       continue;
     }
-    _presenter->show({r.key, r.title, r.body, Notifier::channelName(channelOf(r.channel)), r.route});
     changed = true;
+    if (r.prompt && lateMs > kPromptShelfLifeMs) {
+      // Its moment has gone: not shown.
+    } else if (!r.prompt && lateMs > kOnTimeMs) {
+      missed.append(r);
+    } else {
+      show(r);
+    }
     if (r.daily) {
-      // Once, however many days were missed; then its next day at the same local time.
+      // At most once, however many days were missed; then its next day at the same local time.
       QDate day = current.date();
       if (QDateTime(day, r.at.time(), zone) <= current) day = day.addDays(1);
       r.at = QDateTime(day, r.at.time());
@@ -106,6 +144,7 @@ void LocalNotifications::showDue() {
       _reminders.removeAt(i);
     }
   }
+  if (!missed.isEmpty()) showMissed(missed);
   if (changed) {
     try {
       save();

@@ -1,7 +1,10 @@
 #pragma once
 // The app's own notification service: the scheduled reminders live in a ReminderStore file; while
-// the app runs a timer wakes at the next one and the presenter shows it; at start the ones missed
-// while the app was closed are shown once (a daily one once, then it moves to its next day).
+// the app runs a timer wakes at the next one and the presenter shows it. The ones missed while the
+// app was closed (or the computer slept) are looked at when it starts (or wakes): reminders the
+// user set come once, several of them as one notification that lists them; the app's own prompts
+// come only when they are at most kPromptShelfLifeMs late, else they are dropped (a daily one then
+// moves on to its next day).
 
 #include <QObject>
 #include <QTimer>
@@ -43,12 +46,22 @@ class LocalNotifications : public QObject, public NotificationService {
   // The longest the timer waits before it looks at the wall clock again, so that a computer that
   // slept or a changed clock does not delay a reminder by long.
   static constexpr int kLongestWaitMs = 10 * 60 * 1000;
+  // A reminder shown at most this late was shown on time (the timer's own delay).
+  static constexpr qint64 kOnTimeMs = 60 * 1000;
+  // How late the app's own prompts may still come. Each belongs to its moment: a meeting reminder
+  // comes 2 to 15 minutes before the meeting and the morning brief at 08:00 of its day, so an hour
+  // on the meeting has begun and the morning is under way; nudges are planned anew at every visit
+  // to the home screen and the daily prompt comes again the next day, so a late one adds nothing.
+  static constexpr qint64 kPromptShelfLifeMs = 60 * 60 * 1000;
 
  private:
   QDateTime now() const;
   void ensureLoaded();
   void save();
   void showDue();
+  void show(const StoredReminder& reminder);
+  // Reminders the user set whose time passed unseen: one as itself, several as one summary.
+  void showMissed(const QList<StoredReminder>& missed);
   void arm();
 
   std::unique_ptr<NotificationPresenter> _presenter;

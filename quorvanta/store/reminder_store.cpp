@@ -25,6 +25,7 @@ QJsonObject toJson(const StoredReminder& r) {
                 {QStringLiteral("body"), r.body},
                 {QStringLiteral("route"), r.route}};
   if (r.daily) o.insert(QStringLiteral("daily"), true);
+  if (r.prompt) o.insert(QStringLiteral("prompt"), true);
   return o;
 }
 
@@ -41,6 +42,7 @@ std::optional<StoredReminder> fromJson(const QJsonValue& value) {
   r.body = o.value(QStringLiteral("body")).toString();
   r.route = o.value(QStringLiteral("route")).toString();
   r.daily = o.value(QStringLiteral("daily")).toBool();
+  r.prompt = o.value(QStringLiteral("prompt")).toBool();
   return r;
 }
 

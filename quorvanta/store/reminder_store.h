@@ -28,6 +28,8 @@ struct StoredReminder {
   QString route;
   // Shown every day at the same local time.
   bool daily = false;
+  // The app's own prompt, not a reminder the user set: dropped when its time passed long ago.
+  bool prompt = false;
 
   bool operator==(const StoredReminder&) const = default;
 };

@@ -93,6 +93,14 @@ QWidget* statusPage(QLabel* text) {
   return page;
 }
 
+void showStatus(QLabel* text, const std::optional<QString>& error) {
+  text->setText(error.value_or(QString()));
+  text->setVisible(bool(error));
+  // The page's own ring, beside the text: not one of the rings of what holds the page.
+  if (auto* ring = text->parentWidget()->findChild<ProgressRing*>(QString(), Qt::FindDirectChildrenOnly))
+    ring->setVisible(!error);
+}
+
 QWidget* centredColumn(QWidget* content, int maxWidth) {
   auto* holder = new QWidget;
   auto* row = new QHBoxLayout(holder);

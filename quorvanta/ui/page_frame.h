@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include "ui/sizes.h"
 
@@ -58,5 +59,7 @@ QScrollArea* centredScroll(QWidget* content, int maxWidth = kFormColumn);
 // A ring above `text` (centred, wrapped), for a page that waits for its first answer or shows
 // why it has none.
 QWidget* statusPage(QLabel* text);
+// The status page of `text` waits (the ring turns, no text) or, given an error, shows it alone.
+void showStatus(QLabel* text, const std::optional<QString>& error);
 
 }  // namespace ui

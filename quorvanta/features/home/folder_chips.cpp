@@ -24,8 +24,8 @@ namespace {
 constexpr int kSide = 16;
 constexpr int kChipGap = 8;
 
-ui::Chip* makeChip(ui::Icon icon = ui::Icon::None) {
-  auto* chip = new ui::Chip(QString());
+ui::Chip* makeChip(ui::Icon icon = ui::Icon::None, ui::Chip::Kind kind = ui::Chip::Kind::Choice) {
+  auto* chip = new ui::Chip(QString(), kind);
   chip->setCheckable(true);
   chip->setIcon(icon);
   return chip;
@@ -45,8 +45,10 @@ FolderChipRow::FolderChipRow(QWidget* parent) : QWidget(parent), _longPress(new 
   _row->setContentsMargins(kSide, 0, kSide, 0);
   _row->setSpacing(kChipGap);
   _all = makeChip();
-  _starred = makeChip(ui::Icon::Star);
-  _shared = makeChip(ui::Icon::Inbox);
+  // All and the folders are a choice; starred and shared narrow whichever of them is chosen, so
+  // they are filters that carry a check mark while on.
+  _starred = makeChip(ui::Icon::Star, ui::Chip::Kind::Filter);
+  _shared = makeChip(ui::Icon::Inbox, ui::Chip::Kind::Filter);
   _new = new ui::Chip(QString());
   _new->setIcon(ui::Icon::Add);
   for (ui::Chip* chip : {_all, _starred, _shared, _new}) _row->addWidget(chip);

@@ -138,6 +138,19 @@ QList<ListedMeeting> filterMeetings(const QList<ListedMeeting>& merged, const Li
   return kept;
 }
 
+std::optional<QString> filterEmptyText(const QList<ListedMeeting>& merged, const ListFilter& filter,
+                                       const AppLocalizations& t) {
+  ListFilter applied{filter.folderId, false, false};
+  if (filter.folderId && filterMeetings(merged, applied).isEmpty()) return t.noMeetingsInFolder();
+  applied.starredOnly = filter.starredOnly;
+  if (filter.starredOnly && filterMeetings(merged, applied).isEmpty())
+    return filter.folderId ? t.noStarredMeetingsInFolder() : t.noStarredMeetings();
+  applied.sharedOnly = filter.sharedOnly;
+  if (filter.sharedOnly && filterMeetings(merged, applied).isEmpty())
+    return filter.folderId ? t.noSharedMeetingsInFolder() : t.noSharedMeetings();
+  return std::nullopt;
+}
+
 QString rootOf(const QHash<QString, QString>& parentOf, const QString& id) {
   QSet<QString> visited;
   QString current = id;
@@ -282,9 +295,9 @@ QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t
   for (const ThreadRow& thread : threadRows(merged, filtered)) {
     rows << (thread.entry.local ? localRow(thread.entry.meeting, t, dates) : meetingRow(thread, state, t, dates));
   }
-  if (filtered.isEmpty() && (state.filter.folderId || state.filter.starredOnly)) {
-    rows << HomeRow{.kind = HomeRowKind::FilterEmpty,
-                    .text = state.filter.starredOnly ? t.noStarredMeetings() : t.noMeetingsInFolder()};
+  if (filtered.isEmpty()) {
+    if (const auto text = filterEmptyText(merged, state.filter, t))
+      rows << HomeRow{.kind = HomeRowKind::FilterEmpty, .text = *text};
   }
   if (!state.meetings && state.loadError) rows << HomeRow{.kind = HomeRowKind::ErrorView, .text = *state.loadError};
   return rows;

@@ -48,6 +48,11 @@ QList<ListedMeeting> mergeMeetings(const QList<MeetingSummary>& meetings, const 
 
 // The entries that pass every filter, in their order.
 QList<ListedMeeting> filterMeetings(const QList<ListedMeeting>& merged, const ListFilter& filter);
+// The words under a list that the filters leave empty, naming the filter that empties it: the
+// filters applied one by one (folder, starred, shared), the first after which nothing is left;
+// none while something passes or no filter is on.
+std::optional<QString> filterEmptyText(const QList<ListedMeeting>& merged, const ListFilter& filter,
+                                       const AppLocalizations& t);
 
 // The oldest ancestor of `id` present in `parentOf` (id → parent id, every listed entry has a
 // key); a chain that comes back to an id already visited stops there.

@@ -269,7 +269,13 @@ QCoro::Task<> ParticipantsRow::_personSheet(MeetingParticipant participant) {
     if (self) self->_openPersonPage(person);
   };
   PersonAction onRemove = [self, meetingId, person]() -> QCoro::Task<> {
-    co_await Api::instance().removeParticipant(meetingId, person->id);
+    try {
+      co_await Api::instance().removeParticipant(meetingId, person->id);
+    } catch (const ApiException& e) {
+      // The person stays on the meeting, as the service has them.
+      if (self) ui::showMessage(self, friendlyError(e));
+      co_return;
+    }
     if (self) co_await self->reload();
   };
   co_await showPersonActions(this, person, onChanged, participant.speakerLabel, onOpenPage, onRemove);
@@ -289,9 +295,15 @@ QCoro::Task<> ParticipantsRow::_add() {
   const auto l10n = AppLocalizations::of(this);
   const auto choice = co_await showPersonPicker(this, l10n->whoElseInRoom());
   if (!choice || !mounted(self)) co_return;
-  if (choice->id)
-    co_await Api::instance().addParticipant(_state.meetingId, std::nullopt, *choice->id);
-  else
-    co_await Api::instance().addParticipant(_state.meetingId, choice->name, std::nullopt);
+  try {
+    if (choice->id)
+      co_await Api::instance().addParticipant(_state.meetingId, std::nullopt, *choice->id);
+    else
+      co_await Api::instance().addParticipant(_state.meetingId, choice->name, std::nullopt);
+  } catch (const ApiException& e) {
+    // Nobody was added: the row stays as the service has it.
+    if (mounted(self)) ui::showMessage(this, friendlyError(e));
+    co_return;
+  }
   if (mounted(self)) spawn(reload());
 }

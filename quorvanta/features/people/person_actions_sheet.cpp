@@ -71,14 +71,28 @@ QCoro::Task<bool> fixPersonName(QWidget* anchor, PersonRef person) {
       co_await ui::askLine(anchor, l10n->fixName(), person->name, QString(), l10n->cancel(), l10n->save());
   if (!name || name->isEmpty() || !mounted(guard)) co_return false;
   const QString id = person->id;
-  const std::optional<QString> conflict = co_await Api::instance().patchPerson(id, *name);
+  std::optional<QString> conflict;
+  try {
+    conflict = co_await Api::instance().patchPerson(id, *name);
+  } catch (const ApiException& e) {
+    // Nothing was saved: the page keeps the name the service has.
+    if (mounted(guard)) ui::showMessage(anchor, friendlyError(e));
+    co_return false;
+  }
   if (conflict && !conflict->isEmpty() && mounted(guard)) {
     auto* dialog = new ui::ResultDialog<bool>(anchor);
     dialog->setTitle(l10n->nameAlreadyExists(isolate(*name)));
     dialog->setText(l10n->combinePeopleBody());
     dialog->addButton(l10n->cancel(), false);
     dialog->addButton(l10n->combineAction(), true, ui::Button::Variant::Filled);
-    if ((co_await dialog->exec()).value_or(false)) co_await Api::instance().mergePerson(id, *conflict);
+    if (!(co_await dialog->exec()).value_or(false)) co_return true;
+    try {
+      co_await Api::instance().mergePerson(id, *conflict);
+    } catch (const ApiException& e) {
+      // The two stay apart, as the service has them.
+      if (mounted(guard)) ui::showMessage(anchor, friendlyError(e));
+      co_return false;
+    }
   }
   co_return true;
 }

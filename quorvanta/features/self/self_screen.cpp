@@ -165,9 +165,7 @@ void SelfScreen::refresh() {
 
   if (!_state.selfData) {
     _body->setCurrentIndex(0);
-    _status->setText(_state.loadError.value_or(QString()));
-    _status->setVisible(bool(_state.loadError));
-    _body->widget(0)->findChild<ui::ProgressRing*>()->setVisible(!_state.loadError);
+    ui::showStatus(_status, _state.loadError);
     return;
   }
   _body->setCurrentIndex(1);

@@ -69,7 +69,7 @@ QCoro::Task<> Nudges::sync(int count) {
     for (const QString& key : keys()) co_await Notifier::cancel(key);
     const auto l10n = systemL10n();
     for (const PlannedNudge& nudge : plan(count, clock(), *l10n))
-      co_await Notifier::remind(nudge.key, nudge.at, nudge.text);
+      co_await Notifier::remind(nudge.key, nudge.at, nudge.text, /*prompt=*/true);
   } catch (const std::exception&) {
     // Any failure ends the plan silently; nudges already cancelled stay cancelled.
   }

@@ -5,7 +5,7 @@
 QCoro::Task<> openMeetingPage(Navigator* navigator, Task task, bool focus) {
   if (!navigator) co_return;
   std::optional<TaskFocus> taskFocus;
-  if (focus) taskFocus = TaskFocus{task.idx.value_or(0), task.task.value_or(QString())};
+  if (focus) taskFocus = TaskFocus{task.idx, task.task.value_or(QString())};
   co_await openDetailScreen(navigator, task.meetingId, std::move(taskFocus));
 }
 

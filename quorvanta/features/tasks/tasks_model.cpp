@@ -88,6 +88,14 @@ QString taskReminderKey(const Task& task) {
   return task.meetingId + QLatin1Char('-') + (task.idx ? QString::number(*task.idx) : QString());
 }
 
+QString dueReminderKey(const Task& task) { return QStringLiteral("due-") + taskReminderKey(task); }
+
+std::optional<QDateTime> dueReminderAt(const QDateTime& now, const QDate& due) {
+  const QDateTime at(due, QTime(9, 0), now.timeZone());
+  if (at <= now) return std::nullopt;
+  return at;
+}
+
 DateBounds dueDateBounds(const QDateTime& now, const Task& task) {
   DateBounds bounds{now.date(), now.date(), now.addDays(730).date()};
   const QDate due = QDate::fromString(task.dueDate.value_or(QString()), QStringLiteral("yyyy-MM-dd"));

@@ -51,6 +51,11 @@ QString ownerItemsText(const AppLocalizations& l10n, const QString& owner, const
 // The key of a task's reminder: the meeting id, "-" and the index (nothing after the "-" for a task
 // without one).
 QString taskReminderKey(const Task& task);
+// The key of the reminder that a due date brings ("due-" and the task's reminder key), apart from
+// the one the user sets with "Remind me".
+QString dueReminderKey(const Task& task);
+// When a task due on `due` is reminded of: 9 am that day (local time), none once that has passed.
+std::optional<QDateTime> dueReminderAt(const QDateTime& now, const QDate& due);
 // The due-date picker: today to `now` + 730 days, starting at the due date when it lies ahead.
 DateBounds dueDateBounds(const QDateTime& now, const Task& task);
 // The task's due label and whether it is overdue, as seen at `now`.

@@ -8,11 +8,14 @@
 #include "api/api.h"
 #include "core/async.h"
 #include "features/share/share_chooser_sheet.h"
+#include "features/tasks/reminder_sheet.h"
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/tasks_links.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
+#include "platform/notifications.h"
+#include "store/reminder_store.h"
 #include "ui/action_sheet.h"
 #include "ui/kit.h"
 #include "ui/sizes.h"
@@ -232,6 +235,7 @@ QCoro::Task<> TasksScreen::_setDueDate(TaskRef task) {
   if (!mounted(self)) co_return;
   task->dueDate = picked->toString(QStringLiteral("yyyy-MM-dd"));
   refresh();
+  co_await _remindOnDue(task, *picked);
 }
 
 QCoro::Task<> TasksScreen::_clearDueDate(TaskRef task) {
@@ -251,6 +255,35 @@ QCoro::Task<> TasksScreen::_clearDueDate(TaskRef task) {
   if (!mounted(self)) co_return;
   task->dueDate.reset();
   refresh();
+  co_await _forgetDueReminder(task);
+}
+
+QCoro::Task<> TasksScreen::_remindOnDue(TaskRef task, QDate due) {
+  QPointer self = this;
+  const auto texts = l10n(this);
+  const std::optional<QDateTime> at = dueReminderAt(_state.clock(), due);
+  if (!at) {
+    co_await _forgetDueReminder(task);  // a date moved to today after 9 am: the old day's goes
+    co_return;
+  }
+  QString failure;
+  try {
+    if (!co_await Notifier::remind(dueReminderKey(*task), *at,
+                                   taskReminderText(*texts, *task, QStringLiteral("tasks"))))
+      failure = texts->notificationsOffForApp();
+  } catch (const NotificationsUnavailable&) {
+    failure = texts->noNotificationService();
+  } catch (const ReminderFileError&) { failure = texts->couldNotSaveTryAgain(); }
+  // The date is saved all the same; only the promised reminder is missing.
+  if (!failure.isEmpty() && mounted(self)) ui::showMessage(this, failure);
+}
+
+QCoro::Task<> TasksScreen::_forgetDueReminder(TaskRef task) {
+  try {
+    co_await Notifier::cancel(dueReminderKey(*task));
+  } catch (const std::exception&) {
+    // A notification service that never started has nothing of it to forget.
+  }
 }
 
 QCoro::Task<> TasksScreen::_addToCalendar(TaskRef task) {

@@ -50,6 +50,9 @@ class TasksScreen : public Page {
   QCoro::Task<> _openMeeting(TaskRef task, bool focus);
   QCoro::Task<> _setDueDate(TaskRef task);
   QCoro::Task<> _clearDueDate(TaskRef task);
+  // The reminder a due date promises (9 am that day), or its end when the date goes.
+  QCoro::Task<> _remindOnDue(TaskRef task, QDate due);
+  QCoro::Task<> _forgetDueReminder(TaskRef task);
   QCoro::Task<> _addToCalendar(TaskRef task);
   QCoro::Task<> _remindMe(TaskRef task);
   QCoro::Task<> _shareTask(TaskRef task);

@@ -86,9 +86,7 @@ QLabel* addStatusPage(QStackedWidget* body) {
 
 void showStatus(QStackedWidget* body, QLabel* status, const std::optional<QString>& error) {
   body->setCurrentIndex(0);
-  status->setText(error.value_or(QString()));
-  status->setVisible(bool(error));
-  body->widget(0)->findChild<ui::ProgressRing*>()->setVisible(!error);
+  ui::showStatus(status, error);
 }
 
 QString formatWhen(const std::optional<QString>& value, const QString& localeName) {
@@ -385,7 +383,13 @@ QCoro::Task<> TeamDetailScreen::_leaveOrDelete() {
 
 QCoro::Task<> TeamDetailScreen::_removeMeeting(QString meetingId) {
   QPointer self = this;
-  co_await Api::instance().unshareTeamMeeting(_teamId, meetingId);
+  try {
+    co_await Api::instance().unshareTeamMeeting(_teamId, meetingId);
+  } catch (const ApiException& e) {
+    // The meeting stays on the team's page, as the service has it.
+    if (mounted(self)) ui::showMessage(this, friendlyError(e));
+    co_return;
+  }
   if (mounted(self)) spawn(_load());
 }
 

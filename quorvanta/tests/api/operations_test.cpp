@@ -203,7 +203,7 @@ struct OpCase {
   std::optional<std::string> body;  // none: no body at all
   const char* answer;               // the 200 answer
   QJsonValue expected;              // what the operation returns
-  CatalogueText fallback;           // nullptr: HTTP errors are ignored
+  CatalogueText fallback;           // the text of a failure that names none
   bool withAuth = true;
 };
 
@@ -288,7 +288,7 @@ std::vector<OpCase> operations() {
        "POST", M + "/participants", R"({"person_id":"p1","name":"Ann"})", "{}", kNothing,
        &AppLocalizations::couldNotAddTryAgain},
       {"removeParticipant", [] { return asJson(A().removeParticipant(kId, "p/1")); }, "DELETE",
-       M + "/participants/p%2F1", nullopt, "{}", kNothing, nullptr},
+       M + "/participants/p%2F1", nullopt, "{}", kNothing, &AppLocalizations::couldNotRemoveTryAgain},
       {"setTaskDue", [] { return asJson(A().setTaskDue(kId, 1, QDate(2025, 3, 9))); }, "PATCH", M + "/tasks/1",
        R"({"due_date":"2025-03-09"})", "{}", kNothing, &AppLocalizations::couldNotSaveDate},
       {"setTaskDueClear", [] { return asJson(A().setTaskDue(kId, 1, nullopt)); }, "PATCH", M + "/tasks/1",
@@ -381,7 +381,7 @@ std::vector<OpCase> operations() {
       {"getTeamMeeting", [] { return asJson(A().getTeamMeeting("t1", "m/1")); }, "GET", "/api/teams/t1/meetings/m%2F1",
        nullopt, R"({"id":"m/1"})", j(R"({"id":"m/1"})"), &AppLocalizations::couldNotLoadThisMeeting},
       {"unshareTeamMeeting", [] { return asJson(A().unshareTeamMeeting("t1", "m1")); }, "DELETE",
-       "/api/teams/t1/meetings/m1", nullopt, "{}", kNothing, nullptr},
+       "/api/teams/t1/meetings/m1", nullopt, "{}", kNothing, &AppLocalizations::couldNotRemoveTryAgain},
       // Shared links.
       {"getSharePreview", [] { return asJson(A().getSharePreview("s/1?x")); }, "GET", "/api/shares/s%2F1%3Fx", nullopt,
        R"({"title":"T"})", j(R"({"title":"T"})"), &AppLocalizations::shareLinkUnavailable, false},
@@ -419,17 +419,11 @@ TEST_F(ApiFixture, EveryOperationSendsItsRequestAndReadsItsAnswer) {
     EXPECT_EQ(r.hasHeader("Authorization"), op.withAuth);
     EXPECT_EQ(r.hasHeader("X-Timezone"), op.withAuth);
 
-    // A 500 without an "error" text: the operation's fallback, or nothing for those that ignore
-    // HTTP errors.
+    // A 500 without an "error" text: the operation's fallback.
     svc().forceResponse(op.method, pathOf(op.target), 500, "{}", 1);
-    const auto failed = run(op.call());
-    if (op.fallback) {
-      const ApiException e = apiError(failed);
-      EXPECT_EQ(e.message, (*systemL10n().*op.fallback)());
-      EXPECT_EQ(e.statusCode, 500);
-    } else {
-      EXPECT_TRUE(failed.ok()) << describe(failed.error);
-    }
+    const ApiException e = apiError(run(op.call()));
+    EXPECT_EQ(e.message, (*systemL10n().*op.fallback)());
+    EXPECT_EQ(e.statusCode, 500);
   }
 }
 

@@ -328,12 +328,18 @@ TEST_F(ApiFixture, GuardPassesOtherErrorsThrough) {
   EXPECT_THROW(std::rethrow_exception(outcome.error), JsonTypeError);
 }
 
-TEST_F(ApiFixture, SendIgnoringHttpErrors) {
+// What the service no longer has counts as deleted; a refusal and a lost connection are failures.
+TEST_F(ApiFixture, DeleteUnlessGone) {
   registerDevice();
+  const auto remove = [] { return run(ApiTestPeer::deleteUnlessGone("/api/teams/t1", QStringLiteral("Not now."))); };
+  svc().forceResponse("DELETE", "/api/teams/t1", 404, R"({"error":"gone"})", 1);
+  EXPECT_TRUE(remove().ok());
   svc().forceResponse("DELETE", "/api/teams/t1", 403, R"({"error":"no"})", 1);
-  EXPECT_TRUE(run(ApiTestPeer::sendIgnoringHttpErrors("/api/teams/t1")).ok());
+  EXPECT_EQ(apiError(remove()).message, "no");
+  svc().forceResponse("DELETE", "/api/teams/t1", 500, "{}", 1);
+  EXPECT_EQ(apiError(remove()).message, "Not now.");
   svc().drop("DELETE", "/api/teams/t1", -1);
-  const ApiException e = apiError(run(ApiTestPeer::sendIgnoringHttpErrors("/api/teams/t1")));
+  const ApiException e = apiError(remove());
   svc().clearScripts();
   EXPECT_EQ(e.message, kNetworkErrorMessage());
 }

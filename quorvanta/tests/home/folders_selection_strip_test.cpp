@@ -614,6 +614,10 @@ TEST_F(HomeActions, RendersTheChipsTheStripsAndSelectionMode) {
     ASSERT_TRUE(qvtest::waitUntil([&] { return banner() && DesktopBannerTestPeer::showing(banner()); }));
     home->setFilter(ListFilter{std::nullopt, true, false});
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_strip_app_chips%1").arg(v.suffix), v.size);
+    // A folder, starred and shared at once: Sales' one meeting is starred but not shared.
+    home->setFilter(ListFilter{sales, true, true});
+    EXPECT_EQ(home->model().rows().last().text, t->noSharedMeetingsInFolder());
+    qvtest::renderToPng(navigator.get(), QStringLiteral("home_chips_combined_empty%1").arg(v.suffix), v.size);
 
     offerVersion("1.4.0");
     home->setFilter({});

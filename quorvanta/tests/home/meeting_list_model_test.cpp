@@ -136,6 +136,7 @@ TEST(MeetingListThreads, FollowUpsFoldIntoTheirNewestMeeting) {
   EXPECT_EQ(rootOf(parents, "B"), "A");
 }
 
+// The chips combine; a list they empty names the chip that empties it.
 TEST(MeetingListFilters, ChipsCombineAndSayWhenNothingPasses) {
   auto t = en();
   MeetingListState state;
@@ -144,6 +145,7 @@ TEST(MeetingListFilters, ChipsCombineAndSayWhenNothingPasses) {
       meeting("1", "2026-03-05T10:00:00Z", {{"folder_id", "f1"}, {"bookmarked", true}}),
       meeting("2", "2026-03-04T10:00:00Z", {{"folder_id", "f1"}, {"shared_from", "ann"}}),
       meeting("3", "2026-03-03T10:00:00Z", {{"bookmarked", true}, {"shared_from", QJsonValue::Null}}),
+      meeting("4", "2026-03-02T10:00:00Z", {{"folder_id", "f3"}}),
   });
   struct Case {
     ListFilter filter;
@@ -152,14 +154,17 @@ TEST(MeetingListFilters, ChipsCombineAndSayWhenNothingPasses) {
     std::optional<QString> emptyText;
   };
   const Case cases[] = {
-      {{}, {"1", "2", "3"}, true, std::nullopt},
+      {{}, {"1", "2", "3", "4"}, true, std::nullopt},
       {{QStringLiteral("f1"), false, false}, {"1", "2"}, false, std::nullopt},
       {{std::nullopt, true, false}, {"1", "3"}, true, std::nullopt},
       {{std::nullopt, false, true}, {"2"}, true, std::nullopt},
       {{QStringLiteral("f1"), true, false}, {"1"}, false, std::nullopt},
       {{QStringLiteral("f2"), false, false}, {}, false, t->noMeetingsInFolder()},
-      {{QStringLiteral("f2"), true, false}, {}, false, t->noStarredMeetings()},
-      {{std::nullopt, true, true}, {}, true, t->noStarredMeetings()},
+      {{QStringLiteral("f2"), true, true}, {}, false, t->noMeetingsInFolder()},
+      {{QStringLiteral("f3"), true, false}, {}, false, t->noStarredMeetingsInFolder()},
+      {{QStringLiteral("f3"), false, true}, {}, false, t->noSharedMeetingsInFolder()},
+      {{QStringLiteral("f1"), true, true}, {}, false, t->noSharedMeetingsInFolder()},
+      {{std::nullopt, true, true}, {}, true, t->noSharedMeetings()},
   };
   for (const auto& c : cases) {
     state.filter = c.filter;
@@ -174,14 +179,16 @@ TEST(MeetingListFilters, ChipsCombineAndSayWhenNothingPasses) {
       if (r.kind == HomeRowKind::FilterEmpty) text = r.text;
     EXPECT_EQ(text, c.emptyText);
   }
-  // Only the shared chip, nothing shared: no rows and no text, the drafts still show.
+  // Only the shared chip, nothing shared: no meeting rows, the drafts still show, and the text
+  // says what is missing.
   state.meetings = summaries({meeting("1", "2026-03-05T10:00:00Z")});
   state.filter = {std::nullopt, false, true};
   const Listed shared = listed(state);
   EXPECT_TRUE(shared.rows.isEmpty());
-  ASSERT_EQ(shared.all.size(), 2);  // the chips and the draft
+  ASSERT_EQ(shared.all.size(), 3);  // the chips, the draft and the text
   EXPECT_EQ(shared.all[0].kind, HomeRowKind::Chips);
   EXPECT_EQ(shared.all[1].kind, HomeRowKind::Draft);
+  EXPECT_EQ(shared.all[2].text, t->noSharedMeetings());
 }
 
 TEST(MeetingListRows, StatusLinesAvatarsAndTrailingMarks) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -29,6 +30,7 @@
 #include "features/people/person_picker_sheet.h"
 #include "features/recording/processing_options_sheet.h"
 #include "features/recording/recording_screen.h"
+#include "features/tasks/tasks_links.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "store/folders.h"
@@ -230,6 +232,64 @@ TEST_F(DetailFixture, AProcessingMeetingTurnsReadyAndTheFocusIsResolvedOnce) {
   run(Peer::load(screen));
   EXPECT_EQ(Peer::state(screen).focusSegment, 0);
   EXPECT_EQ(logged("GET", "/api/meetings").size(), 1u) << "the meeting list is fetched once";
+}
+
+// Opened from the task list on a task that has no whole index: the transcript is on the segment
+// of the task's own words, not on the first action item's.
+TEST_F(DetailFixture, ATaskWithoutAnIndexOpensOnTheSegmentOfItsWords) {
+  const QString id = upload();
+  const Task task = Task::fromJson({{"meeting_id", id}, {"task", "Check the support inbox after launch"}});
+  ASSERT_FALSE(task.idx);
+  spawn(openMeetingPage(&navigator, task, true));
+  auto* screen = qobject_cast<DetailScreen*>(navigator.currentWidget());
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(readyOn(screen));
+  ASSERT_TRUE(Peer::state(screen).focusApplied);
+  const QList<Segment>& segments = Peer::state(screen).meeting->segments;
+  ASSERT_TRUE(Peer::state(screen).focusSegment);
+  EXPECT_TRUE(segments[*Peer::state(screen).focusSegment].text.contains("check the support inbox"))
+      << segments[*Peer::state(screen).focusSegment].text.toStdString();
+}
+
+// The minutes are built anew when the star is tapped, the recording deleted or the speaking
+// shares arrive: the reader stays where they were.
+TEST_F(DetailFixture, RebuiltMinutesKeepTheReadingPosition) {
+  navigator.resize(460, 520);
+  const QString id = upload();
+  DetailScreen* screen = open(id);
+  ASSERT_TRUE(readyOn(screen));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !Peer::state(screen).talkShares.isEmpty(); }));
+  QScrollBar* bar = Peer::minutesTab(screen)->verticalScrollBar();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return bar->maximum() > 300; })) << bar->maximum();
+  bar->setValue(240);
+  Peer::state(screen).talkShares = {TalkShare{"Speaker 1", 0.6, 60}, TalkShare{"Speaker 2", 0.4, 40}};
+  Peer::refresh(screen);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return Peer::minutesTexts(screen).join(' ').contains("60%"); }))
+      << Peer::minutesTexts(screen).join(" | ").toStdString();
+  // The layout passes that the new column asks for.
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar->value(), 240);
+  navigator.resize(460, 900);
+}
+
+// Opened on a task, the meeting screen never shows its minutes: the participants row it made goes
+// with it all the same.
+TEST_F(DetailFixture, AScreenThatNeverShowedItsMinutesLeavesNoParticipantsRowBehind) {
+  const QString id = upload();
+  DetailScreen* screen = open(id, TaskFocus{std::nullopt, "Check the support inbox after launch"});
+  ASSERT_TRUE(readyOn(screen));
+  EXPECT_EQ(Peer::tabs(screen)->currentIndex(), 1);
+  QPointer<ParticipantsRow> row = Peer::participants(screen);
+  ASSERT_TRUE(row);
+  QPointer<DetailScreen> gone = screen;
+  ASSERT_TRUE(navigator.pop());
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return gone.isNull();
+  }));
+  EXPECT_TRUE(row.isNull());
+  delete row.data();
 }
 
 TEST_F(DetailFixture, AnAnswerOlderThanTheOneShownIsIgnored) {

@@ -31,4 +31,6 @@ class DetailScreenTestPeer {
   static AudioPlayerBar* playerBar(DetailScreen* screen) { return screen->_player; }
   static QLabel* processingHeadline(DetailScreen* screen) { return screen->_processing->_headline; }
   static QStringList minutesTexts(DetailScreen* screen) { return screen->_minutesTab->_texts(); }
+  static MinutesTab* minutesTab(DetailScreen* screen) { return screen->_minutesTab; }
+  static ParticipantsRow* participants(DetailScreen* screen) { return screen->_participants; }
 };

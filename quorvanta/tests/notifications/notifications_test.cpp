@@ -1,7 +1,8 @@
 // Reminders reach the user: scheduled through Notifier, kept in the reminders file, shown by the
 // desktop's notification service (here a small one of the tests' own on a private session bus)
-// when they are due on an injected clock, missed ones once at the next start, cancelled ones never,
-// the daily prompt every day; a click opens what the reminder names.
+// when they are due on an injected clock, missed ones once at the next start (several as one, the
+// app's own prompts only near their time), cancelled ones never, the daily prompt every day; a click
+// opens what the reminder names.
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
@@ -18,6 +19,7 @@
 #include "features/self/self_prompt_sheet.h"
 #include "features/settings/nudges.h"
 #include "features/tasks/reminder_sheet.h"
+#include "features/tasks/tasks_model.h"
 #include "features/tasks/tasks_screen.h"
 #include "l10n/l10n.h"
 #include "notification_server.h"
@@ -76,11 +78,13 @@ class Notifications : public apitest::ApiFixture {
     ASSERT_TRUE(folder.isValid());
     Notifier::clock = [this] { return now; };
     Notifier::channelName = [](NotificationChannel) { return QStringLiteral("Task reminders"); };
+    Notifier::missedTitle = [this](int count) { return english->nMissedReminders(count); };
   }
   void TearDown() override {
     quit();
     Notifier::clock = nullptr;
     Notifier::channelName = [](NotificationChannel) { return QString(); };
+    Notifier::missedTitle = [](int count) { return QString::number(count); };
     QDBusConnection::disconnectFromBus(_serverBus.name());
     ApiFixture::TearDown();
   }
@@ -114,6 +118,27 @@ class Notifications : public apitest::ApiFixture {
   QDateTime pendingAt() {
     const QList<StoredReminder> pending = _app->pending();
     return pending.size() == 1 ? pending[0].at : QDateTime();
+  }
+  // The task list in `window`, on the test's clock, once it has loaded.
+  TasksScreen* showTasks(QWidget& window) {
+    auto* screen = new TasksScreen;
+    (new QVBoxLayout(&window))->addWidget(screen);
+    TasksScreenTestPeer::clock(screen) = [this] { return now; };
+    window.resize(460, 900);
+    window.show();
+    qvtest::waitUntil([&] { return TasksScreenTestPeer::tasks(screen).has_value(); });
+    return screen;
+  }
+  // Schedules a reminder a second ahead and lets the second pass: success when it is what the
+  // service shows next, as its `count`-th notification, so that nothing else came before it.
+  ::testing::AssertionResult probeComesNext(int count) {
+    if (!*run(Notifier::remind("probe", now.addSecs(1), {"Probe", "", ""})).value)
+      return ::testing::AssertionFailure() << "the probe was not scheduled";
+    advance(now.addSecs(1));
+    if (!waitFor(count)) return ::testing::AssertionFailure() << server.received.size() << " shown";
+    if (server.received[count - 1].summary != "Probe")
+      return ::testing::AssertionFailure() << "shown instead: " << server.received[count - 1].summary.toStdString();
+    return ::testing::AssertionSuccess();
   }
   QStringList pendingKeys() {
     QStringList keys;
@@ -172,14 +197,8 @@ TEST_F(Notifications, RemindMeOnTheTaskListAMinuteAheadArrivesWithTheTasksTexts)
   now = QDateTime(QDate::currentDate(), QTime(10, 59));
   start();
   QWidget window;
-  auto* screen = new TasksScreen;
-  (new QVBoxLayout(&window))->addWidget(screen);
-  TasksScreenTestPeer::clock(screen) = [this] { return now; };
-  window.resize(460, 900);
-  window.show();
-  ASSERT_TRUE(qvtest::waitUntil([&] {
-    return TasksScreenTestPeer::tasks(screen).has_value() && TasksScreenTestPeer::tasks(screen)->size() == 1;
-  }));
+  TasksScreen* screen = showTasks(window);
+  ASSERT_TRUE(TasksScreenTestPeer::tasks(screen) && TasksScreenTestPeer::tasks(screen)->size() == 1);
 
   // Today, at the next full hour: the pickers' own start, a minute from now.
   apitest::Running<void> reminding(TasksScreenTestPeer::remindMe(screen, TasksScreenTestPeer::tasks(screen)->first()));
@@ -211,6 +230,48 @@ TEST_F(Notifications, RemindMeOnTheTaskListAMinuteAheadArrivesWithTheTasksTexts)
   EXPECT_EQ(opened, QStringList{"tasks"});
 }
 
+// "Set due date" promises a reminder at 9 am that day: it is timed with the task's texts, and
+// removing the date takes a waiting one away.
+TEST_F(Notifications, ADueDateRemindsAtNineThatMorningUntilItIsRemoved) {
+  registerDevice();
+  svc().forceResponse("GET", "/api/tasks", 200, R"({"tasks":[
+    {"meeting_id":"m1","idx":2,"task":"Book the offsite venue","owner":"Ann","meeting_title":"Planning"}]})");
+  svc().forceResponse("PATCH", "/api/meetings/m1/tasks/2", 200, "{}");
+  now = QDateTime(QDate::currentDate(), QTime(7, 30));
+  start();
+  QWidget window;
+  TasksScreen* screen = showTasks(window);
+  ASSERT_TRUE(TasksScreenTestPeer::tasks(screen) && TasksScreenTestPeer::tasks(screen)->size() == 1);
+  const TaskRef task = TasksScreenTestPeer::tasks(screen)->first();
+
+  // The picker's own start, today: the reminder is at 9 this morning.
+  apitest::Running<void> setting(TasksScreenTestPeer::setDueDate(screen, task));
+  QPointer<ui::Dialog> picker;
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    for (auto* d : window.findChildren<ui::Dialog*>())
+      if (d->isVisible()) picker = d;
+    return !picker.isNull();
+  }));
+  for (auto* button : picker->findChildren<ui::Button*>())
+    if (button->text() == "Save") button->click();
+  ASSERT_TRUE(setting.wait().ok());
+  EXPECT_EQ(task->dueDate, now.date().toString("yyyy-MM-dd"));
+  EXPECT_EQ(pendingKeys(), QStringList{"due-m1-2"});
+  EXPECT_EQ(pendingAt(), QDateTime(now.date(), QTime(9, 0)));
+  EXPECT_FALSE(ui::MessageBar::current(screen)) << "nothing to report when it is set";
+
+  advance(QDateTime(now.date(), QTime(9, 0, 1)));
+  ASSERT_TRUE(waitFor(1));
+  EXPECT_EQ(server.received[0].summary, "Book the offsite venue");
+  EXPECT_EQ(server.received[0].body, QString::fromUtf8("From \"Planning\" · Ann"));
+
+  // One waiting for a later day goes with the date.
+  ASSERT_TRUE(*run(Notifier::remind(dueReminderKey(*task), now.addDays(2), {"Stand-in", "", "tasks"})).value);
+  ASSERT_TRUE(run(TasksScreenTestPeer::clearDueDate(screen, task)).ok());
+  EXPECT_FALSE(task->dueDate);
+  EXPECT_TRUE(pendingKeys().isEmpty());
+}
+
 TEST_F(Notifications, AReminderMissedWhileTheAppWasClosedArrivesOnceAtTheNextStart) {
   start();
   ASSERT_TRUE(*run(Notifier::remind("m1-0", now.addSecs(60), {"Call Ann", "From \"Plan\"", "tasks"})).value);
@@ -225,10 +286,7 @@ TEST_F(Notifications, AReminderMissedWhileTheAppWasClosedArrivesOnceAtTheNextSta
 
   // The third start shows nothing again: the next thing the service hears is a new reminder.
   start();
-  ASSERT_TRUE(*run(Notifier::remind("probe", now.addSecs(1), {"Probe", "", ""})).value);
-  advance(now.addSecs(1));
-  ASSERT_TRUE(waitFor(2));
-  EXPECT_EQ(server.received[1].summary, "Probe");
+  EXPECT_TRUE(probeComesNext(2));
 }
 
 TEST_F(Notifications, CancelForgetsAWaitingReminderAndTakesAShownOneAway) {
@@ -273,12 +331,46 @@ TEST_F(Notifications, TheDailyPromptRepeatsEveryDayAndOnceAfterMissedDays) {
   EXPECT_EQ(server.received[1].summary, systemL10n()->talkToSelfPromptTitle());
   EXPECT_EQ(server.received[1].body, systemL10n()->talkToSelfPromptBody());
 
-  // Closed for three days: one prompt at the start, then the next evening's.
+  // Closed over the evening's prompt: half an hour late it comes at the start, then the next evening's.
   quit();
-  advance(QDateTime(QDate(2026, 12, 19), QTime(22, 0)));
+  advance(QDateTime(QDate(2026, 12, 17), QTime(21, 30)));
   start();
   ASSERT_TRUE(waitFor(3));
-  EXPECT_EQ(pendingAt(), QDateTime(QDate(2026, 12, 20), QTime(21, 0)));
+  EXPECT_EQ(pendingAt(), QDateTime(QDate(2026, 12, 18), QTime(21, 0)));
+
+  // Closed for three days: its moment has gone, so none at the start; the next evening's is timed.
+  quit();
+  advance(QDateTime(QDate(2026, 12, 21), QTime(22, 0)));
+  start();
+  EXPECT_EQ(pendingAt(), QDateTime(QDate(2026, 12, 22), QTime(21, 0)));
+  EXPECT_TRUE(probeComesNext(4)) << "the stale prompt never shows";
+}
+
+// Back after three days: the reminders the user set come as one notification that lists them and
+// opens what they share; the app's own prompts of those days (a nudge, a meeting that has begun)
+// are not shown; what is still ahead waits.
+TEST_F(Notifications, RemindersMissedForDaysComeAsOneSummaryWithoutTheStalePrompts) {
+  start();
+  ASSERT_TRUE(*run(Notifier::remind("nudge_a", now.addSecs(3600), {"Record a meeting", "", "record"}, true)).value);
+  ASSERT_TRUE(*run(Notifier::meetingRemind("meet", now.addSecs(7200), {"Weekly starts soon", "", "record"})).value);
+  ASSERT_TRUE(*run(Notifier::remind("m1-0", now.addSecs(600), {"Call Ann", "From \"Plan\"", "tasks"})).value);
+  ASSERT_TRUE(*run(Notifier::remind("m1-1", now.addSecs(1200), {"Send the deck", "From \"Plan\"", "tasks"})).value);
+  ASSERT_TRUE(*run(Notifier::remind("later", now.addSecs(5 * 86400), {"Later", "", "tasks"})).value);
+  quit();
+
+  advance(now.addSecs(3 * 86400));
+  start();
+  ASSERT_TRUE(waitFor(1));
+  EXPECT_EQ(server.received[0].summary, english->nMissedReminders(2));
+  EXPECT_EQ(server.received[0].body, "Call Ann\nSend the deck");
+  EXPECT_EQ(pendingKeys(), QStringList{"later"});
+  QStringList opened;
+  Notifier::setTapHandler([&](const QString& route) { opened << route; });
+  server.click(server.received[0].id);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !opened.isEmpty(); }));
+  EXPECT_EQ(opened, QStringList{"tasks"});
+
+  EXPECT_TRUE(probeComesNext(2)) << "nothing but the summary came at the start";
 }
 
 TEST_F(Notifications, NudgesPlanThroughAServiceThatWasNeverStarted) {

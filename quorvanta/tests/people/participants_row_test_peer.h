@@ -11,4 +11,7 @@ class ParticipantsRowTestPeer {
   }
   static QList<ParticipantChip> chips(const ParticipantsRow* row) { return row->_chips(); }
   static QCoro::Task<> add(ParticipantsRow* row) { return row->_add(); }
+  static QCoro::Task<> personSheet(ParticipantsRow* row, MeetingParticipant participant) {
+    return row->_personSheet(std::move(participant));
+  }
 };

@@ -28,6 +28,7 @@
 #include "tests/people/person_picker_sheet_test_peer.h"
 #include "tests/people/person_screen_test_peer.h"
 #include "tests/support/api_fixture.h"
+#include "tests/support/screen_variants.h"
 #include "tests/support/window_probe.h"
 #include "ui/action_sheet.h"
 #include "ui/kit.h"
@@ -35,6 +36,7 @@
 
 using apitest::ApiFixture;
 using apitest::run;
+using apitest::Running;
 
 using qvtest::buttonWithText;
 
@@ -74,6 +76,50 @@ class PeopleFixture : public ApiFixture {
     ApiFixture::TearDown();
   }
   size_t peopleSearches() const { return logged("GET", "/api/people").size(); }
+  // Starts an edit that asks for a line (a name, an address), types `text` into its dialog (whose
+  // first text goes to `initial`) and presses Save; the edit's answer lands in the returned box
+  // when it ends.
+  std::shared_ptr<std::optional<bool>> saveLine(std::function<QCoro::Task<bool>()> edit, const QString& text,
+                                                QString* initial = nullptr) {
+    auto box = std::make_shared<std::optional<bool>>();
+    spawn([](std::shared_ptr<std::optional<bool>> out, std::function<QCoro::Task<bool>()> start) -> QCoro::Task<> {
+      *out = co_await start();
+    }(box, std::move(edit)));
+    auto* dialog = qvtest::layerContent<ui::Dialog>(&window);
+    EXPECT_TRUE(dialog);
+    if (!dialog) return box;
+    auto* field = dialog->findChild<ui::TextField*>();
+    if (initial) *initial = field->text();
+    field->setText(text);
+    buttonWithText(dialog, "Save")->click();
+    return box;
+  }
+  // Speaker labels that no one is named for.
+  static ParticipantsRow::Speakers unnamed(const QStringList& labels) {
+    return {labels, [](const QString&) { return std::optional<QString>(); },
+            [](const QString&) { return QColor(0xFF2E7D32); }, [](const QString&) { return false; }};
+  }
+  // A participants row of the meeting with the speaker `labels`, shown in the window once its two
+  // people are loaded.
+  ParticipantsRow* shownRow(const QStringList& labels) {
+    auto* row = new ParticipantsRow(meetingId, unnamed(labels), {}, {}, &window);
+    row->show();
+    EXPECT_TRUE(qvtest::waitUntil([&] {
+      return ParticipantsRowTestPeer::participants(row) && ParticipantsRowTestPeer::participants(row)->size() == 2;
+    }));
+    return row;
+  }
+  // Presses "Combine" once the dialog that offers it is open.
+  bool pressCombine() {
+    ui::Dialog* combine = nullptr;
+    const bool shown = qvtest::waitUntil([&] {
+      for (auto* d : window.findChildren<ui::Dialog*>())
+        if (buttonWithText(d, "Combine")) combine = d;
+      return combine != nullptr;
+    });
+    if (combine) buttonWithText(combine, "Combine")->click();
+    return shown;
+  }
 
   QTemporaryDir files;
   QString meetingId;
@@ -283,25 +329,13 @@ TEST_F(PeopleFixture, ANameConflictOffersToCombineAndThenMerges) {
   svc().forceResponse("PATCH", "/api/people/" + annaId.toStdString(), 409,
                       R"({"error":"Name taken","conflict_id":")" + bobId.toStdString() + R"("})", 1);
   auto person = makePerson({.id = annaId, .name = "Anna Berg"});
-  std::optional<bool> saved;
-  spawn([](std::optional<bool>* out, QWidget* w, PersonRef p) -> QCoro::Task<> { *out = co_await fixPersonName(w, p); }(
-                                                                  &saved, &window, person));
-  auto* ask = qvtest::layerContent<ui::Dialog>(&window);
-  ASSERT_TRUE(ask);
-  auto* field = ask->findChild<ui::TextField*>();
-  EXPECT_EQ(field->text(), "Anna Berg");
-  field->setText("  Bob ");
-  buttonWithText(ask, "Save")->click();
-  ui::Dialog* combine = nullptr;
-  ASSERT_TRUE(qvtest::waitUntil([&] {
-    for (auto* d : window.findChildren<ui::Dialog*>())
-      if (buttonWithText(d, "Combine")) combine = d;
-    return combine != nullptr;
-  }));
+  QString initial;
+  const auto saved = saveLine([&] { return fixPersonName(&window, person); }, "  Bob ", &initial);
+  EXPECT_EQ(initial, "Anna Berg");
+  ASSERT_TRUE(pressCombine());
   EXPECT_EQ(bodyOf(logged("PATCH", "/api/people/" + annaId.toStdString()).at(0)), (QJsonObject{{"name", "Bob"}}));
-  buttonWithText(combine, "Combine")->click();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return saved.has_value(); }));
-  EXPECT_TRUE(*saved);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return saved->has_value(); }));
+  EXPECT_TRUE(**saved);
   const auto merges = logged("POST", "/api/people/" + annaId.toStdString() + "/merge");
   ASSERT_EQ(merges.size(), 1u);
   EXPECT_EQ(bodyOf(merges[0]), (QJsonObject{{"into", bobId}}));
@@ -313,16 +347,10 @@ TEST_F(PeopleFixture, AnEmailTakenByAnotherPersonIsNotSavedAndClearingSendsNull)
   ASSERT_TRUE(run(api().patchPerson(ids["Bob"], std::nullopt, QStringLiteral("bob@example.com"))).ok());
   auto anna = makePerson({.id = ids["Anna Berg"], .name = "Anna Berg", .email = "anna@example.com"});
   const auto edit = [&](const QString& text) {
-    std::optional<bool> saved;
-    spawn([](std::optional<bool>* out, QWidget* w, PersonRef p) -> QCoro::Task<> {
-      *out = co_await editPersonEmail(w, p);
-    }(&saved, &window, anna));
-    auto* dialog = qvtest::layerContent<ui::Dialog>(&window);
-    dialog->findChild<ui::TextField*>()->setText(text);
-    buttonWithText(dialog, "Save")->click();
-    qvtest::waitUntil([&] { return saved.has_value(); });
+    const auto saved = saveLine([&] { return editPersonEmail(&window, anna); }, text);
+    qvtest::waitUntil([&] { return saved->has_value(); });
     QTest::qWait(300);  // the dialog fades out
-    return saved;
+    return *saved;
   };
   EXPECT_EQ(edit("bob@example.com"), false);
   EXPECT_EQ(anna->email, "anna@example.com");
@@ -336,15 +364,7 @@ TEST_F(PeopleFixture, AnEmailTakenByAnotherPersonIsNotSavedAndClearingSendsNull)
 }
 
 TEST_F(PeopleFixture, AddingToTheRowSendsANameOrAPersonIdAndReloads) {
-  ParticipantsRow::Speakers speakers{{"Speaker 1"},
-                                     [](const QString&) { return std::optional<QString>(); },
-                                     [](const QString&) { return QColor(0xFF2E7D32); },
-                                     [](const QString&) { return false; }};
-  auto* row = new ParticipantsRow(meetingId, speakers, {}, {}, &window);
-  row->show();
-  ASSERT_TRUE(qvtest::waitUntil([&] {
-    return ParticipantsRowTestPeer::participants(row) && ParticipantsRowTestPeer::participants(row)->size() == 2;
-  }));
+  ParticipantsRow* row = shownRow({"Speaker 1"});
 
   const auto add = [&](const std::function<void(PersonPickerSheet*)>& choose) {
     svc().clearRequests();
@@ -372,6 +392,90 @@ TEST_F(PeopleFixture, AddingToTheRowSendsANameOrAPersonIdAndReloads) {
   EXPECT_EQ(bodyOf(posts[0]), (QJsonObject{{"person_id", ids["Bob"]}}));
   ASSERT_TRUE(qvtest::waitUntil([&] { return ParticipantsRowTestPeer::participants(row)->size() == 3; }));
   EXPECT_EQ(ParticipantsRowTestPeer::chips(row).size(), 4);  // the speaker and the three people
+}
+
+// A name, a combination, an added or a removed participant that the service refuses: the words
+// of the failure are shown and nothing reads as saved.
+TEST_F(PeopleFixture, EditsTheServiceRefusesSaySoAndChangeNothing) {
+  const auto texts = l10n(&window);
+  const QString annaId = ids["Anna Berg"], bobId = ids["Bob"];
+  const std::string annaPath = "/api/people/" + annaId.toStdString();
+  const auto message = [&](QWidget* anchor) {
+    qvtest::waitUntil([&] { return ui::MessageBar::current(anchor) != nullptr; });
+    return ui::MessageBar::current(anchor) ? ui::MessageBar::current(anchor)->text() : QString();
+  };
+  // Fixing the name: refused outright, then refused at the combining step.
+  const auto fixName = [&](const QString& to, bool combine) {
+    auto person = makePerson({.id = annaId, .name = "Anna Berg"});
+    const auto saved = saveLine([&] { return fixPersonName(&window, person); }, to);
+    if (combine) EXPECT_TRUE(pressCombine());
+    EXPECT_TRUE(qvtest::waitUntil([&] { return saved->has_value(); }));
+    EXPECT_EQ(person->name, "Anna Berg");
+    return saved->value_or(true);
+  };
+  svc().forceResponse("PATCH", annaPath, 500, R"({"error":"Names are read-only right now."})", 1);
+  EXPECT_FALSE(fixName("Anna B.", false));
+  EXPECT_EQ(message(&window), "Names are read-only right now.");
+  QTest::qWait(300);  // the dialog fades out
+  svc().forceResponse("PATCH", annaPath, 409,
+                      R"({"error":"Name taken","conflict_id":")" + bobId.toStdString() + R"("})", 1);
+  svc().forceResponse("POST", annaPath + "/merge", 500, "{}", 1);
+  EXPECT_FALSE(fixName("Bob", true));
+  EXPECT_EQ(message(&window), texts->couldNotMergeTryAgain());
+  QTest::qWait(300);
+
+  // The participants row: an addition and a removal refused; the row keeps the two it had.
+  ParticipantsRow* row = shownRow({});
+  ASSERT_EQ(ParticipantsRowTestPeer::participants(row)->size(), 2);
+  const std::string participantsPath = "/api/meetings/" + meetingId.toStdString() + "/participants";
+  svc().forceResponse("POST", participantsPath, 500, "{}", 1);
+  Running<void> adding(ParticipantsRowTestPeer::add(row));
+  auto* picker = qvtest::layerContent<PersonPickerSheet>(&window);
+  ASSERT_TRUE(picker);
+  picker->field()->lineEdit()->setText("Carla");
+  QTest::keyClick(picker->field()->lineEdit(), Qt::Key_Return);
+  ASSERT_TRUE(adding.wait().ok());
+  EXPECT_EQ(message(row), texts->couldNotAddTryAgain());
+  EXPECT_EQ(ParticipantsRowTestPeer::participants(row)->size(), 2);
+  QTest::qWait(300);
+
+  // Removing Bob through his sheet, in every look; the refusal is shown under the row.
+  delete row;
+  qvtest::inEveryLook([&](const qvtest::Look& look) {
+    window.setLayoutDirection(QString(look.language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+    window.resize(look.size);
+    auto* host = new QWidget(&window);
+    host->setGeometry(window.rect());
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(16, 16, 16, 16);
+    auto* shown = new ParticipantsRow(meetingId, unnamed({}), {}, {});
+    column->addWidget(shown);
+    column->addStretch();
+    host->show();
+    ASSERT_TRUE(qvtest::waitUntil([&] {
+      return ParticipantsRowTestPeer::participants(shown) && ParticipantsRowTestPeer::participants(shown)->size() == 2;
+    }));
+    const MeetingParticipant bob = ParticipantsRowTestPeer::participants(shown)->at(1);
+    ASSERT_EQ(bob.person->id, bobId);
+    svc().forceResponse("DELETE", participantsPath + "/" + bobId.toStdString(), 500,
+                        R"({"error":"Bob spoke in this meeting."})", 1);
+    Running<void> removing(ParticipantsRowTestPeer::personSheet(shown, bob));
+    QWidget* remove = nullptr;
+    ASSERT_TRUE(qvtest::waitUntil([&] {
+      for (auto* w : window.findChildren<QWidget*>())
+        if (w->accessibleName() == l10n(&window)->removeFromThisMeeting() && w->isVisible()) remove = w;
+      return remove != nullptr;
+    }));
+    QTest::mouseClick(remove, Qt::LeftButton);
+    ASSERT_TRUE(removing.wait().ok());
+    EXPECT_EQ(message(shown), "Bob spoke in this meeting.");
+    EXPECT_EQ(ParticipantsRowTestPeer::participants(shown)->size(), 2);
+    qvtest::settle(300);  // the sheet goes
+    qvtest::renderToPng(&window, QStringLiteral("people_participant_remove_refused") + look.suffix, look.size);
+    delete host;
+  });
+  window.setLayoutDirection(Qt::LeftToRight);
+  EXPECT_EQ(logged("POST", participantsPath).size(), 1u);
 }
 
 // ---- renderings ----

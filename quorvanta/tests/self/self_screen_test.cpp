@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/async.h"
 #include "features/self/self_prompt_sheet.h"
 #include "features/self/self_screen.h"
 #include "l10n/l10n.h"
@@ -18,9 +19,10 @@
 #include "tests/support/api_fixture.h"
 #include "tests/support/screen_variants.h"
 #include "tests/support/window_probe.h"
-#include "core/async.h"
 #include "ui/kit.h"
 #include "ui/navigator.h"
+#include "ui/progress.h"
+#include "ui/refresh_area.h"
 #include "ui/row_list_view.h"
 
 using apitest::ApiFixture;
@@ -328,6 +330,38 @@ TEST_F(SelfScreenTest, DailyPromptPreferences) {
             "The reminder was not set: no notification service answers on this computer.")
       << "says what failed";
   qvtest::renderToPng(window.get(), "self_prompt_sheet");
+}
+
+// A first load that fails shows its words alone: no ring keeps turning beside them. A pull brings
+// the space once the service answers.
+TEST_F(SelfScreenTest, AFailedFirstLoadStopsTheRingAndAPullRetries) {
+  svc().forceResponse("GET", "/api/self", 500, "{}");
+  const auto turning = [](QWidget* screen) {
+    QStringList rings;
+    for (auto* ring : screen->findChildren<ui::ProgressRing*>())
+      if (ring->isVisible() && !ring->value()) rings << ring->parentWidget()->metaObject()->className();
+    return rings;
+  };
+  qvtest::renderVariants(
+      "self_self_load_failed", [] { return new SelfScreen; },
+      [](QWidget* w) { return bool(qvtest::shows(w, l10n(w)->selfCouldNotLoadPull())); },
+      [&](QWidget* w) { EXPECT_EQ(turning(w), QStringList()); });
+
+  window = std::make_unique<QWidget>();
+  auto* column = new QVBoxLayout(window.get());
+  auto* screen = new SelfScreen;
+  column->addWidget(screen);
+  window->resize(460, 900);
+  window->show();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return bool(qvtest::shows(screen, l10n(screen)->selfCouldNotLoadPull())); }));
+  EXPECT_EQ(turning(screen), QStringList());
+  svc().clearScripts();
+  svc().forceResponse("GET", "/api/self", 200, json(space(0)));
+  auto* area = screen->findChild<ui::RefreshArea*>();
+  ASSERT_TRUE(area);
+  Running<void> pulling(area->refresh());
+  ASSERT_TRUE(pulling.wait().ok());
+  EXPECT_TRUE(SelfScreenTestPeer::selfData(screen).has_value());
 }
 
 TEST_F(SelfScreenTest, Renderings) {

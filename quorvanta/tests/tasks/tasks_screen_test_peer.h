@@ -16,6 +16,7 @@ class TasksScreenTestPeer {
   static void refresh(TasksScreen* screen) { screen->refresh(); }
 
   static QCoro::Task<> toggle(TasksScreen* screen, TaskRef task) { return screen->_toggle(std::move(task)); }
+  static QCoro::Task<> setDueDate(TasksScreen* screen, TaskRef task) { return screen->_setDueDate(std::move(task)); }
   static QCoro::Task<> clearDueDate(TasksScreen* screen, TaskRef task) {
     return screen->_clearDueDate(std::move(task));
   }

@@ -16,6 +16,7 @@ class TeamDetailScreenTestPeer {
   }
   static QCoro::Task<> leaveOrDelete(TeamDetailScreen* s) { return s->_leaveOrDelete(); }
   static QCoro::Task<> shareCode(TeamDetailScreen* s) { return s->_shareCode(); }
+  static QCoro::Task<> removeMeeting(TeamDetailScreen* s, QString id) { return s->_removeMeeting(std::move(id)); }
   static QCoro::Task<> shareTeamTask(TeamDetailScreen* s, TeamTask task) { return s->_shareTeamTask(std::move(task)); }
   static auto& openMeeting(TeamDetailScreen* s) { return s->_openMeeting; }
   static ui::AppBar* appBar(const TeamDetailScreen* s) { return s->_bar; }

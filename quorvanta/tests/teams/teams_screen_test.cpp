@@ -213,6 +213,47 @@ TEST_F(TeamsScreenTest, OwnerAndMemberMenusAndDeleting) {
   EXPECT_EQ(DetailPeer::appBar(member)->menu()->actions()[0]->text(), "Leave team");
 }
 
+// Taking a meeting off the team: a refusal or a lost connection says so and the meeting stays
+// listed.
+TEST_F(TeamsScreenTest, AMeetingThatCannotBeTakenOffStaysListedAndSaysWhy) {
+  const std::string team = R"({"name":"Core","is_owner":true,"members":[{"name":"Ann","role":"owner"}],)"
+                           R"("meetings":[{"meeting_id":"m1","title":"Budget sync"}]})";
+  const auto serveTeam = [&] {
+    svc().clearScripts();
+    svc().forceResponse("GET", "/api/teams/t9", 200, team);
+    svc().forceResponse("GET", "/api/teams/t9/tasks", 200, R"({"tasks":[]})");
+  };
+  // The client's own words come in the computer's language.
+  const struct {
+    int status;  // 0: the connection drops
+    std::string body;
+    QString shown;
+  } failures[] = {{403, R"({"error":"Only the owner can remove it."})", "Only the owner can remove it."},
+                  {500, "{}", systemL10n()->couldNotRemoveTryAgain()},
+                  {0, "", kNetworkErrorMessage()}};
+  qvtest::inEveryLook([&](const qvtest::Look& look) {
+    serveTeam();
+    auto* page = show(new TeamDetailScreen("t9"));
+    window->resize(look.size);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return DetailPeer::team(page).has_value(); }));
+    for (const auto& failure : failures) {
+      SCOPED_TRACE(failure.status);
+      if (failure.status)
+        svc().forceResponse("DELETE", "/api/teams/t9/meetings/m1", failure.status, failure.body, 1);
+      else
+        svc().drop("DELETE", "/api/teams/t9/meetings/m1", -1);
+      Running<void> removing(DetailPeer::removeMeeting(page, "m1"));
+      ASSERT_TRUE(removing.wait().ok());
+      ASSERT_TRUE(ui::MessageBar::current(page));
+      EXPECT_EQ(ui::MessageBar::current(page)->text(), failure.shown);
+      EXPECT_TRUE(DetailPeer::meetingList(page)->rows()->rowOf("m1") >= 0);
+      if (failure.status == 403)
+        qvtest::renderToPng(window.get(), QStringLiteral("teams_team_remove_refused") + look.suffix, look.size);
+      serveTeam();
+    }
+  });
+}
+
 // A team's page opens on its tabs; back from a shared meeting opened with Enter, the keyboard is on
 // the meeting's row again.
 TEST_F(TeamsScreenTest, TheKeyboardStartsOnTheTabsAndComesBackToTheMeetingItOpened) {

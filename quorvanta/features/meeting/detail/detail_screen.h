@@ -32,10 +32,10 @@ class OnView;
 class Tabs;
 }  // namespace ui
 
-// Opens a meeting on one of its action items: its index in the minutes' "action_items" and its
-// task text.
+// Opens a meeting on one of its action items: its index in the minutes' "action_items" (none when
+// the task has no whole index: its segment is then found by its words alone) and its task text.
 struct TaskFocus {
-  int idx = 0;
+  std::optional<int> idx;
   QString task;
 };
 

@@ -171,7 +171,10 @@ void DetailScreen::refresh() {
           [self](const QString& label) {
             if (self) spawn(self->_renameSpeaker(label));
           },
-          [self](const QString& label) { return _confirmOn(self, label); });
+          [self](const QString& label) { return _confirmOn(self, label); }, this);
+      // The screen owns it until the minutes take it in (a screen opened on a task may never
+      // show them); hidden until then.
+      _participants->hide();
     } else {
       _participants->setSpeakers(speakers);
     }

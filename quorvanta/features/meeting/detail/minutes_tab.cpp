@@ -119,12 +119,18 @@ QStringList MinutesTab::_texts() const {
 void MinutesTab::_rebuild(const AppLocalizations& l10n, ParticipantsRow* participants) {
   const Inputs& in = *_shown;
   if (participants) participants->setParent(nullptr);
-  auto* outer = new QWidget;
-  auto* centre = new QHBoxLayout(outer);
-  centre->setContentsMargins(0, 0, 0, 0);
+  // The column is made anew inside the same scrolled widget: the scroll stays where the reader is
+  // (a star, a deleted recording or the speaking shares change a line, not the page).
+  if (!widget()) {
+    auto* outer = new QWidget;
+    (new QHBoxLayout(outer))->setContentsMargins(0, 0, 0, 0);
+    setWidget(outer);
+  }
+  QWidget* old = _column;
   _column = new QWidget;
   _column->setMaximumWidth(ui::kReadingColumn);
-  centre->addWidget(_column);
+  widget()->layout()->addWidget(_column);
+  delete old;
   _box = new QVBoxLayout(_column);
   _box->setContentsMargins(20, 12, 20, 28);
   _box->setSpacing(4);
@@ -285,8 +291,7 @@ void MinutesTab::_rebuild(const AppLocalizations& l10n, ParticipantsRow* partici
   button(l10n.shareMinutesPdf(), ui::Icon::Document, &MinutesTab::sharePdfRequested);
   button(l10n.shareTranscriptMd(), ui::Icon::Share, &MinutesTab::shareMdRequested);
   box->addStretch();
-
-  QWidget* old = takeWidget();
-  setWidget(outer);
-  delete old;
+  // Shown with its content at once, so the next layout pass measures the whole column and the
+  // scroll keeps its place (a column still hidden would measure nothing for a moment).
+  _column->show();
 }
