@@ -20,7 +20,6 @@
 #include "core/audio_length.h"
 #include "features/home/home_screen.h"
 #include "features/recording/processing_options_sheet.h"
-#include "features/recording/recording_files.h"
 #include "features/recording/recording_screen.h"
 #include "l10n/l10n.h"
 #include "store/folders.h"
