@@ -22,14 +22,9 @@ QApplication* EnsureApplication() {
   static char name[] = "quorvanta";
   static char* argv[] = {name, nullptr};
   static QApplication* app = new QApplication(argc, argv);
-#ifndef Q_OS_WIN
   // The font database is filled on a worker while the application library loads and the first
   // screen is built; the first text measured then finds it ready (its use is guarded by Qt).
-  // Not on Windows: Qt's Windows font database keeps state per thread (the font engines' device
-  // context) and is filled by the thread that first asks. Filled there by a pool thread, which
-  // ends 30 s after its last task, the program's text layout crashed inside that database.
   QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
-#endif
   return app;
 }
 
