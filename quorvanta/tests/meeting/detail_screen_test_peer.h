@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QStackedWidget>
 
+#include "features/people/participants_sheet.h"
 #include "features/meeting/detail/detail_processing_view.h"
 #include "features/meeting/detail/detail_screen.h"
 #include "features/meeting/detail/minutes_tab.h"

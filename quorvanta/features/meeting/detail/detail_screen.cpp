@@ -65,7 +65,10 @@ DetailScreen::DetailScreen(QString meetingId, std::optional<TaskFocus> focus, QW
   spawn(_load());
 }
 
-DetailScreen::~DetailScreen() = default;
+DetailScreen::~DetailScreen() {
+  // The participants row, while the minutes have not taken it in.
+  if (_participants && !_participants->parentWidget()) delete _participants.data();
+}
 
 bool DetailScreen::_isProcessing() const { return statusOf(_state.meeting) == kProcessing; }
 

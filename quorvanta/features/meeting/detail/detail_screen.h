@@ -151,7 +151,7 @@ class DetailScreen : public Page, public DetailHost {
   ui::Tabs* _tabs;
   MinutesTab* _minutesTab;
   TranscriptView* _transcript;
-  ParticipantsRow* _participants = nullptr;
+  QPointer<ParticipantsRow> _participants;
   QVBoxLayout* _meetingBox;
   AudioPlayerBar* _player = nullptr;
 };

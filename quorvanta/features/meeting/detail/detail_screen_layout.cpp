@@ -171,10 +171,10 @@ void DetailScreen::refresh() {
           [self](const QString& label) {
             if (self) spawn(self->_renameSpeaker(label));
           },
-          [self](const QString& label) { return _confirmOn(self, label); }, this);
+          [self](const QString& label) { return _confirmOn(self, label); });
       // The screen owns it until the minutes take it in (a screen opened on a task may never
-      // show them); hidden until then.
-      _participants->hide();
+      // show them): it is deleted with the screen while it has no parent, and is no child of the
+      // shown screen meanwhile.
     } else {
       _participants->setSpeakers(speakers);
     }
