@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QTabBar>
 
 namespace ui {
@@ -175,9 +176,124 @@ class KitAccessible : public QAccessibleWidget {
   }
 };
 
+// A tab of a tab bar: a page tab, selected while it is the current one.
+class TabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  TabAccessible(QTabBar* bar, int index) : _bar(bar), _index(index) {}
+
+  bool isValid() const override { return _bar && _index < _bar->count(); }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return _bar ? _bar->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override {
+    return _bar ? QAccessible::queryAccessibleInterface(_bar.data()) : nullptr;
+  }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessible::Role role() const override { return QAccessible::PageTab; }
+
+  QString text(QAccessible::Text t) const override {
+    if (!isValid()) return {};
+    if (t == QAccessible::Name) {
+      const QString name = _bar->accessibleTabName(_index);
+      if (!name.isEmpty()) return name;
+      QString shown = _bar->tabText(_index);  // "&&" stands for one "&"
+      return shown.replace(QLatin1String("&&"), QLatin1String("&"));
+    }
+    if (t == QAccessible::Description) return _bar->tabToolTip(_index);
+    return {};
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+
+  QRect rect() const override {
+    if (!isValid()) return {};
+    const QRect r = _bar->tabRect(_index);
+    return QRect(_bar->mapToGlobal(r.topLeft()), r.size());
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!isValid()) {
+      s.invalid = true;
+      return s;
+    }
+    s.invisible = !_bar->isVisible() || !_bar->isTabVisible(_index);
+    s.disabled = !_bar->isTabEnabled(_index);
+    s.focusable = true;
+    s.focused = _bar->hasFocus() && _bar->currentIndex() == _index;
+    s.selectable = true;
+    s.selected = _bar->currentIndex() == _index;
+    return s;
+  }
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  }
+  QStringList actionNames() const override { return isValid() ? QStringList{pressAction()} : QStringList{}; }
+  void doAction(const QString& name) override {
+    if (name == pressAction() && isValid() && _bar->isTabEnabled(_index)) _bar->setCurrentIndex(_index);
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ private:
+  QPointer<QTabBar> _bar;
+  int _index;
+};
+
+// A tab bar and its tabs, the current one selected (Qt's own description tells which tab has the
+// focus, but not which one is chosen).
+class TabBarAccessible : public QAccessibleWidget {
+ public:
+  explicit TabBarAccessible(QTabBar* bar) : QAccessibleWidget(bar, QAccessible::PageTabList) {
+    QObject::connect(bar, &QTabBar::currentChanged, bar, [bar](int now) {
+      const QVariant before = bar->property("qvAccessibleTab");
+      bar->setProperty("qvAccessibleTab", now);
+      QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(bar);
+      QAccessible::State which;
+      which.selected = true;
+      for (int index : {before.isValid() ? before.toInt() : -1, now}) {
+        QAccessibleInterface* tab = iface && index >= 0 ? iface->child(index) : nullptr;
+        if (!tab) continue;
+        QAccessibleStateChangeEvent event(tab, which);
+        QAccessible::updateAccessibility(&event);
+      }
+    });
+    bar->setProperty("qvAccessibleTab", bar->currentIndex());
+  }
+  ~TabBarAccessible() override {
+    for (QAccessible::Id id : _tabs) QAccessible::deleteAccessibleInterface(id);
+  }
+
+  int childCount() const override { return bar()->count(); }
+  QAccessibleInterface* child(int index) const override {
+    if (index < 0 || index >= childCount()) return nullptr;
+    while (_tabs.size() <= index)
+      _tabs.append(QAccessible::registerAccessibleInterface(new TabAccessible(bar(), int(_tabs.size()))));
+    return QAccessible::accessibleInterface(_tabs.at(index));
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    for (int i = 0; i < _tabs.size() && i < childCount(); ++i)
+      if (QAccessible::accessibleInterface(_tabs.at(i)) == child) return i;
+    return -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    const int index = bar()->tabAt(bar()->mapFromGlobal(QPoint(x, y)));
+    return index >= 0 ? child(index) : nullptr;
+  }
+  QAccessibleInterface* focusChild() const override {
+    return bar()->hasFocus() && bar()->currentIndex() >= 0 ? child(bar()->currentIndex()) : nullptr;
+  }
+
+ private:
+  QTabBar* bar() const { return static_cast<QTabBar*>(widget()); }
+  mutable QList<QAccessible::Id> _tabs;  // one description per place; a place beyond the tabs reads as invalid
+};
+
 QAccessibleInterface* factory(const QString&, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
   auto* w = static_cast<QWidget*>(object);
+  if (auto* bar = qobject_cast<QTabBar*>(w); bar && !w->property(kRole).isValid()) return new TabBarAccessible(bar);
   const QVariant role = w->property(kRole);
   if (role.isValid()) return new KitAccessible(w, QAccessible::Role(role.toInt()));
   if (isLayerHost(w)) return new KitAccessible(w, QAccessible::Window);

@@ -2,6 +2,7 @@
 
 #include "ui/chips.h"
 
+#include "ui/accessibility.h"
 #include "ui/keyboard.h"
 #include "ui/text_direction.h"
 #include "ui/theme.h"
@@ -189,12 +190,19 @@ ChipRow::ChipRow(Mode mode, bool scrolling, QWidget* parent) : QWidget(parent), 
 
 Chip* ChipRow::addChip(const QString& text, const QVariant& value, Icon icon) {
   auto* chip = new Chip(text, _mode == Mode::Choice ? Chip::Kind::Choice : Chip::Kind::Filter);
+  // One chip of a choice row is chosen: read as radio buttons, the chosen one checked.
+  if (_mode == Mode::Choice) setAccessibleRole(chip, QAccessible::RadioButton);
   chip->setValue(value);
   chip->setIcon(icon);
   chip->setCompact(_compact);
   _layout->insertWidget(_layout->count() - 1, chip);
   _chips.append(chip);
   if (_scroll) _scroll->setFixedHeight(chip->sizeHint().height());
+  if (_refocus && *_refocus == value) {
+    _refocus.reset();
+    chip->show();  // a chip joins a shown row only from the event loop; it takes the focus at once
+    chip->setFocus(Qt::OtherFocusReason);
+  }
   connect(chip, &Chip::clicked, this, [this, chip] {
     if (_mode == Mode::Choice) {
       // The click has toggled the chip already: checked now means it was not selected before.
@@ -209,7 +217,9 @@ Chip* ChipRow::addChip(const QString& text, const QVariant& value, Icon icon) {
 }
 
 void ChipRow::clear() {
+  _refocus.reset();
   for (Chip* c : _chips) {
+    if (c->hasFocus()) _refocus = c->value();
     _layout->removeWidget(c);
     c->deleteLater();
   }

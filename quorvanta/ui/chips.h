@@ -9,6 +9,7 @@
 //   teams->setSelectedValue(currentTeamId);          // no signal
 //   connect(teams, &ui::ChipRow::chosen, this, [this](const QVariant& id) { _pickTeam(id); });
 //   teams->clear();                                  // rebuild the row on the next refresh
+//                                                    // (the focus goes on to the new chip of the same value)
 //
 //   auto* c = new ui::Chip(tr("Only mine"), ui::Chip::Kind::Filter);  // a lone filter chip
 //   connect(c, &ui::Chip::toggled, this, ...);
@@ -20,6 +21,7 @@
 #include <QAbstractButton>
 #include <QList>
 #include <QVariant>
+#include <optional>
 
 #include "ui/icons.h"
 
@@ -91,6 +93,7 @@ class ChipRow : public QWidget {
   QList<Chip*> _chips;
   QHBoxLayout* _layout;
   QScrollArea* _scroll = nullptr;
+  std::optional<QVariant> _refocus;  // the value of the chip that had the focus when the row was cleared
 };
 
 }  // namespace ui

@@ -2,12 +2,14 @@
 
 #include "ui/message_bar.h"
 
+#include "ui/accessibility.h"
 #include "ui/buttons.h"
 #include "ui/navigator.h"
 #include "ui/overlay.h"
 #include "ui/sizes.h"
 #include "ui/theme.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,6 +84,10 @@ MessageBar::MessageBar(QWidget* window, QWidget* owner, const QString& text, con
     dismiss();
     return;
   }
+  // A screen reader says the message as it appears: a notification, named by its text, announced
+  // once it is on screen.
+  setAccessibleRole(this, QAccessible::Notification);
+  setAccessibleName(text);
   window->installEventFilter(this);
   if (_owner != window) _owner->installEventFilter(this);
   if (auto* layer = qobject_cast<Overlay*>(_owner.data()); layer && layer->surface())
@@ -90,6 +96,8 @@ MessageBar::MessageBar(QWidget* window, QWidget* owner, const QString& text, con
   show();
   raise();
   place();
+  QAccessibleEvent alert(this, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
   _timer->start();
 }
 

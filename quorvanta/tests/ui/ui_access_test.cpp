@@ -268,6 +268,75 @@ TEST_F(AccessTest, RowsAndMarksTellTheirRoleNameAndState) {
   EXPECT_TRUE(check->state().checked);
 }
 
+// A message is a notification named by its text, which a screen reader says as it appears (the
+// announcement itself reaches only an active accessibility bridge: the walk hears it).
+TEST_F(AccessTest, MessagesAreSaidAsTheyAppear) {
+  auto* page = navigator->widget(0);
+  ui::MessageBar* bar = ui::showMessage(page, QStringLiteral("Saved to Documents"), QStringLiteral("Undo"), [] {});
+  ASSERT_NE(bar, nullptr);
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(bar);
+  EXPECT_EQ(iface->role(), QAccessible::Notification);
+  EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Saved to Documents"));
+  // Its action is a button of its own inside it.
+  bool undo = false;
+  for (QAccessibleInterface* node : treeOf(iface))
+    undo = undo || (node->role() == QAccessible::Button && node->text(QAccessible::Name) == QStringLiteral("Undo"));
+  EXPECT_TRUE(undo);
+  bar->dismiss();
+}
+
+TEST_F(AccessTest, TheChosenTabAndChipReadAsSelectedAndCheckedAndTheFocusStaysOnARebuiltChip) {
+  auto* column = new QVBoxLayout(navigator->widget(0));
+  auto* tabs = new ui::Tabs;
+  tabs->addTab(new QWidget, QStringLiteral("Minutes"));
+  tabs->addTab(new QWidget, QStringLiteral("Q&A"));
+  column->addWidget(tabs);
+  auto* chips = new ui::ChipRow(ui::ChipRow::Mode::Choice);
+  const auto fill = [chips] {
+    chips->clear();
+    for (const char* owner : {"All", "Ana", "Bo"}) chips->addChip(QString::fromLatin1(owner), QString::fromLatin1(owner));
+  };
+  fill();
+  column->addWidget(chips);
+  QApplication::processEvents();
+
+  // The tabs: a tab list whose current tab is selected, named as shown ("&" stays a character).
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(tabs->bar());
+  ASSERT_EQ(bar->role(), QAccessible::PageTabList);
+  ASSERT_EQ(bar->childCount(), 2);
+  EXPECT_EQ(bar->child(1)->role(), QAccessible::PageTab);
+  EXPECT_EQ(bar->child(1)->text(QAccessible::Name), QStringLiteral("Q&A"));
+  EXPECT_TRUE(bar->child(0)->state().selected);
+  EXPECT_FALSE(bar->child(1)->state().selected);
+  bar->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  EXPECT_TRUE(bar->child(1)->state().selected);
+  EXPECT_FALSE(bar->child(0)->state().selected);
+  tabs->bar()->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(bar->child(1)->state().focused);
+  EXPECT_EQ(bar->focusChild(), bar->child(1));
+
+  // The chips of a choice row: radio buttons, the chosen one checked.
+  chips->setSelectedValue(QStringLiteral("All"));
+  for (ui::Chip* chip : chips->chips()) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(chip);
+    EXPECT_EQ(iface->role(), QAccessible::RadioButton) << chip->text().toStdString();
+    EXPECT_EQ(iface->state().checked, chip->text() == QStringLiteral("All")) << chip->text().toStdString();
+  }
+  // Choosing one with the keyboard rebuilds the row (as a screen's refresh does): the keyboard stays
+  // on the chip of the same value.
+  chips->chips()[1]->setFocus(Qt::TabFocusReason);
+  QObject::connect(chips, &ui::ChipRow::chosen, chips, [chips, fill](const QVariant& value) {
+    fill();
+    chips->setSelectedValue(value);
+  });
+  QTest::keyClick(chips->chips()[1], Qt::Key_Space);
+  ASSERT_EQ(chips->selectedValue(), QVariant(QStringLiteral("Ana")));
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), chips->chips()[1]);
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(chips->chips()[1])->state().checked);
+}
+
 // The app bar's menu open with the keyboard's focus on its first entry, as home shows it: light and
 // dark, in Arabic (mirrored) and in a wide window.
 TEST(AccessRender, TheMenuOverThePage) {
