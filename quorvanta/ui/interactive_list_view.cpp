@@ -2,15 +2,76 @@
 
 #include "ui/interactive_list_view.h"
 
+#include <QAccessibleActionInterface>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
 
 namespace ui {
+
+namespace {
+
+// The current row's control that has the keyboard, as assistive technology hears it: a button.
+class RowControlAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  explicit RowControlAccessible(InteractiveListView* list) : _list(list) {}
+
+  bool isValid() const override { return bool(_list); }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return _list ? _list->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override {
+    return _list ? QAccessible::queryAccessibleInterface(_list.data()) : nullptr;
+  }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessible::Role role() const override { return QAccessible::Button; }
+  QString text(QAccessible::Text t) const override {
+    const auto control = focused();
+    return control && t == QAccessible::Name ? control->name : QString();
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    const auto control = focused();
+    if (!control) return {};
+    return QRect(_list->viewport()->mapToGlobal(control->rect.topLeft()), control->rect.size());
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    const auto control = focused();
+    s.invisible = !control;
+    s.focusable = true;
+    s.focused = control && _list->hasFocus();
+    return s;
+  }
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  }
+  QStringList actionNames() const override { return focused() ? QStringList{pressAction()} : QStringList{}; }
+  void doAction(const QString& name) override {
+    if (name != pressAction() || !focused()) return;
+    // As the keyboard presses it.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(_list, &press);
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ private:
+  std::optional<InteractiveListView::RowControl> focused() const {
+    return _list ? _list->focusedRowControl() : std::nullopt;
+  }
+  QPointer<InteractiveListView> _list;
+};
+
+}  // namespace
 
 InteractiveListView::InteractiveListView(QWidget* parent) : QListView(parent), _longPress(new QTimer(this)) {
   _longPress->setSingleShot(true);
@@ -18,6 +79,10 @@ InteractiveListView::InteractiveListView(QWidget* parent) : QListView(parent), _
   connect(_longPress, &QTimer::timeout, this, [this] {
     if (_pressed.isValid()) _longPressed = holdRow(_pressed);
   });
+}
+
+InteractiveListView::~InteractiveListView() {
+  if (_controlAccess) QAccessible::deleteAccessibleInterface(_controlAccess);
 }
 
 void InteractiveListView::setModel(QAbstractItemModel* model) {
@@ -39,6 +104,61 @@ bool InteractiveListView::holdRow(const QModelIndex&) { return false; }
 void InteractiveListView::enterRow(const QModelIndex&) {}
 bool InteractiveListView::rowKeyPress(const QModelIndex&, const QKeyEvent*) { return false; }
 QString InteractiveListView::rowIdentity(const QModelIndex&) const { return {}; }
+QList<InteractiveListView::RowControl> InteractiveListView::rowControls(const QModelIndex&) const { return {}; }
+void InteractiveListView::pressRowControl(const QModelIndex&, int) {}
+
+std::optional<InteractiveListView::RowControl> InteractiveListView::focusedRowControl() const {
+  const QModelIndex index = currentIndex();
+  if (_control < 0 || !index.isValid()) return std::nullopt;
+  const QList<RowControl> controls = rowControls(index);
+  if (_control >= controls.size()) return std::nullopt;
+  return controls.at(_control);
+}
+
+void InteractiveListView::_setControl(int control) {
+  if (control == _control) return;
+  _control = control;
+  viewport()->update();  // the focus ring follows
+  if (!hasFocus()) return;
+  // Assistive technology hears the control, or the row again.
+  if (_control >= 0) {
+    if (!_controlAccess) _controlAccess = QAccessible::registerAccessibleInterface(new RowControlAccessible(this));
+    QAccessibleEvent event(QAccessible::accessibleInterface(_controlAccess), QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+  } else if (currentIndex().isValid()) {
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(currentIndex().row());
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+bool InteractiveListView::focusNextPrevChild(bool next) {
+  const QModelIndex index = currentIndex();
+  if (hasFocus() && index.isValid() && rowTakesPress(index)) {
+    const qsizetype count = rowControls(index).size();
+    if (next ? _control + 1 < count : _control >= 0) {
+      _setControl(_control + (next ? 1 : -1));
+      return true;
+    }
+  }
+  _setControl(-1);
+  return QListView::focusNextPrevChild(next);
+}
+
+void InteractiveListView::focusInEvent(QFocusEvent* event) {
+  QListView::focusInEvent(event);
+  // Shift+Tab comes back to the last control of the row it left.
+  const QModelIndex index = currentIndex();
+  int control = -1;
+  if (event->reason() == Qt::BacktabFocusReason && index.isValid() && rowTakesPress(index))
+    control = int(rowControls(index).size()) - 1;
+  _setControl(control);
+}
+
+void InteractiveListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  _control = -1;
+  QListView::currentChanged(current, previous);
+}
 
 int InteractiveListView::rowWithIdentity(const QString& identity) const {
   if (identity.isEmpty() || !model()) return -1;
@@ -50,6 +170,7 @@ int InteractiveListView::rowWithIdentity(const QString& identity) const {
 void InteractiveListView::_keepCurrent() {
   const QModelIndex current = currentIndex();
   _keptIdentity = current.isValid() ? rowIdentity(current) : QString();
+  _control = -1;
   _keptRow = current.isValid() ? current.row() : -1;
   _pressed = QPersistentModelIndex();
   _longPress->stop();
@@ -118,8 +239,13 @@ void InteractiveListView::contextMenuEvent(QContextMenuEvent* event) {
 void InteractiveListView::keyPressEvent(QKeyEvent* event) {
   const QModelIndex index = currentIndex();
   if (index.isValid() && rowTakesPress(index)) {
-    if (rowKeyPress(index, event)) return;
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (plain && press && focusedRowControl()) {
+      if (!event->isAutoRepeat()) pressRowControl(index, _control);
+      return;
+    }
+    if (rowKeyPress(index, event)) return;
     if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
       enterRow(index);
       return;

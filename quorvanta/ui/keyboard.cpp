@@ -2,6 +2,7 @@
 
 #include "ui/keyboard.h"
 
+#include "ui/interactive_list_view.h"
 #include "ui/theme.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace ui {
 
@@ -211,7 +213,13 @@ class KeyboardSupport : public QObject {
     // The part of the control that has the focus, in its own coordinates.
     QRect part = w->rect();
     bool inside = false;
-    if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+    std::optional<double> partRadius;
+    auto* rows = qobject_cast<InteractiveListView*>(w);
+    if (const auto control = rows ? rows->focusedRowControl() : std::nullopt) {
+      // A control drawn inside the current row: the ring goes around it.
+      part = QRect(rows->viewport()->mapTo(rows, control->rect.topLeft()), control->rect.size());
+      partRadius = control->radius;
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
       const QModelIndex current = view->currentIndex();
       const QRect row = current.isValid() ? view->visualRect(current) : QRect();
       if (!row.isEmpty()) {
@@ -236,7 +244,7 @@ class KeyboardSupport : public QObject {
       return;
     }
     const QVariant radiusValue = w->property(kRadiusProperty);
-    double radius = radiusValue.isValid() ? radiusValue.toDouble() : kDefaultRadius;
+    double radius = partRadius ? *partRadius : radiusValue.isValid() ? radiusValue.toDouble() : kDefaultRadius;
     if (radius < 0) radius = box.height() / 2;
     const double half = kRingWidth / 2;
     const double out = inside ? -(half + 1) : kRingGap + half;

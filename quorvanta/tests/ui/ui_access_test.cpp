@@ -6,6 +6,7 @@
 #include "ui/kit.h"
 
 #include "ui/accessibility.h"
+#include "ui/interactive_list_view.h"
 #include "ui/navigator.h"
 
 #include "l10n/l10n.h"
@@ -22,6 +23,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStringListModel>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -335,6 +337,73 @@ TEST_F(AccessTest, TheChosenTabAndChipReadAsSelectedAndCheckedAndTheFocusStaysOn
   ASSERT_NE(QApplication::focusWidget(), nullptr);
   EXPECT_EQ(QApplication::focusWidget(), chips->chips()[1]);
   EXPECT_TRUE(QAccessible::queryAccessibleInterface(chips->chips()[1])->state().checked);
+}
+
+// A list whose rows carry a control drawn inside them (as a transcript's time chip).
+class ChipRowsList : public ui::InteractiveListView {
+ public:
+  QStringList pressed;
+  int entered = 0;
+
+ protected:
+  void enterRow(const QModelIndex&) override { ++entered; }
+  QList<RowControl> rowControls(const QModelIndex& index) const override {
+    const QRect row = visualRect(index);
+    return {{QRect(row.left() + 8, row.top() + 4, 60, 20), QStringLiteral("Play from %1").arg(index.row()), -1}};
+  }
+  void pressRowControl(const QModelIndex& index, int control) override {
+    pressed << QStringLiteral("%1/%2").arg(index.row()).arg(control);
+  }
+};
+
+TEST_F(AccessTest, TabReachesTheControlDrawnInTheCurrentRow) {
+  auto* column = new QVBoxLayout(navigator->widget(0));
+  auto* before = new ui::Button(QStringLiteral("Before"));
+  auto* list = new ChipRowsList;
+  auto* model = new QStringListModel({"First", "Second"}, list);
+  list->setModel(model);
+  auto* after = new ui::Button(QStringLiteral("After"));
+  column->addWidget(before);
+  column->addWidget(list);
+  column->addWidget(after);
+  QApplication::processEvents();
+  list->setCurrentIndex(model->index(1));
+  before->setFocus(Qt::TabFocusReason);
+
+  QTest::keyClick(before, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), list);
+  EXPECT_FALSE(list->focusedRowControl());
+  QTest::keyClick(list, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), list) << "the row's control comes before the list is left";
+  const auto control = list->focusedRowControl();
+  ASSERT_TRUE(control);
+  EXPECT_EQ(control->name, QStringLiteral("Play from 1"));
+  // The ring goes round the control.
+  const QRect chip(list->viewport()->mapTo(window.get(), control->rect.topLeft()), control->rect.size());
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    QWidget* ring = ui::focusRingOf(window.get());
+    return ring && ring->isVisible() && ring->geometry().contains(chip) && ring->geometry().height() < chip.height() + 12;
+  }));
+  // Enter and Space press it, not the row.
+  QTest::keyClick(list, Qt::Key_Return);
+  QTest::keyClick(list, Qt::Key_Space);
+  EXPECT_EQ(list->pressed, (QStringList{"1/0", "1/0"}));
+  EXPECT_EQ(list->entered, 0);
+  // Shift+Tab goes back to the row, Tab twice leaves the list.
+  QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), list);
+  EXPECT_FALSE(list->focusedRowControl());
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(list->entered, 1);
+  QTest::keyClick(list, Qt::Key_Tab);
+  QTest::keyClick(list, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), after);
+  // Shift+Tab from after the list lands on the control again; another row starts on the row.
+  QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), list);
+  ASSERT_TRUE(list->focusedRowControl());
+  QTest::keyClick(list, Qt::Key_Up);
+  EXPECT_FALSE(list->focusedRowControl());
 }
 
 // The app bar's menu open with the keyboard's focus on its first entry, as home shows it: light and
