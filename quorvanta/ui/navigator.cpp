@@ -1,5 +1,7 @@
 #include "ui/navigator.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QPointer>
 
 void Page::finish() {
@@ -7,6 +9,11 @@ void Page::finish() {
 }
 
 bool Page::markClosed() { return !std::exchange(_closed, true); }
+
+void Page::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  if (_firstFocus && _firstFocus->isVisibleTo(this) && _firstFocus->isEnabled()) _firstFocus->setFocus(event->reason());
+}
 
 Navigator::Navigator(QWidget* parent) : QStackedWidget(parent) {}
 
@@ -27,6 +34,10 @@ void Navigator::setRoot(QWidget* page) {
 }
 
 void Navigator::showPage(Page* page) {
+  if (QWidget* covered = currentWidget()) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && covered->isAncestorOf(focus)) _resume.insert(covered, focus);
+  }
   connect(page, &Page::closed, this, [this, page] { remove(page); });
   addWidget(page);
   setCurrentWidget(page);
@@ -50,8 +61,16 @@ bool Navigator::pop() {
 }
 
 void Navigator::remove(Page* page) {
+  QWidget* focus = QApplication::focusWidget();
+  const bool hadFocus = focus && (focus == page || page->isAncestorOf(focus));
+  _resume.remove(page);
   removeWidget(page);
   page->hide();
   page->deleteLater();
-  if (count() > 0) setCurrentIndex(count() - 1);
+  if (count() == 0) return;
+  setCurrentIndex(count() - 1);
+  // The keyboard comes back to the control it left on the page now shown (the row that was
+  // opened), not to whatever follows the closed page in the focus chain.
+  const QPointer<QWidget> resume = _resume.take(currentWidget());
+  if (hadFocus && resume && resume->isVisible() && resume->isEnabled()) resume->setFocus(Qt::OtherFocusReason);
 }

@@ -10,6 +10,8 @@
 //
 // A plain Page has no result: it closes with finish(), and push() completes once it has closed.
 
+#include <QHash>
+#include <QPointer>
 #include <QStackedWidget>
 
 #include <optional>
@@ -26,6 +28,10 @@ class Page : public QWidget {
   void finish();
   // Closes the page without a result (the navigator's pop()).
   virtual void dismiss() { finish(); }
+  // The control that takes the keyboard when the page itself is given it (as the navigator does when
+  // it shows the page). Unlike a focus proxy, it leaves the Tab order alone: the app bar above it
+  // stays a stop.
+  void setFirstFocus(QWidget* control) { _firstFocus = control; }
 
  signals:
   // The page closed, with a result or without: the navigator takes it off the stack.
@@ -34,9 +40,11 @@ class Page : public QWidget {
  protected:
   // Marks the page closed; false when it was closed already.
   bool markClosed();
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   bool _closed = false;
+  QPointer<QWidget> _firstFocus;
 };
 
 // A page that closes with a result of type R.
@@ -85,4 +93,6 @@ class Navigator : public QStackedWidget {
  private:
   void showPage(Page* page);
   void remove(Page* page);
+  // The control that had the focus on a page when another was pushed over it.
+  QHash<QWidget*, QPointer<QWidget>> _resume;
 };

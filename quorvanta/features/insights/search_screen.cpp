@@ -233,7 +233,7 @@ void SearchScreen::_build() {
   _body->addWidget(_list);
 
   _query->lineEdit()->setFocus();
-  setFocusProxy(_query->lineEdit());
+  setFirstFocus(_query->lineEdit());
 }
 
 void SearchScreen::refresh() {

@@ -61,7 +61,7 @@ PeopleScreen::PeopleScreen(QWidget* parent) : Page(parent) {
   connect(_list, &PersonRowsView::held, this, [this](int i) {
     if (_state.people && i < _state.people->size()) spawn(_personActions((*_state.people)[i]));
   });
-  setFocusProxy(_searchController->lineEdit());
+  setFirstFocus(_searchController->lineEdit());
   refresh();
   spawn(_search());
 }

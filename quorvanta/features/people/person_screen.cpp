@@ -56,7 +56,7 @@ PersonScreen::PersonScreen(QString personId, std::optional<QString> initialName,
   _ring = centre->ring();
   _centreText = centre->text();
   connect(_list, &PersonRowsView::chosen, this, &PersonScreen::_onRow);
-  setFocusProxy(_list);
+  setFirstFocus(_list);
   refresh();
   spawn(_load());
 }

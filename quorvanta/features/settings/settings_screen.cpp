@@ -180,7 +180,7 @@ void SettingsScreen::_build() {
   });
   _refresh->scrollArea()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   frame.body->addWidget(_refresh);
-  setFocusProxy(_rows[Row::Account]);
+  setFirstFocus(_rows[Row::Account]);
 }
 
 void SettingsScreen::refresh() {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_tiles.h"
 #include "store/pref_keys.h"
@@ -64,6 +67,22 @@ TEST_F(SettingsScreenTest, EachControlSendsOnlyItsOwnField) {
   EXPECT_FALSE(prefs::speakerPastel.get());
   EXPECT_FALSE(prefs::showTasks.get());
   EXPECT_EQ(patches().size(), 4);
+}
+
+TEST_F(SettingsScreenTest, TabReachesTheBackArrow) {
+  auto* page = openPage();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  page->setFocus(Qt::OtherFocusReason);  // as a navigator gives a new page the keyboard
+  QStringList stops;
+  bool back = false;
+  for (int i = 0; i < 60 && !back; ++i) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
+    QWidget* focus = QApplication::focusWidget();
+    stops << (focus ? QString::fromLatin1(focus->metaObject()->className()) + "[" + focus->accessibleName() + "]" : "-");
+    back = focus && focus->accessibleName() == "Back" && page->isAncestorOf(focus);
+  }
+  EXPECT_TRUE(back) << stops.join(", ").toStdString();
 }
 
 TEST_F(SettingsScreenTest, OnlyOnThisDeviceAsksBeforeItRecordsTheMoment) {

@@ -406,6 +406,22 @@ TEST_F(AccessTest, TabReachesTheControlDrawnInTheCurrentRow) {
   EXPECT_FALSE(list->focusedRowControl());
 }
 
+TEST_F(AccessTest, BackFromAPageTheFocusReturnsToTheControlThatOpenedIt) {
+  auto* column = new QVBoxLayout(navigator->widget(0));
+  auto* search = new ui::IconButton(ui::Icon::Search, QStringLiteral("Search"));
+  auto* open = new ui::Button(QStringLiteral("Budget review"));
+  column->addWidget(search);
+  column->addWidget(open);
+  QApplication::processEvents();
+  open->setFocus(Qt::TabFocusReason);
+  auto closed = std::make_shared<bool>(false);
+  Page* page = pushPageWithTwoBars(closed);
+  page->findChild<ui::Button*>(QStringLiteral("share"))->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return *closed; }));
+  EXPECT_EQ(QApplication::focusWidget(), open);
+}
+
 // The app bar's menu open with the keyboard's focus on its first entry, as home shows it: light and
 // dark, in Arabic (mirrored) and in a wide window.
 TEST(AccessRender, TheMenuOverThePage) {

@@ -81,7 +81,7 @@ AskScreen::AskScreen(QWidget* parent) : Page(parent) {
     limitQuestion();
     refresh();
   });
-  setFocusProxy(_question->lineEdit());
+  setFirstFocus(_question->lineEdit());
   QMetaObject::invokeMethod(_question->lineEdit(), qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
   refresh();
 }
