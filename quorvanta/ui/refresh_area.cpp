@@ -2,6 +2,7 @@
 
 #include "ui/refresh_area.h"
 
+#include "ui/buttons.h"
 #include "ui/progress.h"
 #include "ui/theme.h"
 
@@ -69,6 +70,12 @@ RefreshArea::RefreshArea(QAbstractScrollArea* scroll, QWidget* parent)
   connect(_springBack, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setPull(v.toDouble()); });
   auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this, nullptr, nullptr, Qt::WindowShortcut);
   connect(f5, &QShortcut::activated, this, &RefreshArea::trigger);
+}
+
+RefreshArea* RefreshArea::containing(QWidget* widget) {
+  for (QWidget* w = widget; w; w = w->parentWidget())
+    if (auto* area = qobject_cast<RefreshArea*>(w)) return area;
+  return nullptr;
 }
 
 void RefreshArea::setOnRefresh(std::function<QCoro::Task<>()> callback) { _onRefresh = std::move(callback); }
@@ -153,10 +160,67 @@ void RefreshArea::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void RefreshArea::resizeEvent(QResizeEvent*) { placeIndicator(); }
+void RefreshArea::resizeEvent(QResizeEvent*) {
+  placeIndicator();
+  placeRetry();
+}
+
+QAbstractButton* RefreshArea::retryButton() const { return _retry && !_retry->isHidden() ? _retry : nullptr; }
+
+void RefreshArea::offerRetry(const QString& text, QWidget* beside) {
+  QPointer<QWidget> guard(beside);
+  if (beside && !text.isEmpty()) beside->installEventFilter(this);
+  offerRetry(text, [this, guard]() -> QRect {
+    if (!guard || !guard->isVisible()) return {};
+    return QRect(mapFromGlobal(guard->mapToGlobal(QPoint(0, 0))), guard->size());
+  });
+}
+
+void RefreshArea::offerRetry(const QString& text, std::function<QRect()> where) {
+  _retryWhere = std::move(where);
+  if (text.isEmpty()) {
+    if (_retry) _retry->hide();
+    return;
+  }
+  if (!_retry) {
+    auto* button = new Button(text, Button::Variant::Outlined, this);
+    button->setIcon(Icon::Refresh);
+    connect(button, &QAbstractButton::clicked, this, &RefreshArea::trigger);
+    // It stays under the error's text while the area scrolls or its content is laid out anew.
+    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &RefreshArea::placeRetry);
+    _retry = button;
+  }
+  _retry->setText(text);
+  _retry->show();
+  _retry->raise();
+  _indicator->raise();
+  placeRetry();
+  // The error's text may take its place only once its page is laid out.
+  QTimer::singleShot(0, this, &RefreshArea::placeRetry);
+}
+
+void RefreshArea::placeRetry() {
+  if (!_retry || _retry->isHidden()) return;
+  const QSize size = _retry->sizeHint();
+  const QRect beside = _retryWhere ? _retryWhere() : QRect();
+  constexpr int kGap = 16;
+  const QPoint centre =
+      beside.isEmpty() ? rect().center() : QPoint(beside.center().x(), beside.bottom() + kGap + size.height() / 2);
+  QRect r(QPoint(centre.x() - size.width() / 2, centre.y() - size.height() / 2), size);
+  r.moveLeft(std::clamp(r.left(), 0, std::max(0, width() - r.width())));
+  r.moveTop(std::clamp(r.top(), 0, std::max(0, height() - r.height())));
+  _retry->setGeometry(r);
+}
 
 bool RefreshArea::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != _scroll->viewport() || _refreshing) return QWidget::eventFilter(watched, event);
+  if (watched != _scroll->viewport()) {
+    // The error's text beside the retry button moved, or came or went.
+    if (_retry && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                   event->type() == QEvent::Show || event->type() == QEvent::Hide))
+      placeRetry();
+    return QWidget::eventFilter(watched, event);
+  }
+  if (_refreshing) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::Wheel: {
       auto* wheel = static_cast<QWheelEvent*>(event);

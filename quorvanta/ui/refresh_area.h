@@ -9,6 +9,8 @@
 //   area->setOnRefresh([this]() -> QCoro::Task<> { co_await _load(false); });
 //   layout->addWidget(area);
 //   co_await area->refresh();                        // run it from code, ring included
+//   area->offerRetry(l10n->retryAction(), errorLabel);  // a load failed: a button that refreshes
+//   area->offerRetry({});                                // loaded: the button goes
 //
 // One refresh at a time: a trigger while one runs is ignored. The callback is copied for the
 // duration of the run, so a lambda's captures stay alive while it is awaited; check your own
@@ -18,6 +20,7 @@
 #include <QWidget>
 #include <functional>
 
+class QAbstractButton;
 class QAbstractScrollArea;
 class QTimer;
 class QVariantAnimation;
@@ -28,12 +31,21 @@ class RefreshArea : public QWidget {
   Q_OBJECT
  public:
   explicit RefreshArea(QAbstractScrollArea* scroll, QWidget* parent = nullptr);
+  // The area that `widget` lies in, or null.
+  static RefreshArea* containing(QWidget* widget);
   void setOnRefresh(std::function<QCoro::Task<>()> callback);
   QCoro::Task<> refresh();
   bool isRefreshing() const { return _refreshing; }
   QAbstractScrollArea* scrollArea() const { return _scroll; }
   // Whether the refresh ring is on screen (pulling or refreshing).
   bool isIndicatorShown() const;
+  // A load behind the area failed: a button with `text` that refreshes (as F5 and pulling do), under
+  // the error's text `beside` (a widget in the area), or under the rectangle that `where` answers in
+  // the area's coordinates, or in the middle of the area. An empty text takes the button away.
+  void offerRetry(const QString& text, QWidget* beside = nullptr);
+  void offerRetry(const QString& text, std::function<QRect()> where);
+  // The retry button, or null while none is offered.
+  QAbstractButton* retryButton() const;
 
  signals:
   void refreshStarted();
@@ -50,6 +62,7 @@ class RefreshArea : public QWidget {
   void release();
   void trigger();
   void placeIndicator();
+  void placeRetry();
   QAbstractScrollArea* _scroll;
   QWidget* _indicator;
   std::function<QCoro::Task<>()> _onRefresh;
@@ -59,6 +72,8 @@ class RefreshArea : public QWidget {
   double _pressY = 0;
   QTimer* _wheelIdle;
   QVariantAnimation* _springBack;
+  QAbstractButton* _retry = nullptr;
+  std::function<QRect()> _retryWhere;
 };
 
 }  // namespace ui

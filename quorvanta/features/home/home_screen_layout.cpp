@@ -317,6 +317,17 @@ void HomeScreen::refresh() {
   _chips->setState(_state.folders, _state.filter);
   _bodyStack->setCurrentWidget(body == HomeBody::Spinner ? _spinnerPage : static_cast<QWidget*>(_refreshArea));
   _rebuildRows();
+  // A failed load's text asks for a pull; a button under it retries as well.
+  const bool failed = !_state.meetings && _state.loadError;
+  _refreshArea->offerRetry(failed ? t->retryAction() : QString(), [list = _list, area = _refreshArea]() -> QRect {
+    const MeetingListModel* rows = list->listModel();
+    for (int i = 0; rows && i < rows->rowCount(); ++i)
+      if (rows->rowAt(i)->kind == HomeRowKind::ErrorView) {
+        const QRect r = list->visualRect(rows->index(i));
+        return QRect(list->viewport()->mapTo(area, r.topLeft()), r.size());
+      }
+    return {};
+  });
   _placeFloatingButtons();
   _manageRefresh();
 }

@@ -1,6 +1,7 @@
 #include "features/people/people_screen.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -34,7 +35,14 @@ PeopleScreen::PeopleScreen(QWidget* parent) : Page(parent) {
   _error = ui::label(QString(), ui::TextStyle::BodySmall);
   _error->setWordWrap(true);
   ui::setTextColor(_error, ui::ColorRole::Error);
-  top->addWidget(_error);
+  // The failure's text asks for a pull; the button beside it retries as well.
+  auto* errorLine = new QHBoxLayout;
+  errorLine->addWidget(_error, 1);
+  _retry = new ui::Button(l10n->retryAction(), ui::Button::Variant::Text);
+  _retry->setIcon(ui::Icon::Refresh);
+  connect(_retry, &QAbstractButton::clicked, this, [this] { spawn(_refresh->refresh()); });
+  errorLine->addWidget(_retry, 0, Qt::AlignVCenter);
+  top->addLayout(errorLine);
   column->addLayout(top);
 
   _list = new PersonRowsView;
@@ -96,6 +104,7 @@ void PeopleScreen::refresh() {
   const auto l10n = AppLocalizations::of(this);
   _error->setText(_state.searchError.value_or(QString()));
   _error->setVisible(_state.searchError.has_value());
+  _retry->setVisible(_state.searchError.has_value());
   QList<PersonRow> rows;
   if (_state.people) {
     for (int i = 0; i < _state.people->size(); ++i) {

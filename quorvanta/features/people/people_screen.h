@@ -16,6 +16,7 @@ class PersonRowsView;
 class QLabel;
 class QTimer;
 namespace ui {
+class Button;
 class ProgressRing;
 class RefreshArea;
 class TextField;
@@ -51,6 +52,7 @@ class PeopleScreen : public Page {
   ui::TextField* _searchController = nullptr;
   QTimer* _searchDebounce = nullptr;
   QLabel* _error = nullptr;
+  ui::Button* _retry = nullptr;  // beside the error
   ui::RefreshArea* _refresh = nullptr;
   PersonRowsView* _list = nullptr;
   QWidget* _centre = nullptr;

@@ -154,6 +154,9 @@ void PersonScreen::refresh() {
   _ring->setVisible(!_state.loaded && !_state.loadError);
   _centreText->setVisible(!_state.loaded && _state.loadError);
   _centreText->setText(_state.loadError.value_or(QString()));
+  // The failure's text asks for a pull; a button under it retries as well (before the first answer
+  // only: a failed reload leaves the rows on screen, and F5 and a pull still retry).
+  _refresh->offerRetry(!_state.loaded && _state.loadError ? l10n->retryAction() : QString(), _centreText);
   _centre->setVisible(!_state.loaded);
 }
 

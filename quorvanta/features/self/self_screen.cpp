@@ -162,6 +162,7 @@ void SelfScreen::refresh() {
   const QString completedText = _state.showCompleted ? texts->hideCompleted() : texts->showCompleted();
   _completedAction->setToolTip(completedText);
   _completedAction->setAccessibleName(completedText);
+  ui::RefreshArea::containing(_status)->offerRetry(_state.loadError ? texts->retryAction() : QString(), _status);
 
   if (!_state.selfData) {
     _body->setCurrentIndex(0);

@@ -113,6 +113,7 @@ void TasksScreen::refresh() {
 
   if (!_state.tasks) {
     _body->setCurrentIndex(_state.loadError ? 1 : 0);
+    ui::RefreshArea::containing(_error)->offerRetry(_state.loadError ? texts->retryAction() : QString(), _error);
     _error->setText(_state.loadError.value_or(QString()));
     return;
   }

@@ -67,6 +67,7 @@ TeamsScreen::TeamsScreen(QWidget* parent) : Page(parent) {
 void TeamsScreen::refresh() {
   if (!_state.teams) {
     _body->setCurrentIndex(_state.loadError ? 1 : 0);
+    ui::RefreshArea::containing(_error)->offerRetry(_state.loadError ? l10n(this)->retryAction() : QString(), _error);
     _error->setText(_state.loadError.value_or(QString()));
     return;
   }

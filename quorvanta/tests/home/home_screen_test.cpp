@@ -111,6 +111,8 @@ TEST_F(HomeFixture, FailedLoadsKeepTheLastListAndOnlyAVisibleLoadShowsItsError) 
   ASSERT_TRUE(qvtest::waitUntil([&] { return HomeScreenTestPeer::body(home) == HomeBody::ErrorView; }, 10000));
   EXPECT_EQ(home->state().loadError, t->couldNotReachServer());
   EXPECT_EQ(home->model().rows()[0].kind, HomeRowKind::ErrorView);
+  ASSERT_NE(home->findChild<ui::RefreshArea*>()->retryButton(), nullptr) << "a button beside the error retries";
+  EXPECT_EQ(home->findChild<ui::RefreshArea*>()->retryButton()->text(), t->retryAction());
   tick();  // nothing is processing: the clock loads nothing
   qvtest::settle(100);
   EXPECT_EQ(listRequests(), 1u);
@@ -119,6 +121,7 @@ TEST_F(HomeFixture, FailedLoadsKeepTheLastListAndOnlyAVisibleLoadShowsItsError) 
   reload(false);  // a pull on the error view
   EXPECT_EQ(HomeScreenTestPeer::body(home), HomeBody::Rows);
   EXPECT_FALSE(home->state().loadError);
+  EXPECT_EQ(home->findChild<ui::RefreshArea*>()->retryButton(), nullptr);
 
   svc().clearScripts();
   svc().forceResponse("GET", "/api/meetings", 500, R"({"error":"down"})");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -82,6 +83,27 @@ TEST_F(TasksScreenTest, ChipsAndRows) {
   TasksScreenTestPeer::ownerChip(screen) = "Unassigned";
   TasksScreenTestPeer::refresh(screen);
   EXPECT_EQ(TasksScreenTestPeer::list(screen)->model()->rowCount(), 1);
+}
+
+TEST_F(TasksScreenTest, AFailedLoadOffersARetryButton) {
+  svc().clearScripts();
+  svc().forceResponse("GET", "/api/tasks", 500, "{}", 1);
+  svc().forceResponse("GET", "/api/tasks", 200, kTasks);
+  window = std::make_unique<QWidget>();
+  auto* column = new QVBoxLayout(window.get());
+  auto* screen = new TasksScreen;
+  column->addWidget(screen);
+  window->resize(460, 900);
+  window->show();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return TasksScreenTestPeer::loadError(screen).has_value(); }));
+  QAbstractButton* retry = nullptr;
+  for (auto* area : screen->findChildren<ui::RefreshArea*>())
+    if (area->isVisible() && area->retryButton()) retry = area->retryButton();
+  ASSERT_NE(retry, nullptr);
+  EXPECT_EQ(retry->text(), "Retry");
+  retry->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return TasksScreenTestPeer::tasks(screen).has_value(); }));
+  EXPECT_EQ(logged("GET", "/api/tasks").size(), 2u);
 }
 
 TEST_F(TasksScreenTest, MarkingDoneOffersAnUndoThatReopensTheTask) {
@@ -278,7 +300,10 @@ TEST_F(TasksScreenTest, Renderings) {
   qvtest::renderVariants(
       "tasks_tasks_error", [] { return new TasksScreen; },
       [](QWidget* w) { return TasksScreenTestPeer::loadError(static_cast<TasksScreen*>(w)).has_value(); },
-      [](QWidget* w) { EXPECT_TRUE(qvtest::shows(w, *TasksScreenTestPeer::loadError(static_cast<TasksScreen*>(w)))); });
+      [](QWidget* w) {
+        EXPECT_TRUE(qvtest::shows(w, *TasksScreenTestPeer::loadError(static_cast<TasksScreen*>(w))));
+        EXPECT_TRUE(qvtest::shows(w, l10n(w)->retryAction()));
+      });
 }
 
 // Each task keeps its own reading direction: the service's English tasks in an Arabic window,

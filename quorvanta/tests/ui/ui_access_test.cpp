@@ -422,6 +422,36 @@ TEST_F(AccessTest, BackFromAPageTheFocusReturnsToTheControlThatOpenedIt) {
   EXPECT_EQ(QApplication::focusWidget(), open);
 }
 
+TEST_F(AccessTest, AFailedLoadOffersARetryButtonUnderItsText) {
+  auto* content = new QWidget;
+  auto* inner = new QVBoxLayout(content);
+  auto* error = ui::label(QStringLiteral("Could not load tasks. Pull to retry."));
+  inner->addSpacing(120);
+  inner->addWidget(error);
+  inner->addStretch();
+  int refreshes = 0;
+  ui::RefreshArea* area = ui::scrolledRefreshArea(content, [&refreshes]() -> QCoro::Task<> {
+    ++refreshes;
+    co_return;
+  });
+  (new QVBoxLayout(navigator->widget(0)))->addWidget(area);
+  QApplication::processEvents();
+  EXPECT_EQ(area->retryButton(), nullptr);
+  area->offerRetry(QStringLiteral("Retry"), error);
+  QAbstractButton* retry = area->retryButton();
+  ASSERT_NE(retry, nullptr);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(retry)->text(QAccessible::Name), QStringLiteral("Retry"));
+  const QRect text(error->mapTo(area, QPoint()), error->size());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return retry->geometry().top() > text.bottom(); }));
+  EXPECT_LT(retry->geometry().top() - text.bottom(), 40) << "just under the error's text";
+  EXPECT_NEAR(retry->geometry().center().x(), text.center().x(), 2);
+  retry->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(retry, Qt::Key_Return);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return refreshes == 1; }));
+  area->offerRetry({});
+  EXPECT_EQ(area->retryButton(), nullptr);
+}
+
 // The app bar's menu open with the keyboard's focus on its first entry, as home shows it: light and
 // dark, in Arabic (mirrored) and in a wide window.
 TEST(AccessRender, TheMenuOverThePage) {
