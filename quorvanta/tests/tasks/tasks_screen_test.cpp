@@ -85,6 +85,22 @@ TEST_F(TasksScreenTest, ChipsAndRows) {
   EXPECT_EQ(TasksScreenTestPeer::list(screen)->model()->rowCount(), 1);
 }
 
+TEST_F(TasksScreenTest, ChoosingAnOwnerWithTheKeyboardKeepsItsChip) {
+  TasksScreen* screen = open();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  ui::ChipRow* owners = TasksScreenTestPeer::ownerRow(screen);
+  owners->chips()[1]->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return owners->chips()[1]->hasFocus(); }));
+  QTest::keyClick(owners->chips()[1], Qt::Key_Space);
+  EXPECT_EQ(TasksScreenTestPeer::ownerChip(screen), "Ann");
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), owners->chips()[1]);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return owners->chips()[2]->isVisible(); }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // on along the row
+  EXPECT_EQ(QApplication::focusWidget(), owners->chips()[2]);
+}
+
 TEST_F(TasksScreenTest, AFailedLoadOffersARetryButton) {
   svc().clearScripts();
   svc().forceResponse("GET", "/api/tasks", 500, "{}", 1);
