@@ -258,7 +258,9 @@ class KeyboardSupport : public QObject {
 
   QPointer<QWidget> _target;
   QPointer<FocusRing> _ring;
-  bool _keyboard = false;
+  // Until the pointer is first used the focus is drawn, so that the first control a page gives the
+  // keyboard shows before any key is pressed.
+  bool _keyboard = true;
   bool _scheduled = false;
 };
 

@@ -11,8 +11,8 @@
 //   ui::orderFocusByLayout(page);          // Tab follows the layouts, top to bottom
 //   menu->addAction(ui::literalText(l10n->peopleEmails()));   // "People & emails" stays so
 //
-// The ring shows while the user works with the keyboard (from a key press on) and hides from the
-// next mouse press, as desktop toolkits do. It is drawn outside the control with a small gap,
+// The ring shows while the user works with the keyboard (from the start and from each key press on)
+// and hides from the next mouse press, as desktop toolkits do. It is drawn outside the control with a small gap,
 // clipped where a scrolled view ends; on a list row it is drawn inside the current row.
 
 #include <QString>

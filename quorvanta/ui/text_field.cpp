@@ -106,6 +106,7 @@ void TextField::setErrorText(const QString& error) {
 
 void TextField::setBorderless(bool borderless) {
   _borderless = borderless;
+  setDrawsOwnFocus(_edit, !borderless);  // without an outline, the kit's ring shows the focus
   _edit->setPlaceholderText(borderless ? _label : _edit->property("qvPlaceholder").toString());
   updateGeometry();
   layoutEditor();

@@ -1,5 +1,6 @@
 #include "features/auth/sign_in_gate_screen.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScopeGuard>
@@ -75,6 +76,17 @@ SignInGateScreen::SignInGateScreen(std::function<void()> onSignedIn, std::functi
   column->addStretch();
   scroll->setWidget(body);
   _refresh();
+}
+
+void SignInGateScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && isAncestorOf(focus)) return;
+  for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain())
+    if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+      w->setFocus(Qt::TabFocusReason);
+      return;
+    }
 }
 
 void SignInGateScreen::setProblem(Problem problem) {

@@ -32,6 +32,10 @@ class SignInGateScreen : public QWidget {
   // The outcome of a new decision; the form and what was typed into it stay as they are.
   void setProblem(Problem problem);
 
+ protected:
+  // The keyboard starts on the gate's first control.
+  void showEvent(QShowEvent* event) override;
+
  private:
   friend class SignInGateScreenTestPeer;
 

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -139,6 +140,25 @@ TEST_F(StartupTest, FirstStartWithoutConnectionShowsTheGateWithItsNoConnectionCa
   ASSERT_TRUE(screen);
   EXPECT_TRUE(SignInGateScreenTestPeer::offline(screen));
   qvtest::renderToPng(&gate, "sign_in_gate_offline");
+}
+
+// The gate gives the keyboard to its first control, and the focus is drawn before any key is pressed.
+TEST_F(StartupTest, TheGateStartsWithItsFirstControlFocusedAndDrawn) {
+  RootGate gate;
+  gate.resize(460, 900);
+  gate.show();
+  gate.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&gate));
+  decide(gate);
+  auto* screen = qobject_cast<SignInGateScreen*>(gate.currentPage());
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->isAncestorOf(QApplication::focusWidget()); }));
+  QWidget* first = QApplication::focusWidget();
+  EXPECT_EQ(qobject_cast<QAbstractButton*>(first)->text(), l10n(screen)->continueWithGoogle());
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    QWidget* ring = ui::focusRingOf(&gate);
+    return ring && ring->isVisible() && ring->geometry().contains(QRect(first->mapTo(&gate, QPoint()), first->size()));
+  }));
 }
 
 TEST_F(StartupTest, WithoutConnectionAComputerThatSignedInBeforeOpensTheHomeScreen) {

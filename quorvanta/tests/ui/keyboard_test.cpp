@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QScrollArea>
@@ -180,6 +181,27 @@ TEST_F(KeyboardTest, FocusRingSurroundsTheFocusedControlWhileTheKeyboardIsUsed) 
   ASSERT_NE(tree, nullptr);
   for (int i = 0; i < tree->childCount(); ++i)
     EXPECT_NE(tree->child(i)->object(), ui::focusRingOf(window.get())) << "child " << i;
+}
+
+TEST_F(KeyboardTest, AFieldWithoutAnOutlineGetsTheRing) {
+  auto* outlined = new ui::TextField(QStringLiteral("E-mail"));
+  auto* plain = new ui::TextField;
+  plain->setBorderless(true);
+  plain->setPlaceholder(QStringLiteral("Name this meeting"));
+  column->addWidget(outlined);
+  column->addWidget(plain);
+  column->addStretch();
+  showWindow();
+  auto ringShown = [&] {
+    QWidget* ring = ui::focusRingOf(window.get());
+    return ring && ring->isVisible();
+  };
+  tabInto(outlined->lineEdit());
+  QApplication::processEvents();  // the ring is placed from the event loop
+  EXPECT_FALSE(ringShown()) << "an outlined field shows its focus itself";
+  tabInto(plain->lineEdit());
+  ASSERT_TRUE(qvtest::waitUntil(ringShown));
+  EXPECT_TRUE(ui::focusRingOf(window.get())->geometry().contains(inWindow(plain->lineEdit(), plain->lineEdit()->rect())));
 }
 
 TEST_F(KeyboardTest, FocusChainFollowsTheLayoutsInBothDirections) {
