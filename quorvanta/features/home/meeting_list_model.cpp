@@ -346,6 +346,7 @@ QVariant MeetingListModel::data(const QModelIndex& index, int role) const {
       {
         QString text = row->subtitle.isEmpty() ? row->title : row->title + QStringLiteral(", ") + row->subtitle;
         if (row->star) text += QStringLiteral(", ") + systemL10n()->chipStarred();  // the ★ mark, read
+        if (row->suggestion) text += QStringLiteral(", ") + *row->suggestion;      // "File in …?", read
         return text;
       }
     default: return {};

@@ -12,6 +12,7 @@
 
 #include "features/home/meeting_list_access.h"
 #include "features/home/meeting_list_model.h"
+#include "l10n/l10n.h"
 #include "ui/icons.h"
 #include "ui/progress.h"
 #include "ui/text_direction.h"
@@ -400,6 +401,24 @@ void HomeMeetingList::tapRow(const QModelIndex& index, const QPoint& at, Qt::Key
   }
 }
 
+// The folder suggestion and its close button are reached with Tab after their row.
+QList<ui::InteractiveListView::RowControl> HomeMeetingList::rowControls(const QModelIndex& index) const {
+  const HomeRow* row = _model ? _model->rowAt(index.row()) : nullptr;
+  if (!row || !row->suggestion) return {};
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.rect = visualRect(index);
+  return {{_delegate->suggestionRect(option, *row), *row->suggestion, 12},
+          {_delegate->suggestionCloseRect(option, *row), l10n(this)->dismiss(), -1}};
+}
+
+void HomeMeetingList::pressRowControl(const QModelIndex& index, int control) {
+  if (control == 0)
+    emit suggestionAccepted(index.row());
+  else
+    emit suggestionDismissed(index.row());
+}
+
 bool HomeMeetingList::holdRow(const QModelIndex& index) {
   emit rowLongPressed(index.row());
   return true;
@@ -453,7 +472,7 @@ void HomeMeetingList::focusInEvent(QFocusEvent* event) {
     if (row.isValid()) selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
   }
   _resumeRow.clear();
-  QListView::focusInEvent(event);
+  ui::InteractiveListView::focusInEvent(event);
 }
 
 // The list scrolls on past its last row by the space the floating buttons take, so that the last row

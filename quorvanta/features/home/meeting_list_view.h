@@ -67,6 +67,8 @@ class HomeMeetingList : public ui::InteractiveListView {
   void enterRow(const QModelIndex& index) override;
   bool rowKeyPress(const QModelIndex& index, const QKeyEvent* event) override;
   QString rowIdentity(const QModelIndex& index) const override;
+  QList<RowControl> rowControls(const QModelIndex& index) const override;
+  void pressRowControl(const QModelIndex& index, int control) override;
   void resizeEvent(QResizeEvent* event) override;
   void updateGeometries() override;
   void focusInEvent(QFocusEvent* event) override;

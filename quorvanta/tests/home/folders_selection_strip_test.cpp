@@ -327,6 +327,43 @@ TEST_F(HomeActions, ARefusedSuggestionLeavesAtOnceAndComesBackWithTheReload) {
   EXPECT_EQ(home->model().rows()[1].suggestion, t->fileInFolderQuestion(isolate("Sales")));
 }
 
+// The suggestion is read with its row and reached with Tab after it: Enter files the meeting, and
+// the close button after it dismisses the suggestion.
+TEST_F(HomeActions, TheKeyboardReachesTheSuggestionAndAScreenReaderReadsIt) {
+  const QString id = createFolder("Sales");
+  serve({meeting("m1", {{"folder_suggested", id}}), meeting("m2", {{"folder_suggested", id}})});
+  open();
+  navigator->show();
+  QApplication::setActiveWindow(navigator.get());
+  const QString question = t->fileInFolderQuestion(isolate("Sales"));
+  ASSERT_EQ(home->model().rows()[1].suggestion, question);
+  HomeMeetingList* list = HomeScreenTestPeer::list(home);
+  QAccessibleInterface* row = QAccessible::queryAccessibleInterface(list)->child(1);
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(row->text(QAccessible::Name).endsWith(QStringLiteral(", ") + question)) << row->text(QAccessible::Name).toStdString();
+
+  list->setFocus(Qt::TabFocusReason);
+  list->setCurrentIndex(home->model().index(2));
+  QTest::keyClick(list, Qt::Key_Tab);
+  ASSERT_TRUE(list->focusedRowControl());
+  EXPECT_EQ(list->focusedRowControl()->name, question);
+  QTest::keyClick(list, Qt::Key_Tab);
+  ASSERT_TRUE(list->focusedRowControl());
+  EXPECT_EQ(list->focusedRowControl()->name, t->dismiss());
+  const std::string dismissed = "/api/meetings/" + home->model().rows()[2].meeting.id.toStdString();
+  const std::string filed = "/api/meetings/" + home->model().rows()[1].meeting.id.toStdString();
+  QTest::keyClick(list, Qt::Key_Space);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("PATCH", dismissed).empty(); }));
+  EXPECT_TRUE(bodyJson(logged("PATCH", dismissed).back().body).value("folder_suggested").isNull());
+
+  list->setCurrentIndex(home->model().index(1));
+  QTest::keyClick(list, Qt::Key_Tab);
+  ASSERT_TRUE(list->focusedRowControl());
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("PATCH", filed).empty(); }));
+  EXPECT_EQ(bodyJson(logged("PATCH", filed).back().body).value("folder_id"), id);
+}
+
 // ---- selection -----------------------------------------------------------------------------
 
 TEST_F(HomeActions, DeletingGoesOnPastAFailureSilentlyAndReloadsOnce) {
