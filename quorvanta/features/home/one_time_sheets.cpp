@@ -19,6 +19,7 @@
 #include "platform/platform_name.h"
 #include "store/pref_keys.h"
 #include "store/recording_journal.h"
+#include "ui/accessibility.h"
 #include "ui/kit.h"
 #include "ui/notice_sheet.h"
 
@@ -40,6 +41,8 @@ ui::Card* languageRow(const AppLocalizations& t, const QString& name, bool curre
   row->setColor(Qt::transparent);
   row->setClickable(true);
   row->setAccessibleName(name);
+  ui::setAccessibleRole(row, QAccessible::RadioButton);  // one of the languages, the current one checked
+  ui::setAccessibleChecked(row, current);
   auto* line = new QHBoxLayout;
   line->addWidget(current ? ui::iconLabel(ui::Icon::Check, s.accent(), ui::kSheetLineIcon)
                           : ui::iconLabel(ui::Icon::Translate, s.onSurfaceVariant(), ui::kSheetLineIcon));

@@ -12,6 +12,7 @@
 #include "l10n/minutes_languages.h"
 #include "store/minutes_language.h"
 #include "store/pref_keys.h"
+#include "ui/accessibility.h"
 #include "ui/kit.h"
 
 std::optional<ProcessingOptions> savedProcessingOptions() {
@@ -201,6 +202,8 @@ QCoro::Task<> ProcessingOptionsSheet::_pickLanguage() {
     auto* row = optionRow(chosen ? ui::Icon::Check : ui::Icon::Translate,
                           chosen ? accent() : ui::Theme::scheme()[ui::ColorRole::OnSurfaceVariant], name,
                           languageHint(*t, name));
+    ui::setAccessibleRole(row, QAccessible::RadioButton);  // one of the languages, the chosen one checked
+    ui::setAccessibleChecked(row, chosen);
     connect(row, &ui::Card::clicked, sheet, [sheet, name] { sheet->done(name); });
     column->addWidget(row);
   }

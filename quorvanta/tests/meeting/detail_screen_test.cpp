@@ -3,6 +3,8 @@
 // recording made through the recorder, and renderings of its views.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
@@ -404,6 +406,12 @@ TEST_F(DetailFixture, PickingTheOriginalLanguageStoresItAndTranslatesNothing) {
   auto* list = qvtest::layerContent<QListWidget>(&navigator);
   ASSERT_TRUE(list);
   EXPECT_EQ(list->item(0)->text(), english()->originalLanguage());
+  // The ✓ of the language shown is read as the checked row.
+  QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list);
+  const int french = list->row(list->findItems(QStringLiteral("French"), Qt::MatchExactly).value(0));
+  ASSERT_GT(french, 0);
+  EXPECT_TRUE(rows->child(french)->state().checked);
+  EXPECT_FALSE(rows->child(0)->state().checked);
   emit list->itemClicked(list->item(0));
   ASSERT_TRUE(picking.wait().ok());
   EXPECT_FALSE(Peer::state(screen).viewLanguage);

@@ -221,6 +221,11 @@ QCoro::Task<std::optional<QString>> showLanguageSheet(QWidget* anchor, std::opti
     auto* item = new QListWidgetItem(title, list);
     item->setData(HintRole, hint);
     item->setData(CheckedRole, checked);
+    if (checked) {
+      // The ✓ is read too: the language shown is the checked row (which a click does not untick).
+      item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+      item->setData(Qt::CheckStateRole, Qt::Checked);
+    }
     item->setData(ValueRole, value);
     item->setData(Qt::AccessibleTextRole, hint.isEmpty() ? title : title + QStringLiteral(", ") + hint);
   };
