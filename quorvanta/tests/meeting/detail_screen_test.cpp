@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
+#include <QSignalSpy>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include "core/async.h"
@@ -196,6 +198,40 @@ TEST(TranscriptHelpers, TranslationMarksColoursClocksAndSpeakers) {
   EXPECT_TRUE(speakerCandidates(
                   Meeting::fromJson({{"transcript_json", QJsonObject{{"segments", segments({{"A", 0, 1}})}}}}), "A")
                   .isEmpty());
+}
+
+// While the recording can be played, Tab goes from a segment's row to its ▶ time chip, which Space
+// and Enter press.
+TEST(TranscriptKeys, TabReachesTheTimeChipOfTheCurrentSegment) {
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* view = new TranscriptView;
+  column->addWidget(view);
+  window.resize(460, 600);
+  QList<TranscriptRow> rows;
+  rows << TranscriptRow{"S1", "Ana", Qt::darkCyan, "0:00", 0, false, "Hello."}
+       << TranscriptRow{"S2", "Bo", Qt::darkRed, "1:05", 65, false, "The budget is late."};
+  view->transcriptModel()->setRows(rows, QStringLiteral("Tap a name to rename"), true, true);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  QSignalSpy seeks(view, &TranscriptView::seekRequested);
+  QSignalSpy fixes(view, &TranscriptView::fixRequested);
+  view->setFocus(Qt::TabFocusReason);
+  view->setCurrentIndex(view->model()->index(2, 0));
+  QTest::keyClick(view, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), view);
+  ASSERT_TRUE(view->focusedRowControl());
+  EXPECT_EQ(view->focusedRowControl()->name, QStringLiteral("Play recording, 1:05"));
+  EXPECT_EQ(view->focusedRowControl()->rect, view->clockRect(1));
+  QTest::keyClick(view, Qt::Key_Return);
+  ASSERT_EQ(seeks.count(), 1);
+  EXPECT_EQ(seeks[0][0].toDouble(), 65);
+  EXPECT_EQ(fixes.count(), 0);
+  // Without the recording there is no chip to reach.
+  view->transcriptModel()->setRows(rows, QStringLiteral("Tap a name to rename"), false, true);
+  view->setCurrentIndex(view->model()->index(2, 0));
+  QTest::keyClick(view, Qt::Key_Tab);
+  EXPECT_FALSE(view->focusedRowControl());
 }
 
 TEST(Languages, WhenAMeetingOpensTranslated) {
@@ -564,6 +600,26 @@ TEST_F(DetailFixture, TabFollowsTheScreenFromTopToBottomInBothDirections) {
     navigator.pop();
   }
   navigator.setLayoutDirection(Qt::LeftToRight);
+}
+
+// The page gives the keyboard to its tabs once the meeting is there; each action item of the minutes
+// is a stop for Tab, read as the item.
+TEST_F(DetailFixture, TheKeyboardStartsOnTheTabsAndReachesTheActionItems) {
+  const QString ready = upload(60);
+  QApplication::setActiveWindow(&navigator);
+  DetailScreen* screen = open(ready);
+  ASSERT_TRUE(readyOn(screen));
+  QWidget* tabBar = Peer::tabs(screen)->bar();
+  EXPECT_TRUE(qvtest::waitUntil([&] { return tabBar->hasFocus(); })) << QApplication::focusWidget();
+  QStringList items;
+  for (auto* card : screen->findChildren<ui::Card*>()) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(card);
+    if (iface->role() != QAccessible::ListItem || !card->isVisibleTo(screen)) continue;
+    EXPECT_TRUE(card->focusPolicy() & Qt::TabFocus);
+    items << iface->text(QAccessible::Name);
+  }
+  ASSERT_FALSE(items.isEmpty()) << "the minutes hold action items";
+  for (const QString& item : items) EXPECT_TRUE(item.contains(QStringLiteral(", "))) << item.toStdString();
 }
 
 TEST_F(DetailFixture, Renderings) {

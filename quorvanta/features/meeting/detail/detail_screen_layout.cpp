@@ -183,6 +183,7 @@ void DetailScreen::refresh() {
   _refreshPlayer();
   _views->setCurrentIndex(int(View::Meeting));
   ui::orderFocusByLayout(this);  // actions, player and participants come and go: Tab reads top down
+  if (hasFocus()) _tabs->bar()->setFocus(Qt::OtherFocusReason);  // the keyboard starts on the loaded page's tabs
 }
 
 void DetailScreen::_refreshBar(View view) {

@@ -297,6 +297,15 @@ void TranscriptView::tapRow(const QModelIndex& index, const QPoint& at, Qt::Keyb
   }
 }
 
+// While the recording can be played, a segment's time chip is reached with Tab after its row.
+QList<ui::InteractiveListView::RowControl> TranscriptView::rowControls(const QModelIndex& index) const {
+  const int segment = index.row() - 1;
+  if (!_model->hasAudio() || segment < 0 || segment >= _model->rows().size()) return {};
+  return {{clockRect(segment), l10n(this)->playRecordingTooltip() + QStringLiteral(", ") + _model->rows()[segment].clock}};
+}
+
+void TranscriptView::pressRowControl(const QModelIndex& index, int) { spaceRow(index); }
+
 bool TranscriptView::holdRow(const QModelIndex& index) {
   emit fixRequested(index.row() - 1);
   return true;

@@ -6,7 +6,7 @@
 //
 // Clicking the name asks to rename the speaker, clicking the time chip to play from there; a long
 // press, a right click, the menu key or Enter on a row asks to correct the segment; Space plays
-// from the segment, F2 renames its speaker.
+// from the segment, F2 renames its speaker. Tab after a row reaches its time chip.
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -90,6 +90,8 @@ class TranscriptView : public ui::InteractiveListView {
   void enterRow(const QModelIndex& index) override;
   void spaceRow(const QModelIndex& index) override;
   bool rowKeyPress(const QModelIndex& index, const QKeyEvent* event) override;
+  QList<RowControl> rowControls(const QModelIndex& index) const override;
+  void pressRowControl(const QModelIndex& index, int control) override;
 
  private:
   // Scrolls list row `row` to the top once the batched layout has placed it.
