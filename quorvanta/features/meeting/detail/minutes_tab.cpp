@@ -202,6 +202,9 @@ void MinutesTab::_rebuild(const AppLocalizations& l10n, ParticipantsRow* partici
     box->addWidget(section(l10n.sectionActionItems()));
     for (const ActionItem& item : in.minutes.actionItems) {
       auto* card = new ui::Card(ui::Card::Variant::Outlined);
+      // A stop for Tab, read as the item (its task, owner and due): the circle is only a mark.
+      card->setFocusPolicy(Qt::TabFocus);
+      ui::setAccessibleRole(card, QAccessible::ListItem);
       auto* row = new QHBoxLayout;
       row->setSpacing(12);
       auto* check = new QLabel;
