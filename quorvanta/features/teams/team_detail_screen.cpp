@@ -239,7 +239,12 @@ void TeamDetailScreen::refresh() {
   _tasks->rows()->setRows(std::move(taskRows));
 
   // Members and the join code: a few rows, made again only when the team changed.
-  if (_membersOf == *_state.team) return;
+  if (_membersOf != *_state.team) _rebuildMembers();
+  ui::orderFocusByLayout(this);  // app-bar actions are made anew above: Tab reads top down
+}
+
+void TeamDetailScreen::_rebuildMembers() {
+  const auto texts = l10n(this);
   _membersOf = *_state.team;
   QVBoxLayout* members = clearedColumn(_membersPage);
   if (_state.team->joinCode) {
@@ -258,13 +263,15 @@ void TeamDetailScreen::refresh() {
       auto* chip = new ui::Chip(texts->ownerBadge());
       chip->setCompact(true);
       chip->setFocusPolicy(Qt::NoFocus);
+      // A badge, read as its text: nothing to press or tick.
+      chip->setCheckable(false);
+      ui::setAccessibleRole(chip, QAccessible::StaticText);
       owner = chip;
     }
     members->addWidget(listRow(tintedBadge(ui::Icon::None, 40, memberInitial(member.name)),
                                member.name.value_or(texts->memberFallback()), {}, owner));
   }
   members->addStretch();
-  ui::orderFocusByLayout(this);  // app-bar actions are made anew above: Tab reads top down
 }
 
 void TeamDetailScreen::_meetingMenu(const QString& meetingId, const QRect& area) {

@@ -52,6 +52,8 @@ class TeamDetailScreen : public Page {
   void _meetingMenu(const QString& meetingId, const QRect& area);
   bool _isOwner() const;
   void refresh();
+  // The members and the join code, made again.
+  void _rebuildMembers();
 
   const QString _teamId;
   State _state;

@@ -216,6 +216,7 @@ QCoro::Task<std::optional<QString>> TeamsScreen::_promptText(QString action, QSt
   // The field goes with the dialog: its text is read when the dialog closes, never later.
   ui::Button* submit = dialog->appendButton(action, ui::Button::Variant::Filled);
   connect(submit, &ui::Button::clicked, dialog, [dialog, field] { dialog->done(field->text().trimmed()); });
+  connect(field, &ui::TextField::submitted, submit, &QAbstractButton::click);  // Enter in the field
   dialog->setInitialFocus(field->lineEdit());
   co_return co_await dialog->exec();
 }

@@ -108,6 +108,18 @@ TEST_F(TeamsScreenTest, ThePromptAnswersTheTextAtItsButtonAndTakesNoLaterInput) 
   delete dialog;
 }
 
+TEST_F(TeamsScreenTest, EnterInThePromptAnswersAsItsButtonDoes) {
+  auto* screen = show(new TeamsScreen);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return ListPeer::teams(screen).has_value(); }));
+  Running<std::optional<QString>> prompt(ListPeer::promptText(screen, "Create", "Name", "New team", false));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return openDialog() != nullptr; }));
+  QLineEdit* line = openDialog()->findChild<ui::TextField*>()->lineEdit();
+  QTest::keyClicks(line, " Core ");
+  QTest::keyClick(line, Qt::Key_Return);
+  ASSERT_TRUE(prompt.wait().ok());
+  EXPECT_EQ(*prompt.wait().value, std::optional<QString>("Core"));
+}
+
 TEST_F(TeamsScreenTest, AJoinFailureShowsTheServicesOwnText) {
   auto* screen = show(new TeamsScreen);
   ASSERT_TRUE(qvtest::waitUntil([&] { return ListPeer::teams(screen).has_value(); }));
@@ -286,6 +298,44 @@ TEST_F(TeamsScreenTest, TheKeyboardStartsOnTheTabsAndComesBackToTheMeetingItOpen
   EXPECT_TRUE(qvtest::waitUntil([&] { return list->hasFocus(); })) << QApplication::focusWidget();
   ASSERT_TRUE(list->currentRow());
   EXPECT_EQ(list->currentRow()->key, "m2");
+}
+
+// After every load the app bar's buttons come first in the Tab order, before the tabs; the owner's
+// badge reads as a text, not as a box to tick.
+TEST_F(TeamsScreenTest, TheBarComesFirstInTheTabOrderAndTheOwnerBadgeIsAText) {
+  svc().forceResponse("GET", "/api/teams/t9", 200,
+                      R"({"name":"Core","is_owner":true,"members":[{"name":"Ann","role":"owner"}]})");
+  svc().forceResponse("GET", "/api/teams/t9/tasks", 200, R"({"tasks":[]})");
+  auto* page = show(new TeamDetailScreen("t9"));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return DetailPeer::team(page) && DetailPeer::tasks(page); }));
+  // A reload that changes nothing among the members.
+  DetailPeer::show(page, *DetailPeer::team(page), *DetailPeer::tasks(page));
+  QWidget* share = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    for (auto* b : DetailPeer::appBar(page)->findChildren<QAbstractButton*>())
+      if (b->accessibleName() == "Share a meeting" && b->isVisible()) share = b;
+    return share != nullptr;
+  }));
+  // The Tab order from the page's first control (the bar's back arrow), top down.
+  QWidget* first = DetailPeer::appBar(page)->menuButton();
+  while (first->previousInFocusChain() != first && DetailPeer::appBar(page)->isAncestorOf(first->previousInFocusChain()))
+    first = first->previousInFocusChain();
+  QList<QWidget*> chain;
+  for (QWidget* w = first; chain.size() < 200; w = w->nextInFocusChain()) {
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(page) && page->isAncestorOf(w)) chain << w;
+    if (w->nextInFocusChain() == first) break;
+  }
+  ASSERT_TRUE(chain.contains(share));
+  EXPECT_LT(chain.indexOf(share), chain.indexOf(DetailPeer::tabs(page)->bar())) << "the bar's buttons before the tabs";
+
+  ui::Chip* badge = nullptr;
+  for (auto* chip : page->findChildren<ui::Chip*>())
+    if (chip->text() == "owner") badge = chip;
+  ASSERT_NE(badge, nullptr);
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(badge);
+  EXPECT_EQ(iface->role(), QAccessible::StaticText);
+  EXPECT_EQ(iface->text(QAccessible::Name), "owner");
+  EXPECT_FALSE(iface->state().checkable);
 }
 
 // The join code goes to the share chooser as a text without a subject; a team's task under its own
