@@ -361,6 +361,15 @@ def faults(app):
             check_boxes.append((node, checkable))
         elif (checkable or states.contains(pyatspi.STATE_CHECKED)) and role not in STATE_CARRIERS:
             found.append(f"checked state on a {role_name(node)}, which does not read it: {_path(app, node)}")
+    # A tab list says which of its tabs is chosen; a message says what it is.
+    for node in app.nodes():
+        role = role_of(node)
+        if role == pyatspi.ROLE_PAGE_TAB_LIST:
+            tabs = [node.getChildAtIndex(i) for i in range(node.childCount)]
+            if tabs and not any(_states(t) is not None and _states(t).contains(pyatspi.STATE_SELECTED) for t in tabs):
+                found.append(f"tab list without a selected tab: {_path(app, node)}")
+        elif role == pyatspi.ROLE_NOTIFICATION and not name_of(node):
+            found.append(f"message without a name: {_path(app, node)}")
     # Where the accessibility bridge tells "checkable" at all (Qt 6.4's does not: there an unchecked
     # box simply lacks "checked"), every check box and radio button must.
     if any(checkable for _, checkable in check_boxes):

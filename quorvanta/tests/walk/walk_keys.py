@@ -142,8 +142,32 @@ class KeyboardWalk:
             raise WalkError(f"Down never reached the row {title!r}; the focus went: {', '.join(seen[:12])}")
         self.key("Return")
         self.w.app.find(self.t("tabMinutes"), self.roles.ROLE_PAGE_TAB, timeout=20)
+        tabs = (self.roles.ROLE_PAGE_TAB, self.roles.ROLE_PAGE_TAB_LIST)
+        try:
+            wait_for("the focus on the meeting's tabs", lambda: self.focus_is(self.t("tabMinutes"), tabs), timeout=5)
+        except WalkError:
+            raise WalkError(f"the meeting's page starts with the focus on {self.focused_name()}") from None
+        self.w.d.shot("keys-meeting-first-focus")
+        selected = [self.atspi.name_of(n) for n in self.w.app.nodes() if self.atspi.role_of(n) == self.roles.ROLE_PAGE_TAB
+                    and n.getState().contains(self.roles.STATE_SELECTED)]
+        if selected != [self.t("tabMinutes")]:
+            raise WalkError(f"the tabs read as selected: {selected}, not only {self.t('tabMinutes')!r}")
         self.audit("keys: meeting")
-        return f"{title!r} opened with Down and Enter"
+        # Each action item of the minutes is a stop for Tab (when the minutes hold any).
+        item = None
+        if self.w.app.shows(self.t("sectionActionItems")):
+            for _ in range(40):
+                self.key("Tab")
+                node = self.focused()
+                if node is not None and self.atspi.role_of(node) == self.roles.ROLE_LIST_ITEM and self.atspi.name_of(node):
+                    item = node
+                    break
+            if item is None:
+                raise WalkError("Tab never reached an action item of the minutes")
+            self.w.d.shot("keys-meeting-action-item")
+            self.tab_to(self.t("tabMinutes"), tabs)
+        reached = f"; Tab reached the action item {self.atspi.cut(self.atspi.name_of(item), 40)!r}" if item else ""
+        return f"{title!r} opened with Down and Enter, the keyboard on its tabs{reached}"
 
     def switch_tabs(self):
         tabs = (self.roles.ROLE_PAGE_TAB, self.roles.ROLE_PAGE_TAB_LIST)
@@ -198,7 +222,14 @@ class KeyboardWalk:
     def go_back(self):
         self.key("Escape")
         self.home(timeout=10)
-        return "Escape went back home"
+        title = self.w.title
+        if not title:
+            return "Escape went back home"
+        try:
+            wait_for(f"the focus back on the row {title!r}", lambda: self.focus_on_row(title), timeout=5)
+        except WalkError:
+            raise WalkError(f"back home the focus is on {self.focused_name()}, not on the row {title!r}") from None
+        return f"Escape went back home, the keyboard on the row {title!r} again"
 
     def tip_card(self):
         """Home's tip card is an item of the list, its close button reached with Tab before the rows."""
@@ -239,6 +270,8 @@ class KeyboardWalk:
         self.key("Return")
         self.w.app.find(self.t("myLanguage"), timeout=20)
         self.audit("keys: settings")
+        self.tab_to("Back", (self.roles.ROLE_PUSH_BUTTON,))  # the page's back arrow is a stop too
+        self.w.d.shot("keys-settings-back")
         self.key("Escape")
         self.home(timeout=10)
         return "the menu's entries are in the tree; Down and Enter open Settings"
@@ -366,7 +399,7 @@ class KeyboardWalk:
             self.press_by_keys(new_team)
             wait_for("the new team's dialog", self.layer, timeout=10)
             self.w.d.xdotool("type", "--delay", "30", TEAM)  # the name field has the focus
-            self.press_by_keys(self.t("createAction"))
+            self.key("Return")  # Enter in the field creates, as the button does
             self.w.app.find(self.t("tabMembers"), self.roles.ROLE_PAGE_TAB, timeout=20)
             self.key("Escape")
             self.w.app.find(new_team, self.roles.ROLE_PUSH_BUTTON, timeout=10)
@@ -380,6 +413,15 @@ class KeyboardWalk:
         except WalkError:
             raise WalkError(f"the team's page starts with the focus on {self.focused_name()}") from None
         focus = self.focused_name()
+        # The app bar's buttons come before the tabs in the Tab order, also after the page loaded.
+        share = self.t("shareAMeeting")
+        for _ in range(4):
+            self.key("shift+Tab")
+            if self.focus_is(share, (self.roles.ROLE_PUSH_BUTTON,)):
+                break
+        else:
+            raise WalkError(f"Shift+Tab from the team's tabs never reached {share!r}; it stopped on {self.focused_name()}")
+        self.tab_to(self.t("groupMeetings"), tabs, limit=6)
         self.audit("keys: team")
         self.w.d.shot("keys-team")
         shared = ""
