@@ -220,6 +220,11 @@ bool RefreshArea::eventFilter(QObject* watched, QEvent* event) {
       placeRetry();
     return QWidget::eventFilter(watched, event);
   }
+  // The view has its new size now, and lays its content out anew a moment later.
+  if (_retry && event->type() == QEvent::Resize) {
+    placeRetry();
+    QTimer::singleShot(0, this, &RefreshArea::placeRetry);
+  }
   if (_refreshing) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::Wheel: {

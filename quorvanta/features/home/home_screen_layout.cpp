@@ -323,8 +323,9 @@ void HomeScreen::refresh() {
     const MeetingListModel* rows = list->listModel();
     for (int i = 0; rows && i < rows->rowCount(); ++i)
       if (rows->rowAt(i)->kind == HomeRowKind::ErrorView) {
+        // The text is centred across the list, which fills the area.
         const QRect r = list->visualRect(rows->index(i));
-        return QRect(list->viewport()->mapTo(area, r.topLeft()), r.size());
+        return QRect(0, list->viewport()->mapTo(area, QPoint(0, r.top())).y(), area->width(), r.height());
       }
     return {};
   });
