@@ -43,6 +43,7 @@
 #include "tests/meeting/detail_screen_test_peer.h"
 #include "tests/recording/recording_screen_test_peer.h"
 #include "tests/support/api_fixture.h"
+#include "tests/support/screen_variants.h"
 #include "tests/support/fake_capture_plugin.h"
 #include "tests/support/window_probe.h"
 #include "ui/kit.h"
@@ -232,6 +233,36 @@ TEST(TranscriptKeys, TabReachesTheTimeChipOfTheCurrentSegment) {
   view->setCurrentIndex(view->model()->index(2, 0));
   QTest::keyClick(view, Qt::Key_Tab);
   EXPECT_FALSE(view->focusedRowControl());
+}
+
+// The time chip with the keyboard on it, in every look.
+TEST(TranscriptKeys, TheFocusedTimeChipRenderings) {
+  qvtest::inEveryLook([](const qvtest::Look& look) {
+    QWidget window;
+    window.setLayoutDirection(QString::fromLatin1(look.language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+    auto* column = new QVBoxLayout(&window);
+    auto* view = new TranscriptView;
+    column->addWidget(view);
+    QList<TranscriptRow> rows;
+    rows << TranscriptRow{"S1", "Ana", speakerColor("S1"), "0:00", 0, false, "Hello, shall we start with the budget?"}
+         << TranscriptRow{"S2", "Bo", speakerColor("S2"), "1:05", 65, false, "The budget is late; I will send it Friday."};
+    view->transcriptModel()->setRows(rows, QStringLiteral("Tap a name to rename"), true, true);
+    window.resize(look.size);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    view->setFocus(Qt::TabFocusReason);
+    view->setCurrentIndex(view->model()->index(2, 0));
+    QTest::keyClick(view, Qt::Key_Tab);
+    ASSERT_TRUE(view->focusedRowControl());
+    const QRect chip(view->viewport()->mapTo(&window, view->focusedRowControl()->rect.topLeft()),
+                     view->focusedRowControl()->rect.size());
+    ASSERT_TRUE(qvtest::waitUntil([&] {
+      QWidget* ring = ui::focusRingOf(&window);
+      return ring && ring->isVisible() && ring->geometry().contains(chip);
+    }));
+    qvtest::renderToPng(&window, QStringLiteral("meeting_transcript_chip_focus%1").arg(QLatin1String(look.suffix)), look.size);
+  });
 }
 
 TEST(Languages, WhenAMeetingOpensTranslated) {

@@ -44,6 +44,7 @@
 #include "tests/startup/sign_in_methods_test_peer.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/held_server.h"
+#include "tests/support/screen_variants.h"
 #include "ui/kit.h"
 
 using apitest::ApiFixture;
@@ -144,21 +145,26 @@ TEST_F(StartupTest, FirstStartWithoutConnectionShowsTheGateWithItsNoConnectionCa
 
 // The gate gives the keyboard to its first control, and the focus is drawn before any key is pressed.
 TEST_F(StartupTest, TheGateStartsWithItsFirstControlFocusedAndDrawn) {
-  RootGate gate;
-  gate.resize(460, 900);
-  gate.show();
-  gate.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&gate));
-  decide(gate);
-  auto* screen = qobject_cast<SignInGateScreen*>(gate.currentPage());
-  ASSERT_TRUE(screen);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return screen->isAncestorOf(QApplication::focusWidget()); }));
-  QWidget* first = QApplication::focusWidget();
-  EXPECT_EQ(qobject_cast<QAbstractButton*>(first)->text(), l10n(screen)->continueWithGoogle());
-  ASSERT_TRUE(qvtest::waitUntil([&] {
-    QWidget* ring = ui::focusRingOf(&gate);
-    return ring && ring->isVisible() && ring->geometry().contains(QRect(first->mapTo(&gate, QPoint()), first->size()));
-  }));
+  qvtest::inEveryLook([&](const qvtest::Look& look) {
+    SCOPED_TRACE(look.suffix);
+    RootGate gate;
+    gate.setLayoutDirection(QString::fromLatin1(look.language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+    gate.resize(look.size);
+    gate.show();
+    gate.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&gate));
+    decide(gate);
+    auto* screen = qobject_cast<SignInGateScreen*>(gate.currentPage());
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return screen->isAncestorOf(QApplication::focusWidget()); }));
+    QWidget* first = QApplication::focusWidget();
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(first)->text(), l10n(screen)->continueWithGoogle());
+    ASSERT_TRUE(qvtest::waitUntil([&] {
+      QWidget* ring = ui::focusRingOf(&gate);
+      return ring && ring->isVisible() && ring->geometry().contains(QRect(first->mapTo(&gate, QPoint()), first->size()));
+    }));
+    qvtest::renderToPng(&gate, QStringLiteral("sign_in_gate_first_focus%1").arg(QLatin1String(look.suffix)), look.size);
+  });
 }
 
 TEST_F(StartupTest, WithoutConnectionAComputerThatSignedInBeforeOpensTheHomeScreen) {
