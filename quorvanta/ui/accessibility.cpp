@@ -265,6 +265,13 @@ class TabBarAccessible : public QAccessibleWidget {
     for (QAccessible::Id id : _tabs) QAccessible::deleteAccessibleInterface(id);
   }
 
+  // Named, as Qt names a tab bar, by its chosen tab.
+  QString text(QAccessible::Text t) const override {
+    QString s = QAccessibleWidget::text(t);
+    if (t != QAccessible::Name || !s.isEmpty() || bar()->currentIndex() < 0) return s;
+    return child(bar()->currentIndex())->text(QAccessible::Name);
+  }
+
   int childCount() const override { return bar()->count(); }
   QAccessibleInterface* child(int index) const override {
     if (index < 0 || index >= childCount()) return nullptr;

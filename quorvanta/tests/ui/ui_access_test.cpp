@@ -305,6 +305,7 @@ TEST_F(AccessTest, TheChosenTabAndChipReadAsSelectedAndCheckedAndTheFocusStaysOn
   // The tabs: a tab list whose current tab is selected, named as shown ("&" stays a character).
   QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(tabs->bar());
   ASSERT_EQ(bar->role(), QAccessible::PageTabList);
+  EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral("Minutes")) << "named by its chosen tab";
   ASSERT_EQ(bar->childCount(), 2);
   EXPECT_EQ(bar->child(1)->role(), QAccessible::PageTab);
   EXPECT_EQ(bar->child(1)->text(QAccessible::Name), QStringLiteral("Q&A"));
