@@ -155,7 +155,8 @@ class KeyboardWalk:
         self.audit("keys: meeting")
         # Each action item of the minutes is a stop for Tab (when the minutes hold any).
         item = None
-        if self.w.app.shows(self.t("sectionActionItems")):
+        heading = self.t("sectionActionItems").lower()  # section headings are shown in capitals
+        if any(heading in text.lower() for text in self.w.app.texts()):
             for _ in range(40):
                 self.key("Tab")
                 node = self.focused()
