@@ -177,20 +177,11 @@ class KitAccessible : public QAccessibleWidget {
 };
 
 // A tab of a tab bar: a page tab, selected while it is the current one.
-class TabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class TabAccessible : public PaintedPartAccessible {
  public:
-  TabAccessible(QTabBar* bar, int index) : _bar(bar), _index(index) {}
+  TabAccessible(QTabBar* bar, int index) : PaintedPartAccessible(bar), _bar(bar), _index(index) {}
 
   bool isValid() const override { return _bar && _index < _bar->count(); }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return _bar ? _bar->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override {
-    return _bar ? QAccessible::queryAccessibleInterface(_bar.data()) : nullptr;
-  }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
   QAccessible::Role role() const override { return QAccessible::PageTab; }
 
   QString text(QAccessible::Text t) const override {
@@ -204,7 +195,6 @@ class TabAccessible : public QAccessibleInterface, public QAccessibleActionInter
     if (t == QAccessible::Description) return _bar->tabToolTip(_index);
     return {};
   }
-  void setText(QAccessible::Text, const QString&) override {}
 
   QRect rect() const override {
     if (!isValid()) return {};
@@ -227,14 +217,10 @@ class TabAccessible : public QAccessibleInterface, public QAccessibleActionInter
     return s;
   }
 
-  void* interface_cast(QAccessible::InterfaceType type) override {
-    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-  }
   QStringList actionNames() const override { return isValid() ? QStringList{pressAction()} : QStringList{}; }
   void doAction(const QString& name) override {
     if (name == pressAction() && isValid() && _bar->isTabEnabled(_index)) _bar->setCurrentIndex(_index);
   }
-  QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  private:
   QPointer<QTabBar> _bar;
@@ -314,6 +300,16 @@ void changed(QWidget* widget, QAccessible::State which) {
 }
 
 }  // namespace
+
+QWindow* PaintedPartAccessible::window() const { return _owner ? _owner->window()->windowHandle() : nullptr; }
+
+QAccessibleInterface* PaintedPartAccessible::parent() const {
+  return _owner ? QAccessible::queryAccessibleInterface(_owner.data()) : nullptr;
+}
+
+void* PaintedPartAccessible::interface_cast(QAccessible::InterfaceType type) {
+  return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+}
 
 void installAccessibility() {
   static const bool installed = [] {

@@ -13,11 +13,34 @@
 // action when it is checkable.
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QPointer>
 #include <QString>
-
-class QWidget;
+#include <QWidget>
 
 namespace ui {
+
+// What assistive technology reads of a part that a widget paints (a list's row, a tab, a control
+// drawn inside a row): no object and no children of its own, a child of its widget's description,
+// with actions. A subclass gives its role, texts, place and state, and its actions.
+class PaintedPartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  explicit PaintedPartAccessible(QWidget* owner) : _owner(owner) {}
+  bool isValid() const override { return bool(_owner); }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override;
+  QAccessibleInterface* parent() const override;
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  void setText(QAccessible::Text, const QString&) override {}
+  void* interface_cast(QAccessible::InterfaceType type) override;
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ private:
+  QPointer<QWidget> _owner;
+};
 
 // Installs the kit's accessibility factory (idempotent; the setters below call it).
 void installAccessibility();

@@ -2,14 +2,14 @@
 
 #include "ui/interactive_list_view.h"
 
-#include <QAccessibleActionInterface>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
-#include <QWindow>
+
+#include "ui/accessibility.h"
 
 #include <algorithm>
 #include <utility>
@@ -19,26 +19,15 @@ namespace ui {
 namespace {
 
 // The current row's control that has the keyboard, as assistive technology hears it: a button.
-class RowControlAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class RowControlAccessible : public PaintedPartAccessible {
  public:
-  explicit RowControlAccessible(InteractiveListView* list) : _list(list) {}
+  explicit RowControlAccessible(InteractiveListView* list) : PaintedPartAccessible(list), _list(list) {}
 
-  bool isValid() const override { return bool(_list); }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return _list ? _list->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override {
-    return _list ? QAccessible::queryAccessibleInterface(_list.data()) : nullptr;
-  }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
   QAccessible::Role role() const override { return QAccessible::Button; }
   QString text(QAccessible::Text t) const override {
     const auto control = focused();
     return control && t == QAccessible::Name ? control->name : QString();
   }
-  void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override {
     const auto control = focused();
     if (!control) return {};
@@ -52,9 +41,6 @@ class RowControlAccessible : public QAccessibleInterface, public QAccessibleActi
     s.focused = control && _list->hasFocus();
     return s;
   }
-  void* interface_cast(QAccessible::InterfaceType type) override {
-    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-  }
   QStringList actionNames() const override { return focused() ? QStringList{pressAction()} : QStringList{}; }
   void doAction(const QString& name) override {
     if (name != pressAction() || !focused()) return;
@@ -62,7 +48,6 @@ class RowControlAccessible : public QAccessibleInterface, public QAccessibleActi
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     QCoreApplication::sendEvent(_list, &press);
   }
-  QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  private:
   std::optional<InteractiveListView::RowControl> focused() const {

@@ -13,6 +13,7 @@
 
 #include "features/home/meeting_list_model.h"
 #include "features/home/meeting_list_view.h"
+#include "ui/accessibility.h"
 
 namespace {
 
@@ -40,23 +41,15 @@ QWidget* standingWidget(const HomeMeetingList* list, int row) {
 }
 
 // A painted row.
-class RowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class RowAccessible : public ui::PaintedPartAccessible {
  public:
-  RowAccessible(HomeMeetingList* list, const QPersistentModelIndex& index) : _list(list), _index(index) {}
+  RowAccessible(HomeMeetingList* list, const QPersistentModelIndex& index)
+      : ui::PaintedPartAccessible(list), _list(list), _index(index) {}
 
   const QPersistentModelIndex& index() const { return _index; }
   const HomeMeetingList* list() const { return _list; }
 
   bool isValid() const override { return _list && _index.isValid(); }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return _list ? _list->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override {
-    return _list ? QAccessible::queryAccessibleInterface(_list.data()) : nullptr;
-  }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
   QAccessible::Role role() const override { return QAccessible::ListItem; }
 
   QString text(QAccessible::Text t) const override {
@@ -68,7 +61,6 @@ class RowAccessible : public QAccessibleInterface, public QAccessibleActionInter
     if (t == QAccessible::Description) return _index.data(Qt::AccessibleDescriptionRole).toString();
     return {};
   }
-  void setText(QAccessible::Text, const QString&) override {}
 
   QRect rect() const override {
     if (!isValid()) return {};
@@ -95,16 +87,12 @@ class RowAccessible : public QAccessibleInterface, public QAccessibleActionInter
     return s;
   }
 
-  void* interface_cast(QAccessible::InterfaceType type) override {
-    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-  }
   QStringList actionNames() const override {
     return isValid() && (_index.flags() & Qt::ItemIsSelectable) ? QStringList{pressAction()} : QStringList{};
   }
   void doAction(const QString& name) override {
     if (name == pressAction() && actionNames().contains(name)) emit _list->rowTapped(_index.row());
   }
-  QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  private:
   QPointer<HomeMeetingList> _list;
