@@ -44,13 +44,12 @@ run_preset() {
 }
 
 # One wine prefix for the Windows test programs, made before they run side by side (wine makes
-# one on first use, but programs that start together would race to make it).
+# one on first use, but programs that start together would race to make it). It and the prefixes
+# of the tests that have one of their own are made from one template (tools/wine_prefix.sh).
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all
+export QV_WINE_TEMPLATE="$PWD/build/windows/wine-template"
 wine_prefix() {
-  if [ ! -d "$WINEPREFIX" ]; then
-    mkdir -p "$(dirname "$WINEPREFIX")"
-    wineboot --init >/dev/null 2>&1
-  fi
+  bash tools/wine_prefix.sh "$WINEPREFIX"
   hold_wine_desktop
 }
 

@@ -25,6 +25,9 @@ STANDIN
 printf '#!/bin/sh\nexit 0\n' >"$work/bin/wineserver"
 chmod +x "$work/bin/wine" "$work/bin/wineserver"
 export PATH="$work/bin:$PATH"
+# The runner makes a prefix only where there is none.
+mkdir -p "$work/prefix"
+: >"$work/prefix/system.reg"
 
 passed=0
 failed=0

@@ -1,8 +1,8 @@
 #!/bin/bash
 # run_in_wine.sh PREFIX DPI PROGRAM [ARGS...]
-# Runs a Windows program under wine in the wine prefix PREFIX (created on first use) on a virtual X
-# display of its own. DPI sets the prefix's LogPixels first ("-" leaves it alone). The exit code
-# is the program's. QV_WINE_SCREEN sets the display's size (default 2560x1600, large enough for any
+# Runs a Windows program under wine in the wine prefix PREFIX (made on first use from a template, by
+# tools/wine_prefix.sh) on a virtual X display of its own. DPI sets the prefix's LogPixels first
+# ("-" leaves it alone). The exit code is the program's. QV_WINE_SCREEN sets the display's size (default 2560x1600, large enough for any
 # window the programs open); QV_WINE_WORK_AREA ("x,y,width,height") announces a work area smaller
 # than the screen, as a desktop with a panel does (_NET_WORKAREA, which wine takes as the monitor's).
 #
@@ -14,7 +14,7 @@ prefix=$1
 dpi=$2
 shift 2
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$prefix"
+bash "$(dirname "$0")/../../../tools/wine_prefix.sh" "$prefix" || exit 1
 
 # Every process of this run carries the tag in its environment, which is how the ones left behind
 # are found at the end.
