@@ -2,6 +2,8 @@
 // rows (a title and a date line, as the home list shows them) in a QListView in a window of the
 // app's size, reports its first paint of the list as "first-frame <milliseconds since process
 // start>" on standard output and quits. It pays the font and text set-up that a bare window skips.
+// The rows are all of one height, so the list is told so (uniform item sizes), as a Qt program
+// showing such rows would be: it then measures one row instead of laying out all 1,000.
 
 #include <QApplication>
 #include <QListView>
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
     rows << QStringLiteral("Meeting number %1 with the team\nMon 2 Mar, 9:00 AM · %2 min").arg(i).arg(10 + i % 50);
   QStringListModel model(rows);
   List list;
+  list.setUniformItemSizes(true);
   list.setModel(&model);
   list.setWindowTitle(QStringLiteral("List"));
   list.resize(460, 900);
