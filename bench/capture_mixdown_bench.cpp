@@ -1,7 +1,9 @@
 // The mixdown of a recording of the given minutes (two raw float tracks of 16 kHz; an hour is
-// two 230 MB files) against reading the same two files once with cat, both from the page cache.
-// Counters: "ratio_to_cat" (target: at most 2.5), "peak_MB", the growth of the process's peak
-// resident memory during the mixdown (target: under 16 MB whatever the length).
+// two 230 MB files) against the least any mixdown has to do with the disk: read both tracks
+// (from the page cache) in large blocks and write a new file of the WAV's size, synced to the
+// disk as the WAV is. Counters: "ratio_to_io" (target: at most 1.5), "cpu_ratio" (the same for
+// the processor time, which a loaded machine changes less), "peak_MB", the growth of the
+// process's peak resident memory during the mixdown (target: under 16 MB whatever the length).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "capture/mix_to_wav.h"
@@ -53,13 +57,61 @@ long StatusKb(const std::string& key) {
   return -1;
 }
 
-double Seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void BM_MixdownVersusCat(benchmark::State& state) {
+struct Took {
+  double seconds;
+  double cpuSeconds;
+};
+
+Took Measure(const std::function<void()>& work) {
+  const double cpu = ProcessCpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), ProcessCpuSeconds() - cpu};
+}
+
+// The baseline: both tracks read through in blocks of 1 MB, and a new file of `outBytes` written
+// in blocks as large and synced. False on any failure.
+bool ReadTracksWriteAndSync(const fs::path& a, const fs::path& b, const fs::path& out, uint64_t outBytes) {
+  constexpr size_t kBlock = 1 << 20;
+  std::vector<char> in(kBlock), written(kBlock, 0);
+  const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC), fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fo = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool ok = fa >= 0 && fb >= 0 && fo >= 0;
+  bool moreA = ok, moreB = ok;
+  while (ok && (moreA || moreB)) {
+    ssize_t got = 0;
+    if (moreA) {
+      got = ::read(fa, in.data(), kBlock);
+      moreA = got > 0;
+      ok = got >= 0;
+    }
+    if (ok && moreB) {
+      got = ::read(fb, in.data(), kBlock);
+      moreB = got > 0;
+      ok = got >= 0;
+    }
+    written[0] ^= in[0];  // the data read is used
+  }
+  for (uint64_t done = 0; ok && done < outBytes;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(kBlock, outBytes - done));
+    const ssize_t put = ::write(fo, written.data(), n);
+    ok = put > 0;
+    done += ok ? static_cast<uint64_t>(put) : 0;
+  }
+  ok = ok && ::fsync(fo) == 0;
+  for (int fd : {fa, fb, fo}) {
+    if (fd >= 0) ::close(fd);
+  }
+  return ok;
+}
+
+void BM_MixdownVersusReadWriteSync(benchmark::State& state) {
   const int64_t samples = state.range(0) * 60 * 16000;
   const fs::path dir = fs::temp_directory_path() / "kestrune-mixdown-bench";
   fs::create_directories(dir);
@@ -68,36 +120,47 @@ void BM_MixdownVersusCat(benchmark::State& state) {
   const kestrune::ChunkPeaks micPeaks = WriteTrack(mic, samples, 0.0123);
   // Arg 1: with the writers' chunk peaks (as a recording's stop does) or scanning both tracks.
   const kestrune::MixHints hints = state.range(1) ? kestrune::MixHints{&systemPeaks, &micPeaks} : kestrune::MixHints{};
+  const fs::path copy = dir / "copy.wav";
+  const uint64_t wavBytes = 44 + 2 * static_cast<uint64_t>(samples);
   ::sync();  // no write-back of the new files while timing
-  const std::string cat = "cat '" + system.string() + "' '" + mic.string() + "' > /dev/null";
-  if (std::system(cat.c_str()) != 0) state.SkipWithError("cat failed");  // into the page cache
+  ReadTracksWriteAndSync(system, mic, copy, wavBytes);  // the tracks into the page cache
 
-  double mixSeconds = 0, catSeconds = 0;
+  Took mix{0, 0}, io{0, 0};
   long peakKb = 0;
   for (auto _ : state) {
-    catSeconds += Seconds([&] { benchmark::DoNotOptimize(std::system(cat.c_str())); });
+    fs::remove(copy);
+    ::sync();
+    const Took baseline = Measure([&] {
+      if (!ReadTracksWriteAndSync(system, mic, copy, wavBytes)) state.SkipWithError("the baseline failed");
+    });
+    io.seconds += baseline.seconds;
+    io.cpuSeconds += baseline.cpuSeconds;
     fs::remove(wav);  // a new recording's WAV does not exist yet
     ::sync();
     std::ofstream("/proc/self/clear_refs") << "5";  // peak resident memory starts again from now
     const long before = StatusKb("VmRSS");
     std::string error;
-    const double t = Seconds([&] {
+    const Took t = Measure([&] {
       if (!kestrune::MixToWav(system, mic, wav, error, hints)) state.SkipWithError(error.c_str());
     });
     peakKb = std::max(peakKb, StatusKb("VmHWM") - before);
-    mixSeconds += t;
-    state.SetIterationTime(t);
+    mix.seconds += t.seconds;
+    mix.cpuSeconds += t.cpuSeconds;
+    state.SetIterationTime(t.seconds);
   }
   const double n = static_cast<double>(state.iterations());
-  state.counters["mix_s"] = mixSeconds / n;
-  state.counters["cat_s"] = catSeconds / n;
-  state.counters["ratio_to_cat"] = mixSeconds / catSeconds;
+  state.counters["mix_s"] = mix.seconds / n;
+  state.counters["io_s"] = io.seconds / n;
+  state.counters["ratio_to_io"] = mix.seconds / io.seconds;
+  state.counters["mix_cpu_s"] = mix.cpuSeconds / n;
+  state.counters["io_cpu_s"] = io.cpuSeconds / n;
+  state.counters["cpu_ratio"] = mix.cpuSeconds / io.cpuSeconds;
   state.counters["peak_MB"] = peakKb / 1024.0;
   state.counters["rss_before_MB"] = StatusKb("VmRSS") / 1024.0;
   state.counters["track_MB"] = samples * 4.0 / 1e6;
   fs::remove_all(dir);
 }
-BENCHMARK(BM_MixdownVersusCat)
+BENCHMARK(BM_MixdownVersusReadWriteSync)
     ->ArgNames({"minutes", "peaks"})
     ->Args({6, 1})
     ->Args({60, 1})

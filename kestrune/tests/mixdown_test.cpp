@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "capture/audio_backend.h"
@@ -232,4 +233,84 @@ TEST_F(MixFixture, TheMixWrittenInPlaceIsTheSameWav) {
   std::string error;
   EXPECT_FALSE(MixToWavInPlace(system, mic, wav, error));
   EXPECT_EQ(error, "The recording produced no audio.");
+}
+
+namespace {
+
+// The mix as plain per-sample arithmetic, one sample at a time: the WAV's samples must be these,
+// bit for bit, whichever way the mixdown gets there.
+std::vector<int16_t> ReferenceMix(const std::vector<float>& system, const std::vector<float>& mic) {
+  const size_t n = std::max(system.size(), mic.size());
+  const auto at = [](const std::vector<float>& track, size_t i) { return i < track.size() ? track[i] : 0.0f; };
+  std::vector<float> sums(n);
+  float peak = 0.0f;
+  for (size_t i = 0; i < n; ++i) {
+    const float sum = at(system, i) + at(mic, i);
+    sums[i] = std::isfinite(sum) ? sum : 0.0f;
+    peak = std::max(peak, std::fabs(sums[i]));
+  }
+  const float gain = peak > 0.0f ? std::min(0.9f / peak, 4.0f) : 1.0f;
+  std::vector<int16_t> out(n);
+  for (size_t i = 0; i < n; ++i) {
+    const float v = std::clamp(sums[i] * gain, -1.0f, 1.0f);
+    out[i] = static_cast<int16_t>(static_cast<int32_t>(v * 32767.0f));
+  }
+  return out;
+}
+
+// A tone of `n` samples.
+std::vector<float> Tone(size_t n, float amplitude, float step) {
+  std::vector<float> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = amplitude * std::sin(step * static_cast<float>(i));
+  return v;
+}
+
+}  // namespace
+
+// Lengths that end inside and after a group of samples handled together, sums that clip,
+// overflow or are not numbers in every position of such a group, silence and tracks of unequal
+// lengths (also across a chunk): the WAV, written beside the tracks or in their place, holds the
+// reference samples.
+TEST_F(MixFixture, EveryPathMatchesThePlainPerSampleMix) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const float big = std::numeric_limits<float>::max(), tiny = std::numeric_limits<float>::denorm_min();
+  struct Case {
+    std::string name;
+    std::vector<float> system, mic;
+  };
+  std::vector<Case> cases{
+      {"loud tracks past full scale",
+       {3.0f, -5.0f, 1.0f, -1.0f, 0.999f, -0.5f, 2.5f, -2.5f, 4.9f, -4.9f, 0.0f, 1.5f, -1.5f},
+       {2.0f, 0.1f, 1.0f, -1.0f, 0.001f, -4.5f, 0.0f, 0.0f, 0.1f, -0.1f, 0.0f, -1.5f}},
+      {"sums that overflow count as silence",
+       {big, -big, big, 0.5f, big, -big, 0.25f, big, -0.75f},
+       {big, -big, -big, 0.5f, big / 2, -big / 2, 0.25f, 0.0f, 0.0f}},
+      {"not finite in every position of a group",
+       {nan, 0.1f, inf, -0.2f, -inf, 0.3f, nan, -0.4f, inf, 0.5f, -inf, nan, 0.6f, inf, -0.7f, nan, 0.8f},
+       {0.1f, nan, 0.1f, -inf, 0.1f, inf, 0.1f, nan, -inf, 0.1f, inf, 0.1f, 0.1f, -inf, 0.1f, 0.1f, nan}},
+      {"a peak too small to divide by", std::vector<float>(19, tiny), {-tiny, 0.0f, tiny}},
+      {"silence", std::vector<float>(23, 0.0f), std::vector<float>(17, -0.0f)},
+      {"the peak in the last sample", Tone(8 * 5 + 3, 0.1f, 0.3f), {}},
+      {"the microphone across a chunk", Tone(5, 0.3f, 0.1f), Tone(kMixChunk + 13, 0.2f, 0.01f)},
+      {"the system track across a chunk", Tone(2 * kMixChunk + 1, 0.05f, 0.02f), Tone(kMixChunk - 1, 0.4f, 0.003f)},
+  };
+  cases[5].system.back() = -0.6f;
+  for (const size_t n : std::initializer_list<size_t>{1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33}) {
+    cases.push_back({"length " + std::to_string(n), Tone(n, 0.3f, 0.7f), Tone(n / 2, 0.2f, 1.1f)});
+  }
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<int16_t> expected = ReferenceMix(c.system, c.mic);
+    WriteTrack(system, c.system);
+    WriteTrack(mic, c.mic);
+    std::string error;
+    ASSERT_TRUE(MixToWav(system, mic, wav, error)) << error;
+    const auto beside = ReadBytes(wav);
+    EXPECT_EQ(std::vector<uint8_t>(beside.begin(), beside.begin() + 44), Header(expected.size()));
+    EXPECT_EQ(Samples(), expected);
+    fs::remove(wav);
+    ASSERT_TRUE(MixToWavInPlace(system, mic, wav, error)) << error;
+    EXPECT_EQ(ReadBytes(wav), beside);
+  }
 }
