@@ -344,10 +344,13 @@ int run(int runs) {
               "processor time of the program, all its threads, which a loaded machine changes less than the\n"
               "time to the frame)\n");
   // The program against the bare window; the cached home against the plain list of as many rows.
+  // Both by the time to the frame and by the processor time, which a loaded machine changes less.
   const auto ratio = [&](size_t of, size_t to, double target) {
     const double value = median(series[of].measured) / median(series[to].measured);
-    std::printf("ratio %s / %s: %.2f (target: at most %.2f, %s)\n", series[of].scenario.name.c_str(),
-                series[to].scenario.name.c_str(), value, target, value <= target ? "met" : "NOT met");
+    const double cpu = median(series[of].cpu) / median(series[to].cpu);
+    std::printf("ratio %s / %s: %.2f, by CPU time %.2f (target: at most %.2f, %s)\n", series[of].scenario.name.c_str(),
+                series[to].scenario.name.c_str(), value, cpu, target,
+                value <= target && cpu <= target ? "met" : value <= target || cpu <= target ? "met by one" : "NOT met");
   };
   ratio(2, 0, 2.0);
   ratio(3, 1, 1.5);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +14,6 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -29,9 +29,9 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// A raw track read front to back, chunk by chunk. On POSIX systems the chunks are read in place
-// from a small mapped window of the file (no copy, and only the window is resident); elsewhere
-// they are read into a buffer of the reader's own. A track that cannot be opened reads as empty.
+// A raw track read chunk by chunk, through blocks of several chunks that are read whole into a
+// buffer of the reader's own (a few large reads; the buffer stays in the processor's cache while
+// its samples are mixed). A track that cannot be opened reads as empty.
 class TrackReader {
  public:
   explicit TrackReader(const std::filesystem::path& path) {
@@ -39,7 +39,6 @@ class TrackReader {
     file_ = OpenFile(path, "rb");
     if (file_) {
       std::setvbuf(file_, nullptr, _IONBF, 0);
-      buffer_.resize(kMixChunk);
       std::error_code ec;
       const auto bytes = std::filesystem::file_size(path, ec);
       if (!ec) size_ = bytes;
@@ -54,7 +53,6 @@ class TrackReader {
 #if defined(_WIN32)
     if (file_) std::fclose(file_);
 #else
-    Unmap();
     if (fd_ >= 0) ::close(fd_);
 #endif
   }
@@ -74,50 +72,52 @@ class TrackReader {
 
   // Chunk `index` (samples index * kMixChunk on); 0 past the end of the track or on an error.
   size_t At(uint64_t index, const float*& data) {
-    const uint64_t offset = index * kMixChunk * sizeof(float);
-    if (!isOpen() || offset >= size_) return 0;
-#if defined(_WIN32)
-    if (position_ != offset && _fseeki64(file_, static_cast<long long>(offset), SEEK_SET) != 0) return 0;
-    const size_t got = std::fread(buffer_.data(), sizeof(float), kMixChunk, file_);
-    position_ = offset + got * sizeof(float);
-    data = buffer_.data();
-    return got;
-#else
-    const uint64_t windowStart = offset / kWindowBytes * kWindowBytes;
-    if (!window_ || windowStart != windowStart_) {
-      Unmap();
-      windowLength_ = static_cast<size_t>(std::min<uint64_t>(kWindowBytes, size_ - windowStart));
-      void* m =
-          ::mmap(nullptr, windowLength_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, static_cast<off_t>(windowStart));
-      if (m == MAP_FAILED) return 0;
-      window_ = static_cast<const uint8_t*>(m);
-      windowStart_ = windowStart;
-    }
-    const size_t at = static_cast<size_t>(offset - windowStart_);
-    const size_t bytes = std::min(windowLength_ - at, kMixChunk * sizeof(float));
-    data = reinterpret_cast<const float*>(window_ + at);
-    return bytes / sizeof(float);                    // a torn last sample is left out
-#endif
+    if (!isOpen() || index * kMixChunk >= samples()) return 0;
+    const uint64_t block = index / kChunksPerBlock;
+    if (block != block_ && !Load(block)) return 0;
+    const size_t at = static_cast<size_t>(index % kChunksPerBlock) * kMixChunk;
+    if (at >= loaded_) return 0;
+    data = buffer_.data() + at;
+    return std::min(kMixChunk, loaded_ - at);
   }
 
  private:
-  uint64_t size_ = 0;
-#if defined(_WIN32)
-  std::FILE* file_ = nullptr;
-  std::vector<float> buffer_;
-  uint64_t position_ = 0;
-#else
-  static constexpr uint64_t kWindowBytes = 1 << 20;  // a multiple of the chunk and of the page
+  static constexpr size_t kChunksPerBlock = 4;
+  static constexpr size_t kBlockSamples = kChunksPerBlock * kMixChunk;
+  static constexpr uint64_t kNoBlock = ~uint64_t{0};
 
-  void Unmap() {
-    if (window_) ::munmap(const_cast<uint8_t*>(window_), windowLength_);
-    window_ = nullptr;
+  // Reads block `block` into the buffer: the whole samples of the track in it, or as many as a
+  // failing read gave. False when it gave none.
+  bool Load(uint64_t block) {
+    if (buffer_.empty()) buffer_.resize(kBlockSamples);
+    const uint64_t first = block * kBlockSamples;
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(kBlockSamples, samples() - first)) * sizeof(float);
+    auto* bytes = reinterpret_cast<char*>(buffer_.data());
+    size_t got = 0;
+#if defined(_WIN32)
+    if (_fseeki64(file_, static_cast<long long>(first * sizeof(float)), SEEK_SET) == 0)
+      got = std::fread(bytes, 1, want, file_);
+#else
+    while (got < want) {
+      const ssize_t n = ::pread(fd_, bytes + got, want - got, static_cast<off_t>(first * sizeof(float) + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+#endif
+    loaded_ = got / sizeof(float);  // a torn last sample is left out
+    block_ = loaded_ ? block : kNoBlock;
+    return loaded_ != 0;
   }
 
+  uint64_t size_ = 0;
+  std::vector<float> buffer_;
+  uint64_t block_ = kNoBlock;
+  size_t loaded_ = 0;
+#if defined(_WIN32)
+  std::FILE* file_ = nullptr;
+#else
   int fd_ = -1;
-  const uint8_t* window_ = nullptr;
-  uint64_t windowStart_ = 0;
-  size_t windowLength_ = 0;
 #endif
 };
 
@@ -327,7 +327,9 @@ bool MixToWav(const std::filesystem::path& systemTrack, const std::filesystem::p
   const auto header = WavHeader(static_cast<uint32_t>(n));
   ok = std::fwrite(header.data(), 1, header.size(), out.get()) == header.size();
 
-  std::vector<int16_t> pcm(kMixChunk);
+  // The samples go out a few chunks at a time, in writes as large as the reads.
+  std::vector<int16_t> pcm(4 * kMixChunk);
+  size_t filled = 0;
   uint64_t done = 0;
   for (uint64_t k = 0; ok && done < n; ++k) {
     Chunk chunk = ChunkAt(system, mic, k, a.data(), b.data());
@@ -337,9 +339,13 @@ bool MixToWav(const std::filesystem::path& systemTrack, const std::filesystem::p
       chunk = {a.data(), a.data(), kMixChunk};
     }
     const size_t len = static_cast<size_t>(std::min<uint64_t>(chunk.length, n - done));
-    ToPcm(chunk.system, chunk.mic, len, gain, pcm.data());
-    ok = std::fwrite(pcm.data(), sizeof(int16_t), len, out.get()) == len;
+    ToPcm(chunk.system, chunk.mic, len, gain, pcm.data() + filled);
+    filled += len;
     done += len;
+    if (filled + kMixChunk > pcm.size() || done == n) {
+      ok = std::fwrite(pcm.data(), sizeof(int16_t), filled, out.get()) == filled;
+      filled = 0;
+    }
   }
   // The tracks are deleted once this answers: the WAV, and its name in the folder, are on the
   // disk before then.
