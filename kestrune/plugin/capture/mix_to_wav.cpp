@@ -82,7 +82,7 @@ class TrackReader {
   }
 
  private:
-  static constexpr size_t kChunksPerBlock = 4;
+  static constexpr size_t kChunksPerBlock = 16;
   static constexpr size_t kBlockSamples = kChunksPerBlock * kMixChunk;
   static constexpr uint64_t kNoBlock = ~uint64_t{0};
 
@@ -327,8 +327,8 @@ bool MixToWav(const std::filesystem::path& systemTrack, const std::filesystem::p
   const auto header = WavHeader(static_cast<uint32_t>(n));
   ok = std::fwrite(header.data(), 1, header.size(), out.get()) == header.size();
 
-  // The samples go out a few chunks at a time, in writes as large as the reads.
-  std::vector<int16_t> pcm(4 * kMixChunk);
+  // The samples go out many chunks at a time, in writes as large as the reads (in samples).
+  std::vector<int16_t> pcm(16 * kMixChunk);
   size_t filled = 0;
   uint64_t done = 0;
   for (uint64_t k = 0; ok && done < n; ++k) {
