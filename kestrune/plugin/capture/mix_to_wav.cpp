@@ -29,9 +29,12 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// A raw track read chunk by chunk, through blocks of several chunks that are read whole into a
-// buffer of the reader's own (a few large reads; the buffer stays in the processor's cache while
-// its samples are mixed). A track that cannot be opened reads as empty.
+// The tracks are read, and the WAV written, this many chunks at a time (1 MB of a track).
+constexpr size_t kChunksPerBlock = 16;
+
+// A raw track read chunk by chunk, through blocks of kChunksPerBlock chunks that are read whole
+// into one buffer of the reader's own (few, large reads; no mapping to set up and tear down per
+// block). A track that cannot be opened reads as empty.
 class TrackReader {
  public:
   explicit TrackReader(const std::filesystem::path& path) {
@@ -82,7 +85,6 @@ class TrackReader {
   }
 
  private:
-  static constexpr size_t kChunksPerBlock = 16;
   static constexpr size_t kBlockSamples = kChunksPerBlock * kMixChunk;
   static constexpr uint64_t kNoBlock = ~uint64_t{0};
 
@@ -328,7 +330,7 @@ bool MixToWav(const std::filesystem::path& systemTrack, const std::filesystem::p
   ok = std::fwrite(header.data(), 1, header.size(), out.get()) == header.size();
 
   // The samples go out many chunks at a time, in writes as large as the reads (in samples).
-  std::vector<int16_t> pcm(16 * kMixChunk);
+  std::vector<int16_t> pcm(kChunksPerBlock * kMixChunk);
   size_t filled = 0;
   uint64_t done = 0;
   for (uint64_t k = 0; ok && done < n; ++k) {
