@@ -21,6 +21,9 @@ QApplication* EnsureApplication() {
   static int argc = 1;
   static char name[] = "quorvanta";
   static char* argv[] = {name, nullptr};
+#ifdef Q_OS_WIN
+  GuardFontTables();
+#endif
   static QApplication* app = new QApplication(argc, argv);
   // The font database is filled on a worker while the application library loads and the first
   // screen is built; the first text measured then finds it ready (its use is guarded by Qt).

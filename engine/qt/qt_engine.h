@@ -23,6 +23,17 @@ namespace engine::qt {
 // The process's QApplication, created on first use.
 QApplication* EnsureApplication();
 
+#ifdef _WIN32
+// Keeps the character map of a face that GDI gives no outline metrics for (a face of bitmaps only)
+// from Qt's GDI font engine, which would read those metrics out of an uninitialised buffer
+// (font_tables_win.cpp). Called before the first font engine is made; true once in place.
+bool GuardFontTables();
+
+// The slot of `module`'s import address table through which it calls `function` of `library`
+// (an HMODULE), or null.
+void** ImportSlot(void* module, const char* library, const char* function);
+#endif
+
 // Posts to the Qt main thread's event queue; safe from any thread.
 class QtTaskRunner : public TaskRunner {
  public:

@@ -25,3 +25,8 @@ foreach(dpi 96 144)
   set_tests_properties(engine_native_loop_test_${dpi} PROPERTIES LABELS engine TIMEOUT 300
     ENVIRONMENT "QV_EXPECT_DPI=${dpi};QV_TEST_TIME_SCALE=${QV_TEST_TIME_SCALE}")
 endforeach()
+
+# Qt's GDI font engine and the faces GDI lists without outline metrics (qt/font_tables_win.cpp).
+qv_add_test(NAME engine_font_tables_test LABELS engine SOURCES ${CMAKE_CURRENT_LIST_DIR}/font_tables_test.cpp
+  LIBS engine Qt6::Widgets gdi32)
+target_include_directories(engine_font_tables_test PRIVATE ${PROJECT_SOURCE_DIR}/engine/qt)

@@ -281,11 +281,17 @@ void Theme::apply() {
     base.setPixelSize(pixelSize(TextStyle::BodyMedium));
     // Scripts the Latin face lacks come from the matching Noto faces first; emoji from the colour
     // emoji face whatever script surrounds them (a font database that falls back by script would
-    // otherwise look for an emoji only among the faces of the text's script).
+    // otherwise look for an emoji only among the faces of the text's script). On Windows that is
+    // the system's face, drawn by GDI: Noto's colour emoji face holds bitmaps only, which GDI
+    // cannot draw (wine lists it from the machine's fonts all the same).
     static const QString latin = base.family();
+#ifdef Q_OS_WIN
+    static const QString emoji = QStringLiteral("Segoe UI Emoji");
+#else
+    static const QString emoji = QStringLiteral("Noto Color Emoji");
+#endif
     base.setFamilies({latin, QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic"),
-                      QStringLiteral("Noto Sans Devanagari"), QStringLiteral("Noto Sans CJK JP"),
-                      QStringLiteral("Noto Color Emoji")});
+                      QStringLiteral("Noto Sans Devanagari"), QStringLiteral("Noto Sans CJK JP"), emoji});
     QApplication::setFont(base);
     st.menuSheet = menuSheetFor(st.scheme, st.textScale);
     QFont tip = base;
