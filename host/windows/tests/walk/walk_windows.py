@@ -182,7 +182,6 @@ class WineWalk:
         self.meeting_id = None
         self.notes = []
         self.recorded = False
-        self.requests_at_ready = 0
 
     def shot(self, name):
         """The screen after a step; a window going away while it is read fails one attempt."""
@@ -259,6 +258,13 @@ class WineWalk:
         x, y, _width = bands[-1]
         return x - box[0], y - box[1]
 
+    def wide_accent_button(self):
+        """The lowest accent button as wide as a sheet (home's record button is narrower), in window
+        coordinates, or None."""
+        box = self.window_box()
+        bands = [b for b in self.picture().accent_bands(box) if b[2] >= 300]
+        return (bands[-1][0] - box[0], bands[-1][1] - box[1]) if bands else None
+
     def settled_window(self, what, timeout=30):
         """Waits until two pictures of the window half a second apart are the same (sheets slide in)."""
         last = [None]
@@ -287,9 +293,11 @@ class WineWalk:
 
     def sign_in(self):
         # The gate's e-mail field (its place on the 460-pixel-wide window), then Return sends the code.
+        mark = self.mark()
         self.window.click(226, 341)
         self.window.type(EMAIL)
         self.window.key("Return")
+        self.answered("the request for a sign-in code", r"POST /api/auth/otp/request 200", mark)
         code = wait_for(f"the sign-in code for {EMAIL} on the service", lambda: self.otp(), timeout=30)
         # The code field takes the focus once the code is sent.
         self.settled_window("the code step to settle")
@@ -384,11 +392,23 @@ class WineWalk:
             self.window.click(*self.accent_button("the Finish button"))
         else:
             self.import_tone()
-        # The processing options: started at once with their button.
-        self.settled_window("the processing options to settle")
-        self.window.click(*self.accent_button("the processing options' Start button"))
-        uploads = wait_for("the recording's upload on the service", lambda: [
-            r for r in self.requests("POST", "/api/meetings") if r["status"] in (200, 201)], timeout=60)
+        # The processing options (a sheet whose Start button spans it), started at once with their
+        # button; when the program remembers them it sends the recording straight away.
+        def uploaded():
+            return [r for r in self.requests("POST", "/api/meetings") if r["status"] in (200, 201)]
+
+        def options_or_upload():
+            if uploaded():
+                return "uploaded"
+            return "options" if self.wide_accent_button() else None
+
+        if wait_for("the processing options or the recording's upload", options_or_upload, timeout=60,
+                    interval=0.5) == "options":
+            self.settled_window("the processing options to settle")
+            button = self.wide_accent_button()
+            if button and not uploaded():
+                self.window.click(*button)
+        uploads = wait_for("the recording's upload on the service", uploaded, timeout=60)
         upload = self.admin("/__admin/upload")["upload"]
         self.meeting_id = upload["meeting_id"]
         # The service moves the recording into the meeting's folder.
@@ -421,30 +441,275 @@ class WineWalk:
         self.window.key("Return")
 
     def ready(self):
-        def status():
-            return self.as_user(f"/api/meetings/{self.meeting_id}").get("status")
-
-        wait_for(f"meeting {self.meeting_id} to turn ready on the service", lambda: status() == "ready", timeout=90,
-                 interval=0.5)
-        self.requests_at_ready = len(self.admin("/__admin/requests")["requests"])
-        # Home shows it: the program asked for the list after the service marked it ready.
-        self.settled_window("home to settle")
+        wait_for(f"meeting {self.meeting_id} to turn ready on the service", self.ready_line, timeout=90, interval=0.5)
+        self.settled_window("the window to settle")
         return f"meeting {self.meeting_id} is ready"
+
+    def ready_line(self):
+        """The place in the service's log where it marked the meeting ready (its request lines are in
+        the order it answered them), or None."""
+        lines = list(self.d.service_lines)
+        return next((index + 1 for index, line in enumerate(lines) if line.endswith(f"meeting {self.meeting_id} is ready")),
+                    None)
+
+    def answered_since(self, mark):
+        """The "METHOD target status" of the requests the service answered after its log line mark."""
+        lines = list(self.d.service_lines)[mark:]
+        return [line.split("] ", 1)[1] for line in lines if line.startswith("[quorvanta-service] ")
+                and re.match(r"\[quorvanta-service\] [A-Z]+ /", line)]
 
     def minutes(self):
         """The program opens the ready meeting: it fetches the meeting (its minutes) and the people in
         it after the service marked it ready, and is still running."""
         target = f"/api/meetings/{self.meeting_id}"
-
-        def fetched_after_ready():
-            entries = self.admin("/__admin/requests")["requests"][self.requests_at_ready:]
-            return {e["target"] for e in entries if e["method"] == "GET" and e["status"] == 200} >= {
-                target, target + "/participants"}
-
-        wait_for(f"the program to open meeting {self.meeting_id} once ready", fetched_after_ready, timeout=60,
-                 interval=0.5)
+        wanted = {f"GET {target} 200", f"GET {target}/participants 200"}
+        wait_for(f"the program to open meeting {self.meeting_id} once ready",
+                 lambda: set(self.answered_since(self.ready_line())) >= wanted, timeout=60, interval=0.5)
         self.settled_window("the minutes to settle")
         return f"the program opened the ready meeting {self.meeting_id}"
+
+    # --- moving about ------------------------------------------------------------------------------
+    # Places in the 452-pixel-wide window: the app bar's buttons (home: search, ask, tasks, menu; a
+    # meeting: ask, star, edit, search, language, share, menu) and the meeting's tabs.
+    HOME_SEARCH, HOME_ASK, HOME_TASKS, HOME_MENU = (304, 32), (343, 32), (383, 32), (424, 32)
+    SELF_BUTTON = (350, 828)
+    MEETING_EDIT, MEETING_SHARE = (263, 32), (384, 32)
+    TAB_MINUTES, TAB_TRANSCRIPT = (112, 82), (338, 82)
+    # Home's menu, in its order (Down from the top reaches each).
+    MENU = ("teams", "people", "statistics", "settings")
+
+    def mark(self):
+        return len(self.d.service_lines)
+
+    def answered(self, what, pattern, mark, timeout=30):
+        """Waits for the service to answer a request matching pattern ("METHOD target status") after
+        its log line mark, and returns that line."""
+        found = re.compile(pattern)
+        return wait_for(what, lambda: next((line for line in self.answered_since(mark) if found.fullmatch(line)), None),
+                        timeout=timeout, interval=0.3)
+
+    def rows_of(self, box=None):
+        picture = self.picture()
+        x0, y0, x1, y1 = box or self.window_box()
+        return [picture.rows[y][x0 * 3:x1 * 3] for y in range(y0, y1)]
+
+    def changed_window(self, what, before, timeout=30):
+        """Waits until the window differs from the rows before, then until it settles."""
+        wait_for(what, lambda: self.rows_of() != before, timeout=timeout, interval=0.3)
+        self.settled_window(what + " to settle")
+
+    def on_home(self):
+        """Home shows: its record button (an accent button narrower than a sheet) near the window's foot,
+        and no sheet over it."""
+        box = self.window_box()
+        bands = self.picture().accent_bands(box)
+        return any(by > box[3] - 110 and 120 < width < 300 for _bx, by, width in bands) and \
+            not any(width >= 300 for _bx, _by, width in bands)
+
+    def back_home(self, what):
+        """Escape until home shows (each page and sheet closes with it)."""
+        for _ in range(4):
+            if self.on_home():
+                break
+            self.window.key("Escape")
+            try:
+                wait_for(f"home after Escape ({what})", self.on_home, timeout=10, interval=0.3)
+                break
+            except WalkError:
+                continue
+        else:
+            raise WalkError(f"Escape does not bring home back ({what})")
+        self.settled_window("home to settle")
+
+    def top_windows(self):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=self.d.env,
+                               capture_output=True, text=True)
+        return set(found.stdout.split())
+
+    def window_name(self, window_id):
+        return subprocess.run(["xdotool", "getwindowname", window_id], env=self.d.env, capture_output=True,
+                              text=True).stdout.strip()
+
+    def new_window(self, what, before, timeout=30):
+        """A visible window that was not there before (a dialog, a menu), once it is drawn."""
+        found = wait_for(what, lambda: sorted(self.top_windows() - before), timeout=timeout, interval=0.3)
+        return found[0]
+
+    def files_in_prefix(self, suffix):
+        users = os.path.join(self.d.prefix, "drive_c", "users")
+        return {os.path.join(folder, name) for folder, _, names in os.walk(users) for name in names
+                if name.lower().endswith(suffix)}
+
+    # --- the meeting -------------------------------------------------------------------------------
+    def transcript(self):
+        """The Transcript tab shows the meeting's segments; Minutes comes back."""
+        before = self.rows_of()
+        self.window.click(*self.TAB_TRANSCRIPT)
+        self.changed_window("the transcript tab", before)
+        transcript = self.rows_of()
+        if transcript == before:
+            raise WalkError("the Transcript tab changed nothing")
+        self.shot("transcript")
+        self.window.click(*self.TAB_MINUTES)
+        self.changed_window("the minutes tab again", transcript)
+        return "the Transcript tab showed the segments; Minutes came back"
+
+    def export(self, label, row, route, suffix, magic):
+        """Share, the row of the format (the sheet's rows in order: WhatsApp, team, PDF, Word,
+        Markdown, ...; the first has the focus), its sections sheet's button, the file from the
+        service, then the chooser's first choice for a file, "Save a copy", and wine's save dialog
+        taking the suggested name: the file lands in the prefix."""
+        files_before = self.files_in_prefix(suffix)
+        mark = self.mark()
+        before = self.rows_of()
+        self.window.click(*self.MEETING_SHARE)
+        self.changed_window("the share sheet", before)
+        self.window.key(*(["Tab"] * row), "Return")
+        # The sections going into the file: a sheet with a wide button.
+        button = wait_for(f"the sheet of the sections of the {label}", self.wide_accent_button, timeout=20,
+                          interval=0.3)
+        self.settled_window("the sections sheet to settle")
+        self.window.click(*(self.wide_accent_button() or button))
+        served = self.answered(f"the {label} from the service",
+                               rf"GET /api/meetings/{self.meeting_id}/{route}(\?\S*)? 200", mark)
+        # The chooser: "Save a copy" first (a file offers no Copy), with the focus.
+        windows = self.top_windows()
+        chooser_before = self.rows_of()
+        self.changed_window("the share chooser", chooser_before)
+        self.window.key("Return")
+        dialog = self.new_window("wine's save dialog", windows)
+        title = self.window_name(dialog)
+        self.settled_window("the save dialog to settle")
+        self.d.xdotool("key", "--window", dialog, "Return")
+        saved = wait_for(f"the {label} saved in the prefix", lambda: [
+            p for p in self.files_in_prefix(suffix) - files_before if os.path.getsize(p) > 0], timeout=30, interval=0.3)
+        with open(saved[0], "rb") as copy:
+            if not copy.read(len(magic)).startswith(magic):
+                raise WalkError(f"{saved[0]} is not a {label}")
+        wait_for("the save dialog to close", lambda: dialog not in self.top_windows(), timeout=20, interval=0.3)
+        self.settled_window("the meeting to settle")
+        return (f"{served.split()[1]} served; saved through the dialog {title!r} as "
+                f"{os.path.relpath(saved[0], self.d.prefix)}")
+
+    def export_pdf(self):
+        return self.export("PDF", 2, "pdf", ".pdf", b"%PDF")
+
+    def export_word(self):
+        return self.export("Word document", 3, "docx", ".docx", b"PK")
+
+    def export_markdown(self):
+        return self.export("Markdown file", 4, "md", ".md", b"")
+
+    def edit_minutes(self):
+        """The minutes' editor opens from the app bar and Escape leaves it unchanged."""
+        before = self.rows_of()
+        self.window.click(*self.MEETING_EDIT)
+        self.changed_window("the minutes' editor", before)
+        self.shot("editor")
+        editor = self.rows_of()
+        self.window.key("Escape")
+        self.changed_window("the meeting after the editor", editor)
+        return "opened from the app bar, left with Escape"
+
+    def leave_meeting(self):
+        self.back_home("the meeting")
+        return "Escape went back home"
+
+    # --- home's screens ----------------------------------------------------------------------------
+    def visit(self, what, opening, pattern, then=None):
+        """Opens a screen from home, waits for its request to the service, and leaves it with Escape."""
+        self.back_home(f"before {what}")
+        mark = self.mark()
+        before = self.rows_of()
+        opening()
+        if then:
+            self.changed_window(what, before)
+            then()
+        line = self.answered(f"{what}'s request to the service", pattern, mark)
+        self.settled_window(f"{what} to settle")
+        self.shot(what)
+        self.back_home(what)
+        return f"{line}; left with Escape"
+
+    def open_menu_entry(self, entry):
+        before = self.top_windows()
+        self.window.click(*self.HOME_MENU)
+        menu = self.new_window("home's menu", before, timeout=15)
+        self.settled_window("the menu to settle")
+        self.d.xdotool("key", "--window", menu, *(["Down"] * (self.MENU.index(entry) + 1)), "Return")
+        wait_for("the menu to close", lambda: menu not in self.top_windows(), timeout=10, interval=0.3)
+
+    def search(self):
+        word = "Launch"
+        return self.visit("search", lambda: self.window.click(*self.HOME_SEARCH),
+                          rf"GET /api/search\?q={word}\S* 200", then=lambda: (self.window.type(word),
+                                                                             self.window.key("Return")))
+
+    def ask(self):
+        return self.visit("ask", lambda: self.window.click(*self.HOME_ASK), r"POST /api/ask 200",
+                          then=lambda: (self.window.type("What did we decide?"), self.window.key("Return")))
+
+    def tasks(self):
+        return self.visit("tasks", lambda: self.window.click(*self.HOME_TASKS), r"GET /api/tasks\S* 200")
+
+    def self_space(self):
+        return self.visit("self space", lambda: self.window.click(*self.SELF_BUTTON), r"GET /api/self\S* 200")
+
+    def people(self):
+        return self.visit("people", lambda: self.open_menu_entry("people"), r"GET /api/people\S* 200")
+
+    def teams(self):
+        return self.visit("teams", lambda: self.open_menu_entry("teams"), r"GET /api/teams\S* 200")
+
+    def statistics(self):
+        return self.visit("statistics", lambda: self.open_menu_entry("statistics"), r"GET /api/stats\S* 200")
+
+    # --- settings and the account --------------------------------------------------------------------
+    def open_settings(self):
+        self.back_home("before settings")
+        before = self.rows_of()
+        self.open_menu_entry("settings")
+        self.changed_window("settings", before)
+
+    def settings_language(self):
+        """Settings' minutes language (the focus starts on the account's row, the language's is next):
+        another language picked with the keys reaches the service."""
+        self.open_settings()
+        before = self.rows_of()
+        self.window.key("Tab", "Return")
+        self.changed_window("the languages", before)
+        self.shot("languages")
+        mark = self.mark()
+        self.window.key("Tab", "Return")
+        self.answered("the language on the service", r"PATCH /api/me 200", mark)
+        language = wait_for("the service to hold the new language", lambda: (
+            self.as_user("/api/me").get("preferred_language") not in (None, "English")
+            and self.as_user("/api/me").get("preferred_language")), timeout=20, interval=0.3)
+        self.settled_window("settings to settle")
+        return f"the minutes come out in {language}"
+
+    def sign_out(self):
+        """The account's row opens its menu: sign out, then the gate."""
+        self.open_settings()
+        mark = self.mark()
+        windows = self.top_windows()
+        self.window.key("Return")
+        menu = self.new_window("the account's menu", windows, timeout=15)
+        self.settled_window("the account's menu to settle")
+        self.d.xdotool("key", "--window", menu, "Down", "Return")
+        self.answered("the sign-out on the service", r"POST /api/auth/signout 200", mark)
+        # The gate: its e-mail field is where the first start had it.
+        self.settled_window("the sign-in gate to settle")
+        return "signed out: the service ended the session"
+
+    def sign_in_again(self):
+        old = self.token
+        result = self.sign_in()
+        if self.token == old:
+            raise WalkError("the program kept the token it signed out with")
+        self.settled_window("home to settle")
+        wait_for("home", self.on_home, timeout=30, interval=0.5)
+        return result
 
     def program_processes(self):
         """The running quorvanta.exe processes (the walk has a process namespace of its own)."""
@@ -511,10 +776,46 @@ class WineWalk:
         return f"{len(names)} credential(s) in wine's store ({names[0]}); none of {len(tokens)} token(s) readable " \
                "in any file of the prefix"
 
+    def hold(self):
+        """QV_WALK_HOLD names a folder: the desktop stays up and each NAME.py put there is run with the
+        walk as `w` (its printout goes to NAME.out), until a file named end appears."""
+        folder = os.environ.get("QV_WALK_HOLD")
+        if not folder:
+            return
+        import contextlib
+        import io
+        import traceback
+        os.makedirs(folder, exist_ok=True)
+        print(f"holding: scripts in {folder}", flush=True)
+        while not os.path.exists(os.path.join(folder, "end")):
+            for name in sorted(os.listdir(folder)):
+                if not name.endswith(".py"):
+                    continue
+                path = os.path.join(folder, name)
+                code = open(path).read()
+                os.remove(path)
+                out = io.StringIO()
+                with contextlib.redirect_stdout(out):
+                    try:
+                        exec(code, {"w": self, "desk": desk, "wait_for": wait_for, "time": time, "os": os,
+                                    "subprocess": subprocess})
+                    except Exception:  # noqa: BLE001
+                        traceback.print_exc(file=out)
+                with open(path[:-3] + ".out", "w") as result:
+                    result.write(out.getvalue())
+            time.sleep(0.3)
+
     def run(self):
         steps = (("first start", self.first_start), ("sign in", self.sign_in), ("home", self.home),
                  ("record from wine's microphone", self.record), ("finish", self.finish),
-                 ("meeting ready", self.ready), ("minutes", self.minutes),
+                 ("meeting ready", self.ready), ("minutes", self.minutes), ("transcript", self.transcript),
+                 ("export a PDF", self.export_pdf), ("export a Word document", self.export_word),
+                 ("export Markdown", self.export_markdown), ("edit the minutes", self.edit_minutes),
+                 ("back home", self.leave_meeting), ("search", self.search), ("ask", self.ask),
+                 ("tasks", self.tasks), ("self space", self.self_space), ("people", self.people),
+                 ("teams", self.teams), ("statistics", self.statistics),
+                 ("settings: language", self.settings_language), ("sign out", self.sign_out),
+                 ("sign in again", self.sign_in_again),
                  ("later starts hand over and end", self.later_starts),
                  ("token in wine's Credential Manager", self.token_stored))
         self.d.start()
@@ -542,6 +843,7 @@ class WineWalk:
                 # QV_WALK_UNTIL names the last step to take (to run the first steps again and again).
                 if name == os.environ.get("QV_WALK_UNTIL"):
                     break
+            self.hold()
         finally:
             self.d.stop()
         for note in self.notes:
