@@ -56,6 +56,9 @@ class WineDesktop(desk.Desktop):
         self._start_wine()
 
     def _start_wine(self):
+        # A user's profile has these folders; wine links the prefix's to them.
+        for folder in ("Documents", "Desktop"):
+            os.makedirs(os.path.join(self.env["HOME"], folder), exist_ok=True)
         with open(os.path.join(self.out_dir, "wineboot.log"), "wb") as log:
             subprocess.run(["wine", "wineboot", "--init"], env=self.env, stdout=log, stderr=subprocess.STDOUT,
                            stdin=subprocess.DEVNULL, timeout=180, check=True)
@@ -245,6 +248,9 @@ class WineWalk:
     def window_box(self):
         if self.d.app.poll() is not None:
             raise WalkError(f"the program ended with code {self.d.app.returncode:#x} (its Qt messages are in app.log)")
+        if subprocess.run(["xdotool", "search", "--name", "^Wine Debugger$"], env=self.d.env,
+                          capture_output=True).returncode == 0:
+            raise WalkError("the program crashed: wine's debugger is up (the backtrace is in app.log)")
         x, y, w, h = self.window.geometry()
         return x, y, x + w, y + h
 
@@ -265,14 +271,15 @@ class WineWalk:
         bands = [b for b in self.picture().accent_bands(box) if b[2] >= 300]
         return (bands[-1][0] - box[0], bands[-1][1] - box[1]) if bands else None
 
-    def settled_window(self, what, timeout=30):
-        """Waits until two pictures of the window half a second apart are the same (sheets slide in)."""
+    def settled_window(self, what, timeout=30, top=0):
+        """Waits until two pictures of the window half a second apart are the same (sheets slide in);
+        top leaves out the window's first rows (a busy button spins in the app bar)."""
         last = [None]
 
         def still():
             picture = self.picture()
             box = self.window_box()
-            rows = [picture.rows[y][box[0] * 3:box[2] * 3] for y in range(box[1], box[3])]
+            rows = [picture.rows[y][box[0] * 3:box[2] * 3] for y in range(box[1] + top, box[3])]
             same, last[0] = rows == last[0], rows
             return same
 
@@ -535,11 +542,6 @@ class WineWalk:
         found = wait_for(what, lambda: sorted(self.top_windows() - before), timeout=timeout, interval=0.3)
         return found[0]
 
-    def files_in_prefix(self, suffix):
-        users = os.path.join(self.d.prefix, "drive_c", "users")
-        return {os.path.join(folder, name) for folder, _, names in os.walk(users) for name in names
-                if name.lower().endswith(suffix)}
-
     # --- the meeting -------------------------------------------------------------------------------
     def transcript(self):
         """The Transcript tab shows the meeting's segments; Minutes comes back."""
@@ -554,42 +556,67 @@ class WineWalk:
         self.changed_window("the minutes tab again", transcript)
         return "the Transcript tab showed the segments; Minutes came back"
 
+    def sheet_up(self):
+        """A sheet or dialog of the program is open: its scrim dims the app bar."""
+        x0, y0, _x1, _y1 = self.window_box()
+        return max(self.picture().pixel(x0 + 200, y0 + 10)) < 200
+
+    def files_saved(self, suffix):
+        """The files with suffix in the prefix's user folders and the home they link to."""
+        found = set()
+        for root in (os.path.join(self.d.prefix, "drive_c", "users"), self.d.env["HOME"]):
+            found |= {os.path.join(folder, name) for folder, _, names in os.walk(root) for name in names
+                      if name.lower().endswith(suffix)}
+        return found
+
     def export(self, label, row, route, suffix, magic):
         """Share, the row of the format (the sheet's rows in order: WhatsApp, team, PDF, Word,
         Markdown, ...; the first has the focus), its sections sheet's button, the file from the
         service, then the chooser's first choice for a file, "Save a copy", and wine's save dialog
-        taking the suggested name: the file lands in the prefix."""
-        files_before = self.files_in_prefix(suffix)
+        (titled with the subject) taking the suggested name: the file lands in the user's Documents."""
+        files_before = self.files_saved(suffix)
         mark = self.mark()
-        before = self.rows_of()
         self.window.click(*self.MEETING_SHARE)
-        self.changed_window("the share sheet", before)
+        wait_for("the share sheet", self.sheet_up, timeout=20, interval=0.3)
+        self.settled_window("the share sheet to settle")
         self.window.key(*(["Tab"] * row), "Return")
         # The sections going into the file: a sheet with a wide button.
-        button = wait_for(f"the sheet of the sections of the {label}", self.wide_accent_button, timeout=20,
-                          interval=0.3)
+        wait_for(f"the sheet of the sections of the {label}", self.wide_accent_button, timeout=20, interval=0.3)
         self.settled_window("the sections sheet to settle")
-        self.window.click(*(self.wide_accent_button() or button))
+        windows = self.top_windows()
+        self.window.click(*self.wide_accent_button())
         served = self.answered(f"the {label} from the service",
                                rf"GET /api/meetings/{self.meeting_id}/{route}(\?\S*)? 200", mark)
-        # The chooser: "Save a copy" first (a file offers no Copy), with the focus.
-        windows = self.top_windows()
-        chooser_before = self.rows_of()
-        self.changed_window("the share chooser", chooser_before)
+        # The chooser (no wide button; the share button spins in the app bar until it is done), with
+        # the focus on "Save a copy" (a file offers no Copy).
+        wait_for("the share chooser", lambda: self.sheet_up() and not self.wide_accent_button(), timeout=30,
+                 interval=0.3)
+        self.settled_window("the share chooser to settle", top=100)
         self.window.key("Return")
         dialog = self.new_window("wine's save dialog", windows)
         title = self.window_name(dialog)
+        meeting = self.as_user(f"/api/meetings/{self.meeting_id}").get("title", "")
+        if meeting not in title:
+            raise WalkError(f"the save dialog is titled {title!r}, not with the meeting's subject")
         self.settled_window("the save dialog to settle")
-        self.d.xdotool("key", "--window", dialog, "Return")
-        saved = wait_for(f"the {label} saved in the prefix", lambda: [
-            p for p in self.files_in_prefix(suffix) - files_before if os.path.getsize(p) > 0], timeout=30, interval=0.3)
+        self.window.key("Return")
+
+        def outcome():
+            saved = [p for p in self.files_saved(suffix) - files_before if os.path.getsize(p) > 0]
+            if saved:
+                return saved
+            return "message" if dialog not in self.top_windows() and self.dark_band() is not None else None
+
+        saved = wait_for(f"the {label} saved in Documents, or the program's message", outcome, timeout=30,
+                         interval=0.3)
+        if saved == "message":
+            raise WalkError(f"the program could not save the copy of the {label} (its message shows)")
         with open(saved[0], "rb") as copy:
             if not copy.read(len(magic)).startswith(magic):
                 raise WalkError(f"{saved[0]} is not a {label}")
         wait_for("the save dialog to close", lambda: dialog not in self.top_windows(), timeout=20, interval=0.3)
-        self.settled_window("the meeting to settle")
-        return (f"{served.split()[1]} served; saved through the dialog {title!r} as "
-                f"{os.path.relpath(saved[0], self.d.prefix)}")
+        self.settled_window("the meeting to settle", top=100)
+        return f"{served.split()[1]} served; saved through the dialog {title!r} as {os.path.basename(saved[0])}"
 
     def export_pdf(self):
         return self.export("PDF", 2, "pdf", ".pdf", b"%PDF")
@@ -642,7 +669,7 @@ class WineWalk:
     def search(self):
         word = "Launch"
         return self.visit("search", lambda: self.window.click(*self.HOME_SEARCH),
-                          rf"GET /api/search\?q={word}\S* 200", then=lambda: (self.window.type(word),
+                          r"GET /api/search 200", then=lambda: (self.window.type(word),
                                                                              self.window.key("Return")))
 
     def ask(self):
