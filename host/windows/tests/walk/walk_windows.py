@@ -122,7 +122,7 @@ class Picture:
     def __init__(self, d):
         dump = subprocess.run(["xwd", "-root", "-silent", "-display", d.env["DISPLAY"]], env=d.env, check=True,
                               stdout=subprocess.PIPE, timeout=30).stdout
-        self.width, self.height, self.rows = screenshot_rows(screenshot.xwd_to_png(dump))
+        self.width, self.height, self.rows = xwd_rows(dump)
 
     def pixel(self, x, y):
         return tuple(self.rows[y][x * 3:x * 3 + 3])
@@ -140,8 +140,7 @@ class Picture:
         for y in range(max(y0, 0), min(y1, self.height)):
             best, best_end, run = 0, 0, 0
             for x in range(max(x0, 0), min(x1, self.width)):
-                r, g, b = self.pixel(x, y)
-                run = run + 1 if b > 200 and r < 140 and g < 140 and b - r > 90 else 0
+                run = run + 1 if is_accent(self.pixel(x, y)) else 0
                 if run > best:
                     best, best_end = run, x
             if best >= min_width:
@@ -160,6 +159,31 @@ class Picture:
             right = max(end for _, end in runs)
             result.append(((left + right) // 2, (top + bottom) // 2, right - left + 1))
         return result
+
+
+def is_accent(pixel):
+    """The program's accent colour (a strong blue) in a picture's pixel."""
+    r, g, b = pixel
+    return b > 200 and r < 140 and g < 140 and b - r > 90
+
+
+def xwd_rows(dump):
+    """Width, height and RGB rows of an xwd dump; Xvfb's 32-bit little-endian pixels (blue, green,
+    red, pad) are taken apart by slicing, anything else through the PNG the screenshots use."""
+    fields = struct.unpack(">25I", dump[:100])
+    header_size, pixmap_format, width, height = fields[0], fields[2], fields[4], fields[5]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    masks, ncolors = fields[14:17], fields[19]
+    if pixmap_format != 2 or bits_per_pixel != 32 or byte_order != 0 or masks != (0xFF0000, 0xFF00, 0xFF):
+        return screenshot_rows(screenshot.xwd_to_png(dump))
+    offset = header_size + ncolors * 12
+    rows = []
+    for y in range(height):
+        line = dump[offset + y * bytes_per_line:offset + y * bytes_per_line + width * 4]
+        row = bytearray(width * 3)
+        row[0::3], row[1::3], row[2::3] = line[2::4], line[1::4], line[0::4]
+        rows.append(bytes(row))
+    return width, height, rows
 
 
 def screenshot_rows(png):
@@ -506,12 +530,13 @@ class WineWalk:
         self.settled_window(what + " to settle")
 
     def on_home(self):
-        """Home shows: its record button (an accent button narrower than a sheet) near the window's foot,
-        and no sheet over it."""
-        box = self.window_box()
-        bands = self.picture().accent_bands(box)
-        return any(by > box[3] - 110 and 120 < width < 300 for _bx, by, width in bands) and \
-            not any(width >= 300 for _bx, _by, width in bands)
+        """Home shows, with nothing over it: the logo (an accent square) leads its app bar, where other
+        pages have a back arrow, and no scrim dims that bar."""
+        picture = self.picture()
+        x0, y0, _x1, _y1 = self.window_box()
+        accent = sum(1 for y in range(y0 + 16, y0 + 48, 2) for x in range(x0 + 18, x0 + 50, 2)
+                     if is_accent(picture.pixel(x, y)))
+        return accent > 120 and max(picture.pixel(x0 + 200, y0 + 10)) >= 200
 
     def back_home(self, what):
         """Escape until home shows (each page and sheet closes with it)."""
