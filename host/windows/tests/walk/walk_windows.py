@@ -506,6 +506,8 @@ class WineWalk:
     SELF_BUTTON = (350, 828)
     MEETING_EDIT, MEETING_SHARE = (263, 32), (384, 32)
     TAB_MINUTES, TAB_TRANSCRIPT = (112, 82), (338, 82)
+    # Settings: the account's menu button, the minutes' language row; German in the languages.
+    SETTINGS_ACCOUNT_MENU, SETTINGS_LANGUAGE, LANGUAGE_GERMAN = (398, 125), (200, 225), (200, 264)
     # Home's menu, in its order (Down from the top reaches each).
     MENU = ("teams", "people", "statistics", "settings")
 
@@ -684,12 +686,11 @@ class WineWalk:
         return f"{line}; left with Escape"
 
     def open_menu_entry(self, entry):
-        before = self.top_windows()
+        """Home's menu (a popup in the window, its first entry with the focus): Down to the entry, Return."""
+        before = self.rows_of()
         self.window.click(*self.HOME_MENU)
-        menu = self.new_window("home's menu", before, timeout=15)
-        self.settled_window("the menu to settle")
-        self.d.xdotool("key", "--window", menu, *(["Down"] * (self.MENU.index(entry) + 1)), "Return")
-        wait_for("the menu to close", lambda: menu not in self.top_windows(), timeout=10, interval=0.3)
+        self.changed_window("home's menu", before, timeout=15)
+        self.window.key(*(["Down"] * self.MENU.index(entry)), "Return")
 
     def search(self):
         word = "Launch"
@@ -724,33 +725,30 @@ class WineWalk:
         self.changed_window("settings", before)
 
     def settings_language(self):
-        """Settings' minutes language (the focus starts on the account's row, the language's is next):
-        another language picked with the keys reaches the service."""
+        """Settings' minutes language: its row opens the list of languages (in the order of an English
+        system: English, Spanish, French, German, ...), German picked there reaches the service."""
         self.open_settings()
         before = self.rows_of()
-        self.window.key("Tab", "Return")
+        self.window.click(*self.SETTINGS_LANGUAGE)
         self.changed_window("the languages", before)
         self.shot("languages")
         mark = self.mark()
-        self.window.key("Tab", "Return")
+        self.window.click(*self.LANGUAGE_GERMAN)
         self.answered("the language on the service", r"PATCH /api/me 200", mark)
-        language = wait_for("the service to hold the new language", lambda: (
-            self.as_user("/api/me").get("preferred_language") not in (None, "English")
-            and self.as_user("/api/me").get("preferred_language")), timeout=20, interval=0.3)
+        wait_for("German as the minutes' language on the service",
+                 lambda: self.as_user("/api/me").get("preferred_language") == "German", timeout=20, interval=0.3)
         self.settled_window("settings to settle")
-        return f"the minutes come out in {language}"
+        return "the minutes come out in German"
 
     def sign_out(self):
-        """The account's row opens its menu: sign out, then the gate."""
+        """The account's menu button in settings: its first entry (with the focus) signs out."""
         self.open_settings()
         mark = self.mark()
-        windows = self.top_windows()
+        before = self.rows_of()
+        self.window.click(*self.SETTINGS_ACCOUNT_MENU)
+        self.changed_window("the account's menu", before, timeout=15)
         self.window.key("Return")
-        menu = self.new_window("the account's menu", windows, timeout=15)
-        self.settled_window("the account's menu to settle")
-        self.d.xdotool("key", "--window", menu, "Down", "Return")
         self.answered("the sign-out on the service", r"POST /api/auth/signout 200", mark)
-        # The gate: its e-mail field is where the first start had it.
         self.settled_window("the sign-in gate to settle")
         return "signed out: the service ended the session"
 
