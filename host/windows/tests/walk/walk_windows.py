@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """Walks through the deployed Windows program under wine as a new user does: the first start,
 signing in with the code, home, a recording from wine's microphone, Finish, the meeting turning
-ready on the service, its minutes, and the token kept in wine's Credential Manager.
+ready on the service, its minutes and transcript, the PDF, Word and Markdown exports saved through
+the share chooser and wine's save dialog, the minutes' editor, search, ask, tasks, the self space,
+people, teams, statistics, the minutes' language in settings, signing out and in again, later
+starts, and the token kept in wine's Credential Manager.
 
     walk_windows.py BIN_DIR SERVICE_PROGRAM OUT_DIR
 
@@ -11,7 +14,8 @@ with the keyboard and the mouse (xdotool) on a private X display and learns that
 from the service's scripting routes. Every step leaves OUT_DIR/NN-step.png; a failing step names
 itself and its screenshot. Runs itself in private user, network and process namespaces when it
 can: the service port is then its own, and every process it started (wine's server too) ends
-with it."""
+with it. QV_WALK_HOLD=FOLDER keeps the desktop up after the steps and runs each NAME.py put into
+FOLDER with the walk as `w` (to find the places of controls on a new screen)."""
 import json
 import math
 import os
@@ -589,12 +593,12 @@ class WineWalk:
         return max(self.picture().pixel(x0 + 200, y0 + 10)) < 200
 
     def files_saved(self, suffix):
-        """The files with suffix in the prefix's user folders and the home they link to."""
-        found = set()
-        for root in (os.path.join(self.d.prefix, "drive_c", "users"), self.d.env["HOME"]):
-            found |= {os.path.join(folder, name) for folder, _, names in os.walk(root) for name in names
-                      if name.lower().endswith(suffix)}
-        return found
+        """The files with suffix in the user's Documents (the prefix's folder, or the home's it links to)."""
+        users = os.path.join(self.d.prefix, "drive_c", "users")
+        folders = [os.path.join(self.d.env["HOME"], "Documents")] + [
+            os.path.join(users, user, "Documents") for user in os.listdir(users)]
+        return {os.path.realpath(os.path.join(folder, name)) for folder in folders if os.path.isdir(folder)
+                for name in os.listdir(folder) if name.lower().endswith(suffix)}
 
     def export(self, label, row, route, suffix, magic):
         """Share, the row of the format (the sheet's rows in order: WhatsApp, team, PDF, Word,
