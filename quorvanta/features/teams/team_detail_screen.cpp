@@ -330,7 +330,7 @@ QCoro::Task<> TeamDetailScreen::_shareMeeting() {
   bool failed = false;
   try {
     for (const MeetingSummary& meeting : co_await Api::instance().listMeetings())
-      if (meeting.status == QLatin1String("ready")) ready << meeting;
+      if (meeting.status == MeetingStatus::Ready) ready << meeting;
   } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
     failed = true;
   }
