@@ -17,7 +17,8 @@ namespace {
 // One action of the sheet: an icon, a title and a subtitle; closes the sheet with its value.
 class ActionRow : public TapButton {
  public:
-  explicit ActionRow(SheetAction<qsizetype> action, QWidget* parent = nullptr) : TapButton(parent), _a(std::move(action)) {
+  explicit ActionRow(SheetAction<qsizetype> action, QWidget* parent = nullptr)
+      : TapButton(parent), _a(std::move(action)) {
     setAccessibleName(_a.title);
     setAccessibleDescription(_a.subtitle);
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -44,9 +45,7 @@ class ActionRow : public TapButton {
     }
     const QRect icon(24, (height() - 24) / 2, 24, 24);
     const bool destructive = _a.tone == ActionTone::Destructive;
-    const QColor tint = destructive                                ? s.error()
-                        : _a.tone == ActionTone::Accent ? s.accent()
-                                                                   : s.onSurfaceVariant();
+    const QColor tint = destructive ? s.error() : _a.tone == ActionTone::Accent ? s.accent() : s.onSurfaceVariant();
     paintIcon(p, _a.icon, QStyle::visualRect(dir, r, icon), tint, dir == Qt::RightToLeft);
     const int x = 24 + 24 + 24, w = width() - x - 24;
     const Qt::Alignment start = QStyle::visualAlignment(dir, Qt::AlignLeft) | Qt::AlignVCenter;

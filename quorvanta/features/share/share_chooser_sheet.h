@@ -11,8 +11,8 @@
 //   co_await openShareChooser(this, ShareRequest{QString(), {pdfPath}, subject});
 
 #include <QCoro/QCoroTask>
-#include <QString>
 #include <QList>
+#include <QString>
 #include <QStringList>
 
 #include "platform/share.h"

@@ -345,7 +345,7 @@ QCoro::Task<> TeamDetailScreen::_shareMeeting() {
   QList<ui::SheetAction<QString>> rows;  // the meetings' ids
   for (const MeetingSummary& meeting : ready)
     rows << ui::SheetAction<QString>{ui::Icon::Document, meeting.title.value_or(texts->meetingFallbackTitle()),
-                            formatWhen(meeting.startedAt, texts->localeName), meeting.id};
+                                     formatWhen(meeting.startedAt, texts->localeName), meeting.id};
   const auto chosen = co_await ui::pickAction(this, rows, {texts->shareMeetingToTeam()});
   if (!chosen || !mounted(self)) co_return;
   QString failure;

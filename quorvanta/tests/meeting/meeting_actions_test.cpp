@@ -164,7 +164,7 @@ class MeetingActionsTest : public ApiFixture {
     EXPECT_TRUE(qvtest::waitUntil(
         [&] {
           const auto m = run(api().getMeeting(id));
-          return m.ok() && m.value->status == "ready";
+          return m.ok() && m.value->status == MeetingStatus::Ready;
         },
         10000));
     svc().clearRequests();

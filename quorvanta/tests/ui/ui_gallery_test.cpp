@@ -220,11 +220,12 @@ TEST_P(GalleryTest, RendersEveryPieceOfTheKit) {
 
   // The action sheet under its heading, with a subtitle and a destructive action.
   enum class Choice { Meeting, Remind, Delete };
-  auto chosen = ui::pickAction<Choice>(screen.get(),
-                                       {{ui::Icon::Document, "Open the meeting", "Planning review, 3 March", Choice::Meeting},
-                                        {ui::Icon::Calendar, "Remind me", {}, Choice::Remind},
-                                        {ui::Icon::Delete, "Delete", {}, Choice::Delete, ui::ActionTone::Destructive}},
-                                       {"Send the budget draft to Ada before Friday"});
+  auto chosen =
+      ui::pickAction<Choice>(screen.get(),
+                             {{ui::Icon::Document, "Open the meeting", "Planning review, 3 March", Choice::Meeting},
+                              {ui::Icon::Calendar, "Remind me", {}, Choice::Remind},
+                              {ui::Icon::Delete, "Delete", {}, Choice::Delete, ui::ActionTone::Destructive}},
+                             {"Send the budget draft to Ada before Friday"});
   QTest::qWait(400);
   auto* actions = screen->findChild<ui::ResultSheet<qsizetype>*>();
   ASSERT_NE(actions, nullptr);

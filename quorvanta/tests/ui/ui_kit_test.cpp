@@ -655,7 +655,7 @@ TEST_F(KitTest, ChoiceChipsKeepOneSelectedAndReportOnlyChanges) {
   EXPECT_TRUE(row->chips()[3]->shortcut().isEmpty());
   row->setSelectedValue(std::nullopt);
   row->show();
-  EXPECT_EQ(row->selectedValue(), std::optional<TeamId>(std::nullopt)) << "the none chip is selected";
+  EXPECT_EQ(row->selectedValue(), std::make_optional(TeamId())) << "the none chip is selected";
   QList<TeamId> chosen;
   row->onChosen(row, [&chosen](const TeamId& id) { chosen << id; });
   row->chips()[0]->click();  // the selected one again
