@@ -17,11 +17,12 @@ namespace {
 // One action of the sheet: an icon, a title and a subtitle; closes the sheet with its value.
 class ActionRow : public TapButton {
  public:
-  explicit ActionRow(SheetAction action, QWidget* parent = nullptr) : TapButton(parent), _a(std::move(action)) {
+  explicit ActionRow(SheetAction<qsizetype> action, QWidget* parent = nullptr)
+      : TapButton(parent), _a(std::move(action)) {
     setAccessibleName(_a.title);
     setAccessibleDescription(_a.subtitle);
     connect(this, &QAbstractButton::clicked, this, [this] {
-      if (auto* layer = dynamic_cast<ResultSheet<QString>*>(Overlay::containing(this))) layer->done(_a.value);
+      if (auto* layer = dynamic_cast<ResultSheet<qsizetype>*>(Overlay::containing(this))) layer->done(_a.value);
     });
   }
   QSize sizeHint() const override {
@@ -43,10 +44,8 @@ class ActionRow : public TapButton {
       p.drawRoundedRect(QRectF(r).adjusted(2, 2, -2, -2), 6, 6);
     }
     const QRect icon(24, (height() - 24) / 2, 24, 24);
-    const bool destructive = _a.tone == SheetAction::Tone::Destructive;
-    const QColor tint = destructive                                ? s.error()
-                        : _a.tone == SheetAction::Tone::Accent ? s.accent()
-                                                                   : s.onSurfaceVariant();
+    const bool destructive = _a.tone == ActionTone::Destructive;
+    const QColor tint = destructive ? s.error() : _a.tone == ActionTone::Accent ? s.accent() : s.onSurfaceVariant();
     paintIcon(p, _a.icon, QStyle::visualRect(dir, r, icon), tint, dir == Qt::RightToLeft);
     const int x = 24 + 24 + 24, w = width() - x - 24;
     const Qt::Alignment start = QStyle::visualAlignment(dir, Qt::AlignLeft) | Qt::AlignVCenter;
@@ -65,13 +64,14 @@ class ActionRow : public TapButton {
   }
 
  private:
-  SheetAction _a;
+  SheetAction<qsizetype> _a;
 };
 
 }  // namespace
 
-QCoro::Task<std::optional<QString>> pickAction(QWidget* anchor, QList<SheetAction> actions, ActionSheetTop top) {
-  auto* sheet = new ResultSheet<QString>(anchor);
+QCoro::Task<std::optional<qsizetype>> pickActionAt(QWidget* anchor, QList<SheetAction<qsizetype>> actions,
+                                                   ActionSheetTop top) {
+  auto* sheet = new ResultSheet<qsizetype>(anchor);
   if (!top.name.isEmpty()) sheet->setAccessibleName(top.name);
   sheet->setShowDragHandle(true);
   auto* content = new QWidget;

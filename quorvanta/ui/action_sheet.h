@@ -4,7 +4,7 @@
 // caller's own. It answers the chosen action's value, or none when it is dismissed.
 //
 // Usage:
-//   const auto chosen = co_await ui::pickAction(this, actions, {texts->shareToWhichTeam()});
+//   const std::optional<TeamChoice> chosen = co_await ui::pickAction(this, actions, {texts->shareToWhichTeam()});
 //   if (!chosen || !mounted(self)) co_return;
 
 #include <QList>
@@ -43,8 +43,23 @@ struct ActionSheetTop {
   QString name;
 };
 
-// Opens the sheet over `anchor`'s window.
-QCoro::Task<std::optional<QString>> pickAction(QWidget* anchor, QList<SheetAction> actions, ActionSheetTop top = {});
+// Opens the sheet of `actions` over `anchor`'s window; answers the index of the chosen one.
+QCoro::Task<std::optional<qsizetype>> pickActionAt(QWidget* anchor, QList<SheetAction<qsizetype>> actions,
+                                                   ActionSheetTop top = {});
+
+// Opens the sheet over `anchor`'s window; answers the chosen action's value.
+template <typename T>
+QCoro::Task<std::optional<T>> pickAction(QWidget* anchor, QList<SheetAction<T>> actions, ActionSheetTop top = {}) {
+  QList<SheetAction<qsizetype>> rows;
+  rows.reserve(actions.size());
+  for (qsizetype i = 0; i < actions.size(); ++i) {
+    const SheetAction<T>& a = actions[i];
+    rows.append({a.icon, a.title, a.subtitle, i, a.tone});
+  }
+  const std::optional<qsizetype> chosen = co_await pickActionAt(anchor, std::move(rows), std::move(top));
+  if (!chosen) co_return std::nullopt;
+  co_return actions[*chosen].value;
+}
 
 // A dialog with one text field: the field's text trimmed when saved, none when cancelled.
 QCoro::Task<std::optional<QString>> askLine(QWidget* anchor, QString title, QString initial, QString placeholder,

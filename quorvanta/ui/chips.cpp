@@ -170,7 +170,7 @@ QScrollArea* chipScrollArea(QWidget* inner, QWidget* parent) {
   return scroll;
 }
 
-ChipRow::ChipRow(Mode mode, bool scrolling, QWidget* parent) : QWidget(parent), _mode(mode) {
+ChipRowBase::ChipRowBase(Mode mode, bool scrolling, QWidget* parent) : QWidget(parent), _mode(mode) {
   auto* inner = new QWidget;
   _layout = new QHBoxLayout(inner);
   _layout->setContentsMargins(0, 0, 0, 0);
@@ -188,70 +188,50 @@ ChipRow::ChipRow(Mode mode, bool scrolling, QWidget* parent) : QWidget(parent), 
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-Chip* ChipRow::addChip(const QString& text, const QVariant& value, Icon icon) {
+Chip* ChipRowBase::appendChip(const QString& text, Icon icon, bool takeFocus) {
   auto* chip = new Chip(text, _mode == Mode::Choice ? Chip::Kind::Choice : Chip::Kind::Filter);
   // One chip of a choice row is chosen: read as radio buttons, the chosen one checked.
   if (_mode == Mode::Choice) setAccessibleRole(chip, QAccessible::RadioButton);
-  chip->setValue(value);
   chip->setIcon(icon);
   chip->setCompact(_compact);
   _layout->insertWidget(_layout->count() - 1, chip);
   _chips.append(chip);
   if (_scroll) _scroll->setFixedHeight(chip->sizeHint().height());
-  if (_refocus && *_refocus == value) {
-    _refocus.reset();
+  if (takeFocus) {
     chip->show();  // a chip joins a shown row only from the event loop; it takes the focus at once
     chip->setFocus(Qt::OtherFocusReason);
   }
   connect(chip, &Chip::clicked, this, [this, chip] {
+    const qsizetype index = _chips.indexOf(chip);
     if (_mode == Mode::Choice) {
       // The click has toggled the chip already: checked now means it was not selected before.
       const bool changed = chip->isChecked();
       for (Chip* c : _chips) c->setChecked(c == chip);
-      if (changed) emit chosen(chip->value());
+      if (changed) emit chosenAt(index);
     } else {
-      emit chosen(chip->value());
+      emit chosenAt(index);
     }
   });
   return chip;
 }
 
-void ChipRow::clear() {
-  _refocus.reset();
-  for (Chip* c : _chips) {
-    if (c->hasFocus()) _refocus = c->value();
+qsizetype ChipRowBase::removeChips() {
+  qsizetype focused = -1;
+  for (qsizetype i = 0; i < _chips.size(); ++i) {
+    Chip* c = _chips.at(i);
+    if (c->hasFocus()) focused = i;
     _layout->removeWidget(c);
     c->deleteLater();
   }
   _chips.clear();
+  return focused;
 }
 
-void ChipRow::setCompact(bool compact) {
+void ChipRowBase::setCompact(bool compact) {
   _compact = compact;
   for (Chip* c : _chips) c->setCompact(compact);
 }
 
-void ChipRow::setSpacing(int px) { _layout->setSpacing(px); }
-
-void ChipRow::setSelectedValue(const QVariant& value) {
-  for (Chip* c : _chips) c->setChecked(c->value() == value);
-}
-
-QVariant ChipRow::selectedValue() const {
-  for (Chip* c : _chips)
-    if (c->isChecked()) return c->value();
-  return {};
-}
-
-void ChipRow::setSelectedValues(const QVariantList& values) {
-  for (Chip* c : _chips) c->setChecked(values.contains(c->value()));
-}
-
-QVariantList ChipRow::selectedValues() const {
-  QVariantList out;
-  for (Chip* c : _chips)
-    if (c->isChecked()) out.append(c->value());
-  return out;
-}
+void ChipRowBase::setSpacing(int px) { _layout->setSpacing(px); }
 
 }  // namespace ui

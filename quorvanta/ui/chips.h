@@ -3,11 +3,11 @@
 // mark), alone or in a row that keeps the choice.
 //
 // Usage:
-//   auto* teams = new ui::ChipRow(ui::ChipRow::Mode::Choice, /*scrolling=*/true);
-//   teams->addChip(tr("Personal"), QVariant(), ui::Icon::Person);    // QVariant() = "none"
+//   auto* teams = new ui::ChipRow<std::optional<QString>>(ui::ChipRowBase::Mode::Choice, /*scrolling=*/true);
+//   teams->addChip(tr("Personal"), std::nullopt, ui::Icon::Person);
 //   for (const auto& t : teamList) teams->addChip(t.name, t.id, ui::Icon::Groups);
 //   teams->setSelectedValue(currentTeamId);          // no signal
-//   connect(teams, &ui::ChipRow::chosen, this, [this](const QVariant& id) { _pickTeam(id); });
+//   teams->onChosen(this, [this](const std::optional<QString>& id) { _pickTeam(id); });
 //   teams->clear();                                  // rebuild the row on the next refresh
 //                                                    // (the focus goes on to the new chip of the same value)
 //
@@ -20,7 +20,6 @@
 
 #include <QAbstractButton>
 #include <QList>
-#include <QVariant>
 #include <optional>
 
 #include "ui/icons.h"
@@ -38,8 +37,6 @@ class Chip : public QAbstractButton {
   void setIcon(Icon icon);
   void setCompact(bool compact);
   void setSelectedColors(QColor background, QColor foreground);
-  void setValue(const QVariant& value) { _value = value; }
-  QVariant value() const { return _value; }
   QSize sizeHint() const override;
 
  protected:
@@ -57,35 +54,33 @@ class Chip : public QAbstractButton {
   Icon _icon = Icon::None;
   bool _compact = false;
   QColor _selBackground, _selForeground;
-  QVariant _value;
 };
 
 // A frameless area in `parent` that scrolls the chips in `inner` sideways with no scroll bars
 // shown; the chips, not the area, take the focus, and the area scrolls to the focused one.
 QScrollArea* chipScrollArea(QWidget* inner, QWidget* parent);
 
-class ChipRow : public QWidget {
+// The untyped part of a chip row: the chips, their layout and the choice among them. A screen
+// uses ChipRow<T> below, whose chips carry values of its own type.
+class ChipRowBase : public QWidget {
   Q_OBJECT
  public:
   enum class Mode { Choice, Filter };
-  explicit ChipRow(Mode mode = Mode::Choice, bool scrolling = false, QWidget* parent = nullptr);
 
-  Chip* addChip(const QString& text, const QVariant& value, Icon icon = Icon::None);
-  void clear();
   QList<Chip*> chips() const { return _chips; }
   void setCompact(bool compact);
   void setSpacing(int px);
 
-  // Choice mode: the one selected chip's value (an invalid QVariant for a "none" chip).
-  void setSelectedValue(const QVariant& value);
-  QVariant selectedValue() const;
-  // Filter mode: the values of every selected chip, in row order.
-  void setSelectedValues(const QVariantList& values);
-  QVariantList selectedValues() const;
-
  signals:
-  // Choice: the newly chosen value. Filter: the toggled chip's value.
-  void chosen(const QVariant& value);
+  // Choice: the index of the newly chosen chip. Filter: the toggled chip's index.
+  void chosenAt(qsizetype index);
+
+ protected:
+  ChipRowBase(Mode mode, bool scrolling, QWidget* parent);
+  // Adds a chip at the end; `takeFocus` gives it the keyboard at once.
+  Chip* appendChip(const QString& text, Icon icon, bool takeFocus);
+  // Removes every chip; answers the index of the one that had the focus, or -1.
+  qsizetype removeChips();
 
  private:
   Mode _mode;
@@ -93,7 +88,60 @@ class ChipRow : public QWidget {
   QList<Chip*> _chips;
   QHBoxLayout* _layout;
   QScrollArea* _scroll = nullptr;
-  std::optional<QVariant> _refocus;  // the value of the chip that had the focus when the row was cleared
+};
+
+template <typename T>
+class ChipRow : public ChipRowBase {
+ public:
+  explicit ChipRow(Mode mode = Mode::Choice, bool scrolling = false, QWidget* parent = nullptr)
+      : ChipRowBase(mode, scrolling, parent) {}
+
+  Chip* addChip(const QString& text, T value, Icon icon = Icon::None) {
+    const bool refocus = _refocus && *_refocus == value;
+    if (refocus) _refocus.reset();
+    _values.append(std::move(value));
+    return appendChip(text, icon, refocus);
+  }
+  // Empties the row to rebuild it; a new chip of the value whose chip had the focus takes it.
+  void clear() {
+    const qsizetype focused = removeChips();
+    _refocus = focused >= 0 ? std::optional<T>(_values.at(focused)) : std::nullopt;
+    _values.clear();
+  }
+  T valueAt(qsizetype index) const { return _values.at(index); }
+
+  // Choice mode: the one selected chip's value (none when no chip is selected).
+  void setSelectedValue(const T& value) {
+    for (qsizetype i = 0; i < _values.size(); ++i) chips().at(i)->setChecked(_values.at(i) == value);
+  }
+  std::optional<T> selectedValue() const {
+    for (qsizetype i = 0; i < _values.size(); ++i)
+      if (chips().at(i)->isChecked()) return _values.at(i);
+    return std::nullopt;
+  }
+  // Filter mode: the values of every selected chip, in row order.
+  void setSelectedValues(const QList<T>& values) {
+    for (qsizetype i = 0; i < _values.size(); ++i) chips().at(i)->setChecked(values.contains(_values.at(i)));
+  }
+  QList<T> selectedValues() const {
+    QList<T> out;
+    for (qsizetype i = 0; i < _values.size(); ++i)
+      if (chips().at(i)->isChecked()) out.append(_values.at(i));
+    return out;
+  }
+
+  // Calls `f` with the value of each chosen chip (see chosenAt), while `context` lives.
+  template <typename F>
+  QMetaObject::Connection onChosen(const QObject* context, F f) {
+    return QObject::connect(this, &ChipRowBase::chosenAt, context, [this, f = std::move(f)](qsizetype index) {
+      const T value = _values.at(index);  // a copy: `f` may rebuild the row
+      f(value);
+    });
+  }
+
+ private:
+  QList<T> _values;          // the chips' values, in row order
+  std::optional<T> _refocus;  // the value of the chip that had the focus when the row was cleared
 };
 
 }  // namespace ui

@@ -1,11 +1,13 @@
 #pragma once
 // One entry of an action sheet: an icon, a title, an optional subtitle and the value that the
-// sheet answers when the entry is chosen. Every action sheet of the app takes a list of these.
+// sheet answers when the entry is chosen. Every action sheet of the app takes a list of these;
+// the value is of the caller's own type (usually an enum of the sheet's choices).
 //
 // Usage:
-//   QList<ui::SheetAction> actions{
-//       {ui::Icon::Edit, tr("Edit"), {}, QStringLiteral("edit")},
-//       {ui::Icon::Delete, tr("Delete"), {}, QStringLiteral("delete"), ui::SheetAction::Tone::Destructive}};
+//   enum class RowChoice { Edit, Delete };
+//   QList<ui::SheetAction<RowChoice>> actions{
+//       {ui::Icon::Edit, tr("Edit"), {}, RowChoice::Edit},
+//       {ui::Icon::Delete, tr("Delete"), {}, RowChoice::Delete, ui::ActionTone::Destructive}};
 
 #include <QString>
 
@@ -13,16 +15,19 @@
 
 namespace ui {
 
+enum class ActionTone {
+  Plain,
+  Accent,       // the icon in the accent colour
+  Destructive,  // the icon and the title in the error colour
+};
+
+template <typename T>
 struct SheetAction {
-  enum class Tone {
-    Plain,
-    Accent,       // the icon in the accent colour
-    Destructive,  // the icon and the title in the error colour
-  };
+  using Tone = ActionTone;
   Icon icon = Icon::None;
   QString title;
   QString subtitle;  // none when empty
-  QString value;
+  T value{};
   Tone tone = Tone::Plain;
 };
 

@@ -59,6 +59,14 @@ QString meetingIdText(const QJsonValue& id, const QString& what) {
   throw JsonTypeError(QStringLiteral("Unexpected answer: %1 should be a text but is %2").arg(what, json::kindName(id)));
 }
 
+MeetingStatus meetingStatusFromJson(const QJsonValue& json) {
+  const QString text = json.toString();  // empty unless a text
+  if (text == QLatin1String("processing")) return MeetingStatus::Processing;
+  if (text == QLatin1String("ready")) return MeetingStatus::Ready;
+  if (text == QLatin1String("error")) return MeetingStatus::Error;
+  return MeetingStatus::Unknown;
+}
+
 ActionItem ActionItem::fromJson(const QJsonValue& json) {
   const QJsonObject o = json.toObject();
   ActionItem item;
@@ -139,7 +147,7 @@ Meeting Meeting::fromJson(const QJsonObject& json) {
   Meeting m;
   m.raw = json;
   m.id = meetingIdText(json.value(QStringLiteral("id")), QStringLiteral("Meeting \"id\""));
-  m.status = textIfText(json.value(QStringLiteral("status"))).value_or(QString());
+  m.status = meetingStatusFromJson(json.value(QStringLiteral("status")));
   m.title = textIfText(json.value(QStringLiteral("title")));
   m.startedAt = textIfText(json.value(QStringLiteral("started_at"))).value_or(QString());
   m.durationSec = numberIfNumber(json.value(QStringLiteral("duration_sec")));
@@ -224,7 +232,7 @@ MeetingSummary MeetingSummary::fromJson(const QJsonObject& json) {
   MeetingSummary m;
   m.raw = json;
   m.id = meetingIdText(json.value(QStringLiteral("id")), QStringLiteral("MeetingSummary \"id\""));
-  m.status = textIfText(json.value(QStringLiteral("status"))).value_or(QString());
+  m.status = meetingStatusFromJson(json.value(QStringLiteral("status")));
   m.title = nonEmptyText(json.value(QStringLiteral("title")));
   m.startedAt = textIfText(json.value(QStringLiteral("started_at")));
   m.startedAtGiven = !absent(json.value(QStringLiteral("started_at")));

@@ -16,6 +16,19 @@
 
 #include <optional>
 
+// Where the service is with a meeting, read from its "status". Anything else it sends, and no
+// status at all (a meeting kept only on this computer), is `Unknown`; the text as sent stays in
+// the record's `raw`.
+enum class MeetingStatus {
+  Unknown,
+  Processing,  // "processing": transcribing and writing the minutes
+  Ready,       // "ready"
+  Error,       // "error"
+};
+
+// The status a "status" value names.
+MeetingStatus meetingStatusFromJson(const QJsonValue& json);
+
 // One action item of the minutes. Its position in the minutes' list is its index for the
 // service's task operations.
 struct ActionItem {
@@ -86,7 +99,7 @@ struct Minutes {
 // One meeting as the service returns it in full.
 struct Meeting {
   QString id;
-  QString status;                     // "processing", "ready", "error", ...; empty when absent
+  MeetingStatus status = MeetingStatus::Unknown;
   std::optional<QString> title;       // none unless a text
   QString startedAt;                  // ISO-8601 text as sent; empty unless a text
   std::optional<double> durationSec;  // none unless a number
@@ -155,7 +168,7 @@ struct TalkShare {
 // this computer listed beside them.
 struct MeetingSummary {
   QString id;                        // a number is read as its digits
-  QString status;                    // empty unless a text (local rows have none)
+  MeetingStatus status = MeetingStatus::Unknown;  // local rows have none
   std::optional<QString> title;      // none unless a non-empty text
   std::optional<QString> startedAt;  // ISO-8601 text; none unless a text
   bool startedAtGiven = false;       // "started_at" is there and not null, whatever its kind

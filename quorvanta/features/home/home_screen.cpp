@@ -78,7 +78,7 @@ QCoro::Task<Caught<T>> caught(QCoro::Task<T> task) {
 bool anyProcessing(const std::optional<QList<MeetingSummary>>& meetings) {
   if (!meetings) return false;
   return std::any_of(meetings->begin(), meetings->end(),
-                     [](const MeetingSummary& m) { return m.status == QLatin1String("processing"); });
+                     [](const MeetingSummary& m) { return m.status == MeetingStatus::Processing; });
 }
 
 QCoro::Task<> sendPreferredLanguage(QString language) {
@@ -438,7 +438,7 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
     toggleSelected(row.id);
     co_return;
   }
-  if (row.meeting.status == QLatin1String("error")) {
+  if (row.meeting.status == MeetingStatus::Error) {
     bool retried = true;
     try {
       co_await Api::instance().retryMeeting(row.id);

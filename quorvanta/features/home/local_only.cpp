@@ -38,7 +38,7 @@ bool purgedHere(const std::optional<QJsonObject>& record) {
 
 bool movableMeeting(const MeetingSummary& meeting, const QDateTime& since) {
   if (meeting.id.isEmpty()) return false;
-  if (meeting.status != QLatin1String("ready")) return false;
+  if (meeting.status != MeetingStatus::Ready) return false;
   // A start that is there but not a text does not fall back to the creation time: such a
   // meeting stays at the service.
   const std::optional<QDateTime> at = parseInstant(meeting.startedAtGiven ? meeting.startedAt : meeting.createdAt);

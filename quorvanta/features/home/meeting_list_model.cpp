@@ -48,12 +48,12 @@ HomeRow meetingRow(const ThreadRow& thread, const MeetingListState& state, const
   row.threadCount = thread.count;
   row.title = meeting.title.value_or(t.processingEllipsis());
   row.selected = state.selected.contains(row.id);
-  const QString& status = meeting.status;
+  const MeetingStatus status = meeting.status;
   const bool nothingSelected = state.selected.isEmpty();
 
-  if (status == QLatin1String("processing")) {
+  if (status == MeetingStatus::Processing) {
     row.subtitle = rowEta(meeting, state.loadedAt, t).value_or(t.transcribingAndWriting());
-  } else if (status == QLatin1String("error")) {
+  } else if (status == MeetingStatus::Error) {
     row.subtitle = meeting.error.value_or(t.failedTapToRetry());
   } else {
     QStringList pieces;
@@ -68,15 +68,15 @@ HomeRow meetingRow(const ThreadRow& thread, const MeetingListState& state, const
 
   if (row.selected)
     row.avatar = RowAvatar::Selected;
-  else if (status == QLatin1String("processing"))
+  else if (status == MeetingStatus::Processing)
     row.avatar = RowAvatar::Processing;
-  else if (status == QLatin1String("error"))
+  else if (status == MeetingStatus::Error)
     row.avatar = RowAvatar::Error;
   else
     row.avatar = RowAvatar::Document;
   row.star = meeting.bookmarked && nothingSelected;
 
-  if (nothingSelected && status == QLatin1String("ready") && !meeting.folderId) {
+  if (nothingSelected && status == MeetingStatus::Ready && !meeting.folderId) {
     if (auto name = folderName(state.folders, meeting.folderSuggested))
       row.suggestion = t.fileInFolderQuestion(isolate(*name));
   }

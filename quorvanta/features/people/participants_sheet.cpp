@@ -67,6 +67,9 @@ class FlowLayout : public QLayout {
 
 namespace {
 
+// The choices of the sheets a speaker's chip opens.
+enum class SpeakerChoice { Confirm, Rename, Page, Person };
+
 // The amber of a name that was matched by voice and waits for confirmation.
 const QColor kUnconfirmed(0xFFB45309);
 
@@ -226,12 +229,13 @@ QCoro::Task<> ParticipantsRow::_tapChip(int index) {
 QCoro::Task<> ParticipantsRow::_confirmSheet(QString label, QString name) {
   QPointer self = this;
   const auto l10n = AppLocalizations::of(this);
-  QList<ui::SheetAction> actions{{ui::Icon::Check, l10n->yesThisIs(isolate(name)), l10n->yesThisIsSubtitle(),
-                                  QStringLiteral("confirm"), ui::SheetAction::Tone::Accent},
-                                 {ui::Icon::Refresh, l10n->noSomeoneElse(), QString(), QStringLiteral("rename")}};
-  const auto picked = co_await ui::pickAction(this, actions);
+  QList<ui::SheetAction<SpeakerChoice>> actions{
+      {ui::Icon::Check, l10n->yesThisIs(isolate(name)), l10n->yesThisIsSubtitle(), SpeakerChoice::Confirm,
+       ui::ActionTone::Accent},
+      {ui::Icon::Refresh, l10n->noSomeoneElse(), QString(), SpeakerChoice::Rename}};
+  const std::optional<SpeakerChoice> picked = co_await ui::pickAction(this, actions);
   if (!picked || !mounted(self)) co_return;
-  if (*picked == QLatin1String("confirm")) {
+  if (*picked == SpeakerChoice::Confirm) {
     if (_onConfirm) co_await _onConfirm(label);
   } else if (_onRename) {
     _onRename(label);
@@ -242,16 +246,15 @@ QCoro::Task<> ParticipantsRow::_speakerActionSheet(QString label, MeetingPartici
   QPointer self = this;
   const auto l10n = AppLocalizations::of(this);
   const QString name = participant.person->name;
-  QList<ui::SheetAction> actions{
-      {ui::Icon::Refresh, l10n->changeWhoSpokeHere(), l10n->onlyThisMeeting(), QStringLiteral("rename")},
-      {ui::Icon::Document, l10n->everythingWith(isolate(name)), l10n->meetingsTogetherAndTasks(),
-       QStringLiteral("page")},
-      {ui::Icon::Person, l10n->personOptions(isolate(name)), l10n->personOptionsSubtitle(), QStringLiteral("person")}};
-  const auto picked = co_await ui::pickAction(this, actions);
+  QList<ui::SheetAction<SpeakerChoice>> actions{
+      {ui::Icon::Refresh, l10n->changeWhoSpokeHere(), l10n->onlyThisMeeting(), SpeakerChoice::Rename},
+      {ui::Icon::Document, l10n->everythingWith(isolate(name)), l10n->meetingsTogetherAndTasks(), SpeakerChoice::Page},
+      {ui::Icon::Person, l10n->personOptions(isolate(name)), l10n->personOptionsSubtitle(), SpeakerChoice::Person}};
+  const std::optional<SpeakerChoice> picked = co_await ui::pickAction(this, actions);
   if (!picked || !mounted(self)) co_return;
-  if (*picked == QLatin1String("rename")) {
+  if (*picked == SpeakerChoice::Rename) {
     if (_onRename) _onRename(label);
-  } else if (*picked == QLatin1String("page")) {
+  } else if (*picked == SpeakerChoice::Page) {
     _openPersonPage(participant.person);
   } else {
     co_await _personSheet(participant);

@@ -15,6 +15,9 @@ namespace {
 // A fixed example of an address, shown in the empty e-mail field.
 const QString kEmailExample = QStringLiteral("name@example.com");
 
+// The choices of a person's action sheet.
+enum class PersonChoice { Page, Name, Email, Remove };
+
 QWidget* personHeader(const Person& person, const std::optional<QString>& speakerLabel,
                       const AppLocalizations& l10n, Qt::LayoutDirection direction) {
   auto* header = new QWidget;
@@ -42,25 +45,27 @@ QCoro::Task<> showPersonActions(QWidget* anchor, PersonRef person, PersonAction 
                                 PersonAction onRemove) {
   QPointer<QWidget> guard = anchor;
   const auto l10n = AppLocalizations::of(anchor);
-  QList<ui::SheetAction> actions;
+  QList<ui::SheetAction<PersonChoice>> actions;
   if (onOpenPage)
     actions.append(
-        {ui::Icon::Document, l10n->meetingsAndTasksTogether(), l10n->everythingAboutPerson(), QStringLiteral("page")});
-  actions.append({ui::Icon::Edit, l10n->fixName(), l10n->fixNameSubtitle(), QStringLiteral("name")});
+        {ui::Icon::Document, l10n->meetingsAndTasksTogether(), l10n->everythingAboutPerson(), PersonChoice::Page});
+  actions.append({ui::Icon::Edit, l10n->fixName(), l10n->fixNameSubtitle(), PersonChoice::Name});
   actions.append({ui::Icon::Mail, person->email.isEmpty() ? l10n->addEmail() : l10n->changeEmail(), QString(),
-                  QStringLiteral("email")});
-  if (onRemove) actions.append({ui::Icon::Delete, l10n->removeFromThisMeeting(), QString(), QStringLiteral("remove")});
+                  PersonChoice::Email});
+  if (onRemove) actions.append({ui::Icon::Delete, l10n->removeFromThisMeeting(), QString(), PersonChoice::Remove});
   QWidget* header = personHeader(*person, speakerLabel, *l10n, anchor->layoutDirection());
-  const auto picked = co_await ui::pickAction(anchor, actions, ui::ActionSheetTop::withHeader(header));
+  const std::optional<PersonChoice> picked =
+      co_await ui::pickAction(anchor, actions, ui::ActionSheetTop::withHeader(header));
   if (!picked || !mounted(guard)) co_return;
-  if (*picked == QLatin1String("page")) {
-    onOpenPage();
-  } else if (*picked == QLatin1String("name")) {
-    if (co_await fixPersonName(anchor, person)) co_await onChanged();
-  } else if (*picked == QLatin1String("email")) {
-    if (co_await editPersonEmail(anchor, person)) co_await onChanged();
-  } else if (*picked == QLatin1String("remove")) {
-    co_await onRemove();
+  switch (*picked) {
+    case PersonChoice::Page: onOpenPage(); break;
+    case PersonChoice::Name:
+      if (co_await fixPersonName(anchor, person)) co_await onChanged();
+      break;
+    case PersonChoice::Email:
+      if (co_await editPersonEmail(anchor, person)) co_await onChanged();
+      break;
+    case PersonChoice::Remove: co_await onRemove(); break;
   }
 }
 

@@ -32,6 +32,7 @@ class Navigator;
 class ConsentToggle;
 namespace ui {
 class Button;
+template <typename T>
 class ChipRow;
 class LevelMeter;
 class ProgressBar;
@@ -146,8 +147,8 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
   ClockLabel* _clockLabel = nullptr;
   QLabel* _hint = nullptr;
   ui::TextField* _title = nullptr;
-  ui::ChipRow* _teamChips = nullptr;
-  ui::ChipRow* _templateChips = nullptr;
+  ui::ChipRow<std::optional<QString>>* _teamChips = nullptr;      // a team's id, none for personal
+  ui::ChipRow<std::optional<QString>>* _templateChips = nullptr;  // a template's id, none for the general one
   ConsentToggle* _consent = nullptr;
   QStackedWidget* _bottom = nullptr;
   ui::Button* _markButton = nullptr;

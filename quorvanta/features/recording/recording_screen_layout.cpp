@@ -157,18 +157,16 @@ void RecordingScreen::_addTitleField(QVBoxLayout* column, const AppLocalizations
 
 void RecordingScreen::_addChoices(QVBoxLayout* column) {
   const auto chipRow = [&] {
-    auto* row = new ui::ChipRow(ui::ChipRow::Mode::Choice, true);
+    auto* row = new ui::ChipRow<std::optional<QString>>(ui::ChipRowBase::Mode::Choice, true);
     row->setCompact(true);
     if (auto* area = row->findChild<QAbstractScrollArea*>()) new ScrollHint(area);
     column->addWidget(row);
     return row;
   };
   _teamChips = chipRow();
-  connect(_teamChips, &ui::ChipRow::chosen, this,
-          [this](const QVariant& id) { _pickTeam(id.isValid() ? std::optional(id.toString()) : std::nullopt); });
+  _teamChips->onChosen(this, [this](const std::optional<QString>& id) { _pickTeam(id); });
   _templateChips = chipRow();
-  connect(_templateChips, &ui::ChipRow::chosen, this,
-          [this](const QVariant& id) { _pickTemplate(id.isValid() ? std::optional(id.toString()) : std::nullopt); });
+  _templateChips->onChosen(this, [this](const std::optional<QString>& id) { _pickTemplate(id); });
   _consent = new ConsentToggle;
   connect(_consent, &QAbstractButton::clicked, this, [this] { _toggleConsent(); });
   column->addWidget(_consent);
@@ -220,7 +218,7 @@ void RecordingScreen::_rebuildChips() {
   _teamChips->clear();
   _teamChips->setVisible(!_state.teams.isEmpty());
   if (!_state.teams.isEmpty()) {
-    _teamChips->addChip(t->personal(), QVariant(), ui::Icon::Person);
+    _teamChips->addChip(t->personal(), std::nullopt, ui::Icon::Person);
     for (const auto& team : _state.teams) {
       const QString name = team.name.value_or(QString());
       _teamChips->addChip(name.isEmpty() ? t->teamFallback() : name, team.id, ui::Icon::Groups);
@@ -229,7 +227,7 @@ void RecordingScreen::_rebuildChips() {
   _templateChips->clear();
   _templateChips->setVisible(!_state.templates.isEmpty());
   if (!_state.templates.isEmpty()) {
-    _templateChips->addChip(t->templateGeneral(), QVariant());
+    _templateChips->addChip(t->templateGeneral(), std::nullopt);
     for (const auto& item : _state.templates)
       _templateChips->addChip(item.label, item.id);
   }
@@ -248,8 +246,8 @@ void RecordingScreen::_refresh() {
                      : _state.options.selfMode ? t->selfListeningHint()
                                                : t->meetingListeningHint());
   if (_teamChips) {
-    _teamChips->setSelectedValue(_state.teamId ? QVariant(*_state.teamId) : QVariant());
-    _templateChips->setSelectedValue(_state.templateId ? QVariant(*_state.templateId) : QVariant());
+    _teamChips->setSelectedValue(_state.teamId);
+    _templateChips->setSelectedValue(_state.templateId);
     _consent->set(_state.consentNoted, _state.consentNoted ? t->consentNoted() : t->consentAsk());
   }
   _markButton->setIcon(_state.marks.isEmpty() ? ui::Icon::Star : ui::Icon::StarFilled);

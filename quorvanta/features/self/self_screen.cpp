@@ -33,6 +33,9 @@ const QString kTalks = QStringLiteral("talks");
 const QString kToggle = QStringLiteral("toggle");
 const QString kRemind = QStringLiteral("remind");
 
+// The choices of an item's action sheet.
+enum class ItemAction { Pin, Related, Remind, Edit, Delete };
+
 // Throws for an item without a valid index: the action fails as any other failure of it does.
 int indexOf(const SelfItem& item) { return requireIndex(item.idx, QStringLiteral("self item")); }
 
@@ -83,10 +86,10 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
     refresh();
   });
   column->addWidget(_search);
-  _chips = new ui::ChipRow(ui::ChipRow::Mode::Choice, /*scrolling=*/true);
+  _chips = new ui::ChipRow<QString>(ui::ChipRowBase::Mode::Choice, /*scrolling=*/true);
   for (const QString& key : selfChipKeys()) _chips->addChip(selfSectionLabel(*texts, key), key);
-  connect(_chips, &ui::ChipRow::chosen, this, [this](const QVariant& key) {
-    _state.section = key.toString();
+  _chips->onChosen(this, [this](const QString& key) {
+    _state.section = key;
     refresh();
   });
   column->addWidget(_chips);
@@ -334,23 +337,23 @@ QCoro::Task<> SelfScreen::_itemMenu(QString kind, SelfRef item) {
   if (!_actionable(item)) co_return;
   const auto texts = l10n(this);
   const bool pinned = item->pinned;
-  QList<ui::SheetAction> actions{
-      {ui::Icon::Pin, pinned ? texts->unpin() : texts->pinToTop(), {}, QStringLiteral("pin")}};
-  if (kind == QLatin1String("ideas"))
-    actions << ui::SheetAction{ui::Icon::Star, texts->relatedIdeas(), {}, QStringLiteral("related")};
+  using Action = ui::SheetAction<ItemAction>;
+  QList<Action> actions{{ui::Icon::Pin, pinned ? texts->unpin() : texts->pinToTop(), {}, ItemAction::Pin}};
+  if (kind == QLatin1String("ideas")) actions << Action{ui::Icon::Star, texts->relatedIdeas(), {}, ItemAction::Related};
   // The row's remind button, for the keyboard (a painted button takes no focus).
   if (kind == kTodos || kind == QLatin1String("reminders"))
-    actions << ui::SheetAction{ui::Icon::Bookmark, texts->remindMe(), {}, kRemind};
-  actions << ui::SheetAction{ui::Icon::Edit, texts->editTitle(), {}, QStringLiteral("edit")};
-  actions << ui::SheetAction{
-      ui::Icon::Delete, texts->delete_(), {}, QStringLiteral("delete"), ui::SheetAction::Tone::Destructive};
-  const auto chosen = co_await ui::pickAction(this, actions);
+    actions << Action{ui::Icon::Bookmark, texts->remindMe(), {}, ItemAction::Remind};
+  actions << Action{ui::Icon::Edit, texts->editTitle(), {}, ItemAction::Edit};
+  actions << Action{ui::Icon::Delete, texts->delete_(), {}, ItemAction::Delete, ui::ActionTone::Destructive};
+  const std::optional<ItemAction> chosen = co_await ui::pickAction(this, actions);
   if (!chosen || !mounted(self)) co_return;
-  if (*chosen == QLatin1String("pin")) co_await _togglePin(kind, item);
-  if (*chosen == QLatin1String("related")) co_await _showRelated(item);
-  if (*chosen == kRemind) co_await _remindItem(kind, item);
-  if (*chosen == QLatin1String("edit")) co_await _editItem(kind, item);
-  if (*chosen == QLatin1String("delete")) co_await _deleteItem(kind, item);
+  switch (*chosen) {
+    case ItemAction::Pin: co_await _togglePin(kind, item); break;
+    case ItemAction::Related: co_await _showRelated(item); break;
+    case ItemAction::Remind: co_await _remindItem(kind, item); break;
+    case ItemAction::Edit: co_await _editItem(kind, item); break;
+    case ItemAction::Delete: co_await _deleteItem(kind, item); break;
+  }
 }
 
 QCoro::Task<> SelfScreen::_togglePin(QString kind, SelfRef item) {
@@ -455,10 +458,10 @@ QCoro::Task<> SelfScreen::_showRelated(SelfRef item) {
   QList<SelfItem> ideas;
   for (const SelfRef& idea : _state.selfData->list(QStringLiteral("ideas"))) ideas << *idea;
   const QList<SelfItem> related = relatedIdeas(ideas, *item);
-  QList<ui::SheetAction> rows;
+  QList<ui::SheetAction<QString>> rows;  // the ideas' meetings, none for the line that says there are none
   for (const SelfItem& idea : related)
-    rows << ui::SheetAction{ui::Icon::Star, idea.text.value_or(QString()), {}, idea.meetingId};
-  if (rows.isEmpty()) rows << ui::SheetAction{ui::Icon::Info, texts->nothingRelatedYet(), {}, QString()};
+    rows << ui::SheetAction<QString>{ui::Icon::Star, idea.text.value_or(QString()), {}, idea.meetingId};
+  if (rows.isEmpty()) rows << ui::SheetAction<QString>{ui::Icon::Info, texts->nothingRelatedYet(), {}, QString()};
   const auto chosen = co_await ui::pickAction(this, rows, {texts->relatedIdeas()});
   if (!chosen || chosen->isEmpty() || !mounted(self)) co_return;
   co_await _openNote(*chosen);

@@ -21,6 +21,7 @@ class QTimer;
 namespace ui {
 class AppBar;
 class Button;
+template <typename T>
 class ChipRow;
 class IconButton;
 class OnView;
@@ -85,7 +86,7 @@ class SelfScreen : public Page {
   QStackedWidget* _body;
   QLabel* _status;
   ui::TextField* _search;
-  ui::ChipRow* _chips;
+  ui::ChipRow<QString>* _chips;  // the sections' keys
   QWidget* _listBody;
   QWidget* _processing;
   QLabel* _processingText;

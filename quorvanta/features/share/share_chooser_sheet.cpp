@@ -54,12 +54,12 @@ QCoro::Task<> saveCopies(QPointer<QWidget> page, QPointer<QWidget> window, Share
 
 }  // namespace
 
-QStringList shareChoices(const ShareRequest& request, bool systemShare) {
-  QStringList choices;
-  if (!request.text.isEmpty()) choices << QStringLiteral("copy");
-  if (!request.files.isEmpty()) choices << QStringLiteral("save") << QStringLiteral("open");
-  choices << QStringLiteral("email");
-  if (systemShare) choices << QStringLiteral("system");
+QList<ShareChoice> shareChoices(const ShareRequest& request, bool systemShare) {
+  QList<ShareChoice> choices;
+  if (!request.text.isEmpty()) choices << ShareChoice::Copy;
+  if (!request.files.isEmpty()) choices << ShareChoice::Save << ShareChoice::Open;
+  choices << ShareChoice::Email;
+  if (systemShare) choices << ShareChoice::System;
   return choices;
 }
 
@@ -94,13 +94,15 @@ QCoro::Task<> openShareChooser(QWidget* anchor, ShareRequest request) {
   const ShareChoiceTexts texts = shareChoiceTexts(*t);
   const QString copied = t->copiedToClipboard(), couldNotShare = t->couldNotShare();
 
-  QList<ui::SheetAction> actions;
-  for (const QString& choice : shareChoices(request, Share::instance().systemShareAvailable())) {
-    if (choice == QLatin1String("copy")) actions.append({ui::Icon::Copy, texts.copy, {}, choice});
-    if (choice == QLatin1String("save")) actions.append({ui::Icon::Download, texts.saveCopy, {}, choice});
-    if (choice == QLatin1String("open")) actions.append({ui::Icon::Document, texts.open, {}, choice});
-    if (choice == QLatin1String("email")) actions.append({ui::Icon::Mail, texts.email, {}, choice});
-    if (choice == QLatin1String("system")) actions.append({ui::Icon::Share, texts.systemShare, {}, choice});
+  QList<ui::SheetAction<ShareChoice>> actions;
+  for (const ShareChoice choice : shareChoices(request, Share::instance().systemShareAvailable())) {
+    switch (choice) {
+      case ShareChoice::Copy: actions.append({ui::Icon::Copy, texts.copy, {}, choice}); break;
+      case ShareChoice::Save: actions.append({ui::Icon::Download, texts.saveCopy, {}, choice}); break;
+      case ShareChoice::Open: actions.append({ui::Icon::Document, texts.open, {}, choice}); break;
+      case ShareChoice::Email: actions.append({ui::Icon::Mail, texts.email, {}, choice}); break;
+      case ShareChoice::System: actions.append({ui::Icon::Share, texts.systemShare, {}, choice}); break;
+    }
   }
   ui::ActionSheetTop top(request.subject);
   if (!request.note.isEmpty()) {
@@ -111,24 +113,24 @@ QCoro::Task<> openShareChooser(QWidget* anchor, ShareRequest request) {
     note->setContentsMargins(24, 0, 24, 8);
     top.header = note;
   }
-  const auto picked = co_await ui::pickAction(anchor, actions, top);
+  const std::optional<ShareChoice> picked = co_await ui::pickAction(anchor, actions, top);
   if (!picked || !messageTarget(page, window)) co_return;
 
   // The subject above keeps its isolates for the screen; what leaves the app gets plain-text marks.
   const ShareRequest leaving{outgoingText(request.text), request.files, outgoingText(request.subject)};
-  if (*picked == QLatin1String("copy")) {
+  if (*picked == ShareChoice::Copy) {
     Share::instance().copyText(leaving.text);
     tell(page, window, copied);
-  } else if (*picked == QLatin1String("save")) {
+  } else if (*picked == ShareChoice::Save) {
     co_await saveCopies(page, window, request);
-  } else if (*picked == QLatin1String("open")) {
+  } else if (*picked == ShareChoice::Open) {
     for (const QString& file : request.files) {
       if (!co_await Share::instance().openFile(file)) {
         tell(page, window, texts.noProgram + QLatin1Char('\n') + QDir::toNativeSeparators(file), kPlaceMessageMs);
         co_return;
       }
     }
-  } else if (*picked == QLatin1String("email")) {
+  } else if (*picked == ShareChoice::Email) {
     switch (co_await Share::instance().email(leaving.subject, leaving.text, leaving.files)) {
       case MailOutcome::Composed: break;
       case MailOutcome::ComposedWithoutFiles:
@@ -138,7 +140,7 @@ QCoro::Task<> openShareChooser(QWidget* anchor, ShareRequest request) {
         break;
       case MailOutcome::NotStarted: tell(page, window, texts.noMail); break;
     }
-  } else if (*picked == QLatin1String("system")) {
+  } else if (*picked == ShareChoice::System) {
     QWidget* owner = messageTarget(page, window);
     const quintptr handle = owner ? quintptr(owner->window()->winId()) : 0;
     if (!co_await Share::instance().systemShare(handle, leaving)) tell(page, window, couldNotShare);

@@ -11,6 +11,7 @@
 //   co_await openShareChooser(this, ShareRequest{QString(), {pdfPath}, subject});
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -22,9 +23,18 @@ class QWidget;
 // done or the chooser was dismissed. Its failures are told to the user, never thrown.
 QCoro::Task<> openShareChooser(QWidget* anchor, ShareRequest request);
 
-// The choices offered for `request`, in the order shown: "copy" for a text, "save" and "open" for
-// files, "email" always, "system" where the system's share dialog is offered.
-QStringList shareChoices(const ShareRequest& request, bool systemShare);
+// A way the chooser offers to share.
+enum class ShareChoice {
+  Copy,    // the text to the clipboard
+  Save,    // a copy of each file where the user says
+  Open,    // the files in the programs that open them
+  Email,   // a message in the mail program
+  System,  // the system's share dialog
+};
+
+// The choices offered for `request`, in the order shown: copy for a text, save and open for
+// files, e-mail always, the system's dialog where the system has one.
+QList<ShareChoice> shareChoices(const ShareRequest& request, bool systemShare);
 
 // The file name offered when a copy of `file` is saved: the subject made safe as a file name on
 // every system, with the file's own extension; the file's own name when the subject leaves

@@ -24,6 +24,9 @@ namespace {
 
 constexpr int kUndoMs = 5000;
 
+// The choices of a task's action sheet.
+enum class TaskAction { Transcript, Meeting, Due, Calendar, Undue, Remind, Share, Done };
+
 // Throws for a task without a valid index: the action fails as any other failure of it does.
 int idxOf(const TaskRef& task) { return requireIndex(task->idx, QStringLiteral("task")); }
 
@@ -70,10 +73,10 @@ TasksScreen::TasksScreen(QWidget* parent) : Page(parent) {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  _chips = new ui::ChipRow(ui::ChipRow::Mode::Choice, /*scrolling=*/true);
+  _chips = new ui::ChipRow<QString>(ui::ChipRowBase::Mode::Choice, /*scrolling=*/true);
   _chips->setContentsMargins(12, 4, 12, 8);
-  connect(_chips, &ui::ChipRow::chosen, this, [this](const QVariant& key) {
-    _state.ownerChip = key.toString();
+  _chips->onChosen(this, [this](const QString& key) {
+    _state.ownerChip = key;
     refresh();
   });
   column->addWidget(_chips);
@@ -121,7 +124,7 @@ void TasksScreen::refresh() {
   const QStringList owners = ownerChips(*_state.tasks);
   _chips->clear();
   for (const QString& key : owners) _chips->addChip(ownerChipLabel(*texts, key), key);
-  _chips->setSelectedValue(owners.contains(_state.ownerChip) ? QVariant(_state.ownerChip) : QVariant());
+  _chips->setSelectedValue(_state.ownerChip);  // none selected when the owner is no longer listed
   _chips->setVisible(owners.size() >= 3);
   const QList<TaskRef> rows = visibleTasks(*_state.tasks, _state.ownerChip, _state.showDone, _state.sort);
   _list->taskModel()->setRows(rows, _state.ownerChip == kOwnerAll, _state.clock());
@@ -180,35 +183,35 @@ QCoro::Task<> TasksScreen::_taskSheet(TaskRef task) {
   const auto texts = l10n(this);
   const bool done = task->done;
   const bool hasDue = task->dueDate.has_value();
-  QList<ui::SheetAction> actions{
-      {ui::Icon::Search, texts->showInTranscript(), texts->showInTranscriptSubtitle(), QStringLiteral("transcript")},
-      {ui::Icon::ArrowForward, texts->openMeeting(), {}, QStringLiteral("meeting")},
+  using Action = ui::SheetAction<TaskAction>;
+  QList<Action> actions{
+      {ui::Icon::Search, texts->showInTranscript(), texts->showInTranscriptSubtitle(), TaskAction::Transcript},
+      {ui::Icon::ArrowForward, texts->openMeeting(), {}, TaskAction::Meeting},
       {ui::Icon::Calendar, hasDue ? texts->changeDueDate() : texts->setDueDate(), texts->setDueDateSubtitle(),
-       QStringLiteral("due")}};
+       TaskAction::Due}};
   if (hasDue) {
-    actions << ui::SheetAction{ui::Icon::Download, texts->addToCalendar(), texts->addToCalendarSubtitle(),
-                               QStringLiteral("calendar")};
-    actions << ui::SheetAction{ui::Icon::Close, texts->removeDueDate(), {}, QStringLiteral("undue")};
+    actions << Action{ui::Icon::Download, texts->addToCalendar(), texts->addToCalendarSubtitle(), TaskAction::Calendar};
+    actions << Action{ui::Icon::Close, texts->removeDueDate(), {}, TaskAction::Undue};
   }
-  actions << ui::SheetAction{ui::Icon::Bookmark, texts->remindMe(), texts->remindMeSubtitle(),
-                             QStringLiteral("remind")};
-  actions << ui::SheetAction{ui::Icon::Share, texts->sendToReminders(), texts->sendToRemindersSubtitle(),
-                             QStringLiteral("share")};
-  actions << ui::SheetAction{done ? ui::Icon::Circle : ui::Icon::CheckCircle,
-                             done ? texts->markAsNotDone() : texts->markAsDone(),
-                             {},
-                             QStringLiteral("done")};
+  actions << Action{ui::Icon::Bookmark, texts->remindMe(), texts->remindMeSubtitle(), TaskAction::Remind};
+  actions << Action{ui::Icon::Share, texts->sendToReminders(), texts->sendToRemindersSubtitle(), TaskAction::Share};
+  actions << Action{done ? ui::Icon::Circle : ui::Icon::CheckCircle,
+                    done ? texts->markAsNotDone() : texts->markAsDone(),
+                    {},
+                    TaskAction::Done};
   const QString heading = task->task.value_or(QString());
-  const auto chosen = co_await ui::pickAction(this, actions, {heading});
+  const std::optional<TaskAction> chosen = co_await ui::pickAction(this, actions, {heading});
   if (!chosen || !mounted(self)) co_return;
-  if (*chosen == QLatin1String("transcript")) co_await _openMeeting(task, true);
-  if (*chosen == QLatin1String("meeting")) co_await _openMeeting(task, false);
-  if (*chosen == QLatin1String("due")) co_await _setDueDate(task);
-  if (*chosen == QLatin1String("calendar")) co_await _addToCalendar(task);
-  if (*chosen == QLatin1String("undue")) co_await _clearDueDate(task);
-  if (*chosen == QLatin1String("remind")) co_await _remindMe(task);
-  if (*chosen == QLatin1String("share")) co_await _shareTask(task);
-  if (*chosen == QLatin1String("done")) co_await _toggle(task);
+  switch (*chosen) {
+    case TaskAction::Transcript: co_await _openMeeting(task, true); break;
+    case TaskAction::Meeting: co_await _openMeeting(task, false); break;
+    case TaskAction::Due: co_await _setDueDate(task); break;
+    case TaskAction::Calendar: co_await _addToCalendar(task); break;
+    case TaskAction::Undue: co_await _clearDueDate(task); break;
+    case TaskAction::Remind: co_await _remindMe(task); break;
+    case TaskAction::Share: co_await _shareTask(task); break;
+    case TaskAction::Done: co_await _toggle(task); break;
+  }
 }
 
 QCoro::Task<> TasksScreen::_openMeeting(TaskRef task, bool focus) {

@@ -19,6 +19,7 @@ class TaskListView;
 namespace ui {
 class AppBar;
 class Button;
+template <typename T>
 class ChipRow;
 class RefreshArea;
 }  // namespace ui
@@ -65,7 +66,7 @@ class TasksScreen : public Page {
   ui::AppBar* _bar;
   QStackedWidget* _body;
   QLabel* _error;
-  ui::ChipRow* _chips;
+  ui::ChipRow<QString>* _chips;  // the owner chips' keys
   TaskListView* _list;
   QLabel* _empty;
   ui::RefreshArea* _listArea;

@@ -33,6 +33,9 @@
 
 namespace {
 
+// The choices of a team task's action sheet.
+enum class TeamTaskAction { Transcript, Meeting, Remind, Share };
+
 // Awaits a page opened from `from` and then gives the keyboard back to `from`, if it is still there.
 QCoro::Task<> backTo(QPointer<QWidget> from, QCoro::Task<> page) {
   co_await std::move(page);
@@ -330,7 +333,7 @@ QCoro::Task<> TeamDetailScreen::_shareMeeting() {
   bool failed = false;
   try {
     for (const MeetingSummary& meeting : co_await Api::instance().listMeetings())
-      if (meeting.status == QLatin1String("ready")) ready << meeting;
+      if (meeting.status == MeetingStatus::Ready) ready << meeting;
   } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
     failed = true;
   }
@@ -339,10 +342,10 @@ QCoro::Task<> TeamDetailScreen::_shareMeeting() {
     ui::showMessage(this, failed ? texts->couldNotLoadMeetings() : texts->noFinishedMeetingsToShare());
     co_return;
   }
-  QList<ui::SheetAction> rows;
+  QList<ui::SheetAction<QString>> rows;  // the meetings' ids
   for (const MeetingSummary& meeting : ready)
-    rows << ui::SheetAction{ui::Icon::Document, meeting.title.value_or(texts->meetingFallbackTitle()),
-                            formatWhen(meeting.startedAt, texts->localeName), meeting.id};
+    rows << ui::SheetAction<QString>{ui::Icon::Document, meeting.title.value_or(texts->meetingFallbackTitle()),
+                                     formatWhen(meeting.startedAt, texts->localeName), meeting.id};
   const auto chosen = co_await ui::pickAction(this, rows, {texts->shareMeetingToTeam()});
   if (!chosen || !mounted(self)) co_return;
   QString failure;
@@ -403,17 +406,19 @@ QCoro::Task<> TeamDetailScreen::_removeMeeting(QString meetingId) {
 QCoro::Task<> TeamDetailScreen::_teamTaskSheet(TeamTask task) {
   QPointer self = this;
   const auto texts = l10n(this);
-  const QList<ui::SheetAction> actions{
-      {ui::Icon::Search, texts->showInTranscript(), texts->showInTranscriptSubtitle(), QStringLiteral("transcript")},
-      {ui::Icon::ArrowForward, texts->openMeeting(), {}, QStringLiteral("meeting")},
-      {ui::Icon::Bookmark, texts->remindMe(), texts->remindMeSubtitle(), QStringLiteral("remind")},
-      {ui::Icon::Share, texts->sendToReminders(), texts->sendToRemindersSubtitle(), QStringLiteral("share")}};
-  const auto chosen = co_await ui::pickAction(this, actions, {task.task.value_or(QString())});
+  const QList<ui::SheetAction<TeamTaskAction>> actions{
+      {ui::Icon::Search, texts->showInTranscript(), texts->showInTranscriptSubtitle(), TeamTaskAction::Transcript},
+      {ui::Icon::ArrowForward, texts->openMeeting(), {}, TeamTaskAction::Meeting},
+      {ui::Icon::Bookmark, texts->remindMe(), texts->remindMeSubtitle(), TeamTaskAction::Remind},
+      {ui::Icon::Share, texts->sendToReminders(), texts->sendToRemindersSubtitle(), TeamTaskAction::Share}};
+  const std::optional<TeamTaskAction> chosen = co_await ui::pickAction(this, actions, {task.task.value_or(QString())});
   if (!chosen || !mounted(self)) co_return;
-  if (*chosen == QLatin1String("transcript")) co_await _openTeamMeeting(task, true);
-  if (*chosen == QLatin1String("meeting")) co_await _openTeamMeeting(task, false);
-  if (*chosen == QLatin1String("remind")) co_await _remindTeamTask(task);
-  if (*chosen == QLatin1String("share")) co_await _shareTeamTask(task);
+  switch (*chosen) {
+    case TeamTaskAction::Transcript: co_await _openTeamMeeting(task, true); break;
+    case TeamTaskAction::Meeting: co_await _openTeamMeeting(task, false); break;
+    case TeamTaskAction::Remind: co_await _remindTeamTask(task); break;
+    case TeamTaskAction::Share: co_await _shareTeamTask(task); break;
+  }
 }
 
 QCoro::Task<> TeamDetailScreen::_shareTeamTask(TeamTask task) {

@@ -29,7 +29,7 @@ TEST(MeetingModel, ReadsAFullMeeting) {
   const Meeting m = Meeting::fromJson(json);
   EXPECT_EQ(m.raw, json);
   EXPECT_EQ(m.id, "m1");
-  EXPECT_EQ(m.status, "ready");
+  EXPECT_EQ(m.status, MeetingStatus::Ready);
   EXPECT_EQ(m.title, QStringLiteral("Plan"));
   EXPECT_EQ(m.startedAt, "2026-03-01T09:00:00Z");
   EXPECT_EQ(m.durationSec, 125);
@@ -78,13 +78,40 @@ TEST(MeetingModel, ReadsAFullMeeting) {
   EXPECT_EQ(m.segments[1].text, "5");
 }
 
+TEST(MeetingModel, AStatusIsOneOfThreeOrUnknown) {
+  // Only the service's three words, as written, name a status; anything else is unknown.
+  const struct {
+    QJsonValue sent;
+    MeetingStatus status;
+  } cases[] = {
+      {QStringLiteral("processing"), MeetingStatus::Processing},
+      {QStringLiteral("ready"), MeetingStatus::Ready},
+      {QStringLiteral("error"), MeetingStatus::Error},
+      {QStringLiteral("queued"), MeetingStatus::Unknown},
+      {QStringLiteral("Ready"), MeetingStatus::Unknown},
+      {QString(), MeetingStatus::Unknown},
+      {QJsonValue(1), MeetingStatus::Unknown},
+      {QJsonValue(), MeetingStatus::Unknown},
+      {QJsonValue(QJsonValue::Undefined), MeetingStatus::Unknown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(json::encode(QJsonArray{c.sent}).toStdString());
+    EXPECT_EQ(meetingStatusFromJson(c.sent), c.status);
+    // The record keeps the text as sent.
+    QJsonObject sent{{"id", "m"}};
+    if (!c.sent.isUndefined()) sent.insert("status", c.sent);
+    EXPECT_EQ(Meeting::fromJson(sent).status, c.status);
+    EXPECT_EQ(MeetingSummary::fromJson(sent).raw.value("status"), c.sent);
+  }
+}
+
 TEST(MeetingModel, OddOrMissingValuesReadAsTheirDefaults) {
   // A meeting still processing has little more than its id; values of another kind are ignored.
   const Meeting m = Meeting::fromJson(parse(R"({
     "id": 42, "title": 5, "duration_sec": "60", "has_audio": "true", "bookmarked": 1, "marks": "x",
     "speaker_names": [], "parent_id": "", "summary_json": [], "transcript_json": {"segments": {}}})"));
   EXPECT_EQ(m.id, "42");
-  EXPECT_EQ(m.status, "");
+  EXPECT_EQ(m.status, MeetingStatus::Unknown);
   EXPECT_FALSE(m.title);
   EXPECT_FALSE(m.durationSec);
   EXPECT_FALSE(m.hasAudio || m.bookmarked || m.templateAuto);
@@ -157,7 +184,7 @@ TEST(MeetingModel, ReadsAListEntry) {
            "eta_seconds": 30})",
        [](const MeetingSummary& m) {
          EXPECT_EQ(m.id, "a");
-         EXPECT_EQ(m.status, "ready");
+         EXPECT_EQ(m.status, MeetingStatus::Ready);
          EXPECT_EQ(m.title, QStringLiteral("T"));
          EXPECT_EQ(m.sortKey(), "2026-01-02");
          EXPECT_EQ(m.durationSec, 61);
@@ -185,7 +212,7 @@ TEST(MeetingModel, ReadsAListEntry) {
       {R"({"id": "l", "purged": true, "started_at": 5})",
        [](const MeetingSummary& m) {
          EXPECT_TRUE(m.purged);
-         EXPECT_EQ(m.status, "");
+         EXPECT_EQ(m.status, MeetingStatus::Unknown);
          EXPECT_EQ(m.sortKey(), "");
        }},
   };

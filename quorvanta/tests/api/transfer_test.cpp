@@ -486,10 +486,10 @@ TEST_F(Transfers, UploadedRecordingBecomesAReadyMeetingWithFiles) {
       [&] {
         const auto got = run(api().getMeeting(id));
         if (got.ok()) meeting = *got.value;
-        return got.ok() && meeting.status == QLatin1String("ready");
+        return got.ok() && meeting.status == MeetingStatus::Ready;
       },
       10000))
-      << "status " << meeting.status.toStdString();
+      << "status " << meeting.raw.value("status").toString().toStdString();
   EXPECT_EQ(meeting.id, id);
 
   const auto pdf = run(api().downloadPdf(id, meeting.title.value_or(QString())));

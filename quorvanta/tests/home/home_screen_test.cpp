@@ -409,7 +409,7 @@ TEST_F(HomeRecording, AFinishedRecordingShowsAsProcessingThenReady) {
   ASSERT_TRUE(recording->wait().ok());
 
   ASSERT_EQ(home->state().meetings->size(), 1) << "the recorder's close reloaded the list";
-  EXPECT_EQ(home->state().meetings->at(0).status, "processing");
+  EXPECT_EQ(home->state().meetings->at(0).status, MeetingStatus::Processing);
   const auto meetingRow = [&] {
     for (const auto& row : home->model().rows())
       if (row.kind == HomeRowKind::Meeting) return row;
@@ -422,7 +422,7 @@ TEST_F(HomeRecording, AFinishedRecordingShowsAsProcessingThenReady) {
       [&] {
         tick();
         qvtest::settle(250);
-        return home->state().meetings->at(0).status == "ready";
+        return home->state().meetings->at(0).status == MeetingStatus::Ready;
       },
       15000));
   EXPECT_EQ(meetingRow().avatar, RowAvatar::Document);

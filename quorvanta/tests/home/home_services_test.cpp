@@ -548,7 +548,7 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLates
   open();
   // Without a moment the move stores now, so an earlier meeting stays at the service.
   const QString older = run(api().uploadMeeting(draft("older.wav"), {}, {}, {}, {})).value.value();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return run(api().getMeeting(older)).value->status == "ready"; }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return run(api().getMeeting(older)).value->status == MeetingStatus::Ready; }));
   const auto rawList = [&] {
     QList<QJsonObject> raw;
     const auto answer = run(api().listMeetings());
@@ -563,7 +563,7 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLates
   UploadFields fields;
   fields.startedAt = QDateTime::currentDateTimeUtc().addSecs(60);
   const QString id = run(api().uploadMeeting(draft("kept.wav"), {}, {}, {}, fields)).value.value();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return run(api().getMeeting(id)).value->status == "ready"; }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return run(api().getMeeting(id)).value->status == MeetingStatus::Ready; }));
   listed = rawList();
   listed.append(meeting("p1", "processing"));
   home->mutableState().meetings = summaries(listed);

@@ -716,7 +716,7 @@ TEST_F(DetailFixture, MixedDirectionRenderings) {
     return qvtest::waitUntil(
         [&] {
           const auto meeting = run(api().getMeeting(id));
-          return meeting.ok() && meeting.value->status == QLatin1String("ready");
+          return meeting.ok() && meeting.value->status == MeetingStatus::Ready;
         },
         10000);
   };

@@ -164,7 +164,7 @@ class MeetingActionsTest : public ApiFixture {
     EXPECT_TRUE(qvtest::waitUntil(
         [&] {
           const auto m = run(api().getMeeting(id));
-          return m.ok() && m.value->status == "ready";
+          return m.ok() && m.value->status == MeetingStatus::Ready;
         },
         10000));
     svc().clearRequests();
@@ -394,7 +394,7 @@ TEST_F(MeetingActionsTest, TheMessagingTextFollowsTheChosenPerson) {
                                    {"action_items", QJsonArray{QJsonObject{{"task", "Send it"}, {"owner", "S1"}}}}}}});
   Running<void> sharing(shareWhatsappText(&host));
   ASSERT_TRUE(qvtest::waitUntil([&] { return openLayer(host.window.get()) != nullptr; }));
-  auto* chips = openLayer(host.window.get())->findChild<ui::ChipRow*>();
+  auto* chips = openLayer(host.window.get())->findChild<ui::ChipRowBase*>();
   ASSERT_TRUE(chips);
   ASSERT_EQ(chips->chips().size(), 2);
   EXPECT_EQ(chips->chips()[0]->text(), t->everyone());

@@ -301,9 +301,10 @@ TEST_F(PeopleFixture, BackFromAPersonTheKeyboardIsOnThatPersonsRowAgain) {
 }
 
 TEST_F(PeopleFixture, OneListOfActionsServesTheTaskSheetAndThePeopleSheet) {
-  const QList<ui::SheetAction> actions{
-      {ui::Icon::Edit, "Rename", {}, "rename"},
-      {ui::Icon::Delete, "Remove", "For good", "remove", ui::SheetAction::Tone::Destructive}};
+  enum class Choice { Rename, Remove };
+  const QList<ui::SheetAction<Choice>> actions{
+      {ui::Icon::Edit, "Rename", {}, Choice::Rename},
+      {ui::Icon::Delete, "Remove", "For good", Choice::Remove, ui::ActionTone::Destructive}};
   // Chooses "Remove" in the sheet that is open, once it is the only layer.
   const auto chooseRemove = [&] {
     QWidget* row = nullptr;
@@ -316,12 +317,12 @@ TEST_F(PeopleFixture, OneListOfActionsServesTheTaskSheetAndThePeopleSheet) {
     }));
     if (row) QTest::mouseClick(row, Qt::LeftButton);
   };
-  apitest::Running<std::optional<QString>> tasks(ui::pickAction(&window, actions, {"A task"}));
+  apitest::Running<std::optional<Choice>> tasks(ui::pickAction(&window, actions, {"A task"}));
   chooseRemove();
-  EXPECT_EQ(tasks.wait().value, std::optional<QString>("remove"));
-  apitest::Running<std::optional<QString>> people(ui::pickAction(&window, actions));
+  EXPECT_EQ(tasks.wait().value, std::optional<Choice>(Choice::Remove));
+  apitest::Running<std::optional<Choice>> people(ui::pickAction(&window, actions));
   chooseRemove();
-  EXPECT_EQ(people.wait().value, std::optional<QString>("remove"));
+  EXPECT_EQ(people.wait().value, std::optional<Choice>(Choice::Remove));
 }
 
 TEST_F(PeopleFixture, ANameConflictOffersToCombineAndThenMerges) {

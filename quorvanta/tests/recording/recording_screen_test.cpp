@@ -582,12 +582,12 @@ TEST_F(RecordingEndToEnd, ARecordingBecomesAMeetingAtTheService) {
   EXPECT_GT(audioBytes, 44u + 2 * 16000u * 2) << "at least two seconds of 16 kHz audio";
 
   const QString id = QString::fromStdString(upload->meetingId);
-  QString status;
+  QString status;  // as the service sent it
   ASSERT_TRUE(qvtest::waitUntil(
       [&] {
         const auto meeting = run(api().getMeeting(id));
-        status = meeting.ok() ? meeting.value->status : QString();
-        return status == QLatin1String("ready");
+        status = meeting.ok() ? meeting.value->raw.value("status").toString() : QString();
+        return meeting.ok() && meeting.value->status == MeetingStatus::Ready;
       },
       10000))
       << status.toStdString();

@@ -89,7 +89,7 @@ TEST_F(TasksScreenTest, ChoosingAnOwnerWithTheKeyboardKeepsItsChip) {
   TasksScreen* screen = open();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  ui::ChipRow* owners = TasksScreenTestPeer::ownerRow(screen);
+  ui::ChipRow<QString>* owners = TasksScreenTestPeer::ownerRow(screen);
   owners->chips()[1]->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(qvtest::waitUntil([&] { return owners->chips()[1]->hasFocus(); }));
   QTest::keyClick(owners->chips()[1], Qt::Key_Space);

@@ -11,7 +11,7 @@ class TasksScreenTestPeer {
   static const std::optional<QString>& loadError(const TasksScreen* screen) { return screen->_state.loadError; }
   static QString& ownerChip(TasksScreen* screen) { return screen->_state.ownerChip; }
   static std::function<QDateTime()>& clock(TasksScreen* screen) { return screen->_state.clock; }
-  static ui::ChipRow* ownerRow(const TasksScreen* screen) { return screen->_chips; }
+  static ui::ChipRow<QString>* ownerRow(const TasksScreen* screen) { return screen->_chips; }
   static TaskListView* list(const TasksScreen* screen) { return screen->_list; }
   static void refresh(TasksScreen* screen) { screen->refresh(); }
 

@@ -293,7 +293,7 @@ TEST_F(AccessTest, TheChosenTabAndChipReadAsSelectedAndCheckedAndTheFocusStaysOn
   tabs->addTab(new QWidget, QStringLiteral("Minutes"));
   tabs->addTab(new QWidget, QStringLiteral("Q&A"));
   column->addWidget(tabs);
-  auto* chips = new ui::ChipRow(ui::ChipRow::Mode::Choice);
+  auto* chips = new ui::ChipRow<QString>(ui::ChipRowBase::Mode::Choice);
   const auto fill = [chips] {
     chips->clear();
     for (const char* owner : {"All", "Ana", "Bo"}) chips->addChip(QString::fromLatin1(owner), QString::fromLatin1(owner));
@@ -329,12 +329,12 @@ TEST_F(AccessTest, TheChosenTabAndChipReadAsSelectedAndCheckedAndTheFocusStaysOn
   // Choosing one with the keyboard rebuilds the row (as a screen's refresh does): the keyboard stays
   // on the chip of the same value.
   chips->chips()[1]->setFocus(Qt::TabFocusReason);
-  QObject::connect(chips, &ui::ChipRow::chosen, chips, [chips, fill](const QVariant& value) {
+  chips->onChosen(chips, [chips, fill](const QString& value) {
     fill();
     chips->setSelectedValue(value);
   });
   QTest::keyClick(chips->chips()[1], Qt::Key_Space);
-  ASSERT_EQ(chips->selectedValue(), QVariant(QStringLiteral("Ana")));
+  ASSERT_EQ(chips->selectedValue(), std::optional<QString>(QStringLiteral("Ana")));
   ASSERT_NE(QApplication::focusWidget(), nullptr);
   EXPECT_EQ(QApplication::focusWidget(), chips->chips()[1]);
   EXPECT_TRUE(QAccessible::queryAccessibleInterface(chips->chips()[1])->state().checked);

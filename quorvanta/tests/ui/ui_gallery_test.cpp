@@ -84,14 +84,14 @@ std::unique_ptr<QWidget> gallery() {
   col->addWidget(row({new ui::Switch, on}));
 
   col->addWidget(section("Chips"));
-  auto* teams = new ui::ChipRow(ui::ChipRow::Mode::Choice, true);
+  auto* teams = new ui::ChipRow<std::optional<QString>>(ui::ChipRowBase::Mode::Choice, true);
   teams->setCompact(true);
-  teams->addChip("Personal", QVariant(), ui::Icon::Person);
+  teams->addChip("Personal", std::nullopt, ui::Icon::Person);
   teams->addChip("Design team", "t1", ui::Icon::Groups);
   teams->addChip("Sales", "t2", ui::Icon::Groups);
-  teams->setSelectedValue(QVariant());
+  teams->setSelectedValue(std::nullopt);
   col->addWidget(teams);
-  auto* filters = new ui::ChipRow(ui::ChipRow::Mode::Filter);
+  auto* filters = new ui::ChipRow<QString>(ui::ChipRowBase::Mode::Filter);
   filters->addChip("Open", "open");
   filters->addChip("Mine", "mine");
   filters->addChip("Overdue", "late");
@@ -219,13 +219,15 @@ TEST_P(GalleryTest, RendersEveryPieceOfTheKit) {
   QTest::qWait(250);
 
   // The action sheet under its heading, with a subtitle and a destructive action.
-  auto chosen = ui::pickAction(screen.get(),
-                               {{ui::Icon::Document, "Open the meeting", "Planning review, 3 March", "meeting"},
-                                {ui::Icon::Calendar, "Remind me", {}, "remind"},
-                                {ui::Icon::Delete, "Delete", {}, "delete", ui::SheetAction::Tone::Destructive}},
-                               {"Send the budget draft to Ada before Friday"});
+  enum class Choice { Meeting, Remind, Delete };
+  auto chosen =
+      ui::pickAction<Choice>(screen.get(),
+                             {{ui::Icon::Document, "Open the meeting", "Planning review, 3 March", Choice::Meeting},
+                              {ui::Icon::Calendar, "Remind me", {}, Choice::Remind},
+                              {ui::Icon::Delete, "Delete", {}, Choice::Delete, ui::ActionTone::Destructive}},
+                             {"Send the budget draft to Ada before Friday"});
   QTest::qWait(400);
-  auto* actions = screen->findChild<ui::ResultSheet<QString>*>();
+  auto* actions = screen->findChild<ui::ResultSheet<qsizetype>*>();
   ASSERT_NE(actions, nullptr);
   EXPECT_EQ(actions->findChild<QLabel*>("qvLayerTitle")->text(), "Send the budget draft to Ada before Friday");
   qvtest::renderToPng(screen.get(), "ui_action_sheet_" + suffix, QSize(460, 900));

@@ -646,30 +646,33 @@ TEST_F(KitTest, BusyButtonIsDisabledAndRestoresItsEnabledState) {
 }
 
 TEST_F(KitTest, ChoiceChipsKeepOneSelectedAndReportOnlyChanges) {
-  auto* row = new ui::ChipRow(ui::ChipRow::Mode::Choice, true, window.get());
-  row->addChip("Personal", QVariant(), ui::Icon::Person);
+  using TeamId = std::optional<QString>;  // none for "Personal"
+  auto* row = new ui::ChipRow<TeamId>(ui::ChipRowBase::Mode::Choice, true, window.get());
+  row->addChip("Personal", std::nullopt, ui::Icon::Person);
   row->addChip("Design", "t1", ui::Icon::Groups);
   row->addChip("Sales", "t2", ui::Icon::Groups);
   row->addChip("R&D", "t3", ui::Icon::Groups);  // a name from the service: shown as is, no Alt+D
   EXPECT_TRUE(row->chips()[3]->shortcut().isEmpty());
-  row->setSelectedValue(QVariant());
+  row->setSelectedValue(std::nullopt);
   row->show();
-  QSignalSpy chosen(row, &ui::ChipRow::chosen);
+  EXPECT_EQ(row->selectedValue(), std::make_optional(TeamId())) << "the none chip is selected";
+  QList<TeamId> chosen;
+  row->onChosen(row, [&chosen](const TeamId& id) { chosen << id; });
   row->chips()[0]->click();  // the selected one again
   EXPECT_EQ(chosen.count(), 0);
   EXPECT_TRUE(row->chips()[0]->isChecked());
   row->chips()[2]->click();
   ASSERT_EQ(chosen.count(), 1);
-  EXPECT_EQ(chosen[0][0].toString(), "t2");
-  EXPECT_EQ(row->selectedValue().toString(), "t2");
+  EXPECT_EQ(chosen[0], TeamId("t2"));
+  EXPECT_EQ(row->selectedValue(), std::optional<TeamId>("t2"));
   EXPECT_FALSE(row->chips()[0]->isChecked());
 
-  auto* filters = new ui::ChipRow(ui::ChipRow::Mode::Filter, false, window.get());
+  auto* filters = new ui::ChipRow<QString>(ui::ChipRowBase::Mode::Filter, false, window.get());
   filters->addChip("Open", "open");
   filters->addChip("Mine", "mine");
   filters->chips()[0]->click();
   filters->chips()[1]->click();
-  EXPECT_EQ(filters->selectedValues(), (QVariantList{"open", "mine"}));
+  EXPECT_EQ(filters->selectedValues(), (QStringList{"open", "mine"}));
 }
 
 }  // namespace

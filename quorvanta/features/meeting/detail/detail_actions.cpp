@@ -89,7 +89,7 @@ QCoro::Task<> maybeRequestReview(DetailHost* host) {
   try {
     int ready = 0;
     for (const MeetingSummary& m : host->meetings().value_or(QList<MeetingSummary>()))
-      if (m.status == QLatin1String("ready")) ++ready;
+      if (m.status == MeetingStatus::Ready) ++ready;
     if (prefs::reviewRequested.get() || ready < 1 || !page) co_return;
     // The pause is the screen's own timer: closing the screen ends it, and this wait with it.
     auto* pause = new QTimer(page);

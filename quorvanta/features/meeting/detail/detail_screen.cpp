@@ -27,10 +27,9 @@ namespace {
 constexpr int kReloadMs = 5000;
 constexpr int kTickMs = 1000;
 
-const QString kProcessing = QStringLiteral("processing");
-const QString kReady = QStringLiteral("ready");
-
-QString statusOf(const std::optional<Meeting>& meeting) { return meeting ? meeting->status : QString(); }
+MeetingStatus statusOf(const std::optional<Meeting>& meeting) {
+  return meeting ? meeting->status : MeetingStatus::Unknown;
+}
 
 // Sends the account's preferred language; a failure is not reported.
 QCoro::Task<> sendPreferredLanguage(QString language) {
@@ -53,11 +52,11 @@ DetailScreen::DetailScreen(QString meetingId, std::optional<TaskFocus> focus, QW
 
   _reloadTimer.setInterval(kReloadMs);
   connect(&_reloadTimer, &QTimer::timeout, this, [this] {
-    if (!_state.meeting || statusOf(_state.meeting) == kProcessing) spawn(_load());
+    if (!_state.meeting || statusOf(_state.meeting) == MeetingStatus::Processing) spawn(_load());
   });
   _tickTimer.setInterval(kTickMs);
   connect(&_tickTimer, &QTimer::timeout, this, [this] {
-    if (statusOf(_state.meeting) == kProcessing && isVisible()) refresh();
+    if (statusOf(_state.meeting) == MeetingStatus::Processing && isVisible()) refresh();
   });
   _onView = new ui::OnView(this, [this] { _manageTimers(); });
 
@@ -70,7 +69,7 @@ DetailScreen::~DetailScreen() {
   if (_participants && !_participants->parentWidget()) delete _participants.data();
 }
 
-bool DetailScreen::_isProcessing() const { return statusOf(_state.meeting) == kProcessing; }
+bool DetailScreen::_isProcessing() const { return statusOf(_state.meeting) == MeetingStatus::Processing; }
 
 bool DetailScreen::_hasAudio() const { return _state.meeting && _state.meeting->hasAudio && !_state.audioGone; }
 
@@ -96,7 +95,7 @@ QCoro::Task<> DetailScreen::_load() {
   // Loads overlap (the timer, a fix, a rename): an answer older than the one shown is dropped.
   if (seq < _state.lastApplied) co_return;
   _state.lastApplied = seq;
-  const bool ready = loaded.status == kReady;
+  const bool ready = loaded.status == MeetingStatus::Ready;
   if (!_state.focusApplied && _focusTask && ready) {
     _state.focusApplied = true;
     _state.focusSegment = focusSegment(loaded, _focusTask->idx, _focusTask->task);
@@ -154,7 +153,7 @@ void DetailScreen::_setTranslation(std::optional<QString> language, std::optiona
 }
 
 QCoro::Task<> DetailScreen::_autoApplyLanguage() {
-  if (_state.autoLanguageTried || _state.viewLanguage || statusOf(_state.meeting) != kReady) co_return;
+  if (_state.autoLanguageTried || _state.viewLanguage || statusOf(_state.meeting) != MeetingStatus::Ready) co_return;
   _state.autoLanguageTried = true;
   const QString wanted = preferredLanguage();
   const QJsonValue language = _state.meeting->minutes ? _state.meeting->minutes->language : QJsonValue();
@@ -365,7 +364,7 @@ void DetailScreen::clearPlayingSegment() {
 void DetailScreen::_manageTimers() {
   if (!_onView) return;
   const bool onView = _onView->isOnView();
-  const bool processing = statusOf(_state.meeting) == kProcessing;
+  const bool processing = statusOf(_state.meeting) == MeetingStatus::Processing;
   const auto run = [](QTimer& timer, bool wanted) {
     if (wanted && !timer.isActive())
       timer.start();

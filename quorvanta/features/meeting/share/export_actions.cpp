@@ -148,13 +148,13 @@ QCoro::Task<> maybeSignInPrompt(DetailHost* host) {
 
 QCoro::Task<std::optional<ShareExpiryChoice>> showShareExpirySheet(QWidget* anchor) {
   const auto texts = l10n(anchor);
-  const auto picked =
-      co_await ui::pickAction(anchor,
-                               {{ui::Icon::Link, texts->noExpiry(), texts->noExpirySubtitle(), QStringLiteral("0")},
-                                {ui::Icon::Refresh, texts->sevenDays(), QString(), QStringLiteral("7")},
-                                {ui::Icon::Calendar, texts->thirtyDays(), QString(), QStringLiteral("30")}},
-                               {texts->howLongLinkWork()});
+  // Each row answers the days the link works, none for a link that does not expire.
+  const std::optional<std::optional<int>> picked = co_await ui::pickAction<std::optional<int>>(
+      anchor,
+      {{ui::Icon::Link, texts->noExpiry(), texts->noExpirySubtitle(), std::nullopt},
+       {ui::Icon::Refresh, texts->sevenDays(), QString(), 7},
+       {ui::Icon::Calendar, texts->thirtyDays(), QString(), 30}},
+      {texts->howLongLinkWork()});
   if (!picked) co_return std::nullopt;
-  const int days = picked->toInt();
-  co_return ShareExpiryChoice{days > 0 ? std::optional<int>(days) : std::nullopt};
+  co_return ShareExpiryChoice{*picked};
 }

@@ -15,35 +15,43 @@
 #include "ui/action_sheet.h"
 #include "ui/kit.h"
 
+namespace {
+
+// The ways the share sheet offers.
+enum class ShareWay { Whatsapp, Team, Pdf, Docx, Md, Link, Redacted, Email, Followup };
+
+}  // namespace
+
 namespace detail_actions {
 
 QCoro::Task<> openShareSheet(DetailHost* host) {
   QPointer<QWidget> page = host->page();
   const auto t = l10n(page);
-  const auto picked = co_await ui::pickAction(
+  const std::optional<ShareWay> picked = co_await ui::pickAction<ShareWay>(
       page,
-      {{ui::Icon::Chat, t->shareWhatsappTitle(), t->shareWhatsappSubtitle(), QStringLiteral("whatsapp")},
-       {ui::Icon::Groups, t->shareToTeamTitle(), t->shareToTeamSubtitle(), QStringLiteral("team")},
-       {ui::Icon::Document, t->sharePdfTitle(), QString(), QStringLiteral("pdf")},
-       {ui::Icon::Edit, t->shareWordTitle(), t->shareWordSubtitle(), QStringLiteral("docx")},
-       {ui::Icon::Checklist, t->shareMdTitle(), t->shareMdSubtitle(), QStringLiteral("md")},
-       {ui::Icon::Person, t->shareUserTitle(), t->shareUserSubtitle(), QStringLiteral("link")},
-       {ui::Icon::Pin, t->shareRedactedTitle(), t->shareRedactedSubtitle(), QStringLiteral("redacted")},
-       {ui::Icon::Mail, t->emailAttendeesTitle(), t->emailAttendeesSubtitle(), QStringLiteral("email")},
-       {ui::Icon::Share, t->followupDraftTitle(), t->followupDraftSubtitle(), QStringLiteral("followup")}},
+      {{ui::Icon::Chat, t->shareWhatsappTitle(), t->shareWhatsappSubtitle(), ShareWay::Whatsapp},
+       {ui::Icon::Groups, t->shareToTeamTitle(), t->shareToTeamSubtitle(), ShareWay::Team},
+       {ui::Icon::Document, t->sharePdfTitle(), QString(), ShareWay::Pdf},
+       {ui::Icon::Edit, t->shareWordTitle(), t->shareWordSubtitle(), ShareWay::Docx},
+       {ui::Icon::Checklist, t->shareMdTitle(), t->shareMdSubtitle(), ShareWay::Md},
+       {ui::Icon::Person, t->shareUserTitle(), t->shareUserSubtitle(), ShareWay::Link},
+       {ui::Icon::Pin, t->shareRedactedTitle(), t->shareRedactedSubtitle(), ShareWay::Redacted},
+       {ui::Icon::Mail, t->emailAttendeesTitle(), t->emailAttendeesSubtitle(), ShareWay::Email},
+       {ui::Icon::Share, t->followupDraftTitle(), t->followupDraftSubtitle(), ShareWay::Followup}},
       ui::ActionSheetTop::named(t->share()));
   if (!picked || !mounted(page)) co_return;
   // The sheet has closed; the row's action runs on its own.
-  const QString row = *picked;
-  if (row == QLatin1String("whatsapp")) spawn(shareWhatsappText(host));
-  if (row == QLatin1String("team")) spawn(shareToTeam(host));
-  if (row == QLatin1String("pdf")) spawn(sharePdf(host));
-  if (row == QLatin1String("docx")) spawn(shareDocx(host));
-  if (row == QLatin1String("md")) spawn(shareMd(host));
-  if (row == QLatin1String("link")) spawn(shareLink(host, false));
-  if (row == QLatin1String("redacted")) spawn(shareLink(host, true));
-  if (row == QLatin1String("email")) spawn(emailAttendees(host));
-  if (row == QLatin1String("followup")) spawn(followupDraft(host));
+  switch (*picked) {
+    case ShareWay::Whatsapp: spawn(shareWhatsappText(host)); break;
+    case ShareWay::Team: spawn(shareToTeam(host)); break;
+    case ShareWay::Pdf: spawn(sharePdf(host)); break;
+    case ShareWay::Docx: spawn(shareDocx(host)); break;
+    case ShareWay::Md: spawn(shareMd(host)); break;
+    case ShareWay::Link: spawn(shareLink(host, false)); break;
+    case ShareWay::Redacted: spawn(shareLink(host, true)); break;
+    case ShareWay::Email: spawn(emailAttendees(host)); break;
+    case ShareWay::Followup: spawn(followupDraft(host)); break;
+  }
 }
 
 }  // namespace detail_actions
@@ -78,7 +86,7 @@ QCoro::Task<> shareToTeam(DetailHost* host) {
     ui::showMessage(page, t->createTeamFirst());
     co_return;
   }
-  QList<ui::SheetAction> rows;
+  QList<ui::SheetAction<QString>> rows;  // the teams' ids
   for (const Team& team : teams)
     rows.append({ui::Icon::Groups, team.name.value_or(t->teamFallback()), t->nMembers(team.memberCount), team.id});
   const auto teamId = co_await ui::pickAction(page, rows, {t->shareToWhichTeam()});

@@ -55,13 +55,14 @@ QCoro::Task<> shareWhatsappText(DetailHost* host) {
   sheet->setShowDragHandle(true);
   auto* content = new ui::SheetScaffold(t->whatGoesInMessage());
   if (!people.isEmpty()) {
-    auto* chips = new ui::ChipRow(ui::ChipRow::Mode::Choice, /*scrolling=*/true);
-    chips->addChip(t->everyone(), QVariant());
+    // A person's name, none for everyone.
+    auto* chips = new ui::ChipRow<std::optional<QString>>(ui::ChipRowBase::Mode::Choice, /*scrolling=*/true);
+    chips->addChip(t->everyone(), std::nullopt);
     for (const QString& name : people) chips->addChip(name, name);
-    chips->setSelectedValue(QVariant());
-    QObject::connect(chips, &ui::ChipRow::chosen, chips, [choice, chips](const QVariant& value) {
-      choice->person = value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
-      chips->setSelectedValue(value);
+    chips->setSelectedValue(std::nullopt);
+    chips->onChosen(chips, [choice, chips](const std::optional<QString>& person) {
+      choice->person = person;
+      chips->setSelectedValue(person);
     });
     content->addWidget(chips);
   }
