@@ -44,9 +44,7 @@ QCoro::Task<> sendUndone(TaskRef task) {
   task->done = false;
   try {
     co_await Api::instance().setTaskDone(task->meetingId, idxOf(task), false);
-  } catch (const ApiException&) { task->done = true; } catch (const JsonTypeError&) {
-    task->done = true;
-  }
+  } catch (const ApiError&) { task->done = true; }
 }
 
 }  // namespace
@@ -137,9 +135,7 @@ QCoro::Task<> TasksScreen::_load() {
     const QList<Task> answer = co_await Api::instance().getTasks();
     loaded.emplace();
     for (const Task& task : answer) loaded->append(std::make_shared<Task>(task));
-  } catch (const ApiException&) { loaded.reset(); } catch (const JsonTypeError&) {
-    loaded.reset();
-  }
+  } catch (const ApiError&) { loaded.reset(); }
   if (!mounted(self)) co_return;
   if (loaded)
     _state.tasks = std::move(loaded);
@@ -156,9 +152,7 @@ QCoro::Task<> TasksScreen::_toggle(TaskRef task, bool silent) {
   bool failed = false;
   try {
     co_await Api::instance().setTaskDone(task->meetingId, idxOf(task), newDone);
-  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
-    failed = true;
-  }
+  } catch (const ApiError&) { failed = true; }
   if (failed) {
     if (mounted(self)) {
       task->done = !newDone;
@@ -226,9 +220,7 @@ QCoro::Task<> TasksScreen::_setDueDate(TaskRef task) {
   bool saved = true;
   try {
     co_await Api::instance().setTaskDue(task->meetingId, idxOf(task), *picked);
-  } catch (const ApiException&) { saved = false; } catch (const JsonTypeError&) {
-    saved = false;
-  }
+  } catch (const ApiError&) { saved = false; }
   if (!saved) {
     if (host) ui::showMessage(host, failed);
     co_return;
@@ -246,9 +238,7 @@ QCoro::Task<> TasksScreen::_clearDueDate(TaskRef task) {
   bool removed = true;
   try {
     co_await Api::instance().setTaskDue(task->meetingId, idxOf(task), std::nullopt);
-  } catch (const ApiException&) { removed = false; } catch (const JsonTypeError&) {
-    removed = false;
-  }
+  } catch (const ApiError&) { removed = false; }
   if (!removed) {
     if (host) ui::showMessage(host, failed);
     co_return;
