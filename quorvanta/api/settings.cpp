@@ -15,7 +15,8 @@ QCoro::Task<> Api::uploadBrandLogo(QString imagePath) {
   // No network guard and no recovery: connection failures reach the caller as they are.
   const HttpAnswer answer = co_await _sendMultipart(QStringLiteral("/api/me/brand-logo"), body, body->contentType(),
                                                     body->size(), logoHeadTimeout);
-  if (answer.status != 200) throw ApiException(Request::uploadLogo, answer.status);
+  // Refused: the request's own text, kept without status or body.
+  if (answer.status != 200) throw ApiException(errorKindOfStatus(answer.status), Request::uploadLogo);
 }
 
 QCoro::Task<> Api::deleteBrandLogo() {

@@ -430,6 +430,20 @@ TEST(ApiErrors, FriendlyErrorTexts) {
   EXPECT_EQ(errorText(std::make_exception_ptr(ApiException(ErrorKind::refused, Request::unnamed, 400, std::nullopt, QStringLiteral("m")))), QStringLiteral("m"));
 }
 
+TEST(ApiErrors, KindOfAnAnsweredStatus) {
+  const std::pair<int, ErrorKind> cases[] = {
+      {401, ErrorKind::unauthorized}, {403, ErrorKind::forbidden}, {404, ErrorKind::notFound},
+      {409, ErrorKind::conflict},     {429, ErrorKind::tooMany},   {400, ErrorKind::refused},
+      {408, ErrorKind::refused},      {500, ErrorKind::server},    {502, ErrorKind::server},
+      {201, ErrorKind::badAnswer},    {204, ErrorKind::badAnswer}, {302, ErrorKind::badAnswer}};
+  for (const auto& [status, kind] : cases) EXPECT_EQ(errorKindOfStatus(status), kind) << status;
+  // A text of the request's own for its kind wins over the service's text; other kinds show it.
+  EXPECT_EQ(errorText(ApiException(Request::verifyCode, 401, std::nullopt, QStringLiteral("x"))),
+            systemL10n()->wrongCode());
+  EXPECT_EQ(errorText(ApiException(Request::verifyCode, 400, std::nullopt, QStringLiteral("x"))), QStringLiteral("x"));
+  EXPECT_EQ(errorText(ApiException(Request::verifyCode, 400)), systemL10n()->signInFailed());
+}
+
 TEST(ApiErrors, ServerErrorMessage) {
   EXPECT_EQ(serverErrorMessage(parse(R"({"error":" x "})")), QStringLiteral(" x "));
   EXPECT_FALSE(serverErrorMessage(parse(R"({"error":" "})")));
