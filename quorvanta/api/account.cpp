@@ -4,7 +4,6 @@
 #include "api/transport.h"
 
 #include "core/async.h"
-#include "l10n/l10n.h"
 #include "store/pref_keys.h"
 
 #include <QRandomGenerator>
@@ -89,7 +88,7 @@ QCoro::Task<> Api::_register() {
                                          {QStringLiteral("platform"), QStringLiteral("windows")}};
   options.withAuth = false;
   options.retry401 = false;
-  options.fallback = systemL10n()->couldNotSetUpAccount();
+  options.request = Request::registerDevice;
   const QJsonValue answer = co_await _send(QStringLiteral("POST"), QStringLiteral("/api/register"), std::move(options));
   const QJsonObject grant = json::asObject(answer, QStringLiteral("the registration"));
   const QString newToken = json::asString(grant.value(QStringLiteral("token")), QStringLiteral("\"token\""));
@@ -114,7 +113,7 @@ QCoro::Task<QJsonObject> Api::_adoptIdentity(QJsonValue grantValue) {
 
 QCoro::Task<AccountProfile> Api::getMe() {
   const QJsonValue answer =
-      co_await _op(QStringLiteral("GET"), QStringLiteral("/api/me"), std::nullopt, systemL10n()->couldNotLoadAccount());
+      co_await _op(QStringLiteral("GET"), QStringLiteral("/api/me"), std::nullopt, Request::loadAccount);
   co_return AccountProfile::fromJson(json::asObject(answer, QStringLiteral("the account")));
 }
 
@@ -134,25 +133,21 @@ QCoro::Task<> Api::updateMe(AccountUpdate update) {
     body.add(QStringLiteral("brand_color"),
              update.brandColor->isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(*update.brandColor));
   co_await _op(QStringLiteral("PATCH"), QStringLiteral("/api/me"), std::move(body),
-               systemL10n()->couldNotSaveSettings());
+               Request::saveSettings);
 }
 
 QCoro::Task<> Api::otpRequest(QString email) {
-  const auto t = systemL10n();
   SendOptions options;
   options.jsonBody = json::OrderedObject{{QStringLiteral("email"), email}};
-  options.statusMessages.insert(429, t->tooManyCodes());
-  options.fallback = t->emailLooksWrong();
+  options.request = Request::requestCode;
   co_await _send(QStringLiteral("POST"), QStringLiteral("/api/auth/otp/request"), std::move(options));
 }
 
 QCoro::Task<QJsonObject> Api::otpVerify(QString email, QString code) {
-  const auto t = systemL10n();
   SendOptions options;
   options.jsonBody = json::OrderedObject{{QStringLiteral("email"), email}, {QStringLiteral("code"), code}};
   options.retry401 = false;  // here 401 means a wrong code
-  options.statusMessages.insert(401, t->wrongCode());
-  options.fallback = t->signInFailed();
+  options.request = Request::verifyCode;
   const QJsonValue answer =
       co_await _send(QStringLiteral("POST"), QStringLiteral("/api/auth/otp/verify"), std::move(options));
   co_return co_await _adoptIdentity(answer);
@@ -161,13 +156,13 @@ QCoro::Task<QJsonObject> Api::otpVerify(QString email, QString code) {
 QCoro::Task<QJsonObject> Api::authGoogle(QString idToken) {
   const QJsonValue answer =
       co_await _op(QStringLiteral("POST"), QStringLiteral("/api/auth/google"),
-                   json::OrderedObject{{QStringLiteral("id_token"), idToken}}, systemL10n()->signInFailed());
+                   json::OrderedObject{{QStringLiteral("id_token"), idToken}}, Request::signIn);
   co_return co_await _adoptIdentity(answer);
 }
 
 QCoro::Task<QJsonObject> Api::signOut() {
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/auth/signout"),
-                                         json::OrderedObject{}, systemL10n()->signOutFailed());
+                                         json::OrderedObject{}, Request::signOut);
   json::asObject(answer, QStringLiteral("the sign-out answer"));
   const QJsonObject grant = co_await _adoptIdentity(answer);
   prefs::deviceId.set(_freshDeviceId());
@@ -177,7 +172,7 @@ QCoro::Task<QJsonObject> Api::signOut() {
 
 QCoro::Task<> Api::deleteAccount() {
   co_await _op(QStringLiteral("DELETE"), QStringLiteral("/api/me"), std::nullopt,
-               systemL10n()->couldNotDeleteAccount());
+               Request::deleteAccount);
 
   // The account is gone on the service: wipe the identity here.
   token.reset();

@@ -1,7 +1,7 @@
 #pragma once
 // The one client of the Quorvanta web service. Every request goes through the one JSON transport or
 // the upload and download paths beside it; all of them share the network guard, the single
-// recovery from a rejected token and the one error kind, `ApiException`.
+// recovery from a rejected token and one family of errors, `ApiError` (core/api_error.h).
 //
 // Safety rules kept here for every operation:
 // - every value inserted into a request path is percent-encoded as one path segment, and every
@@ -250,12 +250,12 @@ class Api : public QObject {
   // body); ApiException otherwise. `method` must be GET, POST, PUT, PATCH or DELETE. A 200 answer
   // larger than kMaxAnswerBytes is a JsonTypeError.
   QCoro::Task<QJsonValue> _send(QString method, QString path, SendOptions options);
-  // One operation over _send with its failure text and answer.
-  QCoro::Task<QJsonValue> _op(QString method, QString path, std::optional<json::OrderedObject> body, QString fallback,
+  // One operation over _send, naming the request for its failure.
+  QCoro::Task<QJsonValue> _op(QString method, QString path, std::optional<json::OrderedObject> body, Request request,
                               std::chrono::milliseconds timeout = std::chrono::seconds(30));
   // A DELETE as _op; what the service no longer has (404) counts as deleted.
-  QCoro::Task<> _deleteUnlessGone(QString path, QString fallback);
-  // Runs one attempt and turns a connectivity failure into ApiException(networkError).
+  QCoro::Task<> _deleteUnlessGone(QString path, Request request);
+  // Runs one attempt and turns a connectivity failure into an ApiException of kind network.
   QCoro::Task<HttpAnswer> _guardNet(std::function<QCoro::Task<HttpAnswer>()> attempt);
   // The one recovery from a rejected token: true when a new token was obtained.
   QCoro::Task<bool> _recoverAuth();
@@ -292,7 +292,7 @@ class Api : public QObject {
   // ---- downloads (downloads.cpp) --------------------------------------------------------------
   // A meeting file: GET with the token in the query, one recovery after a 401, the whole answer
   // within the limit, written into the file under the file name as it arrives.
-  QCoro::Task<QString> _download(QString path, std::optional<QString> language, QString fileName, QString failureText,
+  QCoro::Task<QString> _download(QString path, std::optional<QString> language, QString fileName, Request request,
                                  std::optional<QString> sections = std::nullopt);
   // A GET of a token-carrying address with one recovery after a 401; the address is rebuilt
   // (with the current token) for each attempt. A 200 answer is written into the download folder,

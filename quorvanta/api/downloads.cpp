@@ -3,7 +3,6 @@
 
 #include "api/transport.h"
 
-#include "l10n/l10n.h"
 #include "store/folders.h"
 
 #include <QDir>
@@ -82,7 +81,7 @@ QCoro::Task<HttpAnswer> Api::_fetchToFile(std::function<QString()> pathWithToken
 }
 
 QCoro::Task<QString> Api::_download(QString path, std::optional<QString> language, QString fileName,
-                                    QString failureText, std::optional<QString> sections) {
+                                    Request request, std::optional<QString> sections) {
   const auto address = [this, path, language, sections] {
     QString out = path + QLatin1Char('?') + _tokenQuery();
     if (language) out += QStringLiteral("&lang=") + encodeQueryValue(*language);
@@ -91,21 +90,21 @@ QCoro::Task<QString> Api::_download(QString path, std::optional<QString> languag
   };
   const HttpAnswer answer =
       co_await _fetchToFile(address, meetingFileTimeout, [fileName](const QByteArray&) { return fileName; });
-  if (answer.status != 200) throw ApiException(failureText, answer.status);
+  if (answer.status != 200) throw ApiException(request, answer.status);
   co_return *answer.savedPath;
 }
 
 QCoro::Task<QString> Api::downloadPdf(QString meetingId, QString title, std::optional<QString> language,
                                       std::optional<QString> sections) {
   co_return co_await _download(meetingPath(meetingId) + QStringLiteral("/pdf"), language,
-                               _safeName(title) + QStringLiteral("-minutes.pdf"), systemL10n()->pdfNotReadyYet(),
+                               _safeName(title) + QStringLiteral("-minutes.pdf"), Request::downloadPdf,
                                sections);
 }
 
 QCoro::Task<QString> Api::downloadDocx(QString meetingId, QString title, std::optional<QString> language,
                                        std::optional<QString> sections) {
   co_return co_await _download(meetingPath(meetingId) + QStringLiteral("/docx"), language,
-                               _safeName(title) + QStringLiteral("-minutes.docx"), systemL10n()->docNotReadyYet(),
+                               _safeName(title) + QStringLiteral("-minutes.docx"), Request::downloadDocx,
                                sections);
 }
 
@@ -113,13 +112,13 @@ QCoro::Task<QString> Api::downloadMd(QString meetingId, QString title, std::opti
                                      std::optional<QString> sections) {
   co_return co_await _download(meetingPath(meetingId) + QStringLiteral("/md"), language,
                                _safeName(title) + QStringLiteral("-transcript.md"),
-                               systemL10n()->transcriptNotReadyYet(), sections);
+                               Request::downloadTranscript, sections);
 }
 
 QCoro::Task<QString> Api::downloadTaskIcs(QString meetingId, int idx, QString taskText) {
   co_return co_await _download(
       meetingPath(meetingId) + QStringLiteral("/tasks/") + QString::number(idx) + QStringLiteral("/ics"), std::nullopt,
-      _safeName(taskText) + QStringLiteral(".ics"), systemL10n()->couldNotBuildCalendarEvent());
+      _safeName(taskText) + QStringLiteral(".ics"), Request::downloadCalendarEvent);
 }
 
 QCoro::Task<QString> Api::downloadPdfZip(QStringList meetingIds) {
@@ -131,8 +130,9 @@ QCoro::Task<QString> Api::downloadPdfZip(QStringList meetingIds) {
   };
   const HttpAnswer answer = co_await _fetchToFile(address, exportTimeout, exportFileNameOf);
   if (answer.status != 200) {
-    const QString message = serverErrorMessage(decodeAnswer(answer)).value_or(systemL10n()->couldNotPreparePdfs());
-    throw ApiException(_redact(message), answer.status);
+    const std::optional<QString> detail = serverErrorMessage(decodeAnswer(answer));
+    throw ApiException(Request::downloadPdfs, answer.status, std::nullopt,
+                       detail ? std::optional<QString>(_redact(*detail)) : std::nullopt);
   }
   co_return *answer.savedPath;
 }
@@ -141,10 +141,9 @@ QCoro::Task<QString> Api::downloadExport() {
   const auto address = [this] { return QStringLiteral("/api/export?") + _tokenQuery(); };
   const HttpAnswer answer = co_await _fetchToFile(address, exportTimeout, exportFileNameOf);
   if (answer.status != 200) {
-    const QString message =
-        answer.status == 429 ? systemL10n()->justExportedWait()
-                             : serverErrorMessage(decodeAnswer(answer)).value_or(systemL10n()->couldNotPrepareExport());
-    throw ApiException(_redact(message), answer.status);
+    const std::optional<QString> detail = serverErrorMessage(decodeAnswer(answer));
+    throw ApiException(Request::exportAll, answer.status, std::nullopt,
+                       detail ? std::optional<QString>(_redact(*detail)) : std::nullopt);
   }
   co_return *answer.savedPath;
 }

@@ -1,37 +1,33 @@
 #include "api/errors.h"
 
-#include "l10n/l10n.h"
+namespace {
 
-ApiException::ApiException(QString message_, std::optional<int> statusCode_, std::optional<QJsonObject> body_)
-    : message(std::move(message_)), statusCode(statusCode_), body(std::move(body_)), _what(message.toUtf8()) {}
+std::string describe(ErrorKind kind, std::optional<int> status, const std::optional<QString>& detail) {
+  static const char* const kNames[] = {"network",  "unauthorized", "forbidden", "not found", "conflict",
+                                       "too many", "refused",      "server",    "bad answer", "own meeting"};
+  std::string out = std::string("request failed: ") + kNames[int(kind)];
+  if (status) out += " (" + std::to_string(*status) + ")";
+  if (detail) out += ": " + detail->toStdString();
+  return out;
+}
+
+}  // namespace
+
+ApiException::ApiException(ErrorKind kind_, Request request_, std::optional<int> statusCode_,
+                           std::optional<QJsonObject> body_, std::optional<QString> detail_)
+    : ApiError(kind_, request_, detail_, describe(kind_, statusCode_, detail_)),
+      statusCode(statusCode_),
+      body(std::move(body_)) {}
+
+ApiException::ApiException(Request request_, int statusCode_, std::optional<QJsonObject> body_,
+                           std::optional<QString> detail_)
+    : ApiException(errorKindOfStatus(statusCode_), request_, statusCode_, std::move(body_), std::move(detail_)) {}
+
+ApiException ApiException::network(Request request_) { return ApiException(ErrorKind::network, request_); }
 
 ConnectivityError::ConnectivityError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
 FileError::FileError(const QString& message) : std::runtime_error(message.toStdString()) {}
-
-// Read at every call, so the text follows the system's languages as they change.
-QString kNetworkErrorMessage() { return systemL10n()->networkError(); }
-
-QString friendlyError(const QString& text) {
-  QString out = text;
-  const int at = out.indexOf(QLatin1String("Exception: "));
-  if (at >= 0) out.remove(at, 11);
-  return out;
-}
-
-QString friendlyError(const std::exception& error) {
-  if (const auto* api = dynamic_cast<const ApiException*>(&error)) return api->message;
-  return friendlyError(QString::fromUtf8(error.what()));
-}
-
-QString friendlyError(const std::exception_ptr& error) {
-  if (!error) return friendlyError(QString());
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) { return friendlyError(e); } catch (...) {
-    return friendlyError(QStringLiteral("Unknown error"));
-  }
-}
 
 std::optional<QString> serverErrorMessage(const QJsonValue& decoded) {
   if (!decoded.isObject()) return std::nullopt;
@@ -40,11 +36,11 @@ std::optional<QString> serverErrorMessage(const QJsonValue& decoded) {
   return error.toString();
 }
 
-std::optional<QString> connectivityMessage(const std::exception_ptr& error) {
-  if (!error) return std::nullopt;
+bool isConnectivityFailure(const std::exception_ptr& error) {
+  if (!error) return false;
   try {
     std::rethrow_exception(error);
-  } catch (const ConnectivityError&) { return kNetworkErrorMessage(); } catch (...) {
+  } catch (const ConnectivityError&) { return true; } catch (...) {
   }
-  return std::nullopt;
+  return false;
 }

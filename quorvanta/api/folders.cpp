@@ -2,11 +2,10 @@
 
 #include "api/transport.h"
 
-#include "l10n/l10n.h"
 
 QCoro::Task<QList<Folder>> Api::listFolders() {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/folders"), std::nullopt,
-                                         systemL10n()->couldNotLoadFolders());
+                                         Request::loadFolders);
   QList<Folder> folders;
   for (const QJsonObject& folder : objectListAt(answer, "folders")) folders.append(Folder::fromJson(folder));
   co_return folders;
@@ -16,7 +15,7 @@ QCoro::Task<Folder> Api::createFolder(QString name) {
   json::OrderedObject body;
   body.add(QStringLiteral("name"), name);
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/folders"), std::move(body),
-                                         systemL10n()->couldNotCreateFolder());
+                                         Request::createFolder);
   co_return Folder::fromJson(objectAt(answer, "folder"));
 }
 
@@ -24,10 +23,10 @@ QCoro::Task<> Api::renameFolder(QString id, QString name) {
   json::OrderedObject body;
   body.add(QStringLiteral("name"), name);
   co_await _op(QStringLiteral("PATCH"), QStringLiteral("/api/folders/") + encodePathSegment(id), std::move(body),
-               systemL10n()->couldNotRenameFolder());
+               Request::renameFolder);
 }
 
 QCoro::Task<> Api::deleteFolder(QString id) {
   co_await _op(QStringLiteral("DELETE"), QStringLiteral("/api/folders/") + encodePathSegment(id), std::nullopt,
-               systemL10n()->couldNotDeleteFolder());
+               Request::deleteFolder);
 }

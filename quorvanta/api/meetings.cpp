@@ -3,11 +3,10 @@
 
 #include "api/transport.h"
 
-#include "l10n/l10n.h"
 
 QCoro::Task<QList<MeetingSummary>> Api::listMeetings() {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/meetings"), std::nullopt,
-                                         systemL10n()->couldNotLoadMeetings());
+                                         Request::loadMeetings);
   const QJsonObject object = json::asObject(answer, QStringLiteral("the meeting list"));
   const QList<QJsonObject> meetings =
       json::asObjectList(object.value(QStringLiteral("meetings")), QStringLiteral("\"meetings\""));
@@ -26,7 +25,7 @@ QCoro::Task<QList<MeetingSummary>> Api::listMeetings() {
 
 QCoro::Task<Meeting> Api::getMeeting(QString id) {
   const QJsonValue answer =
-      co_await _op(QStringLiteral("GET"), meetingPath(id), std::nullopt, systemL10n()->couldNotLoadThisMeeting());
+      co_await _op(QStringLiteral("GET"), meetingPath(id), std::nullopt, Request::loadMeeting);
   co_return Meeting::fromJson(objectAnswer(answer, "the meeting"));
 }
 
@@ -34,52 +33,52 @@ QCoro::Task<> Api::patchMeeting(QString id, std::optional<QJsonObject> speakerNa
   json::OrderedObject body;
   if (speakerNames) body.add(QStringLiteral("speaker_names"), *speakerNames);
   if (bookmarked) body.add(QStringLiteral("bookmarked"), *bookmarked);
-  co_await _op(QStringLiteral("PATCH"), meetingPath(id), std::move(body), systemL10n()->couldNotSaveTryAgain());
+  co_await _op(QStringLiteral("PATCH"), meetingPath(id), std::move(body), Request::save);
 }
 
 QCoro::Task<> Api::moveMeeting(QString id, std::optional<QString> folderId) {
   json::OrderedObject body;
   body.add(QStringLiteral("folder_id"), folderId ? QJsonValue(*folderId) : QJsonValue(QJsonValue::Null));
-  co_await _op(QStringLiteral("PATCH"), meetingPath(id), std::move(body), systemL10n()->couldNotMoveTryAgain());
+  co_await _op(QStringLiteral("PATCH"), meetingPath(id), std::move(body), Request::move);
 }
 
 QCoro::Task<> Api::dismissFolderSuggestion(QString id) {
   json::OrderedObject body;
   body.add(QStringLiteral("folder_suggested"), QJsonValue(QJsonValue::Null));
-  co_await _op(QStringLiteral("PATCH"), meetingPath(id), std::move(body), systemL10n()->couldNotDismiss());
+  co_await _op(QStringLiteral("PATCH"), meetingPath(id), std::move(body), Request::dismiss);
 }
 
 QCoro::Task<> Api::deleteMeeting(QString id) {
-  co_await _op(QStringLiteral("DELETE"), meetingPath(id), std::nullopt, systemL10n()->couldNotDeleteTryAgain());
+  co_await _op(QStringLiteral("DELETE"), meetingPath(id), std::nullopt, Request::deleteItem);
 }
 
 QCoro::Task<> Api::retryMeeting(QString id) {
   co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/retry"), std::nullopt,
-               systemL10n()->couldNotRetryTryAgain());
+               Request::retry);
 }
 
 QCoro::Task<> Api::purgeCloud(QString id) {
   co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/purge-cloud"), std::nullopt,
-               systemL10n()->couldNotSaveTryAgain());
+               Request::save);
 }
 
 QCoro::Task<> Api::deleteAudio(QString id) {
   co_await _op(QStringLiteral("DELETE"), meetingPath(id) + QStringLiteral("/audio"), std::nullopt,
-               systemL10n()->couldNotDeleteRecording());
+               Request::deleteRecording);
 }
 
 QCoro::Task<MeetingTranslation> Api::translateMeeting(QString id, QString language) {
   json::OrderedObject body;
   body.add(QStringLiteral("language"), language);
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/translate"),
-                                         std::move(body), systemL10n()->translationFailed(), std::chrono::seconds(90));
+                                         std::move(body), Request::translate, std::chrono::seconds(90));
   co_return MeetingTranslation::fromJson(objectAnswer(answer, "the translation"));
 }
 
 QCoro::Task<Vibe> Api::getVibe(QString id) {
   const QJsonValue answer =
       co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/vibe"), json::OrderedObject(),
-                   systemL10n()->couldNotReadVibe(), std::chrono::seconds(90));
+                   Request::readVibe, std::chrono::seconds(90));
   const QJsonObject object = objectAnswer(answer, "the vibe answer");
   co_return Vibe::fromJson(json::optionalObject(object, QStringLiteral("vibe")).value_or(QJsonObject()));
 }
@@ -88,13 +87,13 @@ QCoro::Task<MeetingAnswer> Api::askMeeting(QString id, QString question) {
   json::OrderedObject body;
   body.add(QStringLiteral("question"), question);
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/ask"),
-                                         std::move(body), systemL10n()->couldNotAnswer(), std::chrono::seconds(90));
+                                         std::move(body), Request::askMeeting, std::chrono::seconds(90));
   co_return MeetingAnswer::fromJson(objectAnswer(answer, "the answer"));
 }
 
 QCoro::Task<QList<TalkShare>> Api::getInsights(QString id) {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), meetingPath(id) + QStringLiteral("/insights"),
-                                         std::nullopt, systemL10n()->couldNotLoadInsights());
+                                         std::nullopt, Request::loadInsights);
   QList<TalkShare> shares;
   for (const QJsonObject& share : objectListAt(answer, "talk_ratio")) shares << TalkShare::fromJson(share);
   co_return shares;
@@ -102,14 +101,14 @@ QCoro::Task<QList<TalkShare>> Api::getInsights(QString id) {
 
 QCoro::Task<FollowupDraft> Api::followupDraft(QString id) {
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/followup"),
-                                         std::nullopt, systemL10n()->couldNotDraftEmail(), std::chrono::seconds(90));
+                                         std::nullopt, Request::draftEmail, std::chrono::seconds(90));
   co_return FollowupDraft::fromJson(objectAnswer(answer, "the draft"));
 }
 
 QCoro::Task<QStringList> Api::emailMinutes(QString id) {
   const QJsonValue answer =
       co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/email"), json::OrderedObject(),
-                   systemL10n()->couldNotSendTryAgain(), std::chrono::seconds(90));
+                   Request::send, std::chrono::seconds(90));
   co_return stringListAt(answer, "sent_to");
 }
 
@@ -118,13 +117,13 @@ QCoro::Task<> Api::editSegment(QString id, int index, std::optional<QString> tex
   if (text) body.add(QStringLiteral("text"), *text);
   if (speaker) body.add(QStringLiteral("speaker"), *speaker);
   co_await _op(QStringLiteral("PATCH"), meetingPath(id) + QStringLiteral("/segments/") + QString::number(index),
-               std::move(body), systemL10n()->couldNotSaveFix());
+               std::move(body), Request::saveFix);
 }
 
 QCoro::Task<Minutes> Api::patchMinutes(QString id, QJsonObject minutes) {
   const QJsonValue answer =
       co_await _op(QStringLiteral("PATCH"), meetingPath(id) + QStringLiteral("/minutes"),
-                   json::OrderedObject::fromObject(minutes), systemL10n()->couldNotSaveTryAgain());
+                   json::OrderedObject::fromObject(minutes), Request::save);
   co_return Minutes::fromJson(objectAt(answer, "summary_json"));
 }
 
@@ -135,14 +134,14 @@ QCoro::Task<> Api::updateMinutesItem(QString id, QString kind, int idx, std::opt
   if (text) body.add(QStringLiteral("text"), *text);
   if (remove) body.add(QStringLiteral("delete"), true);
   co_await _op(QStringLiteral("PATCH"), meetingPath(id) + QStringLiteral("/minutes/items"), std::move(body),
-               systemL10n()->couldNotUpdateTryAgain());
+               Request::update);
 }
 
 QCoro::Task<QList<TermVariant>> Api::suggestTermVariants(QString id, QString term) {
   json::OrderedObject body;
   body.add(QStringLiteral("term"), term);
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/fix-term/suggest"),
-                                         std::move(body), systemL10n()->couldNotGetSuggestions());
+                                         std::move(body), Request::getSuggestions);
   QList<TermVariant> variants;
   for (const QJsonObject& variant : objectListAt(answer, "variants")) variants << TermVariant::fromJson(variant);
   co_return variants;
@@ -153,13 +152,13 @@ QCoro::Task<TermReplacement> Api::replaceTermEverywhere(QString id, QString from
   body.add(QStringLiteral("from"), from);
   body.add(QStringLiteral("to"), to);
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/replace-term"),
-                                         std::move(body), systemL10n()->couldNotReplaceTryAgain());
+                                         std::move(body), Request::replace);
   co_return TermReplacement::fromJson(objectAnswer(answer, "the replacement"));
 }
 
 QCoro::Task<QList<QJsonObject>> Api::listParticipants(QString id) {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), meetingPath(id) + QStringLiteral("/participants"),
-                                         std::nullopt, systemL10n()->couldNotLoadParticipants());
+                                         std::nullopt, Request::loadParticipants);
   co_return objectListAt(answer, "participants");
 }
 
@@ -168,10 +167,10 @@ QCoro::Task<> Api::addParticipant(QString id, std::optional<QString> name, std::
   if (personId) body.add(QStringLiteral("person_id"), *personId);
   if (name) body.add(QStringLiteral("name"), *name);
   co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/participants"), std::move(body),
-               systemL10n()->couldNotAddTryAgain());
+               Request::add);
 }
 
 QCoro::Task<> Api::removeParticipant(QString id, QString personId) {
   co_await _deleteUnlessGone(meetingPath(id) + QStringLiteral("/participants/") + encodePathSegment(personId),
-                             systemL10n()->couldNotRemoveTryAgain());
+                             Request::removeItem);
 }

@@ -2,12 +2,11 @@
 
 #include "api/transport.h"
 
-#include "l10n/l10n.h"
 
 QCoro::Task<QList<Person>> Api::listPeople(QString filter) {
   QString path = QStringLiteral("/api/people");
   if (!filter.isEmpty()) path += QStringLiteral("?q=") + encodeQueryValue(filter);
-  const QJsonValue answer = co_await _op(QStringLiteral("GET"), path, std::nullopt, systemL10n()->couldNotLoadPeople());
+  const QJsonValue answer = co_await _op(QStringLiteral("GET"), path, std::nullopt, Request::loadPeople);
   QList<Person> people;
   for (const QJsonObject& person : objectListAt(answer, "people")) people.append(Person::fromJson(person));
   co_return people;
@@ -16,7 +15,7 @@ QCoro::Task<QList<Person>> Api::listPeople(QString filter) {
 QCoro::Task<PersonOverview> Api::getPersonOverview(QString id) {
   const QJsonValue answer = co_await _op(
       QStringLiteral("GET"), QStringLiteral("/api/people/") + encodePathSegment(id) + QStringLiteral("/overview"),
-      std::nullopt, systemL10n()->couldNotLoadPerson());
+      std::nullopt, Request::loadPerson);
   co_return PersonOverview::fromJson(objectAnswer(answer, "the person"));
 }
 
@@ -31,9 +30,9 @@ QCoro::Task<std::optional<QString>> Api::patchPerson(QString id, std::optional<Q
   std::optional<QString> conflict;
   try {
     co_await _op(QStringLiteral("PATCH"), QStringLiteral("/api/people/") + encodePathSegment(id), std::move(body),
-                 systemL10n()->couldNotSaveTryAgain());
+                 Request::save);
   } catch (const ApiException& e) {
-    if (e.statusCode != 409) throw;
+    if (e.kind != ErrorKind::conflict) throw;
     const QJsonValue conflictId = e.body ? e.body->value(QStringLiteral("conflict_id")) : QJsonValue();
     conflict = conflictId.isString() ? conflictId.toString() : QString();
   }
@@ -45,5 +44,5 @@ QCoro::Task<> Api::mergePerson(QString id, QString into) {
   body.add(QStringLiteral("into"), into);
   co_await _op(QStringLiteral("POST"),
                QStringLiteral("/api/people/") + encodePathSegment(id) + QStringLiteral("/merge"), std::move(body),
-               systemL10n()->couldNotMergeTryAgain());
+               Request::merge);
 }

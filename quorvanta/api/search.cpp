@@ -2,8 +2,6 @@
 
 #include "api/transport.h"
 
-#include "l10n/l10n.h"
-
 namespace {
 
 QCoro::Task<> ignoreOutcome(QCoro::Task<QJsonValue> task) {
@@ -17,21 +15,19 @@ QCoro::Task<> ignoreOutcome(QCoro::Task<QJsonValue> task) {
 QCoro::Task<QList<SearchHit>> Api::search(QString query) {
   const QJsonValue answer =
       co_await _op(QStringLiteral("GET"), QStringLiteral("/api/search?q=") + encodeQueryValue(query), std::nullopt,
-                   systemL10n()->searchFailed());
+                   Request::search);
   QList<SearchHit> hits;
   for (const QJsonObject& hit : objectListAt(answer, "results")) hits << SearchHit::fromJson(hit);
   co_return hits;
 }
 
 QCoro::Task<AccountAnswer> Api::ask(QString question) {
-  const auto t = systemL10n();
   json::OrderedObject body;
   body.add(QStringLiteral("question"), question);
   SendOptions options;
   options.jsonBody = std::move(body);
   options.timeout = std::chrono::seconds(45);
-  options.statusMessages.insert(429, t->tooManyQuestions());
-  options.fallback = t->couldNotAnswer();
+  options.request = Request::askAcrossMeetings;
   const QJsonValue answer = co_await _send(QStringLiteral("POST"), QStringLiteral("/api/ask"), std::move(options));
   co_return AccountAnswer::fromJson(objectAnswer(answer, "the answer"));
 }
@@ -40,7 +36,7 @@ QCoro::Task<PrepBriefs> Api::prepBriefs(QStringList titles) {
   json::OrderedObject body;
   body.add(QStringLiteral("titles"), QJsonArray::fromStringList(titles));
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/prep"), std::move(body),
-                                         systemL10n()->couldNotLoadBriefs());
+                                         Request::loadBriefs);
   co_return prepBriefsFromJson(
       json::optionalObject(json::asObject(answer, QStringLiteral("the answer")), QStringLiteral("briefs"))
           .value_or(QJsonObject()));
@@ -48,7 +44,7 @@ QCoro::Task<PrepBriefs> Api::prepBriefs(QStringList titles) {
 
 QCoro::Task<UsageStats> Api::getStats() {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/stats"), std::nullopt,
-                                         systemL10n()->couldNotLoadStats());
+                                         Request::loadStats);
   co_return UsageStats::fromJson(objectAnswer(answer, "the statistics"));
 }
 
@@ -58,7 +54,6 @@ void Api::campaignTap(QString campaign) {
     body.add(QStringLiteral("campaign"), campaign);
     SendOptions options;
     options.jsonBody = std::move(body);
-    options.fallback = QString();
     ignoreOutcome(_send(QStringLiteral("POST"), QStringLiteral("/api/campaign-tap"), std::move(options)));
   } catch (...) {}
 }

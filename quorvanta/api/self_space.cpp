@@ -2,11 +2,10 @@
 
 #include "api/transport.h"
 
-#include "l10n/l10n.h"
 
 QCoro::Task<SelfSpace> Api::getSelf() {
   const QJsonValue answer =
-      co_await _op(QStringLiteral("GET"), QStringLiteral("/api/self"), std::nullopt, systemL10n()->couldNotLoadSelf());
+      co_await _op(QStringLiteral("GET"), QStringLiteral("/api/self"), std::nullopt, Request::loadSelf);
   co_return SelfSpace::fromJson(objectAnswer(answer, "the self space"));
 }
 
@@ -17,5 +16,5 @@ QCoro::Task<> Api::setSelfPin(QString meetingId, QString list, int idx, QString 
   body.add(QStringLiteral("idx"), idx);
   body.add(QStringLiteral("text"), text);
   body.add(QStringLiteral("on"), on);
-  co_await _op(QStringLiteral("POST"), QStringLiteral("/api/self/pin"), std::move(body), systemL10n()->couldNotPin());
+  co_await _op(QStringLiteral("POST"), QStringLiteral("/api/self/pin"), std::move(body), Request::pin);
 }

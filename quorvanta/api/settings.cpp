@@ -3,7 +3,6 @@
 #include "api/transport.h"
 
 #include "api/multipart.h"
-#include "l10n/l10n.h"
 
 QCoro::Task<> Api::uploadBrandLogo(QString imagePath) {
   const QString lower = imagePath.toLower();
@@ -16,19 +15,20 @@ QCoro::Task<> Api::uploadBrandLogo(QString imagePath) {
   // No network guard and no recovery: connection failures reach the caller as they are.
   const HttpAnswer answer = co_await _sendMultipart(QStringLiteral("/api/me/brand-logo"), body, body->contentType(),
                                                     body->size(), logoHeadTimeout);
-  if (answer.status != 200) throw ApiException(systemL10n()->couldNotUploadLogo());
+  // Refused: the request's own text, kept without status or body.
+  if (answer.status != 200) throw ApiException(errorKindOfStatus(answer.status), Request::uploadLogo);
 }
 
 QCoro::Task<> Api::deleteBrandLogo() {
   co_await _op(QStringLiteral("DELETE"), QStringLiteral("/api/me/brand-logo"), std::nullopt,
-               systemL10n()->couldNotRemoveLogo());
+               Request::removeLogo);
 }
 
 QCoro::Task<QStringList> Api::brandSiteColors(QString siteAddress) {
   json::OrderedObject body;
   body.add(QStringLiteral("url"), siteAddress);
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/me/brand-site"), std::move(body),
-                                         systemL10n()->couldNotReadSite());
+                                         Request::readSite);
   co_return json::optionalStringList(json::asObject(answer, QStringLiteral("the answer")), QStringLiteral("colors"));
 }
 
@@ -36,7 +36,7 @@ QCoro::Task<QStringList> Api::setGlossary(QStringList terms) {
   json::OrderedObject body;
   body.add(QStringLiteral("terms"), QJsonArray::fromStringList(terms));
   const QJsonValue answer = co_await _op(QStringLiteral("PUT"), QStringLiteral("/api/me/glossary"), std::move(body),
-                                         systemL10n()->couldNotSaveTerms());
+                                         Request::saveTerms);
   co_return stringListAt(answer, "glossary");
 }
 
@@ -44,7 +44,7 @@ QCoro::Task<QList<MeetingTemplate>> Api::getTemplates() {
   SendOptions options;
   options.withAuth = false;
   options.retry401 = false;
-  options.fallback = systemL10n()->couldNotLoadTemplates();
+  options.request = Request::loadTemplates;
   const QJsonValue answer = co_await _send(QStringLiteral("GET"), QStringLiteral("/api/templates"), std::move(options));
   QList<MeetingTemplate> templates;
   for (const QJsonObject& entry : objectListAt(answer, "templates")) templates.append(MeetingTemplate::fromJson(entry));

@@ -2,7 +2,17 @@
 
 #include "api/transport.h"
 
-#include "l10n/l10n.h"
+namespace {
+
+// The service tells a share of the user's own meeting apart only by its text ("This is your own
+// meeting; ..."): such a refusal becomes an error of kind ownMeeting.
+[[noreturn]] void rethrowShareFailure(const ApiException& e) {
+  if (e.kind != ErrorKind::network && e.detail && e.detail->contains(QLatin1String("your own")))
+    throw ApiException(ErrorKind::ownMeeting, e.request, e.statusCode, e.body, e.detail);
+  throw e;
+}
+
+}  // namespace
 
 QCoro::Task<ShareLink> Api::createShareLink(QString id, std::optional<int> expiresInDays, bool redact) {
   json::OrderedObject body;
@@ -10,7 +20,7 @@ QCoro::Task<ShareLink> Api::createShareLink(QString id, std::optional<int> expir
   body.add(QStringLiteral("expires_in_days"),
            expiresInDays ? QJsonValue(*expiresInDays) : QJsonValue(QJsonValue::Null));
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/share-link"),
-                                         std::move(body), systemL10n()->couldNotCreateLink());
+                                         std::move(body), Request::createLink);
   co_return ShareLink::fromJson(objectAnswer(answer, "the share link"));
 }
 
@@ -18,17 +28,22 @@ QCoro::Task<SharePreview> Api::getSharePreview(QString shareToken) {
   SendOptions options;
   options.withAuth = false;
   options.retry401 = false;
-  options.fallback = systemL10n()->shareLinkUnavailable();
-  const QJsonValue answer = co_await _send(
-      QStringLiteral("GET"), QStringLiteral("/api/shares/") + encodePathSegment(shareToken), std::move(options));
+  options.request = Request::openShareLink;
+  QJsonValue answer;
+  try {
+    answer = co_await _send(QStringLiteral("GET"), QStringLiteral("/api/shares/") + encodePathSegment(shareToken),
+                            std::move(options));
+  } catch (const ApiException& e) { rethrowShareFailure(e); }
   co_return SharePreview::fromJson(objectAnswer(answer, "the share preview"));
 }
 
 QCoro::Task<QString> Api::importShare(QString shareToken) {
-  const QJsonValue answer =
-      co_await _op(QStringLiteral("POST"),
-                   QStringLiteral("/api/shares/") + encodePathSegment(shareToken) + QStringLiteral("/import"),
-                   std::nullopt, systemL10n()->couldNotImportMeeting());
+  QJsonValue answer;
+  try {
+    answer = co_await _op(QStringLiteral("POST"),
+                          QStringLiteral("/api/shares/") + encodePathSegment(shareToken) + QStringLiteral("/import"),
+                          std::nullopt, Request::importMeeting);
+  } catch (const ApiException& e) { rethrowShareFailure(e); }
   const QJsonObject object = objectAnswer(answer, "the import");
   co_return json::asString(object.value(QStringLiteral("id")), QStringLiteral("\"id\""));
 }

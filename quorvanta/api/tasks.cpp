@@ -2,11 +2,10 @@
 
 #include "api/transport.h"
 
-#include "l10n/l10n.h"
 
 QCoro::Task<QList<Task>> Api::getTasks() {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/tasks"), std::nullopt,
-                                         systemL10n()->couldNotLoadTasks());
+                                         Request::loadTasks);
   QList<Task> tasks;
   for (const QJsonObject& task : objectListAt(answer, "tasks")) tasks << Task::fromJson(task);
   co_return tasks;
@@ -17,7 +16,7 @@ QCoro::Task<> Api::setTaskDue(QString id, int idx, std::optional<QDate> due) {
   body.add(QStringLiteral("due_date"), due && due->isValid() ? QJsonValue(due->toString(QStringLiteral("yyyy-MM-dd")))
                                                              : QJsonValue(QJsonValue::Null));
   co_await _op(QStringLiteral("PATCH"), meetingPath(id) + QStringLiteral("/tasks/") + QString::number(idx),
-               std::move(body), systemL10n()->couldNotSaveDate());
+               std::move(body), Request::saveDate);
 }
 
 QCoro::Task<> Api::setTaskDone(QString id, int idx, bool done) {
@@ -25,5 +24,5 @@ QCoro::Task<> Api::setTaskDone(QString id, int idx, bool done) {
   body.add(QStringLiteral("done"), done);
   co_await _op(QStringLiteral("POST"),
                meetingPath(id) + QStringLiteral("/tasks/") + QString::number(idx) + QStringLiteral("/done"),
-               std::move(body), systemL10n()->couldNotUpdateTask());
+               std::move(body), Request::updateTask);
 }

@@ -2,11 +2,10 @@
 
 #include "api/transport.h"
 
-#include "l10n/l10n.h"
 
 QCoro::Task<QList<Team>> Api::listTeams() {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/teams"), std::nullopt,
-                                         systemL10n()->couldNotLoadTeams());
+                                         Request::loadTeams);
   QList<Team> teams;
   for (const QJsonObject& team : objectListAt(answer, "teams")) teams.append(Team::fromJson(team));
   co_return teams;
@@ -16,7 +15,7 @@ QCoro::Task<Team> Api::createTeam(QString name) {
   json::OrderedObject body;
   body.add(QStringLiteral("name"), name);
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/teams"), std::move(body),
-                                         systemL10n()->couldNotCreateTeam());
+                                         Request::createTeam);
   co_return Team::fromJson(objectAnswer(answer, "the team"));
 }
 
@@ -24,31 +23,31 @@ QCoro::Task<Team> Api::joinTeam(QString code) {
   json::OrderedObject body;
   body.add(QStringLiteral("code"), code);
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/teams/join"), std::move(body),
-                                         systemL10n()->couldNotJoinTeam());
+                                         Request::joinTeam);
   co_return Team::fromJson(objectAnswer(answer, "the team"));
 }
 
 QCoro::Task<Team> Api::getTeam(QString id) {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/teams/") + encodePathSegment(id),
-                                         std::nullopt, systemL10n()->couldNotLoadThisTeam());
+                                         std::nullopt, Request::loadTeam);
   co_return Team::fromJson(objectAnswer(answer, "the team"));
 }
 
 QCoro::Task<> Api::deleteTeam(QString id) {
   // A team that is already gone counts as deleted; every other failure is the caller's to show.
   co_await _deleteUnlessGone(QStringLiteral("/api/teams/") + encodePathSegment(id),
-                             systemL10n()->couldNotDeleteTryAgain());
+                             Request::deleteItem);
 }
 
 QCoro::Task<> Api::leaveTeam(QString id) {
   co_await _op(QStringLiteral("POST"), QStringLiteral("/api/teams/") + encodePathSegment(id) + QStringLiteral("/leave"),
-               std::nullopt, systemL10n()->couldNotLeaveTeam());
+               std::nullopt, Request::leaveTeam);
 }
 
 QCoro::Task<QList<TeamTask>> Api::getTeamTasks(QString id) {
   const QJsonValue answer = co_await _op(
       QStringLiteral("GET"), QStringLiteral("/api/teams/") + encodePathSegment(id) + QStringLiteral("/tasks"),
-      std::nullopt, systemL10n()->couldNotLoadTeamTasks());
+      std::nullopt, Request::loadTeamTasks);
   QList<TeamTask> tasks;
   for (const QJsonObject& task : objectListAt(answer, "tasks")) tasks.append(TeamTask::fromJson(task));
   co_return tasks;
@@ -59,19 +58,19 @@ QCoro::Task<> Api::shareMeetingToTeam(QString teamId, QString meetingId) {
   body.add(QStringLiteral("meeting_id"), meetingId);
   co_await _op(QStringLiteral("POST"),
                QStringLiteral("/api/teams/") + encodePathSegment(teamId) + QStringLiteral("/meetings"), std::move(body),
-               systemL10n()->couldNotShare());
+               Request::share);
 }
 
 QCoro::Task<Meeting> Api::getTeamMeeting(QString teamId, QString meetingId) {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"),
                                          QStringLiteral("/api/teams/") + encodePathSegment(teamId) +
                                              QStringLiteral("/meetings/") + encodePathSegment(meetingId),
-                                         std::nullopt, systemL10n()->couldNotLoadThisMeeting());
+                                         std::nullopt, Request::loadMeeting);
   co_return Meeting::fromJson(objectAnswer(answer, "the team meeting"));
 }
 
 QCoro::Task<> Api::unshareTeamMeeting(QString teamId, QString meetingId) {
   co_await _deleteUnlessGone(QStringLiteral("/api/teams/") + encodePathSegment(teamId) + QStringLiteral("/meetings/") +
                                  encodePathSegment(meetingId),
-                             systemL10n()->couldNotRemoveTryAgain());
+                             Request::removeItem);
 }

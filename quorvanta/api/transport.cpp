@@ -4,7 +4,6 @@
 #include "api/transport.h"
 #include "core/async.h"
 
-#include "l10n/l10n.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -349,7 +348,7 @@ QCoro::Task<HttpAnswer> Api::_guardNet(std::function<QCoro::Task<HttpAnswer>()> 
   try {
     answer = co_await attempt();
   } catch (const ConnectivityError&) { offline = true; }
-  if (offline) throw ApiException(kNetworkErrorMessage());
+  if (offline) throw ApiException::network();
   co_return std::move(*answer);
 }
 
@@ -379,27 +378,19 @@ QCoro::Task<QJsonValue> Api::_send(QString method, QString path, SendOptions opt
   }
 
   const QJsonValue decoded = decodeAnswer(answer);
-  QString message;
-  if (const auto it = options.statusMessages.constFind(answer.status); it != options.statusMessages.constEnd()) {
-    message = *it;
-  } else if (const auto server = serverErrorMessage(decoded)) {
-    message = _redact(*server);
-  } else if (options.fallback) {
-    message = *options.fallback;
-  } else {
-    message = systemL10n()->somethingWentWrong();
-  }
+  std::optional<QString> detail = serverErrorMessage(decoded);
+  if (detail) detail = _redact(*detail);
   std::optional<QJsonObject> errorBody;
   if (decoded.isObject()) errorBody = decoded.toObject();
-  throw ApiException(message, answer.status, errorBody);
+  throw ApiException(options.request, answer.status, errorBody, detail);
 }
 
 QCoro::Task<QJsonValue> Api::_op(QString method, QString path, std::optional<json::OrderedObject> body,
-                                 QString fallback, std::chrono::milliseconds timeout) {
+                                 Request request, std::chrono::milliseconds timeout) {
   SendOptions options;
   options.jsonBody = std::move(body);
   options.timeout = timeout;
-  options.fallback = std::move(fallback);
+  options.request = request;
   co_return co_await _send(std::move(method), std::move(path), std::move(options));
 }
 
@@ -423,9 +414,7 @@ QCoro::Task<bool> Api::_afterRefusal(std::optional<QString> sent) {
     // The stored token (if any) was not read yet: read it, or register where none is stored.
     try {
       co_await init();
-    } catch (const ApiException&) {
-      co_return false;
-    } catch (const JsonTypeError&) {
+    } catch (const ApiError&) {
       co_return false;
     } catch (const CredentialStoreError&) {
       co_return false;
@@ -435,11 +424,11 @@ QCoro::Task<bool> Api::_afterRefusal(std::optional<QString> sent) {
   co_return co_await _recoverAuth();
 }
 
-QCoro::Task<> Api::_deleteUnlessGone(QString path, QString fallback) {
+QCoro::Task<> Api::_deleteUnlessGone(QString path, Request request) {
   try {
-    co_await _op(QStringLiteral("DELETE"), path, std::nullopt, fallback);
+    co_await _op(QStringLiteral("DELETE"), path, std::nullopt, request);
   } catch (const ApiException& e) {
-    if (e.statusCode != 404) throw;
+    if (e.kind != ErrorKind::notFound) throw;
   }
 }
 
@@ -476,7 +465,6 @@ QCoro::Task<> Api::_sendClientEvent(QString kind, QString message, QJsonObject c
                              {QStringLiteral("context"), redactValue(redact, context)}};
     SendOptions options;
     options.jsonBody = std::move(body);
-    options.fallback = QStringLiteral("ignored");
     co_await _send(QStringLiteral("POST"), QStringLiteral("/api/client-events"), std::move(options));
   } catch (...) {
     // Swallowed: a failing report is neither shown nor reported.

@@ -21,8 +21,7 @@ struct SendOptions {
   std::chrono::milliseconds timeout{30000};     // one attempt, sending to the last byte
   bool withAuth = true;                         // token and time zone
   bool retry401 = true;                         // token recovery on a 401 answer
-  QHash<int, QString> statusMessages;           // texts for particular statuses
-  std::optional<QString> fallback;              // the operation's own failure text
+  Request request = Request::unnamed;           // what a failure names
 };
 
 // Where a 200 answer's body goes when it is written to disk as it arrives.

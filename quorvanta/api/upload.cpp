@@ -3,7 +3,6 @@
 #include "api/transport.h"
 
 #include "api/multipart.h"
-#include "l10n/l10n.h"
 #include "platform/analytics.h"
 
 namespace {
@@ -57,12 +56,13 @@ QCoro::Task<QString> Api::uploadMeeting(QString audioPath, UploadProgress onProg
     // else (a proxy's page, an empty or cut body) is a failure: the caller keeps the files, and
     // sending them again carries the same client_upload_id, which the service recognises.
     const QString id = idTextOrEmpty(decoded.toObject().value(QStringLiteral("id")));
-    if (id.isEmpty()) throw ApiException(systemL10n()->uploadFailedTryAgain(), answer.status);
+    if (id.isEmpty()) throw ApiException(Request::upload, answer.status);
     Analytics::recordingUploaded();  // not awaited; never fails
     co_return id;
   }
-  const QString message = serverErrorMessage(decoded).value_or(systemL10n()->uploadFailedTryAgain());
+  std::optional<QString> detail = serverErrorMessage(decoded);
+  if (detail) detail = _redact(*detail);
   std::optional<QJsonObject> errorBody;
   if (decoded.isObject()) errorBody = decoded.toObject();
-  throw ApiException(_redact(message), answer.status, errorBody);
+  throw ApiException(Request::upload, answer.status, errorBody, detail);
 }

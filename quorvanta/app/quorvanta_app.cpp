@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "features/recording/recording_recovery.h"
 #include "features/settings/font_prefs.h"
+#include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "platform/deep_links.h"
@@ -63,7 +64,7 @@ QString exceptionText(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const ApiException& e) {
-    return QStringLiteral("ApiException: ") + e.message;
+    return QStringLiteral("ApiException: ") + errorText(e);
   } catch (const std::exception& e) { return QString::fromUtf8(e.what()); } catch (...) {
     return QStringLiteral("unknown error");
   }

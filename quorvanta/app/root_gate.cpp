@@ -116,11 +116,8 @@ QCoro::Task<> RootGate::_decide() {
   } catch (const CredentialStoreError&) {
     reachable = false;
     storeFailed = true;
-  } catch (const ApiException&) {
-    reachable = false;
-    account.reset();
-  } catch (const JsonTypeError&) {
-    // An answer of the wrong shape: the service is not usable either.
+  } catch (const ApiError&) {
+    // A failed request or an answer of the wrong shape: the service is not usable.
     reachable = false;
     account.reset();
   }
@@ -167,9 +164,9 @@ QCoro::Task<> RootGate::_onSignedIn() {
   Prefs::sync();
   try {
     co_await Api::instance().getMe();
-  } catch (const ApiException&) {
+  } catch (const ApiError&) {
     // The home screen opens regardless.
-  } catch (const JsonTypeError&) {}
+  }
   if (!mounted(self)) co_return;
   _apply(false, false);
 }

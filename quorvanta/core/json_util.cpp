@@ -5,8 +5,6 @@
 
 #include <cmath>
 
-JsonTypeError::JsonTypeError(const QString& message) : std::runtime_error(message.toStdString()) {}
-
 namespace json {
 
 std::optional<QJsonValue> decode(const QByteArray& utf8) {

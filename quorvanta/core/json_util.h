@@ -12,16 +12,12 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/api_error.h"
+
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
 
-// The error raised when a JSON value does not have the shape that its reader needs
-// (a missing required key, a list where a map is expected, ...).
-class JsonTypeError : public std::runtime_error {
- public:
-  explicit JsonTypeError(const QString& message);
-};
 
 namespace json {
 

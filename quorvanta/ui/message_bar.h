@@ -3,7 +3,7 @@
 // action, hidden after a while.
 //
 // Usage:
-//   ui::showMessage(this, friendlyError(e));                          // 4 s, no action
+//   ui::showMessage(this, errorText(e));                          // 4 s, no action
 //   ui::showMessage(this, tr("Meeting deleted"), tr("Undo"), [guard = QPointer(this)] {
 //     if (guard) guard->undoDelete();
 //   });

@@ -1,8 +1,8 @@
 #pragma once
-// Estimates of a meeting being processed: a live countdown, a progress fraction and a text.
+// Estimates of a meeting being processed: a live countdown and a progress fraction (the text of an
+// estimate is etaLabel, l10n/eta_text.h).
 
 #include <QDateTime>
-#include <QString>
 
 #include <optional>
 
@@ -11,5 +11,3 @@ double liveEtaSec(const QDateTime& receivedAt, double etaSec);
 // Elapsed processing time over the expected time (15 s + a quarter of the duration, at least
 // 20 s), capped at 0.95; 0 before processing started.
 double processingProgress(int durationSec, double elapsedSec);
-// "Ready in under a minute", "…about N min", "…about N h", "…about N h M min"; none for none.
-std::optional<QString> etaLabel(std::optional<double> seconds);

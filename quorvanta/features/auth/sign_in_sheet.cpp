@@ -12,6 +12,7 @@
 #include "api/api.h"
 #include "core/async.h"
 #include "l10n/bidi_text.h"
+#include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "platform/credential_store.h"
 #include "ui/kit.h"
@@ -39,7 +40,7 @@ QString signInFailureText(const std::exception_ptr& error, const AppLocalization
     // The secret store on this computer failed, not the connection.
     return t.couldNotSetUpAccount();
   } catch (const std::exception&) {}
-  return friendlyError(error);
+  return errorText(error);
 }
 
 QString googleErrorCode(const QString& errorType, const QString& errorText) {

@@ -65,7 +65,7 @@ class SignInMethods : public QWidget {
 QCoro::Task<bool> showSignInSheet(QWidget* anchor, std::optional<QString> reason = std::nullopt);
 
 // The text for a failed sign-in request: the catalogue's own text when the credential store on
-// this computer failed (it is not the connection), otherwise friendlyError of the error.
+// this computer failed (it is not the connection), otherwise errorText of the error.
 QString signInFailureText(const std::exception_ptr& error, const AppLocalizations& t);
 // The code under which a failed Google sign-in is reported.
 QString googleErrorCode(const QString& errorType, const QString& errorText);

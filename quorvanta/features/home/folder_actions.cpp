@@ -20,9 +20,7 @@ QCoro::Task<> renameFolder(QPointer<HomeScreen> home, Folder folder) {
   bool renamed = true;
   try {
     co_await Api::instance().renameFolder(folder.id, *name);
-  } catch (const ApiException&) { renamed = false; } catch (const JsonTypeError&) {
-    renamed = false;
-  }
+  } catch (const ApiError&) { renamed = false; }
   if (!mounted(home)) co_return;
   if (!renamed) ui::showMessage(home, t->couldNotRenameFolder());
   co_await home->load(true);
@@ -33,9 +31,7 @@ QCoro::Task<> deleteFolder(QPointer<HomeScreen> home, Folder folder) {
   bool deleted = true;
   try {
     co_await Api::instance().deleteFolder(id);
-  } catch (const ApiException&) { deleted = false; } catch (const JsonTypeError&) {
-    deleted = false;
-  }
+  } catch (const ApiError&) { deleted = false; }
   if (!mounted(home)) co_return;
   if (!deleted) ui::showMessage(home, l10n(home)->couldNotDeleteFolder());
   if (home->state().filter.folderId == id) {
@@ -61,8 +57,7 @@ QCoro::Task<> newFolder(HomeScreen* screen) {
   std::optional<Folder> created;
   try {
     created = co_await Api::instance().createFolder(*name);
-  } catch (const ApiException&) {
-  } catch (const JsonTypeError&) {}
+  } catch (const ApiError&) {}
   if (!mounted(home)) co_return;
   if (!created) {
     ui::showMessage(home, l10n(home)->couldNotCreateFolder());

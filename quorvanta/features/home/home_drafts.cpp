@@ -21,6 +21,7 @@
 #include "features/home/home_screen.h"
 #include "features/recording/processing_options_sheet.h"
 #include "features/recording/recording_screen.h"
+#include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "store/folders.h"
 #include "store/unsent_recordings.h"
@@ -177,7 +178,7 @@ QCoro::Task<DraftAttempt> sendDraft(QString mainFile) {
     attempt.sent = true;
   } catch (const ApiException& e) {
     if (e.statusCode) {
-      attempt.answered = e.message;
+      attempt.answered = errorText(e);
       attempt.refused = refusesRecording(*e.statusCode);
     }
   } catch (const FileError&) {

@@ -12,6 +12,7 @@
 #include "features/home/home_screen.h"
 #include "features/meeting/detail/detail_screen.h"
 #include "features/recording/processing_options_sheet.h"
+#include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "platform/credential_store.h"
@@ -79,9 +80,8 @@ QCoro::Task<> importPaths(HomeScreen* screen, QStringList paths) {
   const auto t = l10n(screen);
   try {
     co_await Api::instance().init();
-  } catch (const ApiException&) {
+  } catch (const ApiError&) {
     // The upload says what is wrong.
-  } catch (const JsonTypeError&) {
   } catch (const CredentialStoreError&) {}
   if (!self) co_return;
   const ProcessingOptions options = co_await askProcessingOptions(self);
@@ -123,7 +123,7 @@ QCoro::Task<> importPaths(HomeScreen* screen, QStringList paths) {
     } catch (const ApiException& e) {
       ++failures;
       lastId.reset();
-      answered = e.statusCode ? std::optional<QString>(e.message) : std::nullopt;
+      answered = e.kind != ErrorKind::network ? std::optional<QString>(errorText(e)) : std::nullopt;
     } catch (const FileError&) {
       ++failures;
       lastId.reset();

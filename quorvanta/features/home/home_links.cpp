@@ -53,7 +53,7 @@ QString addMeetingText(const AppLocalizations& t, const SharePreview& preview) {
 QCoro::Task<> addSharedMeeting(HomeScreen* screen, QString token) {
   QPointer<HomeScreen> self = screen;
   const auto t = l10n(screen);
-  std::optional<QString> failure;
+  bool failed = false, ownMeeting = false;
   try {
     co_await Api::instance().init();
     const SharePreview preview = co_await Api::instance().getSharePreview(token);
@@ -70,14 +70,11 @@ QCoro::Task<> addSharedMeeting(HomeScreen* screen, QString token) {
     co_await self->load(true);
     if (!self) co_return;
     if (Navigator* navigator = Navigator::of(self)) co_await openDetailScreen(navigator, id);
-  } catch (const ApiException& e) { failure = e.message; } catch (const std::exception& e) {
-    failure = QString::fromUtf8(e.what());
-  }
-  if (failure && self) {
-    const QString& message = *failure;
-    ui::showMessage(
-        self, message.contains(QLatin1String("your own")) ? t->thatIsYourOwnMeeting() : t->sharedMeetingUnavailable());
-  }
+  } catch (const ApiError& e) {
+    failed = true;
+    ownMeeting = e.kind == ErrorKind::ownMeeting;
+  } catch (const std::exception&) { failed = true; }
+  if (failed && self) ui::showMessage(self, ownMeeting ? t->thatIsYourOwnMeeting() : t->sharedMeetingUnavailable());
 }
 
 QCoro::Task<> setShortcuts(HomeScreen* screen) {

@@ -69,9 +69,7 @@ QCoro::Task<Caught<T>> caught(QCoro::Task<T> task) {
   Caught<T> out;
   try {
     out.value = co_await std::move(task);
-  } catch (const ApiException&) { out.error = std::current_exception(); } catch (const JsonTypeError&) {
-    out.error = std::current_exception();
-  }
+  } catch (const ApiError&) { out.error = std::current_exception(); }
   co_return out;
 }
 
@@ -86,9 +84,9 @@ QCoro::Task<> sendPreferredLanguage(QString language) {
     AccountUpdate update;
     update.preferredLanguage = language;
     co_await Api::instance().updateMe(update);
-  } catch (const ApiException&) {
+  } catch (const ApiError&) {
     // The language question asks again; nothing to tell the user.
-  } catch (const JsonTypeError&) {}
+  }
 }
 
 }  // namespace
@@ -252,9 +250,7 @@ QCoro::Task<> HomeScreen::load(bool silent) {
     answer.tipSkip = prefs::tipSkip.get();
     answer.showSignInNudge = !answer.meetings.isEmpty() && answer.account && !answer.account->authProvider &&
                              !prefs::signinNudgeDismissed.get();
-  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
-    failed = true;
-  } catch (const CredentialStoreError&) { failed = true; }
+  } catch (const ApiError&) { failed = true; } catch (const CredentialStoreError&) { failed = true; }
 
   if (failed) {
     if (!mounted(self) || number < _state.appliedLoad) co_return;  // a newer answer shows already
@@ -442,9 +438,7 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
     bool retried = true;
     try {
       co_await Api::instance().retryMeeting(row.id);
-    } catch (const ApiException&) { retried = false; } catch (const JsonTypeError&) {
-      retried = false;
-    }
+    } catch (const ApiError&) { retried = false; }
     if (!mounted(self)) co_return;
     if (!retried) ui::showMessage(this, l10n(this)->couldNotRetry());
     co_await load(true);
@@ -509,9 +503,7 @@ QCoro::Task<> HomeScreen::_acceptFolderSuggestion(MeetingSummary meeting) {
   bool moved = true;
   try {
     co_await Api::instance().moveMeeting(id, suggested);
-  } catch (const ApiException&) { moved = false; } catch (const JsonTypeError&) {
-    moved = false;
-  }
+  } catch (const ApiError&) { moved = false; }
   if (moved || !mounted(self)) co_return;
   ui::showMessage(this, l10n(this)->couldNotFileIt());
   co_await load(true);
@@ -525,9 +517,9 @@ QCoro::Task<> HomeScreen::_dismissFolderSuggestion(MeetingSummary meeting) {
   refresh();
   try {
     co_await Api::instance().dismissFolderSuggestion(id);
-  } catch (const ApiException&) {
+  } catch (const ApiError&) {
     // The suggestion comes back with the next load, if the service still makes it.
-  } catch (const JsonTypeError&) {}
+  }
 }
 
 void HomeScreen::toggleSelected(const QString& id) {

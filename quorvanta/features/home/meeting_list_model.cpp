@@ -10,6 +10,7 @@
 #include <unicode/smpdtfmt.h>
 
 #include "api/models/processing_progress.h"
+#include "l10n/eta_text.h"
 #include "core/json_util.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"

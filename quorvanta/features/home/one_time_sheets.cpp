@@ -102,9 +102,7 @@ QCoro::Task<> askLanguageOnce(HomeScreen* screen, QString current) {
       AccountUpdate update;
       update.preferredLanguage = language;
       co_await Api::instance().updateMe(update);
-    } catch (const ApiException&) {
-      // Kept here; settings sends it again when changed.
-    } catch (const JsonTypeError&) {
+    } catch (const ApiError&) {
       // Kept here; settings sends it again when changed.
     }
   }(*picked));

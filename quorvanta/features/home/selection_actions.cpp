@@ -11,6 +11,7 @@
 #include "features/home/folder_sheets.h"
 #include "features/home/home_screen.h"
 #include "features/share/share_chooser_sheet.h"
+#include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
 
@@ -21,9 +22,9 @@ QCoro::Task<> eachThenReload(QPointer<HomeScreen> home, QStringList ids, std::fu
   for (const QString& id : ids) {
     try {
       co_await step(id);
-    } catch (const ApiException&) {
+    } catch (const ApiError&) {
       // The reload below shows what really happened to this meeting.
-    } catch (const JsonTypeError&) {}
+    }
   }
   if (mounted(home)) co_await home->load(true);
 }
@@ -65,7 +66,7 @@ QCoro::Task<> exportSelectedMeetings(HomeScreen* screen) {
   try {
     file = co_await Api::instance().downloadPdfZip(ids);
   } catch (const ApiException& e) {
-    if (mounted(home)) ui::showMessage(home, e.message);
+    if (mounted(home)) ui::showMessage(home, errorText(e));
     co_return;
   }
   if (!mounted(home)) co_return;

@@ -277,10 +277,7 @@ QCoro::Task<> SearchScreen::_run(QString text) {
       _state.results = std::move(answer);
       _model->setResults(*_state.results, *l10n(this));
     }
-  } catch (const ApiException&) {
-    if (!mounted(self)) co_return;
-    ui::showMessage(this, l10n(this)->searchFailed());
-  } catch (const JsonTypeError&) {
+  } catch (const ApiError&) {
     if (!mounted(self)) co_return;
     ui::showMessage(this, l10n(this)->searchFailed());
   }

@@ -239,10 +239,7 @@ QCoro::Task<> StatsScreen::_load() {
     UsageStats answer = co_await Api::instance().getStats();
     if (!mounted(self)) co_return;
     _state.stats = std::move(answer);
-  } catch (const ApiException&) {
-    if (!mounted(self)) co_return;
-    _state.error = l10n(this)->couldNotLoadStats();
-  } catch (const JsonTypeError&) {
+  } catch (const ApiError&) {
     if (!mounted(self)) co_return;
     _state.error = l10n(this)->couldNotLoadStats();
   }

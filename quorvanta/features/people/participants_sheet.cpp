@@ -14,6 +14,7 @@
 #include "features/people/person_picker_sheet.h"
 #include "features/people/person_screen.h"
 #include "l10n/bidi_text.h"
+#include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "ui/action_sheet.h"
 #include "ui/tap_button.h"
@@ -175,9 +176,9 @@ QCoro::Task<> ParticipantsRow::reload() {
     for (const QJsonObject& entry : answer) participants.append(Participant::fromJson(entry));
     _state.participants = meetingParticipants(participants);
     refresh();
-  } catch (const ApiException&) {
+  } catch (const ApiError&) {
     // The row keeps what it showed.
-  } catch (const JsonTypeError&) {}
+  }
 }
 
 QList<ParticipantChip> ParticipantsRow::_chips() const {
@@ -276,7 +277,7 @@ QCoro::Task<> ParticipantsRow::_personSheet(MeetingParticipant participant) {
       co_await Api::instance().removeParticipant(meetingId, person->id);
     } catch (const ApiException& e) {
       // The person stays on the meeting, as the service has them.
-      if (self) ui::showMessage(self, friendlyError(e));
+      if (self) ui::showMessage(self, errorText(e));
       co_return;
     }
     if (self) co_await self->reload();
@@ -305,7 +306,7 @@ QCoro::Task<> ParticipantsRow::_add() {
       co_await Api::instance().addParticipant(_state.meetingId, choice->name, std::nullopt);
   } catch (const ApiException& e) {
     // Nobody was added: the row stays as the service has it.
-    if (mounted(self)) ui::showMessage(this, friendlyError(e));
+    if (mounted(self)) ui::showMessage(this, errorText(e));
     co_return;
   }
   if (mounted(self)) spawn(reload());

@@ -84,9 +84,7 @@ QCoro::Task<> PeopleScreen::_search() {
   std::optional<QList<Person>> answer;
   try {
     answer = co_await Api::instance().listPeople(_searchController->text().trimmed());
-  } catch (const ApiException&) { answer.reset(); } catch (const JsonTypeError&) {
-    answer.reset();
-  }
+  } catch (const ApiError&) { answer.reset(); }
   // A later search has been started meanwhile: its answer is the one to show.
   if (!mounted(self) || seq != _state.searchSeq) co_return;
   if (answer) {

@@ -6,6 +6,7 @@
 #include "api/api.h"
 #include "core/async.h"
 #include "l10n/bidi_text.h"
+#include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "ui/action_sheet.h"
 #include "ui/kit.h"
@@ -81,7 +82,7 @@ QCoro::Task<bool> fixPersonName(QWidget* anchor, PersonRef person) {
     conflict = co_await Api::instance().patchPerson(id, *name);
   } catch (const ApiException& e) {
     // Nothing was saved: the page keeps the name the service has.
-    if (mounted(guard)) ui::showMessage(anchor, friendlyError(e));
+    if (mounted(guard)) ui::showMessage(anchor, errorText(e));
     co_return false;
   }
   if (conflict && !conflict->isEmpty() && mounted(guard)) {
@@ -95,7 +96,7 @@ QCoro::Task<bool> fixPersonName(QWidget* anchor, PersonRef person) {
       co_await Api::instance().mergePerson(id, *conflict);
     } catch (const ApiException& e) {
       // The two stay apart, as the service has them.
-      if (mounted(guard)) ui::showMessage(anchor, friendlyError(e));
+      if (mounted(guard)) ui::showMessage(anchor, errorText(e));
       co_return false;
     }
   }
@@ -116,7 +117,7 @@ QCoro::Task<bool> editPersonEmail(QWidget* anchor, PersonRef person) {
       conflict = co_await Api::instance().patchPerson(person->id, std::nullopt, *email);
   } catch (const ApiException& e) {
     // The service refused the address (or could not be reached): say so, keep the old one.
-    if (mounted(guard)) ui::showMessage(anchor, friendlyError(e));
+    if (mounted(guard)) ui::showMessage(anchor, errorText(e));
     co_return false;
   }
   if (conflict) {

@@ -75,10 +75,7 @@ QCoro::Task<> PersonPickerSheet::_search() {
     if (!mounted(self) || seq != _state.searchSeq) co_return;
     _state.people = std::move(people);
     _state.searchError.reset();
-  } catch (const ApiException&) {
-    if (!mounted(self) || seq != _state.searchSeq) co_return;
-    _state.searchError = AppLocalizations::of(this)->peoplePickerCouldNotLoad();
-  } catch (const JsonTypeError&) {
+  } catch (const ApiError&) {
     if (!mounted(self) || seq != _state.searchSeq) co_return;
     _state.searchError = AppLocalizations::of(this)->peoplePickerCouldNotLoad();
   }

@@ -21,8 +21,8 @@ namespace {
 // What the page says when the service did not give the person: the catalogue's text for a
 // connection that failed, else its own (never the service's raw text, which may be long, technical
 // and in another language).
-QString loadFailureText(const ApiException& error, const AppLocalizations& l10n) {
-  return error.statusCode ? l10n.couldNotLoadPersonPull() : l10n.networkError();
+QString loadFailureText(const ApiError& error, const AppLocalizations& l10n) {
+  return error.kind == ErrorKind::network ? l10n.networkError() : l10n.couldNotLoadPersonPull();
 }
 
 // The rows' tap actions: the meeting to open, by number.
@@ -72,13 +72,9 @@ QCoro::Task<> PersonScreen::_load() {
     _state.doneTasks = std::move(overview.doneTasks);
     _state.loaded = true;
     _state.loadError.reset();
-  } catch (const ApiException& error) {
+  } catch (const ApiError& error) {
     if (!mounted(self)) co_return;
     _state.loadError = loadFailureText(error, *AppLocalizations::of(this));
-  } catch (const JsonTypeError&) {
-    // An answer of the wrong shape.
-    if (!mounted(self)) co_return;
-    _state.loadError = AppLocalizations::of(this)->couldNotLoadPersonPull();
   }
   refresh();
 }

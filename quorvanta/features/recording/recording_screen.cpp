@@ -102,10 +102,8 @@ QCoro::Task<> RecordingScreen::_fetchTemplates() {
     if (!mounted(self)) co_return;
     _state.templates = templates;
     _rebuildChips();
-  } catch (const ApiException&) {
-    // No template chips; the next page tries again.
-  } catch (const JsonTypeError&) {
-    // An answer of the wrong shape: no template chips either.
+  } catch (const ApiError&) {
+    // No template chips (an answer of the wrong shape neither); the next page tries again.
   }
 }
 
@@ -120,10 +118,8 @@ QCoro::Task<> RecordingScreen::_loadTeams() {
     for (const auto& team : _state.teams)
       if (stored && team.id == *stored) _state.teamId = stored;
     _rebuildChips();
-  } catch (const ApiException&) {
-    // No team chips.
-  } catch (const JsonTypeError&) {
-    // An answer of the wrong shape: no team chips either.
+  } catch (const ApiError&) {
+    // No team chips, for an answer of the wrong shape too.
   }
 }
 

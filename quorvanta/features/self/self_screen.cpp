@@ -293,9 +293,7 @@ QCoro::Task<> SelfScreen::_load() {
   std::optional<SelfSpace> answer;
   try {
     answer = co_await Api::instance().getSelf();
-  } catch (const ApiException&) { answer.reset(); } catch (const JsonTypeError&) {
-    answer.reset();
-  }
+  } catch (const ApiError&) { answer.reset(); }
   if (!mounted(self)) co_return;
   if (!answer) {
     _state.loadError = l10n(this)->selfCouldNotLoadPull();
@@ -366,9 +364,7 @@ QCoro::Task<> SelfScreen::_togglePin(QString kind, SelfRef item) {
   try {
     co_await Api::instance().setSelfPin(item->meetingId, selfKindToMinutesList(kind), indexOf(*item),
                                         selfItemText(kind, *item), on);
-  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
-    failed = true;
-  }
+  } catch (const ApiError&) { failed = true; }
   if (!mounted(self)) co_return;
   if (failed) {
     item->pinned = !on;
@@ -403,9 +399,7 @@ QCoro::Task<> SelfScreen::_editItem(QString kind, SelfRef item) {
   bool failed = false;
   try {
     co_await Api::instance().updateMinutesItem(item->meetingId, selfKindToMinutesList(kind), indexOf(*item), trimmed);
-  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
-    failed = true;
-  }
+  } catch (const ApiError&) { failed = true; }
   if (!mounted(self)) co_return;
   if (failed) ui::showMessage(this, texts->couldNotSaveTryAgain());
   co_await _load();
@@ -422,9 +416,7 @@ QCoro::Task<> SelfScreen::_deleteItem(QString kind, SelfRef item) {
   try {
     co_await Api::instance().updateMinutesItem(meetingId, selfKindToMinutesList(kind), indexOf(*item), std::nullopt,
                                                true);
-  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
-    failed = true;
-  }
+  } catch (const ApiError&) { failed = true; }
   if (!mounted(self)) co_return;
   if (failed) ui::showMessage(this, l10n(this)->couldNotDeleteTryAgain());
   co_await _load();
@@ -442,9 +434,7 @@ QCoro::Task<> SelfScreen::_toggleTodo(SelfRef item) {
   bool failed = false;
   try {
     co_await Api::instance().setTaskDone(item->meetingId, indexOf(*item), done);
-  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
-    failed = true;
-  }
+  } catch (const ApiError&) { failed = true; }
   if (failed && mounted(self)) {
     item->done = !done;
     refresh();

@@ -10,6 +10,7 @@
 #include "features/settings/settings_routes.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_tiles.h"
+#include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "platform/credential_store.h"
 #include "store/unsent_recordings.h"
@@ -109,9 +110,7 @@ QCoro::Task<> SettingsScreen::_signOut() {
   bool signedOut = true;
   try {
     co_await Api::instance().signOut();
-  } catch (const ApiException&) { signedOut = false; } catch (const JsonTypeError&) {
-    signedOut = false;
-  } catch (const CredentialStoreError&) {
+  } catch (const ApiError&) { signedOut = false; } catch (const CredentialStoreError&) {
     // The new identity could not be kept on this computer.
     signedOut = false;
   }
@@ -135,9 +134,7 @@ QCoro::Task<> SettingsScreen::_deleteAccount() {
     // Once the service deleted the account the client is signed out, whether or not the new
     // registration that follows succeeds.
     co_await Api::instance().deleteAccount();
-  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
-    failed = true;
-  } catch (const CredentialStoreError&) { failed = true; }
+  } catch (const ApiError&) { failed = true; } catch (const CredentialStoreError&) { failed = true; }
   if (failed) {
     // The client forgets its token only after the service answered the deletion: without one,
     // the account is gone even though a later step failed.
@@ -188,9 +185,9 @@ QCoro::Task<> SettingsScreen::_exportData() {
       co_await shareFiles(this, request);
     }
   } catch (const ApiException& error) {
-    if (mounted(self)) ui::showMessage(this, friendlyError(error));
+    if (mounted(self)) ui::showMessage(this, errorText(error));
   } catch (const std::runtime_error& error) {
-    if (mounted(self)) ui::showMessage(this, friendlyError(error));
+    if (mounted(self)) ui::showMessage(this, errorText(error));
   }
   if (!mounted(self)) co_return;
   _state.exporting = false;

@@ -228,8 +228,7 @@ QCoro::Task<> CalendarReminders::sync() {
       }
       try {
         briefs = co_await Api::instance().prepBriefs(titles);
-      } catch (const ApiException&) {
-      } catch (const JsonTypeError&) {}
+      } catch (const ApiError&) {}
     }
 
     co_await _cancelAll();

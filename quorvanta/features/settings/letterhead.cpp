@@ -12,6 +12,7 @@
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_tiles.h"
 #include "l10n/bidi_text.h"
+#include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "ui/file_dialogs.h"
 #include "ui/kit.h"
@@ -182,9 +183,7 @@ QCoro::Task<> LetterheadSheet::_save(std::optional<QString> newName, std::option
   update.brandColor = newColor;
   try {
     co_await Api::instance().updateMe(update);
-  } catch (const ApiException&) {
-    if (screen) ui::showMessage(screen, systemL10n()->couldNotSaveTryAgain());
-  } catch (const JsonTypeError&) {
+  } catch (const ApiError&) {
     if (screen) ui::showMessage(screen, systemL10n()->couldNotSaveTryAgain());
   }
 }
@@ -215,11 +214,11 @@ QCoro::Task<> LetterheadSheet::_uploadLogo() {
     if (!screen) co_return;
     screen->_changeMe([](AccountProfile& me) { me.brandLogo = true; });
   } catch (const ApiException& error) {
-    if (screen) ui::showMessage(screen, friendlyError(error));
+    if (screen) ui::showMessage(screen, errorText(error));
   } catch (const FileError& error) {
-    if (screen) ui::showMessage(screen, friendlyError(error));
+    if (screen) ui::showMessage(screen, errorText(error));
   } catch (const JsonTypeError& error) {
-    if (screen) ui::showMessage(screen, friendlyError(error));
+    if (screen) ui::showMessage(screen, errorText(error));
   }
 }
 
@@ -230,9 +229,7 @@ QCoro::Task<> LetterheadSheet::_removeLogo() {
     co_await Api::instance().deleteBrandLogo();
     if (!screen) co_return;
     screen->_changeMe([](AccountProfile& me) { me.brandLogo = false; });
-  } catch (const ApiException&) {
-    if (screen) ui::showMessage(screen, systemL10n()->couldNotRemoveTryAgain());
-  } catch (const JsonTypeError&) {
+  } catch (const ApiError&) {
     if (screen) ui::showMessage(screen, systemL10n()->couldNotRemoveTryAgain());
   }
 }
@@ -254,11 +251,8 @@ QCoro::Task<> LetterheadSheet::_colorFromWebsite() {
   QStringList colors;
   try {
     colors = co_await Api::instance().brandSiteColors(*site);
-  } catch (const ApiException& error) {
-    if (screen) ui::showMessage(screen, friendlyError(error));
-    co_return;
-  } catch (const JsonTypeError& error) {
-    if (screen) ui::showMessage(screen, friendlyError(error));
+  } catch (const ApiError& error) {
+    if (screen) ui::showMessage(screen, errorText(error));
     co_return;
   }
   if (!screen) co_return;

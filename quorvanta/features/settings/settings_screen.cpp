@@ -30,8 +30,7 @@ namespace {
 QCoro::Task<> ignoreFailure(QCoro::Task<> task) {
   try {
     co_await task;
-  } catch (const ApiException&) {
-  } catch (const JsonTypeError&) {}
+  } catch (const ApiError&) {}
 }
 
 }  // namespace
@@ -229,9 +228,9 @@ QCoro::Task<> SettingsScreen::_load() {
       spawn(FontPrefs::set(*account.fontSize));
       if (mounted(self)) refresh();
     }
-  } catch (const ApiException&) {
+  } catch (const ApiError&) {
     // Nothing is shown; the previous values stay and the user can pull to refresh.
-  } catch (const JsonTypeError&) {}
+  }
 }
 
 QCoro::Task<> SettingsScreen::_pickLanguage() {
@@ -351,9 +350,7 @@ QCoro::Task<> SettingsScreen::_setPrivacySwitch(bool AccountProfile::*flag, bool
   bool taken = true;
   try {
     co_await Api::instance().updateMe(update);
-  } catch (const ApiException&) { taken = false; } catch (const JsonTypeError&) {
-    taken = false;
-  }
+  } catch (const ApiError&) { taken = false; }
   if (!taken) {
     // A privacy choice the service did not take must not look taken.
     if (!mounted(self)) co_return;

@@ -47,9 +47,7 @@ QCoro::Task<> sendUndone(TaskRef task) {
   task->done = false;
   try {
     co_await Api::instance().setTaskDone(task->meetingId, idxOf(task), false);
-  } catch (const ApiException&) { task->done = true; } catch (const JsonTypeError&) {
-    task->done = true;
-  }
+  } catch (const ApiError&) { task->done = true; }
 }
 
 }  // namespace
@@ -140,9 +138,7 @@ QCoro::Task<> TasksScreen::_load() {
     const QList<Task> answer = co_await Api::instance().getTasks();
     loaded.emplace();
     for (const Task& task : answer) loaded->append(std::make_shared<Task>(task));
-  } catch (const ApiException&) { loaded.reset(); } catch (const JsonTypeError&) {
-    loaded.reset();
-  }
+  } catch (const ApiError&) { loaded.reset(); }
   if (!mounted(self)) co_return;
   if (loaded)
     _state.tasks = std::move(loaded);
@@ -159,9 +155,7 @@ QCoro::Task<> TasksScreen::_toggle(TaskRef task, bool silent) {
   bool failed = false;
   try {
     co_await Api::instance().setTaskDone(task->meetingId, idxOf(task), newDone);
-  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
-    failed = true;
-  }
+  } catch (const ApiError&) { failed = true; }
   if (failed) {
     if (mounted(self)) {
       task->done = !newDone;
@@ -229,9 +223,7 @@ QCoro::Task<> TasksScreen::_setDueDate(TaskRef task) {
   bool saved = true;
   try {
     co_await Api::instance().setTaskDue(task->meetingId, idxOf(task), *picked);
-  } catch (const ApiException&) { saved = false; } catch (const JsonTypeError&) {
-    saved = false;
-  }
+  } catch (const ApiError&) { saved = false; }
   if (!saved) {
     if (host) ui::showMessage(host, failed);
     co_return;
@@ -249,9 +241,7 @@ QCoro::Task<> TasksScreen::_clearDueDate(TaskRef task) {
   bool removed = true;
   try {
     co_await Api::instance().setTaskDue(task->meetingId, idxOf(task), std::nullopt);
-  } catch (const ApiException&) { removed = false; } catch (const JsonTypeError&) {
-    removed = false;
-  }
+  } catch (const ApiError&) { removed = false; }
   if (!removed) {
     if (host) ui::showMessage(host, failed);
     co_return;

@@ -22,6 +22,7 @@
 #include "features/teams/team_widgets.h"
 #include "features/teams/teams_model.h"
 #include "l10n/bidi_text.h"
+#include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
 #include "ui/accessibility.h"
@@ -294,9 +295,7 @@ QCoro::Task<> TeamDetailScreen::_load() {
     _state.team = std::move(loaded);
     _state.loadError.reset();
     refresh();
-  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
-    failed = true;
-  }
+  } catch (const ApiError&) { failed = true; }
   if (failed) {
     if (mounted(self)) {
       _state.loadError = l10n(this)->couldNotLoadThisTeam();
@@ -309,17 +308,14 @@ QCoro::Task<> TeamDetailScreen::_load() {
     if (!mounted(self)) co_return;
     _state.tasks = std::move(loaded);
     refresh();
-  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
-    failed = true;
-  }
+  } catch (const ApiError&) { failed = true; }
   if (!mounted(self)) co_return;
   try {
     const AccountProfile me = co_await Api::instance().getMe();
     if (!mounted(self)) co_return;
     _state.displayName = me.displayName;
-  } catch (const ApiException&) {
+  } catch (const ApiError&) {
     // Without the account's name the page still shows; only "you" is not marked.
-  } catch (const JsonTypeError&) {
   }
   if (!mounted(self)) co_return;
   if (failed) _state.loadError = l10n(this)->couldNotLoadThisTeam();
@@ -334,9 +330,7 @@ QCoro::Task<> TeamDetailScreen::_shareMeeting() {
   try {
     for (const MeetingSummary& meeting : co_await Api::instance().listMeetings())
       if (meeting.status == MeetingStatus::Ready) ready << meeting;
-  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
-    failed = true;
-  }
+  } catch (const ApiError&) { failed = true; }
   if (!mounted(self)) co_return;
   if (failed || ready.isEmpty()) {
     ui::showMessage(this, failed ? texts->couldNotLoadMeetings() : texts->noFinishedMeetingsToShare());
@@ -353,7 +347,7 @@ QCoro::Task<> TeamDetailScreen::_shareMeeting() {
     co_await Api::instance().shareMeetingToTeam(_teamId, *chosen);
     if (!mounted(self)) co_return;
     co_await _load();
-  } catch (const std::exception& e) { failure = friendlyError(e); }
+  } catch (const std::exception& e) { failure = errorText(e); }
   if (mounted(self)) ui::showMessage(this, failure.isEmpty() ? texts->sharedToTeam() : failure);
 }
 
@@ -383,7 +377,7 @@ QCoro::Task<> TeamDetailScreen::_leaveOrDelete() {
     } else {
       co_await Api::instance().leaveTeam(_teamId);
     }
-  } catch (const std::exception& e) { failure = friendlyError(e); }
+  } catch (const std::exception& e) { failure = errorText(e); }
   if (!mounted(self)) co_return;
   if (failure.isEmpty())
     finish();
@@ -397,7 +391,7 @@ QCoro::Task<> TeamDetailScreen::_removeMeeting(QString meetingId) {
     co_await Api::instance().unshareTeamMeeting(_teamId, meetingId);
   } catch (const ApiException& e) {
     // The meeting stays on the team's page, as the service has it.
-    if (mounted(self)) ui::showMessage(this, friendlyError(e));
+    if (mounted(self)) ui::showMessage(this, errorText(e));
     co_return;
   }
   if (mounted(self)) spawn(_load());
@@ -479,9 +473,7 @@ QCoro::Task<> TeamMeetingScreen::_load() {
   try {
     loaded = co_await Api::instance().getTeamMeeting(_teamId, _meetingId);
     if (focus) segment = focusedSegment(*loaded, *focus);
-  } catch (const ApiException&) {
-    loaded.reset();
-  } catch (const JsonTypeError&) {
+  } catch (const ApiError&) {
     loaded.reset();
   } catch (const std::invalid_argument&) {
     loaded.reset();  // a focus whose index is not a whole number

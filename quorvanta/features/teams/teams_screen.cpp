@@ -13,6 +13,7 @@
 #include "features/teams/team_detail_screen.h"
 #include "features/teams/team_widgets.h"
 #include "features/teams/teams_model.h"
+#include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
@@ -138,9 +139,7 @@ QCoro::Task<> TeamsScreen::_load() {
   std::optional<QList<Team>> loaded;
   try {
     loaded = co_await Api::instance().listTeams();
-  } catch (const ApiException&) { loaded.reset(); } catch (const JsonTypeError&) {
-    loaded.reset();
-  }
+  } catch (const ApiError&) { loaded.reset(); }
   if (!mounted(self)) co_return;
   if (loaded) {
     _state.teams = std::move(loaded);
@@ -169,9 +168,7 @@ QCoro::Task<> TeamsScreen::_create() {
     id = (co_await Api::instance().createTeam(*name)).id;
     if (!mounted(self)) co_return;
     co_await _load();
-  } catch (const ApiException&) { id.reset(); } catch (const JsonTypeError&) {
-    id.reset();
-  }
+  } catch (const ApiError&) { id.reset(); }
   if (!mounted(self)) co_return;
   if (!id) {
     ui::showMessage(this, texts->couldNotCreateTeam());
@@ -191,7 +188,7 @@ QCoro::Task<> TeamsScreen::_join() {
     id = (co_await Api::instance().joinTeam(*code)).id;
     if (!mounted(self)) co_return;
     co_await _load();
-  } catch (const std::exception& e) { failure = friendlyError(e); }
+  } catch (const std::exception& e) { failure = errorText(e); }
   if (!mounted(self)) co_return;
   if (!failure.isEmpty()) {
     ui::showMessage(this, failure);

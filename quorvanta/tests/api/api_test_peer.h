@@ -13,8 +13,8 @@ class ApiTestPeer {
   static QCoro::Task<HttpAnswer> guardNet(std::function<QCoro::Task<HttpAnswer>()> attempt) {
     return Api::instance()._guardNet(std::move(attempt));
   }
-  static QCoro::Task<> deleteUnlessGone(QString path, QString fallback) {
-    return Api::instance()._deleteUnlessGone(std::move(path), std::move(fallback));
+  static QCoro::Task<> deleteUnlessGone(QString path, Request request) {
+    return Api::instance()._deleteUnlessGone(std::move(path), request);
   }
   static QString safeName(QString title) { return Api::_safeName(std::move(title)); }
   static constexpr int kSafeNameMax = Api::kSafeNameMax;

@@ -18,7 +18,7 @@ TEST_F(ApiFixture, FirstStartStoresTheDeviceIdBeforeRegisteringAndReusesItAfterA
   svc().drop("POST", "/api/register", -1);
   const ApiException e = apiError(run(api().init()));
   svc().clearScripts();
-  EXPECT_EQ(e.message, kNetworkErrorMessage());
+  EXPECT_EQ(errorText(e), systemL10n()->networkError());
   const QString deviceId = Prefs::getString("device_id");
   EXPECT_TRUE(QRegularExpression("^[0-9a-z]{20}$").match(deviceId).hasMatch()) << deviceId.toStdString();
   EXPECT_FALSE(api().token);
@@ -99,7 +99,7 @@ TEST_F(ApiFixture, ConcurrentInitsShareOneRegistration) {
   svc().delay("POST", "/api/register", std::chrono::milliseconds(200), 1);
   Running d(api().init());
   Running e(api().init());
-  EXPECT_EQ(apiError(d.wait()).message, systemL10n()->couldNotSetUpAccount());
+  EXPECT_EQ(errorText(apiError(d.wait())), systemL10n()->couldNotSetUpAccount());
   EXPECT_EQ(apiError(e.wait()).statusCode, 503);
   EXPECT_TRUE(run(api().init()).ok());
   EXPECT_EQ(logged("POST", "/api/register").size(), 2u);
@@ -131,7 +131,7 @@ TEST_F(ApiFixture, MalformedGrantsFailWithATypeErrorAndStoreNothing) {
   auto me = run(api().getMe());
   ASSERT_TRUE(me.error);
   EXPECT_THROW(std::rethrow_exception(me.error), JsonTypeError);
-  EXPECT_FALSE(friendlyError(me.error).isEmpty());
+  EXPECT_FALSE(errorText(me.error).isEmpty());
 }
 
 TEST_F(ApiFixture, CodeSignInRequestsVerifiesAndAdoptsTheAccount) {
@@ -147,7 +147,7 @@ TEST_F(ApiFixture, CodeSignInRequestsVerifiesAndAdoptsTheAccount) {
   svc().clearRequests();
   ApiException wrong = apiError(run(api().otpVerify(email, "000000-wrong")));
   EXPECT_EQ(wrong.statusCode, 401);
-  EXPECT_EQ(wrong.message, systemL10n()->wrongCode());
+  EXPECT_EQ(errorText(wrong), systemL10n()->wrongCode());
   EXPECT_TRUE(logged("POST", "/api/register").empty());
   EXPECT_EQ(api().token, deviceToken);
 
@@ -169,15 +169,15 @@ TEST_F(ApiFixture, CodeSignInRequestsVerifiesAndAdoptsTheAccount) {
 TEST_F(ApiFixture, SignInStatusTexts) {
   registerDevice();
   svc().forceResponse("POST", "/api/auth/otp/request", 429, R"({"error":"Rate limited"})", 1);
-  EXPECT_EQ(apiError(run(api().otpRequest("a@example.com"))).message, systemL10n()->tooManyCodes());
+  EXPECT_EQ(errorText(apiError(run(api().otpRequest("a@example.com")))), systemL10n()->tooManyCodes());
   svc().forceResponse("POST", "/api/auth/otp/request", 400, "{}", 1);
-  EXPECT_EQ(apiError(run(api().otpRequest("nope"))).message, systemL10n()->emailLooksWrong());
+  EXPECT_EQ(errorText(apiError(run(api().otpRequest("nope")))), systemL10n()->emailLooksWrong());
   svc().forceResponse("POST", "/api/auth/otp/verify", 500, "", 1);
-  EXPECT_EQ(apiError(run(api().otpVerify("a@example.com", "1"))).message, systemL10n()->signInFailed());
+  EXPECT_EQ(errorText(apiError(run(api().otpVerify("a@example.com", "1")))), systemL10n()->signInFailed());
   // Google sign-in is refused by the local service: its text or signInFailed, never a crash.
   const ApiException google = apiError(run(api().authGoogle("id-token")));
   EXPECT_TRUE(google.statusCode);
-  EXPECT_FALSE(google.message.isEmpty());
+  EXPECT_FALSE(errorText(google).isEmpty());
 }
 
 TEST_F(ApiFixture, SignOutAdoptsTheGrantAndMakesAFreshDeviceId) {
@@ -196,7 +196,7 @@ TEST_F(ApiFixture, SignOutAdoptsTheGrantAndMakesAFreshDeviceId) {
   EXPECT_NE(fresh, deviceId);
 
   svc().forceResponse("POST", "/api/auth/signout", 500, "", 1);
-  EXPECT_EQ(apiError(run(api().signOut())).message, systemL10n()->signOutFailed());
+  EXPECT_EQ(errorText(apiError(run(api().signOut()))), systemL10n()->signOutFailed());
 }
 
 TEST_F(ApiFixture, DeleteAccount) {
@@ -206,7 +206,7 @@ TEST_F(ApiFixture, DeleteAccount) {
 
   // Refused: nothing changes here.
   svc().forceResponse("DELETE", "/api/me", 500, "", 1);
-  EXPECT_EQ(apiError(run(api().deleteAccount())).message, systemL10n()->couldNotDeleteAccount());
+  EXPECT_EQ(errorText(apiError(run(api().deleteAccount()))), systemL10n()->couldNotDeleteAccount());
   EXPECT_EQ(api().token, token);
   EXPECT_EQ(store().values.value("token"), token);
   EXPECT_EQ(Prefs::getString("device_id"), deviceId);
@@ -274,7 +274,7 @@ TEST_F(ApiFixture, UpdateMeSendsOnlyTheGivenSettingsInOrder) {
     EXPECT_EQ(svc().lastRequest("PATCH", "/api/me")->body, c.body);
   }
   svc().forceResponse("PATCH", "/api/me", 500, "", 1);
-  EXPECT_EQ(apiError(run(api().updateMe(all))).message, systemL10n()->couldNotSaveSettings());
+  EXPECT_EQ(errorText(apiError(run(api().updateMe(all)))), systemL10n()->couldNotSaveSettings());
 }
 
 TEST_F(ApiFixture, TheTokenComesFromTheCredentialStore) {

@@ -422,7 +422,7 @@ TEST_F(ApiFixture, EveryOperationSendsItsRequestAndReadsItsAnswer) {
     // A 500 without an "error" text: the operation's fallback.
     svc().forceResponse(op.method, pathOf(op.target), 500, "{}", 1);
     const ApiException e = apiError(run(op.call()));
-    EXPECT_EQ(e.message, (*systemL10n().*op.fallback)());
+    EXPECT_EQ(errorText(e), (*systemL10n().*op.fallback)());
     EXPECT_EQ(e.statusCode, 500);
   }
 }
@@ -480,7 +480,7 @@ TEST_F(ApiFixture, StatusTextsAndConflictsOfParticularOperations) {
   registerDevice();
   // ask: 429 shows its own text even when the service sends one.
   svc().forceResponse("POST", "/api/ask", 429, R"({"error":"Rate limited"})", 1);
-  EXPECT_EQ(apiError(run(A().ask("Q"))).message, systemL10n()->tooManyQuestions());
+  EXPECT_EQ(errorText(apiError(run(A().ask("Q")))), systemL10n()->tooManyQuestions());
 
   // patchPerson: 409 answers the conflicting person's id, or the empty text; 500 raises.
   svc().forceResponse("PATCH", "/api/people/p1", 409, R"({"conflict_id":"p7"})", 1);
@@ -498,7 +498,7 @@ TEST_F(ApiFixture, StatusTextsAndConflictsOfParticularOperations) {
   svc().forceResponse("DELETE", "/api/teams/t1", 404, "", 1);
   EXPECT_TRUE(run(A().deleteTeam("t1")).ok());
   svc().drop("DELETE", "/api/teams/t1", -1);
-  EXPECT_EQ(apiError(run(A().deleteTeam("t1"))).message, kNetworkErrorMessage());
+  EXPECT_EQ(errorText(apiError(run(A().deleteTeam("t1")))), systemL10n()->networkError());
   svc().clearScripts();
 }
 

@@ -179,13 +179,13 @@ TEST_F(Transfers, UploadFailures) {
   // Refused with the service's text and body, or with the fallback and no body.
   svc().forceResponse("POST", "/api/meetings", 413, R"({"error":"Too large"})", 1);
   ApiException e = apiError(run(api().uploadMeeting(main, {}, std::nullopt, std::nullopt)));
-  EXPECT_EQ(e.message, QStringLiteral("Too large"));
+  EXPECT_EQ(errorText(e), QStringLiteral("Too large"));
   EXPECT_EQ(e.statusCode, 413);
   ASSERT_TRUE(e.body);
   EXPECT_EQ(e.body->value("error").toString(), QStringLiteral("Too large"));
   svc().forceResponse("POST", "/api/meetings", 413, "", 1);
   e = apiError(run(api().uploadMeeting(main, {}, std::nullopt, std::nullopt)));
-  EXPECT_EQ(e.message, systemL10n()->uploadFailedTryAgain());
+  EXPECT_EQ(errorText(e), systemL10n()->uploadFailedTryAgain());
   EXPECT_FALSE(e.body);
 
   // 401: no recovery, no repetition.
@@ -202,7 +202,7 @@ TEST_F(Transfers, UploadFailures) {
     svc().forceResponse("POST", "/api/meetings", 200, body, 1);
     e = apiError(run(api().uploadMeeting(main, {}, std::nullopt, std::nullopt)));
     EXPECT_EQ(e.statusCode, 200) << body;
-    EXPECT_EQ(e.message, systemL10n()->uploadFailedTryAgain()) << body;
+    EXPECT_EQ(errorText(e), systemL10n()->uploadFailedTryAgain()) << body;
   }
 
   // A missing file fails before anything is sent.
@@ -218,7 +218,7 @@ TEST_F(Transfers, UploadFailures) {
   api().uploadHeadTimeout = std::chrono::milliseconds(300);
   svc().delay("POST", "/api/meetings", std::chrono::seconds(20), 1);
   e = apiError(run(api().uploadMeeting(main, {}, std::nullopt, std::nullopt)));
-  EXPECT_EQ(e.message, kNetworkErrorMessage());
+  EXPECT_EQ(errorText(e), systemL10n()->networkError());
   EXPECT_FALSE(e.statusCode);
 }
 
@@ -241,7 +241,7 @@ TEST_F(Transfers, LogoUpload) {
   // Refused: its own text, without status or body, even for a 401 (no recovery).
   svc().forceResponse("POST", "/api/me/brand-logo", 401, R"({"error":"x"})", 1);
   const ApiException e = apiError(run(api().uploadBrandLogo(logo)));
-  EXPECT_EQ(e.message, systemL10n()->couldNotUploadLogo());
+  EXPECT_EQ(errorText(e), systemL10n()->couldNotUploadLogo());
   EXPECT_FALSE(e.statusCode);
   EXPECT_TRUE(logged("POST", "/api/register").empty());
 
@@ -288,7 +288,7 @@ TEST_F(Transfers, MeetingFileDownloads) {
   // Not ready: the operation's own text, whatever the body says.
   svc().forceResponse("GET", m + "/pdf", 409, R"({"error":"Still processing"})", 1);
   ApiException e = apiError(run(api().downloadPdf("m 1", "T")));
-  EXPECT_EQ(e.message, systemL10n()->pdfNotReadyYet());
+  EXPECT_EQ(errorText(e), systemL10n()->pdfNotReadyYet());
   EXPECT_EQ(e.statusCode, 409);
   EXPECT_FALSE(e.body);
 
@@ -314,7 +314,7 @@ TEST_F(Transfers, DownloadRecoversOnceFromA401) {
   svc().forceResponse("GET", "/api/meetings/m1/pdf", 401, "{}", 2);
   const ApiException e = apiError(run(api().downloadPdf("m1", "T")));
   EXPECT_EQ(e.statusCode, 401);
-  EXPECT_EQ(e.message, systemL10n()->pdfNotReadyYet());
+  EXPECT_EQ(errorText(e), systemL10n()->pdfNotReadyYet());
 }
 
 TEST_F(Transfers, ZipAndExport) {
@@ -331,7 +331,7 @@ TEST_F(Transfers, ZipAndExport) {
 
   svc().forceResponse("GET", "/api/export/pdfs", 404, R"({"error":"No meetings found"})", 1);
   ApiException e = apiError(run(api().downloadPdfZip({"x"})));
-  EXPECT_EQ(e.message, QStringLiteral("No meetings found"));
+  EXPECT_EQ(errorText(e), QStringLiteral("No meetings found"));
   EXPECT_EQ(e.statusCode, 404);
   EXPECT_FALSE(e.body);
 
@@ -345,15 +345,15 @@ TEST_F(Transfers, ZipAndExport) {
   EXPECT_EQ(svc().lastRequest("GET", "/api/export")->query, "token=" + token);
 
   svc().forceResponse("GET", "/api/export", 429, R"({"error":"Wait"})", 1);
-  EXPECT_EQ(apiError(run(api().downloadExport())).message, systemL10n()->justExportedWait());
+  EXPECT_EQ(errorText(apiError(run(api().downloadExport()))), systemL10n()->justExportedWait());
   svc().forceResponse("GET", "/api/export", 500, "", 1);
-  EXPECT_EQ(apiError(run(api().downloadExport())).message, systemL10n()->couldNotPrepareExport());
+  EXPECT_EQ(errorText(apiError(run(api().downloadExport()))), systemL10n()->couldNotPrepareExport());
 
   // The whole answer must arrive within the limit.
   api().meetingFileTimeout = std::chrono::milliseconds(300);
   svc().delay("GET", "/api/meetings/m1/md", std::chrono::seconds(20), 1);
   e = apiError(run(api().downloadMd("m1", "T")));
-  EXPECT_EQ(e.message, kNetworkErrorMessage());
+  EXPECT_EQ(errorText(e), systemL10n()->networkError());
   EXPECT_FALSE(e.statusCode);
 }
 
@@ -409,7 +409,7 @@ TEST_F(Transfers, DownloadCutShortLeavesNoFile) {
   server.closeAt = qint64(3) << 20;
   api().setBaseUrl(server.baseUrl());
   const ApiException e = apiError(run(api().downloadPdf("m1", "Weekly")));
-  EXPECT_EQ(e.message, kNetworkErrorMessage());
+  EXPECT_EQ(errorText(e), systemL10n()->networkError());
   EXPECT_FALSE(e.statusCode);
   EXPECT_TRUE(QDir(_downloads.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }

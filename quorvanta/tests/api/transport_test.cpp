@@ -21,8 +21,7 @@ struct StatusCase {
   const char* name;
   int status;
   const char* body;
-  std::optional<QString> statusMessage;  // for the answered status
-  std::optional<QString> fallback;
+  Request request;  // with a text of its own for 429, and its own failure text
   // expected
   QString message;
   bool bodyKept;
@@ -32,17 +31,16 @@ struct StatusCase {
 
 class StatusTable : public ApiFixture, public ::testing::WithParamInterface<StatusCase> {};
 
-// (status, body, status messages, fallback) → (message, status, body)
+// (status, body, request) → (text shown, status, body)
 TEST_P(StatusTable, ChoosesMessageStatusAndBody) {
   const StatusCase& c = GetParam();
   svc().forceResponse("GET", "/api/probe", c.status, c.body, 1);
   SendOptions options;
   options.withAuth = false;
-  if (c.statusMessage) options.statusMessages.insert(c.status, *c.statusMessage);
-  options.fallback = c.fallback;
+  options.request = c.request;
   const auto outcome = run(ApiTestPeer::send("GET", "/api/probe", options));
   const ApiException e = apiError(outcome);
-  EXPECT_EQ(e.message, c.message);
+  EXPECT_EQ(errorText(e), c.message);
   EXPECT_EQ(e.statusCode, std::optional<int>(c.status));
   ASSERT_EQ(e.body.has_value(), c.bodyKept);
   if (c.bodyKept) { EXPECT_EQ(QJsonValue(*e.body), parse(c.body)); }
@@ -51,69 +49,59 @@ TEST_P(StatusTable, ChoosesMessageStatusAndBody) {
 INSTANTIATE_TEST_SUITE_P(
     Api, StatusTable,
     ::testing::Values(
-        StatusCase{"NoContentIsAFailure", 204, "", {}, QStringLiteral("Fallback"), QStringLiteral("Fallback"), false},
+        StatusCase{"NoContentIsAFailure", 204, "", Request::loadMeetings, systemL10n()->couldNotLoadMeetings(), false},
         StatusCase{"CreatedIsAFailure",
                    201,
                    R"({"id":"m1"})",
-                   {},
-                   QStringLiteral("Fallback"),
-                   QStringLiteral("Fallback"),
+                   Request::loadMeetings,
+                   systemL10n()->couldNotLoadMeetings(),
                    true},
-        StatusCase{"StatusTextWinsOverServiceText", 429, R"({"error":"Slow down"})", QStringLiteral("Too many"),
-                   QStringLiteral("Fallback"), QStringLiteral("Too many"), true},
-        StatusCase{"StatusTextWithoutServiceText", 429, R"({})", QStringLiteral("Too many"), QStringLiteral("Fallback"),
-                   QStringLiteral("Too many"), true},
+        StatusCase{"StatusTextWinsOverServiceText", 429, R"({"error":"Slow down"})", Request::askAcrossMeetings, systemL10n()->tooManyQuestions(), true},
+        StatusCase{"StatusTextWithoutServiceText", 429, R"({})", Request::askAcrossMeetings, systemL10n()->tooManyQuestions(), true},
         StatusCase{"ServiceTextWithoutStatusText",
                    429,
                    R"({"error":"Slow down"})",
-                   {},
-                   QStringLiteral("Fallback"),
+                   Request::loadMeetings,
                    QStringLiteral("Slow down"),
                    true},
         StatusCase{"BlankServiceTextFallsBack",
                    500,
                    R"({"error":"   "})",
-                   {},
-                   QStringLiteral("Fallback"),
-                   QStringLiteral("Fallback"),
+                   Request::loadMeetings,
+                   systemL10n()->couldNotLoadMeetings(),
                    true},
         StatusCase{"ServiceTextKeptUntrimmed",
                    500,
                    R"({"error":" Disk full "})",
-                   {},
-                   QStringLiteral("Fallback"),
+                   Request::loadMeetings,
                    QStringLiteral(" Disk full "),
                    true},
         StatusCase{"NonTextErrorFallsBack",
                    500,
                    R"({"error":42})",
-                   {},
-                   QStringLiteral("Fallback"),
-                   QStringLiteral("Fallback"),
+                   Request::loadMeetings,
+                   systemL10n()->couldNotLoadMeetings(),
                    true},
         StatusCase{"ListBodyIsNotKept",
                    500,
                    R"([{"error":"x"}])",
-                   {},
-                   QStringLiteral("Fallback"),
-                   QStringLiteral("Fallback"),
+                   Request::loadMeetings,
+                   systemL10n()->couldNotLoadMeetings(),
                    false},
         StatusCase{"InvalidJsonBody",
                    502,
                    "<html>Bad gateway</html>",
-                   {},
-                   QStringLiteral("Fallback"),
-                   QStringLiteral("Fallback"),
+                   Request::loadMeetings,
+                   systemL10n()->couldNotLoadMeetings(),
                    false},
         StatusCase{"BadRequestWithServiceText",
                    400,
                    R"({"error":"Bad email"})",
-                   {},
-                   QStringLiteral("Fallback"),
+                   Request::loadMeetings,
                    QStringLiteral("Bad email"),
                    true},
-        StatusCase{"NotFoundWithoutBody", 404, "", {}, QStringLiteral("Fallback"), QStringLiteral("Fallback"), false},
-        StatusCase{"NoFallbackGivesGenericText", 500, "", {}, std::nullopt, systemL10n()->somethingWentWrong(), false}),
+        StatusCase{"NotFoundWithoutBody", 404, "", Request::loadMeetings, systemL10n()->couldNotLoadMeetings(), false},
+        StatusCase{"NoFallbackGivesGenericText", 500, "", Request::unnamed, systemL10n()->somethingWentWrong(), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ApiFixture, SuccessReturnsTheDecodedValueOfAnyKind) {
@@ -252,7 +240,7 @@ TEST_F(ApiFixture, SecondRejectionAfterRecoveryFailsWith401) {
   const auto outcome = run(api().getMe());
   const ApiException e = apiError(outcome);
   EXPECT_EQ(e.statusCode, std::optional<int>(401));
-  EXPECT_EQ(e.message, QStringLiteral("expired"));
+  EXPECT_EQ(errorText(e), QStringLiteral("expired"));
   EXPECT_EQ(logged("POST", "/api/register").size(), 1u);
   EXPECT_EQ(logged("GET", "/api/me").size(), 2u);
 }
@@ -297,7 +285,7 @@ TEST_F(ApiFixture, ConnectivityFailuresBecomeNetworkErrorWithoutStatus) {
   clock.start();
   ApiException e = apiError(run(ApiTestPeer::send("GET", "/api/me", shortLimit)));
   EXPECT_LT(clock.elapsed(), qvtest::scaled(5000));
-  EXPECT_EQ(e.message, kNetworkErrorMessage());
+  EXPECT_EQ(errorText(e), systemL10n()->networkError());
   EXPECT_FALSE(e.statusCode);
   EXPECT_FALSE(e.body);
 
@@ -305,7 +293,7 @@ TEST_F(ApiFixture, ConnectivityFailuresBecomeNetworkErrorWithoutStatus) {
   svc().drop("GET", "/api/me", -1);
   e = apiError(run(api().getMe()));
   svc().clearScripts();
-  EXPECT_EQ(e.message, kNetworkErrorMessage());
+  EXPECT_EQ(errorText(e), systemL10n()->networkError());
   EXPECT_FALSE(e.statusCode);
 
   // Nobody listening.
@@ -315,7 +303,7 @@ TEST_F(ApiFixture, ConnectivityFailuresBecomeNetworkErrorWithoutStatus) {
   closed.close();
   api().setBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
   e = apiError(run(api().getMe()));
-  EXPECT_EQ(e.message, kNetworkErrorMessage());
+  EXPECT_EQ(errorText(e), systemL10n()->networkError());
   EXPECT_FALSE(e.statusCode);
 }
 
@@ -331,17 +319,17 @@ TEST_F(ApiFixture, GuardPassesOtherErrorsThrough) {
 // What the service no longer has counts as deleted; a refusal and a lost connection are failures.
 TEST_F(ApiFixture, DeleteUnlessGone) {
   registerDevice();
-  const auto remove = [] { return run(ApiTestPeer::deleteUnlessGone("/api/teams/t1", QStringLiteral("Not now."))); };
+  const auto remove = [] { return run(ApiTestPeer::deleteUnlessGone("/api/teams/t1", Request::deleteItem)); };
   svc().forceResponse("DELETE", "/api/teams/t1", 404, R"({"error":"gone"})", 1);
   EXPECT_TRUE(remove().ok());
   svc().forceResponse("DELETE", "/api/teams/t1", 403, R"({"error":"no"})", 1);
-  EXPECT_EQ(apiError(remove()).message, "no");
+  EXPECT_EQ(errorText(apiError(remove())), "no");
   svc().forceResponse("DELETE", "/api/teams/t1", 500, "{}", 1);
-  EXPECT_EQ(apiError(remove()).message, "Not now.");
+  EXPECT_EQ(errorText(apiError(remove())), systemL10n()->couldNotDeleteTryAgain());
   svc().drop("DELETE", "/api/teams/t1", -1);
   const ApiException e = apiError(remove());
   svc().clearScripts();
-  EXPECT_EQ(e.message, kNetworkErrorMessage());
+  EXPECT_EQ(errorText(e), systemL10n()->networkError());
 }
 
 TEST_F(ApiFixture, ClientEventsAreSpacedRedactedAndNeverReportThemselves) {
@@ -420,7 +408,7 @@ TEST_F(ApiFixture, TokensHeldEarlierInTheRunStayRedacted) {
 
   // In a service's error text.
   svc().forceResponse("GET", "/api/me", 500, R"({"error":"bad token )" + earlier.toStdString() + "\"}", 1);
-  EXPECT_EQ(apiError(run(api().getMe())).message, QStringLiteral("bad token [token]"));
+  EXPECT_EQ(errorText(apiError(run(api().getMe()))), QStringLiteral("bad token [token]"));
 
   // In a client event, its context included.
   svc().clearRequests();
@@ -434,12 +422,26 @@ TEST_F(ApiFixture, TokensHeldEarlierInTheRunStayRedacted) {
 }
 
 TEST(ApiErrors, FriendlyErrorTexts) {
-  EXPECT_EQ(friendlyError(QStringLiteral("Exception: Disk full")), QStringLiteral("Disk full"));
-  EXPECT_EQ(friendlyError(QStringLiteral("FormatException: bad")), QStringLiteral("Formatbad"));
-  EXPECT_EQ(friendlyError(QStringLiteral("plain")), QStringLiteral("plain"));
-  EXPECT_EQ(friendlyError(ApiException(QStringLiteral("Exception: kept"), 500)), QStringLiteral("Exception: kept"));
-  EXPECT_EQ(friendlyError(std::make_exception_ptr(std::runtime_error("Exception: x"))), QStringLiteral("x"));
-  EXPECT_EQ(friendlyError(std::make_exception_ptr(ApiException(QStringLiteral("m")))), QStringLiteral("m"));
+  EXPECT_EQ(errorText(QStringLiteral("Exception: Disk full")), QStringLiteral("Disk full"));
+  EXPECT_EQ(errorText(QStringLiteral("FormatException: bad")), QStringLiteral("Formatbad"));
+  EXPECT_EQ(errorText(QStringLiteral("plain")), QStringLiteral("plain"));
+  EXPECT_EQ(errorText(ApiException(Request::unnamed, 500, std::nullopt, QStringLiteral("Exception: kept"))), QStringLiteral("Exception: kept"));
+  EXPECT_EQ(errorText(std::make_exception_ptr(std::runtime_error("Exception: x"))), QStringLiteral("x"));
+  EXPECT_EQ(errorText(std::make_exception_ptr(ApiException(ErrorKind::refused, Request::unnamed, 400, std::nullopt, QStringLiteral("m")))), QStringLiteral("m"));
+}
+
+TEST(ApiErrors, KindOfAnAnsweredStatus) {
+  const std::pair<int, ErrorKind> cases[] = {
+      {401, ErrorKind::unauthorized}, {403, ErrorKind::forbidden}, {404, ErrorKind::notFound},
+      {409, ErrorKind::conflict},     {429, ErrorKind::tooMany},   {400, ErrorKind::refused},
+      {408, ErrorKind::refused},      {500, ErrorKind::server},    {502, ErrorKind::server},
+      {201, ErrorKind::badAnswer},    {204, ErrorKind::badAnswer}, {302, ErrorKind::badAnswer}};
+  for (const auto& [status, kind] : cases) EXPECT_EQ(errorKindOfStatus(status), kind) << status;
+  // A text of the request's own for its kind wins over the service's text; other kinds show it.
+  EXPECT_EQ(errorText(ApiException(Request::verifyCode, 401, std::nullopt, QStringLiteral("x"))),
+            systemL10n()->wrongCode());
+  EXPECT_EQ(errorText(ApiException(Request::verifyCode, 400, std::nullopt, QStringLiteral("x"))), QStringLiteral("x"));
+  EXPECT_EQ(errorText(ApiException(Request::verifyCode, 400)), systemL10n()->signInFailed());
 }
 
 TEST(ApiErrors, ServerErrorMessage) {
@@ -450,7 +452,8 @@ TEST(ApiErrors, ServerErrorMessage) {
   EXPECT_FALSE(serverErrorMessage(QJsonValue(QJsonValue::Undefined)));
 }
 
-TEST(ApiErrors, ConnectivityMessage) {
-  EXPECT_EQ(connectivityMessage(std::make_exception_ptr(ConnectivityError("x"))), kNetworkErrorMessage());
-  EXPECT_FALSE(connectivityMessage(std::make_exception_ptr(std::runtime_error("x"))));
+TEST(ApiErrors, ConnectivityFailure) {
+  EXPECT_TRUE(isConnectivityFailure(std::make_exception_ptr(ConnectivityError("x"))));
+  EXPECT_EQ(errorText(ApiException::network()), systemL10n()->networkError());
+  EXPECT_FALSE(isConnectivityFailure(std::make_exception_ptr(std::runtime_error("x"))));
 }

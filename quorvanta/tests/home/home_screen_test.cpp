@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "features/home/home_drafts.h"
+#include "l10n/eta_text.h"
 
 using namespace hometest;
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "api/models/processing_progress.h"
+#include "l10n/eta_text.h"
 #include "features/home/home_cards.h"
 #include "features/home/meeting_list_model.h"
 #include "l10n/bidi_text.h"

@@ -64,7 +64,7 @@ std::string describe(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const ApiException& e) {
-    return "ApiException(" + e.message.toStdString() + ", " +
+    return "ApiException(" + errorText(e).toStdString() + ", " +
            (e.statusCode ? std::to_string(*e.statusCode) : std::string("no status")) + ")";
   } catch (const std::exception& e) { return std::string("error: ") + e.what(); }
   return "unknown error";

@@ -3,6 +3,7 @@
 // state, an in-memory credential store and temporary preferences per test.
 
 #include "api/api.h"
+#include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "platform/credential_store.h"
 #include "store/prefs.h"
@@ -61,13 +62,13 @@ class ApiFixture : public ::testing::Test {
   static ApiException apiError(const Outcome<T>& outcome) {
     EXPECT_TRUE(outcome.finished);
     EXPECT_TRUE(outcome.error) << "expected a failure";
-    if (!outcome.error) return ApiException(QString());
+    if (!outcome.error) return ApiException(ErrorKind::badAnswer, Request::unnamed);
     try {
       std::rethrow_exception(outcome.error);
     } catch (const ApiException& e) { return e; } catch (const std::exception& e) {
       ADD_FAILURE() << "not an ApiException: " << e.what();
     }
-    return ApiException(QString());
+    return ApiException(ErrorKind::badAnswer, Request::unnamed);
   }
 
   InMemoryCredentialStore* _store = nullptr;

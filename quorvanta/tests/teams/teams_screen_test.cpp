@@ -242,7 +242,7 @@ TEST_F(TeamsScreenTest, AMeetingThatCannotBeTakenOffStaysListedAndSaysWhy) {
     QString shown;
   } failures[] = {{403, R"({"error":"Only the owner can remove it."})", "Only the owner can remove it."},
                   {500, "{}", systemL10n()->couldNotRemoveTryAgain()},
-                  {0, "", kNetworkErrorMessage()}};
+                  {0, "", systemL10n()->networkError()}};
   qvtest::inEveryLook([&](const qvtest::Look& look) {
     serveTeam();
     auto* page = show(new TeamDetailScreen("t9"));

@@ -13,6 +13,7 @@
 #include "core/async.h"
 #include "features/meeting/detail/detail_screen.h"
 #include "features/meeting/ask/quote_card.h"
+#include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
 #include "l10n/locale_format.h"
@@ -127,7 +128,7 @@ QCoro::Task<> AskScreen::_ask() {
     _question->setText(QString());
   } catch (const std::exception& e) {
     if (!mounted(self)) co_return;
-    ui::showMessage(this, friendlyError(e));
+    ui::showMessage(this, errorText(e));
   }
   _state.busy = false;
   refresh();

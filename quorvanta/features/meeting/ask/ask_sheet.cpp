@@ -11,6 +11,7 @@
 #include "features/meeting/detail/detail_actions.h"
 #include "features/meeting/detail/detail_host.h"
 #include "features/meeting/ask/quote_card.h"
+#include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
 
@@ -64,7 +65,7 @@ QCoro::Task<> AskSheet::_ask() {
     const MeetingAnswer reply = co_await Api::instance().askMeeting(_state.meetingId, q);
     answered = reply.answer;
     cited = reply.citations;
-  } catch (const std::exception& e) { answered = friendlyError(e); }
+  } catch (const std::exception& e) { answered = errorText(e); }
   if (!mounted(self)) co_return;
   _state.answer = answered;
   _state.citations = cited;

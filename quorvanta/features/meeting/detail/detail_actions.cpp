@@ -14,6 +14,7 @@
 #include "features/meeting/detail/detail_host.h"
 #include "features/meeting/detail/vibe_sheet.h"
 #include "features/recording/recording_screen.h"  // lastTimeBrief
+#include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "store/pref_keys.h"
 #include "ui/kit.h"
@@ -47,7 +48,7 @@ QCoro::Task<> showVibe(DetailHost* host) {
   try {
     vibe = co_await Api::instance().getVibe(host->meetingId());
   } catch (const std::exception& e) {
-    if (window) ui::showMessage(window, friendlyError(e));
+    if (window) ui::showMessage(window, errorText(e));
     co_return;
   }
   if (!mounted(page)) co_return;

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "api/models/processing_progress.h"
+#include "l10n/eta_text.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
 #include "ui/navigator.h"

@@ -15,6 +15,7 @@
 #include "features/people/participants_sheet.h"
 #include "features/people/person_picker_sheet.h"
 #include "l10n/bidi_text.h"
+#include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "l10n/minutes_languages.h"
 #include "store/minutes_language.h"
@@ -37,8 +38,7 @@ QCoro::Task<> sendPreferredLanguage(QString language) {
   update.preferredLanguage = language;
   try {
     co_await Api::instance().updateMe(update);
-  } catch (const ApiException&) {
-  } catch (const JsonTypeError&) {}
+  } catch (const ApiError&) {}
 }
 
 }  // namespace
@@ -86,9 +86,7 @@ QCoro::Task<> DetailScreen::_load() {
   Meeting loaded;
   try {
     loaded = co_await Api::instance().getMeeting(_meetingId);
-  } catch (const ApiException&) {
-    co_return;
-  } catch (const JsonTypeError&) {
+  } catch (const ApiError&) {
     co_return;  // an answer of the wrong shape counts as a failed load: the next tick tries again
   }
   if (!mounted(self)) co_return;
@@ -112,8 +110,7 @@ QCoro::Task<> DetailScreen::_load() {
     std::optional<QList<MeetingSummary>> list;
     try {
       list = co_await Api::instance().listMeetings();
-    } catch (const ApiException&) {
-    } catch (const JsonTypeError&) {}
+    } catch (const ApiError&) {}
     if (!mounted(self)) co_return;
     if (list && !_state.meetings) {
       _state.meetings = std::move(list);
@@ -125,8 +122,7 @@ QCoro::Task<> DetailScreen::_load() {
     std::optional<QList<TalkShare>> shares;
     try {
       shares = co_await Api::instance().getInsights(_meetingId);
-    } catch (const ApiException&) {
-    } catch (const JsonTypeError&) {}
+    } catch (const ApiError&) {}
     if (!mounted(self)) co_return;
     if (shares) {
       _state.talkShares = *shares;
@@ -167,8 +163,7 @@ QCoro::Task<> DetailScreen::_autoApplyLanguage() {
     if (!mounted(self)) co_return;
     // A language picked meanwhile wins over this one.
     if (gen == _state.translationGen) _setTranslation(wanted, answer);
-  } catch (const ApiException&) {
-  } catch (const JsonTypeError&) {}  // the automatic attempt fails without a word
+  } catch (const ApiError&) {}  // the automatic attempt fails without a word
   if (!mounted(self)) co_return;
   _state.translating = false;
   refresh();
@@ -198,9 +193,7 @@ QCoro::Task<> DetailScreen::_applyLanguage(QString choice) {
     MeetingTranslation answer = co_await Api::instance().translateMeeting(_meetingId, choice);
     if (!mounted(self)) co_return;
     if (gen == _state.translationGen) _setTranslation(choice, answer);
-  } catch (const ApiException&) {
-    failed = true;
-  } catch (const JsonTypeError&) {
+  } catch (const ApiError&) {
     failed = true;
   }
   if (!mounted(self)) co_return;
@@ -243,7 +236,7 @@ QCoro::Task<> DetailScreen::_sendSegmentFix(int index, std::optional<QString> te
     if (!mounted(self)) co_return;
     ui::showMessage(this, l10n(this)->fixed());
   } catch (const ApiException& e) {
-    if (mounted(self)) ui::showMessage(this, friendlyError(e));
+    if (mounted(self)) ui::showMessage(this, errorText(e));
   }
 }
 

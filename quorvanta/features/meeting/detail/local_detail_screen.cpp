@@ -274,8 +274,7 @@ QCoro::Task<> LocalDetailScreen::_delete() {
   spawn([](QString meetingId) -> QCoro::Task<> {
     try {
       co_await Api::instance().deleteMeeting(meetingId);
-    } catch (const ApiException&) {
-    } catch (const JsonTypeError&) {}
+    } catch (const ApiError&) {}
   }(id));
   finish(true);
 }

@@ -241,8 +241,7 @@ QCoro::Task<> EditMinutesScreen::_save() {
   std::optional<Minutes> saved;
   try {
     saved = co_await Api::instance().patchMinutes(_state.meetingId, body);
-  } catch (const ApiException&) {
-  } catch (const JsonTypeError&) {}
+  } catch (const ApiError&) {}
   if (!mounted(self)) co_return;
   if (saved) {
     finish(*saved);

@@ -144,9 +144,7 @@ QCoro::Task<> FixTermSheet::_go() {
       _state.suggestions = variants;
       _state.listDirty = true;
     }
-  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
-    failed = true;
-  }
+  } catch (const ApiError&) { failed = true; }
   if (failed) {
     if (!mounted(self)) co_return;
     _state.busy = false;
@@ -170,9 +168,7 @@ QCoro::Task<> FixTermSheet::_applySelected() {
       if (!mounted(self)) co_return;
       total += answer.replaced;
     }
-  } catch (const ApiException&) { failed = true; } catch (const JsonTypeError&) {
-    failed = true;
-  }
+  } catch (const ApiError&) { failed = true; }
   if (failed) {
     if (!mounted(self)) co_return;
     const auto l10n = AppLocalizations::of(this);

@@ -9,6 +9,7 @@
 #include "features/meeting/edit/glossary_terms.h"
 #include "features/meeting/meeting_fields.h"
 #include "features/meeting/wrap_layout.h"
+#include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
 
@@ -86,9 +87,7 @@ QCoro::Task<> GlossarySheet::_sendQueued() {
     QString failure;
     try {
       answer = co_await Api::instance().setGlossary(next);
-    } catch (const ApiException& error) { failure = friendlyError(error); } catch (const JsonTypeError& error) {
-      failure = friendlyError(error);
-    }
+    } catch (const ApiError& error) { failure = errorText(error); }
     if (!mounted(self)) co_return;
     if (!failure.isEmpty()) {
       // The changes made on top of the failed one go with it: the list before it comes back.

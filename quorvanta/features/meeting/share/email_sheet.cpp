@@ -10,6 +10,7 @@
 #include "features/meeting/detail/detail_host.h"
 #include "features/people/person_actions_sheet.h"
 #include "l10n/bidi_text.h"
+#include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
 
@@ -120,7 +121,7 @@ QCoro::Task<> CollectEmailsSheet::_addEmail(PersonRef person) {
     saved = co_await editPersonEmail(this, person);
   } catch (const std::exception& e) {
     // A failure while saving is told; the row keeps its address.
-    if (mounted(self)) ui::showMessage(this, friendlyError(e));
+    if (mounted(self)) ui::showMessage(this, errorText(e));
     co_return;
   }
   if (!saved || !mounted(self)) co_return;
@@ -143,7 +144,7 @@ QCoro::Task<> emailAttendees(DetailHost* host) {
   try {
     participants = co_await Api::instance().listParticipants(meetingId);
   } catch (const std::exception& e) {
-    if (window) ui::showMessage(window, friendlyError(e));
+    if (window) ui::showMessage(window, errorText(e));
     co_return;
   }
   if (!mounted(page)) co_return;
@@ -156,6 +157,6 @@ QCoro::Task<> emailAttendees(DetailHost* host) {
     const QStringList sentTo = co_await Api::instance().emailMinutes(meetingId);
     if (window) ui::showMessage(window, t->sentToList(joinIsolated(sentTo, u", ")));
   } catch (const std::exception& e) {
-    if (window) ui::showMessage(window, friendlyError(e));
+    if (window) ui::showMessage(window, errorText(e));
   }
 }

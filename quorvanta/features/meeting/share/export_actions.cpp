@@ -14,6 +14,7 @@
 #include "features/meeting/share/share_expiry.h"
 #include "features/meeting/share/share_sections_sheet.h"
 #include "l10n/bidi_text.h"
+#include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "l10n/minutes_languages.h"
 #include "store/pref_keys.h"
@@ -127,7 +128,7 @@ QCoro::Task<> shareLink(DetailHost* host, bool redact) {
     co_await meeting_hooks::share(page, ShareRequest{texts->shareLinkText(link.url), {}, subject,
                                                      shareExpiryLabel(link.expiresAt, texts->localeName)});
   } catch (const std::exception& e) {
-    if (mounted(page)) ui::showMessage(page, friendlyError(e));
+    if (mounted(page)) ui::showMessage(page, errorText(e));
   }
   if (mounted(page)) host->setSharing(false);
 }

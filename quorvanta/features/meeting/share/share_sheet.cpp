@@ -11,6 +11,7 @@
 #include "features/meeting/share/email_sheet.h"
 #include "features/meeting/share/export_actions.h"
 #include "features/meeting/share/whatsapp_sheet.h"
+#include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "ui/action_sheet.h"
 #include "ui/kit.h"
@@ -95,6 +96,6 @@ QCoro::Task<> shareToTeam(DetailHost* host) {
     co_await Api::instance().shareMeetingToTeam(*teamId, meetingId);
     if (mounted(page)) ui::showMessage(page, t->sharedToTeam());
   } catch (const std::exception& e) {
-    if (mounted(page)) ui::showMessage(page, friendlyError(e));
+    if (mounted(page)) ui::showMessage(page, errorText(e));
   }
 }
