@@ -511,5 +511,5 @@ TEST_F(ApiFixture, CampaignTapIsSentWithoutWaiting) {
   // A failure goes nowhere.
   svc().forceResponse("POST", "/api/campaign-tap", 500, "", 1);
   A().campaignTap("spring");
-  qvtest::settle(400);
+  EXPECT_TRUE(apitest::waitUntilClientIdle());
 }

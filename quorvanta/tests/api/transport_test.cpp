@@ -338,17 +338,17 @@ TEST_F(ApiFixture, ClientEventsAreSpacedRedactedAndNeverReportThemselves) {
   api().clockMs = [&now] { return now; };
   const QString token = *api().token;
   auto sent = [this] { return logged("POST", "/api/client-events"); };
-  // The events a report sends leave at once; once the awaited count has arrived, a moment more
-  // shows any that should not have gone.
-  auto settle = [&](size_t expected) {
+  // The events a report sends leave at once; once the awaited count has arrived and the client has
+  // nothing more under way, any that should not have gone has arrived too.
+  auto arrived = [&](size_t expected) {
     qvtest::waitUntil([&] { return sent().size() >= expected; });
-    qvtest::settle(100);
+    EXPECT_TRUE(apitest::waitUntilClientIdle());
   };
 
   api().reportClientEvent("zone_error", "boom " + token, {{"stack", "at " + token}, {"platform", "windows"}});
   api().reportClientEvent("zone_error", "boom " + token, {{"stack", "again"}});  // same: dropped
   api().reportClientEvent("zone_error", "other", {});
-  settle(2);
+  arrived(2);
   auto events = sent();
   ASSERT_EQ(events.size(), 2u);
   for (const auto& e : events) EXPECT_EQ(e.body.find(token.toStdString()), std::string::npos);
@@ -364,14 +364,14 @@ TEST_F(ApiFixture, ClientEventsAreSpacedRedactedAndNeverReportThemselves) {
 
   now += 61'000;  // a minute later the same event may go again
   api().reportClientEvent("zone_error", "other", {});
-  settle(3);
+  arrived(3);
   EXPECT_EQ(sent().size(), 3u);
 
   // At most kClientEventsPerMinute events in one minute.
   now += 61'000;
   svc().clearRequests();
   for (int i = 0; i < Api::kClientEventsPerMinute + 5; ++i) api().reportClientEvent("flood", QString::number(i), {});
-  settle(size_t(Api::kClientEventsPerMinute));
+  arrived(size_t(Api::kClientEventsPerMinute));
   EXPECT_EQ(int(sent().size()), Api::kClientEventsPerMinute);
 
   // A failing report is swallowed and not reported again.
@@ -379,7 +379,7 @@ TEST_F(ApiFixture, ClientEventsAreSpacedRedactedAndNeverReportThemselves) {
   svc().clearRequests();
   svc().forceResponse("POST", "/api/client-events", 500, R"({"error":"down"})", -1);
   api().reportClientEvent("zone_error", "late", {});
-  settle(1);
+  arrived(1);
   EXPECT_EQ(sent().size(), 1u);
 }
 

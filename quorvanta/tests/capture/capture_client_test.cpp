@@ -226,7 +226,7 @@ TEST_F(ChannelFixture, WindowsCaptureConstants) {
   } catch (const UnsupportedCaptureOperation& e) { EXPECT_STREQ(e.what(), "Windows capture cannot pause"); }
   bool changed = false;
   auto states = capture->stateChanges([&](bool) { changed = true; });
-  qvtest::settle(300);
+  qvtest::runQueued();
   EXPECT_FALSE(changed);
   capture->release();
   EXPECT_EQ(CaptureException(QStringLiteral("stop_failed"), QStringLiteral("Not currently recording.")).toString(),
@@ -257,6 +257,8 @@ TEST_F(ChannelFixture, LevelRequestsFollow250MsAfterEachAnswerAndNeverOverlap) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return levels.size() >= 5; }, 5000));
   subscription.reset();  // the listener cancels
   const size_t requests = requested.size();
+  // Time itself is what is tested: longer than a held answer and the pause after it passes, and no
+  // request follows.
   qvtest::settle(700);
   EXPECT_LE(requested.size(), requests + 0) << "no request after the listener cancelled";
 
@@ -281,7 +283,10 @@ TEST_F(ChannelFixture, ARecordingThroughThePlugin) {
 
   Await(Kestrune::start(wav));
   EXPECT_TRUE(Wait(Kestrune::isRecording()));
+  // Time itself is what is tested here: the recording runs for a moment, which the length of the
+  // WAV shows below.
   qvtest::settle(300);
+  qvtest::waitUntil([&] { return std::abs(Wait(Kestrune::level()) - 0.25) <= 0.01; });  // the level is measured
   EXPECT_NEAR(Wait(Kestrune::level()), 0.25, 0.01);
   auto capture = MeetingCapture::create();
   const std::optional<QString> path = Wait(capture->stop());

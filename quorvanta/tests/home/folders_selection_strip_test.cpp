@@ -666,7 +666,7 @@ TEST_F(HomeActions, RendersTheChipsTheStripsAndSelectionMode) {
 
     Running<void> move(moveSelectedMeetings(home));
     overlay();
-    qvtest::settle(400);  // the sheet's rise
+    ASSERT_TRUE(qvtest::waitForAnimations());  // the sheet's rise
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_move_sheet%1").arg(v.suffix), v.size);
     press(t->noFolderAll());
     ASSERT_TRUE(move.wait().ok());
@@ -678,7 +678,7 @@ TEST_F(HomeActions, RendersTheChipsTheStripsAndSelectionMode) {
 
     Running<void> name(newFolder(home));
     overlay();
-    qvtest::settle(300);
+    ASSERT_TRUE(qvtest::waitForAnimations());
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_folder_name%1").arg(v.suffix), v.size);
     press(t->cancel());
     ASSERT_TRUE(name.wait().ok());

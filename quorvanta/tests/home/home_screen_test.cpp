@@ -58,7 +58,7 @@ TEST_F(HomeFixture, TheCacheShowsUntilTheFirstLoadAnswersAndNeverAfter) {
     cache.close();
     svc().delay("GET", "/api/meetings", std::chrono::milliseconds(400), 1);
     open(false);
-    qvtest::settle(100);
+    qvtest::runQueued();  // the cached list is read once the screen is made
     EXPECT_FALSE(home->state().meetings.has_value()) << bad;
     loaded();
   }
@@ -115,7 +115,7 @@ TEST_F(HomeFixture, FailedLoadsKeepTheLastListAndOnlyAVisibleLoadShowsItsError) 
   ASSERT_NE(home->findChild<ui::RefreshArea*>()->retryButton(), nullptr) << "a button beside the error retries";
   EXPECT_EQ(home->findChild<ui::RefreshArea*>()->retryButton()->text(), t->retryAction());
   tick();  // nothing is processing: the clock loads nothing
-  qvtest::settle(100);
+  ASSERT_TRUE(apitest::waitUntilClientIdle());
   EXPECT_EQ(listRequests(), 1u);
 
   serve({meeting("m1", "ready")});
@@ -162,10 +162,11 @@ TEST_F(HomeFixture, DraftsShowWhileTheServiceIsDownAndTheListComesBackByItself) 
 
   // Hidden, it stops trying; shown again, it loads, and with the service back the list comes.
   navigator->hide();
-  qvtest::settle(400);  // any reload already under way ends
+  ASSERT_TRUE(apitest::waitUntilClientIdle());  // any reload already under way ends
   svc().clearScripts();
   serve({meeting("m1", "ready")});
   svc().clearRequests();
+  // Time itself is what is tested: longer than the longest retry delay passes without a reload.
   qvtest::settle(400);
   EXPECT_EQ(listRequests(), 0u) << "no reload while the window is hidden";
   navigator->show();
@@ -209,13 +210,13 @@ TEST_F(HomeFixture, TheClockReloadsOnlyWhileAMeetingIsProcessing) {
   reload();
   svc().clearRequests();
   tick();
-  qvtest::settle(150);
+  ASSERT_TRUE(apitest::waitUntilClientIdle());
   EXPECT_EQ(listRequests(), 0u);
 
   HomeScreenTestPeer::didChangeAppLifecycleState(home, Qt::ApplicationActive);  // back to the front
   ASSERT_TRUE(qvtest::waitUntil([&] { return listRequests() == 1; }));
   HomeScreenTestPeer::didChangeAppLifecycleState(home, Qt::ApplicationInactive);
-  qvtest::settle(150);
+  ASSERT_TRUE(apitest::waitUntilClientIdle());
   EXPECT_EQ(listRequests(), 1u);
 
   ASSERT_TRUE(ticker);
@@ -422,7 +423,7 @@ TEST_F(HomeRecording, AFinishedRecordingShowsAsProcessingThenReady) {
   ASSERT_TRUE(qvtest::waitUntil(
       [&] {
         tick();
-        qvtest::settle(250);
+        apitest::waitUntilClientIdle();  // the reload the clock started has its answer
         return home->state().meetings->at(0).status == MeetingStatus::Ready;
       },
       15000));

@@ -110,7 +110,7 @@ class HomeWork : public HomeFixture {
   }
   // Lets the screen's own prompts of its first load finish, then makes every sheet new again.
   void forgetOneTimeSheets() {
-    qvtest::settle(200);
+    ASSERT_TRUE(apitest::waitUntilClientIdle());
     for (const char* flag : {"privacy_note_shown", "asked_language_once", "widget_promo_shown"}) Prefs::remove(flag);
   }
   int meetingsAtService() { return int(run(api().listMeetings()).value->size()); }
@@ -226,7 +226,7 @@ TEST_F(HomeWork, ARefusedDraftKeepsTheServicesWordsIsNotSentAgainByItselfAndCanB
   // The next start lists it with the same words and does not send it by itself.
   navigator.reset();
   open();
-  qvtest::settle(300);
+  ASSERT_TRUE(apitest::waitUntilClientIdle());
   EXPECT_EQ(logged("POST", "/api/meetings").size(), 2u);
   ASSERT_TRUE(draftRow());
   EXPECT_EQ(draftRow()->second.subtitle, refusal);
@@ -372,7 +372,7 @@ TEST_F(HomeWork, EachDraftIsRetriedByItselfOnceAndNeverWhileRecording) {
   EXPECT_TRUE(messageText(home).isEmpty()) << "automatic attempts fail silently";
   reload();
   reload();
-  qvtest::settle(300);
+  ASSERT_TRUE(apitest::waitUntilClientIdle());
   EXPECT_EQ(logged("POST", "/api/meetings").size(), 2u) << "once per draft in the screen's life";
   EXPECT_EQ(home->state().drafts.size(), 2);
 }
@@ -479,7 +479,8 @@ TEST_F(HomeWork, ShareLinksAskFirstAndTellOwnMeetingsApart) {
   ASSERT_TRUE(dialog);
   EXPECT_TRUE(hasLabel(dialog, t->addMeetingBody("\"" + isolate(u"Weekly sync") + "\"") + " · " + t->minutesShort(3)));
   buttonIn(dialog, t->notNow())->click();
-  qvtest::settle(300);
+  ASSERT_TRUE(qvtest::waitForAnimations());  // the question has gone
+  ASSERT_TRUE(apitest::waitUntilClientIdle());
   EXPECT_TRUE(logged("POST", "/api/shares/tok_1/import").empty());
 
   // Added: imported, the list reloads and the meeting opens.
@@ -664,7 +665,8 @@ TEST_F(HomeRecording, RecordLinksOpenTheRecorderAndBringARunningOneForward) {
 
   // While it records, a second link only brings it forward: nothing is closed or started.
   DeepLinks::instance()->receive("quorvanta://record");
-  qvtest::settle(500);
+  qvtest::runQueued();  // the link has been handled
+  ASSERT_TRUE(qvtest::waitForAnimations());
   EXPECT_EQ(RecordingScreen::active(), running);
   EXPECT_EQ(navigator->currentWidget(), running);
   EXPECT_FALSE(RecordingScreenTestPeer::finishing(running));
@@ -788,7 +790,7 @@ TEST_F(HomeWork, Renderings) {
       Running<void> shown(std::move(task));
       auto* layer = openLayer<ui::BottomSheet>(navigator.get());
       ASSERT_TRUE(layer) << name;
-      qvtest::settle(350);  // the sheet finishes rising
+      ASSERT_TRUE(qvtest::waitForAnimations());  // the sheet finishes rising
       qvtest::renderToPng(navigator.get(), QStringLiteral("home_%1%2").arg(name, v.suffix), v.size);
       layer->dismiss();
       ASSERT_TRUE(shown.wait().ok());

@@ -76,7 +76,7 @@ TEST(AudioPlayerBarTest, ALoadFailureSaysSoOnceAndTheBarGoes) {
 TEST(AudioPlayerBarTest, LeavingWhileLoadingSaysNothing) {
   FakeBar f;
   delete f.bar.data();  // the bar and its player go while the load runs
-  QTest::qWait(50);
+  qvtest::runQueued();  // the load's end, which the player's going completes, has had its turn
   EXPECT_EQ(f.unavailable, 0);
   EXPECT_TRUE(messageShown(&f.window).isEmpty());
 }
@@ -86,7 +86,7 @@ TEST(AudioPlayerBarTest, SeeksWaitForTheLoadThenSeekAndPlay) {
   EXPECT_FALSE(AudioPlayerBarTestPeer::slider(f.bar)->isEnabled());
   EXPECT_FALSE(AudioPlayerBarTestPeer::button(f.bar)->isVisible());
   f.bar->seekTo(12.3456);
-  QTest::qWait(20);
+  qvtest::runQueued();
   EXPECT_EQ(f.player->calls, QStringList{"load"});
   f.load();
   EXPECT_TRUE(AudioPlayerBarTestPeer::slider(f.bar)->isEnabled());
@@ -123,7 +123,7 @@ TEST(AudioPlayerBarTest, ADragMovesTheTextAndSeeksOnceOnRelease) {
   EXPECT_EQ(f.player->calls, QStringList{"load"});
   slider->setSliderDown(false);
   ASSERT_TRUE(qvtest::waitUntil([&] { return f.player->calls.size() == 2; }));
-  QTest::qWait(20);
+  qvtest::runQueued();
   EXPECT_EQ(f.player->calls, (QStringList{"load", "seek 45499"}));  // no play
 }
 
@@ -324,7 +324,7 @@ TEST_F(RealPlayerTest, ADeletedRecordingIsReportedAsNoLongerStored) {
   ASSERT_TRUE(run(api().deleteAudio(meetingId)).ok());
   QPointer<AudioPlayerBar> bar = openBar();
   ASSERT_TRUE(qvtest::waitUntil([&] { return unavailable > 0; }, 20000));
-  QTest::qWait(100);
+  qvtest::runQueued();
   EXPECT_EQ(unavailable, 1);
   EXPECT_TRUE(AudioPlayerBarTestPeer::loading(bar));
   EXPECT_TRUE(messageShown(&window).contains(l10n(&window)->recordingNoLongerStored()));

@@ -280,7 +280,7 @@ TEST_F(DetailFixture, AProcessingMeetingTurnsReadyAndTheFocusIsResolvedOnce) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return Peer::views(screen)->currentIndex() == 1; }));
   EXPECT_FALSE(Peer::state(screen).focusApplied) << "not while processing";
   EXPECT_EQ(Peer::processingHeadline(screen)->text(), english()->transcribingAndWriting());
-  QTest::qWait(1600);
+  svc().finishProcessing();
   run(Peer::load(screen));
   ASSERT_TRUE(readyOn(screen));
   EXPECT_TRUE(Peer::state(screen).focusApplied);
@@ -450,7 +450,8 @@ TEST_F(DetailFixture, AutomaticTranslationIsTriedOnceAndSkippedForTheMinutesOwnL
     ASSERT_TRUE(
         qvtest::waitUntil([&] { return Peer::state(screen).autoLanguageTried && !Peer::state(screen).translating; }));
     run(Peer::load(screen));
-    QTest::qWait(100);
+    qvtest::runQueued();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !Peer::state(screen).translating; }));
     EXPECT_EQ(logged("POST", meetingPath(id) + "/translate").size(), c.requests);
     EXPECT_EQ(Peer::state(screen).viewLanguage.has_value(), c.requests > 0);
     if (c.requests) {
@@ -666,10 +667,9 @@ TEST_F(DetailFixture, Renderings) {
                               {"_wide", ui::Theme::Mode::Light, "en", {1280, 800}}};
   svc().setProcessingDelay(std::chrono::seconds(120));
   const QString processing = upload(90);
-  svc().setProcessingDelay(std::chrono::milliseconds(200));
+  svc().setProcessingDelay(std::chrono::milliseconds(0));  // ready at once
   const QString ready = upload(240);
   run(api().patchMeeting(ready, QJsonObject{{"Speaker 2", "Bea Okafor"}}, true));
-  QTest::qWait(300);
   for (const Variant& v : variants) {
     ui::Theme::install(v.mode);
     setInterfaceLocale(AppLocale(QString::fromLatin1(v.locale)));
@@ -684,11 +684,11 @@ TEST_F(DetailFixture, Renderings) {
     DetailScreen* screen = open(ready);
     ASSERT_TRUE(readyOn(screen));
     ASSERT_TRUE(qvtest::waitUntil([&] { return !Peer::state(screen).talkShares.isEmpty(); }));
-    QTest::qWait(200);
+    ASSERT_TRUE(qvtest::waitForAnimations());
     qvtest::renderToPng(&navigator, QStringLiteral("meeting_detail_minutes%1").arg(v.suffix), v.size);
     Peer::state(screen).playingSegment = 3;
     screen->jumpToSegment(2);
-    QTest::qWait(100);
+    qvtest::runQueued();  // the transcript scrolls to the line once laid out
     Peer::refresh(screen);
     qvtest::renderToPng(&navigator, QStringLiteral("meeting_detail_transcript%1").arg(v.suffix), v.size);
     navigator.pop();

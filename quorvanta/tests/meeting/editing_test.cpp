@@ -32,6 +32,7 @@
 #include "tests/meeting/glossary_sheet_test_peer.h"
 #include "tests/meeting/local_detail_screen_test_peer.h"
 #include "tests/support/api_fixture.h"
+#include "tests/support/screen_variants.h"
 #include "tests/support/share_chooser_probe.h"
 #include "tests/support/window_probe.h"
 #include "ui/kit.h"
@@ -48,20 +49,6 @@ namespace {
 QJsonObject obj(const char* text) { return QJsonDocument::fromJson(text).object(); }
 QJsonObject bodyOf(const quorvanta::service::LoggedRequest& r) {
   return QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
-}
-
-// Renders the window as it is, then dark, right-to-left and wide.
-void renderVariants(QWidget* window, const QString& name) {
-  QTest::qWait(400);  // layers finish sliding in and lay out their content
-  qvtest::renderToPng(window, name);
-  ui::Theme::install(ui::Theme::Mode::Dark);
-  qvtest::renderToPng(window, name + "_dark");
-  ui::Theme::install(ui::Theme::Mode::Light);
-  window->setLayoutDirection(Qt::RightToLeft);
-  qvtest::renderToPng(window, name + "_rtl");
-  window->setLayoutDirection(Qt::LeftToRight);
-  qvtest::renderToPng(window, name + "_wide", QSize(1280, 800));
-  window->resize(460, 900);
 }
 
 class EditingTest : public ApiFixture {
@@ -135,7 +122,7 @@ TEST_F(EditingTest, EditorSavesTheEditsAndKeepsThemWhenTheSaveFails) {
     if (e->accessibleName() == l10n(screen)->sectionKeyTakeaways() && e->toPlainText().isEmpty()) added = e;
   ASSERT_TRUE(added);
   added->setPlainText("Two");
-  renderVariants(&window, "meeting_edit_minutes");
+  qvtest::renderVariants(&window, "meeting_edit_minutes");
 
   svc().forceResponse("PATCH", "/api/meetings/m-1/minutes", 500, R"({"error": "database on fire"})", 1);
   EditMinutesScreenTestPeer::saveButton(screen)->click();
@@ -201,7 +188,7 @@ TEST_F(EditingTest, LeavingWithUnsavedEditsAsksFirst) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return question() != nullptr; }));
   EXPECT_EQ(navigator->currentWidget(), screen);
   EXPECT_TRUE(qvtest::shows(question(), l10n(screen)->saveChangesBeforeLeaving()));
-  renderVariants(&window, "meeting_edit_minutes_leave_question");
+  qvtest::renderVariants(&window, "meeting_edit_minutes_leave_question");
   buttonWithText(question(), l10n(screen)->cancel())->click();
   ASSERT_TRUE(qvtest::waitUntil([&] { return question() == nullptr; }));
   EXPECT_FALSE(result);
@@ -291,7 +278,7 @@ TEST_F(EditingTest, AnAddedRowTakesTheFocusAndAnOwnerCanBeTakenOff) {
   PersonRowsView* rows = layerContent<PersonRowsView>(&window);
   ASSERT_TRUE(rows);
   ASSERT_EQ(rows->rowsModel()->row(0).title, t->unassigned());
-  renderVariants(&window, "meeting_edit_minutes_owner_picker");
+  qvtest::renderVariants(&window, "meeting_edit_minutes_owner_picker");
   const QRect first = rows->visualRect(rows->model()->index(0, 0));
   QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, first.center());
   ASSERT_TRUE(qvtest::waitUntil([&] { return !draft.actions[0].owner.has_value(); }));
@@ -355,7 +342,7 @@ TEST_F(EditingTest, TermFixFromAMissToCloseSpellingsToAPartialReplace) {
   for (auto* box : run.sheet->findChildren<QCheckBox*>())
     if (box->isChecked()) boxes << box->text();
   EXPECT_EQ(boxes, (QStringList{l10n->termPlaces(isolate("Kelt"), 2), l10n->termPlaces(isolate("Quelt"), 0)}));
-  renderVariants(&window, "meeting_fix_term_suggestions");
+  qvtest::renderVariants(&window, "meeting_fix_term_suggestions");
 
   // The first form replaces two places, then the second fails.
   svc().forceResponse("POST", kReplace, 200, R"({"replaced": 2})", 1);
@@ -431,7 +418,7 @@ TEST_F(EditingTest, GlossarySavesInTheOrderMadeAndRollsBackAFailure) {
   run.add("  Beta ");
   run.add("Gamma");
   EXPECT_EQ(GlossarySheetTestPeer::terms(run.sheet), (QStringList{"Acme", "Beta", "Gamma"}));  // shown at once
-  QTest::qWait(150);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("PUT", "/api/me/glossary").empty(); }));
   EXPECT_EQ(logged("PUT", "/api/me/glossary").size(), 1u);  // the second waits for the first
   ASSERT_TRUE(qvtest::waitUntil([&] { return !GlossarySheetTestPeer::saving(run.sheet); }));
   const auto sent = logged("PUT", "/api/me/glossary");
@@ -439,7 +426,7 @@ TEST_F(EditingTest, GlossarySavesInTheOrderMadeAndRollsBackAFailure) {
   EXPECT_EQ(bodyOf(sent[0])["terms"].toArray(), QJsonArray({"Acme", "Beta"}));
   EXPECT_EQ(bodyOf(sent[1])["terms"].toArray(), QJsonArray({"Acme", "Beta", "Gamma"}));
   EXPECT_EQ(GlossarySheetTestPeer::terms(run.sheet), (QStringList{"Acme", "Beta", "Gamma"}));
-  renderVariants(&window, "meeting_glossary");
+  qvtest::renderVariants(&window, "meeting_glossary");
 
   run.add("acme");  // refused before anything is sent
   EXPECT_EQ(messageShown(&window), systemL10n()->glossaryAlreadyInList(isolate("acme")));
@@ -528,7 +515,7 @@ TEST_F(LocalViewTest, ShowsTheRecordAndCopiesItAll) {
   EXPECT_EQ(LocalPeer::transcriptList(screen)->model()->rowCount(), 2);
   EXPECT_EQ(LocalPeer::transcriptList(screen)->model()->index(0, 0).data().toString(), "Dana\nHello all");
   EXPECT_EQ(LocalPeer::transcriptList(screen)->model()->index(1, 0).data().toString(), "SPEAKER_2\nHi");
-  renderVariants(&window, "meeting_local_view");
+  qvtest::renderVariants(&window, "meeting_local_view");
 
   LocalPeer::copyAll(screen);
   ASSERT_EQ(share.steps.size(), 1);
@@ -599,7 +586,7 @@ TEST_F(LocalViewTest, DeletesHereFirstThenOnTheServiceAndStaysWhenTheLocalDelete
   EXPECT_TRUE(store.read("local-1"));
   EXPECT_TRUE(logged("DELETE", "/api/meetings/local-1").empty());
 
-  QTest::qWait(400);
+  ASSERT_TRUE(qvtest::waitForAnimations());  // the question has gone
   svc().drop("DELETE", "/api/meetings/local-1");  // the service cannot be reached: no matter
   confirmDelete(screen);
   ASSERT_TRUE(qvtest::waitUntil([&] { return result.has_value(); }));

@@ -170,7 +170,7 @@ TEST_F(PeopleFixture, PickerEnterOnAKnownNameAnswersTheTypedTextAndATapAnswersTh
   EXPECT_EQ((*typed.result)->name, "anna berg");
   EXPECT_FALSE((*typed.result)->id);
 
-  QTest::qWait(400);  // the first sheet slides away
+  ASSERT_TRUE(qvtest::waitForAnimations());  // the first sheet slides away
   PickerRun tapped(&window, "Who owns this?");
   ASSERT_TRUE(qvtest::waitUntil([&] {
     return PersonPickerSheetTestPeer::people(tapped.sheet) &&
@@ -186,10 +186,11 @@ TEST_F(PeopleFixture, PickerEnterOnAKnownNameAnswersTheTypedTextAndATapAnswersTh
 
 TEST_F(PeopleFixture, PickerShowsTheAnswerOfTheLatestSearchOnly) {
   svc().delay("GET", "/api/people", std::chrono::milliseconds(900), 1);  // the opening search answers late
+  apitest::Answers searches("GET", "/api/people");
   PickerRun run(&window, "Who else was in the room?");
   run.sheet->field()->lineEdit()->setText("bob");
   ASSERT_TRUE(qvtest::waitUntil([&] { return PersonPickerSheetTestPeer::people(run.sheet).has_value(); }));
-  QTest::qWait(1300);
+  ASSERT_TRUE(searches.waitFor(2)) << "the opening search's late answer has come too";
   ASSERT_EQ(PersonPickerSheetTestPeer::people(run.sheet)->size(), 1);
   EXPECT_EQ(PersonPickerSheetTestPeer::people(run.sheet)->first().name, "Bob");
 }
@@ -220,7 +221,8 @@ TEST_F(PeopleFixture, PeopleSearchWaitsForTypingToPauseAndLeavingCancelsIt) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return peopleSearches() == 1; }));
   EXPECT_EQ(logged("GET", "/api/people")[0].query, "q=bo");
   ASSERT_TRUE(qvtest::waitUntil([&] { return PeopleScreenTestPeer::people(screen)->size() == 1; }));
-  QTest::qWait(400);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !PeopleScreenTestPeer::searchPending(screen); }));
+  qvtest::runQueued();
   EXPECT_EQ(peopleSearches(), 1u);
 
   // Enter searches at once; the timer of the keystroke still runs.
@@ -229,8 +231,8 @@ TEST_F(PeopleFixture, PeopleSearchWaitsForTypingToPauseAndLeavingCancelsIt) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return peopleSearches() == 2; }));
   ASSERT_TRUE(qvtest::waitUntil([&] { return peopleSearches() == 3; }));
   ASSERT_TRUE(qvtest::waitUntil([&] { return PeopleScreenTestPeer::people(screen)->isEmpty(); }));
-  QTest::qWait(50);
-  const auto* overlay = PeopleScreenTestPeer::list(screen)->viewport()->findChild<QLabel*>();
+  const QLabel* overlay = nullptr;
+  qvtest::waitUntil([&] { return (overlay = PeopleScreenTestPeer::list(screen)->viewport()->findChild<QLabel*>()); });
   ASSERT_TRUE(overlay);
   EXPECT_EQ(overlay->text(), l10n(screen)->noOneMatchesSearch());
 
@@ -238,6 +240,7 @@ TEST_F(PeopleFixture, PeopleSearchWaitsForTypingToPauseAndLeavingCancelsIt) {
   svc().clearRequests();
   QTest::keyClick(PeopleScreenTestPeer::searchField(screen)->lineEdit(), Qt::Key_Backspace);
   delete screen;
+  // Time itself is what is tested: the keystroke's search delay passes, and nothing is sent.
   QTest::qWait(PeopleScreenTestPeer::kSearchDelayMs + 300);
   EXPECT_EQ(peopleSearches(), 0u);
 }
@@ -263,7 +266,7 @@ TEST_F(PeopleFixture, APullOrADragThatEndsOnAPersonOpensNothing) {
   gesture(QPoint(anna.center().x(), anna.top() + 2), QPoint(bob.center().x(), bob.bottom() - 2), 10);
   gesture(centre(0), centre(1), 0);
   gesture(centre(1), centre(1) + QPoint(80, 0), 8);
-  QTest::qWait(50);
+  ASSERT_TRUE(qvtest::waitForAnimations());  // the pull has sprung back
   EXPECT_EQ(chosen.size(), 0);
 
   QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(1));
@@ -350,7 +353,7 @@ TEST_F(PeopleFixture, AnEmailTakenByAnotherPersonIsNotSavedAndClearingSendsNull)
   const auto edit = [&](const QString& text) {
     const auto saved = saveLine([&] { return editPersonEmail(&window, anna); }, text);
     qvtest::waitUntil([&] { return saved->has_value(); });
-    QTest::qWait(300);  // the dialog fades out
+    EXPECT_TRUE(qvtest::waitForAnimations());  // the dialog fades out
     return *saved;
   };
   EXPECT_EQ(edit("bob@example.com"), false);
@@ -369,13 +372,15 @@ TEST_F(PeopleFixture, AddingToTheRowSendsANameOrAPersonIdAndReloads) {
 
   const auto add = [&](const std::function<void(PersonPickerSheet*)>& choose) {
     svc().clearRequests();
+    apitest::Answers reloads("GET", "/api/meetings/" + meetingId + "/participants");
     spawn(ParticipantsRowTestPeer::add(row));
     auto* sheet = qvtest::layerContent<PersonPickerSheet>(&window);
     qvtest::waitUntil([&] { return PersonPickerSheetTestPeer::people(sheet).has_value(); });
     choose(sheet);
     qvtest::waitUntil(
         [&] { return !logged("GET", "/api/meetings/" + meetingId.toStdString() + "/participants").empty(); });
-    QTest::qWait(300);
+    EXPECT_TRUE(reloads.waitFor(1)) << "the row's reload has its answer";
+    EXPECT_TRUE(qvtest::waitForAnimations());  // the picker has gone
     return logged("POST", "/api/meetings/" + meetingId.toStdString() + "/participants");
   };
   auto posts = add([](PersonPickerSheet* sheet) {
@@ -417,13 +422,13 @@ TEST_F(PeopleFixture, EditsTheServiceRefusesSaySoAndChangeNothing) {
   svc().forceResponse("PATCH", annaPath, 500, R"({"error":"Names are read-only right now."})", 1);
   EXPECT_FALSE(fixName("Anna B.", false));
   EXPECT_EQ(message(&window), "Names are read-only right now.");
-  QTest::qWait(300);  // the dialog fades out
+  ASSERT_TRUE(qvtest::waitForAnimations());  // the dialog fades out
   svc().forceResponse("PATCH", annaPath, 409,
                       R"({"error":"Name taken","conflict_id":")" + bobId.toStdString() + R"("})", 1);
   svc().forceResponse("POST", annaPath + "/merge", 500, "{}", 1);
   EXPECT_FALSE(fixName("Bob", true));
   EXPECT_EQ(message(&window), texts->couldNotMergeTryAgain());
-  QTest::qWait(300);
+  ASSERT_TRUE(qvtest::waitForAnimations());
 
   // The participants row: an addition and a removal refused; the row keeps the two it had.
   ParticipantsRow* row = shownRow({});
@@ -438,7 +443,7 @@ TEST_F(PeopleFixture, EditsTheServiceRefusesSaySoAndChangeNothing) {
   ASSERT_TRUE(adding.wait().ok());
   EXPECT_EQ(message(row), texts->couldNotAddTryAgain());
   EXPECT_EQ(ParticipantsRowTestPeer::participants(row)->size(), 2);
-  QTest::qWait(300);
+  ASSERT_TRUE(qvtest::waitForAnimations());
 
   // Removing Bob through his sheet, in every look; the refusal is shown under the row.
   delete row;
@@ -471,7 +476,7 @@ TEST_F(PeopleFixture, EditsTheServiceRefusesSaySoAndChangeNothing) {
     ASSERT_TRUE(removing.wait().ok());
     EXPECT_EQ(message(shown), "Bob spoke in this meeting.");
     EXPECT_EQ(ParticipantsRowTestPeer::participants(shown)->size(), 2);
-    qvtest::settle(300);  // the sheet goes
+    ASSERT_TRUE(qvtest::waitForAnimations());  // the sheet goes
     qvtest::renderToPng(&window, QStringLiteral("people_participant_remove_refused") + look.suffix, look.size);
     delete host;
   });
@@ -592,21 +597,22 @@ TEST_F(PeopleFixture, Renderings) {
 
     PickerRun picker(host, l10n(host)->whoIsSpeaker("Speaker 3"), QString(), QStringLiteral("Carla"));
     ASSERT_TRUE(qvtest::waitUntil([&] { return PersonPickerSheetTestPeer::people(picker.sheet).has_value(); }));
-    QTest::qWait(400);
+    ASSERT_TRUE(qvtest::waitForAnimations());
     qvtest::renderToPng(&window, "people_picker_open_" + s, look.size);
     picker.sheet->field()->lineEdit()->setText("Da");
     ASSERT_TRUE(qvtest::waitUntil([&] { return PersonPickerSheetTestPeer::people(picker.sheet)->isEmpty(); }));
     qvtest::renderToPng(&window, "people_picker_typed_" + s, look.size);
     if (auto* layer = ui::Overlay::containing(picker.sheet)) layer->dismiss();
-    QTest::qWait(300);
+    ASSERT_TRUE(qvtest::waitForAnimations());
 
     spawn(showPersonActions(
         host, makePerson({.id = "p9", .name = "Bob", .meetCount = 2}), []() -> QCoro::Task<> { co_return; },
         QStringLiteral("Speaker 2"), [] {}, []() -> QCoro::Task<> { co_return; }));
-    QTest::qWait(450);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return ui::Overlay::topmost(&window) != nullptr; }));
+    ASSERT_TRUE(qvtest::waitForAnimations());
     qvtest::renderToPng(&window, "people_person_actions_" + s, look.size);
     for (auto* layer : window.findChildren<ui::Overlay*>()) layer->dismiss();
-    QTest::qWait(300);
+    ASSERT_TRUE(qvtest::waitForAnimations());
     delete host;
   }
 }

@@ -386,7 +386,7 @@ TEST_F(RecordingScreenTest, FinishWaitsForASegmentSwitchInProgress) {
   apitest::Running<void> switching = switchHeldAtItsStart(page);
   ASSERT_TRUE(plugin.held);
   apitest::Running<void> finishing(RecordingScreenTestPeer::stopAndUpload(page));
-  qvtest::settle(50);
+  qvtest::runQueued();  // Finish has come as far as it can
   EXPECT_TRUE(RecordingScreenTestPeer::switching(page));
   plugin.held->Success();
   plugin.held.reset();
@@ -424,9 +424,9 @@ TEST_F(RecordingScreenTest, TheUploadCarriesEveryChoiceOfThePage) {
   cachedTemplates = QList<MeetingTemplate>{{"standup", "Stand-up"}};
   rememberProcessingOptions({QStringLiteral("German"), QStringLiteral("now")});
 
+  apitest::Answers teams("GET", "/api/teams");
   RecordingScreen* page = open();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("GET", "/api/teams").empty(); }));
-  qvtest::settle(50);
+  ASSERT_TRUE(teams.waitFor(1));  // the chips are built from the team list
   RecordingScreenTestPeer::pickTeam(page, teamId);
   RecordingScreenTestPeer::pickTemplate(page, QStringLiteral("standup"));
   RecordingScreenTestPeer::toggleConsent(page);
@@ -528,7 +528,7 @@ TEST(ProcessingOptionsSheetTest, StartsByItselfAfterItsCountdown) {
   for (auto* timer : counting->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) timer->stop();
   fresh->setContent(counting);
   apitest::Running<std::optional<ProcessingOptions>> answer(fresh->exec());
-  qvtest::settle(300);
+  ASSERT_TRUE(qvtest::waitForAnimations());
   qvtest::renderToPng(&window, "processing_options_sheet");
   for (int i = 0; i < 14; ++i) ProcessingOptionsSheetTestPeer::tick(counting);
   EXPECT_EQ(ProcessingOptionsSheetTestPeer::left(counting), 1);
@@ -624,7 +624,8 @@ TEST_F(RecordingScreenTest, APageThatGoesWhileCaptureStartsLeavesNothingRunning)
   plugin.held->Success();
   plugin.held.reset();
   EXPECT_TRUE(qvtest::waitUntil([&] { return !plugin.session; })) << "capture stopped";
-  qvtest::settle(100);
+  qvtest::waitUntil([&] { return !Prefs::contains("live_recording") && recordings().isEmpty(); });
+  qvtest::runQueued();
   EXPECT_FALSE(Prefs::contains("live_recording"));
   EXPECT_TRUE(recordings().isEmpty()) << recordings().join(",").toStdString();
   EXPECT_FALSE(recordingActive);
@@ -645,6 +646,7 @@ TEST_F(RecordingScreenTest, FinishWhileCaptureStartsEndsCleanly) {
   EXPECT_FALSE(plugin.session) << "what started was stopped";
   EXPECT_FALSE(Prefs::contains("live_recording"));
   EXPECT_TRUE(recordings().isEmpty()) << recordings().join(",").toStdString();
+  // Time itself is what is tested: a second passes, and a clock that had started would have counted it.
   qvtest::settle(1200);
   EXPECT_EQ(RecordingScreenTestPeer::elapsedSec(page), 0) << "no clock started";
   bool startMessage = false;
@@ -912,7 +914,7 @@ TEST_F(RecordingScreenTest, TheLayoutAtDesktopSizes) {
   for (const QSize size : {QSize(460, 480), QSize(460, 900), QSize(1100, 640), QSize(1280, 800)}) {
     SCOPED_TRACE(size.width() * 10000 + size.height());
     page->resize(size);
-    qvtest::settle(50);
+    qvtest::runQueued();  // the page lays itself out
     ui::Button* finish = button(t->finish());
     ASSERT_TRUE(finish);
     const QRect shown(finish->mapTo(page, QPoint(0, 0)), finish->size());
@@ -929,7 +931,7 @@ TEST_F(RecordingScreenTest, TheLayoutAtDesktopSizes) {
 
   // The clock keeps its width from 59:59 on, and the count on Mark never moves Finish.
   page->resize(460, 900);
-  qvtest::settle(50);
+  qvtest::runQueued();
   const int finishX = button(t->finish())->mapTo(page, QPoint(0, 0)).x();
   QLabel* clock = nullptr;
   for (auto* label : page->findChildren<QLabel*>())
@@ -938,7 +940,7 @@ TEST_F(RecordingScreenTest, TheLayoutAtDesktopSizes) {
   const QRect clockBefore = clock->geometry();
   RecordingScreenTestPeer::markMoment(page);
   RecordingScreenTestPeer::tick(page);
-  qvtest::settle(50);
+  qvtest::runQueued();
   EXPECT_TRUE(RecordingScreenTestPeer::clockText(page).startsWith("1:00:"))
       << RecordingScreenTestPeer::clockText(page).toStdString();
   EXPECT_EQ(clock->geometry(), clockBefore);

@@ -322,7 +322,8 @@ TEST_F(SelfScreenTest, DailyPromptPreferences) {
   auto* toggle = window->findChild<ui::Switch*>();
   EXPECT_FALSE(toggle->isChecked());
   toggle->click();
-  qvtest::settle(200);
+  qvtest::waitUntil([&] { return ui::MessageBar::current(screen) != nullptr; });  // the attempt has ended
+  qvtest::runQueued();
   EXPECT_FALSE(toggle->isChecked());
   EXPECT_FALSE(prefs::selfPromptOn.get());
   ASSERT_TRUE(qvtest::waitUntil([&] { return ui::MessageBar::current(screen) != nullptr; }));

@@ -121,7 +121,7 @@ TEST_F(LetterheadTest, ColoursFromAWebsite) {
   spawn(LetterheadSheetTestPeer::colorFromWebsite(sheet));
   typeAndConfirm("acme.example");
   EXPECT_EQ(messageText(), systemL10n()->noBrandColorsFound());
-  QTest::qWait(100);
+  ASSERT_TRUE(qvtest::waitForAnimations());  // the address dialog has gone
   int open = 0;
   for (auto* o : window->findChildren<ui::Overlay*>()) open += o->isOpen();
   EXPECT_EQ(open, 1) << "no choice dialog over the sheet";
@@ -218,7 +218,7 @@ TEST_F(AccountTest, TheAccountRowSignsOutAndDeletes) {
   // Cancelling the deletion asks nothing of the service.
   spawn(SettingsScreenTestPeer::deleteAccount(page));
   answer(false);
-  QTest::qWait(100);
+  ASSERT_TRUE(apitest::waitUntilClientIdle());
   EXPECT_TRUE(logged("DELETE", "/api/me").empty());
 
   svc().forceResponse("POST", "/api/auth/signout", 500, R"({"error":"x"})", 1);

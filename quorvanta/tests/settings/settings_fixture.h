@@ -165,7 +165,7 @@ class ScreensPngTest : public SettingsFixture, public ::testing::WithParamInterf
   }
   QString render(const QString& screen) {
     const Variant& v = GetParam();
-    QTest::qWait(350);  // sheets and dialogs finish rising
+    EXPECT_TRUE(qvtest::waitForAnimations());  // sheets and dialogs finish rising
     return qvtest::renderToPng(window, QStringLiteral("%1_%2").arg(screen, v.name), v.size);
   }
 };

@@ -63,7 +63,7 @@ TEST_F(SettingsScreenTest, EachControlSendsOnlyItsOwnField) {
   // Preference switches never reach the service.
   toggle(page, Row::ChatBubbles);
   toggle(page, Row::Tasks);
-  QTest::qWait(100);
+  ASSERT_TRUE(apitest::waitUntilClientIdle());
   EXPECT_FALSE(prefs::speakerPastel.get());
   EXPECT_FALSE(prefs::showTasks.get());
   EXPECT_EQ(patches().size(), 4);
@@ -92,7 +92,7 @@ TEST_F(SettingsScreenTest, OnlyOnThisDeviceAsksBeforeItRecordsTheMoment) {
   EXPECT_TRUE(qvtest::waitUntil(
       [&] { return !SettingsScreenTestPeer::row(page, Row::OnlyOnThisDevice)->switchButton()->isChecked(); }));
   EXPECT_FALSE(prefs::localOnlySince.present());
-  QTest::qWait(100);
+  ASSERT_TRUE(apitest::waitUntilClientIdle());
   EXPECT_TRUE(patches().isEmpty());
 
   const QDateTime before = QDateTime::currentDateTimeUtc();
@@ -153,7 +153,8 @@ TEST_F(SettingsScreenTest, RowsThatComeAndGo) {
   EXPECT_EQ(SettingsScreenTestPeer::row(page, Row::MeetingReminders)->subtitle(), t->reminderSubtitleOff());
   // The notification service cannot start here: the switch stays off, without a message.
   toggle(page, Row::MeetingReminders);
-  QTest::qWait(150);
+  qvtest::waitUntil([&] { return !SettingsScreenTestPeer::row(page, Row::MeetingReminders)->switchButton()->isChecked(); });
+  qvtest::runQueued();
   EXPECT_FALSE(SettingsScreenTestPeer::meetingReminders(page));
   EXPECT_FALSE(SettingsScreenTestPeer::row(page, Row::MeetingReminders)->switchButton()->isChecked());
   EXPECT_EQ(ui::MessageBar::current(window), nullptr);

@@ -297,7 +297,7 @@ TEST_F(ShareChooserTest, Renderings) {
       Running<void> sharing(openShareChooser(page, request));
       ui::BottomSheet* sheet = nullptr;
       ASSERT_TRUE(qvtest::waitUntil([&] { return (sheet = qvtest::shownShareChooser(page)) != nullptr; }));
-      qvtest::settle(400);  // the sheet has risen
+      ASSERT_TRUE(qvtest::waitForAnimations());  // the sheet has risen
       const QString name = request.note.isEmpty() ? QStringLiteral("share_chooser") : QStringLiteral("share_chooser_link");
       qvtest::renderToPng(&window, name + QString::fromLatin1(look.suffix), look.size);
       sheet->dismiss();

@@ -121,7 +121,7 @@ TEST(Navigation, ACoroutineOfAClosedScreenLeavesItsStateAlone) {
   auto task = screen->load();
   delete screen;
   gate.complete(7);
-  qvtest::settle(50);
+  qvtest::runQueued();  // the coroutine resumes
   EXPECT_EQ(touched, 0);
 
   auto* alive = new SlowScreen(&touched);

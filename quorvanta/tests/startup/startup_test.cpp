@@ -88,11 +88,12 @@ class StartupTest : public ApiFixture {
 
   size_t count(std::string_view method, std::string_view path) { return logged(method, path).size(); }
 
-  // Waits for a client event, and a little longer for a second one that must not come; the one
-  // event's body (empty when there was none or more than one).
+  // Waits for a client event, and for the client to have nothing more under way, so that a second
+  // one that must not come would have come; the one event's body (empty when there was none or more
+  // than one).
   QJsonObject theOneClientEvent() {
     qvtest::waitUntil([&] { return count("POST", "/api/client-events") > 0; });
-    qvtest::settle(100);
+    EXPECT_TRUE(apitest::waitUntilClientIdle());
     const auto events = logged("POST", "/api/client-events");
     EXPECT_EQ(events.size(), 1u);
     if (events.size() != 1) return {};
@@ -211,7 +212,7 @@ TEST_F(StartupTest, LinksCaughtWhileTheGateShowsReachTheHomeScreenInOrder) {
 
   // Once open, links are no longer captured by the gate.
   DeepLinks::instance()->deliverForTest(QStringLiteral("quorvanta://late"));
-  qvtest::settle(30);
+  qvtest::runQueued();
   EXPECT_TRUE(gate.bufferedLinks().isEmpty());
 }
 
@@ -331,7 +332,7 @@ TEST_F(StartupTest, TheSheetWithoutAReasonHasNoNotNowAndSwipingAwayAnswersFalse)
   ASSERT_TRUE(overlay);
   const auto notNow = en(&AppLocalizations::notNow);
   for (auto* button : overlay->findChildren<ui::Button*>()) EXPECT_NE(button->text().toStdString(), notNow);
-  qvtest::settle(400);  // the sheet has risen
+  ASSERT_TRUE(qvtest::waitForAnimations());  // the sheet has risen
   qvtest::renderToPng(&window, "sign_in_sheet");
   overlay->dismiss();
   const auto outcome = sheet.wait();
@@ -477,7 +478,7 @@ TEST_F(StartupTest, TheTextSizeSheetAnswersTheChosenKeyOrNothing) {
   window.show();
   apitest::Running<std::optional<QString>> picking(showFontSizeSheet(&window));
   ASSERT_TRUE(qvtest::waitUntil([&] { return window.findChild<ui::BottomSheet*>() != nullptr; }));
-  qvtest::settle(400);
+  ASSERT_TRUE(qvtest::waitForAnimations());
   qvtest::renderToPng(&window, "text_size_sheet");
   auto* sheet = window.findChild<ui::BottomSheet*>();
   const QString medium = en(&AppLocalizations::fontMedium).c_str();

@@ -1,5 +1,9 @@
 #include "tests/support/api_fixture.h"
 
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
 namespace apitest {
 
 std::unique_ptr<QTemporaryDir> ApiFixture::_dataDir;
@@ -19,7 +23,15 @@ void ApiFixture::TearDownTestSuite() {
   // The service stays up for the whole program; it stops when the program ends.
 }
 
+namespace {
+// Marks a request still under way from an earlier test (one held by a server that never answers):
+// no wait of this test is for its answer.
+constexpr char kEarlierTest[] = "qvEarlierTest";
+}  // namespace
+
 void ApiFixture::SetUp() {
+  for (QNetworkReply* reply : api().findChild<QNetworkAccessManager*>()->findChildren<QNetworkReply*>())
+    reply->setProperty(kEarlierTest, true);
   Prefs::useTemporaryFile();
   svc().clearScripts();
   svc().clearRequests();
@@ -68,6 +80,53 @@ std::string describe(const std::exception_ptr& error) {
            (e.statusCode ? std::to_string(*e.statusCode) : std::string("no status")) + ")";
   } catch (const std::exception& e) { return std::string("error: ") + e.what(); }
   return "unknown error";
+}
+
+Answers::Answers(QString method, QString path) {
+  auto* network = Api::instance().findChild<QNetworkAccessManager*>();
+  Q_ASSERT(network);
+  static const QHash<QNetworkAccessManager::Operation, QString> verbs{
+      {QNetworkAccessManager::GetOperation, QStringLiteral("GET")},
+      {QNetworkAccessManager::PostOperation, QStringLiteral("POST")},
+      {QNetworkAccessManager::PutOperation, QStringLiteral("PUT")},
+      {QNetworkAccessManager::DeleteOperation, QStringLiteral("DELETE")},
+      {QNetworkAccessManager::HeadOperation, QStringLiteral("HEAD")}};
+  _connection = QObject::connect(network, &QNetworkAccessManager::finished, [this, method, path](QNetworkReply* reply) {
+    QString verb = verbs.value(reply->operation());
+    if (reply->operation() == QNetworkAccessManager::CustomOperation)
+      verb = QString::fromLatin1(reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray());
+    if (method != QLatin1String("*") && verb != method) return;
+    const QString got = reply->url().path();
+    if (path.endsWith(QLatin1Char('*')) ? !got.startsWith(path.chopped(1)) : got != path) return;
+    ++_count;
+  });
+}
+
+bool waitUntilClientIdle(int timeoutMs) {
+  auto* network = Api::instance().findChild<QNetworkAccessManager*>();
+  const auto running = [network] {
+    QStringList urls;
+    for (const QNetworkReply* reply : network->findChildren<QNetworkReply*>())
+      if (reply->isRunning() && !reply->property(kEarlierTest).toBool()) urls << reply->url().path();
+    return urls;
+  };
+  // Idle once what was queued has run (a continuation may send the next request) and no reply runs.
+  const bool idle = qvtest::waitUntil(
+      [&] {
+        qvtest::runQueued();
+        return running().isEmpty();
+      },
+      timeoutMs);
+  if (!idle) ADD_FAILURE() << "still waiting for answers: " << running().join(QStringLiteral(", ")).toStdString();
+  return idle;
+}
+
+Answers::~Answers() { QObject::disconnect(_connection); }
+
+bool Answers::waitFor(int n, int timeoutMs) const {
+  const bool came = qvtest::waitUntil([&] { return _count >= n; }, timeoutMs);
+  qvtest::runQueued();
+  return came;
 }
 
 }  // namespace apitest

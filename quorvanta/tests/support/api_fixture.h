@@ -78,6 +78,31 @@ class ApiFixture : public ::testing::Test {
   static std::unique_ptr<quorvanta::service::Service> _service;
 };
 
+// Counts the answers the client receives from the service from now on, each when its reply has
+// finished (a failure too): a wait for the answer to a request where nothing on screen shows that
+// it came. Only requests with the given method ("*": any) and path (ending in "*": a prefix) count.
+class Answers {
+ public:
+  explicit Answers(QString method = QStringLiteral("*"), QString path = QStringLiteral("*"));
+  ~Answers();
+  Answers(const Answers&) = delete;
+  Answers& operator=(const Answers&) = delete;
+
+  int count() const { return _count; }
+  // Runs the event loop until `n` answers in all have come and what they set going has run;
+  // false when fewer have come at the (scaled) deadline.
+  bool waitFor(int n, int timeoutMs = 5000) const;
+
+ private:
+  QMetaObject::Connection _connection;
+  int _count = 0;
+};
+
+// Runs what is queued, then the event loop until no request of the client waits for its answer;
+// false when one still waits at the (scaled) deadline. After a step that must send nothing, a
+// request it did send has by then reached the service and its log.
+bool waitUntilClientIdle(int timeoutMs = 5000);
+
 // Describes an outcome's error for assertion messages.
 std::string describe(const std::exception_ptr& error);
 

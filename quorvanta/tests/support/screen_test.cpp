@@ -1,5 +1,6 @@
 #include "tests/support/screen_test.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -60,6 +61,29 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     QThread::msleep(1);
   }
   return true;
+}
+
+bool animationsDone() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    for (const QAbstractAnimation* animation : window->findChildren<const QAbstractAnimation*>())
+      if (animation->state() == QAbstractAnimation::Running && animation->totalDuration() >= 0) return false;
+  return true;
+}
+
+bool waitForAnimations(int timeoutMs) {
+  const bool done = waitUntil(animationsDone, timeoutMs);
+  // A layer that has closed deletes itself once the loop comes round.
+  runQueued();
+  return done;
+}
+
+void runQueued() {
+  // Each round runs what the previous one queued; a chain of resumptions is a few links long.
+  for (int round = 0; round < 8; ++round) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
 }
 
 void settle(int ms) {

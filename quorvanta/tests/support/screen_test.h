@@ -25,6 +25,19 @@ QString renderToPng(QWidget* widget, const QString& name, QSize size = QSize(460
 // deadline is scaled (test_time.h): it bounds a wait that ends when the condition comes true.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 
+// True when no animation that ends (a sheet's rise, a fade, a slide) runs in any window; an
+// animation that loops for ever (a spinner) does not count.
+bool animationsDone();
+
+// Runs the event loop until every animation that ends has ended and the layers it closed are
+// gone; false when one still runs at the (scaled) deadline.
+bool waitForAnimations(int timeoutMs = 5000);
+
+// Runs what is already queued (a coroutine's resumption, a deferred delete, a zero-time timer)
+// and what that queues in turn; timers that are not yet due do not run. For a check that something
+// queued did not happen, once it has had its turn.
+void runQueued();
+
 // Runs the event loop for `ms` milliseconds (not scaled), then once more for whatever became due:
 // for letting a moment pass where nothing is awaited (a sheet's rise, a request that must not
 // come). Prefer waitUntil with the event itself.

@@ -44,10 +44,21 @@ void renderVariants(const QString& name, const std::function<QWidget*()>& make,
     SCOPED_TRACE(shot.toStdString());
     const bool settled = waitUntil([&] { return ready(screen); }, 5000);
     EXPECT_TRUE(settled) << "the screen never loaded";
-    settle(300);  // animations settle
+    waitForAnimations();
     if (settled && seen) seen(screen);
     renderToPng(window.get(), shot, look.size);
   });
+}
+
+void renderVariants(QWidget* window, const QString& name) {
+  const QSize size = window->size();
+  EXPECT_TRUE(waitForAnimations()) << "the layers never came to rest";
+  inEveryLook([&](const Look& look) {
+    runQueued();  // the new theme and direction reach every widget
+    renderToPng(window, name + QString::fromLatin1(look.suffix), look.size);
+  });
+  window->resize(size);
+  runQueued();
 }
 
 }  // namespace qvtest

@@ -30,4 +30,9 @@ void inEveryLook(const std::function<void(const Look&)>& body);
 void renderVariants(const QString& name, const std::function<QWidget*()>& make,
                     const std::function<bool(QWidget*)>& ready, const std::function<void(QWidget*)>& seen = {});
 
+// Renders a window as it stands, once its layers have come to rest, in each look: for a state that
+// a test reaches step by step (a sheet open over a screen, a question over an edit), which cannot
+// be built anew for each look. The window keeps the texts of the language it was built in.
+void renderVariants(QWidget* window, const QString& name);
+
 }  // namespace qvtest

@@ -136,7 +136,7 @@ TEST_F(TasksScreenTest, MarkingDoneOffersAnUndoThatReopensTheTask) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return sentDone("/api/meetings/m1/tasks/1/done").size() == 2; }));
   EXPECT_EQ(sentDone("/api/meetings/m1/tasks/1/done"), (QList<bool>{true, false}));
   EXPECT_FALSE(task->done);
-  qvtest::settle(200);
+  ASSERT_TRUE(apitest::waitUntilClientIdle());  // the undo has its answer
   EXPECT_EQ(ui::MessageBar::current(screen), nullptr) << "no second message";
 
   // Marking a done task open again shows nothing.

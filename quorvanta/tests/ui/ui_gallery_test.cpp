@@ -197,10 +197,10 @@ TEST_P(GalleryTest, RendersEveryPieceOfTheKit) {
   content->addWidget(send);
   sheet->setContent(content);
   sheet->open();
-  QTest::qWait(400);
+  ASSERT_TRUE(qvtest::waitForAnimations());
   qvtest::renderToPng(screen.get(), "ui_sheet_" + suffix, QSize(460, 900));
   sheet->dismiss();
-  QTest::qWait(250);
+  ASSERT_TRUE(qvtest::waitForAnimations());
 
   // The page gives up a strip at its bottom for the message: its floating buttons move up.
   ui::showMessage(screen.get(), "No connection — check your internet and try again.", "Retry", [] {});
@@ -213,10 +213,10 @@ TEST_P(GalleryTest, RendersEveryPieceOfTheKit) {
   dialog->addButton("Discard", false);
   dialog->addButton("Keep", true, ui::Button::Variant::Filled);
   dialog->open();
-  QTest::qWait(300);
+  ASSERT_TRUE(qvtest::waitForAnimations());
   qvtest::renderToPng(screen.get(), "ui_dialog_" + suffix, QSize(460, 900));
   dialog->dismiss();
-  QTest::qWait(250);
+  ASSERT_TRUE(qvtest::waitForAnimations());
 
   // The action sheet under its heading, with a subtitle and a destructive action.
   enum class Choice { Meeting, Remind, Delete };
@@ -226,7 +226,7 @@ TEST_P(GalleryTest, RendersEveryPieceOfTheKit) {
                               {ui::Icon::Calendar, "Remind me", {}, Choice::Remind},
                               {ui::Icon::Delete, "Delete", {}, Choice::Delete, ui::ActionTone::Destructive}},
                              {"Send the budget draft to Ada before Friday"});
-  QTest::qWait(400);
+  ASSERT_TRUE(qvtest::waitForAnimations());
   auto* actions = screen->findChild<ui::ResultSheet<qsizetype>*>();
   ASSERT_NE(actions, nullptr);
   EXPECT_EQ(actions->findChild<QLabel*>("qvLayerTitle")->text(), "Send the budget draft to Ada before Friday");

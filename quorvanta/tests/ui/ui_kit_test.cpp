@@ -306,7 +306,7 @@ TEST_F(KitTest, RenderingsOfAQuestionWithTheKeyboardOnItsFirstAnswer) {
       return ring && ring->isVisible() && QApplication::focusWidget() == cancel &&
              ring->geometry().contains(QRect(cancel->mapTo(window.get(), QPoint(0, 0)), cancel->size()));
     }));
-    qvtest::settle(300);  // the scrim has faded in
+    ASSERT_TRUE(qvtest::waitForAnimations());  // the scrim has faded in
     qvtest::renderToPng(window.get(), QStringLiteral("ui_confirm_keyboard") + QString::fromLatin1(look.suffix),
                         look.size);
     QTest::keyClick(cancel, Qt::Key_Escape);
