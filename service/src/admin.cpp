@@ -162,6 +162,9 @@ void ServiceCore::adminRoute(Ctx& ctx) {
   } else if (post && sub == "processing-delay") {
     processingDelayMs = numberField(ctx, "ms", processingDelayMs);
     ctx.reply(json::object());
+  } else if (post && sub == "finish-processing") {
+    finishAllProcessing();
+    ctx.reply(json::object());
   } else if (post && sub == "revoke-tokens") {
     db.exec("DELETE FROM tokens");
     ctx.reply(json::object());

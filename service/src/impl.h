@@ -211,6 +211,8 @@ struct ServiceCore {
   void uploadMeeting(const httplib::Request& req, Ctx& ctx, const httplib::ContentReader& reader, LoggedRequest& entry,
                      bool keep);
   void finishDueMeetings();
+  // Every meeting still processing is ready now.
+  void finishAllProcessing();
   std::optional<json> loadMeeting(const std::string& userId, const std::string& id);
   std::optional<json> loadMeetingAnyOwner(const std::string& id, std::string* owner = nullptr);
   void saveMeeting(const std::string& id, const json& doc);

@@ -89,6 +89,11 @@ void finishMeeting(ServiceCore& s, const std::string& id, const std::string& use
 }
 }  // namespace
 
+void ServiceCore::finishAllProcessing() {
+  db.exec("UPDATE meetings SET ready_at = 0 WHERE status = 'processing'");
+  finishDueMeetings();
+}
+
 void ServiceCore::finishDueMeetings() {
   std::lock_guard lock(db.mutex());
   auto due =

@@ -253,10 +253,7 @@ void Service::clearScripts() {
 
 void Service::setProcessingDelay(std::chrono::milliseconds delay) { d->processingDelayMs = delay.count(); }
 
-void Service::finishProcessing() {
-  d->db.exec("UPDATE meetings SET ready_at = 0 WHERE status = 'processing'");
-  d->finishDueMeetings();
-}
+void Service::finishProcessing() { d->finishAllProcessing(); }
 
 void Service::revokeAllTokens() { d->db.exec("DELETE FROM tokens"); }
 

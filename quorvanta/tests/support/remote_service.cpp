@@ -291,6 +291,8 @@ void Service::setProcessingDelay(std::chrono::milliseconds delay) {
   d->post("processing-delay", QJsonObject{{QStringLiteral("ms"), qint64(delay.count())}});
 }
 
+void Service::finishProcessing() { d->post("finish-processing", {}); }
+
 void Service::revokeAllTokens() { d->post("revoke-tokens", {}); }
 
 bool Service::tokenValid(const std::string& token) const { return userIdForToken(token).has_value(); }
