@@ -36,17 +36,23 @@ void Share::copyText(const QString& value) {
 }
 
 bool copyFileReplacing(const QString& file, const QString& target) {
+  // What failed goes to the log: the user's message only says that the copy was not saved.
+  const auto failed = [&](const QFileDevice& device) {
+    qWarning("Could not save a copy of %s as %s: %s", qPrintable(file), qPrintable(target),
+             qPrintable(device.errorString()));
+    return false;
+  };
   QFile source(file);
-  if (!source.open(QIODevice::ReadOnly)) return false;
+  if (!source.open(QIODevice::ReadOnly)) return failed(source);
   // Written beside the target and moved into place: a failed copy never leaves half a file.
   QSaveFile out(target);
-  if (!out.open(QIODevice::WriteOnly)) return false;
+  if (!out.open(QIODevice::WriteOnly)) return failed(out);
   while (!source.atEnd()) {
     const QByteArray chunk = source.read(1 << 16);
-    if (chunk.isEmpty() && source.error() != QFileDevice::NoError) return false;
-    if (out.write(chunk) != chunk.size()) return false;
+    if (chunk.isEmpty() && source.error() != QFileDevice::NoError) return failed(source);
+    if (out.write(chunk) != chunk.size()) return failed(out);
   }
-  return out.commit();
+  return out.commit() || failed(out);
 }
 
 QCoro::Task<bool> Share::saveCopy(QString file, QString target) {

@@ -281,17 +281,18 @@ void Theme::apply() {
     base.setPixelSize(pixelSize(TextStyle::BodyMedium));
     // Scripts the Latin face lacks come from the matching Noto faces first; emoji from the colour
     // emoji face whatever script surrounds them (a font database that falls back by script would
-    // otherwise look for an emoji only among the faces of the text's script). On Windows that is
-    // the system's face, drawn by GDI: Noto's colour emoji face holds bitmaps only, which GDI
-    // cannot draw (wine lists it from the machine's fonts all the same).
+    // otherwise look for an emoji only among the faces of the text's script). On Windows the
+    // system's face comes first, drawn by GDI: Noto's colour emoji face holds bitmaps only, which
+    // GDI cannot draw (wine lists it from the machine's fonts all the same); the font engine keeps
+    // it a raster face there (engine/qt/font_tables_win.cpp), and other font databases draw it.
     static const QString latin = base.family();
+    QStringList families{latin, QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic"),
+                         QStringLiteral("Noto Sans Devanagari"), QStringLiteral("Noto Sans CJK JP")};
 #ifdef Q_OS_WIN
-    static const QString emoji = QStringLiteral("Segoe UI Emoji");
-#else
-    static const QString emoji = QStringLiteral("Noto Color Emoji");
+    families << QStringLiteral("Segoe UI Emoji");
 #endif
-    base.setFamilies({latin, QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic"),
-                      QStringLiteral("Noto Sans Devanagari"), QStringLiteral("Noto Sans CJK JP"), emoji});
+    families << QStringLiteral("Noto Color Emoji");
+    base.setFamilies(families);
     QApplication::setFont(base);
     st.menuSheet = menuSheetFor(st.scheme, st.textScale);
     QFont tip = base;
