@@ -37,22 +37,22 @@ void Share::copyText(const QString& value) {
 
 bool copyFileReplacing(const QString& file, const QString& target) {
   // What failed goes to the log: the user's message only says that the copy was not saved.
-  const auto failed = [&](const QFileDevice& device) {
-    qWarning("Could not save a copy of %s as %s: %s", qPrintable(file), qPrintable(target),
+  const auto failed = [&](const char* step, const QFileDevice& device) {
+    qWarning("Could not save a copy of %s as %s: %s: %s", qPrintable(file), qPrintable(target), step,
              qPrintable(device.errorString()));
     return false;
   };
   QFile source(file);
-  if (!source.open(QIODevice::ReadOnly)) return failed(source);
+  if (!source.open(QIODevice::ReadOnly)) return failed("opening the file", source);
   // Written beside the target and moved into place: a failed copy never leaves half a file.
   QSaveFile out(target);
-  if (!out.open(QIODevice::WriteOnly)) return failed(out);
+  if (!out.open(QIODevice::WriteOnly)) return failed("making the copy", out);
   while (!source.atEnd()) {
     const QByteArray chunk = source.read(1 << 16);
-    if (chunk.isEmpty() && source.error() != QFileDevice::NoError) return failed(source);
-    if (out.write(chunk) != chunk.size()) return failed(out);
+    if (chunk.isEmpty() && source.error() != QFileDevice::NoError) return failed("reading the file", source);
+    if (out.write(chunk) != chunk.size()) return failed("writing the copy", out);
   }
-  return out.commit() || failed(out);
+  return out.commit() || failed("moving the copy into place", out);
 }
 
 QCoro::Task<bool> Share::saveCopy(QString file, QString target) {

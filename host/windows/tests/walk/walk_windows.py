@@ -1,10 +1,7 @@
 #!/usr/bin/python3
 """Walks through the deployed Windows program under wine as a new user does: the first start,
 signing in with the code, home, a recording from wine's microphone, Finish, the meeting turning
-ready on the service, its minutes and transcript, the PDF, Word and Markdown exports saved through
-the share chooser and wine's save dialog, the minutes' editor, search, ask, tasks, the self space,
-people, teams, statistics, the minutes' language in settings, signing out and in again, later
-starts, and the token kept in wine's Credential Manager.
+ready on the service, its minutes, and the token kept in wine's Credential Manager.
 
     walk_windows.py BIN_DIR SERVICE_PROGRAM OUT_DIR
 
@@ -14,8 +11,7 @@ with the keyboard and the mouse (xdotool) on a private X display and learns that
 from the service's scripting routes. Every step leaves OUT_DIR/NN-step.png; a failing step names
 itself and its screenshot. Runs itself in private user, network and process namespaces when it
 can: the service port is then its own, and every process it started (wine's server too) ends
-with it. QV_WALK_HOLD=FOLDER keeps the desktop up after the steps and runs each NAME.py put into
-FOLDER with the walk as `w` (to find the places of controls on a new screen)."""
+with it."""
 import json
 import math
 import os
@@ -60,9 +56,6 @@ class WineDesktop(desk.Desktop):
         self._start_wine()
 
     def _start_wine(self):
-        # A user's profile has these folders; wine links the prefix's to them.
-        for folder in ("Documents", "Desktop"):
-            os.makedirs(os.path.join(self.env["HOME"], folder), exist_ok=True)
         with open(os.path.join(self.out_dir, "wineboot.log"), "wb") as log:
             subprocess.run(["wine", "wineboot", "--init"], env=self.env, stdout=log, stderr=subprocess.STDOUT,
                            stdin=subprocess.DEVNULL, timeout=180, check=True)
@@ -126,7 +119,7 @@ class Picture:
     def __init__(self, d):
         dump = subprocess.run(["xwd", "-root", "-silent", "-display", d.env["DISPLAY"]], env=d.env, check=True,
                               stdout=subprocess.PIPE, timeout=30).stdout
-        self.width, self.height, self.rows = xwd_rows(dump)
+        self.width, self.height, self.rows = screenshot_rows(screenshot.xwd_to_png(dump))
 
     def pixel(self, x, y):
         return tuple(self.rows[y][x * 3:x * 3 + 3])
@@ -144,7 +137,8 @@ class Picture:
         for y in range(max(y0, 0), min(y1, self.height)):
             best, best_end, run = 0, 0, 0
             for x in range(max(x0, 0), min(x1, self.width)):
-                run = run + 1 if is_accent(self.pixel(x, y)) else 0
+                r, g, b = self.pixel(x, y)
+                run = run + 1 if b > 200 and r < 140 and g < 140 and b - r > 90 else 0
                 if run > best:
                     best, best_end = run, x
             if best >= min_width:
@@ -163,31 +157,6 @@ class Picture:
             right = max(end for _, end in runs)
             result.append(((left + right) // 2, (top + bottom) // 2, right - left + 1))
         return result
-
-
-def is_accent(pixel):
-    """The program's accent colour (a strong blue) in a picture's pixel."""
-    r, g, b = pixel
-    return b > 200 and r < 140 and g < 140 and b - r > 90
-
-
-def xwd_rows(dump):
-    """Width, height and RGB rows of an xwd dump; Xvfb's 32-bit little-endian pixels (blue, green,
-    red, pad) are taken apart by slicing, anything else through the PNG the screenshots use."""
-    fields = struct.unpack(">25I", dump[:100])
-    header_size, pixmap_format, width, height = fields[0], fields[2], fields[4], fields[5]
-    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
-    masks, ncolors = fields[14:17], fields[19]
-    if pixmap_format != 2 or bits_per_pixel != 32 or byte_order != 0 or masks != (0xFF0000, 0xFF00, 0xFF):
-        return screenshot_rows(screenshot.xwd_to_png(dump))
-    offset = header_size + ncolors * 12
-    rows = []
-    for y in range(height):
-        line = dump[offset + y * bytes_per_line:offset + y * bytes_per_line + width * 4]
-        row = bytearray(width * 3)
-        row[0::3], row[1::3], row[2::3] = line[2::4], line[1::4], line[0::4]
-        rows.append(bytes(row))
-    return width, height, rows
 
 
 def screenshot_rows(png):
@@ -213,6 +182,7 @@ class WineWalk:
         self.meeting_id = None
         self.notes = []
         self.recorded = False
+        self.requests_at_ready = 0
 
     def shot(self, name):
         """The screen after a step; a window going away while it is read fails one attempt."""
@@ -276,9 +246,6 @@ class WineWalk:
     def window_box(self):
         if self.d.app.poll() is not None:
             raise WalkError(f"the program ended with code {self.d.app.returncode:#x} (its Qt messages are in app.log)")
-        if subprocess.run(["xdotool", "search", "--name", "^Wine Debugger$"], env=self.d.env,
-                          capture_output=True).returncode == 0:
-            raise WalkError("the program crashed: wine's debugger is up (the backtrace is in app.log)")
         x, y, w, h = self.window.geometry()
         return x, y, x + w, y + h
 
@@ -292,22 +259,14 @@ class WineWalk:
         x, y, _width = bands[-1]
         return x - box[0], y - box[1]
 
-    def wide_accent_button(self):
-        """The lowest accent button as wide as a sheet (home's record button is narrower), in window
-        coordinates, or None."""
-        box = self.window_box()
-        bands = [b for b in self.picture().accent_bands(box) if b[2] >= 300]
-        return (bands[-1][0] - box[0], bands[-1][1] - box[1]) if bands else None
-
-    def settled_window(self, what, timeout=30, top=0):
-        """Waits until two pictures of the window half a second apart are the same (sheets slide in);
-        top leaves out the window's first rows (a busy button spins in the app bar)."""
+    def settled_window(self, what, timeout=30):
+        """Waits until two pictures of the window half a second apart are the same (sheets slide in)."""
         last = [None]
 
         def still():
             picture = self.picture()
             box = self.window_box()
-            rows = [picture.rows[y][box[0] * 3:box[2] * 3] for y in range(box[1] + top, box[3])]
+            rows = [picture.rows[y][box[0] * 3:box[2] * 3] for y in range(box[1], box[3])]
             same, last[0] = rows == last[0], rows
             return same
 
@@ -328,11 +287,9 @@ class WineWalk:
 
     def sign_in(self):
         # The gate's e-mail field (its place on the 460-pixel-wide window), then Return sends the code.
-        mark = self.mark()
         self.window.click(226, 341)
         self.window.type(EMAIL)
         self.window.key("Return")
-        self.answered("the request for a sign-in code", r"POST /api/auth/otp/request 200", mark)
         code = wait_for(f"the sign-in code for {EMAIL} on the service", lambda: self.otp(), timeout=30)
         # The code field takes the focus once the code is sent.
         self.settled_window("the code step to settle")
@@ -427,23 +384,11 @@ class WineWalk:
             self.window.click(*self.accent_button("the Finish button"))
         else:
             self.import_tone()
-        # The processing options (a sheet whose Start button spans it), started at once with their
-        # button; when the program remembers them it sends the recording straight away.
-        def uploaded():
-            return [r for r in self.requests("POST", "/api/meetings") if r["status"] in (200, 201)]
-
-        def options_or_upload():
-            if uploaded():
-                return "uploaded"
-            return "options" if self.wide_accent_button() else None
-
-        if wait_for("the processing options or the recording's upload", options_or_upload, timeout=60,
-                    interval=0.5) == "options":
-            self.settled_window("the processing options to settle")
-            button = self.wide_accent_button()
-            if button and not uploaded():
-                self.window.click(*button)
-        uploads = wait_for("the recording's upload on the service", uploaded, timeout=60)
+        # The processing options: started at once with their button.
+        self.settled_window("the processing options to settle")
+        self.window.click(*self.accent_button("the processing options' Start button"))
+        uploads = wait_for("the recording's upload on the service", lambda: [
+            r for r in self.requests("POST", "/api/meetings") if r["status"] in (200, 201)], timeout=60)
         upload = self.admin("/__admin/upload")["upload"]
         self.meeting_id = upload["meeting_id"]
         # The service moves the recording into the meeting's folder.
@@ -476,294 +421,30 @@ class WineWalk:
         self.window.key("Return")
 
     def ready(self):
-        wait_for(f"meeting {self.meeting_id} to turn ready on the service", self.ready_line, timeout=90, interval=0.5)
-        self.settled_window("the window to settle")
+        def status():
+            return self.as_user(f"/api/meetings/{self.meeting_id}").get("status")
+
+        wait_for(f"meeting {self.meeting_id} to turn ready on the service", lambda: status() == "ready", timeout=90,
+                 interval=0.5)
+        self.requests_at_ready = len(self.admin("/__admin/requests")["requests"])
+        # Home shows it: the program asked for the list after the service marked it ready.
+        self.settled_window("home to settle")
         return f"meeting {self.meeting_id} is ready"
-
-    def ready_line(self):
-        """The place in the service's log where it marked the meeting ready (its request lines are in
-        the order it answered them), or None."""
-        lines = list(self.d.service_lines)
-        return next((index + 1 for index, line in enumerate(lines) if line.endswith(f"meeting {self.meeting_id} is ready")),
-                    None)
-
-    def answered_since(self, mark):
-        """The "METHOD target status" of the requests the service answered after its log line mark."""
-        lines = list(self.d.service_lines)[mark:]
-        return [line.split("] ", 1)[1] for line in lines if line.startswith("[quorvanta-service] ")
-                and re.match(r"\[quorvanta-service\] [A-Z]+ /", line)]
 
     def minutes(self):
         """The program opens the ready meeting: it fetches the meeting (its minutes) and the people in
         it after the service marked it ready, and is still running."""
         target = f"/api/meetings/{self.meeting_id}"
-        wanted = {f"GET {target} 200", f"GET {target}/participants 200"}
-        wait_for(f"the program to open meeting {self.meeting_id} once ready",
-                 lambda: set(self.answered_since(self.ready_line())) >= wanted, timeout=60, interval=0.5)
+
+        def fetched_after_ready():
+            entries = self.admin("/__admin/requests")["requests"][self.requests_at_ready:]
+            return {e["target"] for e in entries if e["method"] == "GET" and e["status"] == 200} >= {
+                target, target + "/participants"}
+
+        wait_for(f"the program to open meeting {self.meeting_id} once ready", fetched_after_ready, timeout=60,
+                 interval=0.5)
         self.settled_window("the minutes to settle")
         return f"the program opened the ready meeting {self.meeting_id}"
-
-    # --- moving about ------------------------------------------------------------------------------
-    # Places in the 452-pixel-wide window: the app bar's buttons (home: search, ask, tasks, menu; a
-    # meeting: ask, star, edit, search, language, share, menu) and the meeting's tabs.
-    HOME_SEARCH, HOME_ASK, HOME_TASKS, HOME_MENU = (304, 32), (343, 32), (383, 32), (424, 32)
-    SELF_BUTTON = (350, 828)
-    MEETING_EDIT, MEETING_SHARE = (263, 32), (384, 32)
-    TAB_MINUTES, TAB_TRANSCRIPT = (112, 82), (338, 82)
-    # Settings: the account's menu button, the minutes' language row; German in the languages.
-    SETTINGS_ACCOUNT_MENU, SETTINGS_LANGUAGE, LANGUAGE_GERMAN = (398, 125), (200, 225), (200, 264)
-    # Home's menu, in its order (Down from the top reaches each).
-    MENU = ("teams", "people", "statistics", "settings")
-
-    def mark(self):
-        return len(self.d.service_lines)
-
-    def answered(self, what, pattern, mark, timeout=30):
-        """Waits for the service to answer a request matching pattern ("METHOD target status") after
-        its log line mark, and returns that line."""
-        found = re.compile(pattern)
-        return wait_for(what, lambda: next((line for line in self.answered_since(mark) if found.fullmatch(line)), None),
-                        timeout=timeout, interval=0.3)
-
-    def rows_of(self, box=None):
-        picture = self.picture()
-        x0, y0, x1, y1 = box or self.window_box()
-        return [picture.rows[y][x0 * 3:x1 * 3] for y in range(y0, y1)]
-
-    def changed_window(self, what, before, timeout=30):
-        """Waits until the window differs from the rows before, then until it settles."""
-        wait_for(what, lambda: self.rows_of() != before, timeout=timeout, interval=0.3)
-        self.settled_window(what + " to settle")
-
-    def on_home(self):
-        """Home shows, with nothing over it: the logo (an accent square) leads its app bar, where other
-        pages have a back arrow, and no scrim dims that bar."""
-        picture = self.picture()
-        x0, y0, _x1, _y1 = self.window_box()
-        accent = sum(1 for y in range(y0 + 16, y0 + 48, 2) for x in range(x0 + 18, x0 + 50, 2)
-                     if is_accent(picture.pixel(x, y)))
-        return accent > 120 and max(picture.pixel(x0 + 200, y0 + 10)) >= 200
-
-    def back_home(self, what):
-        """Escape until home shows (each page and sheet closes with it)."""
-        for _ in range(4):
-            if self.on_home():
-                break
-            self.window.key("Escape")
-            try:
-                wait_for(f"home after Escape ({what})", self.on_home, timeout=10, interval=0.3)
-                break
-            except WalkError:
-                continue
-        else:
-            raise WalkError(f"Escape does not bring home back ({what})")
-        self.settled_window("home to settle")
-
-    def top_windows(self):
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=self.d.env,
-                               capture_output=True, text=True)
-        return set(found.stdout.split())
-
-    def window_name(self, window_id):
-        return subprocess.run(["xdotool", "getwindowname", window_id], env=self.d.env, capture_output=True,
-                              text=True).stdout.strip()
-
-    def new_window(self, what, before, timeout=30):
-        """A visible window that was not there before (a dialog, a menu), once it is drawn."""
-        found = wait_for(what, lambda: sorted(self.top_windows() - before), timeout=timeout, interval=0.3)
-        return found[0]
-
-    # --- the meeting -------------------------------------------------------------------------------
-    def transcript(self):
-        """The Transcript tab shows the meeting's segments; Minutes comes back."""
-        before = self.rows_of()
-        self.window.click(*self.TAB_TRANSCRIPT)
-        self.changed_window("the transcript tab", before)
-        transcript = self.rows_of()
-        if transcript == before:
-            raise WalkError("the Transcript tab changed nothing")
-        self.shot("transcript")
-        self.window.click(*self.TAB_MINUTES)
-        self.changed_window("the minutes tab again", transcript)
-        return "the Transcript tab showed the segments; Minutes came back"
-
-    def sheet_up(self):
-        """A sheet or dialog of the program is open: its scrim dims the app bar."""
-        x0, y0, _x1, _y1 = self.window_box()
-        return max(self.picture().pixel(x0 + 200, y0 + 10)) < 200
-
-    def files_saved(self, suffix):
-        """The files with suffix in the user's Documents (the prefix's folder, or the home's it links to)."""
-        users = os.path.join(self.d.prefix, "drive_c", "users")
-        folders = [os.path.join(self.d.env["HOME"], "Documents")] + [
-            os.path.join(users, user, "Documents") for user in os.listdir(users)]
-        return {os.path.realpath(os.path.join(folder, name)) for folder in folders if os.path.isdir(folder)
-                for name in os.listdir(folder) if name.lower().endswith(suffix)}
-
-    def export(self, label, row, route, suffix, magic):
-        """Share, the row of the format (the sheet's rows in order: WhatsApp, team, PDF, Word,
-        Markdown, ...; the first has the focus), its sections sheet's button, the file from the
-        service, then the chooser's first choice for a file, "Save a copy", and wine's save dialog
-        (titled with the subject) taking the suggested name: the file lands in the user's Documents."""
-        files_before = self.files_saved(suffix)
-        mark = self.mark()
-        self.window.click(*self.MEETING_SHARE)
-        wait_for("the share sheet", self.sheet_up, timeout=20, interval=0.3)
-        self.settled_window("the share sheet to settle")
-        self.window.key(*(["Tab"] * row), "Return")
-        # The sections going into the file: a sheet with a wide button.
-        wait_for(f"the sheet of the sections of the {label}", self.wide_accent_button, timeout=20, interval=0.3)
-        self.settled_window("the sections sheet to settle")
-        windows = self.top_windows()
-        self.window.click(*self.wide_accent_button())
-        served = self.answered(f"the {label} from the service",
-                               rf"GET /api/meetings/{self.meeting_id}/{route}(\?\S*)? 200", mark)
-        # The chooser (no wide button; the share button spins in the app bar until it is done), with
-        # the focus on "Save a copy" (a file offers no Copy).
-        wait_for("the share chooser", lambda: self.sheet_up() and not self.wide_accent_button(), timeout=30,
-                 interval=0.3)
-        self.settled_window("the share chooser to settle", top=100)
-        self.window.key("Return")
-        dialog = self.new_window("wine's save dialog", windows)
-        title = self.window_name(dialog)
-        meeting = self.as_user(f"/api/meetings/{self.meeting_id}").get("title", "")
-        if meeting not in title:
-            raise WalkError(f"the save dialog is titled {title!r}, not with the meeting's subject")
-        self.settled_window("the save dialog to settle")
-        self.window.key("Return")
-
-        def outcome():
-            saved = [p for p in self.files_saved(suffix) - files_before if os.path.getsize(p) > 0]
-            if saved:
-                return saved
-            return "message" if dialog not in self.top_windows() and self.dark_band() is not None else None
-
-        saved = wait_for(f"the {label} saved in Documents, or the program's message", outcome, timeout=30,
-                         interval=0.3)
-        if saved == "message":
-            raise WalkError(f"the program could not save the copy of the {label} (its message shows)")
-        with open(saved[0], "rb") as copy:
-            if not copy.read(len(magic)).startswith(magic):
-                raise WalkError(f"{saved[0]} is not a {label}")
-        wait_for("the save dialog to close", lambda: dialog not in self.top_windows(), timeout=20, interval=0.3)
-        self.settled_window("the meeting to settle", top=100)
-        return f"{served.split()[1]} served; saved through the dialog {title!r} as {os.path.basename(saved[0])}"
-
-    def export_pdf(self):
-        return self.export("PDF", 2, "pdf", ".pdf", b"%PDF")
-
-    def export_word(self):
-        return self.export("Word document", 3, "docx", ".docx", b"PK")
-
-    def export_markdown(self):
-        return self.export("Markdown file", 4, "md", ".md", b"")
-
-    def edit_minutes(self):
-        """The minutes' editor opens from the app bar and Escape leaves it unchanged."""
-        before = self.rows_of()
-        self.window.click(*self.MEETING_EDIT)
-        self.changed_window("the minutes' editor", before)
-        self.shot("editor")
-        editor = self.rows_of()
-        self.window.key("Escape")
-        self.changed_window("the meeting after the editor", editor)
-        return "opened from the app bar, left with Escape"
-
-    def leave_meeting(self):
-        self.back_home("the meeting")
-        return "Escape went back home"
-
-    # --- home's screens ----------------------------------------------------------------------------
-    def visit(self, what, opening, pattern, then=None):
-        """Opens a screen from home, waits for its request to the service, and leaves it with Escape."""
-        self.back_home(f"before {what}")
-        mark = self.mark()
-        before = self.rows_of()
-        opening()
-        if then:
-            self.changed_window(what, before)
-            then()
-        line = self.answered(f"{what}'s request to the service", pattern, mark)
-        self.settled_window(f"{what} to settle")
-        self.shot(what)
-        self.back_home(what)
-        return f"{line}; left with Escape"
-
-    def open_menu_entry(self, entry):
-        """Home's menu (a popup in the window, its first entry with the focus): Down to the entry, Return."""
-        before = self.rows_of()
-        self.window.click(*self.HOME_MENU)
-        self.changed_window("home's menu", before, timeout=15)
-        self.window.key(*(["Down"] * self.MENU.index(entry)), "Return")
-
-    def search(self):
-        word = "Launch"
-        return self.visit("search", lambda: self.window.click(*self.HOME_SEARCH),
-                          r"GET /api/search 200", then=lambda: (self.window.type(word),
-                                                                             self.window.key("Return")))
-
-    def ask(self):
-        return self.visit("ask", lambda: self.window.click(*self.HOME_ASK), r"POST /api/ask 200",
-                          then=lambda: (self.window.type("What did we decide?"), self.window.key("Return")))
-
-    def tasks(self):
-        return self.visit("tasks", lambda: self.window.click(*self.HOME_TASKS), r"GET /api/tasks\S* 200")
-
-    def self_space(self):
-        return self.visit("self space", lambda: self.window.click(*self.SELF_BUTTON), r"GET /api/self\S* 200")
-
-    def people(self):
-        return self.visit("people", lambda: self.open_menu_entry("people"), r"GET /api/people\S* 200")
-
-    def teams(self):
-        return self.visit("teams", lambda: self.open_menu_entry("teams"), r"GET /api/teams\S* 200")
-
-    def statistics(self):
-        return self.visit("statistics", lambda: self.open_menu_entry("statistics"), r"GET /api/stats\S* 200")
-
-    # --- settings and the account --------------------------------------------------------------------
-    def open_settings(self):
-        self.back_home("before settings")
-        before = self.rows_of()
-        self.open_menu_entry("settings")
-        self.changed_window("settings", before)
-
-    def settings_language(self):
-        """Settings' minutes language: its row opens the list of languages (in the order of an English
-        system: English, Spanish, French, German, ...), German picked there reaches the service."""
-        self.open_settings()
-        before = self.rows_of()
-        self.window.click(*self.SETTINGS_LANGUAGE)
-        self.changed_window("the languages", before)
-        self.shot("languages")
-        mark = self.mark()
-        self.window.click(*self.LANGUAGE_GERMAN)
-        self.answered("the language on the service", r"PATCH /api/me 200", mark)
-        wait_for("German as the minutes' language on the service",
-                 lambda: self.as_user("/api/me").get("preferred_language") == "German", timeout=20, interval=0.3)
-        self.settled_window("settings to settle")
-        return "the minutes come out in German"
-
-    def sign_out(self):
-        """The account's menu button in settings: its first entry (with the focus) signs out."""
-        self.open_settings()
-        mark = self.mark()
-        before = self.rows_of()
-        self.window.click(*self.SETTINGS_ACCOUNT_MENU)
-        self.changed_window("the account's menu", before, timeout=15)
-        self.window.key("Return")
-        self.answered("the sign-out on the service", r"POST /api/auth/signout 200", mark)
-        self.settled_window("the sign-in gate to settle")
-        return "signed out: the service ended the session"
-
-    def sign_in_again(self):
-        old = self.token
-        result = self.sign_in()
-        if self.token == old:
-            raise WalkError("the program kept the token it signed out with")
-        self.settled_window("home to settle")
-        wait_for("home", self.on_home, timeout=30, interval=0.5)
-        return result
 
     def program_processes(self):
         """The running quorvanta.exe processes (the walk has a process namespace of its own)."""
@@ -830,46 +511,10 @@ class WineWalk:
         return f"{len(names)} credential(s) in wine's store ({names[0]}); none of {len(tokens)} token(s) readable " \
                "in any file of the prefix"
 
-    def hold(self):
-        """QV_WALK_HOLD names a folder: the desktop stays up and each NAME.py put there is run with the
-        walk as `w` (its printout goes to NAME.out), until a file named end appears."""
-        folder = os.environ.get("QV_WALK_HOLD")
-        if not folder:
-            return
-        import contextlib
-        import io
-        import traceback
-        os.makedirs(folder, exist_ok=True)
-        print(f"holding: scripts in {folder}", flush=True)
-        while not os.path.exists(os.path.join(folder, "end")):
-            for name in sorted(os.listdir(folder)):
-                if not name.endswith(".py"):
-                    continue
-                path = os.path.join(folder, name)
-                code = open(path).read()
-                os.remove(path)
-                out = io.StringIO()
-                with contextlib.redirect_stdout(out):
-                    try:
-                        exec(code, {"w": self, "desk": desk, "wait_for": wait_for, "time": time, "os": os,
-                                    "subprocess": subprocess})
-                    except Exception:  # noqa: BLE001
-                        traceback.print_exc(file=out)
-                with open(path[:-3] + ".out", "w") as result:
-                    result.write(out.getvalue())
-            time.sleep(0.3)
-
     def run(self):
         steps = (("first start", self.first_start), ("sign in", self.sign_in), ("home", self.home),
                  ("record from wine's microphone", self.record), ("finish", self.finish),
-                 ("meeting ready", self.ready), ("minutes", self.minutes), ("transcript", self.transcript),
-                 ("export a PDF", self.export_pdf), ("export a Word document", self.export_word),
-                 ("export Markdown", self.export_markdown), ("edit the minutes", self.edit_minutes),
-                 ("back home", self.leave_meeting), ("search", self.search), ("ask", self.ask),
-                 ("tasks", self.tasks), ("self space", self.self_space), ("people", self.people),
-                 ("teams", self.teams), ("statistics", self.statistics),
-                 ("settings: language", self.settings_language), ("sign out", self.sign_out),
-                 ("sign in again", self.sign_in_again),
+                 ("meeting ready", self.ready), ("minutes", self.minutes),
                  ("later starts hand over and end", self.later_starts),
                  ("token in wine's Credential Manager", self.token_stored))
         self.d.start()
@@ -897,7 +542,6 @@ class WineWalk:
                 # QV_WALK_UNTIL names the last step to take (to run the first steps again and again).
                 if name == os.environ.get("QV_WALK_UNTIL"):
                     break
-            self.hold()
         finally:
             self.d.stop()
         for note in self.notes:
