@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTcpServer>
 
 using namespace apitest;
@@ -335,6 +336,8 @@ TEST_F(ApiFixture, DeleteUnlessGone) {
 TEST_F(ApiFixture, ClientEventsAreSpacedRedactedAndNeverReportThemselves) {
   registerDevice();
   qint64 now = 1'000'000;
+  // The client outlives the test: its clock goes back before `now` goes out of scope.
+  const auto restoreClock = qScopeGuard([clock = api().clockMs] { Api::instance().clockMs = clock; });
   api().clockMs = [&now] { return now; };
   const QString token = *api().token;
   auto sent = [this] { return logged("POST", "/api/client-events"); };
