@@ -19,6 +19,7 @@ phase() {
 
 print_phases() {
   local rc=$?
+  set +e
   release_wine_desktop
   echo
   echo "== phase times (${jobs} cores) =="
@@ -91,15 +92,16 @@ prefix_desktop_up() {
 }
 release_wine_desktop() {
   [ -n "$wine_holder" ] || return 0
-  kill "$wine_hold_writer" 2>/dev/null
-  wait "$wine_hold_writer" 2>/dev/null
+  # Either may have ended already; a killed process's status is no failure of the run.
+  kill "$wine_hold_writer" 2>/dev/null || true
+  wait "$wine_hold_writer" 2>/dev/null || true
   # The holder reads the end of its input and ends; one that does not within half a minute is ended.
   local waited=0
   while kill -0 "$wine_holder" 2>/dev/null && [ $waited -lt 60 ]; do
     sleep 0.5
     waited=$((waited + 1))
   done
-  kill "$wine_holder" 2>/dev/null
+  kill "$wine_holder" 2>/dev/null || true
   wait "$wine_holder" 2>/dev/null || true
   wine_holder=""
   timeout 60 wineserver -w 2>/dev/null || true
