@@ -32,6 +32,11 @@ struct MixFixture : ::testing::Test {
     fs::create_directories(dir);
   }
 
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+
   static void WriteTrack(const fs::path& path, const std::vector<float>& samples) {
     std::FILE* f = OpenFile(path, "wb");
     ASSERT_TRUE(f);

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include "store/folders.h"
@@ -49,20 +48,12 @@ qint64 capturedSeconds(const QStringList& files) {
 }
 
 QStringList segmentsWithUnmixedTracks(const QString& firstSegment) {
-  // The capture plugin writes a segment's two raw tracks beside it, named like the segment with
-  // ".system.pcm" and ".mic.pcm" in place of ".wav", and removes them once the WAV is written.
-  const QFileInfo first(firstSegment);
+  // The capture plugin writes a segment's two raw tracks beside it and removes them once the WAV
+  // is written; of the folder's unmixed segments, these are the ones of this recording.
   const QString base = QFileInfo(recordingBase(firstSegment)).fileName();
-  const QRegularExpression track(
-      QStringLiteral("^(%1(?:-p\\d+)?)\\.(?:system|mic)\\.pcm$").arg(QRegularExpression::escape(base)));
   QStringList segments;
-  const QDir folder = first.dir();
-  for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
-    const auto match = track.match(name);
-    if (!match.hasMatch()) continue;
-    const QString segment = folder.filePath(match.captured(1) + QStringLiteral(".wav"));
-    if (!segments.contains(segment)) segments.append(segment);
-  }
+  for (const QString& segment : segmentsWithUnmixedTracksIn(QFileInfo(firstSegment).path()))
+    if (QFileInfo(recordingBase(segment)).fileName() == base) segments.append(segment);
   return segments;
 }
 
