@@ -18,14 +18,14 @@
 #include "api/uploads_in_flight.h"
 #include "core/async.h"
 #include "core/audio_length.h"
-#include "features/home/home_screen.h"
+#include "features/home/meeting_list_model.h"
 #include "features/recording/processing_options_sheet.h"
 #include "features/recording/recording_screen.h"
 #include "l10n/error_texts.h"
 #include "l10n/l10n.h"
+#include "platform/notifications.h"
 #include "store/folders.h"
 #include "store/unsent_recordings.h"
-#include "platform/notifications.h"
 #include "ui/message_bar.h"
 #include "ui/overlay.h"
 
@@ -198,29 +198,49 @@ QCoro::Task<DraftAttempt> sendDraft(QString mainFile) {
 
 }  // namespace
 
-QCoro::Task<> retryDraft(HomeScreen* screen, QString mainFile, bool automatic) {
-  QPointer<HomeScreen> self = screen;
-  if (!self) co_return;
+HomeDrafts::HomeDrafts(QWidget* screen, Services services)
+    : QObject(screen), _screen(screen), _services(std::move(services)) {
+  // The uploads of drafts, also those the recording page left running: their rows show the progress.
+  connect(&UploadsInFlight::instance(), &UploadsInFlight::changed, this, [this] {
+    _progress = draftsInFlight(_drafts);
+    emit changed();
+  });
+}
+
+QCoro::Task<QStringList> HomeDrafts::pending() const { return _services.pending(); }
+
+void HomeDrafts::setListed(QStringList drafts, QMap<QString, QString> refusals, QMap<QString, QString> owners) {
+  _drafts = std::move(drafts);
+  _refusals = std::move(refusals);
+  _owners = std::move(owners);
+  _progress = draftsInFlight(_drafts);
+  emit changed();
+}
+
+QCoro::Task<> HomeDrafts::retry(QString mainFile, bool automatic) {
+  QPointer<HomeDrafts> self = this;
+  QWidget* screen = _screen;
+  if (!screen) co_return;
   // Kept now: the message is still shown when the screen went away meanwhile.
   QPointer<QWidget> window = screen->window();
   const auto t = l10n(screen);
   if (const std::optional<RecordingOwner> owner = recordingOwner(mainFile);
       !automatic && !mayBeSentBy(owner, Api::instance().userId)) {
-    ui::showMessage(self, waitingForAccountText(owner->email, *t));
+    ui::showMessage(screen, waitingForAccountText(owner->email, *t));
     co_return;
   }
   const DraftAttempt attempt = co_await sendDraft(mainFile);
   if (attempt.skipped) co_return;
   if (!attempt.sent && !automatic) {
     // Above the screen's floating buttons while it is shown, else at the window's foot.
-    if (QWidget* anchor = self ? static_cast<QWidget*>(self) : window.data())
+    if (QWidget* anchor = self ? self->_screen.data() : window.data())
       ui::showMessage(anchor, attempt.answered ? *attempt.answered : t->stillOffline());
   }
   if (self && attempt.refused) {
-    self->mutableState().draftRefusals.insert(mainFile, *attempt.answered);
-    self->refresh();
+    _refusals.insert(mainFile, *attempt.answered);
+    emit changed();
   }
-  if (attempt.sent && self) co_await self->load(true);
+  if (attempt.sent && self) co_await _services.reload();
 }
 
 QCoro::Task<bool> sendDraftsNow(QWidget* anchor, QStringList drafts) {
@@ -239,38 +259,37 @@ QCoro::Task<bool> sendDraftsNow(QWidget* anchor, QStringList drafts) {
   co_return allSent;
 }
 
-QCoro::Task<> autoRetryDrafts(HomeScreen* screen, QStringList drafts) {
-  QPointer<HomeScreen> self = screen;
-  if (!self || recordingActive || self->state().importing) co_return;
+QCoro::Task<> HomeDrafts::retryByThemselves(QStringList drafts) {
+  QPointer<HomeDrafts> self = this;
+  if (recordingActive || _services.importing()) co_return;
   for (const QString& path : drafts) {
     if (!self) co_return;
-    const HomeScreenState& s = self->state();
-    if (s.retriedDrafts.contains(path) || UploadsInFlight::instance().contains(path) || draftRefusal(path)) continue;
+    if (_sentByThemselves.contains(path) || UploadsInFlight::instance().contains(path) || draftRefusal(path)) continue;
     if (recordingActive) co_return;
-    self->mutableState().retriedDrafts.insert(path);
+    _sentByThemselves.insert(path);
     try {
-      co_await retryDraft(self, path, true);
+      co_await retry(path, true);
     } catch (const std::runtime_error&) {
       // The draft stays listed; a tap tries it again.
     }
   }
 }
 
-QCoro::Task<> deleteDraft(HomeScreen* screen, QString mainFile) {
-  QPointer<HomeScreen> self = screen;
-  if (!self || UploadsInFlight::instance().contains(mainFile)) co_return;
+QCoro::Task<> HomeDrafts::remove(QString mainFile) {
+  QPointer<HomeDrafts> self = this;
+  QWidget* screen = _screen;
+  if (!screen || UploadsInFlight::instance().contains(mainFile)) co_return;
   const auto t = l10n(screen);
   const bool sure = co_await ui::confirm(screen, t->deleteRecordingTitle(), QString(), t->delete_(), t->cancel(), true);
-  if (!sure || !self || UploadsInFlight::instance().contains(mainFile)) co_return;
+  if (!sure || !self || !_screen || UploadsInFlight::instance().contains(mainFile)) co_return;
   // The main file goes first: once it is gone the draft is no longer listed.
   if (!QFile::remove(mainFile) && QFile::exists(mainFile)) {
-    ui::showMessage(self, t->couldNotDeleteRecording());
+    ui::showMessage(_screen, t->couldNotDeleteRecording());
     co_return;
   }
   for (const QString& file : filesOf(mainFile, draftSegments(mainFile)).mid(1)) QFile::remove(file);
-  auto& state = self->mutableState();
-  state.drafts.removeAll(mainFile);
-  state.draftRefusals.remove(mainFile);
-  self->refresh();
-  co_await self->load(true);
+  _drafts.removeAll(mainFile);
+  _refusals.remove(mainFile);
+  emit changed();
+  co_await _services.reload();
 }

@@ -10,16 +10,19 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
 #include "store/unsent_recordings.h"
 
-class HomeScreen;
 class QWidget;
 
 // The parts of a draft (base "-p" N, ".wav" or ".m4a"), by N ascending.
@@ -47,17 +50,63 @@ QMap<QString, double> draftsInFlight(const QStringList& drafts);
 // (empty when not known): they are never sent into the account signed in now.
 QMap<QString, QString> draftsOfOtherAccounts(const QStringList& drafts, const std::optional<QString>& userId);
 
-// Uploads one draft into the account signed in now: nothing when it is being uploaded already,
-// and never a draft of another account (a tap says which account it waits for). A retry the user
-// started says why when it fails (the service's own text when it answered, else that the computer
-// is offline); an automatic one fails silently. A refusal is remembered beside the draft. Fails
-// only when the delivered draft's main file cannot be deleted.
-QCoro::Task<> retryDraft(HomeScreen* screen, QString mainFile, bool automatic = false);
 // Sends `drafts` one after another into the account signed in now, telling on `anchor` which one
 // goes; true when every one was delivered.
 QCoro::Task<bool> sendDraftsNow(QWidget* anchor, QStringList drafts);
-// Uploads the drafts of a load one after another, each at most once in the screen's life; never
-// while a recording or an import runs, and never a draft the service refused.
-QCoro::Task<> autoRetryDrafts(HomeScreen* screen, QStringList drafts);
-// Asks, then deletes the draft's files (main file, parts, marks, refusal) and lists the drafts anew.
-QCoro::Task<> deleteDraft(HomeScreen* screen, QString mainFile);
+
+// The unsent recordings of one home screen: the drafts listed, the ones the service refused (with
+// its text), the ones another account made (with its e-mail), the progress of those being
+// uploaded now, and the drafts sent by themselves in this screen's life. Every change emits
+// changed(); the screen shows what the drafts hold.
+class HomeDrafts : public QObject {
+  Q_OBJECT
+
+ public:
+  // What the drafts are given by their screen.
+  struct Services {
+    // The main files of the unsent recordings, newest first.
+    std::function<QCoro::Task<QStringList>()> pending;
+    // Reads the screen's list again, silently (after a delivery or a deletion).
+    std::function<QCoro::Task<>()> reload;
+    // Whether an import runs now: no draft is sent by itself then.
+    std::function<bool()> importing;
+  };
+
+  // `screen` owns the drafts and shows their messages and questions.
+  HomeDrafts(QWidget* screen, Services services);
+
+  const QStringList& drafts() const { return _drafts; }
+  const QMap<QString, QString>& refusals() const { return _refusals; }
+  const QMap<QString, QString>& owners() const { return _owners; }
+  const QMap<QString, double>& progress() const { return _progress; }
+
+  // The drafts on disk now (see Services::pending).
+  QCoro::Task<QStringList> pending() const;
+  // Lists `drafts` as a load found them, with their refusals and the accounts that made them.
+  void setListed(QStringList drafts, QMap<QString, QString> refusals, QMap<QString, QString> owners);
+
+  // Uploads one draft into the account signed in now: nothing when it is being uploaded already,
+  // and never a draft of another account (a tap says which account it waits for). A retry the
+  // user started says why when it fails (the service's own text when it answered, else that the
+  // computer is offline); an automatic one fails silently. A refusal is remembered beside the
+  // draft; a delivery reloads the list. Fails only when the delivered draft's main file cannot be
+  // deleted.
+  QCoro::Task<> retry(QString mainFile, bool automatic = false);
+  // Uploads the drafts of a load one after another, each at most once in these drafts' life;
+  // never while a recording or an import runs, and never a draft the service refused.
+  QCoro::Task<> retryByThemselves(QStringList drafts);
+  // Asks, then deletes the draft's files (main file, parts, marks, refusal) and lists the drafts anew.
+  QCoro::Task<> remove(QString mainFile);
+
+ signals:
+  void changed();
+
+ private:
+  QPointer<QWidget> _screen;
+  Services _services;
+  QStringList _drafts;
+  QMap<QString, QString> _refusals;
+  QMap<QString, QString> _owners;
+  QMap<QString, double> _progress;
+  QSet<QString> _sentByThemselves;  // tried once by themselves: never again by themselves
+};

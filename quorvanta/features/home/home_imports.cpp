@@ -8,8 +8,6 @@
 #include "api/api.h"
 #include "core/async.h"
 #include "core/audio_length.h"
-#include "features/home/home_links.h"
-#include "features/home/home_screen.h"
 #include "features/meeting/detail/detail_screen.h"
 #include "features/recording/processing_options_sheet.h"
 #include "l10n/error_texts.h"
@@ -25,14 +23,6 @@ namespace {
 
 constexpr int kPositionMessageMs = 300 * 1000;  // "file i of n" stays until the next one
 
-QCoro::Task<QStringList> systemPicker(QWidget* anchor, QStringList extensions) {
-  QStringList patterns;
-  for (const QString& e : extensions) patterns << QStringLiteral("*.") + e;
-  const QString filter =
-      l10n(anchor)->importARecording() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
-  co_return co_await ui::chooseFilesToOpen(anchor, l10n(anchor)->importARecording(), filter, /*multiple=*/true);
-}
-
 void hideMessage(QWidget* window) {
   if (!window) return;
   if (ui::MessageBar* bar = ui::MessageBar::current(window)) bar->dismiss();
@@ -40,7 +30,13 @@ void hideMessage(QWidget* window) {
 
 }  // namespace
 
-std::function<QCoro::Task<QStringList>(QWidget*, QStringList)> pickAudioFiles = systemPicker;
+QCoro::Task<QStringList> chooseAudioFiles(QWidget* anchor, QStringList extensions) {
+  QStringList patterns;
+  for (const QString& e : extensions) patterns << QStringLiteral("*.") + e;
+  const QString filter =
+      l10n(anchor)->importARecording() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
+  co_return co_await ui::chooseFilesToOpen(anchor, l10n(anchor)->importARecording(), filter, /*multiple=*/true);
+}
 
 QStringList importableExtensions() {
   return {QStringLiteral("m4a"), QStringLiteral("mp3"),  QStringLiteral("wav"),  QStringLiteral("mp4"),
@@ -61,21 +57,37 @@ QStringList importableSharedPaths(const engine::EncodableList& values) {
   return paths;
 }
 
-QCoro::Task<> importAudio(HomeScreen* screen) {
-  QPointer<HomeScreen> self = screen;
+HomeImports::HomeImports(QWidget* screen, Services services)
+    : QObject(screen), _screen(screen), _services(std::move(services)) {}
+
+void HomeImports::_setImporting(bool importing) {
+  _importing = importing;
+  _progress.reset();
+  emit changed();
+}
+
+void HomeImports::_setProgress(std::optional<double> progress) {
+  _progress = progress;
+  emit changed();
+}
+
+QCoro::Task<> HomeImports::importFiles() {
+  QPointer<HomeImports> self = this;
   QStringList picked;
   try {
-    picked = co_await pickAudioFiles(screen, importableExtensions());
+    picked = co_await _services.pickFiles(_screen, importableExtensions());
   } catch (const std::runtime_error&) {
-    if (self) ui::showMessage(self, l10n(self)->couldNotOpenFilePicker());
+    if (self && _screen) ui::showMessage(_screen, l10n(_screen)->couldNotOpenFilePicker());
     co_return;
   }
   picked.removeAll(QString());
-  if (!picked.isEmpty() && self) co_await importPaths(self, picked);
+  if (!picked.isEmpty() && self && _screen) co_await importPaths(picked);
 }
 
-QCoro::Task<> importPaths(HomeScreen* screen, QStringList paths) {
-  QPointer<HomeScreen> self = screen;
+QCoro::Task<> HomeImports::importPaths(QStringList paths) {
+  QPointer<HomeImports> self = this;
+  QWidget* screen = _screen;
+  if (!screen) co_return;
   QPointer<QWidget> window = screen->window();
   const auto t = l10n(screen);
   try {
@@ -83,11 +95,10 @@ QCoro::Task<> importPaths(HomeScreen* screen, QStringList paths) {
   } catch (const ApiError&) {
     // The upload says what is wrong.
   } catch (const CredentialStoreError&) {}
-  if (!self) co_return;
-  const ProcessingOptions options = co_await askProcessingOptions(self);
-  if (!self) co_return;
-  self->mutableState().importing = true;
-  self->refresh();
+  if (!self || !_screen) co_return;
+  const ProcessingOptions options = co_await askProcessingOptions(_screen);
+  if (!self || !_screen) co_return;
+  _setImporting(true);
 
   const int n = int(paths.size());
   int failures = 0;
@@ -95,23 +106,18 @@ QCoro::Task<> importPaths(HomeScreen* screen, QStringList paths) {
   std::optional<QString> answered;  // the service's text of the last refused file
   // The import ends here however it ends; the pending list stays only when it was cut short.
   auto cutShort = qScopeGuard([self] {
-    if (self) {
-      self->mutableState().importing = false;
-      self->mutableState().importProgress.reset();
-      self->refresh();
-    }
+    if (self) self->_setImporting(false);
   });
   for (int i = 0; i < n; ++i) {
     savePendingImports(paths.mid(i));
     if (n >= 2) {
       hideMessage(window);
-      if (QWidget* anchor = self ? static_cast<QWidget*>(self) : window.data())
+      if (QWidget* anchor = self && _screen ? _screen.data() : window.data())
         ui::showMessage(anchor, t->uploadingNofM(i + 1, n), {}, {}, kPositionMessageMs);
     }
     const auto onProgress = [self](qint64 sent, qint64 total) {
       if (!self || total <= 0) return;
-      self->mutableState().importProgress = double(sent) / double(total);
-      self->refresh();
+      self->_setProgress(double(sent) / double(total));
     };
     // The length read from the file itself; none when its headers do not tell it.
     UploadFields fields;
@@ -135,65 +141,61 @@ QCoro::Task<> importPaths(HomeScreen* screen, QStringList paths) {
     }
     // The file is done with: a start after this point does not send it again.
     savePendingImports(paths.mid(i + 1));
-    if (self) {
-      self->mutableState().importProgress.reset();
-      self->refresh();
-    }
+    if (self) _setProgress(std::nullopt);
   }
   cutShort.dismiss();
   savePendingImports({});
-  if (self) {
-    self->mutableState().importing = false;
-    self->mutableState().importProgress.reset();
-    self->refresh();
-  }
+  if (self) _setImporting(false);
   hideMessage(window);
-  if (!self) co_return;
-  co_await self->load(true);
-  if (!self) co_return;
+  if (!self || !_screen) co_return;
+  co_await _services.reload();
+  if (!self || !_screen) co_return;
 
   if (n == 1) {
     if (failures == 0 && lastId) {
-      if (Navigator* navigator = Navigator::of(self)) co_await openDetailScreen(navigator, *lastId);
+      if (Navigator* navigator = Navigator::of(_screen)) co_await openDetailScreen(navigator, *lastId);
     } else if (failures > 0) {
       // The service's own words when it answered (a file that is not audio, ...); else the
       // connection is what failed.
-      ui::showMessage(self, answered ? *answered : t->importFailed());
+      ui::showMessage(_screen, answered ? *answered : t->importFailed());
     }
   } else if (failures == 0) {
-    ui::showMessage(self, t->importedAll(n));
+    ui::showMessage(_screen, t->importedAll(n));
   } else {
-    ui::showMessage(self, t->importPartial(n - failures, n, failures));
+    ui::showMessage(_screen, t->importPartial(n - failures, n, failures));
   }
-  if (self && !self->state().sharedQueue.isEmpty()) spawn(drainSharedQueue(self));
+  if (self && _screen && !_queued.isEmpty()) spawn(drainQueue());
 }
 
-QCoro::Task<> drainSharedQueue(HomeScreen* screen) {
-  QPointer<HomeScreen> self = screen;
-  while (self && !self->state().sharedQueue.isEmpty() && !self->state().importing) {
-    const QStringList queued = std::exchange(self->mutableState().sharedQueue, {});
-    co_await importPaths(self, queued);
+QCoro::Task<> HomeImports::drainQueue() {
+  QPointer<HomeImports> self = this;
+  while (self && _screen && !_queued.isEmpty() && !_importing) {
+    const QStringList queued = std::exchange(_queued, {});
+    emit changed();
+    co_await importPaths(queued);
   }
 }
 
-QCoro::Task<> onSharedFiles(HomeScreen* screen) {
-  QPointer<HomeScreen> self = screen;
+QCoro::Task<> HomeImports::takeSharedFiles() {
+  QPointer<HomeImports> self = this;
   const engine::MethodResponse answer = co_await invokeMethod("quorvanta/share", "takeShared");
-  if (answer.kind != engine::MethodResponse::Kind::success || !self) co_return;
+  if (answer.kind != engine::MethodResponse::Kind::success || !self || !_screen) co_return;
   const auto* list = std::get_if<engine::EncodableList>(&answer.result);
   const QStringList paths = list ? importableSharedPaths(*list) : QStringList{};
   if (paths.isEmpty()) co_return;
-  self->mutableState().sharedQueue << paths;
-  if (self->state().importing) co_return;  // imported when the running import ends
-  closePagesAbove(self);
-  co_await drainSharedQueue(self);
+  _queued << paths;
+  emit changed();
+  if (_importing) co_return;  // imported when the running import ends
+  _services.closePagesAbove();
+  co_await drainQueue();
 }
 
-QCoro::Task<> resumePendingImports(HomeScreen* screen) {
-  QPointer<HomeScreen> self = screen;
+QCoro::Task<> HomeImports::resumePending() {
+  QPointer<HomeImports> self = this;
   const QStringList paths = takePendingImports();
-  if (paths.isEmpty() || !self) co_return;
-  ui::showMessage(self, l10n(self)->finishingUploads(int(paths.size())));
-  self->mutableState().sharedQueue << paths;
-  if (!self->state().importing) co_await drainSharedQueue(self);
+  if (paths.isEmpty() || !self || !_screen) co_return;
+  ui::showMessage(_screen, l10n(_screen)->finishingUploads(int(paths.size())));
+  _queued << paths;
+  emit changed();
+  if (!_importing) co_await drainQueue();
 }

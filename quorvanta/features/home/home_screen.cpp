@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QScopeGuard>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include <cstdio>
@@ -13,9 +14,7 @@
 #include "core/async.h"
 #include "engine/method_channel.h"
 #include "features/auth/sign_in_sheet.h"
-#include "features/home/home_drafts.h"
 #include "features/home/home_links.h"
-#include "features/home/home_services.h"
 #include "features/meeting/ask/ask_screen.h"
 #include "features/meeting/detail/detail_screen.h"
 #include "features/meeting/detail/local_detail_screen.h"
@@ -112,8 +111,36 @@ struct HomeScreen::LoadAnswer {
 
 // ---- start and end -------------------------------------------------------------------------
 
-HomeScreen::HomeScreen(QStringList pendingLinks, QWidget* parent) : QWidget(parent) {
+HomeScreen::HomeScreen(QStringList pendingLinks, HomeServices services, QWidget* parent)
+    : QWidget(parent), _services(std::move(services)) {
   _state.pendingLinks = std::move(pendingLinks);
+  // The helpers own the drafts, the imports and the local-only move; the screen shows what they
+  // hold whenever they change.
+  const auto reload = [this] { return load(true); };
+  HomeImports::Services imports;
+  imports.pickFiles = _services.pickAudioFiles;
+  imports.reload = reload;
+  imports.closePagesAbove = [this] { _services.closePagesAbove(this); };
+  _imports = new HomeImports(this, std::move(imports));
+  HomeDrafts::Services drafts;
+  drafts.pending = _services.pendingDrafts;
+  drafts.reload = reload;
+  drafts.importing = [this] { return _imports->importing(); };
+  _drafts = new HomeDrafts(this, std::move(drafts));
+  _localOnlyMove = new LocalOnlyMove(this);
+  connect(_drafts, &HomeDrafts::changed, this, &HomeScreen::refresh);
+  connect(_imports, &HomeImports::changed, this, &HomeScreen::refresh);
+  connect(_localOnlyMove, &LocalOnlyMove::moved, this, [this](const QList<MeetingSummary>& local) {
+    // The moved meetings show from this computer now.
+    _state.localMeetings = local;
+    if (_state.meetings) {
+      QSet<QString> purged;
+      for (const MeetingSummary& record : local)
+        if (record.purged) purged.insert(record.id);
+      _state.meetings->removeIf([&](const MeetingSummary& m) { return purged.contains(m.id); });
+    }
+    refresh();
+  });
   _build();
   refresh();
 
@@ -138,22 +165,17 @@ HomeScreen::HomeScreen(QStringList pendingLinks, QWidget* parent) : QWidget(pare
   _retryTimer = new QTimer(this);
   _retryTimer->setSingleShot(true);
   connect(_retryTimer, &QTimer::timeout, this, &HomeScreen::_retryNow);
-  // The uploads of drafts, also those the recording page left running: their rows show the
-  // progress, and the list is read again when one ends.
-  connect(&UploadsInFlight::instance(), &UploadsInFlight::changed, this, [this] {
-    _state.draftProgress = draftsInFlight(_state.drafts);
-    refresh();
-  });
+  // The list is read again when an upload of a draft ends, also one the recording page left running.
   connect(&UploadsInFlight::instance(), &UploadsInFlight::ended, this, [this] { spawn(load(true)); });
   // 5. Links that arrive from now on.
   _linkSubscription = connect(DeepLinks::instance(), &DeepLinks::linkReceived, this,
-                              [this](const QString& link) { homeServices().onLink(this, link); });
+                              [this](const QString& link) { _services.onLink(this, link); });
   // 6. The link that started the program, or the links that came while the gate showed.
   if (_state.pendingLinks.isEmpty()) {
     spawn([](QPointer<HomeScreen> self) -> QCoro::Task<> {
       const std::optional<QString> link = co_await DeepLinks::instance()->initialLink();
       if (!mounted(self) || !link) co_return;
-      homeServices().onLink(self, *link);
+      self->_services.onLink(self, *link);
     }(this));
   }
   // 7. Files shared into the application.
@@ -161,7 +183,7 @@ HomeScreen::HomeScreen(QStringList pendingLinks, QWidget* parent) : QWidget(pare
     _shareChannel = std::make_unique<engine::MethodChannel>(messenger, "quorvanta/share");
     _shareChannel->SetMethodCallHandler(
         [self = QPointer(this)](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
-          if (call.method == "sharedChanged" && self) spawn(homeServices().onSharedFiles(self));
+          if (call.method == "sharedChanged" && self) spawn(self->_imports->takeSharedFiles());
           result->Success();
         });
   }
@@ -171,7 +193,6 @@ HomeScreen::HomeScreen(QStringList pendingLinks, QWidget* parent) : QWidget(pare
 
 const QStringList& HomeScreen::pendingLinks() const { return _state.pendingLinks; }
 const HomeScreenState& HomeScreen::state() const { return _state; }
-HomeScreenState& HomeScreen::mutableState() { return _state; }
 
 HomeScreen::~HomeScreen() {
   _refreshTimer.reset();
@@ -183,18 +204,19 @@ void HomeScreen::_afterFirstFrame() {
   // The strip (its update check and program list) waits for the first frame.
   _state.bannerDue = true;
   _syncBanner();
-  HomeServices& services = homeServices();
-  if (!_state.pendingLinks.isEmpty()) services.drainQueuedLinks(this);
-  spawn(services.onSharedFiles(this));
-  services.initPushTaps(this);
+  if (!_state.pendingLinks.isEmpty()) _services.drainQueuedLinks(this);
+  spawn(_imports->takeSharedFiles());
+  _services.initPushTaps(this, [self = QPointer(this)](RoutePayload payload) {
+    if (self) self->_services.routePush(self, std::move(payload));
+  });
   spawn([](QPointer<HomeScreen> self) -> QCoro::Task<> {
-    const std::optional<QString> payload = co_await homeServices().notifierLaunchPayload();
+    const std::optional<QString> payload = co_await self->_services.notifierLaunchPayload();
     if (!mounted(self) || !payload || payload->isEmpty()) co_return;
-    homeServices().routePush(self, RoutePayload{.route = *payload});
+    self->_services.routePush(self, RoutePayload{.route = *payload});
   }(this));
-  spawn(services.resumePendingImports(this));
-  spawn(services.reportOrphanedRecording(this));
-  services.initQuickActions(this);
+  spawn(_imports->resumePending());
+  spawn(_services.reportOrphanedRecording(this));
+  _services.initQuickActions(this);
 }
 
 void HomeScreen::didChangeAppLifecycleState(Qt::ApplicationState state) {
@@ -215,9 +237,8 @@ QCoro::Task<> HomeScreen::load(bool silent) {
   try {
     co_await Api::instance().init();
     if (!mounted(self)) co_return;
-    HomeServices& services = homeServices();
     auto meetingsTask = caught(Api::instance().listMeetings());
-    auto draftsTask = caught(services.pendingDrafts());
+    auto draftsTask = caught(_drafts->pending());
     auto foldersTask = caught(Api::instance().listFolders());
     auto accountTask = caught(Api::instance().getMe());
 
@@ -250,7 +271,9 @@ QCoro::Task<> HomeScreen::load(bool silent) {
     answer.tipSkip = prefs::tipSkip.get();
     answer.showSignInNudge = !answer.meetings.isEmpty() && answer.account && !answer.account->authProvider &&
                              !prefs::signinNudgeDismissed.get();
-  } catch (const ApiError&) { failed = true; } catch (const CredentialStoreError&) { failed = true; }
+  } catch (const ApiError&) { failed = true; } catch (const CredentialStoreError&) {
+    failed = true;
+  }
 
   if (failed) {
     if (!mounted(self) || number < _state.appliedLoad) co_return;  // a newer answer shows already
@@ -263,19 +286,18 @@ QCoro::Task<> HomeScreen::load(bool silent) {
   _retryTimer->stop();
   _state.retryWhenShown = false;
 
-  HomeServices& services = homeServices();
   _writeHomeCache(answer.meetings, answer.folders);
-  if (!answer.drafts.isEmpty()) services.autoRetryDrafts(this, answer.drafts);
-  services.syncNudges(int(answer.meetings.size() + answer.drafts.size()));
-  services.syncCalendarReminders();
-  services.widgetPromoMaybeShow(this, int(answer.meetings.size()));
-  if (_state.localOnly) services.moveReadyMeetingsToPhone(this, answer.meetings);
+  if (!answer.drafts.isEmpty()) _services.autoRetryDrafts(_drafts, answer.drafts);
+  _services.syncNudges(int(answer.meetings.size() + answer.drafts.size()));
+  _services.syncCalendarReminders();
+  _services.widgetPromoMaybeShow(this, int(answer.meetings.size()));
+  if (_state.localOnly) spawn(_localOnlyMove->move(answer.meetings));
 }
 
 QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError) {
   QPointer self = this;
   // Listing the drafts and the local meetings skips what cannot be read.
-  const std::optional<QStringList> drafts = co_await homeServices().pendingDrafts();
+  const std::optional<QStringList> drafts = co_await _drafts->pending();
   if (!mounted(self)) co_return;
   std::optional<QList<MeetingSummary>> local;
   if (drafts && number >= _state.appliedLoad) {
@@ -285,10 +307,8 @@ QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError
   // The error, the drafts and the local meetings show together.
   if (showError && number >= _state.appliedLoad) _state.loadError = l10n(this)->couldNotReachServer();
   if (drafts && number >= _state.appliedLoad) {
-    _state.drafts = *drafts;
-    _state.draftRefusals = draftRefusals(*drafts);
-    _state.draftOwners = draftsOfOtherAccounts(*drafts, Api::instance().userId);
-    _state.draftProgress = draftsInFlight(*drafts);
+    const QSignalBlocker together(_drafts);  // shown below, with the rest
+    _drafts->setListed(*drafts, draftRefusals(*drafts), draftsOfOtherAccounts(*drafts, Api::instance().userId));
     if (local) _state.localMeetings = std::move(*local);
   }
   refresh();
@@ -331,10 +351,10 @@ void HomeScreen::showEvent(QShowEvent* event) {
 
 void HomeScreen::_apply(const LoadAnswer& answer) {
   _state.meetings = answer.meetings;
-  _state.drafts = answer.drafts;
-  _state.draftRefusals = answer.draftRefusals;
-  _state.draftOwners = answer.draftOwners;
-  _state.draftProgress = draftsInFlight(answer.drafts);
+  {
+    const QSignalBlocker together(_drafts);  // shown below, with the rest
+    _drafts->setListed(answer.drafts, answer.draftRefusals, answer.draftOwners);
+  }
   _state.folders = answer.folders;
   _state.localMeetings = answer.localMeetings;
   if (answer.account) _state.localOnly = answer.account->localOnlyMeetings;
@@ -361,9 +381,9 @@ void HomeScreen::_startPrompts(const std::optional<AccountProfile>& account, boo
       const QString language = preferredLanguage();
       spawn(sendPreferredLanguage(language));
       HomeScreen* screen = self;
-      co_await homeServices().askLanguageOnce(screen, language);
+      co_await screen->_services.askLanguageOnce(screen, language);
     }
-    if (HomeScreen* screen = self) co_await homeServices().showPrivacyNoteOnce(screen);
+    if (HomeScreen* screen = self) co_await screen->_services.showPrivacyNoteOnce(screen);
   }(this, askLanguage));
 }
 
@@ -426,7 +446,7 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
     co_return;
   }
   if (row.kind == HomeRowKind::Draft) {
-    co_await homeServices().retryDraft(this, row.id);
+    co_await _drafts->retry(row.id);
     co_return;
   }
   if (row.kind != HomeRowKind::Meeting) co_return;
@@ -468,7 +488,7 @@ void HomeScreen::_nextTip() {
 
 QCoro::Task<> HomeScreen::_openTip() {
   if (!_state.tip) co_return;
-  if (!_state.tip->route.isEmpty()) homeServices().routePush(this, RoutePayload{.route = _state.tip->route});
+  if (!_state.tip->route.isEmpty()) _services.routePush(this, RoutePayload{.route = _state.tip->route});
 }
 
 void HomeScreen::_dismissSignInNudge() {

@@ -21,6 +21,10 @@
 #include <qcoro/qcorotask.h>
 
 #include "api/models/account_profile.h"
+#include "features/home/home_drafts.h"
+#include "features/home/home_imports.h"
+#include "features/home/home_services.h"
+#include "features/home/local_only.h"
 #include "features/home/meeting_list_model.h"
 
 class FolderChipRow;
@@ -41,18 +45,13 @@ class ProgressRing;
 class RefreshArea;
 }  // namespace ui
 
-// The screen's state that the list reads and the services working on the screen change (the
-// screen keeps its own bookkeeping beside it, privately).
+// The screen's state that its list and its bars read (the screen keeps its own bookkeeping beside
+// it, privately). The drafts' part of the list is what the screen's HomeDrafts hold.
 struct HomeScreenState : MeetingListState {
   bool localOnly = false;
-  QSet<QString> movingIds;
-  bool importing = false;
-  std::optional<double> importProgress;
   bool showTasks = true;
   QList<HomeTip> tips;
   qint64 tipSkip = 0;
-  QStringList sharedQueue;
-  QSet<QString> retriedDrafts;
   bool exporting = false;
   QStringList selectionOrder;  // the ids of `selected` in the order they were selected
 };
@@ -79,15 +78,17 @@ class HomeScreen : public QWidget {
  public:
   static constexpr std::chrono::milliseconds kRefreshEvery{8000};
 
-  explicit HomeScreen(QStringList pendingLinks, QWidget* parent = nullptr);
+  explicit HomeScreen(QStringList pendingLinks, HomeServices services = shippedHomeServices(),
+                      QWidget* parent = nullptr);
   ~HomeScreen() override;
 
   // The links that came while the sign-in gate showed.
   const QStringList& pendingLinks() const;
-  // The state for the services that work on this screen (drafts, imports, the local-only move);
-  // they change it and then call refresh().
   const HomeScreenState& state() const;
-  HomeScreenState& mutableState();
+  // The screen's helpers: each owns its state and tells the screen when it changed.
+  HomeDrafts& drafts() const { return *_drafts; }
+  HomeImports& imports() const { return *_imports; }
+  LocalOnlyMove& localOnlyMove() const { return *_localOnlyMove; }
   // The rows on screen.
   const MeetingListModel& model() const { return *_model; }
 
@@ -188,6 +189,10 @@ class HomeScreen : public QWidget {
   QWidget* _rowWidget(const HomeRow& row);
 
   State _state;
+  HomeServices _services;
+  HomeDrafts* _drafts = nullptr;
+  HomeImports* _imports = nullptr;
+  LocalOnlyMove* _localOnlyMove = nullptr;
   std::unique_ptr<QObject> _refreshTimer;  // runs only while a meeting processes and the list is on view
   ui::OnView* _onView = nullptr;
   QTimer* _retryTimer = nullptr;  // the reload after a failed load

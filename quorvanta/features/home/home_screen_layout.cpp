@@ -14,7 +14,6 @@
 #include "features/auth/sign_in_sheet.h"
 #include "features/home/folder_chips.h"
 #include "features/home/home_cards.h"
-#include "features/home/home_services.h"
 #include "features/home/meeting_list_view.h"
 #include "features/home/selection_actions.h"
 #include "l10n/l10n.h"
@@ -77,7 +76,7 @@ void HomeScreen::_build() {
   });
   connect(_list, &HomeMeetingList::deleteRequested, this, [this](int index) {
     const HomeRow* row = _model->rowAt(index);
-    if (row && row->kind == HomeRowKind::Draft) spawn(homeServices().deleteDraft(this, row->id));
+    if (row && row->kind == HomeRowKind::Draft) spawn(_drafts->remove(row->id));
   });
   _refreshArea = new ui::RefreshArea(_list);
   _refreshArea->setOnRefresh([self = QPointer(this)]() -> QCoro::Task<> {
@@ -119,11 +118,11 @@ void HomeScreen::_buildBars() {
   _exportRing->setDiameter(kRingSize);
   _selectionBar->addWidget(_exportRing);
   _exportAction = _selectionBar->addAction(ui::Icon::Document, t->exportPdfs());
-  connect(_exportAction, &ui::IconButton::clicked, this, [this] { spawn(homeServices().exportSelected(this)); });
+  connect(_exportAction, &ui::IconButton::clicked, this, [this] { spawn(exportSelectedMeetings(this)); });
   connect(_selectionBar->addAction(ui::Icon::Folder, t->moveToFolder()), &ui::IconButton::clicked, this,
-          [this] { spawn(homeServices().moveSelected(this)); });
+          [this] { spawn(moveSelectedMeetings(this)); });
   connect(_selectionBar->addAction(ui::Icon::Delete, t->delete_()), &ui::IconButton::clicked, this,
-          [this] { spawn(homeServices().deleteSelected(this)); });
+          [this] { spawn(deleteSelectedMeetings(this)); });
 }
 
 void HomeScreen::_buildFloatingButtons() {
@@ -141,7 +140,7 @@ void HomeScreen::_buildFloatingButtons() {
   _importRing = new ui::ProgressRing(_importButton);
   _importRing->setDiameter(kRingSize);
   _importRing->move((56 - kRingSize) / 2, (56 - kRingSize) / 2);
-  connect(_importButton, &ui::IconButton::clicked, this, [this] { spawn(homeServices().importFiles(this)); });
+  connect(_importButton, &ui::IconButton::clicked, this, [this] { spawn(_imports->importFiles()); });
 
   _recordButton = new ui::Button(t->recordMeeting(), ui::Button::Variant::Fab);
   _recordButton->setIcon(ui::Icon::Mic);
@@ -221,7 +220,7 @@ void HomeScreen::_syncBanner() {
   if (!normal && _banner) {
     delete _banner;  // leaving selection mode makes a new strip (and a new update check)
   } else if (normal && !_banner && _state.bannerDue) {
-    _banner = homeServices().desktopBanner(this, [self = QPointer(this)] {
+    _banner = _services.desktopBanner(this, [self = QPointer(this)] {
       if (self) spawn(self->_recordFromBanner());
     });
     if (_banner) _bannerSlot->addWidget(_banner);
@@ -298,6 +297,11 @@ void HomeScreen::_rebuildRows() {
 
 void HomeScreen::refresh() {
   auto t = l10n(this);
+  // The drafts' rows show what the drafts hold.
+  _state.drafts = _drafts->drafts();
+  _state.draftRefusals = _drafts->refusals();
+  _state.draftOwners = _drafts->owners();
+  _state.draftProgress = _drafts->progress();
   const bool selecting = !_state.selected.isEmpty();
   _bar->setVisible(!selecting);
   _selectionBar->setVisible(selecting);
@@ -308,10 +312,10 @@ void HomeScreen::refresh() {
   _syncBanner();
 
   _fabs->setVisible(!selecting);
-  _importButton->setEnabled(!_state.importing);
-  _importButton->setIcon(_state.importing ? ui::Icon::None : ui::Icon::AudioFile);
-  _importRing->setVisible(_state.importing);
-  _importRing->setValue(_state.importProgress);
+  _importButton->setEnabled(!_imports->importing());
+  _importButton->setIcon(_imports->importing() ? ui::Icon::None : ui::Icon::AudioFile);
+  _importRing->setVisible(_imports->importing());
+  _importRing->setValue(_imports->progress());
 
   const HomeBody body = homeBody(_state);
   _chips->setState(_state.folders, _state.filter);

@@ -1,9 +1,9 @@
 #pragma once
-// The work that the home screen starts but that lives elsewhere: unsent drafts, imports, deep
-// links and notification routes, the local-only move, reminders, nudges, one-time sheets, the
-// selection's actions and the update strip. The screen reaches each through one entry of
-// homeServices(); an entry that nobody has filled in yet does nothing. Tests replace entries to
-// watch the screen call them.
+// What a home screen is given for the work that it starts but that lives elsewhere: where its
+// unsent drafts are read from and how they are sent by themselves, the file picker of its
+// imports, deep links and notification routes, the one-time sheets, reminders and nudges, and
+// the update strip. The application gives every screen shippedHomeServices(); tests give a
+// screen their own, to watch it call them or to hold one back.
 //
 // Entries that show a one-time sheet test and set their flag before their first await, so two
 // overlapping loads never open a sheet twice.
@@ -18,34 +18,29 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "api/models/meeting.h"
 #include "features/home/home_links.h"
 
+class HomeDrafts;
 class HomeScreen;
 
 struct HomeServices {
-  // ---- unsent drafts ----
+  // ---- unsent drafts and imports ----
   // The main files of the unsent recordings, newest first.
   std::function<QCoro::Task<QStringList>()> pendingDrafts;
-  // Retries the drafts once each in this screen's life (not awaited by the load).
-  std::function<void(HomeScreen*, QStringList)> autoRetryDrafts;
-  // A tap on a draft's row: uploads it again.
-  std::function<QCoro::Task<>(HomeScreen*, QString)> retryDraft;
-  // The delete button of a draft the service refused: asks, then deletes its files.
-  std::function<QCoro::Task<>(HomeScreen*, QString)> deleteDraft;
-
-  // ---- imports and shared files ----
-  std::function<QCoro::Task<>(HomeScreen*)> importFiles;  // the import button
-  std::function<QCoro::Task<>(HomeScreen*)> onSharedFiles;
-  std::function<QCoro::Task<>(HomeScreen*)> resumePendingImports;
+  // Sends the drafts of a load by themselves (not awaited by the load).
+  std::function<void(HomeDrafts*, QStringList)> autoRetryDrafts;
+  // Picks the files the import button imports.
+  std::function<QCoro::Task<QStringList>(QWidget* anchor, QStringList extensions)> pickAudioFiles;
 
   // ---- links, notification routes, quick actions ----
   std::function<void(HomeScreen*, QString)> onLink;
   std::function<void(HomeScreen*)> drainQueuedLinks;  // the links of pendingLinks
   std::function<void(HomeScreen*, RoutePayload)> routePush;
-  std::function<void(HomeScreen*)> initPushTaps;
+  // Sends the taps on notifications to `route` from now on.
+  std::function<void(HomeScreen*, std::function<void(RoutePayload)> route)> initPushTaps;
   std::function<QCoro::Task<std::optional<QString>>()> notifierLaunchPayload;
   std::function<void(HomeScreen*)> initQuickActions;
+  std::function<void(HomeScreen*)> closePagesAbove;
 
   // ---- one-time sheets ----
   std::function<QCoro::Task<>(HomeScreen*, QString)> askLanguageOnce;
@@ -53,24 +48,14 @@ struct HomeServices {
   std::function<void(HomeScreen*, int)> widgetPromoMaybeShow;  // with the number of meetings
   std::function<QCoro::Task<>(HomeScreen*)> reportOrphanedRecording;
 
-  // ---- meetings kept only on this computer ----
-  std::function<void(HomeScreen*, QList<MeetingSummary>)> moveReadyMeetingsToPhone;
-
   // ---- reminders and nudges ----
   std::function<void(int)> syncNudges;  // with the number of meetings plus drafts
   std::function<void()> syncCalendarReminders;
-
-  // ---- selection actions ----
-  std::function<QCoro::Task<>(HomeScreen*)> exportSelected;
-  std::function<QCoro::Task<>(HomeScreen*)> moveSelected;
-  std::function<QCoro::Task<>(HomeScreen*)> deleteSelected;
 
   // ---- the update and meeting-application strip ----
   // The strip for a screen in normal mode, or null when there is none; `onRecord` is its Record.
   std::function<QWidget*(HomeScreen*, std::function<void()> onRecord)> desktopBanner;
 };
 
-// The services in use; every entry is set (to one that does nothing when not built yet).
-HomeServices& homeServices();
-// Puts back the entries as the application ships them (tests).
-void resetHomeServices();
+// The services as the application ships them.
+HomeServices shippedHomeServices();

@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "api/api.h"
-#include "features/home/home_screen.h"
+#include "features/home/meeting_list_model.h"
 #include "store/local_store.h"
 #include "store/pref_keys.h"
 
@@ -45,18 +45,21 @@ bool movableMeeting(const MeetingSummary& meeting, const QDateTime& since) {
   return at && *at >= since;
 }
 
-QCoro::Task<> moveReadyMeetingsToPhone(HomeScreen* screen, QList<MeetingSummary> meetings) {
-  QPointer<HomeScreen> self = screen;
+LocalOnlyMove::LocalOnlyMove(QObject* parent) : QObject(parent) {}
+
+QCoro::Task<> LocalOnlyMove::move(QList<MeetingSummary> meetings) {
+  QPointer<LocalOnlyMove> self = this;
   const QDateTime since = localOnlySince();
   LocalStore& store = LocalStore::instance();
   bool anyMoved = false;
   for (const MeetingSummary& meeting : meetings) {
     if (!movableMeeting(meeting, since)) continue;
     const QString& id = meeting.id;
-    if (!self || self->state().movingIds.contains(id)) continue;
+    if (!self || _moving.contains(id)) continue;
     const std::optional<QJsonObject> record = store.read(id);
     if (purgedHere(record)) continue;
-    self->mutableState().movingIds.insert(id);
+    _moving.insert(id);
+    emit changed();
     try {
       // Fetched afresh every time, also over a copy that an earlier purge failed after: the
       // meeting may have been edited on the service since, and the purge would delete that.
@@ -71,17 +74,11 @@ QCoro::Task<> moveReadyMeetingsToPhone(HomeScreen* screen, QList<MeetingSummary>
     } catch (const std::invalid_argument&) {
       // The meeting stays at the service; the next load tries it again.
     }
-    if (self) self->mutableState().movingIds.remove(id);
+    if (self) {
+      _moving.remove(id);
+      emit changed();
+    }
   }
   if (!anyMoved || !self) co_return;
-  const QList<MeetingSummary> local = localSummaries(store.list());
-  HomeScreenState& s = self->mutableState();
-  s.localMeetings = local;
-  if (s.meetings) {
-    QSet<QString> purged;
-    for (const MeetingSummary& record : local)
-      if (record.purged) purged.insert(record.id);
-    s.meetings->removeIf([&](const MeetingSummary& m) { return purged.contains(m.id); });
-  }
-  self->refresh();
+  emit moved(localSummaries(store.list()));
 }

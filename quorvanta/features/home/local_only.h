@@ -6,6 +6,9 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
 
 #include <optional>
 
@@ -13,12 +16,31 @@
 
 #include "api/models/meeting.h"
 
-class HomeScreen;
-
 // Whether a meeting of the list is to be moved: it has an id, it is "ready", and it started
 // (started_at, else created_at) at or after `since`.
 bool movableMeeting(const MeetingSummary& meeting, const QDateTime& since);
 
-// Moves the movable meetings of a load, one at a time. A meeting already saved here is not
-// fetched again (the service's copy may already be stripped); only its purge is retried.
-QCoro::Task<> moveReadyMeetingsToPhone(HomeScreen* screen, QList<MeetingSummary> meetings);
+// The move of one home screen: the meetings on their way to this computer now. Once a meeting has
+// moved, moved() hands over the local store's meetings; the screen lists them from there.
+class LocalOnlyMove : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit LocalOnlyMove(QObject* parent = nullptr);
+
+  // The ids of the meetings being moved now.
+  const QSet<QString>& moving() const { return _moving; }
+
+  // Moves the movable meetings of a load, one at a time. A meeting already saved here is not
+  // fetched again (the service's copy may already be stripped); only its purge is retried.
+  QCoro::Task<> move(QList<MeetingSummary> meetings);
+
+ signals:
+  // The meetings being moved changed.
+  void changed();
+  // At least one meeting moved: the meetings the local store keeps now.
+  void moved(const QList<MeetingSummary>& local);
+
+ private:
+  QSet<QString> _moving;
+};

@@ -20,7 +20,6 @@
 #include "features/home/folder_actions.h"
 #include "features/home/folder_chips.h"
 #include "features/home/home_screen.h"
-#include "features/home/home_services.h"
 #include "features/home/meeting_list_view.h"
 #include "features/home/selection_actions.h"
 #include "l10n/bidi_text.h"
@@ -85,7 +84,6 @@ class HomeActions : public ApiFixture {
     setInterfaceLocale(AppLocale{QStringLiteral("en"), {}, {}});
     setFolderRootForTest(dir.path());
     setAppMessenger(messenger.get());
-    resetHomeServices();
     setHomeTickSource([](std::chrono::milliseconds, std::function<void()>) { return std::make_unique<QObject>(); });
     setProcessListerForTest([this] { return running; });
     Share::setInstance(&share);
@@ -101,7 +99,6 @@ class HomeActions : public ApiFixture {
     Share::setInstance(nullptr);
     setProcessListerForTest({});
     setHomeTickSource({});
-    resetHomeServices();
     setAppMessenger(nullptr);
     setFolderRootForTest({});
     ApiFixture::TearDown();

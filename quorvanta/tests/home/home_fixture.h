@@ -77,7 +77,6 @@ class HomeFixture : public ApiFixture {
     setInterfaceLocale(AppLocale{QStringLiteral("en"), {}, {}});
     setFolderRootForTest(folders.path());
     setAppMessenger(messenger.get());
-    resetHomeServices();
     // Every load plans the nudges: without a notification service that starts, they ask for the
     // permission at once and end, rather than four seconds later in another test.
     Nudges::permissionDelay = std::chrono::milliseconds(0);
@@ -99,7 +98,6 @@ class HomeFixture : public ApiFixture {
     HomeScreenTestPeer::finishHomeCacheWrites();  // before the test's folders go
     setHomeTickSource({});
     setHomeRetryBackoff(std::nullopt);
-    resetHomeServices();
     Nudges::permissionDelay = std::chrono::milliseconds(4000);
     setAppMessenger(nullptr);
     setFolderRootForTest({});
@@ -120,7 +118,7 @@ class HomeFixture : public ApiFixture {
   HomeScreen* open(bool waitForLoad = true) {
     navigator = std::make_unique<Navigator>();
     navigator->resize(460, 900);
-    home = new HomeScreen({});
+    home = new HomeScreen({}, services);
     navigator->setRoot(home);
     if (waitForLoad) loaded();
     return home;
@@ -138,6 +136,8 @@ class HomeFixture : public ApiFixture {
   std::unique_ptr<engine::TaskRunner> runner = engine::CreateEventLoopTaskRunner();
   std::unique_ptr<engine::BinaryMessenger> messenger = engine::CreateMessenger(runner.get());
   std::unique_ptr<Navigator> navigator;
+  // What the screens that open() makes are given; a test replaces entries before it opens one.
+  HomeServices services = shippedHomeServices();
   HomeScreen* home = nullptr;
   std::function<void()> tick;
   QPointer<QObject> ticker;

@@ -139,7 +139,7 @@ TEST_F(HomeFixture, FailedLoadsKeepTheLastListAndOnlyAVisibleLoadShowsItsError) 
 TEST_F(HomeFixture, DraftsShowWhileTheServiceIsDownAndTheListComesBackByItself) {
   setHomeRetryBackoff(std::make_pair(std::chrono::milliseconds(40), std::chrono::milliseconds(160)));
   int autoRetries = 0;
-  homeServices().autoRetryDrafts = [&](HomeScreen*, QStringList) { ++autoRetries; };
+  services.autoRetryDrafts = [&](HomeDrafts*, QStringList) { ++autoRetries; };
   ASSERT_TRUE(QDir().mkpath(draftsFolder()));
   const QString draft = draftsFolder() + "/1718000000000.wav";
   QFile file(draft);
@@ -228,12 +228,12 @@ TEST_F(HomeFixture, OverlappingLoadsStartTheOneTimePromptsOnce) {
   int languageAsked = 0, privacyShown = 0;
   QString askedWith;
   Completer<bool> answer;
-  homeServices().askLanguageOnce = [&](HomeScreen*, QString language) -> QCoro::Task<> {
+  services.askLanguageOnce = [&](HomeScreen*, QString language) -> QCoro::Task<> {
     ++languageAsked;
     askedWith = language;
     co_await answer;
   };
-  homeServices().showPrivacyNoteOnce = [&](HomeScreen*) -> QCoro::Task<> {
+  services.showPrivacyNoteOnce = [&](HomeScreen*) -> QCoro::Task<> {
     ++privacyShown;
     co_return;
   };
@@ -258,7 +258,7 @@ TEST_F(HomeFixture, TipsRotateAndTheSignInCardGoesForGood) {
                                    QJsonObject{{"id", "t2"}, {"text", "Two"}}};
   serve({meeting("m1", "ready")}, tips);
   QList<RoutePayload> routed;
-  homeServices().routePush = [&](HomeScreen*, RoutePayload payload) { routed << payload; };
+  services.routePush = [&](HomeScreen*, RoutePayload payload) { routed << payload; };
   open();
   EXPECT_TRUE(home->state().showSignInNudge) << "an anonymous account with meetings";
   EXPECT_EQ(home->state().tip->id, "t1");
@@ -367,7 +367,7 @@ TEST_F(HomeFixture, ClosingAScreenReloadsAsTheTableSays) {
 
 TEST_F(HomeFixture, TheBarsFollowTheSelectionAndTheTasksPreference) {
   int strips = 0;
-  homeServices().desktopBanner = [&](HomeScreen*, std::function<void()>) -> QWidget* {
+  services.desktopBanner = [&](HomeScreen*, std::function<void()>) -> QWidget* {
     ++strips;
     return new QWidget;
   };
@@ -477,7 +477,7 @@ TEST_F(HomeRecording, AnUploadLeftRunningIsShownOnItsDraftAndATapSendsItNoSecond
   EXPECT_TRUE(row().progress) << "the row shows the running upload";
 
   // A tap on the row starts nothing: one upload reaches the service, and the draft goes with it.
-  ASSERT_TRUE(run(homeServices().retryDraft(home, draft)).ok());
+  ASSERT_TRUE(run(home->drafts().retry(draft)).ok());
   ASSERT_TRUE(finishing.wait(30000).ok());
   ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().drafts.isEmpty(); }, 10000));
   EXPECT_EQ(logged("POST", "/api/meetings").size(), 1u);

@@ -14,6 +14,10 @@ class HomeScreenTestPeer {
     home->didChangeAppLifecycleState(state);
   }
   static HomeBody body(const HomeScreen* home) { return homeBody(home->_state); }
+  // The service's list as a load would have left it, without showing it.
+  static void setMeetings(HomeScreen* home, QList<MeetingSummary> meetings) {
+    home->_state.meetings = std::move(meetings);
+  }
 
   // ---- navigation ----
   static QCoro::Task<> recordFromBanner(HomeScreen* home) { return home->_recordFromBanner(); }

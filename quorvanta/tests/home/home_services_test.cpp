@@ -92,10 +92,10 @@ class HomeWork : public HomeFixture {
  protected:
   void SetUp() override {
     HomeFixture::SetUp();
-    homeServices().autoRetryDrafts = [](HomeScreen*, QStringList) {};
-    homeServices().showPrivacyNoteOnce = [](HomeScreen*) -> QCoro::Task<> { co_return; };
-    homeServices().widgetPromoMaybeShow = [](HomeScreen*, int) {};
-    homeServices().reportOrphanedRecording = [](HomeScreen*) -> QCoro::Task<> { co_return; };
+    services.autoRetryDrafts = [](HomeDrafts*, QStringList) {};
+    services.showPrivacyNoteOnce = [](HomeScreen*) -> QCoro::Task<> { co_return; };
+    services.widgetPromoMaybeShow = [](HomeScreen*, int) {};
+    services.reportOrphanedRecording = [](HomeScreen*) -> QCoro::Task<> { co_return; };
     rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
     ASSERT_TRUE(QDir().mkpath(draftsFolder()));
   }
@@ -159,26 +159,26 @@ TEST_F(HomeWork, ADraftFolderIsSentAsPartsInOrderAndDeletedOnlyOnSuccess) {
   // Not delivered: every file stays, and a tapped retry says why. Without an answer the computer
   // is offline; a fault of the service is told in its own words and is no refusal of the draft.
   svc().drop("POST", "/api/meetings");
-  ASSERT_TRUE(run(retryDraft(home, main)).ok());
+  ASSERT_TRUE(run(home->drafts().retry(main)).ok());
   svc().clearScripts();
   for (const QString& f : {main, p2, p10, marks}) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
   EXPECT_EQ(messageText(home), l10n(home)->stillOffline());
   EXPECT_TRUE(home->state().draftProgress.isEmpty());
   svc().forceResponse("POST", "/api/meetings", 500, R"({"error":"busy"})", 1);
-  ASSERT_TRUE(run(retryDraft(home, main)).ok());
+  ASSERT_TRUE(run(home->drafts().retry(main)).ok());
   for (const QString& f : {main, p2, p10, marks}) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
   EXPECT_EQ(messageText(home), "busy");
   EXPECT_FALSE(draftRefusal(main));
   // An answer of 200 that names no meeting (a proxy's page, an empty body) is no delivery either.
   for (const char* body : {"<html>Gateway</html>", ""}) {
     svc().forceResponse("POST", "/api/meetings", 200, body, 1);
-    ASSERT_TRUE(run(retryDraft(home, main)).ok());
+    ASSERT_TRUE(run(home->drafts().retry(main)).ok());
     for (const QString& f : {main, p2, p10, marks}) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString() << body;
     EXPECT_EQ(messageText(home), l10n(home)->uploadFailedTryAgain()) << body;
     EXPECT_EQ(home->state().drafts, (QStringList{unnamed, main}));
   }
 
-  ASSERT_TRUE(run(retryDraft(home, main)).ok());
+  ASSERT_TRUE(run(home->drafts().retry(main)).ok());
   const auto upload = svc().lastUpload();
   ASSERT_TRUE(upload && !upload->meetingId.empty());
   EXPECT_EQ(audioNames(*upload),
@@ -190,15 +190,15 @@ TEST_F(HomeWork, ADraftFolderIsSentAsPartsInOrderAndDeletedOnlyOnSuccess) {
   for (const QString& f : {main, p2, p10, marks}) EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
   EXPECT_EQ(home->state().drafts, QStringList{unnamed}) << "the list reloaded";
 
-  ASSERT_TRUE(run(retryDraft(home, unnamed)).ok());
+  ASSERT_TRUE(run(home->drafts().retry(unnamed)).ok());
   EXPECT_EQ(field(*svc().lastUpload(), "started_at"), "<none>");
   EXPECT_EQ(meetingsAtService(), 2);
 }
 
 TEST_F(HomeWork, ARefusedDraftKeepsTheServicesWordsIsNotSentAgainByItselfAndCanBeDeleted) {
-  resetHomeServices();
-  homeServices().showPrivacyNoteOnce = [](HomeScreen*) -> QCoro::Task<> { co_return; };
-  homeServices().reportOrphanedRecording = [](HomeScreen*) -> QCoro::Task<> { co_return; };
+  services = shippedHomeServices();
+  services.showPrivacyNoteOnce = [](HomeScreen*) -> QCoro::Task<> { co_return; };
+  services.reportOrphanedRecording = [](HomeScreen*) -> QCoro::Task<> { co_return; };
   const QString cut = draftsFolder() + "/1718000000000.wav";
   const QString marks = draftsFolder() + "/1718000000000.marks.json";
   writeFile(cut, QByteArray("RIFF\x24\0\0\0WA", 10));  // a header cut short
@@ -219,7 +219,7 @@ TEST_F(HomeWork, ARefusedDraftKeepsTheServicesWordsIsNotSentAgainByItselfAndCanB
   EXPECT_TRUE(draftRow()->second.deletable);
 
   // A tap sends it again and says what the service said, not that the computer is offline.
-  ASSERT_TRUE(run(retryDraft(home, cut)).ok());
+  ASSERT_TRUE(run(home->drafts().retry(cut)).ok());
   EXPECT_EQ(messageText(home), refusal);
   EXPECT_EQ(logged("POST", "/api/meetings").size(), 2u);
 
@@ -242,9 +242,9 @@ TEST_F(HomeWork, ARefusedDraftKeepsTheServicesWordsIsNotSentAgainByItselfAndCanB
 }
 
 TEST_F(HomeWork, ADraftOfAnotherAccountWaitsForItAndIsNeverSentIntoThisOne) {
-  resetHomeServices();  // the automatic retry runs
-  homeServices().showPrivacyNoteOnce = [](HomeScreen*) -> QCoro::Task<> { co_return; };
-  homeServices().reportOrphanedRecording = [](HomeScreen*) -> QCoro::Task<> { co_return; };
+  services = shippedHomeServices();  // the automatic retry runs
+  services.showPrivacyNoteOnce = [](HomeScreen*) -> QCoro::Task<> { co_return; };
+  services.reportOrphanedRecording = [](HomeScreen*) -> QCoro::Task<> { co_return; };
   const QString theirs = draft("1718000000000.wav");
   ASSERT_TRUE(writeRecordingOwner(theirs, RecordingOwner{"someone-else", "ana@example.com"}));
   const QString unknown = draft("1718000000500.wav");
@@ -271,7 +271,7 @@ TEST_F(HomeWork, ADraftOfAnotherAccountWaitsForItAndIsNeverSentIntoThisOne) {
   EXPECT_EQ(rowOf(unknown)->subtitle, t->draftWaitingForOtherAccount());
 
   // A tap says whom it waits for and sends nothing.
-  ASSERT_TRUE(run(retryDraft(home, theirs)).ok());
+  ASSERT_TRUE(run(home->drafts().retry(theirs)).ok());
   EXPECT_EQ(messageText(home), rowOf(theirs)->subtitle);
   EXPECT_EQ(logged("POST", "/api/meetings").size(), 2u);
   EXPECT_TRUE(QFileInfo::exists(theirs));
@@ -291,7 +291,7 @@ TEST_F(HomeWork, ADraftBeingUploadedElsewhereShowsItsProgressAndATapStartsNoSeco
     elsewhere.setProgress(0.42);
     EXPECT_EQ(row().progress, 0.42);
     EXPECT_EQ(row().title, l10n(home)->uploadingPercent(42));
-    ASSERT_TRUE(run(retryDraft(home, main)).ok());
+    ASSERT_TRUE(run(home->drafts().retry(main)).ok());
     EXPECT_TRUE(logged("POST", "/api/meetings").empty());
     EXPECT_TRUE(QFileInfo::exists(main));
   }
@@ -311,12 +311,12 @@ TEST_F(HomeWork, DraftsAndImportsSendTheLengthReadFromTheirFiles) {
   writeFile(picked[1], apitest::wavBytes(4000, 'u'));  // no format chunk: no length to tell
   open();
 
-  ASSERT_TRUE(run(retryDraft(home, main)).ok());
+  ASSERT_TRUE(run(home->drafts().retry(main)).ok());
   ASSERT_FALSE(QFileInfo::exists(main)) << "delivered";
   ASSERT_EQ(logged("POST", "/api/meetings").size(), 1u);
   EXPECT_EQ(formField(logged("POST", "/api/meetings")[0], "duration_sec"), "12") << "both segments";
 
-  ASSERT_TRUE(run(importPaths(home, picked)).ok());
+  ASSERT_TRUE(run(home->imports().importPaths(picked)).ok());
   const auto uploads = logged("POST", "/api/meetings");
   ASSERT_EQ(uploads.size(), 3u);
   EXPECT_EQ(formField(uploads[1], "duration_sec"), "8");
@@ -328,11 +328,11 @@ TEST_F(HomeWork, AFailedSingleImportSaysWhatFailed) {
   const QString notes = folders.path() + "/notes.mp3";
   writeFile(notes, "These are notes, not audio.");
   open();
-  ASSERT_TRUE(run(importPaths(home, {notes})).ok());
+  ASSERT_TRUE(run(home->imports().importPaths({notes})).ok());
   EXPECT_EQ(messageText(home), "A recording is not in an audio format the service can play.");
 
   svc().drop("POST", "/api/meetings");
-  ASSERT_TRUE(run(importPaths(home, {notes})).ok());
+  ASSERT_TRUE(run(home->imports().importPaths({notes})).ok());
   EXPECT_EQ(messageText(home), l10n(home)->importFailed()) << "no answer: the connection failed";
 }
 
@@ -343,21 +343,21 @@ TEST_F(HomeWork, ADraftWhoseAnswerWasLostIsNotMadeTwice) {
   // limit runs from the request's start, so it leaves the body time to arrive on a slow machine.
   api().uploadHeadTimeout = std::chrono::milliseconds(qvtest::scaled(300));
   svc().delay("POST", "/api/meetings", std::chrono::milliseconds(qvtest::scaled(1500)), 1);
-  ASSERT_TRUE(run(retryDraft(home, main)).ok());
+  ASSERT_TRUE(run(home->drafts().retry(main)).ok());
   ASSERT_TRUE(QFileInfo::exists(main)) << "no answer: the draft stays";
   ASSERT_TRUE(qvtest::waitUntil([&] { return meetingsAtService() == 1; }, 10000));
   const std::string stored = svc().lastUpload()->meetingId;
   api().uploadHeadTimeout = Api::kUploadHeadTimeout;
 
-  ASSERT_TRUE(run(retryDraft(home, main)).ok());
+  ASSERT_TRUE(run(home->drafts().retry(main)).ok());
   EXPECT_FALSE(QFileInfo::exists(main));
   EXPECT_EQ(svc().lastUpload()->meetingId, stored);
   EXPECT_EQ(meetingsAtService(), 1);
 }
 
 TEST_F(HomeWork, EachDraftIsRetriedByItselfOnceAndNeverWhileRecording) {
-  resetHomeServices();
-  homeServices().showPrivacyNoteOnce = [](HomeScreen*) -> QCoro::Task<> { co_return; };
+  services = shippedHomeServices();
+  services.showPrivacyNoteOnce = [](HomeScreen*) -> QCoro::Task<> { co_return; };
   draft("1718000000000.wav");
   draft("1718000000500.wav");
   svc().forceResponse("POST", "/api/meetings", 500, R"({"error":"busy"})");
@@ -384,15 +384,14 @@ TEST_F(HomeWork, ThreeImportsWithOneFailingKeepThePendingListStepByStep) {
   writeFile(files[0], apitest::wavBytes(3000, 'a'));
   writeFile(files[1], "not audio at all, the service refuses it");
   writeFile(files[2], apitest::wavBytes(3000, 'c'));
-  open();
-  const auto systemPicker = pickAudioFiles;
-  pickAudioFiles = [files](QWidget*, QStringList extensions) -> QCoro::Task<QStringList> {
+  services.pickAudioFiles = [files](QWidget*, QStringList extensions) -> QCoro::Task<QStringList> {
     EXPECT_EQ(extensions, importableExtensions());
     co_return files;
   };
+  open();
   svc().delay("POST", "/api/meetings", std::chrono::milliseconds(400));
 
-  Running<void> importing(importAudio(home));
+  Running<void> importing(home->imports().importFiles());
   QStringList positions;
   QList<QStringList> pending;
   for (int i = 1; i <= 3; ++i) {
@@ -400,13 +399,12 @@ TEST_F(HomeWork, ThreeImportsWithOneFailingKeepThePendingListStepByStep) {
     ASSERT_TRUE(qvtest::waitUntil([&] { return messageText(home) == text; }, 10000)) << i;
     positions << text;
     pending << prefs::pendingImportPaths.get();
-    EXPECT_TRUE(home->state().importing);
+    EXPECT_TRUE(home->imports().importing());
   }
   ASSERT_TRUE(importing.wait().ok());
-  pickAudioFiles = systemPicker;
   EXPECT_EQ(pending, (QList<QStringList>{files, files.mid(1), files.mid(2)}));
   EXPECT_FALSE(prefs::pendingImportPaths.present());
-  EXPECT_FALSE(home->state().importing);
+  EXPECT_FALSE(home->imports().importing());
   EXPECT_EQ(messageText(home), l10n(home)->importPartial(2, 3, 1));
   EXPECT_EQ(meetingsAtService(), 2);
 }
@@ -417,7 +415,7 @@ TEST_F(HomeWork, ThePageMayCloseUnderTheImportPicker) {
   window.resize(460, 900);
   window.show();
   const auto picked = qvtest::closePageUnderFileDialog<QStringList>(
-      &window, page, [page] { return pickAudioFiles(page, importableExtensions()); });
+      &window, page, [page] { return chooseAudioFiles(page, importableExtensions()); });
   ASSERT_TRUE(picked.ok()) << apitest::describe(picked.error);
   EXPECT_TRUE(picked.value->isEmpty());
 }
@@ -557,7 +555,7 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLates
     return raw;
   };
   QList<QJsonObject> listed = rawList();
-  ASSERT_TRUE(run(moveReadyMeetingsToPhone(home, summaries(listed))).ok());
+  ASSERT_TRUE(run(home->localOnlyMove().move(summaries(listed))).ok());
   EXPECT_TRUE(prefs::localOnlySince.present());
   EXPECT_FALSE(LocalStore::instance().read(older));
 
@@ -567,12 +565,12 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLates
   ASSERT_TRUE(qvtest::waitUntil([&] { return run(api().getMeeting(id)).value->status == MeetingStatus::Ready; }));
   listed = rawList();
   listed.append(meeting("p1", "processing"));
-  home->mutableState().meetings = summaries(listed);
+  HomeScreenTestPeer::setMeetings(home, summaries(listed));
   const std::string meetingPath = "/api/meetings/" + id.toStdString();
 
   // The purge fails: the full copy is kept here, not yet purged, and the meeting stays listed.
   svc().forceResponse("POST", meetingPath + "/purge-cloud", 500, R"({"error":"busy"})", 1);
-  ASSERT_TRUE(run(moveReadyMeetingsToPhone(home, summaries(listed))).ok());
+  ASSERT_TRUE(run(home->localOnlyMove().move(summaries(listed))).ok());
   const auto saved = LocalStore::instance().read(id);
   ASSERT_TRUE(saved);
   EXPECT_FALSE(saved->value("purged").toBool());
@@ -584,7 +582,7 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLates
   // purge, so the change is kept here rather than deleted with the service's copy.
   ASSERT_TRUE(run(api().patchMeeting(id, std::nullopt, true)).ok());
   const size_t fetches = logged("GET", meetingPath).size();
-  ASSERT_TRUE(run(moveReadyMeetingsToPhone(home, summaries(listed))).ok());
+  ASSERT_TRUE(run(home->localOnlyMove().move(summaries(listed))).ok());
   EXPECT_EQ(logged("GET", meetingPath).size(), fetches + 1);
   const auto purged = LocalStore::instance().read(id);
   ASSERT_TRUE(purged);
@@ -594,9 +592,9 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLates
   EXPECT_FALSE(LocalStore::instance().read(older)) << "still before the moment";
   EXPECT_FALSE(idsOf(home->state().meetings).contains(id)) << "shown from this computer now";
   EXPECT_EQ(home->state().localMeetings.size(), 1);
-  EXPECT_TRUE(home->state().movingIds.isEmpty());
+  EXPECT_TRUE(home->localOnlyMove().moving().isEmpty());
   const size_t purges = logged("POST", meetingPath + "/purge-cloud").size();
-  ASSERT_TRUE(run(moveReadyMeetingsToPhone(home, summaries(listed))).ok());
+  ASSERT_TRUE(run(home->localOnlyMove().move(summaries(listed))).ok());
   EXPECT_EQ(logged("POST", meetingPath + "/purge-cloud").size(), purges) << "a purged record is done";
 }
 
