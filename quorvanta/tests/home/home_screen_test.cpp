@@ -10,6 +10,12 @@
 
 using namespace hometest;
 
+namespace {
+// Runs the calls the screen queued for itself when it was made, its read of the cached list among
+// them, and nothing else: however slow the machine, no answer of the service comes in meanwhile.
+void runCallsQueuedBy(HomeScreen* home) { QCoreApplication::sendPostedEvents(home, QEvent::MetaCall); }
+}  // namespace
+
 TEST_F(HomeFixture, TheFirstLoadShowsTheListAndRewritesTheCache) {
   serve({meeting("m1", "ready"), meeting("m2", "error")});
   run(api().createFolder("Clients"));
@@ -39,6 +45,7 @@ TEST_F(HomeFixture, TheCacheShowsUntilTheFirstLoadAnswersAndNeverAfter) {
   svc().delay("GET", "/api/meetings", std::chrono::milliseconds(700), 1);
 
   open(false);
+  runCallsQueuedBy(home);
   ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().meetings.has_value(); }));
   EXPECT_EQ(idsOf(home->state().meetings), QStringList{"old"});
   EXPECT_FALSE(home->state().loadedAt) << "rows from the cache have no load time";
@@ -58,7 +65,7 @@ TEST_F(HomeFixture, TheCacheShowsUntilTheFirstLoadAnswersAndNeverAfter) {
     cache.close();
     svc().delay("GET", "/api/meetings", std::chrono::milliseconds(400), 1);
     open(false);
-    qvtest::runQueued();  // the cached list is read once the screen is made
+    runCallsQueuedBy(home);  // the cached list is read once the screen is made
     EXPECT_FALSE(home->state().meetings.has_value()) << bad;
     loaded();
   }
