@@ -12,8 +12,9 @@ std::optional<QString> textIfText(const QJsonValue& value) {
 }
 
 std::optional<QString> nonEmptyText(const QJsonValue& value) {
-  if (!value.isString() || value.toString().isEmpty()) return std::nullopt;
-  return value.toString();
+  QString text = value.toString();  // empty unless a text
+  if (text.isEmpty()) return std::nullopt;
+  return text;
 }
 
 std::optional<QString> textFormIfPresent(const QJsonValue& value) {
@@ -228,28 +229,55 @@ SearchHit SearchHit::fromJson(const QJsonObject& json) {
   return h;
 }
 
+// The list answer and the home screen's cache hold a thousand entries and more: each entry is
+// walked once, its keys matched as they come, instead of one lookup per field. The ids are read
+// after the walk, in the order that decides which type error an entry with several odd ids names.
 MeetingSummary MeetingSummary::fromJson(const QJsonObject& json) {
   MeetingSummary m;
   m.raw = json;
-  m.id = meetingIdText(json.value(QStringLiteral("id")), QStringLiteral("MeetingSummary \"id\""));
-  m.status = meetingStatusFromJson(json.value(QStringLiteral("status")));
-  m.title = nonEmptyText(json.value(QStringLiteral("title")));
-  m.startedAt = textIfText(json.value(QStringLiteral("started_at")));
-  m.startedAtGiven = !absent(json.value(QStringLiteral("started_at")));
-  m.createdAt = textIfText(json.value(QStringLiteral("created_at")));
-  m.durationSec = numberIfNumber(json.value(QStringLiteral("duration_sec")));
-  if (const QJsonValue folder = json.value(QStringLiteral("folder_id")); !absent(folder))
-    m.folderId = meetingIdText(folder, QStringLiteral("MeetingSummary \"folder_id\""));
-  m.folderAuto = exactlyTrue(json.value(QStringLiteral("folder_auto")));
-  if (const QJsonValue folder = json.value(QStringLiteral("folder_suggested")); !absent(folder))
-    m.folderSuggested = meetingIdText(folder, QStringLiteral("MeetingSummary \"folder_suggested\""));
-  m.bookmarked = exactlyTrue(json.value(QStringLiteral("bookmarked")));
-  m.sharedFrom = !absent(json.value(QStringLiteral("shared_from")));
-  m.parentId = nonEmptyText(json.value(QStringLiteral("parent_id")));
-  m.error = nonEmptyText(json.value(QStringLiteral("error")));
-  m.processingTier = textIfText(json.value(QStringLiteral("processing_tier"))).value_or(QString());
-  m.queued = exactlyTrue(json.value(QStringLiteral("queued")));
-  m.etaSeconds = numberIfNumber(json.value(QStringLiteral("eta_seconds")));
-  m.purged = exactlyTrue(json.value(QStringLiteral("purged")));
+  QJsonValue id(QJsonValue::Undefined), folder(QJsonValue::Undefined), suggested(QJsonValue::Undefined);
+  for (auto it = json.constBegin(), end = json.constEnd(); it != end; ++it) {
+    const QString key = it.key();
+    const QJsonValue value = it.value();
+    if (key == QLatin1String("id"))
+      id = value;
+    else if (key == QLatin1String("status"))
+      m.status = meetingStatusFromJson(value);
+    else if (key == QLatin1String("title"))
+      m.title = nonEmptyText(value);
+    else if (key == QLatin1String("started_at")) {
+      m.startedAt = textIfText(value);
+      m.startedAtGiven = !absent(value);
+    } else if (key == QLatin1String("created_at"))
+      m.createdAt = textIfText(value);
+    else if (key == QLatin1String("duration_sec"))
+      m.durationSec = numberIfNumber(value);
+    else if (key == QLatin1String("folder_id"))
+      folder = value;
+    else if (key == QLatin1String("folder_auto"))
+      m.folderAuto = exactlyTrue(value);
+    else if (key == QLatin1String("folder_suggested"))
+      suggested = value;
+    else if (key == QLatin1String("bookmarked"))
+      m.bookmarked = exactlyTrue(value);
+    else if (key == QLatin1String("shared_from"))
+      m.sharedFrom = !absent(value);
+    else if (key == QLatin1String("parent_id"))
+      m.parentId = nonEmptyText(value);
+    else if (key == QLatin1String("error"))
+      m.error = nonEmptyText(value);
+    else if (key == QLatin1String("processing_tier"))
+      m.processingTier = textIfText(value).value_or(QString());
+    else if (key == QLatin1String("queued"))
+      m.queued = exactlyTrue(value);
+    else if (key == QLatin1String("eta_seconds"))
+      m.etaSeconds = numberIfNumber(value);
+    else if (key == QLatin1String("purged"))
+      m.purged = exactlyTrue(value);
+  }
+  m.id = meetingIdText(id, QStringLiteral("MeetingSummary \"id\""));
+  if (!absent(folder)) m.folderId = meetingIdText(folder, QStringLiteral("MeetingSummary \"folder_id\""));
+  if (!absent(suggested))
+    m.folderSuggested = meetingIdText(suggested, QStringLiteral("MeetingSummary \"folder_suggested\""));
   return m;
 }

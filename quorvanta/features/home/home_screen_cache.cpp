@@ -26,8 +26,10 @@ CachedListShownHook& cachedListShownHook() {
 std::optional<QList<QJsonObject>> mapsOf(const QJsonValue& value) {
   if (value.isUndefined()) return QList<QJsonObject>{};
   if (!value.isArray()) return std::nullopt;
+  const QJsonArray array = value.toArray();
   QList<QJsonObject> maps;
-  for (const QJsonValue& element : value.toArray()) {
+  maps.reserve(array.size());
+  for (const QJsonValue& element : array) {
     if (!element.isObject()) return std::nullopt;
     maps << element.toObject();
   }
@@ -68,6 +70,7 @@ void HomeScreen::_showCachedList() {
   const auto folders = mapsOf(document.object().value(QStringLiteral("folders")));
   if (!meetings || !folders) return;
   QList<MeetingSummary> summaries;
+  summaries.reserve(meetings->size());
   try {
     for (const QJsonObject& meeting : *meetings) summaries << MeetingSummary::fromJson(meeting);
   } catch (const JsonTypeError&) {

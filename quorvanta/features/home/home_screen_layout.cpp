@@ -252,7 +252,8 @@ QWidget* HomeScreen::_rowWidget(const HomeRow& row) {
 void HomeScreen::_rebuildRows() {
   auto t = l10n(this);
   const ListDateFormat dates(interfaceLocale());
-  QList<HomeRow> rows = homeRows(_state, *t, dates);
+  // Const: the model shares these rows, and a write access here would copy every one of them.
+  const QList<HomeRow> rows = homeRows(_state, *t, dates);
   const int scroll = _list->verticalScrollBar()->value();
   const QList<HomeRow> previous = _model->rows();
   const bool sameShape =

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -153,14 +154,23 @@ std::optional<QString> filterEmptyText(const QList<ListedMeeting>& merged, const
 }
 
 QString rootOf(const QHash<QString, QString>& parentOf, const QString& id) {
-  QSet<QString> visited;
+  // The ids met so far. A thread is a few meetings long: a short list searched in place serves
+  // (the list asks for the root of every entry), and a set takes over for a longer chain.
+  constexpr qsizetype kShortChain = 16;
+  QVarLengthArray<QString, kShortChain> visited;
+  QSet<QString> visitedLong;
   QString current = id;
   while (true) {
-    if (visited.contains(current)) return current;
-    visited.insert(current);
-    const QString parent = parentOf.value(current);
-    if (parent.isEmpty() || !parentOf.contains(parent)) return current;
-    current = parent;
+    if (visitedLong.isEmpty() ? visited.contains(current) : visitedLong.contains(current)) return current;
+    if (visited.size() < kShortChain) {
+      visited.append(current);
+    } else {
+      if (visitedLong.isEmpty()) visitedLong = QSet<QString>(visited.cbegin(), visited.cend());
+      visitedLong.insert(current);
+    }
+    const auto parent = parentOf.constFind(current);
+    if (parent == parentOf.cend() || parent->isEmpty() || !parentOf.contains(*parent)) return current;
+    current = *parent;
   }
 }
 
@@ -254,8 +264,12 @@ QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t
                       .text = t.emptyImportHint()}};
     case HomeBody::Rows: break;
   }
-  QList<HomeRow> rows;
   const QList<MeetingSummary> meetings = state.meetings.value_or(QList<MeetingSummary>{});
+  const QList<ListedMeeting> merged = mergeMeetings(meetings, localForList(meetings, state.localMeetings));
+  const QList<ListedMeeting> filtered = filterMeetings(merged, state.filter);
+  const QList<ThreadRow> threads = threadRows(merged, filtered);
+  QList<HomeRow> rows;
+  rows.reserve(threads.size() + state.drafts.size() + 5);  // the rows are large: grown once
   if (state.showSignInNudge)
     rows << HomeRow{
         .kind = HomeRowKind::SignInCard, .title = t.keepMeetingsSafeTitle(), .subtitle = t.keepMeetingsSafeBody()};
@@ -291,9 +305,7 @@ QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t
       rows << row;
     }
   }
-  const QList<ListedMeeting> merged = mergeMeetings(meetings, localForList(meetings, state.localMeetings));
-  const QList<ListedMeeting> filtered = filterMeetings(merged, state.filter);
-  for (const ThreadRow& thread : threadRows(merged, filtered)) {
+  for (const ThreadRow& thread : threads) {
     rows << (thread.entry.local ? localRow(thread.entry.meeting, t, dates) : meetingRow(thread, state, t, dates));
   }
   if (filtered.isEmpty()) {

@@ -259,10 +259,24 @@ TEST(MeetingModel, AnIdThatIsNoTextNorNumberIsATypeError) {
     EXPECT_THROW(Meeting::fromJson(parse(json)), JsonTypeError);
     EXPECT_THROW(MeetingSummary::fromJson(parse(json)), JsonTypeError);
   }
-  try {
-    MeetingSummary::fromJson(parse(R"({"id": "a", "folder_id": {}})"));
-    ADD_FAILURE() << "no type error";
-  } catch (const JsonTypeError& e) {
-    EXPECT_TRUE(QString::fromStdString(e.what()).contains("MeetingSummary \"folder_id\"")) << e.what();
+  // The error names the first odd id in the order id, folder, suggested folder, whatever the
+  // order of the keys.
+  const struct {
+    const char* json;
+    const char* named;
+  } cases[] = {
+      {R"({"id": "a", "folder_id": {}})", "MeetingSummary \"folder_id\""},
+      {R"({"id": [], "folder_id": {}, "folder_suggested": true})", "MeetingSummary \"id\""},
+      {R"({"id": 3, "folder_id": {}, "folder_suggested": true})", "MeetingSummary \"folder_id\""},
+      {R"({"id": 3, "folder_id": "f", "folder_suggested": true})", "MeetingSummary \"folder_suggested\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    try {
+      MeetingSummary::fromJson(parse(c.json));
+      ADD_FAILURE() << "no type error";
+    } catch (const JsonTypeError& e) {
+      EXPECT_TRUE(QString::fromStdString(e.what()).contains(c.named)) << e.what();
+    }
   }
 }

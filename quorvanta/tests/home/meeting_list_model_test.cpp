@@ -135,6 +135,17 @@ TEST(MeetingListThreads, FollowUpsFoldIntoTheirNewestMeeting) {
   EXPECT_EQ(rootOf(parents, "P"), "P");
   EXPECT_EQ(rootOf(parents, "Q"), "Q");
   EXPECT_EQ(rootOf(parents, "B"), "A");
+  // Chains longer than a thread usually is: a line of 40 ending in its root, a cycle of 40 and an
+  // entry that joins that cycle part way.
+  for (int i = 0; i < 40; ++i) {
+    parents.insert(QStringLiteral("L%1").arg(i), i + 1 < 40 ? QStringLiteral("L%1").arg(i + 1) : QString());
+    parents.insert(QStringLiteral("C%1").arg(i), QStringLiteral("C%1").arg((i + 1) % 40));
+  }
+  parents.insert("E", "C30");
+  EXPECT_EQ(rootOf(parents, "L0"), "L39");
+  EXPECT_EQ(rootOf(parents, "C0"), "C0");
+  EXPECT_EQ(rootOf(parents, "C25"), "C25");
+  EXPECT_EQ(rootOf(parents, "E"), "C30");
 }
 
 // The chips combine; a list they empty names the chip that empties it.
