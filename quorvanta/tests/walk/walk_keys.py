@@ -148,8 +148,18 @@ class KeyboardWalk:
         except WalkError:
             raise WalkError(f"the meeting's page starts with the focus on {self.focused_name()}") from None
         self.w.d.shot("keys-meeting-first-focus")
-        selected = [self.atspi.name_of(n) for n in self.w.app.nodes() if self.atspi.role_of(n) == self.roles.ROLE_PAGE_TAB
-                    and n.getState().contains(self.roles.STATE_SELECTED)]
+        # Each tab's states are asked of the program itself: libatspi can answer from a state set it
+        # holds from before the page was shown.
+        selected = []
+        for n in self.w.app.nodes():
+            if self.atspi.role_of(n) != self.roles.ROLE_PAGE_TAB:
+                continue
+            try:
+                n.clearCache()
+            except Exception:
+                pass
+            if n.getState().contains(self.roles.STATE_SELECTED):
+                selected.append(self.atspi.name_of(n))
         if selected != [self.t("tabMinutes")]:
             raise WalkError(f"the tabs read as selected: {selected}, not only {self.t('tabMinutes')!r}")
         self.audit("keys: meeting")
