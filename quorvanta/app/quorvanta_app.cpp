@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "api/api.h"
+#include "app/app_routes.h"
 #include "app/framework_errors.h"
 #include "app/root_gate.h"
 #include "core/async.h"
@@ -79,6 +80,7 @@ QuorvantaApp::QuorvantaApp(QWidget* parent) : QWidget(parent), _navigator(new Na
   layout->addWidget(_navigator);
   _rootGate = new RootGate;
   _navigator->setRoot(_rootGate);
+  Routes::install(this, appRoutes(_rootGate));
 }
 
 void QuorvantaApp::applyInterfaceLocale() {

@@ -19,7 +19,8 @@ class SingleInstance;
 class RootGate;
 
 // The root component: the window's content, holding the page navigator whose bottom page is the
-// root gate. It sets the title, the themes and the interface's locale and direction.
+// root gate. It sets the title, the themes and the interface's locale and direction, and holds the
+// app's route table (appRoutes) for every page and sheet shown in it.
 class QuorvantaApp : public QWidget {
   Q_OBJECT
  public:

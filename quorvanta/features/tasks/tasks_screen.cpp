@@ -7,10 +7,10 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/routes.h"
 #include "features/share/share_chooser_sheet.h"
 #include "features/tasks/reminder_sheet.h"
 #include "features/tasks/task_list_view.h"
-#include "features/tasks/tasks_links.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
@@ -210,7 +210,12 @@ QCoro::Task<> TasksScreen::_taskSheet(TaskRef task) {
 
 QCoro::Task<> TasksScreen::_openMeeting(TaskRef task, bool focus) {
   QPointer self = this;
-  co_await openMeetingPage(Navigator::of(this), *task, focus);
+  if (Navigator* navigator = Navigator::of(this)) {
+    // Opened on the task's action item for its transcript, else at the meeting's top.
+    std::optional<TaskFocus> taskFocus;
+    if (focus) taskFocus = TaskFocus{task->idx, task->task.value_or(QString())};
+    co_await Routes::of(this).openMeeting(navigator, task->meetingId, std::move(taskFocus));
+  }
   if (mounted(self)) co_await _load();
 }
 

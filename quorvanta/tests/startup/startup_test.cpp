@@ -21,6 +21,7 @@
 
 #include <QPointer>
 
+#include "app/app_routes.h"
 #include "app/framework_errors.h"
 #include "app/quorvanta_app.h"
 #include "app/root_gate.h"
@@ -217,24 +218,33 @@ TEST_F(StartupTest, LinksCaughtWhileTheGateShowsReachTheHomeScreenInOrder) {
 }
 
 TEST_F(StartupTest, SigningOutBringsTheGateBackAndForgetsTheHistory) {
-  EXPECT_FALSE(RootGate::signedOut().has_value()) << "no root gate is mounted";
   Prefs::setBool(kSignedInBefore, true);
+  appRoutes(nullptr).signedOut();
+  qvtest::runQueued();
+  EXPECT_TRUE(Prefs::contains(kSignedInBefore)) << "no root gate is mounted: nothing is forgotten";
   goOffline();
+  Routes routes;
   {
     RootGate gate;
+    routes = appRoutes(&gate);
     decide(gate);
     ASSERT_EQ(gate.gate(), false);
-    auto task = RootGate::signedOut();
-    ASSERT_TRUE(task.has_value());
-    run(std::move(*task));
+    // Settings report the sign-out through the app's route, which reaches the gate.
+    routes.signedOut();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return gate.gate() == true; }));
     EXPECT_EQ(gate.gate(), true);
     EXPECT_FALSE(gate.offline());
     EXPECT_FALSE(Prefs::contains(kSignedInBefore));
   }
-  EXPECT_EQ(activeRootGate(), nullptr);
   // A later start without a connection shows the gate.
   RootGate again;
   decide(again);
+  EXPECT_EQ(again.gate(), true);
+  // The route does not outlive its gate: a sign-out now reaches neither it nor the new one.
+  Prefs::setBool(kSignedInBefore, true);
+  routes.signedOut();
+  qvtest::runQueued();
+  EXPECT_TRUE(Prefs::contains(kSignedInBefore));
   EXPECT_EQ(again.gate(), true);
 }
 
