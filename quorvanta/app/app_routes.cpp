@@ -10,6 +10,7 @@
 #include "features/meeting/edit/glossary_sheet.h"
 #include "features/people/people_screen.h"
 #include "features/recording/recording_screen.h"
+#include "features/settings/settings_screen.h"
 #include "features/share/share_chooser_sheet.h"
 
 Routes appRoutes(RootGate* gate) {
@@ -17,6 +18,7 @@ Routes appRoutes(RootGate* gate) {
   routes.openMeeting = [](Navigator* navigator, QString meetingId, std::optional<TaskFocus> focus) {
     return openDetailScreen(navigator, std::move(meetingId), std::move(focus));
   };
+  routes.openSettings = [](Navigator* navigator) { return openSettingsScreen(navigator); };
   routes.openPeople = [](Navigator* navigator) { return openPeopleScreen(navigator); };
   routes.openGlossary = [](QWidget* anchor, QStringList terms) { return showGlossarySheet(anchor, std::move(terms)); };
   routes.record = [](Navigator* navigator, RecordingScreenOptions options) {

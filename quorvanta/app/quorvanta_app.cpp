@@ -115,14 +115,12 @@ void followLaterStarts(SingleInstance* instance, QWidget* root, std::function<vo
                    });
 }
 
-std::chrono::milliseconds startupRecoveryLimit{20000};
-
-QCoro::Task<> recoverInterruptedRecordingAtStart() {
+QCoro::Task<> recoverInterruptedRecordingAtStart(std::chrono::milliseconds limit) {
   // The engine produces the first frame on the turn of the event loop after the root component
   // is set: the window is up before the capture plugin is asked anything.
   co_await sleepFor(std::chrono::milliseconds(0));
   try {
-    co_await withTimeLimit(recoverInterruptedRecording(), startupRecoveryLimit, [] {
+    co_await withTimeLimit(recoverInterruptedRecording(), limit, [] {
       return std::runtime_error("the capture plugin did not finish the interrupted recording in time");
     });
   } catch (const std::exception& e) {

@@ -31,6 +31,8 @@ struct Routes {
   // The meeting screen of a meeting on top of the navigator's pages, opened on one of its action
   // items when `focus` is given; completes when it closes.
   std::function<QCoro::Task<>(Navigator* navigator, QString meetingId, std::optional<TaskFocus> focus)> openMeeting;
+  // The settings as a full page; completes when it closes.
+  std::function<QCoro::Task<>(Navigator* navigator)> openSettings;
   // The people list as a full page; completes when it closes.
   std::function<QCoro::Task<>(Navigator* navigator)> openPeople;
   // The glossary sheet with the account's terms; completes when it closes.

@@ -8,7 +8,6 @@
 #include "api/api.h"
 #include "core/async.h"
 #include "features/routes.h"
-#include "features/share/share_chooser_sheet.h"
 #include "features/tasks/reminder_sheet.h"
 #include "features/tasks/task_list_view.h"
 #include "l10n/bidi_text.h"
@@ -293,7 +292,7 @@ QCoro::Task<> TasksScreen::_addToCalendar(TaskRef task) {
   try {
     const QString file = co_await Api::instance().downloadTaskIcs(task->meetingId, idxOf(task), title);
     if (!mounted(self)) co_return;
-    co_await openShareChooser(this, ShareRequest{QString(), {file}, title});
+    co_await Routes::of(this).share(this, ShareRequest{QString(), {file}, title});
   } catch (const ApiException&) { failed = true; } catch (const std::runtime_error&) {
     // A file that could not be written, an answer of the wrong shape, or a share that failed.
     failed = true;
@@ -308,15 +307,15 @@ QCoro::Task<> TasksScreen::_remindMe(TaskRef task) {
 
 QCoro::Task<> TasksScreen::_shareTask(TaskRef task) {
   const auto texts = l10n(this);
-  co_await openShareChooser(this, ShareRequest{taskShareText(*texts, *task), {}, taskTitle(*texts, *task)});
+  co_await Routes::of(this).share(this, ShareRequest{taskShareText(*texts, *task), {}, taskTitle(*texts, *task)});
 }
 
 QCoro::Task<> TasksScreen::_sendOwnerItems() {
   if (!_state.tasks) co_return;
   const auto texts = l10n(this);
-  co_await openShareChooser(this, ShareRequest{ownerItemsText(*texts, _state.ownerChip, *_state.tasks),
-                                               {},
-                                               texts->actionItemsFor(isolate(_state.ownerChip))});
+  co_await Routes::of(this).share(this, ShareRequest{ownerItemsText(*texts, _state.ownerChip, *_state.tasks),
+                                                     {},
+                                                     texts->actionItemsFor(isolate(_state.ownerChip))});
 }
 
 QCoro::Task<> TasksScreen::_pickSort(QWidget* anchor) {

@@ -831,11 +831,10 @@ TEST_F(StartupTest, ACaptureThatNeverAnswersHoldsTheSplashOnlyUntilTheRecoveryLi
     asked << QString::fromStdString(call.method);
     unanswered.push_back(std::move(result));
   });
-  startupRecoveryLimit = std::chrono::milliseconds(300);
-
   {
     RootGate gate;
-    gate.holdSplash(en(&AppLocalizations::processingEllipsis).c_str(), recoverInterruptedRecordingAtStart());
+    gate.holdSplash(en(&AppLocalizations::processingEllipsis).c_str(),
+                    recoverInterruptedRecordingAtStart(std::chrono::milliseconds(300)));
     EXPECT_EQ(gate.splashCaption().toStdString(), en(&AppLocalizations::processingEllipsis));
     ASSERT_TRUE(qvtest::waitUntil([&] { return !asked.isEmpty(); }));
     EXPECT_EQ(asked, QStringList{QStringLiteral("recoverTracks")});
@@ -843,7 +842,6 @@ TEST_F(StartupTest, ACaptureThatNeverAnswersHoldsTheSplashOnlyUntilTheRecoveryLi
     EXPECT_TRUE(gate.splashCaption().isEmpty());
     EXPECT_FALSE(gate.holdingSplash());
   }
-  startupRecoveryLimit = std::chrono::milliseconds(20000);
   capture.SetMethodCallHandler(nullptr);
   setAppMessenger(nullptr);
   clearRecordingJournal();
