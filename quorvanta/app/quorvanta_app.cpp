@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "api/api.h"
+#include "app/app_routes.h"
 #include "app/framework_errors.h"
 #include "app/root_gate.h"
 #include "core/async.h"
@@ -79,6 +80,7 @@ QuorvantaApp::QuorvantaApp(QWidget* parent) : QWidget(parent), _navigator(new Na
   layout->addWidget(_navigator);
   _rootGate = new RootGate;
   _navigator->setRoot(_rootGate);
+  Routes::install(this, appRoutes(_rootGate));
 }
 
 void QuorvantaApp::applyInterfaceLocale() {
@@ -113,14 +115,12 @@ void followLaterStarts(SingleInstance* instance, QWidget* root, std::function<vo
                    });
 }
 
-std::chrono::milliseconds startupRecoveryLimit{20000};
-
-QCoro::Task<> recoverInterruptedRecordingAtStart() {
+QCoro::Task<> recoverInterruptedRecordingAtStart(std::chrono::milliseconds limit) {
   // The engine produces the first frame on the turn of the event loop after the root component
   // is set: the window is up before the capture plugin is asked anything.
   co_await sleepFor(std::chrono::milliseconds(0));
   try {
-    co_await withTimeLimit(recoverInterruptedRecording(), startupRecoveryLimit, [] {
+    co_await withTimeLimit(recoverInterruptedRecording(), limit, [] {
       return std::runtime_error("the capture plugin did not finish the interrupted recording in time");
     });
   } catch (const std::exception& e) {

@@ -19,7 +19,8 @@ class SingleInstance;
 class RootGate;
 
 // The root component: the window's content, holding the page navigator whose bottom page is the
-// root gate. It sets the title, the themes and the interface's locale and direction.
+// root gate. It sets the title, the themes and the interface's locale and direction, and holds the
+// app's route table (appRoutes) for every page and sheet shown in it.
 class QuorvantaApp : public QWidget {
   Q_OBJECT
  public:
@@ -51,10 +52,10 @@ void installErrorHooks();
 void followLaterStarts(SingleInstance* instance, QWidget* root, std::function<void()> bringToFront);
 
 // At start, after the first frame: the recovery of a recording the last run left unfinished
-// (recoverInterruptedRecording), given at most startupRecoveryLimit; a capture plugin that does
-// not answer in time is left to finish on its own, and the start goes on. Never fails.
-QCoro::Task<> recoverInterruptedRecordingAtStart();
-extern std::chrono::milliseconds startupRecoveryLimit;
+// (recoverInterruptedRecording), given at most `limit`; a capture plugin that does not answer in
+// time is left to finish on its own, and the start goes on. Never fails.
+inline constexpr std::chrono::milliseconds kStartupRecoveryLimit{20000};
+QCoro::Task<> recoverInterruptedRecordingAtStart(std::chrono::milliseconds limit = kStartupRecoveryLimit);
 
 // Start-up, in order: one running copy per user (a later start hands over its link and ends; a
 // copy that cannot listen says so on standard error); the time-zone query (not awaited), the

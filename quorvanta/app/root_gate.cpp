@@ -10,11 +10,7 @@
 #include "core/async.h"
 #include "features/auth/sign_in_gate_screen.h"
 #include "features/auth/sign_in_sheet.h"
-#include "features/home/home_drafts.h"
 #include "features/home/home_screen.h"
-#include "features/meeting/detail/detail_screen.h"
-#include "features/people/meeting_link.h"
-#include "features/settings/settings_routes.h"
 #include "l10n/l10n.h"
 #include "platform/credential_store.h"
 #include "platform/deep_links.h"
@@ -22,8 +18,6 @@
 #include "ui/kit.h"
 
 namespace {
-
-RootGate* g_activeRootGate = nullptr;
 
 QWidget* splash(QLabel* caption) {
   auto* page = new QWidget;
@@ -51,35 +45,16 @@ bool needsGate(bool signedInBefore, const std::optional<AccountProfile>& account
   return !account->email;
 }
 
-RootGate* activeRootGate() { return g_activeRootGate; }
-
 RootGate::RootGate(QWidget* parent)
     : QWidget(parent), _stack(new QStackedWidget(this)), _caption(new QLabel), _splash(splash(_caption)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_stack);
   _stack->addWidget(_splash);
-  g_activeRootGate = this;
-  // Settings report a sign-out or a deleted account here.
-  setSignedOutHandler([] {
-    if (auto task = RootGate::signedOut()) spawn(std::move(*task));
-  });
-  // Settings send the unsent recordings before a sign-out; the drafts are the home screen's.
-  setDraftSender([](QWidget* anchor, QStringList drafts) { return sendDraftsNow(anchor, std::move(drafts)); });
-  // A person's page opens a meeting's page, which the people feature cannot include.
-  setMeetingOpener([](Navigator* navigator, QString id) { return openDetailScreen(navigator, std::move(id)); });
   spawn(_decide());
 }
 
-RootGate::~RootGate() {
-  if (g_activeRootGate == this) g_activeRootGate = nullptr;
-  QObject::disconnect(_linkSubscription);
-}
-
-std::optional<QCoro::Task<>> RootGate::signedOut() {
-  if (!g_activeRootGate) return std::nullopt;
-  return g_activeRootGate->_onSignedOut();
-}
+RootGate::~RootGate() { QObject::disconnect(_linkSubscription); }
 
 QWidget* RootGate::currentPage() const { return _stack->currentWidget(); }
 

@@ -35,10 +35,6 @@ class RootGate : public QWidget {
   explicit RootGate(QWidget* parent = nullptr);
   ~RootGate() override;
 
-  // Tells the mounted root gate that the account signed out or was deleted: the gate shows
-  // again. Returns none (and does nothing) when no root gate is mounted.
-  static std::optional<QCoro::Task<>> signedOut();
-
   // State, as the screen shows it.
   std::optional<bool> gate() const { return _gate; }
   bool offline() const { return _offline; }
@@ -56,6 +52,7 @@ class RootGate : public QWidget {
 
   QCoro::Task<> _decide();
   QCoro::Task<> _onSignedIn();
+  // The account signed out or was deleted (the app's signedOut route): the gate shows again.
   QCoro::Task<> _onSignedOut();
 
  private:
@@ -75,6 +72,3 @@ class RootGate : public QWidget {
   std::optional<Completer<bool>> _held;  // completes when the held work has ended
   QPointer<QWidget> _page;
 };
-
-// The root gate that is mounted now, or null.
-RootGate* activeRootGate();

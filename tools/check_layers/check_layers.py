@@ -6,7 +6,8 @@ ui and core; ui uses only core; core uses nothing of the app; api, store, platfo
 use ui, a feature or app; platform may use store but store never uses platform, and l10n uses
 neither. One feature reaches another only through that feature's entry header (a file named
 *_screen.h or *_sheet.h, with its own code beside it), and never both ways: two features that
-include each other are one knot. The capture plugin and the engine include nothing of the app, and
+include each other are one knot. The files directly in features/ are the route table that every
+feature may include; they include no feature. The capture plugin and the engine include nothing of the app, and
 no source file sits directly in quorvanta/.
 """
 import pathlib
@@ -47,6 +48,12 @@ for p in sources(app):
             continue
         if target in FORBIDDEN.get(layer, set()):
             faults.append(f"quorvanta/{rel}: {layer}/ includes {inc}")
+        if layer == "features" and target == "features" and len(rel.parts) == 2:
+            if len(inc.split("/")) > 2:
+                faults.append(f"quorvanta/{rel}: the route table includes the feature {inc.split('/')[1]}")
+            continue
+        if layer == "features" and target == "features" and len(inc.split("/")) == 2:
+            continue  # the route table
         if layer == "features" and target == "features":
             mine, theirs = rel.parts[1], inc.split("/")[1]
             name = inc.rsplit("/", 1)[-1]

@@ -16,7 +16,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/meeting/detail/detail_screen.h"
+#include "features/routes.h"
 #include "l10n/bidi_text.h"
 #include "l10n/due_dates.h"
 #include "l10n/l10n.h"
@@ -288,7 +288,7 @@ QCoro::Task<> SearchScreen::_run(QString text) {
 QCoro::Task<> SearchScreen::_open(int row) {
   if (!_state.results || row < 0 || row >= _state.results->size()) co_return;
   const QString id = (*_state.results)[row].id;
-  if (Navigator* navigator = Navigator::of(this)) co_await openDetailScreen(navigator, id);
+  if (Navigator* navigator = Navigator::of(this)) co_await Routes::of(this).openMeeting(navigator, id, {});
 }
 
 QCoro::Task<> openSearchScreen(Navigator* navigator) { co_await navigator->push(new SearchScreen); }

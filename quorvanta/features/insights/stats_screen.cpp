@@ -9,7 +9,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/settings/settings_screen.h"
+#include "features/routes.h"
 #include "l10n/due_dates.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
@@ -250,7 +250,7 @@ QCoro::Task<> StatsScreen::_openSettings() {
   QPointer self = this;
   Navigator* navigator = Navigator::of(this);
   if (!navigator) co_return;
-  co_await openSettingsScreen(navigator);
+  co_await Routes::of(this).openSettings(navigator);
   if (!mounted(self)) co_return;
   co_await _load();
 }

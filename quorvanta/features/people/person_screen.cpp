@@ -8,9 +8,9 @@
 #include "core/async.h"
 #include "core/json_util.h"
 #include "features/people/centre_overlay.h"
-#include "features/people/meeting_link.h"
 #include "features/people/person_actions_sheet.h"
 #include "features/people/person_rows.h"
+#include "features/routes.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
@@ -165,7 +165,7 @@ QCoro::Task<> PersonScreen::_openMeeting(QString meetingId) {
   QPointer self = this;
   Navigator* navigator = Navigator::of(this);
   QPointer<QWidget> from = QApplication::focusWidget();  // the keyboard comes back to it
-  co_await openMeetingPage(navigator, meetingId);
+  if (navigator) co_await Routes::of(this).openMeeting(navigator, meetingId, {});
   if (!mounted(self)) co_return;
   if (from) from->setFocus(Qt::OtherFocusReason);
   co_await _load();

@@ -11,9 +11,11 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/recording/recording_screen.h"
+#include "features/routes.h"
 #include "features/self/related_ideas.h"
-#include "features/self/self_links.h"
 #include "features/self/self_prompt_sheet.h"
+#include "features/self/self_widget_sheet.h"
 #include "features/tasks/reminder_sheet.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
@@ -56,7 +58,7 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
 
   // The bar's actions are made once: a rebuild never closes an open menu or drops focus.
   connect(_bar->addAction(ui::Icon::Add, texts->addWidget()), &QAbstractButton::clicked, this,
-          [this] { showSelfWidgetPromo(this); });
+          [this] { spawn(showSelfWidgetSheet(this)); });
   auto* sortButton = _bar->addAction(ui::Icon::ExpandMore, texts->sortTooltip());
   connect(sortButton, &QAbstractButton::clicked, this, [this, sortButton] { spawn(_pickSort(sortButton)); });
   connect(_bar->addAction(ui::Icon::Calendar, texts->dailyReminderTitle()), &QAbstractButton::clicked, this,
@@ -324,7 +326,7 @@ void SelfScreen::_managePoll() {
 QCoro::Task<> SelfScreen::_openNote(QString meetingId) {
   QPointer self = this;
   QPointer<QWidget> from = QApplication::focusWidget();  // the keyboard comes back to it
-  co_await openNotePage(Navigator::of(this), meetingId);
+  if (Navigator* navigator = Navigator::of(this)) co_await Routes::of(this).openMeeting(navigator, meetingId, {});
   if (!mounted(self)) co_return;
   if (from) from->setFocus(Qt::OtherFocusReason);
   co_await _load();
@@ -469,8 +471,12 @@ QCoro::Task<> SelfScreen::_remindMe(QString key, NotificationText text) {
 
 QCoro::Task<> SelfScreen::_record() {
   QPointer self = this;
-  const bool recorded = co_await recordSelfNote(Navigator::of(this));
-  if (recorded && mounted(self)) spawn(_load());
+  Navigator* navigator = Navigator::of(this);
+  if (!navigator) co_return;
+  RecordingScreenOptions options;
+  options.selfMode = true;
+  const RecordingOutcome outcome = co_await Routes::of(this).record(navigator, options);
+  if (outcome == RecordingOutcome::Saved && mounted(self)) spawn(_load());
 }
 
 QCoro::Task<> SelfScreen::_pickSort(QWidget* anchor) {

@@ -7,7 +7,7 @@
 #include "api/api.h"
 #include "core/async.h"
 #include "features/auth/sign_in_sheet.h"
-#include "features/settings/settings_routes.h"
+#include "features/routes.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_tiles.h"
 #include "l10n/error_texts.h"
@@ -28,9 +28,11 @@ QString firstGrapheme(const QString& text) {
 
 // Closes every page above the first one and tells the root gate the account is gone.
 void leaveToFirstPage(QWidget* page) {
+  // Taken before the pages close: `page` is one of them.
+  const std::function<void()> signedOut = Routes::of(page).signedOut;
   if (Navigator* navigator = Navigator::of(page))
     while (navigator->pop()) {}
-  reportSignedOut();
+  signedOut();
 }
 
 // The account signed in with a provider: the service sends `auth_provider` as null (or leaves it
@@ -167,7 +169,7 @@ QCoro::Task<bool> SettingsScreen::_settleUnsentRecordings() {
     if (userId) claimRecordings(drafts, RecordingOwner{*userId, email});
     co_return true;
   }
-  const bool sent = co_await sendDrafts(this, drafts);
+  const bool sent = co_await Routes::of(this).sendDrafts(this, drafts);
   if (!mounted(self)) co_return false;
   if (!sent) ui::showMessage(this, t->unsentRecordingsNotSent());
   co_return sent;
@@ -182,7 +184,7 @@ QCoro::Task<> SettingsScreen::_exportData() {
     const QString file = co_await Api::instance().downloadExport();
     if (mounted(self)) {
       ShareRequest request{QString(), {file}, systemL10n()->myDataSubject()};
-      co_await shareFiles(this, request);
+      co_await Routes::of(this).share(this, request);
     }
   } catch (const ApiException& error) {
     if (mounted(self)) ui::showMessage(this, errorText(error));

@@ -7,12 +7,13 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/routes.h"
 #include "features/settings/calendar_reminders.h"
 #include "features/settings/font_prefs.h"
 #include "features/settings/letterhead.h"
 #include "features/settings/nudges.h"
+#include "features/settings/privacy_sheet.h"
 #include "features/settings/settings_dates.h"
-#include "features/settings/settings_routes.h"
 #include "features/settings/settings_tiles.h"
 #include "l10n/bidi_text.h"
 #include "l10n/due_dates.h"
@@ -125,7 +126,7 @@ void SettingsScreen::_build() {
   auto* people = tile(Row::People, ui::Icon::Groups, t->menuPeople());
   people->setSubtitle(t->peopleEmailsSubtitle());
   connect(people, &SettingsTile::clicked, this, [this] {
-    if (Navigator* navigator = Navigator::of(this)) spawn(openPeople(navigator));
+    if (Navigator* navigator = Navigator::of(this)) spawn(Routes::of(this).openPeople(navigator));
   });
   auto* ask = tile(Row::AskBeforeRecording, ui::Icon::Refresh, t->askBeforeRecording());
   ask->setSubtitle(t->askBeforeRecordingSubtitle());
@@ -166,7 +167,7 @@ void SettingsScreen::_build() {
   connect(localOnly, &SettingsTile::toggledByUser, this, [this](bool on) { spawn(_setOnlyOnThisDevice(on)); });
   auto* privacy = tile(Row::Privacy, ui::Icon::Info, t->privacyTitle());
   privacy->setSubtitle(t->privacyTileSubtitle());
-  connect(privacy, &SettingsTile::clicked, this, [this] { spawn(openPrivacy(this)); });
+  connect(privacy, &SettingsTile::clicked, this, [this] { spawn(showPrivacySheet(this)); });
   auto* download = tile(Row::DownloadAllData, ui::Icon::Download, t->downloadAllData());
   download->setSubtitle(t->downloadAllDataSubtitle());
   connect(download, &SettingsTile::clicked, this, [this] { spawn(_exportData()); });
@@ -256,7 +257,7 @@ QCoro::Task<> SettingsScreen::_openGlossary() {
   QPointer self = this;
   QStringList terms;
   if (_state.me) terms = _state.me->glossary;
-  co_await openGlossary(this, terms);
+  co_await Routes::of(this).openGlossary(this, terms);
   if (!mounted(self)) co_return;
   co_await _load();
 }

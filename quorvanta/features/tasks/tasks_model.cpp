@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "features/tasks/tasks_links.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
+#include "l10n/whatsapp_text.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ QString ownerItemsText(const AppLocalizations& l10n, const QString& owner, const
     mine << OwnerTaskLine{task->task.value_or(QString()), task->done, task->due.value_or(QString()),
                           task->meetingTitle.value_or(QString()), startDay(*task, l10n.localeName)};
   }
-  return ownerTasksMessage(owner, mine);
+  return formatOwnerTasksWhatsapp(owner, mine);
 }
 
 QString taskReminderKey(const Task& task) {

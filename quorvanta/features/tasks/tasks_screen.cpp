@@ -7,10 +7,9 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/share/share_chooser_sheet.h"
+#include "features/routes.h"
 #include "features/tasks/reminder_sheet.h"
 #include "features/tasks/task_list_view.h"
-#include "features/tasks/tasks_links.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
@@ -210,7 +209,12 @@ QCoro::Task<> TasksScreen::_taskSheet(TaskRef task) {
 
 QCoro::Task<> TasksScreen::_openMeeting(TaskRef task, bool focus) {
   QPointer self = this;
-  co_await openMeetingPage(Navigator::of(this), *task, focus);
+  if (Navigator* navigator = Navigator::of(this)) {
+    // Opened on the task's action item for its transcript, else at the meeting's top.
+    std::optional<TaskFocus> taskFocus;
+    if (focus) taskFocus = TaskFocus{task->idx, task->task.value_or(QString())};
+    co_await Routes::of(this).openMeeting(navigator, task->meetingId, std::move(taskFocus));
+  }
   if (mounted(self)) co_await _load();
 }
 
@@ -288,7 +292,7 @@ QCoro::Task<> TasksScreen::_addToCalendar(TaskRef task) {
   try {
     const QString file = co_await Api::instance().downloadTaskIcs(task->meetingId, idxOf(task), title);
     if (!mounted(self)) co_return;
-    co_await openShareChooser(this, ShareRequest{QString(), {file}, title});
+    co_await Routes::of(this).share(this, ShareRequest{QString(), {file}, title});
   } catch (const ApiException&) { failed = true; } catch (const std::runtime_error&) {
     // A file that could not be written, an answer of the wrong shape, or a share that failed.
     failed = true;
@@ -303,15 +307,15 @@ QCoro::Task<> TasksScreen::_remindMe(TaskRef task) {
 
 QCoro::Task<> TasksScreen::_shareTask(TaskRef task) {
   const auto texts = l10n(this);
-  co_await openShareChooser(this, ShareRequest{taskShareText(*texts, *task), {}, taskTitle(*texts, *task)});
+  co_await Routes::of(this).share(this, ShareRequest{taskShareText(*texts, *task), {}, taskTitle(*texts, *task)});
 }
 
 QCoro::Task<> TasksScreen::_sendOwnerItems() {
   if (!_state.tasks) co_return;
   const auto texts = l10n(this);
-  co_await openShareChooser(this, ShareRequest{ownerItemsText(*texts, _state.ownerChip, *_state.tasks),
-                                               {},
-                                               texts->actionItemsFor(isolate(_state.ownerChip))});
+  co_await Routes::of(this).share(this, ShareRequest{ownerItemsText(*texts, _state.ownerChip, *_state.tasks),
+                                                     {},
+                                                     texts->actionItemsFor(isolate(_state.ownerChip))});
 }
 
 QCoro::Task<> TasksScreen::_pickSort(QWidget* anchor) {

@@ -15,7 +15,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/share/share_chooser_sheet.h"
+#include "features/routes.h"
 #include "features/tasks/reminder_sheet.h"
 #include "features/tasks/sort_menu_sheet.h"
 #include "features/teams/team_transcript_view.h"
@@ -355,7 +355,8 @@ QCoro::Task<> TeamDetailScreen::_shareCode() {
   if (!_state.team || !_state.team->joinCode) co_return;
   const auto texts = l10n(this);
   const QString name = _state.team->name.value_or(texts->teamFallback());
-  spawn(openShareChooser(this, ShareRequest{texts->joinTeamShareText(isolate(name), *_state.team->joinCode), {}, {}}));
+  spawn(Routes::of(this).share(this,
+                               ShareRequest{texts->joinTeamShareText(isolate(name), *_state.team->joinCode), {}, {}}));
 }
 
 QCoro::Task<> TeamDetailScreen::_leaveOrDelete() {
@@ -417,8 +418,8 @@ QCoro::Task<> TeamDetailScreen::_teamTaskSheet(TeamTask task) {
 
 QCoro::Task<> TeamDetailScreen::_shareTeamTask(TeamTask task) {
   const auto texts = l10n(this);
-  co_await openShareChooser(this,
-                            ShareRequest{teamTaskShareText(*texts, task), {}, task.task.value_or(texts->taskFallback())});
+  co_await Routes::of(this).share(
+      this, ShareRequest{teamTaskShareText(*texts, task), {}, task.task.value_or(texts->taskFallback())});
 }
 
 QCoro::Task<> TeamDetailScreen::_remindTeamTask(TeamTask task) {

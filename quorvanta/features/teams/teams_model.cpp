@@ -1,11 +1,12 @@
 #include "features/teams/teams_model.h"
 
+#include <QJsonValue>
 #include <QStringList>
 
 #include <cmath>
 #include <stdexcept>
 
-#include "features/teams/teams_links.h"
+#include "core/task_matching.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 
@@ -75,7 +76,8 @@ std::optional<qsizetype> focusedSegment(const Meeting& meeting, const TeamTaskFo
       throw std::invalid_argument("The focus index is not a whole number");
     if (n >= 0 && n < items.size()) source = items.at(qsizetype(n)).source;
   }
-  return taskSegment(segments, source, focus.task);
+  // The action item's quoted source words, else the words its task shares with a segment.
+  return findTaskSegment(segments, QJsonValue(source.value_or(QString())), QJsonValue(focus.task.value_or(QString())));
 }
 
 QString teamActionItemLine(const AppLocalizations& l10n, const ActionItem& item,

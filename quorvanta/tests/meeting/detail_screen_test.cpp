@@ -19,10 +19,10 @@
 #include <QVBoxLayout>
 #include <QTest>
 
+#include "app/app_routes.h"
 #include "core/async.h"
 #include "engine/method_channel.h"
 #include "engine/task_runner.h"
-#include "features/meeting/detail/action_hooks.h"
 #include "features/meeting/detail/detail_model.h"
 #include "features/meeting/detail/detail_processing_view.h"
 #include "features/meeting/detail/detail_screen.h"
@@ -34,7 +34,6 @@
 #include "features/people/person_picker_sheet.h"
 #include "features/recording/processing_options_sheet.h"
 #include "features/recording/recording_screen.h"
-#include "features/tasks/tasks_links.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "store/folders.h"
@@ -79,6 +78,7 @@ class DetailFixture : public ApiFixture {
     registerDevice();
     navigator.resize(460, 900);
     navigator.setRoot(new QWidget);
+    Routes::install(&navigator, appRoutes());
     navigator.show();
   }
   void TearDown() override {
@@ -309,8 +309,7 @@ TEST_F(DetailFixture, ATaskWithoutAnIndexOpensOnTheSegmentOfItsWords) {
   const QString id = upload();
   const Task task = Task::fromJson({{"meeting_id", id}, {"task", "Check the support inbox after launch"}});
   ASSERT_FALSE(task.idx);
-  spawn(openMeetingPage(&navigator, task, true));
-  auto* screen = qobject_cast<DetailScreen*>(navigator.currentWidget());
+  DetailScreen* screen = open(task.meetingId, TaskFocus{task.idx, task.task.value_or(QString())});
   ASSERT_TRUE(screen);
   ASSERT_TRUE(readyOn(screen));
   ASSERT_TRUE(Peer::state(screen).focusApplied);
@@ -523,11 +522,12 @@ TEST_F(DetailFixture, LeavingTheMeetingWhileItsLinkIsMadeSharesNothing) {
   const QString id = upload();
   prefs::authPromptShown.set(true);
   QList<ShareRequest> shared;
-  const auto systemShare = meeting_hooks::share;
-  meeting_hooks::share = [&shared](QWidget*, ShareRequest request) -> QCoro::Task<> {
+  Routes routes = appRoutes();
+  routes.share = [&shared](QWidget*, ShareRequest request) -> QCoro::Task<> {
     shared << request;
     co_return;
   };
+  Routes::install(&navigator, routes);
   DetailScreen* screen = open(id);
   ASSERT_TRUE(readyOn(screen));
   QPointer<DetailScreen> page(screen);
@@ -550,7 +550,6 @@ TEST_F(DetailFixture, LeavingTheMeetingWhileItsLinkIsMadeSharesNothing) {
   }));
   ASSERT_TRUE(link.wait().ok());
   EXPECT_TRUE(shared.isEmpty()) << "nothing is shared from a screen that is gone";
-  meeting_hooks::share = systemShare;
 }
 
 TEST_F(DetailFixture, ARecordingFromTheRecorderOpensProcessingThenShowsMinutesAndTranscript) {

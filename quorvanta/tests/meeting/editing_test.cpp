@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "app/app_routes.h"
 #include "features/meeting/detail/local_detail_screen.h"
 #include "features/meeting/edit/edit_minutes_screen.h"
 #include "features/meeting/edit/fix_term_sheet.h"
@@ -58,6 +59,7 @@ class EditingTest : public ApiFixture {
     setInterfaceLocale(AppLocale(QStringLiteral("en")));
     registerDevice();
     window.resize(460, 900);
+    Routes::install(&window, appRoutes());
     navigator = new Navigator;
     navigator->setRoot(new QWidget);
     auto* layout = new QVBoxLayout(&window);

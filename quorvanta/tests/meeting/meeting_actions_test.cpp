@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "features/meeting/detail/action_hooks.h"
+#include "app/app_routes.h"
 #include "features/meeting/ask/ask_screen.h"
 #include "features/meeting/ask/ask_sheet.h"
 #include "features/meeting/detail/detail_actions.h"
@@ -26,6 +26,7 @@
 #include "features/meeting/share/email_sheet.h"
 #include "features/meeting/share/export_actions.h"
 #include "features/meeting/share/whatsapp_sheet.h"
+#include "features/recording/recording_screen.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "store/pref_keys.h"
@@ -43,11 +44,13 @@ using apitest::Running;
 
 namespace {
 
-// What the meeting screen lends the actions, with a record of what they did to it.
+// What the meeting screen lends the actions, with a record of what they did to it. Its window has
+// `routes`.
 class FakeHost : public DetailHost {
  public:
-  explicit FakeHost(QJsonObject meeting, QString id = QStringLiteral("m1"))
+  explicit FakeHost(QJsonObject meeting, QString id = QStringLiteral("m1"), Routes routes = appRoutes())
       : window(std::make_unique<QWidget>()), _id(std::move(id)), _meeting(Meeting::fromJson(meeting)) {
+    Routes::install(window.get(), std::move(routes));
     auto* column = new QVBoxLayout(window.get());
     column->setContentsMargins(0, 0, 0, 0);
     nav = new Navigator;
@@ -138,7 +141,8 @@ class MeetingActionsTest : public ApiFixture {
     registerDevice();
     t = systemL10n();
     shared.clear();
-    meeting_hooks::share = [this](QWidget*, ShareRequest request) -> QCoro::Task<> {
+    routes = appRoutes();
+    routes.share = [this](QWidget*, ShareRequest request) -> QCoro::Task<> {
       shared << request;
       co_return;
     };
@@ -172,6 +176,7 @@ class MeetingActionsTest : public ApiFixture {
   }
 
   std::unique_ptr<AppLocalizations> t;
+  Routes routes;  // the app's, with a recorder for sharing: what the hosts' windows get
   QList<ShareRequest> shared;
   std::optional<QTemporaryDir> downloads;
 };
@@ -198,7 +203,7 @@ TEST(ExportParameters, LanguageAndTitle) {
 
 TEST_F(MeetingActionsTest, PdfAndWordExportsAreRealDocumentsSharedWhileBusy) {
   const QString id = readyMeeting();
-  FakeHost host(QJsonObject{}, id);  // without a title
+  FakeHost host(QJsonObject{}, id, routes);  // without a title
   host.language = "Hinglish";
 
   Running<void> pdf(sharePdf(&host));
@@ -259,7 +264,7 @@ TEST_F(MeetingActionsTest, ExportFailuresShowTheFormatsMessageAndEndBusy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.route);
-    FakeHost host(QJsonObject{{"title", "../../etc/Plan"}}, "m1");
+    FakeHost host(QJsonObject{{"title", "../../etc/Plan"}}, "m1", routes);
     svc().forceResponse("GET", std::string("/api/meetings/m1/") + c.route, 500, R"({"error":"boom"})", 1);
     Running<void> running(c.action(&host));
     press(host.window.get(), c.button);
@@ -270,7 +275,7 @@ TEST_F(MeetingActionsTest, ExportFailuresShowTheFormatsMessageAndEndBusy) {
   }
   // A dismissed section sheet asks nothing and never sets the busy flag.
   svc().clearRequests();
-  FakeHost host(QJsonObject{{"title", "Plan"}}, "m1");
+  FakeHost host(QJsonObject{{"title", "Plan"}}, "m1", routes);
   Running<void> dismissed(sharePdf(&host));
   ASSERT_TRUE(qvtest::waitUntil([&] { return openLayer(host.window.get()) != nullptr; }));
   openLayer(host.window.get())->dismiss();
@@ -282,7 +287,7 @@ TEST_F(MeetingActionsTest, ExportFailuresShowTheFormatsMessageAndEndBusy) {
 TEST_F(MeetingActionsTest, AFileThatArrivedButCouldNotBeOpenedIsToldWithItsPlace) {
   const QString id = readyMeeting();
   // Sharing a file opens it in its program; here that fails, as with no program for the kind.
-  meeting_hooks::share = [](QWidget*, ShareRequest) -> QCoro::Task<> {
+  routes.share = [](QWidget*, ShareRequest) -> QCoro::Task<> {
     throw std::runtime_error("The file could not be shared");
     co_return;
   };
@@ -298,7 +303,7 @@ TEST_F(MeetingActionsTest, AFileThatArrivedButCouldNotBeOpenedIsToldWithItsPlace
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name.toStdString());
-    FakeHost host(QJsonObject{{"title", "Plan"}}, id);
+    FakeHost host(QJsonObject{{"title", "Plan"}}, id, routes);
     Running<void> running(c.action(&host));
     press(host.window.get(), c.button);
     ASSERT_TRUE(running.wait().ok());
@@ -312,7 +317,7 @@ TEST_F(MeetingActionsTest, AFileThatArrivedButCouldNotBeOpenedIsToldWithItsPlace
 
 TEST_F(MeetingActionsTest, AHostileTitleStillNamesAFileInsideTheDownloadFolder) {
   const QString id = readyMeeting();
-  FakeHost host(QJsonObject{{"title", "../../outside\\name:x"}}, id);
+  FakeHost host(QJsonObject{{"title", "../../outside\\name:x"}}, id, routes);
   Running<void> md(shareMd(&host));
   press(host.window.get(), t->shareFormatAction("Markdown"));
   ASSERT_TRUE(md.wait().ok());
@@ -325,12 +330,12 @@ TEST_F(MeetingActionsTest, AHostileTitleStillNamesAFileInsideTheDownloadFolder) 
 
 TEST_F(MeetingActionsTest, TheSignInPromptShowsOncePerInstallation) {
   const QString id = readyMeeting();
-  FakeHost host(QJsonObject{{"title", "Budget"}}, id);
   QStringList prompts;
-  meeting_hooks::signIn = [&prompts](QWidget*, QString reason) -> QCoro::Task<> {
+  routes.signIn = [&prompts](QWidget*, QString reason) -> QCoro::Task<> {
     prompts << reason;
     co_return;
   };
+  FakeHost host(QJsonObject{{"title", "Budget"}}, id, routes);
   for (int i = 0; i < 2; ++i) {
     Running<void> link(shareLink(&host, i == 1));
     press(host.window.get(), t->noExpiry());
@@ -358,7 +363,6 @@ TEST_F(MeetingActionsTest, TheSignInPromptShowsOncePerInstallation) {
   ASSERT_TRUE(signedIn.wait().ok());
   EXPECT_EQ(prompts.size(), 1);
   EXPECT_FALSE(prefs::authPromptShown.get());
-  meeting_hooks::signIn = [](QWidget*, QString) -> QCoro::Task<> { co_return; };
 }
 
 // ---- share sheet: the messaging text's people ------------------------------------------------
@@ -388,10 +392,12 @@ TEST(WhatsappPeople, SpeakersThenOwnersTrimmedWithoutRepeats) {
 }
 
 TEST_F(MeetingActionsTest, TheMessagingTextFollowsTheChosenPerson) {
-  FakeHost host(QJsonObject{
-      {"speaker_names", QJsonObject{{"S1", "Dana"}}},
-      {"summary_json", QJsonObject{{"summary", "We agreed."},
-                                   {"action_items", QJsonArray{QJsonObject{{"task", "Send it"}, {"owner", "S1"}}}}}}});
+  FakeHost host(
+      QJsonObject{{"speaker_names", QJsonObject{{"S1", "Dana"}}},
+                  {"summary_json",
+                   QJsonObject{{"summary", "We agreed."},
+                               {"action_items", QJsonArray{QJsonObject{{"task", "Send it"}, {"owner", "S1"}}}}}}},
+      "m1", routes);
   Running<void> sharing(shareWhatsappText(&host));
   ASSERT_TRUE(qvtest::waitUntil([&] { return openLayer(host.window.get()) != nullptr; }));
   auto* chips = openLayer(host.window.get())->findChild<ui::ChipRowBase*>();
@@ -477,7 +483,7 @@ TEST(CitedSegments, OnlyTheFirstThreeThatNameASegment) {
 TEST_F(MeetingActionsTest, AskingOneMeetingGivesOneCardForCitations7294) {
   QJsonArray segments;
   for (int i = 0; i < 5; ++i) segments.append(QJsonObject{{"text", QString("Segment %1 words").arg(i)}});
-  FakeHost host(QJsonObject{{"transcript_json", QJsonObject{{"segments", segments}}}}, "m1");
+  FakeHost host(QJsonObject{{"transcript_json", QJsonObject{{"segments", segments}}}}, "m1", routes);
   svc().forceResponse("POST", "/api/meetings/m1/ask", 200, R"({"answer":"Pricing stays.","citations":[7,2,9,4]})");
   Running<void> opening(detail_actions::openAskSheet(&host));
   ASSERT_TRUE(qvtest::waitUntil([&] { return openLayer(host.window.get()) != nullptr; }));
@@ -556,7 +562,7 @@ TEST_F(MeetingActionsTest, AskScreenLimitsAndTheNewestAnswerFirst) {
 
 TEST_F(MeetingActionsTest, BookmarkIsOptimisticAndRevertsOnFailure) {
   const QString id = readyMeeting();
-  FakeHost host(QJsonObject{{"title", "Budget"}}, id);
+  FakeHost host(QJsonObject{{"title", "Budget"}}, id, routes);
   ASSERT_TRUE(run(detail_actions::toggleBookmark(&host)).ok());
   EXPECT_TRUE(host.meeting().bookmarked);
   EXPECT_EQ(bodyOf(logged("PATCH", "/api/meetings/" + id.toStdString()).at(0)), (QJsonObject{{"bookmarked", true}}));
@@ -571,7 +577,7 @@ TEST_F(MeetingActionsTest, BookmarkIsOptimisticAndRevertsOnFailure) {
 
 TEST_F(MeetingActionsTest, DeletingTheRecordingAfterConfirming) {
   const QString id = readyMeeting();
-  FakeHost host(QJsonObject{{"has_audio", true}}, id);
+  FakeHost host(QJsonObject{{"has_audio", true}}, id, routes);
   Running<void> cancelled(detail_actions::confirmDeleteAudio(&host));
   press(host.window.get(), t->cancel());
   ASSERT_TRUE(cancelled.wait().ok());
@@ -586,16 +592,16 @@ TEST_F(MeetingActionsTest, DeletingTheRecordingAfterConfirming) {
 }
 
 TEST_F(MeetingActionsTest, FollowUpClosesTheMeetingOnlyWhenTheRecorderSaved) {
-  FakeHost host(QJsonObject{{"title", "Budget"},
-                            {"speaker_names", QJsonObject{{"S1", "Dana"}}},
-                            {"summary_json", QJsonObject{{"decisions", QJsonArray{"Ship it"}}}}},
-                "m9");
   QList<RecordingScreenOptions> opened;
   RecordingOutcome answer = RecordingOutcome::Discarded;
-  meeting_hooks::record = [&](Navigator*, RecordingScreenOptions options) -> QCoro::Task<RecordingOutcome> {
+  routes.record = [&](Navigator*, RecordingScreenOptions options) -> QCoro::Task<RecordingOutcome> {
     opened << options;
     co_return answer;
   };
+  FakeHost host(QJsonObject{{"title", "Budget"},
+                            {"speaker_names", QJsonObject{{"S1", "Dana"}}},
+                            {"summary_json", QJsonObject{{"decisions", QJsonArray{"Ship it"}}}}},
+                "m9", routes);
   ASSERT_TRUE(run(detail_actions::recordFollowUp(&host)).ok());
   EXPECT_EQ(host.closed, 0);
   answer = RecordingOutcome::Saved;
@@ -607,21 +613,20 @@ TEST_F(MeetingActionsTest, FollowUpClosesTheMeetingOnlyWhenTheRecorderSaved) {
   ASSERT_TRUE(opened[0].brief.has_value());
   EXPECT_EQ(opened[0].brief->decisions, QStringList{"Ship it"});
   EXPECT_FALSE(opened[0].selfMode);
-  meeting_hooks::record = [](Navigator* n, RecordingScreenOptions o) { return openRecordingScreen(n, o); };
 }
 
 TEST_F(MeetingActionsTest, TheReviewIsAskedOnlyWhereAvailableAndOnce) {
-  FakeHost host(QJsonObject{}, "m1");
   int asked = 0, requested = 0;
   bool available = false;
-  meeting_hooks::reviewAvailable = [&]() -> QCoro::Task<bool> {
+  routes.reviewAvailable = [&]() -> QCoro::Task<bool> {
     ++asked;
     co_return available;
   };
-  meeting_hooks::requestReview = [&]() -> QCoro::Task<> {
+  routes.requestReview = [&]() -> QCoro::Task<> {
     ++requested;
     co_return;
   };
+  FakeHost host(QJsonObject{}, "m1", routes);
   host.list = QList<MeetingSummary>{MeetingSummary::fromJson(QJsonObject{{"status", "processing"}})};
   ASSERT_TRUE(run(detail_actions::maybeRequestReview(&host)).ok());
   EXPECT_EQ(asked, 0) << "no ready meeting";
@@ -634,8 +639,6 @@ TEST_F(MeetingActionsTest, TheReviewIsAskedOnlyWhereAvailableAndOnce) {
   ASSERT_TRUE(run(detail_actions::maybeRequestReview(&host)).ok());
   EXPECT_EQ(requested, 1);
   EXPECT_TRUE(prefs::reviewRequested.get());
-  meeting_hooks::reviewAvailable = []() -> QCoro::Task<bool> { co_return false; };
-  meeting_hooks::requestReview = []() -> QCoro::Task<> { co_return; };
 }
 
 // ---- renderings -----------------------------------------------------------------------------

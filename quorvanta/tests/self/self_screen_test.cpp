@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/app_routes.h"
 #include "core/async.h"
 #include "features/self/self_prompt_sheet.h"
 #include "features/self/self_screen.h"
@@ -60,6 +61,7 @@ class SelfScreenTest : public ApiFixture {
   }
   SelfScreen* open() {
     window = std::make_unique<QWidget>();
+    Routes::install(window.get(), appRoutes());
     auto* column = new QVBoxLayout(window.get());
     column->setContentsMargins(0, 0, 0, 0);
     auto* screen = new SelfScreen;
@@ -140,6 +142,7 @@ TEST_F(SelfScreenTest, BackFromANoteTheKeyboardIsOnItsRowAgain) {
   Navigator navigator;
   navigator.resize(460, 900);
   navigator.setRoot(new QWidget);
+  Routes::install(&navigator, appRoutes());
   auto* screen = new SelfScreen;
   SelfScreenTestPeer::setClock(screen, [] { return QDateTime(QDate(2019, 12, 15), QTime(10, 0)); });
   const auto dueLabel = [&] {

@@ -14,12 +14,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "app/app_routes.h"
 #include "features/auth/sign_in_sheet.h"
 #include "features/home/home_drafts.h"
 #include "features/recording/processing_options_sheet.h"
 #include "features/settings/account_actions.h"
 #include "features/settings/letterhead.h"
-#include "features/settings/settings_routes.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_tiles.h"
 #include "l10n/bidi_text.h"
@@ -199,7 +199,7 @@ TEST(FilePickers, TheLogoPickerAndTheSaveDialogOutliveTheirPage) {
   });
   presser->start(10);
   const auto saved = qvtest::closePageUnderFileDialog<void>(&window, page, [page, file] {
-    return shareFiles(page, ShareRequest{QString(), {file, file}, "My data"});
+    return appRoutes().share(page, ShareRequest{QString(), {file, file}, "My data"});
   });
   EXPECT_TRUE(saved.ok()) << apitest::describe(saved.error);
 }
@@ -209,7 +209,7 @@ class AccountTest : public SettingsFixture {};
 TEST_F(AccountTest, TheAccountRowSignsOutAndDeletes) {
   signIn("ada@example.com");
   int signedOut = 0;
-  setSignedOutHandler([&] { ++signedOut; });
+  installRoutes([&](Routes& routes) { routes.signedOut = [&] { ++signedOut; }; });
   auto* page = open(new SettingsScreen);
   ASSERT_TRUE(qvtest::waitUntil(
       [&] { return SettingsScreenTestPeer::me(page) && SettingsScreenTestPeer::me(page)->authProvider; }));
@@ -229,20 +229,15 @@ TEST_F(AccountTest, TheAccountRowSignsOutAndDeletes) {
   SettingsScreenTestPeer::accountMenu(page)->actions()[0]->trigger();
   EXPECT_TRUE(qvtest::waitUntil([&] { return signedOut == 1; }));
   EXPECT_EQ(window->depth(), 1) << "back to the first page";
-  setSignedOutHandler(nullptr);
 }
 
 TEST_F(AccountTest, LeavingTheAccountWithUnsentRecordingsAsksWhatBecomesOfThem) {
   QTemporaryDir folders;
   setFolderRootForTest(folders.path());
-  setDraftSender(sendDraftsNow);
   int signedOut = 0;
-  setSignedOutHandler([&] { ++signedOut; });
-  const auto restore = qScopeGuard([] {
-    setSignedOutHandler(nullptr);
-    setDraftSender(nullptr);
-    setFolderRootForTest({});
-  });
+  // The app's routes: the drafts are sent by the home screen's sender.
+  installRoutes([&](Routes& routes) { routes.signedOut = [&] { ++signedOut; }; });
+  const auto restore = qScopeGuard([] { setFolderRootForTest({}); });
   rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
   ASSERT_TRUE(QDir().mkpath(draftsFolder()));
   const auto recording = [](const QString& name) {
@@ -336,7 +331,7 @@ TEST_F(AccountTest, AnAnonymousDeviceIsOfferedTheSignInRowAndNoSignOut) {
 TEST_F(AccountTest, ADeletedAccountSignsOutEvenWhenTheNewRegistrationFails) {
   signIn("bob@example.com");
   int signedOut = 0;
-  setSignedOutHandler([&] { ++signedOut; });
+  installRoutes([&](Routes& routes) { routes.signedOut = [&] { ++signedOut; }; });
   auto* page = open(new SettingsScreen);
   ASSERT_TRUE(qvtest::waitUntil(
       [&] { return SettingsScreenTestPeer::me(page) && SettingsScreenTestPeer::me(page)->authProvider; }));
@@ -346,18 +341,18 @@ TEST_F(AccountTest, ADeletedAccountSignsOutEvenWhenTheNewRegistrationFails) {
   EXPECT_TRUE(qvtest::waitUntil([&] { return signedOut == 1; }));
   ASSERT_EQ(logged("DELETE", "/api/me").size(), 1u);
   EXPECT_EQ(logged("DELETE", "/api/me")[0].status, 200);
-  setSignedOutHandler(nullptr);
 }
 
 TEST_F(AccountTest, ExportingAllData) {
   QStringList shared;
   QString subject;
-  const auto systemShare = shareFiles;
-  shareFiles = [&](QWidget*, ShareRequest request) -> QCoro::Task<> {
-    shared = request.files;
-    subject = request.subject;
-    co_return;
-  };
+  installRoutes([&](Routes& routes) {
+    routes.share = [&](QWidget*, ShareRequest request) -> QCoro::Task<> {
+      shared = request.files;
+      subject = request.subject;
+      co_return;
+    };
+  });
   // The data goes to the app's own exports folder, not to the shared temporary folder.
   QTemporaryDir folders;
   setFolderRootForTest(folders.path());
@@ -381,7 +376,6 @@ TEST_F(AccountTest, ExportingAllData) {
   EXPECT_EQ(messageText(), systemL10n()->justExportedWait());
   EXPECT_FALSE(SettingsScreenTestPeer::exporting(page));
   EXPECT_TRUE(shared.isEmpty());
-  shareFiles = systemShare;
 }
 
 // The exports folder: its rights are narrowed whatever it was made with, and a start clears what an

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "app/app_routes.h"
 #include "core/async.h"
 #include "features/settings/font_prefs.h"
 #include "l10n/l10n.h"
@@ -28,6 +29,7 @@ class SettingsFixture : public apitest::ApiFixture {
     registerDevice();
     window = new Navigator;
     window->setRoot(new QWidget);
+    Routes::install(window, appRoutes());
     window->resize(460, 900);
     window->show();
   }
@@ -37,6 +39,13 @@ class SettingsFixture : public apitest::ApiFixture {
     ui::Theme::setMode(ui::Theme::Mode::Light);
     setInterfaceLocale(AppLocale(u"en"));
     ApiFixture::TearDown();
+  }
+
+  // Gives the window the app's routes, changed by `change` (a recorder where a test watches).
+  void installRoutes(const std::function<void(Routes&)>& change) {
+    Routes routes = appRoutes();
+    change(routes);
+    Routes::install(window, std::move(routes));
   }
 
   // Pushes the page and waits until it shows.

@@ -10,9 +10,9 @@
 
 #include <memory>
 
+#include "app/app_routes.h"
 #include "app/quorvanta_app.h"
 #include "core/async.h"
-#include "features/meeting/detail/action_hooks.h"
 #include "features/share/share_chooser_sheet.h"
 #include "l10n/bidi_text.h"
 #include "l10n/gen/app_localizations.h"
@@ -236,10 +236,11 @@ TEST_F(ShareChooserTest, EscapeClosesTheChooserAndEnterTakesTheFocusedChoice) {
   EXPECT_EQ(share.steps[0].action, "copy") << "the first choice has the focus";
 }
 
-// The meeting screen's share points (its share sheet's rows, the minutes' exports, the follow-up
-// draft, the messaging text and the links) hand over through one hook, which is the chooser.
-TEST_F(ShareChooserTest, TheMeetingScreensShareHookIsTheChooser) {
-  Running<void> sharing(meeting_hooks::share(page, ShareRequest{"Follow-up", {pdf}, "Re: Q3 review"}));
+// The share points of the screens (the meeting's share sheet rows, the minutes' exports, the
+// follow-up draft, the messaging text and the links, the account's data) hand over through the
+// app's share route, which is the chooser.
+TEST_F(ShareChooserTest, TheAppsShareRouteIsTheChooser) {
+  Running<void> sharing(appRoutes().share(page, ShareRequest{"Follow-up", {pdf}, "Re: Q3 review"}));
   const auto shown = qvtest::pickShareChoice(page, "E-mail");
   ASSERT_TRUE(sharing.wait().ok());
   EXPECT_EQ(shown.title, "Re: Q3 review");

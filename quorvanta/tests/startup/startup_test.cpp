@@ -21,6 +21,7 @@
 
 #include <QPointer>
 
+#include "app/app_routes.h"
 #include "app/framework_errors.h"
 #include "app/quorvanta_app.h"
 #include "app/root_gate.h"
@@ -217,24 +218,33 @@ TEST_F(StartupTest, LinksCaughtWhileTheGateShowsReachTheHomeScreenInOrder) {
 }
 
 TEST_F(StartupTest, SigningOutBringsTheGateBackAndForgetsTheHistory) {
-  EXPECT_FALSE(RootGate::signedOut().has_value()) << "no root gate is mounted";
   Prefs::setBool(kSignedInBefore, true);
+  appRoutes(nullptr).signedOut();
+  qvtest::runQueued();
+  EXPECT_TRUE(Prefs::contains(kSignedInBefore)) << "no root gate is mounted: nothing is forgotten";
   goOffline();
+  Routes routes;
   {
     RootGate gate;
+    routes = appRoutes(&gate);
     decide(gate);
     ASSERT_EQ(gate.gate(), false);
-    auto task = RootGate::signedOut();
-    ASSERT_TRUE(task.has_value());
-    run(std::move(*task));
+    // Settings report the sign-out through the app's route, which reaches the gate.
+    routes.signedOut();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return gate.gate() == true; }));
     EXPECT_EQ(gate.gate(), true);
     EXPECT_FALSE(gate.offline());
     EXPECT_FALSE(Prefs::contains(kSignedInBefore));
   }
-  EXPECT_EQ(activeRootGate(), nullptr);
   // A later start without a connection shows the gate.
   RootGate again;
   decide(again);
+  EXPECT_EQ(again.gate(), true);
+  // The route does not outlive its gate: a sign-out now reaches neither it nor the new one.
+  Prefs::setBool(kSignedInBefore, true);
+  routes.signedOut();
+  qvtest::runQueued();
+  EXPECT_TRUE(Prefs::contains(kSignedInBefore));
   EXPECT_EQ(again.gate(), true);
 }
 
@@ -821,11 +831,10 @@ TEST_F(StartupTest, ACaptureThatNeverAnswersHoldsTheSplashOnlyUntilTheRecoveryLi
     asked << QString::fromStdString(call.method);
     unanswered.push_back(std::move(result));
   });
-  startupRecoveryLimit = std::chrono::milliseconds(300);
-
   {
     RootGate gate;
-    gate.holdSplash(en(&AppLocalizations::processingEllipsis).c_str(), recoverInterruptedRecordingAtStart());
+    gate.holdSplash(en(&AppLocalizations::processingEllipsis).c_str(),
+                    recoverInterruptedRecordingAtStart(std::chrono::milliseconds(300)));
     EXPECT_EQ(gate.splashCaption().toStdString(), en(&AppLocalizations::processingEllipsis));
     ASSERT_TRUE(qvtest::waitUntil([&] { return !asked.isEmpty(); }));
     EXPECT_EQ(asked, QStringList{QStringLiteral("recoverTracks")});
@@ -833,7 +842,6 @@ TEST_F(StartupTest, ACaptureThatNeverAnswersHoldsTheSplashOnlyUntilTheRecoveryLi
     EXPECT_TRUE(gate.splashCaption().isEmpty());
     EXPECT_FALSE(gate.holdingSplash());
   }
-  startupRecoveryLimit = std::chrono::milliseconds(20000);
   capture.SetMethodCallHandler(nullptr);
   setAppMessenger(nullptr);
   clearRecordingJournal();

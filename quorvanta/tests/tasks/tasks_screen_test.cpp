@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "app/app_routes.h"
 #include "app/quorvanta_app.h"
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/tasks_model.h"
@@ -49,6 +50,7 @@ class TasksScreenTest : public ApiFixture {
   // The screen inside a shown window of its own.
   TasksScreen* open() {
     window = std::make_unique<QWidget>();
+    Routes::install(window.get(), appRoutes());
     auto* column = new QVBoxLayout(window.get());
     column->setContentsMargins(0, 0, 0, 0);
     auto* screen = new TasksScreen;
@@ -106,6 +108,7 @@ TEST_F(TasksScreenTest, AFailedLoadOffersARetryButton) {
   svc().forceResponse("GET", "/api/tasks", 500, "{}", 1);
   svc().forceResponse("GET", "/api/tasks", 200, kTasks);
   window = std::make_unique<QWidget>();
+  Routes::install(window.get(), appRoutes());
   auto* column = new QVBoxLayout(window.get());
   auto* screen = new TasksScreen;
   column->addWidget(screen);

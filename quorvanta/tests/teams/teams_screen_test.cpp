@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "app/app_routes.h"
 #include "features/teams/teams_model.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
@@ -45,6 +46,7 @@ class TeamsScreenTest : public ApiFixture {
   template <typename T>
   T* show(T* page) {
     window = std::make_unique<QWidget>();
+    Routes::install(window.get(), appRoutes());
     auto* column = new QVBoxLayout(window.get());
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(page);

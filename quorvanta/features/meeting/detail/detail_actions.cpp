@@ -10,10 +10,10 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/meeting/detail/action_hooks.h"
 #include "features/meeting/detail/detail_host.h"
 #include "features/meeting/detail/vibe_sheet.h"
 #include "features/recording/recording_screen.h"  // lastTimeBrief
+#include "features/routes.h"
 #include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "store/pref_keys.h"
@@ -99,9 +99,10 @@ QCoro::Task<> maybeRequestReview(DetailHost* host) {
     co_await signalled(pause, &QTimer::timeout);
     if (!mounted(page)) co_return;
     pause->deleteLater();
-    if (!co_await meeting_hooks::reviewAvailable()) co_return;
+    const Routes& routes = Routes::of(page);
+    if (!co_await routes.reviewAvailable()) co_return;
     prefs::reviewRequested.set(true);
-    co_await meeting_hooks::requestReview();
+    co_await routes.requestReview();
   } catch (const std::exception&) {
     // A review prompt that fails is not worth a message.
   }
@@ -116,7 +117,7 @@ QCoro::Task<> recordFollowUp(DetailHost* host) {
   // The meeting's own minutes, never a translation on display.
   options.brief = lastTimeBrief(meeting.minutes, meeting.speakerNames);
   options.selfMode = false;
-  const RecordingOutcome outcome = co_await meeting_hooks::record(host->navigator(), options);
+  const RecordingOutcome outcome = co_await Routes::of(page).record(host->navigator(), options);
   if (outcome == RecordingOutcome::Saved && mounted(page)) host->close();
 }
 

@@ -16,6 +16,7 @@
 
 #include "api/models/meeting.h"
 #include "features/meeting/detail/detail_host.h"
+#include "features/routes.h"  // TaskFocus
 #include "ui/navigator.h"
 
 class AudioPlayerBar;
@@ -31,13 +32,6 @@ class AppBar;
 class OnView;
 class Tabs;
 }  // namespace ui
-
-// Opens a meeting on one of its action items: its index in the minutes' "action_items" (none when
-// the task has no whole index: its segment is then found by its words alone) and its task text.
-struct TaskFocus {
-  std::optional<int> idx;
-  QString task;
-};
 
 class DetailScreen : public Page, public DetailHost {
   Q_OBJECT

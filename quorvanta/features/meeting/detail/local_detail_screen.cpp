@@ -15,7 +15,7 @@
 #include "core/async.h"
 #include "core/json_util.h"
 #include "features/meeting/meeting_fields.h"
-#include "features/share/share_chooser_sheet.h"
+#include "features/routes.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/locale_format.h"
@@ -248,7 +248,7 @@ QCoro::Task<> LocalDetailScreen::_shareText() {
   const std::optional<bool> answer = co_await sheet->exec();
   if (!mounted(self) || answer != true) co_return;
   ShareRequest request{_minutesText(*chosen), {}, l10n->minutesSubject(isolate(_title()))};
-  co_await openShareChooser(this, std::move(request));
+  co_await Routes::of(this).share(this, std::move(request));
 }
 
 void LocalDetailScreen::_copyAll() {

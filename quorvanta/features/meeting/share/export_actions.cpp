@@ -8,11 +8,11 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/meeting/detail/action_hooks.h"
 #include "features/meeting/detail/detail_host.h"
 #include "features/meeting/share/export_sections.h"
 #include "features/meeting/share/share_expiry.h"
 #include "features/meeting/share/share_sections_sheet.h"
+#include "features/routes.h"
 #include "l10n/bidi_text.h"
 #include "l10n/error_texts.h"
 #include "l10n/l10n.h"
@@ -73,7 +73,7 @@ QCoro::Task<> runExport(DetailHost* host, ExportKind kind) {
   }
   if (file) {
     try {
-      co_await meeting_hooks::share(page, ShareRequest{QString(), {*file}, kind.subject});
+      co_await Routes::of(page).share(page, ShareRequest{QString(), {*file}, kind.subject});
     } catch (const std::exception&) {
       if (mounted(page)) ui::showMessage(page, exportNotSharedMessage(*texts, *file), {}, {}, kSavedFileMessageMs);
     }
@@ -125,8 +125,8 @@ QCoro::Task<> shareLink(DetailHost* host, bool redact) {
     if (!mounted(page)) co_return;
     // The expiry is told in the chooser, above the choices: what the chooser then says about the
     // step taken (copied, no mail program, …) is not covered by it.
-    co_await meeting_hooks::share(page, ShareRequest{texts->shareLinkText(link.url), {}, subject,
-                                                     shareExpiryLabel(link.expiresAt, texts->localeName)});
+    co_await Routes::of(page).share(page, ShareRequest{texts->shareLinkText(link.url), {}, subject,
+                                                         shareExpiryLabel(link.expiresAt, texts->localeName)});
   } catch (const std::exception& e) {
     if (mounted(page)) ui::showMessage(page, errorText(e));
   }
@@ -141,7 +141,7 @@ QCoro::Task<> maybeSignInPrompt(DetailHost* host) {
     if (me.authProvider) co_return;
     prefs::authPromptShown.set(true);
     if (!mounted(page)) co_return;
-    co_await meeting_hooks::signIn(page, l10n(page)->signInReasonShare());
+    co_await Routes::of(page).signIn(page, l10n(page)->signInReasonShare());
   } catch (const std::exception&) {
     // The suggestion is a courtesy: the link goes on without it.
   }

@@ -5,12 +5,12 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/meeting/detail/action_hooks.h"
 #include "features/meeting/detail/detail_actions.h"
 #include "features/meeting/detail/detail_host.h"
 #include "features/meeting/share/email_sheet.h"
 #include "features/meeting/share/export_actions.h"
 #include "features/meeting/share/whatsapp_sheet.h"
+#include "features/routes.h"
 #include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "ui/action_sheet.h"
@@ -61,11 +61,12 @@ QCoro::Task<> followupDraft(DetailHost* host) {
   // The window outlives the meeting screen: the draft's messages are told there in any case.
   QPointer<QWidget> window = host->page()->window();
   const auto t = l10n(host->page());
+  // Taken from the page now: the draft goes to the share chooser even when the page has closed.
+  const auto share = Routes::of(host->page()).share;
   ui::showMessage(window, t->drafting(), {}, {}, 2000);
   try {
     const FollowupDraft draft = co_await Api::instance().followupDraft(host->meetingId());
-    co_await meeting_hooks::share(window,
-                                  ShareRequest{draft.body, {}, draft.subject.value_or(t->followUpFallbackSubject())});
+    co_await share(window, ShareRequest{draft.body, {}, draft.subject.value_or(t->followUpFallbackSubject())});
   } catch (const std::exception&) {
     if (window) ui::showMessage(window, t->couldNotDraft());
   }

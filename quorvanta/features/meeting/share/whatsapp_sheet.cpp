@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "core/async.h"
-#include "features/meeting/detail/action_hooks.h"
 #include "features/meeting/detail/detail_host.h"
+#include "features/routes.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/locale_format.h"
@@ -95,7 +95,7 @@ QCoro::Task<> shareWhatsappText(DetailHost* host) {
   // The message is written from the minutes as sent: each section is chosen by its key.
   const QString text = formatMinutesWhatsapp(date, minutes.raw, choice->sections, names, shownTitle, choice->person);
   try {
-    co_await meeting_hooks::share(page, ShareRequest{text, {}, t->minutesSubject(isolate(shownTitle))});
+    co_await Routes::of(page).share(page, ShareRequest{text, {}, t->minutesSubject(isolate(shownTitle))});
   } catch (const std::exception&) {
     // The share sheet tells its own failures; the text is simply not sent.
   }
