@@ -724,10 +724,13 @@ class WineWalk:
         self.window.key("Return")
 
         def outcome():
+            # The message first: "Saved to" comes once the file is there, so a file looked for after
+            # seeing a message is found if the message was that one.
+            message = dialog not in self.top_windows() and self.dark_band() is not None
             saved = [p for p in self.files_saved(suffix) - files_before if os.path.getsize(p) > 0]
             if saved:
                 return saved
-            return "message" if dialog not in self.top_windows() and self.dark_band() is not None else None
+            return "message" if message else None
 
         saved = wait_for(f"the {label} saved in Documents, or the program's message", outcome, timeout=30,
                          interval=0.3)
