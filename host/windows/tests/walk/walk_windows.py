@@ -16,6 +16,8 @@ itself and its screenshot. Runs itself in private user, network and process name
 can: the service port is then its own, and every process it started (wine's server too) ends
 with it. QV_WALK_HOLD=FOLDER keeps the desktop up after the steps and runs each NAME.py put into
 FOLDER with the walk as `w` (to find the places of controls on a new screen)."""
+import ctypes
+import ctypes.util
 import json
 import math
 import os
@@ -129,7 +131,10 @@ class Picture:
     are taken apart only as they are asked for, and whole runs of a row are classified at once: a
     picture is taken and read many times a second while the walk waits for what comes and goes."""
 
-    def __init__(self, d):
+    def __init__(self, d, screen=None, box=None):
+        if screen is not None:
+            self.width, self.height, self.rows = screen.grab(box)
+            return
         dump = subprocess.run(["xwd", "-root", "-silent", "-display", d.env["DISPLAY"]], env=d.env, check=True,
                               stdout=subprocess.PIPE, timeout=30).stdout
         self.width, self.height, self.rows = xwd_rows(dump)
@@ -206,27 +211,81 @@ def is_accent(pixel):
     return b > 200 and r < 140 and g < 140 and b - r > 90
 
 
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong),
+                ("obdata", ctypes.c_void_p), ("create_image", ctypes.c_void_p),
+                ("destroy_image", ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p))]
+
+
+class XScreen:
+    """The X display's root window read through Xlib in the walk's own process: a picture in tens of
+    milliseconds, where xwd takes a second on a loaded machine (and a message stays four)."""
+
+    _ignore_errors = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda _d, _e: 0)
+
+    def __init__(self, display):
+        self.x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XDisplayWidth.argtypes = self.x.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x.XGetImage.restype = ctypes.POINTER(_XImage)
+        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                     ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x.XSetErrorHandler(self._ignore_errors)  # a failed read is an answer, not the walk's end
+        self.display = self.x.XOpenDisplay(display.encode())
+        if not self.display:
+            raise WalkError(f"cannot open the X display {display}")
+        self.root = self.x.XDefaultRootWindow(self.display)
+        self.width, self.height = self.x.XDisplayWidth(self.display, 0), self.x.XDisplayHeight(self.display, 0)
+
+    def grab(self, box=None):
+        """Width and height of the screen up to the box's far corner, and the rows of the box (the
+        whole screen without one), each addressed by its place on the screen."""
+        x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
+        x0, y0, x1, y1 = max(x0, 0), max(y0, 0), min(x1, self.width), min(y1, self.height)
+        image = self.x.XGetImage(self.display, self.root, x0, y0, x1 - x0, y1 - y0, ctypes.c_ulong(-1).value, 2)
+        if not image:
+            raise subprocess.CalledProcessError(1, "XGetImage")
+        try:
+            got = image.contents
+            if got.bits_per_pixel != 32 or got.byte_order != 0 or (got.red_mask, got.green_mask, got.blue_mask) != (
+                    0xFF0000, 0xFF00, 0xFF):
+                raise WalkError(f"an X image of {got.bits_per_pixel} bits per pixel the walk cannot read")
+            data = ctypes.string_at(got.data, got.bytes_per_line * got.height)
+            return x1, y1, XwdRows(data, 0, got.width, got.height, got.bytes_per_line, x0, y0)
+        finally:
+            image.contents.destroy_image(ctypes.cast(image, ctypes.c_void_p))
+
+
 class XwdRows:
     """The RGB rows of an xwd dump of Xvfb's 32-bit little-endian pixels (blue, green, red, pad),
     each taken apart when it is first asked for."""
 
-    def __init__(self, dump, offset, width, height, bytes_per_line):
+    def __init__(self, dump, offset, width, height, bytes_per_line, left=0, top=0):
         self.dump, self.offset, self.width, self.height, self.stride = dump, offset, width, height, bytes_per_line
+        self.left, self.top = left, top  # where the dump's first pixel is on the screen
         self.done = {}
 
     def __len__(self):
-        return self.height
+        return self.top + self.height
 
     def __getitem__(self, y):
-        if y < 0 or y >= self.height:
+        if y < self.top or y >= self.top + self.height:
             raise IndexError(y)
         row = self.done.get(y)
         if row is None:
-            at = self.offset + y * self.stride
+            at = self.offset + (y - self.top) * self.stride
             line = self.dump[at:at + self.width * 4]
             converted = bytearray(self.width * 3)
             converted[0::3], converted[1::3], converted[2::3] = line[2::4], line[1::4], line[0::4]
-            row = self.done[y] = bytes(converted)
+            # Indexed by the place on the screen: what lies left of the dump reads as black.
+            row = self.done[y] = bytes(self.left * 3) + bytes(converted)
         return row
 
 
@@ -265,6 +324,7 @@ class WineWalk:
         self.meeting_id = None
         self.notes = []
         self.recorded = False
+        self.screen = None  # the X display, read once the walk first looks at it
 
     def shot(self, name):
         """The screen after a step; a window going away while it is read fails one attempt."""
@@ -316,10 +376,14 @@ class WineWalk:
         return next((self.bearer(e) for e in later if self.bearer(e)), None)
 
     # --- the window ------------------------------------------------------------------------------
-    def picture(self):
+    def picture(self, box=None):
+        """The pixels of box on the screen (the window's, without one)."""
+        if self.screen is None:
+            self.screen = XScreen(self.d.env["DISPLAY"])
+        box = box or self.window_box()
         for attempt in range(3):
             try:
-                return Picture(self.d)
+                return Picture(self.d, self.screen, box)
             except subprocess.CalledProcessError:
                 if attempt == 2:
                     raise
@@ -431,8 +495,8 @@ class WineWalk:
     def dark_band(self, picture=None):
         """The message bar the program raises at the bottom of its window, if it shows one: a row of
         its last 160 where dark pixels run over two thirds of the window's width."""
-        picture = picture or self.picture()
         x0, y0, x1, y1 = self.window_box()
+        picture = picture or self.picture((x0, max(y1 - 160, y0), x1, y1))
         for y in range(max(y1 - 160, 0), min(y1, picture.height)):
             if picture.longest_run(y, x0, x1, "dark")[0] > (x1 - x0) * 2 // 3:
                 return y
@@ -605,8 +669,8 @@ class WineWalk:
                         timeout=timeout, interval=0.3)
 
     def rows_of(self, box=None):
-        picture = self.picture()
         x0, y0, x1, y1 = box or self.window_box()
+        picture = self.picture((x0, y0, x1, y1))
         return [picture.rows[y][x0 * 3:x1 * 3] for y in range(y0, y1)]
 
     def changed_window(self, what, before, timeout=30):
