@@ -510,11 +510,12 @@ class WineWalk:
         x, y = self.accent_button("the record button")
         requests_before = len(self.admin("/__admin/requests")["requests"])
         self.window.click(x, y)
-        # The recording page opens: it asks the service for the user's teams.
-        opened = wait_for("the recording page to open (its request for the teams)", lambda: next((
+        # The recording page opens: it asks the service for the meeting templates or the user's teams
+        # (a page refused at once may close before it asks for the teams).
+        opened = wait_for("the recording page to open (its request for the templates or the teams)", lambda: next((
             requests_before + index for index, entry in enumerate(self.admin("/__admin/requests")["requests"][
-                requests_before:]) if entry["method"] == "GET" and entry["target"].startswith("/api/teams")), None),
-            timeout=30, interval=0.3)
+                requests_before:]) if entry["method"] == "GET" and entry["target"].startswith(
+                    ("/api/templates", "/api/teams"))), None), timeout=30, interval=0.3)
         # Either capture starts (its tracks appear in the recordings folder) or the page closes with the
         # program's message, and home, back in front, loads its list again. The message stays four
         # seconds: every picture taken while waiting is looked at for it.
