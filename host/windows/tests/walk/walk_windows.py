@@ -519,9 +519,10 @@ class WineWalk:
         # Either capture starts (its tracks appear in the recordings folder) or the page closes with the
         # program's message, and home, back in front, loads its list again. The message stays four
         # seconds: every picture taken while waiting is looked at for it.
-        message = []
+        message, looked = [], []
 
         def outcome():
+            looked.append(time.monotonic())
             if self.dark_band() is not None:
                 message.append(time.monotonic())
             later = self.admin("/__admin/requests")["requests"][opened + 1:]
@@ -535,10 +536,13 @@ class WineWalk:
             # Home's list is asked for as the message shows: it is still up for a few seconds.
             ends = time.monotonic() + 3
             while not message and time.monotonic() < ends:
+                looked.append(time.monotonic())
                 if self.dark_band() is not None:
                     message.append(time.monotonic())
             if not message:
-                raise WalkError("the recording page closed without the program's message")
+                gaps = [later - earlier for earlier, later in zip(looked, looked[1:])]
+                raise WalkError(f"the recording page closed without the program's message ({len(looked)} pictures "
+                                f"in {looked[-1] - looked[0]:.1f} s, at most {max(gaps, default=0):.2f} s apart)")
         asked = self.sound_clients() - streams_before
         if result == "refused":
             self.recorded = False
