@@ -35,12 +35,12 @@ void Share::copyText(const QString& value) {
   if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(value);
 }
 
-bool copyFileReplacing(const QString& file, const QString& target) {
-  // What failed goes to the log: the user's message only says that the copy was not saved.
+CopyOutcome copyFileReplacing(const QString& file, const QString& target) {
+  // The user is told the system's reason; the log also names the step and the files.
   const auto failed = [&](const char* step, const QFileDevice& device) {
     qWarning("Could not save a copy of %s as %s: %s: %s", qPrintable(file), qPrintable(target), step,
              qPrintable(device.errorString()));
-    return false;
+    return CopyOutcome{false, device.errorString()};
   };
   QFile source(file);
   if (!source.open(QIODevice::ReadOnly)) return failed("opening the file", source);
@@ -52,10 +52,11 @@ bool copyFileReplacing(const QString& file, const QString& target) {
     if (chunk.isEmpty() && source.error() != QFileDevice::NoError) return failed("reading the file", source);
     if (out.write(chunk) != chunk.size()) return failed("writing the copy", out);
   }
-  return out.commit() || failed("moving the copy into place", out);
+  if (!out.commit()) return failed("moving the copy into place", out);
+  return {true, {}};
 }
 
-QCoro::Task<bool> Share::saveCopy(QString file, QString target) {
+QCoro::Task<CopyOutcome> Share::saveCopy(QString file, QString target) {
   co_return co_await QtConcurrent::run(&workers(), [file, target] { return copyFileReplacing(file, target); });
 }
 
@@ -83,9 +84,9 @@ QCoro::Task<bool> Share::systemShare(quintptr window, ShareRequest request) {
 
 void RecordingShare::copyText(const QString& value) { steps.append({QStringLiteral("copy"), {value}}); }
 
-QCoro::Task<bool> RecordingShare::saveCopy(QString file, QString target) {
+QCoro::Task<CopyOutcome> RecordingShare::saveCopy(QString file, QString target) {
   steps.append({QStringLiteral("save"), {file, target}});
-  co_return answer;
+  co_return answer ? CopyOutcome{true, {}} : CopyOutcome{false, saveFailure};
 }
 
 QCoro::Task<bool> RecordingShare::openFile(QString file) {

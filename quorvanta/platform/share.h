@@ -23,6 +23,13 @@ struct ShareRequest {
   QString note = {};  // a line the chooser shows under the subject (a link's expiry); not shared
 };
 
+// How saving a copy went: saved, or the system's own words for what failed ("Access is denied.").
+struct CopyOutcome {
+  bool saved = false;
+  QString reason;  // empty when saved
+  explicit operator bool() const { return saved; }
+};
+
 // How handing a new e-mail over went.
 enum class MailOutcome {
   Composed,              // the mail program has it, with every file attached
@@ -40,9 +47,9 @@ class Share {
 
   // Puts the text on the clipboard.
   virtual void copyText(const QString& text);
-  // Copies `file` to `target` on a worker thread, replacing what is there; false when the copy
-  // failed (the target is then left as it was).
-  virtual QCoro::Task<bool> saveCopy(QString file, QString target);
+  // Copies `file` to `target` on a worker thread, replacing what is there; a failed copy leaves
+  // the target as it was and says why.
+  virtual QCoro::Task<CopyOutcome> saveCopy(QString file, QString target);
   // Opens the file with its default program. Only documents, audio, images and archives are
   // opened, never programs or scripts.
   virtual QCoro::Task<bool> openFile(QString file);
@@ -57,7 +64,7 @@ class Share {
 
 // The copy behind Share::saveCopy, on the calling thread: written beside the target and moved into
 // place.
-bool copyFileReplacing(const QString& file, const QString& target);
+CopyOutcome copyFileReplacing(const QString& file, const QString& target);
 
 // The platform's mail program, reached directly: true when it took the message, false when it is
 // missing or refused (the caller then falls back to a mailto address).
@@ -78,11 +85,12 @@ class RecordingShare : public Share {
   };
   QList<Step> steps;
   bool answer = true;
+  QString saveFailure = QStringLiteral("Access is denied.");  // the reason a refused copy gives
   std::optional<MailOutcome> mailAnswer;  // none: Composed or NotStarted as `answer` says
   bool offersSystemShare = false;
 
   void copyText(const QString& text) override;
-  QCoro::Task<bool> saveCopy(QString file, QString target) override;
+  QCoro::Task<CopyOutcome> saveCopy(QString file, QString target) override;
   QCoro::Task<bool> openFile(QString file) override;
   QCoro::Task<MailOutcome> email(QString subject, QString body, QStringList files) override;
   bool systemShareAvailable() const override;

@@ -10,6 +10,13 @@ if(TARGET deep_links_plugin AND TARGET time_zone_plugin AND TARGET share_plugin
     LIBS quorvanta_test_support deep_links_plugin time_zone_plugin share_plugin url_launcher_plugin)
 endif()
 
+# Saving a copy under any name, natively and under wine. Wine turns a Windows file name into the
+# Unix one in the character set of the process's locale: with a locale the machine does not have
+# (the C locale's ASCII) no name outside ASCII can be made at all, so the test names one it has.
+qv_add_test(NAME platform_save_copy_test LABELS platform
+  SOURCES ${QV_PLATFORM_TEST_DIR}/save_copy_test.cpp LIBS quorvanta_app_library
+  ENV "LC_ALL=C.UTF-8")
+
 if(TARGET quorvanta_plugin_registrant)
   qv_built_plugin_registrars(QV_LINUX_REGISTRARS)
   string(REPLACE ";" "," QV_LINUX_REGISTRARS "${QV_LINUX_REGISTRARS}")

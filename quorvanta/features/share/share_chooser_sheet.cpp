@@ -45,10 +45,15 @@ QCoro::Task<> saveCopies(QPointer<QWidget> page, QPointer<QWidget> window, Share
     const QString suggested = QDir(documentsDir()).filePath(shareCopyName(request.subject, file));
     const QString target = co_await ui::chooseFileToSave(page, request.subject, suggested);
     if (target.isEmpty()) co_return;
-    const bool saved = co_await Share::instance().saveCopy(file, target);
-    tell(page, window, saved ? shareSavedTo(*t, QDir::toNativeSeparators(target)) : shareChoiceTexts(*t).saveFailed,
-         kPlaceMessageMs);
-    if (!saved) co_return;
+    const CopyOutcome saved = co_await Share::instance().saveCopy(file, target);
+    if (!saved) {
+      // The system's reason under the catalogue's sentence: a full disk, a folder that refuses writing.
+      QString text = shareChoiceTexts(*t).saveFailed;
+      if (!saved.reason.isEmpty()) text += QLatin1Char('\n') + saved.reason;
+      tell(page, window, text, kPlaceMessageMs);
+      co_return;
+    }
+    tell(page, window, shareSavedTo(*t, QDir::toNativeSeparators(target)), kPlaceMessageMs);
   }
 }
 

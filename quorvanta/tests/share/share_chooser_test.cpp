@@ -274,7 +274,7 @@ TEST_F(ShareChooserTest, SavingACopyAsksWhereUnderTheSubjectAndSaysWhereItWent) 
   ASSERT_TRUE(qvtest::waitUntil([&] { return (dialog = qvtest::shownFileDialog(page)) != nullptr; }));
   static_cast<QDialog*>(dialog)->accept();
   ASSERT_TRUE(failing.wait().ok());
-  EXPECT_EQ(message(), "Could not save the copy.");
+  EXPECT_EQ(message(), "Could not save the copy.\nAccess is denied.") << "the system's reason follows";
   clearMessage();
   Running<void> cancelled(openShareChooser(page, ShareRequest{QString(), {pdf}, "Minutes"}));
   qvtest::pickShareChoice(page, "Save a copy…");

@@ -13,5 +13,5 @@ if(QV_WINWALK_XVFB AND QV_WINWALK_XWD AND QV_WINWALK_XDOTOOL AND QV_WINWALK_PULS
     COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/walk_windows.py
             $<TARGET_FILE_DIR:quorvanta> ${QV_SERVICE_PROGRAM} ${CMAKE_BINARY_DIR}/walk-windows)
   # The program's service port on 127.0.0.1 is fixed; the walk takes it alone.
-  set_tests_properties(walk_windows PROPERTIES LABELS walk TIMEOUT 600 RUN_SERIAL TRUE)
+  set_tests_properties(walk_windows PROPERTIES LABELS walk TIMEOUT 900 RUN_SERIAL TRUE)
 endif()

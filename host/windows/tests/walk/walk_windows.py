@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """Walks through the deployed Windows program under wine as a new user does: the first start,
 signing in with the code, home, a recording from wine's microphone, Finish, the meeting turning
-ready on the service, its minutes, and the token kept in wine's Credential Manager.
+ready on the service, its minutes and transcript, the PDF, Word and Markdown exports saved through
+the share chooser and wine's save dialog, the minutes' editor, search, ask, tasks, the self space,
+people, teams, statistics, the minutes' language in settings, signing out and in again, later
+starts, and the token kept in wine's Credential Manager.
 
     walk_windows.py BIN_DIR SERVICE_PROGRAM OUT_DIR
 
@@ -11,7 +14,10 @@ with the keyboard and the mouse (xdotool) on a private X display and learns that
 from the service's scripting routes. Every step leaves OUT_DIR/NN-step.png; a failing step names
 itself and its screenshot. Runs itself in private user, network and process namespaces when it
 can: the service port is then its own, and every process it started (wine's server too) ends
-with it."""
+with it. QV_WALK_HOLD=FOLDER keeps the desktop up after the steps and runs each NAME.py put into
+FOLDER with the walk as `w` (to find the places of controls on a new screen)."""
+import ctypes
+import ctypes.util
 import json
 import math
 import os
@@ -45,8 +51,12 @@ class WineDesktop(desk.Desktop):
     def __init__(self, bin_dir, service_program, out_dir):
         super().__init__(bin_dir, out_dir, service_program)
         self.prefix = os.path.join(self.root, "wineprefix")
+        # Wine names a Windows file on the Unix side in the character set of the process's locale; a
+        # locale the machine does not have leaves the C locale's ASCII, and then no file whose name
+        # holds anything else (a subject's dash or accent) can be made. C.UTF-8 is always there (and
+        # wine takes it for English).
         self.env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
-                        WINEARCH="win64")
+                        WINEARCH="win64", LANG="C.UTF-8", LC_ALL="C.UTF-8")
 
     def start(self):
         self._clear_out_dir()
@@ -56,6 +66,9 @@ class WineDesktop(desk.Desktop):
         self._start_wine()
 
     def _start_wine(self):
+        # A user's profile has these folders; wine links the prefix's to them.
+        for folder in ("Documents", "Desktop"):
+            os.makedirs(os.path.join(self.env["HOME"], folder), exist_ok=True)
         with open(os.path.join(self.out_dir, "wineboot.log"), "wb") as log:
             subprocess.run(["wine", "wineboot", "--init"], env=self.env, stdout=log, stderr=subprocess.STDOUT,
                            stdin=subprocess.DEVNULL, timeout=180, check=True)
@@ -114,12 +127,17 @@ class Window:
 
 
 class Picture:
-    """The screen's pixels, for finding what the window shows without an accessibility tree."""
+    """The screen's pixels, for finding what the window shows without an accessibility tree. The rows
+    are taken apart only as they are asked for, and whole runs of a row are classified at once: a
+    picture is taken and read many times a second while the walk waits for what comes and goes."""
 
-    def __init__(self, d):
+    def __init__(self, d, screen=None, box=None):
+        if screen is not None:
+            self.width, self.height, self.rows = screen.grab(box)
+            return
         dump = subprocess.run(["xwd", "-root", "-silent", "-display", d.env["DISPLAY"]], env=d.env, check=True,
                               stdout=subprocess.PIPE, timeout=30).stdout
-        self.width, self.height, self.rows = screenshot_rows(screenshot.xwd_to_png(dump))
+        self.width, self.height, self.rows = xwd_rows(dump)
 
     def pixel(self, x, y):
         return tuple(self.rows[y][x * 3:x * 3 + 3])
@@ -128,19 +146,32 @@ class Picture:
         x0, y0, x1, y1 = box
         return {self.pixel(x, y) for y in range(y0, y1, 4) for x in range(x0, x1, 4)}
 
+    def longest_run(self, y, x0, x1, kind):
+        """The longest run of pixels of kind ("accent" or "dark") in row y between x0 and x1, as
+        (length, last x)."""
+        row = self.rows[y][x0 * 3:x1 * 3]
+        red, green, blue = row[0::3], row[1::3], row[2::3]
+        if kind == "dark":
+            mask = _and(red.translate(_BELOW_70), green.translate(_BELOW_70), blue.translate(_BELOW_70))
+        else:
+            mask = bytearray(_and(red.translate(_BELOW_140), green.translate(_BELOW_140), blue.translate(_ABOVE_200)))
+            # The pixels of a paler blue among them: blue must stand 90 above red.
+            for found in re.finditer(b"\x01", bytes(mask)):
+                at = found.start()
+                if blue[at] - red[at] <= 90:
+                    mask[at] = 0
+        best = max(re.finditer(b"\x01+", bytes(mask)), key=lambda m: m.end() - m.start(), default=None)
+        return (best.end() - best.start(), x0 + best.end() - 1) if best else (0, 0)
+
     def accent_bands(self, box, min_width=100):
         """The filled accent-coloured buttons in box, top to bottom, as (centre x, centre y, width):
         bands of rows that hold a run of at least min_width accent pixels (the lines of a button's
         label may interrupt a band)."""
         x0, y0, x1, y1 = box
+        x0, x1 = max(x0, 0), min(x1, self.width)
         bands, current = [], None
         for y in range(max(y0, 0), min(y1, self.height)):
-            best, best_end, run = 0, 0, 0
-            for x in range(max(x0, 0), min(x1, self.width)):
-                r, g, b = self.pixel(x, y)
-                run = run + 1 if b > 200 and r < 140 and g < 140 and b - r > 90 else 0
-                if run > best:
-                    best, best_end = run, x
+            best, best_end = self.longest_run(y, x0, x1, "accent")
             if best >= min_width:
                 # Text on the button breaks its rows for a few lines.
                 if current and current[1] >= y - 16:
@@ -157,6 +188,117 @@ class Picture:
             right = max(end for _, end in runs)
             result.append(((left + right) // 2, (top + bottom) // 2, right - left + 1))
         return result
+
+
+def _table(test):
+    return bytes(1 if test(value) else 0 for value in range(256))
+
+
+_BELOW_70, _BELOW_140, _ABOVE_200 = _table(lambda v: v < 70), _table(lambda v: v < 140), _table(lambda v: v > 200)
+
+
+def _and(*masks):
+    """Byte-wise AND of masks of 0 and 1."""
+    result = int.from_bytes(masks[0], "big")
+    for mask in masks[1:]:
+        result &= int.from_bytes(mask, "big")
+    return result.to_bytes(len(masks[0]), "big")
+
+
+def is_accent(pixel):
+    """The program's accent colour (a strong blue) in a picture's pixel."""
+    r, g, b = pixel
+    return b > 200 and r < 140 and g < 140 and b - r > 90
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong),
+                ("obdata", ctypes.c_void_p), ("create_image", ctypes.c_void_p),
+                ("destroy_image", ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p))]
+
+
+class XScreen:
+    """The X display's root window read through Xlib in the walk's own process: a picture in tens of
+    milliseconds, where xwd takes a second on a loaded machine (and a message stays four)."""
+
+    _ignore_errors = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda _d, _e: 0)
+
+    def __init__(self, display):
+        self.x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XDisplayWidth.argtypes = self.x.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x.XGetImage.restype = ctypes.POINTER(_XImage)
+        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                     ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x.XSetErrorHandler(self._ignore_errors)  # a failed read is an answer, not the walk's end
+        self.display = self.x.XOpenDisplay(display.encode())
+        if not self.display:
+            raise WalkError(f"cannot open the X display {display}")
+        self.root = self.x.XDefaultRootWindow(self.display)
+        self.width, self.height = self.x.XDisplayWidth(self.display, 0), self.x.XDisplayHeight(self.display, 0)
+
+    def grab(self, box=None):
+        """Width and height of the screen up to the box's far corner, and the rows of the box (the
+        whole screen without one), each addressed by its place on the screen."""
+        x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
+        x0, y0, x1, y1 = max(x0, 0), max(y0, 0), min(x1, self.width), min(y1, self.height)
+        image = self.x.XGetImage(self.display, self.root, x0, y0, x1 - x0, y1 - y0, ctypes.c_ulong(-1).value, 2)
+        if not image:
+            raise subprocess.CalledProcessError(1, "XGetImage")
+        try:
+            got = image.contents
+            if got.bits_per_pixel != 32 or got.byte_order != 0 or (got.red_mask, got.green_mask, got.blue_mask) != (
+                    0xFF0000, 0xFF00, 0xFF):
+                raise WalkError(f"an X image of {got.bits_per_pixel} bits per pixel the walk cannot read")
+            data = ctypes.string_at(got.data, got.bytes_per_line * got.height)
+            return x1, y1, XwdRows(data, 0, got.width, got.height, got.bytes_per_line, x0, y0)
+        finally:
+            image.contents.destroy_image(ctypes.cast(image, ctypes.c_void_p))
+
+
+class XwdRows:
+    """The RGB rows of an xwd dump of Xvfb's 32-bit little-endian pixels (blue, green, red, pad),
+    each taken apart when it is first asked for."""
+
+    def __init__(self, dump, offset, width, height, bytes_per_line, left=0, top=0):
+        self.dump, self.offset, self.width, self.height, self.stride = dump, offset, width, height, bytes_per_line
+        self.left, self.top = left, top  # where the dump's first pixel is on the screen
+        self.done = {}
+
+    def __len__(self):
+        return self.top + self.height
+
+    def __getitem__(self, y):
+        if y < self.top or y >= self.top + self.height:
+            raise IndexError(y)
+        row = self.done.get(y)
+        if row is None:
+            at = self.offset + (y - self.top) * self.stride
+            line = self.dump[at:at + self.width * 4]
+            converted = bytearray(self.width * 3)
+            converted[0::3], converted[1::3], converted[2::3] = line[2::4], line[1::4], line[0::4]
+            # Indexed by the place on the screen: what lies left of the dump reads as black.
+            row = self.done[y] = bytes(self.left * 3) + bytes(converted)
+        return row
+
+
+def xwd_rows(dump):
+    """Width, height and RGB rows of an xwd dump; Xvfb's 32-bit little-endian pixels (blue, green,
+    red, pad) are taken apart by slicing, anything else through the PNG the screenshots use."""
+    fields = struct.unpack(">25I", dump[:100])
+    header_size, pixmap_format, width, height = fields[0], fields[2], fields[4], fields[5]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    masks, ncolors = fields[14:17], fields[19]
+    if pixmap_format != 2 or bits_per_pixel != 32 or byte_order != 0 or masks != (0xFF0000, 0xFF00, 0xFF):
+        return screenshot_rows(screenshot.xwd_to_png(dump))
+    return width, height, XwdRows(dump, header_size + ncolors * 12, width, height, bytes_per_line)
 
 
 def screenshot_rows(png):
@@ -182,7 +324,7 @@ class WineWalk:
         self.meeting_id = None
         self.notes = []
         self.recorded = False
-        self.requests_at_ready = 0
+        self.screen = None  # the X display, read once the walk first looks at it
 
     def shot(self, name):
         """The screen after a step; a window going away while it is read fails one attempt."""
@@ -234,10 +376,14 @@ class WineWalk:
         return next((self.bearer(e) for e in later if self.bearer(e)), None)
 
     # --- the window ------------------------------------------------------------------------------
-    def picture(self):
+    def picture(self, box=None):
+        """The pixels of box on the screen (the window's, without one)."""
+        if self.screen is None:
+            self.screen = XScreen(self.d.env["DISPLAY"])
+        box = box or self.window_box()
         for attempt in range(3):
             try:
-                return Picture(self.d)
+                return Picture(self.d, self.screen, box)
             except subprocess.CalledProcessError:
                 if attempt == 2:
                     raise
@@ -246,6 +392,9 @@ class WineWalk:
     def window_box(self):
         if self.d.app.poll() is not None:
             raise WalkError(f"the program ended with code {self.d.app.returncode:#x} (its Qt messages are in app.log)")
+        if subprocess.run(["xdotool", "search", "--name", "^Wine Debugger$"], env=self.d.env,
+                          capture_output=True).returncode == 0:
+            raise WalkError("the program crashed: wine's debugger is up (the backtrace is in app.log)")
         x, y, w, h = self.window.geometry()
         return x, y, x + w, y + h
 
@@ -259,14 +408,35 @@ class WineWalk:
         x, y, _width = bands[-1]
         return x - box[0], y - box[1]
 
-    def settled_window(self, what, timeout=30):
-        """Waits until two pictures of the window half a second apart are the same (sheets slide in)."""
+    def wide_accent_button(self):
+        """The lowest accent button as wide as a sheet (home's record button is narrower), in window
+        coordinates, or None."""
+        box = self.window_box()
+        bands = [b for b in self.picture().accent_bands(box) if b[2] >= 300]
+        return (bands[-1][0] - box[0], bands[-1][1] - box[1]) if bands else None
+
+    def steady_wide_button(self, what, timeout=30):
+        """The wide accent button once two pictures in a row show it in the same place (its sheet has
+        risen), in window coordinates."""
+        last = [None]
+
+        def steady():
+            button = self.wide_accent_button()
+            same = button is not None and button == last[0]
+            last[0] = button
+            return button if same else None
+
+        return wait_for(what + " to stay in place", steady, timeout=timeout, interval=0.2)
+
+    def settled_window(self, what, timeout=30, top=0):
+        """Waits until two pictures of the window half a second apart are the same (sheets slide in);
+        top leaves out the window's first rows (a busy button spins in the app bar)."""
         last = [None]
 
         def still():
             picture = self.picture()
             box = self.window_box()
-            rows = [picture.rows[y][box[0] * 3:box[2] * 3] for y in range(box[1], box[3])]
+            rows = [picture.rows[y][box[0] * 3:box[2] * 3] for y in range(box[1] + top, box[3])]
             same, last[0] = rows == last[0], rows
             return same
 
@@ -287,9 +457,11 @@ class WineWalk:
 
     def sign_in(self):
         # The gate's e-mail field (its place on the 460-pixel-wide window), then Return sends the code.
+        mark = self.mark()
         self.window.click(226, 341)
         self.window.type(EMAIL)
         self.window.key("Return")
+        self.answered("the request for a sign-in code", r"POST /api/auth/otp/request 200", mark)
         code = wait_for(f"the sign-in code for {EMAIL} on the service", lambda: self.otp(), timeout=30)
         # The code field takes the focus once the code is sent.
         self.settled_window("the code step to settle")
@@ -320,16 +492,13 @@ class WineWalk:
         self.settled_window("home to settle")
         return "the language asked and the privacy sheet closed"
 
-    def dark_band(self):
-        """The message bar the program raises at the bottom of its window, if it shows one."""
-        picture = self.picture()
+    def dark_band(self, picture=None):
+        """The message bar the program raises at the bottom of its window, if it shows one: a row of
+        its last 160 where dark pixels run over two thirds of the window's width."""
         x0, y0, x1, y1 = self.window_box()
-        for y in range(y1 - 160, y1):
-            run = best = 0
-            for x in range(x0, x1):
-                run = run + 1 if max(picture.pixel(x, y)) < 70 else 0
-                best = max(best, run)
-            if best > (x1 - x0) * 2 // 3:
+        picture = picture or self.picture((x0, max(y1 - 160, y0), x1, y1))
+        for y in range(max(y1 - 160, 0), min(y1, picture.height)):
+            if picture.longest_run(y, x0, x1, "dark")[0] > (x1 - x0) * 2 // 3:
                 return y
         return None
 
@@ -341,28 +510,39 @@ class WineWalk:
         x, y = self.accent_button("the record button")
         requests_before = len(self.admin("/__admin/requests")["requests"])
         self.window.click(x, y)
-        # The recording page opens: it asks the service for the user's teams.
-        wait_for("the recording page to open (its request for the teams)", lambda: any(
-            entry["method"] == "GET" and entry["target"].startswith("/api/teams")
-            for entry in self.admin("/__admin/requests")["requests"][requests_before:]), timeout=30, interval=0.5)
+        # The recording page opens: it asks the service for the meeting templates or the user's teams
+        # (a page refused at once may close before it asks for the teams).
+        opened = wait_for("the recording page to open (its request for the templates or the teams)", lambda: next((
+            requests_before + index for index, entry in enumerate(self.admin("/__admin/requests")["requests"][
+                requests_before:]) if entry["method"] == "GET" and entry["target"].startswith(
+                    ("/api/templates", "/api/teams"))), None), timeout=30, interval=0.3)
+        # Either capture starts (its tracks appear in the recordings folder) or the page closes with the
+        # program's message, and home, back in front, loads its list again. The message stays four
+        # seconds: every picture taken while waiting is looked at for it.
+        message, looked = [], []
 
         def outcome():
-            # The program's message that recording could not start, on the page below: it stays for
-            # seconds, so every picture is looked at as it comes.
+            looked.append(time.monotonic())
             if self.dark_band() is not None:
+                message.append(time.monotonic())
+            later = self.admin("/__admin/requests")["requests"][opened + 1:]
+            if any(e["method"] == "GET" and re.fullmatch(r"/api/meetings(\?.*)?", e["target"]) for e in later):
                 return "refused"
-            # The recording page, once it has settled and still shows: the record button's place holds
-            # no narrow accent button any more.
-            def home_button():
-                bands = self.picture().accent_bands(self.window_box())
-                return any(abs(by - self.window_box()[1] - y) < 6 and width < 300 for _bx, by, width in bands)
+            return "recording" if self.recording_files() else None
 
-            if home_button():
-                return None
-            self.settled_window("the recording page to settle")
-            return None if self.dark_band() is not None or home_button() else "recording"
-
-        result = wait_for("the recording page or the program's message", outcome, timeout=30, interval=0.2)
+        result = wait_for("the recording's tracks or home again with the program's message", outcome, timeout=30,
+                          interval=0.1)
+        if result == "refused" and not message:
+            # Home's list is asked for as the message shows: it is still up for a few seconds.
+            ends = time.monotonic() + 3
+            while not message and time.monotonic() < ends:
+                looked.append(time.monotonic())
+                if self.dark_band() is not None:
+                    message.append(time.monotonic())
+            if not message:
+                gaps = [later - earlier for earlier, later in zip(looked, looked[1:])]
+                raise WalkError(f"the recording page closed without the program's message ({len(looked)} pictures "
+                                f"in {looked[-1] - looked[0]:.1f} s, at most {max(gaps, default=0):.2f} s apart)")
         asked = self.sound_clients() - streams_before
         if result == "refused":
             self.recorded = False
@@ -375,6 +555,18 @@ class WineWalk:
         time.sleep(RECORDING_SECONDS)  # the length of the recording itself, not a wait for an event
         return f"recording for {RECORDING_SECONDS} s; sound clients {sorted(asked)}"
 
+    def recording_files(self):
+        """The files of a recording in the user's Documents\\recordings that hold sound."""
+        return [path for folder in self.documents_folders() for path in glob_files(os.path.join(folder, "recordings"))
+                if os.path.getsize(path) > 4096]
+
+    def documents_folders(self):
+        """The user's Documents: the prefix's folder, or the home's it links to."""
+        users = os.path.join(self.d.prefix, "drive_c", "users")
+        folders = [os.path.join(self.d.env["HOME"], "Documents")] + [
+            os.path.join(users, user, "Documents") for user in os.listdir(users)]
+        return sorted({os.path.realpath(folder) for folder in folders if os.path.isdir(folder)})
+
     def sound_clients(self):
         listed = subprocess.run(["pactl", "list", "short", "clients"], env=self.d.env, capture_output=True, text=True)
         return {line.split()[0] for line in listed.stdout.splitlines() if line.strip()}
@@ -384,11 +576,22 @@ class WineWalk:
             self.window.click(*self.accent_button("the Finish button"))
         else:
             self.import_tone()
-        # The processing options: started at once with their button.
-        self.settled_window("the processing options to settle")
-        self.window.click(*self.accent_button("the processing options' Start button"))
-        uploads = wait_for("the recording's upload on the service", lambda: [
-            r for r in self.requests("POST", "/api/meetings") if r["status"] in (200, 201)], timeout=60)
+        # The processing options (a sheet whose Start button spans it), started at once with their
+        # button; when the program remembers them it sends the recording straight away.
+        def uploaded():
+            return [r for r in self.requests("POST", "/api/meetings") if r["status"] in (200, 201)]
+
+        def options_or_upload():
+            if uploaded():
+                return "uploaded"
+            return "options" if self.wide_accent_button() else None
+
+        if wait_for("the processing options or the recording's upload", options_or_upload, timeout=60,
+                    interval=0.5) == "options":
+            button = self.steady_wide_button("the processing options' Start button")
+            if not uploaded():
+                self.window.click(*button)
+        uploads = wait_for("the recording's upload on the service", uploaded, timeout=60)
         upload = self.admin("/__admin/upload")["upload"]
         self.meeting_id = upload["meeting_id"]
         # The service moves the recording into the meeting's folder.
@@ -413,43 +616,339 @@ class WineWalk:
         self.d.xdotool("mousemove", (x0 + x1) // 2, y0 + 300)
         wait_for("the program's message to go", lambda: self.dark_band() is None, timeout=45, interval=0.5)
         self.window.click(101, 829)
-        wait_for("wine's file dialog", lambda: subprocess.run(
+        dialog = wait_for("wine's file dialog", lambda: subprocess.run(
             ["xdotool", "search", "--onlyvisible", "--name", "^Import a recording$"], env=self.d.env,
-            capture_output=True).returncode == 0, timeout=30, interval=0.5)
-        time.sleep(0.5)  # the dialog's file name field takes the focus once it is drawn
+            capture_output=True, text=True).stdout.split(), timeout=30, interval=0.3)
+        self.keyboard_to(dialog, "wine's file dialog")
         self.window.type("Z:" + path.replace("/", "\\"))
         self.window.key("Return")
 
     def ready(self):
-        def status():
-            return self.as_user(f"/api/meetings/{self.meeting_id}").get("status")
-
-        wait_for(f"meeting {self.meeting_id} to turn ready on the service", lambda: status() == "ready", timeout=90,
-                 interval=0.5)
-        self.requests_at_ready = len(self.admin("/__admin/requests")["requests"])
-        # Home shows it: the program asked for the list after the service marked it ready.
-        self.settled_window("home to settle")
+        wait_for(f"meeting {self.meeting_id} to turn ready on the service", self.ready_line, timeout=90, interval=0.5)
+        self.settled_window("the window to settle")
         return f"meeting {self.meeting_id} is ready"
+
+    def ready_line(self):
+        """The place in the service's log where it marked the meeting ready (its request lines are in
+        the order it answered them), or None."""
+        lines = list(self.d.service_lines)
+        return next((index + 1 for index, line in enumerate(lines) if line.endswith(f"meeting {self.meeting_id} is ready")),
+                    None)
+
+    def answered_since(self, mark):
+        """The "METHOD target status" of the requests the service answered after its log line mark."""
+        lines = list(self.d.service_lines)[mark:]
+        return [line.split("] ", 1)[1] for line in lines if line.startswith("[quorvanta-service] ")
+                and re.match(r"\[quorvanta-service\] [A-Z]+ /", line)]
 
     def minutes(self):
         """The program opens the ready meeting: it fetches the meeting (its minutes) and the people in
         it after the service marked it ready, and is still running."""
         target = f"/api/meetings/{self.meeting_id}"
-
-        def fetched_after_ready():
-            entries = self.admin("/__admin/requests")["requests"][self.requests_at_ready:]
-            return {e["target"] for e in entries if e["method"] == "GET" and e["status"] == 200} >= {
-                target, target + "/participants"}
-
-        wait_for(f"the program to open meeting {self.meeting_id} once ready", fetched_after_ready, timeout=60,
-                 interval=0.5)
+        wanted = {f"GET {target} 200", f"GET {target}/participants 200"}
+        wait_for(f"the program to open meeting {self.meeting_id} once ready",
+                 lambda: set(self.answered_since(self.ready_line())) >= wanted, timeout=60, interval=0.5)
         self.settled_window("the minutes to settle")
         return f"the program opened the ready meeting {self.meeting_id}"
 
+    # --- moving about ------------------------------------------------------------------------------
+    # Places in the 452-pixel-wide window: the app bar's buttons (home: search, ask, tasks, menu; a
+    # meeting: ask, star, edit, search, language, share, menu) and the meeting's tabs.
+    HOME_SEARCH, HOME_ASK, HOME_TASKS, HOME_MENU = (304, 32), (343, 32), (383, 32), (424, 32)
+    SELF_BUTTON = (350, 828)
+    MEETING_EDIT, MEETING_SHARE = (263, 32), (384, 32)
+    TAB_MINUTES, TAB_TRANSCRIPT = (112, 82), (338, 82)
+    # Settings: the account's menu button, the minutes' language row; German in the languages.
+    SETTINGS_ACCOUNT_MENU, SETTINGS_LANGUAGE, LANGUAGE_GERMAN = (398, 125), (200, 225), (200, 264)
+    # Home's menu, in its order (Down from the top reaches each).
+    MENU = ("teams", "people", "statistics", "settings")
+
+    def mark(self):
+        return len(self.d.service_lines)
+
+    def answered(self, what, pattern, mark, timeout=30):
+        """Waits for the service to answer a request matching pattern ("METHOD target status") after
+        its log line mark, and returns that line."""
+        found = re.compile(pattern)
+        return wait_for(what, lambda: next((line for line in self.answered_since(mark) if found.fullmatch(line)), None),
+                        timeout=timeout, interval=0.3)
+
+    def rows_of(self, box=None):
+        x0, y0, x1, y1 = box or self.window_box()
+        picture = self.picture((x0, y0, x1, y1))
+        return [picture.rows[y][x0 * 3:x1 * 3] for y in range(y0, y1)]
+
+    def changed_window(self, what, before, timeout=30):
+        """Waits until the window differs from the rows before, then until it settles."""
+        wait_for(what, lambda: self.rows_of() != before, timeout=timeout, interval=0.3)
+        self.settled_window(what + " to settle")
+
+    def on_home(self):
+        """Home shows, with nothing over it: the logo (an accent square) leads its app bar, where other
+        pages have a back arrow, and no scrim dims that bar."""
+        picture = self.picture()
+        x0, y0, _x1, _y1 = self.window_box()
+        accent = sum(1 for y in range(y0 + 16, y0 + 48, 2) for x in range(x0 + 18, x0 + 50, 2)
+                     if is_accent(picture.pixel(x, y)))
+        return accent > 120 and max(picture.pixel(x0 + 200, y0 + 10)) >= 200
+
+    def back_home(self, what):
+        """Escape until home shows: each Escape closes one page or sheet, which the window shows."""
+        for _ in range(4):
+            if self.on_home():
+                break
+            before = self.rows_of()
+            self.window.key("Escape")
+            self.changed_window(f"the window to change after Escape ({what})", before, timeout=20)
+        else:
+            if not self.on_home():
+                raise WalkError(f"Escape does not bring home back ({what})")
+        self.settled_window("home to settle")
+
+    def keyboard_to(self, windows, what):
+        """Keys go to one of windows from now on. With no window manager the X focus follows the
+        pointer, so the pointer is put over the window's top edge and the walk waits until X reports
+        it there; wine hands the keys to the control that has the window's focus."""
+        window = windows[0]
+        shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=self.d.env,
+                               capture_output=True, text=True, check=True).stdout
+        values = dict(line.split("=", 1) for line in shell.split())
+        self.d.xdotool("mousemove", int(values["X"]) + int(values["WIDTH"]) // 2, int(values["Y"]) + 8)
+
+        def under_pointer():
+            shell = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=self.d.env, capture_output=True,
+                                   text=True).stdout
+            return dict(line.split("=", 1) for line in shell.split()).get("WINDOW") in windows
+
+        wait_for(f"the pointer over {what}", under_pointer, timeout=20, interval=0.2)
+
+    def top_windows(self):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=self.d.env,
+                               capture_output=True, text=True)
+        return set(found.stdout.split())
+
+    def window_name(self, window_id):
+        return subprocess.run(["xdotool", "getwindowname", window_id], env=self.d.env, capture_output=True,
+                              text=True).stdout.strip()
+
+    def new_window(self, what, before, timeout=30):
+        """A visible window that was not there before (a dialog, a menu), once it is drawn."""
+        found = wait_for(what, lambda: sorted(self.top_windows() - before), timeout=timeout, interval=0.3)
+        return found[0]
+
+    # --- the meeting -------------------------------------------------------------------------------
+    def transcript(self):
+        """The Transcript tab shows the meeting's segments; Minutes comes back."""
+        before = self.rows_of()
+        self.window.click(*self.TAB_TRANSCRIPT)
+        self.changed_window("the transcript tab", before)
+        transcript = self.rows_of()
+        if transcript == before:
+            raise WalkError("the Transcript tab changed nothing")
+        self.shot("transcript")
+        self.window.click(*self.TAB_MINUTES)
+        self.changed_window("the minutes tab again", transcript)
+        return "the Transcript tab showed the segments; Minutes came back"
+
+    def sheet_up(self):
+        """A sheet or dialog of the program is open: its scrim dims the app bar."""
+        x0, y0, _x1, _y1 = self.window_box()
+        return max(self.picture().pixel(x0 + 200, y0 + 10)) < 200
+
+    def files_saved(self, suffix):
+        """The files with suffix in the user's Documents."""
+        return {os.path.realpath(os.path.join(folder, name)) for folder in self.documents_folders()
+                for name in os.listdir(folder) if name.lower().endswith(suffix)}
+
+    def export(self, label, row, route, suffix, magic):
+        """Share, the row of the format (the sheet's rows in order: WhatsApp, team, PDF, Word,
+        Markdown, ...; the first has the focus), its sections sheet's button, the file from the
+        service, then the chooser's first choice for a file, "Save a copy", and wine's save dialog
+        (titled with the subject) taking the suggested name: the file lands in the user's Documents."""
+        files_before = self.files_saved(suffix)
+        mark = self.mark()
+        self.window.click(*self.MEETING_SHARE)
+        wait_for("the share sheet", self.sheet_up, timeout=20, interval=0.3)
+        self.settled_window("the share sheet to settle")
+        self.window.key(*(["Tab"] * row), "Return")
+        # The sections going into the file: a sheet with a wide button.
+        wait_for(f"the sheet of the sections of the {label}", self.wide_accent_button, timeout=20, interval=0.3)
+        self.settled_window("the sections sheet to settle")
+        windows = self.top_windows()
+        self.window.click(*self.wide_accent_button())
+        served = self.answered(f"the {label} from the service",
+                               rf"GET /api/meetings/{self.meeting_id}/{route}(\?\S*)? 200", mark)
+        # The chooser (no wide button; the share button spins in the app bar until it is done), with
+        # the focus on "Save a copy" (a file offers no Copy).
+        wait_for("the share chooser", lambda: self.sheet_up() and not self.wide_accent_button(), timeout=30,
+                 interval=0.3)
+        self.settled_window("the share chooser to settle", top=100)
+        self.window.key("Return")
+        dialog = self.new_window("wine's save dialog", windows)
+        title = self.window_name(dialog)
+        meeting = self.as_user(f"/api/meetings/{self.meeting_id}").get("title", "")
+        if meeting not in title:
+            raise WalkError(f"the save dialog is titled {title!r}, not with the meeting's subject")
+        self.keyboard_to([dialog], "wine's save dialog")
+        self.window.key("Return")
+
+        def outcome():
+            # The message first: "Saved to" comes once the file is there, so a file looked for after
+            # seeing a message is found if the message was that one.
+            message = dialog not in self.top_windows() and self.dark_band() is not None
+            saved = [p for p in self.files_saved(suffix) - files_before if os.path.getsize(p) > 0]
+            if saved:
+                return saved
+            return "message" if message else None
+
+        saved = wait_for(f"the {label} saved in Documents, or the program's message", outcome, timeout=30,
+                         interval=0.3)
+        if saved == "message":
+            raise WalkError(f"the program could not save the copy of the {label} (its message shows)")
+        with open(saved[0], "rb") as copy:
+            if not copy.read(len(magic)).startswith(magic):
+                raise WalkError(f"{saved[0]} is not a {label}")
+        wait_for("the save dialog to close", lambda: dialog not in self.top_windows(), timeout=20, interval=0.3)
+        x0, y0, x1, _y1 = self.window_box()
+        self.d.xdotool("mousemove", (x0 + x1) // 2, y0 + 300)  # the keys go to the program's window again
+        self.settled_window("the meeting to settle", top=100)
+        return f"{served.split()[1]} served; saved through the dialog {title!r} as {os.path.basename(saved[0])}"
+
+    def export_pdf(self):
+        return self.export("PDF", 2, "pdf", ".pdf", b"%PDF")
+
+    def export_word(self):
+        return self.export("Word document", 3, "docx", ".docx", b"PK")
+
+    def export_markdown(self):
+        return self.export("Markdown file", 4, "md", ".md", b"")
+
+    def edit_minutes(self):
+        """The minutes' editor opens from the app bar and Escape leaves it unchanged."""
+        before = self.rows_of()
+        self.window.click(*self.MEETING_EDIT)
+        self.changed_window("the minutes' editor", before)
+        self.shot("editor")
+        editor = self.rows_of()
+        self.window.key("Escape")
+        self.changed_window("the meeting after the editor", editor)
+        return "opened from the app bar, left with Escape"
+
+    def leave_meeting(self):
+        self.back_home("the meeting")
+        return "Escape went back home"
+
+    # --- home's screens ----------------------------------------------------------------------------
+    def visit(self, what, opening, pattern, then=None):
+        """Opens a screen from home, waits for its request to the service, and leaves it with Escape."""
+        self.back_home(f"before {what}")
+        mark = self.mark()
+        before = self.rows_of()
+        opening()
+        if then:
+            self.changed_window(what, before)
+            then()
+        line = self.answered(f"{what}'s request to the service", pattern, mark)
+        self.settled_window(f"{what} to settle")
+        self.shot(what)
+        self.back_home(what)
+        return f"{line}; left with Escape"
+
+    def open_menu_entry(self, entry):
+        """Home's menu (a popup in the window, its first entry with the focus): Down to the entry, Return."""
+        before = self.rows_of()
+        self.window.click(*self.HOME_MENU)
+        self.changed_window("home's menu", before, timeout=15)
+        self.window.key(*(["Down"] * self.MENU.index(entry)), "Return")
+
+    def search(self):
+        word = "Launch"
+        return self.visit("search", lambda: self.window.click(*self.HOME_SEARCH),
+                          r"GET /api/search 200", then=lambda: (self.window.type(word),
+                                                                             self.window.key("Return")))
+
+    def ask(self):
+        return self.visit("ask", lambda: self.window.click(*self.HOME_ASK), r"POST /api/ask 200",
+                          then=lambda: (self.window.type("What did we decide?"), self.window.key("Return")))
+
+    def tasks(self):
+        return self.visit("tasks", lambda: self.window.click(*self.HOME_TASKS), r"GET /api/tasks\S* 200")
+
+    def self_space(self):
+        return self.visit("self space", lambda: self.window.click(*self.SELF_BUTTON), r"GET /api/self\S* 200")
+
+    def people(self):
+        return self.visit("people", lambda: self.open_menu_entry("people"), r"GET /api/people\S* 200")
+
+    def teams(self):
+        return self.visit("teams", lambda: self.open_menu_entry("teams"), r"GET /api/teams\S* 200")
+
+    def statistics(self):
+        return self.visit("statistics", lambda: self.open_menu_entry("statistics"), r"GET /api/stats\S* 200")
+
+    # --- settings and the account --------------------------------------------------------------------
+    def open_settings(self):
+        self.back_home("before settings")
+        before = self.rows_of()
+        self.open_menu_entry("settings")
+        self.changed_window("settings", before)
+
+    def settings_language(self):
+        """Settings' minutes language: its row opens the list of languages (in the order of an English
+        system: English, Spanish, French, German, ...), German picked there reaches the service."""
+        self.open_settings()
+        before = self.rows_of()
+        self.window.click(*self.SETTINGS_LANGUAGE)
+        self.changed_window("the languages", before)
+        self.shot("languages")
+        mark = self.mark()
+        self.window.click(*self.LANGUAGE_GERMAN)
+        self.answered("the language on the service", r"PATCH /api/me 200", mark)
+        wait_for("German as the minutes' language on the service",
+                 lambda: self.as_user("/api/me").get("preferred_language") == "German", timeout=20, interval=0.3)
+        self.settled_window("settings to settle")
+        return "the minutes come out in German"
+
+    def sign_out(self):
+        """The account's menu button in settings: its first entry (with the focus) signs out."""
+        self.open_settings()
+        mark = self.mark()
+        before = self.rows_of()
+        self.window.click(*self.SETTINGS_ACCOUNT_MENU)
+        self.changed_window("the account's menu", before, timeout=15)
+        self.window.key("Return")
+        self.answered("the sign-out on the service", r"POST /api/auth/signout 200", mark)
+        self.settled_window("the sign-in gate to settle")
+        return "signed out: the service ended the session"
+
+    def sign_in_again(self):
+        old = self.token
+        result = self.sign_in()
+        if self.token == old:
+            raise WalkError("the program kept the token it signed out with")
+        self.settled_window("home to settle")
+        wait_for("home", self.on_home, timeout=30, interval=0.5)
+        return result
+
     def program_processes(self):
-        """The running quorvanta.exe processes (the walk has a process namespace of its own)."""
-        listed = subprocess.run(["pgrep", "-f", "quorvanta\\.exe"], capture_output=True, text=True)
-        return [int(pid) for pid in listed.stdout.split()]
+        """The running quorvanta.exe processes of this walk's wine prefix (other walks, and other
+        programs of the machine, run beside it and are seen in /proc)."""
+        wanted = f"WINEPREFIX={self.d.prefix}".encode()
+        found = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
+                    argv = cmdline.read().split(b"\0")
+                if not any(re.search(rb"(^|[\\/])quorvanta\.exe$", arg, re.IGNORECASE) for arg in argv[:2]):
+                    continue
+                with open(f"/proc/{entry}/environ", "rb") as environ:
+                    if wanted in environ.read().split(b"\0"):
+                        found.append(int(entry))
+            except OSError:
+                continue  # ended meanwhile, or not ours to read
+        return sorted(found)
 
     def later_starts(self):
         """quorvanta.exe started again while it runs, once plain and once with a link: each later
@@ -511,10 +1010,46 @@ class WineWalk:
         return f"{len(names)} credential(s) in wine's store ({names[0]}); none of {len(tokens)} token(s) readable " \
                "in any file of the prefix"
 
+    def hold(self):
+        """QV_WALK_HOLD names a folder: the desktop stays up and each NAME.py put there is run with the
+        walk as `w` (its printout goes to NAME.out), until a file named end appears."""
+        folder = os.environ.get("QV_WALK_HOLD")
+        if not folder:
+            return
+        import contextlib
+        import io
+        import traceback
+        os.makedirs(folder, exist_ok=True)
+        print(f"holding: scripts in {folder}", flush=True)
+        while not os.path.exists(os.path.join(folder, "end")):
+            for name in sorted(os.listdir(folder)):
+                if not name.endswith(".py"):
+                    continue
+                path = os.path.join(folder, name)
+                code = open(path).read()
+                os.remove(path)
+                out = io.StringIO()
+                with contextlib.redirect_stdout(out):
+                    try:
+                        exec(code, {"w": self, "desk": desk, "wait_for": wait_for, "time": time, "os": os,
+                                    "subprocess": subprocess})
+                    except Exception:  # noqa: BLE001
+                        traceback.print_exc(file=out)
+                with open(path[:-3] + ".out", "w") as result:
+                    result.write(out.getvalue())
+            time.sleep(0.3)
+
     def run(self):
         steps = (("first start", self.first_start), ("sign in", self.sign_in), ("home", self.home),
                  ("record from wine's microphone", self.record), ("finish", self.finish),
-                 ("meeting ready", self.ready), ("minutes", self.minutes),
+                 ("meeting ready", self.ready), ("minutes", self.minutes), ("transcript", self.transcript),
+                 ("export a PDF", self.export_pdf), ("export a Word document", self.export_word),
+                 ("export Markdown", self.export_markdown), ("edit the minutes", self.edit_minutes),
+                 ("back home", self.leave_meeting), ("search", self.search), ("ask", self.ask),
+                 ("tasks", self.tasks), ("self space", self.self_space), ("people", self.people),
+                 ("teams", self.teams), ("statistics", self.statistics),
+                 ("settings: language", self.settings_language), ("sign out", self.sign_out),
+                 ("sign in again", self.sign_in_again),
                  ("later starts hand over and end", self.later_starts),
                  ("token in wine's Credential Manager", self.token_stored))
         self.d.start()
@@ -542,6 +1077,7 @@ class WineWalk:
                 # QV_WALK_UNTIL names the last step to take (to run the first steps again and again).
                 if name == os.environ.get("QV_WALK_UNTIL"):
                     break
+            self.hold()
         finally:
             self.d.stop()
         for note in self.notes:
@@ -551,6 +1087,11 @@ class WineWalk:
         if failed:
             print(f"the walk FAILED at its first failing step: {failed}")
         return 1 if failed else 0
+
+
+def glob_files(folder):
+    """Every file under folder (none when it is not there)."""
+    return [os.path.join(parent, name) for parent, _, names in os.walk(folder) for name in names]
 
 
 def readable_in(folder, secrets):
