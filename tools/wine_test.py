@@ -90,8 +90,10 @@ def main(argv):
     if len(argv) < 3:
         sys.exit("usage: wine_test.py WINE PROGRAM [ARGS...]")
     tag = f"{os.getpid()}-{time.monotonic_ns()}"
+    # Wine names files on the Unix side in the locale's character set; a locale this machine lacks
+    # falls back to ASCII, where no file with a dash or an accent in its name can be made.
     proc = subprocess.Popen(argv[1:], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                            env=dict(os.environ, **{TAG: tag}))
+                            env=dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", **{TAG: tag}))
     fd = proc.stdout.fileno()
     out = sys.stdout.buffer
     open_pipe = True

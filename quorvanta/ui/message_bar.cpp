@@ -176,6 +176,12 @@ bool MessageBar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MessageBar::paintEvent(QPaintEvent*) {
+  // The message stays its full time from its first frame: a busy program may draw it well after
+  // it was shown.
+  if (!_drawn && !_dismissed) {
+    _drawn = true;
+    _timer->start();
+  }
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -2);

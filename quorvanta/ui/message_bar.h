@@ -68,6 +68,7 @@ class MessageBar : public QWidget {
   Button* _action = nullptr;
   std::function<void()> _callback;
   QTimer* _timer;
+  bool _drawn = false;  // the first frame restarts the timer
   bool _dismissed = false;
 };
 
