@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ui::Theme::install();
   // No service here: the screen's own load fails at once and leaves the given meeting shown.
-  Api::instance().setBaseUrl(QStringLiteral("http://127.0.0.1:9"));
+  Api::instance().session().setBaseUrl(QStringLiteral("http://127.0.0.1:9"));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,6 +1,7 @@
 // Meeting files and exports, downloaded as they arrive into the download folder: the app's own
 // exports folder unless replaced.
 
+#include "api/downloads.h"
 #include "api/transport.h"
 
 #include "store/folders.h"
@@ -30,7 +31,7 @@ QString exportFileName(const std::optional<QByteArray>& contentDisposition) {
   return name;
 }
 
-QString Api::_safeName(QString title) {
+QString DownloadsClient::_safeName(QString title) {
   QString kept;
   for (QChar c : title) {
     const ushort u = c.unicode();
@@ -45,10 +46,10 @@ QString Api::_safeName(QString title) {
   return name;
 }
 
-QString Api::_tokenQuery() const { return QStringLiteral("token=") + encodeQueryValue(token.value_or(QString())); }
+QString DownloadsClient::_tokenQuery() const { return QStringLiteral("token=") + encodeQueryValue(_session.token().value_or(QString())); }
 
-QString Api::audioUrl(QString meetingId) const {
-  return _baseUrl + meetingPath(meetingId) + QStringLiteral("/audio?") + _tokenQuery();
+QString DownloadsClient::audioUrl(QString meetingId) const {
+  return _session.baseUrl() + meetingPath(meetingId) + QStringLiteral("/audio?") + _tokenQuery();
 }
 
 namespace {
@@ -60,7 +61,7 @@ QString exportFileNameOf(const QByteArray& contentDisposition) {
 
 }  // namespace
 
-QCoro::Task<HttpAnswer> Api::_fetchToFile(std::function<QString()> pathWithToken, std::chrono::milliseconds timeout,
+QCoro::Task<HttpAnswer> DownloadsClient::_fetchToFile(std::function<QString()> pathWithToken, std::chrono::milliseconds timeout,
                                           std::function<QString(const QByteArray& contentDisposition)> fileName) {
   const QString folder = downloadFolder.isEmpty() ? exportsDir() : downloadFolder;
   if (folder.isEmpty()) throw FileError(QStringLiteral("Cannot make the folder for downloads"));
@@ -72,7 +73,7 @@ QCoro::Task<HttpAnswer> Api::_fetchToFile(std::function<QString()> pathWithToken
     request.saveTo = SaveTo{folder, fileName};
     return _exchange(std::move(request));
   };
-  const std::optional<QString> sent = token;
+  const std::optional<QString> sent = _session.token();
   HttpAnswer answer = co_await _guardNet(attempt);
   if (answer.status == 401) {
     if (co_await _afterRefusal(sent)) answer = co_await _guardNet(attempt);
@@ -80,7 +81,7 @@ QCoro::Task<HttpAnswer> Api::_fetchToFile(std::function<QString()> pathWithToken
   co_return answer;
 }
 
-QCoro::Task<QString> Api::_download(QString path, std::optional<QString> language, QString fileName,
+QCoro::Task<QString> DownloadsClient::_download(QString path, std::optional<QString> language, QString fileName,
                                     Request request, std::optional<QString> sections) {
   const auto address = [this, path, language, sections] {
     QString out = path + QLatin1Char('?') + _tokenQuery();
@@ -94,34 +95,34 @@ QCoro::Task<QString> Api::_download(QString path, std::optional<QString> languag
   co_return *answer.savedPath;
 }
 
-QCoro::Task<QString> Api::downloadPdf(QString meetingId, QString title, std::optional<QString> language,
+QCoro::Task<QString> DownloadsClient::downloadPdf(QString meetingId, QString title, std::optional<QString> language,
                                       std::optional<QString> sections) {
   co_return co_await _download(meetingPath(meetingId) + QStringLiteral("/pdf"), language,
                                _safeName(title) + QStringLiteral("-minutes.pdf"), Request::downloadPdf,
                                sections);
 }
 
-QCoro::Task<QString> Api::downloadDocx(QString meetingId, QString title, std::optional<QString> language,
+QCoro::Task<QString> DownloadsClient::downloadDocx(QString meetingId, QString title, std::optional<QString> language,
                                        std::optional<QString> sections) {
   co_return co_await _download(meetingPath(meetingId) + QStringLiteral("/docx"), language,
                                _safeName(title) + QStringLiteral("-minutes.docx"), Request::downloadDocx,
                                sections);
 }
 
-QCoro::Task<QString> Api::downloadMd(QString meetingId, QString title, std::optional<QString> language,
+QCoro::Task<QString> DownloadsClient::downloadMd(QString meetingId, QString title, std::optional<QString> language,
                                      std::optional<QString> sections) {
   co_return co_await _download(meetingPath(meetingId) + QStringLiteral("/md"), language,
                                _safeName(title) + QStringLiteral("-transcript.md"),
                                Request::downloadTranscript, sections);
 }
 
-QCoro::Task<QString> Api::downloadTaskIcs(QString meetingId, int idx, QString taskText) {
+QCoro::Task<QString> DownloadsClient::downloadTaskIcs(QString meetingId, int idx, QString taskText) {
   co_return co_await _download(
       meetingPath(meetingId) + QStringLiteral("/tasks/") + QString::number(idx) + QStringLiteral("/ics"), std::nullopt,
       _safeName(taskText) + QStringLiteral(".ics"), Request::downloadCalendarEvent);
 }
 
-QCoro::Task<QString> Api::downloadPdfZip(QStringList meetingIds) {
+QCoro::Task<QString> DownloadsClient::downloadPdfZip(QStringList meetingIds) {
   QStringList encoded;
   for (const QString& id : meetingIds) encoded.append(encodeQueryValue(id));
   const QString ids = encoded.join(QLatin1Char(','));
@@ -137,7 +138,7 @@ QCoro::Task<QString> Api::downloadPdfZip(QStringList meetingIds) {
   co_return *answer.savedPath;
 }
 
-QCoro::Task<QString> Api::downloadExport() {
+QCoro::Task<QString> DownloadsClient::downloadExport() {
   const auto address = [this] { return QStringLiteral("/api/export?") + _tokenQuery(); };
   const HttpAnswer answer = co_await _fetchToFile(address, exportTimeout, exportFileNameOf);
   if (answer.status != 200) {

@@ -1,9 +1,10 @@
 // The folders meetings are sorted into.
 
+#include "api/folders.h"
 #include "api/transport.h"
 
 
-QCoro::Task<QList<Folder>> Api::listFolders() {
+QCoro::Task<QList<Folder>> FoldersClient::listFolders() {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/folders"), std::nullopt,
                                          Request::loadFolders);
   QList<Folder> folders;
@@ -11,7 +12,7 @@ QCoro::Task<QList<Folder>> Api::listFolders() {
   co_return folders;
 }
 
-QCoro::Task<Folder> Api::createFolder(QString name) {
+QCoro::Task<Folder> FoldersClient::createFolder(QString name) {
   json::OrderedObject body;
   body.add(QStringLiteral("name"), name);
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/folders"), std::move(body),
@@ -19,14 +20,14 @@ QCoro::Task<Folder> Api::createFolder(QString name) {
   co_return Folder::fromJson(objectAt(answer, "folder"));
 }
 
-QCoro::Task<> Api::renameFolder(QString id, QString name) {
+QCoro::Task<> FoldersClient::renameFolder(QString id, QString name) {
   json::OrderedObject body;
   body.add(QStringLiteral("name"), name);
   co_await _op(QStringLiteral("PATCH"), QStringLiteral("/api/folders/") + encodePathSegment(id), std::move(body),
                Request::renameFolder);
 }
 
-QCoro::Task<> Api::deleteFolder(QString id) {
+QCoro::Task<> FoldersClient::deleteFolder(QString id) {
   co_await _op(QStringLiteral("DELETE"), QStringLiteral("/api/folders/") + encodePathSegment(id), std::nullopt,
                Request::deleteFolder);
 }

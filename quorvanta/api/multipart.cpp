@@ -117,7 +117,7 @@ qint64 ProgressMultipartRequest::readFile(const QString& path, qint64 at, char* 
   return _file.read(data, want);
 }
 
-QCoro::Task<HttpAnswer> Api::_sendMultipart(QString path, std::shared_ptr<QIODevice> body, QByteArray contentType,
+QCoro::Task<HttpAnswer> ServiceSession::_sendMultipart(QString path, std::shared_ptr<QIODevice> body, QByteArray contentType,
                                             qint64 contentLength, std::chrono::milliseconds headTimeout) {
   const QUrl url = QUrl::fromEncoded((_baseUrl + path).toUtf8(), QUrl::TolerantMode);
   QNetworkRequest req(url);

@@ -1,9 +1,10 @@
 // The people met in meetings: the list, one person's overview, edits and merges.
 
+#include "api/people.h"
 #include "api/transport.h"
 
 
-QCoro::Task<QList<Person>> Api::listPeople(QString filter) {
+QCoro::Task<QList<Person>> PeopleClient::listPeople(QString filter) {
   QString path = QStringLiteral("/api/people");
   if (!filter.isEmpty()) path += QStringLiteral("?q=") + encodeQueryValue(filter);
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), path, std::nullopt, Request::loadPeople);
@@ -12,14 +13,14 @@ QCoro::Task<QList<Person>> Api::listPeople(QString filter) {
   co_return people;
 }
 
-QCoro::Task<PersonOverview> Api::getPersonOverview(QString id) {
+QCoro::Task<PersonOverview> PeopleClient::getPersonOverview(QString id) {
   const QJsonValue answer = co_await _op(
       QStringLiteral("GET"), QStringLiteral("/api/people/") + encodePathSegment(id) + QStringLiteral("/overview"),
       std::nullopt, Request::loadPerson);
   co_return PersonOverview::fromJson(objectAnswer(answer, "the person"));
 }
 
-QCoro::Task<std::optional<QString>> Api::patchPerson(QString id, std::optional<QString> name,
+QCoro::Task<std::optional<QString>> PeopleClient::patchPerson(QString id, std::optional<QString> name,
                                                      std::optional<QString> email, bool clearEmail) {
   json::OrderedObject body;
   if (name) body.add(QStringLiteral("name"), *name);
@@ -39,7 +40,7 @@ QCoro::Task<std::optional<QString>> Api::patchPerson(QString id, std::optional<Q
   co_return conflict;
 }
 
-QCoro::Task<> Api::mergePerson(QString id, QString into) {
+QCoro::Task<> PeopleClient::mergePerson(QString id, QString into) {
   json::OrderedObject body;
   body.add(QStringLiteral("into"), into);
   co_await _op(QStringLiteral("POST"),

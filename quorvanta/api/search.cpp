@@ -1,5 +1,6 @@
 // Search and questions across meetings, meeting briefs, statistics and campaign taps.
 
+#include "api/search.h"
 #include "api/transport.h"
 
 namespace {
@@ -12,7 +13,7 @@ QCoro::Task<> ignoreOutcome(QCoro::Task<QJsonValue> task) {
 
 }  // namespace
 
-QCoro::Task<QList<SearchHit>> Api::search(QString query) {
+QCoro::Task<QList<SearchHit>> SearchClient::search(QString query) {
   const QJsonValue answer =
       co_await _op(QStringLiteral("GET"), QStringLiteral("/api/search?q=") + encodeQueryValue(query), std::nullopt,
                    Request::search);
@@ -21,7 +22,7 @@ QCoro::Task<QList<SearchHit>> Api::search(QString query) {
   co_return hits;
 }
 
-QCoro::Task<AccountAnswer> Api::ask(QString question) {
+QCoro::Task<AccountAnswer> SearchClient::ask(QString question) {
   json::OrderedObject body;
   body.add(QStringLiteral("question"), question);
   SendOptions options;
@@ -32,7 +33,7 @@ QCoro::Task<AccountAnswer> Api::ask(QString question) {
   co_return AccountAnswer::fromJson(objectAnswer(answer, "the answer"));
 }
 
-QCoro::Task<PrepBriefs> Api::prepBriefs(QStringList titles) {
+QCoro::Task<PrepBriefs> SearchClient::prepBriefs(QStringList titles) {
   json::OrderedObject body;
   body.add(QStringLiteral("titles"), QJsonArray::fromStringList(titles));
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/prep"), std::move(body),
@@ -42,13 +43,13 @@ QCoro::Task<PrepBriefs> Api::prepBriefs(QStringList titles) {
           .value_or(QJsonObject()));
 }
 
-QCoro::Task<UsageStats> Api::getStats() {
+QCoro::Task<UsageStats> SearchClient::getStats() {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/stats"), std::nullopt,
                                          Request::loadStats);
   co_return UsageStats::fromJson(objectAnswer(answer, "the statistics"));
 }
 
-void Api::campaignTap(QString campaign) {
+void SearchClient::campaignTap(QString campaign) {
   try {
     json::OrderedObject body;
     body.add(QStringLiteral("campaign"), campaign);

@@ -1,15 +1,16 @@
 // The self space: its contents and the pins of minutes items.
 
+#include "api/self_space.h"
 #include "api/transport.h"
 
 
-QCoro::Task<SelfSpace> Api::getSelf() {
+QCoro::Task<SelfSpace> SelfClient::getSelf() {
   const QJsonValue answer =
       co_await _op(QStringLiteral("GET"), QStringLiteral("/api/self"), std::nullopt, Request::loadSelf);
   co_return SelfSpace::fromJson(objectAnswer(answer, "the self space"));
 }
 
-QCoro::Task<> Api::setSelfPin(QString meetingId, QString list, int idx, QString text, bool on) {
+QCoro::Task<> SelfClient::setSelfPin(QString meetingId, QString list, int idx, QString text, bool on) {
   json::OrderedObject body;
   body.add(QStringLiteral("meeting_id"), meetingId);
   body.add(QStringLiteral("list"), list);

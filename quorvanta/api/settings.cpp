@@ -1,10 +1,11 @@
 // The account's letterhead (logo, site colours), glossary and minutes templates.
 
+#include "api/settings.h"
 #include "api/transport.h"
 
 #include "api/multipart.h"
 
-QCoro::Task<> Api::uploadBrandLogo(QString imagePath) {
+QCoro::Task<> SettingsClient::uploadBrandLogo(QString imagePath) {
   const QString lower = imagePath.toLower();
   const QByteArray type = lower.endsWith(QLatin1String(".png"))    ? QByteArray("image/png")
                           : lower.endsWith(QLatin1String(".webp")) ? QByteArray("image/webp")
@@ -19,12 +20,12 @@ QCoro::Task<> Api::uploadBrandLogo(QString imagePath) {
   if (answer.status != 200) throw ApiException(errorKindOfStatus(answer.status), Request::uploadLogo);
 }
 
-QCoro::Task<> Api::deleteBrandLogo() {
+QCoro::Task<> SettingsClient::deleteBrandLogo() {
   co_await _op(QStringLiteral("DELETE"), QStringLiteral("/api/me/brand-logo"), std::nullopt,
                Request::removeLogo);
 }
 
-QCoro::Task<QStringList> Api::brandSiteColors(QString siteAddress) {
+QCoro::Task<QStringList> SettingsClient::brandSiteColors(QString siteAddress) {
   json::OrderedObject body;
   body.add(QStringLiteral("url"), siteAddress);
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/me/brand-site"), std::move(body),
@@ -32,7 +33,7 @@ QCoro::Task<QStringList> Api::brandSiteColors(QString siteAddress) {
   co_return json::optionalStringList(json::asObject(answer, QStringLiteral("the answer")), QStringLiteral("colors"));
 }
 
-QCoro::Task<QStringList> Api::setGlossary(QStringList terms) {
+QCoro::Task<QStringList> SettingsClient::setGlossary(QStringList terms) {
   json::OrderedObject body;
   body.add(QStringLiteral("terms"), QJsonArray::fromStringList(terms));
   const QJsonValue answer = co_await _op(QStringLiteral("PUT"), QStringLiteral("/api/me/glossary"), std::move(body),
@@ -40,7 +41,7 @@ QCoro::Task<QStringList> Api::setGlossary(QStringList terms) {
   co_return stringListAt(answer, "glossary");
 }
 
-QCoro::Task<QList<MeetingTemplate>> Api::getTemplates() {
+QCoro::Task<QList<MeetingTemplate>> SettingsClient::getTemplates() {
   SendOptions options;
   options.withAuth = false;
   options.retry401 = false;

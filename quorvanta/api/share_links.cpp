@@ -1,5 +1,6 @@
 // Share links: creating one for a meeting, previewing and importing a received one.
 
+#include "api/share_links.h"
 #include "api/transport.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 
 }  // namespace
 
-QCoro::Task<ShareLink> Api::createShareLink(QString id, std::optional<int> expiresInDays, bool redact) {
+QCoro::Task<ShareLink> SharesClient::createShareLink(QString id, std::optional<int> expiresInDays, bool redact) {
   json::OrderedObject body;
   body.add(QStringLiteral("redact"), redact);
   body.add(QStringLiteral("expires_in_days"),
@@ -24,7 +25,7 @@ QCoro::Task<ShareLink> Api::createShareLink(QString id, std::optional<int> expir
   co_return ShareLink::fromJson(objectAnswer(answer, "the share link"));
 }
 
-QCoro::Task<SharePreview> Api::getSharePreview(QString shareToken) {
+QCoro::Task<SharePreview> SharesClient::getSharePreview(QString shareToken) {
   SendOptions options;
   options.withAuth = false;
   options.retry401 = false;
@@ -37,7 +38,7 @@ QCoro::Task<SharePreview> Api::getSharePreview(QString shareToken) {
   co_return SharePreview::fromJson(objectAnswer(answer, "the share preview"));
 }
 
-QCoro::Task<QString> Api::importShare(QString shareToken) {
+QCoro::Task<QString> SharesClient::importShare(QString shareToken) {
   QJsonValue answer;
   try {
     answer = co_await _op(QStringLiteral("POST"),

@@ -1,9 +1,10 @@
 // The tasks across meetings and the due date and completion of a meeting's task.
 
+#include "api/tasks.h"
 #include "api/transport.h"
 
 
-QCoro::Task<QList<Task>> Api::getTasks() {
+QCoro::Task<QList<Task>> TasksClient::getTasks() {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/tasks"), std::nullopt,
                                          Request::loadTasks);
   QList<Task> tasks;
@@ -11,7 +12,7 @@ QCoro::Task<QList<Task>> Api::getTasks() {
   co_return tasks;
 }
 
-QCoro::Task<> Api::setTaskDue(QString id, int idx, std::optional<QDate> due) {
+QCoro::Task<> TasksClient::setTaskDue(QString id, int idx, std::optional<QDate> due) {
   json::OrderedObject body;
   body.add(QStringLiteral("due_date"), due && due->isValid() ? QJsonValue(due->toString(QStringLiteral("yyyy-MM-dd")))
                                                              : QJsonValue(QJsonValue::Null));
@@ -19,7 +20,7 @@ QCoro::Task<> Api::setTaskDue(QString id, int idx, std::optional<QDate> due) {
                std::move(body), Request::saveDate);
 }
 
-QCoro::Task<> Api::setTaskDone(QString id, int idx, bool done) {
+QCoro::Task<> TasksClient::setTaskDone(QString id, int idx, bool done) {
   json::OrderedObject body;
   body.add(QStringLiteral("done"), done);
   co_await _op(QStringLiteral("POST"),

@@ -1,9 +1,10 @@
 // Teams: creating, joining and leaving them, their tasks and the meetings shared with them.
 
+#include "api/teams.h"
 #include "api/transport.h"
 
 
-QCoro::Task<QList<Team>> Api::listTeams() {
+QCoro::Task<QList<Team>> TeamsClient::listTeams() {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/teams"), std::nullopt,
                                          Request::loadTeams);
   QList<Team> teams;
@@ -11,7 +12,7 @@ QCoro::Task<QList<Team>> Api::listTeams() {
   co_return teams;
 }
 
-QCoro::Task<Team> Api::createTeam(QString name) {
+QCoro::Task<Team> TeamsClient::createTeam(QString name) {
   json::OrderedObject body;
   body.add(QStringLiteral("name"), name);
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/teams"), std::move(body),
@@ -19,7 +20,7 @@ QCoro::Task<Team> Api::createTeam(QString name) {
   co_return Team::fromJson(objectAnswer(answer, "the team"));
 }
 
-QCoro::Task<Team> Api::joinTeam(QString code) {
+QCoro::Task<Team> TeamsClient::joinTeam(QString code) {
   json::OrderedObject body;
   body.add(QStringLiteral("code"), code);
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/teams/join"), std::move(body),
@@ -27,24 +28,24 @@ QCoro::Task<Team> Api::joinTeam(QString code) {
   co_return Team::fromJson(objectAnswer(answer, "the team"));
 }
 
-QCoro::Task<Team> Api::getTeam(QString id) {
+QCoro::Task<Team> TeamsClient::getTeam(QString id) {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/teams/") + encodePathSegment(id),
                                          std::nullopt, Request::loadTeam);
   co_return Team::fromJson(objectAnswer(answer, "the team"));
 }
 
-QCoro::Task<> Api::deleteTeam(QString id) {
+QCoro::Task<> TeamsClient::deleteTeam(QString id) {
   // A team that is already gone counts as deleted; every other failure is the caller's to show.
   co_await _deleteUnlessGone(QStringLiteral("/api/teams/") + encodePathSegment(id),
                              Request::deleteItem);
 }
 
-QCoro::Task<> Api::leaveTeam(QString id) {
+QCoro::Task<> TeamsClient::leaveTeam(QString id) {
   co_await _op(QStringLiteral("POST"), QStringLiteral("/api/teams/") + encodePathSegment(id) + QStringLiteral("/leave"),
                std::nullopt, Request::leaveTeam);
 }
 
-QCoro::Task<QList<TeamTask>> Api::getTeamTasks(QString id) {
+QCoro::Task<QList<TeamTask>> TeamsClient::getTeamTasks(QString id) {
   const QJsonValue answer = co_await _op(
       QStringLiteral("GET"), QStringLiteral("/api/teams/") + encodePathSegment(id) + QStringLiteral("/tasks"),
       std::nullopt, Request::loadTeamTasks);
@@ -53,7 +54,7 @@ QCoro::Task<QList<TeamTask>> Api::getTeamTasks(QString id) {
   co_return tasks;
 }
 
-QCoro::Task<> Api::shareMeetingToTeam(QString teamId, QString meetingId) {
+QCoro::Task<> TeamsClient::shareMeetingToTeam(QString teamId, QString meetingId) {
   json::OrderedObject body;
   body.add(QStringLiteral("meeting_id"), meetingId);
   co_await _op(QStringLiteral("POST"),
@@ -61,7 +62,7 @@ QCoro::Task<> Api::shareMeetingToTeam(QString teamId, QString meetingId) {
                Request::share);
 }
 
-QCoro::Task<Meeting> Api::getTeamMeeting(QString teamId, QString meetingId) {
+QCoro::Task<Meeting> TeamsClient::getTeamMeeting(QString teamId, QString meetingId) {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"),
                                          QStringLiteral("/api/teams/") + encodePathSegment(teamId) +
                                              QStringLiteral("/meetings/") + encodePathSegment(meetingId),
@@ -69,7 +70,7 @@ QCoro::Task<Meeting> Api::getTeamMeeting(QString teamId, QString meetingId) {
   co_return Meeting::fromJson(objectAnswer(answer, "the team meeting"));
 }
 
-QCoro::Task<> Api::unshareTeamMeeting(QString teamId, QString meetingId) {
+QCoro::Task<> TeamsClient::unshareTeamMeeting(QString teamId, QString meetingId) {
   co_await _deleteUnlessGone(QStringLiteral("/api/teams/") + encodePathSegment(teamId) + QStringLiteral("/meetings/") +
                                  encodePathSegment(meetingId),
                              Request::removeItem);

@@ -1,4 +1,4 @@
-// The transport of the service client: the client object, one request and its answer, the network
+// The transport of the service client: the session object, one request and its answer, the network
 // guard, the JSON request with its one recovery from a rejected token, and client events.
 
 #include "api/transport.h"
@@ -175,7 +175,7 @@ QCoro::Task<HttpAnswer> receiveAnswer(QNetworkReply* reply, AnswerLimit limit, s
         writeFailure = filePath;
         stop();
       }
-    } else if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > Api::kMaxAnswerBytes) {
+    } else if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > ServiceSession::kMaxAnswerBytes) {
       answer.tooLarge = true;
       stop();
     }
@@ -192,7 +192,7 @@ QCoro::Task<HttpAnswer> receiveAnswer(QNetworkReply* reply, AnswerLimit limit, s
           stop();
           return;
         }
-      } else if (answer.bytes.size() + chunk.size() > Api::kMaxAnswerBytes) {
+      } else if (answer.bytes.size() + chunk.size() > ServiceSession::kMaxAnswerBytes) {
         answer.tooLarge = true;
         answer.bytes.clear();
         stop();
@@ -229,12 +229,7 @@ QString encodeQueryValue(const QString& value) { return QString::fromLatin1(QUrl
 // ---------------------------------------------------------------------------------------------
 // The client object
 
-Api& Api::instance() {
-  static Api* api = new Api();  // lives for the whole process
-  return *api;
-}
-
-Api::Api() : _baseUrl(QStringLiteral(QV_SERVICE_BASE_URL)) {
+ServiceSession::ServiceSession() : _baseUrl(QStringLiteral(QV_SERVICE_BASE_URL)) {
   _network = new QNetworkAccessManager(this);
   // Redirects are not followed: the bearer token must not travel to another address, and only a
   // 200 answer counts as success.
@@ -244,60 +239,54 @@ Api::Api() : _baseUrl(QStringLiteral(QV_SERVICE_BASE_URL)) {
   clockMs = [clock] { return clock->elapsed(); };
 }
 
-void Api::setBaseUrl(const QString& origin) {
+void ServiceSession::setBaseUrl(const QString& origin) {
   _baseUrl = origin;
   while (_baseUrl.endsWith(QLatin1Char('/'))) _baseUrl.chop(1);
 }
 
-CredentialStore& Api::credentialStore() {
+CredentialStore& ServiceSession::credentialStore() {
   if (!_store) _store = std::make_unique<KeychainCredentialStore>();
   return *_store;
 }
 
-void Api::setCredentialStore(std::unique_ptr<CredentialStore> store) { _store = std::move(store); }
+void ServiceSession::setCredentialStore(std::unique_ptr<CredentialStore> store) { _store = std::move(store); }
 
-void Api::resetState() {
-  token.reset();
-  userId.reset();
-  recovering = false;
-  tip.reset();
-  tips.clear();
+void ServiceSession::resetState() {
+  _token.reset();
+  _userId.reset();
+  _recovering = false;
   _registration.reset();
   _eventSentAt.clear();
   _eventTimes.clear();
   _reporting = 0;
-  uploadHeadTimeout = kUploadHeadTimeout;
-  logoHeadTimeout = kLogoHeadTimeout;
-  meetingFileTimeout = kMeetingFileTimeout;
-  exportTimeout = kExportTimeout;
   _network->clearConnectionCache();
 }
 
-void Api::_holdToken(std::optional<QString> value) {
+void ServiceSession::_holdToken(std::optional<QString> value) {
   if (value && !value->isEmpty()) _heldTokens.insert(*value);
-  token = std::move(value);
+  _token = std::move(value);
 }
 
-QString Api::_redact(QString text) const {
+QString ServiceSession::_redact(QString text) const {
   QStringList tokens(_heldTokens.cbegin(), _heldTokens.cend());
-  if (token && !token->isEmpty() && !_heldTokens.contains(*token)) tokens.append(*token);
+  if (_token && !_token->isEmpty() && !_heldTokens.contains(*_token)) tokens.append(*_token);
   // Longer tokens first, so that one containing another is masked whole.
   std::sort(tokens.begin(), tokens.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
   for (const QString& held : tokens) text.replace(held, QStringLiteral("[token]"));
   return text;
 }
 
-QList<QPair<QByteArray, QByteArray>> Api::_auth() const {
+QList<QPair<QByteArray, QByteArray>> ServiceSession::_auth() const {
   // Before any registration has succeeded no token is held; the request then goes without one,
   // the service answers 401 and the recovery registers the device.
-  if (!token) return {};
-  return {{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8()}};
+  if (!_token) return {};
+  return {{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + _token->toUtf8()}};
 }
 
 // ---------------------------------------------------------------------------------------------
 // Requests
 
-QCoro::Task<HttpAnswer> Api::_exchange(HttpRequest request) {
+QCoro::Task<HttpAnswer> ServiceSession::_exchange(HttpRequest request) {
   const QUrl url = QUrl::fromEncoded((_baseUrl + request.path).toUtf8(), QUrl::TolerantMode);
   QNetworkRequest req(url);
   for (const auto& [name, value] : request.headers) req.setRawHeader(name, value);
@@ -324,7 +313,7 @@ QCoro::Task<HttpAnswer> Api::_exchange(HttpRequest request) {
                                    std::move(request.saveTo));
 }
 
-QCoro::Task<HttpAnswer> Api::_jsonAttempt(QString method, QString path, std::optional<json::OrderedObject> body,
+QCoro::Task<HttpAnswer> ServiceSession::_jsonAttempt(QString method, QString path, std::optional<json::OrderedObject> body,
                                           std::chrono::milliseconds timeout, bool withAuth) {
   HttpRequest request;
   request.method = method.toLatin1();
@@ -342,7 +331,7 @@ QCoro::Task<HttpAnswer> Api::_jsonAttempt(QString method, QString path, std::opt
   co_return co_await _exchange(std::move(request));
 }
 
-QCoro::Task<HttpAnswer> Api::_guardNet(std::function<QCoro::Task<HttpAnswer>()> attempt) {
+QCoro::Task<HttpAnswer> ServiceSession::_guardNet(std::function<QCoro::Task<HttpAnswer>()> attempt) {
   std::optional<HttpAnswer> answer;
   bool offline = false;
   try {
@@ -352,7 +341,7 @@ QCoro::Task<HttpAnswer> Api::_guardNet(std::function<QCoro::Task<HttpAnswer>()> 
   co_return std::move(*answer);
 }
 
-QCoro::Task<QJsonValue> Api::_send(QString method, QString path, SendOptions options) {
+QCoro::Task<QJsonValue> ServiceSession::_send(QString method, QString path, SendOptions options) {
   static const QStringList kMethods = {QStringLiteral("GET"), QStringLiteral("POST"), QStringLiteral("PUT"),
                                        QStringLiteral("PATCH"), QStringLiteral("DELETE")};
   if (!kMethods.contains(method)) throw std::invalid_argument("Invalid argument (method): " + method.toStdString());
@@ -365,7 +354,7 @@ QCoro::Task<QJsonValue> Api::_send(QString method, QString path, SendOptions opt
     return _jsonAttempt(method, path, body, timeout, withAuth);
   };
 
-  const std::optional<QString> sent = token;
+  const std::optional<QString> sent = _token;
   HttpAnswer answer = co_await _guardNet(attempt);
   if (answer.status == 401 && options.withAuth && options.retry401) {
     if (co_await _afterRefusal(sent)) answer = co_await _guardNet(attempt);
@@ -385,7 +374,7 @@ QCoro::Task<QJsonValue> Api::_send(QString method, QString path, SendOptions opt
   throw ApiException(options.request, answer.status, errorBody, detail);
 }
 
-QCoro::Task<QJsonValue> Api::_op(QString method, QString path, std::optional<json::OrderedObject> body,
+QCoro::Task<QJsonValue> ServiceSession::_op(QString method, QString path, std::optional<json::OrderedObject> body,
                                  Request request, std::chrono::milliseconds timeout) {
   SendOptions options;
   options.jsonBody = std::move(body);
@@ -394,22 +383,22 @@ QCoro::Task<QJsonValue> Api::_op(QString method, QString path, std::optional<jso
   co_return co_await _send(std::move(method), std::move(path), std::move(options));
 }
 
-QCoro::Task<bool> Api::_recoverAuth() {
-  if (recovering) co_return false;
-  recovering = true;
+QCoro::Task<bool> ServiceSession::_recoverAuth() {
+  if (_recovering) co_return false;
+  _recovering = true;
   bool failed = false;
   try {
     co_await credentialStore().remove(tokenKey());
-    token.reset();
-    userId.reset();
+    _token.reset();
+    _userId.reset();
     co_await init();
   } catch (...) { failed = true; }
-  recovering = false;
-  co_return !failed && token.has_value();
+  _recovering = false;
+  co_return !failed && _token.has_value();
 }
 
-QCoro::Task<bool> Api::_afterRefusal(std::optional<QString> sent) {
-  if (token && token != sent) co_return true;
+QCoro::Task<bool> ServiceSession::_afterRefusal(std::optional<QString> sent) {
+  if (_token && _token != sent) co_return true;
   if (!sent) {
     // The stored token (if any) was not read yet: read it, or register where none is stored.
     try {
@@ -419,12 +408,12 @@ QCoro::Task<bool> Api::_afterRefusal(std::optional<QString> sent) {
     } catch (const CredentialStoreError&) {
       co_return false;
     }
-    co_return token.has_value();
+    co_return _token.has_value();
   }
   co_return co_await _recoverAuth();
 }
 
-QCoro::Task<> Api::_deleteUnlessGone(QString path, Request request) {
+QCoro::Task<> ServiceSession::_deleteUnlessGone(QString path, Request request) {
   try {
     co_await _op(QStringLiteral("DELETE"), path, std::nullopt, request);
   } catch (const ApiException& e) {
@@ -435,7 +424,7 @@ QCoro::Task<> Api::_deleteUnlessGone(QString path, Request request) {
 // ---------------------------------------------------------------------------------------------
 // Client events
 
-void Api::reportClientEvent(QString kind, QString message, QJsonObject context) {
+void ServiceSession::reportClientEvent(QString kind, QString message, QJsonObject context) {
   // Nothing may escape from here: this runs inside error hooks.
   try {
     // A report made while a report is being built or sent is dropped, so that a failure of the
@@ -457,7 +446,7 @@ void Api::reportClientEvent(QString kind, QString message, QJsonObject context) 
   } catch (...) { _reporting = 0; }
 }
 
-QCoro::Task<> Api::_sendClientEvent(QString kind, QString message, QJsonObject context) {
+QCoro::Task<> ServiceSession::_sendClientEvent(QString kind, QString message, QJsonObject context) {
   try {
     const auto redact = [this](QString text) { return _redact(std::move(text)); };
     json::OrderedObject body{{QStringLiteral("kind"), _redact(kind)},

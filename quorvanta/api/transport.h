@@ -2,7 +2,8 @@
 // The service client's transport types and answer readers, shared by the files of the client
 // (not for callers, who include api/api.h).
 
-#include "api/api.h"
+#include "api/domain_client.h"
+#include "api/session.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -47,7 +48,7 @@ struct HttpAnswer {
   QByteArray bytes;  // the raw body (empty when it went to a file or was too large)
   QByteArray contentType;
   QByteArray contentDisposition;
-  bool tooLarge = false;             // the body was larger than Api::kMaxAnswerBytes and was not kept
+  bool tooLarge = false;             // the body was larger than ServiceSession::kMaxAnswerBytes and was not kept
   std::optional<QString> savedPath;  // the file a 200 answer was written to
 };
 
@@ -98,6 +99,6 @@ struct AnswerLimit {
 
 // Waits for the reply (which it deletes later) and reads its answer: a 200 answer with `saveTo`
 // is written into its file chunk by chunk as it arrives (FileError when that fails); any other
-// answer is read into memory up to Api::kMaxAnswerBytes (more is dropped and marked tooLarge).
+// answer is read into memory up to ServiceSession::kMaxAnswerBytes (more is dropped and marked tooLarge).
 // ConnectivityError when no complete answer arrives.
 QCoro::Task<HttpAnswer> receiveAnswer(QNetworkReply* reply, AnswerLimit limit, std::optional<SaveTo> saveTo = {});

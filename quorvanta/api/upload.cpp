@@ -1,9 +1,13 @@
 // The recording upload: the recording's files and fields in one multipart request.
 
+#include "api/upload.h"
 #include "api/transport.h"
 
+#include "api/models/meeting.h"
 #include "api/multipart.h"
 #include "platform/analytics.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -13,7 +17,7 @@ QString utcIso(const QDateTime& instant) {
 
 }  // namespace
 
-QCoro::Task<QString> Api::uploadMeeting(QString audioPath, UploadProgress onProgress,
+QCoro::Task<QString> UploadClient::uploadMeeting(QString audioPath, UploadProgress onProgress,
                                                        std::optional<QString> outputLanguage,
                                        std::optional<QString> tier, UploadFields fields) {
   auto body = std::make_shared<ProgressMultipartRequest>();

@@ -39,7 +39,7 @@ void reportFrameworkError(const QString& message) {
   static bool reporting = false;
   if (reporting) return;
   reporting = true;
-  Api::instance().reportClientEvent(
+  Api::instance().session().reportClientEvent(
       QStringLiteral("qt_error"), message,
       QJsonObject{{QStringLiteral("platform"), platformName()}, {QStringLiteral("stack"), QString()}});
   reporting = false;
@@ -101,7 +101,7 @@ QCoro::Task<std::optional<QString>> queryDeviceTimeZone() { return localTimeZone
 void installErrorHooks() {
   g_previousHandler = qInstallMessageHandler(frameworkErrorHook);
   setUncaughtErrorHandler([](std::exception_ptr error) {
-    Api::instance().reportClientEvent(
+    Api::instance().session().reportClientEvent(
         QStringLiteral("zone_error"), exceptionText(error),
         QJsonObject{{QStringLiteral("platform"), platformName()}, {QStringLiteral("stack"), QString()}});
   });

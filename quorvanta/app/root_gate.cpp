@@ -86,8 +86,8 @@ QCoro::Task<> RootGate::_decide() {
   bool reachable = true;
   bool storeFailed = false;
   try {
-    co_await Api::instance().init();
-    account = co_await Api::instance().getMe();
+    co_await Api::instance().session().init();
+    account = co_await Api::instance().account().getMe();
   } catch (const CredentialStoreError&) {
     reachable = false;
     storeFailed = true;
@@ -138,7 +138,7 @@ QCoro::Task<> RootGate::_onSignedIn() {
   prefs::signedInBefore.set(true);
   Prefs::sync();
   try {
-    co_await Api::instance().getMe();
+    co_await Api::instance().account().getMe();
   } catch (const ApiError&) {
     // The home screen opens regardless.
   }

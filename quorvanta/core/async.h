@@ -6,7 +6,7 @@
 //
 //   QCoro::Task<> DetailScreen::_load() {
 //     QPointer self = this;
-//     auto meeting = co_await api().getMeeting(_id);
+//     auto meeting = co_await api().meetings().getMeeting(_id);
 //     if (!mounted(self)) co_return;
 //     ...
 //   }

@@ -173,7 +173,7 @@ QCoro::Task<> SignInMethods::_sendCode() {
   _setBusy(true);
   std::exception_ptr failure;  // put in words once the form is known to be still there
   try {
-    co_await Api::instance().otpRequest(address);
+    co_await Api::instance().account().otpRequest(address);
   } catch (const std::exception&) { failure = std::current_exception(); }
   if (!mounted(self)) co_return;
   if (failure) {
@@ -195,7 +195,7 @@ QCoro::Task<> SignInMethods::_verifyCode() {
   _setBusy(true);
   std::exception_ptr failure;  // put in words once the form is known to be still there
   try {
-    co_await Api::instance().otpVerify(_address(), code);
+    co_await Api::instance().account().otpVerify(_address(), code);
   } catch (const std::exception&) { failure = std::current_exception(); }
   if (!mounted(self)) co_return;
   if (failure) {
@@ -225,7 +225,7 @@ QCoro::Task<> SignInMethods::_google() {
 void SignInMethods::_reportSignInFailure(const QString& code, const QString& errorText) {
   std::printf("sign-in failed: google / %s / %s\n", qPrintable(code), qPrintable(errorText));
   std::fflush(stdout);
-  Api::instance().reportClientEvent(
+  Api::instance().session().reportClientEvent(
       QStringLiteral("sign_in_failed"), QStringLiteral("google sign-in failed: ") + errorText,
       QJsonObject{{QStringLiteral("provider"), QStringLiteral("google")}, {QStringLiteral("error_code"), code}});
 }

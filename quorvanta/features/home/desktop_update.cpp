@@ -120,7 +120,7 @@ bool isNewerVersion(const QString& version, const QString& current) {
 QCoro::Task<std::optional<DesktopRelease>> checkForUpdate() {
   // A failed or late request, or an answer of another shape, offers nothing.
   QNetworkAccessManager network;
-  QNetworkRequest request(QUrl(Api::instance().baseUrl() + QStringLiteral("/api/desktop/latest")));
+  QNetworkRequest request(QUrl(Api::instance().session().baseUrl() + QStringLiteral("/api/desktop/latest")));
   std::unique_ptr<QNetworkReply> reply(network.get(request));
   QTimer::singleShot(kUpdateTimeLimit, reply.get(), &QNetworkReply::abort);
   if (!reply->isFinished()) co_await signalled(reply.get(), &QNetworkReply::finished);

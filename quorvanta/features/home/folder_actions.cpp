@@ -19,7 +19,7 @@ QCoro::Task<> renameFolder(QPointer<HomeScreen> home, Folder folder) {
   if (!mounted(home) || !name || name->isEmpty()) co_return;
   bool renamed = true;
   try {
-    co_await Api::instance().renameFolder(folder.id, *name);
+    co_await Api::instance().folders().renameFolder(folder.id, *name);
   } catch (const ApiError&) { renamed = false; }
   if (!mounted(home)) co_return;
   if (!renamed) ui::showMessage(home, t->couldNotRenameFolder());
@@ -30,7 +30,7 @@ QCoro::Task<> deleteFolder(QPointer<HomeScreen> home, Folder folder) {
   const QString id = folder.id;
   bool deleted = true;
   try {
-    co_await Api::instance().deleteFolder(id);
+    co_await Api::instance().folders().deleteFolder(id);
   } catch (const ApiError&) { deleted = false; }
   if (!mounted(home)) co_return;
   if (!deleted) ui::showMessage(home, l10n(home)->couldNotDeleteFolder());
@@ -56,7 +56,7 @@ QCoro::Task<> newFolder(HomeScreen* screen) {
   if (!mounted(home) || !name || name->isEmpty()) co_return;
   std::optional<Folder> created;
   try {
-    created = co_await Api::instance().createFolder(*name);
+    created = co_await Api::instance().folders().createFolder(*name);
   } catch (const ApiError&) {}
   if (!mounted(home)) co_return;
   if (!created) {

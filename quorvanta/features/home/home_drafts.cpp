@@ -150,7 +150,7 @@ struct DraftAttempt {
 // delivered draft's main file cannot be deleted.
 QCoro::Task<DraftAttempt> sendDraft(QString mainFile) {
   DraftAttempt attempt;
-  const std::optional<QString> userId = Api::instance().userId;
+  const std::optional<QString> userId = Api::instance().session().userId();
   // Never into another account: the draft waits until the one that made it signs in again.
   attempt.skipped = !mayBeSentBy(recordingOwner(mainFile), userId);
   if (attempt.skipped) co_return attempt;
@@ -172,7 +172,7 @@ QCoro::Task<DraftAttempt> sendDraft(QString mainFile) {
     if (total > 0) UploadsInFlight::instance().setProgress(mainFile, double(sent) / double(total));
   };
   try {
-    co_await Api::instance().uploadMeeting(mainFile, onProgress, options ? options->language : std::nullopt,
+    co_await Api::instance().upload().uploadMeeting(mainFile, onProgress, options ? options->language : std::nullopt,
                                            options ? std::optional<QString>(options->tier) : std::nullopt,
                                            std::move(fields));
     attempt.sent = true;
@@ -225,7 +225,7 @@ QCoro::Task<> HomeDrafts::retry(QString mainFile, bool automatic) {
   QPointer<QWidget> window = screen->window();
   const auto t = l10n(screen);
   if (const std::optional<RecordingOwner> owner = recordingOwner(mainFile);
-      !automatic && !mayBeSentBy(owner, Api::instance().userId)) {
+      !automatic && !mayBeSentBy(owner, Api::instance().session().userId())) {
     ui::showMessage(screen, waitingForAccountText(owner->email, *t));
     co_return;
   }

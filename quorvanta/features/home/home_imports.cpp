@@ -91,7 +91,7 @@ QCoro::Task<> HomeImports::importPaths(QStringList paths) {
   QPointer<QWidget> window = screen->window();
   const auto t = l10n(screen);
   try {
-    co_await Api::instance().init();
+    co_await Api::instance().session().init();
   } catch (const ApiError&) {
     // The upload says what is wrong.
   } catch (const CredentialStoreError&) {}
@@ -123,7 +123,7 @@ QCoro::Task<> HomeImports::importPaths(QStringList paths) {
     UploadFields fields;
     fields.durationSec = audioLengthWholeSec({paths[i]});
     try {
-      lastId = co_await Api::instance().uploadMeeting(paths[i], onProgress, options.language, options.tier,
+      lastId = co_await Api::instance().upload().uploadMeeting(paths[i], onProgress, options.language, options.tier,
                                                       std::move(fields));
       answered.reset();
     } catch (const ApiException& e) {

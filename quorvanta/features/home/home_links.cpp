@@ -55,8 +55,8 @@ QCoro::Task<> addSharedMeeting(HomeScreen* screen, QString token) {
   const auto t = l10n(screen);
   bool failed = false, ownMeeting = false;
   try {
-    co_await Api::instance().init();
-    const SharePreview preview = co_await Api::instance().getSharePreview(token);
+    co_await Api::instance().session().init();
+    const SharePreview preview = co_await Api::instance().shares().getSharePreview(token);
     if (!self) co_return;
     auto* dialog = new ui::ResultDialog<bool>(self);
     dialog->setTitle(t->addMeetingTitle());
@@ -65,7 +65,7 @@ QCoro::Task<> addSharedMeeting(HomeScreen* screen, QString token) {
     dialog->addButton(t->addMeetingButton(), true, ui::Button::Variant::Filled);
     const std::optional<bool> add = co_await dialog->exec();
     if (!self || add != true) co_return;
-    const QString id = co_await Api::instance().importShare(token);
+    const QString id = co_await Api::instance().shares().importShare(token);
     if (!self) co_return;
     co_await self->load(true);
     if (!self) co_return;
@@ -142,7 +142,7 @@ QCoro::Task<> routePush(HomeScreen* screen, RoutePayload payload) {
   if (!self) co_return;
   const QString& route = payload.route;
   const QString& meetingId = payload.meetingId;
-  if (!payload.campaign.isEmpty()) Api::instance().campaignTap(payload.campaign);
+  if (!payload.campaign.isEmpty()) Api::instance().search().campaignTap(payload.campaign);
   if (route == QLatin1String("record")) {
     co_await self->record();
     co_return;

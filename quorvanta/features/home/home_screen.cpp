@@ -82,7 +82,7 @@ QCoro::Task<> sendPreferredLanguage(QString language) {
   try {
     AccountUpdate update;
     update.preferredLanguage = language;
-    co_await Api::instance().updateMe(update);
+    co_await Api::instance().account().updateMe(update);
   } catch (const ApiError&) {
     // The language question asks again; nothing to tell the user.
   }
@@ -235,24 +235,23 @@ QCoro::Task<> HomeScreen::load(bool silent) {
   LoadAnswer answer;
   bool failed = false;
   try {
-    co_await Api::instance().init();
+    co_await Api::instance().session().init();
     if (!mounted(self)) co_return;
-    auto meetingsTask = caught(Api::instance().listMeetings());
+    auto meetingsTask = caught(Api::instance().meetings().listMeetingsWithTips());
     auto draftsTask = caught(_drafts->pending());
-    auto foldersTask = caught(Api::instance().listFolders());
-    auto accountTask = caught(Api::instance().getMe());
+    auto foldersTask = caught(Api::instance().folders().listFolders());
+    auto accountTask = caught(Api::instance().account().getMe());
 
-    Caught<QList<MeetingSummary>> meetings = co_await std::move(meetingsTask);
-    // The list's tips belong to this answer: read them before another list can replace them.
-    answer.apiTip = Api::instance().tip;
-    answer.tips = Api::instance().tips;
+    Caught<MeetingList> meetings = co_await std::move(meetingsTask);
     Caught<QStringList> drafts = co_await std::move(draftsTask);
     Caught<QList<Folder>> folders = co_await std::move(foldersTask);
     Caught<AccountProfile> account = co_await std::move(accountTask);
     if (!mounted(self)) co_return;
     if (meetings.error) std::rethrow_exception(meetings.error);
     if (drafts.error) std::rethrow_exception(drafts.error);
-    answer.meetings = *meetings.value;
+    answer.meetings = std::move(meetings.value->meetings);
+    answer.apiTip = std::move(meetings.value->tip);
+    answer.tips = std::move(meetings.value->tips);
     answer.drafts = *drafts.value;
     answer.draftRefusals = draftRefusals(answer.drafts);
     answer.folders = folders.value.value_or(_state.folders);
@@ -260,7 +259,7 @@ QCoro::Task<> HomeScreen::load(bool silent) {
     // A draft from before recordings named their account belongs to the first account that lists it.
     if (answer.account && answer.account->email && answer.account->userId)
       claimRecordings(answer.drafts, RecordingOwner{*answer.account->userId, *answer.account->email});
-    answer.draftOwners = draftsOfOtherAccounts(answer.drafts, Api::instance().userId);
+    answer.draftOwners = draftsOfOtherAccounts(answer.drafts, Api::instance().session().userId());
     answer.localMeetings = localSummaries(co_await LocalStore::instance().listAsync());
     if (!mounted(self)) co_return;
 
@@ -308,7 +307,7 @@ QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError
   if (showError && number >= _state.appliedLoad) _state.loadError = l10n(this)->couldNotReachServer();
   if (drafts && number >= _state.appliedLoad) {
     const QSignalBlocker together(_drafts);  // shown below, with the rest
-    _drafts->setListed(*drafts, draftRefusals(*drafts), draftsOfOtherAccounts(*drafts, Api::instance().userId));
+    _drafts->setListed(*drafts, draftRefusals(*drafts), draftsOfOtherAccounts(*drafts, Api::instance().session().userId()));
     if (local) _state.localMeetings = std::move(*local);
   }
   refresh();
@@ -457,7 +456,7 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
   if (row.meeting.status == MeetingStatus::Error) {
     bool retried = true;
     try {
-      co_await Api::instance().retryMeeting(row.id);
+      co_await Api::instance().meetings().retryMeeting(row.id);
     } catch (const ApiError&) { retried = false; }
     if (!mounted(self)) co_return;
     if (!retried) ui::showMessage(this, l10n(this)->couldNotRetry());
@@ -522,7 +521,7 @@ QCoro::Task<> HomeScreen::_acceptFolderSuggestion(MeetingSummary meeting) {
   refresh();
   bool moved = true;
   try {
-    co_await Api::instance().moveMeeting(id, suggested);
+    co_await Api::instance().meetings().moveMeeting(id, suggested);
   } catch (const ApiError&) { moved = false; }
   if (moved || !mounted(self)) co_return;
   ui::showMessage(this, l10n(this)->couldNotFileIt());
@@ -536,7 +535,7 @@ QCoro::Task<> HomeScreen::_dismissFolderSuggestion(MeetingSummary meeting) {
     if (m.id == id) m.folderSuggested.reset();
   refresh();
   try {
-    co_await Api::instance().dismissFolderSuggestion(id);
+    co_await Api::instance().meetings().dismissFolderSuggestion(id);
   } catch (const ApiError&) {
     // The suggestion comes back with the next load, if the service still makes it.
   }

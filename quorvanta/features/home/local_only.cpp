@@ -63,8 +63,8 @@ QCoro::Task<> LocalOnlyMove::move(QList<MeetingSummary> meetings) {
     try {
       // Fetched afresh every time, also over a copy that an earlier purge failed after: the
       // meeting may have been edited on the service since, and the purge would delete that.
-      store.save((co_await Api::instance().getMeeting(id)).raw);
-      co_await Api::instance().purgeCloud(id);
+      store.save((co_await Api::instance().meetings().getMeeting(id)).raw);
+      co_await Api::instance().meetings().purgeCloud(id);
       store.markPurged(id);
       anyMoved = purgedHere(store.read(id)) || anyMoved;
     } catch (const ApiException&) {

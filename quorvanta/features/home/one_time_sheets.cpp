@@ -101,7 +101,7 @@ QCoro::Task<> askLanguageOnce(HomeScreen* screen, QString current) {
     try {
       AccountUpdate update;
       update.preferredLanguage = language;
-      co_await Api::instance().updateMe(update);
+      co_await Api::instance().account().updateMe(update);
     } catch (const ApiError&) {
       // Kept here; settings sends it again when changed.
     }
@@ -128,7 +128,7 @@ QCoro::Task<> reportOrphanedRecording(HomeScreen* screen) {
                             {QStringLiteral("duration_sec"), qint64(std::llround(orphan->recordedSec()))},
                             {QStringLiteral("segments"), orphan->segments},
                             {QStringLiteral("recoverable"), orphan->recoverable}};
-  Api::instance().reportClientEvent(QStringLiteral("recording_orphaned"),
+  Api::instance().session().reportClientEvent(QStringLiteral("recording_orphaned"),
                                     QStringLiteral("app did not reach a clean stop while recording"), context);
   if (!self) co_return;
   const auto t = l10n(self);

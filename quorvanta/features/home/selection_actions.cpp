@@ -40,7 +40,7 @@ QCoro::Task<> deleteSelectedMeetings(HomeScreen* screen) {
   if (!confirmed || !mounted(home)) co_return;
   const QStringList ids = home->state().selectionOrder;
   home->clearSelection();
-  co_await eachThenReload(home, ids, [](QString id) { return Api::instance().deleteMeeting(id); });
+  co_await eachThenReload(home, ids, [](QString id) { return Api::instance().meetings().deleteMeeting(id); });
 }
 
 QCoro::Task<> moveSelectedMeetings(HomeScreen* screen) {
@@ -50,7 +50,7 @@ QCoro::Task<> moveSelectedMeetings(HomeScreen* screen) {
   const std::optional<QString> folderId = choice->isEmpty() ? std::nullopt : choice;
   const QStringList ids = home->state().selectionOrder;
   home->clearSelection();
-  co_await eachThenReload(home, ids, [folderId](QString id) { return Api::instance().moveMeeting(id, folderId); });
+  co_await eachThenReload(home, ids, [folderId](QString id) { return Api::instance().meetings().moveMeeting(id, folderId); });
 }
 
 QCoro::Task<> exportSelectedMeetings(HomeScreen* screen) {
@@ -64,7 +64,7 @@ QCoro::Task<> exportSelectedMeetings(HomeScreen* screen) {
   });
   QString file;
   try {
-    file = co_await Api::instance().downloadPdfZip(ids);
+    file = co_await Api::instance().downloads().downloadPdfZip(ids);
   } catch (const ApiException& e) {
     if (mounted(home)) ui::showMessage(home, errorText(e));
     co_return;

@@ -271,7 +271,7 @@ QCoro::Task<> SearchScreen::_run(QString text) {
   _state.loading = true;
   refresh();
   try {
-    QList<SearchHit> answer = co_await Api::instance().search(query);
+    QList<SearchHit> answer = co_await Api::instance().search().search(query);
     if (!mounted(self)) co_return;
     if (_query->text() == text) {
       _state.results = std::move(answer);

@@ -236,7 +236,7 @@ QString StatsScreen::_streakText() const {
 QCoro::Task<> StatsScreen::_load() {
   QPointer self = this;
   try {
-    UsageStats answer = co_await Api::instance().getStats();
+    UsageStats answer = co_await Api::instance().search().getStats();
     if (!mounted(self)) co_return;
     _state.stats = std::move(answer);
   } catch (const ApiError&) {

@@ -170,7 +170,7 @@ void ParticipantsRow::setSpeakers(Speakers speakers) {
 QCoro::Task<> ParticipantsRow::reload() {
   QPointer self = this;
   try {
-    const QList<QJsonObject> answer = co_await Api::instance().listParticipants(_state.meetingId);
+    const QList<QJsonObject> answer = co_await Api::instance().meetings().listParticipants(_state.meetingId);
     if (!mounted(self)) co_return;
     QList<Participant> participants;
     for (const QJsonObject& entry : answer) participants.append(Participant::fromJson(entry));
@@ -274,7 +274,7 @@ QCoro::Task<> ParticipantsRow::_personSheet(MeetingParticipant participant) {
   };
   PersonAction onRemove = [self, meetingId, person]() -> QCoro::Task<> {
     try {
-      co_await Api::instance().removeParticipant(meetingId, person->id);
+      co_await Api::instance().meetings().removeParticipant(meetingId, person->id);
     } catch (const ApiException& e) {
       // The person stays on the meeting, as the service has them.
       if (self) ui::showMessage(self, errorText(e));
@@ -301,9 +301,9 @@ QCoro::Task<> ParticipantsRow::_add() {
   if (!choice || !mounted(self)) co_return;
   try {
     if (choice->id)
-      co_await Api::instance().addParticipant(_state.meetingId, std::nullopt, *choice->id);
+      co_await Api::instance().meetings().addParticipant(_state.meetingId, std::nullopt, *choice->id);
     else
-      co_await Api::instance().addParticipant(_state.meetingId, choice->name, std::nullopt);
+      co_await Api::instance().meetings().addParticipant(_state.meetingId, choice->name, std::nullopt);
   } catch (const ApiException& e) {
     // Nobody was added: the row stays as the service has it.
     if (mounted(self)) ui::showMessage(this, errorText(e));

@@ -83,7 +83,7 @@ QCoro::Task<> PeopleScreen::_search() {
   const int seq = ++_state.searchSeq;
   std::optional<QList<Person>> answer;
   try {
-    answer = co_await Api::instance().listPeople(_searchController->text().trimmed());
+    answer = co_await Api::instance().people().listPeople(_searchController->text().trimmed());
   } catch (const ApiError&) { answer.reset(); }
   // A later search has been started meanwhile: its answer is the one to show.
   if (!mounted(self) || seq != _state.searchSeq) co_return;

@@ -79,7 +79,7 @@ QCoro::Task<bool> fixPersonName(QWidget* anchor, PersonRef person) {
   const QString id = person->id;
   std::optional<QString> conflict;
   try {
-    conflict = co_await Api::instance().patchPerson(id, *name);
+    conflict = co_await Api::instance().people().patchPerson(id, *name);
   } catch (const ApiException& e) {
     // Nothing was saved: the page keeps the name the service has.
     if (mounted(guard)) ui::showMessage(anchor, errorText(e));
@@ -93,7 +93,7 @@ QCoro::Task<bool> fixPersonName(QWidget* anchor, PersonRef person) {
     dialog->addButton(l10n->combineAction(), true, ui::Button::Variant::Filled);
     if (!(co_await dialog->exec()).value_or(false)) co_return true;
     try {
-      co_await Api::instance().mergePerson(id, *conflict);
+      co_await Api::instance().people().mergePerson(id, *conflict);
     } catch (const ApiException& e) {
       // The two stay apart, as the service has them.
       if (mounted(guard)) ui::showMessage(anchor, errorText(e));
@@ -112,9 +112,9 @@ QCoro::Task<bool> editPersonEmail(QWidget* anchor, PersonRef person) {
   std::optional<QString> conflict;
   try {
     if (email->isEmpty())
-      conflict = co_await Api::instance().patchPerson(person->id, std::nullopt, std::nullopt, true);
+      conflict = co_await Api::instance().people().patchPerson(person->id, std::nullopt, std::nullopt, true);
     else
-      conflict = co_await Api::instance().patchPerson(person->id, std::nullopt, *email);
+      conflict = co_await Api::instance().people().patchPerson(person->id, std::nullopt, *email);
   } catch (const ApiException& e) {
     // The service refused the address (or could not be reached): say so, keep the old one.
     if (mounted(guard)) ui::showMessage(anchor, errorText(e));

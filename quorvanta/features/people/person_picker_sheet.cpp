@@ -70,7 +70,7 @@ QCoro::Task<> PersonPickerSheet::_search() {
   const int seq = ++_state.searchSeq;
   const QString text = _c->text().trimmed();
   try {
-    auto people = co_await Api::instance().listPeople(text);
+    auto people = co_await Api::instance().people().listPeople(text);
     // A later search has been started meanwhile: its answer is the one to show.
     if (!mounted(self) || seq != _state.searchSeq) co_return;
     _state.people = std::move(people);

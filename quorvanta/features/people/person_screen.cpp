@@ -64,7 +64,7 @@ PersonScreen::PersonScreen(QString personId, std::optional<QString> initialName,
 QCoro::Task<> PersonScreen::_load() {
   QPointer self = this;
   try {
-    PersonOverview overview = co_await Api::instance().getPersonOverview(_state.personId);
+    PersonOverview overview = co_await Api::instance().people().getPersonOverview(_state.personId);
     if (!mounted(self)) co_return;
     _state.person = makePerson(overview.person);
     _state.meetings = std::move(overview.meetings);

@@ -97,7 +97,7 @@ RecordingScreen::~RecordingScreen() {
 QCoro::Task<> RecordingScreen::_fetchTemplates() {
   QPointer self = this;
   try {
-    auto templates = co_await Api::instance().getTemplates();
+    auto templates = co_await Api::instance().settings().getTemplates();
     cachedTemplates = templates;
     if (!mounted(self)) co_return;
     _state.templates = templates;
@@ -110,7 +110,7 @@ QCoro::Task<> RecordingScreen::_fetchTemplates() {
 QCoro::Task<> RecordingScreen::_loadTeams() {
   QPointer self = this;
   try {
-    auto teams = co_await Api::instance().listTeams();
+    auto teams = co_await Api::instance().teams().listTeams();
     const auto stored = prefs::recordTeamId.get();
     if (!mounted(self)) co_return;
     _state.teams = teams;
@@ -502,13 +502,13 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
   };
   // Should the upload fail, the draft stays this account's; the home screen shows the upload's
   // progress on the draft's row once the page was left, and never starts a second one.
-  if (const std::optional<QString> userId = Api::instance().userId)
+  if (const std::optional<QString> userId = Api::instance().session().userId())
     claimRecordings({main}, RecordingOwner{*userId, QString()});
   UploadInFlight upload(main);
   bool uploaded = false;
   _state.uploading = true;
   try {
-    co_await Api::instance().uploadMeeting(main, progress, options.language, options.tier, fields);
+    co_await Api::instance().upload().uploadMeeting(main, progress, options.language, options.tier, fields);
     uploaded = true;
   } catch (const ApiException&) { uploaded = false; } catch (const FileError&) {
     uploaded = false;

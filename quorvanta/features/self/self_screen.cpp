@@ -294,7 +294,7 @@ QCoro::Task<> SelfScreen::_load() {
   QPointer self = this;
   std::optional<SelfSpace> answer;
   try {
-    answer = co_await Api::instance().getSelf();
+    answer = co_await Api::instance().self().getSelf();
   } catch (const ApiError&) { answer.reset(); }
   if (!mounted(self)) co_return;
   if (!answer) {
@@ -364,7 +364,7 @@ QCoro::Task<> SelfScreen::_togglePin(QString kind, SelfRef item) {
   refresh();
   bool failed = false;
   try {
-    co_await Api::instance().setSelfPin(item->meetingId, selfKindToMinutesList(kind), indexOf(*item),
+    co_await Api::instance().self().setSelfPin(item->meetingId, selfKindToMinutesList(kind), indexOf(*item),
                                         selfItemText(kind, *item), on);
   } catch (const ApiError&) { failed = true; }
   if (!mounted(self)) co_return;
@@ -400,7 +400,7 @@ QCoro::Task<> SelfScreen::_editItem(QString kind, SelfRef item) {
   if (trimmed.isEmpty() || trimmed == text) co_return;
   bool failed = false;
   try {
-    co_await Api::instance().updateMinutesItem(item->meetingId, selfKindToMinutesList(kind), indexOf(*item), trimmed);
+    co_await Api::instance().minutes().updateMinutesItem(item->meetingId, selfKindToMinutesList(kind), indexOf(*item), trimmed);
   } catch (const ApiError&) { failed = true; }
   if (!mounted(self)) co_return;
   if (failed) ui::showMessage(this, texts->couldNotSaveTryAgain());
@@ -416,7 +416,7 @@ QCoro::Task<> SelfScreen::_deleteItem(QString kind, SelfRef item) {
   refresh();
   bool failed = false;
   try {
-    co_await Api::instance().updateMinutesItem(meetingId, selfKindToMinutesList(kind), indexOf(*item), std::nullopt,
+    co_await Api::instance().minutes().updateMinutesItem(meetingId, selfKindToMinutesList(kind), indexOf(*item), std::nullopt,
                                                true);
   } catch (const ApiError&) { failed = true; }
   if (!mounted(self)) co_return;
@@ -435,7 +435,7 @@ QCoro::Task<> SelfScreen::_toggleTodo(SelfRef item) {
   refresh();
   bool failed = false;
   try {
-    co_await Api::instance().setTaskDone(item->meetingId, indexOf(*item), done);
+    co_await Api::instance().tasks().setTaskDone(item->meetingId, indexOf(*item), done);
   } catch (const ApiError&) { failed = true; }
   if (failed && mounted(self)) {
     item->done = !done;

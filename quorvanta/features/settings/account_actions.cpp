@@ -111,7 +111,7 @@ QCoro::Task<> SettingsScreen::_signOut() {
   if (!settled || !mounted(self)) co_return;
   bool signedOut = true;
   try {
-    co_await Api::instance().signOut();
+    co_await Api::instance().account().signOut();
   } catch (const ApiError&) { signedOut = false; } catch (const CredentialStoreError&) {
     // The new identity could not be kept on this computer.
     signedOut = false;
@@ -135,12 +135,12 @@ QCoro::Task<> SettingsScreen::_deleteAccount() {
   try {
     // Once the service deleted the account the client is signed out, whether or not the new
     // registration that follows succeeds.
-    co_await Api::instance().deleteAccount();
+    co_await Api::instance().account().deleteAccount();
   } catch (const ApiError&) { failed = true; } catch (const CredentialStoreError&) { failed = true; }
   if (failed) {
     // The client forgets its token only after the service answered the deletion: without one,
     // the account is gone even though a later step failed.
-    if (Api::instance().token.has_value()) {
+    if (Api::instance().session().token().has_value()) {
       if (mounted(self)) ui::showMessage(this, l10n(this)->deleteFailedTryAgain());
       co_return;
     }
@@ -150,7 +150,7 @@ QCoro::Task<> SettingsScreen::_deleteAccount() {
 
 QCoro::Task<bool> SettingsScreen::_settleUnsentRecordings() {
   QPointer self = this;
-  const std::optional<QString> userId = Api::instance().userId;
+  const std::optional<QString> userId = Api::instance().session().userId();
   const QStringList drafts = recordingsOf(pendingDrafts(draftsFolder()), userId);
   if (drafts.isEmpty()) co_return true;
   auto t = l10n(this);
@@ -181,7 +181,7 @@ QCoro::Task<> SettingsScreen::_exportData() {
   _state.exporting = true;
   refresh();
   try {
-    const QString file = co_await Api::instance().downloadExport();
+    const QString file = co_await Api::instance().downloads().downloadExport();
     if (mounted(self)) {
       ShareRequest request{QString(), {file}, systemL10n()->myDataSubject()};
       co_await Routes::of(this).share(this, request);

@@ -227,7 +227,7 @@ QCoro::Task<> CalendarReminders::sync() {
         if (!title.isEmpty() && !titles.contains(title)) titles.append(title);
       }
       try {
-        briefs = co_await Api::instance().prepBriefs(titles);
+        briefs = co_await Api::instance().search().prepBriefs(titles);
       } catch (const ApiError&) {}
     }
 

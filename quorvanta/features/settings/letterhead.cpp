@@ -182,7 +182,7 @@ QCoro::Task<> LetterheadSheet::_save(std::optional<QString> newName, std::option
   update.brandName = newName;
   update.brandColor = newColor;
   try {
-    co_await Api::instance().updateMe(update);
+    co_await Api::instance().account().updateMe(update);
   } catch (const ApiError&) {
     if (screen) ui::showMessage(screen, systemL10n()->couldNotSaveTryAgain());
   }
@@ -210,7 +210,7 @@ QCoro::Task<> LetterheadSheet::_uploadLogo() {
     co_return;
   }
   try {
-    co_await Api::instance().uploadBrandLogo(*path);
+    co_await Api::instance().settings().uploadBrandLogo(*path);
     if (!screen) co_return;
     screen->_changeMe([](AccountProfile& me) { me.brandLogo = true; });
   } catch (const ApiException& error) {
@@ -226,7 +226,7 @@ QCoro::Task<> LetterheadSheet::_removeLogo() {
   QPointer<SettingsScreen> screen = _screen;
   if (!screen) co_return;
   try {
-    co_await Api::instance().deleteBrandLogo();
+    co_await Api::instance().settings().deleteBrandLogo();
     if (!screen) co_return;
     screen->_changeMe([](AccountProfile& me) { me.brandLogo = false; });
   } catch (const ApiError&) {
@@ -250,7 +250,7 @@ QCoro::Task<> LetterheadSheet::_colorFromWebsite() {
   }
   QStringList colors;
   try {
-    colors = co_await Api::instance().brandSiteColors(*site);
+    colors = co_await Api::instance().settings().brandSiteColors(*site);
   } catch (const ApiError& error) {
     if (screen) ui::showMessage(screen, errorText(error));
     co_return;

@@ -91,7 +91,7 @@ void SettingsScreen::_changeMe(const std::function<void(AccountProfile&)>& chang
   refresh();
 }
 
-void SettingsScreen::_sendAndForget(AccountUpdate update) { spawn(ignoreFailure(Api::instance().updateMe(update))); }
+void SettingsScreen::_sendAndForget(AccountUpdate update) { spawn(ignoreFailure(Api::instance().account().updateMe(update))); }
 
 void SettingsScreen::_build() {
   auto t = l10n(this);
@@ -219,7 +219,7 @@ void SettingsScreen::refresh() {
 QCoro::Task<> SettingsScreen::_load() {
   QPointer self = this;
   try {
-    const AccountProfile account = co_await Api::instance().getMe();
+    const AccountProfile account = co_await Api::instance().account().getMe();
     if (mounted(self)) {
       _state.me = account;
       refresh();
@@ -350,7 +350,7 @@ QCoro::Task<> SettingsScreen::_setPrivacySwitch(bool AccountProfile::*flag, bool
   _changeMe([flag, on](AccountProfile& me) { me.*flag = on; });
   bool taken = true;
   try {
-    co_await Api::instance().updateMe(update);
+    co_await Api::instance().account().updateMe(update);
   } catch (const ApiError&) { taken = false; }
   if (!taken) {
     // A privacy choice the service did not take must not look taken.

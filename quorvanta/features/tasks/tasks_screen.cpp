@@ -45,7 +45,7 @@ ui::RefreshArea* messageArea(QLabel* text, std::function<QCoro::Task<>()> onRefr
 QCoro::Task<> sendUndone(TaskRef task) {
   task->done = false;
   try {
-    co_await Api::instance().setTaskDone(task->meetingId, idxOf(task), false);
+    co_await Api::instance().tasks().setTaskDone(task->meetingId, idxOf(task), false);
   } catch (const ApiError&) { task->done = true; }
 }
 
@@ -134,7 +134,7 @@ QCoro::Task<> TasksScreen::_load() {
   QPointer self = this;
   std::optional<QList<TaskRef>> loaded;
   try {
-    const QList<Task> answer = co_await Api::instance().getTasks();
+    const QList<Task> answer = co_await Api::instance().tasks().getTasks();
     loaded.emplace();
     for (const Task& task : answer) loaded->append(std::make_shared<Task>(task));
   } catch (const ApiError&) { loaded.reset(); }
@@ -153,7 +153,7 @@ QCoro::Task<> TasksScreen::_toggle(TaskRef task, bool silent) {
   refresh();
   bool failed = false;
   try {
-    co_await Api::instance().setTaskDone(task->meetingId, idxOf(task), newDone);
+    co_await Api::instance().tasks().setTaskDone(task->meetingId, idxOf(task), newDone);
   } catch (const ApiError&) { failed = true; }
   if (failed) {
     if (mounted(self)) {
@@ -226,7 +226,7 @@ QCoro::Task<> TasksScreen::_setDueDate(TaskRef task) {
   const QString failed = l10n(this)->couldNotSaveDate();
   bool saved = true;
   try {
-    co_await Api::instance().setTaskDue(task->meetingId, idxOf(task), *picked);
+    co_await Api::instance().tasks().setTaskDue(task->meetingId, idxOf(task), *picked);
   } catch (const ApiError&) { saved = false; }
   if (!saved) {
     if (host) ui::showMessage(host, failed);
@@ -244,7 +244,7 @@ QCoro::Task<> TasksScreen::_clearDueDate(TaskRef task) {
   const QString failed = l10n(this)->couldNotRemoveDate();
   bool removed = true;
   try {
-    co_await Api::instance().setTaskDue(task->meetingId, idxOf(task), std::nullopt);
+    co_await Api::instance().tasks().setTaskDue(task->meetingId, idxOf(task), std::nullopt);
   } catch (const ApiError&) { removed = false; }
   if (!removed) {
     if (host) ui::showMessage(host, failed);
@@ -290,7 +290,7 @@ QCoro::Task<> TasksScreen::_addToCalendar(TaskRef task) {
   const QString title = taskTitle(*texts, *task);
   bool failed = false;
   try {
-    const QString file = co_await Api::instance().downloadTaskIcs(task->meetingId, idxOf(task), title);
+    const QString file = co_await Api::instance().downloads().downloadTaskIcs(task->meetingId, idxOf(task), title);
     if (!mounted(self)) co_return;
     co_await Routes::of(this).share(this, ShareRequest{QString(), {file}, title});
   } catch (const ApiException&) { failed = true; } catch (const std::runtime_error&) {

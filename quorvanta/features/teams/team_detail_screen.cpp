@@ -290,7 +290,7 @@ QCoro::Task<> TeamDetailScreen::_load() {
   QPointer self = this;
   bool failed = false;
   try {
-    Team loaded = co_await Api::instance().getTeam(_teamId);
+    Team loaded = co_await Api::instance().teams().getTeam(_teamId);
     if (!mounted(self)) co_return;
     _state.team = std::move(loaded);
     _state.loadError.reset();
@@ -304,14 +304,14 @@ QCoro::Task<> TeamDetailScreen::_load() {
     co_return;
   }
   try {
-    QList<TeamTask> loaded = co_await Api::instance().getTeamTasks(_teamId);
+    QList<TeamTask> loaded = co_await Api::instance().teams().getTeamTasks(_teamId);
     if (!mounted(self)) co_return;
     _state.tasks = std::move(loaded);
     refresh();
   } catch (const ApiError&) { failed = true; }
   if (!mounted(self)) co_return;
   try {
-    const AccountProfile me = co_await Api::instance().getMe();
+    const AccountProfile me = co_await Api::instance().account().getMe();
     if (!mounted(self)) co_return;
     _state.displayName = me.displayName;
   } catch (const ApiError&) {
@@ -328,7 +328,7 @@ QCoro::Task<> TeamDetailScreen::_shareMeeting() {
   QList<MeetingSummary> ready;
   bool failed = false;
   try {
-    for (const MeetingSummary& meeting : co_await Api::instance().listMeetings())
+    for (const MeetingSummary& meeting : co_await Api::instance().meetings().listMeetings())
       if (meeting.status == MeetingStatus::Ready) ready << meeting;
   } catch (const ApiError&) { failed = true; }
   if (!mounted(self)) co_return;
@@ -344,7 +344,7 @@ QCoro::Task<> TeamDetailScreen::_shareMeeting() {
   if (!chosen || !mounted(self)) co_return;
   QString failure;
   try {
-    co_await Api::instance().shareMeetingToTeam(_teamId, *chosen);
+    co_await Api::instance().teams().shareMeetingToTeam(_teamId, *chosen);
     if (!mounted(self)) co_return;
     co_await _load();
   } catch (const std::exception& e) { failure = errorText(e); }
@@ -374,9 +374,9 @@ QCoro::Task<> TeamDetailScreen::_leaveOrDelete() {
   QString failure;
   try {
     if (owner) {
-      co_await Api::instance().deleteTeam(_teamId);  // a team already gone counts as deleted
+      co_await Api::instance().teams().deleteTeam(_teamId);  // a team already gone counts as deleted
     } else {
-      co_await Api::instance().leaveTeam(_teamId);
+      co_await Api::instance().teams().leaveTeam(_teamId);
     }
   } catch (const std::exception& e) { failure = errorText(e); }
   if (!mounted(self)) co_return;
@@ -389,7 +389,7 @@ QCoro::Task<> TeamDetailScreen::_leaveOrDelete() {
 QCoro::Task<> TeamDetailScreen::_removeMeeting(QString meetingId) {
   QPointer self = this;
   try {
-    co_await Api::instance().unshareTeamMeeting(_teamId, meetingId);
+    co_await Api::instance().teams().unshareTeamMeeting(_teamId, meetingId);
   } catch (const ApiException& e) {
     // The meeting stays on the team's page, as the service has it.
     if (mounted(self)) ui::showMessage(this, errorText(e));
@@ -472,7 +472,7 @@ QCoro::Task<> TeamMeetingScreen::_load() {
   std::optional<qsizetype> segment;
   const std::optional<TeamTaskFocus> focus = _focus;  // the page may be gone when the answer comes
   try {
-    loaded = co_await Api::instance().getTeamMeeting(_teamId, _meetingId);
+    loaded = co_await Api::instance().teams().getTeamMeeting(_teamId, _meetingId);
     if (focus) segment = focusedSegment(*loaded, *focus);
   } catch (const ApiError&) {
     loaded.reset();

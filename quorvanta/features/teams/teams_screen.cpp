@@ -138,7 +138,7 @@ QCoro::Task<> TeamsScreen::_load() {
   QPointer self = this;
   std::optional<QList<Team>> loaded;
   try {
-    loaded = co_await Api::instance().listTeams();
+    loaded = co_await Api::instance().teams().listTeams();
   } catch (const ApiError&) { loaded.reset(); }
   if (!mounted(self)) co_return;
   if (loaded) {
@@ -165,7 +165,7 @@ QCoro::Task<> TeamsScreen::_create() {
   if (!name || name->isEmpty() || !mounted(self)) co_return;
   std::optional<QString> id;
   try {
-    id = (co_await Api::instance().createTeam(*name)).id;
+    id = (co_await Api::instance().teams().createTeam(*name)).id;
     if (!mounted(self)) co_return;
     co_await _load();
   } catch (const ApiError&) { id.reset(); }
@@ -185,7 +185,7 @@ QCoro::Task<> TeamsScreen::_join() {
   std::optional<QString> id;
   QString failure;
   try {
-    id = (co_await Api::instance().joinTeam(*code)).id;
+    id = (co_await Api::instance().teams().joinTeam(*code)).id;
     if (!mounted(self)) co_return;
     co_await _load();
   } catch (const std::exception& e) { failure = errorText(e); }

@@ -6,6 +6,7 @@
 
 #include "api/api.h"
 #include "platform/credential_store.h"
+#include "tests/api/api_test_peer.h"
 #include "store/prefs.h"
 #include "tests/api/process_memory.h"
 #include "tests/api/run_task.h"
@@ -26,14 +27,14 @@ int main(int argc, char** argv) {
   apitest::StreamingServer server;
   server.contentDisposition = "attachment; filename=\"export.zip\"";
   Api& api = Api::instance();
-  api.setBaseUrl(server.baseUrl());
-  api.setCredentialStore(std::make_unique<InMemoryCredentialStore>());
-  api.token = QStringLiteral("local");
-  api.downloadFolder = dir.path();
+  api.session().setBaseUrl(server.baseUrl());
+  api.session().setCredentialStore(std::make_unique<InMemoryCredentialStore>());
+  ApiTestPeer::setToken(QStringLiteral("local"));
+  api.downloads().downloadFolder = dir.path();
 
   // A warm-up download, so that everything the download path loads is already counted as idle.
   server.bodySize = 64 * 1024;
-  if (!apitest::run(api.downloadExport()).ok()) {
+  if (!apitest::run(api.downloads().downloadExport()).ok()) {
     std::fprintf(stderr, "warm-up download failed\n");
     return 1;
   }
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
   server.bodySize = megabytes << 20;
   apitest::resetPeak();
   const long idleKb = apitest::statusKb("VmRSS").value_or(-1);
-  const auto outcome = apitest::run(api.downloadExport(), 600000);
+  const auto outcome = apitest::run(api.downloads().downloadExport(), 600000);
   const long peakKb = apitest::statusKb("VmHWM").value_or(-1);
   if (!outcome.ok()) {
     std::fprintf(stderr, "download failed\n");

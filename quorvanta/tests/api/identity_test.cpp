@@ -16,12 +16,12 @@ TEST_F(ApiFixture, FirstStartStoresTheDeviceIdBeforeRegisteringAndReusesItAfterA
   // The registration fails: the device id is already stored, no token is. (The HTTP client may
   // itself resend a request whose connection closed without an answer, so the drop stays on.)
   svc().drop("POST", "/api/register", -1);
-  const ApiException e = apiError(run(api().init()));
+  const ApiException e = apiError(run(api().session().init()));
   svc().clearScripts();
   EXPECT_EQ(errorText(e), systemL10n()->networkError());
   const QString deviceId = Prefs::getString("device_id");
   EXPECT_TRUE(QRegularExpression("^[0-9a-z]{20}$").match(deviceId).hasMatch()) << deviceId.toStdString();
-  EXPECT_FALSE(api().token);
+  EXPECT_FALSE(api().session().token());
   EXPECT_FALSE(store().values.contains("token"));
   const auto failed = logged("POST", "/api/register");
   ASSERT_FALSE(failed.empty());
@@ -29,67 +29,67 @@ TEST_F(ApiFixture, FirstStartStoresTheDeviceIdBeforeRegisteringAndReusesItAfterA
   svc().clearRequests();
 
   // The next start registers with the same id and keeps the grant.
-  const auto again = run(api().init());
+  const auto again = run(api().session().init());
   ASSERT_TRUE(again.ok()) << describe(again.error);
   const auto registrations = logged("POST", "/api/register");
   ASSERT_EQ(registrations.size(), 1u);
   EXPECT_EQ(registrations[0].body, "{\"device_id\":\"" + deviceId.toStdString() + "\",\"platform\":\"windows\"}");
   EXPECT_FALSE(registrations[0].hasHeader("Authorization"));
-  ASSERT_TRUE(api().token);
-  EXPECT_EQ(store().values.value("token"), *api().token);
-  EXPECT_TRUE(svc().tokenValid(api().token->toStdString()));
-  EXPECT_EQ(Prefs::string("user_id"), api().userId);
-  EXPECT_TRUE(api().userId);
+  ASSERT_TRUE(api().session().token());
+  EXPECT_EQ(store().values.value("token"), *api().session().token());
+  EXPECT_TRUE(svc().tokenValid(api().session().token()->toStdString()));
+  EXPECT_EQ(Prefs::string("user_id"), api().session().userId());
+  EXPECT_TRUE(api().session().userId());
 }
 
 TEST_F(ApiFixture, RegistrationWithoutUserIdStoresOnlyTheToken) {
   svc().forceResponse("POST", "/api/register", 200, R"({"token":"t-123"})", 1);
   svc().forceResponse("GET", "/api/me", 500, "{}", -1);
-  ASSERT_TRUE(run(api().init()).ok());
+  ASSERT_TRUE(run(api().session().init()).ok());
   EXPECT_EQ(store().values.value("token"), QStringLiteral("t-123"));
-  EXPECT_EQ(api().token, QStringLiteral("t-123"));
-  EXPECT_FALSE(api().userId);
+  EXPECT_EQ(api().session().token(), QStringLiteral("t-123"));
+  EXPECT_FALSE(api().session().userId());
   EXPECT_FALSE(Prefs::contains("user_id"));
 }
 
 TEST_F(ApiFixture, StoredTokenWithoutUserIdAsksTheAccountOnce) {
   registerDevice();
-  const QString userId = *api().userId;
+  const QString userId = *api().session().userId();
   Prefs::remove("user_id");
   api().resetState();
 
   // The account request fails: init still succeeds, with the stored token.
   svc().forceResponse("GET", "/api/me", 500, "{}", 1);
-  ASSERT_TRUE(run(api().init()).ok());
-  EXPECT_TRUE(api().token);
-  EXPECT_FALSE(api().userId);
+  ASSERT_TRUE(run(api().session().init()).ok());
+  EXPECT_TRUE(api().session().token());
+  EXPECT_FALSE(api().session().userId());
   EXPECT_FALSE(Prefs::contains("user_id"));
   EXPECT_EQ(logged("GET", "/api/me").size(), 1u);
   EXPECT_TRUE(logged("POST", "/api/register").empty());
 
   // It succeeds: the user id is filled and stored.
   svc().clearRequests();
-  ASSERT_TRUE(run(api().init()).ok());
-  EXPECT_EQ(api().userId, userId);
+  ASSERT_TRUE(run(api().session().init()).ok());
+  EXPECT_EQ(api().session().userId(), userId);
   EXPECT_EQ(Prefs::string("user_id"), userId);
   EXPECT_EQ(logged("GET", "/api/me").size(), 1u);
 
   // Token and user id known: nothing is sent.
   svc().clearRequests();
-  ASSERT_TRUE(run(api().init()).ok());
+  ASSERT_TRUE(run(api().session().init()).ok());
   EXPECT_TRUE(svc().requests().empty());
 }
 
 TEST_F(ApiFixture, ConcurrentInitsShareOneRegistration) {
   svc().delay("POST", "/api/register", std::chrono::milliseconds(200), 1);
-  Running a(api().init());
-  Running b(api().init());
-  Running c(api().init());
+  Running a(api().session().init());
+  Running b(api().session().init());
+  Running c(api().session().init());
   EXPECT_TRUE(a.wait().ok());
   EXPECT_TRUE(b.wait().ok());
   EXPECT_TRUE(c.wait().ok());
   EXPECT_EQ(logged("POST", "/api/register").size(), 1u);
-  EXPECT_TRUE(api().token);
+  EXPECT_TRUE(api().session().token());
 
   // A shared registration that fails fails every caller, and the next init tries again.
   api().resetState();
@@ -97,11 +97,11 @@ TEST_F(ApiFixture, ConcurrentInitsShareOneRegistration) {
   svc().clearRequests();
   svc().forceResponse("POST", "/api/register", 503, "", 1);
   svc().delay("POST", "/api/register", std::chrono::milliseconds(200), 1);
-  Running d(api().init());
-  Running e(api().init());
+  Running d(api().session().init());
+  Running e(api().session().init());
   EXPECT_EQ(errorText(apiError(d.wait())), systemL10n()->couldNotSetUpAccount());
   EXPECT_EQ(apiError(e.wait()).statusCode, 503);
-  EXPECT_TRUE(run(api().init()).ok());
+  EXPECT_TRUE(run(api().session().init()).ok());
   EXPECT_EQ(logged("POST", "/api/register").size(), 2u);
 }
 
@@ -110,25 +110,25 @@ TEST_F(ApiFixture, MalformedGrantsFailWithATypeErrorAndStoreNothing) {
                           R"({"token":"t","user_id":7})", "\"t\"",          ""};
   for (const char* body : bodies) {
     svc().forceResponse("POST", "/api/register", 200, body, 1);
-    const auto outcome = run(api().init());
+    const auto outcome = run(api().session().init());
     ASSERT_TRUE(outcome.error) << body;
     EXPECT_THROW(std::rethrow_exception(outcome.error), JsonTypeError) << body;
     EXPECT_FALSE(store().values.contains("token")) << body;
-    EXPECT_FALSE(api().token) << body;
+    EXPECT_FALSE(api().session().token()) << body;
   }
 
   // The same for a sign-in answer and an account answer of the wrong shape.
   registerDevice();
-  const QString token = *api().token;
+  const QString token = *api().session().token();
   svc().forceResponse("POST", "/api/auth/otp/verify", 200, R"({"user_id":"u1"})", 1);
-  auto verify = run(api().otpVerify("a@example.com", "123456"));
+  auto verify = run(api().account().otpVerify("a@example.com", "123456"));
   ASSERT_TRUE(verify.error);
   EXPECT_THROW(std::rethrow_exception(verify.error), JsonTypeError);
-  EXPECT_EQ(api().token, token);
+  EXPECT_EQ(api().session().token(), token);
   EXPECT_EQ(store().values.value("token"), token);
 
   svc().forceResponse("GET", "/api/me", 200, R"([])", 1);
-  auto me = run(api().getMe());
+  auto me = run(api().account().getMe());
   ASSERT_TRUE(me.error);
   EXPECT_THROW(std::rethrow_exception(me.error), JsonTypeError);
   EXPECT_FALSE(errorText(me.error).isEmpty());
@@ -136,46 +136,46 @@ TEST_F(ApiFixture, MalformedGrantsFailWithATypeErrorAndStoreNothing) {
 
 TEST_F(ApiFixture, CodeSignInRequestsVerifiesAndAdoptsTheAccount) {
   registerDevice();
-  const QString deviceToken = *api().token;
+  const QString deviceToken = *api().session().token();
   const QString email = QStringLiteral("ada@example.com");
-  ASSERT_TRUE(run(api().otpRequest(email)).ok());
+  ASSERT_TRUE(run(api().account().otpRequest(email)).ok());
   EXPECT_EQ(svc().lastRequest("POST", "/api/auth/otp/request")->body, "{\"email\":\"ada@example.com\"}");
   const auto code = svc().lastOtpCode(email.toStdString());
   ASSERT_TRUE(code);
 
   // A wrong code: 401 shows wrongCode and no recovery runs.
   svc().clearRequests();
-  ApiException wrong = apiError(run(api().otpVerify(email, "000000-wrong")));
+  ApiException wrong = apiError(run(api().account().otpVerify(email, "000000-wrong")));
   EXPECT_EQ(wrong.statusCode, 401);
   EXPECT_EQ(errorText(wrong), systemL10n()->wrongCode());
   EXPECT_TRUE(logged("POST", "/api/register").empty());
-  EXPECT_EQ(api().token, deviceToken);
+  EXPECT_EQ(api().session().token(), deviceToken);
 
   // The right code, sent under the device's token: the account's grant replaces it.
-  const auto grant = run(api().otpVerify(email, QString::fromStdString(*code)));
+  const auto grant = run(api().account().otpVerify(email, QString::fromStdString(*code)));
   ASSERT_TRUE(grant.ok()) << describe(grant.error);
   const auto verifyRequest = *svc().lastRequest("POST", "/api/auth/otp/verify");
   EXPECT_EQ(verifyRequest.header("Authorization"), "Bearer " + deviceToken.toStdString());
   EXPECT_EQ(verifyRequest.body, "{\"email\":\"ada@example.com\",\"code\":\"" + *code + "\"}");
-  EXPECT_EQ(api().token, grant.value->value("token").toString());
-  EXPECT_NE(api().token, deviceToken);
-  EXPECT_EQ(store().values.value("token"), *api().token);
-  const auto me = run(api().getMe());
+  EXPECT_EQ(api().session().token(), grant.value->value("token").toString());
+  EXPECT_NE(api().session().token(), deviceToken);
+  EXPECT_EQ(store().values.value("token"), *api().session().token());
+  const auto me = run(api().account().getMe());
   ASSERT_TRUE(me.ok());
   EXPECT_EQ(me.value->email, email);
-  if (grant.value->contains("user_id")) { EXPECT_EQ(Prefs::string("user_id"), api().userId); }
+  if (grant.value->contains("user_id")) { EXPECT_EQ(Prefs::string("user_id"), api().session().userId()); }
 }
 
 TEST_F(ApiFixture, SignInStatusTexts) {
   registerDevice();
   svc().forceResponse("POST", "/api/auth/otp/request", 429, R"({"error":"Rate limited"})", 1);
-  EXPECT_EQ(errorText(apiError(run(api().otpRequest("a@example.com")))), systemL10n()->tooManyCodes());
+  EXPECT_EQ(errorText(apiError(run(api().account().otpRequest("a@example.com")))), systemL10n()->tooManyCodes());
   svc().forceResponse("POST", "/api/auth/otp/request", 400, "{}", 1);
-  EXPECT_EQ(errorText(apiError(run(api().otpRequest("nope")))), systemL10n()->emailLooksWrong());
+  EXPECT_EQ(errorText(apiError(run(api().account().otpRequest("nope")))), systemL10n()->emailLooksWrong());
   svc().forceResponse("POST", "/api/auth/otp/verify", 500, "", 1);
-  EXPECT_EQ(errorText(apiError(run(api().otpVerify("a@example.com", "1")))), systemL10n()->signInFailed());
+  EXPECT_EQ(errorText(apiError(run(api().account().otpVerify("a@example.com", "1")))), systemL10n()->signInFailed());
   // Google sign-in is refused by the local service: its text or signInFailed, never a crash.
-  const ApiException google = apiError(run(api().authGoogle("id-token")));
+  const ApiException google = apiError(run(api().account().authGoogle("id-token")));
   EXPECT_TRUE(google.statusCode);
   EXPECT_FALSE(errorText(google).isEmpty());
 }
@@ -183,41 +183,41 @@ TEST_F(ApiFixture, SignInStatusTexts) {
 TEST_F(ApiFixture, SignOutAdoptsTheGrantAndMakesAFreshDeviceId) {
   registerDevice();
   const QString deviceId = Prefs::getString("device_id");
-  const QString before = *api().token;
-  const auto grant = run(api().signOut());
+  const QString before = *api().session().token();
+  const auto grant = run(api().account().signOut());
   ASSERT_TRUE(grant.ok()) << describe(grant.error);
   EXPECT_EQ(svc().lastRequest("POST", "/api/auth/signout")->body, "{}");
   EXPECT_EQ(svc().lastRequest("POST", "/api/auth/signout")->header("Content-Type"), "application/json");
-  EXPECT_EQ(api().token, grant.value->value("token").toString());
-  EXPECT_NE(api().token, before);
-  EXPECT_EQ(store().values.value("token"), *api().token);
+  EXPECT_EQ(api().session().token(), grant.value->value("token").toString());
+  EXPECT_NE(api().session().token(), before);
+  EXPECT_EQ(store().values.value("token"), *api().session().token());
   const QString fresh = Prefs::getString("device_id");
   EXPECT_EQ(fresh.size(), 20);
   EXPECT_NE(fresh, deviceId);
 
   svc().forceResponse("POST", "/api/auth/signout", 500, "", 1);
-  EXPECT_EQ(errorText(apiError(run(api().signOut()))), systemL10n()->signOutFailed());
+  EXPECT_EQ(errorText(apiError(run(api().account().signOut()))), systemL10n()->signOutFailed());
 }
 
 TEST_F(ApiFixture, DeleteAccount) {
   registerDevice();
   const QString deviceId = Prefs::getString("device_id");
-  const QString token = *api().token;
+  const QString token = *api().session().token();
 
   // Refused: nothing changes here.
   svc().forceResponse("DELETE", "/api/me", 500, "", 1);
-  EXPECT_EQ(errorText(apiError(run(api().deleteAccount()))), systemL10n()->couldNotDeleteAccount());
-  EXPECT_EQ(api().token, token);
+  EXPECT_EQ(errorText(apiError(run(api().account().deleteAccount()))), systemL10n()->couldNotDeleteAccount());
+  EXPECT_EQ(api().session().token(), token);
   EXPECT_EQ(store().values.value("token"), token);
   EXPECT_EQ(Prefs::getString("device_id"), deviceId);
 
   // Deleted, then the new registration fails: still a success, with the identity wiped.
   svc().drop("POST", "/api/register", -1);
-  const auto deleted = run(api().deleteAccount());
+  const auto deleted = run(api().account().deleteAccount());
   svc().clearScripts();
   EXPECT_TRUE(deleted.ok()) << describe(deleted.error);
-  EXPECT_FALSE(api().token);
-  EXPECT_FALSE(api().userId);
+  EXPECT_FALSE(api().session().token());
+  EXPECT_FALSE(api().session().userId());
   EXPECT_FALSE(store().values.contains("token"));
   EXPECT_FALSE(Prefs::contains("user_id"));
   const QString newDevice = Prefs::getString("device_id");
@@ -225,15 +225,15 @@ TEST_F(ApiFixture, DeleteAccount) {
   EXPECT_EQ(bodyOf(*svc().lastRequest("POST", "/api/register")).value("device_id").toString(), newDevice);
 
   // The next init registers the new device id.
-  ASSERT_TRUE(run(api().init()).ok());
-  EXPECT_TRUE(api().token);
+  ASSERT_TRUE(run(api().session().init()).ok());
+  EXPECT_TRUE(api().session().token());
   EXPECT_EQ(bodyOf(*svc().lastRequest("POST", "/api/register")).value("device_id").toString(), newDevice);
 
   // Deleted and registered again in one go.
   svc().clearRequests();
-  ASSERT_TRUE(run(api().deleteAccount()).ok());
-  EXPECT_TRUE(api().token);
-  EXPECT_EQ(store().values.value("token"), *api().token);
+  ASSERT_TRUE(run(api().account().deleteAccount()).ok());
+  EXPECT_TRUE(api().session().token());
+  EXPECT_EQ(store().values.value("token"), *api().session().token());
   EXPECT_EQ(logged("POST", "/api/register").size(), 1u);
 }
 
@@ -270,24 +270,24 @@ TEST_F(ApiFixture, UpdateMeSendsOnlyTheGivenSettingsInOrder) {
   };
   for (const Case& c : cases) {
     svc().forceResponse("PATCH", "/api/me", 200, "{}", 1);
-    ASSERT_TRUE(run(api().updateMe(c.update)).ok());
+    ASSERT_TRUE(run(api().account().updateMe(c.update)).ok());
     EXPECT_EQ(svc().lastRequest("PATCH", "/api/me")->body, c.body);
   }
   svc().forceResponse("PATCH", "/api/me", 500, "", 1);
-  EXPECT_EQ(errorText(apiError(run(api().updateMe(all)))), systemL10n()->couldNotSaveSettings());
+  EXPECT_EQ(errorText(apiError(run(api().account().updateMe(all)))), systemL10n()->couldNotSaveSettings());
 }
 
 TEST_F(ApiFixture, TheTokenComesFromTheCredentialStore) {
   registerDevice();
-  const QString token = *api().token;
+  const QString token = *api().session().token();
   api().resetState();
-  ASSERT_TRUE(run(api().init()).ok());
-  EXPECT_EQ(api().token, token);
+  ASSERT_TRUE(run(api().session().init()).ok());
+  EXPECT_EQ(api().session().token(), token);
   EXPECT_TRUE(logged("POST", "/api/register").empty());
 
   // A store that cannot be read fails init as it is.
   store().failReads = true;
-  const auto failed = run(api().init());
+  const auto failed = run(api().session().init());
   ASSERT_TRUE(failed.error);
   EXPECT_THROW(std::rethrow_exception(failed.error), CredentialStoreError);
   // The token is never written to the plain preferences.

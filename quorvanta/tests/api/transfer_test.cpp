@@ -60,10 +60,10 @@ class Transfers : public ApiFixture {
  protected:
   void SetUp() override {
     ApiFixture::SetUp();
-    api().downloadFolder = _downloads.path();
+    api().downloads().downloadFolder = _downloads.path();
   }
   void TearDown() override {
-    api().downloadFolder.clear();
+    api().downloads().downloadFolder.clear();
     ApiFixture::TearDown();
   }
   QTemporaryDir _files;
@@ -77,7 +77,7 @@ TEST_F(Transfers, OneFileWithoutOptionsSendsOnlyTheIdAndTheAudio) {
   const QByteArray audio = wavBytes(70000, 'a');
   const QString path = writeFile(_files, "1717171717171.wav", audio);
   Progress progress;
-  const auto outcome = run(api().uploadMeeting(path, progress.callback(), std::nullopt, std::nullopt));
+  const auto outcome = run(api().upload().uploadMeeting(path, progress.callback(), std::nullopt, std::nullopt));
   ASSERT_TRUE(outcome.ok()) << describe(outcome.error);
   EXPECT_FALSE(outcome.value->isEmpty());
 
@@ -101,7 +101,7 @@ TEST_F(Transfers, OneFileWithoutOptionsSendsOnlyTheIdAndTheAudio) {
   EXPECT_EQ(progress.sent.last(), progress.total);
 
   const auto request = *svc().lastRequest("POST", "/api/meetings");
-  EXPECT_EQ(request.header("Authorization"), "Bearer " + api().token->toStdString());
+  EXPECT_EQ(request.header("Authorization"), "Bearer " + api().session().token()->toStdString());
   EXPECT_FALSE(request.hasHeader("X-Timezone"));
 
   // The first accepted upload marks the first-recording flag.
@@ -125,7 +125,7 @@ TEST_F(Transfers, EveryFieldInOrderThenTheAudioPartsInOrder) {
   fields.marks = {3, 17};
   Progress progress;
   const auto outcome =
-      run(api().uploadMeeting(main, progress.callback(), QStringLiteral("German"), QStringLiteral("fast"), fields));
+      run(api().upload().uploadMeeting(main, progress.callback(), QStringLiteral("German"), QStringLiteral("fast"), fields));
   ASSERT_TRUE(outcome.ok()) << describe(outcome.error);
 
   const auto upload = *svc().lastUpload();
@@ -167,7 +167,7 @@ TEST_F(Transfers, EmptyOrBlankFieldsAreLeftOut) {
   fields.title = "   ";
   fields.teamId = "";
   fields.consentNoted = false;
-  const auto outcome = run(api().uploadMeeting(main, {}, QString(), QString(), fields));
+  const auto outcome = run(api().upload().uploadMeeting(main, {}, QString(), QString(), fields));
   ASSERT_TRUE(outcome.ok()) << describe(outcome.error);
   EXPECT_EQ(namesOf(svc().lastUpload()->parts), (std::vector<std::string>{"client_upload_id", "audio"}));
 }
@@ -178,20 +178,20 @@ TEST_F(Transfers, UploadFailures) {
 
   // Refused with the service's text and body, or with the fallback and no body.
   svc().forceResponse("POST", "/api/meetings", 413, R"({"error":"Too large"})", 1);
-  ApiException e = apiError(run(api().uploadMeeting(main, {}, std::nullopt, std::nullopt)));
+  ApiException e = apiError(run(api().upload().uploadMeeting(main, {}, std::nullopt, std::nullopt)));
   EXPECT_EQ(errorText(e), QStringLiteral("Too large"));
   EXPECT_EQ(e.statusCode, 413);
   ASSERT_TRUE(e.body);
   EXPECT_EQ(e.body->value("error").toString(), QStringLiteral("Too large"));
   svc().forceResponse("POST", "/api/meetings", 413, "", 1);
-  e = apiError(run(api().uploadMeeting(main, {}, std::nullopt, std::nullopt)));
+  e = apiError(run(api().upload().uploadMeeting(main, {}, std::nullopt, std::nullopt)));
   EXPECT_EQ(errorText(e), systemL10n()->uploadFailedTryAgain());
   EXPECT_FALSE(e.body);
 
   // 401: no recovery, no repetition.
   svc().clearRequests();
   svc().forceResponse("POST", "/api/meetings", 401, "{}", 1);
-  e = apiError(run(api().uploadMeeting(main, {}, std::nullopt, std::nullopt)));
+  e = apiError(run(api().upload().uploadMeeting(main, {}, std::nullopt, std::nullopt)));
   EXPECT_EQ(e.statusCode, 401);
   EXPECT_TRUE(logged("POST", "/api/register").empty());
   EXPECT_EQ(logged("POST", "/api/meetings").size(), 1u);
@@ -200,7 +200,7 @@ TEST_F(Transfers, UploadFailures) {
   // failure: nothing shows the recording was kept, so the caller must keep its files.
   for (const char* body : {R"({"ok":true})", "<html><body>Proxy</body></html>", "", R"({"id":"m)", R"({"id":""})"}) {
     svc().forceResponse("POST", "/api/meetings", 200, body, 1);
-    e = apiError(run(api().uploadMeeting(main, {}, std::nullopt, std::nullopt)));
+    e = apiError(run(api().upload().uploadMeeting(main, {}, std::nullopt, std::nullopt)));
     EXPECT_EQ(e.statusCode, 200) << body;
     EXPECT_EQ(errorText(e), systemL10n()->uploadFailedTryAgain()) << body;
   }
@@ -209,15 +209,15 @@ TEST_F(Transfers, UploadFailures) {
   svc().clearRequests();
   UploadFields missing;
   missing.extraParts = {_files.filePath("nope.wav")};
-  const auto noFile = run(api().uploadMeeting(main, {}, std::nullopt, std::nullopt, missing));
+  const auto noFile = run(api().upload().uploadMeeting(main, {}, std::nullopt, std::nullopt, missing));
   ASSERT_TRUE(noFile.error);
   EXPECT_THROW(std::rethrow_exception(noFile.error), FileError);
   EXPECT_TRUE(svc().requests().empty());
 
   // No answer head within the limit.
-  api().uploadHeadTimeout = std::chrono::milliseconds(300);
+  api().upload().uploadHeadTimeout = std::chrono::milliseconds(300);
   svc().delay("POST", "/api/meetings", std::chrono::seconds(20), 1);
-  e = apiError(run(api().uploadMeeting(main, {}, std::nullopt, std::nullopt)));
+  e = apiError(run(api().upload().uploadMeeting(main, {}, std::nullopt, std::nullopt)));
   EXPECT_EQ(errorText(e), systemL10n()->networkError());
   EXPECT_FALSE(e.statusCode);
 }
@@ -226,28 +226,28 @@ TEST_F(Transfers, LogoUpload) {
   registerDevice();
   const QString logo = writeFile(_files, "Logo.WEBP", QByteArray("RIFF....WEBP"));
   svc().forceResponse("POST", "/api/me/brand-logo", 200, "{}", 1);
-  ASSERT_TRUE(run(api().uploadBrandLogo(logo)).ok());
+  ASSERT_TRUE(run(api().settings().uploadBrandLogo(logo)).ok());
   const auto request = *svc().lastRequest("POST", "/api/me/brand-logo");
   EXPECT_NE(request.body.find("content-type: image/webp"), std::string::npos);
   EXPECT_NE(request.body.find("name=\"logo\"; filename=\"Logo.WEBP\""), std::string::npos);
-  EXPECT_EQ(request.header("Authorization"), "Bearer " + api().token->toStdString());
+  EXPECT_EQ(request.header("Authorization"), "Bearer " + api().session().token()->toStdString());
   EXPECT_EQ(std::stoull(request.header("Content-Length")), request.bodySize);
 
   const QString gif = writeFile(_files, "logo.gif", QByteArray("GIF89a"));
   svc().forceResponse("POST", "/api/me/brand-logo", 200, "{}", 1);
-  ASSERT_TRUE(run(api().uploadBrandLogo(gif)).ok());
+  ASSERT_TRUE(run(api().settings().uploadBrandLogo(gif)).ok());
   EXPECT_NE(svc().lastRequest("POST", "/api/me/brand-logo")->body.find("content-type: image/jpeg"), std::string::npos);
 
   // Refused: its own text, without status or body, even for a 401 (no recovery).
   svc().forceResponse("POST", "/api/me/brand-logo", 401, R"({"error":"x"})", 1);
-  const ApiException e = apiError(run(api().uploadBrandLogo(logo)));
+  const ApiException e = apiError(run(api().settings().uploadBrandLogo(logo)));
   EXPECT_EQ(errorText(e), systemL10n()->couldNotUploadLogo());
   EXPECT_FALSE(e.statusCode);
   EXPECT_TRUE(logged("POST", "/api/register").empty());
 
   // A connection failure passes through as it is.
   svc().drop("POST", "/api/me/brand-logo", -1);
-  const auto dropped = run(api().uploadBrandLogo(logo));
+  const auto dropped = run(api().settings().uploadBrandLogo(logo));
   svc().clearScripts();
   ASSERT_TRUE(dropped.error);
   EXPECT_THROW(std::rethrow_exception(dropped.error), ConnectivityError);
@@ -255,11 +255,11 @@ TEST_F(Transfers, LogoUpload) {
 
 TEST_F(Transfers, MeetingFileDownloads) {
   registerDevice();
-  const std::string token = api().token->toStdString();
+  const std::string token = api().session().token()->toStdString();
   const std::string m = "/api/meetings/m%201";
   svc().forceResponse("GET", m + "/pdf", 200, "%PDF-1.4 minutes", 1, "application/pdf");
   const auto pdf = run(
-      api().downloadPdf("m 1", "Q3: Plan & Budget", QStringLiteral("German (Swiss)"), QStringLiteral("summary,notes")));
+      api().downloads().downloadPdf("m 1", "Q3: Plan & Budget", QStringLiteral("German (Swiss)"), QStringLiteral("summary,notes")));
   ASSERT_TRUE(pdf.ok()) << describe(pdf.error);
   EXPECT_EQ(*pdf.value, _downloads.filePath("Q3-Plan-Budget-minutes.pdf"));
   EXPECT_EQ(readFile(*pdf.value), QByteArray("%PDF-1.4 minutes"));
@@ -269,68 +269,68 @@ TEST_F(Transfers, MeetingFileDownloads) {
   EXPECT_FALSE(request.hasHeader("X-Timezone"));
 
   svc().forceResponse("GET", m + "/docx", 200, "PK-docx", 1);
-  const auto docx = run(api().downloadDocx("m 1", "Weekly"));
+  const auto docx = run(api().downloads().downloadDocx("m 1", "Weekly"));
   ASSERT_TRUE(docx.ok());
   EXPECT_EQ(QFileInfo(*docx.value).fileName(), QStringLiteral("Weekly-minutes.docx"));
   EXPECT_EQ(svc().lastRequest("GET", m + "/docx")->target, m + "/docx?token=" + token);
 
   svc().forceResponse("GET", m + "/md", 200, "# T", 1);
-  const auto md = run(api().downloadMd("m 1", "\u65e5\u672c", std::nullopt, QStringLiteral("transcript")));
+  const auto md = run(api().downloads().downloadMd("m 1", "\u65e5\u672c", std::nullopt, QStringLiteral("transcript")));
   ASSERT_TRUE(md.ok());
   EXPECT_EQ(QFileInfo(*md.value).fileName(), QStringLiteral("quorvanta-transcript.md"));
 
   svc().forceResponse("GET", m + "/tasks/2/ics", 200, "BEGIN:VCALENDAR", 1, "text/calendar");
-  const auto ics = run(api().downloadTaskIcs("m 1", 2, "Send the deck to Ann"));
+  const auto ics = run(api().downloads().downloadTaskIcs("m 1", 2, "Send the deck to Ann"));
   ASSERT_TRUE(ics.ok());
   EXPECT_EQ(QFileInfo(*ics.value).fileName(), QStringLiteral("Send-the-deck-to-Ann.ics"));
   EXPECT_EQ(svc().lastRequest("GET", m + "/tasks/2/ics")->target, m + "/tasks/2/ics?token=" + token);
 
   // Not ready: the operation's own text, whatever the body says.
   svc().forceResponse("GET", m + "/pdf", 409, R"({"error":"Still processing"})", 1);
-  ApiException e = apiError(run(api().downloadPdf("m 1", "T")));
+  ApiException e = apiError(run(api().downloads().downloadPdf("m 1", "T")));
   EXPECT_EQ(errorText(e), systemL10n()->pdfNotReadyYet());
   EXPECT_EQ(e.statusCode, 409);
   EXPECT_FALSE(e.body);
 
   // The audio address.
-  EXPECT_EQ(api().audioUrl("m 1"), QString::fromStdString(svc().baseUrl() + m + "/audio?token=" + token));
+  EXPECT_EQ(api().downloads().audioUrl("m 1"), QString::fromStdString(svc().baseUrl() + m + "/audio?token=" + token));
 }
 
 TEST_F(Transfers, DownloadRecoversOnceFromA401) {
   registerDevice();
-  const std::string oldToken = api().token->toStdString();
+  const std::string oldToken = api().session().token()->toStdString();
   svc().forceResponse("GET", "/api/meetings/m1/pdf", 401, "{}", 1);
   svc().forceResponse("GET", "/api/meetings/m1/pdf", 200, "PDF", 1);
-  const auto pdf = run(api().downloadPdf("m1", "T"));
+  const auto pdf = run(api().downloads().downloadPdf("m1", "T"));
   ASSERT_TRUE(pdf.ok()) << describe(pdf.error);
   const auto gets = logged("GET", "/api/meetings/m1/pdf");
   ASSERT_EQ(gets.size(), 2u);
   EXPECT_EQ(gets[0].query, "token=" + oldToken);
-  EXPECT_EQ(gets[1].query, "token=" + api().token->toStdString());
-  EXPECT_NE(oldToken, api().token->toStdString());
+  EXPECT_EQ(gets[1].query, "token=" + api().session().token()->toStdString());
+  EXPECT_NE(oldToken, api().session().token()->toStdString());
   EXPECT_EQ(logged("POST", "/api/register").size(), 1u);
 
   // A second 401 after the recovery: the operation's text with status 401.
   svc().forceResponse("GET", "/api/meetings/m1/pdf", 401, "{}", 2);
-  const ApiException e = apiError(run(api().downloadPdf("m1", "T")));
+  const ApiException e = apiError(run(api().downloads().downloadPdf("m1", "T")));
   EXPECT_EQ(e.statusCode, 401);
   EXPECT_EQ(errorText(e), systemL10n()->pdfNotReadyYet());
 }
 
 TEST_F(Transfers, ZipAndExport) {
   registerDevice();
-  const std::string token = api().token->toStdString();
+  const std::string token = api().session().token()->toStdString();
   svc().forceResponseWithHeaders("GET", "/api/export/pdfs", 200, "PKzip",
                                  {{"Content-Disposition", "attachment; filename=\"three meetings.zip\""}}, 1,
                                  "application/zip");
-  const auto zip = run(api().downloadPdfZip({"a 1", "b/2", "c"}));
+  const auto zip = run(api().downloads().downloadPdfZip({"a 1", "b/2", "c"}));
   ASSERT_TRUE(zip.ok()) << describe(zip.error);
   EXPECT_EQ(QFileInfo(*zip.value).fileName(), QStringLiteral("three meetings.zip"));
   EXPECT_EQ(readFile(*zip.value), QByteArray("PKzip"));
   EXPECT_EQ(svc().lastRequest("GET", "/api/export/pdfs")->query, "ids=a%201,b%2F2,c&token=" + token);
 
   svc().forceResponse("GET", "/api/export/pdfs", 404, R"({"error":"No meetings found"})", 1);
-  ApiException e = apiError(run(api().downloadPdfZip({"x"})));
+  ApiException e = apiError(run(api().downloads().downloadPdfZip({"x"})));
   EXPECT_EQ(errorText(e), QStringLiteral("No meetings found"));
   EXPECT_EQ(e.statusCode, 404);
   EXPECT_FALSE(e.body);
@@ -339,20 +339,20 @@ TEST_F(Transfers, ZipAndExport) {
   svc().forceResponseWithHeaders("GET", "/api/export", 200, "PKexport",
                                  {{"Content-Disposition", "attachment; filename=\"../../evil.zip\""}}, 1,
                                  "application/zip");
-  const auto exported = run(api().downloadExport());
+  const auto exported = run(api().downloads().downloadExport());
   ASSERT_TRUE(exported.ok()) << describe(exported.error);
   EXPECT_EQ(*exported.value, _downloads.filePath("quorvanta-export.zip"));
   EXPECT_EQ(svc().lastRequest("GET", "/api/export")->query, "token=" + token);
 
   svc().forceResponse("GET", "/api/export", 429, R"({"error":"Wait"})", 1);
-  EXPECT_EQ(errorText(apiError(run(api().downloadExport()))), systemL10n()->justExportedWait());
+  EXPECT_EQ(errorText(apiError(run(api().downloads().downloadExport()))), systemL10n()->justExportedWait());
   svc().forceResponse("GET", "/api/export", 500, "", 1);
-  EXPECT_EQ(errorText(apiError(run(api().downloadExport()))), systemL10n()->couldNotPrepareExport());
+  EXPECT_EQ(errorText(apiError(run(api().downloads().downloadExport()))), systemL10n()->couldNotPrepareExport());
 
   // The whole answer must arrive within the limit.
-  api().meetingFileTimeout = std::chrono::milliseconds(300);
+  api().downloads().meetingFileTimeout = std::chrono::milliseconds(300);
   svc().delay("GET", "/api/meetings/m1/md", std::chrono::seconds(20), 1);
-  e = apiError(run(api().downloadMd("m1", "T")));
+  e = apiError(run(api().downloads().downloadMd("m1", "T")));
   EXPECT_EQ(errorText(e), systemL10n()->networkError());
   EXPECT_FALSE(e.statusCode);
 }
@@ -376,10 +376,10 @@ TEST_F(Transfers, LargeDownloadGoesToDiskAsItArrives) {
   server.bodySize = kSize;
   server.holdAt = kHalf;
   server.contentDisposition = "attachment; filename=\"big.zip\"";
-  api().setBaseUrl(server.baseUrl());
+  api().session().setBaseUrl(server.baseUrl());
 
   const std::optional<long> before = statusKb("VmRSS");
-  Running download(api().downloadExport());
+  Running download(api().downloads().downloadExport());
   // Half of the body has arrived and the rest is held back: it is not kept in memory.
   ASSERT_TRUE(qvtest::waitUntil([&] { return server.sent() >= kHalf; }, 60000));
   qvtest::settle(300);
@@ -407,8 +407,8 @@ TEST_F(Transfers, DownloadCutShortLeavesNoFile) {
   StreamingServer server;
   server.bodySize = qint64(8) << 20;
   server.closeAt = qint64(3) << 20;
-  api().setBaseUrl(server.baseUrl());
-  const ApiException e = apiError(run(api().downloadPdf("m1", "Weekly")));
+  api().session().setBaseUrl(server.baseUrl());
+  const ApiException e = apiError(run(api().downloads().downloadPdf("m1", "Weekly")));
   EXPECT_EQ(errorText(e), systemL10n()->networkError());
   EXPECT_FALSE(e.statusCode);
   EXPECT_TRUE(QDir(_downloads.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
@@ -471,11 +471,11 @@ TEST_F(Transfers, UploadedRecordingBecomesAReadyMeetingWithFiles) {
   UploadFields fields;
   fields.title = QStringLiteral("Quarterly review");
   fields.durationSec = 1;
-  const auto uploaded = run(api().uploadMeeting(main, {}, QStringLiteral("English"), std::nullopt, fields));
+  const auto uploaded = run(api().upload().uploadMeeting(main, {}, QStringLiteral("English"), std::nullopt, fields));
   ASSERT_TRUE(uploaded.ok()) << describe(uploaded.error);
   const QString id = *uploaded.value;
 
-  const auto listed = run(api().listMeetings());
+  const auto listed = run(api().meetings().listMeetings());
   ASSERT_TRUE(listed.ok()) << describe(listed.error);
   bool found = false;
   for (const MeetingSummary& m : *listed.value) found = found || m.id == id;
@@ -484,7 +484,7 @@ TEST_F(Transfers, UploadedRecordingBecomesAReadyMeetingWithFiles) {
   Meeting meeting;
   ASSERT_TRUE(qvtest::waitUntil(
       [&] {
-        const auto got = run(api().getMeeting(id));
+        const auto got = run(api().meetings().getMeeting(id));
         if (got.ok()) meeting = *got.value;
         return got.ok() && meeting.status == MeetingStatus::Ready;
       },
@@ -492,7 +492,7 @@ TEST_F(Transfers, UploadedRecordingBecomesAReadyMeetingWithFiles) {
       << "status " << meeting.raw.value("status").toString().toStdString();
   EXPECT_EQ(meeting.id, id);
 
-  const auto pdf = run(api().downloadPdf(id, meeting.title.value_or(QString())));
+  const auto pdf = run(api().downloads().downloadPdf(id, meeting.title.value_or(QString())));
   ASSERT_TRUE(pdf.ok()) << describe(pdf.error);
   EXPECT_TRUE(readFile(*pdf.value).startsWith("%PDF"));
   EXPECT_TRUE(QFileInfo(*pdf.value).fileName().endsWith("-minutes.pdf"));

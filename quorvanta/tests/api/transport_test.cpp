@@ -1,6 +1,7 @@
 // The transport of the service client: status and body handling, the token recovery, time-outs,
 // connectivity failures, the exact headers and bodies, and client events.
 
+#include "tests/api/api_test_peer.h"
 #include "tests/api/streaming_server.h"
 #include "tests/support/api_fixture.h"
 
@@ -146,7 +147,7 @@ TEST_F(ApiFixture, UnknownMethodFailsBeforeSending) {
 
 TEST_F(ApiFixture, ExactHeadersAndBodies) {
   registerDevice();
-  const QByteArray bearer = "Bearer " + api().token->toUtf8();
+  const QByteArray bearer = "Bearer " + api().session().token()->toUtf8();
 
   // A body: token, then JSON content type (no charset); no time zone while it is unknown.
   SendOptions withBody;
@@ -195,11 +196,11 @@ TEST_F(ApiFixture, ExactHeadersAndBodies) {
 
 TEST_F(ApiFixture, Rejected401RegistersAgainWithTheStoredDeviceAndRepeatsOnce) {
   registerDevice();
-  const QString oldToken = *api().token;
+  const QString oldToken = *api().session().token();
   const QString deviceId = Prefs::getString("device_id");
   svc().revokeAllTokens();
 
-  const auto outcome = run(api().getMe());
+  const auto outcome = run(api().account().getMe());
   ASSERT_TRUE(outcome.ok()) << describe(outcome.error);
 
   const auto requests = svc().requests();
@@ -211,34 +212,34 @@ TEST_F(ApiFixture, Rejected401RegistersAgainWithTheStoredDeviceAndRepeatsOnce) {
   EXPECT_EQ(registration.value("device_id").toString(), deviceId);
   EXPECT_EQ(requests[2].path, "/api/me");
   EXPECT_EQ(requests[2].status, 200);
-  ASSERT_TRUE(api().token);
-  EXPECT_NE(*api().token, oldToken);
-  EXPECT_EQ(requests[2].header("Authorization"), "Bearer " + api().token->toStdString());
-  EXPECT_EQ(store().values.value("token"), *api().token);
-  EXPECT_FALSE(api().recovering);
+  ASSERT_TRUE(api().session().token());
+  EXPECT_NE(*api().session().token(), oldToken);
+  EXPECT_EQ(requests[2].header("Authorization"), "Bearer " + api().session().token()->toStdString());
+  EXPECT_EQ(store().values.value("token"), *api().session().token());
+  EXPECT_FALSE(api().session().recovering());
 }
 
 TEST_F(ApiFixture, ARequestSentBeforeTheStoredTokenWasReadKeepsTheIdentity) {
   // A report (a toolkit warning at start) goes out before init() has read the stored token: the
   // 401 reads it and the request goes again with it; nothing is deleted or registered anew.
   registerDevice();
-  const QString stored = *api().token;
-  api().token.reset();
-  const auto outcome = run(api().getMe());
+  const QString stored = *api().session().token();
+  ApiTestPeer::setToken(std::nullopt);
+  const auto outcome = run(api().account().getMe());
   ASSERT_TRUE(outcome.ok()) << describe(outcome.error);
   const auto requests = svc().requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].status, 401);
   EXPECT_FALSE(requests[0].hasHeader("Authorization"));
   EXPECT_EQ(requests[1].header("Authorization"), "Bearer " + stored.toStdString());
-  EXPECT_EQ(api().token, std::optional<QString>(stored));
+  EXPECT_EQ(api().session().token(), std::optional<QString>(stored));
   EXPECT_EQ(store().values.value("token"), stored);
 }
 
 TEST_F(ApiFixture, SecondRejectionAfterRecoveryFailsWith401) {
   registerDevice();
   svc().forceResponse("GET", "/api/me", 401, R"({"error":"expired"})", 2);
-  const auto outcome = run(api().getMe());
+  const auto outcome = run(api().account().getMe());
   const ApiException e = apiError(outcome);
   EXPECT_EQ(e.statusCode, std::optional<int>(401));
   EXPECT_EQ(errorText(e), QStringLiteral("expired"));
@@ -264,8 +265,8 @@ TEST_F(ApiFixture, TwoRejectionsAtOnceRunOneRecovery) {
   svc().revokeAllTokens();
   // The registration takes a while, so that the second 401 arrives while it runs.
   svc().delay("POST", "/api/register", std::chrono::milliseconds(400), 1);
-  Running first(api().getMe());
-  Running second(api().getMe());
+  Running first(api().account().getMe());
+  Running second(api().account().getMe());
   const auto& a = first.wait();
   const auto& b = second.wait();
   ASSERT_TRUE(a.finished && b.finished);
@@ -273,7 +274,7 @@ TEST_F(ApiFixture, TwoRejectionsAtOnceRunOneRecovery) {
   EXPECT_EQ(int(a.ok()) + int(b.ok()), 1) << describe(a.error) << " / " << describe(b.error);
   const auto& failed = a.ok() ? b : a;
   EXPECT_EQ(apiError(failed).statusCode, 401);
-  EXPECT_FALSE(api().recovering);
+  EXPECT_FALSE(api().session().recovering());
 }
 
 TEST_F(ApiFixture, ConnectivityFailuresBecomeNetworkErrorWithoutStatus) {
@@ -292,7 +293,7 @@ TEST_F(ApiFixture, ConnectivityFailuresBecomeNetworkErrorWithoutStatus) {
 
   // A connection dropped without an answer.
   svc().drop("GET", "/api/me", -1);
-  e = apiError(run(api().getMe()));
+  e = apiError(run(api().account().getMe()));
   svc().clearScripts();
   EXPECT_EQ(errorText(e), systemL10n()->networkError());
   EXPECT_FALSE(e.statusCode);
@@ -302,8 +303,8 @@ TEST_F(ApiFixture, ConnectivityFailuresBecomeNetworkErrorWithoutStatus) {
   ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
   const quint16 port = closed.serverPort();
   closed.close();
-  api().setBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
-  e = apiError(run(api().getMe()));
+  api().session().setBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+  e = apiError(run(api().account().getMe()));
   EXPECT_EQ(errorText(e), systemL10n()->networkError());
   EXPECT_FALSE(e.statusCode);
 }
@@ -337,9 +338,9 @@ TEST_F(ApiFixture, ClientEventsAreSpacedRedactedAndNeverReportThemselves) {
   registerDevice();
   qint64 now = 1'000'000;
   // The client outlives the test: its clock goes back before `now` goes out of scope.
-  const auto restoreClock = qScopeGuard([clock = api().clockMs] { Api::instance().clockMs = clock; });
-  api().clockMs = [&now] { return now; };
-  const QString token = *api().token;
+  const auto restoreClock = qScopeGuard([clock = api().session().clockMs] { Api::instance().session().clockMs = clock; });
+  api().session().clockMs = [&now] { return now; };
+  const QString token = *api().session().token();
   auto sent = [this] { return logged("POST", "/api/client-events"); };
   // The events a report sends leave at once; once the awaited count has arrived and the client has
   // nothing more under way, any that should not have gone has arrived too.
@@ -348,9 +349,9 @@ TEST_F(ApiFixture, ClientEventsAreSpacedRedactedAndNeverReportThemselves) {
     EXPECT_TRUE(apitest::waitUntilClientIdle());
   };
 
-  api().reportClientEvent("zone_error", "boom " + token, {{"stack", "at " + token}, {"platform", "windows"}});
-  api().reportClientEvent("zone_error", "boom " + token, {{"stack", "again"}});  // same: dropped
-  api().reportClientEvent("zone_error", "other", {});
+  api().session().reportClientEvent("zone_error", "boom " + token, {{"stack", "at " + token}, {"platform", "windows"}});
+  api().session().reportClientEvent("zone_error", "boom " + token, {{"stack", "again"}});  // same: dropped
+  api().session().reportClientEvent("zone_error", "other", {});
   arrived(2);
   auto events = sent();
   ASSERT_EQ(events.size(), 2u);
@@ -366,22 +367,22 @@ TEST_F(ApiFixture, ClientEventsAreSpacedRedactedAndNeverReportThemselves) {
   EXPECT_EQ(first.value("context").toObject().value("platform").toString(), QStringLiteral("windows"));
 
   now += 61'000;  // a minute later the same event may go again
-  api().reportClientEvent("zone_error", "other", {});
+  api().session().reportClientEvent("zone_error", "other", {});
   arrived(3);
   EXPECT_EQ(sent().size(), 3u);
 
   // At most kClientEventsPerMinute events in one minute.
   now += 61'000;
   svc().clearRequests();
-  for (int i = 0; i < Api::kClientEventsPerMinute + 5; ++i) api().reportClientEvent("flood", QString::number(i), {});
-  arrived(size_t(Api::kClientEventsPerMinute));
-  EXPECT_EQ(int(sent().size()), Api::kClientEventsPerMinute);
+  for (int i = 0; i < ServiceSession::kClientEventsPerMinute + 5; ++i) api().session().reportClientEvent("flood", QString::number(i), {});
+  arrived(size_t(ServiceSession::kClientEventsPerMinute));
+  EXPECT_EQ(int(sent().size()), ServiceSession::kClientEventsPerMinute);
 
   // A failing report is swallowed and not reported again.
   now += 61'000;
   svc().clearRequests();
   svc().forceResponse("POST", "/api/client-events", 500, R"({"error":"down"})", -1);
-  api().reportClientEvent("zone_error", "late", {});
+  api().session().reportClientEvent("zone_error", "late", {});
   arrived(1);
   EXPECT_EQ(sent().size(), 1u);
 }
@@ -390,10 +391,10 @@ TEST_F(ApiFixture, JsonAnswerAboveTheLimitIsATypeError) {
   // Announced by its length, and ended only by the closing connection.
   for (const bool withLength : {true, false}) {
     StreamingServer server;
-    server.bodySize = Api::kMaxAnswerBytes + 1;
+    server.bodySize = ServiceSession::kMaxAnswerBytes + 1;
     server.sendLength = withLength;
     server.contentType = "application/json";
-    api().setBaseUrl(server.baseUrl());
+    api().session().setBaseUrl(server.baseUrl());
     SendOptions options;
     options.withAuth = false;
     const auto outcome = run(ApiTestPeer::send("GET", "/api/probe", options), 60000);
@@ -404,18 +405,18 @@ TEST_F(ApiFixture, JsonAnswerAboveTheLimitIsATypeError) {
 
 TEST_F(ApiFixture, TokensHeldEarlierInTheRunStayRedacted) {
   registerDevice();
-  const QString earlier = *api().token;
+  const QString earlier = *api().session().token();
   svc().revokeAllTokens();
-  ASSERT_TRUE(run(api().getMe()).ok());
-  ASSERT_NE(*api().token, earlier);
+  ASSERT_TRUE(run(api().account().getMe()).ok());
+  ASSERT_NE(*api().session().token(), earlier);
 
   // In a service's error text.
   svc().forceResponse("GET", "/api/me", 500, R"({"error":"bad token )" + earlier.toStdString() + "\"}", 1);
-  EXPECT_EQ(errorText(apiError(run(api().getMe()))), QStringLiteral("bad token [token]"));
+  EXPECT_EQ(errorText(apiError(run(api().account().getMe()))), QStringLiteral("bad token [token]"));
 
   // In a client event, its context included.
   svc().clearRequests();
-  api().reportClientEvent("auth_error", "was " + earlier, {{"stack", "at " + earlier}});
+  api().session().reportClientEvent("auth_error", "was " + earlier, {{"stack", "at " + earlier}});
   ASSERT_TRUE(qvtest::waitUntil([this] { return !logged("POST", "/api/client-events").empty(); }, 5000));
   const std::string body = logged("POST", "/api/client-events")[0].body;
   EXPECT_EQ(body.find(earlier.toStdString()), std::string::npos) << body;

@@ -28,9 +28,9 @@ int main(int argc, char** argv) {
   service.start();
 
   Api& api = Api::instance();
-  api.setBaseUrl(QString::fromStdString(service.baseUrl()));
-  api.setCredentialStore(std::make_unique<InMemoryCredentialStore>());
-  if (!apitest::run(api.init()).ok()) {
+  api.session().setBaseUrl(QString::fromStdString(service.baseUrl()));
+  api.session().setCredentialStore(std::make_unique<InMemoryCredentialStore>());
+  if (!apitest::run(api.session().init()).ok()) {
     std::fprintf(stderr, "registration failed\n");
     return 1;
   }
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     f.open(QIODevice::WriteOnly);
     f.write(audiofiles::wav(16000, 1, 64 * 1024));  // the service takes only audio
   }
-  if (!apitest::run(api.uploadMeeting(small, {}, std::nullopt, std::nullopt)).ok()) {
+  if (!apitest::run(api.upload().uploadMeeting(small, {}, std::nullopt, std::nullopt)).ok()) {
     std::fprintf(stderr, "warm-up upload failed\n");
     return 1;
   }
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   apitest::resetPeak();
   const long idleKb = apitest::statusKb("VmRSS").value_or(-1);
   qint64 lastSent = 0, total = 0;
-  const auto outcome = apitest::run(api.uploadMeeting(
+  const auto outcome = apitest::run(api.upload().uploadMeeting(
                                         large,
                                         [&](qint64 sent, qint64 all) {
                                           lastSent = sent;

@@ -120,7 +120,7 @@ class HomeActions : public ApiFixture {
     svc().forceResponse("GET", "/api/desktop/latest", 200, forThisSystem(body).toStdString());
   }
   QString createFolder(const QString& name) {
-    const auto created = run(api().createFolder(name));
+    const auto created = run(api().folders().createFolder(name));
     EXPECT_TRUE(created.ok());
     return created.ok() ? created.value->id : QString();
   }

@@ -18,7 +18,7 @@ void runCallsQueuedBy(HomeScreen* home) { QCoreApplication::sendPostedEvents(hom
 
 TEST_F(HomeFixture, TheFirstLoadShowsTheListAndRewritesTheCache) {
   serve({meeting("m1", "ready"), meeting("m2", "error")});
-  run(api().createFolder("Clients"));
+  run(api().folders().createFolder("Clients"));
   open();
   EXPECT_EQ(idsOf(home->state().meetings), (QStringList{"m1", "m2"}));
   EXPECT_EQ(home->state().folders.size(), 1);
@@ -649,8 +649,8 @@ QList<QJsonObject> sampleMeetings() {
 }  // namespace
 
 TEST_F(HomeFixture, Renderings) {
-  run(api().createFolder("Clients"));
-  const auto folders = run(api().listFolders());
+  run(api().folders().createFolder("Clients"));
+  const auto folders = run(api().folders().listFolders());
   ASSERT_TRUE(folders.ok());
   QList<QJsonObject> meetings = sampleMeetings();
   for (auto& m : meetings) {
@@ -702,8 +702,8 @@ TEST_F(HomeFixture, Renderings) {
 // Service text keeps its own reading direction: English titles and tip in an Arabic window, Arabic
 // and Hebrew titles, folder and tip in an English window.
 TEST_F(HomeFixture, MixedDirectionRenderings) {
-  run(api().createFolder(QStringLiteral(u"عملاء")));
-  const auto folders = run(api().listFolders());
+  run(api().folders().createFolder(QStringLiteral(u"عملاء")));
+  const auto folders = run(api().folders().listFolders());
   ASSERT_TRUE(folders.ok());
   const QJsonValue folder = folders.value->at(0).id;
   const auto rows = [&](const QString& first, const QString& second, const QString& third) {

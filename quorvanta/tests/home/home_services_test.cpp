@@ -113,7 +113,7 @@ class HomeWork : public HomeFixture {
     ASSERT_TRUE(apitest::waitUntilClientIdle());
     for (const char* flag : {"privacy_note_shown", "asked_language_once", "widget_promo_shown"}) Prefs::remove(flag);
   }
-  int meetingsAtService() { return int(run(api().listMeetings()).value->size()); }
+  int meetingsAtService() { return int(run(api().meetings().listMeetings()).value->size()); }
 };
 
 }  // namespace
@@ -250,7 +250,7 @@ TEST_F(HomeWork, ADraftOfAnotherAccountWaitsForItAndIsNeverSentIntoThisOne) {
   const QString unknown = draft("1718000000500.wav");
   ASSERT_TRUE(writeRecordingOwner(unknown, RecordingOwner{"another-one", QString()}));
   const QString mine = draft("1717000000000.wav");
-  ASSERT_TRUE(writeRecordingOwner(mine, RecordingOwner{*api().userId, QString()}));
+  ASSERT_TRUE(writeRecordingOwner(mine, RecordingOwner{*api().session().userId(), QString()}));
   const QString older = draft("1716000000000.wav");  // from before recordings named their account
   const auto rowOf = [&](const QString& path) {
     for (const HomeRow& row : home->model().rows())
@@ -341,13 +341,13 @@ TEST_F(HomeWork, ADraftWhoseAnswerWasLostIsNotMadeTwice) {
   open();
   // The service stores the upload but answers after the client gave up waiting. The client's
   // limit runs from the request's start, so it leaves the body time to arrive on a slow machine.
-  api().uploadHeadTimeout = std::chrono::milliseconds(qvtest::scaled(300));
+  api().upload().uploadHeadTimeout = std::chrono::milliseconds(qvtest::scaled(300));
   svc().delay("POST", "/api/meetings", std::chrono::milliseconds(qvtest::scaled(1500)), 1);
   ASSERT_TRUE(run(home->drafts().retry(main)).ok());
   ASSERT_TRUE(QFileInfo::exists(main)) << "no answer: the draft stays";
   ASSERT_TRUE(qvtest::waitUntil([&] { return meetingsAtService() == 1; }, 10000));
   const std::string stored = svc().lastUpload()->meetingId;
-  api().uploadHeadTimeout = Api::kUploadHeadTimeout;
+  api().upload().uploadHeadTimeout = UploadClient::kUploadHeadTimeout;
 
   ASSERT_TRUE(run(home->drafts().retry(main)).ok());
   EXPECT_FALSE(QFileInfo::exists(main));
@@ -482,7 +482,7 @@ TEST_F(HomeWork, ShareLinksAskFirstAndTellOwnMeetingsApart) {
   EXPECT_TRUE(logged("POST", "/api/shares/tok_1/import").empty());
 
   // Added: imported, the list reloads and the meeting opens.
-  const QString id = run(api().uploadMeeting(draft("x.wav"), {}, {}, {})).value.value();
+  const QString id = run(api().upload().uploadMeeting(draft("x.wav"), {}, {}, {})).value.value();
   svc().forceResponse("POST", "/api/shares/tok_1/import", 200, bodyOf({{"id", id}}), 1);
   const size_t lists = listRequests();
   DeepLinks::instance()->receive("quorvanta://share/tok_1");
@@ -546,11 +546,11 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLates
 
   open();
   // Without a moment the move stores now, so an earlier meeting stays at the service.
-  const QString older = run(api().uploadMeeting(draft("older.wav"), {}, {}, {}, {})).value.value();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return run(api().getMeeting(older)).value->status == MeetingStatus::Ready; }));
+  const QString older = run(api().upload().uploadMeeting(draft("older.wav"), {}, {}, {}, {})).value.value();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return run(api().meetings().getMeeting(older)).value->status == MeetingStatus::Ready; }));
   const auto rawList = [&] {
     QList<QJsonObject> raw;
-    const auto answer = run(api().listMeetings());
+    const auto answer = run(api().meetings().listMeetings());
     for (const MeetingSummary& m : *answer.value) raw << m.raw;
     return raw;
   };
@@ -561,8 +561,8 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLates
 
   UploadFields fields;
   fields.startedAt = QDateTime::currentDateTimeUtc().addSecs(60);
-  const QString id = run(api().uploadMeeting(draft("kept.wav"), {}, {}, {}, fields)).value.value();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return run(api().getMeeting(id)).value->status == MeetingStatus::Ready; }));
+  const QString id = run(api().upload().uploadMeeting(draft("kept.wav"), {}, {}, {}, fields)).value.value();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return run(api().meetings().getMeeting(id)).value->status == MeetingStatus::Ready; }));
   listed = rawList();
   listed.append(meeting("p1", "processing"));
   HomeScreenTestPeer::setMeetings(home, summaries(listed));
@@ -580,7 +580,7 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLates
 
   // Meanwhile the meeting is changed on the service. The next run fetches it again before the
   // purge, so the change is kept here rather than deleted with the service's copy.
-  ASSERT_TRUE(run(api().patchMeeting(id, std::nullopt, true)).ok());
+  ASSERT_TRUE(run(api().meetings().patchMeeting(id, std::nullopt, true)).ok());
   const size_t fetches = logged("GET", meetingPath).size();
   ASSERT_TRUE(run(home->localOnlyMove().move(summaries(listed))).ok());
   EXPECT_EQ(logged("GET", meetingPath).size(), fetches + 1);
@@ -690,7 +690,7 @@ TEST_F(HomeRecording, AKilledRecordingBecomesADraftThatIsSent) {
   open(false);
   ASSERT_TRUE(qvtest::waitUntil([&] { return messageText(home) == l10n(home)->orphanRecoverable(); }, 10000));
   ASSERT_TRUE(qvtest::waitUntil([&] { return !QFileInfo::exists(first); }, 20000)) << "the draft is sent";
-  EXPECT_EQ(run(api().listMeetings()).value->size(), 1);
+  EXPECT_EQ(run(api().meetings().listMeetings()).value->size(), 1);
   EXPECT_EQ(field(*svc().lastUpload(), "duration_sec"), std::to_string(*length));
   QJsonObject event;
   for (const auto& request : logged("POST", "/api/client-events")) {

@@ -138,7 +138,7 @@ TEST_P(L10nRender, RecordingScreenWhileRecording) {
   registerDevice();
   // A team, so that the team chips show; the templates as the service would name them in the
   // interface's language, so that the template chips show.
-  ASSERT_TRUE(run(api().createTeam(QStringLiteral("Design"))).ok());
+  ASSERT_TRUE(run(api().teams().createTeam(QStringLiteral("Design"))).ok());
   auto t = lookupAppLocalizations(interfaceLocale());
   cachedTemplates = QList<MeetingTemplate>{
       {QStringLiteral("one_on_one"), t->templateOneOnOne()},

@@ -260,7 +260,7 @@ class RealPlayerTest : public ApiFixture {
     audio = apitest::wavOfSeconds(120);
     file.write(audio);
     file.close();
-    const auto upload = run(api().uploadMeeting(wav, {}, std::nullopt, std::nullopt));
+    const auto upload = run(api().upload().uploadMeeting(wav, {}, std::nullopt, std::nullopt));
     ASSERT_TRUE(upload.ok()) << apitest::describe(upload.error);
     meetingId = *upload.value;
     svc().clearRequests();
@@ -275,14 +275,14 @@ class RealPlayerTest : public ApiFixture {
   }
   AudioPlayerBar* openBar() {
     AudioPlayerBar::Options options;
-    options.url = QUrl(api().audioUrl(meetingId));
+    options.url = QUrl(api().downloads().audioUrl(meetingId));
     options.onUnavailable = [this] { ++unavailable; };
     auto* bar = new AudioPlayerBar(options, &window);
     bar->setGeometry(0, 0, 460, 56);
     return bar;
   }
   void expectTokenNeverLogged() {
-    for (const QString& line : g_logged) EXPECT_FALSE(line.contains(*api().token)) << line.toStdString();
+    for (const QString& line : g_logged) EXPECT_FALSE(line.contains(*api().session().token())) << line.toStdString();
   }
 
   QTemporaryDir files;
@@ -321,7 +321,7 @@ TEST_F(RealPlayerTest, StreamsTheRecordingAndSeeksByRange) {
 }
 
 TEST_F(RealPlayerTest, ADeletedRecordingIsReportedAsNoLongerStored) {
-  ASSERT_TRUE(run(api().deleteAudio(meetingId)).ok());
+  ASSERT_TRUE(run(api().meetings().deleteAudio(meetingId)).ok());
   QPointer<AudioPlayerBar> bar = openBar();
   ASSERT_TRUE(qvtest::waitUntil([&] { return unavailable > 0; }, 20000));
   qvtest::runQueued();

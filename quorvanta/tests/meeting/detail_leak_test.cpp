@@ -144,7 +144,7 @@ class DetailLeakFixture : public ApiFixture {
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(apitest::wavOfSeconds(seconds));
     file.close();
-    const auto outcome = run(api().uploadMeeting(wav, {}, std::nullopt, std::nullopt));
+    const auto outcome = run(api().upload().uploadMeeting(wav, {}, std::nullopt, std::nullopt));
     EXPECT_TRUE(outcome.ok()) << apitest::describe(outcome.error);
     return outcome.ok() ? *outcome.value : QString();
   }
@@ -182,7 +182,7 @@ class DetailLeakFixture : public ApiFixture {
 TEST_F(DetailLeakFixture, OpeningAndClosingAMeetingLeavesNothingBehind) {
   const QString id = upload();
   ASSERT_TRUE(qvtest::waitUntil([&] {
-    const auto meeting = run(api().getMeeting(id));
+    const auto meeting = run(api().meetings().getMeeting(id));
     return meeting.ok() && meeting.value->status == MeetingStatus::Ready;
   }));
   // Warm up: what Qt and the client make once (fonts, styles, the service's connection, caches).

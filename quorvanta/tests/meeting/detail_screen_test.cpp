@@ -98,7 +98,7 @@ class DetailFixture : public ApiFixture {
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(apitest::wavBytes(44 + seconds * 32000, 'a'));
     file.close();
-    const auto outcome = run(api().uploadMeeting(wav, {}, std::nullopt, std::nullopt));
+    const auto outcome = run(api().upload().uploadMeeting(wav, {}, std::nullopt, std::nullopt));
     EXPECT_TRUE(outcome.ok()) << apitest::describe(outcome.error);
     return outcome.ok() ? *outcome.value : QString();
   }
@@ -366,7 +366,7 @@ TEST_F(DetailFixture, AnAnswerOlderThanTheOneShownIsIgnored) {
   ASSERT_TRUE(readyOn(screen));
   QJsonObject old = Peer::state(screen).meeting->raw;
   old["title"] = "Old title";
-  run(api().patchMeeting(id, std::nullopt, true));  // the fresh meeting is bookmarked
+  run(api().meetings().patchMeeting(id, std::nullopt, true));  // the fresh meeting is bookmarked
   svc().clearRequests();
   // The first load waits at the service; the second one answers at once with the old record.
   svc().delay("GET", meetingPath(id), std::chrono::milliseconds(800), 1);
@@ -412,7 +412,7 @@ TEST_F(DetailFixture, ASegmentFixIsSentOnlyWhenTheWordsChangedAndStartsFromTheOr
 
 TEST_F(DetailFixture, RenamingASpeakerSendsOnlyTheLabelAndTheName) {
   const QString id = upload();
-  run(api().patchMeeting(id, QJsonObject{{"Speaker 2", "Bea"}}));
+  run(api().meetings().patchMeeting(id, QJsonObject{{"Speaker 2", "Bea"}}));
   DetailScreen* screen = open(id);
   ASSERT_TRUE(readyOn(screen));
   const std::pair<const char*, const char*> cases[] = {{"Speaker 1", ""}, {"Speaker 2", "Bea"}};
@@ -668,7 +668,7 @@ TEST_F(DetailFixture, Renderings) {
   const QString processing = upload(90);
   svc().setProcessingDelay(std::chrono::milliseconds(0));  // ready at once
   const QString ready = upload(240);
-  run(api().patchMeeting(ready, QJsonObject{{"Speaker 2", "Bea Okafor"}}, true));
+  run(api().meetings().patchMeeting(ready, QJsonObject{{"Speaker 2", "Bea Okafor"}}, true));
   for (const Variant& v : variants) {
     ui::Theme::install(v.mode);
     setInterfaceLocale(AppLocale(QString::fromLatin1(v.locale)));
@@ -707,14 +707,14 @@ TEST_F(DetailFixture, MixedDirectionRenderings) {
     file.close();
     UploadFields fields;
     fields.title = title;
-    const auto outcome = run(api().uploadMeeting(wav, {}, std::nullopt, std::nullopt, fields));
+    const auto outcome = run(api().upload().uploadMeeting(wav, {}, std::nullopt, std::nullopt, fields));
     EXPECT_TRUE(outcome.ok()) << apitest::describe(outcome.error);
     return outcome.ok() ? *outcome.value : QString();
   };
   const auto ready = [&](const QString& id) {
     return qvtest::waitUntil(
         [&] {
-          const auto meeting = run(api().getMeeting(id));
+          const auto meeting = run(api().meetings().getMeeting(id));
           return meeting.ok() && meeting.value->status == MeetingStatus::Ready;
         },
         10000);
@@ -723,10 +723,10 @@ TEST_F(DetailFixture, MixedDirectionRenderings) {
   const QString mixed = uploadTitled(QStringLiteral(u"مراجعة الميزانية مع فرق المبيعات الإقليمية (مسودة)."));
   ASSERT_TRUE(ready(english));
   ASSERT_TRUE(ready(mixed));
-  run(api().patchMeeting(english, QJsonObject{{"Speaker 2", "Bea Okafor"}}));
-  run(api().patchMeeting(
+  run(api().meetings().patchMeeting(english, QJsonObject{{"Speaker 2", "Bea Okafor"}}));
+  run(api().meetings().patchMeeting(
       mixed, QJsonObject{{"Speaker 1", QStringLiteral(u"سارة الحربي")}, {"Speaker 2", QStringLiteral(u"דנה כהן")}}));
-  ASSERT_TRUE(run(api().editSegment(mixed, 1, QStringLiteral(u"نعم، ميزانية 2026 جاهزة تقريبًا."))).ok());
+  ASSERT_TRUE(run(api().minutes().editSegment(mixed, 1, QStringLiteral(u"نعم، ميزانية 2026 جاهزة تقريبًا."))).ok());
 
   struct Case {
     QString id;

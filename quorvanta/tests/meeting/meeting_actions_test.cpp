@@ -147,10 +147,10 @@ class MeetingActionsTest : public ApiFixture {
       co_return;
     };
     downloads.emplace();
-    api().downloadFolder = downloads->path();
+    api().downloads().downloadFolder = downloads->path();
   }
   void TearDown() override {
-    api().downloadFolder.clear();
+    api().downloads().downloadFolder.clear();
     ApiFixture::TearDown();
   }
 
@@ -162,12 +162,12 @@ class MeetingActionsTest : public ApiFixture {
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(apitest::wavBytes(70000, 'a'));
     file.close();
-    const auto upload = run(api().uploadMeeting(wav, {}, std::nullopt, std::nullopt));
+    const auto upload = run(api().upload().uploadMeeting(wav, {}, std::nullopt, std::nullopt));
     EXPECT_TRUE(upload.ok()) << apitest::describe(upload.error);
     const QString id = *upload.value;
     EXPECT_TRUE(qvtest::waitUntil(
         [&] {
-          const auto m = run(api().getMeeting(id));
+          const auto m = run(api().meetings().getMeeting(id));
           return m.ok() && m.value->status == MeetingStatus::Ready;
         },
         10000));
@@ -445,8 +445,8 @@ TEST_F(MeetingActionsTest, SendNeedsARealAddress) {
 
 TEST_F(MeetingActionsTest, AnAddressAddedInTheSheetEnablesSendAndTheAnswerOutlivesTheScreen) {
   const QString id = readyMeeting();
-  ASSERT_TRUE(run(api().addParticipant(id, QStringLiteral("Anna Berg"), std::nullopt)).ok());
-  auto host = std::make_unique<FakeHost>(run(api().getMeeting(id)).value->raw, id);
+  ASSERT_TRUE(run(api().meetings().addParticipant(id, QStringLiteral("Anna Berg"), std::nullopt)).ok());
+  auto host = std::make_unique<FakeHost>(run(api().meetings().getMeeting(id)).value->raw, id);
   QWidget* window = host->window.get();
   Running<void> emailing(emailAttendees(host.get()));
   ASSERT_TRUE(qvtest::waitUntil([&] { return openLayer(window) != nullptr; }));

@@ -58,12 +58,12 @@ class PeopleFixture : public ApiFixture {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(apitest::wavBytes(70000, 'a'));
     file.close();
-    const auto upload = run(api().uploadMeeting(wav, {}, std::nullopt, std::nullopt));
+    const auto upload = run(api().upload().uploadMeeting(wav, {}, std::nullopt, std::nullopt));
     ASSERT_TRUE(upload.ok()) << apitest::describe(upload.error);
     meetingId = *upload.value;
-    ASSERT_TRUE(run(api().addParticipant(meetingId, QStringLiteral("Anna Berg"), std::nullopt)).ok());
-    ASSERT_TRUE(run(api().addParticipant(meetingId, QStringLiteral("Bob"), std::nullopt)).ok());
-    const auto people = run(api().listPeople());
+    ASSERT_TRUE(run(api().meetings().addParticipant(meetingId, QStringLiteral("Anna Berg"), std::nullopt)).ok());
+    ASSERT_TRUE(run(api().meetings().addParticipant(meetingId, QStringLiteral("Bob"), std::nullopt)).ok());
+    const auto people = run(api().people().listPeople());
     ASSERT_TRUE(people.ok());
     for (const auto& p : *people.value) ids[p.name] = p.id;
     svc().clearRequests();
@@ -348,7 +348,7 @@ TEST_F(PeopleFixture, ANameConflictOffersToCombineAndThenMerges) {
 }
 
 TEST_F(PeopleFixture, AnEmailTakenByAnotherPersonIsNotSavedAndClearingSendsNull) {
-  ASSERT_TRUE(run(api().patchPerson(ids["Bob"], std::nullopt, QStringLiteral("bob@example.com"))).ok());
+  ASSERT_TRUE(run(api().people().patchPerson(ids["Bob"], std::nullopt, QStringLiteral("bob@example.com"))).ok());
   auto anna = makePerson({.id = ids["Anna Berg"], .name = "Anna Berg", .email = "anna@example.com"});
   const auto edit = [&](const QString& text) {
     const auto saved = saveLine([&] { return editPersonEmail(&window, anna); }, text);
@@ -392,7 +392,7 @@ TEST_F(PeopleFixture, AddingToTheRowSendsANameOrAPersonIdAndReloads) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return ParticipantsRowTestPeer::participants(row)->size() == 3; }));
 
   // A person listed by the service: its id only. Carla is the third participant chip now.
-  ASSERT_TRUE(run(api().removeParticipant(meetingId, ids["Bob"])).ok());
+  ASSERT_TRUE(run(api().meetings().removeParticipant(meetingId, ids["Bob"])).ok());
   posts = add([](PersonPickerSheet* sheet) { emit sheet->list()->chosen(1); });  // Bob (Anna, Bob, Carla)
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(bodyOf(posts[0]), (QJsonObject{{"person_id", ids["Bob"]}}));
@@ -555,7 +555,7 @@ TEST_F(PeopleFixture, APersonPageThatCannotLoadSaysSoInItsOwnWords) {
 }
 
 TEST_F(PeopleFixture, Renderings) {
-  ASSERT_TRUE(run(api().patchPerson(ids["Anna Berg"], std::nullopt, QStringLiteral("anna@example.com"))).ok());
+  ASSERT_TRUE(run(api().people().patchPerson(ids["Anna Berg"], std::nullopt, QStringLiteral("anna@example.com"))).ok());
   svc().forceResponse("GET", "/api/people/p1/overview", 200, kOverview);
   for (const Look& look : kLooks) {
     applyLook(&window, look);
@@ -620,9 +620,9 @@ TEST_F(PeopleFixture, Renderings) {
 // Names, tasks and meeting titles keep their own reading direction: English ones in an Arabic
 // window, Arabic and Hebrew ones in an English window.
 TEST_F(PeopleFixture, MixedDirectionRenderings) {
-  ASSERT_TRUE(run(api().addParticipant(meetingId, QStringLiteral(u"سارة الحربي"), std::nullopt)).ok());
-  ASSERT_TRUE(run(api().addParticipant(meetingId, QStringLiteral(u"דנה כהן"), std::nullopt)).ok());
-  ASSERT_TRUE(run(api().patchPerson(ids["Anna Berg"], std::nullopt, QStringLiteral("anna@example.com"))).ok());
+  ASSERT_TRUE(run(api().meetings().addParticipant(meetingId, QStringLiteral(u"سارة الحربي"), std::nullopt)).ok());
+  ASSERT_TRUE(run(api().meetings().addParticipant(meetingId, QStringLiteral(u"דנה כהן"), std::nullopt)).ok());
+  ASSERT_TRUE(run(api().people().patchPerson(ids["Anna Berg"], std::nullopt, QStringLiteral("anna@example.com"))).ok());
   const char* rtlOverview = R"json({
   "person": {"id": "p1", "name": "דנה כהן", "email": "dana@example.com", "meet_count": 3},
   "meetings": [

@@ -287,7 +287,7 @@ TEST_F(RecordingScreenTest, AFailedUploadKeepsTheFilesAsADraft) {
     const QString main = folders.filePath("documents/recordings/" + recordings().filter(".wav").first());
     const std::optional<RecordingOwner> owner = recordingOwner(main);
     ASSERT_TRUE(owner);
-    EXPECT_EQ(owner->userId, *api().userId);
+    EXPECT_EQ(owner->userId, *api().session().userId());
     delete page;
   }
 }
@@ -418,7 +418,7 @@ TEST_F(RecordingScreenTest, SelfModeSendsTheSelfTemplateAndFetchesNothing) {
 }
 
 TEST_F(RecordingScreenTest, TheUploadCarriesEveryChoiceOfThePage) {
-  const auto team = run(api().createTeam(QStringLiteral("Design")));
+  const auto team = run(api().teams().createTeam(QStringLiteral("Design")));
   ASSERT_TRUE(team.ok()) << apitest::describe(team.error);
   const QString teamId = team.value->id;
   cachedTemplates = QList<MeetingTemplate>{{"standup", "Stand-up"}};
@@ -585,13 +585,13 @@ TEST_F(RecordingEndToEnd, ARecordingBecomesAMeetingAtTheService) {
   QString status;  // as the service sent it
   ASSERT_TRUE(qvtest::waitUntil(
       [&] {
-        const auto meeting = run(api().getMeeting(id));
+        const auto meeting = run(api().meetings().getMeeting(id));
         status = meeting.ok() ? meeting.value->raw.value("status").toString() : QString();
         return meeting.ok() && meeting.value->status == MeetingStatus::Ready;
       },
       10000))
       << status.toStdString();
-  EXPECT_EQ(run(api().getMeeting(id)).value->title, QStringLiteral("Synthetic stand-up"));
+  EXPECT_EQ(run(api().meetings().getMeeting(id)).value->title, QStringLiteral("Synthetic stand-up"));
   delete page;
 }
 

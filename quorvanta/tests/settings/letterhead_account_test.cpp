@@ -309,7 +309,7 @@ TEST_F(AccountTest, LeavingTheAccountWithUnsentRecordingsAsksWhatBecomesOfThem) 
   const std::optional<RecordingOwner> owner = recordingOwner(later);
   ASSERT_TRUE(owner);
   EXPECT_EQ(owner->email, "ada@example.com");
-  EXPECT_FALSE(mayBeSentBy(owner, api().userId)) << "the new identity may not send it";
+  EXPECT_FALSE(mayBeSentBy(owner, api().session().userId())) << "the new identity may not send it";
 }
 
 TEST_F(AccountTest, AnAnonymousDeviceIsOfferedTheSignInRowAndNoSignOut) {

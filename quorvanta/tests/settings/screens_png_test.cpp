@@ -21,7 +21,7 @@ namespace {
 
 TEST_P(ScreensPngTest, SettingsAndLetterhead) {
   signIn("ada.lovelace@example.com");
-  ASSERT_TRUE(apitest::run(api().updateMe({.readyEmailOptOut = true,
+  ASSERT_TRUE(apitest::run(api().account().updateMe({.readyEmailOptOut = true,
                                            .brandName = QStringLiteral("Haldricor Labs"),
                                            .brandColor = QStringLiteral("#0E7C66")}))
                   .ok());

@@ -134,10 +134,10 @@ class SettingsFixture : public apitest::ApiFixture {
 
   // Signs the device in with an e-mail code.
   void signIn(const QString& email) {
-    ASSERT_TRUE(apitest::run(api().otpRequest(email)).ok());
+    ASSERT_TRUE(apitest::run(api().account().otpRequest(email)).ok());
     const auto code = svc().lastOtpCode(email.toStdString());
     ASSERT_TRUE(code);
-    ASSERT_TRUE(apitest::run(api().otpVerify(email, QString::fromStdString(*code))).ok());
+    ASSERT_TRUE(apitest::run(api().account().otpVerify(email, QString::fromStdString(*code))).ok());
     svc().clearRequests();
   }
 

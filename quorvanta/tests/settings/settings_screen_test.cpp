@@ -123,7 +123,7 @@ TEST_F(SettingsScreenTest, APrivacySwitchTheServiceRefusesGoesBack) {
 
 TEST_F(SettingsScreenTest, TheAccountsTextSizeWins) {
   prefs::fontSize.set("small");
-  ASSERT_TRUE(apitest::run(api().updateMe({.fontSize = QStringLiteral("large")})).ok());
+  ASSERT_TRUE(apitest::run(api().account().updateMe({.fontSize = QStringLiteral("large")})).ok());
   openPage();
   EXPECT_TRUE(qvtest::waitUntil([] { return FontPrefs::size() == "large"; }));
   EXPECT_EQ(prefs::fontSize.getOr({}), "large");

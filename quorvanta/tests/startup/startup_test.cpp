@@ -85,7 +85,7 @@ class StartupTest : public ApiFixture {
   }
 
   // A client pointed at a port where nothing listens.
-  void goOffline() { api().setBaseUrl(QStringLiteral("http://127.0.0.1:1")); }
+  void goOffline() { api().session().setBaseUrl(QStringLiteral("http://127.0.0.1:1")); }
 
   size_t count(std::string_view method, std::string_view path) { return logged(method, path).size(); }
 
@@ -353,7 +353,7 @@ TEST_F(StartupTest, TheSheetWithoutAReasonHasNoNotNowAndSwipingAwayAnswersFalse)
 TEST_F(StartupTest, ARequestThatFailsAfterTheSheetClosedFindsNoForm) {
   registerDevice();
   apitest::HeldServer server;
-  api().setBaseUrl(server.baseUrl());
+  api().session().setBaseUrl(server.baseUrl());
   for (const bool codeStep : {false, true}) {
     SCOPED_TRACE(codeStep ? "verifying the code" : "sending the code");
     QWidget window;
@@ -444,9 +444,9 @@ TEST_F(StartupTest, ANewUserSignsInWithTheCodeFromTheServiceAndReachesHome) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return gate->gate() == false; }, 10000));
   EXPECT_TRUE(qobject_cast<HomeScreen*>(gate->currentPage()));
   EXPECT_TRUE(Prefs::getBool(kSignedInBefore));
-  const auto stored = run(api().credentialStore().read(QStringLiteral("token")));
+  const auto stored = run(api().session().credentialStore().read(QStringLiteral("token")));
   ASSERT_TRUE(stored.ok());
-  EXPECT_EQ(stored.value->value_or(QString()), api().token.value_or("-")) << "the new token is kept";
+  EXPECT_EQ(stored.value->value_or(QString()), api().session().token().value_or("-")) << "the new token is kept";
   qvtest::renderToPng(&app, "home_after_sign_in");
 }
 
@@ -589,7 +589,7 @@ TEST_F(StartupTest, RetryOnTheGateKeepsTheFormItsAddressAndItsStep) {
   for (const bool online : {false, true}) {
     SCOPED_TRACE(online ? "online" : "offline");
     if (online)
-      api().setBaseUrl(QString::fromStdString(svc().baseUrl()));
+      api().session().setBaseUrl(QString::fromStdString(svc().baseUrl()));
     else
       goOffline();
     ASSERT_TRUE(run(SignInGateScreenTestPeer::retry(screen)).ok());
@@ -643,8 +643,8 @@ TEST(TimeLimit, AnAnswerInTimeLeavesNoTimerBehind) {
 
 TEST_F(StartupTest, ACredentialStoreFailureAtSignInDoesNotBlameTheConnection) {
   registerDevice();
-  const std::optional<QString> deviceToken = api().token;
-  const std::optional<QString> deviceUser = api().userId;
+  const std::optional<QString> deviceToken = api().session().token();
+  const std::optional<QString> deviceUser = api().session().userId();
   SignInMethods form([] { FAIL() << "not signed in without a stored token"; });
   form.emailField()->setText(QStringLiteral("lee@example.com"));
   run(SignInMethodsTestPeer::sendCode(&form));
@@ -657,8 +657,8 @@ TEST_F(StartupTest, ACredentialStoreFailureAtSignInDoesNotBlameTheConnection) {
   EXPECT_TRUE(SignInMethodsTestPeer::codeSent(&form));
   // The account's token is not held either: this run stays on the device's identity, as the next
   // start would.
-  EXPECT_EQ(api().token, deviceToken);
-  EXPECT_EQ(api().userId, deviceUser);
+  EXPECT_EQ(api().session().token(), deviceToken);
+  EXPECT_EQ(api().session().userId(), deviceUser);
   EXPECT_EQ(store().values.value(QStringLiteral("token")), deviceToken);
 }
 

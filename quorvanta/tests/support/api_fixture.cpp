@@ -30,17 +30,17 @@ constexpr char kEarlierTest[] = "qvEarlierTest";
 }  // namespace
 
 void ApiFixture::SetUp() {
-  for (QNetworkReply* reply : api().findChild<QNetworkAccessManager*>()->findChildren<QNetworkReply*>())
+  for (QNetworkReply* reply : api().session().findChild<QNetworkAccessManager*>()->findChildren<QNetworkReply*>())
     reply->setProperty(kEarlierTest, true);
   Prefs::useTemporaryFile();
   svc().clearScripts();
   svc().clearRequests();
   Api& client = api();
   client.resetState();
-  client.setBaseUrl(QString::fromStdString(svc().baseUrl()));
+  client.session().setBaseUrl(QString::fromStdString(svc().baseUrl()));
   auto memory = std::make_unique<InMemoryCredentialStore>();
   _store = memory.get();
-  client.setCredentialStore(std::move(memory));
+  client.session().setCredentialStore(std::move(memory));
   deviceTimeZone.reset();
 }
 
@@ -50,9 +50,9 @@ void ApiFixture::TearDown() {
 }
 
 void ApiFixture::registerDevice() {
-  const auto outcome = run(api().init());
+  const auto outcome = run(api().session().init());
   ASSERT_TRUE(outcome.ok()) << describe(outcome.error);
-  ASSERT_TRUE(api().token.has_value());
+  ASSERT_TRUE(api().session().token().has_value());
   svc().clearRequests();
 }
 
@@ -83,7 +83,7 @@ std::string describe(const std::exception_ptr& error) {
 }
 
 Answers::Answers(QString method, QString path) {
-  auto* network = Api::instance().findChild<QNetworkAccessManager*>();
+  auto* network = Api::instance().session().findChild<QNetworkAccessManager*>();
   Q_ASSERT(network);
   static const QHash<QNetworkAccessManager::Operation, QString> verbs{
       {QNetworkAccessManager::GetOperation, QStringLiteral("GET")},
@@ -103,7 +103,7 @@ Answers::Answers(QString method, QString path) {
 }
 
 bool waitUntilClientIdle(int timeoutMs) {
-  auto* network = Api::instance().findChild<QNetworkAccessManager*>();
+  auto* network = Api::instance().session().findChild<QNetworkAccessManager*>();
   const auto running = [network] {
     QStringList urls;
     for (const QNetworkReply* reply : network->findChildren<QNetworkReply*>())

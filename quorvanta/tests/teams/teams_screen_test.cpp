@@ -165,8 +165,8 @@ TEST_F(TeamsScreenTest, CreatingReloadsTheListBeforeOpeningTheTeam) {
 // Back from a team's page, the keyboard is on that team's card again, and stays there when the list
 // is rebuilt by the reload.
 TEST_F(TeamsScreenTest, TheKeyboardComesBackToTheTeamItOpened) {
-  ASSERT_TRUE(run(api().createTeam("Alpha")).ok());
-  ASSERT_TRUE(run(api().createTeam("Beta")).ok());
+  ASSERT_TRUE(run(api().teams().createTeam("Alpha")).ok());
+  ASSERT_TRUE(run(api().teams().createTeam("Beta")).ok());
   auto* screen = show(new TeamsScreen);
   QApplication::setActiveWindow(window.get());
   ASSERT_TRUE(qvtest::waitUntil([&] { return ListPeer::teams(screen) && ListPeer::teams(screen)->size() == 2; }));
@@ -194,7 +194,7 @@ TEST_F(TeamsScreenTest, TheKeyboardComesBackToTheTeamItOpened) {
 }
 
 TEST_F(TeamsScreenTest, OwnerAndMemberMenusAndDeleting) {
-  const QString id = run(Api::instance().createTeam("Core")).value.value().id;
+  const QString id = run(Api::instance().teams().createTeam("Core")).value.value().id;
   auto* page = show(new TeamDetailScreen(id));
   ASSERT_TRUE(qvtest::waitUntil([&] { return DetailPeer::team(page) && DetailPeer::tasks(page); }));
   ASSERT_EQ(DetailPeer::appBar(page)->menu()->actions().size(), 1);
@@ -399,7 +399,7 @@ TEST_F(TeamsScreenTest, AFocusedTaskOpensTheTranscriptAtItsSegment) {
 
 TEST_F(TeamsScreenTest, AMeetingThatArrivesAfterItsPageClosedFindsNoPage) {
   apitest::HeldServer server;
-  api().setBaseUrl(server.baseUrl());
+  api().session().setBaseUrl(server.baseUrl());
   const QByteArray meeting = QByteArray::fromStdString(json(teamMeeting()));
   QPointer<TeamMeetingScreen> view = show(new TeamMeetingScreen("t1", "m1", TeamTaskFocus{0, "Send budget"}));
   ASSERT_TRUE(qvtest::waitUntil([&] { return server.held() == 1; }));
@@ -417,7 +417,7 @@ TEST_F(TeamsScreenTest, AMeetingThatArrivesAfterItsPageClosedFindsNoPage) {
 }
 
 TEST_F(TeamsScreenTest, Renderings) {
-  run(Api::instance().createTeam("Veltrane Sales"));
+  run(Api::instance().teams().createTeam("Veltrane Sales"));
   svc().forceResponse(
       "GET", "/api/teams", 200,
       R"({"teams":[{"id":"t1","name":"Veltrane Sales","member_count":4,"meeting_count":12,"role":"owner"},

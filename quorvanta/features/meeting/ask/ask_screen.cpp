@@ -121,7 +121,7 @@ QCoro::Task<> AskScreen::_ask() {
   _state.busy = true;
   refresh();
   try {
-    const AccountAnswer reply = co_await Api::instance().ask(q);
+    const AccountAnswer reply = co_await Api::instance().search().ask(q);
     if (!mounted(self)) co_return;
     QA entry{q, reply.answer, reply.sources};
     _state.history.prepend(entry);

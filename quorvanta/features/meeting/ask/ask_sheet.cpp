@@ -62,7 +62,7 @@ QCoro::Task<> AskSheet::_ask() {
   std::optional<QString> answered;
   QList<int> cited;
   try {
-    const MeetingAnswer reply = co_await Api::instance().askMeeting(_state.meetingId, q);
+    const MeetingAnswer reply = co_await Api::instance().minutes().askMeeting(_state.meetingId, q);
     answered = reply.answer;
     cited = reply.citations;
   } catch (const std::exception& e) { answered = errorText(e); }

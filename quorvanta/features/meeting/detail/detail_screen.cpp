@@ -37,7 +37,7 @@ QCoro::Task<> sendPreferredLanguage(QString language) {
   AccountUpdate update;
   update.preferredLanguage = language;
   try {
-    co_await Api::instance().updateMe(update);
+    co_await Api::instance().account().updateMe(update);
   } catch (const ApiError&) {}
 }
 
@@ -85,7 +85,7 @@ QCoro::Task<> DetailScreen::_load() {
   const int seq = ++_state.loadsStarted;
   Meeting loaded;
   try {
-    loaded = co_await Api::instance().getMeeting(_meetingId);
+    loaded = co_await Api::instance().meetings().getMeeting(_meetingId);
   } catch (const ApiError&) {
     co_return;  // an answer of the wrong shape counts as a failed load: the next tick tries again
   }
@@ -109,7 +109,7 @@ QCoro::Task<> DetailScreen::_load() {
   if (ready && !_state.meetings) {
     std::optional<QList<MeetingSummary>> list;
     try {
-      list = co_await Api::instance().listMeetings();
+      list = co_await Api::instance().meetings().listMeetings();
     } catch (const ApiError&) {}
     if (!mounted(self)) co_return;
     if (list && !_state.meetings) {
@@ -121,7 +121,7 @@ QCoro::Task<> DetailScreen::_load() {
   if (ready && _state.talkShares.isEmpty()) {
     std::optional<QList<TalkShare>> shares;
     try {
-      shares = co_await Api::instance().getInsights(_meetingId);
+      shares = co_await Api::instance().minutes().getInsights(_meetingId);
     } catch (const ApiError&) {}
     if (!mounted(self)) co_return;
     if (shares) {
@@ -159,7 +159,7 @@ QCoro::Task<> DetailScreen::_autoApplyLanguage() {
   _state.translating = true;
   refresh();
   try {
-    MeetingTranslation answer = co_await Api::instance().translateMeeting(_meetingId, wanted);
+    MeetingTranslation answer = co_await Api::instance().minutes().translateMeeting(_meetingId, wanted);
     if (!mounted(self)) co_return;
     // A language picked meanwhile wins over this one.
     if (gen == _state.translationGen) _setTranslation(wanted, answer);
@@ -190,7 +190,7 @@ QCoro::Task<> DetailScreen::_applyLanguage(QString choice) {
   refresh();
   bool failed = false;
   try {
-    MeetingTranslation answer = co_await Api::instance().translateMeeting(_meetingId, choice);
+    MeetingTranslation answer = co_await Api::instance().minutes().translateMeeting(_meetingId, choice);
     if (!mounted(self)) co_return;
     if (gen == _state.translationGen) _setTranslation(choice, answer);
   } catch (const ApiError&) {
@@ -230,7 +230,7 @@ QCoro::Task<> DetailScreen::_fixWords(int index) {
 QCoro::Task<> DetailScreen::_sendSegmentFix(int index, std::optional<QString> text, std::optional<QString> speaker) {
   QPointer<DetailScreen> self(this);
   try {
-    co_await Api::instance().editSegment(_meetingId, index, text, speaker);
+    co_await Api::instance().minutes().editSegment(_meetingId, index, text, speaker);
     if (!mounted(self)) co_return;
     co_await _load();
     if (!mounted(self)) co_return;
@@ -271,7 +271,7 @@ QCoro::Task<> DetailScreen::_renameSpeaker(QString label) {
       co_await showPersonPicker(this, l10n(this)->whoIsSpeaker(isolate(label)), m.speakerNames.value(label), suggested);
   if (!mounted(self) || !choice || choice->name.isEmpty()) co_return;
   try {
-    co_await Api::instance().patchMeeting(_meetingId, QJsonObject{{label, choice->name}});
+    co_await Api::instance().meetings().patchMeeting(_meetingId, QJsonObject{{label, choice->name}});
   } catch (const ApiException&) {
     if (mounted(self)) ui::showMessage(this, l10n(this)->couldNotSaveName());
     co_return;
@@ -286,7 +286,7 @@ QCoro::Task<> DetailScreen::_confirmSpeaker(QString label) {
   if (name.isEmpty()) co_return;
   QPointer<DetailScreen> self(this);
   try {
-    co_await Api::instance().patchMeeting(_meetingId, QJsonObject{{label, name}});
+    co_await Api::instance().meetings().patchMeeting(_meetingId, QJsonObject{{label, name}});
   } catch (const ApiException&) {
     if (mounted(self)) ui::showMessage(this, l10n(this)->couldNotConfirm());
     co_return;

@@ -273,7 +273,7 @@ QCoro::Task<> LocalDetailScreen::_delete() {
   // Best effort: the service may have erased its copy already.
   spawn([](QString meetingId) -> QCoro::Task<> {
     try {
-      co_await Api::instance().deleteMeeting(meetingId);
+      co_await Api::instance().meetings().deleteMeeting(meetingId);
     } catch (const ApiError&) {}
   }(id));
   finish(true);

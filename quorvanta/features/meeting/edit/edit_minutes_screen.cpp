@@ -240,7 +240,7 @@ QCoro::Task<> EditMinutesScreen::_save() {
   const QJsonObject body = minutesSaveBody(_state.draft);
   std::optional<Minutes> saved;
   try {
-    saved = co_await Api::instance().patchMinutes(_state.meetingId, body);
+    saved = co_await Api::instance().minutes().patchMinutes(_state.meetingId, body);
   } catch (const ApiError&) {}
   if (!mounted(self)) co_return;
   if (saved) {

@@ -116,7 +116,7 @@ QCoro::Task<> FixTermSheet::_go() {
   bool failed = false;
   try {
     if (!wrong.isEmpty()) {
-      const TermReplacement answer = co_await Api::instance().replaceTermEverywhere(_state.meetingId, wrong, correct);
+      const TermReplacement answer = co_await Api::instance().minutes().replaceTermEverywhere(_state.meetingId, wrong, correct);
       if (!mounted(self)) co_return;
       const int replaced = answer.replaced;
       if (replaced > 0) {
@@ -136,7 +136,7 @@ QCoro::Task<> FixTermSheet::_go() {
         _state.error = l10n->notFoundInMeeting(isolate(wrong));
       }
     } else {
-      const QList<TermVariant> variants = co_await Api::instance().suggestTermVariants(_state.meetingId, correct);
+      const QList<TermVariant> variants = co_await Api::instance().minutes().suggestTermVariants(_state.meetingId, correct);
       if (!mounted(self)) co_return;
       _state.busy = false;
       _state.selected.clear();
@@ -164,7 +164,7 @@ QCoro::Task<> FixTermSheet::_applySelected() {
   bool failed = false;
   try {
     for (const QString& form : forms) {
-      const TermReplacement answer = co_await Api::instance().replaceTermEverywhere(_state.meetingId, form, correct);
+      const TermReplacement answer = co_await Api::instance().minutes().replaceTermEverywhere(_state.meetingId, form, correct);
       if (!mounted(self)) co_return;
       total += answer.replaced;
     }

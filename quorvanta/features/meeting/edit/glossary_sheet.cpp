@@ -86,7 +86,7 @@ QCoro::Task<> GlossarySheet::_sendQueued() {
     QStringList answer;
     QString failure;
     try {
-      answer = co_await Api::instance().setGlossary(next);
+      answer = co_await Api::instance().settings().setGlossary(next);
     } catch (const ApiError& error) { failure = errorText(error); }
     if (!mounted(self)) co_return;
     if (!failure.isEmpty()) {

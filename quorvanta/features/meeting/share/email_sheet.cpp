@@ -126,7 +126,7 @@ QCoro::Task<> CollectEmailsSheet::_addEmail(PersonRef person) {
   }
   if (!saved || !mounted(self)) co_return;
   try {
-    const QList<QJsonObject> participants = co_await Api::instance().listParticipants(_state.meetingId);
+    const QList<QJsonObject> participants = co_await Api::instance().meetings().listParticipants(_state.meetingId);
     if (mounted(self)) setRows(participants);
   } catch (const std::exception&) {
     // The edited person already holds the new address.
@@ -142,7 +142,7 @@ QCoro::Task<> emailAttendees(DetailHost* host) {
   const auto t = l10n(page);
   QList<QJsonObject> participants;
   try {
-    participants = co_await Api::instance().listParticipants(meetingId);
+    participants = co_await Api::instance().meetings().listParticipants(meetingId);
   } catch (const std::exception& e) {
     if (window) ui::showMessage(window, errorText(e));
     co_return;
@@ -154,7 +154,7 @@ QCoro::Task<> emailAttendees(DetailHost* host) {
   const auto answer = co_await sheet->exec();
   if (!answer || !*answer) co_return;
   try {
-    const QStringList sentTo = co_await Api::instance().emailMinutes(meetingId);
+    const QStringList sentTo = co_await Api::instance().minutes().emailMinutes(meetingId);
     if (window) ui::showMessage(window, t->sentToList(joinIsolated(sentTo, u", ")));
   } catch (const std::exception& e) {
     if (window) ui::showMessage(window, errorText(e));

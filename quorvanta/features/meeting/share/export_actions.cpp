@@ -87,7 +87,7 @@ QCoro::Task<> sharePdf(DetailHost* host) {
   const auto texts = l10n(host->page());
   const QString title = exportTitle(host->meeting());
   co_await runExport(host, {QStringLiteral("PDF"), std::nullopt, pdfExportLanguage(host->viewLanguage()),
-                            [](auto... a) { return Api::instance().downloadPdf(a...); },
+                            [](auto... a) { return Api::instance().downloads().downloadPdf(a...); },
                             texts->minutesSubject(isolate(title)), texts->couldNotFetchPdf()});
 }
 
@@ -96,7 +96,7 @@ QCoro::Task<> shareDocx(DetailHost* host) {
   // A meeting without a title is shared under the same subject as its PDF.
   const QString title = exportTitle(host->meeting());
   co_await runExport(host, {texts->formatWordFile(), std::nullopt, exportLanguage(host->viewLanguage()),
-                            [](auto... a) { return Api::instance().downloadDocx(a...); },
+                            [](auto... a) { return Api::instance().downloads().downloadDocx(a...); },
                             texts->minutesSubject(isolate(title)), texts->couldNotFetchWord()});
 }
 
@@ -105,7 +105,7 @@ QCoro::Task<> shareMd(DetailHost* host) {
   const QString title = exportTitle(host->meeting());
   co_await runExport(host,
                      {QStringLiteral("Markdown"), QSet<QString>{QStringLiteral("transcript")},
-                      exportLanguage(host->viewLanguage()), [](auto... a) { return Api::instance().downloadMd(a...); },
+                      exportLanguage(host->viewLanguage()), [](auto... a) { return Api::instance().downloads().downloadMd(a...); },
                       texts->transcriptSubject(isolate(title)), texts->couldNotFetchTranscript()});
 }
 
@@ -121,7 +121,7 @@ QCoro::Task<> shareLink(DetailHost* host, bool redact) {
   const QString subject = texts->minutesSubject(isolate(exportTitle(host->meeting())));
   host->setSharing(true);
   try {
-    const ShareLink link = co_await Api::instance().createShareLink(id, choice->days, redact);
+    const ShareLink link = co_await Api::instance().shares().createShareLink(id, choice->days, redact);
     if (!mounted(page)) co_return;
     // The expiry is told in the chooser, above the choices: what the chooser then says about the
     // step taken (copied, no mail program, …) is not covered by it.
@@ -137,7 +137,7 @@ QCoro::Task<> maybeSignInPrompt(DetailHost* host) {
   QPointer<QWidget> page = host->page();
   try {
     if (prefs::authPromptShown.get()) co_return;
-    const AccountProfile me = co_await Api::instance().getMe();
+    const AccountProfile me = co_await Api::instance().account().getMe();
     if (me.authProvider) co_return;
     prefs::authPromptShown.set(true);
     if (!mounted(page)) co_return;

@@ -65,7 +65,7 @@ QCoro::Task<> followupDraft(DetailHost* host) {
   const auto share = Routes::of(host->page()).share;
   ui::showMessage(window, t->drafting(), {}, {}, 2000);
   try {
-    const FollowupDraft draft = co_await Api::instance().followupDraft(host->meetingId());
+    const FollowupDraft draft = co_await Api::instance().minutes().followupDraft(host->meetingId());
     co_await share(window, ShareRequest{draft.body, {}, draft.subject.value_or(t->followUpFallbackSubject())});
   } catch (const std::exception&) {
     if (window) ui::showMessage(window, t->couldNotDraft());
@@ -78,7 +78,7 @@ QCoro::Task<> shareToTeam(DetailHost* host) {
   const auto t = l10n(page);
   QList<Team> teams;
   try {
-    teams = co_await Api::instance().listTeams();
+    teams = co_await Api::instance().teams().listTeams();
   } catch (const std::exception&) {
     if (mounted(page)) ui::showMessage(page, t->couldNotLoadTeams());
     co_return;
@@ -94,7 +94,7 @@ QCoro::Task<> shareToTeam(DetailHost* host) {
   const auto teamId = co_await ui::pickAction(page, rows, {t->shareToWhichTeam()});
   if (!teamId || !mounted(page)) co_return;
   try {
-    co_await Api::instance().shareMeetingToTeam(*teamId, meetingId);
+    co_await Api::instance().teams().shareMeetingToTeam(*teamId, meetingId);
     if (mounted(page)) ui::showMessage(page, t->sharedToTeam());
   } catch (const std::exception& e) {
     if (mounted(page)) ui::showMessage(page, errorText(e));
