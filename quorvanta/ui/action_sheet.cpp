@@ -8,7 +8,10 @@
 #include <QVBoxLayout>
 
 #include "ui/kit.h"
+#include "ui/metrics.h"
 #include "ui/tap_button.h"
+
+namespace m = ui::metrics;
 
 namespace ui {
 
@@ -76,15 +79,15 @@ QCoro::Task<std::optional<qsizetype>> pickActionAt(QWidget* anchor, QList<SheetA
   sheet->setShowDragHandle(true);
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 16);
-  column->setSpacing(0);
+  column->setContentsMargins(m::none, m::none, m::none, m::sheetEndShort);
+  column->setSpacing(m::none);
   if (!top.heading.isEmpty()) {
     auto* heading = label(top.heading, TextStyle::TitleMedium);
-    setTextStyle(heading, TextStyle::TitleMedium, 700);
+    setTextStyle(heading, TextStyle::TitleMedium, m::bold);
     heading->setWordWrap(true);
     heading->setTextFormat(Qt::PlainText);
     heading->setObjectName(QStringLiteral("qvLayerTitle"));  // names the sheet it heads
-    heading->setContentsMargins(24, 4, 24, 8);
+    heading->setContentsMargins(m::sides(m::dialogPadding, m::sheetTop, m::itemGap));
     column->addWidget(heading);
   }
   if (top.header) column->addWidget(top.header);

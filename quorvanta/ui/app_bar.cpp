@@ -4,6 +4,7 @@
 
 #include "ui/keyboard.h"
 
+#include "ui/metrics.h"
 #include "ui/navigator.h"
 #include "ui/overlay.h"
 #include "ui/popup_menu.h"
@@ -15,6 +16,8 @@
 #include <QPainter>
 #include <QShortcut>
 
+namespace m = ui::metrics;
+
 namespace ui {
 
 AppBar::AppBar(const QString& title, QWidget* parent)
@@ -24,13 +27,13 @@ AppBar::AppBar(const QString& title, QWidget* parent)
       _title(label(title, TextStyle::TitleLarge)) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(64);
-  _row->setContentsMargins(16, 8, 8, 8);
-  _row->setSpacing(4);
+  _row->setContentsMargins(m::appBarMargins);
+  _row->setSpacing(m::tightGap);
   _title->setTextInteractionFlags(Qt::NoTextInteraction);
   _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   _row->addWidget(_title, 1);
-  _actions->setSpacing(0);
-  _actions->setContentsMargins(0, 0, 0, 0);
+  _actions->setSpacing(m::none);
+  _actions->setContentsMargins(m::noMargins);
   _row->addLayout(_actions);
 }
 
@@ -59,8 +62,8 @@ IconButton* AppBar::setLeading(Icon icon, const QString& tooltip) {
     _leading = new IconButton(icon, tooltip);
     _leading->setIconColor(QColor());
     _row->insertWidget(0, _leading);
-    _row->setContentsMargins(4, 8, 8, 8);
-    _row->insertSpacing(1, 4);
+    _row->setContentsMargins(m::appBarMarginsBack);
+    _row->insertSpacing(1, m::tightGap);
   } else {
     _leading->setIcon(icon);
     setPlainToolTip(_leading, tooltip);
@@ -97,7 +100,7 @@ void AppBar::clearLeading() {
   _row->removeWidget(_leading);
   _leading->deleteLater();
   _leading = nullptr;
-  _row->setContentsMargins(16, 8, 8, 8);
+  _row->setContentsMargins(m::appBarMargins);
 }
 
 IconButton* AppBar::addAction(Icon icon, const QString& tooltip) {

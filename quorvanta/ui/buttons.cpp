@@ -3,6 +3,7 @@
 #include "ui/buttons.h"
 
 #include "ui/keyboard.h"
+#include "ui/metrics.h"
 #include "ui/progress.h"
 #include "ui/theme.h"
 
@@ -12,12 +13,12 @@
 #include <QVariantAnimation>
 #include <algorithm>
 
+namespace m = ui::metrics;
+
 namespace ui {
 
 namespace {
 
-constexpr int kIconSize = 18;
-constexpr int kIconGap = 8;
 constexpr double kFabRadius = 16;
 
 struct ButtonColors {
@@ -138,7 +139,7 @@ QSize Button::sizeHint() const {
   const QFontMetrics fm(labelFont());
   const int pad = _variant == Variant::Text ? 12 : (_variant == Variant::Fab ? 20 : 24);
   int w = fm.horizontalAdvance(text()) + 2 * pad;
-  if (hasIcon()) w += kIconSize + (text().isEmpty() ? 0 : kIconGap) - (_variant == Variant::Text ? 0 : 8);
+  if (hasIcon()) w += m::smallIconSize + (text().isEmpty() ? 0 : m::itemGap) - (_variant == Variant::Text ? 0 : 8);
   if (text().isEmpty()) w = std::max(w, _height());
   return {std::max(w, _variant == Variant::Text ? 48 : 64), _height()};
 }
@@ -215,18 +216,18 @@ void Button::paintEvent(QPaintEvent*) {
   const int room = width() - (sizeHint().width() - fullW);
   const QString shown = room >= fullW ? text() : fm.elidedText(text(), Qt::ElideRight, std::max(0, room));
   const int textW = fm.horizontalAdvance(shown);
-  const int contentW = textW + (hasIcon() ? kIconSize + (text().isEmpty() ? 0 : kIconGap) : 0);
+  const int contentW = textW + (hasIcon() ? m::smallIconSize + (text().isEmpty() ? 0 : m::itemGap) : 0);
   double x = (width() - contentW) / 2.0;
   const bool rtl = layoutDirection() == Qt::RightToLeft;
   if (hasIcon()) {
-    const double ix = rtl ? x + contentW - kIconSize : x;
-    const QRectF iconRect(ix, (height() - kIconSize) / 2.0, kIconSize, kIconSize);
+    const double ix = rtl ? x + contentW - m::smallIconSize : x;
+    const QRectF iconRect(ix, (height() - m::smallIconSize) / 2.0, m::smallIconSize, m::smallIconSize);
     if (_icon != Icon::None) {
       paintIcon(p, _icon, iconRect, c.foreground, rtl);
     } else {
       _image.paint(&p, iconRect.toRect(), Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
     }
-    if (!rtl) x += kIconSize + kIconGap;
+    if (!rtl) x += m::smallIconSize + m::itemGap;
   }
   if (!text().isEmpty()) {
     p.setPen(c.foreground);

@@ -5,6 +5,7 @@
 #include "ui/accessibility.h"
 #include "ui/keyboard.h"
 
+#include "ui/metrics.h"
 #include "ui/theme.h"
 
 #include <QKeyEvent>
@@ -12,11 +13,13 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+namespace m = ui::metrics;
+
 namespace ui {
 
 Card::Card(Variant variant, QWidget* parent) : QFrame(parent), _variant(variant), _layout(new QVBoxLayout(this)) {
-  _layout->setContentsMargins(16, 16, 16, 16);
-  _layout->setSpacing(8);
+  _layout->setContentsMargins(m::uniform(m::cardPadding));
+  _layout->setSpacing(m::itemGap);
   setAttribute(Qt::WA_Hover);
   setFocusRingRadius(this, _radius);
   // A group of content; a clickable card is a row the user picks (named by its texts).

@@ -4,6 +4,7 @@
 
 #include "ui/accessibility.h"
 #include "ui/keyboard.h"
+#include "ui/metrics.h"
 #include "ui/text_direction.h"
 #include "ui/theme.h"
 
@@ -13,6 +14,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+
+namespace m = ui::metrics;
 
 namespace ui {
 
@@ -173,11 +176,11 @@ QScrollArea* chipScrollArea(QWidget* inner, QWidget* parent) {
 ChipRowBase::ChipRowBase(Mode mode, bool scrolling, QWidget* parent) : QWidget(parent), _mode(mode) {
   auto* inner = new QWidget;
   _layout = new QHBoxLayout(inner);
-  _layout->setContentsMargins(0, 0, 0, 0);
-  _layout->setSpacing(8);
+  _layout->setContentsMargins(m::noMargins);
+  _layout->setSpacing(m::itemGap);
   _layout->addStretch(1);
   auto* outer = new QHBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setContentsMargins(m::noMargins);
   if (scrolling) {
     _scroll = chipScrollArea(inner, this);
     _scroll->viewport()->installEventFilter(new HorizontalWheel(_scroll));

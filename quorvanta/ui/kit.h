@@ -8,7 +8,7 @@
 //   ui::Dialog, ui::confirm, ui::askText, ui::popupMenu, ui::showMessage, ui::ProgressRing, ui::ProgressBar, ui::AppBar,
 //   ui::RefreshArea, ui::Tabs, ui::TextField, ui::setTextIfChanged, ui::LevelMeter, ui::label,
 //   ui::drawText, ui::followTextDirection,
-//   ui::icon — each header shows its own usage.
+//   ui::icon, ui::metrics — each header shows its own usage.
 
 #include "ui/app_bar.h"
 #include "ui/buttons.h"
@@ -18,6 +18,7 @@
 #include "ui/keyboard.h"
 #include "ui/level_meter.h"
 #include "ui/message_bar.h"
+#include "ui/metrics.h"
 #include "ui/overlay.h"
 #include "ui/page_frame.h"
 #include "ui/popup_menu.h"

@@ -2,6 +2,7 @@
 
 #include "ui/kit_style.h"
 
+#include "ui/metrics.h"
 #include "ui/theme.h"
 
 #include <QAbstractScrollArea>
@@ -19,6 +20,8 @@
 #include <QTextEdit>
 #include <algorithm>
 #include <cmath>
+
+namespace m = ui::metrics;
 
 namespace ui {
 
@@ -39,7 +42,6 @@ constexpr int kTabLine = 1;
 constexpr int kTabCurrentLine = 3;
 constexpr int kTabMinTextWidth = 64;
 constexpr int kTabTextPx = 14;
-constexpr int kTabTextWeight = 500;
 
 constexpr int kCheckLabelSpacing = 10;
 
@@ -105,7 +107,7 @@ QRect scrollHandle(const QStyleOptionSlider* bar) {
 
 QFont tabFont(QFont base) {
   base.setPixelSize(std::max(1, int(std::lround(kTabTextPx * Theme::textScale()))));
-  base.setWeight(QFont::Weight(kTabTextWeight));
+  base.setWeight(m::medium);
   return base;
 }
 

@@ -4,9 +4,9 @@
 
 #include "ui/accessibility.h"
 #include "ui/buttons.h"
+#include "ui/metrics.h"
 #include "ui/navigator.h"
 #include "ui/overlay.h"
-#include "ui/sizes.h"
 #include "ui/theme.h"
 
 #include <QAccessible>
@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
+
+namespace m = ui::metrics;
 
 namespace ui {
 
@@ -65,8 +67,8 @@ MessageBar::MessageBar(QWidget* window, QWidget* owner, const QString& text, con
   _label->setWordWrap(true);
   setTextColor(_label, ColorRole::InverseOnSurface);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(16, 6, 8, 6);
-  row->setSpacing(4);
+  row->setContentsMargins(m::messageBarMargins);
+  row->setSpacing(m::tightGap);
   row->addWidget(_label, 1);
   if (!actionText.isEmpty()) {
     _action = new Button(actionText, Button::Variant::Text);
@@ -74,7 +76,7 @@ MessageBar::MessageBar(QWidget* window, QWidget* owner, const QString& text, con
     connect(_action, &Button::clicked, this, &MessageBar::triggerAction);
     row->addWidget(_action);
   } else {
-    row->setContentsMargins(16, 14, 16, 14);
+    row->setContentsMargins(m::messageBarMarginsTall);
   }
   _timer->setSingleShot(true);
   _timer->setInterval(std::max(500, durationMs));
@@ -136,7 +138,7 @@ void MessageBar::place() {
   auto* layer = qobject_cast<Overlay*>(_owner.data());
   const QRect area = _owner == _window ? _window->rect()
                                          : QRect(_owner->mapTo(_window, QPoint(0, 0)), _owner->size());
-  const int w = std::min(area.width() - 2 * kMargin, ui::kNarrowColumn);
+  const int w = std::min(area.width() - 2 * kMargin, m::narrowColumn);
   const int h = std::max(kMinHeight, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w)
                                                                      : sizeHint().height());
   const int x = area.left() + (area.width() - w) / 2;

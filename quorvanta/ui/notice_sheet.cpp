@@ -1,4 +1,5 @@
 #include "ui/notice_sheet.h"
+#include "ui/metrics.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,11 +9,13 @@
 
 #include "ui/kit.h"
 
+namespace m = ui::metrics;
+
 namespace ui {
 
 QVBoxLayout* sheetColumn(QWidget* content, int side, int spacing) {
   auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(side, 4, side, side);
+  column->setContentsMargins(m::sides(side, m::sheetTop, side));
   column->setSpacing(spacing);
   return column;
 }
@@ -57,22 +60,22 @@ QPixmap promoTile(ui::Icon icon) {
   p.setPen(Qt::NoPen);
   p.setBrush(ui::Theme::scheme().accent());
   p.drawRoundedRect(QRectF(0, 0, kPromoTile, kPromoTile), kPromoRadius, kPromoRadius);
-  const qreal inset = (kPromoTile - kSheetLineIcon) / 2.0;
-  ui::paintIcon(p, icon, QRectF(inset, inset, kSheetLineIcon, kSheetLineIcon), ui::Theme::scheme().onAccent());
+  const qreal inset = (kPromoTile - m::iconSize) / 2.0;
+  ui::paintIcon(p, icon, QRectF(inset, inset, m::iconSize, m::iconSize), ui::Theme::scheme().onAccent());
   return pixmap;
 }
 
 QCoro::Task<> promoSheet(QWidget* anchor, Icon icon, QString title, QString body, QString gotIt) {
   if (!anchor) co_return;
   auto* content = new QWidget;
-  QVBoxLayout* column = sheetColumn(content, 20, 16);
+  QVBoxLayout* column = sheetColumn(content, m::sheetPadding, m::leadingGap);
   auto* head = new QHBoxLayout;
   auto* tile = new QLabel;
   tile->setPixmap(promoTile(icon));
   tile->setFixedSize(kPromoTile, kPromoTile);
   head->addWidget(tile);
-  head->addSpacing(12);
-  head->addWidget(wrapped(title, ui::TextStyle::TitleMedium, 800), 1);
+  head->addSpacing(m::rowGap);
+  head->addWidget(wrapped(title, ui::TextStyle::TitleMedium, m::extraBold), 1);
   column->addLayout(head);
   column->addWidget(wrapped(body, ui::TextStyle::BodyMedium));
   auto* sheet = new ui::BottomSheet(anchor);

@@ -18,10 +18,7 @@ class QWidget;
 
 namespace ui {
 
-// The size of the icons beside a sheet's lines.
-constexpr int kSheetLineIcon = 24;
-
-// A sheet's content: a column padded `side` at the sides and the bottom, 4 at the top.
+// A sheet's content: a column padded `side` at the sides and the bottom, metrics::sheetTop at the top.
 QVBoxLayout* sheetColumn(QWidget* content, int side, int spacing);
 // A label that wraps its text, in `style` (and `weight` when given).
 QLabel* wrapped(const QString& text, TextStyle style, int weight = 0);

@@ -2,6 +2,7 @@
 // overlay.h.
 
 #include "ui/overlay.h"
+#include "ui/metrics.h"
 
 #include "ui/accessibility.h"
 #include "ui/icons.h"
@@ -22,6 +23,8 @@
 #include <QVariantAnimation>
 #include <algorithm>
 #include <utility>
+
+namespace m = ui::metrics;
 
 namespace ui {
 
@@ -263,8 +266,8 @@ BottomSheet::BottomSheet(QWidget* anchor)
     : Overlay(anchor), _handle(new DragHandle), _scroll(new QScrollArea), _slide(new QVariantAnimation(this)) {
   styleSurface(ColorRole::SurfaceContainerLow, 28, /*topOnly=*/true);
   auto* layout = new QVBoxLayout(_surface);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  layout->setContentsMargins(m::noMargins);
+  layout->setSpacing(m::none);
   layout->addWidget(_handle);
   _scroll->setWidgetResizable(true);
   _scroll->setFrameShape(QFrame::NoFrame);
@@ -384,8 +387,8 @@ Dialog::Dialog(QWidget* anchor) : Overlay(anchor) {
   _focusFirstControl = true;
   styleSurface(ColorRole::SurfaceContainerHigh, 28);
   auto* layout = new QVBoxLayout(_surface);
-  layout->setContentsMargins(24, 24, 24, 20);
-  layout->setSpacing(16);
+  layout->setContentsMargins(m::dialogMargins);
+  layout->setSpacing(m::leadingGap);
   _title = label(QString(), TextStyle::HeadlineSmall);
   _title->setObjectName(QStringLiteral("qvLayerTitle"));
   _title->setWordWrap(true);
@@ -395,10 +398,10 @@ Dialog::Dialog(QWidget* anchor) : Overlay(anchor) {
   _text->setWordWrap(true);
   _text->hide();
   _body = new QVBoxLayout;
-  _body->setContentsMargins(0, 0, 0, 0);
+  _body->setContentsMargins(m::noMargins);
   _buttons = new QHBoxLayout;
-  _buttons->setContentsMargins(0, 8, 0, 0);
-  _buttons->setSpacing(8);
+  _buttons->setContentsMargins(m::none, m::itemGap, m::none, m::none);
+  _buttons->setSpacing(m::itemGap);
   _buttons->addStretch(1);
   layout->addWidget(_title);
   layout->addWidget(_text);
@@ -444,25 +447,25 @@ void Dialog::place() {
 SheetScaffold::SheetScaffold(const QString& title, const std::optional<QString>& subtitle, QWidget* parent)
     : QWidget(parent), _body(new QVBoxLayout) {
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 4, 20, 20);
-  column->setSpacing(0);
+  column->setContentsMargins(m::sheetMargins);
+  column->setSpacing(m::none);
   if (!title.isEmpty()) {
     auto* heading = label(title, TextStyle::TitleLarge);
     heading->setObjectName(QStringLiteral("qvLayerTitle"));
-    setTextStyle(heading, TextStyle::TitleLarge, 800);
+    setTextStyle(heading, TextStyle::TitleLarge, m::extraBold);
     heading->setWordWrap(true);
     column->addWidget(heading);
   }
   if (subtitle) {
-    column->addSpacing(4);
+    column->addSpacing(m::tightGap);
     auto* line = label(*subtitle, TextStyle::BodyMedium);
     line->setWordWrap(true);
     setTextColor(line, ColorRole::Outline);
     column->addWidget(line);
   }
-  if (!title.isEmpty() || subtitle) column->addSpacing(16);
-  _body->setContentsMargins(0, 0, 0, 0);
-  _body->setSpacing(4);
+  if (!title.isEmpty() || subtitle) column->addSpacing(m::leadingGap);
+  _body->setContentsMargins(m::noMargins);
+  _body->setSpacing(m::tightGap);
   column->addLayout(_body);
 }
 

@@ -1,4 +1,5 @@
 #include "ui/page_frame.h"
+#include "ui/metrics.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,14 +15,16 @@
 #include "ui/progress.h"
 #include "ui/refresh_area.h"
 
+namespace m = ui::metrics;
+
 namespace ui {
 
 namespace {
 
 PageFrame frameWith(Page* page, AppBar* bar, int maxWidth) {
   auto* outer = new QVBoxLayout(page);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
+  outer->setContentsMargins(m::noMargins);
+  outer->setSpacing(m::none);
   outer->addWidget(bar);
 
   auto* body = new QStackedWidget;
@@ -63,7 +66,7 @@ void addBackShortcut(QWidget* page, std::function<void()> onBack) {
 
 void addFabRow(QVBoxLayout* outer, Button* fab) {
   auto* row = new QHBoxLayout;
-  row->setContentsMargins(16, 8, 16, 16);
+  row->setContentsMargins(m::sides(m::pagePadding, m::pageTop, m::fabMargin));
   row->addStretch();
   row->addWidget(fab);
   row->addStretch();
@@ -104,7 +107,7 @@ void showStatus(QLabel* text, const std::optional<QString>& error) {
 QWidget* centredColumn(QWidget* content, int maxWidth) {
   auto* holder = new QWidget;
   auto* row = new QHBoxLayout(holder);
-  row->setContentsMargins(0, 0, 0, 0);
+  row->setContentsMargins(m::noMargins);
   // The column takes the width up to its maximum; the two spacers share what is left.
   content->setMaximumWidth(maxWidth);
   row->addStretch(1);

@@ -2,7 +2,8 @@
 // The frame that list pages share: the app bar with a back arrow on top, a stack of bodies (ring,
 // message, content …) in a centred column, and optionally a floating button centred beneath.
 //
-//   const ui::PageFrame frame = ui::pageFrame(this, texts->menuTeams(), backButtonTooltip(*texts), ui::kFormColumn);
+//   const ui::PageFrame frame = ui::pageFrame(this, texts->menuTeams(), backButtonTooltip(*texts),
+//                                             ui::metrics::formColumn);
 //   frame.body->addWidget(ui::scrolledRefreshArea(content, reload));
 //   ui::addFabRow(frame.outer, fab);
 
@@ -12,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-#include "ui/sizes.h"
+#include "ui/metrics.h"
 
 class Page;
 class QLabel;
@@ -51,10 +52,10 @@ void addFabRow(QVBoxLayout* outer, Button* fab);
 RefreshArea* scrolledRefreshArea(QWidget* content, std::function<QCoro::Task<>()> onRefresh);
 
 // A holder that keeps `content` in a centred column at most `maxWidth` wide.
-QWidget* centredColumn(QWidget* content, int maxWidth = kFormColumn);
+QWidget* centredColumn(QWidget* content, int maxWidth = metrics::formColumn);
 // A frameless scroll area (no sideways scrolling) whose content sits in a centred column at most
 // `maxWidth` wide.
-QScrollArea* centredScroll(QWidget* content, int maxWidth = kFormColumn);
+QScrollArea* centredScroll(QWidget* content, int maxWidth = metrics::formColumn);
 
 // A ring above `text` (centred, wrapped), for a page that waits for its first answer or shows
 // why it has none.

@@ -4,6 +4,7 @@
 
 #include "ui/accessibility.h"
 #include "ui/icons.h"
+#include "ui/metrics.h"
 #include "ui/theme.h"
 
 #include <QAbstractButton>
@@ -13,6 +14,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
+
+namespace m = ui::metrics;
 
 namespace ui {
 
@@ -97,8 +100,8 @@ PopupMenu::PopupMenu(QWidget* anchor, const QList<QAction*>& actions, const QRec
   setAccessibleName(anchor->accessibleName());
   styleSurface(ColorRole::SurfaceContainer, 8, /*topOnly=*/false, /*outlined=*/true);
   auto* column = new QVBoxLayout(_surface);
-  column->setContentsMargins(0, 6, 0, 6);
-  column->setSpacing(0);
+  column->setContentsMargins(m::symmetric(m::none, m::menuPaddingV));
+  column->setSpacing(m::none);
   for (QAction* action : actions) {
     if (action->isSeparator() || !action->isVisible()) continue;
     auto* entry = new MenuEntry(action->icon(), shownActionText(action->text()));

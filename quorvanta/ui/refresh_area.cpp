@@ -1,6 +1,7 @@
 // Pull-to-refresh for mouse and keyboard. Usage: see refresh_area.h.
 
 #include "ui/refresh_area.h"
+#include "ui/metrics.h"
 
 #include "ui/buttons.h"
 #include "ui/progress.h"
@@ -18,6 +19,8 @@
 #include <QVariantAnimation>
 #include <QWheelEvent>
 #include <algorithm>
+
+namespace m = ui::metrics;
 
 namespace ui {
 
@@ -58,7 +61,7 @@ RefreshArea::RefreshArea(QAbstractScrollArea* scroll, QWidget* parent)
       _wheelIdle(new QTimer(this)),
       _springBack(new QVariantAnimation(this)) {
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setContentsMargins(m::noMargins);
   layout->addWidget(scroll);
   _indicator->hide();
   scroll->viewport()->installEventFilter(this);

@@ -1,6 +1,7 @@
 // The kit's row list view. Usage: see row_list_view.h.
 
 #include "ui/row_list_view.h"
+#include "ui/metrics.h"
 
 #include <QApplication>
 #include <QHash>
@@ -15,6 +16,8 @@
 
 #include "ui/text_direction.h"
 
+namespace m = ui::metrics;
+
 namespace ui {
 
 namespace {
@@ -23,11 +26,6 @@ constexpr int kSide = 12;         // row padding at both ends
 constexpr int kVertical = 10;     // row padding above and below the texts
 constexpr int kLeading = 40;      // the leading mark's slot
 constexpr int kGap = 12;          // leading slot to texts, texts to actions
-constexpr int kAction = 40;       // one trailing action's square
-constexpr int kActionIcon = 22;
-constexpr int kSmallIcon = 24;    // a plain leading icon or the check circle
-constexpr int kPin = 16;
-constexpr int kLineGap = 2;       // title to subtitle
 constexpr int kHeaderTop = 16;
 constexpr int kHeaderBottom = 4;
 constexpr int kNoteTop = 48;
@@ -179,7 +177,7 @@ void drawLines(QPainter* p, const QFont& f, const QRect& box, const QString& giv
 
 int textWidth(const QRect& row, const ListRow& data) {
   const int leading = data.leading == ListRow::Leading::None ? 0 : kLeading + kGap;
-  const int actions = data.actions.isEmpty() ? 0 : int(data.actions.size()) * kAction + kGap / 2;
+  const int actions = data.actions.isEmpty() ? 0 : int(data.actions.size()) * m::iconButtonSize + kGap / 2;
   return row.width() - 2 * kSide - leading - actions;
 }
 
@@ -240,8 +238,8 @@ QRect RowDelegate::checkRect(const QRect& row, const ListRow& data, Qt::LayoutDi
 }
 
 QRect RowDelegate::actionRect(const QRect& row, int action, Qt::LayoutDirection direction) {
-  const QRect box(row.right() - kSide / 2 - (action + 1) * kAction + 1, row.center().y() - kAction / 2, kAction,
-                  kAction);
+  const QRect box(row.right() - kSide / 2 - (action + 1) * m::iconButtonSize + 1,
+                  row.center().y() - m::iconButtonSize / 2, m::iconButtonSize, m::iconButtonSize);
   return QStyle::visualRect(direction, row, box);
 }
 
@@ -257,14 +255,14 @@ QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInde
       return {width, kNoteTop + linesFor(titleFont, row->title, width - 4 * kSide, 4) * title.lineSpacing() + kNoteBottom};
     case ListRow::Kind::Item: break;
   }
-  const int texts = textWidth(QRect(0, 0, width, 0), *row) - (row->pinned ? kPin + kGap / 2 : 0);
+  const int texts = textWidth(QRect(0, 0, width, 0), *row) - (row->pinned ? m::inlineIconSize + kGap / 2 : 0);
   const Measured& subtitleFont = subtitleOf();
   const QFontMetrics& sub = subtitleFont.metrics;
   int height = linesFor(titleFont, row->title, texts, row->titleLines) * title.lineSpacing();
   if (const int lines = linesFor(subtitleFont, row->subtitle, texts, row->subtitleLines))
-    height += kLineGap + lines * sub.lineSpacing();
+    height += m::lineGap + lines * sub.lineSpacing();
   const int leading = row->leading == ListRow::Leading::None ? 0 : kLeading;
-  return {width, std::max({height, leading, row->actions.isEmpty() ? 0 : kAction}) + 2 * kVertical};
+  return {width, std::max({height, leading, row->actions.isEmpty() ? 0 : m::iconButtonSize}) + 2 * kVertical};
 }
 
 void RowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -308,8 +306,8 @@ void RowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const Q
 
   // The leading mark.
   const QRect slot = visual(QRect(rect.left() + kSide, rect.center().y() - kLeading / 2, kLeading, kLeading));
-  const QRectF small(slot.center().x() - kSmallIcon / 2.0 + 0.5, slot.center().y() - kSmallIcon / 2.0 + 0.5,
-                     kSmallIcon, kSmallIcon);
+  const QRectF small(slot.center().x() - m::iconSize / 2.0 + 0.5, slot.center().y() - m::iconSize / 2.0 + 0.5,
+                     m::iconSize, m::iconSize);
   switch (row->leading) {
     case ListRow::Leading::None: break;
     case ListRow::Leading::Icon: paintIcon(*p, row->icon, small, s.accent()); break;
@@ -327,7 +325,7 @@ void RowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const Q
       const QColor mark = filled ? s.onAccent() : s.accent();
       if (row->leading == ListRow::Leading::Letter) {
         p->setPen(mark);
-        p->setFont(font(TextStyle::TitleMedium, 700));
+        p->setFont(font(TextStyle::TitleMedium, m::bold));
         p->drawText(slot, Qt::AlignCenter, row->letter);
       } else {
         paintIcon(*p, row->icon, QRectF(slot).adjusted(kLeading / 4.0, kLeading / 4.0, -kLeading / 4.0, -kLeading / 4.0),
@@ -343,19 +341,23 @@ void RowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const Q
   const Measured &titleFont = titleOf(*row), &subtitleFont = subtitleOf();
   const QFont &title = titleFont.font, &subtitle = subtitleFont.font;
   const QFontMetrics &tm = titleFont.metrics, &sm = subtitleFont.metrics;
-  const int pin = row->pinned ? kPin + kGap / 2 : 0;
+  const int pin = row->pinned ? m::inlineIconSize + kGap / 2 : 0;
   const int x = rect.left() + kSide + leading + pin;
   const int textsWidth = width - pin;
   const int titleLines = linesFor(titleFont, row->title, textsWidth, row->titleLines);
   const int subtitleLines = linesFor(subtitleFont, row->subtitle, textsWidth, row->subtitleLines);
-  const int height = titleLines * tm.lineSpacing() + (subtitleLines ? kLineGap + subtitleLines * sm.lineSpacing() : 0);
+  const int height =
+      titleLines * tm.lineSpacing() + (subtitleLines ? m::lineGap + subtitleLines * sm.lineSpacing() : 0);
   int y = rect.center().y() - height / 2;
   if (row->pinned)
-    paintIcon(*p, Icon::Pin, visual(QRect(x - pin, y + (tm.lineSpacing() - kPin) / 2, kPin, kPin)), s.outline());
+    paintIcon(
+        *p, Icon::Pin,
+        visual(QRect(x - pin, y + (tm.lineSpacing() - m::inlineIconSize) / 2, m::inlineIconSize, m::inlineIconSize)),
+        s.outline());
   p->setPen(row->struck ? s.outline() : s.onSurface());
   drawLines(p, title, visual(QRect(x, y, textsWidth, titleLines * tm.lineSpacing())), row->title, titleLines, dir,
             start);
-  y += titleLines * tm.lineSpacing() + kLineGap;
+  y += titleLines * tm.lineSpacing() + m::lineGap;
   if (subtitleLines) {
     p->setPen(s[row->subtitleColor]);
     drawLines(p, subtitle, visual(QRect(x, y, textsWidth, subtitleLines * sm.lineSpacing())), row->subtitle,
@@ -366,8 +368,8 @@ void RowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const Q
   for (qsizetype i = 0; i < row->actions.size(); ++i) {
     const QRect box = actionRect(rect, int(i), dir);
     paintIcon(*p, row->actions[i].icon,
-              QRectF(box.center().x() - kActionIcon / 2.0 + 0.5, box.center().y() - kActionIcon / 2.0 + 0.5,
-                     kActionIcon, kActionIcon),
+              QRectF(box.center().x() - m::actionIconSize / 2.0 + 0.5, box.center().y() - m::actionIconSize / 2.0 + 0.5,
+                     m::actionIconSize, m::actionIconSize),
               s.onSurfaceVariant());
   }
   p->restore();

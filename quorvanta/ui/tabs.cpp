@@ -1,12 +1,15 @@
 // Tabs. Usage: see tabs.h.
 
 #include "ui/tabs.h"
+#include "ui/metrics.h"
 
 #include "ui/keyboard.h"
 
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
+
+namespace m = ui::metrics;
 
 namespace ui {
 
@@ -18,8 +21,8 @@ Tabs::Tabs(QWidget* parent) : QWidget(parent), _bar(new QTabBar), _pages(new QSt
   _bar->setUsesScrollButtons(false);
   _bar->setCursor(Qt::PointingHandCursor);
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  layout->setContentsMargins(m::noMargins);
+  layout->setSpacing(m::none);
   layout->addWidget(_bar);
   layout->addWidget(_pages, 1);
   connect(_bar, &QTabBar::currentChanged, this, [this](int index) {

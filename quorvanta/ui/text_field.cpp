@@ -1,5 +1,6 @@
 // Text fields that survive rebuilds. Usage: see text_field.h.
 
+#include "ui/metrics.h"
 #include "ui/text_field.h"
 
 #include "ui/keyboard.h"
@@ -15,6 +16,8 @@
 #include <QTextCursor>
 #include <algorithm>
 
+namespace m = ui::metrics;
+
 namespace ui {
 
 namespace {
@@ -22,7 +25,6 @@ constexpr int kBoxTop = 8;  // room above the outline for the floating label
 constexpr int kBoxHeight = 56;
 constexpr int kBorderlessHeight = 48;
 constexpr int kErrorHeight = 20;
-constexpr int kIconSize = 22;
 }  // namespace
 
 bool setTextIfChanged(QLineEdit* edit, const QString& text) {
@@ -129,7 +131,7 @@ bool TextField::floating() const { return _edit->hasFocus() || !_edit->text().is
 
 void TextField::layoutEditor() {
   const QRectF b = box();
-  const int left = _icon != Icon::None ? 12 + kIconSize + 12 : (_borderless ? 4 : 16);
+  const int left = _icon != Icon::None ? 12 + m::actionIconSize + 12 : (_borderless ? 4 : 16);
   const int right = _borderless ? 4 : 16;
   const int editH = std::max(24, _edit->sizeHint().height());
   const int y = int(b.top() + (b.height() - editH) / 2.0 + (_borderless || _label.isEmpty() ? 0 : 4));
@@ -176,8 +178,8 @@ void TextField::paintEvent(QPaintEvent*) {
   const bool rtl = layoutDirection() == Qt::RightToLeft;
 
   if (_icon != Icon::None) {
-    const double ix = rtl ? width() - 12 - kIconSize : 12;
-    paintIcon(p, _icon, QRectF(ix, b.center().y() - kIconSize / 2.0, kIconSize, kIconSize),
+    const double ix = rtl ? width() - 12 - m::actionIconSize : 12;
+    paintIcon(p, _icon, QRectF(ix, b.center().y() - m::actionIconSize / 2.0, m::actionIconSize, m::actionIconSize),
               enabled ? s.onSurfaceVariant() : withAlpha(s.onSurface(), 0.38));
   }
 

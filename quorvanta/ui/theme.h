@@ -11,7 +11,7 @@
 //   painter.fillRect(r, s.surfaceContainerHigh);
 //   auto* title = ui::label(tr("Hello"), ui::TextStyle::TitleLarge);   // plain-text QLabel
 //   ui::setTextColor(title, ui::ColorRole::Primary);
-//   ui::setTextStyle(title, ui::TextStyle::TitleLarge, 800);           // style + weight
+//   ui::setTextStyle(title, ui::TextStyle::TitleLarge, ui::metrics::extraBold);  // style + weight
 //   connect(ui::Theme::instance(), &ui::Theme::changed, this, &MyScreen::refresh);
 //
 // Colours follow the Material 3 roles: a tonal palette (tone 0 = black … 100 = white, tone being

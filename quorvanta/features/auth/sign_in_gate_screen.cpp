@@ -11,13 +11,16 @@
 #include "features/auth/sign_in_sheet.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 SignInGateScreen::SignInGateScreen(std::function<void()> onSignedIn, std::function<QCoro::Task<>()> onRetry,
                                    bool offline, QWidget* parent)
     : QWidget(parent), _onRetry(std::move(onRetry)), _state{offline ? Problem::Offline : Problem::None} {
   auto t = l10n(this);
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setContentsMargins(m::noMargins);
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -26,24 +29,24 @@ SignInGateScreen::SignInGateScreen(std::function<void()> onSignedIn, std::functi
 
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(24, 32, 24, 24);
-  column->setSpacing(0);
+  column->setContentsMargins(m::sides(m::dialogPadding, m::messageTop, m::dialogPadding));
+  column->setSpacing(m::none);
   auto* logo = new QLabel;
   logo->setPixmap(ui::appLogoPixmap(72, 16));
   column->addWidget(logo, 0, Qt::AlignHCenter);
-  column->addSpacing(20);
+  column->addSpacing(m::sectionGap);
   auto* title = ui::label(t->welcomeToQuorvanta(), ui::TextStyle::HeadlineSmall);
-  ui::setTextStyle(title, ui::TextStyle::HeadlineSmall, 700);
+  ui::setTextStyle(title, ui::TextStyle::HeadlineSmall, m::bold);
   title->setAlignment(Qt::AlignHCenter);
   title->setWordWrap(true);
   column->addWidget(title);
-  column->addSpacing(8);
+  column->addSpacing(m::itemGap);
   auto* subtitle = ui::label(t->signInGateSubtitle(), ui::TextStyle::BodyMedium);
   subtitle->setAlignment(Qt::AlignHCenter);
   subtitle->setWordWrap(true);
   ui::setTextColor(subtitle, ui::ColorRole::OnSurfaceVariant);
   column->addWidget(subtitle);
-  column->addSpacing(24);
+  column->addSpacing(m::groupGap);
 
   // The card is built once and shown while the last decision could not reach the service.
   _offlineCard = new ui::Card(ui::Card::Variant::Filled);

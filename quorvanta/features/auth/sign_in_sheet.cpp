@@ -16,13 +16,16 @@
 #include "l10n/l10n.h"
 #include "platform/credential_store.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 namespace {
 
 QWidget* dividerRow(const QString& text) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 8, 0, 8);
+  layout->setContentsMargins(m::symmetric(m::none, m::itemGap));
   layout->addWidget(new ui::Divider, 1);
   auto* label = ui::label(text, ui::TextStyle::LabelMedium);
   ui::setTextColor(label, ui::ColorRole::OnSurfaceVariant);
@@ -74,8 +77,8 @@ SignInMethods::SignInMethods(std::function<void()> onSignedIn, QWidget* parent)
     : QWidget(parent), _onSignedIn(std::move(onSignedIn)) {
   auto t = l10n(this);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  column->setContentsMargins(m::noMargins);
+  column->setSpacing(m::rowGap);
 
   _googleButton = new ui::Button(t->continueWithGoogle(), ui::Button::Variant::Outlined);
   _googleButton->setIcon(googleIcon());
@@ -87,8 +90,8 @@ SignInMethods::SignInMethods(std::function<void()> onSignedIn, QWidget* parent)
   // E-mail step.
   auto* emailStep = new QWidget;
   auto* emailColumn = new QVBoxLayout(emailStep);
-  emailColumn->setContentsMargins(0, 0, 0, 0);
-  emailColumn->setSpacing(12);
+  emailColumn->setContentsMargins(m::noMargins);
+  emailColumn->setSpacing(m::rowGap);
   _email = new ui::TextField(t->emailAddressLabel());
   _email->setLeadingIcon(ui::Icon::Mail);
   _email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText |
@@ -107,8 +110,8 @@ SignInMethods::SignInMethods(std::function<void()> onSignedIn, QWidget* parent)
   // Code step.
   auto* codeStep = new QWidget;
   auto* codeColumn = new QVBoxLayout(codeStep);
-  codeColumn->setContentsMargins(0, 0, 0, 0);
-  codeColumn->setSpacing(12);
+  codeColumn->setContentsMargins(m::noMargins);
+  codeColumn->setSpacing(m::rowGap);
   _emailedLine = ui::label(QString(), ui::TextStyle::BodyMedium);
   _emailedLine->setWordWrap(true);
   _code = new ui::TextField(t->sixDigitCodeLabel());

@@ -21,16 +21,14 @@
 #include "platform/url_launcher.h"
 #include "store/pref_keys.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
 #include "ui/on_view.h"
+
+namespace m = ui::metrics;
 
 namespace {
 
 constexpr std::chrono::milliseconds kUpdateTimeLimit{8000};
-constexpr int kPadStart = 16;
-constexpr int kPad = 8;
-constexpr int kIconSize = 20;
-constexpr int kIconGap = 10;
-constexpr int kCloseIcon = 18;
 
 // The meeting applications by the lower-case name of their program, in the order they are tried.
 struct MeetingApp {
@@ -79,7 +77,7 @@ bool isDownloadAddress(const QString& text) {
 // The strip's leading icon, in the colour of text on the secondary container.
 class BannerIcon : public QWidget {
  public:
-  BannerIcon() { setFixedSize(kIconSize, kIconSize); }
+  BannerIcon() { setFixedSize(m::mediumIconSize, m::mediumIconSize); }
   void setIcon(ui::Icon icon) {
     if (icon == _icon) return;
     _icon = icon;
@@ -162,19 +160,19 @@ std::optional<QString> meetingAppIn(const QStringList& names) {
 DesktopBanner::DesktopBanner(std::function<void()> onRecord, std::chrono::milliseconds pollEvery, QWidget* parent)
     : QWidget(parent), _onRecord(std::move(onRecord)), _pollTimer(new QTimer(this)) {
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setContentsMargins(m::noMargins);
   _band = new Band;
   outer->addWidget(_band);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* row = new QHBoxLayout(_band);
-  row->setContentsMargins(kPadStart, kPad, kPad, kPad);
-  row->setSpacing(0);
+  row->setContentsMargins(m::bannerPaddingStart, m::bannerPadding, m::bannerPadding, m::bannerPadding);
+  row->setSpacing(m::none);
   auto* icon = new BannerIcon;
   _icon = icon;
   row->addWidget(icon);
-  row->addSpacing(kIconGap);
+  row->addSpacing(m::textGap);
   _text = ui::label(QString(), ui::TextStyle::BodyMedium);
-  ui::setTextStyle(_text, ui::TextStyle::BodyMedium, 600);
+  ui::setTextStyle(_text, ui::TextStyle::BodyMedium, m::semiBold);
   ui::setTextColor(_text, ui::ColorRole::OnSecondaryContainer);
   _text->setWordWrap(true);
   row->addWidget(_text, 1);
@@ -184,7 +182,7 @@ DesktopBanner::DesktopBanner(std::function<void()> onRecord, std::chrono::millis
   const auto colorClose = [this] { _close->setIconColor(ui::Theme::scheme().onSecondaryContainer()); };
   colorClose();
   connect(ui::Theme::instance(), &ui::Theme::changed, this, colorClose);
-  _close->setDiameter(kCloseIcon + 2 * kPad + 4);
+  _close->setDiameter(m::smallIconSize + 2 * m::bannerPadding + 4);
   row->addWidget(_close);
   connect(_action, &ui::Button::clicked, this, &DesktopBanner::_act);
   connect(_close, &ui::IconButton::clicked, this, [this] {

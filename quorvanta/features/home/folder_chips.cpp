@@ -18,11 +18,11 @@
 #include "features/home/meeting_list_view.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 namespace {
-
-constexpr int kSide = 16;
-constexpr int kChipGap = 8;
 
 ui::Chip* makeChip(ui::Icon icon = ui::Icon::None, ui::Chip::Kind kind = ui::Chip::Kind::Choice) {
   auto* chip = new ui::Chip(QString(), kind);
@@ -39,11 +39,11 @@ void setLabel(ui::Chip* chip, const QString& text) {
 }  // namespace
 
 FolderChipRow::FolderChipRow(QWidget* parent) : QWidget(parent), _longPress(new QTimer(this)) {
-  setFixedHeight(kHeight);
+  setFixedHeight(m::chipRowHeight);
   auto* inner = new QWidget;
   _row = new QHBoxLayout(inner);
-  _row->setContentsMargins(kSide, 0, kSide, 0);
-  _row->setSpacing(kChipGap);
+  _row->setContentsMargins(m::symmetric(m::pagePadding, m::none));
+  _row->setSpacing(m::chipGap);
   _all = makeChip();
   // All and the folders are a choice; starred and shared narrow whichever of them is chosen, so
   // they are filters that carry a check mark while on.
@@ -57,7 +57,7 @@ FolderChipRow::FolderChipRow(QWidget* parent) : QWidget(parent), _longPress(new 
   _scroll = ui::chipScrollArea(inner, this);
   _scroll->viewport()->installEventFilter(this);
   auto* outer = new QHBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setContentsMargins(m::noMargins);
   outer->addWidget(_scroll);
 
   connect(_all, &ui::Chip::clicked, this, &FolderChipRow::allChosen);
@@ -161,8 +161,8 @@ bool FolderChipRow::eventFilter(QObject* watched, QEvent* event) {
 void FolderChipRow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // The chips start where the list's centred column starts on wide windows.
-  const int inset = kSide + std::max(0, (width() - MeetingRowDelegate::kColumnMaxWidth) / 2);
-  _row->setContentsMargins(inset, 0, inset, 0);
+  const int inset = m::pagePadding + std::max(0, (width() - m::formColumn) / 2);
+  _row->setContentsMargins(m::symmetric(inset, m::none));
 }
 
 FolderChipRow* folderChipsFor(HomeScreen* home) {

@@ -19,7 +19,6 @@ class Chip;
 class FolderChipRow : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kHeight = 48;
   static constexpr int kLongPressMs = 500;
 
   explicit FolderChipRow(QWidget* parent = nullptr);

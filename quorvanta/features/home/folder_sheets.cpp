@@ -7,11 +7,11 @@
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 namespace {
-
-constexpr int kEntryIcon = 24;
-constexpr int kEntryGap = 16;
 
 // One tappable entry of a sheet: an icon, a title and an optional line under it.
 ui::Card* sheetEntry(ui::Icon icon, const QString& title, const QString& subtitle = QString()) {
@@ -21,11 +21,11 @@ ui::Card* sheetEntry(ui::Icon icon, const QString& title, const QString& subtitl
   entry->setAccessibleName(title);
   auto* row = new QHBoxLayout;
   auto* mark = new QLabel;
-  mark->setPixmap(ui::icon(icon, ui::Theme::scheme().onSurfaceVariant(), kEntryIcon).pixmap(kEntryIcon, kEntryIcon));
+  mark->setPixmap(ui::icon(icon, ui::Theme::scheme().onSurfaceVariant(), m::iconSize).pixmap(m::iconSize, m::iconSize));
   row->addWidget(mark, 0, Qt::AlignVCenter);
-  row->addSpacing(kEntryGap);
+  row->addSpacing(m::leadingGap);
   auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
+  texts->setSpacing(m::lineGap);
   texts->addWidget(ui::label(title, ui::TextStyle::BodyLarge));
   if (!subtitle.isEmpty()) {
     auto* line = ui::label(subtitle, ui::TextStyle::BodySmall);

@@ -13,15 +13,16 @@
 #include "l10n/l10n.h"
 #include "ui/accessibility.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
 #include "ui/text_direction.h"
+
+namespace m = ui::metrics;
 
 namespace {
 
 constexpr std::array<QRgb, 5> kTipColors = {0xFF7E9BFF, 0xFF63C7A6, 0xFFE8A87C, 0xFFB78BE0, 0xFFE59BB4};
 constexpr double kTipBackground = 0.12;
 constexpr double kSignInBackground = 0.08;
-constexpr int kCardMarginX = 16;
-constexpr int kCardMarginY = 6;
 constexpr double kTipLineHeight = 1.3;
 
 // A plain-text label of at most `maxLines` wrapped lines, the last one cut with an ellipsis.
@@ -78,9 +79,9 @@ class ClampedLabel : public QWidget {
 // The card inside its row: centred in the list's column, with the row's margins.
 ui::Card* placeCard(QWidget* row) {
   auto* outer = new QHBoxLayout(row);
-  outer->setContentsMargins(kCardMarginX, kCardMarginY, kCardMarginX, kCardMarginY);
+  outer->setContentsMargins(m::symmetric(m::homeCardMarginX, m::homeCardMarginY));
   auto* card = new ui::Card(ui::Card::Variant::Filled);
-  card->setMaximumWidth(MeetingRowDelegate::kColumnMaxWidth - 2 * kCardMarginX);
+  card->setMaximumWidth(m::formColumn - 2 * m::homeCardMarginX);
   outer->addWidget(card);
   return card;
 }
@@ -121,9 +122,9 @@ TipCard::TipCard(const HomeTip& tip, std::function<void()> onOpen, std::function
   _card = placeCard(this);
   _card->setColor(ui::withAlpha(color, kTipBackground));
   _card->setAccessibleName(text);
-  _card->contentLayout()->setContentsMargins(14, 10, 6, 10);
+  _card->contentLayout()->setContentsMargins(m::cardPaddingTall, m::cardPaddingV, m::cardTrailing, m::cardPaddingV);
   auto* row = new QHBoxLayout;
-  row->setSpacing(10);
+  row->setSpacing(m::textGap);
   row->addWidget(iconLabel(ui::Icon::Info, color, 18, layoutDirection()), 0, Qt::AlignVCenter);
   auto* label = new ClampedLabel(text, 2);
   label->setFont(ui::font(ui::TextStyle::BodySmall));
@@ -170,15 +171,16 @@ SignInCard::SignInCard(std::function<void()> onOpen, std::function<void()> onDis
   _card->setClickable(true);
   ui::setAccessibleRole(_card, QAccessible::Button);  // the row is the list's item; the card opens sign-in
   _card->setAccessibleName(t->keepMeetingsSafeTitle());
-  _card->contentLayout()->setContentsMargins(14, 12, 6, 12);
+  _card->contentLayout()->setContentsMargins(m::cardPaddingTall, m::cardPaddingCompact, m::cardTrailing,
+                                             m::cardPaddingCompact);
   connect(_card, &ui::Card::clicked, this, std::move(onOpen));
   auto* row = new QHBoxLayout;
-  row->setSpacing(12);
+  row->setSpacing(m::rowGap);
   row->addWidget(iconLabel(ui::Icon::CheckCircle, s.accent(), 24, layoutDirection()), 0, Qt::AlignVCenter);
   auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
+  texts->setSpacing(m::lineGap);
   auto* title = ui::label(t->keepMeetingsSafeTitle(), ui::TextStyle::TitleSmall);
-  ui::setTextStyle(title, ui::TextStyle::TitleSmall, 700);
+  ui::setTextStyle(title, ui::TextStyle::TitleSmall, m::bold);
   auto* body = ui::label(t->keepMeetingsSafeBody(), ui::TextStyle::BodySmall);
   body->setWordWrap(true);
   ui::setTextColor(body, ui::ColorRole::OnSurfaceVariant);

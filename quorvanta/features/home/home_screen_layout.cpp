@@ -18,14 +18,12 @@
 #include "features/home/selection_actions.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 namespace {
 
-constexpr int kFabSpacing = 12;
-constexpr int kFabBottom = 16;
-constexpr int kLogoSize = 36;
-constexpr int kLogoRadius = 9;
-constexpr int kRingSize = 20;
 
 }  // namespace
 
@@ -33,13 +31,13 @@ constexpr int kRingSize = 20;
 
 void HomeScreen::_build() {
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  column->setContentsMargins(m::noMargins);
+  column->setSpacing(m::none);
   _buildBars();
   column->addWidget(_bar);
   column->addWidget(_selectionBar);
   _bannerSlot = new QVBoxLayout;
-  _bannerSlot->setContentsMargins(0, 0, 0, 0);
+  _bannerSlot->setContentsMargins(m::noMargins);
   column->addLayout(_bannerSlot);
   // The chip row is a row of the list (below the cards, above the drafts) and scrolls with it.
   // The list's row holds an empty widget of the row's height; the chips themselves lie over it,
@@ -95,7 +93,7 @@ void HomeScreen::_buildBars() {
   auto t = l10n(this);
   _bar = new ui::AppBar;
   auto* logo = new QLabel;
-  logo->setPixmap(ui::appLogoPixmap(kLogoSize, kLogoRadius));
+  logo->setPixmap(ui::appLogoPixmap(m::logoSize, m::logoRadius));
   logo->setAccessibleName(QStringLiteral("Quorvanta"));
   _bar->setTitleWidget(logo);
   connect(_bar->addAction(ui::Icon::Search, t->searchEverything()), &ui::IconButton::clicked, this,
@@ -115,7 +113,7 @@ void HomeScreen::_buildBars() {
   connect(_selectionBar->setLeading(ui::Icon::Close, t->cancelSelection()), &ui::IconButton::clicked, this,
           &HomeScreen::clearSelection);
   _exportRing = new ui::ProgressRing;
-  _exportRing->setDiameter(kRingSize);
+  _exportRing->setDiameter(m::ringSizeBar);
   _selectionBar->addWidget(_exportRing);
   _exportAction = _selectionBar->addAction(ui::Icon::Document, t->exportPdfs());
   connect(_exportAction, &ui::IconButton::clicked, this, [this] { spawn(exportSelectedMeetings(this)); });
@@ -130,22 +128,22 @@ void HomeScreen::_buildFloatingButtons() {
   const ui::Scheme& s = ui::Theme::scheme();
   _fabs = new QWidget(this);
   auto* row = new QHBoxLayout(_fabs);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(kFabSpacing);
+  row->setContentsMargins(m::noMargins);
+  row->setSpacing(m::fabGap);
 
   _importButton = new ui::IconButton(ui::Icon::AudioFile, t->importARecording());
   _importButton->setVariant(ui::IconButton::Variant::Surface);
   _importButton->setIconColor(s.accent());
   _importButton->setDiameter(56);
   _importRing = new ui::ProgressRing(_importButton);
-  _importRing->setDiameter(kRingSize);
-  _importRing->move((56 - kRingSize) / 2, (56 - kRingSize) / 2);
+  _importRing->setDiameter(m::ringSizeBar);
+  _importRing->move((56 - m::ringSizeBar) / 2, (56 - m::ringSizeBar) / 2);
   connect(_importButton, &ui::IconButton::clicked, this, [this] { spawn(_imports->importFiles()); });
 
   _recordButton = new ui::Button(t->recordMeeting(), ui::Button::Variant::Fab);
   _recordButton->setIcon(ui::Icon::Mic);
   _recordButton->setAccent(true);
-  _recordButton->setTextWeight(700);
+  _recordButton->setTextWeight(m::bold);
   connect(_recordButton, &ui::Button::clicked, this, [this] { spawn(record()); });
 
   _selfButton = new ui::IconButton(ui::Icon::SelfImprovement, t->selfFabTooltip());
@@ -165,7 +163,7 @@ void HomeScreen::_placeFloatingButtons() {
   _fabs->adjustSize();
   const QSize size = _fabs->sizeHint();
   const QRect free = contentsRect();
-  _fabs->setGeometry(free.left() + (free.width() - size.width()) / 2, free.bottom() + 1 - size.height() - kFabBottom,
+  _fabs->setGeometry(free.left() + (free.width() - size.width()) / 2, free.bottom() + 1 - size.height() - m::fabMargin,
                      size.width(), size.height());
   _fabs->raise();
 }
@@ -273,8 +271,8 @@ void HomeScreen::_rebuildRows() {
       if (_chipsSlot && _list->indexWidget(_model->index(i)) == _chipsSlot) continue;
       auto* slot = new QWidget;
       auto* height = new QVBoxLayout(slot);
-      height->setContentsMargins(0, 0, 0, 0);
-      height->addSpacing(FolderChipRow::kHeight);
+      height->setContentsMargins(m::noMargins);
+      height->addSpacing(m::chipRowHeight);
       slot->installEventFilter(this);
       _chipsSlot = slot;
       _list->setRowWidget(i, slot);

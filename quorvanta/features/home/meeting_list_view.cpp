@@ -14,31 +14,16 @@
 #include "features/home/meeting_list_model.h"
 #include "l10n/l10n.h"
 #include "ui/icons.h"
+#include "ui/metrics.h"
 #include "ui/progress.h"
 #include "ui/text_direction.h"
 #include "ui/theme.h"
 
+namespace m = ui::metrics;
+
 namespace {
 
-// Row geometry.
-constexpr int kSide = 16;        // horizontal padding
-constexpr int kAvatar = 40;      // leading round avatar
-constexpr int kAvatarGap = 16;   // avatar to texts
-constexpr int kRowHeight = 72;   // a meeting row
-constexpr int kSuggestion = 30;  // the folder-suggestion line
-constexpr int kLocalLine = 18;   // the "only on this device" line
-constexpr int kRingSize = 18;    // the processing ring
-constexpr int kStarSize = 16;
-constexpr int kDeleteButton = 40;  // a refused draft's delete button
-constexpr int kDeleteIcon = 22;
-constexpr int kBarHeight = 6;   // a draft's upload progress
-constexpr int kBarGap = 6;      // title text to that bar (the title's box ends 2 below its text)
-constexpr int kErrorGap = 160;  // above the error view's icon
-constexpr int kErrorIcon = 48;
-constexpr int kEmptyGap = 96;  // above the empty state's icon
-constexpr int kEmptyIcon = 64;
-constexpr int kFilterGap = 80;     // above the empty-filter text
-constexpr int kBottomSpace = 100;  // below the last row, kept free for the floating buttons
+// How strongly the accent tints a row's parts.
 constexpr double kAccentSoft = 0.12;
 constexpr double kAccentSelected = 0.18;
 constexpr double kAccentTag = 0.10;
@@ -107,8 +92,8 @@ void paintAvatar(QPainter& p, const QRect& circle, RowAvatar avatar, double phas
   p.restore();
   const QRectF inner = QRectF(circle).adjusted(10, 10, -10, -10);
   if (avatar == RowAvatar::Processing || avatar == RowAvatar::Uploading) {
-    const QRectF ring(circle.center().x() - kRingSize / 2.0 + 0.5, circle.center().y() - kRingSize / 2.0 + 0.5,
-                      kRingSize, kRingSize);
+    const QRectF ring(circle.center().x() - m::ringSize / 2.0 + 0.5, circle.center().y() - m::ringSize / 2.0 + 0.5,
+                      m::ringSize, m::ringSize);
     ui::ProgressRing::paintRing(p, ring, foreground, phase, std::nullopt, 2.0);
   } else if (avatar == RowAvatar::Local) {
     paintPhone(p, inner, foreground);
@@ -121,7 +106,7 @@ void paintAvatar(QPainter& p, const QRect& circle, RowAvatar avatar, double phas
 // row's start side.
 void paintUploadBar(QPainter& p, const QRect& rect, double fraction, bool rightToLeft) {
   const ui::Scheme& s = ui::Theme::scheme();
-  const double radius = kBarHeight / 2.0;
+  const double radius = m::draftBarHeight / 2.0;
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
@@ -141,29 +126,31 @@ int wrappedHeight(const QFont& font, int width, const QString& text) {
   return QFontMetrics(font).boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap, text).height();
 }
 
-QFont titleFont() { return ui::font(ui::TextStyle::BodyLarge, 600); }
+QFont titleFont() { return ui::font(ui::TextStyle::BodyLarge, m::semiBold); }
 QFont subtitleFont() { return ui::font(ui::TextStyle::BodySmall); }
 
 int rowHeight(const HomeRow& row, int width) {
-  const int textWidth = width - 2 * kSide;
+  const int textWidth = width - 2 * m::pagePadding;
   switch (row.kind) {
-    case HomeRowKind::Meeting: return kRowHeight + (row.suggestion ? kSuggestion : 0);
-    case HomeRowKind::LocalMeeting: return kRowHeight + (row.subtitle.isEmpty() ? 0 : kLocalLine);
-    case HomeRowKind::Draft: return kRowHeight;
+    case HomeRowKind::Meeting: return m::meetingRowHeight + (row.suggestion ? m::suggestionLineHeight : 0);
+    case HomeRowKind::LocalMeeting: return m::meetingRowHeight + (row.subtitle.isEmpty() ? 0 : m::localLineHeight);
+    case HomeRowKind::Draft: return m::meetingRowHeight;
     case HomeRowKind::FilterEmpty:
-      return kFilterGap + wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.text) + kSide;
+      return m::filterStateTop + wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.text) +
+             m::pagePadding;
     case HomeRowKind::ErrorView:
-      return kErrorGap + kErrorIcon + kSide + wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.text);
+      return m::errorStateTop + m::errorIconSize + m::pagePadding +
+             wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.text);
     case HomeRowKind::EmptyState:
-      return kEmptyGap + kEmptyIcon + 2 * kSide +
-             wrappedHeight(ui::font(ui::TextStyle::TitleLarge, 800), textWidth, row.title) + kSide / 2 +
-             wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.subtitle) + kSide +
-             wrappedHeight(ui::font(ui::TextStyle::BodySmall), textWidth - 24, row.text);
+      return m::emptyStateTop + m::emptyIconSize + 2 * m::pagePadding +
+             wrappedHeight(ui::font(ui::TextStyle::TitleLarge, m::extraBold), textWidth, row.title) +
+             m::pagePadding / 2 + wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.subtitle) +
+             m::pagePadding + wrappedHeight(ui::font(ui::TextStyle::BodySmall), textWidth - 24, row.text);
     case HomeRowKind::SignInCard:
     case HomeRowKind::TipCard:
     case HomeRowKind::Chips: return 0;  // the row's widget decides
   }
-  return kRowHeight;
+  return m::meetingRowHeight;
 }
 
 }  // namespace
@@ -176,7 +163,7 @@ const HomeRow* MeetingRowDelegate::rowOf(const QModelIndex& index) const {
 }
 
 QRect MeetingRowDelegate::column(const QRect& rect) {
-  const int width = std::min(rect.width(), kColumnMaxWidth);
+  const int width = std::min(rect.width(), m::formColumn);
   return QRect(rect.left() + (rect.width() - width) / 2, rect.top(), width, rect.height());
 }
 
@@ -198,9 +185,9 @@ QRect MeetingRowDelegate::suggestionRect(const QStyleOptionViewItem& option, con
   if (!row.suggestion) return {};
   const QRect col = column(option.rect);
   const QFontMetrics fm(ui::font(ui::TextStyle::LabelMedium));
-  const int left = col.left() + kSide + kAvatar + kAvatarGap;
-  const int width = std::min(fm.horizontalAdvance(*row.suggestion) + 28, col.right() - left - kSide - 32);
-  const QRect r(left, option.rect.top() + kRowHeight - 8, width, 24);
+  const int left = col.left() + m::pagePadding + m::avatarSize + m::leadingGap;
+  const int width = std::min(fm.horizontalAdvance(*row.suggestion) + 28, col.right() - left - m::pagePadding - 32);
+  const QRect r(left, option.rect.top() + m::meetingRowHeight - 8, width, 24);
   return QStyle::visualRect(option.direction, col, r);
 }
 
@@ -215,8 +202,9 @@ QRect MeetingRowDelegate::suggestionCloseRect(const QStyleOptionViewItem& option
 QRect MeetingRowDelegate::deleteRect(const QStyleOptionViewItem& option, const HomeRow& row) const {
   if (!row.deletable) return {};
   const QRect col = column(option.rect);
-  const QRect r(col.right() - kSide - kDeleteButton + 8, option.rect.top() + (kRowHeight - kDeleteButton) / 2,
-                kDeleteButton, kDeleteButton);
+  const QRect r(col.right() - m::pagePadding - m::iconButtonSize + 8,
+                option.rect.top() + (m::meetingRowHeight - m::iconButtonSize) / 2, m::iconButtonSize,
+                m::iconButtonSize);
   return QStyle::visualRect(option.direction, col, r);
 }
 
@@ -244,11 +232,13 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
       }
       const RowAvatar avatar = row->avatar;
       const int top = option.rect.top();
-      paintAvatar(*p, visual(QRect(col.left() + kSide, top + (kRowHeight - kAvatar) / 2, kAvatar, kAvatar)), avatar,
-                  spinPhase);
-      const int textLeft = col.left() + kSide + kAvatar + kAvatarGap;
-      const int trailing = row->star ? kStarSize + 12 : row->deletable ? kDeleteButton : 0;
-      const int textWidth = col.right() - kSide - trailing - textLeft;
+      paintAvatar(*p,
+                  visual(QRect(col.left() + m::pagePadding, top + (m::meetingRowHeight - m::avatarSize) / 2,
+                               m::avatarSize, m::avatarSize)),
+                  avatar, spinPhase);
+      const int textLeft = col.left() + m::pagePadding + m::avatarSize + m::leadingGap;
+      const int trailing = row->star ? m::inlineIconSize + 12 : row->deletable ? m::iconButtonSize : 0;
+      const int textWidth = col.right() - m::pagePadding - trailing - textLeft;
       const bool twoLines = !row->subtitle.isEmpty() || row->kind == HomeRowKind::LocalMeeting || row->progress;
       int y = top + (twoLines ? 14 : 24);
       p->setFont(titleFont());
@@ -262,8 +252,8 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         y += 20;
       }
       if (row->progress)
-        paintUploadBar(*p, visual(QRect(textLeft, y + kBarGap - 2, textWidth, kBarHeight)), *row->progress,
-                       option.direction == Qt::RightToLeft);
+        paintUploadBar(*p, visual(QRect(textLeft, y + m::draftBarGap - 2, textWidth, m::draftBarHeight)),
+                       *row->progress, option.direction == Qt::RightToLeft);
       if (row->kind == HomeRowKind::LocalMeeting) {
         paintPhone(*p, visual(QRect(textLeft - 2, y + 2, 16, 16)), s.outline());
         p->setPen(s.outline());
@@ -272,12 +262,13 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
       if (row->star) {
         ui::paintIcon(
             *p, ui::Icon::StarFilled,
-            visual(QRect(col.right() - kSide - kStarSize, top + (kRowHeight - kStarSize) / 2, kStarSize, kStarSize)),
+            visual(QRect(col.right() - m::pagePadding - m::inlineIconSize,
+                         top + (m::meetingRowHeight - m::inlineIconSize) / 2, m::inlineIconSize, m::inlineIconSize)),
             s.accent());
       }
       if (row->deletable) {
         const QRectF button(deleteRect(option, *row));
-        const double inset = (kDeleteButton - kDeleteIcon) / 2.0;
+        const double inset = (m::iconButtonSize - m::actionIconSize) / 2.0;
         ui::paintIcon(*p, ui::Icon::Delete, button.adjusted(inset, inset, -inset, -inset), s.onSurfaceVariant());
       }
       if (row->suggestion) {
@@ -297,38 +288,42 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     case HomeRowKind::FilterEmpty: {
       p->setFont(ui::font(ui::TextStyle::BodyMedium));
       p->setPen(s.onSurfaceVariant());
-      p->drawText(col.adjusted(kSide, kFilterGap, -kSide, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                  row->text);
+      p->drawText(col.adjusted(m::pagePadding, m::filterStateTop, -m::pagePadding, 0),
+                  Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, row->text);
       break;
     }
     case HomeRowKind::ErrorView: {
-      int y = option.rect.top() + kErrorGap;
-      ui::paintIcon(*p, ui::Icon::CloudOff, QRectF(col.center().x() - kErrorIcon / 2.0, y, kErrorIcon, kErrorIcon),
+      int y = option.rect.top() + m::errorStateTop;
+      ui::paintIcon(*p, ui::Icon::CloudOff,
+                    QRectF(col.center().x() - m::errorIconSize / 2.0, y, m::errorIconSize, m::errorIconSize),
                     s.outline());
-      y += kErrorIcon + kSide;
+      y += m::errorIconSize + m::pagePadding;
       p->setFont(ui::font(ui::TextStyle::BodyMedium));
       p->setPen(s.outline());
-      p->drawText(QRect(col.left() + kSide, y, col.width() - 2 * kSide, option.rect.bottom() - y),
+      p->drawText(QRect(col.left() + m::pagePadding, y, col.width() - 2 * m::pagePadding, option.rect.bottom() - y),
                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, row->text);
       break;
     }
     case HomeRowKind::EmptyState: {
-      const int textWidth = col.width() - 2 * kSide;
-      int y = option.rect.top() + kEmptyGap;
-      paintWave(*p, QRectF(col.center().x() - kEmptyIcon / 2.0, y, kEmptyIcon, kEmptyIcon), accentAt(kAccentWave));
-      y += kEmptyIcon + 2 * kSide;
-      const QFont title = ui::font(ui::TextStyle::TitleLarge, 800);
+      const int textWidth = col.width() - 2 * m::pagePadding;
+      int y = option.rect.top() + m::emptyStateTop;
+      paintWave(*p, QRectF(col.center().x() - m::emptyIconSize / 2.0, y, m::emptyIconSize, m::emptyIconSize),
+                accentAt(kAccentWave));
+      y += m::emptyIconSize + 2 * m::pagePadding;
+      const QFont title = ui::font(ui::TextStyle::TitleLarge, m::extraBold);
       p->setFont(title);
       p->setPen(s.onSurface());
       const int th = wrappedHeight(title, textWidth, row->title);
-      p->drawText(QRect(col.left() + kSide, y, textWidth, th), Qt::AlignHCenter | Qt::TextWordWrap, row->title);
-      y += th + kSide / 2;
+      p->drawText(QRect(col.left() + m::pagePadding, y, textWidth, th), Qt::AlignHCenter | Qt::TextWordWrap,
+                  row->title);
+      y += th + m::pagePadding / 2;
       const QFont body = ui::font(ui::TextStyle::BodyMedium);
       p->setFont(body);
       p->setPen(s.onSurfaceVariant());
       const int bh = wrappedHeight(body, textWidth, row->subtitle);
-      p->drawText(QRect(col.left() + kSide, y, textWidth, bh), Qt::AlignHCenter | Qt::TextWordWrap, row->subtitle);
-      y += bh + kSide;
+      p->drawText(QRect(col.left() + m::pagePadding, y, textWidth, bh), Qt::AlignHCenter | Qt::TextWordWrap,
+                  row->subtitle);
+      y += bh + m::pagePadding;
       const QFont small = ui::font(ui::TextStyle::BodySmall);
       const QFontMetrics smallMetrics(small);
       const int hintWidth = std::min(textWidth - 24, smallMetrics.horizontalAdvance(row->text) + 1);
@@ -487,7 +482,7 @@ void HomeMeetingList::doItemsLayout() {
 void HomeMeetingList::updateGeometries() {
   const QSize laidOut = contentsSize();
   if (model() && model()->rowCount() > 0 && (_freshLayout || laidOut.height() != _paddedHeight)) {
-    _paddedHeight = laidOut.height() + kBottomSpace;
+    _paddedHeight = laidOut.height() + m::listBottomSpace;
     resizeContents(laidOut.width(), _paddedHeight);
   }
   _freshLayout = false;

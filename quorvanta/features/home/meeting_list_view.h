@@ -7,7 +7,6 @@
 #include <QStyledItemDelegate>
 
 #include "ui/interactive_list_view.h"
-#include "ui/sizes.h"
 
 class QVariantAnimation;
 class MeetingListModel;
@@ -16,8 +15,6 @@ struct HomeRow;
 class MeetingRowDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
-  static constexpr int kColumnMaxWidth = ui::kFormColumn;  // content column on wide windows
-
   explicit MeetingRowDelegate(QListView* view);
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -21,7 +21,10 @@
 #include "store/recording_journal.h"
 #include "ui/accessibility.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
 #include "ui/notice_sheet.h"
+
+namespace m = ui::metrics;
 
 namespace {
 
@@ -44,11 +47,11 @@ ui::Card* languageRow(const AppLocalizations& t, const QString& name, bool curre
   ui::setAccessibleRole(row, QAccessible::RadioButton);  // one of the languages, the current one checked
   ui::setAccessibleChecked(row, current);
   auto* line = new QHBoxLayout;
-  line->addWidget(current ? ui::iconLabel(ui::Icon::Check, s.accent(), ui::kSheetLineIcon)
-                          : ui::iconLabel(ui::Icon::Translate, s.onSurfaceVariant(), ui::kSheetLineIcon));
-  line->addSpacing(12);
+  line->addWidget(current ? ui::iconLabel(ui::Icon::Check, s.accent(), m::iconSize)
+                          : ui::iconLabel(ui::Icon::Translate, s.onSurfaceVariant(), m::iconSize));
+  line->addSpacing(m::rowGap);
   auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
+  texts->setSpacing(m::lineGap);
   // Language names are English words: they start at the row's start side, not at their own.
   const Qt::Alignment start = QStyle::visualAlignment(QGuiApplication::layoutDirection(), Qt::AlignLeft);
   QLabel* title = ui::label(name, ui::TextStyle::BodyLarge);
@@ -78,11 +81,11 @@ QCoro::Task<> askLanguageOnce(HomeScreen* screen, QString current) {
   if (!takeOnce(prefs::askedLanguageOnce) || !self) co_return;
   const auto t = l10n(screen);
   auto* content = new QWidget;
-  QVBoxLayout* column = ui::sheetColumn(content, 12, 0);
+  QVBoxLayout* column = ui::sheetColumn(content, m::sheetPaddingNarrow, m::none);
   auto* intro = new QVBoxLayout;
-  intro->setContentsMargins(8, 0, 8, 12);
-  intro->setSpacing(8);
-  intro->addWidget(ui::wrapped(t->languageAskTitle(), ui::TextStyle::TitleMedium, 800));
+  intro->setContentsMargins(m::sides(m::sheetInset, m::none, m::rowGap));
+  intro->setSpacing(m::itemGap);
+  intro->addWidget(ui::wrapped(t->languageAskTitle(), ui::TextStyle::TitleMedium, m::extraBold));
   intro->addWidget(ui::wrapped(t->languageAskBody(), ui::TextStyle::BodySmall));
   column->addLayout(intro);
   auto* sheet = new ui::ResultSheet<QString>(screen);

@@ -22,14 +22,14 @@
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
 #include "ui/page_frame.h"
+
+namespace m = ui::metrics;
 
 namespace {
 
 constexpr int kDebounceMs = 350;
-constexpr int kPadH = 16;
-constexpr int kPadV = 10;
-constexpr int kGap = 2;
 
 enum Role { TitleRole = Qt::UserRole + 1, SnippetRole, MetaRole };
 
@@ -96,9 +96,9 @@ class SearchResultDelegate : public QStyledItemDelegate {
     const int snippet = lineHeight(snippetText, ui::font(ui::TextStyle::BodyMedium));
     const int meta = lineHeight(index.data(MetaRole).toString(), ui::font(ui::TextStyle::LabelSmall));
     const int width = _view->viewport()->width();
-    const int lines = snippetLines(snippetText, width - 2 * kPadH);
+    const int lines = snippetLines(snippetText, width - 2 * m::listRowPadding);
     Q_UNUSED(option);
-    return {width, 2 * kPadV + title + kGap + lines * snippet + kGap + meta};
+    return {width, 2 * m::searchRowPaddingV + title + m::lineGap + lines * snippet + m::lineGap + meta};
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -109,14 +109,14 @@ class SearchResultDelegate : public QStyledItemDelegate {
       p->fillRect(option.rect, ui::withAlpha(s.onSurface(), option.state & QStyle::State_HasFocus ? 0.10 : 0.06));
     const bool rtl = option.direction == Qt::RightToLeft;
     const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
-    QRect r = option.rect.adjusted(kPadH, kPadV, -kPadH, -kPadV);
+    QRect r = option.rect.adjusted(m::listRowPadding, m::searchRowPaddingV, -m::listRowPadding, -m::searchRowPaddingV);
 
     p->setFont(titleFont());
     p->setPen(s.onSurface());
     const QString title = index.data(TitleRole).toString();
     const int titleHeight = lineHeight(title, titleFont());
     ui::drawText(p, QRect(r.left(), r.top(), r.width(), titleHeight), align, title, ui::Elide::End);
-    int y = r.top() + titleHeight + kGap;
+    int y = r.top() + titleHeight + m::lineGap;
 
     const QFont snippetFont = ui::font(ui::TextStyle::BodyMedium);
     p->setFont(snippetFont);
@@ -128,7 +128,7 @@ class SearchResultDelegate : public QStyledItemDelegate {
                    ui::textDirection(snippet, option.direction));
       y += snippetHeight;
     }
-    y += kGap;
+    y += m::lineGap;
 
     const QFont metaFont = ui::font(ui::TextStyle::LabelSmall);
     p->setFont(metaFont);
@@ -139,7 +139,7 @@ class SearchResultDelegate : public QStyledItemDelegate {
   }
 
  private:
-  static QFont titleFont() { return ui::font(ui::TextStyle::TitleSmall, 700); }
+  static QFont titleFont() { return ui::font(ui::TextStyle::TitleSmall, m::bold); }
   QListView* _view;
 
   // The height of one line of `text`: the font's own, or more where its characters come from a
@@ -194,7 +194,7 @@ SearchScreen::~SearchScreen() { _debounce->stop(); }
 
 void SearchScreen::_build() {
   auto t = l10n(this);
-  const ui::PageFrame frame = ui::pageFrame(this, QString(), backButtonTooltip(*t), ui::kFormColumn);
+  const ui::PageFrame frame = ui::pageFrame(this, QString(), backButtonTooltip(*t), m::formColumn);
   ui::AppBar* bar = frame.bar;
   _query = new ui::TextField;
   _query->setBorderless(true);
@@ -213,7 +213,7 @@ void SearchScreen::_build() {
   _empty = ui::label(QString(), ui::TextStyle::BodyLarge);
   _empty->setAlignment(Qt::AlignCenter);
   _empty->setWordWrap(true);
-  _empty->setContentsMargins(24, 24, 24, 24);
+  _empty->setContentsMargins(m::uniform(m::dialogPadding));
   _body->addWidget(_empty);
 
   _model = new SearchResultModel(this);

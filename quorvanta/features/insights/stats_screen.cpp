@@ -15,7 +15,10 @@
 #include "l10n/toolkit_texts.h"
 #include "ui/accessibility.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
 #include "ui/page_frame.h"
+
+namespace m = ui::metrics;
 
 namespace {
 
@@ -97,7 +100,7 @@ StatsScreen::StatsScreen(QWidget* parent) : Page(parent) {
 
 void StatsScreen::_build() {
   auto t = l10n(this);
-  const ui::PageFrame frame = ui::pageFrame(this, t->menuStats(), backButtonTooltip(*t), ui::kFormColumn);
+  const ui::PageFrame frame = ui::pageFrame(this, t->menuStats(), backButtonTooltip(*t), m::formColumn);
   connect(frame.bar->addAction(ui::Icon::Settings, t->menuSettings()), &QAbstractButton::clicked, this,
           [this] { spawn(_openSettings()); });
   _body = frame.body;
@@ -117,19 +120,19 @@ void StatsScreen::_build() {
 
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(16, 8, 16, 24);
-  column->setSpacing(0);
+  column->setContentsMargins(m::sides(m::pagePadding, m::pageTop, m::pageEndShort));
+  column->setSpacing(m::none);
   _tiles = new QGridLayout;
-  _tiles->setSpacing(12);
+  _tiles->setSpacing(m::rowGap);
   const QColor tileColor = ui::withAlpha(ui::Theme::scheme().surfaceContainerHighest(), 0.5);
   for (int i = 0; i < 7; ++i) {
     auto* tile = new ui::Card(ui::Card::Variant::Filled);
     tile->setRadius(16);
     tile->setColor(tileColor);
-    tile->contentLayout()->setContentsMargins(14, 14, 14, 14);
-    tile->contentLayout()->setSpacing(2);
+    tile->contentLayout()->setContentsMargins(m::uniform(m::cardPaddingTall));
+    tile->contentLayout()->setSpacing(m::lineGap);
     auto* value = ui::label(QString(), ui::TextStyle::HeadlineSmall);
-    ui::setTextStyle(value, ui::TextStyle::HeadlineSmall, 800);
+    ui::setTextStyle(value, ui::TextStyle::HeadlineSmall, m::extraBold);
     ui::setTextColor(value, ui::ColorRole::Accent);
     auto* label = ui::label(QString(), ui::TextStyle::BodySmall);
     label->setWordWrap(true);
@@ -144,22 +147,22 @@ void StatsScreen::_build() {
     _tiles->addWidget(tile, i / 2, i % 2);
   }
   column->addLayout(_tiles);
-  column->addSpacing(20);
+  column->addSpacing(m::sectionGap);
 
   _journal = new ui::Card(ui::Card::Variant::Filled);
   _journal->setColor(ui::withAlpha(ui::Theme::scheme().surfaceContainerHighest(), 0.4));
-  _journal->contentLayout()->setContentsMargins(16, 16, 16, 16);
-  _journal->contentLayout()->setSpacing(12);
+  _journal->contentLayout()->setContentsMargins(m::uniform(m::cardPadding));
+  _journal->contentLayout()->setSpacing(m::rowGap);
   auto* header = new QHBoxLayout;
-  header->setSpacing(8);
+  header->setSpacing(m::itemGap);
   auto* icon = new QLabel;
   icon->setPixmap(ui::icon(ui::Icon::SelfImprovement, ui::Theme::scheme().accent(), 20).pixmap(20, 20));
   header->addWidget(icon);
   auto* title = ui::label(t->selfJournalTitle(), ui::TextStyle::TitleSmall);
-  ui::setTextStyle(title, ui::TextStyle::TitleSmall, 700);
+  ui::setTextStyle(title, ui::TextStyle::TitleSmall, m::bold);
   header->addWidget(title, 1);
   _streak = ui::label(QString(), ui::TextStyle::LabelLarge);
-  ui::setTextStyle(_streak, ui::TextStyle::LabelLarge, 600);
+  ui::setTextStyle(_streak, ui::TextStyle::LabelLarge, m::semiBold);
   header->addWidget(_streak);
   _journal->contentLayout()->addLayout(header);
   _grid = new SelfJournalGrid;

@@ -7,7 +7,9 @@
 #include <QTextDocument>
 
 #include "ui/kit.h"
-#include "ui/sizes.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 namespace {
 constexpr int kMinLines = 2;
@@ -33,7 +35,7 @@ QPlainTextEdit* multiLineField(const QString& hint) {
 
 QWidget* sectionHeader(const QString& text) {
   QLabel* label = ui::label(text.toUpper(), ui::TextStyle::LabelSmall);
-  ui::setTextStyle(label, ui::TextStyle::LabelSmall, 800);
+  ui::setTextStyle(label, ui::TextStyle::LabelSmall, m::extraBold);
   ui::setTextColor(label, ui::ColorRole::OnSurfaceVariant);
   return label;
 }

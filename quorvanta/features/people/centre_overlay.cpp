@@ -5,12 +5,15 @@
 #include <QVBoxLayout>
 
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 CentreOverlay::CentreOverlay(QWidget* viewport)
     : QWidget(viewport), _ring(new ui::ProgressRing), _text(ui::label(QString(), ui::TextStyle::BodyMedium)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(32, 16, 32, 16);
+  column->setContentsMargins(m::overlayMargins);
   column->addStretch();
   column->addWidget(_ring, 0, Qt::AlignCenter);
   _text->setWordWrap(true);

@@ -17,8 +17,11 @@
 #include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "ui/action_sheet.h"
-#include "ui/tap_button.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+#include "ui/tap_button.h"
+
+namespace m = ui::metrics;
 
 // Lays its items out in rows that wrap, from the reading start (mirrored right to left).
 class FlowLayout : public QLayout {
@@ -115,7 +118,7 @@ class ParticipantChipButton : public ui::TapButton {
                  int(QStyle::visualAlignment(dir, Qt::AlignLeft) | Qt::AlignVCenter), text(), ui::Elide::End);
     const QRect mark = QStyle::visualRect(dir, r, QRect(width() - 12 - 14, 9, 14, 14));
     if (_mark == Mark::Question) {
-      QFont f = ui::font(ui::TextStyle::LabelLarge, 700);
+      QFont f = ui::font(ui::TextStyle::LabelLarge, m::bold);
       p.setFont(f);
       p.setPen(kUnconfirmed);
       p.drawText(mark, Qt::AlignCenter, QStringLiteral("?"));
@@ -140,8 +143,8 @@ ParticipantsRow::ParticipantsRow(QString meetingId, Speakers speakers, OnRename 
   _state.speakers = std::move(speakers);
   const auto l10n = AppLocalizations::of(this);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
+  column->setContentsMargins(m::noMargins);
+  column->setSpacing(m::itemGap);
   _heading = ui::label(l10n->participantsLabel().toUpper(), ui::TextStyle::LabelSmall);
   column->addWidget(_heading);
   _hint = ui::label(l10n->tapSpeakerHint(), ui::TextStyle::BodySmall);
@@ -150,7 +153,7 @@ ParticipantsRow::ParticipantsRow(QString meetingId, Speakers speakers, OnRename 
   column->addWidget(_hint);
   auto* chips = new QWidget;
   _flow = new FlowLayout(8);
-  _flow->setContentsMargins(0, 0, 0, 0);
+  _flow->setContentsMargins(m::noMargins);
   chips->setLayout(_flow);
   column->addWidget(chips);
   _addButton = new ui::Button(l10n->addSomeoneSilent(), ui::Button::Variant::Text);

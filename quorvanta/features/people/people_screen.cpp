@@ -16,19 +16,22 @@
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 QCoro::Task<> openPeopleScreen(Navigator* navigator) { co_await navigator->push(new PeopleScreen); }
 
 PeopleScreen::PeopleScreen(QWidget* parent) : Page(parent) {
   const auto l10n = AppLocalizations::of(this);
-  const ui::PageFrame frame = ui::pageFrame(this, l10n->peopleTitle(), backButtonTooltip(*l10n), ui::kFormColumn);
+  const ui::PageFrame frame = ui::pageFrame(this, l10n->peopleTitle(), backButtonTooltip(*l10n), m::formColumn);
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  column->setContentsMargins(m::noMargins);
+  column->setSpacing(m::none);
   auto* top = new QVBoxLayout;
-  top->setContentsMargins(16, 4, 16, 8);
-  top->setSpacing(6);
+  top->setContentsMargins(m::pagePadding, m::tightGap, m::pagePadding, m::itemGap);
+  top->setSpacing(m::smallGap);
   _searchController = new ui::TextField(l10n->searchPeopleHint());
   _searchController->setLeadingIcon(ui::Icon::Search);
   top->addWidget(_searchController);

@@ -10,6 +10,9 @@
 #include "l10n/l10n.h"
 #include "ui/action_sheet.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 namespace {
 
@@ -23,8 +26,8 @@ QWidget* personHeader(const Person& person, const std::optional<QString>& speake
                       const AppLocalizations& l10n, Qt::LayoutDirection direction) {
   auto* header = new QWidget;
   auto* column = new QVBoxLayout(header);
-  column->setContentsMargins(24, 4, 24, 12);
-  column->setSpacing(4);
+  column->setContentsMargins(m::sides(m::dialogPadding, m::sheetTop, m::rowGap));
+  column->setSpacing(m::tightGap);
   // Plain-text labels align by their own text's direction: a Latin name starts on the reading
   // side of the window all the same.
   const Qt::Alignment start = Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);

@@ -11,6 +11,9 @@
 #include "features/people/person_rows.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 namespace {
 // The action of the "no one" row; the other rows' actions index the table of pickerRows.
@@ -39,11 +42,11 @@ PersonPickerSheet::PersonPickerSheet(QString title, QString initial, std::option
   _state.noOne = std::move(noOne);
   const auto l10n = AppLocalizations::of(this);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 8);
-  column->setSpacing(8);
+  column->setContentsMargins(m::none, m::none, m::none, m::itemGap);
+  column->setSpacing(m::itemGap);
   auto* header = new QVBoxLayout;
-  header->setContentsMargins(20, 0, 20, 0);
-  header->setSpacing(12);
+  header->setContentsMargins(m::symmetric(m::sheetPadding, m::none));
+  header->setSpacing(m::rowGap);
   header->addWidget(ui::label(_state.title, ui::TextStyle::TitleMedium));
   _c = new ui::TextField(l10n->searchOrTypeName());
   _c->setLeadingIcon(ui::Icon::Search);

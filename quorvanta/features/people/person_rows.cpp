@@ -9,18 +9,13 @@
 #include <QScrollBar>
 #include <QTextLayout>
 
+#include "ui/metrics.h"
 #include "ui/text_direction.h"
 #include "ui/theme.h"
 
-namespace {
+namespace m = ui::metrics;
 
-constexpr int kPadH = 16;
-constexpr int kPadV = 8;
-constexpr int kAvatar = 40;
-constexpr int kHeaderAvatar = 64;
-constexpr int kGap = 16;
-constexpr int kChevron = 20;
-constexpr int kItemMin = 56;
+namespace {
 
 // The text broken into at most `maxLines` lines of `width`, the last one cut with an ellipsis.
 QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines) {
@@ -92,14 +87,14 @@ int viewWidth(const QStyleOptionViewItem& option) {
 
 int leadSize(const PersonRow& row) {
   if (row.lead == PersonRow::Lead::None) return 0;
-  return row.kind == PersonRow::Kind::Header ? kHeaderAvatar : kAvatar;
+  return row.kind == PersonRow::Kind::Header ? m::avatarSizeLarge : m::avatarSize;
 }
 
 // Width left for the texts of an item row.
 int textWidth(const PersonRow& row, int width) {
-  int w = width - 2 * kPadH;
-  if (const int lead = leadSize(row)) w -= lead + kGap;
-  if (row.chevron) w -= kChevron + 8;
+  int w = width - 2 * m::listRowPadding;
+  if (const int lead = leadSize(row)) w -= lead + m::leadingGap;
+  if (row.chevron) w -= m::mediumIconSize + 8;
   if (!row.trailing.isEmpty()) w -= advanceOf(ui::font(ui::TextStyle::BodySmall), row.trailing) + 8;
   return std::max(w, 40);
 }
@@ -146,13 +141,13 @@ PersonRowDelegate::PersonRowDelegate(PersonRowsModel* model, QObject* parent)
 QSize PersonRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const PersonRow& row = _model->row(index.row());
   const int width = viewWidth(option);
-  const int inner = width - 2 * kPadH;
+  const int inner = width - 2 * m::listRowPadding;
   switch (row.kind) {
     case PersonRow::Kind::Section: return {width, QFontMetrics(ui::font(ui::TextStyle::LabelMedium)).height() + 20 + 6};
     case PersonRow::Kind::Note:
-      return {width, wrappedHeight(row.title, ui::font(ui::TextStyle::BodyMedium), inner) + 2 * kPadV};
+      return {width, wrappedHeight(row.title, ui::font(ui::TextStyle::BodyMedium), inner) + 2 * m::listRowPaddingV};
     case PersonRow::Kind::Error:
-      return {width, wrappedHeight(row.title, ui::font(ui::TextStyle::BodySmall), inner) + 2 * kPadV};
+      return {width, wrappedHeight(row.title, ui::font(ui::TextStyle::BodySmall), inner) + 2 * m::listRowPaddingV};
     case PersonRow::Kind::Item:
     case PersonRow::Kind::Header: break;
   }
@@ -163,8 +158,8 @@ QSize PersonRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
     h += 2 + wrappedLineCount(row.subtitle, sf, tw, row.subtitleLines) * QFontMetrics(sf).lineSpacing();
   }
   if (!row.detail.isEmpty()) h += 4 + QFontMetrics(ui::font(ui::TextStyle::BodySmall)).lineSpacing();
-  const int pad = row.kind == PersonRow::Kind::Header ? 2 * kPadH : 2 * kPadV + 4;
-  return {width, std::max({h + pad, leadSize(row) + pad, kItemMin})};
+  const int pad = row.kind == PersonRow::Kind::Header ? 2 * m::listRowPadding : 2 * m::listRowPaddingV + 4;
+  return {width, std::max({h + pad, leadSize(row) + pad, m::listItemMinHeight})};
 }
 
 void PersonRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -195,7 +190,7 @@ void PersonRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     }
   }
 
-  const QRect inner(r.left() + kPadH, r.top(), r.width() - 2 * kPadH, r.height());
+  const QRect inner(r.left() + m::listRowPadding, r.top(), r.width() - 2 * m::listRowPadding, r.height());
   switch (row.kind) {
     case PersonRow::Kind::Section: {
       p->setFont(ui::font(ui::TextStyle::LabelMedium));
@@ -210,7 +205,7 @@ void PersonRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
       const bool note = row.kind == PersonRow::Kind::Note;
       p->setFont(ui::font(note ? ui::TextStyle::BodyMedium : ui::TextStyle::BodySmall));
       p->setPen(note ? s.outline() : s.error());
-      const QRect text = inner.adjusted(0, kPadV, 0, -kPadV);
+      const QRect text = inner.adjusted(0, m::listRowPaddingV, 0, -m::listRowPaddingV);
       ui::drawText(p, visual(text), int(start | Qt::AlignVCenter | Qt::TextWordWrap), row.title);
       p->restore();
       return;
@@ -231,7 +226,7 @@ void PersonRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     if (row.lead == PersonRow::Lead::Initial) {
       QFont f =
           ui::font(row.kind == PersonRow::Kind::Header ? ui::TextStyle::HeadlineSmall : ui::TextStyle::TitleMedium);
-      f.setWeight(QFont::DemiBold);
+      f.setWeight(m::semiBold);
       p->setFont(f);
       p->setPen(accent);
       p->drawText(vc, Qt::AlignCenter, row.initial);
@@ -246,14 +241,15 @@ void PersonRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         ui::paintIcon(*p, ui::Icon::Add, br, accent);
       }
     }
-    x += lead + kGap;
+    x += lead + m::leadingGap;
   }
 
   int right = inner.right() + 1;
   if (row.chevron) {
-    const QRect chevron(right - kChevron, r.top() + (r.height() - kChevron) / 2, kChevron, kChevron);
+    const QRect chevron(right - m::mediumIconSize, r.top() + (r.height() - m::mediumIconSize) / 2, m::mediumIconSize,
+                        m::mediumIconSize);
     ui::paintIcon(*p, ui::Icon::ChevronRight, visual(chevron), s.outline(), dir == Qt::RightToLeft);
-    right -= kChevron + 8;
+    right -= m::mediumIconSize + 8;
   }
   if (!row.trailing.isEmpty()) {
     const QFont f = ui::font(ui::TextStyle::BodySmall);

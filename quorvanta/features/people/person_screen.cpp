@@ -15,6 +15,9 @@
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 namespace {
 
@@ -42,7 +45,7 @@ PersonScreen::PersonScreen(QString personId, std::optional<QString> initialName,
   _state.initialName = std::move(initialName);
   const auto texts = l10n(this);
   const ui::PageFrame frame = ui::pageFrame(this, _state.initialName.value_or(texts->personFallback()),
-                                            backButtonTooltip(*texts), ui::kFormColumn);
+                                            backButtonTooltip(*texts), m::formColumn);
   _bar = frame.bar;
   _list = new PersonRowsView;
   _refresh = new ui::RefreshArea(_list);

@@ -5,19 +5,20 @@
 #include <QLabel>
 
 #include "ui/icons.h"
+#include "ui/metrics.h"
 #include "ui/theme.h"
 
-namespace {
-constexpr int kIconSize = 18;
-}
+namespace m = ui::metrics;
+
+namespace {}
 
 ConsentToggle::ConsentToggle(QWidget* parent)
     : QAbstractButton(parent), _icon(new QLabel), _text(ui::label(QString(), ui::TextStyle::LabelLarge)) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 8, 12, 8);
-  row->setSpacing(8);
+  row->setContentsMargins(m::symmetric(m::cardPaddingCompact, m::itemGap));
+  row->setSpacing(m::itemGap);
   _text->setWordWrap(true);
   _text->setAttribute(Qt::WA_TransparentForMouseEvents);
   _icon->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -44,8 +45,8 @@ void ConsentToggle::set(bool noted, const QString& text) {
 void ConsentToggle::_paintIcon() {
   if (!_noted) return;
   const QColor color = *_noted ? ui::Theme::scheme().accent() : ui::Theme::scheme().outline();
-  _icon->setPixmap(
-      ui::icon(*_noted ? ui::Icon::CheckCircle : ui::Icon::Circle, color, kIconSize).pixmap(kIconSize, kIconSize));
+  _icon->setPixmap(ui::icon(*_noted ? ui::Icon::CheckCircle : ui::Icon::Circle, color, m::smallIconSize)
+                       .pixmap(m::smallIconSize, m::smallIconSize));
 }
 
 void ConsentToggle::changeEvent(QEvent* event) {

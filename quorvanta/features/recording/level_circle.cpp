@@ -7,20 +7,19 @@
 #include <cmath>
 
 #include "ui/icons.h"
+#include "ui/metrics.h"
 #include "ui/theme.h"
+
+namespace m = ui::metrics;
 
 namespace {
 
-constexpr int kDisc = 120;       // the accent disc's diameter
-constexpr int kHaloRest = 140;   // the halo's diameter at silence...
-constexpr int kHaloGrowth = 60;  // ...and how much it grows at full level
-constexpr int kSymbol = 48;      // the symbol inside the disc
 constexpr int kHaloAnimationMs = 200;
 
 }  // namespace
 
 LevelCircle::LevelCircle(QWidget* parent) : QWidget(parent), _halo(new QVariantAnimation(this)) {
-  setFixedSize(kHaloRest + kHaloGrowth, kHaloRest + kHaloGrowth);
+  setFixedSize(m::levelHaloSize + m::levelHaloGrowth, m::levelHaloSize + m::levelHaloGrowth);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   _halo->setDuration(kHaloAnimationMs);
   connect(_halo, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -50,13 +49,14 @@ void LevelCircle::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const QColor accent = ui::Theme::scheme().accent();
   const QPointF centre = QRectF(rect()).center();
-  const double haloRadius = (kHaloRest + kHaloGrowth * _shown) / 2;
+  const double haloRadius = (m::levelHaloSize + m::levelHaloGrowth * _shown) / 2;
   p.setPen(Qt::NoPen);
   p.setBrush(ui::withAlpha(accent, 0.1 + 0.25 * _shown));
   p.drawEllipse(centre, haloRadius, haloRadius);
   p.setBrush(accent);
-  p.drawEllipse(centre, kDisc / 2.0, kDisc / 2.0);
+  p.drawEllipse(centre, m::levelDiscSize / 2.0, m::levelDiscSize / 2.0);
   ui::paintIcon(p, _paused ? ui::Icon::Pause : ui::Icon::Mic,
-                QRectF(centre.x() - kSymbol / 2.0, centre.y() - kSymbol / 2.0, kSymbol, kSymbol),
+                QRectF(centre.x() - m::levelSymbolSize / 2.0, centre.y() - m::levelSymbolSize / 2.0, m::levelSymbolSize,
+                       m::levelSymbolSize),
                 ui::Theme::scheme().onAccent());
 }

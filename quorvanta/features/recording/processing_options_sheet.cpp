@@ -14,6 +14,9 @@
 #include "store/pref_keys.h"
 #include "ui/accessibility.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 std::optional<ProcessingOptions> savedProcessingOptions() {
   if (!prefs::processingOptionsRemember.get()) return std::nullopt;
@@ -54,9 +57,9 @@ ui::Card* optionRow(ui::Icon icon, QColor iconColor, const QString& title, const
   auto* leading = new QLabel;
   leading->setPixmap(ui::icon(icon, iconColor).pixmap(24, 24));
   line->addWidget(leading);
-  line->addSpacing(12);
+  line->addSpacing(m::rowGap);
   auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
+  texts->setSpacing(m::lineGap);
   texts->addWidget(ui::label(title, ui::TextStyle::BodyLarge));
   auto* second = ui::label(subtitle.value_or(QString()), ui::TextStyle::BodySmall);
   ui::setTextColor(second, ui::ColorRole::OnSurfaceVariant);
@@ -80,17 +83,17 @@ ProcessingOptionsSheet::ProcessingOptionsSheet(ProcessingOptions initial, int co
     : QWidget(parent), _countdown(new QTimer(this)), _state{std::move(initial), countdownSec} {
   auto t = l10n(this);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 0, 20, 20);
-  column->setSpacing(6);
+  column->setContentsMargins(m::sides(m::sheetPadding, m::none, m::sheetEnd));
+  column->setSpacing(m::smallGap);
 
   auto* title = ui::label(t->beforeWeStart(), ui::TextStyle::TitleLarge);
-  ui::setTextStyle(title, ui::TextStyle::TitleLarge, 800);
+  ui::setTextStyle(title, ui::TextStyle::TitleLarge, m::extraBold);
   column->addWidget(title);
   auto* subtitle = ui::label(t->beforeWeStartSubtitle(), ui::TextStyle::BodyMedium);
   subtitle->setWordWrap(true);
   ui::setTextColor(subtitle, ui::ColorRole::Outline);
   column->addWidget(subtitle);
-  column->addSpacing(8);
+  column->addSpacing(m::itemGap);
 
   auto* languageRow = optionRow(ui::Icon::Translate, accent(), t->minutesLanguage(),
                                 _state.options.language.value_or(QString()), &_languageValue, true);
@@ -107,14 +110,14 @@ ProcessingOptionsSheet::ProcessingOptionsSheet(ProcessingOptions initial, int co
   });
   column->addWidget(now);
   auto* nowHint = ui::label(t->processNowSubtitle(), ui::TextStyle::BodySmall);
-  nowHint->setContentsMargins(28, 0, 0, 0);
+  nowHint->setContentsMargins(m::choiceHintIndent, m::none, m::none, m::none);
   nowHint->setWordWrap(true);
   column->addWidget(nowHint);
   auto* instant = new QRadioButton(ui::literalText(t->instantSkipQueue()));
   instant->setEnabled(false);
   column->addWidget(instant);
   auto* instantHint = ui::label(t->comingSoon(), ui::TextStyle::BodySmall);
-  instantHint->setContentsMargins(28, 0, 0, 0);
+  instantHint->setContentsMargins(m::choiceHintIndent, m::none, m::none, m::none);
   instantHint->setEnabled(false);
   column->addWidget(instantHint);
 
@@ -126,11 +129,11 @@ ProcessingOptionsSheet::ProcessingOptionsSheet(ProcessingOptions initial, int co
   note->setWordWrap(true);
   ui::setTextColor(note, ui::ColorRole::Outline);
   column->addWidget(note);
-  column->addSpacing(8);
+  column->addSpacing(m::itemGap);
 
   _startButton = new ui::Button(QString(), ui::Button::Variant::Filled);
   _startButton->setAccent(true);
-  _startButton->setTextWeight(700);
+  _startButton->setTextWeight(m::bold);
   connect(_startButton, &ui::Button::clicked, this, [this] { spawn(_start()); });
   column->addWidget(_startButton);
 
@@ -195,8 +198,8 @@ QCoro::Task<> ProcessingOptionsSheet::_pickLanguage() {
   auto* sheet = new ui::ResultSheet<QString>(this);
   auto* list = new QWidget;
   auto* column = new QVBoxLayout(list);
-  column->setContentsMargins(12, 0, 12, 12);
-  column->setSpacing(0);
+  column->setContentsMargins(m::sides(m::cardPaddingCompact, m::none, m::cardPaddingCompact));
+  column->setSpacing(m::none);
   for (const QString& name : languageOptions()) {
     const bool chosen = _state.options.language == name;
     auto* row = optionRow(chosen ? ui::Icon::Check : ui::Icon::Translate,

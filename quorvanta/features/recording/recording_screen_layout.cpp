@@ -21,14 +21,11 @@
 #include "l10n/l10n.h"
 #include "ui/accessibility.h"
 #include "ui/kit.h"
-#include "ui/sizes.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 namespace {
-
-constexpr int kCardMaxHeight = 180;
-constexpr int kCardRadius = 14;
-constexpr int kProgressWidth = 220;
-constexpr int kProgressHeight = 8;
 
 void setLabelText(QLabel* label, const QString& text) {
   if (label->text() != text) label->setText(text);
@@ -37,7 +34,7 @@ void setLabelText(QLabel* label, const QString& text) {
 // The line that names the meeting this recording follows up.
 QWidget* followUpLine(const QString& text) {
   auto* followUp = new ElidedLabel(1);
-  ui::setTextStyle(followUp, ui::TextStyle::BodySmall, 600);
+  ui::setTextStyle(followUp, ui::TextStyle::BodySmall, m::semiBold);
   ui::setTextColor(followUp, ui::ColorRole::Accent);
   followUp->setAlignment(Qt::AlignHCenter);
   followUp->setFullText(text);
@@ -51,20 +48,20 @@ QWidget* lastTimeCard(const LastTimeBrief& brief, const AppLocalizations& t) {
   const auto tint = [card] { card->setColor(ui::withAlpha(ui::Theme::scheme().surfaceContainerHighest(), 0.45)); };
   tint();
   QObject::connect(ui::Theme::instance(), &ui::Theme::changed, card, tint);
-  card->setRadius(kCardRadius);
+  card->setRadius(m::recordingCardRadius);
   auto* inner = new QScrollArea;
   inner->setWidgetResizable(true);
   inner->setFrameShape(QFrame::NoFrame);
-  inner->setMaximumHeight(kCardMaxHeight);
+  inner->setMaximumHeight(m::recordingCardMaxHeight);
   // Read-only and scrolled with the keys: a document named by its heading.
   ui::setAccessibleRole(inner, QAccessible::Document);
   inner->setAccessibleName(t.lastTimeHeader());
   inner->viewport()->setAutoFillBackground(false);
   auto* content = new QWidget;
   auto* lines = new QVBoxLayout(content);
-  lines->setContentsMargins(0, 0, 0, 0);
+  lines->setContentsMargins(m::noMargins);
   auto* header = ui::label(t.lastTimeHeader(), ui::TextStyle::LabelSmall);
-  ui::setTextStyle(header, ui::TextStyle::LabelSmall, 800);
+  ui::setTextStyle(header, ui::TextStyle::LabelSmall, m::extraBold);
   ui::setTextColor(header, ui::ColorRole::Accent);
   QFont headerFont = header->font();
   headerFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
@@ -90,8 +87,8 @@ QWidget* lastTimeCard(const LastTimeBrief& brief, const AppLocalizations& t) {
 
 void RecordingScreen::_build() {
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
+  outer->setContentsMargins(m::noMargins);
+  outer->setSpacing(m::none);
   const auto t = l10n(this);
   outer->addWidget(_buildAppBar(*t));
   outer->addWidget(_buildContent(*t), 1);
@@ -111,12 +108,12 @@ QWidget* RecordingScreen::_buildAppBar(const AppLocalizations& t) {
 QWidget* RecordingScreen::_buildContent(const AppLocalizations& t) {
   // The content scrolls in a centred column; the Mark and Finish row stays pinned below it.
   auto* columnWidget = new QWidget;
-  auto* scroll = ui::centredScroll(columnWidget, ui::kNarrowColumn);
+  auto* scroll = ui::centredScroll(columnWidget, m::narrowColumn);
   scroll->setFocusPolicy(Qt::NoFocus);  // the controls are the stops; it scrolls to them
-  scroll->widget()->layout()->setContentsMargins(24, 8, 24, 8);
+  scroll->widget()->layout()->setContentsMargins(m::symmetric(m::dialogPadding, m::itemGap));
   auto* column = new QVBoxLayout(columnWidget);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
+  column->setContentsMargins(m::noMargins);
+  column->setSpacing(m::itemGap);
   column->addStretch(1);
 
   _addLiveView(column);
@@ -135,7 +132,7 @@ void RecordingScreen::_addLiveView(QVBoxLayout* column) {
   column->addWidget(_meter, 0, Qt::AlignHCenter);
 
   _clockLabel = new ClockLabel;
-  ui::setTextStyle(_clockLabel, ui::TextStyle::DisplayMedium, 800);
+  ui::setTextStyle(_clockLabel, ui::TextStyle::DisplayMedium, m::extraBold);
   column->addWidget(_clockLabel, 0, Qt::AlignHCenter);
 
   _hint = ui::label(QString(), ui::TextStyle::BodyMedium);
@@ -183,8 +180,8 @@ QWidget* RecordingScreen::_buildButtons(const AppLocalizations& t) {
   // Mark and Finish each hold one half of the row, so that Mark's count never moves Finish.
   auto* buttons = new QWidget;
   auto* row = new QHBoxLayout(buttons);
-  row->setContentsMargins(16, 12, 16, 16);
-  row->setSpacing(12);
+  row->setContentsMargins(m::sides(m::pagePadding, m::rowGap, m::pagePadding));
+  row->setSpacing(m::rowGap);
   _markButton = new ui::Button(QString(), ui::Button::Variant::Outlined);
   _markButton->setAccent(true);
   connect(_markButton, &ui::Button::clicked, this, [this] { _markMoment(); });
@@ -192,7 +189,7 @@ QWidget* RecordingScreen::_buildButtons(const AppLocalizations& t) {
   _finishButton = new ui::Button(t.finish(), ui::Button::Variant::Filled);
   _finishButton->setIcon(ui::Icon::Stop);
   _finishButton->setAccent(true);
-  _finishButton->setTextWeight(700);
+  _finishButton->setTextWeight(m::bold);
   connect(_finishButton, &ui::Button::clicked, this, [this] { spawn(_stopAndUpload()); });
   row->addWidget(_finishButton, 1, Qt::AlignLeft | Qt::AlignVCenter);
   return buttons;
@@ -201,10 +198,10 @@ QWidget* RecordingScreen::_buildButtons(const AppLocalizations& t) {
 QWidget* RecordingScreen::_buildUploadProgress() {
   auto* uploading = new QWidget;
   auto* upColumn = new QVBoxLayout(uploading);
-  upColumn->setContentsMargins(16, 12, 16, 16);
+  upColumn->setContentsMargins(m::sides(m::pagePadding, m::rowGap, m::pagePadding));
   _progress = new ui::ProgressBar;
   _progress->setColor(ui::Theme::scheme().accent());
-  _progress->setFixedSize(kProgressWidth, kProgressHeight);
+  _progress->setFixedSize(m::progressBarWidth, m::progressBarHeight);
   upColumn->addWidget(_progress, 0, Qt::AlignHCenter);
   _progressText = ui::label(QString(), ui::TextStyle::BodySmall);
   _progressText->setAlignment(Qt::AlignHCenter);

@@ -7,12 +7,12 @@
 #include <QScrollBar>
 
 #include "ui/icons.h"
+#include "ui/metrics.h"
 #include "ui/theme.h"
 
-namespace {
-constexpr int kFade = 36;     // width of the fade at an edge
-constexpr int kChevron = 18;  // size of the chevron drawn in it
-}  // namespace
+namespace m = ui::metrics;
+
+namespace {}  // namespace
 
 ScrollHint::ScrollHint(QAbstractScrollArea* area) : QWidget(area), _area(area) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -51,14 +51,15 @@ void ScrollHint::paintEvent(QPaintEvent*) {
   const QColor surface = ui::Theme::scheme().surface();
   const QColor icon = ui::Theme::scheme().onSurfaceVariant();
   const auto edge = [&](bool atLeft) {
-    const QRectF band = atLeft ? QRectF(0, 0, kFade, height()) : QRectF(width() - kFade, 0, kFade, height());
+    const QRectF band = atLeft ? QRectF(0, 0, m::scrollFadeWidth, height())
+                               : QRectF(width() - m::scrollFadeWidth, 0, m::scrollFadeWidth, height());
     QLinearGradient fade(band.left(), 0, band.right(), 0);
     fade.setColorAt(atLeft ? 0.0 : 1.0, surface);
     fade.setColorAt(atLeft ? 0.6 : 0.4, ui::withAlpha(surface, 0.85));
     fade.setColorAt(atLeft ? 1.0 : 0.0, ui::withAlpha(surface, 0.0));
     p.fillRect(band, fade);
-    const QRectF chevron(atLeft ? band.left() : band.right() - kChevron, band.center().y() - kChevron / 2.0, kChevron,
-                         kChevron);
+    const QRectF chevron(atLeft ? band.left() : band.right() - m::smallIconSize,
+                         band.center().y() - m::smallIconSize / 2.0, m::smallIconSize, m::smallIconSize);
     ui::paintIcon(p, ui::Icon::ChevronRight, chevron, icon, /*mirrored=*/atLeft);
   };
   if (left) edge(true);

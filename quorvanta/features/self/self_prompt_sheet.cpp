@@ -12,6 +12,9 @@
 #include "store/pref_keys.h"
 #include "store/reminder_store.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 namespace {
 const QString kDailyKey = QStringLiteral("self_daily");
@@ -24,9 +27,9 @@ class SelfPromptContent : public QWidget {
     _on = prefs::selfPromptOn.get();
     _time = QTime(int(prefs::selfPromptHour.get()), int(prefs::selfPromptMin.get()));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 4, 20, 16);
+    column->setContentsMargins(m::sides(m::sheetPadding, m::sheetTop, m::sheetEndShort));
     auto* heading = ui::label(texts->dailyReminderTitle(), ui::TextStyle::TitleMedium);
-    ui::setTextStyle(heading, ui::TextStyle::TitleMedium, 700);
+    ui::setTextStyle(heading, ui::TextStyle::TitleMedium, m::bold);
     column->addWidget(heading);
     auto* switchRow = new QHBoxLayout;
     auto* switchTexts = new QVBoxLayout;
@@ -51,10 +54,10 @@ class SelfPromptContent : public QWidget {
     line->addWidget(icon);
     line->addWidget(ui::label(texts->timeLabel(), ui::TextStyle::BodyLarge), 1);
     timeText = ui::label(QString(), ui::TextStyle::BodyLarge);
-    ui::setTextStyle(timeText, ui::TextStyle::BodyLarge, 700);
+    ui::setTextStyle(timeText, ui::TextStyle::BodyLarge, m::bold);
     line->addWidget(timeText);
     timeRow->contentLayout()->addLayout(line);
-    timeRow->contentLayout()->setContentsMargins(0, 8, 0, 8);
+    timeRow->contentLayout()->setContentsMargins(m::symmetric(m::none, m::itemGap));
     column->addWidget(timeRow);
     connect(toggle, &ui::Switch::clicked, this, [this](bool value) { spawn(_switch(value)); });
     connect(timeRow, &ui::Card::clicked, this, [this] { spawn(_pickTime()); });

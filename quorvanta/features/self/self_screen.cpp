@@ -22,10 +22,12 @@
 #include "l10n/toolkit_texts.h"
 #include "ui/action_sheet.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
 #include "ui/on_view.h"
 #include "ui/row_list_view.h"
-#include "ui/sizes.h"
 #include "ui/text_direction.h"
+
+namespace m = ui::metrics;
 
 namespace {
 
@@ -51,7 +53,7 @@ QLabel* iconLabel(ui::Icon icon, const QColor& color, int size = 24) {
 
 SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   const auto texts = l10n(this);
-  const ui::PageFrame frame = ui::pageFrame(this, texts->selfTitle(), backButtonTooltip(*texts), ui::kReadingColumn);
+  const ui::PageFrame frame = ui::pageFrame(this, texts->selfTitle(), backButtonTooltip(*texts), m::readingColumn);
   _bar = frame.bar;
   _body = frame.body;
   auto reload = [this]() -> QCoro::Task<> { co_await _load(); };
@@ -75,8 +77,8 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
 
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(16, 8, 16, 0);
-  column->setSpacing(8);
+  column->setContentsMargins(m::sides(m::pagePadding, m::pageTop, m::none));
+  column->setSpacing(m::itemGap);
   _search = new ui::TextField;
   _search->setLeadingIcon(ui::Icon::Search);
   _search->setPlaceholder(texts->searchSelfHint());
@@ -98,12 +100,12 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
 
   _listBody = new QWidget;
   auto* listColumn = new QVBoxLayout(_listBody);
-  listColumn->setContentsMargins(0, 0, 0, 0);
-  listColumn->setSpacing(0);
+  listColumn->setContentsMargins(m::noMargins);
+  listColumn->setSpacing(m::none);
   // The notes still being written up.
   _processing = new QWidget;
   auto* processingRow = new QHBoxLayout(_processing);
-  processingRow->setContentsMargins(8, 4, 8, 4);
+  processingRow->setContentsMargins(m::pillMargins);
   auto* ring = new ui::ProgressRing;
   ring->setDiameter(16);
   processingRow->addWidget(ring);
@@ -113,7 +115,7 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   // The empty space: an icon and a line.
   _empty = new QWidget;
   auto* emptyColumn = new QVBoxLayout(_empty);
-  emptyColumn->addSpacing(48);
+  emptyColumn->addSpacing(m::emptyGap);
   emptyColumn->addWidget(iconLabel(ui::Icon::SelfImprovement, ui::Theme::scheme().accent(), 72), 0, Qt::AlignHCenter);
   auto* emptyText = ui::label(texts->selfEmptyBody(), ui::TextStyle::BodyLarge);
   emptyText->setWordWrap(true);

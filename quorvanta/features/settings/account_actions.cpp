@@ -15,10 +15,11 @@
 #include "platform/credential_store.h"
 #include "store/unsent_recordings.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 namespace {
-
-constexpr int kAvatar = 32;  // radius 16
 
 QString firstGrapheme(const QString& text) {
   QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -91,7 +92,7 @@ void SettingsScreen::_refreshProfileTile() {
     return;
   }
   const QColor accent = ui::Theme::scheme().accent();
-  auto* avatar = new Disc(kAvatar, ui::withAlpha(accent, 0.15));
+  auto* avatar = new Disc(m::avatarSizeSmall, ui::withAlpha(accent, 0.15));
   avatar->setLetter(avatarLetter(*_state.me), accent);
   tile->setLeading(avatar);
   tile->setTitle(_state.me->email.value_or(_state.me->displayName.value_or(t->signedInFallback())));

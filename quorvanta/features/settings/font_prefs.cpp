@@ -8,6 +8,9 @@
 #include "store/pref_keys.h"
 #include "ui/accessibility.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 const QList<QPair<QString, double>>& fontScales() {
   static const QList<QPair<QString, double>> scales = {
@@ -62,7 +65,7 @@ QCoro::Task<std::optional<QString>> showFontSizeSheet(QWidget* anchor) {
   auto* explainer = ui::label(t->pdfTextSizeExplainer(), ui::TextStyle::BodySmall);
   explainer->setWordWrap(true);
   content->addWidget(explainer);
-  content->body()->addSpacing(8);
+  content->body()->addSpacing(m::itemGap);
 
   const QString current = FontPrefs::size();
   const ui::Scheme& scheme = ui::Theme::scheme();
@@ -87,7 +90,7 @@ QCoro::Task<std::optional<QString>> showFontSizeSheet(QWidget* anchor) {
     font.setPointSizeF(16 * fontScale(key).value_or(1.0) * 0.75);
     title->setFont(font);
     line->addWidget(mark);
-    line->addSpacing(12);
+    line->addSpacing(m::rowGap);
     line->addWidget(title, 1);
     row->contentLayout()->addLayout(line);
     QObject::connect(row, &ui::Card::clicked, sheet, [sheet, key = key] { sheet->done(key); });

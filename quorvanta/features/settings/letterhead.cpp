@@ -16,6 +16,9 @@
 #include "l10n/l10n.h"
 #include "ui/file_dialogs.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 std::function<QCoro::Task<std::optional<QString>>(QWidget*)> pickLogoFile =
     [](QWidget* parent) -> QCoro::Task<std::optional<QString>> {
@@ -26,8 +29,6 @@ std::function<QCoro::Task<std::optional<QString>>(QWidget*)> pickLogoFile =
 };
 
 namespace {
-
-constexpr int kSwatch = 24;  // a circle of radius 12
 
 // One line of text in a dialog: the trimmed text, an empty text when the dismissing button
 // answers empty, or none when dismissed.
@@ -106,15 +107,15 @@ bool logoFileAcceptable(const QString& path) {
 LetterheadSheet::LetterheadSheet(SettingsScreen* screen) : _screen(screen) {
   auto t = l10n(screen);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(8, 0, 8, 16);
-  column->setSpacing(0);
+  column->setContentsMargins(m::insetSheetMargins);
+  column->setSpacing(m::none);
   auto* heading = ui::label(t->pdfLetterheadTitle(), ui::TextStyle::TitleLarge);
-  ui::setTextStyle(heading, ui::TextStyle::TitleLarge, 700);
-  heading->setContentsMargins(16, 0, 16, 2);
+  ui::setTextStyle(heading, ui::TextStyle::TitleLarge, m::bold);
+  heading->setContentsMargins(m::sides(m::insetTextPadding, m::none, m::lineGap));
   column->addWidget(heading);
   auto* subtitle = ui::label(t->letterheadSubtitle(), ui::TextStyle::BodySmall);
   subtitle->setWordWrap(true);
-  subtitle->setContentsMargins(16, 0, 16, 8);
+  subtitle->setContentsMargins(m::sides(m::insetTextPadding, m::none, m::itemGap));
   ui::setTextColor(subtitle, ui::ColorRole::OnSurfaceVariant);
   column->addWidget(subtitle);
 
@@ -158,7 +159,7 @@ void LetterheadSheet::refresh() {
   for (auto* button : _logo->findChildren<ui::IconButton*>()) button->setVisible(logo);
 
   if (color) {
-    _color->setLeading(new Disc(kSwatch, *color));
+    _color->setLeading(new Disc(m::swatchSize, *color));
     _color->setTitle(t->accentColorWithHex(colorText));
   } else {
     _color->setIcon(ui::Icon::Circle);
@@ -266,12 +267,12 @@ QCoro::Task<> LetterheadSheet::_colorFromWebsite() {
   dialog->setTitle(t->pickYourColor());
   auto* list = new QWidget;
   auto* rows = new QVBoxLayout(list);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(0);
+  rows->setContentsMargins(m::noMargins);
+  rows->setSpacing(m::none);
   for (int i = 0; i < colors.size(); ++i) {
     auto* option = new SettingsTile;
     // A colour text the service sent in another form shows without a swatch.
-    if (const auto color = brandColorOf(colors[i])) option->setLeading(new Disc(kSwatch, *color));
+    if (const auto color = brandColorOf(colors[i])) option->setLeading(new Disc(m::swatchSize, *color));
     option->setTitle(colors[i]);
     QObject::connect(option, &SettingsTile::clicked, dialog, [dialog, i] { dialog->done(i); });
     rows->addWidget(option);

@@ -6,7 +6,10 @@
 
 #include "l10n/l10n.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
 #include "ui/notice_sheet.h"
+
+namespace m = ui::metrics;
 
 QCoro::Task<> showPrivacySheet(QWidget* anchor) {
   if (!anchor) co_return;
@@ -23,15 +26,15 @@ QCoro::Task<> showPrivacySheet(QWidget* anchor) {
       {ui::Icon::Logout, t->privacyPoint4Title(), t->privacyPoint4Body()},
   };
   auto* content = new QWidget;
-  QVBoxLayout* column = ui::sheetColumn(content, 20, 16);
-  column->addWidget(ui::wrapped(t->privacySheetTitle(), ui::TextStyle::TitleLarge, 800));
+  QVBoxLayout* column = ui::sheetColumn(content, m::sheetPadding, m::leadingGap);
+  column->addWidget(ui::wrapped(t->privacySheetTitle(), ui::TextStyle::TitleLarge, m::extraBold));
   for (const Point& point : points) {
     auto* line = new QHBoxLayout;
-    line->setSpacing(14);
-    line->addWidget(ui::iconLabel(point.icon, s.accent(), ui::kSheetLineIcon), 0, Qt::AlignTop);
+    line->setSpacing(m::bulletGap);
+    line->addWidget(ui::iconLabel(point.icon, s.accent(), m::iconSize), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(ui::wrapped(point.title, ui::TextStyle::TitleSmall, 700));
+    texts->setSpacing(m::lineGap);
+    texts->addWidget(ui::wrapped(point.title, ui::TextStyle::TitleSmall, m::bold));
     QLabel* body = ui::wrapped(point.body, ui::TextStyle::BodyMedium);
     ui::setTextColor(body, ui::ColorRole::OnSurfaceVariant);
     texts->addWidget(body);

@@ -24,7 +24,10 @@
 #include "store/minutes_language.h"
 #include "store/pref_keys.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
 #include "ui/page_frame.h"
+
+namespace m = ui::metrics;
 
 namespace {
 
@@ -95,12 +98,12 @@ void SettingsScreen::_sendAndForget(AccountUpdate update) { spawn(ignoreFailure(
 
 void SettingsScreen::_build() {
   auto t = l10n(this);
-  const ui::PageFrame frame = ui::pageFrame(this, t->menuSettings(), backButtonTooltip(*t), ui::kFormColumn);
+  const ui::PageFrame frame = ui::pageFrame(this, t->menuSettings(), backButtonTooltip(*t), m::formColumn);
 
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(12, 8, 12, 32);
-  column->setSpacing(24);
+  column->setContentsMargins(m::sides(m::settingsPadding, m::pageTop, m::pageEnd));
+  column->setSpacing(m::groupGap);
 
   const auto tile = [this](Row row, ui::Icon icon, const QString& title, bool chevron = true) {
     auto* t = new SettingsTile(icon);

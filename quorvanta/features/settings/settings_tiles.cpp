@@ -11,11 +11,11 @@
 
 #include "ui/accessibility.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 namespace {
-
-constexpr int kIconSize = 24;
-constexpr int kDividerIndent = 56;
 
 QColor cardColor(double opacity) { return ui::withAlpha(ui::Theme::scheme().surfaceContainerHighest(), opacity); }
 
@@ -29,11 +29,11 @@ SettingsTile::SettingsTile(ui::Icon icon, QWidget* parent) : QFrame(parent) {
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(16, 10, 12, 10);
-  row->setSpacing(16);
+  row->setContentsMargins(m::cardPadding, m::cardPaddingV, m::cardTrailingTile, m::cardPaddingV);
+  row->setSpacing(m::leadingGap);
 
   _leading = new QStackedWidget;
-  _leading->setFixedSize(kIconSize, kIconSize);
+  _leading->setFixedSize(m::iconSize, m::iconSize);
   _icon = new QLabel;
   _icon->setAlignment(Qt::AlignCenter);
   _ring = new ui::ProgressRing;
@@ -43,7 +43,7 @@ SettingsTile::SettingsTile(ui::Icon icon, QWidget* parent) : QFrame(parent) {
   row->addWidget(_leading, 0, Qt::AlignVCenter);
 
   auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
+  texts->setSpacing(m::lineGap);
   _title = ui::label(QString(), ui::TextStyle::BodyLarge);
   _title->setWordWrap(true);
   _subtitle = ui::label(QString(), ui::TextStyle::BodyMedium);
@@ -55,10 +55,10 @@ SettingsTile::SettingsTile(ui::Icon icon, QWidget* parent) : QFrame(parent) {
   row->addLayout(texts, 1);
 
   _trailing = new QHBoxLayout;
-  _trailing->setSpacing(4);
+  _trailing->setSpacing(m::tightGap);
   row->addLayout(_trailing);
   _chevron = new QLabel;
-  _chevron->setFixedSize(kIconSize, kIconSize);
+  _chevron->setFixedSize(m::iconSize, m::iconSize);
   row->addWidget(_chevron, 0, Qt::AlignVCenter);
   _chevron->hide();
 
@@ -74,13 +74,14 @@ void SettingsTile::setIcon(ui::Icon icon, bool accent) {
   _iconKind = icon;
   _accentIcon = accent;
   const QColor color = accent ? ui::Theme::scheme().accent() : ui::Theme::scheme().onSurfaceVariant();
-  _icon->setPixmap(icon == ui::Icon::None ? QPixmap() : ui::icon(icon, color, kIconSize).pixmap(kIconSize, kIconSize));
+  _icon->setPixmap(icon == ui::Icon::None ? QPixmap()
+                                          : ui::icon(icon, color, m::iconSize).pixmap(m::iconSize, m::iconSize));
   if (_custom) {
     _leading->removeWidget(_custom);
     _custom->deleteLater();
     _custom = nullptr;
   }
-  _leading->setFixedSize(kIconSize, kIconSize);
+  _leading->setFixedSize(m::iconSize, m::iconSize);
   _leading->setCurrentWidget(_icon);
 }
 
@@ -92,12 +93,13 @@ void SettingsTile::setLeading(QWidget* widget) {
   }
   _custom = widget;
   if (!widget) {
-    _leading->setFixedSize(kIconSize, kIconSize);
+    _leading->setFixedSize(m::iconSize, m::iconSize);
     _leading->setCurrentWidget(_icon);
     return;
   }
   _leading->addWidget(widget);
-  _leading->setFixedSize(widget->minimumSize().expandedTo(widget->sizeHint()).expandedTo(QSize(kIconSize, kIconSize)));
+  _leading->setFixedSize(
+      widget->minimumSize().expandedTo(widget->sizeHint()).expandedTo(QSize(m::iconSize, m::iconSize)));
   _leading->setCurrentWidget(widget);
 }
 
@@ -124,13 +126,13 @@ QString SettingsTile::subtitle() const { return _subtitle->text(); }
 
 void SettingsTile::setChevron(bool shown) {
   const bool rtl = layoutDirection() == Qt::RightToLeft;
-  QPixmap pixmap(kIconSize * 2, kIconSize * 2);
+  QPixmap pixmap(m::iconSize * 2, m::iconSize * 2);
   pixmap.setDevicePixelRatio(2);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
-  ui::paintIcon(p, ui::Icon::ChevronRight, QRectF(0, 0, kIconSize, kIconSize), ui::Theme::scheme().onSurfaceVariant(),
-                rtl);
+  ui::paintIcon(p, ui::Icon::ChevronRight, QRectF(0, 0, m::iconSize, m::iconSize),
+                ui::Theme::scheme().onSurfaceVariant(), rtl);
   p.end();
   _chevron->setPixmap(pixmap);
   _chevron->setVisible(shown);
@@ -183,8 +185,8 @@ void SettingsTile::paintEvent(QPaintEvent*) {
   }
   if (_divider) {
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int from = rtl ? 0 : kDividerIndent;
-    const int to = rtl ? width() - kDividerIndent : width();
+    const int from = rtl ? 0 : m::dividerIndent;
+    const int to = rtl ? width() - m::dividerIndent : width();
     p.setPen(QPen(s.outlineVariant(), 1));
     p.drawLine(QPointF(from, 0.5), QPointF(to, 0.5));
   }
@@ -247,22 +249,22 @@ void SettingsTile::leaveEvent(QEvent* event) {
 
 SettingsGroup::SettingsGroup(const QString& title, QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
+  column->setContentsMargins(m::noMargins);
+  column->setSpacing(m::itemGap);
   _title = ui::label(QString(), ui::TextStyle::LabelMedium);
-  ui::setTextStyle(_title, ui::TextStyle::LabelMedium, 800);
+  ui::setTextStyle(_title, ui::TextStyle::LabelMedium, m::extraBold);
   ui::setTextColor(_title, ui::ColorRole::Accent);
   QFont font = _title->font();
   font.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
   _title->setFont(font);
-  _title->setContentsMargins(16, 0, 16, 0);
+  _title->setContentsMargins(m::symmetric(m::insetTextPadding, m::none));
   column->addWidget(_title);
   setTitle(title);
 
   auto* card = new ui::Card(ui::Card::Variant::Filled);
   card->setColor(cardColor(0.4));
-  card->contentLayout()->setContentsMargins(0, 4, 0, 4);
-  card->contentLayout()->setSpacing(0);
+  card->contentLayout()->setContentsMargins(m::symmetric(m::none, m::tightGap));
+  card->contentLayout()->setSpacing(m::none);
   _rows = card->contentLayout();
   column->addWidget(card);
   connect(ui::Theme::instance(), &ui::Theme::changed, card, [card] { card->setColor(cardColor(0.4)); });
@@ -310,7 +312,7 @@ void Disc::paintEvent(QPaintEvent*) {
   p.drawEllipse(rect());
   if (_letter.isEmpty()) return;
   p.setPen(_letterColor);
-  p.setFont(ui::font(ui::TextStyle::TitleSmall, 800));
+  p.setFont(ui::font(ui::TextStyle::TitleSmall, m::extraBold));
   p.drawText(rect(), Qt::AlignCenter, _letter);
 }
 
@@ -322,12 +324,12 @@ QCoro::Task<std::optional<int>> pickFromSheet(QWidget* anchor, QString explainer
   if (!name.isEmpty()) sheet->setAccessibleName(name);
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(8, 0, 8, 16);
-  column->setSpacing(0);
+  column->setContentsMargins(m::insetSheetMargins);
+  column->setSpacing(m::none);
   if (!explainer.isEmpty()) {
     auto* text = ui::label(explainer, ui::TextStyle::BodySmall);
     text->setWordWrap(true);
-    text->setContentsMargins(16, 0, 16, 8);
+    text->setContentsMargins(m::sides(m::insetTextPadding, m::none, m::itemGap));
     ui::setTextColor(text, ui::ColorRole::OnSurfaceVariant);
     column->addWidget(text);
   }

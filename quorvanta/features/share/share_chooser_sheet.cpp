@@ -17,6 +17,9 @@
 #include "ui/action_sheet.h"
 #include "ui/file_dialogs.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 namespace {
 
@@ -115,7 +118,7 @@ QCoro::Task<> openShareChooser(QWidget* anchor, ShareRequest request) {
     ui::setTextColor(note, ui::ColorRole::OnSurfaceVariant);
     note->setTextFormat(Qt::PlainText);
     note->setWordWrap(true);
-    note->setContentsMargins(24, 0, 24, 8);
+    note->setContentsMargins(m::sides(m::dialogPadding, m::none, m::itemGap));
     top.header = note;
   }
   const std::optional<ShareChoice> picked = co_await ui::pickAction(anchor, actions, top);

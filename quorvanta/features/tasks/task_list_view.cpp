@@ -5,18 +5,17 @@
 
 #include "l10n/l10n.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
 #include "ui/text_direction.h"
+
+namespace m = ui::metrics;
 
 namespace {
 
-constexpr int kRowHeight = 76;
-constexpr int kPad = 16;
-constexpr int kBox = 22;
-
 // The check box's square inside a row.
 QRect boxRect(const QRect& row, bool rtl) {
-  const int x = rtl ? row.right() - kPad - kBox : row.left() + kPad;
-  return QRect(x, row.center().y() - kBox / 2, kBox, kBox);
+  const int x = rtl ? row.right() - m::listRowPadding - m::actionIconSize : row.left() + m::listRowPadding;
+  return QRect(x, row.center().y() - m::actionIconSize / 2, m::actionIconSize, m::actionIconSize);
 }
 
 class TaskRowDelegate : public QStyledItemDelegate {
@@ -24,7 +23,7 @@ class TaskRowDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-    return {option.rect.width(), kRowHeight};
+    return {option.rect.width(), m::taskRowHeight};
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -47,10 +46,11 @@ class TaskRowDelegate : public QStyledItemDelegate {
       p->setBrush(Qt::NoBrush);
       p->drawRoundedRect(QRectF(box).adjusted(1, 1, -1, -1), 3, 3);
     }
-    const QRect chevron(rtl ? row.left() + kPad : row.right() - kPad - 20, row.center().y() - 10, 20, 20);
+    const QRect chevron(rtl ? row.left() + m::listRowPadding : row.right() - m::listRowPadding - 20,
+                        row.center().y() - 10, 20, 20);
     ui::paintIcon(*p, ui::Icon::ChevronRight, chevron, s.onSurfaceVariant(), rtl);
-    QRect text = row.adjusted(kPad * 2 + kBox, 10, -(kPad * 2 + 20), -10);
-    if (rtl) text = QRect(row.left() + kPad * 2 + 20, row.top() + 10, text.width(), text.height());
+    QRect text = row.adjusted(m::listRowPadding * 2 + m::actionIconSize, 10, -(m::listRowPadding * 2 + 20), -10);
+    if (rtl) text = QRect(row.left() + m::listRowPadding * 2 + 20, row.top() + 10, text.width(), text.height());
     const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft);
     QFont title = ui::font(ui::TextStyle::BodyLarge);
     title.setStrikeOut(done);

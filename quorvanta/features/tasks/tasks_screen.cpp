@@ -17,7 +17,9 @@
 #include "store/reminder_store.h"
 #include "ui/action_sheet.h"
 #include "ui/kit.h"
-#include "ui/sizes.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 namespace {
 
@@ -33,7 +35,7 @@ int idxOf(const TaskRef& task) { return requireIndex(task->idx, QStringLiteral("
 ui::RefreshArea* messageArea(QLabel* text, std::function<QCoro::Task<>()> onRefresh) {
   auto* inner = new QWidget;
   auto* column = new QVBoxLayout(inner);
-  column->setContentsMargins(24, 120, 24, 24);
+  column->setContentsMargins(m::sides(m::dialogPadding, m::emptyPageTop, m::dialogPadding));
   text->setWordWrap(true);
   text->setAlignment(Qt::AlignCenter);
   column->addWidget(text);
@@ -53,10 +55,10 @@ QCoro::Task<> sendUndone(TaskRef task) {
 
 TasksScreen::TasksScreen(QWidget* parent) : Page(parent) {
   const auto texts = l10n(this);
-  const ui::PageFrame frame = ui::pageFrame(this, texts->tasksLabel(), backButtonTooltip(*texts), ui::kReadingColumn);
+  const ui::PageFrame frame = ui::pageFrame(this, texts->tasksLabel(), backButtonTooltip(*texts), m::readingColumn);
   _bar = frame.bar;
   _body = frame.body;
-  ui::setTextStyle(_bar, ui::TextStyle::TitleLarge, 700);
+  ui::setTextStyle(_bar, ui::TextStyle::TitleLarge, m::bold);
 
   auto reload = [this]() -> QCoro::Task<> { co_await _load(); };
   auto* ringPage = new QWidget;
@@ -68,10 +70,10 @@ TasksScreen::TasksScreen(QWidget* parent) : Page(parent) {
 
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  column->setContentsMargins(m::noMargins);
+  column->setSpacing(m::none);
   _chips = new ui::ChipRow<QString>(ui::ChipRowBase::Mode::Choice, /*scrolling=*/true);
-  _chips->setContentsMargins(12, 4, 12, 8);
+  _chips->setContentsMargins(m::chipRowMargins);
   _chips->onChosen(this, [this](const QString& key) {
     _state.ownerChip = key;
     refresh();

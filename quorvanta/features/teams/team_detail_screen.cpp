@@ -28,9 +28,11 @@
 #include "ui/accessibility.h"
 #include "ui/action_sheet.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
 #include "ui/page_frame.h"
 #include "ui/row_list_view.h"
-#include "ui/sizes.h"
+
+namespace m = ui::metrics;
 
 namespace {
 
@@ -60,10 +62,10 @@ ui::Card* listRow(QWidget* leading, const QString& title, const QString& subtitl
   row->setAccessibleName(title);
   row->setAccessibleDescription(subtitle);
   auto* line = new QHBoxLayout;
-  line->setSpacing(16);
+  line->setSpacing(m::leadingGap);
   if (leading) line->addWidget(leading, 0, Qt::AlignVCenter);
   auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
+  texts->setSpacing(m::lineGap);
   auto* head = ui::label(title, ui::TextStyle::BodyLarge);
   head->setWordWrap(subtitleLines > 1);
   texts->addWidget(head);
@@ -77,7 +79,7 @@ ui::Card* listRow(QWidget* leading, const QString& title, const QString& subtitl
   line->addLayout(texts, 1);
   if (trailing) line->addWidget(trailing, 0, Qt::AlignVCenter);
   row->contentLayout()->addLayout(line);
-  row->contentLayout()->setContentsMargins(16, 10, 8, 10);
+  row->contentLayout()->setContentsMargins(m::cardPadding, m::cardPaddingV, m::cardTrailingRow, m::cardPaddingV);
   return row;
 }
 
@@ -107,7 +109,7 @@ QString formatWhen(const std::optional<QString>& value, const QString& localeNam
 TeamDetailScreen::TeamDetailScreen(QString id, QWidget* parent) : Page(parent), _teamId(std::move(id)) {
   _openMeeting = openTeamMeetingScreen;
   const auto texts = l10n(this);
-  const ui::PageFrame frame = ui::pageFrame(this, QString(), backButtonTooltip(*texts), ui::kReadingColumn);
+  const ui::PageFrame frame = ui::pageFrame(this, QString(), backButtonTooltip(*texts), m::readingColumn);
   _bar = frame.bar;
   _body = frame.body;
   _status = addStatusPage(_body);
@@ -144,15 +146,15 @@ TeamDetailScreen::TeamDetailScreen(QString id, QWidget* parent) : Page(parent), 
   _tasksPage = new QStackedWidget;
   auto* waiting = new QWidget;
   auto* waitingColumn = new QVBoxLayout(waiting);
-  waitingColumn->setContentsMargins(8, 96, 8, 24);
+  waitingColumn->setContentsMargins(m::sides(m::sheetInset, m::emptyStateTop, m::pageEndShort));
   waitingColumn->addWidget(new ui::ProgressRing, 0, Qt::AlignHCenter);
   waitingColumn->addStretch();
   _tasksPage->addWidget(waiting);
   _tasksPage->addWidget(refreshing(_tasks));
   _membersPage = new QWidget;
   auto* membersColumn = new QVBoxLayout(_membersPage);
-  membersColumn->setContentsMargins(8, 8, 8, 24);
-  membersColumn->setSpacing(0);
+  membersColumn->setContentsMargins(m::sides(m::sheetInset, m::pageTop, m::pageEndShort));
+  membersColumn->setSpacing(m::none);
   _tabs->addTab(refreshing(_meetings), texts->groupMeetings());
   _tabs->addTab(_tasksPage, texts->tasksLabel());
   _tabs->addTab(ui::scrolledRefreshArea(_membersPage, reload), texts->tabMembers());
@@ -259,7 +261,7 @@ void TeamDetailScreen::_rebuildMembers() {
     ui::Card* code = listRow(key, texts->joinCodeLabel(*_state.team->joinCode), texts->joinCodeSubtitle(), share);
     code->setColor(ui::withAlpha(ui::Theme::scheme().accent(), 0.08));
     members->addWidget(code);
-    members->addSpacing(8);
+    members->addSpacing(m::itemGap);
   }
   for (const TeamMember& member : _state.team->members) {
     QWidget* owner = nullptr;
@@ -440,15 +442,15 @@ TeamMeetingScreen::TeamMeetingScreen(QString team, QString meeting, std::optiona
                                      QWidget* parent)
     : Page(parent), _teamId(std::move(team)), _meetingId(std::move(meeting)), _focus(std::move(taskFocus)) {
   const auto texts = l10n(this);
-  const ui::PageFrame frame = ui::pageFrame(this, QString(), backButtonTooltip(*texts), ui::kReadingColumn);
+  const ui::PageFrame frame = ui::pageFrame(this, QString(), backButtonTooltip(*texts), m::readingColumn);
   _bar = frame.bar;
   _body = frame.body;
   _status = addStatusPage(_body);
   _tabs = new ui::Tabs;
   auto* minutes = new QWidget;
   _minutes = new QVBoxLayout(minutes);
-  _minutes->setContentsMargins(20, 12, 20, 24);
-  _minutes->setSpacing(6);
+  _minutes->setContentsMargins(m::teamMinutesMargins);
+  _minutes->setSpacing(m::smallGap);
   auto* scroll = new QScrollArea;
   // A stop of its own, so that the minutes scroll with the keys: read as the document it is.
   ui::setAccessibleRole(scroll, QAccessible::Document);
@@ -517,12 +519,12 @@ void TeamMeetingScreen::refresh() {
   const auto section = [this](const QString& label) {
     auto* heading = ui::label(label.toUpper(), ui::TextStyle::LabelMedium);
     ui::setTextColor(heading, ui::ColorRole::Accent);
-    heading->setContentsMargins(0, 14, 0, 2);
+    heading->setContentsMargins(m::none, m::teamHeadingTop, m::none, m::lineGap);
     _minutes->addWidget(heading);
   };
   const auto bullet = [this](const QString& text) {
     auto* row = new QHBoxLayout;
-    row->setSpacing(10);
+    row->setSpacing(m::textGap);
     auto* dot = ui::label(QStringLiteral("•"), ui::TextStyle::BodyMedium);
     ui::setTextColor(dot, ui::ColorRole::Outline);
     row->addWidget(dot, 0, Qt::AlignTop);

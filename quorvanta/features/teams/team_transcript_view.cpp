@@ -3,15 +3,17 @@
 #include <QPainter>
 #include <QStyle>
 
+#include "ui/metrics.h"
 #include "ui/text_direction.h"
 #include "ui/theme.h"
 
-namespace {
-constexpr int kOuter = 12;  // around the box
-constexpr int kInner = 12;  // inside the box
-constexpr int kGap = 4;     // between the speaker and the text
+namespace m = ui::metrics;
 
-int textWidth(const QStyleOptionViewItem& option) { return std::max(80, option.rect.width() - 2 * (kOuter + kInner)); }
+namespace {
+
+int textWidth(const QStyleOptionViewItem& option) {
+  return std::max(80, option.rect.width() - 2 * (m::teamTranscriptPadding + m::cardPaddingCompact));
+}
 }  // namespace
 
 void TranscriptModel::setSegments(const Meeting& meeting, std::optional<qsizetype> highlight) {
@@ -42,12 +44,14 @@ QSize TranscriptDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
   const QFontMetrics body(ui::font(ui::TextStyle::BodyMedium));
   const QRect text = body.boundingRect(QRect(0, 0, textWidth(option), 100000), Qt::TextWordWrap,
                                        index.data(Qt::DisplayRole).toString());
-  return {option.rect.width(), 2 * (kOuter / 2 + kInner) + speaker.height() + kGap + text.height()};
+  return {option.rect.width(),
+          2 * (m::teamTranscriptPadding / 2 + m::cardPaddingCompact) + speaker.height() + m::tightGap + text.height()};
 }
 
 void TranscriptDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const ui::Scheme& s = ui::Theme::scheme();
-  const QRect box = option.rect.adjusted(kOuter, kOuter / 2, -kOuter, -kOuter / 2);
+  const QRect box = option.rect.adjusted(m::teamTranscriptPadding, m::teamTranscriptPadding / 2,
+                                         -m::teamTranscriptPadding, -m::teamTranscriptPadding / 2);
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
   if (index.data(TranscriptModel::HighlightRole).toBool()) {
@@ -57,7 +61,8 @@ void TranscriptDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
   }
   // Each text reads in its own direction from the window's start side.
   const int align = int(QStyle::visualAlignment(option.direction, Qt::AlignLeft));
-  const QRect inner = box.adjusted(kInner, kInner, -kInner, -kInner);
+  const QRect inner =
+      box.adjusted(m::cardPaddingCompact, m::cardPaddingCompact, -m::cardPaddingCompact, -m::cardPaddingCompact);
   const QFont speakerFont = ui::font(ui::TextStyle::LabelLarge);
   p->setFont(speakerFont);
   p->setPen(s.accent());
@@ -66,7 +71,7 @@ void TranscriptDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
                index.data(TranscriptModel::SpeakerRole).toString(), ui::Elide::End);
   p->setFont(ui::font(ui::TextStyle::BodyMedium));
   p->setPen(s.onSurface());
-  ui::drawText(p, inner.adjusted(0, speakerHeight + kGap, 0, 0), align | Qt::TextWordWrap,
+  ui::drawText(p, inner.adjusted(0, speakerHeight + m::tightGap, 0, 0), align | Qt::TextWordWrap,
                index.data(Qt::DisplayRole).toString());
   p->restore();
 }

@@ -5,6 +5,9 @@
 #include <QScrollArea>
 
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 QLabel* tintedBadge(ui::Icon icon, int size, const QString& letter) {
   const QColor accent = ui::Theme::scheme().accent();
@@ -20,7 +23,7 @@ QLabel* tintedBadge(ui::Icon icon, int size, const QString& letter) {
     ui::paintIcon(p, icon, QRectF(size * 0.25, size * 0.25, size * 0.5, size * 0.5), accent);
   } else {
     p.setPen(accent);
-    p.setFont(ui::font(ui::TextStyle::TitleMedium, 700));
+    p.setFont(ui::font(ui::TextStyle::TitleMedium, m::bold));
     p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, letter);
   }
   p.end();

@@ -17,7 +17,9 @@
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
-#include "ui/sizes.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 namespace {
 
@@ -28,7 +30,7 @@ constexpr char kTeamId[] = "teamId";  // a card's team
 TeamsScreen::TeamsScreen(QWidget* parent) : Page(parent) {
   _openTeam = [](Navigator* navigator, QString id) { return openTeamDetailScreen(navigator, id); };
   const auto texts = l10n(this);
-  const ui::PageFrame frame = ui::pageFrame(this, texts->menuTeams(), backButtonTooltip(*texts), ui::kFormColumn);
+  const ui::PageFrame frame = ui::pageFrame(this, texts->menuTeams(), backButtonTooltip(*texts), m::formColumn);
   _bar = frame.bar;
   _body = frame.body;
   connect(_bar->addAction(ui::Icon::Groups, texts->joinWithCode()), &QAbstractButton::clicked, this,
@@ -51,8 +53,8 @@ TeamsScreen::TeamsScreen(QWidget* parent) : Page(parent) {
 
   _cards = new QWidget;
   _cardColumn = new QVBoxLayout(_cards);
-  _cardColumn->setContentsMargins(16, 8, 16, 96);
-  _cardColumn->setSpacing(8);
+  _cardColumn->setContentsMargins(m::sides(m::pagePadding, m::pageTop, m::fabClearance));
+  _cardColumn->setSpacing(m::itemGap);
   _body->addWidget(ui::scrolledRefreshArea(_cards, reload));
 
   _fab = new ui::Button(texts->newTeamTitle(), ui::Button::Variant::Fab);
@@ -83,7 +85,7 @@ void TeamsScreen::refresh() {
   }
   const auto texts = l10n(this);
   if (_state.teams->isEmpty()) {
-    _cardColumn->addSpacing(48);
+    _cardColumn->addSpacing(m::emptyGap);
     _cardColumn->addWidget(tintedBadge(ui::Icon::Groups, 96), 0, Qt::AlignHCenter);
     auto* title = ui::label(texts->teamsEmptyTitle(), ui::TextStyle::TitleLarge);
     title->setAlignment(Qt::AlignCenter);
@@ -104,7 +106,7 @@ void TeamsScreen::refresh() {
     card->setAccessibleName(name);
     card->setAccessibleDescription(subtitle);
     auto* row = new QHBoxLayout;
-    row->setSpacing(16);
+    row->setSpacing(m::leadingGap);
     row->addWidget(tintedBadge(ui::Icon::Groups, 40));
     auto* lines = new QVBoxLayout;
     auto* title = ui::label(name, ui::TextStyle::TitleMedium);

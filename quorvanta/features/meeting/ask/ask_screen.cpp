@@ -11,15 +11,17 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/meeting/detail/detail_screen.h"
 #include "features/meeting/ask/quote_card.h"
+#include "features/meeting/detail/detail_screen.h"
 #include "l10n/error_texts.h"
 #include "l10n/l10n.h"
-#include "l10n/toolkit_texts.h"
 #include "l10n/locale_format.h"
+#include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
 #include "ui/page_frame.h"
-#include "ui/sizes.h"
+
+namespace m = ui::metrics;
 
 namespace {
 
@@ -45,12 +47,12 @@ Graphemes graphemes(const QString& text, int limit) {
 AskScreen::AskScreen(QWidget* parent) : Page(parent) {
   _openMeeting = [](Navigator* navigator, QString id) { return openDetailScreen(navigator, std::move(id)); };
   const auto t = l10n(this);
-  const ui::PageFrame frame = ui::pageFrame(this, t->askYourMeetings(), backButtonTooltip(*t), ui::kFormColumn);
+  const ui::PageFrame frame = ui::pageFrame(this, t->askYourMeetings(), backButtonTooltip(*t), m::formColumn);
 
   auto* column = new QWidget;
   auto* inner = new QVBoxLayout(column);
-  inner->setContentsMargins(16, 8, 16, 0);
-  inner->setSpacing(4);
+  inner->setContentsMargins(m::sides(m::pagePadding, m::pageTop, m::none));
+  inner->setSpacing(m::tightGap);
   const QuestionRow row = questionRow(t->askHint(), t->askYourMeetings(), t->send());
   _question = row.field;
   _send = row.send;
@@ -68,8 +70,8 @@ AskScreen::AskScreen(QWidget* parent) : Page(parent) {
   scroll->setFrameShape(QFrame::NoFrame);
   auto* list = new QWidget;
   _cardColumn = new QVBoxLayout(list);
-  _cardColumn->setContentsMargins(0, 8, 0, 16);
-  _cardColumn->setSpacing(12);
+  _cardColumn->setContentsMargins(m::none, m::itemGap, m::none, m::leadingGap);
+  _cardColumn->setSpacing(m::rowGap);
   _cardColumn->addStretch();
   scroll->setWidget(list);
   _body->addWidget(scroll);
@@ -137,10 +139,10 @@ QCoro::Task<> AskScreen::_ask() {
 QWidget* AskScreen::_qaCard(const QA& entry) {
   auto* card = new QWidget;
   auto* column = new QVBoxLayout(card);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
+  column->setContentsMargins(m::noMargins);
+  column->setSpacing(m::itemGap);
   auto* question = ui::label(entry.question, ui::TextStyle::TitleMedium);
-  ui::setTextStyle(question, ui::TextStyle::TitleMedium, 800);
+  ui::setTextStyle(question, ui::TextStyle::TitleMedium, m::extraBold);
   question->setWordWrap(true);
   column->addWidget(question);
   auto* answer = ui::label(entry.answer, ui::TextStyle::BodyLarge);
@@ -155,15 +157,15 @@ QWidget* AskScreen::_sourceTile(const AskSource& source) {
   const auto t = l10n(this);
   auto* card = new ui::Card(ui::Card::Variant::Filled);
   auto* row = new QHBoxLayout;
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(12);
+  row->setContentsMargins(m::noMargins);
+  row->setSpacing(m::rowGap);
   auto* icon = new QLabel;
   icon->setPixmap(ui::icon(ui::Icon::Document, ui::Theme::scheme().accent()).pixmap(24, 24));
   row->addWidget(icon, 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
+  texts->setSpacing(m::lineGap);
   const QString shownTitle = source.title.value_or(t->meetingFallbackTitle());
-  auto* titleText = new ClampedText(shownTitle, 1, ui::TextStyle::TitleSmall, false, 700);
+  auto* titleText = new ClampedText(shownTitle, 1, ui::TextStyle::TitleSmall, false, m::bold);
   texts->addWidget(titleText);
   const std::optional<QString> date = formatLocalDate(source.startedAt,
                                                       QStringLiteral("EEE d MMM, h:mm a"), t->localeName);
@@ -189,15 +191,15 @@ QWidget* AskScreen::_emptyState() {
   const auto t = l10n(this);
   auto* empty = new QWidget;
   auto* column = new QVBoxLayout(empty);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->setSpacing(8);
+  column->setContentsMargins(m::uniform(m::dialogPadding));
+  column->setSpacing(m::itemGap);
   column->addStretch();
   auto* icon = new QLabel;
   icon->setPixmap(ui::icon(ui::Icon::Chat, ui::withAlpha(ui::Theme::scheme().accent(), 0.4), 64).pixmap(64, 64));
   icon->setAlignment(Qt::AlignCenter);
   column->addWidget(icon);
   auto* title = ui::label(t->askEmptyTitle(), ui::TextStyle::TitleMedium);
-  ui::setTextStyle(title, ui::TextStyle::TitleMedium, 700);
+  ui::setTextStyle(title, ui::TextStyle::TitleMedium, m::bold);
   title->setAlignment(Qt::AlignCenter);
   title->setWordWrap(true);
   column->addWidget(title);

@@ -8,12 +8,15 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/meeting/ask/quote_card.h"
 #include "features/meeting/detail/detail_actions.h"
 #include "features/meeting/detail/detail_host.h"
-#include "features/meeting/ask/quote_card.h"
 #include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 QList<int> citedSegments(const QList<int>& citations, int segmentCount) {
   QList<int> shown;
@@ -27,10 +30,10 @@ AskSheet::AskSheet(QString meetingId, QList<Segment> segments, QWidget* parent) 
   _state.segments = std::move(segments);
   const auto t = l10n(this);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 4, 20, 20);
-  column->setSpacing(12);
+  column->setContentsMargins(m::sheetMargins);
+  column->setSpacing(m::rowGap);
   auto* title = ui::label(t->askThisMeeting(), ui::TextStyle::TitleLarge);
-  ui::setTextStyle(title, ui::TextStyle::TitleLarge, 700);
+  ui::setTextStyle(title, ui::TextStyle::TitleLarge, m::bold);
   column->addWidget(title);
 
   const QuestionRow row = questionRow(t->askMeetingHint(), t->askThisMeeting(), t->send());
@@ -46,7 +49,7 @@ AskSheet::AskSheet(QString meetingId, QList<Segment> segments, QWidget* parent) 
   _answer->setTextInteractionFlags(Qt::TextSelectableByMouse);
   column->addWidget(_answer);
   _cardColumn = new QVBoxLayout;
-  _cardColumn->setSpacing(8);
+  _cardColumn->setSpacing(m::itemGap);
   column->addLayout(_cardColumn);
   refresh();
 }

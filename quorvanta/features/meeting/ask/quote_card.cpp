@@ -9,6 +9,9 @@
 #include <QVBoxLayout>
 
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 ClampedText::ClampedText(const QString& text, int maxLines, ui::TextStyle style, bool italic, int weight,
                          QWidget* parent)
@@ -76,8 +79,8 @@ ui::Card* quoteCard(const QString& text) {
   auto* card = new ui::Card(ui::Card::Variant::Filled);
   card->setClickable(true);
   auto* row = new QHBoxLayout;
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(12);
+  row->setContentsMargins(m::noMargins);
+  row->setSpacing(m::rowGap);
   row->addWidget(new ClampedText(curlyQuoted(text), 3, ui::TextStyle::BodyMedium), 1);
   auto* arrow = new QLabel;
   arrow->setPixmap(ui::icon(ui::Icon::ArrowForward, ui::Theme::scheme().accent()).pixmap(20, 20));
@@ -90,7 +93,7 @@ ui::Card* quoteCard(const QString& text) {
 QuestionRow questionRow(const QString& hint, const QString& name, const QString& sendText) {
   QuestionRow row{new QHBoxLayout, new ui::TextField, new ui::IconButton(ui::Icon::ArrowForward, sendText),
                   new ui::ProgressRing};
-  row.layout->setSpacing(8);
+  row.layout->setSpacing(m::itemGap);
   row.field->setPlaceholder(hint);
   row.field->setAccessibleName(name);
   row.field->lineEdit()->setAccessibleName(name);  // the edit is what assistive technology reaches

@@ -11,11 +11,12 @@
 #include "l10n/eta_text.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
 #include "ui/navigator.h"
-#include "ui/sizes.h"
+
+namespace m = ui::metrics;
 
 namespace {
-constexpr int kBarHeight = 8;
 constexpr int kMoveMs = 900;
 }  // namespace
 
@@ -30,7 +31,7 @@ ProcessingBar::ProcessingBar(QWidget* parent)
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QSize ProcessingBar::sizeHint() const { return {ui::kProgressColumn, kBarHeight}; }
+QSize ProcessingBar::sizeHint() const { return {m::progressColumn, m::progressBarHeight}; }
 
 void ProcessingBar::setFraction(std::optional<double> fraction) {
   if (fraction) fraction = std::clamp(*fraction, 0.0, 1.0);
@@ -80,17 +81,17 @@ void ProcessingBar::paintEvent(QPaintEvent*) {
 ProcessingView::ProcessingView(Page* page, QWidget* parent) : QWidget(parent) {
   const auto texts = l10n(page);
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
+  outer->setContentsMargins(m::noMargins);
+  outer->setSpacing(m::none);
   auto* column = new QWidget;
-  column->setMaximumWidth(ui::kProgressColumn);
+  column->setMaximumWidth(m::progressColumn);
   auto* box = new QVBoxLayout(column);
-  box->setContentsMargins(24, 0, 24, 24);
-  box->setSpacing(12);
+  box->setContentsMargins(m::sides(m::dialogPadding, m::none, m::dialogPadding));
+  box->setSpacing(m::rowGap);
   _bar = new ProcessingBar;
   _bar->setAccessibleName(texts->workingOnIt());
   box->addWidget(_bar);
-  box->addSpacing(8);
+  box->addSpacing(m::itemGap);
   auto centred = [&](QLabel* l) {
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignCenter);
@@ -99,7 +100,7 @@ ProcessingView::ProcessingView(Page* page, QWidget* parent) : QWidget(parent) {
     return l;
   };
   _headline = centred(ui::label(QString(), ui::TextStyle::TitleLarge));
-  ui::setTextStyle(_headline, ui::TextStyle::TitleLarge, 700);
+  ui::setTextStyle(_headline, ui::TextStyle::TitleLarge, m::bold);
   _eta = centred(ui::label(QString(), ui::TextStyle::TitleSmall));
   ui::setTextColor(_eta, ui::ColorRole::Accent);
   _body = centred(ui::label(QString(), ui::TextStyle::BodyMedium));

@@ -22,12 +22,12 @@
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
 #include "ui/page_frame.h"
-#include "ui/sizes.h"
+
+namespace m = ui::metrics;
 
 namespace {
-
-constexpr int kRing = 18;
 
 // The small ring that stands in for a busy app-bar action.
 QWidget* busyAction(const QString& tooltip) {
@@ -37,9 +37,9 @@ QWidget* busyAction(const QString& tooltip) {
   holder->setAccessibleName(tooltip);
   holder->setEnabled(false);
   auto* ring = new ui::ProgressRing(holder);
-  ring->setDiameter(kRing);
+  ring->setDiameter(m::ringSize);
   ring->setColor(ui::Theme::scheme().accent());
-  ring->move((40 - kRing) / 2, (40 - kRing) / 2);
+  ring->move((40 - m::ringSize) / 2, (40 - m::ringSize) / 2);
   return holder;
 }
 
@@ -75,7 +75,7 @@ void DetailScreen::_build() {
   const auto texts = l10n(this);
   // One bar above the three views (not loaded yet, processing, the meeting); refresh() gives it
   // the title and actions of the view on display.
-  const ui::PageFrame frame = ui::pageFrame(this, QString(), backButtonTooltip(*texts), ui::kReadingColumn);
+  const ui::PageFrame frame = ui::pageFrame(this, QString(), backButtonTooltip(*texts), m::readingColumn);
   _bar = frame.bar;
   _title = new ElidedTitle;
   _bar->setTitleWidget(_title);
@@ -90,7 +90,7 @@ void DetailScreen::_build() {
   // Not loaded yet.
   auto* loading = new QWidget;
   auto* loadingBox = new QVBoxLayout(loading);
-  loadingBox->setContentsMargins(0, 0, 0, 0);
+  loadingBox->setContentsMargins(m::noMargins);
   loadingBox->addWidget(new ui::ProgressRing, 1, Qt::AlignCenter);
   _views->addWidget(loading);
 
@@ -100,8 +100,8 @@ void DetailScreen::_build() {
   // The meeting view.
   auto* view = new QWidget;
   _meetingBox = new QVBoxLayout(view);
-  _meetingBox->setContentsMargins(0, 0, 0, 0);
-  _meetingBox->setSpacing(0);
+  _meetingBox->setContentsMargins(m::noMargins);
+  _meetingBox->setSpacing(m::none);
   _tabs = new ui::Tabs;
   _minutesTab = new MinutesTab;
   _minutesTab->setAccessibleName(texts->tabMinutes());

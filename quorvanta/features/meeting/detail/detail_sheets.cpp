@@ -16,11 +16,13 @@
 #include "l10n/locale_format.h"
 #include "l10n/minutes_languages.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 namespace {
 
 constexpr int kQuoteLength = 80;
-constexpr int kRowIcon = 22;
 
 // A painted round badge with a number: filled in the accent colour when marked.
 class NumberBadge : public QWidget {
@@ -36,7 +38,7 @@ class NumberBadge : public QWidget {
     p.setBrush(_marked ? s.accent() : ui::withAlpha(s.accent(), 0.12));
     p.drawEllipse(rect());
     p.setPen(_marked ? s.onAccent() : s.accent());
-    p.setFont(ui::font(ui::TextStyle::LabelLarge, 700));
+    p.setFont(ui::font(ui::TextStyle::LabelLarge, m::bold));
     p.drawText(rect(), Qt::AlignCenter, QString::number(_number));
   }
 
@@ -52,12 +54,12 @@ ui::Card* sheetRow(QWidget* leading, const QString& title, const QString& subtit
   card->setClickable(clickable);
   card->setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
   card->setAccessibleName(subtitle.isEmpty() ? title : title + QStringLiteral(", ") + subtitle);
-  card->contentLayout()->setContentsMargins(12, 10, 12, 10);
+  card->contentLayout()->setContentsMargins(m::symmetric(m::cardPaddingCompact, m::cardPaddingV));
   auto* row = new QHBoxLayout;
-  row->setSpacing(16);
+  row->setSpacing(m::leadingGap);
   row->addWidget(leading, 0, Qt::AlignVCenter);
   auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
+  texts->setSpacing(m::lineGap);
   auto* titleLabel = ui::label(title, ui::TextStyle::BodyLarge);
   titleLabel->setWordWrap(true);
   texts->addWidget(titleLabel);
@@ -74,8 +76,8 @@ ui::Card* sheetRow(QWidget* leading, const QString& title, const QString& subtit
 
 QLabel* iconLabel(ui::Icon icon, const QColor& color) {
   auto* l = new QLabel;
-  l->setPixmap(ui::icon(icon, color, kRowIcon).pixmap(kRowIcon, kRowIcon));
-  l->setFixedSize(kRowIcon, kRowIcon);
+  l->setPixmap(ui::icon(icon, color, m::actionIconSize).pixmap(m::actionIconSize, m::actionIconSize));
+  l->setFixedSize(m::actionIconSize, m::actionIconSize);
   return l;
 }
 
@@ -83,8 +85,8 @@ QLabel* iconLabel(ui::Icon icon, const QColor& color) {
 QWidget* column(const QList<QWidget*>& rows, int top = 0) {
   auto* content = new QWidget;
   auto* box = new QVBoxLayout(content);
-  box->setContentsMargins(8, top, 8, 16);
-  box->setSpacing(0);
+  box->setContentsMargins(m::sides(m::sheetInset, top, m::sheetEndShort));
+  box->setSpacing(m::none);
   for (QWidget* w : rows) box->addWidget(w);
   return content;
 }
@@ -109,14 +111,16 @@ class LanguageDelegate : public QStyledItemDelegate {
       p->fillRect(option.rect, ui::withAlpha(s.onSurface(), 0.06));
     const bool checked = index.data(CheckedRole).toBool();
     const bool original = index.row() == 0;
-    const QRect icon(rtl ? r.right() - kRowIcon : r.left(), r.center().y() - kRowIcon / 2, kRowIcon, kRowIcon);
+    const QRect icon(rtl ? r.right() - m::actionIconSize : r.left(), r.center().y() - m::actionIconSize / 2,
+                     m::actionIconSize, m::actionIconSize);
     ui::paintIcon(*p, checked ? ui::Icon::Check : (original ? ui::Icon::Document : ui::Icon::Translate), icon,
                   checked ? s.accent() : s.onSurfaceVariant());
-    const QRect text = rtl ? r.adjusted(0, 8, -(kRowIcon + 20), -8) : r.adjusted(kRowIcon + 20, 8, 0, -8);
+    const QRect text =
+        rtl ? r.adjusted(0, 8, -(m::actionIconSize + 20), -8) : r.adjusted(m::actionIconSize + 20, 8, 0, -8);
     const QString hint = index.data(HintRole).toString();
     const Qt::Alignment align = rtl ? Qt::AlignRight : Qt::AlignLeft;
     p->setPen(s.onSurface());
-    p->setFont(ui::font(ui::TextStyle::BodyLarge, original ? 600 : 0));
+    p->setFont(ui::font(ui::TextStyle::BodyLarge, original ? m::semiBold : 0));
     const QFontMetrics fm(p->font());
     if (hint.isEmpty()) {
       ui::drawText(p, text, align | Qt::AlignVCenter, index.data(Qt::DisplayRole).toString());
@@ -159,7 +163,7 @@ QCoro::Task<std::optional<SegmentFix>> showSegmentFixSheet(QWidget* anchor, QStr
   sheet->setShowDragHandle(true);
   auto* quote = ui::label(quotedSegment(text), ui::TextStyle::BodySmall);
   quote->setWordWrap(true);
-  quote->setContentsMargins(12, 0, 12, 8);
+  quote->setContentsMargins(m::sides(m::cardPaddingCompact, m::none, m::itemGap));
   ui::setTextColor(quote, ui::ColorRole::Outline);
   const QColor ink = ui::Theme::scheme().onSurfaceVariant();
   auto* words = sheetRow(iconLabel(ui::Icon::Edit, ink), texts->fixTheWords());

@@ -24,7 +24,10 @@
 #include "platform/share.h"
 #include "store/local_store.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
 #include "ui/page_frame.h"
+
+namespace m = ui::metrics;
 
 namespace {
 
@@ -55,15 +58,15 @@ class SegmentModel : public QAbstractListModel {
 class SegmentDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
-  static constexpr int kPad = 16, kGap = 2, kVPad = 8;
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const ui::Scheme& scheme = ui::Theme::scheme();
-    const QRect area = option.rect.adjusted(kPad, kVPad, -kPad, -kVPad);
+    const QRect area =
+        option.rect.adjusted(m::listRowPadding, m::listRowPaddingV, -m::listRowPadding, -m::listRowPaddingV);
     const int align =
         int(QStyle::visualAlignment(option.direction, Qt::AlignLeading | Qt::AlignTop)) | Qt::TextWordWrap;
     p->save();
-    p->setFont(ui::font(ui::TextStyle::LabelSmall, 700));
+    p->setFont(ui::font(ui::TextStyle::LabelSmall, m::bold));
     p->setPen(scheme.accent());
     const QRect nameRect =
         QStyle::visualRect(option.direction, option.rect, QRect(area.topLeft(), QSize(area.width(), nameHeight())));
@@ -71,21 +74,21 @@ class SegmentDelegate : public QStyledItemDelegate {
     p->setFont(ui::font(ui::TextStyle::BodyMedium));
     p->setPen(scheme.onSurface());
     QRect textRect = area;
-    textRect.setTop(area.top() + nameHeight() + kGap);
+    textRect.setTop(area.top() + nameHeight() + m::lineGap);
     ui::drawText(p, textRect, align, index.data(Qt::UserRole + 1).toString());
     p->restore();
   }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const int width = std::max(80, option.rect.width() > 0 ? option.rect.width() - 2 * kPad : 400);
+    const int width = std::max(80, option.rect.width() > 0 ? option.rect.width() - 2 * m::listRowPadding : 400);
     const QFontMetrics body(ui::font(ui::TextStyle::BodyMedium));
     const QRect text =
         body.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, index.data(Qt::UserRole + 1).toString());
-    return {width + 2 * kPad, 2 * kVPad + nameHeight() + kGap + text.height()};
+    return {width + 2 * m::listRowPadding, 2 * m::listRowPaddingV + nameHeight() + m::lineGap + text.height()};
   }
 
  private:
-  static int nameHeight() { return QFontMetrics(ui::font(ui::TextStyle::LabelSmall, 700)).height(); }
+  static int nameHeight() { return QFontMetrics(ui::font(ui::TextStyle::LabelSmall, m::bold)).height(); }
 };
 
 }  // namespace
@@ -105,7 +108,7 @@ QCoro::Task<bool> openLocalDetailScreen(Navigator* navigator, QJsonObject meetin
 LocalDetailScreen::LocalDetailScreen(QJsonObject meeting, QWidget* parent)
     : ResultPage<bool>(parent), _state{Meeting::fromJson(meeting)} {
   const auto l10n = AppLocalizations::of(this);
-  const ui::PageFrame frame = ui::pageFrame(this, _title(), backButtonTooltip(*l10n), ui::kReadingColumn);
+  const ui::PageFrame frame = ui::pageFrame(this, _title(), backButtonTooltip(*l10n), m::readingColumn);
   ui::AppBar* bar = frame.bar;
   connect(bar->addAction(ui::Icon::Share, l10n->shareAsText()), &QAbstractButton::clicked, this,
           [this] { spawn(_shareText()); });
@@ -137,9 +140,9 @@ QWidget* LocalDetailScreen::_banner() {
   banner->setRadius(0);
   banner->setColor(ui::withAlpha(ui::Theme::scheme().accent(), 0.08));
   auto* row = new QHBoxLayout;
-  banner->contentLayout()->setContentsMargins(16, 10, 16, 10);
+  banner->contentLayout()->setContentsMargins(m::symmetric(m::cardPadding, m::cardPaddingV));
   banner->contentLayout()->addLayout(row);
-  row->setSpacing(10);
+  row->setSpacing(m::textGap);
   auto* icon = new QLabel;
   icon->setPixmap(ui::icon(ui::Icon::CloudOff, ui::Theme::scheme().accent(), 20).pixmap(20, 20));
   row->addWidget(icon, 0, Qt::AlignTop);
@@ -153,8 +156,8 @@ QWidget* LocalDetailScreen::_minutesTab() {
   const auto l10n = AppLocalizations::of(this);
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(16, 16, 16, 32);
-  column->setSpacing(8);
+  column->setContentsMargins(m::sides(m::pagePadding, m::pageTopTall, m::pageEnd));
+  column->setSpacing(m::itemGap);
   const auto plain = [](const QString& text, ui::TextStyle style) {
     QLabel* l = ui::label(text, style);
     l->setWordWrap(true);
@@ -179,20 +182,20 @@ QWidget* LocalDetailScreen::_minutesTab() {
   for (qsizetype i = 0; i < sections.size(); ++i) {
     const QStringList& items = sections[i];
     if (items.isEmpty()) continue;
-    column->addSpacing(8);
+    column->addSpacing(m::itemGap);
     QLabel* heading = plain(whatsappSectionLabel(*l10n, kSections[i + 1]), ui::TextStyle::TitleSmall);
-    ui::setTextStyle(heading, ui::TextStyle::TitleSmall, 700);
+    ui::setTextStyle(heading, ui::TextStyle::TitleSmall, m::bold);
     column->addWidget(heading);
     for (const QString& text : items) {
       auto* row = new QHBoxLayout;
-      row->setSpacing(8);
+      row->setSpacing(m::itemGap);
       row->addWidget(plain(QStringLiteral("•"), ui::TextStyle::BodyMedium), 0, Qt::AlignTop);
       row->addWidget(plain(text, ui::TextStyle::BodyMedium), 1);
       column->addLayout(row);
     }
   }
   column->addStretch(1);
-  return ui::centredScroll(body, ui::kReadingColumn);
+  return ui::centredScroll(body, m::readingColumn);
 }
 
 QWidget* LocalDetailScreen::_transcriptTab() {

@@ -14,19 +14,19 @@
 #include "l10n/l10n.h"
 #include "ui/accessibility.h"
 #include "ui/kit.h"
-#include "ui/sizes.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 namespace {
-
-constexpr int kDot = 7;
-constexpr int kBulletIcon = 16;
-constexpr int kDetailIndent = 22;
 
 // The mark at the start of a bullet line: a small dot, a dash or an icon, in the outline colour.
 class BulletMark : public QWidget {
  public:
   enum class Kind { Dot, Dash, Icon };
-  BulletMark(Kind kind, ui::Icon icon = ui::Icon::None) : _kind(kind), _icon(icon) { setFixedSize(kBulletIcon, 20); }
+  BulletMark(Kind kind, ui::Icon icon = ui::Icon::None) : _kind(kind), _icon(icon) {
+    setFixedSize(m::inlineIconSize, 20);
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -38,14 +38,15 @@ class BulletMark : public QWidget {
       case Kind::Dot:
         p.setPen(Qt::NoPen);
         p.setBrush(c);
-        p.drawEllipse(centre, kDot / 2.0, kDot / 2.0);
+        p.drawEllipse(centre, m::dotSize / 2.0, m::dotSize / 2.0);
         break;
       case Kind::Dash:
         p.setPen(QPen(c, 1.5));
         p.drawLine(QPointF(3, centre.y()), QPointF(width() - 3, centre.y()));
         break;
       case Kind::Icon:
-        ui::paintIcon(p, _icon, QRectF(0, (height() - kBulletIcon) / 2.0, kBulletIcon, kBulletIcon), c);
+        ui::paintIcon(p, _icon, QRectF(0, (height() - m::inlineIconSize) / 2.0, m::inlineIconSize, m::inlineIconSize),
+                      c);
         break;
     }
   }
@@ -65,8 +66,8 @@ QLabel* wrapped(const QString& text, ui::TextStyle style = ui::TextStyle::BodyMe
 QWidget* bullet(const QString& text, BulletMark* mark, int indent = 0) {
   auto* row = new QWidget;
   auto* box = new QHBoxLayout(row);
-  box->setContentsMargins(indent, 2, 0, 2);
-  box->setSpacing(10);
+  box->setContentsMargins(indent, m::lineGap, m::none, m::lineGap);
+  box->setSpacing(m::textGap);
   box->addWidget(mark, 0, Qt::AlignTop);
   box->addWidget(wrapped(text), 1);
   return row;
@@ -81,12 +82,12 @@ QWidget* iconBullet(const QString& text, ui::Icon icon) {
 
 QLabel* section(const QString& title) {
   auto* l = ui::label(title.toUpper(), ui::TextStyle::LabelLarge);
-  ui::setTextStyle(l, ui::TextStyle::LabelLarge, 800);
+  ui::setTextStyle(l, ui::TextStyle::LabelLarge, m::extraBold);
   QFont f = l->font();
   f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
   l->setFont(f);
   ui::setTextColor(l, ui::ColorRole::Accent);
-  l->setContentsMargins(0, 18, 0, 4);
+  l->setContentsMargins(m::none, m::minutesHeadingTop, m::none, m::tightGap);
   return l;
 }
 
@@ -123,17 +124,17 @@ void MinutesTab::_rebuild(const AppLocalizations& l10n, ParticipantsRow* partici
   // (a star, a deleted recording or the speaking shares change a line, not the page).
   if (!widget()) {
     auto* outer = new QWidget;
-    (new QHBoxLayout(outer))->setContentsMargins(0, 0, 0, 0);
+    (new QHBoxLayout(outer))->setContentsMargins(m::noMargins);
     setWidget(outer);
   }
   QWidget* old = _column;
   _column = new QWidget;
-  _column->setMaximumWidth(ui::kReadingColumn);
+  _column->setMaximumWidth(m::readingColumn);
   widget()->layout()->addWidget(_column);
   delete old;
   _box = new QVBoxLayout(_column);
-  _box->setContentsMargins(20, 12, 20, 28);
-  _box->setSpacing(4);
+  _box->setContentsMargins(m::minutesMargins);
+  _box->setSpacing(m::tightGap);
   QVBoxLayout* box = _box;
 
   // Thread link.
@@ -157,7 +158,7 @@ void MinutesTab::_rebuild(const AppLocalizations& l10n, ParticipantsRow* partici
     box->addWidget(l);
   }
   if (participants) {
-    box->addSpacing(8);
+    box->addSpacing(m::itemGap);
     box->addWidget(participants);
   }
   // Summary.
@@ -177,14 +178,14 @@ void MinutesTab::_rebuild(const AppLocalizations& l10n, ParticipantsRow* partici
     box->addWidget(section(l10n.sectionNotes()));
     for (const NoteTheme& theme : notes) {
       auto* title = ui::label(theme.theme, ui::TextStyle::TitleSmall);
-      ui::setTextStyle(title, ui::TextStyle::TitleSmall, 700);
+      ui::setTextStyle(title, ui::TextStyle::TitleSmall, m::bold);
       title->setWordWrap(true);
-      title->setContentsMargins(0, 6, 0, 2);
+      title->setContentsMargins(m::none, m::smallGap, m::none, m::lineGap);
       box->addWidget(title);
       for (const NotePoint& point : theme.points) {
         box->addWidget(dotBullet(point.text));
         for (const QString& d : point.details)
-          box->addWidget(bullet(d, new BulletMark(BulletMark::Kind::Dash), kDetailIndent));
+          box->addWidget(bullet(d, new BulletMark(BulletMark::Kind::Dash), m::minutesDetailIndent));
       }
     }
   }
@@ -206,14 +207,14 @@ void MinutesTab::_rebuild(const AppLocalizations& l10n, ParticipantsRow* partici
       card->setFocusPolicy(Qt::TabFocus);
       ui::setAccessibleRole(card, QAccessible::ListItem);
       auto* row = new QHBoxLayout;
-      row->setSpacing(12);
+      row->setSpacing(m::rowGap);
       auto* check = new QLabel;
       check->setPixmap(ui::icon(ui::Icon::Circle, ui::Theme::scheme().accent(), 22).pixmap(22, 22));
       row->addWidget(check, 0, Qt::AlignTop);
       auto* texts = new QVBoxLayout;
-      texts->setSpacing(2);
+      texts->setSpacing(m::lineGap);
       auto* task = wrapped(item.task, ui::TextStyle::BodyLarge);
-      ui::setTextStyle(task, ui::TextStyle::BodyLarge, 700);
+      ui::setTextStyle(task, ui::TextStyle::BodyLarge, m::bold);
       texts->addWidget(task);
       auto* sub = wrapped(actionItemSubtitle(l10n, in.meeting, item), ui::TextStyle::BodySmall);
       ui::setTextColor(sub, ui::ColorRole::OnSurfaceVariant);
@@ -233,7 +234,7 @@ void MinutesTab::_rebuild(const AppLocalizations& l10n, ParticipantsRow* partici
     for (const TalkShare& share : in.talkShares) {
       const QString& label = share.speaker;
       auto* row = new QHBoxLayout;
-      row->setSpacing(8);
+      row->setSpacing(m::itemGap);
       auto* name = ui::label(in.meeting.speakerName(label), ui::TextStyle::BodyMedium);
       name->setMinimumWidth(60);
       name->setMaximumWidth(160);
@@ -266,7 +267,7 @@ void MinutesTab::_rebuild(const AppLocalizations& l10n, ParticipantsRow* partici
     ui::setTextColor(wink, ui::ColorRole::Outline);
     box->addWidget(wink);
     for (const SpeakerShare& s : facts->speakers) {
-      box->addSpacing(6);
+      box->addSpacing(m::smallGap);
       auto* line = new QHBoxLayout;
       line->addWidget(ui::label(s.name, ui::TextStyle::BodyMedium));
       line->addStretch();
@@ -282,13 +283,13 @@ void MinutesTab::_rebuild(const AppLocalizations& l10n, ParticipantsRow* partici
     }
   }
   // Buttons.
-  box->addSpacing(20);
+  box->addSpacing(m::sectionGap);
   auto button = [&](const QString& text, ui::Icon icon, void (MinutesTab::*signal)()) {
     auto* b = new ui::Button(text, ui::Button::Variant::Outlined);
     b->setIcon(icon);
     connect(b, &ui::Button::clicked, this, signal);
     box->addWidget(b);
-    box->addSpacing(6);
+    box->addSpacing(m::smallGap);
   };
   button(l10n.recordFollowUpMeeting(), ui::Icon::Mic, &MinutesTab::followUpRequested);
   button(l10n.shareMinutesPdf(), ui::Icon::Document, &MinutesTab::sharePdfRequested);

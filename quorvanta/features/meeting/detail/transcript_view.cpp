@@ -11,19 +11,16 @@
 #include <cmath>
 
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 namespace {
 
-constexpr int kOuter = 20;  // the list's padding
-constexpr int kGap = 8;     // between two rows
-constexpr int kPad = 12;    // inside a row's box
-constexpr int kHeadH = 26;  // the name line
-constexpr int kChipIcon = 16;
-constexpr int kStar = 14;
 constexpr double kLineHeight = 1.4;
 
-QFont nameFont() { return ui::font(ui::TextStyle::LabelLarge, 800); }
-QFont clockFont() { return ui::font(ui::TextStyle::LabelSmall, 700); }
+QFont nameFont() { return ui::font(ui::TextStyle::LabelLarge, m::extraBold); }
+QFont clockFont() { return ui::font(ui::TextStyle::LabelSmall, m::bold); }
 QFont textFont() { return ui::font(ui::TextStyle::BodyLarge); }
 QFont hintFont() { return ui::font(ui::TextStyle::BodySmall); }
 
@@ -65,15 +62,18 @@ struct RowGeometry {
 
 RowGeometry geometryOf(const QRect& rowRect, const QString& name, const QString& clock, bool chip) {
   RowGeometry g;
-  g.box = rowRect.adjusted(kOuter, kGap / 2, -kOuter, -kGap / 2);
-  const QRect inner = g.box.adjusted(kPad, kPad, -kPad, -kPad);
+  g.box = rowRect.adjusted(m::transcriptPadding, m::itemGap / 2, -m::transcriptPadding, -m::itemGap / 2);
+  const QRect inner =
+      g.box.adjusted(m::cardPaddingCompact, m::cardPaddingCompact, -m::cardPaddingCompact, -m::cardPaddingCompact);
   const int nameW = std::min(QFontMetrics(nameFont()).horizontalAdvance(name) + 2, inner.width() * 3 / 5);
-  g.name = QRect(inner.left(), inner.top(), nameW, kHeadH);
+  g.name = QRect(inner.left(), inner.top(), nameW, m::transcriptNameHeight);
   const int clockW = QFontMetrics(clockFont()).horizontalAdvance(clock) + 2;
-  const int chipW = chip ? 8 + kChipIcon + 4 + clockW + 10 : clockW;
-  g.clock = QRect(g.name.right() + 10, inner.top() + (chip ? 1 : 0), chipW, kHeadH - (chip ? 2 : 0));
-  g.star = QRect(g.clock.right() + 8, inner.top() + (kHeadH - kStar) / 2, kStar, kStar);
-  g.text = QRect(inner.left(), inner.top() + kHeadH + 4, inner.width(), inner.height() - kHeadH - 4);
+  const int chipW = chip ? 8 + m::inlineIconSize + 4 + clockW + 10 : clockW;
+  g.clock = QRect(g.name.right() + 10, inner.top() + (chip ? 1 : 0), chipW, m::transcriptNameHeight - (chip ? 2 : 0));
+  g.star =
+      QRect(g.clock.right() + 8, inner.top() + (m::transcriptNameHeight - m::markSize) / 2, m::markSize, m::markSize);
+  g.text = QRect(inner.left(), inner.top() + m::transcriptNameHeight + 4, inner.width(),
+                 inner.height() - m::transcriptNameHeight - 4);
   return g;
 }
 
@@ -101,7 +101,8 @@ class TranscriptDelegate : public QStyledItemDelegate {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     if (index.row() == 0) {
-      const QRect r = option.rect.adjusted(kOuter, kOuter, -kOuter, -kGap / 2);
+      const QRect r =
+          option.rect.adjusted(m::transcriptPadding, m::transcriptPadding, -m::transcriptPadding, -m::itemGap / 2);
       p->setFont(hintFont());
       p->setPen(s.outline());
       p->drawText(r, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextWordWrap,
@@ -143,12 +144,12 @@ class TranscriptDelegate : public QStyledItemDelegate {
       p->setPen(Qt::NoPen);
       p->setBrush(ui::withAlpha(s.accent(), 0.12));
       p->drawRoundedRect(clockR, 8, 8);
-      const QRect icon(rtl ? clockR.right() - 8 - kChipIcon : clockR.left() + 8,
-                       clockR.center().y() - kChipIcon / 2 + 1, kChipIcon, kChipIcon);
+      const QRect icon(rtl ? clockR.right() - 8 - m::inlineIconSize : clockR.left() + 8,
+                       clockR.center().y() - m::inlineIconSize / 2 + 1, m::inlineIconSize, m::inlineIconSize);
       ui::paintIcon(*p, ui::Icon::Play, icon, s.accent(), rtl);
       p->setPen(s.accent());
-      const QRect label =
-          rtl ? clockR.adjusted(10, 0, -(8 + kChipIcon + 4), 0) : clockR.adjusted(8 + kChipIcon + 4, 0, -10, 0);
+      const QRect label = rtl ? clockR.adjusted(10, 0, -(8 + m::inlineIconSize + 4), 0)
+                              : clockR.adjusted(8 + m::inlineIconSize + 4, 0, -10, 0);
       p->drawText(label, Qt::AlignCenter, clock);
     } else {
       p->setPen(s.outline());
@@ -167,13 +168,14 @@ class TranscriptDelegate : public QStyledItemDelegate {
   int measure(const QModelIndex& index, int width) const {
     if (index.row() == 0) {
       const QRect r = QFontMetrics(hintFont())
-                          .boundingRect(QRect(0, 0, width - 2 * kOuter, 10000), Qt::TextWordWrap,
+                          .boundingRect(QRect(0, 0, width - 2 * m::transcriptPadding, 10000), Qt::TextWordWrap,
                                         index.data(MeetingTranscriptModel::HintRole).toString());
-      return kOuter + r.height() + kGap;
+      return m::transcriptPadding + r.height() + m::itemGap;
     }
     QTextLayout layout(index.data(Qt::DisplayRole).toString(), textFont());
-    const qreal h = layoutLines(layout, std::max(40, width - 2 * kOuter - 2 * kPad), lineHeightOf(textFont()));
-    return kGap + 2 * kPad + kHeadH + 4 + int(std::ceil(h));
+    const qreal h = layoutLines(layout, std::max(40, width - 2 * m::transcriptPadding - 2 * m::cardPaddingCompact),
+                                lineHeightOf(textFont()));
+    return m::itemGap + 2 * m::cardPaddingCompact + m::transcriptNameHeight + 4 + int(std::ceil(h));
   }
 
   TranscriptView* _view;

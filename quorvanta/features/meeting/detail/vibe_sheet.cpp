@@ -6,6 +6,9 @@
 #include "l10n/bidi_text.h"
 #include "l10n/gen/app_localizations.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 namespace {
 
@@ -24,7 +27,7 @@ QWidget* vibeContent(const Vibe& vibe, const AppLocalizations& t) {
   auto* content = new ui::SheetScaffold(t.meetingVibe());
   auto* line = wrapped(t.vibeProductiveLine(isolate(partOf(vibe.tone)), isolate(partOf(vibe.pace))),
                        ui::TextStyle::TitleMedium);
-  ui::setTextStyle(line, ui::TextStyle::TitleMedium, 700);
+  ui::setTextStyle(line, ui::TextStyle::TitleMedium, m::bold);
   ui::setTextColor(line, ui::ColorRole::Accent);
   content->addWidget(line);
   if (vibe.oneLine) content->addWidget(wrapped(*vibe.oneLine, ui::TextStyle::BodyLarge));

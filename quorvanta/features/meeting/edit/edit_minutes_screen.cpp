@@ -13,7 +13,10 @@
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
 #include "ui/page_frame.h"
+
+namespace m = ui::metrics;
 
 QCoro::Task<std::optional<Minutes>> openEditMinutesScreen(Navigator* navigator, QString meetingId, Minutes minutes) {
   auto* screen = new EditMinutesScreen(std::move(meetingId), minutes);
@@ -27,17 +30,17 @@ EditMinutesScreen::EditMinutesScreen(QString meetingId, const Minutes& minutes, 
   _state.draft = _state.start;
   const auto l10n = AppLocalizations::of(this);
   const ui::PageFrame frame =
-      ui::pageFrame(this, l10n->editMinutes(), backButtonTooltip(*l10n), ui::kFormColumn, [this] { spawn(_leave()); });
+      ui::pageFrame(this, l10n->editMinutes(), backButtonTooltip(*l10n), m::formColumn, [this] { spawn(_leave()); });
   _saveButton = new ui::Button(l10n->save(), ui::Button::Variant::Text);
-  _saveButton->setTextWeight(700);
+  _saveButton->setTextWeight(m::bold);
   _saveButton->setAccessibleName(l10n->save());
   frame.bar->addWidget(_saveButton);
   connect(_saveButton, &ui::Button::clicked, this, [this] { spawn(_save()); });
 
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(16, 8, 16, 32);
-  column->setSpacing(8);
+  column->setContentsMargins(m::sides(m::pagePadding, m::pageTop, m::pageEnd));
+  column->setSpacing(m::itemGap);
   column->addWidget(sectionHeader(l10n->sectionSummary()));
   _summary = multiLineField({});
   _summary->setPlainText(_state.draft.summary);
@@ -46,9 +49,9 @@ EditMinutesScreen::EditMinutesScreen(QString meetingId, const Minutes& minutes, 
   column->addWidget(_summary);
 
   const auto section = [&](const QString& title, std::function<void()> onAdd) {
-    column->addSpacing(12);
+    column->addSpacing(m::rowGap);
     auto* rows = new QVBoxLayout;
-    rows->setSpacing(8);
+    rows->setSpacing(m::itemGap);
     column->addWidget(_sectionLabel(title, rows, std::move(onAdd)));
     column->addLayout(rows);
     return rows;
@@ -73,7 +76,7 @@ EditMinutesScreen::EditMinutesScreen(QString meetingId, const Minutes& minutes, 
 QWidget* EditMinutesScreen::_sectionLabel(const QString& text, QVBoxLayout* rows, std::function<void()> onAdd) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setContentsMargins(m::noMargins);
   layout->addWidget(sectionHeader(text), 1);
   auto* add = new ui::IconButton(ui::Icon::Add, AppLocalizations::of(this)->addAction() + QLatin1Char(' ') + text);
   layout->addWidget(add);
@@ -104,7 +107,7 @@ QWidget* EditMinutesScreen::_listField(ListKind kind, int index) {
   const auto l10n = AppLocalizations::of(this);
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setContentsMargins(m::noMargins);
   auto* field = multiLineField({});
   field->setPlainText(_list(kind)[index]);
   field->setAccessibleName(kind == ListKind::KeyPoints ? l10n->sectionKeyTakeaways() : l10n->sectionDecisions());
@@ -127,12 +130,12 @@ QWidget* EditMinutesScreen::_actionCard(int index) {
   const ActionDraft& action = _state.draft.actions[index];
   auto* card = new ui::Card(ui::Card::Variant::Outlined);
   QVBoxLayout* lines = card->contentLayout();
-  lines->setContentsMargins(12, 8, 8, 12);
-  lines->setSpacing(4);
+  lines->setContentsMargins(m::cardPaddingCompact, m::itemGap, m::cardTrailingRow, m::cardPaddingCompact);
+  lines->setSpacing(m::tightGap);
 
   auto* top = new QHBoxLayout;
   auto* task = multiLineField(l10n->taskHint());
-  task->setFont(ui::font(ui::TextStyle::BodyLarge, 600));
+  task->setFont(ui::font(ui::TextStyle::BodyLarge, m::semiBold));
   task->setFrameShape(QFrame::NoFrame);
   task->setPlainText(action.task);
   task->setAccessibleName(l10n->taskHint());
@@ -150,7 +153,7 @@ QWidget* EditMinutesScreen::_actionCard(int index) {
   lines->addLayout(top);
 
   auto* bottom = new QHBoxLayout;
-  bottom->setSpacing(8);
+  bottom->setSpacing(m::itemGap);
   auto* owner = new ui::Chip(action.owner.value_or(l10n->unassigned()));
   owner->setIcon(ui::Icon::Person);
   // Read as its value (the owner), with the question as its description.

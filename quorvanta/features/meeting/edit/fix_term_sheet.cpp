@@ -13,6 +13,9 @@
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 namespace {
 constexpr int kMinLength = 2;
@@ -32,7 +35,7 @@ FixTermSheet::FixTermSheet(QString meetingId, QWidget* parent) : QWidget(parent)
   _state.meetingId = std::move(meetingId);
   const auto l10n = AppLocalizations::of(this);
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setContentsMargins(m::noMargins);
   auto* scaffold = new ui::SheetScaffold(l10n->fixMisheardTerm());
   outer->addWidget(scaffold);
   QLabel* subtitle = ui::label(l10n->fixTermSubtitle(), ui::TextStyle::BodySmall);
@@ -56,8 +59,8 @@ FixTermSheet::FixTermSheet(QString meetingId, QWidget* parent) : QWidget(parent)
 
   _list = new QWidget;
   _listLayout = new QVBoxLayout(_list);
-  _listLayout->setContentsMargins(0, 0, 0, 0);
-  _listLayout->setSpacing(2);
+  _listLayout->setContentsMargins(m::noMargins);
+  _listLayout->setSpacing(m::lineGap);
   scaffold->addWidget(_list);
 
   _button = new ui::Button({}, ui::Button::Variant::Filled);
@@ -200,7 +203,7 @@ void FixTermSheet::_rebuildList() {
     return;
   }
   QLabel* heading = ui::label(l10n->foundReplaceWith(isolate(_correct->text().trimmed())), ui::TextStyle::BodyMedium);
-  ui::setTextStyle(heading, ui::TextStyle::BodyMedium, 600);
+  ui::setTextStyle(heading, ui::TextStyle::BodyMedium, m::semiBold);
   heading->setWordWrap(true);
   _listLayout->addWidget(heading);
   for (const TermVariant& s : *_state.suggestions) {

@@ -12,6 +12,9 @@
 #include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 QCoro::Task<> showGlossarySheet(QWidget* page, QStringList terms) {
   auto* sheet = new ui::BottomSheet(page);
@@ -26,7 +29,7 @@ GlossarySheet::GlossarySheet(QStringList terms, QWidget* parent) : QWidget(paren
   _state.terms = std::move(terms);
   const auto l10n = AppLocalizations::of(this);
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setContentsMargins(m::noMargins);
   auto* scaffold = new ui::SheetScaffold(l10n->glossaryTitle(), l10n->glossaryExplainer());
   outer->addWidget(scaffold);
 
@@ -37,13 +40,13 @@ GlossarySheet::GlossarySheet(QStringList terms, QWidget* parent) : QWidget(paren
 
   auto* row = new QWidget;
   auto* rowLayout = new QHBoxLayout(row);
-  rowLayout->setContentsMargins(0, 0, 0, 0);
-  rowLayout->setSpacing(8);
+  rowLayout->setContentsMargins(m::noMargins);
+  rowLayout->setSpacing(m::itemGap);
   _field = new ui::TextField(l10n->glossaryFieldHint());
   _field->lineEdit()->setAccessibleName(l10n->glossaryFieldHint());
   rowLayout->addWidget(_field, 1);
   auto* add = new ui::Button(l10n->addAction(), ui::Button::Variant::Filled);
-  add->setTextWeight(700);
+  add->setTextWeight(m::bold);
   add->setAccessibleName(l10n->addAction());
   rowLayout->addWidget(add);
   scaffold->addWidget(row);

@@ -14,13 +14,13 @@
 #include "features/meeting/player/seek_slider.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 namespace {
 using std::chrono::milliseconds;
 
-constexpr int kBarHeight = 56;
-constexpr int kButtonSize = 34;
-constexpr int kRingSize = 22;
 constexpr double kBarOpacity = 0.6;
 
 milliseconds roundedMs(double seconds) { return milliseconds(std::llround(seconds * 1000.0)); }
@@ -29,21 +29,21 @@ milliseconds roundedMs(double seconds) { return milliseconds(std::llround(second
 AudioPlayerBar::AudioPlayerBar(Options options, QWidget* parent) : QWidget(parent), _options(std::move(options)) {
   _player = _options.playerFactory ? _options.playerFactory() : createMediaAudioPlayer();
   const auto l10n = AppLocalizations::of(this);
-  setFixedHeight(kBarHeight);
+  setFixedHeight(m::playerBarHeight);
   setAccessibleName(l10n->playRecordingTooltip());
 
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(4, 0, 8, 0);
-  row->setSpacing(4);
+  row->setContentsMargins(m::tightGap, m::none, m::itemGap, m::none);
+  row->setSpacing(m::tightGap);
   _button = new ui::IconButton(ui::Icon::Play, l10n->playRecordingTooltip());
-  _button->setDiameter(kButtonSize + 12);
+  _button->setDiameter(m::playerButtonSize + 12);
   _button->setIconColor(ui::Theme::scheme().accent());
   _ring = new ui::ProgressRing;
-  _ring->setDiameter(kRingSize);
+  _ring->setDiameter(m::ringSizePlayer);
   auto* ringBox = new QWidget;
-  ringBox->setFixedSize(kButtonSize + 12, kButtonSize + 12);
+  ringBox->setFixedSize(m::playerButtonSize + 12, m::playerButtonSize + 12);
   auto* ringLayout = new QHBoxLayout(ringBox);
-  ringLayout->setContentsMargins(0, 0, 0, 0);
+  ringLayout->setContentsMargins(m::noMargins);
   ringLayout->addWidget(_ring, 0, Qt::AlignCenter);
   _ring->setAccessibleName(l10n->playRecordingTooltip());
   row->addWidget(_button);

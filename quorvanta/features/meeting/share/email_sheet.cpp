@@ -13,6 +13,9 @@
 #include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 namespace {
 
@@ -25,10 +28,10 @@ CollectEmailsSheet::CollectEmailsSheet(QString id, const QList<QJsonObject>& par
   _state.meetingId = std::move(id);
   const auto t = l10n(this);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 4, 20, 20);
-  column->setSpacing(8);
+  column->setContentsMargins(m::sheetMargins);
+  column->setSpacing(m::itemGap);
   _heading = ui::label(QString(), ui::TextStyle::TitleLarge);
-  ui::setTextStyle(_heading, ui::TextStyle::TitleLarge, 700);
+  ui::setTextStyle(_heading, ui::TextStyle::TitleLarge, m::bold);
   _heading->setWordWrap(true);
   column->addWidget(_heading);
   _line = ui::label(QString(), ui::TextStyle::BodyMedium);
@@ -36,21 +39,21 @@ CollectEmailsSheet::CollectEmailsSheet(QString id, const QList<QJsonObject>& par
   ui::setTextColor(_line, ui::ColorRole::OnSurfaceVariant);
   column->addWidget(_line);
   _rowColumn = new QVBoxLayout;
-  _rowColumn->setSpacing(4);
+  _rowColumn->setSpacing(m::tightGap);
   column->addLayout(_rowColumn);
   auto* hint = ui::label(t->managePeopleHint(), ui::TextStyle::BodySmall);
   hint->setWordWrap(true);
   ui::setTextColor(hint, ui::ColorRole::Outline);
   column->addWidget(hint);
   auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(12);
+  buttons->setSpacing(m::rowGap);
   _notNow = new ui::Button(t->notNow(), ui::Button::Variant::Outlined);
   _send = new ui::Button(t->send(), ui::Button::Variant::Filled);
   for (ui::Button* b : {_notNow, _send}) {
     b->setAccessibleName(b->text());
     buttons->addWidget(b, 1);
   }
-  column->addSpacing(8);
+  column->addSpacing(m::itemGap);
   column->addLayout(buttons);
   connect(_notNow, &QAbstractButton::clicked, this, [this] {
     if (auto* sheet = dynamic_cast<ui::ResultSheet<bool>*>(ui::Overlay::containing(this))) sheet->done(false);
@@ -89,15 +92,15 @@ void CollectEmailsSheet::refresh() {
   for (const PersonRef& person : _state.rows) {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 4, 0, 4);
-    line->setSpacing(12);
+    line->setContentsMargins(m::symmetric(m::none, m::tightGap));
+    line->setSpacing(m::rowGap);
     auto* icon = new QLabel;
     icon->setPixmap(ui::icon(ui::Icon::Person, ui::Theme::scheme().onSurfaceVariant()).pixmap(24, 24));
     line->addWidget(icon);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
+    texts->setSpacing(m::none);
     auto* name = ui::label(person->name, ui::TextStyle::BodyLarge);
-    ui::setTextStyle(name, ui::TextStyle::BodyLarge, 600);
+    ui::setTextStyle(name, ui::TextStyle::BodyLarge, m::semiBold);
     texts->addWidget(name);
     const QString address = addressOf(*person);
     if (!address.isEmpty()) {

@@ -10,6 +10,9 @@
 #include "features/meeting/share/export_sections.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 QCoro::Task<std::optional<QSet<QString>>> pickShareSections(QWidget* anchor, QString formatName,
                                                             std::optional<QSet<QString>> initial) {
@@ -44,7 +47,7 @@ QCoro::Task<std::optional<QSet<QString>>> pickShareSections(QWidget* anchor, QSt
       content->addWidget(line);
     }
   }
-  content->body()->addSpacing(12);
+  content->body()->addSpacing(m::rowGap);
   content->addWidget(share);
   QObject::connect(share, &QAbstractButton::clicked, sheet, [sheet, chosen] { sheet->done(*chosen); });
   refresh();

@@ -16,6 +16,9 @@
 #include "l10n/locale_format.h"
 #include "l10n/whatsapp_text.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
+
+namespace m = ui::metrics;
 
 QStringList whatsappPeople(const Meeting& meeting, const Minutes& minutes) {
   QStringList people;
@@ -81,7 +84,7 @@ QCoro::Task<> shareWhatsappText(DetailHost* host) {
   auto* share = new ui::Button(t->shareAsText(), ui::Button::Variant::Filled);
   share->setAccessibleName(share->text());
   QObject::connect(share, &QAbstractButton::clicked, sheet, [sheet] { sheet->done(true); });
-  content->body()->addSpacing(12);
+  content->body()->addSpacing(m::rowGap);
   content->addWidget(share);
   sheet->setContent(content);
   sheet->setInitialFocus(share);
