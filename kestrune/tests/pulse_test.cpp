@@ -132,7 +132,7 @@ class Player {
 
   // The clock time at which the tone's first sample reached the sink (INT64_MAX before that).
   int64_t ToneSounded() const { return sounded_; }
-  // Whether the queue ahead of the sink ran out while the tone was due.
+  // Whether the queue ahead of the sink ran out as the tone was due to start.
   bool RanDry() const { return ranDry_; }
 
  private:
@@ -151,7 +151,9 @@ class Player {
       const bool on = sounds >= from_ && sounds < to_;
       if (on && sounded_ == INT64_MAX) sounded_ = sounds;
       // Everything written before had played by now: the sink has been waiting for this chunk.
-      if (now > queuedUntil && sounds >= from_ && queuedUntil < to_) ranDry_ = true;
+      // Only the tone's start is measured: a wait then (or while the stream refills its first
+      // 20 ms) leaves it unknown; a gap later in the tone does not move it.
+      if (now > queuedUntil && sounded_ != INT64_MAX && queuedUntil <= sounded_ + 200'000) ranDry_ = true;
       queuedUntil = sounds + chunkTime;
       for (float& v : chunk) {
         v = on ? static_cast<float>(0.5 * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(phase) / rate_)) : 0.0f;
