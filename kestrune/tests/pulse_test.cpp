@@ -97,10 +97,12 @@ class PrivateSoundServer {
 };
 
 // A playback stream into one sink of the server that runs from construction to destruction:
-// silence, and a 1 kHz tone while the clock is inside the tone's window. Keeping the sink busy
-// holds its latency low from the start. The time the tone really began to sound is kept: on a
-// loaded machine this thread may write it later than asked, and the recording is checked against
-// what was played, not against the plan.
+// silence, and a 1 kHz tone while the time its samples will sound is inside the tone's window.
+// Keeping the sink busy holds its latency low from the start. The time the tone's first sample
+// sounds is kept: on a loaded machine this thread may write it later than asked, and the
+// recording is checked against what was played, not against the plan. A thread held up for
+// longer than its short queue lasts lets the stream run dry, and the sink then plays the tone
+// later than its samples were written for, by an amount the player cannot know; that is kept too.
 class Player {
  public:
   Player(const char* sink, uint32_t rate) : rate_(rate) {
@@ -130,25 +132,33 @@ class Player {
 
   // The clock time at which the tone's first sample reached the sink (INT64_MAX before that).
   int64_t ToneSounded() const { return sounded_; }
+  // Whether the queue ahead of the sink ran out as the tone was due to start.
+  bool RanDry() const { return ranDry_; }
 
  private:
   void Play() {
-    std::vector<float> chunk(rate_ / 200);  // 5 ms
+    const size_t frames = rate_ / 200;  // 5 ms
+    const int64_t chunkTime = 50'000;
+    int64_t queuedUntil = INT64_MAX;  // when what has been written will have played
+    std::vector<float> chunk(frames);
     uint64_t phase = 0;
     while (!stop_) {
+      // What is written now sounds once the samples queued before it have played.
+      int error = 0;
+      const pa_usec_t latency = pa_simple_get_latency(stream_, &error);
       const int64_t now = SystemClock().Now();
-      const bool on = now >= from_ && now < to_;
-      if (on && sounded_ == INT64_MAX) {
-        // What is written now sounds once the samples queued before it have played.
-        int error = 0;
-        const pa_usec_t latency = pa_simple_get_latency(stream_, &error);
-        sounded_ = now + static_cast<int64_t>(latency) * 10;
-      }
+      const int64_t sounds = now + static_cast<int64_t>(latency) * 10;
+      const bool on = sounds >= from_ && sounds < to_;
+      if (on && sounded_ == INT64_MAX) sounded_ = sounds;
+      // Everything written before had played by now: the sink has been waiting for this chunk.
+      // Only the tone's start is measured: a wait then (or while the stream refills its first
+      // 20 ms) leaves it unknown; a gap later in the tone does not move it.
+      if (now > queuedUntil && sounded_ != INT64_MAX && queuedUntil <= sounded_ + 200'000) ranDry_ = true;
+      queuedUntil = sounds + chunkTime;
       for (float& v : chunk) {
         v = on ? static_cast<float>(0.5 * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(phase) / rate_)) : 0.0f;
         ++phase;
       }
-      int error = 0;
       if (pa_simple_write(stream_, chunk.data(), chunk.size() * sizeof(float), &error) < 0) break;
     }
   }
@@ -160,6 +170,7 @@ class Player {
   std::atomic<int64_t> from_{INT64_MAX};
   std::atomic<int64_t> to_{INT64_MAX};
   std::atomic<int64_t> sounded_{INT64_MAX};
+  std::atomic<bool> ranDry_{false};
 };
 
 // The 1 kHz amplitude of each 20 ms window of the WAV (Goertzel).
@@ -231,16 +242,21 @@ TEST(PulseAudio, TonesIntoTheSpeakersAndTheMicrophoneLandInTheWavAtTheirTimes) {
   double peak = 0;
   for (double l : levels) peak = std::max(peak, l);
   ASSERT_GT(peak, 0.3) << "no tone in the recording";
-  const int64_t systemOnset = ToneOnset(levels, 0, peak / 2);
-  const int64_t micOnset = ToneOnset(levels, systemOnset + 8000, peak / 2);
   ASSERT_NE(speakers.ToneSounded(), INT64_MAX);
   ASSERT_NE(microphone.ToneSounded(), INT64_MAX);
+  // A player whose stream ran dry sounded its tone at a time the test cannot know.
+  ASSERT_FALSE(speakers.RanDry()) << "the speakers' player fell behind the sink";
+  ASSERT_FALSE(microphone.RanDry()) << "the microphone's player fell behind the sink";
+  const int64_t systemOnset = ToneOnset(levels, 0, peak / 2);
+  ASSERT_GE(systemOnset, 0) << "no tone from the speakers in the recording";
+  const int64_t micOnset = ToneOnset(levels, systemOnset + 8000, peak / 2);
+  ASSERT_GE(micOnset, 0) << "no tone from the microphone after the speakers' tone";
   const double systemAt = (speakers.ToneSounded() - t0) / 1e7, micAt = (microphone.ToneSounded() - t0) / 1e7;
   std::printf("tones played at %.3f s and %.3f s; found at %.3f s and %.3f s\n", systemAt, micAt, systemOnset / 16000.0,
               micOnset / 16000.0);
   EXPECT_NEAR(systemOnset / 16000.0, systemAt, 0.1);
   EXPECT_NEAR(micOnset / 16000.0, micAt, 0.1);
-  // Between the tones and after them the recording is quiet.
-  EXPECT_LT(levels[static_cast<size_t>(1.7 * 50)], peak / 10);
-  EXPECT_LT(levels[static_cast<size_t>(2.7 * 50)], peak / 10);
+  // Between the tones and after them (0.3 s after each ended) the recording is quiet.
+  EXPECT_LT(levels.at(static_cast<size_t>((systemAt + 0.7) * 50)), peak / 10);
+  EXPECT_LT(levels.at(static_cast<size_t>((micAt + 0.7) * 50)), peak / 10);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "capture/dsp.h"
 #include "capture/files.h"
+#include "capture/stream_timeline.h"
 #include "capture/synthetic_backend.h"
 #include "capture/track_writer.h"
 #include "test_folders.h"
@@ -239,3 +241,78 @@ TEST(TrackWriter, AFullDiskIsReportedWhenTheTrackCloses) {
   EXPECT_TRUE(fs::exists("/dev/full"));
 }
 #endif
+
+// A stream that reports only what is waiting (PulseAudio) is read by a thread that may be held
+// up; the clock times given to its samples must still be the times they were captured.
+TEST(StreamTimeline, SamplesKeepTheirCaptureTimesWhenTheReaderIsHeldUp) {
+  struct Case {
+    const char* name;
+    double drift;        // how much slower than its nominal rate the device runs
+    double stallAt;      // the reader sleeps from here (s)...
+    double stallFor;     // ...this long
+    double dropAt;       // the server drops what is captured from here (s)...
+    double dropFor;      // ...this long
+  };
+  const Case cases[] = {
+      {"steady", 0, 0, 0, 0, 0},
+      {"reader held up 0.5 s", 0, 3.0, 0.5, 0, 0},
+      {"reader held up 1.5 s twice", 0, 3.0, 1.5, 0, 0},
+      {"device clock 0.2 % slow", 0.002, 0, 0, 0, 0},
+      {"server dropped 1 s", 0, 0, 0, 3.0, 1.0},
+  };
+  constexpr uint32_t kRate = 48000;
+  constexpr double kFragment = 0.010;  // the server hands over 10 ms at a time...
+  constexpr double kDelivery = 0.003;  // ...this long after its last sample was captured
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double rate = kRate * (1.0 - c.drift);
+    StreamTimeline timeline(kRate);
+    // Capture time (s) of the stream's n-th delivered frame: frames of the dropped span never come.
+    const uint64_t dropFirst = static_cast<uint64_t>(c.dropAt * rate), dropCount = static_cast<uint64_t>(c.dropFor * rate);
+    auto captured = [&](uint64_t n) {
+      if (dropCount && n >= dropFirst) n += dropCount;
+      return static_cast<double>(n) / rate;
+    };
+    auto arrivedBy = [&](double t) {  // frames delivered by clock time t
+      const double fragments = std::floor((t - kDelivery) / kFragment);
+      if (fragments <= 0) return uint64_t{0};
+      uint64_t n = static_cast<uint64_t>(fragments * kFragment * rate);
+      if (dropCount && n > dropFirst) n = n < dropFirst + dropCount ? dropFirst : n - dropCount;
+      return n;
+    };
+    const uint64_t fragmentFrames = static_cast<uint64_t>(kFragment * rate);
+    uint64_t taken = 0, inClient = 0;
+    double worst = 0;
+    int reads = 0;
+    for (double now = 0.005; now < 60.0; now += 0.005) {
+      const bool stalled = now >= c.stallAt && now < c.stallAt + c.stallFor;
+      const bool stalledAgain = c.stallFor > 1 && now >= 30.0 && now < 30.0 + c.stallFor;
+      if (stalled || stalledAgain) continue;
+      // Right after the server's drop, until the bounds of before it have aged out (two windows),
+      // the samples after the gap may be placed early by up to the gap.
+      if (c.dropFor && now >= c.dropAt && now < c.dropAt + c.dropFor + 4.1) {
+        inClient = arrivedBy(now);
+        timeline.Read(static_cast<int64_t>(now * 1e7), inClient - taken);
+        timeline.Take(inClient - taken);
+        taken = inClient;
+        continue;
+      }
+      // Each look at the stream moves at most one fragment from the socket into the client's
+      // queue; only the queue counts as waiting. The reader takes packets of at most 10 ms.
+      while (true) {
+        inClient = std::min(arrivedBy(now), inClient + fragmentFrames);
+        const uint64_t waiting = inClient - taken;
+        if (waiting == 0) break;
+        const int64_t position = timeline.Read(static_cast<int64_t>(now * 1e7), waiting);
+        const uint64_t packet = std::min<uint64_t>(waiting, kRate / 100);
+        timeline.Take(packet);
+        worst = std::max(worst, std::fabs(position / 1e7 - captured(taken)));
+        taken += packet;
+        ++reads;
+      }
+    }
+    EXPECT_GT(reads, 1000);
+    // A sample is placed at most a fragment and its delivery after it was captured.
+    EXPECT_LT(worst, kFragment + kDelivery + 0.005);
+  }
+}

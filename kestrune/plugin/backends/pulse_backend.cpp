@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "capture/audio_backend.h"
+#include "capture/stream_timeline.h"
 
 namespace kestrune {
 namespace {
@@ -44,7 +45,7 @@ SampleFormat ToSampleFormat(pa_sample_format_t f) {
 class PulseStream : public AudioStream {
  public:
   PulseStream(pa_mainloop* loop, pa_stream* stream, std::string id, StreamFormat format)
-      : loop_(loop), stream_(stream), id_(std::move(id)), format_(format) {}
+      : loop_(loop), stream_(stream), id_(std::move(id)), format_(format), timeline_(format.sampleRate) {}
   ~PulseStream() override {
     if (peeked_) pa_stream_drop(stream_);
     pa_stream_disconnect(stream_);
@@ -64,9 +65,9 @@ class PulseStream : public AudioStream {
   }
 
   bool GetBuffer(Packet& packet) override {
-    // The newest sample waiting was captured about now; the fragment's first one lies the
-    // length of everything waiting before that. (The server's latency figure is of little use
-    // for monitors: their sinks render ahead of time.)
+    // The newest sample waiting was captured no later than now; where the fragment lies on the
+    // clock follows from the count of samples read before it (see StreamTimeline). (The
+    // server's latency figure is of little use for monitors: their sinks render ahead of time.)
     const size_t waiting = pa_stream_readable_size(stream_);
     const int64_t now = SystemClock().Now();
     const void* data = nullptr;
@@ -80,9 +81,9 @@ class PulseStream : public AudioStream {
       packet.flags = kPacketTimestampError;
       packet.position = now;
     } else {
-      const int64_t frames = static_cast<int64_t>(waiting / format_.blockAlign);
-      packet.position = now - frames * 10'000'000 / static_cast<int64_t>(format_.sampleRate);
+      packet.position = timeline_.Read(now, waiting / format_.blockAlign);
     }
+    timeline_.Take(packet.frames);
     return true;
   }
 
@@ -96,6 +97,7 @@ class PulseStream : public AudioStream {
   pa_stream* stream_;
   std::string id_;
   StreamFormat format_;
+  StreamTimeline timeline_;
   bool peeked_ = false;
 };
 
