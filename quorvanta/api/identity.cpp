@@ -93,17 +93,11 @@ QCoro::Task<> ServiceSession::_register() {
   options.retry401 = false;
   options.request = Request::registerDevice;
   const QJsonValue answer = co_await _send(QStringLiteral("POST"), QStringLiteral("/api/register"), std::move(options));
-  const QJsonObject grant = json::asObject(answer, QStringLiteral("the registration"));
-  const QString newToken = json::asString(grant.value(QStringLiteral("token")), QStringLiteral("\"token\""));
-  const std::optional<QString> newUserId = json::optionalString(grant, QStringLiteral("user_id"));
-  co_await credentialStore().write(tokenKey(), newToken);
-  _holdToken(newToken);
-  _userId = newUserId;
-  if (newUserId) prefs::userId.set(*newUserId);
+  co_await _adoptIdentity(answer, QStringLiteral("the registration"));
 }
 
-QCoro::Task<QJsonObject> ServiceSession::_adoptIdentity(QJsonValue grantValue) {
-  const QJsonObject grant = json::asObject(grantValue, QStringLiteral("the sign-in answer"));
+QCoro::Task<QJsonObject> ServiceSession::_adoptIdentity(QJsonValue grantValue, QString what) {
+  const QJsonObject grant = json::asObject(grantValue, what);
   const QString newToken = json::asString(grant.value(QStringLiteral("token")), QStringLiteral("\"token\""));
   const std::optional<QString> newUserId = json::optionalString(grant, QStringLiteral("user_id"));
   // Stored before it is held: a token the store refused would sign in this run only.

@@ -122,8 +122,9 @@ class ServiceSession : public QObject {
   // A new device id: the time in microseconds in base 36, then 10 random base-36 characters.
   static QString _freshDeviceId();
   QCoro::Task<> _register();
-  // Makes the grant ({"token", "user_id"?}) the current identity and returns it.
-  QCoro::Task<QJsonObject> _adoptIdentity(QJsonValue grant);
+  // Makes the grant ({"token", "user_id"?}) the current identity and returns it; `what` names the
+  // answer when it is not such a grant.
+  QCoro::Task<QJsonObject> _adoptIdentity(QJsonValue grant, QString what = QStringLiteral("the sign-in answer"));
   // After the account was deleted on the service: drops the identity here, under a new device id,
   // and registers anew (a failure of that registration is left to the next init).
   QCoro::Task<> _forgetIdentity();
