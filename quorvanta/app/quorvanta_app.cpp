@@ -83,6 +83,11 @@ QuorvantaApp::QuorvantaApp(QWidget* parent) : QWidget(parent), _navigator(new Na
   Routes::install(this, appRoutes(_rootGate));
 }
 
+QuorvantaApp::~QuorvantaApp() {
+  // The pages use the recording session to the end: they go before it does.
+  delete _navigator;
+}
+
 void QuorvantaApp::applyInterfaceLocale() {
   const QString language = interfaceLocale().languageCode;
   const bool rtl =

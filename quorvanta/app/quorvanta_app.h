@@ -10,6 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "features/recording/recording_session.h"
+
 namespace engine {
 class AppHost;
 }
@@ -19,12 +21,14 @@ class SingleInstance;
 class RootGate;
 
 // The root component: the window's content, holding the page navigator whose bottom page is the
-// root gate. It sets the title, the themes and the interface's locale and direction, and holds the
-// app's route table (appRoutes) for every page and sheet shown in it.
+// root gate. It sets the title, the themes and the interface's locale and direction, holds the
+// app's route table (appRoutes) for every page and sheet shown in it, and owns the app's recording
+// session, which its pages share.
 class QuorvantaApp : public QWidget {
   Q_OBJECT
  public:
   explicit QuorvantaApp(QWidget* parent = nullptr);
+  ~QuorvantaApp() override;
   Navigator* navigator() const { return _navigator; }
   RootGate* rootGate() const { return _rootGate; }
 
@@ -35,6 +39,7 @@ class QuorvantaApp : public QWidget {
   bool event(QEvent* event) override;
 
  private:
+  RecordingSession _recordingSession;  // made before the pages, and gone after them
   Navigator* _navigator;
   RootGate* _rootGate;
 };

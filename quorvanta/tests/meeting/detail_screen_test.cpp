@@ -559,7 +559,7 @@ TEST_F(DetailFixture, ARecordingFromTheRecorderOpensProcessingThenShowsMinutesAn
   auto messenger = engine::CreateMessenger(runner.get());
   setAppMessenger(messenger.get());
   rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
-  cachedTemplates = QList<MeetingTemplate>{};
+  RecordingSession::current().cachedTemplates = QList<MeetingTemplate>{};
   qvtest::FakeCapturePlugin capture(messenger.get(), 20, 0.3);
   svc().setProcessingDelay(std::chrono::milliseconds(2500));
 
