@@ -11,8 +11,8 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/meeting/ask/quote_card.h"
 #include "features/meeting/detail/detail_screen.h"
+#include "features/meeting/quote_card.h"
 #include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "l10n/locale_format.h"

@@ -5,7 +5,7 @@
 #include "api/errors.h"
 #include "core/async.h"
 #include "core/json_util.h"
-#include "features/meeting/detail/detail_actions.h"
+#include "features/meeting/detail_actions.h"
 #include "features/meeting/detail/detail_model.h"
 #include "features/meeting/detail/detail_sheets.h"
 #include "features/meeting/edit/edit_minutes_screen.h"

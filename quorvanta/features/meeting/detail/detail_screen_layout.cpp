@@ -11,7 +11,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/meeting/detail/detail_actions.h"
+#include "features/meeting/detail_actions.h"
 #include "features/meeting/detail/detail_model.h"
 #include "features/meeting/detail/detail_processing_view.h"
 #include "features/meeting/detail/minutes_tab.h"
