@@ -17,6 +17,7 @@
 #include "core/async.h"
 #include "engine/engine.h"
 #include "features/recording/recording_recovery.h"
+#include "features/recording/recording_session.h"
 #include "features/settings/font_prefs.h"
 #include "l10n/error_texts.h"
 #include "l10n/l10n.h"
@@ -81,11 +82,6 @@ QuorvantaApp::QuorvantaApp(QWidget* parent) : QWidget(parent), _navigator(new Na
   _rootGate = new RootGate;
   _navigator->setRoot(_rootGate);
   Routes::install(this, appRoutes(_rootGate));
-}
-
-QuorvantaApp::~QuorvantaApp() {
-  // The pages use the recording session to the end: they go before it does.
-  delete _navigator;
 }
 
 void QuorvantaApp::applyInterfaceLocale() {
@@ -176,6 +172,9 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host) {
 
   ui::Theme::install();
   QuorvantaApp::applyInterfaceLocale();
+  // The one recording session of the run. It lives as long as the process: an upload that a page
+  // left running may still end while the window closes.
+  static RecordingSession recordingSession;
   auto* root = new QuorvantaApp;
   // The home screen reads the recording journal only once the recovery has ended; the splash
   // says the program is busy meanwhile.

@@ -10,8 +10,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "features/recording/recording_session.h"
-
 namespace engine {
 class AppHost;
 }
@@ -21,14 +19,12 @@ class SingleInstance;
 class RootGate;
 
 // The root component: the window's content, holding the page navigator whose bottom page is the
-// root gate. It sets the title, the themes and the interface's locale and direction, holds the
-// app's route table (appRoutes) for every page and sheet shown in it, and owns the app's recording
-// session, which its pages share.
+// root gate. It sets the title, the themes and the interface's locale and direction, and holds the
+// app's route table (appRoutes) for every page and sheet shown in it.
 class QuorvantaApp : public QWidget {
   Q_OBJECT
  public:
   explicit QuorvantaApp(QWidget* parent = nullptr);
-  ~QuorvantaApp() override;
   Navigator* navigator() const { return _navigator; }
   RootGate* rootGate() const { return _rootGate; }
 
@@ -39,7 +35,6 @@ class QuorvantaApp : public QWidget {
   bool event(QEvent* event) override;
 
  private:
-  RecordingSession _recordingSession;  // made before the pages, and gone after them
   Navigator* _navigator;
   RootGate* _rootGate;
 };
@@ -64,6 +59,7 @@ QCoro::Task<> recoverInterruptedRecordingAtStart(std::chrono::milliseconds limit
 
 // Start-up, in order: one running copy per user (a later start hands over its link and ends; a
 // copy that cannot listen says so on standard error); the time-zone query (not awaited), the
-// error hooks, the text-size preference (awaited), then the root component, whose splash stays
-// up until the recovery of an interrupted recording has ended.
+// error hooks, the text-size preference (awaited), the recording session that the pages share,
+// then the root component, whose splash stays up until the recovery of an interrupted recording
+// has ended.
 QCoro::Task<> quorvantaMain(engine::AppHost* host);

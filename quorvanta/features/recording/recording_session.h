@@ -1,8 +1,8 @@
 #pragma once
 // What the running app knows about recording beyond one page: the page that records now, whether
 // a recording page is open, the service's templates once fetched, and the uploads that run. The
-// app makes one session (QuorvantaApp) and the recording page and the home screen read it through
-// current(); a test program makes its own in the same way.
+// app's start-up (quorvantaMain) makes the one session of the run, and the recording page and the
+// home screen read it through current(); a test program makes its own in the same way.
 
 #include <QList>
 #include <QPointer>
