@@ -3,7 +3,6 @@
 #include "api/tasks.h"
 #include "api/transport.h"
 
-
 QCoro::Task<QList<qv::Task>> TasksClient::getTasks() {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/tasks"), std::nullopt,
                                          Request::loadTasks);

@@ -23,11 +23,11 @@
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "platform/deep_links.h"
-#include "store/folders.h"
 #include "platform/notifications.h"
 #include "platform/platform_name.h"
 #include "platform/single_instance.h"
 #include "platform/time_zone.h"
+#include "store/folders.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
 

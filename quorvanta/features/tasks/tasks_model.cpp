@@ -49,7 +49,9 @@ QList<TaskRef> visibleTasks(const QList<TaskRef>& tasks, const QString& ownerChi
       [](const TaskRef& task) { return task->dueDate; });
 }
 
-DueInfo taskDueInfo(const qv::Task& task, const QDateTime& now) { return taskDue(task.dueDate, task.due, task.done, now); }
+DueInfo taskDueInfo(const qv::Task& task, const QDateTime& now) {
+  return taskDue(task.dueDate, task.due, task.done, now);
+}
 
 TaskSubtitle taskSubtitle(const AppLocalizations& l10n, const qv::Task& task, bool underAll, const QDateTime& now) {
   TaskSubtitle subtitle;
@@ -64,7 +66,9 @@ TaskSubtitle taskSubtitle(const AppLocalizations& l10n, const qv::Task& task, bo
   return subtitle;
 }
 
-QString taskTitle(const AppLocalizations& l10n, const qv::Task& task) { return task.task.value_or(l10n.taskFallback()); }
+QString taskTitle(const AppLocalizations& l10n, const qv::Task& task) {
+  return task.task.value_or(l10n.taskFallback());
+}
 
 QString taskShareText(const AppLocalizations& l10n, const qv::Task& task) {
   QStringList lines{taskTitle(l10n, task)};

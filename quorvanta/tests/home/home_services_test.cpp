@@ -286,7 +286,8 @@ TEST_F(HomeWork, ADraftBeingUploadedElsewhereShowsItsProgressAndATapStartsNoSeco
   };
   open();
   {
-    UploadInFlight elsewhere(RecordingSession::current().uploads, main);  // as the recording page leaves its upload running
+    // As the recording page leaves its upload running.
+    UploadInFlight elsewhere(RecordingSession::current().uploads, main);
     ASSERT_TRUE(elsewhere.registered());
     elsewhere.setProgress(0.42);
     EXPECT_EQ(row().progress, 0.42);
