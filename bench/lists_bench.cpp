@@ -98,7 +98,7 @@ QList<TaskRef> thousandTasks() {
                      {"meeting_title", phrase(i, 3)},
                      {"started_at", isoDay(i) + QStringLiteral("T09:00:00Z")}};
     if (i % 3 == 0) task.insert("due_date", isoDay(i + 7));
-    tasks << std::make_shared<Task>(Task::fromJson(task));
+    tasks << std::make_shared<qv::Task>(qv::Task::fromJson(task));
   }
   return tasks;
 }

@@ -3,12 +3,11 @@
 #include "api/tasks.h"
 #include "api/transport.h"
 
-
-QCoro::Task<QList<Task>> TasksClient::getTasks() {
+QCoro::Task<QList<qv::Task>> TasksClient::getTasks() {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/tasks"), std::nullopt,
                                          Request::loadTasks);
-  QList<Task> tasks;
-  for (const QJsonObject& task : objectListAt(answer, "tasks")) tasks << Task::fromJson(task);
+  QList<qv::Task> tasks;
+  for (const QJsonObject& task : objectListAt(answer, "tasks")) tasks << qv::Task::fromJson(task);
   co_return tasks;
 }
 

@@ -9,7 +9,7 @@ class TasksClient : public DomainClient {
  public:
   explicit TasksClient(ServiceSession& session) : DomainClient(session) {}
 
-  QCoro::Task<QList<Task>> getTasks();
+  QCoro::Task<QList<qv::Task>> getTasks();
   QCoro::Task<> setTaskDue(QString id, int idx, std::optional<QDate> due);
   QCoro::Task<> setTaskDone(QString id, int idx, bool done);
 };

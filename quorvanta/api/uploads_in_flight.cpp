@@ -11,11 +11,6 @@ QString keyOf(const QString& mainFile) { return QFileInfo(mainFile).absoluteFile
 
 }  // namespace
 
-UploadsInFlight& UploadsInFlight::instance() {
-  static UploadsInFlight* registry = new UploadsInFlight;  // lives as long as the process
-  return *registry;
-}
-
 bool UploadsInFlight::begin(const QString& mainFile) {
   const QString key = keyOf(mainFile);
   if (_progress.contains(key)) return false;
@@ -47,13 +42,13 @@ std::optional<double> UploadsInFlight::progressOf(const QString& mainFile) const
   return *found;
 }
 
-UploadInFlight::UploadInFlight(QString mainFile)
-    : _mainFile(std::move(mainFile)), _registered(UploadsInFlight::instance().begin(_mainFile)) {}
+UploadInFlight::UploadInFlight(UploadsInFlight& registry, QString mainFile)
+    : _registry(registry), _mainFile(std::move(mainFile)), _registered(_registry.begin(_mainFile)) {}
 
 UploadInFlight::~UploadInFlight() {
-  if (_registered) UploadsInFlight::instance().end(_mainFile, _delivered);
+  if (_registered) _registry.end(_mainFile, _delivered);
 }
 
 void UploadInFlight::setProgress(double fraction) const {
-  if (_registered) UploadsInFlight::instance().setProgress(_mainFile, fraction);
+  if (_registered) _registry.setProgress(_mainFile, fraction);
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The recording uploads running in this process, by main file. The recording page and the home
-// screen's drafts both send a recording's files; whoever starts an upload registers it here, so
-// that nobody sends the same files a second time while it runs, and a draft's row can show the
-// progress of an upload that its page left behind.
+// The recording uploads that run, by main file. The recording page and the home screen's drafts
+// both send a recording's files; whoever starts an upload registers it here, so that nobody sends
+// the same files a second time while it runs, and a draft's row can show the progress of an
+// upload that its page left behind. The app's recording session holds the one registry.
 
 #include <QMap>
 #include <QObject>
@@ -13,7 +13,7 @@
 class UploadsInFlight : public QObject {
   Q_OBJECT
  public:
-  static UploadsInFlight& instance();
+  UploadsInFlight() = default;
 
   // Registers an upload of `mainFile`; false (and nothing changes) when one runs already.
   bool begin(const QString& mainFile);
@@ -33,7 +33,6 @@ class UploadsInFlight : public QObject {
   void ended(const QString& mainFile, bool delivered);
 
  private:
-  UploadsInFlight() = default;
   QMap<QString, double> _progress;
 };
 
@@ -41,7 +40,7 @@ class UploadsInFlight : public QObject {
 // called. `registered()` is false when the file was being uploaded already.
 class UploadInFlight {
  public:
-  explicit UploadInFlight(QString mainFile);
+  UploadInFlight(UploadsInFlight& registry, QString mainFile);
   ~UploadInFlight();
   UploadInFlight(const UploadInFlight&) = delete;
   UploadInFlight& operator=(const UploadInFlight&) = delete;
@@ -51,6 +50,7 @@ class UploadInFlight {
   void delivered() { _delivered = true; }
 
  private:
+  UploadsInFlight& _registry;
   QString _mainFile;
   bool _registered = false;
   bool _delivered = false;

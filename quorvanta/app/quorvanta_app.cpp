@@ -17,16 +17,17 @@
 #include "core/async.h"
 #include "engine/engine.h"
 #include "features/recording/recording_recovery.h"
+#include "features/recording/recording_session.h"
 #include "features/settings/font_prefs.h"
 #include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "platform/deep_links.h"
-#include "store/folders.h"
 #include "platform/notifications.h"
 #include "platform/platform_name.h"
 #include "platform/single_instance.h"
 #include "platform/time_zone.h"
+#include "store/folders.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
 
@@ -171,6 +172,9 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host) {
 
   ui::Theme::install();
   QuorvantaApp::applyInterfaceLocale();
+  // The one recording session of the run. It lives as long as the process: an upload that a page
+  // left running may still end while the window closes.
+  static RecordingSession recordingSession;
   auto* root = new QuorvantaApp;
   // The home screen reads the recording journal only once the recovery has ended; the splash
   // says the program is busy meanwhile.

@@ -59,6 +59,7 @@ QCoro::Task<> recoverInterruptedRecordingAtStart(std::chrono::milliseconds limit
 
 // Start-up, in order: one running copy per user (a later start hands over its link and ends; a
 // copy that cannot listen says so on standard error); the time-zone query (not awaited), the
-// error hooks, the text-size preference (awaited), then the root component, whose splash stays
-// up until the recovery of an interrupted recording has ended.
+// error hooks, the text-size preference (awaited), the recording session that the pages share,
+// then the root component, whose splash stays up until the recovery of an interrupted recording
+// has ended.
 QCoro::Task<> quorvantaMain(engine::AppHost* host);

@@ -1,5 +1,6 @@
-// Texts of the toolkit's own controls, in every language of the catalogue: what a desktop
-// toolkit names by itself and the app's catalogue therefore does not carry.
+// Texts of the toolkit's own controls: what a desktop toolkit names by itself (the back arrow,
+// the share chooser). They live in the catalogue data with every other text; these helpers
+// gather them for the kit.
 #pragma once
 
 #include <QString>
@@ -21,6 +22,6 @@ struct ShareChoiceTexts {
   QString noProgram;    // no program opened the file
   QString noMail;       // no mail program could be reached
 };
-const ShareChoiceTexts& shareChoiceTexts(const AppLocalizations& t);
+ShareChoiceTexts shareChoiceTexts(const AppLocalizations& t);
 // "Saved to <place>" in the language of `t`.
 QString shareSavedTo(const AppLocalizations& t, const QString& place);

@@ -7,7 +7,12 @@ use ui, a feature or app; platform may use store but store never uses platform, 
 neither. One feature reaches another only through that feature's entry header (a file named
 *_screen.h or *_sheet.h, with its own code beside it), and never both ways: two features that
 include each other are one knot. The files directly in features/ are the route table that every
-feature may include; they include no feature. The capture plugin and the engine include nothing of the app, and
+feature may include; they include no feature. Inside a feature with subfolders, the files at the
+feature's root are what its subfolders share (meeting/'s detail_host.h, quote_card): they include
+nothing of a subfolder, so that a subfolder never needs another one for a shared piece. The
+subfolders include nothing of one another, except the one that puts the feature's screen together
+(meeting/'s detail/, which holds the player, the editor's entry and the exports). The capture
+plugin and the engine include nothing of the app, and
 no source file sits directly in quorvanta/.
 """
 import pathlib
@@ -28,6 +33,8 @@ FORBIDDEN = {
 }
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 faults = []
+# The subfolder of a feature that puts its screen together from its sibling subfolders.
+COMPOSERS = {"meeting": "detail"}
 reaches = {}  # (feature, other feature) -> the first include that reaches across
 
 def sources(folder):
@@ -63,6 +70,16 @@ for p in sources(app):
                 faults.append(f"quorvanta/{rel}: {inc} is an entry header with no code of its own")
             if mine != theirs:
                 reaches.setdefault((mine, theirs), f"quorvanta/{rel} includes {inc}")
+        if layer == "features" and target == "features" and len(rel.parts) == 3:
+            parts = inc.split("/")
+            if parts[1] == rel.parts[1] and len(parts) > 3:
+                faults.append(f"quorvanta/{rel}: the shared root of feature {parts[1]} reaches into {inc}")
+        if layer == "features" and target == "features" and len(rel.parts) > 3:
+            parts = inc.split("/")
+            mine = rel.parts[1]
+            if parts[1] == mine and len(parts) > 3 and parts[2] != rel.parts[2] \
+                    and COMPOSERS.get(mine) != rel.parts[2]:
+                faults.append(f"quorvanta/{rel}: subfolder {rel.parts[2]} of feature {mine} reaches into {inc}")
 
 for (mine, theirs), where in sorted(reaches.items()):
     if mine < theirs and (theirs, mine) in reaches:

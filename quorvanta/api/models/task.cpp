@@ -33,8 +33,8 @@ int requireIndex(const std::optional<int>& idx, const QString& record) {
   return *idx;
 }
 
-Task Task::fromJson(const QJsonObject& json) {
-  Task t;
+qv::Task qv::Task::fromJson(const QJsonObject& json) {
+  qv::Task t;
   t.meetingId = json.value(QStringLiteral("meeting_id")).toString();
   t.idx = records::itemIndex(json.value(QStringLiteral("idx")));
   t.task = records::textForm(json, QStringLiteral("task"));

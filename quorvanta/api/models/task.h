@@ -12,6 +12,9 @@
 
 #include <optional>
 
+// In the app's namespace: the name would otherwise stand beside QCoro::Task in every coroutine.
+namespace qv {
+
 struct Task {
   QString meetingId;                    // empty unless a text
   std::optional<int> idx;               // a whole number from 0 up; none otherwise
@@ -26,6 +29,8 @@ struct Task {
 
   static Task fromJson(const QJsonObject& json);
 };
+
+}  // namespace qv
 
 // The index of an item as a request about it names it: JsonTypeError naming `record` when the
 // record has none.

@@ -121,7 +121,7 @@ bool refusesRecording(int status) {
 QMap<QString, double> draftsInFlight(const QStringList& drafts) {
   QMap<QString, double> progress;
   for (const QString& path : drafts)
-    if (const std::optional<double> fraction = UploadsInFlight::instance().progressOf(path))
+    if (const std::optional<double> fraction = RecordingSession::current().uploads.progressOf(path))
       progress.insert(path, *fraction);
   return progress;
 }
@@ -155,7 +155,7 @@ QCoro::Task<DraftAttempt> sendDraft(QString mainFile) {
   attempt.skipped = !mayBeSentBy(recordingOwner(mainFile), userId);
   if (attempt.skipped) co_return attempt;
   // One upload per recording: the recording page, or an earlier tap, may be sending it now.
-  UploadInFlight upload(mainFile);
+  UploadInFlight upload(RecordingSession::current().uploads, mainFile);
   attempt.skipped = !upload.registered();
   if (attempt.skipped) co_return attempt;
   // Sent by this account from now on, also when this attempt fails.
@@ -169,7 +169,7 @@ QCoro::Task<DraftAttempt> sendDraft(QString mainFile) {
   fields.marks = draftMarks(mainFile);
   fields.durationSec = audioLengthWholeSec(QStringList{mainFile} + parts);
   const auto onProgress = [mainFile](qint64 sent, qint64 total) {
-    if (total > 0) UploadsInFlight::instance().setProgress(mainFile, double(sent) / double(total));
+    if (total > 0) RecordingSession::current().uploads.setProgress(mainFile, double(sent) / double(total));
   };
   try {
     co_await Api::instance().upload().uploadMeeting(mainFile, onProgress, options ? options->language : std::nullopt,
@@ -201,7 +201,7 @@ QCoro::Task<DraftAttempt> sendDraft(QString mainFile) {
 HomeDrafts::HomeDrafts(QWidget* screen, Services services)
     : QObject(screen), _screen(screen), _services(std::move(services)) {
   // The uploads of drafts, also those the recording page left running: their rows show the progress.
-  connect(&UploadsInFlight::instance(), &UploadsInFlight::changed, this, [this] {
+  connect(&RecordingSession::current().uploads, &UploadsInFlight::changed, this, [this] {
     _progress = draftsInFlight(_drafts);
     emit changed();
   });
@@ -261,11 +261,12 @@ QCoro::Task<bool> sendDraftsNow(QWidget* anchor, QStringList drafts) {
 
 QCoro::Task<> HomeDrafts::retryByThemselves(QStringList drafts) {
   QPointer<HomeDrafts> self = this;
-  if (recordingActive || _services.importing()) co_return;
+  if (RecordingSession::current().recordingActive || _services.importing()) co_return;
   for (const QString& path : drafts) {
     if (!self) co_return;
-    if (_sentByThemselves.contains(path) || UploadsInFlight::instance().contains(path) || draftRefusal(path)) continue;
-    if (recordingActive) co_return;
+    if (_sentByThemselves.contains(path) || RecordingSession::current().uploads.contains(path) || draftRefusal(path))
+      continue;
+    if (RecordingSession::current().recordingActive) co_return;
     _sentByThemselves.insert(path);
     try {
       co_await retry(path, true);
@@ -278,10 +279,10 @@ QCoro::Task<> HomeDrafts::retryByThemselves(QStringList drafts) {
 QCoro::Task<> HomeDrafts::remove(QString mainFile) {
   QPointer<HomeDrafts> self = this;
   QWidget* screen = _screen;
-  if (!screen || UploadsInFlight::instance().contains(mainFile)) co_return;
+  if (!screen || RecordingSession::current().uploads.contains(mainFile)) co_return;
   const auto t = l10n(screen);
   const bool sure = co_await ui::confirm(screen, t->deleteRecordingTitle(), QString(), t->delete_(), t->cancel(), true);
-  if (!sure || !self || !_screen || UploadsInFlight::instance().contains(mainFile)) co_return;
+  if (!sure || !self || !_screen || RecordingSession::current().uploads.contains(mainFile)) co_return;
   // The main file goes first: once it is gone the draft is no longer listed.
   if (!QFile::remove(mainFile) && QFile::exists(mainFile)) {
     ui::showMessage(_screen, t->couldNotDeleteRecording());

@@ -23,15 +23,11 @@
 #include "store/unsent_recordings.h"
 #include "ui/kit.h"
 
-bool recordingActive = false;
-std::optional<QList<MeetingTemplate>> cachedTemplates;
-
 namespace {
 
 constexpr int kMaxLevels = 36;
 // What becomes of the recording, asked when it is left or when part of it was not captured.
 enum class Keep { Discard, Save };
-QPointer<RecordingScreen> g_active;
 
 // What a start that capture refused tells the user, by what failed: the disk (its write probe
 // found no room), the audio devices, or, when that is not known, either.
@@ -55,7 +51,7 @@ struct RecordingScreen::EndedCapture {
   bool unmixed = false;
 };
 
-RecordingScreen* RecordingScreen::active() { return g_active.data(); }
+RecordingScreen* RecordingScreen::active() { return RecordingSession::current().activePage.data(); }
 
 QCoro::Task<RecordingOutcome> openRecordingScreen(Navigator* navigator, RecordingScreenOptions options) {
   if (RecordingScreen* running = RecordingScreen::active()) {
@@ -71,10 +67,10 @@ QCoro::Task<RecordingOutcome> openRecordingScreen(Navigator* navigator, Recordin
 
 RecordingScreen::RecordingScreen(Options options, QWidget* parent)
     : ResultPage<RecordingOutcome>(parent), _capture(MeetingCapture::create()) {
-  g_active = this;
+  _session.activePage = this;
   _state.options = std::move(options);
   if (_state.options.selfMode) _state.templateId = QStringLiteral("self");
-  if (cachedTemplates) _state.templates = *cachedTemplates;
+  if (_session.cachedTemplates) _state.templates = *_session.cachedTemplates;
   _build();
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) _didResume();
@@ -82,7 +78,7 @@ RecordingScreen::RecordingScreen(Options options, QWidget* parent)
   spawn(_start());
   if (!_state.options.selfMode) {
     spawn([](QPointer<RecordingScreen> self) -> QCoro::Task<> {
-      if (!cachedTemplates && self) co_await self->_fetchTemplates();
+      if (self && !self->_session.cachedTemplates) co_await self->_fetchTemplates();
       if (self) co_await self->_loadTeams();
     }(this));
   }
@@ -90,15 +86,16 @@ RecordingScreen::RecordingScreen(Options options, QWidget* parent)
 
 RecordingScreen::~RecordingScreen() {
   // An upload left running is in the registry of uploads; the drafts' retry skips that one only.
-  recordingActive = g_active && g_active != this;
+  _session.recordingActive = _session.activePage && _session.activePage != this;
   _stopTimers();
 }
 
 QCoro::Task<> RecordingScreen::_fetchTemplates() {
   QPointer self = this;
+  RecordingSession& session = _session;  // outlives the page
   try {
     auto templates = co_await Api::instance().settings().getTemplates();
-    cachedTemplates = templates;
+    session.cachedTemplates = templates;
     if (!mounted(self)) co_return;
     _state.templates = templates;
     _rebuildChips();
@@ -147,7 +144,7 @@ QCoro::Task<> RecordingScreen::_start() {
   QPointer self = this;
   const std::shared_ptr<MeetingCapture> capture = _capture;
   const Completer<bool> settled = _startSettled.emplace();
-  recordingActive = true;
+  _session.recordingActive = true;
   bool permitted = false;
   try {
     permitted = co_await capture->hasPermission();
@@ -493,9 +490,10 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
   fields.teamId = _state.teamId;
   fields.marks = _state.marks;
   const QString main = files.first();
-  const auto progress = [self, main](qint64 sent, qint64 total) {
+  UploadsInFlight& uploads = _session.uploads;
+  const auto progress = [self, main, &uploads](qint64 sent, qint64 total) {
     if (total <= 0) return;
-    UploadsInFlight::instance().setProgress(main, double(sent) / double(total));
+    uploads.setProgress(main, double(sent) / double(total));
     if (!self) return;
     self->_state.uploadProgress = double(sent) / double(total);
     self->_refresh();
@@ -504,7 +502,7 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
   // progress on the draft's row once the page was left, and never starts a second one.
   if (const std::optional<QString> userId = Api::instance().session().userId())
     claimRecordings({main}, RecordingOwner{*userId, QString()});
-  UploadInFlight upload(main);
+  UploadInFlight upload(uploads, main);
   bool uploaded = false;
   _state.uploading = true;
   try {

@@ -15,6 +15,7 @@
 #include "api/models/team.h"
 #include "core/async.h"
 #include "features/recording/last_time_brief.h"
+#include "features/recording/recording_session.h"
 #include "ui/navigator.h"
 
 class AppLocalizations;
@@ -38,11 +39,6 @@ class LevelMeter;
 class ProgressBar;
 class TextField;
 }  // namespace ui
-
-// True while a recording page is open (the drafts' automatic retry waits meanwhile).
-extern bool recordingActive;
-// The service's templates, fetched by the first page that succeeds and reused afterwards.
-extern std::optional<QList<MeetingTemplate>> cachedTemplates;
 
 // How the recording page closed: Saved (uploaded, or kept as an unsent draft), Discarded
 // (discarded, too short, or capture could not start), or NoValue (it went without finishing, or a
@@ -133,6 +129,8 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
 
   // Shared with the page's coroutines, which may outlive the page.
   std::shared_ptr<MeetingCapture> _capture;
+  // The app's recording session: the page that records, the templates, the uploads.
+  RecordingSession& _session = RecordingSession::current();
   QTimer* _ticker = nullptr;
   std::unique_ptr<CaptureSubscription> _levelSubscription;
   std::unique_ptr<CaptureSubscription> _writeFailureSubscription;

@@ -91,14 +91,14 @@ QString reminderSetText(const AppLocalizations& l10n, const QDateTime& when) {
                              QLocale(l10n.localeName).toString(when.time(), QLocale::ShortFormat));
 }
 
-NotificationText taskReminderText(const AppLocalizations& l10n, const Task& task, const QString& route) {
+NotificationText taskReminderText(const AppLocalizations& l10n, const qv::Task& task, const QString& route) {
   QString body = l10n.taskReminderFrom(task.meetingTitle.value_or(l10n.aMeetingFallback()));
   if (task.owner && *task.owner != QLatin1String("Unassigned")) body += QStringLiteral(" · ") + *task.owner;
   return {task.task.value_or(l10n.taskFallback()), body, route};
 }
 
 NotificationText taskReminderText(const AppLocalizations& l10n, const QJsonObject& task, const QString& route) {
-  return taskReminderText(l10n, Task::fromJson(task), route);
+  return taskReminderText(l10n, qv::Task::fromJson(task), route);
 }
 
 NotificationText selfReminderText(const AppLocalizations& l10n, bool todo, const QString& text) {

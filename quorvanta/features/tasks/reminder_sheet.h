@@ -18,7 +18,9 @@
 class AppLocalizations;
 class QJsonObject;
 class QWidget;
+namespace qv {
 struct Task;
+}  // namespace qv
 
 // The days a date picker offers and the day it starts on.
 struct DateBounds {
@@ -44,7 +46,7 @@ QString reminderSetText(const AppLocalizations& l10n, const QDateTime& when);
 // What a delivered task reminder shows: the task's text (`taskFallback`), and "From "<meeting>""
 // followed by " · " and the owner unless there is none or it is "Unassigned"; a click opens
 // `route`.
-NotificationText taskReminderText(const AppLocalizations& l10n, const Task& task, const QString& route);
+NotificationText taskReminderText(const AppLocalizations& l10n, const qv::Task& task, const QString& route);
 // The same for a task as the service sent it (a team's task).
 NotificationText taskReminderText(const AppLocalizations& l10n, const QJsonObject& task, const QString& route);
 // What a delivered reminder of the self space shows: the item's text (`toDoFallback` for a to-do,

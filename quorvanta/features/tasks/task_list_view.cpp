@@ -115,7 +115,7 @@ void TaskListModel::setRows(QList<TaskRef> rows, bool underAll, QDateTime now) {
 
 QVariant TaskListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= _rows.size()) return {};
-  const Task& task = *_rows[index.row()];
+  const qv::Task& task = *_rows[index.row()];
   const TaskSubtitle& sub = _subtitles[index.row()];
   switch (role) {
     case Qt::DisplayRole: return task.task.value_or(QString());

@@ -9,7 +9,7 @@
 namespace {
 
 // A start instant as "d MMM" in local time; empty when it does not parse.
-QString startDay(const Task& task, const QString& localeName) {
+QString startDay(const qv::Task& task, const QString& localeName) {
   const auto instant = task.startedAt ? parseInstant(*task.startedAt) : std::nullopt;
   if (!instant) return {};
   return formatDatePattern(QStringLiteral("d MMM"), instant->toLocalTime(), localeName);
@@ -17,7 +17,7 @@ QString startDay(const Task& task, const QString& localeName) {
 
 }  // namespace
 
-QString ownerKey(const Task& task) {
+QString ownerKey(const qv::Task& task) {
   if (task.ownerGeneric) return kOwnerUnnamed;
   return task.owner.value_or(kOwnerUnassigned);
 }
@@ -49,9 +49,11 @@ QList<TaskRef> visibleTasks(const QList<TaskRef>& tasks, const QString& ownerChi
       [](const TaskRef& task) { return task->dueDate; });
 }
 
-DueInfo taskDueInfo(const Task& task, const QDateTime& now) { return taskDue(task.dueDate, task.due, task.done, now); }
+DueInfo taskDueInfo(const qv::Task& task, const QDateTime& now) {
+  return taskDue(task.dueDate, task.due, task.done, now);
+}
 
-TaskSubtitle taskSubtitle(const AppLocalizations& l10n, const Task& task, bool underAll, const QDateTime& now) {
+TaskSubtitle taskSubtitle(const AppLocalizations& l10n, const qv::Task& task, bool underAll, const QDateTime& now) {
   TaskSubtitle subtitle;
   const QString dash = QStringLiteral(" — ");
   if (task.owner && underAll) subtitle.owner = isolate(*task.owner) + dash;
@@ -64,9 +66,11 @@ TaskSubtitle taskSubtitle(const AppLocalizations& l10n, const Task& task, bool u
   return subtitle;
 }
 
-QString taskTitle(const AppLocalizations& l10n, const Task& task) { return task.task.value_or(l10n.taskFallback()); }
+QString taskTitle(const AppLocalizations& l10n, const qv::Task& task) {
+  return task.task.value_or(l10n.taskFallback());
+}
 
-QString taskShareText(const AppLocalizations& l10n, const Task& task) {
+QString taskShareText(const AppLocalizations& l10n, const qv::Task& task) {
   QStringList lines{taskTitle(l10n, task)};
   if (task.owner) lines << l10n.taskShareOwner(isolate(*task.owner));
   if (task.due) lines << l10n.taskShareDue(isolate(*task.due));
@@ -84,11 +88,11 @@ QString ownerItemsText(const AppLocalizations& l10n, const QString& owner, const
   return formatOwnerTasksWhatsapp(owner, mine);
 }
 
-QString taskReminderKey(const Task& task) {
+QString taskReminderKey(const qv::Task& task) {
   return task.meetingId + QLatin1Char('-') + (task.idx ? QString::number(*task.idx) : QString());
 }
 
-QString dueReminderKey(const Task& task) { return QStringLiteral("due-") + taskReminderKey(task); }
+QString dueReminderKey(const qv::Task& task) { return QStringLiteral("due-") + taskReminderKey(task); }
 
 std::optional<QDateTime> dueReminderAt(const QDateTime& now, const QDate& due) {
   const QDateTime at(due, QTime(9, 0), now.timeZone());
@@ -96,7 +100,7 @@ std::optional<QDateTime> dueReminderAt(const QDateTime& now, const QDate& due) {
   return at;
 }
 
-DateBounds dueDateBounds(const QDateTime& now, const Task& task) {
+DateBounds dueDateBounds(const QDateTime& now, const qv::Task& task) {
   DateBounds bounds{now.date(), now.date(), now.addDays(730).date()};
   const QDate due = QDate::fromString(task.dueDate.value_or(QString()), QStringLiteral("yyyy-MM-dd"));
   if (due.isValid() && QDateTime(due, QTime(0, 0)) > now) bounds.initial = due;

@@ -17,14 +17,14 @@
 class AppLocalizations;
 
 // One task of the list, shared by its row, its sheet and the actions that change it in place.
-using TaskRef = std::shared_ptr<Task>;
+using TaskRef = std::shared_ptr<qv::Task>;
 
 inline const QString kOwnerAll = QStringLiteral("All");
 inline const QString kOwnerUnnamed = QStringLiteral("Unnamed speakers");
 inline const QString kOwnerUnassigned = QStringLiteral("Unassigned");
 
 // "Unnamed speakers" for an unnamed speaker's task, else the owner, else "Unassigned".
-QString ownerKey(const Task& task);
+QString ownerKey(const qv::Task& task);
 // "All" and the distinct owner keys of every task, by their lower-cased forms.
 QStringList ownerChips(const QList<TaskRef>& tasks);
 // The label of an owner chip.
@@ -40,23 +40,23 @@ struct TaskSubtitle {
   QString meeting;  // the meeting title, " · " and its day when known
   QString text() const { return owner + due.value_or(QString()) + meeting; }
 };
-TaskSubtitle taskSubtitle(const AppLocalizations& l10n, const Task& task, bool underAll, const QDateTime& now);
+TaskSubtitle taskSubtitle(const AppLocalizations& l10n, const qv::Task& task, bool underAll, const QDateTime& now);
 
 // The task as lines for a notes or reminders app.
-QString taskShareText(const AppLocalizations& l10n, const Task& task);
+QString taskShareText(const AppLocalizations& l10n, const qv::Task& task);
 // The task's text, or `taskFallback`.
-QString taskTitle(const AppLocalizations& l10n, const Task& task);
+QString taskTitle(const AppLocalizations& l10n, const qv::Task& task);
 // The messaging-app text of one owner's items, every task of that owner in the loaded order.
 QString ownerItemsText(const AppLocalizations& l10n, const QString& owner, const QList<TaskRef>& tasks);
 // The key of a task's reminder: the meeting id, "-" and the index (nothing after the "-" for a task
 // without one).
-QString taskReminderKey(const Task& task);
+QString taskReminderKey(const qv::Task& task);
 // The key of the reminder that a due date brings ("due-" and the task's reminder key), apart from
 // the one the user sets with "Remind me".
-QString dueReminderKey(const Task& task);
+QString dueReminderKey(const qv::Task& task);
 // When a task due on `due` is reminded of: 9 am that day (local time), none once that has passed.
 std::optional<QDateTime> dueReminderAt(const QDateTime& now, const QDate& due);
 // The due-date picker: today to `now` + 730 days, starting at the due date when it lies ahead.
-DateBounds dueDateBounds(const QDateTime& now, const Task& task);
+DateBounds dueDateBounds(const QDateTime& now, const qv::Task& task);
 // The task's due label and whether it is overdue, as seen at `now`.
-DueInfo taskDueInfo(const Task& task, const QDateTime& now);
+DueInfo taskDueInfo(const qv::Task& task, const QDateTime& now);

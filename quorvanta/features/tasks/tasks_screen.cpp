@@ -136,9 +136,9 @@ QCoro::Task<> TasksScreen::_load() {
   QPointer self = this;
   std::optional<QList<TaskRef>> loaded;
   try {
-    const QList<Task> answer = co_await Api::instance().tasks().getTasks();
+    const QList<qv::Task> answer = co_await Api::instance().tasks().getTasks();
     loaded.emplace();
-    for (const Task& task : answer) loaded->append(std::make_shared<Task>(task));
+    for (const qv::Task& task : answer) loaded->append(std::make_shared<qv::Task>(task));
   } catch (const ApiError&) { loaded.reset(); }
   if (!mounted(self)) co_return;
   if (loaded)

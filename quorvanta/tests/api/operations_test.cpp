@@ -146,10 +146,10 @@ QCoro::Task<QJsonValue> asJson(QCoro::Task<MeetingTranslation> task) {
       QJsonObject{{"summary_json", t.minutes.raw}, {"segment_texts", QJsonArray::fromStringList(t.segmentTexts)}});
 }
 // A task as the fields that address it and its text.
-QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<Task>> task) {
-  const QList<Task> value = co_await task;
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<qv::Task>> task) {
+  const QList<qv::Task> value = co_await task;
   QJsonArray out;
-  for (const Task& t : value)
+  for (const qv::Task& t : value)
     out.append(QJsonObject{{"meeting_id", t.meetingId},
                            {"idx", t.idx ? QJsonValue(*t.idx) : QJsonValue()},
                            {"task", t.task ? QJsonValue(*t.task) : QJsonValue()}});

@@ -52,7 +52,7 @@ TEST(TaskDue, LabelsAndOverdueAcrossDaylightSavingChanges) {
       {"2025-06-01T09:00:00", {{"due_date", "2025-06-02"}, {"due", "Friday"}}, "due tomorrow", false},
   };
   for (const auto& c : cases) {
-    const Task task = Task::fromJson(c.item);
+    const qv::Task task = qv::Task::fromJson(c.item);
     const DueInfo info = taskDue(task.dueDate, task.due, task.done, at(c.now));
     EXPECT_EQ(info.label, c.label) << c.now << " " << QJsonDocument(c.item).toJson().constData();
     EXPECT_EQ(info.overdue, c.overdue) << c.now << " " << QJsonDocument(c.item).toJson().constData();

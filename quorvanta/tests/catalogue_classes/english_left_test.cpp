@@ -62,6 +62,7 @@ const QList<SameAsEnglish>& allowList() {
       {"{0} — transcript", {"fil", "nl"}},
       {"in transcript — {0}", {"nl"}},
       {"Look & feel", {"nl"}},
+      {"E-mail", {"cs", "da", "fr", "hu", "it", "nl", "pl", "pt", "ro", "sk"}},
       // Given in English for these classes and kept as they stand: the Filipino interface's
       // English terms, the Japanese WhatsApp footers, the Traditional Chinese credit line.
       {"Email address", {"fil"}},

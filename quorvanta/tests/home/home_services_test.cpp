@@ -100,7 +100,7 @@ class HomeWork : public HomeFixture {
     ASSERT_TRUE(QDir().mkpath(draftsFolder()));
   }
   void TearDown() override {
-    recordingActive = false;
+    RecordingSession::current().recordingActive = false;
     HomeFixture::TearDown();
   }
   QString draft(const QString& name, int bytes = 4000) {
@@ -286,7 +286,8 @@ TEST_F(HomeWork, ADraftBeingUploadedElsewhereShowsItsProgressAndATapStartsNoSeco
   };
   open();
   {
-    UploadInFlight elsewhere(main);  // as the recording page leaves its upload running
+    // As the recording page leaves its upload running.
+    UploadInFlight elsewhere(RecordingSession::current().uploads, main);
     ASSERT_TRUE(elsewhere.registered());
     elsewhere.setProgress(0.42);
     EXPECT_EQ(row().progress, 0.42);
@@ -361,12 +362,12 @@ TEST_F(HomeWork, EachDraftIsRetriedByItselfOnceAndNeverWhileRecording) {
   draft("1718000000000.wav");
   draft("1718000000500.wav");
   svc().forceResponse("POST", "/api/meetings", 500, R"({"error":"busy"})");
-  recordingActive = true;
+  RecordingSession::current().recordingActive = true;
   open();
   reload();
   EXPECT_EQ(logged("POST", "/api/meetings").size(), 0u) << "a recording runs";
 
-  recordingActive = false;
+  RecordingSession::current().recordingActive = false;
   reload();
   ASSERT_TRUE(qvtest::waitUntil([&] { return logged("POST", "/api/meetings").size() == 2; }, 10000));
   EXPECT_TRUE(messageText(home).isEmpty()) << "automatic attempts fail silently";
@@ -767,7 +768,7 @@ TEST_F(HomeWork, Renderings) {
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_failed%1").arg(v.suffix), v.size);
     ui::MessageBar::current(home)->dismiss();
     {
-      UploadInFlight upload(sending);
+      UploadInFlight upload(RecordingSession::current().uploads, sending);
       upload.setProgress(0.42);
       qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_uploading%1").arg(v.suffix), v.size);
     }

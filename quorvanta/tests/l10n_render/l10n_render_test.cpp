@@ -140,7 +140,7 @@ TEST_P(L10nRender, RecordingScreenWhileRecording) {
   // interface's language, so that the template chips show.
   ASSERT_TRUE(run(api().teams().createTeam(QStringLiteral("Design"))).ok());
   auto t = lookupAppLocalizations(interfaceLocale());
-  cachedTemplates = QList<MeetingTemplate>{
+  RecordingSession::current().cachedTemplates = QList<MeetingTemplate>{
       {QStringLiteral("one_on_one"), t->templateOneOnOne()},
       {QStringLiteral("standup"), t->templateStandup()},
       {QStringLiteral("interview"), t->templateInterview()},
@@ -166,7 +166,7 @@ TEST_P(L10nRender, RecordingScreenWhileRecording) {
   delete page;
   setAppMessenger(nullptr);
   setFolderRootForTest({});
-  cachedTemplates.reset();
+  RecordingSession::current().cachedTemplates.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, L10nRender, ::testing::Values("de", "ja", "ar", "hi"),

@@ -307,7 +307,7 @@ TEST_F(DetailFixture, AProcessingMeetingTurnsReadyAndTheFocusIsResolvedOnce) {
 // of the task's own words, not on the first action item's.
 TEST_F(DetailFixture, ATaskWithoutAnIndexOpensOnTheSegmentOfItsWords) {
   const QString id = upload();
-  const Task task = Task::fromJson({{"meeting_id", id}, {"task", "Check the support inbox after launch"}});
+  const qv::Task task = qv::Task::fromJson({{"meeting_id", id}, {"task", "Check the support inbox after launch"}});
   ASSERT_FALSE(task.idx);
   DetailScreen* screen = open(task.meetingId, TaskFocus{task.idx, task.task.value_or(QString())});
   ASSERT_TRUE(screen);
@@ -559,7 +559,7 @@ TEST_F(DetailFixture, ARecordingFromTheRecorderOpensProcessingThenShowsMinutesAn
   auto messenger = engine::CreateMessenger(runner.get());
   setAppMessenger(messenger.get());
   rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
-  cachedTemplates = QList<MeetingTemplate>{};
+  RecordingSession::current().cachedTemplates = QList<MeetingTemplate>{};
   qvtest::FakeCapturePlugin capture(messenger.get(), 20, 0.3);
   svc().setProcessingDelay(std::chrono::milliseconds(2500));
 

@@ -113,7 +113,7 @@ class RecordingFixture : public ApiFixture {
     setFolderRootForTest(folders.path());
     setAppMessenger(messenger.get());
     rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
-    cachedTemplates = QList<MeetingTemplate>{};
+    RecordingSession::current().cachedTemplates = QList<MeetingTemplate>{};
     registerDevice();
   }
   void TearDown() override {
@@ -192,14 +192,14 @@ TEST_F(RecordingScreenTest, AFailedStartClosesThePageWithoutAJournalAndSaysWhatF
     EXPECT_EQ(shownMessage(page), c.message);
     EXPECT_FALSE(Prefs::contains("live_recording"));
     delete page;
-    EXPECT_FALSE(recordingActive);
+    EXPECT_FALSE(RecordingSession::current().recordingActive);
   }
 }
 
 TEST_F(RecordingScreenTest, RecordsMarksAndUploadsEverySegmentThenDeletesTheFiles) {
   RecordingScreen* page = open();
   ASSERT_TRUE(page);
-  EXPECT_TRUE(recordingActive);
+  EXPECT_TRUE(RecordingSession::current().recordingActive);
   EXPECT_TRUE(Prefs::contains("live_recording"));
   const QString first = *RecordingScreenTestPeer::segmentPath(page);
   EXPECT_TRUE(QFileInfo(first).fileName().contains(QRegularExpression("^\\d{13}\\.wav$"))) << first.toStdString();
@@ -400,7 +400,7 @@ TEST_F(RecordingScreenTest, FinishWaitsForASegmentSwitchInProgress) {
 }
 
 TEST_F(RecordingScreenTest, SelfModeSendsTheSelfTemplateAndFetchesNothing) {
-  cachedTemplates.reset();
+  RecordingSession::current().cachedTemplates.reset();
   RecordingScreen::Options self;
   self.selfMode = true;
   RecordingScreen* page = open(self);
@@ -421,7 +421,7 @@ TEST_F(RecordingScreenTest, TheUploadCarriesEveryChoiceOfThePage) {
   const auto team = run(api().teams().createTeam(QStringLiteral("Design")));
   ASSERT_TRUE(team.ok()) << apitest::describe(team.error);
   const QString teamId = team.value->id;
-  cachedTemplates = QList<MeetingTemplate>{{"standup", "Stand-up"}};
+  RecordingSession::current().cachedTemplates = QList<MeetingTemplate>{{"standup", "Stand-up"}};
   rememberProcessingOptions({QStringLiteral("German"), QStringLiteral("now")});
 
   apitest::Answers teams("GET", "/api/teams");
@@ -628,7 +628,7 @@ TEST_F(RecordingScreenTest, APageThatGoesWhileCaptureStartsLeavesNothingRunning)
   qvtest::runQueued();
   EXPECT_FALSE(Prefs::contains("live_recording"));
   EXPECT_TRUE(recordings().isEmpty()) << recordings().join(",").toStdString();
-  EXPECT_FALSE(recordingActive);
+  EXPECT_FALSE(RecordingSession::current().recordingActive);
 }
 
 TEST_F(RecordingScreenTest, FinishWhileCaptureStartsEndsCleanly) {
@@ -856,12 +856,12 @@ TEST_F(RecordingScreenTest, TheUploadPageCanBeLeftWhileTheServiceStalls) {
                                       << recordings().join(",").toStdString();
     const QString main = folders.filePath("documents/recordings/" + recordings().filter(".wav").first());
     delete page;
-    EXPECT_TRUE(UploadsInFlight::instance().contains(main))
+    EXPECT_TRUE(RecordingSession::current().uploads.contains(main))
         << "listed as running: the draft's row shows it, and a tap does not send it a second time";
 
     // The stalled upload gets through after all: the draft goes, as after any upload.
     ASSERT_TRUE(finishing.wait(30000).ok());
-    EXPECT_FALSE(UploadsInFlight::instance().contains(main));
+    EXPECT_FALSE(RecordingSession::current().uploads.contains(main));
     EXPECT_TRUE(recordings().isEmpty()) << recordings().join(",").toStdString();
   }
 }
@@ -893,9 +893,9 @@ TEST_F(RecordingEndToEnd, TheFilesOfARecordingAreTheUsersAlone) {
 }
 
 TEST_F(RecordingScreenTest, TheLayoutAtDesktopSizes) {
-  cachedTemplates = QList<MeetingTemplate>{};
+  RecordingSession::current().cachedTemplates = QList<MeetingTemplate>{};
   for (const char* label : {"One-on-one", "Stand-up", "Interview", "Sales call", "Retrospective", "Board meeting"})
-    cachedTemplates->append(MeetingTemplate{QString::fromLatin1(label).toLower(), label});
+    RecordingSession::current().cachedTemplates->append(MeetingTemplate{QString::fromLatin1(label).toLower(), label});
   RecordingScreen::Options followUp;
   followUp.parentTitle = QStringLiteral("Quarterly planning with the whole product group and the regional leads");
   followUp.brief = LastTimeBrief{

@@ -16,7 +16,7 @@
 
 namespace {
 
-TaskRef task(const QJsonObject& fields) { return std::make_shared<Task>(Task::fromJson(fields)); }
+TaskRef task(const QJsonObject& fields) { return std::make_shared<qv::Task>(qv::Task::fromJson(fields)); }
 
 QStringList texts(const QList<TaskRef>& rows) {
   QStringList out;
@@ -36,14 +36,14 @@ TEST(TasksModel, OwnerChipsAreSortedIgnoringCaseAfterAll) {
 
 TEST(TasksModel, UnnamedSpeakersAndTheOwnerPartOfTheSubtitle) {
   const auto l10n = systemL10n();
-  const Task generic =
-      Task::fromJson({{"task", "x"}, {"owner", "SPEAKER_1"}, {"owner_generic", true}, {"meeting_title", "Sync"}});
+  const qv::Task generic =
+      qv::Task::fromJson({{"task", "x"}, {"owner", "SPEAKER_1"}, {"owner_generic", true}, {"meeting_title", "Sync"}});
   EXPECT_EQ(ownerKey(generic), "Unnamed speakers");
   const QDateTime now(QDate(2026, 3, 10), QTime(9, 0));
   EXPECT_EQ(taskSubtitle(*l10n, generic, true, now).text(), "\u2068SPEAKER_1\u2069 — \u2068Sync\u2069");
   EXPECT_EQ(taskSubtitle(*l10n, generic, false, now).text(), "\u2068Sync\u2069");
-  const Task dated =
-      Task::fromJson({{"task", "y"}, {"due_date", "2026-03-09"}, {"started_at", "2026-03-02T10:00:00Z"}});
+  const qv::Task dated =
+      qv::Task::fromJson({{"task", "y"}, {"due_date", "2026-03-09"}, {"started_at", "2026-03-02T10:00:00Z"}});
   const TaskSubtitle overdue = taskSubtitle(*l10n, dated, true, now);
   EXPECT_EQ(overdue.text(), "\u2068due 9 Mar\u2069 — Meeting · 2 Mar");
   EXPECT_TRUE(overdue.overdue);
@@ -94,7 +94,7 @@ TEST(TasksModel, SharedTexts) {
        "Send deck\nOwner: \u2068Ann\u2069\nDue: \u2068Friday\u2069\nFrom: a meeting (Quorvanta)"},
       {{{"meeting_title", "Sync"}}, "Task\nFrom: \u2068Sync\u2069 (Quorvanta)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(taskShareText(*l10n, Task::fromJson(c.task)), c.text);
+  for (const Case& c : cases) EXPECT_EQ(taskShareText(*l10n, qv::Task::fromJson(c.task)), c.text);
 
   // One owner's items: that owner's open tasks only, each with its meeting and day.
   const QList<TaskRef> tasks{task({{"task", "Draft plan"},
@@ -108,17 +108,17 @@ TEST(TasksModel, SharedTexts) {
   EXPECT_TRUE(message.contains("Draft plan\n  _Sync, 2 Mar_")) << message.toStdString();
   EXPECT_FALSE(message.contains("Old thing"));
   EXPECT_FALSE(message.contains("Not hers"));
-  EXPECT_EQ(taskReminderKey(Task::fromJson({{"meeting_id", "m7"}, {"idx", 3}})), "m7-3");
+  EXPECT_EQ(taskReminderKey(qv::Task::fromJson({{"meeting_id", "m7"}, {"idx", 3}})), "m7-3");
 }
 
 TEST(TasksModel, DatePickerBounds) {
   const QDateTime now(QDate(2026, 3, 10), QTime(15, 30));
-  const DateBounds past = dueDateBounds(now, Task::fromJson({{"due_date", "2026-02-01"}}));
+  const DateBounds past = dueDateBounds(now, qv::Task::fromJson({{"due_date", "2026-02-01"}}));
   EXPECT_EQ(past.initial, QDate(2026, 3, 10));
   EXPECT_EQ(past.first, QDate(2026, 3, 10));
   EXPECT_EQ(past.last, QDate(2028, 3, 9));
-  EXPECT_EQ(dueDateBounds(now, Task::fromJson({{"due_date", "2026-04-15"}})).initial, QDate(2026, 4, 15));
-  EXPECT_EQ(dueDateBounds(now, Task()).initial, QDate(2026, 3, 10));
+  EXPECT_EQ(dueDateBounds(now, qv::Task::fromJson({{"due_date", "2026-04-15"}})).initial, QDate(2026, 4, 15));
+  EXPECT_EQ(dueDateBounds(now, qv::Task()).initial, QDate(2026, 3, 10));
 
   const DateBounds remind = reminderDateBounds(now);
   EXPECT_EQ(remind.first, QDate(2026, 3, 10));

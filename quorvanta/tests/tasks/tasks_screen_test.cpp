@@ -237,7 +237,7 @@ TEST_F(TasksScreenTest, ATaskWithoutAWholeIndexFailsItsOwnActionAndSendsNothing)
     SCOPED_TRACE(idx.isUndefined() ? std::string("missing") : json::encode(idx).toStdString());
     QJsonObject shape;
     if (!idx.isUndefined()) shape["idx"] = idx;
-    task->idx = Task::fromJson(shape).idx;
+    task->idx = qv::Task::fromJson(shape).idx;
 
     run(TasksScreenTestPeer::toggle(screen, task));
     EXPECT_FALSE(task->done) << "a failed flip goes back";

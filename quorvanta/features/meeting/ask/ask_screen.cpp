@@ -11,8 +11,8 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/meeting/ask/quote_card.h"
-#include "features/meeting/detail/detail_screen.h"
+#include "features/meeting/quote_card.h"
+#include "features/routes.h"
 #include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "l10n/locale_format.h"
@@ -45,7 +45,9 @@ Graphemes graphemes(const QString& text, int limit) {
 }  // namespace
 
 AskScreen::AskScreen(QWidget* parent) : Page(parent) {
-  _openMeeting = [](Navigator* navigator, QString id) { return openDetailScreen(navigator, std::move(id)); };
+  _openMeeting = [this](Navigator* navigator, QString id) {
+    return Routes::of(this).openMeeting(navigator, std::move(id), std::nullopt);
+  };
   const auto t = l10n(this);
   const ui::PageFrame frame = ui::pageFrame(this, t->askYourMeetings(), backButtonTooltip(*t), m::formColumn);
 

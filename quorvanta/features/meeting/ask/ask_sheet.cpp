@@ -8,9 +8,9 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/meeting/ask/quote_card.h"
-#include "features/meeting/detail/detail_actions.h"
-#include "features/meeting/detail/detail_host.h"
+#include "features/meeting/detail_actions.h"
+#include "features/meeting/detail_host.h"
+#include "features/meeting/quote_card.h"
 #include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"

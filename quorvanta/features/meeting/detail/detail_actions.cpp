@@ -1,4 +1,4 @@
-#include "features/meeting/detail/detail_actions.h"
+#include "features/meeting/detail_actions.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -10,8 +10,8 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/meeting/detail/detail_host.h"
 #include "features/meeting/detail/vibe_sheet.h"
+#include "features/meeting/detail_host.h"
 #include "features/recording/recording_screen.h"  // lastTimeBrief
 #include "features/routes.h"
 #include "l10n/error_texts.h"

@@ -1,16 +1,15 @@
 #include "features/meeting/detail/detail_screen.h"
 
-
 #include "api/api.h"
 #include "api/errors.h"
 #include "core/async.h"
 #include "core/json_util.h"
-#include "features/meeting/detail/detail_actions.h"
 #include "features/meeting/detail/detail_model.h"
 #include "features/meeting/detail/detail_sheets.h"
+#include "features/meeting/detail/meeting_thread.h"
+#include "features/meeting/detail_actions.h"
 #include "features/meeting/edit/edit_minutes_screen.h"
 #include "features/meeting/edit/fix_term_sheet.h"
-#include "features/meeting/detail/meeting_thread.h"
 #include "features/meeting/player/playing_segment.h"
 #include "features/people/participants_sheet.h"
 #include "features/people/person_picker_sheet.h"
@@ -20,8 +19,8 @@
 #include "l10n/minutes_languages.h"
 #include "store/minutes_language.h"
 #include "store/pref_keys.h"
-#include "ui/on_view.h"
 #include "ui/kit.h"
+#include "ui/on_view.h"
 
 namespace {
 

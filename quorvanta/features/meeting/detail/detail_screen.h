@@ -15,7 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "api/models/meeting.h"
-#include "features/meeting/detail/detail_host.h"
+#include "features/meeting/detail_host.h"
 #include "features/routes.h"  // TaskFocus
 #include "ui/navigator.h"
 

@@ -11,11 +11,11 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/meeting/detail/detail_actions.h"
 #include "features/meeting/detail/detail_model.h"
 #include "features/meeting/detail/detail_processing_view.h"
 #include "features/meeting/detail/minutes_tab.h"
 #include "features/meeting/detail/transcript_view.h"
+#include "features/meeting/detail_actions.h"
 #include "features/meeting/player/audio_player_bar.h"
 #include "features/meeting/share/export_actions.h"
 #include "features/people/participants_sheet.h"

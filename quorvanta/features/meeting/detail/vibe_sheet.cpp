@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "features/meeting/ask/quote_card.h"
+#include "features/meeting/quote_card.h"
 #include "l10n/bidi_text.h"
 #include "l10n/gen/app_localizations.h"
 #include "ui/kit.h"

@@ -7,7 +7,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/meeting/detail/detail_host.h"
+#include "features/meeting/detail_host.h"
 #include "features/people/person_actions_sheet.h"
 #include "l10n/bidi_text.h"
 #include "l10n/error_texts.h"

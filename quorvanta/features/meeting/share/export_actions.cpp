@@ -8,7 +8,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/meeting/detail/detail_host.h"
+#include "features/meeting/detail_host.h"
 #include "features/meeting/share/export_sections.h"
 #include "features/meeting/share/share_expiry.h"
 #include "features/meeting/share/share_sections_sheet.h"

@@ -5,8 +5,8 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/meeting/detail/detail_actions.h"
-#include "features/meeting/detail/detail_host.h"
+#include "features/meeting/detail_actions.h"
+#include "features/meeting/detail_host.h"
 #include "features/meeting/share/email_sheet.h"
 #include "features/meeting/share/export_actions.h"
 #include "features/meeting/share/whatsapp_sheet.h"

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "core/async.h"
-#include "features/meeting/detail/detail_host.h"
+#include "features/meeting/detail_host.h"
 #include "features/routes.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"

@@ -1,4 +1,4 @@
-#include "features/meeting/ask/quote_card.h"
+#include "features/meeting/quote_card.h"
 
 #include <QLineEdit>
 
