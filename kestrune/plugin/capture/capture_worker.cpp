@@ -12,9 +12,9 @@ namespace {
 constexpr int64_t kDeviceCheckInterval = 10'000'000;  // 1 s in units of 100 ns
 constexpr int kIdlePollMs = 5;
 constexpr int kReopenPauseMs = 500;
-// The most a stop takes from the stream after the stop was asked for; a device that goes on
-// delivering (or whose positions never reach the stop) cannot hold the stop longer than this.
-constexpr int64_t kMaxDrain = 10 * 10'000'000;  // 10 s of the stream's frames
+// The most that a stop still takes from a stream, so that a device that goes on delivering (or
+// whose positions never reach the stop) cannot hold the stop.
+constexpr int64_t kMaxDrain = 10 * 10'000'000;  // 10 s of the stream's frames (100 ns units)
 
 }  // namespace
 
@@ -176,7 +176,7 @@ void CaptureWorker::Run() {
       uint32_t keep = packet.frames;
       const bool timed = (packet.flags & kPacketTimestampError) == 0;
       if (timed) {
-        const int64_t before = stopAt - packet.position;
+        const int64_t before = std::min(stopAt - packet.position, kMaxDrain);
         const int64_t due = before <= 0 ? 0 : (before * rate + 9'999'999) / 10'000'000;
         keep = static_cast<uint32_t>(std::min<int64_t>(due, keep));
       }
