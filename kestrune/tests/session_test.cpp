@@ -4,11 +4,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -307,6 +309,65 @@ TEST_F(SessionFixture, DestroyedWhileRecordingTheRecordingIsFinished) {
   EXPECT_GT(fs::file_size(wav), 44u + 2 * 3000);
   EXPECT_FALSE(fs::exists(systemTrack));
   EXPECT_FALSE(fs::exists(micTrack));
+}
+
+namespace {
+// A clock that stands still unless moved. While held, the capture threads wait in their next
+// look at it, as threads that a busy machine does not get to run; the next look of the thread
+// that made the clock (the stop taking its moment) lets them go. The wait is bounded so that a
+// stop that never looks does not hang the test.
+class HeldClock : public Clock {
+ public:
+  int64_t Now() override {
+    std::unique_lock lock(mutex_);
+    if (std::this_thread::get_id() == owner_) {
+      held_ = false;
+      released_.notify_all();
+    } else {
+      released_.wait_for(lock, std::chrono::seconds(5), [this] { return !held_; });
+    }
+    return now_;
+  }
+  // Holds the capture threads and moves the time on by `advance`.
+  void HoldAndAdvance(int64_t advance) {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+    now_ += advance;
+  }
+
+ private:
+  const std::thread::id owner_ = std::this_thread::get_id();
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool held_ = false;
+  int64_t now_ = 1'000'000'000;
+};
+}  // namespace
+
+// The capture threads read nothing of the last three seconds before the stop: the stop still
+// takes those seconds from the streams, and nothing after the stop moment.
+TEST_F(SessionFixture, WhatTheStreamsHeldAtTheStopIsRecorded) {
+  HeldClock held;
+  SyntheticBackend heldBackend{held};
+  SyntheticDevice speakers;
+  speakers.signal = [](int64_t) { return 0.3; };
+  heldBackend.Set(Flow::render, speakers);
+  SyntheticDevice mic;
+  mic.format = {44100, 1, SampleFormat::int16, 2};
+  mic.packetFrames = 441;
+  mic.signal = [](int64_t) { return 0.3; };
+  heldBackend.Set(Flow::capture, mic);
+  CaptureSession session(heldBackend, held);
+  std::string error;
+  ASSERT_TRUE(session.Start(systemTrack, micTrack, wav, error)) << error;
+  held.HoldAndAdvance(30'000'000);
+  ASSERT_TRUE(session.Stop(wav, error)) << error;
+  const auto samples = WavSamples();
+  EXPECT_NEAR(static_cast<double>(samples.size()), 48000.0, 16.0);
+  ASSERT_GT(samples.size(), 100u);
+  // Both sources sound to the end: the mix of the two constant signals stays at one level.
+  EXPECT_EQ(samples[samples.size() - 10], samples[samples.size() / 2]);
+  EXPECT_GT(samples[samples.size() - 10], 9000);
 }
 
 TEST_F(SessionFixture, SilentAndMistimedPacketsStillFillTheTimeLine) {

@@ -76,8 +76,10 @@ bool CaptureSession::Stop(const std::filesystem::path& output, std::string& erro
     return false;
   }
   recording_ = false;
-  systemWorker_.Stop();
-  micWorker_.Stop();
+  // The recording ends now; what the streams captured until now is still taken from them.
+  const int64_t stopAt = clock_.Now();
+  systemWorker_.Stop(stopAt);
+  micWorker_.Stop(stopAt);
   const bool systemOk = systemTrack_.Close();
   const bool micOk = micTrack_.Close();
   // A track that could not be written in full (a full disk) holds the recording up to the

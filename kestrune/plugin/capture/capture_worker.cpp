@@ -1,5 +1,6 @@
 #include "capture/capture_worker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -11,6 +12,9 @@ namespace {
 constexpr int64_t kDeviceCheckInterval = 10'000'000;  // 1 s in units of 100 ns
 constexpr int kIdlePollMs = 5;
 constexpr int kReopenPauseMs = 500;
+// The most that a stop still takes from a stream, so that a device that goes on delivering (or
+// whose positions never reach the stop) cannot hold the stop.
+constexpr int64_t kMaxDrain = 10 * 10'000'000;  // 10 s of the stream's frames (100 ns units)
 
 }  // namespace
 
@@ -25,6 +29,7 @@ bool CaptureWorker::Start(bool loopback, TrackWriter* track, std::string& error)
   track_ = track;
   ready_ = false;
   running_ = true;
+  drain_ = false;
   {
     std::lock_guard lock(mutex_);
     errorText_.clear();
@@ -43,9 +48,15 @@ bool CaptureWorker::Start(bool loopback, TrackWriter* track, std::string& error)
   return false;
 }
 
-void CaptureWorker::Stop() {
+void CaptureWorker::Stop() { Finish(0, false); }
+
+void CaptureWorker::Stop(int64_t stopAt) { Finish(stopAt, true); }
+
+void CaptureWorker::Finish(int64_t stopAt, bool drain) {
   {
     std::lock_guard lock(mutex_);
+    stopAt_ = stopAt;
+    drain_ = drain && running_;
     running_ = false;
   }
   wake_.notify_all();
@@ -81,6 +92,13 @@ void CaptureWorker::Run() {
   std::vector<float> mono, resampled;
   StreamFormat format;
   int64_t lastCheck = 0;
+  const auto take = [&](const Packet& packet, uint32_t frames) {
+    Downmix(format, packet.data, frames, (packet.flags & kPacketSilent) != 0, mono);
+    resampler.Process(mono.data(), mono.size(), resampled);
+    if (!resampled.empty()) {
+      track_->Write(resampled.data(), resampled.size(), packet.position, (packet.flags & kPacketTimestampError) == 0);
+    }
+  };
 
   while (running_) {
     if (!stream) {
@@ -134,12 +152,7 @@ void CaptureWorker::Run() {
           stream.reset();
           break;
         }
-        Downmix(format, packet.data, packet.frames, (packet.flags & kPacketSilent) != 0, mono);
-        resampler.Process(mono.data(), mono.size(), resampled);
-        if (!resampled.empty()) {
-          track_->Write(resampled.data(), resampled.size(), packet.position,
-                        (packet.flags & kPacketTimestampError) == 0);
-        }
+        take(packet, packet.frames);
         stream->ReleaseBuffer(packet.frames);
         if (!stream->NextPacketSize(frames)) {
           stream.reset();
@@ -147,6 +160,31 @@ void CaptureWorker::Run() {
         }
         if (frames == 0) break;
       }
+    }
+  }
+  // What the stream captured before the stop and this thread has not read yet: packets up to
+  // the stop moment, a packet across it cut there. Only what is waiting is taken, nothing is
+  // waited for.
+  if (drain_ && stream && format.sampleRate > 0) {
+    const int64_t stopAt = stopAt_;
+    const int64_t rate = format.sampleRate;
+    int64_t budget = kMaxDrain * rate / 10'000'000;
+    uint32_t frames = 0;
+    while (budget > 0 && stream->NextPacketSize(frames) && frames > 0) {
+      Packet packet;
+      if (!stream->GetBuffer(packet)) break;
+      uint32_t keep = packet.frames;
+      const bool timed = (packet.flags & kPacketTimestampError) == 0;
+      if (timed) {
+        const int64_t before = std::min(stopAt - packet.position, kMaxDrain);
+        const int64_t due = before <= 0 ? 0 : (before * rate + 9'999'999) / 10'000'000;
+        keep = static_cast<uint32_t>(std::min<int64_t>(due, keep));
+      }
+      keep = static_cast<uint32_t>(std::min<int64_t>(budget, keep));
+      if (keep > 0) take(packet, keep);
+      stream->ReleaseBuffer(packet.frames);
+      budget -= packet.frames;
+      if (keep < packet.frames) break;  // the stream has reached the stop
     }
   }
   stream.reset();

@@ -27,6 +27,10 @@ class CaptureWorker {
   bool Start(bool loopback, TrackWriter* track, std::string& error);
   // Clears the running flag and waits for the thread to end.
   void Stop();
+  // As Stop, but the thread first takes what its stream holds of the time before `stopAt` (clock
+  // time) and has not been read yet: a thread that a busy machine held up would otherwise leave
+  // the end of the recording in the stream.
+  void Stop(int64_t stopAt);
 
   bool running() const { return running_.load(); }
 
@@ -35,6 +39,7 @@ class CaptureWorker {
   // Sleeps up to `ms`, waking early when the worker is stopped; false once stopped.
   bool Pause(int ms);
   void Fail(const std::string& text);
+  void Finish(int64_t stopAt, bool drain);
 
   AudioBackend& backend_;
   Clock& clock_;
@@ -42,6 +47,8 @@ class CaptureWorker {
   std::thread thread_;
   std::atomic<bool> running_{false};
   std::atomic<bool> ready_{false};
+  std::atomic<bool> drain_{false};
+  std::atomic<int64_t> stopAt_{0};
   bool loopback_ = false;
   TrackWriter* track_ = nullptr;
 
