@@ -304,6 +304,20 @@ TEST_F(ShareChooserTest, Renderings) {
       sheet->dismiss();
       ASSERT_TRUE(sharing.wait().ok());
     }
+    // A copy that could not be written: the catalogue's sentence with the system's reason under it.
+    share.answer = false;
+    share.saveFailure = look.language == QByteArray("ar") ? u"تم رفض الوصول."_qs : u"Access is denied."_qs;
+    Running<void> failing(openShareChooser(page, requests[0]));
+    qvtest::pickShareChoice(page, l10n(page)->shareChoiceSaveCopy());
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(qvtest::waitUntil([&] { return (dialog = qvtest::shownFileDialog(page)) != nullptr; }));
+    static_cast<QDialog*>(dialog)->accept();
+    ASSERT_TRUE(failing.wait().ok());
+    ASSERT_TRUE(qvtest::waitUntil([&] { return ui::MessageBar::current(page) != nullptr; }));
+    ASSERT_TRUE(qvtest::waitForAnimations());  // the bar has risen
+    qvtest::renderToPng(&window, QStringLiteral("share_chooser_copy_failed") + QString::fromLatin1(look.suffix), look.size);
+    clearMessage();
+    share.answer = true;
   });
 }
 
