@@ -342,7 +342,6 @@ class HeldClock : public Clock {
   bool held_ = false;
   int64_t now_ = 1'000'000'000;
 };
-}  // namespace
 
 // The capture threads read nothing of the last three seconds before the stop: the stop still
 // takes those seconds from the streams, and nothing after the stop moment.
@@ -369,6 +368,7 @@ TEST_F(SessionFixture, WhatTheStreamsHeldAtTheStopIsRecorded) {
   EXPECT_EQ(samples[samples.size() - 10], samples[samples.size() / 2]);
   EXPECT_GT(samples[samples.size() - 10], 9000);
 }
+}  // namespace
 
 TEST_F(SessionFixture, SilentAndMistimedPacketsStillFillTheTimeLine) {
   SyntheticDevice speakers;
