@@ -31,28 +31,40 @@ inline bool startRecording(QProcess& program, const QString& wav) {
   return out.contains("recording\n") && !out.contains("not recording");
 }
 
-// Records into `wav` for `ms`, then calls `end` and waits for the program to end. Answers the
-// seconds from the report that capture runs to the end, or -1 when it did not record or end.
+// How long a recording went, as seen from outside the program. Its time line begins after the
+// program starts and before it reports that capture runs, and ends by the time the program has
+// ended: `atLeast` counts from the report to the call that ends it, `atMost` from before the start
+// until the program had ended. Both hold however late a loaded machine runs either side. -1 when
+// the program did not record or did not end.
+struct Recorded {
+  double atLeast = -1;
+  double atMost = -1;
+};
+
+// Records into `wav` for `ms`, then calls `end` and waits for the program to end.
 template <typename End>
-double recordThen(QProcess& program, const QString& wav, int ms, End end) {
-  if (!startRecording(program, wav)) return -1;
-  QElapsedTimer recorded;
-  recorded.start();
+Recorded recordThen(QProcess& program, const QString& wav, int ms, End end) {
+  QElapsedTimer sinceStart;
+  sinceStart.start();
+  if (!startRecording(program, wav)) return {};
+  QElapsedTimer sinceReport;
+  sinceReport.start();
   QThread::msleep(static_cast<unsigned long>(ms));
+  const double atLeast = sinceReport.elapsed() / 1000.0;
   end();
-  const double seconds = recorded.elapsed() / 1000.0;
-  return program.waitForFinished(qvtest::scaled(15000)) ? seconds : -1;
+  if (!program.waitForFinished(qvtest::scaled(15000))) return {};
+  return {atLeast, sinceStart.elapsed() / 1000.0};
 }
 
 // Records into `wav` for `ms`, then ends the program at once, with nothing run on its side: a
 // crash or the task manager (SIGKILL on Linux, TerminateProcess on Windows).
-inline double recordThenKill(QProcess& program, const QString& wav, int ms) {
+inline Recorded recordThenKill(QProcess& program, const QString& wav, int ms) {
   return recordThen(program, wav, ms, [&] { program.kill(); });
 }
 
 #ifndef _WIN32
 // Records into `wav` for `ms`, then sends `signal` (see recordThen).
-inline double recordThenSignal(QProcess& program, const QString& wav, int ms, int signal) {
+inline Recorded recordThenSignal(QProcess& program, const QString& wav, int ms, int signal) {
   return recordThen(program, wav, ms, [&] { ::kill(static_cast<pid_t>(program.processId()), signal); });
 }
 #endif

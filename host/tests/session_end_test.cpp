@@ -18,14 +18,14 @@ TEST(SessionEnd, ASignalToEndTheSessionLeavesAFinishedRecording) {
     QTemporaryDir folder;
     const QString wav = folder.filePath("1718000000000.wav");
     QProcess program;
-    const double sent = recording_program::recordThenSignal(program, wav, 1500, signal);
-    ASSERT_GT(sent, 0) << "the program did not record, or did not end";
+    const auto sent = recording_program::recordThenSignal(program, wav, 1500, signal);
+    ASSERT_GT(sent.atLeast, 0) << "the program did not record, or did not end";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
 
     const double seconds = wavSeconds(wav);
-    EXPECT_GT(seconds, sent - 1.0) << "recorded for " << sent << " s";
-    EXPECT_LT(seconds, sent + 1.0);
+    EXPECT_GT(seconds, sent.atLeast - 1.0) << "recorded for at least " << sent.atLeast << " s";
+    EXPECT_LT(seconds, sent.atMost + 1.0) << "recorded for at most " << sent.atMost << " s";
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"1718000000000.wav"}) << "tracks removed";
   }
 }

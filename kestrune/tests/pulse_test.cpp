@@ -10,14 +10,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -173,6 +176,49 @@ class Player {
   std::atomic<bool> ranDry_{false};
 };
 
+// The system's clock, whose readers can be held: while held, the capture threads wait in their
+// next look at it, as threads that a busy machine does not get to run, and what the server sends
+// piles up in their connections. The next look of the thread that made the clock (the stop taking
+// its moment) lets them go. The wait is bounded so that a stop that never looks does not hang.
+class HoldingClock : public Clock {
+ public:
+  int64_t Now() override {
+    {
+      std::unique_lock lock(mutex_);
+      if (std::this_thread::get_id() == owner_) {
+        held_ = false;
+        released_.notify_all();
+      } else {
+        released_.wait_for(lock, std::chrono::seconds(5), [this] { return !held_; });
+      }
+    }
+    return SystemClock().Now();
+  }
+  void Hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+  }
+
+ private:
+  const std::thread::id owner_ = std::this_thread::get_id();
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool held_ = false;
+};
+
+// The WAV's samples (16 kHz mono).
+std::vector<int16_t> WavSamples(const fs::path& wav) {
+  std::vector<uint8_t> bytes(fs::file_size(wav));
+  std::FILE* f = OpenFile(wav, "rb");
+  EXPECT_TRUE(f);
+  if (!f) return {};
+  EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+  std::fclose(f);
+  std::vector<int16_t> samples((bytes.size() - 44) / 2);
+  std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+  return samples;
+}
+
 // The 1 kHz amplitude of each 20 ms window of the WAV (Goertzel).
 std::vector<double> ToneLevels(const std::vector<int16_t>& s) {
   std::vector<double> levels;
@@ -225,13 +271,7 @@ TEST(PulseAudio, TonesIntoTheSpeakersAndTheMicrophoneLandInTheWavAtTheirTimes) {
   ASSERT_TRUE(session.Stop(wav, error)) << error;
   const int64_t stopped = clock.Now();
 
-  std::vector<uint8_t> bytes(fs::file_size(wav));
-  std::FILE* f = OpenFile(wav, "rb");
-  ASSERT_TRUE(f);
-  ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
-  std::fclose(f);
-  std::vector<int16_t> samples((bytes.size() - 44) / 2);
-  std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+  const std::vector<int16_t> samples = WavSamples(wav);
   // As long as the session ran: from its start to the call that stopped it (which a loaded machine
   // may make late).
   const double seconds = samples.size() / 16000.0;
@@ -259,4 +299,36 @@ TEST(PulseAudio, TonesIntoTheSpeakersAndTheMicrophoneLandInTheWavAtTheirTimes) {
   // Between the tones and after them (0.3 s after each ended) the recording is quiet.
   EXPECT_LT(levels.at(static_cast<size_t>((systemAt + 0.7) * 50)), peak / 10);
   EXPECT_LT(levels.at(static_cast<size_t>((micAt + 0.7) * 50)), peak / 10);
+}
+
+// The capture threads read nothing of the last half second before the stop: the server's data
+// for it waits in their connections, received by the library only in part or not at all. The stop
+// still takes all of it.
+TEST(PulseAudio, WhatTheServerSentBeforeTheStopIsRecorded) {
+  const fs::path dir = fs::temp_directory_path() / ("kestrune-pulse-held-" + std::to_string(getpid()));
+  PrivateSoundServer server(dir / "server");
+  if (!server.ready()) GTEST_SKIP() << "No PulseAudio server could be started (is pulseaudio installed?)";
+
+  Player speakers("speakers", 48000), microphone("micfeed", 44100);
+  ASSERT_TRUE(speakers && microphone);
+  Sleep(1000);  // the sinks settle with the players running
+
+  auto backend = CreatePlatformBackend();
+  HoldingClock clock;
+  const fs::path wav = dir / "rec.wav";
+  std::string error;
+  CaptureSession session(*backend, clock);
+  const int64_t t0 = clock.Now();
+  ASSERT_TRUE(session.Start(dir / "rec.system.pcm", dir / "rec.mic.pcm", wav, error)) << error;
+  Sleep(1000);
+  clock.Hold();
+  Sleep(500);
+  const int64_t stopping = SystemClock().Now();  // still held: the stop's look lets them go
+  ASSERT_TRUE(session.Stop(wav, error)) << error;
+  const int64_t stopped = SystemClock().Now();
+
+  // As long as the session ran, from its start to the stop, as the first test checks it.
+  const double seconds = WavSamples(wav).size() / 16000.0;
+  EXPECT_GT(seconds, (stopping - t0) / 1e7 - 0.2);
+  EXPECT_LT(seconds, (stopped - t0) / 1e7 + 0.2);
 }

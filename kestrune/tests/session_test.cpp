@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -25,7 +26,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <mutex>
 #include <string>
 #endif
@@ -33,6 +33,7 @@
 #include "capture/capture_session.h"
 #include "capture/files.h"
 #include "capture/synthetic_backend.h"
+#include "capture/track_writer.h"
 #include "test_folders.h"
 #include "test_time.h"
 
@@ -45,7 +46,8 @@ struct SessionFixture : ::testing::Test {
   Clock& clock = SystemClock();
   SyntheticBackend backend{clock};
   fs::path dir = fs::temp_directory_path() /
-                 qvtest::runFolderName("kestrune-session-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 qvtest::runFolderName("kestrune-session-" +
+                                       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   fs::path wav = dir / "42.wav";
   fs::path systemTrack = dir / "42.system.pcm";
   fs::path micTrack = dir / "42.mic.pcm";
@@ -342,7 +344,6 @@ class HeldClock : public Clock {
   bool held_ = false;
   int64_t now_ = 1'000'000'000;
 };
-}  // namespace
 
 // The capture threads read nothing of the last three seconds before the stop: the stop still
 // takes those seconds from the streams, and nothing after the stop moment.
@@ -369,28 +370,46 @@ TEST_F(SessionFixture, WhatTheStreamsHeldAtTheStopIsRecorded) {
   EXPECT_EQ(samples[samples.size() - 10], samples[samples.size() / 2]);
   EXPECT_GT(samples[samples.size() - 10], 9000);
 }
+}  // namespace
 
+// The stream opens only when its capture thread runs, after the time line began; a busy machine
+// holds that thread a while (here for 300 ms), and the time line is silent until the stream's
+// first packet. What the stream delivered is measured from that packet on.
 TEST_F(SessionFixture, SilentAndMistimedPacketsStillFillTheTimeLine) {
-  SyntheticDevice speakers;
-  // Every other packet silent, every third one with a timestamp error, all positions 30 ms off.
-  speakers.flags = [](int64_t p) { return (p % 2 ? kPacketSilent : 0u) | (p % 3 == 0 ? kPacketTimestampError : 0u); };
-  speakers.timestampOffset = 300'000;
-  backend.Set(Flow::render, speakers);
-  SyntheticDevice none;
-  none.present = false;
-  backend.Set(Flow::capture, none);
-  CaptureSession session(backend, clock);
-  std::string error;
-  const int64_t t0 = clock.Now();
-  ASSERT_TRUE(session.Start(systemTrack, micTrack, wav, error)) << error;
-  Sleep(500);
-  const int64_t elapsed = (clock.Now() - t0) * 16000 / 10'000'000;
-  ASSERT_TRUE(session.Stop(wav, error)) << error;
-  const auto samples = WavSamples();
-  EXPECT_NEAR(static_cast<double>(samples.size()), static_cast<double>(elapsed), 1600.0);
-  size_t zeros = 0;
-  for (int16_t s : samples) zeros += s == 0;
-  EXPECT_NEAR(static_cast<double>(zeros) / samples.size(), 0.5, 0.1);
+  for (const int heldMs : {0, 300}) {
+    SCOPED_TRACE(heldMs);
+    SyntheticDevice speakers;
+    // Every other packet silent, every third one with a timestamp error, all positions 30 ms off.
+    // The first packet sounds and is timed, so that the first sound is where the stream begins.
+    speakers.flags = [](int64_t p) { return (p % 2 ? kPacketSilent : 0u) | (p % 3 == 1 ? kPacketTimestampError : 0u); };
+    speakers.timestampOffset = 300'000;
+    speakers.openDelayMs = heldMs;
+    backend.Set(Flow::render, speakers);
+    SyntheticDevice none;
+    none.present = false;
+    backend.Set(Flow::capture, none);
+    CaptureSession session(backend, clock);
+    std::string error;
+    const int64_t t0 = clock.Now();
+    ASSERT_TRUE(session.Start(systemTrack, micTrack, wav, error)) << error;
+    const int64_t started = clock.Now();  // the stream is open by now
+    Sleep(500);
+    const int64_t elapsed = (clock.Now() - t0) * 16000 / 10'000'000;
+    ASSERT_TRUE(session.Stop(wav, error)) << error;
+    const auto samples = WavSamples();
+    EXPECT_NEAR(static_cast<double>(samples.size()), static_cast<double>(elapsed), 1600.0);
+
+    const auto first = std::find_if(samples.begin(), samples.end(), [](int16_t s) { return s != 0; });
+    ASSERT_NE(first, samples.end());
+    // The silence in front is the time the stream took to open: at least as long as its thread was
+    // held, at most as long as the start took (and the packets' 30 ms); within the time line's
+    // tolerance nothing is put in front.
+    const int64_t lead = first - samples.begin();
+    EXPECT_GE(lead, (heldMs + 30) * 16 > kTrackTolerance ? (heldMs + 30) * 16 : 0);
+    EXPECT_LE(lead, (started + speakers.timestampOffset - t0) * 16000 / 10'000'000 + 1);
+    const auto zeros = std::count(first, samples.end(), int16_t{0});
+    EXPECT_NEAR(static_cast<double>(zeros) / static_cast<double>(samples.end() - first), 0.5, 0.1);
+  }
 }
 
 #if !defined(_WIN32)

@@ -56,7 +56,13 @@ class PulseStream : public AudioStream {
   const std::string& deviceId() const override { return id_; }
 
   bool NextPacketSize(uint32_t& frames) override {
-    if (pa_mainloop_iterate(loop_, 0, nullptr) < 0) return false;
+    // A pass of the loop receives one piece of what the server sent: a block's header, or its
+    // data as far as it has arrived. Passes are made until none finds anything more (none
+    // waits), so that all the server has sent so far is counted, not only its first piece; a
+    // stop that takes what the stream still holds would otherwise end a block or more early.
+    int dispatched = 0;
+    while ((dispatched = pa_mainloop_iterate(loop_, 0, nullptr)) > 0) {}
+    if (dispatched < 0) return false;
     if (pa_stream_get_state(stream_) != PA_STREAM_READY) return false;
     const size_t readable = pa_stream_readable_size(stream_);
     if (readable == static_cast<size_t>(-1)) return false;

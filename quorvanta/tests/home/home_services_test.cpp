@@ -681,7 +681,7 @@ TEST_F(HomeRecording, AKilledRecordingBecomesADraftThatIsSent) {
   const QString first = folder + "/1718000000000.wav";
   markRecordingStarted(first);
   QProcess program;
-  ASSERT_GT(recording_program::recordThenKill(program, first, 2500), 0);
+  ASSERT_GT(recording_program::recordThenKill(program, first, 2500).atLeast, 0);
   ASSERT_FALSE(QFileInfo::exists(first)) << "killed before its audio was written";
 
   ASSERT_TRUE(run(recoverInterruptedRecording()).ok());  // as the program's start does

@@ -772,15 +772,15 @@ TEST_F(RecordingEndToEnd, AKilledRecordingIsMixedAtTheNextStart) {
   const QString first = firstSegmentPath(folder, 1718000000000);
   markRecordingStarted(first);  // as the page writes it once capture runs
   QProcess program;
-  const double seconds = recording_program::recordThenKill(program, first, 2500);
-  ASSERT_GT(seconds, 0);
+  const auto recorded = recording_program::recordThenKill(program, first, 2500);
+  ASSERT_GT(recorded.atLeast, 0);
   ASSERT_TRUE(QFileInfo::exists(recordingBase(first) + ".system.pcm"));
   ASSERT_FALSE(QFileInfo::exists(first));
 
   ASSERT_TRUE(run(recoverInterruptedRecording()).ok());
   const double mixed = wavSeconds(first);
-  EXPECT_GT(mixed, seconds - 1.0) << "at most a second lost of " << seconds << " s";
-  EXPECT_LT(mixed, seconds + 0.2);
+  EXPECT_GT(mixed, recorded.atLeast - 1.0) << "at most a second lost of at least " << recorded.atLeast << " s";
+  EXPECT_LT(mixed, recorded.atMost + 0.2) << "recorded for at most " << recorded.atMost << " s";
   EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(first).fileName()}) << "tracks removed";
   const auto orphan = takeOrphanedRecording();
   ASSERT_TRUE(orphan);
@@ -803,15 +803,15 @@ TEST_F(RecordingEndToEnd, TracksThatNoJournalNamesAreMixedIntoADraftAtTheNextSta
   makePreferencesUnwritable();
   EXPECT_FALSE(markRecordingStarted(first)) << "a journal that did not reach the disk says so";
   QProcess program;
-  const double seconds = recording_program::recordThenKill(program, first, 2500);
-  ASSERT_GT(seconds, 0);
+  const auto recorded = recording_program::recordThenKill(program, first, 2500);
+  ASSERT_GT(recorded.atLeast, 0);
   ASSERT_TRUE(QFileInfo::exists(recordingBase(first) + ".system.pcm"));
 
   Prefs::useTemporaryFile();  // the next start finds what reached the disk: no journal
   ASSERT_FALSE(journalRecordingPath());
   ASSERT_TRUE(run(recoverInterruptedRecording()).ok());
   const double mixed = wavSeconds(first);
-  EXPECT_GT(mixed, seconds - 1.0) << "at most a second lost of " << seconds << " s";
+  EXPECT_GT(mixed, recorded.atLeast - 1.0) << "at most a second lost of at least " << recorded.atLeast << " s";
   EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(first).fileName()})
       << "a WAV, which the home screen lists as a draft, and no tracks";
 }
