@@ -92,8 +92,6 @@ MessageBar::MessageBar(QWidget* window, QWidget* owner, const QString& text, con
   setAccessibleName(text);
   window->installEventFilter(this);
   if (_owner != window) _owner->installEventFilter(this);
-  if (auto* layer = qobject_cast<Overlay*>(_owner.data()); layer && layer->surface())
-    layer->surface()->installEventFilter(this);
   connect(_owner, &QObject::destroyed, this, &MessageBar::dismiss);
   show();
   raise();
@@ -133,9 +131,14 @@ void MessageBar::reserve(int px) {
   _owner->setContentsMargins(margins);
 }
 
+void MessageBar::layerOpened() {
+  raise();
+  place();
+}
+
 void MessageBar::place() {
   if (!_window || !_owner || _dismissed) return;
-  auto* layer = qobject_cast<Overlay*>(_owner.data());
+  auto* ownLayer = qobject_cast<Overlay*>(_owner.data());
   const QRect area = _owner == _window ? _window->rect()
                                          : QRect(_owner->mapTo(_window, QPoint(0, 0)), _owner->size());
   const int w = std::min(area.width() - 2 * kMargin, m::narrowColumn);
@@ -143,18 +146,28 @@ void MessageBar::place() {
                                                                      : sizeHint().height());
   const int x = area.left() + (area.width() - w) / 2;
   int y = area.bottom() + 1 - h - kMargin;
-  if (layer && layer->surface()) {
-    // Over a sheet or dialog: below its surface, else above it, else at the top of the window.
-    const QRect surface(layer->surface()->mapTo(_window, QPoint(0, 0)), layer->surface()->size());
-    if (QRect(x, y, w, h).intersects(surface)) {
-      y = surface.top() - h - kMargin;
-      if (y < area.top() + kMargin) y = area.top() + kMargin;
-    }
-  } else {
+  if (!ownLayer) {
     // On a page: the page gives up a strip at its bottom for the bar, as far as its content can
     // shrink (a page never grows its window for a message).
     const int least = std::max(0, _owner->minimumSizeHint().height() - _reserved);
     reserve(std::clamp(h + 2 * kMargin, 0, std::max(0, _owner->height() - least)));
+  }
+  // The layer under the bar: its own sheet or dialog, or one opened over its page since.
+  Overlay* layer = Overlay::topmost(_window);
+  if (!layer) layer = ownLayer;
+  QWidget* surface = layer ? layer->surface() : nullptr;
+  if (surface != _surface) {
+    if (_surface) _surface->removeEventFilter(this);
+    _surface = surface;
+    if (_surface) _surface->installEventFilter(this);
+  }
+  if (surface) {
+    // Over a sheet or dialog: below its surface, else above it, else at the top of the window.
+    const QRect rect(surface->mapTo(_window, QPoint(0, 0)), surface->size());
+    if (QRect(x, y, w, h).intersects(rect)) {
+      y = rect.top() - h - kMargin;
+      if (y < area.top() + kMargin) y = area.top() + kMargin;
+    }
   }
   setGeometry(x, y, w, h);
 }
@@ -170,7 +183,8 @@ bool MessageBar::eventFilter(QObject* watched, QEvent* event) {
       [[fallthrough]];
     case QEvent::Resize:
     case QEvent::Move:
-      if (watched == _window || watched == _owner || (_owner && watched->parent() == _owner)) place();
+      if (watched == _window || watched == _owner || watched == _surface || (_owner && watched->parent() == _owner))
+        place();
       break;
     default: break;
   }

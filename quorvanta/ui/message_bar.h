@@ -14,7 +14,8 @@
 // that is not on screen shows none. A message anchored on the window or the navigator itself
 // (from a page that is closing) stays over whichever page is shown. On a page it sits in a strip that the page gives up at its
 // bottom while it is shown, so the page's controls (floating buttons too) move up instead of
-// being covered; over a sheet or dialog it sits clear of the layer's surface. A new message
+// being covered; over a sheet or dialog it sits clear of the layer's surface, and so does a page's
+// message when a sheet or dialog opens over the page while it is shown. A new message
 // replaces the one on screen at once; a message times out whether or not the pointer is on it.
 
 #include <QPointer>
@@ -47,6 +48,8 @@ class MessageBar : public QWidget {
   // Hides the bar now; it deletes itself.
   void dismiss();
   QWidget* owner() const { return _owner; }
+  // A sheet or dialog opened over the window: the bar stays above it, clear of its surface.
+  void layerOpened();
   ~MessageBar() override;
 
  signals:
@@ -63,6 +66,7 @@ class MessageBar : public QWidget {
   void reserve(int px);
   QPointer<QWidget> _window;
   QPointer<QWidget> _owner;
+  QPointer<QWidget> _surface;  // the surface of the layer the bar keeps clear of, watched as it moves
   int _reserved = 0;  // added to the owner page's bottom contents margin
   QLabel* _label;
   Button* _action = nullptr;

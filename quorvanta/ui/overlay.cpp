@@ -7,6 +7,7 @@
 #include "ui/accessibility.h"
 #include "ui/icons.h"
 #include "ui/keyboard.h"
+#include "ui/message_bar.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
 
@@ -132,10 +133,10 @@ void Overlay::open() {
   setGeometry(_window->rect());
   show();
   raise();
-  // A message bar stays above the layer that opened after it.
-  for (QWidget* bar : _window->findChildren<QWidget*>(QStringLiteral("qvMessageBar"), Qt::FindDirectChildrenOnly))
-    bar->raise();
   place();
+  // A message bar stays above the layer that opened after it, clear of its surface.
+  for (MessageBar* bar : _window->findChildren<MessageBar*>(Qt::FindDirectChildrenOnly))
+    bar->layerOpened();
   if (_initialFocus) {
     _initialFocus->setFocus(Qt::OtherFocusReason);
   } else {

@@ -455,6 +455,27 @@ TEST_F(KitTest, MessageBarCoversNoControlBelongsToItsPageAndTimesOut) {
   sheet->dismiss();  // the message goes with the sheet
   ASSERT_TRUE(qvtest::waitUntil([&] { return ui::MessageBar::current(window.get()) == nullptr; }));
 
+  // A page's message still shown when a sheet opens stays above the sheet, clear of its surface
+  // (the sheet's button is not covered), and goes back to its page's strip once the sheet closed.
+  bar = ui::showMessage(record, "Saved to Documents", {}, {}, 60'000);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return inWindow(record).top() < recordAlone.top(); }));
+  const QRect onPage = bar->geometry();
+  sheet = new ui::BottomSheet(home);
+  content = new ui::SheetScaffold("What goes in the file?");
+  auto* exportButton = new ui::Button("Export", ui::Button::Variant::Filled);
+  content->addWidget(exportButton);
+  sheet->setContent(content);
+  sheet->open();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return sheet->isOpen() && sheet->surface()->isVisible(); }));
+  ASSERT_TRUE(qvtest::waitForAnimations());  // the sheet has risen
+  EXPECT_EQ(ui::MessageBar::current(window.get()), bar);
+  EXPECT_FALSE(bar->geometry().intersects(inWindow(sheet->surface())));
+  EXPECT_FALSE(bar->geometry().intersects(inWindow(exportButton)));
+  sheet->dismiss();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return bar->geometry() == onPage; }));
+  bar->dismiss();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return inWindow(record) == recordAlone; }));
+
   // A message stays with its page: another page on top takes it away, and a page that is not
   // on screen shows none.
   ui::showMessage(record, "Meeting deleted");
