@@ -18,10 +18,20 @@
 // (QV_EXIT_AFTER_CACHED_LIST: startup_bench_host then loads the benchmark's build of the
 // application, data/startup_bench_app.so, which ends there).
 //
-//   startup_bench [--runs N]     (default 20 runs of each program, alternating, after a warm-up)
+//   startup_bench [--runs N] [--cached] [--cpu K]
+//     --runs N   runs of each program, alternating, after a warm-up (default 20)
+//     --cached   only the plain list and the cached home (the local service is not started)
+//     --cpu K    every program runs on processor K alone (its threads share that one processor)
+//
+// On a loaded machine the processor time a program uses only grows (its caches are shared, its
+// processor's other half runs something else), never shrinks, so the low end of many interleaved
+// runs is what it costs on a quiet one. Beside the median the benchmark therefore prints the
+// minimum and the 10th percentile of each program's processor time, their ratios, and the spread
+// of the ratio of each round's two neighbouring runs (which saw about the same load).
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -76,7 +86,7 @@ class TempDir {
 class Child {
  public:
   Child(const fs::path& program, const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-        const fs::path& workDir, const fs::path& errorLog) {
+        const fs::path& workDir, const fs::path& errorLog, int cpu = -1) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     // Everything the child needs is prepared before fork.
@@ -102,6 +112,12 @@ class Child {
       if (devNull < 0 || err < 0 || dup2(devNull, 0) < 0 || dup2(pipeFds[1], 1) < 0 || dup2(err, 2) < 0 ||
           chdir(dir.c_str()) != 0)
         _exit(127);
+      if (cpu >= 0) {
+        cpu_set_t only;
+        CPU_ZERO(&only);
+        CPU_SET(cpu, &only);
+        if (sched_setaffinity(0, sizeof only, &only) != 0) _exit(126);
+      }
       execve(argv[0], argv.data(), envp.data());
       _exit(127);
     }
@@ -150,12 +166,19 @@ class Child {
     if (ended < 0) return false;
     pid_ = -1;
     const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-    cpuMs_ = ms(usage.ru_utime) + ms(usage.ru_stime);
+    userMs_ = ms(usage.ru_utime);
+    systemMs_ = ms(usage.ru_stime);
+    minorFaults_ = usage.ru_minflt;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
-  // The processor time the ended program used, all its threads, in milliseconds.
-  double cpuMs() const { return cpuMs_; }
+  // The processor time the ended program used, all its threads, in milliseconds: in its own code
+  // (user) and in the kernel for it (system).
+  double cpuMs() const { return userMs_ + systemMs_; }
+  double userMs() const { return userMs_; }
+  double systemMs() const { return systemMs_; }
+  // The pages the ended program touched first (minor page faults).
+  long minorFaults() const { return minorFaults_; }
 
   void terminate() {
     if (pid_ > 0) kill(pid_, SIGTERM);
@@ -165,7 +188,9 @@ class Child {
   pid_t pid_ = -1;
   int out_ = -1;
   std::string buffer_;
-  double cpuMs_ = 0;
+  double userMs_ = 0;
+  double systemMs_ = 0;
+  long minorFaults_ = 0;
 };
 
 std::vector<std::string> inheritedEnvironment() {
@@ -252,9 +277,12 @@ struct Sample {
   double measuredMs;     // from just before the start until the "first-frame" line arrived
   long long reportedMs;  // the program's own figure (clock-tick resolution)
   double cpuMs;          // the processor time the program used until it ended there
+  double userMs;         // of which in its own code
+  double systemMs;       // of which in the kernel
+  long minorFaults;      // the pages it touched first
 };
 
-Sample measureOnce(const Scenario& scenario) {
+Sample measureOnce(const Scenario& scenario, int cpu) {
   const fs::path& program = scenario.program;
   TempDir run;
   const auto env = firstStartEnvironment(run.path(), scenario.exitVariable);
@@ -262,7 +290,7 @@ Sample measureOnce(const Scenario& scenario) {
   const fs::path errorLog = run.path() / "stderr.txt";
 
   const auto start = Clock::now();
-  Child child(program, {}, env, run.path() / "home", errorLog);
+  Child child(program, {}, env, run.path() / "home", errorLog, cpu);
   const auto line = child.readLine(start + kFirstFrameTimeout);
   const auto arrived = Clock::now();
 
@@ -276,7 +304,20 @@ Sample measureOnce(const Scenario& scenario) {
     throw std::runtime_error(program.filename().string() + " did not exit cleanly after its first frame; " +
                              "its standard error:\n" + readFile(errorLog));
   }
-  return {std::chrono::duration<double, std::milli>(arrived - start).count(), reported, child.cpuMs()};
+  return {std::chrono::duration<double, std::milli>(arrived - start).count(),
+          reported,
+          child.cpuMs(),
+          child.userMs(),
+          child.systemMs(),
+          child.minorFaults()};
+}
+
+// The value below which the given share of the values lie (nearest rank).
+template <typename T>
+T quantile(std::vector<T> values, double share) {
+  std::sort(values.begin(), values.end());
+  const auto rank = static_cast<size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(rank, values.size() - 1)];
 }
 
 template <typename T>
@@ -290,49 +331,87 @@ struct Series {
   Scenario scenario;
   std::vector<double> measured;
   std::vector<long long> reported;
-  std::vector<double> cpu;
+  std::vector<double> cpu, user, system;
+  std::vector<long> faults;
 };
 
-int run(int runs) {
+struct Options {
+  int runs = 20;
+  bool cachedOnly = false;  // the plain list and the cached home only
+  int cpu = -1;             // the one processor every program runs on; any when negative
+};
+
+double loadAverage() {
+  double load = -1;
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+    std::fclose(f);
+  }
+  return load;
+}
+
+int run(const Options& options) {
+  const int runs = options.runs;
   const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
   const auto port = localServicePort();
   if (!port) return 2;
 
+  // The cached home does not ask the service (it has no token): only the full set needs it.
   TempDir serviceData;
-  Child service(bin / "quorvanta-service",
-                {"--data", serviceData.path().string(), "--port", std::to_string(*port), "--quiet"},
-                inheritedEnvironment(), serviceData.path(), serviceData.path() / "stderr.txt");
-  const auto ready = service.readLine(Clock::now() + std::chrono::seconds(10));
-  if (!ready || *ready != "port " + std::to_string(*port)) {
-    std::fprintf(stderr,
-                 "The local service did not start on port %d (is the port in use? configure with "
-                 "-DQV_SERVICE_BASE_URL=http://127.0.0.1:<free port>):\n%s\n",
-                 *port, readFile(serviceData.path() / "stderr.txt").c_str());
-    return 2;
+  std::optional<Child> service;
+  if (!options.cachedOnly) {
+    service.emplace(
+        bin / "quorvanta-service",
+        std::vector<std::string>{"--data", serviceData.path().string(), "--port", std::to_string(*port), "--quiet"},
+        inheritedEnvironment(), serviceData.path(), serviceData.path() / "stderr.txt");
+    const auto ready = service->readLine(Clock::now() + std::chrono::seconds(10));
+    if (!ready || *ready != "port " + std::to_string(*port)) {
+      std::fprintf(stderr,
+                   "The local service did not start on port %d (is the port in use? configure with "
+                   "-DQV_SERVICE_BASE_URL=http://127.0.0.1:<free port>):\n%s\n",
+                   *port, readFile(serviceData.path() / "stderr.txt").c_str());
+      return 2;
+    }
   }
 
-  std::vector<Series> series{
-      {{"bare Qt window", bin / "startup_bare_window"}, {}, {}, {}},
-      {{"plain QListView", bin / "startup_list_window"}, {}, {}, {}},
-      {{"quorvanta", bin / "startup_bench_host"}, {}, {}, {}},
-      {{"home, 1,000 cached", bin / "startup_bench_host", "QV_EXIT_AFTER_CACHED_LIST", "cached-list", prepareCachedHome},
-       {},
-       {},
-       {}}};
-  for (auto& s : series) measureOnce(s.scenario);  // warm-up: page cache, font cache
+  const Scenario bare{"bare Qt window", bin / "startup_bare_window"};
+  const Scenario list{"plain QListView", bin / "startup_list_window"};
+  const Scenario app{"quorvanta", bin / "startup_bench_host"};
+  const Scenario cached{"home, 1,000 cached", bin / "startup_bench_host", "QV_EXIT_AFTER_CACHED_LIST", "cached-list",
+                        prepareCachedHome};
+  std::vector<Series> series;
+  for (const Scenario& s :
+       options.cachedOnly ? std::vector<Scenario>{list, cached} : std::vector<Scenario>{bare, list, app, cached})
+    series.push_back({s, {}, {}, {}, {}, {}, {}});
+  const auto seriesNamed = [&](const std::string& name) -> size_t {
+    for (size_t i = 0; i < series.size(); ++i)
+      if (series[i].scenario.name == name) return i;
+    return series.size();
+  };
+
+  const double loadBefore = loadAverage();
+  for (auto& s : series) measureOnce(s.scenario, options.cpu);  // warm-up: page cache, font cache
   for (int i = 0; i < runs; ++i) {
     for (auto& s : series) {
-      const Sample sample = measureOnce(s.scenario);
+      const Sample sample = measureOnce(s.scenario, options.cpu);
       s.measured.push_back(sample.measuredMs);
       s.reported.push_back(sample.reportedMs);
       s.cpu.push_back(sample.cpuMs);
+      s.user.push_back(sample.userMs);
+      s.system.push_back(sample.systemMs);
+      s.faults.push_back(sample.minorFaults);
     }
   }
-  service.terminate();
-  service.finish(Clock::now() + kExitTimeout);
+  const double loadAfter = loadAverage();
+  if (service) {
+    service->terminate();
+    service->finish(Clock::now() + kExitTimeout);
+  }
 
-  std::printf("Process start to first frame: %d runs each, first start, offscreen, local service on port %d\n\n",
-              runs, *port);
+  std::printf("Process start to first frame: %d runs each, first start, offscreen%s, load average %.1f → %.1f", runs,
+              options.cachedOnly ? "" : ", local service", loadBefore, loadAfter);
+  if (options.cpu >= 0) std::printf(", on processor %d only", options.cpu);
+  std::printf("\n\n");
   std::printf("%-20s %10s %10s %10s %14s %10s\n", "program", "median ms", "min ms", "max ms", "self-reported",
               "CPU ms");
   for (const auto& s : series) {
@@ -340,9 +419,20 @@ int run(int runs) {
                 *std::min_element(s.measured.begin(), s.measured.end()),
                 *std::max_element(s.measured.begin(), s.measured.end()), median(s.reported), median(s.cpu));
   }
-  std::printf("\n(the cached series reports the number of meetings it listed, not a time; CPU ms is the median\n"
-              "processor time of the program, all its threads, which a loaded machine changes less than the\n"
-              "time to the frame)\n");
+  std::printf(
+      "\n(the cached series reports the number of meetings it listed, not a time; CPU ms is the median\n"
+      "processor time of the program, all its threads, which a loaded machine changes less than the\n"
+      "time to the frame)\n\n");
+
+  // Processor time: the low end, which load only raises, and where it goes.
+  std::printf("%-20s %9s %9s %9s %9s %9s %9s %12s\n", "processor time", "min ms", "p10 ms", "p25 ms", "median", "user",
+              "system", "page faults");
+  for (const auto& s : series) {
+    std::printf("%-20s %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %12ld\n", s.scenario.name.c_str(), quantile(s.cpu, 0.0),
+                quantile(s.cpu, 0.1), quantile(s.cpu, 0.25), median(s.cpu), median(s.user), median(s.system),
+                median(s.faults));
+  }
+  std::printf("(user and system are medians: the kernel splits a program's time between them by samples)\n\n");
   // The program against the bare window; the cached home against the plain list of as many rows.
   // Both by the time to the frame and by the processor time, which a loaded machine changes less.
   const auto ratio = [&](size_t of, size_t to, double target) {
@@ -350,27 +440,48 @@ int run(int runs) {
     const double cpu = median(series[of].cpu) / median(series[to].cpu);
     std::printf("ratio %s / %s: %.2f, by CPU time %.2f (target: at most %.2f, %s)\n", series[of].scenario.name.c_str(),
                 series[to].scenario.name.c_str(), value, cpu, target,
-                value <= target && cpu <= target ? "met" : value <= target || cpu <= target ? "met by one" : "NOT met");
+                value <= target && cpu <= target   ? "met"
+                : value <= target || cpu <= target ? "met by one"
+                                                   : "NOT met");
   };
-  ratio(2, 0, 2.0);
-  ratio(3, 1, 1.5);
+  // By processor time at the low end, and the spread of the ratio of each round's neighbouring runs.
+  const auto lowRatio = [&](size_t of, size_t to) {
+    const Series& a = series[of];
+    const Series& b = series[to];
+    std::vector<double> rounds;
+    for (size_t i = 0; i < a.cpu.size(); ++i) rounds.push_back(a.cpu[i] / b.cpu[i]);
+    std::printf("%s / %s by processor time: min %.2f, p10 %.2f, median %.2f; per round %.2f [p25 %.2f, p75 %.2f]\n",
+                a.scenario.name.c_str(), b.scenario.name.c_str(), quantile(a.cpu, 0.0) / quantile(b.cpu, 0.0),
+                quantile(a.cpu, 0.1) / quantile(b.cpu, 0.1), median(a.cpu) / median(b.cpu), median(rounds),
+                quantile(rounds, 0.25), quantile(rounds, 0.75));
+  };
+  if (!options.cachedOnly) {
+    ratio(seriesNamed(app.name), seriesNamed(bare.name), 2.0);
+    lowRatio(seriesNamed(app.name), seriesNamed(bare.name));
+  }
+  ratio(seriesNamed(cached.name), seriesNamed(list.name), 1.5);
+  lowRatio(seriesNamed(cached.name), seriesNamed(list.name));
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 20;
+  Options options;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
-      runs = std::atoi(argv[++i]);
+      options.runs = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--cached") == 0) {
+      options.cachedOnly = true;
+    } else if (std::strcmp(argv[i], "--cpu") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) >= 0) {
+      options.cpu = std::atoi(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: %s [--runs N]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--runs N] [--cached] [--cpu K]\n", argv[0]);
       return 2;
     }
   }
   try {
-    return run(runs);
+    return run(options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "startup_bench: %s\n", e.what());
     return 1;
