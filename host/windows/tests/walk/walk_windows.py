@@ -775,7 +775,7 @@ class WineWalk:
         wait_for(f"the sheet of the sections of the {label}", self.wide_accent_button, timeout=20, interval=0.3)
         self.settled_window("the sections sheet to settle")
         windows = self.top_windows()
-        self.window.click(*self.wide_accent_button())
+        self.window.click(*self.steady_wide_button(f"the button of the sheet of the sections of the {label}"))
         served = self.answered(f"the {label} from the service",
                                rf"GET /api/meetings/{self.meeting_id}/{route}(\?\S*)? 200", mark)
         # The chooser (no wide button; the share button spins in the app bar until it is done), with
