@@ -1,6 +1,7 @@
 #include "running_copy.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "win32_window.h"
 
