@@ -1,6 +1,10 @@
 #include "host_window.h"
 
+#include <utility>
+
+#include "deep_links/deep_links_plugin.h"
 #include "plugin_registrant.h"
+#include "running_copy.h"
 
 HostWindow::HostWindow(const engine::EngineProject& project) : project_(project) {}
 
@@ -16,6 +20,8 @@ bool HostWindow::AfterCreate() {
   if (!viewController_->engine() || !viewController_->view()) return false;
 
   RegisterAllPlugins(viewController_->engine());
+  pluginsRegistered_ = true;
+  PassOnHandedOver();
   EmbedChild(static_cast<HWND>(viewController_->view()->GetNativeWindow()));
 
   viewController_->engine()->SetNextFrameCallback([this] { ShowNormal(); });
@@ -24,6 +30,7 @@ bool HostWindow::AfterCreate() {
 }
 
 void HostWindow::BeforeDestroy() {
+  pluginsRegistered_ = false;
   if (viewController_) {
     auto controller = std::move(viewController_);
     controller.reset();
@@ -34,6 +41,14 @@ void HostWindow::BeforeDestroy() {
 LRESULT HostWindow::DispatchWindowMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
   if (viewController_) {
     if (auto result = viewController_->HandleTopLevelWindowProc(hwnd, message, wparam, lparam)) return *result;
+  }
+  if (message == WM_COPYDATA) {
+    if (auto arguments = running_copy::HandedOverArguments(reinterpret_cast<const COPYDATASTRUCT*>(lparam))) {
+      handedOver_.insert(handedOver_.end(), arguments->begin(), arguments->end());
+      ComeForward(hwnd);
+      PassOnHandedOver();
+      return TRUE;
+    }
   }
   if (message == WM_FONTCHANGE && viewController_ && viewController_->engine())
     viewController_->engine()->ReloadSystemFonts();
@@ -49,4 +64,17 @@ LRESULT HostWindow::DispatchWindowMessage(HWND hwnd, UINT message, WPARAM wparam
     return 0;
   }
   return Win32Window::DispatchWindowMessage(hwnd, message, wparam, lparam);
+}
+
+void HostWindow::ComeForward(HWND hwnd) {
+  // A window not shown yet comes up by itself with the first frame.
+  if (!IsWindowVisible(hwnd)) return;
+  if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+  SetForegroundWindow(hwnd);
+}
+
+void HostWindow::PassOnHandedOver() {
+  if (!pluginsRegistered_) return;
+  // The plugin keeps the links until the application listens, and ignores what is not a link.
+  for (const std::string& argument : std::exchange(handedOver_, {})) DeepLinksPluginHandleLink(argument.c_str());
 }

@@ -1,9 +1,13 @@
 #pragma once
 // The main window: hosts the engine's view. When the native window exists it creates the view
 // controller for the project, registers the native plugins on the new engine, embeds the engine's
-// view and shows the window once the engine has rendered its next frame.
+// view and shows the window once the engine has rendered its next frame. It answers the hand-over
+// of a later start (running_copy.h): it comes forward, restored when minimised, and passes the
+// handed-over arguments to the deep-link plugin, which takes the links among them.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "win32_window.h"
@@ -21,6 +25,12 @@ class HostWindow : public Win32Window {
   LRESULT DispatchWindowMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept override;
 
  private:
+  void ComeForward(HWND hwnd);
+  void PassOnHandedOver();
+
   engine::EngineProject project_;
+  // Handed-over arguments that came before the plugins were registered.
+  std::vector<std::string> handedOver_;
+  bool pluginsRegistered_ = false;
   std::unique_ptr<engine::ViewController> viewController_;
 };

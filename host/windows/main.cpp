@@ -1,15 +1,23 @@
-// The Windows program: prepares a console for diagnostic output when there is one, initialises
-// COM, describes the engine's project from the folder "data" beside the program, opens the main
-// window and runs the message loop until it is closed.
+// The Windows program: prepares a console for diagnostic output when there is one, keeps one
+// running copy per user (a later start hands its arguments to the first copy and ends before
+// anything else starts), initialises COM, describes the engine's project from the folder "data"
+// beside the program, opens the main window and runs the message loop until it is closed.
 
 #include <windows.h>
 #include <objbase.h>
 
+#include <cstdio>
+
 #include "crash_report.h"
 #include "host_window.h"
+#include "running_copy.h"
 #include "utils.h"
 
 namespace {
+
+// How long a later start waits for the first copy to take its arguments: a first copy that is
+// itself still starting answers once its window runs its loop.
+constexpr DWORD kHandOverLimitMs = 10000;
 
 // The project in the folder "data" beside the program; the engine resolves the relative paths
 // against the program's folder.
@@ -35,10 +43,19 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
   }
 
   InstallCrashReport();
+
+  const std::vector<std::string> arguments = CollectCommandLineArguments();
+  if (running_copy::Claim() == running_copy::Role::Later) {
+    if (running_copy::HandOver(arguments, kHandOverLimitMs)) return 0;
+    std::fprintf(stderr, "Quorvanta is already running and did not answer.\n");
+    std::fflush(stderr);
+    return 1;
+  }
+
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
-  HostWindow window(MakeProject(CollectCommandLineArguments()));
-  if (!window.OpenWindow(L"Quorvanta", {10, 10}, {460, 900})) return 1;
+  HostWindow window(MakeProject(arguments));
+  if (!window.OpenWindow(running_copy::kWindowTitle, {10, 10}, {460, 900})) return 1;
   window.SetExitOnClose(true);
 
   MSG message;

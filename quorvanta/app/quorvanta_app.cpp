@@ -133,7 +133,10 @@ QCoro::Task<> recoverInterruptedRecordingAtStart(std::chrono::milliseconds limit
 QCoro::Task<> quorvantaMain(engine::AppHost* host) {
   setAppMessenger(host->messenger());
 
+#ifndef Q_OS_WIN
   // One running copy per user: a later start hands its launch link to the first copy and ends.
+  // (The Windows program keeps it itself, before it loads the application: a later start never
+  // comes here, and the links it hands over reach the deep-link stream through the plugin.)
   auto* instance = new SingleInstance(SingleInstance::userKey(), QCoreApplication::instance());
   if (instance->claim() == SingleInstance::Role::Secondary) {
     const std::optional<QString> link = co_await DeepLinks::instance()->initialLink();
@@ -147,6 +150,7 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host) {
     std::fprintf(stderr, "Quorvanta cannot be reached by a later start (%s); a later start opens a window of its own.\n",
                  qPrintable(instance->listenError()));
   }
+#endif
 
   // Exports handed on in an earlier run are not kept: the first copy clears the exports folder.
   clearExportsDir();
@@ -180,6 +184,8 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host) {
   // says the program is busy meanwhile.
   if (interruptedRecordingToRecover())
     root->rootGate()->holdSplash(l10n(root)->processingEllipsis(), recoverInterruptedRecordingAtStart());
+#ifndef Q_OS_WIN
   followLaterStarts(instance, root, [host] { host->bringToFront(); });
+#endif
   host->setRootComponent(root);
 }

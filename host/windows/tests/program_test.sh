@@ -2,8 +2,8 @@
 # program_test.sh PREFIX BINDIR STUB_ENGINE REGISTRARS
 # Runs quorvanta.exe with the stub engine (STUB_ENGINE: the stub's engine.dll, which takes the
 # place of the real one) as a whole program under wine: a normal run that the
-# stub closes after its first frame, a run whose engine fails, and runs with one plugin library
-# missing each. REGISTRARS: the expected registrar names, comma-separated, in order.
+# stub closes after its first frame, a run whose engine fails, runs with one plugin library
+# missing each, and a later start while the program runs. REGISTRARS: the expected registrar names, comma-separated, in order.
 set -u
 prefix=$1
 bindir=$2
@@ -62,6 +62,32 @@ for dll in "$bindir"/*_plugin.dll; do
   code=$?
   check "without $name the program does not start (exit $code)" '[ "$code" -ne 0 ] && [ ! -e "$log3" ]'
 done
+
+# 4. A later start while the program runs hands its arguments over and ends with 0, before any
+# engine of its own is made; the first copy runs on. (A later start that went on to start the
+# program would make the stub engine, which logs its arguments, and never end by itself.)
+cat >"$work/later.sh" <<'EOF'
+app=$1 out=$2 first_log=$3 later_log=$4
+QV_STUB_ENGINE_LOG=$first_log wine "$app/quorvanta.exe" >"$out/first.out" 2>&1 &
+first=$!
+for _ in $(seq 1200); do
+  grep -qx frame "$out/first.log" 2>/dev/null && break
+  kill -0 "$first" 2>/dev/null || break
+  sleep 0.1
+done
+QV_STUB_ENGINE_LOG=$later_log timeout 60 wine "$app/quorvanta.exe" "quorvanta://share/t1" >"$out/later.out" 2>&1
+echo $? >"$out/later.code"
+kill -0 "$first" 2>/dev/null && echo running >"$out/first.state"
+exit 0
+EOF
+mkdir -p "$work/later"
+bash "$here/run_in_wine.sh" "$prefix" - --script "$work/later.sh" "$work/app" "$work/later" \
+  "$(winpath "$work/later/first.log")" "$(winpath "$work/later/later.log")" >/dev/null 2>&1
+check "the first copy rendered its frame" 'grep -qx frame "$work/later/first.log" 2>/dev/null'
+later_code=$(cat "$work/later/later.code" 2>/dev/null)
+check "a later start ends with 0 (got ${later_code:-nothing})" '[ "$later_code" = 0 ]'
+check "a later start makes no engine of its own" '[ ! -e "$work/later/later.log" ]'
+check "the first copy runs on after the later start" '[ -e "$work/later/first.state" ]'
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,6 +1,7 @@
 #!/bin/bash
 # run_in_wine.sh PREFIX DPI PROGRAM [ARGS...]
-# Runs a Windows program under wine in the wine prefix PREFIX (made on first use from a template, by
+# run_in_wine.sh PREFIX DPI --script SCRIPT [ARGS...]
+# Runs a Windows program (or a bash script that runs several, with `wine`) under wine in the wine prefix PREFIX (made on first use from a template, by
 # tools/wine_prefix.sh) on a virtual X display of its own. DPI sets the prefix's LogPixels first
 # ("-" leaves it alone). The exit code is the program's. QV_WINE_SCREEN sets the display's size (default 2560x1600, large enough for any
 # window the programs open); QV_WINE_WORK_AREA ("x,y,width,height") announces a work area smaller
@@ -65,7 +66,12 @@ fi
 if [ "$dpi" != "-" ]; then
   wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
 fi
-wine "$@"
+if [ "$1" = "--script" ]; then
+  shift
+  bash "$@"
+else
+  wine "$@"
+fi
 code=$?
 wineserver -k >/dev/null 2>&1
 timeout 30 wineserver -w >/dev/null 2>&1

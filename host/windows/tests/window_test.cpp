@@ -1,5 +1,6 @@
 // The main window with the stub engine: hidden until the first frame, the plugins registered in
-// order, the engine's hook and font reload, closing, the window class, DPI scaling.
+// order, the engine's hook and font reload, closing, the window class, DPI scaling, the hand-over
+// of a later start; and the claim of the one running copy.
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,14 @@
 #include <cstdlib>
 #include <functional>
 #include <sstream>
+#include <thread>
 
+#include "deep_links/deep_links_plugin.h"
+#include "engine/method_channel.h"
+#include "engine/plugin_registrar.h"
 #include "engine/win32.h"
 #include "host_window.h"
+#include "running_copy.h"
 #include "stub_engine.h"
 #include "test_time.h"
 
@@ -194,6 +200,92 @@ TEST_F(Window, TheEndOfTheSessionShutsTheEngineDownBeforeTheProcessIsEnded) {
   SendMessageW(hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
   EXPECT_EQ(engine::stub::LiveEngineCount(), 0);
   EXPECT_EQ(window.view_controller(), nullptr);
+}
+
+TEST_F(Window, AHandOverBringsTheMinimisedWindowBackAndPassesItsLinksOn) {
+  HostWindow window(Project());
+  ASSERT_TRUE(window.OpenWindow(running_copy::kWindowTitle, {10, 10}, {460, 900}));
+  HWND hwnd = window.window_handle();
+  ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(hwnd) != FALSE; }));
+
+  // The application's side of the deep-link plugin: it listens and notes each link.
+  engine::BinaryMessenger* messenger =
+      engine::PluginRegistrar::FromRef(window.view_controller()->engine()->GetRegistrarForPlugin("DeepLinksPlugin"))
+          ->messenger();
+  std::vector<std::string> received;
+  engine::MethodChannel(messenger, deep_links::kEventChannel)
+      .SetMethodCallHandler([&](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+        if (const auto* link = call.arguments.Get<std::string>()) received.push_back(*link);
+        result->Success();
+      });
+  bool listening = false;
+  engine::MethodChannel(messenger, deep_links::kChannel)
+      .InvokeMethod("listen", engine::EncodableValue(), [&](engine::MethodResponse) { listening = true; });
+  ASSERT_TRUE(PumpUntil([&] { return listening; }));
+
+  ShowWindow(hwnd, SW_MINIMIZE);
+  ASSERT_TRUE(PumpUntil([&] { return IsIconic(hwnd) != FALSE; }));
+  // What a later start does: it finds the window and hands over its arguments.
+  ASSERT_TRUE(running_copy::HandOver({"two words", "", "quorvanta://share/t1"}, 2000));
+  EXPECT_FALSE(IsIconic(hwnd)) << "the window stays minimised";
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+  ASSERT_TRUE(PumpUntil([&] { return !received.empty(); }));
+  EXPECT_EQ(received, std::vector<std::string>{"quorvanta://share/t1"});
+
+  // A hand-over without arguments only brings the window forward; a copy message of another kind
+  // is not taken.
+  ASSERT_TRUE(running_copy::HandOver({}, 2000));
+  COPYDATASTRUCT other{0x1234, 0, nullptr};
+  EXPECT_EQ(SendMessageW(hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&other)), FALSE);
+  Pump(200);
+  EXPECT_EQ(received.size(), 1u);
+}
+
+TEST(RunningCopy, AHandOverWithoutTheFirstCopysWindowEndsAtItsLimit) {
+  EXPECT_FALSE(running_copy::HandOver({"quorvanta://record"}, 300));
+}
+
+TEST(RunningCopy, OneClaimHoldsUntilItsHolderEndsHoweverItEnds) {
+  const std::wstring name = L"Local\\QuorvantaTest.RunningCopy." + std::to_wstring(GetCurrentProcessId());
+  // Each claim from a thread of its own, as from a process of its own (the thread that holds the
+  // claim would get it again).
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE claimed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  running_copy::Role firstRole{};
+  std::thread first([&] {
+    firstRole = running_copy::Claim(name);
+    SetEvent(claimed);
+    WaitForSingleObject(release, INFINITE);
+    // Ends without letting go, as a copy that crashed.
+  });
+  WaitForSingleObject(claimed, INFINITE);
+  EXPECT_EQ(firstRole, running_copy::Role::First);
+  running_copy::Role laterRole{};
+  std::thread([&] { laterRole = running_copy::Claim(name); }).join();
+  EXPECT_EQ(laterRole, running_copy::Role::Later);
+  SetEvent(release);
+  first.join();
+  running_copy::Role afterRole{};
+  std::thread([&] { afterRole = running_copy::Claim(name); }).join();
+  EXPECT_EQ(afterRole, running_copy::Role::First) << "the claim of a copy that ended is not taken over";
+  CloseHandle(claimed);
+  CloseHandle(release);
+}
+
+TEST(RunningCopy, OnlyAWellFormedHandOverIsRead) {
+  auto read = [](ULONG_PTR tag, const std::string& bytes) {
+    COPYDATASTRUCT data{tag, static_cast<DWORD>(bytes.size()), const_cast<char*>(bytes.data())};
+    return running_copy::HandedOverArguments(&data);
+  };
+  constexpr ULONG_PTR kTag = 0x4F485651;
+  using Arguments = std::vector<std::string>;
+  constexpr char kThree[] = "a b\0\0quorvanta://x";  // the array's own zero ends the last one
+  EXPECT_EQ(read(kTag, std::string(kThree, sizeof kThree)), (Arguments{"a b", "", "quorvanta://x"}));
+  EXPECT_EQ(read(kTag, std::string()), Arguments{});
+  EXPECT_EQ(read(kTag + 1, std::string("a\0", 2)), std::nullopt) << "another tag";
+  EXPECT_EQ(read(kTag, std::string("a")), std::nullopt) << "not ended";
+  EXPECT_EQ(read(kTag, std::string(64 * 1024 + 1, '\0')), std::nullopt) << "too long";
+  EXPECT_EQ(running_copy::HandedOverArguments(nullptr), std::nullopt);
 }
 
 TEST_F(Window, OpeningAgainReplacesTheFirstNativeWindow) {

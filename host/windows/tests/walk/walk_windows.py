@@ -952,12 +952,17 @@ class WineWalk:
 
     def later_starts(self):
         """quorvanta.exe started again while it runs, once plain and once with a link: each later
-        start hands over to the running copy and ends by itself, and the running copy takes the link."""
+        start hands over to the running copy and ends by itself without a window of its own, and the
+        running copy takes the link. (That the running copy's window comes back when minimised is
+        for the host's window test: this display has no window manager to minimise it.)"""
         running = self.program_processes()
         if len(running) != 1:
             raise WalkError(f"{len(running)} quorvanta.exe processes before the later starts: {running}")
         token = "walk-later-start"
         results = []
+        named = lambda: subprocess.run(["xdotool", "search", "--name", f"^{WINDOW_TITLE}$"],
+                                       env=self.d.env, capture_output=True, text=True).stdout.split()
+        windows = named()
         for argument in (None, f"quorvanta://share/{token}"):
             argv = ["wine", os.path.join(self.d.bin_dir, "quorvanta.exe")] + ([argument] if argument else [])
             started = time.monotonic()
@@ -975,6 +980,8 @@ class WineWalk:
             left = self.program_processes()
             if left != running:
                 raise WalkError(f"after a later start the quorvanta.exe processes are {left}, not {running}")
+            if named() != windows:
+                raise WalkError(f"a later start left windows named {WINDOW_TITLE!r}: {named()}, before {windows}")
             results.append(f"{argument or 'no link'}: ended by itself with 0 after {elapsed:.1f} s")
         # The running copy took the link: it asked the service for the shared meeting's preview.
         wait_for("the running copy to open the handed-over link", lambda: self.requests("GET", f"/api/shares/{token}"),
