@@ -25,7 +25,9 @@
 #include "platform/deep_links.h"
 #include "platform/notifications.h"
 #include "platform/platform_name.h"
+#ifndef Q_OS_WIN
 #include "platform/single_instance.h"
+#endif
 #include "platform/time_zone.h"
 #include "store/folders.h"
 #include "ui/navigator.h"
@@ -108,6 +110,7 @@ void installErrorHooks() {
   });
 }
 
+#ifndef Q_OS_WIN
 void followLaterStarts(SingleInstance* instance, QWidget* root, std::function<void()> bringToFront) {
   QObject::connect(instance, &SingleInstance::activated, root,
                    [bringToFront = std::move(bringToFront)](const QString& link) {
@@ -115,6 +118,7 @@ void followLaterStarts(SingleInstance* instance, QWidget* root, std::function<vo
                      if (!link.isEmpty()) DeepLinks::instance()->receive(link);
                    });
 }
+#endif
 
 QCoro::Task<> recoverInterruptedRecordingAtStart(std::chrono::milliseconds limit) {
   // The engine produces the first frame on the turn of the event loop after the root component

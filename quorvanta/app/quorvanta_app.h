@@ -47,9 +47,11 @@ QCoro::Task<std::optional<QString>> queryDeviceTimeZone();
 // to the service as client events.
 void installErrorHooks();
 
+#ifndef Q_OS_WIN
 // In the running copy, while `root` lives: a later start of the program brings the program's window
-// forward (`bringToFront`) and hands its link to the deep-link stream.
+// forward (`bringToFront`) and hands its link to the deep-link stream. (On Windows the host does.)
 void followLaterStarts(SingleInstance* instance, QWidget* root, std::function<void()> bringToFront);
+#endif
 
 // At start, after the first frame: the recovery of a recording the last run left unfinished
 // (recoverInterruptedRecording), given at most `limit`; a capture plugin that does not answer in

@@ -1,12 +1,10 @@
 #include "platform/single_instance.h"
 
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QStandardPaths>
@@ -14,18 +12,12 @@
 
 #include <utility>
 
-#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-#endif
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 #include "core/async.h"
 
-#ifdef Q_OS_UNIX
 // The user's lock: an advisory lock on the lock file, held while its descriptor is open. The
 // system lets go of it when the process ends, however it ends, so a copy that crashed leaves no
 // lock behind; nothing is written to the file, so taking the lock waits for no disk.
@@ -48,22 +40,6 @@ class SingleInstance::Lock {
  private:
   int _fd = -1;
 };
-#else
-// The user's lock: a lock file that names its process; one whose process has gone counts as stale,
-// however old it is.
-class SingleInstance::Lock {
- public:
-  explicit Lock(const QString& path) : _file(path) {
-    _file.setStaleLockTime(0);
-    _held = _file.tryLock(0);
-  }
-  bool held() const { return _held; }
-
- private:
-  QLockFile _file;
-  bool _held = false;
-};
-#endif
 
 namespace {
 
@@ -90,15 +66,7 @@ QString SingleInstance::userKey() {
   return QDir(folder).filePath(QStringLiteral("quorvanta"));
 }
 
-QString SingleInstance::_serverName() const {
-#ifdef Q_OS_WIN
-  // Pipe names are global: the user's key hashed into the name, and access for the user only.
-  const QByteArray hash = QCryptographicHash::hash(_key.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
-  return QStringLiteral("quorvanta-") + QString::fromLatin1(hash);
-#else
-  return _key + QStringLiteral(".sock");
-#endif
-}
+QString SingleInstance::_serverName() const { return _key + QStringLiteral(".sock"); }
 
 SingleInstance::Role SingleInstance::claim() {
   if (_server) return Role::Primary;
@@ -188,11 +156,6 @@ QCoro::Task<bool> SingleInstance::handOver(QString link, std::chrono::millisecon
   QByteArray line = link.toUtf8();
   if (!validLink(line)) line.clear();  // the first copy still comes forward
   line.append('\n');
-#ifdef Q_OS_WIN
-  // Windows lets a program take the foreground only when the one that has it allows: this start,
-  // which the user just made, lets the first copy bring its window forward.
-  AllowSetForegroundWindow(ASFW_ANY);
-#endif
   const QString name = _serverName();
   const QDeadlineTimer deadline(limit);
   auto socket = std::make_unique<QLocalSocket>();

@@ -1,8 +1,9 @@
 #pragma once
-// One running copy of the program per user. The first copy claims a per-user lock and listens on
-// a local socket; a later start finds the lock taken, hands its launch link to the first copy over
-// the socket and ends. The first copy reports each hand-over as activated(link), with an empty
-// link when the later start had none.
+// One running copy of the program per user, on Linux. (The Windows program keeps its one copy
+// itself, before it loads the application: see host/windows/running_copy.h.) The first copy claims
+// a per-user lock and listens on a local socket; a later start finds the lock taken, hands its
+// launch link to the first copy over the socket and ends. The first copy reports each hand-over as
+// activated(link), with an empty link when the later start had none.
 //
 // Usage (start-up):
 //   auto* instance = new SingleInstance(SingleInstance::userKey(), app);
@@ -12,11 +13,10 @@
 //   }
 //   connect(instance, &SingleInstance::activated, window, [](const QString& link) { … });
 //
-// The lock and the socket live in the user's runtime folder, which only the user can open; on
-// Windows the pipe is named after the user and open to the user only. A lock left by a copy that
-// crashed is taken over. A first copy that cannot listen says so (listening(), listenError())
-// and lets go of the lock, so that a later start runs as a copy of its own instead of waiting
-// for an answer that cannot come.
+// The lock and the socket live in the user's runtime folder, which only the user can open. A lock
+// left by a copy that crashed is taken over. A first copy that cannot listen says so (listening(),
+// listenError()) and lets go of the lock, so that a later start runs as a copy of its own instead
+// of waiting for an answer that cannot come.
 
 #include <QObject>
 #include <QString>

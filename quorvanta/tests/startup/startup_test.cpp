@@ -39,7 +39,9 @@
 #include "platform/deep_links.h"
 #include "store/folders.h"
 #include "platform/kestrune.h"
+#ifndef Q_OS_WIN
 #include "platform/single_instance.h"
+#endif
 #include "store/recording_journal.h"
 #include "tests/startup/sign_in_gate_screen_test_peer.h"
 #include "tests/startup/sign_in_methods_test_peer.h"
@@ -662,6 +664,8 @@ TEST_F(StartupTest, ACredentialStoreFailureAtSignInDoesNotBlameTheConnection) {
   EXPECT_EQ(store().values.value(QStringLiteral("token")), deviceToken);
 }
 
+#ifndef Q_OS_WIN
+// One running copy per user: on Linux the application keeps it (on Windows the host does).
 namespace {
 
 // Two copies of the program, as two endpoints under one key in a folder of the test's own.
@@ -806,6 +810,7 @@ TEST_F(StartupTest, ACopyThatCannotListenSaysSoAndALaterStartRunsOnItsOwn) {
   EXPECT_EQ(later.claim(), SingleInstance::Role::Primary);
 }
 #endif
+#endif  // Q_OS_WIN
 
 TEST_F(StartupTest, ACaptureThatNeverAnswersHoldsTheSplashOnlyUntilTheRecoveryLimit) {
   // The recording that a killed program left: its journal and a raw track still to mix.
