@@ -15,7 +15,8 @@
 // (from a page that is closing) stays over whichever page is shown. On a page it sits in a strip that the page gives up at its
 // bottom while it is shown, so the page's controls (floating buttons too) move up instead of
 // being covered; over a sheet or dialog it sits clear of the layer's surface. A new message
-// replaces the one on screen at once; a message times out whether or not the pointer is on it.
+// replaces the one on screen at once; a message times out, from its first frame, whether or not
+// the pointer is on it.
 
 #include <QPointer>
 #include <QWidget>
@@ -68,7 +69,7 @@ class MessageBar : public QWidget {
   Button* _action = nullptr;
   std::function<void()> _callback;
   QTimer* _timer;
-  bool _drawn = false;  // the first frame restarts the timer
+  bool _drawn = false;  // the first frame starts the timer
   bool _dismissed = false;
 };
 
