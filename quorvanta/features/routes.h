@@ -39,7 +39,7 @@ struct Routes {
   std::function<QCoro::Task<>(QWidget* anchor, QStringList terms)> openGlossary;
   // The recorder as a full page (the caller includes the recorder's entry header for the options
   // and the outcome); answers how it closed.
-  std::function<QCoro::Task<RecordingOutcome>(Navigator* navigator, RecordingScreenOptions options)> record;
+  std::function<QCoro::Task<RecordingOutcome>(Navigator* navigator, const RecordingScreenOptions& options)> record;
   // The sign-in sheet with a reason; completes when it closes.
   std::function<QCoro::Task<>(QWidget* anchor, QString reason)> signIn;
   // Hands a text or files with a subject to the share chooser; completes when it has closed,
@@ -54,8 +54,11 @@ struct Routes {
   // `anchor` which one goes; true when every one was delivered.
   std::function<QCoro::Task<bool>(QWidget* anchor, QStringList drafts)> sendDrafts;
 
-  // The table installed on `widget` or the nearest of its parents. A widget shown outside every
-  // window that has a table is a fault of the program: this throws std::logic_error.
+  // The table installed on `widget` or the nearest of its parents; for a widget outside every
+  // window that has one (a sheet or dialog shown without a parent), the table on the application's
+  // window (features/installed.h). Where no window has a table at all (a test that installs none)
+  // this says so on the error log and answers a table whose every route fails: its tasks throw
+  // std::logic_error, and signedOut only logs.
   static const Routes& of(const QWidget* widget);
   // Installs `routes` on `holder`, for it and every widget inside it (a table installed further
   // in takes precedence); it lives as long as `holder`. Installing again replaces the table.

@@ -98,7 +98,7 @@ MessageBar::MessageBar(QWidget* window, QWidget* owner, const QString& text, con
   place();
   QAccessibleEvent alert(this, QAccessible::Alert);
   QAccessible::updateAccessibility(&alert);
-  _timer->start();
+  // The time runs from the first frame (paintEvent).
 }
 
 MessageBar::~MessageBar() { reserve(0); }
@@ -193,7 +193,7 @@ bool MessageBar::eventFilter(QObject* watched, QEvent* event) {
 
 void MessageBar::paintEvent(QPaintEvent*) {
   // The message stays its full time from its first frame: a busy program may draw it well after
-  // it was shown.
+  // it was shown, and a message that was never drawn never goes by itself.
   if (!_drawn && !_dismissed) {
     _drawn = true;
     _timer->start();

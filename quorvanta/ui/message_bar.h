@@ -15,8 +15,9 @@
 // (from a page that is closing) stays over whichever page is shown. On a page it sits in a strip that the page gives up at its
 // bottom while it is shown, so the page's controls (floating buttons too) move up instead of
 // being covered; over a sheet or dialog it sits clear of the layer's surface, and so does a page's
-// message when a sheet or dialog opens over the page while it is shown. A new message
-// replaces the one on screen at once; a message times out whether or not the pointer is on it.
+// message when a sheet or dialog opens over the page while it is shown. A new message replaces the
+// one on screen at once; a message times out, from its first frame, whether or not the pointer is
+// on it.
 
 #include <QPointer>
 #include <QWidget>
@@ -72,7 +73,7 @@ class MessageBar : public QWidget {
   Button* _action = nullptr;
   std::function<void()> _callback;
   QTimer* _timer;
-  bool _drawn = false;  // the first frame restarts the timer
+  bool _drawn = false;  // the first frame starts the timer
   bool _dismissed = false;
 };
 

@@ -405,27 +405,36 @@ QCoro::Task<> HomeScreen::_openRecorder(bool selfMode, bool reloadAlways) {
   if (mounted(self) && (withValue || reloadAlways)) co_await load(true);
 }
 
-QCoro::Task<> HomeScreen::_push(std::function<QCoro::Task<>(Navigator*)> open, bool reload) {
+QCoro::Task<> HomeScreen::_push(std::function<QCoro::Task<>(Navigator*)> open, bool reload, QWidget* opener) {
   QPointer self = this;
+  QPointer<QWidget> from = opener;
   Navigator* navigator = _navigator();
   if (!navigator) co_return;
   co_await open(navigator);
-  if (reload && mounted(self)) co_await load(true);
+  if (!mounted(self)) co_return;
+  // The keyboard comes back to the control that opened the page, also when that control was
+  // pressed without taking the keyboard; unless it went elsewhere meanwhile (a sheet over home).
+  QWidget* focus = QApplication::focusWidget();
+  if (from && from->isVisible() && (!focus || isAncestorOf(focus)) && !ui::Overlay::containing(focus))
+    from->setFocus(Qt::OtherFocusReason);
+  if (reload) co_await load(true);
 }
 
 QCoro::Task<> HomeScreen::record() { return _openRecorder(false, false); }
 QCoro::Task<> HomeScreen::recordSelf() { return _openRecorder(true, false); }
 QCoro::Task<> HomeScreen::_recordFromBanner() { return _openRecorder(false, true); }
-QCoro::Task<> HomeScreen::_openSearch() { return _push(openSearchScreen, false); }
-QCoro::Task<> HomeScreen::_openAsk() { return _push(openAskScreen, false); }
-QCoro::Task<> HomeScreen::_openTasks() { return _push(openTasksScreen, false); }
-QCoro::Task<> HomeScreen::_openSelf() { return _push(openSelfScreen, true); }
+QCoro::Task<> HomeScreen::_openSearch() { return _push(openSearchScreen, false, _searchAction); }
+QCoro::Task<> HomeScreen::_openAsk() { return _push(openAskScreen, false, _askAction); }
+QCoro::Task<> HomeScreen::_openTasks() { return _push(openTasksScreen, false, _tasksAction); }
+QCoro::Task<> HomeScreen::_openSelf() { return _push(openSelfScreen, true, _selfButton); }
 
 QCoro::Task<> HomeScreen::_openMenu(QString value) {
-  if (value == QLatin1String("people")) return _push(openPeopleScreen, true);
-  if (value == QLatin1String("teams")) return _push(openTeamsScreen, true);
-  if (value == QLatin1String("settings")) return _push(openSettingsScreen, true);
-  return _push(openStatsScreen, true);
+  // The keyboard comes back to the button that opened the menu.
+  QWidget* menu = _bar->menuButton();
+  if (value == QLatin1String("people")) return _push(openPeopleScreen, true, menu);
+  if (value == QLatin1String("teams")) return _push(openTeamsScreen, true, menu);
+  if (value == QLatin1String("settings")) return _push(openSettingsScreen, true, menu);
+  return _push(openStatsScreen, true, menu);
 }
 
 QCoro::Task<> HomeScreen::_openRow(int index) {

@@ -155,8 +155,9 @@ class HomeScreen : public QWidget {
   Navigator* _navigator() const;
   // The recorder; a silent reload follows when it closed with a value, or always.
   QCoro::Task<> _openRecorder(bool selfMode, bool reloadAlways);
-  // A screen on the navigator; a silent reload follows its close when `reload`.
-  QCoro::Task<> _push(std::function<QCoro::Task<>(Navigator*)> open, bool reload);
+  // A screen on the navigator; a silent reload follows its close when `reload`. When it closes,
+  // the keyboard comes back to `opener`, the control that opened it.
+  QCoro::Task<> _push(std::function<QCoro::Task<>(Navigator*)> open, bool reload, QWidget* opener);
   QCoro::Task<> _recordFromBanner();
   QCoro::Task<> _openSearch();
   QCoro::Task<> _openAsk();
@@ -201,6 +202,8 @@ class HomeScreen : public QWidget {
 
   // widgets
   ui::AppBar* _bar = nullptr;
+  ui::IconButton* _searchAction = nullptr;
+  ui::IconButton* _askAction = nullptr;
   ui::IconButton* _tasksAction = nullptr;
   ui::AppBar* _selectionBar = nullptr;
   ui::IconButton* _exportAction = nullptr;

@@ -96,10 +96,10 @@ void HomeScreen::_buildBars() {
   logo->setPixmap(ui::appLogoPixmap(m::logoSize, m::logoRadius));
   logo->setAccessibleName(QStringLiteral("Quorvanta"));
   _bar->setTitleWidget(logo);
-  connect(_bar->addAction(ui::Icon::Search, t->searchEverything()), &ui::IconButton::clicked, this,
-          [this] { spawn(_openSearch()); });
-  connect(_bar->addAction(ui::Icon::Chat, t->askYourMeetings()), &ui::IconButton::clicked, this,
-          [this] { spawn(_openAsk()); });
+  _searchAction = _bar->addAction(ui::Icon::Search, t->searchEverything());
+  connect(_searchAction, &ui::IconButton::clicked, this, [this] { spawn(_openSearch()); });
+  _askAction = _bar->addAction(ui::Icon::Chat, t->askYourMeetings());
+  connect(_askAction, &ui::IconButton::clicked, this, [this] { spawn(_openAsk()); });
   _tasksAction = _bar->addAction(ui::Icon::Checklist, t->tasksFromAllMeetings());
   connect(_tasksAction, &ui::IconButton::clicked, this, [this] { spawn(_openTasks()); });
   _bar->addMenuEntry(ui::Icon::Groups, t->menuTeams(), QStringLiteral("teams"));

@@ -317,6 +317,68 @@ TEST_F(HomeFixture, TipsRotateAndTheSignInCardGoesForGood) {
   EXPECT_EQ(Prefs::getInt("tip_skip"), 10);
 }
 
+// Escape from a page that home opened gives the keyboard back to the control that opened it; for a
+// page opened from the menu, to the menu's button. That holds when the keys opened it and when it
+// was pressed without taking the keyboard (as assistive technology presses a button).
+TEST_F(HomeFixture, EscapeFromAPageGivesTheKeyboardBackToItsOpener) {
+  serve({meeting("m1", "ready")});
+  open();
+  navigator->show();
+  navigator->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(navigator.get()));
+  const auto t = l10n(home);
+  const auto button = [&](const QString& name) -> QWidget* {
+    for (auto* b : home->findChildren<ui::IconButton*>())
+      if (b->accessibleName() == name && b->isVisible()) return b;
+    return nullptr;
+  };
+  const auto press = [](QWidget* control, bool keys) {
+    if (keys) {
+      control->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(control, Qt::Key_Space);
+    } else {
+      static_cast<QAbstractButton*>(control)->click();
+    }
+  };
+  struct Case {
+    QString opener;
+    QString menuEntry;  // the entry picked in the menu the opener opens, if any
+  };
+  const Case cases[] = {{t->searchEverything(), {}}, {t->askYourMeetings(), {}},
+                        {t->tasksFromAllMeetings(), {}}, {t->selfFabTooltip(), {}},
+                        {t->more(), t->menuTeams()},     {t->more(), t->menuPeople()},
+                        {t->more(), t->menuStats()},     {t->more(), t->menuSettings()}};
+  for (const bool keys : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE((c.menuEntry.isEmpty() ? c.opener : c.menuEntry).toStdString() + (keys ? " by keys" : " pressed"));
+      QWidget* opener = button(c.opener);
+      ASSERT_TRUE(opener);
+      // The keyboard starts elsewhere on home.
+      HomeScreenTestPeer::recordButton(home)->setFocus(Qt::TabFocusReason);
+      press(opener, keys);
+      if (!c.menuEntry.isEmpty()) {
+        QAbstractButton* entry = nullptr;
+        ASSERT_TRUE(qvtest::waitUntil([&] {
+          for (auto* menu : navigator->findChildren<ui::PopupMenu*>())
+            for (QAbstractButton* e : menu->entries())
+              if (menu->isOpen() && e->accessibleName() == c.menuEntry) entry = e;
+          return entry != nullptr;
+        }));
+        press(entry, keys);
+      }
+      ASSERT_TRUE(qvtest::waitUntil([&] { return navigator->depth() == 2; }));
+      QWidget* page = navigator->currentWidget();
+      ASSERT_TRUE(qvtest::waitUntil([&] { return page->isAncestorOf(QApplication::focusWidget()); }));
+      qvtest::waitForAnimations();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      ASSERT_TRUE(qvtest::waitUntil([&] { return navigator->depth() == 1; }));
+      EXPECT_TRUE(qvtest::waitUntil([&] { return QApplication::focusWidget() == opener; }))
+          << "the keyboard is on "
+          << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : "nothing");
+    }
+  }
+}
+
 TEST_F(HomeFixture, ClosingAScreenReloadsAsTheTableSays) {
   serve({meeting("m1", "ready"), meeting("e1", "error")});
   open();

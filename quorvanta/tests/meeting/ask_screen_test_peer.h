@@ -1,6 +1,6 @@
 #pragma once
 // The tests' way into the screen that asks across all meetings: the question field and its
-// counter, the answered questions and their cards, the step that asks, and what opens a meeting.
+// counter, the answered questions and their cards, and the step that asks.
 
 #include <QLabel>
 
@@ -15,7 +15,4 @@ class AskScreenTestPeer {
   static const QList<QWidget*>& cards(const AskScreen* screen) { return screen->_cards; }
 
   static QCoro::Task<> ask(AskScreen* screen) { return screen->_ask(); }
-  static void setOpenMeeting(AskScreen* screen, std::function<QCoro::Task<>(Navigator*, QString)> open) {
-    screen->_openMeeting = std::move(open);
-  }
 };

@@ -542,13 +542,19 @@ TEST_F(MeetingActionsTest, AskScreenLimitsAndTheNewestAnswerFirst) {
   EXPECT_EQ(AskScreenTestPeer::history(screen)[0].question, "second question");
   EXPECT_EQ(AskScreenTestPeer::history(screen)[1].question, "first question");
   EXPECT_TRUE(AskScreenTestPeer::question(screen)->text().isEmpty());
+  // A quoted meeting opens through the app's route to a meeting, on the screen's navigator.
   QStringList opened;
-  AskScreenTestPeer::setOpenMeeting(screen, [&opened](Navigator*, QString id) -> QCoro::Task<> {
+  QList<Navigator*> openedOn;
+  routes.openMeeting = [&](Navigator* navigator, QString id, std::optional<TaskFocus> focus) -> QCoro::Task<> {
     opened << id;
+    openedOn << navigator;
+    EXPECT_FALSE(focus);
     co_return;
-  });
+  };
+  Routes::install(&nav, routes);
   AskScreenTestPeer::cards(screen)[0]->findChild<ui::Card*>()->clicked();
   EXPECT_EQ(opened, QStringList{"m7"});
+  EXPECT_EQ(openedOn, QList<Navigator*>{&nav});
 
   // A failure keeps the question and the history.
   svc().forceResponse("POST", "/api/ask", 429, R"({"error":"slow down"})");

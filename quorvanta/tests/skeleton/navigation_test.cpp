@@ -3,11 +3,20 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "app/quorvanta_app.h"
 #include "core/async.h"
+#include "features/routes.h"
 #include "tests/support/screen_test.h"
+#include "ui/buttons.h"
 #include "ui/navigator.h"
+#include "ui/overlay.h"
 
 namespace {
 
@@ -129,6 +138,53 @@ TEST(Navigation, ACoroutineOfAClosedScreenLeavesItsStateAlone) {
   alive->gate.complete(9);
   ASSERT_TRUE(qvtest::waitUntil([&] { return touched == 9; }));
   delete alive;
+}
+
+// A sheet shown without a parent (a window of its own) reaches the routes of the application's
+// window; where no window has a table, a route fails in its task, where its caller sees it, and
+// the program goes on.
+TEST(Navigation, AParentlessSheetReachesTheAppsRoutes) {
+  auto app = std::make_unique<QuorvantaApp>();
+  app->show();
+  app->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+  Routes routes = Routes::of(app.get());
+  QList<Navigator*> opened;
+  routes.openSettings = [&opened](Navigator* navigator) -> QCoro::Task<> {
+    opened << navigator;
+    co_return;
+  };
+  Routes::install(app.get(), routes);
+
+  QWidget anchor;
+  anchor.resize(400, 600);
+  auto* sheet = new ui::BottomSheet(&anchor);
+  auto* content = new ui::SheetScaffold("Menu");
+  auto* settings = new ui::Button("Settings", ui::Button::Variant::Text);
+  content->addWidget(settings);
+  sheet->setContent(content);
+  Navigator* navigator = app->navigator();
+  QObject::connect(settings, &QAbstractButton::clicked, settings,
+                   [settings, navigator] { spawn(Routes::of(settings).openSettings(navigator)); });
+  anchor.show();
+  sheet->open();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return sheet->isOpen() && settings->isVisible(); }));
+  ASSERT_EQ(settings->window(), &anchor);
+  settings->click();
+  EXPECT_EQ(opened, QList<Navigator*>{navigator});
+
+  // No window has a table any more.
+  app.reset();
+  auto failure = std::make_shared<std::optional<std::string>>();
+  [](QCoro::Task<> route, std::shared_ptr<std::optional<std::string>> out) -> QCoro::Task<> {
+    try {
+      co_await std::move(route);
+    } catch (const std::logic_error& e) { *out = e.what(); }
+  }(Routes::of(settings).openSettings(nullptr), failure);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return failure->has_value(); }));
+  EXPECT_NE((*failure)->find("openSettings"), std::string::npos) << **failure;
+  Routes::of(settings).signedOut();  // a route without a task only says so
+  EXPECT_EQ(opened.size(), 1);
 }
 
 TEST(Navigation, RootRendersToPng) {

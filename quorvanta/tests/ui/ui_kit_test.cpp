@@ -16,9 +16,11 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -503,6 +505,45 @@ TEST_F(KitTest, MessageBarCoversNoControlBelongsToItsPageAndTimesOut) {
   QEnterEvent enter(QPointF(bar->rect().center()), QPointF(bar->rect().center()), QPointF(bar->mapToGlobal(bar->rect().center())));
   QApplication::sendEvent(bar, &enter);
   ASSERT_TRUE(qvtest::waitUntil([&] { return ui::MessageBar::current(window.get()) == nullptr; }, 3000));
+}
+
+// A message's time runs from its first frame: a program too busy to draw it for longer than its
+// time still shows it, and then for its whole time.
+TEST_F(KitTest, MessageBarStaysItsFullTimeFromItsFirstFrame) {
+  constexpr int kDurationMs = 600;
+  // Holds back the bar's frames while `held`, and counts those it holds and those it lets through.
+  struct FrameGate : QObject {
+    bool held = true;
+    int heldFrames = 0;
+    int drawnFrames = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() != QEvent::Paint) return false;
+      ++(held ? heldFrames : drawnFrames);
+      return held;
+    }
+  } gate;
+  QElapsedTimer sinceShown;
+  sinceShown.start();
+  ui::MessageBar* bar = ui::showMessage(window.get(), "Saved", {}, {}, kDurationMs);
+  bar->installEventFilter(&gate);
+  QPointer<ui::MessageBar> shown = bar;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return gate.heldFrames > 0; }));
+  // Time itself is tested here: twice the message's time passes since it was shown, undrawn.
+  qvtest::settle(int(std::max<qint64>(0, 2 * kDurationMs - sinceShown.elapsed())));
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(ui::MessageBar::current(window.get()), bar);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(gate.drawnFrames, 0);
+
+  // Drawn at last: it stays its full time from that frame, then goes by itself.
+  gate.held = false;
+  bar->update();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return gate.drawnFrames > 0; }));
+  QElapsedTimer sinceDrawn;
+  sinceDrawn.start();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return ui::MessageBar::current(window.get()) == nullptr; }, 5 * kDurationMs));
+  // The timer may fire a little early (coarse timers) and the first frame was seen a poll late.
+  EXPECT_GE(sinceDrawn.elapsed(), kDurationMs - 100);
 }
 
 TEST_F(KitTest, RefreshRunsOnF5AndOnOverDragAtTheTopOnly) {

@@ -45,9 +45,6 @@ Graphemes graphemes(const QString& text, int limit) {
 }  // namespace
 
 AskScreen::AskScreen(QWidget* parent) : Page(parent) {
-  _openMeeting = [this](Navigator* navigator, QString id) {
-    return Routes::of(this).openMeeting(navigator, std::move(id), std::nullopt);
-  };
   const auto t = l10n(this);
   const ui::PageFrame frame = ui::pageFrame(this, t->askYourMeetings(), backButtonTooltip(*t), m::formColumn);
 
@@ -184,7 +181,8 @@ QWidget* AskScreen::_sourceTile(const AskSource& source) {
   const QString id = source.meetingId;
   card->setClickable(!id.isEmpty());
   connect(card, &ui::Card::clicked, this, [this, id] {
-    if (!id.isEmpty()) spawn(_openMeeting(Navigator::of(this), id));
+    Navigator* navigator = Navigator::of(this);
+    if (!id.isEmpty() && navigator) spawn(Routes::of(this).openMeeting(navigator, id, std::nullopt));
   });
   return card;
 }

@@ -6,8 +6,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
-
 #include <qcoro/qcorotask.h>
 
 #include "api/models/meeting_answers.h"
@@ -58,8 +56,6 @@ class AskScreen : public Page {
   QWidget* _emptyState();
 
   State _state;
-  // Opens a quoted meeting; tests put a recorder in its place.
-  std::function<QCoro::Task<>(Navigator*, QString meetingId)> _openMeeting;
   ui::TextField* _question;
   QLabel* _counter;
   QList<QWidget*> _cards;  // one per history entry, in order
