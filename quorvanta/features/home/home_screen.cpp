@@ -421,10 +421,13 @@ QCoro::Task<> HomeScreen::_openAsk() { return _push(openAskScreen, false); }
 QCoro::Task<> HomeScreen::_openTasks() { return _push(openTasksScreen, false); }
 QCoro::Task<> HomeScreen::_openSelf() { return _push(openSelfScreen, true); }
 
-QCoro::Task<> HomeScreen::_openMenu(QString value) {
-  if (value == QLatin1String("people")) return _push(openPeopleScreen, true);
-  if (value == QLatin1String("teams")) return _push(openTeamsScreen, true);
-  if (value == QLatin1String("settings")) return _push(openSettingsScreen, true);
+QCoro::Task<> HomeScreen::_openMenu(MenuEntry entry) {
+  switch (entry) {
+    case MenuEntry::People: return _push(openPeopleScreen, true);
+    case MenuEntry::Teams: return _push(openTeamsScreen, true);
+    case MenuEntry::Settings: return _push(openSettingsScreen, true);
+    case MenuEntry::Stats: break;
+  }
   return _push(openStatsScreen, true);
 }
 

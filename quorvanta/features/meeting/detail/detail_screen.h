@@ -59,6 +59,9 @@ class DetailScreen : public Page, public DetailHost {
  private:
   friend class DetailScreenTestPeer;
 
+  // The entries of the app bar's overflow menu.
+  enum class MenuEntry { Vibe, DeleteAudio };
+
   struct State {
     std::optional<Meeting> meeting;                 // as of the last applied load
     std::optional<QList<MeetingSummary>> meetings;  // the account's list, once the meeting is ready
