@@ -175,14 +175,10 @@ std::optional<QString> minutesHeaderLine(const AppLocalizations& l10n, const QSt
 
 PreviousItemLine previousItemLine(const PreviousActionItem& item) {
   PreviousItemLine out;
-  const QString& status = item.status;
-  out.text = isolate(item.task) + QStringLiteral(" — ") + status;
+  out.text = isolate(item.task) + QStringLiteral(" — ") + item.statusText;
   if (item.note && *item.note != QLatin1String("not discussed"))
     out.text += QStringLiteral(" · ") + isolate(*item.note);
-  if (status == QLatin1String("done"))
-    out.state = PreviousItemLine::State::Done;
-  else if (status == QLatin1String("dropped"))
-    out.state = PreviousItemLine::State::Dropped;
+  out.state = item.status;
   return out;
 }
 

@@ -75,9 +75,8 @@ std::optional<QString> minutesHeaderLine(const AppLocalizations& l10n, const QSt
                                          const Meeting& meeting, const Minutes& minutes);
 // A previous meeting's item: its line and the state it is in.
 struct PreviousItemLine {
-  enum class State { Open, Done, Dropped };
   QString text;
-  State state = State::Open;
+  PreviousItemStatus state = PreviousItemStatus::Open;
 };
 PreviousItemLine previousItemLine(const PreviousActionItem& item);
 // An action item's subtitle: the owner's name and the due date.
