@@ -377,7 +377,7 @@ void HomeScreen::_startPrompts(const std::optional<AccountProfile>& account, boo
       if (self) self->_state.promptsRunning = false;
     });
     if (askLanguage) {
-      const QString language = preferredLanguage();
+      const QString language = preferredLanguage().text();
       spawn(sendPreferredLanguage(language));
       HomeScreen* screen = self;
       co_await screen->_services.askLanguageOnce(screen, language);

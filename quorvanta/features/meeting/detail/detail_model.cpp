@@ -153,10 +153,10 @@ QString startClock(const Segment& segment) {
   return clock;
 }
 
-bool needsTranslation(const QJsonValue& minutesLanguage, const QString& wanted) {
-  if (wanted == QLatin1String("original")) return false;
+bool needsTranslation(const QJsonValue& minutesLanguage, const MinutesLanguage& wanted) {
+  if (wanted.isAsSpoken()) return false;
   if (!minutesLanguage.isString()) return true;
-  return minutesLanguage.toString().toLower() != wanted.toLower();
+  return minutesLanguage.toString().toLower() != wanted.name->toLower();
 }
 
 std::optional<QString> minutesHeaderLine(const AppLocalizations& l10n, const QString& localeName,

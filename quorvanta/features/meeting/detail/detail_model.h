@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "api/models/meeting.h"
+#include "store/minutes_language.h"
 
 class AppLocalizations;
 
@@ -66,7 +67,7 @@ QString startClock(const Segment& segment);
 // ---- languages ----------------------------------------------------------------------------------
 
 // Whether a meeting whose minutes are in `minutesLanguage` opens translated into `wanted`.
-bool needsTranslation(const QJsonValue& minutesLanguage, const QString& wanted);
+bool needsTranslation(const QJsonValue& minutesLanguage, const MinutesLanguage& wanted);
 
 // ---- minutes tab --------------------------------------------------------------------------------
 
