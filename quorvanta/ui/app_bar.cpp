@@ -138,7 +138,7 @@ void AppBar::setMenuTooltip(const QString& tooltip) {
   }
 }
 
-void AppBar::addMenuEntry(Icon icon, const QString& text, const QString& value) {
+QAction* AppBar::addMenuAction(Icon icon, const QString& text) {
   if (!_menu) {
     _menu = new QMenu(this);
     _menuButton = new IconButton(Icon::MoreVert, _menuTooltip);
@@ -150,7 +150,8 @@ void AppBar::addMenuEntry(Icon icon, const QString& text, const QString& value) 
     });
   }
   QAction* action = _menu->addAction(ui::icon(icon, Theme::scheme().onSurfaceVariant(), 20), literalText(text));
-  connect(action, &QAction::triggered, this, [this, value] { emit menuTriggered(value); });
+  connect(action, &QAction::triggered, this, [this, action] { emit menuTriggered(action); });
+  return action;
 }
 
 void AppBar::paintEvent(QPaintEvent*) {

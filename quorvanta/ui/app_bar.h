@@ -6,14 +6,20 @@
 //   auto* bar = new ui::AppBar(l10n->recordingTitle());
 //   connect(bar->setLeading(ui::Icon::Close, l10n->close()), &ui::IconButton::clicked, this, …);
 //   connect(bar->addAction(ui::Icon::Search, l10n->searchEverything()), &ui::IconButton::clicked, …);
-//   bar->addMenuEntry(ui::Icon::Groups, l10n->menuTeams(), "teams");
-//   bar->addMenuEntry(ui::Icon::Settings, l10n->menuSettings(), "settings");
-//   connect(bar, &ui::AppBar::menuTriggered, this, [this](const QString& value) { … });
+//   enum class HomeMenu { Teams, Settings };
+//   bar->addMenuEntry(ui::Icon::Groups, l10n->menuTeams(), HomeMenu::Teams);
+//   bar->addMenuEntry(ui::Icon::Settings, l10n->menuSettings(), HomeMenu::Settings);
+//   bar->onMenuChosen<HomeMenu>(this, [this](HomeMenu entry) { … });
 //   bar->setMenuTooltip(l10n->more());
 //   bar->clearActions();        // in a refresh method, then add the actions of the new state
 //   bar->addWidget(ring);       // any widget among the actions (a progress ring in place of one)
 
+#include <QAction>
+#include <QVariant>
 #include <QWidget>
+
+#include <type_traits>
+#include <utility>
 
 #include "ui/buttons.h"
 
@@ -43,19 +49,36 @@ class AppBar : public QWidget {
   void addWidget(QWidget* widget);
   // Removes every action, widget and menu entry added so far.
   void clearActions();
-  void addMenuEntry(Icon icon, const QString& text, const QString& value);
+  // An overflow menu entry that answers `value`, of the screen's own type (usually an enum of the
+  // menu's entries).
+  template <typename T>
+  void addMenuEntry(Icon icon, const QString& text, T value) {
+    static_assert(!std::is_convertible_v<T, QString>, "an entry answers a typed value, not a text");
+    addMenuAction(icon, text)->setData(QVariant::fromValue(std::move(value)));
+  }
+  // Calls `f` with the value of each chosen entry of type T, while `context` lives.
+  template <typename T, typename F>
+  QMetaObject::Connection onMenuChosen(const QObject* context, F f) {
+    return connect(this, &AppBar::menuTriggered, context, [f = std::move(f)](QAction* entry) {
+      const QVariant value = entry->data();
+      if (value.metaType() == QMetaType::fromType<T>()) f(value.value<T>());
+    });
+  }
   void setMenuTooltip(const QString& tooltip);
   QMenu* menu() const { return _menu; }
   IconButton* menuButton() const { return _menuButton; }
   QSize sizeHint() const override { return {360, 64}; }
 
  signals:
-  void menuTriggered(const QString& value);
+  // An entry of the overflow menu was chosen; its value is read with onMenuChosen.
+  void menuTriggered(QAction* entry);
 
  protected:
   void paintEvent(QPaintEvent*) override;
 
  private:
+  QAction* addMenuAction(Icon icon, const QString& text);
+
   QHBoxLayout* _row;
   QHBoxLayout* _actions;
   IconButton* _leading = nullptr;

@@ -87,7 +87,11 @@ PreviousActionItem PreviousActionItem::fromJson(const QJsonValue& json) {
   const QJsonObject o = json.toObject();
   PreviousActionItem item;
   item.task = jsonText(o.value(QStringLiteral("task")));
-  item.status = textIfText(o.value(QStringLiteral("status"))).value_or(QStringLiteral("open"));
+  item.statusText = textIfText(o.value(QStringLiteral("status"))).value_or(QStringLiteral("open"));
+  if (item.statusText == QLatin1String("done"))
+    item.status = PreviousItemStatus::Done;
+  else if (item.statusText == QLatin1String("dropped"))
+    item.status = PreviousItemStatus::Dropped;
   item.note = textIfText(o.value(QStringLiteral("note")));
   return item;
 }

@@ -49,10 +49,15 @@ struct ActionItem {
   bool hasOwner() const;
 };
 
+// Where an item of the previous meeting stands now, read from its "status": "done", "dropped",
+// and anything else (no status too) open.
+enum class PreviousItemStatus { Open, Done, Dropped };
+
 // An item of the previous meeting, with the state it is in now.
 struct PreviousActionItem {
   QString task;                 // text form of "task"
-  QString status;               // "open" (also when absent), "done", "dropped" or another text
+  PreviousItemStatus status = PreviousItemStatus::Open;
+  QString statusText;           // the "status" as sent, which the minutes show: "open" when absent
   std::optional<QString> note;  // none unless a text
 
   static PreviousActionItem fromJson(const QJsonValue& json);

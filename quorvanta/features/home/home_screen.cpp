@@ -377,7 +377,7 @@ void HomeScreen::_startPrompts(const std::optional<AccountProfile>& account, boo
       if (self) self->_state.promptsRunning = false;
     });
     if (askLanguage) {
-      const QString language = preferredLanguage();
+      const QString language = preferredLanguage().text();
       spawn(sendPreferredLanguage(language));
       HomeScreen* screen = self;
       co_await screen->_services.askLanguageOnce(screen, language);
@@ -428,12 +428,15 @@ QCoro::Task<> HomeScreen::_openAsk() { return _push(openAskScreen, false, _askAc
 QCoro::Task<> HomeScreen::_openTasks() { return _push(openTasksScreen, false, _tasksAction); }
 QCoro::Task<> HomeScreen::_openSelf() { return _push(openSelfScreen, true, _selfButton); }
 
-QCoro::Task<> HomeScreen::_openMenu(QString value) {
+QCoro::Task<> HomeScreen::_openMenu(MenuEntry entry) {
   // The keyboard comes back to the button that opened the menu.
   QWidget* menu = _bar->menuButton();
-  if (value == QLatin1String("people")) return _push(openPeopleScreen, true, menu);
-  if (value == QLatin1String("teams")) return _push(openTeamsScreen, true, menu);
-  if (value == QLatin1String("settings")) return _push(openSettingsScreen, true, menu);
+  switch (entry) {
+    case MenuEntry::People: return _push(openPeopleScreen, true, menu);
+    case MenuEntry::Teams: return _push(openTeamsScreen, true, menu);
+    case MenuEntry::Settings: return _push(openSettingsScreen, true, menu);
+    case MenuEntry::Stats: break;
+  }
   return _push(openStatsScreen, true, menu);
 }
 

@@ -76,6 +76,8 @@ class HomeScreen : public QWidget {
   friend class HomeScreenTestPeer;
 
  public:
+  // The entries of the app bar's overflow menu.
+  enum class MenuEntry { Teams, People, Stats, Settings };
   static constexpr std::chrono::milliseconds kRefreshEvery{8000};
 
   explicit HomeScreen(QStringList pendingLinks, HomeServices services = shippedHomeServices(),
@@ -164,7 +166,7 @@ class HomeScreen : public QWidget {
   QCoro::Task<> _openTasks();
   QCoro::Task<> _openSelf();
   // The app bar's menu: "teams", "people", "settings", anything else the statistics.
-  QCoro::Task<> _openMenu(QString value);
+  QCoro::Task<> _openMenu(MenuEntry entry);
   // A tap on a row of the list.
   QCoro::Task<> _openRow(int row);
 

@@ -102,12 +102,12 @@ void HomeScreen::_buildBars() {
   connect(_askAction, &ui::IconButton::clicked, this, [this] { spawn(_openAsk()); });
   _tasksAction = _bar->addAction(ui::Icon::Checklist, t->tasksFromAllMeetings());
   connect(_tasksAction, &ui::IconButton::clicked, this, [this] { spawn(_openTasks()); });
-  _bar->addMenuEntry(ui::Icon::Groups, t->menuTeams(), QStringLiteral("teams"));
-  _bar->addMenuEntry(ui::Icon::Person, t->menuPeople(), QStringLiteral("people"));
-  _bar->addMenuEntry(ui::Icon::Info, t->menuStats(), QStringLiteral("stats"));
-  _bar->addMenuEntry(ui::Icon::Settings, t->menuSettings(), QStringLiteral("settings"));
+  _bar->addMenuEntry(ui::Icon::Groups, t->menuTeams(), MenuEntry::Teams);
+  _bar->addMenuEntry(ui::Icon::Person, t->menuPeople(), MenuEntry::People);
+  _bar->addMenuEntry(ui::Icon::Info, t->menuStats(), MenuEntry::Stats);
+  _bar->addMenuEntry(ui::Icon::Settings, t->menuSettings(), MenuEntry::Settings);
   _bar->setMenuTooltip(t->more());
-  connect(_bar, &ui::AppBar::menuTriggered, this, [this](const QString& value) { spawn(_openMenu(value)); });
+  _bar->onMenuChosen<MenuEntry>(this, [this](MenuEntry entry) { spawn(_openMenu(entry)); });
 
   _selectionBar = new ui::AppBar;
   connect(_selectionBar->setLeading(ui::Icon::Close, t->cancelSelection()), &ui::IconButton::clicked, this,

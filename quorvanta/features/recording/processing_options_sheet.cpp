@@ -221,7 +221,7 @@ QCoro::Task<> ProcessingOptionsSheet::_pickLanguage() {
 
 QCoro::Task<ProcessingOptions> askProcessingOptions(QWidget* page) {
   if (auto saved = savedProcessingOptions()) co_return *saved;
-  const QString language = preferredLanguage();
+  const QString language = preferredLanguage().text();
   const ProcessingOptions fallback{language, QStringLiteral("now")};
   if (!page) co_return fallback;
   auto* sheet = new ui::ResultSheet<ProcessingOptions>(page);

@@ -73,7 +73,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : Page(parent) {
   refresh();
   // Opening: each answer applies only while the page is still shown.
   spawn(_load());
-  _state.language = preferredLanguage();
+  _state.language = preferredLanguage().text();
   _state.hasSavedOptions = prefs::processingOptionsRemember.get();
   _state.speakerPastel = prefs::speakerPastel.get();
   _state.showTasks = prefs::showTasks.get();

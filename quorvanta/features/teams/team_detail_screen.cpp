@@ -159,7 +159,7 @@ TeamDetailScreen::TeamDetailScreen(QString id, QWidget* parent) : Page(parent), 
   _tabs->addTab(_tasksPage, texts->tasksLabel());
   _tabs->addTab(ui::scrolledRefreshArea(_membersPage, reload), texts->tabMembers());
   _body->addWidget(_tabs);
-  connect(_bar, &ui::AppBar::menuTriggered, this, [this] { spawn(_leaveOrDelete()); });
+  _bar->onMenuChosen<MenuEntry>(this, [this](MenuEntry) { spawn(_leaveOrDelete()); });
   refresh();
   spawn(_load());
 }
@@ -184,7 +184,7 @@ void TeamDetailScreen::refresh() {
   connect(_bar->addAction(ui::Icon::Share, texts->shareJoinCode()), &QAbstractButton::clicked, this,
           [this] { spawn(_shareCode()); });
   _bar->addMenuEntry(_isOwner() ? ui::Icon::Delete : ui::Icon::Logout,
-                     _isOwner() ? texts->deleteTeamMenu() : texts->leaveTeamMenu(), QStringLiteral("leave"));
+                     _isOwner() ? texts->deleteTeamMenu() : texts->leaveTeamMenu(), MenuEntry::LeaveOrDelete);
 
   // Meetings.
   QList<ui::ListRow> meetingRows;

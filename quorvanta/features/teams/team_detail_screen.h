@@ -33,6 +33,8 @@ class TeamDetailScreen : public Page {
 
  private:
   friend class TeamDetailScreenTestPeer;
+  // The one entry of the app bar's overflow menu: leave the team, or delete it for its owner.
+  enum class MenuEntry { LeaveOrDelete };
   struct State {
     std::optional<Team> team;
     std::optional<QList<TeamTask>> tasks;

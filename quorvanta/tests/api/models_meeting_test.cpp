@@ -63,9 +63,11 @@ TEST(MeetingModel, ReadsAFullMeeting) {
   EXPECT_EQ(item.source, QStringLiteral("I send"));
   EXPECT_EQ(minutes.actionItems[1].task, "");
   ASSERT_EQ(minutes.previousActionItems.size(), 2);
-  EXPECT_EQ(minutes.previousActionItems[0].status, "done");
+  EXPECT_EQ(minutes.previousActionItems[0].status, PreviousItemStatus::Done);
+  EXPECT_EQ(minutes.previousActionItems[0].statusText, "done");
   EXPECT_EQ(minutes.previousActionItems[0].note, QStringLiteral("ok"));
-  EXPECT_EQ(minutes.previousActionItems[1].status, "open");
+  EXPECT_EQ(minutes.previousActionItems[1].status, PreviousItemStatus::Open);
+  EXPECT_EQ(minutes.previousActionItems[1].statusText, "open");
 
   ASSERT_EQ(m.segments.size(), 2);
   EXPECT_EQ(m.segments[0].speaker, "SPEAKER_1");

@@ -68,10 +68,11 @@ TEST_F(Languages, PreferredLanguageHintsAndPdfSafety) {
                {"fr", "FR", "French"}, {"en", "GB", "English"},  {"ko", "KR", "English"}};
   for (const auto& c : cases) {
     on(c.language, c.country);
-    EXPECT_EQ(preferredLanguage(), c.preferred) << c.language << "-" << c.country;
+    EXPECT_EQ(preferredLanguage().name, QString(c.preferred)) << c.language << "-" << c.country;
   }
   Prefs::setString("preferred_language", "original");
-  EXPECT_EQ(preferredLanguage(), "original");
+  EXPECT_TRUE(preferredLanguage().isAsSpoken());
+  EXPECT_EQ(preferredLanguage().text(), "original") << "sent and stored as it was";
 
   auto t = lookupAppLocalizations(AppLocale{QStringLiteral("en"), {}, {}});
   EXPECT_EQ(languageHint(*t, "Hinglish"), t->hintHinglish());

@@ -25,7 +25,7 @@ class HomeScreenTestPeer {
   static QCoro::Task<> openAsk(HomeScreen* home) { return home->_openAsk(); }
   static QCoro::Task<> openTasks(HomeScreen* home) { return home->_openTasks(); }
   static QCoro::Task<> openSelf(HomeScreen* home) { return home->_openSelf(); }
-  static QCoro::Task<> openMenu(HomeScreen* home, QString value) { return home->_openMenu(std::move(value)); }
+  static QCoro::Task<> openMenu(HomeScreen* home, HomeScreen::MenuEntry entry) { return home->_openMenu(entry); }
   static QCoro::Task<> openRow(HomeScreen* home, int row) { return home->_openRow(row); }
 
   // ---- cards and rows ----

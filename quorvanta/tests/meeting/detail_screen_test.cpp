@@ -266,10 +266,10 @@ TEST(TranscriptKeys, TheFocusedTimeChipRenderings) {
 }
 
 TEST(Languages, WhenAMeetingOpensTranslated) {
-  EXPECT_FALSE(needsTranslation(QJsonValue("hinglish"), "Hinglish"));
-  EXPECT_TRUE(needsTranslation(QJsonValue(), "English")) << "minutes without a language are translated";
-  EXPECT_TRUE(needsTranslation(QJsonValue("English"), "French"));
-  EXPECT_FALSE(needsTranslation(QJsonValue("English"), "original"));
+  EXPECT_FALSE(needsTranslation(QJsonValue("hinglish"), {"Hinglish"}));
+  EXPECT_TRUE(needsTranslation(QJsonValue(), {"English"})) << "minutes without a language are translated";
+  EXPECT_TRUE(needsTranslation(QJsonValue("English"), {"French"}));
+  EXPECT_FALSE(needsTranslation(QJsonValue("English"), MinutesLanguage::asSpoken()));
 }
 
 TEST_F(DetailFixture, AProcessingMeetingTurnsReadyAndTheFocusIsResolvedOnce) {
@@ -502,7 +502,7 @@ TEST_F(DetailFixture, AnAnswerThatIsNotAMeetingOrATranslationEndsEveryBusyState)
 
   // A picked language that gets a text instead of a translation says so and ends the ring.
   svc().forceResponse("POST", meetingPath(id) + "/translate", 200, "\"busy\"", 1);
-  const auto picked = run(Peer::applyLanguage(screen, QStringLiteral("German")));
+  const auto picked = run(Peer::applyLanguage(screen, {QStringLiteral("German")}));
   EXPECT_TRUE(picked.ok()) << apitest::describe(picked.error);
   EXPECT_FALSE(Peer::state(screen).translating);
   EXPECT_FALSE(Peer::state(screen).viewLanguage);

@@ -17,8 +17,8 @@ class DetailScreenTestPeer {
 
   static QCoro::Task<> load(DetailScreen* screen) { return screen->_load(); }
   static QCoro::Task<> pickLanguage(DetailScreen* screen) { return screen->_pickLanguage(); }
-  static QCoro::Task<> applyLanguage(DetailScreen* screen, QString choice) {
-    return screen->_applyLanguage(std::move(choice));
+  static QCoro::Task<> applyLanguage(DetailScreen* screen, MinutesLanguage language) {
+    return screen->_applyLanguage(std::move(language));
   }
   static QCoro::Task<> fixWords(DetailScreen* screen, int index) { return screen->_fixWords(index); }
   static QCoro::Task<> renameSpeaker(DetailScreen* screen, QString label) {

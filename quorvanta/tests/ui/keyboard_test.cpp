@@ -245,7 +245,7 @@ TEST_F(KeyboardTest, FocusChainFollowsTheLayoutsInBothDirections) {
 TEST_F(KeyboardTest, AmpersandsInMenuAndTabTextsStayCharacters) {
   const QString people = QStringLiteral("People & emails");
   auto* bar = new ui::AppBar("Home");
-  bar->addMenuEntry(ui::Icon::Person, people, "people");
+  bar->addMenuEntry(ui::Icon::Person, people, 0);
   auto* tabs = new ui::Tabs;
   tabs->addTab(new QWidget, QStringLiteral("Notes & tasks"));
   auto* box = new QCheckBox(ui::literalText(QStringLiteral("Decisions & next steps")));

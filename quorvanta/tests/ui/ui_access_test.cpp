@@ -165,15 +165,17 @@ TEST_F(AccessTest, TheTreeShowsOnlyTheOpenLayerWithItsRoleAndName) {
 TEST_F(AccessTest, TheAppBarMenuOpensInTheWindowAndWorksWithTheKeyboard) {
   auto* page = new Page;
   auto* column = new QVBoxLayout(page);
+  enum class Entry { Teams, Statistics, Settings };
   auto* bar = new ui::AppBar(QStringLiteral("Home"));
   bar->setMenuTooltip(QStringLiteral("More"));
-  bar->addMenuEntry(ui::Icon::Groups, QStringLiteral("Teams"), QStringLiteral("teams"));
-  bar->addMenuEntry(ui::Icon::Settings, QStringLiteral("Statistics & trends"), QStringLiteral("statistics"));
-  bar->addMenuEntry(ui::Icon::Settings, QStringLiteral("Settings"), QStringLiteral("settings"));
+  bar->addMenuEntry(ui::Icon::Groups, QStringLiteral("Teams"), Entry::Teams);
+  bar->addMenuEntry(ui::Icon::Settings, QStringLiteral("Statistics & trends"), Entry::Statistics);
+  bar->addMenuEntry(ui::Icon::Settings, QStringLiteral("Settings"), Entry::Settings);
   column->addWidget(bar);
   column->addStretch();
   navigator->setRoot(page);
-  QSignalSpy chosen(bar, &ui::AppBar::menuTriggered);
+  QList<Entry> chosen;
+  bar->onMenuChosen<Entry>(bar, [&](Entry entry) { chosen << entry; });
   ui::IconButton* more = bar->menuButton();
 
   for (const bool byKeyboard : {false, true}) {
@@ -208,7 +210,7 @@ TEST_F(AccessTest, TheAppBarMenuOpensInTheWindowAndWorksWithTheKeyboard) {
           ->doAction(QAccessibleActionInterface::pressAction());
     }
     ASSERT_TRUE(qvtest::waitUntil([&] { return chosen.count() == (byKeyboard ? 2 : 1); }));
-    EXPECT_EQ(chosen.last()[0].toString(), "settings");
+    EXPECT_EQ(chosen.last(), Entry::Settings);
     ASSERT_TRUE(qvtest::waitUntil([&] { return guard.isNull(); }));
     EXPECT_EQ(QApplication::focusWidget(), more);
   }
@@ -477,10 +479,10 @@ TEST(AccessRender, TheMenuOverThePage) {
     auto* bar = new ui::AppBar(QStringLiteral("Quorvanta"));
     bar->addAction(ui::Icon::Search, texts->searchEverything());
     bar->setMenuTooltip(texts->more());
-    bar->addMenuEntry(ui::Icon::Groups, texts->menuTeams(), QStringLiteral("teams"));
-    bar->addMenuEntry(ui::Icon::Person, texts->menuPeople(), QStringLiteral("people"));
-    bar->addMenuEntry(ui::Icon::Info, texts->menuStats(), QStringLiteral("stats"));
-    bar->addMenuEntry(ui::Icon::Settings, texts->menuSettings(), QStringLiteral("settings"));
+    bar->addMenuEntry(ui::Icon::Groups, texts->menuTeams(), 0);
+    bar->addMenuEntry(ui::Icon::Person, texts->menuPeople(), 1);
+    bar->addMenuEntry(ui::Icon::Info, texts->menuStats(), 2);
+    bar->addMenuEntry(ui::Icon::Settings, texts->menuSettings(), 3);
     column->addWidget(bar);
     auto* row = new ui::Card;
     row->setClickable(true);

@@ -51,8 +51,8 @@ std::unique_ptr<QWidget> gallery() {
   bar->setLeading(ui::Icon::ArrowBack, "Back");
   bar->addAction(ui::Icon::Search, "Search");
   bar->addAction(ui::Icon::Chat, "Ask");
-  bar->addMenuEntry(ui::Icon::Groups, "Teams", "teams");
-  bar->addMenuEntry(ui::Icon::Settings, "Settings", "settings");
+  bar->addMenuEntry(ui::Icon::Groups, "Teams", 0);
+  bar->addMenuEntry(ui::Icon::Settings, "Settings", 1);
   outer->addWidget(bar);
 
   auto* tabs = new ui::Tabs;

@@ -602,21 +602,27 @@ TEST_F(KitTest, RefreshRunsOnF5AndOnOverDragAtTheTopOnly) {
 }
 
 TEST_F(KitTest, AppBarMenuReportsTheChosenEntryAndRebuilds) {
+  enum class Entry { Teams, Settings, People };
+  enum class Other { Teams, Settings };
   ui::AppBar bar("Home");
   bar.addAction(ui::Icon::Search, "Search");
-  bar.addMenuEntry(ui::Icon::Groups, "Teams", "teams");
-  bar.addMenuEntry(ui::Icon::Settings, "Settings", "settings");
-  QSignalSpy chosen(&bar, &ui::AppBar::menuTriggered);
+  bar.addMenuEntry(ui::Icon::Groups, "Teams", Entry::Teams);
+  bar.addMenuEntry(ui::Icon::Settings, "Settings", Entry::Settings);
+  QList<Entry> chosen;
+  bar.onMenuChosen<Entry>(&bar, [&](Entry entry) { chosen << entry; });
+  int others = 0;
+  bar.onMenuChosen<Other>(&bar, [&](Other) { ++others; });
   ASSERT_NE(bar.menu(), nullptr);
   ASSERT_EQ(bar.menu()->actions().size(), 2);
   EXPECT_EQ(bar.menu()->actions()[1]->text(), "Settings");
   bar.menu()->actions()[1]->trigger();
   ASSERT_EQ(chosen.count(), 1);
-  EXPECT_EQ(chosen[0][0].toString(), "settings");
+  EXPECT_EQ(chosen[0], Entry::Settings);
+  EXPECT_EQ(others, 0) << "a value of another type is not taken for one of its own";
 
   bar.clearActions();
   EXPECT_EQ(bar.menu(), nullptr);
-  bar.addMenuEntry(ui::Icon::Person, "People", "people");
+  bar.addMenuEntry(ui::Icon::Person, "People", Entry::People);
   EXPECT_EQ(bar.menu()->actions().size(), 1);
 }
 
@@ -628,7 +634,7 @@ TEST_F(KitTest, ToolTipsShowTheirTextAsItIs) {
   for (const QString text : {"<b>Ann</b> & <i>co</i>", "Send Ann's items", "a < b > c", "<p>x</p>\nline two"}) {
     SCOPED_TRACE(text.toStdString());
     QList<QWidget*> tipped{bar->setLeading(ui::Icon::ArrowBack, text), bar->addAction(ui::Icon::Share, text)};
-    bar->addMenuEntry(ui::Icon::Settings, "Settings", "settings");
+    bar->addMenuEntry(ui::Icon::Settings, "Settings", 0);
     bar->setMenuTooltip(text);
     for (auto* b : bar->findChildren<ui::IconButton*>())
       if (b->accessibleName() == text && !tipped.contains(b)) tipped << b;

@@ -153,10 +153,10 @@ QString startClock(const Segment& segment) {
   return clock;
 }
 
-bool needsTranslation(const QJsonValue& minutesLanguage, const QString& wanted) {
-  if (wanted == QLatin1String("original")) return false;
+bool needsTranslation(const QJsonValue& minutesLanguage, const MinutesLanguage& wanted) {
+  if (wanted.isAsSpoken()) return false;
   if (!minutesLanguage.isString()) return true;
-  return minutesLanguage.toString().toLower() != wanted.toLower();
+  return minutesLanguage.toString().toLower() != wanted.name->toLower();
 }
 
 std::optional<QString> minutesHeaderLine(const AppLocalizations& l10n, const QString& localeName,
@@ -175,14 +175,10 @@ std::optional<QString> minutesHeaderLine(const AppLocalizations& l10n, const QSt
 
 PreviousItemLine previousItemLine(const PreviousActionItem& item) {
   PreviousItemLine out;
-  const QString& status = item.status;
-  out.text = isolate(item.task) + QStringLiteral(" — ") + status;
+  out.text = isolate(item.task) + QStringLiteral(" — ") + item.statusText;
   if (item.note && *item.note != QLatin1String("not discussed"))
     out.text += QStringLiteral(" · ") + isolate(*item.note);
-  if (status == QLatin1String("done"))
-    out.state = PreviousItemLine::State::Done;
-  else if (status == QLatin1String("dropped"))
-    out.state = PreviousItemLine::State::Dropped;
+  out.state = item.status;
   return out;
 }
 

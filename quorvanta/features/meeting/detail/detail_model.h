@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "api/models/meeting.h"
+#include "store/minutes_language.h"
 
 class AppLocalizations;
 
@@ -66,7 +67,7 @@ QString startClock(const Segment& segment);
 // ---- languages ----------------------------------------------------------------------------------
 
 // Whether a meeting whose minutes are in `minutesLanguage` opens translated into `wanted`.
-bool needsTranslation(const QJsonValue& minutesLanguage, const QString& wanted);
+bool needsTranslation(const QJsonValue& minutesLanguage, const MinutesLanguage& wanted);
 
 // ---- minutes tab --------------------------------------------------------------------------------
 
@@ -75,9 +76,8 @@ std::optional<QString> minutesHeaderLine(const AppLocalizations& l10n, const QSt
                                          const Meeting& meeting, const Minutes& minutes);
 // A previous meeting's item: its line and the state it is in.
 struct PreviousItemLine {
-  enum class State { Open, Done, Dropped };
   QString text;
-  State state = State::Open;
+  PreviousItemStatus state = PreviousItemStatus::Open;
 };
 PreviousItemLine previousItemLine(const PreviousActionItem& item);
 // An action item's subtitle: the owner's name and the due date.

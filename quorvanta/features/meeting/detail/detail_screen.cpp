@@ -150,9 +150,10 @@ void DetailScreen::_setTranslation(std::optional<QString> language, std::optiona
 QCoro::Task<> DetailScreen::_autoApplyLanguage() {
   if (_state.autoLanguageTried || _state.viewLanguage || statusOf(_state.meeting) != MeetingStatus::Ready) co_return;
   _state.autoLanguageTried = true;
-  const QString wanted = preferredLanguage();
+  const MinutesLanguage preferred = preferredLanguage();
   const QJsonValue language = _state.meeting->minutes ? _state.meeting->minutes->language : QJsonValue();
-  if (!needsTranslation(language, wanted)) co_return;
+  if (!needsTranslation(language, preferred)) co_return;
+  const QString wanted = *preferred.name;
   QPointer<DetailScreen> self(this);
   const int gen = _state.translationGen;
   _state.translating = true;
@@ -170,19 +171,20 @@ QCoro::Task<> DetailScreen::_autoApplyLanguage() {
 
 QCoro::Task<> DetailScreen::_pickLanguage() {
   QPointer<DetailScreen> self(this);
-  const std::optional<QString> choice = co_await showLanguageSheet(this, _state.viewLanguage);
+  const std::optional<MinutesLanguage> choice = co_await showLanguageSheet(this, _state.viewLanguage);
   if (!mounted(self) || !choice) co_return;
-  prefs::preferredLanguage.set(*choice);
-  spawn(sendPreferredLanguage(*choice));
+  prefs::preferredLanguage.set(choice->text());
+  spawn(sendPreferredLanguage(choice->text()));
   co_await _applyLanguage(*choice);
 }
 
-QCoro::Task<> DetailScreen::_applyLanguage(QString choice) {
-  if (choice == QLatin1String("original")) {
+QCoro::Task<> DetailScreen::_applyLanguage(MinutesLanguage language) {
+  if (language.isAsSpoken()) {
     _setTranslation(std::nullopt, std::nullopt);
     refresh();
     co_return;
   }
+  const QString choice = *language.name;
   QPointer<DetailScreen> self(this);
   const int gen = ++_state.translationGen;
   _state.translating = true;

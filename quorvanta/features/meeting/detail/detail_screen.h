@@ -17,6 +17,7 @@
 #include "api/models/meeting.h"
 #include "features/meeting/detail_host.h"
 #include "features/routes.h"  // TaskFocus
+#include "store/minutes_language.h"
 #include "ui/navigator.h"
 
 class AudioPlayerBar;
@@ -59,6 +60,9 @@ class DetailScreen : public Page, public DetailHost {
  private:
   friend class DetailScreenTestPeer;
 
+  // The entries of the app bar's overflow menu.
+  enum class MenuEntry { Vibe, DeleteAudio };
+
   struct State {
     std::optional<Meeting> meeting;                 // as of the last applied load
     std::optional<QList<MeetingSummary>> meetings;  // the account's list, once the meeting is ready
@@ -99,7 +103,7 @@ class DetailScreen : public Page, public DetailHost {
   QCoro::Task<> _load();
   QCoro::Task<> _autoApplyLanguage();
   QCoro::Task<> _pickLanguage();
-  QCoro::Task<> _applyLanguage(QString choice);
+  QCoro::Task<> _applyLanguage(MinutesLanguage language);
   void _setTranslation(std::optional<QString> language, std::optional<MeetingTranslation> translation);
   QCoro::Task<> _fixSegment(int index);
   QCoro::Task<> _fixWords(int index);

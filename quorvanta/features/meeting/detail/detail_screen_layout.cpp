@@ -79,11 +79,11 @@ void DetailScreen::_build() {
   _bar = frame.bar;
   _title = new ElidedTitle;
   _bar->setTitleWidget(_title);
-  connect(_bar, &ui::AppBar::menuTriggered, this, [this](const QString& value) {
-    if (value == QLatin1String("vibe"))
-      spawn(detail_actions::showVibe(this));
-    else if (value == QLatin1String("delete-audio"))
-      spawn(detail_actions::confirmDeleteAudio(this));
+  _bar->onMenuChosen<MenuEntry>(this, [this](MenuEntry entry) {
+    switch (entry) {
+      case MenuEntry::Vibe: spawn(detail_actions::showVibe(this)); break;
+      case MenuEntry::DeleteAudio: spawn(detail_actions::confirmDeleteAudio(this)); break;
+    }
   });
   _views = frame.body;
 
@@ -243,8 +243,8 @@ void DetailScreen::_refreshActions() {
     connect(_bar->addAction(ui::Icon::Share, texts->share()), &QAbstractButton::clicked, this,
             [this] { spawn(detail_actions::openShareSheet(this)); });
   }
-  _bar->addMenuEntry(ui::Icon::Info, texts->meetingVibe(), QStringLiteral("vibe"));
-  if (_hasAudio()) _bar->addMenuEntry(ui::Icon::Delete, texts->deleteRecording(), QStringLiteral("delete-audio"));
+  _bar->addMenuEntry(ui::Icon::Info, texts->meetingVibe(), MenuEntry::Vibe);
+  if (_hasAudio()) _bar->addMenuEntry(ui::Icon::Delete, texts->deleteRecording(), MenuEntry::DeleteAudio);
   _bar->setMenuTooltip(texts->more());
 }
 

@@ -95,6 +95,12 @@ QWidget* column(const QList<QWidget*>& rows, int top = 0) {
 
 enum LanguageRole { HintRole = Qt::UserRole + 1, CheckedRole, ValueRole };
 
+// A row's language: its ValueRole holds the name, and nothing on the meeting's own language.
+MinutesLanguage languageOf(const QListWidgetItem* item) {
+  const QVariant name = item->data(ValueRole);
+  return name.isValid() ? MinutesLanguage{name.toString()} : MinutesLanguage::asSpoken();
+}
+
 class LanguageDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -138,12 +144,12 @@ class LanguageDelegate : public QStyledItemDelegate {
 
 class LanguageList : public QListWidget {
  public:
-  std::function<void(QString)> onChosen;
+  std::function<void(MinutesLanguage)> onChosen;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
-      onChosen(currentItem()->data(ValueRole).toString());
+      onChosen(languageOf(currentItem()));
       return;
     }
     QListWidget::keyPressEvent(event);
@@ -208,9 +214,9 @@ QCoro::Task<std::optional<QString>> pickSegmentSpeaker(QWidget* anchor, QList<Sp
   co_return co_await sheet->exec();
 }
 
-QCoro::Task<std::optional<QString>> showLanguageSheet(QWidget* anchor, std::optional<QString> viewLanguage) {
+QCoro::Task<std::optional<MinutesLanguage>> showLanguageSheet(QWidget* anchor, std::optional<QString> viewLanguage) {
   const auto texts = l10n(anchor);
-  auto* sheet = new ui::ResultSheet<QString>(anchor);
+  auto* sheet = new ui::ResultSheet<MinutesLanguage>(anchor);
   sheet->setShowDragHandle(true);
   sheet->setAccessibleName(texts->viewInAnotherLanguage());
   auto* list = new LanguageList;
@@ -221,7 +227,7 @@ QCoro::Task<std::optional<QString>> showLanguageSheet(QWidget* anchor, std::opti
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list->viewport()->setAutoFillBackground(false);
   list->setAccessibleName(texts->viewInAnotherLanguage());
-  auto add = [&](const QString& title, const QString& hint, bool checked, const QString& value) {
+  auto add = [&](const QString& title, const QString& hint, bool checked, const MinutesLanguage& value) {
     auto* item = new QListWidgetItem(title, list);
     item->setData(HintRole, hint);
     item->setData(CheckedRole, checked);
@@ -230,15 +236,15 @@ QCoro::Task<std::optional<QString>> showLanguageSheet(QWidget* anchor, std::opti
       item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
       item->setData(Qt::CheckStateRole, Qt::Checked);
     }
-    item->setData(ValueRole, value);
+    if (value.name) item->setData(ValueRole, *value.name);
     item->setData(Qt::AccessibleTextRole, hint.isEmpty() ? title : title + QStringLiteral(", ") + hint);
   };
-  add(texts->originalLanguage(), texts->asSpokenInMeeting(), !viewLanguage, QStringLiteral("original"));
+  add(texts->originalLanguage(), texts->asSpokenInMeeting(), !viewLanguage, MinutesLanguage::asSpoken());
   for (const QString& name : languageOptions())
-    add(name, languageHint(*texts, name).value_or(QString()), viewLanguage == name, name);
-  list->onChosen = [sheet](const QString& value) { sheet->done(value); };
+    add(name, languageHint(*texts, name).value_or(QString()), viewLanguage == name, {name});
+  list->onChosen = [sheet](const MinutesLanguage& value) { sheet->done(value); };
   QObject::connect(list, &QListWidget::itemClicked, sheet,
-                   [sheet](QListWidgetItem* item) { sheet->done(item->data(ValueRole).toString()); });
+                   [sheet](QListWidgetItem* item) { sheet->done(languageOf(item)); });
   list->setCurrentRow(0);
   list->setMinimumHeight(std::max(240, anchor->window()->height() * 3 / 5));
   sheet->setContent(list);

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "api/models/meeting.h"
+#include "store/minutes_language.h"
 #include "ui/icons.h"
 
 class QWidget;
@@ -38,8 +39,8 @@ QString quotedSegment(const QString& text);
 // ---- languages ---------------------------------------------------------------------------------
 
 // The minutes languages, the meeting's own first; `viewLanguage` is the one on display (none for
-// the meeting's own). The chosen name, "original", or none when dismissed.
-QCoro::Task<std::optional<QString>> showLanguageSheet(QWidget* anchor, std::optional<QString> viewLanguage);
+// the meeting's own). The chosen language, or none when dismissed.
+QCoro::Task<std::optional<MinutesLanguage>> showLanguageSheet(QWidget* anchor, std::optional<QString> viewLanguage);
 
 // ---- thread ------------------------------------------------------------------------------------
 

@@ -193,9 +193,9 @@ void MinutesTab::_rebuild(const AppLocalizations& l10n, ParticipantsRow* partici
     box->addWidget(section(l10n.sectionFromLastMeeting()));
     for (const PreviousActionItem& item : in.minutes.previousActionItems) {
       const PreviousItemLine line = previousItemLine(item);
-      const ui::Icon icon = line.state == PreviousItemLine::State::Done      ? ui::Icon::CheckCircle
-                            : line.state == PreviousItemLine::State::Dropped ? ui::Icon::Close
-                                                                             : ui::Icon::Circle;
+      const ui::Icon icon = line.state == PreviousItemStatus::Done      ? ui::Icon::CheckCircle
+                            : line.state == PreviousItemStatus::Dropped ? ui::Icon::Close
+                                                                        : ui::Icon::Circle;
       box->addWidget(iconBullet(line.text, icon));
     }
   }
