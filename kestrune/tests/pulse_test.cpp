@@ -129,8 +129,7 @@ class Player {
     stream_ = pa_stream_new(context_, "tone", &spec, nullptr);
     if (!stream_) return;
     pa_stream_set_state_callback(stream_, [](pa_stream*, void* loop) { Signal(loop); }, loop_);
-    pa_stream_set_underflow_callback(stream_, [](pa_stream*, void* self) { static_cast<Player*>(self)->ranDry_ = true; },
-                                     this);
+    pa_stream_set_underflow_callback(stream_, [](pa_stream*, void* self) { static_cast<Player*>(self)->RanOut(); }, this);
     // The sink's latency follows the short target length; what is written beyond it waits in the
     // stream's queue, which holds the whole lead.
     pa_buffer_attr attr{};
@@ -195,9 +194,11 @@ class Player {
     Locked lock(loop_);
     return best_.width / 2;
   }
-  // Whether the sink ever found the stream empty: samples after that sound later than their
-  // index tells.
-  bool RanDry() const { return ranDry_; }
+  // Whether the sink found the stream empty in a way that leaves the tone's time unknown.
+  bool RanDry() {
+    Locked lock(loop_);
+    return ranDryUnknown_ || stale_;
+  }
 
  private:
   static constexpr int64_t kLead = 20'000'000;  // 2 s written ahead of the sink
@@ -255,6 +256,20 @@ class Player {
     pa_operation_unref(op);
   }
 
+  // The sink found the stream empty: the samples after that sound later than a reading taken
+  // before tells, and the samples before it earlier than one taken after. Only readings on the
+  // tone's side of it count.
+  void RanOut() {
+    const int64_t at = pa_stream_get_underflow_index(stream_);
+    if (at < 0) {
+      ranDryUnknown_ = true;
+    } else if (toneStart_ < at / static_cast<int64_t>(sizeof(float))) {
+      frozen_ = true;
+    } else {
+      stale_ = true;
+    }
+  }
+
   static void Measured(pa_stream* stream, int success, void* data) {
     const int64_t after = SystemClock().Now();
     auto* self = static_cast<Player*>(data);
@@ -263,7 +278,8 @@ class Player {
     if (!info || info->read_index_corrupt || !info->playing) return;
     self->read_ = info->read_index / static_cast<int64_t>(sizeof(float));
     const int64_t width = after - self->before_;
-    if (width < self->best_.width) {
+    if (!self->frozen_ && (self->stale_ || width < self->best_.width)) {
+      self->stale_ = false;
       self->best_.index = self->read_;
       self->best_.sounds = self->before_ + width / 2 + static_cast<int64_t>(info->sink_usec) * 10;
       self->best_.width = width;
@@ -283,7 +299,9 @@ class Player {
   bool measuring_ = false;
   int64_t before_ = 0;
   Reading best_;
-  std::atomic<bool> ranDry_{false};
+  bool stale_ = false;          // best_ was read before the stream last ran dry, ahead of the tone
+  bool frozen_ = false;         // the stream ran dry after the tone began: no reading after counts
+  bool ranDryUnknown_ = false;  // it ran dry at a place the server did not tell
 };
 
 // The system's clock, whose readers can be held: while held, the capture threads wait in their
