@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <pulse/simple.h>
+#include <pulse/pulseaudio.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -100,80 +100,208 @@ class PrivateSoundServer {
 };
 
 // A playback stream into one sink of the server that runs from construction to destruction:
-// silence, and a 1 kHz tone while the time its samples will sound is inside the tone's window.
-// Keeping the sink busy holds its latency low from the start. The time the tone's first sample
-// sounds is kept: on a loaded machine this thread may write it later than asked, and the
-// recording is checked against what was played, not against the plan. A thread held up for
-// longer than its short queue lasts lets the stream run dry, and the sink then plays the tone
-// later than its samples were written for, by an amount the player cannot know; that is kept too.
+// silence, and a 1 kHz tone at a sample index chosen when the tone is asked for. Keeping the
+// sink busy holds its latency low from the start.
+//
+// The stream is written seconds ahead of what the sink plays, so a player thread that a busy
+// machine holds up does not let it run dry: the sink plays the stream's samples one after the
+// other at its rate, and a sample's index tells when it sounds. That mapping comes from the
+// server's own timing: the sample at the stream's read index sounds after the sink's latency, as
+// of a moment between a clock read before the timing request and one when its answer arrives.
+// The stream is measured all along and the reading with the tightest bracket is used.
 class Player {
  public:
   Player(const char* sink, uint32_t rate) : rate_(rate) {
-    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, rate, 1};
+    loop_ = pa_threaded_mainloop_new();
+    if (!loop_) return;
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "kestrune test");
+    if (!context_) return;
+    pa_context_set_state_callback(context_, [](pa_context*, void* loop) { Signal(loop); }, loop_);
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return;
+    if (pa_threaded_mainloop_start(loop_) < 0) return;
+    Locked lock(loop_);
+    pa_context_state_t state;
+    while ((state = pa_context_get_state(context_)) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(state))
+      pa_threaded_mainloop_wait(loop_);
+    if (state != PA_CONTEXT_READY) return;
+
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, rate, 1};
+    stream_ = pa_stream_new(context_, "tone", &spec, nullptr);
+    if (!stream_) return;
+    pa_stream_set_state_callback(stream_, [](pa_stream*, void* loop) { Signal(loop); }, loop_);
+    pa_stream_set_underflow_callback(stream_, [](pa_stream*, void* self) { static_cast<Player*>(self)->RanOut(); }, this);
+    // The sink's latency follows the short target length; what is written beyond it waits in the
+    // stream's queue, which holds the whole lead.
     pa_buffer_attr attr{};
-    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.maxlength = static_cast<uint32_t>(Frames(kLead + 10'000'000) * sizeof(float));
     attr.tlength = rate * 4 / 50;  // 20 ms
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(-1);
-    int error = 0;
-    stream_ = pa_simple_new(nullptr, "kestrune test", PA_STREAM_PLAYBACK, sink, "tone", &spec, nullptr, &attr, &error);
-    if (stream_) thread_ = std::thread([this] { Play(); });
+    if (pa_stream_connect_playback(stream_, sink, &attr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0) return;
+    pa_stream_state_t streamState;
+    while ((streamState = pa_stream_get_state(stream_)) != PA_STREAM_READY && PA_STREAM_IS_GOOD(streamState))
+      pa_threaded_mainloop_wait(loop_);
+    if (streamState != PA_STREAM_READY) return;
+    Fill();
+    timer_ = pa_context_rttime_new(context_, pa_rtclock_now() + kTick, &Player::Tick, this);
+    ready_ = timer_ != nullptr;
   }
   ~Player() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (stream_) pa_simple_free(stream_);
+    if (!loop_) return;
+    {
+      Locked lock(loop_);
+      if (timer_) pa_threaded_mainloop_get_api(loop_)->time_free(timer_);
+      if (stream_) {
+        pa_stream_disconnect(stream_);
+        pa_stream_unref(stream_);
+      }
+      if (context_) {
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+      }
+    }
+    pa_threaded_mainloop_stop(loop_);
+    pa_threaded_mainloop_free(loop_);
   }
-  explicit operator bool() const { return stream_ != nullptr; }
+  explicit operator bool() const { return ready_; }
 
-  // The tone sounds from `from` to `to` (clock times, 100 ns units).
-  void ToneAt(int64_t from, int64_t to) {
-    to_ = to;
-    from_ = from;
+  // Whether the sink plays the stream and it has been measured. A sink that has been idle
+  // rendered silence well ahead and takes the first samples only after it.
+  bool Playing() {
+    Locked lock(loop_);
+    return best_.width != INT64_MAX;
   }
 
-  // The clock time at which the tone's first sample reached the sink (INT64_MAX before that).
-  int64_t ToneSounded() const { return sounded_; }
-  // Whether the queue ahead of the sink ran out as the tone was due to start.
-  bool RanDry() const { return ranDry_; }
+  // Places a tone of `length` (100 ns units) at the samples that sound from `from` (clock time)
+  // on, or at the first sample not yet written if those are written already. Returns when it
+  // sounds, as far as the stream has been measured so far.
+  int64_t ToneAt(int64_t from, int64_t length) {
+    Locked lock(loop_);
+    if (best_.width == INT64_MAX) return INT64_MAX;
+    toneStart_ = std::max(written_, best_.index + Frames(from - best_.sounds));
+    toneEnd_ = toneStart_ + Frames(length);
+    return SoundsAt(toneStart_);
+  }
+
+  // The clock time at which the tone's first sample sounded (INT64_MAX without a tone).
+  int64_t ToneSounded() {
+    Locked lock(loop_);
+    return toneStart_ == INT64_MAX ? INT64_MAX : SoundsAt(toneStart_);
+  }
+  // How far that time may be off: half the bracket of the reading it comes from.
+  int64_t ToneUncertainty() {
+    Locked lock(loop_);
+    return best_.width / 2;
+  }
+  // Whether the sink found the stream empty in a way that leaves the tone's time unknown.
+  bool RanDry() {
+    Locked lock(loop_);
+    return ranDryUnknown_ || stale_;
+  }
 
  private:
-  void Play() {
-    const size_t frames = rate_ / 200;  // 5 ms
-    const int64_t chunkTime = 50'000;
-    int64_t queuedUntil = INT64_MAX;  // when what has been written will have played
-    std::vector<float> chunk(frames);
-    uint64_t phase = 0;
-    while (!stop_) {
-      // What is written now sounds once the samples queued before it have played.
-      int error = 0;
-      const pa_usec_t latency = pa_simple_get_latency(stream_, &error);
-      const int64_t now = SystemClock().Now();
-      const int64_t sounds = now + static_cast<int64_t>(latency) * 10;
-      const bool on = sounds >= from_ && sounds < to_;
-      if (on && sounded_ == INT64_MAX) sounded_ = sounds;
-      // Everything written before had played by now: the sink has been waiting for this chunk.
-      // Only the tone's start is measured: a wait then (or while the stream refills its first
-      // 20 ms) leaves it unknown; a gap later in the tone does not move it.
-      if (now > queuedUntil && sounded_ != INT64_MAX && queuedUntil <= sounded_ + 200'000) ranDry_ = true;
-      queuedUntil = sounds + chunkTime;
+  static constexpr int64_t kLead = 20'000'000;  // 2 s written ahead of the sink
+  static constexpr pa_usec_t kTick = 10'000;    // written up and measured every 10 ms
+
+  // Holds the main loop's lock: its thread runs the callbacks.
+  struct Locked {
+    explicit Locked(pa_threaded_mainloop* l) : loop(l) { pa_threaded_mainloop_lock(loop); }
+    ~Locked() { pa_threaded_mainloop_unlock(loop); }
+    pa_threaded_mainloop* loop;
+  };
+  static void Signal(void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); }
+
+  // The sample at `index` sounds at clock time `sounds`.
+  struct Reading {
+    int64_t index = 0;
+    int64_t sounds = 0;
+    int64_t width = INT64_MAX;  // of the clock bracket around the server's reading
+  };
+
+  int64_t Frames(int64_t time) const { return time * rate_ / 10'000'000; }
+  int64_t SoundsAt(int64_t index) const {
+    return best_.sounds + (index - best_.index) * 10'000'000 / static_cast<int64_t>(rate_);
+  }
+
+  static void Tick(pa_mainloop_api*, pa_time_event* timer, const struct timeval*, void* data) {
+    auto* self = static_cast<Player*>(data);
+    self->Fill();
+    self->Measure();
+    pa_context_rttime_restart(self->context_, timer, pa_rtclock_now() + kTick);
+  }
+
+  // Writes the stream up to the lead ahead of the last index read.
+  void Fill() {
+    std::vector<float> chunk;
+    while (written_ < read_ + Frames(kLead)) {
+      chunk.resize(static_cast<size_t>(std::min<int64_t>(read_ + Frames(kLead) - written_, rate_ / 10)));
       for (float& v : chunk) {
-        v = on ? static_cast<float>(0.5 * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(phase) / rate_)) : 0.0f;
-        ++phase;
+        const int64_t n = written_++;
+        v = n >= toneStart_ && n < toneEnd_
+                ? static_cast<float>(0.5 * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(n) / rate_))
+                : 0.0f;
       }
-      if (pa_simple_write(stream_, chunk.data(), chunk.size() * sizeof(float), &error) < 0) break;
+      if (pa_stream_write(stream_, chunk.data(), chunk.size() * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+    }
+  }
+
+  void Measure() {
+    if (measuring_) return;
+    const int64_t before = SystemClock().Now();
+    pa_operation* op = pa_stream_update_timing_info(stream_, &Player::Measured, this);
+    if (!op) return;
+    measuring_ = true;
+    before_ = before;
+    pa_operation_unref(op);
+  }
+
+  // The sink found the stream empty: the samples after that sound later than a reading taken
+  // before tells, and the samples before it earlier than one taken after. Only readings on the
+  // tone's side of it count.
+  void RanOut() {
+    const int64_t at = pa_stream_get_underflow_index(stream_);
+    if (at < 0) {
+      ranDryUnknown_ = true;
+    } else if (toneStart_ < at / static_cast<int64_t>(sizeof(float))) {
+      frozen_ = true;
+    } else {
+      stale_ = true;
+    }
+  }
+
+  static void Measured(pa_stream* stream, int success, void* data) {
+    const int64_t after = SystemClock().Now();
+    auto* self = static_cast<Player*>(data);
+    self->measuring_ = false;
+    const pa_timing_info* info = success ? pa_stream_get_timing_info(stream) : nullptr;
+    if (!info || info->read_index_corrupt || !info->playing) return;
+    self->read_ = info->read_index / static_cast<int64_t>(sizeof(float));
+    const int64_t width = after - self->before_;
+    if (!self->frozen_ && (self->stale_ || width < self->best_.width)) {
+      self->stale_ = false;
+      self->best_.index = self->read_;
+      self->best_.sounds = self->before_ + width / 2 + static_cast<int64_t>(info->sink_usec) * 10;
+      self->best_.width = width;
     }
   }
 
   uint32_t rate_;
-  pa_simple* stream_ = nullptr;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int64_t> from_{INT64_MAX};
-  std::atomic<int64_t> to_{INT64_MAX};
-  std::atomic<int64_t> sounded_{INT64_MAX};
-  std::atomic<bool> ranDry_{false};
+  pa_threaded_mainloop* loop_ = nullptr;
+  pa_context* context_ = nullptr;
+  pa_stream* stream_ = nullptr;
+  pa_time_event* timer_ = nullptr;
+  bool ready_ = false;
+  // Below: used under the main loop's lock.
+  int64_t written_ = 0;  // samples written
+  int64_t read_ = 0;     // samples the sink had taken at the last reading
+  int64_t toneStart_ = INT64_MAX, toneEnd_ = INT64_MAX;
+  bool measuring_ = false;
+  int64_t before_ = 0;
+  Reading best_;
+  bool stale_ = false;          // best_ was read before the stream last ran dry, ahead of the tone
+  bool frozen_ = false;         // the stream ran dry after the tone began: no reading after counts
+  bool ranDryUnknown_ = false;  // it ran dry at a place the server did not tell
 };
 
 // The system's clock, whose readers can be held: while held, the capture threads wait in their
@@ -255,6 +383,8 @@ TEST(PulseAudio, TonesIntoTheSpeakersAndTheMicrophoneLandInTheWavAtTheirTimes) {
   ASSERT_TRUE(speakers && microphone);
 
   Sleep(1000);  // the sinks settle with the players running
+  for (int i = 0; i < 1000 && !(speakers.Playing() && microphone.Playing()); ++i) Sleep(10);
+  ASSERT_TRUE(speakers.Playing() && microphone.Playing()) << "the sinks never took the players' streams";
 
   auto backend = CreatePlatformBackend();
   Clock& clock = SystemClock();
@@ -263,10 +393,14 @@ TEST(PulseAudio, TonesIntoTheSpeakersAndTheMicrophoneLandInTheWavAtTheirTimes) {
   CaptureSession session(*backend, clock);
   const int64_t t0 = clock.Now();
   ASSERT_TRUE(session.Start(dir / "rec.system.pcm", dir / "rec.mic.pcm", wav, error)) << error;
-  // Planned at 1 s and 2 s; checked at the time each really sounded.
-  speakers.ToneAt(t0 + 10'000'000, t0 + 14'000'000);
-  microphone.ToneAt(t0 + 20'000'000, t0 + 24'000'000);
-  while (clock.Now() - t0 < 30'000'000) Sleep(5);
+  // Planned at 2.5 s and a second later; the players' streams are written 2 s ahead, so a late
+  // plan moves a tone later (still known), and the microphone's keeps its second after the
+  // speakers'. The recording goes on a second past the last tone.
+  const int64_t systemPlanned = speakers.ToneAt(t0 + 25'000'000, 4'000'000);
+  ASSERT_NE(systemPlanned, INT64_MAX) << "the speakers' stream was never measured";
+  const int64_t micPlanned = microphone.ToneAt(std::max(t0 + 35'000'000, systemPlanned + 10'000'000), 4'000'000);
+  ASSERT_NE(micPlanned, INT64_MAX) << "the microphone's stream was never measured";
+  while (clock.Now() < micPlanned + 10'000'000) Sleep(5);
   const int64_t stopping = clock.Now();
   ASSERT_TRUE(session.Stop(wav, error)) << error;
   const int64_t stopped = clock.Now();
@@ -292,8 +426,9 @@ TEST(PulseAudio, TonesIntoTheSpeakersAndTheMicrophoneLandInTheWavAtTheirTimes) {
   const int64_t micOnset = ToneOnset(levels, systemOnset + 8000, peak / 2);
   ASSERT_GE(micOnset, 0) << "no tone from the microphone after the speakers' tone";
   const double systemAt = (speakers.ToneSounded() - t0) / 1e7, micAt = (microphone.ToneSounded() - t0) / 1e7;
-  std::printf("tones played at %.3f s and %.3f s; found at %.3f s and %.3f s\n", systemAt, micAt, systemOnset / 16000.0,
-              micOnset / 16000.0);
+  std::printf("tones played at %.3f s and %.3f s (each known to %.1f ms and %.1f ms); found at %.3f s and %.3f s\n",
+              systemAt, micAt, speakers.ToneUncertainty() / 1e4, microphone.ToneUncertainty() / 1e4,
+              systemOnset / 16000.0, micOnset / 16000.0);
   EXPECT_NEAR(systemOnset / 16000.0, systemAt, 0.1);
   EXPECT_NEAR(micOnset / 16000.0, micAt, 0.1);
   // Between the tones and after them (0.3 s after each ended) the recording is quiet.
