@@ -766,6 +766,9 @@ class WineWalk:
         service, then the chooser's first choice for a file, "Save a copy", and wine's save dialog
         (titled with the subject) taking the suggested name: the file lands in the user's Documents."""
         files_before = self.files_saved(suffix)
+        # The message of the export before ("Saved to …") goes first: a message seen after the save
+        # dialog is then this export's own.
+        wait_for("the earlier export's message to go", lambda: self.dark_band() is None, timeout=30, interval=0.3)
         mark = self.mark()
         self.window.click(*self.MEETING_SHARE)
         wait_for("the share sheet", self.sheet_up, timeout=20, interval=0.3)
