@@ -15,17 +15,16 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "capture/capture_session.h"
 #include "capture/files.h"
+#include "holding_clock.h"
 
 extern char** environ;
 
@@ -304,36 +303,6 @@ class Player {
   bool ranDryUnknown_ = false;  // it ran dry at a place the server did not tell
 };
 
-// The system's clock, whose readers can be held: while held, the capture threads wait in their
-// next look at it, as threads that a busy machine does not get to run, and what the server sends
-// piles up in their connections. The next look of the thread that made the clock (the stop taking
-// its moment) lets them go. The wait is bounded so that a stop that never looks does not hang.
-class HoldingClock : public Clock {
- public:
-  int64_t Now() override {
-    {
-      std::unique_lock lock(mutex_);
-      if (std::this_thread::get_id() == owner_) {
-        held_ = false;
-        released_.notify_all();
-      } else {
-        released_.wait_for(lock, std::chrono::seconds(5), [this] { return !held_; });
-      }
-    }
-    return SystemClock().Now();
-  }
-  void Hold() {
-    std::lock_guard lock(mutex_);
-    held_ = true;
-  }
-
- private:
-  const std::thread::id owner_ = std::this_thread::get_id();
-  std::mutex mutex_;
-  std::condition_variable released_;
-  bool held_ = false;
-};
-
 // The WAV's samples (16 kHz mono).
 std::vector<int16_t> WavSamples(const fs::path& wav) {
   std::vector<uint8_t> bytes(fs::file_size(wav));
@@ -387,7 +356,7 @@ TEST(PulseAudio, TonesIntoTheSpeakersAndTheMicrophoneLandInTheWavAtTheirTimes) {
   ASSERT_TRUE(speakers.Playing() && microphone.Playing()) << "the sinks never took the players' streams";
 
   auto backend = CreatePlatformBackend();
-  Clock& clock = SystemClock();
+  HoldingClock clock(SystemClock());
   const fs::path wav = dir / "rec.wav";
   std::string error;
   CaptureSession session(*backend, clock);
@@ -449,7 +418,7 @@ TEST(PulseAudio, WhatTheServerSentBeforeTheStopIsRecorded) {
   Sleep(1000);  // the sinks settle with the players running
 
   auto backend = CreatePlatformBackend();
-  HoldingClock clock;
+  HoldingClock clock(SystemClock());
   const fs::path wav = dir / "rec.wav";
   std::string error;
   CaptureSession session(*backend, clock);
