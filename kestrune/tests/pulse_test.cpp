@@ -356,18 +356,28 @@ TEST(PulseAudio, TonesIntoTheSpeakersAndTheMicrophoneLandInTheWavAtTheirTimes) {
   ASSERT_TRUE(speakers.Playing() && microphone.Playing()) << "the sinks never took the players' streams";
 
   auto backend = CreatePlatformBackend();
+  // The recording's time line begins half a second before the start: each stream's first samples
+  // then lie beyond the writer's tolerance (100 ms) and are placed at their times. With the time
+  // line beginning at the start, a stream that opens within the tolerance has its first sample
+  // written at the beginning, and with it the whole track that much early (the writer corrects
+  // nothing within its tolerance); the tones' places would then tell how fast each stream opened,
+  // not where the recorder puts the server's samples.
+  constexpr int64_t kOriginLead = 5'000'000;
   HoldingClock clock(SystemClock());
   const fs::path wav = dir / "rec.wav";
   std::string error;
   CaptureSession session(*backend, clock);
-  const int64_t t0 = clock.Now();
+  clock.Advance(-kOriginLead);
+  const int64_t t0 = clock.Now();  // the time line's beginning, as the start takes it
   ASSERT_TRUE(session.Start(dir / "rec.system.pcm", dir / "rec.mic.pcm", wav, error)) << error;
-  // Planned at 2.5 s and a second later; the players' streams are written 2 s ahead, so a late
-  // plan moves a tone later (still known), and the microphone's keeps its second after the
-  // speakers'. The recording goes on a second past the last tone.
-  const int64_t systemPlanned = speakers.ToneAt(t0 + 25'000'000, 4'000'000);
+  clock.Advance(kOriginLead);
+  // Planned at 2.5 s after the start and a second later; the players' streams are written 2 s
+  // ahead, so a late plan moves a tone later (still known), and the microphone's keeps its second
+  // after the speakers'. The recording goes on a second past the last tone.
+  const int64_t systemPlanned = speakers.ToneAt(t0 + kOriginLead + 25'000'000, 4'000'000);
   ASSERT_NE(systemPlanned, INT64_MAX) << "the speakers' stream was never measured";
-  const int64_t micPlanned = microphone.ToneAt(std::max(t0 + 35'000'000, systemPlanned + 10'000'000), 4'000'000);
+  const int64_t micPlanned =
+      microphone.ToneAt(std::max(t0 + kOriginLead + 35'000'000, systemPlanned + 10'000'000), 4'000'000);
   ASSERT_NE(micPlanned, INT64_MAX) << "the microphone's stream was never measured";
   while (clock.Now() < micPlanned + 10'000'000) Sleep(5);
   const int64_t stopping = clock.Now();
@@ -375,8 +385,8 @@ TEST(PulseAudio, TonesIntoTheSpeakersAndTheMicrophoneLandInTheWavAtTheirTimes) {
   const int64_t stopped = clock.Now();
 
   const std::vector<int16_t> samples = WavSamples(wav);
-  // As long as the session ran: from its start to the call that stopped it (which a loaded machine
-  // may make late).
+  // As long as the time line ran: from its beginning to the call that stopped it (which a loaded
+  // machine may make late).
   const double seconds = samples.size() / 16000.0;
   EXPECT_GT(seconds, (stopping - t0) / 1e7 - 0.2);
   EXPECT_LT(seconds, (stopped - t0) / 1e7 + 0.2);
