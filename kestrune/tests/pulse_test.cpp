@@ -411,8 +411,10 @@ TEST(PulseAudio, TonesIntoTheSpeakersAndTheMicrophoneLandInTheWavAtTheirTimes) {
   EXPECT_NEAR(systemOnset / 16000.0, systemAt, 0.1);
   EXPECT_NEAR(micOnset / 16000.0, micAt, 0.1);
   // Between the tones and after them (0.3 s after each ended) the recording is quiet.
-  EXPECT_LT(levels.at(static_cast<size_t>((systemAt + 0.7) * 50)), peak / 10);
-  EXPECT_LT(levels.at(static_cast<size_t>((micAt + 0.7) * 50)), peak / 10);
+  const auto window = [](double at) { return static_cast<size_t>(at * 50); };
+  ASSERT_LT(window(micAt + 0.7), levels.size()) << "the recording ends before the microphone's tone has died away";
+  EXPECT_LT(levels.at(window(systemAt + 0.7)), peak / 10);
+  EXPECT_LT(levels.at(window(micAt + 0.7)), peak / 10);
 }
 
 // The capture threads read nothing of the last half second before the stop: the server's data
