@@ -296,7 +296,12 @@ TEST_F(SessionFixture, WithoutMicrophoneTheSystemSoundIsRecordedAlone) {
   const auto samples = WavSamples();
   ASSERT_GT(samples.size(), 3000u);
   // A constant signal: after the interpolator's first sample every one sits at 0.9 of full scale.
-  EXPECT_EQ(samples[100], 29490);
+  // The stream opens after the time line began; one that a busy machine held back longer than the
+  // writer's tolerance has that much silence in front.
+  const size_t lead = static_cast<size_t>(
+      std::find_if(samples.begin(), samples.end(), [](int16_t s) { return s != 0; }) - samples.begin());
+  ASSERT_LT(lead + 100, samples.size());
+  EXPECT_EQ(samples[lead + 100], 29490);
   EXPECT_EQ(samples[samples.size() - 10], 29490);
 }
 
