@@ -15,17 +15,16 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "capture/capture_session.h"
 #include "capture/files.h"
+#include "holding_clock.h"
 
 extern char** environ;
 
@@ -304,36 +303,6 @@ class Player {
   bool ranDryUnknown_ = false;  // it ran dry at a place the server did not tell
 };
 
-// The system's clock, whose readers can be held: while held, the capture threads wait in their
-// next look at it, as threads that a busy machine does not get to run, and what the server sends
-// piles up in their connections. The next look of the thread that made the clock (the stop taking
-// its moment) lets them go. The wait is bounded so that a stop that never looks does not hang.
-class HoldingClock : public Clock {
- public:
-  int64_t Now() override {
-    {
-      std::unique_lock lock(mutex_);
-      if (std::this_thread::get_id() == owner_) {
-        held_ = false;
-        released_.notify_all();
-      } else {
-        released_.wait_for(lock, std::chrono::seconds(5), [this] { return !held_; });
-      }
-    }
-    return SystemClock().Now();
-  }
-  void Hold() {
-    std::lock_guard lock(mutex_);
-    held_ = true;
-  }
-
- private:
-  const std::thread::id owner_ = std::this_thread::get_id();
-  std::mutex mutex_;
-  std::condition_variable released_;
-  bool held_ = false;
-};
-
 // The WAV's samples (16 kHz mono).
 std::vector<int16_t> WavSamples(const fs::path& wav) {
   std::vector<uint8_t> bytes(fs::file_size(wav));
@@ -387,18 +356,28 @@ TEST(PulseAudio, TonesIntoTheSpeakersAndTheMicrophoneLandInTheWavAtTheirTimes) {
   ASSERT_TRUE(speakers.Playing() && microphone.Playing()) << "the sinks never took the players' streams";
 
   auto backend = CreatePlatformBackend();
-  Clock& clock = SystemClock();
+  // The recording's time line begins half a second before the start: each stream's first samples
+  // then lie beyond the writer's tolerance (100 ms) and are placed at their times. With the time
+  // line beginning at the start, a stream that opens within the tolerance has its first sample
+  // written at the beginning, and with it the whole track that much early (the writer corrects
+  // nothing within its tolerance); the tones' places would then tell how fast each stream opened,
+  // not where the recorder puts the server's samples.
+  constexpr int64_t kOriginLead = 5'000'000;
+  HoldingClock clock(SystemClock());
   const fs::path wav = dir / "rec.wav";
   std::string error;
   CaptureSession session(*backend, clock);
-  const int64_t t0 = clock.Now();
+  clock.Advance(-kOriginLead);
+  const int64_t t0 = clock.Now();  // the time line's beginning, as the start takes it
   ASSERT_TRUE(session.Start(dir / "rec.system.pcm", dir / "rec.mic.pcm", wav, error)) << error;
-  // Planned at 2.5 s and a second later; the players' streams are written 2 s ahead, so a late
-  // plan moves a tone later (still known), and the microphone's keeps its second after the
-  // speakers'. The recording goes on a second past the last tone.
-  const int64_t systemPlanned = speakers.ToneAt(t0 + 25'000'000, 4'000'000);
+  clock.Advance(kOriginLead);
+  // Planned at 2.5 s after the start and a second later; the players' streams are written 2 s
+  // ahead, so a late plan moves a tone later (still known), and the microphone's keeps its second
+  // after the speakers'. The recording goes on a second past the last tone.
+  const int64_t systemPlanned = speakers.ToneAt(t0 + kOriginLead + 25'000'000, 4'000'000);
   ASSERT_NE(systemPlanned, INT64_MAX) << "the speakers' stream was never measured";
-  const int64_t micPlanned = microphone.ToneAt(std::max(t0 + 35'000'000, systemPlanned + 10'000'000), 4'000'000);
+  const int64_t micPlanned =
+      microphone.ToneAt(std::max(t0 + kOriginLead + 35'000'000, systemPlanned + 10'000'000), 4'000'000);
   ASSERT_NE(micPlanned, INT64_MAX) << "the microphone's stream was never measured";
   while (clock.Now() < micPlanned + 10'000'000) Sleep(5);
   const int64_t stopping = clock.Now();
@@ -406,8 +385,8 @@ TEST(PulseAudio, TonesIntoTheSpeakersAndTheMicrophoneLandInTheWavAtTheirTimes) {
   const int64_t stopped = clock.Now();
 
   const std::vector<int16_t> samples = WavSamples(wav);
-  // As long as the session ran: from its start to the call that stopped it (which a loaded machine
-  // may make late).
+  // As long as the time line ran: from its beginning to the call that stopped it (which a loaded
+  // machine may make late).
   const double seconds = samples.size() / 16000.0;
   EXPECT_GT(seconds, (stopping - t0) / 1e7 - 0.2);
   EXPECT_LT(seconds, (stopped - t0) / 1e7 + 0.2);
@@ -432,8 +411,10 @@ TEST(PulseAudio, TonesIntoTheSpeakersAndTheMicrophoneLandInTheWavAtTheirTimes) {
   EXPECT_NEAR(systemOnset / 16000.0, systemAt, 0.1);
   EXPECT_NEAR(micOnset / 16000.0, micAt, 0.1);
   // Between the tones and after them (0.3 s after each ended) the recording is quiet.
-  EXPECT_LT(levels.at(static_cast<size_t>((systemAt + 0.7) * 50)), peak / 10);
-  EXPECT_LT(levels.at(static_cast<size_t>((micAt + 0.7) * 50)), peak / 10);
+  const auto window = [](double at) { return static_cast<size_t>(at * 50); };
+  ASSERT_LT(window(micAt + 0.7), levels.size()) << "the recording ends before the microphone's tone has died away";
+  EXPECT_LT(levels.at(window(systemAt + 0.7)), peak / 10);
+  EXPECT_LT(levels.at(window(micAt + 0.7)), peak / 10);
 }
 
 // The capture threads read nothing of the last half second before the stop: the server's data
@@ -449,7 +430,7 @@ TEST(PulseAudio, WhatTheServerSentBeforeTheStopIsRecorded) {
   Sleep(1000);  // the sinks settle with the players running
 
   auto backend = CreatePlatformBackend();
-  HoldingClock clock;
+  HoldingClock clock(SystemClock());
   const fs::path wav = dir / "rec.wav";
   std::string error;
   CaptureSession session(*backend, clock);

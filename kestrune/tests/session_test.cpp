@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +33,7 @@
 #include "capture/files.h"
 #include "capture/synthetic_backend.h"
 #include "capture/track_writer.h"
+#include "holding_clock.h"
 #include "test_folders.h"
 #include "test_time.h"
 
@@ -296,7 +296,12 @@ TEST_F(SessionFixture, WithoutMicrophoneTheSystemSoundIsRecordedAlone) {
   const auto samples = WavSamples();
   ASSERT_GT(samples.size(), 3000u);
   // A constant signal: after the interpolator's first sample every one sits at 0.9 of full scale.
-  EXPECT_EQ(samples[100], 29490);
+  // The stream opens after the time line began; one that a busy machine held back longer than the
+  // writer's tolerance has that much silence in front.
+  const size_t lead = static_cast<size_t>(
+      std::find_if(samples.begin(), samples.end(), [](int16_t s) { return s != 0; }) - samples.begin());
+  ASSERT_LT(lead + 100, samples.size());
+  EXPECT_EQ(samples[lead + 100], 29490);
   EXPECT_EQ(samples[samples.size() - 10], 29490);
 }
 
@@ -313,42 +318,10 @@ TEST_F(SessionFixture, DestroyedWhileRecordingTheRecordingIsFinished) {
   EXPECT_FALSE(fs::exists(micTrack));
 }
 
-namespace {
-// A clock that stands still unless moved. While held, the capture threads wait in their next
-// look at it, as threads that a busy machine does not get to run; the next look of the thread
-// that made the clock (the stop taking its moment) lets them go. The wait is bounded so that a
-// stop that never looks does not hang the test.
-class HeldClock : public Clock {
- public:
-  int64_t Now() override {
-    std::unique_lock lock(mutex_);
-    if (std::this_thread::get_id() == owner_) {
-      held_ = false;
-      released_.notify_all();
-    } else {
-      released_.wait_for(lock, std::chrono::seconds(5), [this] { return !held_; });
-    }
-    return now_;
-  }
-  // Holds the capture threads and moves the time on by `advance`.
-  void HoldAndAdvance(int64_t advance) {
-    std::lock_guard lock(mutex_);
-    held_ = true;
-    now_ += advance;
-  }
-
- private:
-  const std::thread::id owner_ = std::this_thread::get_id();
-  std::mutex mutex_;
-  std::condition_variable released_;
-  bool held_ = false;
-  int64_t now_ = 1'000'000'000;
-};
-
 // The capture threads read nothing of the last three seconds before the stop: the stop still
 // takes those seconds from the streams, and nothing after the stop moment.
 TEST_F(SessionFixture, WhatTheStreamsHeldAtTheStopIsRecorded) {
-  HeldClock held;
+  HoldingClock held;
   SyntheticBackend heldBackend{held};
   SyntheticDevice speakers;
   speakers.signal = [](int64_t) { return 0.3; };
@@ -370,7 +343,6 @@ TEST_F(SessionFixture, WhatTheStreamsHeldAtTheStopIsRecorded) {
   EXPECT_EQ(samples[samples.size() - 10], samples[samples.size() / 2]);
   EXPECT_GT(samples[samples.size() - 10], 9000);
 }
-}  // namespace
 
 // The stream opens only when its capture thread runs, after the time line began; a busy machine
 // holds that thread a while (here for 300 ms), and the time line is silent until the stream's
