@@ -98,7 +98,9 @@ MessageBar::MessageBar(QWidget* window, QWidget* owner, const QString& text, con
   place();
   QAccessibleEvent alert(this, QAccessible::Alert);
   QAccessible::updateAccessibility(&alert);
-  // The time runs from the first frame (paintEvent).
+  // The time runs from now, so that a message that is never drawn (its window hidden or never
+  // exposed) still goes; the first frame starts it again (paintEvent).
+  _timer->start();
 }
 
 MessageBar::~MessageBar() { reserve(0); }
@@ -193,7 +195,7 @@ bool MessageBar::eventFilter(QObject* watched, QEvent* event) {
 
 void MessageBar::paintEvent(QPaintEvent*) {
   // The message stays its full time from its first frame: a busy program may draw it well after
-  // it was shown, and a message that was never drawn never goes by itself.
+  // it was shown.
   if (!_drawn && !_dismissed) {
     _drawn = true;
     _timer->start();

@@ -507,18 +507,23 @@ TEST_F(KitTest, MessageBarCoversNoControlBelongsToItsPageAndTimesOut) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return ui::MessageBar::current(window.get()) == nullptr; }, 3000));
 }
 
-// A message's time runs from its first frame: a program too busy to draw it for longer than its
-// time still shows it, and then for its whole time.
-TEST_F(KitTest, MessageBarStaysItsFullTimeFromItsFirstFrame) {
-  constexpr int kDurationMs = 600;
-  // Holds back the bar's frames while `held`, and counts those it holds and those it lets through.
+// A message's time runs from when it was shown and starts again, in full, at its first frame: a
+// program too busy to draw it at once still shows it its whole time, and a message that is never
+// drawn still goes.
+TEST_F(KitTest, MessageBarStaysItsFullTimeFromItsFirstFrameAndGoesUndrawn) {
+  constexpr int kDurationMs = 1200;  // long enough that a frame let through is drawn well within it
+  constexpr int kHeldMs = 300;
+  // Holds back the bar's frames while `held`; counts those it holds and those it lets through,
+  // and times from the first one it lets through.
   struct FrameGate : QObject {
     bool held = true;
     int heldFrames = 0;
     int drawnFrames = 0;
+    QElapsedTimer sinceDrawn;
     bool eventFilter(QObject*, QEvent* event) override {
       if (event->type() != QEvent::Paint) return false;
       ++(held ? heldFrames : drawnFrames);
+      if (!held && !sinceDrawn.isValid()) sinceDrawn.start();
       return held;
     }
   } gate;
@@ -526,24 +531,39 @@ TEST_F(KitTest, MessageBarStaysItsFullTimeFromItsFirstFrame) {
   sinceShown.start();
   ui::MessageBar* bar = ui::showMessage(window.get(), "Saved", {}, {}, kDurationMs);
   bar->installEventFilter(&gate);
-  QPointer<ui::MessageBar> shown = bar;
+  // When it went, from when it was shown and from its first frame.
+  std::optional<qint64> goneSinceShown;
+  qint64 goneSinceDrawn = -1;
+  QObject::connect(bar, &ui::MessageBar::dismissed, [&] {
+    goneSinceShown = sinceShown.elapsed();
+    if (gate.sinceDrawn.isValid()) goneSinceDrawn = gate.sinceDrawn.elapsed();
+  });
   ASSERT_TRUE(qvtest::waitUntil([&] { return gate.heldFrames > 0; }));
-  // Time itself is tested here: twice the message's time passes since it was shown, undrawn.
-  qvtest::settle(int(std::max<qint64>(0, 2 * kDurationMs - sinceShown.elapsed())));
-  ASSERT_TRUE(shown);
+  // Time itself is tested here: the first frame is held back for a part of the message's time.
+  qvtest::settle(int(std::max<qint64>(0, kHeldMs - sinceShown.elapsed())));
+  ASSERT_FALSE(goneSinceShown);
   EXPECT_EQ(ui::MessageBar::current(window.get()), bar);
   EXPECT_TRUE(bar->isVisible());
   EXPECT_EQ(gate.drawnFrames, 0);
 
-  // Drawn at last: it stays its full time from that frame, then goes by itself.
+  // Drawn at last: still there after its time since it was shown, as it stays its full time from
+  // that frame; then it goes by itself.
   gate.held = false;
   bar->update();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return gate.drawnFrames > 0; }));
-  QElapsedTimer sinceDrawn;
-  sinceDrawn.start();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return ui::MessageBar::current(window.get()) == nullptr; }, 5 * kDurationMs));
-  // The timer may fire a little early (coarse timers) and the first frame was seen a poll late.
-  EXPECT_GE(sinceDrawn.elapsed(), kDurationMs - 100);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return goneSinceShown.has_value(); }, 5 * kDurationMs));
+  EXPECT_GT(gate.drawnFrames, 0) << "it went before its first frame";
+  EXPECT_GE(*goneSinceShown, kDurationMs + kHeldMs / 2);
+  // The timer may fire a little early (coarse timers).
+  EXPECT_GE(goneSinceDrawn, kDurationMs - 100);
+
+  // Never drawn (its window is hidden): it goes after its time since it was shown.
+  QWidget hidden;
+  sinceShown.restart();
+  bar = ui::showMessage(&hidden, "Saved", {}, {}, kDurationMs);
+  ASSERT_EQ(ui::MessageBar::current(&hidden), bar);
+  EXPECT_FALSE(bar->isVisible());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return ui::MessageBar::current(&hidden) == nullptr; }, 5 * kDurationMs));
+  EXPECT_GE(sinceShown.elapsed(), kDurationMs - 100);
 }
 
 TEST_F(KitTest, RefreshRunsOnF5AndOnOverDragAtTheTopOnly) {
