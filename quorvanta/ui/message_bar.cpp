@@ -134,6 +134,8 @@ void MessageBar::reserve(int px) {
 }
 
 void MessageBar::layerOpened() {
+  // A message that has gone (hidden, waiting to be deleted) stays under the new layer.
+  if (_dismissed) return;
   raise();
   place();
 }

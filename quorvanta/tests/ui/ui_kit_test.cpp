@@ -507,6 +507,25 @@ TEST_F(KitTest, MessageBarCoversNoControlBelongsToItsPageAndTimesOut) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return ui::MessageBar::current(window.get()) == nullptr; }, 3000));
 }
 
+// A message that has gone stays gone when a sheet opens: it is neither shown nor raised above the
+// sheet, while the one on screen is.
+TEST_F(KitTest, AGoneMessageStaysUnderASheetThatOpens) {
+  QPointer<ui::MessageBar> gone = ui::showMessage(window.get(), "Deleted", "Undo", [] {});
+  gone->dismiss();  // still there until its deletion comes round
+  ui::MessageBar* shown = ui::showMessage(window.get(), "Saved", {}, {}, 60'000);
+  auto* sheet = new ui::BottomSheet(window.get());
+  sheet->setContent(ui::label("Share"));
+  sheet->open();
+  ASSERT_TRUE(gone);
+  EXPECT_FALSE(gone->isVisible());
+  const QObjectList& stack = window->children();  // in stacking order
+  EXPECT_LT(stack.indexOf(gone.data()), stack.indexOf(sheet));
+  EXPECT_GT(stack.indexOf(shown), stack.indexOf(sheet));
+  EXPECT_TRUE(shown->isVisible());
+  sheet->dismiss();
+  shown->dismiss();
+}
+
 // A message's time runs from when it was shown and starts again, in full, at its first frame: a
 // program too busy to draw it at once still shows it its whole time, and a message that is never
 // drawn still goes.
