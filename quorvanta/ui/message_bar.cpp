@@ -67,7 +67,6 @@ MessageBar::MessageBar(QWidget* window, QWidget* owner, const QString& text, con
   _label->setWordWrap(true);
   setTextColor(_label, ColorRole::InverseOnSurface);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(m::messageBarMargins);
   row->setSpacing(m::tightGap);
   row->addWidget(_label, 1);
   if (!actionText.isEmpty()) {
@@ -75,9 +74,8 @@ MessageBar::MessageBar(QWidget* window, QWidget* owner, const QString& text, con
     _action->setColors(QColor(), Theme::scheme().inversePrimary());
     connect(_action, &Button::clicked, this, &MessageBar::triggerAction);
     row->addWidget(_action);
-  } else {
-    row->setContentsMargins(m::messageBarMarginsTall);
   }
+  setRowMargins();
   _timer->setSingleShot(true);
   _timer->setInterval(std::max(500, durationMs));
   connect(_timer, &QTimer::timeout, this, &MessageBar::dismiss);
@@ -131,6 +129,22 @@ void MessageBar::reserve(int px) {
   margins.setBottom(std::max(0, margins.bottom() - _reserved + px));
   _reserved = px;
   _owner->setContentsMargins(margins);
+}
+
+void MessageBar::setRowMargins() {
+  // The text's side keeps its margin in either direction: right to left, the sides swap.
+  QMargins margins = _action ? m::messageBarMargins : m::messageBarMarginsTall;
+  if (layoutDirection() == Qt::RightToLeft)
+    margins = QMargins(margins.right(), margins.top(), margins.left(), margins.bottom());
+  layout()->setContentsMargins(margins);
+}
+
+void MessageBar::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LayoutDirectionChange) {
+    setRowMargins();
+    place();
+  }
+  QWidget::changeEvent(event);
 }
 
 void MessageBar::layerOpened() {

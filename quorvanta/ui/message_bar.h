@@ -59,6 +59,7 @@ class MessageBar : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent*) override;
 
  private:
@@ -66,6 +67,7 @@ class MessageBar : public QWidget {
              std::function<void()> action, int durationMs);
   void place();
   void reserve(int px);
+  void setRowMargins();
   QPointer<QWidget> _window;
   QPointer<QWidget> _owner;
   QPointer<QWidget> _surface;  // the surface of the layer the bar keeps clear of, watched as it moves

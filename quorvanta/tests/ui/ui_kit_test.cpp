@@ -2,8 +2,10 @@
 // pull-to-refresh, rebuild-safe text fields, busy buttons and choice chips.
 
 #include "ui/kit.h"
+#include "ui/action_sheet.h"
 
 #include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
 
 #include "ui/file_dialogs.h"
 #include "ui/navigator.h"
@@ -25,6 +27,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -583,6 +586,69 @@ TEST_F(KitTest, MessageBarStaysItsFullTimeFromItsFirstFrameAndGoesUndrawn) {
   EXPECT_FALSE(bar->isVisible());
   ASSERT_TRUE(qvtest::waitUntil([&] { return ui::MessageBar::current(&hidden) == nullptr; }, 5 * kDurationMs));
   EXPECT_GE(sinceShown.elapsed(), kDurationMs - 100);
+}
+
+// How a message looks over a sheet, in every look: a page's message that was on screen when a sheet
+// opened over the page, and a sheet's own message. Either sits clear of the sheet's surface, inside
+// the window, and reads in the interface's direction.
+TEST(MessageBarLooks, AboveAnOpenSheet) {
+  enum class Share { Pdf, Transcript, FollowUp };
+  enum class Whose { Page, Sheet };
+  for (const Whose whose : {Whose::Page, Whose::Sheet}) {
+    const auto make = [whose]() -> QWidget* {
+      auto* navigator = new Navigator;
+      auto* page = new Page;
+      auto t = l10n(page);
+      const ui::PageFrame frame = ui::pageFrame(page, "Budget sync", backButtonTooltip(*t), ui::metrics::formColumn);
+      auto* text = ui::label("We agreed the budget. Dana sends it after the review with finance.",
+                             ui::TextStyle::BodyLarge);
+      text->setWordWrap(true);
+      text->setAlignment(Qt::AlignTop);
+      text->setContentsMargins(ui::metrics::sides(ui::metrics::pagePadding, ui::metrics::pageTop, ui::metrics::pageEnd));
+      frame.body->addWidget(text);
+      ui::addFabRow(frame.outer, new ui::Button(t->share(), ui::Button::Variant::Fab));
+      navigator->setRoot(page);
+      // Once the window shows: the message and the sheet, in the order of the case.
+      QTimer::singleShot(0, page, [page, whose] {
+        auto t = l10n(page);
+        if (whose == Whose::Page)
+          ui::showMessage(page, t->shareChoiceSavedTo("Documents"), t->shareChoiceOpen(), [] {}, 60'000);
+        start(ui::pickAction<Share>(page,
+                                    {{ui::Icon::Document, t->sharePdfTitle(), {}, Share::Pdf},
+                                     {ui::Icon::Copy, t->shareTranscriptMd(), {}, Share::Transcript},
+                                     {ui::Icon::Mail, t->followupDraftTitle(), {}, Share::FollowUp}},
+                                    {t->share()}));
+        if (whose == Whose::Sheet)
+          ui::showMessage(ui::Overlay::topmost(page->window())->surface(), t->copiedToClipboard(), {}, {}, 60'000);
+      });
+      return navigator;
+    };
+    const auto ready = [](QWidget* navigator) {
+      const ui::Overlay* sheet = ui::Overlay::topmost(navigator->window());
+      return sheet && sheet->isOpen() && ui::MessageBar::current(navigator) != nullptr;
+    };
+    const auto seen = [whose](QWidget* navigator) {
+      QWidget* window = navigator->window();
+      const ui::Overlay* sheet = ui::Overlay::topmost(window);
+      ui::MessageBar* bar = ui::MessageBar::current(window);
+      ASSERT_TRUE(sheet && bar);
+      EXPECT_EQ(bar->owner() == sheet, whose == Whose::Sheet);
+      const QRect surface(sheet->surface()->mapTo(window, QPoint()), sheet->surface()->size());
+      EXPECT_FALSE(bar->geometry().intersects(surface));
+      EXPECT_TRUE(window->rect().contains(bar->geometry()));
+      const QObjectList& stack = window->children();
+      EXPECT_GT(stack.indexOf(bar), stack.indexOf(sheet)) << "above the sheet's scrim";
+      EXPECT_EQ(bar->layoutDirection(), QApplication::layoutDirection());
+      // The text keeps the same margin from the bar's leading edge in either direction.
+      const QLabel* text = findByText<QLabel>(bar, bar->text());
+      ASSERT_TRUE(text);
+      const QRect at = text->geometry();
+      const int leading = bar->isRightToLeft() ? bar->width() - 1 - at.right() : at.left();
+      EXPECT_EQ(leading, ui::metrics::messageBarMargins.left());
+    };
+    qvtest::renderVariants(whose == Whose::Page ? "ui_message_page_under_sheet" : "ui_message_sheet_own", make,
+                           ready, seen);
+  }
 }
 
 TEST_F(KitTest, RefreshRunsOnF5AndOnOverDragAtTheTopOnly) {
