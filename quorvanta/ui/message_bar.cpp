@@ -67,7 +67,6 @@ MessageBar::MessageBar(QWidget* window, QWidget* owner, const QString& text, con
   _label->setWordWrap(true);
   setTextColor(_label, ColorRole::InverseOnSurface);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(m::messageBarMargins);
   row->setSpacing(m::tightGap);
   row->addWidget(_label, 1);
   if (!actionText.isEmpty()) {
@@ -75,9 +74,8 @@ MessageBar::MessageBar(QWidget* window, QWidget* owner, const QString& text, con
     _action->setColors(QColor(), Theme::scheme().inversePrimary());
     connect(_action, &Button::clicked, this, &MessageBar::triggerAction);
     row->addWidget(_action);
-  } else {
-    row->setContentsMargins(m::messageBarMarginsTall);
   }
+  setRowMargins();
   _timer->setSingleShot(true);
   _timer->setInterval(std::max(500, durationMs));
   connect(_timer, &QTimer::timeout, this, &MessageBar::dismiss);
@@ -98,7 +96,9 @@ MessageBar::MessageBar(QWidget* window, QWidget* owner, const QString& text, con
   place();
   QAccessibleEvent alert(this, QAccessible::Alert);
   QAccessible::updateAccessibility(&alert);
-  // The time runs from the first frame (paintEvent).
+  // The time runs from now, so that a message that is never drawn (its window hidden or never
+  // exposed) still goes; the first frame starts it again (paintEvent).
+  _timer->start();
 }
 
 MessageBar::~MessageBar() { reserve(0); }
@@ -131,7 +131,25 @@ void MessageBar::reserve(int px) {
   _owner->setContentsMargins(margins);
 }
 
+void MessageBar::setRowMargins() {
+  // The text's side keeps its margin in either direction: right to left, the sides swap.
+  QMargins margins = _action ? m::messageBarMargins : m::messageBarMarginsTall;
+  if (layoutDirection() == Qt::RightToLeft)
+    margins = QMargins(margins.right(), margins.top(), margins.left(), margins.bottom());
+  layout()->setContentsMargins(margins);
+}
+
+void MessageBar::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LayoutDirectionChange) {
+    setRowMargins();
+    place();
+  }
+  QWidget::changeEvent(event);
+}
+
 void MessageBar::layerOpened() {
+  // A message that has gone (hidden, waiting to be deleted) stays under the new layer.
+  if (_dismissed) return;
   raise();
   place();
 }
@@ -193,7 +211,7 @@ bool MessageBar::eventFilter(QObject* watched, QEvent* event) {
 
 void MessageBar::paintEvent(QPaintEvent*) {
   // The message stays its full time from its first frame: a busy program may draw it well after
-  // it was shown, and a message that was never drawn never goes by itself.
+  // it was shown.
   if (!_drawn && !_dismissed) {
     _drawn = true;
     _timer->start();

@@ -16,8 +16,9 @@
 // bottom while it is shown, so the page's controls (floating buttons too) move up instead of
 // being covered; over a sheet or dialog it sits clear of the layer's surface, and so does a page's
 // message when a sheet or dialog opens over the page while it is shown. A new message replaces the
-// one on screen at once; a message times out, from its first frame, whether or not the pointer is
-// on it.
+// one on screen at once; a message times out whether or not the pointer is on it: its time runs from
+// when it was shown and starts again, in full, at its first frame (a busy program may draw it late;
+// one that is never drawn still goes).
 
 #include <QPointer>
 #include <QWidget>
@@ -58,6 +59,7 @@ class MessageBar : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent*) override;
 
  private:
@@ -65,6 +67,7 @@ class MessageBar : public QWidget {
              std::function<void()> action, int durationMs);
   void place();
   void reserve(int px);
+  void setRowMargins();
   QPointer<QWidget> _window;
   QPointer<QWidget> _owner;
   QPointer<QWidget> _surface;  // the surface of the layer the bar keeps clear of, watched as it moves
@@ -73,7 +76,7 @@ class MessageBar : public QWidget {
   Button* _action = nullptr;
   std::function<void()> _callback;
   QTimer* _timer;
-  bool _drawn = false;  // the first frame starts the timer
+  bool _drawn = false;  // the first frame starts the timer again
   bool _dismissed = false;
 };
 

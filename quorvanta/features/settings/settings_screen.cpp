@@ -73,7 +73,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : Page(parent) {
   refresh();
   // Opening: each answer applies only while the page is still shown.
   spawn(_load());
-  _state.language = preferredLanguage().text();
+  _state.language = preferredLanguage();
   _state.hasSavedOptions = prefs::processingOptionsRemember.get();
   _state.speakerPastel = prefs::speakerPastel.get();
   _state.showTasks = prefs::showTasks.get();
@@ -190,7 +190,7 @@ void SettingsScreen::refresh() {
   auto t = l10n(this);
   _refreshProfileTile();
 
-  _rows[Row::Language]->setSubtitle(t->myLanguageSubtitle(_state.language));
+  _rows[Row::Language]->setSubtitle(_languageSubtitle());
   const int glossarySize = _state.me ? _state.me->glossarySize : 0;
   _rows[Row::Glossary]->setSubtitle(glossarySize >= 1 ? t->glossaryCountSubtitle(glossarySize)
                                                       : t->glossaryEmptySubtitle());
@@ -219,6 +219,12 @@ void SettingsScreen::refresh() {
   if (_letterhead) _letterhead->refresh();
 }
 
+QString SettingsScreen::_languageSubtitle() const {
+  auto t = l10n(this);
+  // The meeting's own language, chosen on a meeting, goes by the name its language sheet gives it.
+  return t->myLanguageSubtitle(_state.language.name.value_or(t->originalLanguage()));
+}
+
 QCoro::Task<> SettingsScreen::_load() {
   QPointer self = this;
   try {
@@ -243,16 +249,16 @@ QCoro::Task<> SettingsScreen::_pickLanguage() {
   const QStringList names = languageOptions();
   QList<SheetOption> options;
   for (const QString& name : names)
-    options.append({name, languageHint(*t, name).value_or(QString()), name == _state.language, ui::Icon::Translate});
+    options.append({name, languageHint(*t, name).value_or(QString()), _state.language == MinutesLanguage{name},
+                    ui::Icon::Translate});
   const std::optional<int> picked = co_await pickFromSheet(this, t->languageExplainer(), options);
   if (!picked || !mounted(self)) co_return;
-  const QString name = names[*picked];
-  _state.language = name;
+  _state.language = MinutesLanguage{names[*picked]};
   refresh();
-  prefs::preferredLanguage.set(name);
+  prefs::preferredLanguage.set(_state.language.text());
   Prefs::sync();
   AccountUpdate update;
-  update.preferredLanguage = name;
+  update.preferredLanguage = _state.language.text();
   _sendAndForget(update);
 }
 

@@ -17,6 +17,7 @@
 
 #include "api/api.h"
 #include "features/settings/letterhead.h"
+#include "store/minutes_language.h"
 #include "store/pref_keys.h"
 #include "ui/navigator.h"
 
@@ -63,7 +64,7 @@ class SettingsScreen : public Page {
   // What the page shows besides its widgets.
   struct State {
     std::optional<AccountProfile> me;
-    QString language = QStringLiteral("English");
+    MinutesLanguage language{QStringLiteral("English")};  // until the stored choice is read
     bool speakerPastel = true;
     bool showTasks = true;
     bool meetingReminders = false;
@@ -79,6 +80,7 @@ class SettingsScreen : public Page {
   void refresh();
   void _refreshProfileTile();
   QString _letterheadSubtitle() const;
+  QString _languageSubtitle() const;
 
   QCoro::Task<> _load();
   QCoro::Task<> _pickLanguage();

@@ -9,7 +9,9 @@
 
 #include "features/settings/settings_screen.h"
 #include "l10n/l10n.h"
+#include "features/settings/settings_tiles.h"
 #include "store/folders.h"
+#include "store/pref_keys.h"
 #include "store/unsent_recordings.h"
 #include "tests/settings/settings_fixture.h"
 #include "tests/settings/settings_screen_test_peer.h"
@@ -25,7 +27,10 @@ TEST_P(ScreensPngTest, SettingsAndLetterhead) {
                                            .brandName = QStringLiteral("Haldricor Labs"),
                                            .brandColor = QStringLiteral("#0E7C66")}))
                   .ok());
+  prefs::preferredLanguage.set(QStringLiteral("original"));  // the meeting's own language, chosen on a meeting
   auto* page = open(new SettingsScreen);
+  EXPECT_EQ(SettingsScreenTestPeer::row(page, SettingsScreenTestPeer::Row::Language)->subtitle(),
+            l10n(page)->myLanguageSubtitle(l10n(page)->originalLanguage()));
   ASSERT_TRUE(qvtest::waitUntil(
       [&] { return SettingsScreenTestPeer::me(page) && SettingsScreenTestPeer::me(page)->authProvider; }));
   EXPECT_GT(QFileInfo(render("settings_page")).size(), 10000);

@@ -5,7 +5,10 @@
 
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_tiles.h"
+#include "l10n/minutes_languages.h"
+#include "store/minutes_language.h"
 #include "store/pref_keys.h"
+#include "ui/accessibility.h"
 #include "tests/settings/settings_fixture.h"
 #include "tests/settings/settings_screen_test_peer.h"
 
@@ -50,7 +53,7 @@ TEST_F(SettingsScreenTest, EachControlSendsOnlyItsOwnField) {
   EXPECT_FALSE(picked.isEmpty());
   EXPECT_EQ(patches().last().size(), 1);
   EXPECT_EQ(prefs::preferredLanguage.getOr({}), picked);
-  EXPECT_EQ(SettingsScreenTestPeer::language(page), picked);
+  EXPECT_EQ(SettingsScreenTestPeer::language(page), MinutesLanguage{picked});
 
   // The text size: stored here and sent.
   spawn(SettingsScreenTestPeer::pickFontSize(page));
@@ -67,6 +70,40 @@ TEST_F(SettingsScreenTest, EachControlSendsOnlyItsOwnField) {
   EXPECT_FALSE(prefs::speakerPastel.get());
   EXPECT_FALSE(prefs::showTasks.get());
   EXPECT_EQ(patches().size(), 4);
+}
+
+// The language row names the stored choice in words: the meeting's own language (stored as
+// "original" by a meeting's language sheet) by that sheet's name for it. The settings sheet offers
+// only languages by name, and checks the stored one, or none for the meeting's own.
+TEST_F(SettingsScreenTest, TheLanguageRowNamesTheStoredChoice) {
+  const struct {
+    QString stored;
+    bool asSpoken;
+  } cases[] = {{"original", true}, {"German", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored.toStdString());
+    prefs::preferredLanguage.set(c.stored);
+    auto* page = openPage();
+    auto t = l10n(page);
+    const QString words = c.asSpoken ? t->originalLanguage() : c.stored;
+    EXPECT_EQ(SettingsScreenTestPeer::language(page), MinutesLanguage::fromText(c.stored));
+    const QString subtitle = SettingsScreenTestPeer::row(page, Row::Language)->subtitle();
+    EXPECT_EQ(subtitle, t->myLanguageSubtitle(words));
+    EXPECT_FALSE(subtitle.contains("original")) << subtitle.toStdString();
+
+    spawn(SettingsScreenTestPeer::pickLanguage(page));
+    ui::Overlay* sheet = overlay();
+    ASSERT_TRUE(sheet);
+    QStringList checked;
+    for (auto* option : sheet->findChildren<SettingsTile*>())
+      if (QAccessible::queryAccessibleInterface(option)->state().checked) checked << option->title();
+    EXPECT_EQ(checked, c.asSpoken ? QStringList() : QStringList{c.stored});
+    EXPECT_EQ(sheet->findChildren<SettingsTile*>().size(), languageOptions().size()) << "languages only";
+    answer(QVariant());
+    EXPECT_EQ(prefs::preferredLanguage.getOr({}), c.stored) << "dismissed: nothing changes";
+    window->pop();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return window->currentWidget() != page; }));
+  }
 }
 
 TEST_F(SettingsScreenTest, TabReachesTheBackArrow) {

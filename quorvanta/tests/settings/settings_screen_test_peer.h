@@ -13,7 +13,7 @@ class SettingsScreenTestPeer {
   using Row = SettingsScreen::Row;
 
   static const std::optional<AccountProfile>& me(const SettingsScreen* page) { return page->_state.me; }
-  static const QString& language(const SettingsScreen* page) { return page->_state.language; }
+  static const MinutesLanguage& language(const SettingsScreen* page) { return page->_state.language; }
   static bool meetingReminders(const SettingsScreen* page) { return page->_state.meetingReminders; }
   static const std::optional<QJsonObject>& reminderStatus(const SettingsScreen* page) {
     return page->_state.reminderStatus;

@@ -2,8 +2,10 @@
 // pull-to-refresh, rebuild-safe text fields, busy buttons and choice chips.
 
 #include "ui/kit.h"
+#include "ui/action_sheet.h"
 
 #include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
 
 #include "ui/file_dialogs.h"
 #include "ui/navigator.h"
@@ -25,6 +27,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -507,18 +510,42 @@ TEST_F(KitTest, MessageBarCoversNoControlBelongsToItsPageAndTimesOut) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return ui::MessageBar::current(window.get()) == nullptr; }, 3000));
 }
 
-// A message's time runs from its first frame: a program too busy to draw it for longer than its
-// time still shows it, and then for its whole time.
-TEST_F(KitTest, MessageBarStaysItsFullTimeFromItsFirstFrame) {
-  constexpr int kDurationMs = 600;
-  // Holds back the bar's frames while `held`, and counts those it holds and those it lets through.
+// A message that has gone stays gone when a sheet opens: it is neither shown nor raised above the
+// sheet, while the one on screen is.
+TEST_F(KitTest, AGoneMessageStaysUnderASheetThatOpens) {
+  QPointer<ui::MessageBar> gone = ui::showMessage(window.get(), "Deleted", "Undo", [] {});
+  gone->dismiss();  // still there until its deletion comes round
+  ui::MessageBar* shown = ui::showMessage(window.get(), "Saved", {}, {}, 60'000);
+  auto* sheet = new ui::BottomSheet(window.get());
+  sheet->setContent(ui::label("Share"));
+  sheet->open();
+  ASSERT_TRUE(gone);
+  EXPECT_FALSE(gone->isVisible());
+  const QObjectList& stack = window->children();  // in stacking order
+  EXPECT_LT(stack.indexOf(gone.data()), stack.indexOf(sheet));
+  EXPECT_GT(stack.indexOf(shown), stack.indexOf(sheet));
+  EXPECT_TRUE(shown->isVisible());
+  sheet->dismiss();
+  shown->dismiss();
+}
+
+// A message's time runs from when it was shown and starts again, in full, at its first frame: a
+// program too busy to draw it at once still shows it its whole time, and a message that is never
+// drawn still goes.
+TEST_F(KitTest, MessageBarStaysItsFullTimeFromItsFirstFrameAndGoesUndrawn) {
+  constexpr int kDurationMs = 1200;  // long enough that a frame let through is drawn well within it
+  constexpr int kHeldMs = 300;
+  // Holds back the bar's frames while `held`; counts those it holds and those it lets through,
+  // and times from the first one it lets through.
   struct FrameGate : QObject {
     bool held = true;
     int heldFrames = 0;
     int drawnFrames = 0;
+    QElapsedTimer sinceDrawn;
     bool eventFilter(QObject*, QEvent* event) override {
       if (event->type() != QEvent::Paint) return false;
       ++(held ? heldFrames : drawnFrames);
+      if (!held && !sinceDrawn.isValid()) sinceDrawn.start();
       return held;
     }
   } gate;
@@ -526,24 +553,102 @@ TEST_F(KitTest, MessageBarStaysItsFullTimeFromItsFirstFrame) {
   sinceShown.start();
   ui::MessageBar* bar = ui::showMessage(window.get(), "Saved", {}, {}, kDurationMs);
   bar->installEventFilter(&gate);
-  QPointer<ui::MessageBar> shown = bar;
+  // When it went, from when it was shown and from its first frame.
+  std::optional<qint64> goneSinceShown;
+  qint64 goneSinceDrawn = -1;
+  QObject::connect(bar, &ui::MessageBar::dismissed, [&] {
+    goneSinceShown = sinceShown.elapsed();
+    if (gate.sinceDrawn.isValid()) goneSinceDrawn = gate.sinceDrawn.elapsed();
+  });
   ASSERT_TRUE(qvtest::waitUntil([&] { return gate.heldFrames > 0; }));
-  // Time itself is tested here: twice the message's time passes since it was shown, undrawn.
-  qvtest::settle(int(std::max<qint64>(0, 2 * kDurationMs - sinceShown.elapsed())));
-  ASSERT_TRUE(shown);
+  // Time itself is tested here: the first frame is held back for a part of the message's time.
+  qvtest::settle(int(std::max<qint64>(0, kHeldMs - sinceShown.elapsed())));
+  ASSERT_FALSE(goneSinceShown);
   EXPECT_EQ(ui::MessageBar::current(window.get()), bar);
   EXPECT_TRUE(bar->isVisible());
   EXPECT_EQ(gate.drawnFrames, 0);
 
-  // Drawn at last: it stays its full time from that frame, then goes by itself.
+  // Drawn at last: still there after its time since it was shown, as it stays its full time from
+  // that frame; then it goes by itself.
   gate.held = false;
   bar->update();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return gate.drawnFrames > 0; }));
-  QElapsedTimer sinceDrawn;
-  sinceDrawn.start();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return ui::MessageBar::current(window.get()) == nullptr; }, 5 * kDurationMs));
-  // The timer may fire a little early (coarse timers) and the first frame was seen a poll late.
-  EXPECT_GE(sinceDrawn.elapsed(), kDurationMs - 100);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return goneSinceShown.has_value(); }, 5 * kDurationMs));
+  EXPECT_GT(gate.drawnFrames, 0) << "it went before its first frame";
+  EXPECT_GE(*goneSinceShown, kDurationMs + kHeldMs / 2);
+  // The timer may fire a little early (coarse timers).
+  EXPECT_GE(goneSinceDrawn, kDurationMs - 100);
+
+  // Never drawn (its window is hidden): it goes after its time since it was shown.
+  QWidget hidden;
+  sinceShown.restart();
+  bar = ui::showMessage(&hidden, "Saved", {}, {}, kDurationMs);
+  ASSERT_EQ(ui::MessageBar::current(&hidden), bar);
+  EXPECT_FALSE(bar->isVisible());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return ui::MessageBar::current(&hidden) == nullptr; }, 5 * kDurationMs));
+  EXPECT_GE(sinceShown.elapsed(), kDurationMs - 100);
+}
+
+// How a message looks over a sheet, in every look: a page's message that was on screen when a sheet
+// opened over the page, and a sheet's own message. Either sits clear of the sheet's surface, inside
+// the window, and reads in the interface's direction.
+TEST(MessageBarLooks, AboveAnOpenSheet) {
+  enum class Share { Pdf, Transcript, FollowUp };
+  enum class Whose { Page, Sheet };
+  for (const Whose whose : {Whose::Page, Whose::Sheet}) {
+    const auto make = [whose]() -> QWidget* {
+      auto* navigator = new Navigator;
+      auto* page = new Page;
+      auto t = l10n(page);
+      const ui::PageFrame frame = ui::pageFrame(page, "Budget sync", backButtonTooltip(*t), ui::metrics::formColumn);
+      auto* text = ui::label("We agreed the budget. Dana sends it after the review with finance.",
+                             ui::TextStyle::BodyLarge);
+      text->setWordWrap(true);
+      text->setAlignment(Qt::AlignTop);
+      text->setContentsMargins(ui::metrics::sides(ui::metrics::pagePadding, ui::metrics::pageTop, ui::metrics::pageEnd));
+      frame.body->addWidget(text);
+      ui::addFabRow(frame.outer, new ui::Button(t->share(), ui::Button::Variant::Fab));
+      navigator->setRoot(page);
+      // Once the window shows: the message and the sheet, in the order of the case.
+      QTimer::singleShot(0, page, [page, whose] {
+        auto t = l10n(page);
+        if (whose == Whose::Page)
+          ui::showMessage(page, t->shareChoiceSavedTo("Documents"), t->shareChoiceOpen(), [] {}, 60'000);
+        start(ui::pickAction<Share>(page,
+                                    {{ui::Icon::Document, t->sharePdfTitle(), {}, Share::Pdf},
+                                     {ui::Icon::Copy, t->shareTranscriptMd(), {}, Share::Transcript},
+                                     {ui::Icon::Mail, t->followupDraftTitle(), {}, Share::FollowUp}},
+                                    {t->share()}));
+        if (whose == Whose::Sheet)
+          ui::showMessage(ui::Overlay::topmost(page->window())->surface(), t->copiedToClipboard(), {}, {}, 60'000);
+      });
+      return navigator;
+    };
+    const auto ready = [](QWidget* navigator) {
+      const ui::Overlay* sheet = ui::Overlay::topmost(navigator->window());
+      return sheet && sheet->isOpen() && ui::MessageBar::current(navigator) != nullptr;
+    };
+    const auto seen = [whose](QWidget* navigator) {
+      QWidget* window = navigator->window();
+      const ui::Overlay* sheet = ui::Overlay::topmost(window);
+      ui::MessageBar* bar = ui::MessageBar::current(window);
+      ASSERT_TRUE(sheet && bar);
+      EXPECT_EQ(bar->owner() == sheet, whose == Whose::Sheet);
+      const QRect surface(sheet->surface()->mapTo(window, QPoint()), sheet->surface()->size());
+      EXPECT_FALSE(bar->geometry().intersects(surface));
+      EXPECT_TRUE(window->rect().contains(bar->geometry()));
+      const QObjectList& stack = window->children();
+      EXPECT_GT(stack.indexOf(bar), stack.indexOf(sheet)) << "above the sheet's scrim";
+      EXPECT_EQ(bar->layoutDirection(), QApplication::layoutDirection());
+      // The text keeps the same margin from the bar's leading edge in either direction.
+      const QLabel* text = findByText<QLabel>(bar, bar->text());
+      ASSERT_TRUE(text);
+      const QRect at = text->geometry();
+      const int leading = bar->isRightToLeft() ? bar->width() - 1 - at.right() : at.left();
+      EXPECT_EQ(leading, ui::metrics::messageBarMargins.left());
+    };
+    qvtest::renderVariants(whose == Whose::Page ? "ui_message_page_under_sheet" : "ui_message_sheet_own", make,
+                           ready, seen);
+  }
 }
 
 TEST_F(KitTest, RefreshRunsOnF5AndOnOverDragAtTheTopOnly) {
