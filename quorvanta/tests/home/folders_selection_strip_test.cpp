@@ -22,6 +22,7 @@
 #include "features/home/home_screen.h"
 #include "features/home/meeting_list_view.h"
 #include "features/home/selection_actions.h"
+#include "features/recording/recording_session.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
@@ -128,6 +129,7 @@ class HomeActions : public ApiFixture {
   HomeScreen* open() {
     navigator = std::make_unique<Navigator>();
     navigator->resize(460, 900);
+    RecordingSession::install(navigator.get(), std::make_shared<RecordingSession>());
     home = new HomeScreen({});
     navigator->setRoot(home);
     EXPECT_TRUE(qvtest::waitUntil([&] { return home->state().loadedAt.has_value(); }, 10000));
