@@ -35,6 +35,7 @@
 #include "tests/home/desktop_banner_test_peer.h"
 #include "tests/home/home_screen_test_peer.h"
 #include "tests/support/api_fixture.h"
+#include "tests/support/recording_share.h"
 #include "tests/support/share_chooser_probe.h"
 #include "ui/kit.h"
 #include "ui/navigator.h"
@@ -190,7 +191,7 @@ class HomeActions : public ApiFixture {
   HomeScreen* home = nullptr;
   QStringList running;
   QList<QJsonObject> served;
-  RecordingShare share;
+  qvtest::RecordingShare share;
   std::unique_ptr<AppLocalizations> t;
 };
 
@@ -433,7 +434,7 @@ TEST_F(HomeActions, ExportDownloadsOnceForTwoPressesAndARefusalKeepsTheSelection
   ASSERT_EQ(downloads.size(), 1u);
   EXPECT_TRUE(QString::fromStdString(downloads[0].query).startsWith("ids=m2,m1&token="));
   ASSERT_EQ(share.steps.size(), 1);
-  EXPECT_EQ(share.steps[0].action, "open");
+  EXPECT_EQ(share.steps[0].action, qvtest::RecordingShare::Action::Open);
   EXPECT_TRUE(share.steps[0].arguments.value(0).endsWith("minutes.zip"));
   EXPECT_TRUE(home->state().selected.isEmpty());
   EXPECT_FALSE(home->state().exporting);
