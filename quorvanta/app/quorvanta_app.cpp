@@ -81,6 +81,10 @@ QuorvantaApp::QuorvantaApp(QWidget* parent) : QWidget(parent), _navigator(new Na
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_navigator);
+  // The one recording session of the window, before any page that reads it is made. The pages
+  // and uploads that took it keep it: an upload that a page left running may still end while the
+  // window closes.
+  RecordingSession::install(this, std::make_shared<RecordingSession>());
   _rootGate = new RootGate;
   _navigator->setRoot(_rootGate);
   Routes::install(this, appRoutes(_rootGate));
@@ -180,9 +184,6 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host) {
 
   ui::Theme::install();
   QuorvantaApp::applyInterfaceLocale();
-  // The one recording session of the run. It lives as long as the process: an upload that a page
-  // left running may still end while the window closes.
-  static RecordingSession recordingSession;
   auto* root = new QuorvantaApp;
   // The home screen reads the recording journal only once the recovery has ended; the splash
   // says the program is busy meanwhile.

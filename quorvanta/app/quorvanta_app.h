@@ -20,7 +20,7 @@ class RootGate;
 
 // The root component: the window's content, holding the page navigator whose bottom page is the
 // root gate. It sets the title, the themes and the interface's locale and direction, and holds the
-// app's route table (appRoutes) for every page and sheet shown in it.
+// app's route table (appRoutes) and its recording session for every page and sheet shown in it.
 class QuorvantaApp : public QWidget {
   Q_OBJECT
  public:
@@ -61,7 +61,7 @@ QCoro::Task<> recoverInterruptedRecordingAtStart(std::chrono::milliseconds limit
 
 // Start-up, in order: one running copy per user (a later start hands over its link and ends; a
 // copy that cannot listen says so on standard error); the time-zone query (not awaited), the
-// error hooks, the text-size preference (awaited), the recording session that the pages share,
-// then the root component, whose splash stays up until the recovery of an interrupted recording
-// has ended.
+// error hooks, the text-size preference (awaited), then the root component (with the route table
+// and the recording session that the pages share), whose splash stays up until the recovery of an
+// interrupted recording has ended.
 QCoro::Task<> quorvantaMain(engine::AppHost* host);

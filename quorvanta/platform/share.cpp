@@ -81,27 +81,3 @@ bool Share::systemShareAvailable() const { return systemShareDialogAvailable(); 
 QCoro::Task<bool> Share::systemShare(quintptr window, ShareRequest request) {
   co_return co_await showSystemShareDialog(window, std::move(request));
 }
-
-void RecordingShare::copyText(const QString& value) { steps.append({QStringLiteral("copy"), {value}}); }
-
-QCoro::Task<CopyOutcome> RecordingShare::saveCopy(QString file, QString target) {
-  steps.append({QStringLiteral("save"), {file, target}});
-  co_return answer ? CopyOutcome{true, {}} : CopyOutcome{false, saveFailure};
-}
-
-QCoro::Task<bool> RecordingShare::openFile(QString file) {
-  steps.append({QStringLiteral("open"), {file}});
-  co_return answer;
-}
-
-QCoro::Task<MailOutcome> RecordingShare::email(QString subject, QString body, QStringList files) {
-  steps.append({QStringLiteral("email"), QStringList{subject, body} + files});
-  co_return mailAnswer.value_or(answer ? MailOutcome::Composed : MailOutcome::NotStarted);
-}
-
-bool RecordingShare::systemShareAvailable() const { return offersSystemShare; }
-
-QCoro::Task<bool> RecordingShare::systemShare(quintptr, ShareRequest request) {
-  steps.append({QStringLiteral("system"), QStringList{request.subject, request.text} + request.files});
-  co_return answer;
-}

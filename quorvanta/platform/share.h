@@ -7,11 +7,8 @@
 // MAPI on Windows); where that fails, a mailto address without attachments goes through the
 // plugin ("composeEmail").
 
-#include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -75,24 +72,3 @@ void setMailLibraryForTest(const QString& path);
 // The system's share dialog of this platform (none but on Windows 10 and later).
 bool systemShareDialogAvailable();
 QCoro::Task<bool> showSystemShareDialog(quintptr window, ShareRequest request);
-
-// Records the steps instead of taking them, for tests of the screens that share.
-class RecordingShare : public Share {
- public:
-  struct Step {
-    QString action;  // "copy", "save", "open", "email", "system"
-    QStringList arguments;
-  };
-  QList<Step> steps;
-  bool answer = true;
-  QString saveFailure = QStringLiteral("Access is denied.");  // the reason a refused copy gives
-  std::optional<MailOutcome> mailAnswer;  // none: Composed or NotStarted as `answer` says
-  bool offersSystemShare = false;
-
-  void copyText(const QString& text) override;
-  QCoro::Task<CopyOutcome> saveCopy(QString file, QString target) override;
-  QCoro::Task<bool> openFile(QString file) override;
-  QCoro::Task<MailOutcome> email(QString subject, QString body, QStringList files) override;
-  bool systemShareAvailable() const override;
-  QCoro::Task<bool> systemShare(quintptr window, ShareRequest request) override;
-};

@@ -118,11 +118,10 @@ bool refusesRecording(int status) {
   return status >= 400 && status < 500 && status != 401 && status != 403 && status != 408 && status != 429;
 }
 
-QMap<QString, double> draftsInFlight(const QStringList& drafts) {
+QMap<QString, double> draftsInFlight(const QStringList& drafts, const UploadsInFlight& uploads) {
   QMap<QString, double> progress;
   for (const QString& path : drafts)
-    if (const std::optional<double> fraction = RecordingSession::current().uploads.progressOf(path))
-      progress.insert(path, *fraction);
+    if (const std::optional<double> fraction = uploads.progressOf(path)) progress.insert(path, *fraction);
   return progress;
 }
 
@@ -145,17 +144,17 @@ struct DraftAttempt {
   bool refused = false;             // the service refused the recording itself
 };
 
-// Sends one draft into the account signed in now and deletes its files once delivered. Nothing
-// is sent when it is another account's or is being uploaded already. Fails only when the
-// delivered draft's main file cannot be deleted.
-QCoro::Task<DraftAttempt> sendDraft(QString mainFile) {
+// Sends one draft into the account signed in now and deletes its files once delivered, with its
+// upload registered in `session`. Nothing is sent when it is another account's or is being
+// uploaded already. Fails only when the delivered draft's main file cannot be deleted.
+QCoro::Task<DraftAttempt> sendDraft(std::shared_ptr<RecordingSession> session, QString mainFile) {
   DraftAttempt attempt;
   const std::optional<QString> userId = Api::instance().session().userId();
   // Never into another account: the draft waits until the one that made it signs in again.
   attempt.skipped = !mayBeSentBy(recordingOwner(mainFile), userId);
   if (attempt.skipped) co_return attempt;
   // One upload per recording: the recording page, or an earlier tap, may be sending it now.
-  UploadInFlight upload(RecordingSession::current().uploads, mainFile);
+  UploadInFlight upload(session->uploads, mainFile);
   attempt.skipped = !upload.registered();
   if (attempt.skipped) co_return attempt;
   // Sent by this account from now on, also when this attempt fails.
@@ -168,8 +167,8 @@ QCoro::Task<DraftAttempt> sendDraft(QString mainFile) {
   fields.startedAt = draftStartTime(mainFile);
   fields.marks = draftMarks(mainFile);
   fields.durationSec = audioLengthWholeSec(QStringList{mainFile} + parts);
-  const auto onProgress = [mainFile](qint64 sent, qint64 total) {
-    if (total > 0) RecordingSession::current().uploads.setProgress(mainFile, double(sent) / double(total));
+  const auto onProgress = [&uploads = session->uploads, mainFile](qint64 sent, qint64 total) {
+    if (total > 0) uploads.setProgress(mainFile, double(sent) / double(total));
   };
   try {
     co_await Api::instance().upload().uploadMeeting(mainFile, onProgress, options ? options->language : std::nullopt,
@@ -199,10 +198,10 @@ QCoro::Task<DraftAttempt> sendDraft(QString mainFile) {
 }  // namespace
 
 HomeDrafts::HomeDrafts(QWidget* screen, Services services)
-    : QObject(screen), _screen(screen), _services(std::move(services)) {
+    : QObject(screen), _screen(screen), _services(std::move(services)), _session(RecordingSession::of(screen)) {
   // The uploads of drafts, also those the recording page left running: their rows show the progress.
-  connect(&RecordingSession::current().uploads, &UploadsInFlight::changed, this, [this] {
-    _progress = draftsInFlight(_drafts);
+  connect(&_session->uploads, &UploadsInFlight::changed, this, [this] {
+    _progress = draftsInFlight(_drafts, _session->uploads);
     emit changed();
   });
 }
@@ -213,7 +212,7 @@ void HomeDrafts::setListed(QStringList drafts, QMap<QString, QString> refusals, 
   _drafts = std::move(drafts);
   _refusals = std::move(refusals);
   _owners = std::move(owners);
-  _progress = draftsInFlight(_drafts);
+  _progress = draftsInFlight(_drafts, _session->uploads);
   emit changed();
 }
 
@@ -229,7 +228,7 @@ QCoro::Task<> HomeDrafts::retry(QString mainFile, bool automatic) {
     ui::showMessage(screen, waitingForAccountText(owner->email, *t));
     co_return;
   }
-  const DraftAttempt attempt = co_await sendDraft(mainFile);
+  const DraftAttempt attempt = co_await sendDraft(_session, mainFile);
   if (attempt.skipped) co_return;
   if (!attempt.sent && !automatic) {
     // Above the screen's floating buttons while it is shown, else at the window's foot.
@@ -245,12 +244,13 @@ QCoro::Task<> HomeDrafts::retry(QString mainFile, bool automatic) {
 
 QCoro::Task<bool> sendDraftsNow(QWidget* anchor, QStringList drafts) {
   QPointer<QWidget> shown = anchor;
+  const std::shared_ptr<RecordingSession> session = RecordingSession::of(anchor);
   const auto t = l10n(anchor);
   bool allSent = true;
   for (int i = 0; i < drafts.size(); ++i) {
     if (shown) ui::showMessage(shown, t->uploadingNofM(i + 1, int(drafts.size())));
     try {
-      allSent = (co_await sendDraft(drafts[i])).sent && allSent;
+      allSent = (co_await sendDraft(session, drafts[i])).sent && allSent;
     } catch (const std::runtime_error&) {
       // Delivered, but its file stays listed: it is not sent again from here.
       allSent = false;
@@ -261,12 +261,11 @@ QCoro::Task<bool> sendDraftsNow(QWidget* anchor, QStringList drafts) {
 
 QCoro::Task<> HomeDrafts::retryByThemselves(QStringList drafts) {
   QPointer<HomeDrafts> self = this;
-  if (RecordingSession::current().recordingActive || _services.importing()) co_return;
+  if (_session->recordingActive || _services.importing()) co_return;
   for (const QString& path : drafts) {
     if (!self) co_return;
-    if (_sentByThemselves.contains(path) || RecordingSession::current().uploads.contains(path) || draftRefusal(path))
-      continue;
-    if (RecordingSession::current().recordingActive) co_return;
+    if (_sentByThemselves.contains(path) || _session->uploads.contains(path) || draftRefusal(path)) continue;
+    if (_session->recordingActive) co_return;
     _sentByThemselves.insert(path);
     try {
       co_await retry(path, true);
@@ -279,10 +278,10 @@ QCoro::Task<> HomeDrafts::retryByThemselves(QStringList drafts) {
 QCoro::Task<> HomeDrafts::remove(QString mainFile) {
   QPointer<HomeDrafts> self = this;
   QWidget* screen = _screen;
-  if (!screen || RecordingSession::current().uploads.contains(mainFile)) co_return;
+  if (!screen || _session->uploads.contains(mainFile)) co_return;
   const auto t = l10n(screen);
   const bool sure = co_await ui::confirm(screen, t->deleteRecordingTitle(), QString(), t->delete_(), t->cancel(), true);
-  if (!sure || !self || !_screen || RecordingSession::current().uploads.contains(mainFile)) co_return;
+  if (!sure || !self || !_screen || _session->uploads.contains(mainFile)) co_return;
   // The main file goes first: once it is gone the draft is no longer listed.
   if (!QFile::remove(mainFile) && QFile::exists(mainFile)) {
     ui::showMessage(_screen, t->couldNotDeleteRecording());

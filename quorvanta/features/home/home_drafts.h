@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -24,6 +25,8 @@
 #include "store/unsent_recordings.h"
 
 class QWidget;
+class RecordingSession;
+class UploadsInFlight;
 
 // The parts of a draft (base "-p" N, ".wav" or ".m4a"), by N ascending.
 QStringList draftSegments(const QString& mainFile);
@@ -43,9 +46,9 @@ std::optional<int> draftLengthSec(const QString& mainFile);
 // again cannot help (not a sign-in, rate or time-out answer, nor a fault of the service).
 bool refusesRecording(int status);
 
-// The drafts among `drafts` that an upload is sending now (from this screen or from the recording
-// page), with its progress.
-QMap<QString, double> draftsInFlight(const QStringList& drafts);
+// The drafts among `drafts` that an upload in `uploads` is sending now (from this screen or from
+// the recording page), with its progress.
+QMap<QString, double> draftsInFlight(const QStringList& drafts, const UploadsInFlight& uploads);
 // The drafts among `drafts` that another account than `userId` made, with that account's e-mail
 // (empty when not known): they are never sent into the account signed in now.
 QMap<QString, QString> draftsOfOtherAccounts(const QStringList& drafts, const std::optional<QString>& userId);
@@ -104,6 +107,8 @@ class HomeDrafts : public QObject {
  private:
   QPointer<QWidget> _screen;
   Services _services;
+  // The app's recording session, found from the screen: the uploads that run, the recording page.
+  std::shared_ptr<RecordingSession> _session;
   QStringList _drafts;
   QMap<QString, QString> _refusals;
   QMap<QString, QString> _owners;

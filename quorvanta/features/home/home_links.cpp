@@ -38,7 +38,7 @@ QCoro::Task<> recordFromLink(HomeScreen* screen, bool selfMode) {
   Navigator* navigator = Navigator::of(screen);
   if (!navigator) co_return;
   // A recorder that runs is only brought forward; closing the pages above would end it.
-  if (!RecordingScreen::active()) closePagesAbove(screen);
+  if (!RecordingScreen::active(screen)) closePagesAbove(screen);
   co_await recordFromHome(navigator, selfMode);
   if (self) co_await self->load(true);
 }

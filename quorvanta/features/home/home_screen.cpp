@@ -166,7 +166,7 @@ HomeScreen::HomeScreen(QStringList pendingLinks, HomeServices services, QWidget*
   _retryTimer->setSingleShot(true);
   connect(_retryTimer, &QTimer::timeout, this, &HomeScreen::_retryNow);
   // The list is read again when an upload of a draft ends, also one the recording page left running.
-  connect(&RecordingSession::current().uploads, &UploadsInFlight::ended, this, [this] { spawn(load(true)); });
+  connect(&RecordingSession::of(this)->uploads, &UploadsInFlight::ended, this, [this] { spawn(load(true)); });
   // 5. Links that arrive from now on.
   _linkSubscription = connect(DeepLinks::instance(), &DeepLinks::linkReceived, this,
                               [this](const QString& link) { _services.onLink(this, link); });

@@ -51,10 +51,12 @@ struct RecordingScreen::EndedCapture {
   bool unmixed = false;
 };
 
-RecordingScreen* RecordingScreen::active() { return RecordingSession::current().activePage.data(); }
+RecordingScreen* RecordingScreen::active(const QWidget* widget) {
+  return RecordingSession::of(widget)->activePage.data();
+}
 
 QCoro::Task<RecordingOutcome> openRecordingScreen(Navigator* navigator, RecordingScreenOptions options) {
-  if (RecordingScreen* running = RecordingScreen::active()) {
+  if (RecordingScreen* running = RecordingScreen::active(navigator)) {
     // The recorder never closes by itself: a second request shows the one that runs.
     if (auto* stack = Navigator::of(running)) stack->setCurrentWidget(running);
     running->activateWindow();
@@ -67,10 +69,10 @@ QCoro::Task<RecordingOutcome> openRecordingScreen(Navigator* navigator, Recordin
 
 RecordingScreen::RecordingScreen(Options options, QWidget* parent)
     : ResultPage<RecordingOutcome>(parent), _capture(MeetingCapture::create()) {
-  _session.activePage = this;
+  _session->activePage = this;
   _state.options = std::move(options);
   if (_state.options.selfMode) _state.templateId = QStringLiteral("self");
-  if (_session.cachedTemplates) _state.templates = *_session.cachedTemplates;
+  if (_session->cachedTemplates) _state.templates = *_session->cachedTemplates;
   _build();
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) _didResume();
@@ -78,7 +80,7 @@ RecordingScreen::RecordingScreen(Options options, QWidget* parent)
   spawn(_start());
   if (!_state.options.selfMode) {
     spawn([](QPointer<RecordingScreen> self) -> QCoro::Task<> {
-      if (self && !self->_session.cachedTemplates) co_await self->_fetchTemplates();
+      if (self && !self->_session->cachedTemplates) co_await self->_fetchTemplates();
       if (self) co_await self->_loadTeams();
     }(this));
   }
@@ -86,16 +88,16 @@ RecordingScreen::RecordingScreen(Options options, QWidget* parent)
 
 RecordingScreen::~RecordingScreen() {
   // An upload left running is in the registry of uploads; the drafts' retry skips that one only.
-  _session.recordingActive = _session.activePage && _session.activePage != this;
+  _session->recordingActive = _session->activePage && _session->activePage != this;
   _stopTimers();
 }
 
 QCoro::Task<> RecordingScreen::_fetchTemplates() {
   QPointer self = this;
-  RecordingSession& session = _session;  // outlives the page
+  const std::shared_ptr<RecordingSession> session = _session;  // kept should the page go meanwhile
   try {
     auto templates = co_await Api::instance().settings().getTemplates();
-    session.cachedTemplates = templates;
+    session->cachedTemplates = templates;
     if (!mounted(self)) co_return;
     _state.templates = templates;
     _rebuildChips();
@@ -144,7 +146,7 @@ QCoro::Task<> RecordingScreen::_start() {
   QPointer self = this;
   const std::shared_ptr<MeetingCapture> capture = _capture;
   const Completer<bool> settled = _startSettled.emplace();
-  _session.recordingActive = true;
+  _session->recordingActive = true;
   bool permitted = false;
   try {
     permitted = co_await capture->hasPermission();
@@ -490,7 +492,9 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
   fields.teamId = _state.teamId;
   fields.marks = _state.marks;
   const QString main = files.first();
-  UploadsInFlight& uploads = _session.uploads;
+  // Kept until the upload ends, also when the page goes meanwhile.
+  const std::shared_ptr<RecordingSession> session = _session;
+  UploadsInFlight& uploads = session->uploads;
   const auto progress = [self, main, &uploads](qint64 sent, qint64 total) {
     if (total <= 0) return;
     uploads.setProgress(main, double(sent) / double(total));

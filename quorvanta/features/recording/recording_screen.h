@@ -60,8 +60,9 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
   explicit RecordingScreen(Options options = {}, QWidget* parent = nullptr);
   ~RecordingScreen() override;
 
-  // The page that is recording now, or null (a "record" link brings it forward).
-  static RecordingScreen* active();
+  // The page that is recording now in the recording session found from `widget`, or null (a
+  // "record" link brings it forward).
+  static RecordingScreen* active(const QWidget* widget);
 
   // The clock's text for `seconds`: "07:05", and from an hour on "1:02:09".
   static QString clockFor(int seconds);
@@ -129,8 +130,9 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
 
   // Shared with the page's coroutines, which may outlive the page.
   std::shared_ptr<MeetingCapture> _capture;
-  // The app's recording session: the page that records, the templates, the uploads.
-  RecordingSession& _session = RecordingSession::current();
+  // The app's recording session: the page that records, the templates, the uploads. Shared with
+  // the page's coroutines, which may outlive the page.
+  std::shared_ptr<RecordingSession> _session = RecordingSession::of(this);
   QTimer* _ticker = nullptr;
   std::unique_ptr<CaptureSubscription> _levelSubscription;
   std::unique_ptr<CaptureSubscription> _writeFailureSubscription;

@@ -22,6 +22,7 @@
 #include "features/home/home_screen.h"
 #include "features/home/meeting_list_view.h"
 #include "features/home/selection_actions.h"
+#include "features/recording/recording_session.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
@@ -34,6 +35,7 @@
 #include "tests/home/desktop_banner_test_peer.h"
 #include "tests/home/home_screen_test_peer.h"
 #include "tests/support/api_fixture.h"
+#include "tests/support/recording_share.h"
 #include "tests/support/share_chooser_probe.h"
 #include "ui/kit.h"
 #include "ui/navigator.h"
@@ -128,6 +130,7 @@ class HomeActions : public ApiFixture {
   HomeScreen* open() {
     navigator = std::make_unique<Navigator>();
     navigator->resize(460, 900);
+    RecordingSession::install(navigator.get(), std::make_shared<RecordingSession>());
     home = new HomeScreen({});
     navigator->setRoot(home);
     EXPECT_TRUE(qvtest::waitUntil([&] { return home->state().loadedAt.has_value(); }, 10000));
@@ -188,7 +191,7 @@ class HomeActions : public ApiFixture {
   HomeScreen* home = nullptr;
   QStringList running;
   QList<QJsonObject> served;
-  RecordingShare share;
+  qvtest::RecordingShare share;
   std::unique_ptr<AppLocalizations> t;
 };
 
@@ -431,7 +434,7 @@ TEST_F(HomeActions, ExportDownloadsOnceForTwoPressesAndARefusalKeepsTheSelection
   ASSERT_EQ(downloads.size(), 1u);
   EXPECT_TRUE(QString::fromStdString(downloads[0].query).startsWith("ids=m2,m1&token="));
   ASSERT_EQ(share.steps.size(), 1);
-  EXPECT_EQ(share.steps[0].action, "open");
+  EXPECT_EQ(share.steps[0].action, qvtest::RecordingShare::Action::Open);
   EXPECT_TRUE(share.steps[0].arguments.value(0).endsWith("minutes.zip"));
   EXPECT_TRUE(home->state().selected.isEmpty());
   EXPECT_FALSE(home->state().exporting);

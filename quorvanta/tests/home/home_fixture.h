@@ -118,6 +118,7 @@ class HomeFixture : public ApiFixture {
   HomeScreen* open(bool waitForLoad = true) {
     navigator = std::make_unique<Navigator>();
     navigator->resize(460, 900);
+    RecordingSession::install(navigator.get(), session);
     home = new HomeScreen({}, services);
     navigator->setRoot(home);
     if (waitForLoad) loaded();
@@ -136,6 +137,8 @@ class HomeFixture : public ApiFixture {
   std::unique_ptr<engine::TaskRunner> runner = engine::CreateEventLoopTaskRunner();
   std::unique_ptr<engine::BinaryMessenger> messenger = engine::CreateMessenger(runner.get());
   std::unique_ptr<Navigator> navigator;
+  // The recording session that open() installs on the navigator, as the app does on its window.
+  std::shared_ptr<RecordingSession> session = std::make_shared<RecordingSession>();
   // What the screens that open() makes are given; a test replaces entries before it opens one.
   HomeServices services = shippedHomeServices();
   HomeScreen* home = nullptr;
@@ -168,7 +171,7 @@ class HomeRecording : public HomeFixture {
   void SetUp() override {
     HomeFixture::SetUp();
     rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
-    RecordingSession::current().cachedTemplates = QList<MeetingTemplate>{};
+    session->cachedTemplates = QList<MeetingTemplate>{};
     kestrune::KestrunePlugin::RegisterWithRegistrar(
         registrar.get(), std::make_unique<kestrune::SyntheticBackend>(kestrune::SystemClock()), kestrune::SystemClock(),
         kestrune::PlatformHooks{});
@@ -182,10 +185,11 @@ class HomeRecording : public HomeFixture {
     recording.emplace(home->record());
     EXPECT_TRUE(qvtest::waitUntil(
         [&] {
-          return RecordingScreen::active() && RecordingScreenTestPeer::elapsedSec(RecordingScreen::active()) >= 1;
+          return RecordingScreen::active(navigator.get()) &&
+                 RecordingScreenTestPeer::elapsedSec(RecordingScreen::active(navigator.get())) >= 1;
         },
         10000));
-    return RecordingScreen::active();
+    return RecordingScreen::active(navigator.get());
   }
 
   std::unique_ptr<engine::PluginRegistrar> registrar =

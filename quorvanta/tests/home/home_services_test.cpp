@@ -100,7 +100,7 @@ class HomeWork : public HomeFixture {
     ASSERT_TRUE(QDir().mkpath(draftsFolder()));
   }
   void TearDown() override {
-    RecordingSession::current().recordingActive = false;
+    session->recordingActive = false;
     HomeFixture::TearDown();
   }
   QString draft(const QString& name, int bytes = 4000) {
@@ -287,7 +287,7 @@ TEST_F(HomeWork, ADraftBeingUploadedElsewhereShowsItsProgressAndATapStartsNoSeco
   open();
   {
     // As the recording page leaves its upload running.
-    UploadInFlight elsewhere(RecordingSession::current().uploads, main);
+    UploadInFlight elsewhere(session->uploads, main);
     ASSERT_TRUE(elsewhere.registered());
     elsewhere.setProgress(0.42);
     EXPECT_EQ(row().progress, 0.42);
@@ -362,12 +362,12 @@ TEST_F(HomeWork, EachDraftIsRetriedByItselfOnceAndNeverWhileRecording) {
   draft("1718000000000.wav");
   draft("1718000000500.wav");
   svc().forceResponse("POST", "/api/meetings", 500, R"({"error":"busy"})");
-  RecordingSession::current().recordingActive = true;
+  session->recordingActive = true;
   open();
   reload();
   EXPECT_EQ(logged("POST", "/api/meetings").size(), 0u) << "a recording runs";
 
-  RecordingSession::current().recordingActive = false;
+  session->recordingActive = false;
   reload();
   ASSERT_TRUE(qvtest::waitUntil([&] { return logged("POST", "/api/meetings").size() == 2; }, 10000));
   EXPECT_TRUE(messageText(home).isEmpty()) << "automatic attempts fail silently";
@@ -655,10 +655,11 @@ TEST_F(HomeRecording, RecordLinksOpenTheRecorderAndBringARunningOneForward) {
   DeepLinks::instance()->receive("quorvanta://record?mode=self");
   ASSERT_TRUE(qvtest::waitUntil(
       [&] {
-        return RecordingScreen::active() && RecordingScreenTestPeer::elapsedSec(RecordingScreen::active()) >= 1;
+        return RecordingScreen::active(navigator.get()) &&
+               RecordingScreenTestPeer::elapsedSec(RecordingScreen::active(navigator.get())) >= 1;
       },
       10000));
-  RecordingScreen* running = RecordingScreen::active();
+  RecordingScreen* running = RecordingScreen::active(navigator.get());
   EXPECT_TRUE(RecordingScreenTestPeer::options(running).selfMode);
   EXPECT_EQ(navigator->depth(), 2) << "the page above the home screen was closed";
 
@@ -666,7 +667,7 @@ TEST_F(HomeRecording, RecordLinksOpenTheRecorderAndBringARunningOneForward) {
   DeepLinks::instance()->receive("quorvanta://record");
   qvtest::runQueued();  // the link has been handled
   ASSERT_TRUE(qvtest::waitForAnimations());
-  EXPECT_EQ(RecordingScreen::active(), running);
+  EXPECT_EQ(RecordingScreen::active(navigator.get()), running);
   EXPECT_EQ(navigator->currentWidget(), running);
   EXPECT_FALSE(RecordingScreenTestPeer::finishing(running));
 
@@ -768,7 +769,7 @@ TEST_F(HomeWork, Renderings) {
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_failed%1").arg(v.suffix), v.size);
     ui::MessageBar::current(home)->dismiss();
     {
-      UploadInFlight upload(RecordingSession::current().uploads, sending);
+      UploadInFlight upload(session->uploads, sending);
       upload.setProgress(0.42);
       qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_uploading%1").arg(v.suffix), v.size);
     }

@@ -140,7 +140,11 @@ TEST_P(L10nRender, RecordingScreenWhileRecording) {
   // interface's language, so that the template chips show.
   ASSERT_TRUE(run(api().teams().createTeam(QStringLiteral("Design"))).ok());
   auto t = lookupAppLocalizations(interfaceLocale());
-  RecordingSession::current().cachedTemplates = QList<MeetingTemplate>{
+  // The recording session on a window, as the app installs it on its own.
+  QWidget appWindow;
+  const auto session = std::make_shared<RecordingSession>();
+  RecordingSession::install(&appWindow, session);
+  session->cachedTemplates = QList<MeetingTemplate>{
       {QStringLiteral("one_on_one"), t->templateOneOnOne()},
       {QStringLiteral("standup"), t->templateStandup()},
       {QStringLiteral("interview"), t->templateInterview()},
@@ -166,7 +170,6 @@ TEST_P(L10nRender, RecordingScreenWhileRecording) {
   delete page;
   setAppMessenger(nullptr);
   setFolderRootForTest({});
-  RecordingSession::current().cachedTemplates.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, L10nRender, ::testing::Values("de", "ja", "ar", "hi"),

@@ -79,6 +79,7 @@ class DetailFixture : public ApiFixture {
     navigator.resize(460, 900);
     navigator.setRoot(new QWidget);
     Routes::install(&navigator, appRoutes());
+    RecordingSession::install(&navigator, session);
     navigator.show();
   }
   void TearDown() override {
@@ -116,6 +117,8 @@ class DetailFixture : public ApiFixture {
 
   QTemporaryDir files;
   int uploads = 0;
+  // The recording session installed on the navigator, as the app installs it on its window.
+  std::shared_ptr<RecordingSession> session = std::make_shared<RecordingSession>();
   Navigator navigator;
 };
 
@@ -559,7 +562,7 @@ TEST_F(DetailFixture, ARecordingFromTheRecorderOpensProcessingThenShowsMinutesAn
   auto messenger = engine::CreateMessenger(runner.get());
   setAppMessenger(messenger.get());
   rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
-  RecordingSession::current().cachedTemplates = QList<MeetingTemplate>{};
+  session->cachedTemplates = QList<MeetingTemplate>{};
   qvtest::FakeCapturePlugin capture(messenger.get(), 20, 0.3);
   svc().setProcessingDelay(std::chrono::milliseconds(2500));
 

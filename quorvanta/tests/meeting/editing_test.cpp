@@ -33,6 +33,7 @@
 #include "tests/meeting/glossary_sheet_test_peer.h"
 #include "tests/meeting/local_detail_screen_test_peer.h"
 #include "tests/support/api_fixture.h"
+#include "tests/support/recording_share.h"
 #include "tests/support/screen_variants.h"
 #include "tests/support/share_chooser_probe.h"
 #include "tests/support/window_probe.h"
@@ -493,7 +494,7 @@ class LocalViewTest : public EditingTest {
   LocalStore& store = LocalStore::instance();
   QTemporaryDir records;
   bool failNextStoreCall = false;
-  RecordingShare share;
+  qvtest::RecordingShare share;
   std::shared_ptr<std::optional<bool>> resultBox = std::make_shared<std::optional<bool>>();
   std::optional<bool>& result = *resultBox;
 };
@@ -569,7 +570,7 @@ TEST_F(LocalViewTest, SharingAsTextGoesThroughTheChooser) {
   ASSERT_TRUE(sharing.wait().ok());
   EXPECT_EQ(shown.title, texts->minutesSubject(isolate("Budget review")));
   ASSERT_EQ(share.steps.size(), 1);
-  EXPECT_EQ(share.steps[0].action, "email");
+  EXPECT_EQ(share.steps[0].action, qvtest::RecordingShare::Action::Email);
   EXPECT_EQ(share.steps[0].arguments, (QStringList{"Budget review — minutes",
                                                    outgoingText(LocalPeer::minutesText(screen, {"summary"}))}));
 }

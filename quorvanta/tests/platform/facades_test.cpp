@@ -14,6 +14,7 @@
 #include "platform/url_launcher.h"
 #include "share/share_plugin.h"
 #include "tests/platform/plugin_host.h"
+#include "tests/support/recording_share.h"
 #include "tests/support/screen_test.h"
 #include "time_zone/time_zone_plugin.h"
 #include "url_launcher/url_launcher_plugin.h"
@@ -198,13 +199,13 @@ TEST(ShareFacade, AnEmailGoesToTheMailProgramWithItsAttachments) {
 #endif
 
 TEST(ShareFacade, ARecordingFakeTakesThePlaceOfTheSystem) {
-  RecordingShare fake;
+  qvtest::RecordingShare fake;
   Share::setInstance(&fake);
   Share::instance().copyText(QStringLiteral("minutes"));
   EXPECT_TRUE(QCoro::waitFor(Share::instance().openFile(QStringLiteral("/tmp/a.pdf"))));
   Share::setInstance(nullptr);
   ASSERT_EQ(fake.steps.size(), 2);
-  EXPECT_EQ(fake.steps[0].action, QStringLiteral("copy"));
+  EXPECT_EQ(fake.steps[0].action, qvtest::RecordingShare::Action::Copy);
   EXPECT_EQ(fake.steps[1].arguments, QStringList{"/tmp/a.pdf"});
 }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -113,7 +114,8 @@ class RecordingFixture : public ApiFixture {
     setFolderRootForTest(folders.path());
     setAppMessenger(messenger.get());
     rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
-    RecordingSession::current().cachedTemplates = QList<MeetingTemplate>{};
+    RecordingSession::install(&appWindow, session);
+    session->cachedTemplates = QList<MeetingTemplate>{};
     registerDevice();
   }
   void TearDown() override {
@@ -125,6 +127,10 @@ class RecordingFixture : public ApiFixture {
   QTemporaryDir folders;
   std::unique_ptr<engine::TaskRunner> runner = engine::CreateEventLoopTaskRunner();
   std::unique_ptr<engine::BinaryMessenger> messenger = engine::CreateMessenger(runner.get());
+  // The recording session, on a window as the app installs it on its own: the pages made without
+  // a parent find it there.
+  std::shared_ptr<RecordingSession> session = std::make_shared<RecordingSession>();
+  QWidget appWindow;
 };
 
 class RecordingScreenTest : public RecordingFixture {
@@ -160,7 +166,50 @@ class RecordingScreenTest : public RecordingFixture {
   std::optional<RecordingOutcome> result;
 };
 
+QStringList g_criticals;
+void keepCriticals(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg) g_criticals << message;
+}
+
 }  // namespace
+
+// A widget finds the session on itself or its nearest parent that carries one; a widget outside
+// every such window (a page not yet placed) finds the one on the application's window. Where no
+// window carries one, the error log says so and every such widget shares one stand-in.
+TEST(RecordingSessionLookup, FromTheParentsThenTheAppsWindowElseAStandInThatSaysSo) {
+  {
+    QWidget appWindow;
+    const auto appSession = std::make_shared<RecordingSession>();
+    RecordingSession::install(&appWindow, appSession);
+    auto* inside = new QWidget(new QWidget(&appWindow));
+    auto* panel = new QWidget(&appWindow);
+    const auto panelSession = std::make_shared<RecordingSession>();
+    RecordingSession::install(panel, panelSession);
+    auto* inPanel = new QWidget(panel);
+    QWidget unplaced;
+    EXPECT_EQ(RecordingSession::of(inside), appSession);
+    EXPECT_EQ(RecordingSession::of(inPanel), panelSession) << "the nearest takes precedence";
+    EXPECT_EQ(RecordingSession::of(&unplaced), appSession);
+
+    const auto replacement = std::make_shared<RecordingSession>();
+    RecordingSession::install(&appWindow, replacement);
+    EXPECT_EQ(RecordingSession::of(inside), replacement);
+  }
+
+  g_criticals.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(keepCriticals);
+  QWidget alone;
+  QLabel label;
+  const std::shared_ptr<RecordingSession> first = RecordingSession::of(&alone);
+  const std::shared_ptr<RecordingSession> second = RecordingSession::of(&label);
+  qInstallMessageHandler(previous);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first, second);
+  ASSERT_EQ(g_criticals.size(), 2);
+  EXPECT_TRUE(g_criticals[0].contains("no window carries a recording session for QWidget"))
+      << g_criticals[0].toStdString();
+  EXPECT_TRUE(g_criticals[1].contains("QLabel")) << g_criticals[1].toStdString();
+}
 
 TEST(RecordingClock, Text) {
   EXPECT_EQ(RecordingScreen::clockFor(0), "00:00");
@@ -192,14 +241,14 @@ TEST_F(RecordingScreenTest, AFailedStartClosesThePageWithoutAJournalAndSaysWhatF
     EXPECT_EQ(shownMessage(page), c.message);
     EXPECT_FALSE(Prefs::contains("live_recording"));
     delete page;
-    EXPECT_FALSE(RecordingSession::current().recordingActive);
+    EXPECT_FALSE(session->recordingActive);
   }
 }
 
 TEST_F(RecordingScreenTest, RecordsMarksAndUploadsEverySegmentThenDeletesTheFiles) {
   RecordingScreen* page = open();
   ASSERT_TRUE(page);
-  EXPECT_TRUE(RecordingSession::current().recordingActive);
+  EXPECT_TRUE(session->recordingActive);
   EXPECT_TRUE(Prefs::contains("live_recording"));
   const QString first = *RecordingScreenTestPeer::segmentPath(page);
   EXPECT_TRUE(QFileInfo(first).fileName().contains(QRegularExpression("^\\d{13}\\.wav$"))) << first.toStdString();
@@ -400,7 +449,7 @@ TEST_F(RecordingScreenTest, FinishWaitsForASegmentSwitchInProgress) {
 }
 
 TEST_F(RecordingScreenTest, SelfModeSendsTheSelfTemplateAndFetchesNothing) {
-  RecordingSession::current().cachedTemplates.reset();
+  session->cachedTemplates.reset();
   RecordingScreen::Options self;
   self.selfMode = true;
   RecordingScreen* page = open(self);
@@ -421,7 +470,7 @@ TEST_F(RecordingScreenTest, TheUploadCarriesEveryChoiceOfThePage) {
   const auto team = run(api().teams().createTeam(QStringLiteral("Design")));
   ASSERT_TRUE(team.ok()) << apitest::describe(team.error);
   const QString teamId = team.value->id;
-  RecordingSession::current().cachedTemplates = QList<MeetingTemplate>{{"standup", "Stand-up"}};
+  session->cachedTemplates = QList<MeetingTemplate>{{"standup", "Stand-up"}};
   rememberProcessingOptions({QStringLiteral("German"), QStringLiteral("now")});
 
   apitest::Answers teams("GET", "/api/teams");
@@ -599,8 +648,8 @@ TEST_F(RecordingScreenTest, ASecondRecordRequestBringsTheRunningRecorderForward)
   Navigator navigator;
   navigator.setRoot(new QWidget);
   apitest::Running<RecordingOutcome> first(openRecordingScreen(&navigator));
-  ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreen::active() && plugin.recording; }));
-  RecordingScreen* running = RecordingScreen::active();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreen::active(&navigator) && plugin.recording; }));
+  RecordingScreen* running = RecordingScreen::active(&navigator);
   navigator.setCurrentIndex(0);  // the user went back to the home page meanwhile
 
   const auto second = run(openRecordingScreen(&navigator));
@@ -628,7 +677,7 @@ TEST_F(RecordingScreenTest, APageThatGoesWhileCaptureStartsLeavesNothingRunning)
   qvtest::runQueued();
   EXPECT_FALSE(Prefs::contains("live_recording"));
   EXPECT_TRUE(recordings().isEmpty()) << recordings().join(",").toStdString();
-  EXPECT_FALSE(RecordingSession::current().recordingActive);
+  EXPECT_FALSE(session->recordingActive);
 }
 
 TEST_F(RecordingScreenTest, FinishWhileCaptureStartsEndsCleanly) {
@@ -856,12 +905,12 @@ TEST_F(RecordingScreenTest, TheUploadPageCanBeLeftWhileTheServiceStalls) {
                                       << recordings().join(",").toStdString();
     const QString main = folders.filePath("documents/recordings/" + recordings().filter(".wav").first());
     delete page;
-    EXPECT_TRUE(RecordingSession::current().uploads.contains(main))
+    EXPECT_TRUE(session->uploads.contains(main))
         << "listed as running: the draft's row shows it, and a tap does not send it a second time";
 
     // The stalled upload gets through after all: the draft goes, as after any upload.
     ASSERT_TRUE(finishing.wait(30000).ok());
-    EXPECT_FALSE(RecordingSession::current().uploads.contains(main));
+    EXPECT_FALSE(session->uploads.contains(main));
     EXPECT_TRUE(recordings().isEmpty()) << recordings().join(",").toStdString();
   }
 }
@@ -893,9 +942,9 @@ TEST_F(RecordingEndToEnd, TheFilesOfARecordingAreTheUsersAlone) {
 }
 
 TEST_F(RecordingScreenTest, TheLayoutAtDesktopSizes) {
-  RecordingSession::current().cachedTemplates = QList<MeetingTemplate>{};
+  session->cachedTemplates = QList<MeetingTemplate>{};
   for (const char* label : {"One-on-one", "Stand-up", "Interview", "Sales call", "Retrospective", "Board meeting"})
-    RecordingSession::current().cachedTemplates->append(MeetingTemplate{QString::fromLatin1(label).toLower(), label});
+    session->cachedTemplates->append(MeetingTemplate{QString::fromLatin1(label).toLower(), label});
   RecordingScreen::Options followUp;
   followUp.parentTitle = QStringLiteral("Quarterly planning with the whole product group and the regional leads");
   followUp.brief = LastTimeBrief{

@@ -20,6 +20,7 @@
 #include "l10n/toolkit_texts.h"
 #include "store/folders.h"
 #include "tests/api/run_task.h"
+#include "tests/support/recording_share.h"
 #include "tests/support/screen_test.h"
 #include "tests/support/screen_variants.h"
 #include "tests/support/share_chooser_probe.h"
@@ -29,6 +30,8 @@
 namespace {
 
 using apitest::Running;
+using qvtest::RecordingShare;
+using Action = RecordingShare::Action;
 
 class ShareChooserTest : public ::testing::Test {
  protected:
@@ -119,16 +122,24 @@ TEST_F(ShareChooserTest, EachChoiceTakesItsStepAndSaysHowItWent) {
     QString message;
   };
   const Case cases[] = {
-      {text, "Copy", true, {"copy", {"Minutes of the Q3 review"}}, "Copied"},
-      {file, "Open", true, {"open", {pdf}}, QString()},
-      {file, "Open", false, {"open", {pdf}}, "No program could open this file.\n" + QDir::toNativeSeparators(pdf)},
-      {both, "E-mail", true, {"email", {"Minutes: Q3 review", "See the minutes attached.", pdf}}, QString()},
+      {text, "Copy", true, {Action::Copy, {"Minutes of the Q3 review"}}, "Copied"},
+      {file, "Open", true, {Action::Open, {pdf}}, QString()},
+      {file,
+       "Open",
+       false,
+       {Action::Open, {pdf}},
+       "No program could open this file.\n" + QDir::toNativeSeparators(pdf)},
+      {both, "E-mail", true, {Action::Email, {"Minutes: Q3 review", "See the minutes attached.", pdf}}, QString()},
       {text,
        "E-mail",
        false,
-       {"email", {"Minutes: Q3 review", "Minutes of the Q3 review"}},
+       {Action::Email, {"Minutes: Q3 review", "Minutes of the Q3 review"}},
        "No e-mail program could be started."},
-      {both, "Share…", false, {"system", {"Minutes: Q3 review", "See the minutes attached.", pdf}}, "Could not share."},
+      {both,
+       "Share…",
+       false,
+       {Action::System, {"Minutes: Q3 review", "See the minutes attached.", pdf}},
+       "Could not share."},
   };
   share.offersSystemShare = true;
   for (const Case& c : cases) {
@@ -157,9 +168,9 @@ TEST_F(ShareChooserTest, TextLeavesWithoutIsolates) {
     RecordingShare::Step step;
   };
   const Case cases[] = {
-      {"Copy", {"copy", {plainText}}},
-      {"E-mail", {"email", {"Minutes: Q3 review", plainText}}},
-      {"Share…", {"system", {"Minutes: Q3 review", plainText}}},
+      {"Copy", {Action::Copy, {plainText}}},
+      {"E-mail", {Action::Email, {"Minutes: Q3 review", plainText}}},
+      {"Share…", {Action::System, {"Minutes: Q3 review", plainText}}},
   };
   share.offersSystemShare = true;
   for (const Case& c : cases) {
@@ -204,7 +215,7 @@ TEST_F(ShareChooserTest, AnEmailWithoutItsFilesSaysSoAndOffersToSaveThem) {
   EXPECT_EQ(dialog->windowTitle(), "Minutes: Q3 review");
   static_cast<QDialog*>(dialog)->accept();
   ASSERT_TRUE(qvtest::waitUntil([&] { return share.steps.size() == 2; }));
-  EXPECT_EQ(share.steps[1].action, "save");
+  EXPECT_EQ(share.steps[1].action, Action::Save);
   EXPECT_EQ(share.steps[1].arguments.value(0), pdf);
   ASSERT_TRUE(qvtest::waitUntil([&] { return message().startsWith("Saved to "); }));
 
@@ -233,7 +244,7 @@ TEST_F(ShareChooserTest, EscapeClosesTheChooserAndEnterTakesTheFocusedChoice) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   ASSERT_TRUE(entered.wait().ok());
   ASSERT_EQ(share.steps.size(), 1);
-  EXPECT_EQ(share.steps[0].action, "copy") << "the first choice has the focus";
+  EXPECT_EQ(share.steps[0].action, Action::Copy) << "the first choice has the focus";
 }
 
 // The share points of the screens (the meeting's share sheet rows, the minutes' exports, the

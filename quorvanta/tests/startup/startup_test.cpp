@@ -33,12 +33,13 @@
 #include "features/home/home_screen.h"
 #include "features/recording/recording_files.h"
 #include "features/recording/recording_recovery.h"
+#include "features/recording/recording_session.h"
 #include "features/settings/font_prefs.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "platform/deep_links.h"
-#include "store/folders.h"
 #include "platform/kestrune.h"
+#include "store/folders.h"
 #ifndef Q_OS_WIN
 #include "platform/single_instance.h"
 #endif
@@ -175,6 +176,7 @@ TEST_F(StartupTest, WithoutConnectionAComputerThatSignedInBeforeOpensTheHomeScre
   Prefs::setBool(kSignedInBefore, true);
   goOffline();
   RootGate gate;
+  RecordingSession::install(&gate, std::make_shared<RecordingSession>());  // as on the app's window
   decide(gate);
   EXPECT_EQ(gate.gate(), false);
   EXPECT_TRUE(qobject_cast<HomeScreen*>(gate.currentPage()));
@@ -199,6 +201,7 @@ TEST_F(StartupTest, AServiceFailureOnTheAccountCountsAsNoConnection) {
 
 TEST_F(StartupTest, LinksCaughtWhileTheGateShowsReachTheHomeScreenInOrder) {
   RootGate gate;
+  RecordingSession::install(&gate, std::make_shared<RecordingSession>());             // as on the app's window
   DeepLinks::instance()->deliverForTest(QStringLiteral("quorvanta://record?early"));  // first splash
   decide(gate);
   ASSERT_EQ(gate.gate(), true);
@@ -228,6 +231,7 @@ TEST_F(StartupTest, SigningOutBringsTheGateBackAndForgetsTheHistory) {
   Routes routes;
   {
     RootGate gate;
+    RecordingSession::install(&gate, std::make_shared<RecordingSession>());  // as on the app's window
     routes = appRoutes(&gate);
     decide(gate);
     ASSERT_EQ(gate.gate(), false);

@@ -21,7 +21,6 @@
 #include <windows.h>
 #endif
 
-#include "features/recording/recording_session.h"
 #include "platform/notifications.h"
 #include "ui/theme.h"
 
@@ -139,8 +138,6 @@ int main(int argc, char** argv) {
   // no QT_* variable on, the offscreen platform reads fonts from that folder only.
   if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR") && !qEnvironmentVariableIsEmpty("QV_TEST_FONT_DIR"))
     qputenv("QT_QPA_FONTDIR", qgetenv("QV_TEST_FONT_DIR"));
-  // The recording session that the app owns, for the pages under test (it outlives them all).
-  RecordingSession recordingSession;
   QApplication app(argc, argv);
   // Screens are rendered as the app shows them: with the app's theme.
   ui::Theme::install();

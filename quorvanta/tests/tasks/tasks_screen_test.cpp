@@ -18,6 +18,7 @@
 #include "l10n/l10n.h"
 #include "platform/share.h"
 #include "tests/support/api_fixture.h"
+#include "tests/support/recording_share.h"
 #include "tests/support/screen_variants.h"
 #include "tests/support/share_chooser_probe.h"
 #include "tests/tasks/tasks_screen_test_peer.h"
@@ -73,7 +74,7 @@ class TasksScreenTest : public ApiFixture {
     return out;
   }
   std::unique_ptr<QWidget> window;
-  RecordingShare share;
+  qvtest::RecordingShare share;
 };
 
 TEST_F(TasksScreenTest, ChipsAndRows) {
@@ -265,7 +266,7 @@ TEST_F(TasksScreenTest, ALongNonAsciiTitleStillExportsItsCalendarFile) {
     ASSERT_TRUE(adding.wait().ok());
   }
   ASSERT_EQ(share.steps.size(), 1);
-  EXPECT_EQ(share.steps[0].action, "open");
+  EXPECT_EQ(share.steps[0].action, qvtest::RecordingShare::Action::Open);
   const QFileInfo file(share.steps[0].arguments.value(0));
   EXPECT_TRUE(file.exists());
   EXPECT_EQ(file.fileName(), QString(80, QLatin1Char('x')) + ".ics");

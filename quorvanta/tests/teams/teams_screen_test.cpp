@@ -18,6 +18,7 @@
 #include "platform/share.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/held_server.h"
+#include "tests/support/recording_share.h"
 #include "tests/support/screen_variants.h"
 #include "tests/support/share_chooser_probe.h"
 #include "tests/support/window_probe.h"
@@ -343,7 +344,7 @@ TEST_F(TeamsScreenTest, TheBarComesFirstInTheTabOrderAndTheOwnerBadgeIsAText) {
 // The join code goes to the share chooser as a text without a subject; a team's task under its own
 // words.
 TEST_F(TeamsScreenTest, TheJoinCodeAndATaskAreSharedThroughTheChooser) {
-  RecordingShare share;
+  qvtest::RecordingShare share;
   Share::setInstance(&share);
   svc().forceResponse(
       "GET", "/api/teams/t9", 200,
