@@ -68,6 +68,38 @@ MeetingStatus meetingStatusFromJson(const QJsonValue& json) {
   return MeetingStatus::Unknown;
 }
 
+ProcessingTier processingTierFromJson(const QJsonValue& json) {
+  return processingTierFromText(json.toString());  // empty unless a text
+}
+
+ProcessingTier processingTierFromText(const QString& text) {
+  if (text == QLatin1String("now")) return ProcessingTier::Now;
+  if (text == QLatin1String("later")) return ProcessingTier::Later;
+  return ProcessingTier::Unknown;
+}
+
+std::optional<StandardTemplate> standardTemplateFromId(const QString& id) {
+  if (id == QLatin1String("sales_call")) return StandardTemplate::SalesCall;
+  if (id == QLatin1String("one_on_one")) return StandardTemplate::OneOnOne;
+  if (id == QLatin1String("standup")) return StandardTemplate::Standup;
+  if (id == QLatin1String("client_update")) return StandardTemplate::ClientUpdate;
+  if (id == QLatin1String("site_visit")) return StandardTemplate::SiteVisit;
+  if (id == QLatin1String("interview")) return StandardTemplate::Interview;
+  return std::nullopt;
+}
+
+namespace {
+
+MeetingKind meetingKindFromJson(const QJsonValue& json) {
+  const QString text = json.toString();  // empty unless a text
+  if (text == QLatin1String("call")) return MeetingKind::Call;
+  if (text == QLatin1String("voice note")) return MeetingKind::VoiceNote;
+  if (text == QLatin1String("interview")) return MeetingKind::Interview;
+  return MeetingKind::Other;
+}
+
+}  // namespace
+
 ActionItem ActionItem::fromJson(const QJsonValue& json) {
   const QJsonObject o = json.toObject();
   ActionItem item;
@@ -121,7 +153,7 @@ Minutes Minutes::fromJson(const QJsonValue& json) {
     minutes.actionItems << ActionItem::fromJson(item);
   for (const QJsonValue& item : o.value(QStringLiteral("previous_action_items")).toArray())
     minutes.previousActionItems << PreviousActionItem::fromJson(item);
-  minutes.kind = textIfText(o.value(QStringLiteral("kind"))).value_or(QString());
+  minutes.kind = meetingKindFromJson(o.value(QStringLiteral("kind")));
   minutes.language = o.value(QStringLiteral("language"));
   return minutes;
 }
@@ -158,9 +190,9 @@ Meeting Meeting::fromJson(const QJsonObject& json) {
   m.durationSec = numberIfNumber(json.value(QStringLiteral("duration_sec")));
   m.hasAudio = exactlyTrue(json.value(QStringLiteral("has_audio")));
   m.bookmarked = exactlyTrue(json.value(QStringLiteral("bookmarked")));
-  m.templateId = textIfText(json.value(QStringLiteral("template"))).value_or(QString());
+  m.standardTemplate = standardTemplateFromId(json.value(QStringLiteral("template")).toString());
   m.templateAuto = exactlyTrue(json.value(QStringLiteral("template_auto")));
-  m.processingTier = textIfText(json.value(QStringLiteral("processing_tier"))).value_or(QString());
+  m.processingTier = processingTierFromJson(json.value(QStringLiteral("processing_tier")));
   m.processingStartedAt = textIfText(json.value(QStringLiteral("processing_started_at"))).value_or(QString());
   m.etaSeconds = numberIfNumber(json.value(QStringLiteral("eta_seconds")));
   for (const QJsonValue& mark : json.value(QStringLiteral("marks")).toArray())
@@ -271,7 +303,7 @@ MeetingSummary MeetingSummary::fromJson(const QJsonObject& json) {
     else if (key == QLatin1String("error"))
       m.error = nonEmptyText(value);
     else if (key == QLatin1String("processing_tier"))
-      m.processingTier = textIfText(value).value_or(QString());
+      m.processingTier = processingTierFromJson(value);
     else if (key == QLatin1String("queued"))
       m.queued = exactlyTrue(value);
     else if (key == QLatin1String("eta_seconds"))

@@ -29,6 +29,33 @@ enum class MeetingStatus {
 // The status a "status" value names.
 MeetingStatus meetingStatusFromJson(const QJsonValue& json);
 
+// When the service processes a meeting, read from its "processing_tier". Anything else, and no
+// tier at all, is `Unknown`.
+enum class ProcessingTier {
+  Unknown,
+  Now,    // "now"
+  Later,  // "later": queued for the night
+};
+
+// The tier a "processing_tier" value, or a tier's text as stored, names.
+ProcessingTier processingTierFromJson(const QJsonValue& json);
+ProcessingTier processingTierFromText(const QString& text);
+
+// The built-in templates whose names the app shows, read from a meeting's "template". A template
+// of the user's own (or any other id) is none of them.
+enum class StandardTemplate { SalesCall, OneOnOne, Standup, ClientUpdate, SiteVisit, Interview };
+
+// The built-in template an id names; none for any other id.
+std::optional<StandardTemplate> standardTemplateFromId(const QString& id);
+
+// What kind of meeting the minutes say it was ("kind"); anything else, and no kind, is `Other`.
+enum class MeetingKind {
+  Other,
+  Call,       // "call"
+  VoiceNote,  // "voice note"
+  Interview,  // "interview"
+};
+
 // One action item of the minutes. Its position in the minutes' list is its index for the
 // service's task operations.
 struct ActionItem {
@@ -89,7 +116,7 @@ struct Minutes {
   QJsonValue notes;  // notes by theme, free-form: read only through parseNotes
   QList<ActionItem> actionItems;
   QList<PreviousActionItem> previousActionItems;
-  QString kind;         // "call", "voice note", "interview" or another text; empty when absent
+  MeetingKind kind = MeetingKind::Other;
   QJsonValue language;  // the language the minutes are in, as sent (usually an English language name)
   // The whole object: the editor, the exports and the shared texts choose sections by their keys
   // and the editor sends the unchanged parts back.
@@ -110,9 +137,9 @@ struct Meeting {
   std::optional<double> durationSec;  // none unless a number
   bool hasAudio = false;              // true only when exactly true
   bool bookmarked = false;            // true only when exactly true
-  QString templateId;                 // "template"; empty unless a text
+  std::optional<StandardTemplate> standardTemplate;  // "template" when it names a built-in one
   bool templateAuto = false;
-  QString processingTier;       // "now", "later"; empty unless a text
+  ProcessingTier processingTier = ProcessingTier::Unknown;
   QString processingStartedAt;  // ISO-8601 text; empty unless a text
   std::optional<double> etaSeconds;
   QList<double> marks;                      // marked moments in seconds; non-numbers left out
@@ -186,7 +213,7 @@ struct MeetingSummary {
   bool sharedFrom = false;          // shared by another user (present and not null)
   std::optional<QString> parentId;  // none unless a non-empty text
   std::optional<QString> error;     // none unless a non-empty text
-  QString processingTier;
+  ProcessingTier processingTier = ProcessingTier::Unknown;
   bool queued = false;
   std::optional<double> etaSeconds;
   bool purged = false;  // a local record whose service copy was deleted

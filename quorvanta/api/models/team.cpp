@@ -53,13 +53,17 @@ TeamTask TeamTask::fromJson(const QJsonObject& json) {
 
 QString TeamTask::reminderKey() const { return meetingId.value_or(QString()) + QLatin1Char('-') + teamText(idx); }
 
+TeamRole teamRoleFromJson(const QJsonValue& json) {
+  return json.toString() == QLatin1String("owner") ? TeamRole::Owner : TeamRole::Member;
+}
+
 Team Team::fromJson(const QJsonObject& json) {
   Team team;
   team.id = json.value(QStringLiteral("id")).toString();
   team.name = textAt(json, "name");
   team.memberCount = countAt(json, "member_count");
   team.meetingCount = countAt(json, "meeting_count");
-  team.role = json.value(QStringLiteral("role")).toString();
+  team.role = teamRoleFromJson(json.value(QStringLiteral("role")));
   team.isOwner = json.value(QStringLiteral("is_owner")).toBool();
   team.joinCode = textAt(json, "join_code");
   for (const QJsonValue& value : json.value(QStringLiteral("meetings")).toArray()) {
@@ -73,7 +77,7 @@ Team Team::fromJson(const QJsonObject& json) {
   }
   for (const QJsonValue& value : json.value(QStringLiteral("members")).toArray()) {
     const QJsonObject entry = value.toObject();
-    team.members.append({textAt(entry, "name"), entry.value(QStringLiteral("role")).toString()});
+    team.members.append({textAt(entry, "name"), teamRoleFromJson(entry.value(QStringLiteral("role")))});
   }
   return team;
 }

@@ -42,12 +42,18 @@ struct TeamSharedMeeting {
   friend bool operator==(const TeamSharedMeeting&, const TeamSharedMeeting&) = default;
 };
 
+// A user's place in a team, read from a "role": "owner", and anything else (no role too) a member.
+enum class TeamRole { Member, Owner };
+
+// The role a "role" value names.
+TeamRole teamRoleFromJson(const QJsonValue& json);
+
 // A member of a team.
 struct TeamMember {
   std::optional<QString> name;  // only a text counts
-  QString role;                 // "owner" marks the team's owner
+  TeamRole role = TeamRole::Member;
 
-  bool isOwner() const { return role == QLatin1String("owner"); }
+  bool isOwner() const { return role == TeamRole::Owner; }
   friend bool operator==(const TeamMember&, const TeamMember&) = default;
 };
 
@@ -59,7 +65,7 @@ struct Team {
   std::optional<QString> name;  // only a text counts
   int memberCount = 0;          // a number, truncated; otherwise 0
   int meetingCount = 0;
-  QString role;                     // "owner" for a team the user owns (the list's word)
+  TeamRole role = TeamRole::Member;  // the user's role (the list's word)
   bool isOwner = false;             // the user owns the team (a team's own answer)
   std::optional<QString> joinCode;  // only a text counts
   QList<TeamSharedMeeting> meetings;

@@ -28,6 +28,23 @@ namespace {
 
 constexpr const char* kShortcutChannel = "quorvanta/quick_actions";
 
+// The launcher shortcuts, by the type each is registered and launched under.
+enum class QuickAction { RecordMeeting, TalkToSelf };
+constexpr std::pair<QuickAction, const char*> kQuickActionTypes[] = {{QuickAction::RecordMeeting, "record_meeting"},
+                                                                     {QuickAction::TalkToSelf, "talk_to_self"}};
+
+std::optional<QuickAction> quickActionOfType(const std::string& type) {
+  for (const auto& [action, name] : kQuickActionTypes)
+    if (type == name) return action;
+  return std::nullopt;
+}
+
+std::string quickActionType(QuickAction action) {
+  for (const auto& [known, name] : kQuickActionTypes)
+    if (known == action) return name;
+  return {};
+}
+
 bool plainToken(const QString& token) {
   static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_-]+$"));
   return re.match(token).hasMatch();
@@ -79,8 +96,8 @@ QCoro::Task<> addSharedMeeting(HomeScreen* screen, QString token) {
 
 QCoro::Task<> setShortcuts(HomeScreen* screen) {
   const auto t = l10n(screen);
-  const std::pair<std::string, QString> shortcuts[] = {{"record_meeting", t->recordMeeting()},
-                                                       {"talk_to_self", t->talkToSelf()}};
+  const std::pair<std::string, QString> shortcuts[] = {{quickActionType(QuickAction::RecordMeeting), t->recordMeeting()},
+                                                       {quickActionType(QuickAction::TalkToSelf), t->talkToSelf()}};
   engine::EncodableList items;
   for (const auto& [type, title] : shortcuts)
     items.push_back(engine::EncodableMap{
@@ -137,13 +154,20 @@ QCoro::Task<> drainQueuedLinks(HomeScreen* screen) {
   }
 }
 
+RoutePayload::Route routeFromName(const QString& name) {
+  if (name == QLatin1String("record")) return RoutePayload::Route::Record;
+  if (name == QLatin1String("tasks")) return RoutePayload::Route::Tasks;
+  if (name == QLatin1String("self")) return RoutePayload::Route::Self;
+  return RoutePayload::Route::None;
+}
+
 QCoro::Task<> routePush(HomeScreen* screen, RoutePayload payload) {
   QPointer<HomeScreen> self = screen;
   if (!self) co_return;
-  const QString& route = payload.route;
+  const RoutePayload::Route route = payload.route;
   const QString& meetingId = payload.meetingId;
   if (!payload.campaign.isEmpty()) Api::instance().search().campaignTap(payload.campaign);
-  if (route == QLatin1String("record")) {
+  if (route == RoutePayload::Route::Record) {
     co_await self->record();
     co_return;
   }
@@ -151,9 +175,9 @@ QCoro::Task<> routePush(HomeScreen* screen, RoutePayload payload) {
   if (!navigator) co_return;
   if (!meetingId.isEmpty())
     co_await openDetailScreen(navigator, meetingId);
-  else if (route == QLatin1String("tasks"))
+  else if (route == RoutePayload::Route::Tasks)
     co_await openTasksScreen(navigator);
-  else if (route == QLatin1String("self"))
+  else if (route == RoutePayload::Route::Self)
     co_await openSelfScreen(navigator);
   else
     co_return;
@@ -168,8 +192,9 @@ QCoro::Task<> initQuickActions(HomeScreen* screen) {
         [self, channel](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
           const auto* type = std::get_if<std::string>(&call.arguments);
           if (self && call.method == "launch" && type) {
-            if (*type == "record_meeting") spawn(self->record());
-            if (*type == "talk_to_self") spawn(self->recordSelf());
+            const std::optional<QuickAction> action = quickActionOfType(*type);
+            if (action == QuickAction::RecordMeeting) spawn(self->record());
+            if (action == QuickAction::TalkToSelf) spawn(self->recordSelf());
           }
           result->Success();
         });

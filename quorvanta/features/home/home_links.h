@@ -31,11 +31,16 @@ DeepLinkRequest parseDeepLink(const QString& link);
 
 // What a tip card or a notification tap asks the home screen to open.
 struct RoutePayload {
-  QString route;      // "record", "tasks" or "self"; anything else opens nothing
+  enum class Route { None, Record, Tasks, Self };
+  Route route = Route::None;
   QString meetingId;  // a meeting to open instead of the route's screen (not for "record")
   QString campaign;   // reported to the service as tapped, whatever else the payload asks
   bool operator==(const RoutePayload&) const = default;
 };
+
+// The route a tip, a notification or a reminder names: "record", "tasks" or "self"; anything
+// else opens nothing.
+RoutePayload::Route routeFromName(const QString& name);
 
 // Handles one link; never fails.
 QCoro::Task<> onLink(HomeScreen* screen, QString link);

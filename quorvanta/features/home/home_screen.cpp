@@ -212,7 +212,7 @@ void HomeScreen::_afterFirstFrame() {
   spawn([](QPointer<HomeScreen> self) -> QCoro::Task<> {
     const std::optional<QString> payload = co_await self->_services.notifierLaunchPayload();
     if (!mounted(self) || !payload || payload->isEmpty()) co_return;
-    self->_services.routePush(self, RoutePayload{.route = *payload});
+    self->_services.routePush(self, RoutePayload{.route = routeFromName(*payload)});
   }(this));
   spawn(_imports->resumePending());
   spawn(_services.reportOrphanedRecording(this));
@@ -499,7 +499,7 @@ void HomeScreen::_nextTip() {
 
 QCoro::Task<> HomeScreen::_openTip() {
   if (!_state.tip) co_return;
-  if (!_state.tip->route.isEmpty()) _services.routePush(this, RoutePayload{.route = _state.tip->route});
+  if (!_state.tip->route.isEmpty()) _services.routePush(this, RoutePayload{.route = routeFromName(_state.tip->route)});
 }
 
 void HomeScreen::_dismissSignInNudge() {

@@ -29,7 +29,7 @@ HomeServices shippedHomeServices() {
       window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
       window->raise();
       window->activateWindow();
-      route(RoutePayload{.route = name});
+      route(RoutePayload{.route = routeFromName(name)});
     });
   };
   s.notifierLaunchPayload = [] { return Notifier::launchPayload(); };

@@ -202,7 +202,7 @@ QString waitingForAccountText(const QString& email, const AppLocalizations& t) {
 
 std::optional<QString> rowEta(const MeetingSummary& meeting, const std::optional<QDateTime>& loadedAt,
                               const AppLocalizations& t) {
-  if (meeting.processingTier == QLatin1String("later")) return t.queuedReadyByMorning();
+  if (meeting.processingTier == ProcessingTier::Later) return t.queuedReadyByMorning();
   if (meeting.queued) return t.queuedStartsAutomatically();
   if (meeting.etaSeconds && loadedAt) return etaLabel(liveEtaSec(*loadedAt, *meeting.etaSeconds));
   return std::nullopt;

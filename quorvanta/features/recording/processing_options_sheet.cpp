@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "api/models/meeting.h"
 #include "core/async.h"
 #include "l10n/l10n.h"
 #include "l10n/minutes_languages.h"
@@ -23,7 +24,7 @@ std::optional<ProcessingOptions> savedProcessingOptions() {
   ProcessingOptions options;
   const QString tier = prefs::processingOptionsTier.getOr(QStringLiteral("now"));
   // "later" was once a choice; it is processed now.
-  options.tier = tier == QLatin1String("later") ? QStringLiteral("now") : tier;
+  options.tier = processingTierFromText(tier) == ProcessingTier::Later ? QStringLiteral("now") : tier;
   options.language = prefs::processingOptionsLanguage.get();
   return options;
 }

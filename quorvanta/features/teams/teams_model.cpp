@@ -16,7 +16,7 @@ const QString kUnassigned = QStringLiteral("Unassigned");
 
 QString teamCardSubtitle(const AppLocalizations& l10n, const Team& team) {
   QString text = l10n.teamCardSubtitle(team.memberCount, team.meetingCount);
-  if (team.role == QLatin1String("owner")) text += l10n.teamCardOwnerSuffix();
+  if (team.role == TeamRole::Owner) text += l10n.teamCardOwnerSuffix();
   return text;
 }
 

@@ -34,8 +34,8 @@ TEST(MeetingModel, ReadsAFullMeeting) {
   EXPECT_EQ(m.startedAt, "2026-03-01T09:00:00Z");
   EXPECT_EQ(m.durationSec, 125);
   EXPECT_TRUE(m.hasAudio && m.bookmarked && m.templateAuto);
-  EXPECT_EQ(m.templateId, "standup");
-  EXPECT_EQ(m.processingTier, "later");
+  EXPECT_EQ(m.standardTemplate, StandardTemplate::Standup);
+  EXPECT_EQ(m.processingTier, ProcessingTier::Later);
   EXPECT_EQ(m.processingStartedAt, "2026-03-01T09:05:00Z");
   EXPECT_EQ(m.etaSeconds, 90.5);
   EXPECT_EQ(m.marks, (QList<double>{12, 40.5}));
@@ -52,7 +52,7 @@ TEST(MeetingModel, ReadsAFullMeeting) {
   EXPECT_EQ(minutes.decisions, QStringList{"d"});
   EXPECT_TRUE(minutes.followUps.isEmpty());
   EXPECT_TRUE(minutes.notes.isArray());
-  EXPECT_EQ(minutes.kind, "call");
+  EXPECT_EQ(minutes.kind, MeetingKind::Call);
   EXPECT_EQ(minutes.language, QJsonValue("English"));
   ASSERT_EQ(minutes.actionItems.size(), 2);  // positions are the service's indexes: none dropped
   const ActionItem& item = minutes.actionItems[0];
@@ -195,7 +195,7 @@ TEST(MeetingModel, ReadsAListEntry) {
          EXPECT_TRUE(m.folderAuto && m.bookmarked && m.sharedFrom && m.queued);
          EXPECT_EQ(m.parentId, QStringLiteral("p"));
          EXPECT_EQ(m.error, QStringLiteral("E"));
-         EXPECT_EQ(m.processingTier, "later");
+         EXPECT_EQ(m.processingTier, ProcessingTier::Later);
          EXPECT_EQ(m.etaSeconds, 30);
        }},
       // A blank title shows the fallback, the creation time sorts when there is no start, a

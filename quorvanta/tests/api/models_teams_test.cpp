@@ -18,7 +18,7 @@ TEST(TeamRecord, ReadsTheSummaryAndTheDetail) {
   EXPECT_EQ(summary.name, QStringLiteral("Core"));
   EXPECT_EQ(summary.memberCount, 3);
   EXPECT_EQ(summary.meetingCount, 2);
-  EXPECT_EQ(summary.role, QStringLiteral("owner"));
+  EXPECT_EQ(summary.role, TeamRole::Owner);
   EXPECT_FALSE(summary.isOwner);
 
   const Team detail = Team::fromJson(obj(R"({"name":"X","is_owner":true,"join_code":"AB12",
@@ -33,7 +33,7 @@ TEST(TeamRecord, ReadsTheSummaryAndTheDetail) {
       {"m3", std::nullopt, std::nullopt, std::nullopt},
       {}};  // an element that is no map: an empty row, as the page always showed it
   EXPECT_EQ(detail.meetings, meetings);
-  const QList<TeamMember> members{{QStringLiteral("Ann"), QStringLiteral("owner")}, {std::nullopt, {}}, {}};
+  const QList<TeamMember> members{{QStringLiteral("Ann"), TeamRole::Owner}, {std::nullopt, TeamRole::Member}, {}};
   EXPECT_EQ(detail.members, members);
   EXPECT_TRUE(detail.members[0].isOwner());
 }

@@ -274,7 +274,7 @@ TEST_F(HomeFixture, TipsRotateAndTheSignInCardGoesForGood) {
   ASSERT_TRUE(card);
   emit HomeCardsTestPeer::card(card)->clicked();
   ASSERT_EQ(routed.size(), 1);
-  EXPECT_EQ(routed[0], (RoutePayload{.route = "tasks"}));
+  EXPECT_EQ(routed[0], (RoutePayload{.route = RoutePayload::Route::Tasks}));
 
   HomeCardsTestPeer::closeButton(card)->click();
   ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().tipSkip == 8; }));

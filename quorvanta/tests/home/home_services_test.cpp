@@ -507,12 +507,12 @@ TEST_F(HomeWork, ShareLinksAskFirstAndTellOwnMeetingsApart) {
 TEST_F(HomeWork, RoutesOpenWhatThePayloadNames) {
   open();
   // An unknown route opens nothing but reports its campaign.
-  run(routePush(home, {.route = "nowhere", .campaign = "spring"}));
+  run(routePush(home, {.route = routeFromName("nowhere"), .campaign = "spring"}));
   EXPECT_EQ(navigator->depth(), 1);
   ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("POST", "/api/campaign-tap").empty(); }))
       << "the campaign is reported";
   // A meeting id wins over the route.
-  Running<void> opened(routePush(home, {.route = "tasks", .meetingId = "m42"}));
+  Running<void> opened(routePush(home, {.route = RoutePayload::Route::Tasks, .meetingId = "m42"}));
   ASSERT_TRUE(qvtest::waitUntil([&] { return navigator->depth() == 2; }));
   auto* meeting = qobject_cast<DetailScreen*>(navigator->currentWidget());
   ASSERT_TRUE(meeting) << "the meeting, not the tasks";

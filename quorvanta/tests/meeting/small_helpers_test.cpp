@@ -83,20 +83,21 @@ TEST(Glossary, FirstBrokenRuleGivesTheMessage) {
 }
 
 TEST(ExportSections, FixedOrderLabelsAndEncoding) {
-  EXPECT_EQ(pdfSectionOrder(),
-            (QStringList{"summary", "key_points", "decisions", "notes", "action_items", "follow_ups", "transcript"}));
+  QStringList keys;
+  for (const ExportSection section : pdfSectionOrder()) keys << exportSectionKey(section);
+  EXPECT_EQ(keys, (QStringList{"summary", "key_points", "decisions", "notes", "action_items", "follow_ups", "transcript"}));
   EXPECT_EQ(pdfSectionsParam(defaultPdfSections()), "summary,key_points,decisions,notes,action_items,follow_ups");
-  EXPECT_EQ(pdfSectionsParam({"follow_ups", "summary"}), "summary,follow_ups");
-  EXPECT_EQ(pdfSectionsParam({"transcript", "bogus"}), "transcript");
+  EXPECT_EQ(pdfSectionsParam({ExportSection::FollowUps, ExportSection::Summary}), "summary,follow_ups");
+  EXPECT_EQ(pdfSectionsParam({ExportSection::Transcript}), "transcript");
   EXPECT_EQ(pdfSectionsParam({}), "");
-  QSet<QString> all(pdfSectionOrder().cbegin(), pdfSectionOrder().cend());
-  EXPECT_EQ(pdfSectionsParam(all), pdfSectionOrder().join(","));
+  QSet<ExportSection> all(pdfSectionOrder().cbegin(), pdfSectionOrder().cend());
+  EXPECT_EQ(pdfSectionsParam(all), keys.join(","));
 
   const auto l10n = systemL10n();
   QStringList labels;
-  for (const QString& key : pdfSectionOrder() + QStringList{"other"}) labels << pdfSectionLabel(*l10n, key);
+  for (const ExportSection section : pdfSectionOrder()) labels << pdfSectionLabel(*l10n, section);
   EXPECT_EQ(labels, (QStringList{"Summary", "Key takeaways", "Decisions", "Notes", "Action items", "Follow-ups",
-                                 "Full transcript", "other"}));
+                                 "Full transcript"}));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ ProcessingState processingState(const Meeting& meeting, std::optional<double> et
   out.minutes = int(std::ceil(duration / 60.0));
   const bool longRecording = out.minutes > 44;
   const std::optional<QDateTime> started = parseIsoInstant(meeting.processingStartedAt);
-  const bool later = meeting.processingTier == QLatin1String("later");
+  const bool later = meeting.processingTier == ProcessingTier::Later;
   out.headline = later ? ProcessingState::Headline::Later
                        : (longRecording ? ProcessingState::Headline::Long : ProcessingState::Headline::Short);
   if (started) out.workedMinutes = int(std::max<qint64>(0, started->secsTo(now) / 60));
@@ -63,20 +63,26 @@ QList<Segment> segmentsOnDisplay(const Meeting& meeting, const std::optional<Mee
   return segments;
 }
 
-std::optional<QString> templateLabel(const AppLocalizations& l10n, const QString& id) {
-  if (id == QLatin1String("sales_call")) return l10n.templateSalesCall();
-  if (id == QLatin1String("one_on_one")) return l10n.templateOneOnOne();
-  if (id == QLatin1String("standup")) return l10n.templateStandup();
-  if (id == QLatin1String("client_update")) return l10n.templateClientUpdate();
-  if (id == QLatin1String("site_visit")) return l10n.templateSiteVisit();
-  if (id == QLatin1String("interview")) return l10n.templateInterview();
+std::optional<QString> templateLabel(const AppLocalizations& l10n, std::optional<StandardTemplate> id) {
+  if (!id) return std::nullopt;
+  switch (*id) {
+    case StandardTemplate::SalesCall: return l10n.templateSalesCall();
+    case StandardTemplate::OneOnOne: return l10n.templateOneOnOne();
+    case StandardTemplate::Standup: return l10n.templateStandup();
+    case StandardTemplate::ClientUpdate: return l10n.templateClientUpdate();
+    case StandardTemplate::SiteVisit: return l10n.templateSiteVisit();
+    case StandardTemplate::Interview: return l10n.templateInterview();
+  }
   return std::nullopt;
 }
 
-std::optional<QString> kindLabel(const AppLocalizations& l10n, const QString& kind) {
-  if (kind == QLatin1String("call")) return l10n.kindPhoneCall();
-  if (kind == QLatin1String("voice note")) return l10n.kindVoiceNote();
-  if (kind == QLatin1String("interview")) return l10n.templateInterview();
+std::optional<QString> kindLabel(const AppLocalizations& l10n, MeetingKind kind) {
+  switch (kind) {
+    case MeetingKind::Call: return l10n.kindPhoneCall();
+    case MeetingKind::VoiceNote: return l10n.kindVoiceNote();
+    case MeetingKind::Interview: return l10n.templateInterview();
+    case MeetingKind::Other: break;
+  }
   return std::nullopt;
 }
 
@@ -169,7 +175,7 @@ std::optional<QString> minutesHeaderLine(const AppLocalizations& l10n, const QSt
   if (duration && *duration == std::floor(*duration)) parts << l10n.minutesShort(int(std::ceil(*duration / 60.0)));
   if (const auto kind = kindLabel(l10n, minutes.kind)) parts << *kind;
   if (meeting.templateAuto)
-    if (const auto name = templateLabel(l10n, meeting.templateId)) parts << l10n.detectedTemplate(*name);
+    if (const auto name = templateLabel(l10n, meeting.standardTemplate)) parts << l10n.detectedTemplate(*name);
   return joinIsolated(parts, u"  ·  ");
 }
 

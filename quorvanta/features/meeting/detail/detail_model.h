@@ -45,8 +45,10 @@ Minutes minutesOnDisplay(const Meeting& meeting, const std::optional<MeetingTran
 // segment texts while a translation is set. The meeting itself is never changed.
 QList<Segment> segmentsOnDisplay(const Meeting& meeting, const std::optional<MeetingTranslation>& translation);
 
-std::optional<QString> templateLabel(const AppLocalizations& l10n, const QString& templateId);
-std::optional<QString> kindLabel(const AppLocalizations& l10n, const QString& kind);
+// The shown name of a built-in template, and of the kind of meeting the minutes name; none for
+// no template and for any other kind.
+std::optional<QString> templateLabel(const AppLocalizations& l10n, std::optional<StandardTemplate> id);
+std::optional<QString> kindLabel(const AppLocalizations& l10n, MeetingKind kind);
 
 // ---- speakers -----------------------------------------------------------------------------------
 

@@ -47,7 +47,7 @@ using Download = std::function<QCoro::Task<QString>(QString meetingId, QString t
 // not be handed on is told as such, with the place where it was saved.
 struct ExportKind {
   QString formatName;
-  std::optional<QSet<QString>> initialSections;
+  std::optional<QSet<ExportSection>> initialSections;
   std::optional<QString> language;
   Download download;
   QString subject;
@@ -104,7 +104,7 @@ QCoro::Task<> shareMd(DetailHost* host) {
   const auto texts = l10n(host->page());
   const QString title = exportTitle(host->meeting());
   co_await runExport(host,
-                     {QStringLiteral("Markdown"), QSet<QString>{QStringLiteral("transcript")},
+                     {QStringLiteral("Markdown"), QSet<ExportSection>{ExportSection::Transcript},
                       exportLanguage(host->viewLanguage()), [](auto... a) { return Api::instance().downloads().downloadMd(a...); },
                       texts->transcriptSubject(isolate(title)), texts->couldNotFetchTranscript()});
 }

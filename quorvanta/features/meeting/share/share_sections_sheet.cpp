@@ -14,19 +14,19 @@
 
 namespace m = ui::metrics;
 
-QCoro::Task<std::optional<QSet<QString>>> pickShareSections(QWidget* anchor, QString formatName,
-                                                            std::optional<QSet<QString>> initial) {
+QCoro::Task<std::optional<QSet<ExportSection>>> pickShareSections(QWidget* anchor, QString formatName,
+                                                                  std::optional<QSet<ExportSection>> initial) {
   const auto texts = l10n(anchor);
-  auto chosen = std::make_shared<QSet<QString>>(initial ? *initial : defaultPdfSections());
+  auto chosen = std::make_shared<QSet<ExportSection>>(initial ? *initial : defaultPdfSections());
 
-  auto* sheet = new ui::ResultSheet<QSet<QString>>(anchor);
+  auto* sheet = new ui::ResultSheet<QSet<ExportSection>>(anchor);
   sheet->setShowDragHandle(true);
   auto* content = new ui::SheetScaffold(texts->shareWhatGoesIn(formatName));
   auto* share = new ui::Button(texts->shareFormatAction(formatName), ui::Button::Variant::Filled);
   share->setAccessibleName(share->text());
   const auto refresh = [chosen, share] { share->setEnabled(!chosen->isEmpty()); };
   QWidget* first = nullptr;
-  for (const QString& key : pdfSectionOrder()) {
+  for (const ExportSection key : pdfSectionOrder()) {
     auto* box = new QCheckBox(ui::literalText(pdfSectionLabel(*texts, key)));
     box->setAccessibleName(box->text());
     box->setChecked(chosen->contains(key));
@@ -39,7 +39,7 @@ QCoro::Task<std::optional<QSet<QString>>> pickShareSections(QWidget* anchor, QSt
     });
     content->addWidget(box);
     if (!first) first = box;
-    if (key == QLatin1String("transcript")) {
+    if (key == ExportSection::Transcript) {
       auto* line = ui::label(texts->transcriptSectionSubtitle(), ui::TextStyle::BodySmall);
       line->setWordWrap(true);
       ui::setTextColor(line, ui::ColorRole::OnSurfaceVariant);

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QString>
 
+#include "features/meeting/share/export_sections.h"
+
 #include <optional>
 
 class QWidget;
@@ -13,5 +15,5 @@ class QWidget;
 // `initial` ticked (every section but the transcript when none). Answers the ticked set when
 // the share button was pressed, none when the sheet was dismissed. The caller's set is never
 // changed.
-QCoro::Task<std::optional<QSet<QString>>> pickShareSections(QWidget* anchor, QString formatName,
-                                                            std::optional<QSet<QString>> initial = std::nullopt);
+QCoro::Task<std::optional<QSet<ExportSection>>> pickShareSections(
+    QWidget* anchor, QString formatName, std::optional<QSet<ExportSection>> initial = std::nullopt);
