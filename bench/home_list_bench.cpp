@@ -18,8 +18,9 @@ namespace {
 MeetingListState manyMeetings(bool folderFilter, int count = 1000) {
   MeetingListState state;
   state.loadedAt = QDateTime::currentDateTimeUtc();
-  state.folders = {Folder::fromJson({{"id", "f1"}, {"name", "Clients"}}), Folder::fromJson({{"id", "f2"}, {"name", "Hiring"}})};
-  QList<MeetingSummary> meetings;
+  state.folders = {qv::Folder::fromJson({{"id", "f1"}, {"name", "Clients"}}),
+                   qv::Folder::fromJson({{"id", "f2"}, {"name", "Hiring"}})};
+  QList<qv::MeetingSummary> meetings;
   const QDateTime start(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
   for (int i = 0; i < count; ++i) {
     QJsonObject m{{"id", QStringLiteral("m%1").arg(i)},
@@ -31,11 +32,11 @@ MeetingListState manyMeetings(bool folderFilter, int count = 1000) {
     if (i % 5 != 0) m.insert("parent_id", QStringLiteral("m%1").arg(i + 1));  // threads of five
     if (i % 2 == 0) m.insert("folder_id", "f1");
     if (i % 7 == 0) m.insert("bookmarked", true);
-    meetings << MeetingSummary::fromJson(m);
+    meetings << qv::MeetingSummary::fromJson(m);
   }
   state.meetings = meetings;
   for (int i = 0; i < 50; ++i) {
-    state.localMeetings << MeetingSummary::fromJson(
+    state.localMeetings << qv::MeetingSummary::fromJson(
         QJsonObject{{"id", i % 2 ? QStringLiteral("m%1").arg(i * 3) : QStringLiteral("local%1").arg(i)},
                     {"title", "Kept here"},
                     {"started_at", start.addSecs(-1800LL * i).toString(Qt::ISODate)},

@@ -76,15 +76,15 @@ QJsonObject team() {
   return {{"name", "Sales"}, {"is_owner", true}, {"join_code", "K7Q2XZ"}, {"meetings", meetings}, {"members", members}};
 }
 
-QList<TeamTask> teamTasks() {
-  QList<TeamTask> tasks;
+QList<qv::TeamTask> teamTasks() {
+  QList<qv::TeamTask> tasks;
   for (int i = 0; i < 500; ++i)
-    tasks << TeamTask::fromJson({{"task", phrase(i, 6)},
-                                 {"owner", QStringLiteral("Member %1").arg(i % 12)},
-                                 {"due", i % 4 ? QJsonValue("Friday") : QJsonValue()},
-                                 {"meeting_title", phrase(i, 3)},
-                                 {"meeting_id", QStringLiteral("m%1").arg(i % 200)},
-                                 {"idx", i / 200}});
+    tasks << qv::TeamTask::fromJson({{"task", phrase(i, 6)},
+                                     {"owner", QStringLiteral("Member %1").arg(i % 12)},
+                                     {"due", i % 4 ? QJsonValue("Friday") : QJsonValue()},
+                                     {"meeting_title", phrase(i, 3)},
+                                     {"meeting_id", QStringLiteral("m%1").arg(i % 200)},
+                                     {"idx", i / 200}});
   return tasks;
 }
 
@@ -122,7 +122,7 @@ void BM_SelfSpaceOpen(benchmark::State& bench) {
   for (auto _ : bench) {
     auto* screen = new SelfScreen;
     screen->resize(460, 900);
-    SelfScreenTestPeer::show(screen, SelfSpaceCopy(SelfSpace::fromJson(answer)));
+    SelfScreenTestPeer::show(screen, SelfSpaceCopy(qv::SelfSpace::fromJson(answer)));
     screen->show();
     frame(screen);
     bench.PauseTiming();
@@ -135,7 +135,7 @@ void BM_SelfSpaceOpen(benchmark::State& bench) {
 void BM_SelfSpaceKeystroke(benchmark::State& bench) {
   auto* screen = new SelfScreen;
   screen->resize(460, 900);
-  SelfScreenTestPeer::show(screen, SelfSpaceCopy(SelfSpace::fromJson(selfSpace())));
+  SelfScreenTestPeer::show(screen, SelfSpaceCopy(qv::SelfSpace::fromJson(selfSpace())));
   screen->show();
   frame(screen);
   QLineEdit* field = SelfScreenTestPeer::searchField(screen)->lineEdit();
@@ -169,8 +169,8 @@ void BM_TaskListOpen(benchmark::State& bench) {
 }
 
 void BM_TeamOpen(benchmark::State& bench) {
-  const Team loaded = Team::fromJson(team());
-  const QList<TeamTask> tasks = teamTasks();
+  const qv::Team loaded = qv::Team::fromJson(team());
+  const QList<qv::TeamTask> tasks = teamTasks();
   const int tab = int(bench.range(0));
   for (auto _ : bench) {
     auto* screen = new TeamDetailScreen(QStringLiteral("t1"));

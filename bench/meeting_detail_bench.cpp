@@ -63,7 +63,7 @@ QJsonObject longMeeting(int count) {
 // from a task (on the transcript, at the task's segment).
 enum class Open { Minutes, SwitchToTranscript, FromTask };
 
-DetailScreen* openOn(const Meeting& meeting, Open how) {
+DetailScreen* openOn(const qv::Meeting& meeting, Open how) {
   std::optional<TaskFocus> focus;
   if (how == Open::FromTask) focus = TaskFocus{0, QStringLiteral("Follow up on point 0")};
   auto* screen = new DetailScreen(QStringLiteral("m1"), focus);
@@ -74,7 +74,7 @@ DetailScreen* openOn(const Meeting& meeting, Open how) {
 }
 
 void BM_OpenToFirstFrame(benchmark::State& bench) {
-  const Meeting meeting = Meeting::fromJson(longMeeting(int(bench.range(1))));
+  const qv::Meeting meeting = qv::Meeting::fromJson(longMeeting(int(bench.range(1))));
   const Open how = Open(bench.range(0));
   for (auto _ : bench) {
     DetailScreen* screen = openOn(meeting, how);
@@ -102,7 +102,7 @@ void waitForTranscriptLayout(TranscriptView* view) {
 }
 
 void BM_ScrollTranscript(benchmark::State& bench) {
-  const Meeting meeting = Meeting::fromJson(longMeeting(int(bench.range(0))));
+  const qv::Meeting meeting = qv::Meeting::fromJson(longMeeting(int(bench.range(0))));
   DetailScreen* screen = openOn(meeting, Open::SwitchToTranscript);
   screen->show();
   TranscriptView* view = DetailScreenTestPeer::transcript(screen);
@@ -139,9 +139,9 @@ long residentKb() {
 }
 
 void BM_ResidentMemory(benchmark::State& bench) {
-  QList<MeetingSummary> meetings;
+  QList<qv::MeetingSummary> meetings;
   for (int i = 0; i < 5000; ++i)
-    meetings << MeetingSummary::fromJson(QJsonObject{
+    meetings << qv::MeetingSummary::fromJson(QJsonObject{
         {"id", QStringLiteral("m%1").arg(i)},
         {"status", "ready"},
         {"title", QStringLiteral("Meeting number %1 with the team").arg(i)},
@@ -157,7 +157,7 @@ void BM_ResidentMemory(benchmark::State& bench) {
   list.resize(460, 900);
   model.setRows(homeRows(state, *t, ListDateFormat(AppLocale{QStringLiteral("en"), {}, {}})));
   list.show();
-  DetailScreen* screen = openOn(Meeting::fromJson(longMeeting(4000)), Open::SwitchToTranscript);
+  DetailScreen* screen = openOn(qv::Meeting::fromJson(longMeeting(4000)), Open::SwitchToTranscript);
   screen->show();
   waitForTranscriptLayout(DetailScreenTestPeer::transcript(screen));
   for (auto _ : bench) benchmark::DoNotOptimize(residentKb());

@@ -33,7 +33,7 @@ QStringList vocabulary() {
 struct Meeting {
   QJsonArray segments;
   QList<QJsonObject> items;  // "source" and "task"
-  QList<SelfItem> ideas;
+  QList<qv::SelfItem> ideas;
 };
 
 const Meeting& meeting() {
@@ -49,7 +49,7 @@ const Meeting& meeting() {
       texts << text.join(' ') + '.';
       out.segments << QJsonObject{
           {"speaker", QString("S%1").arg(i % 4)}, {"start", i * 3.6}, {"end", i * 3.6 + 3.4}, {"text", texts.last()}};
-      out.ideas << SelfItem::fromJson(
+      out.ideas << qv::SelfItem::fromJson(
           {{"meeting_id", QString("m%1").arg(i / 10)}, {"idx", i % 10}, {"text", texts.last()}});
     }
     for (int k = 0; k < itemCount; ++k) {

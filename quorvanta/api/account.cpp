@@ -5,10 +5,10 @@
 
 #include "store/pref_keys.h"
 
-QCoro::Task<AccountProfile> AccountClient::getMe() {
+QCoro::Task<qv::AccountProfile> AccountClient::getMe() {
   const QJsonValue answer =
       co_await _op(QStringLiteral("GET"), QStringLiteral("/api/me"), std::nullopt, Request::loadAccount);
-  co_return AccountProfile::fromJson(json::asObject(answer, QStringLiteral("the account")));
+  co_return qv::AccountProfile::fromJson(json::asObject(answer, QStringLiteral("the account")));
 }
 
 QCoro::Task<> AccountClient::updateMe(AccountUpdate update) {

@@ -20,7 +20,7 @@ class AccountClient : public DomainClient {
  public:
   explicit AccountClient(ServiceSession& session) : DomainClient(session) {}
 
-  QCoro::Task<AccountProfile> getMe();
+  QCoro::Task<qv::AccountProfile> getMe();
   QCoro::Task<> updateMe(AccountUpdate update = {});
   QCoro::Task<> otpRequest(QString email);
   QCoro::Task<QJsonObject> otpVerify(QString email, QString code);

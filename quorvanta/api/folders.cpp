@@ -3,21 +3,20 @@
 #include "api/folders.h"
 #include "api/transport.h"
 
-
-QCoro::Task<QList<Folder>> FoldersClient::listFolders() {
+QCoro::Task<QList<qv::Folder>> FoldersClient::listFolders() {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/folders"), std::nullopt,
                                          Request::loadFolders);
-  QList<Folder> folders;
-  for (const QJsonObject& folder : objectListAt(answer, "folders")) folders.append(Folder::fromJson(folder));
+  QList<qv::Folder> folders;
+  for (const QJsonObject& folder : objectListAt(answer, "folders")) folders.append(qv::Folder::fromJson(folder));
   co_return folders;
 }
 
-QCoro::Task<Folder> FoldersClient::createFolder(QString name) {
+QCoro::Task<qv::Folder> FoldersClient::createFolder(QString name) {
   json::OrderedObject body;
   body.add(QStringLiteral("name"), name);
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/folders"), std::move(body),
                                          Request::createFolder);
-  co_return Folder::fromJson(objectAt(answer, "folder"));
+  co_return qv::Folder::fromJson(objectAt(answer, "folder"));
 }
 
 QCoro::Task<> FoldersClient::renameFolder(QString id, QString name) {

@@ -8,8 +8,8 @@ class FoldersClient : public DomainClient {
  public:
   explicit FoldersClient(ServiceSession& session) : DomainClient(session) {}
 
-  QCoro::Task<QList<Folder>> listFolders();
-  QCoro::Task<Folder> createFolder(QString name);
+  QCoro::Task<QList<qv::Folder>> listFolders();
+  QCoro::Task<qv::Folder> createFolder(QString name);
   QCoro::Task<> renameFolder(QString id, QString name);
   QCoro::Task<> deleteFolder(QString id);
 };

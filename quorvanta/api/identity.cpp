@@ -70,7 +70,7 @@ QCoro::Task<> ServiceSession::init() {
     try {
       const QJsonValue answer =
           co_await _op(QStringLiteral("GET"), QStringLiteral("/api/me"), std::nullopt, Request::loadAccount);
-      const AccountProfile me = AccountProfile::fromJson(json::asObject(answer, QStringLiteral("the account")));
+      const qv::AccountProfile me = qv::AccountProfile::fromJson(json::asObject(answer, QStringLiteral("the account")));
       _userId = me.userId;
       if (_userId) prefs::userId.set(*_userId);
     } catch (...) {

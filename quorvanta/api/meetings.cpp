@@ -3,8 +3,9 @@
 #include "api/meetings.h"
 #include "api/transport.h"
 
-
-QCoro::Task<QList<MeetingSummary>> MeetingsClient::listMeetings() { co_return (co_await listMeetingsWithTips()).meetings; }
+QCoro::Task<QList<qv::MeetingSummary>> MeetingsClient::listMeetings() {
+  co_return (co_await listMeetingsWithTips()).meetings;
+}
 
 QCoro::Task<MeetingList> MeetingsClient::listMeetingsWithTips() {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/meetings"), std::nullopt,
@@ -12,21 +13,22 @@ QCoro::Task<MeetingList> MeetingsClient::listMeetingsWithTips() {
   const QJsonObject object = json::asObject(answer, QStringLiteral("the meeting list"));
   const QList<QJsonObject> meetings =
       json::asObjectList(object.value(QStringLiteral("meetings")), QStringLiteral("\"meetings\""));
-  std::optional<HomeTip> newTip;
+  std::optional<qv::HomeTip> newTip;
   if (object.value(QStringLiteral("tip")).isObject())
-    newTip = HomeTip::fromJson(object.value(QStringLiteral("tip")).toObject());
-  QList<HomeTip> newTips;
-  for (const QJsonObject& t : json::optionalObjectList(object, QStringLiteral("tips"))) newTips << HomeTip::fromJson(t);
-  QList<MeetingSummary> summaries;
+    newTip = qv::HomeTip::fromJson(object.value(QStringLiteral("tip")).toObject());
+  QList<qv::HomeTip> newTips;
+  for (const QJsonObject& t : json::optionalObjectList(object, QStringLiteral("tips")))
+    newTips << qv::HomeTip::fromJson(t);
+  QList<qv::MeetingSummary> summaries;
   summaries.reserve(meetings.size());
-  for (const QJsonObject& meeting : meetings) summaries << MeetingSummary::fromJson(meeting);
+  for (const QJsonObject& meeting : meetings) summaries << qv::MeetingSummary::fromJson(meeting);
   co_return MeetingList{std::move(summaries), std::move(newTip), std::move(newTips)};
 }
 
-QCoro::Task<Meeting> MeetingsClient::getMeeting(QString id) {
+QCoro::Task<qv::Meeting> MeetingsClient::getMeeting(QString id) {
   const QJsonValue answer =
       co_await _op(QStringLiteral("GET"), meetingPath(id), std::nullopt, Request::loadMeeting);
-  co_return Meeting::fromJson(objectAnswer(answer, "the meeting"));
+  co_return qv::Meeting::fromJson(objectAnswer(answer, "the meeting"));
 }
 
 QCoro::Task<> MeetingsClient::patchMeeting(QString id, std::optional<QJsonObject> speakerNames, std::optional<bool> bookmarked) {

@@ -9,19 +9,19 @@
 
 // One answer of the meeting list: the meetings and the tips shown above them.
 struct MeetingList {
-  QList<MeetingSummary> meetings;
-  std::optional<HomeTip> tip;
-  QList<HomeTip> tips;
+  QList<qv::MeetingSummary> meetings;
+  std::optional<qv::HomeTip> tip;
+  QList<qv::HomeTip> tips;
 };
 
 class MeetingsClient : public DomainClient {
  public:
   explicit MeetingsClient(ServiceSession& session) : DomainClient(session) {}
 
-  QCoro::Task<QList<MeetingSummary>> listMeetings();
+  QCoro::Task<QList<qv::MeetingSummary>> listMeetings();
   // The meeting list with the tips that came with it.
   QCoro::Task<MeetingList> listMeetingsWithTips();
-  QCoro::Task<Meeting> getMeeting(QString id);
+  QCoro::Task<qv::Meeting> getMeeting(QString id);
   QCoro::Task<> patchMeeting(QString id, std::optional<QJsonObject> speakerNames = std::nullopt,
                              std::optional<bool> bookmarked = std::nullopt);
   QCoro::Task<> moveMeeting(QString id, std::optional<QString> folderId);

@@ -3,21 +3,20 @@
 #include "api/people.h"
 #include "api/transport.h"
 
-
-QCoro::Task<QList<Person>> PeopleClient::listPeople(QString filter) {
+QCoro::Task<QList<qv::Person>> PeopleClient::listPeople(QString filter) {
   QString path = QStringLiteral("/api/people");
   if (!filter.isEmpty()) path += QStringLiteral("?q=") + encodeQueryValue(filter);
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), path, std::nullopt, Request::loadPeople);
-  QList<Person> people;
-  for (const QJsonObject& person : objectListAt(answer, "people")) people.append(Person::fromJson(person));
+  QList<qv::Person> people;
+  for (const QJsonObject& person : objectListAt(answer, "people")) people.append(qv::Person::fromJson(person));
   co_return people;
 }
 
-QCoro::Task<PersonOverview> PeopleClient::getPersonOverview(QString id) {
+QCoro::Task<qv::PersonOverview> PeopleClient::getPersonOverview(QString id) {
   const QJsonValue answer = co_await _op(
       QStringLiteral("GET"), QStringLiteral("/api/people/") + encodePathSegment(id) + QStringLiteral("/overview"),
       std::nullopt, Request::loadPerson);
-  co_return PersonOverview::fromJson(objectAnswer(answer, "the person"));
+  co_return qv::PersonOverview::fromJson(objectAnswer(answer, "the person"));
 }
 
 QCoro::Task<std::optional<QString>> PeopleClient::patchPerson(QString id, std::optional<QString> name,

@@ -13,16 +13,16 @@ QCoro::Task<> ignoreOutcome(QCoro::Task<QJsonValue> task) {
 
 }  // namespace
 
-QCoro::Task<QList<SearchHit>> SearchClient::search(QString query) {
+QCoro::Task<QList<qv::SearchHit>> SearchClient::search(QString query) {
   const QJsonValue answer =
       co_await _op(QStringLiteral("GET"), QStringLiteral("/api/search?q=") + encodeQueryValue(query), std::nullopt,
                    Request::search);
-  QList<SearchHit> hits;
-  for (const QJsonObject& hit : objectListAt(answer, "results")) hits << SearchHit::fromJson(hit);
+  QList<qv::SearchHit> hits;
+  for (const QJsonObject& hit : objectListAt(answer, "results")) hits << qv::SearchHit::fromJson(hit);
   co_return hits;
 }
 
-QCoro::Task<AccountAnswer> SearchClient::ask(QString question) {
+QCoro::Task<qv::AccountAnswer> SearchClient::ask(QString question) {
   json::OrderedObject body;
   body.add(QStringLiteral("question"), question);
   SendOptions options;
@@ -30,23 +30,23 @@ QCoro::Task<AccountAnswer> SearchClient::ask(QString question) {
   options.timeout = std::chrono::seconds(45);
   options.request = Request::askAcrossMeetings;
   const QJsonValue answer = co_await _send(QStringLiteral("POST"), QStringLiteral("/api/ask"), std::move(options));
-  co_return AccountAnswer::fromJson(objectAnswer(answer, "the answer"));
+  co_return qv::AccountAnswer::fromJson(objectAnswer(answer, "the answer"));
 }
 
-QCoro::Task<PrepBriefs> SearchClient::prepBriefs(QStringList titles) {
+QCoro::Task<qv::PrepBriefs> SearchClient::prepBriefs(QStringList titles) {
   json::OrderedObject body;
   body.add(QStringLiteral("titles"), QJsonArray::fromStringList(titles));
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/prep"), std::move(body),
                                          Request::loadBriefs);
-  co_return prepBriefsFromJson(
+  co_return qv::prepBriefsFromJson(
       json::optionalObject(json::asObject(answer, QStringLiteral("the answer")), QStringLiteral("briefs"))
           .value_or(QJsonObject()));
 }
 
-QCoro::Task<UsageStats> SearchClient::getStats() {
+QCoro::Task<qv::UsageStats> SearchClient::getStats() {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/stats"), std::nullopt,
                                          Request::loadStats);
-  co_return UsageStats::fromJson(objectAnswer(answer, "the statistics"));
+  co_return qv::UsageStats::fromJson(objectAnswer(answer, "the statistics"));
 }
 
 void SearchClient::campaignTap(QString campaign) {

@@ -11,9 +11,9 @@ class SearchClient : public DomainClient {
  public:
   explicit SearchClient(ServiceSession& session) : DomainClient(session) {}
 
-  QCoro::Task<QList<SearchHit>> search(QString query);
-  QCoro::Task<AccountAnswer> ask(QString question);
-  QCoro::Task<PrepBriefs> prepBriefs(QStringList titles);
-  QCoro::Task<UsageStats> getStats();
+  QCoro::Task<QList<qv::SearchHit>> search(QString query);
+  QCoro::Task<qv::AccountAnswer> ask(QString question);
+  QCoro::Task<qv::PrepBriefs> prepBriefs(QStringList titles);
+  QCoro::Task<qv::UsageStats> getStats();
   void campaignTap(QString campaign);  // not awaited; outcome ignored
 };

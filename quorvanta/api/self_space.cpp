@@ -3,11 +3,10 @@
 #include "api/self_space.h"
 #include "api/transport.h"
 
-
-QCoro::Task<SelfSpace> SelfClient::getSelf() {
+QCoro::Task<qv::SelfSpace> SelfClient::getSelf() {
   const QJsonValue answer =
       co_await _op(QStringLiteral("GET"), QStringLiteral("/api/self"), std::nullopt, Request::loadSelf);
-  co_return SelfSpace::fromJson(objectAnswer(answer, "the self space"));
+  co_return qv::SelfSpace::fromJson(objectAnswer(answer, "the self space"));
 }
 
 QCoro::Task<> SelfClient::setSelfPin(QString meetingId, QString list, int idx, QString text, bool on) {

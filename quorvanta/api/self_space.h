@@ -8,6 +8,6 @@ class SelfClient : public DomainClient {
  public:
   explicit SelfClient(ServiceSession& session) : DomainClient(session) {}
 
-  QCoro::Task<SelfSpace> getSelf();
+  QCoro::Task<qv::SelfSpace> getSelf();
   QCoro::Task<> setSelfPin(QString meetingId, QString list, int idx, QString text, bool on);
 };

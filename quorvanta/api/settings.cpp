@@ -41,13 +41,14 @@ QCoro::Task<QStringList> SettingsClient::setGlossary(QStringList terms) {
   co_return stringListAt(answer, "glossary");
 }
 
-QCoro::Task<QList<MeetingTemplate>> SettingsClient::getTemplates() {
+QCoro::Task<QList<qv::MeetingTemplate>> SettingsClient::getTemplates() {
   SendOptions options;
   options.withAuth = false;
   options.retry401 = false;
   options.request = Request::loadTemplates;
   const QJsonValue answer = co_await _send(QStringLiteral("GET"), QStringLiteral("/api/templates"), std::move(options));
-  QList<MeetingTemplate> templates;
-  for (const QJsonObject& entry : objectListAt(answer, "templates")) templates.append(MeetingTemplate::fromJson(entry));
+  QList<qv::MeetingTemplate> templates;
+  for (const QJsonObject& entry : objectListAt(answer, "templates"))
+    templates.append(qv::MeetingTemplate::fromJson(entry));
   co_return templates;
 }

@@ -14,7 +14,7 @@ class SettingsClient : public DomainClient {
   QCoro::Task<> deleteBrandLogo();
   QCoro::Task<QStringList> brandSiteColors(QString siteAddress);
   QCoro::Task<QStringList> setGlossary(QStringList terms);
-  QCoro::Task<QList<MeetingTemplate>> getTemplates();
+  QCoro::Task<QList<qv::MeetingTemplate>> getTemplates();
 
   // The logo upload waits this long for the answer's head.
   static constexpr std::chrono::milliseconds kLogoHeadTimeout{std::chrono::seconds(90)};

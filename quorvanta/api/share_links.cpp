@@ -15,17 +15,17 @@ namespace {
 
 }  // namespace
 
-QCoro::Task<ShareLink> SharesClient::createShareLink(QString id, std::optional<int> expiresInDays, bool redact) {
+QCoro::Task<qv::ShareLink> SharesClient::createShareLink(QString id, std::optional<int> expiresInDays, bool redact) {
   json::OrderedObject body;
   body.add(QStringLiteral("redact"), redact);
   body.add(QStringLiteral("expires_in_days"),
            expiresInDays ? QJsonValue(*expiresInDays) : QJsonValue(QJsonValue::Null));
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/share-link"),
                                          std::move(body), Request::createLink);
-  co_return ShareLink::fromJson(objectAnswer(answer, "the share link"));
+  co_return qv::ShareLink::fromJson(objectAnswer(answer, "the share link"));
 }
 
-QCoro::Task<SharePreview> SharesClient::getSharePreview(QString shareToken) {
+QCoro::Task<qv::SharePreview> SharesClient::getSharePreview(QString shareToken) {
   SendOptions options;
   options.withAuth = false;
   options.retry401 = false;
@@ -35,7 +35,7 @@ QCoro::Task<SharePreview> SharesClient::getSharePreview(QString shareToken) {
     answer = co_await _send(QStringLiteral("GET"), QStringLiteral("/api/shares/") + encodePathSegment(shareToken),
                             std::move(options));
   } catch (const ApiException& e) { rethrowShareFailure(e); }
-  co_return SharePreview::fromJson(objectAnswer(answer, "the share preview"));
+  co_return qv::SharePreview::fromJson(objectAnswer(answer, "the share preview"));
 }
 
 QCoro::Task<QString> SharesClient::importShare(QString shareToken) {

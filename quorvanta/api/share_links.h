@@ -9,7 +9,7 @@ class SharesClient : public DomainClient {
  public:
   explicit SharesClient(ServiceSession& session) : DomainClient(session) {}
 
-  QCoro::Task<ShareLink> createShareLink(QString id, std::optional<int> expiresInDays, bool redact);
-  QCoro::Task<SharePreview> getSharePreview(QString shareToken);
+  QCoro::Task<qv::ShareLink> createShareLink(QString id, std::optional<int> expiresInDays, bool redact);
+  QCoro::Task<qv::SharePreview> getSharePreview(QString shareToken);
   QCoro::Task<QString> importShare(QString shareToken);
 };

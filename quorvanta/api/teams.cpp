@@ -3,35 +3,34 @@
 #include "api/teams.h"
 #include "api/transport.h"
 
-
-QCoro::Task<QList<Team>> TeamsClient::listTeams() {
+QCoro::Task<QList<qv::Team>> TeamsClient::listTeams() {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/teams"), std::nullopt,
                                          Request::loadTeams);
-  QList<Team> teams;
-  for (const QJsonObject& team : objectListAt(answer, "teams")) teams.append(Team::fromJson(team));
+  QList<qv::Team> teams;
+  for (const QJsonObject& team : objectListAt(answer, "teams")) teams.append(qv::Team::fromJson(team));
   co_return teams;
 }
 
-QCoro::Task<Team> TeamsClient::createTeam(QString name) {
+QCoro::Task<qv::Team> TeamsClient::createTeam(QString name) {
   json::OrderedObject body;
   body.add(QStringLiteral("name"), name);
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/teams"), std::move(body),
                                          Request::createTeam);
-  co_return Team::fromJson(objectAnswer(answer, "the team"));
+  co_return qv::Team::fromJson(objectAnswer(answer, "the team"));
 }
 
-QCoro::Task<Team> TeamsClient::joinTeam(QString code) {
+QCoro::Task<qv::Team> TeamsClient::joinTeam(QString code) {
   json::OrderedObject body;
   body.add(QStringLiteral("code"), code);
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/teams/join"), std::move(body),
                                          Request::joinTeam);
-  co_return Team::fromJson(objectAnswer(answer, "the team"));
+  co_return qv::Team::fromJson(objectAnswer(answer, "the team"));
 }
 
-QCoro::Task<Team> TeamsClient::getTeam(QString id) {
+QCoro::Task<qv::Team> TeamsClient::getTeam(QString id) {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/teams/") + encodePathSegment(id),
                                          std::nullopt, Request::loadTeam);
-  co_return Team::fromJson(objectAnswer(answer, "the team"));
+  co_return qv::Team::fromJson(objectAnswer(answer, "the team"));
 }
 
 QCoro::Task<> TeamsClient::deleteTeam(QString id) {
@@ -45,12 +44,12 @@ QCoro::Task<> TeamsClient::leaveTeam(QString id) {
                std::nullopt, Request::leaveTeam);
 }
 
-QCoro::Task<QList<TeamTask>> TeamsClient::getTeamTasks(QString id) {
+QCoro::Task<QList<qv::TeamTask>> TeamsClient::getTeamTasks(QString id) {
   const QJsonValue answer = co_await _op(
       QStringLiteral("GET"), QStringLiteral("/api/teams/") + encodePathSegment(id) + QStringLiteral("/tasks"),
       std::nullopt, Request::loadTeamTasks);
-  QList<TeamTask> tasks;
-  for (const QJsonObject& task : objectListAt(answer, "tasks")) tasks.append(TeamTask::fromJson(task));
+  QList<qv::TeamTask> tasks;
+  for (const QJsonObject& task : objectListAt(answer, "tasks")) tasks.append(qv::TeamTask::fromJson(task));
   co_return tasks;
 }
 
@@ -62,12 +61,12 @@ QCoro::Task<> TeamsClient::shareMeetingToTeam(QString teamId, QString meetingId)
                Request::share);
 }
 
-QCoro::Task<Meeting> TeamsClient::getTeamMeeting(QString teamId, QString meetingId) {
+QCoro::Task<qv::Meeting> TeamsClient::getTeamMeeting(QString teamId, QString meetingId) {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"),
                                          QStringLiteral("/api/teams/") + encodePathSegment(teamId) +
                                              QStringLiteral("/meetings/") + encodePathSegment(meetingId),
                                          std::nullopt, Request::loadMeeting);
-  co_return Meeting::fromJson(objectAnswer(answer, "the team meeting"));
+  co_return qv::Meeting::fromJson(objectAnswer(answer, "the team meeting"));
 }
 
 QCoro::Task<> TeamsClient::unshareTeamMeeting(QString teamId, QString meetingId) {

@@ -9,14 +9,14 @@ class TeamsClient : public DomainClient {
  public:
   explicit TeamsClient(ServiceSession& session) : DomainClient(session) {}
 
-  QCoro::Task<QList<Team>> listTeams();
-  QCoro::Task<Team> createTeam(QString name);
-  QCoro::Task<Team> joinTeam(QString code);
-  QCoro::Task<Team> getTeam(QString id);
+  QCoro::Task<QList<qv::Team>> listTeams();
+  QCoro::Task<qv::Team> createTeam(QString name);
+  QCoro::Task<qv::Team> joinTeam(QString code);
+  QCoro::Task<qv::Team> getTeam(QString id);
   QCoro::Task<> deleteTeam(QString id);
   QCoro::Task<> leaveTeam(QString id);
-  QCoro::Task<QList<TeamTask>> getTeamTasks(QString id);
+  QCoro::Task<QList<qv::TeamTask>> getTeamTasks(QString id);
   QCoro::Task<> shareMeetingToTeam(QString teamId, QString meetingId);
-  QCoro::Task<Meeting> getTeamMeeting(QString teamId, QString meetingId);
+  QCoro::Task<qv::Meeting> getTeamMeeting(QString teamId, QString meetingId);
   QCoro::Task<> unshareTeamMeeting(QString teamId, QString meetingId);
 };

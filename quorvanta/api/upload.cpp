@@ -59,7 +59,7 @@ QCoro::Task<QString> UploadClient::uploadMeeting(QString audioPath, UploadProgre
     // Only an answer that names the new meeting shows the service kept the recording. Anything
     // else (a proxy's page, an empty or cut body) is a failure: the caller keeps the files, and
     // sending them again carries the same client_upload_id, which the service recognises.
-    const QString id = idTextOrEmpty(decoded.toObject().value(QStringLiteral("id")));
+    const QString id = qv::idTextOrEmpty(decoded.toObject().value(QStringLiteral("id")));
     if (id.isEmpty()) throw ApiException(Request::upload, answer.status);
     Analytics::recordingUploaded();  // not awaited; never fails
     co_return id;

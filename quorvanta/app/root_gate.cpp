@@ -40,7 +40,7 @@ QWidget* splash(QLabel* caption) {
 
 }  // namespace
 
-bool needsGate(bool signedInBefore, const std::optional<AccountProfile>& account, bool reachable) {
+bool needsGate(bool signedInBefore, const std::optional<qv::AccountProfile>& account, bool reachable) {
   if (!reachable || !account) return !signedInBefore;
   return !account->email;
 }
@@ -82,7 +82,7 @@ void RootGate::holdSplash(QString caption, QCoro::Task<> work) {
 QCoro::Task<> RootGate::_decide() {
   QPointer self = this;
   const bool signedInBefore = prefs::signedInBefore.get();
-  std::optional<AccountProfile> account;
+  std::optional<qv::AccountProfile> account;
   bool reachable = true;
   bool storeFailed = false;
   try {

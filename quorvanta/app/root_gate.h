@@ -27,7 +27,7 @@ class ProgressRing;
 
 // Whether the sign-in gate shows: without a reachable service or an account, exactly when this
 // computer has never been signed in; otherwise exactly when the account has no e-mail address.
-bool needsGate(bool signedInBefore, const std::optional<AccountProfile>& account, bool reachable);
+bool needsGate(bool signedInBefore, const std::optional<qv::AccountProfile>& account, bool reachable);
 
 class RootGate : public QWidget {
   Q_OBJECT

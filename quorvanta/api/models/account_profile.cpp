@@ -5,6 +5,8 @@
 
 #include "api/models/task.h"
 
+namespace qv {
+
 AccountProfile AccountProfile::fromJson(const QJsonObject& json) {
   AccountProfile me;
   me.email = records::textForm(json, QStringLiteral("email"));
@@ -26,3 +28,5 @@ AccountProfile AccountProfile::fromJson(const QJsonObject& json) {
   me.userId = records::textOnly(json, QStringLiteral("user_id"));
   return me;
 }
+
+}  // namespace qv

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace qv {
+
 struct AccountProfile {
   // Present (not null) once the account signed in; another kind than a text reads as its text form.
   std::optional<QString> email;
@@ -28,3 +30,5 @@ struct AccountProfile {
 
   static AccountProfile fromJson(const QJsonObject& json);
 };
+
+}  // namespace qv

@@ -4,6 +4,8 @@
 
 #include "core/json_util.h"
 
+namespace qv {
+
 DesktopLatest DesktopLatest::fromJson(const QJsonObject& json) {
   DesktopLatest latest;
   const QJsonValue version = json.value(QStringLiteral("version"));
@@ -14,3 +16,5 @@ DesktopLatest DesktopLatest::fromJson(const QJsonObject& json) {
   }
   return latest;
 }
+
+}  // namespace qv

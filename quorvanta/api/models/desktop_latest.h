@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace qv {
+
 struct DesktopLatest {
   QString version;  // empty when absent
   // The "url" text of each system's map, by the system's name as the answer keys it ("windows");
@@ -18,3 +20,5 @@ struct DesktopLatest {
   static DesktopLatest fromJson(const QJsonObject& json);
   bool operator==(const DesktopLatest&) const = default;
 };
+
+}  // namespace qv

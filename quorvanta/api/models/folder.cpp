@@ -4,6 +4,8 @@
 
 #include "api/models/meeting.h"
 
+namespace qv {
+
 Folder Folder::fromJson(const QJsonObject& json) {
   Folder folder;
   folder.id = idTextOrEmpty(json.value(QStringLiteral("id")));
@@ -11,3 +13,5 @@ Folder Folder::fromJson(const QJsonObject& json) {
   folder.raw = json;
   return folder;
 }
+
+}  // namespace qv

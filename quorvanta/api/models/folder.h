@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace qv {
+
 struct Folder {
   QString id;    // a text as it is, a whole number in plain digits; "" for any other kind
   QString name;  // "" when it is not a text
@@ -13,3 +15,5 @@ struct Folder {
   static Folder fromJson(const QJsonObject& json);
   friend bool operator==(const Folder&, const Folder&) = default;
 };
+
+}  // namespace qv

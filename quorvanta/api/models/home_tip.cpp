@@ -4,6 +4,8 @@
 
 #include "api/models/meeting.h"
 
+namespace qv {
+
 HomeTip HomeTip::fromJson(const QJsonObject& json) {
   HomeTip tip;
   tip.id = idTextOrEmpty(json.value(QStringLiteral("id")));
@@ -11,3 +13,5 @@ HomeTip HomeTip::fromJson(const QJsonObject& json) {
   tip.route = json.value(QStringLiteral("route")).toString();
   return tip;
 }
+
+}  // namespace qv

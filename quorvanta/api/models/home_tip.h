@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace qv {
+
 struct HomeTip {
   QString id;     // names the card and chooses its colour; a whole number as its digits
   QString text;   // the tip; a tip without text is not shown
@@ -13,3 +15,5 @@ struct HomeTip {
   static HomeTip fromJson(const QJsonObject& json);
   bool operator==(const HomeTip&) const = default;
 };
+
+}  // namespace qv

@@ -4,6 +4,8 @@
 
 #include "core/json_util.h"
 
+namespace qv {
+
 namespace {
 
 std::optional<QString> textIfText(const QJsonValue& value) {
@@ -317,3 +319,5 @@ MeetingSummary MeetingSummary::fromJson(const QJsonObject& json) {
     m.folderSuggested = meetingIdText(suggested, QStringLiteral("MeetingSummary \"folder_suggested\""));
   return m;
 }
+
+}  // namespace qv

@@ -16,6 +16,8 @@
 
 #include <optional>
 
+namespace qv {
+
 // Where the service is with a meeting, read from its "status". Anything else it sends, and no
 // status at all (a meeting kept only on this computer), is `Unknown`; the text as sent stays in
 // the record's `raw`.
@@ -281,3 +283,5 @@ QString meetingIdText(const QJsonValue& id, const QString& what);
 // The same text form where an id of another kind is no error: empty for anything but a text or a
 // number (the folders and the home tips read their ids so).
 QString idTextOrEmpty(const QJsonValue& id);
+
+}  // namespace qv

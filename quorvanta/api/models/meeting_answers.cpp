@@ -4,6 +4,8 @@
 #include <QJsonValue>
 #include <QVariant>
 
+namespace qv {
+
 namespace {
 
 // Any value as the text its variant gives: a number as its digits, a flag as true/false, a map or
@@ -84,3 +86,5 @@ TermReplacement TermReplacement::fromJson(const QJsonObject& json) {
     r.suggestions << TermVariant::fromJson(suggestion);
   return r;
 }
+
+}  // namespace qv

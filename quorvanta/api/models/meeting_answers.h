@@ -16,6 +16,8 @@
 
 #include <optional>
 
+namespace qv {
+
 // The mood of a meeting as the service reads it.
 struct Vibe {
   bool thin = false;               // too little said to read a mood; true only when exactly true
@@ -85,3 +87,5 @@ struct TermReplacement {
   static TermReplacement fromJson(const QJsonObject& json);
   bool operator==(const TermReplacement&) const = default;
 };
+
+}  // namespace qv

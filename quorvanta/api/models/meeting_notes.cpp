@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace qv {
+
 namespace {
 
 // A text trimmed; any other kind of value gives the empty text.
@@ -52,3 +54,5 @@ QList<NoteTheme> parseNotes(const QJsonValue& raw) {
   }
   return themes;
 }
+
+}  // namespace qv

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace qv {
+
 struct NotePoint {
   QString text;         // trimmed, never empty
   QStringList details;  // trimmed, never empty each; may be none
@@ -22,3 +24,5 @@ struct NoteTheme {
 // with "theme" (text) and "points" (list); a point is a text, or a map with "text" and an optional
 // "detail" list of texts.
 QList<NoteTheme> parseNotes(const QJsonValue& raw);
+
+}  // namespace qv

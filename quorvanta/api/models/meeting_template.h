@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace qv {
+
 struct MeetingTemplate {
   QString id;     // sent as the upload's template; "" when it is not a text
   QString label;  // shown on its chip; "" when it is not a text
@@ -11,3 +13,5 @@ struct MeetingTemplate {
   static MeetingTemplate fromJson(const QJsonObject& json);
   friend bool operator==(const MeetingTemplate&, const MeetingTemplate&) = default;
 };
+
+}  // namespace qv

@@ -4,6 +4,8 @@
 
 #include "core/json_util.h"
 
+namespace qv {
+
 Person Person::fromJson(const QJsonObject& json) {
   Person person;
   person.id = json.value(QStringLiteral("id")).toString();
@@ -58,3 +60,5 @@ PersonOverview PersonOverview::fromJson(const QJsonObject& json) {
   for (const QJsonObject& task : mapsAt(json, "done_tasks")) overview.doneTasks << PersonTask::fromJson(task);
   return overview;
 }
+
+}  // namespace qv

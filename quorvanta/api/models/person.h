@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace qv {
+
 // One person of the service (an element of the people list, of a participant, of an overview).
 // Every field is read leniently: a value of another kind reads as its default.
 struct Person {
@@ -61,3 +63,5 @@ struct PersonOverview {
 
   static PersonOverview fromJson(const QJsonObject& json);
 };
+
+}  // namespace qv

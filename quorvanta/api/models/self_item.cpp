@@ -4,6 +4,8 @@
 
 #include "api/models/task.h"
 
+namespace qv {
+
 namespace {
 
 // The value of a key that is present, read as a text (another kind reads as empty).
@@ -36,3 +38,5 @@ SelfTalk SelfTalk::fromJson(const QJsonObject& json) {
   talk.summary = json.value(QStringLiteral("summary")).toString();
   return talk;
 }
+
+}  // namespace qv

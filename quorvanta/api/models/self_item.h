@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace qv {
+
 struct SelfItem {
   QString meetingId;                 // the note the item was drawn from; empty unless a text
   std::optional<int> idx;            // its index in the note's minutes list; none unless a whole number from 0 up
@@ -33,3 +35,5 @@ struct SelfTalk {
 
   static SelfTalk fromJson(const QJsonObject& json);
 };
+
+}  // namespace qv

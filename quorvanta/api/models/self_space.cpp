@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace qv {
+
 namespace {
 
 template <typename Record>
@@ -26,3 +28,5 @@ SelfSpace SelfSpace::fromJson(const QJsonObject& json) {
   space.talks = listAt<SelfTalk>(json, QStringLiteral("talks"));
   return space;
 }
+
+}  // namespace qv

@@ -6,6 +6,8 @@
 
 #include "api/models/self_item.h"
 
+namespace qv {
+
 struct SelfSpace {
   int processing = 0;  // notes still being written up; a fraction is truncated, another kind reads as 0
   // Each list is empty when absent or not a list; an element that is not a map reads as an empty one.
@@ -17,3 +19,5 @@ struct SelfSpace {
 
   static SelfSpace fromJson(const QJsonObject& json);
 };
+
+}  // namespace qv

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace qv {
+
 namespace {
 
 std::optional<QString> textAt(const QJsonObject& json, const char* key) {
@@ -81,3 +83,5 @@ Team Team::fromJson(const QJsonObject& json) {
   }
   return team;
 }
+
+}  // namespace qv

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace qv {
+
 // An action item of a meeting shared to a team, as the team's tasks tab lists it.
 // The text form in which a team's loose values are shown: a text as it is, a number in up to 15
 // significant digits, true/false, JSON for a list or a map, "" for null or a missing value.
@@ -74,3 +76,5 @@ struct Team {
   static Team fromJson(const QJsonObject& json);
   friend bool operator==(const Team&, const Team&) = default;
 };
+
+}  // namespace qv

@@ -5,6 +5,8 @@
 
 #include "core/json_util.h"
 
+namespace qv {
+
 namespace {
 
 int wholeOr0(const QJsonValue& value) { return value.isDouble() ? int(value.toDouble()) : 0; }
@@ -26,3 +28,5 @@ UsageStats UsageStats::fromJson(const QJsonObject& json) {
   stats.selfStreakWeeks = wholeOr0(json.value(QStringLiteral("self_streak_weeks")));
   return stats;
 }
+
+}  // namespace qv

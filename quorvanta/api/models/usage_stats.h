@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace qv {
+
 struct UsageStats {
   // The counts as shown: whole numbers as plain digits, others in their shortest form; empty
   // unless the value is a number.
@@ -22,3 +24,5 @@ struct UsageStats {
 
   static UsageStats fromJson(const QJsonObject& json);
 };
+
+}  // namespace qv

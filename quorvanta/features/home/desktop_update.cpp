@@ -127,9 +127,9 @@ QCoro::Task<std::optional<DesktopRelease>> checkForUpdate() {
     co_return std::nullopt;
   const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
   if (!document.isObject()) co_return std::nullopt;
-  std::optional<DesktopLatest> latest;
+  std::optional<qv::DesktopLatest> latest;
   try {
-    latest = DesktopLatest::fromJson(document.object());
+    latest = qv::DesktopLatest::fromJson(document.object());
   } catch (const JsonTypeError&) {
     // A version of another kind offers nothing.
   }

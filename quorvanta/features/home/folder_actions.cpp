@@ -13,7 +13,7 @@
 
 namespace {
 
-QCoro::Task<> renameFolder(QPointer<HomeScreen> home, Folder folder) {
+QCoro::Task<> renameFolder(QPointer<HomeScreen> home, qv::Folder folder) {
   auto t = l10n(home);
   const std::optional<QString> name = co_await folderNameDialog(home, t->renameFolderTitle(), folder.name);
   if (!mounted(home) || !name || name->isEmpty()) co_return;
@@ -26,7 +26,7 @@ QCoro::Task<> renameFolder(QPointer<HomeScreen> home, Folder folder) {
   co_await home->load(true);
 }
 
-QCoro::Task<> deleteFolder(QPointer<HomeScreen> home, Folder folder) {
+QCoro::Task<> deleteFolder(QPointer<HomeScreen> home, qv::Folder folder) {
   const QString id = folder.id;
   bool deleted = true;
   try {
@@ -44,9 +44,10 @@ QCoro::Task<> deleteFolder(QPointer<HomeScreen> home, Folder folder) {
 
 }  // namespace
 
-QList<Folder> foldersWith(QList<Folder> folders, const Folder& added) {
+QList<qv::Folder> foldersWith(QList<qv::Folder> folders, const qv::Folder& added) {
   folders.append(added);
-  std::stable_sort(folders.begin(), folders.end(), [](const Folder& a, const Folder& b) { return a.name < b.name; });
+  std::stable_sort(folders.begin(), folders.end(),
+                   [](const qv::Folder& a, const qv::Folder& b) { return a.name < b.name; });
   return folders;
 }
 
@@ -54,7 +55,7 @@ QCoro::Task<> newFolder(HomeScreen* screen) {
   QPointer home = screen;
   const std::optional<QString> name = co_await folderNameDialog(screen);
   if (!mounted(home) || !name || name->isEmpty()) co_return;
-  std::optional<Folder> created;
+  std::optional<qv::Folder> created;
   try {
     created = co_await Api::instance().folders().createFolder(*name);
   } catch (const ApiError&) {}
@@ -69,7 +70,7 @@ QCoro::Task<> newFolder(HomeScreen* screen) {
   home->setFilter(filter);
 }
 
-QCoro::Task<> folderMenu(HomeScreen* screen, Folder folder) {
+QCoro::Task<> folderMenu(HomeScreen* screen, qv::Folder folder) {
   QPointer home = screen;
   const std::optional<FolderMenuChoice> choice = co_await folderMenuSheet(screen, folder.name);
   if (!mounted(home) || !choice) co_return;

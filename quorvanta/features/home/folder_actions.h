@@ -11,10 +11,10 @@ class HomeScreen;
 
 // The folders with `added` joined, ordered by name (code units); the order the list keeps after a
 // create until the next load brings the service's.
-QList<Folder> foldersWith(QList<Folder> folders, const Folder& added);
+QList<qv::Folder> foldersWith(QList<qv::Folder> folders, const qv::Folder& added);
 
 // Asks a name and creates the folder; its chip is then selected. A blank name does nothing.
 QCoro::Task<> newFolder(HomeScreen* home);
 // The folder's sheet: rename it (then a reload), or delete it at once (then a reload; its chip,
 // when selected, gives way to the folder-less list even when the delete was refused).
-QCoro::Task<> folderMenu(HomeScreen* home, Folder folder);
+QCoro::Task<> folderMenu(HomeScreen* home, qv::Folder folder);

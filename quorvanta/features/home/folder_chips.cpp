@@ -82,12 +82,12 @@ QList<ui::Chip*> FolderChipRow::chips() const {
   return all;
 }
 
-void FolderChipRow::_rebuildFolders(const QList<Folder>& folders) {
+void FolderChipRow::_rebuildFolders(const QList<qv::Folder>& folders) {
   for (ui::Chip* chip : _folderChips) chip->deleteLater();
   _folderChips.clear();
   _folders = folders;
   int at = _row->indexOf(_new);
-  for (const Folder& folder : folders) {
+  for (const qv::Folder& folder : folders) {
     ui::Chip* chip = makeChip();
     setLabel(chip, folder.name);
     const QString id = folder.id;
@@ -103,7 +103,7 @@ void FolderChipRow::_rebuildFolders(const QList<Folder>& folders) {
   }
 }
 
-void FolderChipRow::setState(const QList<Folder>& folders, const ListFilter& filter) {
+void FolderChipRow::setState(const QList<qv::Folder>& folders, const ListFilter& filter) {
   auto t = l10n(this);
   if (folders != _folders || _folderChips.size() != folders.size()) _rebuildFolders(folders);
   setLabel(_all, t->chipAll());
@@ -182,7 +182,7 @@ FolderChipRow* folderChipsFor(HomeScreen* home) {
   QObject::connect(chips, &FolderChipRow::folderChosen, home,
                    [change](const QString& id) { change([&id](ListFilter& f) { f.folderId = id; }); });
   QObject::connect(chips, &FolderChipRow::folderMenuRequested, home,
-                   [home](const Folder& folder) { spawn(folderMenu(home, folder)); });
+                   [home](const qv::Folder& folder) { spawn(folderMenu(home, folder)); });
   QObject::connect(chips, &FolderChipRow::newFolderRequested, home, [home] { spawn(newFolder(home)); });
   return chips;
 }

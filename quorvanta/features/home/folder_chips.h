@@ -24,7 +24,7 @@ class FolderChipRow : public QWidget {
   explicit FolderChipRow(QWidget* parent = nullptr);
   // Shows the folders and which filters are on; the folder chips are made anew only when the
   // folders changed.
-  void setState(const QList<Folder>& folders, const ListFilter& filter);
+  void setState(const QList<qv::Folder>& folders, const ListFilter& filter);
   // Every chip in row order (tests, keyboard order).
   QList<ui::Chip*> chips() const;
 
@@ -33,7 +33,7 @@ class FolderChipRow : public QWidget {
   void starredToggled();
   void sharedToggled();
   void folderChosen(const QString& id);
-  void folderMenuRequested(const Folder& folder);
+  void folderMenuRequested(const qv::Folder& folder);
   void newFolderRequested();
 
  protected:
@@ -41,7 +41,7 @@ class FolderChipRow : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void _rebuildFolders(const QList<Folder>& folders);
+  void _rebuildFolders(const QList<qv::Folder>& folders);
 
   QScrollArea* _scroll;
   QHBoxLayout* _row;
@@ -50,7 +50,7 @@ class FolderChipRow : public QWidget {
   ui::Chip* _shared;
   ui::Chip* _new;
   QList<ui::Chip*> _folderChips;
-  QList<Folder> _folders;
+  QList<qv::Folder> _folders;
   QTimer* _longPress;
   ui::Chip* _pressed = nullptr;
   bool _longPressed = false;

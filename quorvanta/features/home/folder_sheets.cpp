@@ -65,7 +65,7 @@ QCoro::Task<std::optional<FolderMenuChoice>> folderMenuSheet(QWidget* anchor, QS
   co_return co_await sheet->exec();
 }
 
-QCoro::Task<std::optional<QString>> moveToFolderSheet(QWidget* anchor, QList<Folder> folders) {
+QCoro::Task<std::optional<QString>> moveToFolderSheet(QWidget* anchor, QList<qv::Folder> folders) {
   auto t = l10n(anchor);
   auto* sheet = new ui::ResultSheet<QString>(anchor);
   sheet->setShowDragHandle(true);
@@ -74,7 +74,7 @@ QCoro::Task<std::optional<QString>> moveToFolderSheet(QWidget* anchor, QList<Fol
   auto* none = sheetEntry(ui::Icon::Inbox, t->noFolderAll());
   QObject::connect(none, &ui::Card::clicked, sheet, [sheet] { sheet->done(QString()); });
   content->addWidget(none);
-  for (const Folder& folder : folders) {
+  for (const qv::Folder& folder : folders) {
     const QString id = folder.id;
     auto* entry = sheetEntry(ui::Icon::Folder, folder.name);
     QObject::connect(entry, &ui::Card::clicked, sheet, [sheet, id] { sheet->done(id); });

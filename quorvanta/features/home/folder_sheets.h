@@ -24,4 +24,4 @@ QCoro::Task<std::optional<FolderMenuChoice>> folderMenuSheet(QWidget* anchor, QS
 
 // The folder to move meetings into: the empty text for no folder, else a folder's id; none when
 // the sheet was closed without a choice.
-QCoro::Task<std::optional<QString>> moveToFolderSheet(QWidget* anchor, QList<Folder> folders);
+QCoro::Task<std::optional<QString>> moveToFolderSheet(QWidget* anchor, QList<qv::Folder> folders);

@@ -113,7 +113,7 @@ quint32 stableHash(const QString& text) {
 
 QColor tipColor(const QString& tipId) { return QColor::fromRgba(kTipColors[stableHash(tipId) % kTipColors.size()]); }
 
-TipCard::TipCard(const HomeTip& tip, std::function<void()> onOpen, std::function<void()> onNext, QWidget* parent)
+TipCard::TipCard(const qv::HomeTip& tip, std::function<void()> onOpen, std::function<void()> onNext, QWidget* parent)
     : QWidget(parent), _onNext(std::move(onNext)) {
   auto t = l10n(this);
   const QColor color = tipColor(tip.id);

@@ -29,7 +29,8 @@ class TipCard : public QWidget {
   static constexpr int kSwipeDistance = 80;  // pixels
 
   // `onOpen` is null when the tip has no route.
-  TipCard(const HomeTip& tip, std::function<void()> onOpen, std::function<void()> onNext, QWidget* parent = nullptr);
+  TipCard(const qv::HomeTip& tip, std::function<void()> onOpen, std::function<void()> onNext,
+          QWidget* parent = nullptr);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

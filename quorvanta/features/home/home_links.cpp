@@ -61,7 +61,7 @@ QCoro::Task<> recordFromLink(HomeScreen* screen, bool selfMode) {
 }
 
 // The dialog's text: the quoted title, then the length when the preview gives one.
-QString addMeetingText(const AppLocalizations& t, const SharePreview& preview) {
+QString addMeetingText(const AppLocalizations& t, const qv::SharePreview& preview) {
   QString text = t.addMeetingBody(QStringLiteral("\"") + isolate(preview.title) + QStringLiteral("\""));
   if (preview.durationSec) text += QStringLiteral(" · ") + t.minutesShort(int(std::ceil(*preview.durationSec / 60)));
   return text;
@@ -73,7 +73,7 @@ QCoro::Task<> addSharedMeeting(HomeScreen* screen, QString token) {
   bool failed = false, ownMeeting = false;
   try {
     co_await Api::instance().session().init();
-    const SharePreview preview = co_await Api::instance().shares().getSharePreview(token);
+    const qv::SharePreview preview = co_await Api::instance().shares().getSharePreview(token);
     if (!self) co_return;
     auto* dialog = new ui::ResultDialog<bool>(self);
     dialog->setTitle(t->addMeetingTitle());

@@ -72,10 +72,10 @@ QCoro::Task<Caught<T>> caught(QCoro::Task<T> task) {
   co_return out;
 }
 
-bool anyProcessing(const std::optional<QList<MeetingSummary>>& meetings) {
+bool anyProcessing(const std::optional<QList<qv::MeetingSummary>>& meetings) {
   if (!meetings) return false;
   return std::any_of(meetings->begin(), meetings->end(),
-                     [](const MeetingSummary& m) { return m.status == MeetingStatus::Processing; });
+                     [](const qv::MeetingSummary& m) { return m.status == qv::MeetingStatus::Processing; });
 }
 
 QCoro::Task<> sendPreferredLanguage(QString language) {
@@ -95,15 +95,15 @@ void setHomeTickSource(TickSource source) { g_tickSource = std::move(source); }
 void setHomeRetryBackoff(std::optional<Backoff> backoff) { g_retryBackoff = backoff; }
 
 struct HomeScreen::LoadAnswer {
-  QList<MeetingSummary> meetings;
+  QList<qv::MeetingSummary> meetings;
   QStringList drafts;
   QMap<QString, QString> draftRefusals;
   QMap<QString, QString> draftOwners;
-  QList<Folder> folders;
-  std::optional<AccountProfile> account;
-  QList<MeetingSummary> localMeetings;
-  std::optional<HomeTip> apiTip;
-  QList<HomeTip> tips;
+  QList<qv::Folder> folders;
+  std::optional<qv::AccountProfile> account;
+  QList<qv::MeetingSummary> localMeetings;
+  std::optional<qv::HomeTip> apiTip;
+  QList<qv::HomeTip> tips;
   qint64 tipSkip = 0;
   bool showTasks = true;
   bool showSignInNudge = false;
@@ -130,14 +130,14 @@ HomeScreen::HomeScreen(QStringList pendingLinks, HomeServices services, QWidget*
   _localOnlyMove = new LocalOnlyMove(this);
   connect(_drafts, &HomeDrafts::changed, this, &HomeScreen::refresh);
   connect(_imports, &HomeImports::changed, this, &HomeScreen::refresh);
-  connect(_localOnlyMove, &LocalOnlyMove::moved, this, [this](const QList<MeetingSummary>& local) {
+  connect(_localOnlyMove, &LocalOnlyMove::moved, this, [this](const QList<qv::MeetingSummary>& local) {
     // The moved meetings show from this computer now.
     _state.localMeetings = local;
     if (_state.meetings) {
       QSet<QString> purged;
-      for (const MeetingSummary& record : local)
+      for (const qv::MeetingSummary& record : local)
         if (record.purged) purged.insert(record.id);
-      _state.meetings->removeIf([&](const MeetingSummary& m) { return purged.contains(m.id); });
+      _state.meetings->removeIf([&](const qv::MeetingSummary& m) { return purged.contains(m.id); });
     }
     refresh();
   });
@@ -244,8 +244,8 @@ QCoro::Task<> HomeScreen::load(bool silent) {
 
     Caught<MeetingList> meetings = co_await std::move(meetingsTask);
     Caught<QStringList> drafts = co_await std::move(draftsTask);
-    Caught<QList<Folder>> folders = co_await std::move(foldersTask);
-    Caught<AccountProfile> account = co_await std::move(accountTask);
+    Caught<QList<qv::Folder>> folders = co_await std::move(foldersTask);
+    Caught<qv::AccountProfile> account = co_await std::move(accountTask);
     if (!mounted(self)) co_return;
     if (meetings.error) std::rethrow_exception(meetings.error);
     if (drafts.error) std::rethrow_exception(drafts.error);
@@ -298,7 +298,7 @@ QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError
   // Listing the drafts and the local meetings skips what cannot be read.
   const std::optional<QStringList> drafts = co_await _drafts->pending();
   if (!mounted(self)) co_return;
-  std::optional<QList<MeetingSummary>> local;
+  std::optional<QList<qv::MeetingSummary>> local;
   if (drafts && number >= _state.appliedLoad) {
     local = localSummaries(co_await LocalStore::instance().listAsync());
     if (!mounted(self)) co_return;
@@ -367,7 +367,7 @@ void HomeScreen::_apply(const LoadAnswer& answer) {
   refresh();
 }
 
-void HomeScreen::_startPrompts(const std::optional<AccountProfile>& account, bool firstRun) {
+void HomeScreen::_startPrompts(const std::optional<qv::AccountProfile>& account, bool firstRun) {
   const bool askLanguage = account && !account->preferredLanguage;
   if (_state.promptsRunning || (!askLanguage && !firstRun && !account)) return;
   // One chain of prompts at a time: overlapping loads never start a second one.
@@ -465,7 +465,7 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
     toggleSelected(row.id);
     co_return;
   }
-  if (row.meeting.status == MeetingStatus::Error) {
+  if (row.meeting.status == qv::MeetingStatus::Error) {
     bool retried = true;
     try {
       co_await Api::instance().meetings().retryMeeting(row.id);
@@ -482,7 +482,7 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
 
 // ---- cards ---------------------------------------------------------------------------------
 
-std::optional<HomeTip> HomeScreen::_tipAt(qint64 index) const {
+std::optional<qv::HomeTip> HomeScreen::_tipAt(qint64 index) const {
   const qint64 n = _state.tips.size();
   if (n == 0) return std::nullopt;
   return _state.tips[((index % n) + n) % n];
@@ -520,12 +520,12 @@ QCoro::Task<> HomeScreen::_signInFromCard() {
 
 // ---- rows ----------------------------------------------------------------------------------
 
-QCoro::Task<> HomeScreen::_acceptFolderSuggestion(MeetingSummary meeting) {
+QCoro::Task<> HomeScreen::_acceptFolderSuggestion(qv::MeetingSummary meeting) {
   QPointer self = this;
   const std::optional<QString> suggested = meeting.folderSuggested;
   if (!suggested || !_state.meetings) co_return;
   const QString id = meeting.id;
-  for (MeetingSummary& m : *_state.meetings) {
+  for (qv::MeetingSummary& m : *_state.meetings) {
     if (m.id != id) continue;
     m.folderId = suggested;
     m.folderSuggested.reset();
@@ -540,10 +540,10 @@ QCoro::Task<> HomeScreen::_acceptFolderSuggestion(MeetingSummary meeting) {
   co_await load(true);
 }
 
-QCoro::Task<> HomeScreen::_dismissFolderSuggestion(MeetingSummary meeting) {
+QCoro::Task<> HomeScreen::_dismissFolderSuggestion(qv::MeetingSummary meeting) {
   if (!_state.meetings) co_return;
   const QString id = meeting.id;
-  for (MeetingSummary& m : *_state.meetings)
+  for (qv::MeetingSummary& m : *_state.meetings)
     if (m.id == id) m.folderSuggested.reset();
   refresh();
   try {
@@ -583,7 +583,7 @@ void HomeScreen::setExporting(bool exporting) {
   refresh();
 }
 
-void HomeScreen::setFolders(QList<Folder> folders) {
+void HomeScreen::setFolders(QList<qv::Folder> folders) {
   _state.folders = std::move(folders);
   refresh();
 }

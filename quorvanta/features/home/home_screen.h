@@ -50,7 +50,7 @@ class RefreshArea;
 struct HomeScreenState : MeetingListState {
   bool localOnly = false;
   bool showTasks = true;
-  QList<HomeTip> tips;
+  QList<qv::HomeTip> tips;
   qint64 tipSkip = 0;
   bool exporting = false;
   QStringList selectionOrder;  // the ids of `selected` in the order they were selected
@@ -107,7 +107,7 @@ class HomeScreen : public QWidget {
   void clearSelection();
   void addToSelection(const QStringList& ids);
   void setExporting(bool exporting);
-  void setFolders(QList<Folder> folders);
+  void setFolders(QList<qv::Folder> folders);
   void setFilter(ListFilter filter);
 
   void refresh();
@@ -138,7 +138,7 @@ class HomeScreen : public QWidget {
   // been loaded yet.
   void _showCachedList();
   // Writes the cache on a worker thread; _finishHomeCacheWrites() waits for the writes asked for.
-  void _writeHomeCache(const QList<MeetingSummary>& meetings, const QList<Folder>& folders);
+  void _writeHomeCache(const QList<qv::MeetingSummary>& meetings, const QList<qv::Folder>& folders);
   static void _finishHomeCacheWrites();
   static QString _homeCacheFile();
   // The application went to the background or came back.
@@ -150,7 +150,7 @@ class HomeScreen : public QWidget {
   void _scheduleRetry();
   void _retryNow();
   void _manageRefresh();
-  void _startPrompts(const std::optional<AccountProfile>& account, bool firstRun);
+  void _startPrompts(const std::optional<qv::AccountProfile>& account, bool firstRun);
   void _afterFirstFrame();
 
   // ---- navigation ----
@@ -171,15 +171,15 @@ class HomeScreen : public QWidget {
   QCoro::Task<> _openRow(int row);
 
   // ---- cards ----
-  std::optional<HomeTip> _tipAt(qint64 index) const;
+  std::optional<qv::HomeTip> _tipAt(qint64 index) const;
   void _nextTip();
   QCoro::Task<> _openTip();
   void _dismissSignInNudge();
   QCoro::Task<> _signInFromCard();
 
   // ---- rows ----
-  QCoro::Task<> _acceptFolderSuggestion(MeetingSummary meeting);
-  QCoro::Task<> _dismissFolderSuggestion(MeetingSummary meeting);
+  QCoro::Task<> _acceptFolderSuggestion(qv::MeetingSummary meeting);
+  QCoro::Task<> _dismissFolderSuggestion(qv::MeetingSummary meeting);
 
   // ---- widgets (home_screen_layout.cpp) ----
   void _build();

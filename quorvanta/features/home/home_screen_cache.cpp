@@ -69,26 +69,26 @@ void HomeScreen::_showCachedList() {
   const auto meetings = mapsOf(document.object().value(QStringLiteral("meetings")));
   const auto folders = mapsOf(document.object().value(QStringLiteral("folders")));
   if (!meetings || !folders) return;
-  QList<MeetingSummary> summaries;
+  QList<qv::MeetingSummary> summaries;
   summaries.reserve(meetings->size());
   try {
-    for (const QJsonObject& meeting : *meetings) summaries << MeetingSummary::fromJson(meeting);
+    for (const QJsonObject& meeting : *meetings) summaries << qv::MeetingSummary::fromJson(meeting);
   } catch (const JsonTypeError&) {
     return;  // an entry that the list could not show
   }
   if (_state.meetings || _state.appliedLoad > 0) return;  // the first load won the race
   _state.meetings = std::move(summaries);
   _state.folders.clear();
-  for (const QJsonObject& folder : *folders) _state.folders << Folder::fromJson(folder);
+  for (const QJsonObject& folder : *folders) _state.folders << qv::Folder::fromJson(folder);
   refresh();
   if (cachedListShownHook()) cachedListShownHook()(this, _state.meetings->size());
 }
 
-void HomeScreen::_writeHomeCache(const QList<MeetingSummary>& meetingList, const QList<Folder>& folderList) {
+void HomeScreen::_writeHomeCache(const QList<qv::MeetingSummary>& meetingList, const QList<qv::Folder>& folderList) {
   QList<QJsonObject> meetings;
-  for (const MeetingSummary& meeting : meetingList) meetings << meeting.raw;  // as the service sent them
+  for (const qv::MeetingSummary& meeting : meetingList) meetings << meeting.raw;  // as the service sent them
   QList<QJsonObject> folders;
-  for (const Folder& folder : folderList) folders << folder.raw;  // kept as the service gave them
+  for (const qv::Folder& folder : folderList) folders << folder.raw;  // kept as the service gave them
   homeCacheWriter().start([path = _homeCacheFile(), meetings, folders] {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);

@@ -30,15 +30,15 @@ QDateTime localOnlySince() {
 
 bool purgedHere(const std::optional<QJsonObject>& record) {
   if (!record) return false;
-  const QList<MeetingSummary> read = localSummaries({*record});
+  const QList<qv::MeetingSummary> read = localSummaries({*record});
   return !read.isEmpty() && read.first().purged;
 }
 
 }  // namespace
 
-bool movableMeeting(const MeetingSummary& meeting, const QDateTime& since) {
+bool movableMeeting(const qv::MeetingSummary& meeting, const QDateTime& since) {
   if (meeting.id.isEmpty()) return false;
-  if (meeting.status != MeetingStatus::Ready) return false;
+  if (meeting.status != qv::MeetingStatus::Ready) return false;
   // A start that is there but not a text does not fall back to the creation time: such a
   // meeting stays at the service.
   const std::optional<QDateTime> at = parseInstant(meeting.startedAtGiven ? meeting.startedAt : meeting.createdAt);
@@ -47,12 +47,12 @@ bool movableMeeting(const MeetingSummary& meeting, const QDateTime& since) {
 
 LocalOnlyMove::LocalOnlyMove(QObject* parent) : QObject(parent) {}
 
-QCoro::Task<> LocalOnlyMove::move(QList<MeetingSummary> meetings) {
+QCoro::Task<> LocalOnlyMove::move(QList<qv::MeetingSummary> meetings) {
   QPointer<LocalOnlyMove> self = this;
   const QDateTime since = localOnlySince();
   LocalStore& store = LocalStore::instance();
   bool anyMoved = false;
-  for (const MeetingSummary& meeting : meetings) {
+  for (const qv::MeetingSummary& meeting : meetings) {
     if (!movableMeeting(meeting, since)) continue;
     const QString& id = meeting.id;
     if (!self || _moving.contains(id)) continue;

@@ -18,7 +18,7 @@
 
 // Whether a meeting of the list is to be moved: it has an id, it is "ready", and it started
 // (started_at, else created_at) at or after `since`.
-bool movableMeeting(const MeetingSummary& meeting, const QDateTime& since);
+bool movableMeeting(const qv::MeetingSummary& meeting, const QDateTime& since);
 
 // The move of one home screen: the meetings on their way to this computer now. Once a meeting has
 // moved, moved() hands over the local store's meetings; the screen lists them from there.
@@ -33,13 +33,13 @@ class LocalOnlyMove : public QObject {
 
   // Moves the movable meetings of a load, one at a time. A meeting already saved here is not
   // fetched again (the service's copy may already be stripped); only its purge is retried.
-  QCoro::Task<> move(QList<MeetingSummary> meetings);
+  QCoro::Task<> move(QList<qv::MeetingSummary> meetings);
 
  signals:
   // The meetings being moved changed.
   void changed();
   // At least one meeting moved: the meetings the local store keeps now.
-  void moved(const QList<MeetingSummary>& local);
+  void moved(const QList<qv::MeetingSummary>& local);
 
  private:
   QSet<QString> _moving;

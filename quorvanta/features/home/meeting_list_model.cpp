@@ -18,14 +18,14 @@
 
 namespace {
 
-std::optional<int> roundedUpMinutes(const MeetingSummary& meeting) {
+std::optional<int> roundedUpMinutes(const qv::MeetingSummary& meeting) {
   if (!meeting.durationSec) return std::nullopt;
   return int(std::ceil(*meeting.durationSec / 60));
 }
 
 QString joinPieces(const QStringList& pieces) { return joinIsolated(pieces, u"  \u00b7  "); }
 
-HomeRow localRow(const MeetingSummary& record, const AppLocalizations& t, const ListDateFormat& dates) {
+HomeRow localRow(const qv::MeetingSummary& record, const AppLocalizations& t, const ListDateFormat& dates) {
   HomeRow row;
   row.kind = HomeRowKind::LocalMeeting;
   row.meeting = record;
@@ -42,7 +42,7 @@ HomeRow localRow(const MeetingSummary& record, const AppLocalizations& t, const 
 
 HomeRow meetingRow(const ThreadRow& thread, const MeetingListState& state, const AppLocalizations& t,
                    const ListDateFormat& dates) {
-  const MeetingSummary& meeting = thread.entry.meeting;
+  const qv::MeetingSummary& meeting = thread.entry.meeting;
   HomeRow row;
   row.kind = HomeRowKind::Meeting;
   row.meeting = meeting;
@@ -50,12 +50,12 @@ HomeRow meetingRow(const ThreadRow& thread, const MeetingListState& state, const
   row.threadCount = thread.count;
   row.title = meeting.title.value_or(t.processingEllipsis());
   row.selected = state.selected.contains(row.id);
-  const MeetingStatus status = meeting.status;
+  const qv::MeetingStatus status = meeting.status;
   const bool nothingSelected = state.selected.isEmpty();
 
-  if (status == MeetingStatus::Processing) {
+  if (status == qv::MeetingStatus::Processing) {
     row.subtitle = rowEta(meeting, state.loadedAt, t).value_or(t.transcribingAndWriting());
-  } else if (status == MeetingStatus::Error) {
+  } else if (status == qv::MeetingStatus::Error) {
     row.subtitle = meeting.error.value_or(t.failedTapToRetry());
   } else {
     QStringList pieces;
@@ -70,15 +70,15 @@ HomeRow meetingRow(const ThreadRow& thread, const MeetingListState& state, const
 
   if (row.selected)
     row.avatar = RowAvatar::Selected;
-  else if (status == MeetingStatus::Processing)
+  else if (status == qv::MeetingStatus::Processing)
     row.avatar = RowAvatar::Processing;
-  else if (status == MeetingStatus::Error)
+  else if (status == qv::MeetingStatus::Error)
     row.avatar = RowAvatar::Error;
   else
     row.avatar = RowAvatar::Document;
   row.star = meeting.bookmarked && nothingSelected;
 
-  if (nothingSelected && status == MeetingStatus::Ready && !meeting.folderId) {
+  if (nothingSelected && status == qv::MeetingStatus::Ready && !meeting.folderId) {
     if (auto name = folderName(state.folders, meeting.folderSuggested))
       row.suggestion = t.fileInFolderQuestion(isolate(*name));
   }
@@ -87,12 +87,12 @@ HomeRow meetingRow(const ThreadRow& thread, const MeetingListState& state, const
 
 }  // namespace
 
-QList<MeetingSummary> localSummaries(const QList<QJsonObject>& records) {
-  QList<MeetingSummary> summaries;
+QList<qv::MeetingSummary> localSummaries(const QList<QJsonObject>& records) {
+  QList<qv::MeetingSummary> summaries;
   summaries.reserve(records.size());
   for (const QJsonObject& record : records) {
     try {
-      summaries << MeetingSummary::fromJson(record);
+      summaries << qv::MeetingSummary::fromJson(record);
     } catch (const JsonTypeError&) {
       // An id of another kind: the record cannot be opened or matched with the service's list.
     }
@@ -100,18 +100,20 @@ QList<MeetingSummary> localSummaries(const QList<QJsonObject>& records) {
   return summaries;
 }
 
-QList<MeetingSummary> localForList(const QList<MeetingSummary>& meetings, const QList<MeetingSummary>& localMeetings) {
+QList<qv::MeetingSummary> localForList(const QList<qv::MeetingSummary>& meetings,
+                                       const QList<qv::MeetingSummary>& localMeetings) {
   QSet<QString> serviceIds;
   serviceIds.reserve(meetings.size());
   for (const auto& m : meetings) serviceIds.insert(m.id);
-  QList<MeetingSummary> listed;
+  QList<qv::MeetingSummary> listed;
   for (const auto& record : localMeetings) {
     if (record.purged || !serviceIds.contains(record.id)) listed << record;
   }
   return listed;
 }
 
-QList<ListedMeeting> mergeMeetings(const QList<MeetingSummary>& meetings, const QList<MeetingSummary>& listedLocals) {
+QList<ListedMeeting> mergeMeetings(const QList<qv::MeetingSummary>& meetings,
+                                   const QList<qv::MeetingSummary>& listedLocals) {
   QSet<QString> localIds;
   for (const auto& record : listedLocals) localIds.insert(record.id);
   QList<ListedMeeting> merged;
@@ -131,7 +133,7 @@ QList<ListedMeeting> filterMeetings(const QList<ListedMeeting>& merged, const Li
   if (!filter.folderId && !filter.starredOnly && !filter.sharedOnly) return merged;
   QList<ListedMeeting> kept;
   for (const auto& entry : merged) {
-    const MeetingSummary& m = entry.meeting;
+    const qv::MeetingSummary& m = entry.meeting;
     if (filter.folderId && m.folderId.value_or(QString()) != *filter.folderId) continue;
     if (filter.starredOnly && !m.bookmarked) continue;
     if (filter.sharedOnly && !m.sharedFrom) continue;
@@ -200,9 +202,9 @@ QString waitingForAccountText(const QString& email, const AppLocalizations& t) {
   return email.isEmpty() ? t.draftWaitingForOtherAccount() : t.draftWaitingForAccount(isolate(email));
 }
 
-std::optional<QString> rowEta(const MeetingSummary& meeting, const std::optional<QDateTime>& loadedAt,
+std::optional<QString> rowEta(const qv::MeetingSummary& meeting, const std::optional<QDateTime>& loadedAt,
                               const AppLocalizations& t) {
-  if (meeting.processingTier == ProcessingTier::Later) return t.queuedReadyByMorning();
+  if (meeting.processingTier == qv::ProcessingTier::Later) return t.queuedReadyByMorning();
   if (meeting.queued) return t.queuedStartsAutomatically();
   if (meeting.etaSeconds && loadedAt) return etaLabel(liveEtaSec(*loadedAt, *meeting.etaSeconds));
   return std::nullopt;
@@ -237,7 +239,7 @@ std::optional<QString> ListDateFormat::format(const std::optional<QString>& iso)
   return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
 }
 
-std::optional<QString> folderName(const QList<Folder>& folders, const std::optional<QString>& id) {
+std::optional<QString> folderName(const QList<qv::Folder>& folders, const std::optional<QString>& id) {
   if (!id) return std::nullopt;
   for (const auto& folder : folders)
     if (folder.id == *id) return folder.name;
@@ -264,7 +266,7 @@ QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t
                       .text = t.emptyImportHint()}};
     case HomeBody::Rows: break;
   }
-  const QList<MeetingSummary> meetings = state.meetings.value_or(QList<MeetingSummary>{});
+  const QList<qv::MeetingSummary> meetings = state.meetings.value_or(QList<qv::MeetingSummary>{});
   const QList<ListedMeeting> merged = mergeMeetings(meetings, localForList(meetings, state.localMeetings));
   const QList<ListedMeeting> filtered = filterMeetings(merged, state.filter);
   const QList<ThreadRow> threads = threadRows(merged, filtered);

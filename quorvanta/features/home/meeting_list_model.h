@@ -31,20 +31,22 @@ struct ListFilter {
 };
 
 // The meetings kept on this computer, as list entries; a record that does not read as one is left out.
-QList<MeetingSummary> localSummaries(const QList<QJsonObject>& records);
+QList<qv::MeetingSummary> localSummaries(const QList<QJsonObject>& records);
 
 // The local records to list: purged ones, and those whose id the service does not list.
-QList<MeetingSummary> localForList(const QList<MeetingSummary>& meetings, const QList<MeetingSummary>& localMeetings);
+QList<qv::MeetingSummary> localForList(const QList<qv::MeetingSummary>& meetings,
+                                       const QList<qv::MeetingSummary>& localMeetings);
 
 // An entry of the merged list: one of the service's, or a meeting kept on this computer.
 struct ListedMeeting {
-  MeetingSummary meeting;
+  qv::MeetingSummary meeting;
   bool local = false;
 };
 
 // The service's entries without those that listed local records replace, then each listed local
 // record; sorted newest first (started_at, else created_at, as text) only when a local row joined.
-QList<ListedMeeting> mergeMeetings(const QList<MeetingSummary>& meetings, const QList<MeetingSummary>& listedLocals);
+QList<ListedMeeting> mergeMeetings(const QList<qv::MeetingSummary>& meetings,
+                                   const QList<qv::MeetingSummary>& listedLocals);
 
 // The entries that pass every filter, in their order.
 QList<ListedMeeting> filterMeetings(const QList<ListedMeeting>& merged, const ListFilter& filter);
@@ -69,7 +71,7 @@ QList<ThreadRow> threadRows(const QList<ListedMeeting>& merged, const QList<List
 
 // The status line of a processing row, or none: overnight, queued, then the live estimate from the
 // time of the load (never under 30 s).
-std::optional<QString> rowEta(const MeetingSummary& meeting, const std::optional<QDateTime>& loadedAt,
+std::optional<QString> rowEta(const qv::MeetingSummary& meeting, const std::optional<QDateTime>& loadedAt,
                               const AppLocalizations& t);
 
 // The line of a draft that waits for the account that made it (`email` empty when not known).
@@ -90,17 +92,17 @@ class ListDateFormat {
 
 // Everything the list reads of the home screen's state.
 struct MeetingListState {
-  std::optional<QList<MeetingSummary>> meetings;  // none: nothing loaded yet
+  std::optional<QList<qv::MeetingSummary>> meetings;  // none: nothing loaded yet
   std::optional<QDateTime> loadedAt;
-  QList<MeetingSummary> localMeetings;
+  QList<qv::MeetingSummary> localMeetings;
   QStringList drafts;
   QMap<QString, double> draftProgress;   // drafts being uploaded now, with their progress
   QMap<QString, QString> draftRefusals;  // drafts the service refused, with its text
   QMap<QString, QString> draftOwners;    // drafts of another account, with its e-mail (empty: not known)
-  QList<Folder> folders;
+  QList<qv::Folder> folders;
   ListFilter filter;
   bool showSignInNudge = false;
-  std::optional<HomeTip> tip;
+  std::optional<qv::HomeTip> tip;
   std::optional<QString> loadError;
   QSet<QString> selected;
 };
@@ -125,8 +127,8 @@ enum class RowAvatar { Selected, Processing, Error, Document, Local, Upload, Upl
 // One row of the list, described for painting.
 struct HomeRow {
   HomeRowKind kind = HomeRowKind::Meeting;
-  MeetingSummary meeting;  // the meeting or local record
-  HomeTip tip;             // the tip card's tip
+  qv::MeetingSummary meeting;  // the meeting or local record
+  qv::HomeTip tip;             // the tip card's tip
   QString id;              // the meeting's id; a draft's main file
   int threadCount = 1;
   // Cards and the chip row: title (and subtitle) name the row for assistive technology; their
@@ -152,7 +154,7 @@ struct HomeRow {
 QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t, const ListDateFormat& dates);
 
 // The name of the loaded folder with this id, or none.
-std::optional<QString> folderName(const QList<Folder>& folders, const std::optional<QString>& id);
+std::optional<QString> folderName(const QList<qv::Folder>& folders, const std::optional<QString>& id);
 
 // The list's model: one item per HomeRow.
 class MeetingListModel : public QAbstractListModel {

@@ -33,13 +33,13 @@ constexpr int kDebounceMs = 350;
 
 enum Role { TitleRole = Qt::UserRole + 1, SnippetRole, MetaRole };
 
-QString titleOf(const SearchHit& result, const AppLocalizations& t) {
+QString titleOf(const qv::SearchHit& result, const AppLocalizations& t) {
   return result.title.value_or(t.meetingFallbackTitle());
 }
 
 }  // namespace
 
-QString searchResultMeta(const SearchHit& result, const QString& localeName) {
+QString searchResultMeta(const qv::SearchHit& result, const QString& localeName) {
   const auto t = lookupAppLocalizations(AppLocale::fromTag(localeName));
   QStringList parts;
   const QDateTime started = QDateTime::fromString(result.startedAt, Qt::ISODateWithMs);
@@ -56,10 +56,10 @@ QString searchResultMeta(const SearchHit& result, const QString& localeName) {
 class SearchResultModel : public QAbstractListModel {
  public:
   explicit SearchResultModel(QObject* parent) : QAbstractListModel(parent) {}
-  void setResults(const QList<SearchHit>& results, const AppLocalizations& t) {
+  void setResults(const QList<qv::SearchHit>& results, const AppLocalizations& t) {
     beginResetModel();
     _rows.clear();
-    for (const SearchHit& r : results) _rows.append({titleOf(r, t), r.snippet, searchResultMeta(r, t.localeName)});
+    for (const qv::SearchHit& r : results) _rows.append({titleOf(r, t), r.snippet, searchResultMeta(r, t.localeName)});
     endResetModel();
   }
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_rows.size()); }
@@ -271,7 +271,7 @@ QCoro::Task<> SearchScreen::_run(QString text) {
   _state.loading = true;
   refresh();
   try {
-    QList<SearchHit> answer = co_await Api::instance().search().search(query);
+    QList<qv::SearchHit> answer = co_await Api::instance().search().search(query);
     if (!mounted(self)) co_return;
     if (_query->text() == text) {
       _state.results = std::move(answer);

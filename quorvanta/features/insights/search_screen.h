@@ -26,7 +26,7 @@ class TextField;
 
 // The line under a result: the start date ("d MMM yyyy", local) when it parses, then where the
 // hit was found, joined with "  ·  ".
-QString searchResultMeta(const SearchHit& result, const QString& localeName);
+QString searchResultMeta(const qv::SearchHit& result, const QString& localeName);
 
 class SearchScreen : public Page {
   Q_OBJECT
@@ -38,7 +38,7 @@ class SearchScreen : public Page {
   friend class SearchScreenTestPeer;
 
   struct State {
-    std::optional<QList<SearchHit>> results;  // none until a search of two characters or more answered
+    std::optional<QList<qv::SearchHit>> results;  // none until a search of two characters or more answered
     bool loading = false;
   };
 

@@ -212,7 +212,7 @@ void StatsScreen::refresh() {
 QList<QPair<QString, QString>> StatsScreen::_tileTexts() const {
   if (!_state.stats) return {};
   auto t = l10n(this);
-  const UsageStats& s = *_state.stats;
+  const qv::UsageStats& s = *_state.stats;
   QString first = QStringLiteral("—");
   if (s.firstMeeting) {
     const QDateTime at = QDateTime::fromString(*s.firstMeeting, Qt::ISODateWithMs);
@@ -239,7 +239,7 @@ QString StatsScreen::_streakText() const {
 QCoro::Task<> StatsScreen::_load() {
   QPointer self = this;
   try {
-    UsageStats answer = co_await Api::instance().search().getStats();
+    qv::UsageStats answer = co_await Api::instance().search().getStats();
     if (!mounted(self)) co_return;
     _state.stats = std::move(answer);
   } catch (const ApiError&) {

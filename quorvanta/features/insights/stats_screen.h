@@ -42,7 +42,7 @@ class StatsScreen : public Page {
   friend class StatsScreenTestPeer;
 
   struct State {
-    std::optional<UsageStats> stats;  // none until the first good load
+    std::optional<qv::UsageStats> stats;  // none until the first good load
     std::optional<QString> error;     // why the first load failed
   };
 

@@ -24,16 +24,16 @@ class DetailHost {
   virtual QString meetingId() const = 0;
 
   // The meeting as last loaded (empty before the first load).
-  virtual Meeting meeting() const = 0;
+  virtual qv::Meeting meeting() const = 0;
   // Replaces the loaded meeting (an optimistic change) and refreshes the screen.
-  virtual void setMeeting(const Meeting& meeting) = 0;
+  virtual void setMeeting(const qv::Meeting& meeting) = 0;
   // The minutes and segments on display: a translation's while one is shown.
-  virtual Minutes minutesOnDisplay() const = 0;
-  virtual QList<Segment> segmentsOnDisplay() const = 0;
+  virtual qv::Minutes minutesOnDisplay() const = 0;
+  virtual QList<qv::Segment> segmentsOnDisplay() const = 0;
   // Language of the translation on display; none for the meeting's own texts.
   virtual std::optional<QString> viewLanguage() const = 0;
   // The account's meeting list once loaded after the meeting turned ready.
-  virtual std::optional<QList<MeetingSummary>> meetings() const = 0;
+  virtual std::optional<QList<qv::MeetingSummary>> meetings() const = 0;
 
   // An export or link is being prepared: the share action shows a ring meanwhile.
   virtual bool sharing() const = 0;

@@ -175,8 +175,8 @@ QCoro::Task<> ParticipantsRow::reload() {
   try {
     const QList<QJsonObject> answer = co_await Api::instance().meetings().listParticipants(_state.meetingId);
     if (!mounted(self)) co_return;
-    QList<Participant> participants;
-    for (const QJsonObject& entry : answer) participants.append(Participant::fromJson(entry));
+    QList<qv::Participant> participants;
+    for (const QJsonObject& entry : answer) participants.append(qv::Participant::fromJson(entry));
     _state.participants = meetingParticipants(participants);
     refresh();
   } catch (const ApiError&) {

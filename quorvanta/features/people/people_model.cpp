@@ -10,7 +10,7 @@
 #include "l10n/due_dates.h"
 #include "l10n/l10n.h"
 
-PersonRef makePerson(const Person& person) { return std::make_shared<Person>(person); }
+PersonRef makePerson(const qv::Person& person) { return std::make_shared<qv::Person>(person); }
 
 QString avatarInitial(const QString& name) {
   if (name.isEmpty()) return QStringLiteral("?");
@@ -19,7 +19,7 @@ QString avatarInitial(const QString& name) {
   return name.left(end > 0 ? end : name.size()).toUpper();
 }
 
-QString pickerSubtitle(const Person& person, const AppLocalizations& l10n) {
+QString pickerSubtitle(const qv::Person& person, const AppLocalizations& l10n) {
   QStringList parts;
   if (person.meetCount > 0) parts << l10n.metTimes(person.meetCount);
   if (!person.email.isEmpty()) parts << person.email;
@@ -27,9 +27,9 @@ QString pickerSubtitle(const Person& person, const AppLocalizations& l10n) {
 }
 
 QList<PickerRow> pickerRows(const QString& fieldText, const std::optional<QString>& suggestion,
-                            const std::optional<QList<Person>>& people, const AppLocalizations& l10n) {
+                            const std::optional<QList<qv::Person>>& people, const AppLocalizations& l10n) {
   const QString typed = fieldText.trimmed();
-  const QList<Person> listed = people.value_or(QList<Person>{});
+  const QList<qv::Person> listed = people.value_or(QList<qv::Person>{});
   bool known = false;
   for (const auto& person : listed)
     if (person.name.toLower() == typed.toLower()) known = true;
@@ -45,9 +45,9 @@ QList<PickerRow> pickerRows(const QString& fieldText, const std::optional<QStrin
   return rows;
 }
 
-QList<MeetingParticipant> meetingParticipants(const QList<Participant>& participants) {
+QList<MeetingParticipant> meetingParticipants(const QList<qv::Participant>& participants) {
   QList<MeetingParticipant> shared;
-  for (const Participant& participant : participants)
+  for (const qv::Participant& participant : participants)
     shared.append({makePerson(participant.person), participant.speakerLabel});
   return shared;
 }
@@ -100,7 +100,7 @@ bool needsSpeakerHint(const QStringList& speakers,
   return false;
 }
 
-QString personActionsLine(const Person& person, const std::optional<QString>& speakerLabel,
+QString personActionsLine(const qv::Person& person, const std::optional<QString>& speakerLabel,
                           const AppLocalizations& l10n) {
   QStringList parts;
   if (speakerLabel) parts << l10n.spokeAs(isolate(*speakerLabel));
@@ -116,7 +116,7 @@ QString personMetLine(int count) {
   return l10n->metNTimes(count);
 }
 
-std::optional<QString> personTimeTogether(const QList<PersonMeeting>& meetings) {
+std::optional<QString> personTimeTogether(const QList<qv::PersonMeeting>& meetings) {
   qint64 total = 0;
   for (const auto& meeting : meetings) total += meeting.durationSec.value_or(0);
   if (total < 1) return std::nullopt;

@@ -18,8 +18,8 @@ class AppLocalizations;
 
 // One person, shared by every row, sheet and callback that shows it, so that a change made in one
 // place (a saved e-mail address) shows in all of them.
-using PersonRef = std::shared_ptr<Person>;
-PersonRef makePerson(const Person& person);
+using PersonRef = std::shared_ptr<qv::Person>;
+PersonRef makePerson(const qv::Person& person);
 
 // The first user-perceived character of the name, upper-cased; "?" for an empty name.
 QString avatarInitial(const QString& name);
@@ -39,10 +39,10 @@ struct PickerRow {
 // The rows for the field's text, the voice suggestion and the people loaded so far (none before
 // the first answer).
 QList<PickerRow> pickerRows(const QString& fieldText, const std::optional<QString>& suggestion,
-                            const std::optional<QList<Person>>& people, const AppLocalizations& l10n);
+                            const std::optional<QList<qv::Person>>& people, const AppLocalizations& l10n);
 
 // "met 3× · anna@example.com": the parts that apply, "" when none.
-QString pickerSubtitle(const Person& person, const AppLocalizations& l10n);
+QString pickerSubtitle(const qv::Person& person, const AppLocalizations& l10n);
 
 // ---- participants row ----
 
@@ -52,7 +52,7 @@ struct MeetingParticipant {
   PersonRef person;
   std::optional<QString> speakerLabel;
 };
-QList<MeetingParticipant> meetingParticipants(const QList<Participant>& participants);
+QList<MeetingParticipant> meetingParticipants(const QList<qv::Participant>& participants);
 
 // One chip of the participants row and what tapping it does.
 struct ParticipantChip {
@@ -79,11 +79,11 @@ bool needsSpeakerHint(const QStringList& speakers, const std::function<std::opti
 // ---- person page lines (texts of the system's languages unless a locale is given) ----
 
 QString personMetLine(int count);
-std::optional<QString> personTimeTogether(const QList<PersonMeeting>& meetings);
+std::optional<QString> personTimeTogether(const QList<qv::PersonMeeting>& meetings);
 QString personTaskLine(const std::optional<QString>& due, const std::optional<QString>& meetingTitle);
 QString personMeetingLine(const std::optional<QString>& startedAt, std::optional<qint64> durationSec,
                           const QString& localeName);
 
 // The line under the name in a person's action sheet: "spoke as Speaker 1 · a@b.c · met 0×".
-QString personActionsLine(const Person& person, const std::optional<QString>& speakerLabel,
+QString personActionsLine(const qv::Person& person, const std::optional<QString>& speakerLabel,
                           const AppLocalizations& l10n);

@@ -84,7 +84,7 @@ void PeopleScreen::_queued() { _searchDebounce->start(); }
 QCoro::Task<> PeopleScreen::_search() {
   QPointer self = this;
   const int seq = ++_state.searchSeq;
-  std::optional<QList<Person>> answer;
+  std::optional<QList<qv::Person>> answer;
   try {
     answer = co_await Api::instance().people().listPeople(_searchController->text().trimmed());
   } catch (const ApiError&) { answer.reset(); }
@@ -109,7 +109,7 @@ void PeopleScreen::refresh() {
   QList<PersonRow> rows;
   if (_state.people) {
     for (int i = 0; i < _state.people->size(); ++i) {
-      const Person& person = *(*_state.people)[i];
+      const qv::Person& person = *(*_state.people)[i];
       PersonRow row;
       row.lead = PersonRow::Lead::Initial;
       row.initial = avatarInitial(person.name);

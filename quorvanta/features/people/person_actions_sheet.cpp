@@ -22,7 +22,7 @@ const QString kEmailExample = QStringLiteral("name@example.com");
 // The choices of a person's action sheet.
 enum class PersonChoice { Page, Name, Email, Remove };
 
-QWidget* personHeader(const Person& person, const std::optional<QString>& speakerLabel,
+QWidget* personHeader(const qv::Person& person, const std::optional<QString>& speakerLabel,
                       const AppLocalizations& l10n, Qt::LayoutDirection direction) {
   auto* header = new QWidget;
   auto* column = new QVBoxLayout(header);

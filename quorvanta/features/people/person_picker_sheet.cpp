@@ -143,7 +143,7 @@ void PersonPickerSheet::_choose(int action) {
     case PickerRow::Kind::Suggestion: _close({*_state.suggestion, std::nullopt}); break;
     case PickerRow::Kind::TypedName: _close({_c->text().trimmed(), std::nullopt}); break;
     case PickerRow::Kind::Person: {
-      const Person& person = (*_state.people)[entry.person];
+      const qv::Person& person = (*_state.people)[entry.person];
       _close({person.name, person.id});
       break;
     }

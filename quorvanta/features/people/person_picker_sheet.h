@@ -54,7 +54,7 @@ class PersonPickerSheet : public QWidget {
     QString title;
     std::optional<QString> suggestion;
     std::optional<QString> noOne;         // the title of the "no one" row; none: no such row
-    std::optional<QList<Person>> people;  // none until the first answer
+    std::optional<QList<qv::Person>> people;  // none until the first answer
     std::optional<QString> searchError;
     int searchSeq = 0;  // the latest search started; only its answer is shown
   };

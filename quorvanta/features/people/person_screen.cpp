@@ -67,7 +67,7 @@ PersonScreen::PersonScreen(QString personId, std::optional<QString> initialName,
 QCoro::Task<> PersonScreen::_load() {
   QPointer self = this;
   try {
-    PersonOverview overview = co_await Api::instance().people().getPersonOverview(_state.personId);
+    qv::PersonOverview overview = co_await Api::instance().people().getPersonOverview(_state.personId);
     if (!mounted(self)) co_return;
     _state.person = makePerson(overview.person);
     _state.meetings = std::move(overview.meetings);
@@ -98,7 +98,7 @@ void PersonScreen::refresh() {
   _state.rowMeetings.clear();
   QList<PersonRow> rows;
   if (_state.loaded && _state.person) {
-    const Person& person = **_state.person;
+    const qv::Person& person = **_state.person;
     PersonRow header;
     header.kind = PersonRow::Kind::Header;
     header.lead = PersonRow::Lead::Initial;

@@ -31,8 +31,8 @@ class PersonScreen : public Page {
     QString personId;
     std::optional<QString> initialName;
     std::optional<PersonRef> person;
-    QList<PersonMeeting> meetings;
-    QList<PersonTask> openTasks, doneTasks;
+    QList<qv::PersonMeeting> meetings;
+    QList<qv::PersonTask> openTasks, doneTasks;
     bool loaded = false;
     std::optional<QString> loadError;
     QStringList rowMeetings;  // the meeting each tappable row opens, by its action number

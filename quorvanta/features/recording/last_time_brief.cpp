@@ -1,13 +1,13 @@
 #include "features/recording/last_time_brief.h"
 
-std::optional<LastTimeBrief> lastTimeBrief(const std::optional<Minutes>& minutes,
+std::optional<LastTimeBrief> lastTimeBrief(const std::optional<qv::Minutes>& minutes,
                                            const QMap<QString, QString>& speakerNames) {
   if (!minutes) return std::nullopt;
   LastTimeBrief brief;
   for (const QString& decision : minutes->textDecisions) {
     if (!decision.trimmed().isEmpty()) brief.decisions << decision;
   }
-  for (const ActionItem& item : minutes->actionItems) {
+  for (const qv::ActionItem& item : minutes->actionItems) {
     if (item.done) continue;
     const QString text = item.task.trimmed();
     if (text.isEmpty()) continue;

@@ -16,5 +16,5 @@ struct LastTimeBrief {
 
 // None when the minutes are missing or leave nothing to show. `minutes` is the meeting's own
 // minutes: only their text decisions count. `speakerNames` names the owners.
-std::optional<LastTimeBrief> lastTimeBrief(const std::optional<Minutes>& minutes,
+std::optional<LastTimeBrief> lastTimeBrief(const std::optional<qv::Minutes>& minutes,
                                            const QMap<QString, QString>& speakerNames = {});

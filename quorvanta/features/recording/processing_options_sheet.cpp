@@ -24,7 +24,7 @@ std::optional<ProcessingOptions> savedProcessingOptions() {
   ProcessingOptions options;
   const QString tier = prefs::processingOptionsTier.getOr(QStringLiteral("now"));
   // "later" was once a choice; it is processed now.
-  options.tier = processingTierFromText(tier) == ProcessingTier::Later ? QStringLiteral("now") : tier;
+  options.tier = qv::processingTierFromText(tier) == qv::ProcessingTier::Later ? QStringLiteral("now") : tier;
   options.language = prefs::processingOptionsLanguage.get();
   return options;
 }

@@ -174,9 +174,9 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
     double level = 0;
     QList<double> levels;
     std::optional<QString> templateId;
-    QList<MeetingTemplate> templates;
+    QList<qv::MeetingTemplate> templates;
     std::optional<QString> teamId;
-    QList<Team> teams;
+    QList<qv::Team> teams;
     bool consentNoted = false;
     // The capture reported that the recording could not be written (a full disk).
     bool storageFull = false;

@@ -38,7 +38,7 @@ class RecordingSession {
   // True while a recording page is open (the drafts' automatic retry waits meanwhile).
   bool recordingActive = false;
   // The service's templates, fetched by the first page that succeeds and reused afterwards.
-  std::optional<QList<MeetingTemplate>> cachedTemplates;
+  std::optional<QList<qv::MeetingTemplate>> cachedTemplates;
   // The page that is recording now, or null (a "record" link brings it forward).
   QPointer<RecordingScreen> activePage;
   // The recording uploads that run, by the recording page or by the drafts.

@@ -48,7 +48,7 @@ void forEachPiece(const QString& lower, Visit visit) {
   end(lower.size());
 }
 
-QString lowerText(const SelfItem& idea) { return idea.text.value_or(QString()).toLower(); }
+QString lowerText(const qv::SelfItem& idea) { return idea.text.value_or(QString()).toLower(); }
 
 }  // namespace
 
@@ -74,7 +74,7 @@ QSet<QString> ideaKeywords(const QString& text) {
   return keywords;
 }
 
-QList<SelfItem> relatedIdeas(const QList<SelfItem>& ideas, const SelfItem& idea) {
+QList<qv::SelfItem> relatedIdeas(const QList<qv::SelfItem>& ideas, const qv::SelfItem& idea) {
   const QSet<QString> wanted = ideaKeywords(idea.text.value_or(QString()));
   if (wanted.isEmpty()) return {};
   // Each wanted keyword gets a number; an idea counts a keyword once (marked with the idea's
@@ -89,7 +89,7 @@ QList<SelfItem> relatedIdeas(const QList<SelfItem>& ideas, const SelfItem& idea)
   };
   QList<Match> matches;
   for (qsizetype i = 0; i < ideas.size(); ++i) {
-    const SelfItem& other = ideas[i];
+    const qv::SelfItem& other = ideas[i];
     if (other.meetingId == idea.meetingId && other.idx == idea.idx) continue;
     qsizetype shared = 0;
     forEachPiece(lowerText(other), [&](QStringView piece) {
@@ -102,7 +102,7 @@ QList<SelfItem> relatedIdeas(const QList<SelfItem>& ideas, const SelfItem& idea)
   }
   std::stable_sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) { return a.shared > b.shared; });
 
-  QList<SelfItem> result;
+  QList<qv::SelfItem> result;
   for (qsizetype i = 0; i < std::min(maxRelated, matches.size()); ++i) result << ideas[matches[i].index];
   return result;
 }

@@ -16,4 +16,4 @@ const QSet<QString>& ideaStopWords();
 
 // At most 5 ideas of `ideas` sharing at least one keyword with `idea`'s text, most shared first
 // (equal counts keep their order). The idea itself (same note and index) is left out.
-QList<SelfItem> relatedIdeas(const QList<SelfItem>& ideas, const SelfItem& idea);
+QList<qv::SelfItem> relatedIdeas(const QList<qv::SelfItem>& ideas, const qv::SelfItem& idea);

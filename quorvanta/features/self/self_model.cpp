@@ -12,16 +12,16 @@ bool hit(const QString& query, const QString& text) {
   return query.isEmpty() || text.toLower().contains(query.toLower());
 }
 
-QList<SelfRef> shared(const QList<SelfItem>& items) {
+QList<SelfRef> shared(const QList<qv::SelfItem>& items) {
   QList<SelfRef> refs;
-  for (const SelfItem& item : items) refs << std::make_shared<SelfItem>(item);
+  for (const qv::SelfItem& item : items) refs << std::make_shared<qv::SelfItem>(item);
   return refs;
 }
 
-QString idxText(const SelfItem& item) { return item.idx ? QString::number(*item.idx) : QString(); }
+QString idxText(const qv::SelfItem& item) { return item.idx ? QString::number(*item.idx) : QString(); }
 }  // namespace
 
-SelfSpaceCopy::SelfSpaceCopy(const SelfSpace& space)
+SelfSpaceCopy::SelfSpaceCopy(const qv::SelfSpace& space)
     : processing(space.processing),
       lists{{QStringLiteral("todos"), shared(space.todos)},
             {QStringLiteral("reminders"), shared(space.reminders)},
@@ -57,7 +57,7 @@ QString selfKindToMinutesList(const QString& kind) {
   return lists.value(kind);
 }
 
-QString selfItemText(const QString& kind, const SelfItem& item) {
+QString selfItemText(const QString& kind, const qv::SelfItem& item) {
   return (kind == QLatin1String("todos") ? item.task : item.text).value_or(QString());
 }
 
@@ -73,13 +73,13 @@ QList<SelfRef> selfFiltered(const SelfSpaceCopy& space, const QString& kind, con
   return pinned + rest;
 }
 
-QList<SelfTalk> talksFiltered(const SelfSpaceCopy& space, const QString& query, ListSort sort) {
-  QList<SelfTalk> rows;
-  for (const SelfTalk& talk : space.talks)
+QList<qv::SelfTalk> talksFiltered(const SelfSpaceCopy& space, const QString& query, ListSort sort) {
+  QList<qv::SelfTalk> rows;
+  for (const qv::SelfTalk& talk : space.talks)
     if (hit(query, talk.title.value_or(QString())) || hit(query, talk.summary)) rows << talk;
-  return sortItems<SelfTalk>(
-      rows, sort, [](const SelfTalk& talk) { return talk.startedAt; },
-      [](const SelfTalk&) { return std::optional<QString>(); });
+  return sortItems<qv::SelfTalk>(
+      rows, sort, [](const qv::SelfTalk& talk) { return talk.startedAt; },
+      [](const qv::SelfTalk&) { return std::optional<QString>(); });
 }
 
 bool selfShowsEmptyState(const SelfSpaceCopy& space) { return space.talks.isEmpty() && space.processing == 0; }
@@ -98,16 +98,16 @@ quint32 textHash(const QString& text) {
   return h == 0 ? 1 : h;
 }
 
-QString selfRowKey(const QString& kind, const SelfItem& item) {
+QString selfRowKey(const QString& kind, const qv::SelfItem& item) {
   return QStringList{kind, item.meetingId, idxText(item), QString::number(textHash(selfItemText(kind, item)))}.join(
       QLatin1Char('-'));
 }
 
-QString selfTodoReminderKey(const SelfItem& item) {
+QString selfTodoReminderKey(const qv::SelfItem& item) {
   return QStringLiteral("self-") + item.meetingId + QLatin1Char('-') + idxText(item);
 }
 
-QString selfReminderKey(const SelfItem& item) {
+QString selfReminderKey(const qv::SelfItem& item) {
   return QStringLiteral("self-rem-") + item.meetingId + QLatin1Char('-') +
          QString::number(textHash(item.text.value_or(QString())));
 }

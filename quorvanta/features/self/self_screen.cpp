@@ -41,7 +41,7 @@ const QString kRemind = QStringLiteral("remind");
 enum class ItemAction { Pin, Related, Remind, Edit, Delete };
 
 // Throws for an item without a valid index: the action fails as any other failure of it does.
-int indexOf(const SelfItem& item) { return requireIndex(item.idx, QStringLiteral("self item")); }
+int indexOf(const qv::SelfItem& item) { return requireIndex(item.idx, QStringLiteral("self item")); }
 
 QLabel* iconLabel(ui::Icon icon, const QColor& color, int size = 24) {
   auto* label = new QLabel;
@@ -195,8 +195,8 @@ void SelfScreen::refresh() {
       const bool talks = kind == kTalks;
       const QList<SelfRef> items =
           talks ? QList<SelfRef>() : selfFiltered(*_state.selfData, kind, _state.query, _state.sort);
-      const QList<SelfTalk> notes =
-          talks ? talksFiltered(*_state.selfData, _state.query, _state.sort) : QList<SelfTalk>();
+      const QList<qv::SelfTalk> notes =
+          talks ? talksFiltered(*_state.selfData, _state.query, _state.sort) : QList<qv::SelfTalk>();
       const bool none = items.isEmpty() && notes.isEmpty();
       anyRow = anyRow || !none;
       if (none || (!chosenKind.isEmpty() && chosenKind != kind)) continue;
@@ -210,7 +210,7 @@ void SelfScreen::refresh() {
         rows << _row(kind, item, now);
         _items.insert(rows.last().key, {kind, item});
       }
-      for (const SelfTalk& talk : notes) {
+      for (const qv::SelfTalk& talk : notes) {
         rows << _talkRow(talk);
         _talks.insert(rows.last().key, talk.id);
       }
@@ -242,7 +242,7 @@ const SelfScreen::RowTexts& SelfScreen::_rowTexts(const QString& kind, const Sel
   return texts;
 }
 
-ui::ListRow SelfScreen::_talkRow(const SelfTalk& talk) {
+ui::ListRow SelfScreen::_talkRow(const qv::SelfTalk& talk) {
   ui::ListRow row;
   row.titleLines = 3;
   row.key = QStringLiteral("talk:") + talk.id;
@@ -294,7 +294,7 @@ std::optional<std::pair<QString, SelfRef>> SelfScreen::_itemOf(const ui::ListRow
 
 QCoro::Task<> SelfScreen::_load() {
   QPointer self = this;
-  std::optional<SelfSpace> answer;
+  std::optional<qv::SelfSpace> answer;
   try {
     answer = co_await Api::instance().self().getSelf();
   } catch (const ApiError&) { answer.reset(); }
@@ -449,11 +449,11 @@ QCoro::Task<> SelfScreen::_showRelated(SelfRef item) {
   QPointer self = this;
   if (!_state.selfData) co_return;
   const auto texts = l10n(this);
-  QList<SelfItem> ideas;
+  QList<qv::SelfItem> ideas;
   for (const SelfRef& idea : _state.selfData->list(QStringLiteral("ideas"))) ideas << *idea;
-  const QList<SelfItem> related = relatedIdeas(ideas, *item);
+  const QList<qv::SelfItem> related = relatedIdeas(ideas, *item);
   QList<ui::SheetAction<QString>> rows;  // the ideas' meetings, none for the line that says there are none
-  for (const SelfItem& idea : related)
+  for (const qv::SelfItem& idea : related)
     rows << ui::SheetAction<QString>{ui::Icon::Star, idea.text.value_or(QString()), {}, idea.meetingId};
   if (rows.isEmpty()) rows << ui::SheetAction<QString>{ui::Icon::Info, texts->nothingRelatedYet(), {}, QString()};
   const auto chosen = co_await ui::pickAction(this, rows, {texts->relatedIdeas()});

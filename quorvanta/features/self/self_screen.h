@@ -77,7 +77,7 @@ class SelfScreen : public Page {
   bool _actionable(const SelfRef& item) const;
   const RowTexts& _rowTexts(const QString& kind, const SelfRef& item, const QDateTime& now);
   ui::ListRow _row(const QString& kind, const SelfRef& item, const QDateTime& now);
-  ui::ListRow _talkRow(const SelfTalk& talk);
+  ui::ListRow _talkRow(const qv::SelfTalk& talk);
   std::optional<std::pair<QString, SelfRef>> _itemOf(const ui::ListRow& row) const;
 
   State _state;
@@ -94,7 +94,7 @@ class SelfScreen : public Page {
   ui::RowListView* _list;
   ui::IconButton* _completedAction;
   ui::Button* _fab;
-  QHash<const SelfItem*, RowTexts> _texts;
+  QHash<const qv::SelfItem*, RowTexts> _texts;
   QHash<QString, std::pair<QString, SelfRef>> _items;  // row key → kind and item
   QHash<QString, QString> _talks;                      // row key → the talk's meeting id
   ui::OnView* _onView;

@@ -38,14 +38,14 @@ void leaveToFirstPage(QWidget* page) {
 
 // The account signed in with a provider: the service sends `auth_provider` as null (or leaves it
 // out) for a device registered anonymously.
-bool signedInAccount(const std::optional<AccountProfile>& me) { return me && me->authProvider; }
+bool signedInAccount(const std::optional<qv::AccountProfile>& me) { return me && me->authProvider; }
 
 // What becomes of the recordings not sent yet when the account changes.
 enum class UnsentRecordings { Send, Keep };
 
 }  // namespace
 
-QString avatarLetter(const AccountProfile& me) {
+QString avatarLetter(const qv::AccountProfile& me) {
   QString source;
   if (me.displayName)
     source = me.displayName->trimmed();

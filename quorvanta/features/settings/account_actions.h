@@ -11,6 +11,6 @@
 // The avatar's letter: the first character (a whole grapheme cluster), upper-cased, of the
 // trimmed display name, or of the trimmed e-mail address when there is no display name; "?"
 // when that text is empty or both are missing.
-QString avatarLetter(const AccountProfile& me);
+QString avatarLetter(const qv::AccountProfile& me);
 // The provider as shown: its first character upper-cased, the rest unchanged.
 QString providerLabel(const QString& provider);

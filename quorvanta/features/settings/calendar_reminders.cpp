@@ -185,7 +185,7 @@ QList<QPair<QDateTime, int>> CalendarReminders::briefDays(const QList<QJsonObjec
   return days;
 }
 
-QString CalendarReminders::reminderBody(const std::optional<PrepBrief>& brief, const AppLocalizations& l10n) {
+QString CalendarReminders::reminderBody(const std::optional<qv::PrepBrief>& brief, const AppLocalizations& l10n) {
   const int open = brief ? brief->open : 0;
   if (open < 1) return l10n.tapToRecordInvite();
   QString ownerPart;
@@ -219,7 +219,7 @@ QCoro::Task<> CalendarReminders::sync() {
     }
 
     const QList<QJsonObject> picked = pick(events, now, lead);
-    PrepBriefs briefs;
+    qv::PrepBriefs briefs;
     if (!picked.isEmpty()) {
       QStringList titles;
       for (const QJsonObject& event : picked) {

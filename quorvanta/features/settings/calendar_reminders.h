@@ -46,7 +46,7 @@ class CalendarReminders {
   // of first appearance; repeats and events too close to now count.
   static QList<QPair<QDateTime, int>> briefDays(const QList<QJsonObject>& events, const QDateTime& reference);
   // The body prepared for a reminder from the service's brief of that title.
-  static QString reminderBody(const std::optional<PrepBrief>& brief, const AppLocalizations& l10n);
+  static QString reminderBody(const std::optional<qv::PrepBrief>& brief, const AppLocalizations& l10n);
   // The notification key of a meeting reminder and of a morning brief.
   static QString meetingKey(const QString& trimmedTitle, qint64 startMs);
   static QString briefKey(const QDateTime& midnight);

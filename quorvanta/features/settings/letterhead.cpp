@@ -70,7 +70,7 @@ QCoro::Task<std::optional<QString>> askLine(QWidget* anchor, LineAsk ask) {
   co_return text->trimmed();
 }
 
-QString textAt(const std::optional<AccountProfile>& me, QString AccountProfile::*field) {
+QString textAt(const std::optional<qv::AccountProfile>& me, QString qv::AccountProfile::*field) {
   return me ? (*me).*field : QString();
 }
 
@@ -83,12 +83,12 @@ std::optional<QColor> brandColorOf(const QString& text) {
   return QColor::fromRgb(QRgb(0xFF000000u | rgb));
 }
 
-QString letterheadRowSubtitle(const std::optional<AccountProfile>& me, const AppLocalizations& t) {
-  const QString name = textAt(me, &AccountProfile::brandName);
+QString letterheadRowSubtitle(const std::optional<qv::AccountProfile>& me, const AppLocalizations& t) {
+  const QString name = textAt(me, &qv::AccountProfile::brandName);
   if (name.isEmpty()) return t.letterheadTileSubtitle();
   QStringList parts{name};
   if (me->brandLogo) parts << t.letterheadLogoWord();
-  if (!textAt(me, &AccountProfile::brandColor).isEmpty()) parts << t.letterheadColorWord();
+  if (!textAt(me, &qv::AccountProfile::brandColor).isEmpty()) parts << t.letterheadColorWord();
   return joinIsolated(parts, u" · ");
 }
 
@@ -143,9 +143,9 @@ LetterheadSheet::LetterheadSheet(SettingsScreen* screen) : _screen(screen) {
 void LetterheadSheet::refresh() {
   if (!_screen) return;
   auto t = l10n(_screen);
-  const std::optional<AccountProfile>& me = _screen->_state.me;
-  const QString name = textAt(me, &AccountProfile::brandName);
-  const QString colorText = textAt(me, &AccountProfile::brandColor);
+  const std::optional<qv::AccountProfile>& me = _screen->_state.me;
+  const QString name = textAt(me, &qv::AccountProfile::brandName);
+  const QString colorText = textAt(me, &qv::AccountProfile::brandColor);
   const bool logo = me && me->brandLogo;
   const std::optional<QColor> color = brandColorOf(colorText);
 
@@ -167,14 +167,14 @@ void LetterheadSheet::refresh() {
   }
   _color->setSubtitle(t->accentColorSubtitle());
 
-  const QString line = textAt(me, &AccountProfile::brandLine);
+  const QString line = textAt(me, &qv::AccountProfile::brandLine);
   _footer->setSubtitle(line.isEmpty() ? t->brandFooterHint() : line);
 }
 
 QCoro::Task<> LetterheadSheet::_save(std::optional<QString> newName, std::optional<QString> newColor) {
   QPointer<SettingsScreen> screen = _screen;
   if (!screen) co_return;
-  AccountProfile next = screen->_state.me.value_or(AccountProfile());
+  qv::AccountProfile next = screen->_state.me.value_or(qv::AccountProfile());
   if (newName) next.brandName = *newName;  // an empty text clears it
   if (newColor) next.brandColor = *newColor;
   screen->_state.me = std::move(next);
@@ -193,8 +193,9 @@ QCoro::Task<> LetterheadSheet::_editCompanyName() {
   QPointer self = this;
   if (!_screen) co_return;
   auto t = l10n(_screen);
-  LineAsk ask{
-      t->companyName(), textAt(_screen->_state.me, &AccountProfile::brandName), QString(), t->cancel(), t->save(), 80};
+  LineAsk ask{t->companyName(), textAt(_screen->_state.me, &qv::AccountProfile::brandName),
+              QString(),        t->cancel(),
+              t->save(),        80};
   const std::optional<QString> name = co_await askLine(this, ask);
   if (!name || !mounted(self)) co_return;
   co_await _save(*name, std::nullopt);
@@ -213,7 +214,7 @@ QCoro::Task<> LetterheadSheet::_uploadLogo() {
   try {
     co_await Api::instance().settings().uploadBrandLogo(*path);
     if (!screen) co_return;
-    screen->_changeMe([](AccountProfile& me) { me.brandLogo = true; });
+    screen->_changeMe([](qv::AccountProfile& me) { me.brandLogo = true; });
   } catch (const ApiException& error) {
     if (screen) ui::showMessage(screen, errorText(error));
   } catch (const FileError& error) {
@@ -229,7 +230,7 @@ QCoro::Task<> LetterheadSheet::_removeLogo() {
   try {
     co_await Api::instance().settings().deleteBrandLogo();
     if (!screen) co_return;
-    screen->_changeMe([](AccountProfile& me) { me.brandLogo = false; });
+    screen->_changeMe([](qv::AccountProfile& me) { me.brandLogo = false; });
   } catch (const ApiError&) {
     if (screen) ui::showMessage(screen, systemL10n()->couldNotRemoveTryAgain());
   }
@@ -300,14 +301,14 @@ QCoro::Task<> SettingsScreen::_editBrandLine() {
   QPointer self = this;
   auto t = l10n(this);
   LineAsk ask{t->pdfFooterLineTitle(),
-              textAt(_state.me, &AccountProfile::brandLine),
+              textAt(_state.me, &qv::AccountProfile::brandLine),
               t->brandFooterHint(),
               t->cancel(),
               t->save(),
               80};
   const std::optional<QString> line = co_await askLine(this, ask);
   if (!line || !mounted(self)) co_return;
-  _changeMe([line = *line](AccountProfile& me) { me.brandLine = line; });
+  _changeMe([line = *line](qv::AccountProfile& me) { me.brandLine = line; });
   AccountUpdate update;
   update.brandLine = *line;
   _sendAndForget(update);

@@ -24,7 +24,7 @@ class QLabel;
 std::optional<QColor> brandColorOf(const QString& text);
 // The settings row's subtitle: the name, then "logo" and "color" when set, joined with " · ";
 // the default text when there is no name.
-QString letterheadRowSubtitle(const std::optional<AccountProfile>& me, const AppLocalizations& l10n);
+QString letterheadRowSubtitle(const std::optional<qv::AccountProfile>& me, const AppLocalizations& l10n);
 // Why a chosen logo file cannot be sent (an image the toolkit reads as PNG, JPEG or WebP, at most
 // kMaxLogoBytes), or none when it can.
 inline constexpr qint64 kMaxLogoBytes = 2 * 1024 * 1024;

@@ -85,10 +85,10 @@ SettingsScreen::SettingsScreen(QWidget* parent) : Page(parent) {
 
 SettingsScreen::~SettingsScreen() = default;
 
-bool SettingsScreen::_flag(bool AccountProfile::*flag) const { return _state.me && (*_state.me).*flag; }
+bool SettingsScreen::_flag(bool qv::AccountProfile::*flag) const { return _state.me && (*_state.me).*flag; }
 
-void SettingsScreen::_changeMe(const std::function<void(AccountProfile&)>& change) {
-  AccountProfile next = _state.me.value_or(AccountProfile());
+void SettingsScreen::_changeMe(const std::function<void(qv::AccountProfile&)>& change) {
+  qv::AccountProfile next = _state.me.value_or(qv::AccountProfile());
   change(next);
   _state.me = std::move(next);
   refresh();
@@ -203,7 +203,7 @@ void SettingsScreen::refresh() {
       reminderSubtitle(_state.meetingReminders, _state.reminderStatus, *t, QDateTime::currentDateTime()));
   _rows[Row::ReminderTime]->setVisible(_state.meetingReminders);
   _rows[Row::ReminderTime]->setSubtitle(t->reminderTimeSubtitle(_state.leadMinutes));
-  _rows[Row::EmailMinutes]->switchButton()->setChecked(!_flag(&AccountProfile::readyEmailOptOut));
+  _rows[Row::EmailMinutes]->switchButton()->setChecked(!_flag(&qv::AccountProfile::readyEmailOptOut));
 
   QString sizeLabel;
   for (const auto& [key, label] : fontPrefLabels(*t))
@@ -211,8 +211,8 @@ void SettingsScreen::refresh() {
   _rows[Row::TextSize]->setSubtitle(t->textSizeSubtitle(sizeLabel));
   _rows[Row::Letterhead]->setSubtitle(_letterheadSubtitle());
 
-  _rows[Row::AutoDelete]->switchButton()->setChecked(_flag(&AccountProfile::wipeAudioAfterProcessing));
-  _rows[Row::OnlyOnThisDevice]->switchButton()->setChecked(_flag(&AccountProfile::localOnlyMeetings));
+  _rows[Row::AutoDelete]->switchButton()->setChecked(_flag(&qv::AccountProfile::wipeAudioAfterProcessing));
+  _rows[Row::OnlyOnThisDevice]->switchButton()->setChecked(_flag(&qv::AccountProfile::localOnlyMeetings));
   _rows[Row::DownloadAllData]->setBusy(_state.exporting);
 
   for (SettingsGroup* group : _groups) group->updateDividers();
@@ -228,7 +228,7 @@ QString SettingsScreen::_languageSubtitle() const {
 QCoro::Task<> SettingsScreen::_load() {
   QPointer self = this;
   try {
-    const AccountProfile account = co_await Api::instance().account().getMe();
+    const qv::AccountProfile account = co_await Api::instance().account().getMe();
     if (mounted(self)) {
       _state.me = account;
       refresh();
@@ -347,16 +347,16 @@ QCoro::Task<> SettingsScreen::_pickReminderLead() {
 }
 
 void SettingsScreen::_setEmailMinutes(bool on) {
-  _changeMe([on](AccountProfile& me) { me.readyEmailOptOut = !on; });
+  _changeMe([on](qv::AccountProfile& me) { me.readyEmailOptOut = !on; });
   AccountUpdate update;
   update.readyEmailOptOut = !on;
   _sendAndForget(update);
 }
 
-QCoro::Task<> SettingsScreen::_setPrivacySwitch(bool AccountProfile::*flag, bool on, AccountUpdate update) {
+QCoro::Task<> SettingsScreen::_setPrivacySwitch(bool qv::AccountProfile::*flag, bool on, AccountUpdate update) {
   QPointer self = this;
   const bool before = _flag(flag);
-  _changeMe([flag, on](AccountProfile& me) { me.*flag = on; });
+  _changeMe([flag, on](qv::AccountProfile& me) { me.*flag = on; });
   bool taken = true;
   try {
     co_await Api::instance().account().updateMe(update);
@@ -364,7 +364,7 @@ QCoro::Task<> SettingsScreen::_setPrivacySwitch(bool AccountProfile::*flag, bool
   if (!taken) {
     // A privacy choice the service did not take must not look taken.
     if (!mounted(self)) co_return;
-    _changeMe([flag, before](AccountProfile& me) { me.*flag = before; });
+    _changeMe([flag, before](qv::AccountProfile& me) { me.*flag = before; });
     ui::showMessage(this, l10n(this)->couldNotSaveSettings());
   }
 }
@@ -372,7 +372,7 @@ QCoro::Task<> SettingsScreen::_setPrivacySwitch(bool AccountProfile::*flag, bool
 QCoro::Task<> SettingsScreen::_setAutoDelete(bool on) {
   AccountUpdate update;
   update.wipeAudioAfterProcessing = on;
-  co_await _setPrivacySwitch(&AccountProfile::wipeAudioAfterProcessing, on, update);
+  co_await _setPrivacySwitch(&qv::AccountProfile::wipeAudioAfterProcessing, on, update);
 }
 
 QCoro::Task<> SettingsScreen::_setOnlyOnThisDevice(bool on) {
@@ -392,7 +392,7 @@ QCoro::Task<> SettingsScreen::_setOnlyOnThisDevice(bool on) {
   }
   AccountUpdate update;
   update.localOnlyMeetings = on;
-  co_await _setPrivacySwitch(&AccountProfile::localOnlyMeetings, on, update);
+  co_await _setPrivacySwitch(&qv::AccountProfile::localOnlyMeetings, on, update);
 }
 
 QCoro::Task<> SettingsScreen::_pickFontSize() {
@@ -401,7 +401,7 @@ QCoro::Task<> SettingsScreen::_pickFontSize() {
   if (!key || !mounted(self)) co_return;
   co_await FontPrefs::set(*key);
   if (!mounted(self)) co_return;
-  _changeMe([size = *key](AccountProfile& me) { me.fontSize = size; });
+  _changeMe([size = *key](qv::AccountProfile& me) { me.fontSize = size; });
   AccountUpdate update;
   update.fontSize = *key;
   _sendAndForget(update);

@@ -63,7 +63,7 @@ class SettingsScreen : public Page {
   };
   // What the page shows besides its widgets.
   struct State {
-    std::optional<AccountProfile> me;
+    std::optional<qv::AccountProfile> me;
     MinutesLanguage language{QStringLiteral("English")};  // until the stored choice is read
     bool speakerPastel = true;
     bool showTasks = true;
@@ -107,12 +107,12 @@ class SettingsScreen : public Page {
   QCoro::Task<> _exportData();
 
   // The page's copy of the account with one change (a new copy; the old one is kept as is).
-  void _changeMe(const std::function<void(AccountProfile&)>& change);
+  void _changeMe(const std::function<void(qv::AccountProfile&)>& change);
   // Sends one account change without waiting; its failure is ignored.
   static void _sendAndForget(AccountUpdate update);
   // A privacy switch: applied at once, then awaited; a refusal puts it back and says so.
-  QCoro::Task<> _setPrivacySwitch(bool AccountProfile::*flag, bool on, AccountUpdate update);
-  bool _flag(bool AccountProfile::*flag) const;
+  QCoro::Task<> _setPrivacySwitch(bool qv::AccountProfile::*flag, bool on, AccountUpdate update);
+  bool _flag(bool qv::AccountProfile::*flag) const;
   // A switch kept only on this computer: the field at once, then the preference.
   QCoro::Task<> _setPreferenceSwitch(bool& field, prefs::FlagKey key, bool on);
 

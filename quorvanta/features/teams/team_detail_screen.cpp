@@ -194,7 +194,7 @@ void TeamDetailScreen::refresh() {
     none.title = texts->noSharedMeetingsYet();
     meetingRows << none;
   }
-  for (const TeamSharedMeeting& meeting : _state.team->meetings) {
+  for (const qv::TeamSharedMeeting& meeting : _state.team->meetings) {
     QStringList parts;
     if (const QString when = formatWhen(meeting.startedAt, locale); !when.isEmpty()) parts << when;
     if (meeting.sharedBy) parts << texts->sharedBy(isolate(*meeting.sharedBy));
@@ -228,9 +228,9 @@ void TeamDetailScreen::refresh() {
       heading.title = group.mine ? texts->yourTasks() : group.key;
       heading.subtitleColor = group.mine ? ui::ColorRole::Accent : ui::ColorRole::OnSurface;
       taskRows << heading;
-      for (const TeamTask& task : group.tasks) {
+      for (const qv::TeamTask& task : group.tasks) {
         ui::ListRow row;
-        row.key = task.meetingId.value_or(QString()) + QLatin1Char('/') + teamText(task.idx) + QLatin1Char('/') +
+        row.key = task.meetingId.value_or(QString()) + QLatin1Char('/') + qv::teamText(task.idx) + QLatin1Char('/') +
                   task.task.value_or(QString());
         row.title = task.task.value_or(QString());
         row.subtitle = teamTaskSubtitle(*texts, task);
@@ -263,7 +263,7 @@ void TeamDetailScreen::_rebuildMembers() {
     members->addWidget(code);
     members->addSpacing(m::itemGap);
   }
-  for (const TeamMember& member : _state.team->members) {
+  for (const qv::TeamMember& member : _state.team->members) {
     QWidget* owner = nullptr;
     if (member.isOwner()) {
       auto* chip = new ui::Chip(texts->ownerBadge());
@@ -292,7 +292,7 @@ QCoro::Task<> TeamDetailScreen::_load() {
   QPointer self = this;
   bool failed = false;
   try {
-    Team loaded = co_await Api::instance().teams().getTeam(_teamId);
+    qv::Team loaded = co_await Api::instance().teams().getTeam(_teamId);
     if (!mounted(self)) co_return;
     _state.team = std::move(loaded);
     _state.loadError.reset();
@@ -306,14 +306,14 @@ QCoro::Task<> TeamDetailScreen::_load() {
     co_return;
   }
   try {
-    QList<TeamTask> loaded = co_await Api::instance().teams().getTeamTasks(_teamId);
+    QList<qv::TeamTask> loaded = co_await Api::instance().teams().getTeamTasks(_teamId);
     if (!mounted(self)) co_return;
     _state.tasks = std::move(loaded);
     refresh();
   } catch (const ApiError&) { failed = true; }
   if (!mounted(self)) co_return;
   try {
-    const AccountProfile me = co_await Api::instance().account().getMe();
+    const qv::AccountProfile me = co_await Api::instance().account().getMe();
     if (!mounted(self)) co_return;
     _state.displayName = me.displayName;
   } catch (const ApiError&) {
@@ -327,11 +327,11 @@ QCoro::Task<> TeamDetailScreen::_load() {
 QCoro::Task<> TeamDetailScreen::_shareMeeting() {
   QPointer self = this;
   const auto texts = l10n(this);
-  QList<MeetingSummary> ready;
+  QList<qv::MeetingSummary> ready;
   bool failed = false;
   try {
-    for (const MeetingSummary& meeting : co_await Api::instance().meetings().listMeetings())
-      if (meeting.status == MeetingStatus::Ready) ready << meeting;
+    for (const qv::MeetingSummary& meeting : co_await Api::instance().meetings().listMeetings())
+      if (meeting.status == qv::MeetingStatus::Ready) ready << meeting;
   } catch (const ApiError&) { failed = true; }
   if (!mounted(self)) co_return;
   if (failed || ready.isEmpty()) {
@@ -339,7 +339,7 @@ QCoro::Task<> TeamDetailScreen::_shareMeeting() {
     co_return;
   }
   QList<ui::SheetAction<QString>> rows;  // the meetings' ids
-  for (const MeetingSummary& meeting : ready)
+  for (const qv::MeetingSummary& meeting : ready)
     rows << ui::SheetAction<QString>{ui::Icon::Document, meeting.title.value_or(texts->meetingFallbackTitle()),
                                      formatWhen(meeting.startedAt, texts->localeName), meeting.id};
   const auto chosen = co_await ui::pickAction(this, rows, {texts->shareMeetingToTeam()});
@@ -400,7 +400,7 @@ QCoro::Task<> TeamDetailScreen::_removeMeeting(QString meetingId) {
   if (mounted(self)) spawn(_load());
 }
 
-QCoro::Task<> TeamDetailScreen::_teamTaskSheet(TeamTask task) {
+QCoro::Task<> TeamDetailScreen::_teamTaskSheet(qv::TeamTask task) {
   QPointer self = this;
   const auto texts = l10n(this);
   const QList<ui::SheetAction<TeamTaskAction>> actions{
@@ -418,18 +418,18 @@ QCoro::Task<> TeamDetailScreen::_teamTaskSheet(TeamTask task) {
   }
 }
 
-QCoro::Task<> TeamDetailScreen::_shareTeamTask(TeamTask task) {
+QCoro::Task<> TeamDetailScreen::_shareTeamTask(qv::TeamTask task) {
   const auto texts = l10n(this);
   co_await Routes::of(this).share(
       this, ShareRequest{teamTaskShareText(*texts, task), {}, task.task.value_or(texts->taskFallback())});
 }
 
-QCoro::Task<> TeamDetailScreen::_remindTeamTask(TeamTask task) {
+QCoro::Task<> TeamDetailScreen::_remindTeamTask(qv::TeamTask task) {
   // The team's page is not a place a notification can open: a click brings the app forward.
   co_await openReminderSheet(this, task.reminderKey(), {}, taskReminderText(*l10n(this), task.raw, QString()));
 }
 
-QCoro::Task<> TeamDetailScreen::_openTeamMeeting(TeamTask task, bool focus) {
+QCoro::Task<> TeamDetailScreen::_openTeamMeeting(qv::TeamTask task, bool focus) {
   if (!task.meetingId) co_return;
   std::optional<TeamTaskFocus> taskFocus;
   if (focus) taskFocus = TeamTaskFocus{task.idx, task.task};
@@ -470,7 +470,7 @@ TeamMeetingScreen::TeamMeetingScreen(QString team, QString meeting, std::optiona
 
 QCoro::Task<> TeamMeetingScreen::_load() {
   QPointer self = this;
-  std::optional<Meeting> loaded;
+  std::optional<qv::Meeting> loaded;
   std::optional<qsizetype> segment;
   const std::optional<TeamTaskFocus> focus = _focus;  // the page may be gone when the answer comes
   try {
@@ -509,13 +509,13 @@ void TeamMeetingScreen::refresh() {
   const auto texts = l10n(this);
   _body->setCurrentIndex(1);
   if (hasFocus()) _tabs->bar()->setFocus(Qt::OtherFocusReason);  // the keyboard starts on the loaded page's tabs
-  const Meeting& meeting = *_state.meeting;
+  const qv::Meeting& meeting = *_state.meeting;
   _bar->setTitle(meeting.title.value_or(texts->meetingFallbackTitle()));
   while (QLayoutItem* item = _minutes->takeAt(0)) {
     delete item->widget();
     delete item;
   }
-  const Minutes minutes = meeting.minutes.value_or(Minutes());
+  const qv::Minutes minutes = meeting.minutes.value_or(qv::Minutes());
   const auto section = [this](const QString& label) {
     auto* heading = ui::label(label.toUpper(), ui::TextStyle::LabelMedium);
     ui::setTextColor(heading, ui::ColorRole::Accent);
@@ -542,7 +542,7 @@ void TeamMeetingScreen::refresh() {
   if (!minutes.decisions.isEmpty()) section(texts->sectionDecisions());
   for (const QString& decision : minutes.decisions) bullet(decision);
   if (!minutes.actionItems.isEmpty()) section(texts->sectionActionItems());
-  for (const ActionItem& item : minutes.actionItems) bullet(teamActionItemLine(*texts, item, meeting.speakerNames));
+  for (const qv::ActionItem& item : minutes.actionItems) bullet(teamActionItemLine(*texts, item, meeting.speakerNames));
   _minutes->addStretch();
 }
 

@@ -36,8 +36,8 @@ class TeamDetailScreen : public Page {
   // The one entry of the app bar's overflow menu: leave the team, or delete it for its owner.
   enum class MenuEntry { LeaveOrDelete };
   struct State {
-    std::optional<Team> team;
-    std::optional<QList<TeamTask>> tasks;
+    std::optional<qv::Team> team;
+    std::optional<QList<qv::TeamTask>> tasks;
     std::optional<QString> displayName;
     std::optional<QString> loadError;
   };
@@ -47,10 +47,10 @@ class TeamDetailScreen : public Page {
   QCoro::Task<> _shareCode();
   QCoro::Task<> _leaveOrDelete();
   QCoro::Task<> _removeMeeting(QString meetingId);
-  QCoro::Task<> _teamTaskSheet(TeamTask task);
-  QCoro::Task<> _shareTeamTask(TeamTask task);
-  QCoro::Task<> _remindTeamTask(TeamTask task);
-  QCoro::Task<> _openTeamMeeting(TeamTask task, bool focus);
+  QCoro::Task<> _teamTaskSheet(qv::TeamTask task);
+  QCoro::Task<> _shareTeamTask(qv::TeamTask task);
+  QCoro::Task<> _remindTeamTask(qv::TeamTask task);
+  QCoro::Task<> _openTeamMeeting(qv::TeamTask task, bool focus);
   void _meetingMenu(const QString& meetingId, const QRect& area);
   bool _isOwner() const;
   void refresh();
@@ -70,9 +70,9 @@ class TeamDetailScreen : public Page {
   ui::RowListView* _meetings;
   QStackedWidget* _tasksPage;  // a ring until the tasks are in, then their list
   ui::RowListView* _tasks;
-  QList<TeamTask> _taskRows;  // the task of each row of the task list (none for headers)
+  QList<qv::TeamTask> _taskRows;  // the task of each row of the task list (none for headers)
   QWidget* _membersPage;
-  std::optional<Team> _membersOf;  // the team the members page shows
+  std::optional<qv::Team> _membersOf;  // the team the members page shows
 };
 
 class TeamMeetingScreen : public Page {
@@ -83,7 +83,7 @@ class TeamMeetingScreen : public Page {
  private:
   friend class TeamMeetingScreenTestPeer;
   struct State {
-    std::optional<Meeting> meeting;
+    std::optional<qv::Meeting> meeting;
     std::optional<QString> loadError;
     std::optional<qsizetype> highlight;
   };

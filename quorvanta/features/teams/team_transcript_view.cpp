@@ -16,11 +16,11 @@ int textWidth(const QStyleOptionViewItem& option) {
 }
 }  // namespace
 
-void TranscriptModel::setSegments(const Meeting& meeting, std::optional<qsizetype> highlight) {
+void TranscriptModel::setSegments(const qv::Meeting& meeting, std::optional<qsizetype> highlight) {
   beginResetModel();
   _speakers.clear();
   _texts.clear();
-  for (const Segment& segment : meeting.segments) {
+  for (const qv::Segment& segment : meeting.segments) {
     _speakers << meeting.speakerName(segment.speaker);
     _texts << segment.text;
   }

@@ -16,7 +16,7 @@ class TranscriptModel : public QAbstractListModel {
   enum Role { SpeakerRole = Qt::UserRole + 1, HighlightRole };
   using QAbstractListModel::QAbstractListModel;
   // The meeting's segments, each under its speaker's name, and the segment to box.
-  void setSegments(const Meeting& meeting, std::optional<qsizetype> highlight);
+  void setSegments(const qv::Meeting& meeting, std::optional<qsizetype> highlight);
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_speakers.size()); }
   QVariant data(const QModelIndex& index, int role) const override;
 

@@ -14,15 +14,15 @@ namespace {
 const QString kUnassigned = QStringLiteral("Unassigned");
 }  // namespace
 
-QString teamCardSubtitle(const AppLocalizations& l10n, const Team& team) {
+QString teamCardSubtitle(const AppLocalizations& l10n, const qv::Team& team) {
   QString text = l10n.teamCardSubtitle(team.memberCount, team.meetingCount);
-  if (team.role == TeamRole::Owner) text += l10n.teamCardOwnerSuffix();
+  if (team.role == qv::TeamRole::Owner) text += l10n.teamCardOwnerSuffix();
   return text;
 }
 
-QList<TeamTaskGroup> groupTeamTasks(const QList<TeamTask>& tasks, const std::optional<QString>& displayName) {
+QList<TeamTaskGroup> groupTeamTasks(const QList<qv::TeamTask>& tasks, const std::optional<QString>& displayName) {
   QList<TeamTaskGroup> groups;
-  for (const TeamTask& task : tasks) {
+  for (const qv::TeamTask& task : tasks) {
     if (task.done) continue;
     QString key = task.ownerName.trimmed();
     if (key.isEmpty()) key = kUnassigned;
@@ -44,14 +44,14 @@ QList<TeamTaskGroup> groupTeamTasks(const QList<TeamTask>& tasks, const std::opt
   return mine + others + unassigned;
 }
 
-QString teamTaskSubtitle(const AppLocalizations& l10n, const TeamTask& task) {
+QString teamTaskSubtitle(const AppLocalizations& l10n, const qv::TeamTask& task) {
   QStringList parts;
   if (task.due) parts << l10n.dueWithText(isolate(*task.due));
   if (task.meetingTitle) parts << l10n.fromMeetingTitle(isolate(*task.meetingTitle));
   return joinIsolated(parts, u" · ");
 }
 
-QString teamTaskShareText(const AppLocalizations& l10n, const TeamTask& task) {
+QString teamTaskShareText(const AppLocalizations& l10n, const qv::TeamTask& task) {
   QStringList lines{task.task.value_or(l10n.taskFallback())};
   if (task.owner) lines << l10n.taskShareOwner(isolate(*task.owner));
   if (task.due) lines << l10n.taskShareDue(isolate(*task.due));
@@ -65,10 +65,10 @@ QString memberInitial(const std::optional<QString>& name) {
   return QString(trimmed.at(0)).toUpper();
 }
 
-std::optional<qsizetype> focusedSegment(const Meeting& meeting, const TeamTaskFocus& focus) {
+std::optional<qsizetype> focusedSegment(const qv::Meeting& meeting, const TeamTaskFocus& focus) {
   QStringList segments;
-  for (const Segment& segment : meeting.segments) segments << segment.text;
-  const QList<ActionItem> items = meeting.minutes ? meeting.minutes->actionItems : QList<ActionItem>();
+  for (const qv::Segment& segment : meeting.segments) segments << segment.text;
+  const QList<qv::ActionItem> items = meeting.minutes ? meeting.minutes->actionItems : QList<qv::ActionItem>();
   std::optional<QString> source;
   if (!focus.idx.isUndefined() && !focus.idx.isNull()) {
     const double n = focus.idx.toDouble(-1.5);
@@ -80,7 +80,7 @@ std::optional<qsizetype> focusedSegment(const Meeting& meeting, const TeamTaskFo
   return findTaskSegment(segments, QJsonValue(source.value_or(QString())), QJsonValue(focus.task.value_or(QString())));
 }
 
-QString teamActionItemLine(const AppLocalizations& l10n, const ActionItem& item,
+QString teamActionItemLine(const AppLocalizations& l10n, const qv::ActionItem& item,
                            const QMap<QString, QString>& speakerNames) {
   QString line = item.task;
   if (item.ownerText) line += QStringLiteral(" — ") + speakerNames.value(*item.ownerText, *item.ownerText);

@@ -16,21 +16,21 @@
 class AppLocalizations;
 
 // "<members> members · <meetings> meetings", and " · owner" for a team the user owns.
-QString teamCardSubtitle(const AppLocalizations& l10n, const Team& team);
+QString teamCardSubtitle(const AppLocalizations& l10n, const qv::Team& team);
 
 // One heading of the tasks tab and its tasks.
 struct TeamTaskGroup {
   QString key;  // the trimmed owner, or "Unassigned"
   bool mine = false;
-  QList<TeamTask> tasks;
+  QList<qv::TeamTask> tasks;
 };
 // The open tasks grouped by owner: the user's own groups first, then the others in first-seen
 // order, the ownerless last.
-QList<TeamTaskGroup> groupTeamTasks(const QList<TeamTask>& tasks, const std::optional<QString>& displayName);
+QList<TeamTaskGroup> groupTeamTasks(const QList<qv::TeamTask>& tasks, const std::optional<QString>& displayName);
 // A team task's subtitle: its due and its meeting, joined by " · ".
-QString teamTaskSubtitle(const AppLocalizations& l10n, const TeamTask& task);
+QString teamTaskSubtitle(const AppLocalizations& l10n, const qv::TeamTask& task);
 // The team task as lines for a notes or reminders app.
-QString teamTaskShareText(const AppLocalizations& l10n, const TeamTask& task);
+QString teamTaskShareText(const AppLocalizations& l10n, const qv::TeamTask& task);
 
 // The avatar letter of a member: the first code unit of the trimmed name, upper-cased; "?" for
 // no name.
@@ -45,8 +45,8 @@ struct TeamTaskFocus {
 
 // The transcript segment that a task focus of a team meeting points at. Throws when the index is
 // present but not a whole number.
-std::optional<qsizetype> focusedSegment(const Meeting& meeting, const TeamTaskFocus& focus);
+std::optional<qsizetype> focusedSegment(const qv::Meeting& meeting, const TeamTaskFocus& focus);
 
 // An action item of a team meeting as one bullet: the task, " — " and the owner's name, the due.
-QString teamActionItemLine(const AppLocalizations& l10n, const ActionItem& item,
+QString teamActionItemLine(const AppLocalizations& l10n, const qv::ActionItem& item,
                            const QMap<QString, QString>& speakerNames);

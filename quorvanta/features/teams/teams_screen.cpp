@@ -97,7 +97,7 @@ void TeamsScreen::refresh() {
     body->setWordWrap(true);
     _cardColumn->addWidget(body);
   }
-  for (const Team& team : *_state.teams) {
+  for (const qv::Team& team : *_state.teams) {
     auto* card = new ui::Card(ui::Card::Variant::Outlined);
     card->setClickable(true);
     card->setFocusPolicy(Qt::StrongFocus);
@@ -138,7 +138,7 @@ void TeamsScreen::_focusTeam(const QString& teamId) {
 
 QCoro::Task<> TeamsScreen::_load() {
   QPointer self = this;
-  std::optional<QList<Team>> loaded;
+  std::optional<QList<qv::Team>> loaded;
   try {
     loaded = co_await Api::instance().teams().listTeams();
   } catch (const ApiError&) { loaded.reset(); }

@@ -29,7 +29,7 @@ class TeamsScreen : public Page {
  private:
   friend class TeamsScreenTestPeer;
   struct State {
-    std::optional<QList<Team>> teams;  // none until the first good load
+    std::optional<QList<qv::Team>> teams;  // none until the first good load
     std::optional<QString> loadError;
   };
 

@@ -12,7 +12,7 @@ QJsonObject object(const char* text) { return QJsonDocument::fromJson(QByteArray
 }  // namespace
 
 TEST(AccountProfileRecord, FieldsAndDefaults) {
-  const AccountProfile me = AccountProfile::fromJson(object(R"({"email":"ada@example.com","display_name":"Ada",
+  const qv::AccountProfile me = qv::AccountProfile::fromJson(object(R"({"email":"ada@example.com","display_name":"Ada",
       "auth_provider":"email","preferred_language":"German","local_only_meetings":true,"font_size":"large",
       "brand_name":"Haldricor","brand_line":"Since 1843","brand_color":"#0E7C66","brand_logo":true,
       "ready_email_opt_out":true,"wipe_audio_after_processing":true,"glossary":["Kubernetes",3,"Zoë"],
@@ -35,7 +35,7 @@ TEST(AccountProfileRecord, FieldsAndDefaults) {
 
   // An anonymous device: nulls are absent values; flags only when exactly true; texts of another
   // kind are empty, while a present e-mail or provider of another kind still counts as present.
-  const AccountProfile anonymous = AccountProfile::fromJson(object(R"({"email":null,"auth_provider":null,
+  const qv::AccountProfile anonymous = qv::AccountProfile::fromJson(object(R"({"email":null,"auth_provider":null,
       "display_name":null,"preferred_language":null,"local_only_meetings":"yes","font_size":2,"brand_name":null,
       "brand_logo":1,"glossary":"Kubernetes"})"));
   EXPECT_FALSE(anonymous.email);
@@ -48,6 +48,6 @@ TEST(AccountProfileRecord, FieldsAndDefaults) {
   EXPECT_FALSE(anonymous.brandLogo);
   EXPECT_TRUE(anonymous.glossary.isEmpty());
   EXPECT_EQ(anonymous.glossarySize, 0);
-  EXPECT_TRUE(AccountProfile::fromJson(object(R"({"email":1,"auth_provider":true})")).email);
-  EXPECT_TRUE(AccountProfile::fromJson(object(R"({"email":1,"auth_provider":true})")).authProvider);
+  EXPECT_TRUE(qv::AccountProfile::fromJson(object(R"({"email":1,"auth_provider":true})")).email);
+  EXPECT_TRUE(qv::AccountProfile::fromJson(object(R"({"email":1,"auth_provider":true})")).authProvider);
 }

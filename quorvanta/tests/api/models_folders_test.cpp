@@ -20,7 +20,7 @@ TEST(FolderRecord, ReadsIdAndNameAndKeepsTheAnswer) {
   };
   for (const Case& c : cases) {
     const QJsonObject json = json::decode(QByteArray(c.json))->toObject();
-    const Folder folder = Folder::fromJson(json);
+    const qv::Folder folder = qv::Folder::fromJson(json);
     EXPECT_EQ(folder.id, QString::fromUtf8(c.id)) << c.json;
     EXPECT_EQ(folder.name, QString::fromUtf8(c.name)) << c.json;
     EXPECT_EQ(folder.raw, json) << c.json;

@@ -13,7 +13,7 @@ QJsonObject object(const char* text) { return QJsonDocument::fromJson(QByteArray
 }  // namespace
 
 TEST(UsageStatsRecord, FieldsAndDefaults) {
-  const UsageStats full = UsageStats::fromJson(object(R"({"meetings":12,"total_minutes":95.5,"days_active":3.0,
+  const qv::UsageStats full = qv::UsageStats::fromJson(object(R"({"meetings":12,"total_minutes":95.5,"days_active":3.0,
       "minutes_this_month":0,"avg_minutes":7.25,"first_meeting":"2025-03-07T10:00:00Z","streak_weeks":2.7,
       "self_days":["2025-03-07",5,null,"2025-03-09"],"self_streak_weeks":1})"));
   EXPECT_EQ(full.meetings, "12");
@@ -28,7 +28,7 @@ TEST(UsageStatsRecord, FieldsAndDefaults) {
 
   for (const char* odd : {"{}", R"({"meetings":"12","first_meeting":7,"streak_weeks":"2","self_days":"2025-03-07",
                                    "self_streak_weeks":null})"}) {
-    const UsageStats s = UsageStats::fromJson(object(odd));
+    const qv::UsageStats s = qv::UsageStats::fromJson(object(odd));
     EXPECT_TRUE(s.meetings.isEmpty()) << odd;
     EXPECT_FALSE(s.firstMeeting) << odd;
     EXPECT_EQ(s.streakWeeks, 0) << odd;

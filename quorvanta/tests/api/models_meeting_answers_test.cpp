@@ -14,7 +14,7 @@ QJsonObject parse(const char* text) { return json::decode(QByteArray(text))->toO
 TEST(VibeModel, ReadsFieldsAndTheTextFormOfOddValues) {
   struct Case {
     const char* json;
-    Vibe expected;
+    qv::Vibe expected;
   };
   const Case cases[] = {
       {R"({"tone": " warm ", "pace": "brisk", "one_line": "Good talk", "evidence": ["yes", 3, true],
@@ -30,45 +30,45 @@ TEST(VibeModel, ReadsFieldsAndTheTextFormOfOddValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
     const QJsonObject json = parse(c.json);
-    Vibe expected = c.expected;
+    qv::Vibe expected = c.expected;
     expected.raw = json;
-    EXPECT_EQ(Vibe::fromJson(json), expected);
+    EXPECT_EQ(qv::Vibe::fromJson(json), expected);
   }
 }
 
 TEST(PrepBriefModel, ReadsEachTitlesBriefAndTreatsOddValuesAsNothingOpen) {
-  const PrepBriefs briefs = prepBriefsFromJson(parse(R"({
+  const qv::PrepBriefs briefs = qv::prepBriefsFromJson(parse(R"({
     "Standup": {"open": 3, "top_owner": "Ann", "top_owner_count": 2},
     "Review": {"open": 2.5, "top_owner": "", "top_owner_count": "2"},
     "Retro": {"open": 1, "top_owner": 4, "top_owner_count": 1},
     "Sync": "not a map"})"));
   EXPECT_EQ(briefs.keys(), (QStringList{"Retro", "Review", "Standup", "Sync"}));
-  EXPECT_EQ(briefs.value("Standup"), (PrepBrief{3, QStringLiteral("Ann"), 2}));
-  EXPECT_EQ(briefs.value("Review"), PrepBrief{});  // a fraction or a text is no count; an empty owner none
-  EXPECT_EQ(briefs.value("Retro"), (PrepBrief{1, std::nullopt, 1}));
-  EXPECT_EQ(briefs.value("Sync"), PrepBrief{});
+  EXPECT_EQ(briefs.value("Standup"), (qv::PrepBrief{3, QStringLiteral("Ann"), 2}));
+  EXPECT_EQ(briefs.value("Review"), qv::PrepBrief{});  // a fraction or a text is no count; an empty owner none
+  EXPECT_EQ(briefs.value("Retro"), (qv::PrepBrief{1, std::nullopt, 1}));
+  EXPECT_EQ(briefs.value("Sync"), qv::PrepBrief{});
 }
 
 TEST(AccountAnswerModel, ReadsTheAnswerAndTheTextFormOfEachSource) {
-  const AccountAnswer a = AccountAnswer::fromJson(parse(R"({"answer": "Friday.", "sources": [
+  const qv::AccountAnswer a = qv::AccountAnswer::fromJson(parse(R"({"answer": "Friday.", "sources": [
     {"meeting_id": "m1", "title": "Budget", "started_at": "2025-03-07T09:30:00Z", "quote": "by Friday"},
     {"meeting_id": 42, "title": 7, "quote": null},
     {"title": null},
     "not a map"]})"));
   EXPECT_EQ(a.answer, "Friday.");
   ASSERT_EQ(a.sources.size(), 4);
-  EXPECT_EQ(a.sources[0], (AskSource{QStringLiteral("Budget"), "2025-03-07T09:30:00Z", "by Friday", "m1"}));
-  EXPECT_EQ(a.sources[1], (AskSource{QStringLiteral("7"), "", "", "42"}));  // numbers show as their digits
-  EXPECT_EQ(a.sources[2], AskSource{});  // a null title is none: the screen names it
-  EXPECT_EQ(a.sources[3], AskSource{});
+  EXPECT_EQ(a.sources[0], (qv::AskSource{QStringLiteral("Budget"), "2025-03-07T09:30:00Z", "by Friday", "m1"}));
+  EXPECT_EQ(a.sources[1], (qv::AskSource{QStringLiteral("7"), "", "", "42"}));  // numbers show as their digits
+  EXPECT_EQ(a.sources[2], qv::AskSource{});  // a null title is none: the screen names it
+  EXPECT_EQ(a.sources[3], qv::AskSource{});
 
-  EXPECT_EQ(AccountAnswer::fromJson(parse(R"({"answer": 3, "sources": {"a": 1}})")), AccountAnswer{});
+  EXPECT_EQ(qv::AccountAnswer::fromJson(parse(R"({"answer": 3, "sources": {"a": 1}})")), qv::AccountAnswer{});
 }
 
 TEST(TermReplacementModel, ReadsPlacesAndCloseForms) {
   struct Case {
     const char* json;
-    TermReplacement expected;
+    qv::TermReplacement expected;
   };
   const Case cases[] = {
       {R"({"replaced": 3})", {3, {}}},
@@ -78,6 +78,6 @@ TEST(TermReplacementModel, ReadsPlacesAndCloseForms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
-    EXPECT_EQ(TermReplacement::fromJson(parse(c.json)), c.expected);
+    EXPECT_EQ(qv::TermReplacement::fromJson(parse(c.json)), c.expected);
   }
 }

@@ -26,16 +26,16 @@ TEST(MeetingModel, ReadsAFullMeeting) {
       "previous_action_items": [{"task": "Old", "status": "done", "note": "ok"}, {"task": "Other"}]},
     "transcript_json": {"segments": [{"speaker": "SPEAKER_1", "start": 1.5, "end": 4, "text": "Hi"},
                                      {"speaker": 2, "start": "x", "text": 5}]}})");
-  const Meeting m = Meeting::fromJson(json);
+  const qv::Meeting m = qv::Meeting::fromJson(json);
   EXPECT_EQ(m.raw, json);
   EXPECT_EQ(m.id, "m1");
-  EXPECT_EQ(m.status, MeetingStatus::Ready);
+  EXPECT_EQ(m.status, qv::MeetingStatus::Ready);
   EXPECT_EQ(m.title, QStringLiteral("Plan"));
   EXPECT_EQ(m.startedAt, "2026-03-01T09:00:00Z");
   EXPECT_EQ(m.durationSec, 125);
   EXPECT_TRUE(m.hasAudio && m.bookmarked && m.templateAuto);
-  EXPECT_EQ(m.standardTemplate, StandardTemplate::Standup);
-  EXPECT_EQ(m.processingTier, ProcessingTier::Later);
+  EXPECT_EQ(m.standardTemplate, qv::StandardTemplate::Standup);
+  EXPECT_EQ(m.processingTier, qv::ProcessingTier::Later);
   EXPECT_EQ(m.processingStartedAt, "2026-03-01T09:05:00Z");
   EXPECT_EQ(m.etaSeconds, 90.5);
   EXPECT_EQ(m.marks, (QList<double>{12, 40.5}));
@@ -46,16 +46,16 @@ TEST(MeetingModel, ReadsAFullMeeting) {
   EXPECT_EQ(m.parentId, QStringLiteral("m0"));
 
   ASSERT_TRUE(m.minutes);
-  const Minutes& minutes = *m.minutes;
+  const qv::Minutes& minutes = *m.minutes;
   EXPECT_EQ(minutes.summary, "Short");
   EXPECT_EQ(minutes.keyPoints, (QStringList{"a", "2"}));
   EXPECT_EQ(minutes.decisions, QStringList{"d"});
   EXPECT_TRUE(minutes.followUps.isEmpty());
   EXPECT_TRUE(minutes.notes.isArray());
-  EXPECT_EQ(minutes.kind, MeetingKind::Call);
+  EXPECT_EQ(minutes.kind, qv::MeetingKind::Call);
   EXPECT_EQ(minutes.language, QJsonValue("English"));
   ASSERT_EQ(minutes.actionItems.size(), 2);  // positions are the service's indexes: none dropped
-  const ActionItem& item = minutes.actionItems[0];
+  const qv::ActionItem& item = minutes.actionItems[0];
   EXPECT_EQ(item.task, "Send");
   EXPECT_EQ(item.owner, QStringLiteral("SPEAKER_1"));
   EXPECT_EQ(item.due, QStringLiteral("Friday"));
@@ -63,10 +63,10 @@ TEST(MeetingModel, ReadsAFullMeeting) {
   EXPECT_EQ(item.source, QStringLiteral("I send"));
   EXPECT_EQ(minutes.actionItems[1].task, "");
   ASSERT_EQ(minutes.previousActionItems.size(), 2);
-  EXPECT_EQ(minutes.previousActionItems[0].status, PreviousItemStatus::Done);
+  EXPECT_EQ(minutes.previousActionItems[0].status, qv::PreviousItemStatus::Done);
   EXPECT_EQ(minutes.previousActionItems[0].statusText, "done");
   EXPECT_EQ(minutes.previousActionItems[0].note, QStringLiteral("ok"));
-  EXPECT_EQ(minutes.previousActionItems[1].status, PreviousItemStatus::Open);
+  EXPECT_EQ(minutes.previousActionItems[1].status, qv::PreviousItemStatus::Open);
   EXPECT_EQ(minutes.previousActionItems[1].statusText, "open");
 
   ASSERT_EQ(m.segments.size(), 2);
@@ -84,36 +84,36 @@ TEST(MeetingModel, AStatusIsOneOfThreeOrUnknown) {
   // Only the service's three words, as written, name a status; anything else is unknown.
   const struct {
     QJsonValue sent;
-    MeetingStatus status;
+    qv::MeetingStatus status;
   } cases[] = {
-      {QStringLiteral("processing"), MeetingStatus::Processing},
-      {QStringLiteral("ready"), MeetingStatus::Ready},
-      {QStringLiteral("error"), MeetingStatus::Error},
-      {QStringLiteral("queued"), MeetingStatus::Unknown},
-      {QStringLiteral("Ready"), MeetingStatus::Unknown},
-      {QString(), MeetingStatus::Unknown},
-      {QJsonValue(1), MeetingStatus::Unknown},
-      {QJsonValue(), MeetingStatus::Unknown},
-      {QJsonValue(QJsonValue::Undefined), MeetingStatus::Unknown},
+      {QStringLiteral("processing"), qv::MeetingStatus::Processing},
+      {QStringLiteral("ready"), qv::MeetingStatus::Ready},
+      {QStringLiteral("error"), qv::MeetingStatus::Error},
+      {QStringLiteral("queued"), qv::MeetingStatus::Unknown},
+      {QStringLiteral("Ready"), qv::MeetingStatus::Unknown},
+      {QString(), qv::MeetingStatus::Unknown},
+      {QJsonValue(1), qv::MeetingStatus::Unknown},
+      {QJsonValue(), qv::MeetingStatus::Unknown},
+      {QJsonValue(QJsonValue::Undefined), qv::MeetingStatus::Unknown},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(json::encode(QJsonArray{c.sent}).toStdString());
-    EXPECT_EQ(meetingStatusFromJson(c.sent), c.status);
+    EXPECT_EQ(qv::meetingStatusFromJson(c.sent), c.status);
     // The record keeps the text as sent.
     QJsonObject sent{{"id", "m"}};
     if (!c.sent.isUndefined()) sent.insert("status", c.sent);
-    EXPECT_EQ(Meeting::fromJson(sent).status, c.status);
-    EXPECT_EQ(MeetingSummary::fromJson(sent).raw.value("status"), c.sent);
+    EXPECT_EQ(qv::Meeting::fromJson(sent).status, c.status);
+    EXPECT_EQ(qv::MeetingSummary::fromJson(sent).raw.value("status"), c.sent);
   }
 }
 
 TEST(MeetingModel, OddOrMissingValuesReadAsTheirDefaults) {
   // A meeting still processing has little more than its id; values of another kind are ignored.
-  const Meeting m = Meeting::fromJson(parse(R"({
+  const qv::Meeting m = qv::Meeting::fromJson(parse(R"({
     "id": 42, "title": 5, "duration_sec": "60", "has_audio": "true", "bookmarked": 1, "marks": "x",
     "speaker_names": [], "parent_id": "", "summary_json": [], "transcript_json": {"segments": {}}})"));
   EXPECT_EQ(m.id, "42");
-  EXPECT_EQ(m.status, MeetingStatus::Unknown);
+  EXPECT_EQ(m.status, qv::MeetingStatus::Unknown);
   EXPECT_FALSE(m.title);
   EXPECT_FALSE(m.durationSec);
   EXPECT_FALSE(m.hasAudio || m.bookmarked || m.templateAuto);
@@ -121,13 +121,14 @@ TEST(MeetingModel, OddOrMissingValuesReadAsTheirDefaults) {
   EXPECT_FALSE(m.parentId);
   EXPECT_FALSE(m.minutes);
 
-  const ActionItem item = ActionItem::fromJson(parse(R"({"task": 3, "owner": "Unassigned", "due": 5, "done": "yes"})"));
+  const qv::ActionItem item =
+      qv::ActionItem::fromJson(parse(R"({"task": 3, "owner": "Unassigned", "due": 5, "done": "yes"})"));
   EXPECT_EQ(item.task, "3");
   EXPECT_EQ(item.owner, QStringLiteral("Unassigned"));  // kept as written; it only means "no owner"
   EXPECT_FALSE(item.hasOwner());
   EXPECT_FALSE(item.due);
   EXPECT_FALSE(item.done);
-  EXPECT_TRUE(ActionItem::fromJson(parse(R"({"owner": "Ana"})")).hasOwner());
+  EXPECT_TRUE(qv::ActionItem::fromJson(parse(R"({"owner": "Ana"})")).hasOwner());
 }
 
 // A list of a team shows an item's owner and due whatever the service sent, in the text form; the
@@ -150,43 +151,44 @@ TEST(MeetingModel, KeepsTheTextFormsOfOwnersAndDuesAndTheDecisionsThatAreTexts) 
   for (const Case& c : cases) {
     const QByteArray json =
         c.value ? QByteArray(R"({"owner":)") + c.value + R"(,"due":)" + c.value + "}" : QByteArray("{}");
-    const ActionItem item = ActionItem::fromJson(parse(json.constData()));
+    const qv::ActionItem item = qv::ActionItem::fromJson(parse(json.constData()));
     EXPECT_EQ(item.ownerText, c.text) << json.constData();
     EXPECT_EQ(item.dueText, c.text) << json.constData();
   }
 
-  const Minutes minutes = Minutes::fromJson(parse(R"({"decisions": [" Ship it ", 3, {"a": 1}, "   ", null, "Hire"]})"));
+  const qv::Minutes minutes =
+      qv::Minutes::fromJson(parse(R"({"decisions": [" Ship it ", 3, {"a": 1}, "   ", null, "Hire"]})"));
   EXPECT_EQ(minutes.textDecisions, (QStringList{" Ship it ", "   ", "Hire"}));
   EXPECT_EQ(minutes.decisions, (QStringList{" Ship it ", "3", R"({"a":1})", "   ", "", "Hire"}));
 }
 
 TEST(MeetingModel, ReadsMinutesAsTheViewOfAMeetingOnThisComputerShowsThem) {
-  const Minutes minutes = Minutes::fromJson(parse(R"({"summary": "Done.", "action_items": [
+  const qv::Minutes minutes = qv::Minutes::fromJson(parse(R"({"summary": "Done.", "action_items": [
       "Call the bank",
       {"task": "Send the deck", "owner": "SPEAKER_1", "due": 5},
       {"owner": 7},
       {}]})"));
-  EXPECT_EQ(summaryIfText(minutes), QStringLiteral("Done."));
+  EXPECT_EQ(qv::summaryIfText(minutes), QStringLiteral("Done."));
   EXPECT_EQ(
-      storedActionItems(minutes),
-      (QList<StoredActionItem>{
+      qv::storedActionItems(minutes),
+      (QList<qv::StoredActionItem>{
           {"Call the bank", "", ""}, {"Send the deck", "SPEAKER_1", "5"}, {"{\"owner\":7}", "7", ""}, {"{}", "", ""}}));
-  EXPECT_EQ(summaryIfText(Minutes::fromJson(parse(R"({"summary": 3})"))), std::nullopt);
+  EXPECT_EQ(qv::summaryIfText(qv::Minutes::fromJson(parse(R"({"summary": 3})"))), std::nullopt);
 }
 
 TEST(MeetingModel, ReadsAListEntry) {
   struct Case {
     const char* json;
-    std::function<void(const MeetingSummary&)> check;
+    std::function<void(const qv::MeetingSummary&)> check;
   };
   const Case cases[] = {
       {R"({"id": "a", "status": "ready", "title": "T", "started_at": "2026-01-02", "created_at": "2026-01-01",
            "duration_sec": 61, "folder_id": "f1", "folder_auto": true, "folder_suggested": "f2", "bookmarked": true,
            "shared_from": {"name": "x"}, "parent_id": "p", "error": "E", "processing_tier": "later", "queued": true,
            "eta_seconds": 30})",
-       [](const MeetingSummary& m) {
+       [](const qv::MeetingSummary& m) {
          EXPECT_EQ(m.id, "a");
-         EXPECT_EQ(m.status, MeetingStatus::Ready);
+         EXPECT_EQ(m.status, qv::MeetingStatus::Ready);
          EXPECT_EQ(m.title, QStringLiteral("T"));
          EXPECT_EQ(m.sortKey(), "2026-01-02");
          EXPECT_EQ(m.durationSec, 61);
@@ -195,14 +197,14 @@ TEST(MeetingModel, ReadsAListEntry) {
          EXPECT_TRUE(m.folderAuto && m.bookmarked && m.sharedFrom && m.queued);
          EXPECT_EQ(m.parentId, QStringLiteral("p"));
          EXPECT_EQ(m.error, QStringLiteral("E"));
-         EXPECT_EQ(m.processingTier, ProcessingTier::Later);
+         EXPECT_EQ(m.processingTier, qv::ProcessingTier::Later);
          EXPECT_EQ(m.etaSeconds, 30);
        }},
       // A blank title shows the fallback, the creation time sorts when there is no start, a
       // null folder or share is none, a numeric folder id reads as its digits.
       {R"({"id": 7, "title": "", "created_at": "2026-01-01", "folder_id": null, "folder_suggested": 12,
            "shared_from": null, "error": "", "bookmarked": "yes"})",
-       [](const MeetingSummary& m) {
+       [](const qv::MeetingSummary& m) {
          EXPECT_EQ(m.id, "7");
          EXPECT_FALSE(m.title);
          EXPECT_EQ(m.sortKey(), "2026-01-01");
@@ -212,43 +214,44 @@ TEST(MeetingModel, ReadsAListEntry) {
        }},
       // A local record: no status, purged once the service copy is gone.
       {R"({"id": "l", "purged": true, "started_at": 5})",
-       [](const MeetingSummary& m) {
+       [](const qv::MeetingSummary& m) {
          EXPECT_TRUE(m.purged);
-         EXPECT_EQ(m.status, MeetingStatus::Unknown);
+         EXPECT_EQ(m.status, qv::MeetingStatus::Unknown);
          EXPECT_EQ(m.sortKey(), "");
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
     const QJsonObject json = parse(c.json);
-    const MeetingSummary m = MeetingSummary::fromJson(json);
+    const qv::MeetingSummary m = qv::MeetingSummary::fromJson(json);
     EXPECT_EQ(m.raw, json);
     c.check(m);
   }
 }
 
 TEST(MeetingModel, ReadsTheSmallerAnswers) {
-  const MeetingTranslation translation =
-      MeetingTranslation::fromJson(parse(R"({"summary_json": {"summary": "Kurz"}, "segment_texts": ["a", 2]})"));
+  const qv::MeetingTranslation translation =
+      qv::MeetingTranslation::fromJson(parse(R"({"summary_json": {"summary": "Kurz"}, "segment_texts": ["a", 2]})"));
   EXPECT_EQ(translation.minutes.summary, "Kurz");
   EXPECT_EQ(translation.segmentTexts, (QStringList{"a", "2"}));
-  EXPECT_TRUE(MeetingTranslation::fromJson(parse("{}")).minutes.isEmpty());
+  EXPECT_TRUE(qv::MeetingTranslation::fromJson(parse("{}")).minutes.isEmpty());
 
-  const MeetingAnswer answer = MeetingAnswer::fromJson(parse(R"({"answer": "Yes", "citations": [3, "x", 1]})"));
+  const qv::MeetingAnswer answer = qv::MeetingAnswer::fromJson(parse(R"({"answer": "Yes", "citations": [3, "x", 1]})"));
   EXPECT_EQ(answer.answer, QStringLiteral("Yes"));
   EXPECT_EQ(answer.citations, (QList<int>{3, 1}));
-  EXPECT_FALSE(MeetingAnswer::fromJson(parse(R"({"answer": 5})")).answer);
+  EXPECT_FALSE(qv::MeetingAnswer::fromJson(parse(R"({"answer": 5})")).answer);
 
-  const FollowupDraft draft = FollowupDraft::fromJson(parse(R"({"subject": 1, "body": "Hi"})"));
+  const qv::FollowupDraft draft = qv::FollowupDraft::fromJson(parse(R"({"subject": 1, "body": "Hi"})"));
   EXPECT_FALSE(draft.subject);  // the screen's own subject then
   EXPECT_EQ(draft.body, "Hi");
 
-  const TalkShare share = TalkShare::fromJson(parse(R"({"speaker": "S1", "share": "half"})"));
+  const qv::TalkShare share = qv::TalkShare::fromJson(parse(R"({"speaker": "S1", "share": "half"})"));
   EXPECT_EQ(share.speaker, "S1");
   EXPECT_EQ(share.share, 0);
 
-  EXPECT_EQ(ShareLink::fromJson(parse(R"({"url": "u", "expires_at": null})")).expiresAt, QJsonValue(QJsonValue::Null));
-  const SearchHit hit = SearchHit::fromJson(parse(R"({"id": "m", "where": "transcript", "speaker": "S2"})"));
+  EXPECT_EQ(qv::ShareLink::fromJson(parse(R"({"url": "u", "expires_at": null})")).expiresAt,
+            QJsonValue(QJsonValue::Null));
+  const qv::SearchHit hit = qv::SearchHit::fromJson(parse(R"({"id": "m", "where": "transcript", "speaker": "S2"})"));
   EXPECT_EQ(hit.id, "m");
   EXPECT_FALSE(hit.title);
   EXPECT_EQ(hit.where, QJsonValue("transcript"));
@@ -258,8 +261,8 @@ TEST(MeetingModel, ReadsTheSmallerAnswers) {
 TEST(MeetingModel, AnIdThatIsNoTextNorNumberIsATypeError) {
   for (const char* json : {R"({"id": {}})", R"({"id": [1]})", R"({"id": true})"}) {
     SCOPED_TRACE(json);
-    EXPECT_THROW(Meeting::fromJson(parse(json)), JsonTypeError);
-    EXPECT_THROW(MeetingSummary::fromJson(parse(json)), JsonTypeError);
+    EXPECT_THROW(qv::Meeting::fromJson(parse(json)), JsonTypeError);
+    EXPECT_THROW(qv::MeetingSummary::fromJson(parse(json)), JsonTypeError);
   }
   // The error names the first odd id in the order id, folder, suggested folder, whatever the
   // order of the keys.
@@ -275,7 +278,7 @@ TEST(MeetingModel, AnIdThatIsNoTextNorNumberIsATypeError) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
     try {
-      MeetingSummary::fromJson(parse(c.json));
+      qv::MeetingSummary::fromJson(parse(c.json));
       ADD_FAILURE() << "no type error";
     } catch (const JsonTypeError& e) {
       EXPECT_TRUE(QString::fromStdString(e.what()).contains(c.named)) << e.what();

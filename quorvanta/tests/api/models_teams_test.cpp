@@ -12,28 +12,29 @@ QJsonObject obj(const char* text) { return json::decode(QByteArray(text))->toObj
 }  // namespace
 
 TEST(TeamRecord, ReadsTheSummaryAndTheDetail) {
-  const Team summary =
-      Team::fromJson(obj(R"({"id":"t","name":"Core","member_count":3.7,"meeting_count":2,"role":"owner"})"));
+  const qv::Team summary =
+      qv::Team::fromJson(obj(R"({"id":"t","name":"Core","member_count":3.7,"meeting_count":2,"role":"owner"})"));
   EXPECT_EQ(summary.id, QStringLiteral("t"));
   EXPECT_EQ(summary.name, QStringLiteral("Core"));
   EXPECT_EQ(summary.memberCount, 3);
   EXPECT_EQ(summary.meetingCount, 2);
-  EXPECT_EQ(summary.role, TeamRole::Owner);
+  EXPECT_EQ(summary.role, qv::TeamRole::Owner);
   EXPECT_FALSE(summary.isOwner);
 
-  const Team detail = Team::fromJson(obj(R"({"name":"X","is_owner":true,"join_code":"AB12",
+  const qv::Team detail = qv::Team::fromJson(obj(R"({"name":"X","is_owner":true,"join_code":"AB12",
       "meetings":[{"meeting_id":"m1","title":"Plan","started_at":"2024-05-01T10:00:00Z","shared_by":"Ann"},
                   {"meeting_id":"m2","title":5,"shared_by":42},{"meeting_id":"m3","shared_by":null},7],
       "members":[{"name":"Ann","role":"owner"},{"name":3},"x"]})"));
   EXPECT_TRUE(detail.isOwner);
   EXPECT_EQ(detail.joinCode, QStringLiteral("AB12"));
-  const QList<TeamSharedMeeting> meetings{
+  const QList<qv::TeamSharedMeeting> meetings{
       {"m1", QStringLiteral("Plan"), QStringLiteral("2024-05-01T10:00:00Z"), QStringLiteral("Ann")},
       {"m2", std::nullopt, std::nullopt, QStringLiteral("42")},
       {"m3", std::nullopt, std::nullopt, std::nullopt},
       {}};  // an element that is no map: an empty row, as the page always showed it
   EXPECT_EQ(detail.meetings, meetings);
-  const QList<TeamMember> members{{QStringLiteral("Ann"), TeamRole::Owner}, {std::nullopt, TeamRole::Member}, {}};
+  const QList<qv::TeamMember> members{
+      {QStringLiteral("Ann"), qv::TeamRole::Owner}, {std::nullopt, qv::TeamRole::Member}, {}};
   EXPECT_EQ(detail.members, members);
   EXPECT_TRUE(detail.members[0].isOwner());
 }
@@ -41,7 +42,7 @@ TEST(TeamRecord, ReadsTheSummaryAndTheDetail) {
 TEST(TeamRecord, TeamTaskShowsAnyValueAndGroupsByATextOwner) {
   const QJsonObject json = obj(R"({"task":"Ship","done":true,"owner":" Ann ","due":5,"meeting_title":"Sync",
       "meeting_id":"m1","idx":2})");
-  const TeamTask task = TeamTask::fromJson(json);
+  const qv::TeamTask task = qv::TeamTask::fromJson(json);
   EXPECT_EQ(task.task, QStringLiteral("Ship"));
   EXPECT_TRUE(task.done);
   EXPECT_EQ(task.ownerName, QStringLiteral(" Ann "));
@@ -54,7 +55,8 @@ TEST(TeamRecord, TeamTaskShowsAnyValueAndGroupsByATextOwner) {
   EXPECT_EQ(task.reminderKey(), QStringLiteral("m1-2"));
 
   // An owner that is no text is shown but groups with the ownerless; only a text names a meeting.
-  const TeamTask odd = TeamTask::fromJson(obj(R"({"task":3,"done":"yes","owner":7,"due":null,"meeting_id":4})"));
+  const qv::TeamTask odd =
+      qv::TeamTask::fromJson(obj(R"({"task":3,"done":"yes","owner":7,"due":null,"meeting_id":4})"));
   EXPECT_FALSE(odd.task);
   EXPECT_FALSE(odd.done);
   EXPECT_EQ(odd.ownerName, QString());
@@ -68,7 +70,7 @@ TEST(TeamRecord, TeamTaskShowsAnyValueAndGroupsByATextOwner) {
 TEST(TeamRecord, DefaultsForEveryMissingOrOddField) {
   for (const char* shape : {R"({})", R"({"id":1,"name":null,"member_count":"3","is_owner":"true","join_code":12,
                                    "meetings":{},"members":"all"})"}) {
-    const Team team = Team::fromJson(obj(shape));
-    EXPECT_EQ(team, Team{}) << shape;
+    const qv::Team team = qv::Team::fromJson(obj(shape));
+    EXPECT_EQ(team, qv::Team{}) << shape;
   }
 }

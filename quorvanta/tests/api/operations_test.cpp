@@ -20,95 +20,95 @@ QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<QJsonObject>> task) {
   for (const QJsonObject& o : value) out.append(o);
   co_return QJsonValue(out);
 }
-QCoro::Task<QJsonValue> asJson(QCoro::Task<Vibe> task) {
-  const Vibe value = co_await task;
+QCoro::Task<QJsonValue> asJson(QCoro::Task<qv::Vibe> task) {
+  const qv::Vibe value = co_await task;
   co_return QJsonValue(value.raw);
 }
-QCoro::Task<QJsonValue> asJson(QCoro::Task<PrepBriefs> task) {
+QCoro::Task<QJsonValue> asJson(QCoro::Task<qv::PrepBriefs> task) {
   QJsonObject out;
-  const PrepBriefs briefs = co_await task;
+  const qv::PrepBriefs briefs = co_await task;
   for (auto it = briefs.begin(); it != briefs.end(); ++it)
     out.insert(it.key(), QJsonObject{{"open", it->open},
                                      {"top_owner", it->topOwner ? QJsonValue(*it->topOwner) : QJsonValue()},
                                      {"top_owner_count", it->topOwnerCount}});
   co_return QJsonValue(out);
 }
-QCoro::Task<QJsonValue> asJson(QCoro::Task<AccountAnswer> task) {
-  const AccountAnswer value = co_await task;
+QCoro::Task<QJsonValue> asJson(QCoro::Task<qv::AccountAnswer> task) {
+  const qv::AccountAnswer value = co_await task;
   QJsonArray sources;
-  for (const AskSource& s : value.sources)
+  for (const qv::AskSource& s : value.sources)
     sources.append(QJsonObject{{"meeting_id", s.meetingId},
                                {"title", s.title ? QJsonValue(*s.title) : QJsonValue()},
                                {"started_at", s.startedAt},
                                {"quote", s.quote}});
   co_return QJsonValue(QJsonObject{{"answer", value.answer}, {"sources", sources}});
 }
-QJsonObject termVariantJson(const TermVariant& v) { return QJsonObject{{"text", v.text}, {"count", v.count}}; }
-QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<TermVariant>> task) {
+QJsonObject termVariantJson(const qv::TermVariant& v) { return QJsonObject{{"text", v.text}, {"count", v.count}}; }
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<qv::TermVariant>> task) {
   QJsonArray out;
-  for (const TermVariant& v : co_await task) out.append(termVariantJson(v));
+  for (const qv::TermVariant& v : co_await task) out.append(termVariantJson(v));
   co_return QJsonValue(out);
 }
-QCoro::Task<QJsonValue> asJson(QCoro::Task<TermReplacement> task) {
-  const TermReplacement value = co_await task;
+QCoro::Task<QJsonValue> asJson(QCoro::Task<qv::TermReplacement> task) {
+  const qv::TermReplacement value = co_await task;
   QJsonArray suggestions;
-  for (const TermVariant& v : value.suggestions) suggestions.append(termVariantJson(v));
+  for (const qv::TermVariant& v : value.suggestions) suggestions.append(termVariantJson(v));
   co_return QJsonValue(QJsonObject{{"replaced", value.replaced}, {"suggestions", suggestions}});
 }
 // Records answer with what identifies them (a folder with the whole answer it keeps).
-QCoro::Task<QJsonValue> asJson(QCoro::Task<Folder> task) {
-  const Folder value = co_await task;
+QCoro::Task<QJsonValue> asJson(QCoro::Task<qv::Folder> task) {
+  const qv::Folder value = co_await task;
   co_return QJsonValue(value.raw);
 }
-QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<Folder>> task) {
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<qv::Folder>> task) {
   QJsonArray out;
-  for (const Folder& folder : co_await task) out.append(folder.raw);
+  for (const qv::Folder& folder : co_await task) out.append(folder.raw);
   co_return QJsonValue(out);
 }
-QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<MeetingTemplate>> task) {
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<qv::MeetingTemplate>> task) {
   QJsonArray out;
-  for (const MeetingTemplate& entry : co_await task) out.append(QJsonObject{{"id", entry.id}});
+  for (const qv::MeetingTemplate& entry : co_await task) out.append(QJsonObject{{"id", entry.id}});
   co_return QJsonValue(out);
 }
-QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<Person>> task) {
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<qv::Person>> task) {
   QJsonArray out;
-  for (const Person& person : co_await task) out.append(QJsonObject{{"id", person.id}});
+  for (const qv::Person& person : co_await task) out.append(QJsonObject{{"id", person.id}});
   co_return QJsonValue(out);
 }
-QCoro::Task<QJsonValue> asJson(QCoro::Task<PersonOverview> task) {
-  const PersonOverview value = co_await task;
+QCoro::Task<QJsonValue> asJson(QCoro::Task<qv::PersonOverview> task) {
+  const qv::PersonOverview value = co_await task;
   co_return QJsonValue(QJsonObject{{"person", QJsonObject{{"id", value.person.id}}}});
 }
-QCoro::Task<QJsonValue> asJson(QCoro::Task<Team> task) {
-  const Team value = co_await task;
+QCoro::Task<QJsonValue> asJson(QCoro::Task<qv::Team> task) {
+  const qv::Team value = co_await task;
   co_return QJsonValue(QJsonObject{{"id", value.id}});
 }
-QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<Team>> task) {
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<qv::Team>> task) {
   QJsonArray out;
-  for (const Team& team : co_await task) out.append(QJsonObject{{"id", team.id}});
+  for (const qv::Team& team : co_await task) out.append(QJsonObject{{"id", team.id}});
   co_return QJsonValue(out);
 }
-QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<TeamTask>> task) {
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<qv::TeamTask>> task) {
   QJsonArray out;
-  for (const TeamTask& teamTask : co_await task) out.append(teamTask.raw);
+  for (const qv::TeamTask& teamTask : co_await task) out.append(teamTask.raw);
   co_return QJsonValue(out);
 }
 // The records answer their JSON as it came (a translation its two parts).
-QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<MeetingSummary>> task) {
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<qv::MeetingSummary>> task) {
   QJsonArray out;
-  for (const MeetingSummary& m : co_await task) out.append(m.raw);
+  for (const qv::MeetingSummary& m : co_await task) out.append(m.raw);
   co_return QJsonValue(out);
 }
-QCoro::Task<QJsonValue> asJson(QCoro::Task<Meeting> task) { co_return QJsonValue((co_await task).raw); }
-QCoro::Task<QJsonValue> asJson(QCoro::Task<Minutes> task) { co_return QJsonValue((co_await task).raw); }
-QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<TalkShare>> task) {
+QCoro::Task<QJsonValue> asJson(QCoro::Task<qv::Meeting> task) { co_return QJsonValue((co_await task).raw); }
+QCoro::Task<QJsonValue> asJson(QCoro::Task<qv::Minutes> task) { co_return QJsonValue((co_await task).raw); }
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<qv::TalkShare>> task) {
   QJsonArray out;
-  for (const TalkShare& t : co_await task) out.append(QJsonObject{{"speaker", t.speaker}, {"share", t.share}});
+  for (const qv::TalkShare& t : co_await task) out.append(QJsonObject{{"speaker", t.speaker}, {"share", t.share}});
   co_return QJsonValue(out);
 }
 // The small answers as the fields they were read into (absent and empty fields left out).
-QCoro::Task<QJsonValue> asJson(QCoro::Task<MeetingAnswer> task) {
-  const MeetingAnswer a = co_await task;
+QCoro::Task<QJsonValue> asJson(QCoro::Task<qv::MeetingAnswer> task) {
+  const qv::MeetingAnswer a = co_await task;
   QJsonObject out;
   if (a.answer) out["answer"] = *a.answer;
   QJsonArray citations;
@@ -116,32 +116,32 @@ QCoro::Task<QJsonValue> asJson(QCoro::Task<MeetingAnswer> task) {
   if (!citations.isEmpty()) out["citations"] = citations;
   co_return QJsonValue(out);
 }
-QCoro::Task<QJsonValue> asJson(QCoro::Task<FollowupDraft> task) {
-  const FollowupDraft d = co_await task;
+QCoro::Task<QJsonValue> asJson(QCoro::Task<qv::FollowupDraft> task) {
+  const qv::FollowupDraft d = co_await task;
   QJsonObject out;
   if (d.subject) out["subject"] = *d.subject;
   if (!d.body.isEmpty()) out["body"] = d.body;
   co_return QJsonValue(out);
 }
-QCoro::Task<QJsonValue> asJson(QCoro::Task<ShareLink> task) {
-  const ShareLink l = co_await task;
+QCoro::Task<QJsonValue> asJson(QCoro::Task<qv::ShareLink> task) {
+  const qv::ShareLink l = co_await task;
   QJsonObject out{{"url", l.url}};
   if (!l.expiresAt.isUndefined()) out["expires_at"] = l.expiresAt;
   co_return QJsonValue(out);
 }
-QCoro::Task<QJsonValue> asJson(QCoro::Task<SharePreview> task) {
-  const SharePreview p = co_await task;
+QCoro::Task<QJsonValue> asJson(QCoro::Task<qv::SharePreview> task) {
+  const qv::SharePreview p = co_await task;
   QJsonObject out{{"title", p.title}};
   if (p.durationSec) out["duration_sec"] = *p.durationSec;
   co_return QJsonValue(out);
 }
-QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<SearchHit>> task) {
+QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<qv::SearchHit>> task) {
   QJsonArray out;
-  for (const SearchHit& h : co_await task) out.append(QJsonObject{{"id", h.id}});
+  for (const qv::SearchHit& h : co_await task) out.append(QJsonObject{{"id", h.id}});
   co_return QJsonValue(out);
 }
-QCoro::Task<QJsonValue> asJson(QCoro::Task<MeetingTranslation> task) {
-  const MeetingTranslation t = co_await task;
+QCoro::Task<QJsonValue> asJson(QCoro::Task<qv::MeetingTranslation> task) {
+  const qv::MeetingTranslation t = co_await task;
   co_return QJsonValue(
       QJsonObject{{"summary_json", t.minutes.raw}, {"segment_texts", QJsonArray::fromStringList(t.segmentTexts)}});
 }
@@ -156,15 +156,15 @@ QCoro::Task<QJsonValue> asJson(QCoro::Task<QList<qv::Task>> task) {
   co_return QJsonValue(out);
 }
 // The self space as the sizes of its lists and what is being written up.
-QCoro::Task<QJsonValue> asJson(QCoro::Task<SelfSpace> task) {
-  const SelfSpace value = co_await task;
+QCoro::Task<QJsonValue> asJson(QCoro::Task<qv::SelfSpace> task) {
+  const qv::SelfSpace value = co_await task;
   co_return QJsonObject{{"processing", value.processing},      {"todos", value.todos.size()},
                         {"reminders", value.reminders.size()}, {"ideas", value.ideas.size()},
                         {"decisions", value.decisions.size()}, {"talks", value.talks.size()}};
 }
 // The usage figures as the screen shows them.
-QCoro::Task<QJsonValue> asJson(QCoro::Task<UsageStats> task) {
-  const UsageStats value = co_await task;
+QCoro::Task<QJsonValue> asJson(QCoro::Task<qv::UsageStats> task) {
+  const qv::UsageStats value = co_await task;
   co_return QJsonObject{{"meetings", value.meetings},
                         {"first_meeting", value.firstMeeting ? QJsonValue(*value.firstMeeting) : QJsonValue()},
                         {"streak_weeks", value.streakWeeks},
@@ -466,7 +466,7 @@ TEST_F(ApiFixture, MeetingListKeepsTipsOnlyFromASuccessfulAnswer) {
   const auto first = run(A().meetings().listMeetingsWithTips());
   ASSERT_TRUE(first.ok());
   held = *first.value;
-  EXPECT_EQ(held.tip, HomeTip{.id = "t"});
+  EXPECT_EQ(held.tip, qv::HomeTip{.id = "t"});
   ASSERT_EQ(held.tips.size(), 1);
 
   svc().forceResponse("GET", "/api/meetings", 500, "{}", 1);

@@ -478,15 +478,15 @@ TEST_F(Transfers, UploadedRecordingBecomesAReadyMeetingWithFiles) {
   const auto listed = run(api().meetings().listMeetings());
   ASSERT_TRUE(listed.ok()) << describe(listed.error);
   bool found = false;
-  for (const MeetingSummary& m : *listed.value) found = found || m.id == id;
+  for (const qv::MeetingSummary& m : *listed.value) found = found || m.id == id;
   EXPECT_TRUE(found);
 
-  Meeting meeting;
+  qv::Meeting meeting;
   ASSERT_TRUE(qvtest::waitUntil(
       [&] {
         const auto got = run(api().meetings().getMeeting(id));
         if (got.ok()) meeting = *got.value;
-        return got.ok() && meeting.status == MeetingStatus::Ready;
+        return got.ok() && meeting.status == qv::MeetingStatus::Ready;
       },
       10000))
       << "status " << meeting.raw.value("status").toString().toStdString();

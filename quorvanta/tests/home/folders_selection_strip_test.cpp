@@ -291,7 +291,7 @@ TEST_F(HomeActions, TheFolderSheetRenamesAndDeletesAndARefusedDeleteStillLeavesT
   serve({meeting("m1")});
   const QString id = createFolder("Clients");
   open();
-  const Folder folder = Folder::fromJson({{"id", id}, {"name", "Clients"}});
+  const qv::Folder folder = qv::Folder::fromJson({{"id", id}, {"name", "Clients"}});
   const size_t loads = logged("GET", "/api/meetings").size();
 
   Running<void> rename(folderMenu(home, folder));

@@ -54,7 +54,7 @@ inline QJsonObject meeting(const QString& id, const QString& status, QJsonObject
   return extra;
 }
 
-inline QStringList idsOf(const std::optional<QList<MeetingSummary>>& meetings) {
+inline QStringList idsOf(const std::optional<QList<qv::MeetingSummary>>& meetings) {
   QStringList out;
   if (meetings)
     for (const auto& m : *meetings) out << m.id;
@@ -62,9 +62,9 @@ inline QStringList idsOf(const std::optional<QList<MeetingSummary>>& meetings) {
 }
 
 // The list entries of service maps.
-inline QList<MeetingSummary> summaries(const QList<QJsonObject>& entries) {
-  QList<MeetingSummary> out;
-  for (const QJsonObject& entry : entries) out << MeetingSummary::fromJson(entry);
+inline QList<qv::MeetingSummary> summaries(const QList<QJsonObject>& entries) {
+  QList<qv::MeetingSummary> out;
+  for (const QJsonObject& entry : entries) out << qv::MeetingSummary::fromJson(entry);
   return out;
 }
 
@@ -171,7 +171,7 @@ class HomeRecording : public HomeFixture {
   void SetUp() override {
     HomeFixture::SetUp();
     rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
-    session->cachedTemplates = QList<MeetingTemplate>{};
+    session->cachedTemplates = QList<qv::MeetingTemplate>{};
     kestrune::KestrunePlugin::RegisterWithRegistrar(
         registrar.get(), std::make_unique<kestrune::SyntheticBackend>(kestrune::SystemClock()), kestrune::SystemClock(),
         kestrune::PlatformHooks{});

@@ -480,7 +480,7 @@ TEST_F(HomeRecording, AFinishedRecordingShowsAsProcessingThenReady) {
   ASSERT_TRUE(recording->wait().ok());
 
   ASSERT_EQ(home->state().meetings->size(), 1) << "the recorder's close reloaded the list";
-  EXPECT_EQ(home->state().meetings->at(0).status, MeetingStatus::Processing);
+  EXPECT_EQ(home->state().meetings->at(0).status, qv::MeetingStatus::Processing);
   const auto meetingRow = [&] {
     for (const auto& row : home->model().rows())
       if (row.kind == HomeRowKind::Meeting) return row;
@@ -493,7 +493,7 @@ TEST_F(HomeRecording, AFinishedRecordingShowsAsProcessingThenReady) {
       [&] {
         tick();
         apitest::waitUntilClientIdle();  // the reload the clock started has its answer
-        return home->state().meetings->at(0).status == MeetingStatus::Ready;
+        return home->state().meetings->at(0).status == qv::MeetingStatus::Ready;
       },
       15000));
   EXPECT_EQ(meetingRow().avatar, RowAvatar::Document);

@@ -15,7 +15,7 @@ class HomeScreenTestPeer {
   }
   static HomeBody body(const HomeScreen* home) { return homeBody(home->_state); }
   // The service's list as a load would have left it, without showing it.
-  static void setMeetings(HomeScreen* home, QList<MeetingSummary> meetings) {
+  static void setMeetings(HomeScreen* home, QList<qv::MeetingSummary> meetings) {
     home->_state.meetings = std::move(meetings);
   }
 
@@ -30,7 +30,7 @@ class HomeScreenTestPeer {
 
   // ---- cards and rows ----
   static void nextTip(HomeScreen* home) { home->_nextTip(); }
-  static QCoro::Task<> acceptFolderSuggestion(HomeScreen* home, MeetingSummary meeting) {
+  static QCoro::Task<> acceptFolderSuggestion(HomeScreen* home, qv::MeetingSummary meeting) {
     return home->_acceptFolderSuggestion(std::move(meeting));
   }
 

@@ -543,16 +543,17 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLates
       {{{"status", "ready"}, {"started_at", "2026-03-02T00:00:00Z"}}, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(movableMeeting(MeetingSummary::fromJson(c.meeting), since), c.moved) << bodyOf(c.meeting);
+    EXPECT_EQ(movableMeeting(qv::MeetingSummary::fromJson(c.meeting), since), c.moved) << bodyOf(c.meeting);
 
   open();
   // Without a moment the move stores now, so an earlier meeting stays at the service.
   const QString older = run(api().upload().uploadMeeting(draft("older.wav"), {}, {}, {}, {})).value.value();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return run(api().meetings().getMeeting(older)).value->status == MeetingStatus::Ready; }));
+  ASSERT_TRUE(qvtest::waitUntil(
+      [&] { return run(api().meetings().getMeeting(older)).value->status == qv::MeetingStatus::Ready; }));
   const auto rawList = [&] {
     QList<QJsonObject> raw;
     const auto answer = run(api().meetings().listMeetings());
-    for (const MeetingSummary& m : *answer.value) raw << m.raw;
+    for (const qv::MeetingSummary& m : *answer.value) raw << m.raw;
     return raw;
   };
   QList<QJsonObject> listed = rawList();
@@ -563,7 +564,8 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLates
   UploadFields fields;
   fields.startedAt = QDateTime::currentDateTimeUtc().addSecs(60);
   const QString id = run(api().upload().uploadMeeting(draft("kept.wav"), {}, {}, {}, fields)).value.value();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return run(api().meetings().getMeeting(id)).value->status == MeetingStatus::Ready; }));
+  ASSERT_TRUE(qvtest::waitUntil(
+      [&] { return run(api().meetings().getMeeting(id)).value->status == qv::MeetingStatus::Ready; }));
   listed = rawList();
   listed.append(meeting("p1", "processing"));
   HomeScreenTestPeer::setMeetings(home, summaries(listed));

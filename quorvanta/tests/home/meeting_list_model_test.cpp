@@ -25,15 +25,15 @@ QJsonObject meeting(const QString& id, const QString& startedAt, QJsonObject ext
   return extra;
 }
 
-MeetingSummary local(const QString& id, const QString& startedAt, bool purged = false) {
-  return MeetingSummary::fromJson(
+qv::MeetingSummary local(const QString& id, const QString& startedAt, bool purged = false) {
+  return qv::MeetingSummary::fromJson(
       QJsonObject{{"id", id}, {"title", "Local " + id}, {"started_at", startedAt}, {"purged", purged}});
 }
 
 // The list entries of service maps.
-QList<MeetingSummary> summaries(const QList<QJsonObject>& entries) {
-  QList<MeetingSummary> out;
-  for (const QJsonObject& entry : entries) out << MeetingSummary::fromJson(entry);
+QList<qv::MeetingSummary> summaries(const QList<QJsonObject>& entries) {
+  QList<qv::MeetingSummary> out;
+  for (const QJsonObject& entry : entries) out << qv::MeetingSummary::fromJson(entry);
   return out;
 }
 
@@ -70,12 +70,12 @@ const HomeRow* rowFor(const QList<HomeRow>& rows, const QString& id) {
 }  // namespace
 
 TEST(MeetingListMerge, LocalRecordsJoinReplaceOrHide) {
-  const QList<MeetingSummary> service =
+  const QList<qv::MeetingSummary> service =
       summaries({meeting("b", "2026-03-02T10:00:00Z"), meeting("c", "2026-03-04T10:00:00Z"),
                  meeting("a", "2026-03-01T10:00:00Z"), meeting("d", "", {{"created_at", "2026-03-03T09:00:00Z"}})});
   struct Case {
     const char* name;
-    QList<MeetingSummary> locals;
+    QList<qv::MeetingSummary> locals;
     QStringList order;
     QStringList localIds;
   };
@@ -104,14 +104,14 @@ TEST(MeetingListMerge, LocalRecordsJoinReplaceOrHide) {
     EXPECT_EQ(locals, c.localIds);
   }
   // The record itself is never changed.
-  const QList<MeetingSummary> records = {local("x", "2026-03-03T12:00:00Z")};
+  const QList<qv::MeetingSummary> records = {local("x", "2026-03-03T12:00:00Z")};
   mergeMeetings(service, records);
   EXPECT_FALSE(records[0].raw.contains("_local"));
 }
 
 TEST(MeetingListThreads, FollowUpsFoldIntoTheirNewestMeeting) {
   MeetingListState state;
-  state.folders = {Folder::fromJson({{"id", "f1"}, {"name", "Clients"}})};
+  state.folders = {qv::Folder::fromJson({{"id", "f1"}, {"name", "Clients"}})};
   state.meetings = summaries({
       meeting("C", "2026-03-05T10:00:00Z", {{"parent_id", "B"}, {"folder_id", "f1"}}),
       meeting("X", "2026-03-04T10:00:00Z", {{"parent_id", "Y"}}),  // a parent that is not listed
@@ -237,8 +237,8 @@ TEST(MeetingListRows, StatusLinesAvatarsAndTrailingMarks) {
 
   // Star, folder suggestion, filed-in and the avatar follow the selection.
   MeetingListState state;
-  state.folders = {Folder::fromJson({{"id", "f1"}, {"name", "Clients"}}),
-                   Folder::fromJson({{"id", "f2"}, {"name", "Hiring"}})};
+  state.folders = {qv::Folder::fromJson({{"id", "f1"}, {"name", "Clients"}}),
+                   qv::Folder::fromJson({{"id", "f2"}, {"name", "Hiring"}})};
   state.meetings = summaries({
       meeting("s", "", {{"bookmarked", true}, {"folder_suggested", "f2"}, {"folder_id", QJsonValue::Null}}),
       meeting("f", "", {{"folder_auto", true}, {"folder_id", "f1"}}),
@@ -276,7 +276,7 @@ TEST(MeetingListBody, SpinnerErrorEmptyOrRows) {
 TEST(MeetingListCards, CardsThenChipsThenDraftsHeadTheList) {
   using K = HomeRowKind;
   const QJsonObject tip{{"id", "t1"}, {"text", "Star what matters"}};
-  const Folder folder = Folder::fromJson({{"id", "f1"}, {"name", "Clients"}});
+  const qv::Folder folder = qv::Folder::fromJson({{"id", "f1"}, {"name", "Clients"}});
   struct Case {
     const char* what;
     bool meetings, signIn, tipText, folders, draft;
@@ -294,9 +294,9 @@ TEST(MeetingListCards, CardsThenChipsThenDraftsHeadTheList) {
   };
   for (const Case& c : cases) {
     MeetingListState state;
-    state.meetings = c.meetings ? summaries({meeting("1", "")}) : QList<MeetingSummary>{};
+    state.meetings = c.meetings ? summaries({meeting("1", "")}) : QList<qv::MeetingSummary>{};
     state.showSignInNudge = c.signIn;
-    state.tip = HomeTip::fromJson(c.tipText ? tip : QJsonObject{{"id", "t2"}, {"text", ""}});
+    state.tip = qv::HomeTip::fromJson(c.tipText ? tip : QJsonObject{{"id", "t2"}, {"text", ""}});
     if (c.folders) state.folders = {folder};
     if (c.draft) state.drafts = {QStringLiteral("/r/1.wav")};
     if (!c.folderFilter.isEmpty()) state.filter.folderId = c.folderFilter;
@@ -314,8 +314,8 @@ TEST(MeetingListCards, EveryRowHasANameForAssistiveTechnology) {
   MeetingListState full;
   full.meetings = summaries({meeting("1", "2026-03-01T09:00:00Z", {{"title", "Budget review"}})});
   full.showSignInNudge = true;
-  full.tip = HomeTip::fromJson({{"id", "t1"}, {"text", "Star what matters"}});
-  full.folders = {Folder::fromJson({{"id", "f1"}, {"name", "Clients"}})};
+  full.tip = qv::HomeTip::fromJson({{"id", "t1"}, {"text", "Star what matters"}});
+  full.folders = {qv::Folder::fromJson({{"id", "f1"}, {"name", "Clients"}})};
   full.drafts = {QStringLiteral("/r/1.wav")};
   full.localMeetings = {local("L1", "2026-03-02T09:00:00Z")};
   MeetingListState emptyFolder = full;

@@ -9,7 +9,9 @@
 class SearchScreenTestPeer {
  public:
   static ui::TextField* queryField(const SearchScreen* screen) { return screen->_query; }
-  static const std::optional<QList<SearchHit>>& results(const SearchScreen* screen) { return screen->_state.results; }
+  static const std::optional<QList<qv::SearchHit>>& results(const SearchScreen* screen) {
+    return screen->_state.results;
+  }
   static bool loading(const SearchScreen* screen) { return screen->_state.loading; }
   static bool debouncePending(const SearchScreen* screen) { return screen->_debounce->isActive(); }
   static QString emptyText(const SearchScreen* screen) { return screen->_emptyText(); }

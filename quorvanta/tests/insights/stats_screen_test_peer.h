@@ -6,7 +6,7 @@
 
 class StatsScreenTestPeer {
  public:
-  static const std::optional<UsageStats>& stats(const StatsScreen* screen) { return screen->_state.stats; }
+  static const std::optional<qv::UsageStats>& stats(const StatsScreen* screen) { return screen->_state.stats; }
   static const std::optional<QString>& error(const StatsScreen* screen) { return screen->_state.error; }
   static QList<QPair<QString, QString>> tileTexts(const StatsScreen* screen) { return screen->_tileTexts(); }
   static bool journalShown(const StatsScreen* screen) { return screen->_journalShown(); }

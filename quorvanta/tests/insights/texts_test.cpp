@@ -39,11 +39,11 @@ TEST(SearchResults, TheLineUnderEachResult) {
   const auto t = english();
   const QString at = QDateTime(QDate(2026, 3, 7), QTime(12, 0)).toUTC().toString(Qt::ISODate);
   EXPECT_EQ(searchResultMeta(
-                SearchHit::fromJson({{"started_at", at}, {"where", "transcript"}, {"speaker", "SPEAKER_1"}}), "en"),
+                qv::SearchHit::fromJson({{"started_at", at}, {"where", "transcript"}, {"speaker", "SPEAKER_1"}}), "en"),
             isolate("7 Mar 2026") + "  ·  " + isolate(t->inTranscriptBy(isolate("SPEAKER_1"))));
-  EXPECT_EQ(searchResultMeta(SearchHit::fromJson({{"where", "transcript"}}), "en"), isolate(t->inTranscriptBy("")));
-  EXPECT_EQ(searchResultMeta(SearchHit::fromJson({{"started_at", "yesterday"}}), "en"),
+  EXPECT_EQ(searchResultMeta(qv::SearchHit::fromJson({{"where", "transcript"}}), "en"), isolate(t->inTranscriptBy("")));
+  EXPECT_EQ(searchResultMeta(qv::SearchHit::fromJson({{"started_at", "yesterday"}}), "en"),
             isolate(t->inWhere(t->minutesWord())));
-  EXPECT_EQ(searchResultMeta(SearchHit::fromJson({{"where", "summary"}}), "en"),
+  EXPECT_EQ(searchResultMeta(qv::SearchHit::fromJson({{"where", "summary"}}), "en"),
             isolate(t->inWhere(isolate("summary"))));
 }

@@ -144,7 +144,7 @@ TEST_P(L10nRender, RecordingScreenWhileRecording) {
   QWidget appWindow;
   const auto session = std::make_shared<RecordingSession>();
   RecordingSession::install(&appWindow, session);
-  session->cachedTemplates = QList<MeetingTemplate>{
+  session->cachedTemplates = QList<qv::MeetingTemplate>{
       {QStringLiteral("one_on_one"), t->templateOneOnOne()},
       {QStringLiteral("standup"), t->templateStandup()},
       {QStringLiteral("interview"), t->templateInterview()},

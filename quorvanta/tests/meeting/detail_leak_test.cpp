@@ -183,7 +183,7 @@ TEST_F(DetailLeakFixture, OpeningAndClosingAMeetingLeavesNothingBehind) {
   const QString id = upload();
   ASSERT_TRUE(qvtest::waitUntil([&] {
     const auto meeting = run(api().meetings().getMeeting(id));
-    return meeting.ok() && meeting.value->status == MeetingStatus::Ready;
+    return meeting.ok() && meeting.value->status == qv::MeetingStatus::Ready;
   }));
   // Warm up: what Qt and the client make once (fonts, styles, the service's connection, caches).
   for (int i = 0; i < 5; ++i) ASSERT_NO_FATAL_FAILURE(openAndClose(id));

@@ -148,7 +148,7 @@ TEST(ProcessingEstimate, HeadlineFractionAndEstimate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ProcessingState s =
-        processingState(Meeting::fromJson(c.meeting), c.eta, c.eta ? std::optional(now) : std::nullopt, now, now);
+        processingState(qv::Meeting::fromJson(c.meeting), c.eta, c.eta ? std::optional(now) : std::nullopt, now, now);
     EXPECT_EQ(s.headline, c.headline);
     EXPECT_EQ(s.minutes, c.minutes);
     ASSERT_EQ(s.fraction.has_value(), c.fraction.has_value());
@@ -157,8 +157,8 @@ TEST(ProcessingEstimate, HeadlineFractionAndEstimate) {
   }
   // Without an estimate the fraction follows the recording's length: 30 s of a 60 s recording.
   const ProcessingState fallback =
-      processingState(Meeting::fromJson({{"duration_sec", 60}, {"processing_started_at", started(15)}}), std::nullopt,
-                      std::nullopt, now, now);
+      processingState(qv::Meeting::fromJson({{"duration_sec", 60}, {"processing_started_at", started(15)}}),
+                      std::nullopt, std::nullopt, now, now);
   EXPECT_NEAR(*fallback.fraction, 0.5, 0.01);
 
   const auto t = english();
@@ -169,27 +169,27 @@ TEST(ProcessingEstimate, HeadlineFractionAndEstimate) {
 }
 
 TEST(TranscriptHelpers, TranslationMarksColoursClocksAndSpeakers) {
-  const Meeting meeting = Meeting::fromJson(QJsonObject{
+  const qv::Meeting meeting = qv::Meeting::fromJson(QJsonObject{
       {"transcript_json",
        QJsonObject{
            {"segments", segments({{"Speaker 2", 0, 10}, {"Speaker 10", 14, 20}, {"Speaker 2", 4503.6, 4510}})}}}});
-  const Meeting original = meeting;
+  const qv::Meeting original = meeting;
   // A translation with fewer texts than segments changes only the first ones, never the meeting.
-  const QList<Segment> shown = segmentsOnDisplay(
-      meeting, MeetingTranslation::fromJson(QJsonObject{{"segment_texts", QJsonArray{"zwei", "zehn"}}}));
+  const QList<qv::Segment> shown = segmentsOnDisplay(
+      meeting, qv::MeetingTranslation::fromJson(QJsonObject{{"segment_texts", QJsonArray{"zwei", "zehn"}}}));
   EXPECT_EQ(shown[0].text, "zwei");
   EXPECT_EQ(shown[1].text, "zehn");
   EXPECT_EQ(shown[2].text, "Speaker 2");
   EXPECT_EQ(meeting, original);
 
-  const QList<Segment>& s = meeting.segments;
-  const auto marks = [](const QJsonValue& list) { return Meeting::fromJson({{"marks", list}}).marks; };
+  const QList<qv::Segment>& s = meeting.segments;
+  const auto marks = [](const QJsonValue& list) { return qv::Meeting::fromJson({{"marks", list}}).marks; };
   EXPECT_EQ(markedSegments(marks(QJsonArray{12.0}), s), QSet<int>{0}) << "equal distance: the earlier segment";
   EXPECT_EQ(markedSegments(marks(QJsonArray{12.5, "x", 4600}), s), (QSet<int>{1, 2}));
   EXPECT_TRUE(markedSegments(marks(QJsonValue()), s).isEmpty());
 
   EXPECT_EQ(startClock(s[2]), "75:04");
-  EXPECT_EQ(startClock(Segment{}), "0:00");
+  EXPECT_EQ(startClock(qv::Segment{}), "0:00");
   const std::pair<const char*, QRgb> colours[] = {{"Speaker 1", 0xFF4F46E5},
                                                   {"Speaker 7", 0xFF4F46E5},
                                                   {"Speaker 2", 0xFF0D9488},
@@ -200,7 +200,7 @@ TEST(TranscriptHelpers, TranslationMarksColoursClocksAndSpeakers) {
   EXPECT_EQ(speakerLabels(meeting), (QStringList{"Speaker 2", "Speaker 10"})) << "in the order they first speak";
   EXPECT_EQ(speakerCandidates(meeting, "Speaker 2"), QStringList{"Speaker 10"});
   EXPECT_TRUE(speakerCandidates(
-                  Meeting::fromJson({{"transcript_json", QJsonObject{{"segments", segments({{"A", 0, 1}})}}}}), "A")
+                  qv::Meeting::fromJson({{"transcript_json", QJsonObject{{"segments", segments({{"A", 0, 1}})}}}}), "A")
                   .isEmpty());
 }
 
@@ -316,7 +316,7 @@ TEST_F(DetailFixture, ATaskWithoutAnIndexOpensOnTheSegmentOfItsWords) {
   ASSERT_TRUE(screen);
   ASSERT_TRUE(readyOn(screen));
   ASSERT_TRUE(Peer::state(screen).focusApplied);
-  const QList<Segment>& segments = Peer::state(screen).meeting->segments;
+  const QList<qv::Segment>& segments = Peer::state(screen).meeting->segments;
   ASSERT_TRUE(Peer::state(screen).focusSegment);
   EXPECT_TRUE(segments[*Peer::state(screen).focusSegment].text.contains("check the support inbox"))
       << segments[*Peer::state(screen).focusSegment].text.toStdString();
@@ -333,7 +333,7 @@ TEST_F(DetailFixture, RebuiltMinutesKeepTheReadingPosition) {
   QScrollBar* bar = Peer::minutesTab(screen)->verticalScrollBar();
   ASSERT_TRUE(qvtest::waitUntil([&] { return bar->maximum() > 300; })) << bar->maximum();
   bar->setValue(240);
-  Peer::state(screen).talkShares = {TalkShare{"Speaker 1", 0.6, 60}, TalkShare{"Speaker 2", 0.4, 40}};
+  Peer::state(screen).talkShares = {qv::TalkShare{"Speaker 1", 0.6, 60}, qv::TalkShare{"Speaker 2", 0.4, 40}};
   Peer::refresh(screen);
   ASSERT_TRUE(qvtest::waitUntil([&] { return Peer::minutesTexts(screen).join(' ').contains("60%"); }))
       << Peer::minutesTexts(screen).join(" | ").toStdString();
@@ -389,7 +389,7 @@ TEST_F(DetailFixture, ASegmentFixIsSentOnlyWhenTheWordsChangedAndStartsFromTheOr
   ASSERT_TRUE(readyOn(screen));
   const QString original = Peer::state(screen).meeting->segments[0].text;
   // A translation on display: the dialog still shows and edits the meeting's own words.
-  Peer::state(screen).translation = MeetingTranslation::fromJson(
+  Peer::state(screen).translation = qv::MeetingTranslation::fromJson(
       QJsonObject{{"segment_texts", QJsonArray{"Übersetzt"}}, {"summary_json", QJsonObject{}}});
   struct Case {
     QString typed;
@@ -512,7 +512,7 @@ TEST_F(DetailFixture, AnAnswerThatIsNotAMeetingOrATranslationEndsEveryBusyState)
   EXPECT_EQ(qvtest::messageShown(&navigator), english()->translationFailed());
 
   // A load that gets a list keeps what is shown, as any failed load does.
-  const Meeting shown = *Peer::state(screen).meeting;
+  const qv::Meeting shown = *Peer::state(screen).meeting;
   svc().forceResponse("GET", meetingPath(id), 200, "[1, 2]", 1);
   const auto load = run(Peer::load(screen));
   EXPECT_TRUE(load.ok()) << apitest::describe(load.error);
@@ -562,7 +562,7 @@ TEST_F(DetailFixture, ARecordingFromTheRecorderOpensProcessingThenShowsMinutesAn
   auto messenger = engine::CreateMessenger(runner.get());
   setAppMessenger(messenger.get());
   rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
-  session->cachedTemplates = QList<MeetingTemplate>{};
+  session->cachedTemplates = QList<qv::MeetingTemplate>{};
   qvtest::FakeCapturePlugin capture(messenger.get(), 20, 0.3);
   svc().setProcessingDelay(std::chrono::milliseconds(2500));
 
@@ -718,7 +718,7 @@ TEST_F(DetailFixture, MixedDirectionRenderings) {
     return qvtest::waitUntil(
         [&] {
           const auto meeting = run(api().meetings().getMeeting(id));
-          return meeting.ok() && meeting.value->status == MeetingStatus::Ready;
+          return meeting.ok() && meeting.value->status == qv::MeetingStatus::Ready;
         },
         10000);
   };

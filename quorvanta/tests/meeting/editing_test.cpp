@@ -81,7 +81,7 @@ class EditingTest : public ApiFixture {
 // ---- the minutes editor --------------------------------------------------------------------
 
 TEST(MinutesSaveBody, SendsTextsAsTypedAndDropsBlankItems) {
-  MinutesDraft draft = minutesDraft(Minutes::fromJson(obj(R"({
+  MinutesDraft draft = minutesDraft(qv::Minutes::fromJson(obj(R"({
     "summary": "  ", "kind": "meeting", "notes": "not sent",
     "key_points": [" spaced ", "   ", "plain"],
     "action_items": [
@@ -109,9 +109,9 @@ TEST(MinutesSaveBody, SendsTextsAsTypedAndDropsBlankItems) {
 TEST_F(EditingTest, EditorSavesTheEditsAndKeepsThemWhenTheSaveFails) {
   const QJsonObject minutes = obj(R"({"summary": "Old", "key_points": ["One"],
       "action_items": [{"task": "Call Ann", "owner": "Unassigned", "done": true}]})");
-  std::optional<std::optional<Minutes>> result;
+  std::optional<std::optional<qv::Minutes>> result;
   spawn([](Navigator* nav, QJsonObject m, auto* out) -> QCoro::Task<> {
-    *out = co_await openEditMinutesScreen(nav, QStringLiteral("m-1"), Minutes::fromJson(m));
+    *out = co_await openEditMinutesScreen(nav, QStringLiteral("m-1"), qv::Minutes::fromJson(m));
   }(navigator, minutes, &result));
   auto* screen = layerContent<EditMinutesScreen>(&window);
   ASSERT_TRUE(screen);
@@ -149,11 +149,11 @@ TEST_F(EditingTest, EditorSavesTheEditsAndKeepsThemWhenTheSaveFails) {
 
 TEST_F(EditingTest, LeavingWithUnsavedEditsAsksFirst) {
   const QJsonObject minutes = obj(R"({"summary": "Old", "key_points": ["One"]})");
-  std::optional<std::optional<Minutes>> result;
+  std::optional<std::optional<qv::Minutes>> result;
   const auto openEditor = [&] {
     result.reset();
     spawn([](Navigator* nav, QJsonObject m, auto* out) -> QCoro::Task<> {
-      *out = co_await openEditMinutesScreen(nav, QStringLiteral("m-1"), Minutes::fromJson(m));
+      *out = co_await openEditMinutesScreen(nav, QStringLiteral("m-1"), qv::Minutes::fromJson(m));
     }(navigator, minutes, &result));
     return qobject_cast<EditMinutesScreen*>(navigator->currentWidget());
   };
@@ -229,7 +229,7 @@ TEST_F(EditingTest, AnAddedRowTakesTheFocusAndAnOwnerCanBeTakenOff) {
   for (int i = 1; i < 12; ++i) items.append(QJsonObject{{"task", QStringLiteral("Item %1").arg(i)}});
   const QJsonObject minutes{{"summary", "Old"}, {"action_items", items}};
   spawn([](Navigator* nav, QJsonObject m) -> QCoro::Task<> {
-    co_await openEditMinutesScreen(nav, QStringLiteral("m-1"), Minutes::fromJson(m));
+    co_await openEditMinutesScreen(nav, QStringLiteral("m-1"), qv::Minutes::fromJson(m));
   }(navigator, minutes));
   auto* screen = layerContent<EditMinutesScreen>(&window);
   ASSERT_TRUE(screen);

@@ -11,7 +11,7 @@ class FixTermSheetTestPeer {
   static ui::Button* button(const FixTermSheet* sheet) { return sheet->_button; }
   static bool busy(const FixTermSheet* sheet) { return sheet->_state.busy; }
   static const std::optional<QString>& error(const FixTermSheet* sheet) { return sheet->_state.error; }
-  static const std::optional<QList<TermVariant>>& suggestions(const FixTermSheet* sheet) {
+  static const std::optional<QList<qv::TermVariant>>& suggestions(const FixTermSheet* sheet) {
     return sheet->_state.suggestions;
   }
   static const QStringList& selected(const FixTermSheet* sheet) { return sheet->_state.selected; }

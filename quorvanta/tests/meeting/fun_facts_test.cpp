@@ -12,14 +12,15 @@ namespace {
 
 QString nameOf(const QString& label) { return label == "S1" ? QStringLiteral("Dana") : label; }
 
-QList<Segment> wordsSegment(int words, double seconds) {
+QList<qv::Segment> wordsSegment(int words, double seconds) {
   QStringList text;
   for (int i = 0; i < words; ++i) text << "w";
-  return {Segment::fromJson(QJsonObject{{"speaker", "S1"}, {"start", 0}, {"end", seconds}, {"text", text.join("  ")}})};
+  return {
+      qv::Segment::fromJson(QJsonObject{{"speaker", "S1"}, {"start", 0}, {"end", seconds}, {"text", text.join("  ")}})};
 }
 
 TEST(FunFacts, FromOnePassOverTheTranscript) {
-  const QList<Segment> segments = segmentList(R"([
+  const QList<qv::Segment> segments = segmentList(R"([
       {"speaker":"S1","start":0,"end":12,"text":"one two  three"},
       {"speaker":"S1","start":12,"end":21,"text":" four\tfive "},
       {"speaker":"S2","start":21,"end":26,"text":"six"},

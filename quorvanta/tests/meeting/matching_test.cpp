@@ -41,7 +41,7 @@ TEST(TaskMatching, QuoteFirstThenSharedKeywords) {
       {"", "", std::nullopt},
   };
   QStringList texts;  // the same transcript as its segments' texts
-  for (const QJsonValue& segment : segments) texts << Segment::fromJson(segment).text;
+  for (const QJsonValue& segment : segments) texts << qv::Segment::fromJson(segment).text;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.quote ? c.quote : "-") + " / " + (c.task ? c.task : "-"));
     const QJsonValue quote = c.quote ? QJsonValue(QString::fromUtf8(c.quote)) : none;
@@ -59,7 +59,7 @@ TEST(TaskMatching, NormalisesToLatinLettersAndDigits) {
 }
 
 TEST(PlayingSegment, FirstContainingElseLastStarted) {
-  const QList<Segment> segments = segmentList(R"([{"start":0,"end":10},{"start":12,"end":20},{"start":15,"end":30},
+  const QList<qv::Segment> segments = segmentList(R"([{"start":0,"end":10},{"start":12,"end":20},{"start":15,"end":30},
                                        {"start":40}])");
   const struct {
     double t;
@@ -94,8 +94,8 @@ TEST(RelatedIdeas, KeywordsAreUnicodeWordsOfThreeOrMore) {
 }
 
 TEST(RelatedIdeas, MostSharedFirstAtMostFiveWithoutTheIdeaItself) {
-  const auto idea = [](const char* text) { return SelfItem::fromJson(object(text)); };
-  QList<SelfItem> ideas;
+  const auto idea = [](const char* text) { return qv::SelfItem::fromJson(object(text)); };
+  QList<qv::SelfItem> ideas;
   for (const QJsonObject& o : objects(R"([
       {"meeting_id":"m1","idx":0,"text":"Pricing redesign for the launch"},
       {"meeting_id":"m1","idx":1,"text":"pricing only"},
@@ -106,9 +106,9 @@ TEST(RelatedIdeas, MostSharedFirstAtMostFiveWithoutTheIdeaItself) {
       {"meeting_id":"m4","idx":0,"text":"pricing launch"},
       {"meeting_id":"m4","idx":1,"text":"launch"},
       {"meeting_id":"m5","idx":0,"text":"the pricing page"}])"))
-    ideas << SelfItem::fromJson(o);
+    ideas << qv::SelfItem::fromJson(o);
   QStringList texts;
-  for (const SelfItem& related : relatedIdeas(ideas, ideas.first())) texts << related.text.value_or(QString());
+  for (const qv::SelfItem& related : relatedIdeas(ideas, ideas.first())) texts << related.text.value_or(QString());
   EXPECT_EQ(texts, (QStringList{"Launch the REDESIGN with new PRICING", "pricing launch", "pricing only",
                                 "redesign, redesign, redesign", "launch party"}));
 

@@ -49,7 +49,7 @@ namespace {
 class FakeHost : public DetailHost {
  public:
   explicit FakeHost(QJsonObject meeting, QString id = QStringLiteral("m1"), Routes routes = appRoutes())
-      : window(std::make_unique<QWidget>()), _id(std::move(id)), _meeting(Meeting::fromJson(meeting)) {
+      : window(std::make_unique<QWidget>()), _id(std::move(id)), _meeting(qv::Meeting::fromJson(meeting)) {
     Routes::install(window.get(), std::move(routes));
     auto* column = new QVBoxLayout(window.get());
     column->setContentsMargins(0, 0, 0, 0);
@@ -63,12 +63,12 @@ class FakeHost : public DetailHost {
   QWidget* page() override { return pageWidget; }
   Navigator* navigator() override { return nav; }
   QString meetingId() const override { return _id; }
-  Meeting meeting() const override { return _meeting; }
-  void setMeeting(const Meeting& meeting) override { _meeting = meeting; }
-  Minutes minutesOnDisplay() const override { return _meeting.minutes.value_or(Minutes()); }
-  QList<Segment> segmentsOnDisplay() const override { return _meeting.segments; }
+  qv::Meeting meeting() const override { return _meeting; }
+  void setMeeting(const qv::Meeting& meeting) override { _meeting = meeting; }
+  qv::Minutes minutesOnDisplay() const override { return _meeting.minutes.value_or(qv::Minutes()); }
+  QList<qv::Segment> segmentsOnDisplay() const override { return _meeting.segments; }
   std::optional<QString> viewLanguage() const override { return language; }
-  std::optional<QList<MeetingSummary>> meetings() const override { return list; }
+  std::optional<QList<qv::MeetingSummary>> meetings() const override { return list; }
   bool sharing() const override { return _sharing; }
   void setSharing(bool on) override {
     _sharing = on;
@@ -89,7 +89,7 @@ class FakeHost : public DetailHost {
   Navigator* nav;
   QWidget* pageWidget;
   std::optional<QString> language;
-  std::optional<QList<MeetingSummary>> list;
+  std::optional<QList<qv::MeetingSummary>> list;
   QList<bool> sharingChanges;
   QList<int> jumps;
   int playingCleared = 0;
@@ -97,7 +97,7 @@ class FakeHost : public DetailHost {
 
  private:
   QString _id;
-  Meeting _meeting;
+  qv::Meeting _meeting;
   bool _sharing = false;
 };
 
@@ -168,7 +168,7 @@ class MeetingActionsTest : public ApiFixture {
     EXPECT_TRUE(qvtest::waitUntil(
         [&] {
           const auto m = run(api().meetings().getMeeting(id));
-          return m.ok() && m.value->status == MeetingStatus::Ready;
+          return m.ok() && m.value->status == qv::MeetingStatus::Ready;
         },
         10000));
     svc().clearRequests();
@@ -197,8 +197,8 @@ TEST(ExportParameters, LanguageAndTitle) {
     EXPECT_EQ(pdfExportLanguage(c.view), c.pdf) << c.view.value_or("none").toStdString();
     EXPECT_EQ(exportLanguage(c.view), c.other) << c.view.value_or("none").toStdString();
   }
-  EXPECT_EQ(exportTitle(Meeting::fromJson(QJsonObject{})), "meeting");
-  EXPECT_EQ(exportTitle(Meeting::fromJson(QJsonObject{{"title", "Budget"}})), "Budget");
+  EXPECT_EQ(exportTitle(qv::Meeting::fromJson(QJsonObject{})), "meeting");
+  EXPECT_EQ(exportTitle(qv::Meeting::fromJson(QJsonObject{{"title", "Budget"}})), "Budget");
 }
 
 TEST_F(MeetingActionsTest, PdfAndWordExportsAreRealDocumentsSharedWhileBusy) {
@@ -385,8 +385,9 @@ TEST(WhatsappPeople, SpeakersThenOwnersTrimmedWithoutRepeats) {
   };
   for (const Case& c : cases) {
     const QJsonObject meeting{{"speaker_names", c.speakers}};
-    EXPECT_EQ(whatsappPeople(Meeting::fromJson(meeting), Minutes::fromJson(QJsonObject{{"action_items", c.items}})),
-              c.people)
+    EXPECT_EQ(
+        whatsappPeople(qv::Meeting::fromJson(meeting), qv::Minutes::fromJson(QJsonObject{{"action_items", c.items}})),
+        c.people)
         << c.name;
   }
 }
@@ -633,10 +634,10 @@ TEST_F(MeetingActionsTest, TheReviewIsAskedOnlyWhereAvailableAndOnce) {
     co_return;
   };
   FakeHost host(QJsonObject{}, "m1", routes);
-  host.list = QList<MeetingSummary>{MeetingSummary::fromJson(QJsonObject{{"status", "processing"}})};
+  host.list = QList<qv::MeetingSummary>{qv::MeetingSummary::fromJson(QJsonObject{{"status", "processing"}})};
   ASSERT_TRUE(run(detail_actions::maybeRequestReview(&host)).ok());
   EXPECT_EQ(asked, 0) << "no ready meeting";
-  host.list = QList<MeetingSummary>{MeetingSummary::fromJson(QJsonObject{{"status", "ready"}})};
+  host.list = QList<qv::MeetingSummary>{qv::MeetingSummary::fromJson(QJsonObject{{"status", "ready"}})};
   ASSERT_TRUE(run(detail_actions::maybeRequestReview(&host)).ok());
   EXPECT_EQ(asked, 1);
   EXPECT_FALSE(prefs::reviewRequested.get()) << "not available: asked again next time";

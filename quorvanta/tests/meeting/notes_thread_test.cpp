@@ -10,11 +10,11 @@ using namespace meetingtest;
 namespace {
 
 // "theme: point{detail;detail} | point" per theme, themes joined by " / ".
-QString describe(const QList<NoteTheme>& themes) {
+QString describe(const QList<qv::NoteTheme>& themes) {
   QStringList out;
-  for (const NoteTheme& theme : themes) {
+  for (const qv::NoteTheme& theme : themes) {
     QStringList points;
-    for (const NotePoint& point : theme.points) {
+    for (const qv::NotePoint& point : theme.points) {
       points << point.text + (point.details.isEmpty() ? QString() : "{" + point.details.join(";") + "}");
     }
     out << theme.theme + ": " + points.join(" | ");
@@ -43,21 +43,21 @@ TEST(NotesParser, KeepsOnlyThemesAndPointsWithText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.notes);
-    EXPECT_EQ(describe(parseNotes(value(c.notes))), c.expected);
+    EXPECT_EQ(describe(qv::parseNotes(value(c.notes))), c.expected);
   }
-  EXPECT_TRUE(parseNotes(QJsonValue()).isEmpty()) << "missing notes";
+  EXPECT_TRUE(qv::parseNotes(QJsonValue()).isEmpty()) << "missing notes";
 }
 
-QStringList idsOf(const QList<MeetingSummary>& thread) {
+QStringList idsOf(const QList<qv::MeetingSummary>& thread) {
   QStringList ids;
-  for (const MeetingSummary& m : thread) ids << m.id;
+  for (const qv::MeetingSummary& m : thread) ids << m.id;
   return ids;
 }
 
 TEST(MeetingThread, RootFirstThenFollowUpsByStartTime) {
   // A is followed up by C and by B (earlier); D follows B. E's parent is not in the list; F
   // follows E. G stands alone. X and Y name each other.
-  const QList<MeetingSummary> meetings = summaries(R"([
+  const QList<qv::MeetingSummary> meetings = summaries(R"([
       {"id":"C","parent_id":"A","started_at":"2026-03-03T09:00:00Z","title":"C"},
       {"id":"D","parent_id":"B","started_at":"2026-03-04T09:00:00Z"},
       {"id":"A","started_at":"2026-03-01T09:00:00Z"},
@@ -90,21 +90,21 @@ TEST(MeetingThread, RootFirstThenFollowUpsByStartTime) {
 }
 
 TEST(MeetingThread, LaterEntryWithTheSameIdWins) {
-  const QList<MeetingSummary> meetings = summaries(R"([
+  const QList<qv::MeetingSummary> meetings = summaries(R"([
       {"id":"A"}, {"id":"B","parent_id":"A"}, {"id":"B","parent_id":null,"title":"new"}])");
   EXPECT_TRUE(meetingThread(meetings, "A").isEmpty());
 }
 
 TEST(MeetingThread, LongChainsAndLoopsStayBounded) {
-  QList<MeetingSummary> chain;
+  QList<qv::MeetingSummary> chain;
   for (int i = 0; i < 5000; ++i) {
-    MeetingSummary m;
+    qv::MeetingSummary m;
     m.id = QString::number(i);
     if (i > 0) m.parentId = QString::number(i - 1);
     chain << m;
   }
   chain.first().parentId = "4999";  // one big loop
-  const QList<MeetingSummary> thread = meetingThread(chain, "2500");
+  const QList<qv::MeetingSummary> thread = meetingThread(chain, "2500");
   ASSERT_EQ(thread.size(), 5000);
   EXPECT_EQ(thread.first().id, "2500");
   EXPECT_EQ(thread.last().id, "2499");

@@ -16,8 +16,8 @@ QJsonObject personJson(const char* id, const char* name, const QJsonObject& extr
   for (auto it = extra.begin(); it != extra.end(); ++it) p.insert(it.key(), it.value());
   return p;
 }
-Person person(const char* id, const char* name, const QJsonObject& extra = {}) {
-  return Person::fromJson(personJson(id, name, extra));
+qv::Person person(const char* id, const char* name, const QJsonObject& extra = {}) {
+  return qv::Person::fromJson(personJson(id, name, extra));
 }
 
 }  // namespace
@@ -36,12 +36,12 @@ TEST(AvatarInitial, TakesTheFirstWholeCharacter) {
 TEST(PickerRows, Table) {
   const auto l10n = en();
   using K = PickerRow::Kind;
-  const QList<Person> people = {person("p1", "Anna", {{"meet_count", 3}, {"email", "anna@example.com"}}),
-                                person("p2", "Bob", {{"meet_count", 0}})};
+  const QList<qv::Person> people = {person("p1", "Anna", {{"meet_count", 3}, {"email", "anna@example.com"}}),
+                                    person("p2", "Bob", {{"meet_count", 0}})};
   struct Case {
     QString field;
     std::optional<QString> suggestion;
-    std::optional<QList<Person>> people;
+    std::optional<QList<qv::Person>> people;
     QList<PickerRow> rows;
   };
   const PickerRow anna{K::Person, "Anna",
@@ -51,8 +51,8 @@ TEST(PickerRows, Table) {
   const std::vector<Case> cases = {
       // Still loading: nothing, not even the empty text.
       {"", std::nullopt, std::nullopt, {}},
-      {"", std::nullopt, QList<Person>{}, {{K::Empty, l10n->peoplePickerEmpty(), ""}}},
-      {"   ", std::nullopt, QList<Person>{}, {{K::Empty, l10n->peoplePickerEmpty(), ""}}},
+      {"", std::nullopt, QList<qv::Person>{}, {{K::Empty, l10n->peoplePickerEmpty(), ""}}},
+      {"   ", std::nullopt, QList<qv::Person>{}, {{K::Empty, l10n->peoplePickerEmpty(), ""}}},
       {"", "Carla", people, {suggested, anna, bob}},
       // A typed text hides the suggestion; a listed name (any case) hides the typed-name row.
       {"anna", "Carla", people, {anna, bob}},
@@ -67,7 +67,7 @@ TEST(PickerRows, Table) {
         bob}},
       {"Dora",
        std::nullopt,
-       QList<Person>{},
+       QList<qv::Person>{},
        {{K::TypedName,
          QString::fromUtf8("Use \xE2\x80\x9C\u2068"
                            "Dora\u2069\xE2\x80\x9D"),
@@ -86,10 +86,10 @@ TEST(ParticipantChips, Classification) {
   };
   const auto isAuto = [](const QString& l) { return l == "Speaker 2" || l == "Speaker 3"; };
   const QList<MeetingParticipant> participants = meetingParticipants({
-      Participant::fromJson({{"person", personJson("p1", "Anna")}, {"speaker_label", "Speaker 1"}}),
-      Participant::fromJson({{"person", personJson("p2", "Bob")}, {"speaker_label", "Speaker 2"}}),
-      Participant::fromJson({{"person", personJson("p5", "Eve")}}),
-      Participant::fromJson({{"person", personJson("p6", "Finn")}, {"speaker_label", "Speaker 9"}}),
+      qv::Participant::fromJson({{"person", personJson("p1", "Anna")}, {"speaker_label", "Speaker 1"}}),
+      qv::Participant::fromJson({{"person", personJson("p2", "Bob")}, {"speaker_label", "Speaker 2"}}),
+      qv::Participant::fromJson({{"person", personJson("p5", "Eve")}}),
+      qv::Participant::fromJson({{"person", personJson("p6", "Finn")}, {"speaker_label", "Speaker 9"}}),
   });
   using T = ParticipantChip::Tap;
   const QList<ParticipantChip> chips = participantChips(speakers, participants, nameOf, isAuto);
@@ -124,15 +124,15 @@ TEST(PersonLines, MetTimeTogetherTasksAndMeetings) {
   EXPECT_EQ(personMetLine(7), "Met 7 times");
 
   const auto meetings = [](std::initializer_list<int> seconds) {
-    QList<PersonMeeting> list;
-    for (int s : seconds) list.append(PersonMeeting::fromJson({{"id", "m"}, {"duration_sec", s}}));
+    QList<qv::PersonMeeting> list;
+    for (int s : seconds) list.append(qv::PersonMeeting::fromJson({{"id", "m"}, {"duration_sec", s}}));
     return list;
   };
   EXPECT_EQ(personTimeTogether(meetings({59})), "0 m together");
   EXPECT_EQ(personTimeTogether(meetings({3600})), "1 h 0 m together");
   EXPECT_EQ(personTimeTogether(meetings({5430})), "1 h 30 m together");
   EXPECT_EQ(personTimeTogether(meetings({1800, 1830})), "1 h 0 m together");
-  EXPECT_EQ(personTimeTogether({PersonMeeting::fromJson({{"id", "m"}})}), std::nullopt);
+  EXPECT_EQ(personTimeTogether({qv::PersonMeeting::fromJson({{"id", "m"}})}), std::nullopt);
 
   EXPECT_EQ(personTaskLine(QString(" "), std::nullopt), "due \u2068 \u2069");
   EXPECT_EQ(personTaskLine(QString("Friday"), QString("Kick-off")),

@@ -6,6 +6,6 @@
 
 class PersonPickerSheetTestPeer {
  public:
-  static const std::optional<QList<Person>>& people(const PersonPickerSheet* sheet) { return sheet->_state.people; }
+  static const std::optional<QList<qv::Person>>& people(const PersonPickerSheet* sheet) { return sheet->_state.people; }
   static const std::optional<QString>& searchError(const PersonPickerSheet* sheet) { return sheet->_state.searchError; }
 };

@@ -9,7 +9,7 @@
 
 namespace {
 // The minutes of a meeting as the service sends them.
-Minutes parse(const char* text) { return Minutes::fromJson(QJsonDocument::fromJson(text).object()); }
+qv::Minutes parse(const char* text) { return qv::Minutes::fromJson(QJsonDocument::fromJson(text).object()); }
 }  // namespace
 
 TEST(LastTimeBrief, DrawsDecisionsAndOpenItems) {

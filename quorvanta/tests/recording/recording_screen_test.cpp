@@ -115,7 +115,7 @@ class RecordingFixture : public ApiFixture {
     setAppMessenger(messenger.get());
     rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
     RecordingSession::install(&appWindow, session);
-    session->cachedTemplates = QList<MeetingTemplate>{};
+    session->cachedTemplates = QList<qv::MeetingTemplate>{};
     registerDevice();
   }
   void TearDown() override {
@@ -470,7 +470,7 @@ TEST_F(RecordingScreenTest, TheUploadCarriesEveryChoiceOfThePage) {
   const auto team = run(api().teams().createTeam(QStringLiteral("Design")));
   ASSERT_TRUE(team.ok()) << apitest::describe(team.error);
   const QString teamId = team.value->id;
-  session->cachedTemplates = QList<MeetingTemplate>{{"standup", "Stand-up"}};
+  session->cachedTemplates = QList<qv::MeetingTemplate>{{"standup", "Stand-up"}};
   rememberProcessingOptions({QStringLiteral("German"), QStringLiteral("now")});
 
   apitest::Answers teams("GET", "/api/teams");
@@ -636,7 +636,7 @@ TEST_F(RecordingEndToEnd, ARecordingBecomesAMeetingAtTheService) {
       [&] {
         const auto meeting = run(api().meetings().getMeeting(id));
         status = meeting.ok() ? meeting.value->raw.value("status").toString() : QString();
-        return meeting.ok() && meeting.value->status == MeetingStatus::Ready;
+        return meeting.ok() && meeting.value->status == qv::MeetingStatus::Ready;
       },
       10000))
       << status.toStdString();
@@ -942,9 +942,9 @@ TEST_F(RecordingEndToEnd, TheFilesOfARecordingAreTheUsersAlone) {
 }
 
 TEST_F(RecordingScreenTest, TheLayoutAtDesktopSizes) {
-  session->cachedTemplates = QList<MeetingTemplate>{};
+  session->cachedTemplates = QList<qv::MeetingTemplate>{};
   for (const char* label : {"One-on-one", "Stand-up", "Interview", "Sales call", "Retrospective", "Board meeting"})
-    session->cachedTemplates->append(MeetingTemplate{QString::fromLatin1(label).toLower(), label});
+    session->cachedTemplates->append(qv::MeetingTemplate{QString::fromLatin1(label).toLower(), label});
   RecordingScreen::Options followUp;
   followUp.parentTitle = QStringLiteral("Quarterly planning with the whole product group and the regional leads");
   followUp.brief = LastTimeBrief{

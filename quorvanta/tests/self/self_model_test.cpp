@@ -20,7 +20,7 @@ TEST(SelfModel, RowsArePinnedFirstThenSortedAndMatchTheTrimmedQuery) {
                              QJsonObject{{"text", "r3"}, {"started_at", "2026-03-03T10:00:00Z"}},
                              QJsonObject{{"text", "p1"}, {"pinned", true}, {"started_at", "2026-01-05T10:00:00Z"}},
                              QJsonObject{{"text", "r2"}, {"started_at", "2026-02-01T10:00:00Z"}}};
-  const SelfSpaceCopy space(SelfSpace::fromJson(
+  const SelfSpaceCopy space(qv::SelfSpace::fromJson(
       {{"processing", 1.9},
        {"reminders", reminders},
        {"todos", QJsonArray{QJsonObject{{"task", "Call the Bank"}}, QJsonObject{{"task", "walk"}}}},
@@ -34,8 +34,8 @@ TEST(SelfModel, RowsArePinnedFirstThenSortedAndMatchTheTrimmedQuery) {
 
 TEST(SelfModel, EmptyStateKindsAndKeys) {
   EXPECT_TRUE(
-      selfShowsEmptyState(SelfSpaceCopy(SelfSpace::fromJson({{"todos", QJsonArray{QJsonObject{{"task", "a"}}}}}))));
-  EXPECT_FALSE(selfShowsEmptyState(SelfSpaceCopy(SelfSpace::fromJson({{"processing", 1}}))));
+      selfShowsEmptyState(SelfSpaceCopy(qv::SelfSpace::fromJson({{"todos", QJsonArray{QJsonObject{{"task", "a"}}}}}))));
+  EXPECT_FALSE(selfShowsEmptyState(SelfSpaceCopy(qv::SelfSpace::fromJson({{"processing", 1}}))));
   EXPECT_EQ(chipKind("Ideas"), "ideas");
   EXPECT_EQ(chipKind("All"), "");
   EXPECT_EQ(selfKindToMinutesList("reminders"), "follow_ups");
@@ -44,7 +44,7 @@ TEST(SelfModel, EmptyStateKindsAndKeys) {
   EXPECT_LT(textHash("Buy milk"), 1u << 30);
   EXPECT_EQ(textHash("Buy milk"), textHash("Buy milk"));
   EXPECT_NE(textHash("Buy milk"), textHash("Buy milk "));
-  const SelfItem noText = SelfItem::fromJson({{"meeting_id", "m1"}, {"idx", 4}});
+  const qv::SelfItem noText = qv::SelfItem::fromJson({{"meeting_id", "m1"}, {"idx", 4}});
   EXPECT_EQ(selfRowKey("reminders", noText), "reminders-m1-4-1");
   EXPECT_EQ(selfReminderKey(noText), "self-rem-m1-1");
   EXPECT_EQ(selfTodoReminderKey(noText), "self-m1-4");

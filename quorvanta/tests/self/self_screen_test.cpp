@@ -228,7 +228,7 @@ TEST_F(SelfScreenTest, AnItemWithoutAWholeIndexFailsItsOwnActionAndSendsNothing)
     ASSERT_TRUE(todo);
     QJsonObject shape;
     if (!idx.isUndefined()) shape["idx"] = idx;
-    todo->idx = SelfItem::fromJson(shape).idx;
+    todo->idx = qv::SelfItem::fromJson(shape).idx;
 
     run(SelfScreenTestPeer::toggleTodo(screen, todo));
     EXPECT_TRUE(todo->done) << "a failed flip goes back";

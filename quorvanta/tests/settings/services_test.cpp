@@ -117,11 +117,15 @@ TEST(CalendarReminders, CountsMorningBriefDaysInTheLocalZone) {
 TEST(CalendarReminders, PreparesTheBodyFromTheBrief) {
   const auto t = english();
   EXPECT_EQ(CalendarReminders::reminderBody(std::nullopt, *t), t->tapToRecordInvite());
-  EXPECT_EQ(CalendarReminders::reminderBody(PrepBrief::fromJson(QJsonObject{{"open", 0}}), *t), t->tapToRecordInvite());
-  EXPECT_EQ(CalendarReminders::reminderBody(PrepBrief::fromJson(QJsonObject{{"open", 3}}), *t), t->lastTimeOpenItems(3, QString()));
-  EXPECT_EQ(CalendarReminders::reminderBody(PrepBrief::fromJson(QJsonObject{{"open", 3}, {"top_owner", "Ann"}, {"top_owner_count", 2}}), *t),
+  EXPECT_EQ(CalendarReminders::reminderBody(qv::PrepBrief::fromJson(QJsonObject{{"open", 0}}), *t),
+            t->tapToRecordInvite());
+  EXPECT_EQ(CalendarReminders::reminderBody(qv::PrepBrief::fromJson(QJsonObject{{"open", 3}}), *t),
+            t->lastTimeOpenItems(3, QString()));
+  EXPECT_EQ(CalendarReminders::reminderBody(
+                qv::PrepBrief::fromJson(QJsonObject{{"open", 3}, {"top_owner", "Ann"}, {"top_owner_count", 2}}), *t),
             t->lastTimeOpenItems(3, t->withOwnerCount(2, "Ann")));
-  EXPECT_EQ(CalendarReminders::reminderBody(PrepBrief::fromJson(QJsonObject{{"open", 2}, {"top_owner", ""}, {"top_owner_count", 2}}), *t),
+  EXPECT_EQ(CalendarReminders::reminderBody(
+                qv::PrepBrief::fromJson(QJsonObject{{"open", 2}, {"top_owner", ""}, {"top_owner_count", 2}}), *t),
             t->lastTimeOpenItems(2, QString()));
 }
 

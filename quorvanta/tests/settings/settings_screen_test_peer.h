@@ -12,7 +12,7 @@ class SettingsScreenTestPeer {
  public:
   using Row = SettingsScreen::Row;
 
-  static const std::optional<AccountProfile>& me(const SettingsScreen* page) { return page->_state.me; }
+  static const std::optional<qv::AccountProfile>& me(const SettingsScreen* page) { return page->_state.me; }
   static const MinutesLanguage& language(const SettingsScreen* page) { return page->_state.language; }
   static bool meetingReminders(const SettingsScreen* page) { return page->_state.meetingReminders; }
   static const std::optional<QJsonObject>& reminderStatus(const SettingsScreen* page) {

@@ -61,7 +61,7 @@ TEST(AccountRow, AvatarLetterTakesOneWholeCharacter) {
       {{{"display_name", QString::fromUtf8("\u00DFtra\u00DFe")}}, "SS"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(avatarLetter(AccountProfile::fromJson(c.me)), c.letter) << c.letter.toStdString();
+    EXPECT_EQ(avatarLetter(qv::AccountProfile::fromJson(c.me)), c.letter) << c.letter.toStdString();
   EXPECT_EQ(providerLabel("google"), "Google");
   EXPECT_EQ(providerLabel("eMail"), "EMail");
   EXPECT_EQ(providerLabel(""), "");
@@ -75,12 +75,12 @@ TEST(Letterhead, ColourTextsAndTheRowSubtitle) {
 
   const auto t = english();
   EXPECT_EQ(letterheadRowSubtitle(std::nullopt, *t), t->letterheadTileSubtitle());
-  EXPECT_EQ(letterheadRowSubtitle(AccountProfile::fromJson({{"brand_logo", true}, {"brand_color", "#000000"}}), *t),
+  EXPECT_EQ(letterheadRowSubtitle(qv::AccountProfile::fromJson({{"brand_logo", true}, {"brand_color", "#000000"}}), *t),
             t->letterheadTileSubtitle())
       << "logo and colour are listed only with a name";
-  EXPECT_EQ(letterheadRowSubtitle(AccountProfile::fromJson({{"brand_name", "Acme"}}), *t), isolate("Acme"));
+  EXPECT_EQ(letterheadRowSubtitle(qv::AccountProfile::fromJson({{"brand_name", "Acme"}}), *t), isolate("Acme"));
   EXPECT_EQ(
       letterheadRowSubtitle(
-          AccountProfile::fromJson({{"brand_name", "Acme"}, {"brand_logo", true}, {"brand_color", "#000000"}}), *t),
+          qv::AccountProfile::fromJson({{"brand_name", "Acme"}, {"brand_logo", true}, {"brand_color", "#000000"}}), *t),
       isolate("Acme") + " · " + isolate(t->letterheadLogoWord()) + " · " + isolate(t->letterheadColorWord()));
 }

@@ -130,8 +130,8 @@ TEST(NeedsGate, DecidesFromHistoryAccountAndReachability) {
       {true, std::nullopt, true, false},
   };
   for (const auto& c : cases) {
-    const std::optional<AccountProfile> account =
-        c.account ? std::optional(AccountProfile::fromJson(*c.account)) : std::nullopt;
+    const std::optional<qv::AccountProfile> account =
+        c.account ? std::optional(qv::AccountProfile::fromJson(*c.account)) : std::nullopt;
     EXPECT_EQ(needsGate(c.before, account, c.reachable), c.gate);
   }
 }

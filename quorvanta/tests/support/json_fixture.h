@@ -22,14 +22,14 @@ inline QList<QJsonObject> objects(const char* json) {
 }
 
 // Transcript segments and meeting list entries read from JSON text as the service sends them.
-inline QList<Segment> segmentList(const char* json) {
-  QList<Segment> list;
-  for (const QJsonValue& v : array(json)) list << Segment::fromJson(v);
+inline QList<qv::Segment> segmentList(const char* json) {
+  QList<qv::Segment> list;
+  for (const QJsonValue& v : array(json)) list << qv::Segment::fromJson(v);
   return list;
 }
-inline QList<MeetingSummary> summaries(const char* json) {
-  QList<MeetingSummary> list;
-  for (const QJsonValue& v : array(json)) list << MeetingSummary::fromJson(v.toObject());
+inline QList<qv::MeetingSummary> summaries(const char* json) {
+  QList<qv::MeetingSummary> list;
+  for (const QJsonValue& v : array(json)) list << qv::MeetingSummary::fromJson(v.toObject());
   return list;
 }
 

@@ -6,10 +6,10 @@
 
 class TeamDetailScreenTestPeer {
  public:
-  static const std::optional<Team>& team(const TeamDetailScreen* s) { return s->_state.team; }
-  static const std::optional<QList<TeamTask>>& tasks(const TeamDetailScreen* s) { return s->_state.tasks; }
+  static const std::optional<qv::Team>& team(const TeamDetailScreen* s) { return s->_state.team; }
+  static const std::optional<QList<qv::TeamTask>>& tasks(const TeamDetailScreen* s) { return s->_state.tasks; }
   // Shows `team` and its `tasks` as if the service had answered them (the benchmarks' way in).
-  static void show(TeamDetailScreen* s, Team team, QList<TeamTask> tasks) {
+  static void show(TeamDetailScreen* s, qv::Team team, QList<qv::TeamTask> tasks) {
     s->_state.team = std::move(team);
     s->_state.tasks = std::move(tasks);
     s->refresh();
@@ -17,7 +17,9 @@ class TeamDetailScreenTestPeer {
   static QCoro::Task<> leaveOrDelete(TeamDetailScreen* s) { return s->_leaveOrDelete(); }
   static QCoro::Task<> shareCode(TeamDetailScreen* s) { return s->_shareCode(); }
   static QCoro::Task<> removeMeeting(TeamDetailScreen* s, QString id) { return s->_removeMeeting(std::move(id)); }
-  static QCoro::Task<> shareTeamTask(TeamDetailScreen* s, TeamTask task) { return s->_shareTeamTask(std::move(task)); }
+  static QCoro::Task<> shareTeamTask(TeamDetailScreen* s, qv::TeamTask task) {
+    return s->_shareTeamTask(std::move(task));
+  }
   static auto& openMeeting(TeamDetailScreen* s) { return s->_openMeeting; }
   static ui::AppBar* appBar(const TeamDetailScreen* s) { return s->_bar; }
   static ui::Tabs* tabs(const TeamDetailScreen* s) { return s->_tabs; }

@@ -6,7 +6,7 @@
 
 class TeamMeetingScreenTestPeer {
  public:
-  static const std::optional<Meeting>& meeting(const TeamMeetingScreen* s) { return s->_state.meeting; }
+  static const std::optional<qv::Meeting>& meeting(const TeamMeetingScreen* s) { return s->_state.meeting; }
   static const std::optional<QString>& loadError(const TeamMeetingScreen* s) { return s->_state.loadError; }
   static std::optional<qsizetype> highlight(const TeamMeetingScreen* s) { return s->_state.highlight; }
   static ui::Tabs* tabs(const TeamMeetingScreen* s) { return s->_tabs; }

@@ -8,13 +8,13 @@
 
 namespace {
 
-QList<TeamTask> teamTasks(std::initializer_list<QJsonObject> tasks) {
-  QList<TeamTask> out;
-  for (const QJsonObject& task : tasks) out << TeamTask::fromJson(task);
+QList<qv::TeamTask> teamTasks(std::initializer_list<QJsonObject> tasks) {
+  QList<qv::TeamTask> out;
+  for (const QJsonObject& task : tasks) out << qv::TeamTask::fromJson(task);
   return out;
 }
 
-ActionItem item(const QJsonObject& json) { return ActionItem::fromJson(json); }
+qv::ActionItem item(const QJsonObject& json) { return qv::ActionItem::fromJson(json); }
 
 QStringList headings(const QList<TeamTaskGroup>& groups) {
   QStringList out;
@@ -25,12 +25,12 @@ QStringList headings(const QList<TeamTaskGroup>& groups) {
 }  // namespace
 
 TEST(TeamsModel, GroupsPutTheUsersOwnFirstAndTheOwnerlessLast) {
-  const QList<TeamTask> tasks = teamTasks({{{"task", "a"}, {"owner", "Ann"}},
-                                           {{"task", "b"}, {"owner", ""}},
-                                           {{"task", "c"}, {"owner", "Bob"}},
-                                           {{"task", "d"}, {"owner", "Unassigned"}},
-                                           {{"task", "e"}, {"owner", " ann "}},
-                                           {{"task", "f"}, {"owner", "Bob"}, {"done", true}}});
+  const QList<qv::TeamTask> tasks = teamTasks({{{"task", "a"}, {"owner", "Ann"}},
+                                               {{"task", "b"}, {"owner", ""}},
+                                               {{"task", "c"}, {"owner", "Bob"}},
+                                               {{"task", "d"}, {"owner", "Unassigned"}},
+                                               {{"task", "e"}, {"owner", " ann "}},
+                                               {{"task", "f"}, {"owner", "Bob"}, {"done", true}}});
   EXPECT_EQ(headings(groupTeamTasks(tasks, QString("ANN"))),
             (QStringList{"Your tasks:1", "Your tasks:1", "Bob:1", "Unassigned:2"}));
   // Without the account: first-seen order, no group of the user's own.
@@ -43,9 +43,9 @@ TEST(TeamsModel, GroupsPutTheUsersOwnFirstAndTheOwnerlessLast) {
 
 TEST(TeamsModel, CardsMembersAndTaskTexts) {
   const auto l10n = systemL10n();
-  EXPECT_EQ(teamCardSubtitle(*l10n, Team::fromJson({{"member_count", 3.9}, {"role", "owner"}})),
+  EXPECT_EQ(teamCardSubtitle(*l10n, qv::Team::fromJson({{"member_count", 3.9}, {"role", "owner"}})),
             "3 members · 0 meetings · owner");
-  EXPECT_EQ(teamCardSubtitle(*l10n, Team::fromJson({{"meeting_count", 2}, {"role", "member"}})),
+  EXPECT_EQ(teamCardSubtitle(*l10n, qv::Team::fromJson({{"meeting_count", 2}, {"role", "member"}})),
             "0 members · 2 meetings");
   struct Case {
     QJsonValue name;
@@ -56,15 +56,16 @@ TEST(TeamsModel, CardsMembersAndTaskTexts) {
                         {"   ", "?"},
                         {QJsonValue(), "?"}};
   for (const Case& c : cases)
-    EXPECT_EQ(memberInitial(Team::fromJson({{"members", QJsonArray{QJsonObject{{"name", c.name}}}}}).members[0].name),
-              c.initial);
+    EXPECT_EQ(
+        memberInitial(qv::Team::fromJson({{"members", QJsonArray{QJsonObject{{"name", c.name}}}}}).members[0].name),
+        c.initial);
 
-  const TeamTask task = TeamTask::fromJson({{"task", "Ship it"},
-                                            {"owner", "Unassigned"},
-                                            {"due", 5},
-                                            {"meeting_title", "Sync"},
-                                            {"meeting_id", "m1"},
-                                            {"idx", 2}});
+  const qv::TeamTask task = qv::TeamTask::fromJson({{"task", "Ship it"},
+                                                    {"owner", "Unassigned"},
+                                                    {"due", 5},
+                                                    {"meeting_title", "Sync"},
+                                                    {"meeting_id", "m1"},
+                                                    {"idx", 2}});
   // Values from the service are isolated inside the sentences, and each part of the meta line too.
   EXPECT_EQ(teamTaskShareText(*l10n, task), "Ship it\nOwner: " + isolate(u"Unassigned") + "\nDue: " + isolate(u"5") +
                                                 "\nFrom: " + isolate(u"Sync") + " (Quorvanta)");
@@ -76,7 +77,7 @@ TEST(TeamsModel, AFocusedTaskFindsItsSegment) {
   QJsonArray segments;
   for (int i = 0; i < 14; ++i) segments.append(QJsonObject{{"speaker", "S1"}, {"text", QString("filler %1").arg(i)}});
   segments[12] = QJsonObject{{"speaker", "S2"}, {"text", "OK, I will send the budget on Friday."}};
-  const Meeting meeting = Meeting::fromJson(QJsonObject{
+  const qv::Meeting meeting = qv::Meeting::fromJson(QJsonObject{
       {"transcript_json", QJsonObject{{"segments", segments}}},
       {"summary_json",
        QJsonObject{{"action_items",

@@ -144,7 +144,7 @@ TEST_F(TeamsScreenTest, CreatingReloadsTheListBeforeOpeningTheTeam) {
   QString opened;
   ListPeer::openTeam(screen) = [&](Navigator*, QString id) -> QCoro::Task<> {
     opened = id;
-    for (const Team& t : *ListPeer::teams(screen)) namesWhenOpened << t.name.value_or(QString());
+    for (const qv::Team& t : *ListPeer::teams(screen)) namesWhenOpened << t.name.value_or(QString());
     co_return;
   };
   Running<void> creating(ListPeer::create(screen));
@@ -353,8 +353,8 @@ TEST_F(TeamsScreenTest, TheJoinCodeAndATaskAreSharedThroughTheChooser) {
   auto* page = show(new TeamDetailScreen("t9"));
   ASSERT_TRUE(qvtest::waitUntil([&] { return DetailPeer::team(page).has_value(); }));
   const auto texts = l10n(page);
-  const TeamTask task =
-      TeamTask::fromJson({{"task", "Send budget"}, {"owner", "Dana"}, {"meeting_title", "Budget sync"}});
+  const qv::TeamTask task =
+      qv::TeamTask::fromJson({{"task", "Send budget"}, {"owner", "Dana"}, {"meeting_title", "Budget sync"}});
   struct Case {
     std::function<QCoro::Task<>()> share;
     QString subject, text;

@@ -6,7 +6,7 @@
 
 class TeamsScreenTestPeer {
  public:
-  static const std::optional<QList<Team>>& teams(const TeamsScreen* s) { return s->_state.teams; }
+  static const std::optional<QList<qv::Team>>& teams(const TeamsScreen* s) { return s->_state.teams; }
   static QCoro::Task<> create(TeamsScreen* s) { return s->_create(); }
   static QCoro::Task<> join(TeamsScreen* s) { return s->_join(); }
   static QCoro::Task<std::optional<QString>> promptText(TeamsScreen* s, QString action, QString hint, QString title,

@@ -122,7 +122,7 @@ QCoro::Task<> AskScreen::_ask() {
   _state.busy = true;
   refresh();
   try {
-    const AccountAnswer reply = co_await Api::instance().search().ask(q);
+    const qv::AccountAnswer reply = co_await Api::instance().search().ask(q);
     if (!mounted(self)) co_return;
     QA entry{q, reply.answer, reply.sources};
     _state.history.prepend(entry);
@@ -148,11 +148,11 @@ QWidget* AskScreen::_qaCard(const QA& entry) {
   answer->setWordWrap(true);
   answer->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   column->addWidget(answer);
-  for (const AskSource& source : entry.sources) column->addWidget(_sourceTile(source));
+  for (const qv::AskSource& source : entry.sources) column->addWidget(_sourceTile(source));
   return card;
 }
 
-QWidget* AskScreen::_sourceTile(const AskSource& source) {
+QWidget* AskScreen::_sourceTile(const qv::AskSource& source) {
   const auto t = l10n(this);
   auto* card = new ui::Card(ui::Card::Variant::Filled);
   auto* row = new QHBoxLayout;

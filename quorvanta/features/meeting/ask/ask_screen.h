@@ -25,7 +25,7 @@ class TextField;
 struct QA {
   QString question;  // as sent, trimmed
   QString answer;
-  QList<AskSource> sources;
+  QList<qv::AskSource> sources;
 };
 
 // The longest question, in characters as the user sees them (and in UTF-16 units when sent).
@@ -52,7 +52,7 @@ class AskScreen : public Page {
   void refresh();
   void limitQuestion();
   QWidget* _qaCard(const QA& entry);
-  QWidget* _sourceTile(const AskSource& source);
+  QWidget* _sourceTile(const qv::AskSource& source);
   QWidget* _emptyState();
 
   State _state;

@@ -25,7 +25,7 @@ QList<int> citedSegments(const QList<int>& citations, int segmentCount) {
   return shown;
 }
 
-AskSheet::AskSheet(QString meetingId, QList<Segment> segments, QWidget* parent) : QWidget(parent) {
+AskSheet::AskSheet(QString meetingId, QList<qv::Segment> segments, QWidget* parent) : QWidget(parent) {
   _state.meetingId = std::move(meetingId);
   _state.segments = std::move(segments);
   const auto t = l10n(this);
@@ -65,7 +65,7 @@ QCoro::Task<> AskSheet::_ask() {
   std::optional<QString> answered;
   QList<int> cited;
   try {
-    const MeetingAnswer reply = co_await Api::instance().minutes().askMeeting(_state.meetingId, q);
+    const qv::MeetingAnswer reply = co_await Api::instance().minutes().askMeeting(_state.meetingId, q);
     answered = reply.answer;
     cited = reply.citations;
   } catch (const std::exception& e) { answered = errorText(e); }
@@ -97,7 +97,7 @@ namespace detail_actions {
 QCoro::Task<> openAskSheet(DetailHost* host) {
   QPointer<QWidget> page = host->page();
   // The cards quote the transcript as the service wrote it, also while a translation is shown.
-  const QList<Segment> segments = host->meeting().segments;
+  const QList<qv::Segment> segments = host->meeting().segments;
   auto* sheet = new ui::ResultSheet<int>(page);
   sheet->setShowDragHandle(true);
   auto* content = new AskSheet(host->meetingId(), segments);

@@ -29,7 +29,7 @@ QList<int> citedSegments(const QList<int>& citations, int segmentCount);
 class AskSheet : public QWidget {
   Q_OBJECT
  public:
-  AskSheet(QString meetingId, QList<Segment> segments, QWidget* parent = nullptr);
+  AskSheet(QString meetingId, QList<qv::Segment> segments, QWidget* parent = nullptr);
 
   // The question field, which takes the keyboard as the sheet opens.
   ui::TextField* questionField() const { return _question; }
@@ -43,7 +43,7 @@ class AskSheet : public QWidget {
 
   struct State {
     QString meetingId;
-    QList<Segment> segments;
+    QList<qv::Segment> segments;
     std::optional<QString> answer;
     QList<int> citations;
     bool asking = false;

@@ -25,7 +25,7 @@ QCoro::Task<> toggleBookmark(DetailHost* host) {
   QPointer<QWidget> page = host->page();
   const bool value = !host->meeting().bookmarked;
   const auto setBookmarked = [host](bool on) {
-    Meeting meeting = host->meeting();
+    qv::Meeting meeting = host->meeting();
     if (meeting.raw.isEmpty()) return;  // not loaded yet
     meeting.bookmarked = on;
     host->setMeeting(meeting);
@@ -44,7 +44,7 @@ QCoro::Task<> showVibe(DetailHost* host) {
   // The reading takes a while; its failure is told in the window even after the screen closed.
   QPointer<QWidget> window = page->window();
   const auto t = l10n(page);
-  Vibe vibe;
+  qv::Vibe vibe;
   try {
     vibe = co_await Api::instance().minutes().getVibe(host->meetingId());
   } catch (const std::exception& e) {
@@ -76,7 +76,7 @@ QCoro::Task<> confirmDeleteAudio(DetailHost* host) {
     co_return;
   }
   if (!mounted(page)) co_return;
-  Meeting meeting = host->meeting();
+  qv::Meeting meeting = host->meeting();
   if (!meeting.raw.isEmpty()) {
     meeting.hasAudio = false;
     host->setMeeting(meeting);
@@ -89,8 +89,8 @@ QCoro::Task<> maybeRequestReview(DetailHost* host) {
   QPointer<QWidget> page = host->page();
   try {
     int ready = 0;
-    for (const MeetingSummary& m : host->meetings().value_or(QList<MeetingSummary>()))
-      if (m.status == MeetingStatus::Ready) ++ready;
+    for (const qv::MeetingSummary& m : host->meetings().value_or(QList<qv::MeetingSummary>()))
+      if (m.status == qv::MeetingStatus::Ready) ++ready;
     if (prefs::reviewRequested.get() || ready < 1 || !page) co_return;
     // The pause is the screen's own timer: closing the screen ends it, and this wait with it.
     auto* pause = new QTimer(page);
@@ -110,7 +110,7 @@ QCoro::Task<> maybeRequestReview(DetailHost* host) {
 
 QCoro::Task<> recordFollowUp(DetailHost* host) {
   QPointer<QWidget> page = host->page();
-  const Meeting meeting = host->meeting();
+  const qv::Meeting meeting = host->meeting();
   RecordingScreenOptions options;
   options.parentId = host->meetingId();
   options.parentTitle = meeting.title;

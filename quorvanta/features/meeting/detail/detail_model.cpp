@@ -21,14 +21,14 @@ namespace {
 
 }  // namespace
 
-ProcessingState processingState(const Meeting& meeting, std::optional<double> etaSeconds,
+ProcessingState processingState(const qv::Meeting& meeting, std::optional<double> etaSeconds,
                                 std::optional<QDateTime> etaAt, const QDateTime& openedAt, const QDateTime& now) {
   ProcessingState out;
   const int duration = int(std::llround(meeting.durationSec.value_or(0)));
   out.minutes = int(std::ceil(duration / 60.0));
   const bool longRecording = out.minutes > 44;
   const std::optional<QDateTime> started = parseIsoInstant(meeting.processingStartedAt);
-  const bool later = meeting.processingTier == ProcessingTier::Later;
+  const bool later = meeting.processingTier == qv::ProcessingTier::Later;
   out.headline = later ? ProcessingState::Headline::Later
                        : (longRecording ? ProcessingState::Headline::Long : ProcessingState::Headline::Short);
   if (started) out.workedMinutes = int(std::max<qint64>(0, started->secsTo(now) / 60));
@@ -49,13 +49,14 @@ QString fmtDuration(const AppLocalizations& l10n, int minutes) {
   return rest != 0 ? l10n.durationHoursMinutes(hours, rest) : l10n.durationHoursAdj(hours);
 }
 
-Minutes minutesOnDisplay(const Meeting& meeting, const std::optional<MeetingTranslation>& translation) {
+qv::Minutes minutesOnDisplay(const qv::Meeting& meeting, const std::optional<qv::MeetingTranslation>& translation) {
   if (translation) return translation->minutes;
-  return meeting.minutes.value_or(Minutes());
+  return meeting.minutes.value_or(qv::Minutes());
 }
 
-QList<Segment> segmentsOnDisplay(const Meeting& meeting, const std::optional<MeetingTranslation>& translation) {
-  QList<Segment> segments = meeting.segments;
+QList<qv::Segment> segmentsOnDisplay(const qv::Meeting& meeting,
+                                     const std::optional<qv::MeetingTranslation>& translation) {
+  QList<qv::Segment> segments = meeting.segments;
   if (!translation) return segments;
   const QStringList& texts = translation->segmentTexts;
   const qsizetype n = std::min(texts.size(), segments.size());
@@ -63,33 +64,33 @@ QList<Segment> segmentsOnDisplay(const Meeting& meeting, const std::optional<Mee
   return segments;
 }
 
-std::optional<QString> templateLabel(const AppLocalizations& l10n, std::optional<StandardTemplate> id) {
+std::optional<QString> templateLabel(const AppLocalizations& l10n, std::optional<qv::StandardTemplate> id) {
   if (!id) return std::nullopt;
   switch (*id) {
-    case StandardTemplate::SalesCall: return l10n.templateSalesCall();
-    case StandardTemplate::OneOnOne: return l10n.templateOneOnOne();
-    case StandardTemplate::Standup: return l10n.templateStandup();
-    case StandardTemplate::ClientUpdate: return l10n.templateClientUpdate();
-    case StandardTemplate::SiteVisit: return l10n.templateSiteVisit();
-    case StandardTemplate::Interview: return l10n.templateInterview();
+    case qv::StandardTemplate::SalesCall: return l10n.templateSalesCall();
+    case qv::StandardTemplate::OneOnOne: return l10n.templateOneOnOne();
+    case qv::StandardTemplate::Standup: return l10n.templateStandup();
+    case qv::StandardTemplate::ClientUpdate: return l10n.templateClientUpdate();
+    case qv::StandardTemplate::SiteVisit: return l10n.templateSiteVisit();
+    case qv::StandardTemplate::Interview: return l10n.templateInterview();
   }
   return std::nullopt;
 }
 
-std::optional<QString> kindLabel(const AppLocalizations& l10n, MeetingKind kind) {
+std::optional<QString> kindLabel(const AppLocalizations& l10n, qv::MeetingKind kind) {
   switch (kind) {
-    case MeetingKind::Call: return l10n.kindPhoneCall();
-    case MeetingKind::VoiceNote: return l10n.kindVoiceNote();
-    case MeetingKind::Interview: return l10n.templateInterview();
-    case MeetingKind::Other: break;
+    case qv::MeetingKind::Call: return l10n.kindPhoneCall();
+    case qv::MeetingKind::VoiceNote: return l10n.kindVoiceNote();
+    case qv::MeetingKind::Interview: return l10n.templateInterview();
+    case qv::MeetingKind::Other: break;
   }
   return std::nullopt;
 }
 
-QStringList speakerLabels(const Meeting& meeting) {
+QStringList speakerLabels(const qv::Meeting& meeting) {
   QStringList labels;
   QSet<QString> seen;
-  for (const Segment& segment : meeting.segments) {
+  for (const qv::Segment& segment : meeting.segments) {
     const QString& label = segment.speaker;
     if (!seen.contains(label)) {
       seen.insert(label);
@@ -99,7 +100,7 @@ QStringList speakerLabels(const Meeting& meeting) {
   return labels;
 }
 
-QStringList speakerCandidates(const Meeting& meeting, const QString& own) {
+QStringList speakerCandidates(const qv::Meeting& meeting, const QString& own) {
   QStringList out = speakerLabels(meeting);
   out.removeAll(own);
   return out;
@@ -117,7 +118,7 @@ QColor speakerColor(const QString& label) {
   return QColor::fromRgba(kPalette[index]);
 }
 
-QSet<int> markedSegments(const QList<double>& marks, const QList<Segment>& segments) {
+QSet<int> markedSegments(const QList<double>& marks, const QList<qv::Segment>& segments) {
   QSet<int> out;
   if (marks.isEmpty()) return out;
   // Each segment's times are read once, not once per mark: a four-hour meeting has thousands.
@@ -128,7 +129,7 @@ QSet<int> markedSegments(const QList<double>& marks, const QList<Segment>& segme
   std::vector<Span> spans;
   spans.reserve(size_t(segments.size()));
   for (qsizetype i = 0; i < segments.size(); ++i) {
-    const Segment& segment = segments[i];
+    const qv::Segment& segment = segments[i];
     if (!segment.start) continue;
     spans.push_back({int(i), *segment.start, segment.end.value_or(*segment.start)});
   }
@@ -148,7 +149,7 @@ QSet<int> markedSegments(const QList<double>& marks, const QList<Segment>& segme
   return out;
 }
 
-QString startClock(const Segment& segment) {
+QString startClock(const qv::Segment& segment) {
   const qint64 s = std::llround(segment.start.value_or(0));
   if (s < 0) return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
   // Made once per segment of a long transcript: built directly rather than through arg().
@@ -166,7 +167,7 @@ bool needsTranslation(const QJsonValue& minutesLanguage, const MinutesLanguage& 
 }
 
 std::optional<QString> minutesHeaderLine(const AppLocalizations& l10n, const QString& localeName,
-                                         const Meeting& meeting, const Minutes& minutes) {
+                                         const qv::Meeting& meeting, const qv::Minutes& minutes) {
   const std::optional<QString> start =
       formatLocalDate(meeting.startedAt, QStringLiteral("EEEE d MMMM, h:mm a"), localeName);
   if (!start) return std::nullopt;
@@ -179,7 +180,7 @@ std::optional<QString> minutesHeaderLine(const AppLocalizations& l10n, const QSt
   return joinIsolated(parts, u"  ·  ");
 }
 
-PreviousItemLine previousItemLine(const PreviousActionItem& item) {
+PreviousItemLine previousItemLine(const qv::PreviousActionItem& item) {
   PreviousItemLine out;
   out.text = isolate(item.task) + QStringLiteral(" — ") + item.statusText;
   if (item.note && *item.note != QLatin1String("not discussed"))
@@ -188,21 +189,21 @@ PreviousItemLine previousItemLine(const PreviousActionItem& item) {
   return out;
 }
 
-QString actionItemSubtitle(const AppLocalizations& l10n, const Meeting& meeting, const ActionItem& item) {
+QString actionItemSubtitle(const AppLocalizations& l10n, const qv::Meeting& meeting, const qv::ActionItem& item) {
   QString out = item.owner ? isolate(meeting.speakerName(*item.owner)) : l10n.unassigned();
   if (item.due) out += QStringLiteral("  ·  ") + l10n.dueDate(isolate(*item.due));
   return out;
 }
 
-QString talkShareText(const TalkShare& share) {
+QString talkShareText(const qv::TalkShare& share) {
   return QStringLiteral("  %1% · %2m").arg(std::llround(share.share * 100)).arg(std::llround(share.seconds / 60));
 }
 
-std::optional<int> focusSegment(const Meeting& meeting, std::optional<int> idx, const QString& task) {
+std::optional<int> focusSegment(const qv::Meeting& meeting, std::optional<int> idx, const QString& task) {
   QStringList texts;
   texts.reserve(meeting.segments.size());
-  for (const Segment& segment : meeting.segments) texts << segment.text;
-  const QList<ActionItem> items = meeting.minutes ? meeting.minutes->actionItems : QList<ActionItem>();
+  for (const qv::Segment& segment : meeting.segments) texts << segment.text;
+  const QList<qv::ActionItem> items = meeting.minutes ? meeting.minutes->actionItems : QList<qv::ActionItem>();
   QJsonValue quote;
   if (idx && *idx >= 0 && *idx < items.size() && items[*idx].source) quote = *items[*idx].source;
   const auto found = findTaskSegment(texts, quote, QJsonValue(task));

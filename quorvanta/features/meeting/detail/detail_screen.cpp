@@ -27,8 +27,8 @@ namespace {
 constexpr int kReloadMs = 5000;
 constexpr int kTickMs = 1000;
 
-MeetingStatus statusOf(const std::optional<Meeting>& meeting) {
-  return meeting ? meeting->status : MeetingStatus::Unknown;
+qv::MeetingStatus statusOf(const std::optional<qv::Meeting>& meeting) {
+  return meeting ? meeting->status : qv::MeetingStatus::Unknown;
 }
 
 // Sends the account's preferred language; a failure is not reported.
@@ -51,11 +51,11 @@ DetailScreen::DetailScreen(QString meetingId, std::optional<TaskFocus> focus, QW
 
   _reloadTimer.setInterval(kReloadMs);
   connect(&_reloadTimer, &QTimer::timeout, this, [this] {
-    if (!_state.meeting || statusOf(_state.meeting) == MeetingStatus::Processing) spawn(_load());
+    if (!_state.meeting || statusOf(_state.meeting) == qv::MeetingStatus::Processing) spawn(_load());
   });
   _tickTimer.setInterval(kTickMs);
   connect(&_tickTimer, &QTimer::timeout, this, [this] {
-    if (statusOf(_state.meeting) == MeetingStatus::Processing && isVisible()) refresh();
+    if (statusOf(_state.meeting) == qv::MeetingStatus::Processing && isVisible()) refresh();
   });
   _onView = new ui::OnView(this, [this] { _manageTimers(); });
 
@@ -68,11 +68,11 @@ DetailScreen::~DetailScreen() {
   if (_participants && !_participants->parentWidget()) delete _participants.data();
 }
 
-bool DetailScreen::_isProcessing() const { return statusOf(_state.meeting) == MeetingStatus::Processing; }
+bool DetailScreen::_isProcessing() const { return statusOf(_state.meeting) == qv::MeetingStatus::Processing; }
 
 bool DetailScreen::_hasAudio() const { return _state.meeting && _state.meeting->hasAudio && !_state.audioGone; }
 
-QList<MeetingSummary> DetailScreen::_thread() const {
+QList<qv::MeetingSummary> DetailScreen::_thread() const {
   if (!_state.meetings) return {};
   return meetingThread(*_state.meetings, _meetingId);
 }
@@ -82,7 +82,7 @@ QList<MeetingSummary> DetailScreen::_thread() const {
 QCoro::Task<> DetailScreen::_load() {
   QPointer<DetailScreen> self(this);
   const int seq = ++_state.loadsStarted;
-  Meeting loaded;
+  qv::Meeting loaded;
   try {
     loaded = co_await Api::instance().meetings().getMeeting(_meetingId);
   } catch (const ApiError&) {
@@ -92,7 +92,7 @@ QCoro::Task<> DetailScreen::_load() {
   // Loads overlap (the timer, a fix, a rename): an answer older than the one shown is dropped.
   if (seq < _state.lastApplied) co_return;
   _state.lastApplied = seq;
-  const bool ready = loaded.status == MeetingStatus::Ready;
+  const bool ready = loaded.status == qv::MeetingStatus::Ready;
   if (!_state.focusApplied && _focusTask && ready) {
     _state.focusApplied = true;
     _state.focusSegment = focusSegment(loaded, _focusTask->idx, _focusTask->task);
@@ -106,7 +106,7 @@ QCoro::Task<> DetailScreen::_load() {
   refresh();
 
   if (ready && !_state.meetings) {
-    std::optional<QList<MeetingSummary>> list;
+    std::optional<QList<qv::MeetingSummary>> list;
     try {
       list = co_await Api::instance().meetings().listMeetings();
     } catch (const ApiError&) {}
@@ -118,7 +118,7 @@ QCoro::Task<> DetailScreen::_load() {
     }
   }
   if (ready && _state.talkShares.isEmpty()) {
-    std::optional<QList<TalkShare>> shares;
+    std::optional<QList<qv::TalkShare>> shares;
     try {
       shares = co_await Api::instance().minutes().getInsights(_meetingId);
     } catch (const ApiError&) {}
@@ -133,7 +133,7 @@ QCoro::Task<> DetailScreen::_load() {
 
 void DetailScreen::reload() { spawn(_load()); }
 
-void DetailScreen::setMeeting(const Meeting& meeting) {
+void DetailScreen::setMeeting(const qv::Meeting& meeting) {
   _state.meeting = meeting;
   ++_state.meetingGen;
   refresh();
@@ -141,14 +141,15 @@ void DetailScreen::setMeeting(const Meeting& meeting) {
 
 // ---- languages ----------------------------------------------------------------------------------
 
-void DetailScreen::_setTranslation(std::optional<QString> language, std::optional<MeetingTranslation> translation) {
+void DetailScreen::_setTranslation(std::optional<QString> language, std::optional<qv::MeetingTranslation> translation) {
   _state.viewLanguage = std::move(language);
   _state.translation = std::move(translation);
   ++_state.translationGen;
 }
 
 QCoro::Task<> DetailScreen::_autoApplyLanguage() {
-  if (_state.autoLanguageTried || _state.viewLanguage || statusOf(_state.meeting) != MeetingStatus::Ready) co_return;
+  if (_state.autoLanguageTried || _state.viewLanguage || statusOf(_state.meeting) != qv::MeetingStatus::Ready)
+    co_return;
   _state.autoLanguageTried = true;
   const MinutesLanguage preferred = preferredLanguage();
   const QJsonValue language = _state.meeting->minutes ? _state.meeting->minutes->language : QJsonValue();
@@ -159,7 +160,7 @@ QCoro::Task<> DetailScreen::_autoApplyLanguage() {
   _state.translating = true;
   refresh();
   try {
-    MeetingTranslation answer = co_await Api::instance().minutes().translateMeeting(_meetingId, wanted);
+    qv::MeetingTranslation answer = co_await Api::instance().minutes().translateMeeting(_meetingId, wanted);
     if (!mounted(self)) co_return;
     // A language picked meanwhile wins over this one.
     if (gen == _state.translationGen) _setTranslation(wanted, answer);
@@ -191,7 +192,7 @@ QCoro::Task<> DetailScreen::_applyLanguage(MinutesLanguage language) {
   refresh();
   bool failed = false;
   try {
-    MeetingTranslation answer = co_await Api::instance().minutes().translateMeeting(_meetingId, choice);
+    qv::MeetingTranslation answer = co_await Api::instance().minutes().translateMeeting(_meetingId, choice);
     if (!mounted(self)) co_return;
     if (gen == _state.translationGen) _setTranslation(choice, answer);
   } catch (const ApiError&) {
@@ -206,7 +207,7 @@ QCoro::Task<> DetailScreen::_applyLanguage(MinutesLanguage language) {
 // ---- transcript ---------------------------------------------------------------------------------
 
 QCoro::Task<> DetailScreen::_fixSegment(int index) {
-  const QList<Segment> shown = segmentsOnDisplay();
+  const QList<qv::Segment> shown = segmentsOnDisplay();
   if (index < 0 || index >= shown.size()) co_return;
   QPointer<DetailScreen> self(this);
   const auto what = co_await showSegmentFixSheet(this, shown[index].text);
@@ -219,7 +220,7 @@ QCoro::Task<> DetailScreen::_fixSegment(int index) {
 
 QCoro::Task<> DetailScreen::_fixWords(int index) {
   // The meeting's own words, also while a translation is shown: the fix edits the original.
-  const QList<Segment> own = meeting().segments;
+  const QList<qv::Segment> own = meeting().segments;
   if (index < 0 || index >= own.size()) co_return;
   const QString original = own[index].text;
   QPointer<DetailScreen> self(this);
@@ -242,7 +243,7 @@ QCoro::Task<> DetailScreen::_sendSegmentFix(int index, std::optional<QString> te
 }
 
 QCoro::Task<> DetailScreen::_fixSpeaker(int index) {
-  const Meeting m = meeting();
+  const qv::Meeting m = meeting();
   if (index < 0 || index >= m.segments.size()) co_return;
   QList<SpeakerCandidate> candidates;
   for (const QString& label : speakerCandidates(m, m.segments[index].speaker))
@@ -264,7 +265,7 @@ void DetailScreen::_onAudioPosition(double seconds) {
 // ---- speakers -----------------------------------------------------------------------------------
 
 QCoro::Task<> DetailScreen::_renameSpeaker(QString label) {
-  const Meeting m = meeting();
+  const qv::Meeting m = meeting();
   const std::optional<QString> suggested =
       m.voiceSuggestions.contains(label) ? std::optional<QString>(m.voiceSuggestions.value(label)) : std::nullopt;
   QPointer<DetailScreen> self(this);
@@ -304,7 +305,7 @@ QCoro::Task<> DetailScreen::_editMinutes() {
   QPointer<DetailScreen> self(this);
   // The editor starts from the meeting's own minutes, also while a translation is shown: saving
   // must not write the translation over the original.
-  const Minutes own = meeting().minutes.value_or(Minutes());
+  const qv::Minutes own = meeting().minutes.value_or(qv::Minutes());
   const auto saved = co_await openEditMinutesScreen(navigator(), _meetingId, own);
   if (!mounted(self) || !saved) co_return;
   _setTranslation(std::nullopt, std::nullopt);
@@ -332,8 +333,10 @@ QCoro::Task<> DetailScreen::_showThread() {
 
 // ---- what the actions beside the screen use ---------------------------------------------------
 
-Minutes DetailScreen::minutesOnDisplay() const { return ::minutesOnDisplay(meeting(), _state.translation); }
-QList<Segment> DetailScreen::segmentsOnDisplay() const { return ::segmentsOnDisplay(meeting(), _state.translation); }
+qv::Minutes DetailScreen::minutesOnDisplay() const { return ::minutesOnDisplay(meeting(), _state.translation); }
+QList<qv::Segment> DetailScreen::segmentsOnDisplay() const {
+  return ::segmentsOnDisplay(meeting(), _state.translation);
+}
 
 void DetailScreen::setSharing(bool sharing) {
   _state.sharing = sharing;
@@ -358,7 +361,7 @@ void DetailScreen::clearPlayingSegment() {
 void DetailScreen::_manageTimers() {
   if (!_onView) return;
   const bool onView = _onView->isOnView();
-  const bool processing = statusOf(_state.meeting) == MeetingStatus::Processing;
+  const bool processing = statusOf(_state.meeting) == qv::MeetingStatus::Processing;
   const auto run = [](QTimer& timer, bool wanted) {
     if (wanted && !timer.isActive())
       timer.start();

@@ -44,12 +44,12 @@ class DetailScreen : public Page, public DetailHost {
   QWidget* page() override { return this; }
   Navigator* navigator() override { return Navigator::of(this); }
   QString meetingId() const override { return _meetingId; }
-  Meeting meeting() const override { return _state.meeting.value_or(Meeting()); }
-  void setMeeting(const Meeting& meeting) override;
-  Minutes minutesOnDisplay() const override;
-  QList<Segment> segmentsOnDisplay() const override;
+  qv::Meeting meeting() const override { return _state.meeting.value_or(qv::Meeting()); }
+  void setMeeting(const qv::Meeting& meeting) override;
+  qv::Minutes minutesOnDisplay() const override;
+  QList<qv::Segment> segmentsOnDisplay() const override;
   std::optional<QString> viewLanguage() const override { return _state.viewLanguage; }
-  std::optional<QList<MeetingSummary>> meetings() const override { return _state.meetings; }
+  std::optional<QList<qv::MeetingSummary>> meetings() const override { return _state.meetings; }
   bool sharing() const override { return _state.sharing; }
   void setSharing(bool sharing) override;
   void jumpToSegment(int index) override;
@@ -64,11 +64,11 @@ class DetailScreen : public Page, public DetailHost {
   enum class MenuEntry { Vibe, DeleteAudio };
 
   struct State {
-    std::optional<Meeting> meeting;                 // as of the last applied load
-    std::optional<QList<MeetingSummary>> meetings;  // the account's list, once the meeting is ready
-    QList<TalkShare> talkShares;                    // who spoke how much
+    std::optional<qv::Meeting> meeting;                 // as of the last applied load
+    std::optional<QList<qv::MeetingSummary>> meetings;  // the account's list, once the meeting is ready
+    QList<qv::TalkShare> talkShares;                    // who spoke how much
     std::optional<QString> viewLanguage;            // language of the translation on display
-    std::optional<MeetingTranslation> translation;  // the translation on display
+    std::optional<qv::MeetingTranslation> translation;  // the translation on display
     bool translating = false;
     bool sharing = false;
     bool pastel = true;
@@ -98,13 +98,13 @@ class DetailScreen : public Page, public DetailHost {
   bool _isProcessing() const;
   bool _hasAudio() const;
   // The follow-up thread of the meeting (empty: none).
-  QList<MeetingSummary> _thread() const;
+  QList<qv::MeetingSummary> _thread() const;
 
   QCoro::Task<> _load();
   QCoro::Task<> _autoApplyLanguage();
   QCoro::Task<> _pickLanguage();
   QCoro::Task<> _applyLanguage(MinutesLanguage language);
-  void _setTranslation(std::optional<QString> language, std::optional<MeetingTranslation> translation);
+  void _setTranslation(std::optional<QString> language, std::optional<qv::MeetingTranslation> translation);
   QCoro::Task<> _fixSegment(int index);
   QCoro::Task<> _fixWords(int index);
   QCoro::Task<> _fixSpeaker(int index);

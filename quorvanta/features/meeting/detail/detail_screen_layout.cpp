@@ -153,7 +153,7 @@ void DetailScreen::refresh() {
   }
   _refreshBar(View::Meeting);
 
-  const Meeting& m = *_state.meeting;
+  const qv::Meeting& m = *_state.meeting;
   if (_participantsGen != _state.meetingGen) {
     _participantsGen = _state.meetingGen;
     ParticipantsRow::Speakers speakers{
@@ -270,15 +270,15 @@ void DetailScreen::_refreshTranscript() {
   if (key != _transcriptKey) {
     _transcriptKey = key;
     const auto texts = l10n(this);
-    const Meeting& m = *_state.meeting;
-    const QList<Segment> shown = segmentsOnDisplay();
+    const qv::Meeting& m = *_state.meeting;
+    const QList<qv::Segment> shown = segmentsOnDisplay();
     const QSet<int> marked = markedSegments(m.marks, m.segments);
     QList<TranscriptRow> rows;
     rows.reserve(shown.size());
     // A few speakers say thousands of segments: each one's name and colour are found once.
     QHash<QString, std::pair<QString, QColor>> speakers;
     for (qsizetype i = 0; i < shown.size(); ++i) {
-      const Segment& segment = shown[i];
+      const qv::Segment& segment = shown[i];
       const QString& label = segment.speaker;
       auto speaker = speakers.constFind(label);
       if (speaker == speakers.constEnd()) speaker = speakers.insert(label, {m.speakerName(label), speakerColor(label)});

@@ -252,13 +252,14 @@ QCoro::Task<std::optional<MinutesLanguage>> showLanguageSheet(QWidget* anchor, s
   co_return co_await sheet->exec();
 }
 
-QCoro::Task<std::optional<QString>> showThreadSheet(QWidget* anchor, QList<MeetingSummary> thread, QString currentId) {
+QCoro::Task<std::optional<QString>> showThreadSheet(QWidget* anchor, QList<qv::MeetingSummary> thread,
+                                                    QString currentId) {
   const auto texts = l10n(anchor);
   auto* sheet = new ui::ResultSheet<QString>(anchor);
   sheet->setShowDragHandle(true);
   QList<QWidget*> rows;
   for (int i = 0; i < thread.size(); ++i) {
-    const MeetingSummary& entry = thread[i];
+    const qv::MeetingSummary& entry = thread[i];
     const QString id = entry.id;
     const bool own = id == currentId;
     const QString when =

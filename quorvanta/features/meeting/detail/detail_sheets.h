@@ -46,4 +46,5 @@ QCoro::Task<std::optional<MinutesLanguage>> showLanguageSheet(QWidget* anchor, s
 
 // The meetings of a follow-up thread, `currentId`'s row marked and not tappable; the tapped
 // meeting's id, or none when dismissed.
-QCoro::Task<std::optional<QString>> showThreadSheet(QWidget* anchor, QList<MeetingSummary> thread, QString currentId);
+QCoro::Task<std::optional<QString>> showThreadSheet(QWidget* anchor, QList<qv::MeetingSummary> thread,
+                                                    QString currentId);

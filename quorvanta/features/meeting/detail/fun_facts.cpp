@@ -58,10 +58,10 @@ void countText(const QString& text, qint64& words, qint64& characters) {
 
 }  // namespace
 
-TalkTotals talkTotals(const QList<Segment>& segments) {
+TalkTotals talkTotals(const QList<qv::Segment>& segments) {
   TalkTotals totals;
   std::optional<SpeakerTalk> run;
-  for (const Segment& segment : segments) {
+  for (const qv::Segment& segment : segments) {
     const QString& speaker = segment.speaker;
     const double seconds = std::max(0.0, segment.end.value_or(0) - segment.start.value_or(0));
     qint64 words = 0, characters = 0;
@@ -87,8 +87,8 @@ TalkTotals talkTotals(const QList<Segment>& segments) {
   return totals;
 }
 
-std::optional<FunFacts> funFacts(const QList<Segment>& segments, const QString& meetingId, const AppLocalizations& l10n,
-                                 const std::function<QString(const QString&)>& nameOf) {
+std::optional<FunFacts> funFacts(const QList<qv::Segment>& segments, const QString& meetingId,
+                                 const AppLocalizations& l10n, const std::function<QString(const QString&)>& nameOf) {
   const TalkTotals totals = talkTotals(segments);
   if (!(totals.seconds > 0)) return std::nullopt;
 

@@ -29,7 +29,7 @@ struct TalkTotals {
   std::optional<SpeakerTalk> longestRun;  // the longest run of consecutive segments of one speaker
 };
 
-TalkTotals talkTotals(const QList<Segment>& segments);
+TalkTotals talkTotals(const QList<qv::Segment>& segments);
 
 // One speaker's row: the display name, "p% · m:ss · N words" and the share of the talking time.
 struct SpeakerShare {
@@ -53,8 +53,8 @@ struct FunFacts {
 // The fun facts of a transcript, or none when it has no talking time. `l10n` is the screen's
 // catalogue (its locale groups the digits); `nameOf` gives a speaker label's display name. The
 // typed-pages, sticky-note and wink lines come from the system's catalogue.
-std::optional<FunFacts> funFacts(const QList<Segment>& segments, const QString& meetingId, const AppLocalizations& l10n,
-                                 const std::function<QString(const QString&)>& nameOf);
+std::optional<FunFacts> funFacts(const QList<qv::Segment>& segments, const QString& meetingId,
+                                 const AppLocalizations& l10n, const std::function<QString(const QString&)>& nameOf);
 
 // Seconds as a clock: "m:ss" under an hour, else "h:mm:ss" (rounded to whole seconds).
 QString fmtClock(double seconds);

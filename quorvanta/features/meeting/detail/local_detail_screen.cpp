@@ -38,11 +38,11 @@ const QString kUnassigned = QStringLiteral("Unassigned");
 // The transcript: one entry per segment, the speaker over the text, laid out only when in view.
 class SegmentModel : public QAbstractListModel {
  public:
-  SegmentModel(QList<Segment> segments, std::function<QString(const QString&)> speaker, QObject* parent)
+  SegmentModel(QList<qv::Segment> segments, std::function<QString(const QString&)> speaker, QObject* parent)
       : QAbstractListModel(parent), _segments(std::move(segments)), _speaker(std::move(speaker)) {}
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(_segments.size()); }
   QVariant data(const QModelIndex& index, int role) const override {
-    const Segment& s = _segments.at(index.row());
+    const qv::Segment& s = _segments.at(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
       return _speaker(s.speaker) + QLatin1Char('\n') + s.text;
     if (role == Qt::UserRole) return _speaker(s.speaker);
@@ -51,7 +51,7 @@ class SegmentModel : public QAbstractListModel {
   }
 
  private:
-  QList<Segment> _segments;
+  QList<qv::Segment> _segments;
   std::function<QString(const QString&)> _speaker;
 };
 
@@ -93,7 +93,7 @@ class SegmentDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-QString localActionItemText(const StoredActionItem& item, const std::function<QString(const QString&)>& speaker) {
+QString localActionItemText(const qv::StoredActionItem& item, const std::function<QString(const QString&)>& speaker) {
   QString text = item.task;
   if (!item.owner.isEmpty() && item.owner != kUnassigned) text += QStringLiteral(" — ") + speaker(item.owner);
   if (!item.due.isEmpty()) text += QStringLiteral(" (") + item.due + QLatin1Char(')');
@@ -106,7 +106,7 @@ QCoro::Task<bool> openLocalDetailScreen(Navigator* navigator, QJsonObject meetin
 }
 
 LocalDetailScreen::LocalDetailScreen(QJsonObject meeting, QWidget* parent)
-    : ResultPage<bool>(parent), _state{Meeting::fromJson(meeting)} {
+    : ResultPage<bool>(parent), _state{qv::Meeting::fromJson(meeting)} {
   const auto l10n = AppLocalizations::of(this);
   const ui::PageFrame frame = ui::pageFrame(this, _title(), backButtonTooltip(*l10n), m::readingColumn);
   ui::AppBar* bar = frame.bar;
@@ -170,14 +170,15 @@ QWidget* LocalDetailScreen::_minutesTab() {
     ui::setTextColor(l, ui::ColorRole::OnSurfaceVariant);
     column->addWidget(l);
   }
-  const Minutes minutes = _minutes();
+  const qv::Minutes minutes = _minutes();
   // Only a text summary is shown here, and an action item shows a bare text item and an owner or
   // due date given as a number as the text they were stored as.
-  const QString summary = summaryIfText(minutes).value_or(QString()).trimmed();
+  const QString summary = qv::summaryIfText(minutes).value_or(QString()).trimmed();
   if (!summary.isEmpty()) column->addWidget(plain(summary, ui::TextStyle::BodyMedium));
   const auto speaker = [this](const QString& label) { return _speaker(label); };
   QStringList actionItems;
-  for (const StoredActionItem& item : storedActionItems(minutes)) actionItems << localActionItemText(item, speaker);
+  for (const qv::StoredActionItem& item : qv::storedActionItems(minutes))
+    actionItems << localActionItemText(item, speaker);
   const QList<QStringList> sections = {minutes.keyPoints, minutes.decisions, actionItems, minutes.followUps};
   for (qsizetype i = 0; i < sections.size(); ++i) {
     const QStringList& items = sections[i];
@@ -199,7 +200,7 @@ QWidget* LocalDetailScreen::_minutesTab() {
 }
 
 QWidget* LocalDetailScreen::_transcriptTab() {
-  const QList<Segment>& segments = _segments();
+  const QList<qv::Segment>& segments = _segments();
   if (segments.isEmpty()) {
     QLabel* word = ui::label(AppLocalizations::of(this)->tabTranscript(), ui::TextStyle::BodyMedium);
     word->setAlignment(Qt::AlignCenter);

@@ -36,7 +36,7 @@ class LocalDetailScreen : public ResultPage<bool> {
   friend class LocalDetailScreenTestPeer;
 
   struct State {
-    Meeting meeting;  // the stored record
+    qv::Meeting meeting;  // the stored record
   };
 
  private:
@@ -47,8 +47,8 @@ class LocalDetailScreen : public ResultPage<bool> {
   // Derived from the record.
   QString _title() const;
   std::optional<QString> _dateLabel() const;
-  Minutes _minutes() const { return _state.meeting.minutes.value_or(Minutes{}); }
-  const QList<Segment>& _segments() const { return _state.meeting.segments; }
+  qv::Minutes _minutes() const { return _state.meeting.minutes.value_or(qv::Minutes{}); }
+  const QList<qv::Segment>& _segments() const { return _state.meeting.segments; }
   QString _speaker(const QString& label) const;
   // The text of the minutes with the chosen sections, as shared and copied.
   QString _minutesText(const QSet<QString>& sections) const;
@@ -64,4 +64,4 @@ class LocalDetailScreen : public ResultPage<bool> {
 
 // The text of an action item of a local meeting: the task (or the whole item when it has none),
 // " — " and the owner's display name unless unassigned, and the due text in brackets.
-QString localActionItemText(const StoredActionItem& item, const std::function<QString(const QString&)>& speaker);
+QString localActionItemText(const qv::StoredActionItem& item, const std::function<QString(const QString&)>& speaker);

@@ -6,13 +6,13 @@
 
 #include <algorithm>
 
-QList<MeetingSummary> meetingThread(const QList<MeetingSummary>& meetings, const QString& meetingId) {
-  const auto startedAt = [](const MeetingSummary& m) { return m.startedAt.value_or(QString()); };
+QList<qv::MeetingSummary> meetingThread(const QList<qv::MeetingSummary>& meetings, const QString& meetingId) {
+  const auto startedAt = [](const qv::MeetingSummary& m) { return m.startedAt.value_or(QString()); };
 
   // A later entry with the same id replaces an earlier one; ids keep the order of first sight.
-  QHash<QString, MeetingSummary> byId;
+  QHash<QString, qv::MeetingSummary> byId;
   QStringList ids;
-  for (const MeetingSummary& meeting : meetings) {
+  for (const qv::MeetingSummary& meeting : meetings) {
     const QString& id = meeting.id;
     if (!byId.contains(id)) ids << id;
     byId.insert(id, meeting);
@@ -30,17 +30,18 @@ QList<MeetingSummary> meetingThread(const QList<MeetingSummary>& meetings, const
     root = *parent;
   }
 
-  QHash<QString, QList<MeetingSummary>> children;
+  QHash<QString, QList<qv::MeetingSummary>> children;
   for (const QString& id : ids) {
-    const MeetingSummary& meeting = byId[id];
+    const qv::MeetingSummary& meeting = byId[id];
     if (meeting.parentId) children[*meeting.parentId] << meeting;
   }
-  for (QList<MeetingSummary>& list : children) {
-    std::stable_sort(list.begin(), list.end(),
-                     [&](const MeetingSummary& a, const MeetingSummary& b) { return startedAt(a) < startedAt(b); });
+  for (QList<qv::MeetingSummary>& list : children) {
+    std::stable_sort(list.begin(), list.end(), [&](const qv::MeetingSummary& a, const qv::MeetingSummary& b) {
+      return startedAt(a) < startedAt(b);
+    });
   }
 
-  QList<MeetingSummary> thread;
+  QList<qv::MeetingSummary> thread;
   QSet<QString> collected;
   // Depth first, each meeting before its follow-ups.
   QStringList pending{root};
@@ -50,8 +51,8 @@ QList<MeetingSummary> meetingThread(const QList<MeetingSummary>& meetings, const
     if (entry == byId.cend() || collected.contains(id)) continue;
     collected.insert(id);
     thread << *entry;
-    const QList<MeetingSummary> followUps = children.value(id);
+    const QList<qv::MeetingSummary> followUps = children.value(id);
     for (auto child = followUps.crbegin(); child != followUps.crend(); ++child) pending << child->id;
   }
-  return thread.size() >= 2 ? thread : QList<MeetingSummary>{};
+  return thread.size() >= 2 ? thread : QList<qv::MeetingSummary>{};
 }

@@ -10,4 +10,4 @@
 // depth first with each meeting before its follow-ups, follow-ups of one meeting in the order of
 // their start. Every meeting appears once, also when the links form a loop. Empty when the
 // meeting has neither a parent nor a follow-up in the list.
-QList<MeetingSummary> meetingThread(const QList<MeetingSummary>& meetings, const QString& meetingId);
+QList<qv::MeetingSummary> meetingThread(const QList<qv::MeetingSummary>& meetings, const QString& meetingId);

@@ -174,15 +174,15 @@ void MinutesTab::_rebuild(const AppLocalizations& l10n, ParticipantsRow* partici
     box->addWidget(section(l10n.sectionDecisions()));
     for (const QString& text : in.minutes.decisions) box->addWidget(iconBullet(text, ui::Icon::Check));
   }
-  if (const QList<NoteTheme> notes = parseNotes(in.minutes.notes); !notes.isEmpty()) {
+  if (const QList<qv::NoteTheme> notes = qv::parseNotes(in.minutes.notes); !notes.isEmpty()) {
     box->addWidget(section(l10n.sectionNotes()));
-    for (const NoteTheme& theme : notes) {
+    for (const qv::NoteTheme& theme : notes) {
       auto* title = ui::label(theme.theme, ui::TextStyle::TitleSmall);
       ui::setTextStyle(title, ui::TextStyle::TitleSmall, m::bold);
       title->setWordWrap(true);
       title->setContentsMargins(m::none, m::smallGap, m::none, m::lineGap);
       box->addWidget(title);
-      for (const NotePoint& point : theme.points) {
+      for (const qv::NotePoint& point : theme.points) {
         box->addWidget(dotBullet(point.text));
         for (const QString& d : point.details)
           box->addWidget(bullet(d, new BulletMark(BulletMark::Kind::Dash), m::minutesDetailIndent));
@@ -191,17 +191,17 @@ void MinutesTab::_rebuild(const AppLocalizations& l10n, ParticipantsRow* partici
   }
   if (!in.minutes.previousActionItems.isEmpty()) {
     box->addWidget(section(l10n.sectionFromLastMeeting()));
-    for (const PreviousActionItem& item : in.minutes.previousActionItems) {
+    for (const qv::PreviousActionItem& item : in.minutes.previousActionItems) {
       const PreviousItemLine line = previousItemLine(item);
-      const ui::Icon icon = line.state == PreviousItemStatus::Done      ? ui::Icon::CheckCircle
-                            : line.state == PreviousItemStatus::Dropped ? ui::Icon::Close
-                                                                        : ui::Icon::Circle;
+      const ui::Icon icon = line.state == qv::PreviousItemStatus::Done      ? ui::Icon::CheckCircle
+                            : line.state == qv::PreviousItemStatus::Dropped ? ui::Icon::Close
+                                                                            : ui::Icon::Circle;
       box->addWidget(iconBullet(line.text, icon));
     }
   }
   if (!in.minutes.actionItems.isEmpty()) {
     box->addWidget(section(l10n.sectionActionItems()));
-    for (const ActionItem& item : in.minutes.actionItems) {
+    for (const qv::ActionItem& item : in.minutes.actionItems) {
       auto* card = new ui::Card(ui::Card::Variant::Outlined);
       // A stop for Tab, read as the item (its task, owner and due): the circle is only a mark.
       card->setFocusPolicy(Qt::TabFocus);
@@ -231,7 +231,7 @@ void MinutesTab::_rebuild(const AppLocalizations& l10n, ParticipantsRow* partici
   // Who spoke.
   if (!in.talkShares.isEmpty()) {
     box->addWidget(section(l10n.sectionWhoSpoke()));
-    for (const TalkShare& share : in.talkShares) {
+    for (const qv::TalkShare& share : in.talkShares) {
       const QString& label = share.speaker;
       auto* row = new QHBoxLayout;
       row->setSpacing(m::itemGap);

@@ -20,10 +20,10 @@ class MinutesTab : public QScrollArea {
  public:
   struct Inputs {
     QString meetingId;
-    Meeting meeting;               // the meeting record
-    Minutes minutes;               // the minutes on display
-    QList<TalkShare> talkShares;   // who spoke how much
-    QList<MeetingSummary> thread;  // the follow-up thread (empty: none)
+    qv::Meeting meeting;               // the meeting record
+    qv::Minutes minutes;               // the minutes on display
+    QList<qv::TalkShare> talkShares;   // who spoke how much
+    QList<qv::MeetingSummary> thread;  // the follow-up thread (empty: none)
     bool operator==(const Inputs&) const = default;
   };
 

@@ -23,7 +23,7 @@ QLabel* wrapped(const QString& text, ui::TextStyle style) {
 
 }  // namespace
 
-QWidget* vibeContent(const Vibe& vibe, const AppLocalizations& t) {
+QWidget* vibeContent(const qv::Vibe& vibe, const AppLocalizations& t) {
   auto* content = new ui::SheetScaffold(t.meetingVibe());
   auto* line = wrapped(t.vibeProductiveLine(isolate(partOf(vibe.tone)), isolate(partOf(vibe.pace))),
                        ui::TextStyle::TitleMedium);

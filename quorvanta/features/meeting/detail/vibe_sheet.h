@@ -8,4 +8,4 @@ class QWidget;
 
 // The sheet's content for a vibe that is not too short to judge: the title, the tone and pace
 // line, the one-line read, the evidence, the quote and the disclaimer.
-QWidget* vibeContent(const Vibe& vibe, const AppLocalizations& texts);
+QWidget* vibeContent(const qv::Vibe& vibe, const AppLocalizations& texts);

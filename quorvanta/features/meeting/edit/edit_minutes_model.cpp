@@ -18,12 +18,12 @@ QJsonArray nonBlank(const QStringList& texts) {
 
 }  // namespace
 
-MinutesDraft minutesDraft(const Minutes& minutes) {
+MinutesDraft minutesDraft(const qv::Minutes& minutes) {
   MinutesDraft draft;
   draft.summary = minutes.summary;
   draft.keyPoints = minutes.keyPoints;
   draft.decisions = minutes.decisions;
-  for (const ActionItem& item : minutes.actionItems) {
+  for (const qv::ActionItem& item : minutes.actionItems) {
     ActionDraft action;
     action.task = item.task;
     if (item.hasOwner()) action.owner = item.owner;

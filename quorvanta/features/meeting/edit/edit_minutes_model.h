@@ -27,7 +27,7 @@ struct MinutesDraft {
 
 // The draft of `minutes`: the summary, the key points, the decisions and the action items; an
 // owner "Unassigned" becomes none. The other sections are left out.
-MinutesDraft minutesDraft(const Minutes& minutes);
+MinutesDraft minutesDraft(const qv::Minutes& minutes);
 
 // The save body: the four sections, texts as typed (untrimmed); blank items and action items with
 // a blank task dropped; an absent owner and a blank due sent as null; "done" only when true.

@@ -18,13 +18,14 @@
 
 namespace m = ui::metrics;
 
-QCoro::Task<std::optional<Minutes>> openEditMinutesScreen(Navigator* navigator, QString meetingId, Minutes minutes) {
+QCoro::Task<std::optional<qv::Minutes>> openEditMinutesScreen(Navigator* navigator, QString meetingId,
+                                                              qv::Minutes minutes) {
   auto* screen = new EditMinutesScreen(std::move(meetingId), minutes);
   co_return co_await navigator->push(screen);
 }
 
-EditMinutesScreen::EditMinutesScreen(QString meetingId, const Minutes& minutes, QWidget* parent)
-    : ResultPage<Minutes>(parent) {
+EditMinutesScreen::EditMinutesScreen(QString meetingId, const qv::Minutes& minutes, QWidget* parent)
+    : ResultPage<qv::Minutes>(parent) {
   _state.meetingId = std::move(meetingId);
   _state.start = minutesDraft(minutes);
   _state.draft = _state.start;
@@ -241,7 +242,7 @@ QCoro::Task<> EditMinutesScreen::_save() {
   _state.saving = true;
   refresh();
   const QJsonObject body = minutesSaveBody(_state.draft);
-  std::optional<Minutes> saved;
+  std::optional<qv::Minutes> saved;
   try {
     saved = co_await Api::instance().minutes().patchMinutes(_state.meetingId, body);
   } catch (const ApiError&) {}

@@ -22,16 +22,17 @@ class Button;
 
 // Opens the editor of `minutes` (the minutes on display) of meeting `meetingId`; completes with
 // the saved minutes, or none when the user left without saving.
-QCoro::Task<std::optional<Minutes>> openEditMinutesScreen(Navigator* navigator, QString meetingId, Minutes minutes);
+QCoro::Task<std::optional<qv::Minutes>> openEditMinutesScreen(Navigator* navigator, QString meetingId,
+                                                              qv::Minutes minutes);
 
 // The full-page editor: the summary, the key takeaways, the decisions and the action items (task,
 // owner, due). Nothing is sent until Save, which sends the four sections at once and closes with
 // the minutes as the service then holds them. Leaving with unsaved edits (the back arrow, Escape)
 // asks first whether to discard them.
-class EditMinutesScreen : public ResultPage<Minutes> {
+class EditMinutesScreen : public ResultPage<qv::Minutes> {
   Q_OBJECT
  public:
-  EditMinutesScreen(QString meetingId, const Minutes& minutes, QWidget* parent = nullptr);
+  EditMinutesScreen(QString meetingId, const qv::Minutes& minutes, QWidget* parent = nullptr);
 
  private:
   friend class EditMinutesScreenTestPeer;

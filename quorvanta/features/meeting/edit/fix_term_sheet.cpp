@@ -119,7 +119,8 @@ QCoro::Task<> FixTermSheet::_go() {
   bool failed = false;
   try {
     if (!wrong.isEmpty()) {
-      const TermReplacement answer = co_await Api::instance().minutes().replaceTermEverywhere(_state.meetingId, wrong, correct);
+      const qv::TermReplacement answer =
+          co_await Api::instance().minutes().replaceTermEverywhere(_state.meetingId, wrong, correct);
       if (!mounted(self)) co_return;
       const int replaced = answer.replaced;
       if (replaced > 0) {
@@ -127,23 +128,24 @@ QCoro::Task<> FixTermSheet::_go() {
         co_return;
       }
       _state.busy = false;
-      const QList<TermVariant>& close = answer.suggestions;
+      const QList<qv::TermVariant>& close = answer.suggestions;
       if (!close.isEmpty()) {
         _state.error = l10n->notFoundButClose(isolate(wrong));
         _misheard->setText(QString());
         _state.selected.clear();
-        for (const TermVariant& s : close) _state.selected.append(s.text);
+        for (const qv::TermVariant& s : close) _state.selected.append(s.text);
         _state.suggestions = close;
         _state.listDirty = true;
       } else {
         _state.error = l10n->notFoundInMeeting(isolate(wrong));
       }
     } else {
-      const QList<TermVariant> variants = co_await Api::instance().minutes().suggestTermVariants(_state.meetingId, correct);
+      const QList<qv::TermVariant> variants =
+          co_await Api::instance().minutes().suggestTermVariants(_state.meetingId, correct);
       if (!mounted(self)) co_return;
       _state.busy = false;
       _state.selected.clear();
-      for (const TermVariant& s : variants) _state.selected.append(s.text);
+      for (const qv::TermVariant& s : variants) _state.selected.append(s.text);
       _state.suggestions = variants;
       _state.listDirty = true;
     }
@@ -167,7 +169,8 @@ QCoro::Task<> FixTermSheet::_applySelected() {
   bool failed = false;
   try {
     for (const QString& form : forms) {
-      const TermReplacement answer = co_await Api::instance().minutes().replaceTermEverywhere(_state.meetingId, form, correct);
+      const qv::TermReplacement answer =
+          co_await Api::instance().minutes().replaceTermEverywhere(_state.meetingId, form, correct);
       if (!mounted(self)) co_return;
       total += answer.replaced;
     }
@@ -206,7 +209,7 @@ void FixTermSheet::_rebuildList() {
   ui::setTextStyle(heading, ui::TextStyle::BodyMedium, m::semiBold);
   heading->setWordWrap(true);
   _listLayout->addWidget(heading);
-  for (const TermVariant& s : *_state.suggestions) {
+  for (const qv::TermVariant& s : *_state.suggestions) {
     const QString text = s.text;
     auto* box = new QCheckBox(ui::literalText(l10n->termPlaces(isolate(text), s.count)));
     connect(box, &QCheckBox::toggled, this, [this, text](bool on) { _setTicked(text, on); });

@@ -43,7 +43,7 @@ class FixTermSheet : public QWidget {
     QString meetingId;
     bool busy = false;
     std::optional<QString> error;
-    std::optional<QList<TermVariant>> suggestions;
+    std::optional<QList<qv::TermVariant>> suggestions;
     QStringList selected;  // ticked texts, in the order ticked
     bool listDirty = true;
   };

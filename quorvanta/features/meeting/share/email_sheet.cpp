@@ -19,7 +19,7 @@ namespace m = ui::metrics;
 
 namespace {
 
-QString addressOf(const Person& person) { return person.email.trimmed(); }
+QString addressOf(const qv::Person& person) { return person.email.trimmed(); }
 
 }  // namespace
 
@@ -73,7 +73,7 @@ bool CollectEmailsSheet::_anyEmail() const {
 void CollectEmailsSheet::setRows(const QList<QJsonObject>& participants) {
   _state.rows.clear();
   for (const QJsonObject& participant : participants)
-    _state.rows.append(makePerson(Participant::fromJson(participant).person));
+    _state.rows.append(makePerson(qv::Participant::fromJson(participant).person));
   refresh();
 }
 

@@ -21,7 +21,7 @@
 #include "ui/action_sheet.h"
 #include "ui/kit.h"
 
-QString exportTitle(const Meeting& meeting) { return meeting.title.value_or(QStringLiteral("meeting")); }
+QString exportTitle(const qv::Meeting& meeting) { return meeting.title.value_or(QStringLiteral("meeting")); }
 
 std::optional<QString> pdfExportLanguage(const std::optional<QString>& viewLanguage) {
   if (!viewLanguage || !isPdfSafe(viewLanguage)) return std::nullopt;
@@ -121,7 +121,7 @@ QCoro::Task<> shareLink(DetailHost* host, bool redact) {
   const QString subject = texts->minutesSubject(isolate(exportTitle(host->meeting())));
   host->setSharing(true);
   try {
-    const ShareLink link = co_await Api::instance().shares().createShareLink(id, choice->days, redact);
+    const qv::ShareLink link = co_await Api::instance().shares().createShareLink(id, choice->days, redact);
     if (!mounted(page)) co_return;
     // The expiry is told in the chooser, above the choices: what the chooser then says about the
     // step taken (copied, no mail program, …) is not covered by it.
@@ -137,7 +137,7 @@ QCoro::Task<> maybeSignInPrompt(DetailHost* host) {
   QPointer<QWidget> page = host->page();
   try {
     if (prefs::authPromptShown.get()) co_return;
-    const AccountProfile me = co_await Api::instance().account().getMe();
+    const qv::AccountProfile me = co_await Api::instance().account().getMe();
     if (me.authProvider) co_return;
     prefs::authPromptShown.set(true);
     if (!mounted(page)) co_return;

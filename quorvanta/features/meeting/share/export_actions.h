@@ -16,7 +16,7 @@ class DetailHost;
 class QWidget;
 
 // The name files and subjects use: the meeting's "title", or "meeting" when it has none.
-QString exportTitle(const Meeting& meeting);
+QString exportTitle(const qv::Meeting& meeting);
 // The language a PDF is asked in: the translation on display in lower case, when the PDF can be
 // set in it; none otherwise.
 std::optional<QString> pdfExportLanguage(const std::optional<QString>& viewLanguage);

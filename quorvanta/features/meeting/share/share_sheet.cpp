@@ -65,7 +65,7 @@ QCoro::Task<> followupDraft(DetailHost* host) {
   const auto share = Routes::of(host->page()).share;
   ui::showMessage(window, t->drafting(), {}, {}, 2000);
   try {
-    const FollowupDraft draft = co_await Api::instance().minutes().followupDraft(host->meetingId());
+    const qv::FollowupDraft draft = co_await Api::instance().minutes().followupDraft(host->meetingId());
     co_await share(window, ShareRequest{draft.body, {}, draft.subject.value_or(t->followUpFallbackSubject())});
   } catch (const std::exception&) {
     if (window) ui::showMessage(window, t->couldNotDraft());
@@ -76,7 +76,7 @@ QCoro::Task<> shareToTeam(DetailHost* host) {
   QPointer<QWidget> page = host->page();
   const QString meetingId = host->meetingId();
   const auto t = l10n(page);
-  QList<Team> teams;
+  QList<qv::Team> teams;
   try {
     teams = co_await Api::instance().teams().listTeams();
   } catch (const std::exception&) {
@@ -89,7 +89,7 @@ QCoro::Task<> shareToTeam(DetailHost* host) {
     co_return;
   }
   QList<ui::SheetAction<QString>> rows;  // the teams' ids
-  for (const Team& team : teams)
+  for (const qv::Team& team : teams)
     rows.append({ui::Icon::Groups, team.name.value_or(t->teamFallback()), t->nMembers(team.memberCount), team.id});
   const auto teamId = co_await ui::pickAction(page, rows, {t->shareToWhichTeam()});
   if (!teamId || !mounted(page)) co_return;

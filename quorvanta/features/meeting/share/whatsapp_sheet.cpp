@@ -20,14 +20,14 @@
 
 namespace m = ui::metrics;
 
-QStringList whatsappPeople(const Meeting& meeting, const Minutes& minutes) {
+QStringList whatsappPeople(const qv::Meeting& meeting, const qv::Minutes& minutes) {
   QStringList people;
   const auto add = [&people](const QString& name) {
     const QString trimmed = name.trimmed();
     if (!trimmed.isEmpty() && !people.contains(trimmed)) people << trimmed;
   };
   for (const QString& name : meeting.speakerNames) add(name);
-  for (const ActionItem& item : minutes.actionItems) {
+  for (const qv::ActionItem& item : minutes.actionItems) {
     const QString shown = meeting.speakerName(item.owner.value_or(QString())).trimmed();
     if (shown != QLatin1String("Unassigned")) add(shown);
   }
@@ -48,8 +48,8 @@ struct MessageChoice {
 
 QCoro::Task<> shareWhatsappText(DetailHost* host) {
   QPointer<QWidget> page = host->page();
-  const Meeting meeting = host->meeting();
-  const Minutes minutes = host->minutesOnDisplay();
+  const qv::Meeting meeting = host->meeting();
+  const qv::Minutes minutes = host->minutesOnDisplay();
   const QStringList people = whatsappPeople(meeting, minutes);
   const auto t = l10n(page);
   auto choice = std::make_shared<MessageChoice>();

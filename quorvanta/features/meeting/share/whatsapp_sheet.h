@@ -12,6 +12,6 @@ class DetailHost;
 // The people a message can be written for, in order: the meeting's speaker names, then the
 // owners of the minutes' action items (a speaker label shown by its name; "Unassigned" left out).
 // Trimmed, without empty names and without repeats.
-QStringList whatsappPeople(const Meeting& meeting, const Minutes& minutes);
+QStringList whatsappPeople(const qv::Meeting& meeting, const qv::Minutes& minutes);
 
 QCoro::Task<> shareWhatsappText(DetailHost* host);
