@@ -151,8 +151,12 @@ ProcessingOptionsSheet::~ProcessingOptionsSheet() {
 
 void ProcessingOptionsSheet::_refresh() {
   auto t = l10n(this);
-  _languageValue->setText(_state.options.language.value_or(QString()));
-  _languageValue->setVisible(_state.options.language.has_value());
+  // The meeting's own language is stored as "original" and shown in words, as the other pickers do.
+  const std::optional<QString>& language = _state.options.language;
+  QString shown;
+  if (language) shown = MinutesLanguage::fromText(*language).name.value_or(t->originalLanguage());
+  _languageValue->setText(shown);
+  _languageValue->setVisible(language.has_value());
   _startButton->setText(_state.touched ? t->startAction() : t->startWithCountdown(_state.left));
 }
 

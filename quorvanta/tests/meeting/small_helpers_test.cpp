@@ -88,7 +88,8 @@ TEST(ExportSections, FixedOrderLabelsAndEncoding) {
   EXPECT_EQ(keys, (QStringList{"summary", "key_points", "decisions", "notes", "action_items", "follow_ups", "transcript"}));
   EXPECT_EQ(pdfSectionsParam(defaultPdfSections()), "summary,key_points,decisions,notes,action_items,follow_ups");
   EXPECT_EQ(pdfSectionsParam({ExportSection::FollowUps, ExportSection::Summary}), "summary,follow_ups");
-  EXPECT_EQ(pdfSectionsParam({ExportSection::Transcript}), "transcript");
+  // A value outside the known sections (a newer build's, read back) is left out of the request.
+  EXPECT_EQ(pdfSectionsParam({ExportSection::Transcript, static_cast<ExportSection>(99)}), "transcript");
   EXPECT_EQ(pdfSectionsParam({}), "");
   QSet<ExportSection> all(pdfSectionOrder().cbegin(), pdfSectionOrder().cend());
   EXPECT_EQ(pdfSectionsParam(all), keys.join(","));
@@ -98,6 +99,8 @@ TEST(ExportSections, FixedOrderLabelsAndEncoding) {
   for (const ExportSection section : pdfSectionOrder()) labels << pdfSectionLabel(*l10n, section);
   EXPECT_EQ(labels, (QStringList{"Summary", "Key takeaways", "Decisions", "Notes", "Action items", "Follow-ups",
                                  "Full transcript"}));
+  // A section without a label of its own names no text of another.
+  EXPECT_EQ(pdfSectionLabel(*l10n, static_cast<ExportSection>(99)), QString());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // The tests' way into the processing options sheet: its countdown, stepped one second at a time,
-// and the seconds it has left.
+// the seconds it has left and the language it shows.
+
+#include <QLabel>
 
 #include "features/recording/processing_options_sheet.h"
 
@@ -8,4 +10,5 @@ class ProcessingOptionsSheetTestPeer {
  public:
   static void tick(ProcessingOptionsSheet* sheet) { sheet->_tick(); }
   static int left(const ProcessingOptionsSheet* sheet) { return sheet->_state.left; }
+  static QString shownLanguage(const ProcessingOptionsSheet* sheet) { return sheet->_languageValue->text(); }
 };

@@ -591,6 +591,17 @@ TEST(ProcessingOptionsSheetTest, StartsByItselfAfterItsCountdown) {
   EXPECT_FALSE(savedProcessingOptions()) << "nothing remembered without the box";
 }
 
+TEST(ProcessingOptionsSheetTest, NamesTheMeetingsOwnLanguageInWords) {
+  Prefs::useTemporaryFile();
+  const auto t = systemL10n();
+  // "original" is how the meeting's own language is stored and sent; the sheet shows its words.
+  for (const auto& [stored, shown] : {std::pair{QStringLiteral("original"), t->originalLanguage()},
+                                      std::pair{QStringLiteral("German"), QStringLiteral("German")}}) {
+    ProcessingOptionsSheet sheet({stored, QStringLiteral("now")}, 15);
+    EXPECT_EQ(ProcessingOptionsSheetTestPeer::shownLanguage(&sheet), shown) << stored.toStdString();
+  }
+}
+
 // The whole road on the real capture plugin (synthetic device): Record, a few seconds, Finish,
 // and a meeting at the service that turns ready.
 class RecordingEndToEnd : public RecordingFixture {
