@@ -3,10 +3,10 @@
 #include "l10n/l10n.h"
 
 namespace {
-const QStringList kChips{QStringLiteral("All"),   QStringLiteral("To-dos"),    QStringLiteral("Reminders"),
-                         QStringLiteral("Ideas"), QStringLiteral("Decisions"), QStringLiteral("Talks")};
-const QStringList kKinds{QStringLiteral("todos"), QStringLiteral("reminders"), QStringLiteral("ideas"),
-                         QStringLiteral("decisions"), QStringLiteral("talks")};
+const QList<SelfKind> kKinds{SelfKind::Todos, SelfKind::Reminders, SelfKind::Ideas, SelfKind::Decisions,
+                             SelfKind::Talks};
+const QList<SelfSection> kChips{std::nullopt,        SelfKind::Todos,     SelfKind::Reminders,
+                                SelfKind::Ideas,     SelfKind::Decisions, SelfKind::Talks};
 
 bool hit(const QString& query, const QString& text) {
   return query.isEmpty() || text.toLower().contains(query.toLower());
@@ -23,45 +23,54 @@ QString idxText(const qv::SelfItem& item) { return item.idx ? QString::number(*i
 
 SelfSpaceCopy::SelfSpaceCopy(const qv::SelfSpace& space)
     : processing(space.processing),
-      lists{{QStringLiteral("todos"), shared(space.todos)},
-            {QStringLiteral("reminders"), shared(space.reminders)},
-            {QStringLiteral("ideas"), shared(space.ideas)},
-            {QStringLiteral("decisions"), shared(space.decisions)}},
+      lists{{SelfKind::Todos, shared(space.todos)},
+            {SelfKind::Reminders, shared(space.reminders)},
+            {SelfKind::Ideas, shared(space.ideas)},
+            {SelfKind::Decisions, shared(space.decisions)}},
       talks(space.talks) {}
 
-const QStringList& selfChipKeys() { return kChips; }
-const QStringList& selfSectionKinds() { return kKinds; }
+const QList<SelfSection>& selfChips() { return kChips; }
+const QList<SelfKind>& selfSectionKinds() { return kKinds; }
 
-QString chipKind(const QString& chipKey) {
-  const qsizetype at = kChips.indexOf(chipKey);
-  return at > 0 ? kKinds[at - 1] : QString();
-}
-
-QString selfSectionLabel(const AppLocalizations& l10n, const QString& chipKey) {
-  switch (kChips.indexOf(chipKey)) {
-    case 0: return l10n.selfSectionAll();
-    case 1: return l10n.selfSectionTodos();
-    case 2: return l10n.selfSectionReminders();
-    case 3: return l10n.selfSectionIdeas();
-    case 4: return l10n.selfSectionDecisions();
-    case 5: return l10n.selfSectionTalks();
-    default: return chipKey;
+QString selfSectionLabel(const AppLocalizations& l10n, SelfSection section) {
+  if (!section) return l10n.selfSectionAll();
+  switch (*section) {
+    case SelfKind::Todos: return l10n.selfSectionTodos();
+    case SelfKind::Reminders: return l10n.selfSectionReminders();
+    case SelfKind::Ideas: return l10n.selfSectionIdeas();
+    case SelfKind::Decisions: return l10n.selfSectionDecisions();
+    case SelfKind::Talks: return l10n.selfSectionTalks();
   }
+  return {};
 }
 
-QString selfKindToMinutesList(const QString& kind) {
-  static const QHash<QString, QString> lists{{QStringLiteral("todos"), QStringLiteral("action_items")},
-                                             {QStringLiteral("reminders"), QStringLiteral("follow_ups")},
-                                             {QStringLiteral("ideas"), QStringLiteral("key_points")},
-                                             {QStringLiteral("decisions"), QStringLiteral("decisions")}};
-  return lists.value(kind);
+QString selfKindName(SelfKind kind) {
+  switch (kind) {
+    case SelfKind::Todos: return QStringLiteral("todos");
+    case SelfKind::Reminders: return QStringLiteral("reminders");
+    case SelfKind::Ideas: return QStringLiteral("ideas");
+    case SelfKind::Decisions: return QStringLiteral("decisions");
+    case SelfKind::Talks: return QStringLiteral("talks");
+  }
+  return {};
 }
 
-QString selfItemText(const QString& kind, const qv::SelfItem& item) {
-  return (kind == QLatin1String("todos") ? item.task : item.text).value_or(QString());
+QString selfKindToMinutesList(SelfKind kind) {
+  switch (kind) {
+    case SelfKind::Todos: return QStringLiteral("action_items");
+    case SelfKind::Reminders: return QStringLiteral("follow_ups");
+    case SelfKind::Ideas: return QStringLiteral("key_points");
+    case SelfKind::Decisions: return QStringLiteral("decisions");
+    case SelfKind::Talks: return {};
+  }
+  return {};
 }
 
-QList<SelfRef> selfFiltered(const SelfSpaceCopy& space, const QString& kind, const QString& query, ListSort sort) {
+QString selfItemText(SelfKind kind, const qv::SelfItem& item) {
+  return (kind == SelfKind::Todos ? item.task : item.text).value_or(QString());
+}
+
+QList<SelfRef> selfFiltered(const SelfSpaceCopy& space, SelfKind kind, const QString& query, ListSort sort) {
   QList<SelfRef> rows;
   for (const SelfRef& item : space.list(kind))
     if (hit(query, item->task ? *item->task : item->text.value_or(QString()))) rows << item;
@@ -98,8 +107,8 @@ quint32 textHash(const QString& text) {
   return h == 0 ? 1 : h;
 }
 
-QString selfRowKey(const QString& kind, const qv::SelfItem& item) {
-  return QStringList{kind, item.meetingId, idxText(item), QString::number(textHash(selfItemText(kind, item)))}.join(
+QString selfRowKey(SelfKind kind, const qv::SelfItem& item) {
+  return QStringList{selfKindName(kind), item.meetingId, idxText(item), QString::number(textHash(selfItemText(kind, item)))}.join(
       QLatin1Char('-'));
 }
 

@@ -32,8 +32,6 @@ namespace m = ui::metrics;
 namespace {
 
 constexpr int kPollMs = 6000;
-const QString kTodos = QStringLiteral("todos");
-const QString kTalks = QStringLiteral("talks");
 const QString kToggle = QStringLiteral("toggle");
 const QString kRemind = QStringLiteral("remind");
 
@@ -90,10 +88,10 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
     refresh();
   });
   column->addWidget(_search);
-  _chips = new ui::ChipRow<QString>(ui::ChipRowBase::Mode::Choice, /*scrolling=*/true);
-  for (const QString& key : selfChipKeys()) _chips->addChip(selfSectionLabel(*texts, key), key);
-  _chips->onChosen(this, [this](const QString& key) {
-    _state.section = key;
+  _chips = new ui::ChipRow<SelfSection>(ui::ChipRowBase::Mode::Choice, /*scrolling=*/true);
+  for (const SelfSection& section : selfChips()) _chips->addChip(selfSectionLabel(*texts, section), section);
+  _chips->onChosen(this, [this](const SelfSection& section) {
+    _state.section = section;
     refresh();
   });
   column->addWidget(_chips);
@@ -189,24 +187,23 @@ void SelfScreen::refresh() {
   _talks.clear();
   if (!empty) {
     const QDateTime now = _state.clock();
-    const QString chosenKind = chipKind(_state.section);
     bool anyRow = false;
-    for (const QString& kind : selfSectionKinds()) {
-      const bool talks = kind == kTalks;
+    for (const SelfKind kind : selfSectionKinds()) {
+      const bool talks = kind == SelfKind::Talks;
       const QList<SelfRef> items =
           talks ? QList<SelfRef>() : selfFiltered(*_state.selfData, kind, _state.query, _state.sort);
       const QList<qv::SelfTalk> notes =
           talks ? talksFiltered(*_state.selfData, _state.query, _state.sort) : QList<qv::SelfTalk>();
       const bool none = items.isEmpty() && notes.isEmpty();
       anyRow = anyRow || !none;
-      if (none || (!chosenKind.isEmpty() && chosenKind != kind)) continue;
+      if (none || (_state.section && *_state.section != kind)) continue;
       ui::ListRow header;
       header.kind = ui::ListRow::Kind::Header;
-      header.title = selfSectionLabel(*texts, selfChipKeys()[selfSectionKinds().indexOf(kind) + 1]).toUpper();
+      header.title = selfSectionLabel(*texts, kind).toUpper();
       header.subtitleColor = ui::ColorRole::Outline;
       rows << header;
       for (const SelfRef& item : items) {
-        if (kind == kTodos && item->done && !_state.showCompleted) continue;
+        if (kind == SelfKind::Todos && item->done && !_state.showCompleted) continue;
         rows << _row(kind, item, now);
         _items.insert(rows.last().key, {kind, item});
       }
@@ -229,12 +226,12 @@ void SelfScreen::refresh() {
   _list->rows()->setRows(std::move(rows));
 }
 
-const SelfScreen::RowTexts& SelfScreen::_rowTexts(const QString& kind, const SelfRef& item, const QDateTime& now) {
+const SelfScreen::RowTexts& SelfScreen::_rowTexts(SelfKind kind, const SelfRef& item, const QDateTime& now) {
   RowTexts& texts = _texts[item.get()];
   if (texts.day == now.date() && texts.due == item->due && texts.dueDate == item->dueDate && texts.done == item->done)
     return texts;
   texts = RowTexts{now.date(), item->due, item->dueDate, item->done, {}, false};
-  if (kind == kTodos) {
+  if (kind == SelfKind::Todos) {
     const DueInfo info = taskDue(item->dueDate, item->due, item->done, now);
     texts.subtitle = info.label.value_or(QString());
     texts.overdue = info.overdue;
@@ -258,9 +255,9 @@ ui::ListRow SelfScreen::_talkRow(const qv::SelfTalk& talk) {
   return row;
 }
 
-ui::ListRow SelfScreen::_row(const QString& kind, const SelfRef& item, const QDateTime& now) {
+ui::ListRow SelfScreen::_row(SelfKind kind, const SelfRef& item, const QDateTime& now) {
   const auto texts = l10n(this);
-  const bool todo = kind == kTodos;
+  const bool todo = kind == SelfKind::Todos;
   ui::ListRow row;
   row.enabled = _actionable(item);
   row.pinned = item->pinned;
@@ -274,11 +271,11 @@ ui::ListRow SelfScreen::_row(const QString& kind, const SelfRef& item, const QDa
     row.struck = row.checked;
   } else {
     row.leading = ui::ListRow::Leading::Icon;
-    row.icon = kind == QLatin1String("reminders") ? ui::Icon::Bookmark
-               : kind == QLatin1String("ideas")   ? ui::Icon::Star
-                                                  : ui::Icon::CheckCircle;
+    row.icon = kind == SelfKind::Reminders ? ui::Icon::Bookmark
+               : kind == SelfKind::Ideas   ? ui::Icon::Star
+                                           : ui::Icon::CheckCircle;
   }
-  if (todo || kind == QLatin1String("reminders"))
+  if (todo || kind == SelfKind::Reminders)
     row.actions << ui::RowAction{ui::Icon::Bookmark, texts->remindMe(), kRemind};
   const RowTexts& subtitle = _rowTexts(kind, item, now);
   row.subtitle = subtitle.subtitle;
@@ -286,7 +283,7 @@ ui::ListRow SelfScreen::_row(const QString& kind, const SelfRef& item, const QDa
   return row;
 }
 
-std::optional<std::pair<QString, SelfRef>> SelfScreen::_itemOf(const ui::ListRow& row) const {
+std::optional<std::pair<SelfKind, SelfRef>> SelfScreen::_itemOf(const ui::ListRow& row) const {
   const auto found = _items.constFind(row.key);
   if (found == _items.constEnd()) return std::nullopt;
   return *found;
@@ -334,16 +331,16 @@ QCoro::Task<> SelfScreen::_openNote(QString meetingId) {
   co_await _load();
 }
 
-QCoro::Task<> SelfScreen::_itemMenu(QString kind, SelfRef item) {
+QCoro::Task<> SelfScreen::_itemMenu(SelfKind kind, SelfRef item) {
   QPointer self = this;
   if (!_actionable(item)) co_return;
   const auto texts = l10n(this);
   const bool pinned = item->pinned;
   using Action = ui::SheetAction<ItemAction>;
   QList<Action> actions{{ui::Icon::Pin, pinned ? texts->unpin() : texts->pinToTop(), {}, ItemAction::Pin}};
-  if (kind == QLatin1String("ideas")) actions << Action{ui::Icon::Star, texts->relatedIdeas(), {}, ItemAction::Related};
+  if (kind == SelfKind::Ideas) actions << Action{ui::Icon::Star, texts->relatedIdeas(), {}, ItemAction::Related};
   // The row's remind button, for the keyboard (a painted button takes no focus).
-  if (kind == kTodos || kind == QLatin1String("reminders"))
+  if (kind == SelfKind::Todos || kind == SelfKind::Reminders)
     actions << Action{ui::Icon::Bookmark, texts->remindMe(), {}, ItemAction::Remind};
   actions << Action{ui::Icon::Edit, texts->editTitle(), {}, ItemAction::Edit};
   actions << Action{ui::Icon::Delete, texts->delete_(), {}, ItemAction::Delete, ui::ActionTone::Destructive};
@@ -358,7 +355,7 @@ QCoro::Task<> SelfScreen::_itemMenu(QString kind, SelfRef item) {
   }
 }
 
-QCoro::Task<> SelfScreen::_togglePin(QString kind, SelfRef item) {
+QCoro::Task<> SelfScreen::_togglePin(SelfKind kind, SelfRef item) {
   QPointer self = this;
   if (!_actionable(item)) co_return;
   const bool on = !item->pinned;
@@ -379,7 +376,7 @@ QCoro::Task<> SelfScreen::_togglePin(QString kind, SelfRef item) {
   co_await _load();
 }
 
-QCoro::Task<> SelfScreen::_editItem(QString kind, SelfRef item) {
+QCoro::Task<> SelfScreen::_editItem(SelfKind kind, SelfRef item) {
   QPointer self = this;
   if (!_actionable(item)) co_return;
   const auto texts = l10n(this);
@@ -409,7 +406,7 @@ QCoro::Task<> SelfScreen::_editItem(QString kind, SelfRef item) {
   co_await _load();
 }
 
-QCoro::Task<> SelfScreen::_deleteItem(QString kind, SelfRef item) {
+QCoro::Task<> SelfScreen::_deleteItem(SelfKind kind, SelfRef item) {
   QPointer self = this;
   if (!_state.selfData || !_actionable(item)) co_return;
   const QString meetingId = item->meetingId;
@@ -450,7 +447,7 @@ QCoro::Task<> SelfScreen::_showRelated(SelfRef item) {
   if (!_state.selfData) co_return;
   const auto texts = l10n(this);
   QList<qv::SelfItem> ideas;
-  for (const SelfRef& idea : _state.selfData->list(QStringLiteral("ideas"))) ideas << *idea;
+  for (const SelfRef& idea : _state.selfData->list(SelfKind::Ideas)) ideas << *idea;
   const QList<qv::SelfItem> related = relatedIdeas(ideas, *item);
   QList<ui::SheetAction<QString>> rows;  // the ideas' meetings, none for the line that says there are none
   for (const qv::SelfItem& idea : related)
@@ -461,8 +458,8 @@ QCoro::Task<> SelfScreen::_showRelated(SelfRef item) {
   co_await _openNote(*chosen);
 }
 
-QCoro::Task<> SelfScreen::_remindItem(QString kind, SelfRef item) {
-  const bool todo = kind == kTodos;
+QCoro::Task<> SelfScreen::_remindItem(SelfKind kind, SelfRef item) {
+  const bool todo = kind == SelfKind::Todos;
   const QString key = todo ? selfTodoReminderKey(*item) : selfReminderKey(*item);
   co_await _remindMe(key, selfReminderText(*l10n(this), todo, selfItemText(kind, *item)));
 }

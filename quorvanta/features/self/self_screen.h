@@ -40,7 +40,7 @@ class SelfScreen : public Page {
   struct State {
     std::optional<SelfSpaceCopy> selfData;  // none until the first good load
     std::optional<QString> loadError;
-    QString section = QStringLiteral("All");
+    SelfSection section;  // none: every section
     bool showCompleted = false;
     QString query;
     ListSort sort = ListSort::newest;
@@ -62,23 +62,23 @@ class SelfScreen : public Page {
   QCoro::Task<> _load();
   void _managePoll();
   QCoro::Task<> _openNote(QString meetingId);
-  QCoro::Task<> _itemMenu(QString kind, SelfRef item);
-  QCoro::Task<> _togglePin(QString kind, SelfRef item);
-  QCoro::Task<> _editItem(QString kind, SelfRef item);
-  QCoro::Task<> _deleteItem(QString kind, SelfRef item);
+  QCoro::Task<> _itemMenu(SelfKind kind, SelfRef item);
+  QCoro::Task<> _togglePin(SelfKind kind, SelfRef item);
+  QCoro::Task<> _editItem(SelfKind kind, SelfRef item);
+  QCoro::Task<> _deleteItem(SelfKind kind, SelfRef item);
   QCoro::Task<> _toggleTodo(SelfRef item);
   QCoro::Task<> _showRelated(SelfRef item);
   QCoro::Task<> _remindMe(QString key, NotificationText text = {});
-  QCoro::Task<> _remindItem(QString kind, SelfRef item);
+  QCoro::Task<> _remindItem(SelfKind kind, SelfRef item);
   QCoro::Task<> _record();
   QCoro::Task<> _pickSort(QWidget* anchor);
 
   // Whether an action may touch the item now (its meeting is not waiting for a reload).
   bool _actionable(const SelfRef& item) const;
-  const RowTexts& _rowTexts(const QString& kind, const SelfRef& item, const QDateTime& now);
-  ui::ListRow _row(const QString& kind, const SelfRef& item, const QDateTime& now);
+  const RowTexts& _rowTexts(SelfKind kind, const SelfRef& item, const QDateTime& now);
+  ui::ListRow _row(SelfKind kind, const SelfRef& item, const QDateTime& now);
   ui::ListRow _talkRow(const qv::SelfTalk& talk);
-  std::optional<std::pair<QString, SelfRef>> _itemOf(const ui::ListRow& row) const;
+  std::optional<std::pair<SelfKind, SelfRef>> _itemOf(const ui::ListRow& row) const;
 
   State _state;
   QPointer<QTimer> _pollTimer;  // the periodic reload while notes are written up
@@ -86,7 +86,7 @@ class SelfScreen : public Page {
   QStackedWidget* _body;
   QLabel* _status;
   ui::TextField* _search;
-  ui::ChipRow<QString>* _chips;  // the sections' keys
+  ui::ChipRow<SelfSection>* _chips;
   QWidget* _listBody;
   QWidget* _processing;
   QLabel* _processingText;
@@ -95,7 +95,7 @@ class SelfScreen : public Page {
   ui::IconButton* _completedAction;
   ui::Button* _fab;
   QHash<const qv::SelfItem*, RowTexts> _texts;
-  QHash<QString, std::pair<QString, SelfRef>> _items;  // row key → kind and item
+  QHash<QString, std::pair<SelfKind, SelfRef>> _items;  // row key → kind and item
   QHash<QString, QString> _talks;                      // row key → the talk's meeting id
   ui::OnView* _onView;
 

@@ -1,6 +1,7 @@
 #include "features/settings/calendar_reminders.h"
 
 #include <QJsonArray>
+#include <QHash>
 #include <QJsonDocument>
 #include <QSet>
 #include <QTimeZone>
@@ -108,6 +109,29 @@ std::optional<QJsonObject> CalendarReminders::status() {
   const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8());
   if (!doc.isObject()) return std::nullopt;
   return doc.object();
+}
+
+std::optional<ReminderStatus> CalendarReminders::lastRun() {
+  const std::optional<QJsonObject> json = status();
+  if (!json) return std::nullopt;
+  return ReminderStatus::fromJson(*json);
+}
+
+ReminderStatus ReminderStatus::fromJson(const QJsonObject& json) {
+  static const QHash<QString, State> states{{QStringLiteral("no_calendar"), State::NoCalendar},
+                                            {QStringLiteral("no_notif"), State::NoNotif},
+                                            {QStringLiteral("no_events"), State::NoEvents},
+                                            {QStringLiteral("none_pickable"), State::NonePickable},
+                                            {QStringLiteral("scheduled"), State::Scheduled}};
+  ReminderStatus out;
+  out.state = states.value(json.value(QStringLiteral("state")).toString(), State::Other);
+  const QJsonValue found = json.value(QStringLiteral("found"));
+  if (found.isDouble()) out.found = int(found.toDouble());
+  out.title = json.value(QStringLiteral("title")).toString();
+  out.startMs = qint64(json.value(QStringLiteral("startMs")).toDouble());
+  const QJsonValue count = json.value(QStringLiteral("count"));
+  if (count.isDouble()) out.count = int(count.toDouble());
+  return out;
 }
 
 int CalendarReminders::leadMinutes() { return int(prefs::meetingReminderLeadMin.get()); }

@@ -22,6 +22,19 @@
 
 class AppLocalizations;
 
+// A run's stored status as settings read it: what happened and, for a scheduled run, the next
+// meeting reminded of.
+struct ReminderStatus {
+  enum class State { Other, NoCalendar, NoNotif, NoEvents, NonePickable, Scheduled };
+  State state = State::Other;
+  int found = 0;       // events read when none could be picked
+  QString title;       // the next meeting's title, "" when it has none
+  qint64 startMs = 0;  // its start
+  int count = 1;       // reminders scheduled
+  // Reads a stored record; an unknown or missing state is Other.
+  static ReminderStatus fromJson(const QJsonObject& json);
+};
+
 class CalendarReminders {
  public:
   // The minutes before a meeting that settings offer.
@@ -33,6 +46,8 @@ class CalendarReminders {
   static QCoro::Task<bool> requestPermission();
   // The last run's status ({"state": …}), or none when none is stored or it does not decode.
   static std::optional<QJsonObject> status();
+  // The same, read into its typed form.
+  static std::optional<ReminderStatus> lastRun();
   // On: stores the switch and syncs. Off: cancels every stored key and forgets the status.
   static QCoro::Task<> setEnabled(bool on);
   static int leadMinutes();

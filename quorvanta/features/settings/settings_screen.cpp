@@ -39,31 +39,28 @@ QCoro::Task<> ignoreFailure(QCoro::Task<> task) {
 
 }  // namespace
 
-QString reminderSubtitle(bool on, const std::optional<QJsonObject>& status, const AppLocalizations& t,
+QString reminderSubtitle(bool on, const std::optional<ReminderStatus>& status, const AppLocalizations& t,
                          const QDateTime& now) {
   if (!on) return t.reminderSubtitleOff();
-  const QString state = status ? status->value(QStringLiteral("state")).toString() : QString();
-  if (state == QLatin1String("no_calendar")) return t.reminderNoCalendar();
-  if (state == QLatin1String("no_notif")) return t.reminderNoNotif();
-  if (state == QLatin1String("no_events")) return t.reminderNoEvents();
-  if (state == QLatin1String("none_pickable")) {
-    const QJsonValue found = status->value(QStringLiteral("found"));
-    return t.reminderNonePickable(found.isDouble() ? int(found.toDouble()) : 0);
-  }
-  if (state == QLatin1String("scheduled")) {
-    QString title = status->value(QStringLiteral("title")).toString();
-    if (title.isEmpty()) title = t.meetingFallbackTitle();
-    const QDateTime start =
-        QDateTime::fromMSecsSinceEpoch(qint64(status->value(QStringLiteral("startMs")).toDouble()), now.timeZone());
-    QString when;
-    if (start.date() != now.date())
-      when = formatDatePattern(QStringLiteral("E"), start, t.localeName) + QLatin1Char(' ');
-    when += formatShortTime(start, t.localeName);
-    const QJsonValue countValue = status->value(QStringLiteral("count"));
-    const int count = countValue.isDouble() ? int(countValue.toDouble()) : 1;
-    QString text = t.reminderNext(isolate(title), when);
-    if (count >= 2) text += t.reminderNextMore(count - 1);
-    return text;
+  if (!status) return t.reminderOnDefault();
+  using State = ReminderStatus::State;
+  switch (status->state) {
+    case State::NoCalendar: return t.reminderNoCalendar();
+    case State::NoNotif: return t.reminderNoNotif();
+    case State::NoEvents: return t.reminderNoEvents();
+    case State::NonePickable: return t.reminderNonePickable(status->found);
+    case State::Scheduled: {
+      const QString title = status->title.isEmpty() ? t.meetingFallbackTitle() : status->title;
+      const QDateTime start = QDateTime::fromMSecsSinceEpoch(status->startMs, now.timeZone());
+      QString when;
+      if (start.date() != now.date())
+        when = formatDatePattern(QStringLiteral("E"), start, t.localeName) + QLatin1Char(' ');
+      when += formatShortTime(start, t.localeName);
+      QString text = t.reminderNext(isolate(title), when);
+      if (status->count >= 2) text += t.reminderNextMore(status->count - 1);
+      return text;
+    }
+    case State::Other: break;
   }
   return t.reminderOnDefault();
 }
@@ -78,7 +75,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : Page(parent) {
   _state.speakerPastel = prefs::speakerPastel.get();
   _state.showTasks = prefs::showTasks.get();
   _state.meetingReminders = prefs::meetingReminders.get();
-  _state.reminderStatus = CalendarReminders::status();
+  _state.reminderStatus = CalendarReminders::lastRun();
   _state.leadMinutes = CalendarReminders::leadMinutes();
   refresh();
 }
@@ -319,7 +316,7 @@ QCoro::Task<> SettingsScreen::_setMeetingReminders(bool on) {
   _state.meetingReminders = on;
   refresh();
   co_await CalendarReminders::setEnabled(on);
-  std::optional<QJsonObject> status = on ? CalendarReminders::status() : std::nullopt;
+  std::optional<ReminderStatus> status = on ? CalendarReminders::lastRun() : std::nullopt;
   if (!mounted(self)) co_return;
   _state.reminderStatus = std::move(status);
   refresh();
@@ -340,7 +337,7 @@ QCoro::Task<> SettingsScreen::_pickReminderLead() {
   _state.leadMinutes = choices[*picked];
   refresh();
   co_await CalendarReminders::setLeadMinutes(_state.leadMinutes);
-  std::optional<QJsonObject> status = CalendarReminders::status();
+  std::optional<ReminderStatus> status = CalendarReminders::lastRun();
   if (!mounted(self)) co_return;
   _state.reminderStatus = std::move(status);
   refresh();

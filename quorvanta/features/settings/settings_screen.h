@@ -16,6 +16,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "api/api.h"
+#include "features/settings/calendar_reminders.h"
 #include "features/settings/letterhead.h"
 #include "store/minutes_language.h"
 #include "store/pref_keys.h"
@@ -32,7 +33,7 @@ class IconButton;
 }  // namespace ui
 
 // The subtitle of the meeting-reminders row for the switch, the last run's status and now.
-QString reminderSubtitle(bool on, const std::optional<QJsonObject>& status, const AppLocalizations& l10n,
+QString reminderSubtitle(bool on, const std::optional<ReminderStatus>& status, const AppLocalizations& l10n,
                          const QDateTime& now);
 
 class SettingsScreen : public Page {
@@ -68,7 +69,7 @@ class SettingsScreen : public Page {
     bool speakerPastel = true;
     bool showTasks = true;
     bool meetingReminders = false;
-    std::optional<QJsonObject> reminderStatus;
+    std::optional<ReminderStatus> reminderStatus;
     int leadMinutes = 10;
     bool exporting = false;
     bool hasSavedOptions = false;

@@ -26,26 +26,26 @@ TEST(SelfModel, RowsArePinnedFirstThenSortedAndMatchTheTrimmedQuery) {
        {"todos", QJsonArray{QJsonObject{{"task", "Call the Bank"}}, QJsonObject{{"task", "walk"}}}},
        {"talks", QJsonArray{QJsonObject{{"id", "n1"}, {"title", "Morning"}, {"summary", "about the bank"}}}}}));
   EXPECT_EQ(space.processing, 1);
-  EXPECT_EQ(texts(selfFiltered(space, "reminders", "", ListSort::oldest)), (QStringList{"p1", "p2", "r1", "r2", "r3"}));
-  EXPECT_EQ(texts(selfFiltered(space, "todos", "bank", ListSort::newest), true), QStringList{"Call the Bank"});
+  EXPECT_EQ(texts(selfFiltered(space, SelfKind::Reminders, "", ListSort::oldest)), (QStringList{"p1", "p2", "r1", "r2", "r3"}));
+  EXPECT_EQ(texts(selfFiltered(space, SelfKind::Todos, "bank", ListSort::newest), true), QStringList{"Call the Bank"});
   EXPECT_EQ(talksFiltered(space, "BANK", ListSort::newest).size(), 1);
-  EXPECT_TRUE(selfFiltered(space, "ideas", "", ListSort::newest).isEmpty());
+  EXPECT_TRUE(selfFiltered(space, SelfKind::Ideas, "", ListSort::newest).isEmpty());
 }
 
 TEST(SelfModel, EmptyStateKindsAndKeys) {
   EXPECT_TRUE(
       selfShowsEmptyState(SelfSpaceCopy(qv::SelfSpace::fromJson({{"todos", QJsonArray{QJsonObject{{"task", "a"}}}}}))));
   EXPECT_FALSE(selfShowsEmptyState(SelfSpaceCopy(qv::SelfSpace::fromJson({{"processing", 1}}))));
-  EXPECT_EQ(chipKind("Ideas"), "ideas");
-  EXPECT_EQ(chipKind("All"), "");
-  EXPECT_EQ(selfKindToMinutesList("reminders"), "follow_ups");
+  EXPECT_EQ(selfChips().value(3), SelfSection(SelfKind::Ideas));
+  EXPECT_EQ(selfChips().value(0), SelfSection()) << "the first chip shows every section";
+  EXPECT_EQ(selfKindToMinutesList(SelfKind::Reminders), "follow_ups");
 
   EXPECT_EQ(textHash(""), 1u);
   EXPECT_LT(textHash("Buy milk"), 1u << 30);
   EXPECT_EQ(textHash("Buy milk"), textHash("Buy milk"));
   EXPECT_NE(textHash("Buy milk"), textHash("Buy milk "));
   const qv::SelfItem noText = qv::SelfItem::fromJson({{"meeting_id", "m1"}, {"idx", 4}});
-  EXPECT_EQ(selfRowKey("reminders", noText), "reminders-m1-4-1");
+  EXPECT_EQ(selfRowKey(SelfKind::Reminders, noText), "reminders-m1-4-1");
   EXPECT_EQ(selfReminderKey(noText), "self-rem-m1-1");
   EXPECT_EQ(selfTodoReminderKey(noText), "self-m1-4");
 }

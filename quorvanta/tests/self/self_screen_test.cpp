@@ -117,7 +117,7 @@ TEST_F(SelfScreenTest, TheKeyboardStaysOnItsRowThroughReloadsAndKeystrokes) {
                     ui::RowDelegate::checkRect(list->visualRect(todo), list->rows()->rows()[todo.row()],
                                                list->layoutDirection())
                         .center());
-  EXPECT_TRUE(SelfScreenTestPeer::selfData(screen)->list("todos").value(0)->done);
+  EXPECT_TRUE(SelfScreenTestPeer::selfData(screen)->list(SelfKind::Todos).value(0)->done);
   ASSERT_TRUE(list->currentRow());
   EXPECT_EQ(list->currentRow()->title, "Mum's birthday on Sunday");
 
@@ -160,7 +160,7 @@ TEST_F(SelfScreenTest, BackFromANoteTheKeyboardIsOnItsRowAgain) {
     if (list->rows()->rows()[i].title == "A garden for the office") list->setCurrentIndex(list->rows()->index(i));
   ASSERT_TRUE(list->currentRow());
   EXPECT_EQ(dueLabel(), "due 1 Jan 2020");
-  const auto firstTodo = [&] { return SelfScreenTestPeer::selfData(screen)->list("todos").value(0).get(); };
+  const auto firstTodo = [&] { return SelfScreenTestPeer::selfData(screen)->list(SelfKind::Todos).value(0).get(); };
   const void* shown = firstTodo();
   QTest::keyClick(list, Qt::Key_Return);
   ASSERT_TRUE(qvtest::waitUntil([&] { return navigator.count() == 3; }));
@@ -202,8 +202,8 @@ TEST_F(SelfScreenTest, AFailedPinGoesBackWithAMessage) {
   svc().forceResponse("GET", "/api/self", 200, json(space(0)));
   svc().forceResponse("POST", "/api/self/pin", 500, R"({"error":"nope"})");
   SelfScreen* screen = open();
-  SelfRef idea = SelfScreenTestPeer::selfData(screen)->list("ideas").value(1);
-  run(SelfScreenTestPeer::togglePin(screen, "ideas", idea));
+  SelfRef idea = SelfScreenTestPeer::selfData(screen)->list(SelfKind::Ideas).value(1);
+  run(SelfScreenTestPeer::togglePin(screen, SelfKind::Ideas, idea));
   EXPECT_FALSE(idea->pinned);
   ASSERT_TRUE(ui::MessageBar::current(screen));
   EXPECT_EQ(ui::MessageBar::current(screen)->text(), "Could not pin — try again.");
@@ -224,7 +224,7 @@ TEST_F(SelfScreenTest, AnItemWithoutAWholeIndexFailsItsOwnActionAndSendsNothing)
                                 QJsonValue(1.5), QJsonValue(-1)}) {
     SCOPED_TRACE(idx.isUndefined() ? std::string("missing") : json::encode(idx).toStdString());
     // The second to-do of the note: done, not pinned.
-    SelfRef todo = SelfScreenTestPeer::selfData(screen)->list("todos").value(1);
+    SelfRef todo = SelfScreenTestPeer::selfData(screen)->list(SelfKind::Todos).value(1);
     ASSERT_TRUE(todo);
     QJsonObject shape;
     if (!idx.isUndefined()) shape["idx"] = idx;
@@ -232,12 +232,12 @@ TEST_F(SelfScreenTest, AnItemWithoutAWholeIndexFailsItsOwnActionAndSendsNothing)
 
     run(SelfScreenTestPeer::toggleTodo(screen, todo));
     EXPECT_TRUE(todo->done) << "a failed flip goes back";
-    run(SelfScreenTestPeer::togglePin(screen, "todos", todo));
+    run(SelfScreenTestPeer::togglePin(screen, SelfKind::Todos, todo));
     EXPECT_FALSE(todo->pinned);
     EXPECT_EQ(message(), texts->couldNotPin());
-    run(SelfScreenTestPeer::deleteItem(screen, "todos", todo));
+    run(SelfScreenTestPeer::deleteItem(screen, SelfKind::Todos, todo));
     EXPECT_EQ(message(), texts->couldNotDeleteTryAgain());
-    EXPECT_EQ(SelfScreenTestPeer::selfData(screen)->list("todos").size(), 2) << "the reload brings the row back";
+    EXPECT_EQ(SelfScreenTestPeer::selfData(screen)->list(SelfKind::Todos).size(), 2) << "the reload brings the row back";
     if (auto* bar = ui::MessageBar::current(screen)) bar->dismiss();
   }
   EXPECT_TRUE(logged("*", "/api/meetings/*").empty()) << "nothing is sent about another item";
@@ -248,8 +248,8 @@ TEST_F(SelfScreenTest, TheEditDialogSendsTheTextAtSaveAndTakesNoLaterInput) {
   svc().forceResponse("GET", "/api/self", 200, json(space(0)));
   svc().forceResponse("PATCH", "/api/meetings/n2/minutes/items", 200, "{}");
   SelfScreen* screen = open();
-  Running<void> editing(SelfScreenTestPeer::editItem(screen, "decisions",
-                                                     SelfScreenTestPeer::selfData(screen)->list("decisions").value(0)));
+  Running<void> editing(SelfScreenTestPeer::editItem(screen, SelfKind::Decisions,
+                                                     SelfScreenTestPeer::selfData(screen)->list(SelfKind::Decisions).value(0)));
   QPlainTextEdit* field = qvtest::layerContent<QPlainTextEdit>(window.get());
   ASSERT_TRUE(field);
   field->selectAll();
@@ -270,17 +270,17 @@ TEST_F(SelfScreenTest, AfterADeleteTheSameNotesItemsWaitForTheReload) {
   svc().forceResponse("GET", "/api/self", 200, json(space(0)));
   svc().forceResponse("PATCH", "/api/meetings/n2/minutes/items", 200, "{}");
   SelfScreen* screen = open();
-  SelfRef decision = SelfScreenTestPeer::selfData(screen)->list("decisions").value(0);
-  SelfRef reminder = SelfScreenTestPeer::selfData(screen)->list("reminders").value(0);
-  SelfRef otherNote = SelfScreenTestPeer::selfData(screen)->list("ideas").value(0);
+  SelfRef decision = SelfScreenTestPeer::selfData(screen)->list(SelfKind::Decisions).value(0);
+  SelfRef reminder = SelfScreenTestPeer::selfData(screen)->list(SelfKind::Reminders).value(0);
+  SelfRef otherNote = SelfScreenTestPeer::selfData(screen)->list(SelfKind::Ideas).value(0);
   svc().delay("GET", "/api/self", std::chrono::milliseconds(600), 1);
-  Running<void> deleting(SelfScreenTestPeer::deleteItem(screen, "decisions", decision));
+  Running<void> deleting(SelfScreenTestPeer::deleteItem(screen, SelfKind::Decisions, decision));
   ASSERT_TRUE(qvtest::waitUntil([&] { return logged("PATCH", "/api/meetings/n2/minutes/items").size() == 1; }));
-  EXPECT_TRUE(SelfScreenTestPeer::selfData(screen)->list("decisions").isEmpty()) << "removed at once";
+  EXPECT_TRUE(SelfScreenTestPeer::selfData(screen)->list(SelfKind::Decisions).isEmpty()) << "removed at once";
   svc().forceResponse("POST", "/api/self/pin", 200, "{}");
-  run(SelfScreenTestPeer::togglePin(screen, "reminders", reminder));  // same note: waits
+  run(SelfScreenTestPeer::togglePin(screen, SelfKind::Reminders, reminder));  // same note: waits
   EXPECT_TRUE(logged("POST", "/api/self/pin").empty());
-  run(SelfScreenTestPeer::togglePin(screen, "ideas", otherNote));  // another note: goes ahead
+  run(SelfScreenTestPeer::togglePin(screen, SelfKind::Ideas, otherNote));  // another note: goes ahead
   EXPECT_EQ(logged("POST", "/api/self/pin").size(), 1u);
   deleting.wait();
   EXPECT_TRUE(SelfScreenTestPeer::settling(screen).isEmpty());

@@ -22,13 +22,13 @@ class SelfScreenTestPeer {
   static ui::TextField* searchField(const SelfScreen* screen) { return screen->_search; }
 
   static QCoro::Task<> load(SelfScreen* screen) { return screen->_load(); }
-  static QCoro::Task<> togglePin(SelfScreen* screen, QString kind, SelfRef item) {
+  static QCoro::Task<> togglePin(SelfScreen* screen, SelfKind kind, SelfRef item) {
     return screen->_togglePin(std::move(kind), std::move(item));
   }
-  static QCoro::Task<> editItem(SelfScreen* screen, QString kind, SelfRef item) {
+  static QCoro::Task<> editItem(SelfScreen* screen, SelfKind kind, SelfRef item) {
     return screen->_editItem(std::move(kind), std::move(item));
   }
-  static QCoro::Task<> deleteItem(SelfScreen* screen, QString kind, SelfRef item) {
+  static QCoro::Task<> deleteItem(SelfScreen* screen, SelfKind kind, SelfRef item) {
     return screen->_deleteItem(std::move(kind), std::move(item));
   }
   static QCoro::Task<> toggleTodo(SelfScreen* screen, SelfRef item) { return screen->_toggleTodo(std::move(item)); }

@@ -15,7 +15,7 @@ class SettingsScreenTestPeer {
   static const std::optional<qv::AccountProfile>& me(const SettingsScreen* page) { return page->_state.me; }
   static const MinutesLanguage& language(const SettingsScreen* page) { return page->_state.language; }
   static bool meetingReminders(const SettingsScreen* page) { return page->_state.meetingReminders; }
-  static const std::optional<QJsonObject>& reminderStatus(const SettingsScreen* page) {
+  static const std::optional<ReminderStatus>& reminderStatus(const SettingsScreen* page) {
     return page->_state.reminderStatus;
   }
   static bool exporting(const SettingsScreen* page) { return page->_state.exporting; }

@@ -19,12 +19,12 @@ TEST(ReminderSubtitle, FollowsTheSwitchAndTheLastRun) {
   const auto t = english();
   const QTimeZone zone("Europe/Berlin");
   const QDateTime now(QDate(2026, 12, 14), QTime(9, 0), zone);  // a Monday
-  const auto status = [](QJsonObject o) { return std::optional<QJsonObject>(o); };
+  const auto status = [](QJsonObject o) { return std::optional<ReminderStatus>(ReminderStatus::fromJson(o)); };
   const double todayAt = double(QDateTime(QDate(2026, 12, 14), QTime(15, 30), zone).toMSecsSinceEpoch());
   const double wednesdayAt = double(QDateTime(QDate(2026, 12, 16), QTime(9, 5), zone).toMSecsSinceEpoch());
   struct Case {
     bool on;
-    std::optional<QJsonObject> status;
+    std::optional<ReminderStatus> status;
     QString expected;
   } cases[] = {
       {false, status({{"state", "scheduled"}}), t->reminderSubtitleOff()},
