@@ -96,8 +96,9 @@ QCoro::Task<> addSharedMeeting(HomeScreen* screen, QString token) {
 
 QCoro::Task<> setShortcuts(HomeScreen* screen) {
   const auto t = l10n(screen);
-  const std::pair<std::string, QString> shortcuts[] = {{quickActionType(QuickAction::RecordMeeting), t->recordMeeting()},
-                                                       {quickActionType(QuickAction::TalkToSelf), t->talkToSelf()}};
+  const std::pair<std::string, QString> shortcuts[] = {
+      {quickActionType(QuickAction::RecordMeeting), t->recordMeeting()},
+      {quickActionType(QuickAction::TalkToSelf), t->talkToSelf()}};
   engine::EncodableList items;
   for (const auto& [type, title] : shortcuts)
     items.push_back(engine::EncodableMap{

@@ -5,8 +5,8 @@
 namespace {
 const QList<SelfKind> kKinds{SelfKind::Todos, SelfKind::Reminders, SelfKind::Ideas, SelfKind::Decisions,
                              SelfKind::Talks};
-const QList<SelfSection> kChips{std::nullopt,        SelfKind::Todos,     SelfKind::Reminders,
-                                SelfKind::Ideas,     SelfKind::Decisions, SelfKind::Talks};
+const QList<SelfSection> kChips{std::nullopt,    SelfKind::Todos,     SelfKind::Reminders,
+                                SelfKind::Ideas, SelfKind::Decisions, SelfKind::Talks};
 
 bool hit(const QString& query, const QString& text) {
   return query.isEmpty() || text.toLower().contains(query.toLower());
@@ -108,8 +108,9 @@ quint32 textHash(const QString& text) {
 }
 
 QString selfRowKey(SelfKind kind, const qv::SelfItem& item) {
-  return QStringList{selfKindName(kind), item.meetingId, idxText(item), QString::number(textHash(selfItemText(kind, item)))}.join(
-      QLatin1Char('-'));
+  return QStringList{selfKindName(kind), item.meetingId, idxText(item),
+                     QString::number(textHash(selfItemText(kind, item)))}
+      .join(QLatin1Char('-'));
 }
 
 QString selfTodoReminderKey(const qv::SelfItem& item) {

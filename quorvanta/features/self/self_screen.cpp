@@ -275,8 +275,7 @@ ui::ListRow SelfScreen::_row(SelfKind kind, const SelfRef& item, const QDateTime
                : kind == SelfKind::Ideas   ? ui::Icon::Star
                                            : ui::Icon::CheckCircle;
   }
-  if (todo || kind == SelfKind::Reminders)
-    row.actions << ui::RowAction{ui::Icon::Bookmark, texts->remindMe(), kRemind};
+  if (todo || kind == SelfKind::Reminders) row.actions << ui::RowAction{ui::Icon::Bookmark, texts->remindMe(), kRemind};
   const RowTexts& subtitle = _rowTexts(kind, item, now);
   row.subtitle = subtitle.subtitle;
   row.subtitleColor = todo && subtitle.overdue ? ui::ColorRole::Error : ui::ColorRole::OnSurfaceVariant;

@@ -1,7 +1,7 @@
 #include "features/settings/calendar_reminders.h"
 
-#include <QJsonArray>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
 #include <QTimeZone>

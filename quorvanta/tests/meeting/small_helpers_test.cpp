@@ -85,7 +85,8 @@ TEST(Glossary, FirstBrokenRuleGivesTheMessage) {
 TEST(ExportSections, FixedOrderLabelsAndEncoding) {
   QStringList keys;
   for (const ExportSection section : pdfSectionOrder()) keys << exportSectionKey(section);
-  EXPECT_EQ(keys, (QStringList{"summary", "key_points", "decisions", "notes", "action_items", "follow_ups", "transcript"}));
+  EXPECT_EQ(keys,
+            (QStringList{"summary", "key_points", "decisions", "notes", "action_items", "follow_ups", "transcript"}));
   EXPECT_EQ(pdfSectionsParam(defaultPdfSections()), "summary,key_points,decisions,notes,action_items,follow_ups");
   EXPECT_EQ(pdfSectionsParam({ExportSection::FollowUps, ExportSection::Summary}), "summary,follow_ups");
   // A value outside the known sections (a newer build's, read back) is left out of the request.

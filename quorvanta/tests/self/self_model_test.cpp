@@ -26,7 +26,8 @@ TEST(SelfModel, RowsArePinnedFirstThenSortedAndMatchTheTrimmedQuery) {
        {"todos", QJsonArray{QJsonObject{{"task", "Call the Bank"}}, QJsonObject{{"task", "walk"}}}},
        {"talks", QJsonArray{QJsonObject{{"id", "n1"}, {"title", "Morning"}, {"summary", "about the bank"}}}}}));
   EXPECT_EQ(space.processing, 1);
-  EXPECT_EQ(texts(selfFiltered(space, SelfKind::Reminders, "", ListSort::oldest)), (QStringList{"p1", "p2", "r1", "r2", "r3"}));
+  EXPECT_EQ(texts(selfFiltered(space, SelfKind::Reminders, "", ListSort::oldest)),
+            (QStringList{"p1", "p2", "r1", "r2", "r3"}));
   EXPECT_EQ(texts(selfFiltered(space, SelfKind::Todos, "bank", ListSort::newest), true), QStringList{"Call the Bank"});
   EXPECT_EQ(talksFiltered(space, "BANK", ListSort::newest).size(), 1);
   EXPECT_TRUE(selfFiltered(space, SelfKind::Ideas, "", ListSort::newest).isEmpty());

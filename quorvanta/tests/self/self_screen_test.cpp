@@ -237,7 +237,8 @@ TEST_F(SelfScreenTest, AnItemWithoutAWholeIndexFailsItsOwnActionAndSendsNothing)
     EXPECT_EQ(message(), texts->couldNotPin());
     run(SelfScreenTestPeer::deleteItem(screen, SelfKind::Todos, todo));
     EXPECT_EQ(message(), texts->couldNotDeleteTryAgain());
-    EXPECT_EQ(SelfScreenTestPeer::selfData(screen)->list(SelfKind::Todos).size(), 2) << "the reload brings the row back";
+    EXPECT_EQ(SelfScreenTestPeer::selfData(screen)->list(SelfKind::Todos).size(), 2)
+        << "the reload brings the row back";
     if (auto* bar = ui::MessageBar::current(screen)) bar->dismiss();
   }
   EXPECT_TRUE(logged("*", "/api/meetings/*").empty()) << "nothing is sent about another item";
@@ -248,8 +249,8 @@ TEST_F(SelfScreenTest, TheEditDialogSendsTheTextAtSaveAndTakesNoLaterInput) {
   svc().forceResponse("GET", "/api/self", 200, json(space(0)));
   svc().forceResponse("PATCH", "/api/meetings/n2/minutes/items", 200, "{}");
   SelfScreen* screen = open();
-  Running<void> editing(SelfScreenTestPeer::editItem(screen, SelfKind::Decisions,
-                                                     SelfScreenTestPeer::selfData(screen)->list(SelfKind::Decisions).value(0)));
+  Running<void> editing(SelfScreenTestPeer::editItem(
+      screen, SelfKind::Decisions, SelfScreenTestPeer::selfData(screen)->list(SelfKind::Decisions).value(0)));
   QPlainTextEdit* field = qvtest::layerContent<QPlainTextEdit>(window.get());
   ASSERT_TRUE(field);
   field->selectAll();

@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 
 #include "features/settings/settings_screen.h"
-#include "l10n/l10n.h"
 #include "features/settings/settings_tiles.h"
+#include "l10n/l10n.h"
 #include "store/folders.h"
 #include "store/pref_keys.h"
 #include "store/unsent_recordings.h"

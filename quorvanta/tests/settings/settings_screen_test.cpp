@@ -8,9 +8,9 @@
 #include "l10n/minutes_languages.h"
 #include "store/minutes_language.h"
 #include "store/pref_keys.h"
-#include "ui/accessibility.h"
 #include "tests/settings/settings_fixture.h"
 #include "tests/settings/settings_screen_test_peer.h"
+#include "ui/accessibility.h"
 
 using settingstest::SettingsFixture;
 using Row = SettingsScreenTestPeer::Row;

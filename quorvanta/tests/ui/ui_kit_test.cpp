@@ -1,8 +1,8 @@
 // Behaviour of the widget kit: colours from the seed, awaited dialogs and sheets, the message bar,
 // pull-to-refresh, rebuild-safe text fields, busy buttons and choice chips.
 
-#include "ui/kit.h"
 #include "ui/action_sheet.h"
+#include "ui/kit.h"
 
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
@@ -600,11 +600,12 @@ TEST(MessageBarLooks, AboveAnOpenSheet) {
       auto* page = new Page;
       auto t = l10n(page);
       const ui::PageFrame frame = ui::pageFrame(page, "Budget sync", backButtonTooltip(*t), ui::metrics::formColumn);
-      auto* text = ui::label("We agreed the budget. Dana sends it after the review with finance.",
-                             ui::TextStyle::BodyLarge);
+      auto* text =
+          ui::label("We agreed the budget. Dana sends it after the review with finance.", ui::TextStyle::BodyLarge);
       text->setWordWrap(true);
       text->setAlignment(Qt::AlignTop);
-      text->setContentsMargins(ui::metrics::sides(ui::metrics::pagePadding, ui::metrics::pageTop, ui::metrics::pageEnd));
+      text->setContentsMargins(
+          ui::metrics::sides(ui::metrics::pagePadding, ui::metrics::pageTop, ui::metrics::pageEnd));
       frame.body->addWidget(text);
       ui::addFabRow(frame.outer, new ui::Button(t->share(), ui::Button::Variant::Fab));
       navigator->setRoot(page);
@@ -612,7 +613,8 @@ TEST(MessageBarLooks, AboveAnOpenSheet) {
       QTimer::singleShot(0, page, [page, whose] {
         auto t = l10n(page);
         if (whose == Whose::Page)
-          ui::showMessage(page, t->shareChoiceSavedTo("Documents"), t->shareChoiceOpen(), [] {}, 60'000);
+          ui::showMessage(
+              page, t->shareChoiceSavedTo("Documents"), t->shareChoiceOpen(), [] {}, 60'000);
         start(ui::pickAction<Share>(page,
                                     {{ui::Icon::Document, t->sharePdfTitle(), {}, Share::Pdf},
                                      {ui::Icon::Copy, t->shareTranscriptMd(), {}, Share::Transcript},
@@ -646,8 +648,8 @@ TEST(MessageBarLooks, AboveAnOpenSheet) {
       const int leading = bar->isRightToLeft() ? bar->width() - 1 - at.right() : at.left();
       EXPECT_EQ(leading, ui::metrics::messageBarMargins.left());
     };
-    qvtest::renderVariants(whose == Whose::Page ? "ui_message_page_under_sheet" : "ui_message_sheet_own", make,
-                           ready, seen);
+    qvtest::renderVariants(whose == Whose::Page ? "ui_message_page_under_sheet" : "ui_message_sheet_own", make, ready,
+                           seen);
   }
 }
 

@@ -103,10 +103,10 @@ QCoro::Task<> shareDocx(DetailHost* host) {
 QCoro::Task<> shareMd(DetailHost* host) {
   const auto texts = l10n(host->page());
   const QString title = exportTitle(host->meeting());
-  co_await runExport(host,
-                     {QStringLiteral("Markdown"), QSet<ExportSection>{ExportSection::Transcript},
-                      exportLanguage(host->viewLanguage()), [](auto... a) { return Api::instance().downloads().downloadMd(a...); },
-                      texts->transcriptSubject(isolate(title)), texts->couldNotFetchTranscript()});
+  co_await runExport(host, {QStringLiteral("Markdown"), QSet<ExportSection>{ExportSection::Transcript},
+                            exportLanguage(host->viewLanguage()),
+                            [](auto... a) { return Api::instance().downloads().downloadMd(a...); },
+                            texts->transcriptSubject(isolate(title)), texts->couldNotFetchTranscript()});
 }
 
 QCoro::Task<> shareLink(DetailHost* host, bool redact) {

@@ -5,10 +5,9 @@
 #include "l10n/gen/app_localizations.h"
 
 const QList<ExportSection>& pdfSectionOrder() {
-  static const QList<ExportSection> order{ExportSection::Summary,     ExportSection::KeyPoints,
-                                          ExportSection::Decisions,   ExportSection::Notes,
-                                          ExportSection::ActionItems, ExportSection::FollowUps,
-                                          ExportSection::Transcript};
+  static const QList<ExportSection> order{
+      ExportSection::Summary,     ExportSection::KeyPoints, ExportSection::Decisions, ExportSection::Notes,
+      ExportSection::ActionItems, ExportSection::FollowUps, ExportSection::Transcript};
   return order;
 }
 
