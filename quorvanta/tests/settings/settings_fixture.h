@@ -12,6 +12,7 @@
 
 #include "app/app_routes.h"
 #include "core/async.h"
+#include "features/recording/recording_session.h"
 #include "features/settings/font_prefs.h"
 #include "l10n/l10n.h"
 #include "tests/support/api_fixture.h"
@@ -30,6 +31,7 @@ class SettingsFixture : public apitest::ApiFixture {
     window = new Navigator;
     window->setRoot(new QWidget);
     Routes::install(window, appRoutes());
+    RecordingSession::install(window, std::make_shared<RecordingSession>());  // as on the app's window
     window->resize(460, 900);
     window->show();
   }

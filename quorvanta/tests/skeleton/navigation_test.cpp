@@ -175,6 +175,7 @@ TEST(Navigation, AParentlessSheetReachesTheAppsRoutes) {
 
   // No window has a table any more.
   app.reset();
+  const qvtest::MissingWiringExpected complaints;
   auto failure = std::make_shared<std::optional<std::string>>();
   [](QCoro::Task<> route, std::shared_ptr<std::optional<std::string>> out) -> QCoro::Task<> {
     try {

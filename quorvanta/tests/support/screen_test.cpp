@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 
 #ifdef Q_OS_WIN
@@ -126,6 +127,24 @@ QStringList shownTexts(const QWidget* root) {
                                        << "\" is not shown; shown: " << texts.join(QStringLiteral(" | ")).toStdString();
 }
 
+namespace {
+
+std::atomic<int> g_missingWiringExpected{0};
+QtMessageHandler g_previousHandler = nullptr;
+
+// Passes every message on; the app's complaint about a window without its wiring also fails the
+// running test (the complaint names the screen that asked).
+void failOnMissingWiring(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  g_previousHandler(type, context, message);
+  if (type == QtCriticalMsg && message.startsWith(QLatin1String("Quorvanta: no ")) && g_missingWiringExpected == 0)
+    ADD_FAILURE() << message.toStdString() << " (install it on the test's window, as the app's window has it)";
+}
+
+}  // namespace
+
+MissingWiringExpected::MissingWiringExpected() { ++g_missingWiringExpected; }
+MissingWiringExpected::~MissingWiringExpected() { --g_missingWiringExpected; }
+
 }  // namespace qvtest
 
 // The test program's entry: one QApplication for all tests (offscreen unless told otherwise).
@@ -139,6 +158,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR") && !qEnvironmentVariableIsEmpty("QV_TEST_FONT_DIR"))
     qputenv("QT_QPA_FONTDIR", qgetenv("QV_TEST_FONT_DIR"));
   QApplication app(argc, argv);
+  qvtest::g_previousHandler = qInstallMessageHandler(qvtest::failOnMissingWiring);
   // Screens are rendered as the app shows them: with the app's theme.
   ui::Theme::install();
   // No test reaches the desktop's notifications or the user's reminders unless it installs a

@@ -50,4 +50,15 @@ QStringList shownTexts(const QWidget* root);
 // Success when one of shownTexts(root) holds `text`; else a failure that lists what is shown.
 ::testing::AssertionResult shows(const QWidget* root, const QString& text);
 
+// A screen that finds no route table or recording session on its window complains and goes on
+// with a stand-in; in a test that complaint fails the test, since the app's window always carries
+// both. A test that checks the complaint itself holds one of these while it causes it.
+class MissingWiringExpected {
+ public:
+  MissingWiringExpected();
+  ~MissingWiringExpected();
+  MissingWiringExpected(const MissingWiringExpected&) = delete;
+  MissingWiringExpected& operator=(const MissingWiringExpected&) = delete;
+};
+
 }  // namespace qvtest

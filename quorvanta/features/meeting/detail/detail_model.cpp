@@ -14,13 +14,6 @@
 #include "l10n/l10n.h"
 #include "l10n/locale_format.h"
 
-namespace {
-
-
-
-
-}  // namespace
-
 ProcessingState processingState(const qv::Meeting& meeting, std::optional<double> etaSeconds,
                                 std::optional<QDateTime> etaAt, const QDateTime& openedAt, const QDateTime& now) {
   ProcessingState out;
