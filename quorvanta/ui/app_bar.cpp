@@ -27,7 +27,7 @@ AppBar::AppBar(const QString& title, QWidget* parent)
       _title(label(title, TextStyle::TitleLarge)) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(64);
-  _row->setContentsMargins(m::appBarMargins);
+  setRowMargins();
   _row->setSpacing(m::tightGap);
   _title->setTextInteractionFlags(Qt::NoTextInteraction);
   _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -35,6 +35,15 @@ AppBar::AppBar(const QString& title, QWidget* parent)
   _actions->setSpacing(m::none);
   _actions->setContentsMargins(m::noMargins);
   _row->addLayout(_actions);
+}
+
+void AppBar::setRowMargins() {
+  _row->setContentsMargins(m::forDirection(_leading ? m::appBarMarginsBack : m::appBarMargins, layoutDirection()));
+}
+
+void AppBar::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LayoutDirectionChange) setRowMargins();
+  QWidget::changeEvent(event);
 }
 
 void AppBar::setTitle(const QString& title) {
@@ -62,7 +71,7 @@ IconButton* AppBar::setLeading(Icon icon, const QString& tooltip) {
     _leading = new IconButton(icon, tooltip);
     _leading->setIconColor(QColor());
     _row->insertWidget(0, _leading);
-    _row->setContentsMargins(m::appBarMarginsBack);
+    setRowMargins();
     _row->insertSpacing(1, m::tightGap);
   } else {
     _leading->setIcon(icon);
@@ -100,7 +109,7 @@ void AppBar::clearLeading() {
   _row->removeWidget(_leading);
   _leading->deleteLater();
   _leading = nullptr;
-  _row->setContentsMargins(m::appBarMargins);
+  setRowMargins();
 }
 
 IconButton* AppBar::addAction(Icon icon, const QString& tooltip) {

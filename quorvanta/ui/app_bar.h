@@ -75,9 +75,12 @@ class AppBar : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QAction* addMenuAction(Icon icon, const QString& text);
+  // The row's margins: closer at the start where a back button leads it, in the bar's direction.
+  void setRowMargins();
 
   QHBoxLayout* _row;
   QHBoxLayout* _actions;

@@ -133,10 +133,8 @@ void MessageBar::reserve(int px) {
 
 void MessageBar::setRowMargins() {
   // The text's side keeps its margin in either direction: right to left, the sides swap.
-  QMargins margins = _action ? m::messageBarMargins : m::messageBarMarginsTall;
-  if (layoutDirection() == Qt::RightToLeft)
-    margins = QMargins(margins.right(), margins.top(), margins.left(), margins.bottom());
-  layout()->setContentsMargins(margins);
+  layout()->setContentsMargins(
+      m::forDirection(_action ? m::messageBarMargins : m::messageBarMarginsTall, layoutDirection()));
 }
 
 void MessageBar::changeEvent(QEvent* event) {

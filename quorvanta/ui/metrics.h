@@ -42,6 +42,14 @@ inline constexpr QMargins noMargins{};  // a layout that fills its widget
 constexpr QMargins uniform(int all) { return {all, all, all, all}; }
 constexpr QMargins symmetric(int across, int down) { return {across, down, across, down}; }
 constexpr QMargins sides(int across, int top, int bottom) { return {across, top, across, bottom}; }
+// Margins given as they stand left to right, for a layout or widget laid out in `direction`. Qt
+// keeps a left margin on the left in either direction; right to left the sides swap here, so the
+// start side keeps the start's margin.
+constexpr QMargins forDirection(QMargins leftToRight, Qt::LayoutDirection direction) {
+  return direction == Qt::RightToLeft
+             ? QMargins(leftToRight.right(), leftToRight.top(), leftToRight.left(), leftToRight.bottom())
+             : leftToRight;
+}
 
 // ---- Pages -----------------------------------------------------------------------------------
 

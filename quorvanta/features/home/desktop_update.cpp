@@ -165,7 +165,8 @@ DesktopBanner::DesktopBanner(std::function<void()> onRecord, std::chrono::millis
   outer->addWidget(_band);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* row = new QHBoxLayout(_band);
-  row->setContentsMargins(m::bannerPaddingStart, m::bannerPadding, m::bannerPadding, m::bannerPadding);
+  row->setContentsMargins(m::forDirection({m::bannerPaddingStart, m::bannerPadding, m::bannerPadding, m::bannerPadding},
+                                          layoutDirection()));
   row->setSpacing(m::none);
   auto* icon = new BannerIcon;
   _icon = icon;

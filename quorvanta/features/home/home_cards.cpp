@@ -122,7 +122,8 @@ TipCard::TipCard(const qv::HomeTip& tip, std::function<void()> onOpen, std::func
   _card = placeCard(this);
   _card->setColor(ui::withAlpha(color, kTipBackground));
   _card->setAccessibleName(text);
-  _card->contentLayout()->setContentsMargins(m::cardPaddingTall, m::cardPaddingV, m::cardTrailing, m::cardPaddingV);
+  _card->contentLayout()->setContentsMargins(
+      m::forDirection({m::cardPaddingTall, m::cardPaddingV, m::cardTrailing, m::cardPaddingV}, layoutDirection()));
   auto* row = new QHBoxLayout;
   row->setSpacing(m::textGap);
   row->addWidget(iconLabel(ui::Icon::Info, color, 18, layoutDirection()), 0, Qt::AlignVCenter);
@@ -171,8 +172,8 @@ SignInCard::SignInCard(std::function<void()> onOpen, std::function<void()> onDis
   _card->setClickable(true);
   ui::setAccessibleRole(_card, QAccessible::Button);  // the row is the list's item; the card opens sign-in
   _card->setAccessibleName(t->keepMeetingsSafeTitle());
-  _card->contentLayout()->setContentsMargins(m::cardPaddingTall, m::cardPaddingCompact, m::cardTrailing,
-                                             m::cardPaddingCompact);
+  _card->contentLayout()->setContentsMargins(m::forDirection(
+      {m::cardPaddingTall, m::cardPaddingCompact, m::cardTrailing, m::cardPaddingCompact}, layoutDirection()));
   connect(_card, &ui::Card::clicked, this, std::move(onOpen));
   auto* row = new QHBoxLayout;
   row->setSpacing(m::rowGap);

@@ -110,15 +110,17 @@ ProcessingOptionsSheet::ProcessingOptionsSheet(ProcessingOptions initial, int co
     _state.options.tier = QStringLiteral("now");
   });
   column->addWidget(now);
+  // A choice's hint sits under its text, past the button, on the start side.
+  const QMargins hintIndent = m::forDirection({m::choiceHintIndent, m::none, m::none, m::none}, layoutDirection());
   auto* nowHint = ui::label(t->processNowSubtitle(), ui::TextStyle::BodySmall);
-  nowHint->setContentsMargins(m::choiceHintIndent, m::none, m::none, m::none);
+  nowHint->setContentsMargins(hintIndent);
   nowHint->setWordWrap(true);
   column->addWidget(nowHint);
   auto* instant = new QRadioButton(ui::literalText(t->instantSkipQueue()));
   instant->setEnabled(false);
   column->addWidget(instant);
   auto* instantHint = ui::label(t->comingSoon(), ui::TextStyle::BodySmall);
-  instantHint->setContentsMargins(m::choiceHintIndent, m::none, m::none, m::none);
+  instantHint->setContentsMargins(hintIndent);
   instantHint->setEnabled(false);
   column->addWidget(instantHint);
 

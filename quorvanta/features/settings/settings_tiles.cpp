@@ -29,7 +29,8 @@ SettingsTile::SettingsTile(ui::Icon icon, QWidget* parent) : QFrame(parent) {
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(m::cardPadding, m::cardPaddingV, m::cardTrailingTile, m::cardPaddingV);
+  row->setContentsMargins(
+      m::forDirection({m::cardPadding, m::cardPaddingV, m::cardTrailingTile, m::cardPaddingV}, layoutDirection()));
   row->setSpacing(m::leadingGap);
 
   _leading = new QStackedWidget;

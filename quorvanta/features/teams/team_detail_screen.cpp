@@ -79,7 +79,8 @@ ui::Card* listRow(QWidget* leading, const QString& title, const QString& subtitl
   line->addLayout(texts, 1);
   if (trailing) line->addWidget(trailing, 0, Qt::AlignVCenter);
   row->contentLayout()->addLayout(line);
-  row->contentLayout()->setContentsMargins(m::cardPadding, m::cardPaddingV, m::cardTrailingRow, m::cardPaddingV);
+  row->contentLayout()->setContentsMargins(
+      m::forDirection({m::cardPadding, m::cardPaddingV, m::cardTrailingRow, m::cardPaddingV}, row->layoutDirection()));
   return row;
 }
 

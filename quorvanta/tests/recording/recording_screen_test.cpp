@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -39,8 +40,10 @@
 #include "tests/recording/recording_screen_test_peer.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/fake_capture_plugin.h"
+#include "tests/support/screen_variants.h"
 #include "tests/support/window_probe.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
 
 using apitest::ApiFixture;
 using apitest::run;
@@ -600,6 +603,42 @@ TEST(ProcessingOptionsSheetTest, NamesTheMeetingsOwnLanguageInWords) {
     ProcessingOptionsSheet sheet({stored, QStringLiteral("now")}, 15);
     EXPECT_EQ(ProcessingOptionsSheetTestPeer::shownLanguage(&sheet), shown) << stored.toStdString();
   }
+
+  // As the user meets it after a recording, in every look.
+  qvtest::renderVariants(
+      "processing_options_original",
+      [] {
+        auto* page = new QWidget;
+        QTimer::singleShot(0, page, [page] {
+          auto* sheet = new ui::ResultSheet<ProcessingOptions>(page);
+          auto* content = new ProcessingOptionsSheet({QStringLiteral("original"), QStringLiteral("now")}, 15);
+          // Rendered as it first shows: the countdown does not run on while the looks are drawn.
+          for (auto* timer : content->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) timer->stop();
+          sheet->setContent(content);
+          spawn([](ui::ResultSheet<ProcessingOptions>* open) -> QCoro::Task<> { co_await open->exec(); }(sheet));
+        });
+        return page;
+      },
+      [](QWidget* page) {
+        const ui::Overlay* layer = ui::Overlay::topmost(page->window());
+        return layer && layer->isOpen() && qvtest::animationsDone();
+      },
+      [](QWidget* page) {
+        EXPECT_TRUE(qvtest::shows(page->window(), l10n(page)->originalLanguage()));
+        // The hint under "Process now" starts past the button, on the start side in either direction.
+        auto* sheet = page->window()->findChild<ProcessingOptionsSheet*>();
+        ASSERT_TRUE(sheet);
+        const auto fromStart = [sheet](const QWidget* widget, const QRect& inside) {
+          const QRect r(widget->mapTo(sheet, inside.topLeft()), inside.size());
+          return sheet->isRightToLeft() ? sheet->width() - 1 - r.right() : r.left();
+        };
+        const QRadioButton* now = sheet->findChildren<QRadioButton*>().value(0);
+        const QLabel* hint = nullptr;
+        for (const QLabel* label : sheet->findChildren<QLabel*>())
+          if (label->text() == l10n(page)->processNowSubtitle()) hint = label;
+        ASSERT_TRUE(now && hint);
+        EXPECT_EQ(fromStart(hint, hint->contentsRect()) - fromStart(now, now->rect()), ui::metrics::choiceHintIndent);
+      });
 }
 
 // The whole road on the real capture plugin (synthetic device): Record, a few seconds, Finish,

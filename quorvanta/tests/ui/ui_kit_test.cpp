@@ -733,6 +733,32 @@ TEST_F(KitTest, AppBarMenuReportsTheChosenEntryAndRebuilds) {
   EXPECT_EQ(bar.menu()->actions().size(), 1);
 }
 
+TEST_F(KitTest, AppBarKeepsItsStartMarginInEitherDirection) {
+  auto* column = new QVBoxLayout(window.get());
+  auto* bar = new ui::AppBar("Home");
+  bar->addAction(ui::Icon::Search, "Search");
+  column->addWidget(bar);
+  column->addStretch();
+  const auto* title = bar->findChild<QLabel*>();
+  ASSERT_TRUE(title);
+  // The distance from the bar's start edge (its right edge, right to left) to the widget's start.
+  const auto fromStart = [bar](const QWidget* widget) {
+    const QRect r = widget->geometry();
+    return bar->isRightToLeft() ? bar->width() - 1 - r.right() : r.left();
+  };
+  // Turned right to left after it was laid out, as a change of language does, and back.
+  for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft, Qt::LeftToRight}) {
+    SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+    bar->setLayoutDirection(direction);
+    bar->clearLeading();
+    bar->layout()->activate();
+    EXPECT_EQ(fromStart(title), ui::metrics::appBarMargins.left());
+    const QWidget* back = bar->setLeading(ui::Icon::ArrowBack, "Back");
+    bar->layout()->activate();
+    EXPECT_EQ(fromStart(back), ui::metrics::appBarMarginsBack.left());
+  }
+}
+
 TEST_F(KitTest, ToolTipsShowTheirTextAsItIs) {
   auto* column = new QVBoxLayout(window.get());
   auto* bar = new ui::AppBar("Home");

@@ -66,7 +66,7 @@ QLabel* wrapped(const QString& text, ui::TextStyle style = ui::TextStyle::BodyMe
 QWidget* bullet(const QString& text, BulletMark* mark, int indent = 0) {
   auto* row = new QWidget;
   auto* box = new QHBoxLayout(row);
-  box->setContentsMargins(indent, m::lineGap, m::none, m::lineGap);
+  box->setContentsMargins(m::forDirection({indent, m::lineGap, m::none, m::lineGap}, row->layoutDirection()));
   box->setSpacing(m::textGap);
   box->addWidget(mark, 0, Qt::AlignTop);
   box->addWidget(wrapped(text), 1);

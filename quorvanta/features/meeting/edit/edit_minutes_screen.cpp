@@ -131,7 +131,8 @@ QWidget* EditMinutesScreen::_actionCard(int index) {
   const ActionDraft& action = _state.draft.actions[index];
   auto* card = new ui::Card(ui::Card::Variant::Outlined);
   QVBoxLayout* lines = card->contentLayout();
-  lines->setContentsMargins(m::cardPaddingCompact, m::itemGap, m::cardTrailingRow, m::cardPaddingCompact);
+  lines->setContentsMargins(m::forDirection(
+      {m::cardPaddingCompact, m::itemGap, m::cardTrailingRow, m::cardPaddingCompact}, card->layoutDirection()));
   lines->setSpacing(m::tightGap);
 
   auto* top = new QHBoxLayout;

@@ -33,7 +33,7 @@ AudioPlayerBar::AudioPlayerBar(Options options, QWidget* parent) : QWidget(paren
   setAccessibleName(l10n->playRecordingTooltip());
 
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(m::tightGap, m::none, m::itemGap, m::none);
+  row->setContentsMargins(m::forDirection({m::tightGap, m::none, m::itemGap, m::none}, layoutDirection()));
   row->setSpacing(m::tightGap);
   _button = new ui::IconButton(ui::Icon::Play, l10n->playRecordingTooltip());
   _button->setDiameter(m::playerButtonSize + 12);
