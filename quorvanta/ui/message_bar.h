@@ -12,12 +12,13 @@
 // A message belongs to the page that showed it (the page of the navigator that holds `anchor`,
 // or the sheet or dialog it sits in): it goes when that page is hidden or closed, and a page
 // that is not on screen shows none. A message anchored on the window or the navigator itself
-// (from a page that is closing) stays over whichever page is shown. On a page it sits in a strip that the page gives up
-// at its bottom while it is shown, so the page's controls (floating buttons too) move up instead of being covered; over
-// a sheet or dialog it sits clear of the layer's surface, and so does a page's message when a sheet or dialog opens
-// over the page while it is shown. A new message replaces the one on screen at once; a message times out whether or not
-// the pointer is on it: its time runs from when it was shown and starts again, in full, at its first frame (a busy
-// program may draw it late; one that is never drawn still goes).
+// (from a page that is closing) stays over whichever page is shown. On a page it sits in a strip
+// that the page gives up at its bottom while it is shown, so the page's controls (floating buttons
+// too) move up instead of being covered; over a sheet or dialog it sits clear of the layer's
+// surface, and so does a page's message when a sheet or dialog opens over the page while it is
+// shown. A new message replaces the one on screen at once; a message times out whether or not the
+// pointer is on it: its time runs from when it was shown and starts again, in full, at its first
+// frame (a busy program may draw it late; one that is never drawn still goes).
 
 #include <QPointer>
 #include <QWidget>

@@ -629,8 +629,7 @@ TEST(ProcessingOptionsSheetTest, NamesTheMeetingsOwnLanguageInWords) {
         auto* sheet = page->window()->findChild<ProcessingOptionsSheet*>();
         ASSERT_TRUE(sheet);
         const auto fromStart = [sheet](const QWidget* widget, const QRect& inside) {
-          const QRect r(widget->mapTo(sheet, inside.topLeft()), inside.size());
-          return sheet->isRightToLeft() ? sheet->width() - 1 - r.right() : r.left();
+          return qvtest::fromStartEdge(sheet, QRect(widget->mapTo(sheet, inside.topLeft()), inside.size()));
         };
         const QRadioButton* now = sheet->findChildren<QRadioButton*>().value(0);
         const QLabel* hint = nullptr;

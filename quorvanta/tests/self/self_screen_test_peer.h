@@ -23,13 +23,13 @@ class SelfScreenTestPeer {
 
   static QCoro::Task<> load(SelfScreen* screen) { return screen->_load(); }
   static QCoro::Task<> togglePin(SelfScreen* screen, SelfKind kind, SelfRef item) {
-    return screen->_togglePin(std::move(kind), std::move(item));
+    return screen->_togglePin(kind, std::move(item));
   }
   static QCoro::Task<> editItem(SelfScreen* screen, SelfKind kind, SelfRef item) {
-    return screen->_editItem(std::move(kind), std::move(item));
+    return screen->_editItem(kind, std::move(item));
   }
   static QCoro::Task<> deleteItem(SelfScreen* screen, SelfKind kind, SelfRef item) {
-    return screen->_deleteItem(std::move(kind), std::move(item));
+    return screen->_deleteItem(kind, std::move(item));
   }
   static QCoro::Task<> toggleTodo(SelfScreen* screen, SelfRef item) { return screen->_toggleTodo(std::move(item)); }
   static QCoro::Task<> remindMe(SelfScreen* screen, QString key) { return screen->_remindMe(std::move(key)); }

@@ -127,6 +127,10 @@ QStringList shownTexts(const QWidget* root) {
                                        << "\" is not shown; shown: " << texts.join(QStringLiteral(" | ")).toStdString();
 }
 
+int fromStartEdge(const QWidget* within, const QRect& rect) {
+  return within->isRightToLeft() ? within->width() - 1 - rect.right() : rect.left();
+}
+
 namespace {
 
 std::atomic<int> g_missingWiringExpected{0};

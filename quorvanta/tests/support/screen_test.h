@@ -50,6 +50,10 @@ QStringList shownTexts(const QWidget* root);
 // Success when one of shownTexts(root) holds `text`; else a failure that lists what is shown.
 ::testing::AssertionResult shows(const QWidget* root, const QString& text);
 
+// How far `rect` (in `within`'s coordinates) starts from `within`'s start edge: its left edge left
+// to right, its right edge right to left. For checks that a margin keeps its side in both directions.
+int fromStartEdge(const QWidget* within, const QRect& rect);
+
 // A screen that finds no route table or recording session on its window complains and goes on
 // with a stand-in; in a test that complaint fails the test, since the app's window always carries
 // both. A test that checks the complaint itself holds one of these while it causes it.

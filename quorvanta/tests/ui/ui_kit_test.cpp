@@ -644,9 +644,7 @@ TEST(MessageBarLooks, AboveAnOpenSheet) {
       // The text keeps the same margin from the bar's leading edge in either direction.
       const QLabel* text = findByText<QLabel>(bar, bar->text());
       ASSERT_TRUE(text);
-      const QRect at = text->geometry();
-      const int leading = bar->isRightToLeft() ? bar->width() - 1 - at.right() : at.left();
-      EXPECT_EQ(leading, ui::metrics::messageBarMargins.left());
+      EXPECT_EQ(qvtest::fromStartEdge(bar, text->geometry()), ui::metrics::messageBarMargins.left());
     };
     qvtest::renderVariants(whose == Whose::Page ? "ui_message_page_under_sheet" : "ui_message_sheet_own", make, ready,
                            seen);
@@ -741,21 +739,20 @@ TEST_F(KitTest, AppBarKeepsItsStartMarginInEitherDirection) {
   column->addStretch();
   const auto* title = bar->findChild<QLabel*>();
   ASSERT_TRUE(title);
-  // The distance from the bar's start edge (its right edge, right to left) to the widget's start.
-  const auto fromStart = [bar](const QWidget* widget) {
-    const QRect r = widget->geometry();
-    return bar->isRightToLeft() ? bar->width() - 1 - r.right() : r.left();
-  };
+  const QWidget* back = bar->setLeading(ui::Icon::ArrowBack, "Back");
   // Turned right to left after it was laid out, as a change of language does, and back.
   for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft, Qt::LeftToRight}) {
     SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+    // The back button is already there: only the change of direction can move its margin.
     bar->setLayoutDirection(direction);
+    bar->layout()->activate();
+    EXPECT_EQ(qvtest::fromStartEdge(bar, back->geometry()), ui::metrics::appBarMarginsBack.left());
     bar->clearLeading();
     bar->layout()->activate();
-    EXPECT_EQ(fromStart(title), ui::metrics::appBarMargins.left());
-    const QWidget* back = bar->setLeading(ui::Icon::ArrowBack, "Back");
+    EXPECT_EQ(qvtest::fromStartEdge(bar, title->geometry()), ui::metrics::appBarMargins.left());
+    back = bar->setLeading(ui::Icon::ArrowBack, "Back");
     bar->layout()->activate();
-    EXPECT_EQ(fromStart(back), ui::metrics::appBarMarginsBack.left());
+    EXPECT_EQ(qvtest::fromStartEdge(bar, back->geometry()), ui::metrics::appBarMarginsBack.left());
   }
 }
 
