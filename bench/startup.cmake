@@ -25,7 +25,11 @@ if(TARGET quorvanta AND TARGET app AND TARGET quorvanta-service)
   add_library(startup_bench_app SHARED ${CMAKE_CURRENT_LIST_DIR}/startup_bench_app.cpp)
   qv_warnings(startup_bench_app)
   target_link_libraries(startup_bench_app PRIVATE quorvanta_app_library)
-  target_link_options(startup_bench_app PRIVATE ${QV_APP_LINK_OPTIONS})
+  # Linked as the program's app.so is (the options are set in that folder's scope).
+  get_target_property(app_link_options app LINK_OPTIONS)
+  if(app_link_options)
+    target_link_options(startup_bench_app PRIVATE ${app_link_options})
+  endif()
   set_target_properties(startup_bench_app PROPERTIES
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     PREFIX "" OUTPUT_NAME startup_bench_app SUFFIX ".so"

@@ -1,9 +1,7 @@
 #include "linux/run_host.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QScreen>
-#include <QThreadPool>
 
 #include "engine/runner.h"
 #include "linux/session_end.h"
@@ -22,11 +20,11 @@ void EnsureApplication() {
   static int argc = 1;
   static char name[] = "quorvanta";
   static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);  // kept for the life of the process, as the engine keeps its own
-  // The font database is filled on a worker while the application library loads and the splash is
-  // made (the splash shows no text); the first screen's text then finds it mostly ready, where it
-  // would otherwise read the system's font configuration on the UI thread. Its use is guarded by Qt.
-  QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+  // Kept for the life of the process, as the engine keeps its own. The font database is filled by
+  // the first screen's text, on this thread: filling it on a worker while the application library
+  // loads brought the first frame a few milliseconds earlier where processors were idle, but cost the
+  // start about 15 ms of processor time.
+  new QApplication(argc, argv);
 }
 
 // `window` inside the available geometry of the screen it opens on (the one holding its origin,
