@@ -21,9 +21,9 @@ void EnsureApplication() {
   static char name[] = "quorvanta";
   static char* argv[] = {name, nullptr};
   // Kept for the life of the process, as the engine keeps its own. The font database is filled by
-  // the first screen's text, on this thread: filling it on a worker while the application library
-  // loads brought the first frame a few milliseconds earlier where processors were idle, but cost the
-  // start about 15 ms of processor time.
+  // the first screen's text, on this thread. Filling it on a worker while the application library
+  // loads brought the first frame a few milliseconds earlier where processors were idle, but cost
+  // the start 10 to 20 ms more processor time.
   new QApplication(argc, argv);
 }
 
