@@ -25,7 +25,7 @@ if(TARGET quorvanta AND TARGET app AND TARGET quorvanta-service)
   add_library(startup_bench_app SHARED ${CMAKE_CURRENT_LIST_DIR}/startup_bench_app.cpp)
   qv_warnings(startup_bench_app)
   target_link_libraries(startup_bench_app PRIVATE quorvanta_app_library)
-  # Linked as the program's app.so is (the options are set in that folder's scope).
+  # Linked as the program's app.so is.
   get_target_property(app_link_options app LINK_OPTIONS)
   if(app_link_options)
     target_link_options(startup_bench_app PRIVATE ${app_link_options})
