@@ -1,10 +1,12 @@
 // The start-up benchmark's baseline: a bare Qt widgets program that shows one window of the
 // app's size, reports its first paint as "first-frame <milliseconds since process start>" on
-// standard output and quits.
+// standard output and ends there, as the app's benchmark builds do (so that the processor time of
+// both covers the same span: no tear-down after the frame).
 
 #include <QApplication>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 
 #include "linux/process_clock.h"
 
@@ -18,7 +20,7 @@ class Window : public QWidget {
     reported_ = true;
     std::printf("first-frame %lld\n", host::MillisecondsSinceProcessStart());
     std::fflush(stdout);
-    QCoreApplication::quit();
+    std::_Exit(0);
   }
 
  private:

@@ -1,15 +1,18 @@
 // The start-up benchmark's fair baseline: a plain Qt widgets program that shows 1,000 two-line
 // rows (a title and a date line, as the home list shows them) in a QListView in a window of the
 // app's size, reports its first paint of the list as "first-frame <milliseconds since process
-// start>" on standard output and quits. It pays the font and text set-up that a bare window skips.
-// The rows are all of one height, so the list is told so (uniform item sizes), as a Qt program
-// showing such rows would be: it then measures one row instead of laying out all 1,000.
+// start>" on standard output and ends there, as the app's benchmark builds do (so that the
+// processor time of both covers the same span: no tear-down after the frame). It pays the font and
+// text set-up that a bare window skips. The rows are all of one height, so the list is told so
+// (uniform item sizes), as a Qt program showing such rows would be: it then measures one row
+// instead of laying out all 1,000.
 
 #include <QApplication>
 #include <QListView>
 #include <QPaintEvent>
 #include <QStringListModel>
 #include <cstdio>
+#include <cstdlib>
 
 #include "linux/process_clock.h"
 
@@ -23,7 +26,7 @@ class List : public QListView {
     reported_ = true;
     std::printf("first-frame %lld\n", host::MillisecondsSinceProcessStart());
     std::fflush(stdout);
-    QCoreApplication::quit();
+    std::_Exit(0);
   }
 
  private:
