@@ -5,8 +5,6 @@
 
 #include <QApplication>
 #include <QWidget>
-#include <cstdio>
-#include <cstdlib>
 
 #include "linux/process_clock.h"
 
@@ -16,15 +14,8 @@ class Window : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override {
     QWidget::paintEvent(event);
-    if (reported_) return;
-    reported_ = true;
-    std::printf("first-frame %lld\n", host::MillisecondsSinceProcessStart());
-    std::fflush(stdout);
-    std::_Exit(0);
+    host::ReportFirstFrameAndExit();
   }
-
- private:
-  bool reported_ = false;
 };
 
 }  // namespace

@@ -11,8 +11,6 @@
 #include <QListView>
 #include <QPaintEvent>
 #include <QStringListModel>
-#include <cstdio>
-#include <cstdlib>
 
 #include "linux/process_clock.h"
 
@@ -22,15 +20,8 @@ class List : public QListView {
  protected:
   void paintEvent(QPaintEvent* event) override {
     QListView::paintEvent(event);
-    if (reported_) return;
-    reported_ = true;
-    std::printf("first-frame %lld\n", host::MillisecondsSinceProcessStart());
-    std::fflush(stdout);
-    std::_Exit(0);
+    host::ReportFirstFrameAndExit();
   }
-
- private:
-  bool reported_ = false;
 };
 
 }  // namespace
