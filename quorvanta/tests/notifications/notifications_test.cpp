@@ -85,6 +85,9 @@ class Notifications : public apitest::ApiFixture {
     Notifier::clock = nullptr;
     Notifier::channelName = [](NotificationChannel) { return QString(); };
     Notifier::missedTitle = [](int count) { return QString::number(count); };
+    // The app may have sent a call that is still on its way (a notification taken away as a test
+    // ends): the service stops taking calls before its bus is let go.
+    server.stop();
     QDBusConnection::disconnectFromBus(_serverBus.name());
     ApiFixture::TearDown();
   }

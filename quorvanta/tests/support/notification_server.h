@@ -11,6 +11,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 namespace qvtest {
 
@@ -29,8 +30,14 @@ class NotificationServer : public QObject {
   Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
  public:
+  ~NotificationServer() override;
+
   // Serves on `bus`; false (with the bus's error in `error`) when the name cannot be taken.
   bool serve(QDBusConnection bus, QString* error = nullptr);
+  // Stops serving: no call is handed to this object after it, and those already handed to it are
+  // answered now, while the bus is still held. Until then this object keeps its bus alive, so a
+  // call that arrives while the bus is being let go cannot outlive the connection it came on.
+  void stop();
 
   QList<ReceivedNotification> received;
   QList<uint> closed;
@@ -54,6 +61,7 @@ class NotificationServer : public QObject {
   void NotificationClosed(uint id, uint reason);
 
  private:
+  std::optional<QDBusConnection> _bus;
   uint _next = 0;
 };
 
