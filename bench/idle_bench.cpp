@@ -263,8 +263,10 @@ std::string shortRecording() {
   u16(wav, 16);
   wav.append("data", 4);
   u32(wav, kSamples * 2);
-  for (std::uint32_t i = 0; i < kSamples; ++i)
-    u16(wav, static_cast<std::uint16_t>(static_cast<std::int16_t>(1000.0 * std::sin(2 * 3.14159265358979 * 440.0 * i / kRate))));
+  for (std::uint32_t i = 0; i < kSamples; ++i) {
+    const double tone = 1000.0 * std::sin(2 * 3.14159265358979 * 440.0 * i / kRate);
+    u16(wav, static_cast<std::uint16_t>(static_cast<std::int16_t>(tone)));
+  }
   return wav;
 }
 
