@@ -6,6 +6,9 @@
 # ("-" leaves it alone). The exit code is the program's. QV_WINE_SCREEN sets the display's size (default 2560x1600, large enough for any
 # window the programs open); QV_WINE_WORK_AREA ("x,y,width,height") announces a work area smaller
 # than the screen, as a desktop with a panel does (_NET_WORKAREA, which wine takes as the monitor's).
+# The program starts once the prefix's desktop serves windows to QV_WINE_DESKTOP_PROBE
+# (tools/wine_desktop.sh), and runs through the exit-code relay QV_WINE_EXIT_RELAY
+# (tools/wine_run.sh, which a script's programs run through as well: $QV_WINE_RUN).
 #
 # Nothing outlives the run: the display server ends with this script whatever ends it, the prefix's
 # wine server is ended after the program, and any other process started by the run that is still
@@ -15,7 +18,7 @@ prefix=$1
 dpi=$2
 shift 2
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-tools="$(dirname "$0")/../../../tools"
+tools="$(cd "$(dirname "$0")/../../../tools" && pwd)"
 bash "$tools/wine_prefix.sh" "$prefix" || exit 1
 # shellcheck source=../../../tools/wine_desktop.sh
 . "$tools/wine_desktop.sh"
@@ -77,11 +80,14 @@ else
   if [ "$dpi" != "-" ]; then
     wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   fi
+  # The program runs through tools/wine_run.sh, and a script runs its programs through it
+  # ($QV_WINE_RUN), for the exit code the program itself ended with.
+  export QV_WINE_RUN="$tools/wine_run.sh"
   if [ "$1" = "--script" ]; then
     shift
     bash "$@"
   else
-    wine "$@"
+    bash "$QV_WINE_RUN" "$@"
   fi
   code=$?
 fi
