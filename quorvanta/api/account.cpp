@@ -64,8 +64,8 @@ QCoro::Task<QJsonObject> AccountClient::signOut() {
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/auth/signout"),
                                          json::OrderedObject{}, Request::signOut);
   json::asObject(answer, QStringLiteral("the sign-out answer"));
-  const QJsonObject grant = co_await _session._adoptIdentity(answer, ServiceSession::Grant::Device,
-                                                             QStringLiteral("the sign-out answer"));
+  const QJsonObject grant =
+      co_await _session._adoptIdentity(answer, ServiceSession::Grant::Device, QStringLiteral("the sign-out answer"));
   prefs::deviceId.set(ServiceSession::_freshDeviceId());
   Prefs::sync();
   co_return grant;

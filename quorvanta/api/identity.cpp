@@ -98,7 +98,7 @@ QCoro::Task<> ServiceSession::_register() {
 }
 
 QCoro::Task<QJsonObject> ServiceSession::_adoptIdentity(QJsonValue grantValue, Grant kind, QString what,
-                                                       QString email) {
+                                                        QString email) {
   const QJsonObject grant = json::asObject(grantValue, what);
   const QString newToken = json::asString(grant.value(QStringLiteral("token")), QStringLiteral("\"token\""));
   const std::optional<QString> newUserId = json::optionalString(grant, QStringLiteral("user_id"));

@@ -138,8 +138,8 @@ class ServiceSession : public QObject {
   // identity before it would otherwise stand for this one, until the next init reads the account.
   // When an account signs in, the recordings on this computer that the device's anonymous identity
   // made go with it, as its meetings do on the service.
-  QCoro::Task<QJsonObject> _adoptIdentity(QJsonValue grant, Grant kind, QString what = QStringLiteral("the sign-in answer"),
-                                          QString email = {});
+  QCoro::Task<QJsonObject> _adoptIdentity(QJsonValue grant, Grant kind,
+                                          QString what = QStringLiteral("the sign-in answer"), QString email = {});
   // Takes what an answer of GET /api/me to the token held now tells of the identity: its user id,
   // whether it is anonymous, its e-mail.
   void _learnAccount(const std::optional<QString>& userId, bool anonymous, const std::optional<QString>& email);

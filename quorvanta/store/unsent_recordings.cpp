@@ -260,8 +260,7 @@ void claimRecordings(const QStringList& mainFiles, const RecordingOwner& owner) 
   }
 }
 
-int handRecordingsTo(const QString& folder, const RecordingOwner& account,
-                     const std::optional<QString>& anonymousId) {
+int handRecordingsTo(const QString& folder, const RecordingOwner& account, const std::optional<QString>& anonymousId) {
   const QDir dir(folder);
   int handed = 0;
   for (const QString& name : dir.entryList({QStringLiteral("*") + kOwnerSuffix}, QDir::Files | QDir::Hidden)) {

@@ -22,11 +22,11 @@
 #include "features/home/meeting_list_model.h"
 #include "features/recording/processing_options_sheet.h"
 #include "features/recording/recording_screen.h"
+#include "l10n/bidi_text.h"
 #include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "platform/notifications.h"
 #include "store/folders.h"
-#include "l10n/bidi_text.h"
 #include "store/unsent_recordings.h"
 #include "ui/file_dialogs.h"
 #include "ui/kit.h"
@@ -292,6 +292,9 @@ void HomeDrafts::setListed(QStringList drafts, QMap<QString, QString> refusals, 
 
 namespace {
 
+// What becomes of a draft too large for the service.
+enum class TooLargeChoice { Save, Delete };
+
 // The account a draft whose owner record cannot be read would go to: its address, or words for it.
 QString accountToAsk(const AppLocalizations& t) {
   const std::optional<QString> email = Api::instance().session().email();
@@ -413,16 +416,15 @@ QCoro::Task<> HomeDrafts::_settleTooLarge(QString mainFile) {
   QWidget* screen = _screen;
   if (!screen || _session->uploads.contains(mainFile)) co_return;
   const auto t = l10n(screen);
-  enum class Choice { Save, Delete };
-  auto* dialog = new ui::ResultDialog<Choice>(screen);
+  auto* dialog = new ui::ResultDialog<TooLargeChoice>(screen);
   dialog->setTitle(t->draftTooLargeTitle());
   dialog->setText(t->draftTooLargeBody());
   dialog->addCancelButton(t->cancel());
-  dialog->addButton(t->delete_(), Choice::Delete)->setColors(QColor(), ui::Theme::scheme().error());
-  dialog->addButton(t->saveRecordingsToFolder(), Choice::Save, ui::Button::Variant::Filled)->setAccent(true);
-  const std::optional<Choice> choice = co_await dialog->exec();
+  dialog->addButton(t->delete_(), TooLargeChoice::Delete)->setColors(QColor(), ui::Theme::scheme().error());
+  dialog->addButton(t->saveRecordingsToFolder(), TooLargeChoice::Save, ui::Button::Variant::Filled)->setAccent(true);
+  const std::optional<TooLargeChoice> choice = co_await dialog->exec();
   if (!choice || !self || !_screen || _session->uploads.contains(mainFile)) co_return;
-  if (*choice == Choice::Delete) {
+  if (*choice == TooLargeChoice::Delete) {
     // The question said that this is the only copy.
     if (!deleteRecordingFiles(mainFile)) {
       ui::showMessage(_screen, t->couldNotDeleteRecording());

@@ -506,9 +506,10 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
   // here; the home screen shows the upload's progress on the draft's row once the page was left,
   // and never starts a second one.
   const ServiceSession& identity = Api::instance().session();
-  claimRecordings({main}, RecordingOwner{identity.userId().value_or(QString()), identity.email().value_or(QString()),
-                                         identity.anonymous().value_or(false), fields.title.value_or(QString()).trimmed(),
-                                         fields.templateName.value_or(QString())});
+  claimRecordings({main},
+                  RecordingOwner{identity.userId().value_or(QString()), identity.email().value_or(QString()),
+                                 identity.anonymous().value_or(false), fields.title.value_or(QString()).trimmed(),
+                                 fields.templateName.value_or(QString())});
   UploadInFlight upload(uploads, main);
   bool uploaded = false;
   _state.uploading = true;

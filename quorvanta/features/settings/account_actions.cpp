@@ -11,9 +11,9 @@
 #include "features/routes.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_tiles.h"
+#include "l10n/bidi_text.h"
 #include "l10n/error_texts.h"
 #include "l10n/l10n.h"
-#include "l10n/bidi_text.h"
 #include "platform/credential_store.h"
 #include "store/folders.h"
 #include "store/unsent_recordings.h"
@@ -51,7 +51,7 @@ enum class UnsentRecordings { Send, Keep };
 enum class UnsentAtDeletion { Save, Delete };
 
 // The identity signed in now, as it sends recordings.
-RecordingSender sender() {
+RecordingSender sendingIdentity() {
   const ServiceSession& session = Api::instance().session();
   return RecordingSender{session.userId(), session.anonymous().value_or(false)};
 }
@@ -181,7 +181,7 @@ QCoro::Task<> SettingsScreen::_deleteAccount() {
   }
   // The recordings that never reached the service are saved where the user chooses, or deleted.
   QStringList toDelete;
-  if (const QStringList drafts = recordingsOf(pendingDrafts(draftsFolder()), sender()); !drafts.isEmpty()) {
+  if (const QStringList drafts = recordingsOf(pendingDrafts(draftsFolder()), sendingIdentity()); !drafts.isEmpty()) {
     const std::optional<QStringList> settled = co_await settleBeforeDeletion(this, drafts);
     if (!settled || !mounted(self)) co_return;
     toDelete = *settled;
@@ -208,7 +208,7 @@ QCoro::Task<> SettingsScreen::_deleteAccount() {
 QCoro::Task<bool> SettingsScreen::_settleUnsentRecordings() {
   QPointer self = this;
   const std::optional<QString> userId = Api::instance().session().userId();
-  const QStringList drafts = recordingsOf(pendingDrafts(draftsFolder()), sender());
+  const QStringList drafts = recordingsOf(pendingDrafts(draftsFolder()), sendingIdentity());
   if (drafts.isEmpty()) co_return true;
   auto t = l10n(this);
   auto* dialog = new ui::ResultDialog<UnsentRecordings>(this);

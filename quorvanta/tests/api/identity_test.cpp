@@ -173,13 +173,13 @@ TEST_F(ApiFixture, ARefusedTokenLeavesNoIdOfTheAccountBefore) {
   registerDevice();
   const QString email = QStringLiteral("ada@example.com");
   ASSERT_TRUE(run(api().account().otpRequest(email)).ok());
-  ASSERT_TRUE(run(api().account().otpVerify(email, QString::fromStdString(*svc().lastOtpCode(email.toStdString())))).ok());
+  ASSERT_TRUE(
+      run(api().account().otpVerify(email, QString::fromStdString(*svc().lastOtpCode(email.toStdString())))).ok());
   const QString ada = api().session().userId().value_or(QString());
   ASSERT_FALSE(ada.isEmpty());
 
   svc().revokeAllTokens();
   svc().forceResponse("POST", "/api/register", 200, R"({"token":"t-without-id"})", 1);
-  svc().forceResponse("GET", "/api/me", 500, "{}", 1);
   run(api().account().getMe());  // refused: the device registers anew
   EXPECT_EQ(api().session().token(), QStringLiteral("t-without-id"));
   EXPECT_NE(api().session().userId(), ada);

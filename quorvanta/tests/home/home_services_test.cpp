@@ -368,6 +368,7 @@ TEST_F(HomeWork, AnOwnerRecordGoesWithItsRecording) {
 
   // Several drafts sent in a row by themselves, while every load claims the ones it listed.
   navigator.reset();
+  ASSERT_TRUE(deleteRecordingFiles(kept));
   signIn("ada@example.com");
   draft("1719000000000.wav");
   draft("1719000000500.wav");
@@ -491,7 +492,8 @@ TEST_F(HomeWork, ADraftTooLargeForTheServiceSaysSoAndIsSavedWhereTheUserChooses)
   writeFile(draftsFolder() + "/1718000000000.marks.json", "[4]");
   open();
   const auto t = l10n(home);
-  svc().forceResponse("POST", "/api/meetings", 413, "<html><body><h1>413 Request Entity Too Large</h1></body></html>", 1);
+  svc().forceResponse("POST", "/api/meetings", 413, "<html><body><h1>413 Request Entity Too Large</h1></body></html>",
+                      1);
   ASSERT_TRUE(run(home->drafts().retry(main)).ok());
   EXPECT_EQ(messageText(home), t->draftTooLarge());
   ASSERT_TRUE(draftRowOf(main));
@@ -1073,8 +1075,8 @@ TEST_F(HomeWork, Renderings) {
     writeFile(draftsFolder() + "/1717000000000.refused", R"({"status":413,"error":""})");
     reload();
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_asking_too_large%1").arg(v.suffix), v.size);
-    for (const auto& [path, name] : {std::pair{sending, "home_drafts_send_unknown_owner"},
-                                     std::pair{other, "home_drafts_too_large_question"}}) {
+    for (const auto& [path, name] :
+         {std::pair{sending, "home_drafts_send_unknown_owner"}, std::pair{other, "home_drafts_too_large_question"}}) {
       Running<void> asked(home->drafts().retry(path));
       auto* dialog = openLayer<ui::Dialog>(navigator.get());
       ASSERT_TRUE(dialog);

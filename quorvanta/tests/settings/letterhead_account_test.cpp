@@ -9,19 +9,19 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "api/uploads_in_flight.h"
 #include "app/app_routes.h"
 #include "features/auth/sign_in_sheet.h"
-#include "api/uploads_in_flight.h"
 #include "features/home/home_drafts.h"
-#include "features/recording/recording_screen.h"
 #include "features/recording/processing_options_sheet.h"
+#include "features/recording/recording_screen.h"
 #include "features/settings/account_actions.h"
 #include "features/settings/letterhead.h"
 #include "features/settings/settings_screen.h"
@@ -433,8 +433,7 @@ TEST_F(AccountTest, DeletingTheAccountSavesOrDeletesItsUnsentRecordingsAndNeverS
   ASSERT_TRUE(qvtest::waitUntil([&] { return signedOut == 1; }, 10000));
   EXPECT_EQ(logged("DELETE", "/api/me").size(), 1u);
   EXPECT_TRUE(logged("POST", "/api/meetings").empty());
-  EXPECT_EQ(QDir(kept).entryList(QDir::Files, QDir::Name),
-            (QStringList{"1718000000000-p2.wav", "1718000000000.wav"}));
+  EXPECT_EQ(QDir(kept).entryList(QDir::Files, QDir::Name), (QStringList{"1718000000000-p2.wav", "1718000000000.wav"}));
   EXPECT_FALSE(QFileInfo::exists(adas));
   EXPECT_FALSE(QFileInfo::exists(part));
   EXPECT_FALSE(QFileInfo::exists(ownerFileOf(adas)));
