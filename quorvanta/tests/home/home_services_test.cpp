@@ -414,6 +414,7 @@ TEST_F(HomeWork, ADraftWhoseOwnerRecordCannotBeReadIsSentOnlyWhenTheUserSaysSo) 
     buttonIn(dialog, button)->click();
     ASSERT_TRUE(tapped.wait().ok());
   };
+  const int before = meetingsAtService();
   tap(empty, t->cancel());
   ASSERT_TRUE(apitest::waitUntilClientIdle());
   EXPECT_TRUE(logged("POST", "/api/meetings").empty());
@@ -422,7 +423,7 @@ TEST_F(HomeWork, ADraftWhoseOwnerRecordCannotBeReadIsSentOnlyWhenTheUserSaysSo) 
   tap(empty, t->sendNow());
   EXPECT_FALSE(QFileInfo::exists(empty)) << "sent into this account";
   ASSERT_EQ(logged("POST", "/api/meetings").size(), 1u);
-  EXPECT_EQ(meetingsAtService(), 1);
+  EXPECT_EQ(meetingsAtService(), before + 1);
   ASSERT_TRUE(qvtest::waitUntil([&] { return !draftRowOf(empty); }));
   EXPECT_EQ(draftRowOf(cut)->second.subtitle, asks) << "the other one still waits for its own answer";
 }
@@ -469,8 +470,10 @@ TEST_F(HomeWork, DeletingAnotherAccountsDraftNamesItAndSaysItIsTheOnlyCopy) {
   }
 
   // Tab reaches the button after its row, as the screen reader hears it; Enter asks.
+  navigator->show();
+  QApplication::setActiveWindow(navigator.get());
   HomeMeetingList* view = HomeScreenTestPeer::list(home);
-  view->setFocus();
+  view->setFocus(Qt::TabFocusReason);
   view->setCurrentIndex(view->model()->index(draftRowOf(anas)->first, 0));
   QTest::keyClick(view, Qt::Key_Tab);
   ASSERT_TRUE(view->focusedRowControl());
