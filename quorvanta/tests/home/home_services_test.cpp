@@ -1069,6 +1069,7 @@ TEST_F(HomeWork, Renderings) {
       qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_delete_other_account%1").arg(v.suffix), v.size);
       dialog->dismiss();
       ASSERT_TRUE(asked.wait().ok());
+      ASSERT_TRUE(qvtest::waitForAnimations());  // the question is gone before the next rendering
     }
     // One whose owner record cannot be read, and one with the name typed while recording that the
     // service refused as too large.
@@ -1087,6 +1088,7 @@ TEST_F(HomeWork, Renderings) {
       qvtest::renderToPng(navigator.get(), QStringLiteral("%1%2").arg(QLatin1String(name), v.suffix), v.size);
       dialog->dismiss();
       ASSERT_TRUE(asked.wait().ok());
+      ASSERT_TRUE(qvtest::waitForAnimations());
     }
     QFile::remove(draftsFolder() + "/1717000000000.refused");
     QFile::remove(ownerFileOf(other));
