@@ -502,10 +502,14 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
     self->_state.uploadProgress = double(sent) / double(total);
     self->_refresh();
   };
-  // Should the upload fail, the draft stays this account's; the home screen shows the upload's
-  // progress on the draft's row once the page was left, and never starts a second one.
-  if (const std::optional<QString> userId = Api::instance().session().userId())
-    claimRecordings({main}, RecordingOwner{*userId, QString()});
+  // Should the upload fail, the draft stays this identity's, with the name and template chosen
+  // here; the home screen shows the upload's progress on the draft's row once the page was left,
+  // and never starts a second one.
+  const ServiceSession& identity = Api::instance().session();
+  claimRecordings({main},
+                  RecordingOwner{identity.userId().value_or(QString()), identity.email().value_or(QString()),
+                                 identity.anonymous().value_or(false), fields.title.value_or(QString()).trimmed(),
+                                 fields.templateName.value_or(QString())});
   UploadInFlight upload(uploads, main);
   bool uploaded = false;
   _state.uploading = true;
