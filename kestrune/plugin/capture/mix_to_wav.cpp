@@ -389,8 +389,7 @@ bool MixToWav(const std::filesystem::path& systemTrack, const std::filesystem::p
   ok = check(std::fclose(out.release()) == 0) && ok;
   bool placed = true;
   if (ok && !device) {
-    test_hooks::AtMixPoint(test_hooks::MixPoint::wavSynced);
-    placed = ReplaceFile(written, output);
+    placed = !test_hooks::AtMixPoint(test_hooks::MixPoint::wavSynced) && ReplaceFile(written, output);
     ok = placed;
   }
   if (!ok) {
@@ -586,7 +585,6 @@ size_t ReadFloats(std::FILE* file, uint64_t first, size_t count, float* out) {
   return got;
 }
 
-
 uint64_t BlockIndex(uint64_t done, uint64_t samples, uint64_t saved) {
   uint64_t index = 0;
   for (uint64_t at = 0; at < done; at = BlockEnd(at, samples, saved)) ++index;
@@ -745,8 +743,12 @@ Resumed ResumeMixInPlace(const std::filesystem::path& systemTrack, const std::fi
     case RecordRead::unknown: error.Set(Failure::cannotWrite, Texts().cannotWrite); return Resumed::failed;
     case RecordRead::valid: break;
   }
-  InPlace mix{record.systemHosts ? systemTrack : micTrack, record.systemHosts ? micTrack : systemTrack, output,
-              recordPath, std::move(record), nullptr};
+  InPlace mix{record.systemHosts ? systemTrack : micTrack,
+              record.systemHosts ? micTrack : systemTrack,
+              output,
+              recordPath,
+              std::move(record),
+              nullptr};
   const uint64_t n = mix.record.samples;
   const uint64_t hostBytes = FileBytes(mix.host);
   uint64_t wavSamples = 0;
@@ -764,8 +766,7 @@ Resumed ResumeMixInPlace(const std::filesystem::path& systemTrack, const std::fi
   }
   // The host keeps its size until the last step cuts it: a host shorter than that is not the one
   // the record describes, and is left as it is.
-  const bool sized = mix.record.done < n ? hostBytes >= 4 * n
-                                         : hostBytes >= 4 * n || hostBytes == kHeaderBytes + 2 * n;
+  const bool sized = mix.record.done < n ? hostBytes >= 4 * n : hostBytes >= 4 * n || hostBytes == kHeaderBytes + 2 * n;
   if (!sized || mix.host.parent_path() != output.parent_path()) {
     error.Set(Failure::cannotWrite, Texts().cannotWrite);
     return Resumed::failed;
@@ -814,7 +815,8 @@ bool MixToWavInPlace(const std::filesystem::path& systemTrack, const std::filesy
   mix.record.saved.resize(static_cast<size_t>(std::min(n, kSavedSamples)));
   {
     File file(OpenFile(host, "rb"));
-    if (!file || ReadFloats(file.get(), 0, mix.record.saved.size(), mix.record.saved.data()) != mix.record.saved.size()) {
+    if (!file ||
+        ReadFloats(file.get(), 0, mix.record.saved.size(), mix.record.saved.data()) != mix.record.saved.size()) {
       error.Set(Failure::cannotWrite, Texts().cannotWrite);
       return false;
     }

@@ -87,7 +87,8 @@ enum class MixPoint {
   recordRemoved,   // the record is gone; the other track not yet
 };
 // Called at every point reached (on the thread of the mixdown); answering true at wavBlock or
-// recordCreated makes that write fail as on a full disk. Set while no mixdown runs.
+// recordCreated makes that write fail as on a full disk, at wavSynced makes the WAV's rename fail.
+// Set while no mixdown runs.
 using MixHook = std::function<bool(MixPoint point, uint64_t index)>;
 void SetMixHook(MixHook hook);
 bool AtMixPoint(MixPoint point, uint64_t index = 0);
