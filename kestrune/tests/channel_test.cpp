@@ -396,9 +396,7 @@ TEST_F(ChannelFixture, NoDecisionDependsOnTheWordingOfAFailure) {
        [this](const fs::path& folder) {
          const std::string wav = Utf8(folder / "r.wav");
          Call("start", StartArgs(wav));
-         const MethodResponse r = Call("recoverTracks", StartArgs(wav));
-         Call("stop");
-         return r;
+         return Call("recoverTracks", StartArgs(wav));  // stopped once its files are listed
        }},
   };
   const auto runAll = [&](const std::string& round) {
@@ -408,6 +406,7 @@ TEST_F(ChannelFixture, NoDecisionDependsOnTheWordingOfAFailure) {
       fs::create_directories(folder);
       const MethodResponse r = c.run(folder);
       outcomes.push_back({r.code, filesIn(folder)});
+      if (Call("isRecording").result == EncodableValue(true)) Call("stop");
     }
     return outcomes;
   };
@@ -416,6 +415,8 @@ TEST_F(ChannelFixture, NoDecisionDependsOnTheWordingOfAFailure) {
   for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(asWorded[i].code, cases[i].expectedCode) << cases[i].name;
   EXPECT_EQ(asWorded[5].files, (std::vector<std::string>{"r.wav"})) << "mixed in the tracks' space";
   EXPECT_EQ(asWorded[6].files, (std::vector<std::string>{"r.mic.pcm", "r.system.pcm"})) << "the tracks stay whole";
+  EXPECT_EQ(asWorded[7].files, (std::vector<std::string>{"r.mic.pcm", "r.mixroom", "r.system.pcm"}))
+      << "the running recording's tracks are left alone";
 
   FailureTexts& texts = Texts();
   const FailureTexts saved = texts;
@@ -432,5 +433,8 @@ TEST_F(ChannelFixture, NoDecisionDependsOnTheWordingOfAFailure) {
   for (size_t i = 0; i < fields.size(); ++i) texts.*fields[i] = saved.*fields[(i + 1) % fields.size()];
   const std::vector<Outcome> reworded = runAll("reworded");
   texts = saved;
-  EXPECT_TRUE(reworded == asWorded);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(reworded[i].code, asWorded[i].code) << cases[i].name;
+    EXPECT_EQ(reworded[i].files, asWorded[i].files) << cases[i].name;
+  }
 }

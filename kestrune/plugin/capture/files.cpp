@@ -119,7 +119,7 @@ bool ResizeFile(std::FILE* file, uint64_t size) {
 #endif
 }
 
-bool ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
 #if defined(_WIN32)
   if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
   const DWORD code = GetLastError();

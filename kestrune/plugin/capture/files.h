@@ -44,7 +44,7 @@ bool TruncateFile(std::FILE* file);
 bool ResizeFile(std::FILE* file, uint64_t size);
 // Gives the file `from` the name `to`, replacing any file there, in one step (rename;
 // MoveFileEx with replace and write-through on Windows). False with errno set when it failed.
-bool ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
 // Whether a failed write's errno says that the disk (or the user's share of it) is full.
 bool IsNoRoom(int error);
 

@@ -389,7 +389,7 @@ bool MixToWav(const std::filesystem::path& systemTrack, const std::filesystem::p
   ok = check(std::fclose(out.release()) == 0) && ok;
   bool placed = true;
   if (ok && !device) {
-    placed = !test_hooks::AtMixPoint(test_hooks::MixPoint::wavSynced) && ReplaceFile(written, output);
+    placed = !test_hooks::AtMixPoint(test_hooks::MixPoint::wavSynced) && RenameOver(written, output);
     ok = placed;
   }
   if (!ok) {
@@ -634,7 +634,7 @@ bool FinishInPlace(InPlace& mix, CaptureError& error) {
   }
   test_hooks::AtMixPoint(test_hooks::MixPoint::hostCut);
   mix.recordFile.reset();  // closed before files are renamed and removed (Windows keeps open files)
-  if (!ReplaceFile(mix.host, mix.output) || !SyncFolder(mix.output.parent_path())) {
+  if (!RenameOver(mix.host, mix.output) || !SyncFolder(mix.output.parent_path())) {
     error.Set(Failure::cannotWrite, Texts().cannotWrite);
     return false;
   }
@@ -850,7 +850,7 @@ bool MixToWavInPlace(const std::filesystem::path& systemTrack, const std::filesy
     // On Windows a file cannot be renamed while it is open; the record is opened again after.
     if (ok && kept) {
       mix.recordFile.reset();
-      ok = check(ReplaceFile(room, mix.recordPath));
+      ok = check(RenameOver(room, mix.recordPath));
       if (ok) mix.recordFile.reset(OpenFile(mix.recordPath, "r+b"));
       ok = ok && check(mix.recordFile != nullptr);
     }
