@@ -326,6 +326,7 @@ TEST_F(ChannelFixture, AStartNeverWaitsBehindARecovery) {
   const MethodResponse refused = Call("recoverTracks", StartArgs(recording));
   EXPECT_EQ(refused.code, "recording_running");
   EXPECT_TRUE(fs::exists(dir / "new.system.pcm"));
+  WaitForSound();  // the recording has audio to mix, however busy the machine
   const MethodResponse stop = Call("stop");
   EXPECT_EQ(stop.result, EncodableValue(recording)) << stop.message;
   EXPECT_TRUE(fs::exists(dir / "new.wav"));
