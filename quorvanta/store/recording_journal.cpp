@@ -102,7 +102,7 @@ std::optional<OrphanedRecording> takeOrphanedRecording() {
   orphan.recoverable = recordingAudioComplete(first);
   const QString base = first.endsWith(QLatin1String(".wav")) ? first.left(first.size() - 4) : first;
   for (int segment = 2; orphan.recoverable && segment <= orphan.segments; ++segment)
-    orphan.recoverable = recordingAudioComplete(base + QStringLiteral("-p") + QString::number(segment) +
-                                                QStringLiteral(".wav"));
+    orphan.recoverable =
+        recordingAudioComplete(base + QStringLiteral("-p") + QString::number(segment) + QStringLiteral(".wav"));
   return orphan;
 }
