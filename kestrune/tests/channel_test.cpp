@@ -334,7 +334,7 @@ TEST_F(ChannelFixture, AStartNeverWaitsBehindARecovery) {
 
 // Every decision of the plugin (the answer's code, whether the tracks go or stay, whether the WAV
 // is written into their space) is the same when every text it knows says something else: here
-// each text is replaced by another's.
+// all of them say the same.
 TEST_F(ChannelFixture, NoDecisionDependsOnTheWordingOfAFailure) {
   struct Outcome {
     std::string code;
@@ -431,7 +431,9 @@ TEST_F(ChannelFixture, NoDecisionDependsOnTheWordingOfAFailure) {
       &FailureTexts::noAudio,         &FailureTexts::cannotWrite,
       &FailureTexts::noRoomForWav,    &FailureTexts::outputPathRequired,
       &FailureTexts::recordingRunning};
-  for (size_t i = 0; i < fields.size(); ++i) texts.*fields[i] = saved.*fields[(i + 1) % fields.size()];
+  // One text for every failure: a decision taken by comparing texts could no longer tell any two
+  // failures apart.
+  for (const auto field : fields) texts.*field = "Something went wrong.";
   const std::vector<Outcome> reworded = runAll("reworded");
   texts = saved;
   for (size_t i = 0; i < cases.size(); ++i) {

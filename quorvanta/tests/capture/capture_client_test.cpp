@@ -301,8 +301,8 @@ TEST_F(ChannelFixture, ARecordingThroughThePlugin) {
 }
 
 // What failed is read from the answer's code alone: every failure the plugin sends gives its kind
-// whatever its text says, through the real plugin too with every one of its texts replaced by
-// another's; a code the client does not know is unknown.
+// whatever its text says, through the real plugin too with its texts all made the same; a code the
+// client does not know is unknown.
 TEST_F(ChannelFixture, AFailureIsKnownByItsCodeWhateverItsText) {
   using kestrune::Failure;
   const std::pair<Failure, CaptureFailure> kinds[] = {
@@ -332,9 +332,7 @@ TEST_F(ChannelFixture, AFailureIsKnownByItsCodeWhateverItsText) {
                                                   kestrune::PlatformHooks{});
   kestrune::FailureTexts& texts = kestrune::Texts();
   const kestrune::FailureTexts saved = texts;
-  texts.cannotCreateFiles = saved.noSpeakers;
-  texts.noSpeakers = saved.cannotCreateFiles;
-  texts.notRecording = saved.noRoom;
+  texts.cannotCreateFiles = texts.noSpeakers = texts.notRecording = "Something went wrong.";
   QTemporaryDir dir;
   const auto kindOf = [](QCoro::Task<> task) -> std::optional<CaptureFailure> {
     try {
@@ -352,7 +350,7 @@ TEST_F(ChannelFixture, AFailureIsKnownByItsCodeWhateverItsText) {
     ADD_FAILURE() << "nothing records";
   } catch (const CaptureException& e) {
     EXPECT_EQ(e.kind(), CaptureFailure::notRecording);
-    EXPECT_EQ(e.message(), QString::fromUtf8(saved.noRoom)) << "the text is only carried";
+    EXPECT_EQ(e.message(), QStringLiteral("Something went wrong.")) << "the text is only carried";
   }
   texts = saved;
   registrar.reset();
