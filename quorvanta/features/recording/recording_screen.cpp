@@ -31,10 +31,12 @@ enum class Keep { Discard, Save };
 
 // What a start that capture refused tells the user, by what failed: the disk (its write probe
 // found no room), the audio devices, or, when that is not known, either.
-QString startRefusal(const AppLocalizations& t, const std::optional<QString>& code) {
-  if (code == QLatin1String("no_room")) return t.couldNotStartNoRoom();
-  if (code == QLatin1String("start_failed")) return t.couldNotStartAudioDevice();
-  return t.couldNotStartRecording();
+QString startRefusal(const AppLocalizations& t, std::optional<CaptureFailure> failure) {
+  switch (failure.value_or(CaptureFailure::unknown)) {
+    case CaptureFailure::noRoom: return t.couldNotStartNoRoom();
+    case CaptureFailure::device: return t.couldNotStartAudioDevice();
+    default: return t.couldNotStartRecording();
+  }
 }
 
 }  // namespace
@@ -156,7 +158,7 @@ QCoro::Task<> RecordingScreen::_start() {
   }
   bool started = false;
   std::optional<QString> path;
-  std::optional<QString> refusal;  // the capture's failure code
+  std::optional<CaptureFailure> refusal;  // what the capture failed of
   // Finishing before capture was asked to start leaves nothing to start.
   if (permitted && mounted(self) && !_state.finishing) {
     try {
@@ -168,7 +170,7 @@ QCoro::Task<> RecordingScreen::_start() {
       started = co_await capture->isRecording();
     } catch (const CaptureException& e) {
       started = false;
-      refusal = e.code();
+      refusal = e.kind();
     } catch (const std::runtime_error&) {
       // No recordings folder, or an answer the capture client could not read.
       started = false;
