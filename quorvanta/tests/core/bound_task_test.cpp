@@ -96,15 +96,16 @@ TEST(BoundTask, RunsToItsEndWhileItsObjectIsThere) {
   EXPECT_EQ(trace.alive, 0);
 
   // A free coroutine and a lambda take their owner from their arguments.
-  Completer<int> second;
+  Completer<int> second, third;  // one waiter each
   auto freeRun = apitest::Running<QString>(freeStep(1, &owner, second, &trace));
   auto lambda = [](QObject* self, Completer<int> c, Trace* t) -> BoundTask<> {
     Q_UNUSED(self);
     co_await c;
     t->reached << QStringLiteral("lambda");
   };
-  auto lambdaRun = apitest::Running<void>(lambda(&owner, second, &trace));
+  auto lambdaRun = apitest::Running<void>(lambda(&owner, third, &trace));
   second.complete(2);
+  third.complete(0);
   ASSERT_TRUE(freeRun.wait().ok());
   EXPECT_EQ(*freeRun.wait().value, "ok");
   ASSERT_TRUE(lambdaRun.wait().ok());
