@@ -94,7 +94,7 @@ TEST_F(TasksScreenTest, ChoosingAnOwnerWithTheKeyboardKeepsItsChip) {
   TasksScreen* screen = open();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  ui::ChipRow<QString>* owners = TasksScreenTestPeer::ownerRow(screen);
+  auto* owners = TasksScreenTestPeer::ownerRow(screen);
   owners->chips()[1]->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(qvtest::waitUntil([&] { return owners->chips()[1]->hasFocus(); }));
   QTest::keyClick(owners->chips()[1], Qt::Key_Space);
@@ -318,16 +318,20 @@ TEST_F(TasksScreenTest, AnOwnerNamedAllHasAChipOfItsOwn) {
     {"meeting_id":"m1","idx":1,"task":"Anns task","owner":"Ann"},
     {"meeting_id":"m1","idx":2,"task":"Bos task","owner":"Bo"}]})");
   TasksScreen* screen = open();
-  QList<ui::Chip*> named;
-  for (ui::Chip* chip : TasksScreenTestPeer::ownerRow(screen)->chips())
-    if (chip->text() == "All") named << chip;
-  ASSERT_EQ(named.size(), 2) << "every owner's chip and the owner's own";
-  named[1]->click();
+  // The chips labelled "All", read anew after each choice (a choice rebuilds the row).
+  const auto allChips = [&] {
+    QList<ui::Chip*> named;
+    for (ui::Chip* chip : TasksScreenTestPeer::ownerRow(screen)->chips())
+      if (chip->text() == "All") named << chip;
+    return named;
+  };
+  ASSERT_EQ(allChips().size(), 2) << "every owner's chip and the owner's own";
+  allChips()[1]->click();
   TaskListView* list = TasksScreenTestPeer::list(screen);
   ASSERT_EQ(list->model()->rowCount(), 1);
   EXPECT_EQ(list->taskModel()->task(0)->task, "Alls task");
   EXPECT_TRUE(TasksScreenTestPeer::shareButton(screen)->isVisibleTo(screen)) << "that owner's items can be sent";
-  named[0]->click();
+  allChips()[0]->click();
   EXPECT_EQ(list->model()->rowCount(), 3);
   EXPECT_FALSE(TasksScreenTestPeer::shareButton(screen)->isVisibleTo(screen));
 }
