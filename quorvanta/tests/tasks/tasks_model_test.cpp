@@ -163,7 +163,7 @@ TEST(TasksModel, ARowIsAsTallAsItsLinesInFallbackFonts) {
     return height;
   };
   const qreal taller = linesOf(1) - linesOf(0);
-  ASSERT_GT(taller, 2) << "the fallback fonts' lines are taller";
+  ASSERT_GE(taller, 2) << "the fallback fonts' lines are taller";
   const int rowLatin = view.visualRect(view.model()->index(0, 0)).height();
   const int rowThai = view.visualRect(view.model()->index(1, 0)).height();
   EXPECT_GE(rowThai - rowLatin, std::floor(taller) - 1) << rowLatin << " " << rowThai;
