@@ -124,11 +124,28 @@ class Guarded {
   Awaiter _awaiter;
 };
 
-template <typename T>
-class BoundPromise final : public QCoro::detail::TaskPromiseBase {
+// What both promises share: the owner, taken from the coroutine's arguments, and the guard around
+// every co_await.
+class BoundPromiseBase : public QCoro::detail::TaskPromiseBase {
  public:
   template <typename... Args>
-  explicit BoundPromise(Args&... args) : _owner(firstOwner(args...)) {}
+  explicit BoundPromiseBase(Args&... args) : _owner(firstOwner(args...)) {}
+
+  template <typename A>
+  auto await_transform(A&& awaitable) {
+    using Inner = decltype(TaskPromiseBase::await_transform(std::forward<A>(awaitable)));
+    return Guarded<Inner>(_owner,
+                          [&]() -> Inner { return TaskPromiseBase::await_transform(std::forward<A>(awaitable)); });
+  }
+
+ private:
+  QPointer<QObject> _owner;
+};
+
+template <typename T>
+class BoundPromise final : public BoundPromiseBase {
+ public:
+  using BoundPromiseBase::BoundPromiseBase;
 
   BoundTask<T> get_return_object() noexcept;
   void unhandled_exception() { _outcome = std::current_exception(); }
@@ -141,23 +158,14 @@ class BoundPromise final : public QCoro::detail::TaskPromiseBase {
     return std::move(std::get<1>(_outcome));
   }
 
-  template <typename A>
-  auto await_transform(A&& awaitable) {
-    using Inner = decltype(TaskPromiseBase::await_transform(std::forward<A>(awaitable)));
-    return Guarded<Inner>(_owner,
-                          [&]() -> Inner { return TaskPromiseBase::await_transform(std::forward<A>(awaitable)); });
-  }
-
  private:
-  QPointer<QObject> _owner;
   std::variant<std::monostate, T, std::exception_ptr> _outcome;
 };
 
 template <>
-class BoundPromise<void> final : public QCoro::detail::TaskPromiseBase {
+class BoundPromise<void> final : public BoundPromiseBase {
  public:
-  template <typename... Args>
-  explicit BoundPromise(Args&... args) : _owner(firstOwner(args...)) {}
+  using BoundPromiseBase::BoundPromiseBase;
 
   BoundTask<void> get_return_object() noexcept;
   void unhandled_exception() { _error = std::current_exception(); }
@@ -166,15 +174,7 @@ class BoundPromise<void> final : public QCoro::detail::TaskPromiseBase {
     if (_error) std::rethrow_exception(_error);
   }
 
-  template <typename A>
-  auto await_transform(A&& awaitable) {
-    using Inner = decltype(TaskPromiseBase::await_transform(std::forward<A>(awaitable)));
-    return Guarded<Inner>(_owner,
-                          [&]() -> Inner { return TaskPromiseBase::await_transform(std::forward<A>(awaitable)); });
-  }
-
  private:
-  QPointer<QObject> _owner;
   std::exception_ptr _error;
 };
 
