@@ -302,6 +302,8 @@ void HomeScreen::refresh() {
   _state.drafts = _drafts->drafts();
   _state.draftRefusals = _drafts->refusals();
   _state.draftOwners = _drafts->owners();
+  _state.draftTitles = _drafts->titles();
+  _state.draftsAsking = _drafts->asking();
   _state.draftProgress = _drafts->progress();
   _state.saving = _recording->recoveries.recordings();
   const bool selecting = !_state.selected.isEmpty();
