@@ -21,6 +21,8 @@ bool HostWindow::AfterCreate() {
 
   RegisterAllPlugins(viewController_->engine());
   pluginsRegistered_ = true;
+  // What a later start kept while an earlier run of this program did not answer.
+  TakeKept();
   PassOnHandedOver();
   EmbedChild(static_cast<HWND>(viewController_->view()->GetNativeWindow()));
 
@@ -44,11 +46,18 @@ LRESULT HostWindow::DispatchWindowMessage(HWND hwnd, UINT message, WPARAM wparam
   }
   if (message == WM_COPYDATA) {
     if (auto arguments = running_copy::HandedOverArguments(reinterpret_cast<const COPYDATASTRUCT*>(lparam))) {
+      TakeKept();
       handedOver_.insert(handedOver_.end(), arguments->begin(), arguments->end());
       ComeForward(hwnd);
       PassOnHandedOver();
       return TRUE;
     }
+  }
+  if (message == running_copy::PickUpMessage()) {
+    TakeKept();
+    ComeForward(hwnd);
+    PassOnHandedOver();
+    return TRUE;
   }
   if (message == WM_FONTCHANGE && viewController_ && viewController_->engine())
     viewController_->engine()->ReloadSystemFonts();
@@ -71,6 +80,11 @@ void HostWindow::ComeForward(HWND hwnd) {
   if (!IsWindowVisible(hwnd)) return;
   if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
   SetForegroundWindow(hwnd);
+}
+
+void HostWindow::TakeKept() {
+  const std::vector<std::string> kept = running_copy::TakeKept(keptFolder_);
+  handedOver_.insert(handedOver_.end(), kept.begin(), kept.end());
 }
 
 void HostWindow::PassOnHandedOver() {

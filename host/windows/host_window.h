@@ -3,13 +3,16 @@
 // controller for the project, registers the native plugins on the new engine, embeds the engine's
 // view and shows the window once the engine has rendered its next frame. It answers the hand-over
 // of a later start (running_copy.h): it comes forward, restored when minimised, and passes the
-// handed-over arguments to the deep-link plugin, which takes the links among them.
+// handed-over arguments to the deep-link plugin, which takes the links among them. What a later
+// start kept because this window did not answer in time (running_copy::Keep) is taken the same way:
+// when the window starts, at every hand-over, and when asked (running_copy::PickUpMessage).
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
+#include "running_copy.h"
 #include "win32_window.h"
 
 class HostWindow : public Win32Window {
@@ -18,6 +21,8 @@ class HostWindow : public Win32Window {
   ~HostWindow() override;
 
   engine::ViewController* view_controller() const { return viewController_.get(); }
+  // Where kept hand-overs are taken from (running_copy::KeptFolder() unless set).
+  void SetKeptFolder(std::wstring folder) { keptFolder_ = std::move(folder); }
 
  protected:
   bool AfterCreate() override;
@@ -27,8 +32,10 @@ class HostWindow : public Win32Window {
  private:
   void ComeForward(HWND hwnd);
   void PassOnHandedOver();
+  void TakeKept();
 
   engine::EngineProject project_;
+  std::wstring keptFolder_ = running_copy::KeptFolder();
   // Handed-over arguments that came before the plugins were registered.
   std::vector<std::string> handedOver_;
   bool pluginsRegistered_ = false;

@@ -1,15 +1,15 @@
 // The Windows program: prepares a console for diagnostic output when there is one, keeps one
 // running copy per user (a later start hands its arguments to the first copy and ends before
-// anything else starts), initialises COM, describes the engine's project from the folder "data"
+// anything else starts; when the first copy does not answer, the user is told and the arguments are
+// kept for it), initialises COM, describes the engine's project from the folder "data"
 // beside the program, opens the main window and runs the message loop until it is closed.
 
 #include <windows.h>
 #include <objbase.h>
 
-#include <cstdio>
-
 #include "crash_report.h"
 #include "host_window.h"
+#include "not_answering.h"
 #include "running_copy.h"
 #include "utils.h"
 
@@ -47,9 +47,7 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
   const std::vector<std::string> arguments = CollectCommandLineArguments();
   if (running_copy::Claim() == running_copy::Role::Later) {
     if (running_copy::HandOver(arguments, kHandOverLimitMs)) return 0;
-    std::fprintf(stderr, "Quorvanta is already running and did not answer.\n");
-    std::fflush(stderr);
-    return 1;
+    return TellNotAnswering(arguments, running_copy::KeptFolder());
   }
 
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

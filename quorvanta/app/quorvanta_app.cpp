@@ -124,12 +124,13 @@ void followLaterStarts(SingleInstance* instance, QWidget* root, std::function<vo
 }
 #endif
 
-QCoro::Task<> recoverInterruptedRecordingAtStart(std::chrono::milliseconds limit) {
+QCoro::Task<> recoverInterruptedRecordingAtStart(std::shared_ptr<RecordingSession> session,
+                                                 std::chrono::milliseconds limit) {
   // The engine produces the first frame on the turn of the event loop after the root component
   // is set: the window is up before the capture plugin is asked anything.
   co_await sleepFor(std::chrono::milliseconds(0));
   try {
-    co_await withTimeLimit(recoverInterruptedRecording(), limit, [] {
+    co_await withTimeLimit(recoverInterruptedRecording(std::move(session)), limit, [] {
       return std::runtime_error("the capture plugin did not finish the interrupted recording in time");
     });
   } catch (const std::exception& e) {
@@ -188,7 +189,8 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host) {
   // The home screen reads the recording journal only once the recovery has ended; the splash
   // says the program is busy meanwhile.
   if (interruptedRecordingToRecover())
-    root->rootGate()->holdSplash(l10n(root)->processingEllipsis(), recoverInterruptedRecordingAtStart());
+    root->rootGate()->holdSplash(l10n(root)->processingEllipsis(),
+                                 recoverInterruptedRecordingAtStart(RecordingSession::of(root)));
 #ifndef Q_OS_WIN
   followLaterStarts(instance, root, [host] { host->bringToFront(); });
 #endif

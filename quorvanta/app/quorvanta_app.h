@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -15,6 +16,7 @@ class AppHost;
 }
 
 class Navigator;
+class RecordingSession;
 class SingleInstance;
 class RootGate;
 
@@ -55,9 +57,11 @@ void followLaterStarts(SingleInstance* instance, QWidget* root, std::function<vo
 
 // At start, after the first frame: the recovery of a recording the last run left unfinished
 // (recoverInterruptedRecording), given at most `limit`; a capture plugin that does not answer in
-// time is left to finish on its own, and the start goes on. Never fails.
+// time is left to finish on its own, and the start goes on, with `session` listing what is still
+// being saved (the home screen shows it). Never fails.
 inline constexpr std::chrono::milliseconds kStartupRecoveryLimit{20000};
-QCoro::Task<> recoverInterruptedRecordingAtStart(std::chrono::milliseconds limit = kStartupRecoveryLimit);
+QCoro::Task<> recoverInterruptedRecordingAtStart(std::shared_ptr<RecordingSession> session,
+                                                 std::chrono::milliseconds limit = kStartupRecoveryLimit);
 
 // Start-up, in order: one running copy per user (a later start hands over its link and ends; a
 // copy that cannot listen says so on standard error); the time-zone query (not awaited), the

@@ -34,6 +34,12 @@ void Navigator::setRoot(QWidget* page) {
 }
 
 void Navigator::showPage(Page* page) {
+  // Closed before anyone listened: it is never shown, and goes as a closed page goes.
+  if (page->isClosed()) {
+    page->hide();
+    page->deleteLater();
+    return;
+  }
   if (QWidget* covered = currentWidget()) {
     QWidget* focus = QApplication::focusWidget();
     if (focus && covered->isAncestorOf(focus)) _resume.insert(covered, focus);
@@ -46,6 +52,7 @@ void Navigator::showPage(Page* page) {
 
 QCoro::Task<> Navigator::push(Page* page) {
   Completer<bool> closed;
+  if (page->isClosed()) closed.complete(true);
   connect(page, &Page::closed, this, [closed] { closed.complete(true); });
   connect(page, &QObject::destroyed, this, [closed] { closed.complete(false); });
   showPage(page);

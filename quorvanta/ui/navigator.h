@@ -9,6 +9,9 @@
 //   std::optional<Choice> choice = co_await Navigator::of(this)->push(new PickerScreen(...));
 //
 // A plain Page has no result: it closes with finish(), and push() completes once it has closed.
+//
+// A page may close before it is pushed (its constructor started work that failed at once): push()
+// then completes with what it closed with, and the page is never shown.
 
 #include <QHash>
 #include <QPointer>
@@ -32,6 +35,8 @@ class Page : public QWidget {
   // it shows the page). Unlike a focus proxy, it leaves the Tab order alone: the app bar above it
   // stays a stop.
   void setFirstFocus(QWidget* control) { _firstFocus = control; }
+  // Whether the page has closed (with a result or without).
+  bool isClosed() const { return _closed; }
 
  signals:
   // The page closed, with a result or without: the navigator takes it off the stack.

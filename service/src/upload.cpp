@@ -11,7 +11,9 @@ namespace quorvanta::service {
 
 namespace {
 constexpr std::size_t kMaxFieldValue = 64 * 1024;
-constexpr std::size_t kMaxAudioParts = 64;
+// One audio part per segment of a recording: far more than a recording has (a segment begins only
+// when capture stopped behind the recorder's back), and a bound on the files one request makes.
+constexpr std::size_t kMaxAudioParts = 4096;
 
 // What arrived: the parts, and whether the body was complete and acceptable.
 struct Received {
@@ -20,6 +22,7 @@ struct Received {
   bool finished = false;
   bool complete = false;               // every byte the request announced arrived
   std::optional<std::string> refusal;  // a part that is not acceptable
+  bool tooManyAudioParts = false;      // more audio parts than the service keeps: none of them is kept
 };
 
 // Reads the whole body. Text fields are kept; audio parts of an authenticated upload are
@@ -41,9 +44,14 @@ Received receive(const Ctx& ctx, const httplib::ContentReader& reader, const std
       p.name = head.name;
       p.filename = head.filename;
       p.headers = head.headers;
-      if (head.filename && authed && head.name == "audio" && audioCount < kMaxAudioParts) {
-        p.storedAt = work / (std::to_string(++audioCount) + ".part");
-        file.open(p.storedAt, std::ios::binary);
+      if (head.filename && authed && head.name == "audio") {
+        // Never one part dropped and the rest kept: past the bound the whole upload is refused.
+        if (audioCount < kMaxAudioParts) {
+          p.storedAt = work / (std::to_string(++audioCount) + ".part");
+          file.open(p.storedAt, std::ios::binary);
+        } else {
+          out.tooManyAudioParts = true;
+        }
       }
       parts.push_back(std::move(p));
       return true;
@@ -201,19 +209,21 @@ void ServiceCore::uploadMeeting(const httplib::Request& req, Ctx& ctx, const htt
   std::filesystem::create_directories(work, ec);
   const Received got = receive(ctx, reader, work, record, entry);
 
-  auto finish = [&](std::optional<std::string> failure) {
+  auto finish = [&](std::optional<std::string> failure, int status = 400) {
     std::filesystem::remove_all(work, ec);
     {
       std::lock_guard lock(mu);
       upload = record;
     }
-    if (failure) ctx.fail(400, *failure);
+    if (failure) ctx.fail(status, *failure);
   };
   if (ctx.userId.empty() || !keep) return finish(std::nullopt);  // the 401 is set, or a scripted answer follows
   if (!got.multipart) return finish("The upload must be multipart/form-data.");
   if (!got.complete) return finish("The upload was cut off.");
   if (!got.parsedOk || !got.finished) return finish("The upload was cut off or malformed.");
   if (got.refusal) return finish(*got.refusal);
+  if (got.tooManyAudioParts)
+    return finish("The upload holds more than " + std::to_string(kMaxAudioParts) + " audio parts.", 413);
 
   std::map<std::string, std::string> fields;
   std::vector<UploadPart*> audio;

@@ -226,6 +226,35 @@ TEST_F(MeetingsTest, UploadRefusals) {
   EXPECT_TRUE(call("GET", "/api/meetings", token_).j()["meetings"].empty());
 }
 
+// A long recording sends one audio part per segment: every part is kept, in order; an upload of
+// more parts than the service takes is refused as too large, and nothing of it is kept.
+TEST_F(MeetingsTest, EveryAudioPartOfAnUploadIsKeptOrTheWholeUploadIsRefused) {
+  const auto partsOf = [](int count) {
+    httplib::MultipartFormDataItems items{{"client_upload_id", "1700000000000.wav", "", ""}};
+    for (int i = 1; i <= count; ++i) {
+      const std::string name = i == 1 ? "1700000000000.wav" : "1700000000000-p" + std::to_string(i) + ".wav";
+      items.push_back({"audio", wavFile("part " + std::to_string(i)), name, "application/octet-stream"});
+    }
+    return items;
+  };
+  const Answer kept = upload(partsOf(100), token_);
+  ASSERT_EQ(kept.status, 200) << kept.body;
+  const std::string id = kept.j().value("id", "");
+  std::size_t stored = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_ / "audio" / id)) stored += entry.is_regular_file();
+  EXPECT_EQ(stored, 100u) << "no part is dropped";
+  auto up = service_->lastUpload();
+  ASSERT_TRUE(up.has_value());
+  for (const auto& part : up->parts)
+    if (part.filename) EXPECT_FALSE(part.storedAt.empty()) << *part.filename << " was not kept";
+
+  const auto before = call("GET", "/api/meetings", token_).j()["meetings"].size();
+  const Answer refused = upload(partsOf(4097), token_);
+  EXPECT_EQ(refused.status, 413) << refused.body;
+  EXPECT_FALSE(refused.j().value("error", "").empty()) << "the refusal says why";
+  EXPECT_EQ(call("GET", "/api/meetings", token_).j()["meetings"].size(), before) << "nothing of it is kept";
+}
+
 TEST_F(MeetingsTest, AWavWithoutSamplesIsRefusedAndKeepsNoMeeting) {
   const std::string header = wavHeader(0);
   const std::string frames(2000, 'a');

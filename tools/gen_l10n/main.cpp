@@ -1,5 +1,7 @@
 // gen_l10n DATA_DIR OUT_DIR
-// Reads the message catalogue data and writes the catalogue classes into OUT_DIR. Files whose
+// gen_l10n --plain DATA_DIR OUT_FILE KEY...
+// Reads the message catalogue data and writes the catalogue classes into OUT_DIR; with --plain, a
+// header of the texts of the KEYs in every class (generatePlainTexts) into OUT_FILE. Files whose
 // content did not change are left alone, so an edit of one locale rebuilds only that class.
 // Fails (exit status 1) on any fault in the data; prints how many texts of each class still
 // read as in English.
@@ -34,8 +36,21 @@ int main(int argc, char** argv) {
   const QStringList args = app.arguments();
   QTextStream err(stderr);
   QTextStream out(stdout);
+  if (args.size() >= 5 && args.at(1) == QLatin1String("--plain")) {
+    try {
+      const genl10n::Catalogue catalogue = genl10n::loadCatalogue(args.at(2));
+      if (!writeIfChanged(args.at(3), genl10n::generatePlainTexts(catalogue, args.mid(4)))) {
+        err << "gen_l10n: error: cannot write " << args.at(3) << "\n";
+        return 1;
+      }
+    } catch (const genl10n::DataError& e) {
+      err << "gen_l10n: error: " << QString::fromUtf8(e.what()) << "\n";
+      return 1;
+    }
+    return 0;
+  }
   if (args.size() != 3) {
-    err << "usage: gen_l10n DATA_DIR OUT_DIR\n";
+    err << "usage: gen_l10n DATA_DIR OUT_DIR\n       gen_l10n --plain DATA_DIR OUT_FILE KEY...\n";
     return 2;
   }
   const QString dataDir = args.at(1);

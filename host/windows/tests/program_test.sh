@@ -1,14 +1,16 @@
 #!/bin/bash
-# program_test.sh PREFIX BINDIR STUB_ENGINE REGISTRARS
+# program_test.sh PREFIX BINDIR STUB_ENGINE REGISTRARS [not-answering]
 # Runs quorvanta.exe with the stub engine (STUB_ENGINE: the stub's engine.dll, which takes the
 # place of the real one) as a whole program under wine: a normal run that the
 # stub closes after its first frame, a run whose engine fails, runs with one plugin library
-# missing each, and a later start while the program runs. REGISTRARS: the expected registrar names, comma-separated, in order.
+# missing each, and a later start while the program runs; with "not-answering", only a later start
+# while the program runs but does not answer (a test of its own: it waits out the hand-over's limit). REGISTRARS: the expected registrar names, comma-separated, in order.
 set -u
 prefix=$1
 bindir=$2
 stub=$3
 expected=$4
+only=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -27,6 +29,7 @@ install_to() {
 }
 install_to "$work/app"
 
+if [ "$only" != not-answering ]; then
 # 1. A normal run: arguments, registrations in order, first frame, close, exit code 0.
 log="$work/run.log"
 QV_STUB_ENGINE_LOG=$(winpath "$log") QV_STUB_ENGINE_CLOSE_AFTER_FRAME=1 \
@@ -88,6 +91,64 @@ later_code=$(cat "$work/later/later.code" 2>/dev/null)
 check "a later start ends with 0 (got ${later_code:-nothing})" '[ "$later_code" = 0 ]'
 check "a later start makes no engine of its own" '[ ! -e "$work/later/later.log" ]'
 check "the first copy runs on after the later start" '[ -e "$work/later/first.state" ]'
+fi
+
+if [ "$only" = not-answering ]; then
+
+# 5. A later start while the program runs but does not answer (its process is stopped): after the
+# hand-over's limit the later start keeps its link for the running copy and tells the user in a
+# message box; once the running copy runs again, it takes the link, and the box goes by itself.
+cat >"$work/stuck.sh" <<'EOF'
+app=$1 out=$2 first_log=$3
+QV_STUB_ENGINE_LOG=$first_log wine "$app/quorvanta.exe" >"$out/first.out" 2>&1 &
+first=$!
+for _ in $(seq 1200); do
+  grep -qx frame "$out/first.log" 2>/dev/null && break
+  kill -0 "$first" 2>/dev/null || break
+  sleep 0.1
+done
+kept() { find "$WINEPREFIX/drive_c/users" -path '*/Quorvanta/HandedOver/*.args' 2>/dev/null | wc -l; }
+named() { xdotool search --name '^Quorvanta$' 2>/dev/null | wc -l; }
+before=$(named)
+kill -STOP "$first"
+wine "$app/quorvanta.exe" "quorvanta://share/t2" >"$out/later.out" 2>"$out/later.err" &
+later=$!
+for _ in $(seq 900); do
+  [ "$(named)" -gt "$before" ] && { echo shown >"$out/box"; break; }
+  kill -0 "$later" 2>/dev/null || break
+  sleep 0.1
+done
+kept >"$out/kept.while"
+kill -0 "$later" 2>/dev/null && echo waiting >"$out/later.state"
+kill -CONT "$first"
+for _ in $(seq 600); do
+  kill -0 "$later" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$later" 2>/dev/null; then
+  kill "$later"
+else
+  wait "$later"
+  echo $? >"$out/later.code"
+fi
+for _ in $(seq 300); do [ "$(kept)" -eq 0 ] && break; sleep 0.1; done
+kept >"$out/kept.after"
+exit 0
+EOF
+mkdir -p "$work/stuck"
+bash "$here/run_in_wine.sh" "$prefix" - --script "$work/stuck.sh" "$work/app" "$work/stuck" \
+  "$(winpath "$work/stuck/first.log")" >/dev/null 2>&1
+check "the stuck copy rendered its frame" 'grep -qx frame "$work/stuck/first.log" 2>/dev/null'
+check "the user is shown a message box" '[ -e "$work/stuck/box" ]'
+check "the later start waits while its box shows" '[ -e "$work/stuck/later.state" ]'
+check "the link is kept meanwhile (kept: $(cat "$work/stuck/kept.while" 2>/dev/null))" \
+  '[ "$(cat "$work/stuck/kept.while" 2>/dev/null)" = 1 ]'
+stuck_code=$(cat "$work/stuck/later.code" 2>/dev/null)
+check "once the copy answers, the box goes and the later start ends with 0 (got ${stuck_code:-nothing})" \
+  '[ "$stuck_code" = 0 ]'
+check "the running copy took the kept link" '[ "$(cat "$work/stuck/kept.after" 2>/dev/null)" = 0 ]'
+check "the later start says so on standard error" 'grep -q "did not answer" "$work/stuck/later.err"'
+fi
 
 echo "$passed passed, $failed failed"
 if [ "$failed" -ne 0 ]; then

@@ -77,6 +77,12 @@ add_test(NAME host_program_test
   COMMAND bash ${QV_HOST_TEST_DIR}/program_test.sh ${QV_HOST_PREFIXES}/program
           $<TARGET_FILE_DIR:quorvanta> $<TARGET_FILE:engine_stub> "${QV_EXPECTED_REGISTRARS_TEXT}")
 
+# A later start while the program runs but does not answer: the user is told, and the link waits for
+# the running copy, which takes it once it runs again.
+add_test(NAME host_not_answering_test
+  COMMAND bash ${QV_HOST_TEST_DIR}/program_test.sh ${QV_HOST_PREFIXES}/not-answering
+          $<TARGET_FILE_DIR:quorvanta> $<TARGET_FILE:engine_stub> "${QV_EXPECTED_REGISTRARS_TEXT}" not-answering)
+
 # The runners of the Windows tests leave nothing behind: a process a test left is ended and named,
 # and that test fails.
 add_test(NAME host_test_leftovers
@@ -94,7 +100,8 @@ endforeach()
 add_test(NAME host_pe_test
   COMMAND bash ${QV_HOST_TEST_DIR}/pe_check.sh $<TARGET_FILE:quorvanta> ${QV_IMPORTED_DLLS})
 
-set_tests_properties(${QV_HOST_WINDOW_TESTS} host_program_test host_pe_test PROPERTIES LABELS host TIMEOUT 300)
+set_tests_properties(${QV_HOST_WINDOW_TESTS} host_program_test host_not_answering_test host_pe_test PROPERTIES
+                     LABELS host TIMEOUT 300)
 foreach(test ${QV_HOST_WINDOW_TESTS})
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QV_TEST_TIME_SCALE=${QV_TEST_TIME_SCALE}")
 endforeach()

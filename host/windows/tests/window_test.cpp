@@ -1,14 +1,18 @@
 // The main window with the stub engine: hidden until the first frame, the plugins registered in
 // order, the engine's hook and font reload, closing, the window class, DPI scaling, the hand-over
-// of a later start; and the claim of the one running copy.
+// of a later start; the claim of the one running copy; a later start whose first copy does not
+// answer (the message box the user sees, the hand-over kept for the first copy); and the program's
+// own texts in the user's language.
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -16,7 +20,9 @@
 #include "engine/method_channel.h"
 #include "engine/plugin_registrar.h"
 #include "engine/win32.h"
+#include "host_texts.h"
 #include "host_window.h"
+#include "not_answering.h"
 #include "running_copy.h"
 #include "stub_engine.h"
 #include "test_time.h"
@@ -58,6 +64,137 @@ std::string Describe(const RECT& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
          std::to_string(r.bottom - r.top);
 }
+
+// A folder of the test's own, removed with what is in it.
+struct TempFolder {
+  TempFolder() {
+    wchar_t base[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, base);
+    path = std::wstring(base) + L"qv-kept-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(GetTickCount64());
+    CreateDirectoryW(path.c_str(), nullptr);
+  }
+  ~TempFolder() {
+    for (const std::wstring& name : Files()) DeleteFileW((path + L"\\" + name).c_str());
+    RemoveDirectoryW(path.c_str());
+  }
+  std::vector<std::wstring> Files() const {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+  }
+  void Write(const std::wstring& name, const std::string& bytes) const {
+    HANDLE file = CreateFileW((path + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  std::wstring path;
+};
+
+// The message box a thread shows now, or null.
+HWND BoxOf(DWORD thread) {
+  HWND box = nullptr;
+  EnumThreadWindows(
+      thread,
+      [](HWND window, LPARAM found) -> BOOL {
+        wchar_t className[16] = {};
+        GetClassNameW(window, className, 16);
+        if (std::wstring(className) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&box));
+  return box;
+}
+
+// The texts a message box shows (its static controls).
+std::wstring BoxText(HWND box) {
+  std::wstring text;
+  EnumChildWindows(
+      box,
+      [](HWND child, LPARAM out) -> BOOL {
+        wchar_t className[16] = {};
+        GetClassNameW(child, className, 16);
+        if (_wcsicmp(className, L"Static") != 0) return TRUE;
+        wchar_t shown[2048] = {};
+        GetWindowTextW(child, shown, 2048);
+        *reinterpret_cast<std::wstring*>(out) += shown;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&text));
+  return text;
+}
+
+// The first copy, running but not answering: a window of the program's class and title on a thread
+// of its own that reads no messages until the test lets it. Then it answers a request to take what
+// is kept, as the program's window does.
+class StuckFirstCopy {
+ public:
+  explicit StuckFirstCopy(std::wstring folder) : folder_(std::move(folder)) {
+    respond_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread_ = std::thread([this, made] {
+      WNDCLASSW windowClass{};
+      windowClass.lpfnWndProc = &StuckFirstCopy::Proc;
+      windowClass.hInstance = GetModuleHandleW(nullptr);
+      windowClass.lpszClassName = kWindowClassName;
+      RegisterClassW(&windowClass);
+      window_ = CreateWindowExW(0, kWindowClassName, running_copy::kWindowTitle, WS_OVERLAPPEDWINDOW, 0, 0, 200, 200,
+                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+      SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+      SetEvent(made);
+      WaitForSingleObject(respond_, INFINITE);
+      MSG message;
+      while (!stop_) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      }
+      DestroyWindow(window_);
+      UnregisterClassW(kWindowClassName, GetModuleHandleW(nullptr));
+    });
+    WaitForSingleObject(made, INFINITE);
+    CloseHandle(made);
+  }
+  ~StuckFirstCopy() {
+    stop_ = true;
+    SetEvent(respond_);
+    thread_.join();
+    CloseHandle(respond_);
+  }
+  void Respond() { SetEvent(respond_); }
+  std::vector<std::string> Taken() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return taken_;
+  }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    auto* self = reinterpret_cast<StuckFirstCopy*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self && message == running_copy::PickUpMessage()) {
+      const std::vector<std::string> kept = running_copy::TakeKept(self->folder_);
+      std::lock_guard<std::mutex> lock(self->mutex_);
+      self->taken_.insert(self->taken_.end(), kept.begin(), kept.end());
+      return TRUE;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+  }
+
+  std::wstring folder_;
+  HANDLE respond_ = nullptr;
+  HWND window_ = nullptr;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<std::string> taken_;
+  std::thread thread_;
+};
 
 struct Window : ::testing::Test {
   void SetUp() override { engine::stub::ResetForTesting(); }
@@ -239,6 +376,123 @@ TEST_F(Window, AHandOverBringsTheMinimisedWindowBackAndPassesItsLinksOn) {
   EXPECT_EQ(SendMessageW(hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&other)), FALSE);
   Pump(200);
   EXPECT_EQ(received.size(), 1u);
+}
+
+// What a later start kept while the window did not answer reaches the deep-link plugin: when the
+// window is asked to take it, and when the program starts.
+TEST_F(Window, WhatALaterStartKeptIsTakenWhenAskedAndAtTheStart) {
+  TempFolder folder;
+  ASSERT_TRUE(running_copy::Keep({"quorvanta://share/early"}, folder.path));
+  HostWindow window(Project());
+  window.SetKeptFolder(folder.path);
+  ASSERT_TRUE(window.OpenWindow(running_copy::kWindowTitle, {10, 10}, {460, 900}));
+  HWND hwnd = window.window_handle();
+  ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(hwnd) != FALSE; }));
+  EXPECT_TRUE(folder.Files().empty()) << "taken at the start";
+
+  engine::BinaryMessenger* messenger =
+      engine::PluginRegistrar::FromRef(window.view_controller()->engine()->GetRegistrarForPlugin("DeepLinksPlugin"))
+          ->messenger();
+  std::vector<std::string> received;
+  engine::MethodChannel(messenger, deep_links::kEventChannel)
+      .SetMethodCallHandler([&](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+        if (const auto* link = call.arguments.Get<std::string>()) received.push_back(*link);
+        result->Success();
+      });
+  engine::MethodChannel(messenger, deep_links::kChannel)
+      .InvokeMethod("listen", engine::EncodableValue(), [](engine::MethodResponse) {});
+  ASSERT_TRUE(PumpUntil([&] { return received.size() == 1; }));
+  EXPECT_EQ(received.front(), "quorvanta://share/early");
+
+  ASSERT_TRUE(running_copy::Keep({"quorvanta://share/late"}, folder.path));
+  EXPECT_TRUE(running_copy::AskToPickUp(2000));
+  ASSERT_TRUE(PumpUntil([&] { return received.size() == 2; }));
+  EXPECT_EQ(received.back(), "quorvanta://share/late");
+  EXPECT_TRUE(folder.Files().empty());
+}
+
+TEST(RunningCopy, KeptHandOversAreTakenOnceInTheOrderTheyWereKept) {
+  TempFolder folder;
+  ASSERT_TRUE(running_copy::Keep({"quorvanta://share/a", ""}, folder.path));
+  Sleep(20);  // a later keep is named by a later time
+  ASSERT_TRUE(running_copy::Keep({"quorvanta://record"}, folder.path));
+  // What is not a complete hand-over adds nothing: one being written, and one cut off.
+  folder.Write(L"0000000000000000-1.args.part", std::string("quorvanta://share/half\0", 23));
+  folder.Write(L"0000000000000000-2.args", "quorvanta://share/cut");
+  EXPECT_EQ(running_copy::TakeKept(folder.path),
+            (std::vector<std::string>{"quorvanta://share/a", "", "quorvanta://record"}));
+  EXPECT_EQ(folder.Files(), std::vector<std::wstring>{L"0000000000000000-1.args.part"}) << "each taken once";
+  EXPECT_TRUE(running_copy::TakeKept(folder.path).empty());
+  EXPECT_TRUE(running_copy::TakeKept(L"").empty());
+  EXPECT_FALSE(running_copy::Keep({"quorvanta://x"}, L"")) << "no folder to keep it in";
+}
+
+// The first copy does not answer a later start: the user sees a message box that says so (and that
+// the link is kept), and the link waits in a file for the first copy. Once the first copy answers,
+// it takes the link and the box goes by itself; a box the user closes first leaves the link waiting.
+TEST(NotAnswering, TheUserIsToldAndTheLinkWaitsForTheFirstCopy) {
+  for (const bool userCloses : {false, true}) {
+    SCOPED_TRACE(userCloses ? "the user closes the box" : "the first copy answers");
+    TempFolder folder;
+    StuckFirstCopy first(folder.path);
+    std::atomic<int> code{-1};
+    std::atomic<DWORD> boxThread{0};
+    std::thread later([&] {
+      boxThread = GetCurrentThreadId();
+      code = TellNotAnswering({"quorvanta://share/t9"}, folder.path, 200);
+    });
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(qvtest::scaled(10000));
+    HWND box = nullptr;
+    while (!box && GetTickCount64() < end) {
+      if (boxThread) box = BoxOf(boxThread);
+      Sleep(20);
+    }
+    ASSERT_NE(box, nullptr) << "no message box";
+    EXPECT_EQ(BoxText(box), HostTextForUser(HostText::RunningNotAnsweringLinkKept));
+    EXPECT_EQ(folder.Files().size(), 1u) << "the link waits for the first copy";
+    EXPECT_EQ(code, -1) << "the box waits";
+    if (userCloses) {
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+      later.join();
+      EXPECT_EQ(code, 1);
+      EXPECT_EQ(folder.Files().size(), 1u) << "still waiting";
+      first.Respond();  // its loop runs again: it reads the request that was posted to it
+    } else {
+      first.Respond();
+      later.join();
+      EXPECT_EQ(code, 0) << "the box went by itself";
+    }
+    while (first.Taken().empty() && GetTickCount64() < end) Sleep(20);
+    EXPECT_EQ(first.Taken(), std::vector<std::string>{"quorvanta://share/t9"});
+    EXPECT_TRUE(folder.Files().empty());
+  }
+}
+
+TEST(HostTexts, TheUsersLanguagesChooseTheCatalogueClass) {
+  const struct {
+    std::vector<std::string> preferred;
+    const char* locale;
+  } cases[] = {
+      {{"de-DE"}, "de"},
+      {{"zh-Hant-TW"}, "zh_Hant_TW"},
+      {{"zh-TW"}, "zh_Hant_TW"},
+      {{"zh-Hant-HK"}, "zh_Hant"},
+      {{"zh-CN"}, "zh"},
+      {{"pt-BR"}, "pt"},
+      {{"iw-IL"}, "he"},
+      {{"tl-PH"}, "fil"},
+      {{"xx-YY", "fr-CA"}, "fr"},
+      {{"xx"}, "en"},
+      {{}, "en"},
+  };
+  for (const auto& c : cases) {
+    const std::string first = c.preferred.empty() ? "(none)" : c.preferred.front();
+    EXPECT_EQ(HostLocaleFor(c.preferred), c.locale) << first;
+  }
+  EXPECT_EQ(HostTextIn(HostText::RunningNotAnswering, "de").rfind(L"Quorvanta l\u00e4uft", 0), 0u);
+  EXPECT_EQ(HostTextIn(HostText::RunningNotAnswering, "xx"), HostTextIn(HostText::RunningNotAnswering, "en"));
+  EXPECT_NE(HostTextIn(HostText::RunningNotAnswering, "ar"), HostTextIn(HostText::RunningNotAnswering, "en"));
+  EXPECT_NE(HostTextIn(HostText::RunningNotAnswering, "en"), HostTextIn(HostText::RunningNotAnsweringLinkKept, "en"));
 }
 
 TEST(RunningCopy, AHandOverWithoutTheFirstCopysWindowEndsAtItsLimit) {

@@ -112,7 +112,7 @@ struct HomeScreen::LoadAnswer {
 // ---- start and end -------------------------------------------------------------------------
 
 HomeScreen::HomeScreen(QStringList pendingLinks, HomeServices services, QWidget* parent)
-    : QWidget(parent), _services(std::move(services)) {
+    : QWidget(parent), _services(std::move(services)), _recording(RecordingSession::of(this)) {
   _state.pendingLinks = std::move(pendingLinks);
   // The helpers own the drafts, the imports and the local-only move; the screen shows what they
   // hold whenever they change.
@@ -129,6 +129,10 @@ HomeScreen::HomeScreen(QStringList pendingLinks, HomeServices services, QWidget*
   _drafts = new HomeDrafts(this, std::move(drafts));
   _localOnlyMove = new LocalOnlyMove(this);
   connect(_drafts, &HomeDrafts::changed, this, &HomeScreen::refresh);
+  // A recording that the start's recovery is still saving shows as being saved; once saved it is a
+  // draft, listed and sent by itself at once.
+  connect(&_recording->recoveries, &RecoveriesInFlight::changed, this, &HomeScreen::refresh);
+  connect(&_recording->recoveries, &RecoveriesInFlight::saved, this, [this] { spawn(load(true)); });
   connect(_imports, &HomeImports::changed, this, &HomeScreen::refresh);
   connect(_localOnlyMove, &LocalOnlyMove::moved, this, [this](const QList<qv::MeetingSummary>& local) {
     // The moved meetings show from this computer now.

@@ -31,6 +31,7 @@ class FolderChipRow;
 class HomeMeetingList;
 class Navigator;
 class QStackedWidget;
+class RecordingSession;
 class QTimer;
 class QVBoxLayout;
 namespace engine {
@@ -193,6 +194,8 @@ class HomeScreen : public QWidget {
 
   State _state;
   HomeServices _services;
+  // The app's recording session: the recordings the start's recovery is still saving.
+  std::shared_ptr<RecordingSession> _recording;
   HomeDrafts* _drafts = nullptr;
   HomeImports* _imports = nullptr;
   LocalOnlyMove* _localOnlyMove = nullptr;

@@ -16,6 +16,7 @@
 #include "features/home/home_cards.h"
 #include "features/home/meeting_list_view.h"
 #include "features/home/selection_actions.h"
+#include "features/recording/recording_screen.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
 #include "ui/metrics.h"
@@ -265,7 +266,8 @@ void HomeScreen::_rebuildRows() {
   _model->setRows(rows, sameShape);
   bool spinning = false;
   for (int i = 0; i < rows.size(); ++i) {
-    spinning |= (rows[i].avatar == RowAvatar::Processing && rows[i].kind == HomeRowKind::Meeting) ||
+    spinning |= (rows[i].avatar == RowAvatar::Processing &&
+                 (rows[i].kind == HomeRowKind::Meeting || rows[i].kind == HomeRowKind::Saving)) ||
                 rows[i].avatar == RowAvatar::Uploading;
     if (rows[i].kind == HomeRowKind::Chips) {
       if (_chipsSlot && _list->indexWidget(_model->index(i)) == _chipsSlot) continue;
@@ -303,6 +305,7 @@ void HomeScreen::refresh() {
   _state.draftTitles = _drafts->titles();
   _state.draftsAsking = _drafts->asking();
   _state.draftProgress = _drafts->progress();
+  _state.saving = _recording->recoveries.recordings();
   const bool selecting = !_state.selected.isEmpty();
   _bar->setVisible(!selecting);
   _selectionBar->setVisible(selecting);

@@ -247,10 +247,11 @@ std::optional<QString> folderName(const QList<qv::Folder>& folders, const std::o
 }
 
 HomeBody homeBody(const MeetingListState& state) {
-  if (!state.meetings && !state.drafts.isEmpty()) return HomeBody::Rows;
+  if (!state.meetings && (!state.drafts.isEmpty() || !state.saving.isEmpty())) return HomeBody::Rows;
   if (state.loadError && !state.meetings) return HomeBody::ErrorView;
   if (!state.meetings) return HomeBody::Spinner;
-  if (state.meetings->isEmpty() && state.drafts.isEmpty() && localForList({}, state.localMeetings).isEmpty())
+  if (state.meetings->isEmpty() && state.drafts.isEmpty() && state.saving.isEmpty() &&
+      localForList({}, state.localMeetings).isEmpty())
     return HomeBody::Empty;
   return HomeBody::Rows;
 }
@@ -271,7 +272,7 @@ QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t
   const QList<ListedMeeting> filtered = filterMeetings(merged, state.filter);
   const QList<ThreadRow> threads = threadRows(merged, filtered);
   QList<HomeRow> rows;
-  rows.reserve(threads.size() + state.drafts.size() + 5);  // the rows are large: grown once
+  rows.reserve(threads.size() + state.drafts.size() + state.saving.size() + 5);  // the rows are large: grown once
   if (state.showSignInNudge)
     rows << HomeRow{
         .kind = HomeRowKind::SignInCard, .title = t.keepMeetingsSafeTitle(), .subtitle = t.keepMeetingsSafeBody()};
@@ -280,6 +281,12 @@ QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t
   if (!meetings.isEmpty() || !state.folders.isEmpty())
     rows << HomeRow{.kind = HomeRowKind::Chips, .title = t.folderChipRow()};
   if (!state.filter.folderId) {
+    for (const QString& path : state.saving)
+      rows << HomeRow{.kind = HomeRowKind::Saving,
+                      .id = path,
+                      .title = t.savingRecordingTitle(),
+                      .subtitle = t.savingRecordingSubtitle(),
+                      .avatar = RowAvatar::Processing};
     for (const QString& path : state.drafts) {
       HomeRow row{.kind = HomeRowKind::Draft, .id = path};
       const auto uploading = state.draftProgress.constFind(path);

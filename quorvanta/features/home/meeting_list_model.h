@@ -96,6 +96,8 @@ struct MeetingListState {
   std::optional<QDateTime> loadedAt;
   QList<qv::MeetingSummary> localMeetings;
   QStringList drafts;
+  // Recordings that the start's recovery is still saving, by main file: not drafts yet.
+  QStringList saving;
   QMap<QString, double> draftProgress;   // drafts being uploaded now, with their progress
   QMap<QString, QString> draftRefusals;  // drafts the service refused, with its text
   QMap<QString, QString> draftOwners;    // drafts of another account, with its e-mail (empty: not known)
@@ -119,6 +121,7 @@ enum class HomeRowKind {
   TipCard,
   Chips,  // the folder chip row, which scrolls with the list
   Draft,
+  Saving,  // a recording the start's recovery is still saving: a draft once saved
   Meeting,
   LocalMeeting,
   FilterEmpty,
@@ -152,8 +155,8 @@ struct HomeRow {
 // The rows of the list in order: cards, drafts, meetings and the empty-filter text; the error view or
 // the empty state alone; none for the spinner. (The space kept free for the floating buttons below
 // the last row is the view's, not a row.)
-// Drafts are on this computer: they show even when the service's list never came, followed by the
-// error view when it failed.
+// Drafts, and the recordings being saved, are on this computer: they show even when the service's
+// list never came, followed by the error view when it failed.
 QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t, const ListDateFormat& dates);
 
 // The name of the loaded folder with this id, or none.

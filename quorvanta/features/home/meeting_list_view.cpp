@@ -134,7 +134,8 @@ int rowHeight(const HomeRow& row, int width) {
   switch (row.kind) {
     case HomeRowKind::Meeting: return m::meetingRowHeight + (row.suggestion ? m::suggestionLineHeight : 0);
     case HomeRowKind::LocalMeeting: return m::meetingRowHeight + (row.subtitle.isEmpty() ? 0 : m::localLineHeight);
-    case HomeRowKind::Draft: return m::meetingRowHeight;
+    case HomeRowKind::Draft:
+    case HomeRowKind::Saving: return m::meetingRowHeight;
     case HomeRowKind::FilterEmpty:
       return m::filterStateTop + wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.text) +
              m::pagePadding;
@@ -221,7 +222,8 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
   switch (row->kind) {
     case HomeRowKind::Meeting:
     case HomeRowKind::LocalMeeting:
-    case HomeRowKind::Draft: {
+    case HomeRowKind::Draft:
+    case HomeRowKind::Saving: {
       if (row->selected)
         p->fillRect(option.rect, accentAt(kAccentTag));
       else if (option.state & QStyle::State_MouseOver)

@@ -1,5 +1,6 @@
 #include "features/home/one_time_sheets.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonObject>
@@ -13,6 +14,7 @@
 #include "api/api.h"
 #include "core/async.h"
 #include "features/home/home_screen.h"
+#include "features/recording/recording_screen.h"
 #include "features/self/self_widget_sheet.h"
 #include "l10n/l10n.h"
 #include "l10n/minutes_languages.h"
@@ -125,8 +127,19 @@ QCoro::Task<> WidgetPromo::showSelf(QWidget* anchor) { co_await showSelfWidgetSh
 
 QCoro::Task<> reportOrphanedRecording(HomeScreen* screen) {
   QPointer<HomeScreen> self = screen;
-  const std::optional<OrphanedRecording> orphan = takeOrphanedRecording();
+  const std::shared_ptr<RecordingSession> session = RecordingSession::of(screen);
+  // Taken now, before a new recording writes a journal of its own.
+  const std::optional<QString> first = journalRecordingPath();
+  std::optional<OrphanedRecording> orphan = takeOrphanedRecording();
   if (!orphan) co_return;
+  // The start's recovery outlasted the splash and still mixes the recording's tracks: it is listed
+  // as being saved, and what it left is judged (and reported) once the mix has ended, as the check
+  // judges it.
+  if (first && session->recoveries.saving(*first)) {
+    co_await session->recoveries.whenSaved(*first);
+    const QFileInfo wav(*first);
+    orphan->recoverable = wav.isFile() && wav.size() > 0;
+  }
   const QJsonObject context{{QStringLiteral("platform"), platformName()},
                             {QStringLiteral("duration_sec"), qint64(std::llround(orphan->recordedSec()))},
                             {QStringLiteral("segments"), orphan->segments},

@@ -7,16 +7,49 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <filesystem>
+
 #include "store/folders.h"
 
 QString recordingsFolder() { return QDir(documentsDir()).filePath(QStringLiteral("recordings")); }
 
-bool makePrivateFolder(const QString& folder) {
-  if (!QDir().mkpath(folder)) return false;
+FolderProblem folderProblemOf(const std::error_code& error) {
+  if (error == std::errc::no_space_on_device) return FolderProblem::NoRoom;
+#ifdef EDQUOT
+  // Over the user's quota: as full as a full disk, for the user.
+  if (error.value() == EDQUOT &&
+      (error.category() == std::generic_category() || error.category() == std::system_category()))
+    return FolderProblem::NoRoom;
+#endif
+  if (error == std::errc::permission_denied || error == std::errc::read_only_file_system ||
+      error == std::errc::operation_not_permitted)
+    return FolderProblem::ReadOnly;
+  if (error == std::errc::not_a_directory || error == std::errc::file_exists) return FolderProblem::TakenByFile;
+  return FolderProblem::Other;
+}
+
+std::optional<FolderFailure> makePrivateFolder(const QString& folder) {
+  // A file where the folder or one of its parents must go is named, whatever the system answers.
+  for (QFileInfo at(folder);; at = QFileInfo(at.path())) {
+    if (at.exists() || at.isSymLink()) {
+      if (!at.isDir()) return FolderFailure{FolderProblem::TakenByFile, QDir::toNativeSeparators(at.filePath())};
+      break;
+    }
+    if (at.path() == at.filePath()) break;  // the root
+  }
+  std::error_code error;
+#ifdef Q_OS_WIN
+  const std::filesystem::path path(folder.toStdWString());
+#else
+  const std::filesystem::path path(QFile::encodeName(folder).toStdString());
+#endif
+  std::filesystem::create_directories(path, error);
+  if (error) return FolderFailure{folderProblemOf(error), QDir::toNativeSeparators(folder)};
 #ifndef Q_OS_WIN
   QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 #endif
-  return true;
+  return std::nullopt;
 }
 
 QString firstSegmentPath(const QString& folder, qint64 msSinceEpoch) {

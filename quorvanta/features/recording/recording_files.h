@@ -9,14 +9,31 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <system_error>
+
 // Bytes of one second of the capture plugin's WAV: 16 kHz, mono, 16-bit.
 inline constexpr qint64 kWavBytesPerSecond = 32000;
 
 // The recordings folder (not created).
 QString recordingsFolder();
+// Why a folder could not be made.
+enum class FolderProblem {
+  TakenByFile,  // a file stands where the folder, or one of its parents, must go
+  ReadOnly,     // the place is read-only, or the user may not write there
+  NoRoom,       // the disk is full
+  Other,        // anything else (a disk that went away, a name the system refuses)
+};
+struct FolderFailure {
+  FolderProblem problem;
+  QString path;  // the file in the way (TakenByFile), else the folder; in the system's notation
+};
 // Creates the folder with its parents when missing; the folder itself, which holds a user's
-// meetings, is then the owner's alone (0700 on POSIX systems). False when it could not be made.
-bool makePrivateFolder(const QString& folder);
+// meetings, is then the owner's alone (0700 on POSIX systems). None when it exists or was made;
+// else what kept it from being made.
+std::optional<FolderFailure> makePrivateFolder(const QString& folder);
+// The problem that the system's failure to make a folder stands for.
+FolderProblem folderProblemOf(const std::error_code& error);
 // The first segment of a recording that starts at `msSinceEpoch`, in `folder`.
 QString firstSegmentPath(const QString& folder, qint64 msSinceEpoch);
 // Segment `number` (2 and up) of the recording that `segmentPath` belongs to.

@@ -6,11 +6,16 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
+class RecordingSession;
+
 // Whether an interrupted recording left raw tracks to mix: the one in the journal, or tracks in
 // the recordings folder that no journal names.
 bool interruptedRecordingToRecover();
 
 // Mixes the leftover tracks of the recording in the journal, if any, and every other leftover
-// track in the recordings folder; leaves the journal in place.
+// track in the recordings folder; leaves the journal in place. While it runs, `session` (when
+// given) lists the segments being mixed among its recoveries, each until its mix has ended.
 // Every failure is swallowed: the orphaned-recording check then reports what is on disk.
-QCoro::Task<> recoverInterruptedRecording();
+QCoro::Task<> recoverInterruptedRecording(std::shared_ptr<RecordingSession> session = {});

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonObject>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -14,10 +15,12 @@
 #include "core/async.h"
 #include "features/recording/processing_options_sheet.h"
 #include "features/recording/recording_files.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "platform/kestrune.h"
 #include "platform/meeting_capture.h"
 #include "platform/notifications.h"
+#include "platform/platform_name.h"
 #include "store/pref_keys.h"
 #include "store/recording_journal.h"
 #include "store/unsent_recordings.h"
@@ -39,6 +42,34 @@ QString startRefusal(const AppLocalizations& t, std::optional<CaptureFailure> fa
   }
 }
 
+// What a start tells the user when the recordings folder cannot be made: the folder (or the file in
+// its way) and why.
+QString folderRefusal(const AppLocalizations& t, const FolderFailure& failure) {
+  const QString path = isolate(failure.path);
+  switch (failure.problem) {
+    case FolderProblem::TakenByFile: return t.couldNotStartFolderIsFile(path);
+    case FolderProblem::ReadOnly: return t.couldNotStartFolderReadOnly(path);
+    case FolderProblem::NoRoom: return t.couldNotStartNoRoom();
+    case FolderProblem::Other: break;
+  }
+  return t.couldNotStartFolderFailed(path);
+}
+
+// What a failed upload tells the user, by what failed; the recording is kept as a draft either way.
+QString draftKeptText(const AppLocalizations& t, const ApiError& error) {
+  const auto* answered = dynamic_cast<const ApiException*>(&error);
+  if (answered && answered->statusCode == 413) return t.uploadFailedTooLarge();
+  switch (error.kind) {
+    case ErrorKind::network: return t.noConnectionDraftSaved();
+    case ErrorKind::unauthorized: return t.uploadFailedSignInExpired();
+    case ErrorKind::server: return t.uploadFailedServiceError();
+    // An answer of success that is no meeting: something between this computer and the service
+    // answered in its place.
+    case ErrorKind::badAnswer: return t.uploadFailedNotTheService();
+    default: return t.uploadFailedRefused();
+  }
+}
+
 }  // namespace
 
 // The segment files of the recording (known while the page is shown), its marks file, whether
@@ -48,6 +79,7 @@ QString startRefusal(const AppLocalizations& t, std::optional<CaptureFailure> fa
 struct RecordingScreen::EndedCapture {
   QStringList segments;
   std::optional<QString> marksFile;
+  bool stopped = false;  // the stop answered with the last segment's WAV
   bool cutShort = false;
   bool mixedInPlace = false;
   bool unmixed = false;
@@ -72,6 +104,8 @@ QCoro::Task<RecordingOutcome> openRecordingScreen(Navigator* navigator, Recordin
 RecordingScreen::RecordingScreen(Options options, QWidget* parent)
     : ResultPage<RecordingOutcome>(parent), _capture(MeetingCapture::create()) {
   _session->activePage = this;
+  // The drafts' automatic retry waits while the page is open.
+  _session->recordingActive = true;
   _state.options = std::move(options);
   if (_state.options.selfMode) _state.templateId = QStringLiteral("self");
   if (_session->cachedTemplates) _state.templates = *_session->cachedTemplates;
@@ -79,7 +113,12 @@ RecordingScreen::RecordingScreen(Options options, QWidget* parent)
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) _didResume();
   });
-  spawn(_start());
+  // Until capture runs, the page says whether it waits for the last recording to be saved.
+  connect(&_session->recoveries, &RecoveriesInFlight::changed, this, [this] { _refresh(); });
+  // Capture starts once the page is placed (openRecordingScreen pushes it at once): a start that
+  // fails before its first wait then closes a page that is shown, and its message shows where the
+  // user goes back to.
+  QTimer::singleShot(0, this, [this] { spawn(_start()); });
   if (!_state.options.selfMode) {
     spawn([](QPointer<RecordingScreen> self) -> QCoro::Task<> {
       if (self && !self->_session->cachedTemplates) co_await self->_fetchTemplates();
@@ -89,9 +128,14 @@ RecordingScreen::RecordingScreen(Options options, QWidget* parent)
 }
 
 RecordingScreen::~RecordingScreen() {
-  // An upload left running is in the registry of uploads; the drafts' retry skips that one only.
-  _session->recordingActive = _session->activePage && _session->activePage != this;
+  _leaveSession();
   _stopTimers();
+}
+
+void RecordingScreen::_leaveSession() {
+  // An upload left running is in the registry of uploads; the drafts' retry skips that one only.
+  if (_session->activePage == this) _session->activePage = nullptr;
+  _session->recordingActive = _session->activePage != nullptr;
 }
 
 QCoro::Task<> RecordingScreen::_fetchTemplates() {
@@ -148,7 +192,6 @@ QCoro::Task<> RecordingScreen::_start() {
   QPointer self = this;
   const std::shared_ptr<MeetingCapture> capture = _capture;
   const Completer<bool> settled = _startSettled.emplace();
-  _session->recordingActive = true;
   bool permitted = false;
   try {
     permitted = co_await capture->hasPermission();
@@ -159,27 +202,30 @@ QCoro::Task<> RecordingScreen::_start() {
   bool started = false;
   std::optional<QString> path;
   std::optional<CaptureFailure> refusal;  // what the capture failed of
-  // Finishing before capture was asked to start leaves nothing to start.
+  std::optional<FolderFailure> noFolder;  // the recordings folder could not be made
+  // Leaving before capture was asked to start leaves nothing to start.
   if (permitted && mounted(self) && !_state.finishing) {
-    try {
-      const QString folder = recordingsFolder();
-      if (!makePrivateFolder(folder)) throw std::runtime_error("no recordings folder");
-      path = firstSegmentPath(folder, QDateTime::currentMSecsSinceEpoch());
-      _state.segmentPath = path;
-      co_await capture->start(*path);
-      started = co_await capture->isRecording();
-    } catch (const CaptureException& e) {
-      started = false;
-      refusal = e.kind();
-    } catch (const std::runtime_error&) {
-      // No recordings folder, or an answer the capture client could not read.
-      started = false;
+    const QString folder = recordingsFolder();
+    noFolder = makePrivateFolder(folder);
+    if (!noFolder) {
+      try {
+        path = firstSegmentPath(folder, QDateTime::currentMSecsSinceEpoch());
+        _state.segmentPath = path;
+        co_await capture->start(*path);
+        started = co_await capture->isRecording();
+      } catch (const CaptureException& e) {
+        started = false;
+        refusal = e.kind();
+      } catch (const std::runtime_error&) {
+        // An answer the capture client could not read.
+        started = false;
+      }
     }
   }
   settled.complete(started);
-  if (!mounted(self)) {
-    // The page went while capture was starting: nobody will finish this recording, and nothing of
-    // it was shown.
+  if (!mounted(self) || _state.finishing) {
+    // The page went, or was left, while capture was starting: nobody will finish this recording,
+    // and nothing of it was shown.
     if (started) {
       try {
         co_await capture->stop();
@@ -190,11 +236,11 @@ QCoro::Task<> RecordingScreen::_start() {
     co_return;
   }
   _startSettled.reset();
-  // Finish or exit came while capture was starting: finishing stops what started.
-  if (_state.finishing) co_return;
   if (!started) {
     // Shown on the page below: this page closes now, and a message goes with the page it belongs to.
-    ui::showMessage(parentWidget() ? parentWidget() : this, startRefusal(*l10n(this), refusal));
+    const auto t = l10n(this);
+    ui::showMessage(parentWidget() ? parentWidget() : this,
+                    noFolder ? folderRefusal(*t, *noFolder) : startRefusal(*t, refusal));
     _close(RecordingOutcome::Discarded);
     co_return;
   }
@@ -221,6 +267,7 @@ void RecordingScreen::_tick() {
 }
 
 void RecordingScreen::_onLevel(double level) {
+  if (_state.finishing) return;  // the recording has stopped: no live level
   _state.level = level;
   _state.levels.append(_state.paused ? 0.0 : level);
   while (_state.levels.size() > kMaxLevels) _state.levels.removeFirst();
@@ -264,7 +311,7 @@ std::optional<QString> RecordingScreen::_marksFile() const {
 }
 
 void RecordingScreen::_markMoment() {
-  if (_state.paused || _state.finishing) return;
+  if (_state.paused || _state.finishing || !_state.startedAt) return;
   const int second = _state.elapsedSec;
   if (!_state.marks.isEmpty() && second - _state.marks.last() <= 4) return;
   _state.marks.append(second);
@@ -380,6 +427,9 @@ QCoro::Task<RecordingScreen::EndedCapture> RecordingScreen::_endCapture() {
   const std::shared_ptr<MeetingCapture> capture = _capture;
   _stopTimers();
   _state.finishing = true;
+  // Nothing is listened to any more: the meter shows no live level.
+  _state.level = 0;
+  _state.levels.clear();
   _refresh();
   // A start or segment switch in flight ends first, so that its segment is among the files and
   // the stop below stops what it started.
@@ -395,6 +445,7 @@ QCoro::Task<RecordingScreen::EndedCapture> RecordingScreen::_endCapture() {
   std::optional<QString> stopped;
   try {
     stopped = co_await capture->stop();
+    ended.stopped = stopped.has_value();
     if (stopped) {
       ended.cutShort = co_await capture->wasCutShort();
       ended.mixedInPlace = co_await capture->wasMixedInPlace();
@@ -421,8 +472,19 @@ QStringList RecordingScreen::_currentSegments(const std::optional<QString>& stop
   return segments;
 }
 
+void RecordingScreen::_leaveBeforeCapture() {
+  // Nothing was recorded: the page goes at once; a start that answers later is stopped (_start).
+  _stopTimers();
+  _state.finishing = true;
+  _close(RecordingOutcome::Discarded);
+}
+
 QCoro::Task<> RecordingScreen::_stopAndUpload() {
   if (_state.finishing) co_return;
+  if (!_state.startedAt) {
+    _leaveBeforeCapture();
+    co_return;
+  }
   QPointer self = this;
   _state.uploadProgress = 0;
   const int elapsed = _state.elapsedSec;  // the clock stands still from here on
@@ -448,8 +510,18 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
   }
   if (files.isEmpty() || elapsed < 3) {
     deleteAll();
-    // A recording long enough to keep of which nothing could be saved is never dropped silently.
-    if (files.isEmpty() && elapsed >= 3) ui::showMessage(parentWidget() ? parentWidget() : this, t->orphanLost());
+    // A recording long enough to keep of which nothing could be saved is never dropped silently:
+    // the user hears what happened, and the service that it happened.
+    if (files.isEmpty() && elapsed >= 3) {
+      const QJsonObject context{{QStringLiteral("platform"), platformName()},
+                                {QStringLiteral("duration_sec"), elapsed},
+                                {QStringLiteral("segments"), int(ended.segments.size())},
+                                {QStringLiteral("stopped"), ended.stopped}};
+      Api::instance().session().reportClientEvent(QStringLiteral("recording_lost"),
+                                                  QStringLiteral("no audio of a finished recording reached the disk"),
+                                                  context);
+      ui::showMessage(parentWidget() ? parentWidget() : this, t->recordingNothingSaved());
+    }
     _close(RecordingOutcome::Discarded);
     co_return;
   }
@@ -515,12 +587,16 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
   UploadInFlight upload(uploads, main);
   bool uploaded = false;
   _state.uploading = true;
+  _refresh();
+  QString failure;  // what the user is told when the upload fails
   try {
     co_await Api::instance().upload().uploadMeeting(main, progress, options.language, options.tier, fields);
     uploaded = true;
-  } catch (const ApiException&) { uploaded = false; } catch (const FileError&) {
-    uploaded = false;
-  } catch (const JsonTypeError&) { uploaded = false; }
+  } catch (const ApiError& e) {
+    if (mounted(self)) failure = draftKeptText(*l10n(this), e);
+  } catch (const FileError&) {
+    if (mounted(self)) failure = l10n(this)->uploadFailedFileUnreadable();
+  }
 
   if (uploaded) {
     // The files go before the page closes, so the home screen never lists them as a draft.
@@ -537,7 +613,7 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
     co_return;
   }
   if (!mounted(self) || _state.outcome) co_return;
-  ui::showMessage(parentWidget() ? parentWidget() : this, l10n(this)->noConnectionDraftSaved());
+  ui::showMessage(parentWidget() ? parentWidget() : this, failure);
   _close(RecordingOutcome::Saved);
 }
 
@@ -550,6 +626,10 @@ void RecordingScreen::_leaveDuringUpload() {
 
 QCoro::Task<> RecordingScreen::_discard() {
   if (_state.finishing) co_return;
+  if (!_state.startedAt) {
+    _leaveBeforeCapture();
+    co_return;
+  }
   QPointer self = this;
   const EndedCapture ended = co_await _endCapture();
   for (const QString& path : ended.segments) deleteQuietly(path);
@@ -561,6 +641,11 @@ QCoro::Task<> RecordingScreen::_confirmExit() {
   if (_state.finishing) {
     // Once the recording is on its way, leaving needs no question.
     _leaveDuringUpload();
+    co_return;
+  }
+  if (!_state.startedAt) {
+    // Nothing has been recorded: nothing to ask.
+    _leaveBeforeCapture();
     co_return;
   }
   QPointer self = this;
@@ -584,6 +669,9 @@ QCoro::Task<> RecordingScreen::_confirmExit() {
 void RecordingScreen::_close(RecordingOutcome outcome) {
   if (_state.outcome) return;
   _state.outcome = outcome;
+  // However the page goes, it records no longer: a record link opens a new one, and the drafts are
+  // retried by themselves again.
+  _leaveSession();
   finish(outcome);
 }
 

@@ -104,6 +104,8 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
 
   QCoro::Task<> _stopAndUpload();
   QCoro::Task<> _discard();
+  // Leaves the page at once when capture has not started yet: nothing was recorded.
+  void _leaveBeforeCapture();
   QCoro::Task<> _confirmExit();
   // Leaves the page while the upload runs: the recording is safe on disk and stays a draft
   // unless the upload still succeeds.
@@ -114,6 +116,8 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
   QCoro::Task<EndedCapture> _endCapture();
   QStringList _currentSegments(const std::optional<QString>& stopped) const;
   void _close(RecordingOutcome outcome);
+  // The page no longer records: it is no longer the session's recording page.
+  void _leaveSession();
 
   // The widgets (recording_screen_layout.cpp): built once, brought up to date by _refresh().
   void _build();
@@ -126,6 +130,9 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
   QWidget* _buildButtons(const AppLocalizations& t);
   QWidget* _buildUploadProgress();
   void _refresh();
+  // The line under the clock: starting (or waiting for the last recording to be saved), listening,
+  // paused, saving, sending.
+  QString _hintText(const AppLocalizations& t) const;
   void _rebuildChips();
 
   // Shared with the page's coroutines, which may outlive the page.

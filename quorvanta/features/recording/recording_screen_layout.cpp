@@ -231,6 +231,17 @@ void RecordingScreen::_rebuildChips() {
   _refresh();
 }
 
+QString RecordingScreen::_hintText(const AppLocalizations& t) const {
+  // The recording has stopped: it is being saved, then sent.
+  if (_state.uploading) return t.recordingSendingHint();
+  if (_state.finishing) return t.recordingSavingHint();
+  // Nothing is captured yet: the page says so, and what it waits for.
+  if (!_state.startedAt)
+    return _session->recoveries.recordings().isEmpty() ? t.recordingStartingHint() : t.recordingWaitsForSaving();
+  if (_state.paused) return t.paused();
+  return _state.options.selfMode ? t.selfListeningHint() : t.meetingListeningHint();
+}
+
 void RecordingScreen::_refresh() {
   if (!_clockLabel) return;
   auto t = l10n(this);
@@ -239,9 +250,7 @@ void RecordingScreen::_refresh() {
   _meter->setLevels(_state.levels);
   setLabelText(_clockLabel, _clock());
   _clockLabel->setAccessibleName(_clock());
-  setLabelText(_hint, _state.paused                ? t->paused()
-                     : _state.options.selfMode ? t->selfListeningHint()
-                                               : t->meetingListeningHint());
+  setLabelText(_hint, _hintText(*t));
   if (_teamChips) {
     _teamChips->setSelectedValue(_state.teamId);
     _templateChips->setSelectedValue(_state.templateId);

@@ -1,6 +1,7 @@
 #pragma once
 // What the running app knows about recording beyond one page: the page that records now, whether
-// a recording page is open, the service's templates once fetched, and the uploads that run. The
+// a recording page is open, the service's templates once fetched, the uploads that run, and the
+// recordings that the start's recovery is still saving. The
 // application's composition root installs one session on its window beside the route table; the
 // recording page and the home screen find it from their widgets with RecordingSession::of, as they
 // find the routes. A test installs a session of its own on its window in the same way.
@@ -13,6 +14,7 @@
 
 #include "api/models/meeting_template.h"
 #include "api/uploads_in_flight.h"
+#include "features/recording/recoveries_in_flight.h"
 
 class RecordingScreen;
 class QWidget;
@@ -43,4 +45,6 @@ class RecordingSession {
   QPointer<RecordingScreen> activePage;
   // The recording uploads that run, by the recording page or by the drafts.
   UploadsInFlight uploads;
+  // The recordings that the start's recovery is mixing from the tracks a run left behind.
+  RecoveriesInFlight recoveries;
 };

@@ -24,6 +24,7 @@
 #include "features/settings/calendar_reminders.h"
 #include "host/tests/recording_program.h"
 #include "platform/deep_links.h"
+#include "platform/kestrune.h"
 #include "store/pending_imports.h"
 #include "store/pref_keys.h"
 #include "store/recording_journal.h"
@@ -988,6 +989,68 @@ TEST_F(HomeRecording, AKilledRecordingBecomesADraftThatIsSent) {
   EXPECT_FALSE(takeOrphanedRecording()) << "reported once";
 }
 
+// The recovery at start outlasts the splash (a slow disk): while the tracks are still being mixed,
+// home tells of no loss and reports none; once the mix ends, the recording is a draft that is sent
+// at once, and reported as recoverable.
+TEST_F(HomeFixture, ARecoveryThatOutlastsTheSplashIsListedAsBeingSavedAndThenSent) {
+  const QString folder = draftsFolder();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString first = folder + "/1718000000000.wav";
+  for (const char* track : {".system.pcm", ".mic.pcm"})
+    writeFile(folder + "/1718000000000" + track, QByteArray(64000, '\1'));
+  markRecordingStarted(first);
+  // The capture plugin mixes slowly: it answers when the test says so, having written the WAV.
+  std::unique_ptr<engine::MethodResult> mixing;
+  engine::MethodChannel capture(messenger.get(), Kestrune::channelName);
+  capture.SetMethodCallHandler([&](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+    if (call.method == "recoverTracks")
+      mixing = std::move(result);
+    else
+      result->NotImplemented();
+  });
+  rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
+  Running<void> recovering(recoverInterruptedRecording(session));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return mixing != nullptr; }));
+  // The splash gave up waiting: home opens while the mix runs.
+  open(false);
+  ASSERT_TRUE(apitest::waitUntilClientIdle());
+  const auto t = l10n(home);
+  // The recording is listed as being saved, and a screen reader says so.
+  const auto savingRow = [&]() -> std::optional<int> {
+    for (int i = 0; i < home->model().rowCount(); ++i)
+      if (home->model().rowAt(i)->kind == HomeRowKind::Saving) return i;
+    return std::nullopt;
+  };
+  const std::optional<int> saving = savingRow();
+  ASSERT_TRUE(saving) << "no row of the recording being saved";
+  EXPECT_EQ(home->model().rowAt(*saving)->id, first);
+  EXPECT_EQ(home->model().data(home->model().index(*saving), Qt::AccessibleTextRole).toString(),
+            t->savingRecordingTitle() + ", " + t->savingRecordingSubtitle());
+  EXPECT_NE(messageText(home), t->orphanLost()) << "nothing was lost";
+  const auto orphanReported = [&]() -> std::optional<QJsonObject> {
+    for (const auto& request : logged("POST", "/api/client-events")) {
+      const QJsonObject sent = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
+      if (sent.value("kind").toString() == "recording_orphaned") return sent.value("context").toObject();
+    }
+    return std::nullopt;
+  };
+  EXPECT_FALSE(orphanReported()) << "no loss is reported while the recording is being saved";
+
+  // The mix ends: the recording is sent at once, without anything else reloading home.
+  for (const char* track : {".system.pcm", ".mic.pcm"}) QFile::remove(folder + "/1718000000000" + track);
+  writeFile(first, apitest::wavBytes(44 + 3 * 32000));
+  mixing->Success(engine::EncodableValue(first.toStdString()));
+  mixing.reset();
+  ASSERT_TRUE(recovering.wait().ok());
+  EXPECT_FALSE(savingRow()) << "saved: a draft now";
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !QFileInfo::exists(first); }, 20000)) << "the draft is sent";
+  EXPECT_EQ(run(api().meetings().listMeetings()).value->size(), 1);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return orphanReported().has_value(); }));
+  EXPECT_EQ(orphanReported()->value("recoverable"), QJsonValue(true));
+  EXPECT_NE(messageText(home), t->orphanLost());
+  capture.SetMethodCallHandler(nullptr);
+}
+
 TEST_F(HomeWork, EveryLoadPlansTheNudgesAndTheCalendarRemindersThroughTheNotifier) {
   settingstest::NotificationsScope notifications;
   // The computer's calendar: one meeting in two hours.
@@ -1045,6 +1108,12 @@ TEST_F(HomeWork, Renderings) {
     ASSERT_TRUE(run(reportOrphanedRecording(home)).ok());
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_failed%1").arg(v.suffix), v.size);
     ui::MessageBar::current(home)->dismiss();
+    // A recording that the start's recovery is still saving, above the drafts.
+    const QString beingSaved = draftsFolder() + "/1719000000000.wav";
+    session->recoveries.begin({beingSaved});
+    qvtest::runQueued();  // the list lays its new rows out
+    qvtest::renderToPng(navigator.get(), QStringLiteral("home_saving_recording%1").arg(v.suffix), v.size);
+    session->recoveries.end(beingSaved);
     {
       UploadInFlight upload(session->uploads, sending);
       upload.setProgress(0.42);

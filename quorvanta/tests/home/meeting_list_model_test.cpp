@@ -306,6 +306,29 @@ TEST(MeetingListCards, CardsThenChipsThenDraftsHeadTheList) {
   }
 }
 
+// A recording that the start's recovery is still saving has a row of its own above the drafts,
+// named for a screen reader; it shows before the service's list came, and not in a folder.
+TEST(MeetingListRows, ARecordingBeingSavedHasARowOfItsOwn) {
+  using K = HomeRowKind;
+  auto t = en();
+  MeetingListState state;
+  state.saving = {QStringLiteral("/r/2.wav")};
+  EXPECT_EQ(homeBody(state), HomeBody::Rows) << "before the service's list";
+  state.meetings = summaries({meeting("1", "")});
+  state.drafts = {QStringLiteral("/r/1.wav")};
+  QList<K> kinds;
+  for (const HomeRow& row : listed(state).all) kinds << row.kind;
+  EXPECT_EQ(kinds, (QList<K>{K::Chips, K::Saving, K::Draft, K::Meeting}));
+  MeetingListModel model;
+  model.setRows(listed(state).all);
+  EXPECT_EQ(model.rowAt(1)->id, QStringLiteral("/r/2.wav"));
+  EXPECT_EQ(model.rowAt(1)->avatar, RowAvatar::Processing);
+  EXPECT_EQ(model.data(model.index(1), Qt::AccessibleTextRole).toString(),
+            t->savingRecordingTitle() + ", " + t->savingRecordingSubtitle());
+  state.filter.folderId = QStringLiteral("f1");
+  for (const HomeRow& row : listed(state).all) EXPECT_NE(row.kind, K::Saving) << "not in a folder";
+}
+
 // A screen reader meets every row of the list by a name that says what it is: the cards and the chip
 // row by their texts, and no row without one (the space below the last row is no row).
 TEST(MeetingListCards, EveryRowHasANameForAssistiveTechnology) {

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +23,10 @@
 #include <csignal>
 #endif
 
+#include <functional>
+#include <map>
+#include <system_error>
+
 #include "api/uploads_in_flight.h"
 #include "capture/kestrune_plugin.h"
 #include "capture/synthetic_backend.h"
@@ -32,6 +38,7 @@
 #include "features/recording/recording_recovery.h"
 #include "features/recording/recording_screen.h"
 #include "host/tests/recording_program.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "store/folders.h"
@@ -247,6 +254,236 @@ TEST_F(RecordingScreenTest, AFailedStartClosesThePageWithoutAJournalAndSaysWhatF
     delete page;
     EXPECT_FALSE(session->recordingActive);
   }
+}
+
+// The recordings folder cannot be made, which fails the start before its first wait: the user is
+// back on the page they came from, told which folder cannot be made and why, and the drafts are
+// retried by themselves again.
+TEST_F(RecordingScreenTest, AStartThatFailsAtOnceLeavesTheUserWhereTheyCameFromWithWhatFailed) {
+  const QString recordings = recordingsFolder();
+  const QString documents = QFileInfo(recordings).path();
+  const struct {
+    const char* name;
+    QString blocker;  // a file where a folder must go
+  } cases[] = {{"a file named as the recordings folder", recordings},
+               {"a file named as the documents folder", documents}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(documents).removeRecursively();
+    QFile::remove(documents);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(c.blocker).path()));
+    QFile blocker(c.blocker);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    Navigator navigator;
+    auto* home = new QWidget;
+    navigator.setRoot(home);
+    navigator.resize(460, 900);
+    apitest::Running<RecordingOutcome> opening(openRecordingScreen(&navigator));
+    const auto& closed = opening.wait(5000);
+    ASSERT_TRUE(closed.finished) << "the page closed and its push completed";
+    EXPECT_EQ(*closed.value, RecordingOutcome::Discarded);
+    qvtest::runQueued();
+    EXPECT_EQ(navigator.depth(), 1);
+    EXPECT_EQ(navigator.currentWidget(), home);
+    const QString message = shownMessage(&navigator);
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(c.blocker))) << message.toStdString();
+    EXPECT_EQ(message, l10n(&navigator)->couldNotStartFolderIsFile(isolate(QDir::toNativeSeparators(c.blocker))));
+    EXPECT_FALSE(session->recordingActive) << "the drafts are retried by themselves again";
+    EXPECT_FALSE(RecordingScreen::active(&navigator));
+    EXPECT_TRUE(plugin.started.isEmpty()) << "capture was never asked to start";
+    EXPECT_FALSE(Prefs::contains("live_recording"));
+    if (c.blocker == recordings) qvtest::renderVariants(&navigator, "recording_start_failed_folder");
+    QFile::remove(c.blocker);
+  }
+}
+
+// Why the recordings folder cannot be made, as the system says it: the start names that cause.
+TEST(RecordingFolder, WhyAFolderCannotBeMade) {
+  using P = FolderProblem;
+  const struct {
+    std::errc error;
+    P problem;
+  } cases[] = {{std::errc::no_space_on_device, P::NoRoom},
+               {std::errc::permission_denied, P::ReadOnly},
+               {std::errc::read_only_file_system, P::ReadOnly},
+               {std::errc::operation_not_permitted, P::ReadOnly},
+               {std::errc::not_a_directory, P::TakenByFile},
+               {std::errc::file_exists, P::TakenByFile},
+               {std::errc::io_error, P::Other}};
+  for (const auto& c : cases) EXPECT_EQ(folderProblemOf(std::make_error_code(c.error)), c.problem) << int(c.error);
+#ifdef EDQUOT
+  EXPECT_EQ(folderProblemOf(std::error_code(EDQUOT, std::generic_category())), P::NoRoom) << "over the quota";
+#endif
+  // What is made, and the file named that stands in the way.
+  QTemporaryDir dir;
+  const QString folder = dir.filePath("recordings");
+  EXPECT_FALSE(makePrivateFolder(folder)) << "made";
+  EXPECT_FALSE(makePrivateFolder(folder)) << "there already";
+  QFile(dir.filePath("taken")).open(QIODevice::WriteOnly);
+  const auto failure = makePrivateFolder(dir.filePath("taken/recordings"));
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->problem, P::TakenByFile);
+  EXPECT_EQ(failure->path, QDir::toNativeSeparators(dir.filePath("taken"))) << "the file in the way";
+}
+
+// Capture has not started yet (a slow device, or a start that waits): the page says so, its clock
+// stands at zero, and Finish or the close button leave at once.
+TEST_F(RecordingScreenTest, UntilCaptureStartsThePageSaysSoAndCanBeLeftAtOnce) {
+  const auto t = l10n(nullptr);
+  for (const bool finish : {true, false}) {
+    SCOPED_TRACE(finish ? "Finish" : "close");
+    result.reset();
+    plugin.holdStarts = true;
+    auto* page = new RecordingScreen;
+    const std::unique_ptr<RecordingScreen> owned(page);  // also when a check below ends the test
+    page->resize(460, 900);
+    recordClose(page, result);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return plugin.held != nullptr; }));
+    const auto shows = [&](const QString& text) {
+      for (auto* label : page->findChildren<QLabel*>())
+        if (label->text() == text) return true;
+      return false;
+    };
+    EXPECT_FALSE(shows(t->meetingListeningHint())) << "nothing is being listened to yet";
+    EXPECT_TRUE(shows(t->recordingStartingHint()));
+    // The start's recovery still saves the last recording: the page says that it waits for it.
+    session->recoveries.begin({recordingsFolder() + "/1717000000000.wav"});
+    EXPECT_TRUE(shows(t->recordingWaitsForSaving()));
+    session->recoveries.end(recordingsFolder() + "/1717000000000.wav");
+    EXPECT_TRUE(shows(t->recordingStartingHint()));
+    EXPECT_EQ(RecordingScreenTestPeer::clockText(page), "00:00");
+    apitest::Running<void> leaving(finish ? RecordingScreenTestPeer::stopAndUpload(page)
+                                          : RecordingScreenTestPeer::confirmExit(page));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return result.has_value(); }, 3000)) << "the page goes without waiting";
+    EXPECT_EQ(*result, RecordingOutcome::Discarded);
+    EXPECT_FALSE(page->window()->findChild<ui::Dialog*>()) << "nothing was recorded: no question";
+    // The start answers late: what it started is stopped and nothing is kept.
+    plugin.held->Success();
+    plugin.held.reset();
+    EXPECT_TRUE(qvtest::waitUntil([&] { return !plugin.session; })) << "what started was stopped";
+    EXPECT_TRUE(leaving.wait().ok());
+    EXPECT_FALSE(Prefs::contains("live_recording"));
+    EXPECT_TRUE(qvtest::waitUntil([&] { return recordings().isEmpty(); })) << recordings().join(",").toStdString();
+    EXPECT_FALSE(session->recordingActive) << "the page was left";
+  }
+}
+
+// Nothing of a recording reached the disk: the user is told so (not that it was "interrupted"), and
+// the service hears of it.
+TEST_F(RecordingScreenTest, ARecordingOfWhichNothingWasSavedIsToldAndReported) {
+  RecordingScreen* page = open();
+  advance(page, 40);
+  plugin.session = false;  // the capture lost its session: its stop writes nothing
+  run(RecordingScreenTestPeer::stopAndUpload(page));
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, RecordingOutcome::Discarded);
+  const QString message = shownMessage(page);
+  EXPECT_EQ(message, l10n(page)->recordingNothingSaved()) << "the recording was not interrupted";
+  QJsonObject event;
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    for (const auto& request : logged("POST", "/api/client-events")) {
+      const QJsonObject sent = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
+      if (sent.value("kind").toString() == "recording_lost") event = sent;
+    }
+    return !event.isEmpty();
+  })) << "the service is told";
+  const QJsonObject context = event.value("context").toObject();
+  EXPECT_EQ(context.value("duration_sec"), QJsonValue(40));
+  EXPECT_EQ(context.value("segments"), QJsonValue(1));
+  EXPECT_EQ(context.value("stopped"), QJsonValue(false)) << "the stop wrote no WAV";
+  delete page;
+}
+
+// A failed upload names what failed, and while it runs the page shows that it is sending, not
+// listening.
+TEST_F(RecordingScreenTest, AFailedUploadSaysWhatFailed) {
+  const auto t = l10n(nullptr);
+  std::map<std::string, QString> messages;
+  const struct {
+    const char* name;
+    std::function<void()> script;
+  } cases[] = {
+      {"no connection", [&] { svc().drop("POST", "/api/meetings"); }},  // every attempt
+      {"sign-in expired", [&] { svc().forceResponse("POST", "/api/meetings", 401, R"({"error":"expired"})", 1); }},
+      {"too large", [&] { svc().forceResponse("POST", "/api/meetings", 413, R"({"error":"too big"})", 1); }},
+      {"service failed", [&] { svc().forceResponse("POST", "/api/meetings", 500, R"({"error":"down"})", 1); }},
+      {"an answer that is no meeting",
+       [&] { svc().forceResponse("POST", "/api/meetings", 200, "<html>Gateway</html>", 1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    result.reset();
+    svc().clearScripts();
+    svc().delay("POST", "/api/meetings", std::chrono::milliseconds(400), 1);
+    c.script();
+    RecordingScreen* page = open();
+    page->show();
+    advance(page, 10);
+    apitest::Running<void> finishing(RecordingScreenTestPeer::stopAndUpload(page));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::uploading(page); }));
+    bool listening = false, sending = false;
+    for (auto* label : page->findChildren<QLabel*>()) {
+      listening |= label->isVisible() && label->text() == t->meetingListeningHint();
+      sending |= label->isVisible() && label->text() == t->recordingSendingHint();
+    }
+    EXPECT_FALSE(listening) << "the page is sending, not listening";
+    EXPECT_TRUE(sending);
+    EXPECT_TRUE(RecordingScreenTestPeer::levels(page).isEmpty()) << "no live level";
+    ASSERT_TRUE(finishing.wait(30000).ok());
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, RecordingOutcome::Saved) << "kept as a draft";
+    messages[c.name] = shownMessage(page);
+    delete page;
+    for (const QString& name : recordings()) QFile::remove(folders.filePath("documents/recordings/" + name));
+  }
+  EXPECT_EQ(messages["no connection"], t->noConnectionDraftSaved());
+  EXPECT_EQ(messages["sign-in expired"], t->uploadFailedSignInExpired());
+  EXPECT_EQ(messages["too large"], t->uploadFailedTooLarge());
+  EXPECT_EQ(messages["service failed"], t->uploadFailedServiceError());
+  EXPECT_EQ(messages["an answer that is no meeting"], t->uploadFailedNotTheService());
+  for (const auto& [name, message] : messages) {
+    EXPECT_FALSE(message.isEmpty()) << name;
+    for (const auto& [other, otherMessage] : messages)
+      if (other != name) EXPECT_NE(message, otherMessage) << name << " / " << other;
+  }
+}
+
+// The page before capture has started, while the last recording is still being saved, and while
+// the finished recording is sent: in every look, with the hint that says what it does.
+TEST_F(RecordingScreenTest, RenderingsWhileWaitingToStartAndWhileSending) {
+  plugin.holdStarts = true;
+  const QString beingSaved = recordingsFolder() + "/1717000000000.wav";
+  session->recoveries.begin({beingSaved});
+  qvtest::renderVariants(
+      "recording_waits_for_saving",
+      [&] {
+        plugin.held.reset();  // the start of the page of the look before
+        return new RecordingScreen;
+      },
+      [&](QWidget*) { return plugin.held != nullptr; },
+      [](QWidget* page) { EXPECT_TRUE(qvtest::shows(page, l10n(page)->recordingWaitsForSaving())); });
+  plugin.held.reset();
+  session->recoveries.end(beingSaved);
+  plugin.holdStarts = false;
+
+  svc().delay("POST", "/api/meetings", std::chrono::milliseconds(4000));
+  std::vector<std::unique_ptr<apitest::Running<void>>> finishing;
+  qvtest::renderVariants(
+      "recording_sending", [] { return new RecordingScreen; },
+      [&](QWidget* shown) {
+        auto* page = static_cast<RecordingScreen*>(shown);
+        if (!RecordingScreenTestPeer::finishing(page)) {
+          if (!plugin.recording || !Prefs::contains("live_recording")) return false;
+          advance(page, 25);
+          finishing.push_back(std::make_unique<apitest::Running<void>>(RecordingScreenTestPeer::stopAndUpload(page)));
+          return false;
+        }
+        return RecordingScreenTestPeer::uploadProgress(page) > 0;
+      },
+      [](QWidget* page) { EXPECT_TRUE(qvtest::shows(page, l10n(page)->recordingSendingHint())); });
+  for (auto& upload : finishing) EXPECT_TRUE(upload->wait(30000).finished);
 }
 
 TEST_F(RecordingScreenTest, RecordsMarksAndUploadsEverySegmentThenDeletesTheFiles) {
@@ -794,6 +1031,7 @@ TEST_F(RecordingScreenTest, FinishWhileCaptureStartsEndsCleanly) {
   ASSERT_TRUE(finishing.wait().ok());
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(*result, RecordingOutcome::Discarded) << "nothing was recorded";
+  qvtest::waitUntil([&] { return !plugin.session; });  // the start's answer came after the page went
   EXPECT_FALSE(plugin.session) << "what started was stopped";
   EXPECT_FALSE(Prefs::contains("live_recording"));
   EXPECT_TRUE(recordings().isEmpty()) << recordings().join(",").toStdString();

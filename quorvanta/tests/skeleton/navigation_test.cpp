@@ -86,6 +86,43 @@ TEST(Navigation, APageWithoutAResultEndsItsPushWhenItClosesOrIsDestroyed) {
   }
 }
 
+// A page whose constructor started work that failed at once closes before anyone pushed it: its
+// push completes with what it closed with, it is never shown, and it goes.
+TEST(Navigation, APageThatClosedBeforeItsPushIsNeverShownAndItsPushCompletes) {
+  QuorvantaApp app;
+  Navigator* nav = app.navigator();
+  QWidget* root = nav->currentWidget();
+  std::optional<std::optional<int>> result;
+  auto runTyped = [&](ResultPage<int>* p) -> QCoro::Task<> { result = co_await nav->push(p); };
+  bool closed = false;
+  auto runPlain = [&](Page* p) -> QCoro::Task<> {
+    co_await nav->push(p);
+    closed = true;
+  };
+  for (const bool typed : {true, false}) {
+    SCOPED_TRACE(typed ? "with a result" : "without one");
+    QPointer<Page> page;
+    std::optional<QCoro::Task<>> task;
+    if (typed) {
+      auto* answered = new ResultPage<int>;
+      page = answered;
+      answered->finish(7);
+      task.emplace(runTyped(answered));
+    } else {
+      page = new Page;
+      page->finish();
+      task.emplace(runPlain(page));
+    }
+    EXPECT_EQ(nav->depth(), 1);
+    EXPECT_EQ(nav->currentWidget(), root);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return typed ? result.has_value() : closed; }));
+    if (typed) EXPECT_EQ(*result, 7);
+    qvtest::runQueued();  // the page's deletion, queued
+    EXPECT_TRUE(page.isNull()) << "the page goes";
+    EXPECT_EQ(nav->currentWidget(), root);
+  }
+}
+
 TEST(Navigation, ATypedPageAnswersItsResultOrNoneWhenPoppedOrDestroyed) {
   enum class Choice { Keep, Discard };
   QuorvantaApp app;

@@ -842,14 +842,16 @@ TEST_F(StartupTest, ACaptureThatNeverAnswersHoldsTheSplashOnlyUntilTheRecoveryLi
   });
   {
     RootGate gate;
+    const auto session = std::make_shared<RecordingSession>();
     gate.holdSplash(en(&AppLocalizations::processingEllipsis).c_str(),
-                    recoverInterruptedRecordingAtStart(std::chrono::milliseconds(300)));
+                    recoverInterruptedRecordingAtStart(session, std::chrono::milliseconds(300)));
     EXPECT_EQ(gate.splashCaption().toStdString(), en(&AppLocalizations::processingEllipsis));
     ASSERT_TRUE(qvtest::waitUntil([&] { return !asked.isEmpty(); }));
     EXPECT_EQ(asked, QStringList{QStringLiteral("recoverTracks")});
     decide(gate);  // the limit lets the start go on with the plugin still silent
     EXPECT_TRUE(gate.splashCaption().isEmpty());
     EXPECT_FALSE(gate.holdingSplash());
+    EXPECT_EQ(session->recoveries.recordings(), QStringList{segment}) << "still being saved, for the home screen";
   }
   capture.SetMethodCallHandler(nullptr);
   setAppMessenger(nullptr);

@@ -120,3 +120,31 @@ INSTANTIATE_TEST_SUITE_P(
               "unknown type \"Text\""}));
 
 }  // namespace
+
+// The texts of a program that does not link the catalogue classes: every class, English where a
+// class has no text of its own, each text's UTF-8 bytes escaped; a key that is unknown or not a
+// fixed text is refused.
+TEST(GenL10n, PlainTextsForAProgramWithoutTheCatalogueClasses) {
+  DataDir d;
+  const QString header = d.dir.filePath("plain.h");
+  const auto plain = [&](const QStringList& keys) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(QV_GEN_L10N), QStringList{"--plain", d.data, header} + keys);
+    process.waitForFinished(30000);
+    return GenResult{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                     QString::fromUtf8(process.readAll())};
+  };
+  const GenResult run = plain({"openSettings", "delete"});
+  ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+  QFile file(header);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray content = file.readAll();
+  EXPECT_TRUE(content.contains("kPlainTexts[][3]")) << content.toStdString();
+  // "Einstellungen öffnen": the ö as its two UTF-8 bytes.
+  EXPECT_TRUE(content.contains("{\"de\",\n     \"Einstellungen \\303\\266ffnen\"")) << content.toStdString();
+  EXPECT_EQ(content.count("{\""), 46) << "one row per catalogue class";
+
+  EXPECT_NE(plain({"noSuchKey"}).exitCode, 0);
+  EXPECT_NE(plain({"fileInFolderQuestion"}).exitCode, 0) << "a text with parameters";
+}

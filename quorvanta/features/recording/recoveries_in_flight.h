@@ -1,0 +1,40 @@
+#pragma once
+// The recordings that the start's recovery is mixing now from the raw tracks a run left behind
+// (recording_recovery.h). The recovery runs under the splash, but a slow disk can keep it going
+// after the home screen has opened: the home screen lists these recordings as being saved, and
+// hears when each is saved (then a draft like any other unsent recording). The app's recording
+// session holds the one registry.
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+class RecoveriesInFlight : public QObject {
+  Q_OBJECT
+ public:
+  RecoveriesInFlight() = default;
+
+  // The segments (WAV paths) whose tracks are being mixed now.
+  void begin(const QStringList& segments);
+  // The mix of `segment` has ended, whatever came of it.
+  void end(const QString& segment);
+
+  // The recordings being saved, by main file (the first segment's path), newest first.
+  QStringList recordings() const;
+  // Whether a segment of the recording that `segment` belongs to is being mixed now.
+  bool saving(const QString& segment) const;
+  // Completes once no segment of the recording that `segment` belongs to is being mixed.
+  QCoro::Task<> whenSaved(QString segment);
+
+ signals:
+  // A recovery began or ended.
+  void changed();
+  // No segment of the recording whose main file is `mainFile` is being mixed any longer.
+  void saved(const QString& mainFile);
+
+ private:
+  QSet<QString> _segments;
+};
