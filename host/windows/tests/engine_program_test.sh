@@ -15,6 +15,12 @@ probe=$3
 outdir=$4
 dpi=${5:-96}
 here=$(cd "$(dirname "$0")" && pwd)
+# Both runs are one wine session: the prefix's desktop is started once, held for both and checked to
+# serve windows before the first (run_in_wine.sh), and each program's exit code is read through the
+# relay (QV_WINE_RUN).
+if [ "${QV_PROGRAM_TEST_SESSION:-}" != "$prefix" ]; then
+  QV_PROGRAM_TEST_SESSION=$prefix exec bash "$here/run_in_wine.sh" "$prefix" "$dpi" --script "$0" "$@"
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$outdir"
@@ -41,7 +47,7 @@ shot="$outdir/host_program_window.png"
 [ "$dpi" = 96 ] || shot="$outdir/host_program_window_$dpi.png"
 rm -f "$shot"
 QV_PROBE_LOG=$(winpath "$log") QV_PROBE_SHOT=$(winpath "$shot") \
-  timeout 120 bash "$here/run_in_wine.sh" "$prefix" "$dpi" "$app/quorvanta.exe" one "two words" \
+  timeout 120 bash "$QV_WINE_RUN" "$app/quorvanta.exe" one "two words" \
   >"$work/out1" 2>"$work/err1"
 code=$?
 echo "--- probe log"; cat "$log" 2>/dev/null; echo "--- standard error"; tr -d '\r' <"$work/err1"; echo "---"
@@ -67,7 +73,7 @@ check "the root's colour fills most of the window's picture (share $share)" \
 
 # 2. No application library: exit code 1 and the failure line.
 rm "$app/data/app.dll"
-timeout 120 bash "$here/run_in_wine.sh" "$prefix" "$dpi" "$app/quorvanta.exe" >"$work/out2" 2>"$work/err2"
+timeout 120 bash "$QV_WINE_RUN" "$app/quorvanta.exe" >"$work/out2" 2>"$work/err2"
 code=$?
 check "without data/app.dll the program exits with 1 (got $code)" '[ "$code" -eq 1 ]'
 check "failure line on standard error" 'tr -d "\r" <"$work/err2" | grep -qxF "Failed to create view controller."'

@@ -12,6 +12,13 @@ stub=$3
 expected=$4
 only=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
+# The whole test is one wine session: the prefix's desktop is started once, held for every run
+# below and checked to serve windows before the first (run_in_wine.sh), and each program's exit code
+# is read through the relay (QV_WINE_RUN). A desktop started anew for each run would be one more
+# start that a loaded machine can make wine give up on.
+if [ "${QV_PROGRAM_TEST_SESSION:-}" != "$prefix" ]; then
+  QV_PROGRAM_TEST_SESSION=$prefix exec bash "$here/run_in_wine.sh" "$prefix" - --script "$0" "$@"
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -33,7 +40,7 @@ if [ "$only" != not-answering ]; then
 # 1. A normal run: arguments, registrations in order, first frame, close, exit code 0.
 log="$work/run.log"
 QV_STUB_ENGINE_LOG=$(winpath "$log") QV_STUB_ENGINE_CLOSE_AFTER_FRAME=1 \
-  bash "$here/run_in_wine.sh" "$prefix" - "$work/app/quorvanta.exe" "two words" "" "quorvanta://record" \
+  bash "$QV_WINE_RUN" "$work/app/quorvanta.exe" "two words" "" "quorvanta://record" \
   >"$work/out1" 2>"$work/err1"
 code=$?
 check "normal run exits with 0 (got $code)" '[ "$code" -eq 0 ]'
@@ -47,7 +54,7 @@ check "the engine was shut down" '[ "$(tail -n1 "$log")" = shutdown ]'
 # 2. The engine fails: exit code 1 and its line on standard error, nothing registered.
 log2="$work/fail.log"
 QV_STUB_ENGINE_FAIL=1 QV_STUB_ENGINE_LOG=$(winpath "$log2") \
-  bash "$here/run_in_wine.sh" "$prefix" - "$work/app/quorvanta.exe" >"$work/out2" 2>"$work/err2"
+  bash "$QV_WINE_RUN" "$work/app/quorvanta.exe" >"$work/out2" 2>"$work/err2"
 code=$?
 check "failed engine exits with 1 (got $code)" '[ "$code" -eq 1 ]'
 check "failure line on standard error" 'tr -d "\r" <"$work/err2" | grep -qxF "Failed to create view controller."'
@@ -61,7 +68,7 @@ for dll in "$bindir"/*_plugin.dll; do
   rm "$dir/$name"
   log3="$dir/run.log"
   QV_STUB_ENGINE_LOG=$(winpath "$log3") QV_STUB_ENGINE_CLOSE_AFTER_FRAME=1 \
-    bash "$here/run_in_wine.sh" "$prefix" - "$dir/quorvanta.exe" >/dev/null 2>"$dir/err"
+    bash "$QV_WINE_RUN" "$dir/quorvanta.exe" >/dev/null 2>"$dir/err"
   code=$?
   check "without $name the program does not start (exit $code)" '[ "$code" -ne 0 ] && [ ! -e "$log3" ]'
 done
@@ -84,7 +91,7 @@ kill -0 "$first" 2>/dev/null && echo running >"$out/first.state"
 exit 0
 EOF
 mkdir -p "$work/later"
-bash "$here/run_in_wine.sh" "$prefix" - --script "$work/later.sh" "$work/app" "$work/later" \
+bash "$work/later.sh" "$work/app" "$work/later" \
   "$(winpath "$work/later/first.log")" "$(winpath "$work/later/later.log")" >/dev/null 2>&1
 check "the first copy rendered its frame" 'grep -qx frame "$work/later/first.log" 2>/dev/null'
 later_code=$(cat "$work/later/later.code" 2>/dev/null)
@@ -136,7 +143,7 @@ kept >"$out/kept.after"
 exit 0
 EOF
 mkdir -p "$work/stuck"
-bash "$here/run_in_wine.sh" "$prefix" - --script "$work/stuck.sh" "$work/app" "$work/stuck" \
+bash "$work/stuck.sh" "$work/app" "$work/stuck" \
   "$(winpath "$work/stuck/first.log")" >/dev/null 2>&1
 check "the stuck copy rendered its frame" 'grep -qx frame "$work/stuck/first.log" 2>/dev/null'
 check "the user is shown a message box" '[ -e "$work/stuck/box" ]'

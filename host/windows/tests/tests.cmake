@@ -141,5 +141,6 @@ set_tests_properties(host_engine_program_test host_engine_program_dpi144 host_en
 
 # The runs in prefixes of their own start their program once the prefix's desktop serves windows,
 # and read its exit code from the relay.
-set_property(TEST ${QV_HOST_WINDOW_TESTS} host_program_test host_engine_program_test host_engine_program_dpi144
-             host_engine_program_small_screen_dpi144 APPEND PROPERTY ENVIRONMENT ${QV_WINE_RUN_ENV})
+set_property(TEST ${QV_HOST_WINDOW_TESTS} host_program_test host_not_answering_test host_engine_program_test
+             host_engine_program_dpi144 host_engine_program_small_screen_dpi144 APPEND PROPERTY ENVIRONMENT
+             ${QV_WINE_RUN_ENV})
