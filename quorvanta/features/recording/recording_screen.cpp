@@ -518,9 +518,11 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
   try {
     co_await Api::instance().upload().uploadMeeting(main, progress, options.language, options.tier, fields);
     uploaded = true;
-  } catch (const ApiException&) { uploaded = false; } catch (const FileError&) {
-    uploaded = false;
-  } catch (const JsonTypeError&) { uploaded = false; }
+  } catch (const ApiError&) {
+    // Not uploaded (the service's failure or an answer of the wrong shape): kept as a draft.
+  } catch (const FileError&) {
+    // Not uploaded (a file that cannot be read): kept as a draft.
+  }
 
   if (uploaded) {
     // The files go before the page closes, so the home screen never lists them as a draft.
@@ -528,7 +530,7 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
     deleteAll();
     deleteQuietly(ownerFileOf(main));
     try {
-      co_await Notifier::_init();
+      co_await Notifier::ensurePermission();
     } catch (const std::exception&) {
       // Each notification service fails in its own way (none on this computer, no permission to
       // ask): the upload stands.
