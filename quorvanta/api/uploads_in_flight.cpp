@@ -13,7 +13,7 @@ QString keyOf(const QString& mainFile) { return QFileInfo(mainFile).absoluteFile
 
 }  // namespace
 
-bool UploadsInFlight::begin(const QString& mainFile) {
+bool UploadsInFlight::claim(const QString& mainFile) {
   const QString key = keyOf(mainFile);
   if (_progress.contains(key) || held()) return false;
   _progress.insert(key, 0);
@@ -29,7 +29,7 @@ void UploadsInFlight::setProgress(const QString& mainFile, double fraction) {
   if (percentChanged) emit changed();
 }
 
-void UploadsInFlight::end(const QString& mainFile, bool delivered) {
+void UploadsInFlight::release(const QString& mainFile, bool delivered) {
   const QString key = keyOf(mainFile);
   if (!_progress.remove(key)) return;
   emit changed();
@@ -58,10 +58,10 @@ std::optional<double> UploadsInFlight::progressOf(const QString& mainFile) const
 }
 
 UploadInFlight::UploadInFlight(UploadsInFlight& registry, QString mainFile)
-    : _registry(registry), _mainFile(std::move(mainFile)), _registered(_registry.begin(_mainFile)) {}
+    : _registry(registry), _mainFile(std::move(mainFile)), _registered(_registry.claim(_mainFile)) {}
 
 UploadInFlight::~UploadInFlight() {
-  if (_registered) _registry.end(_mainFile, _delivered);
+  if (_registered) _registry.release(_mainFile, _delivered);
 }
 
 void UploadInFlight::setProgress(double fraction) const {

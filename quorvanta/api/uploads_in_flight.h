@@ -19,13 +19,13 @@ class UploadsInFlight : public QObject {
  public:
   UploadsInFlight() = default;
 
-  // Registers an upload of `mainFile`; false (and nothing changes) when one runs already, or while
+  // Claims `mainFile` for an upload; false (and nothing changes) when one runs already, or while
   // uploads are held back.
-  bool begin(const QString& mainFile);
+  bool claim(const QString& mainFile);
   // Told to the watchers when the whole percent changes.
   void setProgress(const QString& mainFile, double fraction);
-  // Ends the upload of `mainFile`; `delivered` when the service now has the recording.
-  void end(const QString& mainFile, bool delivered);
+  // Releases `mainFile` as its upload ends; `delivered` when the service now has the recording.
+  void release(const QString& mainFile, bool delivered);
 
   bool contains(const QString& mainFile) const;
   // The progress (0..1) of the upload of `mainFile`; none when it is not being uploaded.

@@ -95,64 +95,8 @@ DueInfo taskDue(const std::optional<QString>& dueDate, const std::optional<QStri
   return info;
 }
 
-std::optional<QDateTime> parseInstant(const QString& text) {
-  static const QRegularExpression iso(QStringLiteral(
-      "^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"
-      "(?:[ T](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?( ?[zZ]| ?([-+])(\\d\\d)(?::?(\\d\\d))?)?)?$"));
-  const auto m = iso.match(text);
-  if (!m.hasMatch()) return std::nullopt;
-  const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-  if (!date.isValid()) return std::nullopt;
-  const int hour = m.captured(4).toInt(), minute = m.captured(5).toInt(), second = m.captured(6).toInt();
-  const int ms = m.captured(7).isEmpty() ? 0 : m.captured(7).left(3).leftJustified(3, QLatin1Char('0')).toInt();
-  if (hour > 24 || minute > 59 || second > 59) return std::nullopt;
-  QDateTime result;
-  const QTime time = hour == 24 ? QTime(0, 0) : QTime(hour, minute, second, ms);
-  const QDate day = hour == 24 ? date.addDays(1) : date;
-  if (hour == 24 && (minute || second || ms)) return std::nullopt;
-  if (m.captured(8).isEmpty()) {
-    result = QDateTime(day, time);  // local time
-  } else {
-    int offset = 0;
-    if (!m.captured(9).isEmpty()) {
-      offset = m.captured(10).toInt() * 3600 + m.captured(11).toInt() * 60;
-      if (m.captured(9) == QLatin1String("-")) offset = -offset;
-    }
-    result = QDateTime(day, time, QTimeZone(offset));
-  }
-  if (!result.isValid()) return std::nullopt;
-  return result;
-}
-
-std::optional<qint64> instantMs(const std::optional<QString>& text) {
-  if (!text) return std::nullopt;
-  const auto instant = parseInstant(*text);
-  if (!instant) return std::nullopt;
-  return instant->toMSecsSinceEpoch();
-}
-
-QString listSortName(ListSort sort) {
-  switch (sort) {
-    case ListSort::newest: return QStringLiteral("ListSort.newest");
-    case ListSort::oldest: return QStringLiteral("ListSort.oldest");
-    case ListSort::dueSoonest: return QStringLiteral("ListSort.dueSoonest");
-  }
-  return {};
-}
-
 QList<QPair<ListSort, QString>> listSortLabels(const AppLocalizations& l10n) {
   return {{ListSort::newest, l10n.sortNewestFirst()},
           {ListSort::oldest, l10n.sortOldestFirst()},
           {ListSort::dueSoonest, l10n.sortDueSoonest()}};
-}
-
-bool sortsBefore(ListSort sort, std::optional<qint64> startedA, std::optional<qint64> dueA,
-                 std::optional<qint64> startedB, std::optional<qint64> dueB) {
-  if (sort == ListSort::dueSoonest) {
-    if (dueA && dueB) return *dueA < *dueB;
-    if (dueA || dueB) return dueA.has_value();
-    return startedA.value_or(-1) > startedB.value_or(-1);
-  }
-  if (!startedA || !startedB) return startedA.has_value() && !startedB.has_value();
-  return sort == ListSort::newest ? *startedA > *startedB : *startedA < *startedB;
 }

@@ -38,7 +38,7 @@ ScheduledNotification notification(const QString& key, const QDateTime& at, Noti
 
 QCoro::Task<bool> schedule(QString key, QDateTime at, NotificationChannel channel, bool inexact, NotificationText text,
                            bool prompt) {
-  if (!co_await Notifier::_init()) co_return false;
+  if (!co_await Notifier::ensurePermission()) co_return false;
   service().schedule(notification(key, at, channel, inexact, false, text, prompt));
   co_return true;
 }
@@ -80,7 +80,7 @@ QCoro::Task<> Notifier::_initPlugin() {
   g_initialised = true;
 }
 
-QCoro::Task<bool> Notifier::_init() {
+QCoro::Task<bool> Notifier::ensurePermission() {
   if (g_granted == true) co_return true;
   co_await _initPlugin();
   const bool granted = service().hasPermissionRequest() ? co_await service().requestPermission() : true;
@@ -111,14 +111,14 @@ QCoro::Task<bool> Notifier::meetingRemind(QString key, QDateTime at, Notificatio
   try {
     co_return co_await schedule(key, at, NotificationChannel::MeetingReminders, true, text, /*prompt=*/true);
   } catch (...) {
-    // Permission errors from _init pass on; a failure of the scheduling itself answers false.
+    // Permission errors from ensurePermission pass on; a failure of the scheduling itself answers false.
     if (!g_initialised) throw;
     co_return false;
   }
 }
 
 QCoro::Task<bool> Notifier::scheduleDaily(int hour, int minute, NotificationText text) {
-  if (!co_await _init()) co_return false;
+  if (!co_await ensurePermission()) co_return false;
   const QDateTime at = nextDaily(now().toTimeZone(localZone()), hour, minute);
   service().schedule(
       notification(QStringLiteral("self_daily"), at, NotificationChannel::TaskReminders, false, true, text, true));

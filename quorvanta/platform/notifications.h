@@ -76,8 +76,9 @@ class NotificationService {
 
 class Notifier {
  public:
-  // Whether notifications may be shown; fails while the service cannot start (nothing cached).
-  static QCoro::Task<bool> _init();
+  // Ensures the service is started and the user was asked once: whether notifications may be
+  // shown; fails while the service cannot start (nothing cached).
+  static QCoro::Task<bool> ensurePermission();
   static QCoro::Task<> _initPlugin();
   // Whether notifications may be shown, without asking the user: the service is started when it
   // can be; false on any failure.

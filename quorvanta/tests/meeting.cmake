@@ -1,8 +1,8 @@
-# The meeting screen's text and matching modules (label meeting). The shared texts come from the
+# The meeting screen's text modules and the segment at a playback position (label meeting). The shared texts come from the
 # system's catalogue, so the program runs with English as the system's language.
 qv_add_test(NAME meeting_text_test LABELS meeting
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/meeting/notes_thread_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/meeting/matching_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/meeting/playing_segment_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/meeting/fun_facts_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/meeting/small_helpers_test.cpp
   LIBS quorvanta_test_support NO_GTEST_MAIN

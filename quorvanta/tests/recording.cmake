@@ -1,7 +1,6 @@
-# The recording's stores and helpers, and its cut lines (label recording).
-qv_add_test(NAME recording_stores_test LABELS recording
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/recording/stores_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/recording/brief_notifier_test.cpp
+# The recording's helpers and its cut lines (label recording).
+qv_add_test(NAME recording_helpers_test LABELS recording
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/recording/brief_notifier_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/recording/elided_label_test.cpp
   LIBS quorvanta_test_support NO_GTEST_MAIN)
 

@@ -3,9 +3,9 @@
 // Tab reaches and Enter, Space or a click chooses, under an optional heading or header of the
 // caller's own. It answers the chosen action's value, or none when it is dismissed.
 //
-// Usage:
+// Usage (in a BoundTask of the screen, which ends at the co_await when the screen has gone):
 //   const std::optional<TeamChoice> chosen = co_await ui::pickAction(this, actions, {texts->shareToWhichTeam()});
-//   if (!chosen || !mounted(self)) co_return;
+//   if (!chosen) co_return;
 
 #include <QList>
 #include <QString>

@@ -206,6 +206,7 @@ Chip* ChipRowBase::appendChip(const QString& text, Icon icon, bool takeFocus) {
   }
   connect(chip, &Chip::clicked, this, [this, chip] {
     const qsizetype index = _chips.indexOf(chip);
+    if (index < 0) return;  // a chip of a row since cleared, not yet deleted: it chooses nothing
     if (_mode == Mode::Choice) {
       // The click has toggled the chip already: checked now means it was not selected before.
       const bool changed = chip->isChecked();

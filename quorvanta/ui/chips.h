@@ -134,6 +134,7 @@ class ChipRow : public ChipRowBase {
   template <typename F>
   QMetaObject::Connection onChosen(const QObject* context, F f) {
     return QObject::connect(this, &ChipRowBase::chosenAt, context, [this, f = std::move(f)](qsizetype index) {
+      if (index < 0 || index >= _values.size()) return;  // no chip of the row
       const T value = _values.at(index);  // a copy: `f` may rebuild the row
       f(value);
     });

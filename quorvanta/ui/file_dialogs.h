@@ -5,10 +5,9 @@
 // arrives through a Completer, so the awaiting coroutine resumes from the event loop like after
 // any other wait.
 //
-// Usage (inside a screen's coroutine):
-//   QPointer self = this;
+// Usage (inside a BoundTask of the screen, which ends at the co_await when the screen has gone):
 //   const QStringList files = co_await ui::chooseFilesToOpen(this, tr("Logo"), QStringLiteral("*.png *.jpg"));
-//   if (files.isEmpty() || !mounted(self)) co_return;   // the screen may be gone by now
+//   if (files.isEmpty()) co_return;
 //
 //   const QString target = co_await ui::chooseFileToSave(this, subject, suggestedPath);
 //   const QString folder = co_await ui::chooseFolder(this, title, startFolder);

@@ -7,7 +7,8 @@ import tempfile
 
 CHECK = pathlib.Path(__file__).with_name("check_layers.py")
 
-# (what the tree shows, files with their includes, a text the check must print or None for a pass)
+# (what the tree shows, files with their includes (or a namespace they open), a text the check must print or
+# None for a pass)
 CASES = [
     ("features that include each other",
      {"features/a/a_screen.h": [], "features/a/a_screen.cpp": ["features/b/b_sheet.h"],
@@ -34,6 +35,28 @@ CASES = [
     ("a feature's shared root reaching into one of its subfolders",
      {"features/a/shared.cpp": ["features/a/sub/part.h"], "features/a/sub/part.h": []},
      "the shared root of feature a reaches into features/a/sub/part.h"),
+    ("a feature's shared root reaching into a subfolder by a name relative to itself",
+     {"features/a/shared.cpp": ["sub/part.h"], "features/a/sub/part.h": []},
+     "the shared root of feature a reaches into features/a/sub/part.h"),
+    ("a feature's shared root reaching into a subfolder by an include in angle brackets",
+     {"features/a/shared.h": [], "features/a/shared.cpp": ["<features/a/sub/part.h>"], "features/a/sub/part.h": []},
+     "the shared root of feature a reaches into features/a/sub/part.h"),
+    ("a root header whose code is written in a subfolder of the same name",
+     {"features/a/actions.h": [], "features/a/sub/actions.cpp": ["features/a/actions.h"]},
+     "features/a/actions.h: a root header of feature a whose code is in its subfolder sub"),
+    ("a root header whose code is written in the sources of its subfolders",
+     {"features/a/actions.h": ["namespace actions {"], "features/a/sub/part.h": [],
+      "features/a/sub/part.cpp": ["features/a/sub/part.h", "features/a/actions.h"],
+      "features/a/other/sheet.h": [],
+      "features/a/other/sheet.cpp": ["features/a/other/sheet.h", "features/a/actions.h", "namespace actions {"]},
+     "features/a/actions.h: a root header of feature a whose code is in its subfolder other"),
+    ("a root interface and a root header with its code beside it, both used by subfolders, are fine; "
+     "so is a namespace of another layer that a root header and a subfolder both open",
+     {"features/a/host.h": ["namespace ui {"], "features/a/card.h": [], "features/a/card.cpp": ["features/a/card.h"],
+      "features/a/sub/part.h": [],
+      "features/a/sub/part.cpp": ["features/a/sub/part.h", "features/a/host.h", "features/a/card.h", "namespace ui {"],
+      "ui/kit.h": ["namespace ui {"]},
+     None),
     ("a subfolder on its feature's shared root is fine",
      {"features/a/sub/part.cpp": ["features/a/shared.h"], "features/a/shared.h": []},
      None),
@@ -52,12 +75,19 @@ CASES = [
 ]
 
 
+def line(inc):
+    """An include of `inc` (in angle brackets when written so), or a line of code as it is."""
+    if inc.startswith("namespace"):
+        return inc + "}"
+    return f"#include {inc}" if inc.startswith("<") else f'#include "{inc}"'
+
+
 def run(files):
     with tempfile.TemporaryDirectory() as root:
         for name, includes in files.items():
             path = pathlib.Path(root, "quorvanta", name)
             path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text("".join(f'#include "{inc}"\n' for inc in includes))
+            path.write_text("".join(line(inc) + "\n" for inc in includes))
         return subprocess.run([sys.executable, str(CHECK), root], capture_output=True, text=True)
 
 

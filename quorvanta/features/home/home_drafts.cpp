@@ -72,7 +72,7 @@ std::optional<Refusal> readRefusal(const QString& mainFile) {
 
 QCoro::Task<> prepareNotifications() {
   try {
-    co_await Notifier::_init();
+    co_await Notifier::ensurePermission();
   } catch (const std::exception&) {
     // Reminders are optional on this computer.
   }

@@ -166,7 +166,8 @@ class HomeScreen : public QWidget {
   QCoro::Task<> _openAsk();
   QCoro::Task<> _openTasks();
   QCoro::Task<> _openSelf();
-  // The app bar's menu: "teams", "people", "settings", anything else the statistics.
+  // The app bar's menu: the chosen entry's screen on the navigator; the keyboard then comes back
+  // to the menu button.
   QCoro::Task<> _openMenu(MenuEntry entry);
   // A tap on a row of the list.
   QCoro::Task<> _openRow(int row);

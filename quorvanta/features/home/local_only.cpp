@@ -67,9 +67,7 @@ QCoro::Task<> LocalOnlyMove::move(QList<qv::MeetingSummary> meetings) {
       co_await Api::instance().meetings().purgeCloud(id);
       store.markPurged(id);
       anyMoved = purgedHere(store.read(id)) || anyMoved;
-    } catch (const ApiException&) {
-      // The meeting stays at the service; the next load tries it again.
-    } catch (const std::runtime_error&) {
+    } catch (const std::runtime_error&) {  // the service's failure (ApiException) or the store's
       // The meeting stays at the service; the next load tries it again.
     } catch (const std::invalid_argument&) {
       // The meeting stays at the service; the next load tries it again.

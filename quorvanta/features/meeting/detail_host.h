@@ -1,7 +1,8 @@
 #pragma once
 // What the meeting screen lends to the actions that live beside it (sharing, asking, the more
-// menu, prompts, the follow-up recording). The screen implements it; an action keeps
-// QPointer(host->page()) across every co_await and stops when the page is gone.
+// menu, prompts, the follow-up recording). The screen implements it. The host is no QObject, so
+// an action is no BoundTask bound to it: it keeps QPointer(host->page()) across every co_await
+// and stops when the page is gone.
 
 #include <QJsonObject>
 #include <QList>

@@ -3,8 +3,9 @@
 // says who somebody is (who spoke under a label, who owns an action item, who else was in the
 // room). It only answers with a choice; the caller does what the choice means.
 //
+// In a BoundTask of the screen (which ends at the co_await when the screen has gone):
 //   auto choice = co_await showPersonPicker(this, l10n->whoIsSpeaker(label), currentName, suggestion);
-//   if (!mounted(self) || !choice) co_return;
+//   if (!choice) co_return;
 //   … choice->name, choice->id (only for a listed person) …
 
 #include <QCoro/QCoroTask>

@@ -604,7 +604,7 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
     deleteAll();
     deleteQuietly(ownerFileOf(main));
     try {
-      co_await Notifier::_init();
+      co_await Notifier::ensurePermission();
     } catch (const std::exception&) {
       // Each notification service fails in its own way (none on this computer, no permission to
       // ask): the upload stands.

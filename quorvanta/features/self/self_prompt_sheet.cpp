@@ -87,7 +87,7 @@ class SelfPromptContent : public QWidget {
         auto keepStored = qScopeGuard([self] {
           if (self) self->refresh();
         });
-        allowed = co_await Notifier::_init();
+        allowed = co_await Notifier::ensurePermission();
         keepStored.dismiss();
       } catch (const NotificationsUnavailable&) {
         // Nothing can be shown on this computer: the switch keeps what was stored, and says why.

@@ -215,11 +215,9 @@ QCoro::Task<> LetterheadSheet::_uploadLogo() {
     co_await Api::instance().settings().uploadBrandLogo(*path);
     if (!screen) co_return;
     screen->_changeMe([](qv::AccountProfile& me) { me.brandLogo = true; });
-  } catch (const ApiException& error) {
+  } catch (const ApiError& error) {  // the service's failure or an answer of the wrong shape
     if (screen) ui::showMessage(screen, errorText(error));
   } catch (const FileError& error) {
-    if (screen) ui::showMessage(screen, errorText(error));
-  } catch (const JsonTypeError& error) {
     if (screen) ui::showMessage(screen, errorText(error));
   }
 }

@@ -61,7 +61,7 @@ QCoro::Task<> Nudges::sync(int count) {
     bool granted = co_await Notifier::alreadyGranted();
     if (!granted && !prefs::nudgePermAsked.get()) {
       co_await sleepFor(permissionDelay);
-      granted = co_await Notifier::_init();
+      granted = co_await Notifier::ensurePermission();
       prefs::nudgePermAsked.set(true);
       Prefs::sync();
     }

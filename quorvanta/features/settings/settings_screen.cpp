@@ -297,7 +297,7 @@ QCoro::Task<> SettingsScreen::_setMeetingReminders(bool on) {
   if (on) {
     bool notifications = false;
     try {
-      notifications = co_await Notifier::_init();
+      notifications = co_await Notifier::ensurePermission();
     } catch (const std::exception&) {
       // The notification set-up failed (each service fails in its own way): stop here, switch
       // unchanged, no message.

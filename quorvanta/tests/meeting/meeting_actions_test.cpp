@@ -22,10 +22,11 @@
 #include "core/bound_task.h"
 #include "features/meeting/ask/ask_screen.h"
 #include "features/meeting/ask/ask_sheet.h"
-#include "features/meeting/detail_actions.h"
+#include "features/meeting/detail/detail_actions.h"
 #include "features/meeting/detail_host.h"
 #include "features/meeting/share/email_sheet.h"
 #include "features/meeting/share/export_actions.h"
+#include "features/meeting/share/share_sheet.h"
 #include "features/meeting/share/whatsapp_sheet.h"
 #include "features/recording/recording_screen.h"
 #include "l10n/bidi_text.h"
@@ -367,7 +368,7 @@ TEST_F(MeetingActionsTest, ClosingWhileARequestIsOnItsWayEndsTheActionWithNothin
        pressing(t->noExpiry()), leave},
       {"sign-in prompt before a link", "GET", "/api/me", [](DetailHost* h) { return shareLink(h); }, [](FakeHost&) {},
        leave, false},
-      {"ask", "POST", meeting + "/ask", detail_actions::openAskSheet, asking, dismissSheet},
+      {"ask", "POST", meeting + "/ask", openAskSheet, asking, dismissSheet},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -551,7 +552,7 @@ TEST_F(MeetingActionsTest, AskingOneMeetingGivesOneCardForCitations7294) {
   for (int i = 0; i < 5; ++i) segments.append(QJsonObject{{"text", QString("Segment %1 words").arg(i)}});
   FakeHost host(QJsonObject{{"transcript_json", QJsonObject{{"segments", segments}}}}, "m1", routes);
   svc().forceResponse("POST", "/api/meetings/m1/ask", 200, R"({"answer":"Pricing stays.","citations":[7,2,9,4]})");
-  Running<void> opening(detail_actions::openAskSheet(&host));
+  Running<void> opening(openAskSheet(&host));
   ASSERT_TRUE(qvtest::waitUntil([&] { return openLayer(host.window.get()) != nullptr; }));
   auto* sheet = openLayer(host.window.get())->findChild<AskSheet*>();
   sheet->questionField()->setText("   ");
@@ -749,11 +750,10 @@ TEST_F(MeetingActionsTest, Renderings) {
     auto* layer = openLayer(page->window());
     return layer != nullptr && layer->isOpen();
   };
-  qvtest::renderVariants("meeting_share_sheet_rows", sheetOver(detail_actions::openShareSheet), sheetOpen,
-                         [](QWidget* page) {
-                           EXPECT_TRUE(qvtest::shows(page->window(), l10n(page)->sharePdfTitle()));
-                           EXPECT_TRUE(qvtest::shows(page->window(), l10n(page)->followupDraftTitle()));
-                         });
+  qvtest::renderVariants("meeting_share_sheet_rows", sheetOver(openShareSheet), sheetOpen, [](QWidget* page) {
+    EXPECT_TRUE(qvtest::shows(page->window(), l10n(page)->sharePdfTitle()));
+    EXPECT_TRUE(qvtest::shows(page->window(), l10n(page)->followupDraftTitle()));
+  });
 
   svc().forceResponse("GET", "/api/meetings/m1/participants", 200,
                       R"({"participants":[{"person":{"id":"p1","name":"Dana Whitfield","email":"dana@example.com"}},

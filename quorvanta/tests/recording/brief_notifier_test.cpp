@@ -36,8 +36,8 @@ TEST(Notifier, IsInertWhereNoNotificationServiceStarts) {
   using apitest::run;
   NotificationService none;
   Notifier::setServiceForTest(&none);
-  EXPECT_TRUE(run(Notifier::_init()).error) << "the service cannot start";
-  EXPECT_TRUE(run(Notifier::_init()).error) << "and nothing is cached";
+  EXPECT_TRUE(run(Notifier::ensurePermission()).error) << "the service cannot start";
+  EXPECT_TRUE(run(Notifier::ensurePermission()).error) << "and nothing is cached";
   EXPECT_FALSE(*run(Notifier::alreadyGranted()).value);
   EXPECT_FALSE(run(Notifier::launchPayload()).value->has_value());
   EXPECT_TRUE(run(Notifier::remind("k", QDateTime::currentDateTime())).error);

@@ -48,7 +48,7 @@ TEST(Notifier, KeysMapToFixedIdsAndTheServiceIsUsedAsStated) {
   EXPECT_EQ(Notifier::idOf("self_daily"), -897357978);
 
   NotificationsScope scope;
-  EXPECT_TRUE(*run(Notifier::_init()).value);
+  EXPECT_TRUE(*run(Notifier::ensurePermission()).value);
   EXPECT_TRUE(*run(Notifier::meetingRemind("mtg", berlin(2026, 12, 14, 9, 0))).value);
   ASSERT_TRUE(scope.service.find("mtg"));
   EXPECT_EQ(scope.service.find("mtg")->channel, NotificationChannel::MeetingReminders);

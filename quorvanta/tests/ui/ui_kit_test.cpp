@@ -873,4 +873,28 @@ TEST_F(KitTest, ChoiceChipsKeepOneSelectedAndReportOnlyChanges) {
   EXPECT_EQ(filters->selectedValues(), (QStringList{"open", "mine"}));
 }
 
+// A chip of a row that was cleared lives on until the event loop deletes it; a click on it then,
+// or an index of no chip, chooses nothing and reads no value.
+TEST_F(KitTest, ChipRowsIgnoreAChipNoLongerInTheRow) {
+  for (const auto mode : {ui::ChipRowBase::Mode::Choice, ui::ChipRowBase::Mode::Filter}) {
+    SCOPED_TRACE(mode == ui::ChipRowBase::Mode::Choice ? "choice" : "filter");
+    auto* row = new ui::ChipRow<int>(mode, false, window.get());
+    QList<int> chosen;
+    row->onChosen(row, [&chosen](int value) { chosen << value; });
+    row->addChip("One", 1);
+    row->addChip("Two", 2);
+    row->show();
+    QPointer<ui::Chip> old = row->chips()[1];
+    row->clear();
+    row->addChip("Three", 3);
+    ASSERT_TRUE(old);
+    old->click();
+    emit row->chosenAt(-1);
+    emit row->chosenAt(1);
+    EXPECT_TRUE(chosen.isEmpty()) << chosen.first();
+    row->chips()[0]->click();
+    EXPECT_EQ(chosen, QList<int>{3});
+  }
+}
+
 }  // namespace

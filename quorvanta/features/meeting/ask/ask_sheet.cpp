@@ -8,7 +8,6 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/meeting/detail_actions.h"
 #include "features/meeting/detail_host.h"
 #include "features/meeting/quote_card.h"
 #include "l10n/error_texts.h"
@@ -92,8 +91,6 @@ void AskSheet::refresh() {
   }
 }
 
-namespace detail_actions {
-
 QCoro::Task<> openAskSheet(DetailHost* host) {
   QPointer<QWidget> page = host->page();
   // The cards quote the transcript as the service wrote it, also while a translation is shown.
@@ -107,5 +104,3 @@ QCoro::Task<> openAskSheet(DetailHost* host) {
   const std::optional<int> chosen = co_await sheet->exec();
   if (chosen && mounted(page)) host->jumpToSegment(*chosen);
 }
-
-}  // namespace detail_actions

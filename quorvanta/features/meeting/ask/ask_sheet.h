@@ -21,6 +21,10 @@ class IconButton;
 class TextField;
 }  // namespace ui
 
+// The meeting screen's ask action: the sheet, over the screen; a chosen citation opens its segment
+// in the transcript.
+QCoro::Task<> openAskSheet(DetailHost* host);
+
 // The segments the citation cards show: of the first three citations, those that name a segment
 // of a transcript with `segmentCount` segments, in order.
 QList<int> citedSegments(const QList<int>& citations, int segmentCount);

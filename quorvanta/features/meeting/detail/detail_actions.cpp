@@ -1,4 +1,4 @@
-#include "features/meeting/detail_actions.h"
+#include "features/meeting/detail/detail_actions.h"
 
 #include <QJsonArray>
 #include <QPointer>

@@ -11,13 +11,15 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/meeting/ask/ask_sheet.h"
+#include "features/meeting/detail/detail_actions.h"
 #include "features/meeting/detail/detail_model.h"
 #include "features/meeting/detail/detail_processing_view.h"
 #include "features/meeting/detail/minutes_tab.h"
 #include "features/meeting/detail/transcript_view.h"
-#include "features/meeting/detail_actions.h"
 #include "features/meeting/player/audio_player_bar.h"
 #include "features/meeting/share/export_actions.h"
+#include "features/meeting/share/share_sheet.h"
 #include "features/people/participants_sheet.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
@@ -221,7 +223,7 @@ void DetailScreen::_refreshActions() {
   const ui::Scheme& s = ui::Theme::scheme();
   _bar->clearActions();
   connect(_bar->addAction(ui::Icon::Chat, texts->askThisMeeting()), &QAbstractButton::clicked, this,
-          [this] { spawn(detail_actions::openAskSheet(this)); });
+          [this] { spawn(openAskSheet(this)); });
   auto* star = _bar->addAction(bookmarked ? ui::Icon::StarFilled : ui::Icon::Star,
                                bookmarked ? texts->removeBookmark() : texts->bookmark());
   if (bookmarked) star->setIconColor(s.accent());
@@ -241,7 +243,7 @@ void DetailScreen::_refreshActions() {
     _bar->addWidget(busyAction(texts->share()));
   } else {
     connect(_bar->addAction(ui::Icon::Share, texts->share()), &QAbstractButton::clicked, this,
-            [this] { spawn(detail_actions::openShareSheet(this)); });
+            [this] { spawn(openShareSheet(this)); });
   }
   _bar->addMenuEntry(ui::Icon::Info, texts->meetingVibe(), MenuEntry::Vibe);
   if (_hasAudio()) _bar->addMenuEntry(ui::Icon::Delete, texts->deleteRecording(), MenuEntry::DeleteAudio);

@@ -5,7 +5,6 @@
 
 #include "api/api.h"
 #include "core/async.h"
-#include "features/meeting/detail_actions.h"
 #include "features/meeting/detail_host.h"
 #include "features/meeting/share/email_sheet.h"
 #include "features/meeting/share/export_actions.h"
@@ -22,8 +21,6 @@ namespace {
 enum class ShareWay { Whatsapp, Team, Pdf, Docx, Md, Link, Redacted, Email, Followup };
 
 }  // namespace
-
-namespace detail_actions {
 
 QCoro::Task<> openShareSheet(DetailHost* host) {
   QPointer<QWidget> page = host->page();
@@ -54,8 +51,6 @@ QCoro::Task<> openShareSheet(DetailHost* host) {
     case ShareWay::Followup: spawn(followupDraft(host)); break;
   }
 }
-
-}  // namespace detail_actions
 
 QCoro::Task<> followupDraft(DetailHost* host) {
   // The window outlives the meeting screen: the draft's messages are told there in any case.

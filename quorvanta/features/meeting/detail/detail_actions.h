@@ -1,6 +1,7 @@
 #pragma once
-// The meeting screen's actions that live outside its core: the ask sheet, bookmark, sharing,
-// the more menu, the prompts and the follow-up recording. Each reports its own failures.
+// The meeting screen's actions that live beside it in detail/: bookmark, the more menu, the
+// prompts and the follow-up recording. Each reports its own failures. The ask and share sheets
+// open through their own folders (ask/ask_sheet.h, share/share_sheet.h).
 
 #include <qcoro/qcorotask.h>
 
@@ -8,10 +9,8 @@ class DetailHost;
 
 namespace detail_actions {
 
-// App-bar actions.
-QCoro::Task<> openAskSheet(DetailHost* host);
+// App-bar action.
 QCoro::Task<> toggleBookmark(DetailHost* host);
-QCoro::Task<> openShareSheet(DetailHost* host);
 // More menu.
 QCoro::Task<> showVibe(DetailHost* host);
 QCoro::Task<> confirmDeleteAudio(DetailHost* host);

@@ -8,8 +8,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "api/models/processing_progress.h"
-#include "l10n/eta_text.h"
 #include "features/recording/processing_options_sheet.h"
+#include "l10n/eta_text.h"
 #include "l10n/l10n.h"
 #include "store/folders.h"
 #include "store/local_store.h"
