@@ -356,7 +356,9 @@ TEST_F(TeamsScreenTest, AReloadKeepsTheKeyboardOnTheBar) {
   share->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(share->hasFocus());
   const QPointer<QAbstractButton> kept = share;
+  svc().clearScripts();  // the reload answers with the user now owning the team
   svc().forceResponse("GET", "/api/teams/t9", 200, R"({"name":"Core team","is_owner":true})");
+  svc().forceResponse("GET", "/api/teams/t9/tasks", 200, R"({"tasks":[]})");
   ASSERT_TRUE(run(DetailPeer::load(page)).ok());  // as F5 or a pull reloads
   ASSERT_EQ(DetailPeer::team(page)->name, "Core team");
   qvtest::runQueued();
