@@ -72,7 +72,11 @@ QCoro::Task<> MeetingsClient::deleteAudio(QString id) {
 QCoro::Task<QList<QJsonObject>> MeetingsClient::listParticipants(QString id) {
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), meetingPath(id) + QStringLiteral("/participants"),
                                          std::nullopt, Request::loadParticipants);
-  co_return objectListAt(answer, "participants");
+  // A record that is no object is left out: one broken record does not hide the others.
+  QList<QJsonObject> participants;
+  for (const QJsonValue& participant : arrayAt(answer, "participants"))
+    if (participant.isObject()) participants.append(participant.toObject());
+  co_return participants;
 }
 
 QCoro::Task<> MeetingsClient::addParticipant(QString id, std::optional<QString> name, std::optional<QString> personId) {

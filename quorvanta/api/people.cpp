@@ -8,7 +8,9 @@ QCoro::Task<QList<qv::Person>> PeopleClient::listPeople(QString filter) {
   if (!filter.isEmpty()) path += QStringLiteral("?q=") + encodeQueryValue(filter);
   const QJsonValue answer = co_await _op(QStringLiteral("GET"), path, std::nullopt, Request::loadPeople);
   QList<qv::Person> people;
-  for (const QJsonObject& person : objectListAt(answer, "people")) people.append(qv::Person::fromJson(person));
+  // A record that is no person is left out: one broken record does not hide everyone else.
+  for (const QJsonValue& person : arrayAt(answer, "people"))
+    if (qv::Person::listable(person)) people.append(qv::Person::fromJson(person.toObject()));
   co_return people;
 }
 

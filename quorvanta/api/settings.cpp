@@ -13,11 +13,16 @@ QCoro::Task<> SettingsClient::uploadBrandLogo(QString imagePath) {
   auto body = std::make_shared<ProgressMultipartRequest>();
   body->addFile(QStringLiteral("logo"), imagePath, type);
   body->finish();
-  // No network guard and no recovery: connection failures reach the caller as they are.
-  const HttpAnswer answer = co_await _sendMultipart(QStringLiteral("/api/me/brand-logo"), body, body->contentType(),
-                                                    body->size(), logoHeadTimeout);
+  // No recovery from a 401 (the upload is not repeated); a connection that fails or runs out of
+  // time is a network failure of this request, as for every other request.
+  std::optional<HttpAnswer> answer;
+  try {
+    answer = co_await _sendMultipart(QStringLiteral("/api/me/brand-logo"), body, body->contentType(), body->size(),
+                                     logoHeadTimeout);
+  } catch (const ConnectivityError&) {}
+  if (!answer) throw ApiException::network(Request::uploadLogo);
   // Refused: the request's own text, kept without status or body.
-  if (answer.status != 200) throw ApiException(errorKindOfStatus(answer.status), Request::uploadLogo);
+  if (answer->status != 200) throw ApiException(errorKindOfStatus(answer->status), Request::uploadLogo);
 }
 
 QCoro::Task<> SettingsClient::deleteBrandLogo() {

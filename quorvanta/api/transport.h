@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
@@ -74,6 +75,12 @@ inline QJsonObject objectAnswer(const QJsonValue& answer, const char* what) {
 inline QList<QJsonObject> objectListAt(const QJsonValue& answer, const char* key) {
   const QJsonObject object = json::asObject(answer, QStringLiteral("the answer"));
   return json::asObjectList(object.value(QLatin1String(key)), QStringLiteral("\"%1\"").arg(QLatin1String(key)));
+}
+
+// The required list under `key` of an object answer, its elements as they came.
+inline QJsonArray arrayAt(const QJsonValue& answer, const char* key) {
+  const QJsonObject object = json::asObject(answer, QStringLiteral("the answer"));
+  return json::asArray(object.value(QLatin1String(key)), QStringLiteral("\"%1\"").arg(QLatin1String(key)));
 }
 
 inline QStringList stringListAt(const QJsonValue& answer, const char* key) {

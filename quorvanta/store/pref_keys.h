@@ -15,10 +15,21 @@
 
 namespace prefs {
 
+// Whose value a key holds: the computer's, or the signed-in account's. Each account keeps its own
+// value of an account key (what one account chose is not another's); while no account is known the
+// computer's value stands in.
+enum class Scope { computer, account };
+
+// The key under which `name` is kept now: the name itself, or for an account key the name under
+// the signed-in account's user id. A value this computer kept before the key was kept per account
+// goes to the first account that uses the key.
+QString scopedKey(const char* name, Scope scope);
+
 // A key whose value is a text; absent reads as none (or as the given default).
 struct TextKey {
   const char* name;
-  QString key() const { return QString::fromLatin1(name); }
+  Scope scope = Scope::computer;
+  QString key() const { return scopedKey(name, scope); }
   std::optional<QString> get() const { return Prefs::string(key()); }
   QString getOr(const QString& fallback) const { return Prefs::getString(key(), fallback); }
   void set(const QString& value) const { Prefs::setString(key(), value); }
@@ -30,7 +41,8 @@ struct TextKey {
 struct FlagKey {
   const char* name;
   bool fallback = false;
-  QString key() const { return QString::fromLatin1(name); }
+  Scope scope = Scope::computer;
+  QString key() const { return scopedKey(name, scope); }
   bool get() const { return Prefs::getBool(key(), fallback); }
   void set(bool value) const { Prefs::setBool(key(), value); }
   void remove() const { Prefs::remove(key()); }
@@ -69,15 +81,17 @@ inline constexpr FlagKey signedInBefore{"signed_in_before", false};
 inline constexpr FlagKey analyticsFirstRecordingSent{"analytics_first_recording_sent", false};
 
 // ---- languages and text size ----
-inline constexpr TextKey preferredLanguage{"preferred_language"};
+// The account's own minutes language (each account is asked for its own).
+inline constexpr TextKey preferredLanguage{"preferred_language", Scope::account};
 inline constexpr TextKey fontSize{"font_size"};
 
 // ---- recording ----
 inline constexpr TextKey liveRecording{"live_recording"};
 inline constexpr TextKey recordTeamId{"record_team_id"};
-inline constexpr FlagKey processingOptionsRemember{"proc_opts_remember", false};
-inline constexpr TextKey processingOptionsTier{"proc_opts_tier"};
-inline constexpr TextKey processingOptionsLanguage{"proc_opts_language"};
+// The processing options an account asked to keep (its minutes language among them).
+inline constexpr FlagKey processingOptionsRemember{"proc_opts_remember", false, Scope::account};
+inline constexpr TextKey processingOptionsTier{"proc_opts_tier", Scope::account};
+inline constexpr TextKey processingOptionsLanguage{"proc_opts_language", Scope::account};
 
 // ---- imports ----
 inline constexpr ListKey pendingImportPaths{"pending_import_paths"};
@@ -87,7 +101,7 @@ inline constexpr NumberKey tipSkip{"tip_skip", 0};
 inline constexpr FlagKey signinNudgeDismissed{"signin_nudge_dismissed", false};
 // One-time sheets: each is set before its sheet shows.
 inline constexpr FlagKey privacyNoteShown{"privacy_note_shown", false};
-inline constexpr FlagKey askedLanguageOnce{"asked_language_once", false};
+inline constexpr FlagKey askedLanguageOnce{"asked_language_once", false, Scope::account};
 inline constexpr FlagKey widgetPromoShown{"widget_promo_shown", false};
 // The version whose update strip the user closed.
 inline constexpr TextKey desktopUpdateDismissed{"desktop_update_dismissed"};

@@ -82,27 +82,7 @@ class KitAccessible : public QAccessibleWidget {
     return s;
   }
 
-  QString text(QAccessible::Text t) const override {
-    QString s = QAccessibleWidget::text(t);
-    if (t != QAccessible::Name || !s.isEmpty()) return s;
-    if (auto* b = qobject_cast<const QAbstractButton*>(widget())) return b->text();
-    if (isPressable() || role() == QAccessible::ListItem) {
-      // A row reads its texts, in order.
-      QStringList parts;
-      for (QLabel* l : widget()->findChildren<QLabel*>())
-        if (l->isVisibleTo(widget()) && !l->text().isEmpty() && l->textFormat() != Qt::RichText) parts << l->text();
-      return parts.join(QStringLiteral(", "));
-    }
-    if (role() == QAccessible::Dialog) {
-      // A layer is named by its title.
-      if (auto* title = widget()->findChild<QLabel*>(QStringLiteral("qvLayerTitle")); title && !title->text().isEmpty())
-        return title->text();
-      // A sheet without a title: its first text says what it is about.
-      for (QLabel* l : widget()->findChildren<QLabel*>())
-        if (l->isVisibleTo(widget()) && !l->text().isEmpty() && l->textFormat() != Qt::RichText) return l->text();
-    }
-    return s;
-  }
+  QString text(QAccessible::Text t) const override { return spokenText(ownText(t)); }
 
   QStringList actionNames() const override {
     QStringList names = QAccessibleWidget::actionNames();
@@ -145,6 +125,27 @@ class KitAccessible : public QAccessibleWidget {
   }
 
  private:
+  QString ownText(QAccessible::Text t) const {
+    QString s = QAccessibleWidget::text(t);
+    if (t != QAccessible::Name || !s.isEmpty()) return s;
+    if (auto* b = qobject_cast<const QAbstractButton*>(widget())) return b->text();
+    if (isPressable() || role() == QAccessible::ListItem) {
+      // A row reads its texts, in order.
+      QStringList parts;
+      for (QLabel* l : widget()->findChildren<QLabel*>())
+        if (l->isVisibleTo(widget()) && !l->text().isEmpty() && l->textFormat() != Qt::RichText) parts << l->text();
+      return parts.join(QStringLiteral(", "));
+    }
+    if (role() == QAccessible::Dialog) {
+      // A layer is named by its title.
+      if (auto* title = widget()->findChild<QLabel*>(QStringLiteral("qvLayerTitle")); title && !title->text().isEmpty())
+        return title->text();
+      // A sheet without a title: its first text says what it is about.
+      for (QLabel* l : widget()->findChildren<QLabel*>())
+        if (l->isVisibleTo(widget()) && !l->text().isEmpty() && l->textFormat() != Qt::RichText) return l->text();
+    }
+    return s;
+  }
   // A painted control of the kit that the user presses (a row, a switch row, a mark).
   bool isPressable() const {
     const QWidget* w = widget();
@@ -188,11 +189,11 @@ class TabAccessible : public PaintedPartAccessible {
     if (!isValid()) return {};
     if (t == QAccessible::Name) {
       const QString name = _bar->accessibleTabName(_index);
-      if (!name.isEmpty()) return name;
+      if (!name.isEmpty()) return spokenText(name);
       QString shown = _bar->tabText(_index);  // "&&" stands for one "&"
-      return shown.replace(QLatin1String("&&"), QLatin1String("&"));
+      return spokenText(shown.replace(QLatin1String("&&"), QLatin1String("&")));
     }
-    if (t == QAccessible::Description) return _bar->tabToolTip(_index);
+    if (t == QAccessible::Description) return spokenText(_bar->tabToolTip(_index));
     return {};
   }
 
@@ -300,6 +301,11 @@ void changed(QWidget* widget, QAccessible::State which) {
 }
 
 }  // namespace
+
+QString spokenText(QString text) {
+  text.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
+  return text;
+}
 
 QWindow* PaintedPartAccessible::window() const { return _owner ? _owner->window()->windowHandle() : nullptr; }
 

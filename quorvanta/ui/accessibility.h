@@ -7,6 +7,7 @@
 //   ui::setAccessibleRole(row, QAccessible::ListItem);        // before the widget is first shown
 //   ui::setAccessibleChecked(doneMark, task.done);             // checkable, with its state; call on change
 //   ui::setAccessibleRole(spacer, QAccessible::Client); spacer->setFocusPolicy(Qt::NoFocus);
+//   case Qt::AccessibleTextRole: return ui::spokenText(row.title);   // a painted row's name
 //
 // The role applies to a plain QWidget or to a class with Q_OBJECT of its own (Qt's own accessibility
 // answers first for a widget whose nearest class name is a Qt widget class). A widget given a role keeps the press action of a button (QAbstractButton) and gains a toggle
@@ -41,6 +42,12 @@ class PaintedPartAccessible : public QAccessibleInterface, public QAccessibleAct
  private:
   QPointer<QWidget> _owner;
 };
+
+// A text as assistive technology is given it: without the isolates (U+2066 to U+2069) that keep an
+// inserted value in its own direction on screen. A reader speaks a name, and a braille display
+// shows it, as it is given; the isolates only order the text on screen. Every name and description
+// the kit hands to assistive technology passes through here.
+QString spokenText(QString text);
 
 // Installs the kit's accessibility factory (idempotent; the setters below call it).
 void installAccessibility();

@@ -108,6 +108,7 @@ QCoro::Task<std::optional<QString>> askLine(QWidget* anchor, QString title, QStr
   dialog->setTitle(title);
   auto* field = new TextField;
   field->setAccessibleName(title);
+  field->lineEdit()->setAccessibleName(title);  // the edit is what a reader reaches
   field->setText(initial);
   if (!placeholder.isEmpty()) field->setPlaceholder(placeholder);
   if (email) field->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);

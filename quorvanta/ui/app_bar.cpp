@@ -163,6 +163,11 @@ QAction* AppBar::addMenuAction(Icon icon, const QString& text) {
   return action;
 }
 
+void AppBar::setMenuEntry(QAction* entry, Icon icon, const QString& text) {
+  entry->setIcon(ui::icon(icon, Theme::scheme().onSurfaceVariant(), 20));
+  entry->setText(literalText(text));
+}
+
 void AppBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), Theme::scheme().surface());

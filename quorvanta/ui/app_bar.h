@@ -12,6 +12,8 @@
 //   bar->onMenuChosen<HomeMenu>(this, [this](HomeMenu entry) { … });
 //   bar->setMenuTooltip(l10n->more());
 //   bar->clearActions();        // in a refresh method, then add the actions of the new state
+//   // or, to keep the keyboard on an action across refreshes: build them once, then
+//   share->setVisible(loaded);  ui::AppBar::setMenuEntry(entry, icon, text);
 //   bar->addWidget(ring);       // any widget among the actions (a progress ring in place of one)
 
 #include <QAction>
@@ -45,17 +47,23 @@ class AppBar : public QWidget {
   // page, however often it is called). `name` is the toolkit's "Back" (backButtonTooltip).
   IconButton* setBack(Page* page, const QString& name);
   void clearLeading();
+  // The leading button (the back arrow), or null.
+  IconButton* leading() const { return _leading; }
   IconButton* addAction(Icon icon, const QString& tooltip);
   void addWidget(QWidget* widget);
   // Removes every action, widget and menu entry added so far.
   void clearActions();
   // An overflow menu entry that answers `value`, of the screen's own type (usually an enum of the
-  // menu's entries).
+  // menu's entries). The entry is returned for a page that keeps its bar and changes the entry.
   template <typename T>
-  void addMenuEntry(Icon icon, const QString& text, T value) {
+  QAction* addMenuEntry(Icon icon, const QString& text, T value) {
     static_assert(!std::is_convertible_v<T, QString>, "an entry answers a typed value, not a text");
-    addMenuAction(icon, text)->setData(QVariant::fromValue(std::move(value)));
+    QAction* entry = addMenuAction(icon, text);
+    entry->setData(QVariant::fromValue(std::move(value)));
+    return entry;
   }
+  // Shows an entry made by addMenuEntry with another icon and text (its value stays).
+  static void setMenuEntry(QAction* entry, Icon icon, const QString& text);
   // Calls `f` with the value of each chosen entry of type T, while `context` lives.
   template <typename T, typename F>
   QMetaObject::Connection onMenuChosen(const QObject* context, F f) {

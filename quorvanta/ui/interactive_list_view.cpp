@@ -26,7 +26,7 @@ class RowControlAccessible : public PaintedPartAccessible {
   QAccessible::Role role() const override { return QAccessible::Button; }
   QString text(QAccessible::Text t) const override {
     const auto control = focused();
-    return control && t == QAccessible::Name ? control->name : QString();
+    return control && t == QAccessible::Name ? spokenText(control->name) : QString();
   }
   QRect rect() const override {
     const auto control = focused();

@@ -491,6 +491,9 @@ QCoro::Task<std::optional<QString>> askText(QWidget* anchor, QString title, QStr
   auto* d = new ResultDialog<QString>(anchor);
   d->setTitle(title);
   auto* field = new TextField(labelText);
+  // The field is named as the dialog: its label may be only an example of what to type.
+  field->lineEdit()->setAccessibleName(title);
+  field->lineEdit()->setAccessibleDescription(labelText);
   field->setText(initial);
   d->setContent(field);
   d->setInitialFocus(field->lineEdit());

@@ -234,7 +234,8 @@ class SheetScaffold : public QWidget {
 // Asks a yes/no question; true only when confirmed.
 QCoro::Task<bool> confirm(QWidget* anchor, QString title, QString text, QString confirmText, QString cancelText,
                           bool destructive = false);
-// Asks for one line of text; none when cancelled. The text is returned as typed (not trimmed).
+// Asks for one line of text; none when cancelled. The text is returned as typed (not trimmed). The
+// field shows `label` (which may be an example) and is named by `title` for assistive technology.
 QCoro::Task<std::optional<QString>> askText(QWidget* anchor, QString title, QString label, QString initial,
                                             QString okText, QString cancelText);
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/accessibility.h"
 #include "ui/text_direction.h"
 
 namespace m = ui::metrics;
@@ -206,12 +207,12 @@ QVariant RowListModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole: {
       QStringList parts{row->title};
       if (!row->subtitle.isEmpty()) parts << row->subtitle;
-      return parts.join(QStringLiteral(", "));
+      return spokenText(parts.join(QStringLiteral(", ")));
     }
     case Qt::AccessibleDescriptionRole: {
       QStringList names;
       for (const RowAction& action : row->actions) names << action.name;
-      return names.join(QStringLiteral(", "));
+      return spokenText(names.join(QStringLiteral(", ")));
     }
     case Qt::CheckStateRole:
       if (row->leading != ListRow::Leading::Check) return {};
@@ -226,6 +227,9 @@ Qt::ItemFlags RowListModel::flags(const QModelIndex& index) const {
   if (!row || row->kind != ListRow::Kind::Item) return Qt::NoItemFlags;
   Qt::ItemFlags flags = Qt::ItemNeverHasChildren | Qt::ItemIsSelectable;
   if (row->enabled) flags |= Qt::ItemIsEnabled;
+  // A row with a check circle is checkable, ticked or not: a reader says so (the view ticks it
+  // through its check action, never through the delegate).
+  if (row->leading == ListRow::Leading::Check) flags |= Qt::ItemIsUserCheckable;
   return flags;
 }
 
@@ -241,6 +245,10 @@ QRect RowDelegate::actionRect(const QRect& row, int action, Qt::LayoutDirection 
   const QRect box(row.right() - kSide / 2 - (action + 1) * m::iconButtonSize + 1,
                   row.center().y() - m::iconButtonSize / 2, m::iconButtonSize, m::iconButtonSize);
   return QStyle::visualRect(direction, row, box);
+}
+
+bool RowDelegate::editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&, const QModelIndex&) {
+  return false;  // the view answers taps and keys itself (the check circle too)
 }
 
 QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

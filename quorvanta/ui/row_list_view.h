@@ -18,7 +18,8 @@
 // under the pointer; holding the press for kLongPressMs or a right click asks for the row's menu
 // (InteractiveListView). Keyboard: Enter activates; Space triggers the row's check action when it
 // has one, else activates; the menu key or Shift+F10 asks for the menu; Delete asks to delete. A
-// screen reader sees each row as a list item named by its accessible text.
+// screen reader sees each row as a list item named by its accessible text; a row with a check
+// circle is checkable, and checked while ticked.
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
@@ -86,6 +87,8 @@ class RowDelegate : public QStyledItemDelegate {
   explicit RowDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
   // Where a row paints its check circle and its actions (in the row's direction).
   static QRect checkRect(const QRect& row, const ListRow& data, Qt::LayoutDirection direction);

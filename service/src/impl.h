@@ -41,6 +41,12 @@ bool methodMatches(std::string_view pattern, std::string_view method);
 std::map<std::string, std::string> parseQuery(std::string_view query);
 bool validEmail(std::string_view email);
 bool validUtf8(std::string_view text);
+// At most `maxChars` characters of a UTF-8 text, never cut inside one (a byte that is no part of a
+// character counts as one).
+std::string cutText(std::string_view text, std::size_t maxChars);
+// The text with each byte that is no part of a UTF-8 character replaced by U+FFFD: a record stored
+// with a broken text still reads, and its answer can be written.
+std::string validText(std::string_view text);
 
 // ---- reading JSON values ---------------------------------------------------------------------
 // The app sends null for "none" (an unassigned owner, an empty due text), and records keep what

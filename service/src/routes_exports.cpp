@@ -72,8 +72,9 @@ void exportAccount(ServiceCore& s, Ctx& c) {
   files.emplace_back("folders.json", folders.dump());
   json people = json::array();
   for (const auto& row : s.db.query("SELECT id, name, email FROM people WHERE user_id = ?1", {c.userId}))
-    people.push_back(
-        {{"id", row.text(0)}, {"name", row.text(1)}, {"email", row.isNull(2) ? json(nullptr) : json(row.text(2))}});
+    people.push_back({{"id", row.text(0)},
+                      {"name", validText(row.text(1))},
+                      {"email", row.isNull(2) ? json(nullptr) : json(validText(row.text(2)))}});
   files.emplace_back("people.json", people.dump());
   for (const auto& doc : s.listMeetingDocs(c.userId)) {
     json pub = json::object();

@@ -50,76 +50,87 @@ void getMeeting(ServiceCore& s, Ctx& c) {
   c.reply(publicMeeting(*doc, (*doc)["_ready_at"].get<std::int64_t>()));
 }
 
+// The longest a speaker's name and a title are kept, in characters.
+constexpr std::size_t kMaxNameChars = 100;
+constexpr std::size_t kMaxTitleChars = 300;
+
 void updateMeeting(ServiceCore& s, Ctx& c) {
   const json* b = c.object();
   if (!b) return;
   auto doc = s.loadMeeting(c.userId, c.param(0));
   if (!doc) return c.fail(404, "Meeting not found.");
+  // Every change is checked before any is stored: a refused request leaves the meeting and the
+  // account's people as they were.
+  std::vector<std::pair<std::string, std::optional<std::string>>> names;  // label, new name (none: unnamed)
   if (b->contains("speaker_names")) {
-    const json& names = (*b)["speaker_names"];
-    if (!names.is_object()) return c.fail(400, "speaker_names must be an object.");
+    const json& given = (*b)["speaker_names"];
+    if (!given.is_object()) return c.fail(400, "speaker_names must be an object.");
+    for (auto it = given.begin(); it != given.end(); ++it) {
+      if (it.value().is_null()) {
+        names.emplace_back(it.key(), std::nullopt);
+      } else if (!it.value().is_string()) {
+        return c.fail(400, "Speaker names must be texts.");
+      } else {
+        const std::string name = cutText(trimmed(it.value().get<std::string>()), kMaxNameChars);
+        names.emplace_back(it.key(), name.empty() ? std::nullopt : std::optional<std::string>(name));
+      }
+    }
+  }
+  if (b->contains("bookmarked") && !(*b)["bookmarked"].is_boolean())
+    return c.fail(400, "bookmarked must be true or false.");
+  if (b->contains("folder_id")) {
+    const json& f = (*b)["folder_id"];
+    if (!f.is_null() && !(f.is_string() && s.db.queryOne("SELECT 1 FROM folders WHERE id = ?1 AND user_id = ?2",
+                                                         {f.get<std::string>(), c.userId})))
+      return c.fail(404, "Folder not found.");
+  }
+  if (b->contains("folder_suggested") && !(*b)["folder_suggested"].is_null())
+    return c.fail(400, "Only null can be set here.");
+  if (b->contains("title") && (!(*b)["title"].is_string() || trimmed((*b)["title"].get<std::string>()).empty()))
+    return c.fail(400, "The title must be a non-empty text.");
+
+  Transaction tx(s.db);
+  if (b->contains("speaker_names")) {
     json merged = doc->contains("speaker_names") && (*doc)["speaker_names"].is_object() ? (*doc)["speaker_names"]
                                                                                         : json::object();
     json autoLabels =
         doc->contains("auto_labels") && (*doc)["auto_labels"].is_array() ? (*doc)["auto_labels"] : json::array();
-    for (auto it = names.begin(); it != names.end(); ++it) {
-      if (it.value().is_null() || (it.value().is_string() && trimmed(it.value().get<std::string>()).empty())) {
-        merged.erase(it.key());
-        s.db.exec("DELETE FROM participants WHERE meeting_id = ?1 AND speaker_label = ?2", {c.param(0), it.key()});
-      } else if (it.value().is_string()) {
-        std::string name = trimmed(it.value().get<std::string>()).substr(0, 100);
-        merged[it.key()] = name;
+    for (const auto& [label, name] : names) {
+      s.db.exec("DELETE FROM participants WHERE meeting_id = ?1 AND speaker_label = ?2", {c.param(0), label});
+      if (!name) {
+        merged.erase(label);
+      } else {
+        merged[label] = *name;
         // The named speaker becomes (or is matched to) a person of the account.
         auto person =
-            s.db.queryOne("SELECT id FROM people WHERE user_id = ?1 AND name = ?2 COLLATE NOCASE", {c.userId, name});
+            s.db.queryOne("SELECT id FROM people WHERE user_id = ?1 AND name = ?2 COLLATE NOCASE", {c.userId, *name});
         std::string pid = person ? person->text(0) : randomId("p_", 12);
         if (!person)
           s.db.exec("INSERT INTO people (id, user_id, name, email, created_at) VALUES (?1, ?2, ?3, NULL, ?4)",
-                    {pid, c.userId, name, nowMs()});
-        s.db.exec("DELETE FROM participants WHERE meeting_id = ?1 AND speaker_label = ?2", {c.param(0), it.key()});
+                    {pid, c.userId, *name, nowMs()});
         s.db.exec("INSERT OR REPLACE INTO participants (meeting_id, person_id, speaker_label) VALUES (?1, ?2, ?3)",
-                  {c.param(0), pid, it.key()});
-      } else {
-        return c.fail(400, "Speaker names must be texts.");
+                  {c.param(0), pid, label});
       }
       json kept = json::array();
       for (const auto& l : autoLabels)
-        if (l != it.key()) kept.push_back(l);
+        if (l != label) kept.push_back(l);
       autoLabels = kept;
     }
     (*doc)["speaker_names"] = merged;
     (*doc)["auto_labels"] = autoLabels;
     if (doc->contains("voice_suggestions") && (*doc)["voice_suggestions"].is_object())
-      for (auto it = names.begin(); it != names.end(); ++it) (*doc)["voice_suggestions"].erase(it.key());
+      for (const auto& [label, name] : names) (*doc)["voice_suggestions"].erase(label);
   }
-  if (b->contains("bookmarked")) {
-    if (!(*b)["bookmarked"].is_boolean()) return c.fail(400, "bookmarked must be true or false.");
-    (*doc)["bookmarked"] = (*b)["bookmarked"];
-  }
+  if (b->contains("bookmarked")) (*doc)["bookmarked"] = (*b)["bookmarked"];
   if (b->contains("folder_id")) {
-    const json& f = (*b)["folder_id"];
-    if (f.is_null()) {
-      (*doc)["folder_id"] = nullptr;
-      (*doc)["folder_auto"] = false;
-    } else if (f.is_string() && s.db.queryOne("SELECT 1 FROM folders WHERE id = ?1 AND user_id = ?2",
-                                              {f.get<std::string>(), c.userId})) {
-      (*doc)["folder_id"] = f;
-      (*doc)["folder_auto"] = false;
-      (*doc)["folder_suggested"] = nullptr;
-    } else {
-      return c.fail(404, "Folder not found.");
-    }
+    (*doc)["folder_id"] = (*b)["folder_id"];
+    (*doc)["folder_auto"] = false;
+    if (!(*b)["folder_id"].is_null()) (*doc)["folder_suggested"] = nullptr;
   }
-  if (b->contains("folder_suggested")) {
-    if (!(*b)["folder_suggested"].is_null()) return c.fail(400, "Only null can be set here.");
-    (*doc)["folder_suggested"] = nullptr;
-  }
-  if (b->contains("title")) {
-    if (!(*b)["title"].is_string() || trimmed((*b)["title"].get<std::string>()).empty())
-      return c.fail(400, "The title must be a non-empty text.");
-    (*doc)["title"] = trimmed((*b)["title"].get<std::string>()).substr(0, 300);
-  }
+  if (b->contains("folder_suggested")) (*doc)["folder_suggested"] = nullptr;
+  if (b->contains("title")) (*doc)["title"] = cutText(trimmed((*b)["title"].get<std::string>()), kMaxTitleChars);
   s.saveMeeting(c.param(0), *doc);
+  tx.commit();
   c.reply(json::object());
 }
 

@@ -12,10 +12,11 @@ void listParticipants(ServiceCore& s, Ctx& c) {
                   "(SELECT COUNT(*) FROM participants x WHERE x.person_id = p.id) "
                   "FROM participants pa JOIN people p ON p.id = pa.person_id WHERE pa.meeting_id = ?1 ORDER BY p.name",
                   {c.param(0)})) {
-    json person = {{"id", row.text(0)}, {"name", row.text(1)}, {"meet_count", row.integer(4)}};
-    if (!row.isNull(2)) person["email"] = row.text(2);
+    // A name stored broken by an earlier version reads with U+FFFD in its place.
+    json person = {{"id", row.text(0)}, {"name", validText(row.text(1))}, {"meet_count", row.integer(4)}};
+    if (!row.isNull(2)) person["email"] = validText(row.text(2));
     json p = {{"person", person}};
-    if (!row.isNull(3)) p["speaker_label"] = row.text(3);
+    if (!row.isNull(3)) p["speaker_label"] = validText(row.text(3));
     list.push_back(p);
   }
   c.reply(json{{"participants", list}});
@@ -31,7 +32,7 @@ void addParticipant(ServiceCore& s, Ctx& c) {
     if (!s.db.queryOne("SELECT 1 FROM people WHERE id = ?1 AND user_id = ?2", {pid, c.userId}))
       return c.fail(404, "Person not found.");
   } else if (b->contains("name") && (*b)["name"].is_string() && !trimmed((*b)["name"].get<std::string>()).empty()) {
-    std::string name = trimmed((*b)["name"].get<std::string>()).substr(0, 100);
+    std::string name = cutText(trimmed((*b)["name"].get<std::string>()), 100);
     auto row = s.db.queryOne("SELECT id FROM people WHERE user_id = ?1 AND name = ?2 COLLATE NOCASE", {c.userId, name});
     pid = row ? row->text(0) : randomId("p_", 12);
     if (!row)

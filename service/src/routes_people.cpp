@@ -4,9 +4,14 @@
 namespace quorvanta::service {
 
 namespace {
+// The longest a person's name is kept, in characters.
+constexpr std::size_t kMaxNameChars = 100;
+
+// A person as the lists answer it. A name stored broken by an earlier version (cut inside a
+// character) reads with U+FFFD in its place, so that the list still answers with everyone.
 json personJson(ServiceCore& s, const Row& row) {
-  json p = {{"id", row.text(0)}, {"name", row.text(1)}};
-  if (!row.isNull(2)) p["email"] = row.text(2);
+  json p = {{"id", row.text(0)}, {"name", validText(row.text(1))}};
+  if (!row.isNull(2)) p["email"] = validText(row.text(2));
   auto n = s.db.queryOne("SELECT COUNT(*) FROM participants WHERE person_id = ?1", {row.text(0)});
   p["meet_count"] = n ? n->integer(0) : 0;
   return p;
@@ -87,7 +92,7 @@ void updatePerson(ServiceCore& s, Ctx& c) {
   }
   if (b->contains("name"))
     s.db.exec("UPDATE people SET name = ?1 WHERE id = ?2",
-              {trimmed((*b)["name"].get<std::string>()).substr(0, 100), c.param(0)});
+              {cutText(trimmed((*b)["name"].get<std::string>()), kMaxNameChars), c.param(0)});
   if (email) s.db.exec("UPDATE people SET email = ?1 WHERE id = ?2", {dbText(*email), c.param(0)});
   c.reply(json::object());
 }

@@ -105,7 +105,7 @@ json newMeetingDoc(ServiceCore& s, const std::string& userId, const std::string&
   doc["id"] = id;
   doc["status"] = "processing";
   doc["created_at"] = isoUtc(now);
-  if (auto v = field("title"); v && !trimmed(*v).empty()) doc["title"] = trimmed(*v).substr(0, 300);
+  if (auto v = field("title"); v && !trimmed(*v).empty()) doc["title"] = cutText(validText(trimmed(*v)), 300);
   if (auto v = field("started_at")) {
     if (auto ms = parseIsoMs(*v)) doc["started_at"] = isoUtc(*ms);
   }
@@ -114,7 +114,7 @@ json newMeetingDoc(ServiceCore& s, const std::string& userId, const std::string&
   doc["has_audio"] = true;
   doc["bookmarked"] = false;
   if (auto v = field("template"); v && !v->empty()) {
-    doc["template"] = v->substr(0, 64);
+    doc["template"] = cutText(validText(*v), 64);
     doc["template_auto"] = false;
   }
   const bool later = field("tier").value_or("now") == "later";
@@ -132,7 +132,7 @@ json newMeetingDoc(ServiceCore& s, const std::string& userId, const std::string&
   doc["speaker_names"] = json::object();
   if (auto v = field("parent_id"); v && s.loadMeeting(userId, *v)) doc["parent_id"] = *v;
   if (auto v = field("consent_noted")) doc["consent_noted"] = *v == "true";
-  if (auto v = field("output_language"); v && !v->empty()) doc["_language"] = v->substr(0, 64);
+  if (auto v = field("output_language"); v && !v->empty()) doc["_language"] = cutText(validText(*v), 64);
   if (auto v = field("team_id"); v && !v->empty()) {
     if (s.db.queryOne("SELECT 1 FROM team_members WHERE team_id = ?1 AND user_id = ?2", {*v, userId}))
       doc["_team_id"] = *v;

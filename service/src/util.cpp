@@ -268,4 +268,39 @@ bool validUtf8(std::string_view text) {
   return true;
 }
 
+namespace {
+
+// The length of the UTF-8 character that starts at text[i]; 0 when no whole, valid one starts there.
+std::size_t characterAt(std::string_view text, std::size_t i) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  const std::size_t n = c < 0x80 ? 1 : (c & 0xe0) == 0xc0 ? 2 : (c & 0xf0) == 0xe0 ? 3 : (c & 0xf8) == 0xf0 ? 4 : 0;
+  if (n == 0 || i + n > text.size() || !validUtf8(text.substr(i, n))) return 0;
+  return n;
+}
+
+}  // namespace
+
+std::string cutText(std::string_view text, std::size_t maxChars) {
+  std::size_t end = 0;
+  for (std::size_t chars = 0; end < text.size() && chars < maxChars; ++chars)
+    end += std::max<std::size_t>(characterAt(text, end), 1);
+  return std::string(text.substr(0, end));
+}
+
+std::string validText(std::string_view text) {
+  if (validUtf8(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t n = characterAt(text, i)) {
+      out.append(text.substr(i, n));
+      i += n;
+    } else {
+      out.append("\xef\xbf\xbd");  // U+FFFD
+      ++i;
+    }
+  }
+  return out;
+}
+
 }  // namespace quorvanta::service

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -446,4 +447,61 @@ TEST_F(HostileTest, EarlierShareLinksKeepWorkingWithoutTheirStoredTokens) {
   ASSERT_GT(service_->start(), 0);
   EXPECT_EQ(sharesTable().find(token), std::string::npos);
   EXPECT_EQ(call("GET", "/api/shares/" + token).status, 200);
+}
+
+TEST_F(HostileTest, NamesAndTitlesAreCutBetweenCharactersAndABrokenNameStillLists) {
+  const std::string id = readyMeeting();
+  const std::string m = "/api/meetings/" + id;
+  const auto letters = [](int n) {  // Arabic letters, two bytes each
+    std::string out;
+    for (int i = 0; i < n; ++i) out += "\u0628";
+    return out;
+  };
+  const auto names = [&](const std::string& path, bool participants) {
+    const Answer a = call("GET", path, token_);
+    EXPECT_EQ(a.status, 200) << path << ": " << a.body;
+    std::vector<std::string> out;
+    for (const auto& e : a.j().value(participants ? "participants" : "people", json::array()))
+      out.push_back((participants ? e["person"] : e).value("name", ""));
+    return out;
+  };
+  const auto has = [](const std::vector<std::string>& list, const std::string& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+  };
+
+  // 121 bytes but 61 characters: kept whole. 151 characters: cut to 100, between two letters.
+  ASSERT_EQ(call("PATCH", m, token_, json{{"speaker_names", {{"Speaker 1", "a" + letters(60)}}}}).status, 200);
+  ASSERT_EQ(call("PATCH", m, token_, json{{"speaker_names", {{"Speaker 2", "b" + letters(150)}}}}).status, 200);
+  ASSERT_EQ(call("PATCH", m, token_, json{{"title", letters(400)}}).status, 200);
+  EXPECT_TRUE(has(names("/api/people", false), "a" + letters(60)));
+  EXPECT_TRUE(has(names("/api/people", false), "b" + letters(99)));
+  EXPECT_TRUE(has(names(m + "/participants", true), "a" + letters(60)));
+  EXPECT_EQ(call("GET", m, token_).j().value("title", ""), letters(300));
+
+  // A request refused for one of its values stores none of the others.
+  for (const json& refused : {json{{"speaker_names", {{"Speaker 3", "Zed"}}}, {"bookmarked", "yes"}},
+                              json{{"speaker_names", {{"Speaker 3", "Zed"}, {"Speaker 4", 5}}}},
+                              json{{"speaker_names", {{"Speaker 3", "Zed"}}}, {"title", "  "}}})
+    EXPECT_EQ(call("PATCH", m, token_, refused).status, 400) << refused.dump();
+  EXPECT_FALSE(has(names("/api/people", false), "Zed"));
+  EXPECT_FALSE(call("GET", m, token_).j()["speaker_names"].contains("Speaker 3"));
+
+  // A name an earlier version stored cut inside a character: the lists still answer, with everyone.
+  service_->stop();
+  sqlite3* db = nullptr;
+  sqlite3_open((dir_ / "service.sqlite3").c_str(), &db);
+  std::string sql =
+      "INSERT INTO people (id, user_id, name, email, created_at) SELECT 'p_broken', user_id, CAST(X'61D8' AS TEXT), "
+      "NULL, 0 FROM meetings WHERE id = '@';"
+      "INSERT INTO participants (meeting_id, person_id, speaker_label) VALUES ('@', 'p_broken', 'Speaker 9');";
+  for (std::size_t at; (at = sql.find('@')) != std::string::npos;) sql.replace(at, 1, id);
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_GT(service_->start(), 0);
+  for (const auto& [path, participants] : {std::pair{std::string("/api/people"), false}, {m + "/participants", true}}) {
+    const auto listed = names(path, participants);
+    EXPECT_TRUE(has(listed, "a\uFFFD")) << path;
+    EXPECT_TRUE(has(listed, "a" + letters(60))) << path;
+  }
+  EXPECT_EQ(call("GET", "/api/people/p_broken/overview", token_).status, 200);
 }

@@ -16,6 +16,11 @@ Person Person::fromJson(const QJsonObject& json) {
   return person;
 }
 
+bool Person::listable(const QJsonValue& element) {
+  const QJsonValue id = element.toObject().value(QStringLiteral("id"));
+  return element.isObject() && id.isString() && !id.toString().isEmpty();
+}
+
 Participant Participant::fromJson(const QJsonObject& json) {
   Participant participant;
   participant.person = Person::fromJson(json.value(QStringLiteral("person")).toObject());

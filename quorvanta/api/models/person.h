@@ -18,6 +18,10 @@ struct Person {
   int meetCount = 0;  // how often the user met them: a number, truncated; absent (or no number) 0
 
   static Person fromJson(const QJsonObject& json);
+  // An element of a list that can be shown as a person: an object with a text id that is not
+  // empty (the rest is read leniently). A list leaves out the elements that are not, and shows the
+  // others.
+  static bool listable(const QJsonValue& element);
   friend bool operator==(const Person&, const Person&) = default;
 };
 

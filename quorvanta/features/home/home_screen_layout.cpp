@@ -25,6 +25,26 @@ namespace m = ui::metrics;
 
 namespace {
 
+// Tab reads the chip row where it is shown: after the card above it (a tip, the sign-in card) and
+// before the list's rows. Its controls go between the last control before the list that is not
+// one of them and the list.
+void chipsBeforeList(QWidget* chips, QWidget* list) {
+  const auto stop = [](const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy(); };
+  QList<QWidget*> controls;  // in the order Tab reaches them now
+  QWidget* window = list->window();
+  for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+    if (chips->isAncestorOf(w) && stop(w)) controls << w;
+  if (controls.isEmpty()) return;
+  QWidget* before = list->previousInFocusChain();
+  while (before && before != list && (!stop(before) || chips->isAncestorOf(before)))
+    before = before->previousInFocusChain();
+  if (!before || before == list) return;
+  for (QWidget* control : controls) {
+    QWidget::setTabOrder(before, control);
+    before = control;
+  }
+  QWidget::setTabOrder(before, list);
+}
 
 }  // namespace
 
@@ -289,6 +309,7 @@ void HomeScreen::_rebuildRows() {
   _list->setSpinning(spinning);
   _list->relayoutRows();
   _placeChips();
+  chipsBeforeList(_chipsFrame, _list);
   if (!sameShape) {
     QTimer::singleShot(0, _list, [list = QPointer(_list), scroll] {
       if (list) list->verticalScrollBar()->setValue(scroll);

@@ -11,10 +11,11 @@
 #include <unicode/smpdtfmt.h>
 
 #include "api/models/processing_progress.h"
-#include "l10n/eta_text.h"
 #include "core/json_util.h"
 #include "l10n/bidi_text.h"
+#include "l10n/eta_text.h"
 #include "l10n/l10n.h"
+#include "ui/accessibility.h"
 
 namespace {
 
@@ -372,12 +373,13 @@ QVariant MeetingListModel::data(const QModelIndex& index, int role) const {
         default: return row->title;
       }
     case Qt::AccessibleTextRole:
-      if (row->title.isEmpty()) return row->text;  // the centred texts: no meeting, no match, the error
+      if (row->title.isEmpty()) return ui::spokenText(row->text);  // the centred texts: no meeting, no match, the error
       {
         QString text = row->subtitle.isEmpty() ? row->title : row->title + QStringLiteral(", ") + row->subtitle;
         if (row->star) text += QStringLiteral(", ") + systemL10n()->chipStarred();  // the ★ mark, read
         if (row->suggestion) text += QStringLiteral(", ") + *row->suggestion;      // "File in …?", read
-        return text;
+        if (row->kind == HomeRowKind::LocalMeeting) text += QStringLiteral(", ") + row->text;  // "Only on this device"
+        return ui::spokenText(text);
       }
     default: return {};
   }

@@ -21,6 +21,7 @@
 #include "l10n/due_dates.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
+#include "ui/accessibility.h"
 #include "ui/kit.h"
 #include "ui/metrics.h"
 #include "ui/page_frame.h"
@@ -70,9 +71,9 @@ class SearchResultModel : public QAbstractListModel {
       case TitleRole: return row.title;
       case SnippetRole: return row.snippet;
       case MetaRole: return row.meta;
-      case Qt::DisplayRole:
-      case Qt::AccessibleTextRole: return row.title;
-      case Qt::AccessibleDescriptionRole: return row.snippet + QLatin1Char('\n') + row.meta;
+      case Qt::DisplayRole: return row.title;
+      case Qt::AccessibleTextRole: return ui::spokenText(row.title);
+      case Qt::AccessibleDescriptionRole: return ui::spokenText(row.snippet + QLatin1Char('\n') + row.meta);
       default: return {};
     }
   }

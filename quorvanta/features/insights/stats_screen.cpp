@@ -104,6 +104,7 @@ void StatsScreen::_build() {
   connect(frame.bar->addAction(ui::Icon::Settings, t->menuSettings()), &QAbstractButton::clicked, this,
           [this] { spawn(_openSettings()); });
   _body = frame.body;
+  setFirstFocus(frame.bar->leading());  // named, and there before the figures load
 
   auto* centre = new QWidget;
   auto* centreColumn = new QVBoxLayout(centre);

@@ -1,5 +1,6 @@
 #include "features/people/person_picker_sheet.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -58,6 +59,8 @@ PersonPickerSheet::PersonPickerSheet(QString title, QString initial, std::option
   _list->setAccessibleName(_state.title);
   column->addWidget(_list);
 
+  _c->lineEdit()->installEventFilter(this);
+
   connect(_c, &ui::TextField::textChanged, this, [this] {
     refresh();
     spawn(_search());
@@ -66,6 +69,21 @@ PersonPickerSheet::PersonPickerSheet(QString title, QString initial, std::option
   connect(_list, &PersonRowsView::chosen, this, &PersonPickerSheet::_choose);
   refresh();
   spawn(_search());
+}
+
+bool PersonPickerSheet::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != _c->lineEdit() || event->type() != QEvent::KeyPress ||
+      static_cast<QKeyEvent*>(event)->key() != Qt::Key_Down || static_cast<QKeyEvent*>(event)->modifiers())
+    return QWidget::eventFilter(watched, event);
+  const QAbstractItemModel* rows = _list->model();
+  for (int row = 0; row < rows->rowCount(); ++row) {
+    const QModelIndex index = rows->index(row, 0);
+    if (!(index.flags() & Qt::ItemIsEnabled)) continue;  // the note of an empty list is no stop
+    _list->setFocus(Qt::TabFocusReason);
+    _list->setCurrentIndex(index);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 QCoro::Task<> PersonPickerSheet::_search() {

@@ -48,6 +48,10 @@ class PersonPickerSheet : public QWidget {
   ui::TextField* field() const { return _c; }
   PersonRowsView* list() const { return _list; }
 
+ protected:
+  // Down in the search field goes on to the list's first row.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   friend class PersonPickerSheetTestPeer;
 

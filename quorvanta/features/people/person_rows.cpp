@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTextLayout>
 
+#include "ui/accessibility.h"
 #include "ui/metrics.h"
 #include "ui/text_direction.h"
 #include "ui/theme.h"
@@ -120,7 +121,7 @@ QVariant PersonRowsModel::data(const QModelIndex& index, int role) const {
       QStringList parts{row.title};
       for (const QString& part : {row.subtitle, row.detail, row.trailing})
         if (!part.isEmpty()) parts << part;
-      return parts.join(QStringLiteral(", "));
+      return ui::spokenText(parts.join(QStringLiteral(", ")));
     }
     case Qt::ToolTipRole: return QVariant();
     default: return {};

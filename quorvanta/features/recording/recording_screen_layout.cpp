@@ -94,6 +94,7 @@ void RecordingScreen::_build() {
   outer->addWidget(_buildContent(*t), 1);
   outer->addWidget(_buildBottomRow(*t));
   _rebuildChips();
+  setFirstFocus(_title->lineEdit());  // the page opens on a named control that stops nothing
 }
 
 QWidget* RecordingScreen::_buildAppBar(const AppLocalizations& t) {

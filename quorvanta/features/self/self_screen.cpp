@@ -53,6 +53,7 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   const auto texts = l10n(this);
   const ui::PageFrame frame = ui::pageFrame(this, texts->selfTitle(), backButtonTooltip(*texts), m::readingColumn);
   _bar = frame.bar;
+  setFirstFocus(_bar->leading());  // named, and there before the space loads
   _body = frame.body;
   auto reload = [this]() -> QCoro::Task<> { co_await _load(); };
 
@@ -343,7 +344,9 @@ QCoro::Task<> SelfScreen::_itemMenu(SelfKind kind, SelfRef item) {
     actions << Action{ui::Icon::Bookmark, texts->remindMe(), {}, ItemAction::Remind};
   actions << Action{ui::Icon::Edit, texts->editTitle(), {}, ItemAction::Edit};
   actions << Action{ui::Icon::Delete, texts->delete_(), {}, ItemAction::Delete, ui::ActionTone::Destructive};
-  const std::optional<ItemAction> chosen = co_await ui::pickAction(this, actions);
+  // The sheet is about this item: a reader hears its text.
+  const std::optional<ItemAction> chosen =
+      co_await ui::pickAction(this, actions, ui::ActionSheetTop::named(selfItemText(kind, *item)));
   if (!chosen || !mounted(self)) co_return;
   switch (*chosen) {
     case ItemAction::Pin: co_await _togglePin(kind, item); break;

@@ -125,6 +125,7 @@ void SettingsScreen::_refreshProfileTile() {
   SettingsTile* tile = _rows[Row::Account];
   const bool signedIn = signedInAccount(_state.me);
   _accountMenuButton->setVisible(signedIn);
+  tile->setActionable(!signedIn, _accountMenuButton);  // signed in, the menu button is the control
   tile->setChevron(!signedIn);
   if (!signedIn) {
     tile->setIcon(ui::Icon::Person);

@@ -248,7 +248,7 @@ QCoro::Task<> SettingsScreen::_pickLanguage() {
   for (const QString& name : names)
     options.append({name, languageHint(*t, name).value_or(QString()), _state.language == MinutesLanguage{name},
                     ui::Icon::Translate});
-  const std::optional<int> picked = co_await pickFromSheet(this, t->languageExplainer(), options);
+  const std::optional<int> picked = co_await pickFromSheet(this, t->languageExplainer(), options, t->myLanguage());
   if (!picked || !mounted(self)) co_return;
   _state.language = MinutesLanguage{names[*picked]};
   refresh();

@@ -161,6 +161,17 @@ void SettingsTile::setDividerAbove(bool shown) {
   update();
 }
 
+void SettingsTile::setActionable(bool actionable, QWidget* control) {
+  const bool focused = hasFocus();
+  _actionable = actionable;
+  setFocusPolicy(actionable ? Qt::StrongFocus : Qt::NoFocus);
+  setFocusProxy(actionable ? nullptr : control);
+  setCursor(actionable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  if (!_switch) ui::setAccessibleRole(this, actionable ? QAccessible::Button : QAccessible::Grouping);
+  if (!actionable && focused && control) control->setFocus(Qt::OtherFocusReason);
+  update();
+}
+
 void SettingsTile::updateAccessibleName() {
   setAccessibleName(_title->text());
   setAccessibleDescription(_subtitle->text());
@@ -168,6 +179,7 @@ void SettingsTile::updateAccessibleName() {
 }
 
 void SettingsTile::activate() {
+  if (!_actionable) return;
   if (_switch) {
     _switch->click();  // toggles and reports through clicked(bool)
     return;
@@ -179,7 +191,7 @@ void SettingsTile::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const ui::Scheme& s = ui::Theme::scheme();
-  if (_hover || _keyboardFocus) {
+  if (_actionable && (_hover || _keyboardFocus)) {
     p.setPen(Qt::NoPen);
     p.setBrush(ui::withAlpha(s.onSurface(), _keyboardFocus ? 0.10 : 0.06));
     p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 10, 10);

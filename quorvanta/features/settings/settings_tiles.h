@@ -48,6 +48,10 @@ class SettingsTile : public QFrame {
   void addTrailing(QWidget* widget);
   // A thin line above the row, indented past the icon.
   void setDividerAbove(bool shown);
+  // Whether the row itself acts (the default). A row that does not only shows what it holds, and
+  // `control`, a widget at its end, is what acts: the row is then no stop for Tab and no button
+  // for a reader, and the keyboard sent to the row goes to `control`.
+  void setActionable(bool actionable, QWidget* control = nullptr);
 
  signals:
   void clicked();
@@ -81,6 +85,7 @@ class SettingsTile : public QFrame {
   bool _divider = false;
   bool _hover = false;
   bool _keyboardFocus = false;
+  bool _actionable = true;
 };
 
 // A titled group: the title upper-cased in the accent colour, then a flat card with the rows.

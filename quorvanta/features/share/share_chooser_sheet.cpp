@@ -113,6 +113,7 @@ QCoro::Task<> openShareChooser(QWidget* anchor, ShareRequest request) {
     }
   }
   ui::ActionSheetTop top(request.subject);
+  if (request.subject.isEmpty()) top.name = t->share();  // without a heading (a join code) it is the share sheet
   if (!request.note.isEmpty()) {
     QLabel* note = ui::label(request.note, ui::TextStyle::BodyMedium);
     ui::setTextColor(note, ui::ColorRole::OnSurfaceVariant);

@@ -2,6 +2,7 @@
 
 #include <QCalendarWidget>
 #include <QPointer>
+#include <QTableView>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -46,13 +47,15 @@ QString mediumDate(QDate day, const QString& localeName) {
 
 }  // namespace
 
-QCoro::Task<std::optional<QDate>> openDatePicker(QWidget* anchor, DateBounds bounds) {
+QCoro::Task<std::optional<QDate>> openDatePicker(QWidget* anchor, DateBounds bounds, std::optional<QString> name) {
   auto* calendar = new QCalendarWidget;
   calendar->setMinimumDate(bounds.first);
   calendar->setMaximumDate(bounds.last);
   calendar->setSelectedDate(bounds.initial);
   calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-  calendar->setAccessibleName(l10n(anchor)->setDueDate());
+  calendar->setAccessibleName(name.value_or(l10n(anchor)->setDueDate()));
+  // The table of days inside is what the keyboard and a reader are on.
+  if (auto* days = calendar->findChild<QTableView*>()) days->setAccessibleName(calendar->accessibleName());
   // The calendar goes with the dialog: its choice is read when the dialog closes, never later.
   const auto read = [calendar] { return calendar->selectedDate(); };
   auto* dialog = pickerDialog<QDate>(anchor, calendar, read);
@@ -110,7 +113,7 @@ QCoro::Task<> openReminderSheet(QWidget* anchor, QString key, std::function<QDat
                                 NotificationText text) {
   QPointer<QWidget> self = anchor;
   const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
-  const auto day = co_await openDatePicker(anchor, reminderDateBounds(now));
+  const auto day = co_await openDatePicker(anchor, reminderDateBounds(now), l10n(anchor)->remindMe());
   if (!day || !mounted(self)) co_return;
   const auto time = co_await openTimePicker(anchor, nextFullHour(now));
   if (!time || !mounted(self)) co_return;

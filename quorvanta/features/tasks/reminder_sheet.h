@@ -29,8 +29,10 @@ struct DateBounds {
   QDate last;
 };
 
-// A dialog with a calendar limited to the bounds; the picked day, or none when cancelled.
-QCoro::Task<std::optional<QDate>> openDatePicker(QWidget* anchor, DateBounds bounds);
+// A dialog with a calendar limited to the bounds; the picked day, or none when cancelled. The dialog
+// and its calendar are named by what the day is for: `name`, or "Set due date" by default.
+QCoro::Task<std::optional<QDate>> openDatePicker(QWidget* anchor, DateBounds bounds,
+                                                 std::optional<QString> name = std::nullopt);
 // A dialog with a time of day starting at `initial`; the picked time, or none when cancelled.
 QCoro::Task<std::optional<QTime>> openTimePicker(QWidget* anchor, QTime initial);
 

@@ -115,6 +115,13 @@ TeamDetailScreen::TeamDetailScreen(QString id, QWidget* parent) : Page(parent), 
   _body = frame.body;
   _status = addStatusPage(_body);
   _bar->setMenuTooltip(texts->more());
+  auto* share = _bar->addAction(ui::Icon::Add, texts->shareAMeeting());
+  connect(share, &QAbstractButton::clicked, this, [this] { spawn(_shareMeeting()); });
+  auto* code = _bar->addAction(ui::Icon::Share, texts->shareJoinCode());
+  connect(code, &QAbstractButton::clicked, this, [this] { spawn(_shareCode()); });
+  _shareAction = share;
+  _codeAction = code;
+  _leaveOrDeleteEntry = _bar->addMenuEntry(ui::Icon::Logout, texts->leaveTeamMenu(), MenuEntry::LeaveOrDelete);
   auto reload = [this]() -> QCoro::Task<> { co_await _load(); };
   _tabs = new ui::Tabs;
   // Meetings and tasks: painted lists that a pull refreshes.
@@ -168,9 +175,10 @@ TeamDetailScreen::TeamDetailScreen(QString id, QWidget* parent) : Page(parent), 
 bool TeamDetailScreen::_isOwner() const { return _state.team && _state.team->isOwner; }
 
 void TeamDetailScreen::refresh() {
+  for (QWidget* action : {_shareAction, _codeAction, static_cast<QWidget*>(_bar->menuButton())})
+    action->setVisible(_state.team.has_value());
   if (!_state.team) {
     _bar->setTitle(QString());
-    _bar->clearActions();
     showStatus(_body, _status, _state.loadError);
     return;
   }
@@ -179,13 +187,8 @@ void TeamDetailScreen::refresh() {
   _body->setCurrentIndex(1);
   if (hasFocus()) _tabs->bar()->setFocus(Qt::OtherFocusReason);  // the keyboard starts on the loaded page's tabs
   _bar->setTitle(_state.team->name.value_or(texts->teamFallback()));
-  _bar->clearActions();
-  connect(_bar->addAction(ui::Icon::Add, texts->shareAMeeting()), &QAbstractButton::clicked, this,
-          [this] { spawn(_shareMeeting()); });
-  connect(_bar->addAction(ui::Icon::Share, texts->shareJoinCode()), &QAbstractButton::clicked, this,
-          [this] { spawn(_shareCode()); });
-  _bar->addMenuEntry(_isOwner() ? ui::Icon::Delete : ui::Icon::Logout,
-                     _isOwner() ? texts->deleteTeamMenu() : texts->leaveTeamMenu(), MenuEntry::LeaveOrDelete);
+  ui::AppBar::setMenuEntry(_leaveOrDeleteEntry, _isOwner() ? ui::Icon::Delete : ui::Icon::Logout,
+                           _isOwner() ? texts->deleteTeamMenu() : texts->leaveTeamMenu());
 
   // Meetings.
   QList<ui::ListRow> meetingRows;
@@ -246,8 +249,10 @@ void TeamDetailScreen::refresh() {
   _tasks->rows()->setRows(std::move(taskRows));
 
   // Members and the join code: a few rows, made again only when the team changed.
-  if (_membersOf != *_state.team) _rebuildMembers();
-  ui::orderFocusByLayout(this);  // app-bar actions are made anew above: Tab reads top down
+  if (_membersOf != *_state.team) {
+    _rebuildMembers();
+    ui::orderFocusByLayout(this);  // the members' controls are made anew: Tab reads top down
+  }
 }
 
 void TeamDetailScreen::_rebuildMembers() {

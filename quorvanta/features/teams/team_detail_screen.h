@@ -14,6 +14,7 @@
 #include "features/teams/teams_model.h"
 #include "ui/navigator.h"
 
+class QAction;
 class QLabel;
 class QListView;
 class QStackedWidget;
@@ -64,6 +65,10 @@ class TeamDetailScreen : public Page {
       _openMeeting;
 
   ui::AppBar* _bar;
+  // The bar's actions, made once: a reload that lands never takes the keyboard off them.
+  QWidget* _shareAction;
+  QWidget* _codeAction;
+  QAction* _leaveOrDeleteEntry;
   QStackedWidget* _body;
   QLabel* _status;
   ui::Tabs* _tabs;

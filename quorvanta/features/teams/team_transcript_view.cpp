@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QStyle>
 
+#include "ui/accessibility.h"
 #include "ui/metrics.h"
 #include "ui/text_direction.h"
 #include "ui/theme.h"
@@ -34,7 +35,8 @@ QVariant TranscriptModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: return _texts[index.row()];
     case SpeakerRole: return _speakers[index.row()];
     case HighlightRole: return _highlight && *_highlight == index.row();
-    case Qt::AccessibleTextRole: return _speakers[index.row()] + QStringLiteral(": ") + _texts[index.row()];
+    case Qt::AccessibleTextRole:
+      return ui::spokenText(_speakers[index.row()] + QStringLiteral(": ") + _texts[index.row()]);
     default: return {};
   }
 }

@@ -33,6 +33,7 @@ TeamsScreen::TeamsScreen(QWidget* parent) : Page(parent) {
   const ui::PageFrame frame = ui::pageFrame(this, texts->menuTeams(), backButtonTooltip(*texts), m::formColumn);
   _bar = frame.bar;
   _body = frame.body;
+  setFirstFocus(_bar->leading());  // named, and there before the teams load
   connect(_bar->addAction(ui::Icon::Groups, texts->joinWithCode()), &QAbstractButton::clicked, this,
           [this] { spawn(_join()); });
   auto reload = [this]() -> QCoro::Task<> { co_await _load(); };

@@ -240,17 +240,22 @@ TEST_F(Transfers, LogoUpload) {
 
   // Refused: its own text, without status or body, even for a 401 (no recovery).
   svc().forceResponse("POST", "/api/me/brand-logo", 401, R"({"error":"x"})", 1);
-  const ApiException e = apiError(run(api().settings().uploadBrandLogo(logo)));
+  ApiException e = apiError(run(api().settings().uploadBrandLogo(logo)));
   EXPECT_EQ(errorText(e), systemL10n()->couldNotUploadLogo());
   EXPECT_FALSE(e.statusCode);
   EXPECT_TRUE(logged("POST", "/api/register").empty());
 
-  // A connection failure passes through as it is.
+  // A connection that fails, or an answer that does not come in time, is a network failure of
+  // the upload (the error the screens catch), never a bare connection error.
   svc().drop("POST", "/api/me/brand-logo", -1);
-  const auto dropped = run(api().settings().uploadBrandLogo(logo));
+  e = apiError(run(api().settings().uploadBrandLogo(logo)));
   svc().clearScripts();
-  ASSERT_TRUE(dropped.error);
-  EXPECT_THROW(std::rethrow_exception(dropped.error), ConnectivityError);
+  EXPECT_EQ(e.kind, ErrorKind::network);
+  EXPECT_EQ(e.request, Request::uploadLogo);
+  EXPECT_EQ(errorText(e), systemL10n()->networkError());
+  api().settings().logoHeadTimeout = std::chrono::milliseconds(300);
+  svc().delay("POST", "/api/me/brand-logo", std::chrono::seconds(20), 1);
+  EXPECT_EQ(apiError(run(api().settings().uploadBrandLogo(logo))).kind, ErrorKind::network);
 }
 
 TEST_F(Transfers, MeetingFileDownloads) {

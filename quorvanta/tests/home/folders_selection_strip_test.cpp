@@ -25,6 +25,7 @@
 #include "features/recording/recording_session.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
+#include "ui/accessibility.h"
 #include "platform/channels.h"
 #include "platform/platform_name.h"
 #include "platform/process_list.h"
@@ -340,7 +341,9 @@ TEST_F(HomeActions, TheKeyboardReachesTheSuggestionAndAScreenReaderReadsIt) {
   HomeMeetingList* list = HomeScreenTestPeer::list(home);
   QAccessibleInterface* row = QAccessible::queryAccessibleInterface(list)->child(1);
   ASSERT_NE(row, nullptr);
-  EXPECT_TRUE(row->text(QAccessible::Name).endsWith(QStringLiteral(", ") + question)) << row->text(QAccessible::Name).toStdString();
+  // Read without the isolates that order the folder's name on screen.
+  EXPECT_TRUE(row->text(QAccessible::Name).endsWith(QStringLiteral(", ") + ui::spokenText(question)))
+      << row->text(QAccessible::Name).toStdString();
 
   list->setFocus(Qt::TabFocusReason);
   list->setCurrentIndex(home->model().index(2));

@@ -28,6 +28,7 @@
 #include "platform/channels.h"
 #include "store/folders.h"
 #include "store/local_store.h"
+#include "store/pref_keys.h"
 #include "tests/home/desktop_banner_test_peer.h"
 #include "tests/home/home_cards_test_peer.h"
 #include "tests/home/home_screen_test_peer.h"
@@ -90,8 +91,8 @@ class HomeFixture : public ApiFixture {
     registerDevice();
     Prefs::setBool("signin_nudge_dismissed", true);  // tests that want the sign-in card remove it
     // The one-time sheets were shown on this computer; tests that want them remove their flags.
-    for (const char* shown : {"privacy_note_shown", "asked_language_once", "widget_promo_shown"})
-      Prefs::setBool(shown, true);
+    for (const prefs::FlagKey* shown : {&prefs::privacyNoteShown, &prefs::askedLanguageOnce, &prefs::widgetPromoShown})
+      shown->set(true);
   }
   void TearDown() override {
     navigator.reset();

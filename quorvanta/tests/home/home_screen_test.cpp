@@ -632,10 +632,17 @@ TEST_F(HomeFixture, TheCardsButtonsAreInTheTreeAndTheTabOrderAboveTheRows) {
   EXPECT_TRUE(meetingRow->text(QAccessible::Name).startsWith("Budget review"));
   EXPECT_EQ(meetingRow->role(), QAccessible::ListItem);
 
-  // Tab: the sign-in card, its Dismiss, the tip card, its Next tip, then the rows.
+  // Tab: the sign-in card, its Dismiss, the tip card, its Next tip, then the folder chips below
+  // them, then the rows.
   QList<QWidget*> stops;
+  QWidget* chips = HomeScreenTestPeer::folderChips(home);
+  QWidget* beforeRows = list->previousInFocusChain();
+  while (beforeRows != list && !((beforeRows->focusPolicy() & Qt::TabFocus) && beforeRows->isVisible()))
+    beforeRows = beforeRows->previousInFocusChain();
+  const auto inChips = [&](QWidget* w) { return w == chips || chips->isAncestorOf(w); };
+  if (chips->isVisible()) EXPECT_TRUE(inChips(beforeRows)) << "the chips come right before the rows";
   for (QWidget* w = list->previousInFocusChain(); w != list; w = w->previousInFocusChain())
-    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible()) {
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && !inChips(w)) {
       stops.prepend(w);
       if (!list->viewport()->isAncestorOf(w)) break;  // the control before the cards
     }

@@ -8,8 +8,10 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QFileDialog>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "api/uploads_in_flight.h"
@@ -23,8 +25,10 @@
 #include "features/recording/recording_recovery.h"
 #include "features/settings/calendar_reminders.h"
 #include "host/tests/recording_program.h"
+#include "l10n/minutes_languages.h"
 #include "platform/deep_links.h"
 #include "platform/kestrune.h"
+#include "store/minutes_language.h"
 #include "store/pending_imports.h"
 #include "store/pref_keys.h"
 #include "store/recording_journal.h"
@@ -118,7 +122,8 @@ class HomeWork : public HomeFixture {
   // Lets the screen's own prompts of its first load finish, then makes every sheet new again.
   void forgetOneTimeSheets() {
     ASSERT_TRUE(apitest::waitUntilClientIdle());
-    for (const char* flag : {"privacy_note_shown", "asked_language_once", "widget_promo_shown"}) Prefs::remove(flag);
+    for (const prefs::FlagKey* flag : {&prefs::privacyNoteShown, &prefs::askedLanguageOnce, &prefs::widgetPromoShown})
+      flag->remove();
   }
   int meetingsAtService() { return int(run(api().meetings().listMeetings()).value->size()); }
   // Signs the device in with an e-mail code.
@@ -875,6 +880,60 @@ TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLates
   const size_t purges = logged("POST", meetingPath + "/purge-cloud").size();
   ASSERT_TRUE(run(home->localOnlyMove().move(summaries(listed))).ok());
   EXPECT_EQ(logged("POST", meetingPath + "/purge-cloud").size(), purges) << "a purged record is done";
+}
+
+// Each account on this computer keeps its own minutes language: one that has none yet is asked
+// for its own, and what another account chose is neither sent for it nor used for its meetings.
+TEST_F(HomeWork, EachAccountIsAskedItsOwnMinutesLanguage) {
+  open();
+  const std::optional<QString> signedIn = prefs::userId.get();
+  const auto restore = qScopeGuard([&] {
+    if (signedIn) prefs::userId.set(*signedIn);
+  });
+  auto t = l10n(home);
+  // Answers the open language question with `language`.
+  const auto answer = [&](const QString& language) {
+    auto* sheet = openLayer<ui::BottomSheet>(navigator.get());
+    if (!sheet || !hasLabel(sheet, t->languageAskTitle())) return false;
+    for (auto* row : sheet->findChildren<ui::Card*>())
+      if (row->accessibleName() == language) {
+        emit row->clicked();
+        return true;
+      }
+    return false;
+  };
+  const auto sentLanguages = [&] {
+    QStringList sent;
+    for (const auto& r : logged("PATCH", "/api/me"))
+      sent
+          << QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object().value("preferred_language").toString();
+    return sent;
+  };
+
+  prefs::userId.set("account-a");
+  Running<void> first(askLanguageOnce(home, "English"));
+  ASSERT_TRUE(answer("German"));
+  ASSERT_TRUE(first.wait().ok());
+  EXPECT_EQ(preferredLanguage().name, "German");
+
+  // A second account, whose profile holds no language yet.
+  prefs::userId.set("account-b");
+  const QString fallback = defaultMinutesLanguage(platformLocale());
+  ASSERT_NE(fallback, "German");
+  EXPECT_EQ(preferredLanguage().name, fallback);
+  ASSERT_TRUE(apitest::waitUntilClientIdle());
+  svc().clearRequests();
+  svc().forceResponse("GET", "/api/me", 200, R"({"id":"account-b","preferred_language":null})", 1);
+  reload();
+  ASSERT_TRUE(answer("French")) << "the second account is asked its own language";
+  ASSERT_TRUE(qvtest::waitUntil([&] { return sentLanguages().size() == 2; }));
+  EXPECT_EQ(sentLanguages(), (QStringList{fallback, "French"}));
+  EXPECT_EQ(preferredLanguage().name, "French");
+
+  // The first account keeps its own, and is not asked again.
+  prefs::userId.set("account-a");
+  EXPECT_EQ(preferredLanguage().name, "German");
+  ASSERT_TRUE(run(askLanguageOnce(home, "German")).ok());  // completes at once: nothing to ask
 }
 
 TEST_F(HomeWork, EachOneTimeSheetShowsOnce) {

@@ -361,6 +361,8 @@ TEST(MeetingListCards, EveryRowHasANameForAssistiveTechnology) {
       const K kind = model.rowAt(i)->kind;
       const QString name = model.data(index, Qt::AccessibleTextRole).toString();
       EXPECT_FALSE(name.isEmpty()) << "row " << i << " of kind " << int(kind);
+      // A meeting kept only here says so, as its row shows it.
+      if (kind == K::LocalMeeting) EXPECT_TRUE(name.endsWith(", " + t->onlyOnThisDevice())) << name.toStdString();
       if (auto card = cardNames.find(kind); card != cardNames.end()) {
         EXPECT_EQ(name, card->second);
         EXPECT_FALSE(model.flags(index) & Qt::ItemIsSelectable);  // their widgets are the stops

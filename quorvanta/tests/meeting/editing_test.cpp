@@ -235,6 +235,11 @@ TEST_F(EditingTest, AnAddedRowTakesTheFocusAndAnOwnerCanBeTakenOff) {
   ASSERT_TRUE(screen);
   const auto t = l10n(screen);
   QApplication::setActiveWindow(&window);
+  // The editor opens on its first field, the summary.
+  EXPECT_TRUE(qvtest::waitUntil([&] {
+    auto* field = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget());
+    return field && field->accessibleName() == t->sectionSummary();
+  })) << QApplication::focusWidget();
   const auto addButton = [&](const QString& section) {
     for (auto* b : screen->findChildren<ui::IconButton*>())
       if (b->toolTip() == t->addAction() + " " + section) return b;
@@ -286,6 +291,9 @@ TEST_F(EditingTest, AnAddedRowTakesTheFocusAndAnOwnerCanBeTakenOff) {
   QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, first.center());
   ASSERT_TRUE(qvtest::waitUntil([&] { return !draft.actions[0].owner.has_value(); }));
   EXPECT_EQ(minutesSaveBody(draft)["action_items"].toArray()[0].toObject()["owner"], QJsonValue());
+  // The keyboard is back on the item's owner, which reads the new owner.
+  EXPECT_TRUE(qvtest::waitUntil([&] { return QApplication::focusWidget() == ownerChip(t->unassigned()); }))
+      << QApplication::focusWidget();
 
   // Without an owner there is nothing to take off: the picker lists people only.
   const QPointer<PersonRowsView> previous = rows;

@@ -22,6 +22,7 @@
 #include "features/people/person_picker_sheet.h"
 #include "features/people/person_rows.h"
 #include "features/people/person_screen.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "tests/people/participants_row_test_peer.h"
 #include "tests/people/people_screen_test_peer.h"
@@ -660,4 +661,48 @@ TEST_F(PeopleFixture, MixedDirectionRenderings) {
     qvtest::renderToPng(&window, QStringLiteral("people_person_loaded_") + QString::fromLatin1(c.suffix), c.look.size);
     delete person;
   }
+}
+
+TEST_F(PeopleFixture, AListWithABrokenRecordStillShowsEveryoneElse) {
+  // Records that cannot be shown as a person: not an object, no id, an empty id.
+  svc().forceResponse("GET", "/api/people", 200,
+                      R"({"people":[{"id":"p1","name":"Anna Berg"},7,{"name":"No id"},{"id":"","name":"Empty"},)"
+                      R"({"id":"p2","name":"Bob","meet_count":1}]})");
+  const std::string participantsPath = "/api/meetings/" + meetingId.toStdString() + "/participants";
+  svc().forceResponse("GET", participantsPath, 200,
+                      R"({"participants":[{"person":{"id":"p1","name":"Anna Berg"}},"x",7,)"
+                      R"({"person":{"id":"p2","name":"Bob"},"speaker_label":"Speaker 1"}]})");
+  auto* screen = new PeopleScreen(&window);
+  screen->resize(460, 900);
+  screen->show();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return PeopleScreenTestPeer::people(screen).has_value(); }));
+  QStringList names;
+  for (const PersonRef& person : *PeopleScreenTestPeer::people(screen)) names << person->name;
+  EXPECT_EQ(names, (QStringList{"Anna Berg", "Bob"}));
+
+  auto* row = new ParticipantsRow(meetingId, unnamed({}), {}, {}, &window);
+  row->show();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return ParticipantsRowTestPeer::participants(row).has_value(); }));
+  EXPECT_EQ(ParticipantsRowTestPeer::participants(row)->size(), 2);
+  delete row;
+  delete screen;
+}
+
+TEST_F(PeopleFixture, DownInThePickersSearchFieldGoesToTheFirstRow) {
+  QApplication::setActiveWindow(&window);
+  PickerRun run(&window, "Who owns this?", QString(), QStringLiteral("Carla"));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return PersonPickerSheetTestPeer::people(run.sheet).has_value(); }));
+  QLineEdit* field = run.sheet->field()->lineEdit();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return field->hasFocus(); })) << "the picker opens in its field";
+  QTest::keyClick(field, Qt::Key_Down);
+  PersonRowsView* list = run.sheet->list();
+  EXPECT_TRUE(list->hasFocus()) << QApplication::focusWidget();
+  ASSERT_EQ(list->currentIndex().row(), 0);
+  EXPECT_EQ(list->rowsModel()->row(0).title, l10n(&window)->mightBe(isolate("Carla")));
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_TRUE(run.answered());
+  ASSERT_TRUE(*run.result);
+  EXPECT_EQ((*run.result)->name, "Anna Berg") << "the row after the suggestion";
+  EXPECT_TRUE((*run.result)->id);
 }

@@ -177,6 +177,27 @@ TEST_F(LetterheadTest, TheLogoIsCheckedThenSentAsMultipart) {
   pickLogoFile = systemPicker;
 }
 
+TEST_F(LetterheadTest, ALogoThatCannotReachTheServiceSaysSo) {
+  QTemporaryDir dir;
+  const QString png = dir.filePath("logo.png");
+  QImage image(8, 8, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(png));
+  const auto systemPicker = pickLogoFile;
+  const auto restore = qScopeGuard([&] { pickLogoFile = systemPicker; });
+  pickLogoFile = [png](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return png; };
+
+  openSheet();
+  auto* sheet = SettingsScreenTestPeer::letterhead(page);
+  svc().drop("POST", "/api/me/brand-logo", -1);
+  const auto outcome = apitest::run(LetterheadSheetTestPeer::uploadLogo(sheet));
+  svc().clearScripts();
+  EXPECT_TRUE(outcome.ok()) << "the sheet catches the failure";
+  EXPECT_EQ(messageText(), l10n(page)->networkError());
+  EXPECT_FALSE(SettingsScreenTestPeer::me(page)->brandLogo);
+  EXPECT_EQ(LetterheadSheetTestPeer::logoRow(sheet)->title(), l10n(page)->addALogo());
+}
+
 TEST(FilePickers, TheLogoPickerAndTheSaveDialogOutliveTheirPage) {
   QWidget window;
   window.resize(460, 900);

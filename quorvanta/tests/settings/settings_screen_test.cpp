@@ -122,6 +122,38 @@ TEST_F(SettingsScreenTest, TabReachesTheBackArrow) {
   EXPECT_TRUE(back) << stops.join(", ").toStdString();
 }
 
+// Signed in, the account's row only shows the account: it is no stop for Tab and no button for a
+// reader, and the page opens on its menu button beside it. The language sheet is named as its row.
+TEST_F(SettingsScreenTest, TheAccountsMenuButtonIsItsRowsControl) {
+  signIn(QStringLiteral("walker@example.com"));
+  auto* page = openPage();
+  const auto t = l10n(page);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  page->setFocus(Qt::OtherFocusReason);  // as a navigator gives a new page the keyboard
+  SettingsTile* account = SettingsScreenTestPeer::row(page, Row::Account);
+  ASSERT_EQ(account->title(), "walker@example.com");
+  QWidget* menu = QApplication::focusWidget();
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->accessibleName(), t->groupAccount());
+  EXPECT_TRUE(account->isAncestorOf(menu));
+  QAccessibleInterface* row = QAccessible::queryAccessibleInterface(account);
+  EXPECT_NE(row->role(), QAccessible::Button);
+  EXPECT_FALSE(row->state().focusable);
+  EXPECT_FALSE(row->actionInterface() &&
+               row->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  for (int i = 0; i < 40; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), account) << "stop " << i;
+  }
+
+  spawn(SettingsScreenTestPeer::pickLanguage(page));
+  ui::Overlay* sheet = overlay();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(sheet)->text(QAccessible::Name), t->myLanguage());
+  answer(QVariant());
+}
+
 TEST_F(SettingsScreenTest, OnlyOnThisDeviceAsksBeforeItRecordsTheMoment) {
   auto* page = openPage();
   toggle(page, Row::OnlyOnThisDevice);

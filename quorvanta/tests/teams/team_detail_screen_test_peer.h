@@ -1,5 +1,5 @@
 #pragma once
-// The tests' way into a team's page: its state, its steps (leave or delete, the sharing), the
+// The tests' way into a team's page: its state, its steps (a load, leave or delete, the sharing), the
 // widgets they look at, and the hook that opens a team meeting.
 
 #include "features/teams/team_detail_screen.h"
@@ -14,6 +14,7 @@ class TeamDetailScreenTestPeer {
     s->_state.tasks = std::move(tasks);
     s->refresh();
   }
+  static QCoro::Task<> load(TeamDetailScreen* s) { return s->_load(); }
   static QCoro::Task<> leaveOrDelete(TeamDetailScreen* s) { return s->_leaveOrDelete(); }
   static QCoro::Task<> shareCode(TeamDetailScreen* s) { return s->_shareCode(); }
   static QCoro::Task<> removeMeeting(TeamDetailScreen* s, QString id) { return s->_removeMeeting(std::move(id)); }

@@ -341,6 +341,35 @@ TEST_F(TeamsScreenTest, TheBarComesFirstInTheTabOrderAndTheOwnerBadgeIsAText) {
   EXPECT_FALSE(iface->state().checkable);
 }
 
+// The bar is built once: a reload that lands while the keyboard is on one of its buttons leaves it
+// there, also when the user's part in the team changes the menu's entry.
+TEST_F(TeamsScreenTest, AReloadKeepsTheKeyboardOnTheBar) {
+  svc().forceResponse("GET", "/api/teams/t9", 200, R"({"name":"Core","is_owner":false})");
+  svc().forceResponse("GET", "/api/teams/t9/tasks", 200, R"({"tasks":[]})");
+  auto* page = show(new TeamDetailScreen("t9"));
+  QApplication::setActiveWindow(window.get());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return DetailPeer::team(page) && DetailPeer::tasks(page); }));
+  QAbstractButton* share = nullptr;
+  for (auto* b : DetailPeer::appBar(page)->findChildren<QAbstractButton*>())
+    if (b->accessibleName() == l10n(page)->shareAMeeting() && b->isVisible()) share = b;
+  ASSERT_TRUE(share);
+  share->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(share->hasFocus());
+  const QPointer<QAbstractButton> kept = share;
+  svc().clearScripts();  // the reload answers with the user now owning the team
+  svc().forceResponse("GET", "/api/teams/t9", 200, R"({"name":"Core team","is_owner":true})");
+  svc().forceResponse("GET", "/api/teams/t9/tasks", 200, R"({"tasks":[]})");
+  ASSERT_TRUE(run(DetailPeer::load(page)).ok());  // as F5 or a pull reloads
+  ASSERT_EQ(DetailPeer::team(page)->name, "Core team");
+  qvtest::runQueued();
+  ASSERT_TRUE(kept) << "the button was made anew";
+  EXPECT_TRUE(kept->hasFocus()) << QApplication::focusWidget();
+  QMenu* menu = DetailPeer::appBar(page)->menu();
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(menu->actions().size(), 1);
+  EXPECT_EQ(menu->actions()[0]->text(), l10n(page)->deleteTeamMenu()) << "the entry follows the user's part";
+}
+
 // The join code goes to the share chooser as a text without a subject; a team's task under its own
 // words.
 TEST_F(TeamsScreenTest, TheJoinCodeAndATaskAreSharedThroughTheChooser) {

@@ -28,7 +28,7 @@ QList<ui::ListRow> sample() {
   header.kind = ui::ListRow::Kind::Header;
   header.title = "SECTION";
   ui::ListRow todo = item("todo");
-  todo.subtitle = "due today";
+  todo.subtitle = "due \u2068today\u2069";  // an inserted value, isolated on screen
   todo.leading = ui::ListRow::Leading::Check;
   todo.checkAction = "toggle";
   todo.actions << ui::RowAction{ui::Icon::Bookmark, "Remind me", "remind"};
@@ -123,7 +123,19 @@ TEST_F(RowListViewTest, PointerAndKeyboardReachTheRowItsCheckAndItsActions) {
     if (list->child(i)->text(QAccessible::Name).startsWith("todo")) row = list->child(i);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->role(), QAccessible::ListItem);
-  EXPECT_EQ(row->text(QAccessible::Name), "todo title, due today");
+  EXPECT_EQ(row->text(QAccessible::Name), "todo title, due today") << "the isolates stay on the screen";
+  // An open to-do says it can be ticked, and a ticked one that it is; a plain row is not checkable.
+  EXPECT_TRUE(row->state().checkable);
+  EXPECT_FALSE(row->state().checked);
+  QList<ui::ListRow> ticked = sample();
+  ticked[1].checked = true;
+  view->rows()->setRows(ticked);
+  for (int i = 0; i < list->childCount(); ++i) {
+    QAccessibleInterface* child = list->child(i);
+    const QString name = child->text(QAccessible::Name);
+    if (name.startsWith("todo")) EXPECT_TRUE(child->state().checkable && child->state().checked);
+    if (name.startsWith("plain")) EXPECT_FALSE(child->state().checkable);
+  }
 }
 
 TEST_F(RowListViewTest, TheKeyboardsCurrentRowSurvivesARebuild) {

@@ -5,7 +5,9 @@
 
 #include "ui/kit.h"
 
+#include "core/async.h"
 #include "ui/accessibility.h"
+#include "ui/action_sheet.h"
 #include "ui/interactive_list_view.h"
 #include "ui/navigator.h"
 
@@ -27,6 +29,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -270,6 +273,61 @@ TEST_F(AccessTest, RowsAndMarksTellTheirRoleNameAndState) {
   EXPECT_FALSE(check->state().checked);
   ui::setAccessibleChecked(mark, true);
   EXPECT_TRUE(check->state().checked);
+}
+
+// What the kit hands to assistive technology carries no direction isolates, whichever way the
+// name came (set on a row, read from its texts, a tab's text); the dialogs that ask for a line name
+// their field by their title, and an example shown in it only describes it.
+TEST_F(AccessTest, NamesLeaveTheIsolatesOnTheScreenAndTextFieldsAreNamedByTheirQuestion) {
+  const QString due = QStringLiteral("Call Ann, due \u2068Thursday\u2069");
+  auto* column = new QVBoxLayout(navigator->widget(0));
+  auto* named = new ui::Card;
+  named->setClickable(true);
+  named->setAccessibleName(due);
+  named->setAccessibleDescription(QStringLiteral("from \u2067\u05de\u05e4\u05d2\u05e9\u2069"));
+  auto* read = new ui::Card;
+  read->setClickable(true);
+  read->contentLayout()->addWidget(ui::label(due));
+  auto* tabs = new ui::Tabs;
+  tabs->addTab(new QWidget, QStringLiteral("Notes of \u2068Ann\u2069"));
+  for (QWidget* w : {static_cast<QWidget*>(named), static_cast<QWidget*>(read), static_cast<QWidget*>(tabs)})
+    column->addWidget(w);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(named)->text(QAccessible::Name), "Call Ann, due Thursday");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(named)->text(QAccessible::Description),
+            QStringLiteral("from \u05de\u05e4\u05d2\u05e9"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(read)->text(QAccessible::Name), "Call Ann, due Thursday");
+  QAccessibleInterface* tabList = QAccessible::queryAccessibleInterface(tabs->bar());
+  ASSERT_TRUE(tabList && tabList->childCount() == 1);
+  EXPECT_EQ(tabList->child(0)->text(QAccessible::Name), "Notes of Ann");
+
+  struct Case {
+    const char* what;
+    std::function<QCoro::Task<std::optional<QString>>()> ask;
+    QString description;
+  };
+  const Case cases[] = {
+      {"askText", [&] { return ui::askText(window.get(), "New folder", "e.g. Veltrane", {}, "Save", "Cancel"); },
+       QStringLiteral("e.g. Veltrane")},
+      {"askLine", [&] { return ui::askLine(window.get(), "Fix name", "Ann", {}, "Cancel", "Save"); }, QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto answer = std::make_shared<std::optional<std::optional<QString>>>();
+    spawn([](auto out, auto ask) -> QCoro::Task<> { *out = co_await ask(); }(answer, c.ask));
+    ui::Dialog* dialog = nullptr;
+    ASSERT_TRUE(qvtest::waitUntil([&] {
+      for (auto* d : window->findChildren<ui::Dialog*>())
+        if (d->isOpen()) dialog = d;
+      return dialog != nullptr;
+    }));
+    auto* edit = dialog->findChild<QLineEdit*>();
+    ASSERT_TRUE(edit);
+    const QString title = c.what == std::string("askText") ? "New folder" : "Fix name";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(edit)->text(QAccessible::Name), title);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(edit)->text(QAccessible::Description), c.description);
+    dialog->dismiss();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return answer->has_value(); }));
+  }
 }
 
 // A message is a notification named by its text, which a screen reader says as it appears (the

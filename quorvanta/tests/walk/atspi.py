@@ -28,6 +28,8 @@ FILLER_ROLES = {pyatspi.ROLE_FILLER, pyatspi.ROLE_PANEL, pyatspi.ROLE_UNKNOWN, p
 LIST_ITEMS = {pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM}
 # Other roles that carry a checked state (a done task's row, a menu entry).
 STATE_CARRIERS = {pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM, pyatspi.ROLE_MENU_ITEM}
+# Layers a reader announces by their names.
+NAMED_LAYERS = {pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT, pyatspi.ROLE_NOTIFICATION, pyatspi.ROLE_POPUP_MENU}
 # Roles that are checked or not: each must say it is checkable.
 CHECKABLE_ROLES = {pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON,
                    pyatspi.ROLE_CHECK_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM}
@@ -51,6 +53,19 @@ _DIRECTION_MARKS = dict.fromkeys(map(ord, "\u061c\u200e\u200f\u202a\u202b\u202c\
 
 def plain(text):
     return text.translate(_DIRECTION_MARKS)
+
+
+# The isolates the program puts around an inserted value on screen: a reader speaks or shows a
+# name as it is, so a name keeps none of them.
+_ISOLATES = "\u2066\u2067\u2068\u2069"
+
+
+def raw_name(node):
+    """The name exactly as the program gives it."""
+    try:
+        return node.name or ""
+    except Exception:
+        return ""
 
 
 def name_of(node):
@@ -324,8 +339,8 @@ def faults(app):
     """What a keyboard or screen-reader user would trip over on the screen: ["fault: path"].
 
     A focusable control without a name, a list's item without a name, a focusable node with the role
-    of no control (a filler, a panel, an inner frame), and a checkable control that does not say it
-    is checkable."""
+    of no control (a filler, a panel, an inner frame), a checkable control that does not say it
+    is checkable, and a name that holds the isolates of the text on screen."""
     found = []
     check_boxes = []
     windows = set()
@@ -361,6 +376,10 @@ def faults(app):
             check_boxes.append((node, checkable))
         elif (checkable or states.contains(pyatspi.STATE_CHECKED)) and role not in STATE_CARRIERS:
             found.append(f"checked state on a {role_name(node)}, which does not read it: {_path(app, node)}")
+        if any(mark in raw_name(node) for mark in _ISOLATES) and (
+                role in CONTROL_ROLES or role in LIST_ITEMS or role in NAMED_LAYERS):
+            found.append(f"direction isolates in the name {cut(name_of(node), 40)!r} ({role_name(node)}): "
+                         f"{_path(app, node)}")
     # A tab list says which of its tabs is chosen; a message says what it is.
     for node in app.nodes():
         role = role_of(node)
@@ -376,6 +395,28 @@ def faults(app):
         found += [f"{role_name(node)} without its checked state: {_path(app, node)}"
                   for node, checkable in check_boxes if not checkable]
     return found
+
+
+def window_active(app):
+    """Whether the program's window is the active one: only then does a control hold the keyboard
+    (without a window manager, the window becomes active with the first key it is sent)."""
+    try:
+        return app.window().getState().contains(pyatspi.STATE_ACTIVE)
+    except Exception:
+        return False
+
+
+def focus_fault(app):
+    """What is wrong with the place of the keyboard focus on a screen just opened, or None: the
+    focus must be on a control that says what it is, never on nothing or on a filler."""
+    node = focused(app)
+    if node is None:
+        return "no control has the keyboard focus"
+    if role_of(node) in FILLER_ROLES:
+        return f"the keyboard focus is on a {role_name(node)}, which is no control: {_path(app, node)}"
+    if not name_of(node):
+        return f"the keyboard focus is on a {role_name(node)} without a name: {_path(app, node)}"
+    return None
 
 
 def focused(app):

@@ -9,12 +9,13 @@ Every step asserts what the user would see through the accessibility tree (or th
 state) and leaves a screenshot OUT_DIR/NN-step.png. Steps on screens that are not in the program
 yet end with "not built yet" instead of failing. A keyboard walk (walk_keys.py) does the main path
 again with keys alone, and settings' reminder time sheet, shown by meeting reminders left on from
-before, is worked with keys (walk_reminder_time.py). The controls without an accessible name on each screen the walk passes are
-listed in OUT_DIR/audit.txt, with the faults that fail the walk: a focusable control without a
-name or with the role of no control, a checkable control that does not say so, a menu entry that is
-not in the tree. Runs itself in private user, network and
-process namespaces when it can: the service port is then its own, and every process it started
-ends with it."""
+before, is worked with keys (walk_reminder_time.py). The controls without an accessible name on
+each screen the walk passes are listed in OUT_DIR/audit.txt, with the other faults; each fails the
+walk: a control without a name, a focusable node with the role of no control, a checkable control
+that does not say so, a menu entry that is not in the tree, a name that holds direction isolates,
+and a keyboard focus that is not on a named control (where a screen opens, and wherever it is
+audited). Runs itself in private user, network and process namespaces when it can: the service
+port is then its own, and every process it started ends with it."""
 import json
 import math
 import os
@@ -115,9 +116,18 @@ class Walk:
             atspi.press(button, self.d)
             self.app.gone(atspi.name_of(button), atspi.pyatspi.ROLE_PUSH_BUTTON, timeout=10)
 
-    def audit(self, screen):
+    def audit(self, screen, first_focus=True):
+        """The screen's unnamed controls and faults; with first_focus, where the keyboard is must be
+        a named control too (a screen opens on one, and keeps it there), once the window is active."""
         self.audits[screen] = atspi.audit(self.app)
         self.faults[screen] = atspi.faults(self.app)
+        if first_focus and atspi.window_active(self.app):
+            try:
+                wait_for("the keyboard on a named control", lambda: atspi.focus_fault(self.app) is None, timeout=3)
+            except WalkError:
+                fault = atspi.focus_fault(self.app)
+                if fault:
+                    self.faults[screen].append(fault)
         if self.faults[screen]:
             atspi.dump(self.app, os.path.join(self.out_dir, "faults-" + re.sub(r"[^a-z0-9]+", "-", screen.lower()) + ".txt"))
 
@@ -371,7 +381,9 @@ class Walk:
         self.back_home()
         # The folder chips answer the mouse (a click, a long press), not an action.
         atspi.click(self.app.find(t("chipNewFolder"), atspi.pyatspi.ROLE_CHECK_BOX), self.d)
-        field = self.app.find(t("folderNameHint"), ROLE_TEXT_FIELDS, timeout=10)
+        # The field is named as its dialog; the example it shows is its description.
+        field = self.app.find(t("newFolderTitle"), ROLE_TEXT_FIELDS, timeout=10)
+        self.audit("new folder")
         atspi.set_text(field, "Walks")
         self.press(t("save"), atspi.pyatspi.ROLE_PUSH_BUTTON)
         wait_for("the folder on the service", lambda: any("Walks" in r.get("body", "") and r.get("status") in (200, 201)
@@ -419,6 +431,11 @@ class Walk:
         self.press(t("myLanguage"))
         choice = wait_for("German in the language list", lambda: self.app.find_now("German", contains=True)
                           or self.app.find_now("Deutsch", contains=True), timeout=15)
+        # The sheet is named as its row, not by the explanation it starts with.
+        sheet = self.app.find(None, atspi.pyatspi.ROLE_DIALOG, timeout=5)
+        self.audit("settings: my language")
+        if atspi.name_of(sheet) != t("myLanguage"):
+            self.faults["settings: my language"].append(f"the language sheet is named {atspi.cut(atspi.name_of(sheet), 40)!r}")
         atspi.press(choice, self.d)
         wait_for("German as the minutes language", lambda: self.app.shows(t("myLanguageSubtitle", "German"))
                  or self.app.shows(t("myLanguageSubtitle", "Deutsch")), timeout=20)
@@ -549,8 +566,9 @@ class Walk:
             self.d.close_app()
             self.d.stop()
         self.report()
-        # A control that a keyboard or screen-reader user cannot use fails the walk like a failed step.
-        faulty = any(self.faults.values())
+        # A control that a keyboard or screen-reader user cannot use, or one without a name, fails the
+        # walk like a failed step.
+        faulty = any(self.faults.values()) or any(self.audits.values())
         return 1 if faulty or any(outcome == "FAILED" for *_, outcome, _ in self.results) else 0
 
     def report(self):

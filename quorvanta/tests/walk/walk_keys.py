@@ -2,8 +2,12 @@
 accessibility tree and a screenshot. From home it records and finishes, opens the meeting, switches
 its tabs, opens each sheet of the meeting screen and closes it with Escape (the page behind the
 sheet must leave the tree, and the focus must come back to the button that opened it), goes back,
-and opens Settings through the menu. Then the self space (a note to self recorded, its row opened
-and left), a team (made, opened from the list of teams and left) and People (a person opened from
+sets an action item's owner in the minutes editor through the person picker (Down from its search
+field goes to the list, and the keyboard comes back to the owner), reads home's tip card before the
+folder chips, and opens Settings through the menu (the account's row is no stop of its own: its
+menu button is). Then the self space (a note to self recorded, its row opened
+and left), a team (made, opened from the list of teams, its bar keeping the keyboard when a reload lands,
+and left) and People (a person opened from
 the list, a meeting opened from the person's page), each reached with Tab, opened with Enter and
 left with Escape, the focus coming back to where it was.
 
@@ -19,7 +23,8 @@ def steps(w):
     keys = KeyboardWalk(w)
     return [("keys: record and finish", keys.record_and_finish), ("keys: open the meeting", keys.open_meeting),
             ("keys: switch tabs", keys.switch_tabs), ("keys: the meeting's sheets", keys.sheets),
-            ("keys: go back", keys.go_back), ("keys: the tip card", keys.tip_card),
+            ("keys: go back", keys.go_back), ("keys: the minutes editor's owner", keys.editor_owner),
+            ("keys: the tip card", keys.tip_card),
             ("keys: settings through the menu", keys.settings_through_menu),
             ("keys: the self space", keys.self_space), ("keys: a team", keys.team),
             ("keys: people and a person", keys.people)]
@@ -105,6 +110,7 @@ class KeyboardWalk:
         self.w.back_home()
         self.press_by_keys(self.t("recordMeeting"))
         self.w.app.find(self.t("finish"), self.roles.ROLE_PUSH_BUTTON, timeout=30)
+        self.audit("keys: recording")
         wait_for("two seconds on the clock", lambda: any(re.fullmatch(r"(0?0:)?0?0:0[2-9]", s)
                                                          for s in self.w.app.texts()), timeout=30, interval=0.25)
         self.press_by_keys(self.t("finish"))
@@ -242,6 +248,64 @@ class KeyboardWalk:
             raise WalkError(f"back home the focus is on {self.focused_name()}, not on the row {title!r}") from None
         return f"Escape went back home, the keyboard on the row {title!r} again"
 
+    def editor_owner(self):
+        """The walk's meeting opened from home by keys; in its minutes editor an action item's owner is
+        picked: Space on the owner opens the person picker, Down goes from its search field to the
+        list, Enter picks, and the keyboard is on that item's owner again."""
+        self.start_home()
+        title = self.w.title
+        if not title:
+            raise WalkError("no ready meeting to edit")
+        self.tab_to_row(title)
+        self.key("Return")
+        self.w.app.find(self.t("tabMinutes"), self.roles.ROLE_PAGE_TAB, timeout=20)
+        self.press_by_keys(self.t("editMinutes"))
+        wait_for("the editor", lambda: self.w.app.find_now(self.t("tabMinutes"), self.roles.ROLE_PAGE_TAB) is None,
+                 timeout=20)
+        self.audit("keys: editor")
+        owner_hint = self.t("whoOwnsThis")
+        owner = None
+        stops = []
+        for _ in range(60):
+            self.key("Tab")
+            node = self.focused()
+            if node is not None and self.described(node, owner_hint):
+                owner = node
+                break
+            stops.append(self.focused_name())
+        if owner is None:
+            raise WalkError(f"Tab never reached an action item's owner; the stops: {', '.join(stops[:30])}")
+        before = self.atspi.name_of(owner)
+        self.key("space")
+        wait_for("the person picker", lambda: self.layer() is not None and self.w.app.find_now(owner_hint), timeout=10)
+        self.w.d.shot("keys-editor-picker")
+        self.audit("keys: person picker")
+        wait_for("the picker's rows", lambda: any(self.atspi.role_of(n) in self.rows() and self.atspi.name_of(n)
+                                                  for n in self.w.app.nodes()), timeout=10)
+        self.key("Down")
+        try:
+            row = wait_for("the keyboard on the picker's first row", lambda: self.focus_on_row(""), timeout=5)
+        except WalkError:
+            raise WalkError(f"Down in the picker's search field went to {self.focused_name()}, not to its list") from None
+        picked = self.atspi.name_of(row).split(",")[0]
+        self.key("Return")
+        wait_for("the picker to close", lambda: self.layer() is None, timeout=10)
+        try:
+            wait_for("the keyboard back on the owner", lambda: self.described(self.focused(), owner_hint), timeout=5)
+        except WalkError:
+            raise WalkError(f"after the pick the keyboard is on {self.focused_name()}, not on the owner") from None
+        now = self.focused_name()
+        self.w.d.shot("keys-editor-owner")
+        # Leaving asks about the change: it is dropped.
+        self.key("Escape")
+        if wait_for("the question or the meeting", lambda: self.layer() or self.w.app.find_now(
+                self.t("tabMinutes"), self.roles.ROLE_PAGE_TAB), timeout=10) is not None and self.layer() is not None:
+            self.press_by_keys(self.t("discard"))
+        self.w.app.find(self.t("tabMinutes"), self.roles.ROLE_PAGE_TAB, timeout=10)
+        self.key("Escape")
+        self.home(timeout=10)
+        return f"owner {before!r}: Down reached {picked!r}, Enter picked it, the keyboard is on {now}"
+
     def tip_card(self):
         """Home's tip card is an item of the list, its close button reached with Tab before the rows."""
         self.start_home()
@@ -256,6 +320,18 @@ class KeyboardWalk:
         if not tip:
             raise WalkError("the tip's list item has no name")
         self.w.d.shot("keys-tip-card")
+        # The tip sits above the folder chips: Tab goes on from it to the chips, then to the rows.
+        chip = self.t("chipAll")
+        for _ in range(10):
+            self.key("Tab")
+            node = self.focused()
+            if node is not None and self.atspi.name_of(node) == chip:
+                break
+            if node is not None and self.atspi.role_of(node) in self.rows():
+                raise WalkError(f"Tab went from the tip on to the rows, not to the chips: {self.focused_name()}")
+        else:
+            raise WalkError(f"Tab from the tip never reached the chip {chip!r}")
+        self.tab_to(name, (self.roles.ROLE_PUSH_BUTTON,))
         self.key("space")
 
         def next_tip():
@@ -282,6 +358,17 @@ class KeyboardWalk:
         self.w.app.find(self.t("myLanguage"), timeout=20)
         self.audit("keys: settings")
         self.tab_to("Back", (self.roles.ROLE_PUSH_BUTTON,))  # the page's back arrow is a stop too
+        # Signed in, the account's row only shows the account: its menu button is the stop.
+        account = self.t("groupAccount")
+        stops = []
+        for _ in range(4):
+            self.key("Tab")
+            stops.append(self.focused_name())
+            if self.focus_is(account, (self.roles.ROLE_PUSH_BUTTON,)):
+                break
+        if not self.focus_is(account, (self.roles.ROLE_PUSH_BUTTON,)) or len(stops) != 1:
+            raise WalkError(f"from Back, Tab went to {', '.join(stops)}; the account's menu button comes next")
+        self.tab_to("Back", (self.roles.ROLE_PUSH_BUTTON,))
         self.w.d.shot("keys-settings-back")
         self.key("Escape")
         self.home(timeout=10)
@@ -344,6 +431,14 @@ class KeyboardWalk:
         else:
             raise WalkError(f"Down never reached {wanted!r} in the menu")
         self.key("Return")
+
+    def described(self, node, description):
+        """Whether node is a control with this description (an owner reads as its name, described
+        by its question)."""
+        try:
+            return node is not None and node.description == description
+        except Exception:
+            return False
 
     def focused_name(self):
         node = self.focused()
@@ -432,6 +527,13 @@ class KeyboardWalk:
                 break
         else:
             raise WalkError(f"Shift+Tab from the team's tabs never reached {share!r}; it stopped on {self.focused_name()}")
+        # A reload (F5) that lands while the keyboard is on the bar leaves it there.
+        reloads = len(self.w.requests_to("GET", "/api/me"))
+        self.key("F5")
+        # The account is asked for once the team and its tasks are on the page again.
+        wait_for("the team reloaded", lambda: len(self.w.requests_to("GET", "/api/me")) > reloads, timeout=10)
+        if not self.focus_is(share, (self.roles.ROLE_PUSH_BUTTON,)):
+            raise WalkError(f"after a reload the keyboard is on {self.focused_name()}, not on {share!r}")
         self.tab_to(self.t("groupMeetings"), tabs, limit=6)
         self.audit("keys: team")
         self.w.d.shot("keys-team")

@@ -1,7 +1,8 @@
 """A tour of the screens the main walk does not pass (home's ask, tasks, self, teams, people,
-statistics, a person, a team, the sheets and dialogs of settings, the minutes' editor): each is
-opened as a user opens it, audited through the accessibility tree like every screen of the walk, and
-left with Escape.
+statistics, a person with the dialogs that fix the name and the e-mail, a team with its join code
+and the dialog that joins one, the sheets and dialogs of settings, the minutes' editor, a self
+item's actions, a reminder's day picker): each is opened as a user opens it, audited through the
+accessibility tree like every screen of the walk, and left with Escape.
 
     steps(walk) -> [(name, action)]   for Walk.step, in order
 """
@@ -14,7 +15,8 @@ def steps(w):
     tour = Tour(w)
     return [("tour: screens from home", tour.from_home), ("tour: the menu's screens", tour.from_menu),
             ("tour: a person", tour.person), ("tour: a team", tour.team),
-            ("tour: the sheets of settings", tour.settings_sheets), ("tour: the minutes' editor", tour.editor)]
+            ("tour: the sheets of settings", tour.settings_sheets), ("tour: the minutes' editor", tour.editor),
+            ("tour: a self item's actions", tour.self_item), ("tour: a reminder's day", tour.reminder_day)]
 
 
 # The team the walk makes (by keys, or here when the keyboard walk did not).
@@ -102,9 +104,26 @@ class Tour:
         time.sleep(0.5)  # its lists fill in
         self.w.audit("tour: person")
         self.w.d.shot("tour-person")
+        # The person's actions, and the dialogs that fix the name and give the e-mail address.
+        opened = []
+        for entry, title in ((self.t("fixName"), self.t("fixName")),
+                             (self.t("addEmail"), self.t("emailForPerson", PERSON))):
+            self.w.press(self.t("editPerson"), self.atspi.pyatspi.ROLE_PUSH_BUTTON)
+            wait_for("the person's actions", lambda: self.layer() is not None and self.w.app.find_now(entry), timeout=10)
+            if not opened:
+                self.w.audit("tour: person actions")
+            self.w.press(entry)
+            wait_for(f"the dialog {title!r}", lambda: self.w.app.find_now(title, self.atspi.pyatspi.ROLE_DIALOG)
+                     or self.w.app.find_now(title, (self.atspi.pyatspi.ROLE_TEXT, self.atspi.pyatspi.ROLE_ENTRY)),
+                     timeout=10)
+            time.sleep(0.3)
+            self.w.audit(f"tour: person: {title}")
+            self.w.d.shot("tour-person-" + entry.lower().replace(" ", "-"))
+            self.escape_to(f"the dialog {title!r} to close", lambda: self.layer() is None)
+            opened.append(title)
         self.escape_to("the people list after Escape", lambda: self.w.app.find_now(search))
         self.leave("people")
-        return f"{PERSON}'s page audited; Escape went back to People, then home"
+        return f"{PERSON}'s page and its dialogs {', '.join(opened)} audited; Escape went back to People, then home"
 
     def team(self):
         """A team's page, opened from Teams (made there first when the keyboard walk made none)."""
@@ -129,8 +148,23 @@ class Tour:
         self.w.press(self.t("tabMembers"), roles.ROLE_PAGE_TAB)
         self.w.app.wait_text(self.t("ownerBadge"))
         self.w.audit("tour: team (members)")
+        # The join code goes out through the share chooser.
+        self.w.press(self.t("shareJoinCode"), roles.ROLE_PUSH_BUTTON)
+        wait_for("the share chooser of the join code", self.layer, timeout=10)
+        time.sleep(0.3)
+        self.w.audit("tour: team: share the join code")
+        self.w.d.shot("tour-team-join-code")
+        self.escape_to("the chooser to close", lambda: self.layer() is None)
         self.escape_to("the teams list after Escape", lambda: self.w.app.find_now(new_team, roles.ROLE_PUSH_BUTTON)
                        and self.w.app.find_now(TEAM))
+        # The dialog that joins a team with a code.
+        self.w.press(self.t("joinWithCode"), roles.ROLE_PUSH_BUTTON)
+        wait_for("the dialog that joins a team", lambda: self.w.app.find_now(self.t("joinTeamTitle"), roles.ROLE_DIALOG),
+                 timeout=10)
+        time.sleep(0.3)
+        self.w.audit("tour: teams: join a team")
+        self.w.d.shot("tour-teams-join")
+        self.escape_to("the dialog to close", lambda: self.layer() is None)
         self.leave("teams")
         return ("made " if made else "opened ") + f"{TEAM!r}; its page and members audited, left with Escape"
 
@@ -193,3 +227,51 @@ class Tour:
         self.w.key("Escape")
         self.w.app.find(self.t("recordMeeting"), timeout=10)
         return "the editor audited; Escape left it and then the meeting"
+
+    def self_item(self):
+        """A row of the self space (the keyboard walk's note yields some) opens its actions from the
+        menu key; the sheet says which item it is about."""
+        self.w.back_home()
+        self.w.press(self.t("selfFabTooltip"), self.atspi.pyatspi.ROLE_PUSH_BUTTON)
+        footer = self.t("selfPrivateFooter")
+        roles = self.atspi.pyatspi
+        row = wait_for("a row of the self space", lambda: next(
+            (n for n in self.w.app.nodes() if self.atspi.role_of(n) in (roles.ROLE_LIST_ITEM, roles.ROLE_TABLE_CELL)
+             and n.getState().contains(roles.STATE_SELECTABLE) and self.atspi.name_of(n)
+             and footer not in self.atspi.name_of(n)), None), timeout=20)
+        name = self.atspi.name_of(row)
+        self.w.settled(row)
+        x, y, width, height = self.atspi.extents(row)
+        self.w.d.xdotool("mousemove", x + width // 2, y + height // 2, "click", 3)  # a right click: its menu
+        layer = wait_for("the item's actions", self.layer, timeout=10)
+        time.sleep(0.3)
+        self.w.audit("tour: self item actions")
+        self.w.d.shot("tour-self-item-actions")
+        title = name.split(",")[0]
+        if not self.atspi.name_of(layer).startswith(title):
+            raise WalkError(f"the actions of {title!r} are named {self.atspi.name_of(layer)!r}")
+        self.escape_to("the actions to close", lambda: self.layer() is None)
+        self.leave("self")
+        return f"the actions of {self.atspi.cut(title, 40)!r} audited"
+
+    def reminder_day(self):
+        """A task's "Remind me" starts with a day picker named for the reminder, not for a due date."""
+        self.w.back_home()
+        roles = self.atspi.pyatspi
+        self.w.press(self.t("tasksFromAllMeetings"), roles.ROLE_PUSH_BUTTON)
+        row = wait_for("a task", lambda: next((n for n in self.w.app.nodes() if self.atspi.role_of(n) in (
+            roles.ROLE_LIST_ITEM, roles.ROLE_TABLE_CELL) and n.getState().contains(roles.STATE_SELECTABLE)
+            and self.atspi.name_of(n)), None), timeout=20)
+        self.w.settled(row)
+        self.atspi.click(row, self.w.d)
+        self.w.press(self.t("remindMe"), contains=True, timeout=10)
+        dialog = wait_for("the day picker", lambda: self.w.app.find_now(None, roles.ROLE_DIALOG), timeout=10)
+        time.sleep(0.3)
+        self.w.audit("tour: the reminder's day")
+        self.w.d.shot("tour-reminder-day")
+        named = self.atspi.name_of(dialog)
+        if named != self.t("remindMe"):
+            raise WalkError(f"the reminder's day picker is named {named!r}, not {self.t('remindMe')!r}")
+        self.escape_to("the picker to close", lambda: self.layer() is None)
+        self.leave("tasks")
+        return f"the day picker is named {named!r}"

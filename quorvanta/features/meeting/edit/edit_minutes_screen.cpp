@@ -72,6 +72,7 @@ EditMinutesScreen::EditMinutesScreen(QString meetingId, const qv::Minutes& minut
 
   _rebuildLists();
   refresh();
+  setFirstFocus(_summary);  // the editor opens on its first field
 }
 
 QWidget* EditMinutesScreen::_sectionLabel(const QString& text, QVBoxLayout* rows, std::function<void()> onAdd) {
@@ -187,6 +188,9 @@ QCoro::Task<> EditMinutesScreen::_pickOwner(int index) {
   // Only the name is kept: the minutes name owners, not people records.
   _state.draft.actions[index].owner = choice->noOne ? std::nullopt : std::optional<QString>(choice->name);
   _rebuildLists();
+  // The keyboard goes back to the item's owner, made anew with the name picked.
+  if (QLayoutItem* card = _actionRows->itemAt(index); card && card->widget())
+    if (auto* owner = card->widget()->findChild<ui::Chip*>()) owner->setFocus(Qt::OtherFocusReason);
 }
 
 void EditMinutesScreen::_rebuildLists() {
