@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "features/home/folder_chips.h"
 #include "features/home/home_drafts.h"
 #include "l10n/eta_text.h"
 
