@@ -10,6 +10,7 @@
 #include "features/routes.h"
 #include "features/tasks/reminder_sheet.h"
 #include "features/tasks/task_list_view.h"
+#include "features/tasks/task_reminders.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
@@ -48,7 +49,11 @@ QCoro::Task<> sendUndone(TaskRef task) {
   task->done = false;
   try {
     co_await Api::instance().tasks().setTaskDone(task->meetingId, idxOf(task), false);
-  } catch (const ApiError&) { task->done = true; }
+  } catch (const ApiError&) {
+    task->done = true;
+    co_return;
+  }
+  co_await followDone(task);
 }
 
 }  // namespace
@@ -141,9 +146,10 @@ QCoro::Task<> TasksScreen::_load() {
     for (const qv::Task& task : answer) loaded->append(std::make_shared<qv::Task>(task));
   } catch (const ApiError&) { loaded.reset(); }
   if (!mounted(self)) co_return;
-  if (loaded)
+  if (loaded) {
     _state.tasks = std::move(loaded);
-  else
+    spawn(reconcileTaskReminders(*_state.tasks, _state.clock(), l10n(this)));
+  } else
     _state.loadError = l10n(this)->couldNotLoadTasksPull();
   refresh();
 }
@@ -164,6 +170,7 @@ QCoro::Task<> TasksScreen::_toggle(TaskRef task, bool silent) {
     }
     co_return;
   }
+  spawn(followDone(task));
   if (!mounted(self) || !newDone || silent) co_return;
   const auto texts = l10n(this);
   if (auto* current = ui::MessageBar::current(this)) current->dismiss();
