@@ -468,7 +468,9 @@ TEST_F(Notifications, TaskRemindersFollowTheirTasksWhereverTheyChanged) {
 
   QWidget window;
   TasksScreen* screen = showTasks(window);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return !pendingKeys().contains("m1-5"); }));
+  // The reminders change at once; the file follows on a worker.
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !pendingKeys().contains("m1-5") && writes > before; }));
+  ASSERT_TRUE(apitest::waitUntilClientIdle());
   EXPECT_EQ(writes, before + 1) << "one change, written once";
   QMap<QString, QDateTime> waiting;
   for (const StoredReminder& r : app.pending()) waiting.insert(r.key, r.at);
