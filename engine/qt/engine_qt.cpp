@@ -2,6 +2,7 @@
 // and the program's window and message loop are Qt's (RunnerWindow, RunMessageLoop).
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -28,6 +29,38 @@ class QtView : public EngineView {
   QPointer<QWidget> widget_;
 };
 
+// Watches the close of the window that holds the content (its top-level window, once the program
+// has placed it): the application may keep running with the window hidden.
+class CloseGuard : public QObject {
+ public:
+  explicit CloseGuard(QWidget* content) : QObject(content), content_(content) { content->installEventFilter(this); }
+  std::function<bool()> keepRunning;
+  // The window was hidden rather than closed, and has not been shown since.
+  bool hiddenOnClose = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == content_ && event->type() == QEvent::ParentChange) watchWindow();
+    if (watched == window_ && event->type() == QEvent::Show) hiddenOnClose = false;
+    if (watched == window_ && event->type() == QEvent::Close && window_ != content_ && keepRunning && keepRunning()) {
+      event->ignore();
+      window_->hide();
+      hiddenOnClose = true;
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  void watchWindow() {
+    if (window_) window_->removeEventFilter(this);
+    window_ = content_->window();
+    if (window_ != content_) window_->installEventFilter(this);
+  }
+  QPointer<QWidget> content_;
+  QPointer<QWidget> window_;
+};
+
 }  // namespace
 
 struct ViewController::Impl {
@@ -45,17 +78,23 @@ ViewController::ViewController(int width, int height, const EngineProject& proje
   impl_->view->widget()->resize(width, height);
   // The program's window is Qt's own: the widget's top-level window, and Qt's event loop.
   QPointer<QWidget> content = impl_->view->widget();
+  QPointer<CloseGuard> guard = new CloseGuard(content);
   qt::QtEngine::WindowActions window;
   window.quit = [] { QCoreApplication::quit(); };
-  window.bringToFront = [content] {
+  window.bringToFront = [content, guard] {
     if (!content) return;
     QWidget* top = content->window();
-    if (!top->isVisible()) return;
+    if (!top->isVisible()) {
+      // Not shown yet: it comes up with the first frame. Hidden on closing: it comes back.
+      if (!guard || !guard->hiddenOnClose) return;
+      top->show();
+    }
     top->setWindowState((top->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     top->raise();
     top->activateWindow();
   };
   impl_->engine = std::make_unique<qt::QtEngine>(project.entryPointArguments, content.data(), std::move(window));
+  guard->keepRunning = [engine = impl_->engine.get()] { return engine->KeepRunningOnClose(); };
   impl_->engine->StartApplication(entry);
 }
 

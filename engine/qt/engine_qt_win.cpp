@@ -128,6 +128,8 @@ class WinView : public EngineView {
 struct ViewController::Impl {
   std::unique_ptr<WinView> view;
   std::unique_ptr<qt::QtEngine> engine;
+  // The host's window was hidden rather than closed, and has not been shown since.
+  std::shared_ptr<bool> hiddenOnClose = std::make_shared<bool>(false);
 };
 
 ViewController::ViewController(int width, int height, const EngineProject& project) {
@@ -167,9 +169,15 @@ ViewController::ViewController(int width, int height, const EngineProject& proje
   // the view, and the host's own message loop, which Qt's quit() does not reach.
   qt::QtEngine::WindowActions window;
   window.quit = [] { PostQuitMessage(0); };
-  window.bringToFront = [holder, parking] {
+  window.bringToFront = [holder, parking, hidden = impl_->hiddenOnClose] {
     HWND top = IsWindow(holder) ? GetAncestor(holder, GA_ROOT) : nullptr;
-    if (!top || top == parking || !IsWindowVisible(top)) return;
+    if (!top || top == parking) return;
+    if (!IsWindowVisible(top)) {
+      // Not shown yet: it comes up with the first frame. Hidden on closing: it comes back.
+      if (!*hidden) return;
+      ShowWindow(top, SW_SHOW);
+    }
+    *hidden = false;
     if (IsIconic(top)) ShowWindow(top, SW_RESTORE);
     SetForegroundWindow(top);
   };
@@ -197,6 +205,13 @@ std::optional<intptr_t> ViewController::HandleTopLevelWindowProc(void*, unsigned
                                                                  intptr_t lparam) {
   if (!impl_) return std::nullopt;
   HWND holder = impl_->view->holder();
+  if (message == WM_CLOSE && impl_->engine->KeepRunningOnClose()) {
+    // The application keeps running (reminders are waiting): the window is hidden, not destroyed.
+    ShowWindow(GetAncestor(holder, GA_ROOT), SW_HIDE);
+    *impl_->hiddenOnClose = true;
+    return 0;
+  }
+  if (message == WM_SHOWWINDOW && wparam) *impl_->hiddenOnClose = false;
   if (message == WM_DPICHANGED) {
     // The host resizes its window to the suggested rectangle and so the holder; Qt's window, told
     // by Windows after its parent, rescales itself on its own. Once both are done it is made to

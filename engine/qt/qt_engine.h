@@ -76,6 +76,10 @@ class QtEngine : public Engine, public AppHost {
   void setRootComponent(void* rootWidget) override;
   void quit() override;
   void bringToFront() override;
+  void setCloseFilter(std::function<bool()> keepRunning) override { closeFilter_ = std::move(keepRunning); }
+
+  // The user closes the program's window: whether the application keeps running with it hidden.
+  bool KeepRunningOnClose() const { return closeFilter_ && closeFilter_(); }
 
   // Produces a frame from the event loop, then runs the next-frame callback.
   void ScheduleFrame();
@@ -92,6 +96,7 @@ class QtEngine : public Engine, public AppHost {
   QPointer<QWidget> container_;
   WindowActions window_;
   FramePainter painter_;
+  std::function<bool()> closeFilter_;
   bool framePending_ = false;
 };
 

@@ -1,6 +1,8 @@
 // A probe application library: it reports its arguments, asks the probe plugin, shows a root
 // component, waits until the program has shown the window and then closes it. Started with the
-// arguments "record" and a WAV path it records into that file instead and keeps running.
+// arguments "record" and a WAV path it records into that file instead and keeps running. Started
+// with "stay" it keeps running when its window is first closed, says whether the window is hidden,
+// brings it back, and then lets the second close end the program.
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
@@ -27,11 +29,39 @@ void record(engine::AppHost* host, const std::string& path) {
   host->setRootComponent(new QLabel("recording"));
 }
 
+// The window closes while the application wants to keep running (reminders waiting), then again.
+void stay(engine::AppHost* host) {
+  static int closes = 0;
+  host->setCloseFilter([] { return ++closes == 1; });
+  auto* root = new QLabel("stay");
+  host->setRootComponent(root);
+  auto* poll = new QTimer(root);
+  QObject::connect(poll, &QTimer::timeout, root, [root, host, poll] {
+    QWidget* window = root->window();
+    if (window == root || !window->isVisible()) return;
+    poll->stop();
+    window->close();
+    say(std::string("first close: ") + (window->isVisible() ? "shown" : "hidden") + ", running");
+    QTimer::singleShot(0, root, [root, host] {
+      host->bringToFront();
+      QWidget* window = root->window();
+      say(std::string("brought forward: ") + (window->isVisible() ? "shown" : "hidden"));
+      window->close();
+      say(std::string("second close: ") + (window->isVisible() ? "shown" : "hidden"));
+    });
+  });
+  poll->start(10);
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void quorvanta_app_main(engine::AppHost* host) {
   if (host->arguments().size() == 2 && host->arguments()[0] == "record") {
     record(host, host->arguments()[1]);
+    return;
+  }
+  if (host->arguments().size() == 1 && host->arguments()[0] == "stay") {
+    stay(host);
     return;
   }
   std::string args = "entry:";

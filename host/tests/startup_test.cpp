@@ -48,3 +48,19 @@ TEST(HostStartup, ExitsOneWhenTheAppLibraryIsMissing) {
   EXPECT_TRUE(run.err.contains("Failed to create view controller.\n")) << run.err.toStdString();
   EXPECT_FALSE(run.out.contains("registered"));
 }
+
+// The application may keep the program running when the user closes its window (reminders are
+// waiting): the window is hidden, not closed, and comes back when brought forward; a close that
+// the application lets through ends the program as before.
+TEST(HostStartup, AWindowClosedWhileTheAppKeepsRunningIsHiddenAndComesBack) {
+  ProgramRun run = runProgram(probeHost(), {"stay"});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+  const QStringList expected = {
+      "registered",
+      "first close: hidden, running",
+      "brought forward: shown",
+      "second close: hidden",
+  };
+  EXPECT_EQ(lines, expected) << run.out.toStdString();
+}

@@ -26,7 +26,10 @@ bool HostWindow::AfterCreate() {
   PassOnHandedOver();
   EmbedChild(static_cast<HWND>(viewController_->view()->GetNativeWindow()));
 
-  viewController_->engine()->SetNextFrameCallback([this] { ShowNormal(); });
+  viewController_->engine()->SetNextFrameCallback([this] {
+    ShowNormal();
+    shownOnce_ = true;
+  });
   viewController_->ForceRedraw();
   return true;
 }
@@ -76,8 +79,12 @@ LRESULT HostWindow::DispatchWindowMessage(HWND hwnd, UINT message, WPARAM wparam
 }
 
 void HostWindow::ComeForward(HWND hwnd) {
-  // A window not shown yet comes up by itself with the first frame.
-  if (!IsWindowVisible(hwnd)) return;
+  // A window not shown yet comes up by itself with the first frame; one hidden on closing while
+  // the program waits in the notification area comes back.
+  if (!IsWindowVisible(hwnd)) {
+    if (!shownOnce_) return;
+    ShowWindow(hwnd, SW_SHOW);
+  }
   if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
   SetForegroundWindow(hwnd);
 }

@@ -39,5 +39,7 @@ class HostWindow : public Win32Window {
   // Handed-over arguments that came before the plugins were registered.
   std::vector<std::string> handedOver_;
   bool pluginsRegistered_ = false;
+  // The window has been shown (at the first frame): hidden later, it waits in the notification area.
+  bool shownOnce_ = false;
   std::unique_ptr<engine::ViewController> viewController_;
 };

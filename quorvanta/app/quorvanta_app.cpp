@@ -24,12 +24,14 @@
 #include "platform/channels.h"
 #include "platform/deep_links.h"
 #include "platform/notifications.h"
+#include "platform/notifier_background.h"
 #include "platform/platform_name.h"
 #ifndef Q_OS_WIN
 #include "platform/single_instance.h"
 #endif
 #include "platform/time_zone.h"
 #include "store/folders.h"
+#include "store/local_store.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
 
@@ -180,19 +182,37 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host) {
   };
   Notifier::missedTitle = [](int count) { return systemL10n()->nMissedReminders(count); };
   spawn(Notifier::startAtLaunch());
+  // Closing the window while reminders the user set are waiting leaves the program in the
+  // notification area, where the system has one, so that they come at their time.
+  auto* background = new BackgroundReminders(
+      makeSystemNotificationArea(), {[host] { host->bringToFront(); }, [host] { host->quit(); }},
+      [] {
+        const auto texts = systemL10n();
+        return BackgroundReminders::Texts{texts->remindersWaitingTooltip(), texts->openQuorvanta(),
+                                          texts->quitQuorvanta()};
+      },
+      [] { return Notifier::userRemindersWaiting(); });
+  background->setParent(QCoreApplication::instance());
+  Notifier::setBackground(background);
+  host->setCloseFilter([background = QPointer(background)] { return background && background->windowClosing(); });
 
   co_await FontPrefs::load();
 
   ui::Theme::install();
   QuorvantaApp::applyInterfaceLocale();
   auto* root = new QuorvantaApp;
+  // The program ends with its root (the engine shuts down): the files on their way are written.
+  QObject::connect(root, &QObject::destroyed, [] {
+    Notifier::finishWrites();
+    LocalStore::instance().finishWrites();
+  });
   // The home screen reads the recording journal only once the recovery has ended; the splash
   // says the program is busy meanwhile.
   if (interruptedRecordingToRecover())
     root->rootGate()->holdSplash(l10n(root)->processingEllipsis(),
                                  recoverInterruptedRecordingAtStart(RecordingSession::of(root)));
 #ifndef Q_OS_WIN
-  followLaterStarts(instance, root, [host] { host->bringToFront(); });
+  followLaterStarts(instance, root, [background] { background->bringForward(); });
 #endif
   host->setRootComponent(root);
 }

@@ -1,8 +1,11 @@
 #include "platform/notifications.h"
 
+#include <QPointer>
+
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/notifier_background.h"
 #include "platform/notifier_local.h"
 #include "platform/notifier_presenter.h"
 #include "platform/time_zone.h"
@@ -15,19 +18,27 @@ namespace {
 
 NotificationService* g_service = nullptr;
 NotificationService* g_systemForTest = nullptr;
+LocalNotifications* g_system = nullptr;
 std::optional<bool> g_granted;
 bool g_initialised = false;
 std::optional<QTimeZone> g_zone;
 std::function<void(const QString&)> g_tapHandler;
+// The handler goes with the object that installed it (a home screen).
+QPointer<QObject> g_tapOwner;
+bool g_tapOwned = false;
 std::optional<QString> g_launchRoute;
+QPointer<BackgroundReminders> g_background;
 
 NotificationService& service() {
   if (g_service) return *g_service;
   if (g_systemForTest) return *g_systemForTest;
   // Made on first use and kept for the whole run.
-  static LocalNotifications* system = new LocalNotifications(makeSystemNotificationPresenter());
-  return *system;
+  if (!g_system) g_system = new LocalNotifications(makeSystemNotificationPresenter());
+  return *g_system;
 }
+
+// The service's own kind, when it is the app's (not one of the tests' stand-ins).
+LocalNotifications* local() { return dynamic_cast<LocalNotifications*>(&service()); }
 
 QDateTime now() { return Notifier::clock ? Notifier::clock() : QDateTime::currentDateTime(); }
 
@@ -39,7 +50,7 @@ ScheduledNotification notification(const QString& key, const QDateTime& at, Noti
 QCoro::Task<bool> schedule(QString key, QDateTime at, NotificationChannel channel, bool inexact, NotificationText text,
                            bool prompt) {
   if (!co_await Notifier::ensurePermission()) co_return false;
-  service().schedule(notification(key, at, channel, inexact, false, text, prompt));
+  co_await service().change({}, {notification(key, at, channel, inexact, false, text, prompt)});
   co_return true;
 }
 
@@ -58,12 +69,9 @@ bool NotificationService::permissionGranted() {
   throw std::logic_error("This platform reports no notification permission");
 }
 
-void NotificationService::schedule(const ScheduledNotification&) {
+QCoro::Task<> NotificationService::change(QStringList, QList<ScheduledNotification>) {
   throw std::logic_error("The notification service was never initialised");
-}
-
-void NotificationService::cancel(const QString&) {
-  throw std::logic_error("The notification service was never initialised");
+  co_return;
 }
 
 // ---- the facade ----
@@ -120,32 +128,86 @@ QCoro::Task<bool> Notifier::meetingRemind(QString key, QDateTime at, Notificatio
 QCoro::Task<bool> Notifier::scheduleDaily(int hour, int minute, NotificationText text) {
   if (!co_await ensurePermission()) co_return false;
   const QDateTime at = nextDaily(now().toTimeZone(localZone()), hour, minute);
-  service().schedule(
-      notification(QStringLiteral("self_daily"), at, NotificationChannel::TaskReminders, false, true, text, true));
+  co_await service().change({}, {notification(QStringLiteral("self_daily"), at, NotificationChannel::TaskReminders,
+                                              false, true, text, true)});
   co_return true;
 }
 
-QCoro::Task<> Notifier::cancel(QString key) {
+QCoro::Task<> Notifier::cancel(QString key) { co_await change({key}, {}); }
+
+QCoro::Task<bool> Notifier::change(QStringList cancel, QList<ScheduledNotification> schedule) {
+  if (!schedule.isEmpty()) {
+    if (!co_await ensurePermission()) co_return false;
+  } else {
+    try {
+      co_await _initPlugin();
+    } catch (...) {
+      // A service that cannot start may still forget what an earlier run scheduled.
+    }
+  }
+  for (ScheduledNotification& n : schedule) {
+    n.id = idOf(n.key);
+    n.at = n.at.toTimeZone(localZone());
+  }
+  co_await service().change(std::move(cancel), std::move(schedule));
+  co_return true;
+}
+
+ScheduledNotification Notifier::reminder(const QString& key, const QDateTime& at, const NotificationText& text,
+                                         bool prompt) {
+  return notification(key, at, NotificationChannel::TaskReminders, false, false, text, prompt);
+}
+
+QCoro::Task<QList<ScheduledNotification>> Notifier::scheduled() {
   try {
     co_await _initPlugin();
   } catch (...) {
-    // A service that cannot start may still forget what an earlier run scheduled.
+    // What an earlier run scheduled is still read.
   }
-  service().cancel(key);
+  co_return service().scheduled();
 }
+
+void Notifier::finishWrites() {
+  // Only the app's service that this run made keeps a file; none is made now.
+  if (g_service || g_systemForTest || !g_system) {
+    if (auto* installed = dynamic_cast<LocalNotifications*>(g_service)) installed->finishWrites();
+    return;
+  }
+  g_system->finishWrites();
+}
+
+bool Notifier::remindersOutliveWindow() { return g_background && g_background->available(); }
+
+bool Notifier::userRemindersWaiting() {
+  LocalNotifications* service = local();
+  return service && service->userRemindersWaiting();
+}
+
+void Notifier::setBackground(BackgroundReminders* background) { g_background = background; }
 
 QCoro::Task<> Notifier::startAtLaunch() {
   try {
     co_await _initPlugin();
   } catch (const std::exception& e) {
-    if (auto* local = dynamic_cast<LocalNotifications*>(&service()); local && local->hasPending())
+    if (LocalNotifications* service = local(); service && service->hasPending())
       std::fprintf(stderr, "Quorvanta: reminders cannot be shown: %s.\n", e.what());
   }
 }
 
-void Notifier::setTapHandler(std::function<void(const QString&)> handler) { g_tapHandler = std::move(handler); }
+void Notifier::setTapHandler(QObject* owner, std::function<void(const QString&)> handler) {
+  g_tapHandler = std::move(handler);
+  g_tapOwner = owner;
+  g_tapOwned = owner != nullptr;
+}
+
+void Notifier::setTapHandler(std::function<void(const QString&)> handler) {
+  setTapHandler(nullptr, std::move(handler));
+}
 
 void Notifier::deliverTap(const QString& route) {
+  if (g_background) g_background->bringForward();
+  // A handler whose home screen has gone (the sign-in gate shows) no longer handles a click.
+  if (g_tapOwned && !g_tapOwner) g_tapHandler = nullptr;
   if (g_tapHandler)
     g_tapHandler(route);
   else
@@ -174,5 +236,7 @@ void Notifier::setServiceForTest(NotificationService* service) {
   g_initialised = false;
   g_zone.reset();
   g_tapHandler = nullptr;
+  g_tapOwner = nullptr;
+  g_tapOwned = false;
   g_launchRoute.reset();
 }

@@ -3,15 +3,20 @@
 // cancelling, the permission and the launch payload. The system's service (LocalNotifications)
 // keeps the scheduled reminders in a file of their own, shows each when it is due while the app
 // runs, shows the ones missed while it was closed once at the next start, and hands a click on
-// one to the handler that the home screen installs. Where no notification service answers, it
-// does not start and scheduling fails.
+// one to the handler that the home screen installs. Where the system has a notification area, the
+// program stays there when its window closes while reminders the user set are waiting
+// (BackgroundReminders), so that they come at their time. Where no notification service answers,
+// it does not start and scheduling fails.
 //
 // A key always maps to the same numeric id (idOf), in this run and the next, so a key stored in a
 // preference can be cancelled by a later run. Callers hand the texts they prepared (a title, a
 // body and the route a click opens).
 
 #include <QDateTime>
+#include <QList>
+#include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 
 #include <functional>
@@ -68,11 +73,15 @@ class NotificationService {
   virtual QCoro::Task<bool> requestPermission();
   // The permission state without asking; throws when the platform has none to report.
   virtual bool permissionGranted();
-  // Schedules one notification (replacing the one of the same key); throws when it cannot.
-  virtual void schedule(const ScheduledNotification& notification);
-  // Cancels the notification of a key; throws when the service cannot.
-  virtual void cancel(const QString& key);
+  // One change: forgets the notifications of the keys in `cancel`, then schedules those of
+  // `schedule` (each replacing the one of its key). Completes once the change is kept; throws when
+  // it cannot be (nothing of the change then stands).
+  virtual QCoro::Task<> change(QStringList cancel, QList<ScheduledNotification> schedule);
+  // The notifications waiting to be shown.
+  virtual QList<ScheduledNotification> scheduled() { return {}; }
 };
+
+class BackgroundReminders;
 
 class Notifier {
  public:
@@ -92,16 +101,42 @@ class Notifier {
   // Cancels the notification of a key. The service is started first when it can be; fails only
   // when the service fails to cancel.
   static QCoro::Task<> cancel(QString key);
+  // Several cancels and reminders as one change, kept (written) once and only when something
+  // differs from what stands: the reminders of `cancel` go, then those of `schedule` are timed
+  // (each replacing the one of its key). Cancelling alone works as cancel() does; with reminders
+  // to time, false when notifications are not allowed. Throws when the change cannot be kept.
+  static QCoro::Task<bool> change(QStringList cancel, QList<ScheduledNotification> schedule);
+  // A reminder on the task-reminders channel, for change().
+  static ScheduledNotification reminder(const QString& key, const QDateTime& at, const NotificationText& text,
+                                        bool prompt = false);
+  // The notifications waiting to be shown; none where the service cannot start.
+  static QCoro::Task<QList<ScheduledNotification>> scheduled();
+  // Waits (blocking) until every change asked for is kept: the program is ending.
+  static void finishWrites();
+
+  // Whether a reminder the user sets reaches them at its time even when the window has been closed
+  // by then: the program then stays in the notification area (BackgroundReminders). Where it
+  // cannot, a reminder comes while the program runs, else at its next start.
+  static bool remindersOutliveWindow();
+  // Whether reminders the user set (not the app's own prompts) are waiting.
+  static bool userRemindersWaiting();
+  // The app's handling of its window for reminders; null where there is none (tests, a program
+  // without a window).
+  static void setBackground(BackgroundReminders* background);
 
   // Starts the service at the app's start, so that reminders missed while the app was closed
   // are shown and the next one is timed; never fails (a service that cannot start is reported on
   // standard error when reminders are waiting).
   static QCoro::Task<> startAtLaunch();
 
-  // The handler of a click on a notification, given its route; installed by the home screen. A
-  // click while none is installed is kept for launchPayload.
+  // The handler of a click on a notification, given its route; installed by the home screen for as
+  // long as `owner` lives (the handler goes with it). A click while none is installed (before the
+  // home screen, or while the sign-in gate shows) is kept for launchPayload, which the next home
+  // screen asks for.
+  static void setTapHandler(QObject* owner, std::function<void(const QString& route)> handler);
   static void setTapHandler(std::function<void(const QString& route)> handler);
-  // Called by the service when the user clicked a notification.
+  // Called by the service when the user clicked a notification: the window comes forward (shown
+  // again when it waits in the notification area), and the route goes to the handler.
   static void deliverTap(const QString& route);
 
   // The channels' names as the user reads them; the app sets them from its catalogue.

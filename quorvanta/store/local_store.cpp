@@ -54,7 +54,7 @@ QString LocalStore::fileNameFor(const QString& id) {
   return safe + QLatin1Char('-') + QString::fromLatin1(hash) + QStringLiteral(".json");
 }
 
-void LocalStore::save(const QJsonObject& record) {
+QJsonObject LocalStore::_prepared(const QJsonObject& record) {
   const QJsonValue id = record.value(QStringLiteral("id"));
   if (!id.isString() || id.toString().isEmpty()) throw std::invalid_argument("meeting has no id");
   QJsonObject copy = record;
@@ -62,14 +62,18 @@ void LocalStore::save(const QJsonObject& record) {
   copy.insert(QStringLiteral("purged"), purged.isBool() && purged.toBool());
   copy.insert(QStringLiteral("saved_at"),
               QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")));
+  return copy;
+}
 
-  const QString path = QDir(_dir()).filePath(fileNameFor(id.toString()));
+QString LocalStore::_writeFile(const QString& path, const QJsonObject& record, const std::function<void()>& onWrite) {
+  if (onWrite) onWrite();
   const QString temporary = path + QStringLiteral(".tmp");
   QFile file(temporary);
-  const QByteArray bytes = QJsonDocument(copy).toJson(QJsonDocument::Compact);
+  const QByteArray bytes = QJsonDocument(record).toJson(QJsonDocument::Compact);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+    const QString reason = QStringLiteral("could not write the meeting file: ") + file.errorString();
     file.remove();
-    throw std::runtime_error("could not write the meeting file: " + file.errorString().toStdString());
+    return reason;
   }
   file.close();
   // Replace the older record in one step: a reader sees the old record or the new one.
@@ -78,10 +82,54 @@ void LocalStore::save(const QJsonObject& record) {
                           error);
   if (error) {
     QFile::remove(temporary);
-    throw std::runtime_error("could not replace the meeting file: " + error.message());
+    return QStringLiteral("could not replace the meeting file: ") + QString::fromStdString(error.message());
   }
+  return QString();
+}
+
+void LocalStore::_remember(const QString& path, const std::optional<QJsonObject>& record) {
   ++_writes;
-  if (auto* known = _known(QFileInfo(path).absolutePath())) known->insert(fileNameFor(id.toString()), copy);
+  auto* known = _known(QFileInfo(path).absolutePath());
+  if (!known) return;
+  if (record)
+    known->insert(QFileInfo(path).fileName(), *record);
+  else
+    known->remove(QFileInfo(path).fileName());
+}
+
+void LocalStore::save(const QJsonObject& record) {
+  const QJsonObject copy = _prepared(record);
+  const QString path = QDir(_dir()).filePath(fileNameFor(copy.value(QStringLiteral("id")).toString()));
+  finishWrites();
+  _latest.insert(path, ++_asked);
+  const QString error = _writeFile(path, copy, onWrite);
+  if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
+  _remember(path, copy);
+}
+
+QCoro::Task<> LocalStore::saveAsync(QJsonObject record) {
+  const QJsonObject copy = _prepared(record);
+  const QString path = QDir(_dir()).filePath(fileNameFor(copy.value(QStringLiteral("id")).toString()));
+  const quint64 number = ++_asked;
+  _latest.insert(path, number);
+  // After the writes asked for before it, on a worker.
+  QFuture<QString> previous = _tail.isValid() ? _tail : QtFuture::makeReadyFuture(QString());
+  _tail =
+      previous.then(&workers(), [path, copy, hook = onWrite](const QString&) { return _writeFile(path, copy, hook); });
+  const QString error = co_await QFuture<QString>(_tail);
+  if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
+  if (_latest.value(path) == number) _remember(path, copy);
+}
+
+QCoro::Task<> LocalStore::markPurgedAsync(QString id) {
+  auto record = read(id);
+  if (!record) co_return;
+  record->insert(QStringLiteral("purged"), true);
+  co_await saveAsync(*record);
+}
+
+void LocalStore::finishWrites() {
+  if (_tail.isValid()) _tail.waitForFinished();
 }
 
 QHash<QString, QJsonObject>* LocalStore::_known(const QString& dir) const {
@@ -146,10 +194,11 @@ QCoro::Task<QList<QJsonObject>> LocalStore::listAsync() const {
 }
 
 void LocalStore::remove(const QString& id) {
-  const QString dir = _dir();
-  QFile::remove(QDir(dir).filePath(fileNameFor(id)));
-  ++_writes;
-  if (auto* known = _known(dir)) known->remove(fileNameFor(id));
+  const QString path = QDir(_dir()).filePath(fileNameFor(id));
+  finishWrites();
+  _latest.insert(path, ++_asked);
+  QFile::remove(path);
+  _remember(path, std::nullopt);
 }
 
 void LocalStore::markPurged(const QString& id) {

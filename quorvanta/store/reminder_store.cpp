@@ -83,6 +83,7 @@ QList<StoredReminder> ReminderStore::load() const {
 }
 
 void ReminderStore::save(const QList<StoredReminder>& reminders) const {
+  if (onWrite) onWrite();
   QDir().mkpath(QFileInfo(_path).absolutePath());
   QJsonArray list;
   for (const StoredReminder& r : reminders) list.append(toJson(r));

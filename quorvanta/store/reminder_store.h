@@ -2,12 +2,14 @@
 // The reminders that are waiting to be shown, kept in a file of their own ("reminders.json" in the
 // application-support folder) so that they outlive the run that set them. Each one is due at a
 // local date-time (the wall-clock time the user picked, without an offset) and carries the texts
-// its caller prepared and the route a click on it opens.
+// its caller prepared and the route a click on it opens. LocalNotifications writes it off the UI
+// thread, only when it changed.
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 
 // The reminders file could not be written.
@@ -43,11 +45,14 @@ class ReminderStore {
   // set aside beside itself (its name + ".unreadable") so nothing is lost, and holds none.
   QList<StoredReminder> load() const;
   // Writes the whole list (a temporary file that then replaces the old one); throws
-  // ReminderFileError naming the file when it cannot.
+  // ReminderFileError naming the file when it cannot. Safe on any thread.
   void save(const QList<StoredReminder>& reminders) const;
 
   const QString& path() const { return _path; }
   static QString defaultPath();
+
+  // Called on the writing thread as each write begins (tests count the writes and where they run).
+  std::function<void()> onWrite;
 
  private:
   QString _path;

@@ -86,9 +86,14 @@ class AppHost {
   virtual void setRootComponent(void* rootWidget) = 0;
   // Ends the program as closing its window does: the host's message loop returns, whichever it is.
   virtual void quit() = 0;
-  // Brings the program's window to the front, restored when it is minimised; a window that is not
-  // shown yet comes up by itself with its first frame.
+  // Brings the program's window to the front, restored when it is minimised and shown again when
+  // it was hidden on closing (setCloseFilter); a window that is not shown yet comes up by itself
+  // with its first frame.
   virtual void bringToFront() = 0;
+  // Asked when the user closes the window: true keeps the program running with its window hidden
+  // (bringToFront shows it again), false lets the window close and the program end, as it does
+  // without a filter. The end of the session still ends the program.
+  virtual void setCloseFilter(std::function<bool()> keepRunning) = 0;
 };
 
 // The application library exports its entry point under this signature.

@@ -22,15 +22,11 @@ HomeServices shippedHomeServices() {
   s.routePush = [](HomeScreen* screen, RoutePayload payload) { spawn(routePush(screen, std::move(payload))); };
   s.initPushTaps = [](HomeScreen* screen, std::function<void(RoutePayload)> route) {
     Push::initTaps(route);
-    // A click on a reminder brings the window forward and opens what the reminder names.
-    Notifier::setTapHandler([self = QPointer<HomeScreen>(screen), route](const QString& name) {
-      if (!self) return;
-      QWidget* window = self->window();
-      window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-      window->raise();
-      window->activateWindow();
-      route(RoutePayload{.route = routeFromName(name)});
-    });
+    // A click on a reminder opens what the reminder names (the notifier has brought the window
+    // forward). Once this screen has gone (signed out: the sign-in gate shows), a click is kept
+    // and the next home screen opens it after the sign-in.
+    Notifier::setTapHandler(screen,
+                            [route](const QString& name) { route(RoutePayload{.route = routeFromName(name)}); });
   };
   s.notifierLaunchPayload = [] { return Notifier::launchPayload(); };
   s.initQuickActions = [](HomeScreen* screen) { spawn(initQuickActions(screen)); };

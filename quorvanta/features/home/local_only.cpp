@@ -28,6 +28,13 @@ QDateTime localOnlySince() {
   return since ? *since : QDateTime::currentDateTimeUtc();
 }
 
+// A record as the service sent it, without what the store adds when it saves one.
+QJsonObject contentOf(QJsonObject record) {
+  record.remove(QStringLiteral("saved_at"));
+  record.remove(QStringLiteral("purged"));
+  return record;
+}
+
 bool purgedHere(const std::optional<QJsonObject>& record) {
   if (!record) return false;
   const QList<qv::MeetingSummary> read = localSummaries({*record});
@@ -62,10 +69,13 @@ QCoro::Task<> LocalOnlyMove::move(QList<qv::MeetingSummary> meetings) {
     emit changed();
     try {
       // Fetched afresh every time, also over a copy that an earlier purge failed after: the
-      // meeting may have been edited on the service since, and the purge would delete that.
-      store.save((co_await Api::instance().meetings().getMeeting(id)).raw);
+      // meeting may have been edited on the service since, and the purge would delete that. The
+      // copy is written (on a worker) only when it differs from the one kept here, and before the
+      // purge, so that the meeting is on this computer before the service lets its copy go.
+      const QJsonObject fetched = (co_await Api::instance().meetings().getMeeting(id)).raw;
+      if (!record || contentOf(*record) != contentOf(fetched)) co_await store.saveAsync(fetched);
       co_await Api::instance().meetings().purgeCloud(id);
-      store.markPurged(id);
+      co_await store.markPurgedAsync(id);
       anyMoved = purgedHere(store.read(id)) || anyMoved;
     } catch (const std::runtime_error&) {  // the service's failure (ApiException) or the store's
       // The meeting stays at the service; the next load tries it again.

@@ -1,7 +1,9 @@
 #pragma once
 // Meetings kept only on this computer: after a load in that mode, every finished meeting from the
 // moment the mode was switched on is copied into the local store and the service is asked to
-// delete its copy; the list then shows it from the local store.
+// delete its copy; the list then shows it from the local store. The store's files are written on
+// the app's workers, and only when they change: a copy kept here that the service has not changed
+// since is not written again when a failed purge is retried at the next load.
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -103,7 +103,7 @@ class SelfPromptContent : public QWidget {
     if (!self) co_return;
     _on = value;
     refresh();
-    co_await applySelfPrompt(_on, _time);
+    co_await _apply();
   }
 
   QCoro::Task<> _pickTime() {
@@ -112,7 +112,24 @@ class SelfPromptContent : public QWidget {
     if (!picked || !self) co_return;
     _time = *picked;
     refresh();
-    co_await applySelfPrompt(_on, _time);
+    co_await _apply();
+  }
+
+  // Applies the switch and the time; when the reminders file cannot be written, the sheet goes back
+  // to what is stored (the prompt keeps coming, or not, as it did) and says so.
+  QCoro::Task<> _apply() {
+    QPointer self = this;
+    QPointer<QWidget> host = _host;
+    try {
+      co_await applySelfPrompt(_on, _time);
+    } catch (const ReminderFileError&) {
+      if (self) {
+        _on = prefs::selfPromptOn.get();
+        _time = QTime(int(prefs::selfPromptHour.get()), int(prefs::selfPromptMin.get()));
+        refresh();
+      }
+      if (host) ui::showMessage(host, l10n(host)->couldNotSaveTryAgain());
+    }
   }
 
   QPointer<QWidget> _host;
@@ -133,19 +150,25 @@ NotificationText dailyPromptText() {
 }  // namespace
 
 QCoro::Task<> applySelfPrompt(bool on, QTime time) {
-  prefs::selfPromptOn.set(on);
-  prefs::selfPromptHour.set(time.hour());
-  prefs::selfPromptMin.set(time.minute());
-  Prefs::sync();
+  // The reminders file first: the switch is stored once the file agrees with it.
   if (on)
     co_await Notifier::scheduleDaily(time.hour(), time.minute(), dailyPromptText());
   else
     co_await Notifier::cancel(kDailyKey);
+  prefs::selfPromptOn.set(on);
+  prefs::selfPromptHour.set(time.hour());
+  prefs::selfPromptMin.set(time.minute());
+  Prefs::sync();
 }
 
 QCoro::Task<> reassertDailyPrompt() {
   try {
-    if (!prefs::selfPromptOn.get()) co_return;
+    // Off: a prompt still waiting in the reminders file goes.
+    if (!prefs::selfPromptOn.get()) {
+      for (const ScheduledNotification& waiting : co_await Notifier::scheduled())
+        if (waiting.key == kDailyKey) co_await Notifier::cancel(kDailyKey);
+      co_return;
+    }
     co_await Notifier::scheduleDaily(int(prefs::selfPromptHour.get()), int(prefs::selfPromptMin.get()),
                                      dailyPromptText());
   } catch (const NotificationsUnavailable&) {

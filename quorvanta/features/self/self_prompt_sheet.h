@@ -8,9 +8,10 @@
 
 class QWidget;
 
-// Stores one state of the prompt and schedules or cancels it.
+// Schedules or cancels the prompt, then stores its state; throws ReminderFileError (storing
+// nothing) when the reminders file cannot be written.
 QCoro::Task<> applySelfPrompt(bool on, QTime time);
-// Schedules the prompt again when it is on; never fails.
+// Schedules the prompt again when it is on, and takes it away when it is off; never fails.
 QCoro::Task<> reassertDailyPrompt();
 // The sheet: a switch and the time; changes apply at once. Messages go to `anchor`'s window.
 QCoro::Task<> openSelfPromptSheet(QWidget* anchor);

@@ -121,7 +121,8 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   emptyText->setAlignment(Qt::AlignCenter);
   emptyColumn->addWidget(emptyText);
   emptyColumn->addStretch();
-  listColumn->addWidget(_empty, 1);
+  // A pull or F5 loads the space again, as over the list.
+  listColumn->addWidget(ui::scrolledRefreshArea(_empty, reload), 1);
   _list = new ui::RowListView;
   _list->setAccessibleName(texts->selfTitle());
   connect(_list, &ui::RowListView::rowActivated, this, [this](const ui::ListRow& row) {
@@ -181,7 +182,7 @@ void SelfScreen::refresh() {
   _processingText->setText(_state.selfData->processing == 1 ? texts->oneNoteWritingUp()
                                                             : texts->nNotesWritingUp(_state.selfData->processing));
   const bool empty = selfShowsEmptyState(*_state.selfData);
-  _empty->setVisible(empty);
+  ui::RefreshArea::containing(_empty)->setVisible(empty);
   _list->parentWidget()->setVisible(!empty);
   QList<ui::ListRow> rows;
   _items.clear();

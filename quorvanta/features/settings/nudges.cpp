@@ -1,9 +1,8 @@
 #include "features/settings/nudges.h"
-#include "core/async.h"
 
 #include <QTimer>
 
-
+#include "core/async.h"
 #include "l10n/l10n.h"
 #include "store/pref_keys.h"
 
@@ -66,11 +65,13 @@ QCoro::Task<> Nudges::sync(int count) {
       Prefs::sync();
     }
     if (!granted) co_return;
-    for (const QString& key : keys()) co_await Notifier::cancel(key);
     const auto l10n = systemL10n();
+    QList<ScheduledNotification> planned;
     for (const PlannedNudge& nudge : plan(count, clock(), *l10n))
-      co_await Notifier::remind(nudge.key, nudge.at, nudge.text, /*prompt=*/true);
+      planned.append(Notifier::reminder(nudge.key, nudge.at, nudge.text, /*prompt=*/true));
+    // The old plan goes and the new one comes in one change, written only when it differs.
+    co_await Notifier::change(keys(), planned);
   } catch (const std::exception&) {
-    // Any failure ends the plan silently; nudges already cancelled stay cancelled.
+    // Any failure ends the plan silently; the earlier plan stands.
   }
 }

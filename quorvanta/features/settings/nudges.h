@@ -1,8 +1,9 @@
 #pragma once
 // Re-engagement reminders: a user who has recorded nothing yet gets three reminders over the
 // coming week at 14:00; a user with meetings or drafts gets one comeback reminder three days
-// later. Every home load plans them anew. The first time notifications are not allowed yet, the
-// plan asks for the permission once, four seconds after the load.
+// later. Every home load plans them anew, as one change that is written only when the plan differs
+// from what stands. The first time notifications are not allowed yet, the plan asks for the
+// permission once, four seconds after the load.
 
 #include <QDateTime>
 #include <QList>

@@ -89,9 +89,10 @@ std::optional<QDateTime> reminderMoment(const QDateTime& now, QDate day, QTime t
   return when;
 }
 
-QString reminderSetText(const AppLocalizations& l10n, const QDateTime& when) {
-  return l10n.reminderSetFor(mediumDate(when.date(), l10n.localeName),
-                             QLocale(l10n.localeName).toString(when.time(), QLocale::ShortFormat));
+QString reminderSetText(const AppLocalizations& l10n, const QDateTime& when, bool whileOpen) {
+  const QString day = mediumDate(when.date(), l10n.localeName);
+  const QString time = QLocale(l10n.localeName).toString(when.time(), QLocale::ShortFormat);
+  return whileOpen ? l10n.reminderSetWhileOpen(day, time) : l10n.reminderSetFor(day, time);
 }
 
 NotificationText taskReminderText(const AppLocalizations& l10n, const qv::Task& task, const QString& route) {
@@ -134,5 +135,6 @@ QCoro::Task<> openReminderSheet(QWidget* anchor, QString key, std::function<QDat
   }
   if (!mounted(self)) co_return;
   const auto texts = l10n(anchor);
-  ui::showMessage(anchor, set ? reminderSetText(*texts, *when) : texts->notificationsOffForApp());
+  ui::showMessage(anchor, set ? reminderSetText(*texts, *when, !Notifier::remindersOutliveWindow())
+                              : texts->notificationsOffForApp());
 }

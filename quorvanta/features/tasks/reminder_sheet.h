@@ -42,8 +42,10 @@ DateBounds reminderDateBounds(const QDateTime& now);
 QTime nextFullHour(const QDateTime& now);
 // The reminder's moment: the day at the time, local; none when it is not after `now`.
 std::optional<QDateTime> reminderMoment(const QDateTime& now, QDate day, QTime time);
-// "Reminder set for <medium date>, <time>." in the catalogue's language.
-QString reminderSetText(const AppLocalizations& l10n, const QDateTime& when);
+// "Reminder set for <medium date>, <time>." in the catalogue's language; with `whileOpen` (the
+// program cannot stay in the notification area after its window closes) it adds that the reminder
+// shows while Quorvanta is open.
+QString reminderSetText(const AppLocalizations& l10n, const QDateTime& when, bool whileOpen = false);
 
 // What a delivered task reminder shows: the task's text (`taskFallback`), and "From "<meeting>""
 // followed by " · " and the owner unless there is none or it is "Unassigned"; a click opens
@@ -56,8 +58,9 @@ NotificationText taskReminderText(const AppLocalizations& l10n, const QJsonObjec
 NotificationText selfReminderText(const AppLocalizations& l10n, bool todo, const QString& text);
 
 // The whole flow: the pickers, `pickFutureTime` for a moment in the past, else a reminder under
-// `key` showing `text`, and its answer as a message: also when no notification service answers
-// (`noNotificationService`) or the reminder could not be kept (`couldNotSaveTryAgain`). `clock`
-// gives the current local time (the system's when empty).
+// `key` showing `text`, and its answer as a message (saying when the reminder shows only while the
+// program is open): also when no notification service answers (`noNotificationService`) or the
+// reminder could not be kept (`couldNotSaveTryAgain`). `clock` gives the current local time (the
+// system's when empty).
 QCoro::Task<> openReminderSheet(QWidget* anchor, QString key, std::function<QDateTime()> clock = {},
                                 NotificationText text = {});

@@ -11,6 +11,7 @@
 #include "features/routes.h"
 #include "features/tasks/reminder_sheet.h"
 #include "features/tasks/task_list_view.h"
+#include "features/tasks/task_reminders.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
@@ -58,6 +59,13 @@ QCoro::Task<QString> downloadIcs(TaskRef task, QString title) {
   co_return co_await Api::instance().downloads().downloadTaskIcs(task->meetingId, idxOf(task), title);
 }
 
+// Sends a task's done and, once the service took it, lets its reminders follow; not bound to the
+// list, so that they follow also when the list closes meanwhile.
+QCoro::Task<> sendDoneFollowed(TaskRef task, bool done) {
+  co_await sendDone(task, done);
+  spawn(followDone(task));
+}
+
 // Saves or removes a due date. A failure is told on the window, also when the list has closed
 // meanwhile: it is not bound to the list.
 QCoro::Task<bool> saveDue(TaskRef task, std::optional<QDate> due, QPointer<QWidget> window, QString failure) {
@@ -69,7 +77,7 @@ QCoro::Task<bool> saveDue(TaskRef task, std::optional<QDate> due, QPointer<QWidg
 // Tells the service that a task is open again after its screen has closed; nothing is shown.
 QCoro::Task<> sendUndone(TaskRef task) {
   task->done = false;
-  if (!co_await attempt(sendDone(task, false))) task->done = true;
+  if (!co_await attempt(sendDoneFollowed(task, false))) task->done = true;
 }
 
 }  // namespace
@@ -175,6 +183,7 @@ BoundTask<> TasksScreen::_load() {
     QList<TaskRef> loaded;
     for (const qv::Task& task : *answer) loaded.append(std::make_shared<qv::Task>(task));
     _state.tasks = std::move(loaded);
+    spawn(reconcileTaskReminders(*_state.tasks, _state.clock(), l10n(this)));
   } else {
     _state.loadError = l10n(this)->couldNotLoadTasksPull();
   }
@@ -185,7 +194,7 @@ BoundTask<> TasksScreen::_toggle(TaskRef task, bool silent) {
   const bool newDone = !task->done;
   task->done = newDone;
   refresh();
-  if (!co_await attempt(sendDone(task, newDone))) {
+  if (!co_await attempt(sendDoneFollowed(task, newDone))) {
     task->done = !newDone;
     refresh();
     co_return;

@@ -13,6 +13,9 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 #include "api/uploads_in_flight.h"
 #include "engine/method_channel.h"
@@ -24,11 +27,13 @@
 #include "features/meeting/detail/detail_screen.h"
 #include "features/recording/recording_recovery.h"
 #include "features/settings/calendar_reminders.h"
+#include "features/tasks/tasks_screen.h"
 #include "host/tests/recording_program.h"
 #include "l10n/minutes_languages.h"
 #include "platform/deep_links.h"
 #include "platform/kestrune.h"
 #include "store/minutes_language.h"
+#include "platform/notifications.h"
 #include "store/pending_imports.h"
 #include "store/pref_keys.h"
 #include "store/recording_journal.h"
@@ -804,6 +809,20 @@ TEST_F(HomeWork, RoutesOpenWhatThePayloadNames) {
   EXPECT_GT(listRequests(), lists) << "a silent reload after it closes";
 }
 
+// A click on a reminder after the home screen has gone (signed out: the sign-in gate shows) is
+// kept, and the home screen that comes with the next sign-in opens what it names.
+TEST_F(HomeWork, AReminderClickedWhileSignedOutOpensAfterTheSignIn) {
+  open();
+  qvtest::runQueued();  // the first frame's work: the handler of clicks is installed
+  navigator.reset();    // signed out
+  home = nullptr;
+  Notifier::deliverTap("tasks");
+  open();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return navigator->depth() == 2; }));
+  EXPECT_TRUE(qobject_cast<TasksScreen*>(navigator->currentWidget())) << "the task list the reminder names";
+  EXPECT_FALSE(run(Notifier::launchPayload()).value->has_value()) << "opened once";
+}
+
 TEST_F(HomeWork, MeetingsMoveToThisComputerFromTheirMomentOnWithTheServicesLatestCopy) {
   const QDateTime since = QDateTime::fromString("2026-03-01T00:00:00.000Z", Qt::ISODateWithMs);
   const struct {
@@ -934,6 +953,37 @@ TEST_F(HomeWork, EachAccountIsAskedItsOwnMinutesLanguage) {
   prefs::userId.set("account-a");
   EXPECT_EQ(preferredLanguage().name, "German");
   ASSERT_TRUE(run(askLanguageOnce(home, "German")).ok());  // completes at once: nothing to ask
+// The move writes this computer's copy on a worker thread, and only what changed: while the purge
+// keeps failing, the loads that retry it (every 8 s while a meeting is processed) find the copy as
+// the service has it and write nothing; the purge's mark is written once it succeeds.
+TEST_F(HomeWork, TheLocalOnlyMoveWritesOnlyWhatChangedAndOffTheUiThread) {
+  std::atomic<int> writes = 0;
+  std::atomic<int> onUiThread = 0;
+  LocalStore::instance().onWrite = [&] {
+    ++writes;
+    if (QThread::currentThread() == qApp->thread()) ++onUiThread;
+  };
+  prefs::localOnlySince.set(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+  open();
+  UploadFields fields;
+  fields.startedAt = QDateTime::currentDateTimeUtc().addSecs(60);
+  const QString id = run(api().upload().uploadMeeting(draft("kept.wav"), {}, {}, {}, fields)).value.value();
+  ASSERT_TRUE(qvtest::waitUntil(
+      [&] { return run(api().meetings().getMeeting(id)).value->status == qv::MeetingStatus::Ready; }));
+  const QList<qv::MeetingSummary> listed = *run(api().meetings().listMeetings()).value;
+  const std::string purge = "/api/meetings/" + id.toStdString() + "/purge-cloud";
+
+  svc().forceResponse("POST", purge, 500, R"({"error":"busy"})", 3);
+  for (int load = 0; load < 3; ++load) ASSERT_TRUE(run(home->localOnlyMove().move(listed)).ok());
+  EXPECT_EQ(logged("POST", purge).size(), 3u);
+  EXPECT_EQ(writes, 1) << "the copy, once: the retries find it unchanged";
+  ASSERT_TRUE(LocalStore::instance().read(id));
+
+  ASSERT_TRUE(run(home->localOnlyMove().move(listed)).ok());
+  EXPECT_TRUE(LocalStore::instance().read(id)->value("purged").toBool());
+  EXPECT_EQ(writes, 2) << "and the purge's mark";
+  EXPECT_EQ(onUiThread, 0);
+  LocalStore::instance().onWrite = nullptr;
 }
 
 TEST_F(HomeWork, EachOneTimeSheetShowsOnce) {

@@ -1,8 +1,10 @@
-// Reminders reach the user: scheduled through Notifier, kept in the reminders file, shown by the
-// desktop's notification service (here a small one of the tests' own on a private session bus)
-// when they are due on an injected clock, missed ones once at the next start (several as one, the
-// app's own prompts only near their time), cancelled ones never, the daily prompt every day; a click
-// opens what the reminder names.
+// Reminders reach the user: scheduled through Notifier, kept in the reminders file (written off the
+// UI thread, only when it changes), shown by the desktop's notification service (here a small one
+// of the tests' own on a private session bus) when they are due on an injected clock, missed ones
+// once at the next start (several as one, the app's own prompts only near their time), cancelled
+// ones never, the daily prompt every day; a click opens what the reminder names. A task's reminders
+// follow the task; the program waits in the notification area while reminders are waiting after
+// its window closed.
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
@@ -12,8 +14,10 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <memory>
 
 #include "features/self/self_prompt_sheet.h"
@@ -24,12 +28,14 @@
 #include "l10n/l10n.h"
 #include "notification_server.h"
 #include "platform/notifications.h"
+#include "platform/notifier_background.h"
 #include "platform/notifier_dbus.h"
 #include "platform/notifier_local.h"
 #include "store/pref_keys.h"
 #include "store/prefs.h"
 #include "store/reminder_store.h"
 #include "tests/support/api_fixture.h"
+#include "tests/support/screen_variants.h"
 #include "tests/tasks/tasks_screen_test_peer.h"
 #include "ui/kit.h"
 
@@ -93,11 +99,18 @@ class Notifications : public apitest::ApiFixture {
   }
 
   // The app starts: its notification service on the private bus, the reminders file of the test.
+  // Its writes are counted, with those made on the UI thread, and fail while `diskFails`.
   LocalNotifications& start(const QString& file = "reminders.json") {
     quit();
     _appBus = connect("app");
-    _app = std::make_unique<LocalNotifications>(std::make_unique<DbusNotificationPresenter>(_appBus),
-                                                ReminderStore(folder.filePath(file)), [this] { return now; });
+    ReminderStore store(folder.filePath(file));
+    store.onWrite = [this] {
+      ++writes;
+      if (QThread::currentThread() == qApp->thread()) ++writesOnUiThread;
+      if (diskFails) throw ReminderFileError("the disk refuses the write");
+    };
+    _app = std::make_unique<LocalNotifications>(std::make_unique<DbusNotificationPresenter>(_appBus), store,
+                                                [this] { return now; });
     Notifier::setServiceForTest(_app.get());
     run(Notifier::startAtLaunch());
     return *_app;
@@ -149,8 +162,32 @@ class Notifications : public apitest::ApiFixture {
     return keys;
   }
 
+  // Makes `screen`'s "Remind me" reminder at the pickers' own start (today at the next full hour)
+  // and answers the message it shows.
+  QString remindThroughPickers(QWidget& window, TasksScreen* screen, const TaskRef& task) {
+    apitest::Running<void> reminding(TasksScreenTestPeer::remindMe(screen, task));
+    QPointer<ui::Dialog> previous;
+    for (int step = 0; step < 2; ++step) {
+      QPointer<ui::Dialog> dialog;
+      if (!qvtest::waitUntil([&] {
+            for (auto* d : window.findChildren<ui::Dialog*>())
+              if (d != previous && d->isVisible()) dialog = d;
+            return !dialog.isNull();
+          }))
+        return "no picker";
+      for (auto* button : dialog->findChildren<ui::Button*>())
+        if (button->text() == "Save") button->click();
+      previous = dialog;
+    }
+    if (!reminding.wait().ok() || !ui::MessageBar::current(screen)) return "no answer";
+    return ui::MessageBar::current(screen)->text();
+  }
+
   qvtest::NotificationServer server;
   QTemporaryDir folder;
+  std::atomic<int> writes = 0;
+  std::atomic<int> writesOnUiThread = 0;
+  std::atomic<bool> diskFails = false;
   QDateTime now{QDate(2026, 12, 15), QTime(10, 0)};
   std::unique_ptr<AppLocalizations> english = lookupAppLocalizations(AppLocale(u"en"));
 
@@ -203,23 +240,11 @@ TEST_F(Notifications, RemindMeOnTheTaskListAMinuteAheadArrivesWithTheTasksTexts)
   TasksScreen* screen = showTasks(window);
   ASSERT_TRUE(TasksScreenTestPeer::tasks(screen) && TasksScreenTestPeer::tasks(screen)->size() == 1);
 
-  // Today, at the next full hour: the pickers' own start, a minute from now.
-  apitest::Running<void> reminding(TasksScreenTestPeer::remindMe(screen, TasksScreenTestPeer::tasks(screen)->first()));
-  QPointer<ui::Dialog> previous;
-  for (int step = 0; step < 2; ++step) {
-    QPointer<ui::Dialog> dialog;
-    ASSERT_TRUE(qvtest::waitUntil([&] {
-      for (auto* d : window.findChildren<ui::Dialog*>())
-        if (d != previous && d->isVisible()) dialog = d;
-      return !dialog.isNull();
-    }));
-    for (auto* button : dialog->findChildren<ui::Button*>())
-      if (button->text() == "Save") button->click();
-    previous = dialog;
-  }
-  ASSERT_TRUE(reminding.wait().ok());
-  ASSERT_TRUE(ui::MessageBar::current(screen));
-  EXPECT_TRUE(ui::MessageBar::current(screen)->text().startsWith("Reminder set for ")) << "not a stand-in";
+  // Today, at the next full hour: the pickers' own start, a minute from now. With no notification
+  // area to wait in after the window closes, the confirmation says when the reminder shows.
+  const QString answer = remindThroughPickers(window, screen, TasksScreenTestPeer::tasks(screen)->first());
+  EXPECT_TRUE(answer.startsWith("Reminder set for ")) << "not a stand-in: " << answer.toStdString();
+  EXPECT_TRUE(answer.endsWith(". It shows while Quorvanta is open.")) << answer.toStdString();
   EXPECT_EQ(pendingAt(), QDateTime(now.date(), QTime(11, 0)));
 
   advance(now.addSecs(60));
@@ -393,6 +418,214 @@ TEST_F(Notifications, NudgesPlanThroughAServiceThatWasNeverStarted) {
   EXPECT_EQ(fresh.pending().value(0).route, "record");
   Notifier::setServiceForTest(nullptr);
   QDBusConnection::disconnectFromBus(bus.name());
+}
+
+// The confirmation of a reminder on the task list, in every look: where the program cannot wait in
+// the notification area it says that the reminder shows while Quorvanta is open.
+TEST_F(Notifications, ReminderConfirmationRenderings) {
+  registerDevice();
+  svc().forceResponse("GET", "/api/tasks", 200, R"({"tasks":[
+    {"meeting_id":"m1","idx":2,"task":"Book the offsite venue","owner":"Ann","meeting_title":"Planning"}]})");
+  qvtest::inEveryLook([&](const qvtest::Look& look) {
+    QWidget window;
+    TasksScreen* screen = showTasks(window);
+    window.resize(look.size);
+    ui::showMessage(screen, reminderSetText(*l10n(screen), QDateTime(QDate(2026, 12, 17), QTime(9, 0)), true));
+    ASSERT_TRUE(ui::MessageBar::current(screen));
+    qvtest::renderToPng(&window, QStringLiteral("tasks_reminder_set_while_open") + look.suffix, look.size);
+  });
+}
+
+// The reminders this computer set for tasks follow them whenever the task list loads, wherever
+// the tasks changed (the minutes editor, another device): done or gone takes them away, a moved due
+// date moves its 9 am reminder, a removed one takes it away, a task that moved to another index
+// keeps its reminder under its new key. Ticking a task done takes its reminders away at once, and
+// its undo gives them back.
+TEST_F(Notifications, TaskRemindersFollowTheirTasksWhereverTheyChanged) {
+  registerDevice();
+  svc().forceResponse("GET", "/api/tasks", 200, R"({"tasks":[
+    {"meeting_id":"m1","idx":0,"task":"Ship the deck","meeting_title":"Plan","due_date":"2026-12-20"},
+    {"meeting_id":"m1","idx":1,"task":"Book the room","meeting_title":"Plan","due_date":"2026-12-18","done":true},
+    {"meeting_id":"m1","idx":2,"task":"Call Ann","meeting_title":"Plan"},
+    {"meeting_id":"m1","idx":3,"task":"Order lunch","meeting_title":"Plan"},
+    {"meeting_id":"m1","idx":4,"task":"Write the notes","meeting_title":"Plan"},
+    {"meeting_id":"m2","idx":0,"task":"Plan the quarter","meeting_title":"Plan"}]})");
+  svc().forceResponse("POST", "/api/meetings/m2/tasks/0/done", 200, "{}");
+  LocalNotifications& app = start();
+  const auto nine = [](int day) { return QDateTime(QDate(2026, 12, day), QTime(9, 0)); };
+  const auto set = [&](const QString& key, const QDateTime& at, const QString& title) {
+    return *run(Notifier::remind(key, at, {title, "From \"Plan\"", "tasks"})).value;
+  };
+  ASSERT_TRUE(set("due-m1-0", nine(17), "Ship the deck"));           // its date moved to the 20th
+  ASSERT_TRUE(set("due-m1-1", nine(18), "Book the room"));           // ticked done elsewhere
+  ASSERT_TRUE(set("m1-1", now.addSecs(3600), "Book the room"));      // and its "Remind me"
+  ASSERT_TRUE(set("due-m1-2", nine(19), "Call Ann"));                // its date removed
+  ASSERT_TRUE(set("m1-3", now.addSecs(7200), "Pay the caterer"));    // deleted: index 3 is another
+  ASSERT_TRUE(set("m1-5", now.addSecs(7200), "Write the notes"));    // moved up to index 4
+  ASSERT_TRUE(set("m2-0", now.addSecs(86400), "Plan the quarter"));  // as it was
+  ASSERT_TRUE(*run(Notifier::remind("self-n1-0", now.addSecs(60), selfReminderText(*english, true, "Tea"))).value);
+  const int before = writes;
+
+  QWidget window;
+  TasksScreen* screen = showTasks(window);
+  // The reminders change at once; the file follows on a worker.
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !pendingKeys().contains("m1-5") && writes > before; }));
+  ASSERT_TRUE(apitest::waitUntilClientIdle());
+  EXPECT_EQ(writes, before + 1) << "one change, written once";
+  QMap<QString, QDateTime> waiting;
+  for (const StoredReminder& r : app.pending()) waiting.insert(r.key, r.at);
+  const QMap<QString, QDateTime> expected{{"due-m1-0", nine(20)},
+                                          {"m1-4", now.addSecs(7200)},
+                                          {"m2-0", now.addSecs(86400)},
+                                          {"self-n1-0", now.addSecs(60)}};
+  EXPECT_EQ(waiting, expected);
+
+  // Ticked done here: its reminder goes at once; the undo brings it back as it was.
+  const TaskRef quarter = TasksScreenTestPeer::tasks(screen)->last();
+  ASSERT_TRUE(run(TasksScreenTestPeer::toggle(screen, quarter)).ok());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !pendingKeys().contains("m2-0"); }));
+  ASSERT_TRUE(ui::MessageBar::current(screen));
+  ui::MessageBar::current(screen)->triggerAction();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return pendingKeys().contains("m2-0"); }));
+  EXPECT_FALSE(quarter->done);
+  EXPECT_EQ(app.pending().last().at, now.addSecs(86400));
+  EXPECT_EQ(app.pending().last().title, "Plan the quarter");
+}
+
+// Where the system has a notification area, closing the window while a reminder the user set is
+// waiting leaves the program there; the reminder comes at its time and a click on it brings the
+// window back. With nothing waiting but the app's own prompts, or no notification area, closing
+// the window ends the program.
+TEST_F(Notifications, AClosedWindowWaitsInTheNotificationAreaWhileRemindersAreWaiting) {
+  class FakeArea : public NotificationArea {
+   public:
+    bool present = true;
+    bool shown = false;
+    QStringList texts;
+    bool available() const override { return present; }
+    void show(const QString& tooltip, const QString& open, const QString& quit) override {
+      shown = true;
+      texts = {tooltip, open, quit};
+    }
+    void hide() override { shown = false; }
+  };
+  start();
+  auto owned = std::make_unique<FakeArea>();
+  FakeArea& area = *owned;
+  int windowShown = 0;
+  int quits = 0;
+  BackgroundReminders background(
+      std::move(owned), {[&] { ++windowShown; }, [&] { ++quits; }},
+      [&] {
+        return BackgroundReminders::Texts{english->remindersWaitingTooltip(), english->openQuorvanta(),
+                                          english->quitQuorvanta()};
+      },
+      [] { return Notifier::userRemindersWaiting(); });
+  Notifier::setBackground(&background);
+  EXPECT_TRUE(Notifier::remindersOutliveWindow());
+  EXPECT_EQ(reminderSetText(*english, QDateTime(QDate(2026, 12, 17), QTime(9, 0)), !Notifier::remindersOutliveWindow()),
+            "Reminder set for Dec 17, 2026, 9:00 AM.");
+
+  EXPECT_FALSE(background.windowClosing()) << "nothing waits";
+  ASSERT_TRUE(*run(Notifier::remind("nudge_a", now.addSecs(3600), {"Record a meeting", "", "record"}, true)).value);
+  EXPECT_FALSE(background.windowClosing()) << "only the app's own prompt waits";
+  EXPECT_FALSE(area.shown);
+
+  ASSERT_TRUE(*run(Notifier::remind("m1-0", now.addSecs(60), {"Call Ann", "From \"Plan\"", "tasks"})).value);
+  EXPECT_TRUE(background.windowClosing());
+  EXPECT_TRUE(background.inBackground());
+  EXPECT_TRUE(area.shown);
+  EXPECT_EQ(area.texts,
+            (QStringList{"Quorvanta is running to show your reminders", "Open Quorvanta", "Quit Quorvanta"}));
+  QStringList opened;
+  Notifier::setTapHandler([&](const QString& route) { opened << route; });
+  advance(now.addSecs(61));
+  ASSERT_TRUE(waitFor(1));
+  EXPECT_EQ(server.received[0].summary, "Call Ann");
+  server.click(server.received[0].id);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !opened.isEmpty(); }));
+  EXPECT_EQ(opened, QStringList{"tasks"});
+  EXPECT_EQ(windowShown, 1) << "the window comes back";
+  EXPECT_FALSE(area.shown) << "and the icon goes";
+
+  // Closed again: the icon opens the window, or ends the program (what waits comes at the next start).
+  ASSERT_TRUE(*run(Notifier::remind("m1-1", now.addSecs(86400), {"Send the deck", "", "tasks"})).value);
+  EXPECT_TRUE(background.windowClosing());
+  emit area.openRequested();
+  EXPECT_EQ(windowShown, 2);
+  EXPECT_FALSE(area.shown);
+  EXPECT_TRUE(background.windowClosing());
+  emit area.quitRequested();
+  EXPECT_EQ(quits, 1);
+  EXPECT_FALSE(area.shown);
+
+  // No notification area: the window's close ends the program, and a reminder's confirmation says
+  // that it shows while the program is open.
+  area.present = false;
+  EXPECT_FALSE(Notifier::remindersOutliveWindow());
+  EXPECT_FALSE(background.windowClosing());
+  EXPECT_EQ(reminderSetText(*english, QDateTime(QDate(2026, 12, 17), QTime(9, 0)), !Notifier::remindersOutliveWindow()),
+            "Reminder set for Dec 17, 2026, 9:00 AM. It shows while Quorvanta is open.");
+  Notifier::setBackground(nullptr);
+}
+
+// Turning the daily prompt off while the reminders file cannot be written: the switch goes back on
+// and says so, and the prompt keeps coming, also after a restart, as the switch says.
+TEST_F(Notifications, TheDailyPromptsSwitchAndTheFileAgreeWhenTheFileCannotBeWritten) {
+  start();
+  ASSERT_TRUE(run(applySelfPrompt(true, QTime(21, 0))).ok());
+  ASSERT_TRUE(prefs::selfPromptOn.get());
+
+  diskFails = true;
+  QWidget window;
+  window.resize(460, 900);
+  window.show();
+  apitest::Running<void> sheet(openSelfPromptSheet(&window));
+  ui::Switch* toggle = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    for (auto* s : window.findChildren<ui::Switch*>())
+      if (s->isVisible()) toggle = s;
+    return toggle != nullptr;
+  }));
+  ASSERT_TRUE(toggle->isChecked());
+  toggle->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return ui::MessageBar::current(&window) != nullptr; }));
+  EXPECT_EQ(ui::MessageBar::current(&window)->text(), english->couldNotSaveTryAgain());
+  EXPECT_TRUE(toggle->isChecked()) << "the switch shows what the file holds";
+  EXPECT_TRUE(prefs::selfPromptOn.get());
+  EXPECT_EQ(pendingKeys(), QStringList{"self_daily"});
+  for (auto* layer : window.findChildren<ui::BottomSheet*>()) layer->dismiss();
+  ASSERT_TRUE(sheet.wait().ok());
+
+  diskFails = false;
+  quit();
+  start();
+  EXPECT_EQ(pendingKeys(), QStringList{"self_daily"});
+  advance(QDateTime(now.date(), QTime(21, 0, 1)));
+  ASSERT_TRUE(waitFor(1)) << "the prompt that the switch shows on comes";
+}
+
+// Every home load plans the nudges again: the file is written once when the plan changes, on a
+// worker thread, and not at all when it does not.
+TEST_F(Notifications, NudgePlansWriteTheFileOnlyWhenTheyChangeAndOffTheUiThread) {
+  start();
+  prefs::nudgePermAsked.set(true);
+  Nudges::clock = [this] { return now; };
+  run(Nudges::sync(0));
+  EXPECT_EQ(pendingKeys(), (QStringList{"nudge_a", "nudge_b", "nudge_c"}));
+  EXPECT_EQ(writes, 1) << "three nudges, one write";
+  for (int load = 0; load < 3; ++load) run(Nudges::sync(0));
+  EXPECT_EQ(writes, 1) << "the same plan again: nothing written";
+  run(Nudges::sync(2));
+  EXPECT_EQ(pendingKeys(), QStringList{"nudge_a"});
+  EXPECT_EQ(writes, 2);
+  EXPECT_EQ(writesOnUiThread, 0);
+  Nudges::clock = [] { return QDateTime::currentDateTime(); };
+
+  // A later start reads the plan that was written.
+  quit();
+  start();
+  EXPECT_EQ(pendingKeys(), QStringList{"nudge_a"});
 }
 
 TEST(ReminderTexts, ATaskShowsItsTextAndWhereItCameFromWithItsOwner) {

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -308,11 +309,12 @@ TEST_F(SelfScreenTest, DailyPromptPreferences) {
   EXPECT_FALSE(prefs::selfPromptOn.get());
   EXPECT_EQ(prefs::selfPromptHour.get(), 21);
   EXPECT_EQ(prefs::selfPromptMin.get(), 0);
-  // Storing comes before the notification service, whose failure here leaves what was stored.
+  // The notification service comes first; what it could not apply is not stored, so that the
+  // switch always says what the reminders file holds.
   EXPECT_TRUE(run(applySelfPrompt(false, QTime(7, 30))).error);
   EXPECT_FALSE(prefs::selfPromptOn.get());
-  EXPECT_EQ(prefs::selfPromptHour.get(), 7);
-  EXPECT_EQ(prefs::selfPromptMin.get(), 30);
+  EXPECT_EQ(prefs::selfPromptHour.get(), 21);
+  EXPECT_EQ(prefs::selfPromptMin.get(), 0);
   // The start-up re-assertion swallows the service's failure.
   prefs::selfPromptOn.set(true);
   EXPECT_TRUE(run(reassertDailyPrompt()).ok());
@@ -367,6 +369,29 @@ TEST_F(SelfScreenTest, AFailedFirstLoadStopsTheRingAndAPullRetries) {
   Running<void> pulling(area->refresh());
   ASSERT_TRUE(pulling.wait().ok());
   EXPECT_TRUE(SelfScreenTestPeer::selfData(screen).has_value());
+}
+
+// An empty space (no notes yet) loads again on F5 and on a pull, as the list does.
+TEST_F(SelfScreenTest, AnEmptySpaceLoadsAgainOnF5AndAPull) {
+  svc().forceResponse("GET", "/api/self", 200, R"({"processing":0})");
+  SelfScreen* screen = open();
+  ASSERT_TRUE(qvtest::shows(screen, l10n(screen)->selfEmptyBody()));
+  QLabel* empty = nullptr;
+  for (QLabel* label : screen->findChildren<QLabel*>())
+    if (label->text() == l10n(screen)->selfEmptyBody()) empty = label;
+  const size_t loads = logged("GET", "/api/self").size();
+  QTest::keyClick(window.get(), Qt::Key_F5);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return logged("GET", "/api/self").size() == loads + 1; }));
+  ui::RefreshArea* area = ui::RefreshArea::containing(empty);
+  ASSERT_TRUE(area) << "the empty space lies in a refreshable area";
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !area->isRefreshing(); }));
+
+  // Notes came meanwhile: the pull shows them.
+  svc().clearScripts();
+  svc().forceResponse("GET", "/api/self", 200, json(space(0)));
+  ASSERT_TRUE(run(area->refresh()).ok());
+  EXPECT_TRUE(qvtest::shows(screen, "Call the bank"));
+  EXPECT_FALSE(qvtest::shows(screen, l10n(screen)->selfEmptyBody()));
 }
 
 TEST_F(SelfScreenTest, Renderings) {

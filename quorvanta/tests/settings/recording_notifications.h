@@ -21,23 +21,24 @@ class RecordingNotifications : public NotificationService {
   };
   bool granted = true;
   bool failSchedules = false;
-  QMap<int, Scheduled> scheduled;  // by id: what stands now
+  QMap<int, Scheduled> standing;  // by id: what stands now
   QList<int> cancelled;
 
   QCoro::Task<> initialise() override { co_return; }
   bool permissionGranted() override { return granted; }
-  void schedule(const ScheduledNotification& n) override {
-    if (failSchedules) throw std::runtime_error("cannot schedule");
-    scheduled.insert(n.id, {n.id, n.at, n.channel, n.inexact, n.text});
-  }
-  void cancel(const QString& key) override {
-    const int id = Notifier::idOf(key);
-    cancelled.append(id);
-    scheduled.remove(id);
+  QCoro::Task<> change(QStringList cancel, QList<ScheduledNotification> schedule) override {
+    if (failSchedules && !schedule.isEmpty()) throw std::runtime_error("cannot schedule");
+    for (const QString& key : cancel) {
+      const int id = Notifier::idOf(key);
+      cancelled.append(id);
+      standing.remove(id);
+    }
+    for (const ScheduledNotification& n : schedule) standing.insert(n.id, {n.id, n.at, n.channel, n.inexact, n.text});
+    co_return;
   }
   const Scheduled* find(const QString& key) const {
-    auto it = scheduled.find(Notifier::idOf(key));
-    return it == scheduled.end() ? nullptr : &*it;
+    auto it = standing.find(Notifier::idOf(key));
+    return it == standing.end() ? nullptr : &*it;
   }
 };
 

@@ -112,7 +112,7 @@ TEST_F(RemindersTest, ASyncSchedulesRemindersAndBriefsAndRemembersThem) {
 
   // Off: every key cancelled, the status forgotten.
   apitest::run(CalendarReminders::setEnabled(false));
-  EXPECT_TRUE(notifications.service.scheduled.isEmpty());
+  EXPECT_TRUE(notifications.service.standing.isEmpty());
   EXPECT_FALSE(prefs::meetingReminderKeys.present());
   EXPECT_FALSE(CalendarReminders::status());
 }

@@ -172,13 +172,13 @@ TEST(Nudges, SyncAsksOnceAndReplacesThePlan) {
     scope.service.granted = false;  // not granted yet; no permission request on this platform
     run(Nudges::sync(0));
     EXPECT_TRUE(prefs::nudgePermAsked.get()) << "asked once the request returned";
-    EXPECT_EQ(scope.service.scheduled.size(), 3);
+    EXPECT_EQ(scope.service.standing.size(), 3);
     ASSERT_TRUE(scope.service.find("nudge_c"));
     EXPECT_EQ(scope.service.find("nudge_c")->at, berlin(2026, 12, 10, 14, 0));
 
     scope.service.granted = true;
     run(Nudges::sync(4));
-    EXPECT_EQ(scope.service.scheduled.size(), 1) << "the comeback plan replaces the start plan";
+    EXPECT_EQ(scope.service.standing.size(), 1) << "the comeback plan replaces the start plan";
     EXPECT_TRUE(scope.service.find("nudge_a"));
   }
   Nudges::clock = [] { return QDateTime::currentDateTime(); };
