@@ -139,9 +139,9 @@ void BM_MixdownVersusReadWriteSync(benchmark::State& state) {
     ::sync();
     std::ofstream("/proc/self/clear_refs") << "5";  // peak resident memory starts again from now
     const long before = StatusKb("VmRSS");
-    std::string error;
+    kestrune::CaptureError error;
     const Took t = Measure([&] {
-      if (!kestrune::MixToWav(system, mic, wav, error, hints)) state.SkipWithError(error.c_str());
+      if (!kestrune::MixToWav(system, mic, wav, error, hints)) state.SkipWithError(error.text.c_str());
     });
     peakKb = std::max(peakKb, StatusKb("VmHWM") - before);
     mix.seconds += t.seconds;

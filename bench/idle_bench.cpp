@@ -20,7 +20,8 @@
 // and writes the counts when it gets SIGUSR1. The table of the measured window is printed with the
 // timer firings per minute against the same target.
 //
-//   idle_bench [--seconds N] [--settle N]     (default 300 s measured after 10 s of settling)
+//   idle_bench [--seconds N] [--settle N]     (default 300 s measured after 10 s of settling, which
+//                                             start once home has its meetings)
 
 #include <fcntl.h>
 #include <signal.h>
@@ -29,6 +30,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -237,10 +240,33 @@ void waitFor(const std::string& what, F condition, std::chrono::seconds limit = 
   }
 }
 
-// A short, valid recording: a WAV header and a little silence.
+// A short, valid recording, as the recorder writes one: a 16 kHz mono 16-bit WAV holding a second of
+// a quiet tone (the service refuses audio without samples).
 std::string shortRecording() {
-  std::string wav("RIFF\0\0\0\0WAVE", 12);
-  wav.resize(4000, '\0');
+  constexpr std::uint32_t kRate = 16000, kSamples = kRate;
+  const auto u32 = [](std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+  };
+  const auto u16 = [](std::string& out, std::uint16_t v) {
+    out.push_back(static_cast<char>(v & 0xff));
+    out.push_back(static_cast<char>(v >> 8));
+  };
+  std::string wav("RIFF", 4);
+  u32(wav, 36 + kSamples * 2);
+  wav.append("WAVEfmt ", 8);
+  u32(wav, 16);
+  u16(wav, 1);  // PCM
+  u16(wav, 1);  // mono
+  u32(wav, kRate);
+  u32(wav, kRate * 2);
+  u16(wav, 2);
+  u16(wav, 16);
+  wav.append("data", 4);
+  u32(wav, kSamples * 2);
+  for (std::uint32_t i = 0; i < kSamples; ++i) {
+    const double tone = 1000.0 * std::sin(2 * 3.14159265358979 * 440.0 * i / kRate);
+    u16(wav, static_cast<std::uint16_t>(static_cast<std::int16_t>(tone)));
+  }
   return wav;
 }
 
@@ -408,12 +434,20 @@ int run(int seconds, int settle) {
   writeFile(root / "config" / "Haldricor" / "Quorvanta.ini", "[General]\nsigned_in_before=true\n");
   service.clearRequests();
   Process app("quorvanta", {(bin / "startup_bench_host").string()}, env, root / "home", root / "stderr.txt");
+  // Home must load the meetings from the service with the stored token; the settling time runs
+  // from then.
+  const auto listed = [&] {
+    const auto list = service.lastRequest("GET", "/api/meetings");
+    return list && list->status == 200;
+  };
+  const auto loadDeadline = Clock::now() + std::chrono::seconds(60);
+  while (app.running() && !listed() && Clock::now() < loadDeadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::this_thread::sleep_for(std::chrono::seconds(settle));
   if (!app.running()) {
     std::fprintf(stderr, "the program ended early; its standard error:\n%s\n", app.output().c_str());
     return 1;
   }
-  // Home must have loaded the meetings from the service with the stored token.
   const auto list = service.lastRequest("GET", "/api/meetings");
   if (!list || list->status != 200) {
     std::fprintf(stderr,

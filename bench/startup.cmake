@@ -36,8 +36,9 @@ if(TARGET quorvanta AND TARGET app AND TARGET quorvanta-service)
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/data
     BUILD_RPATH "$ORIGIN/..")
 
-  add_executable(startup_bench ${CMAKE_CURRENT_LIST_DIR}/startup_bench.cpp)
-  qv_warnings(startup_bench)
+  # Short: one run of each program after the warm-up.
+  qv_add_benchmark(NAME startup_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/startup_bench.cpp SHORT_ARGS --runs 1
+    SERVICE_PORT)
   # The service is started on the port of the address the app was built for.
   target_compile_definitions(startup_bench PRIVATE QV_SERVICE_BASE_URL="${QV_SERVICE_BASE_URL}")
   add_dependencies(startup_bench startup_bare_window startup_list_window startup_bench_host startup_bench_app app quorvanta-service)
@@ -49,9 +50,10 @@ endif()
 # Run by hand: <build>/bin/idle_bench [--seconds N] [--settle N]
 if(TARGET quorvanta AND TARGET app AND TARGET quorvanta_service_lib)
   find_package(nlohmann_json 3.10 REQUIRED)
-  add_executable(idle_bench ${CMAKE_CURRENT_LIST_DIR}/idle_bench.cpp)
-  qv_warnings(idle_bench)
+  # Short: a second measured, as soon as home has its meetings.
+  qv_add_benchmark(NAME idle_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/idle_bench.cpp
+    LIBS quorvanta_service_lib PkgConfig::HTTPLIB nlohmann_json::nlohmann_json
+    SHORT_ARGS --seconds 1 --settle 0 SERVICE_PORT)
   target_compile_definitions(idle_bench PRIVATE QV_SERVICE_BASE_URL="${QV_SERVICE_BASE_URL}")
-  target_link_libraries(idle_bench PRIVATE quorvanta_service_lib PkgConfig::HTTPLIB nlohmann_json::nlohmann_json)
   add_dependencies(idle_bench startup_bench_host startup_bench_app app)
 endif()

@@ -119,6 +119,11 @@ function(qv_add_test)
       set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT "QV_TEST_FONT_DIR=${QV_WINE_FONT_DIR_WINDOWS}")
     endif()
   endif()
+  if(QV_WINDOWS)
+    # The exit code the program itself ended with (tools/wine_test.py).
+    set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT
+      "QV_WINE_EXIT_RELAY=${CMAKE_BINARY_DIR}/bin/wine_exit_relay.exe")
+  endif()
   if(QV_WINDOWS AND T_NOT_UNDER_WINE)
     list(JOIN T_NOT_UNDER_WINE ":" skipped)
     set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${skipped}")

@@ -81,3 +81,9 @@ endfunction()
 
 # The font folder of the test programs on the offscreen platform.
 include(${CMAKE_CURRENT_LIST_DIR}/WineFonts.cmake)
+
+# The Windows tests that run in a wine prefix of their own (host/windows/tests/run_in_wine.sh): their
+# program starts once the prefix's desktop serves this probe's windows (tools/wine_desktop.sh), and
+# its exit code comes through the relay (host/windows/tests/exit_relay.cpp).
+set(QV_WINE_RUN_ENV "QV_WINE_DESKTOP_PROBE=${CMAKE_BINARY_DIR}/bin/wine_desktop_probe.exe"
+  "QV_WINE_EXIT_RELAY=${CMAKE_BINARY_DIR}/bin/wine_exit_relay.exe")

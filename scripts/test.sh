@@ -54,56 +54,16 @@ wine_prefix() {
   hold_wine_desktop
 }
 
-# The prefix's desktop (wine's explorer.exe) is held up while the test programs come and go.
-# Wine starts it with the first program of a prefix and ends it a few seconds after the last one;
-# a program that has to start it again on a loaded machine can wait past wine's limit, and then
-# gets no windows at all: Qt's event dispatcher logs "CreateWindow() for QEventDispatcherWin32
-# internal window failed" and none of that program's timers ever fire. So one program that does
-# nothing (cmd waiting on a pipe that stays silent) lives in the prefix until the tests are done.
-# The pipe's writing end is held by a process of its own, never by this shell: every test inherits
-# this shell's descriptors, and a test that left a process behind would otherwise keep the pipe
-# open and the holder waiting after the last test.
-wine_holder=""
-wine_hold_writer=""
+# The prefix's desktop (wine's explorer.exe) is held up while the test programs come and go, and
+# the tests start once it serves windows (tools/wine_desktop.sh says why).
+. tools/wine_desktop.sh
 hold_wine_desktop() {
-  local fifo="$WINEPREFIX/../wine-desktop-hold"
-  rm -f "$fifo"
-  mkfifo "$fifo"
-  sleep infinity >"$fifo" &
-  wine_hold_writer=$!
-  wine cmd.exe /c pause <"$fifo" >/dev/null 2>&1 &
-  wine_holder=$!
-  local waited=0
-  until prefix_desktop_up; do
-    if [ $waited -ge 120 ] || ! kill -0 "$wine_holder" 2>/dev/null; then
-      echo "wine's desktop did not start in the test prefix" >&2
-      return 1
-    fi
-    sleep 0.5
-    waited=$((waited + 1))
-  done
-}
-prefix_desktop_up() {
-  local pid
-  for pid in $(pgrep -f 'explorer.exe /desktop'); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
-  done
-  return 1
+  local QV_WINE_DESKTOP_PROBE="$PWD/build/windows/bin/wine_desktop_probe.exe"
+  wine_desktop_hold "$WINEPREFIX/../wine-desktop-hold"
 }
 release_wine_desktop() {
-  [ -n "$wine_holder" ] || return 0
-  # Either may have ended already; a killed process's status is no failure of the run.
-  kill "$wine_hold_writer" 2>/dev/null || true
-  wait "$wine_hold_writer" 2>/dev/null || true
-  # The holder reads the end of its input and ends; one that does not within half a minute is ended.
-  local waited=0
-  while kill -0 "$wine_holder" 2>/dev/null && [ $waited -lt 60 ]; do
-    sleep 0.5
-    waited=$((waited + 1))
-  done
-  kill "$wine_holder" 2>/dev/null || true
-  wait "$wine_holder" 2>/dev/null || true
-  wine_holder=""
+  [ -n "$wine_desktop_holder" ] || return 0
+  wine_desktop_release
   timeout 60 wineserver -w 2>/dev/null || true
 }
 

@@ -14,6 +14,12 @@ So the program writes into a pipe of this script, which passes the output on as 
 once the program has exited, takes what is left in the pipe and ends with the program's exit code,
 whoever else still holds the pipe.
 
+Under wine the exit status of the program's Unix process is not always the program's exit code:
+once the last thread of a process has ended, wine's server gives its Unix process about a second to
+leave and then ends it with SIGKILL, which a loaded machine can outlast. So where
+QV_WINE_EXIT_RELAY names the exit-code relay (host/windows/tests/exit_relay.cpp), the program runs
+through it, and the code the program ended with is read from the file the relay writes.
+
 A test leaves nothing behind: every process it started carries a tag of this run in its
 environment, and one that is still there shortly after the program has ended (wine's own programs
 of the prefix aside) is ended and named, and the test fails with exit code 97.
@@ -23,6 +29,7 @@ import select
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 # How often the program's end is looked for while it writes nothing.
@@ -73,6 +80,11 @@ def leftovers(tag):
     return left
 
 
+def windows_path(path):
+    """A Unix path as wine's Z: drive names it."""
+    return "Z:" + path.replace("/", "\\")
+
+
 def copy(fd, out):
     """Copies what the pipe holds now; False at its end."""
     try:
@@ -90,9 +102,17 @@ def main(argv):
     if len(argv) < 3:
         sys.exit("usage: wine_test.py WINE PROGRAM [ARGS...]")
     tag = f"{os.getpid()}-{time.monotonic_ns()}"
+    command = argv[1:]
+    codes = None
+    relay = os.environ.get("QV_WINE_EXIT_RELAY")
+    if relay:
+        fd, codes = tempfile.mkstemp(prefix="wine-exit-")
+        os.close(fd)
+        os.unlink(codes)
+        command = [argv[1], relay, windows_path(codes), windows_path(os.path.abspath(argv[2]))] + argv[3:]
     # Wine names files on the Unix side in the locale's character set; a locale this machine lacks
     # falls back to ASCII, where no file with a dash or an accent in its name can be made.
-    proc = subprocess.Popen(argv[1:], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+    proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                             env=dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", **{TAG: tag}))
     fd = proc.stdout.fileno()
     out = sys.stdout.buffer
@@ -108,6 +128,15 @@ def main(argv):
         if not readable or not copy(fd, out):
             break
     code = proc.wait()
+    if codes:
+        try:
+            with open(codes) as written:
+                code = int(written.read()) & 255
+        except (OSError, ValueError):
+            pass  # the relay wrote none: its own exit status stands
+        finally:
+            if os.path.exists(codes):
+                os.unlink(codes)
     left = leftovers(tag)
     if left:
         out.write(f"wine_test: processes left behind by {os.path.basename(argv[2])}:\n".encode())

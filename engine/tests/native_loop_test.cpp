@@ -83,7 +83,11 @@ struct Embedded : ::testing::Test {
     ASSERT_TRUE(registered);
     top = CreateWindowExW(0, kTopClass, L"top", WS_OVERLAPPEDWINDOW, 20, 20, 700, 600, nullptr, nullptr,
                           GetModuleHandleW(nullptr), nullptr);
-    ASSERT_NE(top, nullptr);
+    // Without a top-level window the desktop serves this program none (run_in_wine.sh waits for it):
+    // that is not what these tests test.
+    ASSERT_NE(top, nullptr) << "the desktop (wine's explorer.exe) gave this program no top-level window: "
+                               "CreateWindowExW failed with error "
+                            << GetLastError();
     controller = std::make_unique<engine::ViewController>(400, 300, Project());
     ASSERT_NE(controller->engine(), nullptr);
     ASSERT_NE(controller->view(), nullptr);

@@ -23,7 +23,7 @@ foreach(dpi 96 144)
     COMMAND bash ${_qv_run_in_wine} ${CMAKE_BINARY_DIR}/engine-wine/dpi${dpi} ${dpi}
             $<TARGET_FILE:engine_native_loop_test>)
   set_tests_properties(engine_native_loop_test_${dpi} PROPERTIES LABELS engine TIMEOUT 300
-    ENVIRONMENT "QV_EXPECT_DPI=${dpi};QV_TEST_TIME_SCALE=${QV_TEST_TIME_SCALE}")
+    ENVIRONMENT "QV_EXPECT_DPI=${dpi};QV_TEST_TIME_SCALE=${QV_TEST_TIME_SCALE};${QV_WINE_RUN_ENV}")
 endforeach()
 
 # Qt's GDI font engine and the faces GDI lists without outline metrics (qt/font_tables_win.cpp).

@@ -101,7 +101,7 @@ TEST_F(MixFixture, SamplesAndHeaderForSmallTracks) {
   for (const auto& c : cases) {
     WriteTrack(system, c.system);
     WriteTrack(mic, c.mic);
-    std::string error;
+    CaptureError error;
     ASSERT_TRUE(MixToWav(system, mic, wav, error)) << c.name << ": " << error;
     const auto bytes = ReadBytes(wav);
     ASSERT_EQ(bytes.size(), 44 + 2 * c.expected.size()) << c.name;
@@ -115,14 +115,14 @@ TEST_F(MixFixture, FullScaleIsSymmetric) {
   // come out as the mirror image, and -1.0 would become -32767.
   WriteTrack(system, {1.0f, -1.0f, 0.5f});
   WriteTrack(mic, {});
-  std::string error;
+  CaptureError error;
   ASSERT_TRUE(MixToWav(system, mic, wav, error));
   EXPECT_EQ(Samples(), (std::vector<int16_t>{29490, -29490, 14745}));
 }
 
 TEST_F(MixFixture, AMissingTrackIsSilence) {
   WriteTrack(system, {0.45f, -0.225f});
-  std::string error;
+  CaptureError error;
   ASSERT_TRUE(MixToWav(system, dir / "absent.pcm", wav, error));
   EXPECT_EQ(Samples(), (std::vector<int16_t>{29490, -14745}));
 }
@@ -132,12 +132,14 @@ TEST_F(MixFixture, FailuresLeaveNoWavAndKeepTheTracks) {
     const char* name;
     bool tracksExist;
     fs::path output;
+    Failure failure;
     const char* error;
   };
   const std::vector<Case> cases{
-      {"two empty tracks", true, wav, text::kNoAudio},
-      {"no tracks at all", false, wav, text::kNoAudio},
-      {"missing folder", true, dir / "absent" / "rec.wav", text::kCannotWrite},
+      {"two empty tracks", true, wav, Failure::noAudio, "The recording produced no audio."},
+      {"no tracks at all", false, wav, Failure::noAudio, "The recording produced no audio."},
+      {"missing folder", true, dir / "absent" / "rec.wav", Failure::cannotWrite,
+       "Could not write the finished recording."},
   };
   for (const auto& c : cases) {
     fs::remove(system);
@@ -146,9 +148,10 @@ TEST_F(MixFixture, FailuresLeaveNoWavAndKeepTheTracks) {
       WriteTrack(system, std::string(c.name) == "missing folder" ? std::vector<float>{0.5f} : std::vector<float>{});
       WriteTrack(mic, {});
     }
-    std::string error;
+    CaptureError error;
     EXPECT_FALSE(MixToWav(system, mic, c.output, error)) << c.name;
-    EXPECT_EQ(error, c.error) << c.name;
+    EXPECT_EQ(error.kind, c.failure) << c.name;
+    EXPECT_EQ(error.text, c.error) << c.name;
     EXPECT_FALSE(fs::exists(c.output)) << c.name;
     EXPECT_EQ(fs::exists(system), c.tracksExist) << c.name;
   }
@@ -161,9 +164,9 @@ TEST_F(MixFixture, AFullDiskFailsTheMixdownAndLeavesTheDeviceAlone) {
   for (size_t n : {size_t{3}, size_t{200000}}) {
     WriteTrack(system, std::vector<float>(n, 0.25f));
     WriteTrack(mic, {});
-    std::string error;
+    CaptureError error;
     EXPECT_FALSE(MixToWav(system, mic, "/dev/full", error)) << n;
-    EXPECT_EQ(error, text::kCannotWrite) << n;
+    EXPECT_EQ(error.kind, Failure::noRoom) << n << ": the device is full, and says so";
     EXPECT_TRUE(fs::exists("/dev/full"));
     EXPECT_TRUE(fs::exists(system));
   }
@@ -173,7 +176,7 @@ TEST_F(MixFixture, AFullDiskFailsTheMixdownAndLeavesTheDeviceAlone) {
 TEST_F(MixFixture, PastTheSizeLimitTheDataIsCappedNotWrapped) {
   WriteTrack(system, {0.1f, 0.2f, 0.45f, 0.9f, 0.9f});
   WriteTrack(mic, {});
-  std::string error;
+  CaptureError error;
   ASSERT_TRUE(MixToWav(system, mic, wav, error, {}, /*maxSamples=*/3));
   const auto bytes = ReadBytes(wav);
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 44), Header(3));
@@ -203,7 +206,7 @@ TEST_F(MixFixture, ChunkPeaksFromTheWritersGiveTheSameWav) {
   const ChunkPeaks ps = peaksOf(s), pm = peaksOf(m), shortHint(2, 1.0f);
   WriteTrack(system, s);
   WriteTrack(mic, m);
-  std::string error;
+  CaptureError error;
   ASSERT_TRUE(MixToWav(system, mic, wav, error));
   const auto scanned = ReadBytes(wav);
   for (const MixHints& hints : {MixHints{&ps, &pm}, MixHints{&ps, &shortHint}, MixHints{&ps, nullptr}}) {
@@ -223,7 +226,7 @@ TEST_F(MixFixture, TheMixWrittenInPlaceIsTheSameWav) {
     SCOPED_TRACE(systemLonger);
     WriteTrack(system, systemLonger ? longer : shorter);
     WriteTrack(mic, systemLonger ? shorter : longer);
-    std::string error;
+    CaptureError error;
     ASSERT_TRUE(MixToWav(system, mic, wav, error)) << error;
     const auto expected = ReadBytes(wav);
     fs::remove(wav);
@@ -235,9 +238,10 @@ TEST_F(MixFixture, TheMixWrittenInPlaceIsTheSameWav) {
     EXPECT_FALSE(fs::exists(system));
     EXPECT_FALSE(fs::exists(mic));
   }
-  std::string error;
+  CaptureError error;
   EXPECT_FALSE(MixToWavInPlace(system, mic, wav, error));
-  EXPECT_EQ(error, "The recording produced no audio.");
+  EXPECT_EQ(error.text, "The recording produced no audio.");
+  EXPECT_EQ(error.kind, Failure::noAudio);
 }
 
 namespace {
@@ -309,7 +313,7 @@ TEST_F(MixFixture, EveryPathMatchesThePlainPerSampleMix) {
     const std::vector<int16_t> expected = ReferenceMix(c.system, c.mic);
     WriteTrack(system, c.system);
     WriteTrack(mic, c.mic);
-    std::string error;
+    CaptureError error;
     ASSERT_TRUE(MixToWav(system, mic, wav, error)) << error;
     const auto beside = ReadBytes(wav);
     EXPECT_EQ(std::vector<uint8_t>(beside.begin(), beside.begin() + 44), Header(expected.size()));

@@ -365,7 +365,7 @@ TEST(PulseAudio, TonesIntoTheSpeakersAndTheMicrophoneLandInTheWavAtTheirTimes) {
   constexpr int64_t kOriginLead = 5'000'000;
   HoldingClock clock(SystemClock());
   const fs::path wav = dir / "rec.wav";
-  std::string error;
+  CaptureError error;
   CaptureSession session(*backend, clock);
   clock.Advance(-kOriginLead);
   const int64_t t0 = clock.Now();  // the time line's beginning, as the start takes it
@@ -432,7 +432,7 @@ TEST(PulseAudio, WhatTheServerSentBeforeTheStopIsRecorded) {
   auto backend = CreatePlatformBackend();
   HoldingClock clock(SystemClock());
   const fs::path wav = dir / "rec.wav";
-  std::string error;
+  CaptureError error;
   CaptureSession session(*backend, clock);
   const int64_t t0 = clock.Now();
   ASSERT_TRUE(session.Start(dir / "rec.system.pcm", dir / "rec.mic.pcm", wav, error)) << error;

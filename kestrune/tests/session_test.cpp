@@ -133,7 +133,7 @@ TEST_F(SessionFixture, TheTracksAndTheWavReachTheDiskBeforeTheTracksGo) {
     return std::count_if(all.begin(), all.end(), [&](const Synced& s) { return s.path == path; });
   };
   CaptureSession session(backend, clock);
-  std::string error;
+  CaptureError error;
   ASSERT_TRUE(session.Start(systemTrack, micTrack, wav, error)) << error;
   // While recording, the tracks reach the disk every few seconds (not only the system's cache).
   for (int i = 0; i < qvtest::scaled(400) && syncsOf(trackPath) == 0; ++i) Sleep(25);
@@ -186,7 +186,7 @@ TEST_F(SessionFixture, ThreeSecondsFromTwoDevicesLineUpInTheWav) {
   backend.Set(Flow::capture, mic);
 
   CaptureSession session(backend, clock);
-  std::string error;
+  CaptureError error;
   ASSERT_TRUE(session.Start(systemTrack, micTrack, wav, error)) << error;
   EXPECT_TRUE(session.recording());
   Sleep(1500);
@@ -214,14 +214,14 @@ TEST_F(SessionFixture, NoRenderDeviceFailsStartAndLeavesNoTracks) {
   none.present = false;
   backend.Set(Flow::render, none);
   CaptureSession session(backend, clock);
-  std::string error;
+  CaptureError error;
   EXPECT_FALSE(session.Start(systemTrack, micTrack, wav, error));
-  EXPECT_EQ(error, "No speakers or headphones found to record from.");
+  EXPECT_EQ(error.text, "No speakers or headphones found to record from.");
   EXPECT_FALSE(session.recording());
   EXPECT_FALSE(fs::exists(systemTrack)) << "an empty track would later pass for a recording";
   EXPECT_FALSE(fs::exists(micTrack));
   EXPECT_FALSE(session.Stop(wav, error));
-  EXPECT_EQ(error, "Not currently recording.");
+  EXPECT_EQ(error.text, "Not currently recording.");
 }
 
 TEST_F(SessionFixture, ARecordingWithoutASampleLeavesNoTracks) {
@@ -230,10 +230,10 @@ TEST_F(SessionFixture, ARecordingWithoutASampleLeavesNoTracks) {
   backend.Set(Flow::render, slow);
   backend.Set(Flow::capture, slow);
   CaptureSession session(backend, clock);
-  std::string error;
+  CaptureError error;
   ASSERT_TRUE(session.Start(systemTrack, micTrack, wav, error)) << error;
   EXPECT_FALSE(session.Stop(wav, error));
-  EXPECT_EQ(error, "The recording produced no audio.");
+  EXPECT_EQ(error.text, "The recording produced no audio.");
   EXPECT_FALSE(fs::exists(wav));
   EXPECT_FALSE(fs::exists(systemTrack)) << "an empty track would later pass for a recording";
   EXPECT_FALSE(fs::exists(micTrack));
@@ -270,9 +270,9 @@ TEST_F(SessionFixture, StartFailuresAndTheirTexts) {
     c.setup(b);
     CaptureSession session(b, clock, /*startTimeoutMs=*/200);
     const fs::path folder = c.folder.empty() ? dir : dir / c.folder;
-    std::string error;
+    CaptureError error;
     EXPECT_FALSE(session.Start(folder / "x.system.pcm", folder / "x.mic.pcm", folder / "x.wav", error)) << c.name;
-    EXPECT_EQ(error, c.error) << c.name;
+    EXPECT_EQ(error.text, c.error) << c.name;
     EXPECT_FALSE(session.recording()) << c.name;
   }
   EXPECT_FALSE(fs::exists(dir / "absent"));
@@ -288,7 +288,7 @@ TEST_F(SessionFixture, WithoutMicrophoneTheSystemSoundIsRecordedAlone) {
   speakers.signal = [](int64_t) { return 0.3; };
   backend.Set(Flow::render, speakers);
   CaptureSession session(backend, clock);
-  std::string error;
+  CaptureError error;
   ASSERT_TRUE(session.Start(systemTrack, micTrack, wav, error)) << error;
   Sleep(400);
   EXPECT_NEAR(session.GetLevel(), 0.3, 0.01);
@@ -308,7 +308,7 @@ TEST_F(SessionFixture, WithoutMicrophoneTheSystemSoundIsRecordedAlone) {
 TEST_F(SessionFixture, DestroyedWhileRecordingTheRecordingIsFinished) {
   {
     CaptureSession session(backend, clock);
-    std::string error;
+    CaptureError error;
     ASSERT_TRUE(session.Start(systemTrack, micTrack, wav, error)) << error;
     Sleep(300);
   }
@@ -332,7 +332,7 @@ TEST_F(SessionFixture, WhatTheStreamsHeldAtTheStopIsRecorded) {
   mic.signal = [](int64_t) { return 0.3; };
   heldBackend.Set(Flow::capture, mic);
   CaptureSession session(heldBackend, held);
-  std::string error;
+  CaptureError error;
   ASSERT_TRUE(session.Start(systemTrack, micTrack, wav, error)) << error;
   held.HoldAndAdvance(30'000'000);
   ASSERT_TRUE(session.Stop(wav, error)) << error;
@@ -361,7 +361,7 @@ TEST_F(SessionFixture, SilentAndMistimedPacketsStillFillTheTimeLine) {
     none.present = false;
     backend.Set(Flow::capture, none);
     CaptureSession session(backend, clock);
-    std::string error;
+    CaptureError error;
     const int64_t t0 = clock.Now();
     ASSERT_TRUE(session.Start(systemTrack, micTrack, wav, error)) << error;
     const int64_t started = clock.Now();  // the stream is open by now
@@ -389,7 +389,7 @@ TEST_F(SessionFixture, ATrackThatCannotBeWrittenKeepsWhatWasRecordedAndSaysSo) {
   CaptureSession session(backend, clock);
   std::vector<fs::path> reported;  // written by a capture thread, read after Stop joined it
   session.SetOnWriteFailure([&reported](const fs::path& output) { reported.push_back(output); });
-  std::string error;
+  CaptureError error;
   // Every write of the system track fails, as on a full disk; the microphone's track is whole.
   ASSERT_TRUE(session.Start("/dev/full", micTrack, wav, error)) << error;
   Sleep(1500);  // more than a flush of the track
@@ -413,7 +413,7 @@ TEST_F(SessionFixture, ATrackThatCannotBeWrittenKeepsWhatWasRecordedAndSaysSo) {
 // start fails at once instead of recording nothing, and leaves no track behind.
 TEST_F(SessionFixture, ADiskAlreadyFullRefusesTheStartAndLeavesNoTracks) {
   CaptureSession session(backend, clock);
-  std::string error;
+  CaptureError error;
   bool started = true;
   {
     rlimit before{};
@@ -427,7 +427,7 @@ TEST_F(SessionFixture, ADiskAlreadyFullRefusesTheStartAndLeavesNoTracks) {
     std::signal(SIGXFSZ, previousHandler);
   }
   EXPECT_FALSE(started);
-  EXPECT_EQ(error, "There is no room on the disk for the recording.");
+  EXPECT_EQ(error.text, "There is no room on the disk for the recording.");
   EXPECT_FALSE(session.recording());
   EXPECT_FALSE(fs::exists(systemTrack));
   EXPECT_FALSE(fs::exists(micTrack));
@@ -472,7 +472,7 @@ TEST(FullDisk, TheTracksOfAFullDiskBecomeTheWavInTheirOwnSpace) {
   Clock& clock = SystemClock();
   SyntheticBackend backend{clock};
   CaptureSession session(backend, clock);
-  std::string error;
+  CaptureError error;
   ASSERT_TRUE(session.Start(*dir / "1.system.pcm", *dir / "1.mic.pcm", *dir / "1.wav", error)) << error;
   // Two tracks of 64,000 bytes a second fill 320 KiB in about 2.6 s.
   std::this_thread::sleep_for(std::chrono::milliseconds(3500));
@@ -501,7 +501,7 @@ TEST(FullDisk, AWavWithoutRoomBesideWholeTracksIsWrittenIntoTheirSpace) {
   backend.Set(Flow::capture, none);
   const fs::path wav = *dir / "1.wav", track = *dir / "1.system.pcm";
   CaptureSession session(backend, clock);
-  std::string error;
+  CaptureError error;
   ASSERT_TRUE(session.Start(track, *dir / "1.mic.pcm", wav, error)) << error;
   std::error_code ec;
   for (int i = 0; i < qvtest::scaled(400) && fs::file_size(track, ec) < 3 * 63000; ++i)
@@ -535,7 +535,7 @@ TEST_F(SessionFixture, TracksLeftByAKilledRecordingAreMixedAndRemoved) {
   };
   writeTrack(systemTrack, std::vector<float>(16000, 0.25f));
   writeTrack(micTrack, std::vector<float>(8000, 0.2f));
-  std::string error;
+  CaptureError error;
   ASSERT_TRUE(RecoverTracks(systemTrack, micTrack, wav, error)) << error;
   const auto samples = WavSamples();
   ASSERT_EQ(samples.size(), 16000u);
@@ -549,7 +549,7 @@ TEST_F(SessionFixture, TracksLeftByAKilledRecordingAreMixedAndRemoved) {
   writeTrack(systemTrack, {});
   fs::resize_file(systemTrack, 0);
   EXPECT_FALSE(RecoverTracks(systemTrack, micTrack, wav, error));
-  EXPECT_EQ(error, "The recording produced no audio.");
+  EXPECT_EQ(error.text, "The recording produced no audio.");
   EXPECT_FALSE(fs::exists(systemTrack));
   EXPECT_FALSE(fs::exists(wav));
 }

@@ -24,8 +24,10 @@ TEST(Wasapi, WithoutAnAudioDeviceStartFailsWithTheNoSpeakersText) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   CaptureSession session(*backend, SystemClock());
-  EXPECT_FALSE(session.Start(dir / "r.system.pcm", dir / "r.mic.pcm", dir / "r.wav", error));
-  EXPECT_EQ(error, "No speakers or headphones found to record from.");
+  CaptureError failure;
+  EXPECT_FALSE(session.Start(dir / "r.system.pcm", dir / "r.mic.pcm", dir / "r.wav", failure));
+  EXPECT_EQ(failure.kind, Failure::device);
+  EXPECT_EQ(failure.text, "No speakers or headphones found to record from.");
   EXPECT_FALSE(fs::exists(dir / "r.system.pcm")) << "a start that fails leaves no track";
   EXPECT_FALSE(session.recording());
   fs::remove_all(dir);

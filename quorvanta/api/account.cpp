@@ -6,9 +6,14 @@
 #include "store/pref_keys.h"
 
 QCoro::Task<qv::AccountProfile> AccountClient::getMe() {
+  const std::optional<QString> token = _session.token();
   const QJsonValue answer =
       co_await _op(QStringLiteral("GET"), QStringLiteral("/api/me"), std::nullopt, Request::loadAccount);
-  co_return qv::AccountProfile::fromJson(json::asObject(answer, QStringLiteral("the account")));
+  qv::AccountProfile me = qv::AccountProfile::fromJson(json::asObject(answer, QStringLiteral("the account")));
+  // What the account is tells the session whether its identity is anonymous (an older version kept
+  // no word of it), unless the identity changed while the answer came.
+  if (_session.token() == token) _session._learnAccount(me.userId, !me.authProvider, me.email);
+  co_return me;
 }
 
 QCoro::Task<> AccountClient::updateMe(AccountUpdate update) {
@@ -44,21 +49,23 @@ QCoro::Task<QJsonObject> AccountClient::otpVerify(QString email, QString code) {
   options.request = Request::verifyCode;
   const QJsonValue answer =
       co_await _send(QStringLiteral("POST"), QStringLiteral("/api/auth/otp/verify"), std::move(options));
-  co_return co_await _session._adoptIdentity(answer);
+  co_return co_await _session._adoptIdentity(answer, ServiceSession::Grant::Account,
+                                             QStringLiteral("the sign-in answer"), email);
 }
 
 QCoro::Task<QJsonObject> AccountClient::authGoogle(QString idToken) {
   const QJsonValue answer =
       co_await _op(QStringLiteral("POST"), QStringLiteral("/api/auth/google"),
                    json::OrderedObject{{QStringLiteral("id_token"), idToken}}, Request::signIn);
-  co_return co_await _session._adoptIdentity(answer);
+  co_return co_await _session._adoptIdentity(answer, ServiceSession::Grant::Account);
 }
 
 QCoro::Task<QJsonObject> AccountClient::signOut() {
   const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/auth/signout"),
                                          json::OrderedObject{}, Request::signOut);
   json::asObject(answer, QStringLiteral("the sign-out answer"));
-  const QJsonObject grant = co_await _session._adoptIdentity(answer);
+  const QJsonObject grant =
+      co_await _session._adoptIdentity(answer, ServiceSession::Grant::Device, QStringLiteral("the sign-out answer"));
   prefs::deviceId.set(ServiceSession::_freshDeviceId());
   Prefs::sync();
   co_return grant;

@@ -6,6 +6,7 @@
 
 #include "core/async.h"
 #include "store/pref_keys.h"
+#include "store/unsent_recordings.h"
 
 #include <QRandomGenerator>
 
@@ -45,6 +46,7 @@ QString ServiceSession::_freshDeviceId() {
 QCoro::Task<> ServiceSession::init() {
   _holdToken(co_await credentialStore().read(tokenKey()));
   _userId = prefs::userId.get();
+  _anonymous = prefs::anonymousIdentity.present() ? std::optional<bool>(prefs::anonymousIdentity.get()) : std::nullopt;
 
   if (!_token) {
     // Concurrent calls share one registration.
@@ -71,8 +73,7 @@ QCoro::Task<> ServiceSession::init() {
       const QJsonValue answer =
           co_await _op(QStringLiteral("GET"), QStringLiteral("/api/me"), std::nullopt, Request::loadAccount);
       const qv::AccountProfile me = qv::AccountProfile::fromJson(json::asObject(answer, QStringLiteral("the account")));
-      _userId = me.userId;
-      if (_userId) prefs::userId.set(*_userId);
+      _learnAccount(me.userId, !me.authProvider, me.email);
     } catch (...) {
       // The user id is a convenience; the identity stands without it.
     }
@@ -93,26 +94,60 @@ QCoro::Task<> ServiceSession::_register() {
   options.retry401 = false;
   options.request = Request::registerDevice;
   const QJsonValue answer = co_await _send(QStringLiteral("POST"), QStringLiteral("/api/register"), std::move(options));
-  co_await _adoptIdentity(answer, QStringLiteral("the registration"));
+  co_await _adoptIdentity(answer, Grant::Device, QStringLiteral("the registration"));
 }
 
-QCoro::Task<QJsonObject> ServiceSession::_adoptIdentity(QJsonValue grantValue, QString what) {
+QCoro::Task<QJsonObject> ServiceSession::_adoptIdentity(QJsonValue grantValue, Grant kind, QString what,
+                                                        QString email) {
   const QJsonObject grant = json::asObject(grantValue, what);
   const QString newToken = json::asString(grant.value(QStringLiteral("token")), QStringLiteral("\"token\""));
   const std::optional<QString> newUserId = json::optionalString(grant, QStringLiteral("user_id"));
+  // The identity that signs in now, when it was the device's anonymous one.
+  const std::optional<QString> anonymousBefore = _anonymous.value_or(false) ? _userId : std::nullopt;
   // Stored before it is held: a token the store refused would sign in this run only.
   co_await credentialStore().write(tokenKey(), newToken);
   _holdToken(newToken);
   _userId = newUserId;
-  if (newUserId) prefs::userId.set(*newUserId);
+  // An id of the identity before would stand for this one: none is kept until the account is read.
+  if (newUserId)
+    prefs::userId.set(*newUserId);
+  else
+    prefs::userId.remove();
+  _anonymous = kind == Grant::Device;
+  prefs::anonymousIdentity.set(*_anonymous);
+  _email = kind == Grant::Account && !email.isEmpty() ? std::optional<QString>(email) : std::nullopt;
+  if (kind == Grant::Account) {
+    // What the anonymous identity recorded here goes with the account, as its meetings do.
+    handRecordingsTo(draftsFolder(), RecordingOwner{newUserId.value_or(QString()), email}, anonymousBefore);
+  }
   co_return grant;
+}
+
+void ServiceSession::_learnAccount(const std::optional<QString>& userId, bool anonymous,
+                                   const std::optional<QString>& email) {
+  // The answer is the account of the token held: its id replaces one kept from another identity.
+  if (userId && userId != _userId) {
+    _userId = userId;
+    prefs::userId.set(*userId);
+  }
+  if (!_userId) return;
+  _anonymous = anonymous;
+  prefs::anonymousIdentity.set(anonymous);
+  _email = anonymous ? std::nullopt : email;
+}
+
+void ServiceSession::_dropIdentity() {
+  _token.reset();
+  _userId.reset();
+  _anonymous.reset();
+  _email.reset();
+  prefs::userId.remove();
+  prefs::anonymousIdentity.remove();
 }
 
 QCoro::Task<> ServiceSession::_forgetIdentity() {
   // The account is gone on the service: wipe the identity here.
-  _token.reset();
-  _userId.reset();
-  prefs::userId.remove();
+  _dropIdentity();
   prefs::deviceId.set(_freshDeviceId());
   Prefs::sync();
   co_await credentialStore().remove(tokenKey());

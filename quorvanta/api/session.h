@@ -54,6 +54,12 @@ class ServiceSession : public QObject {
   const std::optional<QString>& token() const { return _token; }
   // The account's user id, when known.
   const std::optional<QString>& userId() const { return _userId; }
+  // Whether the identity held now is the device's anonymous one (a registration, or the identity a
+  // sign-out grants) rather than an account signed in; none while not known (a token kept by an
+  // older version, until the account has been read).
+  const std::optional<bool>& anonymous() const { return _anonymous; }
+  // The signed-in account's e-mail address as last read or signed in with; none while not known.
+  const std::optional<QString>& email() const { return _email; }
   // Whether the one recovery from a rejected token is running.
   bool recovering() const { return _recovering; }
 
@@ -122,9 +128,23 @@ class ServiceSession : public QObject {
   // A new device id: the time in microseconds in base 36, then 10 random base-36 characters.
   static QString _freshDeviceId();
   QCoro::Task<> _register();
+  // What a grant makes of the identity.
+  enum class Grant {
+    Device,   // the device's anonymous identity (a registration, a sign-out)
+    Account,  // an account signed in (with its e-mail address when the sign-in named one)
+  };
   // Makes the grant ({"token", "user_id"?}) the current identity and returns it; `what` names the
-  // answer when it is not such a grant.
-  QCoro::Task<QJsonObject> _adoptIdentity(QJsonValue grant, QString what = QStringLiteral("the sign-in answer"));
+  // answer when it is not such a grant. A grant without a user id leaves none stored: the id of the
+  // identity before it would otherwise stand for this one, until the next init reads the account.
+  // When an account signs in, the recordings on this computer that the device's anonymous identity
+  // made go with it, as its meetings do on the service.
+  QCoro::Task<QJsonObject> _adoptIdentity(QJsonValue grant, Grant kind,
+                                          QString what = QStringLiteral("the sign-in answer"), QString email = {});
+  // Takes what an answer of GET /api/me to the token held now tells of the identity: its user id,
+  // whether it is anonymous, its e-mail.
+  void _learnAccount(const std::optional<QString>& userId, bool anonymous, const std::optional<QString>& email);
+  // Forgets the identity held (the token stays in the store until the caller removes it).
+  void _dropIdentity();
   // After the account was deleted on the service: drops the identity here, under a new device id,
   // and registers anew (a failure of that registration is left to the next init).
   QCoro::Task<> _forgetIdentity();
@@ -139,6 +159,8 @@ class ServiceSession : public QObject {
   std::shared_ptr<Registration> _registration;
   std::optional<QString> _token;
   std::optional<QString> _userId;
+  std::optional<bool> _anonymous;
+  std::optional<QString> _email;
   bool _recovering = false;
   QString _baseUrl;
   std::unique_ptr<CredentialStore> _store;

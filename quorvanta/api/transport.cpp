@@ -389,8 +389,10 @@ QCoro::Task<bool> ServiceSession::_recoverAuth() {
   bool failed = false;
   try {
     co_await credentialStore().remove(tokenKey());
-    _token.reset();
-    _userId.reset();
+    // The registration that follows is the device's anonymous identity, not the account whose token
+    // was refused: the refused account's id must not stand for it (recordings made from now on
+    // belong to the anonymous identity, and go with the account that signs in next).
+    _dropIdentity();
     co_await init();
   } catch (...) { failed = true; }
   _recovering = false;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "core/async.h"
+
 namespace {
 
 // One name per file, however the caller spelled its folder.
@@ -13,7 +15,7 @@ QString keyOf(const QString& mainFile) { return QFileInfo(mainFile).absoluteFile
 
 bool UploadsInFlight::begin(const QString& mainFile) {
   const QString key = keyOf(mainFile);
-  if (_progress.contains(key)) return false;
+  if (_progress.contains(key) || held()) return false;
   _progress.insert(key, 0);
   emit changed();
   return true;
@@ -32,6 +34,19 @@ void UploadsInFlight::end(const QString& mainFile, bool delivered) {
   if (!_progress.remove(key)) return;
   emit changed();
   emit ended(key, delivered);
+}
+
+QCoro::Task<bool> UploadsInFlight::waitForEnd(QString mainFile) {
+  const QString key = keyOf(mainFile);
+  if (!_progress.contains(key)) co_return false;
+  Completer<bool> done;
+  QObject scope;  // the connection ends with this wait
+  connect(this, &UploadsInFlight::ended, &scope, [key, done](const QString& file, bool delivered) {
+    if (file == key) done.complete(delivered);
+  });
+  // The registry goes with its session: the upload is then no longer known to have delivered.
+  connect(this, &QObject::destroyed, &scope, [done] { done.complete(false); });
+  co_return co_await done;
 }
 
 bool UploadsInFlight::contains(const QString& mainFile) const { return _progress.contains(keyOf(mainFile)); }

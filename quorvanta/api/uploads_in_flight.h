@@ -3,6 +3,8 @@
 // both send a recording's files; whoever starts an upload registers it here, so that nobody sends
 // the same files a second time while it runs, and a draft's row can show the progress of an
 // upload that its page left behind. The app's recording session holds the one registry.
+// While an upload is held back (an account is being deleted, and nothing may be sent into it), no
+// new upload registers.
 
 #include <QMap>
 #include <QObject>
@@ -10,12 +12,15 @@
 
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 class UploadsInFlight : public QObject {
   Q_OBJECT
  public:
   UploadsInFlight() = default;
 
-  // Registers an upload of `mainFile`; false (and nothing changes) when one runs already.
+  // Registers an upload of `mainFile`; false (and nothing changes) when one runs already, or while
+  // uploads are held back.
   bool begin(const QString& mainFile);
   // Told to the watchers when the whole percent changes.
   void setProgress(const QString& mainFile, double fraction);
@@ -26,6 +31,11 @@ class UploadsInFlight : public QObject {
   // The progress (0..1) of the upload of `mainFile`; none when it is not being uploaded.
   std::optional<double> progressOf(const QString& mainFile) const;
   bool isEmpty() const { return _progress.isEmpty(); }
+  // Whether new uploads are held back now.
+  bool held() const { return _holds > 0; }
+  // Waits until the upload of `mainFile` that runs now ends: true when it delivered the recording;
+  // at once false when none runs.
+  QCoro::Task<bool> waitForEnd(QString mainFile);
 
  signals:
   // An upload began, moved on or ended.
@@ -33,7 +43,21 @@ class UploadsInFlight : public QObject {
   void ended(const QString& mainFile, bool delivered);
 
  private:
+  friend class UploadsHeld;
   QMap<QString, double> _progress;
+  int _holds = 0;
+};
+
+// Holds every new upload back for the life of a scope (uploads that run go on).
+class UploadsHeld {
+ public:
+  explicit UploadsHeld(UploadsInFlight& registry) : _registry(registry) { ++_registry._holds; }
+  ~UploadsHeld() { --_registry._holds; }
+  UploadsHeld(const UploadsHeld&) = delete;
+  UploadsHeld& operator=(const UploadsHeld&) = delete;
+
+ private:
+  UploadsInFlight& _registry;
 };
 
 // An upload registered for the life of a scope: ended as not delivered unless delivered() was

@@ -2,6 +2,8 @@
 
 #include <QThreadPool>
 
+#include "core/bound_task.h"
+
 namespace {
 
 UncaughtErrorHandler& handler() {
@@ -12,6 +14,8 @@ UncaughtErrorHandler& handler() {
 QCoro::Task<> guarded(QCoro::Task<> task) {
   try {
     co_await std::move(task);
+  } catch (const OwnerGone&) {
+    // A coroutine whose screen has gone ended with it: nothing failed.
   } catch (...) {
     if (handler()) handler()(std::current_exception());
   }

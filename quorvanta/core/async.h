@@ -1,15 +1,19 @@
 #pragma once
 // Conventions for asynchronous application code.
 //
-// Every wait is a QCoro::Task awaited with co_await. A member coroutine of a screen checks, after
-// each co_await, that its screen is still there before it touches any state:
+// Every wait is a QCoro::Task awaited with co_await. A screen's coroutine is tied to the widget it
+// runs for: it returns BoundTask<T> (core/bound_task.h), and once its widget is gone no continuation
+// of it runs, with no "still shown" check written after each co_await:
 //
-//   QCoro::Task<> DetailScreen::_load() {
-//     QPointer self = this;
-//     auto meeting = co_await api().meetings().getMeeting(_id);
-//     if (!mounted(self)) co_return;
-//     ...
+//   BoundTask<> DetailScreen::_load() {
+//     const auto meeting = co_await attempt(api().meetings().getMeeting(_id));
+//     if (!meeting) { …show errorText(meeting.error())…; co_return; }
+//     …   // the screen is still there
 //   }
+//
+// Work that must go on after its page has gone (an upload the page left running, an undo sent
+// after the list closed) is a plain QCoro::Task that does not bind to the page. `mounted(QPointer)`
+// is the older form of the same check, still written in screens not yet moved to BoundTask.
 //
 // Completer<T> turns a callback or a signal into something a coroutine can await: whoever holds
 // it calls complete() once; the awaiting coroutine resumes from the event loop, never inside the
@@ -127,7 +131,8 @@ QCoro::Task<> sleepFor(std::chrono::milliseconds duration);
 class QThreadPool& workers();
 
 // Starts a task that nobody awaits. An exception it ends with goes to the handler of uncaught
-// asynchronous errors (installed at start-up) instead of vanishing.
+// asynchronous errors (installed at start-up) instead of vanishing; the end of a bound coroutine
+// whose widget has gone (OwnerGone) is no error and ends it quietly.
 void spawn(QCoro::Task<> task);
 
 using UncaughtErrorHandler = std::function<void(std::exception_ptr)>;

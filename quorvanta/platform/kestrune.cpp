@@ -37,8 +37,28 @@ CaptureException errorOf(const MethodResponse& r, const char* fallback) {
 
 }  // namespace
 
+CaptureFailure captureFailureOf(const QString& code) {
+  static const std::pair<const char*, CaptureFailure> kinds[] = {
+      {"unsupported", CaptureFailure::unsupported},
+      {"bad_args", CaptureFailure::badArguments},
+      {"no_room", CaptureFailure::noRoom},
+      {"files_failed", CaptureFailure::cannotCreateFiles},
+      {"start_failed", CaptureFailure::device},
+      {"no_audio", CaptureFailure::noAudio},
+      {"write_failed", CaptureFailure::cannotWrite},
+      {"not_recording", CaptureFailure::notRecording},
+      {"recording_running", CaptureFailure::recordingRunning},
+  };
+  for (const auto& [name, kind] : kinds)
+    if (code == QLatin1String(name)) return kind;
+  return CaptureFailure::unknown;
+}
+
 CaptureException::CaptureException(QString code, QString message)
-    : _code(std::move(code)), _message(std::move(message)), _what(toString().toStdString()) {}
+    : _code(std::move(code)),
+      _kind(captureFailureOf(_code)),
+      _message(std::move(message)),
+      _what(toString().toStdString()) {}
 
 QString CaptureException::toString() const {
   return QStringLiteral("CaptureException(") + _code + QStringLiteral("): ") + _message;

@@ -13,11 +13,31 @@
 
 #include <qcoro/qcorotask.h>
 
+// What a capture operation failed of, read once from the plugin's answer code. Decisions are
+// taken on it; the message is only shown and logged.
+enum class CaptureFailure {
+  unknown,            // a code this client does not know
+  unsupported,        // "unsupported": nothing answers on the channel
+  badArguments,       // "bad_args"
+  noRoom,             // "no_room": the disk has no room
+  cannotCreateFiles,  // "files_failed": the recording's files could not be created
+  device,             // "start_failed": the audio system or a device failed
+  noAudio,            // "no_audio": nothing was recorded
+  cannotWrite,        // "write_failed": the finished recording could not be written
+  notRecording,       // "not_recording"
+  recordingRunning,   // "recording_running": those are the running recording's tracks
+};
+
+// The kind that the plugin's answer code `code` stands for.
+CaptureFailure captureFailureOf(const QString& code);
+
 class CaptureException : public std::exception {
  public:
   CaptureException(QString code, QString message);
 
+  // The answer code as the plugin sent it, for logs.
   const QString& code() const { return _code; }
+  CaptureFailure kind() const { return _kind; }
   const QString& message() const { return _message; }
   // "CaptureException(<code>): <message>"
   QString toString() const;
@@ -25,6 +45,7 @@ class CaptureException : public std::exception {
 
  private:
   QString _code;
+  CaptureFailure _kind;
   QString _message;
   std::string _what;
 };

@@ -61,6 +61,8 @@ struct ListKey {
 // ---- identity and start-up ----
 inline constexpr TextKey userId{"user_id"};
 inline constexpr TextKey deviceId{"device_id"};
+// Whether the identity held is the device's anonymous one (absent: not known yet).
+inline constexpr FlagKey anonymousIdentity{"identity_anonymous", false};
 inline constexpr FlagKey signedInBefore{"signed_in_before", false};
 
 // ---- analytics ----

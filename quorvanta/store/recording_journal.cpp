@@ -1,6 +1,8 @@
 #include "store/recording_journal.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +19,29 @@ QString entryText(const QString& path, const QString& startedAt, qint64 segments
                                .toJson());
 }
 }  // namespace
+
+bool recordingAudioComplete(const QString& path) {
+  if (!path.endsWith(QLatin1String(".wav"))) return false;
+  const QString base = path.left(path.size() - 4);
+  for (const char* beside : {".system.pcm", ".mic.pcm", ".mixing"})
+    if (QFileInfo::exists(base + QLatin1String(beside))) return false;
+  QFile file(path);
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+  const qint64 size = file.size();
+  const QByteArray riff = file.read(12);
+  if (riff.size() != 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "WAVE") return false;
+  if (qint64(qFromLittleEndian<quint32>(riff.constData() + 4)) + 8 != size) return false;
+  // The chunks up to "data", whose samples run to the end of the file.
+  for (qint64 at = 12; at + 8 <= size;) {
+    if (!file.seek(at)) return false;
+    const QByteArray chunk = file.read(8);
+    if (chunk.size() != 8) return false;
+    const qint64 length = qFromLittleEndian<quint32>(chunk.constData() + 4);
+    if (chunk.startsWith("data")) return length > 0 && at + 8 + length == size;
+    at += 8 + length + (length & 1);
+  }
+  return false;
+}
 
 double OrphanedRecording::recordedSec() const { return startedAt.msecsTo(QDateTime::currentDateTime()) / 1000.0; }
 
@@ -72,7 +97,12 @@ std::optional<OrphanedRecording> takeOrphanedRecording() {
   OrphanedRecording orphan;
   orphan.startedAt = start;
   orphan.segments = segments.isUndefined() ? 1 : int(std::trunc(segments.toDouble()));
-  const QFileInfo first(path.toString());
-  orphan.recoverable = first.isFile() && first.size() > 0;
+  // Only audio checked to be whole is called saved: every segment (the first, then "-p2", ...).
+  const QString first = path.toString();
+  orphan.recoverable = recordingAudioComplete(first);
+  const QString base = first.endsWith(QLatin1String(".wav")) ? first.left(first.size() - 4) : first;
+  for (int segment = 2; orphan.recoverable && segment <= orphan.segments; ++segment)
+    orphan.recoverable =
+        recordingAudioComplete(base + QStringLiteral("-p") + QString::number(segment) + QStringLiteral(".wav"));
   return orphan;
 }

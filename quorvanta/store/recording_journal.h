@@ -11,10 +11,17 @@
 struct OrphanedRecording {
   QDateTime startedAt;
   int segments = 1;
-  bool recoverable = false;  // the first segment file exists and is not empty
+  // Every segment's WAV is there and complete (recordingAudioComplete): it can be kept and sent.
+  bool recoverable = false;
   // Seconds from the start to now, to the millisecond.
   double recordedSec() const;
 };
+
+// Whether the WAV file at `path` holds a whole recording: a RIFF/WAVE file whose header's sizes
+// agree with the file's, with samples in it, and with none of what the capture plugin leaves
+// beside a WAV it has not finished: the raw tracks ("<base>.system.pcm", "<base>.mic.pcm") or the
+// record of a mixdown into the tracks' own space ("<base>.mixing"). Any other file is not.
+bool recordingAudioComplete(const QString& path);
 
 // Starts a new entry for the first segment file `path`; false when the preferences could not be
 // saved (the entry would then be gone after a crash).

@@ -19,6 +19,7 @@ QCoro::Task<QStringList> runFileDialog(QWidget* anchor, QString title, QString s
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setAcceptMode(acceptMode);
   dialog->setFileMode(fileMode);
+  if (fileMode == QFileDialog::Directory) dialog->setOption(QFileDialog::ShowDirsOnly);
   Completer<QStringList> chosen;
   QObject::connect(dialog, &QFileDialog::filesSelected, dialog,
                    [chosen](const QStringList& files) { chosen.complete(files); });
@@ -39,6 +40,12 @@ QCoro::Task<QStringList> chooseFilesToOpen(QWidget* anchor, QString title, QStri
 QCoro::Task<QString> chooseFileToSave(QWidget* anchor, QString title, QString suggested) {
   const QStringList chosen = co_await runFileDialog(anchor, std::move(title), std::move(suggested), QString(),
                                                     QFileDialog::AcceptSave, QFileDialog::AnyFile);
+  co_return chosen.value(0);
+}
+
+QCoro::Task<QString> chooseFolder(QWidget* anchor, QString title, QString start) {
+  const QStringList chosen = co_await runFileDialog(anchor, std::move(title), std::move(start), QString(),
+                                                    QFileDialog::AcceptOpen, QFileDialog::Directory);
   co_return chosen.value(0);
 }
 

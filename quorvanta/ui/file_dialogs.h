@@ -11,6 +11,7 @@
 //   if (files.isEmpty() || !mounted(self)) co_return;   // the screen may be gone by now
 //
 //   const QString target = co_await ui::chooseFileToSave(this, subject, suggestedPath);
+//   const QString folder = co_await ui::chooseFolder(this, title, startFolder);
 //
 // Never call QFileDialog::getOpenFileName and its siblings from a coroutine: their nested loop
 // frees the dialog twice when its parent is destroyed meanwhile.
@@ -30,5 +31,8 @@ QCoro::Task<QStringList> chooseFilesToOpen(QWidget* anchor, QString title, QStri
 // A file to save to, starting at `suggested` (a path or a file name); empty when cancelled or when
 // the window went away.
 QCoro::Task<QString> chooseFileToSave(QWidget* anchor, QString title, QString suggested);
+
+// An existing folder, starting at `start`; empty when cancelled or when the window went away.
+QCoro::Task<QString> chooseFolder(QWidget* anchor, QString title, QString start);
 
 }  // namespace ui

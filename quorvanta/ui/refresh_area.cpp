@@ -3,12 +3,15 @@
 #include "ui/refresh_area.h"
 #include "ui/metrics.h"
 
+#include "ui/accessibility.h"
 #include "ui/buttons.h"
 #include "ui/progress.h"
 #include "ui/theme.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -51,6 +54,25 @@ class Indicator : public QWidget {
     p.drawEllipse(puck);
   }
 };
+
+// The retry button's frame: a notification named by the failure's text, as a message bar is, so a
+// screen reader says the failure as it appears, with the button inside it.
+class FailureNotice : public QWidget {
+  Q_OBJECT
+ public:
+  explicit FailureNotice(QWidget* parent) : QWidget(parent) {
+    setAccessibleRole(this, QAccessible::Notification);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(m::noMargins);
+  }
+};
+
+// The text a widget shows: a label's, else its accessible name.
+QString shownText(const QWidget* widget) {
+  if (!widget) return {};
+  if (const auto* text = qobject_cast<const QLabel*>(widget)) return text->text();
+  return widget->accessibleName();
+}
 
 }  // namespace
 
@@ -168,7 +190,7 @@ void RefreshArea::resizeEvent(QResizeEvent*) {
   placeRetry();
 }
 
-QAbstractButton* RefreshArea::retryButton() const { return _retry && !_retry->isHidden() ? _retry : nullptr; }
+QAbstractButton* RefreshArea::retryButton() const { return _notice && !_notice->isHidden() ? _retry : nullptr; }
 
 void RefreshArea::offerRetry(const QString& text, QWidget* beside) {
   QPointer<QWidget> guard(beside);
@@ -177,34 +199,53 @@ void RefreshArea::offerRetry(const QString& text, QWidget* beside) {
     if (!guard || !guard->isVisible()) return {};
     return QRect(mapFromGlobal(guard->mapToGlobal(QPoint(0, 0))), guard->size());
   });
+  _failureText = beside;
 }
 
-void RefreshArea::offerRetry(const QString& text, std::function<QRect()> where) {
+void RefreshArea::offerRetry(const QString& text, std::function<QRect()> where, const QString& said) {
   _retryWhere = std::move(where);
+  _failureText = nullptr;
+  _said = said;
   if (text.isEmpty()) {
-    if (_retry) _retry->hide();
+    if (_notice) _notice->hide();
+    _announced.clear();
     return;
   }
-  if (!_retry) {
-    auto* button = new Button(text, Button::Variant::Outlined, this);
+  if (!_notice) {
+    _notice = new FailureNotice(this);
+    auto* button = new Button(text, Button::Variant::Outlined);
     button->setIcon(Icon::Refresh);
+    _notice->layout()->addWidget(button);
     connect(button, &QAbstractButton::clicked, this, &RefreshArea::trigger);
     // It stays under the error's text while the area scrolls or its content is laid out anew.
     connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &RefreshArea::placeRetry);
     _retry = button;
   }
   _retry->setText(text);
-  _retry->show();
-  _retry->raise();
+  _notice->show();
+  _notice->raise();
   _indicator->raise();
   placeRetry();
-  // The error's text may take its place only once its page is laid out.
-  QTimer::singleShot(0, this, &RefreshArea::placeRetry);
+  // The error's text may take its place, and be set, only once its page is laid out.
+  QTimer::singleShot(0, this, [this] {
+    placeRetry();
+    announceFailure();
+  });
+}
+
+void RefreshArea::announceFailure() {
+  if (!_notice || _notice->isHidden()) return;
+  const QString text = _failureText ? shownText(_failureText) : _said;
+  if (text.isEmpty() || text == _announced) return;
+  _announced = text;
+  _notice->setAccessibleName(text);
+  QAccessibleEvent alert(_notice, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
 }
 
 void RefreshArea::placeRetry() {
-  if (!_retry || _retry->isHidden()) return;
-  const QSize size = _retry->sizeHint();
+  if (!_notice || _notice->isHidden()) return;
+  const QSize size = _notice->sizeHint();
   const QRect beside = _retryWhere ? _retryWhere() : QRect();
   constexpr int kGap = 16;
   const QPoint centre =
@@ -212,19 +253,19 @@ void RefreshArea::placeRetry() {
   QRect r(QPoint(centre.x() - size.width() / 2, centre.y() - size.height() / 2), size);
   r.moveLeft(std::clamp(r.left(), 0, std::max(0, width() - r.width())));
   r.moveTop(std::clamp(r.top(), 0, std::max(0, height() - r.height())));
-  _retry->setGeometry(r);
+  _notice->setGeometry(r);
 }
 
 bool RefreshArea::eventFilter(QObject* watched, QEvent* event) {
   if (watched != _scroll->viewport()) {
     // The error's text beside the retry button moved, or came or went.
-    if (_retry && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-                   event->type() == QEvent::Show || event->type() == QEvent::Hide))
+    if (_notice && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+                    event->type() == QEvent::Hide))
       placeRetry();
     return QWidget::eventFilter(watched, event);
   }
   // The view has its new size now, and lays its content out anew a moment later.
-  if (_retry && event->type() == QEvent::Resize) {
+  if (_notice && event->type() == QEvent::Resize) {
     placeRetry();
     QTimer::singleShot(0, this, &RefreshArea::placeRetry);
   }
@@ -273,3 +314,5 @@ bool RefreshArea::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace ui
+
+#include "refresh_area.moc"

@@ -13,10 +13,15 @@
 //   area->offerRetry({});                                // loaded: the button goes
 //
 // One refresh at a time: a trigger while one runs is ignored. The callback is copied for the
-// duration of the run, so a lambda's captures stay alive while it is awaited; check your own
-// QPointer guard after each co_await inside it.
+// duration of the run, so a lambda's captures stay alive while it is awaited; a callback that
+// awaits its screen's BoundTask ends with the screen (core/bound_task.h).
+//
+// A failed load is said to a screen reader as it appears: the retry button sits inside a
+// notification named by the failure's text (the text of `beside`, or the `said` text), announced
+// as a message bar is, and again when the text changes.
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -40,10 +45,11 @@ class RefreshArea : public QWidget {
   // Whether the refresh ring is on screen (pulling or refreshing).
   bool isIndicatorShown() const;
   // A load behind the area failed: a button with `text` that refreshes (as F5 and pulling do), under
-  // the error's text `beside` (a widget in the area), or under the rectangle that `where` answers in
-  // the area's coordinates, or in the middle of the area. An empty text takes the button away.
+  // the error's text `beside` (a widget in the area, whose text is said), or under the rectangle
+  // that `where` answers in the area's coordinates, or in the middle of the area, saying `said`.
+  // An empty text takes the button away.
   void offerRetry(const QString& text, QWidget* beside = nullptr);
-  void offerRetry(const QString& text, std::function<QRect()> where);
+  void offerRetry(const QString& text, std::function<QRect()> where, const QString& said = {});
   // The retry button, or null while none is offered.
   QAbstractButton* retryButton() const;
 
@@ -63,6 +69,8 @@ class RefreshArea : public QWidget {
   void trigger();
   void placeIndicator();
   void placeRetry();
+  // Names the retry's notification by the failure's text and announces it when that text is new.
+  void announceFailure();
   QAbstractScrollArea* _scroll;
   QWidget* _indicator;
   std::function<QCoro::Task<>()> _onRefresh;
@@ -72,8 +80,12 @@ class RefreshArea : public QWidget {
   double _pressY = 0;
   QTimer* _wheelIdle;
   QVariantAnimation* _springBack;
+  QWidget* _notice = nullptr;  // the notification the retry button sits in
   QAbstractButton* _retry = nullptr;
   std::function<QRect()> _retryWhere;
+  QPointer<QWidget> _failureText;  // the widget whose text is the failure's
+  QString _said;                   // the failure's text when no widget holds it
+  QString _announced;              // the failure's text last announced
 };
 
 }  // namespace ui

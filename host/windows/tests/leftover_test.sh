@@ -3,7 +3,8 @@
 # The runners of the Windows tests (HERE/run_in_wine.sh and TOOLS/wine_test.py) with a stand-in for
 # wine whose program leaves a process behind, holding the runner's output open: each runner ends,
 # names the process, ends it and fails with exit code 97; a program that leaves nothing keeps its
-# own exit code.
+# own exit code. And run_in_wine.sh with a desktop that serves no window: it says so and never
+# starts the program.
 set -u
 here=$1
 tools=$2
@@ -16,6 +17,10 @@ mkdir -p "$work/bin"
 cat >"$work/bin/wine" <<STANDIN
 #!/bin/bash
 [ "\$1" = reg ] && exit 0
+# The desktop's holder waits for the end of its input; the desktop serves the probe's windows.
+[ "\$1" = cmd.exe ] && { cat >/dev/null; exit 0; }
+[ "\$1" = probe.exe ] && exit \${PROBE_CODE:-0}
+[ "\${PROBE_CODE:-0}" != 0 ] && : >"$work/program-started"  # anything else is the program
 if [ "\${LEAVE:-0}" = 1 ]; then
   cp /bin/sleep "$work/left-behind"
   "$work/left-behind" 600 &
@@ -24,7 +29,7 @@ exit \${CODE:-0}
 STANDIN
 printf '#!/bin/sh\nexit 0\n' >"$work/bin/wineserver"
 chmod +x "$work/bin/wine" "$work/bin/wineserver"
-export PATH="$work/bin:$PATH"
+export PATH="$work/bin:$PATH" QV_WINE_DESKTOP_PROBE=probe.exe
 # The runner makes a prefix only where there is none.
 mkdir -p "$work/prefix"
 : >"$work/prefix/system.reg"
@@ -55,6 +60,12 @@ for runner in run_in_wine wine_test; do
   check "$runner: the process left behind is named" 'grep -q "left-behind 600" "$work/$runner-left.out"'
   check "$runner: the process left behind is ended" '! pgrep -f "$work/left-behind" >/dev/null'
 done
+
+# A desktop that serves no window: the run names the desktop and fails without starting the program.
+PROBE_CODE=1 QV_WINE_DESKTOP_LIMIT=1 run no-desktop bash "$here/run_in_wine.sh" "$work/prefix" - "$work/program.exe"
+check "run_in_wine: a desktop without windows fails the run (exit $code)" '[ "$code" -eq 1 ]'
+check "run_in_wine: the failure names the desktop" 'grep -q "desktop (explorer.exe) served no window" "$work/no-desktop.out"'
+check "run_in_wine: the program is not started without a desktop" '[ ! -e "$work/program-started" ]'
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

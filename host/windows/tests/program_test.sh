@@ -58,7 +58,7 @@ for dll in "$bindir"/*_plugin.dll; do
   rm "$dir/$name"
   log3="$dir/run.log"
   QV_STUB_ENGINE_LOG=$(winpath "$log3") QV_STUB_ENGINE_CLOSE_AFTER_FRAME=1 \
-    bash "$here/run_in_wine.sh" "$prefix" - "$dir/quorvanta.exe" >/dev/null 2>&1
+    bash "$here/run_in_wine.sh" "$prefix" - "$dir/quorvanta.exe" >/dev/null 2>"$dir/err"
   code=$?
   check "without $name the program does not start (exit $code)" '[ "$code" -ne 0 ] && [ ! -e "$log3" ]'
 done
@@ -68,14 +68,14 @@ done
 # program would make the stub engine, which logs its arguments, and never end by itself.)
 cat >"$work/later.sh" <<'EOF'
 app=$1 out=$2 first_log=$3 later_log=$4
-QV_STUB_ENGINE_LOG=$first_log wine "$app/quorvanta.exe" >"$out/first.out" 2>&1 &
+QV_STUB_ENGINE_LOG=$first_log bash "$QV_WINE_RUN" "$app/quorvanta.exe" >"$out/first.out" 2>&1 &
 first=$!
 for _ in $(seq 1200); do
   grep -qx frame "$out/first.log" 2>/dev/null && break
   kill -0 "$first" 2>/dev/null || break
   sleep 0.1
 done
-QV_STUB_ENGINE_LOG=$later_log timeout 60 wine "$app/quorvanta.exe" "quorvanta://share/t1" >"$out/later.out" 2>&1
+QV_STUB_ENGINE_LOG=$later_log timeout 60 bash "$QV_WINE_RUN" "$app/quorvanta.exe" "quorvanta://share/t1" >"$out/later.out" 2>&1
 echo $? >"$out/later.code"
 kill -0 "$first" 2>/dev/null && echo running >"$out/first.state"
 exit 0
@@ -90,4 +90,10 @@ check "a later start makes no engine of its own" '[ ! -e "$work/later/later.log"
 check "the first copy runs on after the later start" '[ -e "$work/later/first.state" ]'
 
 echo "$passed passed, $failed failed"
+if [ "$failed" -ne 0 ]; then
+  # What the runs wrote, for the failure's cause.
+  for file in "$work"/err1 "$work"/err2 "$work"/without_*/err "$work"/later/*.out; do
+    [ -s "$file" ] && { echo "--- ${file#"$work"/}"; tr -d '\r' <"$file" | grep -v ':fixme:' | tail -n 20; }
+  done
+fi
 [ "$failed" -eq 0 ]

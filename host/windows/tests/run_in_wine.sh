@@ -6,6 +6,9 @@
 # ("-" leaves it alone). The exit code is the program's. QV_WINE_SCREEN sets the display's size (default 2560x1600, large enough for any
 # window the programs open); QV_WINE_WORK_AREA ("x,y,width,height") announces a work area smaller
 # than the screen, as a desktop with a panel does (_NET_WORKAREA, which wine takes as the monitor's).
+# The program starts once the prefix's desktop serves windows to QV_WINE_DESKTOP_PROBE
+# (tools/wine_desktop.sh), and runs through the exit-code relay QV_WINE_EXIT_RELAY
+# (tools/wine_run.sh, which a script's programs run through as well: $QV_WINE_RUN).
 #
 # Nothing outlives the run: the display server ends with this script whatever ends it, the prefix's
 # wine server is ended after the program, and any other process started by the run that is still
@@ -15,7 +18,10 @@ prefix=$1
 dpi=$2
 shift 2
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-bash "$(dirname "$0")/../../../tools/wine_prefix.sh" "$prefix" || exit 1
+tools="$(cd "$(dirname "$0")/../../../tools" && pwd)"
+bash "$tools/wine_prefix.sh" "$prefix" || exit 1
+# shellcheck source=../../../tools/wine_desktop.sh
+. "$tools/wine_desktop.sh"
 
 # Every process of this run carries the tag in its environment, which is how the ones left behind
 # are found at the end.
@@ -29,7 +35,7 @@ stop_display() {
     xvfb=""
   fi
 }
-trap 'stop_display; rm -rf "$work"' EXIT
+trap 'wine_desktop_release; stop_display; rm -rf "$work"' EXIT
 trap 'exit 143' TERM INT HUP
 
 # The prefix's wine server keeps the desktop of the display it started on: begin afresh.
@@ -63,16 +69,29 @@ xauth -q add "$DISPLAY" . "$cookie" 2>/dev/null
 if [ -n "$area" ]; then
   xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "$area" || exit 2
 fi
-if [ "$dpi" != "-" ]; then
-  wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-fi
-if [ "$1" = "--script" ]; then
-  shift
-  bash "$@"
+# The prefix's desktop is up and serves windows before the program starts, and stays up until it
+# has ended (tools/wine_desktop.sh), so that no program of the run starts the desktop itself: on a
+# loaded machine that can take longer than wine waits, and the program then gets no window at all.
+# A desktop that does not come up is this run's failure, named as such.
+if ! wine_desktop_hold "$work/desktop-hold"; then
+  echo "run_in_wine: $1 was not started: wine's desktop gives no windows" >&2
+  code=1
 else
-  wine "$@"
+  if [ "$dpi" != "-" ]; then
+    wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  fi
+  # The program runs through tools/wine_run.sh, and a script runs its programs through it
+  # ($QV_WINE_RUN), for the exit code the program itself ended with.
+  export QV_WINE_RUN="$tools/wine_run.sh"
+  if [ "$1" = "--script" ]; then
+    shift
+    bash "$@"
+  else
+    bash "$QV_WINE_RUN" "$@"
+  fi
+  code=$?
 fi
-code=$?
+wine_desktop_release
 wineserver -k >/dev/null 2>&1
 timeout 30 wineserver -w >/dev/null 2>&1
 stop_display

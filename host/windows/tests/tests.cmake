@@ -8,6 +8,20 @@ set(QV_HOST_PREFIXES ${CMAKE_BINARY_DIR}/host-wine)
 qv_built_plugin_registrars(QV_EXPECTED_REGISTRARS)
 string(REPLACE ";" "," QV_EXPECTED_REGISTRARS_TEXT "${QV_EXPECTED_REGISTRARS}")
 
+# Whether a wine prefix's desktop serves windows (tools/wine_desktop.sh): the runners of the Windows
+# tests start their programs once it does.
+add_executable(wine_desktop_probe WIN32 tests/desktop_probe.cpp)
+qv_warnings(wine_desktop_probe)
+target_link_options(wine_desktop_probe PRIVATE -municode -static)
+set_target_properties(wine_desktop_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+# The runners of the Windows tests start their programs through it, for the exit code the program
+# itself ended with (tests/exit_relay.cpp says why).
+add_executable(wine_exit_relay tests/exit_relay.cpp)
+qv_warnings(wine_exit_relay)
+target_link_options(wine_exit_relay PRIVATE -municode -static)
+set_target_properties(wine_exit_relay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
 # Conversions of the command line (no window).
 qv_add_test(NAME host_args_test LABELS host SOURCES tests/args_test.cpp LIBS quorvanta_win_host)
 
@@ -117,3 +131,8 @@ add_test(NAME host_runtime_imports_test
 
 set_tests_properties(host_engine_program_test host_engine_program_dpi144 host_engine_program_small_screen_dpi144
                      host_runtime_imports_test PROPERTIES LABELS host TIMEOUT 300)
+
+# The runs in prefixes of their own start their program once the prefix's desktop serves windows,
+# and read its exit code from the relay.
+set_property(TEST ${QV_HOST_WINDOW_TESTS} host_program_test host_engine_program_test host_engine_program_dpi144
+             host_engine_program_small_screen_dpi144 APPEND PROPERTY ENVIRONMENT ${QV_WINE_RUN_ENV})

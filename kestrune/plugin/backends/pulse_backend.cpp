@@ -200,14 +200,14 @@ class PulseContext : public AudioContext {
     ServerInfo server = GetServerInfo();
     std::string id, source;
     if (flow == Flow::render) {
-      error = text::kNoSpeakers;
+      error = Texts().noSpeakers;
       if (server.defaultSink.empty()) return nullptr;
       SinkInfo sink = GetSinkInfo(server.defaultSink);
       if (!sink.found || sink.monitor.empty()) return nullptr;
       id = server.defaultSink;
       source = sink.monitor;
     } else {
-      error = text::kNoMicrophone;
+      error = Texts().noMicrophone;
       if (server.defaultSource.empty()) return nullptr;
       id = source = server.defaultSource;
     }
@@ -219,12 +219,12 @@ class PulseContext : public AudioContext {
     pa_sample_spec spec = info.spec;
     if (ToSampleFormat(spec.format) == SampleFormat::unknown) spec.format = PA_SAMPLE_FLOAT32LE;
     if (!Pulse().sample_spec_valid(&spec)) {
-      error = text::kNoFormat;
+      error = Texts().noFormat;
       return nullptr;
     }
     pa_stream* stream = Pulse().stream_new(context_, "Quorvanta capture", &spec, nullptr);
     if (!stream) {
-      error = text::kCannotOpen;
+      error = Texts().cannotOpen;
       return nullptr;
     }
     pa_buffer_attr attr{};
@@ -233,7 +233,7 @@ class PulseContext : public AudioContext {
     const auto flags = PA_STREAM_ADJUST_LATENCY;
     if (Pulse().stream_connect_record(stream, source.c_str(), &attr, flags) < 0) {
       Pulse().stream_unref(stream);
-      error = text::kRefused;
+      error = Texts().refused;
       return nullptr;
     }
     const bool ready = PumpUntil([stream] {
@@ -244,7 +244,7 @@ class PulseContext : public AudioContext {
     if (!ready) {
       Pulse().stream_disconnect(stream);
       Pulse().stream_unref(stream);
-      error = text::kWouldNotStart;
+      error = Texts().wouldNotStart;
       return nullptr;
     }
     StreamFormat format;

@@ -139,30 +139,30 @@ class WasapiContext : public AudioContext {
     auto s = std::make_unique<WasapiStream>();
     if (FAILED(enumerator_->GetDefaultAudioEndpoint(flow == Flow::render ? eRender : eCapture, eConsole, &s->device)) ||
         !s->device) {
-      error = flow == Flow::render ? text::kNoSpeakers : text::kNoMicrophone;
+      error = flow == Flow::render ? Texts().noSpeakers : Texts().noMicrophone;
       return nullptr;
     }
     s->id = EndpointId(s->device);
     if (FAILED(s->device->Activate(kIidAudioClient, CLSCTX_ALL, nullptr, reinterpret_cast<void**>(&s->client))) ||
         !s->client) {
-      error = text::kCannotOpen;
+      error = Texts().cannotOpen;
       return nullptr;
     }
     if (FAILED(s->client->GetMixFormat(&s->mixFormat)) || !s->mixFormat) {
-      error = text::kNoFormat;
+      error = Texts().noFormat;
       return nullptr;
     }
     if (FAILED(s->client->Initialize(AUDCLNT_SHAREMODE_SHARED, loopback ? AUDCLNT_STREAMFLAGS_LOOPBACK : 0,
                                      kBufferDuration, 0, s->mixFormat, nullptr))) {
-      error = text::kRefused;
+      error = Texts().refused;
       return nullptr;
     }
     if (FAILED(s->client->GetService(kIidAudioCaptureClient, reinterpret_cast<void**>(&s->capture))) || !s->capture) {
-      error = text::kNoAttach;
+      error = Texts().noAttach;
       return nullptr;
     }
     if (FAILED(s->client->Start())) {
-      error = text::kWouldNotStart;
+      error = Texts().wouldNotStart;
       return nullptr;
     }
     s->format_ = ReadFormat(s->mixFormat);
@@ -183,7 +183,7 @@ class WasapiBackend : public AudioBackend {
                                 reinterpret_cast<void**>(&enumerator))) ||
         !enumerator) {
       if (com) CoUninitialize();
-      error = text::kNoAudioSystem;
+      error = Texts().noAudioSystem;
       return nullptr;
     }
     return std::make_unique<WasapiContext>(com, enumerator);

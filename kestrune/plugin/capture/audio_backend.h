@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "capture/failure.h"
+
 namespace kestrune {
 
 // Times are in units of 100 ns on one monotonic time line shared by the clock and every stream.
@@ -91,23 +93,5 @@ class AudioBackend {
 
 // The backend of the platform this library is built for: WASAPI on Windows, PulseAudio on Linux.
 std::unique_ptr<AudioBackend> CreatePlatformBackend();
-
-// Failure texts shared by the backends.
-namespace text {
-inline constexpr const char* kNoAudioSystem = "Could not reach the Windows audio system.";
-inline constexpr const char* kNoSpeakers = "No speakers or headphones found to record from.";
-inline constexpr const char* kNoMicrophone = "No microphone found.";
-inline constexpr const char* kCannotOpen = "Could not open the audio device.";
-inline constexpr const char* kNoFormat = "Could not read the audio device format.";
-inline constexpr const char* kRefused = "The audio device refused to start capturing.";
-inline constexpr const char* kNoAttach = "Could not attach to the audio stream.";
-inline constexpr const char* kWouldNotStart = "The audio stream would not start.";
-inline constexpr const char* kNoResponse = "The audio device did not respond.";
-inline constexpr const char* kCannotCreateFiles = "Could not create the recording files.";
-inline constexpr const char* kNoRoom = "There is no room on the disk for the recording.";
-inline constexpr const char* kNotRecording = "Not currently recording.";
-inline constexpr const char* kNoAudio = "The recording produced no audio.";
-inline constexpr const char* kCannotWrite = "Could not write the finished recording.";
-}  // namespace text
 
 }  // namespace kestrune

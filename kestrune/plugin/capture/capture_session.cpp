@@ -1,5 +1,6 @@
 #include "capture/capture_session.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "capture/files.h"
@@ -23,13 +24,13 @@ void CaptureSession::SetOnWriteFailure(std::function<void(const std::filesystem:
 
 CaptureSession::~CaptureSession() {
   if (recording_) {
-    std::string error;
+    CaptureError error;
     Stop(outputPath_, error);
   }
 }
 
 bool CaptureSession::Start(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
-                           const std::filesystem::path& output, std::string& error) {
+                           const std::filesystem::path& output, CaptureError& error) {
   if (recording_) return true;
   const int64_t origin = clock_.Now();
   systemTrackPath_ = systemTrack;
@@ -42,25 +43,24 @@ bool CaptureSession::Start(const std::filesystem::path& systemTrack, const std::
     micTrack_.Close();
     RemovePartialFile(systemTrackPath_);
     RemovePartialFile(micTrackPath_);
+    RemovePartialFile(MixRoomPath(outputPath_));
   };
 
-  if (!systemTrack_.Open(systemTrackPath_, origin)) {
-    error = text::kCannotCreateFiles;
+  if (!systemTrack_.Open(systemTrackPath_, origin) || !micTrack_.Open(micTrackPath_, origin)) {
+    error.Set(Failure::cannotCreateFiles, Texts().cannotCreateFiles);
     abandon();
     return false;
   }
-  if (!micTrack_.Open(micTrackPath_, origin)) {
-    error = text::kCannotCreateFiles;
+  // A disk that is full already would record nothing at all. The room for an in-place mixdown's
+  // record is kept now, while the disk has it.
+  if (!systemTrack_.CanWrite() || !micTrack_.CanWrite() || !ReserveMixRoom(output)) {
+    error.Set(Failure::noRoom, Texts().noRoom);
     abandon();
     return false;
   }
-  // A disk that is full already would record nothing at all.
-  if (!systemTrack_.CanWrite() || !micTrack_.CanWrite()) {
-    error = text::kNoRoom;
-    abandon();
-    return false;
-  }
-  if (!systemWorker_.Start(true, &systemTrack_, error)) {
+  std::string deviceError;
+  if (!systemWorker_.Start(true, &systemTrack_, deviceError)) {
+    error.Set(Failure::device, std::move(deviceError));
     abandon();
     return false;
   }
@@ -70,9 +70,9 @@ bool CaptureSession::Start(const std::filesystem::path& systemTrack, const std::
   return true;
 }
 
-bool CaptureSession::Stop(const std::filesystem::path& output, std::string& error) {
+bool CaptureSession::Stop(const std::filesystem::path& output, CaptureError& error) {
   if (!recording_) {
-    error = text::kNotRecording;
+    error.Set(Failure::notRecording, Texts().notRecording);
     return false;
   }
   recording_ = false;
@@ -88,44 +88,75 @@ bool CaptureSession::Stop(const std::filesystem::path& output, std::string& erro
   mixedInPlace_ = false;
   const ChunkPeaks systemPeaks = systemTrack_.peaks(), micPeaks = micTrack_.peaks();
   const MixHints hints = cutShort_ ? MixHints{} : MixHints{&systemPeaks, &micPeaks};
-  if (!MixToWav(systemTrackPath_, micTrackPath_, output, error, hints)) {
-    // Tracks without a sample hold nothing to keep: they go, instead of waiting for the next
-    // start to find them.
-    if (error == text::kNoAudio) {
-      RemovePartialFile(systemTrackPath_);
-      RemovePartialFile(micTrackPath_);
-      return false;
+  return MixDown(systemTrackPath_, micTrackPath_, output, hints, error, mixedInPlace_);
+}
+
+bool MixDown(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
+             const std::filesystem::path& output, const MixHints& hints, CaptureError& error, bool& mixedInPlace) {
+  mixedInPlace = false;
+  if (!MixToWav(systemTrack, micTrack, output, error, hints)) {
+    switch (error.kind) {
+      case Failure::noAudio:
+        // Tracks without a sample hold nothing to keep: they go, instead of waiting for the next
+        // start to find them.
+        RemoveTracks(systemTrack, micTrack, output);
+        return false;
+      case Failure::noRoom:
+        // A disk without room for the WAV beside the tracks (it filled during the recording, or
+        // the tracks took what was left): the WAV is then written into the tracks' own space.
+        mixedInPlace = MixToWavInPlace(systemTrack, micTrack, output, error);
+        return mixedInPlace;
+      default:
+        // Any other failure (the WAV was written but could not be put on the disk or named, the
+        // folder is gone, ...) leaves the tracks whole for the next try.
+        return false;
     }
-    // A disk without room for the WAV beside the tracks (it filled during the recording, or the
-    // tracks took what was left): the WAV is then written into the tracks' own space.
-    if (error != text::kCannotWrite) return false;
-    mixedInPlace_ = MixToWavInPlace(systemTrackPath_, micTrackPath_, output, error);
-    return mixedInPlace_;
   }
-  RemovePartialFile(systemTrackPath_);  // regular files only: a track may have been a device
-  RemovePartialFile(micTrackPath_);
+  RemoveTracks(systemTrack, micTrack, output);
   return true;
 }
 
+void RemoveTracks(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
+                  const std::filesystem::path& output) {
+  // The room first: what a crash leaves then is a track, which the next start finds.
+  RemovePartialFile(MixRoomPath(output));
+  RemovePartialFile(systemTrack);  // regular files only: a track may have been a device
+  test_hooks::AtMixPoint(test_hooks::MixPoint::trackRemoved);
+  RemovePartialFile(micTrack);
+}
+
 bool RecoverTracks(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
-                   const std::filesystem::path& output, std::string& error) {
+                   const std::filesystem::path& output, CaptureError& error) {
+  // An in-place mixdown cut short: its record says which part of its track is converted already,
+  // and only it can finish the WAV.
+  switch (ResumeMixInPlace(systemTrack, micTrack, output, error)) {
+    case Resumed::finished: return true;
+    case Resumed::failed: return false;
+    case Resumed::nothing: break;
+  }
   std::error_code ec;
   const bool systemThere = std::filesystem::is_regular_file(systemTrack, ec);
   const bool micThere = std::filesystem::is_regular_file(micTrack, ec);
   if (!systemThere && !micThere) {
-    error = text::kNoAudio;
+    error.Set(Failure::noAudio, Texts().noAudio);
     return false;
   }
-  bool mixed = MixToWav(systemTrack, micTrack, output, error);
-  // The disk that filled is full still: the WAV goes into the tracks' own space.
-  if (!mixed && error == text::kCannotWrite) mixed = MixToWavInPlace(systemTrack, micTrack, output, error);
-  // Tracks that hold no sample are of no use either; tracks that hold audio stay until it is in
-  // the WAV.
-  if (mixed || error == text::kNoAudio) {
-    RemovePartialFile(systemTrack);
-    RemovePartialFile(micTrack);
+  // A complete WAV as long as the tracks beside it: the mixdown finished, only the tracks'
+  // removal was cut short. (The track left after an in-place mixdown is the shorter one.)
+  uint64_t wavSamples = 0;
+  const auto samplesOf = [&ec](const std::filesystem::path& track, bool there) -> uint64_t {
+    return there ? std::filesystem::file_size(track, ec) / sizeof(float) : 0;
+  };
+  const uint64_t trackSamples =
+      std::min(std::max(samplesOf(systemTrack, systemThere), samplesOf(micTrack, micThere)), kWavMaxSamples);
+  if (ReadCompleteWav(output, wavSamples) && wavSamples >= trackSamples && wavSamples > 0) {
+    RemoveTracks(systemTrack, micTrack, output);
+    return true;
   }
-  return mixed;
+  // A WAV cut short under its temporary name is of no use, and takes room.
+  RemovePartialFile(PartialWavPath(output));
+  bool mixedInPlace = false;
+  return MixDown(systemTrack, micTrack, output, {}, error, mixedInPlace);
 }
 
 float CaptureSession::GetLevel() const {

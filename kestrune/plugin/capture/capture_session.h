@@ -30,13 +30,13 @@ class CaptureSession {
   // destroyed before Stop. A running recording is left as it is (true). Tracks that cannot take
   // a first second of samples (a full disk) fail the start; a failed start leaves no track.
   bool Start(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
-             const std::filesystem::path& output, std::string& error);
+             const std::filesystem::path& output, CaptureError& error);
   // Ends the recording and writes the WAV to `output`; the tracks are deleted only on success,
   // or when they hold no sample at all.
   // When a track could not be written in full (a full disk), the WAV holds what was written
   // before the failure and cutShort() says so. When the WAV cannot be written beside the tracks
   // (no room), it is written into their space and mixedInPlace() says so.
-  bool Stop(const std::filesystem::path& output, std::string& error);
+  bool Stop(const std::filesystem::path& output, CaptureError& error);
   // Whether the recording that the last Stop finished lost its end to a failed write.
   bool cutShort() const { return cutShort_; }
   // Whether the last Stop found no room for the WAV beside the tracks and wrote it into their
@@ -63,11 +63,20 @@ class CaptureSession {
   std::function<void(const std::filesystem::path&)> onWriteFailure_;
 };
 
+// Mixes the two tracks into `output` and removes them (Stop's mixdown): beside them, or, when the
+// disk has no room for that, into their own space (`mixedInPlace`). Tracks without any sample
+// are removed too (noAudio); on any other failure they stay.
+bool MixDown(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
+             const std::filesystem::path& output, const MixHints& hints, CaptureError& error, bool& mixedInPlace);
+// Removes the tracks, and the room kept for an in-place mixdown of `output`.
+void RemoveTracks(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
+                  const std::filesystem::path& output);
+
 // Mixes the tracks that a recording which never stopped (the process was killed) left beside
-// `output` into that WAV file and removes them. Tracks without any sample are removed as well;
-// `error` then says that there was no audio. False when there are no tracks or the WAV could not
-// be written (the tracks then stay).
+// `output` into that WAV file and removes them; whatever mixdown was under way when it was killed
+// is finished. Tracks without any sample are removed as well; `error` then says that there was no
+// audio. False when there are no tracks or the WAV could not be written (the tracks then stay).
 bool RecoverTracks(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
-                   const std::filesystem::path& output, std::string& error);
+                   const std::filesystem::path& output, CaptureError& error);
 
 }  // namespace kestrune

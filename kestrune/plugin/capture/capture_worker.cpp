@@ -43,7 +43,7 @@ bool CaptureWorker::Start(bool loopback, TrackWriter* track, std::string& error)
     text = errorText_;
   }
   if (ready_ && text.empty()) return true;
-  error = text.empty() ? text::kNoResponse : text;
+  error = text.empty() ? Texts().noResponse : text;
   Stop();
   return false;
 }
@@ -82,7 +82,7 @@ void CaptureWorker::Run() {
   std::string error;
   std::unique_ptr<AudioContext> context = backend_.CreateContext(error);
   if (!context) {
-    Fail(error.empty() ? text::kNoAudioSystem : error);
+    Fail(error.empty() ? Texts().noAudioSystem : error);
     return;
   }
   const Flow flow = loopback_ ? Flow::render : Flow::capture;
@@ -106,7 +106,7 @@ void CaptureWorker::Run() {
       stream = context->Open(flow, loopback_, error);
       if (!stream) {
         if (firstAttempt) {
-          Fail(error.empty() ? text::kNoResponse : error);
+          Fail(error.empty() ? Texts().noResponse : error);
           break;
         }
         Pause(kReopenPauseMs);

@@ -1,5 +1,6 @@
 #include "capture/files.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <system_error>
@@ -11,8 +12,8 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
-#include <io.h>
 #include <windows.h>
+#include <io.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,6 +43,18 @@ std::filesystem::path PartialWavPath(const std::filesystem::path& output) {
   return partial;
 }
 
+std::filesystem::path MixRecordPath(const std::filesystem::path& output) {
+  std::filesystem::path record = output;
+  record.replace_extension(".mixing");
+  return record;
+}
+
+std::filesystem::path MixRoomPath(const std::filesystem::path& output) {
+  std::filesystem::path room = output;
+  room.replace_extension(".mixroom");
+  return room;
+}
+
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
 #if defined(_WIN32)
   std::wstring wmode(mode, mode + std::char_traits<char>::length(mode));
@@ -64,20 +77,25 @@ bool SyncFile(std::FILE* file) {
   if (!file || std::fflush(file) != 0) return false;
 #if defined(_WIN32)
   const intptr_t handle = _get_osfhandle(_fileno(file));
-  return handle != -1 && FlushFileBuffers(reinterpret_cast<HANDLE>(handle)) != 0;
+  if (handle != -1 && FlushFileBuffers(reinterpret_cast<HANDLE>(handle)) != 0) return true;
+  const DWORD code = GetLastError();
+  errno = code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL ? ENOSPC : EIO;
+  return false;
 #else
   return ::fsync(::fileno(file)) == 0;
 #endif
 }
 
-void SyncFolder(const std::filesystem::path& folder) {
+bool SyncFolder(const std::filesystem::path& folder) {
 #if defined(_WIN32)
   (void)folder;  // NTFS journals its folder entries; a folder cannot be flushed without admin rights
+  return true;
 #else
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
   ::close(fd);
+  return synced;
 #endif
 }
 
@@ -90,6 +108,33 @@ bool TruncateFile(std::FILE* file) {
   if (fseeko(file, 0, SEEK_SET) != 0) return false;
   return ::ftruncate(::fileno(file), 0) == 0;
 #endif
+}
+
+bool ResizeFile(std::FILE* file, uint64_t size) {
+  if (!file || std::fflush(file) != 0) return false;
+#if defined(_WIN32)
+  return _chsize_s(_fileno(file), static_cast<long long>(size)) == 0;
+#else
+  return ::ftruncate(::fileno(file), static_cast<off_t>(size)) == 0;
+#endif
+}
+
+bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+#if defined(_WIN32)
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  const DWORD code = GetLastError();
+  errno = code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL ? ENOSPC : EIO;
+  return false;
+#else
+  return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
+bool IsNoRoom(int error) {
+#if defined(EDQUOT)
+  if (error == EDQUOT) return true;
+#endif
+  return error == ENOSPC;
 }
 
 void RemovePartialFile(const std::filesystem::path& path) {

@@ -2,6 +2,7 @@
 // Paths and files of a recording: the UTF-8 paths of the channel, the track names derived from
 // the WAV path, and C files opened by a path on every platform.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -20,19 +21,32 @@ std::string MicTrackPath(const std::string& wavPath);     // base + ".mic.pcm"
 // ".part", which ends in no audio extension, so that nothing that takes recordings by their name
 // takes a file half-written.
 std::filesystem::path PartialWavPath(const std::filesystem::path& output);
+// The progress record of a mixdown written into a track's own space: `output` with ".mixing" in
+// place of its extension, beside the tracks.
+std::filesystem::path MixRecordPath(const std::filesystem::path& output);
+// The room kept for that record from the start of the recording (`output` with ".mixroom"), so
+// that a disk that the tracks filled to the last byte still takes it.
+std::filesystem::path MixRoomPath(const std::filesystem::path& output);
 
 // fopen by path; mode is "rb", "wb" or "r+b". A file that "wb" creates or truncates holds a
 // user's meeting: on POSIX systems it is readable and writable by its owner only (0600).
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
 
 // Hands what was written to the file to the system and asks it to put it on the disk (fsync,
-// FlushFileBuffers); false when either step failed.
+// FlushFileBuffers); false when either step failed, with errno saying why (ENOSPC for a full disk).
 bool SyncFile(std::FILE* file);
 // Puts the folder's entries (a file created or renamed in it) on the disk; does nothing where the
-// system offers no such call for folders (Windows).
-void SyncFolder(const std::filesystem::path& folder);
+// system offers no such call for folders (Windows: NTFS journals them). False when it failed.
+bool SyncFolder(const std::filesystem::path& folder);
 // Cuts an open file back to empty and moves its position to the start.
 bool TruncateFile(std::FILE* file);
+// Cuts (or extends) an open file to `size` bytes.
+bool ResizeFile(std::FILE* file, uint64_t size);
+// Gives the file `from` the name `to`, replacing any file there, in one step (rename;
+// MoveFileEx with replace and write-through on Windows). False with errno set when it failed.
+bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+// Whether a failed write's errno says that the disk (or the user's share of it) is full.
+bool IsNoRoom(int error);
 
 // Removes a file left half-written; anything but a regular file (a device, say) is left alone.
 void RemovePartialFile(const std::filesystem::path& path);

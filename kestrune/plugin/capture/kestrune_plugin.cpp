@@ -84,7 +84,10 @@ KestrunePlugin::~KestrunePlugin() = default;
 
 void KestrunePlugin::HandleMethodCall(const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
   std::shared_ptr<engine::MethodResult> pending(std::move(result));
-  worker_.Post([this, call, pending] {
+  // A recovery mixdown may take minutes: it runs on a worker of its own, so that a start (or any
+  // other call) never waits behind it.
+  SerialWorker& worker = call.method == "recoverTracks" ? recoveryWorker_ : worker_;
+  worker.Post([this, call, pending] {
     auto answer = std::make_shared<Answer>(Handle(call));
     platform_->Post([pending, answer] {
       switch (answer->kind) {
@@ -105,13 +108,15 @@ KestrunePlugin::Answer KestrunePlugin::Handle(const engine::MethodCall& call) {
     a.value = std::move(v);
     return a;
   };
-  auto error = [](const char* code, std::string message) {
+  // The code says what failed, for the application to act on; the text only describes it.
+  auto error = [](const CaptureError& failure) {
     Answer a;
     a.kind = Answer::Kind::error;
-    a.code = code;
-    a.message = std::move(message);
+    a.code = FailureCode(failure.kind);
+    a.message = failure.text;
     return a;
   };
+  auto badArguments = [&error] { return error({Failure::badArguments, Texts().outputPathRequired}); };
   auto permissions = [] {
     return EncodableValue(
         EncodableMap{{EncodableValue("system"), EncodableValue(true)}, {EncodableValue("mic"), EncodableValue(true)}});
@@ -131,38 +136,53 @@ KestrunePlugin::Answer KestrunePlugin::Handle(const engine::MethodCall& call) {
     const std::string* text = path ? path->Get<std::string>() : nullptr;
     // An empty path names no file: the tracks would land in the working folder and the WAV
     // could never be written.
-    if (!text || text->empty()) return error("bad_args", "outputPath is required");
+    if (!text || text->empty()) return badArguments();
     if (session_.recording()) return success();
-    outputPath_ = *text;
-    std::string failure;
-    if (!session_.Start(PathFromUtf8(SystemTrackPath(outputPath_)), PathFromUtf8(MicTrackPath(outputPath_)),
-                        PathFromUtf8(outputPath_), failure)) {
-      // The app tells the user what failed: the disk ("no_room": the write probe found it full),
-      // the recording files ("files_failed"), or the audio devices ("start_failed").
-      const char* code = failure == text::kNoRoom              ? "no_room"
-                         : failure == text::kCannotCreateFiles ? "files_failed"
-                                                               : "start_failed";
-      return error(code, failure);
+    {
+      // Held from before the tracks are created: a recovery of this path is refused from then on.
+      std::lock_guard lock(pathMutex_);
+      outputPath_ = *text;
+    }
+    CaptureError failure;
+    if (!session_.Start(PathFromUtf8(SystemTrackPath(*text)), PathFromUtf8(MicTrackPath(*text)), PathFromUtf8(*text),
+                        failure)) {
+      std::lock_guard lock(pathMutex_);
+      outputPath_.clear();
+      return error(failure);
     }
     return success();
   }
   if (method == "stop") {
-    std::string failure;
-    if (!session_.Stop(PathFromUtf8(outputPath_), failure)) return error("stop_failed", failure);
-    return success(EncodableValue(outputPath_));
+    std::string output;
+    {
+      std::lock_guard lock(pathMutex_);
+      output = outputPath_;
+    }
+    CaptureError failure;
+    const bool stopped = session_.Stop(PathFromUtf8(output), failure);
+    if (failure.kind != Failure::notRecording) {
+      // The tracks are mixed, or left for a recovery: they no longer belong to a recording.
+      std::lock_guard lock(pathMutex_);
+      outputPath_.clear();
+    }
+    if (!stopped) return error(failure);
+    return success(EncodableValue(output));
   }
   if (method == "wasCutShort") return success(EncodableValue(session_.cutShort()));
   if (method == "wasMixedInPlace") return success(EncodableValue(session_.mixedInPlace()));
   if (method == "recoverTracks") {
     const EncodableValue* path = call.arguments.Find("outputPath");
     const std::string* text = path ? path->Get<std::string>() : nullptr;
-    if (!text || text->empty()) return error("bad_args", "outputPath is required");
-    // The tracks of the recording that runs now are not left over.
-    if (session_.recording() && *text == outputPath_) return error("recover_failed", "The recording is running.");
-    std::string failure;
+    if (!text || text->empty()) return badArguments();
+    {
+      // The tracks of the recording that runs (or starts) now are not left over.
+      std::lock_guard lock(pathMutex_);
+      if (*text == outputPath_) return error({Failure::recordingRunning, Texts().recordingRunning});
+    }
+    CaptureError failure;
     if (!RecoverTracks(PathFromUtf8(SystemTrackPath(*text)), PathFromUtf8(MicTrackPath(*text)), PathFromUtf8(*text),
                        failure)) {
-      return error("recover_failed", failure);
+      return error(failure);
     }
     return success(EncodableValue(true));
   }

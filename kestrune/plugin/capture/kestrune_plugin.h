@@ -4,6 +4,8 @@
 // Calls arrive on the platform thread. Start and stop may block for seconds, so every call is
 // handled, in order of arrival, on a serial worker thread of the plugin's own, and answered on
 // the platform thread afterwards: a level request sent during a start is answered after it.
+// Recoveries of interrupted recordings (a mixdown that may take minutes) run in order on a second
+// worker, so that no start waits behind one; the running recording's tracks are never recovered.
 
 #include <condition_variable>
 #include <deque>
@@ -76,8 +78,11 @@ class KestrunePlugin : public engine::Plugin {
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   PlatformHooks hooks_;
   CaptureSession session_;
-  std::string outputPath_;  // UTF-8, as the channel carries it
-  SerialWorker worker_;     // last: stopped before the session goes
+  std::mutex pathMutex_;    // guards outputPath_, which the recovery worker reads
+  std::string outputPath_;  // the running recording's WAV, UTF-8 as the channel carries it
+  // Recoveries of interrupted recordings, in order, beside the calls of the worker below.
+  SerialWorker recoveryWorker_;
+  SerialWorker worker_;  // last: stopped before the session goes
 };
 
 }  // namespace kestrune

@@ -262,7 +262,29 @@ float GainFor(uint32_t peakBits) {
   return peak > 0.0f ? std::min(0.9f / peak, 4.0f) : 1.0f;
 }
 
+// A write that failed for want of room, or for another reason.
+void SetWriteFailure(CaptureError& error, int errorNumber) {
+  if (IsNoRoom(errorNumber)) {
+    error.Set(Failure::noRoom, Texts().noRoomForWav);
+  } else {
+    error.Set(Failure::cannotWrite, Texts().cannotWrite);
+  }
+}
+
+test_hooks::MixHook& Hook() {
+  static test_hooks::MixHook hook;
+  return hook;
+}
+
 }  // namespace
+
+namespace test_hooks {
+void SetMixHook(MixHook hook) { Hook() = std::move(hook); }
+bool AtMixPoint(MixPoint point, uint64_t index) {
+  const MixHook& hook = Hook();
+  return hook && hook(point, index);
+}
+}  // namespace test_hooks
 
 bool Covers(const ChunkPeaks* peaks, const TrackReader& track) {
   const uint64_t chunks = (track.samples() + kMixChunk - 1) / kMixChunk;
@@ -270,12 +292,12 @@ bool Covers(const ChunkPeaks* peaks, const TrackReader& track) {
 }
 
 bool MixToWav(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
-              const std::filesystem::path& output, std::string& error, const MixHints& hints, uint64_t maxSamples) {
+              const std::filesystem::path& output, CaptureError& error, const MixHints& hints, uint64_t maxSamples) {
   maxSamples = std::min(maxSamples, kWavMaxSamples);
   std::vector<float> a(kMixChunk), b(kMixChunk);
   TrackReader system(systemTrack), mic(micTrack);
   if (!system.isOpen() && !mic.isOpen()) {
-    error = text::kNoAudio;
+    error.Set(Failure::noAudio, Texts().noAudio);
     return false;
   }
 
@@ -308,7 +330,7 @@ bool MixToWav(const std::filesystem::path& systemTrack, const std::filesystem::p
     peakBits = ScanPeak(system, mic, maxSamples, n, a.data(), b.data());
   }
   if (n == 0) {
-    error = text::kNoAudio;
+    error.Set(Failure::noAudio, Texts().noAudio);
     return false;
   }
   const float gain = GainFor(peakBits);
@@ -321,18 +343,22 @@ bool MixToWav(const std::filesystem::path& systemTrack, const std::filesystem::p
   const std::filesystem::path written = device ? output : PartialWavPath(output);
   File out(OpenFile(written, "wb"));
   if (!out) {
-    error = text::kCannotWrite;
+    SetWriteFailure(error, errno);
     return false;
   }
   std::setvbuf(out.get(), nullptr, _IOFBF, 1 << 17);
-  bool ok = true;
+  int failedWith = 0;  // the errno of the step that failed
+  const auto check = [&failedWith](bool done) {
+    if (!done && failedWith == 0) failedWith = errno ? errno : EIO;
+    return done;
+  };
   const auto header = WavHeader(static_cast<uint32_t>(n));
-  ok = std::fwrite(header.data(), 1, header.size(), out.get()) == header.size();
+  bool ok = check(std::fwrite(header.data(), 1, header.size(), out.get()) == header.size());
 
   // The samples go out many chunks at a time, in writes as large as the reads (in samples).
   std::vector<int16_t> pcm(kChunksPerBlock * kMixChunk);
   size_t filled = 0;
-  uint64_t done = 0;
+  uint64_t done = 0, block = 0;
   for (uint64_t k = 0; ok && done < n; ++k) {
     Chunk chunk = ChunkAt(system, mic, k, a.data(), b.data());
     // Should a track read short this time, the rest is silence, so the data matches the header.
@@ -345,108 +371,499 @@ bool MixToWav(const std::filesystem::path& systemTrack, const std::filesystem::p
     filled += len;
     done += len;
     if (filled + kMixChunk > pcm.size() || done == n) {
-      ok = std::fwrite(pcm.data(), sizeof(int16_t), filled, out.get()) == filled;
+      if (test_hooks::AtMixPoint(test_hooks::MixPoint::wavBlock, block++)) {
+        failedWith = ENOSPC;
+        ok = false;
+        break;
+      }
+      ok = check(std::fwrite(pcm.data(), sizeof(int16_t), filled, out.get()) == filled);
       filled = 0;
     }
   }
+  ok = ok && check(std::fflush(out.get()) == 0);
+  if (ok) test_hooks::AtMixPoint(test_hooks::MixPoint::wavWritten);
   // The tracks are deleted once this answers: the WAV, and its name in the folder, are on the
-  // disk before then.
-  if (ok && !device) ok = SyncFile(out.get());
-  if (std::fclose(out.release()) != 0) ok = false;
+  // disk before then. A file system that finds room for the samples only as it puts them on the
+  // disk says there that it has none.
+  if (ok && !device) ok = check(SyncFile(out.get()));
+  ok = check(std::fclose(out.release()) == 0) && ok;
+  bool placed = true;
   if (ok && !device) {
-    std::filesystem::rename(written, output, ec);  // MoveFileEx with replace on Windows
-    ok = !ec;
+    placed = !test_hooks::AtMixPoint(test_hooks::MixPoint::wavSynced) && RenameOver(written, output);
+    ok = placed;
   }
   if (!ok) {
     if (!device) RemovePartialFile(written);
-    error = text::kCannotWrite;
+    // A WAV that was written and put on the disk in full, and only could not take its name, did
+    // not fail for want of room: the tracks are whole and stay for the next try.
+    if (placed) {
+      SetWriteFailure(error, failedWith);
+    } else {
+      error.Set(Failure::cannotWrite, Texts().cannotWrite);
+    }
     return false;
   }
   SyncFolder(output.parent_path());
+  test_hooks::AtMixPoint(test_hooks::MixPoint::wavPlaced);
   return true;
 }
 
-bool MixToWavInPlace(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
-                     const std::filesystem::path& output, std::string& error) {
+// The in-place mixdown and its progress record.
+//
+// Sample i of the host track is read from byte 4i and its mixed sample written to byte 44 + 2i.
+// A block [d, d + len) is converted only once the record says that everything before d is, and
+// the record says so only once the block is on the disk; after a crash the block is converted
+// again from the floats still on the disk, which its own output must not have reached:
+// 44 + 2(d + len) <= 4d, so len <= d - 22. The first block's output does reach its input, so that
+// input (kSavedSamples floats, which the header overwrites too) is kept in the record; the blocks
+// after it grow from there (42, 84, 168, ... samples) up to kInPlaceBlock.
+//
+// The record (little-endian):
+//   0  "KMIXREC1"
+//   8  u32 version (1)
+//  12  u32 host track: 0 the system track, 1 the microphone track
+//  16  u64 samples of the WAV
+//  24  u32 gain (the bits of a float)
+//  28  u32 saved samples S = min(64, samples)
+//  32  S floats: the host's first S samples as they were before the mixdown
+//  32 + 4S  u32 CRC-32 of the bytes before it
+// then, from the next multiple of 8, two progress slots of 24 bytes: u64 sequence, u64 samples
+// converted, u32 CRC-32 of those 16 bytes, u32 0. The valid slot with the higher sequence holds
+// the progress (none valid: nothing converted); each update writes the other slot, so a torn
+// write leaves the last one intact.
+namespace {
+
+constexpr char kRecordMagic[8] = {'K', 'M', 'I', 'X', 'R', 'E', 'C', '1'};
+constexpr uint32_t kRecordVersion = 1;
+constexpr uint64_t kSavedSamples = 64;
+constexpr uint64_t kHeaderBytes = 44;
+constexpr uint64_t kInPlaceBlock = uint64_t{1} << 20;  // 4 MB of floats in, 2 MB out
+
+uint32_t Crc32(const uint8_t* data, size_t size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void PutU64(uint8_t* p, uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint32_t GetU32(const uint8_t* p) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+uint64_t GetU64(const uint8_t* p) {
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+// The first sample of the block after the one that starts at `done`.
+uint64_t BlockEnd(uint64_t done, uint64_t samples, uint64_t saved) {
+  if (done == 0) return saved;
+  return done + std::min({samples - done, done - 22, kInPlaceBlock});
+}
+
+struct MixRecord {
+  bool systemHosts = true;
+  uint64_t samples = 0;
+  float gain = 1.0f;
+  std::vector<float> saved;
+  uint64_t sequence = 0;
+  uint64_t done = 0;
+
+  size_t FixedBytes() const { return 32 + 4 * saved.size() + 4; }
+  size_t SlotOffset(uint64_t slot) const { return (FixedBytes() + 7) / 8 * 8 + 24 * slot; }
+  size_t Bytes() const { return SlotOffset(2); }
+
+  std::vector<uint8_t> EncodeFixed() const {
+    std::vector<uint8_t> bytes(FixedBytes());
+    std::memcpy(bytes.data(), kRecordMagic, 8);
+    PutU32(bytes.data() + 8, kRecordVersion);
+    PutU32(bytes.data() + 12, systemHosts ? 0 : 1);
+    PutU64(bytes.data() + 16, samples);
+    uint32_t gainBits;
+    std::memcpy(&gainBits, &gain, 4);
+    PutU32(bytes.data() + 24, gainBits);
+    PutU32(bytes.data() + 28, static_cast<uint32_t>(saved.size()));
+    for (size_t i = 0; i < saved.size(); ++i) {
+      uint32_t bits;
+      std::memcpy(&bits, &saved[i], 4);
+      PutU32(bytes.data() + 32 + 4 * i, bits);
+    }
+    PutU32(bytes.data() + bytes.size() - 4, Crc32(bytes.data(), bytes.size() - 4));
+    return bytes;
+  }
+
+  std::array<uint8_t, 24> EncodeSlot() const {
+    std::array<uint8_t, 24> slot{};
+    PutU64(slot.data(), sequence);
+    PutU64(slot.data() + 8, done);
+    PutU32(slot.data() + 16, Crc32(slot.data(), 16));
+    return slot;
+  }
+};
+
+enum class RecordRead { absent, torn, unknown, valid };
+
+// Reads the record at `path`. A record whose fixed part does not check out was cut short while it
+// was first written (torn): nothing was converted then. One of a newer version is left alone.
+RecordRead ReadRecord(const std::filesystem::path& path, MixRecord& record) {
   std::error_code ec;
-  const uint64_t systemBytes =
-      std::filesystem::is_regular_file(systemTrack, ec) ? std::filesystem::file_size(systemTrack, ec) : 0;
-  const uint64_t micBytes =
-      std::filesystem::is_regular_file(micTrack, ec) ? std::filesystem::file_size(micTrack, ec) : 0;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return RecordRead::absent;
+  std::vector<uint8_t> bytes;
+  {
+    File file(OpenFile(path, "rb"));
+    if (!file) return RecordRead::unknown;
+    uint8_t buffer[512];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0 && bytes.size() < 4096)
+      bytes.insert(bytes.end(), buffer, buffer + got);
+    if (std::ferror(file.get())) return RecordRead::unknown;
+  }
+  if (bytes.size() < 32 || std::memcmp(bytes.data(), kRecordMagic, 8) != 0) return RecordRead::torn;
+  const uint32_t saved = GetU32(bytes.data() + 28);
+  const uint64_t samples = GetU64(bytes.data() + 16);
+  if (saved > kSavedSamples || bytes.size() < 32 + 4 * size_t{saved} + 4) return RecordRead::torn;
+  const size_t fixedBytes = 32 + 4 * size_t{saved} + 4;
+  if (GetU32(bytes.data() + fixedBytes - 4) != Crc32(bytes.data(), fixedBytes - 4)) return RecordRead::torn;
+  if (GetU32(bytes.data() + 8) != kRecordVersion) return RecordRead::unknown;
+  if (saved != std::min(samples, kSavedSamples) || samples == 0 || samples > kWavMaxSamples ||
+      GetU32(bytes.data() + 12) > 1) {
+    return RecordRead::unknown;
+  }
+  record.systemHosts = GetU32(bytes.data() + 12) == 0;
+  record.samples = samples;
+  const uint32_t gainBits = GetU32(bytes.data() + 24);
+  std::memcpy(&record.gain, &gainBits, 4);
+  record.saved.resize(saved);
+  for (size_t i = 0; i < saved; ++i) {
+    const uint32_t bits = GetU32(bytes.data() + 32 + 4 * i);
+    std::memcpy(&record.saved[i], &bits, 4);
+  }
+  record.sequence = 0;
+  record.done = 0;
+  for (uint64_t slot = 0; slot < 2; ++slot) {
+    const size_t at = record.SlotOffset(slot);
+    if (bytes.size() < at + 24) continue;
+    const uint8_t* p = bytes.data() + at;
+    const uint64_t sequence = GetU64(p), done = GetU64(p + 8);
+    if (GetU32(p + 16) != Crc32(p, 16) || sequence == 0) continue;
+    if (sequence > record.sequence) {
+      record.sequence = sequence;
+      record.done = done;
+    }
+  }
+  // Blocks are called done whole: anything else is not a record this mixdown wrote.
+  uint64_t boundary = 0;
+  while (boundary < record.done && boundary < samples) boundary = BlockEnd(boundary, samples, saved);
+  return boundary == record.done ? RecordRead::valid : RecordRead::unknown;
+}
+
+bool SeekTo(std::FILE* file, uint64_t offset) {
+#if defined(_WIN32)
+  return _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0;
+#else
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
+bool WriteAt(std::FILE* file, uint64_t offset, const void* data, size_t bytes) {
+  return SeekTo(file, offset) && std::fwrite(data, 1, bytes, file) == bytes && std::fflush(file) == 0;
+}
+
+// Reads `count` floats from sample `first` on; what the file does not hold reads as 0. The number
+// of samples that the file held.
+size_t ReadFloats(std::FILE* file, uint64_t first, size_t count, float* out) {
+  size_t got = 0;
+  if (file && SeekTo(file, first * sizeof(float))) got = std::fread(out, sizeof(float), count, file);
+  std::fill(out + got, out + count, 0.0f);
+  return got;
+}
+
+uint64_t BlockIndex(uint64_t done, uint64_t samples, uint64_t saved) {
+  uint64_t index = 0;
+  for (uint64_t at = 0; at < done; at = BlockEnd(at, samples, saved)) ++index;
+  return index;
+}
+
+uint64_t FileBytes(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return 0;
+  const uint64_t bytes = std::filesystem::file_size(path, ec);
+  return ec ? 0 : bytes;
+}
+
+// The tracks and the record of an in-place mixdown under way.
+struct InPlace {
+  const std::filesystem::path& host;
+  const std::filesystem::path& other;
+  const std::filesystem::path& output;
+  std::filesystem::path recordPath;
+  MixRecord record;
+  File recordFile;
+};
+
+// Writes the next progress slot and puts it on the disk.
+bool SaveProgress(InPlace& mix) {
+  ++mix.record.sequence;
+  const auto slot = mix.record.EncodeSlot();
+  return WriteAt(mix.recordFile.get(), mix.record.SlotOffset(mix.record.sequence % 2), slot.data(), slot.size()) &&
+         SyncFile(mix.recordFile.get());
+}
+
+// The last steps, once every sample is converted: the header, the size, the name; then the
+// record and the other track go. Each can be done again after a crash.
+bool FinishInPlace(InPlace& mix, CaptureError& error) {
+  const uint64_t n = mix.record.samples;
+  {
+    File file(OpenFile(mix.host, "r+b"));
+    const auto header = WavHeader(static_cast<uint32_t>(n));
+    bool ok = file && WriteAt(file.get(), 0, header.data(), header.size());
+    if (ok) test_hooks::AtMixPoint(test_hooks::MixPoint::headerWritten);
+    ok = ok && ResizeFile(file.get(), kHeaderBytes + 2 * n) && SyncFile(file.get());
+    if (file && std::fclose(file.release()) != 0) ok = false;
+    if (!ok) {
+      error.Set(Failure::cannotWrite, Texts().cannotWrite);
+      return false;
+    }
+  }
+  test_hooks::AtMixPoint(test_hooks::MixPoint::hostCut);
+  mix.recordFile.reset();  // closed before files are renamed and removed (Windows keeps open files)
+  if (!RenameOver(mix.host, mix.output) || !SyncFolder(mix.output.parent_path())) {
+    error.Set(Failure::cannotWrite, Texts().cannotWrite);
+    return false;
+  }
+  test_hooks::AtMixPoint(test_hooks::MixPoint::hostRenamed);
+  // The record goes before the other track: a complete WAV beside a track and without a record
+  // is a finished mixdown whose track was not removed yet.
+  RemovePartialFile(mix.recordPath);
+  SyncFolder(mix.output.parent_path());
+  test_hooks::AtMixPoint(test_hooks::MixPoint::recordRemoved);
+  RemovePartialFile(MixRoomPath(mix.output));
+  RemovePartialFile(mix.other);
+  SyncFolder(mix.output.parent_path());
+  return true;
+}
+
+// Converts the blocks that the record does not call done yet, then finishes.
+bool ConvertInPlace(InPlace& mix, CaptureError& error) {
+  const uint64_t n = mix.record.samples;
+  const uint64_t saved = mix.record.saved.size();
+  if (mix.record.done < n) {
+    File host(OpenFile(mix.host, "r+b"));
+    File other(OpenFile(mix.other, "rb"));
+    if (!host) {
+      error.Set(Failure::cannotWrite, Texts().cannotWrite);
+      return false;
+    }
+    const size_t most = static_cast<size_t>(std::min(n, std::max(saved, kInPlaceBlock)));
+    std::vector<float> a(most), b(most);
+    std::vector<int16_t> pcm(most);
+    uint64_t index = BlockIndex(mix.record.done, n, saved);
+    while (mix.record.done < n) {
+      const uint64_t d = mix.record.done;
+      const size_t len = static_cast<size_t>(BlockEnd(d, n, saved) - d);
+      bool ok = true;
+      if (d == 0) {
+        std::copy(mix.record.saved.begin(), mix.record.saved.end(), a.begin());
+      } else {
+        ok = ReadFloats(host.get(), d, len, a.data()) == len;
+      }
+      ReadFloats(other.get(), d, len, b.data());
+      ToPcm(a.data(), b.data(), len, mix.record.gain, pcm.data());
+      const size_t half = len / 2;
+      ok = ok && WriteAt(host.get(), kHeaderBytes + 2 * d, pcm.data(), half * 2);
+      if (ok) test_hooks::AtMixPoint(test_hooks::MixPoint::blockHalf, index);
+      ok = ok && WriteAt(host.get(), kHeaderBytes + 2 * (d + half), pcm.data() + half, (len - half) * 2) &&
+           SyncFile(host.get());
+      if (ok) test_hooks::AtMixPoint(test_hooks::MixPoint::blockSynced, index);
+      mix.record.done = d + len;
+      ok = ok && SaveProgress(mix);
+      if (!ok) {
+        // The record still says where the mixdown stands; the next try goes on from there.
+        error.Set(Failure::cannotWrite, Texts().cannotWrite);
+        return false;
+      }
+      test_hooks::AtMixPoint(test_hooks::MixPoint::progressSynced, index);
+      ++index;
+    }
+  }
+  return FinishInPlace(mix, error);
+}
+
+}  // namespace
+
+bool ReserveMixRoom(const std::filesystem::path& output) {
+  std::error_code ec;
+  if (std::filesystem::exists(output, ec) && !std::filesystem::is_regular_file(output, ec)) return true;  // a device
+  const std::filesystem::path room = MixRoomPath(output);
+  File file(OpenFile(room, "wb"));
+  // A page of zeros: more than the largest record, and written out, so that the disk has
+  // allocated it.
+  const std::vector<uint8_t> zeros(4096, 0);
+  bool ok = file && std::fwrite(zeros.data(), 1, zeros.size(), file.get()) == zeros.size() && SyncFile(file.get());
+  if (file && std::fclose(file.release()) != 0) ok = false;
+  ok = ok && SyncFolder(output.parent_path());
+  if (!ok) RemovePartialFile(room);
+  return ok;
+}
+
+bool ReadCompleteWav(const std::filesystem::path& path, uint64_t& samples) {
+  const uint64_t bytes = FileBytes(path);
+  if (bytes < kHeaderBytes) return false;
+  File file(OpenFile(path, "rb"));
+  uint8_t header[kHeaderBytes];
+  if (!file || std::fread(header, 1, sizeof header, file.get()) != sizeof header) return false;
+  const uint64_t data = GetU32(header + 40);
+  if (std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVEfmt ", 8) != 0 ||
+      std::memcmp(header + 36, "data", 4) != 0 || GetU32(header + 4) != data + 36 || bytes != kHeaderBytes + data ||
+      data % 2 != 0) {
+    return false;
+  }
+  samples = data / 2;
+  return true;
+}
+
+Resumed ResumeMixInPlace(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
+                         const std::filesystem::path& output, CaptureError& error) {
+  const std::filesystem::path recordPath = MixRecordPath(output);
+  MixRecord record;
+  switch (ReadRecord(recordPath, record)) {
+    case RecordRead::absent: return Resumed::nothing;
+    case RecordRead::torn:
+      // Cut short before it was on the disk, so before any sample was converted.
+      RemovePartialFile(recordPath);
+      SyncFolder(output.parent_path());
+      return Resumed::nothing;
+    case RecordRead::unknown: error.Set(Failure::cannotWrite, Texts().cannotWrite); return Resumed::failed;
+    case RecordRead::valid: break;
+  }
+  InPlace mix{record.systemHosts ? systemTrack : micTrack,
+              record.systemHosts ? micTrack : systemTrack,
+              output,
+              recordPath,
+              std::move(record),
+              nullptr};
+  const uint64_t n = mix.record.samples;
+  const uint64_t hostBytes = FileBytes(mix.host);
+  uint64_t wavSamples = 0;
+  if (hostBytes == 0) {
+    // Renamed already: only the record and the other track are left to remove.
+    if (mix.record.done == n && ReadCompleteWav(output, wavSamples) && wavSamples == n) {
+      RemovePartialFile(recordPath);
+      SyncFolder(output.parent_path());
+      RemovePartialFile(mix.other);
+      SyncFolder(output.parent_path());
+      return Resumed::finished;
+    }
+    error.Set(Failure::cannotWrite, Texts().cannotWrite);
+    return Resumed::failed;
+  }
+  // The host keeps its size until the last step cuts it: a host shorter than that is not the one
+  // the record describes, and is left as it is.
+  const bool sized = mix.record.done < n ? hostBytes >= 4 * n : hostBytes >= 4 * n || hostBytes == kHeaderBytes + 2 * n;
+  if (!sized || mix.host.parent_path() != output.parent_path()) {
+    error.Set(Failure::cannotWrite, Texts().cannotWrite);
+    return Resumed::failed;
+  }
+  mix.recordFile.reset(OpenFile(recordPath, "r+b"));
+  if (!mix.recordFile) {
+    error.Set(Failure::cannotWrite, Texts().cannotWrite);
+    return Resumed::failed;
+  }
+  return ConvertInPlace(mix, error) ? Resumed::finished : Resumed::failed;
+}
+
+bool MixToWavInPlace(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
+                     const std::filesystem::path& output, CaptureError& error) {
+  switch (ResumeMixInPlace(systemTrack, micTrack, output, error)) {
+    case Resumed::finished: return true;
+    case Resumed::failed: return false;
+    case Resumed::nothing: break;
+  }
+  const uint64_t systemBytes = FileBytes(systemTrack), micBytes = FileBytes(micTrack);
   const bool systemHosts = systemBytes >= micBytes;
   const std::filesystem::path& host = systemHosts ? systemTrack : micTrack;
   const std::filesystem::path& other = systemHosts ? micTrack : systemTrack;
   const uint64_t n = std::min(std::max(systemBytes, micBytes) / sizeof(float), kWavMaxSamples);
   if (n == 0) {
-    error = text::kNoAudio;
+    error.Set(Failure::noAudio, Texts().noAudio);
     return false;
   }
   // The track becomes the WAV by a rename: only within its own folder, and only when that is the
   // WAV's folder. Otherwise the track is left untouched.
+  std::error_code ec;
   if (host.parent_path() != output.parent_path() || !std::filesystem::is_directory(output.parent_path(), ec)) {
-    error = text::kCannotWrite;
+    error.Set(Failure::cannotWrite, Texts().cannotWrite);
     return false;
   }
 
-  std::vector<float> a(kMixChunk), b(kMixChunk);
-  uint32_t peakBits = 0;
+  InPlace mix{host, other, output, MixRecordPath(output), {}, nullptr};
+  mix.record.systemHosts = systemHosts;
+  mix.record.samples = n;
   {
+    std::vector<float> a(kMixChunk), b(kMixChunk);
     TrackReader hostReader(host), otherReader(other);
     uint64_t scanned = 0;
-    peakBits = ScanPeak(hostReader, otherReader, n, scanned, a.data(), b.data());
+    mix.record.gain = GainFor(ScanPeak(hostReader, otherReader, n, scanned, a.data(), b.data()));
   }
-  const float gain = GainFor(peakBits);
+  mix.record.saved.resize(static_cast<size_t>(std::min(n, kSavedSamples)));
+  {
+    File file(OpenFile(host, "rb"));
+    if (!file ||
+        ReadFloats(file.get(), 0, mix.record.saved.size(), mix.record.saved.data()) != mix.record.saved.size()) {
+      error.Set(Failure::cannotWrite, Texts().cannotWrite);
+      return false;
+    }
+  }
 
-  // Sample i is read from byte 4i and written to byte 44 + 2i: a chunk's output never reaches
-  // the samples not read yet, and the header goes in last, over the first chunk's samples.
-  File file(OpenFile(host, "r+b"));
-  if (!file) {
-    error = text::kCannotWrite;
+  // The record, and its name in the folder, are on the disk before the first sample is converted.
+  // It is written into the room kept for it when the recording started, which a disk that the
+  // tracks filled up still has; without room even for that, the tracks stay as they are.
+  const std::filesystem::path room = MixRoomPath(output);
+  const bool kept = FileBytes(room) >= mix.record.Bytes();
+  if (kept) {
+    mix.recordFile.reset(OpenFile(room, "r+b"));
+  } else {
+    mix.recordFile.reset(OpenFile(mix.recordPath, "wb"));
+  }
+  bool ok = mix.recordFile != nullptr;
+  int failedWith = ok ? 0 : errno;
+  if (ok) {
+    std::vector<uint8_t> bytes = mix.record.EncodeFixed();
+    bytes.resize(mix.record.Bytes(), 0);
+    if (test_hooks::AtMixPoint(test_hooks::MixPoint::recordCreated)) {
+      ok = false;
+      failedWith = ENOSPC;
+    }
+    const auto check = [&](bool done) {
+      if (!done && failedWith == 0) failedWith = errno ? errno : EIO;
+      return done;
+    };
+    ok = ok && check(WriteAt(mix.recordFile.get(), 0, bytes.data(), bytes.size()));
+    ok = ok && check(SaveProgress(mix));  // slot 1: nothing converted (sequence 1)
+    // On Windows a file cannot be renamed while it is open; the record is opened again after.
+    if (ok && kept) {
+      mix.recordFile.reset();
+      ok = check(RenameOver(room, mix.recordPath));
+      if (ok) mix.recordFile.reset(OpenFile(mix.recordPath, "r+b"));
+      ok = ok && check(mix.recordFile != nullptr);
+    }
+    ok = ok && check(SyncFolder(output.parent_path()));
+  }
+  if (!ok) {
+    mix.recordFile.reset();
+    if (!kept) RemovePartialFile(mix.recordPath);
+    SetWriteFailure(error, failedWith);
     return false;
   }
-  const auto seek = [&file](uint64_t offset) {
-#if defined(_WIN32)
-    return _fseeki64(file.get(), static_cast<long long>(offset), SEEK_SET) == 0;
-#else
-    return fseeko(file.get(), static_cast<off_t>(offset), SEEK_SET) == 0;
-#endif
-  };
-  // Closed before the files are renamed and removed (Windows keeps open files).
-  auto otherReader = std::make_unique<TrackReader>(other);
-  std::vector<int16_t> pcm(kMixChunk);
-  bool ok = true;
-  for (uint64_t k = 0, done = 0; ok && done < n; ++k) {
-    const size_t len = static_cast<size_t>(std::min<uint64_t>(kMixChunk, n - done));
-    ok = seek(done * sizeof(float));
-    const size_t got = ok ? std::fread(a.data(), sizeof(float), len, file.get()) : 0;
-    std::fill(a.begin() + static_cast<ptrdiff_t>(got), a.begin() + static_cast<ptrdiff_t>(len), 0.0f);
-    const float* otherData = nullptr;
-    const size_t otherGot = otherReader->At(k, otherData);
-    const size_t copied = std::min(otherGot, len);
-    if (copied) std::memcpy(b.data(), otherData, copied * sizeof(float));
-    std::fill(b.begin() + static_cast<ptrdiff_t>(copied), b.begin() + static_cast<ptrdiff_t>(len), 0.0f);
-    ToPcm(a.data(), b.data(), len, gain, pcm.data());
-    ok = ok && seek(44 + done * 2) && std::fwrite(pcm.data(), sizeof(int16_t), len, file.get()) == len;
-    done += len;
-  }
-  const auto header = WavHeader(static_cast<uint32_t>(n));
-  ok = ok && seek(0) && std::fwrite(header.data(), 1, header.size(), file.get()) == header.size();
-  if (std::fclose(file.release()) != 0) ok = false;
-  otherReader.reset();
-  if (ok) std::filesystem::resize_file(host, 44 + n * 2, ec);
-  // On the disk, cut to size, before it takes the WAV's name and the other track goes.
-  if (ok && !ec) {
-    File synced(OpenFile(host, "r+b"));
-    ok = synced && SyncFile(synced.get());
-  }
-  if (ok && !ec) std::filesystem::rename(host, output, ec);
-  if (!ok || ec) {
-    error = text::kCannotWrite;
-    return false;
-  }
-  SyncFolder(output.parent_path());
-  RemovePartialFile(other);
-  return true;
+  test_hooks::AtMixPoint(test_hooks::MixPoint::recordSynced);
+  return ConvertInPlace(mix, error);
 }
 
 }  // namespace kestrune

@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "capture/failure.h"
 
 namespace kestrune {
 
@@ -25,18 +28,70 @@ struct MixHints {
 
 // Adds the two tracks sample by sample, scales the sum so that its peak lands at 0.9 of full
 // scale (raising quiet recordings at most four times) and writes the WAV. A track that cannot
-// be opened counts as silence. On failure `error` holds the reason and no WAV is left behind;
-// the tracks are never touched. Recordings longer than `maxSamples` are cut there.
+// be opened counts as silence. On failure `error` says why and no WAV is left behind; the tracks
+// are never touched. Recordings longer than `maxSamples` are cut there.
+// Failures: noAudio (nothing to mix); noRoom when the samples could not be written (or put on the
+// disk) for want of room; cannotWrite for any other failure, also when the WAV was written in
+// full and only putting it on the disk or giving it its name failed.
 bool MixToWav(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
-              const std::filesystem::path& output, std::string& error, const MixHints& hints = {},
+              const std::filesystem::path& output, CaptureError& error, const MixHints& hints = {},
               uint64_t maxSamples = kWavMaxSamples);
 
 // The same mix for a disk without room for the WAV beside the tracks (it filled during the
 // recording): the WAV is written into the longer track's own file, whose samples are read ahead
 // of what is written (2 bytes per sample out, 4 in), and that file is then cut to size and
-// renamed to `output`; the other track is removed. Needs no free space. On failure the longer
-// track may be lost in part; it is only for when MixToWav could not write.
+// renamed to `output`; the other track is removed. Needs no free space beyond a progress record
+// of a few hundred bytes (MixRecordPath: written into the room that ReserveMixRoom kept, or
+// created), made durable before any sample is converted and after
+// each converted block, so that a mixdown cut short at any moment is finished by
+// ResumeMixInPlace (MixToWavInPlace resumes it too). Without room for that record the tracks are
+// left untouched (noRoom). Only for when MixToWav found no room.
 bool MixToWavInPlace(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
-                     const std::filesystem::path& output, std::string& error);
+                     const std::filesystem::path& output, CaptureError& error);
+
+// Keeps room on the disk for the in-place mixdown's progress record (MixRoomPath), taken when the
+// recording starts; false when the disk has not even that. The record is written into this room
+// and then given its own name. Removed with the tracks.
+bool ReserveMixRoom(const std::filesystem::path& output);
+
+enum class Resumed {
+  nothing,   // no in-place mixdown was under way (a record cut short in its writing is removed)
+  finished,  // the WAV is complete at `output`, the tracks and the record are gone
+  failed,    // it could not be finished now; everything is left for a later try
+};
+// Finishes the in-place mixdown of `output` that its progress record says was cut short: from the
+// last block the record calls done, with the record's gain and length, whatever stage it reached.
+Resumed ResumeMixInPlace(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
+                         const std::filesystem::path& output, CaptureError& error);
+
+// Whether `path` is a WAV as the mixdown writes it, complete: its header's sizes agree with the
+// file's. `samples` is then the number of its samples.
+bool ReadCompleteWav(const std::filesystem::path& path, uint64_t& samples);
+
+// For tests: the points of a mixdown where a crash leaves something for the next start to finish.
+namespace test_hooks {
+enum class MixPoint {
+  wavBlock,        // a block of the WAV beside the tracks is to be written (index: the block)
+  wavWritten,      // the WAV is written in full, not yet put on the disk
+  wavSynced,       // the WAV is on the disk under its temporary name
+  wavPlaced,       // the WAV has its name; the tracks are still there
+  trackRemoved,    // one track is removed, the other not yet
+  recordCreated,   // the in-place progress record is to be written (into the kept room, or a new file)
+  recordSynced,    // the record and its folder entry are on the disk; nothing converted yet
+  blockHalf,       // half of converted block `index` is written over the host track
+  blockSynced,     // converted block `index` is on the disk; the record does not say so yet
+  progressSynced,  // the record says that block `index` is done
+  headerWritten,   // the WAV header is written over the host track, not yet cut to size
+  hostCut,         // the host track is cut to the WAV's size and on the disk
+  hostRenamed,     // the host track has the WAV's name; the record is still there
+  recordRemoved,   // the record is gone; the other track not yet
+};
+// Called at every point reached (on the thread of the mixdown); answering true at wavBlock or
+// recordCreated makes that write fail as on a full disk, at wavSynced makes the WAV's rename fail.
+// Set while no mixdown runs.
+using MixHook = std::function<bool(MixPoint point, uint64_t index)>;
+void SetMixHook(MixHook hook);
+bool AtMixPoint(MixPoint point, uint64_t index = 0);
+}  // namespace test_hooks
 
 }  // namespace kestrune

@@ -4,7 +4,8 @@
 
 namespace kestrune {
 
-StreamTimeline::StreamTimeline(uint32_t sampleRate, int64_t window) : rate_(sampleRate ? sampleRate : 1), window_(window) {}
+StreamTimeline::StreamTimeline(uint32_t sampleRate, int64_t window)
+    : rate_(sampleRate ? sampleRate : 1), window_(window) {}
 
 int64_t StreamTimeline::Duration(uint64_t frames) const {
   return static_cast<int64_t>(static_cast<double>(frames) * 10'000'000.0 / rate_);

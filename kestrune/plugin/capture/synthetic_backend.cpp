@@ -100,7 +100,7 @@ class SyntheticContext : public AudioContext {
     SyntheticDevice d = backend_.Get(flow);
     if (d.openDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(d.openDelayMs));
     if (!d.present) {
-      error = flow == Flow::render ? text::kNoSpeakers : text::kNoMicrophone;
+      error = flow == Flow::render ? Texts().noSpeakers : Texts().noMicrophone;
       return nullptr;
     }
     if (!d.openError.empty()) {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
@@ -21,31 +22,52 @@
 #include "features/home/meeting_list_model.h"
 #include "features/recording/processing_options_sheet.h"
 #include "features/recording/recording_screen.h"
+#include "l10n/bidi_text.h"
 #include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "platform/notifications.h"
 #include "store/folders.h"
 #include "store/unsent_recordings.h"
-#include "ui/message_bar.h"
-#include "ui/overlay.h"
+#include "ui/file_dialogs.h"
+#include "ui/kit.h"
 
 namespace {
 
 // The main file without its extension.
 QString baseOf(const QString& mainFile) { return mainFile.left(mainFile.size() - 4); }
 
-// Where the service's text of a refusal is kept, beside the draft.
+// Where the refusal of a draft is kept, beside the draft.
 QString refusalFileOf(const QString& mainFile) { return baseOf(mainFile) + QStringLiteral(".refused"); }
 
-void rememberRefusal(const QString& mainFile, const QString& text) {
+constexpr int kTooLarge = 413;
+
+void rememberRefusal(const QString& mainFile, int status, const QString& text) {
   QFile file(refusalFileOf(mainFile));
-  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(text.toUtf8());
+  const QJsonObject refusal{{QStringLiteral("status"), status}, {QStringLiteral("error"), text}};
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    file.write(QJsonDocument(refusal).toJson(QJsonDocument::Compact));
 }
 
-// Every file of the draft; the main file first.
-QStringList filesOf(const QString& mainFile, const QStringList& parts) {
-  return QStringList{mainFile} + parts +
-         QStringList{baseOf(mainFile) + QStringLiteral(".marks.json"), refusalFileOf(mainFile), ownerFileOf(mainFile)};
+// A refusal as kept: its status (none in a file of an older version, which holds the text alone)
+// and the service's text.
+struct Refusal {
+  std::optional<int> status;
+  QString text;
+};
+
+std::optional<Refusal> readRefusal(const QString& mainFile) {
+  QFile file(refusalFileOf(mainFile));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = file.read(64 * 1024);
+  const QJsonDocument document = QJsonDocument::fromJson(bytes);
+  if (document.isObject() && document.object().value(QStringLiteral("status")).isDouble()) {
+    const QJsonObject refusal = document.object();
+    return Refusal{refusal.value(QStringLiteral("status")).toInt(),
+                   refusal.value(QStringLiteral("error")).toString().trimmed()};
+  }
+  const QString text = QString::fromUtf8(bytes).trimmed();
+  if (text.isEmpty()) return std::nullopt;
+  return Refusal{std::nullopt, text};
 }
 
 QCoro::Task<> prepareNotifications() {
@@ -58,24 +80,7 @@ QCoro::Task<> prepareNotifications() {
 
 }  // namespace
 
-QStringList draftSegments(const QString& mainFile) {
-  const QFileInfo main(mainFile);
-  const QString base = QFileInfo(baseOf(mainFile)).fileName();
-  const QRegularExpression part(QStringLiteral("^") + QRegularExpression::escape(base) +
-                                QStringLiteral("-p(\\d+)\\.(m4a|wav)$"));
-  QList<std::pair<qint64, QString>> found;
-  for (const QString& name : main.dir().entryList(QDir::Files | QDir::Hidden)) {
-    const auto match = part.match(name);
-    if (!match.hasMatch()) continue;
-    bool ok = false;
-    const qint64 n = match.captured(1).toLongLong(&ok);
-    found.append({ok ? n : 0, main.dir().filePath(name)});
-  }
-  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  QStringList parts;
-  for (const auto& [n, path] : found) parts << path;
-  return parts;
-}
+QStringList draftSegments(const QString& mainFile) { return recordingParts(mainFile); }
 
 QList<int> draftMarks(const QString& mainFile) {
   QFile file(baseOf(mainFile) + QStringLiteral(".marks.json"));
@@ -97,10 +102,17 @@ std::optional<QDateTime> draftStartTime(const QString& mainFile) {
 }
 
 std::optional<QString> draftRefusal(const QString& mainFile) {
-  QFile file(refusalFileOf(mainFile));
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QString text = QString::fromUtf8(file.read(64 * 1024)).trimmed();
-  return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+  const std::optional<Refusal> refusal = readRefusal(mainFile);
+  if (!refusal) return std::nullopt;
+  // Too large: what the user can do, in the words of the interface.
+  if (refusal->status == kTooLarge) return l10n(nullptr)->draftTooLarge();
+  if (refusal->text.isEmpty()) return l10n(nullptr)->uploadFailedTryAgain();
+  return refusal->text;
+}
+
+bool draftTooLarge(const QString& mainFile) {
+  const std::optional<Refusal> refusal = readRefusal(mainFile);
+  return refusal && refusal->status == kTooLarge;
 }
 
 QMap<QString, QString> draftRefusals(const QStringList& drafts) {
@@ -125,13 +137,36 @@ QMap<QString, double> draftsInFlight(const QStringList& drafts, const UploadsInF
   return progress;
 }
 
+RecordingSender currentSender() {
+  const ServiceSession& session = Api::instance().session();
+  return RecordingSender{session.userId(), session.anonymous().value_or(false)};
+}
+
 QMap<QString, QString> draftsOfOtherAccounts(const QStringList& drafts, const std::optional<QString>& userId) {
+  RecordingSender sender = currentSender();
+  if (sender.userId != userId) sender = RecordingSender{userId, false};
   QMap<QString, QString> others;
   for (const QString& path : drafts) {
-    const std::optional<RecordingOwner> owner = recordingOwner(path);
-    if (!mayBeSentBy(owner, userId)) others.insert(path, owner->email);
+    const OwnerRecord record = readOwnerRecord(path);
+    if (sendRight(record, sender) == SendRight::Wait) others.insert(path, record.owner.email);
   }
   return others;
+}
+
+QStringList draftsAskingFirst(const QStringList& drafts) {
+  QStringList asking;
+  for (const QString& path : drafts)
+    if (readOwnerRecord(path).state == OwnerRecord::State::Unreadable) asking << path;
+  return asking;
+}
+
+QMap<QString, QString> draftTitles(const QStringList& drafts) {
+  QMap<QString, QString> titles;
+  for (const QString& path : drafts) {
+    const OwnerRecord record = readOwnerRecord(path);
+    if (const QString title = record.owner.title.trimmed(); !title.isEmpty()) titles.insert(path, title);
+  }
+  return titles;
 }
 
 namespace {
@@ -139,26 +174,51 @@ namespace {
 // What became of one attempt to send a draft.
 struct DraftAttempt {
   bool sent = false;                // the service has it; its files are gone
-  bool skipped = false;             // another account's, or being uploaded already: nothing was sent
-  std::optional<QString> answered;  // the service's text when it answered with an error
+  bool skipped = false;             // another account's, unreadable, held back, or being uploaded already
+  std::optional<QString> answered;  // the text of the service's error answer
   bool refused = false;             // the service refused the recording itself
 };
 
+// How a draft is sent.
+struct DraftSending {
+  bool userSaidSo = false;      // the user agreed to send it into this account although its record cannot be read
+  bool waitForRunning = false;  // an upload of it that runs already counts: wait for it
+};
+
 // Sends one draft into the account signed in now and deletes its files once delivered, with its
-// upload registered in `session`. Nothing is sent when it is another account's or is being
-// uploaded already. Fails only when the delivered draft's main file cannot be deleted.
-QCoro::Task<DraftAttempt> sendDraft(std::shared_ptr<RecordingSession> session, QString mainFile) {
+// upload registered in `session`. Nothing is sent when it is another account's, when its owner
+// record cannot be read and the user did not say so, or while uploads are held back; one being
+// uploaded already is waited for, or skipped. Fails only when the delivered draft's main file
+// cannot be deleted.
+QCoro::Task<DraftAttempt> sendDraft(std::shared_ptr<RecordingSession> session, QString mainFile, DraftSending how) {
   DraftAttempt attempt;
-  const std::optional<QString> userId = Api::instance().session().userId();
-  // Never into another account: the draft waits until the one that made it signs in again.
-  attempt.skipped = !mayBeSentBy(recordingOwner(mainFile), userId);
+  const RecordingSender sender = currentSender();
+  const SendRight right = sendRight(readOwnerRecord(mainFile), sender);
+  // Never into another account: the draft waits until the one that made it signs in again; and
+  // never into any account without the user's say when the record cannot tell.
+  attempt.skipped = right == SendRight::Wait || (right == SendRight::Ask && !how.userSaidSo);
   if (attempt.skipped) co_return attempt;
   // One upload per recording: the recording page, or an earlier tap, may be sending it now.
+  if (session->uploads.contains(mainFile)) {
+    if (how.waitForRunning) {
+      attempt.sent = co_await session->uploads.waitForEnd(mainFile);
+    } else {
+      attempt.skipped = true;
+    }
+    co_return attempt;
+  }
   UploadInFlight upload(session->uploads, mainFile);
   attempt.skipped = !upload.registered();
   if (attempt.skipped) co_return attempt;
-  // Sent by this account from now on, also when this attempt fails.
-  if (userId) claimRecordings({mainFile}, RecordingOwner{*userId, QString()});
+  // Sent by this identity from now on, also when this attempt fails.
+  if (right == SendRight::Ask) {
+    // The user said it is this account's: the record says so from now on.
+    writeRecordingOwner(mainFile,
+                        RecordingOwner{sender.userId.value_or(QString()), QString(), sender.anonymous, {}, {}});
+  } else {
+    claimRecordings({mainFile}, RecordingOwner{sender.userId.value_or(QString()), QString(), sender.anonymous, {}, {}});
+  }
+  const RecordingOwner owner = readOwnerRecord(mainFile).owner;
 
   const QStringList parts = draftSegments(mainFile);
   const std::optional<ProcessingOptions> options = savedProcessingOptions();
@@ -167,9 +227,13 @@ QCoro::Task<DraftAttempt> sendDraft(std::shared_ptr<RecordingSession> session, Q
   fields.startedAt = draftStartTime(mainFile);
   fields.marks = draftMarks(mainFile);
   fields.durationSec = audioLengthWholeSec(QStringList{mainFile} + parts);
+  // The name and template typed while recording.
+  if (!owner.title.trimmed().isEmpty()) fields.title = owner.title;
+  if (!owner.templateName.isEmpty()) fields.templateName = owner.templateName;
   const auto onProgress = [&uploads = session->uploads, mainFile](qint64 sent, qint64 total) {
     if (total > 0) uploads.setProgress(mainFile, double(sent) / double(total));
   };
+  std::optional<int> status;
   try {
     co_await Api::instance().upload().uploadMeeting(mainFile, onProgress, options ? options->language : std::nullopt,
                                            options ? std::optional<QString>(options->tier) : std::nullopt,
@@ -177,6 +241,7 @@ QCoro::Task<DraftAttempt> sendDraft(std::shared_ptr<RecordingSession> session, Q
     attempt.sent = true;
   } catch (const ApiException& e) {
     if (e.statusCode) {
+      status = e.statusCode;
       attempt.answered = errorText(e);
       attempt.refused = refusesRecording(*e.statusCode);
     }
@@ -184,13 +249,16 @@ QCoro::Task<DraftAttempt> sendDraft(std::shared_ptr<RecordingSession> session, Q
   } catch (const JsonTypeError&) {}
 
   // Not sent again by itself: the same files would be refused the same way.
-  if (attempt.refused) rememberRefusal(mainFile, *attempt.answered);
+  if (attempt.refused) {
+    // The service's text, kept as it came; one too large is told in the catalogue's words, with
+    // what the user can do (a proxy's page, or a bare status, says nothing of it).
+    rememberRefusal(mainFile, *status, *status == kTooLarge ? QString() : *attempt.answered);
+    attempt.answered = draftRefusal(mainFile);
+  }
   if (!attempt.sent) co_return attempt;
   // The meeting is at the service now. A main file that stays would list the draft again.
   upload.delivered();
-  if (!QFile::remove(mainFile) && QFile::exists(mainFile))
-    throw std::runtime_error("the delivered recording could not be deleted");
-  for (const QString& file : filesOf(mainFile, parts).mid(1)) QFile::remove(file);
+  if (!deleteRecordingFiles(mainFile)) throw std::runtime_error("the delivered recording could not be deleted");
   spawn(prepareNotifications());
   co_return attempt;
 }
@@ -209,12 +277,31 @@ HomeDrafts::HomeDrafts(QWidget* screen, Services services)
 QCoro::Task<QStringList> HomeDrafts::pending() const { return _services.pending(); }
 
 void HomeDrafts::setListed(QStringList drafts, QMap<QString, QString> refusals, QMap<QString, QString> owners) {
+  // An owner record goes with its recording: one whose recording was sent or deleted goes too.
+  removeStrayOwnerRecords(draftsFolder());
   _drafts = std::move(drafts);
   _refusals = std::move(refusals);
   _owners = std::move(owners);
+  _titles = draftTitles(_drafts);
+  _asking.clear();
+  const QString email = Api::instance().session().email().value_or(QString());
+  for (const QString& path : draftsAskingFirst(_drafts)) _asking.insert(path, email);
   _progress = draftsInFlight(_drafts, _session->uploads);
   emit changed();
 }
+
+namespace {
+
+// What becomes of a draft too large for the service.
+enum class TooLargeChoice { Save, Delete };
+
+// The account a draft whose owner record cannot be read would go to: its address, or words for it.
+QString accountToAsk(const AppLocalizations& t) {
+  const std::optional<QString> email = Api::instance().session().email();
+  return email && !email->isEmpty() ? isolate(*email) : t.accountInUse();
+}
+
+}  // namespace
 
 QCoro::Task<> HomeDrafts::retry(QString mainFile, bool automatic) {
   QPointer<HomeDrafts> self = this;
@@ -223,20 +310,37 @@ QCoro::Task<> HomeDrafts::retry(QString mainFile, bool automatic) {
   // Kept now: the message is still shown when the screen went away meanwhile.
   QPointer<QWidget> window = screen->window();
   const auto t = l10n(screen);
-  if (const std::optional<RecordingOwner> owner = recordingOwner(mainFile);
-      !automatic && !mayBeSentBy(owner, Api::instance().session().userId())) {
-    ui::showMessage(screen, waitingForAccountText(owner->email, *t));
-    co_return;
+  const OwnerRecord record = readOwnerRecord(mainFile);
+  const SendRight right = sendRight(record, currentSender());
+  DraftSending how;
+  if (!automatic) {
+    if (right == SendRight::Wait) {
+      ui::showMessage(screen, waitingForAccountText(record.owner.email, *t));
+      co_return;
+    }
+    if (draftTooLarge(mainFile)) {
+      co_await _settleTooLarge(mainFile);
+      co_return;
+    }
+    if (right == SendRight::Ask) {
+      if (_session->uploads.contains(mainFile)) co_return;
+      // Nobody can tell whose it is: only the user sends it into this account.
+      const QString account = accountToAsk(*t);
+      how.userSaidSo = co_await ui::confirm(screen, t->sendDraftToAccountTitle(account), t->sendDraftToAccountBody(),
+                                            t->sendNow(), t->cancel());
+      if (!how.userSaidSo || !self) co_return;
+    }
   }
-  const DraftAttempt attempt = co_await sendDraft(_session, mainFile);
+  const DraftAttempt attempt = co_await sendDraft(_session, mainFile, how);
   if (attempt.skipped) co_return;
   if (!attempt.sent && !automatic) {
     // Above the screen's floating buttons while it is shown, else at the window's foot.
     if (QWidget* anchor = self ? self->_screen.data() : window.data())
       ui::showMessage(anchor, attempt.answered ? *attempt.answered : t->stillOffline());
   }
-  if (self && attempt.refused) {
-    _refusals.insert(mainFile, *attempt.answered);
+  if (self && (attempt.refused || how.userSaidSo)) {
+    if (attempt.refused) _refusals.insert(mainFile, *attempt.answered);
+    _asking.remove(mainFile);
     emit changed();
   }
   if (attempt.sent && self) co_await _services.reload();
@@ -250,7 +354,8 @@ QCoro::Task<bool> sendDraftsNow(QWidget* anchor, QStringList drafts) {
   for (int i = 0; i < drafts.size(); ++i) {
     if (shown) ui::showMessage(shown, t->uploadingNofM(i + 1, int(drafts.size())));
     try {
-      allSent = (co_await sendDraft(session, drafts[i])).sent && allSent;
+      // One on its way already counts once it arrives.
+      allSent = (co_await sendDraft(session, drafts[i], DraftSending{.waitForRunning = true})).sent && allSent;
     } catch (const std::runtime_error&) {
       // Delivered, but its file stays listed: it is not sent again from here.
       allSent = false;
@@ -280,16 +385,60 @@ QCoro::Task<> HomeDrafts::remove(QString mainFile) {
   QWidget* screen = _screen;
   if (!screen || _session->uploads.contains(mainFile)) co_return;
   const auto t = l10n(screen);
-  const bool sure = co_await ui::confirm(screen, t->deleteRecordingTitle(), QString(), t->delete_(), t->cancel(), true);
+  // Another account's recording is named by that account; every draft is the only copy there is.
+  const OwnerRecord record = readOwnerRecord(mainFile);
+  QString title = t->deleteRecordingTitle();
+  if (sendRight(record, currentSender()) == SendRight::Wait)
+    title = record.owner.email.isEmpty() ? t->deleteDraftOfOtherAccountTitle()
+                                         : t->deleteDraftOfAccountTitle(isolate(record.owner.email));
+  const bool sure = co_await ui::confirm(screen, title, t->deleteDraftBody(), t->delete_(), t->cancel(), true);
   if (!sure || !self || !_screen || _session->uploads.contains(mainFile)) co_return;
   // The main file goes first: once it is gone the draft is no longer listed.
-  if (!QFile::remove(mainFile) && QFile::exists(mainFile)) {
+  if (!deleteRecordingFiles(mainFile)) {
     ui::showMessage(_screen, t->couldNotDeleteRecording());
     co_return;
   }
-  for (const QString& file : filesOf(mainFile, draftSegments(mainFile)).mid(1)) QFile::remove(file);
+  _forget(mainFile);
+  co_await _services.reload();
+}
+
+void HomeDrafts::_forget(const QString& mainFile) {
   _drafts.removeAll(mainFile);
   _refusals.remove(mainFile);
+  _owners.remove(mainFile);
+  _titles.remove(mainFile);
+  _asking.remove(mainFile);
   emit changed();
+}
+
+QCoro::Task<> HomeDrafts::_settleTooLarge(QString mainFile) {
+  QPointer<HomeDrafts> self = this;
+  QWidget* screen = _screen;
+  if (!screen || _session->uploads.contains(mainFile)) co_return;
+  const auto t = l10n(screen);
+  auto* dialog = new ui::ResultDialog<TooLargeChoice>(screen);
+  dialog->setTitle(t->draftTooLargeTitle());
+  dialog->setText(t->draftTooLargeBody());
+  dialog->addCancelButton(t->cancel());
+  dialog->addButton(t->delete_(), TooLargeChoice::Delete)->setColors(QColor(), ui::Theme::scheme().error());
+  dialog->addButton(t->saveRecordingsToFolder(), TooLargeChoice::Save, ui::Button::Variant::Filled)->setAccent(true);
+  const std::optional<TooLargeChoice> choice = co_await dialog->exec();
+  if (!choice || !self || !_screen || _session->uploads.contains(mainFile)) co_return;
+  if (*choice == TooLargeChoice::Delete) {
+    // The question said that this is the only copy.
+    if (!deleteRecordingFiles(mainFile)) {
+      ui::showMessage(_screen, t->couldNotDeleteRecording());
+      co_return;
+    }
+  } else {
+    const QString folder = co_await ui::chooseFolder(_screen, t->chooseRecordingsFolder(), documentsDir());
+    if (folder.isEmpty() || !self || !_screen) co_return;
+    if (!moveRecordingTo(mainFile, folder)) {
+      ui::showMessage(_screen, t->couldNotSaveRecordingsThere());
+      co_return;
+    }
+    ui::showMessage(_screen, t->recordingSavedIn(isolate(QDir::toNativeSeparators(folder))));
+  }
+  _forget(mainFile);
   co_await _services.reload();
 }

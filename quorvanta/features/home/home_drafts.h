@@ -3,9 +3,13 @@
 // (its main file, its "-p" parts, its marks file and the file naming the account that made it).
 // The home screen lists the drafts, uploads each once by itself after a load and again when its
 // row is tapped; a delivered draft's files are deleted. A draft the service refused (it answered
-// that the recording is not one it takes) keeps the service's text in a file beside it
-// ("<base>.refused"): it is listed with that text and can be deleted, and only a tap sends it
-// again.
+// that the recording is not one it takes) keeps the refusal in a file beside it ("<base>.refused":
+// the service's text, or {"status": …, "error": …}): it is listed with that text and can be
+// deleted, and only a tap sends it again. One the service refused as too large is not sent again
+// at all: a tap offers to save its audio in a folder of the user's choice, or to delete it. The
+// name and template typed while recording come from the draft's owner record: its row shows the
+// name, its upload sends both. A draft whose owner record cannot be read is sent only after the
+// user said so, to the account the question names.
 
 #include <QDateTime>
 #include <QList>
@@ -36,8 +40,11 @@ QList<int> draftMarks(const QString& mainFile);
 // The start time the main file is named by (milliseconds since the epoch), as a local time.
 std::optional<QDateTime> draftStartTime(const QString& mainFile);
 
-// The service's text of the refusal of this draft, or none when it was never refused.
+// The text of the refusal of this draft (the service's, or the catalogue's for one that was too
+// large), or none when it was never refused.
 std::optional<QString> draftRefusal(const QString& mainFile);
+// Whether the service refused this draft as too large to take.
+bool draftTooLarge(const QString& mainFile);
 // The refused drafts among `drafts`, with the service's text.
 QMap<QString, QString> draftRefusals(const QStringList& drafts);
 // Whole seconds of audio in the draft (its main file and parts); none when a length cannot be read.
@@ -49,12 +56,19 @@ bool refusesRecording(int status);
 // The drafts among `drafts` that an upload in `uploads` is sending now (from this screen or from
 // the recording page), with its progress.
 QMap<QString, double> draftsInFlight(const QStringList& drafts, const UploadsInFlight& uploads);
-// The drafts among `drafts` that another account than `userId` made, with that account's e-mail
-// (empty when not known): they are never sent into the account signed in now.
+// The identity signed in now, as it sends recordings.
+RecordingSender currentSender();
+// The drafts among `drafts` that another account than `userId` (the session's identity) made, with
+// that account's e-mail (empty when not known): they are never sent into the account signed in now.
 QMap<QString, QString> draftsOfOtherAccounts(const QStringList& drafts, const std::optional<QString>& userId);
+// The drafts among `drafts` whose owner record cannot be read: they wait for the user's say.
+QStringList draftsAskingFirst(const QStringList& drafts);
+// The name typed while recording each of `drafts`, where one was.
+QMap<QString, QString> draftTitles(const QStringList& drafts);
 
 // Sends `drafts` one after another into the account signed in now, telling on `anchor` which one
-// goes; true when every one was delivered.
+// goes; one being uploaded already counts as sent once that upload delivered it. True when every
+// one was delivered.
 QCoro::Task<bool> sendDraftsNow(QWidget* anchor, QStringList drafts);
 
 // The unsent recordings of one home screen: the drafts listed, the ones the service refused (with
@@ -82,29 +96,45 @@ class HomeDrafts : public QObject {
   const QMap<QString, QString>& refusals() const { return _refusals; }
   const QMap<QString, QString>& owners() const { return _owners; }
   const QMap<QString, double>& progress() const { return _progress; }
+  // The names typed while recording, by draft.
+  const QMap<QString, QString>& titles() const { return _titles; }
+  // The drafts whose owner record cannot be read, with the account a tap would send them to (its
+  // e-mail; empty when not known).
+  const QMap<QString, QString>& asking() const { return _asking; }
 
   // The drafts on disk now (see Services::pending).
   QCoro::Task<QStringList> pending() const;
-  // Lists `drafts` as a load found them, with their refusals and the accounts that made them.
+  // Lists `drafts` as a load found them, with their refusals and the accounts that made them (and
+  // the names and unreadable owner records their files hold). Owner records left without their
+  // recording are removed.
   void setListed(QStringList drafts, QMap<QString, QString> refusals, QMap<QString, QString> owners);
 
   // Uploads one draft into the account signed in now: nothing when it is being uploaded already,
-  // and never a draft of another account (a tap says which account it waits for). A retry the
-  // user started says why when it fails (the service's own text when it answered, else that the
-  // computer is offline); an automatic one fails silently. A refusal is remembered beside the
-  // draft; a delivery reloads the list. Fails only when the delivered draft's main file cannot be
-  // deleted.
+  // and never a draft of another account (a tap says which account it waits for). A draft whose
+  // owner record cannot be read is never sent by itself; a tap asks first, naming the account. A
+  // draft too large for the service is not sent again: a tap offers to save it in a folder, or to
+  // delete it. A retry the user started says why when it fails (the service's own text when it
+  // answered, else that the computer is offline); an automatic one fails silently. A refusal is
+  // remembered beside the draft; a delivery reloads the list. Fails only when the delivered
+  // draft's main file cannot be deleted.
   QCoro::Task<> retry(QString mainFile, bool automatic = false);
   // Uploads the drafts of a load one after another, each at most once in these drafts' life;
   // never while a recording or an import runs, and never a draft the service refused.
   QCoro::Task<> retryByThemselves(QStringList drafts);
-  // Asks, then deletes the draft's files (main file, parts, marks, refusal) and lists the drafts anew.
+  // Asks, then deletes the draft's files (main file, parts, marks, refusal, owner) and lists the
+  // drafts anew. The question says that this is the recording's only copy, and names the account
+  // that made it when that is another one.
   QCoro::Task<> remove(QString mainFile);
 
  signals:
   void changed();
 
  private:
+  // A draft too large for the service: save it in a folder, delete it, or leave it.
+  QCoro::Task<> _settleTooLarge(QString mainFile);
+  // Lists the drafts anew after one went.
+  void _forget(const QString& mainFile);
+
   QPointer<QWidget> _screen;
   Services _services;
   // The app's recording session, found from the screen: the uploads that run, the recording page.
@@ -113,5 +143,7 @@ class HomeDrafts : public QObject {
   QMap<QString, QString> _refusals;
   QMap<QString, QString> _owners;
   QMap<QString, double> _progress;
+  QMap<QString, QString> _titles;
+  QMap<QString, QString> _asking;
   QSet<QString> _sentByThemselves;  // tried once by themselves: never again by themselves
 };

@@ -300,6 +300,8 @@ void HomeScreen::refresh() {
   _state.drafts = _drafts->drafts();
   _state.draftRefusals = _drafts->refusals();
   _state.draftOwners = _drafts->owners();
+  _state.draftTitles = _drafts->titles();
+  _state.draftsAsking = _drafts->asking();
   _state.draftProgress = _drafts->progress();
   const bool selecting = !_state.selected.isEmpty();
   _bar->setVisible(!selecting);

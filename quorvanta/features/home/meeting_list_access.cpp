@@ -13,6 +13,7 @@
 
 #include "features/home/meeting_list_model.h"
 #include "features/home/meeting_list_view.h"
+#include "l10n/l10n.h"
 #include "ui/accessibility.h"
 
 namespace {
@@ -40,11 +41,72 @@ QWidget* standingWidget(const HomeMeetingList* list, int row) {
   return w && !controlsOf(w).isEmpty() ? w : nullptr;
 }
 
+const HomeRow* rowOf(const HomeMeetingList* list, const QPersistentModelIndex& index) {
+  return list && index.isValid() && list->listModel() ? list->listModel()->rowAt(index.row()) : nullptr;
+}
+
+// The delete button a draft's row paints: a button of the row, named, pressed as a click on it.
+class DeleteButtonAccessible : public ui::PaintedPartAccessible {
+ public:
+  DeleteButtonAccessible(HomeMeetingList* list, QAccessibleInterface* row, const QPersistentModelIndex& index)
+      : ui::PaintedPartAccessible(list), _list(list), _row(row), _index(index) {}
+
+  bool isValid() const override { return rowOf(_list, _index) && rowOf(_list, _index)->deletable; }
+  QAccessibleInterface* parent() const override { return _row; }
+  QAccessible::Role role() const override { return QAccessible::Button; }
+  QString text(QAccessible::Text t) const override {
+    return isValid() && t == QAccessible::Name ? l10n(_list)->deleteRecording() : QString();
+  }
+  QRect rect() const override {
+    if (!isValid()) return {};
+    const QRect shown = _list->deleteButtonRect(_index.row()) & _list->viewport()->rect();
+    return shown.isEmpty() ? QRect() : QRect(_list->viewport()->mapToGlobal(shown.topLeft()), shown.size());
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    s.invalid = !isValid();
+    s.offscreen = !isValid() || rect().isEmpty();
+    return s;
+  }
+  QStringList actionNames() const override { return isValid() ? QStringList{pressAction()} : QStringList{}; }
+  void doAction(const QString& name) override {
+    if (name == pressAction() && isValid()) emit _list->deleteRequested(_index.row());
+  }
+
+ private:
+  QPointer<HomeMeetingList> _list;
+  QAccessibleInterface* _row;
+  QPersistentModelIndex _index;
+};
+
 // A painted row.
 class RowAccessible : public ui::PaintedPartAccessible {
  public:
   RowAccessible(HomeMeetingList* list, const QPersistentModelIndex& index)
       : ui::PaintedPartAccessible(list), _list(list), _index(index) {}
+  ~RowAccessible() override {
+    if (_deleteButton) QAccessible::deleteAccessibleInterface(_deleteButton);
+  }
+
+  // A draft's delete button is the row's one child.
+  int childCount() const override {
+    const HomeRow* row = rowOf(_list, _index);
+    return row && row->deletable ? 1 : 0;
+  }
+  QAccessibleInterface* child(int i) const override {
+    if (i != 0 || childCount() != 1) return nullptr;
+    if (!_deleteButton)
+      _deleteButton = QAccessible::registerAccessibleInterface(
+          new DeleteButtonAccessible(_list, const_cast<RowAccessible*>(this), _index));
+    return QAccessible::accessibleInterface(_deleteButton);
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child && _deleteButton && child == QAccessible::accessibleInterface(_deleteButton) ? 0 : -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    QAccessibleInterface* button = child(0);
+    return button && button->rect().contains(x, y) ? button : nullptr;
+  }
 
   const QPersistentModelIndex& index() const { return _index; }
   const HomeMeetingList* list() const { return _list; }
@@ -97,6 +159,7 @@ class RowAccessible : public ui::PaintedPartAccessible {
  private:
   QPointer<HomeMeetingList> _list;
   QPersistentModelIndex _index;
+  mutable QAccessible::Id _deleteButton = 0;
 };
 
 // The list: its rows, in order.

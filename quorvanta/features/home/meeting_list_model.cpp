@@ -285,18 +285,26 @@ QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t
       const auto uploading = state.draftProgress.constFind(path);
       const auto refusal = state.draftRefusals.constFind(path);
       const auto owner = state.draftOwners.constFind(path);
+      const auto asking = state.draftsAsking.constFind(path);
+      // The name typed while recording, where there was one.
+      const QString title = state.draftTitles.value(path, t.draftNotUploadedTitle());
       if (uploading == state.draftProgress.constEnd() && owner != state.draftOwners.constEnd()) {
-        row.title = t.draftNotUploadedTitle();
+        row.title = title;
         row.subtitle = waitingForAccountText(*owner, t);
         row.avatar = RowAvatar::Upload;
         row.deletable = true;
+      } else if (uploading == state.draftProgress.constEnd() && asking != state.draftsAsking.constEnd()) {
+        row.title = title;
+        row.subtitle = t.draftOwnerUnknown(asking->isEmpty() ? t.accountInUse() : isolate(*asking));
+        row.avatar = RowAvatar::Upload;
+        row.deletable = true;
       } else if (uploading == state.draftProgress.constEnd() && refusal != state.draftRefusals.constEnd()) {
-        row.title = t.draftNotUploadedTitle();
+        row.title = title;
         row.subtitle = *refusal;  // the service's own words
         row.avatar = RowAvatar::Error;
         row.deletable = true;
       } else if (uploading == state.draftProgress.constEnd()) {
-        row.title = t.draftNotUploadedTitle();
+        row.title = title;
         row.subtitle = t.draftNotUploadedSubtitle();
         row.avatar = RowAvatar::Upload;
       } else {

@@ -99,6 +99,9 @@ struct MeetingListState {
   QMap<QString, double> draftProgress;   // drafts being uploaded now, with their progress
   QMap<QString, QString> draftRefusals;  // drafts the service refused, with its text
   QMap<QString, QString> draftOwners;    // drafts of another account, with its e-mail (empty: not known)
+  QMap<QString, QString> draftTitles;    // the names typed while recording, by draft
+  QMap<QString, QString> draftsAsking;   // drafts whose owner record cannot be read, with the e-mail of
+                                         // the account a tap would send them to (empty: not known)
   QList<qv::Folder> folders;
   ListFilter filter;
   bool showSignInNudge = false;
@@ -140,8 +143,8 @@ struct HomeRow {
   bool selected = false;
   std::optional<QString> suggestion;  // the folder-suggestion label
   std::optional<double> progress;     // a draft being uploaded: its fraction 0..1
-  bool deletable = false;             // a draft the service refused, or one of another account: its row
-                                      // offers to delete it
+  bool deletable = false;             // a draft the service refused, one of another account, or one whose
+                                      // owner is not known: its row offers to delete it
   QString text;                       // FilterEmpty, ErrorView: the centred text; LocalMeeting: its device line;
                                       // EmptyState: the import hint
 };

@@ -396,10 +396,22 @@ void HomeMeetingList::tapRow(const QModelIndex& index, const QPoint& at, Qt::Key
   }
 }
 
-// The folder suggestion and its close button are reached with Tab after their row.
+QRect HomeMeetingList::deleteButtonRect(int rowIndex) const {
+  const HomeRow* row = _model ? _model->rowAt(rowIndex) : nullptr;
+  if (!row) return {};
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.rect = visualRect(_model->index(rowIndex));
+  return _delegate->deleteRect(option, *row);
+}
+
+// The folder suggestion and its close button, and a draft's delete button, are reached with Tab
+// after their row.
 QList<ui::InteractiveListView::RowControl> HomeMeetingList::rowControls(const QModelIndex& index) const {
   const HomeRow* row = _model ? _model->rowAt(index.row()) : nullptr;
-  if (!row || !row->suggestion) return {};
+  if (!row) return {};
+  if (row->deletable) return {{deleteButtonRect(index.row()), l10n(this)->deleteRecording(), -1}};
+  if (!row->suggestion) return {};
   QStyleOptionViewItem option;
   initViewItemOption(&option);
   option.rect = visualRect(index);
@@ -408,7 +420,10 @@ QList<ui::InteractiveListView::RowControl> HomeMeetingList::rowControls(const QM
 }
 
 void HomeMeetingList::pressRowControl(const QModelIndex& index, int control) {
-  if (control == 0)
+  const HomeRow* row = _model ? _model->rowAt(index.row()) : nullptr;
+  if (row && row->deletable)
+    emit deleteRequested(index.row());
+  else if (control == 0)
     emit suggestionAccepted(index.row());
   else
     emit suggestionDismissed(index.row());

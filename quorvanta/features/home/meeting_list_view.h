@@ -46,6 +46,8 @@ class HomeMeetingList : public ui::InteractiveListView {
   void setSpinning(bool spinning);
   // Lays rows out again after a card's height changed.
   void relayoutRows() { scheduleDelayedItemsLayout(); }
+  // Where the row's delete button shows, in viewport coordinates (empty when it has none).
+  QRect deleteButtonRect(int row) const;
   void doItemsLayout() override;
 
  signals:
@@ -56,7 +58,7 @@ class HomeMeetingList : public ui::InteractiveListView {
   void rowRangeSelected(int row);  // Shift-click: selects up to the row
   void suggestionAccepted(int row);
   void suggestionDismissed(int row);
-  void deleteRequested(int row);  // a refused draft's delete button, or Delete on its row
+  void deleteRequested(int row);  // a draft's delete button (also from the keyboard), or Delete on its row
 
  protected:
   void tapRow(const QModelIndex& index, const QPoint& at, Qt::KeyboardModifiers modifiers) override;

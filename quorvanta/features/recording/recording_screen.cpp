@@ -31,10 +31,12 @@ enum class Keep { Discard, Save };
 
 // What a start that capture refused tells the user, by what failed: the disk (its write probe
 // found no room), the audio devices, or, when that is not known, either.
-QString startRefusal(const AppLocalizations& t, const std::optional<QString>& code) {
-  if (code == QLatin1String("no_room")) return t.couldNotStartNoRoom();
-  if (code == QLatin1String("start_failed")) return t.couldNotStartAudioDevice();
-  return t.couldNotStartRecording();
+QString startRefusal(const AppLocalizations& t, std::optional<CaptureFailure> failure) {
+  switch (failure.value_or(CaptureFailure::unknown)) {
+    case CaptureFailure::noRoom: return t.couldNotStartNoRoom();
+    case CaptureFailure::device: return t.couldNotStartAudioDevice();
+    default: return t.couldNotStartRecording();
+  }
 }
 
 }  // namespace
@@ -156,7 +158,7 @@ QCoro::Task<> RecordingScreen::_start() {
   }
   bool started = false;
   std::optional<QString> path;
-  std::optional<QString> refusal;  // the capture's failure code
+  std::optional<CaptureFailure> refusal;  // what the capture failed of
   // Finishing before capture was asked to start leaves nothing to start.
   if (permitted && mounted(self) && !_state.finishing) {
     try {
@@ -168,7 +170,7 @@ QCoro::Task<> RecordingScreen::_start() {
       started = co_await capture->isRecording();
     } catch (const CaptureException& e) {
       started = false;
-      refusal = e.code();
+      refusal = e.kind();
     } catch (const std::runtime_error&) {
       // No recordings folder, or an answer the capture client could not read.
       started = false;
@@ -502,10 +504,14 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
     self->_state.uploadProgress = double(sent) / double(total);
     self->_refresh();
   };
-  // Should the upload fail, the draft stays this account's; the home screen shows the upload's
-  // progress on the draft's row once the page was left, and never starts a second one.
-  if (const std::optional<QString> userId = Api::instance().session().userId())
-    claimRecordings({main}, RecordingOwner{*userId, QString()});
+  // Should the upload fail, the draft stays this identity's, with the name and template chosen
+  // here; the home screen shows the upload's progress on the draft's row once the page was left,
+  // and never starts a second one.
+  const ServiceSession& identity = Api::instance().session();
+  claimRecordings({main},
+                  RecordingOwner{identity.userId().value_or(QString()), identity.email().value_or(QString()),
+                                 identity.anonymous().value_or(false), fields.title.value_or(QString()).trimmed(),
+                                 fields.templateName.value_or(QString())});
   UploadInFlight upload(uploads, main);
   bool uploaded = false;
   _state.uploading = true;

@@ -7,13 +7,17 @@
 #include "api/api.h"
 #include "core/async.h"
 #include "features/auth/sign_in_sheet.h"
+#include "features/recording/recording_screen.h"
 #include "features/routes.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_tiles.h"
+#include "l10n/bidi_text.h"
 #include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "platform/credential_store.h"
+#include "store/folders.h"
 #include "store/unsent_recordings.h"
+#include "ui/file_dialogs.h"
 #include "ui/kit.h"
 #include "ui/metrics.h"
 
@@ -42,6 +46,43 @@ bool signedInAccount(const std::optional<qv::AccountProfile>& me) { return me &&
 
 // What becomes of the recordings not sent yet when the account changes.
 enum class UnsentRecordings { Send, Keep };
+
+// What becomes of them when the account is deleted: never sent into it.
+enum class UnsentAtDeletion { Save, Delete };
+
+// The identity signed in now, as it sends recordings.
+RecordingSender sendingIdentity() {
+  const ServiceSession& session = Api::instance().session();
+  return RecordingSender{session.userId(), session.anonymous().value_or(false)};
+}
+
+// Asks what becomes of `drafts`, the recordings of the account being deleted that never reached the
+// service, and saves them where the user chooses. Answers the recordings to delete once the
+// account is gone (none left when they were saved); none when the deletion does not go on (the
+// question or the folder picker was cancelled, or the recordings could not be saved there).
+QCoro::Task<std::optional<QStringList>> settleBeforeDeletion(QWidget* page, QStringList drafts) {
+  QPointer<QWidget> self = page;
+  auto t = l10n(page);
+  auto* dialog = new ui::ResultDialog<UnsentAtDeletion>(page);
+  dialog->setTitle(t->unsentRecordingsTitle());
+  dialog->setText(t->deleteAccountUnsentBody());
+  dialog->addCancelButton(t->cancel());
+  dialog->addButton(t->deleteRecordingsAction(), UnsentAtDeletion::Delete)
+      ->setColors(QColor(), ui::Theme::scheme().error());
+  dialog->addButton(t->saveRecordingsToFolder(), UnsentAtDeletion::Save, ui::Button::Variant::Filled)->setAccent(true);
+  const std::optional<UnsentAtDeletion> answer = co_await dialog->exec();
+  if (!answer || !mounted(self)) co_return std::nullopt;
+  if (*answer == UnsentAtDeletion::Delete) co_return drafts;
+  const QString folder = co_await ui::chooseFolder(page, t->chooseRecordingsFolder(), documentsDir());
+  if (folder.isEmpty() || !mounted(self)) co_return std::nullopt;
+  for (const QString& draft : drafts) {
+    if (!moveRecordingTo(draft, folder)) {
+      ui::showMessage(page, t->couldNotSaveRecordingsThere());
+      co_return std::nullopt;
+    }
+  }
+  co_return QStringList{};
+}
 
 }  // namespace
 
@@ -130,8 +171,21 @@ QCoro::Task<> SettingsScreen::_deleteAccount() {
   const bool confirmed = co_await ui::confirm(this, t->deleteAccountTitle(), t->deleteAccountBody(), t->delete_(),
                                               t->cancel(), /*destructive=*/true);
   if (!confirmed || !mounted(self)) co_return;
-  const bool settled = co_await _settleUnsentRecordings();
-  if (!settled || !mounted(self)) co_return;
+  // From now on no recording starts on its way into the account being deleted.
+  const std::shared_ptr<RecordingSession> recordings = RecordingSession::of(this);
+  const UploadsHeld held(recordings->uploads);
+  if (!recordings->uploads.isEmpty()) {
+    // One already on its way would arrive in the account and be deleted with it.
+    ui::showMessage(this, t->deleteAccountWaitForUpload());
+    co_return;
+  }
+  // The recordings that never reached the service are saved where the user chooses, or deleted.
+  QStringList toDelete;
+  if (const QStringList drafts = recordingsOf(pendingDrafts(draftsFolder()), sendingIdentity()); !drafts.isEmpty()) {
+    const std::optional<QStringList> settled = co_await settleBeforeDeletion(this, drafts);
+    if (!settled || !mounted(self)) co_return;
+    toDelete = *settled;
+  }
   bool failed = false;
   try {
     // Once the service deleted the account the client is signed out, whether or not the new
@@ -146,13 +200,15 @@ QCoro::Task<> SettingsScreen::_deleteAccount() {
       co_return;
     }
   }
+  // The account is gone: so are the recordings the user chose to delete with it.
+  for (const QString& draft : toDelete) deleteRecordingFiles(draft);
   if (mounted(self)) leaveToFirstPage(this);
 }
 
 QCoro::Task<bool> SettingsScreen::_settleUnsentRecordings() {
   QPointer self = this;
   const std::optional<QString> userId = Api::instance().session().userId();
-  const QStringList drafts = recordingsOf(pendingDrafts(draftsFolder()), userId);
+  const QStringList drafts = recordingsOf(pendingDrafts(draftsFolder()), sendingIdentity());
   if (drafts.isEmpty()) co_return true;
   auto t = l10n(this);
   auto* dialog = new ui::ResultDialog<UnsentRecordings>(this);

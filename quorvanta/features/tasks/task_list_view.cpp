@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <cmath>
+
 #include "l10n/l10n.h"
 #include "ui/kit.h"
 #include "ui/metrics.h"
@@ -18,12 +21,71 @@ QRect boxRect(const QRect& row, bool rtl) {
   return QRect(x, row.center().y() - m::actionIconSize / 2, m::actionIconSize, m::actionIconSize);
 }
 
+// The padding above and below a row's texts, and the gap between the title and the subtitle.
+constexpr int kTextTop = 10;
+constexpr int kTitleGap = 2;
+
+// The texts' column of a row.
+QRect textRect(const QRect& row, bool rtl) {
+  QRect text =
+      row.adjusted(m::listRowPadding * 2 + m::actionIconSize, kTextTop, -(m::listRowPadding * 2 + 20), -kTextTop);
+  if (rtl) text.moveLeft(row.left() + m::listRowPadding * 2 + 20);
+  return text;
+}
+
+// The height of one line of `text` in `font` as it is laid out: a fallback font that draws part of
+// it (Thai, emoji) can be taller than the font itself.
+qreal lineHeight(const QString& text, const QFont& font) {
+  QTextLayout layout(text.isEmpty() ? QStringLiteral(" ") : text, font);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setNumColumns(int(layout.text().size()));
+  layout.endLayout();
+  return std::max<qreal>(line.height(), QFontMetricsF(font).height());
+}
+
+// Lays the subtitle out in at most two lines of `width`, starting at the start side of the row
+// (`rtl`) in the text's own direction; answers the height of the lines laid out.
+qreal layOutSubtitle(QTextLayout& layout, qreal width, bool rtl) {
+  QTextOption option((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  option.setTextDirection(ui::textDirection(layout.text(), rtl ? Qt::RightToLeft : Qt::LeftToRight));
+  layout.setTextOption(option);
+  layout.beginLayout();
+  qreal y = 0;
+  for (int i = 0; i < 2; ++i) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, y));
+    y += line.height();
+  }
+  layout.endLayout();
+  return y;
+}
+
+// The subtitle as shown: the owner part, the due label and the meeting, cut to fit two lines.
+QString subtitleOf(const QModelIndex& index, const QFontMetrics& metrics, int width) {
+  const QString all = index.data(TaskListModel::OwnerPartRole).toString() +
+                      index.data(TaskListModel::DueRole).toString() +
+                      index.data(TaskListModel::MeetingPartRole).toString();
+  return metrics.elidedText(all, Qt::ElideRight, width * 2 - metrics.averageCharWidth());
+}
+
 class TaskRowDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-    return {option.rect.width(), m::taskRowHeight};
+  // As tall as its lines really are, and never less than the list's row height.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int width = option.rect.width() > 0 ? option.rect.width() : option.widget ? option.widget->width() : 400;
+    const bool rtl = option.direction == Qt::RightToLeft;
+    const QRect text = textRect(QRect(0, 0, width, m::taskRowHeight), rtl);
+    const QFont small = ui::font(ui::TextStyle::BodyMedium);
+    QTextLayout subtitle(subtitleOf(index, QFontMetrics(small), text.width()), small);
+    const qreal needed = kTextTop + lineHeight(index.data(Qt::DisplayRole).toString(), titleFont(index)) + kTitleGap +
+                         layOutSubtitle(subtitle, text.width(), rtl) + kTextTop;
+    return {width, std::max(m::taskRowHeight, int(std::ceil(needed)))};
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -49,56 +111,42 @@ class TaskRowDelegate : public QStyledItemDelegate {
     const QRect chevron(rtl ? row.left() + m::listRowPadding : row.right() - m::listRowPadding - 20,
                         row.center().y() - 10, 20, 20);
     ui::paintIcon(*p, ui::Icon::ChevronRight, chevron, s.onSurfaceVariant(), rtl);
-    QRect text = row.adjusted(m::listRowPadding * 2 + m::actionIconSize, 10, -(m::listRowPadding * 2 + 20), -10);
-    if (rtl) text = QRect(row.left() + m::listRowPadding * 2 + 20, row.top() + 10, text.width(), text.height());
+    const QRect text = textRect(row, rtl);
     const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft);
-    QFont title = ui::font(ui::TextStyle::BodyLarge);
-    title.setStrikeOut(done);
+    const QFont title = titleFont(index);
     p->setFont(title);
     p->setPen(done ? ui::withAlpha(s.onSurface(), 0.38) : s.onSurface());
-    const QFontMetrics tm(title);
-    ui::drawText(p, QRect(text.left(), text.top(), text.width(), tm.height()), align | Qt::AlignVCenter,
-                 index.data(Qt::DisplayRole).toString(), ui::Elide::End);
+    const QString titleText = index.data(Qt::DisplayRole).toString();
+    const int titleHeight = int(std::ceil(lineHeight(titleText, title)));
+    ui::drawText(p, QRect(text.left(), text.top(), text.width(), titleHeight), align | Qt::AlignVCenter, titleText,
+                 ui::Elide::End);
     // The subtitle: the owner part, the due label (in the error colour when overdue), the meeting.
-    QFont small = ui::font(ui::TextStyle::BodyMedium);
-    p->setFont(small);
-    const QFontMetrics sm(small);
-    const QRect sub(text.left(), text.top() + tm.height() + 2, text.width(), sm.height() * 2);
-    QTextOption wrap(align);
-    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QFont small = ui::font(ui::TextStyle::BodyMedium);
     const QString owner = index.data(TaskListModel::OwnerPartRole).toString();
     const QString due = index.data(TaskListModel::DueRole).toString();
-    const QString meeting = index.data(TaskListModel::MeetingPartRole).toString();
+    const QString all = subtitleOf(index, QFontMetrics(small), text.width());
+    QTextLayout layout(all, small);
+    QTextCharFormat grey;
+    grey.setForeground(s.onSurfaceVariant());
     if (index.data(TaskListModel::OverdueRole).toBool()) {
-      // Three runs on one line: owner, overdue label, meeting (elided as a whole).
-      const QString all = sm.elidedText(owner + due + meeting, Qt::ElideRight, sub.width() * 2 - sm.averageCharWidth());
-      QTextLayout layout(all, small);
       QTextCharFormat red;
       red.setForeground(s.error());
-      QTextCharFormat grey;
-      grey.setForeground(s.onSurfaceVariant());
       layout.setFormats({{0, int(owner.size()), grey},
                          {int(owner.size()), int(due.size()), red},
                          {int(owner.size() + due.size()), int(all.size()), grey}});
-      wrap.setTextDirection(ui::textDirection(all, option.direction));
-      layout.setTextOption(wrap);
-      layout.beginLayout();
-      qreal y = 0;
-      for (int i = 0; i < 2; ++i) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(sub.width());
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-      }
-      layout.endLayout();
-      layout.draw(p, sub.topLeft());
     } else {
-      p->setPen(s.onSurfaceVariant());
-      const QString all = sm.elidedText(owner + due + meeting, Qt::ElideRight, sub.width() * 2 - sm.averageCharWidth());
-      ui::drawText(p, sub, align | Qt::TextWordWrap, all);
+      layout.setFormats({{0, int(all.size()), grey}});
     }
+    layOutSubtitle(layout, text.width(), rtl);
+    layout.draw(p, QPointF(text.left(), text.top() + titleHeight + kTitleGap));
     p->restore();
+  }
+
+ private:
+  static QFont titleFont(const QModelIndex& index) {
+    QFont title = ui::font(ui::TextStyle::BodyLarge);
+    title.setStrikeOut(index.data(TaskListModel::DoneRole).toBool());
+    return title;
   }
 };
 
@@ -141,7 +189,9 @@ TaskListView::TaskListView(QWidget* parent) : ui::InteractiveListView(parent), _
   setModel(_model);
   setItemDelegate(new TaskRowDelegate(this));
   setFrameShape(QFrame::NoFrame);
-  setUniformItemSizes(true);
+  // Rows are as tall as their texts' lines, and those change with the width.
+  setUniformItemSizes(false);
+  setResizeMode(QListView::Adjust);
   setMouseTracking(true);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -17,30 +17,38 @@ QString startDay(const qv::Task& task, const QString& localeName) {
 
 }  // namespace
 
-QString ownerKey(const qv::Task& task) {
-  if (task.ownerGeneric) return kOwnerUnnamed;
-  return task.owner.value_or(kOwnerUnassigned);
+OwnerKey ownerKey(const qv::Task& task) {
+  if (task.ownerGeneric) return OwnerKey::unnamed();
+  return OwnerKey::named(task.owner.value_or(kOwnerUnassigned));
 }
 
-QStringList ownerChips(const QList<TaskRef>& tasks) {
-  QStringList keys;
+QList<OwnerKey> ownerChips(const QList<TaskRef>& tasks) {
+  QList<OwnerKey> keys;
   for (const TaskRef& task : tasks)
     if (!keys.contains(ownerKey(*task))) keys << ownerKey(*task);
-  std::sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
-  keys.prepend(kOwnerAll);
+  // Unnamed speakers sort by that phrase, as their chip read before it was translated.
+  const auto sortName = [](const OwnerKey& key) {
+    return (key.isNamed() ? key.name : QStringLiteral("Unnamed speakers")).toLower();
+  };
+  std::stable_sort(keys.begin(), keys.end(),
+                   [&](const OwnerKey& a, const OwnerKey& b) { return sortName(a) < sortName(b); });
+  keys.prepend(OwnerKey::all());
   return keys;
 }
 
-QString ownerChipLabel(const AppLocalizations& l10n, const QString& key) {
-  if (key == kOwnerAll) return l10n.chipAll();
-  if (key == kOwnerUnnamed) return l10n.unnamedSpeakers();
-  return key;
+QString ownerChipLabel(const AppLocalizations& l10n, const OwnerKey& key) {
+  switch (key.kind) {
+    case OwnerKey::Kind::all: return l10n.chipAll();
+    case OwnerKey::Kind::unnamed: return l10n.unnamedSpeakers();
+    case OwnerKey::Kind::named: break;
+  }
+  return key.name;
 }
 
-QList<TaskRef> visibleTasks(const QList<TaskRef>& tasks, const QString& ownerChip, bool showDone, ListSort sort) {
+QList<TaskRef> visibleTasks(const QList<TaskRef>& tasks, const OwnerKey& ownerChip, bool showDone, ListSort sort) {
   QList<TaskRef> rows;
   for (const TaskRef& task : tasks) {
-    if (ownerChip != kOwnerAll && ownerKey(*task) != ownerChip) continue;
+    if (ownerChip.kind != OwnerKey::Kind::all && ownerKey(*task) != ownerChip) continue;
     if (!showDone && task->done) continue;
     rows << task;
   }
@@ -81,7 +89,7 @@ QString taskShareText(const AppLocalizations& l10n, const qv::Task& task) {
 QString ownerItemsText(const AppLocalizations& l10n, const QString& owner, const QList<TaskRef>& tasks) {
   QList<OwnerTaskLine> mine;
   for (const TaskRef& task : tasks) {
-    if (ownerKey(*task) != owner) continue;
+    if (ownerKey(*task) != OwnerKey::named(owner)) continue;
     mine << OwnerTaskLine{task->task.value_or(QString()), task->done, task->due.value_or(QString()),
                           task->meetingTitle.value_or(QString()), startDay(*task, l10n.localeName)};
   }

@@ -19,18 +19,31 @@ class AppLocalizations;
 // One task of the list, shared by its row, its sheet and the actions that change it in place.
 using TaskRef = std::shared_ptr<qv::Task>;
 
-inline const QString kOwnerAll = QStringLiteral("All");
-inline const QString kOwnerUnnamed = QStringLiteral("Unnamed speakers");
+// Whose tasks a chip shows: every owner's, the unnamed speakers', or one named owner's. A name is
+// only ever a name: an owner called "All" or "Unnamed speakers" is an owner like any other.
+struct OwnerKey {
+  enum class Kind { all, unnamed, named };
+  Kind kind = Kind::all;
+  QString name;  // the owner, for a named one
+
+  static OwnerKey all() { return {}; }
+  static OwnerKey unnamed() { return {Kind::unnamed, {}}; }
+  static OwnerKey named(const QString& name) { return {Kind::named, name}; }
+  bool isNamed() const { return kind == Kind::named; }
+  bool operator==(const OwnerKey&) const = default;
+};
+
+// The owner a task without one is listed under, as the service names it.
 inline const QString kOwnerUnassigned = QStringLiteral("Unassigned");
 
-// "Unnamed speakers" for an unnamed speaker's task, else the owner, else "Unassigned".
-QString ownerKey(const qv::Task& task);
-// "All" and the distinct owner keys of every task, by their lower-cased forms.
-QStringList ownerChips(const QList<TaskRef>& tasks);
+// Unnamed for an unnamed speaker's task, else the owner, else "Unassigned".
+OwnerKey ownerKey(const qv::Task& task);
+// All, then the distinct owner keys of every task, ordered by their lower-cased names.
+QList<OwnerKey> ownerChips(const QList<TaskRef>& tasks);
 // The label of an owner chip.
-QString ownerChipLabel(const AppLocalizations& l10n, const QString& key);
-// The rows shown: the chip's owner (every owner for "All"), open ones unless `showDone`, sorted.
-QList<TaskRef> visibleTasks(const QList<TaskRef>& tasks, const QString& ownerChip, bool showDone, ListSort sort);
+QString ownerChipLabel(const AppLocalizations& l10n, const OwnerKey& key);
+// The rows shown: the chip's owner (every owner for all), open ones unless `showDone`, sorted.
+QList<TaskRef> visibleTasks(const QList<TaskRef>& tasks, const OwnerKey& ownerChip, bool showDone, ListSort sort);
 
 // The pieces of a row's subtitle.
 struct TaskSubtitle {
@@ -46,7 +59,7 @@ TaskSubtitle taskSubtitle(const AppLocalizations& l10n, const qv::Task& task, bo
 QString taskShareText(const AppLocalizations& l10n, const qv::Task& task);
 // The task's text, or `taskFallback`.
 QString taskTitle(const AppLocalizations& l10n, const qv::Task& task);
-// The messaging-app text of one owner's items, every task of that owner in the loaded order.
+// The messaging-app text of one named owner's items, every task of that owner in the loaded order.
 QString ownerItemsText(const AppLocalizations& l10n, const QString& owner, const QList<TaskRef>& tasks);
 // The key of a task's reminder: the meeting id, "-" and the index (nothing after the "-" for a task
 // without one).

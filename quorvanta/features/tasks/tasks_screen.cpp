@@ -1,5 +1,6 @@
 #include "features/tasks/tasks_screen.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -43,12 +44,32 @@ ui::RefreshArea* messageArea(QLabel* text, std::function<QCoro::Task<>()> onRefr
   return ui::scrolledRefreshArea(inner, std::move(onRefresh));
 }
 
+// The service's calls for one task. The index is read inside them, so that a task without a
+// valid one fails as the call would.
+QCoro::Task<> sendDone(TaskRef task, bool done) {
+  co_await Api::instance().tasks().setTaskDone(task->meetingId, idxOf(task), done);
+}
+
+QCoro::Task<> sendDue(TaskRef task, std::optional<QDate> due) {
+  co_await Api::instance().tasks().setTaskDue(task->meetingId, idxOf(task), due);
+}
+
+QCoro::Task<QString> downloadIcs(TaskRef task, QString title) {
+  co_return co_await Api::instance().downloads().downloadTaskIcs(task->meetingId, idxOf(task), title);
+}
+
+// Saves or removes a due date. A failure is told on the window, also when the list has closed
+// meanwhile: it is not bound to the list.
+QCoro::Task<bool> saveDue(TaskRef task, std::optional<QDate> due, QPointer<QWidget> window, QString failure) {
+  const auto saved = co_await attempt(sendDue(task, due));
+  if (!saved && window) ui::showMessage(window, failure);
+  co_return bool(saved);
+}
+
 // Tells the service that a task is open again after its screen has closed; nothing is shown.
 QCoro::Task<> sendUndone(TaskRef task) {
   task->done = false;
-  try {
-    co_await Api::instance().tasks().setTaskDone(task->meetingId, idxOf(task), false);
-  } catch (const ApiError&) { task->done = true; }
+  if (!co_await attempt(sendDone(task, false))) task->done = true;
 }
 
 }  // namespace
@@ -59,6 +80,17 @@ TasksScreen::TasksScreen(QWidget* parent) : Page(parent) {
   _bar = frame.bar;
   _body = frame.body;
   ui::setTextStyle(_bar, ui::TextStyle::TitleLarge, m::bold);
+  // The bar is built once; refresh() only updates it, so the keyboard stays on its control.
+  _share = _bar->addAction(ui::Icon::Share, QString());
+  connect(_share, &QAbstractButton::clicked, this, [this] { spawn(_sendOwnerItems()); });
+  _sort = _bar->addAction(ui::Icon::ExpandMore, texts->sortTooltip());
+  connect(_sort, &QAbstractButton::clicked, this, [this] { spawn(_pickSort()); });
+  _doneToggle = new ui::Button(texts->showDone(), ui::Button::Variant::Text);
+  connect(_doneToggle, &QAbstractButton::clicked, this, [this] {
+    _state.showDone = !_state.showDone;
+    refresh();
+  });
+  _bar->addWidget(_doneToggle);
 
   auto reload = [this]() -> QCoro::Task<> { co_await _load(); };
   auto* ringPage = new QWidget;
@@ -72,9 +104,9 @@ TasksScreen::TasksScreen(QWidget* parent) : Page(parent) {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(m::noMargins);
   column->setSpacing(m::none);
-  _chips = new ui::ChipRow<QString>(ui::ChipRowBase::Mode::Choice, /*scrolling=*/true);
+  _chips = new ui::ChipRow<OwnerKey>(ui::ChipRowBase::Mode::Choice, /*scrolling=*/true);
   _chips->setContentsMargins(m::chipRowMargins);
-  _chips->onChosen(this, [this](const QString& key) {
+  _chips->onChosen(this, [this](const OwnerKey& key) {
     _state.ownerChip = key;
     refresh();
   });
@@ -92,6 +124,8 @@ TasksScreen::TasksScreen(QWidget* parent) : Page(parent) {
   rows->addWidget(messageArea(_empty, reload));
   column->addWidget(rows, 1);
   _body->addWidget(content);
+  // The page opens on its first action while the list loads, and on the list once it shows.
+  setFirstFocus(_sort);
 
   refresh();
   spawn(_load());
@@ -99,82 +133,74 @@ TasksScreen::TasksScreen(QWidget* parent) : Page(parent) {
 
 void TasksScreen::refresh() {
   const auto texts = l10n(this);
-  _bar->clearActions();
-  if (_state.ownerChip != kOwnerAll && _state.ownerChip != kOwnerUnnamed)
-    connect(_bar->addAction(ui::Icon::Share, texts->sendOwnersItems(isolate(_state.ownerChip))),
-            &QAbstractButton::clicked, this, [this] { spawn(_sendOwnerItems()); });
-  auto* sortButton = _bar->addAction(ui::Icon::ExpandMore, texts->sortTooltip());
-  connect(sortButton, &QAbstractButton::clicked, this, [this, sortButton] { spawn(_pickSort(sortButton)); });
-  auto* doneButton = new ui::Button(_state.showDone ? texts->hideDone() : texts->showDone(), ui::Button::Variant::Text);
-  doneButton->setIcon(_state.showDone ? ui::Icon::Close : ui::Icon::CheckCircle);
-  connect(doneButton, &QAbstractButton::clicked, this, [this] {
-    _state.showDone = !_state.showDone;
-    refresh();
-  });
-  _bar->addWidget(doneButton);
+  const bool named = _state.ownerChip.isNamed();
+  if (named) {
+    const QString name = texts->sendOwnersItems(isolate(_state.ownerChip.name));
+    ui::setPlainToolTip(_share, name);
+    _share->setAccessibleName(name);
+  }
+  _share->setVisible(named);
+  _doneToggle->setText(_state.showDone ? texts->hideDone() : texts->showDone());
+  _doneToggle->setIcon(_state.showDone ? ui::Icon::Close : ui::Icon::CheckCircle);
 
   if (!_state.tasks) {
     _body->setCurrentIndex(_state.loadError ? 1 : 0);
-    ui::RefreshArea::containing(_error)->offerRetry(_state.loadError ? texts->retryAction() : QString(), _error);
     _error->setText(_state.loadError.value_or(QString()));
+    // The retry says the failure to a screen reader as it appears.
+    ui::RefreshArea::containing(_error)->offerRetry(_state.loadError ? texts->retryAction() : QString(), _error);
     return;
   }
   _body->setCurrentIndex(2);
-  const QStringList owners = ownerChips(*_state.tasks);
+  const QList<OwnerKey> owners = ownerChips(*_state.tasks);
   _chips->clear();
-  for (const QString& key : owners) _chips->addChip(ownerChipLabel(*texts, key), key);
+  for (const OwnerKey& key : owners) _chips->addChip(ownerChipLabel(*texts, key), key);
   _chips->setSelectedValue(_state.ownerChip);  // none selected when the owner is no longer listed
   _chips->setVisible(owners.size() >= 3);
   const QList<TaskRef> rows = visibleTasks(*_state.tasks, _state.ownerChip, _state.showDone, _state.sort);
-  _list->taskModel()->setRows(rows, _state.ownerChip == kOwnerAll, _state.clock());
+  _list->taskModel()->setRows(rows, _state.ownerChip.kind == OwnerKey::Kind::all, _state.clock());
   auto* stack = qobject_cast<QStackedWidget*>(_listArea->parentWidget());
   stack->setCurrentIndex(rows.isEmpty() ? 1 : 0);
-  ui::orderFocusByLayout(this);  // app-bar actions are made anew above: Tab reads top down
+  if (!rows.isEmpty() && !_listShown) {
+    // The list takes the keyboard from the action that had it while the list loaded.
+    _listShown = true;
+    if (QApplication::focusWidget() == _sort) _list->setFocus(Qt::OtherFocusReason);
+    setFirstFocus(_list);
+  }
+  ui::orderFocusByLayout(this);  // the chips are made anew above: Tab reads top down
 }
 
-QCoro::Task<> TasksScreen::_load() {
-  QPointer self = this;
-  std::optional<QList<TaskRef>> loaded;
-  try {
-    const QList<qv::Task> answer = co_await Api::instance().tasks().getTasks();
-    loaded.emplace();
-    for (const qv::Task& task : answer) loaded->append(std::make_shared<qv::Task>(task));
-  } catch (const ApiError&) { loaded.reset(); }
-  if (!mounted(self)) co_return;
-  if (loaded)
+BoundTask<> TasksScreen::_load() {
+  const auto answer = co_await attempt(Api::instance().tasks().getTasks());
+  if (answer) {
+    QList<TaskRef> loaded;
+    for (const qv::Task& task : *answer) loaded.append(std::make_shared<qv::Task>(task));
     _state.tasks = std::move(loaded);
-  else
+  } else {
     _state.loadError = l10n(this)->couldNotLoadTasksPull();
+  }
   refresh();
 }
 
-QCoro::Task<> TasksScreen::_toggle(TaskRef task, bool silent) {
-  QPointer self = this;
+BoundTask<> TasksScreen::_toggle(TaskRef task, bool silent) {
   const bool newDone = !task->done;
   task->done = newDone;
   refresh();
-  bool failed = false;
-  try {
-    co_await Api::instance().tasks().setTaskDone(task->meetingId, idxOf(task), newDone);
-  } catch (const ApiError&) { failed = true; }
-  if (failed) {
-    if (mounted(self)) {
-      task->done = !newDone;
-      refresh();
-    }
+  if (!co_await attempt(sendDone(task, newDone))) {
+    task->done = !newDone;
+    refresh();
     co_return;
   }
-  if (!mounted(self) || !newDone || silent) co_return;
+  if (!newDone || silent) co_return;
   const auto texts = l10n(this);
   if (auto* current = ui::MessageBar::current(this)) current->dismiss();
   // The undo still reaches the service when this screen has closed meanwhile.
+  QPointer self = this;
   ui::showMessage(
       this, texts->doneWithTask(isolate(taskTitle(*texts, *task))), texts->undo(),
-      [self, task] { spawn(self ? self->_toggle(task, true) : sendUndone(task)); }, kUndoMs);
+      [self, task] { spawn(self ? QCoro::Task<>(self->_toggle(task, true)) : sendUndone(task)); }, kUndoMs);
 }
 
-QCoro::Task<> TasksScreen::_taskSheet(TaskRef task) {
-  QPointer self = this;
+BoundTask<> TasksScreen::_taskSheet(TaskRef task) {
   const auto texts = l10n(this);
   const bool done = task->done;
   const bool hasDue = task->dueDate.has_value();
@@ -196,7 +222,7 @@ QCoro::Task<> TasksScreen::_taskSheet(TaskRef task) {
                     TaskAction::Done};
   const QString heading = task->task.value_or(QString());
   const std::optional<TaskAction> chosen = co_await ui::pickAction(this, actions, {heading});
-  if (!chosen || !mounted(self)) co_return;
+  if (!chosen) co_return;
   switch (*chosen) {
     case TaskAction::Transcript: co_await _openMeeting(task, true); break;
     case TaskAction::Meeting: co_await _openMeeting(task, false); break;
@@ -209,57 +235,33 @@ QCoro::Task<> TasksScreen::_taskSheet(TaskRef task) {
   }
 }
 
-QCoro::Task<> TasksScreen::_openMeeting(TaskRef task, bool focus) {
-  QPointer self = this;
+BoundTask<> TasksScreen::_openMeeting(TaskRef task, bool focus) {
   if (Navigator* navigator = Navigator::of(this)) {
     // Opened on the task's action item for its transcript, else at the meeting's top.
     std::optional<TaskFocus> taskFocus;
     if (focus) taskFocus = TaskFocus{task->idx, task->task.value_or(QString())};
     co_await Routes::of(this).openMeeting(navigator, task->meetingId, std::move(taskFocus));
   }
-  if (mounted(self)) co_await _load();
+  co_await _load();
 }
 
-QCoro::Task<> TasksScreen::_setDueDate(TaskRef task) {
-  QPointer self = this;
-  QPointer<QWidget> host = window();
+BoundTask<> TasksScreen::_setDueDate(TaskRef task) {
   const auto picked = co_await openDatePicker(this, dueDateBounds(_state.clock(), *task));
-  if (!picked || !mounted(self)) co_return;
-  const QString failed = l10n(this)->couldNotSaveDate();
-  bool saved = true;
-  try {
-    co_await Api::instance().tasks().setTaskDue(task->meetingId, idxOf(task), *picked);
-  } catch (const ApiError&) { saved = false; }
-  if (!saved) {
-    if (host) ui::showMessage(host, failed);
-    co_return;
-  }
-  if (!mounted(self)) co_return;
+  if (!picked) co_return;
+  if (!co_await saveDue(task, *picked, window(), l10n(this)->couldNotSaveDate())) co_return;
   task->dueDate = picked->toString(QStringLiteral("yyyy-MM-dd"));
   refresh();
   co_await _remindOnDue(task, *picked);
 }
 
-QCoro::Task<> TasksScreen::_clearDueDate(TaskRef task) {
-  QPointer self = this;
-  QPointer<QWidget> host = window();
-  const QString failed = l10n(this)->couldNotRemoveDate();
-  bool removed = true;
-  try {
-    co_await Api::instance().tasks().setTaskDue(task->meetingId, idxOf(task), std::nullopt);
-  } catch (const ApiError&) { removed = false; }
-  if (!removed) {
-    if (host) ui::showMessage(host, failed);
-    co_return;
-  }
-  if (!mounted(self)) co_return;
+BoundTask<> TasksScreen::_clearDueDate(TaskRef task) {
+  if (!co_await saveDue(task, std::nullopt, window(), l10n(this)->couldNotRemoveDate())) co_return;
   task->dueDate.reset();
   refresh();
   co_await _forgetDueReminder(task);
 }
 
-QCoro::Task<> TasksScreen::_remindOnDue(TaskRef task, QDate due) {
-  QPointer self = this;
+BoundTask<> TasksScreen::_remindOnDue(TaskRef task, QDate due) {
   const auto texts = l10n(this);
   const std::optional<QDateTime> at = dueReminderAt(_state.clock(), due);
   if (!at) {
@@ -275,7 +277,7 @@ QCoro::Task<> TasksScreen::_remindOnDue(TaskRef task, QDate due) {
     failure = texts->noNotificationService();
   } catch (const ReminderFileError&) { failure = texts->couldNotSaveTryAgain(); }
   // The date is saved all the same; only the promised reminder is missing.
-  if (!failure.isEmpty() && mounted(self)) ui::showMessage(this, failure);
+  if (!failure.isEmpty()) ui::showMessage(this, failure);
 }
 
 QCoro::Task<> TasksScreen::_forgetDueReminder(TaskRef task) {
@@ -286,44 +288,42 @@ QCoro::Task<> TasksScreen::_forgetDueReminder(TaskRef task) {
   }
 }
 
-QCoro::Task<> TasksScreen::_addToCalendar(TaskRef task) {
-  QPointer self = this;
+BoundTask<> TasksScreen::_addToCalendar(TaskRef task) {
   const auto texts = l10n(this);
   const QString title = taskTitle(*texts, *task);
-  bool failed = false;
-  try {
-    const QString file = co_await Api::instance().downloads().downloadTaskIcs(task->meetingId, idxOf(task), title);
-    if (!mounted(self)) co_return;
-    co_await Routes::of(this).share(this, ShareRequest{QString(), {file}, title});
-  } catch (const ApiException&) { failed = true; } catch (const std::runtime_error&) {
-    // A file that could not be written, an answer of the wrong shape, or a share that failed.
-    failed = true;
+  // A failed download, a file that could not be written, an answer of the wrong shape, or a share
+  // that failed.
+  const auto file = co_await attempt<std::runtime_error>(downloadIcs(task, title));
+  if (!file) {
+    ui::showMessage(this, texts->couldNotBuildCalendarEvent());
+    co_return;
   }
-  if (failed && mounted(self)) ui::showMessage(this, texts->couldNotBuildCalendarEvent());
+  const ShareRequest request{QString(), {*file}, title};
+  if (!co_await attempt<std::runtime_error>(Routes::of(this).share(this, request)))
+    ui::showMessage(this, texts->couldNotBuildCalendarEvent());
 }
 
-QCoro::Task<> TasksScreen::_remindMe(TaskRef task) {
+BoundTask<> TasksScreen::_remindMe(TaskRef task) {
   co_await openReminderSheet(this, taskReminderKey(*task), _state.clock,
                              taskReminderText(*l10n(this), *task, QStringLiteral("tasks")));
 }
 
-QCoro::Task<> TasksScreen::_shareTask(TaskRef task) {
+BoundTask<> TasksScreen::_shareTask(TaskRef task) {
   const auto texts = l10n(this);
   co_await Routes::of(this).share(this, ShareRequest{taskShareText(*texts, *task), {}, taskTitle(*texts, *task)});
 }
 
-QCoro::Task<> TasksScreen::_sendOwnerItems() {
-  if (!_state.tasks) co_return;
+BoundTask<> TasksScreen::_sendOwnerItems() {
+  if (!_state.tasks || !_state.ownerChip.isNamed()) co_return;
   const auto texts = l10n(this);
-  co_await Routes::of(this).share(this, ShareRequest{ownerItemsText(*texts, _state.ownerChip, *_state.tasks),
-                                                     {},
-                                                     texts->actionItemsFor(isolate(_state.ownerChip))});
+  const QString owner = _state.ownerChip.name;
+  co_await Routes::of(this).share(
+      this, ShareRequest{ownerItemsText(*texts, owner, *_state.tasks), {}, texts->actionItemsFor(isolate(owner))});
 }
 
-QCoro::Task<> TasksScreen::_pickSort(QWidget* anchor) {
-  QPointer self = this;
-  const auto chosen = co_await openSortMenu(anchor, _state.sort);
-  if (!chosen || !mounted(self)) co_return;
+BoundTask<> TasksScreen::_pickSort() {
+  const auto chosen = co_await openSortMenu(_sort, _state.sort);
+  if (!chosen) co_return;
   _state.sort = *chosen;
   refresh();
 }

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/bound_task.h"
 #include "features/tasks/tasks_model.h"
 #include "ui/navigator.h"
 
@@ -19,6 +20,7 @@ class TaskListView;
 namespace ui {
 class AppBar;
 class Button;
+class IconButton;
 template <typename T>
 class ChipRow;
 class RefreshArea;
@@ -36,37 +38,43 @@ class TasksScreen : public Page {
     std::optional<QList<TaskRef>> tasks;  // none until the first good load
     std::optional<QString> loadError;     // shown only while nothing was loaded
     ListSort sort = ListSort::newest;
-    QString ownerChip = kOwnerAll;
+    OwnerKey ownerChip;
     bool showDone = false;
     // The current local time.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
   };
 
  private:
-  QCoro::Task<> _load();
+  // The screen's coroutines are bound to it: once it has closed, none of them goes on.
+  BoundTask<> _load();
   // Flips done at once, tells the service, and offers an undo for 5 s when a task was marked
   // done (not when `silent`); a failure puts the flag back silently.
-  QCoro::Task<> _toggle(TaskRef task, bool silent = false);
-  QCoro::Task<> _taskSheet(TaskRef task);
-  QCoro::Task<> _openMeeting(TaskRef task, bool focus);
-  QCoro::Task<> _setDueDate(TaskRef task);
-  QCoro::Task<> _clearDueDate(TaskRef task);
+  BoundTask<> _toggle(TaskRef task, bool silent = false);
+  BoundTask<> _taskSheet(TaskRef task);
+  BoundTask<> _openMeeting(TaskRef task, bool focus);
+  BoundTask<> _setDueDate(TaskRef task);
+  BoundTask<> _clearDueDate(TaskRef task);
   // The reminder a due date promises (9 am that day), or its end when the date goes.
-  QCoro::Task<> _remindOnDue(TaskRef task, QDate due);
+  BoundTask<> _remindOnDue(TaskRef task, QDate due);
+  // Not bound: the reminder goes also when the list has closed meanwhile.
   QCoro::Task<> _forgetDueReminder(TaskRef task);
-  QCoro::Task<> _addToCalendar(TaskRef task);
-  QCoro::Task<> _remindMe(TaskRef task);
-  QCoro::Task<> _shareTask(TaskRef task);
-  QCoro::Task<> _sendOwnerItems();
-  QCoro::Task<> _pickSort(QWidget* anchor);
+  BoundTask<> _addToCalendar(TaskRef task);
+  BoundTask<> _remindMe(TaskRef task);
+  BoundTask<> _shareTask(TaskRef task);
+  BoundTask<> _sendOwnerItems();
+  BoundTask<> _pickSort();
   void refresh();
 
   State _state;
+  bool _listShown = false;  // the rows have been shown once: the list is the page's first focus
 
   ui::AppBar* _bar;
+  ui::IconButton* _share;  // one owner's items, shown while a named owner's chip is chosen
+  ui::IconButton* _sort;
+  ui::Button* _doneToggle;  // "Show done" / "Hide done"
   QStackedWidget* _body;
   QLabel* _error;
-  ui::ChipRow<QString>* _chips;  // the owner chips' keys
+  ui::ChipRow<OwnerKey>* _chips;
   TaskListView* _list;
   QLabel* _empty;
   ui::RefreshArea* _listArea;

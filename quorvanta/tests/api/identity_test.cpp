@@ -166,6 +166,31 @@ TEST_F(ApiFixture, CodeSignInRequestsVerifiesAndAdoptsTheAccount) {
   if (grant.value->contains("user_id")) { EXPECT_EQ(Prefs::string("user_id"), api().session().userId()); }
 }
 
+// The account's token is refused and the device registers anew: the refused account's id never
+// stands for the new identity, also when the registration's grant names no id (the next start
+// would otherwise take the stored one, and recordings made now would wait for that account).
+TEST_F(ApiFixture, ARefusedTokenLeavesNoIdOfTheAccountBefore) {
+  registerDevice();
+  const QString email = QStringLiteral("ada@example.com");
+  ASSERT_TRUE(run(api().account().otpRequest(email)).ok());
+  ASSERT_TRUE(
+      run(api().account().otpVerify(email, QString::fromStdString(*svc().lastOtpCode(email.toStdString())))).ok());
+  const QString ada = api().session().userId().value_or(QString());
+  ASSERT_FALSE(ada.isEmpty());
+
+  svc().revokeAllTokens();
+  svc().forceResponse("POST", "/api/register", 200, R"({"token":"t-without-id"})", 1);
+  run(api().account().getMe());  // refused: the device registers anew
+  EXPECT_EQ(api().session().token(), QStringLiteral("t-without-id"));
+  EXPECT_NE(api().session().userId(), ada);
+  EXPECT_NE(Prefs::string("user_id"), ada);
+  // As the next start reads the identity back (the account request fails).
+  api().resetState();
+  svc().forceResponse("GET", "/api/me", 500, "{}", 1);
+  ASSERT_TRUE(run(api().session().init()).ok());
+  EXPECT_NE(api().session().userId(), ada);
+}
+
 TEST_F(ApiFixture, SignInStatusTexts) {
   registerDevice();
   svc().forceResponse("POST", "/api/auth/otp/request", 429, R"({"error":"Rate limited"})", 1);

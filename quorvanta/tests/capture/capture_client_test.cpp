@@ -16,6 +16,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "capture/failure.h"
 #include "capture/kestrune_plugin.h"
 #include "capture/synthetic_backend.h"
 #include "engine/method_channel.h"
@@ -296,5 +297,61 @@ TEST_F(ChannelFixture, ARecordingThroughThePlugin) {
   EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("1700000000000.system.pcm"))));
   EXPECT_FALSE(Wait(Kestrune::isRecording()));
   EXPECT_EQ(Wait(capture->stop()), std::nullopt);  // nothing records any more
+  registrar.reset();
+}
+
+// What failed is read from the answer's code alone: every failure the plugin sends gives its kind
+// whatever its text says, through the real plugin too with its texts all made the same; a code the
+// client does not know is unknown.
+TEST_F(ChannelFixture, AFailureIsKnownByItsCodeWhateverItsText) {
+  using kestrune::Failure;
+  const std::pair<Failure, CaptureFailure> kinds[] = {
+      {Failure::badArguments, CaptureFailure::badArguments},
+      {Failure::noRoom, CaptureFailure::noRoom},
+      {Failure::cannotCreateFiles, CaptureFailure::cannotCreateFiles},
+      {Failure::device, CaptureFailure::device},
+      {Failure::noAudio, CaptureFailure::noAudio},
+      {Failure::cannotWrite, CaptureFailure::cannotWrite},
+      {Failure::notRecording, CaptureFailure::notRecording},
+      {Failure::recordingRunning, CaptureFailure::recordingRunning},
+  };
+  for (const auto& [failure, kind] : kinds) {
+    for (const char* text : {"", "There is no room on the disk for the recording.", "No microphone found.", "?"}) {
+      const CaptureException e(QString::fromUtf8(kestrune::FailureCode(failure)), QString::fromUtf8(text));
+      EXPECT_EQ(e.kind(), kind) << kestrune::FailureCode(failure) << " / " << text;
+    }
+  }
+  EXPECT_EQ(CaptureException(QStringLiteral("unsupported"), QString()).kind(), CaptureFailure::unsupported);
+  EXPECT_EQ(CaptureException(QStringLiteral("stop_failed"), QStringLiteral("no_room")).kind(), CaptureFailure::unknown);
+
+  EventLoopRunner platform;
+  auto registrar = std::make_unique<engine::PluginRegistrar>("KestrunePluginCApi", messenger.get(), &platform);
+  auto backend = std::make_unique<kestrune::SyntheticBackend>(kestrune::SystemClock());
+  kestrune::SyntheticBackend* synthetic = backend.get();
+  kestrune::KestrunePlugin::RegisterWithRegistrar(registrar.get(), std::move(backend), kestrune::SystemClock(),
+                                                  kestrune::PlatformHooks{});
+  kestrune::FailureTexts& texts = kestrune::Texts();
+  const kestrune::FailureTexts saved = texts;
+  texts.cannotCreateFiles = texts.noSpeakers = texts.notRecording = "Something went wrong.";
+  QTemporaryDir dir;
+  const auto kindOf = [](QCoro::Task<> task) -> std::optional<CaptureFailure> {
+    try {
+      Await(std::move(task));
+    } catch (const CaptureException& e) { return e.kind(); }
+    return std::nullopt;
+  };
+  EXPECT_EQ(kindOf(Kestrune::start(dir.filePath(QStringLiteral("absent/1.wav")))), CaptureFailure::cannotCreateFiles);
+  kestrune::SyntheticDevice none;
+  none.present = false;
+  synthetic->Set(kestrune::Flow::render, none);
+  EXPECT_EQ(kindOf(Kestrune::start(dir.filePath(QStringLiteral("2.wav")))), CaptureFailure::device);
+  try {
+    Await(Kestrune::stop());
+    ADD_FAILURE() << "nothing records";
+  } catch (const CaptureException& e) {
+    EXPECT_EQ(e.kind(), CaptureFailure::notRecording);
+    EXPECT_EQ(e.message(), QStringLiteral("Something went wrong.")) << "the text is only carried";
+  }
+  texts = saved;
   registrar.reset();
 }

@@ -5,7 +5,12 @@
 #include "l10n/bidi_text.h"
 #include "tests/home/home_fixture.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QFileDialog>
+#include <QJsonObject>
 #include <QLabel>
+#include <QTest>
 
 #include "api/uploads_in_flight.h"
 #include "engine/method_channel.h"
@@ -25,6 +30,7 @@
 #include "tests/settings/recording_notifications.h"
 #include "tests/support/audio_files.h"
 #include "tests/support/file_dialog_probe.h"
+#include "tests/support/share_chooser_probe.h"
 
 using namespace hometest;
 
@@ -114,6 +120,21 @@ class HomeWork : public HomeFixture {
     for (const char* flag : {"privacy_note_shown", "asked_language_once", "widget_promo_shown"}) Prefs::remove(flag);
   }
   int meetingsAtService() { return int(run(api().meetings().listMeetings()).value->size()); }
+  // Signs the device in with an e-mail code.
+  void signIn(const QString& email) {
+    ASSERT_TRUE(run(api().account().otpRequest(email)).ok());
+    const auto code = svc().lastOtpCode(email.toStdString());
+    ASSERT_TRUE(code);
+    ASSERT_TRUE(run(api().account().otpVerify(email, QString::fromStdString(*code))).ok());
+    svc().clearRequests();
+  }
+  // The row of a draft, if it is listed.
+  std::optional<std::pair<int, HomeRow>> draftRowOf(const QString& path) {
+    const QList<HomeRow>& rows = home->model().rows();
+    for (int i = 0; i < rows.size(); ++i)
+      if (rows[i].kind == HomeRowKind::Draft && rows[i].id == path) return std::make_pair(i, rows[i]);
+    return std::nullopt;
+  }
 };
 
 }  // namespace
@@ -275,6 +296,260 @@ TEST_F(HomeWork, ADraftOfAnotherAccountWaitsForItAndIsNeverSentIntoThisOne) {
   EXPECT_EQ(messageText(home), rowOf(theirs)->subtitle);
   EXPECT_EQ(logged("POST", "/api/meetings").size(), 2u);
   EXPECT_TRUE(QFileInfo::exists(theirs));
+}
+
+// What an owner record says, from every version: none, an older one without the newer keys, one
+// that names the device's anonymous identity, and ones that cannot be read. Keys a version does not
+// know are kept when it writes.
+TEST(OwnerRecords, OfEveryVersionReadAndKeepWhatTheyDoNotKnow) {
+  QTemporaryDir dir;
+  const QString main = dir.filePath("1718000000000.wav");
+  writeFile(main, "RIFF");
+  const RecordingSender ada{QStringLiteral("ada-id"), false};
+  const RecordingSender device{QStringLiteral("device-id"), true};
+  const struct {
+    const char* content;  // nullptr: no file
+    OwnerRecord::State state;
+    SendRight forAda, forDevice;
+  } cases[] = {
+      {nullptr, OwnerRecord::State::Missing, SendRight::Send, SendRight::Send},
+      {R"({"user_id":"ada-id","email":"ada@example.com"})", OwnerRecord::State::Read, SendRight::Send, SendRight::Wait},
+      {R"({"user_id":"bob-id"})", OwnerRecord::State::Read, SendRight::Wait, SendRight::Wait},
+      {R"({"user_id":"old-device","anonymous":true,"title":"Budget"})", OwnerRecord::State::Read, SendRight::Wait,
+       SendRight::Send},
+      {R"({"title":"Budget"})", OwnerRecord::State::Read, SendRight::Send, SendRight::Send},
+      {"", OwnerRecord::State::Unreadable, SendRight::Ask, SendRight::Ask},
+      {R"({"user_id":"ada)", OwnerRecord::State::Unreadable, SendRight::Ask, SendRight::Ask},
+      {R"({"user_id":7})", OwnerRecord::State::Unreadable, SendRight::Ask, SendRight::Ask},
+      {R"(["ada-id"])", OwnerRecord::State::Unreadable, SendRight::Ask, SendRight::Ask},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content ? c.content : "no file");
+    QFile::remove(ownerFileOf(main));
+    if (c.content) writeFile(ownerFileOf(main), c.content);
+    const OwnerRecord record = readOwnerRecord(main);
+    EXPECT_EQ(record.state, c.state);
+    EXPECT_EQ(sendRight(record, ada), c.forAda);
+    EXPECT_EQ(sendRight(record, device), c.forDevice);
+  }
+  writeFile(ownerFileOf(main), R"({"user_id":"ada-id","later":{"kept":true}})");
+  ASSERT_TRUE(writeRecordingOwner(main, RecordingOwner{"ada-id", "ada@example.com", false, "Budget", "standup"}));
+  QFile file(ownerFileOf(main));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+  EXPECT_TRUE(json.value("later").toObject().value("kept").toBool());
+  EXPECT_EQ(json.value("title").toString(), "Budget");
+  EXPECT_EQ(json.value("template").toString(), "standup");
+  EXPECT_FALSE(json.contains("anonymous"));
+}
+
+// An owner record goes with its recording: a load that claims the drafts it listed before a send
+// deleted them writes none for those, and a record left without its recording by an older version
+// goes when the drafts are listed (one whose recording is still being made stays).
+TEST_F(HomeWork, AnOwnerRecordGoesWithItsRecording) {
+  const QString sent = draft("1718000000000.wav");
+  const QString kept = draft("1718000000500.wav");
+  const QStringList listed = pendingDrafts(draftsFolder());
+  ASSERT_TRUE(QFile::remove(sent));  // delivered while the load ran
+  claimRecordings(listed, RecordingOwner{"ada-id", "ada@example.com"});
+  EXPECT_FALSE(QFileInfo::exists(ownerFileOf(sent)));
+  EXPECT_TRUE(QFileInfo::exists(ownerFileOf(kept)));
+
+  const QString stale = draftsFolder() + "/1716000000000.account.json";
+  writeFile(stale, R"({"user_id":"ada-id","email":"ada@example.com"})");
+  writeFile(draftsFolder() + "/1716000000000.marks.json", "[3]");
+  const QString mixing = draftsFolder() + "/1715000000000.account.json";
+  writeFile(mixing, R"({"user_id":"ada-id"})");
+  draft("1715000000000.mic.pcm");
+  open();
+  EXPECT_FALSE(QFileInfo::exists(stale));
+  EXPECT_TRUE(QFileInfo::exists(mixing));
+  EXPECT_TRUE(QFileInfo::exists(ownerFileOf(kept)));
+
+  // Several drafts sent in a row by themselves, while every load claims the ones it listed.
+  navigator.reset();
+  ASSERT_TRUE(deleteRecordingFiles(kept));
+  signIn("ada@example.com");
+  draft("1719000000000.wav");
+  draft("1719000000500.wav");
+  services = shippedHomeServices();  // the automatic retry runs
+  services.showPrivacyNoteOnce = [](HomeScreen*) -> QCoro::Task<> { co_return; };
+  services.reportOrphanedRecording = [](HomeScreen*) -> QCoro::Task<> { co_return; };
+  open();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return pendingDrafts(draftsFolder()).isEmpty(); }, 20000));
+  ASSERT_TRUE(apitest::waitUntilClientIdle());
+  reload();
+  EXPECT_EQ(QDir(draftsFolder()).entryList({"*.account.json"}, QDir::Files), QStringList{"1715000000000.account.json"});
+}
+
+// A draft whose owner record cannot be read (cut short, empty) is never sent by itself; its row
+// names the account a tap would send it to, and a tap asks first.
+TEST_F(HomeWork, ADraftWhoseOwnerRecordCannotBeReadIsSentOnlyWhenTheUserSaysSo) {
+  signIn("ada@example.com");
+  services = shippedHomeServices();  // the automatic retry runs
+  services.showPrivacyNoteOnce = [](HomeScreen*) -> QCoro::Task<> { co_return; };
+  services.reportOrphanedRecording = [](HomeScreen*) -> QCoro::Task<> { co_return; };
+  const QString empty = draft("1718000000000.wav");
+  writeFile(ownerFileOf(empty), "");
+  const QString cut = draft("1717000000000.wav");
+  writeFile(ownerFileOf(cut), R"({"user_id":"bob-i)");
+  open();
+  ASSERT_TRUE(apitest::waitUntilClientIdle());
+  reload();
+  ASSERT_TRUE(apitest::waitUntilClientIdle());
+  EXPECT_TRUE(logged("POST", "/api/meetings").empty()) << "never into an account without the user's say";
+  const auto t = l10n(home);
+  const QString asks = t->draftOwnerUnknown(isolate(QStringLiteral("ada@example.com")));
+  ASSERT_TRUE(draftRowOf(empty));
+  EXPECT_EQ(draftRowOf(empty)->second.subtitle, asks);
+  EXPECT_EQ(draftRowOf(cut)->second.subtitle, asks);
+  EXPECT_TRUE(draftRowOf(cut)->second.deletable);
+
+  const auto tap = [&](const QString& path, const QString& button) {
+    Running<void> tapped(home->drafts().retry(path));
+    auto* dialog = openLayer<ui::Dialog>(navigator.get());
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(hasLabel(dialog, t->sendDraftToAccountTitle(isolate(QStringLiteral("ada@example.com")))));
+    EXPECT_TRUE(hasLabel(dialog, t->sendDraftToAccountBody()));
+    buttonIn(dialog, button)->click();
+    ASSERT_TRUE(tapped.wait().ok());
+  };
+  const int before = meetingsAtService();
+  tap(empty, t->cancel());
+  ASSERT_TRUE(apitest::waitUntilClientIdle());
+  EXPECT_TRUE(logged("POST", "/api/meetings").empty());
+  EXPECT_TRUE(QFileInfo::exists(empty));
+
+  tap(empty, t->sendNow());
+  EXPECT_FALSE(QFileInfo::exists(empty)) << "sent into this account";
+  ASSERT_EQ(logged("POST", "/api/meetings").size(), 1u);
+  EXPECT_EQ(meetingsAtService(), before + 1);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !draftRowOf(empty); }));
+  EXPECT_EQ(draftRowOf(cut)->second.subtitle, asks) << "the other one still waits for its own answer";
+}
+
+// Deleting a draft another account made names that account, and says that the recording exists
+// nowhere else; the row's delete button is in the accessibility tree, with its name.
+TEST_F(HomeWork, DeletingAnotherAccountsDraftNamesItAndSaysItIsTheOnlyCopy) {
+  const QString anas = draft("1718000000000.wav");
+  ASSERT_TRUE(writeRecordingOwner(anas, RecordingOwner{"someone-else", "ana@example.com"}));
+  const QString unnamed = draft("1717000000000.wav");
+  ASSERT_TRUE(writeRecordingOwner(unnamed, RecordingOwner{"another-one", QString()}));
+  open();
+  const auto t = l10n(home);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(HomeScreenTestPeer::list(home));
+  ASSERT_TRUE(list);
+
+  const struct {
+    QString path;
+    QString title;
+  } cases[] = {{anas, t->deleteDraftOfAccountTitle(isolate(QStringLiteral("ana@example.com")))},
+               {unnamed, t->deleteDraftOfOtherAccountTitle()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    ASSERT_TRUE(draftRowOf(c.path));
+    QAccessibleInterface* row = list->child(draftRowOf(c.path)->first);
+    ASSERT_TRUE(row);
+    ASSERT_EQ(row->childCount(), 1);
+    QAccessibleInterface* button = row->child(0);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->role(), QAccessible::Button);
+    EXPECT_EQ(button->text(QAccessible::Name), t->deleteRecording());
+    EXPECT_EQ(button->parent(), row);
+    EXPECT_FALSE(button->rect().isEmpty());
+    ASSERT_TRUE(button->actionInterface());
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+
+    auto* dialog = openLayer<ui::Dialog>(navigator.get());
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(hasLabel(dialog, c.title));
+    EXPECT_TRUE(hasLabel(dialog, t->deleteDraftBody()));
+    buttonIn(dialog, t->cancel())->click();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !dialog->isOpen(); }));
+    EXPECT_TRUE(QFileInfo::exists(c.path));
+  }
+
+  // Tab reaches the button after its row, as the screen reader hears it; Enter asks.
+  navigator->show();
+  QApplication::setActiveWindow(navigator.get());
+  HomeMeetingList* view = HomeScreenTestPeer::list(home);
+  view->setFocus(Qt::TabFocusReason);
+  view->setCurrentIndex(view->model()->index(draftRowOf(anas)->first, 0));
+  QTest::keyClick(view, Qt::Key_Tab);
+  ASSERT_TRUE(view->focusedRowControl());
+  EXPECT_EQ(view->focusedRowControl()->name, t->deleteRecording());
+  QTest::keyClick(view, Qt::Key_Return);
+  auto* dialog = openLayer<ui::Dialog>(navigator.get());
+  ASSERT_TRUE(dialog);
+  buttonIn(dialog, t->delete_())->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !draftRowOf(anas); }));
+  EXPECT_FALSE(QFileInfo::exists(anas));
+  EXPECT_FALSE(QFileInfo::exists(ownerFileOf(anas)));
+}
+
+// A draft the service refuses as too large (413, here from a proxy's page) says so and what the
+// user can do, is not sent again, and a tap saves its audio in a folder of the user's choice.
+TEST_F(HomeWork, ADraftTooLargeForTheServiceSaysSoAndIsSavedWhereTheUserChooses) {
+  const QString main = draft("1718000000000.wav");
+  const QString part = draft("1718000000000-p2.wav");
+  writeFile(draftsFolder() + "/1718000000000.marks.json", "[4]");
+  open();
+  const auto t = l10n(home);
+  svc().forceResponse("POST", "/api/meetings", 413, "<html><body><h1>413 Request Entity Too Large</h1></body></html>",
+                      1);
+  ASSERT_TRUE(run(home->drafts().retry(main)).ok());
+  EXPECT_EQ(messageText(home), t->draftTooLarge());
+  ASSERT_TRUE(draftRowOf(main));
+  EXPECT_EQ(draftRowOf(main)->second.subtitle, t->draftTooLarge());
+  EXPECT_TRUE(draftRowOf(main)->second.deletable);
+  reload();
+  EXPECT_EQ(draftRowOf(main)->second.subtitle, t->draftTooLarge()) << "as the next start lists it";
+  ASSERT_TRUE(run(home->drafts().retryByThemselves(home->state().drafts)).ok());
+
+  // A tap sends nothing again: it asks, and the audio goes where the user chooses.
+  Running<void> tapped(home->drafts().retry(main));
+  auto* dialog = openLayer<ui::Dialog>(navigator.get());
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(hasLabel(dialog, t->draftTooLargeTitle()));
+  EXPECT_TRUE(hasLabel(dialog, t->draftTooLargeBody()));
+  buttonIn(dialog, t->saveRecordingsToFolder())->click();
+  QFileDialog* picker = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return (picker = qvtest::shownFileDialog(navigator.get())) != nullptr; }));
+  const QString kept = folders.path() + "/kept";
+  ASSERT_TRUE(QDir().mkpath(kept));
+  writeFile(kept + "/1718000000000.wav", "someone else's file");  // a name already taken there
+  picker->setDirectory(kept);
+  static_cast<QDialog*>(picker)->accept();
+  ASSERT_TRUE(tapped.wait().ok());
+  EXPECT_EQ(logged("POST", "/api/meetings").size(), 1u) << "sent once only";
+  EXPECT_EQ(QDir(kept).entryList(QDir::Files, QDir::Name),
+            (QStringList{"1718000000000 (2).wav", "1718000000000-p2.wav", "1718000000000.wav"}));
+  EXPECT_FALSE(QFileInfo::exists(main));
+  EXPECT_FALSE(QFileInfo::exists(part));
+  EXPECT_TRUE(QDir(draftsFolder()).entryList(QDir::Files).isEmpty()) << "nothing left beside it";
+  EXPECT_EQ(messageText(home), t->recordingSavedIn(isolate(QDir::toNativeSeparators(kept))));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !draftRowOf(main); }));
+}
+
+// The name and template typed while recording travel with the draft: its row shows the name, and
+// its upload sends both.
+TEST_F(HomeWork, ADraftShowsAndSendsTheNameTypedWhileRecording) {
+  const QString main = draft("1718000000000.wav");
+  ASSERT_TRUE(writeRecordingOwner(
+      main, RecordingOwner{*api().session().userId(), QString(), true, QStringLiteral("Budget review"), "standup"}));
+  const QString unnamed = draft("1717000000000.wav");
+  open();
+  ASSERT_TRUE(draftRowOf(main));
+  EXPECT_EQ(draftRowOf(main)->second.title, QStringLiteral("Budget review"));
+  EXPECT_EQ(draftRowOf(main)->second.subtitle, l10n(home)->draftNotUploadedSubtitle());
+  EXPECT_EQ(draftRowOf(unnamed)->second.title, l10n(home)->draftNotUploadedTitle());
+  ASSERT_TRUE(run(home->drafts().retry(main)).ok());
+  const auto uploads = logged("POST", "/api/meetings");
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(formField(uploads[0], "title"), "Budget review");
+  EXPECT_EQ(formField(uploads[0], "template"), "standup");
+  ASSERT_TRUE(run(home->drafts().retry(unnamed)).ok());
+  EXPECT_EQ(formField(logged("POST", "/api/meetings")[1], "title"), "<none>");
 }
 
 TEST_F(HomeWork, ADraftBeingUploadedElsewhereShowsItsProgressAndATapStartsNoSecondUpload) {
@@ -757,7 +1032,7 @@ TEST_F(HomeWork, EveryLoadPlansTheNudgesAndTheCalendarRemindersThroughTheNotifie
 
 TEST_F(HomeWork, Renderings) {
   const QString sending = draft("1718000000000.wav");
-  draft("1717000000000.wav");
+  const QString other = draft("1717000000000.wav");
   serve({meeting("m1", "ready", {{"title", "Quarterly planning"}})});
 
   for (const auto& v : kRenderVariants) {
@@ -785,6 +1060,38 @@ TEST_F(HomeWork, Renderings) {
     writeRecordingOwner(sending, RecordingOwner{"someone-else", "ana.lindqvist@example.com"});
     reload();
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_other_account%1").arg(v.suffix), v.size);
+    // Deleting it names that account.
+    {
+      Running<void> asked(home->drafts().remove(sending));
+      auto* dialog = openLayer<ui::Dialog>(navigator.get());
+      ASSERT_TRUE(dialog);
+      ASSERT_TRUE(qvtest::waitForAnimations());
+      qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_delete_other_account%1").arg(v.suffix), v.size);
+      dialog->dismiss();
+      ASSERT_TRUE(asked.wait().ok());
+      ASSERT_TRUE(qvtest::waitForAnimations());  // the question is gone before the next rendering
+    }
+    // One whose owner record cannot be read, and one with the name typed while recording that the
+    // service refused as too large.
+    writeFile(ownerFileOf(sending), "");
+    ASSERT_TRUE(writeRecordingOwner(other, RecordingOwner{*api().session().userId(), QString(), false,
+                                                          QStringLiteral("Quarterly budget review"), QString()}));
+    writeFile(draftsFolder() + "/1717000000000.refused", R"({"status":413,"error":""})");
+    reload();
+    qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_asking_too_large%1").arg(v.suffix), v.size);
+    for (const auto& [path, name] :
+         {std::pair{sending, "home_drafts_send_unknown_owner"}, std::pair{other, "home_drafts_too_large_question"}}) {
+      Running<void> asked(home->drafts().retry(path));
+      auto* dialog = openLayer<ui::Dialog>(navigator.get());
+      ASSERT_TRUE(dialog);
+      ASSERT_TRUE(qvtest::waitForAnimations());
+      qvtest::renderToPng(navigator.get(), QStringLiteral("%1%2").arg(QLatin1String(name), v.suffix), v.size);
+      dialog->dismiss();
+      ASSERT_TRUE(asked.wait().ok());
+      ASSERT_TRUE(qvtest::waitForAnimations());
+    }
+    QFile::remove(draftsFolder() + "/1717000000000.refused");
+    QFile::remove(ownerFileOf(other));
     QFile::remove(ownerFileOf(sending));
     reload();
 

@@ -28,6 +28,7 @@
 
 #include "app/app_routes.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "engine/method_channel.h"
 #include "engine/task_runner.h"
 #include "features/meeting/detail/detail_model.h"
@@ -712,6 +713,56 @@ TEST_F(DetailFixture, RenamingASpeakerSendsOnlyTheLabelAndTheName) {
   }
 }
 
+// The user leaves the meeting while a rename or a fix of its transcript is on its way: the answer
+// reaches a screen that is gone, and nothing of the screen runs on (linux-asan reports a read of
+// the freed screen).
+TEST_F(DetailFixture, LeavingWhileANameOrAFixIsSavedShowsNothingAndEndsTheStep) {
+  const QString id = upload();
+  struct Case {
+    const char* name;
+    std::string method, path;
+    std::function<QCoro::Task<>(DetailScreen*)> step;
+    std::function<void()> answer;  // what the user does in the step's sheet or dialog
+  };
+  const auto naming = [&] {
+    auto* picker = qvtest::layerContent<PersonPickerSheet>(&navigator);
+    ASSERT_TRUE(picker);
+    picker->field()->lineEdit()->setText("Ada Lovelace");
+    QTest::keyClick(picker->field()->lineEdit(), Qt::Key_Return);
+  };
+  const auto fixing = [&] {
+    auto* field = qvtest::layerContent<QPlainTextEdit>(&navigator);
+    ASSERT_TRUE(field);
+    field->setPlainText("Corrected words.");
+    buttonWithText(field->window(), english()->save())->click();
+  };
+  const Case cases[] = {
+      {"rename", "PATCH", meetingPath(id), [](DetailScreen* s) { return Peer::renameSpeaker(s, "Speaker 1"); }, naming},
+      {"fix", "PATCH", meetingPath(id) + "/segments/0", [](DetailScreen* s) { return Peer::fixWords(s, 0); }, fixing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DetailScreen* screen = open(id);
+    ASSERT_TRUE(readyOn(screen));
+    QPointer<DetailScreen> page(screen);
+    svc().clearRequests();
+    svc().delay(c.method, c.path, std::chrono::milliseconds(qvtest::scaled(1000)), 1);
+    apitest::Running<void> step(c.step(screen));
+    c.answer();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !logged(c.method, c.path).empty(); }));
+    ASSERT_TRUE(navigator.pop());
+    ASSERT_TRUE(qvtest::waitUntil([&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return page.isNull();
+    }));
+    ASSERT_TRUE(apitest::waitUntilClientIdle(qvtest::scaled(5000))) << "the answer has come";
+    const auto& ended = step.wait();
+    ASSERT_TRUE(ended.finished);
+    EXPECT_TRUE(!ended.error || isOwnerGone(ended.error)) << apitest::describe(ended.error);
+    EXPECT_EQ(qvtest::messageShown(&navigator), QString());
+  }
+}
+
 TEST_F(DetailFixture, AutomaticTranslationIsTriedOnceAndSkippedForTheMinutesOwnLanguage) {
   const QString id = upload();
   struct Case {
@@ -826,7 +877,10 @@ TEST_F(DetailFixture, LeavingTheMeetingWhileItsLinkIsMadeSharesNothing) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return page.isNull();
   }));
-  ASSERT_TRUE(link.wait().ok());
+  // The link's step ends with its screen, quietly.
+  const auto& ended = link.wait();
+  ASSERT_TRUE(ended.finished);
+  EXPECT_TRUE(!ended.error || isOwnerGone(ended.error)) << apitest::describe(ended.error);
   EXPECT_TRUE(shared.isEmpty()) << "nothing is shared from a screen that is gone";
 }
 

@@ -430,6 +430,53 @@ struct GlossaryRun {
 };
 }  // namespace
 
+// A sheet closed while its request is on its way: the answer reaches a sheet that is gone, and
+// nothing of the sheet runs on (linux-asan reports a read of the freed sheet); nothing is told.
+TEST_F(EditingTest, ASheetClosedWhileItsRequestIsOnItsWayShowsNothing) {
+  struct Case {
+    const char* name;
+    std::string method, path;
+    std::function<void()> send;  // opens the sheet and sends its request
+  };
+  std::optional<TermFixRun> fix;
+  std::optional<GlossaryRun> glossary;
+  const Case cases[] = {
+      {"term fix", "POST", kReplace,
+       [&] {
+         fix.emplace(&window);
+         ASSERT_TRUE(fix->sheet);
+         fix->sheet->correctField()->setText("Qzelt");
+         FixTermSheetTestPeer::misheardField(fix->sheet)->setText("kelt");
+         FixTermSheetTestPeer::button(fix->sheet)->click();
+       }},
+      {"glossary", "PUT", "/api/me/glossary",
+       [&] {
+         glossary.emplace(&window, QStringList{"Acme"});
+         ASSERT_TRUE(glossary->sheet);
+         glossary->add("Beta");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    svc().clearRequests();
+    svc().delay(c.method, c.path, std::chrono::milliseconds(qvtest::scaled(1000)), 1);
+    c.send();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !logged(c.method, c.path).empty(); }));
+    ui::Overlay* layer = nullptr;
+    for (auto* open : window.findChildren<ui::Overlay*>())
+      if (open->isOpen()) layer = open;
+    ASSERT_TRUE(layer);
+    QPointer<ui::Overlay> closing(layer);
+    layer->dismiss();
+    ASSERT_TRUE(qvtest::waitUntil([&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return closing.isNull();
+    }));
+    ASSERT_TRUE(apitest::waitUntilClientIdle(qvtest::scaled(5000))) << "the answer has come";
+    EXPECT_EQ(messageShown(&window), QString());
+  }
+}
+
 TEST_F(EditingTest, GlossarySavesInTheOrderMadeAndRollsBackAFailure) {
   GlossaryRun run(&window, {"Acme"});
   ASSERT_TRUE(run.sheet);

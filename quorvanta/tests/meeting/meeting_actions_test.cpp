@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
+#include "core/bound_task.h"
 #include "features/meeting/ask/ask_screen.h"
 #include "features/meeting/ask/ask_sheet.h"
 #include "features/meeting/detail_actions.h"
@@ -329,6 +330,70 @@ TEST_F(MeetingActionsTest, AHostileTitleStillNamesAFileInsideTheDownloadFolder) 
   ASSERT_EQ(shared.size(), 1);
   EXPECT_EQ(QFileInfo(shared[0].files[0]).absolutePath(), QFileInfo(downloads->path()).absoluteFilePath());
   EXPECT_TRUE(QFileInfo(shared[0].files[0]).fileName().endsWith("-transcript.md"));
+}
+
+// ---- a page that closes while its request is on its way --------------------------------------
+
+// The user leaves while a request of the meeting's page (or a sheet's) is on its way: the answer
+// arrives for a page that is gone. Nothing of it runs on: no chooser without its page, no message,
+// no busy flag set back on a freed screen, and the action ends. The app's own routes are used, so
+// a share reaches the real chooser (which, anchored on a freed page, ends the program).
+TEST_F(MeetingActionsTest, ClosingWhileARequestIsOnItsWayEndsTheActionWithNothingShown) {
+  const QString id = readyMeeting();
+  const std::string meeting = "/api/meetings/" + id.toStdString();
+  QJsonArray segments;
+  for (int i = 0; i < 3; ++i) segments.append(QJsonObject{{"text", QString("Segment %1 words").arg(i)}});
+  const QJsonObject record{{"title", "Plan"}, {"transcript_json", QJsonObject{{"segments", segments}}}};
+  // How each case closes: the page leaves (its navigator deletes it), or the sheet that sent the
+  // request is dismissed.
+  const auto leave = [](FakeHost& host) { delete host.pageWidget; };
+  const auto dismissSheet = [](FakeHost& host) { openLayer(host.window.get())->dismiss(); };
+  struct Case {
+    const char* name;
+    std::string method, path;  // the request that is on its way when the page goes
+    std::function<QCoro::Task<>(DetailHost*)> action;
+    std::function<void(FakeHost&)> send;  // the steps that send it
+    std::function<void(FakeHost&)> close;
+    bool promptShown = true;  // the sign-in prompt was shown before
+  };
+  const auto pressing = [](QString name) { return [name](FakeHost& host) { press(host.window.get(), name); }; };
+  const auto asking = [](FakeHost& host) {
+    ASSERT_TRUE(qvtest::waitUntil([&] { return openLayer(host.window.get()) != nullptr; }));
+    auto* sheet = openLayer(host.window.get())->findChild<AskSheet*>();
+    ASSERT_TRUE(sheet);
+    sheet->questionField()->setText("What about pricing?");
+    spawn(AskSheetTestPeer::ask(sheet));
+  };
+  const Case cases[] = {
+      {"PDF", "GET", meeting + "/pdf", sharePdf, pressing(t->shareFormatAction("PDF")), leave},
+      {"Word", "GET", meeting + "/docx", shareDocx, pressing(t->shareFormatAction(t->formatWordFile())), leave},
+      {"Markdown", "GET", meeting + "/md", shareMd, pressing(t->shareFormatAction("Markdown")), leave},
+      {"share link", "POST", meeting + "/share-link", [](DetailHost* h) { return shareLink(h); },
+       pressing(t->noExpiry()), leave},
+      {"sign-in prompt before a link", "GET", "/api/me", [](DetailHost* h) { return shareLink(h); }, [](FakeHost&) {},
+       leave, false},
+      {"ask", "POST", meeting + "/ask", detail_actions::openAskSheet, asking, dismissSheet},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prefs::authPromptShown.set(c.promptShown);
+    svc().clearRequests();
+    svc().delay(c.method, c.path, std::chrono::milliseconds(qvtest::scaled(1000)), 1);
+    FakeHost host(record, id);
+    QPointer<QWidget> page(host.pageWidget);
+    Running<void> running(c.action(&host));
+    c.send(host);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !logged(c.method, c.path).empty(); }));
+    const QList<bool> busy = host.sharingChanges;
+    c.close(host);
+    ASSERT_TRUE(apitest::waitUntilClientIdle(qvtest::scaled(5000))) << "the answer has come";
+    const auto& ended = running.wait();
+    ASSERT_TRUE(ended.finished) << "the action ends";
+    EXPECT_TRUE(!ended.error || isOwnerGone(ended.error)) << apitest::describe(ended.error);
+    EXPECT_EQ(openLayer(host.window.get()), nullptr) << "no chooser, sheet or prompt without its page";
+    EXPECT_EQ(host.message(), QString());
+    if (!page) EXPECT_EQ(host.sharingChanges, busy) << "a screen that is gone is not touched";
+  }
 }
 
 // ---- share links and the sign-in prompt ------------------------------------------------------

@@ -26,6 +26,7 @@
 #include "capture/synthetic_backend.h"
 #include "engine/method_channel.h"
 #include "engine/task_runner.h"
+#include "features/home/home_drafts.h"
 #include "features/recording/processing_options_sheet.h"
 #include "features/recording/recording_files.h"
 #include "features/recording/recording_recovery.h"
@@ -342,6 +343,58 @@ TEST_F(RecordingScreenTest, AFailedUploadKeepsTheFilesAsADraft) {
     EXPECT_EQ(owner->userId, *api().session().userId());
     delete page;
   }
+}
+
+// The service refused the account's token and the device went on under its anonymous identity, as
+// the service allows: a recording made then, whose upload failed, goes with the account that signs
+// in next, as the anonymous identity's meetings do on the service, and it carries the name and the
+// template chosen while recording.
+TEST_F(RecordingScreenTest, ARecordingMadeAfterTheTokenWasRefusedGoesWithTheNextSignInWithItsName) {
+  const QString email = QStringLiteral("ada@example.com");
+  const auto signIn = [&] {
+    ASSERT_TRUE(run(api().account().otpRequest(email)).ok());
+    const auto code = svc().lastOtpCode(email.toStdString());
+    ASSERT_TRUE(code);
+    ASSERT_TRUE(run(api().account().otpVerify(email, QString::fromStdString(*code))).ok());
+  };
+  signIn();
+  const std::optional<QString> ada = api().session().userId();
+  svc().revokeAllTokens();
+  run(api().account().getMe());  // refused: the device registers again, under its anonymous identity
+  ASSERT_NE(api().session().userId(), ada);
+
+  RecordingScreen* page = open();
+  RecordingScreenTestPeer::titleField(page)->setText(QStringLiteral("  Budget review "));
+  RecordingScreenTestPeer::pickTemplate(page, QStringLiteral("standup"));
+  advance(page, 20);
+  svc().forceResponse("POST", "/api/meetings", 503, R"({"error":"down"})", 1);
+  run(RecordingScreenTestPeer::stopAndUpload(page));
+  delete page;
+  const QStringList drafts = pendingDrafts(draftsFolder());
+  ASSERT_EQ(drafts.size(), 1) << "kept as a draft";
+
+  signIn();
+  ASSERT_EQ(api().session().userId(), ada);
+  svc().clearRequests();
+  const auto sent = run(sendDraftsNow(&appWindow, drafts));
+  ASSERT_TRUE(sent.ok());
+  EXPECT_TRUE(*sent.value) << "sent into the account that signed in";
+  EXPECT_TRUE(pendingDrafts(draftsFolder()).isEmpty());
+  const auto uploads = logged("POST", "/api/meetings");
+  ASSERT_EQ(uploads.size(), 1u);
+  const auto field = [&](const std::string& name) {
+    const std::string head = "name=\"" + name + "\"\r\n\r\n";
+    const std::size_t at = uploads[0].body.find(head);
+    if (at == std::string::npos) return std::string("<none>");
+    const std::size_t from = at + head.size();
+    return uploads[0].body.substr(from, uploads[0].body.find("\r\n", from) - from);
+  };
+  EXPECT_EQ(field("title"), "Budget review");
+  EXPECT_EQ(field("template"), "standup");
+  const auto meetings = run(api().meetings().listMeetings());
+  ASSERT_TRUE(meetings.ok());
+  ASSERT_EQ(meetings.value->size(), 1) << "in the account of " << email.toStdString();
+  EXPECT_EQ(meetings.value->first().title, QStringLiteral("Budget review"));
 }
 
 TEST_F(RecordingScreenTest, APartlyCapturedRecordingAsksBeforeSending) {

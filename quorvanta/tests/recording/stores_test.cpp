@@ -38,12 +38,40 @@ class Stores : public ::testing::Test {
   QTemporaryDir dir;
 };
 
+// A 16 kHz mono 16-bit WAV of `samples` samples, as the capture plugin writes it.
+QByteArray wavOf(quint32 samples) {
+  QByteArray bytes;
+  const auto u32 = [&bytes](quint32 v) {
+    for (int i = 0; i < 4; ++i) bytes.append(char(v >> (8 * i)));
+  };
+  const auto u16 = [&bytes](quint16 v) {
+    bytes.append(char(v));
+    bytes.append(char(v >> 8));
+  };
+  bytes.append("RIFF");
+  u32(36 + 2 * samples);
+  bytes.append("WAVEfmt ");
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(16000);
+  u32(32000);
+  u16(2);
+  u16(16);
+  bytes.append("data");
+  u32(2 * samples);
+  bytes.append(QByteArray(int(2 * samples), '\x11'));
+  return bytes;
+}
+
 }  // namespace
 
 TEST_F(Stores, TheJournalReportsAnInterruptedRecordingOnce) {
   EXPECT_FALSE(takeOrphanedRecording());
 
-  const QString wav = file("1700000000000.wav", "RIFF....");
+  const QString wav = file("1700000000000.wav", wavOf(16000));
+  file("1700000000000-p2.wav", wavOf(8000));
+  file("1700000000000-p3.wav", wavOf(1));
   markRecordingStarted(wav, QDateTime::currentDateTime().addSecs(-90));
   EXPECT_EQ(Prefs::getString("live_recording").left(9), "{\"path\":\"");
   markRecordingSegment(3);
@@ -187,4 +215,48 @@ TEST(ProcessingProgress, Estimates) {
   EXPECT_EQ(etaLabel(61), t->readyInAboutMin(2));
   EXPECT_EQ(etaLabel(3600), t->readyInAboutH(1));
   EXPECT_EQ(etaLabel(3601), t->readyInAboutHM(1, 1));
+}
+
+// Only audio that was checked to be whole is called recoverable: a WAV whose header's sizes agree
+// with the file, with samples, and with nothing of an unfinished mixdown beside it; for a recording
+// of several segments, every one of them.
+TEST_F(Stores, OnlyAWholeWavIsCalledRecoverable) {
+  const QByteArray whole = wavOf(1600);
+  QByteArray riffTooShort = whole;
+  riffTooShort[4] = char(riffTooShort[4] - 2);
+  const struct {
+    const char* name;
+    QByteArray content;
+    const char* beside;  // a file left beside the WAV, or none
+    int segments;
+    bool recoverable;
+  } cases[] = {
+      {"whole", whole, nullptr, 1, true},
+      {"cut short", whole.left(whole.size() - 10), nullptr, 1, false},
+      {"longer than its header says", whole + QByteArray(4, 'x'), nullptr, 1, false},
+      {"RIFF size wrong", riffTooShort, nullptr, 1, false},
+      {"no samples", wavOf(0), nullptr, 1, false},
+      {"not a WAV", QByteArray(200, 'x'), nullptr, 1, false},
+      {"empty", QByteArray(), nullptr, 1, false},
+      // A header that agrees over a track being mixed into its own space.
+      {"in-place mixdown record beside", whole, ".mixing", 1, false},
+      {"system track beside", whole, ".system.pcm", 1, false},
+      {"microphone track beside", whole, ".mic.pcm", 1, false},
+      {"second segment missing", whole, nullptr, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(dir.path());
+    const QString wav = file("1700000000001.wav", c.content);
+    if (c.beside) file(QStringLiteral("1700000000001") + c.beside, "x");
+    // The one case of two segments has a whole first one.
+    EXPECT_EQ(recordingAudioComplete(wav), c.recoverable || c.segments > 1);
+    markRecordingStarted(wav);
+    markRecordingSegment(c.segments);
+    const auto orphan = takeOrphanedRecording();
+    ASSERT_TRUE(orphan);
+    EXPECT_EQ(orphan->recoverable, c.recoverable);
+  }
+  EXPECT_FALSE(recordingAudioComplete(dir.filePath("absent.wav")));
 }

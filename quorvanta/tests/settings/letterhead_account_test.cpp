@@ -7,17 +7,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "api/uploads_in_flight.h"
 #include "app/app_routes.h"
 #include "features/auth/sign_in_sheet.h"
 #include "features/home/home_drafts.h"
 #include "features/recording/processing_options_sheet.h"
+#include "features/recording/recording_screen.h"
 #include "features/settings/account_actions.h"
 #include "features/settings/letterhead.h"
 #include "features/settings/settings_screen.h"
@@ -32,6 +36,7 @@
 #include "tests/settings/settings_screen_test_peer.h"
 #include "tests/support/file_dialog_probe.h"
 #include "tests/support/share_chooser_probe.h"
+#include "tests/support/window_probe.h"
 
 using settingstest::SettingsFixture;
 using Row = SettingsScreenTestPeer::Row;
@@ -310,6 +315,145 @@ TEST_F(AccountTest, LeavingTheAccountWithUnsentRecordingsAsksWhatBecomesOfThem) 
   ASSERT_TRUE(owner);
   EXPECT_EQ(owner->email, "ada@example.com");
   EXPECT_FALSE(mayBeSentBy(owner, api().session().userId())) << "the new identity may not send it";
+}
+
+// Signing out while a recording of the account is on its way: "Send now" counts that upload as
+// sending it, waits for it, and signs out once it arrived, without saying that it was not sent.
+TEST_F(AccountTest, SendNowWaitsForAnUploadThatRunsAlready) {
+  QTemporaryDir folders;
+  setFolderRootForTest(folders.path());
+  const auto restore = qScopeGuard([] { setFolderRootForTest({}); });
+  int signedOut = 0;
+  installRoutes([&](Routes& routes) { routes.signedOut = [&] { ++signedOut; }; });
+  ASSERT_TRUE(QDir().mkpath(draftsFolder()));
+  const QString draft = draftsFolder() + "/1718000000000.wav";
+  {
+    QFile file(draft);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(apitest::wavBytes(4000, 'r'));
+  }
+  signIn("ada@example.com");
+  auto* page = open(new SettingsScreen);
+  ASSERT_TRUE(qvtest::waitUntil(
+      [&] { return SettingsScreenTestPeer::me(page) && SettingsScreenTestPeer::me(page)->authProvider; }));
+  const auto t = l10n(page);
+  auto running = std::make_unique<UploadInFlight>(RecordingSession::of(page)->uploads, draft);  // the home screen's
+  ASSERT_TRUE(running->registered());
+
+  SettingsScreenTestPeer::accountMenu(page)->actions()[0]->trigger();
+  ui::Overlay* question = overlay();
+  ASSERT_TRUE(question);
+  qvtest::buttonWithText(question, t->sendNow())->click();
+  ASSERT_TRUE(apitest::waitUntilClientIdle());
+  EXPECT_EQ(signedOut, 0) << "waits for the upload";
+  EXPECT_NE(messageText(), t->unsentRecordingsNotSent());
+  EXPECT_TRUE(logged("POST", "/api/meetings").empty()) << "no second upload";
+  // It arrives: its files go, as the sender deletes them.
+  QFile::remove(draft);
+  running->delivered();
+  running.reset();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return signedOut == 1; }, 10000));
+  EXPECT_NE(messageText(), t->unsentRecordingsNotSent());
+}
+
+// Deleting the account asks its own question about the recordings that never reached the service:
+// they are saved where the user chooses, or deleted with the account; never sent into it. An
+// upload on its way into the account holds the deletion back.
+TEST_F(AccountTest, DeletingTheAccountSavesOrDeletesItsUnsentRecordingsAndNeverSendsThem) {
+  QTemporaryDir folders;
+  setFolderRootForTest(folders.path());
+  const auto restore = qScopeGuard([] { setFolderRootForTest({}); });
+  int signedOut = 0;
+  installRoutes([&](Routes& routes) { routes.signedOut = [&] { ++signedOut; }; });
+  ASSERT_TRUE(QDir().mkpath(draftsFolder()));
+  const auto recording = [](const QString& name) {
+    const QString path = draftsFolder() + "/" + name;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(apitest::wavBytes(4000, 'r'));
+    return path;
+  };
+  const auto press = [&](const QString& text) {
+    ui::Overlay* layer = overlay();
+    ASSERT_TRUE(layer);
+    ui::Button* button = qvtest::buttonWithText(layer, text);
+    ASSERT_TRUE(button) << text.toStdString();
+    button->click();
+  };
+  const auto settings = [&] {
+    auto* page = open(new SettingsScreen);
+    EXPECT_TRUE(qvtest::waitUntil(
+        [&] { return SettingsScreenTestPeer::me(page) && SettingsScreenTestPeer::me(page)->authProvider; }));
+    return page;
+  };
+
+  signIn("ada@example.com");
+  const QString adas = recording("1718000000000.wav");
+  const QString part = recording("1718000000000-p2.wav");
+  ASSERT_TRUE(writeRecordingOwner(adas, RecordingOwner{*api().session().userId(), "ada@example.com"}));
+  const QString bobs = recording("1717000000000.wav");
+  ASSERT_TRUE(writeRecordingOwner(bobs, RecordingOwner{"bob-id", "bob@example.com"}));
+  SettingsScreen* page = settings();
+  const auto t = l10n(page);
+
+  // An upload on its way into the account: nothing is deleted until it arrived.
+  {
+    UploadInFlight running(RecordingSession::of(page)->uploads, adas);
+    spawn(SettingsScreenTestPeer::deleteAccount(page));
+    answer(true);
+    EXPECT_EQ(messageText(), t->deleteAccountWaitForUpload());
+    EXPECT_TRUE(logged("DELETE", "/api/me").empty());
+  }
+
+  // Its own question; cancelled, nothing happens.
+  spawn(SettingsScreenTestPeer::deleteAccount(page));
+  answer(true);
+  ui::Overlay* question = overlay();
+  ASSERT_TRUE(question);
+  EXPECT_TRUE(qvtest::waitUntil([&] {
+    for (auto* label : question->findChildren<QLabel*>())
+      if (label->text() == t->deleteAccountUnsentBody()) return true;
+    return false;
+  }));
+  EXPECT_FALSE(qvtest::buttonWithText(question, t->sendNow())) << "never sent into the account being deleted";
+  EXPECT_FALSE(qvtest::buttonWithText(question, t->keepForLater()));
+  press(t->cancel());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !overlayOpen(); }));
+
+  // Saved in a folder of the user's choice; the account goes, and nothing was sent.
+  spawn(SettingsScreenTestPeer::deleteAccount(page));
+  answer(true);
+  press(t->saveRecordingsToFolder());
+  QFileDialog* picker = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return (picker = qvtest::shownFileDialog(window)) != nullptr; }));
+  const QString kept = folders.path() + "/kept";
+  ASSERT_TRUE(QDir().mkpath(kept));
+  picker->setDirectory(kept);
+  static_cast<QDialog*>(picker)->accept();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return signedOut == 1; }, 10000));
+  EXPECT_EQ(logged("DELETE", "/api/me").size(), 1u);
+  EXPECT_TRUE(logged("POST", "/api/meetings").empty());
+  EXPECT_EQ(QDir(kept).entryList(QDir::Files, QDir::Name), (QStringList{"1718000000000-p2.wav", "1718000000000.wav"}));
+  EXPECT_FALSE(QFileInfo::exists(adas));
+  EXPECT_FALSE(QFileInfo::exists(part));
+  EXPECT_FALSE(QFileInfo::exists(ownerFileOf(adas)));
+  EXPECT_TRUE(QFileInfo::exists(bobs)) << "another account's recording is not this account's to settle";
+
+  // Deleted with the account.
+  svc().clearRequests();
+  signIn("cleo@example.com");
+  const QString cleos = recording("1719000000000.wav");
+  ASSERT_TRUE(writeRecordingOwner(cleos, RecordingOwner{*api().session().userId(), "cleo@example.com"}));
+  page = settings();
+  spawn(SettingsScreenTestPeer::deleteAccount(page));
+  answer(true);
+  press(t->deleteRecordingsAction());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return signedOut == 2; }, 10000));
+  EXPECT_EQ(logged("DELETE", "/api/me").size(), 1u);
+  EXPECT_TRUE(logged("POST", "/api/meetings").empty());
+  EXPECT_FALSE(QFileInfo::exists(cleos));
+  EXPECT_FALSE(QFileInfo::exists(ownerFileOf(cleos)));
+  EXPECT_TRUE(QFileInfo::exists(bobs));
 }
 
 TEST_F(AccountTest, AnAnonymousDeviceIsOfferedTheSignInRowAndNoSignOut) {

@@ -51,6 +51,12 @@ TEST_P(ScreensPngTest, SettingsAndLetterhead) {
   overlay();
   render("settings_unsent_recordings");
   answer(QVariant());
+  // Deleting the account asks its own question.
+  spawn(SettingsScreenTestPeer::deleteAccount(page));
+  answer(true);
+  overlay();
+  render("settings_delete_unsent_recordings");
+  answer(QVariant());
   setFolderRootForTest({});
 }
 

@@ -4,7 +4,10 @@
 #include <QCalendarWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimeEdit>
+
+#include <cmath>
 
 #include "features/tasks/reminder_sheet.h"
 #include "features/tasks/task_list_view.h"
@@ -13,6 +16,7 @@
 #include "l10n/l10n.h"
 #include "tests/api/run_task.h"
 #include "tests/support/window_probe.h"
+#include "ui/theme.h"
 
 namespace {
 
@@ -24,12 +28,20 @@ QStringList texts(const QList<TaskRef>& rows) {
   return out;
 }
 
+// The chips' labels, as shown.
+QStringList chipLabels(const QList<OwnerKey>& keys) {
+  QStringList out;
+  for (const OwnerKey& key : keys) out << ownerChipLabel(*systemL10n(), key);
+  return out;
+}
+
 }  // namespace
 
 TEST(TasksModel, OwnerChipsAreSortedIgnoringCaseAfterAll) {
   const QList<TaskRef> tasks{task({{"task", "a"}, {"owner", "bob"}}), task({{"task", "b"}, {"owner", "Ann"}}),
                              task({{"task", "c"}}), task({{"task", "d"}, {"owner", "bob"}, {"done", true}})};
-  EXPECT_EQ(ownerChips(tasks), (QStringList{"All", "Ann", "bob", "Unassigned"}));
+  EXPECT_EQ(chipLabels(ownerChips(tasks)), (QStringList{"All", "Ann", "bob", "Unassigned"}));
+  EXPECT_EQ(ownerChips(tasks).first(), OwnerKey::all());
   // One owner only: "All" and that owner, so the screen shows no chip row (fewer than three).
   EXPECT_EQ(ownerChips({task({{"owner", "bob"}}), task({{"owner", "bob"}})}).size(), 2);
 }
@@ -38,7 +50,7 @@ TEST(TasksModel, UnnamedSpeakersAndTheOwnerPartOfTheSubtitle) {
   const auto l10n = systemL10n();
   const qv::Task generic =
       qv::Task::fromJson({{"task", "x"}, {"owner", "SPEAKER_1"}, {"owner_generic", true}, {"meeting_title", "Sync"}});
-  EXPECT_EQ(ownerKey(generic), "Unnamed speakers");
+  EXPECT_EQ(ownerKey(generic), OwnerKey::unnamed());
   const QDateTime now(QDate(2026, 3, 10), QTime(9, 0));
   EXPECT_EQ(taskSubtitle(*l10n, generic, true, now).text(), "\u2068SPEAKER_1\u2069 — \u2068Sync\u2069");
   EXPECT_EQ(taskSubtitle(*l10n, generic, false, now).text(), "\u2068Sync\u2069");
@@ -55,11 +67,48 @@ TEST(TasksModel, VisibleRowsFollowChipDoneAndOrder) {
       task({{"task", "new"}, {"owner", "Ann"}, {"started_at", "2026-02-01T10:00:00Z"}}),
       task({{"task", "done"}, {"owner", "Ann"}, {"done", true}, {"started_at", "2026-03-01T10:00:00Z"}}),
       task({{"task", "due"}, {"owner", "Bo"}, {"due_date", "2026-05-01"}, {"started_at", "2025-01-01T10:00:00Z"}})};
-  EXPECT_EQ(texts(visibleTasks(tasks, "All", false, ListSort::newest)), (QStringList{"new", "old", "due"}));
-  EXPECT_EQ(texts(visibleTasks(tasks, "Ann", true, ListSort::oldest)), (QStringList{"old", "new", "done"}));
-  EXPECT_EQ(texts(visibleTasks(tasks, "All", false, ListSort::dueSoonest)), (QStringList{"due", "new", "old"}));
+  const OwnerKey all = OwnerKey::all();
+  EXPECT_EQ(texts(visibleTasks(tasks, all, false, ListSort::newest)), (QStringList{"new", "old", "due"}));
+  EXPECT_EQ(texts(visibleTasks(tasks, OwnerKey::named("Ann"), true, ListSort::oldest)),
+            (QStringList{"old", "new", "done"}));
+  EXPECT_EQ(texts(visibleTasks(tasks, all, false, ListSort::dueSoonest)), (QStringList{"due", "new", "old"}));
   // A chip whose owner is gone after a reload selects nothing.
-  EXPECT_TRUE(visibleTasks(tasks, "Cy", true, ListSort::newest).isEmpty());
+  EXPECT_TRUE(visibleTasks(tasks, OwnerKey::named("Cy"), true, ListSort::newest).isEmpty());
+}
+
+// Owners whose names are the words of the other chips are owners like any other: each has a chip
+// of its own that shows that owner's tasks, and the all and unnamed chips still show theirs.
+TEST(TasksModel, AnOwnerNamedAsAnotherChipIsFilteredAsThatOwner) {
+  const QList<TaskRef> tasks{task({{"task", "named All"}, {"owner", "All"}}),
+                             task({{"task", "named Unnamed"}, {"owner", "Unnamed speakers"}}),
+                             task({{"task", "generic"}, {"owner", "SPEAKER_2"}, {"owner_generic", true}}),
+                             task({{"task", "Ann's"}, {"owner", "Ann"}})};
+  const QList<OwnerKey> chips = ownerChips(tasks);
+  EXPECT_EQ(chips.size(), 5) << "all, then All, Ann, and both kinds of unnamed speakers";
+  EXPECT_EQ(chips.count(OwnerKey::named("All")), 1);
+  EXPECT_EQ(chipLabels(chips).count("All"), 2);
+  struct Case {
+    OwnerKey chip;
+    QStringList rows;
+  };
+  const Case cases[] = {
+      {OwnerKey::all(), {"named All", "named Unnamed", "generic", "Ann's"}},
+      {OwnerKey::named("All"), {"named All"}},
+      {OwnerKey::named("Unnamed speakers"), {"named Unnamed"}},
+      {OwnerKey::unnamed(), {"generic"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(chipLabels({c.chip}).join(QString()).toStdString());
+    QStringList rows = texts(visibleTasks(tasks, c.chip, true, ListSort::newest));
+    rows.sort();
+    QStringList expected = c.rows;
+    expected.sort();
+    EXPECT_EQ(rows, expected);
+  }
+  // Only a named owner's items can be sent, whatever the name.
+  const QString allItems = ownerItemsText(*systemL10n(), "All", tasks);
+  EXPECT_TRUE(allItems.contains("named All"));
+  EXPECT_FALSE(allItems.contains("Ann's"));
 }
 
 TEST(TasksModel, ARowReadsItsDoneState) {
@@ -79,6 +128,45 @@ TEST(TasksModel, ARowReadsItsDoneState) {
     rows.append({row->text(QAccessible::Name).section(QLatin1Char(','), 0, 0), bool(row->state().checked)});
   }
   EXPECT_EQ(rows, (QList<std::pair<QString, bool>>{{"Send the deck", true}, {"Book the room", false}}));
+}
+
+// A row grows with its lines: a meeting title in Thai with emoji is drawn in fallback fonts taller
+// than the list's own, and the row is taller than a Latin one by as much as those lines are, so
+// its second line is not cut.
+TEST(TasksModel, ARowIsAsTallAsItsLinesInFallbackFonts) {
+  const QString latin = "Quarterly planning of the budget with the marketing and sales teams, all the results";
+  const QString thai = QString::fromUtf8("ประชุมวางแผนงบประมาณประจำไตรมาส 🎉 ทีมการตลาดและฝ่ายขาย 🚀 สรุปผลทั้งหมด");
+  TaskListView view;
+  view.taskModel()->setRows(
+      {task({{"task", "Send the deck"}, {"owner", "Ann"}, {"meeting_title", latin + " " + latin}}),
+       task({{"task", "Send the deck"}, {"owner", "Ann"}, {"meeting_title", thai + " " + thai}})},
+      true, QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+  view.resize(460, 600);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  // The height of the title's line and of the subtitle's first two lines, as laid out.
+  const auto linesOf = [&](int row) {
+    const QModelIndex index = view.model()->index(row, 0);
+    qreal height = 0;
+    QTextLayout title(index.data(Qt::DisplayRole).toString(), ui::font(ui::TextStyle::BodyLarge));
+    title.beginLayout();
+    height += title.createLine().height();
+    title.endLayout();
+    QTextLayout subtitle(index.data(TaskListModel::SubtitleRole).toString(), ui::font(ui::TextStyle::BodyMedium));
+    subtitle.beginLayout();
+    for (int i = 0; i < 2; ++i) {
+      QTextLine line = subtitle.createLine();
+      line.setLineWidth(view.viewport()->width() / 2.0);  // narrow enough for two lines
+      height += line.height();
+    }
+    subtitle.endLayout();
+    return height;
+  };
+  const qreal taller = linesOf(1) - linesOf(0);
+  ASSERT_GE(taller, 2) << "the fallback fonts' lines are taller";
+  const int rowLatin = view.visualRect(view.model()->index(0, 0)).height();
+  const int rowThai = view.visualRect(view.model()->index(1, 0)).height();
+  EXPECT_GE(rowThai - rowLatin, std::floor(taller) - 1) << rowLatin << " " << rowThai;
 }
 
 TEST(TasksModel, SharedTexts) {

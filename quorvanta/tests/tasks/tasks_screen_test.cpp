@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -11,6 +12,7 @@
 
 #include "app/app_routes.h"
 #include "app/quorvanta_app.h"
+#include "core/bound_task.h"
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/tasks_model.h"
 #include "features/tasks/tasks_screen.h"
@@ -83,7 +85,7 @@ TEST_F(TasksScreenTest, ChipsAndRows) {
   for (ui::Chip* chip : TasksScreenTestPeer::ownerRow(screen)->chips()) chips << chip->text();
   EXPECT_EQ(chips, (QStringList{"All", "Ann", "bob", "Unassigned"}));
   EXPECT_EQ(TasksScreenTestPeer::list(screen)->model()->rowCount(), 3);  // the done one is hidden
-  TasksScreenTestPeer::ownerChip(screen) = "Unassigned";
+  TasksScreenTestPeer::ownerChip(screen) = OwnerKey::named("Unassigned");
   TasksScreenTestPeer::refresh(screen);
   EXPECT_EQ(TasksScreenTestPeer::list(screen)->model()->rowCount(), 1);
 }
@@ -92,11 +94,11 @@ TEST_F(TasksScreenTest, ChoosingAnOwnerWithTheKeyboardKeepsItsChip) {
   TasksScreen* screen = open();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  ui::ChipRow<QString>* owners = TasksScreenTestPeer::ownerRow(screen);
+  auto* owners = TasksScreenTestPeer::ownerRow(screen);
   owners->chips()[1]->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(qvtest::waitUntil([&] { return owners->chips()[1]->hasFocus(); }));
   QTest::keyClick(owners->chips()[1], Qt::Key_Space);
-  EXPECT_EQ(TasksScreenTestPeer::ownerChip(screen), "Ann");
+  EXPECT_EQ(TasksScreenTestPeer::ownerChip(screen), OwnerKey::named("Ann"));
   ASSERT_NE(QApplication::focusWidget(), nullptr);
   EXPECT_EQ(QApplication::focusWidget(), owners->chips()[1]);
   ASSERT_TRUE(qvtest::waitUntil([&] { return owners->chips()[2]->isVisible(); }));
@@ -283,7 +285,7 @@ TEST_F(TasksScreenTest, ATaskAndAnOwnersListAreSharedThroughTheChooser) {
   TasksScreen* screen = open();
   const auto texts = l10n(screen);
   TaskRef task = taskNamed(screen, "Book the offsite venue");
-  TasksScreenTestPeer::ownerChip(screen) = "Ann";
+  TasksScreenTestPeer::ownerChip(screen) = OwnerKey::named("Ann");
   struct Case {
     std::function<QCoro::Task<>()> share;
     QString subject, text;
@@ -304,6 +306,158 @@ TEST_F(TasksScreenTest, ATaskAndAnOwnersListAreSharedThroughTheChooser) {
     ASSERT_EQ(share.steps.size(), 1);
     EXPECT_EQ(share.steps[0].arguments, QStringList{c.text});
     EXPECT_EQ(ui::MessageBar::current(screen)->text(), texts->copiedToClipboard());
+  }
+}
+
+// An owner called "All" is an owner like any other: a chip of its own, beside the chip of every
+// owner, that shows only that owner's tasks and offers to send them.
+TEST_F(TasksScreenTest, AnOwnerNamedAllHasAChipOfItsOwn) {
+  svc().clearScripts();
+  svc().forceResponse("GET", "/api/tasks", 200, R"({"tasks":[
+    {"meeting_id":"m1","idx":0,"task":"Alls task","owner":"All"},
+    {"meeting_id":"m1","idx":1,"task":"Anns task","owner":"Ann"},
+    {"meeting_id":"m1","idx":2,"task":"Bos task","owner":"Bo"}]})");
+  TasksScreen* screen = open();
+  // The chips labelled "All", read anew after each choice (a choice rebuilds the row).
+  const auto allChips = [&] {
+    QList<ui::Chip*> named;
+    for (ui::Chip* chip : TasksScreenTestPeer::ownerRow(screen)->chips())
+      if (chip->text() == "All") named << chip;
+    return named;
+  };
+  ASSERT_EQ(allChips().size(), 2) << "every owner's chip and the owner's own";
+  allChips()[1]->click();
+  TaskListView* list = TasksScreenTestPeer::list(screen);
+  ASSERT_EQ(list->model()->rowCount(), 1);
+  EXPECT_EQ(list->taskModel()->task(0)->task, "Alls task");
+  EXPECT_TRUE(TasksScreenTestPeer::shareButton(screen)->isVisibleTo(screen)) << "that owner's items can be sent";
+  allChips()[0]->click();
+  EXPECT_EQ(list->model()->rowCount(), 3);
+  EXPECT_FALSE(TasksScreenTestPeer::shareButton(screen)->isVisibleTo(screen));
+}
+
+// The bar is built once: pressing "Show done", or a reload, leaves the keyboard on the control it
+// was on (a bar made anew would hand it to the next control, a task's done box).
+TEST_F(TasksScreenTest, TheBarKeepsTheKeyboardWhereItWas) {
+  TasksScreen* screen = open();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  const auto texts = l10n(screen);
+  const auto barButton = [&](const QString& name) -> QAbstractButton* {
+    for (auto* b : screen->findChildren<QAbstractButton*>())
+      if (b->isVisible() && (b->accessibleName() == name || b->text() == name)) return b;
+    return nullptr;
+  };
+  QAbstractButton* done = barButton(texts->showDone());
+  ASSERT_TRUE(done);
+  done->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return done->hasFocus(); }));
+  QTest::keyClick(done, Qt::Key_Space);
+  ASSERT_EQ(TasksScreenTestPeer::list(screen)->model()->rowCount(), 4) << "done ones shown";
+  auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+  ASSERT_NE(focused, nullptr) << "the keyboard is on a button";
+  EXPECT_EQ(focused->text(), texts->hideDone()) << "the same button, now saying Hide done";
+
+  QAbstractButton* sort = barButton(texts->sortTooltip());
+  ASSERT_TRUE(sort);
+  sort->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return sort->hasFocus(); }));
+  run(TasksScreenTestPeer::load(screen));
+  EXPECT_EQ(QApplication::focusWidget(), sort) << "a reload keeps the keyboard on Sort";
+}
+
+// The list opens with the keyboard on the list of tasks, a control with a name (not on the page).
+TEST_F(TasksScreenTest, OpensWithTheKeyboardOnTheNamedList) {
+  window = std::make_unique<QWidget>();
+  Routes::install(window.get(), appRoutes());
+  auto* column = new QVBoxLayout(window.get());
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* navigator = new Navigator;
+  navigator->setRoot(new QWidget);
+  column->addWidget(navigator);
+  window->resize(460, 900);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  spawn(openTasksScreen(navigator));
+  auto* screen = qobject_cast<TasksScreen*>(navigator->currentWidget());
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return TasksScreenTestPeer::tasks(screen).has_value(); }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
+  QWidget* focus = QApplication::focusWidget();
+  EXPECT_EQ(focus, TasksScreenTestPeer::list(screen));
+  EXPECT_FALSE(QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name).isEmpty());
+  navigator->pop();
+}
+
+// A failed load is said as it appears: the retry button sits in a notification named by the
+// failure's text, which a screen reader announces as it does a message bar (the announcement
+// itself reaches only an active accessibility bridge: the walk hears it).
+TEST_F(TasksScreenTest, AFailedLoadIsSaidAsItAppears) {
+  svc().clearScripts();
+  svc().forceResponse("GET", "/api/tasks", 500, "{}");
+  window = std::make_unique<QWidget>();
+  Routes::install(window.get(), appRoutes());
+  auto* column = new QVBoxLayout(window.get());
+  auto* screen = new TasksScreen;
+  column->addWidget(screen);
+  window->resize(460, 900);
+  window->show();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return TasksScreenTestPeer::loadError(screen).has_value(); }));
+  const QString failure = l10n(screen)->couldNotLoadTasksPull();
+  QAbstractButton* retry = nullptr;
+  for (auto* area : screen->findChildren<ui::RefreshArea*>())
+    if (area->isVisible() && area->retryButton()) retry = area->retryButton();
+  ASSERT_TRUE(retry);
+  QAccessibleInterface* notice = QAccessible::queryAccessibleInterface(retry)->parent();
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->role(), QAccessible::Notification);
+  EXPECT_TRUE(qvtest::waitUntil([&] { return notice->text(QAccessible::Name) == failure; }))
+      << notice->text(QAccessible::Name).toStdString();
+}
+
+// The screen closes while a request of one of its steps is on its way: the answer comes for a
+// screen that is gone, nothing of the screen runs on (linux-asan reports a read of the freed
+// screen), nothing is shown, and the step ends.
+TEST_F(TasksScreenTest, ClosingWhileAStepWaitsForTheServiceShowsNothing) {
+  // Each request succeeds, late: what the screen would do with the answer is what must not run.
+  svc().forceResponse("POST", "/api/meetings/m1/tasks/1/done", 200, "{}");
+  svc().forceResponse("PATCH", "/api/meetings/m1/tasks/1", 200, "{}");
+  svc().forceResponse("GET", "/api/meetings/m1/tasks/1/ics", 200, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n", -1,
+                      "text/calendar");
+  TasksScreen* screen = open();
+  struct Case {
+    const char* name;
+    std::string method, path;
+    std::function<QCoro::Task<>(TasksScreen*, TaskRef)> step;
+  };
+  const Case cases[] = {
+      {"load", "GET", "/api/tasks", [](TasksScreen* s, TaskRef) { return TasksScreenTestPeer::load(s); }},
+      {"done", "POST", "/api/meetings/m1/tasks/1/done", TasksScreenTestPeer::toggle},
+      {"due removed", "PATCH", "/api/meetings/m1/tasks/1", TasksScreenTestPeer::clearDueDate},
+      {"calendar file", "GET", "/api/meetings/m1/tasks/1/ics", TasksScreenTestPeer::addToCalendar},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!screen) screen = open();
+    TaskRef task = taskNamed(screen, "Book the offsite venue");
+    task->dueDate = "2030-01-01";
+    svc().clearRequests();
+    svc().delay(c.method, c.path, std::chrono::milliseconds(qvtest::scaled(1000)), 1);
+    Running<void> step(c.step(screen, task));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !logged(c.method, c.path).empty(); }));
+    delete screen;
+    screen = nullptr;
+    ASSERT_TRUE(apitest::waitUntilClientIdle(qvtest::scaled(5000))) << "the answer has come";
+    const auto& ended = step.wait();
+    ASSERT_TRUE(ended.finished);
+    EXPECT_TRUE(!ended.error || isOwnerGone(ended.error)) << apitest::describe(ended.error);
+    EXPECT_EQ(ui::MessageBar::current(window.get()), nullptr) << "nothing told for a screen that is gone";
+    EXPECT_TRUE(share.steps.isEmpty());
+    ui::Overlay* layer = nullptr;
+    for (auto* open : window->findChildren<ui::Overlay*>())
+      if (open->isOpen()) layer = open;
+    EXPECT_EQ(layer, nullptr) << "no chooser without its screen";
   }
 }
 
@@ -338,7 +492,14 @@ TEST_F(TasksScreenTest, MixedDirectionRenderings) {
     const char* tasks;
     const char* name;
   };
-  const Case cases[] = {{"ar", kTasks, "tasks_tasks_mixed_ar"}, {"en", mixed, "tasks_tasks_mixed_en"}};
+  // Meeting titles in Thai and with emoji are drawn in fallback fonts taller than the list's own.
+  const char* fallback = R"json({"tasks":[
+  {"meeting_id":"m1","idx":0,"task":"Send the budget draft","owner":"Ann","meeting_title":"ประชุมวางแผนงบประมาณประจำไตรมาส 🎉 ทีมการตลาดและฝ่ายขาย 🚀 สรุปผลทั้งหมดของไตรมาส","started_at":"2026-03-02T10:00:00Z","due_date":"2020-01-02"},
+  {"meeting_id":"m1","idx":1,"task":"Book the offsite venue 🏨","owner":"Bo","meeting_title":"Offsite 🌴🌴 planning with the whole team, the agenda and the budget","started_at":"2026-03-02T10:00:00Z"},
+  {"meeting_id":"m2","idx":0,"task":"Collect feedback","meeting_title":"Pilot review","started_at":"2026-02-20T09:00:00Z"}]})json";
+  const Case cases[] = {{"ar", kTasks, "tasks_tasks_mixed_ar"},
+                        {"en", mixed, "tasks_tasks_mixed_en"},
+                        {"en", fallback, "tasks_tasks_fallback_fonts"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     svc().clearScripts();

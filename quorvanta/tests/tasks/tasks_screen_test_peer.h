@@ -9,12 +9,16 @@ class TasksScreenTestPeer {
  public:
   static std::optional<QList<TaskRef>>& tasks(TasksScreen* screen) { return screen->_state.tasks; }
   static const std::optional<QString>& loadError(const TasksScreen* screen) { return screen->_state.loadError; }
-  static QString& ownerChip(TasksScreen* screen) { return screen->_state.ownerChip; }
+  static OwnerKey& ownerChip(TasksScreen* screen) { return screen->_state.ownerChip; }
   static std::function<QDateTime()>& clock(TasksScreen* screen) { return screen->_state.clock; }
-  static ui::ChipRow<QString>* ownerRow(const TasksScreen* screen) { return screen->_chips; }
+  static ui::ChipRow<OwnerKey>* ownerRow(const TasksScreen* screen) { return screen->_chips; }
   static TaskListView* list(const TasksScreen* screen) { return screen->_list; }
   static void refresh(TasksScreen* screen) { screen->refresh(); }
+  static ui::IconButton* shareButton(const TasksScreen* screen) { return screen->_share; }
+  static ui::IconButton* sortButton(const TasksScreen* screen) { return screen->_sort; }
+  static ui::Button* doneToggle(const TasksScreen* screen) { return screen->_doneToggle; }
 
+  static QCoro::Task<> load(TasksScreen* screen) { return screen->_load(); }
   static QCoro::Task<> toggle(TasksScreen* screen, TaskRef task) { return screen->_toggle(std::move(task)); }
   static QCoro::Task<> setDueDate(TasksScreen* screen, TaskRef task) { return screen->_setDueDate(std::move(task)); }
   static QCoro::Task<> clearDueDate(TasksScreen* screen, TaskRef task) {

@@ -445,9 +445,10 @@ TEST_F(AccessTest, AFailedLoadOffersARetryButtonUnderItsText) {
   ASSERT_NE(retry, nullptr);
   EXPECT_EQ(QAccessible::queryAccessibleInterface(retry)->text(QAccessible::Name), QStringLiteral("Retry"));
   const QRect text(error->mapTo(area, QPoint()), error->size());
-  ASSERT_TRUE(qvtest::waitUntil([&] { return retry->geometry().top() > text.bottom(); }));
-  EXPECT_LT(retry->geometry().top() - text.bottom(), 40) << "just under the error's text";
-  EXPECT_NEAR(retry->geometry().center().x(), text.center().x(), 2);
+  const auto button = [&] { return QRect(retry->mapTo(area, QPoint()), retry->size()); };
+  ASSERT_TRUE(qvtest::waitUntil([&] { return button().top() > text.bottom(); }));
+  EXPECT_LT(button().top() - text.bottom(), 40) << "just under the error's text";
+  EXPECT_NEAR(button().center().x(), text.center().x(), 2);
   retry->setFocus(Qt::TabFocusReason);
   QTest::keyClick(retry, Qt::Key_Return);
   ASSERT_TRUE(qvtest::waitUntil([&] { return refreshes == 1; }));

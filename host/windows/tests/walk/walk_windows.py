@@ -76,6 +76,34 @@ class WineDesktop(desk.Desktop):
         self.wine(["wine", "reg", "add", "HKCU\\Software\\Wine\\WineDbg", "/v", "ShowCrashDialog", "/t", "REG_DWORD",
                    "/d", "0", "/f"])
         self.wine(["wineserver", "-w"], timeout=120)
+        self._hold_desktop()
+
+    def _hold_desktop(self):
+        """Keeps the prefix's desktop (wine's explorer.exe) up for the whole walk and waits until it
+        serves windows (tools/wine_desktop.sh says why): one program that does nothing (cmd waiting on
+        a pipe that stays silent) uses it until stop()."""
+        self.desktop_holder = subprocess.Popen(["wine", "cmd.exe", "/c", "pause"], env=self.env,
+                                               stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL)
+        probe = os.path.join(self.bin_dir, "wine_desktop_probe.exe")
+        deadline = time.monotonic() + 180
+        while self.wine(["wine", probe], timeout=120).returncode != 0:
+            if time.monotonic() > deadline or self.desktop_holder.poll() is not None:
+                raise WalkError(f"wine's desktop (explorer.exe) served no window in the prefix {self.prefix} "
+                                f"on display {self.env.get('DISPLAY')} within 180 s")
+            time.sleep(0.5)
+
+    def _release_desktop(self):
+        holder = getattr(self, "desktop_holder", None)
+        if holder is None:
+            return
+        self.desktop_holder = None
+        try:
+            holder.stdin.close()
+            holder.wait(timeout=30)
+        except (OSError, subprocess.TimeoutExpired):
+            holder.kill()
+            holder.wait()
 
     def wine(self, argv, timeout=60):
         return subprocess.run(argv, env=self.env, capture_output=True, timeout=timeout)
@@ -89,6 +117,7 @@ class WineDesktop(desk.Desktop):
 
     def stop(self):
         self.close_app()
+        self._release_desktop()
         try:
             self.wine(["wineserver", "-k"], timeout=30)
         except subprocess.TimeoutExpired:

@@ -8,6 +8,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/meeting/detail_host.h"
 #include "features/meeting/meeting_fields.h"
 #include "features/meeting/share/export_sections.h"
@@ -58,28 +59,60 @@ struct ExportKind {
 // Long enough to read (and copy) the file's place.
 constexpr int kSavedFileMessageMs = 10000;
 
-QCoro::Task<> runExport(DetailHost* host, ExportKind kind) {
-  QPointer<QWidget> page = host->page();
+// Bound to the meeting's page: once the page has gone (the user went back while the file was on
+// its way), nothing of it runs on, and the file is not handed to a chooser without its page.
+BoundTask<> runExport(QWidget* page, DetailHost* host, ExportKind kind) {
   const auto chosen = co_await pickShareSections(page, kind.formatName, kind.initialSections);
-  if (!chosen || !mounted(page)) co_return;
+  if (!chosen) co_return;
   const QString id = host->meetingId();
   const QString title = exportTitle(host->meeting());
   const auto texts = l10n(page);
   host->setSharing(true);
-  std::optional<QString> file;
+  const auto file =
+      co_await attempt<std::exception>(kind.download(id, title, kind.language, pdfSectionsParam(*chosen)));
+  if (!file) {
+    ui::showMessage(page, kind.failure);
+  } else {
+    const ShareRequest request{QString(), {*file}, kind.subject};
+    if (!co_await attempt<std::exception>(Routes::of(page).share(page, request)))
+      ui::showMessage(page, exportNotSharedMessage(*texts, *file), {}, {}, kSavedFileMessageMs);
+  }
+  host->setSharing(false);
+}
+
+BoundTask<> runShareLink(QWidget* page, DetailHost* host, bool redact) {
+  co_await maybeSignInPrompt(host);
+  const auto choice = co_await showShareExpirySheet(page);
+  if (!choice) co_return;
+  const auto texts = l10n(page);
+  const QString id = host->meetingId();
+  const QString subject = texts->minutesSubject(isolate(exportTitle(host->meeting())));
+  host->setSharing(true);
+  const auto link =
+      co_await attempt<std::exception>(Api::instance().shares().createShareLink(id, choice->days, redact));
+  if (link) {
+    // The expiry is told in the chooser, above the choices: what the chooser then says about the
+    // step taken (copied, no mail program, …) is not covered by it.
+    const ShareRequest request{
+        texts->shareLinkText(link->url), {}, subject, shareExpiryLabel(link->expiresAt, texts->localeName)};
+    const auto shared = co_await attempt<std::exception>(Routes::of(page).share(page, request));
+    if (!shared) ui::showMessage(page, errorText(shared.error()));
+  } else {
+    ui::showMessage(page, errorText(link.error()));
+  }
+  host->setSharing(false);
+}
+
+BoundTask<> runSignInPrompt(QWidget* page) {
   try {
-    file = co_await kind.download(id, title, kind.language, pdfSectionsParam(*chosen));
+    if (prefs::authPromptShown.get()) co_return;
+    const qv::AccountProfile me = co_await Api::instance().account().getMe();
+    if (me.authProvider) co_return;
+    prefs::authPromptShown.set(true);
+    co_await Routes::of(page).signIn(page, l10n(page)->signInReasonShare());
   } catch (const std::exception&) {
-    if (mounted(page)) ui::showMessage(page, kind.failure);
+    // The suggestion is a courtesy: the link goes on without it.
   }
-  if (file) {
-    try {
-      co_await Routes::of(page).share(page, ShareRequest{QString(), {*file}, kind.subject});
-    } catch (const std::exception&) {
-      if (mounted(page)) ui::showMessage(page, exportNotSharedMessage(*texts, *file), {}, {}, kSavedFileMessageMs);
-    }
-  }
-  if (mounted(page)) host->setSharing(false);
 }
 
 }  // namespace
@@ -87,66 +120,35 @@ QCoro::Task<> runExport(DetailHost* host, ExportKind kind) {
 QCoro::Task<> sharePdf(DetailHost* host) {
   const auto texts = l10n(host->page());
   const QString title = exportTitle(host->meeting());
-  co_await runExport(host, {QStringLiteral("PDF"), std::nullopt, pdfExportLanguage(host->viewLanguage()),
-                            [](auto... a) { return Api::instance().downloads().downloadPdf(a...); },
-                            texts->minutesSubject(isolate(title)), texts->couldNotFetchPdf()});
+  return runExport(host->page(), host,
+                   {QStringLiteral("PDF"), std::nullopt, pdfExportLanguage(host->viewLanguage()),
+                    [](auto... a) { return Api::instance().downloads().downloadPdf(a...); },
+                    texts->minutesSubject(isolate(title)), texts->couldNotFetchPdf()});
 }
 
 QCoro::Task<> shareDocx(DetailHost* host) {
   const auto texts = l10n(host->page());
   // A meeting without a title is shared under the same subject as its PDF.
   const QString title = exportTitle(host->meeting());
-  co_await runExport(host, {texts->formatWordFile(), std::nullopt, exportLanguage(host->viewLanguage()),
-                            [](auto... a) { return Api::instance().downloads().downloadDocx(a...); },
-                            texts->minutesSubject(isolate(title)), texts->couldNotFetchWord()});
+  return runExport(host->page(), host,
+                   {texts->formatWordFile(), std::nullopt, exportLanguage(host->viewLanguage()),
+                    [](auto... a) { return Api::instance().downloads().downloadDocx(a...); },
+                    texts->minutesSubject(isolate(title)), texts->couldNotFetchWord()});
 }
 
 QCoro::Task<> shareMd(DetailHost* host) {
   const auto texts = l10n(host->page());
   const QString title = exportTitle(host->meeting());
-  co_await runExport(host, {QStringLiteral("Markdown"), QSet<ExportSection>{ExportSection::Transcript},
-                            exportLanguage(host->viewLanguage()),
-                            [](auto... a) { return Api::instance().downloads().downloadMd(a...); },
-                            texts->transcriptSubject(isolate(title)), texts->couldNotFetchTranscript()});
+  return runExport(
+      host->page(), host,
+      {QStringLiteral("Markdown"), QSet<ExportSection>{ExportSection::Transcript}, exportLanguage(host->viewLanguage()),
+       [](auto... a) { return Api::instance().downloads().downloadMd(a...); }, texts->transcriptSubject(isolate(title)),
+       texts->couldNotFetchTranscript()});
 }
 
-QCoro::Task<> shareLink(DetailHost* host, bool redact) {
-  QPointer<QWidget> page = host->page();
-  co_await maybeSignInPrompt(host);
-  if (!mounted(page)) co_return;
-  const auto choice = co_await showShareExpirySheet(page);
-  if (!choice || !mounted(page)) co_return;
-  const auto texts = l10n(page);
-  // Read before the request: the screen, and with it the host, may be gone when the link arrives.
-  const QString id = host->meetingId();
-  const QString subject = texts->minutesSubject(isolate(exportTitle(host->meeting())));
-  host->setSharing(true);
-  try {
-    const qv::ShareLink link = co_await Api::instance().shares().createShareLink(id, choice->days, redact);
-    if (!mounted(page)) co_return;
-    // The expiry is told in the chooser, above the choices: what the chooser then says about the
-    // step taken (copied, no mail program, …) is not covered by it.
-    co_await Routes::of(page).share(page, ShareRequest{texts->shareLinkText(link.url), {}, subject,
-                                                         shareExpiryLabel(link.expiresAt, texts->localeName)});
-  } catch (const std::exception& e) {
-    if (mounted(page)) ui::showMessage(page, errorText(e));
-  }
-  if (mounted(page)) host->setSharing(false);
-}
+QCoro::Task<> shareLink(DetailHost* host, bool redact) { return runShareLink(host->page(), host, redact); }
 
-QCoro::Task<> maybeSignInPrompt(DetailHost* host) {
-  QPointer<QWidget> page = host->page();
-  try {
-    if (prefs::authPromptShown.get()) co_return;
-    const qv::AccountProfile me = co_await Api::instance().account().getMe();
-    if (me.authProvider) co_return;
-    prefs::authPromptShown.set(true);
-    if (!mounted(page)) co_return;
-    co_await Routes::of(page).signIn(page, l10n(page)->signInReasonShare());
-  } catch (const std::exception&) {
-    // The suggestion is a courtesy: the link goes on without it.
-  }
-}
+QCoro::Task<> maybeSignInPrompt(DetailHost* host) { return runSignInPrompt(host->page()); }
 
 QCoro::Task<std::optional<ShareExpiryChoice>> showShareExpirySheet(QWidget* anchor) {
   const auto texts = l10n(anchor);

@@ -1,7 +1,8 @@
 #pragma once
 // A meeting leaving the application: PDF, Word and Markdown files made by the service, and share
 // links with a lifetime. Each hands its result to the share sheet and reports its own failure on
-// the meeting screen; the screen's share action is busy while a request runs.
+// the meeting screen; the screen's share action is busy while a request runs. Each is bound to the
+// meeting's page (core/bound_task.h): once the page has gone, it ends where it waits.
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
