@@ -137,7 +137,7 @@ QString shareCopyName(const QString& subject, const QString& file) {
   static const QRegularExpression blanks(QStringLiteral("\\s+"));
   name = name.replace(blanks, QStringLiteral(" ")).trimmed();
   // Cut between two characters, short enough for every file system.
-  const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+  const QString suffix = info.suffix().isEmpty() ? QString() : QString(QLatin1Char('.') + info.suffix());
   name = cutToFit(name, [&](QStringView start) {
            return start.size() <= kCopyNameMax && fitsFileSystems(start, suffix);
          }).trimmed();
@@ -146,8 +146,7 @@ QString shareCopyName(const QString& subject, const QString& file) {
   static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|com[0-9]|lpt[0-9])$"),
                                          QRegularExpression::CaseInsensitiveOption);
   if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || device.match(name).hasMatch()) return info.fileName();
-  const QString suffix = info.suffix();
-  return suffix.isEmpty() ? name : name + QLatin1Char('.') + suffix;
+  return name + suffix;
 }
 
 QCoro::Task<> openShareChooser(QWidget* anchor, ShareRequest request) {
