@@ -82,7 +82,8 @@ QString formatMinutesWhatsapp(const std::optional<QString>& dateLabel, const QJs
       QString line = bullet + task;
       if (!owner.isEmpty()) line += QStringLiteral(" — _") + owner + QLatin1Char('_');
       const QJsonValue due = item.value(QStringLiteral("due"));
-      if (due.isString() && !due.toString().isEmpty()) line += l10n->whatsappDueSuffix(isolate(due.toString()));
+      const QString dueText = due.isDouble() ? json::numberText(due) : due.toString();  // empty for other kinds
+      if (!dueText.isEmpty()) line += l10n->whatsappDueSuffix(isolate(dueText));
       lines << line;
     }
     section(out, l10n->sectionActionItems(), lines);

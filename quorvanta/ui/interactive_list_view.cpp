@@ -107,8 +107,16 @@ void InteractiveListView::_setControl(int control) {
   if (!hasFocus()) return;
   // Assistive technology hears the control, or the row again.
   if (_control >= 0) {
-    if (!_controlAccess) _controlAccess = QAccessible::registerAccessibleInterface(new RowControlAccessible(this));
-    QAccessibleEvent event(QAccessible::accessibleInterface(_controlAccess), QAccessible::Focus);
+    // The control as the list's description holds it inside its row, where it has one; else a
+    // description of the focused control alone.
+    QAccessibleInterface* part = nullptr;
+    if (QAccessibleInterface* list = currentIndex().isValid() ? QAccessible::queryAccessibleInterface(this) : nullptr)
+      if (QAccessibleInterface* row = list->child(currentIndex().row())) part = row->child(_control);
+    if (!part) {
+      if (!_controlAccess) _controlAccess = QAccessible::registerAccessibleInterface(new RowControlAccessible(this));
+      part = QAccessible::accessibleInterface(_controlAccess);
+    }
+    QAccessibleEvent event(part, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
   } else if (currentIndex().isValid()) {
     QAccessibleEvent event(this, QAccessible::Focus);

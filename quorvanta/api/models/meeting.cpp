@@ -47,6 +47,19 @@ QMap<QString, QString> textEntries(const QJsonValue& map) {
 
 bool absent(const QJsonValue& value) { return value.isUndefined() || value.isNull(); }
 
+// A due as the minutes show it: a non-empty text as written, a number as its digits.
+std::optional<QString> dueIfGiven(const QJsonValue& value) {
+  if (value.isDouble()) return json::numberText(value);
+  return nonEmptyText(value);
+}
+
+// The id of another meeting, which the service may send as a text or a number.
+std::optional<QString> meetingIdIfGiven(const QJsonValue& value) {
+  QString id = idTextOrEmpty(value);
+  if (id.isEmpty()) return std::nullopt;
+  return id;
+}
+
 }  // namespace
 
 QString idTextOrEmpty(const QJsonValue& id) {
@@ -107,7 +120,7 @@ ActionItem ActionItem::fromJson(const QJsonValue& json) {
   ActionItem item;
   item.task = jsonText(o.value(QStringLiteral("task")));
   item.owner = textIfText(o.value(QStringLiteral("owner")));
-  item.due = textIfText(o.value(QStringLiteral("due")));
+  item.due = dueIfGiven(o.value(QStringLiteral("due")));
   item.done = exactlyTrue(o.value(QStringLiteral("done")));
   item.source = textIfText(o.value(QStringLiteral("source")));
   item.ownerText = textFormIfPresent(o.value(QStringLiteral("owner")));
@@ -203,7 +216,7 @@ Meeting Meeting::fromJson(const QJsonObject& json) {
   m.voiceSuggestions = textEntries(json.value(QStringLiteral("voice_suggestions")));
   for (const QJsonValue& label : json.value(QStringLiteral("auto_labels")).toArray())
     if (label.isString()) m.autoLabels << label.toString();
-  m.parentId = nonEmptyText(json.value(QStringLiteral("parent_id")));
+  m.parentId = meetingIdIfGiven(json.value(QStringLiteral("parent_id")));
   if (const QJsonValue summary = json.value(QStringLiteral("summary_json")); summary.isObject())
     m.minutes = Minutes::fromJson(summary);
   const QJsonValue segments =
@@ -301,7 +314,7 @@ MeetingSummary MeetingSummary::fromJson(const QJsonObject& json) {
     else if (key == QLatin1String("shared_from"))
       m.sharedFrom = !absent(value);
     else if (key == QLatin1String("parent_id"))
-      m.parentId = nonEmptyText(value);
+      m.parentId = meetingIdIfGiven(value);
     else if (key == QLatin1String("error"))
       m.error = nonEmptyText(value);
     else if (key == QLatin1String("processing_tier"))

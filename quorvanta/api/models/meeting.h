@@ -63,7 +63,7 @@ enum class MeetingKind {
 struct ActionItem {
   QString task;                   // text form of "task"; empty when absent
   std::optional<QString> owner;   // a speaker label or a name; none unless a text ("Unassigned" kept as sent)
-  std::optional<QString> due;     // free text as written; none unless a text
+  std::optional<QString> due;     // free text as written, a number as its digits; none otherwise or when empty
   bool done = false;              // true only when exactly true
   std::optional<QString> source;  // the transcript words the item was drawn from; none unless a text
   // The owner and the due in their text forms whatever their kind, as lists of a team show them;
@@ -148,7 +148,7 @@ struct Meeting {
   QMap<QString, QString> speakerNames;      // label -> display name (entries that are texts), by label
   QMap<QString, QString> voiceSuggestions;  // label -> proposed name (entries that are texts)
   QStringList autoLabels;
-  std::optional<QString> parentId;  // none unless a non-empty text
+  std::optional<QString> parentId;  // a text or a number's digits; none when empty or of another kind
   std::optional<Minutes> minutes;   // none unless "summary_json" is a map
   QList<Segment> segments;          // "transcript_json"."segments"; empty without a transcript
   // The answer as sent: a meeting is kept whole as a local record on this computer, and the
@@ -213,7 +213,7 @@ struct MeetingSummary {
   std::optional<QString> folderSuggested;  // none when absent or null
   bool bookmarked = false;
   bool sharedFrom = false;          // shared by another user (present and not null)
-  std::optional<QString> parentId;  // none unless a non-empty text
+  std::optional<QString> parentId;  // a text or a number's digits; none when empty or of another kind
   std::optional<QString> error;     // none unless a non-empty text
   ProcessingTier processingTier = ProcessingTier::Unknown;
   bool queued = false;

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QTextDocument>
 
+#include "l10n/l10n.h"
 #include "ui/kit.h"
 #include "ui/metrics.h"
 
@@ -48,4 +49,8 @@ void capitaliseWords(ui::TextField* field) {
         capitalised[i] = capitalised[i].toUpper();
     if (capitalised != text) field->setTextIfChanged(capitalised);
   });
+}
+
+QString shownMeetingTitle(const std::optional<QString>& title, const AppLocalizations& texts) {
+  return title && !title->trimmed().isEmpty() ? *title : texts.meetingFallbackTitle();
 }

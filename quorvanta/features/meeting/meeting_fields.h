@@ -1,9 +1,13 @@
 #pragma once
 // Small pieces the meeting's editor, sheets and local view share: a multi-line field that grows
-// with its text, word capitals while typing, a section header, and a scrolling centred column.
+// with its text, word capitals while typing, a section header, a scrolling centred column, and
+// the title a meeting is shown and shared under.
 
 #include <QString>
 
+#include <optional>
+
+class AppLocalizations;
 class QPlainTextEdit;
 class QWidget;
 namespace ui {
@@ -16,3 +20,6 @@ QPlainTextEdit* multiLineField(const QString& hint);
 QWidget* sectionHeader(const QString& text);
 // Starts each word the user types in `field` with a capital letter, as names are written.
 void capitaliseWords(ui::TextField* field);
+// The title a meeting's screen shows, and its files, subjects and messages use: its own, or the
+// catalogue's "Meeting" when it has none or only blanks.
+QString shownMeetingTitle(const std::optional<QString>& title, const AppLocalizations& texts);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QWidget>
 
 #include <functional>
@@ -27,6 +28,54 @@ namespace {
 constexpr int kPlaceMessageMs = 10000;
 // Longest file name offered, before the extension.
 constexpr int kCopyNameMax = 100;
+// Longest file name saved, in UTF-8 bytes and in UTF-16 units alike: file systems take 255 of one
+// or the other (a Windows name lands in a Linux file system under wine), and the copy is written
+// first under its name and seven characters more.
+constexpr int kFileNameMax = 255 - 7;
+
+bool isDirectionMark(QChar c) {
+  const char16_t u = c.unicode();
+  return u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069);
+}
+
+// The text without the direction marks and isolates it carries for the screen.
+QString withoutDirectionMarks(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (QChar c : text)
+    if (!isDirectionMark(c)) out.append(c);
+  return out;
+}
+
+// The longest start of `text` that ends between two characters (never inside a character or before
+// the marks on its last letter) and fits `fits`.
+QString cutToFit(const QString& text, const std::function<bool(QStringView)>& fits) {
+  if (fits(text)) return text;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  qsizetype end = 0;
+  for (qsizetype next = finder.toNextBoundary(); next > 0 && fits(QStringView(text).left(next));
+       next = finder.toNextBoundary())
+    end = next;
+  return text.left(end);
+}
+
+// Whether a file name of `base` with `suffix` fits the file systems.
+bool fitsFileSystems(QStringView base, const QString& suffix) {
+  const qsizetype units = base.size() + suffix.size();
+  return units <= kFileNameMax && base.toUtf8().size() + suffix.toUtf8().size() <= kFileNameMax;
+}
+
+// A file name the file systems take: the name cut before its extension, between two characters;
+// trailing dots and spaces, which Windows drops, are dropped with it.
+QString fittedFileName(const QString& name) {
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  const QString suffix = dot > 0 ? name.mid(dot) : QString();
+  const QString base = dot > 0 ? name.left(dot) : name;
+  if (fitsFileSystems(base, suffix)) return name;
+  QString cut = cutToFit(base, [&](QStringView start) { return fitsFileSystems(start, suffix); });
+  while (cut.endsWith(QLatin1Char('.')) || cut.endsWith(QLatin1Char(' '))) cut.chop(1);
+  return cut + suffix;
+}
 
 // Where a message about the step goes: the page that shared, or its window once the page closed.
 QWidget* messageTarget(const QPointer<QWidget>& page, const QPointer<QWidget>& window) {
@@ -46,8 +95,12 @@ QCoro::Task<> saveCopies(QPointer<QWidget> page, QPointer<QWidget> window, Share
     if (!page) co_return;
     const auto t = l10n(page);
     const QString suggested = QDir(documentsDir()).filePath(shareCopyName(request.subject, file));
-    const QString target = co_await ui::chooseFileToSave(page, request.subject, suggested);
-    if (target.isEmpty()) co_return;
+    // The system draws the dialog's title: it gets the subject without the screen's isolates.
+    const QString chosen = co_await ui::chooseFileToSave(page, withoutDirectionMarks(request.subject), suggested);
+    if (chosen.isEmpty()) co_return;
+    // A name typed there may be longer than the file system takes: it is cut to fit.
+    const QFileInfo chosenInfo(chosen);
+    const QString target = chosenInfo.dir().filePath(fittedFileName(chosenInfo.fileName()));
     const CopyOutcome saved = co_await Share::instance().saveCopy(file, target);
     if (!saved) {
       // The system's reason under the catalogue's sentence: a full disk, a folder that refuses writing.
@@ -76,23 +129,24 @@ QString shareCopyName(const QString& subject, const QString& file) {
   QString name;
   for (QChar c : subject) {
     // Direction marks and isolates that a subject carries for the screen stay out of file names.
-    const char16_t u = c.unicode();
-    if (u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069))
-      continue;
+    if (isDirectionMark(c)) continue;
     // Characters no file system takes, and control characters, become spaces.
     const bool refused = c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("<>:\"/\\|?*").contains(c);
     name.append(refused ? QLatin1Char(' ') : c);
   }
   static const QRegularExpression blanks(QStringLiteral("\\s+"));
   name = name.replace(blanks, QStringLiteral(" ")).trimmed();
-  if (name.size() > kCopyNameMax) name = name.left(kCopyNameMax).trimmed();
+  // Cut between two characters, short enough for every file system.
+  const QString suffix = info.suffix().isEmpty() ? QString() : QString(QLatin1Char('.') + info.suffix());
+  name = cutToFit(name, [&](QStringView start) {
+           return start.size() <= kCopyNameMax && fitsFileSystems(start, suffix);
+         }).trimmed();
   // Windows drops trailing dots and spaces, and keeps a few names for devices.
   while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))) name.chop(1);
   static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|com[0-9]|lpt[0-9])$"),
                                          QRegularExpression::CaseInsensitiveOption);
   if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || device.match(name).hasMatch()) return info.fileName();
-  const QString suffix = info.suffix();
-  return suffix.isEmpty() ? name : name + QLatin1Char('.') + suffix;
+  return name + suffix;
 }
 
 QCoro::Task<> openShareChooser(QWidget* anchor, ShareRequest request) {

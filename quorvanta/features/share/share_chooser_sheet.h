@@ -37,6 +37,7 @@ enum class ShareChoice {
 QList<ShareChoice> shareChoices(const ShareRequest& request, bool systemShare);
 
 // The file name offered when a copy of `file` is saved: the subject made safe as a file name on
-// every system, with the file's own extension; the file's own name when the subject leaves
-// nothing.
+// every system (at most 100 characters, cut between two characters, and short enough in bytes and
+// UTF-16 units for every file system), with the file's own extension; the file's own name when
+// the subject leaves nothing.
 QString shareCopyName(const QString& subject, const QString& file);

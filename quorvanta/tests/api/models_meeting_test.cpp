@@ -126,7 +126,7 @@ TEST(MeetingModel, OddOrMissingValuesReadAsTheirDefaults) {
   EXPECT_EQ(item.task, "3");
   EXPECT_EQ(item.owner, QStringLiteral("Unassigned"));  // kept as written; it only means "no owner"
   EXPECT_FALSE(item.hasOwner());
-  EXPECT_FALSE(item.due);
+  EXPECT_EQ(item.due, QStringLiteral("5")) << "a due sent as a number is its digits";
   EXPECT_FALSE(item.done);
   EXPECT_TRUE(qv::ActionItem::fromJson(parse(R"({"owner": "Ana"})")).hasOwner());
 }
@@ -160,6 +160,48 @@ TEST(MeetingModel, KeepsTheTextFormsOfOwnersAndDuesAndTheDecisionsThatAreTexts) 
       qv::Minutes::fromJson(parse(R"({"decisions": [" Ship it ", 3, {"a": 1}, "   ", null, "Hire"]})"));
   EXPECT_EQ(minutes.textDecisions, (QStringList{" Ship it ", "   ", "Hire"}));
   EXPECT_EQ(minutes.decisions, (QStringList{" Ship it ", "3", R"({"a":1})", "   ", "", "Hire"}));
+}
+
+// The minutes, their editor and their messaging-app text read a due one way: a text as written,
+// a number as its digits, nothing for anything else.
+TEST(MeetingModel, ReadsADueOneWay) {
+  struct Case {
+    const char* value;  // the JSON of "due"; null for a missing key
+    std::optional<QString> due;
+  };
+  const Case cases[] = {{nullptr, std::nullopt},
+                        {"null", std::nullopt},
+                        {R"("Friday")", QStringLiteral("Friday")},
+                        {R"(" Fri ")", QStringLiteral(" Fri ")},
+                        {R"("")", std::nullopt},
+                        {"15", QStringLiteral("15")},
+                        {"2.5", QStringLiteral("2.5")},
+                        {"false", std::nullopt},
+                        {R"({"day":"Fri"})", std::nullopt},
+                        {R"(["Fri"])", std::nullopt}};
+  for (const Case& c : cases) {
+    const QByteArray json = c.value ? QByteArray(R"({"due":)") + c.value + "}" : QByteArray("{}");
+    EXPECT_EQ(qv::ActionItem::fromJson(parse(json.constData())).due, c.due) << json.constData();
+  }
+}
+
+// A follow-up names the meeting it continues by that meeting's id, which may come as a number.
+TEST(MeetingModel, ReadsTheParentAsAnId) {
+  struct Case {
+    const char* value;
+    std::optional<QString> parent;
+  };
+  const Case cases[] = {{R"("m0")", QStringLiteral("m0")},
+                        {"17", QStringLiteral("17")},
+                        {R"("")", std::nullopt},
+                        {"null", std::nullopt},
+                        {"true", std::nullopt},
+                        {"{}", std::nullopt}};
+  for (const Case& c : cases) {
+    const QByteArray json = QByteArray(R"({"id": "m1", "parent_id": )") + c.value + "}";
+    EXPECT_EQ(qv::Meeting::fromJson(parse(json.constData())).parentId, c.parent) << json.constData();
+    EXPECT_EQ(qv::MeetingSummary::fromJson(parse(json.constData())).parentId, c.parent) << json.constData();
+  }
 }
 
 TEST(MeetingModel, ReadsMinutesAsTheViewOfAMeetingOnThisComputerShowsThem) {

@@ -14,6 +14,7 @@
 #include "l10n/l10n.h"
 #include "tests/meeting/audio_player_bar_test_peer.h"
 #include "tests/meeting/fake_audio_player.h"
+#include "tests/support/accessibility_events.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/window_probe.h"
 #include "ui/kit.h"
@@ -172,8 +173,10 @@ TEST(AudioPlayerBarTest, SeekingByPointerKeysAndAssistiveTechnology) {
   QAccessibleInterface* access = QAccessible::queryAccessibleInterface(slider);
   ASSERT_TRUE(access);
   EXPECT_EQ(access->role(), QAccessible::Slider);
-  EXPECT_EQ(access->text(QAccessible::Name), l10n(&f.window)->playRecordingTooltip());
-  EXPECT_EQ(access->text(QAccessible::Value), "1:15");
+  // A name of its own, not the play button's; the place read as a time of the whole.
+  EXPECT_EQ(access->text(QAccessible::Name), l10n(&f.window)->recordingPosition());
+  EXPECT_NE(access->text(QAccessible::Name), l10n(&f.window)->playRecordingTooltip());
+  EXPECT_EQ(access->text(QAccessible::Value), l10n(&f.window)->timeOfTotal("1:15", "1:40"));  // "1:15 of 1:40"
   QAccessibleValueInterface* value = access->valueInterface();
   ASSERT_TRUE(value);
   EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 75.4);
@@ -182,7 +185,22 @@ TEST(AudioPlayerBarTest, SeekingByPointerKeysAndAssistiveTechnology) {
   f.player->calls.clear();
   value->setCurrentValue(20.0);
   EXPECT_EQ(f.player->calls, QStringList{"seek 20000"});
-  EXPECT_EQ(access->text(QAccessible::Value), "0:20");
+  EXPECT_EQ(access->text(QAccessible::Value), l10n(&f.window)->timeOfTotal("0:20", "1:40"));
+}
+
+// While the recording plays, the position refreshes the bar many times a second: the play button
+// is named anew only when its name changes (each new name is announced again).
+TEST(AudioPlayerBarTest, ThePlayButtonIsNamedAnewOnlyWhenItsNameChanges) {
+  FakeBar f;
+  f.load();
+  QAbstractButton* button = AudioPlayerBarTestPeer::button(f.bar);
+  const qvtest::HeardAccessibility heard;
+  f.player->reportState(true, false);
+  for (int i = 0; i < 11; ++i) f.player->report(milliseconds(1000 + i * 90));
+  f.player->reportState(false, false);
+  f.player->report(milliseconds(2000));
+  EXPECT_EQ(heard.count(QAccessible::NameChanged, button), 2) << "Pause when it starts, Play when it stops";
+  EXPECT_EQ(button->accessibleName(), l10n(&f.window)->playRecordingTooltip());
 }
 
 TEST(AudioPlayerBarTest, TheLengthShownAndTimeTexts) {

@@ -3,21 +3,28 @@
 // recording made through the recorder, and renderings of its views.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QFile>
-#include <QSignalSpy>
+#include <QFileDialog>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "app/app_routes.h"
 #include "core/async.h"
@@ -27,8 +34,10 @@
 #include "features/meeting/detail/detail_model.h"
 #include "features/meeting/detail/detail_processing_view.h"
 #include "features/meeting/detail/detail_screen.h"
+#include "features/meeting/detail/detail_sheets.h"
 #include "features/meeting/detail/minutes_tab.h"
 #include "features/meeting/detail/transcript_view.h"
+#include "features/meeting/meeting_fields.h"
 #include "features/meeting/player/audio_player_bar.h"
 #include "features/meeting/share/export_actions.h"
 #include "features/people/participants_sheet.h"
@@ -42,17 +51,23 @@
 #include "tests/meeting/audio_player_bar_test_peer.h"
 #include "tests/meeting/detail_screen_test_peer.h"
 #include "tests/recording/recording_screen_test_peer.h"
+#include "tests/support/accessibility_events.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/fake_capture_plugin.h"
+#include "tests/support/recording_share.h"
 #include "tests/support/screen_variants.h"
+#include "tests/support/share_chooser_probe.h"
 #include "tests/support/window_probe.h"
 #include "ui/kit.h"
+#include "ui/metrics.h"
 
 using apitest::ApiFixture;
 using apitest::run;
 using Peer = DetailScreenTestPeer;
 
 using qvtest::buttonWithText;
+
+namespace m = ui::metrics;
 
 namespace {
 
@@ -122,6 +137,34 @@ class DetailFixture : public ApiFixture {
   std::shared_ptr<RecordingSession> session = std::make_shared<RecordingSession>();
   Navigator navigator;
 };
+
+bool hasIsolates(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
+}
+
+// The names assistive technology reads under `root` that carry direction isolates, with their roles.
+QStringList namesWithIsolates(QAccessibleInterface* root, int depth = 0) {
+  QStringList found;
+  if (!root || depth > 40) return found;
+  if (const QString name = root->text(QAccessible::Name); hasIsolates(name))
+    found << QStringLiteral("%1 (role %2)").arg(name).arg(int(root->role()));
+  for (int i = 0; i < root->childCount(); ++i) found << namesWithIsolates(root->child(i), depth + 1);
+  return found;
+}
+
+// Presses the button or row named `name` on the layer open over `window`, once it is there.
+bool pressOnLayer(QWidget* window, const QString& name) {
+  QAbstractButton* found = nullptr;
+  const bool there = qvtest::waitUntil([&] {
+    for (auto* layer : window->findChildren<ui::Overlay*>())
+      if (layer->isOpen())
+        for (auto* b : layer->findChildren<QAbstractButton*>())
+          if (b->isVisibleTo(layer) && (b->accessibleName() == name || b->text() == name)) found = b;
+    return found != nullptr;
+  });
+  if (there) found->click();
+  return there;
+}
 
 }  // namespace
 
@@ -269,6 +312,157 @@ TEST(TranscriptKeys, TheFocusedTimeChipRenderings) {
   });
 }
 
+// With the keyboard on a ▶ chip, assistive technology hears the chip: a button inside its
+// segment's row (each segment's row holds its chip), focused while its row is not.
+TEST(TranscriptKeys, TheFocusedTimeChipIsHeardInsideItsRow) {
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* view = new TranscriptView;
+  column->addWidget(view);
+  window.resize(460, 600);
+  QList<TranscriptRow> rows;
+  rows << TranscriptRow{"S1", "Ana", Qt::darkCyan, "0:00", 0, false, "Hello."}
+       << TranscriptRow{"S2", "Bo", Qt::darkRed, "1:05", 65, false, "The budget is late."};
+  view->transcriptModel()->setRows(rows, QStringLiteral("Tap a name to rename"), true, true);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  const qvtest::HeardAccessibility heard;
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->childCount(), 3);
+  for (int row = 1; row < 3; ++row) {
+    QAccessibleInterface* item = list->child(row);
+    ASSERT_EQ(item->childCount(), 1) << "the chip is in its row";
+    EXPECT_EQ(item->child(0)->role(), QAccessible::Button);
+    EXPECT_EQ(item->child(0)->parent(), item);
+  }
+  EXPECT_EQ(list->child(2)->child(0)->text(QAccessible::Name), QStringLiteral("Play recording, 1:05"));
+
+  view->setFocus(Qt::TabFocusReason);
+  view->setCurrentIndex(view->model()->index(2, 0));
+  EXPECT_EQ(list->focusChild(), list->child(2)) << "the row, while the row has the keyboard";
+  EXPECT_TRUE(list->child(2)->state().focused);
+  QTest::keyClick(view, Qt::Key_Tab);
+  ASSERT_TRUE(view->focusedRowControl());
+  QAccessibleInterface* chip = list->focusChild();
+  ASSERT_TRUE(chip);
+  EXPECT_EQ(chip, list->child(2)->child(0));
+  EXPECT_EQ(chip->role(), QAccessible::Button);
+  EXPECT_EQ(chip->text(QAccessible::Name), QStringLiteral("Play recording, 1:05"));
+  EXPECT_TRUE(chip->state().focused);
+  EXPECT_FALSE(list->child(2)->state().focused) << "the row is not what has the keyboard";
+  ASSERT_FALSE(heard.events().isEmpty());
+  EXPECT_EQ(heard.events().last().type, QAccessible::Focus);
+  EXPECT_EQ(heard.events().last().part, chip) << "the focus is told for the chip in the tree";
+  QTest::keyClick(view, Qt::Key_Backtab);
+  EXPECT_EQ(list->focusChild(), list->child(2));
+  EXPECT_FALSE(chip->state().focused);
+
+  // Without the recording the rows hold no chip.
+  view->transcriptModel()->setRows(rows, QStringLiteral("Tap a name to rename"), false, true);
+  EXPECT_EQ(list->child(1)->childCount(), 0);
+}
+
+// The hint above the segments takes the room its lines need at every width, also when only the
+// width changes (a window made narrower, a scroll bar that comes), and each of its lines stands at
+// the leading edge: at the right in a right-to-left window.
+TEST(TranscriptHint, KeepsItsRoomAtEveryWidthAndLeadsInBothDirections) {
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    const auto t = l10nForPreferredLocales({AppLocale(QString::fromLatin1(rtl ? "ar" : "en"))});
+    QWidget window;
+    window.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* view = new TranscriptView;
+    column->addWidget(view);
+    view->transcriptModel()->setRows({}, t->transcriptHintRename() + ' ' + t->transcriptHintSeek(), true, true);
+    window.resize(1000, 500);
+    window.show();
+    const QModelIndex hint = view->model()->index(0, 0);
+    const auto laidOut = [&] {
+      return view->visualRect(hint).height() == view->itemDelegate()->sizeHint(QStyleOptionViewItem(), hint).height() &&
+             view->visualRect(hint).width() == view->viewport()->width();
+    };
+    ASSERT_TRUE(qvtest::waitUntil(laidOut));
+    const int oneLine = view->visualRect(hint).height();
+    window.resize(260, 500);  // narrower, as tall as before
+    ASSERT_TRUE(qvtest::waitUntil(laidOut)) << "the rows are laid out for the new width";
+    const QRect row = view->visualRect(hint).translated(view->viewport()->pos());
+    EXPECT_GT(row.height(), oneLine) << "the hint wraps";
+    qvtest::renderToPng(&window, QStringLiteral("meeting_transcript_hint_narrow%1").arg(rtl ? "_ar" : ""),
+                        window.size());
+
+    // The hint's ink: inside its row, and each of its lines (as far apart as the list sets them) at
+    // the leading edge.
+    QImage image(view->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    view->render(&image);
+    const int lineHeight = int(std::ceil(QFontMetricsF(ui::font(ui::TextStyle::BodySmall)).height() * 1.4));
+    const int top = row.top() + m::transcriptPadding;
+    QMap<int, std::pair<int, int>> lines;  // per line: its leftmost and rightmost ink
+    int lowest = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        if (qGray(image.pixel(x, y)) >= 200) continue;
+        lowest = y;
+        const int line = (y - top) / lineHeight;
+        auto& [left, right] = lines.contains(line) ? lines[line] : (lines[line] = {x, x});
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    EXPECT_LE(lowest, row.bottom()) << "the hint is drawn inside its row";
+    ASSERT_GE(lines.size(), 2);
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+      const auto [left, right] = it.value();
+      if (rtl)
+        EXPECT_GE(right, row.right() - 2 * m::transcriptPadding)
+            << "line " << it.key() << " away from the right: " << left << "-" << right;
+      else
+        EXPECT_LE(left, row.left() + 2 * m::transcriptPadding)
+            << "line " << it.key() << " away from the left: " << left << "-" << right;
+    }
+  }
+}
+
+// An action item tells whether it is done (a tick and the task struck through, an open one a dot,
+// neither a box to tick) and is read so, without the isolates its texts carry on the screen.
+TEST(MinutesTab, ActionItemsTellWhetherTheyAreDone) {
+  const auto t = english();
+  const qv::Meeting meeting = qv::Meeting::fromJson(QJsonObject{{"speaker_names", QJsonObject{{"S1", "Ana"}}}});
+  const qv::Minutes minutes = qv::Minutes::fromJson(QJsonObject{
+      {"summary", "Done."},
+      {"action_items",
+       QJsonArray{QJsonObject{{"task", "Send the deck"}, {"owner", "S1"}, {"due", "Thursday"}, {"done", true}},
+                  QJsonObject{{"task", "Book the room"}, {"due", 15}}}}});
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* tab = new MinutesTab;
+  column->addWidget(tab);
+  tab->show({"m1", meeting, minutes, {}, {}}, *t, nullptr);
+  window.resize(460, 900);
+  window.show();
+  QList<ui::Card*> items;
+  for (ui::Card* card : tab->findChildren<ui::Card*>())
+    if (QAccessible::queryAccessibleInterface(card)->role() == QAccessible::ListItem) items << card;
+  ASSERT_EQ(items.size(), 2);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(items[0])->text(QAccessible::Name),
+            t->doneWithTask("Send the deck") + ", Ana  ·  " + t->dueDate("Thursday"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(items[1])->text(QAccessible::Name),
+            "Book the room, " + t->unassigned() + "  ·  " + t->dueDate("15"));
+  const auto task = [](ui::Card* card) { return card->findChildren<QLabel*>().value(0); };
+  ASSERT_TRUE(task(items[0]) && task(items[1]));
+  EXPECT_EQ(task(items[0])->text(), "Send the deck");
+  EXPECT_TRUE(task(items[0])->font().strikeOut()) << "a done item is struck through, as in the task list";
+  EXPECT_FALSE(task(items[1])->font().strikeOut());
+  // A mark only: nothing on the card is a stop of its own or says it can be ticked.
+  for (ui::Card* card : items) {
+    for (QWidget* w : card->findChildren<QWidget*>()) EXPECT_FALSE(w->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(card)->state().checkable);
+  }
+  EXPECT_EQ(namesWithIsolates(QAccessible::queryAccessibleInterface(tab)), QStringList());
+}
+
 TEST(Languages, WhenAMeetingOpensTranslated) {
   EXPECT_FALSE(needsTranslation(QJsonValue("hinglish"), {"Hinglish"}));
   EXPECT_TRUE(needsTranslation(QJsonValue(), {"English"})) << "minutes without a language are translated";
@@ -412,6 +606,87 @@ TEST_F(DetailFixture, ASegmentFixIsSentOnlyWhenTheWordsChangedAndStartsFromTheOr
     ASSERT_TRUE(qvtest::waitUntil([&] { return navigator.findChildren<QPlainTextEdit*>().isEmpty(); }));
   }
   EXPECT_EQ(Peer::state(screen).meeting->segments[0].text, "Corrected words.") << "reloaded after the fix";
+}
+
+// While a translation is shown, the sheet that offers to fix a line quotes the meeting's own
+// words: they are what the fix edits.
+TEST_F(DetailFixture, TheFixSheetQuotesTheMeetingsOwnWords) {
+  const QString id = upload();
+  DetailScreen* screen = open(id);
+  ASSERT_TRUE(readyOn(screen));
+  const QString original = Peer::state(screen).meeting->segments[0].text;
+  Peer::state(screen).translation = qv::MeetingTranslation::fromJson(
+      QJsonObject{{"segment_texts", QJsonArray{"Übersetzt"}}, {"summary_json", QJsonObject{}}});
+  Peer::refresh(screen);
+  apitest::Running<void> fixing(Peer::fixSegment(screen, 0));
+  ui::Overlay* sheet = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    for (auto* layer : navigator.findChildren<ui::Overlay*>())
+      if (layer->isOpen()) sheet = layer;
+    return sheet != nullptr;
+  }));
+  QStringList quotes;
+  for (QLabel* label : sheet->findChildren<QLabel*>()) quotes << label->text();
+  EXPECT_TRUE(quotes.contains(quotedSegment(original))) << quotes.join(" | ").toStdString();
+  EXPECT_FALSE(quotes.contains(quotedSegment("Übersetzt")));
+  sheet->dismiss();
+  ASSERT_TRUE(fixing.wait().ok());
+}
+
+// Assistive technology reads the meeting screen's names without the isolates that lay out its
+// texts: the minutes (the header line, the action items' owners and dues), the transcript and the
+// player.
+TEST_F(DetailFixture, NamesCarryNoIsolates) {
+  const QString id = upload();
+  run(api().meetings().patchMeeting(id, QJsonObject{{"Speaker 1", QStringLiteral(u"سارة")}}));
+  DetailScreen* screen = open(id);
+  ASSERT_TRUE(readyOn(screen));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !Peer::state(screen).talkShares.isEmpty(); }));
+  Peer::tabs(screen)->setCurrentIndex(1);  // the transcript's rows are made
+  Peer::tabs(screen)->setCurrentIndex(0);
+  EXPECT_EQ(namesWithIsolates(QAccessible::queryAccessibleInterface(screen)), QStringList());
+}
+
+// After an export is shared (saved, opened or e-mailed), the keyboard is back on Share, which the
+// screen made anew once the export was done.
+TEST_F(DetailFixture, AfterSharingAnExportTheKeyboardIsBackOnShare) {
+  const QString id = upload();
+  qvtest::RecordingShare share;
+  Share::setInstance(&share);
+  api().downloads().downloadFolder = files.path();
+  QApplication::setActiveWindow(&navigator);
+  DetailScreen* screen = open(id);
+  ASSERT_TRUE(readyOn(screen));
+  const auto t = english();
+  const auto shareAction = [&]() -> QWidget* {
+    for (auto* b : Peer::appBar(screen)->findChildren<ui::IconButton*>())
+      if (b->accessibleName() == t->share() && !b->isHidden()) return b;
+    return nullptr;
+  };
+  for (const QString& choice : {QStringLiteral("Open"), QStringLiteral("E-mail"), QStringLiteral("Save a copy…")}) {
+    SCOPED_TRACE(choice.toStdString());
+    ASSERT_TRUE(qvtest::waitUntil([&] { return shareAction() != nullptr; }));
+    shareAction()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(shareAction(), Qt::Key_Space);
+    ASSERT_TRUE(pressOnLayer(&navigator, t->sharePdfTitle()));
+    ASSERT_TRUE(pressOnLayer(&navigator, t->shareFormatAction("PDF")));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return qvtest::shownShareChooser(&navigator) != nullptr; }, 8000));
+    qvtest::pickShareChoice(&navigator, choice);
+    if (choice.startsWith("Save")) {
+      QFileDialog* dialog = nullptr;
+      ASSERT_TRUE(qvtest::waitUntil([&] { return (dialog = qvtest::shownFileDialog(&navigator)) != nullptr; }));
+      static_cast<QDialog*>(dialog)->accept();
+      QApplication::setActiveWindow(&navigator);  // as the window manager does once the dialog is gone
+    }
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !Peer::state(screen).sharing && shareAction(); }));
+    ASSERT_TRUE(qvtest::waitForAnimations());
+    qvtest::runQueued();
+    EXPECT_EQ(QApplication::focusWidget(), shareAction())
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : "nothing");
+  }
+  EXPECT_EQ(share.steps.size(), 3);
+  Share::setInstance(nullptr);
+  api().downloads().downloadFolder.clear();
 }
 
 TEST_F(DetailFixture, RenamingASpeakerSendsOnlyTheLabelAndTheName) {
@@ -726,6 +1001,7 @@ TEST_F(DetailFixture, Renderings) {
   svc().setProcessingDelay(std::chrono::milliseconds(0));  // ready at once
   const QString ready = upload(240);
   run(api().meetings().patchMeeting(ready, QJsonObject{{"Speaker 2", "Bea Okafor"}}, true));
+  run(api().tasks().setTaskDone(ready, 1, true));  // one action item done, the others open
   for (const Variant& v : variants) {
     ui::Theme::install(v.mode);
     setInterfaceLocale(AppLocale(QString::fromLatin1(v.locale)));
@@ -742,6 +1018,17 @@ TEST_F(DetailFixture, Renderings) {
     ASSERT_TRUE(qvtest::waitUntil([&] { return !Peer::state(screen).talkShares.isEmpty(); }));
     ASSERT_TRUE(qvtest::waitForAnimations());
     qvtest::renderToPng(&navigator, QStringLiteral("meeting_detail_minutes%1").arg(v.suffix), v.size);
+    // Down to the action items.
+    for (ui::Card* card : Peer::minutesTab(screen)->findChildren<ui::Card*>())
+      if (QAccessible::queryAccessibleInterface(card)->role() == QAccessible::ListItem) {
+        Peer::minutesTab(screen)->ensureWidgetVisible(card, 0, 200);
+        break;
+      }
+    qvtest::renderToPng(&navigator, QStringLiteral("meeting_detail_action_items%1").arg(v.suffix), v.size);
+    // The transcript from its top: the hint above the first segment.
+    Peer::tabs(screen)->setCurrentIndex(1);
+    qvtest::runQueued();
+    qvtest::renderToPng(&navigator, QStringLiteral("meeting_detail_transcript_hint%1").arg(v.suffix), v.size);
     Peer::state(screen).playingSegment = 3;
     screen->jumpToSegment(2);
     qvtest::runQueued();  // the transcript scrolls to the line once laid out

@@ -20,6 +20,7 @@ class DetailScreenTestPeer {
   static QCoro::Task<> applyLanguage(DetailScreen* screen, MinutesLanguage language) {
     return screen->_applyLanguage(std::move(language));
   }
+  static QCoro::Task<> fixSegment(DetailScreen* screen, int index) { return screen->_fixSegment(index); }
   static QCoro::Task<> fixWords(DetailScreen* screen, int index) { return screen->_fixWords(index); }
   static QCoro::Task<> renameSpeaker(DetailScreen* screen, QString label) {
     return screen->_renameSpeaker(std::move(label));

@@ -16,7 +16,9 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
+#include "features/meeting/detail/detail_model.h"
 #include "features/meeting/detail/local_detail_screen.h"
+#include "features/meeting/edit/edit_minutes_model.h"
 #include "features/meeting/edit/edit_minutes_screen.h"
 #include "features/meeting/edit/fix_term_sheet.h"
 #include "features/meeting/edit/glossary_sheet.h"
@@ -104,6 +106,20 @@ TEST(MinutesSaveBody, SendsTextsAsTypedAndDropsBlankItems) {
       {"task": "Pay", "owner": null, "due": "5"}
     ]})");
   EXPECT_EQ(minutesSaveBody(draft), expected) << QJsonDocument(minutesSaveBody(draft)).toJson().toStdString();
+}
+
+// A due the service sent as a number reads the same in the minutes, in their editor and in their
+// messaging-app text.
+TEST(ActionItemDue, ANumberReadsTheSameInTheMinutesTheEditorAndTheMessage) {
+  const qv::Minutes minutes =
+      qv::Minutes::fromJson(obj(R"({"action_items": [{"task": "Pay", "owner": "Ann", "due": 15}]})"));
+  const auto t = systemL10n();  // the messaging text's catalogue
+  EXPECT_EQ(minutesDraft(minutes).actions.value(0).due, "15");
+  EXPECT_EQ(actionItemSubtitle(*t, qv::Meeting(), minutes.actionItems.value(0)),
+            isolate("Ann") + "  ·  " + t->dueDate(isolate("15")));
+  EXPECT_EQ(formatMinutesWhatsapp(std::nullopt, minutes.raw, {"action_items"}, {}, "Sync"),
+            "*Sync*\n\n*" + t->sectionActionItems() + "*\n• Pay — _Ann_" + t->whatsappDueSuffix(isolate("15")) +
+                "\n\n" + t->whatsappMinutesFooter());
 }
 
 TEST_F(EditingTest, EditorSavesTheEditsAndKeepsThemWhenTheSaveFails) {

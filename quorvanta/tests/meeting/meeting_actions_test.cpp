@@ -199,7 +199,11 @@ TEST(ExportParameters, LanguageAndTitle) {
     EXPECT_EQ(pdfExportLanguage(c.view), c.pdf) << c.view.value_or("none").toStdString();
     EXPECT_EQ(exportLanguage(c.view), c.other) << c.view.value_or("none").toStdString();
   }
-  EXPECT_EQ(exportTitle(qv::Meeting::fromJson(QJsonObject{})), "meeting");
+  // The title the meeting's app bar shows: its own, else the catalogue's fallback.
+  const QString fallback = l10n(nullptr)->meetingFallbackTitle();
+  EXPECT_EQ(exportTitle(qv::Meeting::fromJson(QJsonObject{})), fallback);
+  EXPECT_EQ(exportTitle(qv::Meeting::fromJson(QJsonObject{{"title", ""}})), fallback);
+  EXPECT_EQ(exportTitle(qv::Meeting::fromJson(QJsonObject{{"title", "   "}})), fallback);
   EXPECT_EQ(exportTitle(qv::Meeting::fromJson(QJsonObject{{"title", "Budget"}})), "Budget");
 }
 
@@ -213,11 +217,12 @@ TEST_F(MeetingActionsTest, PdfAndWordExportsAreRealDocumentsSharedWhileBusy) {
   ASSERT_TRUE(pdf.wait().ok());
   EXPECT_EQ(host.sharingChanges, (QList<bool>{true, false}));
   ASSERT_EQ(shared.size(), 1);
-  EXPECT_EQ(shared[0].subject, t->minutesSubject(isolate("meeting")));
+  const QString fallback = l10n(nullptr)->meetingFallbackTitle();
+  EXPECT_EQ(shared[0].subject, t->minutesSubject(isolate(fallback)));
   ASSERT_EQ(shared[0].files.size(), 1);
   const QString pdfFile = shared[0].files[0];
   EXPECT_EQ(QFileInfo(pdfFile).absolutePath(), QFileInfo(downloads->path()).absoluteFilePath());
-  EXPECT_EQ(QFileInfo(pdfFile).fileName(), "meeting-minutes.pdf");
+  EXPECT_EQ(QFileInfo(pdfFile).fileName(), fallback + "-minutes.pdf");
   const auto pdfRequest = logged("GET", "/api/meetings/" + id.toStdString() + "/pdf");
   ASSERT_EQ(pdfRequest.size(), 1u);
   EXPECT_NE(pdfRequest[0].query.find("lang=hinglish"), std::string::npos) << pdfRequest[0].query;
@@ -241,7 +246,7 @@ TEST_F(MeetingActionsTest, PdfAndWordExportsAreRealDocumentsSharedWhileBusy) {
   press(host.window.get(), t->shareFormatAction(t->formatWordFile()));
   ASSERT_TRUE(docx.wait().ok());
   ASSERT_EQ(shared.size(), 2);
-  EXPECT_EQ(shared[1].subject, t->minutesSubject(isolate("meeting"))) << "the same fallback as the PDF";
+  EXPECT_EQ(shared[1].subject, t->minutesSubject(isolate(fallback))) << "the same fallback as the PDF";
   const auto docxRequest = logged("GET", "/api/meetings/" + id.toStdString() + "/docx");
   ASSERT_EQ(docxRequest.size(), 1u);
   EXPECT_NE(docxRequest[0].query.find("lang=japanese"), std::string::npos) << docxRequest[0].query;
@@ -477,6 +482,28 @@ TEST_F(MeetingActionsTest, TheMessagingTextFollowsTheChosenPerson) {
   ASSERT_EQ(shared.size(), 1);
   EXPECT_EQ(shared[0].subject, t->minutesSubject(isolate(t->meetingFallbackTitle())));
   EXPECT_TRUE(shared[0].text.contains("Dana")) << shared[0].text.toStdString();
+}
+
+// A meeting whose title is empty is shared under the title its screen shows, as one without a
+// title: the file's name, the subject and the messaging text.
+TEST_F(MeetingActionsTest, AnEmptyTitleSharesUnderTheTitleTheScreenShows) {
+  const QString id = readyMeeting();
+  const QString fallback = l10n(nullptr)->meetingFallbackTitle();
+  FakeHost host(QJsonObject{{"title", ""}, {"summary_json", QJsonObject{{"summary", "We agreed."}}}}, id, routes);
+  Running<void> pdf(sharePdf(&host));
+  press(host.window.get(), t->shareFormatAction("PDF"));
+  ASSERT_TRUE(pdf.wait().ok());
+  ASSERT_EQ(shared.size(), 1);
+  EXPECT_EQ(shared[0].subject, t->minutesSubject(isolate(fallback)));
+  ASSERT_EQ(shared[0].files.size(), 1);
+  EXPECT_EQ(QFileInfo(shared[0].files[0]).fileName(), fallback + "-minutes.pdf");
+
+  Running<void> text(shareWhatsappText(&host));
+  press(host.window.get(), t->shareAsText());
+  ASSERT_TRUE(text.wait().ok());
+  ASSERT_EQ(shared.size(), 2);
+  EXPECT_EQ(shared[1].subject, t->minutesSubject(isolate(fallback)));
+  EXPECT_TRUE(shared[1].text.startsWith("*" + fallback + "*")) << shared[1].text.toStdString();
 }
 
 // ---- e-mail to attendees --------------------------------------------------------------------

@@ -89,6 +89,17 @@ TEST(MeetingThread, RootFirstThenFollowUpsByStartTime) {
   EXPECT_EQ(meetingThread(meetings, "A").last().title, QStringLiteral("C")) << "the entries are the list's records";
 }
 
+// The service may send ids, and the parent ids that name them, as numbers: the link holds.
+TEST(MeetingThread, ParentsNamedByNumber) {
+  const QList<qv::MeetingSummary> meetings = summaries(R"([
+      {"id":7,"started_at":"2026-03-01T09:00:00Z"},
+      {"id":8,"parent_id":7,"started_at":"2026-03-02T09:00:00Z"},
+      {"id":"9","parent_id":"8"}])");
+  EXPECT_EQ(idsOf(meetingThread(meetings, "8")), (QStringList{"7", "8", "9"}));
+  const qv::Meeting meeting = qv::Meeting::fromJson(object(R"({"id": 8, "parent_id": 7})"));
+  EXPECT_EQ(meeting.parentId, QStringLiteral("7"));
+}
+
 TEST(MeetingThread, LaterEntryWithTheSameIdWins) {
   const QList<qv::MeetingSummary> meetings = summaries(R"([
       {"id":"A"}, {"id":"B","parent_id":"A"}, {"id":"B","parent_id":null,"title":"new"}])");

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
@@ -349,6 +350,30 @@ TEST(ShareCopyName, IsTheSubjectMadeSafeWithTheFilesExtension) {
       {QString(130, QLatin1Char('m')), "/x/a.pdf", QString(100, QLatin1Char('m')) + ".pdf"},
   };
   for (const Case& c : cases) EXPECT_EQ(shareCopyName(c.subject, c.file), c.name) << c.subject.toStdString();
+}
+
+// The save dialog's title is the subject without the isolates the chooser's title keeps (the
+// system draws it); a name chosen there that is too long for the file system is cut to fit.
+TEST_F(ShareChooserTest, TheSaveDialogsTitleHasNoIsolatesAndALongChosenNameIsCut) {
+  Share::setInstance(nullptr);  // the real copy
+  ASSERT_TRUE(QDir().mkpath(documentsDir()));
+  const QString subject = "Minutes: " + isolate(QString(4, QChar(0x4F1A)));
+  Running<void> running(openShareChooser(page, ShareRequest{QString(), {pdf}, subject}));
+  qvtest::pickShareChoice(page, "Save a copy…");
+  QFileDialog* dialog = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return (dialog = qvtest::shownFileDialog(page)) != nullptr; }));
+  EXPECT_EQ(dialog->windowTitle(), "Minutes: " + QString(4, QChar(0x4F1A)));
+  // Typed in the dialog: 90 characters of three bytes each.
+  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_TRUE(name);
+  name->setText(QString(90, QChar(0x4F1A)) + ".pdf");
+  static_cast<QDialog*>(dialog)->accept();
+  ASSERT_TRUE(running.wait().ok());
+  const QStringList saved = QDir(documentsDir()).entryList({"*.pdf"}, QDir::Files);
+  ASSERT_EQ(saved.size(), 1) << saved.join(", ").toStdString();
+  EXPECT_TRUE(saved[0].startsWith(QString(40, QChar(0x4F1A)))) << saved[0].toStdString();
+  EXPECT_LE(saved[0].toUtf8().size(), 255 - 7);
+  EXPECT_EQ(message(), "Saved to " + QDir::toNativeSeparators(QDir(documentsDir()).filePath(saved[0])));
 }
 
 // The choices are named in the language of the screen, in every language of the catalogue.

@@ -207,10 +207,12 @@ QCoro::Task<> DetailScreen::_applyLanguage(MinutesLanguage language) {
 // ---- transcript ---------------------------------------------------------------------------------
 
 QCoro::Task<> DetailScreen::_fixSegment(int index) {
-  const QList<qv::Segment> shown = segmentsOnDisplay();
-  if (index < 0 || index >= shown.size()) co_return;
+  // The sheet quotes the meeting's own words, also while a translation is shown: they are what a
+  // fix of the words edits.
+  const QList<qv::Segment> own = meeting().segments;
+  if (index < 0 || index >= own.size()) co_return;
   QPointer<DetailScreen> self(this);
-  const auto what = co_await showSegmentFixSheet(this, shown[index].text);
+  const auto what = co_await showSegmentFixSheet(this, own[index].text);
   if (!mounted(self) || !what) co_return;
   if (*what == SegmentFix::Words)
     co_await _fixWords(index);

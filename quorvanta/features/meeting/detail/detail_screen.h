@@ -141,6 +141,10 @@ class DetailScreen : public Page, public DetailHost {
   QString _transcriptKey;     // the transcript rows
   bool _minutesBuilt = false;  // the minutes tab has been shown once
   QString _actionsKey;         // the app bar's actions
+  // While an export or link started from Share with the keyboard runs: where the keyboard went when
+  // Share made way for its busy mark. Share, made anew, takes it back if it is still there.
+  bool _shareHeldFocus = false;
+  QPointer<QWidget> _focusWhileSharing;
 
   QStackedWidget* _views;
   ProcessingView* _processing;

@@ -2,12 +2,15 @@
 
 // The meeting screen's widgets: built once, brought up to date from the state by refresh().
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include "api/api.h"
 #include "core/async.h"
@@ -17,6 +20,7 @@
 #include "features/meeting/detail/detail_processing_view.h"
 #include "features/meeting/detail/minutes_tab.h"
 #include "features/meeting/detail/transcript_view.h"
+#include "features/meeting/meeting_fields.h"
 #include "features/meeting/player/audio_player_bar.h"
 #include "features/meeting/share/export_actions.h"
 #include "features/meeting/share/share_sheet.h"
@@ -194,8 +198,7 @@ void DetailScreen::_refreshBar(View view) {
   if (view == View::Processing) {
     title = texts->workingOnIt();
   } else if (view == View::Meeting) {
-    const std::optional<QString>& own = _state.meeting->title;
-    title = own && !own->isEmpty() ? *own : texts->meetingFallbackTitle();
+    title = shownMeetingTitle(_state.meeting->title, *texts);
   }
   if (_title->text() != title) {
     _title->setText(title);
@@ -221,6 +224,8 @@ void DetailScreen::_refreshActions() {
   _actionsKey = key;
   const auto texts = l10n(this);
   const ui::Scheme& s = ui::Theme::scheme();
+  QWidget* focused = QApplication::focusWidget();
+  const bool shareFocused = focused && _bar->isAncestorOf(focused) && focused->accessibleName() == texts->share();
   _bar->clearActions();
   connect(_bar->addAction(ui::Icon::Chat, texts->askThisMeeting()), &QAbstractButton::clicked, this,
           [this] { spawn(openAskSheet(this)); });
@@ -241,9 +246,19 @@ void DetailScreen::_refreshActions() {
   }
   if (_state.sharing) {
     _bar->addWidget(busyAction(texts->share()));
+    if (shareFocused) {
+      _shareHeldFocus = true;
+      _focusWhileSharing = QApplication::focusWidget();
+    }
   } else {
-    connect(_bar->addAction(ui::Icon::Share, texts->share()), &QAbstractButton::clicked, this,
-            [this] { spawn(openShareSheet(this)); });
+    auto* share = _bar->addAction(ui::Icon::Share, texts->share());
+    connect(share, &QAbstractButton::clicked, this, [this] { spawn(openShareSheet(this)); });
+    // Back from the share chooser (a copy saved, the file opened, an e-mail started): the keyboard
+    // is on Share again, unless the user took it elsewhere meanwhile.
+    if (std::exchange(_shareHeldFocus, false)) {
+      QWidget* now = QApplication::focusWidget();
+      if (!now || now == _focusWhileSharing || now == window()) share->setFocus(Qt::OtherFocusReason);
+    }
   }
   _bar->addMenuEntry(ui::Icon::Info, texts->meetingVibe(), MenuEntry::Vibe);
   if (_hasAudio()) _bar->addMenuEntry(ui::Icon::Delete, texts->deleteRecording(), MenuEntry::DeleteAudio);

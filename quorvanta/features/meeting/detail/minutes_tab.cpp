@@ -11,6 +11,7 @@
 #include "features/meeting/detail/detail_model.h"
 #include "features/meeting/detail/fun_facts.h"
 #include "features/people/participants_sheet.h"
+#include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "ui/accessibility.h"
 #include "ui/kit.h"
@@ -56,8 +57,20 @@ class BulletMark : public QWidget {
   ui::Icon _icon;
 };
 
+// A composed text as assistive technology reads it: without the isolates that lay its values out
+// on the screen (screen readers read them as noise or spell them out).
+QString withoutIsolates(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (QChar c : text)
+    if (c.unicode() < 0x2066 || c.unicode() > 0x2069) out.append(c);
+  return out;
+}
+
 QLabel* wrapped(const QString& text, ui::TextStyle style = ui::TextStyle::BodyMedium) {
   auto* l = ui::label(text, style);
+  // Read without the isolates that lay its values out on the screen.
+  if (const QString read = withoutIsolates(text); read != text) l->setAccessibleName(read);
   l->setWordWrap(true);
   l->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return l;
@@ -203,20 +216,31 @@ void MinutesTab::_rebuild(const AppLocalizations& l10n, ParticipantsRow* partici
     box->addWidget(section(l10n.sectionActionItems()));
     for (const qv::ActionItem& item : in.minutes.actionItems) {
       auto* card = new ui::Card(ui::Card::Variant::Outlined);
-      // A stop for Tab, read as the item (its task, owner and due): the circle is only a mark.
+      const QString subtitle = actionItemSubtitle(l10n, in.meeting, item);
+      // A stop for Tab, read as the item (whether it is done, its task, owner and due). The mark
+      // beside it only tells the state (a tick once done, a dot while open): the task list ticks.
       card->setFocusPolicy(Qt::TabFocus);
       ui::setAccessibleRole(card, QAccessible::ListItem);
+      card->setAccessibleName(
+          withoutIsolates((item.done ? l10n.doneWithTask(item.task) : item.task) + QStringLiteral(", ") + subtitle));
       auto* row = new QHBoxLayout;
       row->setSpacing(m::rowGap);
-      auto* check = new QLabel;
-      check->setPixmap(ui::icon(ui::Icon::Circle, ui::Theme::scheme().accent(), 22).pixmap(22, 22));
-      row->addWidget(check, 0, Qt::AlignTop);
+      row->addWidget(item.done ? new BulletMark(BulletMark::Kind::Icon, ui::Icon::CheckCircle)
+                               : new BulletMark(BulletMark::Kind::Dot),
+                     0, Qt::AlignTop);
       auto* texts = new QVBoxLayout;
       texts->setSpacing(m::lineGap);
       auto* task = wrapped(item.task, ui::TextStyle::BodyLarge);
       ui::setTextStyle(task, ui::TextStyle::BodyLarge, m::bold);
+      if (item.done) {
+        // Struck through, as the task list shows a done task.
+        QFont struck = task->font();
+        struck.setStrikeOut(true);
+        task->setFont(struck);
+        ui::setTextColor(task, ui::ColorRole::OnSurfaceVariant);
+      }
       texts->addWidget(task);
-      auto* sub = wrapped(actionItemSubtitle(l10n, in.meeting, item), ui::TextStyle::BodySmall);
+      auto* sub = wrapped(subtitle, ui::TextStyle::BodySmall);
       ui::setTextColor(sub, ui::ColorRole::OnSurfaceVariant);
       texts->addWidget(sub);
       row->addLayout(texts, 1);

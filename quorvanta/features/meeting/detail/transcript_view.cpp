@@ -2,14 +2,17 @@
 
 #include "l10n/l10n.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QTimer>
+#include <QResizeEvent>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 
+#include "ui/accessibility.h"
 #include "ui/kit.h"
 #include "ui/metrics.h"
 
@@ -45,6 +48,9 @@ qreal layoutLines(QTextLayout& layout, int width, qreal lineHeight, Qt::LayoutDi
 }
 
 qreal lineHeightOf(const QFont& font) { return std::ceil(QFontMetricsF(font).height() * kLineHeight); }
+
+// The width the hint's lines take in a row of `rowWidth`.
+int hintWidth(int rowWidth) { return std::max(40, rowWidth - 2 * m::transcriptPadding); }
 
 // A rectangle of a left-to-right row placed for the row's direction.
 QRect placed(const QRect& r, const QRect& row, bool rtl) {
@@ -101,12 +107,12 @@ class TranscriptDelegate : public QStyledItemDelegate {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     if (index.row() == 0) {
-      const QRect r =
-          option.rect.adjusted(m::transcriptPadding, m::transcriptPadding, -m::transcriptPadding, -m::itemGap / 2);
-      p->setFont(hintFont());
+      // Laid out as the segments' words are: its lines at the row's leading edge, also in a
+      // right-to-left window (an aligned text under a mirrored painter would go to the other side).
+      QTextLayout layout(index.data(MeetingTranscriptModel::HintRole).toString(), hintFont());
+      layoutLines(layout, hintWidth(option.rect.width()), lineHeightOf(hintFont()), option.direction);
       p->setPen(s.outline());
-      p->drawText(r, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextWordWrap,
-                  index.data(MeetingTranscriptModel::HintRole).toString());
+      layout.draw(p, option.rect.topLeft() + QPoint(m::transcriptPadding, m::transcriptPadding));
       p->restore();
       return;
     }
@@ -167,10 +173,9 @@ class TranscriptDelegate : public QStyledItemDelegate {
  private:
   int measure(const QModelIndex& index, int width) const {
     if (index.row() == 0) {
-      const QRect r = QFontMetrics(hintFont())
-                          .boundingRect(QRect(0, 0, width - 2 * m::transcriptPadding, 10000), Qt::TextWordWrap,
-                                        index.data(MeetingTranscriptModel::HintRole).toString());
-      return m::transcriptPadding + r.height() + m::itemGap;
+      QTextLayout layout(index.data(MeetingTranscriptModel::HintRole).toString(), hintFont());
+      const qreal h = layoutLines(layout, hintWidth(width), lineHeightOf(hintFont()));
+      return m::transcriptPadding + int(std::ceil(h)) + m::itemGap;
     }
     QTextLayout layout(index.data(Qt::DisplayRole).toString(), textFont());
     const qreal h = layoutLines(layout, std::max(40, width - 2 * m::transcriptPadding - 2 * m::cardPaddingCompact),
@@ -184,6 +189,157 @@ class TranscriptDelegate : public QStyledItemDelegate {
 };
 
 }  // namespace
+
+// ---- what assistive technology reads ----------------------------------------------------------
+
+// The list for assistive technology: the hint and one item per segment, read as the model says; a
+// segment's item holds its ▶ time chip while the recording can be played, so that the chip the
+// keyboard is on is found in the tree inside its row.
+namespace {
+
+class TranscriptRowAccessible;
+
+class TimeChipAccessible : public ui::PaintedPartAccessible {
+ public:
+  TimeChipAccessible(TranscriptView* view, int row) : PaintedPartAccessible(view), _view(view), _row(row) {}
+  QAccessibleInterface* parent() const override { return _view ? _view->rowAccessible(_row) : nullptr; }
+  QAccessible::Role role() const override { return QAccessible::Button; }
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name || !exists()) return {};
+    return l10n(_view)->playRecordingTooltip() + QStringLiteral(", ") +
+           _view->transcriptModel()->rows()[_row - 1].clock;
+  }
+  QRect rect() const override {
+    if (!exists()) return {};
+    const QRect r = _view->clockRect(_row - 1);
+    return QRect(_view->viewport()->mapToGlobal(r.topLeft()), r.size());
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    s.focusable = true;
+    s.invisible = !exists();
+    s.focused = exists() && _view->hasFocus() && _view->currentIndex().row() == _row && _view->focusedRowControl();
+    return s;
+  }
+  QStringList actionNames() const override { return exists() ? QStringList{pressAction()} : QStringList{}; }
+  void doAction(const QString& name) override {
+    if (name == pressAction() && exists()) emit _view->seekRequested(_view->transcriptModel()->rows()[_row - 1].start);
+  }
+
+ private:
+  bool exists() const {
+    return _view && _view->transcriptModel()->hasAudio() && _row >= 1 &&
+           _row <= _view->transcriptModel()->rows().size();
+  }
+  QPointer<TranscriptView> _view;
+  int _row;
+};
+
+class TranscriptRowAccessible : public ui::PaintedPartAccessible {
+ public:
+  TranscriptRowAccessible(TranscriptView* view, int row) : PaintedPartAccessible(view), _view(view), _row(row) {}
+  ~TranscriptRowAccessible() override {
+    if (_chip) QAccessible::deleteAccessibleInterface(_chip);
+  }
+  int row() const { return _row; }
+  QAccessible::Role role() const override { return QAccessible::ListItem; }
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name || !exists()) return {};
+    return index().data(Qt::AccessibleTextRole).toString();
+  }
+  QRect rect() const override {
+    if (!exists()) return {};
+    const QRect r = _view->visualRect(index());
+    return QRect(_view->viewport()->mapToGlobal(r.topLeft()), r.size());
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!exists()) {
+      s.invisible = true;
+      return s;
+    }
+    s.focusable = _row > 0;
+    s.invisible = !_view->viewport()->rect().intersects(_view->visualRect(index()));
+    s.offscreen = s.invisible;
+    s.focused = _view->hasFocus() && _view->currentIndex().row() == _row && !_view->focusedRowControl();
+    return s;
+  }
+  int childCount() const override { return hasChip() ? 1 : 0; }
+  QAccessibleInterface* child(int i) const override {
+    if (i != 0 || !hasChip()) return nullptr;
+    if (!_chip) _chip = QAccessible::registerAccessibleInterface(new TimeChipAccessible(_view, _row));
+    return QAccessible::accessibleInterface(_chip);
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return _chip && child == QAccessible::accessibleInterface(_chip) ? 0 : -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    QAccessibleInterface* chip = child(0);
+    return chip && chip->rect().contains(x, y) ? chip : nullptr;
+  }
+  QStringList actionNames() const override { return {}; }
+  void doAction(const QString&) override {}
+
+ private:
+  QModelIndex index() const { return _view->transcriptModel()->index(_row); }
+  bool exists() const { return _view && _row >= 0 && _row < _view->transcriptModel()->rowCount(); }
+  bool hasChip() const { return exists() && _row > 0 && _view->transcriptModel()->hasAudio(); }
+  QPointer<TranscriptView> _view;
+  int _row;
+  mutable QAccessible::Id _chip = 0;
+};
+
+class TranscriptListAccessible : public QAccessibleWidget {
+ public:
+  explicit TranscriptListAccessible(TranscriptView* view) : QAccessibleWidget(view, QAccessible::List) {}
+  int childCount() const override { return view()->transcriptModel()->rowCount(); }
+  QAccessibleInterface* child(int i) const override { return view()->rowAccessible(i); }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    const auto* row = dynamic_cast<const TranscriptRowAccessible*>(child);
+    return row && row->isValid() ? row->row() : -1;
+  }
+  QAccessibleInterface* focusChild() const override {
+    if (!view()->hasFocus() || !view()->currentIndex().isValid()) return nullptr;
+    QAccessibleInterface* row = view()->rowAccessible(view()->currentIndex().row());
+    if (row && view()->focusedRowControl() && row->childCount() > 0) return row->child(0);
+    return row;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    const QPoint at = view()->viewport()->mapFromGlobal(QPoint(x, y));
+    const QModelIndex index = view()->indexAt(at);
+    if (!index.isValid()) return nullptr;
+    QAccessibleInterface* row = view()->rowAccessible(index.row());
+    if (QAccessibleInterface* chip = row ? row->childAt(x, y) : nullptr) return chip;
+    return row;
+  }
+
+ private:
+  TranscriptView* view() const { return static_cast<TranscriptView*>(widget()); }
+};
+
+QAccessibleInterface* transcriptAccessibleFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String("TranscriptView") && object && object->isWidgetType())
+    return new TranscriptListAccessible(static_cast<TranscriptView*>(object));
+  return nullptr;
+}
+
+}  // namespace
+
+QAccessibleInterface* TranscriptView::rowAccessible(int row) const {
+  if (row < 0 || row >= _model->rowCount()) return nullptr;
+  auto it = _rowAccess.constFind(row);
+  if (it == _rowAccess.constEnd())
+    it = _rowAccess.insert(row, QAccessible::registerAccessibleInterface(
+                                    new TranscriptRowAccessible(const_cast<TranscriptView*>(this), row)));
+  return QAccessible::accessibleInterface(*it);
+}
+
+void TranscriptView::_dropRowAccess() {
+  for (const QAccessible::Id id : std::as_const(_rowAccess)) QAccessible::deleteAccessibleInterface(id);
+  _rowAccess.clear();
+}
+
+TranscriptView::~TranscriptView() { _dropRowAccess(); }
 
 void MeetingTranscriptModel::setRows(QList<TranscriptRow> rows, QString hint, bool hasAudio, bool pastel) {
   beginResetModel();
@@ -234,6 +390,11 @@ QVariant MeetingTranscriptModel::data(const QModelIndex& index, int role) const 
 }
 
 TranscriptView::TranscriptView(QWidget* parent) : ui::InteractiveListView(parent), _model(new MeetingTranscriptModel(this)) {
+  static const bool described = [] {
+    QAccessible::installFactory(transcriptAccessibleFactory);
+    return true;
+  }();
+  (void)described;
   setModel(_model);
   setItemDelegate(new TranscriptDelegate(this));
   setFrameShape(QFrame::NoFrame);
@@ -251,11 +412,22 @@ TranscriptView::TranscriptView(QWidget* parent) : ui::InteractiveListView(parent
   // found gone): the reader keeps the row they are on and the one at the top.
   connect(_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
     static_cast<TranscriptDelegate*>(itemDelegate())->clearHeights();
+    _dropRowAccess();
     _keptTop = indexAt(QPoint(0, 0)).row();
   });
   connect(_model, &QAbstractItemModel::modelReset, this, [this] {
     if (_keptTop > 0) _scrollRowToTop(_keptTop);
   });
+}
+
+void TranscriptView::resizeEvent(QResizeEvent* event) {
+  // The rows' heights follow the width (their lines wrap): a new width lays them out again. The
+  // list itself does so only for a new height.
+  if (event->size().width() != event->oldSize().width()) {
+    static_cast<TranscriptDelegate*>(itemDelegate())->clearHeights();
+    scheduleDelayedItemsLayout();
+  }
+  ui::InteractiveListView::resizeEvent(event);
 }
 
 void TranscriptView::scrollToSegment(int index) {

@@ -9,6 +9,7 @@
 // from the segment, F2 renames its speaker. Tab after a row reaches its time chip.
 
 #include <QAbstractListModel>
+#include <QAccessible>
 #include <QColor>
 #include <QHash>
 #include <QSet>
@@ -69,6 +70,7 @@ class TranscriptView : public ui::InteractiveListView {
   Q_OBJECT
  public:
   explicit TranscriptView(QWidget* parent = nullptr);
+  ~TranscriptView() override;
   MeetingTranscriptModel* transcriptModel() const { return _model; }
   // Puts segment `index` at the top of the list.
   void scrollToSegment(int index);
@@ -76,6 +78,8 @@ class TranscriptView : public ui::InteractiveListView {
   // Where the name and the time chip of a segment's row are drawn (view coordinates).
   QRect nameRect(int segment) const;
   QRect clockRect(int segment) const;
+  // What assistive technology reads of list row `row` (the hint is row 0), with the time chip inside.
+  QAccessibleInterface* rowAccessible(int row) const;
 
  signals:
   void renameRequested(const QString& label);
@@ -92,13 +96,17 @@ class TranscriptView : public ui::InteractiveListView {
   bool rowKeyPress(const QModelIndex& index, const QKeyEvent* event) override;
   QList<RowControl> rowControls(const QModelIndex& index) const override;
   void pressRowControl(const QModelIndex& index, int control) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // Scrolls list row `row` to the top once the batched layout has placed it.
   void _scrollRowToTop(int row);
+  // Lets go of the rows' descriptions (the rows are replaced).
+  void _dropRowAccess();
 
   MeetingTranscriptModel* _model;
   // The row at the top when the rows are replaced, put back after (the keyboard's row is kept by
   // the base view: a segment keeps its place).
   int _keptTop = -1;
+  mutable QHash<int, QAccessible::Id> _rowAccess;
 };

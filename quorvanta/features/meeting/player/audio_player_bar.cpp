@@ -54,8 +54,10 @@ AudioPlayerBar::AudioPlayerBar(Options options, QWidget* parent) : QWidget(paren
   ui::setTextColor(_positionText, ui::ColorRole::Outline);
   row->addWidget(_positionText);
   _slider = new SeekSlider;
-  _slider->setAccessibleName(l10n->playRecordingTooltip());
-  _slider->setTimeText([](int ms) { return _fmt(milliseconds(ms)); });
+  _slider->setAccessibleName(l10n->recordingPosition());
+  // Read as the place in the whole: "1:15 of 1:40".
+  _slider->setTimeText(
+      [this](int ms) { return AppLocalizations::of(this)->timeOfTotal(_fmt(milliseconds(ms)), _fmt(_total())); });
   row->addWidget(_slider, 1);
   _totalText = ui::label({}, ui::TextStyle::LabelSmall);
   ui::setTextColor(_totalText, ui::ColorRole::Outline);
@@ -172,8 +174,10 @@ void AudioPlayerBar::refresh() {
   _button->setEnabled(!_state.loading);
   _button->setIcon(_state.playing ? ui::Icon::Pause : ui::Icon::Play);
   const QString tip = _state.playing ? l10n->pauseTooltip() : l10n->playRecordingTooltip();
-  _button->setToolTip(tip);
-  _button->setAccessibleName(tip);
+  // The position refreshes the bar many times a second while playing: a name set again is
+  // announced again, so it is set only when it changes.
+  if (_button->toolTip() != tip) _button->setToolTip(tip);
+  if (_button->accessibleName() != tip) _button->setAccessibleName(tip);
 
   _positionText->setText(_fmt(roundedMs(std::round(p))));
   _totalText->setText(_fmt(total));

@@ -10,6 +10,7 @@
 #include "core/async.h"
 #include "core/bound_task.h"
 #include "features/meeting/detail_host.h"
+#include "features/meeting/meeting_fields.h"
 #include "features/meeting/share/export_sections.h"
 #include "features/meeting/share/share_expiry.h"
 #include "features/meeting/share/share_sections_sheet.h"
@@ -22,7 +23,7 @@
 #include "ui/action_sheet.h"
 #include "ui/kit.h"
 
-QString exportTitle(const qv::Meeting& meeting) { return meeting.title.value_or(QStringLiteral("meeting")); }
+QString exportTitle(const qv::Meeting& meeting) { return shownMeetingTitle(meeting.title, *l10n(nullptr)); }
 
 std::optional<QString> pdfExportLanguage(const std::optional<QString>& viewLanguage) {
   if (!viewLanguage || !isPdfSafe(viewLanguage)) return std::nullopt;

@@ -10,6 +10,7 @@
 
 #include "core/async.h"
 #include "features/meeting/detail_host.h"
+#include "features/meeting/meeting_fields.h"
 #include "features/routes.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
@@ -92,7 +93,7 @@ QCoro::Task<> shareWhatsappText(DetailHost* host) {
   if (!answer || !*answer || !mounted(page)) co_return;
 
   const std::optional<QString> date = formatLocalDate(meeting.startedAt, QStringLiteral("d MMM"), t->localeName);
-  const QString shownTitle = meeting.title.value_or(t->meetingFallbackTitle());
+  const QString shownTitle = shownMeetingTitle(meeting.title, *t);
   QJsonObject names;
   for (auto it = meeting.speakerNames.cbegin(); it != meeting.speakerNames.cend(); ++it) names.insert(it.key(), *it);
   // The message is written from the minutes as sent: each section is chosen by its key.
