@@ -17,6 +17,10 @@ namespace m = ui::metrics;
 
 namespace {
 
+constexpr int kTranscriptPadding = 20;  // the list's sides
+constexpr int kMarkSize = 14;  // a star on a transcript entry
+constexpr int kTranscriptNameHeight = 26;  // a transcript entry's name line
+
 constexpr double kLineHeight = 1.4;
 
 QFont nameFont() { return ui::font(ui::TextStyle::LabelLarge, m::extraBold); }
@@ -62,18 +66,18 @@ struct RowGeometry {
 
 RowGeometry geometryOf(const QRect& rowRect, const QString& name, const QString& clock, bool chip) {
   RowGeometry g;
-  g.box = rowRect.adjusted(m::transcriptPadding, m::itemGap / 2, -m::transcriptPadding, -m::itemGap / 2);
+  g.box = rowRect.adjusted(kTranscriptPadding, m::itemGap / 2, -kTranscriptPadding, -m::itemGap / 2);
   const QRect inner =
       g.box.adjusted(m::cardPaddingCompact, m::cardPaddingCompact, -m::cardPaddingCompact, -m::cardPaddingCompact);
   const int nameW = std::min(QFontMetrics(nameFont()).horizontalAdvance(name) + 2, inner.width() * 3 / 5);
-  g.name = QRect(inner.left(), inner.top(), nameW, m::transcriptNameHeight);
+  g.name = QRect(inner.left(), inner.top(), nameW, kTranscriptNameHeight);
   const int clockW = QFontMetrics(clockFont()).horizontalAdvance(clock) + 2;
   const int chipW = chip ? 8 + m::inlineIconSize + 4 + clockW + 10 : clockW;
-  g.clock = QRect(g.name.right() + 10, inner.top() + (chip ? 1 : 0), chipW, m::transcriptNameHeight - (chip ? 2 : 0));
+  g.clock = QRect(g.name.right() + 10, inner.top() + (chip ? 1 : 0), chipW, kTranscriptNameHeight - (chip ? 2 : 0));
   g.star =
-      QRect(g.clock.right() + 8, inner.top() + (m::transcriptNameHeight - m::markSize) / 2, m::markSize, m::markSize);
-  g.text = QRect(inner.left(), inner.top() + m::transcriptNameHeight + 4, inner.width(),
-                 inner.height() - m::transcriptNameHeight - 4);
+      QRect(g.clock.right() + 8, inner.top() + (kTranscriptNameHeight - kMarkSize) / 2, kMarkSize, kMarkSize);
+  g.text = QRect(inner.left(), inner.top() + kTranscriptNameHeight + 4, inner.width(),
+                 inner.height() - kTranscriptNameHeight - 4);
   return g;
 }
 
@@ -102,7 +106,7 @@ class TranscriptDelegate : public QStyledItemDelegate {
     p->setRenderHint(QPainter::Antialiasing);
     if (index.row() == 0) {
       const QRect r =
-          option.rect.adjusted(m::transcriptPadding, m::transcriptPadding, -m::transcriptPadding, -m::itemGap / 2);
+          option.rect.adjusted(kTranscriptPadding, kTranscriptPadding, -kTranscriptPadding, -m::itemGap / 2);
       p->setFont(hintFont());
       p->setPen(s.outline());
       p->drawText(r, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextWordWrap,
@@ -168,14 +172,14 @@ class TranscriptDelegate : public QStyledItemDelegate {
   int measure(const QModelIndex& index, int width) const {
     if (index.row() == 0) {
       const QRect r = QFontMetrics(hintFont())
-                          .boundingRect(QRect(0, 0, width - 2 * m::transcriptPadding, 10000), Qt::TextWordWrap,
+                          .boundingRect(QRect(0, 0, width - 2 * kTranscriptPadding, 10000), Qt::TextWordWrap,
                                         index.data(MeetingTranscriptModel::HintRole).toString());
-      return m::transcriptPadding + r.height() + m::itemGap;
+      return kTranscriptPadding + r.height() + m::itemGap;
     }
     QTextLayout layout(index.data(Qt::DisplayRole).toString(), textFont());
-    const qreal h = layoutLines(layout, std::max(40, width - 2 * m::transcriptPadding - 2 * m::cardPaddingCompact),
+    const qreal h = layoutLines(layout, std::max(40, width - 2 * kTranscriptPadding - 2 * m::cardPaddingCompact),
                                 lineHeightOf(textFont()));
-    return m::itemGap + 2 * m::cardPaddingCompact + m::transcriptNameHeight + 4 + int(std::ceil(h));
+    return m::itemGap + 2 * m::cardPaddingCompact + kTranscriptNameHeight + 4 + int(std::ceil(h));
   }
 
   TranscriptView* _view;
