@@ -64,8 +64,8 @@ class ActionRow : public TapButton {
     if (!_a.subtitle.isEmpty()) {
       p.setFont(sf);
       p.setPen(s.onSurfaceVariant());
-      drawText(&p, QStyle::visualRect(dir, r, QRect(x, y + th + dims.lineGap, w, sh - dims.lineGap)), int(start), _a.subtitle,
-                   Elide::End);
+      drawText(&p, QStyle::visualRect(dir, r, QRect(x, y + th + dims.lineGap, w, sh - dims.lineGap)), int(start),
+               _a.subtitle, Elide::End);
     }
   }
 

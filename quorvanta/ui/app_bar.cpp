@@ -158,7 +158,8 @@ QAction* AppBar::addMenuAction(Icon icon, const QString& text) {
       popupMenu(_menuButton, _menu->actions());
     });
   }
-  QAction* action = _menu->addAction(ui::icon(icon, Theme::scheme().onSurfaceVariant(), st::appBar.menuIconSize), literalText(text));
+  QAction* action =
+      _menu->addAction(ui::icon(icon, Theme::scheme().onSurfaceVariant(), st::appBar.menuIconSize), literalText(text));
   connect(action, &QAction::triggered, this, [this, action] { emit menuTriggered(action); });
   return action;
 }

@@ -377,7 +377,8 @@ void Switch::paintEvent(QPaintEvent*) {
   p.setBrush(thumb);
   p.drawEllipse(QPointF(cx, r.center().y()), d / 2, d / 2);
   if (on)
-    paintIcon(p, Icon::Check, QRectF(cx - dims.checkSize / 2, r.center().y() - dims.checkSize / 2, dims.checkSize, dims.checkSize),
+    paintIcon(p, Icon::Check,
+              QRectF(cx - dims.checkSize / 2, r.center().y() - dims.checkSize / 2, dims.checkSize, dims.checkSize),
               isEnabled() ? s.onPrimaryContainer() : withAlpha(s.onSurface(), 0.38));
 }
 

@@ -31,15 +31,15 @@ namespace ui {
 
 // A button's measures, read by both its size hint and its painting.
 struct ButtonStyle {
-  int minHeight;   // the button's height, unless its label's line needs more...
-  int labelRoom;   // ...which is the line's height and this much
-  int padding;     // the label from the button's ends
+  int minHeight;  // the button's height, unless its label's line needs more...
+  int labelRoom;  // ...which is the line's height and this much
+  int padding;    // the label from the button's ends
   int minWidth;
-  int iconSize;    // a leading icon...
-  int iconGap;     // ...and the room between it and the label
-  int iconTrim;    // the padding given up beside an icon
-  qreal radius;    // the corners; -1: round ends
-  int busyRing;    // the ring shown while busy...
+  int iconSize;      // a leading icon...
+  int iconGap;       // ...and the room between it and the label
+  int iconTrim;      // the padding given up beside an icon
+  qreal radius;      // the corners; -1: round ends
+  int busyRing;      // the ring shown while busy...
   qreal busyStroke;  // ...and its line
 };
 

@@ -82,7 +82,8 @@ QSize Chip::sizeHint() const {
   const QFontMetrics fm(labelFont());
   const int h = std::max(dims.minHeight, fm.height() + dims.labelRoom);
   const bool iconRoom = leadingIcon() != Icon::None;
-  const int w = fm.horizontalAdvance(text()) + 2 * dims.padding + (iconRoom ? dims.iconSize + dims.iconGap - dims.padding / 2 : 0);
+  const int w = fm.horizontalAdvance(text()) + 2 * dims.padding +
+                (iconRoom ? dims.iconSize + dims.iconGap - dims.padding / 2 : 0);
   return {w, h};
 }
 

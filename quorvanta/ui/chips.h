@@ -40,7 +40,8 @@ struct ChipStyle {
 };
 
 namespace st {
-inline constexpr ChipStyle chip{.minHeight = 32, .labelRoom = 10, .padding = 16, .iconSize = 18, .iconGap = 8, .radius = 8};
+inline constexpr ChipStyle chip{
+    .minHeight = 32, .labelRoom = 10, .padding = 16, .iconSize = 18, .iconGap = 8, .radius = 8};
 inline constexpr ChipStyle compactChip{
     .minHeight = 28, .labelRoom = 10, .padding = 10, .iconSize = 16, .iconGap = 8, .radius = 8};
 }  // namespace st

@@ -29,7 +29,7 @@ namespace {
 
 // Scroll bars: a thin rounded handle on a transparent track, without arrow buttons.
 constexpr int kScrollBarExtent = st::scrollBar.extent;
-constexpr int kScrollBarMargin = st::scrollBar.margin;  // around the track
+constexpr int kScrollBarMargin = st::scrollBar.margin;   // around the track
 constexpr int kHandleInset = st::scrollBar.handleInset;  // across the handle, on each side
 constexpr int kHandleMinLength = st::scrollBar.handleMinLength;
 constexpr int kHandleRadius = st::scrollBar.handleRadius;

@@ -48,8 +48,14 @@ struct TipStyle {
 namespace st {
 inline constexpr ScrollBarStyle scrollBar{
     .extent = 10, .margin = 2, .handleInset = 2, .handleMinLength = 32, .handleRadius = 3};
-inline constexpr TabStyle tab{
-    .padTop = 12, .padSide = 16, .padBottom = 11, .line = 1, .currentLine = 3, .minTextWidth = 64, .textPx = 14, .weight = QFont::Medium};
+inline constexpr TabStyle tab{.padTop = 12,
+                              .padSide = 16,
+                              .padBottom = 11,
+                              .line = 1,
+                              .currentLine = 3,
+                              .minTextWidth = 64,
+                              .textPx = 14,
+                              .weight = QFont::Medium};
 inline constexpr TipStyle tip{.padV = 4, .padH = 8};
 inline constexpr int checkLabelSpacing = 10;
 }  // namespace st

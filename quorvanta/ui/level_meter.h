@@ -26,7 +26,8 @@ struct LevelMeterStyle {
 };
 
 namespace st {
-inline constexpr LevelMeterStyle levelMeter{.barWidth = 3, .barGap = 1.5, .quietHeight = 4, .growth = 28, .radius = 1.5};
+inline constexpr LevelMeterStyle levelMeter{
+    .barWidth = 3, .barGap = 1.5, .quietHeight = 4, .growth = 28, .radius = 1.5};
 }  // namespace st
 
 class LevelMeter : public QWidget {

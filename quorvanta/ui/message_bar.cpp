@@ -156,8 +156,8 @@ void MessageBar::place() {
   const QRect area = _owner == _window ? _window->rect()
                                          : QRect(_owner->mapTo(_window, QPoint(0, 0)), _owner->size());
   const int w = std::min(area.width() - 2 * st::messageBar.margin, m::narrowColumn);
-  const int h = std::max(st::messageBar.minHeight, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w)
-                                                                     : sizeHint().height());
+  const int h = std::max(st::messageBar.minHeight,
+                         layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : sizeHint().height());
   const int x = area.left() + (area.width() - w) / 2;
   int y = area.bottom() + 1 - h - st::messageBar.margin;
   if (!ownLayer) {

@@ -119,13 +119,13 @@ inline constexpr int iconButtonSize = 40;    // the square of a row's trailing a
 
 // ---- Avatars, discs and rings ----------------------------------------------------------------
 
-inline constexpr int avatarSize = 40;       // a list row's round avatar
-inline constexpr int ringSize = 18;        // a processing ring in a row or a tab
+inline constexpr int avatarSize = 40;  // a list row's round avatar
+inline constexpr int ringSize = 18;    // a processing ring in a row or a tab
 
 // ---- Bars, rows and lines --------------------------------------------------------------------
 
-inline constexpr int progressBarHeight = 8;      // a processing or upload progress bar
-inline constexpr int chipRowHeight = 48;         // home's folder chips
+inline constexpr int progressBarHeight = 8;  // a processing or upload progress bar
+inline constexpr int chipRowHeight = 48;     // home's folder chips
 
 // ---- Text weights ----------------------------------------------------------------------------
 

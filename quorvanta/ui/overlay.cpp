@@ -286,7 +286,8 @@ BottomSheet::BottomSheet(QWidget* anchor)
   });
   // Keep the focused field in view (a long form, a small window).
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-    if (now && _content && _content->isAncestorOf(now)) _scroll->ensureWidgetVisible(now, st::bottomSheet.focusMarginX, st::bottomSheet.focusMarginY);
+    if (now && _content && _content->isAncestorOf(now))
+      _scroll->ensureWidgetVisible(now, st::bottomSheet.focusMarginX, st::bottomSheet.focusMarginY);
   });
 }
 

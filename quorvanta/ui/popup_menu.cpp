@@ -39,7 +39,8 @@ class MenuEntry : public QAbstractButton {
   QSize sizeHint() const override {
     const PopupMenuStyle& dims = st::popupMenu;
     const QFontMetrics fm(font());
-    return {dims.padding + dims.iconSize + dims.iconGap + fm.horizontalAdvance(text()) + dims.textEnd, dims.entryHeight};
+    return {dims.padding + dims.iconSize + dims.iconGap + fm.horizontalAdvance(text()) + dims.textEnd,
+            dims.entryHeight};
   }
 
  protected:

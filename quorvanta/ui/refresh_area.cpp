@@ -114,7 +114,8 @@ bool RefreshArea::atTop() const {
 }
 
 void RefreshArea::placeIndicator() {
-  const int y = _refreshing ? st::refreshArea.refreshingTop : int(-_indicator->height() + std::min(_pull, kThreshold * 1.3) * 0.8);
+  const int y = _refreshing ? st::refreshArea.refreshingTop
+                            : int(-_indicator->height() + std::min(_pull, kThreshold * 1.3) * 0.8);
   _indicator->move((width() - _indicator->width()) / 2, y);
 }
 
@@ -249,7 +250,8 @@ void RefreshArea::placeRetry() {
   const QSize size = _notice->sizeHint();
   const QRect beside = _retryWhere ? _retryWhere() : QRect();
   const QPoint centre =
-      beside.isEmpty() ? rect().center() : QPoint(beside.center().x(), beside.bottom() + st::refreshArea.retryGap + size.height() / 2);
+      beside.isEmpty() ? rect().center()
+                       : QPoint(beside.center().x(), beside.bottom() + st::refreshArea.retryGap + size.height() / 2);
   QRect r(QPoint(centre.x() - size.width() / 2, centre.y() - size.height() / 2), size);
   r.moveLeft(std::clamp(r.left(), 0, std::max(0, width() - r.width())));
   r.moveTop(std::clamp(r.top(), 0, std::max(0, height() - r.height())));

@@ -110,8 +110,8 @@ void TextField::setBorderless(bool borderless) {
 
 QSize TextField::sizeHint() const {
   const TextFieldStyle& dims = st::textField;
-  const int h = _borderless ? dims.borderlessHeight
-                            : dims.labelTop + dims.boxHeight + (_error.isEmpty() ? 0 : dims.errorHeight);
+  const int h =
+      _borderless ? dims.borderlessHeight : dims.labelTop + dims.boxHeight + (_error.isEmpty() ? 0 : dims.errorHeight);
   return {dims.width, h};
 }
 
@@ -217,8 +217,9 @@ void TextField::paintEvent(QPaintEvent*) {
   if (error) {
     p.setFont(small);
     p.setPen(s.error());
-    p.drawText(QRectF(dims.padding, b.bottom() + dims.errorGap, width() - 2 * dims.padding, dims.errorHeight - dims.errorGap),
-               Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft), _error);
+    p.drawText(
+        QRectF(dims.padding, b.bottom() + dims.errorGap, width() - 2 * dims.padding, dims.errorHeight - dims.errorGap),
+        Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft), _error);
   }
 }
 

@@ -37,14 +37,14 @@ struct TextFieldStyle {
   int borderlessHeight;  // a field without an outline
   int errorHeight;       // the error line under the box, with the gap above it
   int errorGap;
-  int padding;           // the text from the box's ends...
+  int padding;            // the text from the box's ends...
   int borderlessPadding;  // ...and from a borderless field's
-  int iconInset;         // a leading icon from the box's start, and the text from the icon
+  int iconInset;          // a leading icon from the box's start, and the text from the icon
   int iconSize;
-  int labelShift;        // the text sits this much lower under a label
-  int labelIndent;       // the resting label from the text's start
-  int notchStart;        // the floating label's gap in the outline: its start...
-  int notchRoom;         // ...and how much wider than the label it is
+  int labelShift;   // the text sits this much lower under a label
+  int labelIndent;  // the resting label from the text's start
+  int notchStart;   // the floating label's gap in the outline: its start...
+  int notchRoom;    // ...and how much wider than the label it is
   int minTextHeight;
   int minTextWidth;
   qreal radius;

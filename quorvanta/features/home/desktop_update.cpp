@@ -169,8 +169,8 @@ DesktopBanner::DesktopBanner(std::function<void()> onRecord, std::chrono::millis
   outer->addWidget(_band);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* row = new QHBoxLayout(_band);
-  row->setContentsMargins(m::forDirection({kBannerPaddingStart, kBannerPadding, kBannerPadding, kBannerPadding},
-                                          layoutDirection()));
+  row->setContentsMargins(
+      m::forDirection({kBannerPaddingStart, kBannerPadding, kBannerPadding, kBannerPadding}, layoutDirection()));
   row->setSpacing(m::none);
   auto* icon = new BannerIcon;
   _icon = icon;

@@ -24,11 +24,10 @@ namespace m = ui::metrics;
 
 namespace {
 
-constexpr int kFabGap = 12;  // the floating buttons of a row
-constexpr int kLogoSize = 36;  // the logo in home's bar
-constexpr int kLogoRadius = 9;  // the logo's corners
+constexpr int kFabGap = 12;       // the floating buttons of a row
+constexpr int kLogoSize = 36;     // the logo in home's bar
+constexpr int kLogoRadius = 9;    // the logo's corners
 constexpr int kRingSizeBar = 20;  // a ring in home's bar or on a floating button
-
 
 }  // namespace
 

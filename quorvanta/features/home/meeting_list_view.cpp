@@ -23,16 +23,16 @@ namespace m = ui::metrics;
 
 namespace {
 
-constexpr int kListBottomSpace = 100;  // below the last row, kept free for the floating buttons
-constexpr int kErrorStateTop = 160;  // room above the error state's picture
-constexpr int kFilterStateTop = 80;  // room above the no-match state's text
-constexpr int kEmptyIconSize = 64;  // an empty list's picture
-constexpr int kErrorIconSize = 48;  // an error's picture
-constexpr int kDraftBarHeight = 6;  // a draft's upload progress in its row...
-constexpr int kDraftBarGap = 6;  // ...below the title's text (its box ends 2 lower)
-constexpr int kMeetingRowHeight = 72;  // a meeting in home's list
+constexpr int kListBottomSpace = 100;      // below the last row, kept free for the floating buttons
+constexpr int kErrorStateTop = 160;        // room above the error state's picture
+constexpr int kFilterStateTop = 80;        // room above the no-match state's text
+constexpr int kEmptyIconSize = 64;         // an empty list's picture
+constexpr int kErrorIconSize = 48;         // an error's picture
+constexpr int kDraftBarHeight = 6;         // a draft's upload progress in its row...
+constexpr int kDraftBarGap = 6;            // ...below the title's text (its box ends 2 lower)
+constexpr int kMeetingRowHeight = 72;      // a meeting in home's list
 constexpr int kSuggestionLineHeight = 30;  // a meeting row's folder suggestion
-constexpr int kLocalLineHeight = 18;  // a meeting row's "only on this device" line
+constexpr int kLocalLineHeight = 18;       // a meeting row's "only on this device" line
 
 // How strongly the accent tints a row's parts.
 constexpr double kAccentSoft = 0.12;
@@ -147,8 +147,7 @@ int rowHeight(const HomeRow& row, int width) {
     case HomeRowKind::LocalMeeting: return kMeetingRowHeight + (row.subtitle.isEmpty() ? 0 : kLocalLineHeight);
     case HomeRowKind::Draft: return kMeetingRowHeight;
     case HomeRowKind::FilterEmpty:
-      return kFilterStateTop + wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.text) +
-             m::pagePadding;
+      return kFilterStateTop + wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.text) + m::pagePadding;
     case HomeRowKind::ErrorView:
       return kErrorStateTop + kErrorIconSize + m::pagePadding +
              wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.text);
@@ -214,8 +213,7 @@ QRect MeetingRowDelegate::deleteRect(const QStyleOptionViewItem& option, const H
   if (!row.deletable) return {};
   const QRect col = column(option.rect);
   const QRect r(col.right() - m::pagePadding - m::iconButtonSize + 8,
-                option.rect.top() + (kMeetingRowHeight - m::iconButtonSize) / 2, m::iconButtonSize,
-                m::iconButtonSize);
+                option.rect.top() + (kMeetingRowHeight - m::iconButtonSize) / 2, m::iconButtonSize, m::iconButtonSize);
   return QStyle::visualRect(option.direction, col, r);
 }
 
@@ -263,8 +261,8 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         y += 20;
       }
       if (row->progress)
-        paintUploadBar(*p, visual(QRect(textLeft, y + kDraftBarGap - 2, textWidth, kDraftBarHeight)),
-                       *row->progress, option.direction == Qt::RightToLeft);
+        paintUploadBar(*p, visual(QRect(textLeft, y + kDraftBarGap - 2, textWidth, kDraftBarHeight)), *row->progress,
+                       option.direction == Qt::RightToLeft);
       if (row->kind == HomeRowKind::LocalMeeting) {
         paintPhone(*p, visual(QRect(textLeft - 2, y + 2, 16, 16)), s.outline());
         p->setPen(s.outline());
@@ -306,8 +304,7 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     case HomeRowKind::ErrorView: {
       int y = option.rect.top() + kErrorStateTop;
       ui::paintIcon(*p, ui::Icon::CloudOff,
-                    QRectF(col.center().x() - kErrorIconSize / 2.0, y, kErrorIconSize, kErrorIconSize),
-                    s.outline());
+                    QRectF(col.center().x() - kErrorIconSize / 2.0, y, kErrorIconSize, kErrorIconSize), s.outline());
       y += kErrorIconSize + m::pagePadding;
       p->setFont(ui::font(ui::TextStyle::BodyMedium));
       p->setPen(s.outline());

@@ -17,7 +17,7 @@ namespace m = ui::metrics;
 
 namespace {
 
-constexpr int kAvatarSizeLarge = 64;  // the avatar at the head of a person's page
+constexpr int kAvatarSizeLarge = 64;    // the avatar at the head of a person's page
 constexpr int kListItemMinHeight = 56;  // a person's row at its shortest
 
 // The text broken into at most `maxLines` lines of `width`, the last one cut with an ellipsis.

@@ -27,9 +27,9 @@ namespace m = ui::metrics;
 
 namespace {
 
-constexpr int kProgressBarWidth = 220;  // the recording's upload progress
+constexpr int kProgressBarWidth = 220;        // the recording's upload progress
 constexpr int kRecordingCardMaxHeight = 180;  // the recording card at its tallest
-constexpr int kRecordingCardRadius = 14;  // the recording card's corners
+constexpr int kRecordingCardRadius = 14;      // the recording card's corners
 
 void setLabelText(QLabel* label, const QString& text) {
   if (label->text() != text) label->setText(text);

@@ -18,7 +18,7 @@ namespace m = ui::metrics;
 namespace {
 
 constexpr int kCardTrailingTile = 12;  // a settings tile's end, where its chevron sits
-constexpr int kDividerIndent = 56;  // a settings divider, from the tile's start to its texts
+constexpr int kDividerIndent = 56;     // a settings divider, from the tile's start to its texts
 
 QColor cardColor(double opacity) { return ui::withAlpha(ui::Theme::scheme().surfaceContainerHighest(), opacity); }
 

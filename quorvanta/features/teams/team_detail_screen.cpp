@@ -37,7 +37,7 @@ namespace m = ui::metrics;
 namespace {
 
 constexpr QMargins kTeamMinutesMargins{20, 12, 20, 24};  // the minutes' column: its sides, above it and below it
-constexpr int kTeamHeadingTop = 14;  // room above a minutes heading
+constexpr int kTeamHeadingTop = 14;                      // room above a minutes heading
 
 // The choices of a team task's action sheet.
 enum class TeamTaskAction { Transcript, Meeting, Remind, Share };

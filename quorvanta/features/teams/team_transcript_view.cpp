@@ -52,8 +52,8 @@ QSize TranscriptDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
 
 void TranscriptDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const ui::Scheme& s = ui::Theme::scheme();
-  const QRect box = option.rect.adjusted(kTeamTranscriptPadding, kTeamTranscriptPadding / 2,
-                                         -kTeamTranscriptPadding, -kTeamTranscriptPadding / 2);
+  const QRect box = option.rect.adjusted(kTeamTranscriptPadding, kTeamTranscriptPadding / 2, -kTeamTranscriptPadding,
+                                         -kTeamTranscriptPadding / 2);
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
   if (index.data(TranscriptModel::HighlightRole).toBool()) {

@@ -21,7 +21,7 @@ namespace m = ui::metrics;
 namespace {
 
 constexpr QMargins kMinutesMargins{20, 12, 20, 28};  // the text column's sides, above it and below it
-constexpr int kMinutesHeadingTop = 18;  // room above a heading
+constexpr int kMinutesHeadingTop = 18;               // room above a heading
 // A detail line (a dash under a point), set in from the point.
 constexpr int kMinutesDetailIndent = 22;
 constexpr int kDotSize = 7;  // a minutes bullet

@@ -17,8 +17,8 @@ namespace m = ui::metrics;
 
 namespace {
 
-constexpr int kTranscriptPadding = 20;  // the list's sides
-constexpr int kMarkSize = 14;  // a star on a transcript entry
+constexpr int kTranscriptPadding = 20;     // the list's sides
+constexpr int kMarkSize = 14;              // a star on a transcript entry
 constexpr int kTranscriptNameHeight = 26;  // a transcript entry's name line
 
 constexpr double kLineHeight = 1.4;
@@ -74,8 +74,7 @@ RowGeometry geometryOf(const QRect& rowRect, const QString& name, const QString&
   const int clockW = QFontMetrics(clockFont()).horizontalAdvance(clock) + 2;
   const int chipW = chip ? 8 + m::inlineIconSize + 4 + clockW + 10 : clockW;
   g.clock = QRect(g.name.right() + 10, inner.top() + (chip ? 1 : 0), chipW, kTranscriptNameHeight - (chip ? 2 : 0));
-  g.star =
-      QRect(g.clock.right() + 8, inner.top() + (kTranscriptNameHeight - kMarkSize) / 2, kMarkSize, kMarkSize);
+  g.star = QRect(g.clock.right() + 8, inner.top() + (kTranscriptNameHeight - kMarkSize) / 2, kMarkSize, kMarkSize);
   g.text = QRect(inner.left(), inner.top() + kTranscriptNameHeight + 4, inner.width(),
                  inner.height() - kTranscriptNameHeight - 4);
   return g;

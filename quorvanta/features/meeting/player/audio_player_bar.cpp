@@ -21,8 +21,8 @@ namespace m = ui::metrics;
 namespace {
 
 constexpr int kPlayerButtonSize = 34;  // the player's play button
-constexpr int kRingSizePlayer = 22;  // the player's loading ring
-constexpr int kPlayerBarHeight = 56;  // the audio player
+constexpr int kRingSizePlayer = 22;    // the player's loading ring
+constexpr int kPlayerBarHeight = 56;   // the audio player
 
 }  // namespace
 
