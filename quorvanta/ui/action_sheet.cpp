@@ -29,12 +29,14 @@ class ActionRow : public TapButton {
     });
   }
   QSize sizeHint() const override {
-    const int h = _a.subtitle.isEmpty() ? 56 : 72;
-    return {320, h};
+    const ActionRowStyle& dims = st::actionRow;
+    const int h = _a.subtitle.isEmpty() ? dims.height : dims.heightTwoLines;
+    return {dims.width, h};
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    const ActionRowStyle& dims = st::actionRow;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const Scheme& s = Theme::scheme();
@@ -43,17 +45,18 @@ class ActionRow : public TapButton {
     if (underMouse()) p.fillRect(r, withAlpha(s.onSurface(), 0.06));
     if (hasFocus()) {
       p.fillRect(r, withAlpha(s.onSurface(), 0.10));
-      p.setPen(QPen(s.primary(), 2));
-      p.drawRoundedRect(QRectF(r).adjusted(2, 2, -2, -2), 6, 6);
+      p.setPen(QPen(s.primary(), dims.focusWidth));
+      const qreal in = dims.focusInset;
+      p.drawRoundedRect(QRectF(r).adjusted(in, in, -in, -in), dims.focusRadius, dims.focusRadius);
     }
-    const QRect icon(24, (height() - 24) / 2, 24, 24);
+    const QRect icon(dims.padding, (height() - dims.iconSize) / 2, dims.iconSize, dims.iconSize);
     const bool destructive = _a.tone == ActionTone::Destructive;
     const QColor tint = destructive ? s.error() : _a.tone == ActionTone::Accent ? s.accent() : s.onSurfaceVariant();
     paintIcon(p, _a.icon, QStyle::visualRect(dir, r, icon), tint, dir == Qt::RightToLeft);
-    const int x = 24 + 24 + 24, w = width() - x - 24;
+    const int x = dims.padding + dims.iconSize + dims.iconGap, w = width() - x - dims.padding;
     const Qt::Alignment start = QStyle::visualAlignment(dir, Qt::AlignLeft) | Qt::AlignVCenter;
     const QFont tf = ui::font(TextStyle::BodyLarge), sf = ui::font(TextStyle::BodyMedium);
-    const int th = QFontMetrics(tf).height(), sh = _a.subtitle.isEmpty() ? 0 : QFontMetrics(sf).height() + 2;
+    const int th = QFontMetrics(tf).height(), sh = _a.subtitle.isEmpty() ? 0 : QFontMetrics(sf).height() + dims.lineGap;
     int y = (height() - th - sh) / 2;
     p.setFont(tf);
     p.setPen(destructive ? s.error() : s.onSurface());
@@ -61,8 +64,8 @@ class ActionRow : public TapButton {
     if (!_a.subtitle.isEmpty()) {
       p.setFont(sf);
       p.setPen(s.onSurfaceVariant());
-      drawText(&p, QStyle::visualRect(dir, r, QRect(x, y + th + 2, w, sh - 2)), int(start), _a.subtitle,
-                   Elide::End);
+      drawText(&p, QStyle::visualRect(dir, r, QRect(x, y + th + dims.lineGap, w, sh - dims.lineGap)), int(start),
+               _a.subtitle, Elide::End);
     }
   }
 

@@ -21,6 +21,35 @@ class QWidget;
 
 namespace ui {
 
+// An action row's measures: its height with one line and with a subtitle, the width it asks
+// for, its icon's start and size, the texts' start after the icon and their end, the gap between
+// title and subtitle, and the focus outline (width, inset, corners).
+struct ActionRowStyle {
+  int height;
+  int heightTwoLines;
+  int width;
+  int padding;
+  int iconSize;
+  int iconGap;
+  int lineGap;
+  qreal focusWidth;
+  qreal focusInset;
+  qreal focusRadius;
+};
+
+namespace st {
+inline constexpr ActionRowStyle actionRow{.height = 56,
+                                          .heightTwoLines = 72,
+                                          .width = 320,
+                                          .padding = 24,
+                                          .iconSize = 24,
+                                          .iconGap = 24,
+                                          .lineGap = 2,
+                                          .focusWidth = 2,
+                                          .focusInset = 2,
+                                          .focusRadius = 6};
+}  // namespace st
+
 // What stands above the actions: a bold line (plain text) that also names the sheet, or a widget
 // of the caller's own (which the sheet then owns), or neither, with a name for assistive
 // technology.

@@ -26,9 +26,9 @@ AppBar::AppBar(const QString& title, QWidget* parent)
       _actions(new QHBoxLayout),
       _title(label(title, TextStyle::TitleLarge)) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  setFixedHeight(64);
+  setFixedHeight(st::appBar.height);
   setRowMargins();
-  _row->setSpacing(m::tightGap);
+  _row->setSpacing(st::appBar.spacing);
   _title->setTextInteractionFlags(Qt::NoTextInteraction);
   _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   _row->addWidget(_title, 1);
@@ -38,7 +38,7 @@ AppBar::AppBar(const QString& title, QWidget* parent)
 }
 
 void AppBar::setRowMargins() {
-  _row->setContentsMargins(m::forDirection(_leading ? m::appBarMarginsBack : m::appBarMargins, layoutDirection()));
+  _row->setContentsMargins(m::forDirection(_leading ? st::appBar.marginsBack : st::appBar.margins, layoutDirection()));
 }
 
 void AppBar::changeEvent(QEvent* event) {
@@ -72,7 +72,7 @@ IconButton* AppBar::setLeading(Icon icon, const QString& tooltip) {
     _leading->setIconColor(QColor());
     _row->insertWidget(0, _leading);
     setRowMargins();
-    _row->insertSpacing(1, m::tightGap);
+    _row->insertSpacing(1, st::appBar.leadingGap);
   } else {
     _leading->setIcon(icon);
     setPlainToolTip(_leading, tooltip);
@@ -158,7 +158,8 @@ QAction* AppBar::addMenuAction(Icon icon, const QString& text) {
       popupMenu(_menuButton, _menu->actions());
     });
   }
-  QAction* action = _menu->addAction(ui::icon(icon, Theme::scheme().onSurfaceVariant(), 20), literalText(text));
+  QAction* action =
+      _menu->addAction(ui::icon(icon, Theme::scheme().onSurfaceVariant(), st::appBar.menuIconSize), literalText(text));
   connect(action, &QAction::triggered, this, [this, action] { emit menuTriggered(action); });
   return action;
 }

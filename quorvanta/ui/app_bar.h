@@ -17,6 +17,7 @@
 //   bar->addWidget(ring);       // any widget among the actions (a progress ring in place of one)
 
 #include <QAction>
+#include <QMargins>
 #include <QVariant>
 #include <QWidget>
 
@@ -32,6 +33,26 @@ class QLabel;
 class QMenu;
 
 namespace ui {
+
+// An app bar's measures: its height, its row's margins (its start closer where a back button
+// leads it), the room between its items and after the back button, and its menu's icons.
+struct AppBarStyle {
+  int height;
+  QMargins margins;
+  QMargins marginsBack;
+  int spacing;
+  int leadingGap;
+  int menuIconSize;
+};
+
+namespace st {
+inline constexpr AppBarStyle appBar{.height = 64,
+                                    .margins = {16, 8, 8, 8},
+                                    .marginsBack = {4, 8, 8, 8},
+                                    .spacing = 4,
+                                    .leadingGap = 4,
+                                    .menuIconSize = 20};
+}  // namespace st
 
 class AppBar : public QWidget {
   Q_OBJECT

@@ -19,8 +19,6 @@ namespace ui {
 
 namespace {
 
-constexpr double kFabRadius = 16;
-
 struct ButtonColors {
   QColor background;  // may be transparent
   QColor foreground;
@@ -39,12 +37,12 @@ Button::Button(const QString& text, Variant variant, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setAttribute(Qt::WA_Hover);
-  setFocusRingRadius(this, variant == Variant::Fab ? kFabRadius : -1);
+  setFocusRingRadius(this, _style().radius);
 }
 
 void Button::setVariant(Variant variant) {
   _variant = variant;
-  setFocusRingRadius(this, variant == Variant::Fab ? kFabRadius : -1);
+  setFocusRingRadius(this, _style().radius);
   updateGeometry();
   update();
 }
@@ -124,6 +122,14 @@ void Button::leaveEvent(QEvent* e) {
   QAbstractButton::leaveEvent(e);
 }
 
+const ButtonStyle& Button::_style() const {
+  switch (_variant) {
+    case Variant::Text: return st::textButton;
+    case Variant::Fab: return st::fabButton;
+    default: return st::button;
+  }
+}
+
 QFont Button::labelFont() const {
   QFont f = ui::font(TextStyle::LabelLarge, _weight);
   if (_variant == Variant::Fab) f.setPixelSize(pixelSize(TextStyle::TitleSmall));
@@ -131,17 +137,17 @@ QFont Button::labelFont() const {
 }
 
 int Button::_height() const {
-  const int base = _variant == Variant::Fab ? 56 : 40;
-  return std::max(base, QFontMetrics(labelFont()).height() + 16);
+  const ButtonStyle& dims = _style();
+  return std::max(dims.minHeight, QFontMetrics(labelFont()).height() + dims.labelRoom);
 }
 
 QSize Button::sizeHint() const {
+  const ButtonStyle& dims = _style();
   const QFontMetrics fm(labelFont());
-  const int pad = _variant == Variant::Text ? 12 : (_variant == Variant::Fab ? 20 : 24);
-  int w = fm.horizontalAdvance(text()) + 2 * pad;
-  if (hasIcon()) w += m::smallIconSize + (text().isEmpty() ? 0 : m::itemGap) - (_variant == Variant::Text ? 0 : 8);
+  int w = fm.horizontalAdvance(text()) + 2 * dims.padding;
+  if (hasIcon()) w += dims.iconSize + (text().isEmpty() ? 0 : dims.iconGap) - dims.iconTrim;
   if (text().isEmpty()) w = std::max(w, _height());
-  return {std::max(w, _variant == Variant::Text ? 48 : 64), _height()};
+  return {std::max(w, dims.minWidth), _height()};
 }
 
 QSize Button::minimumSizeHint() const { return {_height(), _height()}; }
@@ -173,10 +179,11 @@ void Button::paintEvent(QPaintEvent*) {
     c.foreground = withAlpha(s.onSurface(), 0.38);
   }
 
+  const ButtonStyle& dims = _style();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  const double radius = _variant == Variant::Fab ? kFabRadius : box.height() / 2;
+  const double radius = dims.radius >= 0 ? dims.radius : box.height() / 2;
 
   if (_variant == Variant::Fab && enabled) {
     // A soft shadow under the floating button.
@@ -200,11 +207,11 @@ void Button::paintEvent(QPaintEvent*) {
   }
 
   if (_busy) {
-    const double d = 20;
+    const double d = dims.busyRing;
     ProgressRing::paintRing(
         p, QRectF((width() - d) / 2, (height() - d) / 2, d, d),
         c.background.alpha() > 0 && _background.isValid() ? withAlpha(s.onSurface(), 0.6) : s.primary(), _phase,
-        std::nullopt, 2.5);
+        std::nullopt, dims.busyStroke);
     return;
   }
 
@@ -216,18 +223,18 @@ void Button::paintEvent(QPaintEvent*) {
   const int room = width() - (sizeHint().width() - fullW);
   const QString shown = room >= fullW ? text() : fm.elidedText(text(), Qt::ElideRight, std::max(0, room));
   const int textW = fm.horizontalAdvance(shown);
-  const int contentW = textW + (hasIcon() ? m::smallIconSize + (text().isEmpty() ? 0 : m::itemGap) : 0);
+  const int contentW = textW + (hasIcon() ? dims.iconSize + (text().isEmpty() ? 0 : dims.iconGap) : 0);
   double x = (width() - contentW) / 2.0;
   const bool rtl = layoutDirection() == Qt::RightToLeft;
   if (hasIcon()) {
-    const double ix = rtl ? x + contentW - m::smallIconSize : x;
-    const QRectF iconRect(ix, (height() - m::smallIconSize) / 2.0, m::smallIconSize, m::smallIconSize);
+    const double ix = rtl ? x + contentW - dims.iconSize : x;
+    const QRectF iconRect(ix, (height() - dims.iconSize) / 2.0, dims.iconSize, dims.iconSize);
     if (_icon != Icon::None) {
       paintIcon(p, _icon, iconRect, c.foreground, rtl);
     } else {
       _image.paint(&p, iconRect.toRect(), Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
     }
-    if (!rtl) x += m::smallIconSize + m::itemGap;
+    if (!rtl) x += dims.iconSize + dims.iconGap;
   }
   if (!text().isEmpty()) {
     p.setPen(c.foreground);
@@ -313,7 +320,7 @@ void IconButton::paintEvent(QPaintEvent*) {
     p.setBrush(withAlpha(fg, isDown() ? 0.12 : 0.08));
     p.drawEllipse(circle);
   }
-  const double is = std::round(d * 0.6);
+  const double is = std::round(d * st::iconButton.iconShare);
   paintIcon(p, _icon, QRectF(circle.center().x() - is / 2, circle.center().y() - is / 2, is, is), fg,
             layoutDirection() == Qt::RightToLeft);
 }
@@ -349,25 +356,29 @@ void Switch::paintEvent(QPaintEvent*) {
     border = on ? track : withAlpha(s.onSurface(), 0.12);
     thumb = on ? s.surface() : withAlpha(s.onSurface(), 0.38);
   }
+  const SwitchStyle& dims = st::toggle;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF r = QRectF((width() - 52) / 2.0, (height() - 32) / 2.0, 52, 32).adjusted(1, 1, -1, -1);
-  p.setPen(QPen(border, 2));
+  const qreal inset = dims.border / 2;
+  const QRectF r = QRectF((width() - dims.width) / 2.0, (height() - dims.height) / 2.0, dims.width, dims.height)
+                       .adjusted(inset, inset, -inset, -inset);
+  p.setPen(QPen(border, dims.border));
   p.setBrush(track);
   p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
   const bool right = on != (layoutDirection() == Qt::RightToLeft);
-  const double d = on ? 24 : 16;
-  const double cx = right ? r.right() - 15 : r.left() + 15;
+  const double d = on ? dims.thumbOn : dims.thumbOff;
+  const double cx = right ? r.right() - dims.thumbInset : r.left() + dims.thumbInset;
   if (isEnabled() && (underMouse() || isDown())) {
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(on ? s.primary() : s.onSurface(), 0.08));
-    p.drawEllipse(QPointF(cx, r.center().y()), 19, 19);
+    p.drawEllipse(QPointF(cx, r.center().y()), dims.haloRadius, dims.haloRadius);
   }
   p.setPen(Qt::NoPen);
   p.setBrush(thumb);
   p.drawEllipse(QPointF(cx, r.center().y()), d / 2, d / 2);
   if (on)
-    paintIcon(p, Icon::Check, QRectF(cx - 8, r.center().y() - 8, 16, 16),
+    paintIcon(p, Icon::Check,
+              QRectF(cx - dims.checkSize / 2, r.center().y() - dims.checkSize / 2, dims.checkSize, dims.checkSize),
               isEnabled() ? s.onPrimaryContainer() : withAlpha(s.onSurface(), 0.38));
 }
 

@@ -29,6 +29,82 @@ class QVariantAnimation;
 
 namespace ui {
 
+// A button's measures, read by both its size hint and its painting.
+struct ButtonStyle {
+  int minHeight;  // the button's height, unless its label's line needs more...
+  int labelRoom;  // ...which is the line's height and this much
+  int padding;    // the label from the button's ends
+  int minWidth;
+  int iconSize;      // a leading icon...
+  int iconGap;       // ...and the room between it and the label
+  int iconTrim;      // the padding given up beside an icon
+  qreal radius;      // the corners; -1: round ends
+  int busyRing;      // the ring shown while busy...
+  qreal busyStroke;  // ...and its line
+};
+
+// A round icon button: its diameter and the share of it its icon takes.
+struct IconButtonStyle {
+  int diameter;
+  qreal iconShare;
+};
+
+// An on/off switch: its track, its thumb off and on, the thumb's centre from the track's end,
+// the halo under the pointer and the check mark on the thumb.
+struct SwitchStyle {
+  int width;
+  int height;
+  qreal border;
+  qreal thumbOff;
+  qreal thumbOn;
+  qreal thumbInset;
+  qreal haloRadius;
+  qreal checkSize;
+};
+
+namespace st {
+// Filled, tonal and outlined buttons.
+inline constexpr ButtonStyle button{.minHeight = 40,
+                                    .labelRoom = 16,
+                                    .padding = 24,
+                                    .minWidth = 64,
+                                    .iconSize = 18,
+                                    .iconGap = 8,
+                                    .iconTrim = 8,
+                                    .radius = -1,
+                                    .busyRing = 20,
+                                    .busyStroke = 2.5};
+inline constexpr ButtonStyle textButton{.minHeight = 40,
+                                        .labelRoom = 16,
+                                        .padding = 12,
+                                        .minWidth = 48,
+                                        .iconSize = 18,
+                                        .iconGap = 8,
+                                        .iconTrim = 0,
+                                        .radius = -1,
+                                        .busyRing = 20,
+                                        .busyStroke = 2.5};
+inline constexpr ButtonStyle fabButton{.minHeight = 56,
+                                       .labelRoom = 16,
+                                       .padding = 20,
+                                       .minWidth = 64,
+                                       .iconSize = 18,
+                                       .iconGap = 8,
+                                       .iconTrim = 8,
+                                       .radius = 16,
+                                       .busyRing = 20,
+                                       .busyStroke = 2.5};
+inline constexpr IconButtonStyle iconButton{.diameter = 40, .iconShare = 0.6};
+inline constexpr SwitchStyle toggle{.width = 52,
+                                    .height = 32,
+                                    .border = 2,
+                                    .thumbOff = 16,
+                                    .thumbOn = 24,
+                                    .thumbInset = 15,
+                                    .haloRadius = 19,
+                                    .checkSize = 16};
+}  // namespace st
+
 class Button : public QAbstractButton {
   Q_OBJECT
  public:
@@ -64,6 +140,7 @@ class Button : public QAbstractButton {
   void leaveEvent(QEvent*) override;
 
  private:
+  const ButtonStyle& _style() const;
   QFont labelFont() const;
   bool hasIcon() const { return _icon != Icon::None || !_image.isNull(); }
   int _height() const;
@@ -104,7 +181,7 @@ class IconButton : public QAbstractButton {
   Icon _icon;
   Variant _variant = Variant::Standard;
   QColor _iconColor;
-  int _diameter = 40;
+  int _diameter = st::iconButton.diameter;
 };
 
 // An on/off switch; clicked(bool) reports the user's changes, setChecked() does not click.
@@ -112,7 +189,7 @@ class Switch : public QAbstractButton {
   Q_OBJECT
  public:
   explicit Switch(QWidget* parent = nullptr);
-  QSize sizeHint() const override { return {52, 32}; }
+  QSize sizeHint() const override { return {st::toggle.width, st::toggle.height}; }
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -27,7 +27,7 @@ Chip::Chip(const QString& text, Kind kind, QWidget* parent) : QAbstractButton(pa
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAttribute(Qt::WA_Hover);
-  setFocusRingRadius(this, 8);
+  setFocusRingRadius(this, st::chip.radius);
   // A filter chip grows by its check mark when selected.
   connect(this, &QAbstractButton::toggled, this, [this] { updateGeometry(); });
 }
@@ -78,12 +78,12 @@ Icon Chip::leadingIcon() const {
 }
 
 QSize Chip::sizeHint() const {
+  const ChipStyle& dims = _style();
   const QFontMetrics fm(labelFont());
-  const int h = std::max(_compact ? 28 : 32, fm.height() + 10);
-  const int iconSize = _compact ? 16 : 18;
+  const int h = std::max(dims.minHeight, fm.height() + dims.labelRoom);
   const bool iconRoom = leadingIcon() != Icon::None;
-  const int pad = _compact ? 10 : 16;
-  const int w = fm.horizontalAdvance(text()) + 2 * pad + (iconRoom ? iconSize + 8 - pad / 2 : 0);
+  const int w = fm.horizontalAdvance(text()) + 2 * dims.padding +
+                (iconRoom ? dims.iconSize + dims.iconGap - dims.padding / 2 : 0);
   return {w, h};
 }
 
@@ -101,21 +101,22 @@ void Chip::paintEvent(QPaintEvent*) {
     if (on) bg = withAlpha(s.onSurface(), 0.12);
     if (border.isValid()) border = withAlpha(s.onSurface(), 0.12);
   }
+  const ChipStyle& dims = _style();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   p.setPen(border.isValid() ? QPen(border, 1) : Qt::NoPen);
   p.setBrush(bg);
-  p.drawRoundedRect(box, 8, 8);
+  p.drawRoundedRect(box, dims.radius, dims.radius);
   if (isEnabled() && (underMouse() || isDown() || (hasFocus() && _keyboardFocus))) {
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(fg, isDown() ? 0.12 : 0.08));
-    p.drawRoundedRect(box, 8, 8);
+    p.drawRoundedRect(box, dims.radius, dims.radius);
   }
   const QFont f = labelFont();
   const QFontMetrics fm(f);
-  const int iconSize = _compact ? 16 : 18;
-  const int pad = _compact ? 10 : 16;
+  const int iconSize = dims.iconSize;
+  const int pad = dims.padding;
   const Icon lead = leadingIcon();
   const bool iconRoom = lead != Icon::None;
   const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -126,7 +127,7 @@ void Chip::paintEvent(QPaintEvent*) {
       const double ix = rtl ? width() - x - iconSize : x;
       paintIcon(p, lead, QRectF(ix, (height() - iconSize) / 2.0, iconSize, iconSize), iconColor);
     }
-    x += iconSize + 8;
+    x += iconSize + dims.iconGap;
   }
   p.setFont(f);
   p.setPen(fg);

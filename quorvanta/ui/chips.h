@@ -29,6 +29,23 @@ class QScrollArea;
 
 namespace ui {
 
+// A chip's measures, read by both its size hint and its painting.
+struct ChipStyle {
+  int minHeight;  // the chip's height, unless its label's line needs more...
+  int labelRoom;  // ...which is the line's height and this much
+  int padding;    // the label from the chip's ends
+  int iconSize;   // the leading icon (a filter chip's check mark)
+  int iconGap;    // the leading icon and the label
+  qreal radius;
+};
+
+namespace st {
+inline constexpr ChipStyle chip{
+    .minHeight = 32, .labelRoom = 10, .padding = 16, .iconSize = 18, .iconGap = 8, .radius = 8};
+inline constexpr ChipStyle compactChip{
+    .minHeight = 28, .labelRoom = 10, .padding = 10, .iconSize = 16, .iconGap = 8, .radius = 8};
+}  // namespace st
+
 class Chip : public QAbstractButton {
   Q_OBJECT
  public:
@@ -47,6 +64,7 @@ class Chip : public QAbstractButton {
   void changeEvent(QEvent*) override;
 
  private:
+  const ChipStyle& _style() const { return _compact ? st::compactChip : st::chip; }
   QFont labelFont() const;
   Icon leadingIcon() const;
   bool _keyboardFocus = false;

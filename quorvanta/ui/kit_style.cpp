@@ -28,26 +28,26 @@ namespace ui {
 namespace {
 
 // Scroll bars: a thin rounded handle on a transparent track, without arrow buttons.
-constexpr int kScrollBarExtent = 10;
-constexpr int kScrollBarMargin = 2;    // around the track
-constexpr int kHandleInset = 2;        // across the handle, on each side
-constexpr int kHandleMinLength = 32;
-constexpr int kHandleRadius = 3;
+constexpr int kScrollBarExtent = st::scrollBar.extent;
+constexpr int kScrollBarMargin = st::scrollBar.margin;   // around the track
+constexpr int kHandleInset = st::scrollBar.handleInset;  // across the handle, on each side
+constexpr int kHandleMinLength = st::scrollBar.handleMinLength;
+constexpr int kHandleRadius = st::scrollBar.handleRadius;
 
 // Tabs: a label over a line that thickens under the current tab.
-constexpr int kTabPadTop = 12;
-constexpr int kTabPadSide = 16;
-constexpr int kTabPadBottom = 11;
-constexpr int kTabLine = 1;
-constexpr int kTabCurrentLine = 3;
-constexpr int kTabMinTextWidth = 64;
-constexpr int kTabTextPx = 14;
+constexpr int kTabPadTop = st::tab.padTop;
+constexpr int kTabPadSide = st::tab.padSide;
+constexpr int kTabPadBottom = st::tab.padBottom;
+constexpr int kTabLine = st::tab.line;
+constexpr int kTabCurrentLine = st::tab.currentLine;
+constexpr int kTabMinTextWidth = st::tab.minTextWidth;
+constexpr int kTabTextPx = st::tab.textPx;
 
-constexpr int kCheckLabelSpacing = 10;
+constexpr int kCheckLabelSpacing = st::checkLabelSpacing;
 
 // Tooltips: a dark label in a smaller text.
-constexpr int kTipPadV = 4;
-constexpr int kTipPadH = 8;
+constexpr int kTipPadV = st::tip.padV;
+constexpr int kTipPadH = st::tip.padH;
 
 bool isTip(const QWidget* w) { return w && w->inherits("QTipLabel"); }
 
@@ -107,7 +107,7 @@ QRect scrollHandle(const QStyleOptionSlider* bar) {
 
 QFont tabFont(QFont base) {
   base.setPixelSize(std::max(1, int(std::lround(kTabTextPx * Theme::textScale()))));
-  base.setWeight(m::medium);
+  base.setWeight(st::tab.weight);
   return base;
 }
 

@@ -11,9 +11,9 @@
 namespace ui {
 
 namespace {
-constexpr double kBar = 3.0;
-constexpr double kGap = 1.5;
-constexpr double kMaxHeight = 32.0;
+constexpr double kBar = st::levelMeter.barWidth;
+constexpr double kGap = st::levelMeter.barGap;
+constexpr double kMaxHeight = st::levelMeter.quietHeight + st::levelMeter.growth;
 }  // namespace
 
 LevelMeter::LevelMeter(QWidget* parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); }
@@ -49,11 +49,11 @@ void LevelMeter::paintEvent(QPaintEvent*) {
   for (int i = 0; i < _slots; ++i) {
     const bool has = i < _levels.size();
     const double level = has ? std::clamp(_levels[i], 0.0, 1.0) : 0.0;
-    const double h = 4.0 + 28.0 * level;
+    const double h = st::levelMeter.quietHeight + st::levelMeter.growth * level;
     const int slot = rtl ? _slots - 1 - i : i;
     const QRectF bar(x0 + slot * (kBar + 2 * kGap) + kGap, cy - h / 2, kBar, h);
     p.setBrush(withAlpha(base, has ? 0.85 : 0.2));
-    p.drawRoundedRect(bar, 1.5, 1.5);
+    p.drawRoundedRect(bar, st::levelMeter.radius, st::levelMeter.radius);
   }
 }
 

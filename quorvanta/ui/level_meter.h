@@ -15,6 +15,21 @@
 
 namespace ui {
 
+// A level meter's measures: a bar's width and the room on each side of it, a bar's height at
+// silence and how much it grows at full level (together the meter's height), and its corners.
+struct LevelMeterStyle {
+  qreal barWidth;
+  qreal barGap;
+  qreal quietHeight;
+  qreal growth;
+  qreal radius;
+};
+
+namespace st {
+inline constexpr LevelMeterStyle levelMeter{
+    .barWidth = 3, .barGap = 1.5, .quietHeight = 4, .growth = 28, .radius = 1.5};
+}  // namespace st
+
 class LevelMeter : public QWidget {
   Q_OBJECT
  public:

@@ -23,8 +23,6 @@ namespace ui {
 
 namespace {
 const QString kObjectName = QStringLiteral("qvMessageBar");
-constexpr int kMargin = 12;
-constexpr int kMinHeight = 48;
 }  // namespace
 
 QWidget* MessageBar::ownerOf(QWidget* anchor) {
@@ -67,7 +65,7 @@ MessageBar::MessageBar(QWidget* window, QWidget* owner, const QString& text, con
   _label->setWordWrap(true);
   setTextColor(_label, ColorRole::InverseOnSurface);
   auto* row = new QHBoxLayout(this);
-  row->setSpacing(m::tightGap);
+  row->setSpacing(st::messageBar.spacing);
   row->addWidget(_label, 1);
   if (!actionText.isEmpty()) {
     _action = new Button(actionText, Button::Variant::Text);
@@ -134,7 +132,7 @@ void MessageBar::reserve(int px) {
 void MessageBar::setRowMargins() {
   // The text's side keeps its margin in either direction: right to left, the sides swap.
   layout()->setContentsMargins(
-      m::forDirection(_action ? m::messageBarMargins : m::messageBarMarginsTall, layoutDirection()));
+      m::forDirection(_action ? st::messageBar.margins : st::messageBar.marginsTall, layoutDirection()));
 }
 
 void MessageBar::changeEvent(QEvent* event) {
@@ -157,16 +155,16 @@ void MessageBar::place() {
   auto* ownLayer = qobject_cast<Overlay*>(_owner.data());
   const QRect area = _owner == _window ? _window->rect()
                                          : QRect(_owner->mapTo(_window, QPoint(0, 0)), _owner->size());
-  const int w = std::min(area.width() - 2 * kMargin, m::narrowColumn);
-  const int h = std::max(kMinHeight, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w)
-                                                                     : sizeHint().height());
+  const int w = std::min(area.width() - 2 * st::messageBar.margin, m::narrowColumn);
+  const int h = std::max(st::messageBar.minHeight,
+                         layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : sizeHint().height());
   const int x = area.left() + (area.width() - w) / 2;
-  int y = area.bottom() + 1 - h - kMargin;
+  int y = area.bottom() + 1 - h - st::messageBar.margin;
   if (!ownLayer) {
     // On a page: the page gives up a strip at its bottom for the bar, as far as its content can
     // shrink (a page never grows its window for a message).
     const int least = std::max(0, _owner->minimumSizeHint().height() - _reserved);
-    reserve(std::clamp(h + 2 * kMargin, 0, std::max(0, _owner->height() - least)));
+    reserve(std::clamp(h + 2 * st::messageBar.margin, 0, std::max(0, _owner->height() - least)));
   }
   // The layer under the bar: its own sheet or dialog, or one opened over its page since.
   Overlay* layer = Overlay::topmost(_window);
@@ -181,8 +179,8 @@ void MessageBar::place() {
     // Over a sheet or dialog: below its surface, else above it, else at the top of the window.
     const QRect rect(surface->mapTo(_window, QPoint(0, 0)), surface->size());
     if (QRect(x, y, w, h).intersects(rect)) {
-      y = rect.top() - h - kMargin;
-      if (y < area.top() + kMargin) y = area.top() + kMargin;
+      y = rect.top() - h - st::messageBar.margin;
+      if (y < area.top() + st::messageBar.margin) y = area.top() + st::messageBar.margin;
     }
   }
   setGeometry(x, y, w, h);
@@ -219,9 +217,10 @@ void MessageBar::paintEvent(QPaintEvent*) {
   const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -2);
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0, 0, 0, 30));
-  p.drawRoundedRect(r.translated(0, 1.5), 6, 6);
+  const qreal radius = st::messageBar.radius;
+  p.drawRoundedRect(r.translated(0, st::messageBar.shadowDrop), radius, radius);
   p.setBrush(Theme::scheme().inverseSurface());
-  p.drawRoundedRect(r, 6, 6);
+  p.drawRoundedRect(r, radius, radius);
 }
 
 }  // namespace ui

@@ -20,6 +20,7 @@
 // pointer is on it: its time runs from when it was shown and starts again, in full, at its first
 // frame (a busy program may draw it late; one that is never drawn still goes).
 
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -28,6 +29,29 @@ class QLabel;
 class QTimer;
 
 namespace ui {
+
+// A message bar's measures: its distance from its area's edges, its least height, its content's
+// margins (one line with an action, and a taller bar of text alone), the room between its text
+// and its action, and its corners with the shadow under them.
+struct MessageBarStyle {
+  int margin;
+  int minHeight;
+  QMargins margins;
+  QMargins marginsTall;
+  int spacing;
+  qreal radius;
+  qreal shadowDrop;
+};
+
+namespace st {
+inline constexpr MessageBarStyle messageBar{.margin = 12,
+                                            .minHeight = 48,
+                                            .margins = {16, 6, 8, 6},
+                                            .marginsTall = {16, 14, 16, 14},
+                                            .spacing = 4,
+                                            .radius = 6,
+                                            .shadowDrop = 1.5};
+}  // namespace st
 
 class Button;
 

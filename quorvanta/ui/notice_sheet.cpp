@@ -44,24 +44,22 @@ ui::Button* gotItButton(const QString& text, BottomSheet* sheet) {
 
 namespace {
 
-constexpr int kPromoTile = 44;
-constexpr qreal kPromoRadius = 12;
-
 bool g_promoShowing = false;
 
 // The promotion's icon, white on a rounded tile in the accent colour.
 QPixmap promoTile(ui::Icon icon) {
   constexpr qreal kRatio = 2.0;
-  QPixmap pixmap(QSize(kPromoTile, kPromoTile) * kRatio);
+  const PromoTileStyle& dims = st::promoTile;
+  QPixmap pixmap(QSize(dims.size, dims.size) * kRatio);
   pixmap.setDevicePixelRatio(kRatio);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   p.setBrush(ui::Theme::scheme().accent());
-  p.drawRoundedRect(QRectF(0, 0, kPromoTile, kPromoTile), kPromoRadius, kPromoRadius);
-  const qreal inset = (kPromoTile - m::iconSize) / 2.0;
-  ui::paintIcon(p, icon, QRectF(inset, inset, m::iconSize, m::iconSize), ui::Theme::scheme().onAccent());
+  p.drawRoundedRect(QRectF(0, 0, dims.size, dims.size), dims.radius, dims.radius);
+  const qreal inset = (dims.size - dims.iconSize) / 2.0;
+  ui::paintIcon(p, icon, QRectF(inset, inset, dims.iconSize, dims.iconSize), ui::Theme::scheme().onAccent());
   return pixmap;
 }
 
@@ -72,7 +70,7 @@ QCoro::Task<> promoSheet(QWidget* anchor, Icon icon, QString title, QString body
   auto* head = new QHBoxLayout;
   auto* tile = new QLabel;
   tile->setPixmap(promoTile(icon));
-  tile->setFixedSize(kPromoTile, kPromoTile);
+  tile->setFixedSize(st::promoTile.size, st::promoTile.size);
   head->addWidget(tile);
   head->addSpacing(m::rowGap);
   head->addWidget(wrapped(title, ui::TextStyle::TitleMedium, m::extraBold), 1);

@@ -18,6 +18,17 @@ class QWidget;
 
 namespace ui {
 
+// A promotion sheet's icon tile: its side, its corners and the icon on it.
+struct PromoTileStyle {
+  int size;
+  qreal radius;
+  int iconSize;
+};
+
+namespace st {
+inline constexpr PromoTileStyle promoTile{.size = 44, .radius = 12, .iconSize = 24};
+}  // namespace st
+
 // A sheet's content: a column padded `side` at the sides and the bottom, metrics::sheetTop at the top.
 QVBoxLayout* sheetColumn(QWidget* content, int side, int spacing);
 // A label that wraps its text, in `style` (and `weight` when given).

@@ -36,7 +36,7 @@ class Surface : public QWidget {
  public:
   using QWidget::QWidget;
   ColorRole role = ColorRole::SurfaceContainerLow;
-  double radius = 28;
+  double radius = st::bottomSheet.radius;
   bool topOnly = false;
   bool outlined = false;  // a line round the surface (a menu over a page of the same colour)
 
@@ -70,7 +70,7 @@ class Surface : public QWidget {
 class DragHandle : public QWidget {
  public:
   using QWidget::QWidget;
-  QSize sizeHint() const override { return {64, 28}; }
+  QSize sizeHint() const override { return {st::bottomSheet.handleWidth, st::bottomSheet.handleHeight}; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -78,7 +78,9 @@ class DragHandle : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(Theme::scheme().onSurfaceVariant(), 0.4));
-    p.drawRoundedRect(QRectF((width() - 32) / 2.0, 12, 32, 4), 2, 2);
+    const BottomSheetStyle& dims = st::bottomSheet;
+    p.drawRoundedRect(QRectF((width() - dims.pillWidth) / 2.0, dims.pillTop, dims.pillWidth, dims.pillHeight),
+                      dims.pillHeight / 2, dims.pillHeight / 2);
   }
 };
 
@@ -265,7 +267,7 @@ bool Overlay::focusNextPrevChild(bool next) {
 
 BottomSheet::BottomSheet(QWidget* anchor)
     : Overlay(anchor), _handle(new DragHandle), _scroll(new QScrollArea), _slide(new QVariantAnimation(this)) {
-  styleSurface(ColorRole::SurfaceContainerLow, 28, /*topOnly=*/true);
+  styleSurface(ColorRole::SurfaceContainerLow, st::bottomSheet.radius, /*topOnly=*/true);
   auto* layout = new QVBoxLayout(_surface);
   layout->setContentsMargins(m::noMargins);
   layout->setSpacing(m::none);
@@ -284,7 +286,8 @@ BottomSheet::BottomSheet(QWidget* anchor)
   });
   // Keep the focused field in view (a long form, a small window).
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-    if (now && _content && _content->isAncestorOf(now)) _scroll->ensureWidgetVisible(now, 8, 24);
+    if (now && _content && _content->isAncestorOf(now))
+      _scroll->ensureWidgetVisible(now, st::bottomSheet.focusMarginX, st::bottomSheet.focusMarginY);
   });
 }
 
@@ -311,7 +314,7 @@ void BottomSheet::place() {
     contentH = std::max(contentH, _content->minimumSizeHint().height());
   }
   const int handleH = _handle->isVisible() ? _handle->sizeHint().height() : 0;
-  const int maxH = std::max(120, height() - 48);
+  const int maxH = std::max(st::bottomSheet.minHeight, height() - st::bottomSheet.windowGap);
   const int h = std::min(handleH + contentH, maxH);
   _surface->setGeometry((width() - w) / 2, height() - h + int(_offset), w, h);
 }
@@ -386,10 +389,10 @@ bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
 
 Dialog::Dialog(QWidget* anchor) : Overlay(anchor) {
   _focusFirstControl = true;
-  styleSurface(ColorRole::SurfaceContainerHigh, 28);
+  styleSurface(ColorRole::SurfaceContainerHigh, st::dialog.radius);
   auto* layout = new QVBoxLayout(_surface);
-  layout->setContentsMargins(m::dialogMargins);
-  layout->setSpacing(m::leadingGap);
+  layout->setContentsMargins(st::dialog.margins);
+  layout->setSpacing(st::dialog.spacing);
   _title = label(QString(), TextStyle::HeadlineSmall);
   _title->setObjectName(QStringLiteral("qvLayerTitle"));
   _title->setWordWrap(true);
@@ -401,8 +404,8 @@ Dialog::Dialog(QWidget* anchor) : Overlay(anchor) {
   _body = new QVBoxLayout;
   _body->setContentsMargins(m::noMargins);
   _buttons = new QHBoxLayout;
-  _buttons->setContentsMargins(m::none, m::itemGap, m::none, m::none);
-  _buttons->setSpacing(m::itemGap);
+  _buttons->setContentsMargins(m::none, st::dialog.buttonsTop, m::none, m::none);
+  _buttons->setSpacing(st::dialog.buttonGap);
   _buttons->addStretch(1);
   layout->addWidget(_title);
   layout->addWidget(_text);
@@ -435,11 +438,12 @@ Button* Dialog::addCancelButton(const QString& text, Button::Variant variant) {
 }
 
 void Dialog::place() {
-  const int w = std::clamp(width() - 48, std::min(280, width()), 560);
+  const DialogStyle& dims = st::dialog;
+  const int w = std::clamp(width() - dims.windowGap, std::min(dims.minWidth, width()), dims.maxWidth);
   QLayout* layout = _surface->layout();
   layout->activate();
   int h = layout->hasHeightForWidth() ? layout->totalHeightForWidth(w) : layout->totalSizeHint().height();
-  h = std::min(h, std::max(100, height() - 48));
+  h = std::min(h, std::max(dims.minHeight, height() - dims.windowGap));
   _surface->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
 }
 

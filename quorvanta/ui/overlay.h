@@ -37,6 +37,7 @@
 // A plain BottomSheet or Dialog has no result: exec() completes once it has closed.
 
 #include <QCoro/QCoroTask>
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -52,6 +53,61 @@ class QHBoxLayout;
 class QVariantAnimation;
 
 namespace ui {
+
+// A bottom sheet's measures: its top corners, its widest, the least height it keeps and the room
+// it leaves above itself in a short window; its drag handle (the handle's box, the pill in it and
+// the pill's distance from the box's top); and the room kept round a field it scrolls into view.
+struct BottomSheetStyle {
+  qreal radius;
+  int maxWidth;
+  int minHeight;
+  int windowGap;
+  int handleWidth;
+  int handleHeight;
+  qreal pillWidth;
+  qreal pillHeight;
+  qreal pillTop;
+  int focusMarginX;
+  int focusMarginY;
+};
+
+// A dialog's measures: its corners, its content from its edges (its buttons sit closer to its
+// foot), the room between its parts, above its buttons and between them, its least and greatest
+// width, its least height, and the room it leaves to the window's edges.
+struct DialogStyle {
+  qreal radius;
+  QMargins margins;
+  int spacing;
+  int buttonsTop;
+  int buttonGap;
+  int minWidth;
+  int maxWidth;
+  int minHeight;
+  int windowGap;
+};
+
+namespace st {
+inline constexpr BottomSheetStyle bottomSheet{.radius = 28,
+                                              .maxWidth = 640,
+                                              .minHeight = 120,
+                                              .windowGap = 48,
+                                              .handleWidth = 64,
+                                              .handleHeight = 28,
+                                              .pillWidth = 32,
+                                              .pillHeight = 4,
+                                              .pillTop = 12,
+                                              .focusMarginX = 8,
+                                              .focusMarginY = 24};
+inline constexpr DialogStyle dialog{.radius = 28,
+                                    .margins = {24, 24, 24, 20},
+                                    .spacing = 16,
+                                    .buttonsTop = 8,
+                                    .buttonGap = 8,
+                                    .minWidth = 280,
+                                    .maxWidth = 560,
+                                    .minHeight = 100,
+                                    .windowGap = 48};
+}  // namespace st
 
 class Overlay : public QWidget {
   Q_OBJECT
@@ -169,7 +225,7 @@ class BottomSheet : public Overlay {
   QWidget* _content = nullptr;
   QWidget* _handle;
   QScrollArea* _scroll;
-  int _maxWidth = 640;
+  int _maxWidth = st::bottomSheet.maxWidth;
   double _offset = 0;  // downward offset while rising or being dragged
   bool _dragging = false;
   double _dragStartY = 0;

@@ -37,23 +37,28 @@ class MenuEntry : public QAbstractButton {
     setFont(ui::font(TextStyle::BodyLarge));
   }
   QSize sizeHint() const override {
+    const PopupMenuStyle& dims = st::popupMenu;
     const QFontMetrics fm(font());
-    return {12 + 20 + 12 + fm.horizontalAdvance(text()) + 28, 48};
+    return {dims.padding + dims.iconSize + dims.iconGap + fm.horizontalAdvance(text()) + dims.textEnd,
+            dims.entryHeight};
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    const PopupMenuStyle& dims = st::popupMenu;
     QPainter p(this);
     const Scheme& scheme = Theme::scheme();
     // One highlight: the pointer moves the focus (enterEvent), so the focused entry is the one lit.
     if (hasFocus()) p.fillRect(rect(), withAlpha(scheme.onSurface(), isDown() ? 0.12 : 0.08));
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QRect iconBox(rtl ? width() - 12 - 20 : 12, (height() - 20) / 2, 20, 20);
+    const QRect iconBox(rtl ? width() - dims.padding - dims.iconSize : dims.padding, (height() - dims.iconSize) / 2,
+                        dims.iconSize, dims.iconSize);
     if (isChecked())
-      ui::icon(Icon::Check, scheme.primary(), 20).paint(&p, iconBox);
+      ui::icon(Icon::Check, scheme.primary(), dims.iconSize).paint(&p, iconBox);
     else if (!icon().isNull())
       icon().paint(&p, iconBox);
-    const QRect textBox = rect().adjusted(rtl ? 28 : 44, 0, rtl ? -44 : -28, 0);
+    const int textStart = dims.padding + dims.iconSize + dims.iconGap;
+    const QRect textBox = rect().adjusted(rtl ? dims.textEnd : textStart, 0, rtl ? -textStart : -dims.textEnd, 0);
     p.setPen(isEnabled() ? scheme.onSurface() : withAlpha(scheme.onSurface(), 0.38));
     // Plain text: an "&" in the entry is shown, not taken as a mnemonic.
     p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
@@ -98,9 +103,9 @@ PopupMenu::PopupMenu(QWidget* anchor, const QList<QAction*>& actions, const QRec
   _scrimTarget = 0;
   setAccessibleRole(this, QAccessible::PopupMenu);
   setAccessibleName(anchor->accessibleName());
-  styleSurface(ColorRole::SurfaceContainer, 8, /*topOnly=*/false, /*outlined=*/true);
+  styleSurface(ColorRole::SurfaceContainer, st::popupMenu.radius, /*topOnly=*/false, /*outlined=*/true);
   auto* column = new QVBoxLayout(_surface);
-  column->setContentsMargins(m::symmetric(m::none, m::menuPaddingV));
+  column->setContentsMargins(m::symmetric(m::none, st::popupMenu.paddingV));
   column->setSpacing(m::none);
   for (QAction* action : actions) {
     if (action->isSeparator() || !action->isVisible()) continue;
@@ -126,19 +131,20 @@ PopupMenu::PopupMenu(QWidget* anchor, const QList<QAction*>& actions, const QRec
 }
 
 void PopupMenu::place() {
+  const int edge = st::popupMenu.windowMargin;
   QWidget* surface = _surface;
   const QSize hint = surface->layout()->totalSizeHint();
-  const int w = std::min(std::max(hint.width(), 180), std::max(width() - 16, 0));
-  const int h = std::min(hint.height(), std::max(height() - 16, 0));
-  QPoint at(8, 8);
+  const int w = std::min(std::max(hint.width(), st::popupMenu.minWidth), std::max(width() - 2 * edge, 0));
+  const int h = std::min(hint.height(), std::max(height() - 2 * edge, 0));
+  QPoint at(edge, edge);
   if (_anchor) {
     const QRect area = _area.isEmpty() ? _anchor->rect() : _area;
     const QRect anchor(mapFrom(window(), _anchor->mapTo(window(), area.topLeft())), area.size());
     const bool rtl = _anchor->layoutDirection() == Qt::RightToLeft;
     at = QPoint(rtl ? anchor.left() : anchor.right() + 1 - w, anchor.bottom() + 1);
-    if (at.y() + h > height() - 8) at.setY(std::max(8, anchor.top() - h));
+    if (at.y() + h > height() - edge) at.setY(std::max(edge, anchor.top() - h));
   }
-  at.setX(std::clamp(at.x(), 8, std::max(8, width() - 8 - w)));
+  at.setX(std::clamp(at.x(), edge, std::max(edge, width() - edge - w)));
   surface->setGeometry(QRect(at, QSize(w, h)));
 }
 

@@ -12,6 +12,33 @@ class QAbstractButton;
 
 namespace ui {
 
+// A popup menu's measures: an entry's height, its icon's start and size, the text after the icon
+// and before the entry's end; the menu's corners, the room above its first entry and below its
+// last, its least width and its distance from the window's edges.
+struct PopupMenuStyle {
+  int entryHeight;
+  int padding;
+  int iconSize;
+  int iconGap;
+  int textEnd;
+  qreal radius;
+  int paddingV;
+  int minWidth;
+  int windowMargin;
+};
+
+namespace st {
+inline constexpr PopupMenuStyle popupMenu{.entryHeight = 48,
+                                          .padding = 12,
+                                          .iconSize = 20,
+                                          .iconGap = 12,
+                                          .textEnd = 28,
+                                          .radius = 8,
+                                          .paddingV = 6,
+                                          .minWidth = 180,
+                                          .windowMargin = 8};
+}  // namespace st
+
 // A menu of entries opened under a button, drawn inside the window (so it is part of the window's
 // accessibility tree, with the roles of a menu and its items). Up, Down, Home and End move between the
 // entries, Enter or Space picks one, Escape or a click outside closes it; focus returns to the button.

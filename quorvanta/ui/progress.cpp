@@ -30,7 +30,7 @@ ProgressRing::ProgressRing(QWidget* parent) : QWidget(parent), _spin(spinAnimati
 }
 
 void ProgressRing::setDiameter(int px) {
-  _diameter = std::max(8, px);
+  _diameter = std::max(st::progressRing.minDiameter, px);
   updateGeometry();
   update();
 }
@@ -85,12 +85,12 @@ void ProgressRing::paintEvent(QPaintEvent*) {
   const double d = std::min(width(), height());
   const QRectF r((width() - d) / 2, (height() - d) / 2, d, d);
   const QColor c = _color.isValid() ? _color : Theme::scheme().primary();
-  paintRing(p, r, c, _phase, _value, std::max(2.0, d / 9.0));
+  paintRing(p, r, c, _phase, _value, std::max(st::progressRing.minStroke, d / st::progressRing.strokeDivisor));
 }
 
 ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  setFixedHeight(4);
+  setFixedHeight(st::progressBar.height);
 }
 
 void ProgressBar::setValue(double fraction) {

@@ -19,6 +19,26 @@ class QVariantAnimation;
 
 namespace ui {
 
+// A ring's measures: its diameter unless set, the least it takes, and its line: a ninth of the
+// diameter (`strokeDivisor`), never thinner than `minStroke`.
+struct ProgressRingStyle {
+  int diameter;
+  int minDiameter;
+  qreal minStroke;
+  qreal strokeDivisor;
+};
+
+// A bar's measures: the width it asks for and its height (its ends are round).
+struct ProgressBarStyle {
+  int width;
+  int height;
+};
+
+namespace st {
+inline constexpr ProgressRingStyle progressRing{.diameter = 20, .minDiameter = 8, .minStroke = 2, .strokeDivisor = 9};
+inline constexpr ProgressBarStyle progressBar{.width = 160, .height = 4};
+}  // namespace st
+
 // The endless 0→1 animation of a spinning ring, owned by `widget`: while it runs, `*phase`
 // follows it and the widget repaints. Start and stop it as the ring shows and hides.
 QVariantAnimation* spinAnimation(QWidget* widget, double* phase);
@@ -45,7 +65,7 @@ class ProgressRing : public QWidget {
 
  private:
   void updateAnimation();
-  int _diameter = 20;
+  int _diameter = st::progressRing.diameter;
   std::optional<double> _value;
   QColor _color;
   double _phase = 0;
@@ -59,7 +79,7 @@ class ProgressBar : public QWidget {
   void setValue(double fraction);  // clamped to 0…1
   double value() const { return _value; }
   void setColor(QColor color);  // invalid colour = the theme's primary
-  QSize sizeHint() const override { return {160, 4}; }
+  QSize sizeHint() const override { return {st::progressBar.width, st::progressBar.height}; }
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -29,16 +29,16 @@ namespace ui {
 
 namespace {
 
-constexpr double kThreshold = 96;  // pixels of pull that start a refresh
-constexpr int kPuck = 40;
+constexpr double kThreshold = st::refreshArea.threshold;  // pixels of pull that start a refresh
 
 // The round puck that carries the ring.
 class Indicator : public QWidget {
  public:
   explicit Indicator(QWidget* parent) : QWidget(parent), ring(new ProgressRing(this)) {
-    setFixedSize(kPuck + 8, kPuck + 8);
-    ring->setDiameter(22);
-    ring->setGeometry((width() - 22) / 2, (height() - 22) / 2 - 1, 22, 22);
+    const RefreshAreaStyle& dims = st::refreshArea;
+    setFixedSize(dims.puckBox, dims.puckBox);
+    ring->setDiameter(dims.ring);
+    ring->setGeometry((width() - dims.ring) / 2, (height() - dims.ring) / 2 - dims.ringRaise, dims.ring, dims.ring);
   }
   ProgressRing* ring;
 
@@ -46,10 +46,11 @@ class Indicator : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF puck(4, 3, kPuck, kPuck);
+    const RefreshAreaStyle& dims = st::refreshArea;
+    const QRectF puck(dims.puckLeft, dims.puckTop, dims.puck, dims.puck);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 28));
-    p.drawEllipse(puck.translated(0, 1.5));
+    p.drawEllipse(puck.translated(0, dims.shadowDrop));
     p.setBrush(Theme::scheme().surfaceContainerHigh());
     p.drawEllipse(puck);
   }
@@ -113,7 +114,8 @@ bool RefreshArea::atTop() const {
 }
 
 void RefreshArea::placeIndicator() {
-  const int y = _refreshing ? 16 : int(-_indicator->height() + std::min(_pull, kThreshold * 1.3) * 0.8);
+  const int y = _refreshing ? st::refreshArea.refreshingTop
+                            : int(-_indicator->height() + std::min(_pull, kThreshold * 1.3) * 0.8);
   _indicator->move((width() - _indicator->width()) / 2, y);
 }
 
@@ -247,9 +249,9 @@ void RefreshArea::placeRetry() {
   if (!_notice || _notice->isHidden()) return;
   const QSize size = _notice->sizeHint();
   const QRect beside = _retryWhere ? _retryWhere() : QRect();
-  constexpr int kGap = 16;
   const QPoint centre =
-      beside.isEmpty() ? rect().center() : QPoint(beside.center().x(), beside.bottom() + kGap + size.height() / 2);
+      beside.isEmpty() ? rect().center()
+                       : QPoint(beside.center().x(), beside.bottom() + st::refreshArea.retryGap + size.height() / 2);
   QRect r(QPoint(centre.x() - size.width() / 2, centre.y() - size.height() / 2), size);
   r.moveLeft(std::clamp(r.left(), 0, std::max(0, width() - r.width())));
   r.moveTop(std::clamp(r.top(), 0, std::max(0, height() - r.height())));

@@ -32,6 +32,36 @@ class QVariantAnimation;
 
 namespace ui {
 
+// A refresh area's measures: the pull that starts a refresh; the puck that carries the ring (its
+// diameter, its box with the room for its shadow, where it sits in that box, its shadow's drop);
+// the ring, raised a little in the puck; the puck's place while refreshing; the retry notice below
+// what it stands for.
+struct RefreshAreaStyle {
+  qreal threshold;
+  int puck;
+  int puckBox;
+  qreal puckLeft;
+  qreal puckTop;
+  qreal shadowDrop;
+  int ring;
+  int ringRaise;
+  int refreshingTop;
+  int retryGap;
+};
+
+namespace st {
+inline constexpr RefreshAreaStyle refreshArea{.threshold = 96,
+                                              .puck = 40,
+                                              .puckBox = 48,
+                                              .puckLeft = 4,
+                                              .puckTop = 3,
+                                              .shadowDrop = 1.5,
+                                              .ring = 22,
+                                              .ringRaise = 1,
+                                              .refreshingTop = 16,
+                                              .retryGap = 16};
+}  // namespace st
+
 class RefreshArea : public QWidget {
   Q_OBJECT
  public:

@@ -23,16 +23,16 @@ namespace ui {
 
 namespace {
 
-constexpr int kSide = 12;         // row padding at both ends
-constexpr int kVertical = 10;     // row padding above and below the texts
-constexpr int kLeading = 40;      // the leading mark's slot
-constexpr int kGap = 12;          // leading slot to texts, texts to actions
-constexpr int kHeaderTop = 16;
-constexpr int kHeaderBottom = 4;
-constexpr int kNoteTop = 48;
-constexpr int kNoteBottom = 24;
-constexpr int kFocusWidth = 2;
-constexpr int kCorner = 8;
+constexpr int kSide = st::rowList.side;          // row padding at both ends
+constexpr int kVertical = st::rowList.vertical;  // row padding above and below the texts
+constexpr int kLeading = st::rowList.leading;    // the leading mark's slot
+constexpr int kGap = st::rowList.gap;            // leading slot to texts, texts to actions
+constexpr int kHeaderTop = st::rowList.headerTop;
+constexpr int kHeaderBottom = st::rowList.headerBottom;
+constexpr int kNoteTop = st::rowList.noteTop;
+constexpr int kNoteBottom = st::rowList.noteBottom;
+constexpr int kFocusWidth = st::rowList.focusWidth;
+constexpr int kCorner = st::rowList.corner;
 constexpr double kHover = 0.06;
 constexpr double kDisabled = 0.38;
 constexpr double kTint = 0.12;

@@ -30,6 +30,35 @@
 
 namespace ui {
 
+// A row list's measures: a row's padding at its ends and above and below its texts, the leading
+// mark's slot and the gap after it (and before the actions), a section header's room above and
+// below, a note's room above and below, and the focus outline's width and corners.
+struct RowListStyle {
+  int side;
+  int vertical;
+  int leading;
+  int gap;
+  int headerTop;
+  int headerBottom;
+  int noteTop;
+  int noteBottom;
+  int focusWidth;
+  int corner;
+};
+
+namespace st {
+inline constexpr RowListStyle rowList{.side = 12,
+                                      .vertical = 10,
+                                      .leading = 40,
+                                      .gap = 12,
+                                      .headerTop = 16,
+                                      .headerBottom = 4,
+                                      .noteTop = 48,
+                                      .noteBottom = 24,
+                                      .focusWidth = 2,
+                                      .corner = 8};
+}  // namespace st
+
 // An icon button painted at a row's end: its icon, its name (read by a screen reader through the
 // row's text) and the id the view reports when it is tapped.
 struct RowAction {

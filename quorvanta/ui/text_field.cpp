@@ -20,13 +20,6 @@ namespace m = ui::metrics;
 
 namespace ui {
 
-namespace {
-constexpr int kBoxTop = 8;  // room above the outline for the floating label
-constexpr int kBoxHeight = 56;
-constexpr int kBorderlessHeight = 48;
-constexpr int kErrorHeight = 20;
-}  // namespace
-
 bool setTextIfChanged(QLineEdit* edit, const QString& text) {
   if (!edit || edit->text() == text) return false;
   const int cursor = edit->cursorPosition();
@@ -116,26 +109,31 @@ void TextField::setBorderless(bool borderless) {
 }
 
 QSize TextField::sizeHint() const {
-  const int h = _borderless ? kBorderlessHeight : kBoxTop + kBoxHeight + (_error.isEmpty() ? 0 : kErrorHeight);
-  return {240, h};
+  const TextFieldStyle& dims = st::textField;
+  const int h =
+      _borderless ? dims.borderlessHeight : dims.labelTop + dims.boxHeight + (_error.isEmpty() ? 0 : dims.errorHeight);
+  return {dims.width, h};
 }
 
-QSize TextField::minimumSizeHint() const { return {96, sizeHint().height()}; }
+QSize TextField::minimumSizeHint() const { return {st::textField.minWidth, sizeHint().height()}; }
 
 QRectF TextField::box() const {
-  if (_borderless) return QRectF(0, 0, width(), kBorderlessHeight);
-  return QRectF(0.5, kBoxTop + 0.5, width() - 1.0, kBoxHeight - 1.0);
+  const TextFieldStyle& dims = st::textField;
+  if (_borderless) return QRectF(0, 0, width(), dims.borderlessHeight);
+  return QRectF(0.5, dims.labelTop + 0.5, width() - 1.0, dims.boxHeight - 1.0);
 }
 
 bool TextField::floating() const { return _edit->hasFocus() || !_edit->text().isEmpty(); }
 
 void TextField::layoutEditor() {
+  const TextFieldStyle& dims = st::textField;
   const QRectF b = box();
-  const int left = _icon != Icon::None ? 12 + m::actionIconSize + 12 : (_borderless ? 4 : 16);
-  const int right = _borderless ? 4 : 16;
-  const int editH = std::max(24, _edit->sizeHint().height());
-  const int y = int(b.top() + (b.height() - editH) / 2.0 + (_borderless || _label.isEmpty() ? 0 : 4));
-  QRect r(left, y, std::max(10, width() - left - right), editH);
+  const int padding = _borderless ? dims.borderlessPadding : dims.padding;
+  const int left = _icon != Icon::None ? dims.iconInset + dims.iconSize + dims.iconInset : padding;
+  const int right = padding;
+  const int editH = std::max(dims.minTextHeight, _edit->sizeHint().height());
+  const int y = int(b.top() + (b.height() - editH) / 2.0 + (_borderless || _label.isEmpty() ? 0 : dims.labelShift));
+  QRect r(left, y, std::max(dims.minTextWidth, width() - left - right), editH);
   if (layoutDirection() == Qt::RightToLeft) r.moveLeft(right);
   _edit->setGeometry(r);
 }
@@ -162,6 +160,7 @@ bool TextField::eventFilter(QObject* watched, QEvent* event) {
 
 void TextField::paintEvent(QPaintEvent*) {
   const Scheme& s = Theme::scheme();
+  const TextFieldStyle& dims = st::textField;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const bool focused = _edit->hasFocus();
@@ -178,8 +177,8 @@ void TextField::paintEvent(QPaintEvent*) {
   const bool rtl = layoutDirection() == Qt::RightToLeft;
 
   if (_icon != Icon::None) {
-    const double ix = rtl ? width() - 12 - m::actionIconSize : 12;
-    paintIcon(p, _icon, QRectF(ix, b.center().y() - m::actionIconSize / 2.0, m::actionIconSize, m::actionIconSize),
+    const double ix = rtl ? width() - dims.iconInset - dims.iconSize : dims.iconInset;
+    paintIcon(p, _icon, QRectF(ix, b.center().y() - dims.iconSize / 2.0, dims.iconSize, dims.iconSize),
               enabled ? s.onSurfaceVariant() : withAlpha(s.onSurface(), 0.38));
   }
 
@@ -191,9 +190,9 @@ void TextField::paintEvent(QPaintEvent*) {
   QRegion clip(rect());
   if (floatLabel) {
     const QFontMetrics fm(small);
-    const int lw = fm.horizontalAdvance(_label) + 8;
-    QRect notch(12, 0, lw, kBoxTop * 2 + 2);
-    if (rtl) notch.moveRight(width() - 12);
+    const int lw = fm.horizontalAdvance(_label) + dims.notchRoom;
+    QRect notch(dims.notchStart, 0, lw, dims.labelTop * 2 + 2);
+    if (rtl) notch.moveRight(width() - dims.notchStart);
     clip -= QRegion(notch);
     p.setFont(small);
     p.setPen(labelColor);
@@ -203,7 +202,7 @@ void TextField::paintEvent(QPaintEvent*) {
   p.setClipRegion(clip);
   p.setPen(QPen(border, focused || error ? 2.0 : 1.0));
   p.setBrush(Qt::NoBrush);
-  p.drawRoundedRect(focused || error ? b.adjusted(0.5, 0.5, -0.5, -0.5) : b, 4, 4);
+  p.drawRoundedRect(focused || error ? b.adjusted(0.5, 0.5, -0.5, -0.5) : b, dims.radius, dims.radius);
   p.restore();
 
   if (!floatLabel && !_label.isEmpty()) {
@@ -211,15 +210,16 @@ void TextField::paintEvent(QPaintEvent*) {
     p.setPen(labelColor);
     const QRect er = _edit->geometry();
     const QFontMetrics fm(large);
-    p.drawText(QRect(er.left() + 2, int(b.top()), er.width(), int(b.height())),
+    p.drawText(QRect(er.left() + dims.labelIndent, int(b.top()), er.width(), int(b.height())),
                Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                fm.elidedText(_label, Qt::ElideRight, er.width()));
   }
   if (error) {
     p.setFont(small);
     p.setPen(s.error());
-    p.drawText(QRectF(16, b.bottom() + 4, width() - 32, kErrorHeight - 4),
-               Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft), _error);
+    p.drawText(
+        QRectF(dims.padding, b.bottom() + dims.errorGap, width() - 2 * dims.padding, dims.errorHeight - dims.errorGap),
+        Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft), _error);
   }
 }
 

@@ -28,6 +28,49 @@ class QPlainTextEdit;
 
 namespace ui {
 
+// A text field's measures, read by both its size hint and its painting.
+struct TextFieldStyle {
+  int width;             // the width it asks for...
+  int minWidth;          // ...and the least it takes
+  int labelTop;          // room above the outline for the floating label
+  int boxHeight;         // the outlined box
+  int borderlessHeight;  // a field without an outline
+  int errorHeight;       // the error line under the box, with the gap above it
+  int errorGap;
+  int padding;            // the text from the box's ends...
+  int borderlessPadding;  // ...and from a borderless field's
+  int iconInset;          // a leading icon from the box's start, and the text from the icon
+  int iconSize;
+  int labelShift;   // the text sits this much lower under a label
+  int labelIndent;  // the resting label from the text's start
+  int notchStart;   // the floating label's gap in the outline: its start...
+  int notchRoom;    // ...and how much wider than the label it is
+  int minTextHeight;
+  int minTextWidth;
+  qreal radius;
+};
+
+namespace st {
+inline constexpr TextFieldStyle textField{.width = 240,
+                                          .minWidth = 96,
+                                          .labelTop = 8,
+                                          .boxHeight = 56,
+                                          .borderlessHeight = 48,
+                                          .errorHeight = 20,
+                                          .errorGap = 4,
+                                          .padding = 16,
+                                          .borderlessPadding = 4,
+                                          .iconInset = 12,
+                                          .iconSize = 22,
+                                          .labelShift = 4,
+                                          .labelIndent = 2,
+                                          .notchStart = 12,
+                                          .notchRoom = 8,
+                                          .minTextHeight = 24,
+                                          .minTextWidth = 10,
+                                          .radius = 4};
+}  // namespace st
+
 // Sets the editor's text only when it differs; keeps the cursor position (clamped) and the
 // focus. Returns whether the text changed.
 bool setTextIfChanged(QLineEdit* edit, const QString& text);

@@ -15,6 +15,12 @@
 
 namespace m = ui::metrics;
 
+namespace {
+
+constexpr int kMessageTop = 32;  // the message stands lower on the page
+
+}  // namespace
+
 SignInGateScreen::SignInGateScreen(std::function<void()> onSignedIn, std::function<QCoro::Task<>()> onRetry,
                                    bool offline, QWidget* parent)
     : QWidget(parent), _onRetry(std::move(onRetry)), _state{offline ? Problem::Offline : Problem::None} {
@@ -29,7 +35,7 @@ SignInGateScreen::SignInGateScreen(std::function<void()> onSignedIn, std::functi
 
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(m::sides(m::dialogPadding, m::messageTop, m::dialogPadding));
+  column->setContentsMargins(m::sides(m::dialogPadding, kMessageTop, m::dialogPadding));
   column->setSpacing(m::none);
   auto* logo = new QLabel;
   logo->setPixmap(ui::appLogoPixmap(72, 16));

@@ -28,6 +28,10 @@ namespace m = ui::metrics;
 
 namespace {
 
+// The desktop banner: its start, and its other sides.
+constexpr int kBannerPaddingStart = 16;
+constexpr int kBannerPadding = 8;
+
 constexpr std::chrono::milliseconds kUpdateTimeLimit{8000};
 
 // The meeting applications by the lower-case name of their program, in the order they are tried.
@@ -165,8 +169,8 @@ DesktopBanner::DesktopBanner(std::function<void()> onRecord, std::chrono::millis
   outer->addWidget(_band);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* row = new QHBoxLayout(_band);
-  row->setContentsMargins(m::forDirection({m::bannerPaddingStart, m::bannerPadding, m::bannerPadding, m::bannerPadding},
-                                          layoutDirection()));
+  row->setContentsMargins(
+      m::forDirection({kBannerPaddingStart, kBannerPadding, kBannerPadding, kBannerPadding}, layoutDirection()));
   row->setSpacing(m::none);
   auto* icon = new BannerIcon;
   _icon = icon;
@@ -183,7 +187,7 @@ DesktopBanner::DesktopBanner(std::function<void()> onRecord, std::chrono::millis
   const auto colorClose = [this] { _close->setIconColor(ui::Theme::scheme().onSecondaryContainer()); };
   colorClose();
   connect(ui::Theme::instance(), &ui::Theme::changed, this, colorClose);
-  _close->setDiameter(m::smallIconSize + 2 * m::bannerPadding + 4);
+  _close->setDiameter(m::smallIconSize + 2 * kBannerPadding + 4);
   row->addWidget(_close);
   connect(_action, &ui::Button::clicked, this, &DesktopBanner::_act);
   connect(_close, &ui::IconButton::clicked, this, [this] {

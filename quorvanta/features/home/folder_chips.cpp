@@ -24,6 +24,8 @@ namespace m = ui::metrics;
 
 namespace {
 
+constexpr int kChipGap = 8;  // the chips of a row
+
 ui::Chip* makeChip(ui::Icon icon = ui::Icon::None, ui::Chip::Kind kind = ui::Chip::Kind::Choice) {
   auto* chip = new ui::Chip(QString(), kind);
   chip->setCheckable(true);
@@ -43,7 +45,7 @@ FolderChipRow::FolderChipRow(QWidget* parent) : QWidget(parent), _longPress(new 
   auto* inner = new QWidget;
   _row = new QHBoxLayout(inner);
   _row->setContentsMargins(m::symmetric(m::pagePadding, m::none));
-  _row->setSpacing(m::chipGap);
+  _row->setSpacing(kChipGap);
   _all = makeChip();
   // All and the folders are a choice; starred and shared narrow whichever of them is chosen, so
   // they are filters that carry a check mark while on.

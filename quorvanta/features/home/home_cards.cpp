@@ -20,6 +20,11 @@ namespace m = ui::metrics;
 
 namespace {
 
+constexpr int kCardTrailing = 6;  // a home card's end, where its close button sits
+// A home card from the list's sides, and from the cards above and below.
+constexpr int kHomeCardMarginX = 16;
+constexpr int kHomeCardMarginY = 6;
+
 constexpr std::array<QRgb, 5> kTipColors = {0xFF7E9BFF, 0xFF63C7A6, 0xFFE8A87C, 0xFFB78BE0, 0xFFE59BB4};
 constexpr double kTipBackground = 0.12;
 constexpr double kSignInBackground = 0.08;
@@ -79,9 +84,9 @@ class ClampedLabel : public QWidget {
 // The card inside its row: centred in the list's column, with the row's margins.
 ui::Card* placeCard(QWidget* row) {
   auto* outer = new QHBoxLayout(row);
-  outer->setContentsMargins(m::symmetric(m::homeCardMarginX, m::homeCardMarginY));
+  outer->setContentsMargins(m::symmetric(kHomeCardMarginX, kHomeCardMarginY));
   auto* card = new ui::Card(ui::Card::Variant::Filled);
-  card->setMaximumWidth(m::formColumn - 2 * m::homeCardMarginX);
+  card->setMaximumWidth(m::formColumn - 2 * kHomeCardMarginX);
   outer->addWidget(card);
   return card;
 }
@@ -123,7 +128,7 @@ TipCard::TipCard(const qv::HomeTip& tip, std::function<void()> onOpen, std::func
   _card->setColor(ui::withAlpha(color, kTipBackground));
   _card->setAccessibleName(text);
   _card->contentLayout()->setContentsMargins(
-      m::forDirection({m::cardPaddingTall, m::cardPaddingV, m::cardTrailing, m::cardPaddingV}, layoutDirection()));
+      m::forDirection({m::cardPaddingTall, m::cardPaddingV, kCardTrailing, m::cardPaddingV}, layoutDirection()));
   auto* row = new QHBoxLayout;
   row->setSpacing(m::textGap);
   row->addWidget(iconLabel(ui::Icon::Info, color, 18, layoutDirection()), 0, Qt::AlignVCenter);
@@ -173,7 +178,7 @@ SignInCard::SignInCard(std::function<void()> onOpen, std::function<void()> onDis
   ui::setAccessibleRole(_card, QAccessible::Button);  // the row is the list's item; the card opens sign-in
   _card->setAccessibleName(t->keepMeetingsSafeTitle());
   _card->contentLayout()->setContentsMargins(m::forDirection(
-      {m::cardPaddingTall, m::cardPaddingCompact, m::cardTrailing, m::cardPaddingCompact}, layoutDirection()));
+      {m::cardPaddingTall, m::cardPaddingCompact, kCardTrailing, m::cardPaddingCompact}, layoutDirection()));
   connect(_card, &ui::Card::clicked, this, std::move(onOpen));
   auto* row = new QHBoxLayout;
   row->setSpacing(m::rowGap);

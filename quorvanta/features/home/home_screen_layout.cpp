@@ -25,6 +25,11 @@ namespace m = ui::metrics;
 
 namespace {
 
+constexpr int kFabGap = 12;       // the floating buttons of a row
+constexpr int kLogoSize = 36;     // the logo in home's bar
+constexpr int kLogoRadius = 9;    // the logo's corners
+constexpr int kRingSizeBar = 20;  // a ring in home's bar or on a floating button
+
 // Tab reads the chip row where it is shown: after the card above it (a tip, the sign-in card) and
 // before the list's rows. Its controls go between the last control before the list that is not
 // one of them and the list.
@@ -114,7 +119,7 @@ void HomeScreen::_buildBars() {
   auto t = l10n(this);
   _bar = new ui::AppBar;
   auto* logo = new QLabel;
-  logo->setPixmap(ui::appLogoPixmap(m::logoSize, m::logoRadius));
+  logo->setPixmap(ui::appLogoPixmap(kLogoSize, kLogoRadius));
   logo->setAccessibleName(QStringLiteral("Quorvanta"));
   _bar->setTitleWidget(logo);
   _searchAction = _bar->addAction(ui::Icon::Search, t->searchEverything());
@@ -134,7 +139,7 @@ void HomeScreen::_buildBars() {
   connect(_selectionBar->setLeading(ui::Icon::Close, t->cancelSelection()), &ui::IconButton::clicked, this,
           &HomeScreen::clearSelection);
   _exportRing = new ui::ProgressRing;
-  _exportRing->setDiameter(m::ringSizeBar);
+  _exportRing->setDiameter(kRingSizeBar);
   _selectionBar->addWidget(_exportRing);
   _exportAction = _selectionBar->addAction(ui::Icon::Document, t->exportPdfs());
   connect(_exportAction, &ui::IconButton::clicked, this, [this] { spawn(exportSelectedMeetings(this)); });
@@ -150,15 +155,15 @@ void HomeScreen::_buildFloatingButtons() {
   _fabs = new QWidget(this);
   auto* row = new QHBoxLayout(_fabs);
   row->setContentsMargins(m::noMargins);
-  row->setSpacing(m::fabGap);
+  row->setSpacing(kFabGap);
 
   _importButton = new ui::IconButton(ui::Icon::AudioFile, t->importARecording());
   _importButton->setVariant(ui::IconButton::Variant::Surface);
   _importButton->setIconColor(s.accent());
   _importButton->setDiameter(56);
   _importRing = new ui::ProgressRing(_importButton);
-  _importRing->setDiameter(m::ringSizeBar);
-  _importRing->move((56 - m::ringSizeBar) / 2, (56 - m::ringSizeBar) / 2);
+  _importRing->setDiameter(kRingSizeBar);
+  _importRing->move((56 - kRingSizeBar) / 2, (56 - kRingSizeBar) / 2);
   connect(_importButton, &ui::IconButton::clicked, this, [this] { spawn(_imports->importFiles()); });
 
   _recordButton = new ui::Button(t->recordMeeting(), ui::Button::Variant::Fab);

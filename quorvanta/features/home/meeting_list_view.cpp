@@ -23,6 +23,17 @@ namespace m = ui::metrics;
 
 namespace {
 
+constexpr int kListBottomSpace = 100;      // below the last row, kept free for the floating buttons
+constexpr int kErrorStateTop = 160;        // room above the error state's picture
+constexpr int kFilterStateTop = 80;        // room above the no-match state's text
+constexpr int kEmptyIconSize = 64;         // an empty list's picture
+constexpr int kErrorIconSize = 48;         // an error's picture
+constexpr int kDraftBarHeight = 6;         // a draft's upload progress in its row...
+constexpr int kDraftBarGap = 6;            // ...below the title's text (its box ends 2 lower)
+constexpr int kMeetingRowHeight = 72;      // a meeting in home's list
+constexpr int kSuggestionLineHeight = 30;  // a meeting row's folder suggestion
+constexpr int kLocalLineHeight = 18;       // a meeting row's "only on this device" line
+
 // How strongly the accent tints a row's parts.
 constexpr double kAccentSoft = 0.12;
 constexpr double kAccentSelected = 0.18;
@@ -106,7 +117,7 @@ void paintAvatar(QPainter& p, const QRect& circle, RowAvatar avatar, double phas
 // row's start side.
 void paintUploadBar(QPainter& p, const QRect& rect, double fraction, bool rightToLeft) {
   const ui::Scheme& s = ui::Theme::scheme();
-  const double radius = m::draftBarHeight / 2.0;
+  const double radius = kDraftBarHeight / 2.0;
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
@@ -132,18 +143,17 @@ QFont subtitleFont() { return ui::font(ui::TextStyle::BodySmall); }
 int rowHeight(const HomeRow& row, int width) {
   const int textWidth = width - 2 * m::pagePadding;
   switch (row.kind) {
-    case HomeRowKind::Meeting: return m::meetingRowHeight + (row.suggestion ? m::suggestionLineHeight : 0);
-    case HomeRowKind::LocalMeeting: return m::meetingRowHeight + (row.subtitle.isEmpty() ? 0 : m::localLineHeight);
+    case HomeRowKind::Meeting: return kMeetingRowHeight + (row.suggestion ? kSuggestionLineHeight : 0);
+    case HomeRowKind::LocalMeeting: return kMeetingRowHeight + (row.subtitle.isEmpty() ? 0 : kLocalLineHeight);
     case HomeRowKind::Draft:
-    case HomeRowKind::Saving: return m::meetingRowHeight;
+    case HomeRowKind::Saving: return kMeetingRowHeight;
     case HomeRowKind::FilterEmpty:
-      return m::filterStateTop + wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.text) +
-             m::pagePadding;
+      return kFilterStateTop + wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.text) + m::pagePadding;
     case HomeRowKind::ErrorView:
-      return m::errorStateTop + m::errorIconSize + m::pagePadding +
+      return kErrorStateTop + kErrorIconSize + m::pagePadding +
              wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.text);
     case HomeRowKind::EmptyState:
-      return m::emptyStateTop + m::emptyIconSize + 2 * m::pagePadding +
+      return m::emptyStateTop + kEmptyIconSize + 2 * m::pagePadding +
              wrappedHeight(ui::font(ui::TextStyle::TitleLarge, m::extraBold), textWidth, row.title) +
              m::pagePadding / 2 + wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.subtitle) +
              m::pagePadding + wrappedHeight(ui::font(ui::TextStyle::BodySmall), textWidth - 24, row.text);
@@ -151,7 +161,7 @@ int rowHeight(const HomeRow& row, int width) {
     case HomeRowKind::TipCard:
     case HomeRowKind::Chips: return 0;  // the row's widget decides
   }
-  return m::meetingRowHeight;
+  return kMeetingRowHeight;
 }
 
 }  // namespace
@@ -188,7 +198,7 @@ QRect MeetingRowDelegate::suggestionRect(const QStyleOptionViewItem& option, con
   const QFontMetrics fm(ui::font(ui::TextStyle::LabelMedium));
   const int left = col.left() + m::pagePadding + m::avatarSize + m::leadingGap;
   const int width = std::min(fm.horizontalAdvance(*row.suggestion) + 28, col.right() - left - m::pagePadding - 32);
-  const QRect r(left, option.rect.top() + m::meetingRowHeight - 8, width, 24);
+  const QRect r(left, option.rect.top() + kMeetingRowHeight - 8, width, 24);
   return QStyle::visualRect(option.direction, col, r);
 }
 
@@ -204,8 +214,7 @@ QRect MeetingRowDelegate::deleteRect(const QStyleOptionViewItem& option, const H
   if (!row.deletable) return {};
   const QRect col = column(option.rect);
   const QRect r(col.right() - m::pagePadding - m::iconButtonSize + 8,
-                option.rect.top() + (m::meetingRowHeight - m::iconButtonSize) / 2, m::iconButtonSize,
-                m::iconButtonSize);
+                option.rect.top() + (kMeetingRowHeight - m::iconButtonSize) / 2, m::iconButtonSize, m::iconButtonSize);
   return QStyle::visualRect(option.direction, col, r);
 }
 
@@ -235,7 +244,7 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
       const RowAvatar avatar = row->avatar;
       const int top = option.rect.top();
       paintAvatar(*p,
-                  visual(QRect(col.left() + m::pagePadding, top + (m::meetingRowHeight - m::avatarSize) / 2,
+                  visual(QRect(col.left() + m::pagePadding, top + (kMeetingRowHeight - m::avatarSize) / 2,
                                m::avatarSize, m::avatarSize)),
                   avatar, spinPhase);
       const int textLeft = col.left() + m::pagePadding + m::avatarSize + m::leadingGap;
@@ -254,8 +263,8 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         y += 20;
       }
       if (row->progress)
-        paintUploadBar(*p, visual(QRect(textLeft, y + m::draftBarGap - 2, textWidth, m::draftBarHeight)),
-                       *row->progress, option.direction == Qt::RightToLeft);
+        paintUploadBar(*p, visual(QRect(textLeft, y + kDraftBarGap - 2, textWidth, kDraftBarHeight)), *row->progress,
+                       option.direction == Qt::RightToLeft);
       if (row->kind == HomeRowKind::LocalMeeting) {
         paintPhone(*p, visual(QRect(textLeft - 2, y + 2, 16, 16)), s.outline());
         p->setPen(s.outline());
@@ -265,7 +274,7 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         ui::paintIcon(
             *p, ui::Icon::StarFilled,
             visual(QRect(col.right() - m::pagePadding - m::inlineIconSize,
-                         top + (m::meetingRowHeight - m::inlineIconSize) / 2, m::inlineIconSize, m::inlineIconSize)),
+                         top + (kMeetingRowHeight - m::inlineIconSize) / 2, m::inlineIconSize, m::inlineIconSize)),
             s.accent());
       }
       if (row->deletable) {
@@ -290,16 +299,15 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     case HomeRowKind::FilterEmpty: {
       p->setFont(ui::font(ui::TextStyle::BodyMedium));
       p->setPen(s.onSurfaceVariant());
-      p->drawText(col.adjusted(m::pagePadding, m::filterStateTop, -m::pagePadding, 0),
+      p->drawText(col.adjusted(m::pagePadding, kFilterStateTop, -m::pagePadding, 0),
                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, row->text);
       break;
     }
     case HomeRowKind::ErrorView: {
-      int y = option.rect.top() + m::errorStateTop;
+      int y = option.rect.top() + kErrorStateTop;
       ui::paintIcon(*p, ui::Icon::CloudOff,
-                    QRectF(col.center().x() - m::errorIconSize / 2.0, y, m::errorIconSize, m::errorIconSize),
-                    s.outline());
-      y += m::errorIconSize + m::pagePadding;
+                    QRectF(col.center().x() - kErrorIconSize / 2.0, y, kErrorIconSize, kErrorIconSize), s.outline());
+      y += kErrorIconSize + m::pagePadding;
       p->setFont(ui::font(ui::TextStyle::BodyMedium));
       p->setPen(s.outline());
       p->drawText(QRect(col.left() + m::pagePadding, y, col.width() - 2 * m::pagePadding, option.rect.bottom() - y),
@@ -309,9 +317,9 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     case HomeRowKind::EmptyState: {
       const int textWidth = col.width() - 2 * m::pagePadding;
       int y = option.rect.top() + m::emptyStateTop;
-      paintWave(*p, QRectF(col.center().x() - m::emptyIconSize / 2.0, y, m::emptyIconSize, m::emptyIconSize),
+      paintWave(*p, QRectF(col.center().x() - kEmptyIconSize / 2.0, y, kEmptyIconSize, kEmptyIconSize),
                 accentAt(kAccentWave));
-      y += m::emptyIconSize + 2 * m::pagePadding;
+      y += kEmptyIconSize + 2 * m::pagePadding;
       const QFont title = ui::font(ui::TextStyle::TitleLarge, m::extraBold);
       p->setFont(title);
       p->setPen(s.onSurface());
@@ -499,7 +507,7 @@ void HomeMeetingList::doItemsLayout() {
 void HomeMeetingList::updateGeometries() {
   const QSize laidOut = contentsSize();
   if (model() && model()->rowCount() > 0 && (_freshLayout || laidOut.height() != _paddedHeight)) {
-    _paddedHeight = laidOut.height() + m::listBottomSpace;
+    _paddedHeight = laidOut.height() + kListBottomSpace;
     resizeContents(laidOut.width(), _paddedHeight);
   }
   _freshLayout = false;

@@ -30,6 +30,8 @@ namespace m = ui::metrics;
 
 namespace {
 
+constexpr int kSheetPaddingNarrow = 12;  // a sheet of option rows that pad themselves
+
 constexpr int kOrphanMessageMs = 8000;
 
 // Sets a one-time flag and stores it; false when it was set already.
@@ -83,7 +85,7 @@ QCoro::Task<> askLanguageOnce(HomeScreen* screen, QString current) {
   if (!takeOnce(prefs::askedLanguageOnce) || !self) co_return;
   const auto t = l10n(screen);
   auto* content = new QWidget;
-  QVBoxLayout* column = ui::sheetColumn(content, m::sheetPaddingNarrow, m::none);
+  QVBoxLayout* column = ui::sheetColumn(content, kSheetPaddingNarrow, m::none);
   auto* intro = new QVBoxLayout;
   intro->setContentsMargins(m::sides(m::sheetInset, m::none, m::rowGap));
   intro->setSpacing(m::itemGap);

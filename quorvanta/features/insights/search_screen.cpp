@@ -30,6 +30,8 @@ namespace m = ui::metrics;
 
 namespace {
 
+constexpr int kSearchRowPaddingV = 10;  // above and below a hit's texts
+
 constexpr int kDebounceMs = 350;
 
 enum Role { TitleRole = Qt::UserRole + 1, SnippetRole, MetaRole };
@@ -99,7 +101,7 @@ class SearchResultDelegate : public QStyledItemDelegate {
     const int width = _view->viewport()->width();
     const int lines = snippetLines(snippetText, width - 2 * m::listRowPadding);
     Q_UNUSED(option);
-    return {width, 2 * m::searchRowPaddingV + title + m::lineGap + lines * snippet + m::lineGap + meta};
+    return {width, 2 * kSearchRowPaddingV + title + m::lineGap + lines * snippet + m::lineGap + meta};
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -110,7 +112,7 @@ class SearchResultDelegate : public QStyledItemDelegate {
       p->fillRect(option.rect, ui::withAlpha(s.onSurface(), option.state & QStyle::State_HasFocus ? 0.10 : 0.06));
     const bool rtl = option.direction == Qt::RightToLeft;
     const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
-    QRect r = option.rect.adjusted(m::listRowPadding, m::searchRowPaddingV, -m::listRowPadding, -m::searchRowPaddingV);
+    QRect r = option.rect.adjusted(m::listRowPadding, kSearchRowPaddingV, -m::listRowPadding, -kSearchRowPaddingV);
 
     p->setFont(titleFont());
     p->setPen(s.onSurface());

@@ -9,11 +9,18 @@
 
 namespace m = ui::metrics;
 
+namespace {
+
+// A centred overlay's content.
+constexpr QMargins kOverlayMargins{32, 16, 32, 16};
+
+}  // namespace
+
 CentreOverlay::CentreOverlay(QWidget* viewport)
     : QWidget(viewport), _ring(new ui::ProgressRing), _text(ui::label(QString(), ui::TextStyle::BodyMedium)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(m::overlayMargins);
+  column->setContentsMargins(kOverlayMargins);
   column->addStretch();
   column->addWidget(_ring, 0, Qt::AlignCenter);
   _text->setWordWrap(true);

@@ -18,6 +18,9 @@ namespace m = ui::metrics;
 
 namespace {
 
+constexpr int kAvatarSizeLarge = 64;    // the avatar at the head of a person's page
+constexpr int kListItemMinHeight = 56;  // a person's row at its shortest
+
 // The text broken into at most `maxLines` lines of `width`, the last one cut with an ellipsis.
 QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines) {
   QStringList lines;
@@ -88,7 +91,7 @@ int viewWidth(const QStyleOptionViewItem& option) {
 
 int leadSize(const PersonRow& row) {
   if (row.lead == PersonRow::Lead::None) return 0;
-  return row.kind == PersonRow::Kind::Header ? m::avatarSizeLarge : m::avatarSize;
+  return row.kind == PersonRow::Kind::Header ? kAvatarSizeLarge : m::avatarSize;
 }
 
 // Width left for the texts of an item row.
@@ -160,7 +163,7 @@ QSize PersonRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
   }
   if (!row.detail.isEmpty()) h += 4 + QFontMetrics(ui::font(ui::TextStyle::BodySmall)).lineSpacing();
   const int pad = row.kind == PersonRow::Kind::Header ? 2 * m::listRowPadding : 2 * m::listRowPaddingV + 4;
-  return {width, std::max({h + pad, leadSize(row) + pad, m::listItemMinHeight})};
+  return {width, std::max({h + pad, leadSize(row) + pad, kListItemMinHeight})};
 }
 
 void PersonRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {

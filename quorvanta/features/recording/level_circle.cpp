@@ -14,12 +14,19 @@ namespace m = ui::metrics;
 
 namespace {
 
+// The recording's level: the accent disc, the halo around it at silence and how much the halo
+// grows at full level, and the symbol inside the disc.
+constexpr int kLevelDiscSize = 120;
+constexpr int kLevelHaloSize = 140;
+constexpr int kLevelHaloGrowth = 60;
+constexpr int kLevelSymbolSize = 48;
+
 constexpr int kHaloAnimationMs = 200;
 
 }  // namespace
 
 LevelCircle::LevelCircle(QWidget* parent) : QWidget(parent), _halo(new QVariantAnimation(this)) {
-  setFixedSize(m::levelHaloSize + m::levelHaloGrowth, m::levelHaloSize + m::levelHaloGrowth);
+  setFixedSize(kLevelHaloSize + kLevelHaloGrowth, kLevelHaloSize + kLevelHaloGrowth);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   _halo->setDuration(kHaloAnimationMs);
   connect(_halo, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -49,14 +56,14 @@ void LevelCircle::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const QColor accent = ui::Theme::scheme().accent();
   const QPointF centre = QRectF(rect()).center();
-  const double haloRadius = (m::levelHaloSize + m::levelHaloGrowth * _shown) / 2;
+  const double haloRadius = (kLevelHaloSize + kLevelHaloGrowth * _shown) / 2;
   p.setPen(Qt::NoPen);
   p.setBrush(ui::withAlpha(accent, 0.1 + 0.25 * _shown));
   p.drawEllipse(centre, haloRadius, haloRadius);
   p.setBrush(accent);
-  p.drawEllipse(centre, m::levelDiscSize / 2.0, m::levelDiscSize / 2.0);
+  p.drawEllipse(centre, kLevelDiscSize / 2.0, kLevelDiscSize / 2.0);
   ui::paintIcon(p, _paused ? ui::Icon::Pause : ui::Icon::Mic,
-                QRectF(centre.x() - m::levelSymbolSize / 2.0, centre.y() - m::levelSymbolSize / 2.0, m::levelSymbolSize,
-                       m::levelSymbolSize),
+                QRectF(centre.x() - kLevelSymbolSize / 2.0, centre.y() - kLevelSymbolSize / 2.0, kLevelSymbolSize,
+                       kLevelSymbolSize),
                 ui::Theme::scheme().onAccent());
 }

@@ -27,6 +27,10 @@ namespace m = ui::metrics;
 
 namespace {
 
+constexpr int kProgressBarWidth = 220;        // the recording's upload progress
+constexpr int kRecordingCardMaxHeight = 180;  // the recording card at its tallest
+constexpr int kRecordingCardRadius = 14;      // the recording card's corners
+
 void setLabelText(QLabel* label, const QString& text) {
   if (label->text() != text) label->setText(text);
 }
@@ -48,11 +52,11 @@ QWidget* lastTimeCard(const LastTimeBrief& brief, const AppLocalizations& t) {
   const auto tint = [card] { card->setColor(ui::withAlpha(ui::Theme::scheme().surfaceContainerHighest(), 0.45)); };
   tint();
   QObject::connect(ui::Theme::instance(), &ui::Theme::changed, card, tint);
-  card->setRadius(m::recordingCardRadius);
+  card->setRadius(kRecordingCardRadius);
   auto* inner = new QScrollArea;
   inner->setWidgetResizable(true);
   inner->setFrameShape(QFrame::NoFrame);
-  inner->setMaximumHeight(m::recordingCardMaxHeight);
+  inner->setMaximumHeight(kRecordingCardMaxHeight);
   // Read-only and scrolled with the keys: a document named by its heading.
   ui::setAccessibleRole(inner, QAccessible::Document);
   inner->setAccessibleName(t.lastTimeHeader());
@@ -202,7 +206,7 @@ QWidget* RecordingScreen::_buildUploadProgress() {
   upColumn->setContentsMargins(m::sides(m::pagePadding, m::rowGap, m::pagePadding));
   _progress = new ui::ProgressBar;
   _progress->setColor(ui::Theme::scheme().accent());
-  _progress->setFixedSize(m::progressBarWidth, m::progressBarHeight);
+  _progress->setFixedSize(kProgressBarWidth, m::progressBarHeight);
   upColumn->addWidget(_progress, 0, Qt::AlignHCenter);
   _progressText = ui::label(QString(), ui::TextStyle::BodySmall);
   _progressText->setAlignment(Qt::AlignHCenter);

@@ -12,6 +12,12 @@
 
 namespace m = ui::metrics;
 
+namespace {
+
+constexpr int kScrollFadeWidth = 36;  // the fade at a scrolling row's edge
+
+}  // namespace
+
 namespace {}  // namespace
 
 ScrollHint::ScrollHint(QAbstractScrollArea* area) : QWidget(area), _area(area) {
@@ -51,8 +57,8 @@ void ScrollHint::paintEvent(QPaintEvent*) {
   const QColor surface = ui::Theme::scheme().surface();
   const QColor icon = ui::Theme::scheme().onSurfaceVariant();
   const auto edge = [&](bool atLeft) {
-    const QRectF band = atLeft ? QRectF(0, 0, m::scrollFadeWidth, height())
-                               : QRectF(width() - m::scrollFadeWidth, 0, m::scrollFadeWidth, height());
+    const QRectF band = atLeft ? QRectF(0, 0, kScrollFadeWidth, height())
+                               : QRectF(width() - kScrollFadeWidth, 0, kScrollFadeWidth, height());
     QLinearGradient fade(band.left(), 0, band.right(), 0);
     fade.setColorAt(atLeft ? 0.0 : 1.0, surface);
     fade.setColorAt(atLeft ? 0.6 : 0.4, ui::withAlpha(surface, 0.85));

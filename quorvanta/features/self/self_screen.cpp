@@ -31,6 +31,9 @@ namespace m = ui::metrics;
 
 namespace {
 
+// A small pill (notes still being written up): its ends, above and below its content.
+constexpr QMargins kPillMargins{8, 4, 8, 4};
+
 constexpr int kPollMs = 6000;
 const QString kToggle = QStringLiteral("toggle");
 const QString kRemind = QStringLiteral("remind");
@@ -104,7 +107,7 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   // The notes still being written up.
   _processing = new QWidget;
   auto* processingRow = new QHBoxLayout(_processing);
-  processingRow->setContentsMargins(m::pillMargins);
+  processingRow->setContentsMargins(kPillMargins);
   auto* ring = new ui::ProgressRing;
   ring->setDiameter(16);
   processingRow->addWidget(ring);

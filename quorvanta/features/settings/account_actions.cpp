@@ -25,6 +25,8 @@ namespace m = ui::metrics;
 
 namespace {
 
+constexpr int kAvatarSizeSmall = 32;  // the account's avatar in settings
+
 QString firstGrapheme(const QString& text) {
   QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
   const qsizetype end = finder.toNextBoundary();
@@ -134,7 +136,7 @@ void SettingsScreen::_refreshProfileTile() {
     return;
   }
   const QColor accent = ui::Theme::scheme().accent();
-  auto* avatar = new Disc(m::avatarSizeSmall, ui::withAlpha(accent, 0.15));
+  auto* avatar = new Disc(kAvatarSizeSmall, ui::withAlpha(accent, 0.15));
   avatar->setLetter(avatarLetter(*_state.me), accent);
   tile->setLeading(avatar);
   tile->setTitle(_state.me->email.value_or(_state.me->displayName.value_or(t->signedInFallback())));

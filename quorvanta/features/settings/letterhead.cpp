@@ -20,6 +20,12 @@
 
 namespace m = ui::metrics;
 
+namespace {
+
+constexpr int kSwatchSize = 24;  // a colour to choose
+
+}  // namespace
+
 std::function<QCoro::Task<std::optional<QString>>(QWidget*)> pickLogoFile =
     [](QWidget* parent) -> QCoro::Task<std::optional<QString>> {
   const QStringList paths =
@@ -159,7 +165,7 @@ void LetterheadSheet::refresh() {
   for (auto* button : _logo->findChildren<ui::IconButton*>()) button->setVisible(logo);
 
   if (color) {
-    _color->setLeading(new Disc(m::swatchSize, *color));
+    _color->setLeading(new Disc(kSwatchSize, *color));
     _color->setTitle(t->accentColorWithHex(colorText));
   } else {
     _color->setIcon(ui::Icon::Circle);
@@ -271,7 +277,7 @@ QCoro::Task<> LetterheadSheet::_colorFromWebsite() {
   for (int i = 0; i < colors.size(); ++i) {
     auto* option = new SettingsTile;
     // A colour text the service sent in another form shows without a swatch.
-    if (const auto color = brandColorOf(colors[i])) option->setLeading(new Disc(m::swatchSize, *color));
+    if (const auto color = brandColorOf(colors[i])) option->setLeading(new Disc(kSwatchSize, *color));
     option->setTitle(colors[i]);
     QObject::connect(option, &SettingsTile::clicked, dialog, [dialog, i] { dialog->done(i); });
     rows->addWidget(option);

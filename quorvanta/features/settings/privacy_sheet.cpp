@@ -11,6 +11,12 @@
 
 namespace m = ui::metrics;
 
+namespace {
+
+constexpr int kBulletGap = 14;  // a bullet's icon and the texts beside it
+
+}  // namespace
+
 QCoro::Task<> showPrivacySheet(QWidget* anchor) {
   if (!anchor) co_return;
   const auto t = l10n(anchor);
@@ -30,7 +36,7 @@ QCoro::Task<> showPrivacySheet(QWidget* anchor) {
   column->addWidget(ui::wrapped(t->privacySheetTitle(), ui::TextStyle::TitleLarge, m::extraBold));
   for (const Point& point : points) {
     auto* line = new QHBoxLayout;
-    line->setSpacing(m::bulletGap);
+    line->setSpacing(kBulletGap);
     line->addWidget(ui::iconLabel(point.icon, s.accent(), m::iconSize), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(m::lineGap);

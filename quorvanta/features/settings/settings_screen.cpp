@@ -31,6 +31,9 @@ namespace m = ui::metrics;
 
 namespace {
 
+// The settings page's sides: its cards carry padding of their own.
+constexpr int kSettingsPadding = 12;
+
 QCoro::Task<> ignoreFailure(QCoro::Task<> task) {
   try {
     co_await task;
@@ -99,7 +102,7 @@ void SettingsScreen::_build() {
 
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(m::sides(m::settingsPadding, m::pageTop, m::pageEnd));
+  column->setContentsMargins(m::sides(kSettingsPadding, m::pageTop, m::pageEnd));
   column->setSpacing(m::groupGap);
 
   const auto tile = [this](Row row, ui::Icon icon, const QString& title, bool chevron = true) {

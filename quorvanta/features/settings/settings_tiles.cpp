@@ -17,6 +17,9 @@ namespace m = ui::metrics;
 
 namespace {
 
+constexpr int kCardTrailingTile = 12;  // a settings tile's end, where its chevron sits
+constexpr int kDividerIndent = 56;     // a settings divider, from the tile's start to its texts
+
 QColor cardColor(double opacity) { return ui::withAlpha(ui::Theme::scheme().surfaceContainerHighest(), opacity); }
 
 }  // namespace
@@ -30,7 +33,7 @@ SettingsTile::SettingsTile(ui::Icon icon, QWidget* parent) : QFrame(parent) {
   setAttribute(Qt::WA_Hover);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(
-      m::forDirection({m::cardPadding, m::cardPaddingV, m::cardTrailingTile, m::cardPaddingV}, layoutDirection()));
+      m::forDirection({m::cardPadding, m::cardPaddingV, kCardTrailingTile, m::cardPaddingV}, layoutDirection()));
   row->setSpacing(m::leadingGap);
 
   _leading = new QStackedWidget;
@@ -198,8 +201,8 @@ void SettingsTile::paintEvent(QPaintEvent*) {
   }
   if (_divider) {
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int from = rtl ? 0 : m::dividerIndent;
-    const int to = rtl ? width() - m::dividerIndent : width();
+    const int from = rtl ? 0 : kDividerIndent;
+    const int to = rtl ? width() - kDividerIndent : width();
     p.setPen(QPen(s.outlineVariant(), 1));
     p.drawLine(QPointF(from, 0.5), QPointF(to, 0.5));
   }

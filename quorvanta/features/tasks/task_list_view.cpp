@@ -15,6 +15,8 @@ namespace m = ui::metrics;
 
 namespace {
 
+constexpr int kTaskRowHeight = 76;  // a task in the task list
+
 // The check box's square inside a row.
 QRect boxRect(const QRect& row, bool rtl) {
   const int x = rtl ? row.right() - m::listRowPadding - m::actionIconSize : row.left() + m::listRowPadding;
@@ -80,12 +82,12 @@ class TaskRowDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const int width = option.rect.width() > 0 ? option.rect.width() : option.widget ? option.widget->width() : 400;
     const bool rtl = option.direction == Qt::RightToLeft;
-    const QRect text = textRect(QRect(0, 0, width, m::taskRowHeight), rtl);
+    const QRect text = textRect(QRect(0, 0, width, kTaskRowHeight), rtl);
     const QFont small = ui::font(ui::TextStyle::BodyMedium);
     QTextLayout subtitle(subtitleOf(index, QFontMetrics(small), text.width()), small);
     const qreal needed = kTextTop + lineHeight(index.data(Qt::DisplayRole).toString(), titleFont(index)) + kTitleGap +
                          layOutSubtitle(subtitle, text.width(), rtl) + kTextTop;
-    return {width, std::max(m::taskRowHeight, int(std::ceil(needed)))};
+    return {width, std::max(kTaskRowHeight, int(std::ceil(needed)))};
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {

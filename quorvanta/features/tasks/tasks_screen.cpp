@@ -25,6 +25,10 @@ namespace m = ui::metrics;
 
 namespace {
 
+constexpr int kEmptyPageTop = 120;  // room above the empty list's message
+// A row of chips under a bar: its ends, above and below it.
+constexpr QMargins kChipRowMargins{12, 4, 12, 8};
+
 constexpr int kUndoMs = 5000;
 
 // The choices of a task's action sheet.
@@ -37,7 +41,7 @@ int idxOf(const TaskRef& task) { return requireIndex(task->idx, QStringLiteral("
 ui::RefreshArea* messageArea(QLabel* text, std::function<QCoro::Task<>()> onRefresh) {
   auto* inner = new QWidget;
   auto* column = new QVBoxLayout(inner);
-  column->setContentsMargins(m::sides(m::dialogPadding, m::emptyPageTop, m::dialogPadding));
+  column->setContentsMargins(m::sides(m::dialogPadding, kEmptyPageTop, m::dialogPadding));
   text->setWordWrap(true);
   text->setAlignment(Qt::AlignCenter);
   column->addWidget(text);
@@ -113,7 +117,7 @@ TasksScreen::TasksScreen(QWidget* parent) : Page(parent) {
   column->setContentsMargins(m::noMargins);
   column->setSpacing(m::none);
   _chips = new ui::ChipRow<OwnerKey>(ui::ChipRowBase::Mode::Choice, /*scrolling=*/true);
-  _chips->setContentsMargins(m::chipRowMargins);
+  _chips->setContentsMargins(kChipRowMargins);
   _chips->onChosen(this, [this](const OwnerKey& key) {
     _state.ownerChip = key;
     refresh();

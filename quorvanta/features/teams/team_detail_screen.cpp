@@ -36,6 +36,9 @@ namespace m = ui::metrics;
 
 namespace {
 
+constexpr QMargins kTeamMinutesMargins{20, 12, 20, 24};  // the minutes' column: its sides, above it and below it
+constexpr int kTeamHeadingTop = 14;                      // room above a minutes heading
+
 // The choices of a team task's action sheet.
 enum class TeamTaskAction { Transcript, Meeting, Remind, Share };
 
@@ -455,7 +458,7 @@ TeamMeetingScreen::TeamMeetingScreen(QString team, QString meeting, std::optiona
   _tabs = new ui::Tabs;
   auto* minutes = new QWidget;
   _minutes = new QVBoxLayout(minutes);
-  _minutes->setContentsMargins(m::teamMinutesMargins);
+  _minutes->setContentsMargins(kTeamMinutesMargins);
   _minutes->setSpacing(m::smallGap);
   auto* scroll = new QScrollArea;
   // A stop of its own, so that the minutes scroll with the keys: read as the document it is.
@@ -525,7 +528,7 @@ void TeamMeetingScreen::refresh() {
   const auto section = [this](const QString& label) {
     auto* heading = ui::label(label.toUpper(), ui::TextStyle::LabelMedium);
     ui::setTextColor(heading, ui::ColorRole::Accent);
-    heading->setContentsMargins(m::none, m::teamHeadingTop, m::none, m::lineGap);
+    heading->setContentsMargins(m::none, kTeamHeadingTop, m::none, m::lineGap);
     _minutes->addWidget(heading);
   };
   const auto bullet = [this](const QString& text) {

@@ -12,8 +12,10 @@ namespace m = ui::metrics;
 
 namespace {
 
+constexpr int kTeamTranscriptPadding = 12;  // the list's sides
+
 int textWidth(const QStyleOptionViewItem& option) {
-  return std::max(80, option.rect.width() - 2 * (m::teamTranscriptPadding + m::cardPaddingCompact));
+  return std::max(80, option.rect.width() - 2 * (kTeamTranscriptPadding + m::cardPaddingCompact));
 }
 }  // namespace
 
@@ -47,13 +49,13 @@ QSize TranscriptDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
   const QRect text = body.boundingRect(QRect(0, 0, textWidth(option), 100000), Qt::TextWordWrap,
                                        index.data(Qt::DisplayRole).toString());
   return {option.rect.width(),
-          2 * (m::teamTranscriptPadding / 2 + m::cardPaddingCompact) + speaker.height() + m::tightGap + text.height()};
+          2 * (kTeamTranscriptPadding / 2 + m::cardPaddingCompact) + speaker.height() + m::tightGap + text.height()};
 }
 
 void TranscriptDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const ui::Scheme& s = ui::Theme::scheme();
-  const QRect box = option.rect.adjusted(m::teamTranscriptPadding, m::teamTranscriptPadding / 2,
-                                         -m::teamTranscriptPadding, -m::teamTranscriptPadding / 2);
+  const QRect box = option.rect.adjusted(kTeamTranscriptPadding, kTeamTranscriptPadding / 2, -kTeamTranscriptPadding,
+                                         -kTeamTranscriptPadding / 2);
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
   if (index.data(TranscriptModel::HighlightRole).toBool()) {

@@ -23,6 +23,8 @@ namespace m = ui::metrics;
 
 namespace {
 
+constexpr int kFabClearance = 96;  // below the list's last card, kept free for the floating button
+
 constexpr char kTeamId[] = "teamId";  // a card's team
 
 }  // namespace
@@ -54,7 +56,7 @@ TeamsScreen::TeamsScreen(QWidget* parent) : Page(parent) {
 
   _cards = new QWidget;
   _cardColumn = new QVBoxLayout(_cards);
-  _cardColumn->setContentsMargins(m::sides(m::pagePadding, m::pageTop, m::fabClearance));
+  _cardColumn->setContentsMargins(m::sides(m::pagePadding, m::pageTop, kFabClearance));
   _cardColumn->setSpacing(m::itemGap);
   _body->addWidget(ui::scrolledRefreshArea(_cards, reload));
 

@@ -399,7 +399,7 @@ TEST(TranscriptHint, KeepsItsRoomAtEveryWidthAndLeadsInBothDirections) {
     image.fill(Qt::white);
     view->render(&image);
     const int lineHeight = int(std::ceil(QFontMetricsF(ui::font(ui::TextStyle::BodySmall)).height() * 1.4));
-    const int top = row.top() + m::transcriptPadding;
+    const int top = row.top() + TranscriptView::kSidePadding;
     QMap<int, std::pair<int, int>> lines;  // per line: its leftmost and rightmost ink
     int lowest = -1;
     for (int y = 0; y < image.height(); ++y)
@@ -416,10 +416,10 @@ TEST(TranscriptHint, KeepsItsRoomAtEveryWidthAndLeadsInBothDirections) {
     for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
       const auto [left, right] = it.value();
       if (rtl)
-        EXPECT_GE(right, row.right() - 2 * m::transcriptPadding)
+        EXPECT_GE(right, row.right() - 2 * TranscriptView::kSidePadding)
             << "line " << it.key() << " away from the right: " << left << "-" << right;
       else
-        EXPECT_LE(left, row.left() + 2 * m::transcriptPadding)
+        EXPECT_LE(left, row.left() + 2 * TranscriptView::kSidePadding)
             << "line " << it.key() << " away from the left: " << left << "-" << right;
     }
   }

@@ -644,7 +644,7 @@ TEST(MessageBarLooks, AboveAnOpenSheet) {
       // The text keeps the same margin from the bar's leading edge in either direction.
       const QLabel* text = findByText<QLabel>(bar, bar->text());
       ASSERT_TRUE(text);
-      EXPECT_EQ(qvtest::fromStartEdge(bar, text->geometry()), ui::metrics::messageBarMargins.left());
+      EXPECT_EQ(qvtest::fromStartEdge(bar, text->geometry()), ui::st::messageBar.margins.left());
     };
     qvtest::renderVariants(whose == Whose::Page ? "ui_message_page_under_sheet" : "ui_message_sheet_own", make, ready,
                            seen);
@@ -746,14 +746,43 @@ TEST_F(KitTest, AppBarKeepsItsStartMarginInEitherDirection) {
     // The back button is already there: only the change of direction can move its margin.
     bar->setLayoutDirection(direction);
     bar->layout()->activate();
-    EXPECT_EQ(qvtest::fromStartEdge(bar, back->geometry()), ui::metrics::appBarMarginsBack.left());
+    EXPECT_EQ(qvtest::fromStartEdge(bar, back->geometry()), ui::st::appBar.marginsBack.left());
     bar->clearLeading();
     bar->layout()->activate();
-    EXPECT_EQ(qvtest::fromStartEdge(bar, title->geometry()), ui::metrics::appBarMargins.left());
+    EXPECT_EQ(qvtest::fromStartEdge(bar, title->geometry()), ui::st::appBar.margins.left());
     back = bar->setLeading(ui::Icon::ArrowBack, "Back");
     bar->layout()->activate();
-    EXPECT_EQ(qvtest::fromStartEdge(bar, back->geometry()), ui::metrics::appBarMarginsBack.left());
+    EXPECT_EQ(qvtest::fromStartEdge(bar, back->geometry()), ui::st::appBar.marginsBack.left());
   }
+}
+
+// Each kit widget asks for the room its style gives it; its painting reads the same style.
+TEST_F(KitTest, KitWidgetsAskForTheRoomTheirStylesGive) {
+  ui::Chip filter("Only mine", ui::Chip::Kind::Filter);
+  const int plain = filter.sizeHint().width();
+  filter.setChecked(true);  // the check mark takes its room at the start
+  EXPECT_EQ(filter.sizeHint().width() - plain, ui::st::chip.iconSize + ui::st::chip.iconGap - ui::st::chip.padding / 2);
+  EXPECT_GE(filter.sizeHint().height(), ui::st::chip.minHeight);
+  filter.setCompact(true);
+  EXPECT_GE(filter.sizeHint().height(), ui::st::compactChip.minHeight);
+  EXPECT_LT(filter.sizeHint().height(), ui::st::chip.minHeight);
+
+  ui::Button fab("Record", ui::Button::Variant::Fab), text("Ok", ui::Button::Variant::Text);
+  EXPECT_GE(fab.sizeHint().height(), ui::st::fabButton.minHeight);
+  EXPECT_EQ(text.sizeHint().width(), ui::st::textButton.minWidth);
+  EXPECT_EQ(ui::Switch().sizeHint(), QSize(ui::st::toggle.width, ui::st::toggle.height));
+
+  ui::TextField field;
+  field.setLabel("Name");
+  EXPECT_EQ(field.sizeHint().height(), ui::st::textField.labelTop + ui::st::textField.boxHeight);
+  field.setErrorText("Required");
+  EXPECT_EQ(field.sizeHint().height(),
+            ui::st::textField.labelTop + ui::st::textField.boxHeight + ui::st::textField.errorHeight);
+  field.setBorderless(true);
+  EXPECT_EQ(field.sizeHint().height(), ui::st::textField.borderlessHeight);
+
+  EXPECT_EQ(ui::AppBar("Home").height(), ui::st::appBar.height);
+  EXPECT_EQ(ui::ProgressBar().height(), ui::st::progressBar.height);
 }
 
 TEST_F(KitTest, ToolTipsShowTheirTextAsItIs) {

@@ -31,6 +31,8 @@ namespace m = ui::metrics;
 
 namespace {
 
+constexpr int kPageTopTall = 16;  // the page's content below its app bar: it opens with text of its own
+
 const QStringList kSections = {QStringLiteral("summary"), QStringLiteral("key_points"), QStringLiteral("decisions"),
                                QStringLiteral("action_items"), QStringLiteral("follow_ups")};
 const QString kUnassigned = QStringLiteral("Unassigned");
@@ -156,7 +158,7 @@ QWidget* LocalDetailScreen::_minutesTab() {
   const auto l10n = AppLocalizations::of(this);
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(m::sides(m::pagePadding, m::pageTopTall, m::pageEnd));
+  column->setContentsMargins(m::sides(m::pagePadding, kPageTopTall, m::pageEnd));
   column->setSpacing(m::itemGap);
   const auto plain = [](const QString& text, ui::TextStyle style) {
     QLabel* l = ui::label(text, style);

@@ -21,6 +21,12 @@ namespace m = ui::metrics;
 
 namespace {
 
+constexpr QMargins kMinutesMargins{20, 12, 20, 28};  // the text column's sides, above it and below it
+constexpr int kMinutesHeadingTop = 18;               // room above a heading
+// A detail line (a dash under a point), set in from the point.
+constexpr int kMinutesDetailIndent = 22;
+constexpr int kDotSize = 7;  // a minutes bullet
+
 // The mark at the start of a bullet line: a small dot, a dash or an icon, in the outline colour.
 class BulletMark : public QWidget {
  public:
@@ -39,7 +45,7 @@ class BulletMark : public QWidget {
       case Kind::Dot:
         p.setPen(Qt::NoPen);
         p.setBrush(c);
-        p.drawEllipse(centre, m::dotSize / 2.0, m::dotSize / 2.0);
+        p.drawEllipse(centre, kDotSize / 2.0, kDotSize / 2.0);
         break;
       case Kind::Dash:
         p.setPen(QPen(c, 1.5));
@@ -100,7 +106,7 @@ QLabel* section(const QString& title) {
   f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
   l->setFont(f);
   ui::setTextColor(l, ui::ColorRole::Accent);
-  l->setContentsMargins(m::none, m::minutesHeadingTop, m::none, m::tightGap);
+  l->setContentsMargins(m::none, kMinutesHeadingTop, m::none, m::tightGap);
   return l;
 }
 
@@ -146,7 +152,7 @@ void MinutesTab::_rebuild(const AppLocalizations& l10n, ParticipantsRow* partici
   widget()->layout()->addWidget(_column);
   delete old;
   _box = new QVBoxLayout(_column);
-  _box->setContentsMargins(m::minutesMargins);
+  _box->setContentsMargins(kMinutesMargins);
   _box->setSpacing(m::tightGap);
   QVBoxLayout* box = _box;
 
@@ -198,7 +204,7 @@ void MinutesTab::_rebuild(const AppLocalizations& l10n, ParticipantsRow* partici
       for (const qv::NotePoint& point : theme.points) {
         box->addWidget(dotBullet(point.text));
         for (const QString& d : point.details)
-          box->addWidget(bullet(d, new BulletMark(BulletMark::Kind::Dash), m::minutesDetailIndent));
+          box->addWidget(bullet(d, new BulletMark(BulletMark::Kind::Dash), kMinutesDetailIndent));
       }
     }
   }

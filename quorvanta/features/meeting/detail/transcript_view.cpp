@@ -20,6 +20,10 @@ namespace m = ui::metrics;
 
 namespace {
 
+constexpr int kTranscriptPadding = TranscriptView::kSidePadding;
+constexpr int kMarkSize = 14;              // a star on a transcript entry
+constexpr int kTranscriptNameHeight = 26;  // a transcript entry's name line
+
 constexpr double kLineHeight = 1.4;
 
 QFont nameFont() { return ui::font(ui::TextStyle::LabelLarge, m::extraBold); }
@@ -50,7 +54,7 @@ qreal layoutLines(QTextLayout& layout, int width, qreal lineHeight, Qt::LayoutDi
 qreal lineHeightOf(const QFont& font) { return std::ceil(QFontMetricsF(font).height() * kLineHeight); }
 
 // The width the hint's lines take in a row of `rowWidth`.
-int hintWidth(int rowWidth) { return std::max(40, rowWidth - 2 * m::transcriptPadding); }
+int hintWidth(int rowWidth) { return std::max(40, rowWidth - 2 * kTranscriptPadding); }
 
 // A rectangle of a left-to-right row placed for the row's direction.
 QRect placed(const QRect& r, const QRect& row, bool rtl) {
@@ -68,18 +72,17 @@ struct RowGeometry {
 
 RowGeometry geometryOf(const QRect& rowRect, const QString& name, const QString& clock, bool chip) {
   RowGeometry g;
-  g.box = rowRect.adjusted(m::transcriptPadding, m::itemGap / 2, -m::transcriptPadding, -m::itemGap / 2);
+  g.box = rowRect.adjusted(kTranscriptPadding, m::itemGap / 2, -kTranscriptPadding, -m::itemGap / 2);
   const QRect inner =
       g.box.adjusted(m::cardPaddingCompact, m::cardPaddingCompact, -m::cardPaddingCompact, -m::cardPaddingCompact);
   const int nameW = std::min(QFontMetrics(nameFont()).horizontalAdvance(name) + 2, inner.width() * 3 / 5);
-  g.name = QRect(inner.left(), inner.top(), nameW, m::transcriptNameHeight);
+  g.name = QRect(inner.left(), inner.top(), nameW, kTranscriptNameHeight);
   const int clockW = QFontMetrics(clockFont()).horizontalAdvance(clock) + 2;
   const int chipW = chip ? 8 + m::inlineIconSize + 4 + clockW + 10 : clockW;
-  g.clock = QRect(g.name.right() + 10, inner.top() + (chip ? 1 : 0), chipW, m::transcriptNameHeight - (chip ? 2 : 0));
-  g.star =
-      QRect(g.clock.right() + 8, inner.top() + (m::transcriptNameHeight - m::markSize) / 2, m::markSize, m::markSize);
-  g.text = QRect(inner.left(), inner.top() + m::transcriptNameHeight + 4, inner.width(),
-                 inner.height() - m::transcriptNameHeight - 4);
+  g.clock = QRect(g.name.right() + 10, inner.top() + (chip ? 1 : 0), chipW, kTranscriptNameHeight - (chip ? 2 : 0));
+  g.star = QRect(g.clock.right() + 8, inner.top() + (kTranscriptNameHeight - kMarkSize) / 2, kMarkSize, kMarkSize);
+  g.text = QRect(inner.left(), inner.top() + kTranscriptNameHeight + 4, inner.width(),
+                 inner.height() - kTranscriptNameHeight - 4);
   return g;
 }
 
@@ -112,7 +115,7 @@ class TranscriptDelegate : public QStyledItemDelegate {
       QTextLayout layout(index.data(MeetingTranscriptModel::HintRole).toString(), hintFont());
       layoutLines(layout, hintWidth(option.rect.width()), lineHeightOf(hintFont()), option.direction);
       p->setPen(s.outline());
-      layout.draw(p, option.rect.topLeft() + QPoint(m::transcriptPadding, m::transcriptPadding));
+      layout.draw(p, option.rect.topLeft() + QPoint(kTranscriptPadding, kTranscriptPadding));
       p->restore();
       return;
     }
@@ -175,12 +178,12 @@ class TranscriptDelegate : public QStyledItemDelegate {
     if (index.row() == 0) {
       QTextLayout layout(index.data(MeetingTranscriptModel::HintRole).toString(), hintFont());
       const qreal h = layoutLines(layout, hintWidth(width), lineHeightOf(hintFont()));
-      return m::transcriptPadding + int(std::ceil(h)) + m::itemGap;
+      return kTranscriptPadding + int(std::ceil(h)) + m::itemGap;
     }
     QTextLayout layout(index.data(Qt::DisplayRole).toString(), textFont());
-    const qreal h = layoutLines(layout, std::max(40, width - 2 * m::transcriptPadding - 2 * m::cardPaddingCompact),
+    const qreal h = layoutLines(layout, std::max(40, width - 2 * kTranscriptPadding - 2 * m::cardPaddingCompact),
                                 lineHeightOf(textFont()));
-    return m::itemGap + 2 * m::cardPaddingCompact + m::transcriptNameHeight + 4 + int(std::ceil(h));
+    return m::itemGap + 2 * m::cardPaddingCompact + kTranscriptNameHeight + 4 + int(std::ceil(h));
   }
 
   TranscriptView* _view;

@@ -69,6 +69,9 @@ class MeetingTranscriptModel : public QAbstractListModel {
 class TranscriptView : public ui::InteractiveListView {
   Q_OBJECT
  public:
+  // The room between the list's sides and its rows' text.
+  static constexpr int kSidePadding = 20;
+
   explicit TranscriptView(QWidget* parent = nullptr);
   ~TranscriptView() override;
   MeetingTranscriptModel* transcriptModel() const { return _model; }

@@ -19,6 +19,14 @@
 namespace m = ui::metrics;
 
 namespace {
+
+constexpr int kPlayerButtonSize = 34;  // the player's play button
+constexpr int kRingSizePlayer = 22;    // the player's loading ring
+constexpr int kPlayerBarHeight = 56;   // the audio player
+
+}  // namespace
+
+namespace {
 using std::chrono::milliseconds;
 
 constexpr double kBarOpacity = 0.6;
@@ -29,19 +37,19 @@ milliseconds roundedMs(double seconds) { return milliseconds(std::llround(second
 AudioPlayerBar::AudioPlayerBar(Options options, QWidget* parent) : QWidget(parent), _options(std::move(options)) {
   _player = _options.playerFactory ? _options.playerFactory() : createMediaAudioPlayer();
   const auto l10n = AppLocalizations::of(this);
-  setFixedHeight(m::playerBarHeight);
+  setFixedHeight(kPlayerBarHeight);
   setAccessibleName(l10n->playRecordingTooltip());
 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(m::forDirection({m::tightGap, m::none, m::itemGap, m::none}, layoutDirection()));
   row->setSpacing(m::tightGap);
   _button = new ui::IconButton(ui::Icon::Play, l10n->playRecordingTooltip());
-  _button->setDiameter(m::playerButtonSize + 12);
+  _button->setDiameter(kPlayerButtonSize + 12);
   _button->setIconColor(ui::Theme::scheme().accent());
   _ring = new ui::ProgressRing;
-  _ring->setDiameter(m::ringSizePlayer);
+  _ring->setDiameter(kRingSizePlayer);
   auto* ringBox = new QWidget;
-  ringBox->setFixedSize(m::playerButtonSize + 12, m::playerButtonSize + 12);
+  ringBox->setFixedSize(kPlayerButtonSize + 12, kPlayerButtonSize + 12);
   auto* ringLayout = new QHBoxLayout(ringBox);
   ringLayout->setContentsMargins(m::noMargins);
   ringLayout->addWidget(_ring, 0, Qt::AlignCenter);
