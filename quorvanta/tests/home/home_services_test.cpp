@@ -953,6 +953,8 @@ TEST_F(HomeWork, EachAccountIsAskedItsOwnMinutesLanguage) {
   prefs::userId.set("account-a");
   EXPECT_EQ(preferredLanguage().name, "German");
   ASSERT_TRUE(run(askLanguageOnce(home, "German")).ok());  // completes at once: nothing to ask
+}
+
 // The move writes this computer's copy on a worker thread, and only what changed: while the purge
 // keeps failing, the loads that retry it (every 8 s while a meeting is processed) find the copy as
 // the service has it and write nothing; the purge's mark is written once it succeeds.
