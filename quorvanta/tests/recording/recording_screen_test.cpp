@@ -1033,6 +1033,8 @@ TEST_F(RecordingScreenTest, FinishWhileCaptureStartsEndsCleanly) {
   EXPECT_EQ(*result, RecordingOutcome::Discarded) << "nothing was recorded";
   qvtest::waitUntil([&] { return !plugin.session; });  // the start's answer came after the page went
   EXPECT_FALSE(plugin.session) << "what started was stopped";
+  // The stopped start's files go once its stop has answered.
+  qvtest::waitUntil([&] { return !Prefs::contains("live_recording") && recordings().isEmpty(); });
   EXPECT_FALSE(Prefs::contains("live_recording"));
   EXPECT_TRUE(recordings().isEmpty()) << recordings().join(",").toStdString();
   // Time itself is what is tested: a second passes, and a clock that had started would have counted it.
