@@ -97,12 +97,15 @@ std::optional<OrphanedRecording> takeOrphanedRecording() {
   OrphanedRecording orphan;
   orphan.startedAt = start;
   orphan.segments = segments.isUndefined() ? 1 : int(std::trunc(segments.toDouble()));
-  // Only audio checked to be whole is called saved: every segment (the first, then "-p2", ...).
-  const QString first = path.toString();
-  orphan.recoverable = recordingAudioComplete(first);
-  const QString base = first.endsWith(QLatin1String(".wav")) ? first.left(first.size() - 4) : first;
-  for (int segment = 2; orphan.recoverable && segment <= orphan.segments; ++segment)
-    orphan.recoverable =
-        recordingAudioComplete(base + QStringLiteral("-p") + QString::number(segment) + QStringLiteral(".wav"));
+  orphan.recoverable = recordingSegmentsComplete(path.toString(), orphan.segments);
   return orphan;
+}
+
+bool recordingSegmentsComplete(const QString& first, int segments) {
+  // Only audio checked to be whole is called saved: every segment (the first, then "-p2", ...).
+  bool complete = recordingAudioComplete(first);
+  const QString base = first.endsWith(QLatin1String(".wav")) ? first.left(first.size() - 4) : first;
+  for (int segment = 2; complete && segment <= segments; ++segment)
+    complete = recordingAudioComplete(base + QStringLiteral("-p") + QString::number(segment) + QStringLiteral(".wav"));
+  return complete;
 }

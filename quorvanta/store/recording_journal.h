@@ -22,6 +22,9 @@ struct OrphanedRecording {
 // beside a WAV it has not finished: the raw tracks ("<base>.system.pcm", "<base>.mic.pcm") or the
 // record of a mixdown into the tracks' own space ("<base>.mixing"). Any other file is not.
 bool recordingAudioComplete(const QString& path);
+// Every segment of the recording whose first segment file is `first` is complete (the first, then
+// "<base>-p2.wav", ... up to `segments`).
+bool recordingSegmentsComplete(const QString& first, int segments);
 
 // Starts a new entry for the first segment file `path`; false when the preferences could not be
 // saved (the entry would then be gone after a crash).

@@ -1,7 +1,8 @@
 #include "features/home/one_time_sheets.h"
 
-#include <QFileInfo>
 #include <QGuiApplication>
+#include <QDateTime>
+#include <cstdio>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
@@ -127,20 +128,22 @@ QCoro::Task<> WidgetPromo::maybeShow(QWidget* anchor, int meetings) {
 
 QCoro::Task<> WidgetPromo::showSelf(QWidget* anchor) { co_await showSelfWidgetSheet(anchor); }
 
+static void qvDbg(const QString& s) { FILE* f = fopen("/work/main/build/linux/orphan-debug.log", "a"); if (f) { fprintf(f, "%s %s\n", qPrintable(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)), qPrintable(s)); fclose(f); } }
 QCoro::Task<> reportOrphanedRecording(HomeScreen* screen) {
   QPointer<HomeScreen> self = screen;
   const std::shared_ptr<RecordingSession> session = RecordingSession::of(screen);
   // Taken now, before a new recording writes a journal of its own.
   const std::optional<QString> first = journalRecordingPath();
   std::optional<OrphanedRecording> orphan = takeOrphanedRecording();
+  qvDbg(QStringLiteral("report: first=%1 orphan=%2 saving=%3").arg(first.value_or("-")).arg(bool(orphan)).arg(first && session->recoveries.saving(*first)));
   if (!orphan) co_return;
   // The start's recovery outlasted the splash and still mixes the recording's tracks: it is listed
   // as being saved, and what it left is judged (and reported) once the mix has ended, as the check
   // judges it.
   if (first && session->recoveries.saving(*first)) {
     co_await session->recoveries.whenSaved(*first);
-    const QFileInfo wav(*first);
-    orphan->recoverable = wav.isFile() && wav.size() > 0;
+    // Only a whole recording is kept: a mix that ended early leaves a WAV that is not.
+    orphan->recoverable = recordingSegmentsComplete(*first, orphan->segments);
   }
   const QJsonObject context{{QStringLiteral("platform"), platformName()},
                             {QStringLiteral("duration_sec"), qint64(std::llround(orphan->recordedSec()))},
@@ -148,6 +151,7 @@ QCoro::Task<> reportOrphanedRecording(HomeScreen* screen) {
                             {QStringLiteral("recoverable"), orphan->recoverable}};
   Api::instance().session().reportClientEvent(QStringLiteral("recording_orphaned"),
                                     QStringLiteral("app did not reach a clean stop while recording"), context);
+  qvDbg(QStringLiteral("before message: self=%1 visible=%2 recoverable=%3").arg(bool(self)).arg(self && self->isVisible()).arg(orphan->recoverable));
   if (!self) co_return;
   const auto t = l10n(self);
   ui::showMessage(self, orphan->recoverable ? t->orphanRecoverable() : t->orphanLost(), {}, {}, kOrphanMessageMs);

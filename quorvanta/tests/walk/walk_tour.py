@@ -235,10 +235,12 @@ class Tour:
         self.w.press(self.t("selfFabTooltip"), self.atspi.pyatspi.ROLE_PUSH_BUTTON)
         footer = self.t("selfPrivateFooter")
         roles = self.atspi.pyatspi
+        # An item's row: a section's heading is a row of the list too (selectable as every row of a
+        # list is to a reader), but it is not enabled and has no menu.
         row = wait_for("a row of the self space", lambda: next(
             (n for n in self.w.app.nodes() if self.atspi.role_of(n) in (roles.ROLE_LIST_ITEM, roles.ROLE_TABLE_CELL)
-             and n.getState().contains(roles.STATE_SELECTABLE) and self.atspi.name_of(n)
-             and footer not in self.atspi.name_of(n)), None), timeout=20)
+             and n.getState().contains(roles.STATE_SELECTABLE) and n.getState().contains(roles.STATE_ENABLED)
+             and self.atspi.name_of(n) and footer not in self.atspi.name_of(n)), None), timeout=20)
         name = self.atspi.name_of(row)
         self.w.settled(row)
         x, y, width, height = self.atspi.extents(row)
@@ -265,7 +267,11 @@ class Tour:
         self.w.settled(row)
         self.atspi.click(row, self.w.d)
         self.w.press(self.t("remindMe"), contains=True, timeout=10)
-        dialog = wait_for("the day picker", lambda: self.w.app.find_now(None, roles.ROLE_DIALOG), timeout=10)
+        # The task's actions sheet is still closing when the picker opens: the picker is the dialog
+        # that holds the table of days.
+        dialog = wait_for("the day picker", lambda: next(
+            (n for n in self.w.app.nodes() if self.atspi.role_of(n) == roles.ROLE_DIALOG
+             and any(self.atspi.role_of(c) == roles.ROLE_TABLE for c, _ in self.atspi.walk(n))), None), timeout=10)
         time.sleep(0.3)
         self.w.audit("tour: the reminder's day")
         self.w.d.shot("tour-reminder-day")

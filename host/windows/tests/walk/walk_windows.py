@@ -81,17 +81,31 @@ class WineDesktop(desk.Desktop):
     def _hold_desktop(self):
         """Keeps the prefix's desktop (wine's explorer.exe) up for the whole walk and waits until it
         serves windows (tools/wine_desktop.sh says why): one program that does nothing (cmd waiting on
-        a pipe that stays silent) uses it until stop()."""
-        self.desktop_holder = subprocess.Popen(["wine", "cmd.exe", "/c", "pause"], env=self.env,
-                                               stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                               stderr=subprocess.DEVNULL)
+        a pipe that stays silent) uses it until stop(). A desktop that serves none (wine gave up on
+        it) is started afresh, as tools/wine_desktop.sh does, until the limit."""
         probe = os.path.join(self.bin_dir, "wine_desktop_probe.exe")
-        deadline = time.monotonic() + 180
-        while self.wine(["wine", probe], timeout=120).returncode != 0:
-            if time.monotonic() > deadline or self.desktop_holder.poll() is not None:
+        limit = int(os.environ.get("QV_WINE_DESKTOP_LIMIT", "180"))
+        deadline = time.monotonic() + limit
+        attempt = 0
+        while True:
+            attempt += 1
+            self._release_desktop()
+            self.wine(["wineserver", "-k"])
+            self.wine(["wineserver", "-w"], timeout=120)
+            self.desktop_holder = subprocess.Popen(["wine", "cmd.exe", "/c", "pause"], env=self.env,
+                                                   stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                                   stderr=subprocess.DEVNULL)
+            try:
+                if self.wine(["wine", probe], timeout=max(10, deadline - time.monotonic())).returncode == 0:
+                    return
+            except subprocess.TimeoutExpired:
+                pass
+            if time.monotonic() > deadline:
+                self._release_desktop()
                 raise WalkError(f"wine's desktop (explorer.exe) served no window in the prefix {self.prefix} "
-                                f"on display {self.env.get('DISPLAY')} within 180 s")
-            time.sleep(0.5)
+                                f"on display {self.env.get('DISPLAY')} within {limit} s ({attempt} attempts)")
+            print(f"wine's desktop did not start within wine's ten seconds (attempt {attempt}): starting it afresh",
+                  file=sys.stderr)
 
     def _release_desktop(self):
         holder = getattr(self, "desktop_holder", None)
