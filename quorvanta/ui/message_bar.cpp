@@ -19,9 +19,6 @@
 
 namespace m = ui::metrics;
 
-#include <QDateTime>
-#include <cstdio>
-static void qvDbg(const QString& s) { FILE* f = fopen("/work/main/build/linux/orphan-debug.log", "a"); if (f) { fprintf(f, "%s %s\n", qPrintable(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)), qPrintable(s)); fclose(f); } }
 namespace ui {
 
 namespace {
@@ -80,7 +77,6 @@ MessageBar::MessageBar(QWidget* window, QWidget* owner, const QString& text, con
   _timer->setSingleShot(true);
   _timer->setInterval(std::max(500, durationMs));
   connect(_timer, &QTimer::timeout, this, &MessageBar::dismiss);
-  qvDbg(QStringLiteral("bar '%1' owner=%2 ownerVisible=%3 windowVisible=%4").arg(text.left(30)).arg(_owner ? _owner->metaObject()->className() : "-").arg(_owner && _owner->isVisible()).arg(window->isVisible()));
   if (!_owner || (window->isVisible() && !_owner->isVisible())) {
     // Shown for a page that is not on screen (a reload finishing behind another page).
     dismiss();
@@ -117,7 +113,6 @@ void MessageBar::triggerAction() {
 
 void MessageBar::dismiss() {
   if (_dismissed) return;
-  qvDbg(QStringLiteral("dismiss '%1' drawn=%2").arg(_label->text().left(30)).arg(_drawn));
   _dismissed = true;
   _timer->stop();
   hide();
@@ -196,7 +191,6 @@ bool MessageBar::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::Hide:
       if (watched == _owner) {
-        qvDbg(QStringLiteral("owner hidden"));
         dismiss();
         break;
       }

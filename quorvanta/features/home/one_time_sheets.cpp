@@ -1,8 +1,6 @@
 #include "features/home/one_time_sheets.h"
 
 #include <QGuiApplication>
-#include <QDateTime>
-#include <cstdio>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
@@ -128,14 +126,12 @@ QCoro::Task<> WidgetPromo::maybeShow(QWidget* anchor, int meetings) {
 
 QCoro::Task<> WidgetPromo::showSelf(QWidget* anchor) { co_await showSelfWidgetSheet(anchor); }
 
-static void qvDbg(const QString& s) { FILE* f = fopen("/work/main/build/linux/orphan-debug.log", "a"); if (f) { fprintf(f, "%s %s\n", qPrintable(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)), qPrintable(s)); fclose(f); } }
 QCoro::Task<> reportOrphanedRecording(HomeScreen* screen) {
   QPointer<HomeScreen> self = screen;
   const std::shared_ptr<RecordingSession> session = RecordingSession::of(screen);
   // Taken now, before a new recording writes a journal of its own.
   const std::optional<QString> first = journalRecordingPath();
   std::optional<OrphanedRecording> orphan = takeOrphanedRecording();
-  qvDbg(QStringLiteral("report: first=%1 orphan=%2 saving=%3").arg(first.value_or("-")).arg(bool(orphan)).arg(first && session->recoveries.saving(*first)));
   if (!orphan) co_return;
   // The start's recovery outlasted the splash and still mixes the recording's tracks: it is listed
   // as being saved, and what it left is judged (and reported) once the mix has ended, as the check
@@ -151,7 +147,6 @@ QCoro::Task<> reportOrphanedRecording(HomeScreen* screen) {
                             {QStringLiteral("recoverable"), orphan->recoverable}};
   Api::instance().session().reportClientEvent(QStringLiteral("recording_orphaned"),
                                     QStringLiteral("app did not reach a clean stop while recording"), context);
-  qvDbg(QStringLiteral("before message: self=%1 visible=%2 recoverable=%3").arg(bool(self)).arg(self && self->isVisible()).arg(orphan->recoverable));
   if (!self) co_return;
   const auto t = l10n(self);
   ui::showMessage(self, orphan->recoverable ? t->orphanRecoverable() : t->orphanLost(), {}, {}, kOrphanMessageMs);

@@ -1158,7 +1158,46 @@ TEST_F(HomeFixture, ARecoveryThatOutlastsTheSplashIsListedAsBeingSavedAndThenSen
   EXPECT_EQ(run(api().meetings().listMeetings()).value->size(), 1);
   ASSERT_TRUE(qvtest::waitUntil([&] { return orphanReported().has_value(); }));
   EXPECT_EQ(orphanReported()->value("recoverable"), QJsonValue(true));
-  EXPECT_NE(messageText(home), t->orphanLost());
+  EXPECT_EQ(messageText(home), t->orphanRecoverable()) << "the notice is told once the recording is saved";
+  capture.SetMethodCallHandler(nullptr);
+}
+
+// A mix that ends with a WAV that is not whole (its header disagrees with its size) saved nothing:
+// the recording is told and reported as lost, however many bytes the file holds.
+TEST_F(HomeFixture, ARecoveryThatLeavesAPartialWavIsToldAsLost) {
+  const QString folder = draftsFolder();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString first = folder + "/1718000000000.wav";
+  for (const char* track : {".system.pcm", ".mic.pcm"})
+    writeFile(folder + "/1718000000000" + track, QByteArray(64000, '\1'));
+  markRecordingStarted(first);
+  std::unique_ptr<engine::MethodResult> mixing;
+  engine::MethodChannel capture(messenger.get(), Kestrune::channelName);
+  capture.SetMethodCallHandler([&](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+    if (call.method == "recoverTracks")
+      mixing = std::move(result);
+    else
+      result->NotImplemented();
+  });
+  Running<void> recovering(recoverInterruptedRecording(session));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return mixing != nullptr; }));
+  open(false);
+  ASSERT_TRUE(apitest::waitUntilClientIdle());
+  for (const char* track : {".system.pcm", ".mic.pcm"}) QFile::remove(folder + "/1718000000000" + track);
+  writeFile(first, apitest::wavBytes(44 + 3 * 32000).left(44 + 32000));  // cut short
+  mixing->Success(engine::EncodableValue(first.toStdString()));
+  mixing.reset();
+  ASSERT_TRUE(recovering.wait().ok());
+  std::optional<QJsonObject> reported;
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    for (const auto& request : logged("POST", "/api/client-events")) {
+      const QJsonObject sent = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
+      if (sent.value("kind").toString() == "recording_orphaned") reported = sent.value("context").toObject();
+    }
+    return reported.has_value();
+  }));
+  EXPECT_EQ(reported->value("recoverable"), QJsonValue(false));
+  EXPECT_EQ(messageText(home), l10n(home)->orphanLost());
   capture.SetMethodCallHandler(nullptr);
 }
 
