@@ -230,7 +230,17 @@ TEST(FilePickers, TheLogoPickerAndTheSaveDialogOutliveTheirPage) {
   EXPECT_TRUE(saved.ok()) << apitest::describe(saved.error);
 }
 
-class AccountTest : public SettingsFixture {};
+class AccountTest : public SettingsFixture {
+ protected:
+  // An unsent recording in the drafts folder; its path.
+  static QString recording(const QString& name) {
+    const QString path = draftsFolder() + "/" + name;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(apitest::wavBytes(4000, 'r'));
+    return path;
+  }
+};
 
 TEST_F(AccountTest, TheAccountRowSignsOutAndDeletes) {
   signIn("ada@example.com");
@@ -266,13 +276,6 @@ TEST_F(AccountTest, LeavingTheAccountWithUnsentRecordingsAsksWhatBecomesOfThem) 
   const auto restore = qScopeGuard([] { setFolderRootForTest({}); });
   rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
   ASSERT_TRUE(QDir().mkpath(draftsFolder()));
-  const auto recording = [](const QString& name) {
-    const QString path = draftsFolder() + "/" + name;
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(apitest::wavBytes(4000, 'r'));
-    return path;
-  };
   const auto press = [&](const QString& text) {
     ui::Overlay* question = overlay();
     ASSERT_TRUE(question);
@@ -387,13 +390,6 @@ TEST_F(AccountTest, DeletingTheAccountSavesOrDeletesItsUnsentRecordingsAndNeverS
   int signedOut = 0;
   installRoutes([&](Routes& routes) { routes.signedOut = [&] { ++signedOut; }; });
   ASSERT_TRUE(QDir().mkpath(draftsFolder()));
-  const auto recording = [](const QString& name) {
-    const QString path = draftsFolder() + "/" + name;
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(apitest::wavBytes(4000, 'r'));
-    return path;
-  };
   const auto press = [&](const QString& text) {
     ui::Overlay* layer = overlay();
     ASSERT_TRUE(layer);
