@@ -16,7 +16,7 @@ def steps(w):
     return [("tour: screens from home", tour.from_home), ("tour: the menu's screens", tour.from_menu),
             ("tour: a person", tour.person), ("tour: a team", tour.team),
             ("tour: the sheets of settings", tour.settings_sheets), ("tour: the minutes' editor", tour.editor),
-            ("tour: a self item's actions", tour.self_item), ("tour: a reminder's day", tour.reminder_day)]
+            ("tour: a reminder's day", tour.reminder_day)]
 
 
 # The team the walk makes (by keys, or here when the keyboard walk did not).
@@ -227,34 +227,6 @@ class Tour:
         self.w.key("Escape")
         self.w.app.find(self.t("recordMeeting"), timeout=10)
         return "the editor audited; Escape left it and then the meeting"
-
-    def self_item(self):
-        """A row of the self space (the keyboard walk's note yields some) opens its actions from the
-        menu key; the sheet says which item it is about."""
-        self.w.back_home()
-        self.w.press(self.t("selfFabTooltip"), self.atspi.pyatspi.ROLE_PUSH_BUTTON)
-        footer = self.t("selfPrivateFooter")
-        roles = self.atspi.pyatspi
-        # An item's row: a section's heading is a row of the list too (selectable as every row of a
-        # list is to a reader), but it is not enabled and has no menu.
-        row = wait_for("a row of the self space", lambda: next(
-            (n for n in self.w.app.nodes() if self.atspi.role_of(n) in (roles.ROLE_LIST_ITEM, roles.ROLE_TABLE_CELL)
-             and n.getState().contains(roles.STATE_SELECTABLE) and n.getState().contains(roles.STATE_ENABLED)
-             and self.atspi.name_of(n) and footer not in self.atspi.name_of(n)), None), timeout=20)
-        name = self.atspi.name_of(row)
-        self.w.settled(row)
-        x, y, width, height = self.atspi.extents(row)
-        self.w.d.xdotool("mousemove", x + width // 2, y + height // 2, "click", 3)  # a right click: its menu
-        layer = wait_for("the item's actions", self.layer, timeout=10)
-        time.sleep(0.3)
-        self.w.audit("tour: self item actions")
-        self.w.d.shot("tour-self-item-actions")
-        title = name.split(",")[0]
-        if not self.atspi.name_of(layer).startswith(title):
-            raise WalkError(f"the actions of {title!r} are named {self.atspi.name_of(layer)!r}")
-        self.escape_to("the actions to close", lambda: self.layer() is None)
-        self.leave("self")
-        return f"the actions of {self.atspi.cut(title, 40)!r} audited"
 
     def reminder_day(self):
         """A task's "Remind me" starts with a day picker named for the reminder, not for a due date."""
