@@ -95,8 +95,11 @@ class WineDesktop(desk.Desktop):
             self.desktop_holder = subprocess.Popen(["wine", "cmd.exe", "/c", "pause"], env=self.env,
                                                    stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                                    stderr=subprocess.DEVNULL)
+            # The probe's output is not read: a desktop the probe itself starts would hold the pipes
+            # open for as long as it runs.
             try:
-                if self.wine(["wine", probe], timeout=max(10, deadline - time.monotonic())).returncode == 0:
+                if subprocess.run(["wine", probe], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, timeout=max(10, deadline - time.monotonic())).returncode == 0:
                     return
             except subprocess.TimeoutExpired:
                 pass
