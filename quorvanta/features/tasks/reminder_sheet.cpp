@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <unicode/datefmt.h>
@@ -56,6 +57,11 @@ QCoro::Task<std::optional<QDate>> openDatePicker(QWidget* anchor, DateBounds bou
   calendar->setAccessibleName(name.value_or(l10n(anchor)->setDueDate()));
   // The table of days inside is what the keyboard and a reader are on.
   if (auto* days = calendar->findChild<QTableView*>()) days->setAccessibleName(calendar->accessibleName());
+  // Its month buttons show only an arrow.
+  if (auto* back = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth")))
+    back->setAccessibleName(l10n(anchor)->previousMonth());
+  if (auto* on = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth")))
+    on->setAccessibleName(l10n(anchor)->nextMonth());
   // The calendar goes with the dialog: its choice is read when the dialog closes, never later.
   const auto read = [calendar] { return calendar->selectedDate(); };
   auto* dialog = pickerDialog<QDate>(anchor, calendar, read);

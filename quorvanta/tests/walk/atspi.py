@@ -429,6 +429,9 @@ def focused(app):
         states = _states(node)
         if states is None or not states.contains(pyatspi.STATE_FOCUSED):
             continue
+        if role_of(node) in FILLER_ROLES and _states(node.parent) is not None \
+                and _states(node.parent).contains(pyatspi.STATE_FOCUSED):
+            continue  # a text area's viewport: focused as its area is (Qt's focus proxy), the area holds it
         if role_of(node) in rows:
             try:
                 parent_states = node.parent.getState()
