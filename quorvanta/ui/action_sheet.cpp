@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "ui/accessibility.h"
 #include "ui/kit.h"
 #include "ui/metrics.h"
 #include "ui/tap_button.h"
@@ -110,8 +111,8 @@ QCoro::Task<std::optional<QString>> askLine(QWidget* anchor, QString title, QStr
   auto* dialog = new ResultDialog<QString>(anchor);
   dialog->setTitle(title);
   auto* field = new TextField;
-  field->setAccessibleName(title);
-  field->lineEdit()->setAccessibleName(title);  // the edit is what a reader reaches
+  field->setAccessibleName(spokenText(title));
+  field->lineEdit()->setAccessibleName(spokenText(title));  // the edit is what a reader reaches
   field->setText(initial);
   if (!placeholder.isEmpty()) field->setPlaceholder(placeholder);
   if (email) field->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);

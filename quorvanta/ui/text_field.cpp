@@ -3,6 +3,7 @@
 #include "ui/metrics.h"
 #include "ui/text_field.h"
 
+#include "ui/accessibility.h"
 #include "ui/keyboard.h"
 #include "ui/text_direction.h"
 #include "ui/theme.h"
@@ -54,8 +55,8 @@ TextField::TextField(const QString& label, QWidget* parent)
   _edit->installEventFilter(this);
   _edit->setAttribute(Qt::WA_MacShowFocusRect, false);
   setDrawsOwnFocus(_edit, true);  // the outline turns primary and thicker
-  setAccessibleName(label);
-  _edit->setAccessibleName(label);  // assistive technology reaches the edit, not this wrapper
+  setAccessibleName(spokenText(label));
+  _edit->setAccessibleName(spokenText(label));  // assistive technology reaches the edit, not this wrapper
   followTextDirection(_edit);
   connect(_edit, &QLineEdit::textChanged, this, [this](const QString& t) {
     update();
@@ -72,8 +73,8 @@ bool TextField::setTextIfChanged(const QString& text) { return ui::setTextIfChan
 
 void TextField::setLabel(const QString& label) {
   _label = label;
-  setAccessibleName(label);
-  _edit->setAccessibleName(label);
+  setAccessibleName(spokenText(label));
+  _edit->setAccessibleName(spokenText(label));
   if (_borderless) _edit->setPlaceholderText(label);
   update();
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "l10n/l10n.h"
+#include "ui/accessibility.h"
 #include "ui/kit.h"
 #include "ui/metrics.h"
 #include "ui/text_direction.h"
@@ -169,7 +170,8 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
   const TaskSubtitle& sub = _subtitles[index.row()];
   switch (role) {
     case Qt::DisplayRole: return task.task.value_or(QString());
-    case Qt::AccessibleTextRole: return task.task.value_or(QString()) + QStringLiteral(", ") + sub.text();
+    case Qt::AccessibleTextRole:
+      return ui::spokenText(task.task.value_or(QString()) + QStringLiteral(", ") + sub.text());
     case SubtitleRole: return sub.text();
     case DoneRole: return task.done;
     // The done mark, for assistive technology: a checked row.
