@@ -16,8 +16,9 @@
 #include "app/root_gate.h"
 #include "core/async.h"
 #include "engine/engine.h"
+#include "features/app_context.h"
 #include "features/recording/recording_recovery.h"
-#include "features/recording/recording_session.h"
+#include "features/recording_session.h"
 #include "features/settings/font_prefs.h"
 #include "l10n/error_texts.h"
 #include "l10n/l10n.h"
@@ -83,10 +84,11 @@ QuorvantaApp::QuorvantaApp(QWidget* parent) : QWidget(parent), _navigator(new Na
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_navigator);
-  // The one recording session of the window, before any page that reads it is made. The pages
-  // and uploads that took it keep it: an upload that a page left running may still end while the
-  // window closes.
-  RecordingSession::install(this, std::make_shared<RecordingSession>());
+  // The window's shared services (with its one recording session), before any page that reads
+  // them is made.
+  AppContext context = AppContext::shipped();
+  RecordingSession::install(this, context.recording);
+  AppContext::install(this, std::move(context));
   _rootGate = new RootGate;
   _navigator->setRoot(_rootGate);
   Routes::install(this, appRoutes(_rootGate));

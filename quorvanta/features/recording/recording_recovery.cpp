@@ -3,7 +3,7 @@
 #include <QScopeGuard>
 
 #include "features/recording/recording_files.h"
-#include "features/recording/recording_session.h"
+#include "features/recording_session.h"
 #include "platform/kestrune.h"
 #include "store/recording_journal.h"
 

@@ -15,7 +15,7 @@
 #include "api/models/team.h"
 #include "core/async.h"
 #include "features/recording/last_time_brief.h"
-#include "features/recording/recording_session.h"
+#include "features/recording_session.h"
 #include "ui/navigator.h"
 
 class AppLocalizations;

@@ -22,7 +22,7 @@
 #include "features/home/home_screen.h"
 #include "features/home/meeting_list_view.h"
 #include "features/home/selection_actions.h"
-#include "features/recording/recording_session.h"
+#include "features/recording_session.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "ui/accessibility.h"

@@ -12,7 +12,7 @@
 
 #include "app/app_routes.h"
 #include "core/async.h"
-#include "features/recording/recording_session.h"
+#include "features/recording_session.h"
 #include "features/settings/font_prefs.h"
 #include "l10n/l10n.h"
 #include "tests/support/api_fixture.h"

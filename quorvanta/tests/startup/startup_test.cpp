@@ -33,7 +33,7 @@
 #include "features/home/home_screen.h"
 #include "features/recording/recording_files.h"
 #include "features/recording/recording_recovery.h"
-#include "features/recording/recording_session.h"
+#include "features/recording_session.h"
 #include "features/settings/font_prefs.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"

@@ -14,7 +14,7 @@
 
 #include "api/models/meeting_template.h"
 #include "api/uploads_in_flight.h"
-#include "features/recording/recoveries_in_flight.h"
+#include "features/recoveries_in_flight.h"
 
 class RecordingScreen;
 class QWidget;

@@ -1,4 +1,4 @@
-#include "features/recording/recoveries_in_flight.h"
+#include "features/recoveries_in_flight.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "features/recording/recording_session.h"
+#include "features/recording_session.h"
 
 #include <QObject>
 #include <QWidget>

@@ -1,0 +1,50 @@
+#pragma once
+// The application's shared services as a screen takes them: the client of the Quorvanta web
+// service, the window's recording session, and the file picker the letterhead's logo is chosen
+// with. One context, filled by the application's composition root (app/quorvanta_app.cpp) and
+// installed on the window beside the route table (features/routes.h); a feature finds it from any
+// of its widgets with AppContext::of, as it finds its routes, or is handed what it needs by the
+// screen that made it. Tests install a context of their own on their window.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class Api;
+class QWidget;
+class RecordingSession;
+
+struct AppContext {
+  // Chooses one image file: its path, or none when cancelled.
+  using PickImageFile = std::function<QCoro::Task<std::optional<QString>>(QWidget* parent)>;
+
+  // The service client: the one session and a client per domain (api/api.h).
+  Api* api = nullptr;
+  // What the window knows about recording beyond one page (features/recording/recording_session.h).
+  // A page or an upload that took it keeps it, so an upload that a page left running may still end
+  // after the window has closed.
+  std::shared_ptr<RecordingSession> recording;
+  // The picker for the letterhead's logo; the system's file dialog unless replaced.
+  PickImageFile pickLogoFile = systemImagePicker();
+
+  // The context the running application installs: the process's service client, a fresh recording
+  // session, the system's picker.
+  static AppContext shipped();
+  // The system's file dialog for one PNG, JPEG or WebP file.
+  static PickImageFile systemImagePicker();
+
+  // The context installed on `widget` or the nearest of its parents; for a widget outside every
+  // window that has one (a page not yet placed, a sheet shown without a parent), the context on
+  // the application's window (features/installed.h). Where no window has a context at all (a test
+  // that installs none) this says so on the error log and answers a stand-in that every such
+  // widget shares (the process's service client and a recording session of its own), so the page
+  // at hand goes on working.
+  static const AppContext& of(const QWidget* widget);
+  // Installs `context` on `holder`, for it and every widget inside it (one installed further in
+  // takes precedence); it lives as long as `holder`. Installing again replaces the context.
+  static void install(QWidget* holder, AppContext context);
+};
