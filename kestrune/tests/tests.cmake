@@ -10,6 +10,10 @@ qv_add_test(NAME kestrune_mixdown_test LABELS capture
   SOURCES ${KESTRUNE_TEST_DIR}/mixdown_test.cpp
   LIBS kestrune_capture)
 
+qv_add_test(NAME kestrune_mix_record_test LABELS capture
+  SOURCES ${KESTRUNE_TEST_DIR}/mix_record_test.cpp
+  LIBS kestrune_capture)
+
 # Its cases run mixdowns in child processes (the program itself) that are killed at set points.
 qv_add_test(NAME kestrune_crash_test LABELS capture NO_GTEST_MAIN TIMEOUT 600
   SOURCES ${KESTRUNE_TEST_DIR}/crash_test.cpp

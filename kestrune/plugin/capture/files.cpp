@@ -73,6 +73,18 @@ std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
 #endif
 }
 
+bool SeekTo(std::FILE* file, uint64_t offset) {
+#if defined(_WIN32)
+  return _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0;
+#else
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
+bool WriteAt(std::FILE* file, uint64_t offset, const void* data, size_t bytes) {
+  return SeekTo(file, offset) && std::fwrite(data, 1, bytes, file) == bytes && std::fflush(file) == 0;
+}
+
 bool SyncFile(std::FILE* file) {
   if (!file || std::fflush(file) != 0) return false;
 #if defined(_WIN32)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace kestrune {
@@ -31,6 +32,18 @@ std::filesystem::path MixRoomPath(const std::filesystem::path& output);
 // fopen by path; mode is "rb", "wb" or "r+b". A file that "wb" creates or truncates holds a
 // user's meeting: on POSIX systems it is readable and writable by its owner only (0600).
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
+
+// An open file, closed when it goes (a close that must succeed is done by hand: fclose(release())).
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Moves the file's position to byte `offset` (past 2 GB too).
+bool SeekTo(std::FILE* file, uint64_t offset);
+// Writes `bytes` bytes at byte `offset` and hands them to the system; false with errno set when
+// that failed.
+bool WriteAt(std::FILE* file, uint64_t offset, const void* data, size_t bytes);
 
 // Hands what was written to the file to the system and asks it to put it on the disk (fsync,
 // FlushFileBuffers); false when either step failed, with errno saying why (ENOSPC for a full disk).

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "capture/audio_backend.h"
+#include "capture/bytes.h"
 #include "capture/files.h"
+#include "capture/mix_record.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -23,11 +25,6 @@
 
 namespace kestrune {
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // The tracks are read, and the WAV written, this many chunks at a time (1 MB of a track).
 constexpr size_t kChunksPerBlock = 16;
@@ -146,14 +143,6 @@ Chunk ChunkAt(TrackReader& system, TrackReader& mic, uint64_t index, float* spar
   return {pad(a, la, spareA), pad(b, lb, spareB), length};
 }
 
-void PutU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void PutU16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
 std::array<uint8_t, 44> WavHeader(uint32_t samples) {
   std::array<uint8_t, 44> h{};
   const uint32_t dataBytes = samples * 2u;
@@ -237,7 +226,6 @@ inline void ToPcm(const float* a, const float* b, size_t n, float gain, int16_t*
 
 }  // namespace
 
-// Whether the writer's chunk peaks cover every chunk of the track.
 namespace {
 
 // Reads both tracks through to find the length of the mix (at most `maxSamples`) and its peak,
@@ -286,6 +274,7 @@ bool AtMixPoint(MixPoint point, uint64_t index) {
 }
 }  // namespace test_hooks
 
+// Whether the writer's chunk peaks cover every chunk of the track.
 bool Covers(const ChunkPeaks* peaks, const TrackReader& track) {
   const uint64_t chunks = (track.samples() + kMixChunk - 1) / kMixChunk;
   return peaks && peaks->size() >= chunks;
@@ -408,173 +397,9 @@ bool MixToWav(const std::filesystem::path& systemTrack, const std::filesystem::p
   return true;
 }
 
-// The in-place mixdown and its progress record.
-//
-// Sample i of the host track is read from byte 4i and its mixed sample written to byte 44 + 2i.
-// A block [d, d + len) is converted only once the record says that everything before d is, and
-// the record says so only once the block is on the disk; after a crash the block is converted
-// again from the floats still on the disk, which its own output must not have reached:
-// 44 + 2(d + len) <= 4d, so len <= d - 22. The first block's output does reach its input, so that
-// input (kSavedSamples floats, which the header overwrites too) is kept in the record; the blocks
-// after it grow from there (42, 84, 168, ... samples) up to kInPlaceBlock.
-//
-// The record (little-endian):
-//   0  "KMIXREC1"
-//   8  u32 version (1)
-//  12  u32 host track: 0 the system track, 1 the microphone track
-//  16  u64 samples of the WAV
-//  24  u32 gain (the bits of a float)
-//  28  u32 saved samples S = min(64, samples)
-//  32  S floats: the host's first S samples as they were before the mixdown
-//  32 + 4S  u32 CRC-32 of the bytes before it
-// then, from the next multiple of 8, two progress slots of 24 bytes: u64 sequence, u64 samples
-// converted, u32 CRC-32 of those 16 bytes, u32 0. The valid slot with the higher sequence holds
-// the progress (none valid: nothing converted); each update writes the other slot, so a torn
-// write leaves the last one intact.
+// The in-place mixdown: the host track becomes the WAV block by block (the blocks, and the record
+// of how far it got, are those of mix_record.h).
 namespace {
-
-constexpr char kRecordMagic[8] = {'K', 'M', 'I', 'X', 'R', 'E', 'C', '1'};
-constexpr uint32_t kRecordVersion = 1;
-constexpr uint64_t kSavedSamples = 64;
-constexpr uint64_t kHeaderBytes = 44;
-constexpr uint64_t kInPlaceBlock = uint64_t{1} << 20;  // 4 MB of floats in, 2 MB out
-
-uint32_t Crc32(const uint8_t* data, size_t size) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-void PutU64(uint8_t* p, uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t GetU32(const uint8_t* p) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-uint64_t GetU64(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-
-// The first sample of the block after the one that starts at `done`.
-uint64_t BlockEnd(uint64_t done, uint64_t samples, uint64_t saved) {
-  if (done == 0) return saved;
-  return done + std::min({samples - done, done - 22, kInPlaceBlock});
-}
-
-struct MixRecord {
-  bool systemHosts = true;
-  uint64_t samples = 0;
-  float gain = 1.0f;
-  std::vector<float> saved;
-  uint64_t sequence = 0;
-  uint64_t done = 0;
-
-  size_t FixedBytes() const { return 32 + 4 * saved.size() + 4; }
-  size_t SlotOffset(uint64_t slot) const { return (FixedBytes() + 7) / 8 * 8 + 24 * slot; }
-  size_t Bytes() const { return SlotOffset(2); }
-
-  std::vector<uint8_t> EncodeFixed() const {
-    std::vector<uint8_t> bytes(FixedBytes());
-    std::memcpy(bytes.data(), kRecordMagic, 8);
-    PutU32(bytes.data() + 8, kRecordVersion);
-    PutU32(bytes.data() + 12, systemHosts ? 0 : 1);
-    PutU64(bytes.data() + 16, samples);
-    uint32_t gainBits;
-    std::memcpy(&gainBits, &gain, 4);
-    PutU32(bytes.data() + 24, gainBits);
-    PutU32(bytes.data() + 28, static_cast<uint32_t>(saved.size()));
-    for (size_t i = 0; i < saved.size(); ++i) {
-      uint32_t bits;
-      std::memcpy(&bits, &saved[i], 4);
-      PutU32(bytes.data() + 32 + 4 * i, bits);
-    }
-    PutU32(bytes.data() + bytes.size() - 4, Crc32(bytes.data(), bytes.size() - 4));
-    return bytes;
-  }
-
-  std::array<uint8_t, 24> EncodeSlot() const {
-    std::array<uint8_t, 24> slot{};
-    PutU64(slot.data(), sequence);
-    PutU64(slot.data() + 8, done);
-    PutU32(slot.data() + 16, Crc32(slot.data(), 16));
-    return slot;
-  }
-};
-
-enum class RecordRead { absent, torn, unknown, valid };
-
-// Reads the record at `path`. A record whose fixed part does not check out was cut short while it
-// was first written (torn): nothing was converted then. One of a newer version is left alone.
-RecordRead ReadRecord(const std::filesystem::path& path, MixRecord& record) {
-  std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return RecordRead::absent;
-  std::vector<uint8_t> bytes;
-  {
-    File file(OpenFile(path, "rb"));
-    if (!file) return RecordRead::unknown;
-    uint8_t buffer[512];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0 && bytes.size() < 4096)
-      bytes.insert(bytes.end(), buffer, buffer + got);
-    if (std::ferror(file.get())) return RecordRead::unknown;
-  }
-  if (bytes.size() < 32 || std::memcmp(bytes.data(), kRecordMagic, 8) != 0) return RecordRead::torn;
-  const uint32_t saved = GetU32(bytes.data() + 28);
-  const uint64_t samples = GetU64(bytes.data() + 16);
-  if (saved > kSavedSamples || bytes.size() < 32 + 4 * size_t{saved} + 4) return RecordRead::torn;
-  const size_t fixedBytes = 32 + 4 * size_t{saved} + 4;
-  if (GetU32(bytes.data() + fixedBytes - 4) != Crc32(bytes.data(), fixedBytes - 4)) return RecordRead::torn;
-  if (GetU32(bytes.data() + 8) != kRecordVersion) return RecordRead::unknown;
-  if (saved != std::min(samples, kSavedSamples) || samples == 0 || samples > kWavMaxSamples ||
-      GetU32(bytes.data() + 12) > 1) {
-    return RecordRead::unknown;
-  }
-  record.systemHosts = GetU32(bytes.data() + 12) == 0;
-  record.samples = samples;
-  const uint32_t gainBits = GetU32(bytes.data() + 24);
-  std::memcpy(&record.gain, &gainBits, 4);
-  record.saved.resize(saved);
-  for (size_t i = 0; i < saved; ++i) {
-    const uint32_t bits = GetU32(bytes.data() + 32 + 4 * i);
-    std::memcpy(&record.saved[i], &bits, 4);
-  }
-  record.sequence = 0;
-  record.done = 0;
-  for (uint64_t slot = 0; slot < 2; ++slot) {
-    const size_t at = record.SlotOffset(slot);
-    if (bytes.size() < at + 24) continue;
-    const uint8_t* p = bytes.data() + at;
-    const uint64_t sequence = GetU64(p), done = GetU64(p + 8);
-    if (GetU32(p + 16) != Crc32(p, 16) || sequence == 0) continue;
-    if (sequence > record.sequence) {
-      record.sequence = sequence;
-      record.done = done;
-    }
-  }
-  // Blocks are called done whole: anything else is not a record this mixdown wrote.
-  uint64_t boundary = 0;
-  while (boundary < record.done && boundary < samples) boundary = BlockEnd(boundary, samples, saved);
-  return boundary == record.done ? RecordRead::valid : RecordRead::unknown;
-}
-
-bool SeekTo(std::FILE* file, uint64_t offset) {
-#if defined(_WIN32)
-  return _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0;
-#else
-  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-#endif
-}
-
-bool WriteAt(std::FILE* file, uint64_t offset, const void* data, size_t bytes) {
-  return SeekTo(file, offset) && std::fwrite(data, 1, bytes, file) == bytes && std::fflush(file) == 0;
-}
 
 // Reads `count` floats from sample `first` on; what the file does not hold reads as 0. The number
 // of samples that the file held.
@@ -583,12 +408,6 @@ size_t ReadFloats(std::FILE* file, uint64_t first, size_t count, float* out) {
   if (file && SeekTo(file, first * sizeof(float))) got = std::fread(out, sizeof(float), count, file);
   std::fill(out + got, out + count, 0.0f);
   return got;
-}
-
-uint64_t BlockIndex(uint64_t done, uint64_t samples, uint64_t saved) {
-  uint64_t index = 0;
-  for (uint64_t at = 0; at < done; at = BlockEnd(at, samples, saved)) ++index;
-  return index;
 }
 
 uint64_t FileBytes(const std::filesystem::path& path) {
@@ -608,14 +427,6 @@ struct InPlace {
   File recordFile;
 };
 
-// Writes the next progress slot and puts it on the disk.
-bool SaveProgress(InPlace& mix) {
-  ++mix.record.sequence;
-  const auto slot = mix.record.EncodeSlot();
-  return WriteAt(mix.recordFile.get(), mix.record.SlotOffset(mix.record.sequence % 2), slot.data(), slot.size()) &&
-         SyncFile(mix.recordFile.get());
-}
-
 // The last steps, once every sample is converted: the header, the size, the name; then the
 // record and the other track go. Each can be done again after a crash.
 bool FinishInPlace(InPlace& mix, CaptureError& error) {
@@ -625,7 +436,7 @@ bool FinishInPlace(InPlace& mix, CaptureError& error) {
     const auto header = WavHeader(static_cast<uint32_t>(n));
     bool ok = file && WriteAt(file.get(), 0, header.data(), header.size());
     if (ok) test_hooks::AtMixPoint(test_hooks::MixPoint::headerWritten);
-    ok = ok && ResizeFile(file.get(), kHeaderBytes + 2 * n) && SyncFile(file.get());
+    ok = ok && ResizeFile(file.get(), kWavHeaderBytes + 2 * n) && SyncFile(file.get());
     if (file && std::fclose(file.release()) != 0) ok = false;
     if (!ok) {
       error.Set(Failure::cannotWrite, Texts().cannotWrite);
@@ -653,7 +464,6 @@ bool FinishInPlace(InPlace& mix, CaptureError& error) {
 // Converts the blocks that the record does not call done yet, then finishes.
 bool ConvertInPlace(InPlace& mix, CaptureError& error) {
   const uint64_t n = mix.record.samples;
-  const uint64_t saved = mix.record.saved.size();
   if (mix.record.done < n) {
     File host(OpenFile(mix.host, "r+b"));
     File other(OpenFile(mix.other, "rb"));
@@ -661,13 +471,13 @@ bool ConvertInPlace(InPlace& mix, CaptureError& error) {
       error.Set(Failure::cannotWrite, Texts().cannotWrite);
       return false;
     }
-    const size_t most = static_cast<size_t>(std::min(n, std::max(saved, kInPlaceBlock)));
+    const size_t most = mix.record.LargestBlock();
     std::vector<float> a(most), b(most);
     std::vector<int16_t> pcm(most);
-    uint64_t index = BlockIndex(mix.record.done, n, saved);
+    uint64_t index = mix.record.BlockIndex(mix.record.done);
     while (mix.record.done < n) {
       const uint64_t d = mix.record.done;
-      const size_t len = static_cast<size_t>(BlockEnd(d, n, saved) - d);
+      const size_t len = static_cast<size_t>(mix.record.BlockEnd(d) - d);
       bool ok = true;
       if (d == 0) {
         std::copy(mix.record.saved.begin(), mix.record.saved.end(), a.begin());
@@ -677,13 +487,13 @@ bool ConvertInPlace(InPlace& mix, CaptureError& error) {
       ReadFloats(other.get(), d, len, b.data());
       ToPcm(a.data(), b.data(), len, mix.record.gain, pcm.data());
       const size_t half = len / 2;
-      ok = ok && WriteAt(host.get(), kHeaderBytes + 2 * d, pcm.data(), half * 2);
+      ok = ok && WriteAt(host.get(), kWavHeaderBytes + 2 * d, pcm.data(), half * 2);
       if (ok) test_hooks::AtMixPoint(test_hooks::MixPoint::blockHalf, index);
-      ok = ok && WriteAt(host.get(), kHeaderBytes + 2 * (d + half), pcm.data() + half, (len - half) * 2) &&
+      ok = ok && WriteAt(host.get(), kWavHeaderBytes + 2 * (d + half), pcm.data() + half, (len - half) * 2) &&
            SyncFile(host.get());
       if (ok) test_hooks::AtMixPoint(test_hooks::MixPoint::blockSynced, index);
       mix.record.done = d + len;
-      ok = ok && SaveProgress(mix);
+      ok = ok && SaveMixProgress(mix.recordFile.get(), mix.record);
       if (!ok) {
         // The record still says where the mixdown stands; the next try goes on from there.
         error.Set(Failure::cannotWrite, Texts().cannotWrite);
@@ -715,13 +525,13 @@ bool ReserveMixRoom(const std::filesystem::path& output) {
 
 bool ReadCompleteWav(const std::filesystem::path& path, uint64_t& samples) {
   const uint64_t bytes = FileBytes(path);
-  if (bytes < kHeaderBytes) return false;
+  if (bytes < kWavHeaderBytes) return false;
   File file(OpenFile(path, "rb"));
-  uint8_t header[kHeaderBytes];
+  uint8_t header[kWavHeaderBytes];
   if (!file || std::fread(header, 1, sizeof header, file.get()) != sizeof header) return false;
   const uint64_t data = GetU32(header + 40);
   if (std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVEfmt ", 8) != 0 ||
-      std::memcmp(header + 36, "data", 4) != 0 || GetU32(header + 4) != data + 36 || bytes != kHeaderBytes + data ||
+      std::memcmp(header + 36, "data", 4) != 0 || GetU32(header + 4) != data + 36 || bytes != kWavHeaderBytes + data ||
       data % 2 != 0) {
     return false;
   }
@@ -733,7 +543,7 @@ Resumed ResumeMixInPlace(const std::filesystem::path& systemTrack, const std::fi
                          const std::filesystem::path& output, CaptureError& error) {
   const std::filesystem::path recordPath = MixRecordPath(output);
   MixRecord record;
-  switch (ReadRecord(recordPath, record)) {
+  switch (ReadMixRecord(recordPath, record)) {
     case RecordRead::absent: return Resumed::nothing;
     case RecordRead::torn:
       // Cut short before it was on the disk, so before any sample was converted.
@@ -766,7 +576,8 @@ Resumed ResumeMixInPlace(const std::filesystem::path& systemTrack, const std::fi
   }
   // The host keeps its size until the last step cuts it: a host shorter than that is not the one
   // the record describes, and is left as it is.
-  const bool sized = mix.record.done < n ? hostBytes >= 4 * n : hostBytes >= 4 * n || hostBytes == kHeaderBytes + 2 * n;
+  const bool sized =
+      mix.record.done < n ? hostBytes >= 4 * n : hostBytes >= 4 * n || hostBytes == kWavHeaderBytes + 2 * n;
   if (!sized || mix.host.parent_path() != output.parent_path()) {
     error.Set(Failure::cannotWrite, Texts().cannotWrite);
     return Resumed::failed;
@@ -812,7 +623,7 @@ bool MixToWavInPlace(const std::filesystem::path& systemTrack, const std::filesy
     uint64_t scanned = 0;
     mix.record.gain = GainFor(ScanPeak(hostReader, otherReader, n, scanned, a.data(), b.data()));
   }
-  mix.record.saved.resize(static_cast<size_t>(std::min(n, kSavedSamples)));
+  mix.record.saved.resize(static_cast<size_t>(SavedSamples(n)));
   {
     File file(OpenFile(host, "rb"));
     if (!file ||
@@ -835,8 +646,6 @@ bool MixToWavInPlace(const std::filesystem::path& systemTrack, const std::filesy
   bool ok = mix.recordFile != nullptr;
   int failedWith = ok ? 0 : errno;
   if (ok) {
-    std::vector<uint8_t> bytes = mix.record.EncodeFixed();
-    bytes.resize(mix.record.Bytes(), 0);
     if (test_hooks::AtMixPoint(test_hooks::MixPoint::recordCreated)) {
       ok = false;
       failedWith = ENOSPC;
@@ -845,8 +654,7 @@ bool MixToWavInPlace(const std::filesystem::path& systemTrack, const std::filesy
       if (!done && failedWith == 0) failedWith = errno ? errno : EIO;
       return done;
     };
-    ok = ok && check(WriteAt(mix.recordFile.get(), 0, bytes.data(), bytes.size()));
-    ok = ok && check(SaveProgress(mix));  // slot 1: nothing converted (sequence 1)
+    ok = ok && check(WriteMixRecord(mix.recordFile.get(), mix.record));  // nothing converted yet
     // On Windows a file cannot be renamed while it is open; the record is opened again after.
     if (ok && kept) {
       mix.recordFile.reset();

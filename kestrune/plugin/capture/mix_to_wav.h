@@ -13,6 +13,8 @@ namespace kestrune {
 
 // The most samples a WAV file's 32-bit size fields can describe (2n + 36 < 2^32).
 inline constexpr uint64_t kWavMaxSamples = (0xFFFFFFFFull - 36) / 2;
+// The bytes of the WAV's header, before its samples.
+inline constexpr uint64_t kWavHeaderBytes = 44;
 inline constexpr size_t kMixChunk = 16384;
 
 // The loudest |sample| of each chunk of kMixChunk samples of a track, gathered by its writer.

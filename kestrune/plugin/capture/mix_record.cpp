@@ -1,0 +1,141 @@
+#include "capture/mix_record.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "capture/bytes.h"
+#include "capture/files.h"
+#include "capture/mix_to_wav.h"
+
+namespace kestrune {
+namespace {
+
+constexpr char kRecordMagic[8] = {'K', 'M', 'I', 'X', 'R', 'E', 'C', '1'};
+constexpr uint32_t kRecordVersion = 1;
+constexpr uint64_t kSavedSamples = 64;
+constexpr uint64_t kInPlaceBlock = uint64_t{1} << 20;  // 4 MB of floats in, 2 MB out
+constexpr size_t kSlotBytes = 24;
+
+uint32_t Crc32(const uint8_t* data, size_t size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+size_t FixedBytes(size_t saved) { return 32 + 4 * saved + 4; }
+size_t SlotOffset(size_t saved, uint64_t slot) { return (FixedBytes(saved) + 7) / 8 * 8 + kSlotBytes * slot; }
+
+// The record's fixed part, followed by zeros where its slots go (no slot valid).
+std::vector<uint8_t> Encode(const MixRecord& record) {
+  std::vector<uint8_t> bytes(record.Bytes(), 0);
+  std::memcpy(bytes.data(), kRecordMagic, 8);
+  PutU32(bytes.data() + 8, kRecordVersion);
+  PutU32(bytes.data() + 12, record.systemHosts ? 0 : 1);
+  PutU64(bytes.data() + 16, record.samples);
+  uint32_t gainBits;
+  std::memcpy(&gainBits, &record.gain, 4);
+  PutU32(bytes.data() + 24, gainBits);
+  PutU32(bytes.data() + 28, static_cast<uint32_t>(record.saved.size()));
+  for (size_t i = 0; i < record.saved.size(); ++i) {
+    uint32_t bits;
+    std::memcpy(&bits, &record.saved[i], 4);
+    PutU32(bytes.data() + 32 + 4 * i, bits);
+  }
+  const size_t fixed = FixedBytes(record.saved.size());
+  PutU32(bytes.data() + fixed - 4, Crc32(bytes.data(), fixed - 4));
+  return bytes;
+}
+
+}  // namespace
+
+size_t MixRecord::Bytes() const { return SlotOffset(saved.size(), 2); }
+
+uint64_t MixRecord::BlockEnd(uint64_t at) const {
+  if (at == 0) return saved.size();
+  return at + std::min({samples - at, at - kWavHeaderBytes / 2, kInPlaceBlock});
+}
+
+uint64_t MixRecord::BlockIndex(uint64_t at) const {
+  uint64_t index = 0;
+  for (uint64_t end = 0; end < at; end = BlockEnd(end)) ++index;
+  return index;
+}
+
+size_t MixRecord::LargestBlock() const {
+  return static_cast<size_t>(std::min<uint64_t>(samples, std::max<uint64_t>(saved.size(), kInPlaceBlock)));
+}
+
+uint64_t SavedSamples(uint64_t samples) { return std::min(samples, kSavedSamples); }
+
+bool WriteMixRecord(std::FILE* file, MixRecord& record) {
+  const std::vector<uint8_t> bytes = Encode(record);
+  record.sequence = 0;
+  return WriteAt(file, 0, bytes.data(), bytes.size()) && SaveMixProgress(file, record);
+}
+
+bool SaveMixProgress(std::FILE* file, MixRecord& record) {
+  ++record.sequence;
+  std::array<uint8_t, kSlotBytes> slot{};
+  PutU64(slot.data(), record.sequence);
+  PutU64(slot.data() + 8, record.done);
+  PutU32(slot.data() + 16, Crc32(slot.data(), 16));
+  return WriteAt(file, SlotOffset(record.saved.size(), record.sequence % 2), slot.data(), slot.size()) &&
+         SyncFile(file);
+}
+
+RecordRead ReadMixRecord(const std::filesystem::path& path, MixRecord& record) {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return RecordRead::absent;
+  std::vector<uint8_t> bytes;
+  {
+    File file(OpenFile(path, "rb"));
+    if (!file) return RecordRead::unknown;
+    uint8_t buffer[512];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0 && bytes.size() < 4096)
+      bytes.insert(bytes.end(), buffer, buffer + got);
+    if (std::ferror(file.get())) return RecordRead::unknown;
+  }
+  if (bytes.size() < 32 || std::memcmp(bytes.data(), kRecordMagic, 8) != 0) return RecordRead::torn;
+  const uint32_t saved = GetU32(bytes.data() + 28);
+  const uint64_t samples = GetU64(bytes.data() + 16);
+  if (saved > kSavedSamples || bytes.size() < FixedBytes(saved)) return RecordRead::torn;
+  const size_t fixedBytes = FixedBytes(saved);
+  if (GetU32(bytes.data() + fixedBytes - 4) != Crc32(bytes.data(), fixedBytes - 4)) return RecordRead::torn;
+  if (GetU32(bytes.data() + 8) != kRecordVersion) return RecordRead::unknown;
+  if (saved != SavedSamples(samples) || samples == 0 || samples > kWavMaxSamples || GetU32(bytes.data() + 12) > 1) {
+    return RecordRead::unknown;
+  }
+  record.systemHosts = GetU32(bytes.data() + 12) == 0;
+  record.samples = samples;
+  const uint32_t gainBits = GetU32(bytes.data() + 24);
+  std::memcpy(&record.gain, &gainBits, 4);
+  record.saved.resize(saved);
+  for (size_t i = 0; i < saved; ++i) {
+    const uint32_t bits = GetU32(bytes.data() + 32 + 4 * i);
+    std::memcpy(&record.saved[i], &bits, 4);
+  }
+  record.sequence = 0;
+  record.done = 0;
+  for (uint64_t slot = 0; slot < 2; ++slot) {
+    const size_t at = SlotOffset(saved, slot);
+    if (bytes.size() < at + kSlotBytes) continue;
+    const uint8_t* p = bytes.data() + at;
+    const uint64_t sequence = GetU64(p), done = GetU64(p + 8);
+    if (GetU32(p + 16) != Crc32(p, 16) || sequence == 0) continue;
+    if (sequence > record.sequence) {
+      record.sequence = sequence;
+      record.done = done;
+    }
+  }
+  // Blocks are called done whole: anything else is not a record this mixdown wrote.
+  uint64_t boundary = 0;
+  while (boundary < record.done && boundary < samples) boundary = record.BlockEnd(boundary);
+  return boundary == record.done ? RecordRead::valid : RecordRead::unknown;
+}
+
+}  // namespace kestrune
