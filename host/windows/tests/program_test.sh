@@ -36,6 +36,16 @@ install_to() {
 }
 install_to "$work/app"
 
+# Waits (two minutes at most) until the first copy of the program, process $2, has logged its
+# first frame in $1, or has ended. The scripts of the later starts below carry it.
+wait_for_frame() {
+  for _ in $(seq 1200); do
+    grep -qx frame "$1" 2>/dev/null && break
+    kill -0 "$2" 2>/dev/null || break
+    sleep 0.1
+  done
+}
+
 if [ "$only" != not-answering ]; then
 # 1. A normal run: arguments, registrations in order, first frame, close, exit code 0.
 log="$work/run.log"
@@ -76,15 +86,11 @@ done
 # 4. A later start while the program runs hands its arguments over and ends with 0, before any
 # engine of its own is made; the first copy runs on. (A later start that went on to start the
 # program would make the stub engine, which logs its arguments, and never end by itself.)
-cat >"$work/later.sh" <<'EOF'
+{ declare -f wait_for_frame; cat <<'EOF'; } >"$work/later.sh"
 app=$1 out=$2 first_log=$3 later_log=$4
 QV_STUB_ENGINE_LOG=$first_log bash "$QV_WINE_RUN" "$app/quorvanta.exe" >"$out/first.out" 2>&1 &
 first=$!
-for _ in $(seq 1200); do
-  grep -qx frame "$out/first.log" 2>/dev/null && break
-  kill -0 "$first" 2>/dev/null || break
-  sleep 0.1
-done
+wait_for_frame "$out/first.log" "$first"
 QV_STUB_ENGINE_LOG=$later_log timeout 60 bash "$QV_WINE_RUN" "$app/quorvanta.exe" "quorvanta://share/t1" >"$out/later.out" 2>&1
 echo $? >"$out/later.code"
 kill -0 "$first" 2>/dev/null && echo running >"$out/first.state"
@@ -105,15 +111,11 @@ if [ "$only" = not-answering ]; then
 # 5. A later start while the program runs but does not answer (its process is stopped): after the
 # hand-over's limit the later start keeps its link for the running copy and tells the user in a
 # message box; once the running copy runs again, it takes the link, and the box goes by itself.
-cat >"$work/stuck.sh" <<'EOF'
+{ declare -f wait_for_frame; cat <<'EOF'; } >"$work/stuck.sh"
 app=$1 out=$2 first_log=$3
 QV_STUB_ENGINE_LOG=$first_log wine "$app/quorvanta.exe" >"$out/first.out" 2>&1 &
 first=$!
-for _ in $(seq 1200); do
-  grep -qx frame "$out/first.log" 2>/dev/null && break
-  kill -0 "$first" 2>/dev/null || break
-  sleep 0.1
-done
+wait_for_frame "$out/first.log" "$first"
 kept() { find "$WINEPREFIX/drive_c/users" -path '*/Quorvanta/HandedOver/*.args' 2>/dev/null | wc -l; }
 named() { xdotool search --name '^Quorvanta$' 2>/dev/null | wc -l; }
 before=$(named)
