@@ -88,6 +88,24 @@ void tell(const QPointer<QWidget>& page, const QPointer<QWidget>& window, const 
   if (QWidget* target = messageTarget(page, window)) ui::showMessage(target, text, actionText, std::move(action), ms);
 }
 
+// Where the user says a copy goes, starting at `suggested`; empty when the dialog was cancelled or
+// the page closed. A name typed there may be longer than the file system takes: it is cut to fit.
+// The dialog asked about replacing only the name as typed, so a cut name that is taken is offered
+// in the dialog again, which then asks about it as about any name the user picks that is taken.
+QCoro::Task<QString> chooseCopyTarget(QPointer<QWidget> page, QString title, QString suggested) {
+  QString start = suggested;
+  while (page) {
+    const QString chosen = co_await ui::chooseFileToSave(page, title, start);
+    if (chosen.isEmpty()) co_return QString();
+    const QFileInfo chosenInfo(chosen);
+    const QString fitted = fittedFileName(chosenInfo.fileName());
+    const QString target = chosenInfo.dir().filePath(fitted);
+    if (fitted == chosenInfo.fileName() || !QFileInfo::exists(target)) co_return target;
+    start = target;
+  }
+  co_return QString();
+}
+
 // Saves a copy of each file where the user says, under the subject's name, and tells where it went.
 QCoro::Task<> saveCopies(QPointer<QWidget> page, QPointer<QWidget> window, ShareRequest request) {
   for (const QString& file : request.files) {
@@ -96,11 +114,8 @@ QCoro::Task<> saveCopies(QPointer<QWidget> page, QPointer<QWidget> window, Share
     const auto t = l10n(page);
     const QString suggested = QDir(documentsDir()).filePath(shareCopyName(request.subject, file));
     // The system draws the dialog's title: it gets the subject without the screen's isolates.
-    const QString chosen = co_await ui::chooseFileToSave(page, withoutDirectionMarks(request.subject), suggested);
-    if (chosen.isEmpty()) co_return;
-    // A name typed there may be longer than the file system takes: it is cut to fit.
-    const QFileInfo chosenInfo(chosen);
-    const QString target = chosenInfo.dir().filePath(fittedFileName(chosenInfo.fileName()));
+    const QString target = co_await chooseCopyTarget(page, withoutDirectionMarks(request.subject), suggested);
+    if (target.isEmpty()) co_return;
     const CopyOutcome saved = co_await Share::instance().saveCopy(file, target);
     if (!saved) {
       // The system's reason under the catalogue's sentence: a full disk, a folder that refuses writing.

@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -374,6 +376,80 @@ TEST_F(ShareChooserTest, TheSaveDialogsTitleHasNoIsolatesAndALongChosenNameIsCut
   EXPECT_TRUE(saved[0].startsWith(QString(40, QChar(0x4F1A)))) << saved[0].toStdString();
   EXPECT_LE(saved[0].toUtf8().size(), 255 - 7);
   EXPECT_EQ(message(), "Saved to " + QDir::toNativeSeparators(QDir(documentsDir()).filePath(saved[0])));
+}
+
+// Presses Save in a save dialog. For a name that is taken the dialog asks whether to replace the
+// file, in a box of its own loop: `answer` answers it. What the box asked; empty when it did not ask.
+QString saveAnswering(QFileDialog* dialog, QMessageBox::StandardButton answer) {
+  QString asked;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QMessageBox* box : dialog->findChildren<QMessageBox*>()) {
+      if (!box->isVisible()) continue;
+      asked = box->text();
+      poll.stop();
+      box->button(answer)->click();
+      return;
+    }
+  });
+  poll.start(0);
+  static_cast<QDialog*>(dialog)->accept();  // returns once the box is answered
+  poll.stop();
+  return asked;
+}
+
+// A name typed in the save dialog that is cut to fit the file system may then name a file that is
+// there: the dialog shows the cut name again and asks about it as about any name that is taken.
+TEST_F(ShareChooserTest, ACutNameThatIsTakenIsAskedAboutBeforeItIsReplaced) {
+  Share::setInstance(nullptr);  // the real copy
+  ASSERT_TRUE(QDir().mkpath(documentsDir()));
+  const QString typed = QString(90, QChar(0x4F1A)) + ".pdf";  // too long in bytes
+  // Saves under the typed name, up to the dialog shown after it.
+  const auto saveTyped = [&](Running<void>& running) -> QFileDialog* {
+    QFileDialog* dialog = nullptr;
+    qvtest::pickShareChoice(page, "Save a copy…");
+    EXPECT_TRUE(qvtest::waitUntil([&] { return (dialog = qvtest::shownFileDialog(page)) != nullptr; }));
+    if (!dialog) return nullptr;
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(typed);
+    EXPECT_EQ(saveAnswering(dialog, QMessageBox::No), QString()) << "the name as typed is free";
+    EXPECT_FALSE(dialog->isVisible());
+    // Either the copy is saved, or a dialog is shown again.
+    QFileDialog* again = nullptr;
+    qvtest::waitUntil([&] { return (again = qvtest::shownFileDialog(page)) != nullptr || running.wait(0).finished; });
+    return again;
+  };
+
+  // The first copy takes the cut name.
+  Running<void> first(openShareChooser(page, ShareRequest{QString(), {pdf}, "Minutes"}));
+  EXPECT_EQ(saveTyped(first), nullptr) << "a cut name that is free is not asked about";
+  ASSERT_TRUE(first.wait().ok());
+  const QStringList saved = QDir(documentsDir()).entryList({"*.pdf"}, QDir::Files);
+  ASSERT_EQ(saved.size(), 1);
+  const QString cut = QDir(documentsDir()).filePath(saved[0]);
+  QFile older(cut);
+  ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+  older.write("older copy");
+  older.close();
+  const auto content = [&] {
+    QFile f(cut);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  clearMessage();
+
+  // The second one finds it taken: the dialog shows the cut name and asks before replacing.
+  Running<void> second(openShareChooser(page, ShareRequest{QString(), {pdf}, "Minutes"}));
+  QFileDialog* again = saveTyped(second);
+  ASSERT_TRUE(again) << "the dialog is shown again for the cut name";
+  EXPECT_EQ(again->selectedFiles().value(0), cut);
+  EXPECT_EQ(content(), QByteArray("older copy"));
+  const QString asked = saveAnswering(again, QMessageBox::No);
+  EXPECT_TRUE(asked.contains(saved[0])) << asked.toStdString();
+  EXPECT_TRUE(again->isVisible()) << "declined: the dialog stays for another name";
+  EXPECT_EQ(content(), QByteArray("older copy"));
+  EXPECT_FALSE(saveAnswering(again, QMessageBox::Yes).isEmpty());
+  ASSERT_TRUE(second.wait().ok());
+  EXPECT_EQ(content(), QByteArray("%PDF-1.4 minutes")) << "replaced once the user said so";
+  EXPECT_EQ(message(), "Saved to " + QDir::toNativeSeparators(cut));
 }
 
 // The choices are named in the language of the screen, in every language of the catalogue.
