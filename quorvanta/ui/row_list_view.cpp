@@ -182,6 +182,120 @@ int textWidth(const QRect& row, const ListRow& data) {
   return row.width() - 2 * kSide - leading - actions;
 }
 
+// Where an item row's parts go, in the row's direction: the leading mark's slot and the small
+// icon inside it, the pin, the title's and the subtitle's boxes with their line counts.
+struct ItemLayout {
+  QRect slot;
+  QRectF small;
+  QRect pin;
+  QRect title;
+  QRect subtitle;
+  int titleLines = 0;
+  int subtitleLines = 0;
+};
+
+ItemLayout itemLayout(const QRect& rect, const ListRow& row, Qt::LayoutDirection dir) {
+  const auto visual = [&](const QRect& r) { return QStyle::visualRect(dir, rect, r); };
+  ItemLayout at;
+  at.slot = visual(QRect(rect.left() + kSide, rect.center().y() - kLeading / 2, kLeading, kLeading));
+  at.small = QRectF(at.slot.center().x() - m::iconSize / 2.0 + 0.5, at.slot.center().y() - m::iconSize / 2.0 + 0.5,
+                    m::iconSize, m::iconSize);
+  const int leading = row.leading == ListRow::Leading::None ? 0 : kLeading + kGap;
+  const Measured &titleFont = titleOf(row), &subtitleFont = subtitleOf();
+  const QFontMetrics &tm = titleFont.metrics, &sm = subtitleFont.metrics;
+  const int pin = row.pinned ? m::inlineIconSize + kGap / 2 : 0;
+  const int x = rect.left() + kSide + leading + pin;
+  const int textsWidth = textWidth(rect, row) - pin;
+  at.titleLines = linesFor(titleFont, row.title, textsWidth, row.titleLines);
+  at.subtitleLines = linesFor(subtitleFont, row.subtitle, textsWidth, row.subtitleLines);
+  const int height =
+      at.titleLines * tm.lineSpacing() + (at.subtitleLines ? m::lineGap + at.subtitleLines * sm.lineSpacing() : 0);
+  int y = rect.center().y() - height / 2;
+  if (row.pinned)
+    at.pin =
+        visual(QRect(x - pin, y + (tm.lineSpacing() - m::inlineIconSize) / 2, m::inlineIconSize, m::inlineIconSize));
+  at.title = visual(QRect(x, y, textsWidth, at.titleLines * tm.lineSpacing()));
+  y += at.titleLines * tm.lineSpacing() + m::lineGap;
+  at.subtitle = visual(QRect(x, y, textsWidth, at.subtitleLines * sm.lineSpacing()));
+  return at;
+}
+
+// A section header or a centred note.
+void paintTextRow(QPainter* p, const QRect& rect, const ListRow& row, Qt::LayoutDirection dir) {
+  const Scheme& s = Theme::scheme();
+  const Measured& measured = titleOf(row);
+  p->setPen(s[row.kind == ListRow::Kind::Note ? ColorRole::Outline : row.subtitleColor]);
+  if (row.kind == ListRow::Kind::Header) {
+    p->setFont(measured.font);
+    const QRect box(rect.left() + kSide, rect.top() + kHeaderTop, rect.width() - 2 * kSide,
+                    measured.metrics.lineSpacing());
+    drawText(p, box, int(QStyle::visualAlignment(dir, Qt::AlignLeft) | Qt::AlignVCenter), row.title, Elide::End);
+  } else {
+    const QRect box(rect.left() + 2 * kSide, rect.top() + kNoteTop, rect.width() - 4 * kSide,
+                    rect.height() - kNoteTop - kNoteBottom);
+    drawLines(p, measured.font, box, row.title, linesFor(measured, row.title, box.width(), 4), dir, Qt::AlignHCenter);
+  }
+}
+
+// The row's ground: lit under the pointer and while current, outlined while the keyboard is on it;
+// a disabled row is dimmed from here on.
+void paintGround(QPainter* p, const QStyleOptionViewItem& option, const ListRow& row) {
+  const Scheme& s = Theme::scheme();
+  const bool enabled = row.enabled && (option.state & QStyle::State_Enabled);
+  if (enabled && (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)))
+    p->fillRect(option.rect, withAlpha(s.onSurface(), kHover));
+  if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
+    p->setPen(QPen(s.accent(), kFocusWidth));
+    p->setBrush(Qt::NoBrush);
+    p->drawRoundedRect(QRectF(option.rect).adjusted(1.5, 1.5, -1.5, -1.5), kCorner, kCorner);
+  }
+  if (!enabled) p->setOpacity(kDisabled);
+}
+
+// The leading mark: an icon, a check circle, or a disc with an icon or a letter.
+void paintLeading(QPainter* p, const ListRow& row, const ItemLayout& at) {
+  const Scheme& s = Theme::scheme();
+  switch (row.leading) {
+    case ListRow::Leading::None: break;
+    case ListRow::Leading::Icon: paintIcon(*p, row.icon, at.small, s.accent()); break;
+    case ListRow::Leading::Check:
+      paintIcon(*p, row.checked ? Icon::CheckCircle : Icon::Circle, at.small,
+                row.checked ? s.accent() : s.onSurfaceVariant());
+      break;
+    case ListRow::Leading::Disc:
+    case ListRow::Leading::FilledDisc:
+    case ListRow::Leading::Letter: {
+      const bool filled = row.leading == ListRow::Leading::FilledDisc;
+      p->setPen(Qt::NoPen);
+      p->setBrush(filled ? s.accent() : withAlpha(s.accent(), kTint));
+      p->drawEllipse(at.slot);
+      const QColor mark = filled ? s.onAccent() : s.accent();
+      if (row.leading == ListRow::Leading::Letter) {
+        p->setPen(mark);
+        p->setFont(font(TextStyle::TitleMedium, m::bold));
+        p->drawText(at.slot, Qt::AlignCenter, row.letter);
+      } else {
+        paintIcon(*p, row.icon,
+                  QRectF(at.slot).adjusted(kLeading / 4.0, kLeading / 4.0, -kLeading / 4.0, -kLeading / 4.0), mark);
+      }
+      break;
+    }
+  }
+}
+
+// The pin, the title and the subtitle.
+void paintTexts(QPainter* p, const ListRow& row, const ItemLayout& at, Qt::LayoutDirection dir) {
+  const Scheme& s = Theme::scheme();
+  const Qt::Alignment start = QStyle::visualAlignment(dir, Qt::AlignLeft);
+  if (row.pinned) paintIcon(*p, Icon::Pin, at.pin, s.outline());
+  p->setPen(row.struck ? s.outline() : s.onSurface());
+  drawLines(p, titleOf(row).font, at.title, row.title, at.titleLines, dir, start);
+  if (at.subtitleLines) {
+    p->setPen(s[row.subtitleColor]);
+    drawLines(p, subtitleOf().font, at.subtitle, row.subtitle, at.subtitleLines, dir, start);
+  }
+}
+
 }  // namespace
 
 // ---- the model ---------------------------------------------------------------------------------
@@ -276,109 +390,25 @@ QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInde
 void RowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const ListRow* row = rowOf(index);
   if (!row) return;
-  const Scheme& s = Theme::scheme();
   const Qt::LayoutDirection dir = option.direction;
-  const QRect rect = option.rect;
-  const auto visual = [&](const QRect& r) { return QStyle::visualRect(dir, rect, r); };
-  const Qt::Alignment start = QStyle::visualAlignment(dir, Qt::AlignLeft);
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
-
   if (row->kind != ListRow::Kind::Item) {
-    const Measured& measured = titleOf(*row);
-    const QFont& f = measured.font;
-    const QFontMetrics& metrics = measured.metrics;
-    p->setPen(s[row->kind == ListRow::Kind::Note ? ColorRole::Outline : row->subtitleColor]);
-    if (row->kind == ListRow::Kind::Header) {
-      p->setFont(f);
-      const QRect box(rect.left() + kSide, rect.top() + kHeaderTop, rect.width() - 2 * kSide, metrics.lineSpacing());
-      drawText(p, box, int(start | Qt::AlignVCenter), row->title, Elide::End);
-    } else {
-      const QRect box(rect.left() + 2 * kSide, rect.top() + kNoteTop, rect.width() - 4 * kSide,
-                      rect.height() - kNoteTop - kNoteBottom);
-      drawLines(p, f, box, row->title, linesFor(measured, row->title, box.width(), 4), dir, Qt::AlignHCenter);
-    }
+    paintTextRow(p, option.rect, *row, dir);
     p->restore();
     return;
   }
-
-  const bool enabled = row->enabled && (option.state & QStyle::State_Enabled);
-  if (enabled && (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)))
-    p->fillRect(rect, withAlpha(s.onSurface(), kHover));
-  if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
-    p->setPen(QPen(s.accent(), kFocusWidth));
-    p->setBrush(Qt::NoBrush);
-    p->drawRoundedRect(QRectF(rect).adjusted(1.5, 1.5, -1.5, -1.5), kCorner, kCorner);
-  }
-  if (!enabled) p->setOpacity(kDisabled);
-
-  // The leading mark.
-  const QRect slot = visual(QRect(rect.left() + kSide, rect.center().y() - kLeading / 2, kLeading, kLeading));
-  const QRectF small(slot.center().x() - m::iconSize / 2.0 + 0.5, slot.center().y() - m::iconSize / 2.0 + 0.5,
-                     m::iconSize, m::iconSize);
-  switch (row->leading) {
-    case ListRow::Leading::None: break;
-    case ListRow::Leading::Icon: paintIcon(*p, row->icon, small, s.accent()); break;
-    case ListRow::Leading::Check:
-      paintIcon(*p, row->checked ? Icon::CheckCircle : Icon::Circle, small,
-                row->checked ? s.accent() : s.onSurfaceVariant());
-      break;
-    case ListRow::Leading::Disc:
-    case ListRow::Leading::FilledDisc:
-    case ListRow::Leading::Letter: {
-      const bool filled = row->leading == ListRow::Leading::FilledDisc;
-      p->setPen(Qt::NoPen);
-      p->setBrush(filled ? s.accent() : withAlpha(s.accent(), kTint));
-      p->drawEllipse(slot);
-      const QColor mark = filled ? s.onAccent() : s.accent();
-      if (row->leading == ListRow::Leading::Letter) {
-        p->setPen(mark);
-        p->setFont(font(TextStyle::TitleMedium, m::bold));
-        p->drawText(slot, Qt::AlignCenter, row->letter);
-      } else {
-        paintIcon(*p, row->icon, QRectF(slot).adjusted(kLeading / 4.0, kLeading / 4.0, -kLeading / 4.0, -kLeading / 4.0),
-                  mark);
-      }
-      break;
-    }
-  }
-
-  // The texts.
-  const int leading = row->leading == ListRow::Leading::None ? 0 : kLeading + kGap;
-  const int width = textWidth(rect, *row);
-  const Measured &titleFont = titleOf(*row), &subtitleFont = subtitleOf();
-  const QFont &title = titleFont.font, &subtitle = subtitleFont.font;
-  const QFontMetrics &tm = titleFont.metrics, &sm = subtitleFont.metrics;
-  const int pin = row->pinned ? m::inlineIconSize + kGap / 2 : 0;
-  const int x = rect.left() + kSide + leading + pin;
-  const int textsWidth = width - pin;
-  const int titleLines = linesFor(titleFont, row->title, textsWidth, row->titleLines);
-  const int subtitleLines = linesFor(subtitleFont, row->subtitle, textsWidth, row->subtitleLines);
-  const int height =
-      titleLines * tm.lineSpacing() + (subtitleLines ? m::lineGap + subtitleLines * sm.lineSpacing() : 0);
-  int y = rect.center().y() - height / 2;
-  if (row->pinned)
-    paintIcon(
-        *p, Icon::Pin,
-        visual(QRect(x - pin, y + (tm.lineSpacing() - m::inlineIconSize) / 2, m::inlineIconSize, m::inlineIconSize)),
-        s.outline());
-  p->setPen(row->struck ? s.outline() : s.onSurface());
-  drawLines(p, title, visual(QRect(x, y, textsWidth, titleLines * tm.lineSpacing())), row->title, titleLines, dir,
-            start);
-  y += titleLines * tm.lineSpacing() + m::lineGap;
-  if (subtitleLines) {
-    p->setPen(s[row->subtitleColor]);
-    drawLines(p, subtitle, visual(QRect(x, y, textsWidth, subtitleLines * sm.lineSpacing())), row->subtitle,
-              subtitleLines, dir, start);
-  }
-
+  paintGround(p, option, *row);
+  const ItemLayout at = itemLayout(option.rect, *row, dir);
+  paintLeading(p, *row, at);
+  paintTexts(p, *row, at, dir);
   // The actions, from the row's end.
   for (qsizetype i = 0; i < row->actions.size(); ++i) {
-    const QRect box = actionRect(rect, int(i), dir);
+    const QRect box = actionRect(option.rect, int(i), dir);
     paintIcon(*p, row->actions[i].icon,
               QRectF(box.center().x() - m::actionIconSize / 2.0 + 0.5, box.center().y() - m::actionIconSize / 2.0 + 0.5,
                      m::actionIconSize, m::actionIconSize),
-              s.onSurfaceVariant());
+              Theme::scheme().onSurfaceVariant());
   }
   p->restore();
 }

@@ -450,9 +450,9 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
   if (!found) co_return;
   const HomeRow row = *found;  // the model changes while the row's screen is open
   Navigator* navigator = _navigator();
-  if (row.kind == HomeRowKind::LocalMeeting) {
+  if (const LocalMeetingRow* localRow = row.as<LocalMeetingRow>()) {
     if (!navigator) co_return;
-    co_await openLocalDetailScreen(navigator, row.meeting.raw);
+    co_await openLocalDetailScreen(navigator, localRow->record.raw);
     if (!mounted(self)) co_return;
     const QList<QJsonObject> local = co_await LocalStore::instance().listAsync();
     if (!mounted(self)) co_return;
@@ -460,19 +460,19 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
     refresh();
     co_return;
   }
-  if (row.kind == HomeRowKind::Draft) {
-    co_await _drafts->retry(row.id);
+  if (row.kind() == HomeRowKind::Draft) {
+    co_await _drafts->retry(row.id());
     co_return;
   }
-  if (row.kind != HomeRowKind::Meeting) co_return;
+  if (row.kind() != HomeRowKind::Meeting) co_return;
   if (!_state.selected.isEmpty()) {
-    toggleSelected(row.id);
+    toggleSelected(row.id());
     co_return;
   }
-  if (row.meeting.status == qv::MeetingStatus::Error) {
+  if (std::get<MeetingRow>(row.data).meeting.status == qv::MeetingStatus::Error) {
     bool retried = true;
     try {
-      co_await Api::instance().meetings().retryMeeting(row.id);
+      co_await Api::instance().meetings().retryMeeting(row.id());
     } catch (const ApiError&) { retried = false; }
     if (!mounted(self)) co_return;
     if (!retried) ui::showMessage(this, l10n(this)->couldNotRetry());
@@ -480,7 +480,7 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
     co_return;
   }
   if (!navigator) co_return;
-  co_await openDetailScreen(navigator, row.id);
+  co_await openDetailScreen(navigator, row.id());
   if (mounted(self)) co_await load(true);
 }
 

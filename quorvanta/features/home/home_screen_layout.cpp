@@ -89,18 +89,22 @@ void HomeScreen::_build() {
   connect(_list, &HomeMeetingList::rowTapped, this, [this](int row) { spawn(_openRow(row)); });
   connect(_list, &HomeMeetingList::rowLongPressed, this, [this](int index) {
     const HomeRow* row = _model->rowAt(index);
-    if (row && row->kind == HomeRowKind::Meeting) toggleSelected(row->id);
+    if (row && row->kind() == HomeRowKind::Meeting) toggleSelected(row->id());
   });
   connect(_list, &HomeMeetingList::rowRangeSelected, this, [this](int index) { selectRowRange(this, index); });
   connect(_list, &HomeMeetingList::suggestionAccepted, this, [this](int index) {
-    if (const HomeRow* row = _model->rowAt(index)) spawn(_acceptFolderSuggestion(row->meeting));
+    const HomeRow* row = _model->rowAt(index);
+    if (const MeetingRow* meeting = row ? row->as<MeetingRow>() : nullptr)
+      spawn(_acceptFolderSuggestion(meeting->meeting));
   });
   connect(_list, &HomeMeetingList::suggestionDismissed, this, [this](int index) {
-    if (const HomeRow* row = _model->rowAt(index)) spawn(_dismissFolderSuggestion(row->meeting));
+    const HomeRow* row = _model->rowAt(index);
+    if (const MeetingRow* meeting = row ? row->as<MeetingRow>() : nullptr)
+      spawn(_dismissFolderSuggestion(meeting->meeting));
   });
   connect(_list, &HomeMeetingList::deleteRequested, this, [this](int index) {
     const HomeRow* row = _model->rowAt(index);
-    if (row && row->kind == HomeRowKind::Draft) spawn(_drafts->remove(row->id));
+    if (row && row->kind() == HomeRowKind::Draft) spawn(_drafts->remove(row->id()));
   });
   _refreshArea = new ui::RefreshArea(_list);
   _refreshArea->setOnRefresh([self = QPointer(this)]() -> QCoro::Task<> {
@@ -253,7 +257,7 @@ void HomeScreen::_syncBanner() {
 
 QWidget* HomeScreen::_rowWidget(const HomeRow& row) {
   QPointer self = this;
-  if (row.kind == HomeRowKind::SignInCard) {
+  if (row.kind() == HomeRowKind::SignInCard) {
     return new SignInCard(
         [self] {
           if (self) spawn(self->_signInFromCard());
@@ -262,13 +266,14 @@ QWidget* HomeScreen::_rowWidget(const HomeRow& row) {
           if (self) QMetaObject::invokeMethod(self, &HomeScreen::_dismissSignInNudge, Qt::QueuedConnection);
         });
   }
-  const bool routed = !row.tip.route.isEmpty();
+  const qv::HomeTip& tip = std::get<TipCardRow>(row.data).tip;
+  const bool routed = !tip.route.isEmpty();
   std::function<void()> open;
   if (routed)
     open = [self] {
       if (self) spawn(self->_openTip());
     };
-  return new TipCard(row.tip, std::move(open), [self] {
+  return new TipCard(tip, std::move(open), [self] {
     if (self) QMetaObject::invokeMethod(self, &HomeScreen::_nextTip, Qt::QueuedConnection);
   });
 }
@@ -280,21 +285,19 @@ void HomeScreen::_rebuildRows() {
   const QList<HomeRow> rows = homeRows(_state, *t, dates);
   const int scroll = _list->verticalScrollBar()->value();
   const QList<HomeRow> previous = _model->rows();
-  const bool sameShape =
-      rows.size() == previous.size() && std::equal(rows.begin(), rows.end(), previous.begin(),
-                                                   [](const HomeRow& a, const HomeRow& b) { return a.kind == b.kind; });
+  const bool sameShape = rows.size() == previous.size() &&
+                         std::equal(rows.begin(), rows.end(), previous.begin(),
+                                    [](const HomeRow& a, const HomeRow& b) { return a.kind() == b.kind(); });
   const auto cardKey = [this](const HomeRow& row) {
-    return row.kind == HomeRowKind::TipCard ? QStringLiteral("tip-%1-%2").arg(row.tip.id).arg(_state.tipSkip)
-                                            : QStringLiteral("signin");
+    const TipCardRow* tip = row.as<TipCardRow>();
+    return tip ? QStringLiteral("tip-%1-%2").arg(tip->tip.id).arg(_state.tipSkip) : QStringLiteral("signin");
   };
   if (!sameShape) _state.cardKeys.clear();
   _model->setRows(rows, sameShape);
   bool spinning = false;
   for (int i = 0; i < rows.size(); ++i) {
-    spinning |= (rows[i].avatar == RowAvatar::Processing &&
-                 (rows[i].kind == HomeRowKind::Meeting || rows[i].kind == HomeRowKind::Saving)) ||
-                rows[i].avatar == RowAvatar::Uploading;
-    if (rows[i].kind == HomeRowKind::Chips) {
+    spinning |= turnsRing(rows[i]);
+    if (rows[i].kind() == HomeRowKind::Chips) {
       if (_chipsSlot && _list->indexWidget(_model->index(i)) == _chipsSlot) continue;
       auto* slot = new QWidget;
       auto* height = new QVBoxLayout(slot);
@@ -305,7 +308,7 @@ void HomeScreen::_rebuildRows() {
       _list->setRowWidget(i, slot);
       continue;
     }
-    if (rows[i].kind != HomeRowKind::SignInCard && rows[i].kind != HomeRowKind::TipCard) continue;
+    if (rows[i].kind() != HomeRowKind::SignInCard && rows[i].kind() != HomeRowKind::TipCard) continue;
     const QString key = cardKey(rows[i]);
     if (sameShape && _state.cardKeys.value(i) == key && _list->indexWidget(_model->index(i))) continue;
     _list->setRowWidget(i, _rowWidget(rows[i]));
@@ -356,7 +359,7 @@ void HomeScreen::refresh() {
   _refreshArea->offerRetry(failed ? t->retryAction() : QString(), [list = _list, area = _refreshArea]() -> QRect {
     const MeetingListModel* rows = list->listModel();
     for (int i = 0; rows && i < rows->rowCount(); ++i)
-      if (rows->rowAt(i)->kind == HomeRowKind::ErrorView) {
+      if (rows->rowAt(i)->kind() == HomeRowKind::ErrorView) {
         // The text is centred across the list, which fills the area.
         const QRect r = list->visualRect(rows->index(i));
         return QRect(0, list->viewport()->mapTo(area, QPoint(0, r.top())).y(), area->width(), r.height());

@@ -51,7 +51,10 @@ class DeleteButtonAccessible : public ui::PaintedPartAccessible {
   DeleteButtonAccessible(HomeMeetingList* list, QAccessibleInterface* row, const QPersistentModelIndex& index)
       : ui::PaintedPartAccessible(list), _list(list), _row(row), _index(index) {}
 
-  bool isValid() const override { return rowOf(_list, _index) && rowOf(_list, _index)->deletable; }
+  bool isValid() const override {
+    const HomeRow* row = rowOf(_list, _index);
+    return row && offersDelete(*row);
+  }
   QAccessibleInterface* parent() const override { return _row; }
   QAccessible::Role role() const override { return QAccessible::Button; }
   QString text(QAccessible::Text t) const override {
@@ -91,7 +94,7 @@ class RowAccessible : public ui::PaintedPartAccessible {
   // A draft's delete button is the row's one child.
   int childCount() const override {
     const HomeRow* row = rowOf(_list, _index);
-    return row && row->deletable ? 1 : 0;
+    return row && offersDelete(*row) ? 1 : 0;
   }
   QAccessibleInterface* child(int i) const override {
     if (i != 0 || childCount() != 1) return nullptr;
@@ -143,7 +146,8 @@ class RowAccessible : public ui::PaintedPartAccessible {
       s.focused = _list->hasFocus() && _list->currentIndex() == _index;
       s.selectable = true;
       const HomeRow* row = _list->listModel() ? _list->listModel()->rowAt(_index.row()) : nullptr;
-      s.selected = row && row->selected;
+      const MeetingRow* meeting = row ? row->as<MeetingRow>() : nullptr;
+      s.selected = meeting && meeting->selected;  // only meetings are selected
     }
     s.offscreen = !_list->viewport()->rect().intersects(_list->visualRect(_index));
     return s;

@@ -27,30 +27,21 @@ std::optional<int> roundedUpMinutes(const qv::MeetingSummary& meeting) {
 QString joinPieces(const QStringList& pieces) { return joinIsolated(pieces, u"  \u00b7  "); }
 
 HomeRow localRow(const qv::MeetingSummary& record, const AppLocalizations& t, const ListDateFormat& dates) {
-  HomeRow row;
-  row.kind = HomeRowKind::LocalMeeting;
-  row.meeting = record;
-  row.id = record.id;
-  row.title = record.title.value_or(t.meetingFallbackTitle());
+  LocalMeetingRow row{.record = record, .title = record.title.value_or(t.meetingFallbackTitle())};
   QStringList pieces;
   if (auto date = dates.format(record.startedAt)) pieces << *date;
   if (auto minutes = roundedUpMinutes(record)) pieces << t.minutesShort(*minutes);
   row.subtitle = joinPieces(pieces);
-  row.avatar = RowAvatar::Local;
-  row.text = t.onlyOnThisDevice();
-  return row;
+  row.deviceLine = t.onlyOnThisDevice();
+  return {row};
 }
 
 HomeRow meetingRow(const ThreadRow& thread, const MeetingListState& state, const AppLocalizations& t,
                    const ListDateFormat& dates) {
   const qv::MeetingSummary& meeting = thread.entry.meeting;
-  HomeRow row;
-  row.kind = HomeRowKind::Meeting;
-  row.meeting = meeting;
-  row.id = meeting.id;
-  row.threadCount = thread.count;
+  MeetingRow row{.meeting = meeting, .threadCount = thread.count};
   row.title = meeting.title.value_or(t.processingEllipsis());
-  row.selected = state.selected.contains(row.id);
+  row.selected = state.selected.contains(meeting.id);
   const qv::MeetingStatus status = meeting.status;
   const bool nothingSelected = state.selected.isEmpty();
 
@@ -83,7 +74,44 @@ HomeRow meetingRow(const ThreadRow& thread, const MeetingListState& state, const
     if (auto name = folderName(state.folders, meeting.folderSuggested))
       row.suggestion = t.fileInFolderQuestion(isolate(*name));
   }
-  return row;
+  return {row};
+}
+
+// A draft's row: uploading now, waiting for the account that made it, its owner not known, refused
+// by the service, or waiting to be sent.
+HomeRow draftRow(const QString& path, const MeetingListState& state, const AppLocalizations& t) {
+  DraftRow row{.path = path};
+  const auto uploading = state.draftProgress.constFind(path);
+  const auto refusal = state.draftRefusals.constFind(path);
+  const auto owner = state.draftOwners.constFind(path);
+  const auto asking = state.draftsAsking.constFind(path);
+  // The name typed while recording, where there was one.
+  const QString title = state.draftTitles.value(path, t.draftNotUploadedTitle());
+  if (uploading == state.draftProgress.constEnd() && owner != state.draftOwners.constEnd()) {
+    row.title = title;
+    row.subtitle = waitingForAccountText(*owner, t);
+    row.avatar = RowAvatar::Upload;
+    row.deletable = true;
+  } else if (uploading == state.draftProgress.constEnd() && asking != state.draftsAsking.constEnd()) {
+    row.title = title;
+    row.subtitle = t.draftOwnerUnknown(asking->isEmpty() ? t.accountInUse() : isolate(*asking));
+    row.avatar = RowAvatar::Upload;
+    row.deletable = true;
+  } else if (uploading == state.draftProgress.constEnd() && refusal != state.draftRefusals.constEnd()) {
+    row.title = title;
+    row.subtitle = *refusal;  // the service's own words
+    row.avatar = RowAvatar::Error;
+    row.deletable = true;
+  } else if (uploading == state.draftProgress.constEnd()) {
+    row.title = title;
+    row.subtitle = t.draftNotUploadedSubtitle();
+    row.avatar = RowAvatar::Upload;
+  } else {
+    row.title = t.uploadingPercent(int(std::lround(*uploading * 100)));
+    row.avatar = RowAvatar::Uploading;
+    row.progress = std::clamp(*uploading, 0.0, 1.0);
+  }
+  return {row};
 }
 
 }  // namespace
@@ -260,12 +288,10 @@ HomeBody homeBody(const MeetingListState& state) {
 QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t, const ListDateFormat& dates) {
   switch (homeBody(state)) {
     case HomeBody::Spinner: return {};
-    case HomeBody::ErrorView: return {HomeRow{.kind = HomeRowKind::ErrorView, .text = *state.loadError}};
+    case HomeBody::ErrorView: return {HomeRow{ErrorViewRow{*state.loadError}}};
     case HomeBody::Empty:
-      return {HomeRow{.kind = HomeRowKind::EmptyState,
-                      .title = t.emptyTitle(),
-                      .subtitle = t.emptyBody(),
-                      .text = t.emptyImportHint()}};
+      return {
+          HomeRow{EmptyStateRow{.title = t.emptyTitle(), .body = t.emptyBody(), .importHint = t.emptyImportHint()}}};
     case HomeBody::Rows: break;
   }
   const QList<qv::MeetingSummary> meetings = state.meetings.value_or(QList<qv::MeetingSummary>{});
@@ -275,63 +301,33 @@ QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t
   QList<HomeRow> rows;
   rows.reserve(threads.size() + state.drafts.size() + state.saving.size() + 5);  // the rows are large: grown once
   if (state.showSignInNudge)
-    rows << HomeRow{
-        .kind = HomeRowKind::SignInCard, .title = t.keepMeetingsSafeTitle(), .subtitle = t.keepMeetingsSafeBody()};
-  if (state.tip && !state.tip->text.isEmpty())
-    rows << HomeRow{.kind = HomeRowKind::TipCard, .tip = *state.tip, .title = state.tip->text};
-  if (!meetings.isEmpty() || !state.folders.isEmpty())
-    rows << HomeRow{.kind = HomeRowKind::Chips, .title = t.folderChipRow()};
+    rows << HomeRow{SignInCardRow{.title = t.keepMeetingsSafeTitle(), .body = t.keepMeetingsSafeBody()}};
+  if (state.tip && !state.tip->text.isEmpty()) rows << HomeRow{TipCardRow{*state.tip}};
+  if (!meetings.isEmpty() || !state.folders.isEmpty()) rows << HomeRow{ChipsRow{t.folderChipRow()}};
   if (!state.filter.folderId) {
     for (const QString& path : state.saving)
-      rows << HomeRow{.kind = HomeRowKind::Saving,
-                      .id = path,
-                      .title = t.savingRecordingTitle(),
-                      .subtitle = t.savingRecordingSubtitle(),
-                      .avatar = RowAvatar::Processing};
-    for (const QString& path : state.drafts) {
-      HomeRow row{.kind = HomeRowKind::Draft, .id = path};
-      const auto uploading = state.draftProgress.constFind(path);
-      const auto refusal = state.draftRefusals.constFind(path);
-      const auto owner = state.draftOwners.constFind(path);
-      const auto asking = state.draftsAsking.constFind(path);
-      // The name typed while recording, where there was one.
-      const QString title = state.draftTitles.value(path, t.draftNotUploadedTitle());
-      if (uploading == state.draftProgress.constEnd() && owner != state.draftOwners.constEnd()) {
-        row.title = title;
-        row.subtitle = waitingForAccountText(*owner, t);
-        row.avatar = RowAvatar::Upload;
-        row.deletable = true;
-      } else if (uploading == state.draftProgress.constEnd() && asking != state.draftsAsking.constEnd()) {
-        row.title = title;
-        row.subtitle = t.draftOwnerUnknown(asking->isEmpty() ? t.accountInUse() : isolate(*asking));
-        row.avatar = RowAvatar::Upload;
-        row.deletable = true;
-      } else if (uploading == state.draftProgress.constEnd() && refusal != state.draftRefusals.constEnd()) {
-        row.title = title;
-        row.subtitle = *refusal;  // the service's own words
-        row.avatar = RowAvatar::Error;
-        row.deletable = true;
-      } else if (uploading == state.draftProgress.constEnd()) {
-        row.title = title;
-        row.subtitle = t.draftNotUploadedSubtitle();
-        row.avatar = RowAvatar::Upload;
-      } else {
-        row.title = t.uploadingPercent(int(std::lround(*uploading * 100)));
-        row.avatar = RowAvatar::Uploading;
-        row.progress = std::clamp(*uploading, 0.0, 1.0);
-      }
-      rows << row;
-    }
+      rows << HomeRow{
+          SavingRow{.path = path, .title = t.savingRecordingTitle(), .subtitle = t.savingRecordingSubtitle()}};
+    for (const QString& path : state.drafts) rows << draftRow(path, state, t);
   }
   for (const ThreadRow& thread : threads) {
     rows << (thread.entry.local ? localRow(thread.entry.meeting, t, dates) : meetingRow(thread, state, t, dates));
   }
   if (filtered.isEmpty()) {
-    if (const auto text = filterEmptyText(merged, state.filter, t))
-      rows << HomeRow{.kind = HomeRowKind::FilterEmpty, .text = *text};
+    if (const auto text = filterEmptyText(merged, state.filter, t)) rows << HomeRow{FilterEmptyRow{*text}};
   }
-  if (!state.meetings && state.loadError) rows << HomeRow{.kind = HomeRowKind::ErrorView, .text = *state.loadError};
+  if (!state.meetings && state.loadError) rows << HomeRow{ErrorViewRow{*state.loadError}};
   return rows;
+}
+
+QString HomeRow::id() const {
+  switch (kind()) {
+    case HomeRowKind::Draft: return std::get<DraftRow>(data).path;
+    case HomeRowKind::Saving: return std::get<SavingRow>(data).path;
+    case HomeRowKind::Meeting: return std::get<MeetingRow>(data).meeting.id;
+    case HomeRowKind::LocalMeeting: return std::get<LocalMeetingRow>(data).record.id;
+    default: return {};
+  }
 }
 
 const QList<HomeRow>& MeetingListModel::rows() const { return _rows; }
@@ -350,7 +346,7 @@ void MeetingListModel::setRows(QList<HomeRow> rows, bool sameShape) {
 Qt::ItemFlags MeetingListModel::flags(const QModelIndex& index) const {
   const HomeRow* row = rowAt(index.row());
   if (!row) return QAbstractListModel::flags(index);
-  switch (row->kind) {
+  switch (row->kind()) {
     case HomeRowKind::SignInCard:
     case HomeRowKind::TipCard:
     case HomeRowKind::Chips: return Qt::ItemIsEnabled;
@@ -360,27 +356,80 @@ Qt::ItemFlags MeetingListModel::flags(const QModelIndex& index) const {
 
 int MeetingListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(_rows.size()); }
 
+namespace {
+
+// What a row paints as its text; cards and the chip row show theirs in their widgets.
+QVariant displayText(const HomeRow& row) {
+  switch (row.kind()) {
+    case HomeRowKind::SignInCard:
+    case HomeRowKind::TipCard:
+    case HomeRowKind::Chips: return {};
+    case HomeRowKind::Draft: return std::get<DraftRow>(row.data).title;
+    case HomeRowKind::Saving: return std::get<SavingRow>(row.data).title;
+    case HomeRowKind::Meeting: return std::get<MeetingRow>(row.data).title;
+    case HomeRowKind::LocalMeeting: return std::get<LocalMeetingRow>(row.data).title;
+    case HomeRowKind::FilterEmpty: return std::get<FilterEmptyRow>(row.data).text;
+    case HomeRowKind::ErrorView: return QString();  // the text is its name
+    case HomeRowKind::EmptyState: return std::get<EmptyStateRow>(row.data).title;
+  }
+  return {};
+}
+
+// The name a row is read by: its title, its second line and what else the row shows.
+QString spokenName(const QString& title, const QString& subtitle, const QStringList& more = {}) {
+  if (title.isEmpty()) return ui::spokenText(QString());
+  QString text = subtitle.isEmpty() ? title : title + QStringLiteral(", ") + subtitle;
+  for (const QString& part : more) text += QStringLiteral(", ") + part;
+  return ui::spokenText(text);
+}
+
+QString accessibleName(const HomeRow& row) {
+  switch (row.kind()) {
+    case HomeRowKind::SignInCard: {
+      const auto& card = std::get<SignInCardRow>(row.data);
+      return spokenName(card.title, card.body);
+    }
+    case HomeRowKind::TipCard: return spokenName(std::get<TipCardRow>(row.data).tip.text, {});
+    case HomeRowKind::Chips: return spokenName(std::get<ChipsRow>(row.data).name, {});
+    case HomeRowKind::Draft: {
+      const auto& draft = std::get<DraftRow>(row.data);
+      return spokenName(draft.title, draft.subtitle);
+    }
+    case HomeRowKind::Saving: {
+      const auto& saving = std::get<SavingRow>(row.data);
+      return spokenName(saving.title, saving.subtitle);
+    }
+    case HomeRowKind::Meeting: {
+      const auto& meeting = std::get<MeetingRow>(row.data);
+      QStringList more;
+      if (meeting.star) more << systemL10n()->chipStarred();  // the ★ mark, read
+      if (meeting.suggestion) more << *meeting.suggestion;    // "File in …?", read
+      return spokenName(meeting.title, meeting.subtitle, more);
+    }
+    case HomeRowKind::LocalMeeting: {
+      const auto& local = std::get<LocalMeetingRow>(row.data);
+      if (local.title.isEmpty()) return ui::spokenText(local.deviceLine);
+      return spokenName(local.title, local.subtitle, {local.deviceLine});  // "Only on this device"
+    }
+    // The centred texts: no match, the error.
+    case HomeRowKind::FilterEmpty: return ui::spokenText(std::get<FilterEmptyRow>(row.data).text);
+    case HomeRowKind::ErrorView: return ui::spokenText(std::get<ErrorViewRow>(row.data).text);
+    case HomeRowKind::EmptyState: {
+      const auto& empty = std::get<EmptyStateRow>(row.data);
+      return spokenName(empty.title, empty.body);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 QVariant MeetingListModel::data(const QModelIndex& index, int role) const {
   const HomeRow* row = rowAt(index.row());
   if (!row) return {};
   switch (role) {
-    case Qt::DisplayRole:
-      switch (row->kind) {
-        case HomeRowKind::FilterEmpty: return row->text;
-        case HomeRowKind::SignInCard:
-        case HomeRowKind::TipCard:
-        case HomeRowKind::Chips: return {};  // their widgets show their texts
-        default: return row->title;
-      }
-    case Qt::AccessibleTextRole:
-      if (row->title.isEmpty()) return ui::spokenText(row->text);  // the centred texts: no meeting, no match, the error
-      {
-        QString text = row->subtitle.isEmpty() ? row->title : row->title + QStringLiteral(", ") + row->subtitle;
-        if (row->star) text += QStringLiteral(", ") + systemL10n()->chipStarred();  // the ★ mark, read
-        if (row->suggestion) text += QStringLiteral(", ") + *row->suggestion;      // "File in …?", read
-        if (row->kind == HomeRowKind::LocalMeeting) text += QStringLiteral(", ") + row->text;  // "Only on this device"
-        return ui::spokenText(text);
-      }
+    case Qt::DisplayRole: return displayText(*row);
+    case Qt::AccessibleTextRole: return accessibleName(*row);
     default: return {};
   }
 }

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <variant>
 
 #include "api/models/folder.h"
 #include "api/models/home_tip.h"
@@ -130,27 +131,96 @@ enum class HomeRowKind {
 };
 enum class RowAvatar { Selected, Processing, Error, Document, Local, Upload, Uploading };
 
-// One row of the list, described for painting.
-struct HomeRow {
-  HomeRowKind kind = HomeRowKind::Meeting;
-  qv::MeetingSummary meeting;  // the meeting or local record
-  qv::HomeTip tip;             // the tip card's tip
-  QString id;              // the meeting's id; a draft's main file
+// The rows of each kind, described for painting. Cards and the chip row are widgets placed on their
+// rows: their texts name the row for assistive technology.
+struct SignInCardRow {
+  QString title;
+  QString body;
+};
+struct TipCardRow {
+  qv::HomeTip tip;
+};
+struct ChipsRow {
+  QString name;
+};
+// A recording kept on this computer that has not reached the service.
+struct DraftRow {
+  QString path;  // its main file
+  QString title;
+  QString subtitle;  // may be empty
+  RowAvatar avatar = RowAvatar::Upload;
+  std::optional<double> progress;  // being uploaded: its fraction 0..1
+  bool deletable = false;          // refused by the service, of another account, or its owner not known:
+                                   // the row offers to delete it
+};
+struct SavingRow {
+  static constexpr RowAvatar avatar = RowAvatar::Processing;
+  QString path;  // its main file
+  QString title;
+  QString subtitle;
+};
+// One of the service's meetings, standing for its thread.
+struct MeetingRow {
+  qv::MeetingSummary meeting;
   int threadCount = 1;
-  // Cards and the chip row: title (and subtitle) name the row for assistive technology; their
-  // widgets show them.
   QString title;
   QString subtitle;  // may be empty
   RowAvatar avatar = RowAvatar::Document;
   bool star = false;
   bool selected = false;
   std::optional<QString> suggestion;  // the folder-suggestion label
-  std::optional<double> progress;     // a draft being uploaded: its fraction 0..1
-  bool deletable = false;             // a draft the service refused, one of another account, or one whose
-                                      // owner is not known: its row offers to delete it
-  QString text;                       // FilterEmpty, ErrorView: the centred text; LocalMeeting: its device line;
-                                      // EmptyState: the import hint
 };
+// A meeting kept only on this computer.
+struct LocalMeetingRow {
+  static constexpr RowAvatar avatar = RowAvatar::Local;
+  qv::MeetingSummary record;
+  QString title;
+  QString subtitle;  // may be empty
+  QString deviceLine;
+};
+struct FilterEmptyRow {
+  QString text;  // the centred text
+};
+struct ErrorViewRow {
+  QString text;  // the centred text
+};
+struct EmptyStateRow {
+  QString title;
+  QString body;
+  QString importHint;
+};
+
+// One row of the list: one of the kinds above, in the order of HomeRowKind.
+struct HomeRow {
+  using Data = std::variant<SignInCardRow, TipCardRow, ChipsRow, DraftRow, SavingRow, MeetingRow, LocalMeetingRow,
+                            FilterEmptyRow, ErrorViewRow, EmptyStateRow>;
+  Data data;
+
+  HomeRowKind kind() const { return HomeRowKind(data.index()); }
+  // The row's data when it is of that kind, else null.
+  template <class Kind>
+  const Kind* as() const {
+    return std::get_if<Kind>(&data);
+  }
+  // The meeting's id; a draft's or a recording's main file; empty for the rest.
+  QString id() const;
+};
+static_assert(std::is_same_v<std::variant_alternative_t<int(HomeRowKind::EmptyState), HomeRow::Data>, EmptyStateRow>,
+              "the kinds of HomeRow::Data are in the order of HomeRowKind");
+
+// Whether the row's avatar is a turning ring: a meeting being processed, a recording being saved, a
+// draft being uploaded.
+inline bool turnsRing(const HomeRow& row) {
+  if (const MeetingRow* meeting = row.as<MeetingRow>()) return meeting->avatar == RowAvatar::Processing;
+  if (const DraftRow* draft = row.as<DraftRow>()) return draft->avatar == RowAvatar::Uploading;
+  return row.kind() == HomeRowKind::Saving;
+}
+
+// Whether the row offers to delete what it shows (a draft that cannot simply be sent).
+inline bool offersDelete(const HomeRow& row) {
+  const DraftRow* draft = row.as<DraftRow>();
+  return draft && draft->deletable;
+}
 
 // The rows of the list in order: cards, drafts, meetings and the empty-filter text; the error view or
 // the empty state alone; none for the spinner. (The space kept free for the floating buttons below

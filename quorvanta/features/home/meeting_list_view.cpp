@@ -139,29 +139,223 @@ int wrappedHeight(const QFont& font, int width, const QString& text) {
 
 QFont titleFont() { return ui::font(ui::TextStyle::BodyLarge, m::semiBold); }
 QFont subtitleFont() { return ui::font(ui::TextStyle::BodySmall); }
+QFont emptyTitleFont() { return ui::font(ui::TextStyle::TitleLarge, m::extraBold); }
 
 int rowHeight(const HomeRow& row, int width) {
   const int textWidth = width - 2 * m::pagePadding;
-  switch (row.kind) {
-    case HomeRowKind::Meeting: return kMeetingRowHeight + (row.suggestion ? kSuggestionLineHeight : 0);
-    case HomeRowKind::LocalMeeting: return kMeetingRowHeight + (row.subtitle.isEmpty() ? 0 : kLocalLineHeight);
+  switch (row.kind()) {
+    case HomeRowKind::Meeting:
+      return kMeetingRowHeight + (std::get<MeetingRow>(row.data).suggestion ? kSuggestionLineHeight : 0);
+    case HomeRowKind::LocalMeeting:
+      return kMeetingRowHeight + (std::get<LocalMeetingRow>(row.data).subtitle.isEmpty() ? 0 : kLocalLineHeight);
     case HomeRowKind::Draft:
     case HomeRowKind::Saving: return kMeetingRowHeight;
     case HomeRowKind::FilterEmpty:
-      return kFilterStateTop + wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.text) + m::pagePadding;
+      return kFilterStateTop +
+             wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, std::get<FilterEmptyRow>(row.data).text) +
+             m::pagePadding;
     case HomeRowKind::ErrorView:
       return kErrorStateTop + kErrorIconSize + m::pagePadding +
-             wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.text);
-    case HomeRowKind::EmptyState:
+             wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, std::get<ErrorViewRow>(row.data).text);
+    case HomeRowKind::EmptyState: {
+      const auto& empty = std::get<EmptyStateRow>(row.data);
       return m::emptyStateTop + kEmptyIconSize + 2 * m::pagePadding +
-             wrappedHeight(ui::font(ui::TextStyle::TitleLarge, m::extraBold), textWidth, row.title) +
-             m::pagePadding / 2 + wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.subtitle) +
-             m::pagePadding + wrappedHeight(ui::font(ui::TextStyle::BodySmall), textWidth - 24, row.text);
+             wrappedHeight(emptyTitleFont(), textWidth, empty.title) + m::pagePadding / 2 +
+             wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, empty.body) + m::pagePadding +
+             wrappedHeight(ui::font(ui::TextStyle::BodySmall), textWidth - 24, empty.importHint);
+    }
     case HomeRowKind::SignInCard:
     case HomeRowKind::TipCard:
     case HomeRowKind::Chips: return 0;  // the row's widget decides
   }
   return kMeetingRowHeight;
+}
+
+// What a listed row (a meeting, a local meeting, a draft or a recording being saved) paints; none
+// for the other kinds.
+struct ListedFace {
+  QString title;
+  QString subtitle;
+  RowAvatar avatar = RowAvatar::Document;
+  bool selected = false;
+  bool star = false;
+  bool deletable = false;
+  std::optional<double> progress;
+  std::optional<QString> suggestion;
+  std::optional<QString> deviceLine;  // a local meeting's "only on this device" line
+};
+
+std::optional<ListedFace> listedFace(const HomeRow& row) {
+  if (const auto* meeting = row.as<MeetingRow>())
+    return ListedFace{.title = meeting->title,
+                      .subtitle = meeting->subtitle,
+                      .avatar = meeting->avatar,
+                      .selected = meeting->selected,
+                      .star = meeting->star,
+                      .suggestion = meeting->suggestion};
+  if (const auto* local = row.as<LocalMeetingRow>())
+    return ListedFace{
+        .title = local->title, .subtitle = local->subtitle, .avatar = local->avatar, .deviceLine = local->deviceLine};
+  if (const auto* draft = row.as<DraftRow>())
+    return ListedFace{.title = draft->title,
+                      .subtitle = draft->subtitle,
+                      .avatar = draft->avatar,
+                      .deletable = draft->deletable,
+                      .progress = draft->progress};
+  if (const auto* saving = row.as<SavingRow>())
+    return ListedFace{.title = saving->title, .subtitle = saving->subtitle, .avatar = saving->avatar};
+  return std::nullopt;
+}
+
+// Where a listed row's parts go, in the row's direction; a part the row does not show is empty.
+struct ListedLayout {
+  QRect avatar;
+  QRect title;
+  QRect subtitle;
+  QRect uploadBar;
+  QRect devicePhone;
+  QRect deviceText;
+  QRect star;
+};
+
+ListedLayout listedLayout(const QStyleOptionViewItem& option, const QRect& col, const ListedFace& face) {
+  const auto visual = [&](const QRect& r) { return QStyle::visualRect(option.direction, col, r); };
+  const int top = option.rect.top();
+  ListedLayout at;
+  at.avatar = visual(
+      QRect(col.left() + m::pagePadding, top + (kMeetingRowHeight - m::avatarSize) / 2, m::avatarSize, m::avatarSize));
+  const int textLeft = col.left() + m::pagePadding + m::avatarSize + m::leadingGap;
+  const int trailing = face.star ? m::inlineIconSize + 12 : face.deletable ? m::iconButtonSize : 0;
+  const int textWidth = col.right() - m::pagePadding - trailing - textLeft;
+  const bool twoLines = !face.subtitle.isEmpty() || face.deviceLine || face.progress;
+  int y = top + (twoLines ? 14 : 24);
+  at.title = visual(QRect(textLeft, y, textWidth, 24));
+  y += 24;
+  if (!face.subtitle.isEmpty()) {
+    at.subtitle = visual(QRect(textLeft, y, textWidth, 20));
+    y += 20;
+  }
+  if (face.progress) at.uploadBar = visual(QRect(textLeft, y + kDraftBarGap - 2, textWidth, kDraftBarHeight));
+  if (face.deviceLine) {
+    at.devicePhone = visual(QRect(textLeft - 2, y + 2, 16, 16));
+    at.deviceText = visual(QRect(textLeft + 18, y, textWidth - 18, 20));
+  }
+  if (face.star)
+    at.star = visual(QRect(col.right() - m::pagePadding - m::inlineIconSize,
+                           top + (kMeetingRowHeight - m::inlineIconSize) / 2, m::inlineIconSize, m::inlineIconSize));
+  return at;
+}
+
+// The row's ground: tinted while selected, lit under the pointer, outlined while the keyboard is on it.
+void paintListedGround(QPainter& p, const QStyleOptionViewItem& option, const ListedFace& face) {
+  const ui::Scheme& s = ui::Theme::scheme();
+  if (face.selected)
+    p.fillRect(option.rect, accentAt(kAccentTag));
+  else if (option.state & QStyle::State_MouseOver)
+    p.fillRect(option.rect, s.surfaceContainerLow());
+  if (option.state & QStyle::State_HasFocus) {
+    p.setPen(QPen(s.primary(), 2));
+    p.drawRect(option.rect.adjusted(1, 1, -2, -2));
+  }
+}
+
+// The title and the line under it: the second line, the upload's bar or the device line.
+void paintListedTexts(QPainter& p, const QStyleOptionViewItem& option, const ListedFace& face, const ListedLayout& at) {
+  const ui::Scheme& s = ui::Theme::scheme();
+  const int flags = int(QStyle::visualAlignment(option.direction, Qt::AlignLeft | Qt::AlignVCenter));
+  p.setFont(titleFont());
+  p.setPen(s.onSurface());
+  ui::drawText(&p, at.title, flags, face.title, ui::Elide::End);
+  p.setFont(subtitleFont());
+  if (!face.subtitle.isEmpty()) {
+    p.setPen(face.avatar == RowAvatar::Error ? s.error() : s.onSurfaceVariant());
+    ui::drawText(&p, at.subtitle, flags, face.subtitle, ui::Elide::End);
+  }
+  if (face.progress) paintUploadBar(p, at.uploadBar, *face.progress, option.direction == Qt::RightToLeft);
+  if (face.deviceLine) {
+    paintPhone(p, at.devicePhone, s.outline());
+    p.setPen(s.outline());
+    ui::drawText(&p, at.deviceText, flags, *face.deviceLine, ui::Elide::End);
+  }
+}
+
+// A folder suggestion: a tinted label that files the meeting, and a button that dismisses it.
+void paintSuggestion(QPainter& p, const QRect& label, const QRect& close, const QString& text) {
+  const ui::Scheme& s = ui::Theme::scheme();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(accentAt(kAccentTag));
+  p.drawRoundedRect(label, 12, 12);
+  p.setFont(ui::font(ui::TextStyle::LabelMedium));
+  p.setPen(s.accent());
+  ui::drawText(&p, label.adjusted(10, 0, -10, 0), Qt::AlignCenter, text, ui::Elide::End);
+  ui::paintIcon(p, ui::Icon::Close, QRectF(close).adjusted(5, 5, -5, -5), s.onSurfaceVariant());
+}
+
+void paintFilterEmpty(QPainter& p, const QRect& col, const FilterEmptyRow& row) {
+  p.setFont(ui::font(ui::TextStyle::BodyMedium));
+  p.setPen(ui::Theme::scheme().onSurfaceVariant());
+  p.drawText(col.adjusted(m::pagePadding, kFilterStateTop, -m::pagePadding, 0),
+             Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, row.text);
+}
+
+void paintErrorView(QPainter& p, const QRect& rect, const QRect& col, const ErrorViewRow& row) {
+  const ui::Scheme& s = ui::Theme::scheme();
+  int y = rect.top() + kErrorStateTop;
+  ui::paintIcon(p, ui::Icon::CloudOff,
+                QRectF(col.center().x() - kErrorIconSize / 2.0, y, kErrorIconSize, kErrorIconSize), s.outline());
+  y += kErrorIconSize + m::pagePadding;
+  p.setFont(ui::font(ui::TextStyle::BodyMedium));
+  p.setPen(s.outline());
+  p.drawText(QRect(col.left() + m::pagePadding, y, col.width() - 2 * m::pagePadding, rect.bottom() - y),
+             Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, row.text);
+}
+
+// Where a first run's parts go: the wave, the title, the body, and the import hint with its icon.
+struct EmptyLayout {
+  QRectF wave;
+  QRect title;
+  QRect body;
+  QRect hintIcon;
+  QRect hint;
+};
+
+EmptyLayout emptyLayout(const QStyleOptionViewItem& option, const QRect& col, const EmptyStateRow& row) {
+  const auto visual = [&](const QRect& r) { return QStyle::visualRect(option.direction, col, r); };
+  const int textWidth = col.width() - 2 * m::pagePadding;
+  EmptyLayout at;
+  int y = option.rect.top() + m::emptyStateTop;
+  at.wave = QRectF(col.center().x() - kEmptyIconSize / 2.0, y, kEmptyIconSize, kEmptyIconSize);
+  y += kEmptyIconSize + 2 * m::pagePadding;
+  const int th = wrappedHeight(emptyTitleFont(), textWidth, row.title);
+  at.title = QRect(col.left() + m::pagePadding, y, textWidth, th);
+  y += th + m::pagePadding / 2;
+  const int bh = wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, row.body);
+  at.body = QRect(col.left() + m::pagePadding, y, textWidth, bh);
+  y += bh + m::pagePadding;
+  const QFont small = ui::font(ui::TextStyle::BodySmall);
+  const int hintWidth = std::min(textWidth - 24, QFontMetrics(small).horizontalAdvance(row.importHint) + 1);
+  const int hh = wrappedHeight(small, hintWidth, row.importHint);
+  const int rowLeft = col.center().x() - (hintWidth + 24) / 2;
+  at.hintIcon = visual(QRect(rowLeft, y, 18, 18));
+  at.hint = visual(QRect(rowLeft + 24, y, hintWidth, hh));
+  return at;
+}
+
+void paintEmptyState(QPainter& p, const QStyleOptionViewItem& option, const QRect& col, const EmptyStateRow& row) {
+  const ui::Scheme& s = ui::Theme::scheme();
+  const EmptyLayout at = emptyLayout(option, col, row);
+  paintWave(p, at.wave, accentAt(kAccentWave));
+  p.setFont(emptyTitleFont());
+  p.setPen(s.onSurface());
+  p.drawText(at.title, Qt::AlignHCenter | Qt::TextWordWrap, row.title);
+  p.setFont(ui::font(ui::TextStyle::BodyMedium));
+  p.setPen(s.onSurfaceVariant());
+  p.drawText(at.body, Qt::AlignHCenter | Qt::TextWordWrap, row.body);
+  ui::paintIcon(p, ui::Icon::AudioFile, at.hintIcon, s.onSurfaceVariant());
+  p.setFont(ui::font(ui::TextStyle::BodySmall));
+  p.drawText(at.hint, int(QStyle::visualAlignment(option.direction, Qt::AlignLeft | Qt::AlignTop)) | Qt::TextWordWrap,
+             row.importHint);
 }
 
 }  // namespace
@@ -182,7 +376,8 @@ QSize MeetingRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
   const HomeRow* row = rowOf(index);
   const int width = column(QRect(0, 0, _view->viewport()->width(), 1)).width();
   if (!row) return {width, 0};
-  if (row->kind == HomeRowKind::SignInCard || row->kind == HomeRowKind::TipCard || row->kind == HomeRowKind::Chips) {
+  if (row->kind() == HomeRowKind::SignInCard || row->kind() == HomeRowKind::TipCard ||
+      row->kind() == HomeRowKind::Chips) {
     QWidget* w = _view->indexWidget(index);
     if (!w) return {width, 0};
     const int full = _view->viewport()->width();
@@ -193,17 +388,19 @@ QSize MeetingRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
 }
 
 QRect MeetingRowDelegate::suggestionRect(const QStyleOptionViewItem& option, const HomeRow& row) const {
-  if (!row.suggestion) return {};
+  const MeetingRow* meeting = row.as<MeetingRow>();
+  if (!meeting || !meeting->suggestion) return {};
   const QRect col = column(option.rect);
   const QFontMetrics fm(ui::font(ui::TextStyle::LabelMedium));
   const int left = col.left() + m::pagePadding + m::avatarSize + m::leadingGap;
-  const int width = std::min(fm.horizontalAdvance(*row.suggestion) + 28, col.right() - left - m::pagePadding - 32);
+  const int width = std::min(fm.horizontalAdvance(*meeting->suggestion) + 28, col.right() - left - m::pagePadding - 32);
   const QRect r(left, option.rect.top() + kMeetingRowHeight - 8, width, 24);
   return QStyle::visualRect(option.direction, col, r);
 }
 
 QRect MeetingRowDelegate::suggestionCloseRect(const QStyleOptionViewItem& option, const HomeRow& row) const {
-  if (!row.suggestion) return {};
+  const MeetingRow* meeting = row.as<MeetingRow>();
+  if (!meeting || !meeting->suggestion) return {};
   const QRect col = column(option.rect);
   const QRect label = QStyle::visualRect(option.direction, col, suggestionRect(option, row));
   const QRect r(label.right() + 6, label.top(), 24, 24);
@@ -211,7 +408,7 @@ QRect MeetingRowDelegate::suggestionCloseRect(const QStyleOptionViewItem& option
 }
 
 QRect MeetingRowDelegate::deleteRect(const QStyleOptionViewItem& option, const HomeRow& row) const {
-  if (!row.deletable) return {};
+  if (!offersDelete(row)) return {};
   const QRect col = column(option.rect);
   const QRect r(col.right() - m::pagePadding - m::iconButtonSize + 8,
                 option.rect.top() + (kMeetingRowHeight - m::iconButtonSize) / 2, m::iconButtonSize, m::iconButtonSize);
@@ -221,136 +418,39 @@ QRect MeetingRowDelegate::deleteRect(const QStyleOptionViewItem& option, const H
 void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const HomeRow* row = rowOf(index);
   if (!row) return;
-  const ui::Scheme& s = ui::Theme::scheme();
   const QRect col = column(option.rect);
-  const auto visual = [&](const QRect& r) { return QStyle::visualRect(option.direction, col, r); };
-  const Qt::Alignment start = Qt::AlignLeft | Qt::AlignVCenter;
-  const int flags = int(QStyle::visualAlignment(option.direction, start));
   p->save();
-
-  switch (row->kind) {
+  switch (row->kind()) {
     case HomeRowKind::Meeting:
     case HomeRowKind::LocalMeeting:
     case HomeRowKind::Draft:
-    case HomeRowKind::Saving: {
-      if (row->selected)
-        p->fillRect(option.rect, accentAt(kAccentTag));
-      else if (option.state & QStyle::State_MouseOver)
-        p->fillRect(option.rect, s.surfaceContainerLow());
-      if (option.state & QStyle::State_HasFocus) {
-        p->setPen(QPen(s.primary(), 2));
-        p->drawRect(option.rect.adjusted(1, 1, -2, -2));
-      }
-      const RowAvatar avatar = row->avatar;
-      const int top = option.rect.top();
-      paintAvatar(*p,
-                  visual(QRect(col.left() + m::pagePadding, top + (kMeetingRowHeight - m::avatarSize) / 2,
-                               m::avatarSize, m::avatarSize)),
-                  avatar, spinPhase);
-      const int textLeft = col.left() + m::pagePadding + m::avatarSize + m::leadingGap;
-      const int trailing = row->star ? m::inlineIconSize + 12 : row->deletable ? m::iconButtonSize : 0;
-      const int textWidth = col.right() - m::pagePadding - trailing - textLeft;
-      const bool twoLines = !row->subtitle.isEmpty() || row->kind == HomeRowKind::LocalMeeting || row->progress;
-      int y = top + (twoLines ? 14 : 24);
-      p->setFont(titleFont());
-      p->setPen(s.onSurface());
-      ui::drawText(p, visual(QRect(textLeft, y, textWidth, 24)), flags, row->title, ui::Elide::End);
-      y += 24;
-      p->setFont(subtitleFont());
-      if (!row->subtitle.isEmpty()) {
-        p->setPen(row->avatar == RowAvatar::Error ? s.error() : s.onSurfaceVariant());
-        ui::drawText(p, visual(QRect(textLeft, y, textWidth, 20)), flags, row->subtitle, ui::Elide::End);
-        y += 20;
-      }
-      if (row->progress)
-        paintUploadBar(*p, visual(QRect(textLeft, y + kDraftBarGap - 2, textWidth, kDraftBarHeight)), *row->progress,
-                       option.direction == Qt::RightToLeft);
-      if (row->kind == HomeRowKind::LocalMeeting) {
-        paintPhone(*p, visual(QRect(textLeft - 2, y + 2, 16, 16)), s.outline());
-        p->setPen(s.outline());
-        ui::drawText(p, visual(QRect(textLeft + 18, y, textWidth - 18, 20)), flags, row->text, ui::Elide::End);
-      }
-      if (row->star) {
-        ui::paintIcon(
-            *p, ui::Icon::StarFilled,
-            visual(QRect(col.right() - m::pagePadding - m::inlineIconSize,
-                         top + (kMeetingRowHeight - m::inlineIconSize) / 2, m::inlineIconSize, m::inlineIconSize)),
-            s.accent());
-      }
-      if (row->deletable) {
-        const QRectF button(deleteRect(option, *row));
-        const double inset = (m::iconButtonSize - m::actionIconSize) / 2.0;
-        ui::paintIcon(*p, ui::Icon::Delete, button.adjusted(inset, inset, -inset, -inset), s.onSurfaceVariant());
-      }
-      if (row->suggestion) {
-        const QRect label = suggestionRect(option, *row);
-        p->setRenderHint(QPainter::Antialiasing);
-        p->setPen(Qt::NoPen);
-        p->setBrush(accentAt(kAccentTag));
-        p->drawRoundedRect(label, 12, 12);
-        p->setFont(ui::font(ui::TextStyle::LabelMedium));
-        p->setPen(s.accent());
-        ui::drawText(p, label.adjusted(10, 0, -10, 0), Qt::AlignCenter, *row->suggestion, ui::Elide::End);
-        ui::paintIcon(*p, ui::Icon::Close, QRectF(suggestionCloseRect(option, *row)).adjusted(5, 5, -5, -5),
-                      s.onSurfaceVariant());
-      }
-      break;
-    }
-    case HomeRowKind::FilterEmpty: {
-      p->setFont(ui::font(ui::TextStyle::BodyMedium));
-      p->setPen(s.onSurfaceVariant());
-      p->drawText(col.adjusted(m::pagePadding, kFilterStateTop, -m::pagePadding, 0),
-                  Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, row->text);
-      break;
-    }
-    case HomeRowKind::ErrorView: {
-      int y = option.rect.top() + kErrorStateTop;
-      ui::paintIcon(*p, ui::Icon::CloudOff,
-                    QRectF(col.center().x() - kErrorIconSize / 2.0, y, kErrorIconSize, kErrorIconSize), s.outline());
-      y += kErrorIconSize + m::pagePadding;
-      p->setFont(ui::font(ui::TextStyle::BodyMedium));
-      p->setPen(s.outline());
-      p->drawText(QRect(col.left() + m::pagePadding, y, col.width() - 2 * m::pagePadding, option.rect.bottom() - y),
-                  Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, row->text);
-      break;
-    }
-    case HomeRowKind::EmptyState: {
-      const int textWidth = col.width() - 2 * m::pagePadding;
-      int y = option.rect.top() + m::emptyStateTop;
-      paintWave(*p, QRectF(col.center().x() - kEmptyIconSize / 2.0, y, kEmptyIconSize, kEmptyIconSize),
-                accentAt(kAccentWave));
-      y += kEmptyIconSize + 2 * m::pagePadding;
-      const QFont title = ui::font(ui::TextStyle::TitleLarge, m::extraBold);
-      p->setFont(title);
-      p->setPen(s.onSurface());
-      const int th = wrappedHeight(title, textWidth, row->title);
-      p->drawText(QRect(col.left() + m::pagePadding, y, textWidth, th), Qt::AlignHCenter | Qt::TextWordWrap,
-                  row->title);
-      y += th + m::pagePadding / 2;
-      const QFont body = ui::font(ui::TextStyle::BodyMedium);
-      p->setFont(body);
-      p->setPen(s.onSurfaceVariant());
-      const int bh = wrappedHeight(body, textWidth, row->subtitle);
-      p->drawText(QRect(col.left() + m::pagePadding, y, textWidth, bh), Qt::AlignHCenter | Qt::TextWordWrap,
-                  row->subtitle);
-      y += bh + m::pagePadding;
-      const QFont small = ui::font(ui::TextStyle::BodySmall);
-      const QFontMetrics smallMetrics(small);
-      const int hintWidth = std::min(textWidth - 24, smallMetrics.horizontalAdvance(row->text) + 1);
-      const int hh = wrappedHeight(small, hintWidth, row->text);
-      const int rowLeft = col.center().x() - (hintWidth + 24) / 2;
-      ui::paintIcon(*p, ui::Icon::AudioFile, visual(QRect(rowLeft, y, 18, 18)), s.onSurfaceVariant());
-      p->setFont(small);
-      p->drawText(visual(QRect(rowLeft + 24, y, hintWidth, hh)),
-                  int(QStyle::visualAlignment(option.direction, Qt::AlignLeft | Qt::AlignTop)) | Qt::TextWordWrap,
-                  row->text);
-      break;
-    }
+    case HomeRowKind::Saving: _paintListed(*p, option, *row); break;
+    case HomeRowKind::FilterEmpty: paintFilterEmpty(*p, col, std::get<FilterEmptyRow>(row->data)); break;
+    case HomeRowKind::ErrorView: paintErrorView(*p, option.rect, col, std::get<ErrorViewRow>(row->data)); break;
+    case HomeRowKind::EmptyState: paintEmptyState(*p, option, col, std::get<EmptyStateRow>(row->data)); break;
     case HomeRowKind::SignInCard:
     case HomeRowKind::TipCard:
     case HomeRowKind::Chips: break;
   }
   p->restore();
+}
+
+void MeetingRowDelegate::_paintListed(QPainter& p, const QStyleOptionViewItem& option, const HomeRow& row) const {
+  const std::optional<ListedFace> face = listedFace(row);
+  if (!face) return;
+  const ui::Scheme& s = ui::Theme::scheme();
+  const ListedLayout at = listedLayout(option, column(option.rect), *face);
+  paintListedGround(p, option, *face);
+  paintAvatar(p, at.avatar, face->avatar, spinPhase);
+  paintListedTexts(p, option, *face, at);
+  if (face->star) ui::paintIcon(p, ui::Icon::StarFilled, at.star, s.accent());
+  if (face->deletable) {
+    const QRectF button(deleteRect(option, row));
+    const double inset = (m::iconButtonSize - m::actionIconSize) / 2.0;
+    ui::paintIcon(p, ui::Icon::Delete, button.adjusted(inset, inset, -inset, -inset), s.onSurfaceVariant());
+  }
+  if (face->suggestion)
+    paintSuggestion(p, suggestionRect(option, row), suggestionCloseRect(option, row), *face->suggestion);
 }
 
 HomeMeetingList::HomeMeetingList(QWidget* parent)
@@ -420,18 +520,19 @@ QRect HomeMeetingList::deleteButtonRect(int rowIndex) const {
 QList<ui::InteractiveListView::RowControl> HomeMeetingList::rowControls(const QModelIndex& index) const {
   const HomeRow* row = _model ? _model->rowAt(index.row()) : nullptr;
   if (!row) return {};
-  if (row->deletable) return {{deleteButtonRect(index.row()), l10n(this)->deleteRecording(), -1}};
-  if (!row->suggestion) return {};
+  if (offersDelete(*row)) return {{deleteButtonRect(index.row()), l10n(this)->deleteRecording(), -1}};
+  const MeetingRow* meeting = row->as<MeetingRow>();
+  if (!meeting || !meeting->suggestion) return {};
   QStyleOptionViewItem option;
   initViewItemOption(&option);
   option.rect = visualRect(index);
-  return {{_delegate->suggestionRect(option, *row), *row->suggestion, 12},
+  return {{_delegate->suggestionRect(option, *row), *meeting->suggestion, 12},
           {_delegate->suggestionCloseRect(option, *row), l10n(this)->dismiss(), -1}};
 }
 
 void HomeMeetingList::pressRowControl(const QModelIndex& index, int control) {
   const HomeRow* row = _model ? _model->rowAt(index.row()) : nullptr;
-  if (row && row->deletable)
+  if (row && offersDelete(*row))
     emit deleteRequested(index.row());
   else if (control == 0)
     emit suggestionAccepted(index.row());
@@ -453,7 +554,7 @@ bool HomeMeetingList::rowKeyPress(const QModelIndex& index, const QKeyEvent* eve
   }
   if (event->key() == Qt::Key_Delete) {
     const HomeRow* row = _model ? _model->rowAt(index.row()) : nullptr;
-    if (row && row->deletable) {
+    if (row && offersDelete(*row)) {
       emit deleteRequested(index.row());
       return true;
     }
@@ -465,7 +566,7 @@ bool HomeMeetingList::rowKeyPress(const QModelIndex& index, const QKeyEvent* eve
 // stand alone by their kind.
 QString HomeMeetingList::rowIdentity(const QModelIndex& index) const {
   const HomeRow* row = _model ? _model->rowAt(index.row()) : nullptr;
-  return row ? QString::number(int(row->kind)) + QLatin1Char(':') + row->id : QString();
+  return row ? QString::number(int(row->kind())) + QLatin1Char(':') + row->id() : QString();
 }
 
 // Assistive technology reads the current row as focused. While the focus is elsewhere (the banner,

@@ -31,6 +31,8 @@ class MeetingRowDelegate : public QStyledItemDelegate {
 
  private:
   const HomeRow* rowOf(const QModelIndex& index) const;
+  // A meeting's, a local meeting's, a draft's or a saving recording's row.
+  void _paintListed(QPainter& p, const QStyleOptionViewItem& option, const HomeRow& row) const;
   QListView* _view;
 };
 

@@ -76,19 +76,19 @@ QCoro::Task<> exportSelectedMeetings(HomeScreen* screen) {
 
 void selectRowRange(HomeScreen* home, int row) {
   const QList<HomeRow>& rows = home->model().rows();
-  if (row < 0 || row >= rows.size() || rows[row].kind != HomeRowKind::Meeting) return;
+  if (row < 0 || row >= rows.size() || rows[row].kind() != HomeRowKind::Meeting) return;
   const QStringList& order = home->state().selectionOrder;
   int anchor = -1;
   if (!order.isEmpty())
     for (int i = 0; i < rows.size(); ++i)
-      if (rows[i].kind == HomeRowKind::Meeting && rows[i].id == order.last()) anchor = i;
+      if (rows[i].kind() == HomeRowKind::Meeting && rows[i].id() == order.last()) anchor = i;
   if (anchor < 0) {
-    if (!home->state().selected.contains(rows[row].id)) home->toggleSelected(rows[row].id);
+    if (!home->state().selected.contains(rows[row].id())) home->toggleSelected(rows[row].id());
     return;
   }
   QStringList ids;
   const int step = row >= anchor ? 1 : -1;
   for (int i = anchor; i != row + step; i += step)
-    if (rows[i].kind == HomeRowKind::Meeting) ids << rows[i].id;
+    if (rows[i].kind() == HomeRowKind::Meeting) ids << rows[i].id();
   home->addToSelection(ids);
 }

@@ -103,6 +103,141 @@ int textWidth(const PersonRow& row, int width) {
   return std::max(w, 40);
 }
 
+// Where an item or header row's parts go, in logical (left-to-right) rectangles inside the row: the
+// lead, the chevron and the trailing text at the end, and the texts between.
+struct ItemLayout {
+  QRect lead;
+  QRect chevron;
+  QRect trailing;
+  int textLeft = 0;
+  int textWidth = 0;
+  int textTop = 0;
+  QStringList subtitleLines;
+};
+
+ItemLayout itemLayout(const PersonRow& row, const QRect& r) {
+  ItemLayout at;
+  const QRect inner(r.left() + m::listRowPadding, r.top(), r.width() - 2 * m::listRowPadding, r.height());
+  int x = inner.left();
+  if (const int lead = leadSize(row)) {
+    at.lead = QRect(x, r.top() + (r.height() - lead) / 2, lead, lead);
+    x += lead + m::leadingGap;
+  }
+  int right = inner.right() + 1;
+  if (row.chevron) {
+    at.chevron = QRect(right - m::mediumIconSize, r.top() + (r.height() - m::mediumIconSize) / 2, m::mediumIconSize,
+                       m::mediumIconSize);
+    right -= m::mediumIconSize + 8;
+  }
+  if (!row.trailing.isEmpty()) {
+    const int w = advanceOf(ui::font(ui::TextStyle::BodySmall), row.trailing);
+    at.trailing = QRect(right - w, r.top(), w, r.height());
+    right -= w + 8;
+  }
+  at.textLeft = x;
+  at.textWidth = std::max(right - x, 40);
+  const QFont tf = titleFont(row), sf = subtitleFont(row), df = ui::font(ui::TextStyle::BodySmall);
+  at.subtitleLines = wrappedLines(row.subtitle, sf, at.textWidth, row.subtitleLines);
+  int h = QFontMetrics(tf).height();
+  if (!at.subtitleLines.isEmpty()) h += 2 + int(at.subtitleLines.size()) * QFontMetrics(sf).lineSpacing();
+  if (!row.detail.isEmpty()) h += 4 + QFontMetrics(df).lineSpacing();
+  at.textTop = r.top() + (r.height() - h) / 2;
+  return at;
+}
+
+// The row's ground: a suggestion's tint, the pointer's light and the keyboard's outline.
+void paintGround(QPainter* p, const QStyleOptionViewItem& option, const PersonRow& row) {
+  const ui::Scheme& s = ui::Theme::scheme();
+  const QRect r = option.rect;
+  if (row.tinted) p->fillRect(r, ui::withAlpha(s.accent(), 0.08));
+  if (row.action < 0) return;
+  if (option.state & QStyle::State_MouseOver) p->fillRect(r, ui::withAlpha(s.onSurface(), 0.06));
+  if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
+    p->fillRect(r, ui::withAlpha(s.onSurface(), 0.10));
+    p->setPen(QPen(s.primary(), 2));
+    p->setBrush(Qt::NoBrush);
+    p->drawRoundedRect(QRectF(r).adjusted(2, 2, -2, -2), 6, 6);
+  }
+}
+
+// A section heading, a note or an error line: one text across the row.
+void paintTextRow(QPainter* p, const QStyleOptionViewItem& option, const PersonRow& row) {
+  const ui::Scheme& s = ui::Theme::scheme();
+  const QRect r = option.rect;
+  const auto visual = [&](const QRect& logical) { return QStyle::visualRect(option.direction, r, logical); };
+  const Qt::Alignment start = QStyle::visualAlignment(option.direction, Qt::AlignLeft);
+  const QRect inner(r.left() + m::listRowPadding, r.top(), r.width() - 2 * m::listRowPadding, r.height());
+  if (row.kind == PersonRow::Kind::Section) {
+    p->setFont(ui::font(ui::TextStyle::LabelMedium));
+    p->setPen(s.accent());
+    const QRect text(inner.left(), r.top() + 20, inner.width(), r.height() - 26);
+    p->drawText(visual(text), int(start | Qt::AlignVCenter), row.title.toUpper());
+    return;
+  }
+  const bool note = row.kind == PersonRow::Kind::Note;
+  p->setFont(ui::font(note ? ui::TextStyle::BodyMedium : ui::TextStyle::BodySmall));
+  p->setPen(note ? s.outline() : s.error());
+  const QRect text = inner.adjusted(0, m::listRowPaddingV, 0, -m::listRowPaddingV);
+  ui::drawText(p, visual(text), int(start | Qt::AlignVCenter | Qt::TextWordWrap), row.title);
+}
+
+// The lead: an initial on a tinted circle, or an icon (on a tinted circle unless the row says not),
+// with a small "+" for a new person.
+void paintLead(QPainter* p, const PersonRow& row, const QRect& vc, Qt::LayoutDirection dir) {
+  const QColor accent = ui::Theme::scheme().accent();
+  if (row.lead == PersonRow::Lead::Initial || row.iconTinted) {
+    p->setPen(Qt::NoPen);
+    p->setBrush(ui::withAlpha(accent, 0.12));
+    p->drawEllipse(vc);
+  }
+  if (row.lead == PersonRow::Lead::Initial) {
+    QFont f = ui::font(row.kind == PersonRow::Kind::Header ? ui::TextStyle::HeadlineSmall : ui::TextStyle::TitleMedium);
+    f.setWeight(m::semiBold);
+    p->setFont(f);
+    p->setPen(accent);
+    p->drawText(vc, Qt::AlignCenter, row.initial);
+    return;
+  }
+  const int icon = vc.width() / 2 + 2;
+  const QRectF ir(vc.center().x() - icon / 2.0 + 0.5, vc.center().y() - icon / 2.0 + 0.5, icon, icon);
+  ui::paintIcon(*p, row.icon, row.iconAdd ? ir.translated(dir == Qt::RightToLeft ? 3 : -3, 0) : ir, accent);
+  if (row.iconAdd) {
+    const double badge = icon * 0.55;
+    QRectF br(0, 0, badge, badge);
+    br.moveCenter(QPointF(dir == Qt::RightToLeft ? ir.left() : ir.right(), ir.top() + badge / 2));
+    ui::paintIcon(*p, ui::Icon::Add, br, accent);
+  }
+}
+
+// The title, the subtitle's lines and the detail line, stacked from the layout's top.
+void paintTexts(QPainter* p, const PersonRow& row, const ItemLayout& at, const QRect& r, Qt::LayoutDirection dir) {
+  const ui::Scheme& s = ui::Theme::scheme();
+  const auto visual = [&](const QRect& logical) { return QStyle::visualRect(dir, r, logical); };
+  const Qt::Alignment start = QStyle::visualAlignment(dir, Qt::AlignLeft);
+  const QFont tf = titleFont(row), sf = subtitleFont(row), df = ui::font(ui::TextStyle::BodySmall);
+  const int x = at.textLeft, tw = at.textWidth;
+  int y = at.textTop;
+  p->setFont(tf);
+  p->setPen(row.titleMuted ? s.outline() : s.onSurface());
+  ui::drawText(p, visual(QRect(x, y, tw, QFontMetrics(tf).height())), int(start | Qt::AlignVCenter), row.title,
+               ui::Elide::End);
+  y += QFontMetrics(tf).height() + 2;
+  p->setFont(sf);
+  p->setPen(row.subtitleMuted ? s.outline() : s.onSurfaceVariant());
+  for (const QString& line : at.subtitleLines) {
+    ui::drawText(p, visual(QRect(x, y, tw, QFontMetrics(sf).lineSpacing())), int(start | Qt::AlignVCenter), line,
+                 ui::Elide::None, ui::textDirection(row.subtitle, dir));
+    y += QFontMetrics(sf).lineSpacing();
+  }
+  if (!row.detail.isEmpty()) {
+    y += 4;
+    p->setFont(df);
+    p->setPen(s.outline());
+    ui::drawText(p, visual(QRect(x, y, tw, QFontMetrics(df).lineSpacing())), int(start | Qt::AlignVCenter), row.detail,
+                 ui::Elide::End);
+  }
+}
+
 }  // namespace
 
 // ---- model ----
@@ -169,128 +304,32 @@ QSize PersonRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
 void PersonRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const PersonRow& row = _model->row(index.row());
   const ui::Scheme& s = ui::Theme::scheme();
-  const QColor accent = s.accent();
   const Qt::LayoutDirection dir = option.direction;
   const QRect r = option.rect;
   // Logical (left-to-right) rectangles inside the row, mirrored for right-to-left layouts.
   const auto visual = [&](const QRect& logical) { return QStyle::visualRect(dir, r, logical); };
-  const Qt::Alignment start = QStyle::visualAlignment(dir, Qt::AlignLeft);
-  const Qt::Alignment end = QStyle::visualAlignment(dir, Qt::AlignRight);
 
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
   // Each text runs in its own direction (a Latin title keeps its ellipsis at its end); the row
   // itself is mirrored through the rectangles and alignments below.
   p->setLayoutDirection(Qt::LayoutDirectionAuto);
-
-  if (row.tinted) p->fillRect(r, ui::withAlpha(accent, 0.08));
-  if (row.action >= 0) {
-    if (option.state & QStyle::State_MouseOver) p->fillRect(r, ui::withAlpha(s.onSurface(), 0.06));
-    if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
-      p->fillRect(r, ui::withAlpha(s.onSurface(), 0.10));
-      p->setPen(QPen(s.primary(), 2));
-      p->setBrush(Qt::NoBrush);
-      p->drawRoundedRect(QRectF(r).adjusted(2, 2, -2, -2), 6, 6);
-    }
+  paintGround(p, option, row);
+  if (row.kind != PersonRow::Kind::Item && row.kind != PersonRow::Kind::Header) {
+    paintTextRow(p, option, row);
+    p->restore();
+    return;
   }
-
-  const QRect inner(r.left() + m::listRowPadding, r.top(), r.width() - 2 * m::listRowPadding, r.height());
-  switch (row.kind) {
-    case PersonRow::Kind::Section: {
-      p->setFont(ui::font(ui::TextStyle::LabelMedium));
-      p->setPen(accent);
-      const QRect text(inner.left(), r.top() + 20, inner.width(), r.height() - 26);
-      p->drawText(visual(text), int(start | Qt::AlignVCenter), row.title.toUpper());
-      p->restore();
-      return;
-    }
-    case PersonRow::Kind::Note:
-    case PersonRow::Kind::Error: {
-      const bool note = row.kind == PersonRow::Kind::Note;
-      p->setFont(ui::font(note ? ui::TextStyle::BodyMedium : ui::TextStyle::BodySmall));
-      p->setPen(note ? s.outline() : s.error());
-      const QRect text = inner.adjusted(0, m::listRowPaddingV, 0, -m::listRowPaddingV);
-      ui::drawText(p, visual(text), int(start | Qt::AlignVCenter | Qt::TextWordWrap), row.title);
-      p->restore();
-      return;
-    }
-    case PersonRow::Kind::Item:
-    case PersonRow::Kind::Header: break;
-  }
-
-  int x = inner.left();
-  if (const int lead = leadSize(row)) {
-    const QRect circle(x, r.top() + (r.height() - lead) / 2, lead, lead);
-    const QRect vc = visual(circle);
-    if (row.lead == PersonRow::Lead::Initial || row.iconTinted) {
-      p->setPen(Qt::NoPen);
-      p->setBrush(ui::withAlpha(accent, 0.12));
-      p->drawEllipse(vc);
-    }
-    if (row.lead == PersonRow::Lead::Initial) {
-      QFont f =
-          ui::font(row.kind == PersonRow::Kind::Header ? ui::TextStyle::HeadlineSmall : ui::TextStyle::TitleMedium);
-      f.setWeight(m::semiBold);
-      p->setFont(f);
-      p->setPen(accent);
-      p->drawText(vc, Qt::AlignCenter, row.initial);
-    } else {
-      const int icon = lead / 2 + 2;
-      const QRectF ir(vc.center().x() - icon / 2.0 + 0.5, vc.center().y() - icon / 2.0 + 0.5, icon, icon);
-      ui::paintIcon(*p, row.icon, row.iconAdd ? ir.translated(dir == Qt::RightToLeft ? 3 : -3, 0) : ir, accent);
-      if (row.iconAdd) {
-        const double badge = icon * 0.55;
-        QRectF br(0, 0, badge, badge);
-        br.moveCenter(QPointF(dir == Qt::RightToLeft ? ir.left() : ir.right(), ir.top() + badge / 2));
-        ui::paintIcon(*p, ui::Icon::Add, br, accent);
-      }
-    }
-    x += lead + m::leadingGap;
-  }
-
-  int right = inner.right() + 1;
-  if (row.chevron) {
-    const QRect chevron(right - m::mediumIconSize, r.top() + (r.height() - m::mediumIconSize) / 2, m::mediumIconSize,
-                        m::mediumIconSize);
-    ui::paintIcon(*p, ui::Icon::ChevronRight, visual(chevron), s.outline(), dir == Qt::RightToLeft);
-    right -= m::mediumIconSize + 8;
-  }
+  const ItemLayout at = itemLayout(row, r);
+  if (leadSize(row)) paintLead(p, row, visual(at.lead), dir);
+  if (row.chevron) ui::paintIcon(*p, ui::Icon::ChevronRight, visual(at.chevron), s.outline(), dir == Qt::RightToLeft);
   if (!row.trailing.isEmpty()) {
-    const QFont f = ui::font(ui::TextStyle::BodySmall);
-    const int w = advanceOf(f, row.trailing);
-    p->setFont(f);
+    p->setFont(ui::font(ui::TextStyle::BodySmall));
     p->setPen(s.outline());
-    p->drawText(visual(QRect(right - w, r.top(), w, r.height())), int(end | Qt::AlignVCenter), row.trailing);
-    right -= w + 8;
+    p->drawText(visual(at.trailing), int(QStyle::visualAlignment(dir, Qt::AlignRight) | Qt::AlignVCenter),
+                row.trailing);
   }
-
-  const int tw = std::max(right - x, 40);
-  const QFont tf = titleFont(row), sf = subtitleFont(row), df = ui::font(ui::TextStyle::BodySmall);
-  const QStringList sub = wrappedLines(row.subtitle, sf, tw, row.subtitleLines);
-  int h = QFontMetrics(tf).height();
-  if (!sub.isEmpty()) h += 2 + int(sub.size()) * QFontMetrics(sf).lineSpacing();
-  if (!row.detail.isEmpty()) h += 4 + QFontMetrics(df).lineSpacing();
-  int y = r.top() + (r.height() - h) / 2;
-
-  p->setFont(tf);
-  p->setPen(row.titleMuted ? s.outline() : s.onSurface());
-  ui::drawText(p, visual(QRect(x, y, tw, QFontMetrics(tf).height())), int(start | Qt::AlignVCenter), row.title,
-               ui::Elide::End);
-  y += QFontMetrics(tf).height() + 2;
-  p->setFont(sf);
-  p->setPen(row.subtitleMuted ? s.outline() : s.onSurfaceVariant());
-  for (const QString& line : sub) {
-    ui::drawText(p, visual(QRect(x, y, tw, QFontMetrics(sf).lineSpacing())), int(start | Qt::AlignVCenter), line,
-                 ui::Elide::None, ui::textDirection(row.subtitle, dir));
-    y += QFontMetrics(sf).lineSpacing();
-  }
-  if (!row.detail.isEmpty()) {
-    y += 4;
-    p->setFont(df);
-    p->setPen(s.outline());
-    ui::drawText(p, visual(QRect(x, y, tw, QFontMetrics(df).lineSpacing())), int(start | Qt::AlignVCenter), row.detail,
-                 ui::Elide::End);
-  }
+  paintTexts(p, row, at, r, dir);
   p->restore();
 }
 

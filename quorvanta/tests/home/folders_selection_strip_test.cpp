@@ -212,7 +212,7 @@ TEST_F(HomeActions, TheChipRowIsARowOfTheListBelowTheCardsAndScrollsWithIt) {
   HomeMeetingList* list = HomeScreenTestPeer::list(home);
   const auto kinds = [&] {
     QList<HomeRowKind> out;
-    for (const HomeRow& row : home->model().rows().mid(0, 3)) out << row.kind;
+    for (const HomeRow& row : home->model().rows().mid(0, 3)) out << row.kind();
     return out;
   };
   EXPECT_EQ(kinds(), (QList<HomeRowKind>{HomeRowKind::SignInCard, HomeRowKind::Chips, HomeRowKind::Meeting}));
@@ -275,8 +275,8 @@ TEST_F(HomeActions, ANewFolderJoinsTheChipsInNameOrderAndABlankNameCallsNothing)
   ASSERT_TRUE(home->state().filter.folderId);
   EXPECT_TRUE(HomeScreenTestPeer::folderChips(home)->chips()[5]->isChecked()) << "the new folder's chip is selected";
   EXPECT_FALSE(HomeScreenTestPeer::folderChips(home)->chips()[0]->isChecked());
-  EXPECT_EQ(home->model().rows()[1].kind, HomeRowKind::FilterEmpty);
-  EXPECT_EQ(home->model().rows()[1].text, t->noMeetingsInFolder());
+  EXPECT_EQ(home->model().rows()[1].kind(), HomeRowKind::FilterEmpty);
+  EXPECT_EQ(std::get<FilterEmptyRow>(home->model().rows()[1].data).text, t->noMeetingsInFolder());
 
   // The chips drive the filters; the selected folder's chip stays selected when chosen again.
   HomeScreenTestPeer::folderChips(home)->chips()[5]->click();
@@ -318,14 +318,16 @@ TEST_F(HomeActions, ARefusedSuggestionLeavesAtOnceAndComesBackWithTheReload) {
   serve({meeting("m1", {{"folder_suggested", id}})});
   svc().forceResponse("PATCH", "/api/meetings/m1", 500, R"({"error":"no"})");
   open();
-  ASSERT_EQ(home->model().rows()[1].suggestion, t->fileInFolderQuestion(isolate("Sales")));
+  ASSERT_EQ(std::get<MeetingRow>(home->model().rows()[1].data).suggestion, t->fileInFolderQuestion(isolate("Sales")));
 
-  Running<void> accept(HomeScreenTestPeer::acceptFolderSuggestion(home, home->model().rows()[1].meeting));
-  EXPECT_FALSE(home->model().rows()[1].suggestion) << "the suggestion leaves before the service answers";
+  Running<void> accept(
+      HomeScreenTestPeer::acceptFolderSuggestion(home, std::get<MeetingRow>(home->model().rows()[1].data).meeting));
+  EXPECT_FALSE(std::get<MeetingRow>(home->model().rows()[1].data).suggestion)
+      << "the suggestion leaves before the service answers";
   ASSERT_TRUE(accept.wait().ok());
   EXPECT_EQ(bodyJson(logged("PATCH", "/api/meetings/m1").back().body).value("folder_id"), id);
   EXPECT_EQ(message(), t->couldNotFileIt());
-  EXPECT_EQ(home->model().rows()[1].suggestion, t->fileInFolderQuestion(isolate("Sales")));
+  EXPECT_EQ(std::get<MeetingRow>(home->model().rows()[1].data).suggestion, t->fileInFolderQuestion(isolate("Sales")));
 }
 
 // The suggestion is read with its row and reached with Tab after it: Enter files the meeting, and
@@ -337,7 +339,7 @@ TEST_F(HomeActions, TheKeyboardReachesTheSuggestionAndAScreenReaderReadsIt) {
   navigator->show();
   QApplication::setActiveWindow(navigator.get());
   const QString question = t->fileInFolderQuestion(isolate("Sales"));
-  ASSERT_EQ(home->model().rows()[1].suggestion, question);
+  ASSERT_EQ(std::get<MeetingRow>(home->model().rows()[1].data).suggestion, question);
   HomeMeetingList* list = HomeScreenTestPeer::list(home);
   QAccessibleInterface* row = QAccessible::queryAccessibleInterface(list)->child(1);
   ASSERT_NE(row, nullptr);
@@ -353,8 +355,10 @@ TEST_F(HomeActions, TheKeyboardReachesTheSuggestionAndAScreenReaderReadsIt) {
   QTest::keyClick(list, Qt::Key_Tab);
   ASSERT_TRUE(list->focusedRowControl());
   EXPECT_EQ(list->focusedRowControl()->name, t->dismiss());
-  const std::string dismissed = "/api/meetings/" + home->model().rows()[2].meeting.id.toStdString();
-  const std::string filed = "/api/meetings/" + home->model().rows()[1].meeting.id.toStdString();
+  const std::string dismissed =
+      "/api/meetings/" + std::get<MeetingRow>(home->model().rows()[2].data).meeting.id.toStdString();
+  const std::string filed =
+      "/api/meetings/" + std::get<MeetingRow>(home->model().rows()[1].data).meeting.id.toStdString();
   QTest::keyClick(list, Qt::Key_Space);
   ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("PATCH", dismissed).empty(); }));
   EXPECT_TRUE(bodyJson(logged("PATCH", dismissed).back().body).value("folder_suggested").isNull());
@@ -656,7 +660,7 @@ TEST_F(HomeActions, RendersTheChipsTheStripsAndSelectionMode) {
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_strip_app_chips%1").arg(v.suffix), v.size);
     // A folder, starred and shared at once: Sales' one meeting is starred but not shared.
     home->setFilter(ListFilter{sales, true, true});
-    EXPECT_EQ(home->model().rows().last().text, t->noSharedMeetingsInFolder());
+    EXPECT_EQ(std::get<FilterEmptyRow>(home->model().rows().last().data).text, t->noSharedMeetingsInFolder());
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_chips_combined_empty%1").arg(v.suffix), v.size);
 
     offerVersion("1.4.0");

@@ -51,7 +51,8 @@ TEST_F(HomeFixture, TheCacheShowsUntilTheFirstLoadAnswersAndNeverAfter) {
   EXPECT_EQ(idsOf(home->state().meetings), QStringList{"old"});
   EXPECT_FALSE(home->state().loadedAt) << "rows from the cache have no load time";
   auto t = l10n(home);
-  EXPECT_EQ(home->model().rows()[1].subtitle, t->transcribingAndWriting()) << "no estimate without a load time";
+  EXPECT_EQ(std::get<MeetingRow>(home->model().rows()[1].data).subtitle, t->transcribingAndWriting())
+      << "no estimate without a load time";
 
   loaded();
   EXPECT_EQ(idsOf(home->state().meetings), QStringList{"new"});
@@ -119,7 +120,7 @@ TEST_F(HomeFixture, FailedLoadsKeepTheLastListAndOnlyAVisibleLoadShowsItsError) 
   open(false);
   ASSERT_TRUE(qvtest::waitUntil([&] { return HomeScreenTestPeer::body(home) == HomeBody::ErrorView; }, 10000));
   EXPECT_EQ(home->state().loadError, t->couldNotReachServer());
-  EXPECT_EQ(home->model().rows()[0].kind, HomeRowKind::ErrorView);
+  EXPECT_EQ(home->model().rows()[0].kind(), HomeRowKind::ErrorView);
   ASSERT_NE(home->findChild<ui::RefreshArea*>()->retryButton(), nullptr) << "a button beside the error retries";
   EXPECT_EQ(home->findChild<ui::RefreshArea*>()->retryButton()->text(), t->retryAction());
   tick();  // nothing is processing: the clock loads nothing
@@ -162,7 +163,7 @@ TEST_F(HomeFixture, DraftsShowWhileTheServiceIsDownAndTheListComesBackByItself) 
       << "the draft is listed from disk";
   ASSERT_TRUE(qvtest::waitUntil([&] { return home->state().loadError.has_value(); }, 10000));
   QList<HomeRowKind> kinds;
-  for (const HomeRow& row : home->model().rows()) kinds << row.kind;
+  for (const HomeRow& row : home->model().rows()) kinds << row.kind();
   EXPECT_EQ(kinds, (QList<HomeRowKind>{HomeRowKind::Draft, HomeRowKind::ErrorView}));
   qvtest::renderToPng(navigator.get(), "home_drafts_offline");
   ASSERT_TRUE(qvtest::waitUntil([&] { return listRequests() >= 3; }, 10000)) << "it tries again by itself";
@@ -209,7 +210,8 @@ TEST_F(HomeFixture, TheClockReloadsOnlyWhileAMeetingIsProcessing) {
   serve({meeting("p", "processing", {{"eta_seconds", 120}}), meeting("r", "ready")});
   open();
   auto t = l10n(home);
-  EXPECT_EQ(home->model().rows()[1].subtitle, *etaLabel(liveEtaSec(*home->state().loadedAt, 120)));
+  EXPECT_EQ(std::get<MeetingRow>(home->model().rows()[1].data).subtitle,
+            *etaLabel(liveEtaSec(*home->state().loadedAt, 120)));
   svc().clearRequests();
   tick();
   ASSERT_TRUE(qvtest::waitUntil([&] { return listRequests() == 1; }));
@@ -270,7 +272,7 @@ TEST_F(HomeFixture, TipsRotateAndTheSignInCardGoesForGood) {
   open();
   EXPECT_TRUE(home->state().showSignInNudge) << "an anonymous account with meetings";
   EXPECT_EQ(home->state().tip->id, "t1");
-  ASSERT_EQ(home->model().rows()[1].kind, HomeRowKind::TipCard);
+  ASSERT_EQ(home->model().rows()[1].kind(), HomeRowKind::TipCard);
   auto* card = qobject_cast<TipCard*>(HomeScreenTestPeer::list(home)->indexWidget(home->model().index(1)));
   ASSERT_TRUE(card);
   emit HomeCardsTestPeer::card(card)->clicked();
@@ -424,7 +426,7 @@ TEST_F(HomeFixture, ClosingAScreenReloadsAsTheTableSays) {
   LocalStore::instance().save(QJsonObject{
       {"id", "L1"}, {"title", "On this computer"}, {"started_at", "2026-03-09T10:00:00Z"}, {"purged", true}});
   reload();
-  ASSERT_EQ(home->model().rows()[1].kind, HomeRowKind::LocalMeeting);
+  ASSERT_EQ(home->model().rows()[1].kind(), HomeRowKind::LocalMeeting);
   svc().clearRequests();
   Running<void> local(HomeScreenTestPeer::openRow(home, 1));
   ASSERT_TRUE(qvtest::waitUntil([&] { return navigator->depth() == 2; }));
@@ -484,8 +486,8 @@ TEST_F(HomeRecording, AFinishedRecordingShowsAsProcessingThenReady) {
   EXPECT_EQ(home->state().meetings->at(0).status, qv::MeetingStatus::Processing);
   const auto meetingRow = [&] {
     for (const auto& row : home->model().rows())
-      if (row.kind == HomeRowKind::Meeting) return row;
-    return HomeRow{};
+      if (const MeetingRow* meeting = row.as<MeetingRow>()) return *meeting;
+    return MeetingRow{};
   };
   EXPECT_EQ(meetingRow().avatar, RowAvatar::Processing);
   qvtest::renderToPng(navigator.get(), "home_home_processing");
@@ -541,8 +543,8 @@ TEST_F(HomeRecording, AnUploadLeftRunningIsShownOnItsDraftAndATapSendsItNoSecond
   const QString draft = home->state().drafts.first();
   const auto row = [&] {
     for (const HomeRow& r : home->model().rows())
-      if (r.kind == HomeRowKind::Draft) return r;
-    return HomeRow{};
+      if (const DraftRow* draft = r.as<DraftRow>()) return *draft;
+    return DraftRow{};
   };
   EXPECT_TRUE(row().progress) << "the row shows the running upload";
 
@@ -566,7 +568,7 @@ TEST_F(HomeFixture, TheLastRowScrollsClearOfTheFloatingButtonsAndNoRowIsUnnamed)
   ASSERT_TRUE(qvtest::waitUntil([&] { return list->verticalScrollBar()->maximum() > 0; }));
   list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
   const QModelIndex last = home->model().index(home->model().rowCount() - 1);
-  ASSERT_EQ(home->model().rowAt(last.row())->kind, HomeRowKind::Meeting);
+  ASSERT_EQ(home->model().rowAt(last.row())->kind(), HomeRowKind::Meeting);
   const int lastBottom = list->viewport()->mapTo(home, list->visualRect(last).bottomLeft()).y();
   EXPECT_LT(lastBottom, HomeScreenTestPeer::recordButton(home)->mapTo(home, QPoint(0, 0)).y());
 
@@ -594,8 +596,8 @@ TEST_F(HomeFixture, TheCardsButtonsAreInTheTreeAndTheTabOrderAboveTheRows) {
   navigator->show();
   auto t = l10n(home);
   HomeMeetingList* list = HomeScreenTestPeer::list(home);
-  ASSERT_EQ(home->model().rows()[0].kind, HomeRowKind::SignInCard);
-  ASSERT_EQ(home->model().rows()[1].kind, HomeRowKind::TipCard);
+  ASSERT_EQ(home->model().rows()[0].kind(), HomeRowKind::SignInCard);
+  ASSERT_EQ(home->model().rows()[1].kind(), HomeRowKind::TipCard);
   QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(list);
   ASSERT_NE(tree, nullptr);
   EXPECT_EQ(tree->childCount(), home->model().rowCount());

@@ -140,10 +140,11 @@ class HomeWork : public HomeFixture {
     svc().clearRequests();
   }
   // The row of a draft, if it is listed.
-  std::optional<std::pair<int, HomeRow>> draftRowOf(const QString& path) {
+  std::optional<std::pair<int, DraftRow>> draftRowOf(const QString& path) {
     const QList<HomeRow>& rows = home->model().rows();
     for (int i = 0; i < rows.size(); ++i)
-      if (rows[i].kind == HomeRowKind::Draft && rows[i].id == path) return std::make_pair(i, rows[i]);
+      if (const DraftRow* draft = rows[i].as<DraftRow>(); draft && draft->path == path)
+        return std::make_pair(i, *draft);
     return std::nullopt;
   }
 };
@@ -236,10 +237,10 @@ TEST_F(HomeWork, ARefusedDraftKeepsTheServicesWordsIsNotSentAgainByItselfAndCanB
   writeFile(cut, QByteArray("RIFF\x24\0\0\0WA", 10));  // a header cut short
   writeFile(marks, "[3]");
   const QString refusal = "A recording is not in an audio format the service can play.";
-  const auto draftRow = [&]() -> std::optional<std::pair<int, HomeRow>> {
+  const auto draftRow = [&]() -> std::optional<std::pair<int, DraftRow>> {
     const QList<HomeRow>& rows = home->model().rows();
     for (int i = 0; i < rows.size(); ++i)
-      if (rows[i].kind == HomeRowKind::Draft) return std::make_pair(i, rows[i]);
+      if (const DraftRow* draft = rows[i].as<DraftRow>()) return std::make_pair(i, *draft);
     return std::nullopt;
   };
 
@@ -286,8 +287,9 @@ TEST_F(HomeWork, ADraftOfAnotherAccountWaitsForItAndIsNeverSentIntoThisOne) {
   const QString older = draft("1716000000000.wav");  // from before recordings named their account
   const auto rowOf = [&](const QString& path) {
     for (const HomeRow& row : home->model().rows())
-      if (row.kind == HomeRowKind::Draft && row.id == path) return std::optional<HomeRow>(row);
-    return std::optional<HomeRow>();
+      if (const DraftRow* draft = row.as<DraftRow>(); draft && draft->path == path)
+        return std::optional<DraftRow>(*draft);
+    return std::optional<DraftRow>();
   };
 
   open();
@@ -567,8 +569,8 @@ TEST_F(HomeWork, ADraftBeingUploadedElsewhereShowsItsProgressAndATapStartsNoSeco
   const QString main = draft("1718000000000.wav");
   const auto row = [&] {
     for (const HomeRow& r : home->model().rows())
-      if (r.kind == HomeRowKind::Draft) return r;
-    return HomeRow{};
+      if (const DraftRow* draft = r.as<DraftRow>()) return *draft;
+    return DraftRow{};
   };
   open();
   {
@@ -1132,12 +1134,12 @@ TEST_F(HomeFixture, ARecoveryThatOutlastsTheSplashIsListedAsBeingSavedAndThenSen
   // The recording is listed as being saved, and a screen reader says so.
   const auto savingRow = [&]() -> std::optional<int> {
     for (int i = 0; i < home->model().rowCount(); ++i)
-      if (home->model().rowAt(i)->kind == HomeRowKind::Saving) return i;
+      if (home->model().rowAt(i)->kind() == HomeRowKind::Saving) return i;
     return std::nullopt;
   };
   const std::optional<int> saving = savingRow();
   ASSERT_TRUE(saving) << "no row of the recording being saved";
-  EXPECT_EQ(home->model().rowAt(*saving)->id, first);
+  EXPECT_EQ(home->model().rowAt(*saving)->id(), first);
   EXPECT_EQ(home->model().data(home->model().index(*saving), Qt::AccessibleTextRole).toString(),
             t->savingRecordingTitle() + ", " + t->savingRecordingSubtitle());
   EXPECT_NE(messageText(home), t->orphanLost()) << "nothing was lost";

@@ -55,15 +55,17 @@ Listed listed(const MeetingListState& state) {
   Listed out;
   out.all = homeRows(state, *t, dates);
   for (const auto& row : out.all) {
-    if (row.kind == HomeRowKind::Meeting || row.kind == HomeRowKind::LocalMeeting)
-      out.rows << (row.threadCount > 1 ? QStringLiteral("%1x%2").arg(row.id).arg(row.threadCount) : row.id);
+    const MeetingRow* meeting = row.as<MeetingRow>();
+    const int threadCount = meeting ? meeting->threadCount : 1;
+    if (row.kind() == HomeRowKind::Meeting || row.kind() == HomeRowKind::LocalMeeting)
+      out.rows << (threadCount > 1 ? QStringLiteral("%1x%2").arg(row.id()).arg(threadCount) : row.id());
   }
   return out;
 }
 
-const HomeRow* rowFor(const QList<HomeRow>& rows, const QString& id) {
+const MeetingRow* rowFor(const QList<HomeRow>& rows, const QString& id) {
   for (const auto& r : rows)
-    if (r.id == id) return &r;
+    if (r.id() == id) return r.as<MeetingRow>();
   return nullptr;
 }
 
@@ -184,11 +186,11 @@ TEST(MeetingListFilters, ChipsCombineAndSayWhenNothingPasses) {
     SCOPED_TRACE(c.rows.join(",").toStdString());
     EXPECT_EQ(out.rows, c.rows);
     const bool drafts =
-        std::any_of(out.all.begin(), out.all.end(), [](auto& r) { return r.kind == HomeRowKind::Draft; });
+        std::any_of(out.all.begin(), out.all.end(), [](auto& r) { return r.kind() == HomeRowKind::Draft; });
     EXPECT_EQ(drafts, c.drafts);
     std::optional<QString> text;
     for (const auto& r : out.all)
-      if (r.kind == HomeRowKind::FilterEmpty) text = r.text;
+      if (const FilterEmptyRow* empty = r.as<FilterEmptyRow>()) text = empty->text;
     EXPECT_EQ(text, c.emptyText);
   }
   // Only the shared chip, nothing shared: no meeting rows, the drafts still show, and the text
@@ -198,9 +200,9 @@ TEST(MeetingListFilters, ChipsCombineAndSayWhenNothingPasses) {
   const Listed shared = listed(state);
   EXPECT_TRUE(shared.rows.isEmpty());
   ASSERT_EQ(shared.all.size(), 3);  // the chips, the draft and the text
-  EXPECT_EQ(shared.all[0].kind, HomeRowKind::Chips);
-  EXPECT_EQ(shared.all[1].kind, HomeRowKind::Draft);
-  EXPECT_EQ(shared.all[2].text, t->noSharedMeetings());
+  EXPECT_EQ(shared.all[0].kind(), HomeRowKind::Chips);
+  EXPECT_EQ(shared.all[1].kind(), HomeRowKind::Draft);
+  EXPECT_EQ(std::get<FilterEmptyRow>(shared.all[2].data).text, t->noSharedMeetings());
 }
 
 TEST(MeetingListRows, StatusLinesAvatarsAndTrailingMarks) {
@@ -301,7 +303,7 @@ TEST(MeetingListCards, CardsThenChipsThenDraftsHeadTheList) {
     if (c.draft) state.drafts = {QStringLiteral("/r/1.wav")};
     if (!c.folderFilter.isEmpty()) state.filter.folderId = c.folderFilter;
     QList<K> kinds;
-    for (const HomeRow& row : listed(state).all) kinds << row.kind;
+    for (const HomeRow& row : listed(state).all) kinds << row.kind();
     EXPECT_EQ(kinds, c.kinds) << c.what;
   }
 }
@@ -317,16 +319,16 @@ TEST(MeetingListRows, ARecordingBeingSavedHasARowOfItsOwn) {
   state.meetings = summaries({meeting("1", "")});
   state.drafts = {QStringLiteral("/r/1.wav")};
   QList<K> kinds;
-  for (const HomeRow& row : listed(state).all) kinds << row.kind;
+  for (const HomeRow& row : listed(state).all) kinds << row.kind();
   EXPECT_EQ(kinds, (QList<K>{K::Chips, K::Saving, K::Draft, K::Meeting}));
   MeetingListModel model;
   model.setRows(listed(state).all);
-  EXPECT_EQ(model.rowAt(1)->id, QStringLiteral("/r/2.wav"));
-  EXPECT_EQ(model.rowAt(1)->avatar, RowAvatar::Processing);
+  EXPECT_EQ(model.rowAt(1)->id(), QStringLiteral("/r/2.wav"));
+  EXPECT_EQ(std::get<SavingRow>(model.rowAt(1)->data).avatar, RowAvatar::Processing);
   EXPECT_EQ(model.data(model.index(1), Qt::AccessibleTextRole).toString(),
             t->savingRecordingTitle() + ", " + t->savingRecordingSubtitle());
   state.filter.folderId = QStringLiteral("f1");
-  for (const HomeRow& row : listed(state).all) EXPECT_NE(row.kind, K::Saving) << "not in a folder";
+  for (const HomeRow& row : listed(state).all) EXPECT_NE(row.kind(), K::Saving) << "not in a folder";
 }
 
 // A screen reader meets every row of the list by a name that says what it is: the cards and the chip
@@ -358,7 +360,7 @@ TEST(MeetingListCards, EveryRowHasANameForAssistiveTechnology) {
     ASSERT_GT(model.rowCount(), 0);
     for (int i = 0; i < model.rowCount(); ++i) {
       const QModelIndex index = model.index(i);
-      const K kind = model.rowAt(i)->kind;
+      const K kind = model.rowAt(i)->kind();
       const QString name = model.data(index, Qt::AccessibleTextRole).toString();
       EXPECT_FALSE(name.isEmpty()) << "row " << i << " of kind " << int(kind);
       // A meeting kept only here says so, as its row shows it.
@@ -370,7 +372,7 @@ TEST(MeetingListCards, EveryRowHasANameForAssistiveTechnology) {
       }
     }
   }
-  EXPECT_EQ(listed(full).all.last().kind, K::Meeting);  // the meetings end the list
+  EXPECT_EQ(listed(full).all.last().kind(), K::Meeting);  // the meetings end the list
 }
 
 TEST(StableHash, IsFnv1aOfTheUtf8Bytes) {

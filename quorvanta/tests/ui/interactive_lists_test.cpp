@@ -28,7 +28,11 @@ namespace {
 
 QList<HomeRow> meetings(const QStringList& ids) {
   QList<HomeRow> rows;
-  for (const QString& id : ids) rows << HomeRow{.kind = HomeRowKind::Meeting, .id = id, .title = "Meeting " + id};
+  for (const QString& id : ids) {
+    MeetingRow row{.title = "Meeting " + id};
+    row.meeting.id = id;
+    rows << HomeRow{row};
+  }
   return rows;
 }
 
@@ -100,7 +104,7 @@ QList<ListCase> lists() {
        // A new meeting on top, and the meeting on the keyboard's row renamed.
        [](QListView* view) {
          auto rows = meetings({"new", "a", "b", "c", "d"});
-         rows[3].title = "Renamed";
+         std::get<MeetingRow>(rows[3].data).title = "Renamed";
          static_cast<HomeMeetingList*>(view)->listModel()->setRows(rows);
        },
        2, 3, spyOn(&HomeMeetingList::rowLongPressed), 2, spyOn(&HomeMeetingList::rowTapped)},

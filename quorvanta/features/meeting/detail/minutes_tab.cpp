@@ -110,6 +110,172 @@ QLabel* section(const QString& title) {
   return l;
 }
 
+// The thread link: which of the thread's meetings this one is.
+ui::Button* threadLink(const MinutesTab::Inputs& in, const AppLocalizations& l10n) {
+  int index = 0;
+  for (int i = 0; i < in.thread.size(); ++i)
+    if (in.thread[i].id == in.meetingId) {
+      index = i;
+      break;
+    }
+  auto* link = new ui::Button(l10n.partOfThread(index + 1, int(in.thread.size())), ui::Button::Variant::Text);
+  link->setIcon(ui::Icon::Chat);
+  link->setAccent(true);
+  return link;
+}
+
+// The summary, the key takeaways and the decisions.
+void addSummary(QVBoxLayout* box, const MinutesTab::Inputs& in, const AppLocalizations& l10n) {
+  box->addWidget(section(l10n.sectionSummary()));
+  auto* summary = wrapped(in.minutes.summary, ui::TextStyle::BodyLarge);
+  box->addWidget(summary);
+  if (!in.minutes.keyPoints.isEmpty()) {
+    box->addWidget(section(l10n.sectionKeyTakeaways()));
+    for (const QString& text : in.minutes.keyPoints) box->addWidget(dotBullet(text));
+  }
+  if (!in.minutes.decisions.isEmpty()) {
+    box->addWidget(section(l10n.sectionDecisions()));
+    for (const QString& text : in.minutes.decisions) box->addWidget(iconBullet(text, ui::Icon::Check));
+  }
+}
+
+// The notes: each theme's title, its points and their details.
+void addNotes(QVBoxLayout* box, const MinutesTab::Inputs& in, const AppLocalizations& l10n) {
+  const QList<qv::NoteTheme> notes = qv::parseNotes(in.minutes.notes);
+  if (notes.isEmpty()) return;
+  box->addWidget(section(l10n.sectionNotes()));
+  for (const qv::NoteTheme& theme : notes) {
+    auto* title = ui::label(theme.theme, ui::TextStyle::TitleSmall);
+    ui::setTextStyle(title, ui::TextStyle::TitleSmall, m::bold);
+    title->setWordWrap(true);
+    title->setContentsMargins(m::none, m::smallGap, m::none, m::lineGap);
+    box->addWidget(title);
+    for (const qv::NotePoint& point : theme.points) {
+      box->addWidget(dotBullet(point.text));
+      for (const QString& d : point.details)
+        box->addWidget(bullet(d, new BulletMark(BulletMark::Kind::Dash), kMinutesDetailIndent));
+    }
+  }
+}
+
+// The last meeting's action items, each with its state's mark.
+void addPreviousItems(QVBoxLayout* box, const MinutesTab::Inputs& in, const AppLocalizations& l10n) {
+  if (in.minutes.previousActionItems.isEmpty()) return;
+  box->addWidget(section(l10n.sectionFromLastMeeting()));
+  for (const qv::PreviousActionItem& item : in.minutes.previousActionItems) {
+    const PreviousItemLine line = previousItemLine(item);
+    const ui::Icon icon = line.state == qv::PreviousItemStatus::Done      ? ui::Icon::CheckCircle
+                          : line.state == qv::PreviousItemStatus::Dropped ? ui::Icon::Close
+                                                                          : ui::Icon::Circle;
+    box->addWidget(iconBullet(line.text, icon));
+  }
+}
+
+// An action item's card: its state's mark, its task and the line under it (owner, due).
+ui::Card* actionItemCard(const MinutesTab::Inputs& in, const AppLocalizations& l10n, const qv::ActionItem& item) {
+  auto* card = new ui::Card(ui::Card::Variant::Outlined);
+  const QString subtitle = actionItemSubtitle(l10n, in.meeting, item);
+  // A stop for Tab, read as the item (whether it is done, its task, owner and due). The mark
+  // beside it only tells the state (a tick once done, a dot while open): the task list ticks.
+  card->setFocusPolicy(Qt::TabFocus);
+  ui::setAccessibleRole(card, QAccessible::ListItem);
+  card->setAccessibleName(
+      withoutIsolates((item.done ? l10n.doneWithTask(item.task) : item.task) + QStringLiteral(", ") + subtitle));
+  auto* row = new QHBoxLayout;
+  row->setSpacing(m::rowGap);
+  row->addWidget(
+      item.done ? new BulletMark(BulletMark::Kind::Icon, ui::Icon::CheckCircle) : new BulletMark(BulletMark::Kind::Dot),
+      0, Qt::AlignTop);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(m::lineGap);
+  auto* task = wrapped(item.task, ui::TextStyle::BodyLarge);
+  ui::setTextStyle(task, ui::TextStyle::BodyLarge, m::bold);
+  if (item.done) {
+    // Struck through, as the task list shows a done task.
+    QFont struck = task->font();
+    struck.setStrikeOut(true);
+    task->setFont(struck);
+    ui::setTextColor(task, ui::ColorRole::OnSurfaceVariant);
+  }
+  texts->addWidget(task);
+  auto* sub = wrapped(subtitle, ui::TextStyle::BodySmall);
+  ui::setTextColor(sub, ui::ColorRole::OnSurfaceVariant);
+  texts->addWidget(sub);
+  row->addLayout(texts, 1);
+  card->contentLayout()->addLayout(row);
+  return card;
+}
+
+// The action items, then the follow-ups.
+void addActionItems(QVBoxLayout* box, const MinutesTab::Inputs& in, const AppLocalizations& l10n) {
+  if (!in.minutes.actionItems.isEmpty()) {
+    box->addWidget(section(l10n.sectionActionItems()));
+    for (const qv::ActionItem& item : in.minutes.actionItems) box->addWidget(actionItemCard(in, l10n, item));
+  }
+  if (!in.minutes.followUps.isEmpty()) {
+    box->addWidget(section(l10n.sectionFollowUps()));
+    for (const QString& text : in.minutes.followUps) box->addWidget(iconBullet(text, ui::Icon::Calendar));
+  }
+}
+
+// Who spoke: a name, a bar of the share and its figures per speaker.
+void addWhoSpoke(QVBoxLayout* box, const MinutesTab::Inputs& in, const AppLocalizations& l10n) {
+  if (in.talkShares.isEmpty()) return;
+  box->addWidget(section(l10n.sectionWhoSpoke()));
+  for (const qv::TalkShare& share : in.talkShares) {
+    const QString& label = share.speaker;
+    auto* row = new QHBoxLayout;
+    row->setSpacing(m::itemGap);
+    auto* name = ui::label(in.meeting.speakerName(label), ui::TextStyle::BodyMedium);
+    name->setMinimumWidth(60);
+    name->setMaximumWidth(160);
+    row->addWidget(name);
+    auto* bar = new ui::ProgressBar;
+    bar->setFixedHeight(8);
+    bar->setColor(ui::Theme::scheme().accent());
+    bar->setValue(share.share);
+    row->addWidget(bar, 1);
+    auto* figures = ui::label(talkShareText(share), ui::TextStyle::BodySmall);
+    ui::setTextColor(figures, ui::ColorRole::OnSurfaceVariant);
+    row->addWidget(figures);
+    box->addLayout(row);
+  }
+}
+
+// Fun facts: the meeting's own transcript, never a translation.
+void addFunFacts(QVBoxLayout* box, const MinutesTab::Inputs& in, const AppLocalizations& l10n) {
+  const auto facts = funFacts(in.meeting.segments, in.meeting.id, l10n,
+                              [&](const QString& label) { return in.meeting.speakerName(label); });
+  if (!facts) return;
+  box->addWidget(section(l10n.sectionFunFacts()));
+  box->addWidget(iconBullet(facts->words, ui::Icon::Chat));
+  box->addWidget(iconBullet(facts->talkingTime, ui::Icon::Mic));
+  if (facts->longestMonologue) box->addWidget(iconBullet(*facts->longestMonologue, ui::Icon::Person));
+  if (facts->typedPages) box->addWidget(iconBullet(*facts->typedPages, ui::Icon::Document));
+  if (facts->wordScale) box->addWidget(iconBullet(*facts->wordScale, ui::Icon::Checklist));
+  auto* wink = wrapped(facts->wink, ui::TextStyle::BodyMedium);
+  QFont italic = wink->font();
+  italic.setItalic(true);
+  wink->setFont(italic);
+  ui::setTextColor(wink, ui::ColorRole::Outline);
+  box->addWidget(wink);
+  for (const SpeakerShare& s : facts->speakers) {
+    box->addSpacing(m::smallGap);
+    auto* line = new QHBoxLayout;
+    line->addWidget(ui::label(s.name, ui::TextStyle::BodyMedium));
+    line->addStretch();
+    auto* figures = ui::label(s.line, ui::TextStyle::BodySmall);
+    ui::setTextColor(figures, ui::ColorRole::OnSurfaceVariant);
+    line->addWidget(figures);
+    box->addLayout(line);
+    auto* bar = new ui::ProgressBar;
+    bar->setFixedHeight(4);
+    bar->setColor(speakerColor(s.speaker));
+    bar->setValue(s.fraction);
+    box->addWidget(bar);
+  }
+}
+
 }  // namespace
 
 MinutesTab::MinutesTab(QWidget* parent) : QScrollArea(parent) {
@@ -156,17 +322,8 @@ void MinutesTab::_rebuild(const AppLocalizations& l10n, ParticipantsRow* partici
   _box->setSpacing(m::tightGap);
   QVBoxLayout* box = _box;
 
-  // Thread link.
   if (!in.thread.isEmpty()) {
-    int index = 0;
-    for (int i = 0; i < in.thread.size(); ++i)
-      if (in.thread[i].id == in.meetingId) {
-        index = i;
-        break;
-      }
-    auto* link = new ui::Button(l10n.partOfThread(index + 1, int(in.thread.size())), ui::Button::Variant::Text);
-    link->setIcon(ui::Icon::Chat);
-    link->setAccent(true);
+    ui::Button* link = threadLink(in, l10n);
     connect(link, &ui::Button::clicked, this, &MinutesTab::threadRequested);
     box->addWidget(link, 0, Qt::AlignLeading);
   }
@@ -180,152 +337,30 @@ void MinutesTab::_rebuild(const AppLocalizations& l10n, ParticipantsRow* partici
     box->addSpacing(m::itemGap);
     box->addWidget(participants);
   }
-  // Summary.
-  box->addWidget(section(l10n.sectionSummary()));
-  auto* summary = wrapped(in.minutes.summary, ui::TextStyle::BodyLarge);
-  box->addWidget(summary);
-  // Lists.
-  if (!in.minutes.keyPoints.isEmpty()) {
-    box->addWidget(section(l10n.sectionKeyTakeaways()));
-    for (const QString& text : in.minutes.keyPoints) box->addWidget(dotBullet(text));
-  }
-  if (!in.minutes.decisions.isEmpty()) {
-    box->addWidget(section(l10n.sectionDecisions()));
-    for (const QString& text : in.minutes.decisions) box->addWidget(iconBullet(text, ui::Icon::Check));
-  }
-  if (const QList<qv::NoteTheme> notes = qv::parseNotes(in.minutes.notes); !notes.isEmpty()) {
-    box->addWidget(section(l10n.sectionNotes()));
-    for (const qv::NoteTheme& theme : notes) {
-      auto* title = ui::label(theme.theme, ui::TextStyle::TitleSmall);
-      ui::setTextStyle(title, ui::TextStyle::TitleSmall, m::bold);
-      title->setWordWrap(true);
-      title->setContentsMargins(m::none, m::smallGap, m::none, m::lineGap);
-      box->addWidget(title);
-      for (const qv::NotePoint& point : theme.points) {
-        box->addWidget(dotBullet(point.text));
-        for (const QString& d : point.details)
-          box->addWidget(bullet(d, new BulletMark(BulletMark::Kind::Dash), kMinutesDetailIndent));
-      }
-    }
-  }
-  if (!in.minutes.previousActionItems.isEmpty()) {
-    box->addWidget(section(l10n.sectionFromLastMeeting()));
-    for (const qv::PreviousActionItem& item : in.minutes.previousActionItems) {
-      const PreviousItemLine line = previousItemLine(item);
-      const ui::Icon icon = line.state == qv::PreviousItemStatus::Done      ? ui::Icon::CheckCircle
-                            : line.state == qv::PreviousItemStatus::Dropped ? ui::Icon::Close
-                                                                            : ui::Icon::Circle;
-      box->addWidget(iconBullet(line.text, icon));
-    }
-  }
-  if (!in.minutes.actionItems.isEmpty()) {
-    box->addWidget(section(l10n.sectionActionItems()));
-    for (const qv::ActionItem& item : in.minutes.actionItems) {
-      auto* card = new ui::Card(ui::Card::Variant::Outlined);
-      const QString subtitle = actionItemSubtitle(l10n, in.meeting, item);
-      // A stop for Tab, read as the item (whether it is done, its task, owner and due). The mark
-      // beside it only tells the state (a tick once done, a dot while open): the task list ticks.
-      card->setFocusPolicy(Qt::TabFocus);
-      ui::setAccessibleRole(card, QAccessible::ListItem);
-      card->setAccessibleName(
-          withoutIsolates((item.done ? l10n.doneWithTask(item.task) : item.task) + QStringLiteral(", ") + subtitle));
-      auto* row = new QHBoxLayout;
-      row->setSpacing(m::rowGap);
-      row->addWidget(item.done ? new BulletMark(BulletMark::Kind::Icon, ui::Icon::CheckCircle)
-                               : new BulletMark(BulletMark::Kind::Dot),
-                     0, Qt::AlignTop);
-      auto* texts = new QVBoxLayout;
-      texts->setSpacing(m::lineGap);
-      auto* task = wrapped(item.task, ui::TextStyle::BodyLarge);
-      ui::setTextStyle(task, ui::TextStyle::BodyLarge, m::bold);
-      if (item.done) {
-        // Struck through, as the task list shows a done task.
-        QFont struck = task->font();
-        struck.setStrikeOut(true);
-        task->setFont(struck);
-        ui::setTextColor(task, ui::ColorRole::OnSurfaceVariant);
-      }
-      texts->addWidget(task);
-      auto* sub = wrapped(subtitle, ui::TextStyle::BodySmall);
-      ui::setTextColor(sub, ui::ColorRole::OnSurfaceVariant);
-      texts->addWidget(sub);
-      row->addLayout(texts, 1);
-      card->contentLayout()->addLayout(row);
-      box->addWidget(card);
-    }
-  }
-  if (!in.minutes.followUps.isEmpty()) {
-    box->addWidget(section(l10n.sectionFollowUps()));
-    for (const QString& text : in.minutes.followUps) box->addWidget(iconBullet(text, ui::Icon::Calendar));
-  }
-  // Who spoke.
-  if (!in.talkShares.isEmpty()) {
-    box->addWidget(section(l10n.sectionWhoSpoke()));
-    for (const qv::TalkShare& share : in.talkShares) {
-      const QString& label = share.speaker;
-      auto* row = new QHBoxLayout;
-      row->setSpacing(m::itemGap);
-      auto* name = ui::label(in.meeting.speakerName(label), ui::TextStyle::BodyMedium);
-      name->setMinimumWidth(60);
-      name->setMaximumWidth(160);
-      row->addWidget(name);
-      auto* bar = new ui::ProgressBar;
-      bar->setFixedHeight(8);
-      bar->setColor(ui::Theme::scheme().accent());
-      bar->setValue(share.share);
-      row->addWidget(bar, 1);
-      auto* figures = ui::label(talkShareText(share), ui::TextStyle::BodySmall);
-      ui::setTextColor(figures, ui::ColorRole::OnSurfaceVariant);
-      row->addWidget(figures);
-      box->addLayout(row);
-    }
-  }
-  // Fun facts: the meeting's own transcript, never a translation.
-  const auto facts = funFacts(in.meeting.segments, in.meeting.id, l10n,
-                              [&](const QString& label) { return in.meeting.speakerName(label); });
-  if (facts) {
-    box->addWidget(section(l10n.sectionFunFacts()));
-    box->addWidget(iconBullet(facts->words, ui::Icon::Chat));
-    box->addWidget(iconBullet(facts->talkingTime, ui::Icon::Mic));
-    if (facts->longestMonologue) box->addWidget(iconBullet(*facts->longestMonologue, ui::Icon::Person));
-    if (facts->typedPages) box->addWidget(iconBullet(*facts->typedPages, ui::Icon::Document));
-    if (facts->wordScale) box->addWidget(iconBullet(*facts->wordScale, ui::Icon::Checklist));
-    auto* wink = wrapped(facts->wink, ui::TextStyle::BodyMedium);
-    QFont italic = wink->font();
-    italic.setItalic(true);
-    wink->setFont(italic);
-    ui::setTextColor(wink, ui::ColorRole::Outline);
-    box->addWidget(wink);
-    for (const SpeakerShare& s : facts->speakers) {
-      box->addSpacing(m::smallGap);
-      auto* line = new QHBoxLayout;
-      line->addWidget(ui::label(s.name, ui::TextStyle::BodyMedium));
-      line->addStretch();
-      auto* figures = ui::label(s.line, ui::TextStyle::BodySmall);
-      ui::setTextColor(figures, ui::ColorRole::OnSurfaceVariant);
-      line->addWidget(figures);
-      box->addLayout(line);
-      auto* bar = new ui::ProgressBar;
-      bar->setFixedHeight(4);
-      bar->setColor(speakerColor(s.speaker));
-      bar->setValue(s.fraction);
-      box->addWidget(bar);
-    }
-  }
-  // Buttons.
-  box->addSpacing(m::sectionGap);
-  auto button = [&](const QString& text, ui::Icon icon, void (MinutesTab::*signal)()) {
-    auto* b = new ui::Button(text, ui::Button::Variant::Outlined);
-    b->setIcon(icon);
-    connect(b, &ui::Button::clicked, this, signal);
-    box->addWidget(b);
-    box->addSpacing(m::smallGap);
-  };
-  button(l10n.recordFollowUpMeeting(), ui::Icon::Mic, &MinutesTab::followUpRequested);
-  button(l10n.shareMinutesPdf(), ui::Icon::Document, &MinutesTab::sharePdfRequested);
-  button(l10n.shareTranscriptMd(), ui::Icon::Share, &MinutesTab::shareMdRequested);
+  addSummary(box, in, l10n);
+  addNotes(box, in, l10n);
+  addPreviousItems(box, in, l10n);
+  addActionItems(box, in, l10n);
+  addWhoSpoke(box, in, l10n);
+  addFunFacts(box, in, l10n);
+  _addButtons(l10n);
   box->addStretch();
   // Shown with its content at once, so the next layout pass measures the whole column and the
   // scroll keeps its place (a column still hidden would measure nothing for a moment).
   _column->show();
+}
+
+// The follow-up and export buttons.
+void MinutesTab::_addButtons(const AppLocalizations& l10n) {
+  _box->addSpacing(m::sectionGap);
+  auto button = [&](const QString& text, ui::Icon icon, void (MinutesTab::*signal)()) {
+    auto* b = new ui::Button(text, ui::Button::Variant::Outlined);
+    b->setIcon(icon);
+    connect(b, &ui::Button::clicked, this, signal);
+    _box->addWidget(b);
+    _box->addSpacing(m::smallGap);
+  };
+  button(l10n.recordFollowUpMeeting(), ui::Icon::Mic, &MinutesTab::followUpRequested);
+  button(l10n.shareMinutesPdf(), ui::Icon::Document, &MinutesTab::sharePdfRequested);
+  button(l10n.shareTranscriptMd(), ui::Icon::Share, &MinutesTab::shareMdRequested);
 }

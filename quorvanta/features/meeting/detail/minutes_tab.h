@@ -41,6 +41,7 @@ class MinutesTab : public QScrollArea {
   friend class DetailScreenTestPeer;
 
   void _rebuild(const AppLocalizations& l10n, ParticipantsRow* participants);
+  void _addButtons(const AppLocalizations& l10n);
   // The texts of the column, top to bottom.
   QStringList _texts() const;
 
