@@ -13,17 +13,19 @@
 #include "api/uploads_in_flight.h"
 #include "core/async.h"
 #include "engine/method_channel.h"
+#include "features/app_context.h"
 #include "features/auth/sign_in_sheet.h"
 #include "features/home/home_links.h"
+#include "features/home/one_time_sheets.h"
+#include "features/insights/search_screen.h"
+#include "features/insights/stats_screen.h"
 #include "features/meeting/ask/ask_screen.h"
 #include "features/meeting/detail/detail_screen.h"
 #include "features/meeting/detail/local_detail_screen.h"
 #include "features/people/people_screen.h"
 #include "features/recording/recording_screen.h"
 #include "features/self/self_screen.h"
-#include "features/insights/search_screen.h"
 #include "features/settings/settings_screen.h"
-#include "features/insights/stats_screen.h"
 #include "features/tasks/tasks_screen.h"
 #include "features/teams/teams_screen.h"
 #include "l10n/l10n.h"
@@ -76,16 +78,6 @@ bool anyProcessing(const std::optional<QList<qv::MeetingSummary>>& meetings) {
   if (!meetings) return false;
   return std::any_of(meetings->begin(), meetings->end(),
                      [](const qv::MeetingSummary& m) { return m.status == qv::MeetingStatus::Processing; });
-}
-
-QCoro::Task<> sendPreferredLanguage(QString language) {
-  try {
-    AccountUpdate update;
-    update.preferredLanguage = language;
-    co_await Api::instance().account().updateMe(update);
-  } catch (const ApiError&) {
-    // The language question asks again; nothing to tell the user.
-  }
 }
 
 }  // namespace
@@ -239,12 +231,12 @@ QCoro::Task<> HomeScreen::load(bool silent) {
   LoadAnswer answer;
   bool failed = false;
   try {
-    co_await Api::instance().session().init();
+    co_await _api().session().init();
     if (!mounted(self)) co_return;
-    auto meetingsTask = caught(Api::instance().meetings().listMeetingsWithTips());
+    auto meetingsTask = caught(_api().meetings().listMeetingsWithTips());
     auto draftsTask = caught(_drafts->pending());
-    auto foldersTask = caught(Api::instance().folders().listFolders());
-    auto accountTask = caught(Api::instance().account().getMe());
+    auto foldersTask = caught(_api().folders().listFolders());
+    auto accountTask = caught(_api().account().getMe());
 
     Caught<MeetingList> meetings = co_await std::move(meetingsTask);
     Caught<QStringList> drafts = co_await std::move(draftsTask);
@@ -263,7 +255,7 @@ QCoro::Task<> HomeScreen::load(bool silent) {
     // A draft from before recordings named their account belongs to the first account that lists it.
     if (answer.account && answer.account->email && answer.account->userId)
       claimRecordings(answer.drafts, RecordingOwner{*answer.account->userId, *answer.account->email});
-    answer.draftOwners = draftsOfOtherAccounts(answer.drafts, Api::instance().session().userId());
+    answer.draftOwners = draftsOfOtherAccounts(answer.drafts, _api().session().userId());
     answer.localMeetings = localSummaries(co_await LocalStore::instance().listAsync());
     if (!mounted(self)) co_return;
 
@@ -311,7 +303,7 @@ QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError
   if (showError && number >= _state.appliedLoad) _state.loadError = l10n(this)->couldNotReachServer();
   if (drafts && number >= _state.appliedLoad) {
     const QSignalBlocker together(_drafts);  // shown below, with the rest
-    _drafts->setListed(*drafts, draftRefusals(*drafts), draftsOfOtherAccounts(*drafts, Api::instance().session().userId()));
+    _drafts->setListed(*drafts, draftRefusals(*drafts), draftsOfOtherAccounts(*drafts, _api().session().userId()));
     if (local) _state.localMeetings = std::move(*local);
   }
   refresh();
@@ -381,10 +373,13 @@ void HomeScreen::_startPrompts(const std::optional<qv::AccountProfile>& account,
       if (self) self->_state.promptsRunning = false;
     });
     if (askLanguage) {
+      // The default goes to the service at once; the answer to the question follows it, never
+      // overtakes it.
       const QString language = preferredLanguage().text();
-      spawn(sendPreferredLanguage(language));
       HomeScreen* screen = self;
-      co_await screen->_services.askLanguageOnce(screen, language);
+      auto updates = std::make_shared<LanguageUpdates>(screen->_api());
+      updates->send(language);
+      co_await screen->_services.askLanguageOnce(screen, language, std::move(updates));
     }
     if (HomeScreen* screen = self) co_await screen->_services.showPrivacyNoteOnce(screen);
   }(this, askLanguage));
@@ -400,6 +395,8 @@ QCoro::Task<bool> recordFromHome(Navigator* navigator, bool selfMode) {
 }
 
 Navigator* HomeScreen::_navigator() const { return Navigator::of(this); }
+
+Api& HomeScreen::_api() const { return *AppContext::of(this).api; }
 
 QCoro::Task<> HomeScreen::_openRecorder(bool selfMode, bool reloadAlways) {
   QPointer self = this;
@@ -472,7 +469,7 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
   if (row.meeting.status == qv::MeetingStatus::Error) {
     bool retried = true;
     try {
-      co_await Api::instance().meetings().retryMeeting(row.id);
+      co_await _api().meetings().retryMeeting(row.id);
     } catch (const ApiError&) { retried = false; }
     if (!mounted(self)) co_return;
     if (!retried) ui::showMessage(this, l10n(this)->couldNotRetry());
@@ -537,7 +534,7 @@ QCoro::Task<> HomeScreen::_acceptFolderSuggestion(qv::MeetingSummary meeting) {
   refresh();
   bool moved = true;
   try {
-    co_await Api::instance().meetings().moveMeeting(id, suggested);
+    co_await _api().meetings().moveMeeting(id, suggested);
   } catch (const ApiError&) { moved = false; }
   if (moved || !mounted(self)) co_return;
   ui::showMessage(this, l10n(this)->couldNotFileIt());
@@ -551,7 +548,7 @@ QCoro::Task<> HomeScreen::_dismissFolderSuggestion(qv::MeetingSummary meeting) {
     if (m.id == id) m.folderSuggested.reset();
   refresh();
   try {
-    co_await Api::instance().meetings().dismissFolderSuggestion(id);
+    co_await _api().meetings().dismissFolderSuggestion(id);
   } catch (const ApiError&) {
     // The suggestion comes back with the next load, if the service still makes it.
   }

@@ -27,6 +27,7 @@
 #include "features/home/local_only.h"
 #include "features/home/meeting_list_model.h"
 
+class Api;
 class FolderChipRow;
 class HomeMeetingList;
 class Navigator;
@@ -156,6 +157,8 @@ class HomeScreen : public QWidget {
 
   // ---- navigation ----
   Navigator* _navigator() const;
+  // The service client of the window's application context.
+  Api& _api() const;
   // The recorder; a silent reload follows when it closed with a value, or always.
   QCoro::Task<> _openRecorder(bool selfMode, bool reloadAlways);
   // A screen on the navigator; a silent reload follows its close when `reload`. When it closes,

@@ -31,7 +31,9 @@ HomeServices shippedHomeServices() {
   s.notifierLaunchPayload = [] { return Notifier::launchPayload(); };
   s.initQuickActions = [](HomeScreen* screen) { spawn(initQuickActions(screen)); };
   s.closePagesAbove = closePagesAbove;
-  s.askLanguageOnce = [](HomeScreen* screen, QString current) { return askLanguageOnce(screen, std::move(current)); };
+  s.askLanguageOnce = [](HomeScreen* screen, QString current, std::shared_ptr<LanguageUpdates> updates) {
+    return askLanguageOnce(screen, std::move(current), std::move(updates));
+  };
   s.showPrivacyNoteOnce = [](HomeScreen* screen) { return showPrivacyNoteOnce(screen); };
   s.widgetPromoMaybeShow = [](HomeScreen* screen, int meetings) {
     spawn([](QPointer<HomeScreen> self, int meetings) -> QCoro::Task<> {

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -21,6 +22,7 @@
 #include "features/home/home_links.h"
 
 class HomeDrafts;
+class LanguageUpdates;
 class HomeScreen;
 
 struct HomeServices {
@@ -43,7 +45,8 @@ struct HomeServices {
   std::function<void(HomeScreen*)> closePagesAbove;
 
   // ---- one-time sheets ----
-  std::function<QCoro::Task<>(HomeScreen*, QString)> askLanguageOnce;
+  // Asks the minutes language (the current one given); the answer is sent after `updates`' earlier ones.
+  std::function<QCoro::Task<>(HomeScreen*, QString current, std::shared_ptr<LanguageUpdates> updates)> askLanguageOnce;
   std::function<QCoro::Task<>(HomeScreen*)> showPrivacyNoteOnce;
   std::function<void(HomeScreen*, int)> widgetPromoMaybeShow;  // with the number of meetings
   std::function<QCoro::Task<>(HomeScreen*)> reportOrphanedRecording;

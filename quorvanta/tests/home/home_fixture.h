@@ -17,6 +17,7 @@
 #include "capture/kestrune_plugin.h"
 #include "capture/synthetic_backend.h"
 #include "engine/task_runner.h"
+#include "features/app_context.h"
 #include "features/home/home_cards.h"
 #include "features/home/home_screen.h"
 #include "features/home/home_services.h"
@@ -119,6 +120,9 @@ class HomeFixture : public ApiFixture {
   HomeScreen* open(bool waitForLoad = true) {
     navigator = std::make_unique<Navigator>();
     navigator->resize(460, 900);
+    AppContext context = AppContext::shipped();
+    context.recording = session;
+    AppContext::install(navigator.get(), std::move(context));
     RecordingSession::install(navigator.get(), session);
     home = new HomeScreen({}, services);
     navigator->setRoot(home);

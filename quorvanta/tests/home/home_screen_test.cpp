@@ -236,7 +236,7 @@ TEST_F(HomeFixture, OverlappingLoadsStartTheOneTimePromptsOnce) {
   int languageAsked = 0, privacyShown = 0;
   QString askedWith;
   Completer<bool> answer;
-  services.askLanguageOnce = [&](HomeScreen*, QString language) -> QCoro::Task<> {
+  services.askLanguageOnce = [&](HomeScreen*, QString language, std::shared_ptr<LanguageUpdates>) -> QCoro::Task<> {
     ++languageAsked;
     askedWith = language;
     co_await answer;

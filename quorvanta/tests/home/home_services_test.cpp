@@ -944,9 +944,7 @@ TEST_F(HomeWork, EachAccountIsAskedItsOwnMinutesLanguage) {
   svc().clearRequests();
   svc().forceResponse("GET", "/api/me", 200, R"({"id":"account-b","preferred_language":null})", 1);
   reload();
-  // The default is on the service before the answer is given: the two updates are not ordered
-  // with each other yet, so an answer given while the default is on its way could be overtaken.
-  ASSERT_TRUE(qvtest::waitUntil([&] { return sentLanguages().size() == 1; }));
+  // Answered at once, while the default may still be on its way: the answer reaches the service last.
   ASSERT_TRUE(answer("French")) << "the second account is asked its own language";
   ASSERT_TRUE(qvtest::waitUntil([&] { return sentLanguages().size() == 2; }));
   EXPECT_EQ(sentLanguages(), (QStringList{fallback, "French"}));
