@@ -20,10 +20,9 @@
 #include "features/insights/search_screen.h"
 #include "features/insights/stats_screen.h"
 #include "features/meeting/ask/ask_screen.h"
-#include "features/meeting/detail/detail_screen.h"
-#include "features/meeting/detail/local_detail_screen.h"
 #include "features/people/people_screen.h"
 #include "features/recording/recording_screen.h"
+#include "features/routes.h"
 #include "features/self/self_screen.h"
 #include "features/settings/settings_screen.h"
 #include "features/tasks/tasks_screen.h"
@@ -42,21 +41,6 @@
 #include "ui/on_view.h"
 
 namespace {
-
-TickSource g_tickSource;
-
-// The reload after a failed load: 5 s, then twice as long each time, at most 5 min apart.
-using Backoff = std::pair<std::chrono::milliseconds, std::chrono::milliseconds>;
-constexpr Backoff kRetryBackoff{std::chrono::seconds(5), std::chrono::minutes(5)};
-std::optional<Backoff> g_retryBackoff;
-
-// A timer that the screen starts while it has a reason to tick and can be seen.
-std::unique_ptr<QObject> realTick(std::chrono::milliseconds every, std::function<void()> tick) {
-  auto timer = std::make_unique<QTimer>();
-  timer->setInterval(every);
-  QObject::connect(timer.get(), &QTimer::timeout, std::move(tick));
-  return timer;
-}
 
 // The value or the error of a task, so that requests started together are all awaited.
 template <typename T>
@@ -81,10 +65,6 @@ bool anyProcessing(const std::optional<QList<qv::MeetingSummary>>& meetings) {
 }
 
 }  // namespace
-
-void setHomeTickSource(TickSource source) { g_tickSource = std::move(source); }
-
-void setHomeRetryBackoff(std::optional<Backoff> backoff) { g_retryBackoff = backoff; }
 
 struct HomeScreen::LoadAnswer {
   QList<qv::MeetingSummary> meetings;
@@ -152,7 +132,7 @@ HomeScreen::HomeScreen(QStringList pendingLinks, HomeServices services, QWidget*
   // 3. The first load.
   spawn(load());
   // 4. The reload while meetings are processed.
-  const TickSource source = g_tickSource ? g_tickSource : TickSource(realTick);
+  const TickSource source = _services.tickSource ? _services.tickSource : TickSource(timerTick);
   _refreshTimer = source(kRefreshEvery, [self = QPointer(this)] {
     if (self && anyProcessing(self->_state.meetings)) spawn(self->load(true));
   });
@@ -312,7 +292,7 @@ QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError
 
 void HomeScreen::_scheduleRetry() {
   if (_retryTimer->isActive() || _state.retryWhenShown) return;
-  const auto [first, most] = g_retryBackoff.value_or(kRetryBackoff);
+  const auto [first, most] = _services.retryBackoff;
   const int doublings = std::min(_state.failedLoads, 16);
   ++_state.failedLoads;
   _retryTimer->start(std::min(std::chrono::milliseconds(first.count() << doublings), most));
@@ -449,7 +429,7 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
   Navigator* navigator = _navigator();
   if (row.kind == HomeRowKind::LocalMeeting) {
     if (!navigator) co_return;
-    co_await openLocalDetailScreen(navigator, row.meeting.raw);
+    co_await Routes::of(this).openLocalMeeting(navigator, row.meeting.raw);
     if (!mounted(self)) co_return;
     const QList<QJsonObject> local = co_await LocalStore::instance().listAsync();
     if (!mounted(self)) co_return;
@@ -477,7 +457,7 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
     co_return;
   }
   if (!navigator) co_return;
-  co_await openDetailScreen(navigator, row.id);
+  co_await Routes::of(this).openMeeting(navigator, row.id, std::nullopt);
   if (mounted(self)) co_await load(true);
 }
 

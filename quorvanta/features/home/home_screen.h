@@ -58,21 +58,6 @@ struct HomeScreenState : MeetingListState {
   QStringList selectionOrder;  // the ids of `selected` in the order they were selected
 };
 
-// A periodic tick owned by the screen: the source is replaceable so tests can drive the clock.
-// The returned object is the tick; destroying it stops it.
-using TickSource = std::function<std::unique_ptr<QObject>(std::chrono::milliseconds every, std::function<void()> tick)>;
-void setHomeTickSource(TickSource source);  // an empty source restores the real timer
-// After a failed load the screen loads again by itself, first after `first`, then after twice the
-// time of the wait before, at most `most` apart (tests shorten it); no value restores the real one.
-void setHomeRetryBackoff(std::optional<std::pair<std::chrono::milliseconds, std::chrono::milliseconds>> backoff);
-
-class HomeScreen;
-
-// Called each time a home screen has put the cached list on screen, with its number of meetings.
-// The program leaves it unset; the start-up benchmark's build of the application sets it.
-using CachedListShownHook = std::function<void(HomeScreen*, qsizetype meetings)>;
-void setCachedListShownHook(CachedListShownHook hook);
-
 class HomeScreen : public QWidget {
   Q_OBJECT
   friend class HomeScreenTestPeer;

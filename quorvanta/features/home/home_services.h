@@ -13,6 +13,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <QObject>
+
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,7 +28,26 @@ class HomeDrafts;
 class LanguageUpdates;
 class HomeScreen;
 
+// A periodic tick owned by the screen; the returned object is the tick, and destroying it stops it.
+using TickSource = std::function<std::unique_ptr<QObject>(std::chrono::milliseconds every, std::function<void()> tick)>;
+// The real tick: a timer that the screen starts while it has a reason to tick and can be seen.
+std::unique_ptr<QObject> timerTick(std::chrono::milliseconds every, std::function<void()> tick);
+
 struct HomeServices {
+  // ---- the screen's clocks ----
+  // The reload while meetings are processed ticks on this (tests drive a clock of their own).
+  TickSource tickSource = timerTick;
+  // After a failed load the screen loads again by itself, first after `first`, then after twice
+  // the wait before, at most `most` apart: 5 s, then at most 5 min apart (tests shorten it).
+  struct Backoff {
+    std::chrono::milliseconds first{std::chrono::seconds(5)};
+    std::chrono::milliseconds most{std::chrono::minutes(5)};
+  };
+  Backoff retryBackoff;
+  // Called each time the screen has put the cached list on screen, with its number of meetings.
+  // The program leaves it empty; the start-up benchmark's build of the application sets it.
+  std::function<void(HomeScreen*, qsizetype meetings)> cachedListShown;
+
   // ---- unsent drafts and imports ----
   // The main files of the unsent recordings, newest first.
   std::function<QCoro::Task<QStringList>()> pendingDrafts;
