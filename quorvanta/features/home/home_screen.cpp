@@ -84,7 +84,7 @@ struct HomeScreen::LoadAnswer {
 // ---- start and end -------------------------------------------------------------------------
 
 HomeScreen::HomeScreen(QStringList pendingLinks, HomeServices services, QWidget* parent)
-    : QWidget(parent), _services(std::move(services)), _recording(RecordingSession::of(this)) {
+    : QWidget(parent), _services(std::move(services)), _recording(AppContext::of(this).recording) {
   _state.pendingLinks = std::move(pendingLinks);
   // The helpers own the drafts, the imports and the local-only move; the screen shows what they
   // hold whenever they change.
@@ -103,8 +103,8 @@ HomeScreen::HomeScreen(QStringList pendingLinks, HomeServices services, QWidget*
   connect(_drafts, &HomeDrafts::changed, this, &HomeScreen::refresh);
   // A recording that the start's recovery is still saving shows as being saved; once saved it is a
   // draft, listed and sent by itself at once.
-  connect(&_recording->recoveries, &RecoveriesInFlight::changed, this, &HomeScreen::refresh);
-  connect(&_recording->recoveries, &RecoveriesInFlight::saved, this, [this] { spawn(load(true)); });
+  connect(&_recording->recoveries(), &RecoveriesInFlight::changed, this, &HomeScreen::refresh);
+  connect(&_recording->recoveries(), &RecoveriesInFlight::saved, this, [this] { spawn(load(true)); });
   connect(_imports, &HomeImports::changed, this, &HomeScreen::refresh);
   connect(_localOnlyMove, &LocalOnlyMove::moved, this, [this](const QList<qv::MeetingSummary>& local) {
     // The moved meetings show from this computer now.
@@ -142,7 +142,7 @@ HomeScreen::HomeScreen(QStringList pendingLinks, HomeServices services, QWidget*
   _retryTimer->setSingleShot(true);
   connect(_retryTimer, &QTimer::timeout, this, &HomeScreen::_retryNow);
   // The list is read again when an upload of a draft ends, also one the recording page left running.
-  connect(&RecordingSession::of(this)->uploads, &UploadsInFlight::ended, this, [this] { spawn(load(true)); });
+  connect(&_recording->uploads(), &UploadsInFlight::ended, this, [this] { spawn(load(true)); });
   // 5. Links that arrive from now on.
   _linkSubscription = connect(DeepLinks::instance(), &DeepLinks::linkReceived, this,
                               [this](const QString& link) { _services.onLink(this, link); });
@@ -235,7 +235,7 @@ QCoro::Task<> HomeScreen::load(bool silent) {
     // A draft from before recordings named their account belongs to the first account that lists it.
     if (answer.account && answer.account->email && answer.account->userId)
       claimRecordings(answer.drafts, RecordingOwner{*answer.account->userId, *answer.account->email});
-    answer.draftOwners = draftsOfOtherAccounts(answer.drafts, _api().session().userId());
+    answer.draftOwners = draftsOfOtherAccounts(answer.drafts, currentSender(_api().session()));
     answer.localMeetings = localSummaries(co_await LocalStore::instance().listAsync());
     if (!mounted(self)) co_return;
 
@@ -283,7 +283,8 @@ QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError
   if (showError && number >= _state.appliedLoad) _state.loadError = l10n(this)->couldNotReachServer();
   if (drafts && number >= _state.appliedLoad) {
     const QSignalBlocker together(_drafts);  // shown below, with the rest
-    _drafts->setListed(*drafts, draftRefusals(*drafts), draftsOfOtherAccounts(*drafts, _api().session().userId()));
+    _drafts->setListed(*drafts, draftRefusals(*drafts),
+                       draftsOfOtherAccounts(*drafts, currentSender(_api().session())));
     if (local) _state.localMeetings = std::move(*local);
   }
   refresh();

@@ -150,8 +150,8 @@ QCoro::Task<> reportOrphanedRecording(HomeScreen* screen) {
   // The start's recovery outlasted the splash and still mixes the recording's tracks: it is listed
   // as being saved, and what it left is judged (and reported) once the mix has ended, as the check
   // judges it.
-  if (first && session->recoveries.saving(*first)) {
-    co_await session->recoveries.whenSaved(*first);
+  if (first && session->recoveries().saving(*first)) {
+    co_await session->recoveries().whenSaved(*first);
     // Only a whole recording is kept: a mix that ended early leaves a WAV that is not.
     orphan->recoverable = recordingSegmentsComplete(*first, orphan->segments);
   }

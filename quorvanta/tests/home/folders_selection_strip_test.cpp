@@ -533,7 +533,7 @@ TEST_F(HomeActions, TheUpdateCheckOffersOnlyANewerVersionWithAnHttpsAddress) {
   for (const Case& c : cases) {
     svc().clearScripts();
     svc().forceResponse("GET", "/api/desktop/latest", c.status, forThisSystem(c.body).toStdString());
-    const auto answer = run(checkForUpdate());
+    const auto answer = run(checkForUpdate(api()));
     ASSERT_TRUE(answer.ok()) << c.body;
     EXPECT_EQ(answer.value->has_value() ? std::optional((*answer.value)->version) : std::nullopt, c.version) << c.body;
   }
@@ -543,7 +543,7 @@ TEST_F(HomeActions, TheUpdateCheckOffersOnlyANewerVersionWithAnHttpsAddress) {
 
   svc().clearScripts();
   svc().drop("GET", "/api/desktop/latest", 1);
-  const auto dropped = run(checkForUpdate());
+  const auto dropped = run(checkForUpdate(api()));
   EXPECT_TRUE(dropped.ok() && !dropped.value->has_value());
 }
 
@@ -579,6 +579,7 @@ TEST_F(HomeActions, TheUpdateStripComesFirstAndEachStripIsDismissedItsOwnWay) {
   running = {"explorer.exe", "Teams.exe"};
   int records = 0;
   auto owner = std::make_unique<QWidget>();
+  AppContext::install(owner.get(), AppContext::shipped());  // as on the app's window
   auto* strip = new DesktopBanner([&] { ++records; }, DesktopBanner::kPollEvery, owner.get());
   EXPECT_EQ(DesktopBannerTestPeer::pollTimer(strip)->interval(), 20000);
   ASSERT_TRUE(qvtest::waitUntil([&] {

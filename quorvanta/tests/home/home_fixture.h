@@ -179,7 +179,7 @@ class HomeRecording : public HomeFixture {
   void SetUp() override {
     HomeFixture::SetUp();
     rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
-    session->cachedTemplates = QList<qv::MeetingTemplate>{};
+    session->keepTemplates(QList<qv::MeetingTemplate>{});
     kestrune::KestrunePlugin::RegisterWithRegistrar(
         registrar.get(), std::make_unique<kestrune::SyntheticBackend>(kestrune::SystemClock()), kestrune::SystemClock(),
         kestrune::PlatformHooks{});

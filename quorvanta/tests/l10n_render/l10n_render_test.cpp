@@ -144,11 +144,11 @@ TEST_P(L10nRender, RecordingScreenWhileRecording) {
   QWidget appWindow;
   const auto session = std::make_shared<RecordingSession>();
   RecordingSession::install(&appWindow, session);
-  session->cachedTemplates = QList<qv::MeetingTemplate>{
+  session->keepTemplates(QList<qv::MeetingTemplate>{
       {QStringLiteral("one_on_one"), t->templateOneOnOne()},
       {QStringLiteral("standup"), t->templateStandup()},
       {QStringLiteral("interview"), t->templateInterview()},
-  };
+  });
 
   apitest::Answers teams("GET", "/api/teams");
   auto* page = new RecordingScreen;
