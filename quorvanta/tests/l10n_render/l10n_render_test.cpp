@@ -14,10 +14,12 @@
 #include <QTemporaryDir>
 #include <QTextLayout>
 
+#include "api/api.h"
 #include "app/quorvanta_app.h"
 #include "app/root_gate.h"
 #include "engine/method_channel.h"
 #include "engine/task_runner.h"
+#include "features/app_context.h"
 #include "features/auth/sign_in_gate_screen.h"
 #include "features/home/home_screen.h"
 #include "features/recording/processing_options_sheet.h"
@@ -144,6 +146,7 @@ TEST_P(L10nRender, RecordingScreenWhileRecording) {
   QWidget appWindow;
   const auto session = std::make_shared<RecordingSession>();
   RecordingSession::install(&appWindow, session);
+  AppContext::install(&appWindow, AppContext{.api = &Api::instance(), .recording = session});
   session->keepTemplates(QList<qv::MeetingTemplate>{
       {QStringLiteral("one_on_one"), t->templateOneOnOne()},
       {QStringLiteral("standup"), t->templateStandup()},
