@@ -27,6 +27,7 @@
 #include "core/async.h"
 #include "engine/engine.h"
 #include "features/home/home_screen.h"
+#include "features/home/home_services.h"
 
 namespace {
 
@@ -88,18 +89,19 @@ class TimerCounter : public QObject {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void quorvanta_app_main(engine::AppHost* host) {
+  HomeServices home = shippedHomeServices();
   if (std::getenv("QV_EXIT_AFTER_CACHED_LIST")) {
-    setCachedListShownHook([](HomeScreen* home, qsizetype meetings) {
-      home->window()->repaint();
+    home.cachedListShown = [](HomeScreen* screen, qsizetype meetings) {
+      screen->window()->repaint();
       std::printf("cached-list %lld\n", static_cast<long long>(meetings));
       std::fflush(stdout);
       std::_Exit(0);
-    });
+    };
   }
   if (const char* path = std::getenv("QV_COUNT_TIMERS"); path && *path) {
     auto* counter = new TimerCounter(QString::fromLocal8Bit(path));
     counter->setParent(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(counter);
   }
-  spawn(quorvantaMain(host));
+  spawn(quorvantaMain(host, std::move(home)));
 }

@@ -7,6 +7,7 @@
 #include "features/auth/sign_in_sheet.h"
 #include "features/home/home_drafts.h"
 #include "features/meeting/detail/detail_screen.h"
+#include "features/meeting/detail/local_detail_screen.h"
 #include "features/meeting/edit/glossary_sheet.h"
 #include "features/people/people_screen.h"
 #include "features/recording/recording_screen.h"
@@ -17,6 +18,9 @@ Routes appRoutes(RootGate* gate) {
   Routes routes;
   routes.openMeeting = [](Navigator* navigator, QString meetingId, std::optional<TaskFocus> focus) {
     return openDetailScreen(navigator, std::move(meetingId), std::move(focus));
+  };
+  routes.openLocalMeeting = [](Navigator* navigator, QJsonObject meeting) -> QCoro::Task<> {
+    co_await openLocalDetailScreen(navigator, std::move(meeting));
   };
   routes.openSettings = [](Navigator* navigator) { return openSettingsScreen(navigator); };
   routes.openPeople = [](Navigator* navigator) { return openPeopleScreen(navigator); };

@@ -79,7 +79,7 @@ QString exceptionText(std::exception_ptr error) {
 
 }  // namespace
 
-QuorvantaApp::QuorvantaApp(QWidget* parent) : QWidget(parent), _navigator(new Navigator(this)) {
+QuorvantaApp::QuorvantaApp(HomeServices home, QWidget* parent) : QWidget(parent), _navigator(new Navigator(this)) {
   setWindowTitle(QStringLiteral("Quorvanta"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -89,7 +89,7 @@ QuorvantaApp::QuorvantaApp(QWidget* parent) : QWidget(parent), _navigator(new Na
   AppContext context = AppContext::shipped();
   RecordingSession::install(this, context.recording);
   AppContext::install(this, std::move(context));
-  _rootGate = new RootGate;
+  _rootGate = new RootGate(std::move(home));
   _navigator->setRoot(_rootGate);
   Routes::install(this, appRoutes(_rootGate));
 }
@@ -143,7 +143,7 @@ QCoro::Task<> recoverInterruptedRecordingAtStart(std::shared_ptr<RecordingSessio
   }
 }
 
-QCoro::Task<> quorvantaMain(engine::AppHost* host) {
+QCoro::Task<> quorvantaMain(engine::AppHost* host, HomeServices home) {
   setAppMessenger(host->messenger());
 
 #ifndef Q_OS_WIN
@@ -202,7 +202,7 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host) {
 
   ui::Theme::install();
   QuorvantaApp::applyInterfaceLocale();
-  auto* root = new QuorvantaApp;
+  auto* root = new QuorvantaApp(std::move(home));
   // The program ends with its root (the engine shuts down): the files on their way are written.
   QObject::connect(root, &QObject::destroyed, [] {
     Notifier::finishWrites();

@@ -11,6 +11,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "features/home/home_services.h"
+
 namespace engine {
 class AppHost;
 }
@@ -26,7 +28,8 @@ class RootGate;
 class QuorvantaApp : public QWidget {
   Q_OBJECT
  public:
-  explicit QuorvantaApp(QWidget* parent = nullptr);
+  // The home screens it opens are given `home`.
+  explicit QuorvantaApp(HomeServices home = shippedHomeServices(), QWidget* parent = nullptr);
   Navigator* navigator() const { return _navigator; }
   RootGate* rootGate() const { return _rootGate; }
 
@@ -67,5 +70,5 @@ QCoro::Task<> recoverInterruptedRecordingAtStart(std::shared_ptr<RecordingSessio
 // copy that cannot listen says so on standard error); the time-zone query (not awaited), the
 // error hooks, the text-size preference (awaited), then the root component (with the route table
 // and the recording session that the pages share), whose splash stays up until the recovery of an
-// interrupted recording has ended.
-QCoro::Task<> quorvantaMain(engine::AppHost* host);
+// interrupted recording has ended. Its home screens are given `home`.
+QCoro::Task<> quorvantaMain(engine::AppHost* host, HomeServices home = shippedHomeServices());

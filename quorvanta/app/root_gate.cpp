@@ -45,8 +45,9 @@ bool needsGate(bool signedInBefore, const std::optional<qv::AccountProfile>& acc
   return !account->email;
 }
 
-RootGate::RootGate(QWidget* parent)
+RootGate::RootGate(HomeServices home, QWidget* parent)
     : QWidget(parent), _stack(new QStackedWidget(this)), _caption(new QLabel), _splash(splash(_caption)) {
+  _homeServices = std::move(home);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_stack);
@@ -169,7 +170,7 @@ void RootGate::_build() {
     next = new SignInGateScreen([this] { spawn(_onSignedIn()); }, [this] { return _decide(); }, _offline);
     static_cast<SignInGateScreen*>(next)->setProblem(problem);
   } else {
-    next = new HomeScreen(_pendingLinks);
+    next = new HomeScreen(_pendingLinks, _homeServices);
   }
   if (next != _splash) _stack->addWidget(next);
   _stack->setCurrentWidget(next);

@@ -15,6 +15,7 @@
 
 #include "api/models/account_profile.h"
 #include "core/async.h"
+#include "features/home/home_services.h"
 
 class QLabel;
 class QStackedWidget;
@@ -32,7 +33,8 @@ bool needsGate(bool signedInBefore, const std::optional<qv::AccountProfile>& acc
 class RootGate : public QWidget {
   Q_OBJECT
  public:
-  explicit RootGate(QWidget* parent = nullptr);
+  // The home screens it opens are given `home`.
+  explicit RootGate(HomeServices home = shippedHomeServices(), QWidget* parent = nullptr);
   ~RootGate() override;
 
   // State, as the screen shows it.
@@ -63,6 +65,7 @@ class RootGate : public QWidget {
   std::optional<bool> _gate;
   bool _offline = false;
   bool _storeFailed = false;  // the last decision failed in the credential store
+  HomeServices _homeServices;
   QStringList _pendingLinks;
   QStringList _bufferedLinks;
   QMetaObject::Connection _linkSubscription;

@@ -38,3 +38,15 @@ void RecordingSession::install(QWidget* holder, std::shared_ptr<RecordingSession
   }
   new SessionHolder(holder, std::move(session));
 }
+
+void RecordingSession::pageOpened(QWidget* page) {
+  _activePage = page;
+  _recording = true;
+}
+
+void RecordingSession::pageClosed(QWidget* page) {
+  // An upload the page left running stays in the registry of uploads; the drafts' retry skips that
+  // one only.
+  if (_activePage == page) _activePage = nullptr;
+  _recording = _activePage != nullptr;
+}

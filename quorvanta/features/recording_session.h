@@ -1,13 +1,14 @@
 #pragma once
 // What the running app knows about recording beyond one page: the page that records now, whether
 // a recording page is open, the service's templates once fetched, the uploads that run, and the
-// recordings that the start's recovery is still saving. The
-// application's composition root installs one session on its window beside the route table; the
-// recording page and the home screen find it from their widgets with RecordingSession::of, as they
-// find the routes. A test installs a session of its own on its window in the same way.
+// recordings that the start's recovery is still saving. The application's composition root puts
+// one session in the window's application context (features/app_context.h); the recording page and
+// the home screen take it from their widgets with AppContext::of(widget).recording. A test installs
+// a context with a session of its own on its window.
 
 #include <QList>
 #include <QPointer>
+#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -15,9 +16,6 @@
 #include "api/models/meeting_template.h"
 #include "api/uploads_in_flight.h"
 #include "features/recoveries_in_flight.h"
-
-class RecordingScreen;
-class QWidget;
 
 class RecordingSession {
  public:
@@ -37,14 +35,33 @@ class RecordingSession {
   // Installing again replaces the session.
   static void install(QWidget* holder, std::shared_ptr<RecordingSession> session);
 
+  // ---- the recording page ----
+  // A recording page opened: it is the one that records now. `page` may be null where no page is
+  // shown (a test that holds the drafts' retry back).
+  void pageOpened(QWidget* page);
+  // A recording page closed; the session stays recording while another one is open.
+  void pageClosed(QWidget* page);
   // True while a recording page is open (the drafts' automatic retry waits meanwhile).
-  bool recordingActive = false;
-  // The service's templates, fetched by the first page that succeeds and reused afterwards.
-  std::optional<QList<qv::MeetingTemplate>> cachedTemplates;
+  bool recording() const { return _recording; }
   // The page that is recording now, or null (a "record" link brings it forward).
-  QPointer<RecordingScreen> activePage;
+  // (RecordingScreen::active answers it as the recording page.)
+  QWidget* activePage() const { return _activePage.data(); }
+
+  // ---- the service's templates, fetched by the first page that succeeds and reused afterwards ----
+  const std::optional<QList<qv::MeetingTemplate>>& templates() const { return _templates; }
+  void keepTemplates(QList<qv::MeetingTemplate> templates) { _templates = std::move(templates); }
+  // Fetched again by the next page.
+  void forgetTemplates() { _templates.reset(); }
+
   // The recording uploads that run, by the recording page or by the drafts.
-  UploadsInFlight uploads;
+  UploadsInFlight& uploads() { return _uploads; }
   // The recordings that the start's recovery is mixing from the tracks a run left behind.
-  RecoveriesInFlight recoveries;
+  RecoveriesInFlight& recoveries() { return _recoveries; }
+
+ private:
+  bool _recording = false;
+  std::optional<QList<qv::MeetingTemplate>> _templates;
+  QPointer<QWidget> _activePage;
+  UploadsInFlight _uploads;
+  RecoveriesInFlight _recoveries;
 };

@@ -36,6 +36,7 @@ const Routes& missingTable() {
   static const Routes routes = [] {
     Routes r;  // the arguments are not looked at (the recorder's options are only declared here)
     r.openMeeting = [](auto&&...) { return noRoute<void>("openMeeting"); };
+    r.openLocalMeeting = [](auto&&...) { return noRoute<void>("openLocalMeeting"); };
     r.openSettings = [](auto&&...) { return noRoute<void>("openSettings"); };
     r.openPeople = [](auto&&...) { return noRoute<void>("openPeople"); };
     r.openGlossary = [](auto&&...) { return noRoute<void>("openGlossary"); };

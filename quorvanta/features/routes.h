@@ -5,6 +5,7 @@
 // it from any of its widgets with Routes::of, as it finds its navigator, and never includes the
 // feature at the other end. Tests install a table of their own, with recorders where they watch.
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,9 @@ struct Routes {
   // The meeting screen of a meeting on top of the navigator's pages, opened on one of its action
   // items when `focus` is given; completes when it closes.
   std::function<QCoro::Task<>(Navigator* navigator, QString meetingId, std::optional<TaskFocus> focus)> openMeeting;
+  // The view of a meeting kept only on this computer (its local record) on top of the navigator's
+  // pages; completes when it closes.
+  std::function<QCoro::Task<>(Navigator* navigator, QJsonObject meeting)> openLocalMeeting;
   // The settings as a full page; completes when it closes.
   std::function<QCoro::Task<>(Navigator* navigator)> openSettings;
   // The people list as a full page; completes when it closes.

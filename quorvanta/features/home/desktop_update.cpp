@@ -16,6 +16,7 @@
 #include "api/api.h"
 #include "api/models/desktop_latest.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "platform/platform_name.h"
 #include "platform/running_processes.h"
 #include "platform/url_launcher.h"
@@ -119,10 +120,10 @@ bool isNewerVersion(const QString& version, const QString& current) {
   return false;
 }
 
-QCoro::Task<std::optional<DesktopRelease>> checkForUpdate() {
+QCoro::Task<std::optional<DesktopRelease>> checkForUpdate(Api& api) {
   // A failed or late request, or an answer of another shape, offers nothing.
   QNetworkAccessManager network;
-  QNetworkRequest request(QUrl(Api::instance().session().baseUrl() + QStringLiteral("/api/desktop/latest")));
+  QNetworkRequest request(QUrl(api.session().baseUrl() + QStringLiteral("/api/desktop/latest")));
   std::unique_ptr<QNetworkReply> reply(network.get(request));
   QTimer::singleShot(kUpdateTimeLimit, reply.get(), &QNetworkReply::abort);
   if (!reply->isFinished()) co_await signalled(reply.get(), &QNetworkReply::finished);
@@ -216,7 +217,7 @@ DesktopBanner::DesktopBanner(std::function<void()> onRecord, std::chrono::millis
 
 QCoro::Task<> DesktopBanner::_checkUpdate() {
   QPointer self = this;
-  const std::optional<DesktopRelease> found = co_await checkForUpdate();
+  const std::optional<DesktopRelease> found = co_await checkForUpdate(*AppContext::of(this).api);
   if (!found || !mounted(self)) co_return;
   if (prefs::desktopUpdateDismissed.get() == found->version) co_return;
   _state.release = found;

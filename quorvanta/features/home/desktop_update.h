@@ -23,6 +23,8 @@ class OnView;
 }  // namespace ui
 
 // A version the service offers for download.
+class Api;
+
 struct DesktopRelease {
   QString version;  // as the service sent it
   QString url;      // the download address
@@ -37,8 +39,8 @@ bool isNewerVersion(const QString& version, const QString& current = builtInVers
 
 // Asks the service (a plain request, no account, 8 s at most) for its latest version; a release
 // only when it is newer than this program and has an https download address for the system in
-// use (platformName()). Never fails.
-QCoro::Task<std::optional<DesktopRelease>> checkForUpdate();
+// use (platformName()). Never fails. The service is the one `api` talks to.
+QCoro::Task<std::optional<DesktopRelease>> checkForUpdate(Api& api);
 
 // The display name of the first known meeting application among the program names (file names
 // or full paths, any letter case), or none.

@@ -6,6 +6,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/home/folder_sheets.h"
 #include "features/home/home_screen.h"
 #include "l10n/l10n.h"
@@ -19,7 +20,7 @@ QCoro::Task<> renameFolder(QPointer<HomeScreen> home, qv::Folder folder) {
   if (!mounted(home) || !name || name->isEmpty()) co_return;
   bool renamed = true;
   try {
-    co_await Api::instance().folders().renameFolder(folder.id, *name);
+    co_await AppContext::of(home).api->folders().renameFolder(folder.id, *name);
   } catch (const ApiError&) { renamed = false; }
   if (!mounted(home)) co_return;
   if (!renamed) ui::showMessage(home, t->couldNotRenameFolder());
@@ -30,7 +31,7 @@ QCoro::Task<> deleteFolder(QPointer<HomeScreen> home, qv::Folder folder) {
   const QString id = folder.id;
   bool deleted = true;
   try {
-    co_await Api::instance().folders().deleteFolder(id);
+    co_await AppContext::of(home).api->folders().deleteFolder(id);
   } catch (const ApiError&) { deleted = false; }
   if (!mounted(home)) co_return;
   if (!deleted) ui::showMessage(home, l10n(home)->couldNotDeleteFolder());
@@ -57,7 +58,7 @@ QCoro::Task<> newFolder(HomeScreen* screen) {
   if (!mounted(home) || !name || name->isEmpty()) co_return;
   std::optional<qv::Folder> created;
   try {
-    created = co_await Api::instance().folders().createFolder(*name);
+    created = co_await AppContext::of(home).api->folders().createFolder(*name);
   } catch (const ApiError&) {}
   if (!mounted(home)) co_return;
   if (!created) {

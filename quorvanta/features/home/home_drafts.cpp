@@ -19,9 +19,11 @@
 #include "api/uploads_in_flight.h"
 #include "core/async.h"
 #include "core/audio_length.h"
+#include "features/app_context.h"
 #include "features/home/meeting_list_model.h"
 #include "features/recording/processing_options_sheet.h"
 #include "features/recording/recording_screen.h"
+#include "features/recording_session.h"
 #include "l10n/bidi_text.h"
 #include "l10n/error_texts.h"
 #include "l10n/l10n.h"
@@ -137,14 +139,11 @@ QMap<QString, double> draftsInFlight(const QStringList& drafts, const UploadsInF
   return progress;
 }
 
-RecordingSender currentSender() {
-  const ServiceSession& session = Api::instance().session();
+RecordingSender currentSender(const ServiceSession& session) {
   return RecordingSender{session.userId(), session.anonymous().value_or(false)};
 }
 
-QMap<QString, QString> draftsOfOtherAccounts(const QStringList& drafts, const std::optional<QString>& userId) {
-  RecordingSender sender = currentSender();
-  if (sender.userId != userId) sender = RecordingSender{userId, false};
+QMap<QString, QString> draftsOfOtherAccounts(const QStringList& drafts, const RecordingSender& sender) {
   QMap<QString, QString> others;
   for (const QString& path : drafts) {
     const OwnerRecord record = readOwnerRecord(path);
@@ -186,28 +185,29 @@ struct DraftSending {
 };
 
 // Sends one draft into the account signed in now and deletes its files once delivered, with its
-// upload registered in `session`. Nothing is sent when it is another account's, when its owner
+// upload registered in `session`, through `api`. Nothing is sent when it is another account's, when its owner
 // record cannot be read and the user did not say so, or while uploads are held back; one being
 // uploaded already is waited for, or skipped. Fails only when the delivered draft's main file
 // cannot be deleted.
-QCoro::Task<DraftAttempt> sendDraft(std::shared_ptr<RecordingSession> session, QString mainFile, DraftSending how) {
+QCoro::Task<DraftAttempt> sendDraft(Api& api, std::shared_ptr<RecordingSession> session, QString mainFile,
+                                    DraftSending how) {
   DraftAttempt attempt;
-  const RecordingSender sender = currentSender();
+  const RecordingSender sender = currentSender(api.session());
   const SendRight right = sendRight(readOwnerRecord(mainFile), sender);
   // Never into another account: the draft waits until the one that made it signs in again; and
   // never into any account without the user's say when the record cannot tell.
   attempt.skipped = right == SendRight::Wait || (right == SendRight::Ask && !how.userSaidSo);
   if (attempt.skipped) co_return attempt;
   // One upload per recording: the recording page, or an earlier tap, may be sending it now.
-  if (session->uploads.contains(mainFile)) {
+  if (session->uploads().contains(mainFile)) {
     if (how.waitForRunning) {
-      attempt.sent = co_await session->uploads.waitForEnd(mainFile);
+      attempt.sent = co_await session->uploads().waitForEnd(mainFile);
     } else {
       attempt.skipped = true;
     }
     co_return attempt;
   }
-  UploadInFlight upload(session->uploads, mainFile);
+  UploadInFlight upload(session->uploads(), mainFile);
   attempt.skipped = !upload.registered();
   if (attempt.skipped) co_return attempt;
   // Sent by this identity from now on, also when this attempt fails.
@@ -230,14 +230,14 @@ QCoro::Task<DraftAttempt> sendDraft(std::shared_ptr<RecordingSession> session, Q
   // The name and template typed while recording.
   if (!owner.title.trimmed().isEmpty()) fields.title = owner.title;
   if (!owner.templateName.isEmpty()) fields.templateName = owner.templateName;
-  const auto onProgress = [&uploads = session->uploads, mainFile](qint64 sent, qint64 total) {
+  const auto onProgress = [&uploads = session->uploads(), mainFile](qint64 sent, qint64 total) {
     if (total > 0) uploads.setProgress(mainFile, double(sent) / double(total));
   };
   std::optional<int> status;
   try {
-    co_await Api::instance().upload().uploadMeeting(mainFile, onProgress, options ? options->language : std::nullopt,
-                                           options ? std::optional<QString>(options->tier) : std::nullopt,
-                                           std::move(fields));
+    co_await api.upload().uploadMeeting(mainFile, onProgress, options ? options->language : std::nullopt,
+                                        options ? std::optional<QString>(options->tier) : std::nullopt,
+                                        std::move(fields));
     attempt.sent = true;
   } catch (const ApiException& e) {
     if (e.statusCode) {
@@ -266,15 +266,17 @@ QCoro::Task<DraftAttempt> sendDraft(std::shared_ptr<RecordingSession> session, Q
 }  // namespace
 
 HomeDrafts::HomeDrafts(QWidget* screen, Services services)
-    : QObject(screen), _screen(screen), _services(std::move(services)), _session(RecordingSession::of(screen)) {
+    : QObject(screen), _screen(screen), _services(std::move(services)), _session(AppContext::of(screen).recording) {
   // The uploads of drafts, also those the recording page left running: their rows show the progress.
-  connect(&_session->uploads, &UploadsInFlight::changed, this, [this] {
-    _progress = draftsInFlight(_drafts, _session->uploads);
+  connect(&_session->uploads(), &UploadsInFlight::changed, this, [this] {
+    _progress = draftsInFlight(_drafts, _session->uploads());
     emit changed();
   });
 }
 
 QCoro::Task<QStringList> HomeDrafts::pending() const { return _services.pending(); }
+
+Api& HomeDrafts::_api() const { return *AppContext::of(_screen).api; }
 
 void HomeDrafts::setListed(QStringList drafts, QMap<QString, QString> refusals, QMap<QString, QString> owners) {
   // An owner record goes with its recording: one whose recording was sent or deleted goes too.
@@ -284,9 +286,9 @@ void HomeDrafts::setListed(QStringList drafts, QMap<QString, QString> refusals, 
   _owners = std::move(owners);
   _titles = draftTitles(_drafts);
   _asking.clear();
-  const QString email = Api::instance().session().email().value_or(QString());
+  const QString email = _api().session().email().value_or(QString());
   for (const QString& path : draftsAskingFirst(_drafts)) _asking.insert(path, email);
-  _progress = draftsInFlight(_drafts, _session->uploads);
+  _progress = draftsInFlight(_drafts, _session->uploads());
   emit changed();
 }
 
@@ -296,8 +298,8 @@ namespace {
 enum class TooLargeChoice { Save, Delete };
 
 // The account a draft whose owner record cannot be read would go to: its address, or words for it.
-QString accountToAsk(const AppLocalizations& t) {
-  const std::optional<QString> email = Api::instance().session().email();
+QString accountToAsk(const AppLocalizations& t, const ServiceSession& session) {
+  const std::optional<QString> email = session.email();
   return email && !email->isEmpty() ? isolate(*email) : t.accountInUse();
 }
 
@@ -311,7 +313,8 @@ QCoro::Task<> HomeDrafts::retry(QString mainFile, bool automatic) {
   QPointer<QWidget> window = screen->window();
   const auto t = l10n(screen);
   const OwnerRecord record = readOwnerRecord(mainFile);
-  const SendRight right = sendRight(record, currentSender());
+  Api& api = _api();
+  const SendRight right = sendRight(record, currentSender(api.session()));
   DraftSending how;
   if (!automatic) {
     if (right == SendRight::Wait) {
@@ -323,15 +326,15 @@ QCoro::Task<> HomeDrafts::retry(QString mainFile, bool automatic) {
       co_return;
     }
     if (right == SendRight::Ask) {
-      if (_session->uploads.contains(mainFile)) co_return;
+      if (_session->uploads().contains(mainFile)) co_return;
       // Nobody can tell whose it is: only the user sends it into this account.
-      const QString account = accountToAsk(*t);
+      const QString account = accountToAsk(*t, api.session());
       how.userSaidSo = co_await ui::confirm(screen, t->sendDraftToAccountTitle(account), t->sendDraftToAccountBody(),
                                             t->sendNow(), t->cancel());
       if (!how.userSaidSo || !self) co_return;
     }
   }
-  const DraftAttempt attempt = co_await sendDraft(_session, mainFile, how);
+  const DraftAttempt attempt = co_await sendDraft(api, _session, mainFile, how);
   if (attempt.skipped) co_return;
   if (!attempt.sent && !automatic) {
     // Above the screen's floating buttons while it is shown, else at the window's foot.
@@ -348,14 +351,16 @@ QCoro::Task<> HomeDrafts::retry(QString mainFile, bool automatic) {
 
 QCoro::Task<bool> sendDraftsNow(QWidget* anchor, QStringList drafts) {
   QPointer<QWidget> shown = anchor;
-  const std::shared_ptr<RecordingSession> session = RecordingSession::of(anchor);
+  const AppContext& context = AppContext::of(anchor);
+  Api& api = *context.api;
+  const std::shared_ptr<RecordingSession> session = context.recording;
   const auto t = l10n(anchor);
   bool allSent = true;
   for (int i = 0; i < drafts.size(); ++i) {
     if (shown) ui::showMessage(shown, t->uploadingNofM(i + 1, int(drafts.size())));
     try {
       // One on its way already counts once it arrives.
-      allSent = (co_await sendDraft(session, drafts[i], DraftSending{.waitForRunning = true})).sent && allSent;
+      allSent = (co_await sendDraft(api, session, drafts[i], DraftSending{.waitForRunning = true})).sent && allSent;
     } catch (const std::runtime_error&) {
       // Delivered, but its file stays listed: it is not sent again from here.
       allSent = false;
@@ -366,11 +371,11 @@ QCoro::Task<bool> sendDraftsNow(QWidget* anchor, QStringList drafts) {
 
 QCoro::Task<> HomeDrafts::retryByThemselves(QStringList drafts) {
   QPointer<HomeDrafts> self = this;
-  if (_session->recordingActive || _services.importing()) co_return;
+  if (_session->recording() || _services.importing()) co_return;
   for (const QString& path : drafts) {
     if (!self) co_return;
-    if (_sentByThemselves.contains(path) || _session->uploads.contains(path) || draftRefusal(path)) continue;
-    if (_session->recordingActive) co_return;
+    if (_sentByThemselves.contains(path) || _session->uploads().contains(path) || draftRefusal(path)) continue;
+    if (_session->recording()) co_return;
     _sentByThemselves.insert(path);
     try {
       co_await retry(path, true);
@@ -383,16 +388,16 @@ QCoro::Task<> HomeDrafts::retryByThemselves(QStringList drafts) {
 QCoro::Task<> HomeDrafts::remove(QString mainFile) {
   QPointer<HomeDrafts> self = this;
   QWidget* screen = _screen;
-  if (!screen || _session->uploads.contains(mainFile)) co_return;
+  if (!screen || _session->uploads().contains(mainFile)) co_return;
   const auto t = l10n(screen);
   // Another account's recording is named by that account; every draft is the only copy there is.
   const OwnerRecord record = readOwnerRecord(mainFile);
   QString title = t->deleteRecordingTitle();
-  if (sendRight(record, currentSender()) == SendRight::Wait)
+  if (sendRight(record, currentSender(_api().session())) == SendRight::Wait)
     title = record.owner.email.isEmpty() ? t->deleteDraftOfOtherAccountTitle()
                                          : t->deleteDraftOfAccountTitle(isolate(record.owner.email));
   const bool sure = co_await ui::confirm(screen, title, t->deleteDraftBody(), t->delete_(), t->cancel(), true);
-  if (!sure || !self || !_screen || _session->uploads.contains(mainFile)) co_return;
+  if (!sure || !self || !_screen || _session->uploads().contains(mainFile)) co_return;
   // The main file goes first: once it is gone the draft is no longer listed.
   if (!deleteRecordingFiles(mainFile)) {
     ui::showMessage(_screen, t->couldNotDeleteRecording());
@@ -414,7 +419,7 @@ void HomeDrafts::_forget(const QString& mainFile) {
 QCoro::Task<> HomeDrafts::_settleTooLarge(QString mainFile) {
   QPointer<HomeDrafts> self = this;
   QWidget* screen = _screen;
-  if (!screen || _session->uploads.contains(mainFile)) co_return;
+  if (!screen || _session->uploads().contains(mainFile)) co_return;
   const auto t = l10n(screen);
   auto* dialog = new ui::ResultDialog<TooLargeChoice>(screen);
   dialog->setTitle(t->draftTooLargeTitle());
@@ -423,7 +428,7 @@ QCoro::Task<> HomeDrafts::_settleTooLarge(QString mainFile) {
   dialog->addButton(t->delete_(), TooLargeChoice::Delete)->setColors(QColor(), ui::Theme::scheme().error());
   dialog->addButton(t->saveRecordingsToFolder(), TooLargeChoice::Save, ui::Button::Variant::Filled)->setAccent(true);
   const std::optional<TooLargeChoice> choice = co_await dialog->exec();
-  if (!choice || !self || !_screen || _session->uploads.contains(mainFile)) co_return;
+  if (!choice || !self || !_screen || _session->uploads().contains(mainFile)) co_return;
   if (*choice == TooLargeChoice::Delete) {
     // The question said that this is the only copy.
     if (!deleteRecordingFiles(mainFile)) {

@@ -28,8 +28,10 @@
 
 #include "store/unsent_recordings.h"
 
+class Api;
 class QWidget;
 class RecordingSession;
+class ServiceSession;
 class UploadsInFlight;
 
 // The parts of a draft (base "-p" N, ".wav" or ".m4a"), by N ascending.
@@ -56,11 +58,11 @@ bool refusesRecording(int status);
 // The drafts among `drafts` that an upload in `uploads` is sending now (from this screen or from
 // the recording page), with its progress.
 QMap<QString, double> draftsInFlight(const QStringList& drafts, const UploadsInFlight& uploads);
-// The identity signed in now, as it sends recordings.
-RecordingSender currentSender();
-// The drafts among `drafts` that another account than `userId` (the session's identity) made, with
-// that account's e-mail (empty when not known): they are never sent into the account signed in now.
-QMap<QString, QString> draftsOfOtherAccounts(const QStringList& drafts, const std::optional<QString>& userId);
+// The identity signed in now on `session`, as it sends recordings.
+RecordingSender currentSender(const ServiceSession& session);
+// The drafts among `drafts` that another account than `signedIn` made, with that account's e-mail
+// (empty when not known): they are never sent into the account signed in now.
+QMap<QString, QString> draftsOfOtherAccounts(const QStringList& drafts, const RecordingSender& signedIn);
 // The drafts among `drafts` whose owner record cannot be read: they wait for the user's say.
 QStringList draftsAskingFirst(const QStringList& drafts);
 // The name typed while recording each of `drafts`, where one was.
@@ -134,6 +136,8 @@ class HomeDrafts : public QObject {
   QCoro::Task<> _settleTooLarge(QString mainFile);
   // Lists the drafts anew after one went.
   void _forget(const QString& mainFile);
+  // The service client of the screen's application context.
+  Api& _api() const;
 
   QPointer<QWidget> _screen;
   Services _services;

@@ -8,8 +8,9 @@
 #include "api/api.h"
 #include "core/async.h"
 #include "core/audio_length.h"
-#include "features/meeting/detail/detail_screen.h"
+#include "features/app_context.h"
 #include "features/recording/processing_options_sheet.h"
+#include "features/routes.h"
 #include "l10n/error_texts.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
@@ -90,8 +91,9 @@ QCoro::Task<> HomeImports::importPaths(QStringList paths) {
   if (!screen) co_return;
   QPointer<QWidget> window = screen->window();
   const auto t = l10n(screen);
+  Api& api = *AppContext::of(screen).api;
   try {
-    co_await Api::instance().session().init();
+    co_await api.session().init();
   } catch (const ApiError&) {
     // The upload says what is wrong.
   } catch (const CredentialStoreError&) {}
@@ -123,8 +125,8 @@ QCoro::Task<> HomeImports::importPaths(QStringList paths) {
     UploadFields fields;
     fields.durationSec = audioLengthWholeSec({paths[i]});
     try {
-      lastId = co_await Api::instance().upload().uploadMeeting(paths[i], onProgress, options.language, options.tier,
-                                                      std::move(fields));
+      lastId =
+          co_await api.upload().uploadMeeting(paths[i], onProgress, options.language, options.tier, std::move(fields));
       answered.reset();
     } catch (const ApiException& e) {
       ++failures;
@@ -153,7 +155,8 @@ QCoro::Task<> HomeImports::importPaths(QStringList paths) {
 
   if (n == 1) {
     if (failures == 0 && lastId) {
-      if (Navigator* navigator = Navigator::of(_screen)) co_await openDetailScreen(navigator, *lastId);
+      if (Navigator* navigator = Navigator::of(_screen))
+        co_await Routes::of(_screen).openMeeting(navigator, *lastId, std::nullopt);
     } else if (failures > 0) {
       // The service's own words when it answered (a file that is not audio, ...); else the
       // connection is what failed.

@@ -12,9 +12,10 @@
 #include "api/errors.h"
 #include "core/async.h"
 #include "engine/method_channel.h"
+#include "features/app_context.h"
 #include "features/home/home_screen.h"
-#include "features/meeting/detail/detail_screen.h"
 #include "features/recording/recording_screen.h"
+#include "features/routes.h"
 #include "features/self/self_screen.h"
 #include "features/tasks/tasks_screen.h"
 #include "l10n/bidi_text.h"
@@ -70,10 +71,11 @@ QString addMeetingText(const AppLocalizations& t, const qv::SharePreview& previe
 QCoro::Task<> addSharedMeeting(HomeScreen* screen, QString token) {
   QPointer<HomeScreen> self = screen;
   const auto t = l10n(screen);
+  Api& api = *AppContext::of(screen).api;
   bool failed = false, ownMeeting = false;
   try {
-    co_await Api::instance().session().init();
-    const qv::SharePreview preview = co_await Api::instance().shares().getSharePreview(token);
+    co_await api.session().init();
+    const qv::SharePreview preview = co_await api.shares().getSharePreview(token);
     if (!self) co_return;
     auto* dialog = new ui::ResultDialog<bool>(self);
     dialog->setTitle(t->addMeetingTitle());
@@ -82,11 +84,11 @@ QCoro::Task<> addSharedMeeting(HomeScreen* screen, QString token) {
     dialog->addButton(t->addMeetingButton(), true, ui::Button::Variant::Filled);
     const std::optional<bool> add = co_await dialog->exec();
     if (!self || add != true) co_return;
-    const QString id = co_await Api::instance().shares().importShare(token);
+    const QString id = co_await api.shares().importShare(token);
     if (!self) co_return;
     co_await self->load(true);
     if (!self) co_return;
-    if (Navigator* navigator = Navigator::of(self)) co_await openDetailScreen(navigator, id);
+    if (Navigator* navigator = Navigator::of(self)) co_await Routes::of(self).openMeeting(navigator, id, std::nullopt);
   } catch (const ApiError& e) {
     failed = true;
     ownMeeting = e.kind == ErrorKind::ownMeeting;
@@ -167,7 +169,7 @@ QCoro::Task<> routePush(HomeScreen* screen, RoutePayload payload) {
   if (!self) co_return;
   const RoutePayload::Route route = payload.route;
   const QString& meetingId = payload.meetingId;
-  if (!payload.campaign.isEmpty()) Api::instance().search().campaignTap(payload.campaign);
+  if (!payload.campaign.isEmpty()) AppContext::of(self).api->search().campaignTap(payload.campaign);
   if (route == RoutePayload::Route::Record) {
     co_await self->record();
     co_return;
@@ -175,7 +177,7 @@ QCoro::Task<> routePush(HomeScreen* screen, RoutePayload payload) {
   Navigator* navigator = Navigator::of(self);
   if (!navigator) co_return;
   if (!meetingId.isEmpty())
-    co_await openDetailScreen(navigator, meetingId);
+    co_await Routes::of(self).openMeeting(navigator, meetingId, std::nullopt);
   else if (route == RoutePayload::Route::Tasks)
     co_await openTasksScreen(navigator);
   else if (route == RoutePayload::Route::Self)

@@ -13,17 +13,18 @@
 #include "api/uploads_in_flight.h"
 #include "core/async.h"
 #include "engine/method_channel.h"
+#include "features/app_context.h"
 #include "features/auth/sign_in_sheet.h"
 #include "features/home/home_links.h"
+#include "features/home/one_time_sheets.h"
+#include "features/insights/search_screen.h"
+#include "features/insights/stats_screen.h"
 #include "features/meeting/ask/ask_screen.h"
-#include "features/meeting/detail/detail_screen.h"
-#include "features/meeting/detail/local_detail_screen.h"
 #include "features/people/people_screen.h"
 #include "features/recording/recording_screen.h"
+#include "features/routes.h"
 #include "features/self/self_screen.h"
-#include "features/insights/search_screen.h"
 #include "features/settings/settings_screen.h"
-#include "features/insights/stats_screen.h"
 #include "features/tasks/tasks_screen.h"
 #include "features/teams/teams_screen.h"
 #include "l10n/l10n.h"
@@ -40,21 +41,6 @@
 #include "ui/on_view.h"
 
 namespace {
-
-TickSource g_tickSource;
-
-// The reload after a failed load: 5 s, then twice as long each time, at most 5 min apart.
-using Backoff = std::pair<std::chrono::milliseconds, std::chrono::milliseconds>;
-constexpr Backoff kRetryBackoff{std::chrono::seconds(5), std::chrono::minutes(5)};
-std::optional<Backoff> g_retryBackoff;
-
-// A timer that the screen starts while it has a reason to tick and can be seen.
-std::unique_ptr<QObject> realTick(std::chrono::milliseconds every, std::function<void()> tick) {
-  auto timer = std::make_unique<QTimer>();
-  timer->setInterval(every);
-  QObject::connect(timer.get(), &QTimer::timeout, std::move(tick));
-  return timer;
-}
 
 // The value or the error of a task, so that requests started together are all awaited.
 template <typename T>
@@ -78,21 +64,7 @@ bool anyProcessing(const std::optional<QList<qv::MeetingSummary>>& meetings) {
                      [](const qv::MeetingSummary& m) { return m.status == qv::MeetingStatus::Processing; });
 }
 
-QCoro::Task<> sendPreferredLanguage(QString language) {
-  try {
-    AccountUpdate update;
-    update.preferredLanguage = language;
-    co_await Api::instance().account().updateMe(update);
-  } catch (const ApiError&) {
-    // The language question asks again; nothing to tell the user.
-  }
-}
-
 }  // namespace
-
-void setHomeTickSource(TickSource source) { g_tickSource = std::move(source); }
-
-void setHomeRetryBackoff(std::optional<Backoff> backoff) { g_retryBackoff = backoff; }
 
 struct HomeScreen::LoadAnswer {
   QList<qv::MeetingSummary> meetings;
@@ -112,7 +84,7 @@ struct HomeScreen::LoadAnswer {
 // ---- start and end -------------------------------------------------------------------------
 
 HomeScreen::HomeScreen(QStringList pendingLinks, HomeServices services, QWidget* parent)
-    : QWidget(parent), _services(std::move(services)), _recording(RecordingSession::of(this)) {
+    : QWidget(parent), _services(std::move(services)), _recording(AppContext::of(this).recording) {
   _state.pendingLinks = std::move(pendingLinks);
   // The helpers own the drafts, the imports and the local-only move; the screen shows what they
   // hold whenever they change.
@@ -131,8 +103,8 @@ HomeScreen::HomeScreen(QStringList pendingLinks, HomeServices services, QWidget*
   connect(_drafts, &HomeDrafts::changed, this, &HomeScreen::refresh);
   // A recording that the start's recovery is still saving shows as being saved; once saved it is a
   // draft, listed and sent by itself at once.
-  connect(&_recording->recoveries, &RecoveriesInFlight::changed, this, &HomeScreen::refresh);
-  connect(&_recording->recoveries, &RecoveriesInFlight::saved, this, [this] { spawn(load(true)); });
+  connect(&_recording->recoveries(), &RecoveriesInFlight::changed, this, &HomeScreen::refresh);
+  connect(&_recording->recoveries(), &RecoveriesInFlight::saved, this, [this] { spawn(load(true)); });
   connect(_imports, &HomeImports::changed, this, &HomeScreen::refresh);
   connect(_localOnlyMove, &LocalOnlyMove::moved, this, [this](const QList<qv::MeetingSummary>& local) {
     // The moved meetings show from this computer now.
@@ -160,7 +132,7 @@ HomeScreen::HomeScreen(QStringList pendingLinks, HomeServices services, QWidget*
   // 3. The first load.
   spawn(load());
   // 4. The reload while meetings are processed.
-  const TickSource source = g_tickSource ? g_tickSource : TickSource(realTick);
+  const TickSource source = _services.tickSource ? _services.tickSource : TickSource(timerTick);
   _refreshTimer = source(kRefreshEvery, [self = QPointer(this)] {
     if (self && anyProcessing(self->_state.meetings)) spawn(self->load(true));
   });
@@ -170,7 +142,7 @@ HomeScreen::HomeScreen(QStringList pendingLinks, HomeServices services, QWidget*
   _retryTimer->setSingleShot(true);
   connect(_retryTimer, &QTimer::timeout, this, &HomeScreen::_retryNow);
   // The list is read again when an upload of a draft ends, also one the recording page left running.
-  connect(&RecordingSession::of(this)->uploads, &UploadsInFlight::ended, this, [this] { spawn(load(true)); });
+  connect(&_recording->uploads(), &UploadsInFlight::ended, this, [this] { spawn(load(true)); });
   // 5. Links that arrive from now on.
   _linkSubscription = connect(DeepLinks::instance(), &DeepLinks::linkReceived, this,
                               [this](const QString& link) { _services.onLink(this, link); });
@@ -239,12 +211,12 @@ QCoro::Task<> HomeScreen::load(bool silent) {
   LoadAnswer answer;
   bool failed = false;
   try {
-    co_await Api::instance().session().init();
+    co_await _api().session().init();
     if (!mounted(self)) co_return;
-    auto meetingsTask = caught(Api::instance().meetings().listMeetingsWithTips());
+    auto meetingsTask = caught(_api().meetings().listMeetingsWithTips());
     auto draftsTask = caught(_drafts->pending());
-    auto foldersTask = caught(Api::instance().folders().listFolders());
-    auto accountTask = caught(Api::instance().account().getMe());
+    auto foldersTask = caught(_api().folders().listFolders());
+    auto accountTask = caught(_api().account().getMe());
 
     Caught<MeetingList> meetings = co_await std::move(meetingsTask);
     Caught<QStringList> drafts = co_await std::move(draftsTask);
@@ -263,7 +235,7 @@ QCoro::Task<> HomeScreen::load(bool silent) {
     // A draft from before recordings named their account belongs to the first account that lists it.
     if (answer.account && answer.account->email && answer.account->userId)
       claimRecordings(answer.drafts, RecordingOwner{*answer.account->userId, *answer.account->email});
-    answer.draftOwners = draftsOfOtherAccounts(answer.drafts, Api::instance().session().userId());
+    answer.draftOwners = draftsOfOtherAccounts(answer.drafts, currentSender(_api().session()));
     answer.localMeetings = localSummaries(co_await LocalStore::instance().listAsync());
     if (!mounted(self)) co_return;
 
@@ -311,7 +283,8 @@ QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError
   if (showError && number >= _state.appliedLoad) _state.loadError = l10n(this)->couldNotReachServer();
   if (drafts && number >= _state.appliedLoad) {
     const QSignalBlocker together(_drafts);  // shown below, with the rest
-    _drafts->setListed(*drafts, draftRefusals(*drafts), draftsOfOtherAccounts(*drafts, Api::instance().session().userId()));
+    _drafts->setListed(*drafts, draftRefusals(*drafts),
+                       draftsOfOtherAccounts(*drafts, currentSender(_api().session())));
     if (local) _state.localMeetings = std::move(*local);
   }
   refresh();
@@ -320,7 +293,7 @@ QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError
 
 void HomeScreen::_scheduleRetry() {
   if (_retryTimer->isActive() || _state.retryWhenShown) return;
-  const auto [first, most] = g_retryBackoff.value_or(kRetryBackoff);
+  const auto [first, most] = _services.retryBackoff;
   const int doublings = std::min(_state.failedLoads, 16);
   ++_state.failedLoads;
   _retryTimer->start(std::min(std::chrono::milliseconds(first.count() << doublings), most));
@@ -381,10 +354,13 @@ void HomeScreen::_startPrompts(const std::optional<qv::AccountProfile>& account,
       if (self) self->_state.promptsRunning = false;
     });
     if (askLanguage) {
+      // The default goes to the service at once; the answer to the question follows it, never
+      // overtakes it.
       const QString language = preferredLanguage().text();
-      spawn(sendPreferredLanguage(language));
       HomeScreen* screen = self;
-      co_await screen->_services.askLanguageOnce(screen, language);
+      auto updates = std::make_shared<LanguageUpdates>(screen->_api());
+      updates->send(language);
+      co_await screen->_services.askLanguageOnce(screen, language, std::move(updates));
     }
     if (HomeScreen* screen = self) co_await screen->_services.showPrivacyNoteOnce(screen);
   }(this, askLanguage));
@@ -400,6 +376,8 @@ QCoro::Task<bool> recordFromHome(Navigator* navigator, bool selfMode) {
 }
 
 Navigator* HomeScreen::_navigator() const { return Navigator::of(this); }
+
+Api& HomeScreen::_api() const { return *AppContext::of(this).api; }
 
 QCoro::Task<> HomeScreen::_openRecorder(bool selfMode, bool reloadAlways) {
   QPointer self = this;
@@ -452,7 +430,7 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
   Navigator* navigator = _navigator();
   if (const LocalMeetingRow* localRow = row.as<LocalMeetingRow>()) {
     if (!navigator) co_return;
-    co_await openLocalDetailScreen(navigator, localRow->record.raw);
+    co_await Routes::of(this).openLocalMeeting(navigator, localRow->record.raw);
     if (!mounted(self)) co_return;
     const QList<QJsonObject> local = co_await LocalStore::instance().listAsync();
     if (!mounted(self)) co_return;
@@ -472,7 +450,7 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
   if (std::get<MeetingRow>(row.data).meeting.status == qv::MeetingStatus::Error) {
     bool retried = true;
     try {
-      co_await Api::instance().meetings().retryMeeting(row.id());
+      co_await _api().meetings().retryMeeting(row.id());
     } catch (const ApiError&) { retried = false; }
     if (!mounted(self)) co_return;
     if (!retried) ui::showMessage(this, l10n(this)->couldNotRetry());
@@ -480,7 +458,7 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
     co_return;
   }
   if (!navigator) co_return;
-  co_await openDetailScreen(navigator, row.id());
+  co_await Routes::of(this).openMeeting(navigator, row.id(), std::nullopt);
   if (mounted(self)) co_await load(true);
 }
 
@@ -537,7 +515,7 @@ QCoro::Task<> HomeScreen::_acceptFolderSuggestion(qv::MeetingSummary meeting) {
   refresh();
   bool moved = true;
   try {
-    co_await Api::instance().meetings().moveMeeting(id, suggested);
+    co_await _api().meetings().moveMeeting(id, suggested);
   } catch (const ApiError&) { moved = false; }
   if (moved || !mounted(self)) co_return;
   ui::showMessage(this, l10n(this)->couldNotFileIt());
@@ -551,7 +529,7 @@ QCoro::Task<> HomeScreen::_dismissFolderSuggestion(qv::MeetingSummary meeting) {
     if (m.id == id) m.folderSuggested.reset();
   refresh();
   try {
-    co_await Api::instance().meetings().dismissFolderSuggestion(id);
+    co_await _api().meetings().dismissFolderSuggestion(id);
   } catch (const ApiError&) {
     // The suggestion comes back with the next load, if the service still makes it.
   }

@@ -27,6 +27,7 @@
 #include "features/home/local_only.h"
 #include "features/home/meeting_list_model.h"
 
+class Api;
 class FolderChipRow;
 class HomeMeetingList;
 class Navigator;
@@ -56,21 +57,6 @@ struct HomeScreenState : MeetingListState {
   bool exporting = false;
   QStringList selectionOrder;  // the ids of `selected` in the order they were selected
 };
-
-// A periodic tick owned by the screen: the source is replaceable so tests can drive the clock.
-// The returned object is the tick; destroying it stops it.
-using TickSource = std::function<std::unique_ptr<QObject>(std::chrono::milliseconds every, std::function<void()> tick)>;
-void setHomeTickSource(TickSource source);  // an empty source restores the real timer
-// After a failed load the screen loads again by itself, first after `first`, then after twice the
-// time of the wait before, at most `most` apart (tests shorten it); no value restores the real one.
-void setHomeRetryBackoff(std::optional<std::pair<std::chrono::milliseconds, std::chrono::milliseconds>> backoff);
-
-class HomeScreen;
-
-// Called each time a home screen has put the cached list on screen, with its number of meetings.
-// The program leaves it unset; the start-up benchmark's build of the application sets it.
-using CachedListShownHook = std::function<void(HomeScreen*, qsizetype meetings)>;
-void setCachedListShownHook(CachedListShownHook hook);
 
 class HomeScreen : public QWidget {
   Q_OBJECT
@@ -156,6 +142,8 @@ class HomeScreen : public QWidget {
 
   // ---- navigation ----
   Navigator* _navigator() const;
+  // The service client of the window's application context.
+  Api& _api() const;
   // The recorder; a silent reload follows when it closed with a value, or always.
   QCoro::Task<> _openRecorder(bool selfMode, bool reloadAlways);
   // A screen on the navigator; a silent reload follows its close when `reload`. When it closes,

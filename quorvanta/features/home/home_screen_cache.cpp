@@ -17,11 +17,6 @@
 
 namespace {
 
-CachedListShownHook& cachedListShownHook() {
-  static CachedListShownHook hook;
-  return hook;
-}
-
 // Every element of a JSON list as a map; none when the value is no list or holds anything else.
 std::optional<QList<QJsonObject>> mapsOf(const QJsonValue& value) {
   if (value.isUndefined()) return QList<QJsonObject>{};
@@ -57,8 +52,6 @@ QThreadPool& homeCacheWriter() {
 
 }  // namespace
 
-void setCachedListShownHook(CachedListShownHook hook) { cachedListShownHook() = std::move(hook); }
-
 QString HomeScreen::_homeCacheFile() { return applicationSupportDir() + QStringLiteral("/home_cache.json"); }
 
 void HomeScreen::_showCachedList() {
@@ -81,7 +74,7 @@ void HomeScreen::_showCachedList() {
   _state.folders.clear();
   for (const QJsonObject& folder : *folders) _state.folders << qv::Folder::fromJson(folder);
   refresh();
-  if (cachedListShownHook()) cachedListShownHook()(this, _state.meetings->size());
+  if (_services.cachedListShown) _services.cachedListShown(this, _state.meetings->size());
 }
 
 void HomeScreen::_writeHomeCache(const QList<qv::MeetingSummary>& meetingList, const QList<qv::Folder>& folderList) {

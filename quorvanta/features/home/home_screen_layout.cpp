@@ -334,7 +334,7 @@ void HomeScreen::refresh() {
   _state.draftTitles = _drafts->titles();
   _state.draftsAsking = _drafts->asking();
   _state.draftProgress = _drafts->progress();
-  _state.saving = _recording->recoveries.recordings();
+  _state.saving = _recording->recoveries().recordings();
   const bool selecting = !_state.selected.isEmpty();
   _bar->setVisible(!selecting);
   _selectionBar->setVisible(selecting);

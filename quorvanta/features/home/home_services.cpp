@@ -1,5 +1,7 @@
 #include "features/home/home_services.h"
 
+#include <QTimer>
+
 #include "core/async.h"
 #include "features/home/desktop_update.h"
 #include "features/home/home_drafts.h"
@@ -9,6 +11,13 @@
 #include "features/home/one_time_sheets.h"
 #include "features/settings/settings_screen.h"
 #include "platform/notifications.h"
+
+std::unique_ptr<QObject> timerTick(std::chrono::milliseconds every, std::function<void()> tick) {
+  auto timer = std::make_unique<QTimer>();
+  timer->setInterval(every);
+  QObject::connect(timer.get(), &QTimer::timeout, std::move(tick));
+  return timer;
+}
 
 HomeServices shippedHomeServices() {
   HomeServices s;
@@ -31,7 +40,9 @@ HomeServices shippedHomeServices() {
   s.notifierLaunchPayload = [] { return Notifier::launchPayload(); };
   s.initQuickActions = [](HomeScreen* screen) { spawn(initQuickActions(screen)); };
   s.closePagesAbove = closePagesAbove;
-  s.askLanguageOnce = [](HomeScreen* screen, QString current) { return askLanguageOnce(screen, std::move(current)); };
+  s.askLanguageOnce = [](HomeScreen* screen, QString current, std::shared_ptr<LanguageUpdates> updates) {
+    return askLanguageOnce(screen, std::move(current), std::move(updates));
+  };
   s.showPrivacyNoteOnce = [](HomeScreen* screen) { return showPrivacyNoteOnce(screen); };
   s.widgetPromoMaybeShow = [](HomeScreen* screen, int meetings) {
     spawn([](QPointer<HomeScreen> self, int meetings) -> QCoro::Task<> {

@@ -13,7 +13,11 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <QObject>
+
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -21,9 +25,29 @@
 #include "features/home/home_links.h"
 
 class HomeDrafts;
+class LanguageUpdates;
 class HomeScreen;
 
+// A periodic tick owned by the screen; the returned object is the tick, and destroying it stops it.
+using TickSource = std::function<std::unique_ptr<QObject>(std::chrono::milliseconds every, std::function<void()> tick)>;
+// The real tick: a timer that the screen starts while it has a reason to tick and can be seen.
+std::unique_ptr<QObject> timerTick(std::chrono::milliseconds every, std::function<void()> tick);
+
 struct HomeServices {
+  // ---- the screen's clocks ----
+  // The reload while meetings are processed ticks on this (tests drive a clock of their own).
+  TickSource tickSource = timerTick;
+  // After a failed load the screen loads again by itself, first after `first`, then after twice
+  // the wait before, at most `most` apart: 5 s, then at most 5 min apart (tests shorten it).
+  struct Backoff {
+    std::chrono::milliseconds first{std::chrono::seconds(5)};
+    std::chrono::milliseconds most{std::chrono::minutes(5)};
+  };
+  Backoff retryBackoff;
+  // Called each time the screen has put the cached list on screen, with its number of meetings.
+  // The program leaves it empty; the start-up benchmark's build of the application sets it.
+  std::function<void(HomeScreen*, qsizetype meetings)> cachedListShown;
+
   // ---- unsent drafts and imports ----
   // The main files of the unsent recordings, newest first.
   std::function<QCoro::Task<QStringList>()> pendingDrafts;
@@ -43,7 +67,8 @@ struct HomeServices {
   std::function<void(HomeScreen*)> closePagesAbove;
 
   // ---- one-time sheets ----
-  std::function<QCoro::Task<>(HomeScreen*, QString)> askLanguageOnce;
+  // Asks the minutes language (the current one given); the answer is sent after `updates`' earlier ones.
+  std::function<QCoro::Task<>(HomeScreen*, QString current, std::shared_ptr<LanguageUpdates> updates)> askLanguageOnce;
   std::function<QCoro::Task<>(HomeScreen*)> showPrivacyNoteOnce;
   std::function<void(HomeScreen*, int)> widgetPromoMaybeShow;  // with the number of meetings
   std::function<QCoro::Task<>(HomeScreen*)> reportOrphanedRecording;

@@ -1,8 +1,11 @@
 #include "features/home/local_only.h"
 
+#include <QWidget>
+
 #include <QPointer>
 
 #include "api/api.h"
+#include "features/app_context.h"
 #include "features/home/meeting_list_model.h"
 #include "store/local_store.h"
 #include "store/pref_keys.h"
@@ -58,6 +61,7 @@ QCoro::Task<> LocalOnlyMove::move(QList<qv::MeetingSummary> meetings) {
   QPointer<LocalOnlyMove> self = this;
   const QDateTime since = localOnlySince();
   LocalStore& store = LocalStore::instance();
+  Api& api = *AppContext::of(qobject_cast<QWidget*>(parent())).api;
   bool anyMoved = false;
   for (const qv::MeetingSummary& meeting : meetings) {
     if (!movableMeeting(meeting, since)) continue;
@@ -72,9 +76,9 @@ QCoro::Task<> LocalOnlyMove::move(QList<qv::MeetingSummary> meetings) {
       // meeting may have been edited on the service since, and the purge would delete that. The
       // copy is written (on a worker) only when it differs from the one kept here, and before the
       // purge, so that the meeting is on this computer before the service lets its copy go.
-      const QJsonObject fetched = (co_await Api::instance().meetings().getMeeting(id)).raw;
+      const QJsonObject fetched = (co_await api.meetings().getMeeting(id)).raw;
       if (!record || contentOf(*record) != contentOf(fetched)) co_await store.saveAsync(fetched);
-      co_await Api::instance().meetings().purgeCloud(id);
+      co_await api.meetings().purgeCloud(id);
       co_await store.markPurgedAsync(id);
       anyMoved = purgedHere(store.read(id)) || anyMoved;
     } catch (const std::runtime_error&) {  // the service's failure (ApiException) or the store's

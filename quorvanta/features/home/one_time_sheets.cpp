@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -12,6 +13,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/home/home_screen.h"
 #include "features/recording/recording_screen.h"
 #include "features/self/self_widget_sheet.h"
@@ -73,15 +75,33 @@ ui::Card* languageRow(const AppLocalizations& t, const QString& name, bool curre
 
 }  // namespace
 
+LanguageUpdates::LanguageUpdates(Api& api) : _api(&api) { _previousEnded.complete(true); }
+
+void LanguageUpdates::send(QString language) {
+  Completer<bool> ended;
+  spawn([](Api* api, QString language, Completer<bool> previous, Completer<bool> ended) -> QCoro::Task<> {
+    const auto done = qScopeGuard([&ended] { ended.complete(true); });
+    co_await previous;
+    try {
+      AccountUpdate update;
+      update.preferredLanguage = language;
+      co_await api->account().updateMe(update);
+    } catch (const ApiError&) {
+      // Asked again, or sent again from settings; nothing to tell the user.
+    }
+  }(_api, std::move(language), std::exchange(_previousEnded, ended), ended));
+}
+
 QCoro::Task<> showPrivacyNoteOnce(QWidget* anchor) {
   QPointer<QWidget> guard = anchor;
   if (!takeOnce(prefs::privacyNoteShown)) co_return;
   if (guard) co_await showPrivacySheet(guard);
 }
 
-QCoro::Task<> askLanguageOnce(HomeScreen* screen, QString current) {
+QCoro::Task<> askLanguageOnce(HomeScreen* screen, QString current, std::shared_ptr<LanguageUpdates> updates) {
   QPointer<HomeScreen> self = screen;
   if (!takeOnce(prefs::askedLanguageOnce) || !self) co_return;
+  if (!updates) updates = std::make_shared<LanguageUpdates>(*AppContext::of(screen).api);
   const auto t = l10n(screen);
   auto* content = new QWidget;
   QVBoxLayout* column = ui::sheetColumn(content, kSheetPaddingNarrow, m::none);
@@ -103,15 +123,7 @@ QCoro::Task<> askLanguageOnce(HomeScreen* screen, QString current) {
   if (!picked) co_return;
   prefs::preferredLanguage.set(*picked);
   Prefs::sync();
-  spawn([](QString language) -> QCoro::Task<> {
-    try {
-      AccountUpdate update;
-      update.preferredLanguage = language;
-      co_await Api::instance().account().updateMe(update);
-    } catch (const ApiError&) {
-      // Kept here; settings sends it again when changed.
-    }
-  }(*picked));
+  updates->send(*picked);
 }
 
 bool WidgetPromo::showing() { return ui::promoSheetShowing(); }
@@ -128,7 +140,9 @@ QCoro::Task<> WidgetPromo::showSelf(QWidget* anchor) { co_await showSelfWidgetSh
 
 QCoro::Task<> reportOrphanedRecording(HomeScreen* screen) {
   QPointer<HomeScreen> self = screen;
-  const std::shared_ptr<RecordingSession> session = RecordingSession::of(screen);
+  const AppContext& shared = AppContext::of(screen);
+  Api& api = *shared.api;
+  const std::shared_ptr<RecordingSession> session = shared.recording;
   // Taken now, before a new recording writes a journal of its own.
   const std::optional<QString> first = journalRecordingPath();
   std::optional<OrphanedRecording> orphan = takeOrphanedRecording();
@@ -136,8 +150,8 @@ QCoro::Task<> reportOrphanedRecording(HomeScreen* screen) {
   // The start's recovery outlasted the splash and still mixes the recording's tracks: it is listed
   // as being saved, and what it left is judged (and reported) once the mix has ended, as the check
   // judges it.
-  if (first && session->recoveries.saving(*first)) {
-    co_await session->recoveries.whenSaved(*first);
+  if (first && session->recoveries().saving(*first)) {
+    co_await session->recoveries().whenSaved(*first);
     // Only a whole recording is kept: a mix that ended early leaves a WAV that is not.
     orphan->recoverable = recordingSegmentsComplete(*first, orphan->segments);
   }
@@ -145,8 +159,8 @@ QCoro::Task<> reportOrphanedRecording(HomeScreen* screen) {
                             {QStringLiteral("duration_sec"), qint64(std::llround(orphan->recordedSec()))},
                             {QStringLiteral("segments"), orphan->segments},
                             {QStringLiteral("recoverable"), orphan->recoverable}};
-  Api::instance().session().reportClientEvent(QStringLiteral("recording_orphaned"),
-                                    QStringLiteral("app did not reach a clean stop while recording"), context);
+  api.session().reportClientEvent(QStringLiteral("recording_orphaned"),
+                                  QStringLiteral("app did not reach a clean stop while recording"), context);
   if (!self) co_return;
   const auto t = l10n(self);
   ui::showMessage(self, orphan->recoverable ? t->orphanRecoverable() : t->orphanLost(), {}, {}, kOrphanMessageMs);

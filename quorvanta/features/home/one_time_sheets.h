@@ -6,17 +6,37 @@
 
 #include <QString>
 
+#include <memory>
+
 #include <qcoro/qcorotask.h>
+
+#include "core/async.h"
 
 #include "features/settings/privacy_sheet.h"
 
+class Api;
 class HomeScreen;
 class QWidget;
 
+// The minutes-language updates of one chain of the home screen's prompts (the default it sends
+// for an account that has none, then the answer to the question): each goes to the service once
+// the one sent before it has ended, so the service keeps the last one given. A failed update is
+// left: the question or settings send the language again.
+class LanguageUpdates {
+ public:
+  explicit LanguageUpdates(Api& api);
+  void send(QString language);
+
+ private:
+  Api* _api;
+  Completer<bool> _previousEnded;
+};
+
 // The privacy note, the first time only.
 QCoro::Task<> showPrivacyNoteOnce(QWidget* anchor);
-// Asks the minutes language once; a pick is stored and sent to the service.
-QCoro::Task<> askLanguageOnce(HomeScreen* screen, QString current);
+// Asks the minutes language once; a pick is stored and sent to the service after the updates
+// sent before it in `updates` (none given: a sequence of its own, sent at once).
+QCoro::Task<> askLanguageOnce(HomeScreen* screen, QString current, std::shared_ptr<LanguageUpdates> updates = nullptr);
 
 class WidgetPromo {
  public:

@@ -8,6 +8,7 @@
 #include "api/api.h"
 #include "api/errors.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/home/folder_sheets.h"
 #include "features/home/home_screen.h"
 #include "features/share/share_chooser_sheet.h"
@@ -40,7 +41,8 @@ QCoro::Task<> deleteSelectedMeetings(HomeScreen* screen) {
   if (!confirmed || !mounted(home)) co_return;
   const QStringList ids = home->state().selectionOrder;
   home->clearSelection();
-  co_await eachThenReload(home, ids, [](QString id) { return Api::instance().meetings().deleteMeeting(id); });
+  Api& api = *AppContext::of(screen).api;
+  co_await eachThenReload(home, ids, [&api](QString id) { return api.meetings().deleteMeeting(id); });
 }
 
 QCoro::Task<> moveSelectedMeetings(HomeScreen* screen) {
@@ -50,7 +52,8 @@ QCoro::Task<> moveSelectedMeetings(HomeScreen* screen) {
   const std::optional<QString> folderId = choice->isEmpty() ? std::nullopt : choice;
   const QStringList ids = home->state().selectionOrder;
   home->clearSelection();
-  co_await eachThenReload(home, ids, [folderId](QString id) { return Api::instance().meetings().moveMeeting(id, folderId); });
+  Api& api = *AppContext::of(screen).api;
+  co_await eachThenReload(home, ids, [&api, folderId](QString id) { return api.meetings().moveMeeting(id, folderId); });
 }
 
 QCoro::Task<> exportSelectedMeetings(HomeScreen* screen) {
@@ -64,7 +67,7 @@ QCoro::Task<> exportSelectedMeetings(HomeScreen* screen) {
   });
   QString file;
   try {
-    file = co_await Api::instance().downloads().downloadPdfZip(ids);
+    file = co_await AppContext::of(screen).api->downloads().downloadPdfZip(ids);
   } catch (const ApiException& e) {
     if (mounted(home)) ui::showMessage(home, errorText(e));
     co_return;

@@ -23,11 +23,11 @@ QCoro::Task<> recoverInterruptedRecording(std::shared_ptr<RecordingSession> sess
     if (!segments.contains(segment)) segments.append(segment);
   // Listed as being saved from now on: should the mix outlast the splash, the home screen shows them.
   // Each is taken off the list once its mix has ended, whatever ends it.
-  if (session) session->recoveries.begin(segments);
+  if (session) session->recoveries().begin(segments);
   QStringList left = segments;
   const auto ended = qScopeGuard([session, &left] {
     if (session)
-      for (const QString& segment : left) session->recoveries.end(segment);
+      for (const QString& segment : left) session->recoveries().end(segment);
   });
   for (const QString& segment : segments) {
     try {
@@ -36,6 +36,6 @@ QCoro::Task<> recoverInterruptedRecording(std::shared_ptr<RecordingSession> sess
       // Left as it is: the check reports the recording by what is on disk.
     } catch (const std::runtime_error&) {}
     left.removeOne(segment);
-    if (session) session->recoveries.end(segment);
+    if (session) session->recoveries().end(segment);
   }
 }

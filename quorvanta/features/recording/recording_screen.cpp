@@ -86,7 +86,7 @@ struct RecordingScreen::EndedCapture {
 };
 
 RecordingScreen* RecordingScreen::active(const QWidget* widget) {
-  return RecordingSession::of(widget)->activePage.data();
+  return qobject_cast<RecordingScreen*>(AppContext::of(widget).recording->activePage());
 }
 
 QCoro::Task<RecordingOutcome> openRecordingScreen(Navigator* navigator, RecordingScreenOptions options) {
@@ -103,25 +103,24 @@ QCoro::Task<RecordingOutcome> openRecordingScreen(Navigator* navigator, Recordin
 
 RecordingScreen::RecordingScreen(Options options, QWidget* parent)
     : ResultPage<RecordingOutcome>(parent), _capture(MeetingCapture::create()) {
-  _session->activePage = this;
   // The drafts' automatic retry waits while the page is open.
-  _session->recordingActive = true;
+  _session->pageOpened(this);
   _state.options = std::move(options);
   if (_state.options.selfMode) _state.templateId = QStringLiteral("self");
-  if (_session->cachedTemplates) _state.templates = *_session->cachedTemplates;
+  if (_session->templates()) _state.templates = *_session->templates();
   _build();
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) _didResume();
   });
   // Until capture runs, the page says whether it waits for the last recording to be saved.
-  connect(&_session->recoveries, &RecoveriesInFlight::changed, this, [this] { _refresh(); });
+  connect(&_session->recoveries(), &RecoveriesInFlight::changed, this, [this] { _refresh(); });
   // Capture starts once the page is placed (openRecordingScreen pushes it at once): a start that
   // fails before its first wait then closes a page that is shown, and its message shows where the
   // user goes back to.
   QTimer::singleShot(0, this, [this] { spawn(_start()); });
   if (!_state.options.selfMode) {
     spawn([](QPointer<RecordingScreen> self) -> QCoro::Task<> {
-      if (self && !self->_session->cachedTemplates) co_await self->_fetchTemplates();
+      if (self && !self->_session->templates()) co_await self->_fetchTemplates();
       if (self) co_await self->_loadTeams();
     }(this));
   }
@@ -132,18 +131,16 @@ RecordingScreen::~RecordingScreen() {
   _stopTimers();
 }
 
-void RecordingScreen::_leaveSession() {
-  // An upload left running is in the registry of uploads; the drafts' retry skips that one only.
-  if (_session->activePage == this) _session->activePage = nullptr;
-  _session->recordingActive = _session->activePage != nullptr;
-}
+void RecordingScreen::_leaveSession() { _session->pageClosed(this); }
+
+Api& RecordingScreen::_api() const { return *AppContext::of(this).api; }
 
 QCoro::Task<> RecordingScreen::_fetchTemplates() {
   QPointer self = this;
   const std::shared_ptr<RecordingSession> session = _session;  // kept should the page go meanwhile
   try {
-    auto templates = co_await Api::instance().settings().getTemplates();
-    session->cachedTemplates = templates;
+    auto templates = co_await _api().settings().getTemplates();
+    session->keepTemplates(templates);
     if (!mounted(self)) co_return;
     _state.templates = templates;
     _rebuildChips();
@@ -155,7 +152,7 @@ QCoro::Task<> RecordingScreen::_fetchTemplates() {
 QCoro::Task<> RecordingScreen::_loadTeams() {
   QPointer self = this;
   try {
-    auto teams = co_await Api::instance().teams().listTeams();
+    auto teams = co_await _api().teams().listTeams();
     const auto stored = prefs::recordTeamId.get();
     if (!mounted(self)) co_return;
     _state.teams = teams;
@@ -517,9 +514,8 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
                                 {QStringLiteral("duration_sec"), elapsed},
                                 {QStringLiteral("segments"), int(ended.segments.size())},
                                 {QStringLiteral("stopped"), ended.stopped}};
-      Api::instance().session().reportClientEvent(QStringLiteral("recording_lost"),
-                                                  QStringLiteral("no audio of a finished recording reached the disk"),
-                                                  context);
+      _api().session().reportClientEvent(QStringLiteral("recording_lost"),
+                                         QStringLiteral("no audio of a finished recording reached the disk"), context);
       ui::showMessage(parentWidget() ? parentWidget() : this, t->recordingNothingSaved());
     }
     _close(RecordingOutcome::Discarded);
@@ -568,7 +564,7 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
   const QString main = files.first();
   // Kept until the upload ends, also when the page goes meanwhile.
   const std::shared_ptr<RecordingSession> session = _session;
-  UploadsInFlight& uploads = session->uploads;
+  UploadsInFlight& uploads = session->uploads();
   const auto progress = [self, main, &uploads](qint64 sent, qint64 total) {
     if (total <= 0) return;
     uploads.setProgress(main, double(sent) / double(total));
@@ -579,7 +575,8 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
   // Should the upload fail, the draft stays this identity's, with the name and template chosen
   // here; the home screen shows the upload's progress on the draft's row once the page was left,
   // and never starts a second one.
-  const ServiceSession& identity = Api::instance().session();
+  Api& api = _api();
+  const ServiceSession& identity = api.session();
   claimRecordings({main},
                   RecordingOwner{identity.userId().value_or(QString()), identity.email().value_or(QString()),
                                  identity.anonymous().value_or(false), fields.title.value_or(QString()).trimmed(),
@@ -590,7 +587,7 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
   _refresh();
   QString failure;  // what the user is told when the upload fails
   try {
-    co_await Api::instance().upload().uploadMeeting(main, progress, options.language, options.tier, fields);
+    co_await api.upload().uploadMeeting(main, progress, options.language, options.tier, fields);
     uploaded = true;
   } catch (const ApiError& e) {
     if (mounted(self)) failure = draftKeptText(*l10n(this), e);

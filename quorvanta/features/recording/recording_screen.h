@@ -14,10 +14,12 @@
 #include "api/models/meeting_template.h"
 #include "api/models/team.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/recording/last_time_brief.h"
 #include "features/recording_session.h"
 #include "ui/navigator.h"
 
+class Api;
 class AppLocalizations;
 class MeetingCapture;
 class CaptureSubscription;
@@ -78,6 +80,8 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
 
   QCoro::Task<> _start();
   QCoro::Task<> _loadTeams();
+  // The service client of the window's application context.
+  Api& _api() const;
   QCoro::Task<> _fetchTemplates();
   void _pickTeam(std::optional<QString> id);
   void _pickTemplate(std::optional<QString> id);
@@ -139,7 +143,7 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
   std::shared_ptr<MeetingCapture> _capture;
   // The app's recording session: the page that records, the templates, the uploads. Shared with
   // the page's coroutines, which may outlive the page.
-  std::shared_ptr<RecordingSession> _session = RecordingSession::of(this);
+  std::shared_ptr<RecordingSession> _session = AppContext::of(this).recording;
   QTimer* _ticker = nullptr;
   std::unique_ptr<CaptureSubscription> _levelSubscription;
   std::unique_ptr<CaptureSubscription> _writeFailureSubscription;

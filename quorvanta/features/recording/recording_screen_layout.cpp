@@ -242,7 +242,7 @@ QString RecordingScreen::_hintText(const AppLocalizations& t) const {
   if (_state.finishing) return t.recordingSavingHint();
   // Nothing is captured yet: the page says so, and what it waits for.
   if (!_state.startedAt)
-    return _session->recoveries.recordings().isEmpty() ? t.recordingStartingHint() : t.recordingWaitsForSaving();
+    return _session->recoveries().recordings().isEmpty() ? t.recordingStartingHint() : t.recordingWaitsForSaving();
   if (_state.paused) return t.paused();
   return _state.options.selfMode ? t.selfListeningHint() : t.meetingListeningHint();
 }

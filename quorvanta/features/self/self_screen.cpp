@@ -11,6 +11,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/recording/recording_screen.h"
 #include "features/routes.h"
 #include "features/self/related_ideas.h"
@@ -293,11 +294,13 @@ std::optional<std::pair<SelfKind, SelfRef>> SelfScreen::_itemOf(const ui::ListRo
   return *found;
 }
 
+Api& SelfScreen::_api() const { return *AppContext::of(this).api; }
+
 QCoro::Task<> SelfScreen::_load() {
   QPointer self = this;
   std::optional<qv::SelfSpace> answer;
   try {
-    answer = co_await Api::instance().self().getSelf();
+    answer = co_await _api().self().getSelf();
   } catch (const ApiError&) { answer.reset(); }
   if (!mounted(self)) co_return;
   if (!answer) {
@@ -369,8 +372,8 @@ QCoro::Task<> SelfScreen::_togglePin(SelfKind kind, SelfRef item) {
   refresh();
   bool failed = false;
   try {
-    co_await Api::instance().self().setSelfPin(item->meetingId, selfKindToMinutesList(kind), indexOf(*item),
-                                        selfItemText(kind, *item), on);
+    co_await _api().self().setSelfPin(item->meetingId, selfKindToMinutesList(kind), indexOf(*item),
+                                      selfItemText(kind, *item), on);
   } catch (const ApiError&) { failed = true; }
   if (!mounted(self)) co_return;
   if (failed) {
@@ -405,7 +408,7 @@ QCoro::Task<> SelfScreen::_editItem(SelfKind kind, SelfRef item) {
   if (trimmed.isEmpty() || trimmed == text) co_return;
   bool failed = false;
   try {
-    co_await Api::instance().minutes().updateMinutesItem(item->meetingId, selfKindToMinutesList(kind), indexOf(*item), trimmed);
+    co_await _api().minutes().updateMinutesItem(item->meetingId, selfKindToMinutesList(kind), indexOf(*item), trimmed);
   } catch (const ApiError&) { failed = true; }
   if (!mounted(self)) co_return;
   if (failed) ui::showMessage(this, texts->couldNotSaveTryAgain());
@@ -421,8 +424,8 @@ QCoro::Task<> SelfScreen::_deleteItem(SelfKind kind, SelfRef item) {
   refresh();
   bool failed = false;
   try {
-    co_await Api::instance().minutes().updateMinutesItem(meetingId, selfKindToMinutesList(kind), indexOf(*item), std::nullopt,
-                                               true);
+    co_await _api().minutes().updateMinutesItem(meetingId, selfKindToMinutesList(kind), indexOf(*item), std::nullopt,
+                                                true);
   } catch (const ApiError&) { failed = true; }
   if (!mounted(self)) co_return;
   if (failed) ui::showMessage(this, l10n(this)->couldNotDeleteTryAgain());
@@ -440,7 +443,7 @@ QCoro::Task<> SelfScreen::_toggleTodo(SelfRef item) {
   refresh();
   bool failed = false;
   try {
-    co_await Api::instance().tasks().setTaskDone(item->meetingId, indexOf(*item), done);
+    co_await _api().tasks().setTaskDone(item->meetingId, indexOf(*item), done);
   } catch (const ApiError&) { failed = true; }
   if (failed && mounted(self)) {
     item->done = !done;

@@ -15,6 +15,7 @@
 #include "platform/notifications.h"
 #include "ui/navigator.h"
 
+class Api;
 class QLabel;
 class QStackedWidget;
 class QTimer;
@@ -59,6 +60,8 @@ class SelfScreen : public Page {
 
  private:
   void refresh();
+  // The service client of the window's application context.
+  Api& _api() const;
   QCoro::Task<> _load();
   void _managePoll();
   QCoro::Task<> _openNote(QString meetingId);

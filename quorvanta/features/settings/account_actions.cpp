@@ -176,8 +176,8 @@ QCoro::Task<> SettingsScreen::_deleteAccount() {
   if (!confirmed || !mounted(self)) co_return;
   // From now on no recording starts on its way into the account being deleted.
   const std::shared_ptr<RecordingSession> recordings = RecordingSession::of(this);
-  const UploadsHeld held(recordings->uploads);
-  if (!recordings->uploads.isEmpty()) {
+  const UploadsHeld held(recordings->uploads());
+  if (!recordings->uploads().isEmpty()) {
     // One already on its way would arrive in the account and be deleted with it.
     ui::showMessage(this, t->deleteAccountWaitForUpload());
     co_return;

@@ -15,7 +15,9 @@
 
 #include <algorithm>
 
+#include "app/app_routes.h"
 #include "engine/task_runner.h"
+#include "features/app_context.h"
 #include "features/home/desktop_update.h"
 #include "features/home/folder_actions.h"
 #include "features/home/folder_chips.h"
@@ -25,7 +27,6 @@
 #include "features/recording_session.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
-#include "ui/accessibility.h"
 #include "platform/channels.h"
 #include "platform/platform_name.h"
 #include "platform/process_list.h"
@@ -38,6 +39,7 @@
 #include "tests/support/api_fixture.h"
 #include "tests/support/recording_share.h"
 #include "tests/support/share_chooser_probe.h"
+#include "ui/accessibility.h"
 #include "ui/kit.h"
 #include "ui/navigator.h"
 
@@ -87,7 +89,6 @@ class HomeActions : public ApiFixture {
     setInterfaceLocale(AppLocale{QStringLiteral("en"), {}, {}});
     setFolderRootForTest(dir.path());
     setAppMessenger(messenger.get());
-    setHomeTickSource([](std::chrono::milliseconds, std::function<void()>) { return std::make_unique<QObject>(); });
     setProcessListerForTest([this] { return running; });
     Share::setInstance(&share);
     registerDevice();
@@ -101,7 +102,6 @@ class HomeActions : public ApiFixture {
     navigator.reset();
     Share::setInstance(nullptr);
     setProcessListerForTest({});
-    setHomeTickSource({});
     setAppMessenger(nullptr);
     setFolderRootForTest({});
     ApiFixture::TearDown();
@@ -131,8 +131,13 @@ class HomeActions : public ApiFixture {
   HomeScreen* open() {
     navigator = std::make_unique<Navigator>();
     navigator->resize(460, 900);
+    AppContext::install(navigator.get(), AppContext::shipped());
     RecordingSession::install(navigator.get(), std::make_shared<RecordingSession>());
-    home = new HomeScreen({});
+    Routes::install(navigator.get(), appRoutes());
+    // The 8 s reload never ticks here.
+    HomeServices services = shippedHomeServices();
+    services.tickSource = [](std::chrono::milliseconds, std::function<void()>) { return std::make_unique<QObject>(); };
+    home = new HomeScreen({}, std::move(services));
     navigator->setRoot(home);
     EXPECT_TRUE(qvtest::waitUntil([&] { return home->state().loadedAt.has_value(); }, 10000));
     return home;
@@ -532,7 +537,7 @@ TEST_F(HomeActions, TheUpdateCheckOffersOnlyANewerVersionWithAnHttpsAddress) {
   for (const Case& c : cases) {
     svc().clearScripts();
     svc().forceResponse("GET", "/api/desktop/latest", c.status, forThisSystem(c.body).toStdString());
-    const auto answer = run(checkForUpdate());
+    const auto answer = run(checkForUpdate(api()));
     ASSERT_TRUE(answer.ok()) << c.body;
     EXPECT_EQ(answer.value->has_value() ? std::optional((*answer.value)->version) : std::nullopt, c.version) << c.body;
   }
@@ -542,7 +547,7 @@ TEST_F(HomeActions, TheUpdateCheckOffersOnlyANewerVersionWithAnHttpsAddress) {
 
   svc().clearScripts();
   svc().drop("GET", "/api/desktop/latest", 1);
-  const auto dropped = run(checkForUpdate());
+  const auto dropped = run(checkForUpdate(api()));
   EXPECT_TRUE(dropped.ok() && !dropped.value->has_value());
 }
 
@@ -578,6 +583,7 @@ TEST_F(HomeActions, TheUpdateStripComesFirstAndEachStripIsDismissedItsOwnWay) {
   running = {"explorer.exe", "Teams.exe"};
   int records = 0;
   auto owner = std::make_unique<QWidget>();
+  AppContext::install(owner.get(), AppContext::shipped());  // as on the app's window
   auto* strip = new DesktopBanner([&] { ++records; }, DesktopBanner::kPollEvery, owner.get());
   EXPECT_EQ(DesktopBannerTestPeer::pollTimer(strip)->interval(), 20000);
   ASSERT_TRUE(qvtest::waitUntil([&] {

@@ -14,9 +14,11 @@
 #include <QTemporaryDir>
 
 #include "api/models/processing_progress.h"
+#include "app/app_routes.h"
 #include "capture/kestrune_plugin.h"
 #include "capture/synthetic_backend.h"
 #include "engine/task_runner.h"
+#include "features/app_context.h"
 #include "features/home/home_cards.h"
 #include "features/home/home_screen.h"
 #include "features/home/home_services.h"
@@ -81,13 +83,6 @@ class HomeFixture : public ApiFixture {
     // Every load plans the nudges: without a notification service that starts, they ask for the
     // permission at once and end, rather than four seconds later in another test.
     Nudges::permissionDelay = std::chrono::milliseconds(0);
-    setHomeTickSource([this](std::chrono::milliseconds every, std::function<void()> tick) {
-      EXPECT_EQ(every, std::chrono::milliseconds(8000));
-      auto ticker = std::make_unique<QObject>();
-      this->tick = std::move(tick);
-      this->ticker = ticker.get();
-      return ticker;
-    });
     registerDevice();
     Prefs::setBool("signin_nudge_dismissed", true);  // tests that want the sign-in card remove it
     // The one-time sheets were shown on this computer; tests that want them remove their flags.
@@ -97,8 +92,6 @@ class HomeFixture : public ApiFixture {
   void TearDown() override {
     navigator.reset();
     HomeScreenTestPeer::finishHomeCacheWrites();  // before the test's folders go
-    setHomeTickSource({});
-    setHomeRetryBackoff(std::nullopt);
     Nudges::permissionDelay = std::chrono::milliseconds(4000);
     setAppMessenger(nullptr);
     setFolderRootForTest({});
@@ -119,7 +112,19 @@ class HomeFixture : public ApiFixture {
   HomeScreen* open(bool waitForLoad = true) {
     navigator = std::make_unique<Navigator>();
     navigator->resize(460, 900);
+    AppContext context = AppContext::shipped();
+    context.recording = session;
+    AppContext::install(navigator.get(), std::move(context));
+    Routes::install(navigator.get(), routes);
     RecordingSession::install(navigator.get(), session);
+    // The 8 s reload runs on the test's clock, also where a test handed in services of its own.
+    services.tickSource = [this](std::chrono::milliseconds every, std::function<void()> tick) {
+      EXPECT_EQ(every, std::chrono::milliseconds(8000));
+      auto ticker = std::make_unique<QObject>();
+      this->tick = std::move(tick);
+      this->ticker = ticker.get();
+      return ticker;
+    };
     home = new HomeScreen({}, services);
     navigator->setRoot(home);
     if (waitForLoad) loaded();
@@ -140,6 +145,8 @@ class HomeFixture : public ApiFixture {
   std::unique_ptr<Navigator> navigator;
   // The recording session that open() installs on the navigator, as the app does on its window.
   std::shared_ptr<RecordingSession> session = std::make_shared<RecordingSession>();
+  // The route table that open() installs on the navigator: the application's unless a test replaces it.
+  Routes routes = appRoutes();
   // What the screens that open() makes are given; a test replaces entries before it opens one.
   HomeServices services = shippedHomeServices();
   HomeScreen* home = nullptr;
@@ -172,7 +179,7 @@ class HomeRecording : public HomeFixture {
   void SetUp() override {
     HomeFixture::SetUp();
     rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
-    session->cachedTemplates = QList<qv::MeetingTemplate>{};
+    session->keepTemplates(QList<qv::MeetingTemplate>{});
     kestrune::KestrunePlugin::RegisterWithRegistrar(
         registrar.get(), std::make_unique<kestrune::SyntheticBackend>(kestrune::SystemClock()), kestrune::SystemClock(),
         kestrune::PlatformHooks{});

@@ -87,14 +87,14 @@ TEST_F(HomeFixture, TheCachedListOnScreenIsReportedToAHookAndEndsNothing) {
   serve({meeting("new", "ready")});
   svc().delay("GET", "/api/meetings", std::chrono::milliseconds(700), 1);
   QList<qsizetype> shown;
-  setCachedListShownHook([&](HomeScreen* screen, qsizetype meetings) {
+  services.cachedListShown = [&](HomeScreen* screen, qsizetype meetings) {
     EXPECT_EQ(screen, home);
     shown << meetings;
-  });
+  };
   open(false);
   ASSERT_TRUE(qvtest::waitUntil([&] { return !shown.isEmpty(); }));
   EXPECT_EQ(shown, QList<qsizetype>{2});
-  setCachedListShownHook({});
+  services.cachedListShown = {};
   loaded();
 
 #if defined(Q_OS_LINUX) && GTEST_HAS_DEATH_TEST
@@ -146,7 +146,7 @@ TEST_F(HomeFixture, FailedLoadsKeepTheLastListAndOnlyAVisibleLoadShowsItsError) 
 }
 
 TEST_F(HomeFixture, DraftsShowWhileTheServiceIsDownAndTheListComesBackByItself) {
-  setHomeRetryBackoff(std::make_pair(std::chrono::milliseconds(40), std::chrono::milliseconds(160)));
+  services.retryBackoff = {std::chrono::milliseconds(40), std::chrono::milliseconds(160)};
   int autoRetries = 0;
   services.autoRetryDrafts = [&](HomeDrafts*, QStringList) { ++autoRetries; };
   ASSERT_TRUE(QDir().mkpath(draftsFolder()));
@@ -238,7 +238,7 @@ TEST_F(HomeFixture, OverlappingLoadsStartTheOneTimePromptsOnce) {
   int languageAsked = 0, privacyShown = 0;
   QString askedWith;
   Completer<bool> answer;
-  services.askLanguageOnce = [&](HomeScreen*, QString language) -> QCoro::Task<> {
+  services.askLanguageOnce = [&](HomeScreen*, QString language, std::shared_ptr<LanguageUpdates>) -> QCoro::Task<> {
     ++languageAsked;
     askedWith = language;
     co_await answer;

@@ -116,7 +116,7 @@ class HomeWork : public HomeFixture {
     ASSERT_TRUE(QDir().mkpath(draftsFolder()));
   }
   void TearDown() override {
-    session->recordingActive = false;
+    session->pageClosed(nullptr);
     HomeFixture::TearDown();
   }
   QString draft(const QString& name, int bytes = 4000) {
@@ -575,7 +575,7 @@ TEST_F(HomeWork, ADraftBeingUploadedElsewhereShowsItsProgressAndATapStartsNoSeco
   open();
   {
     // As the recording page leaves its upload running.
-    UploadInFlight elsewhere(session->uploads, main);
+    UploadInFlight elsewhere(session->uploads(), main);
     ASSERT_TRUE(elsewhere.registered());
     elsewhere.setProgress(0.42);
     EXPECT_EQ(row().progress, 0.42);
@@ -650,12 +650,12 @@ TEST_F(HomeWork, EachDraftIsRetriedByItselfOnceAndNeverWhileRecording) {
   draft("1718000000000.wav");
   draft("1718000000500.wav");
   svc().forceResponse("POST", "/api/meetings", 500, R"({"error":"busy"})");
-  session->recordingActive = true;
+  session->pageOpened(nullptr);  // a recording page is open
   open();
   reload();
   EXPECT_EQ(logged("POST", "/api/meetings").size(), 0u) << "a recording runs";
 
-  session->recordingActive = false;
+  session->pageClosed(nullptr);
   reload();
   ASSERT_TRUE(qvtest::waitUntil([&] { return logged("POST", "/api/meetings").size() == 2; }, 10000));
   EXPECT_TRUE(messageText(home).isEmpty()) << "automatic attempts fail silently";
@@ -946,9 +946,7 @@ TEST_F(HomeWork, EachAccountIsAskedItsOwnMinutesLanguage) {
   svc().clearRequests();
   svc().forceResponse("GET", "/api/me", 200, R"({"id":"account-b","preferred_language":null})", 1);
   reload();
-  // The default is on the service before the answer is given: the two updates are not ordered
-  // with each other yet, so an answer given while the default is on its way could be overtaken.
-  ASSERT_TRUE(qvtest::waitUntil([&] { return sentLanguages().size() == 1; }));
+  // Answered at once, while the default may still be on its way: the answer reaches the service last.
   ASSERT_TRUE(answer("French")) << "the second account is asked its own language";
   ASSERT_TRUE(qvtest::waitUntil([&] { return sentLanguages().size() == 2; }));
   EXPECT_EQ(sentLanguages(), (QStringList{fallback, "French"}));
@@ -1265,12 +1263,12 @@ TEST_F(HomeWork, Renderings) {
     ui::MessageBar::current(home)->dismiss();
     // A recording that the start's recovery is still saving, above the drafts.
     const QString beingSaved = draftsFolder() + "/1719000000000.wav";
-    session->recoveries.begin({beingSaved});
+    session->recoveries().begin({beingSaved});
     qvtest::runQueued();  // the list lays its new rows out
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_saving_recording%1").arg(v.suffix), v.size);
-    session->recoveries.end(beingSaved);
+    session->recoveries().end(beingSaved);
     {
-      UploadInFlight upload(session->uploads, sending);
+      UploadInFlight upload(session->uploads(), sending);
       upload.setProgress(0.42);
       qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_uploading%1").arg(v.suffix), v.size);
     }

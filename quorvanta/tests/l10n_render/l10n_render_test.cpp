@@ -14,10 +14,12 @@
 #include <QTemporaryDir>
 #include <QTextLayout>
 
+#include "api/api.h"
 #include "app/quorvanta_app.h"
 #include "app/root_gate.h"
 #include "engine/method_channel.h"
 #include "engine/task_runner.h"
+#include "features/app_context.h"
 #include "features/auth/sign_in_gate_screen.h"
 #include "features/home/home_screen.h"
 #include "features/recording/processing_options_sheet.h"
@@ -144,11 +146,12 @@ TEST_P(L10nRender, RecordingScreenWhileRecording) {
   QWidget appWindow;
   const auto session = std::make_shared<RecordingSession>();
   RecordingSession::install(&appWindow, session);
-  session->cachedTemplates = QList<qv::MeetingTemplate>{
+  AppContext::install(&appWindow, AppContext{.api = &Api::instance(), .recording = session});
+  session->keepTemplates(QList<qv::MeetingTemplate>{
       {QStringLiteral("one_on_one"), t->templateOneOnOne()},
       {QStringLiteral("standup"), t->templateStandup()},
       {QStringLiteral("interview"), t->templateInterview()},
-  };
+  });
 
   apitest::Answers teams("GET", "/api/teams");
   auto* page = new RecordingScreen;

@@ -26,11 +26,13 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "api/api.h"
 #include "app/app_routes.h"
 #include "core/async.h"
 #include "core/bound_task.h"
 #include "engine/method_channel.h"
 #include "engine/task_runner.h"
+#include "features/app_context.h"
 #include "features/meeting/detail/detail_model.h"
 #include "features/meeting/detail/detail_processing_view.h"
 #include "features/meeting/detail/detail_screen.h"
@@ -96,6 +98,7 @@ class DetailFixture : public ApiFixture {
     navigator.setRoot(new QWidget);
     Routes::install(&navigator, appRoutes());
     RecordingSession::install(&navigator, session);
+    AppContext::install(&navigator, AppContext{.api = &Api::instance(), .recording = session});
     navigator.show();
   }
   void TearDown() override {
@@ -891,7 +894,7 @@ TEST_F(DetailFixture, ARecordingFromTheRecorderOpensProcessingThenShowsMinutesAn
   auto messenger = engine::CreateMessenger(runner.get());
   setAppMessenger(messenger.get());
   rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
-  session->cachedTemplates = QList<qv::MeetingTemplate>{};
+  session->keepTemplates(QList<qv::MeetingTemplate>{});
   qvtest::FakeCapturePlugin capture(messenger.get(), 20, 0.3);
   svc().setProcessingDelay(std::chrono::milliseconds(2500));
 

@@ -125,8 +125,10 @@ class RecordingFixture : public ApiFixture {
     setFolderRootForTest(folders.path());
     setAppMessenger(messenger.get());
     rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
-    RecordingSession::install(&appWindow, session);
-    session->cachedTemplates = QList<qv::MeetingTemplate>{};
+    AppContext context = AppContext::shipped();
+    context.recording = session;
+    AppContext::install(&appWindow, std::move(context));
+    session->keepTemplates(QList<qv::MeetingTemplate>{});
     registerDevice();
   }
   void TearDown() override {
@@ -252,7 +254,7 @@ TEST_F(RecordingScreenTest, AFailedStartClosesThePageWithoutAJournalAndSaysWhatF
     EXPECT_EQ(shownMessage(page), c.message);
     EXPECT_FALSE(Prefs::contains("live_recording"));
     delete page;
-    EXPECT_FALSE(session->recordingActive);
+    EXPECT_FALSE(session->recording());
   }
 }
 
@@ -290,7 +292,7 @@ TEST_F(RecordingScreenTest, AStartThatFailsAtOnceLeavesTheUserWhereTheyCameFromW
     const QString message = shownMessage(&navigator);
     EXPECT_TRUE(message.contains(QDir::toNativeSeparators(c.blocker))) << message.toStdString();
     EXPECT_EQ(message, l10n(&navigator)->couldNotStartFolderIsFile(isolate(QDir::toNativeSeparators(c.blocker))));
-    EXPECT_FALSE(session->recordingActive) << "the drafts are retried by themselves again";
+    EXPECT_FALSE(session->recording()) << "the drafts are retried by themselves again";
     EXPECT_FALSE(RecordingScreen::active(&navigator));
     EXPECT_TRUE(plugin.started.isEmpty()) << "capture was never asked to start";
     EXPECT_FALSE(Prefs::contains("live_recording"));
@@ -349,9 +351,9 @@ TEST_F(RecordingScreenTest, UntilCaptureStartsThePageSaysSoAndCanBeLeftAtOnce) {
     EXPECT_FALSE(shows(t->meetingListeningHint())) << "nothing is being listened to yet";
     EXPECT_TRUE(shows(t->recordingStartingHint()));
     // The start's recovery still saves the last recording: the page says that it waits for it.
-    session->recoveries.begin({recordingsFolder() + "/1717000000000.wav"});
+    session->recoveries().begin({recordingsFolder() + "/1717000000000.wav"});
     EXPECT_TRUE(shows(t->recordingWaitsForSaving()));
-    session->recoveries.end(recordingsFolder() + "/1717000000000.wav");
+    session->recoveries().end(recordingsFolder() + "/1717000000000.wav");
     EXPECT_TRUE(shows(t->recordingStartingHint()));
     EXPECT_EQ(RecordingScreenTestPeer::clockText(page), "00:00");
     apitest::Running<void> leaving(finish ? RecordingScreenTestPeer::stopAndUpload(page)
@@ -366,7 +368,7 @@ TEST_F(RecordingScreenTest, UntilCaptureStartsThePageSaysSoAndCanBeLeftAtOnce) {
     EXPECT_TRUE(leaving.wait().ok());
     EXPECT_FALSE(Prefs::contains("live_recording"));
     EXPECT_TRUE(qvtest::waitUntil([&] { return recordings().isEmpty(); })) << recordings().join(",").toStdString();
-    EXPECT_FALSE(session->recordingActive) << "the page was left";
+    EXPECT_FALSE(session->recording()) << "the page was left";
   }
 }
 
@@ -455,7 +457,7 @@ TEST_F(RecordingScreenTest, AFailedUploadSaysWhatFailed) {
 TEST_F(RecordingScreenTest, RenderingsWhileWaitingToStartAndWhileSending) {
   plugin.holdStarts = true;
   const QString beingSaved = recordingsFolder() + "/1717000000000.wav";
-  session->recoveries.begin({beingSaved});
+  session->recoveries().begin({beingSaved});
   qvtest::renderVariants(
       "recording_waits_for_saving",
       [&] {
@@ -465,7 +467,7 @@ TEST_F(RecordingScreenTest, RenderingsWhileWaitingToStartAndWhileSending) {
       [&](QWidget*) { return plugin.held != nullptr; },
       [](QWidget* page) { EXPECT_TRUE(qvtest::shows(page, l10n(page)->recordingWaitsForSaving())); });
   plugin.held.reset();
-  session->recoveries.end(beingSaved);
+  session->recoveries().end(beingSaved);
   plugin.holdStarts = false;
 
   svc().delay("POST", "/api/meetings", std::chrono::milliseconds(4000));
@@ -489,7 +491,7 @@ TEST_F(RecordingScreenTest, RenderingsWhileWaitingToStartAndWhileSending) {
 TEST_F(RecordingScreenTest, RecordsMarksAndUploadsEverySegmentThenDeletesTheFiles) {
   RecordingScreen* page = open();
   ASSERT_TRUE(page);
-  EXPECT_TRUE(session->recordingActive);
+  EXPECT_TRUE(session->recording());
   EXPECT_TRUE(Prefs::contains("live_recording"));
   const QString first = *RecordingScreenTestPeer::segmentPath(page);
   EXPECT_TRUE(QFileInfo(first).fileName().contains(QRegularExpression("^\\d{13}\\.wav$"))) << first.toStdString();
@@ -742,7 +744,7 @@ TEST_F(RecordingScreenTest, FinishWaitsForASegmentSwitchInProgress) {
 }
 
 TEST_F(RecordingScreenTest, SelfModeSendsTheSelfTemplateAndFetchesNothing) {
-  session->cachedTemplates.reset();
+  session->forgetTemplates();
   RecordingScreen::Options self;
   self.selfMode = true;
   RecordingScreen* page = open(self);
@@ -763,7 +765,7 @@ TEST_F(RecordingScreenTest, TheUploadCarriesEveryChoiceOfThePage) {
   const auto team = run(api().teams().createTeam(QStringLiteral("Design")));
   ASSERT_TRUE(team.ok()) << apitest::describe(team.error);
   const QString teamId = team.value->id;
-  session->cachedTemplates = QList<qv::MeetingTemplate>{{"standup", "Stand-up"}};
+  session->keepTemplates(QList<qv::MeetingTemplate>{{"standup", "Stand-up"}});
   rememberProcessingOptions({QStringLiteral("German"), QStringLiteral("now")});
 
   apitest::Answers teams("GET", "/api/teams");
@@ -1016,7 +1018,7 @@ TEST_F(RecordingScreenTest, APageThatGoesWhileCaptureStartsLeavesNothingRunning)
   qvtest::runQueued();
   EXPECT_FALSE(Prefs::contains("live_recording"));
   EXPECT_TRUE(recordings().isEmpty()) << recordings().join(",").toStdString();
-  EXPECT_FALSE(session->recordingActive);
+  EXPECT_FALSE(session->recording());
 }
 
 TEST_F(RecordingScreenTest, FinishWhileCaptureStartsEndsCleanly) {
@@ -1247,12 +1249,12 @@ TEST_F(RecordingScreenTest, TheUploadPageCanBeLeftWhileTheServiceStalls) {
                                       << recordings().join(",").toStdString();
     const QString main = folders.filePath("documents/recordings/" + recordings().filter(".wav").first());
     delete page;
-    EXPECT_TRUE(session->uploads.contains(main))
+    EXPECT_TRUE(session->uploads().contains(main))
         << "listed as running: the draft's row shows it, and a tap does not send it a second time";
 
     // The stalled upload gets through after all: the draft goes, as after any upload.
     ASSERT_TRUE(finishing.wait(30000).ok());
-    EXPECT_FALSE(session->uploads.contains(main));
+    EXPECT_FALSE(session->uploads().contains(main));
     EXPECT_TRUE(recordings().isEmpty()) << recordings().join(",").toStdString();
   }
 }
@@ -1284,9 +1286,10 @@ TEST_F(RecordingEndToEnd, TheFilesOfARecordingAreTheUsersAlone) {
 }
 
 TEST_F(RecordingScreenTest, TheLayoutAtDesktopSizes) {
-  session->cachedTemplates = QList<qv::MeetingTemplate>{};
+  QList<qv::MeetingTemplate> templates;
   for (const char* label : {"One-on-one", "Stand-up", "Interview", "Sales call", "Retrospective", "Board meeting"})
-    session->cachedTemplates->append(qv::MeetingTemplate{QString::fromLatin1(label).toLower(), label});
+    templates.append(qv::MeetingTemplate{QString::fromLatin1(label).toLower(), label});
+  session->keepTemplates(templates);
   RecordingScreen::Options followUp;
   followUp.parentTitle = QStringLiteral("Quarterly planning with the whole product group and the regional leads");
   followUp.brief = LastTimeBrief{

@@ -13,6 +13,7 @@
 
 #include "app/app_routes.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/self/self_prompt_sheet.h"
 #include "features/self/self_screen.h"
 #include "l10n/l10n.h"
@@ -59,6 +60,9 @@ class SelfScreenTest : public ApiFixture {
   void SetUp() override {
     ApiFixture::SetUp();
     registerDevice();
+    // The application's context, on a window of its own: every screen here, also those the
+    // renderings place on windows of their own, finds it as it finds the app's window.
+    AppContext::install(appWindow.get(), AppContext::shipped());
   }
   SelfScreen* open() {
     window = std::make_unique<QWidget>();
@@ -72,6 +76,7 @@ class SelfScreenTest : public ApiFixture {
     EXPECT_TRUE(qvtest::waitUntil([&] { return SelfScreenTestPeer::selfData(screen).has_value(); }));
     return screen;
   }
+  std::unique_ptr<QWidget> appWindow = std::make_unique<QWidget>();
   std::unique_ptr<QWidget> window;
 };
 

@@ -361,7 +361,7 @@ TEST_F(AccountTest, SendNowWaitsForAnUploadThatRunsAlready) {
   ASSERT_TRUE(qvtest::waitUntil(
       [&] { return SettingsScreenTestPeer::me(page) && SettingsScreenTestPeer::me(page)->authProvider; }));
   const auto t = l10n(page);
-  auto running = std::make_unique<UploadInFlight>(RecordingSession::of(page)->uploads, draft);  // the home screen's
+  auto running = std::make_unique<UploadInFlight>(RecordingSession::of(page)->uploads(), draft);  // the home screen's
   ASSERT_TRUE(running->registered());
 
   SettingsScreenTestPeer::accountMenu(page)->actions()[0]->trigger();
@@ -415,7 +415,7 @@ TEST_F(AccountTest, DeletingTheAccountSavesOrDeletesItsUnsentRecordingsAndNeverS
 
   // An upload on its way into the account: nothing is deleted until it arrived.
   {
-    UploadInFlight running(RecordingSession::of(page)->uploads, adas);
+    UploadInFlight running(RecordingSession::of(page)->uploads(), adas);
     spawn(SettingsScreenTestPeer::deleteAccount(page));
     answer(true);
     EXPECT_EQ(messageText(), t->deleteAccountWaitForUpload());

@@ -10,8 +10,10 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "api/api.h"
 #include "app/app_routes.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/recording_session.h"
 #include "features/settings/font_prefs.h"
 #include "l10n/l10n.h"
@@ -31,7 +33,9 @@ class SettingsFixture : public apitest::ApiFixture {
     window = new Navigator;
     window->setRoot(new QWidget);
     Routes::install(window, appRoutes());
-    RecordingSession::install(window, std::make_shared<RecordingSession>());  // as on the app's window
+    const auto session = std::make_shared<RecordingSession>();  // as on the app's window
+    RecordingSession::install(window, session);
+    AppContext::install(window, AppContext{.api = &Api::instance(), .recording = session});
     window->resize(460, 900);
     window->show();
   }

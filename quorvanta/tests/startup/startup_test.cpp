@@ -28,6 +28,7 @@
 #include "core/async.h"
 #include "engine/method_channel.h"
 #include "engine/task_runner.h"
+#include "features/app_context.h"
 #include "features/auth/sign_in_gate_screen.h"
 #include "features/auth/sign_in_sheet.h"
 #include "features/home/home_screen.h"
@@ -176,7 +177,7 @@ TEST_F(StartupTest, WithoutConnectionAComputerThatSignedInBeforeOpensTheHomeScre
   Prefs::setBool(kSignedInBefore, true);
   goOffline();
   RootGate gate;
-  RecordingSession::install(&gate, std::make_shared<RecordingSession>());  // as on the app's window
+  AppContext::install(&gate, AppContext::shipped());  // as on the app's window
   decide(gate);
   EXPECT_EQ(gate.gate(), false);
   EXPECT_TRUE(qobject_cast<HomeScreen*>(gate.currentPage()));
@@ -201,7 +202,7 @@ TEST_F(StartupTest, AServiceFailureOnTheAccountCountsAsNoConnection) {
 
 TEST_F(StartupTest, LinksCaughtWhileTheGateShowsReachTheHomeScreenInOrder) {
   RootGate gate;
-  RecordingSession::install(&gate, std::make_shared<RecordingSession>());             // as on the app's window
+  AppContext::install(&gate, AppContext::shipped());                                  // as on the app's window
   DeepLinks::instance()->deliverForTest(QStringLiteral("quorvanta://record?early"));  // first splash
   decide(gate);
   ASSERT_EQ(gate.gate(), true);
@@ -231,7 +232,7 @@ TEST_F(StartupTest, SigningOutBringsTheGateBackAndForgetsTheHistory) {
   Routes routes;
   {
     RootGate gate;
-    RecordingSession::install(&gate, std::make_shared<RecordingSession>());  // as on the app's window
+    AppContext::install(&gate, AppContext::shipped());  // as on the app's window
     routes = appRoutes(&gate);
     decide(gate);
     ASSERT_EQ(gate.gate(), false);
@@ -851,7 +852,7 @@ TEST_F(StartupTest, ACaptureThatNeverAnswersHoldsTheSplashOnlyUntilTheRecoveryLi
     decide(gate);  // the limit lets the start go on with the plugin still silent
     EXPECT_TRUE(gate.splashCaption().isEmpty());
     EXPECT_FALSE(gate.holdingSplash());
-    EXPECT_EQ(session->recoveries.recordings(), QStringList{segment}) << "still being saved, for the home screen";
+    EXPECT_EQ(session->recoveries().recordings(), QStringList{segment}) << "still being saved, for the home screen";
   }
   capture.SetMethodCallHandler(nullptr);
   setAppMessenger(nullptr);
