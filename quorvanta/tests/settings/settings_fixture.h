@@ -12,6 +12,7 @@
 
 #include "app/app_routes.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/recording_session.h"
 #include "features/settings/font_prefs.h"
 #include "l10n/l10n.h"
@@ -31,7 +32,9 @@ class SettingsFixture : public apitest::ApiFixture {
     window = new Navigator;
     window->setRoot(new QWidget);
     Routes::install(window, appRoutes());
-    RecordingSession::install(window, std::make_shared<RecordingSession>());  // as on the app's window
+    AppContext context = AppContext::shipped();  // as on the app's window
+    RecordingSession::install(window, context.recording);
+    AppContext::install(window, std::move(context));
     window->resize(460, 900);
     window->show();
   }
