@@ -3,7 +3,7 @@
 // coroutine runs.
 //
 //   BoundTask<> TasksScreen::_load() {
-//     const auto answer = co_await attempt(Api::instance().tasks().getTasks());
+//     const auto answer = co_await attempt(_api().tasks().getTasks());
 //     if (!answer) { _state.loadError = …; refresh(); co_return; }
 //     _state.tasks = …;   // this screen is still there: a closed one never gets here
 //     refresh();
@@ -29,7 +29,7 @@
 // Attempt that is true with the task's value, or false with the error it caught (ApiError unless
 // another type is named: `attempt<CaptureException>(…)`). It replaces the flag set in a catch:
 //
-//   if (!co_await attempt(Api::instance().tasks().setTaskDone(id, idx, done))) { …put back… }
+//   if (!co_await attempt(api.tasks().setTaskDone(id, idx, done))) { …put back… }
 //
 // A BoundTask converts to a QCoro::Task of the same value (to be handed to `spawn`, to a
 // `std::function<QCoro::Task<>()>`, or to a test), and any coroutine may co_await it. As with

@@ -264,7 +264,7 @@ QCoro::Task<> HomeScreen::load(bool silent) {
   _writeHomeCache(answer.meetings, answer.folders);
   if (!answer.drafts.isEmpty()) _services.autoRetryDrafts(_drafts, answer.drafts);
   _services.syncNudges(int(answer.meetings.size() + answer.drafts.size()));
-  _services.syncCalendarReminders();
+  _services.syncCalendarReminders(this);
   _services.widgetPromoMaybeShow(this, int(answer.meetings.size()));
   if (_state.localOnly) spawn(_localOnlyMove->move(answer.meetings));
 }

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/home/desktop_update.h"
 #include "features/home/home_drafts.h"
 #include "features/home/home_imports.h"
@@ -51,7 +52,7 @@ HomeServices shippedHomeServices() {
   };
   s.reportOrphanedRecording = [](HomeScreen* screen) { return reportOrphanedRecording(screen); };
   s.syncNudges = [](int count) { spawn(syncNudges(count)); };
-  s.syncCalendarReminders = [] { spawn(syncCalendarReminders()); };
+  s.syncCalendarReminders = [](HomeScreen* screen) { spawn(syncCalendarReminders(*AppContext::of(screen).api)); };
   s.desktopBanner = [](HomeScreen*, std::function<void()> onRecord) -> QWidget* {
     return new DesktopBanner(std::move(onRecord));
   };

@@ -75,7 +75,7 @@ struct HomeServices {
 
   // ---- reminders and nudges ----
   std::function<void(int)> syncNudges;  // with the number of meetings plus drafts
-  std::function<void()> syncCalendarReminders;
+  std::function<void(HomeScreen*)> syncCalendarReminders;
 
   // ---- the update and meeting-application strip ----
   // The strip for a screen in normal mode, or null when there is none; `onRecord` is its Record.

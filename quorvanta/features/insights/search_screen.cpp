@@ -16,6 +16,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/routes.h"
 #include "l10n/bidi_text.h"
 #include "l10n/due_dates.h"
@@ -274,7 +275,7 @@ QCoro::Task<> SearchScreen::_run(QString text) {
   _state.loading = true;
   refresh();
   try {
-    QList<qv::SearchHit> answer = co_await Api::instance().search().search(query);
+    QList<qv::SearchHit> answer = co_await AppContext::of(this).api->search().search(query);
     if (!mounted(self)) co_return;
     if (_query->text() == text) {
       _state.results = std::move(answer);

@@ -9,6 +9,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/routes.h"
 #include "l10n/due_dates.h"
 #include "l10n/l10n.h"
@@ -240,7 +241,7 @@ QString StatsScreen::_streakText() const {
 QCoro::Task<> StatsScreen::_load() {
   QPointer self = this;
   try {
-    qv::UsageStats answer = co_await Api::instance().search().getStats();
+    qv::UsageStats answer = co_await AppContext::of(this).api->search().getStats();
     if (!mounted(self)) co_return;
     _state.stats = std::move(answer);
   } catch (const ApiError&) {

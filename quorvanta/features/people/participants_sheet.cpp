@@ -10,6 +10,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/people/person_actions_sheet.h"
 #include "features/people/person_picker_sheet.h"
 #include "features/people/person_screen.h"
@@ -173,7 +174,7 @@ void ParticipantsRow::setSpeakers(Speakers speakers) {
 QCoro::Task<> ParticipantsRow::reload() {
   QPointer self = this;
   try {
-    const QList<QJsonObject> answer = co_await Api::instance().meetings().listParticipants(_state.meetingId);
+    const QList<QJsonObject> answer = co_await AppContext::of(this).api->meetings().listParticipants(_state.meetingId);
     if (!mounted(self)) co_return;
     QList<qv::Participant> participants;
     for (const QJsonObject& entry : answer) participants.append(qv::Participant::fromJson(entry));
@@ -275,9 +276,9 @@ QCoro::Task<> ParticipantsRow::_personSheet(MeetingParticipant participant) {
   std::function<void()> onOpenPage = [self, person] {
     if (self) self->_openPersonPage(person);
   };
-  PersonAction onRemove = [self, meetingId, person]() -> QCoro::Task<> {
+  PersonAction onRemove = [self, api = AppContext::of(this).api, meetingId, person]() -> QCoro::Task<> {
     try {
-      co_await Api::instance().meetings().removeParticipant(meetingId, person->id);
+      co_await api->meetings().removeParticipant(meetingId, person->id);
     } catch (const ApiException& e) {
       // The person stays on the meeting, as the service has them.
       if (self) ui::showMessage(self, errorText(e));
@@ -303,10 +304,11 @@ QCoro::Task<> ParticipantsRow::_add() {
   const auto choice = co_await showPersonPicker(this, l10n->whoElseInRoom());
   if (!choice || !mounted(self)) co_return;
   try {
+    MeetingsClient& meetings = AppContext::of(this).api->meetings();
     if (choice->id)
-      co_await Api::instance().meetings().addParticipant(_state.meetingId, std::nullopt, *choice->id);
+      co_await meetings.addParticipant(_state.meetingId, std::nullopt, *choice->id);
     else
-      co_await Api::instance().meetings().addParticipant(_state.meetingId, choice->name, std::nullopt);
+      co_await meetings.addParticipant(_state.meetingId, choice->name, std::nullopt);
   } catch (const ApiException& e) {
     // Nobody was added: the row stays as the service has it.
     if (mounted(self)) ui::showMessage(this, errorText(e));

@@ -9,6 +9,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/people/centre_overlay.h"
 #include "features/people/person_actions_sheet.h"
 #include "features/people/person_rows.h"
@@ -86,7 +87,7 @@ QCoro::Task<> PeopleScreen::_search() {
   const int seq = ++_state.searchSeq;
   std::optional<QList<qv::Person>> answer;
   try {
-    answer = co_await Api::instance().people().listPeople(_searchController->text().trimmed());
+    answer = co_await AppContext::of(this).api->people().listPeople(_searchController->text().trimmed());
   } catch (const ApiError&) { answer.reset(); }
   // A later search has been started meanwhile: its answer is the one to show.
   if (!mounted(self) || seq != _state.searchSeq) co_return;

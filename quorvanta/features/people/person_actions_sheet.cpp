@@ -5,6 +5,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "l10n/bidi_text.h"
 #include "l10n/error_texts.h"
 #include "l10n/l10n.h"
@@ -76,13 +77,14 @@ QCoro::Task<> showPersonActions(QWidget* anchor, PersonRef person, PersonAction 
 QCoro::Task<bool> fixPersonName(QWidget* anchor, PersonRef person) {
   QPointer<QWidget> guard = anchor;
   const auto l10n = AppLocalizations::of(anchor);
+  PeopleClient& people = AppContext::of(anchor).api->people();
   const auto name =
       co_await ui::askLine(anchor, l10n->fixName(), person->name, QString(), l10n->cancel(), l10n->save());
   if (!name || name->isEmpty() || !mounted(guard)) co_return false;
   const QString id = person->id;
   std::optional<QString> conflict;
   try {
-    conflict = co_await Api::instance().people().patchPerson(id, *name);
+    conflict = co_await people.patchPerson(id, *name);
   } catch (const ApiException& e) {
     // Nothing was saved: the page keeps the name the service has.
     if (mounted(guard)) ui::showMessage(anchor, errorText(e));
@@ -96,7 +98,7 @@ QCoro::Task<bool> fixPersonName(QWidget* anchor, PersonRef person) {
     dialog->addButton(l10n->combineAction(), true, ui::Button::Variant::Filled);
     if (!(co_await dialog->exec()).value_or(false)) co_return true;
     try {
-      co_await Api::instance().people().mergePerson(id, *conflict);
+      co_await people.mergePerson(id, *conflict);
     } catch (const ApiException& e) {
       // The two stay apart, as the service has them.
       if (mounted(guard)) ui::showMessage(anchor, errorText(e));
@@ -109,15 +111,16 @@ QCoro::Task<bool> fixPersonName(QWidget* anchor, PersonRef person) {
 QCoro::Task<bool> editPersonEmail(QWidget* anchor, PersonRef person) {
   QPointer<QWidget> guard = anchor;
   const auto l10n = AppLocalizations::of(anchor);
+  PeopleClient& people = AppContext::of(anchor).api->people();
   const auto email = co_await ui::askLine(anchor, l10n->emailForPerson(isolate(person->name)), person->email,
                                       kEmailExample, l10n->cancel(), l10n->save(), /*email=*/true);
   if (!email) co_return false;
   std::optional<QString> conflict;
   try {
     if (email->isEmpty())
-      conflict = co_await Api::instance().people().patchPerson(person->id, std::nullopt, std::nullopt, true);
+      conflict = co_await people.patchPerson(person->id, std::nullopt, std::nullopt, true);
     else
-      conflict = co_await Api::instance().people().patchPerson(person->id, std::nullopt, *email);
+      conflict = co_await people.patchPerson(person->id, std::nullopt, *email);
   } catch (const ApiException& e) {
     // The service refused the address (or could not be reached): say so, keep the old one.
     if (mounted(guard)) ui::showMessage(anchor, errorText(e));

@@ -8,6 +8,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/people/people_model.h"
 #include "features/people/person_rows.h"
 #include "l10n/l10n.h"
@@ -91,7 +92,7 @@ QCoro::Task<> PersonPickerSheet::_search() {
   const int seq = ++_state.searchSeq;
   const QString text = _c->text().trimmed();
   try {
-    auto people = co_await Api::instance().people().listPeople(text);
+    auto people = co_await AppContext::of(this).api->people().listPeople(text);
     // A later search has been started meanwhile: its answer is the one to show.
     if (!mounted(self) || seq != _state.searchSeq) co_return;
     _state.people = std::move(people);

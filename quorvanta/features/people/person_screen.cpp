@@ -7,6 +7,7 @@
 #include "api/api.h"
 #include "core/async.h"
 #include "core/json_util.h"
+#include "features/app_context.h"
 #include "features/people/centre_overlay.h"
 #include "features/people/person_actions_sheet.h"
 #include "features/people/person_rows.h"
@@ -67,7 +68,7 @@ PersonScreen::PersonScreen(QString personId, std::optional<QString> initialName,
 QCoro::Task<> PersonScreen::_load() {
   QPointer self = this;
   try {
-    qv::PersonOverview overview = co_await Api::instance().people().getPersonOverview(_state.personId);
+    qv::PersonOverview overview = co_await AppContext::of(this).api->people().getPersonOverview(_state.personId);
     if (!mounted(self)) co_return;
     _state.person = makePerson(overview.person);
     _state.meetings = std::move(overview.meetings);

@@ -6,6 +6,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/auth/sign_in_sheet.h"
 #include "features/recording/recording_screen.h"
 #include "features/routes.h"
@@ -52,9 +53,8 @@ enum class UnsentRecordings { Send, Keep };
 // What becomes of them when the account is deleted: never sent into it.
 enum class UnsentAtDeletion { Save, Delete };
 
-// The identity signed in now, as it sends recordings.
-RecordingSender sendingIdentity() {
-  const ServiceSession& session = Api::instance().session();
+// The identity signed in to `session` now, as it sends recordings.
+RecordingSender sendingIdentity(const ServiceSession& session) {
   return RecordingSender{session.userId(), session.anonymous().value_or(false)};
 }
 
@@ -156,7 +156,7 @@ QCoro::Task<> SettingsScreen::_signOut() {
   if (!settled || !mounted(self)) co_return;
   bool signedOut = true;
   try {
-    co_await Api::instance().account().signOut();
+    co_await _api().account().signOut();
   } catch (const ApiError&) { signedOut = false; } catch (const CredentialStoreError&) {
     // The new identity could not be kept on this computer.
     signedOut = false;
@@ -175,7 +175,8 @@ QCoro::Task<> SettingsScreen::_deleteAccount() {
                                               t->cancel(), /*destructive=*/true);
   if (!confirmed || !mounted(self)) co_return;
   // From now on no recording starts on its way into the account being deleted.
-  const std::shared_ptr<RecordingSession> recordings = RecordingSession::of(this);
+  Api& api = _api();
+  const std::shared_ptr<RecordingSession> recordings = AppContext::of(this).recording;
   const UploadsHeld held(recordings->uploads());
   if (!recordings->uploads().isEmpty()) {
     // One already on its way would arrive in the account and be deleted with it.
@@ -184,7 +185,8 @@ QCoro::Task<> SettingsScreen::_deleteAccount() {
   }
   // The recordings that never reached the service are saved where the user chooses, or deleted.
   QStringList toDelete;
-  if (const QStringList drafts = recordingsOf(pendingDrafts(draftsFolder()), sendingIdentity()); !drafts.isEmpty()) {
+  if (const QStringList drafts = recordingsOf(pendingDrafts(draftsFolder()), sendingIdentity(api.session()));
+      !drafts.isEmpty()) {
     const std::optional<QStringList> settled = co_await settleBeforeDeletion(this, drafts);
     if (!settled || !mounted(self)) co_return;
     toDelete = *settled;
@@ -193,12 +195,12 @@ QCoro::Task<> SettingsScreen::_deleteAccount() {
   try {
     // Once the service deleted the account the client is signed out, whether or not the new
     // registration that follows succeeds.
-    co_await Api::instance().account().deleteAccount();
+    co_await api.account().deleteAccount();
   } catch (const ApiError&) { failed = true; } catch (const CredentialStoreError&) { failed = true; }
   if (failed) {
     // The client forgets its token only after the service answered the deletion: without one,
     // the account is gone even though a later step failed.
-    if (Api::instance().session().token().has_value()) {
+    if (api.session().token().has_value()) {
       if (mounted(self)) ui::showMessage(this, l10n(this)->deleteFailedTryAgain());
       co_return;
     }
@@ -210,8 +212,9 @@ QCoro::Task<> SettingsScreen::_deleteAccount() {
 
 QCoro::Task<bool> SettingsScreen::_settleUnsentRecordings() {
   QPointer self = this;
-  const std::optional<QString> userId = Api::instance().session().userId();
-  const QStringList drafts = recordingsOf(pendingDrafts(draftsFolder()), sendingIdentity());
+  const ServiceSession& session = _api().session();
+  const std::optional<QString> userId = session.userId();
+  const QStringList drafts = recordingsOf(pendingDrafts(draftsFolder()), sendingIdentity(session));
   if (drafts.isEmpty()) co_return true;
   auto t = l10n(this);
   auto* dialog = new ui::ResultDialog<UnsentRecordings>(this);
@@ -241,7 +244,7 @@ QCoro::Task<> SettingsScreen::_exportData() {
   _state.exporting = true;
   refresh();
   try {
-    const QString file = co_await Api::instance().downloads().downloadExport();
+    const QString file = co_await _api().downloads().downloadExport();
     if (mounted(self)) {
       ShareRequest request{QString(), {file}, systemL10n()->myDataSubject()};
       co_await Routes::of(this).share(this, request);

@@ -136,11 +136,11 @@ ReminderStatus ReminderStatus::fromJson(const QJsonObject& json) {
 
 int CalendarReminders::leadMinutes() { return int(prefs::meetingReminderLeadMin.get()); }
 
-QCoro::Task<> CalendarReminders::setEnabled(bool on) {
+QCoro::Task<> CalendarReminders::setEnabled(Api& api, bool on) {
   prefs::meetingReminders.set(on);
   Prefs::sync();
   if (on) {
-    co_await sync();
+    co_await sync(api);
   } else {
     co_await _cancelAll();
     prefs::meetingReminderStatus.remove();
@@ -148,10 +148,10 @@ QCoro::Task<> CalendarReminders::setEnabled(bool on) {
   }
 }
 
-QCoro::Task<> CalendarReminders::setLeadMinutes(int minutes) {
+QCoro::Task<> CalendarReminders::setLeadMinutes(Api& api, int minutes) {
   prefs::meetingReminderLeadMin.set(minutes);
   Prefs::sync();
-  co_await sync();
+  co_await sync(api);
 }
 
 QCoro::Task<> CalendarReminders::_cancelAll() {
@@ -217,7 +217,7 @@ QString CalendarReminders::reminderBody(const std::optional<qv::PrepBrief>& brie
   return l10n.lastTimeOpenItems(open, ownerPart);
 }
 
-QCoro::Task<> CalendarReminders::sync() {
+QCoro::Task<> CalendarReminders::sync(Api& api) {
   try {
     if (!prefs::meetingReminders.get()) co_return;
     if (!co_await hasPermission()) {
@@ -251,7 +251,7 @@ QCoro::Task<> CalendarReminders::sync() {
         if (!title.isEmpty() && !titles.contains(title)) titles.append(title);
       }
       try {
-        briefs = co_await Api::instance().search().prepBriefs(titles);
+        briefs = co_await api.search().prepBriefs(titles);
       } catch (const ApiError&) {}
     }
 

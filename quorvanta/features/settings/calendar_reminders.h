@@ -20,6 +20,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class Api;
 class AppLocalizations;
 
 // A run's stored status as settings read it: what happened and, for a scheduled run, the next
@@ -40,8 +41,8 @@ class CalendarReminders {
   // The minutes before a meeting that settings offer.
   static const QList<int>& leadChoices();
 
-  // Re-reads the calendar and reschedules everything; never fails.
-  static QCoro::Task<> sync();
+  // Re-reads the calendar and reschedules everything, with the briefs `api` prepares; never fails.
+  static QCoro::Task<> sync(Api& api);
   static QCoro::Task<bool> hasPermission();
   static QCoro::Task<bool> requestPermission();
   // The last run's status ({"state": …}), or none when none is stored or it does not decode.
@@ -49,9 +50,9 @@ class CalendarReminders {
   // The same, read into its typed form.
   static std::optional<ReminderStatus> lastRun();
   // On: stores the switch and syncs. Off: cancels every stored key and forgets the status.
-  static QCoro::Task<> setEnabled(bool on);
+  static QCoro::Task<> setEnabled(Api& api, bool on);
   static int leadMinutes();
-  static QCoro::Task<> setLeadMinutes(int minutes);
+  static QCoro::Task<> setLeadMinutes(Api& api, int minutes);
 
   // The events to remind of: not all-day, not declined, with a start, at most 8 hours long, the
   // reminder more than a minute after `now`; earliest first, repeats of title and start dropped,

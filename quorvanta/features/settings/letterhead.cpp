@@ -9,12 +9,12 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_tiles.h"
 #include "l10n/bidi_text.h"
 #include "l10n/error_texts.h"
 #include "l10n/l10n.h"
-#include "ui/file_dialogs.h"
 #include "ui/kit.h"
 #include "ui/metrics.h"
 
@@ -25,14 +25,6 @@ namespace {
 constexpr int kSwatchSize = 24;  // a colour to choose
 
 }  // namespace
-
-std::function<QCoro::Task<std::optional<QString>>(QWidget*)> pickLogoFile =
-    [](QWidget* parent) -> QCoro::Task<std::optional<QString>> {
-  const QStringList paths =
-      co_await ui::chooseFilesToOpen(parent, QString(), QStringLiteral("*.png *.jpg *.jpeg *.webp"));
-  if (paths.isEmpty() || paths.first().isEmpty()) co_return std::nullopt;
-  co_return paths.first();
-};
 
 namespace {
 
@@ -189,7 +181,7 @@ QCoro::Task<> LetterheadSheet::_save(std::optional<QString> newName, std::option
   update.brandName = newName;
   update.brandColor = newColor;
   try {
-    co_await Api::instance().account().updateMe(update);
+    co_await screen->_api().account().updateMe(update);
   } catch (const ApiError&) {
     if (screen) ui::showMessage(screen, systemL10n()->couldNotSaveTryAgain());
   }
@@ -210,7 +202,9 @@ QCoro::Task<> LetterheadSheet::_editCompanyName() {
 QCoro::Task<> LetterheadSheet::_uploadLogo() {
   QPointer<SettingsScreen> screen = _screen;
   if (!screen) co_return;
-  const std::optional<QString> path = co_await pickLogoFile(screen);
+  // A copy: the picker runs on even if the window's context is replaced meanwhile.
+  const AppContext::PickImageFile pick = AppContext::of(screen).pickLogoFile;
+  const std::optional<QString> path = co_await pick(screen);
   if (!path || path->isEmpty() || !screen) co_return;
   // Only a readable PNG, JPEG or WebP image within the service's limit is sent.
   if (!logoFileAcceptable(*path)) {
@@ -218,7 +212,7 @@ QCoro::Task<> LetterheadSheet::_uploadLogo() {
     co_return;
   }
   try {
-    co_await Api::instance().settings().uploadBrandLogo(*path);
+    co_await screen->_api().settings().uploadBrandLogo(*path);
     if (!screen) co_return;
     screen->_changeMe([](qv::AccountProfile& me) { me.brandLogo = true; });
   } catch (const ApiError& error) {  // the service's failure or an answer of the wrong shape
@@ -232,7 +226,7 @@ QCoro::Task<> LetterheadSheet::_removeLogo() {
   QPointer<SettingsScreen> screen = _screen;
   if (!screen) co_return;
   try {
-    co_await Api::instance().settings().deleteBrandLogo();
+    co_await screen->_api().settings().deleteBrandLogo();
     if (!screen) co_return;
     screen->_changeMe([](qv::AccountProfile& me) { me.brandLogo = false; });
   } catch (const ApiError&) {
@@ -256,7 +250,7 @@ QCoro::Task<> LetterheadSheet::_colorFromWebsite() {
   }
   QStringList colors;
   try {
-    colors = co_await Api::instance().settings().brandSiteColors(*site);
+    colors = co_await AppContext::of(this).api->settings().brandSiteColors(*site);
   } catch (const ApiError& error) {
     if (screen) ui::showMessage(screen, errorText(error));
     co_return;

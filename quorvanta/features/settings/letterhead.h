@@ -7,7 +7,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -29,9 +28,6 @@ QString letterheadRowSubtitle(const std::optional<qv::AccountProfile>& me, const
 // kMaxLogoBytes), or none when it can.
 inline constexpr qint64 kMaxLogoBytes = 2 * 1024 * 1024;
 bool logoFileAcceptable(const QString& path);
-
-// The file picker for one image file: the path, or none when cancelled. Tests replace it.
-extern std::function<QCoro::Task<std::optional<QString>>(QWidget*)> pickLogoFile;
 
 // The sheet's content; every refresh reads the page's account copy afresh.
 class LetterheadSheet : public QWidget {

@@ -7,6 +7,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/routes.h"
 #include "features/settings/calendar_reminders.h"
 #include "features/settings/font_prefs.h"
@@ -94,7 +95,11 @@ void SettingsScreen::_changeMe(const std::function<void(qv::AccountProfile&)>& c
   refresh();
 }
 
-void SettingsScreen::_sendAndForget(AccountUpdate update) { spawn(ignoreFailure(Api::instance().account().updateMe(update))); }
+Api& SettingsScreen::_api() const { return *AppContext::of(this).api; }
+
+void SettingsScreen::_sendAndForget(AccountUpdate update) const {
+  spawn(ignoreFailure(_api().account().updateMe(update)));
+}
 
 void SettingsScreen::_build() {
   auto t = l10n(this);
@@ -228,7 +233,7 @@ QString SettingsScreen::_languageSubtitle() const {
 QCoro::Task<> SettingsScreen::_load() {
   QPointer self = this;
   try {
-    const qv::AccountProfile account = co_await Api::instance().account().getMe();
+    const qv::AccountProfile account = co_await _api().account().getMe();
     if (mounted(self)) {
       _state.me = account;
       refresh();
@@ -318,7 +323,7 @@ QCoro::Task<> SettingsScreen::_setMeetingReminders(bool on) {
   }
   _state.meetingReminders = on;
   refresh();
-  co_await CalendarReminders::setEnabled(on);
+  co_await CalendarReminders::setEnabled(_api(), on);
   std::optional<ReminderStatus> status = on ? CalendarReminders::lastRun() : std::nullopt;
   if (!mounted(self)) co_return;
   _state.reminderStatus = std::move(status);
@@ -339,7 +344,7 @@ QCoro::Task<> SettingsScreen::_pickReminderLead() {
   if (!picked || !mounted(self)) co_return;
   _state.leadMinutes = choices[*picked];
   refresh();
-  co_await CalendarReminders::setLeadMinutes(_state.leadMinutes);
+  co_await CalendarReminders::setLeadMinutes(_api(), _state.leadMinutes);
   std::optional<ReminderStatus> status = CalendarReminders::lastRun();
   if (!mounted(self)) co_return;
   _state.reminderStatus = std::move(status);
@@ -359,7 +364,7 @@ QCoro::Task<> SettingsScreen::_setPrivacySwitch(bool qv::AccountProfile::*flag, 
   _changeMe([flag, on](qv::AccountProfile& me) { me.*flag = on; });
   bool taken = true;
   try {
-    co_await Api::instance().account().updateMe(update);
+    co_await _api().account().updateMe(update);
   } catch (const ApiError&) { taken = false; }
   if (!taken) {
     // A privacy choice the service did not take must not look taken.
@@ -411,4 +416,4 @@ QCoro::Task<> openSettingsScreen(Navigator* navigator) { co_await navigator->pus
 
 QCoro::Task<> syncNudges(int meetingsAndDrafts) { return Nudges::sync(meetingsAndDrafts); }
 
-QCoro::Task<> syncCalendarReminders() { return CalendarReminders::sync(); }
+QCoro::Task<> syncCalendarReminders(Api& api) { return CalendarReminders::sync(api); }

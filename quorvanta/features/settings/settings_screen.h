@@ -109,8 +109,10 @@ class SettingsScreen : public Page {
 
   // The page's copy of the account with one change (a new copy; the old one is kept as is).
   void _changeMe(const std::function<void(qv::AccountProfile&)>& change);
+  // The service client of the window the page is on.
+  Api& _api() const;
   // Sends one account change without waiting; its failure is ignored.
-  static void _sendAndForget(AccountUpdate update);
+  void _sendAndForget(AccountUpdate update) const;
   // A privacy switch: applied at once, then awaited; a refusal puts it back and says so.
   QCoro::Task<> _setPrivacySwitch(bool qv::AccountProfile::*flag, bool on, AccountUpdate update);
   bool _flag(bool qv::AccountProfile::*flag) const;
@@ -129,9 +131,10 @@ class SettingsScreen : public Page {
 };
 
 // The home screen's load plans the reminders anew through these: the re-engagement nudges for
-// the number of meetings plus unsent drafts, and the calendar reminders. Neither fails.
+// the number of meetings plus unsent drafts, and the calendar reminders (their briefs asked of
+// `api`). Neither fails.
 QCoro::Task<> syncNudges(int meetingsAndDrafts);
-QCoro::Task<> syncCalendarReminders();
+QCoro::Task<> syncCalendarReminders(Api& api);
 
 // Opens the screen on `navigator` and completes when it closes.
 QCoro::Task<> openSettingsScreen(Navigator* navigator);

@@ -8,6 +8,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/routes.h"
 #include "features/tasks/reminder_sheet.h"
 #include "features/tasks/task_list_view.h"
@@ -51,37 +52,37 @@ ui::RefreshArea* messageArea(QLabel* text, std::function<QCoro::Task<>()> onRefr
 
 // The service's calls for one task. The index is read inside them, so that a task without a
 // valid one fails as the call would.
-QCoro::Task<> sendDone(TaskRef task, bool done) {
-  co_await Api::instance().tasks().setTaskDone(task->meetingId, idxOf(task), done);
+QCoro::Task<> sendDone(Api& api, TaskRef task, bool done) {
+  co_await api.tasks().setTaskDone(task->meetingId, idxOf(task), done);
 }
 
-QCoro::Task<> sendDue(TaskRef task, std::optional<QDate> due) {
-  co_await Api::instance().tasks().setTaskDue(task->meetingId, idxOf(task), due);
+QCoro::Task<> sendDue(Api& api, TaskRef task, std::optional<QDate> due) {
+  co_await api.tasks().setTaskDue(task->meetingId, idxOf(task), due);
 }
 
-QCoro::Task<QString> downloadIcs(TaskRef task, QString title) {
-  co_return co_await Api::instance().downloads().downloadTaskIcs(task->meetingId, idxOf(task), title);
+QCoro::Task<QString> downloadIcs(Api& api, TaskRef task, QString title) {
+  co_return co_await api.downloads().downloadTaskIcs(task->meetingId, idxOf(task), title);
 }
 
 // Sends a task's done and, once the service took it, lets its reminders follow; not bound to the
 // list, so that they follow also when the list closes meanwhile.
-QCoro::Task<> sendDoneFollowed(TaskRef task, bool done) {
-  co_await sendDone(task, done);
+QCoro::Task<> sendDoneFollowed(Api& api, TaskRef task, bool done) {
+  co_await sendDone(api, task, done);
   spawn(followDone(task));
 }
 
 // Saves or removes a due date. A failure is told on the window, also when the list has closed
 // meanwhile: it is not bound to the list.
-QCoro::Task<bool> saveDue(TaskRef task, std::optional<QDate> due, QPointer<QWidget> window, QString failure) {
-  const auto saved = co_await attempt(sendDue(task, due));
+QCoro::Task<bool> saveDue(Api& api, TaskRef task, std::optional<QDate> due, QPointer<QWidget> window, QString failure) {
+  const auto saved = co_await attempt(sendDue(api, task, due));
   if (!saved && window) ui::showMessage(window, failure);
   co_return bool(saved);
 }
 
 // Tells the service that a task is open again after its screen has closed; nothing is shown.
-QCoro::Task<> sendUndone(TaskRef task) {
+QCoro::Task<> sendUndone(Api& api, TaskRef task) {
   task->done = false;
-  if (!co_await attempt(sendDoneFollowed(task, false))) task->done = true;
+  if (!co_await attempt(sendDoneFollowed(api, task, false))) task->done = true;
 }
 
 }  // namespace
@@ -182,7 +183,7 @@ void TasksScreen::refresh() {
 }
 
 BoundTask<> TasksScreen::_load() {
-  const auto answer = co_await attempt(Api::instance().tasks().getTasks());
+  const auto answer = co_await attempt(_api().tasks().getTasks());
   if (answer) {
     QList<TaskRef> loaded;
     for (const qv::Task& task : *answer) loaded.append(std::make_shared<qv::Task>(task));
@@ -198,7 +199,7 @@ BoundTask<> TasksScreen::_toggle(TaskRef task, bool silent) {
   const bool newDone = !task->done;
   task->done = newDone;
   refresh();
-  if (!co_await attempt(sendDoneFollowed(task, newDone))) {
+  if (!co_await attempt(sendDoneFollowed(_api(), task, newDone))) {
     task->done = !newDone;
     refresh();
     co_return;
@@ -210,7 +211,8 @@ BoundTask<> TasksScreen::_toggle(TaskRef task, bool silent) {
   QPointer self = this;
   ui::showMessage(
       this, texts->doneWithTask(isolate(taskTitle(*texts, *task))), texts->undo(),
-      [self, task] { spawn(self ? QCoro::Task<>(self->_toggle(task, true)) : sendUndone(task)); }, kUndoMs);
+      [self, api = &_api(), task] { spawn(self ? QCoro::Task<>(self->_toggle(task, true)) : sendUndone(*api, task)); },
+      kUndoMs);
 }
 
 BoundTask<> TasksScreen::_taskSheet(TaskRef task) {
@@ -261,14 +263,14 @@ BoundTask<> TasksScreen::_openMeeting(TaskRef task, bool focus) {
 BoundTask<> TasksScreen::_setDueDate(TaskRef task) {
   const auto picked = co_await openDatePicker(this, dueDateBounds(_state.clock(), *task));
   if (!picked) co_return;
-  if (!co_await saveDue(task, *picked, window(), l10n(this)->couldNotSaveDate())) co_return;
+  if (!co_await saveDue(_api(), task, *picked, window(), l10n(this)->couldNotSaveDate())) co_return;
   task->dueDate = picked->toString(QStringLiteral("yyyy-MM-dd"));
   refresh();
   co_await _remindOnDue(task, *picked);
 }
 
 BoundTask<> TasksScreen::_clearDueDate(TaskRef task) {
-  if (!co_await saveDue(task, std::nullopt, window(), l10n(this)->couldNotRemoveDate())) co_return;
+  if (!co_await saveDue(_api(), task, std::nullopt, window(), l10n(this)->couldNotRemoveDate())) co_return;
   task->dueDate.reset();
   refresh();
   co_await _forgetDueReminder(task);
@@ -293,6 +295,8 @@ BoundTask<> TasksScreen::_remindOnDue(TaskRef task, QDate due) {
   if (!failure.isEmpty()) ui::showMessage(this, failure);
 }
 
+Api& TasksScreen::_api() const { return *AppContext::of(this).api; }
+
 QCoro::Task<> TasksScreen::_forgetDueReminder(TaskRef task) {
   try {
     co_await Notifier::cancel(dueReminderKey(*task));
@@ -306,7 +310,7 @@ BoundTask<> TasksScreen::_addToCalendar(TaskRef task) {
   const QString title = taskTitle(*texts, *task);
   // A failed download, a file that could not be written, an answer of the wrong shape, or a share
   // that failed.
-  const auto file = co_await attempt<std::runtime_error>(downloadIcs(task, title));
+  const auto file = co_await attempt<std::runtime_error>(downloadIcs(_api(), task, title));
   if (!file) {
     ui::showMessage(this, texts->couldNotBuildCalendarEvent());
     co_return;

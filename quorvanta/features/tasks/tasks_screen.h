@@ -14,6 +14,7 @@
 #include "features/tasks/tasks_model.h"
 #include "ui/navigator.h"
 
+class Api;
 class QLabel;
 class QStackedWidget;
 class TaskListView;
@@ -64,6 +65,8 @@ class TasksScreen : public Page {
   BoundTask<> _sendOwnerItems();
   BoundTask<> _pickSort();
   void refresh();
+  // The service client of the window the screen is on.
+  Api& _api() const;
 
   State _state;
   bool _listShown = false;  // the rows have been shown once: the list is the page's first focus

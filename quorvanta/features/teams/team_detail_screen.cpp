@@ -15,6 +15,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/routes.h"
 #include "features/tasks/reminder_sheet.h"
 #include "features/tasks/sort_menu_sheet.h"
@@ -297,11 +298,13 @@ void TeamDetailScreen::_meetingMenu(const QString& meetingId, const QRect& area)
           &QObject::deleteLater);
 }
 
+Api& TeamDetailScreen::_api() const { return *AppContext::of(this).api; }
+
 QCoro::Task<> TeamDetailScreen::_load() {
   QPointer self = this;
   bool failed = false;
   try {
-    qv::Team loaded = co_await Api::instance().teams().getTeam(_teamId);
+    qv::Team loaded = co_await _api().teams().getTeam(_teamId);
     if (!mounted(self)) co_return;
     _state.team = std::move(loaded);
     _state.loadError.reset();
@@ -315,14 +318,14 @@ QCoro::Task<> TeamDetailScreen::_load() {
     co_return;
   }
   try {
-    QList<qv::TeamTask> loaded = co_await Api::instance().teams().getTeamTasks(_teamId);
+    QList<qv::TeamTask> loaded = co_await _api().teams().getTeamTasks(_teamId);
     if (!mounted(self)) co_return;
     _state.tasks = std::move(loaded);
     refresh();
   } catch (const ApiError&) { failed = true; }
   if (!mounted(self)) co_return;
   try {
-    const qv::AccountProfile me = co_await Api::instance().account().getMe();
+    const qv::AccountProfile me = co_await _api().account().getMe();
     if (!mounted(self)) co_return;
     _state.displayName = me.displayName;
   } catch (const ApiError&) {
@@ -339,7 +342,7 @@ QCoro::Task<> TeamDetailScreen::_shareMeeting() {
   QList<qv::MeetingSummary> ready;
   bool failed = false;
   try {
-    for (const qv::MeetingSummary& meeting : co_await Api::instance().meetings().listMeetings())
+    for (const qv::MeetingSummary& meeting : co_await _api().meetings().listMeetings())
       if (meeting.status == qv::MeetingStatus::Ready) ready << meeting;
   } catch (const ApiError&) { failed = true; }
   if (!mounted(self)) co_return;
@@ -355,7 +358,7 @@ QCoro::Task<> TeamDetailScreen::_shareMeeting() {
   if (!chosen || !mounted(self)) co_return;
   QString failure;
   try {
-    co_await Api::instance().teams().shareMeetingToTeam(_teamId, *chosen);
+    co_await _api().teams().shareMeetingToTeam(_teamId, *chosen);
     if (!mounted(self)) co_return;
     co_await _load();
   } catch (const std::exception& e) { failure = errorText(e); }
@@ -385,9 +388,9 @@ QCoro::Task<> TeamDetailScreen::_leaveOrDelete() {
   QString failure;
   try {
     if (owner) {
-      co_await Api::instance().teams().deleteTeam(_teamId);  // a team already gone counts as deleted
+      co_await _api().teams().deleteTeam(_teamId);  // a team already gone counts as deleted
     } else {
-      co_await Api::instance().teams().leaveTeam(_teamId);
+      co_await _api().teams().leaveTeam(_teamId);
     }
   } catch (const std::exception& e) { failure = errorText(e); }
   if (!mounted(self)) co_return;
@@ -400,7 +403,7 @@ QCoro::Task<> TeamDetailScreen::_leaveOrDelete() {
 QCoro::Task<> TeamDetailScreen::_removeMeeting(QString meetingId) {
   QPointer self = this;
   try {
-    co_await Api::instance().teams().unshareTeamMeeting(_teamId, meetingId);
+    co_await _api().teams().unshareTeamMeeting(_teamId, meetingId);
   } catch (const ApiException& e) {
     // The meeting stays on the team's page, as the service has it.
     if (mounted(self)) ui::showMessage(this, errorText(e));
@@ -483,7 +486,7 @@ QCoro::Task<> TeamMeetingScreen::_load() {
   std::optional<qsizetype> segment;
   const std::optional<TeamTaskFocus> focus = _focus;  // the page may be gone when the answer comes
   try {
-    loaded = co_await Api::instance().teams().getTeamMeeting(_teamId, _meetingId);
+    loaded = co_await AppContext::of(this).api->teams().getTeamMeeting(_teamId, _meetingId);
     if (focus) segment = focusedSegment(*loaded, *focus);
   } catch (const ApiError&) {
     loaded.reset();

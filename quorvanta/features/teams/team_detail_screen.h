@@ -14,6 +14,7 @@
 #include "features/teams/teams_model.h"
 #include "ui/navigator.h"
 
+class Api;
 class QAction;
 class QLabel;
 class QListView;
@@ -43,6 +44,8 @@ class TeamDetailScreen : public Page {
     std::optional<QString> loadError;
   };
 
+  // The service client of the window the screen is on.
+  Api& _api() const;
   QCoro::Task<> _load();
   QCoro::Task<> _shareMeeting();
   QCoro::Task<> _shareCode();

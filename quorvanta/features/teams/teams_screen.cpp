@@ -10,6 +10,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/teams/team_detail_screen.h"
 #include "features/teams/team_widgets.h"
 #include "features/teams/teams_model.h"
@@ -143,7 +144,7 @@ QCoro::Task<> TeamsScreen::_load() {
   QPointer self = this;
   std::optional<QList<qv::Team>> loaded;
   try {
-    loaded = co_await Api::instance().teams().listTeams();
+    loaded = co_await AppContext::of(this).api->teams().listTeams();
   } catch (const ApiError&) { loaded.reset(); }
   if (!mounted(self)) co_return;
   if (loaded) {
@@ -170,7 +171,7 @@ QCoro::Task<> TeamsScreen::_create() {
   if (!name || name->isEmpty() || !mounted(self)) co_return;
   std::optional<QString> id;
   try {
-    id = (co_await Api::instance().teams().createTeam(*name)).id;
+    id = (co_await AppContext::of(this).api->teams().createTeam(*name)).id;
     if (!mounted(self)) co_return;
     co_await _load();
   } catch (const ApiError&) { id.reset(); }
@@ -190,7 +191,7 @@ QCoro::Task<> TeamsScreen::_join() {
   std::optional<QString> id;
   QString failure;
   try {
-    id = (co_await Api::instance().teams().joinTeam(*code)).id;
+    id = (co_await AppContext::of(this).api->teams().joinTeam(*code)).id;
     if (!mounted(self)) co_return;
     co_await _load();
   } catch (const std::exception& e) { failure = errorText(e); }

@@ -118,6 +118,7 @@ TEST(L10nRenderCheck, SeesACharacterThatNoFontHas) {
 
 TEST_P(L10nRender, SignInGateOffline) {
   SignInGateScreen gate([] {}, []() -> QCoro::Task<> { co_return; }, true);
+  AppContext::install(&gate, AppContext::shipped());  // as on the app's window
   EXPECT_EQ(gate.layoutDirection(), language == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
   gate.resize(460, 900);
   gate.show();  // a scroll area settles its scroll bars only once shown
@@ -142,11 +143,12 @@ TEST_P(L10nRender, RecordingScreenWhileRecording) {
   // interface's language, so that the template chips show.
   ASSERT_TRUE(run(api().teams().createTeam(QStringLiteral("Design"))).ok());
   auto t = lookupAppLocalizations(interfaceLocale());
-  // The recording session on a window, as the app installs it on its own.
+  // The application's context on a window, as the app installs it on its own.
   QWidget appWindow;
-  const auto session = std::make_shared<RecordingSession>();
+  AppContext context = AppContext::shipped();
+  const std::shared_ptr<RecordingSession> session = context.recording;
   RecordingSession::install(&appWindow, session);
-  AppContext::install(&appWindow, AppContext{.api = &Api::instance(), .recording = session});
+  AppContext::install(&appWindow, std::move(context));
   session->keepTemplates(QList<qv::MeetingTemplate>{
       {QStringLiteral("one_on_one"), t->templateOneOnOne()},
       {QStringLiteral("standup"), t->templateStandup()},

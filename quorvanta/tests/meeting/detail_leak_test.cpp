@@ -31,6 +31,7 @@
 #endif
 
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/meeting/detail/detail_screen.h"
 #include "features/meeting/player/audio_player_bar.h"
 #include "store/pref_keys.h"
@@ -133,6 +134,7 @@ class DetailLeakFixture : public ApiFixture {
     setInterfaceLocale(AppLocale(QStringLiteral("en")));
     prefs::preferredLanguage.set(QStringLiteral("original"));
     registerDevice();
+    AppContext::install(&navigator, AppContext::shipped());
     navigator.resize(460, 900);
     navigator.setRoot(new QWidget);
     navigator.show();

@@ -97,8 +97,10 @@ class DetailFixture : public ApiFixture {
     navigator.resize(460, 900);
     navigator.setRoot(new QWidget);
     Routes::install(&navigator, appRoutes());
+    AppContext context = AppContext::shipped();
+    context.recording = session;
     RecordingSession::install(&navigator, session);
-    AppContext::install(&navigator, AppContext{.api = &Api::instance(), .recording = session});
+    AppContext::install(&navigator, std::move(context));
     navigator.show();
   }
   void TearDown() override {
@@ -136,7 +138,8 @@ class DetailFixture : public ApiFixture {
 
   QTemporaryDir files;
   int uploads = 0;
-  // The recording session installed on the navigator, as the app installs it on its window.
+  // The recording session of the context installed on the navigator, as the app installs it on its
+  // window.
   std::shared_ptr<RecordingSession> session = std::make_shared<RecordingSession>();
   Navigator navigator;
 };
@@ -251,20 +254,32 @@ TEST(TranscriptHelpers, TranslationMarksColoursClocksAndSpeakers) {
                   .isEmpty());
 }
 
+namespace {
+
+// A window showing a transcript of two segments whose recording can be played, active.
+struct TranscriptWindow {
+  TranscriptWindow() {
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(view);
+    window.resize(460, 600);
+    view->transcriptModel()->setRows(rows, QStringLiteral("Tap a name to rename"), true, true);
+    window.show();
+    QApplication::setActiveWindow(&window);
+  }
+  QWidget window;
+  TranscriptView* view = new TranscriptView;
+  const QList<TranscriptRow> rows{TranscriptRow{"S1", "Ana", Qt::darkCyan, "0:00", 0, false, "Hello."},
+                                  TranscriptRow{"S2", "Bo", Qt::darkRed, "1:05", 65, false, "The budget is late."}};
+};
+
+}  // namespace
+
 // While the recording can be played, Tab goes from a segment's row to its ▶ time chip, which Space
 // and Enter press.
 TEST(TranscriptKeys, TabReachesTheTimeChipOfTheCurrentSegment) {
-  QWidget window;
-  auto* column = new QVBoxLayout(&window);
-  auto* view = new TranscriptView;
-  column->addWidget(view);
-  window.resize(460, 600);
-  QList<TranscriptRow> rows;
-  rows << TranscriptRow{"S1", "Ana", Qt::darkCyan, "0:00", 0, false, "Hello."}
-       << TranscriptRow{"S2", "Bo", Qt::darkRed, "1:05", 65, false, "The budget is late."};
-  view->transcriptModel()->setRows(rows, QStringLiteral("Tap a name to rename"), true, true);
-  window.show();
-  QApplication::setActiveWindow(&window);
+  TranscriptWindow shown;
+  TranscriptView* view = shown.view;
+  const QList<TranscriptRow>& rows = shown.rows;
   QSignalSpy seeks(view, &TranscriptView::seekRequested);
   QSignalSpy fixes(view, &TranscriptView::fixRequested);
   view->setFocus(Qt::TabFocusReason);
@@ -318,17 +333,9 @@ TEST(TranscriptKeys, TheFocusedTimeChipRenderings) {
 // With the keyboard on a ▶ chip, assistive technology hears the chip: a button inside its
 // segment's row (each segment's row holds its chip), focused while its row is not.
 TEST(TranscriptKeys, TheFocusedTimeChipIsHeardInsideItsRow) {
-  QWidget window;
-  auto* column = new QVBoxLayout(&window);
-  auto* view = new TranscriptView;
-  column->addWidget(view);
-  window.resize(460, 600);
-  QList<TranscriptRow> rows;
-  rows << TranscriptRow{"S1", "Ana", Qt::darkCyan, "0:00", 0, false, "Hello."}
-       << TranscriptRow{"S2", "Bo", Qt::darkRed, "1:05", 65, false, "The budget is late."};
-  view->transcriptModel()->setRows(rows, QStringLiteral("Tap a name to rename"), true, true);
-  window.show();
-  QApplication::setActiveWindow(&window);
+  TranscriptWindow shown;
+  TranscriptView* view = shown.view;
+  const QList<TranscriptRow>& rows = shown.rows;
   const qvtest::HeardAccessibility heard;
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
   ASSERT_TRUE(list);

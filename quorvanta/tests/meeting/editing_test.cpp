@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
+#include "features/app_context.h"
 #include "features/meeting/detail/detail_model.h"
 #include "features/meeting/detail/local_detail_screen.h"
 #include "features/meeting/edit/edit_minutes_model.h"
@@ -63,6 +64,7 @@ class EditingTest : public ApiFixture {
     registerDevice();
     window.resize(460, 900);
     Routes::install(&window, appRoutes());
+    AppContext::install(&window, AppContext::shipped());
     navigator = new Navigator;
     navigator->setRoot(new QWidget);
     auto* layout = new QVBoxLayout(&window);

@@ -20,6 +20,7 @@
 
 #include "app/app_routes.h"
 #include "core/bound_task.h"
+#include "features/app_context.h"
 #include "features/meeting/ask/ask_screen.h"
 #include "features/meeting/ask/ask_sheet.h"
 #include "features/meeting/detail/detail_actions.h"
@@ -53,6 +54,7 @@ class FakeHost : public DetailHost {
   explicit FakeHost(QJsonObject meeting, QString id = QStringLiteral("m1"), Routes routes = appRoutes())
       : window(std::make_unique<QWidget>()), _id(std::move(id)), _meeting(qv::Meeting::fromJson(meeting)) {
     Routes::install(window.get(), std::move(routes));
+    AppContext::install(window.get(), AppContext::shipped());
     auto* column = new QVBoxLayout(window.get());
     column->setContentsMargins(0, 0, 0, 0);
     nav = new Navigator;
@@ -597,6 +599,7 @@ TEST_F(MeetingActionsTest, AskingOneMeetingGivesOneCardForCitations7294) {
 
 TEST_F(MeetingActionsTest, AskScreenLimitsAndTheNewestAnswerFirst) {
   Navigator nav;
+  AppContext::install(&nav, AppContext::shipped());
   nav.resize(460, 900);
   auto* screen = new AskScreen;
   nav.setRoot(screen);

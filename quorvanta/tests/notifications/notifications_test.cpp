@@ -20,6 +20,7 @@
 #include <atomic>
 #include <memory>
 
+#include "features/app_context.h"
 #include "features/self/self_prompt_sheet.h"
 #include "features/settings/nudges.h"
 #include "features/tasks/reminder_sheet.h"
@@ -137,6 +138,7 @@ class Notifications : public apitest::ApiFixture {
   }
   // The task list in `window`, on the test's clock, once it has loaded.
   TasksScreen* showTasks(QWidget& window) {
+    AppContext::install(&window, AppContext::shipped());  // as on the app's window
     auto* screen = new TasksScreen;
     (new QVBoxLayout(&window))->addWidget(screen);
     TasksScreenTestPeer::clock(screen) = [this] { return now; };

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/people/participants_sheet.h"
 #include "features/people/people_screen.h"
 #include "features/people/person_actions_sheet.h"
@@ -68,6 +69,7 @@ class PeopleFixture : public ApiFixture {
     ASSERT_TRUE(people.ok());
     for (const auto& p : *people.value) ids[p.name] = p.id;
     svc().clearRequests();
+    AppContext::install(&window, AppContext::shipped());
     window.resize(460, 900);
     window.show();
   }

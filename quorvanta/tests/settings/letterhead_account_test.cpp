@@ -62,6 +62,12 @@ class LetterheadTest : public SettingsFixture {
     overlay();
     return page;
   }
+  // The window's logo picker answers `picked` instead of opening the system's dialog.
+  void pickLogoWith(AppContext::PickImageFile picked) {
+    AppContext context = AppContext::of(window);
+    context.pickLogoFile = std::move(picked);
+    AppContext::install(window, std::move(context));
+  }
   SettingsScreen* page = nullptr;
 };
 
@@ -150,8 +156,7 @@ TEST_F(LetterheadTest, TheLogoIsCheckedThenSentAsMultipart) {
     f.write("not an image");
   }
   QString chosen;
-  const auto systemPicker = pickLogoFile;
-  pickLogoFile = [&chosen](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return chosen; };
+  pickLogoWith([&chosen](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return chosen; });
 
   openSheet();
   auto* sheet = SettingsScreenTestPeer::letterhead(page);
@@ -174,7 +179,6 @@ TEST_F(LetterheadTest, TheLogoIsCheckedThenSentAsMultipart) {
   apitest::run(LetterheadSheetTestPeer::removeLogo(sheet));
   EXPECT_FALSE(SettingsScreenTestPeer::me(page)->brandLogo);
   EXPECT_EQ(LetterheadSheetTestPeer::logoRow(sheet)->title(), l10n(page)->addALogo());
-  pickLogoFile = systemPicker;
 }
 
 TEST_F(LetterheadTest, ALogoThatCannotReachTheServiceSaysSo) {
@@ -183,9 +187,7 @@ TEST_F(LetterheadTest, ALogoThatCannotReachTheServiceSaysSo) {
   QImage image(8, 8, QImage::Format_ARGB32);
   image.fill(Qt::red);
   ASSERT_TRUE(image.save(png));
-  const auto systemPicker = pickLogoFile;
-  const auto restore = qScopeGuard([&] { pickLogoFile = systemPicker; });
-  pickLogoFile = [png](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return png; };
+  pickLogoWith([png](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return png; });
 
   openSheet();
   auto* sheet = SettingsScreenTestPeer::letterhead(page);
@@ -203,8 +205,9 @@ TEST(FilePickers, TheLogoPickerAndTheSaveDialogOutliveTheirPage) {
   window.resize(460, 900);
   window.show();
   auto* page = new QWidget(&window);
+  const AppContext::PickImageFile pickLogo = AppContext::systemImagePicker();
   const auto logo =
-      qvtest::closePageUnderFileDialog<std::optional<QString>>(&window, page, [page] { return pickLogoFile(page); });
+      qvtest::closePageUnderFileDialog<std::optional<QString>>(&window, page, [&] { return pickLogo(page); });
   ASSERT_TRUE(logo.ok()) << apitest::describe(logo.error);
   EXPECT_EQ(*logo.value, std::nullopt);
 
@@ -239,6 +242,22 @@ class AccountTest : public SettingsFixture {
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(apitest::wavBytes(4000, 'r'));
     return path;
+  }
+  // Opens the settings page once it knows the signed-in account.
+  SettingsScreen* settings() {
+    auto* page = open(new SettingsScreen);
+    EXPECT_TRUE(qvtest::waitUntil(
+        [&] { return SettingsScreenTestPeer::me(page) && SettingsScreenTestPeer::me(page)->authProvider; }));
+    return page;
+  }
+  // Presses the button reading `text` on the open question and lets the question close.
+  void press(const QString& text) {
+    ui::Overlay* question = overlay();
+    ASSERT_TRUE(question);
+    ui::Button* button = qvtest::buttonWithText(question, text);
+    ASSERT_TRUE(button) << text.toStdString();
+    button->click();
+    qvtest::waitUntil([&] { return !overlayOpen(); });
   }
 };
 
@@ -276,22 +295,6 @@ TEST_F(AccountTest, LeavingTheAccountWithUnsentRecordingsAsksWhatBecomesOfThem) 
   const auto restore = qScopeGuard([] { setFolderRootForTest({}); });
   rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
   ASSERT_TRUE(QDir().mkpath(draftsFolder()));
-  const auto press = [&](const QString& text) {
-    ui::Overlay* question = overlay();
-    ASSERT_TRUE(question);
-    ui::Button* found = nullptr;
-    for (auto* button : question->findChildren<ui::Button*>())
-      if (button->text() == text) found = button;
-    ASSERT_TRUE(found) << text.toStdString();
-    found->click();
-    qvtest::waitUntil([&] { return !overlayOpen(); });
-  };
-  const auto settings = [&] {
-    auto* page = open(new SettingsScreen);
-    EXPECT_TRUE(qvtest::waitUntil(
-        [&] { return SettingsScreenTestPeer::me(page) && SettingsScreenTestPeer::me(page)->authProvider; }));
-    return page;
-  };
 
   signIn("ada@example.com");
   const QString adas = recording("1718000000000.wav");
@@ -361,7 +364,7 @@ TEST_F(AccountTest, SendNowWaitsForAnUploadThatRunsAlready) {
   ASSERT_TRUE(qvtest::waitUntil(
       [&] { return SettingsScreenTestPeer::me(page) && SettingsScreenTestPeer::me(page)->authProvider; }));
   const auto t = l10n(page);
-  auto running = std::make_unique<UploadInFlight>(RecordingSession::of(page)->uploads(), draft);  // the home screen's
+  auto running = std::make_unique<UploadInFlight>(AppContext::of(page).recording->uploads(), draft);  // the home screen's
   ASSERT_TRUE(running->registered());
 
   SettingsScreenTestPeer::accountMenu(page)->actions()[0]->trigger();
@@ -390,19 +393,6 @@ TEST_F(AccountTest, DeletingTheAccountSavesOrDeletesItsUnsentRecordingsAndNeverS
   int signedOut = 0;
   installRoutes([&](Routes& routes) { routes.signedOut = [&] { ++signedOut; }; });
   ASSERT_TRUE(QDir().mkpath(draftsFolder()));
-  const auto press = [&](const QString& text) {
-    ui::Overlay* layer = overlay();
-    ASSERT_TRUE(layer);
-    ui::Button* button = qvtest::buttonWithText(layer, text);
-    ASSERT_TRUE(button) << text.toStdString();
-    button->click();
-  };
-  const auto settings = [&] {
-    auto* page = open(new SettingsScreen);
-    EXPECT_TRUE(qvtest::waitUntil(
-        [&] { return SettingsScreenTestPeer::me(page) && SettingsScreenTestPeer::me(page)->authProvider; }));
-    return page;
-  };
 
   signIn("ada@example.com");
   const QString adas = recording("1718000000000.wav");
@@ -415,7 +405,7 @@ TEST_F(AccountTest, DeletingTheAccountSavesOrDeletesItsUnsentRecordingsAndNeverS
 
   // An upload on its way into the account: nothing is deleted until it arrived.
   {
-    UploadInFlight running(RecordingSession::of(page)->uploads(), adas);
+    UploadInFlight running(AppContext::of(page).recording->uploads(), adas);
     spawn(SettingsScreenTestPeer::deleteAccount(page));
     answer(true);
     EXPECT_EQ(messageText(), t->deleteAccountWaitForUpload());

@@ -33,9 +33,9 @@ class SettingsFixture : public apitest::ApiFixture {
     window = new Navigator;
     window->setRoot(new QWidget);
     Routes::install(window, appRoutes());
-    const auto session = std::make_shared<RecordingSession>();  // as on the app's window
-    RecordingSession::install(window, session);
-    AppContext::install(window, AppContext{.api = &Api::instance(), .recording = session});
+    AppContext context = AppContext::shipped();  // as on the app's window
+    RecordingSession::install(window, context.recording);
+    AppContext::install(window, std::move(context));
     window->resize(460, 900);
     window->show();
   }

@@ -13,6 +13,7 @@
 #include "app/app_routes.h"
 #include "app/quorvanta_app.h"
 #include "core/bound_task.h"
+#include "features/app_context.h"
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/tasks_model.h"
 #include "features/tasks/tasks_screen.h"
@@ -45,6 +46,9 @@ class TasksScreenTest : public ApiFixture {
     registerDevice();
     svc().forceResponse("GET", "/api/tasks", 200, kTasks);
     Share::setInstance(&share);
+    // The application's context on a window of its own, as the app has it: a screen finds it also
+    // while it is made, before it is placed in its window.
+    AppContext::install(&appWindow, AppContext::shipped());
   }
   void TearDown() override {
     Share::setInstance(nullptr);
@@ -75,6 +79,7 @@ class TasksScreenTest : public ApiFixture {
       out << QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object().value("done").toBool();
     return out;
   }
+  QWidget appWindow;
   std::unique_ptr<QWidget> window;
   qvtest::RecordingShare share;
 };

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
+#include "features/app_context.h"
 #include "features/teams/teams_model.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
@@ -42,6 +43,9 @@ class TeamsScreenTest : public ApiFixture {
   void SetUp() override {
     ApiFixture::SetUp();
     registerDevice();
+    // The application's context on a window of its own, as the app has it: a page finds it also
+    // while it is made, before it is placed in its window.
+    AppContext::install(&appWindow, AppContext::shipped());
   }
   // `page` inside a shown window of its own.
   template <typename T>
@@ -72,6 +76,7 @@ class TeamsScreenTest : public ApiFixture {
     for (auto* b : dialog->findChildren<ui::Button*>())
       if (b->text() == button) b->click();
   }
+  QWidget appWindow;
   std::unique_ptr<QWidget> window;
 };
 

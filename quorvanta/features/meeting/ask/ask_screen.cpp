@@ -11,6 +11,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/meeting/quote_card.h"
 #include "features/routes.h"
 #include "l10n/error_texts.h"
@@ -122,7 +123,7 @@ QCoro::Task<> AskScreen::_ask() {
   _state.busy = true;
   refresh();
   try {
-    const qv::AccountAnswer reply = co_await Api::instance().search().ask(q);
+    const qv::AccountAnswer reply = co_await AppContext::of(this).api->search().ask(q);
     if (!mounted(self)) co_return;
     QA entry{q, reply.answer, reply.sources};
     _state.history.prepend(entry);

@@ -8,6 +8,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/meeting/detail_host.h"
 #include "features/meeting/quote_card.h"
 #include "l10n/error_texts.h"
@@ -64,7 +65,7 @@ QCoro::Task<> AskSheet::_ask() {
   std::optional<QString> answered;
   QList<int> cited;
   try {
-    const qv::MeetingAnswer reply = co_await Api::instance().minutes().askMeeting(_state.meetingId, q);
+    const qv::MeetingAnswer reply = co_await AppContext::of(this).api->minutes().askMeeting(_state.meetingId, q);
     answered = reply.answer;
     cited = reply.citations;
   } catch (const std::exception& e) { answered = errorText(e); }

@@ -10,6 +10,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/meeting/detail/vibe_sheet.h"
 #include "features/meeting/detail_host.h"
 #include "features/recording/recording_screen.h"  // lastTimeBrief
@@ -32,7 +33,7 @@ QCoro::Task<> toggleBookmark(DetailHost* host) {
   };
   setBookmarked(value);
   try {
-    co_await Api::instance().meetings().patchMeeting(host->meetingId(), std::nullopt, value);
+    co_await AppContext::of(page).api->meetings().patchMeeting(host->meetingId(), std::nullopt, value);
   } catch (const std::exception&) {
     // The star goes back without a word; this tap's change is undone.
     if (mounted(page)) setBookmarked(!value);
@@ -46,7 +47,7 @@ QCoro::Task<> showVibe(DetailHost* host) {
   const auto t = l10n(page);
   qv::Vibe vibe;
   try {
-    vibe = co_await Api::instance().minutes().getVibe(host->meetingId());
+    vibe = co_await AppContext::of(page).api->minutes().getVibe(host->meetingId());
   } catch (const std::exception& e) {
     if (window) ui::showMessage(window, errorText(e));
     co_return;
@@ -70,7 +71,7 @@ QCoro::Task<> confirmDeleteAudio(DetailHost* host) {
     co_return;
   if (!mounted(page)) co_return;
   try {
-    co_await Api::instance().meetings().deleteAudio(host->meetingId());
+    co_await AppContext::of(page).api->meetings().deleteAudio(host->meetingId());
   } catch (const std::exception&) {
     if (mounted(page)) ui::showMessage(page, t->couldNotDeleteRecording());
     co_return;

@@ -4,6 +4,7 @@
 #include "api/errors.h"
 #include "core/async.h"
 #include "core/json_util.h"
+#include "features/app_context.h"
 #include "features/meeting/detail/detail_actions.h"
 #include "features/meeting/detail/detail_model.h"
 #include "features/meeting/detail/detail_sheets.h"
@@ -32,11 +33,11 @@ qv::MeetingStatus statusOf(const std::optional<qv::Meeting>& meeting) {
 }
 
 // Sends the account's preferred language; a failure is not reported.
-QCoro::Task<> sendPreferredLanguage(QString language) {
+QCoro::Task<> sendPreferredLanguage(Api& api, QString language) {
   AccountUpdate update;
   update.preferredLanguage = language;
   try {
-    co_await Api::instance().account().updateMe(update);
+    co_await api.account().updateMe(update);
   } catch (const ApiError&) {}
 }
 
@@ -77,6 +78,8 @@ QList<qv::MeetingSummary> DetailScreen::_thread() const {
   return meetingThread(*_state.meetings, _meetingId);
 }
 
+Api& DetailScreen::_api() const { return *AppContext::of(this).api; }
+
 // ---- loading ------------------------------------------------------------------------------------
 
 QCoro::Task<> DetailScreen::_load() {
@@ -84,7 +87,7 @@ QCoro::Task<> DetailScreen::_load() {
   const int seq = ++_state.loadsStarted;
   qv::Meeting loaded;
   try {
-    loaded = co_await Api::instance().meetings().getMeeting(_meetingId);
+    loaded = co_await _api().meetings().getMeeting(_meetingId);
   } catch (const ApiError&) {
     co_return;  // an answer of the wrong shape counts as a failed load: the next tick tries again
   }
@@ -108,7 +111,7 @@ QCoro::Task<> DetailScreen::_load() {
   if (ready && !_state.meetings) {
     std::optional<QList<qv::MeetingSummary>> list;
     try {
-      list = co_await Api::instance().meetings().listMeetings();
+      list = co_await _api().meetings().listMeetings();
     } catch (const ApiError&) {}
     if (!mounted(self)) co_return;
     if (list && !_state.meetings) {
@@ -120,7 +123,7 @@ QCoro::Task<> DetailScreen::_load() {
   if (ready && _state.talkShares.isEmpty()) {
     std::optional<QList<qv::TalkShare>> shares;
     try {
-      shares = co_await Api::instance().minutes().getInsights(_meetingId);
+      shares = co_await _api().minutes().getInsights(_meetingId);
     } catch (const ApiError&) {}
     if (!mounted(self)) co_return;
     if (shares) {
@@ -160,7 +163,7 @@ QCoro::Task<> DetailScreen::_autoApplyLanguage() {
   _state.translating = true;
   refresh();
   try {
-    qv::MeetingTranslation answer = co_await Api::instance().minutes().translateMeeting(_meetingId, wanted);
+    qv::MeetingTranslation answer = co_await _api().minutes().translateMeeting(_meetingId, wanted);
     if (!mounted(self)) co_return;
     // A language picked meanwhile wins over this one.
     if (gen == _state.translationGen) _setTranslation(wanted, answer);
@@ -175,7 +178,7 @@ QCoro::Task<> DetailScreen::_pickLanguage() {
   const std::optional<MinutesLanguage> choice = co_await showLanguageSheet(this, _state.viewLanguage);
   if (!mounted(self) || !choice) co_return;
   prefs::preferredLanguage.set(choice->text());
-  spawn(sendPreferredLanguage(choice->text()));
+  spawn(sendPreferredLanguage(_api(), choice->text()));
   co_await _applyLanguage(*choice);
 }
 
@@ -192,7 +195,7 @@ QCoro::Task<> DetailScreen::_applyLanguage(MinutesLanguage language) {
   refresh();
   bool failed = false;
   try {
-    qv::MeetingTranslation answer = co_await Api::instance().minutes().translateMeeting(_meetingId, choice);
+    qv::MeetingTranslation answer = co_await _api().minutes().translateMeeting(_meetingId, choice);
     if (!mounted(self)) co_return;
     if (gen == _state.translationGen) _setTranslation(choice, answer);
   } catch (const ApiError&) {
@@ -234,7 +237,7 @@ QCoro::Task<> DetailScreen::_fixWords(int index) {
 QCoro::Task<> DetailScreen::_sendSegmentFix(int index, std::optional<QString> text, std::optional<QString> speaker) {
   QPointer<DetailScreen> self(this);
   try {
-    co_await Api::instance().minutes().editSegment(_meetingId, index, text, speaker);
+    co_await _api().minutes().editSegment(_meetingId, index, text, speaker);
     if (!mounted(self)) co_return;
     co_await _load();
     if (!mounted(self)) co_return;
@@ -275,7 +278,7 @@ QCoro::Task<> DetailScreen::_renameSpeaker(QString label) {
       co_await showPersonPicker(this, l10n(this)->whoIsSpeaker(isolate(label)), m.speakerNames.value(label), suggested);
   if (!mounted(self) || !choice || choice->name.isEmpty()) co_return;
   try {
-    co_await Api::instance().meetings().patchMeeting(_meetingId, QJsonObject{{label, choice->name}});
+    co_await _api().meetings().patchMeeting(_meetingId, QJsonObject{{label, choice->name}});
   } catch (const ApiException&) {
     if (mounted(self)) ui::showMessage(this, l10n(this)->couldNotSaveName());
     co_return;
@@ -290,7 +293,7 @@ QCoro::Task<> DetailScreen::_confirmSpeaker(QString label) {
   if (name.isEmpty()) co_return;
   QPointer<DetailScreen> self(this);
   try {
-    co_await Api::instance().meetings().patchMeeting(_meetingId, QJsonObject{{label, name}});
+    co_await _api().meetings().patchMeeting(_meetingId, QJsonObject{{label, name}});
   } catch (const ApiException&) {
     if (mounted(self)) ui::showMessage(this, l10n(this)->couldNotConfirm());
     co_return;

@@ -20,6 +20,7 @@
 #include "store/minutes_language.h"
 #include "ui/navigator.h"
 
+class Api;
 class AudioPlayerBar;
 class MinutesTab;
 class ParticipantsRow;
@@ -99,6 +100,8 @@ class DetailScreen : public Page, public DetailHost {
   bool _hasAudio() const;
   // The follow-up thread of the meeting (empty: none).
   QList<qv::MeetingSummary> _thread() const;
+  // The service client of the window the screen is on.
+  Api& _api() const;
 
   QCoro::Task<> _load();
   QCoro::Task<> _autoApplyLanguage();

@@ -321,7 +321,7 @@ void DetailScreen::_refreshTranscript() {
 void DetailScreen::_refreshPlayer() {
   if (_hasAudio() && !_player) {
     QPointer<DetailScreen> self(this);
-    AudioPlayerBar::Options options{QUrl(Api::instance().downloads().audioUrl(_meetingId)),
+    AudioPlayerBar::Options options{QUrl(_api().downloads().audioUrl(_meetingId)),
                                     _state.meeting->durationSec,
                                     [self](double seconds) {
                                       if (self) self->_onAudioPosition(seconds);

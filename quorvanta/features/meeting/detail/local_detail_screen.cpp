@@ -14,6 +14,7 @@
 #include "api/api.h"
 #include "core/async.h"
 #include "core/json_util.h"
+#include "features/app_context.h"
 #include "features/meeting/meeting_fields.h"
 #include "features/routes.h"
 #include "l10n/bidi_text.h"
@@ -277,10 +278,10 @@ QCoro::Task<> LocalDetailScreen::_delete() {
     co_return;
   }
   // Best effort: the service may have erased its copy already.
-  spawn([](QString meetingId) -> QCoro::Task<> {
+  spawn([](Api& api, QString meetingId) -> QCoro::Task<> {
     try {
-      co_await Api::instance().meetings().deleteMeeting(meetingId);
+      co_await api.meetings().deleteMeeting(meetingId);
     } catch (const ApiError&) {}
-  }(id));
+  }(*AppContext::of(this).api, id));
   finish(true);
 }

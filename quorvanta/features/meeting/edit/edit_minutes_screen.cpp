@@ -8,6 +8,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/meeting/meeting_fields.h"
 #include "features/people/person_picker_sheet.h"
 #include "l10n/l10n.h"
@@ -249,7 +250,7 @@ QCoro::Task<> EditMinutesScreen::_save() {
   const QJsonObject body = minutesSaveBody(_state.draft);
   std::optional<qv::Minutes> saved;
   try {
-    saved = co_await Api::instance().minutes().patchMinutes(_state.meetingId, body);
+    saved = co_await AppContext::of(this).api->minutes().patchMinutes(_state.meetingId, body);
   } catch (const ApiError&) {}
   if (!mounted(self)) co_return;
   if (saved) {

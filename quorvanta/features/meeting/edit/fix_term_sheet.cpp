@@ -9,6 +9,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/meeting/meeting_fields.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
@@ -120,7 +121,7 @@ QCoro::Task<> FixTermSheet::_go() {
   try {
     if (!wrong.isEmpty()) {
       const qv::TermReplacement answer =
-          co_await Api::instance().minutes().replaceTermEverywhere(_state.meetingId, wrong, correct);
+          co_await AppContext::of(this).api->minutes().replaceTermEverywhere(_state.meetingId, wrong, correct);
       if (!mounted(self)) co_return;
       const int replaced = answer.replaced;
       if (replaced > 0) {
@@ -141,7 +142,7 @@ QCoro::Task<> FixTermSheet::_go() {
       }
     } else {
       const QList<qv::TermVariant> variants =
-          co_await Api::instance().minutes().suggestTermVariants(_state.meetingId, correct);
+          co_await AppContext::of(this).api->minutes().suggestTermVariants(_state.meetingId, correct);
       if (!mounted(self)) co_return;
       _state.busy = false;
       _state.selected.clear();
@@ -170,7 +171,7 @@ QCoro::Task<> FixTermSheet::_applySelected() {
   try {
     for (const QString& form : forms) {
       const qv::TermReplacement answer =
-          co_await Api::instance().minutes().replaceTermEverywhere(_state.meetingId, form, correct);
+          co_await AppContext::of(this).api->minutes().replaceTermEverywhere(_state.meetingId, form, correct);
       if (!mounted(self)) co_return;
       total += answer.replaced;
     }

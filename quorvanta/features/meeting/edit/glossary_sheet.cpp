@@ -6,6 +6,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/meeting/edit/glossary_terms.h"
 #include "features/meeting/meeting_fields.h"
 #include "features/meeting/wrap_layout.h"
@@ -89,7 +90,7 @@ QCoro::Task<> GlossarySheet::_sendQueued() {
     QStringList answer;
     QString failure;
     try {
-      answer = co_await Api::instance().settings().setGlossary(next);
+      answer = co_await AppContext::of(this).api->settings().setGlossary(next);
     } catch (const ApiError& error) { failure = errorText(error); }
     if (!mounted(self)) co_return;
     if (!failure.isEmpty()) {

@@ -7,6 +7,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/meeting/detail_host.h"
 #include "features/people/person_actions_sheet.h"
 #include "l10n/bidi_text.h"
@@ -129,7 +130,8 @@ QCoro::Task<> CollectEmailsSheet::_addEmail(PersonRef person) {
   }
   if (!saved || !mounted(self)) co_return;
   try {
-    const QList<QJsonObject> participants = co_await Api::instance().meetings().listParticipants(_state.meetingId);
+    const QList<QJsonObject> participants =
+        co_await AppContext::of(this).api->meetings().listParticipants(_state.meetingId);
     if (mounted(self)) setRows(participants);
   } catch (const std::exception&) {
     // The edited person already holds the new address.
@@ -143,9 +145,11 @@ QCoro::Task<> emailAttendees(DetailHost* host) {
   QPointer<QWidget> page = host->page();
   const QString meetingId = host->meetingId();
   const auto t = l10n(page);
+  // The minutes are sent once the sheet has closed, also when the page has gone meanwhile.
+  Api& api = *AppContext::of(page).api;
   QList<QJsonObject> participants;
   try {
-    participants = co_await Api::instance().meetings().listParticipants(meetingId);
+    participants = co_await api.meetings().listParticipants(meetingId);
   } catch (const std::exception& e) {
     if (window) ui::showMessage(window, errorText(e));
     co_return;
@@ -157,7 +161,7 @@ QCoro::Task<> emailAttendees(DetailHost* host) {
   const auto answer = co_await sheet->exec();
   if (!answer || !*answer) co_return;
   try {
-    const QStringList sentTo = co_await Api::instance().minutes().emailMinutes(meetingId);
+    const QStringList sentTo = co_await api.minutes().emailMinutes(meetingId);
     if (window) ui::showMessage(window, t->sentToList(joinIsolated(sentTo, u", ")));
   } catch (const std::exception& e) {
     if (window) ui::showMessage(window, errorText(e));

@@ -9,6 +9,7 @@
 #include "api/api.h"
 #include "core/async.h"
 #include "core/bound_task.h"
+#include "features/app_context.h"
 #include "features/meeting/detail_host.h"
 #include "features/meeting/meeting_fields.h"
 #include "features/meeting/share/export_sections.h"
@@ -41,8 +42,8 @@ QString exportNotSharedMessage(const AppLocalizations& texts, const QString& fil
 
 namespace {
 
-using Download = std::function<QCoro::Task<QString>(QString meetingId, QString title, std::optional<QString> language,
-                                                    std::optional<QString> sections)>;
+using Download = std::function<QCoro::Task<QString>(Api& api, QString meetingId, QString title,
+                                                    std::optional<QString> language, std::optional<QString> sections)>;
 
 // One export: pick the sections, download the file while the share action is busy, hand it to
 // the share sheet. A failed download shows the format's own message; a file that arrived but could
@@ -68,8 +69,8 @@ BoundTask<> runExport(QWidget* page, DetailHost* host, ExportKind kind) {
   const QString title = exportTitle(host->meeting());
   const auto texts = l10n(page);
   host->setSharing(true);
-  const auto file =
-      co_await attempt<std::exception>(kind.download(id, title, kind.language, pdfSectionsParam(*chosen)));
+  const auto file = co_await attempt<std::exception>(
+      kind.download(*AppContext::of(page).api, id, title, kind.language, pdfSectionsParam(*chosen)));
   if (!file) {
     ui::showMessage(page, kind.failure);
   } else {
@@ -89,7 +90,7 @@ BoundTask<> runShareLink(QWidget* page, DetailHost* host, bool redact) {
   const QString subject = texts->minutesSubject(isolate(exportTitle(host->meeting())));
   host->setSharing(true);
   const auto link =
-      co_await attempt<std::exception>(Api::instance().shares().createShareLink(id, choice->days, redact));
+      co_await attempt<std::exception>(AppContext::of(page).api->shares().createShareLink(id, choice->days, redact));
   if (link) {
     // The expiry is told in the chooser, above the choices: what the chooser then says about the
     // step taken (copied, no mail program, …) is not covered by it.
@@ -106,7 +107,7 @@ BoundTask<> runShareLink(QWidget* page, DetailHost* host, bool redact) {
 BoundTask<> runSignInPrompt(QWidget* page) {
   try {
     if (prefs::authPromptShown.get()) co_return;
-    const qv::AccountProfile me = co_await Api::instance().account().getMe();
+    const qv::AccountProfile me = co_await AppContext::of(page).api->account().getMe();
     if (me.authProvider) co_return;
     prefs::authPromptShown.set(true);
     co_await Routes::of(page).signIn(page, l10n(page)->signInReasonShare());
@@ -122,7 +123,7 @@ QCoro::Task<> sharePdf(DetailHost* host) {
   const QString title = exportTitle(host->meeting());
   return runExport(host->page(), host,
                    {QStringLiteral("PDF"), std::nullopt, pdfExportLanguage(host->viewLanguage()),
-                    [](auto... a) { return Api::instance().downloads().downloadPdf(a...); },
+                    [](Api& api, auto... a) { return api.downloads().downloadPdf(a...); },
                     texts->minutesSubject(isolate(title)), texts->couldNotFetchPdf()});
 }
 
@@ -132,7 +133,7 @@ QCoro::Task<> shareDocx(DetailHost* host) {
   const QString title = exportTitle(host->meeting());
   return runExport(host->page(), host,
                    {texts->formatWordFile(), std::nullopt, exportLanguage(host->viewLanguage()),
-                    [](auto... a) { return Api::instance().downloads().downloadDocx(a...); },
+                    [](Api& api, auto... a) { return api.downloads().downloadDocx(a...); },
                     texts->minutesSubject(isolate(title)), texts->couldNotFetchWord()});
 }
 
@@ -142,7 +143,7 @@ QCoro::Task<> shareMd(DetailHost* host) {
   return runExport(
       host->page(), host,
       {QStringLiteral("Markdown"), QSet<ExportSection>{ExportSection::Transcript}, exportLanguage(host->viewLanguage()),
-       [](auto... a) { return Api::instance().downloads().downloadMd(a...); }, texts->transcriptSubject(isolate(title)),
+       [](Api& api, auto... a) { return api.downloads().downloadMd(a...); }, texts->transcriptSubject(isolate(title)),
        texts->couldNotFetchTranscript()});
 }
 

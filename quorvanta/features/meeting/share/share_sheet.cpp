@@ -5,6 +5,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/meeting/detail_host.h"
 #include "features/meeting/share/email_sheet.h"
 #include "features/meeting/share/export_actions.h"
@@ -58,9 +59,10 @@ QCoro::Task<> followupDraft(DetailHost* host) {
   const auto t = l10n(host->page());
   // Taken from the page now: the draft goes to the share chooser even when the page has closed.
   const auto share = Routes::of(host->page()).share;
+  Api& api = *AppContext::of(host->page()).api;
   ui::showMessage(window, t->drafting(), {}, {}, 2000);
   try {
-    const qv::FollowupDraft draft = co_await Api::instance().minutes().followupDraft(host->meetingId());
+    const qv::FollowupDraft draft = co_await api.minutes().followupDraft(host->meetingId());
     co_await share(window, ShareRequest{draft.body, {}, draft.subject.value_or(t->followUpFallbackSubject())});
   } catch (const std::exception&) {
     if (window) ui::showMessage(window, t->couldNotDraft());
@@ -71,9 +73,10 @@ QCoro::Task<> shareToTeam(DetailHost* host) {
   QPointer<QWidget> page = host->page();
   const QString meetingId = host->meetingId();
   const auto t = l10n(page);
+  Api& api = *AppContext::of(page).api;
   QList<qv::Team> teams;
   try {
-    teams = co_await Api::instance().teams().listTeams();
+    teams = co_await api.teams().listTeams();
   } catch (const std::exception&) {
     if (mounted(page)) ui::showMessage(page, t->couldNotLoadTeams());
     co_return;
@@ -89,7 +92,7 @@ QCoro::Task<> shareToTeam(DetailHost* host) {
   const auto teamId = co_await ui::pickAction(page, rows, {t->shareToWhichTeam()});
   if (!teamId || !mounted(page)) co_return;
   try {
-    co_await Api::instance().teams().shareMeetingToTeam(*teamId, meetingId);
+    co_await api.teams().shareMeetingToTeam(*teamId, meetingId);
     if (mounted(page)) ui::showMessage(page, t->sharedToTeam());
   } catch (const std::exception& e) {
     if (mounted(page)) ui::showMessage(page, errorText(e));
