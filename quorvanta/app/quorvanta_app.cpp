@@ -87,7 +87,6 @@ QuorvantaApp::QuorvantaApp(HomeServices home, QWidget* parent) : QWidget(parent)
   // The window's shared services (with its one recording session), before any page that reads
   // them is made.
   AppContext context = AppContext::shipped();
-  RecordingSession::install(this, context.recording);
   AppContext::install(this, std::move(context));
   _rootGate = new RootGate(std::move(home));
   _navigator->setRoot(_rootGate);
@@ -212,7 +211,7 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host, HomeServices home) {
   // says the program is busy meanwhile.
   if (interruptedRecordingToRecover())
     root->rootGate()->holdSplash(l10n(root)->processingEllipsis(),
-                                 recoverInterruptedRecordingAtStart(RecordingSession::of(root)));
+                                 recoverInterruptedRecordingAtStart(AppContext::of(root).recording));
 #ifndef Q_OS_WIN
   followLaterStarts(instance, root, [background] { background->bringForward(); });
 #endif

@@ -23,18 +23,6 @@ class RecordingSession {
   RecordingSession(const RecordingSession&) = delete;
   RecordingSession& operator=(const RecordingSession&) = delete;
 
-  // The session installed on `widget` or the nearest of its parents; for a widget outside every
-  // window that has one (a page not yet placed, a sheet shown without a parent), the session on
-  // the application's window (features/installed.h). Never null. Where no window has a session at
-  // all (a test that installs none) this says so on the error log and answers a stand-in session
-  // that every such widget shares, so the page at hand goes on working.
-  static std::shared_ptr<RecordingSession> of(const QWidget* widget);
-  // Installs `session` on `holder`, for it and every widget inside it (one installed further in
-  // takes precedence). `holder` keeps it while it lives; a page or an upload that took it keeps it
-  // too, so an upload that a page left running may still end after the window has closed.
-  // Installing again replaces the session.
-  static void install(QWidget* holder, std::shared_ptr<RecordingSession> session);
-
   // ---- the recording page ----
   // A recording page opened: it is the one that records now. `page` may be null where no page is
   // shown (a test that holds the drafts' retry back).

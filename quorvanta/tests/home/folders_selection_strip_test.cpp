@@ -132,7 +132,6 @@ class HomeActions : public ApiFixture {
     navigator = std::make_unique<Navigator>();
     navigator->resize(460, 900);
     AppContext::install(navigator.get(), AppContext::shipped());
-    RecordingSession::install(navigator.get(), std::make_shared<RecordingSession>());
     Routes::install(navigator.get(), appRoutes());
     // The 8 s reload never ticks here.
     HomeServices services = shippedHomeServices();

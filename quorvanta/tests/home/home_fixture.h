@@ -116,7 +116,6 @@ class HomeFixture : public ApiFixture {
     context.recording = session;
     AppContext::install(navigator.get(), std::move(context));
     Routes::install(navigator.get(), routes);
-    RecordingSession::install(navigator.get(), session);
     // The 8 s reload runs on the test's clock, also where a test handed in services of its own.
     services.tickSource = [this](std::chrono::milliseconds every, std::function<void()> tick) {
       EXPECT_EQ(every, std::chrono::milliseconds(8000));

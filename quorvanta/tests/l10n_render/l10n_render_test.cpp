@@ -147,7 +147,6 @@ TEST_P(L10nRender, RecordingScreenWhileRecording) {
   QWidget appWindow;
   AppContext context = AppContext::shipped();
   const std::shared_ptr<RecordingSession> session = context.recording;
-  RecordingSession::install(&appWindow, session);
   AppContext::install(&appWindow, std::move(context));
   session->keepTemplates(QList<qv::MeetingTemplate>{
       {QStringLiteral("one_on_one"), t->templateOneOnOne()},

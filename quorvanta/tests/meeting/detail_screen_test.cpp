@@ -99,7 +99,6 @@ class DetailFixture : public ApiFixture {
     Routes::install(&navigator, appRoutes());
     AppContext context = AppContext::shipped();
     context.recording = session;
-    RecordingSession::install(&navigator, session);
     AppContext::install(&navigator, std::move(context));
     navigator.show();
   }

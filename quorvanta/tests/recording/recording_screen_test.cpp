@@ -186,40 +186,47 @@ void keepCriticals(QtMsgType type, const QMessageLogContext&, const QString& mes
 
 }  // namespace
 
-// A widget finds the session on itself or its nearest parent that carries one; a widget outside
-// every such window (a page not yet placed) finds the one on the application's window. Where no
-// window carries one, the error log says so and every such widget shares one stand-in.
-TEST(RecordingSessionLookup, FromTheParentsThenTheAppsWindowElseAStandInThatSaysSo) {
+// A widget finds the application context (and with it the recording session) on itself or its
+// nearest parent that carries one; a widget outside every such window (a page not yet placed)
+// finds the one on the application's window. Where no window carries one, the error log says so
+// and every such widget shares one stand-in.
+TEST(AppContextLookup, FromTheParentsThenTheAppsWindowElseAStandInThatSaysSo) {
+  const auto sessionOf = [](const QWidget* widget) { return AppContext::of(widget).recording; };
   {
     QWidget appWindow;
-    const auto appSession = std::make_shared<RecordingSession>();
-    RecordingSession::install(&appWindow, appSession);
+    AppContext app = AppContext::shipped();
+    const auto appSession = app.recording;
+    AppContext::install(&appWindow, app);
     auto* inside = new QWidget(new QWidget(&appWindow));
     auto* panel = new QWidget(&appWindow);
-    const auto panelSession = std::make_shared<RecordingSession>();
-    RecordingSession::install(panel, panelSession);
+    AppContext inner = AppContext::shipped();
+    const auto panelSession = inner.recording;
+    AppContext::install(panel, inner);
     auto* inPanel = new QWidget(panel);
     QWidget unplaced;
-    EXPECT_EQ(RecordingSession::of(inside), appSession);
-    EXPECT_EQ(RecordingSession::of(inPanel), panelSession) << "the nearest takes precedence";
-    EXPECT_EQ(RecordingSession::of(&unplaced), appSession);
+    EXPECT_EQ(sessionOf(inside), appSession);
+    EXPECT_EQ(sessionOf(inPanel), panelSession) << "the nearest takes precedence";
+    EXPECT_EQ(sessionOf(&unplaced), appSession);
 
-    const auto replacement = std::make_shared<RecordingSession>();
-    RecordingSession::install(&appWindow, replacement);
-    EXPECT_EQ(RecordingSession::of(inside), replacement);
+    AppContext replacement = AppContext::shipped();
+    const auto replacementSession = replacement.recording;
+    AppContext::install(&appWindow, replacement);
+    EXPECT_EQ(sessionOf(inside), replacementSession);
   }
 
   g_criticals.clear();
   const QtMessageHandler previous = qInstallMessageHandler(keepCriticals);
   QWidget alone;
   QLabel label;
-  const std::shared_ptr<RecordingSession> first = RecordingSession::of(&alone);
-  const std::shared_ptr<RecordingSession> second = RecordingSession::of(&label);
+  const std::shared_ptr<RecordingSession> first = sessionOf(&alone);
+  const std::shared_ptr<RecordingSession> second = sessionOf(&label);
+  const Api* standInApi = AppContext::of(&alone).api;
   qInstallMessageHandler(previous);
   ASSERT_TRUE(first);
   EXPECT_EQ(first, second);
-  ASSERT_EQ(g_criticals.size(), 2);
-  EXPECT_TRUE(g_criticals[0].contains("no window carries a recording session for QWidget"))
+  EXPECT_EQ(standInApi, &Api::instance());
+  ASSERT_EQ(g_criticals.size(), 3);
+  EXPECT_TRUE(g_criticals[0].contains("no window carries an application context for QWidget"))
       << g_criticals[0].toStdString();
   EXPECT_TRUE(g_criticals[1].contains("QLabel")) << g_criticals[1].toStdString();
 }

@@ -34,7 +34,6 @@ class SettingsFixture : public apitest::ApiFixture {
     window->setRoot(new QWidget);
     Routes::install(window, appRoutes());
     AppContext context = AppContext::shipped();  // as on the app's window
-    RecordingSession::install(window, context.recording);
     AppContext::install(window, std::move(context));
     window->resize(460, 900);
     window->show();
