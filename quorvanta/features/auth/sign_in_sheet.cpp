@@ -11,6 +11,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "l10n/bidi_text.h"
 #include "l10n/error_texts.h"
 #include "l10n/l10n.h"
@@ -176,7 +177,7 @@ QCoro::Task<> SignInMethods::_sendCode() {
   _setBusy(true);
   std::exception_ptr failure;  // put in words once the form is known to be still there
   try {
-    co_await Api::instance().account().otpRequest(address);
+    co_await AppContext::of(this).api->account().otpRequest(address);
   } catch (const std::exception&) { failure = std::current_exception(); }
   if (!mounted(self)) co_return;
   if (failure) {
@@ -198,7 +199,7 @@ QCoro::Task<> SignInMethods::_verifyCode() {
   _setBusy(true);
   std::exception_ptr failure;  // put in words once the form is known to be still there
   try {
-    co_await Api::instance().account().otpVerify(_address(), code);
+    co_await AppContext::of(this).api->account().otpVerify(_address(), code);
   } catch (const std::exception&) { failure = std::current_exception(); }
   if (!mounted(self)) co_return;
   if (failure) {
@@ -228,7 +229,7 @@ QCoro::Task<> SignInMethods::_google() {
 void SignInMethods::_reportSignInFailure(const QString& code, const QString& errorText) {
   std::printf("sign-in failed: google / %s / %s\n", qPrintable(code), qPrintable(errorText));
   std::fflush(stdout);
-  Api::instance().session().reportClientEvent(
+  AppContext::of(this).api->session().reportClientEvent(
       QStringLiteral("sign_in_failed"), QStringLiteral("google sign-in failed: ") + errorText,
       QJsonObject{{QStringLiteral("provider"), QStringLiteral("google")}, {QStringLiteral("error_code"), code}});
 }

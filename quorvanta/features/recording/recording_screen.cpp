@@ -32,6 +32,14 @@ constexpr int kMaxLevels = 36;
 // What becomes of the recording, asked when it is left or when part of it was not captured.
 enum class Keep { Discard, Save };
 
+// A recording stopped before this many seconds is dropped: nothing worth sending was said yet.
+constexpr int kShortestKeptSec = 3;
+// From this many seconds on, a recording whose audio covers much less than the clock ran (a
+// microphone that went quiet, a device that failed) is asked about before it is sent.
+constexpr int kPartCheckedFromSec = 60;
+// The share of the clock's time the audio must cover for such a recording to go unasked.
+constexpr double kLeastCapturedShare = 0.6;
+
 // What a start that capture refused tells the user, by what failed: the disk (its write probe
 // found no room), the audio devices, or, when that is not known, either.
 QString startRefusal(const AppLocalizations& t, std::optional<CaptureFailure> failure) {
@@ -505,55 +513,67 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
     _close(RecordingOutcome::Saved);
     co_return;
   }
-  if (files.isEmpty() || elapsed < 3) {
+  if (files.isEmpty() || elapsed < kShortestKeptSec) {
     deleteAll();
-    // A recording long enough to keep of which nothing could be saved is never dropped silently:
-    // the user hears what happened, and the service that it happened.
-    if (files.isEmpty() && elapsed >= 3) {
-      const QJsonObject context{{QStringLiteral("platform"), platformName()},
-                                {QStringLiteral("duration_sec"), elapsed},
-                                {QStringLiteral("segments"), int(ended.segments.size())},
-                                {QStringLiteral("stopped"), ended.stopped}};
-      _api().session().reportClientEvent(QStringLiteral("recording_lost"),
-                                         QStringLiteral("no audio of a finished recording reached the disk"), context);
-      ui::showMessage(parentWidget() ? parentWidget() : this, t->recordingNothingSaved());
-    }
+    if (files.isEmpty() && elapsed >= kShortestKeptSec) _tellNothingSaved(elapsed, ended);
     _close(RecordingOutcome::Discarded);
     co_return;
   }
 
-  // Less audio than time, or a capture that lost its end to a failed write: ask first.
   const qint64 captured = capturedSeconds(files);
   const bool storageFull = ended.cutShort || _state.storageFull;
   // The disk had no room for the WAV beside the tracks, and it went into their space: the
   // recording is whole, and the next one needs room.
   if (ended.mixedInPlace && !storageFull) ui::showMessage(this, t->recordingSavedDiskFull());
-  if (storageFull || (elapsed >= 60 && captured < 0.6 * elapsed)) {
-    auto* dialog = new ui::ResultDialog<Keep>(this);
-    dialog->setTitle(t->partNotCapturedTitle());
-    // A full disk, not the microphone, is what cut the recording short.
-    dialog->setText(storageFull ? t->storageFullWhileRecording()
-                                : t->partNotCapturedBody(int(std::ceil(captured / 60.0)), int(std::ceil(elapsed / 60.0))));
-    dialog->addButton(t->discard(), Keep::Discard);
-    auto* save = dialog->addButton(t->saveWhatWeHave(), Keep::Save, ui::Button::Variant::Filled);
-    save->setAccent(true);
-    // Dismissed, the question leaves the recording as it is: it is sent.
-    const std::optional<Keep> answer = co_await dialog->exec();
-    if (answer == Keep::Discard) {
-      deleteAll();
-      if (mounted(self)) _close(RecordingOutcome::Discarded);
-      co_return;
-    }
+  if (!co_await _keepPartialRecording(captured, elapsed, storageFull)) {
+    deleteAll();
+    if (mounted(self)) _close(RecordingOutcome::Discarded);
+    co_return;
   }
-
   if (!mounted(self)) co_return;
+  // A recording cut short by a full disk lasts as long as the audio kept, not as the clock ran.
+  co_await _upload(files, storageFull ? int(captured) : elapsed, deleteAll);
+}
+
+void RecordingScreen::_tellNothingSaved(int elapsed, const EndedCapture& ended) {
+  // A recording long enough to keep of which nothing could be saved is never dropped silently:
+  // the user hears what happened, and the service that it happened.
+  const QJsonObject context{{QStringLiteral("platform"), platformName()},
+                            {QStringLiteral("duration_sec"), elapsed},
+                            {QStringLiteral("segments"), int(ended.segments.size())},
+                            {QStringLiteral("stopped"), ended.stopped}};
+  _api().session().reportClientEvent(QStringLiteral("recording_lost"),
+                                     QStringLiteral("no audio of a finished recording reached the disk"), context);
+  ui::showMessage(parentWidget() ? parentWidget() : this, l10n(this)->recordingNothingSaved());
+}
+
+QCoro::Task<bool> RecordingScreen::_keepPartialRecording(qint64 captured, int elapsed, bool storageFull) {
+  // Less audio than time, or a capture that lost its end to a failed write: ask first.
+  if (!storageFull && (elapsed < kPartCheckedFromSec || captured >= kLeastCapturedShare * elapsed)) co_return true;
+  auto t = l10n(this);
+  auto* dialog = new ui::ResultDialog<Keep>(this);
+  dialog->setTitle(t->partNotCapturedTitle());
+  // A full disk, not the microphone, is what cut the recording short.
+  dialog->setText(storageFull
+                      ? t->storageFullWhileRecording()
+                      : t->partNotCapturedBody(int(std::ceil(captured / 60.0)), int(std::ceil(elapsed / 60.0))));
+  dialog->addButton(t->discard(), Keep::Discard);
+  auto* save = dialog->addButton(t->saveWhatWeHave(), Keep::Save, ui::Button::Variant::Filled);
+  save->setAccent(true);
+  // Dismissed, the question leaves the recording as it is: it is sent. The page may have gone
+  // meanwhile: nothing of it is read after the answer.
+  const std::optional<Keep> answer = co_await dialog->exec();
+  co_return answer != Keep::Discard;
+}
+
+QCoro::Task<> RecordingScreen::_upload(QStringList files, int durationSec, std::function<void()> deleteAll) {
+  QPointer self = this;
   const ProcessingOptions options = co_await askProcessingOptions(this);
   if (!mounted(self)) co_return;
 
   UploadFields fields;
   fields.extraParts = files.mid(1);
-  // A recording cut short by a full disk lasts as long as the audio kept, not as the clock ran.
-  fields.durationSec = storageFull ? int(captured) : elapsed;
+  fields.durationSec = durationSec;
   fields.startedAt = _state.startedAt;
   fields.parentId = _state.options.parentId;
   fields.title = _title->text();
@@ -671,4 +691,3 @@ void RecordingScreen::_close(RecordingOutcome outcome) {
   _leaveSession();
   finish(outcome);
 }
-

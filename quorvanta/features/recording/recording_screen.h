@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -107,6 +108,15 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
   void _stopTimers();
 
   QCoro::Task<> _stopAndUpload();
+  // A recording long enough to keep of which nothing reached the disk: the user is told, and the
+  // service.
+  void _tellNothingSaved(int elapsed, const EndedCapture& ended);
+  // Whether a recording whose audio is short of its time (or was cut short by a full disk) is
+  // kept: asked, and kept unless the user discards it; one whose audio covers its time is kept.
+  QCoro::Task<bool> _keepPartialRecording(qint64 captured, int elapsed, bool storageFull);
+  // Asks the processing options and sends the recording's `files`; the files go once it was
+  // delivered (`deleteAll`), else they stay a draft.
+  QCoro::Task<> _upload(QStringList files, int durationSec, std::function<void()> deleteAll);
   QCoro::Task<> _discard();
   // Leaves the page at once when capture has not started yet: nothing was recorded.
   void _leaveBeforeCapture();

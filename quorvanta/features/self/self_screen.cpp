@@ -59,20 +59,8 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   _bar = frame.bar;
   setFirstFocus(_bar->leading());  // named, and there before the space loads
   _body = frame.body;
-  auto reload = [this]() -> QCoro::Task<> { co_await _load(); };
-
-  // The bar's actions are made once: a rebuild never closes an open menu or drops focus.
-  connect(_bar->addAction(ui::Icon::Add, texts->addWidget()), &QAbstractButton::clicked, this,
-          [this] { spawn(showSelfWidgetSheet(this)); });
-  auto* sortButton = _bar->addAction(ui::Icon::ExpandMore, texts->sortTooltip());
-  connect(sortButton, &QAbstractButton::clicked, this, [this, sortButton] { spawn(_pickSort(sortButton)); });
-  connect(_bar->addAction(ui::Icon::Calendar, texts->dailyReminderTitle()), &QAbstractButton::clicked, this,
-          [this] { spawn(openSelfPromptSheet(this)); });
-  _completedAction = _bar->addAction(ui::Icon::CheckCircle, texts->showCompleted());
-  connect(_completedAction, &QAbstractButton::clicked, this, [this] {
-    _state.showCompleted = !_state.showCompleted;
-    refresh();
-  });
+  const Reload reload = [this]() -> QCoro::Task<> { co_await _load(); };
+  _addBarActions(*texts);
 
   // Before the first payload: a ring, or the failure text that a pull retries.
   _status = ui::label(QString(), ui::TextStyle::BodyLarge);
@@ -101,6 +89,38 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   });
   column->addWidget(_chips);
 
+  _buildListBody(*texts, reload);
+  column->addWidget(_listBody, 1);
+  _body->addWidget(content);
+
+  _fab = new ui::Button(texts->talkToSelf(), ui::Button::Variant::Fab);
+  _fab->setIcon(ui::Icon::Mic);
+  _fab->setAccent(true);
+  connect(_fab, &QAbstractButton::clicked, this, [this] { spawn(_record()); });
+  ui::addFabRow(frame.outer, _fab);
+
+  _onView = new ui::OnView(this, [this] { _managePoll(); });
+  refresh();
+  spawn(_load());
+  spawn(reassertDailyPrompt());
+}
+
+void SelfScreen::_addBarActions(const AppLocalizations& texts) {
+  // The bar's actions are made once: a rebuild never closes an open menu or drops focus.
+  connect(_bar->addAction(ui::Icon::Add, texts.addWidget()), &QAbstractButton::clicked, this,
+          [this] { spawn(showSelfWidgetSheet(this)); });
+  auto* sortButton = _bar->addAction(ui::Icon::ExpandMore, texts.sortTooltip());
+  connect(sortButton, &QAbstractButton::clicked, this, [this, sortButton] { spawn(_pickSort(sortButton)); });
+  connect(_bar->addAction(ui::Icon::Calendar, texts.dailyReminderTitle()), &QAbstractButton::clicked, this,
+          [this] { spawn(openSelfPromptSheet(this)); });
+  _completedAction = _bar->addAction(ui::Icon::CheckCircle, texts.showCompleted());
+  connect(_completedAction, &QAbstractButton::clicked, this, [this] {
+    _state.showCompleted = !_state.showCompleted;
+    refresh();
+  });
+}
+
+void SelfScreen::_buildListBody(const AppLocalizations& texts, const Reload& reload) {
   _listBody = new QWidget;
   auto* listColumn = new QVBoxLayout(_listBody);
   listColumn->setContentsMargins(m::noMargins);
@@ -120,7 +140,7 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   auto* emptyColumn = new QVBoxLayout(_empty);
   emptyColumn->addSpacing(m::emptyGap);
   emptyColumn->addWidget(iconLabel(ui::Icon::SelfImprovement, ui::Theme::scheme().accent(), 72), 0, Qt::AlignHCenter);
-  auto* emptyText = ui::label(texts->selfEmptyBody(), ui::TextStyle::BodyLarge);
+  auto* emptyText = ui::label(texts.selfEmptyBody(), ui::TextStyle::BodyLarge);
   emptyText->setWordWrap(true);
   emptyText->setAlignment(Qt::AlignCenter);
   emptyColumn->addWidget(emptyText);
@@ -128,7 +148,14 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   // A pull or F5 loads the space again, as over the list.
   listColumn->addWidget(ui::scrolledRefreshArea(_empty, reload), 1);
   _list = new ui::RowListView;
-  _list->setAccessibleName(texts->selfTitle());
+  _list->setAccessibleName(texts.selfTitle());
+  _connectList();
+  auto* area = new ui::RefreshArea(_list);
+  area->setOnRefresh(reload);
+  listColumn->addWidget(area, 1);
+}
+
+void SelfScreen::_connectList() {
   connect(_list, &ui::RowListView::rowActivated, this, [this](const ui::ListRow& row) {
     if (const auto found = _itemOf(row)) spawn(_openNote(found->second->meetingId));
     if (const auto talk = _talks.constFind(row.key); talk != _talks.constEnd()) spawn(_openNote(*talk));
@@ -147,22 +174,6 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   connect(_list, &ui::RowListView::deleteRequested, this, [this](const ui::ListRow& row) {
     if (const auto found = _itemOf(row)) spawn(_deleteItem(found->first, found->second));
   });
-  auto* area = new ui::RefreshArea(_list);
-  area->setOnRefresh(reload);
-  listColumn->addWidget(area, 1);
-  column->addWidget(_listBody, 1);
-  _body->addWidget(content);
-
-  _fab = new ui::Button(texts->talkToSelf(), ui::Button::Variant::Fab);
-  _fab->setIcon(ui::Icon::Mic);
-  _fab->setAccent(true);
-  connect(_fab, &QAbstractButton::clicked, this, [this] { spawn(_record()); });
-  ui::addFabRow(frame.outer, _fab);
-
-  _onView = new ui::OnView(this, [this] { _managePoll(); });
-  refresh();
-  spawn(_load());
-  spawn(reassertDailyPrompt());
 }
 
 bool SelfScreen::_actionable(const SelfRef& item) const { return !_state.settling.contains(item->meetingId); }

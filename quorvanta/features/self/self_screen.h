@@ -16,6 +16,7 @@
 #include "ui/navigator.h"
 
 class Api;
+class AppLocalizations;
 class QLabel;
 class QStackedWidget;
 class QTimer;
@@ -60,6 +61,13 @@ class SelfScreen : public Page {
 
  private:
   void refresh();
+  // The screen's pieces, made once by the constructor: the bar's actions; the list's column (the
+  // notes being written up, the empty space, the list), which `reload` loads again when pulled;
+  // what a row's activation, actions, menu and Delete do.
+  using Reload = std::function<QCoro::Task<>()>;
+  void _addBarActions(const AppLocalizations& texts);
+  void _buildListBody(const AppLocalizations& texts, const Reload& reload);
+  void _connectList();
   // The service client of the window's application context.
   Api& _api() const;
   QCoro::Task<> _load();
