@@ -32,8 +32,8 @@
 #include "l10n/minutes_languages.h"
 #include "platform/deep_links.h"
 #include "platform/kestrune.h"
-#include "store/minutes_language.h"
 #include "platform/notifications.h"
+#include "store/minutes_language.h"
 #include "store/pending_imports.h"
 #include "store/pref_keys.h"
 #include "store/recording_journal.h"
@@ -1103,28 +1103,66 @@ TEST_F(HomeRecording, AKilledRecordingBecomesADraftThatIsSent) {
   EXPECT_FALSE(takeOrphanedRecording()) << "reported once";
 }
 
+namespace {
+
+// The tracks of a run that ended while recording, and the start's recovery mixing them slowly: the
+// capture plugin answers when the test says so (`finish`), having written the WAV.
+class SlowRecovery {
+ public:
+  SlowRecovery(engine::BinaryMessenger* messenger, std::shared_ptr<RecordingSession> session)
+      : _capture(messenger, Kestrune::channelName) {
+    EXPECT_TRUE(QDir().mkpath(draftsFolder()));
+    for (const char* track : {".system.pcm", ".mic.pcm"}) writeFile(_base + track, QByteArray(64000, '\1'));
+    markRecordingStarted(wav);
+    _capture.SetMethodCallHandler([this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+      if (call.method == "recoverTracks")
+        _mixing = std::move(result);
+      else
+        result->NotImplemented();
+    });
+    _recovering.emplace(recoverInterruptedRecording(std::move(session)));
+  }
+  ~SlowRecovery() { _capture.SetMethodCallHandler(nullptr); }
+
+  // Whether the plugin was asked to mix the tracks.
+  bool mixing() const { return _mixing != nullptr; }
+  // The mix ends with `wavFile` written in place of the tracks; true when the recovery then ended.
+  bool finish(const QByteArray& wavFile) {
+    for (const char* track : {".system.pcm", ".mic.pcm"}) QFile::remove(_base + track);
+    writeFile(wav, wavFile);
+    _mixing->Success(engine::EncodableValue(wav.toStdString()));
+    _mixing.reset();
+    return _recovering->wait().ok();
+  }
+
+  const QString wav = draftsFolder() + "/1718000000000.wav";
+
+ private:
+  const QString _base = draftsFolder() + "/1718000000000";
+  std::unique_ptr<engine::MethodResult> _mixing;
+  engine::MethodChannel _capture;
+  std::optional<Running<void>> _recovering;
+};
+
+// The context of the "recording_orphaned" event among the client events sent to the service, or none.
+std::optional<QJsonObject> orphanReported(const std::vector<quorvanta::service::LoggedRequest>& clientEvents) {
+  std::optional<QJsonObject> reported;
+  for (const auto& request : clientEvents) {
+    const QJsonObject sent = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
+    if (sent.value("kind").toString() == "recording_orphaned") reported = sent.value("context").toObject();
+  }
+  return reported;
+}
+
+}  // namespace
+
 // The recovery at start outlasts the splash (a slow disk): while the tracks are still being mixed,
 // home tells of no loss and reports none; once the mix ends, the recording is a draft that is sent
 // at once, and reported as recoverable.
 TEST_F(HomeFixture, ARecoveryThatOutlastsTheSplashIsListedAsBeingSavedAndThenSent) {
-  const QString folder = draftsFolder();
-  ASSERT_TRUE(QDir().mkpath(folder));
-  const QString first = folder + "/1718000000000.wav";
-  for (const char* track : {".system.pcm", ".mic.pcm"})
-    writeFile(folder + "/1718000000000" + track, QByteArray(64000, '\1'));
-  markRecordingStarted(first);
-  // The capture plugin mixes slowly: it answers when the test says so, having written the WAV.
-  std::unique_ptr<engine::MethodResult> mixing;
-  engine::MethodChannel capture(messenger.get(), Kestrune::channelName);
-  capture.SetMethodCallHandler([&](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
-    if (call.method == "recoverTracks")
-      mixing = std::move(result);
-    else
-      result->NotImplemented();
-  });
   rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
-  Running<void> recovering(recoverInterruptedRecording(session));
-  ASSERT_TRUE(qvtest::waitUntil([&] { return mixing != nullptr; }));
+  SlowRecovery recovery(messenger.get(), session);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return recovery.mixing(); }));
   // The splash gave up waiting: home opens while the mix runs.
   open(false);
   ASSERT_TRUE(apitest::waitUntilClientIdle());
@@ -1137,71 +1175,34 @@ TEST_F(HomeFixture, ARecoveryThatOutlastsTheSplashIsListedAsBeingSavedAndThenSen
   };
   const std::optional<int> saving = savingRow();
   ASSERT_TRUE(saving) << "no row of the recording being saved";
-  EXPECT_EQ(home->model().rowAt(*saving)->id(), first);
+  EXPECT_EQ(home->model().rowAt(*saving)->id(), recovery.wav);
   EXPECT_EQ(home->model().data(home->model().index(*saving), Qt::AccessibleTextRole).toString(),
             t->savingRecordingTitle() + ", " + t->savingRecordingSubtitle());
   EXPECT_NE(messageText(home), t->orphanLost()) << "nothing was lost";
-  const auto orphanReported = [&]() -> std::optional<QJsonObject> {
-    for (const auto& request : logged("POST", "/api/client-events")) {
-      const QJsonObject sent = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
-      if (sent.value("kind").toString() == "recording_orphaned") return sent.value("context").toObject();
-    }
-    return std::nullopt;
-  };
-  EXPECT_FALSE(orphanReported()) << "no loss is reported while the recording is being saved";
+  EXPECT_FALSE(orphanReported(logged("POST", "/api/client-events")))
+      << "no loss is reported while the recording is being saved";
 
   // The mix ends: the recording is sent at once, without anything else reloading home.
-  for (const char* track : {".system.pcm", ".mic.pcm"}) QFile::remove(folder + "/1718000000000" + track);
-  writeFile(first, apitest::wavBytes(44 + 3 * 32000));
-  mixing->Success(engine::EncodableValue(first.toStdString()));
-  mixing.reset();
-  ASSERT_TRUE(recovering.wait().ok());
+  ASSERT_TRUE(recovery.finish(apitest::wavBytes(44 + 3 * 32000)));
   EXPECT_FALSE(savingRow()) << "saved: a draft now";
-  ASSERT_TRUE(qvtest::waitUntil([&] { return !QFileInfo::exists(first); }, 20000)) << "the draft is sent";
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !QFileInfo::exists(recovery.wav); }, 20000)) << "the draft is sent";
   EXPECT_EQ(run(api().meetings().listMeetings()).value->size(), 1);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return orphanReported().has_value(); }));
-  EXPECT_EQ(orphanReported()->value("recoverable"), QJsonValue(true));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return orphanReported(logged("POST", "/api/client-events")).has_value(); }));
+  EXPECT_EQ(orphanReported(logged("POST", "/api/client-events"))->value("recoverable"), QJsonValue(true));
   EXPECT_EQ(messageText(home), t->orphanRecoverable()) << "the notice is told once the recording is saved";
-  capture.SetMethodCallHandler(nullptr);
 }
 
 // A mix that ends with a WAV that is not whole (its header disagrees with its size) saved nothing:
 // the recording is told and reported as lost, however many bytes the file holds.
 TEST_F(HomeFixture, ARecoveryThatLeavesAPartialWavIsToldAsLost) {
-  const QString folder = draftsFolder();
-  ASSERT_TRUE(QDir().mkpath(folder));
-  const QString first = folder + "/1718000000000.wav";
-  for (const char* track : {".system.pcm", ".mic.pcm"})
-    writeFile(folder + "/1718000000000" + track, QByteArray(64000, '\1'));
-  markRecordingStarted(first);
-  std::unique_ptr<engine::MethodResult> mixing;
-  engine::MethodChannel capture(messenger.get(), Kestrune::channelName);
-  capture.SetMethodCallHandler([&](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
-    if (call.method == "recoverTracks")
-      mixing = std::move(result);
-    else
-      result->NotImplemented();
-  });
-  Running<void> recovering(recoverInterruptedRecording(session));
-  ASSERT_TRUE(qvtest::waitUntil([&] { return mixing != nullptr; }));
+  SlowRecovery recovery(messenger.get(), session);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return recovery.mixing(); }));
   open(false);
   ASSERT_TRUE(apitest::waitUntilClientIdle());
-  for (const char* track : {".system.pcm", ".mic.pcm"}) QFile::remove(folder + "/1718000000000" + track);
-  writeFile(first, apitest::wavBytes(44 + 3 * 32000).left(44 + 32000));  // cut short
-  mixing->Success(engine::EncodableValue(first.toStdString()));
-  mixing.reset();
-  ASSERT_TRUE(recovering.wait().ok());
-  std::optional<QJsonObject> reported;
-  ASSERT_TRUE(qvtest::waitUntil([&] {
-    for (const auto& request : logged("POST", "/api/client-events")) {
-      const QJsonObject sent = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
-      if (sent.value("kind").toString() == "recording_orphaned") reported = sent.value("context").toObject();
-    }
-    return reported.has_value();
-  }));
-  EXPECT_EQ(reported->value("recoverable"), QJsonValue(false));
+  ASSERT_TRUE(recovery.finish(apitest::wavBytes(44 + 3 * 32000).left(44 + 32000)));  // cut short
+  ASSERT_TRUE(qvtest::waitUntil([&] { return orphanReported(logged("POST", "/api/client-events")).has_value(); }));
+  EXPECT_EQ(orphanReported(logged("POST", "/api/client-events"))->value("recoverable"), QJsonValue(false));
   EXPECT_EQ(messageText(home), l10n(home)->orphanLost());
-  capture.SetMethodCallHandler(nullptr);
 }
 
 TEST_F(HomeWork, EveryLoadPlansTheNudgesAndTheCalendarRemindersThroughTheNotifier) {
