@@ -1,6 +1,8 @@
 #pragma once
 // The client of the Quorvanta web service: the one session (transport and identity) and one client
-// per domain over it. Screens take the client of their domain: Api::instance().meetings(), ….
+// per domain over it. The application's composition root hands the one instance to the screens in
+// the window's application context; a screen takes the client of its domain from there
+// (AppContext::of(this).api->meetings(), …).
 
 #include "api/account.h"
 #include "api/downloads.h"
