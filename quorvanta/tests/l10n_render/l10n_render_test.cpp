@@ -158,7 +158,7 @@ TEST_P(L10nRender, RecordingScreenWhileRecording) {
   auto* page = new RecordingScreen;
   page->resize(460, 900);
   page->show();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::segmentPath(page) && plugin.recording; }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::started(page) && plugin.recording; }));
   ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("GET", "/api/teams").empty(); }));
   ASSERT_TRUE(teams.waitFor(1));  // the chips rebuild once the team list arrives
   for (int i = 0; i < 83; ++i) RecordingScreenTestPeer::tick(page);

@@ -904,8 +904,9 @@ TEST_F(DetailFixture, ARecordingFromTheRecorderOpensProcessingThenShowsMinutesAn
   qvtest::FakeCapturePlugin capture(messenger.get(), 20, 0.3);
   svc().setProcessingDelay(std::chrono::milliseconds(2500));
 
+  const auto earlier = svc().lastUpload();  // an earlier test's, or none
   auto* recorder = new RecordingScreen;
-  ASSERT_TRUE(qvtest::waitUntil([&] { return capture.recording && RecordingScreenTestPeer::segmentPath(recorder); }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return capture.recording && RecordingScreenTestPeer::started(recorder); }));
   for (int i = 0; i < 20; ++i) RecordingScreenTestPeer::tick(recorder);  // twenty seconds of recording
   ASSERT_TRUE(run(RecordingScreenTestPeer::stopAndUpload(recorder), 30000).ok());
   delete recorder;
@@ -913,6 +914,7 @@ TEST_F(DetailFixture, ARecordingFromTheRecorderOpensProcessingThenShowsMinutesAn
   setFolderRootForTest({});
   const auto upload = svc().lastUpload();
   ASSERT_TRUE(upload && !upload->meetingId.empty());
+  ASSERT_TRUE(!earlier || earlier->meetingId != upload->meetingId) << "the recording was not sent";
 
   DetailScreen* screen = open(QString::fromStdString(upload->meetingId));
   ASSERT_TRUE(qvtest::waitUntil([&] { return Peer::views(screen)->currentIndex() == 1; }))

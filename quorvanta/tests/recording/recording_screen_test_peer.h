@@ -9,6 +9,9 @@ class RecordingScreenTestPeer {
   // ---- state ----
   static const RecordingScreenOptions& options(const RecordingScreen* page) { return page->_state.options; }
   static std::optional<QString> segmentPath(const RecordingScreen* page) { return page->_state.segmentPath; }
+  // Capture has started and the page knows it: its clock runs, and Finish sends the recording
+  // (before, Finish leaves at once). The plugin records a little earlier than this.
+  static bool started(const RecordingScreen* page) { return page->_state.startedAt.has_value(); }
   static QStringList earlierSegments(const RecordingScreen* page) { return page->_state.earlierSegments; }
   static QList<int> marks(const RecordingScreen* page) { return page->_state.marks; }
   static std::optional<QString> marksFile(const RecordingScreen* page) { return page->_marksFile(); }
