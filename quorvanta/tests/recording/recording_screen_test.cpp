@@ -153,9 +153,10 @@ class RecordingScreenTest : public RecordingFixture {
     auto* page = new RecordingScreen(std::move(options));
     page->resize(460, 900);
     recordClose(page, result);
-    // Capture runs once the page has confirmed it and written the journal.
+    // Capture runs once the page has confirmed it and written the journal (a journal an earlier
+    // page left may still be there: the page's own start is what counts).
     qvtest::waitUntil([&] {
-      return RecordingScreenTestPeer::segmentPath(page) && plugin.recording && Prefs::contains("live_recording");
+      return RecordingScreenTestPeer::started(page) && plugin.recording && Prefs::contains("live_recording");
     });
     return page;
   }
