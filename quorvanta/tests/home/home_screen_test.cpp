@@ -2,11 +2,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 
 #include "features/home/folder_chips.h"
 #include "features/home/home_drafts.h"
+#include "features/home/home_links.h"
 #include "l10n/eta_text.h"
 
 using namespace hometest;
@@ -347,10 +349,9 @@ TEST_F(HomeFixture, EscapeFromAPageGivesTheKeyboardBackToItsOpener) {
     QString opener;
     QString menuEntry;  // the entry picked in the menu the opener opens, if any
   };
-  const Case cases[] = {{t->searchEverything(), {}}, {t->askYourMeetings(), {}},
-                        {t->tasksFromAllMeetings(), {}}, {t->selfFabTooltip(), {}},
-                        {t->more(), t->menuTeams()},     {t->more(), t->menuPeople()},
-                        {t->more(), t->menuStats()},     {t->more(), t->menuSettings()}};
+  const Case cases[] = {{t->searchEverything(), {}}, {t->askYourMeetings(), {}},    {t->tasksFromAllMeetings(), {}},
+                        {t->selfFabTooltip(), {}},   {t->more(), t->menuTeams()},   {t->more(), t->menuPeople()},
+                        {t->more(), t->menuStats()}, {t->more(), t->menuSettings()}};
   for (const bool keys : {true, false}) {
     for (const Case& c : cases) {
       SCOPED_TRACE((c.menuEntry.isEmpty() ? c.opener : c.menuEntry).toStdString() + (keys ? " by keys" : " pressed"));
@@ -435,6 +436,32 @@ TEST_F(HomeFixture, ClosingAScreenReloadsAsTheTableSays) {
   ASSERT_TRUE(local.wait().ok());
   EXPECT_EQ(listRequests(), 0u);
   EXPECT_TRUE(home->state().localMeetings.isEmpty());
+}
+
+// Home opens meetings through the window's route table, as every screen does: a row of the
+// service's list, a row kept only on this computer, and a link that names a meeting.
+TEST_F(HomeFixture, MeetingsOpenThroughTheRouteTable) {
+  QStringList opened;
+  routes.openMeeting = [&opened](Navigator*, QString id, std::optional<TaskFocus>) -> QCoro::Task<> {
+    opened << id;
+    co_return;
+  };
+  routes.openLocalMeeting = [&opened](Navigator*, QJsonObject meeting) -> QCoro::Task<> {
+    opened << "on this computer: " + meeting.value("id").toString();
+    co_return;
+  };
+  serve({meeting("m1", "ready")});
+  open();
+  run(HomeScreenTestPeer::openRow(home, 1));
+  run(routePush(home, {.meetingId = "m42"}));
+  LocalStore::instance().save(QJsonObject{
+      {"id", "L1"}, {"title", "On this computer"}, {"started_at", "2026-03-09T10:00:00Z"}, {"purged", true}});
+  const auto forget = qScopeGuard([] { LocalStore::instance().remove("L1"); });
+  reload();
+  ASSERT_EQ(home->model().rows()[1].kind(), HomeRowKind::LocalMeeting);
+  run(HomeScreenTestPeer::openRow(home, 1));
+  EXPECT_EQ(opened, QStringList({"m1", "m42", "on this computer: L1"})) << opened.join(", ").toStdString();
+  EXPECT_EQ(navigator->depth(), 1) << "nothing opened beside the routes";
 }
 
 TEST_F(HomeFixture, TheBarsFollowTheSelectionAndTheTasksPreference) {
