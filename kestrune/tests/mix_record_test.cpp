@@ -47,17 +47,9 @@ TEST(MixBlocks, NeverReachTheSamplesTheyAreMadeFrom) {
 }
 
 struct MixRecordFixture : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / qvtest::runFolderName("kestrune-mix-record-test");
+  qvtest::FreshFolder folder{"kestrune-mix-record-test"};
+  fs::path dir = folder.path;
   fs::path path = dir / "rec.mixing";
-
-  void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
 
   // A record of the microphone track's mixdown whose progress was saved at `progress`, in turn.
   MixRecord Write(const std::vector<uint64_t>& progress) {

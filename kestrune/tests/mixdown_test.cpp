@@ -22,20 +22,11 @@ namespace fs = std::filesystem;
 namespace {
 
 struct MixFixture : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / qvtest::runFolderName("kestrune-mixdown-test");
+  qvtest::FreshFolder folder{"kestrune-mixdown-test"};
+  fs::path dir = folder.path;
   fs::path system = dir / "rec.system.pcm";
   fs::path mic = dir / "rec.mic.pcm";
   fs::path wav = dir / "rec.wav";
-
-  void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
 
   static void WriteTrack(const fs::path& path, const std::vector<float>& samples) {
     std::FILE* f = OpenFile(path, "wb");

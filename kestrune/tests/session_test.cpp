@@ -45,21 +45,13 @@ namespace {
 struct SessionFixture : ::testing::Test {
   Clock& clock = SystemClock();
   SyntheticBackend backend{clock};
-  fs::path dir = fs::temp_directory_path() /
-                 qvtest::runFolderName("kestrune-session-" +
-                                       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  qvtest::FreshFolder folder{"kestrune-session-" +
+                             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
+  fs::path dir = folder.path;
   fs::path wav = dir / "42.wav";
   fs::path systemTrack = dir / "42.system.pcm";
   fs::path micTrack = dir / "42.mic.pcm";
 
-  void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
 
   std::vector<int16_t> WavSamples() const {
     std::vector<uint8_t> bytes(fs::file_size(wav));

@@ -20,9 +20,8 @@ TEST(Wasapi, WithoutAnAudioDeviceStartFailsWithTheNoSpeakersText) {
   EXPECT_EQ(error, "No microphone found.");
   context.reset();
 
-  const fs::path dir = fs::temp_directory_path() / qvtest::runFolderName("kestrune-wasapi-test");
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const qvtest::FreshFolder folder{"kestrune-wasapi-test"};
+  const fs::path& dir = folder.path;
   CaptureSession session(*backend, SystemClock());
   CaptureError failure;
   EXPECT_FALSE(session.Start(dir / "r.system.pcm", dir / "r.mic.pcm", dir / "r.wav", failure));
@@ -30,5 +29,4 @@ TEST(Wasapi, WithoutAnAudioDeviceStartFailsWithTheNoSpeakersText) {
   EXPECT_EQ(failure.text, "No speakers or headphones found to record from.");
   EXPECT_FALSE(fs::exists(dir / "r.system.pcm")) << "a start that fails leaves no track";
   EXPECT_FALSE(session.recording());
-  fs::remove_all(dir);
 }

@@ -143,8 +143,8 @@ Chunk ChunkAt(TrackReader& system, TrackReader& mic, uint64_t index, float* spar
   return {pad(a, la, spareA), pad(b, lb, spareB), length};
 }
 
-std::array<uint8_t, 44> WavHeader(uint32_t samples) {
-  std::array<uint8_t, 44> h{};
+std::array<uint8_t, kWavHeaderBytes> WavHeader(uint32_t samples) {
+  std::array<uint8_t, kWavHeaderBytes> h{};
   const uint32_t dataBytes = samples * 2u;
   std::memcpy(h.data(), "RIFF", 4);
   PutU32(h.data() + 4, dataBytes + 36u);

@@ -9,11 +9,10 @@
 // overlapping loads never open a sheet twice.
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-
-#include <QObject>
 
 #include <chrono>
 #include <functional>

@@ -4,6 +4,7 @@
 // clear or fill each other's folders. Header-only, so that every test program can use it.
 
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -19,5 +20,22 @@ inline std::string runFolderName(const std::string& name) {
   }();
   return name + "-" + tag;
 }
+
+// A fresh, empty folder of this run in the temporary folder, named after `name`; it goes, with what
+// it holds, when the object goes (a test fixture's member: made before the test, removed after it).
+struct FreshFolder {
+  explicit FreshFolder(const std::string& name) : path(std::filesystem::temp_directory_path() / runFolderName(name)) {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~FreshFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  FreshFolder(const FreshFolder&) = delete;
+  FreshFolder& operator=(const FreshFolder&) = delete;
+
+  const std::filesystem::path path;
+};
 
 }  // namespace qvtest
