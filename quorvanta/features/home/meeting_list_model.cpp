@@ -81,35 +81,26 @@ HomeRow meetingRow(const ThreadRow& thread, const MeetingListState& state, const
 // by the service, or waiting to be sent.
 HomeRow draftRow(const QString& path, const MeetingListState& state, const AppLocalizations& t) {
   DraftRow row{.path = path};
-  const auto uploading = state.draftProgress.constFind(path);
-  const auto refusal = state.draftRefusals.constFind(path);
-  const auto owner = state.draftOwners.constFind(path);
-  const auto asking = state.draftsAsking.constFind(path);
-  // The name typed while recording, where there was one.
-  const QString title = state.draftTitles.value(path, t.draftNotUploadedTitle());
-  if (uploading == state.draftProgress.constEnd() && owner != state.draftOwners.constEnd()) {
-    row.title = title;
-    row.subtitle = waitingForAccountText(*owner, t);
-    row.avatar = RowAvatar::Upload;
-    row.deletable = true;
-  } else if (uploading == state.draftProgress.constEnd() && asking != state.draftsAsking.constEnd()) {
-    row.title = title;
-    row.subtitle = t.draftOwnerUnknown(asking->isEmpty() ? t.accountInUse() : isolate(*asking));
-    row.avatar = RowAvatar::Upload;
-    row.deletable = true;
-  } else if (uploading == state.draftProgress.constEnd() && refusal != state.draftRefusals.constEnd()) {
-    row.title = title;
-    row.subtitle = *refusal;  // the service's own words
-    row.avatar = RowAvatar::Error;
-    row.deletable = true;
-  } else if (uploading == state.draftProgress.constEnd()) {
-    row.title = title;
-    row.subtitle = t.draftNotUploadedSubtitle();
-    row.avatar = RowAvatar::Upload;
-  } else {
+  if (const auto uploading = state.draftProgress.constFind(path); uploading != state.draftProgress.constEnd()) {
     row.title = t.uploadingPercent(int(std::lround(*uploading * 100)));
     row.avatar = RowAvatar::Uploading;
     row.progress = std::clamp(*uploading, 0.0, 1.0);
+    return {row};
+  }
+  // The name typed while recording, where there was one.
+  row.title = state.draftTitles.value(path, t.draftNotUploadedTitle());
+  row.avatar = RowAvatar::Upload;
+  row.deletable = true;
+  if (const auto owner = state.draftOwners.constFind(path); owner != state.draftOwners.constEnd()) {
+    row.subtitle = waitingForAccountText(*owner, t);
+  } else if (const auto asking = state.draftsAsking.constFind(path); asking != state.draftsAsking.constEnd()) {
+    row.subtitle = t.draftOwnerUnknown(asking->isEmpty() ? t.accountInUse() : isolate(*asking));
+  } else if (const auto refusal = state.draftRefusals.constFind(path); refusal != state.draftRefusals.constEnd()) {
+    row.subtitle = *refusal;  // the service's own words
+    row.avatar = RowAvatar::Error;
+  } else {
+    row.subtitle = t.draftNotUploadedSubtitle();
+    row.deletable = false;  // waiting to be sent: sent, not deleted, from its row
   }
   return {row};
 }
