@@ -95,8 +95,10 @@ Overlay::Overlay(QWidget* anchor)
       _fade(new QVariantAnimation(this)) {
   setObjectName(QStringLiteral("qvOverlay"));
   setAccessibleRole(this, QAccessible::Dialog);
-  setFocusPolicy(Qt::StrongFocus);
-  setDrawsOwnFocus(this, true);  // it holds the focus to hear its keys; it is no control to ring
+  // It holds the focus to hear its keys when none of its controls has it, but a click between its
+  // controls leaves the keyboard where it was: the field being typed in keeps it.
+  setFocusPolicy(Qt::TabFocus);
+  setDrawsOwnFocus(this, true);  // it is no control to ring
   hide();
   _window->installEventFilter(this);
   _fade->setDuration(200);

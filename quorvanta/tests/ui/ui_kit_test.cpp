@@ -291,6 +291,50 @@ TEST_F(KitTest, TheFocusRingMarksALayersControlNeverTheWholeWindow) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return closed->has_value(); }));
 }
 
+// A click on a layer between its controls (a sheet's margin, a question's text) leaves the keyboard
+// where it was: Enter still sends the field it is in. The layer itself is no place for the keyboard.
+TEST_F(KitTest, AClickBetweenALayersControlsLeavesTheKeyboardOnItsField) {
+  const auto keyboardAt = [] {
+    QWidget* at = QApplication::focusWidget();
+    return at ? at->metaObject()->className() : "nothing";
+  };
+  auto* page = new ui::Button("Rename", ui::Button::Variant::Outlined, window.get());
+  page->show();
+  auto* sheet = new ui::BottomSheet(page);
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(24, 24, 24, 24);
+  auto* field = new ui::TextField("Search or type a name");
+  column->addWidget(field);
+  QSignalSpy submitted(field, &ui::TextField::submitted);
+  sheet->setContent(content);
+  sheet->setInitialFocus(field->lineEdit());
+  auto closed = start(sheet->exec());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return QApplication::focusWidget() == field->lineEdit(); }));
+  // Once it has slid in, the sheet is where a click finds it.
+  ASSERT_TRUE(qvtest::waitUntil(
+      [&] { return content->mapTo(window.get(), QPoint(0, content->height())).y() <= window->height(); }));
+  field->setText("Walker");
+  QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(4, 4));
+  EXPECT_EQ(QApplication::focusWidget(), field->lineEdit())
+      << "the keyboard went to " << keyboardAt();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(submitted.count(), 1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return closed->has_value(); }));
+
+  auto answer = start(ui::confirm(page, "Delete account?", "It cannot be undone.", "Delete", "Cancel", true));
+  ui::Dialog* dialog = openDialog(window.get());
+  ASSERT_NE(dialog, nullptr);
+  auto* cancel = findByText<ui::Button>(dialog, "Cancel");
+  ASSERT_TRUE(qvtest::waitUntil([&] { return QApplication::focusWidget() == cancel; }));
+  QTest::mouseClick(cancel->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_EQ(QApplication::focusWidget(), cancel)
+      << "the keyboard went to " << keyboardAt();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return answer->has_value(); }));
+}
+
 // The question before deleting the account as the keyboard meets it, the ring on its first answer.
 TEST_F(KitTest, RenderingsOfAQuestionWithTheKeyboardOnItsFirstAnswer) {
   qvtest::inEveryLook([&](const qvtest::Look& look) {

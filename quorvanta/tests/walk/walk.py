@@ -337,6 +337,7 @@ class Walk:
         field = self.app.find(t("searchOrTypeName"), ROLE_TEXT_FIELDS)
         atspi.set_text(field, "Walker")
         self.app.wait_text("Walker")
+        self.settled(field)  # the sheet slides in, and grows or shrinks with the rows the name leaves
         x, y, width, height = atspi.extents(field)
         self.d.xdotool("mousemove", x + width // 2, y + height // 2, "click", 1, "key", "Return")
         wait_for("the name on the service", lambda: any("Walker" in r.get("body", "") and r.get("status") == 200
