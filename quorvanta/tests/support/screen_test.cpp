@@ -41,6 +41,10 @@ QString renderToPng(QWidget* widget, const QString& name, QSize size) {
   widget->ensurePolished();
   if (widget->layout()) widget->layout()->activate();
   QCoreApplication::processEvents();
+  // A list lays its rows out on a timer after they change; the screen shows them a moment later,
+  // and so does the rendering.
+  for (QAbstractItemView* view : widget->findChildren<QAbstractItemView*>())
+    if (view->isVisibleTo(widget)) view->doItemsLayout();
   QImage image(widget->size() * 2, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(2.0);
   image.fill(Qt::transparent);
