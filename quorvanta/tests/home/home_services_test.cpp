@@ -1265,7 +1265,6 @@ TEST_F(HomeWork, Renderings) {
     // A recording that the start's recovery is still saving, above the drafts.
     const QString beingSaved = draftsFolder() + "/1719000000000.wav";
     session->recoveries().begin({beingSaved});
-    qvtest::runQueued();  // the list lays its new rows out
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_saving_recording%1").arg(v.suffix), v.size);
     session->recoveries().end(beingSaved);
     {
