@@ -274,14 +274,22 @@ HomeDrafts::HomeDrafts(QWidget* screen, Services services)
   });
 }
 
-QCoro::Task<QStringList> HomeDrafts::pending() const { return _services.pending(); }
+QCoro::Task<DraftListing> HomeDrafts::pending() {
+  // Numbered as it begins; nothing of this object is touched once the reading runs.
+  const quint64 read = ++_readings;
+  QStringList drafts = co_await _services.pending();
+  co_return DraftListing{std::move(drafts), read};
+}
 
 Api& HomeDrafts::_api() const { return *AppContext::of(_screen).api; }
 
-void HomeDrafts::setListed(QStringList drafts, QMap<QString, QString> refusals, QMap<QString, QString> owners) {
+bool HomeDrafts::setListed(const DraftListing& listing, QMap<QString, QString> refusals,
+                           QMap<QString, QString> owners) {
+  if (listing.read < _shownReading) return false;
+  _shownReading = listing.read;
   // An owner record goes with its recording: one whose recording was sent or deleted goes too.
   removeStrayOwnerRecords(draftsFolder());
-  _drafts = std::move(drafts);
+  _drafts = listing.drafts;
   _refusals = std::move(refusals);
   _owners = std::move(owners);
   _titles = draftTitles(_drafts);
@@ -290,6 +298,7 @@ void HomeDrafts::setListed(QStringList drafts, QMap<QString, QString> refusals, 
   for (const QString& path : draftsAskingFirst(_drafts)) _asking.insert(path, email);
   _progress = draftsInFlight(_drafts, _session->uploads());
   emit changed();
+  return true;
 }
 
 namespace {

@@ -68,6 +68,12 @@ QStringList draftsAskingFirst(const QStringList& drafts);
 // The name typed while recording each of `drafts`, where one was.
 QMap<QString, QString> draftTitles(const QStringList& drafts);
 
+// One reading of the drafts folder, numbered in the order the readings began.
+struct DraftListing {
+  QStringList drafts;
+  quint64 read = 0;
+};
+
 // Sends `drafts` one after another into the account signed in now, telling on `anchor` which one
 // goes; one being uploaded already counts as sent once that upload delivered it. True when every
 // one was delivered.
@@ -104,12 +110,13 @@ class HomeDrafts : public QObject {
   // e-mail; empty when not known).
   const QMap<QString, QString>& asking() const { return _asking; }
 
-  // The drafts on disk now (see Services::pending).
-  QCoro::Task<QStringList> pending() const;
-  // Lists `drafts` as a load found them, with their refusals and the accounts that made them (and
-  // the names and unreadable owner records their files hold). Owner records left without their
-  // recording are removed.
-  void setListed(QStringList drafts, QMap<QString, QString> refusals, QMap<QString, QString> owners);
+  // The drafts on disk now (see Services::pending), numbered after every reading begun before.
+  QCoro::Task<DraftListing> pending();
+  // Lists the drafts as a load found them, with their refusals and the accounts that made them
+  // (and the names and unreadable owner records their files hold). Owner records left without
+  // their recording are removed. A listing read before the one shown changes nothing (false): the
+  // folder may have changed in between, and what a later reading found stands.
+  bool setListed(const DraftListing& listing, QMap<QString, QString> refusals, QMap<QString, QString> owners);
 
   // Uploads one draft into the account signed in now: nothing when it is being uploaded already,
   // and never a draft of another account (a tap says which account it waits for). A draft whose
@@ -150,4 +157,6 @@ class HomeDrafts : public QObject {
   QMap<QString, QString> _titles;
   QMap<QString, QString> _asking;
   QSet<QString> _sentByThemselves;  // tried once by themselves: never again by themselves
+  quint64 _readings = 0;            // readings of the folder begun
+  quint64 _shownReading = 0;        // the reading listed now
 };

@@ -68,7 +68,7 @@ bool anyProcessing(const std::optional<QList<qv::MeetingSummary>>& meetings) {
 
 struct HomeScreen::LoadAnswer {
   QList<qv::MeetingSummary> meetings;
-  QStringList drafts;
+  DraftListing drafts;
   QMap<QString, QString> draftRefusals;
   QMap<QString, QString> draftOwners;
   QList<qv::Folder> folders;
@@ -219,7 +219,7 @@ QCoro::Task<> HomeScreen::load(bool silent) {
     auto accountTask = caught(_api().account().getMe());
 
     Caught<MeetingList> meetings = co_await std::move(meetingsTask);
-    Caught<QStringList> drafts = co_await std::move(draftsTask);
+    Caught<DraftListing> drafts = co_await std::move(draftsTask);
     Caught<QList<qv::Folder>> folders = co_await std::move(foldersTask);
     Caught<qv::AccountProfile> account = co_await std::move(accountTask);
     if (!mounted(self)) co_return;
@@ -229,18 +229,18 @@ QCoro::Task<> HomeScreen::load(bool silent) {
     answer.apiTip = std::move(meetings.value->tip);
     answer.tips = std::move(meetings.value->tips);
     answer.drafts = *drafts.value;
-    answer.draftRefusals = draftRefusals(answer.drafts);
+    answer.draftRefusals = draftRefusals(answer.drafts.drafts);
     answer.folders = folders.value.value_or(_state.folders);
     answer.account = account.value;
     // A draft from before recordings named their account belongs to the first account that lists it.
     if (answer.account && answer.account->email && answer.account->userId)
-      claimRecordings(answer.drafts, RecordingOwner{*answer.account->userId, *answer.account->email});
-    answer.draftOwners = draftsOfOtherAccounts(answer.drafts, currentSender(_api().session()));
+      claimRecordings(answer.drafts.drafts, RecordingOwner{*answer.account->userId, *answer.account->email});
+    answer.draftOwners = draftsOfOtherAccounts(answer.drafts.drafts, currentSender(_api().session()));
     answer.localMeetings = localSummaries(co_await LocalStore::instance().listAsync());
     if (!mounted(self)) co_return;
 
     if (number < _state.appliedLoad) co_return;  // a newer answer shows already
-    _startPrompts(answer.account, answer.meetings.isEmpty() && answer.drafts.isEmpty());
+    _startPrompts(answer.account, answer.meetings.isEmpty() && answer.drafts.drafts.isEmpty());
 
     answer.showTasks = prefs::showTasks.get();
     answer.tipSkip = prefs::tipSkip.get();
@@ -262,8 +262,10 @@ QCoro::Task<> HomeScreen::load(bool silent) {
   _state.retryWhenShown = false;
 
   _writeHomeCache(answer.meetings, answer.folders);
-  if (!answer.drafts.isEmpty()) _services.autoRetryDrafts(_drafts, answer.drafts);
-  _services.syncNudges(int(answer.meetings.size() + answer.drafts.size()));
+  // The drafts listed now: a reading that began after this load's may stand instead of its own.
+  const QStringList drafts = _drafts->drafts();
+  if (!drafts.isEmpty()) _services.autoRetryDrafts(_drafts, drafts);
+  _services.syncNudges(int(answer.meetings.size() + drafts.size()));
   _services.syncCalendarReminders(this);
   _services.widgetPromoMaybeShow(this, int(answer.meetings.size()));
   if (_state.localOnly) spawn(_localOnlyMove->move(answer.meetings));
@@ -272,7 +274,7 @@ QCoro::Task<> HomeScreen::load(bool silent) {
 QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError) {
   QPointer self = this;
   // Listing the drafts and the local meetings skips what cannot be read.
-  const std::optional<QStringList> drafts = co_await _drafts->pending();
+  const std::optional<DraftListing> drafts = co_await _drafts->pending();
   if (!mounted(self)) co_return;
   std::optional<QList<qv::MeetingSummary>> local;
   if (drafts && number >= _state.appliedLoad) {
@@ -283,8 +285,8 @@ QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError
   if (showError && number >= _state.appliedLoad) _state.loadError = l10n(this)->couldNotReachServer();
   if (drafts && number >= _state.appliedLoad) {
     const QSignalBlocker together(_drafts);  // shown below, with the rest
-    _drafts->setListed(*drafts, draftRefusals(*drafts),
-                       draftsOfOtherAccounts(*drafts, currentSender(_api().session())));
+    _drafts->setListed(*drafts, draftRefusals(drafts->drafts),
+                       draftsOfOtherAccounts(drafts->drafts, currentSender(_api().session())));
     if (local) _state.localMeetings = std::move(*local);
   }
   refresh();

@@ -644,6 +644,46 @@ TEST_F(HomeWork, ADraftWhoseAnswerWasLostIsNotMadeTwice) {
   EXPECT_EQ(meetingsAtService(), 1);
 }
 
+// A load reads the drafts folder before its answers come. Here the folder gains a draft between an
+// earlier load's reading and its answer; a later load that fails lists the draft; the earlier
+// load's answer, arriving last, must not list the folder as it was before: the draft would be
+// neither shown nor deletable until a reload that nothing starts.
+TEST_F(HomeWork, AnEarlierReadingOfTheFolderNeverHidesADraftListedSince) {
+  services.retryBackoff = {std::chrono::hours(1), std::chrono::hours(1)};  // no reload of its own
+  Completer<bool> release;
+  bool holdNextReading = false;
+  services.pendingDrafts = [&]() -> QCoro::Task<QStringList> {
+    const QStringList listed = pendingDrafts(draftsFolder());
+    if (std::exchange(holdNextReading, false)) co_await release;  // its load waits with what it read
+    co_return listed;
+  };
+  open();
+  ASSERT_TRUE(apitest::waitUntilClientIdle());
+  ASSERT_TRUE(home->state().drafts.isEmpty());
+
+  serve({meeting("m-1", "ready")});
+  holdNextReading = true;
+  apitest::Answers listAnswers("GET", "/api/meetings");
+  Running<void> earlier(home->load(true));
+  ASSERT_TRUE(listAnswers.waitFor(1)) << "its list has come; its reading of the folder waits";
+  ASSERT_FALSE(holdNextReading);
+
+  const QString written = draft("1718000000000.wav");
+  ASSERT_TRUE(writeRecordingOwner(written, RecordingOwner{*api().session().userId(), {}}));
+  svc().clearScripts();
+  svc().forceResponse("GET", "/api/meetings", 500, R"({"error":"busy"})");
+  reload();
+  EXPECT_EQ(home->state().drafts, QStringList{written}) << "a failed load lists the drafts on disk";
+  ASSERT_TRUE(idsOf(home->state().meetings).isEmpty());
+
+  svc().clearScripts();
+  release.complete(true);
+  ASSERT_TRUE(earlier.wait().ok());
+  EXPECT_EQ(idsOf(home->state().meetings), QStringList{"m-1"}) << "the earlier load's answer shows";
+  EXPECT_EQ(home->state().drafts, QStringList{written});
+  EXPECT_TRUE(draftRowOf(written));
+}
+
 TEST_F(HomeWork, EachDraftIsRetriedByItselfOnceAndNeverWhileRecording) {
   services = shippedHomeServices();
   services.showPrivacyNoteOnce = [](HomeScreen*) -> QCoro::Task<> { co_return; };
