@@ -81,6 +81,9 @@ QCoro::Task<> ServiceSession::init() {
 }
 
 QCoro::Task<> ServiceSession::_register() {
+  // The identity this registration takes the place of: one whose token was refused, or one whose
+  // token this computer lost. What it answered here stays the computer's.
+  const std::optional<QString> replaced = prefs::replacedUserId.present() ? prefs::replacedUserId.get() : _userId;
   QString deviceId = prefs::deviceId.getOr({});
   if (deviceId.isEmpty()) {
     deviceId = _freshDeviceId();
@@ -95,6 +98,9 @@ QCoro::Task<> ServiceSession::_register() {
   options.request = Request::registerDevice;
   const QJsonValue answer = co_await _send(QStringLiteral("POST"), QStringLiteral("/api/register"), std::move(options));
   co_await _adoptIdentity(answer, Grant::Device, QStringLiteral("the registration"));
+  if (replaced) prefs::carryAnswers(*replaced, _userId);
+  prefs::replacedUserId.remove();
+  Prefs::sync();
 }
 
 QCoro::Task<QJsonObject> ServiceSession::_adoptIdentity(QJsonValue grantValue, Grant kind, QString what,
@@ -119,6 +125,8 @@ QCoro::Task<QJsonObject> ServiceSession::_adoptIdentity(QJsonValue grantValue, G
   if (kind == Grant::Account) {
     // What the anonymous identity recorded here goes with the account, as its meetings do.
     handRecordingsTo(draftsFolder(), RecordingOwner{newUserId.value_or(QString()), email}, anonymousBefore);
+    // And what it answered here (the minutes language, the options it asked to keep).
+    if (anonymousBefore) prefs::carryAnswers(*anonymousBefore, newUserId);
   }
   co_return grant;
 }
@@ -143,6 +151,7 @@ void ServiceSession::_dropIdentity() {
   _email.reset();
   prefs::userId.remove();
   prefs::anonymousIdentity.remove();
+  prefs::replacedUserId.remove();
 }
 
 QCoro::Task<> ServiceSession::_forgetIdentity() {

@@ -3,6 +3,7 @@
 
 #include "api/transport.h"
 #include "core/async.h"
+#include "store/pref_keys.h"
 
 
 #include <QDir>
@@ -391,8 +392,11 @@ QCoro::Task<bool> ServiceSession::_recoverAuth() {
     co_await credentialStore().remove(tokenKey());
     // The registration that follows is the device's anonymous identity, not the account whose token
     // was refused: the refused account's id must not stand for it (recordings made from now on
-    // belong to the anonymous identity, and go with the account that signs in next).
+    // belong to the anonymous identity, and go with the account that signs in next). What was
+    // answered on this computer stays, also when that registration waits for a later start.
+    const std::optional<QString> refused = _userId;
     _dropIdentity();
+    if (refused) prefs::replacedUserId.set(*refused);
     co_await init();
   } catch (...) { failed = true; }
   _recovering = false;

@@ -25,6 +25,13 @@ enum class Scope { computer, account };
 // goes to the first account that uses the key.
 QString scopedKey(const char* name, Scope scope);
 
+// What identity `from` answered on this computer (its value of every account key) goes with
+// identity `to` that takes its place here: the account that signs in where the device's anonymous
+// identity was used, or the identity a silent registration grants after the one before was lost.
+// A value `to` holds already stays. With `to` not known yet, the values wait as the computer's,
+// for the first account that reads them.
+void carryAnswers(const QString& from, const std::optional<QString>& to);
+
 // A key whose value is a text; absent reads as none (or as the given default).
 struct TextKey {
   const char* name;
@@ -76,6 +83,9 @@ inline constexpr TextKey deviceId{"device_id"};
 // Whether the identity held is the device's anonymous one (absent: not known yet).
 inline constexpr FlagKey anonymousIdentity{"identity_anonymous", false};
 inline constexpr FlagKey signedInBefore{"signed_in_before", false};
+// The identity whose token was refused, until the registration that replaces it has taken its
+// answers (see carryAnswers).
+inline constexpr TextKey replacedUserId{"replaced_user_id"};
 
 // ---- analytics ----
 inline constexpr FlagKey analyticsFirstRecordingSent{"analytics_first_recording_sent", false};

@@ -84,6 +84,19 @@ bool Prefs::contains(const QString& key) { return settings().contains(key); }
 
 void Prefs::remove(const QString& key) { settings().remove(key); }
 
+QStringList Prefs::keysIn(const QString& group) {
+  QSettings& s = settings();
+  s.beginGroup(group);
+  const QStringList keys = s.childKeys();
+  s.endGroup();
+  return keys;
+}
+
+void Prefs::copy(const QString& from, const QString& to) {
+  const QVariant value = settings().value(from);
+  if (value.isValid()) settings().setValue(to, value);
+}
+
 bool Prefs::sync() {
   settings().sync();
   return settings().status() == QSettings::NoError;

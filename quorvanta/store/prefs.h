@@ -29,6 +29,10 @@ class Prefs {
 
   static bool contains(const QString& key);
   static void remove(const QString& key);
+  // The keys directly under `group` ("a/b" for the keys "a/b/…"), without the group's part.
+  static QStringList keysIn(const QString& group);
+  // Sets `to` to the value of `from` as it is stored, whatever its kind; nothing when `from` is absent.
+  static void copy(const QString& from, const QString& to);
 
   // Writes pending changes to disk; false when the store reports an error.
   static bool sync();

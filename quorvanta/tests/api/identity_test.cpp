@@ -2,6 +2,8 @@
 
 #include "tests/support/api_fixture.h"
 
+#include "store/pref_keys.h"
+
 #include <QRegularExpression>
 
 using namespace apitest;
@@ -189,6 +191,61 @@ TEST_F(ApiFixture, ARefusedTokenLeavesNoIdOfTheAccountBefore) {
   svc().forceResponse("GET", "/api/me", 500, "{}", 1);
   ASSERT_TRUE(run(api().session().init()).ok());
   EXPECT_NE(api().session().userId(), ada);
+}
+
+// What this computer was told by one identity stays when another takes its place here: the device's
+// anonymous identity's answers go with the account that signs in (what that account answered here
+// itself stays its own), and a registration after a refused token keeps the answers, also when it
+// waited for a later start.
+TEST_F(ApiFixture, AnswersGoWithTheIdentityThatTakesThePlaceOfTheOneBefore) {
+  registerDevice();
+  const auto signIn = [&](const QString& email) {
+    ASSERT_TRUE(run(api().account().otpRequest(email)).ok());
+    const auto code = svc().lastOtpCode(email.toStdString());
+    ASSERT_TRUE(code);
+    ASSERT_TRUE(run(api().account().otpVerify(email, QString::fromStdString(*code))).ok());
+  };
+  const auto answers = [] {
+    return QStringList{prefs::preferredLanguage.getOr("-"), prefs::askedLanguageOnce.get() ? "asked" : "-",
+                       prefs::processingOptionsRemember.get() ? "kept" : "-", prefs::processingOptionsTier.getOr("-"),
+                       prefs::processingOptionsLanguage.getOr("-")};
+  };
+  const QString anonymous = *api().session().userId();
+  prefs::preferredLanguage.set("German");
+  prefs::askedLanguageOnce.set(true);
+  prefs::processingOptionsRemember.set(true);
+  prefs::processingOptionsTier.set("now");
+
+  signIn("ada@example.com");
+  const QString ada = api().session().userId().value_or(QString());
+  ASSERT_FALSE(ada.isEmpty());
+  ASSERT_NE(ada, anonymous);
+  EXPECT_EQ(answers(), (QStringList{"German", "asked", "kept", "now", "-"})) << "the anonymous identity's answers";
+
+  // Signed out, the device answers anew; the account signs in again and keeps its own language.
+  ASSERT_TRUE(run(api().account().signOut()).ok());
+  prefs::preferredLanguage.set("Spanish");
+  prefs::processingOptionsLanguage.set("Spanish");
+  signIn("ada@example.com");
+  ASSERT_EQ(api().session().userId(), ada);
+  EXPECT_EQ(answers(), (QStringList{"German", "asked", "kept", "now", "Spanish"}));
+
+  // The token is refused: the identity registered in its place keeps the answers.
+  svc().revokeAllTokens();
+  svc().forceResponse("POST", "/api/register", 200, R"({"token":"t-1","user_id":"u-1"})", 1);
+  run(api().account().getMe());
+  ASSERT_EQ(api().session().userId(), QStringLiteral("u-1"));
+  EXPECT_EQ(answers(), (QStringList{"German", "asked", "kept", "now", "Spanish"}));
+
+  // Refused again, and the registration fails: the next start registers, and keeps them.
+  svc().forceResponse("POST", "/api/register", 500, R"({"error":"down"})", -1);
+  run(api().account().getMe());
+  svc().clearScripts();
+  svc().forceResponse("POST", "/api/register", 200, R"({"token":"t-2","user_id":"u-2"})", 1);
+  api().resetState();
+  ASSERT_TRUE(run(api().session().init()).ok());
+  ASSERT_EQ(api().session().userId(), QStringLiteral("u-2"));
+  EXPECT_EQ(answers(), (QStringList{"German", "asked", "kept", "now", "Spanish"}));
 }
 
 TEST_F(ApiFixture, SignInStatusTexts) {
