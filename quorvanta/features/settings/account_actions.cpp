@@ -10,6 +10,7 @@
 #include "features/auth/sign_in_sheet.h"
 #include "features/recording/recording_screen.h"
 #include "features/routes.h"
+#include "features/settings/saved_recordings.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_tiles.h"
 #include "l10n/bidi_text.h"
@@ -58,11 +59,18 @@ RecordingSender sendingIdentity(const ServiceSession& session) {
   return RecordingSender{session.userId(), session.anonymous().value_or(false)};
 }
 
+// What becomes of the recordings of an account being deleted, once the service deleted it.
+struct SettledAtDeletion {
+  QStringList toDelete;     // deleted with the account
+  QList<MovedFile> saved;   // in the folder the user chose; back among the unsent ones while the account stays
+  QStringList savedDrafts;  // the main files of those saved: what was kept beside them goes with the account
+};
+
 // Asks what becomes of `drafts`, the recordings of the account being deleted that never reached the
-// service, and saves them where the user chooses. Answers the recordings to delete once the
-// account is gone (none left when they were saved); none when the deletion does not go on (the
-// question or the folder picker was cancelled, or the recordings could not be saved there).
-QCoro::Task<std::optional<QStringList>> settleBeforeDeletion(QWidget* page, QStringList drafts) {
+// service, and moves them into the folder the user chooses. None when the deletion does not go on
+// (the question or the folder picker was cancelled, or the recordings could not all be moved there:
+// then none was).
+QCoro::Task<std::optional<SettledAtDeletion>> settleBeforeDeletion(QWidget* page, QStringList drafts) {
   QPointer<QWidget> self = page;
   auto t = l10n(page);
   auto* dialog = new ui::ResultDialog<UnsentAtDeletion>(page);
@@ -74,16 +82,16 @@ QCoro::Task<std::optional<QStringList>> settleBeforeDeletion(QWidget* page, QStr
   dialog->addButton(t->saveRecordingsToFolder(), UnsentAtDeletion::Save, ui::Button::Variant::Filled)->setAccent(true);
   const std::optional<UnsentAtDeletion> answer = co_await dialog->exec();
   if (!answer || !mounted(self)) co_return std::nullopt;
-  if (*answer == UnsentAtDeletion::Delete) co_return drafts;
+  if (*answer == UnsentAtDeletion::Delete) co_return SettledAtDeletion{.toDelete = drafts};
   const QString folder = co_await ui::chooseFolder(page, t->chooseRecordingsFolder(), documentsDir());
   if (folder.isEmpty() || !mounted(self)) co_return std::nullopt;
-  for (const QString& draft : drafts) {
-    if (!moveRecordingTo(draft, folder)) {
-      ui::showMessage(page, t->couldNotSaveRecordingsThere());
-      co_return std::nullopt;
-    }
+  // Moved before the deletion is sent, so that a folder that does not take them all stops it.
+  std::optional<QList<MovedFile>> moved = moveRecordingsInto(drafts, folder);
+  if (!moved) {
+    ui::showMessage(page, t->couldNotSaveRecordingsThere());
+    co_return std::nullopt;
   }
-  co_return QStringList{};
+  co_return SettledAtDeletion{.saved = std::move(*moved), .savedDrafts = drafts};
 }
 
 }  // namespace
@@ -184,12 +192,16 @@ QCoro::Task<> SettingsScreen::_deleteAccount() {
     co_return;
   }
   // The recordings that never reached the service are saved where the user chooses, or deleted.
-  QStringList toDelete;
+  SettledAtDeletion unsent;
   if (const QStringList drafts = recordingsOf(pendingDrafts(draftsFolder()), sendingIdentity(api.session()));
       !drafts.isEmpty()) {
-    const std::optional<QStringList> settled = co_await settleBeforeDeletion(this, drafts);
-    if (!settled || !mounted(self)) co_return;
-    toDelete = *settled;
+    std::optional<SettledAtDeletion> settled = co_await settleBeforeDeletion(this, drafts);
+    if (!settled) co_return;
+    unsent = std::move(*settled);
+    if (!mounted(self)) {
+      putBack(unsent.saved);
+      co_return;
+    }
   }
   bool failed = false;
   try {
@@ -201,12 +213,15 @@ QCoro::Task<> SettingsScreen::_deleteAccount() {
     // The client forgets its token only after the service answered the deletion: without one,
     // the account is gone even though a later step failed.
     if (api.session().token().has_value()) {
+      // The account stays, and so do its recordings: those saved are unsent ones again.
+      putBack(unsent.saved);
       if (mounted(self)) ui::showMessage(this, l10n(this)->deleteFailedTryAgain());
       co_return;
     }
   }
-  // The account is gone: so are the recordings the user chose to delete with it.
-  for (const QString& draft : toDelete) deleteRecordingFiles(draft);
+  // The account is gone: so are the recordings the user chose to delete with it, and what was kept
+  // beside those saved.
+  for (const QString& draft : unsent.toDelete + unsent.savedDrafts) deleteRecordingFiles(draft);
   if (mounted(self)) leaveToFirstPage(this);
 }
 

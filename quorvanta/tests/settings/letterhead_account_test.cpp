@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -395,9 +396,15 @@ TEST_F(AccountTest, DeletingTheAccountSavesOrDeletesItsUnsentRecordingsAndNeverS
   ASSERT_TRUE(QDir().mkpath(draftsFolder()));
 
   signIn("ada@example.com");
+  const QString ada = *api().session().userId();
+  // Named as typed while recording, made safe for the file system, each name once.
   const QString adas = recording("1718000000000.wav");
   const QString part = recording("1718000000000-p2.wav");
-  ASSERT_TRUE(writeRecordingOwner(adas, RecordingOwner{*api().session().userId(), "ada@example.com"}));
+  ASSERT_TRUE(writeRecordingOwner(adas, RecordingOwner{ada, "ada@example.com", false, "Board: Q3/Q4 plan", {}}));
+  const QString again = recording("1718000500000.wav");
+  ASSERT_TRUE(writeRecordingOwner(again, RecordingOwner{ada, "ada@example.com", false, "Board: Q3/Q4 plan", {}}));
+  const QString untitled = recording("1718000900000.wav");
+  ASSERT_TRUE(writeRecordingOwner(untitled, RecordingOwner{ada, "ada@example.com"}));
   const QString bobs = recording("1717000000000.wav");
   ASSERT_TRUE(writeRecordingOwner(bobs, RecordingOwner{"bob-id", "bob@example.com"}));
   SettingsScreen* page = settings();
@@ -440,10 +447,15 @@ TEST_F(AccountTest, DeletingTheAccountSavesOrDeletesItsUnsentRecordingsAndNeverS
   ASSERT_TRUE(qvtest::waitUntil([&] { return signedOut == 1; }, 10000));
   EXPECT_EQ(logged("DELETE", "/api/me").size(), 1u);
   EXPECT_TRUE(logged("POST", "/api/meetings").empty());
-  EXPECT_EQ(QDir(kept).entryList(QDir::Files, QDir::Name), (QStringList{"1718000000000-p2.wav", "1718000000000.wav"}));
-  EXPECT_FALSE(QFileInfo::exists(adas));
-  EXPECT_FALSE(QFileInfo::exists(part));
-  EXPECT_FALSE(QFileInfo::exists(ownerFileOf(adas)));
+  const QString startTime =
+      QDateTime::fromMSecsSinceEpoch(1718000900000).toString("yyyy-MM-dd HH.mm.ss");  // no name was typed
+  EXPECT_EQ(QDir(kept).entryList(QDir::Files, QDir::Name),
+            (QStringList{startTime + ".wav", "Board_ Q3_Q4 plan (2).wav", "Board_ Q3_Q4 plan-p2.wav",
+                         "Board_ Q3_Q4 plan.wav"}));
+  for (const QString& gone : {adas, part, again, untitled}) {
+    EXPECT_FALSE(QFileInfo::exists(gone)) << gone.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ownerFileOf(gone))) << gone.toStdString();
+  }
   EXPECT_TRUE(QFileInfo::exists(bobs)) << "another account's recording is not this account's to settle";
 
   // Deleted with the account.
@@ -461,6 +473,72 @@ TEST_F(AccountTest, DeletingTheAccountSavesOrDeletesItsUnsentRecordingsAndNeverS
   EXPECT_FALSE(QFileInfo::exists(cleos));
   EXPECT_FALSE(QFileInfo::exists(ownerFileOf(cleos)));
   EXPECT_TRUE(QFileInfo::exists(bobs));
+}
+
+// Saving the recordings in a folder moves nothing for good before the service deleted the account:
+// a folder that does not take them all, or a deletion that fails, leaves every one an unsent
+// recording of the account, with its name, as before.
+TEST_F(AccountTest, RecordingsSavedForADeletionThatDoesNotHappenStayUnsent) {
+  QTemporaryDir folders;
+  setFolderRootForTest(folders.path());
+  const auto restore = qScopeGuard([] { setFolderRootForTest({}); });
+  int signedOut = 0;
+  installRoutes([&](Routes& routes) { routes.signedOut = [&] { ++signedOut; }; });
+  ASSERT_TRUE(QDir().mkpath(draftsFolder()));
+  signIn("dora@example.com");
+  const QString dora = *api().session().userId();
+  const QString first = recording("1718000000000.wav");
+  const QString firstPart = recording("1718000000000-p2.wav");
+  const QString second = recording("1719000000000.wav");
+  for (const QString& draft : {first, second})
+    ASSERT_TRUE(writeRecordingOwner(draft, RecordingOwner{dora, "dora@example.com", false, "Weekly", {}}));
+  const QString kept = folders.path() + "/kept";
+  ASSERT_TRUE(QDir().mkpath(kept));
+  SettingsScreen* page = settings();
+  const auto t = l10n(page);
+  // Deletes the account, saving its recordings in `kept`; `whilePicking` runs while the picker shows.
+  const auto deleteSavingInKept = [&](const std::function<void()>& whilePicking) {
+    spawn(SettingsScreenTestPeer::deleteAccount(page));
+    answer(true);
+    press(t->saveRecordingsToFolder());
+    QFileDialog* picker = nullptr;
+    ASSERT_TRUE(qvtest::waitUntil([&] { return (picker = qvtest::shownFileDialog(window)) != nullptr; }));
+    picker->setDirectory(kept);
+    whilePicking();
+    static_cast<QDialog*>(picker)->accept();
+  };
+  const auto unsentAsBefore = [&](const QStringList& drafts) {
+    EXPECT_EQ(pendingDrafts(draftsFolder()), drafts);
+    EXPECT_TRUE(QFileInfo::exists(firstPart));
+    for (const QString& draft : drafts) EXPECT_EQ(readOwnerRecord(draft).owner.title, "Weekly") << draft.toStdString();
+    EXPECT_TRUE(QDir(kept).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(logged("POST", "/api/meetings").empty());
+    EXPECT_EQ(signedOut, 0);
+    EXPECT_TRUE(apitest::run(api().account().getMe()).ok()) << "the account stays";
+  };
+
+  // The second cannot be moved (it went meanwhile): the first comes back, and no deletion is sent.
+  const QString secondBytes = second + ".aside";
+  deleteSavingInKept([&] { ASSERT_TRUE(QFile::rename(second, secondBytes)); });
+  EXPECT_TRUE(qvtest::waitUntil([&] { return messageText() == t->couldNotSaveRecordingsThere(); }));
+  EXPECT_TRUE(logged("DELETE", "/api/me").empty());
+  unsentAsBefore({first});
+  ASSERT_TRUE(QFile::rename(secondBytes, second));
+
+  // Offline: the deletion fails, and every recording saved comes back.
+  svc().drop("DELETE", "/api/me", -1);
+  deleteSavingInKept([] {});
+  EXPECT_TRUE(qvtest::waitUntil([&] { return messageText() == t->deleteFailedTryAgain(); }, 10000));
+  svc().clearScripts();
+  EXPECT_FALSE(logged("DELETE", "/api/me").empty());
+  unsentAsBefore({second, first});
+
+  // Once the service deleted the account they are in the folder, and nothing is left beside them.
+  deleteSavingInKept([] {});
+  ASSERT_TRUE(qvtest::waitUntil([&] { return signedOut == 1; }, 10000));
+  EXPECT_EQ(QDir(kept).entryList(QDir::Files, QDir::Name),
+            (QStringList{"Weekly (2).wav", "Weekly-p2.wav", "Weekly.wav"}));
+  EXPECT_TRUE(QDir(draftsFolder()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(AccountTest, AnAnonymousDeviceIsOfferedTheSignInRowAndNoSignOut) {

@@ -7,6 +7,7 @@
 
 #include "features/settings/calendar_reminders.h"
 #include "features/settings/nudges.h"
+#include "features/settings/saved_recordings.h"
 #include "l10n/l10n.h"
 #include "store/pref_keys.h"
 #include "tests/api/run_task.h"
@@ -41,6 +42,37 @@ QStringList titles(const QList<QJsonObject>& events) {
 std::unique_ptr<AppLocalizations> english() { return lookupAppLocalizations(AppLocale(u"en")); }
 
 }  // namespace
+
+// A recording saved in a folder is named as typed: a name every file system takes, or none.
+TEST(SavedRecordings, TypedNamesBecomeNamesEveryFileSystemTakes) {
+  const struct {
+    QString typed;
+    QString stem;
+  } cases[] = {
+      {"Board: Q3/Q4 plan?", "Board_ Q3_Q4 plan_"},
+      {"a<b>c\\d|e*\"f\"", "a_b_c_d_e__f_"},
+      {"  Weekly\n\tsync  ", "Weekly sync"},
+      {"..hidden. ", "hidden"},
+      {"x\x01y\x7f", "x_y_"},
+      {"con", "_con"},
+      {"LPT1.notes", "_LPT1.notes"},
+      {"Console", "Console"},
+      {"Réunion d’équipe 会议", "Réunion d’équipe 会议"},
+      {"", ""},
+      {" . ", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(safeFileStem(c.typed), c.stem) << c.typed.toStdString();
+
+  // A long name is cut between characters, never inside one the reader sees.
+  const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+  QString longName;
+  while (longName.toUtf8().size() < 2 * kMaxStemBytes) longName += family + QStringLiteral("é");
+  const QString cut = safeFileStem(longName);
+  EXPECT_LE(cut.toUtf8().size(), kMaxStemBytes);
+  EXPECT_GT(cut.toUtf8().size(), kMaxStemBytes - family.toUtf8().size() - 3);
+  EXPECT_TRUE(longName.startsWith(cut));
+  EXPECT_TRUE(cut.endsWith(family) || cut.endsWith(QStringLiteral("é"))) << "whole characters only";
+}
 
 TEST(Notifier, KeysMapToFixedIdsAndTheServiceIsUsedAsStated) {
   // The ids are part of what a later run relies on: fixed values, not this build's hash.
