@@ -55,6 +55,8 @@ class TeamDetailScreen : public Page {
   QCoro::Task<> _shareTeamTask(qv::TeamTask task);
   QCoro::Task<> _remindTeamTask(qv::TeamTask task);
   QCoro::Task<> _openTeamMeeting(qv::TeamTask task, bool focus);
+  // The task reminders of the team's meetings follow the loaded tasks (the task list's as well).
+  void _followReminders();
   void _meetingMenu(const QString& meetingId, const QRect& area);
   bool _isOwner() const;
   void refresh();
