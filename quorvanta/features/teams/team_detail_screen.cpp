@@ -440,7 +440,8 @@ QCoro::Task<> TeamDetailScreen::_shareTeamTask(qv::TeamTask task) {
 
 QCoro::Task<> TeamDetailScreen::_remindTeamTask(qv::TeamTask task) {
   // The task's one reminder, the same as the task list's: a click opens this team's page.
-  co_await openReminderSheet(this, task.reminderKey(), {}, taskReminderText(*l10n(this), task.raw, teamTaskRoute(_teamId)));
+  co_await openReminderSheet(this, task.reminderKey(), _state.clock,
+                             taskReminderText(*l10n(this), task.raw, teamTaskRoute(_teamId)));
 }
 
 void TeamDetailScreen::_followReminders() {
@@ -450,7 +451,7 @@ void TeamDetailScreen::_followReminders() {
   for (const qv::TeamSharedMeeting& meeting : _state.team->meetings) scope.meetings.insert(meeting.meetingId);
   QList<TaskRef> tasks;
   for (const qv::TeamTask& task : *_state.tasks) tasks.append(std::make_shared<qv::Task>(qv::Task::fromJson(task.raw)));
-  spawn(reconcileTaskReminders(std::move(tasks), std::move(scope), QDateTime::currentDateTime(), l10n(this)));
+  spawn(reconcileTaskReminders(std::move(tasks), std::move(scope), _state.clock(), l10n(this)));
 }
 
 QCoro::Task<> TeamDetailScreen::_openTeamMeeting(qv::TeamTask task, bool focus) {

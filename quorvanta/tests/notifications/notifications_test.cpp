@@ -25,6 +25,7 @@
 #include "features/self/self_prompt_sheet.h"
 #include "features/settings/nudges.h"
 #include "features/tasks/reminder_sheet.h"
+#include "features/tasks/task_reminders.h"
 #include "features/tasks/tasks_model.h"
 #include "features/tasks/tasks_screen.h"
 #include "features/teams/team_detail_screen.h"
@@ -93,6 +94,7 @@ class Notifications : public apitest::ApiFixture {
   void TearDown() override {
     quit();
     Notifier::clock = nullptr;
+    Notifier::account = [] { return QString(); };
     Notifier::channelName = [](NotificationChannel) { return QString(); };
     Notifier::missedTitle = [](int count) { return QString::number(count); };
     // The app may have sent a call that is still on its way (a notification taken away as a test
@@ -179,6 +181,12 @@ class Notifications : public apitest::ApiFixture {
   }
   // Saves both pickers of a running "Remind me" on `page` and answers the message it shows.
   QString pickersAnswer(QWidget& window, QWidget* page, QCoro::Task<> remind) {
+    // The pickers of an earlier reminder have gone.
+    qvtest::waitUntil([&] {
+      for (auto* d : window.findChildren<ui::Dialog*>())
+        if (d->isVisible()) return false;
+      return true;
+    });
     apitest::Running<void> reminding(std::move(remind));
     QPointer<ui::Dialog> previous;
     for (int step = 0; step < 2; ++step) {
@@ -196,9 +204,8 @@ class Notifications : public apitest::ApiFixture {
     if (!reminding.wait().ok() || !ui::MessageBar::current(page)) return "no answer";
     return ui::MessageBar::current(page)->text();
   }
-  // Sets `screen`'s due date for `task` to the picker's own start (today).
-  apitest::Running<void> setDueThroughPicker(QWidget& window, TasksScreen* screen, const TaskRef& task) {
-    apitest::Running<void> setting(TasksScreenTestPeer::setDueDate(screen, task));
+  // Saves the day picker shown in `window` at its own start (today).
+  void saveDayPicker(QWidget& window) {
     QPointer<ui::Dialog> picker;
     qvtest::waitUntil([&] {
       for (auto* d : window.findChildren<ui::Dialog*>())
@@ -208,7 +215,6 @@ class Notifications : public apitest::ApiFixture {
     if (picker)
       for (auto* button : picker->findChildren<ui::Button*>())
         if (button->text() == "Save") button->click();
-    return setting;
   }
 
   qvtest::NotificationServer server;
@@ -301,7 +307,9 @@ TEST_F(Notifications, ADueDateRemindsAtNineThatMorningUntilItIsRemoved) {
   const TaskRef task = TasksScreenTestPeer::tasks(screen)->first();
 
   // The picker's own start, today: the reminder is at 9 this morning.
-  ASSERT_TRUE(setDueThroughPicker(window, screen, task).wait().ok());
+  apitest::Running<void> setting(TasksScreenTestPeer::setDueDate(screen, task));
+  saveDayPicker(window);
+  ASSERT_TRUE(setting.wait().ok());
   EXPECT_EQ(task->dueDate, now.date().toString("yyyy-MM-dd"));
   EXPECT_EQ(pendingKeys(), QStringList{"due-m1-2"});
   EXPECT_EQ(pendingAt(), QDateTime(now.date(), QTime(9, 0)));
@@ -536,7 +544,7 @@ TEST_F(Notifications, ATaskReminderWaitsForTheAccountThatSetIt) {
   Notifier::account = [&] { return account; };
   LocalNotifications& app = start();
   ASSERT_TRUE(*run(Notifier::remind("a1-0", now.addSecs(60), {"Ann's private task", "From \"1:1\"", "tasks"})).value);
-  ASSERT_TRUE(*run(Notifier::remind("due-a1-0", now.addSecs(120), {"Ann's private task", "", "tasks"},
+  ASSERT_TRUE(*run(Notifier::remind("due-a1-0", now.addSecs(90), {"Ann's private task", "", "tasks"},
                                     ReminderKind::Dated))
                    .value);
 
@@ -544,8 +552,9 @@ TEST_F(Notifications, ATaskReminderWaitsForTheAccountThatSetIt) {
   Notifier::accountChanged();
   {
     QWidget window;
-    showTasks(window);
-    ASSERT_TRUE(apitest::waitUntilClientIdle());
+    TasksScreen* screen = showTasks(window);
+    // Its own following, run to its end.
+    run(reconcileTaskReminders(*TasksScreenTestPeer::tasks(screen), {}, now, lookupAppLocalizations(AppLocale(u"en"))));
   }
   EXPECT_EQ(pendingKeys(), (QStringList{"a1-0", "due-a1-0"})) << "another account's list takes nothing away";
   EXPECT_FALSE(Notifier::userRemindersWaiting()) << "nothing of Bob's keeps the program running";
@@ -557,7 +566,6 @@ TEST_F(Notifications, ATaskReminderWaitsForTheAccountThatSetIt) {
   ASSERT_TRUE(waitFor(2));
   EXPECT_EQ(server.received[1].summary, english->nMissedReminders(2));
   EXPECT_TRUE(app.pending().isEmpty());
-  Notifier::account = [] { return QString(); };
 }
 
 // A team task's reminder is the task's one reminder: set on the team's page it is followed there
@@ -578,6 +586,7 @@ TEST_F(Notifications, ATeamTasksReminderIsTheTasksOneReminderFollowedFromEitherP
   QWidget teamWindow;
   AppContext::install(&teamWindow, AppContext::shipped());
   auto* team = new TeamDetailScreen("t9");
+  TeamDetailScreenTestPeer::clock(team) = [this] { return now; };
   (new QVBoxLayout(&teamWindow))->addWidget(team);
   teamWindow.resize(460, 900);
   teamWindow.show();
@@ -592,7 +601,7 @@ TEST_F(Notifications, ATeamTasksReminderIsTheTasksOneReminderFollowedFromEitherP
   // The task list shows only m1's task: the other meeting's reminder is not its to take away.
   QWidget window;
   TasksScreen* screen = showTasks(window);
-  ASSERT_TRUE(apitest::waitUntilClientIdle());
+  run(reconcileTaskReminders(*TasksScreenTestPeer::tasks(screen), {}, now, lookupAppLocalizations(AppLocale(u"en"))));
   EXPECT_EQ(pendingKeys(), (QStringList{"m1-0", "x7-2"}));
   ASSERT_TRUE(run(TasksScreenTestPeer::toggle(screen, TasksScreenTestPeer::tasks(screen)->first())).ok());
   ASSERT_TRUE(qvtest::waitUntil([&] { return pendingKeys() == QStringList{"x7-2"}; }));
@@ -618,14 +627,11 @@ TEST_F(Notifications, ADueDateSavedAsTheTaskListClosesKeepsItsReminderInStep) {
     auto window = std::make_unique<QWidget>();
     TasksScreen* screen = showTasks(*window);
     const TaskRef task = TasksScreenTestPeer::tasks(screen)->first();
-    std::optional<apitest::Running<void>> saving;
-    if (step)
-      saving.emplace(step(screen, task));
-    else
-      saving.emplace(setDueThroughPicker(*window, screen, task));
+    apitest::Running<void> saving(step ? step(screen, task) : TasksScreenTestPeer::setDueDate(screen, task));
+    if (!step) saveDayPicker(*window);
     qvtest::waitUntil([&] { return svc().lastRequest("PATCH", "/api/meetings/m1/tasks/2").has_value(); });
     window.reset();  // the list closes while the service answers
-    saving->wait();
+    saving.wait();
   };
   closeWhileSaving(nullptr);
   ASSERT_TRUE(qvtest::waitUntil([&] { return pendingKeys() == QStringList{"due-m1-2"}; }));
@@ -806,14 +812,42 @@ TEST(ReminderTexts, ATaskShowsItsTextAndWhereItCameFromWithItsOwner) {
   EXPECT_EQ(selfReminderText(*en, false, "Call mum").title, "Call mum");
 }
 
+// A file of a version that kept no kinds nor accounts reads on: its prompts stay prompts, its due
+// dates' reminders (the only ones keyed "due-") are the app's, the others were asked for, and none
+// names an account. What is written now reads back as it was.
+TEST(ReminderStore, AnOlderFileReadsWithTheKindsItMeantAndKindsAndAccountsRoundTrip) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath("reminders.json");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"({"reminders":[
+    {"key":"nudge_a","at":"2026-12-15T14:00:00","channel":"tasks","title":"N","body":"","route":"record","prompt":true},
+    {"key":"due-m1-0","at":"2026-12-16T09:00:00","channel":"tasks","title":"Ship","body":"","route":"tasks"},
+    {"key":"m1-0","at":"2026-12-16T11:00:00","channel":"tasks","title":"Ship","body":"","route":"tasks"}]})");
+  file.close();
+  ReminderStore store(path);
+  QList<StoredReminder> read = store.load();
+  ASSERT_EQ(read.size(), 3);
+  EXPECT_EQ(read[0].kind, ReminderKind::Prompt);
+  EXPECT_EQ(read[1].kind, ReminderKind::Dated);
+  EXPECT_EQ(read[2].kind, ReminderKind::Asked);
+  for (const StoredReminder& r : read) EXPECT_TRUE(r.account.isEmpty()) << r.key.toStdString();
+
+  read[1].account = "u-ann";
+  read[2].kind = ReminderKind::Dated;
+  store.save(read);
+  EXPECT_EQ(store.load(), read);
+}
+
 TEST(ReminderStore, AFileThatIsNotAListOfRemindersIsKeptAsideAndReadsAsEmpty) {
   QTemporaryDir folder;
   const QString path = folder.filePath("reminders.json");
   ReminderStore store(path);
   EXPECT_TRUE(store.load().isEmpty()) << "no file yet";
 
-  const StoredReminder kept{"k", QDateTime(QDate(2026, 12, 15), QTime(9, 30)), "tasks", "T", "B", "tasks", true};
-  store.save({kept, {"", kept.at, "tasks", "no key", "", "", false}});
+  const StoredReminder kept{
+      "k", QDateTime(QDate(2026, 12, 15), QTime(9, 30)), "tasks", "T", "B", "tasks", true, ReminderKind::Asked, "u1"};
+  store.save({kept, {"", kept.at, "tasks", "no key", "", "", false, ReminderKind::Asked, ""}});
   EXPECT_EQ(store.load(), QList<StoredReminder>{kept}) << "an entry without a key is dropped";
 
   for (const QByteArray& bad : {QByteArray("{not json"), QByteArray("[1,2]"), QByteArray(R"({"reminders":3})")}) {
