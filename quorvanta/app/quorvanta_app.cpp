@@ -33,6 +33,8 @@
 #include "platform/time_zone.h"
 #include "store/folders.h"
 #include "store/local_store.h"
+#include "store/pref_keys.h"
+#include "store/prefs.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
 
@@ -182,17 +184,30 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host, HomeServices home) {
                                                             : texts->taskRemindersChannel();
   };
   Notifier::missedTitle = [](int count) { return systemL10n()->nMissedReminders(count); };
+  // Reminders belong to the account that set them: the session's account signed in (none while
+  // the device's anonymous identity is held or the account is not yet known).
+  Notifier::account = [] {
+    const ServiceSession& session = Api::instance().session();
+    return session.anonymous().value_or(true) ? QString() : session.userId().value_or(QString());
+  };
   spawn(Notifier::startAtLaunch());
-  // Closing the window while reminders the user set are waiting leaves the program in the
-  // notification area, where the system has one, so that they come at their time.
+  // Closing the window while reminders the user asked for are waiting leaves the program in the
+  // notification area, where the system has one, so that they come at their time; the first time,
+  // it says so and how to quit. Otherwise closing the window ends the program.
   auto* background = new BackgroundReminders(
       makeSystemNotificationArea(), {[host] { host->bringToFront(); }, [host] { host->quit(); }},
       [] {
         const auto texts = systemL10n();
         return BackgroundReminders::Texts{texts->remindersWaitingTooltip(), texts->openQuorvanta(),
-                                          texts->quitQuorvanta()};
+                                          texts->quitQuorvanta(), texts->howToQuitFromArea(texts->quitQuorvanta())};
       },
-      [] { return Notifier::userRemindersWaiting(); });
+      [] { return Notifier::userRemindersWaiting(); },
+      [] {
+        if (prefs::toldStaysInArea.get()) return false;
+        prefs::toldStaysInArea.set(true);
+        Prefs::sync();
+        return true;
+      });
   background->setParent(QCoreApplication::instance());
   Notifier::setBackground(background);
   host->setCloseFilter([background = QPointer(background)] { return background && background->windowClosing(); });

@@ -14,6 +14,7 @@
 #include "l10n/l10n.h"
 #include "platform/credential_store.h"
 #include "platform/deep_links.h"
+#include "platform/notifications.h"
 #include "store/pref_keys.h"
 #include "ui/kit.h"
 
@@ -120,6 +121,8 @@ void RootGate::_apply(bool gate, bool offline) {
   _offline = offline;
   _build();
   _syncLinkCapture();
+  // An account signed in or out: its reminders come, another's wait.
+  Notifier::accountChanged();
 }
 
 void RootGate::_syncLinkCapture() {

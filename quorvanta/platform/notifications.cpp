@@ -13,6 +13,7 @@
 std::function<QString(NotificationChannel)> Notifier::channelName = [](NotificationChannel) { return QString(); };
 std::function<QString(int)> Notifier::missedTitle = [](int count) { return QString::number(count); };
 std::function<QDateTime()> Notifier::clock;
+std::function<QString()> Notifier::account = [] { return QString(); };
 
 namespace {
 
@@ -43,14 +44,21 @@ LocalNotifications* local() { return dynamic_cast<LocalNotifications*>(&service(
 QDateTime now() { return Notifier::clock ? Notifier::clock() : QDateTime::currentDateTime(); }
 
 ScheduledNotification notification(const QString& key, const QDateTime& at, NotificationChannel channel, bool inexact,
-                                   bool daily, const NotificationText& text, bool prompt) {
-  return {key, Notifier::idOf(key), at.toTimeZone(Notifier::localZone()), channel, inexact, daily, text, prompt};
+                                   bool daily, const NotificationText& text, ReminderKind kind) {
+  return {key, Notifier::idOf(key), at.toTimeZone(Notifier::localZone()), channel, inexact, daily, text, kind, {}};
+}
+
+// A reminder of the user's that names no account belongs to the one signed in now.
+void stampAccount(ScheduledNotification& n) {
+  if (n.kind != ReminderKind::Prompt && n.account.isEmpty()) n.account = Notifier::account();
 }
 
 QCoro::Task<bool> schedule(QString key, QDateTime at, NotificationChannel channel, bool inexact, NotificationText text,
-                           bool prompt) {
+                           ReminderKind kind) {
   if (!co_await Notifier::ensurePermission()) co_return false;
-  co_await service().change({}, {notification(key, at, channel, inexact, false, text, prompt)});
+  ScheduledNotification n = notification(key, at, channel, inexact, false, text, kind);
+  stampAccount(n);
+  co_await service().change({}, {n});
   co_return true;
 }
 
@@ -111,13 +119,13 @@ QCoro::Task<std::optional<QString>> Notifier::launchPayload() {
   co_return std::exchange(g_launchRoute, std::nullopt);
 }
 
-QCoro::Task<bool> Notifier::remind(QString key, QDateTime at, NotificationText text, bool prompt) {
-  co_return co_await schedule(key, at, NotificationChannel::TaskReminders, false, text, prompt);
+QCoro::Task<bool> Notifier::remind(QString key, QDateTime at, NotificationText text, ReminderKind kind) {
+  co_return co_await schedule(key, at, NotificationChannel::TaskReminders, false, text, kind);
 }
 
 QCoro::Task<bool> Notifier::meetingRemind(QString key, QDateTime at, NotificationText text) {
   try {
-    co_return co_await schedule(key, at, NotificationChannel::MeetingReminders, true, text, /*prompt=*/true);
+    co_return co_await schedule(key, at, NotificationChannel::MeetingReminders, true, text, ReminderKind::Prompt);
   } catch (...) {
     // Permission errors from ensurePermission pass on; a failure of the scheduling itself answers false.
     if (!g_initialised) throw;
@@ -129,7 +137,7 @@ QCoro::Task<bool> Notifier::scheduleDaily(int hour, int minute, NotificationText
   if (!co_await ensurePermission()) co_return false;
   const QDateTime at = nextDaily(now().toTimeZone(localZone()), hour, minute);
   co_await service().change({}, {notification(QStringLiteral("self_daily"), at, NotificationChannel::TaskReminders,
-                                              false, true, text, true)});
+                                              false, true, text, ReminderKind::Prompt)});
   co_return true;
 }
 
@@ -148,14 +156,15 @@ QCoro::Task<bool> Notifier::change(QStringList cancel, QList<ScheduledNotificati
   for (ScheduledNotification& n : schedule) {
     n.id = idOf(n.key);
     n.at = n.at.toTimeZone(localZone());
+    stampAccount(n);
   }
   co_await service().change(std::move(cancel), std::move(schedule));
   co_return true;
 }
 
 ScheduledNotification Notifier::reminder(const QString& key, const QDateTime& at, const NotificationText& text,
-                                         bool prompt) {
-  return notification(key, at, NotificationChannel::TaskReminders, false, false, text, prompt);
+                                         ReminderKind kind) {
+  return notification(key, at, NotificationChannel::TaskReminders, false, false, text, kind);
 }
 
 QCoro::Task<QList<ScheduledNotification>> Notifier::scheduled() {
@@ -184,6 +193,10 @@ bool Notifier::userRemindersWaiting() {
 }
 
 void Notifier::setBackground(BackgroundReminders* background) { g_background = background; }
+
+void Notifier::accountChanged() {
+  if (LocalNotifications* service = local()) service->clockChanged();
+}
 
 QCoro::Task<> Notifier::startAtLaunch() {
   try {

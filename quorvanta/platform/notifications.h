@@ -4,9 +4,13 @@
 // keeps the scheduled reminders in a file of their own, shows each when it is due while the app
 // runs, shows the ones missed while it was closed once at the next start, and hands a click on
 // one to the handler that the home screen installs. Where the system has a notification area, the
-// program stays there when its window closes while reminders the user set are waiting
+// program stays there when its window closes while reminders the user asked for are waiting
 // (BackgroundReminders), so that they come at their time. Where no notification service answers,
 // it does not start and scheduling fails.
+//
+// A reminder the user asked for, or one the app keeps for a date the user gave, belongs to the
+// account signed in when it was set: it is shown only while that account is signed in, and waits
+// for it otherwise (a reminder set while no account was signed in goes to the next that is).
 //
 // A key always maps to the same numeric id (idOf), in this run and the next, so a key stored in a
 // preference can be cancelled by a later run. Callers hand the texts they prepared (a title, a
@@ -24,6 +28,8 @@
 #include <stdexcept>
 
 #include <qcoro/qcorotask.h>
+
+#include "store/reminder_store.h"
 
 // No notification service answers on this computer (none on the session bus, no notification
 // area): nothing can be shown.
@@ -55,9 +61,11 @@ struct ScheduledNotification {
   // Shown again every day at the same local time.
   bool daily = false;
   NotificationText text;
-  // The app's own prompt (a nudge, the daily prompt, a meeting about to start, a morning brief)
-  // rather than a reminder the user set: worth showing only near its time.
-  bool prompt = false;
+  // Asked for by the user, kept by the app for a date the user gave, or the app's own prompt.
+  ReminderKind kind = ReminderKind::Asked;
+  // The user id of the account it belongs to; empty for the app's own prompts. Notifier gives a
+  // reminder that names none the account signed in when it is scheduled.
+  QString account;
 };
 
 // The platform's notification service behind Notifier. This base class is a service that cannot
@@ -94,8 +102,10 @@ class Notifier {
   static QCoro::Task<bool> alreadyGranted();
   // The route of a notification clicked before a handler was installed (the start's), once.
   static QCoro::Task<std::optional<QString>> launchPayload();
-  // `prompt`: the app's own invitation (a nudge), not a reminder the user set.
-  static QCoro::Task<bool> remind(QString key, QDateTime at, NotificationText text = {}, bool prompt = false);
+  // `kind`: asked for by the user ("Remind me"), kept for a date the user gave, or the app's own
+  // invitation (a nudge).
+  static QCoro::Task<bool> remind(QString key, QDateTime at, NotificationText text = {},
+                                  ReminderKind kind = ReminderKind::Asked);
   static QCoro::Task<bool> meetingRemind(QString key, QDateTime at, NotificationText text = {});
   static QCoro::Task<bool> scheduleDaily(int hour, int minute, NotificationText text = {});
   // Cancels the notification of a key. The service is started first when it can be; fails only
@@ -108,7 +118,7 @@ class Notifier {
   static QCoro::Task<bool> change(QStringList cancel, QList<ScheduledNotification> schedule);
   // A reminder on the task-reminders channel, for change().
   static ScheduledNotification reminder(const QString& key, const QDateTime& at, const NotificationText& text,
-                                        bool prompt = false);
+                                        ReminderKind kind = ReminderKind::Asked);
   // The notifications waiting to be shown; none where the service cannot start.
   static QCoro::Task<QList<ScheduledNotification>> scheduled();
   // Waits (blocking) until every change asked for is kept: the program is ending.
@@ -118,8 +128,15 @@ class Notifier {
   // by then: the program then stays in the notification area (BackgroundReminders). Where it
   // cannot, a reminder comes while the program runs, else at its next start.
   static bool remindersOutliveWindow();
-  // Whether reminders the user set (not the app's own prompts) are waiting.
+  // Whether reminders the user asked for are waiting for the account signed in now (neither the
+  // app's own prompts nor the reminders it keeps for due dates, nor another account's).
   static bool userRemindersWaiting();
+
+  // The user id of the account signed in now, empty while none is (the device's anonymous
+  // identity, the sign-in gate); the app sets it from its session.
+  static std::function<QString()> account;
+  // The account signed in changed: its reminders that are due come now, another's wait.
+  static void accountChanged();
   // The app's handling of its window for reminders; null where there is none (tests, a program
   // without a window).
   static void setBackground(BackgroundReminders* background);

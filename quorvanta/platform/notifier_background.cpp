@@ -30,6 +30,10 @@ class SystemNotificationArea : public NotificationArea {
     _shown = true;
   }
 
+  void tell(const QString& title, const QString& text) override {
+    appTrayIcon()->showMessage(title, text, QSystemTrayIcon::Information);
+  }
+
   void hide() override {
     if (!_shown) return;
     _shown = false;
@@ -50,8 +54,13 @@ class SystemNotificationArea : public NotificationArea {
 std::unique_ptr<NotificationArea> makeSystemNotificationArea() { return std::make_unique<SystemNotificationArea>(); }
 
 BackgroundReminders::BackgroundReminders(std::unique_ptr<NotificationArea> area, Window window,
-                                         std::function<Texts()> texts, std::function<bool()> waiting)
-    : _area(std::move(area)), _window(std::move(window)), _texts(std::move(texts)), _waiting(std::move(waiting)) {
+                                         std::function<Texts()> texts, std::function<bool()> waiting,
+                                         std::function<bool()> firstStay)
+    : _area(std::move(area)),
+      _window(std::move(window)),
+      _texts(std::move(texts)),
+      _waiting(std::move(waiting)),
+      _firstStay(std::move(firstStay)) {
   connect(_area.get(), &NotificationArea::openRequested, this, &BackgroundReminders::bringForward);
   connect(_area.get(), &NotificationArea::quitRequested, this, [this] {
     _area->hide();
@@ -66,6 +75,7 @@ bool BackgroundReminders::windowClosing() {
   const Texts texts = _texts ? _texts() : Texts{};
   _area->show(texts.tooltip, texts.open, texts.quit);
   _inBackground = true;
+  if (_firstStay && _firstStay()) _area->tell(texts.tooltip, texts.howToQuit);
   return true;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // Reminders after the window closes. Where the system has a notification area, closing the window
-// while reminders the user set are waiting leaves the program running there, as desktop programs
-// with reminders do: the window is hidden, an icon in the notification area opens it again (a
-// click, or its menu's first entry) or ends the program (the menu's second entry), the reminders
-// come at their time, and a click on one brings the window back. Once the window is back the icon
-// goes. With nothing waiting, closing the window ends the program as before; so do the end of the
+// while reminders the user asked for are waiting leaves the program running there, as desktop
+// programs with reminders do: the window is hidden, an icon in the notification area opens it
+// again (a click, or its menu's first entry) or ends the program (the menu's second entry), the
+// reminders come at their time, and a click on one brings the window back. Once the window is back
+// the icon goes. The first time the program stays, the icon says so and how to quit. With nothing
+// waiting that the user asked for (the app's own prompts and the 9 am reminders of due dates come
+// while the program runs, or at its next start), closing the window ends the program; so do the end of the
 // session and a later start's hand-over, which brings the window back. Where the system has no
 // notification area (a Linux desktop without one, the tests' offscreen platform), the program ends
 // with its window and its reminders come at the next start: Notifier::remindersOutliveWindow() is
@@ -26,6 +28,8 @@ class NotificationArea : public QObject {
   // Shows the icon, named `tooltip`, with a menu of two entries.
   virtual void show(const QString& tooltip, const QString& openText, const QString& quitText) = 0;
   virtual void hide() = 0;
+  // A message from the icon (shown while the icon is).
+  virtual void tell(const QString& title, const QString& text) = 0;
 
  signals:
   // A click on the icon or its menu's first entry.
@@ -54,11 +58,15 @@ class BackgroundReminders : public QObject {
     QString tooltip;
     QString open;
     QString quit;
+    // How to quit while the program waits there, told the first time it stays.
+    QString howToQuit;
   };
 
-  // `waiting` tells whether reminders the user set are waiting (Notifier::userRemindersWaiting).
+  // `waiting` tells whether reminders the user asked for are waiting
+  // (Notifier::userRemindersWaiting); `firstStay` answers true only the first time the program
+  // stays (the caller keeps that it was told).
   BackgroundReminders(std::unique_ptr<NotificationArea> area, Window window, std::function<Texts()> texts,
-                      std::function<bool()> waiting);
+                      std::function<bool()> waiting, std::function<bool()> firstStay = {});
 
   // Whether the program can stay in the notification area.
   bool available() const;
@@ -75,5 +83,6 @@ class BackgroundReminders : public QObject {
   Window _window;
   std::function<Texts()> _texts;
   std::function<bool()> _waiting;
+  std::function<bool()> _firstStay;
   bool _inBackground = false;
 };

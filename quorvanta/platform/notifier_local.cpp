@@ -23,6 +23,9 @@ NotificationChannel channelOf(const QString& key) {
   return key == QLatin1String("meetings") ? NotificationChannel::MeetingReminders : NotificationChannel::TaskReminders;
 }
 
+// Whether a reminder may be shown now: it belongs to no account, or to the one signed in.
+bool forAccountNow(const StoredReminder& r) { return r.account.isEmpty() || r.account == Notifier::account(); }
+
 StoredReminder storedOf(const ScheduledNotification& n) {
   const QDateTime local = n.at.toTimeZone(Notifier::localZone());
   return {n.key,
@@ -32,7 +35,8 @@ StoredReminder storedOf(const ScheduledNotification& n) {
           n.text.body,
           n.text.route,
           n.daily,
-          n.prompt};
+          n.kind,
+          n.account};
 }
 
 }  // namespace
@@ -115,7 +119,8 @@ QList<ScheduledNotification> LocalNotifications::scheduled() {
     n.at = QDateTime(r.at.date(), r.at.time(), Notifier::localZone());
     n.channel = channelOf(r.channel);
     n.daily = r.daily;
-    n.prompt = r.prompt;
+    n.kind = r.kind;
+    n.account = r.account;
     n.text = {r.title, r.body, r.route};
     out.append(n);
   }
@@ -210,7 +215,8 @@ bool LocalNotifications::hasPending() {
 
 bool LocalNotifications::userRemindersWaiting() {
   ensureLoaded();
-  return std::any_of(_reminders.cbegin(), _reminders.cend(), [](const StoredReminder& r) { return !r.prompt; });
+  return std::any_of(_reminders.cbegin(), _reminders.cend(),
+                     [](const StoredReminder& r) { return r.kind == ReminderKind::Asked && forAccountNow(r); });
 }
 
 QList<StoredReminder> LocalNotifications::pending() {
@@ -246,10 +252,12 @@ void LocalNotifications::showDue() {
   QList<StoredReminder> missed;
   for (const StoredReminder& r : _reminders) {
     const qint64 lateMs = QDateTime(r.at.date(), r.at.time(), zone).msecsTo(current);
-    if (lateMs < 0) continue;
-    if (r.prompt && lateMs > kPromptShelfLifeMs) {
+    // Another account's reminder waits until that account is signed in again.
+    if (lateMs < 0 || !forAccountNow(r)) continue;
+    const bool prompt = r.kind == ReminderKind::Prompt;
+    if (prompt && lateMs > kPromptShelfLifeMs) {
       // Its moment has gone: not shown.
-    } else if (!r.prompt && lateMs > kOnTimeMs) {
+    } else if (!prompt && lateMs > kOnTimeMs) {
       missed.append(r);
     } else {
       show(r);
@@ -279,6 +287,7 @@ void LocalNotifications::arm() {
   const QDateTime current = now();
   const QTimeZone zone = Notifier::localZone();
   qint64 wait = std::numeric_limits<qint64>::max();
-  for (const StoredReminder& r : _reminders) wait = std::min(wait, current.msecsTo(QDateTime(r.at.date(), r.at.time(), zone)));
+  for (const StoredReminder& r : _reminders)
+    if (forAccountNow(r)) wait = std::min(wait, current.msecsTo(QDateTime(r.at.date(), r.at.time(), zone)));
   _timer.start(int(std::clamp<qint64>(wait, 0, kLongestWaitMs)));
 }

@@ -2,9 +2,10 @@
 // The app's own notification service: the scheduled reminders live in a ReminderStore file; while
 // the app runs a timer wakes at the next one and the presenter shows it. The ones missed while the
 // app was closed (or the computer slept) are looked at when it starts (or wakes): reminders the
-// user set come once, several of them as one notification that lists them; the app's own prompts
-// come only when they are at most kPromptShelfLifeMs late, else they are dropped (a daily one then
-// moves on to its next day).
+// user set (and those of the dates the user gave) come once, several of them as one notification
+// that lists them; the app's own prompts come only when they are at most kPromptShelfLifeMs late,
+// else they are dropped (a daily one then moves on to its next day). A reminder of an account that
+// is not signed in waits, untouched, until it is (Notifier::account, Notifier::accountChanged).
 //
 // The file is written off the UI thread, on the app's workers, one write at a time so that they
 // land in the order they were made: a change that leaves the reminders as they are writes nothing,
@@ -51,7 +52,8 @@ class LocalNotifications : public QObject, public NotificationService {
   void clockChanged();
   // Whether reminders are waiting in the file.
   bool hasPending();
-  // Whether reminders the user set (not the app's own prompts) are waiting.
+  // Whether reminders the user asked for are waiting for the account signed in now (not the
+  // app's own prompts, nor its reminders of due dates, nor another account's).
   bool userRemindersWaiting();
   QList<StoredReminder> pending();
   // Waits (blocking) until the file holds every change made: the write on its way, then the rest.

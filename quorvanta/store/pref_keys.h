@@ -125,6 +125,8 @@ inline constexpr NumberKey meetingReminderLeadMin{"meeting_reminder_lead_min", 1
 inline constexpr ListKey meetingReminderKeys{"meeting_reminder_keys"};
 inline constexpr TextKey meetingReminderStatus{"meeting_reminder_status"};
 inline constexpr FlagKey nudgePermAsked{"nudge_perm_asked", false};
+// The user was told once that a closed window leaves the program in the notification area.
+inline constexpr FlagKey toldStaysInArea{"told_stays_in_area", false};
 
 // ---- meeting ----
 // The store review and the sign-in suggestion before a first share link: each asked at most once.

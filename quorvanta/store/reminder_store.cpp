@@ -16,6 +16,28 @@
 namespace {
 
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+// Before kinds were kept, the due-date reminders were the only ones under this prefix.
+const QString kOldDueKeyPrefix = QStringLiteral("due-");
+
+QString kindName(ReminderKind kind) {
+  switch (kind) {
+    case ReminderKind::Asked: return QStringLiteral("asked");
+    case ReminderKind::Dated: return QStringLiteral("dated");
+    case ReminderKind::Prompt: return QStringLiteral("prompt");
+  }
+  return QStringLiteral("asked");
+}
+
+// The kind an entry names; an entry written before kinds were kept says only whether it was the
+// app's own prompt, and its due-date reminders are told by their key.
+ReminderKind kindOf(const QJsonObject& o, const QString& key) {
+  const QString name = o.value(QStringLiteral("kind")).toString();
+  if (name == QLatin1String("asked")) return ReminderKind::Asked;
+  if (name == QLatin1String("dated")) return ReminderKind::Dated;
+  if (name == QLatin1String("prompt")) return ReminderKind::Prompt;
+  if (o.value(QStringLiteral("prompt")).toBool()) return ReminderKind::Prompt;
+  return key.startsWith(kOldDueKeyPrefix) ? ReminderKind::Dated : ReminderKind::Asked;
+}
 
 QJsonObject toJson(const StoredReminder& r) {
   QJsonObject o{{QStringLiteral("key"), r.key},
@@ -25,7 +47,10 @@ QJsonObject toJson(const StoredReminder& r) {
                 {QStringLiteral("body"), r.body},
                 {QStringLiteral("route"), r.route}};
   if (r.daily) o.insert(QStringLiteral("daily"), true);
-  if (r.prompt) o.insert(QStringLiteral("prompt"), true);
+  o.insert(QStringLiteral("kind"), kindName(r.kind));
+  // Read by versions that knew only whether a reminder was the app's own prompt.
+  if (r.kind == ReminderKind::Prompt) o.insert(QStringLiteral("prompt"), true);
+  if (!r.account.isEmpty()) o.insert(QStringLiteral("account"), r.account);
   return o;
 }
 
@@ -42,7 +67,8 @@ std::optional<StoredReminder> fromJson(const QJsonValue& value) {
   r.body = o.value(QStringLiteral("body")).toString();
   r.route = o.value(QStringLiteral("route")).toString();
   r.daily = o.value(QStringLiteral("daily")).toBool();
-  r.prompt = o.value(QStringLiteral("prompt")).toBool();
+  r.kind = kindOf(o, r.key);
+  r.account = o.value(QStringLiteral("account")).toString();
   return r;
 }
 

@@ -18,6 +18,19 @@ class ReminderFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Who wanted a reminder, which decides how it is treated.
+enum class ReminderKind {
+  // The user asked for it at this time ("Remind me", the self space's reminders): it keeps the
+  // program in the notification area after its window closes, and comes late rather than never.
+  Asked,
+  // The app reminds of a date the user gave (9 am of a task's due day): it comes while the program
+  // runs, or with the missed reminders at the next start, and never keeps the program running.
+  Dated,
+  // The app's own prompt (a nudge, the daily prompt, a meeting about to start, a morning brief):
+  // worth showing only near its time, dropped when its time passed long ago.
+  Prompt,
+};
+
 struct StoredReminder {
   QString key;
   // Local date-time without an offset.
@@ -30,8 +43,11 @@ struct StoredReminder {
   QString route;
   // Shown every day at the same local time.
   bool daily = false;
-  // The app's own prompt, not a reminder the user set: dropped when its time passed long ago.
-  bool prompt = false;
+  ReminderKind kind = ReminderKind::Asked;
+  // The user id of the account that set it: it is shown only while that account is signed in.
+  // Empty for one that belongs to no account (the app's own prompts) and for one kept by a version
+  // that did not record it (the next account signed in when it is looked at takes it).
+  QString account;
 
   bool operator==(const StoredReminder&) const = default;
 };

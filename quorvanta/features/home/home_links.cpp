@@ -18,6 +18,7 @@
 #include "features/routes.h"
 #include "features/self/self_screen.h"
 #include "features/tasks/tasks_screen.h"
+#include "features/teams/team_detail_screen.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
@@ -164,6 +165,13 @@ RoutePayload::Route routeFromName(const QString& name) {
   return RoutePayload::Route::None;
 }
 
+RoutePayload routePayloadOf(const QString& name) {
+  static const QString team = QStringLiteral("team/");
+  if (name.startsWith(team) && name.size() > team.size())
+    return RoutePayload{.route = RoutePayload::Route::Team, .teamId = name.mid(team.size())};
+  return RoutePayload{.route = routeFromName(name)};
+}
+
 QCoro::Task<> routePush(HomeScreen* screen, RoutePayload payload) {
   QPointer<HomeScreen> self = screen;
   if (!self) co_return;
@@ -182,6 +190,8 @@ QCoro::Task<> routePush(HomeScreen* screen, RoutePayload payload) {
     co_await openTasksScreen(navigator);
   else if (route == RoutePayload::Route::Self)
     co_await openSelfScreen(navigator);
+  else if (route == RoutePayload::Route::Team)
+    co_await openTeamDetailScreen(navigator, payload.teamId);
   else
     co_return;
   if (self) co_await self->load(true);

@@ -31,9 +31,10 @@ DeepLinkRequest parseDeepLink(const QString& link);
 
 // What a tip card or a notification tap asks the home screen to open.
 struct RoutePayload {
-  enum class Route { None, Record, Tasks, Self };
+  enum class Route { None, Record, Tasks, Self, Team };
   Route route = Route::None;
   QString meetingId;  // a meeting to open instead of the route's screen (not for "record")
+  QString teamId;     // the team whose page Team opens
   QString campaign;   // reported to the service as tapped, whatever else the payload asks
   bool operator==(const RoutePayload&) const = default;
 };
@@ -41,6 +42,9 @@ struct RoutePayload {
 // The route a tip, a notification or a reminder names: "record", "tasks" or "self"; anything
 // else opens nothing.
 RoutePayload::Route routeFromName(const QString& name);
+// What a notification's route opens: one of those names, or "team/" and a team's id for that
+// team's page (a team task's reminder).
+RoutePayload routePayloadOf(const QString& name);
 
 // Handles one link; never fails.
 QCoro::Task<> onLink(HomeScreen* screen, QString link);

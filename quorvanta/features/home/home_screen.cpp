@@ -188,7 +188,7 @@ void HomeScreen::_afterFirstFrame() {
   spawn([](QPointer<HomeScreen> self) -> QCoro::Task<> {
     const std::optional<QString> payload = co_await self->_services.notifierLaunchPayload();
     if (!mounted(self) || !payload || payload->isEmpty()) co_return;
-    self->_services.routePush(self, RoutePayload{.route = routeFromName(*payload)});
+    self->_services.routePush(self, routePayloadOf(*payload));
   }(this));
   spawn(_imports->resumePending());
   spawn(_services.reportOrphanedRecording(this));

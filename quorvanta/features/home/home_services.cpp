@@ -36,7 +36,7 @@ HomeServices shippedHomeServices() {
     // forward). Once this screen has gone (signed out: the sign-in gate shows), a click is kept
     // and the next home screen opens it after the sign-in.
     Notifier::setTapHandler(screen,
-                            [route](const QString& name) { route(RoutePayload{.route = routeFromName(name)}); });
+                            [route](const QString& name) { route(routePayloadOf(name)); });
   };
   s.notifierLaunchPayload = [] { return Notifier::launchPayload(); };
   s.initQuickActions = [](HomeScreen* screen) { spawn(initQuickActions(screen)); };

@@ -68,7 +68,7 @@ QCoro::Task<> Nudges::sync(int count) {
     const auto l10n = systemL10n();
     QList<ScheduledNotification> planned;
     for (const PlannedNudge& nudge : plan(count, clock(), *l10n))
-      planned.append(Notifier::reminder(nudge.key, nudge.at, nudge.text, /*prompt=*/true));
+      planned.append(Notifier::reminder(nudge.key, nudge.at, nudge.text, ReminderKind::Prompt));
     // The old plan goes and the new one comes in one change, written only when it differs.
     co_await Notifier::change(keys(), planned);
   } catch (const std::exception&) {

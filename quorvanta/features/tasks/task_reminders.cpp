@@ -1,34 +1,38 @@
 #include "features/tasks/task_reminders.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 
 #include "features/tasks/reminder_sheet.h"
 #include "l10n/l10n.h"
+#include "store/reminder_store.h"
 
 namespace {
 
 const QString kTasksRoute = QStringLiteral("tasks");
+const QString kTeamRoutePrefix = QStringLiteral("team/");
 const QString kDuePrefix = QStringLiteral("due-");
 
 enum class Kind { Due, Remind };
 
-// A reminder of the task list, read from its key ("due-" for a due date's, then the meeting id, "-"
-// and the index).
+// A task's reminder, read from its key ("due-" for a due date's, then the meeting id, "-" and the
+// index) and its route (the task list's, or a team page's).
 struct Waiting {
   ScheduledNotification notification;
   Kind kind = Kind::Remind;
   QString taskKey;  // the key without "due-": the meeting id, "-" and the index
   QString meetingId;
+  std::optional<int> idx;
 };
 
 std::optional<Waiting> taskReminderOf(const ScheduledNotification& n) {
-  if (n.text.route != kTasksRoute || n.prompt || n.daily) return std::nullopt;
-  Waiting w{n, Kind::Remind, n.key, QString()};
+  if (n.kind == ReminderKind::Prompt || n.daily) return std::nullopt;
+  if (n.text.route != kTasksRoute && !n.text.route.startsWith(kTeamRoutePrefix)) return std::nullopt;
+  Waiting w{n, Kind::Remind, n.key, QString(), std::nullopt};
   if (w.taskKey.startsWith(kDuePrefix)) {
     w.kind = Kind::Due;
     w.taskKey = w.taskKey.mid(kDuePrefix.size());
@@ -36,7 +40,15 @@ std::optional<Waiting> taskReminderOf(const ScheduledNotification& n) {
   const qsizetype dash = w.taskKey.lastIndexOf(QLatin1Char('-'));
   if (dash <= 0) return std::nullopt;
   w.meetingId = w.taskKey.left(dash);
+  bool whole = false;
+  const int idx = w.taskKey.mid(dash + 1).toInt(&whole);
+  if (whole) w.idx = idx;
   return w;
+}
+
+// A reminder of the account signed in now, or one that names none (kept by an older version).
+bool ofAccount(const ScheduledNotification& n, const QString& account) {
+  return n.account.isEmpty() || n.account == account;
 }
 
 bool sameText(const NotificationText& a, const NotificationText& b) {
@@ -47,6 +59,12 @@ QString keyOf(Kind kind, const qv::Task& task) {
   return kind == Kind::Due ? dueReminderKey(task) : taskReminderKey(task);
 }
 
+// 9 am of the task's due day, while that is ahead.
+std::optional<QDateTime> dueNine(const qv::Task& task, const QDateTime& now) {
+  const QDate due = QDate::fromString(task.dueDate.value_or(QString()), QStringLiteral("yyyy-MM-dd"));
+  return due.isValid() ? dueReminderAt(now, due) : std::nullopt;
+}
+
 // What ticking a task done took away in this run, by the task's key, for ticking it open again.
 QHash<QString, QList<ScheduledNotification>>& takenByDone() {
   static QHash<QString, QList<ScheduledNotification>> taken;
@@ -55,41 +73,70 @@ QHash<QString, QList<ScheduledNotification>>& takenByDone() {
 
 }  // namespace
 
+QString teamTaskRoute(const QString& teamId) { return kTeamRoutePrefix + teamId; }
+
 TaskReminderPlan followTasks(const QList<ScheduledNotification>& waiting, const QList<TaskRef>& tasks,
-                             const QDateTime& now, const AppLocalizations& l10n) {
+                             const TaskListScope& scope, const QDateTime& now, const AppLocalizations& l10n,
+                             const QString& account) {
+  QSet<QString> listedMeetings;
+  for (const TaskRef& task : tasks) listedMeetings.insert(task->meetingId);
   QList<Waiting> reminders;
-  for (const ScheduledNotification& n : waiting)
-    if (auto w = taskReminderOf(n)) reminders.append(*w);
+  for (const ScheduledNotification& n : waiting) {
+    const std::optional<Waiting> w = taskReminderOf(n);
+    if (!w || !ofAccount(n, account)) continue;
+    const bool spokenFor = scope.kind == TaskListScope::Kind::Own
+                               ? n.text.route == kTasksRoute || listedMeetings.contains(w->meetingId)
+                               : w->kind == Kind::Remind && scope.meetings.contains(w->meetingId);
+    if (spokenFor) reminders.append(*w);
+  }
   QHash<QString, TaskRef> byKey;
   for (const TaskRef& task : tasks) byKey.insert(taskReminderKey(*task), task);
 
-  // Which task each reminder belongs to: the task at its key that shows its text, else a task of
-  // its meeting that shows its text (it moved to another index: an item before it was deleted). A
-  // task whose text no task of its meeting shows any more is gone (deleted, or written anew in the
-  // minutes editor): its reminder goes rather than come with another task's words. A task takes at
-  // most one reminder of each kind.
+  // Which task each reminder belongs to. A task is known within its meeting by what its reminder
+  // shows (its text, its owner, its meeting's title), else by its text alone (an owner or a title
+  // renamed): first the task at the reminder's key, then the one of its meeting nearest its old
+  // index (an item before it was deleted). Two tasks of one text for different owners keep each its
+  // own reminder. A task whose text no task of its meeting shows any more is gone (deleted, or
+  // written anew in the minutes editor): its reminder goes rather than come with another task's
+  // words. A task takes at most one reminder of each kind.
   QList<TaskRef> bound(reminders.size());
   QSet<QString> claimed[2];
-  const auto claim = [&](qsizetype i, const TaskRef& task) {
-    bound[i] = task;
-    claimed[int(reminders[i].kind)].insert(taskReminderKey(*task));
-  };
   const auto unclaimed = [&](qsizetype i, const TaskRef& task) {
     return !claimed[int(reminders[i].kind)].contains(taskReminderKey(*task));
   };
-  for (qsizetype i = 0; i < reminders.size(); ++i) {
-    const TaskRef task = byKey.value(reminders[i].taskKey);
-    if (task && taskTitle(l10n, *task) == reminders[i].notification.text.title && unclaimed(i, task)) claim(i, task);
-  }
-  for (qsizetype i = 0; i < reminders.size(); ++i) {
-    if (bound[i]) continue;
-    for (const TaskRef& task : tasks) {
-      if (task->meetingId != reminders[i].meetingId || !task->idx) continue;
-      if (taskTitle(l10n, *task) != reminders[i].notification.text.title || !unclaimed(i, task)) continue;
-      claim(i, task);
-      break;
+  const auto matches = [&](qsizetype i, const TaskRef& task, bool whole) {
+    const NotificationText shown = reminders[i].notification.text;
+    const NotificationText text = taskReminderText(l10n, *task, shown.route);
+    return text.title == shown.title && (!whole || text.body == shown.body);
+  };
+  const auto bindAtKey = [&](bool whole) {
+    for (qsizetype i = 0; i < reminders.size(); ++i) {
+      if (bound[i]) continue;
+      const TaskRef task = byKey.value(reminders[i].taskKey);
+      if (!task || !unclaimed(i, task) || !matches(i, task, whole)) continue;
+      bound[i] = task;
+      claimed[int(reminders[i].kind)].insert(taskReminderKey(*task));
     }
-  }
+  };
+  const auto bindInMeeting = [&](bool whole) {
+    for (qsizetype i = 0; i < reminders.size(); ++i) {
+      if (bound[i]) continue;
+      TaskRef nearest;
+      for (const TaskRef& task : tasks) {
+        if (task->meetingId != reminders[i].meetingId || !task->idx || !unclaimed(i, task) || !matches(i, task, whole))
+          continue;
+        const int from = reminders[i].idx.value_or(0);
+        if (!nearest || std::abs(*task->idx - from) < std::abs(*nearest->idx - from)) nearest = task;
+      }
+      if (!nearest) continue;
+      bound[i] = nearest;
+      claimed[int(reminders[i].kind)].insert(taskReminderKey(*nearest));
+    }
+  };
+  bindAtKey(true);
+  bindInMeeting(true);
+  bindAtKey(false);
+  bindInMeeting(false);
 
   TaskReminderPlan plan;
   for (qsizetype i = 0; i < reminders.size(); ++i) {
@@ -100,29 +147,47 @@ TaskReminderPlan followTasks(const QList<ScheduledNotification>& waiting, const 
       continue;
     }
     QDateTime at = old.at;
+    ReminderKind kind = old.kind;
     if (reminders[i].kind == Kind::Due) {
-      const QDate due = QDate::fromString(task->dueDate.value_or(QString()), QStringLiteral("yyyy-MM-dd"));
-      const std::optional<QDateTime> nine = due.isValid() ? dueReminderAt(now, due) : std::nullopt;
+      const std::optional<QDateTime> nine = dueNine(*task, now);
       if (!nine) {
         plan.cancel.append(old.key);
         continue;
       }
       at = *nine;
+      kind = ReminderKind::Dated;
     }
     const QString key = keyOf(reminders[i].kind, *task);
-    const NotificationText text = taskReminderText(l10n, *task, kTasksRoute);
-    if (key == old.key && at == old.at && sameText(text, old.text)) continue;
+    const NotificationText text = taskReminderText(l10n, *task, old.text.route);
+    if (key == old.key && at == old.at && sameText(text, old.text) && kind == old.kind && old.account == account)
+      continue;
     if (key != old.key) plan.cancel.append(old.key);
-    plan.schedule.append(Notifier::reminder(key, at, text));
+    ScheduledNotification next = Notifier::reminder(key, at, text, kind);
+    next.account = account;
+    plan.schedule.append(next);
+  }
+
+  // A due date that has no reminder yet (set in the minutes editor, on another device, or saved
+  // while its reminder could not be kept) gets its 9 am one.
+  if (scope.kind == TaskListScope::Kind::Own) {
+    for (const TaskRef& task : tasks) {
+      if (task->done || !task->idx || claimed[int(Kind::Due)].contains(taskReminderKey(*task))) continue;
+      const std::optional<QDateTime> nine = dueNine(*task, now);
+      if (!nine) continue;
+      ScheduledNotification added =
+          Notifier::reminder(dueReminderKey(*task), *nine, taskReminderText(l10n, *task, kTasksRoute), ReminderKind::Dated);
+      added.account = account;
+      plan.schedule.append(added);
+    }
   }
   return plan;
 }
 
-QCoro::Task<> reconcileTaskReminders(QList<TaskRef> tasks, QDateTime now,
+QCoro::Task<> reconcileTaskReminders(QList<TaskRef> tasks, TaskListScope scope, QDateTime now,
                                      std::shared_ptr<const AppLocalizations> l10n) {
   try {
     const QList<ScheduledNotification> waiting = co_await Notifier::scheduled();
-    const TaskReminderPlan plan = followTasks(waiting, tasks, now, *l10n);
+    const TaskReminderPlan plan = followTasks(waiting, tasks, scope, now, *l10n, Notifier::account());
     if (plan.isEmpty()) co_return;
     co_await Notifier::change(plan.cancel, plan.schedule);
   } catch (const std::exception& e) {
@@ -140,9 +205,10 @@ QCoro::Task<> followDone(TaskRef task) {
     }
     QList<ScheduledNotification> taken;
     QStringList keys;
+    const QString account = Notifier::account();
     for (const ScheduledNotification& n : co_await Notifier::scheduled()) {
       const std::optional<Waiting> w = taskReminderOf(n);
-      if (!w || w->taskKey != taskKey) continue;
+      if (!w || w->taskKey != taskKey || !ofAccount(n, account)) continue;
       taken.append(n);
       keys.append(n.key);
     }
@@ -152,4 +218,26 @@ QCoro::Task<> followDone(TaskRef task) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Quorvanta: the task's reminders could not follow it: %s.\n", e.what());
   }
+}
+
+QCoro::Task<std::optional<QString>> followDueDate(TaskRef task, QDateTime now,
+                                                  std::shared_ptr<const AppLocalizations> l10n) {
+  const QString key = dueReminderKey(*task);
+  const std::optional<QDateTime> at = dueNine(*task, now);
+  if (!at) {
+    // A date removed, or moved to today after 9 am: the old day's reminder goes.
+    try {
+      co_await Notifier::cancel(key);
+    } catch (const std::exception&) {
+      // A notification service that never started has nothing of it to forget.
+    }
+    co_return std::nullopt;
+  }
+  try {
+    if (!co_await Notifier::remind(key, *at, taskReminderText(*l10n, *task, kTasksRoute), ReminderKind::Dated))
+      co_return l10n->notificationsOffForApp();
+  } catch (const NotificationsUnavailable&) {
+    co_return l10n->noNotificationService();
+  } catch (const ReminderFileError&) { co_return l10n->couldNotSaveTryAgain(); }
+  co_return std::nullopt;
 }

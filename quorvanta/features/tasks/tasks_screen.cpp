@@ -16,8 +16,6 @@
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
-#include "platform/notifications.h"
-#include "store/reminder_store.h"
 #include "ui/action_sheet.h"
 #include "ui/kit.h"
 #include "ui/metrics.h"
@@ -71,12 +69,21 @@ QCoro::Task<> sendDoneFollowed(Api& api, TaskRef task, bool done) {
   spawn(followDone(task));
 }
 
-// Saves or removes a due date. A failure is told on the window, also when the list has closed
-// meanwhile: it is not bound to the list.
-QCoro::Task<bool> saveDue(Api& api, TaskRef task, std::optional<QDate> due, QPointer<QWidget> window, QString failure) {
-  const auto saved = co_await attempt(sendDue(api, task, due));
-  if (!saved && window) ui::showMessage(window, failure);
-  co_return bool(saved);
+// Saves or removes a due date and then sets or takes away the 9 am reminder the date brings. The
+// whole of it is the user's action, not the list's: it is not bound to the list, so that the
+// reminder follows the saved date also when the list closes meanwhile, and a failure is told on
+// the window.
+QCoro::Task<bool> saveDue(Api& api, TaskRef task, std::optional<QDate> due, QDateTime now, QPointer<QWidget> window,
+                          QString failure, std::shared_ptr<const AppLocalizations> texts) {
+  if (!co_await attempt(sendDue(api, task, due))) {
+    if (window) ui::showMessage(window, failure);
+    co_return false;
+  }
+  task->dueDate = due ? std::optional<QString>(due->toString(QStringLiteral("yyyy-MM-dd"))) : std::nullopt;
+  // The date is saved all the same; only the promised reminder may be missing.
+  if (const std::optional<QString> missing = co_await followDueDate(task, now, texts); missing && window)
+    ui::showMessage(window, *missing);
+  co_return true;
 }
 
 // Tells the service that a task is open again after its screen has closed; nothing is shown.
@@ -188,7 +195,7 @@ BoundTask<> TasksScreen::_load() {
     QList<TaskRef> loaded;
     for (const qv::Task& task : *answer) loaded.append(std::make_shared<qv::Task>(task));
     _state.tasks = std::move(loaded);
-    spawn(reconcileTaskReminders(*_state.tasks, _state.clock(), l10n(this)));
+    spawn(reconcileTaskReminders(*_state.tasks, {}, _state.clock(), l10n(this)));
   } else {
     _state.loadError = l10n(this)->couldNotLoadTasksPull();
   }
@@ -263,47 +270,17 @@ BoundTask<> TasksScreen::_openMeeting(TaskRef task, bool focus) {
 BoundTask<> TasksScreen::_setDueDate(TaskRef task) {
   const auto picked = co_await openDatePicker(this, dueDateBounds(_state.clock(), *task));
   if (!picked) co_return;
-  if (!co_await saveDue(_api(), task, *picked, window(), l10n(this)->couldNotSaveDate())) co_return;
-  task->dueDate = picked->toString(QStringLiteral("yyyy-MM-dd"));
-  refresh();
-  co_await _remindOnDue(task, *picked);
+  const std::shared_ptr<const AppLocalizations> texts = l10n(this);
+  if (co_await saveDue(_api(), task, *picked, _state.clock(), window(), texts->couldNotSaveDate(), texts)) refresh();
 }
 
 BoundTask<> TasksScreen::_clearDueDate(TaskRef task) {
-  if (!co_await saveDue(_api(), task, std::nullopt, window(), l10n(this)->couldNotRemoveDate())) co_return;
-  task->dueDate.reset();
-  refresh();
-  co_await _forgetDueReminder(task);
-}
-
-BoundTask<> TasksScreen::_remindOnDue(TaskRef task, QDate due) {
-  const auto texts = l10n(this);
-  const std::optional<QDateTime> at = dueReminderAt(_state.clock(), due);
-  if (!at) {
-    co_await _forgetDueReminder(task);  // a date moved to today after 9 am: the old day's goes
-    co_return;
-  }
-  QString failure;
-  try {
-    if (!co_await Notifier::remind(dueReminderKey(*task), *at,
-                                   taskReminderText(*texts, *task, QStringLiteral("tasks"))))
-      failure = texts->notificationsOffForApp();
-  } catch (const NotificationsUnavailable&) {
-    failure = texts->noNotificationService();
-  } catch (const ReminderFileError&) { failure = texts->couldNotSaveTryAgain(); }
-  // The date is saved all the same; only the promised reminder is missing.
-  if (!failure.isEmpty()) ui::showMessage(this, failure);
+  const std::shared_ptr<const AppLocalizations> texts = l10n(this);
+  if (co_await saveDue(_api(), task, std::nullopt, _state.clock(), window(), texts->couldNotRemoveDate(), texts))
+    refresh();
 }
 
 Api& TasksScreen::_api() const { return *AppContext::of(this).api; }
-
-QCoro::Task<> TasksScreen::_forgetDueReminder(TaskRef task) {
-  try {
-    co_await Notifier::cancel(dueReminderKey(*task));
-  } catch (const std::exception&) {
-    // A notification service that never started has nothing of it to forget.
-  }
-}
 
 BoundTask<> TasksScreen::_addToCalendar(TaskRef task) {
   const auto texts = l10n(this);

@@ -53,12 +53,10 @@ class TasksScreen : public Page {
   BoundTask<> _toggle(TaskRef task, bool silent = false);
   BoundTask<> _taskSheet(TaskRef task);
   BoundTask<> _openMeeting(TaskRef task, bool focus);
+  // The date and the 9 am reminder it brings are saved by the action (saveDue), also when the list
+  // closes meanwhile; the list shows the saved date while it is open.
   BoundTask<> _setDueDate(TaskRef task);
   BoundTask<> _clearDueDate(TaskRef task);
-  // The reminder a due date promises (9 am that day), or its end when the date goes.
-  BoundTask<> _remindOnDue(TaskRef task, QDate due);
-  // Not bound: the reminder goes also when the list has closed meanwhile.
-  QCoro::Task<> _forgetDueReminder(TaskRef task);
   BoundTask<> _addToCalendar(TaskRef task);
   BoundTask<> _remindMe(TaskRef task);
   BoundTask<> _shareTask(TaskRef task);

@@ -18,6 +18,7 @@
 #include "features/app_context.h"
 #include "features/routes.h"
 #include "features/tasks/reminder_sheet.h"
+#include "features/tasks/task_reminders.h"
 #include "features/tasks/sort_menu_sheet.h"
 #include "features/teams/team_transcript_view.h"
 #include "features/teams/team_widgets.h"
@@ -321,6 +322,7 @@ QCoro::Task<> TeamDetailScreen::_load() {
     QList<qv::TeamTask> loaded = co_await _api().teams().getTeamTasks(_teamId);
     if (!mounted(self)) co_return;
     _state.tasks = std::move(loaded);
+    _followReminders();
     refresh();
   } catch (const ApiError&) { failed = true; }
   if (!mounted(self)) co_return;
@@ -437,8 +439,19 @@ QCoro::Task<> TeamDetailScreen::_shareTeamTask(qv::TeamTask task) {
 }
 
 QCoro::Task<> TeamDetailScreen::_remindTeamTask(qv::TeamTask task) {
-  // The team's page is not a place a notification can open: a click brings the app forward.
-  co_await openReminderSheet(this, task.reminderKey(), {}, taskReminderText(*l10n(this), task.raw, QString()));
+  // The task's one reminder, the same as the task list's: a click opens this team's page.
+  co_await openReminderSheet(this, task.reminderKey(), _state.clock,
+                             taskReminderText(*l10n(this), task.raw, teamTaskRoute(_teamId)));
+}
+
+void TeamDetailScreen::_followReminders() {
+  if (!_state.team || !_state.tasks) return;
+  // The team's open tasks speak for the reminders of its meetings: one not listed is done or gone.
+  TaskListScope scope{TaskListScope::Kind::Team, {}};
+  for (const qv::TeamSharedMeeting& meeting : _state.team->meetings) scope.meetings.insert(meeting.meetingId);
+  QList<TaskRef> tasks;
+  for (const qv::TeamTask& task : *_state.tasks) tasks.append(std::make_shared<qv::Task>(qv::Task::fromJson(task.raw)));
+  spawn(reconcileTaskReminders(std::move(tasks), std::move(scope), _state.clock(), l10n(this)));
 }
 
 QCoro::Task<> TeamDetailScreen::_openTeamMeeting(qv::TeamTask task, bool focus) {

@@ -2,6 +2,7 @@
 // One team's page (its shared meetings, its open tasks grouped by owner, its members and join
 // code) and the read-only view of a meeting shared to it.
 
+#include <QDateTime>
 #include <QList>
 
 #include <functional>
@@ -42,6 +43,8 @@ class TeamDetailScreen : public Page {
     std::optional<QList<qv::TeamTask>> tasks;
     std::optional<QString> displayName;
     std::optional<QString> loadError;
+    // The current local time, for reminders.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
   };
 
   // The service client of the window the screen is on.
@@ -55,6 +58,8 @@ class TeamDetailScreen : public Page {
   QCoro::Task<> _shareTeamTask(qv::TeamTask task);
   QCoro::Task<> _remindTeamTask(qv::TeamTask task);
   QCoro::Task<> _openTeamMeeting(qv::TeamTask task, bool focus);
+  // The task reminders of the team's meetings follow the loaded tasks (the task list's as well).
+  void _followReminders();
   void _meetingMenu(const QString& meetingId, const QRect& area);
   bool _isOwner() const;
   void refresh();

@@ -21,11 +21,14 @@
 #include <memory>
 
 #include "features/app_context.h"
+#include "features/home/home_links.h"
 #include "features/self/self_prompt_sheet.h"
 #include "features/settings/nudges.h"
 #include "features/tasks/reminder_sheet.h"
+#include "features/tasks/task_reminders.h"
 #include "features/tasks/tasks_model.h"
 #include "features/tasks/tasks_screen.h"
+#include "features/teams/team_detail_screen.h"
 #include "l10n/l10n.h"
 #include "notification_server.h"
 #include "platform/notifications.h"
@@ -38,6 +41,7 @@
 #include "tests/support/api_fixture.h"
 #include "tests/support/screen_variants.h"
 #include "tests/tasks/tasks_screen_test_peer.h"
+#include "tests/teams/team_detail_screen_test_peer.h"
 #include "ui/kit.h"
 
 namespace {
@@ -90,6 +94,7 @@ class Notifications : public apitest::ApiFixture {
   void TearDown() override {
     quit();
     Notifier::clock = nullptr;
+    Notifier::account = [] { return QString(); };
     Notifier::channelName = [](NotificationChannel) { return QString(); };
     Notifier::missedTitle = [](int count) { return QString::number(count); };
     // The app may have sent a call that is still on its way (a notification taken away as a test
@@ -158,6 +163,11 @@ class Notifications : public apitest::ApiFixture {
       return ::testing::AssertionFailure() << "shown instead: " << server.received[count - 1].summary.toStdString();
     return ::testing::AssertionSuccess();
   }
+  QString pendingRoute(const QString& key) {
+    for (const StoredReminder& r : _app->pending())
+      if (r.key == key) return r.route;
+    return QString();
+  }
   QStringList pendingKeys() {
     QStringList keys;
     for (const StoredReminder& r : _app->pending()) keys << r.key;
@@ -167,7 +177,17 @@ class Notifications : public apitest::ApiFixture {
   // Makes `screen`'s "Remind me" reminder at the pickers' own start (today at the next full hour)
   // and answers the message it shows.
   QString remindThroughPickers(QWidget& window, TasksScreen* screen, const TaskRef& task) {
-    apitest::Running<void> reminding(TasksScreenTestPeer::remindMe(screen, task));
+    return pickersAnswer(window, screen, TasksScreenTestPeer::remindMe(screen, task));
+  }
+  // Saves both pickers of a running "Remind me" on `page` and answers the message it shows.
+  QString pickersAnswer(QWidget& window, QWidget* page, QCoro::Task<> remind) {
+    // The pickers of an earlier reminder have gone.
+    qvtest::waitUntil([&] {
+      for (auto* d : window.findChildren<ui::Dialog*>())
+        if (d->isVisible()) return false;
+      return true;
+    });
+    apitest::Running<void> reminding(std::move(remind));
     QPointer<ui::Dialog> previous;
     for (int step = 0; step < 2; ++step) {
       QPointer<ui::Dialog> dialog;
@@ -181,8 +201,20 @@ class Notifications : public apitest::ApiFixture {
         if (button->text() == "Save") button->click();
       previous = dialog;
     }
-    if (!reminding.wait().ok() || !ui::MessageBar::current(screen)) return "no answer";
-    return ui::MessageBar::current(screen)->text();
+    if (!reminding.wait().ok() || !ui::MessageBar::current(page)) return "no answer";
+    return ui::MessageBar::current(page)->text();
+  }
+  // Saves the day picker shown in `window` at its own start (today).
+  void saveDayPicker(QWidget& window) {
+    QPointer<ui::Dialog> picker;
+    qvtest::waitUntil([&] {
+      for (auto* d : window.findChildren<ui::Dialog*>())
+        if (d->isVisible()) picker = d;
+      return !picker.isNull();
+    });
+    if (picker)
+      for (auto* button : picker->findChildren<ui::Button*>())
+        if (button->text() == "Save") button->click();
   }
 
   qvtest::NotificationServer server;
@@ -276,21 +308,18 @@ TEST_F(Notifications, ADueDateRemindsAtNineThatMorningUntilItIsRemoved) {
 
   // The picker's own start, today: the reminder is at 9 this morning.
   apitest::Running<void> setting(TasksScreenTestPeer::setDueDate(screen, task));
-  QPointer<ui::Dialog> picker;
-  ASSERT_TRUE(qvtest::waitUntil([&] {
-    for (auto* d : window.findChildren<ui::Dialog*>())
-      if (d->isVisible()) picker = d;
-    return !picker.isNull();
-  }));
-  for (auto* button : picker->findChildren<ui::Button*>())
-    if (button->text() == "Save") button->click();
+  saveDayPicker(window);
   ASSERT_TRUE(setting.wait().ok());
   EXPECT_EQ(task->dueDate, now.date().toString("yyyy-MM-dd"));
   EXPECT_EQ(pendingKeys(), QStringList{"due-m1-2"});
   EXPECT_EQ(pendingAt(), QDateTime(now.date(), QTime(9, 0)));
   EXPECT_FALSE(ui::MessageBar::current(screen)) << "nothing to report when it is set";
-
-  advance(QDateTime(now.date(), QTime(9, 0, 1)));
+  // The user gave a date, not a time to be reminded at: the reminder does not keep the program
+  // running once the window closes. Closed over its time, it comes at the next start.
+  EXPECT_FALSE(Notifier::userRemindersWaiting());
+  quit();
+  advance(QDateTime(now.date(), QTime(11, 0)));
+  start();
   ASSERT_TRUE(waitFor(1));
   EXPECT_EQ(server.received[0].summary, "Book the offsite venue");
   EXPECT_EQ(server.received[0].body, QString::fromUtf8("From \"Planning\" · Ann"));
@@ -381,7 +410,7 @@ TEST_F(Notifications, TheDailyPromptRepeatsEveryDayAndOnceAfterMissedDays) {
 // are not shown; what is still ahead waits.
 TEST_F(Notifications, RemindersMissedForDaysComeAsOneSummaryWithoutTheStalePrompts) {
   start();
-  ASSERT_TRUE(*run(Notifier::remind("nudge_a", now.addSecs(3600), {"Record a meeting", "", "record"}, true)).value);
+  ASSERT_TRUE(*run(Notifier::remind("nudge_a", now.addSecs(3600), {"Record a meeting", "", "record"}, ReminderKind::Prompt)).value);
   ASSERT_TRUE(*run(Notifier::meetingRemind("meet", now.addSecs(7200), {"Weekly starts soon", "", "record"})).value);
   ASSERT_TRUE(*run(Notifier::remind("m1-0", now.addSecs(600), {"Call Ann", "From \"Plan\"", "tasks"})).value);
   ASSERT_TRUE(*run(Notifier::remind("m1-1", now.addSecs(1200), {"Send the deck", "From \"Plan\"", "tasks"})).value);
@@ -440,17 +469,18 @@ TEST_F(Notifications, ReminderConfirmationRenderings) {
 
 // The reminders this computer set for tasks follow them whenever the task list loads, wherever
 // the tasks changed (the minutes editor, another device): done or gone takes them away, a moved due
-// date moves its 9 am reminder, a removed one takes it away, a task that moved to another index
-// keeps its reminder under its new key. Ticking a task done takes its reminders away at once, and
-// its undo gives them back.
+// date moves its 9 am reminder, a removed one takes it away, a date without one gets it, a task
+// that moved to another index keeps its reminder under its new key (of two tasks of one text, each
+// its own). Ticking a task done takes its reminders away at once, and its undo gives them back.
 TEST_F(Notifications, TaskRemindersFollowTheirTasksWhereverTheyChanged) {
   registerDevice();
   svc().forceResponse("GET", "/api/tasks", 200, R"({"tasks":[
     {"meeting_id":"m1","idx":0,"task":"Ship the deck","meeting_title":"Plan","due_date":"2026-12-20"},
     {"meeting_id":"m1","idx":1,"task":"Book the room","meeting_title":"Plan","due_date":"2026-12-18","done":true},
     {"meeting_id":"m1","idx":2,"task":"Call Ann","meeting_title":"Plan"},
-    {"meeting_id":"m1","idx":3,"task":"Order lunch","meeting_title":"Plan"},
+    {"meeting_id":"m1","idx":3,"task":"Order lunch","meeting_title":"Plan","due_date":"2026-12-22"},
     {"meeting_id":"m1","idx":4,"task":"Write the notes","meeting_title":"Plan"},
+    {"meeting_id":"m3","idx":0,"task":"Send the deck","meeting_title":"Plan","owner":"Bob"},
     {"meeting_id":"m2","idx":0,"task":"Plan the quarter","meeting_title":"Plan"}]})");
   svc().forceResponse("POST", "/api/meetings/m2/tasks/0/done", 200, "{}");
   LocalNotifications& app = start();
@@ -465,6 +495,13 @@ TEST_F(Notifications, TaskRemindersFollowTheirTasksWhereverTheyChanged) {
   ASSERT_TRUE(set("m1-3", now.addSecs(7200), "Pay the caterer"));    // deleted: index 3 is another
   ASSERT_TRUE(set("m1-5", now.addSecs(7200), "Write the notes"));    // moved up to index 4
   ASSERT_TRUE(set("m2-0", now.addSecs(86400), "Plan the quarter"));  // as it was
+  // Ann's and Bob's "Send the deck"; Ann's was deleted, Bob's moved up and keeps its own time.
+  const auto setFor = [&](const QString& key, const QDateTime& at, const QString& owner) {
+    return *run(Notifier::remind(key, at, {"Send the deck", QString::fromUtf8("From \"Plan\" · ") + owner, "tasks"}))
+                .value;
+  };
+  ASSERT_TRUE(setFor("m3-0", now.addSecs(3600), "Ann"));
+  ASSERT_TRUE(setFor("m3-1", now.addSecs(3 * 3600), "Bob"));
   ASSERT_TRUE(*run(Notifier::remind("self-n1-0", now.addSecs(60), selfReminderText(*english, true, "Tea"))).value);
   const int before = writes;
 
@@ -477,7 +514,9 @@ TEST_F(Notifications, TaskRemindersFollowTheirTasksWhereverTheyChanged) {
   QMap<QString, QDateTime> waiting;
   for (const StoredReminder& r : app.pending()) waiting.insert(r.key, r.at);
   const QMap<QString, QDateTime> expected{{"due-m1-0", nine(20)},
+                                          {"due-m1-3", nine(22)},
                                           {"m1-4", now.addSecs(7200)},
+                                          {"m3-0", now.addSecs(3 * 3600)},
                                           {"m2-0", now.addSecs(86400)},
                                           {"self-n1-0", now.addSecs(60)}};
   EXPECT_EQ(waiting, expected);
@@ -492,6 +531,117 @@ TEST_F(Notifications, TaskRemindersFollowTheirTasksWhereverTheyChanged) {
   EXPECT_FALSE(quarter->done);
   EXPECT_EQ(app.pending().last().at, now.addSecs(86400));
   EXPECT_EQ(app.pending().last().title, "Plan the quarter");
+}
+
+// A reminder belongs to the account that set it. After a sign-out another account's task list
+// leaves it waiting, and it does not come, nor keep the program running, while that account is
+// signed in; it comes once its own account is signed in again.
+TEST_F(Notifications, ATaskReminderWaitsForTheAccountThatSetIt) {
+  registerDevice();
+  svc().forceResponse("GET", "/api/tasks", 200, R"({"tasks":[
+    {"meeting_id":"b1","idx":0,"task":"Bob's own task","meeting_title":"Sync"}]})");
+  QString account = "ann";
+  Notifier::account = [&] { return account; };
+  LocalNotifications& app = start();
+  ASSERT_TRUE(*run(Notifier::remind("a1-0", now.addSecs(60), {"Ann's private task", "From \"1:1\"", "tasks"})).value);
+  ASSERT_TRUE(*run(Notifier::remind("due-a1-0", now.addSecs(90), {"Ann's private task", "", "tasks"},
+                                    ReminderKind::Dated))
+                   .value);
+
+  account = "bob";
+  Notifier::accountChanged();
+  {
+    QWidget window;
+    TasksScreen* screen = showTasks(window);
+    // Its own following, run to its end.
+    run(reconcileTaskReminders(*TasksScreenTestPeer::tasks(screen), {}, now, lookupAppLocalizations(AppLocale(u"en"))));
+  }
+  EXPECT_EQ(pendingKeys(), (QStringList{"a1-0", "due-a1-0"})) << "another account's list takes nothing away";
+  EXPECT_FALSE(Notifier::userRemindersWaiting()) << "nothing of Bob's keeps the program running";
+  advance(now.addSecs(180));
+  EXPECT_TRUE(probeComesNext(1)) << "Ann's reminders do not show to Bob";
+
+  account = "ann";
+  Notifier::accountChanged();
+  ASSERT_TRUE(waitFor(2));
+  EXPECT_EQ(server.received[1].summary, english->nMissedReminders(2));
+  EXPECT_TRUE(app.pending().isEmpty());
+}
+
+// A team task's reminder is the task's one reminder: set on the team's page it is followed there
+// and on the task list (ticked done there, it goes), and a click on it opens the team's page.
+TEST_F(Notifications, ATeamTasksReminderIsTheTasksOneReminderFollowedFromEitherPage) {
+  registerDevice();
+  svc().forceResponse("GET", "/api/teams/t9", 200,
+                      R"({"name":"Crew","meetings":[{"meeting_id":"m1"},{"meeting_id":"x7"}],"members":[]})");
+  svc().forceResponse("GET", "/api/teams/t9/tasks", 200, R"({"tasks":[
+    {"meeting_id":"m1","idx":0,"task":"Ship the deck","owner":"Ann","meeting_title":"Plan"},
+    {"meeting_id":"x7","idx":2,"task":"Review the budget","owner":"Cy","meeting_title":"Budget"}]})",
+                      1);
+  svc().forceResponse("GET", "/api/tasks", 200, R"({"tasks":[
+    {"meeting_id":"m1","idx":0,"task":"Ship the deck","owner":"Ann","meeting_title":"Plan"}]})");
+  svc().forceResponse("POST", "/api/meetings/m1/tasks/0/done", 200, "{}");
+  now = QDateTime(QDate::currentDate(), QTime(10, 59));
+  start();
+  QWidget teamWindow;
+  AppContext::install(&teamWindow, AppContext::shipped());
+  auto* team = new TeamDetailScreen("t9");
+  TeamDetailScreenTestPeer::clock(team) = [this] { return now; };
+  (new QVBoxLayout(&teamWindow))->addWidget(team);
+  teamWindow.resize(460, 900);
+  teamWindow.show();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return TeamDetailScreenTestPeer::tasks(team).has_value(); }));
+  for (const qv::TeamTask& task : *TeamDetailScreenTestPeer::tasks(team))
+    EXPECT_TRUE(pickersAnswer(teamWindow, team, TeamDetailScreenTestPeer::remindTeamTask(team, task))
+                    .startsWith("Reminder set for "));
+  ASSERT_EQ(pendingKeys(), (QStringList{"m1-0", "x7-2"}));
+  const QString route = pendingRoute("m1-0");
+  EXPECT_EQ(routePayloadOf(route), (RoutePayload{.route = RoutePayload::Route::Team, .teamId = "t9"}));
+
+  // The task list shows only m1's task: the other meeting's reminder is not its to take away.
+  QWidget window;
+  TasksScreen* screen = showTasks(window);
+  run(reconcileTaskReminders(*TasksScreenTestPeer::tasks(screen), {}, now, lookupAppLocalizations(AppLocale(u"en"))));
+  EXPECT_EQ(pendingKeys(), (QStringList{"m1-0", "x7-2"}));
+  ASSERT_TRUE(run(TasksScreenTestPeer::toggle(screen, TasksScreenTestPeer::tasks(screen)->first())).ok());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return pendingKeys() == QStringList{"x7-2"}; }));
+
+  // Done elsewhere, the team's task is no longer among its open ones: its reminder goes too.
+  svc().forceResponse("GET", "/api/teams/t9/tasks", 200, R"({"tasks":[]})");
+  ASSERT_TRUE(run(TeamDetailScreenTestPeer::load(team)).ok());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return pendingKeys().isEmpty(); }));
+}
+
+// The 9 am reminder goes with the saved date also when the task list closes while the date is
+// being saved; so does its removal.
+TEST_F(Notifications, ADueDateSavedAsTheTaskListClosesKeepsItsReminderInStep) {
+  registerDevice();
+  svc().forceResponse("GET", "/api/tasks", 200, R"({"tasks":[
+    {"meeting_id":"m1","idx":2,"task":"Book the offsite venue","owner":"Ann","meeting_title":"Planning"}]})");
+  svc().forceResponse("PATCH", "/api/meetings/m1/tasks/2", 200, "{}");
+  now = QDateTime(QDate::currentDate(), QTime(7, 30));
+  start();
+  const auto closeWhileSaving = [&](const std::function<QCoro::Task<>(TasksScreen*, TaskRef)>& step) {
+    svc().clearRequests();
+    svc().delay("PATCH", "/api/meetings/m1/tasks/2", std::chrono::milliseconds(qvtest::scaled(300)), 1);
+    auto window = std::make_unique<QWidget>();
+    TasksScreen* screen = showTasks(*window);
+    const TaskRef task = TasksScreenTestPeer::tasks(screen)->first();
+    apitest::Running<void> saving(step ? step(screen, task) : TasksScreenTestPeer::setDueDate(screen, task));
+    if (!step) saveDayPicker(*window);
+    qvtest::waitUntil([&] { return svc().lastRequest("PATCH", "/api/meetings/m1/tasks/2").has_value(); });
+    window.reset();  // the list closes while the service answers
+    saving.wait();
+  };
+  closeWhileSaving(nullptr);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return pendingKeys() == QStringList{"due-m1-2"}; }));
+  EXPECT_EQ(pendingAt(), QDateTime(now.date(), QTime(9, 0)));
+
+  svc().forceResponse("GET", "/api/tasks", 200, R"({"tasks":[
+    {"meeting_id":"m1","idx":2,"task":"Book the offsite venue","owner":"Ann","meeting_title":"Planning",
+     "due_date":")" + now.date().toString("yyyy-MM-dd").toStdString() + R"("}]})");
+  closeWhileSaving([](TasksScreen* screen, TaskRef task) { return TasksScreenTestPeer::clearDueDate(screen, task); });
+  ASSERT_TRUE(qvtest::waitUntil([&] { return pendingKeys().isEmpty(); }));
 }
 
 // Where the system has a notification area, closing the window while a reminder the user set is
@@ -510,6 +660,8 @@ TEST_F(Notifications, AClosedWindowWaitsInTheNotificationAreaWhileRemindersAreWa
       texts = {tooltip, open, quit};
     }
     void hide() override { shown = false; }
+    void tell(const QString& title, const QString& text) override { told << title + " | " + text; }
+    QStringList told;
   };
   start();
   auto owned = std::make_unique<FakeArea>();
@@ -520,17 +672,21 @@ TEST_F(Notifications, AClosedWindowWaitsInTheNotificationAreaWhileRemindersAreWa
       std::move(owned), {[&] { ++windowShown; }, [&] { ++quits; }},
       [&] {
         return BackgroundReminders::Texts{english->remindersWaitingTooltip(), english->openQuorvanta(),
-                                          english->quitQuorvanta()};
+                                          english->quitQuorvanta(),
+                                          english->howToQuitFromArea(english->quitQuorvanta())};
       },
-      [] { return Notifier::userRemindersWaiting(); });
+      [] { return Notifier::userRemindersWaiting(); },
+      [told = false]() mutable { return !std::exchange(told, true); });
   Notifier::setBackground(&background);
   EXPECT_TRUE(Notifier::remindersOutliveWindow());
   EXPECT_EQ(reminderSetText(*english, QDateTime(QDate(2026, 12, 17), QTime(9, 0)), !Notifier::remindersOutliveWindow()),
             "Reminder set for Dec 17, 2026, 9:00 AM.");
 
   EXPECT_FALSE(background.windowClosing()) << "nothing waits";
-  ASSERT_TRUE(*run(Notifier::remind("nudge_a", now.addSecs(3600), {"Record a meeting", "", "record"}, true)).value);
+  ASSERT_TRUE(*run(Notifier::remind("nudge_a", now.addSecs(3600), {"Record a meeting", "", "record"}, ReminderKind::Prompt)).value);
   EXPECT_FALSE(background.windowClosing()) << "only the app's own prompt waits";
+  ASSERT_TRUE(*run(Notifier::remind("due-m1-0", now.addSecs(86400), {"Call Ann", "", "tasks"}, ReminderKind::Dated)).value);
+  EXPECT_FALSE(background.windowClosing()) << "only a due date's reminder waits";
   EXPECT_FALSE(area.shown);
 
   ASSERT_TRUE(*run(Notifier::remind("m1-0", now.addSecs(60), {"Call Ann", "From \"Plan\"", "tasks"})).value);
@@ -539,6 +695,9 @@ TEST_F(Notifications, AClosedWindowWaitsInTheNotificationAreaWhileRemindersAreWa
   EXPECT_TRUE(area.shown);
   EXPECT_EQ(area.texts,
             (QStringList{"Quorvanta is running to show your reminders", "Open Quorvanta", "Quit Quorvanta"}));
+  EXPECT_EQ(area.told, QStringList{QString::fromUtf8("Quorvanta is running to show your reminders | To quit it, "
+                                                     "choose \u201cQuit Quorvanta\u201d in its icon's menu.")})
+      << "the first time it stays, it says so and how to quit";
   QStringList opened;
   Notifier::setTapHandler([&](const QString& route) { opened << route; });
   advance(now.addSecs(61));
@@ -560,6 +719,7 @@ TEST_F(Notifications, AClosedWindowWaitsInTheNotificationAreaWhileRemindersAreWa
   emit area.quitRequested();
   EXPECT_EQ(quits, 1);
   EXPECT_FALSE(area.shown);
+  EXPECT_EQ(area.told.size(), 1) << "told once";
 
   // No notification area: the window's close ends the program, and a reminder's confirmation says
   // that it shows while the program is open.
@@ -652,14 +812,42 @@ TEST(ReminderTexts, ATaskShowsItsTextAndWhereItCameFromWithItsOwner) {
   EXPECT_EQ(selfReminderText(*en, false, "Call mum").title, "Call mum");
 }
 
+// A file of a version that kept no kinds nor accounts reads on: its prompts stay prompts, its due
+// dates' reminders (the only ones keyed "due-") are the app's, the others were asked for, and none
+// names an account. What is written now reads back as it was.
+TEST(ReminderStore, AnOlderFileReadsWithTheKindsItMeantAndKindsAndAccountsRoundTrip) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath("reminders.json");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"({"reminders":[
+    {"key":"nudge_a","at":"2026-12-15T14:00:00","channel":"tasks","title":"N","body":"","route":"record","prompt":true},
+    {"key":"due-m1-0","at":"2026-12-16T09:00:00","channel":"tasks","title":"Ship","body":"","route":"tasks"},
+    {"key":"m1-0","at":"2026-12-16T11:00:00","channel":"tasks","title":"Ship","body":"","route":"tasks"}]})");
+  file.close();
+  ReminderStore store(path);
+  QList<StoredReminder> read = store.load();
+  ASSERT_EQ(read.size(), 3);
+  EXPECT_EQ(read[0].kind, ReminderKind::Prompt);
+  EXPECT_EQ(read[1].kind, ReminderKind::Dated);
+  EXPECT_EQ(read[2].kind, ReminderKind::Asked);
+  for (const StoredReminder& r : read) EXPECT_TRUE(r.account.isEmpty()) << r.key.toStdString();
+
+  read[1].account = "u-ann";
+  read[2].kind = ReminderKind::Dated;
+  store.save(read);
+  EXPECT_EQ(store.load(), read);
+}
+
 TEST(ReminderStore, AFileThatIsNotAListOfRemindersIsKeptAsideAndReadsAsEmpty) {
   QTemporaryDir folder;
   const QString path = folder.filePath("reminders.json");
   ReminderStore store(path);
   EXPECT_TRUE(store.load().isEmpty()) << "no file yet";
 
-  const StoredReminder kept{"k", QDateTime(QDate(2026, 12, 15), QTime(9, 30)), "tasks", "T", "B", "tasks", true};
-  store.save({kept, {"", kept.at, "tasks", "no key", "", "", false}});
+  const StoredReminder kept{
+      "k", QDateTime(QDate(2026, 12, 15), QTime(9, 30)), "tasks", "T", "B", "tasks", true, ReminderKind::Asked, "u1"};
+  store.save({kept, {"", kept.at, "tasks", "no key", "", "", false, ReminderKind::Asked, ""}});
   EXPECT_EQ(store.load(), QList<StoredReminder>{kept}) << "an entry without a key is dropped";
 
   for (const QByteArray& bad : {QByteArray("{not json"), QByteArray("[1,2]"), QByteArray(R"({"reminders":3})")}) {

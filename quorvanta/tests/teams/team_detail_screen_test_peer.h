@@ -18,6 +18,10 @@ class TeamDetailScreenTestPeer {
   static QCoro::Task<> leaveOrDelete(TeamDetailScreen* s) { return s->_leaveOrDelete(); }
   static QCoro::Task<> shareCode(TeamDetailScreen* s) { return s->_shareCode(); }
   static QCoro::Task<> removeMeeting(TeamDetailScreen* s, QString id) { return s->_removeMeeting(std::move(id)); }
+  static std::function<QDateTime()>& clock(TeamDetailScreen* s) { return s->_state.clock; }
+  static QCoro::Task<> remindTeamTask(TeamDetailScreen* s, qv::TeamTask task) {
+    return s->_remindTeamTask(std::move(task));
+  }
   static QCoro::Task<> shareTeamTask(TeamDetailScreen* s, qv::TeamTask task) {
     return s->_shareTeamTask(std::move(task));
   }
