@@ -74,9 +74,10 @@ QString withoutIsolates(const QString& text) {
 }
 
 QLabel* wrapped(const QString& text, ui::TextStyle style = ui::TextStyle::BodyMedium) {
-  auto* l = ui::label(text, style);
+  // Laid out in the direction of its sentence, also when it starts with a value of the other one.
+  auto* l = ui::label(inSentenceDirection(text), style);
   // Read without the isolates that lay its values out on the screen.
-  if (const QString read = withoutIsolates(text); read != text) l->setAccessibleName(read);
+  if (const QString read = withoutIsolates(text); read != l->text()) l->setAccessibleName(read);
   l->setWordWrap(true);
   l->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return l;
@@ -174,7 +175,7 @@ void addPreviousItems(QVBoxLayout* box, const MinutesTab::Inputs& in, const AppL
 // An action item's card: its state's mark, its task and the line under it (owner, due).
 ui::Card* actionItemCard(const MinutesTab::Inputs& in, const AppLocalizations& l10n, const qv::ActionItem& item) {
   auto* card = new ui::Card(ui::Card::Variant::Outlined);
-  const QString subtitle = actionItemSubtitle(l10n, in.meeting, item);
+  const QString subtitle = actionItemSubtitle(l10n, in.meeting, item, QDateTime::currentDateTime());
   // A stop for Tab, read as the item (whether it is done, its task, owner and due). The mark
   // beside it only tells the state (a tick once done, a dot while open): the task list ticks.
   card->setFocusPolicy(Qt::TabFocus);
