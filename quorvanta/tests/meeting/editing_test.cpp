@@ -97,7 +97,7 @@ TEST(MinutesSaveBody, SendsTextsAsTypedAndDropsBlankItems) {
     ]})")), QDate(2026, 12, 17));
   ASSERT_EQ(draft.actions.size(), 4);
   EXPECT_FALSE(draft.actions[0].owner);  // "Unassigned" is no owner
-  draft.actions.append(ActionDraft{QStringLiteral("  "), QStringLiteral("Bob"), QStringLiteral("Mon"), false});
+  draft.actions.append(ActionDraft{QStringLiteral("  "), QStringLiteral("Bob"), QStringLiteral("Mon"), false, {}, {}});
   const QJsonObject expected = obj(R"({
     "summary": "  ",
     "key_points": [" spaced ", "plain"],

@@ -80,6 +80,9 @@ QLabel* wrapped(const QString& text, ui::TextStyle style = ui::TextStyle::BodyMe
   if (const QString read = withoutIsolates(text); read != l->text()) l->setAccessibleName(read);
   l->setWordWrap(true);
   l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // The column's width bounds it: a selectable label would ask for the width its text document
+  // gives a line that starts with a long name, and widen the whole tab past the window.
+  l->setMinimumWidth(1);
   return l;
 }
 
@@ -263,8 +266,8 @@ void addFunFacts(QVBoxLayout* box, const MinutesTab::Inputs& in, const AppLocali
   for (const SpeakerShare& s : facts->speakers) {
     box->addSpacing(m::smallGap);
     auto* line = new QHBoxLayout;
-    line->addWidget(ui::label(s.name, ui::TextStyle::BodyMedium));
-    line->addStretch();
+    // A long name wraps within the column; the figures keep the end.
+    line->addWidget(wrapped(s.name, ui::TextStyle::BodyMedium), 1);
     auto* figures = ui::label(s.line, ui::TextStyle::BodySmall);
     ui::setTextColor(figures, ui::ColorRole::OnSurfaceVariant);
     line->addWidget(figures);
