@@ -45,6 +45,24 @@ Direction firstStrong(QStringView text) {
   return Direction::None;
 }
 
+// The direction of the first strong character, also inside isolates; None when there is none.
+Direction firstStrongAnywhere(QStringView text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    char32_t c = text[i].unicode();
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+      ++i;
+    }
+    switch (QChar::direction(c)) {
+      case QChar::DirL: return Direction::LeftToRight;
+      case QChar::DirR:
+      case QChar::DirAL: return Direction::RightToLeft;
+      default: break;
+    }
+  }
+  return Direction::None;
+}
+
 // A run of a line: the sentence's own words, or the content of an isolated part without its marks.
 struct Piece {
   QStringView text;
@@ -131,6 +149,23 @@ QString outgoingText(QStringView text) {
   for (qsizetype i = 0; i <= text.size(); ++i) {
     if (i < text.size() && QChar::direction(text[i].unicode()) != QChar::DirB) continue;
     out.append(outgoingLine(text.mid(start, i - start), Direction::None));
+    if (i < text.size()) out.append(text[i]);
+    start = i + 1;
+  }
+  return out;
+}
+
+QString inSentenceDirection(QStringView text) {
+  QString out;
+  out.reserve(text.size() + 1);
+  qsizetype start = 0;
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && QChar::direction(text[i].unicode()) != QChar::DirB) continue;
+    const QStringView line = text.mid(start, i - start);
+    const Direction sentence = firstStrong(line);
+    if (sentence != Direction::None && firstStrongAnywhere(line) != sentence)
+      out.append(sentence == Direction::LeftToRight ? kLeftToRightMark : kRightToLeftMark);
+    out.append(line);
     if (i < text.size()) out.append(text[i]);
     start = i + 1;
   }

@@ -44,6 +44,13 @@ inline QString joinIsolated(const QStringList& parts, QStringView separator) {
   return out;
 }
 
+// The composed text as a label or a text edit shows it: a line whose first strong character lies in
+// an isolated part, while the words around the parts run one way, starts with the mark of that way
+// (LRM or RLM). A text document takes a paragraph's direction from its first strong character
+// without skipping isolates; with the mark it lays "<owner> · due Thursday" out as the sentence
+// runs, whatever the owner's script. The mark takes no room; other lines are returned as they are.
+QString inSentenceDirection(QStringView text);
+
 // The composed text as it leaves the app. Each line is taken alone, and each isolated part in it:
 // a part that runs the way of the sentence around it (the words of the line outside its parts; for
 // a line of parts alone, its first part), or that has no direction of its own, is written plain;

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QTimeZone>
 
+#include <unicode/calendar.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -51,7 +52,63 @@ icu::SimpleDateFormat* formatter(const QString& pattern, const QString& localeNa
   return format.get();
 }
 
+// The day that `words` write in a CLDR date pattern of the locale, whole and strictly; a field the
+// pattern lacks (the year of "d MMM") is `today`'s.
+std::optional<QDate> parseDay(const QString& words, const QString& pattern, const QString& localeName,
+                              const QDate& today) {
+  icu::SimpleDateFormat* format = formatter(pattern, localeName);
+  if (!format) return std::nullopt;
+  format->setLenient(false);
+  UErrorCode status = U_ZERO_ERROR;
+  // The calendar starts on today (in the formatter's zone without offsets), so that the fields the
+  // text does not give keep today's values.
+  std::unique_ptr<icu::Calendar> calendar(format->getCalendar()->clone());
+  if (!calendar) return std::nullopt;
+  calendar->setTime(UDate(QDateTime(today, QTime(12, 0), Qt::UTC).toMSecsSinceEpoch()), status);
+  const icu::UnicodeString text = toIcu(words);
+  icu::ParsePosition position(0);
+  format->parse(text, *calendar, position);
+  if (position.getErrorIndex() >= 0 || position.getIndex() != text.length()) return std::nullopt;
+  const UDate when = calendar->getTime(status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return QDateTime::fromMSecsSinceEpoch(qint64(when), Qt::UTC).date();
+}
+
+// A day as due labels show it, in the locale's date forms.
+QString dayText(const QDate& day, const QDate& today, const QString& localeName) {
+  return formatDatePattern(day.year() == today.year() ? QStringLiteral("d MMM") : QStringLiteral("d MMM yyyy"),
+                           QDateTime(day, QTime(12, 0)), localeName);
+}
+
 }  // namespace
+
+std::optional<QDate> dueDayFromWords(const QString& words, const QDate& today) {
+  const QString text = words.trimmed();
+  if (text.isEmpty()) return std::nullopt;
+  static const QRegularExpression isoDay(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+  if (const QRegularExpressionMatch match = isoDay.match(text); match.hasMatch()) {
+    const QDate day(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    return day.isValid() ? std::optional<QDate>(day) : std::nullopt;
+  }
+  // The forms dueDayText writes, in the language labels are shown in, then in English.
+  QStringList locales{systemL10n()->localeName};
+  if (locales.first() != QLatin1String("en")) locales << QStringLiteral("en");
+  for (const QString& locale : locales)
+    for (const QString& pattern : {QStringLiteral("d MMM yyyy"), QStringLiteral("d MMM")})
+      if (const std::optional<QDate> day = parseDay(text, pattern, locale, today)) return day;
+  return std::nullopt;
+}
+
+std::optional<QDate> dueDay(const std::optional<QString>& dueDate, const std::optional<QString>& due,
+                            const QDate& today) {
+  static const QRegularExpression datePattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+  if (dueDate && datePattern.match(*dueDate).hasMatch())
+    if (const QDate date = QDate::fromString(*dueDate, QStringLiteral("yyyy-MM-dd")); date.isValid()) return date;
+  if (due) return dueDayFromWords(*due, today);
+  return std::nullopt;
+}
+
+QString dueDayText(const QDate& day, const QDate& today) { return dayText(day, today, systemL10n()->localeName); }
 
 QString formatDatePattern(const QString& pattern, const QDateTime& local, const QString& localeName) {
   icu::SimpleDateFormat* format = formatter(pattern, localeName);
@@ -71,26 +128,26 @@ QString fmtDay(const QString& pattern, const QDate& date) {
 
 DueInfo taskDue(const std::optional<QString>& dueDate, const std::optional<QString>& due, bool done,
                 const QDateTime& now) {
-  static const QRegularExpression datePattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-  QDate date;
-  if (dueDate && datePattern.match(*dueDate).hasMatch())
-    date = QDate::fromString(*dueDate, QStringLiteral("yyyy-MM-dd"));
-  if (!date.isValid()) {
-    if (due && !due->trimmed().isEmpty()) return {systemL10n()->dueWithText(isolate(due->trimmed())), false};
+  return taskDue(dueDate, due, done, now, *systemL10n());
+}
+
+DueInfo taskDue(const std::optional<QString>& dueDate, const std::optional<QString>& due, bool done,
+                const QDateTime& now, const AppLocalizations& l10n) {
+  const QDate today = now.date();
+  const std::optional<QDate> day = dueDay(dueDate, due, today);
+  if (!day) {
+    if (due && !due->trimmed().isEmpty()) return {l10n.dueWithText(isolate(due->trimmed())), false};
     return {};
   }
-  const QDate today = now.date();
   // Calendar days: a day that is 23 or 25 hours long still counts as one.
-  const qint64 days = today.daysTo(date);
-  const auto l10n = systemL10n();
+  const qint64 days = today.daysTo(*day);
   DueInfo info;
   if (days == 0)
-    info.label = l10n->dueToday();
+    info.label = l10n.dueToday();
   else if (days == 1)
-    info.label = l10n->dueTomorrow();
+    info.label = l10n.dueTomorrow();
   else
-    info.label = l10n->dueWithText(
-        fmtDay(date.year() == today.year() ? QStringLiteral("d MMM") : QStringLiteral("d MMM yyyy"), date));
+    info.label = l10n.dueWithText(dayText(*day, today, l10n.localeName));
   info.overdue = days < 0 && !done;
   return info;
 }

@@ -21,11 +21,32 @@ struct DueInfo {
   bool overdue = false;
 };
 
-// The due label of a to-do or task (its due date as yyyy-MM-dd, else its due day in free words) as
-// seen at the local date-time `now`; overdue only when it is not done. Texts in the system's
-// languages. Days are counted in calendar days.
+// A due is read one way wherever it is shown, edited or reminded of (the minutes, their editor, the
+// task list, the reminder of a due date): the day it names, else its words.
+//
+// The day a due names: its due date when that is a date written yyyy-MM-dd; else its words when
+// they write a day, as the service, the minutes editor or the user may put it: "2026-12-28" (also
+// without leading zeros) or a day as due labels show it, in the system's language or in English
+// ("28 Dec", "28 Dec 2027"; a day without its year is one of `today`'s year). None for a due in
+// other words ("Thursday", "next week") and for no due.
+std::optional<QDate> dueDay(const std::optional<QString>& dueDate, const std::optional<QString>& due,
+                            const QDate& today);
+
+// The day that a due's words write, as dueDay reads them; none for other words.
+std::optional<QDate> dueDayFromWords(const QString& words, const QDate& today);
+
+// A day as due labels show it and the minutes editor writes it: "d MMM", with the year when it is
+// not `today`'s, in the system's language. dueDayFromWords reads it back as the same day.
+QString dueDayText(const QDate& day, const QDate& today);
+
+// The due label of a to-do or task (the day of dueDay, else its due in free words) as seen at the
+// local date-time `now`; overdue only when it is not done. Texts in the system's languages. Days
+// are counted in calendar days.
 DueInfo taskDue(const std::optional<QString>& dueDate, const std::optional<QString>& due, bool done,
                 const QDateTime& now);
+// The same in the texts and date forms of the catalogue `l10n` (a screen's).
+DueInfo taskDue(const std::optional<QString>& dueDate, const std::optional<QString>& due, bool done,
+                const QDateTime& now, const AppLocalizations& l10n);
 
 // The date formatted with a CLDR date pattern ("d MMM") in the locale of the system's catalogue;
 // a locale without date data falls back to English.

@@ -121,6 +121,7 @@ ActionItem ActionItem::fromJson(const QJsonValue& json) {
   item.task = jsonText(o.value(QStringLiteral("task")));
   item.owner = textIfText(o.value(QStringLiteral("owner")));
   item.due = dueIfGiven(o.value(QStringLiteral("due")));
+  item.dueDate = textIfText(o.value(QStringLiteral("due_date")));
   item.done = exactlyTrue(o.value(QStringLiteral("done")));
   item.source = textIfText(o.value(QStringLiteral("source")));
   item.ownerText = textFormIfPresent(o.value(QStringLiteral("owner")));

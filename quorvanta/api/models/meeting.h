@@ -64,6 +64,7 @@ struct ActionItem {
   QString task;                   // text form of "task"; empty when absent
   std::optional<QString> owner;   // a speaker label or a name; none unless a text ("Unassigned" kept as sent)
   std::optional<QString> due;     // free text as written, a number as its digits; none otherwise or when empty
+  std::optional<QString> dueDate;  // "due_date": the day set for it ("yyyy-MM-dd" as sent); none unless a text
   bool done = false;              // true only when exactly true
   std::optional<QString> source;  // the transcript words the item was drawn from; none unless a text
   // The owner and the due in their text forms whatever their kind, as lists of a team show them;

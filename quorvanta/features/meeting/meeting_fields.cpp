@@ -4,7 +4,10 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTextBlock>
 #include <QTextDocument>
+
+#include <cmath>
 
 #include "l10n/l10n.h"
 #include "ui/kit.h"
@@ -24,12 +27,25 @@ QPlainTextEdit* multiLineField(const QString& hint) {
   field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   const auto fit = [field] {
+    QTextDocument* document = field->document();
+    QAbstractTextDocumentLayout* layout = document->documentLayout();
+    const qreal margin = document->documentMargin();
+    // The lines as they are laid out: a script drawn in a fallback face (Arabic, Hebrew, CJK, Thai,
+    // Devanagari) has lines taller than the field's own face. The last block's rectangle holds the
+    // bottom margin.
+    qreal laidOut = -margin;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+      laidOut += layout->blockBoundingRect(block).height();
     const int lineHeight = field->fontMetrics().lineSpacing();
-    const int lines = std::max<int>(kMinLines, int(field->document()->documentLayout()->documentSize().height()));
+    const int lines = std::max<int>(kMinLines, int(layout->documentSize().height()));
+    const int text = std::max(lines * lineHeight, int(std::ceil(laidOut)));
     const QMargins m = field->contentsMargins();
-    field->setFixedHeight(lines * lineHeight + m.top() + m.bottom() + 2 * int(field->document()->documentMargin()));
+    field->setFixedHeight(text + m.top() + m.bottom() + 2 * int(std::ceil(margin)));
   };
+  // Also after a relayout that keeps the number of lines (a font set after it was made, a script
+  // whose lines are taller).
   QObject::connect(field->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, field, fit);
+  QObject::connect(field->document()->documentLayout(), &QAbstractTextDocumentLayout::update, field, fit);
   fit();
   return field;
 }

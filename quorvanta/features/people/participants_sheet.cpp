@@ -55,13 +55,15 @@ class FlowLayout : public QLayout {
     const Qt::LayoutDirection dir = parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight;
     for (QLayoutItem* item : _items) {
       const QSize hint = item->sizeHint();
-      if (x > rect.x() && x + hint.width() > rect.right() + 1) {
+      if (x > rect.x() && x + std::min(hint.width(), rect.width()) > rect.right() + 1) {
         x = rect.x();
         y += lineHeight + _spacing;
         lineHeight = 0;
       }
-      if (apply) item->setGeometry(QStyle::visualRect(dir, rect, QRect(QPoint(x, y), hint)));
-      x += hint.width() + _spacing;
+      // An item wider than the row (a chip with a long name) takes the row and elides its text.
+      const QSize size(std::max(item->minimumSize().width(), std::min(hint.width(), rect.width())), hint.height());
+      if (apply) item->setGeometry(QStyle::visualRect(dir, rect, QRect(QPoint(x, y), size)));
+      x += size.width() + _spacing;
       lineHeight = std::max(lineHeight, hint.height());
     }
     return y + lineHeight - rect.y();
@@ -86,14 +88,18 @@ class ParticipantChipButton : public ui::TapButton {
       : _icon(icon), _iconColor(iconColor), _unnamed(unnamed), _mark(mark) {
     setText(std::move(text));
     setAccessibleName(this->text());
+    // As wide as its name, down to its marks and an ellipsis when the row is narrower: the name is
+    // then cut at its end.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   }
-  QSize sizeHint() const override {
-    const int w =
-        12 + 18 + 6 + QFontMetrics(labelFont()).horizontalAdvance(text()) + (_mark == Mark::None ? 0 : 4 + 14) + 12;
-    return {w + 2, 32};
+  QSize sizeHint() const override { return {chrome() + QFontMetrics(labelFont()).horizontalAdvance(text()), 32}; }
+  QSize minimumSizeHint() const override {
+    return {chrome() + QFontMetrics(labelFont()).horizontalAdvance(QStringLiteral("\u2026")), 32};
   }
 
  protected:
+  // The room beside the name: the paddings, the icon and the mark.
+  int chrome() const { return 12 + 18 + 6 + (_mark == Mark::None ? 0 : 4 + 14) + 12 + 2; }
   QFont labelFont() const {
     QFont f = ui::font(ui::TextStyle::LabelLarge);
     f.setItalic(_unnamed);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "l10n/bidi_text.h"
+#include "l10n/due_dates.h"
 #include "l10n/l10n.h"
 #include "l10n/whatsapp_text.h"
 
@@ -54,7 +55,11 @@ QList<TaskRef> visibleTasks(const QList<TaskRef>& tasks, const OwnerKey& ownerCh
   }
   return sortItems<TaskRef>(
       rows, sort, [](const TaskRef& task) { return task->startedAt; },
-      [](const TaskRef& task) { return task->dueDate; });
+      [today = QDate::currentDate()](const TaskRef& task) -> std::optional<QString> {
+        // Ordered by the day its label tells, also when only its words give one.
+        const std::optional<QDate> day = dueDay(task->dueDate, task->due, today);
+        return day ? std::optional<QString>(day->toString(QStringLiteral("yyyy-MM-dd"))) : std::nullopt;
+      });
 }
 
 DueInfo taskDueInfo(const qv::Task& task, const QDateTime& now) {
@@ -110,7 +115,7 @@ std::optional<QDateTime> dueReminderAt(const QDateTime& now, const QDate& due) {
 
 DateBounds dueDateBounds(const QDateTime& now, const qv::Task& task) {
   DateBounds bounds{now.date(), now.date(), now.addDays(730).date()};
-  const QDate due = QDate::fromString(task.dueDate.value_or(QString()), QStringLiteral("yyyy-MM-dd"));
-  if (due.isValid() && QDateTime(due, QTime(0, 0)) > now) bounds.initial = due;
+  const std::optional<QDate> due = dueDay(task.dueDate, task.due, now.date());
+  if (due && QDateTime(*due, QTime(0, 0)) > now) bounds.initial = *due;
   return bounds;
 }

@@ -173,7 +173,16 @@ void TasksScreen::refresh() {
   _body->setCurrentIndex(2);
   const QList<OwnerKey> owners = ownerChips(*_state.tasks);
   _chips->clear();
-  for (const OwnerKey& key : owners) _chips->addChip(ownerChipLabel(*texts, key), key);
+  for (const OwnerKey& key : owners) {
+    // An owner's chip bears a person and is read as an owner, so that one called as the everyone
+    // chip ("All") is told apart from it.
+    if (key.kind == OwnerKey::Kind::all) {
+      _chips->addChip(ownerChipLabel(*texts, key), key);
+      continue;
+    }
+    ui::Chip* chip = _chips->addChip(ownerChipLabel(*texts, key), key, ui::Icon::Person);
+    chip->setAccessibleName(texts->taskShareOwner(ownerChipLabel(*texts, key)));
+  }
   _chips->setSelectedValue(_state.ownerChip);  // none selected when the owner is no longer listed
   _chips->setVisible(owners.size() >= 3);
   const QList<TaskRef> rows = visibleTasks(*_state.tasks, _state.ownerChip, _state.showDone, _state.sort);

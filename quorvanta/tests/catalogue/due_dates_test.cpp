@@ -50,6 +50,11 @@ TEST(TaskDue, LabelsAndOverdueAcrossDaylightSavingChanges) {
       {"2025-06-01T09:00:00", {}, std::nullopt, false},
       // Both: only the date counts.
       {"2025-06-01T09:00:00", {{"due_date", "2025-06-02"}, {"due", "Friday"}}, "due tomorrow", false},
+      // Words that write a day are that day, as the minutes editor saves a typed one.
+      {"2026-12-17T09:00:00", {{"due", "2026-12-28"}}, "due 28 Dec", false},
+      {"2026-12-17T09:00:00", {{"due", "28 Dec"}}, "due 28 Dec", false},
+      {"2026-12-17T09:00:00", {{"due", " 5 Jan 2027 "}}, "due 5 Jan 2027", false},
+      {"2026-12-17T09:00:00", {{"due", "2026-12-01"}}, "due 1 Dec", true},
   };
   for (const auto& c : cases) {
     const qv::Task task = qv::Task::fromJson(c.item);
@@ -57,6 +62,40 @@ TEST(TaskDue, LabelsAndOverdueAcrossDaylightSavingChanges) {
     EXPECT_EQ(info.label, c.label) << c.now << " " << QJsonDocument(c.item).toJson().constData();
     EXPECT_EQ(info.overdue, c.overdue) << c.now << " " << QJsonDocument(c.item).toJson().constData();
   }
+}
+
+// One reading of a due for every place that shows, edits or reminds of it: the due date, else a
+// day that the words write, else none.
+TEST(DueDay, TheDueDateElseADayTheWordsWrite) {
+  const QDate today(2026, 12, 17);
+  struct Case {
+    std::optional<QString> dueDate, due;
+    std::optional<QDate> day;
+  };
+  const std::vector<Case> cases = {
+      {"2026-12-24", "Thursday", QDate(2026, 12, 24)},
+      {"2026-12-24", "2026-12-28", QDate(2026, 12, 24)},  // the date set last counts
+      {std::nullopt, "2026-12-28", QDate(2026, 12, 28)},
+      {std::nullopt, "2027-1-5", QDate(2027, 1, 5)},
+      {"2026-1-5", "28 Dec", QDate(2026, 12, 28)},  // a due date not written yyyy-MM-dd leaves the words
+      {std::nullopt, " 28 dec ", QDate(2026, 12, 28)},
+      {std::nullopt, "29 Feb 2028", QDate(2028, 2, 29)},
+      {std::nullopt, "Thursday", std::nullopt},
+      {std::nullopt, "next week", std::nullopt},
+      {std::nullopt, "28", std::nullopt},
+      {std::nullopt, "2026-02-30", std::nullopt},
+      {std::nullopt, "29 Feb", std::nullopt},  // not a day of this year
+      {std::nullopt, "28 Dec 2026 or so", std::nullopt},
+      {std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(dueDay(c.dueDate, c.due, today), c.day)
+        << c.dueDate.value_or("-").toStdString() << " / " << c.due.value_or("-").toStdString();
+  // What the editor shows of a day reads back as that day, this year and another.
+  for (const QDate day : {QDate(2026, 1, 31), QDate(2026, 12, 17), QDate(2027, 3, 1), QDate(2025, 9, 30)})
+    EXPECT_EQ(dueDayFromWords(dueDayText(day, today), today), day) << dueDayText(day, today).toStdString();
+  EXPECT_EQ(dueDayText(QDate(2026, 12, 28), today), "28 Dec");
+  EXPECT_EQ(dueDayText(QDate(2027, 1, 5), today), "5 Jan 2027");
 }
 
 TEST(FormatDatePattern, FollowsTheLocaleAndFallsBackToEnglish) {

@@ -24,6 +24,8 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "api/api.h"
@@ -39,6 +41,7 @@
 #include "features/meeting/detail/detail_sheets.h"
 #include "features/meeting/detail/minutes_tab.h"
 #include "features/meeting/detail/transcript_view.h"
+#include "features/meeting/edit/edit_minutes_screen.h"
 #include "features/meeting/meeting_fields.h"
 #include "features/meeting/player/audio_player_bar.h"
 #include "features/meeting/share/export_actions.h"
@@ -46,12 +49,14 @@
 #include "features/people/person_picker_sheet.h"
 #include "features/recording/processing_options_sheet.h"
 #include "features/recording/recording_screen.h"
+#include "l10n/due_dates.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "store/folders.h"
 #include "store/pref_keys.h"
 #include "tests/meeting/audio_player_bar_test_peer.h"
 #include "tests/meeting/detail_screen_test_peer.h"
+#include "tests/meeting/edit_minutes_screen_test_peer.h"
 #include "tests/recording/recording_screen_test_peer.h"
 #include "tests/support/accessibility_events.h"
 #include "tests/support/api_fixture.h"
@@ -722,6 +727,86 @@ TEST_F(DetailFixture, RenamingASpeakerSendsOnlyTheLabelAndTheName) {
   }
 }
 
+// A due reads one way in the minutes, in their editor and on the task list, whichever changed it
+// last: a date set on the task list, a day typed in the editor, the task list again. The editor's
+// owners read as the names given to the speakers, and an owner's chip opens the picker rather than
+// being ticked.
+TEST_F(DetailFixture, ADueReadsOneWayInTheMinutesTheEditorAndTheTaskList) {
+  const QString id = upload();
+  run(api().meetings().patchMeeting(id, QJsonObject{{"Speaker 1", "Ann"}}));
+  DetailScreen* screen = open(id);
+  ASSERT_TRUE(readyOn(screen));
+  const auto t = english();
+  // A day of another year: its label is the same whenever the test runs.
+  const auto label = [&](int day) { return t->dueWithText(QStringLiteral("%1 Dec 2031").arg(day)); };
+  const auto minutesSay = [&](const QString& text) {
+    return qvtest::waitUntil([&] { return Peer::minutesTexts(screen).join('\n').contains(text); });
+  };
+  const auto firstTask = [&]() -> std::optional<qv::Task> {
+    const auto tasks = run(api().tasks().getTasks());
+    if (tasks.ok())
+      for (const qv::Task& task : *tasks.value)
+        if (task.meetingId == id && task.idx == 0) return task;
+    return std::nullopt;
+  };
+  const auto reload = [&] { ASSERT_TRUE(run(Peer::load(screen)).ok()); };
+
+  ASSERT_TRUE(run(api().tasks().setTaskDue(id, 0, QDate(2031, 12, 24))).ok());
+  reload();
+  EXPECT_TRUE(minutesSay(label(24))) << Peer::minutesTexts(screen).join(" | ").toStdString();
+
+  ui::IconButton* edit = nullptr;
+  for (auto* b : Peer::appBar(screen)->findChildren<ui::IconButton*>())
+    if (b->accessibleName() == t->editMinutes()) edit = b;
+  ASSERT_TRUE(edit);
+  edit->click();
+  EditMinutesScreen* editor = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return (editor = qobject_cast<EditMinutesScreen*>(navigator.currentWidget())); }));
+  QList<ui::Chip*> owners;
+  QList<ui::TextField*> dues;
+  for (auto* chip : editor->findChildren<ui::Chip*>())
+    if (chip->accessibleDescription() == t->whoOwnsThis()) owners << chip;
+  for (auto* field : editor->findChildren<ui::TextField*>())
+    if (field->accessibleName() == t->dueOptionalHint()) dues << field;
+  ASSERT_EQ(owners.size(), 3);
+  ASSERT_EQ(dues.size(), 3);
+  EXPECT_EQ(owners[0]->text(), "Ann");
+  EXPECT_EQ(owners[1]->text(), "Speaker 2");
+  EXPECT_EQ(dues[0]->text(), "24 Dec 2031");
+  // Assistive technology can press the chip, which opens the picker on the name; nothing ticks it.
+  QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(owners[0])->actionInterface();
+  ASSERT_TRUE(actions);
+  EXPECT_FALSE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+  actions->doAction(QAccessibleActionInterface::pressAction());
+  PersonPickerSheet* picker = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return (picker = qvtest::layerContent<PersonPickerSheet>(&navigator)); }));
+  EXPECT_EQ(picker->field()->lineEdit()->text(), "Ann");
+  EXPECT_FALSE(owners[0]->isChecked());
+  QTest::keyClick(picker->field()->lineEdit(), Qt::Key_Escape);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return navigator.findChildren<PersonPickerSheet*>().isEmpty(); }));
+
+  // A day typed in the editor is the task's due date: the task list tells it as a day, offers to
+  // change it, and its reminder is set for it; the owner stays the speaker it was.
+  dues[0]->setText("2031-12-28");
+  svc().clearRequests();
+  EditMinutesScreenTestPeer::saveButton(editor)->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return navigator.currentWidget() == screen; }));
+  const auto saved = logged("PATCH", meetingPath(id) + "/minutes");
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(bodyOf(saved[0])["action_items"].toArray()[0].toObject()["owner"], "Speaker 1");
+  std::optional<qv::Task> task = firstTask();
+  ASSERT_TRUE(task);
+  EXPECT_EQ(task->dueDate, "2031-12-28");
+  EXPECT_EQ(taskDue(task->dueDate, task->due, task->done, QDateTime::currentDateTime()).label, label(28));
+  EXPECT_TRUE(minutesSay(label(28))) << Peer::minutesTexts(screen).join(" | ").toStdString();
+
+  // Changed again on the task list: the minutes follow.
+  ASSERT_TRUE(run(api().tasks().setTaskDue(id, 0, QDate(2031, 12, 26))).ok());
+  reload();
+  EXPECT_TRUE(minutesSay(label(26))) << Peer::minutesTexts(screen).join(" | ").toStdString();
+  EXPECT_FALSE(Peer::minutesTexts(screen).join('\n').contains("2031-12-28"));
+}
+
 // The user leaves the meeting while a rename or a fix of its transcript is on its way: the answer
 // reaches a screen that is gone, and nothing of the screen runs on (linux-asan reports a read of
 // the freed screen).
@@ -994,6 +1079,58 @@ TEST_F(DetailFixture, TheKeyboardStartsOnTheTabsAndReachesTheActionItems) {
   }
   ASSERT_FALSE(items.isEmpty()) << "the minutes hold action items";
   for (const QString& item : items) EXPECT_TRUE(item.contains(QStringLiteral(", "))) << item.toStdString();
+}
+
+// A speaker's long name, stored whole (76 Arabic letters and spaces), is cut on its chip: the
+// minutes stay inside the window at every size and in either direction. As an action item's owner
+// it keeps to itself: the item's line reads in the direction of its own words.
+TEST_F(DetailFixture, ALongNameInAnotherScriptKeepsTheMinutesInsideTheWindow) {
+  const QString name = QStringLiteral(u"عبد الرحمن بن محمد بن عبد الله بن عبد العزيز بن فيصل بن تركي آل سعود الحربيي");
+  ASSERT_EQ(name.size(), 76);
+  const QString id = upload();
+  run(api().meetings().patchMeeting(id, QJsonObject{{"Speaker 1", name}}));
+  struct Variant {
+    const char* suffix;
+    ui::Theme::Mode mode;
+    const char* locale;
+    QSize size;
+  };
+  const Variant variants[] = {{"", ui::Theme::Mode::Light, "en", {460, 900}},
+                              {"_dark", ui::Theme::Mode::Dark, "en", {460, 900}},
+                              {"_ar", ui::Theme::Mode::Light, "ar", {460, 900}},
+                              {"_wide", ui::Theme::Mode::Light, "en", {1280, 800}},
+                              {"_narrow", ui::Theme::Mode::Light, "en", {400, 480}}};
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.suffix);
+    ui::Theme::install(v.mode);
+    setInterfaceLocale(AppLocale(QString::fromLatin1(v.locale)));
+    const bool rtl = QString::fromLatin1(v.locale) == "ar";
+    navigator.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    navigator.resize(v.size);
+    DetailScreen* screen = open(id);
+    ASSERT_TRUE(readyOn(screen));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !Peer::state(screen).talkShares.isEmpty(); }));
+    MinutesTab* tab = Peer::minutesTab(screen);
+    EXPECT_TRUE(qvtest::waitUntil([&] { return tab->widget()->width() <= tab->viewport()->width(); }))
+        << tab->widget()->width() << " in " << tab->viewport()->width();
+    ParticipantsRow* row = Peer::participants(screen);
+    ASSERT_TRUE(row);
+    for (auto* chip : row->findChildren<QAbstractButton*>())
+      if (chip->isVisibleTo(row)) EXPECT_LE(chip->width(), row->width()) << chip->accessibleName().toStdString();
+    // The owner's line, as a text document lays it out (a selectable label is one).
+    QLabel* line = nullptr;
+    for (auto* label : tab->findChildren<QLabel*>())
+      if (label->text().contains(name) && label->text().contains(QStringLiteral("  ·  "))) line = label;
+    ASSERT_TRUE(line);
+    QTextDocument document;
+    document.setPlainText(line->text());
+    EXPECT_EQ(document.begin().textDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    qvtest::renderToPng(&navigator, QStringLiteral("meeting_detail_minutes_long_name%1").arg(v.suffix), v.size);
+    navigator.pop();
+  }
+  ui::Theme::install(ui::Theme::Mode::Light);
+  navigator.setLayoutDirection(Qt::LeftToRight);
+  navigator.resize(460, 900);
 }
 
 TEST_F(DetailFixture, Renderings) {

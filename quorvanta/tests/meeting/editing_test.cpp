@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
@@ -93,21 +94,62 @@ TEST(MinutesSaveBody, SendsTextsAsTypedAndDropsBlankItems) {
       {"task": "Book room", "owner": "Ann", "due": " Fri ", "done": false},
       {"task": "No owner"},
       {"task": "Pay", "due": 5}
-    ]})")));
+    ]})")), QDate(2026, 12, 17));
   ASSERT_EQ(draft.actions.size(), 4);
   EXPECT_FALSE(draft.actions[0].owner);  // "Unassigned" is no owner
-  draft.actions.append(ActionDraft{QStringLiteral("  "), QStringLiteral("Bob"), QStringLiteral("Mon"), false});
+  draft.actions.append(ActionDraft{QStringLiteral("  "), QStringLiteral("Bob"), QStringLiteral("Mon"), false, {}, {}});
   const QJsonObject expected = obj(R"({
     "summary": "  ",
     "key_points": [" spaced ", "plain"],
     "decisions": [],
     "action_items": [
-      {"task": "Send deck", "owner": null, "due": null, "done": true},
-      {"task": "Book room", "owner": "Ann", "due": " Fri "},
-      {"task": "No owner", "owner": null, "due": null},
-      {"task": "Pay", "owner": null, "due": "5"}
+      {"task": "Send deck", "owner": null, "due": null, "due_date": null, "done": true},
+      {"task": "Book room", "owner": "Ann", "due": " Fri ", "due_date": null},
+      {"task": "No owner", "owner": null, "due": null, "due_date": null},
+      {"task": "Pay", "owner": null, "due": "5", "due_date": null}
     ]})");
-  EXPECT_EQ(minutesSaveBody(draft), expected) << QJsonDocument(minutesSaveBody(draft)).toJson().toStdString();
+  EXPECT_EQ(minutesSaveBody(draft, QDate(2026, 12, 17)), expected)
+      << QJsonDocument(minutesSaveBody(draft, QDate(2026, 12, 17))).toJson().toStdString();
+}
+
+// The editor shows a due as the task list tells it and saves the day it names as the item's due
+// date, which the task list, its reminder and the minutes read: a date set on the task list is
+// not shown as the minutes' old words, and a day typed is not kept as words alone.
+TEST(MinutesSaveBody, ADueIsShownAndSavedAsTheDayItNames) {
+  const QDate today(2026, 12, 17);
+  struct Case {
+    const char* item;                  // the action item as the service sent it
+    const char* shown;                 // the due field as the editor opens
+    std::optional<const char*> typed;  // the field as the user leaves it; none: untouched
+    const char* sent;                  // "due" and "due_date" of the save
+  };
+  const Case cases[] = {
+      {R"({"due": "Thursday", "due_date": "2026-12-24"})", "24 Dec", std::nullopt,
+       R"({"due": "24 Dec", "due_date": "2026-12-24"})"},
+      {R"({"due": "Thursday", "due_date": "2026-12-24"})", "24 Dec", "2026-12-28",
+       R"({"due": "2026-12-28", "due_date": "2026-12-28"})"},
+      {R"({"due": "Thursday"})", "Thursday", "30 Dec", R"({"due": "30 Dec", "due_date": "2026-12-30"})"},
+      {R"({"due": "2026-12-28"})", "28 Dec", std::nullopt, R"({"due": "28 Dec", "due_date": "2026-12-28"})"},
+      {R"({"due_date": "2027-01-05"})", "5 Jan 2027", std::nullopt,
+       R"({"due": "5 Jan 2027", "due_date": "2027-01-05"})"},
+      {R"({"due": "Thursday", "due_date": "2026-12-24"})", "24 Dec", "Friday morning",
+       R"({"due": "Friday morning", "due_date": null})"},
+      {R"({"due": "Thursday", "due_date": "2026-12-24"})", "24 Dec", "  ", R"({"due": null, "due_date": null})"},
+      {R"({"due": "Thursday"})", "Thursday", std::nullopt, R"({"due": "Thursday", "due_date": null})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    QJsonObject item = obj(c.item);
+    item.insert("task", "Send the notes");
+    MinutesDraft draft = minutesDraft(qv::Minutes::fromJson(QJsonObject{{"action_items", QJsonArray{item}}}), today);
+    ASSERT_EQ(draft.actions.size(), 1);
+    EXPECT_EQ(draft.actions[0].due, c.shown);
+    if (c.typed) draft.actions[0].due = QString::fromUtf8(*c.typed);
+    const QJsonObject sent = minutesSaveBody(draft, today)["action_items"].toArray().at(0).toObject();
+    const QJsonObject expected = obj(c.sent);
+    for (const QString& key : {QStringLiteral("due"), QStringLiteral("due_date")})
+      EXPECT_EQ(sent.value(key), expected.value(key)) << key.toStdString();
+  }
 }
 
 // A due the service sent as a number reads the same in the minutes, in their editor and in their
@@ -116,8 +158,8 @@ TEST(ActionItemDue, ANumberReadsTheSameInTheMinutesTheEditorAndTheMessage) {
   const qv::Minutes minutes =
       qv::Minutes::fromJson(obj(R"({"action_items": [{"task": "Pay", "owner": "Ann", "due": 15}]})"));
   const auto t = systemL10n();  // the messaging text's catalogue
-  EXPECT_EQ(minutesDraft(minutes).actions.value(0).due, "15");
-  EXPECT_EQ(actionItemSubtitle(*t, qv::Meeting(), minutes.actionItems.value(0)),
+  EXPECT_EQ(minutesDraft(minutes, QDate(2026, 12, 17)).actions.value(0).due, "15");
+  EXPECT_EQ(actionItemSubtitle(*t, qv::Meeting(), minutes.actionItems.value(0), QDateTime::currentDateTime()),
             isolate("Ann") + "  ·  " + t->dueDate(isolate("15")));
   EXPECT_EQ(formatMinutesWhatsapp(std::nullopt, minutes.raw, {"action_items"}, {}, "Sync"),
             "*Sync*\n\n*" + t->sectionActionItems() + "*\n• Pay — _Ann_" + t->whatsappDueSuffix(isolate("15")) +
@@ -162,7 +204,45 @@ TEST_F(EditingTest, EditorSavesTheEditsAndKeepsThemWhenTheSaveFails) {
   const auto sent = logged("PATCH", "/api/meetings/m-1/minutes");
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(bodyOf(sent[1]), obj(R"({"summary": " New summary ", "key_points": ["One", "Two"], "decisions": [],
-      "action_items": [{"task": "Call Ann", "owner": null, "due": null, "done": true}]})"));
+      "action_items": [{"task": "Call Ann", "owner": null, "due": null, "due_date": null, "done": true}]})"));
+}
+
+// Summaries and takeaways written in scripts whose lines are taller than the field's own face
+// (Arabic, Hebrew, CJK, Thai, Devanagari) show their last line whole; an owner with a long name in
+// another script shows by that name.
+TEST_F(EditingTest, FieldsHoldEveryLineOfEveryScript) {
+  const QString owner = QStringLiteral(u"عبد الرحمن بن محمد بن عبد الله بن عبد العزيز بن فيصل بن تركي آل سعود الحربيي");
+  const QJsonObject minutes{
+      {"summary",
+       QStringLiteral(u"ناقش الفريق خطة الإطلاق واتفق على شحن النسخة التجريبية يوم الجمعة بعد مراجعة أخيرة "
+                      u"لنصوص الترحيب.\nสรุป: ทีมได้ทบทวนแผนการเปิดตัวและตกลงที่จะปล่อยรุ่นเบต้าในวันศุกร์")},
+      {"key_points",
+       QJsonArray{QStringLiteral(u"团队审查了发布计划，并同意在周五发布测试版，之后再审查一次入门文案。"),
+                  QStringLiteral(u"הצוות סקר את תוכנית ההשקה והחליט לשחרר את גרסת הבטא ביום שישי."),
+                  QStringLiteral(u"टीम ने लॉन्च योजना की समीक्षा की और शुक्रवार को बीटा जारी करने पर सहमति दी।")}},
+      {"action_items",
+       QJsonArray{QJsonObject{{"task", QStringLiteral(u"ส่งบันทึกการเปิดตัวให้ทีม")}, {"owner", "Speaker 1"}, {"due", "Thursday"}}}}};
+  spawn([](Navigator* nav, QJsonObject m, QString name) -> QCoro::Task<> {
+    co_await openEditMinutesScreen(nav, QStringLiteral("m-1"), qv::Minutes::fromJson(m), {{"Speaker 1", name}});
+  }(navigator, minutes, owner));
+  auto* screen = layerContent<EditMinutesScreen>(&window);
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(qvtest::waitForAnimations());
+  for (QPlainTextEdit* field : screen->findChildren<QPlainTextEdit*>()) {
+    if (field->toPlainText().isEmpty()) continue;
+    SCOPED_TRACE(field->toPlainText().toStdString());
+    QTextCursor end(field->document());
+    end.movePosition(QTextCursor::End);
+    EXPECT_TRUE(qvtest::waitUntil([&] { return field->cursorRect(end).bottom() < field->viewport()->height(); }))
+        << "last line ends at " << field->cursorRect(end).bottom() << " in " << field->viewport()->height();
+  }
+  bool ownerShown = false;
+  for (auto* chip : screen->findChildren<ui::Chip*>()) ownerShown |= chip->text() == owner;
+  EXPECT_TRUE(ownerShown);
+  auto* page = screen->findChild<QScrollArea*>();
+  ASSERT_TRUE(page);
+  EXPECT_LE(page->widget()->width(), page->viewport()->width()) << "the owner's name does not widen the page";
+  qvtest::renderVariants(&window, "meeting_edit_minutes_scripts");
 }
 
 TEST_F(EditingTest, LeavingWithUnsavedEditsAsksFirst) {
@@ -308,7 +388,8 @@ TEST_F(EditingTest, AnAddedRowTakesTheFocusAndAnOwnerCanBeTakenOff) {
   const QRect first = rows->visualRect(rows->model()->index(0, 0));
   QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, first.center());
   ASSERT_TRUE(qvtest::waitUntil([&] { return !draft.actions[0].owner.has_value(); }));
-  EXPECT_EQ(minutesSaveBody(draft)["action_items"].toArray()[0].toObject()["owner"], QJsonValue());
+  EXPECT_EQ(minutesSaveBody(draft, QDate::currentDate())["action_items"].toArray()[0].toObject()["owner"],
+            QJsonValue());
   // The keyboard is back on the item's owner, which reads the new owner.
   EXPECT_TRUE(qvtest::waitUntil([&] { return QApplication::focusWidget() == ownerChip(t->unassigned()); }))
       << QApplication::focusWidget();

@@ -331,11 +331,17 @@ TEST_F(TasksScreenTest, AnOwnerNamedAllHasAChipOfItsOwn) {
     return named;
   };
   ASSERT_EQ(allChips().size(), 2) << "every owner's chip and the owner's own";
+  // Told apart by sight and by ear: the owner's chip bears a person and is read as an owner.
+  const auto nameOf = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+  EXPECT_EQ(nameOf(allChips()[0]), "All");
+  EXPECT_EQ(nameOf(allChips()[1]), l10n(screen)->taskShareOwner("All"));
+  const QImage ownerChipUnchosen = allChips()[1]->grab().toImage();
   allChips()[1]->click();
   TaskListView* list = TasksScreenTestPeer::list(screen);
   ASSERT_EQ(list->model()->rowCount(), 1);
   EXPECT_EQ(list->taskModel()->task(0)->task, "Alls task");
   EXPECT_TRUE(TasksScreenTestPeer::shareButton(screen)->isVisibleTo(screen)) << "that owner's items can be sent";
+  EXPECT_NE(allChips()[0]->grab().toImage(), ownerChipUnchosen) << "both unchosen, they look different";
   allChips()[0]->click();
   EXPECT_EQ(list->model()->rowCount(), 3);
   EXPECT_FALSE(TasksScreenTestPeer::shareButton(screen)->isVisibleTo(screen));
@@ -473,6 +479,21 @@ TEST_F(TasksScreenTest, Renderings) {
       [](QWidget* w) {
         EXPECT_TRUE(qvtest::shows(w, "Send the budget draft"));
         EXPECT_TRUE(qvtest::shows(w, "Book the offsite venue"));
+      });
+  // An owner's long name in another script, tasks in scripts with taller lines, a due typed as a
+  // date in the minutes: the owner's chip scrolls with the row, nothing widens the page.
+  svc().clearScripts();
+  svc().forceResponse("GET", "/api/tasks", 200, R"json({"tasks":[
+    {"meeting_id":"m1","idx":0,"task":"ส่งบันทึกการเปิดตัวให้ทีมก่อนวันศุกร์","owner":"عبد الرحمن بن محمد بن عبد الله بن عبد العزيز بن فيصل بن تركي آل سعود الحربيي","meeting_title":"مراجعة خطة الإطلاق","started_at":"2026-03-02T10:00:00Z","due":"2031-12-28"},
+    {"meeting_id":"m1","idx":1,"task":"审查入门文案并在周五之前发布测试版","owner":"Ann","meeting_title":"Launch plan","started_at":"2026-03-02T10:00:00Z","due":"Thursday"},
+    {"meeting_id":"m2","idx":0,"task":"Collect feedback","owner":"Bo","meeting_title":"Pilot review","started_at":"2026-02-20T09:00:00Z"}]})json");
+  qvtest::renderVariants(
+      "tasks_tasks_long_owner", [] { return new TasksScreen; },
+      [](QWidget* w) { return TasksScreenTestPeer::tasks(static_cast<TasksScreen*>(w)).has_value(); },
+      [](QWidget* w) {
+        auto* screen = static_cast<TasksScreen*>(w);
+        EXPECT_LE(TasksScreenTestPeer::ownerRow(screen)->width(), w->width());
+        EXPECT_LE(TasksScreenTestPeer::list(screen)->width(), w->width());
       });
   svc().clearScripts();
   svc().forceResponse("GET", "/api/tasks", 500, "{}");

@@ -11,6 +11,7 @@
 #include "core/json_util.h"
 #include "core/task_matching.h"
 #include "l10n/bidi_text.h"
+#include "l10n/due_dates.h"
 #include "l10n/l10n.h"
 #include "l10n/locale_format.h"
 
@@ -182,9 +183,12 @@ PreviousItemLine previousItemLine(const qv::PreviousActionItem& item) {
   return out;
 }
 
-QString actionItemSubtitle(const AppLocalizations& l10n, const qv::Meeting& meeting, const qv::ActionItem& item) {
+QString actionItemSubtitle(const AppLocalizations& l10n, const qv::Meeting& meeting, const qv::ActionItem& item,
+                           const QDateTime& now) {
   QString out = item.owner ? isolate(meeting.speakerName(*item.owner)) : l10n.unassigned();
-  if (item.due) out += QStringLiteral("  ·  ") + l10n.dueDate(isolate(*item.due));
+  // Done or not, the minutes mark nothing overdue: only the label is taken.
+  if (const std::optional<QString> due = taskDue(item.dueDate, item.due, true, now, l10n).label)
+    out += QStringLiteral("  ·  ") + *due;
   return out;
 }
 

@@ -83,8 +83,10 @@ struct PreviousItemLine {
   qv::PreviousItemStatus state = qv::PreviousItemStatus::Open;
 };
 PreviousItemLine previousItemLine(const qv::PreviousActionItem& item);
-// An action item's subtitle: the owner's name and the due date.
-QString actionItemSubtitle(const AppLocalizations& l10n, const qv::Meeting& meeting, const qv::ActionItem& item);
+// An action item's subtitle at the local time `now`: the owner's name, then its due as the task
+// list tells it (the day it names, else its words).
+QString actionItemSubtitle(const AppLocalizations& l10n, const qv::Meeting& meeting, const qv::ActionItem& item,
+                           const QDateTime& now);
 // A talk share's figures: "  13% · 2m".
 QString talkShareText(const qv::TalkShare& share);
 

@@ -311,7 +311,7 @@ QCoro::Task<> DetailScreen::_editMinutes() {
   // The editor starts from the meeting's own minutes, also while a translation is shown: saving
   // must not write the translation over the original.
   const qv::Minutes own = meeting().minutes.value_or(qv::Minutes());
-  const auto saved = co_await openEditMinutesScreen(navigator(), _meetingId, own);
+  const auto saved = co_await openEditMinutesScreen(navigator(), _meetingId, own, meeting().speakerNames);
   if (!mounted(self) || !saved) co_return;
   _setTranslation(std::nullopt, std::nullopt);
   refresh();

@@ -74,11 +74,15 @@ QString withoutIsolates(const QString& text) {
 }
 
 QLabel* wrapped(const QString& text, ui::TextStyle style = ui::TextStyle::BodyMedium) {
-  auto* l = ui::label(text, style);
+  // Laid out in the direction of its sentence, also when it starts with a value of the other one.
+  auto* l = ui::label(inSentenceDirection(text), style);
   // Read without the isolates that lay its values out on the screen.
-  if (const QString read = withoutIsolates(text); read != text) l->setAccessibleName(read);
+  if (const QString read = withoutIsolates(text); read != l->text()) l->setAccessibleName(read);
   l->setWordWrap(true);
   l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // The column's width bounds it: a selectable label would ask for the width its text document
+  // gives a line that starts with a long name, and widen the whole tab past the window.
+  l->setMinimumWidth(1);
   return l;
 }
 
@@ -174,7 +178,7 @@ void addPreviousItems(QVBoxLayout* box, const MinutesTab::Inputs& in, const AppL
 // An action item's card: its state's mark, its task and the line under it (owner, due).
 ui::Card* actionItemCard(const MinutesTab::Inputs& in, const AppLocalizations& l10n, const qv::ActionItem& item) {
   auto* card = new ui::Card(ui::Card::Variant::Outlined);
-  const QString subtitle = actionItemSubtitle(l10n, in.meeting, item);
+  const QString subtitle = actionItemSubtitle(l10n, in.meeting, item, QDateTime::currentDateTime());
   // A stop for Tab, read as the item (whether it is done, its task, owner and due). The mark
   // beside it only tells the state (a tick once done, a dot while open): the task list ticks.
   card->setFocusPolicy(Qt::TabFocus);
@@ -262,8 +266,8 @@ void addFunFacts(QVBoxLayout* box, const MinutesTab::Inputs& in, const AppLocali
   for (const SpeakerShare& s : facts->speakers) {
     box->addSpacing(m::smallGap);
     auto* line = new QHBoxLayout;
-    line->addWidget(ui::label(s.name, ui::TextStyle::BodyMedium));
-    line->addStretch();
+    // A long name wraps within the column; the figures keep the end.
+    line->addWidget(wrapped(s.name, ui::TextStyle::BodyMedium), 1);
     auto* figures = ui::label(s.line, ui::TextStyle::BodySmall);
     ui::setTextColor(figures, ui::ColorRole::OnSurfaceVariant);
     line->addWidget(figures);

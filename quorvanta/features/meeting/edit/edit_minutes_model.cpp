@@ -4,6 +4,7 @@
 #include <QJsonValue>
 
 #include "core/json_util.h"
+#include "l10n/due_dates.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ QJsonArray nonBlank(const QStringList& texts) {
 
 }  // namespace
 
-MinutesDraft minutesDraft(const qv::Minutes& minutes) {
+MinutesDraft minutesDraft(const qv::Minutes& minutes, const QDate& today) {
   MinutesDraft draft;
   draft.summary = minutes.summary;
   draft.keyPoints = minutes.keyPoints;
@@ -27,20 +28,27 @@ MinutesDraft minutesDraft(const qv::Minutes& minutes) {
     ActionDraft action;
     action.task = item.task;
     if (item.hasOwner()) action.owner = item.owner;
-    action.due = item.dueText.value_or(QString());
+    action.openedDay = dueDay(item.dueDate, item.due, today);
+    action.due = action.openedDay ? dueDayText(*action.openedDay, today) : item.dueText.value_or(QString());
+    action.openedDue = action.due;
     action.done = item.done;
     draft.actions.append(action);
   }
   return draft;
 }
 
-QJsonObject minutesSaveBody(const MinutesDraft& draft) {
+QJsonObject minutesSaveBody(const MinutesDraft& draft, const QDate& today) {
   QJsonArray actions;
   for (const ActionDraft& a : draft.actions) {
     if (a.task.trimmed().isEmpty()) continue;
     QJsonObject item{{QStringLiteral("task"), a.task}};
     item.insert(QStringLiteral("owner"), a.owner && *a.owner != kUnassigned ? QJsonValue(*a.owner) : QJsonValue());
-    item.insert(QStringLiteral("due"), a.due.trimmed().isEmpty() ? QJsonValue() : QJsonValue(a.due));
+    const bool blank = a.due.trimmed().isEmpty();
+    item.insert(QStringLiteral("due"), blank ? QJsonValue() : QJsonValue(a.due));
+    const std::optional<QDate> day =
+        a.openedDay && a.due == a.openedDue ? a.openedDay : blank ? std::nullopt : dueDayFromWords(a.due, today);
+    item.insert(QStringLiteral("due_date"),
+                day ? QJsonValue(day->toString(QStringLiteral("yyyy-MM-dd"))) : QJsonValue());
     if (a.done) item.insert(QStringLiteral("done"), true);
     actions.append(item);
   }
@@ -50,6 +58,6 @@ QJsonObject minutesSaveBody(const MinutesDraft& draft) {
                      {QStringLiteral("action_items"), actions}};
 }
 
-bool hasUnsavedEdits(const MinutesDraft& start, const MinutesDraft& now) {
-  return minutesSaveBody(now) != minutesSaveBody(start);
+bool hasUnsavedEdits(const MinutesDraft& start, const MinutesDraft& now, const QDate& today) {
+  return minutesSaveBody(now, today) != minutesSaveBody(start, today);
 }

@@ -20,15 +20,19 @@
 namespace m = ui::metrics;
 
 QCoro::Task<std::optional<qv::Minutes>> openEditMinutesScreen(Navigator* navigator, QString meetingId,
-                                                              qv::Minutes minutes) {
-  auto* screen = new EditMinutesScreen(std::move(meetingId), minutes);
+                                                              qv::Minutes minutes,
+                                                              QMap<QString, QString> speakerNames) {
+  auto* screen = new EditMinutesScreen(std::move(meetingId), minutes, std::move(speakerNames));
   co_return co_await navigator->push(screen);
 }
 
-EditMinutesScreen::EditMinutesScreen(QString meetingId, const qv::Minutes& minutes, QWidget* parent)
+EditMinutesScreen::EditMinutesScreen(QString meetingId, const qv::Minutes& minutes,
+                                     QMap<QString, QString> speakerNames, QWidget* parent)
     : ResultPage<qv::Minutes>(parent) {
   _state.meetingId = std::move(meetingId);
-  _state.start = minutesDraft(minutes);
+  _state.speakerNames = std::move(speakerNames);
+  _state.today = QDate::currentDate();
+  _state.start = minutesDraft(minutes, _state.today);
   _state.draft = _state.start;
   const auto l10n = AppLocalizations::of(this);
   const ui::PageFrame frame =
@@ -158,10 +162,15 @@ QWidget* EditMinutesScreen::_actionCard(int index) {
 
   auto* bottom = new QHBoxLayout;
   bottom->setSpacing(m::itemGap);
-  auto* owner = new ui::Chip(action.owner.value_or(l10n->unassigned()));
+  const QString ownerName = _ownerName(action.owner);
+  auto* owner = new ui::Chip(ownerName);
   owner->setIcon(ui::Icon::Person);
+  // A button that opens the picker: nothing to tick, so assistive technology offers no toggle.
+  owner->setCheckable(false);
+  // A long name is cut to the card's width rather than widening the page.
+  owner->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   // Read as its value (the owner), with the question as its description.
-  owner->setAccessibleName(action.owner.value_or(l10n->unassigned()));
+  owner->setAccessibleName(ownerName);
   owner->setAccessibleDescription(l10n->whoOwnsThis());
   connect(owner, &ui::Chip::clicked, this, [this, index] { spawn(_pickOwner(index)); });
   bottom->addWidget(owner);
@@ -176,6 +185,10 @@ QWidget* EditMinutesScreen::_actionCard(int index) {
   return card;
 }
 
+QString EditMinutesScreen::_ownerName(const std::optional<QString>& owner) const {
+  return owner ? _state.speakerNames.value(*owner, *owner) : AppLocalizations::of(this)->unassigned();
+}
+
 QCoro::Task<> EditMinutesScreen::_pickOwner(int index) {
   QPointer self = this;
   const auto l10n = AppLocalizations::of(this);
@@ -183,7 +196,7 @@ QCoro::Task<> EditMinutesScreen::_pickOwner(int index) {
       index < _state.draft.actions.size() ? _state.draft.actions[index].owner : std::nullopt;
   // An owner can be taken off again: the picker then offers "Unassigned" first.
   const std::optional<PersonChoice> choice =
-      co_await showPersonPicker(this, l10n->whoOwnsThis(), owner.value_or(QString()), std::nullopt,
+      co_await showPersonPicker(this, l10n->whoOwnsThis(), owner ? _ownerName(owner) : QString(), std::nullopt,
                                 owner ? std::optional<QString>(l10n->unassigned()) : std::nullopt);
   if (!mounted(self) || !choice || index >= _state.draft.actions.size()) co_return;
   // Only the name is kept: the minutes name owners, not people records.
@@ -220,7 +233,7 @@ enum class LeaveChoice { Discard, Save };
 
 QCoro::Task<> EditMinutesScreen::_leave() {
   if (_state.asking) co_return;
-  if (!hasUnsavedEdits(_state.start, _state.draft)) {
+  if (!hasUnsavedEdits(_state.start, _state.draft, _state.today)) {
     dismiss();
     co_return;
   }
@@ -247,7 +260,7 @@ QCoro::Task<> EditMinutesScreen::_save() {
   QPointer self = this;
   _state.saving = true;
   refresh();
-  const QJsonObject body = minutesSaveBody(_state.draft);
+  const QJsonObject body = minutesSaveBody(_state.draft, _state.today);
   std::optional<qv::Minutes> saved;
   try {
     saved = co_await AppContext::of(this).api->minutes().patchMinutes(_state.meetingId, body);

@@ -1,7 +1,9 @@
 #pragma once
 // The minutes editor.
 
+#include <QDate>
 #include <QJsonObject>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 
@@ -20,10 +22,12 @@ namespace ui {
 class Button;
 }
 
-// Opens the editor of `minutes` (the minutes on display) of meeting `meetingId`; completes with
+// Opens the editor of `minutes` (the minutes on display) of meeting `meetingId`, whose owners are
+// shown by the names the user gave its speakers (`speakerNames`: label -> name); completes with
 // the saved minutes, or none when the user left without saving.
 QCoro::Task<std::optional<qv::Minutes>> openEditMinutesScreen(Navigator* navigator, QString meetingId,
-                                                              qv::Minutes minutes);
+                                                              qv::Minutes minutes,
+                                                              QMap<QString, QString> speakerNames = {});
 
 // The full-page editor: the summary, the key takeaways, the decisions and the action items (task,
 // owner, due). Nothing is sent until Save, which sends the four sections at once and closes with
@@ -32,7 +36,8 @@ QCoro::Task<std::optional<qv::Minutes>> openEditMinutesScreen(Navigator* navigat
 class EditMinutesScreen : public ResultPage<qv::Minutes> {
   Q_OBJECT
  public:
-  EditMinutesScreen(QString meetingId, const qv::Minutes& minutes, QWidget* parent = nullptr);
+  EditMinutesScreen(QString meetingId, const qv::Minutes& minutes, QMap<QString, QString> speakerNames = {},
+                    QWidget* parent = nullptr);
 
  private:
   friend class EditMinutesScreenTestPeer;
@@ -40,6 +45,8 @@ class EditMinutesScreen : public ResultPage<qv::Minutes> {
   enum class ListKind { KeyPoints, Decisions };
   struct State {
     QString meetingId;
+    QMap<QString, QString> speakerNames;  // an owner that is a speaker's label is shown by its name
+    QDate today;         // the day the editor opened: a due written without its year is of its year
     MinutesDraft start;  // the minutes as opened
     MinutesDraft draft;
     bool saving = false;
@@ -62,6 +69,8 @@ class EditMinutesScreen : public ResultPage<qv::Minutes> {
   QWidget* _listField(ListKind kind, int index);
   QWidget* _actionCard(int index);
   QCoro::Task<> _pickOwner(int index);
+  // The owner as the minutes show it: a speaker's given name, else the owner; "Unassigned" for none.
+  QString _ownerName(const std::optional<QString>& owner) const;
   void _rebuildLists();
   void refresh();
 
