@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "features/tasks/reminder_sheet.h"
+#include "l10n/due_dates.h"
 #include "l10n/l10n.h"
 #include "store/reminder_store.h"
 
@@ -61,8 +62,8 @@ QString keyOf(Kind kind, const qv::Task& task) {
 
 // 9 am of the task's due day, while that is ahead.
 std::optional<QDateTime> dueNine(const qv::Task& task, const QDateTime& now) {
-  const QDate due = QDate::fromString(task.dueDate.value_or(QString()), QStringLiteral("yyyy-MM-dd"));
-  return due.isValid() ? dueReminderAt(now, due) : std::nullopt;
+  const std::optional<QDate> due = dueDay(task.dueDate, task.due, now.date());
+  return due ? dueReminderAt(now, *due) : std::nullopt;
 }
 
 // What ticking a task done took away in this run, by the task's key, for ticking it open again.
