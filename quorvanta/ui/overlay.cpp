@@ -22,6 +22,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWindow>
 #include <algorithm>
 #include <utility>
 
@@ -86,6 +87,72 @@ class DragHandle : public QWidget {
 
 }  // namespace
 
+// ---- the click that opened a layer ---------------------------------------------------------------------
+
+// Watches the pointer's presses in every window. It remembers when the last press came, so that a
+// layer that opens knows which click sequence was under way; and it holds back a press on a layer
+// that continues that sequence (with its moves and its release), as the layer did not take it.
+// Only the pointer's own events count: a press that a program sends (assistive technology's press
+// action) is never held back. Times are the events' own, which a double click is measured in.
+class PressWatch : public QObject {
+ public:
+  static PressWatch* instance() {
+    static QPointer<PressWatch> watch;
+    if (!watch && qApp) {
+      watch = new PressWatch(qApp);
+      qApp->installEventFilter(watch);
+    }
+    return watch;
+  }
+  std::optional<quint64> lastPress() const { return _lastPress; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
+      return false;
+    if (!event->spontaneous()) return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (type == QEvent::MouseButtonRelease || type == QEvent::MouseMove) {
+      if (!_holding) return false;
+      if (type == QEvent::MouseButtonRelease && mouse->buttons() == Qt::NoButton) _holding = false;
+      return true;
+    }
+    // The press is met at its window, before the widget under it takes the keyboard; a press sent
+    // to a widget directly is met there.
+    QWidget* target = nullptr;
+    if (watched->isWidgetType()) {
+      target = static_cast<QWidget*>(watched);
+    } else if (auto* window = qobject_cast<QWindow*>(watched)) {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() != window) continue;
+        target = top->childAt(mouse->position().toPoint());
+        if (!target) target = top;
+        break;
+      }
+    }
+    if (!target) return false;
+    const quint64 at = mouse->timestamp();
+    _lastPress = at;
+    Overlay* layer = Overlay::containing(target);
+    if (!layer || !layer->isOpen() || !layer->_pressBeforeOpening) return false;
+    const quint64 before = *layer->_pressBeforeOpening;
+    if (at < before || at - before > quint64(QApplication::doubleClickInterval())) return false;
+    // A third click of the same sequence is held back too.
+    layer->_pressBeforeOpening = at;
+    _holding = true;
+    return true;
+  }
+
+ private:
+  using QObject::QObject;
+  std::optional<quint64> _lastPress;
+  bool _holding = false;  // a press was held back and its button is still down
+};
+
+void Overlay::watchPresses() { PressWatch::instance(); }
+
 // ---- Overlay -----------------------------------------------------------------------------------------
 
 Overlay::Overlay(QWidget* anchor)
@@ -99,6 +166,7 @@ Overlay::Overlay(QWidget* anchor)
   // controls leaves the keyboard where it was: the field being typed in keeps it.
   setFocusPolicy(Qt::TabFocus);
   setDrawsOwnFocus(this, true);  // it is no control to ring
+  watchPresses();
   hide();
   _window->installEventFilter(this);
   _fade->setDuration(200);
@@ -133,6 +201,7 @@ QCoro::Task<> Overlay::exec() {
 void Overlay::open() {
   if (_open || !_window) return;
   _open = true;
+  if (PressWatch* watch = PressWatch::instance()) _pressBeforeOpening = watch->lastPress();
   _previousFocus = QApplication::focusWidget();
   setGeometry(_window->rect());
   show();
@@ -145,8 +214,9 @@ void Overlay::open() {
     _initialFocus->setFocus(Qt::OtherFocusReason);
   } else {
     setFocus(Qt::OtherFocusReason);
-    // A dialog hands the keyboard to its first control: in a question, the answer that changes nothing.
-    if (_focusFirstControl) focusNextPrevChild(true);
+    // The keyboard starts on the layer's first control (in a question, the answer that changes
+    // nothing), which a reader announces by its name; the layer keeps it only while it has none.
+    focusNextPrevChild(true);
   }
   treeChanged();
   _fade->stop();
@@ -390,7 +460,6 @@ bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
 // ---- Dialog -----------------------------------------------------------------------------------------------
 
 Dialog::Dialog(QWidget* anchor) : Overlay(anchor) {
-  _focusFirstControl = true;
   styleSurface(ColorRole::SurfaceContainerHigh, st::dialog.radius);
   auto* layout = new QVBoxLayout(_surface);
   layout->setContentsMargins(st::dialog.margins);

@@ -29,7 +29,12 @@
 // A sheet takes the height its content needs (scrolling inside beyond the window), stays on the
 // window's bottom edge when the window shrinks (an on-screen keyboard), keeps the focused field in
 // view, and is dragged down by its handle or body to dismiss it. setDismissible(false) keeps a
-// layer open until done(); setInitialFocus(field) focuses a field as it opens.
+// layer open until done(); setInitialFocus(field) focuses a field as it opens, else the layer's
+// first control takes the keyboard.
+//
+// A layer does not take the click that opened it: a press that continues a click sequence begun
+// before the layer showed (the second click of a double click on the button that opened it, landing
+// on the layer as it slides in) is ignored, with its release.
 //
 // The layer deletes itself (and its content) after it closes. Do not touch the layer or its
 // content after the co_await.
@@ -127,14 +132,18 @@ class Overlay : public QWidget {
   // The open layer on top of `window`, or null. While one is open, the window's page is left out of
   // the accessibility tree and of the Tab chain, and Escape closes that layer instead of the page.
   static Overlay* topmost(const QWidget* window);
-  // The widget that gets the keyboard focus when the layer opens (default: a dialog's first control,
-  // a sheet itself).
+  // The widget that gets the keyboard focus when the layer opens (default: its first control; the
+  // layer itself only while it has none).
   void setInitialFocus(QWidget* widget) { _initialFocus = widget; }
   // The surface that holds the layer's content.
   QWidget* surface() const { return _surface; }
 
   // Shows the layer and completes once it has closed (a layer without a result of its own).
   QCoro::Task<> exec();
+
+  // Follows the pointer's presses across the application, so that a layer knows which click
+  // sequence was under way when it opened (idempotent; Theme::install calls it).
+  static void watchPresses();
 
  protected:
   explicit Overlay(QWidget* anchor);
@@ -157,10 +166,10 @@ class Overlay : public QWidget {
   // the window's bottom edge), and a line round it (a menu over a page of the same colour).
   void styleSurface(ColorRole role, double radius, bool topOnly = false, bool outlined = false);
   double _scrimTarget = 0.32;
-  bool _focusFirstControl = false;  // without an initial focus, the first control takes it on opening
   QWidget* _surface;
 
  private:
+  friend class PressWatch;
   void finishClose();
   void treeChanged();
   Completer<bool> _closed;
@@ -171,6 +180,9 @@ class Overlay : public QWidget {
   bool _dismissible = true;
   bool _open = false;
   bool _closing = false;
+  // When the last press before the layer opened came (in the pointer events' own time): a press on
+  // the layer within the double-click interval of it belongs to the click that opened the layer.
+  std::optional<quint64> _pressBeforeOpening;
   QVariantAnimation* _fade;
 };
 

@@ -7,6 +7,7 @@
 #include "ui/accessibility.h"
 #include "ui/kit_style.h"
 #include "ui/keyboard.h"
+#include "ui/overlay.h"
 #include "ui/text_direction.h"
 
 #include <QAbstractSpinBox>
@@ -253,6 +254,7 @@ void Theme::install(Mode mode) {
   if (auto* fusion = QStyleFactory::create(QStringLiteral("Fusion")); fusion && qApp)
     QApplication::setStyle(new KitStyle(fusion));
   installKeyboardSupport();
+  Overlay::watchPresses();  // from the first click on: a layer does not take the click that opened it
   theme->apply();
 }
 

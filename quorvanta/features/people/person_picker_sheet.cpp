@@ -11,6 +11,7 @@
 #include "features/app_context.h"
 #include "features/people/people_model.h"
 #include "features/people/person_rows.h"
+#include "ui/accessibility.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
 #include "ui/metrics.h"
@@ -57,7 +58,7 @@ PersonPickerSheet::PersonPickerSheet(QString title, QString initial, std::option
   column->addLayout(header);
   _list = new PersonRowsView;
   _list->setFitToRows(true);
-  _list->setAccessibleName(_state.title);
+  _list->setAccessibleName(ui::spokenText(_state.title));  // the title isolates the speaker's label on screen only
   column->addWidget(_list);
 
   _c->lineEdit()->installEventFilter(this);

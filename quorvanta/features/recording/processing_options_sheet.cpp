@@ -203,10 +203,13 @@ QCoro::Task<> ProcessingOptionsSheet::_pickLanguage() {
   _touched();
   auto t = l10n(this);
   auto* sheet = new ui::ResultSheet<QString>(this);
+  // The list has no title of its own: a reader names it by the question it answers.
+  sheet->setAccessibleName(t->languageAskTitle());
   auto* list = new QWidget;
   auto* column = new QVBoxLayout(list);
   column->setContentsMargins(m::sides(m::cardPaddingCompact, m::none, m::cardPaddingCompact));
   column->setSpacing(m::none);
+  QWidget* focus = nullptr;  // the chosen language, else the first
   for (const QString& name : languageOptions()) {
     const bool chosen = _state.options.language == name;
     auto* row = optionRow(chosen ? ui::Icon::Check : ui::Icon::Translate,
@@ -216,8 +219,10 @@ QCoro::Task<> ProcessingOptionsSheet::_pickLanguage() {
     ui::setAccessibleChecked(row, chosen);
     connect(row, &ui::Card::clicked, sheet, [sheet, name] { sheet->done(name); });
     column->addWidget(row);
+    if (!focus || chosen) focus = row;
   }
   sheet->setContent(list);
+  if (focus) sheet->setInitialFocus(focus);
   const std::optional<QString> picked = co_await sheet->exec();
   if (!picked || !mounted(self)) co_return;
   _state.options = _state.options.copyWith(*picked);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -185,6 +186,21 @@ TEST_F(PeopleFixture, PickerEnterOnAKnownNameAnswersTheTypedTextAndATapAnswersTh
   EXPECT_EQ((*tapped.result)->id, ids["Bob"]);
   // One search per text: the opening one and "anna berg".
   EXPECT_EQ(peopleSearches(), 3u);
+}
+
+// "Who is Speaker 3?" isolates the label on screen; a reader gets the question as plain words, from
+// the sheet and from its list alike.
+TEST_F(PeopleFixture, PickerIsNamedByItsQuestionWithoutDirectionMarks) {
+  const QString question = l10n(&window)->whoIsSpeaker(isolate(QStringLiteral("Speaker 3")));
+  PickerRun run(&window, question);
+  ASSERT_TRUE(run.sheet);
+  const auto nameOf = [](QObject* object) {
+    QAccessibleInterface* described = object ? QAccessible::queryAccessibleInterface(object) : nullptr;
+    return described ? described->text(QAccessible::Name) : QString();
+  };
+  const QString plain = QStringLiteral("Who is Speaker 3?");
+  EXPECT_EQ(nameOf(ui::Overlay::containing(run.sheet)), plain);
+  EXPECT_EQ(nameOf(run.sheet->list()), plain);
 }
 
 TEST_F(PeopleFixture, PickerShowsTheAnswerOfTheLatestSearchOnly) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -938,6 +939,45 @@ TEST(ProcessingOptionsSheetTest, NamesTheMeetingsOwnLanguageInWords) {
         ASSERT_TRUE(now && hint);
         EXPECT_EQ(fromStart(hint, hint->contentsRect()) - fromStart(now, now->rect()), ui::metrics::choiceHintIndent);
       });
+}
+
+// The sheet and the language list it opens each start with the keyboard on a control a reader
+// names: the sheet on its language row, the list on the language chosen. The list, which has no
+// title on screen, is named by the question it answers, not by its first language.
+TEST(ProcessingOptionsSheetTest, OpensOnANamedControlAndNamesItsLanguageListByItsQuestion) {
+  Prefs::useTemporaryFile();
+  const auto t = systemL10n();
+  QWidget window;
+  window.resize(460, 900);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto* sheet = new ui::ResultSheet<ProcessingOptions>(&window);
+  auto* content = new ProcessingOptionsSheet({QStringLiteral("Spanish"), QStringLiteral("now")}, 15);
+  for (auto* timer : content->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) timer->stop();
+  sheet->setContent(content);
+  apitest::Running<std::optional<ProcessingOptions>> answer(sheet->exec());
+  const auto nameOf = [](QObject* object) {
+    QAccessibleInterface* described = object ? QAccessible::queryAccessibleInterface(object) : nullptr;
+    return described ? described->text(QAccessible::Name) : QString();
+  };
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_TRUE(focus && content->isAncestorOf(focus));
+  EXPECT_TRUE(nameOf(focus).startsWith(t->minutesLanguage())) << nameOf(focus).toStdString();
+
+  QTest::keyClick(focus, Qt::Key_Return);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return ui::Overlay::topmost(&window) != sheet; }));
+  ui::Overlay* list = ui::Overlay::topmost(&window);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(nameOf(list), t->languageAskTitle());
+  focus = QApplication::focusWidget();
+  ASSERT_TRUE(focus && list->isAncestorOf(focus));
+  EXPECT_TRUE(nameOf(focus).startsWith(QStringLiteral("Spanish"))) << nameOf(focus).toStdString();
+
+  QTest::keyClick(focus, Qt::Key_Escape);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return ui::Overlay::topmost(&window) == sheet; }));
+  sheet->dismiss();
+  EXPECT_TRUE(answer.wait().ok());
 }
 
 // The whole road on the real capture plugin (synthetic device): Record, a few seconds, Finish,

@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <chrono>
 #include <memory>
@@ -243,7 +244,7 @@ TEST_F(KitTest, ConfirmCompletesWithTheAnswer) {
 
 // A layer holds the focus only to hear its keys: the keyboard's ring never goes round it (the whole
 // window). A question hands the focus to its first answer, the one that changes nothing, and rings
-// it; a sheet shows no ring until Tab reaches its first control.
+// it; a sheet hands it to its first control.
 TEST_F(KitTest, TheFocusRingMarksALayersControlNeverTheWholeWindow) {
   auto* page = new ui::Button("Delete account", ui::Button::Variant::Outlined, window.get());
   page->move(24, 24);
@@ -281,12 +282,11 @@ TEST_F(KitTest, TheFocusRingMarksALayersControlNeverTheWholeWindow) {
   (new QVBoxLayout(content))->addWidget(choice);
   sheet->setContent(content);
   auto closed = start(sheet->exec());
-  ASSERT_TRUE(qvtest::waitUntil([&] { return QApplication::focusWidget() == sheet; }));
-  QTest::keyClick(sheet, Qt::Key_F20);
-  EXPECT_TRUE(qvtest::waitUntil([&] { return ring().isEmpty(); }))
-      << "a ring round the window: " << ring().width() << "x" << ring().height();
-  QTest::keyClick(sheet, Qt::Key_Tab);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return QApplication::focusWidget() == choice; }))
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
   ASSERT_TRUE(qvtest::waitUntil([&] { return ring().contains(inWindow(choice)); }));
+  QTest::keyClick(choice, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), choice) << "Tab stays in the sheet";
   QTest::keyClick(choice, Qt::Key_Escape);
   ASSERT_TRUE(qvtest::waitUntil([&] { return closed->has_value(); }));
 }
@@ -333,6 +333,57 @@ TEST_F(KitTest, AClickBetweenALayersControlsLeavesTheKeyboardOnItsField) {
       << "the keyboard went to " << keyboardAt();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   ASSERT_TRUE(qvtest::waitUntil([&] { return answer->has_value(); }));
+}
+
+// A layer does not take the click that opened it. The second click of a double click on a button
+// that opens a sheet lands on the sheet as it comes in (its scrim at first, a row once it has slid
+// under the pointer) and does nothing; the user's own click on the row, later, picks it.
+TEST_F(KitTest, ASheetDoesNotTakeTheDoubleClickThatOpenedIt) {
+  auto* opener = new ui::Button("Finish", ui::Button::Variant::Filled, window.get());
+  opener->setGeometry(24, window->height() - 72, 240, 48);  // where the sheet's row comes to lie
+  opener->show();
+  ui::ResultSheet<int>* sheet = nullptr;
+  ui::Button* row = nullptr;
+  std::shared_ptr<std::optional<std::optional<int>>> picked;
+  QObject::connect(opener, &ui::Button::clicked, window.get(), [&] {
+    sheet = new ui::ResultSheet<int>(window.get());
+    auto* content = new QWidget;
+    row = new ui::Button("Spanish", ui::Button::Variant::Text);
+    row->setMinimumHeight(96);
+    (new QVBoxLayout(content))->addWidget(row);
+    QObject::connect(row, &ui::Button::clicked, sheet, [open = sheet] { open->done(1); });
+    sheet->setContent(content);
+    picked = start(sheet->exec());
+  });
+  QWindow* handle = window->windowHandle();
+  const auto inWindow = [&](QWidget* w) { return w->mapTo(window.get(), w->rect().center()); };
+  const auto stillOpen = [&] { return sheet && sheet->isOpen() && picked && !picked->has_value(); };
+
+  // Both clicks at once, as the pointer gives them: the sheet opens on the first.
+  QTest::mouseDClick(handle, Qt::LeftButton, {}, inWindow(opener));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(stillOpen()) << "the second click closed or answered the sheet";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return picked->has_value(); }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return window->findChildren<ui::Overlay*>().isEmpty(); }));
+  sheet = nullptr;
+
+  // The second click comes while the sheet has slid in under the pointer: 100 ms after the first
+  // in the pointer's time, however long the sheet took on this machine.
+  QTest::mousePress(handle, Qt::LeftButton, {}, inWindow(opener), 10);
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, inWindow(opener), 10);
+  QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;  // QTest would space the next click out
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(qvtest::waitForAnimations());
+  const QPoint onRow = inWindow(row);
+  QWidget* under = window->childAt(onRow);
+  ASSERT_TRUE(under == row || row->isAncestorOf(under)) << "the sheet's row lies under the pointer";
+  QTest::mouseClick(handle, Qt::LeftButton, {}, onRow, 100);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(stillOpen()) << "the second click of the double click picked the row";
+  QTest::mouseClick(handle, Qt::LeftButton, {}, onRow);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return picked->has_value(); }));
+  EXPECT_EQ(**picked, std::optional(1));
 }
 
 // The question before deleting the account as the keyboard meets it, the ring on its first answer.

@@ -376,6 +376,10 @@ def faults(app):
             check_boxes.append((node, checkable))
         elif (checkable or states.contains(pyatspi.STATE_CHECKED)) and role not in STATE_CARRIERS:
             found.append(f"checked state on a {role_name(node)}, which does not read it: {_path(app, node)}")
+        if role in NAMED_LAYERS and role != pyatspi.ROLE_POPUP_MENU:
+            layer_fault = _layer_name_fault(app, node)
+            if layer_fault:
+                found.append(layer_fault)
         if any(mark in raw_name(node) for mark in _ISOLATES) and (
                 role in CONTROL_ROLES or role in LIST_ITEMS or role in NAMED_LAYERS):
             found.append(f"direction isolates in the name {cut(name_of(node), 40)!r} ({role_name(node)}): "
@@ -397,6 +401,24 @@ def faults(app):
     return found
 
 
+# The entries of a list of choices: a layer named as one of them is named by its content, not by
+# what it asks.
+CHOICE_ROLES = {pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_MENU_ITEM,
+                pyatspi.ROLE_RADIO_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM, pyatspi.ROLE_TABLE_CELL}
+
+
+def _layer_name_fault(app, layer):
+    """A sheet or dialog without a name, or named by one of its own choices, or None."""
+    name = name_of(layer)
+    if not name:
+        return f"{role_name(layer)} without a name: {_path(app, layer)}"
+    for node, _ in walk(layer):
+        if role_of(node) in CHOICE_ROLES and name_of(node) and (
+                name_of(node) == name or name_of(node).startswith(name + ",")):
+            return f"the {role_name(layer)} is named {cut(name, 40)!r}, by one of its own choices"
+    return None
+
+
 def window_active(app):
     """Whether the program's window is the active one: only then does a control hold the keyboard
     (without a window manager, the window becomes active with the first key it is sent)."""
@@ -407,13 +429,16 @@ def window_active(app):
 
 
 def focus_fault(app):
-    """What is wrong with the place of the keyboard focus on a screen just opened, or None: the
-    focus must be on a control that says what it is, never on nothing or on a filler."""
+    """What is wrong with the place of the keyboard focus on a screen or layer just opened, or None:
+    the focus must be on a control that says what it is, never on nothing, on a filler or on the
+    layer itself (a reader then announces the layer and no control of it)."""
     node = focused(app)
     if node is None:
         return "no control has the keyboard focus"
     if role_of(node) in FILLER_ROLES:
         return f"the keyboard focus is on a {role_name(node)}, which is no control: {_path(app, node)}"
+    if role_of(node) in NAMED_LAYERS:
+        return f"the keyboard focus is on the layer {cut(name_of(node), 40)!r} itself, on none of its controls"
     if not name_of(node):
         return f"the keyboard focus is on a {role_name(node)} without a name: {_path(app, node)}"
     return None

@@ -24,8 +24,24 @@ class WalkError(AssertionError):
     pass
 
 
+def _time_scale():
+    try:
+        scale = float(os.environ.get("QV_TEST_TIME_SCALE", "1"))
+    except ValueError:
+        return 1.0
+    return scale if scale > 0 else 1.0
+
+
+# The factor of every deadline, as the test run sets it for all tests (larger where programs run
+# slower: a loaded machine, the sanitizers). A deadline only bounds a wait that ends by what the
+# user would see, so a larger one costs nothing when the program is on time.
+TIME_SCALE = _time_scale()
+
+
 def wait_for(what, condition, timeout=20.0, interval=0.1):
-    """Polls condition until it answers something true, and returns that; fails after timeout."""
+    """Polls condition until it answers something true, and returns that; fails after the timeout,
+    scaled by the test run's factor."""
+    timeout *= TIME_SCALE
     deadline = time.monotonic() + timeout
     while True:
         value = condition()

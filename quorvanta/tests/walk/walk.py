@@ -15,8 +15,9 @@ the walk's own (walk_due_dates.py). The controls without an accessible name on
 each screen the walk passes are listed in OUT_DIR/audit.txt, with the other faults; each fails the
 walk: a control without a name, a focusable node with the role of no control, a checkable control
 that does not say so, a menu entry that is not in the tree, a name that holds direction isolates,
-and a keyboard focus that is not on a named control (where a screen opens, and wherever it is
-audited). Runs itself in private user, network and process namespaces when it can: the service
+a sheet or dialog without a name or named by one of its own choices, and a keyboard focus that is
+not on a named control (where a screen or layer opens, and wherever it is audited: a layer that
+keeps the focus itself fails too). Runs itself in private user, network and process namespaces when it can: the service
 port is then its own, and every process it started ends with it."""
 import json
 import math
@@ -263,20 +264,30 @@ class Walk:
             raise WalkError(f"the recording does not hold both tones: {strengths}")
         return f"both tones in the recording ({rate} Hz)"
 
+    PROCESSING = ("processingEllipsis", "readyUnderMinute", "transcribingAndWriting")
+
+    def ready_row(self):
+        """The first meeting's row once it is ready, or None: a row the user can pick (the cards and
+        the chip row above it are not) that says nothing of processing."""
+        markers = [t(key) for key in self.PROCESSING]
+        if any(self.app.shows(m) for m in markers):
+            return None
+        return next((node for node in self.app.nodes() if atspi.role_of(node) == atspi.pyatspi.ROLE_LIST_ITEM
+                     and node.getState().contains(atspi.pyatspi.STATE_SELECTABLE)
+                     and atspi.name_of(node) and not any(m in atspi.name_of(node) for m in markers)), None)
+
     def processing_row(self):
-        markers = [t("processingEllipsis"), t("readyUnderMinute"), t("transcribingAndWriting")]
-        found = wait_for("the processing row", lambda: next((m for m in markers if self.app.shows(m)), None), timeout=30)
-        self.audit("home (processing)")
+        # What the user sees next: the meeting's row while the service processes it, or, where the
+        # service was done before home showed it (a loaded machine), the meeting already ready.
+        markers = [t(key) for key in self.PROCESSING]
+        found = wait_for("the processing row or the meeting ready", lambda: next(
+            (m for m in markers if self.app.shows(m)), None) or (self.ready_row() is not None and "ready"), timeout=30)
+        self.audit("home (processing)" if found != "ready" else "home (ready)")
         return f"the row shows {found!r}"
 
     def ready(self):
-        markers = [t("processingEllipsis"), t("readyUnderMinute"), t("transcribingAndWriting")]
-        wait_for("the meeting to turn ready", lambda: not any(self.app.shows(m) for m in markers), timeout=90, interval=0.5)
+        row = wait_for("the meeting to turn ready", self.ready_row, timeout=90, interval=0.5)
         self.audit("home (ready)")
-        # The first meeting's row: a row the user can pick (the cards and the chip row above it are not).
-        row = next(node for node in self.app.nodes() if atspi.role_of(node) == atspi.pyatspi.ROLE_LIST_ITEM
-                   and node.getState().contains(atspi.pyatspi.STATE_SELECTABLE)
-                   and atspi.name_of(node) and not any(m in atspi.name_of(node) for m in markers))
         self.title = atspi.name_of(row).split(",")[0]
         return f"the row {self.title!r}"
 

@@ -1,5 +1,6 @@
 """The keyboard walk: the program worked with keys alone (no pointer), each step checked through the
-accessibility tree and a screenshot. From home it records and finishes, opens the meeting, switches
+accessibility tree and a screenshot. From home it records and finishes (opening and closing the
+options' list of minutes languages on the way), opens the meeting, switches
 its tabs, opens each sheet of the meeting screen and closes it with Escape (the page behind the
 sheet must leave the tree, and the focus must come back to the button that opened it), goes back,
 sets an action item's owner in the minutes editor through the person picker (Down from its search
@@ -119,9 +120,23 @@ class KeyboardWalk:
             self.t("recordMeeting")), timeout=30)
         if self.atspi.name_of(start) != self.t("recordMeeting"):
             self.audit("keys: processing options")
+            self.language_list()
             self.press_by_keys(self.t("startAction"), contains=True)
         self.home()
         return "recorded and sent with Tab and Space"
+
+    def language_list(self):
+        """The options' language row opens the list of minutes languages, audited as a layer (on a
+        named control, named by its question); Escape goes back to the options."""
+        self.tab_to(self.t("minutesLanguage"), contains=True)
+        self.key("Return")
+        wait_for("the list of minutes languages", lambda: self.w.app.find_now(
+            self.t("languageAskTitle"), self.roles.ROLE_DIALOG) or self.w.app.find_now("Spanish", contains=True),
+                 timeout=10)
+        self.audit("keys: processing options: language")
+        self.key("Escape")
+        wait_for("the options again", lambda: self.w.app.find_now(self.t("startAction"), self.roles.ROLE_PUSH_BUTTON,
+                                                                  contains=True), timeout=10)
 
     def open_meeting(self):
         title = self.w.title
