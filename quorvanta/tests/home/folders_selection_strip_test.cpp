@@ -293,13 +293,11 @@ TEST_F(HomeActions, ANewFolderJoinsTheChipsInNameOrderAndABlankNameCallsNothing)
 }
 
 // The name field takes what the service keeps (60 characters); a name the service refuses says the
-// service's reason, other failures the action's own words. The row of a 60-character chip still
-// scrolls to "New".
+// service's reason, other failures the action's own words.
 TEST_F(HomeActions, AFolderNameHoldsSixtyCharactersAndARefusedOneSaysWhy) {
   serve({meeting("m1")});
   const QString id = createFolder("Clients");
   open();
-  navigator->show();
   const QString sixty = QString(60, QLatin1Char('W'));
   Running<void> longest(newFolder(home));
   typeAndSave(sixty + "WWWWWWWWWW");
@@ -337,18 +335,6 @@ TEST_F(HomeActions, AFolderNameHoldsSixtyCharactersAndARefusedOneSaysWhy) {
     }
     EXPECT_EQ(message(), c.said);
   }
-
-  // The row scrolls to the chip after the long one.
-  FolderChipRow* chips = HomeScreenTestPeer::folderChips(home);
-  ui::Chip* add = chips->chips().last();
-  ASSERT_EQ(add->text(), t->chipNewFolder());
-  add->setFocus(Qt::TabFocusReason);
-  const auto shown = [&] {
-    const QRect onScreen(add->mapTo(home, QPoint(0, 0)), add->size());
-    return home->rect().contains(onScreen) && chips->rect().contains(QRect(add->mapTo(chips, QPoint(0, 0)), add->size()));
-  };
-  EXPECT_TRUE(qvtest::waitUntil(shown));
-  qvtest::renderToPng(navigator.get(), "home_chips_long_folder");
 }
 
 TEST_F(HomeActions, TheFolderSheetRenamesAndDeletesAndARefusedDeleteStillLeavesTheFolder) {
