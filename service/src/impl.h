@@ -160,6 +160,7 @@ struct ServiceCore {
   std::atomic<std::int64_t> processingDelayMs{1500};
   std::vector<Route> routes;
   const std::string adminSecret = randomToken(24);  // needed by the scripting routes over HTTP
+  std::mutex uploadMu;  // one upload at a time decides whether its recording is a new meeting
 
   mutable std::mutex mu;  // guards everything below
   std::condition_variable cv;

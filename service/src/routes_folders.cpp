@@ -4,6 +4,13 @@
 namespace quorvanta::service {
 
 namespace {
+// The longest name a folder takes, in characters (not bytes: a name in any script has as many).
+constexpr std::size_t kMaxFolderNameChars = 60;
+
+bool validFolderName(const std::string& name) {
+  return !name.empty() && cutText(name, kMaxFolderNameChars).size() == name.size();
+}
+
 void listFolders(ServiceCore& s, Ctx& c) {
   json list = json::array();
   for (const auto& row :
@@ -16,7 +23,7 @@ void createFolder(ServiceCore& s, Ctx& c) {
   const json* b = c.object();
   if (!b) return;
   std::string name = trimmed(valueOr(*b, "name", std::string()));
-  if (name.empty() || name.size() > 60) return c.fail(400, "A folder needs a name of up to 60 characters.");
+  if (!validFolderName(name)) return c.fail(400, "A folder needs a name of up to 60 characters.");
   if (s.db.queryOne("SELECT 1 FROM folders WHERE user_id = ?1 AND name = ?2 COLLATE NOCASE", {c.userId, name}))
     return c.fail(409, "A folder with that name exists already.");
   std::string id = randomId("f_", 12);
@@ -29,7 +36,7 @@ void renameFolder(ServiceCore& s, Ctx& c) {
   const json* b = c.object();
   if (!b) return;
   std::string name = trimmed(valueOr(*b, "name", std::string()));
-  if (name.empty() || name.size() > 60) return c.fail(400, "A folder needs a name of up to 60 characters.");
+  if (!validFolderName(name)) return c.fail(400, "A folder needs a name of up to 60 characters.");
   if (s.db.exec("UPDATE folders SET name = ?1 WHERE id = ?2 AND user_id = ?3", {name, c.param(0), c.userId}) == 0)
     return c.fail(404, "Folder not found.");
   c.reply(json::object());

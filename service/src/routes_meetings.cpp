@@ -95,7 +95,11 @@ void updateMeeting(ServiceCore& s, Ctx& c) {
                                                                                         : json::object();
     json autoLabels =
         doc->contains("auto_labels") && (*doc)["auto_labels"].is_array() ? (*doc)["auto_labels"] : json::array();
+    std::vector<std::string> named;  // the people the speakers were before
     for (const auto& [label, name] : names) {
+      for (const auto& row : s.db.query("SELECT person_id FROM participants WHERE meeting_id = ?1 AND speaker_label = ?2",
+                                        {c.param(0), label}))
+        named.push_back(row.text(0));
       s.db.exec("DELETE FROM participants WHERE meeting_id = ?1 AND speaker_label = ?2", {c.param(0), label});
       if (!name) {
         merged.erase(label);
@@ -116,6 +120,12 @@ void updateMeeting(ServiceCore& s, Ctx& c) {
         if (l != label) kept.push_back(l);
       autoLabels = kept;
     }
+    // A person who was only a speaker's earlier name goes with it: one no meeting names any more
+    // and who was given nothing else (an e-mail address) is no one the user knows.
+    for (const auto& pid : named)
+      s.db.exec("DELETE FROM people WHERE id = ?1 AND user_id = ?2 AND email IS NULL AND "
+                "NOT EXISTS (SELECT 1 FROM participants WHERE person_id = ?1)",
+                {pid, c.userId});
     (*doc)["speaker_names"] = merged;
     (*doc)["auto_labels"] = autoLabels;
     if (doc->contains("voice_suggestions") && (*doc)["voice_suggestions"].is_object())

@@ -239,6 +239,10 @@ void ServiceCore::uploadMeeting(const httplib::Request& req, Ctx& ctx, const htt
   if (!allHoldSamples(audio, *formats)) return finish("A recording holds no audio samples.");
   const std::string clientUploadId =
       fieldOf(fields, "client_upload_id").value_or(baseNameOf(audio.front()->filename.value_or("")));
+  // The look for an earlier upload of this recording and the new meeting's insert are one step:
+  // copies of one upload that arrive together (a retry racing the first try) make one meeting,
+  // and the copies that find it keep nothing of their audio.
+  std::lock_guard newMeeting(uploadMu);
   if (auto earlier = earlierUpload(*this, ctx.userId, clientUploadId, audio.front()->size)) {
     record.meetingId = earlier->first;
     finish(std::nullopt);

@@ -2,7 +2,9 @@
 // audio with ranges, the files, share links, people, teams and a table over the other routes.
 #include <zlib.h>
 
+#include <latch>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "service_fixture.h"
@@ -197,6 +199,39 @@ TEST_F(MeetingsTest, UploadIsParsedAndTurnsReadyWithMinutesAndTranscript) {
                       token_);
   EXPECT_EQ(again.j()["id"], id);
   EXPECT_EQ(call("GET", "/api/meetings", token_).j()["meetings"].size(), 1u);
+}
+
+// Copies of one upload sent at the same moment (a retry racing the first try whose answer was
+// slow) make one meeting, whatever the timing; the copies that lost keep nothing of their audio.
+TEST_F(MeetingsTest, CopiesOfOneUploadSentAtOnceMakeOneMeeting) {
+  constexpr int kRounds = 10;
+  constexpr int kCopies = 4;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string name = "17000000000" + std::to_string(round) + ".wav";
+    const httplib::MultipartFormDataItems items{
+        {"client_upload_id", name, "", ""},
+        {"audio", wavFile(std::string(20000, static_cast<char>('a' + round))), name, "application/octet-stream"}};
+    std::vector<Answer> answers(kCopies);
+    std::latch ready(kCopies);
+    std::vector<std::thread> senders;
+    for (int i = 0; i < kCopies; ++i)
+      senders.emplace_back([&, i] {
+        ready.arrive_and_wait();
+        answers[i] = upload(items, token_);
+      });
+    for (auto& sender : senders) sender.join();
+    std::set<std::string> ids;
+    for (const Answer& a : answers) {
+      EXPECT_EQ(a.status, 200) << a.body;
+      ids.insert(a.j().value("id", ""));
+    }
+    EXPECT_EQ(ids.size(), 1u) << "round " << round << ": one meeting for one recording";
+  }
+  EXPECT_EQ(call("GET", "/api/meetings", token_).j()["meetings"].size(), std::size_t{kRounds});
+  std::size_t folders = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_ / "audio")) folders += entry.is_directory();
+  EXPECT_EQ(folders, std::size_t{kRounds}) << "no audio of a copy that lost is kept";
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "tmp")) << "nor any of its parts";
 }
 
 TEST_F(MeetingsTest, UploadRefusals) {
@@ -452,6 +487,59 @@ TEST_F(MeetingsTest, PeopleConflictAndMerge) {
   EXPECT_EQ(parts[0]["person"]["id"], ana);
   EXPECT_EQ(call("PATCH", "/api/people/" + ana, token_, json{{"email", nullptr}}).status, 200);
   EXPECT_FALSE(call("GET", "/api/people", token_).j()["people"][0].contains("email"));
+}
+
+// A speaker renamed again takes the earlier name out of People when it was only that speaker; a
+// person another meeting names, or one given an e-mail address, stays.
+TEST_F(MeetingsTest, ASpeakerRenamedAgainLeavesNoPersonWithoutMeetings) {
+  const std::string first = readyMeeting("Kick-off");
+  const std::string second = readyMeeting("Review");
+  const auto rename = [&](const std::string& id, const json& names) {
+    ASSERT_EQ(call("PATCH", "/api/meetings/" + id, token_, json{{"speaker_names", names}}).status, 200);
+  };
+  const auto people = [&] {
+    std::map<std::string, int> out;  // name → meetings
+    const json list = call("GET", "/api/people", token_).j()["people"];
+    for (const auto& p : list) out[p["name"]] = p["meet_count"];
+    return out;
+  };
+  rename(first, {{"Speaker 1", "Anna"}, {"Speaker 2", "Ben"}});
+  rename(first, {{"Speaker 1", "Anne"}});
+  EXPECT_EQ(people(), (std::map<std::string, int>{{"Anne", 1}, {"Ben", 1}}));
+  rename(first, {{"Speaker 1", "Hanna"}, {"Speaker 2", "Anne"}});  // a name moved to the other speaker
+  EXPECT_EQ(people(), (std::map<std::string, int>{{"Anne", 1}, {"Hanna", 1}}));
+
+  rename(second, {{"Speaker 1", "Hanna"}});
+  const std::string anne = [&] {
+    const json list = call("GET", "/api/people", token_).j()["people"];
+    for (const auto& p : list)
+      if (p["name"] == "Anne") return p["id"].get<std::string>();
+    return std::string();
+  }();
+  ASSERT_EQ(call("PATCH", "/api/people/" + anne, token_, json{{"email", "anne@example.com"}}).status, 200);
+  rename(first, {{"Speaker 1", "Ida"}, {"Speaker 2", nullptr}});
+  EXPECT_EQ(people(), (std::map<std::string, int>{{"Anne", 0}, {"Hanna", 1}, {"Ida", 1}}))
+      << "Hanna is named in the second meeting; Anne has an address";
+}
+
+// A folder's name holds up to 60 characters in any script.
+TEST_F(MeetingsTest, FolderNamesHoldSixtyCharactersInAnyScript) {
+  std::string arabic60;
+  for (int i = 0; i < 60; ++i) arabic60 += "\u0645";  // two bytes each
+  const struct {
+    std::string name;
+    int status;
+  } cases[] = {{std::string(60, 'a'), 200}, {std::string(61, 'b'), 400}, {arabic60, 200}, {arabic60 + "x", 400}};
+  const std::string kept =
+      call("POST", "/api/folders", token_, json{{"name", "Kept"}}).j()["folder"].value("id", "");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Answer created = call("POST", "/api/folders", token_, json{{"name", c.name}});
+    EXPECT_EQ(created.status, c.status) << created.body;
+    if (c.status == 200) EXPECT_EQ(created.j()["folder"]["name"], c.name);
+    EXPECT_EQ(call("PATCH", "/api/folders/" + kept, token_, json{{"name", c.name}}).status,
+              c.status == 200 ? 200 : 400);
+  }
 }
 
 TEST_F(MeetingsTest, TeamsWithJoinCodes) {

@@ -14,16 +14,22 @@
 
 namespace {
 
+// What a failed create or rename says: the service's reason when it refused the name as sent (a
+// name longer than it keeps), else the action's own text.
+QString folderNameFailure(ErrorKind kind, const QString& otherwise, const AppLocalizations& t) {
+  return kind == ErrorKind::refused ? t.folderNameTooLong() : otherwise;
+}
+
 QCoro::Task<> renameFolder(QPointer<HomeScreen> home, qv::Folder folder) {
   auto t = l10n(home);
   const std::optional<QString> name = co_await folderNameDialog(home, t->renameFolderTitle(), folder.name);
   if (!mounted(home) || !name || name->isEmpty()) co_return;
-  bool renamed = true;
+  std::optional<ErrorKind> failure;
   try {
     co_await AppContext::of(home).api->folders().renameFolder(folder.id, *name);
-  } catch (const ApiError&) { renamed = false; }
+  } catch (const ApiError& e) { failure = e.kind; }
   if (!mounted(home)) co_return;
-  if (!renamed) ui::showMessage(home, t->couldNotRenameFolder());
+  if (failure) ui::showMessage(home, folderNameFailure(*failure, t->couldNotRenameFolder(), *t));
   co_await home->load(true);
 }
 
@@ -57,12 +63,14 @@ QCoro::Task<> newFolder(HomeScreen* screen) {
   const std::optional<QString> name = co_await folderNameDialog(screen);
   if (!mounted(home) || !name || name->isEmpty()) co_return;
   std::optional<qv::Folder> created;
+  std::optional<ErrorKind> failure;
   try {
     created = co_await AppContext::of(home).api->folders().createFolder(*name);
-  } catch (const ApiError&) {}
+  } catch (const ApiError& e) { failure = e.kind; }
   if (!mounted(home)) co_return;
   if (!created) {
-    ui::showMessage(home, l10n(home)->couldNotCreateFolder());
+    const auto t = l10n(home);
+    ui::showMessage(home, folderNameFailure(failure.value_or(ErrorKind::badAnswer), t->couldNotCreateFolder(), *t));
     co_return;
   }
   home->setFolders(foldersWith(home->state().folders, *created));

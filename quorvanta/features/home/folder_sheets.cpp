@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "l10n/bidi_text.h"
@@ -42,8 +43,22 @@ ui::Card* sheetEntry(ui::Icon icon, const QString& title, const QString& subtitl
 
 QCoro::Task<std::optional<QString>> folderNameDialog(QWidget* anchor, std::optional<QString> title, QString initial) {
   auto t = l10n(anchor);
-  const std::optional<QString> name = co_await ui::askText(anchor, title.value_or(t->newFolderTitle()),
-                                                           t->folderNameHint(), initial, t->save(), t->cancel());
+  const QString heading = title.value_or(t->newFolderTitle());
+  auto* dialog = new ui::ResultDialog<QString>(anchor);
+  dialog->setTitle(heading);
+  auto* field = new ui::TextField(t->folderNameHint());
+  // Named as the dialog: its label is only an example of a name.
+  field->lineEdit()->setAccessibleName(heading);
+  field->lineEdit()->setAccessibleDescription(t->folderNameHint());
+  field->setMaxLength(kFolderNameMaxLength);
+  field->setText(initial);
+  dialog->setContent(field);
+  dialog->setInitialFocus(field->lineEdit());
+  dialog->addCancelButton(t->cancel());
+  ui::Button* save = dialog->appendButton(t->save(), ui::Button::Variant::Filled);
+  QObject::connect(save, &ui::Button::clicked, dialog, [dialog, field] { dialog->done(field->text()); });
+  QObject::connect(field, &ui::TextField::submitted, dialog, [dialog, field] { dialog->done(field->text()); });
+  const std::optional<QString> name = co_await dialog->exec();
   if (!name) co_return std::nullopt;
   co_return name->trimmed();
 }

@@ -13,8 +13,11 @@
 
 class QWidget;
 
+// The longest folder name the service takes, in characters.
+inline constexpr int kFolderNameMaxLength = 60;
+
 // Asks a folder name: the text entered, trimmed at both ends, or none when cancelled. The title
-// defaults to the new-folder title.
+// defaults to the new-folder title. The field takes no more than the service keeps.
 QCoro::Task<std::optional<QString>> folderNameDialog(QWidget* anchor, std::optional<QString> title = std::nullopt,
                                                      QString initial = QString());
 

@@ -59,7 +59,7 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   _bar = frame.bar;
   setFirstFocus(_bar->leading());  // named, and there before the space loads
   _body = frame.body;
-  const Reload reload = [this]() -> QCoro::Task<> { co_await _load(); };
+  const Reload reload = [this]() -> QCoro::Task<> { co_await _load(LoadAsked::byUser); };
   _addBarActions(*texts);
 
   // Before the first payload: a ring, or the failure text that a pull retries.
@@ -307,7 +307,7 @@ std::optional<std::pair<SelfKind, SelfRef>> SelfScreen::_itemOf(const ui::ListRo
 
 Api& SelfScreen::_api() const { return *AppContext::of(this).api; }
 
-QCoro::Task<> SelfScreen::_load() {
+QCoro::Task<> SelfScreen::_load(LoadAsked asked) {
   QPointer self = this;
   std::optional<qv::SelfSpace> answer;
   try {
@@ -315,8 +315,11 @@ QCoro::Task<> SelfScreen::_load() {
   } catch (const ApiError&) { answer.reset(); }
   if (!mounted(self)) co_return;
   if (!answer) {
-    _state.loadError = l10n(this)->selfCouldNotLoadPull();
+    const auto texts = l10n(this);
+    _state.loadError = texts->selfCouldNotLoadPull();
     refresh();
+    // The items stay as they were; a reload the user asked for says that it failed.
+    if (_state.selfData && asked == LoadAsked::byUser) ui::showMessage(this, texts->couldNotLoadSelf());
     co_return;
   }
   _state.selfData = SelfSpaceCopy(*answer);

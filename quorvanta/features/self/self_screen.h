@@ -70,7 +70,9 @@ class SelfScreen : public Page {
   void _connectList();
   // The service client of the window's application context.
   Api& _api() const;
-  QCoro::Task<> _load();
+  // Who asked for a load: a pull or F5 says when it failed over items already shown.
+  enum class LoadAsked { byScreen, byUser };
+  QCoro::Task<> _load(LoadAsked asked = LoadAsked::byScreen);
   void _managePoll();
   QCoro::Task<> _openNote(QString meetingId);
   QCoro::Task<> _itemMenu(SelfKind kind, SelfRef item);

@@ -292,6 +292,51 @@ TEST_F(HomeActions, ANewFolderJoinsTheChipsInNameOrderAndABlankNameCallsNothing)
   EXPECT_TRUE(HomeScreenTestPeer::folderChips(home)->chips()[0]->isChecked());
 }
 
+// The name field takes what the service keeps (60 characters); a name the service refuses says the
+// service's reason, other failures the action's own words.
+TEST_F(HomeActions, AFolderNameHoldsSixtyCharactersAndARefusedOneSaysWhy) {
+  serve({meeting("m1")});
+  const QString id = createFolder("Clients");
+  open();
+  const QString sixty = QString(60, QLatin1Char('W'));
+  Running<void> longest(newFolder(home));
+  typeAndSave(sixty + "WWWWWWWWWW");
+  ASSERT_TRUE(longest.wait().ok());
+  EXPECT_EQ(bodyJson(logged("POST", "/api/folders").back().body).value("name"), sixty);
+  EXPECT_EQ(message(), QString()) << "the service takes it";
+
+  const qv::Folder folder = qv::Folder::fromJson({{"id", id}, {"name", "Clients"}});
+  const struct {
+    const char* method;
+    int status;
+    QString said;
+  } cases[] = {{"POST", 400, t->folderNameTooLong()},
+               {"POST", 409, t->couldNotCreateFolder()},
+               {"POST", 500, t->couldNotCreateFolder()},
+               {"PATCH", 400, t->folderNameTooLong()},
+               {"PATCH", 500, t->couldNotRenameFolder()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.status));
+    serve({meeting("m1")});
+    const bool create = std::string_view(c.method) == "POST";
+    svc().forceResponse(c.method, create ? "/api/folders" : "/api/folders/*", c.status,
+                        R"({"error":"A folder needs a name of up to 60 characters."})");
+    if (ui::MessageBar* bar = ui::MessageBar::current(home)) bar->dismiss();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return message().isEmpty(); }));
+    if (create) {
+      Running<void> created(newFolder(home));
+      typeAndSave("Partners");
+      ASSERT_TRUE(created.wait().ok());
+    } else {
+      Running<void> renamed(folderMenu(home, folder));
+      press(t->renameQuoted(isolate("Clients")));
+      typeAndSave("Partners");
+      ASSERT_TRUE(renamed.wait().ok());
+    }
+    EXPECT_EQ(message(), c.said);
+  }
+}
+
 TEST_F(HomeActions, TheFolderSheetRenamesAndDeletesAndARefusedDeleteStillLeavesTheFolder) {
   serve({meeting("m1")});
   const QString id = createFolder("Clients");

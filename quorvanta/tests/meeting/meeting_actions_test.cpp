@@ -224,7 +224,7 @@ TEST_F(MeetingActionsTest, PdfAndWordExportsAreRealDocumentsSharedWhileBusy) {
   ASSERT_EQ(shared[0].files.size(), 1);
   const QString pdfFile = shared[0].files[0];
   EXPECT_EQ(QFileInfo(pdfFile).absolutePath(), QFileInfo(downloads->path()).absoluteFilePath());
-  EXPECT_EQ(QFileInfo(pdfFile).fileName(), fallback + "-minutes.pdf");
+  EXPECT_EQ(QFileInfo(pdfFile).fileName(), "meeting-minutes.pdf");
   const auto pdfRequest = logged("GET", "/api/meetings/" + id.toStdString() + "/pdf");
   ASSERT_EQ(pdfRequest.size(), 1u);
   EXPECT_NE(pdfRequest[0].query.find("lang=hinglish"), std::string::npos) << pdfRequest[0].query;
@@ -399,6 +399,43 @@ TEST_F(MeetingActionsTest, ClosingWhileARequestIsOnItsWayEndsTheActionWithNothin
   }
 }
 
+// The follow-up draft belongs to the window, not to the meeting's page: after the page has gone
+// it still reaches the chooser there; once the window has gone, nothing of it runs on.
+TEST_F(MeetingActionsTest, TheFollowUpDraftOutlivesItsPageButNotItsWindow) {
+  const QString id = readyMeeting();
+  const std::string path = "/api/meetings/" + id.toStdString() + "/followup";
+  QList<QPointer<QWidget>> anchors;
+  Routes recorder = routes;
+  recorder.share = [&anchors](QWidget* anchor, ShareRequest) -> QCoro::Task<> {
+    anchors << anchor;
+    co_return;
+  };
+  for (const bool windowCloses : {false, true}) {
+    SCOPED_TRACE(windowCloses ? "the window closes" : "the page closes");
+    anchors.clear();
+    svc().clearRequests();
+    svc().delay("POST", path, std::chrono::milliseconds(qvtest::scaled(1000)), 1);
+    FakeHost host(QJsonObject{{"title", "Plan"}}, id, recorder);
+    QPointer<QWidget> window = host.window.get();
+    Running<void> running(followupDraft(&host));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("POST", path).empty(); }));
+    if (windowCloses)
+      host.window.reset();
+    else
+      delete host.pageWidget;
+    ASSERT_TRUE(apitest::waitUntilClientIdle(qvtest::scaled(5000))) << "the draft has come";
+    const auto& ended = running.wait();
+    ASSERT_TRUE(ended.finished);
+    EXPECT_TRUE(!ended.error || isOwnerGone(ended.error)) << apitest::describe(ended.error);
+    if (windowCloses) {
+      EXPECT_TRUE(anchors.isEmpty()) << "no chooser without its window";
+    } else {
+      ASSERT_EQ(anchors.size(), 1);
+      EXPECT_EQ(anchors[0], window);
+    }
+  }
+}
+
 // ---- share links and the sign-in prompt ------------------------------------------------------
 
 TEST_F(MeetingActionsTest, TheSignInPromptShowsOncePerInstallation) {
@@ -487,9 +524,34 @@ TEST_F(MeetingActionsTest, TheMessagingTextFollowsTheChosenPerson) {
 }
 
 // A meeting whose title is empty is shared under the title its screen shows, as one without a
-// title: the file's name, the subject and the messaging text.
+// title: the subject and the messaging text. Its files are named "meeting-…" in every language,
+// also where the screen's word for it has no letter a file name keeps.
 TEST_F(MeetingActionsTest, AnEmptyTitleSharesUnderTheTitleTheScreenShows) {
   const QString id = readyMeeting();
+  for (const char* language : {"de", "ar", "hi", "ru"}) {
+    SCOPED_TRACE(language);
+    setInterfaceLocale(AppLocale(QString::fromLatin1(language)));
+    const auto texts = l10n(nullptr);
+    const QString shown = texts->meetingFallbackTitle();
+    shared.clear();
+    FakeHost host(QJsonObject{{"title", ""}}, id, routes);
+    Running<void> pdf(sharePdf(&host));
+    press(host.window.get(), texts->shareFormatAction("PDF"));
+    ASSERT_TRUE(pdf.wait().ok());
+    Running<void> md(shareMd(&host));
+    press(host.window.get(), texts->shareFormatAction("Markdown"));
+    ASSERT_TRUE(md.wait().ok());
+    ASSERT_EQ(shared.size(), 2);
+    ASSERT_EQ(shared[0].files.size(), 1);
+    EXPECT_EQ(QFileInfo(shared[0].files[0]).fileName(), "meeting-minutes.pdf");
+    EXPECT_EQ(shared[0].subject, texts->minutesSubject(isolate(shown)));
+    ASSERT_EQ(shared[1].files.size(), 1);
+    EXPECT_EQ(QFileInfo(shared[1].files[0]).fileName(), "meeting-transcript.md");
+    EXPECT_EQ(shared[1].subject, texts->transcriptSubject(isolate(shown)));
+  }
+  setInterfaceLocale(AppLocale(QStringLiteral("en")));
+  shared.clear();
+
   const QString fallback = l10n(nullptr)->meetingFallbackTitle();
   FakeHost host(QJsonObject{{"title", ""}, {"summary_json", QJsonObject{{"summary", "We agreed."}}}}, id, routes);
   Running<void> pdf(sharePdf(&host));
@@ -498,7 +560,7 @@ TEST_F(MeetingActionsTest, AnEmptyTitleSharesUnderTheTitleTheScreenShows) {
   ASSERT_EQ(shared.size(), 1);
   EXPECT_EQ(shared[0].subject, t->minutesSubject(isolate(fallback)));
   ASSERT_EQ(shared[0].files.size(), 1);
-  EXPECT_EQ(QFileInfo(shared[0].files[0]).fileName(), fallback + "-minutes.pdf");
+  EXPECT_EQ(QFileInfo(shared[0].files[0]).fileName(), "meeting-minutes.pdf");
 
   Running<void> text(shareWhatsappText(&host));
   press(host.window.get(), t->shareAsText());

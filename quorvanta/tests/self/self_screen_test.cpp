@@ -399,6 +399,29 @@ TEST_F(SelfScreenTest, AnEmptySpaceLoadsAgainOnF5AndAPull) {
   EXPECT_FALSE(qvtest::shows(screen, l10n(screen)->selfEmptyBody()));
 }
 
+// A reload the user asks for (F5, a pull) that fails over items on screen says so and keeps them;
+// the screen's own reloads fail quietly.
+TEST_F(SelfScreenTest, AFailedF5OverItemsSaysSoAndKeepsThem) {
+  svc().forceResponse("GET", "/api/self", 200, json(space(0)), 1);
+  SelfScreen* screen = open();
+  ASSERT_TRUE(qvtest::shows(screen, "Call the bank"));
+  const auto message = [&] {
+    ui::MessageBar* bar = ui::MessageBar::current(screen);
+    return bar ? bar->text() : QString();
+  };
+  svc().forceResponse("GET", "/api/self", 500, "{}");
+  run(SelfScreenTestPeer::load(screen));
+  EXPECT_EQ(message(), QString()) << "a reload the user did not ask for";
+
+  const size_t loads = logged("GET", "/api/self").size();
+  SelfScreenTestPeer::list(screen)->setFocus();
+  QTest::keyClick(SelfScreenTestPeer::list(screen), Qt::Key_F5);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return logged("GET", "/api/self").size() == loads + 1; }));
+  EXPECT_TRUE(qvtest::waitUntil([&] { return message() == l10n(screen)->couldNotLoadSelf(); })) << message().toStdString();
+  EXPECT_TRUE(qvtest::shows(screen, "Call the bank")) << "the items stay";
+  EXPECT_FALSE(qvtest::shows(screen, l10n(screen)->selfCouldNotLoadPull()));
+}
+
 TEST_F(SelfScreenTest, Renderings) {
   svc().forceResponse("GET", "/api/self", 200, json(space(1)));
   qvtest::renderVariants(

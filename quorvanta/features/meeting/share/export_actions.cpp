@@ -26,6 +26,10 @@
 
 QString exportTitle(const qv::Meeting& meeting) { return shownMeetingTitle(meeting.title, *l10n(nullptr)); }
 
+QString exportFileTitle(const qv::Meeting& meeting) {
+  return meeting.title && !meeting.title->trimmed().isEmpty() ? *meeting.title : QStringLiteral("meeting");
+}
+
 std::optional<QString> pdfExportLanguage(const std::optional<QString>& viewLanguage) {
   if (!viewLanguage || !isPdfSafe(viewLanguage)) return std::nullopt;
   return viewLanguage->toLower();
@@ -66,7 +70,7 @@ BoundTask<> runExport(QWidget* page, DetailHost* host, ExportKind kind) {
   const auto chosen = co_await pickShareSections(page, kind.formatName, kind.initialSections);
   if (!chosen) co_return;
   const QString id = host->meetingId();
-  const QString title = exportTitle(host->meeting());
+  const QString title = exportFileTitle(host->meeting());
   const auto texts = l10n(page);
   host->setSharing(true);
   const auto file = co_await attempt<std::exception>(

@@ -16,8 +16,11 @@ class AppLocalizations;
 class DetailHost;
 class QWidget;
 
-// The name files and subjects use: the title the meeting's screen shows.
+// The name subjects and shared texts use: the title the meeting's screen shows.
 QString exportTitle(const qv::Meeting& meeting);
+// The name a meeting's files are given: its own title, else "meeting" in every language (the
+// screen's word for an untitled meeting may have no letter a file name keeps).
+QString exportFileTitle(const qv::Meeting& meeting);
 // The language a PDF is asked in: the translation on display in lower case, when the PDF can be
 // set in it; none otherwise.
 std::optional<QString> pdfExportLanguage(const std::optional<QString>& viewLanguage);

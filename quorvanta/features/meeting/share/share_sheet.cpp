@@ -5,6 +5,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/app_context.h"
 #include "features/meeting/detail_host.h"
 #include "features/meeting/share/email_sheet.h"
@@ -20,6 +21,22 @@ namespace {
 
 // The ways the share sheet offers.
 enum class ShareWay { Whatsapp, Team, Pdf, Docx, Md, Link, Redacted, Email, Followup };
+
+using Share = decltype(Routes::share);
+
+// Bound to the window, which outlives the meeting screen: the draft goes to the chooser and its
+// messages are told there even when the page has closed, and nothing of it runs on once the
+// window has gone.
+BoundTask<> draftFollowup(QWidget* window, Api& api, Share share, QString meetingId) {
+  const auto t = l10n(window);
+  ui::showMessage(window, t->drafting(), {}, {}, 2000);
+  const auto draft = co_await attempt<std::exception>(api.minutes().followupDraft(meetingId));
+  if (draft) {
+    const ShareRequest request{draft->body, {}, draft->subject.value_or(t->followUpFallbackSubject())};
+    if (co_await attempt<std::exception>(share(window, request))) co_return;
+  }
+  ui::showMessage(window, t->couldNotDraft());
+}
 
 }  // namespace
 
@@ -54,19 +71,9 @@ QCoro::Task<> openShareSheet(DetailHost* host) {
 }
 
 QCoro::Task<> followupDraft(DetailHost* host) {
-  // The window outlives the meeting screen: the draft's messages are told there in any case.
-  QPointer<QWidget> window = host->page()->window();
-  const auto t = l10n(host->page());
   // Taken from the page now: the draft goes to the share chooser even when the page has closed.
-  const auto share = Routes::of(host->page()).share;
-  Api& api = *AppContext::of(host->page()).api;
-  ui::showMessage(window, t->drafting(), {}, {}, 2000);
-  try {
-    const qv::FollowupDraft draft = co_await api.minutes().followupDraft(host->meetingId());
-    co_await share(window, ShareRequest{draft.body, {}, draft.subject.value_or(t->followUpFallbackSubject())});
-  } catch (const std::exception&) {
-    if (window) ui::showMessage(window, t->couldNotDraft());
-  }
+  QWidget* page = host->page();
+  return draftFollowup(page->window(), *AppContext::of(page).api, Routes::of(page).share, host->meetingId());
 }
 
 QCoro::Task<> shareToTeam(DetailHost* host) {

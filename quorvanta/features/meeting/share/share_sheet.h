@@ -11,7 +11,8 @@ class DetailHost;
 QCoro::Task<> openShareSheet(DetailHost* host);
 
 // The service writes a follow-up e-mail from the minutes; it goes to the share sheet. Its
-// messages are shown even when the meeting screen has closed meanwhile.
+// messages are shown even when the meeting screen has closed meanwhile; once the window has
+// closed, nothing of it runs on.
 QCoro::Task<> followupDraft(DetailHost* host);
 // Shares the meeting with one of the user's teams, chosen in a sheet.
 QCoro::Task<> shareToTeam(DetailHost* host);
