@@ -48,6 +48,7 @@ CaptureFailure captureFailureOf(const QString& code) {
       {"write_failed", CaptureFailure::cannotWrite},
       {"not_recording", CaptureFailure::notRecording},
       {"recording_running", CaptureFailure::recordingRunning},
+      {"mix_unfinished", CaptureFailure::unfinishedMix},
   };
   for (const auto& [name, kind] : kinds)
     if (code == QLatin1String(name)) return kind;

@@ -26,6 +26,8 @@ enum class CaptureFailure {
   cannotWrite,        // "write_failed": the finished recording could not be written
   notRecording,       // "not_recording"
   recordingRunning,   // "recording_running": those are the running recording's tracks
+  unfinishedMix,      // "mix_unfinished": a mixdown into the tracks' own space was cut short and
+                      // what it left cannot be trusted; the files are kept as they are
 };
 
 // The kind that the plugin's answer code `code` stands for.
