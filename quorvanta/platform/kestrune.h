@@ -75,6 +75,7 @@ class Kestrune {
   // failure.
   static QCoro::Task<bool> wasMixedInPlace();
   // Mixes the raw tracks that an interrupted recording left beside `outputPath` into that WAV
-  // file and removes them; true when the WAV was written. False on any channel failure.
+  // file and removes them; true when the WAV was written. A failure the plugin answers is thrown
+  // (CaptureException, by kind); false when nothing answers.
   static QCoro::Task<bool> recoverTracks(QString outputPath);
 };
