@@ -12,11 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "capture/capture_session.h"
 #include "capture/files.h"
+#include "capture/mix_record.h"
 #include "capture/mix_to_wav.h"
 #include "test_folders.h"
 
@@ -325,6 +328,101 @@ TEST_F(CrashFixture, TheRecoveryOfAnInterruptedInPlaceMixdownKilledAnywhereIsRec
   KillThenRecover("three times", {{Mixdown::recoverFull, MixPoint::blockSynced, 3},
                                   {Mixdown::recover, MixPoint::blockHalf, 4},
                                   {Mixdown::recover, MixPoint::blockHalf, 5}});
+}
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::vector<uint8_t>> FolderBytes(const fs::path& dir) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& entry : fs::directory_iterator(dir)) files[entry.path().filename().string()] = ReadBytes(entry.path());
+  return files;
+}
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::FILE* f = OpenFile(path, "wb");
+  ASSERT_TRUE(f);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  ASSERT_EQ(std::fclose(f), 0);
+}
+
+// An in-place mixdown killed once it may have converted samples, whose record is then lost or
+// damaged by something outside the program: the next starts take nothing of the half-converted
+// track for raw floats. They fail with the kind that says so and leave every file as it was, so
+// that nothing is sent or deleted on a guess. Killed before the first sample was converted, the
+// same damage costs nothing: the tracks are still raw and mixed whole.
+TEST_F(CrashFixture, AnInPlaceMixdownWhoseRecordIsLostOrDamagedIsKeptAsItIs) {
+  MixRecord shape;
+  shape.saved.resize(static_cast<size_t>(SavedSamples(system.size())));
+  const size_t slots = shape.Bytes() - 48;  // the two progress slots end the record
+  const struct Damage {
+    const char* name;
+    std::function<void(const fs::path& record)> apply;
+  } damages[] = {
+      {"removed", [](const fs::path& record) { fs::remove(record); }},
+      {"cut to 0 bytes", [](const fs::path& record) { fs::resize_file(record, 0); }},
+      {"cut to 40 bytes", [](const fs::path& record) { fs::resize_file(record, 40); }},
+      {"overwritten with garbage",
+       [](const fs::path& record) {
+         std::vector<uint8_t> garbage(4096);
+         for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 131 + 7);
+         WriteBytes(record, garbage);
+       }},
+      {"both progress slots zeroed",
+       [slots](const fs::path& record) {
+         std::vector<uint8_t> bytes = ReadBytes(record);
+         std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(slots), bytes.begin() + static_cast<std::ptrdiff_t>(slots + 48), 0);
+         WriteBytes(record, bytes);
+       }},
+      {"replaced by another mixdown's record",
+       [](const fs::path& record) {
+         MixRecord other;
+         ASSERT_EQ(ReadMixRecord(record, other), RecordRead::valid);
+         other.gain *= 0.5f;
+         other.done = 0;
+         File file(OpenFile(record, "wb"));
+         ASSERT_TRUE(file && WriteMixRecord(file.get(), other));
+       }},
+  };
+  const std::vector<Kill> converting{{Mixdown::stopFull, MixPoint::blockHalf, 0},
+                                     {Mixdown::stopFull, MixPoint::progressSynced, 1},
+                                     {Mixdown::recoverFull, MixPoint::blockSynced, 6},
+                                     {Mixdown::stopFull, MixPoint::headerWritten},
+                                     {Mixdown::recoverFull, MixPoint::hostCut}};
+  for (const Kill& kill : converting) {
+    for (const Damage& damage : damages) {
+      const std::string name = Describe(kill) + ", record " + damage.name;
+      SCOPED_TRACE(name);
+      const fs::path dir = Recording(name);
+      std::string outcome;
+      ASSERT_TRUE(KilledChild(std::string(MixdownName(kill.run)) + " " + PointName(kill.point) + " " +
+                                  std::to_string(kill.index) + " |" + dir.string(),
+                              outcome))
+          << outcome;
+      ASSERT_NO_FATAL_FAILURE(damage.apply(MixRecordPath(dir / "rec.wav")));
+      const auto before = FolderBytes(dir);
+      for (int start = 1; start <= 2; ++start) {
+        CaptureError error;
+        EXPECT_FALSE(RecoverTracks(dir / "rec.system.pcm", dir / "rec.mic.pcm", dir / "rec.wav", error))
+            << "start " << start;
+        EXPECT_EQ(error.kind, Failure::unfinishedMix) << "start " << start << ": " << error;
+        EXPECT_TRUE(FolderBytes(dir) == before) << "start " << start << " changed the files";
+      }
+      CaptureError error;
+      EXPECT_FALSE(MixToWavInPlace(dir / "rec.system.pcm", dir / "rec.mic.pcm", dir / "rec.wav", error));
+      EXPECT_EQ(error.kind, Failure::unfinishedMix);
+      EXPECT_TRUE(FolderBytes(dir) == before) << "a mixdown in place changed the files";
+    }
+  }
+  for (const Damage& damage : damages) {
+    if (std::string(damage.name) == "replaced by another mixdown's record") continue;  // needs a record
+    SCOPED_TRACE(std::string("before the first block, record ") + damage.name);
+    const fs::path dir = Recording(std::string("unconverted ") + damage.name);
+    std::string outcome;
+    ASSERT_TRUE(KilledChild(std::string("stop-full recordSynced 0 |") + dir.string(), outcome)) << outcome;
+    ASSERT_NO_FATAL_FAILURE(damage.apply(MixRecordPath(dir / "rec.wav")));
+    CaptureError error;
+    ASSERT_TRUE(RecoverTracks(dir / "rec.system.pcm", dir / "rec.mic.pcm", dir / "rec.wav", error)) << error;
+    EXPECT_TRUE(ReadBytes(dir / "rec.wav") == expected) << "the recovered WAV differs from the uninterrupted one";
+  }
 }
 
 // Without room even for the record (nothing kept at the start, no byte free), the tracks are not

@@ -14,15 +14,27 @@ QString mainFileOf(const QString& segment) { return recordingBase(segment) + QSt
 }  // namespace
 
 void RecoveriesInFlight::begin(const QStringList& segments) {
-  const qsizetype before = _segments.size();
-  for (const QString& segment : segments) _segments.insert(segment);
-  if (_segments.size() != before) emit changed();
+  const qsizetype before = _segments.size(), failures = _unfinished.size();
+  for (const QString& segment : segments) {
+    _segments.insert(segment);
+    _unfinished.remove(mainFileOf(segment));
+  }
+  if (_segments.size() != before || _unfinished.size() != failures) emit changed();
+}
+
+void RecoveriesInFlight::failed(const QString& segment, UnfinishedWhy why) {
+  _unfinished.insert(mainFileOf(segment), why);
+  emit changed();
 }
 
 void RecoveriesInFlight::end(const QString& segment) {
   if (!_segments.remove(segment)) return;
   emit changed();
   if (!saving(segment)) emit saved(mainFileOf(segment));
+}
+
+bool RecoveriesInFlight::leftUnfinished(const QString& segment) const {
+  return _unfinished.contains(mainFileOf(segment));
 }
 
 QStringList RecoveriesInFlight::recordings() const {

@@ -5,12 +5,15 @@
 // hears when each is saved (then a draft like any other unsent recording). The app's recording
 // session holds the one registry.
 
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <qcoro/qcorotask.h>
+
+#include "store/unsent_recordings.h"
 
 class RecoveriesInFlight : public QObject {
   Q_OBJECT
@@ -21,6 +24,13 @@ class RecoveriesInFlight : public QObject {
   void begin(const QStringList& segments);
   // The mix of `segment` has ended, whatever came of it.
   void end(const QString& segment);
+  // The mix of `segment` failed for `why` (before it ends): its recording could not be finished
+  // this time, and is listed so until a later recovery of it begins.
+  void failed(const QString& segment, UnfinishedWhy why);
+  // The recordings that could not be finished, by main file, with why.
+  const QMap<QString, UnfinishedWhy>& unfinished() const { return _unfinished; }
+  // Whether the recording that `segment` belongs to is among them.
+  bool leftUnfinished(const QString& segment) const;
 
   // The recordings being saved, by main file (the first segment's path), newest first.
   QStringList recordings() const;
@@ -37,4 +47,5 @@ class RecoveriesInFlight : public QObject {
 
  private:
   QSet<QString> _segments;
+  QMap<QString, UnfinishedWhy> _unfinished;
 };

@@ -48,6 +48,7 @@ CaptureFailure captureFailureOf(const QString& code) {
       {"write_failed", CaptureFailure::cannotWrite},
       {"not_recording", CaptureFailure::notRecording},
       {"recording_running", CaptureFailure::recordingRunning},
+      {"mix_unfinished", CaptureFailure::unfinishedMix},
   };
   for (const auto& [name, kind] : kinds)
     if (code == QLatin1String(name)) return kind;
@@ -114,5 +115,8 @@ QCoro::Task<bool> Kestrune::wasCutShort() { co_return answeredTrue(co_await invo
 QCoro::Task<bool> Kestrune::wasMixedInPlace() { co_return answeredTrue(co_await invoke("wasMixedInPlace")); }
 
 QCoro::Task<bool> Kestrune::recoverTracks(QString outputPath) {
-  co_return answeredTrue(co_await invoke("recoverTracks", outputPathArgument(outputPath)));
+  const MethodResponse r = co_await invoke("recoverTracks", outputPathArgument(outputPath));
+  // What kept the tracks from being mixed is told by its kind: the recording is listed with it.
+  if (r.kind == Kind::error) throw errorOf(r, "Could not finish the interrupted recording.");
+  co_return answeredTrue(r);
 }

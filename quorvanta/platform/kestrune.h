@@ -26,6 +26,8 @@ enum class CaptureFailure {
   cannotWrite,        // "write_failed": the finished recording could not be written
   notRecording,       // "not_recording"
   recordingRunning,   // "recording_running": those are the running recording's tracks
+  unfinishedMix,      // "mix_unfinished": a mixdown into the tracks' own space was cut short and
+                      // what it left cannot be trusted; the files are kept as they are
 };
 
 // The kind that the plugin's answer code `code` stands for.
@@ -73,6 +75,7 @@ class Kestrune {
   // failure.
   static QCoro::Task<bool> wasMixedInPlace();
   // Mixes the raw tracks that an interrupted recording left beside `outputPath` into that WAV
-  // file and removes them; true when the WAV was written. False on any channel failure.
+  // file and removes them; true when the WAV was written. A failure the plugin answers is thrown
+  // (CaptureException, by kind); false when nothing answers.
   static QCoro::Task<bool> recoverTracks(QString outputPath);
 };

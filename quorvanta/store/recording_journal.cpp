@@ -77,35 +77,44 @@ std::optional<QString> journalRecordingPath() {
 }
 
 std::optional<OrphanedRecording> takeOrphanedRecording() {
-  const auto stored = prefs::liveRecording.get();
-  if (!stored) return std::nullopt;
-  // Removed first, so that an entry is reported at most once.
-  clearRecordingJournal();
+  std::optional<QString> stored = prefs::orphanedRecording.get();
+  if (!stored) {
+    stored = prefs::liveRecording.get();
+    if (!stored) return std::nullopt;
+    // Moved out of the journal first: a new recording writes a journal of its own meanwhile, and
+    // the entry is reported at most once.
+    prefs::orphanedRecording.set(*stored);
+    clearRecordingJournal();
+  }
 
   QJsonParseError error{};
   const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8(), &error);
-  if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
   const QJsonObject entry = document.object();
   const QJsonValue path = entry.value(QStringLiteral("path"));
   const QJsonValue startedAt = entry.value(QStringLiteral("started_at"));
   const QJsonValue segments = entry.value(QStringLiteral("segments"));
-  if (!path.isString() || !startedAt.isString()) return std::nullopt;
-  if (!segments.isUndefined() && !segments.isDouble()) return std::nullopt;
-  QDateTime start = QDateTime::fromString(startedAt.toString(), Qt::ISODateWithMs);
-  if (!start.isValid()) return std::nullopt;
+  const QDateTime start = QDateTime::fromString(startedAt.toString(), Qt::ISODateWithMs);
+  if (error.error != QJsonParseError::NoError || !document.isObject() || !path.isString() || !startedAt.isString() ||
+      (!segments.isUndefined() && !segments.isDouble()) || !start.isValid()) {
+    markOrphanReported();  // nothing to report
+    return std::nullopt;
+  }
 
   OrphanedRecording orphan;
+  orphan.path = path.toString();
   orphan.startedAt = start;
   orphan.segments = segments.isUndefined() ? 1 : int(std::trunc(segments.toDouble()));
-  orphan.recoverable = recordingSegmentsComplete(path.toString(), orphan.segments);
+  orphan.recoverable = recordingRecoverable(orphan.path);
   return orphan;
 }
 
-bool recordingSegmentsComplete(const QString& first, int segments) {
-  // Only audio checked to be whole is called saved: every segment (the first, then "-p2", ...).
-  bool complete = recordingAudioComplete(first);
-  const QString base = first.endsWith(QLatin1String(".wav")) ? first.left(first.size() - 4) : first;
-  for (int segment = 2; complete && segment <= segments; ++segment)
-    complete = recordingAudioComplete(base + QStringLiteral("-p") + QString::number(segment) + QStringLiteral(".wav"));
-  return complete;
+void markOrphanReported() {
+  prefs::orphanedRecording.remove();
+  Prefs::sync();
+}
+
+bool recordingRecoverable(const QString& first) {
+  // Only audio checked to be whole is called saved; the first segment alone already holds what
+  // was captured before the first switch.
+  return recordingAudioComplete(first);
 }

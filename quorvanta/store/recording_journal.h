@@ -9,9 +9,10 @@
 
 // A recording that did not stop cleanly, as found at the next start.
 struct OrphanedRecording {
+  QString path;  // its first segment file
   QDateTime startedAt;
   int segments = 1;
-  // Every segment's WAV is there and complete (recordingAudioComplete): it can be kept and sent.
+  // Its first segment's WAV is there and complete (recordingRecoverable): it can be kept and sent.
   bool recoverable = false;
   // Seconds from the start to now, to the millisecond.
   double recordedSec() const;
@@ -22,9 +23,10 @@ struct OrphanedRecording {
 // beside a WAV it has not finished: the raw tracks ("<base>.system.pcm", "<base>.mic.pcm") or the
 // record of a mixdown into the tracks' own space ("<base>.mixing"). Any other file is not.
 bool recordingAudioComplete(const QString& path);
-// Every segment of the recording whose first segment file is `first` is complete (the first, then
-// "<base>-p2.wav", ... up to `segments`).
-bool recordingSegmentsComplete(const QString& first, int segments);
+// Whether the recording whose first segment file is `first` kept audio to send: that segment is
+// complete. A recording interrupted after a segment switch is, whatever became of its last segment
+// (a kill just after the switch leaves that one's tracks empty); its kept segments are a draft.
+bool recordingRecoverable(const QString& first);
 
 // Starts a new entry for the first segment file `path`; false when the preferences could not be
 // saved (the entry would then be gone after a crash).
@@ -35,6 +37,10 @@ void clearRecordingJournal();
 // The first segment file of the recording in the journal, without taking the entry; none when
 // there is no readable entry.
 std::optional<QString> journalRecordingPath();
-// Takes (and removes) the entry of an interrupted recording; none when there is none or it is
-// unreadable.
+// Takes the entry of an interrupted recording out of the journal; none when there is none or it is
+// unreadable. The entry is kept aside (preference `orphaned_recording`, where a new recording's
+// journal does not replace it) until markOrphanReported(): a start that ends before its report went
+// out finds it again at the next take, before any newer entry.
 std::optional<OrphanedRecording> takeOrphanedRecording();
+// The entry taken last has been reported: it is not taken again.
+void markOrphanReported();

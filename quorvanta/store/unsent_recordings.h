@@ -24,7 +24,8 @@ QString draftsFolder();
 // The main files in `folder` (not recursive), newest first; empty when the folder does not exist.
 // A main file ends in ".wav" or ".m4a" and is not a "-p" part (case-sensitive). A recording with a
 // segment whose raw capture tracks are not mixed yet (the capture plugin is mixing them, or the
-// next start will) is not listed until then: it would be sent without that segment.
+// next start will) is not listed until then: it would be sent without that segment. (Home lists
+// one whose mix failed at a start as not finished yet.)
 QStringList pendingDrafts(const QString& folder);
 // A segment path cut back to the recording's base: a final "-p" with digits, then ".wav" or
 // ".m4a", is removed.
@@ -32,6 +33,14 @@ QString recordingBase(const QString& segmentPath);
 // Every segment in `folder` whose raw capture tracks are still on disk, whichever recording it
 // belongs to: their WAV paths, in name order.
 QStringList segmentsWithUnmixedTracksIn(const QString& folder);
+// Why the raw tracks a run left behind could not be mixed into their recording's WAV at a start.
+// The tracks stay, and the next start tries again.
+enum class UnfinishedWhy {
+  NoRoom,       // the disk has no room for the WAV
+  CannotWrite,  // the WAV could not be written there (a read-only folder, a file held by another program)
+  Damaged,      // a mix into the tracks' own space was cut short, and what it left cannot be trusted
+  Other,        // anything else (the capture plugin failed or did not answer)
+};
 
 // The further segments of a recording (base "-p" N, ".wav" or ".m4a"), by N ascending.
 QStringList recordingParts(const QString& mainFile);

@@ -13,6 +13,7 @@ const char* FailureCode(Failure failure) {
     case Failure::cannotWrite: return "write_failed";
     case Failure::notRecording: return "not_recording";
     case Failure::recordingRunning: return "recording_running";
+    case Failure::unfinishedMix: return "mix_unfinished";
   }
   return "";
 }

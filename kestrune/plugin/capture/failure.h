@@ -18,6 +18,8 @@ enum class Failure {
   cannotWrite,        // "write_failed": the WAV could not be written (not for want of room)
   notRecording,       // "not_recording": a stop without a recording
   recordingRunning,   // "recording_running": the tracks asked for belong to the running recording
+  unfinishedMix,      // "mix_unfinished": a mixdown into a track's own space was cut short and what it
+                      // left cannot be trusted (its record is missing, damaged or of another version)
 };
 
 // The failure's code on the channel.
@@ -56,6 +58,9 @@ struct FailureTexts {
   const char* noRoomForWav = "There is no room on the disk for the finished recording.";
   const char* outputPathRequired = "outputPath is required";
   const char* recordingRunning = "The recording is running.";
+  const char* unfinishedMix =
+      "The recording's audio was being finished when the program stopped, and the note of how far it got is "
+      "missing or damaged. Its files are kept as they are.";
 };
 
 // The texts in use.

@@ -12,6 +12,7 @@ namespace kestrune {
 namespace {
 
 constexpr char kRecordMagic[8] = {'K', 'M', 'I', 'X', 'R', 'E', 'C', '1'};
+constexpr char kMarkMagic[8] = {'K', 'M', 'I', 'X', 'T', 'R', 'K', '1'};
 constexpr uint32_t kRecordVersion = 1;
 constexpr uint64_t kSavedSamples = 64;
 constexpr uint64_t kInPlaceBlock = uint64_t{1} << 20;  // 4 MB of floats in, 2 MB out
@@ -136,6 +137,53 @@ RecordRead ReadMixRecord(const std::filesystem::path& path, MixRecord& record) {
   uint64_t boundary = 0;
   while (boundary < record.done && boundary < samples) boundary = record.BlockEnd(boundary);
   return boundary == record.done ? RecordRead::valid : RecordRead::unknown;
+}
+
+bool WriteHostMark(std::FILE* file, const MixRecord& record) {
+  std::array<uint8_t, kHostMarkBytes> mark{};
+  std::memcpy(mark.data(), kMarkMagic, 8);
+  PutU64(mark.data() + 8, record.samples);
+  uint32_t gainBits;
+  std::memcpy(&gainBits, &record.gain, 4);
+  PutU32(mark.data() + 16, gainBits);
+  PutU32(mark.data() + 20, record.systemHosts ? 0 : 1);
+  PutU32(mark.data() + 24, Crc32(mark.data(), 24));
+  return WriteAt(file, 0, mark.data(), mark.size()) && SyncFile(file);
+}
+
+TrackState ReadTrackState(const std::filesystem::path& path, MixRecord* mark, bool* intact) {
+  if (intact) *intact = false;
+  uint8_t bytes[kWavHeaderBytes] = {};
+  size_t got = 0;
+  {
+    File file(OpenFile(path, "rb"));
+    if (!file) return TrackState::raw;  // no track: nothing a mixdown could have touched
+    got = std::fread(bytes, 1, sizeof bytes, file.get());
+  }
+  // Once every block is converted, the WAV's header takes the mark's place.
+  if (got >= 16 && std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "WAVEfmt ", 8) == 0) {
+    if (got == kWavHeaderBytes && std::memcmp(bytes + 36, "data", 4) == 0) {
+      if (intact) *intact = true;
+      if (mark) mark->samples = GetU32(bytes + 40) / 2;
+    }
+    return TrackState::converted;
+  }
+  if (got < 8 || std::memcmp(bytes, kMarkMagic, 8) != 0) return TrackState::raw;
+  if (got >= kHostMarkBytes && GetU32(bytes + 24) == Crc32(bytes, 24)) {
+    if (intact) *intact = true;
+    if (mark) {
+      mark->samples = GetU64(bytes + 8);
+      const uint32_t gainBits = GetU32(bytes + 16);
+      std::memcpy(&mark->gain, &gainBits, 4);
+      mark->systemHosts = GetU32(bytes + 20) == 0;
+    }
+  }
+  return TrackState::marked;
+}
+
+bool MarkMatches(const MixRecord& mark, const MixRecord& record) {
+  return mark.samples == record.samples && mark.systemHosts == record.systemHosts &&
+         std::memcmp(&mark.gain, &record.gain, sizeof mark.gain) == 0;
 }
 
 }  // namespace kestrune

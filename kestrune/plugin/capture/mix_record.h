@@ -21,8 +21,19 @@
 //  32 + 4S  u32 CRC-32 of the bytes before it
 // then, from the next multiple of 8, two progress slots of 24 bytes: u64 sequence, u64 samples
 // converted, u32 CRC-32 of those 16 bytes, u32 0. The valid slot with the higher sequence holds
-// the progress (none valid: nothing converted); each update writes the other slot, so a torn
-// write leaves the last one intact.
+// the progress; each update writes the other slot, so a torn write leaves the last one intact.
+//
+// The host track carries its own mark from before its first block is converted until it becomes
+// the WAV (the header then takes the mark's place), so that a track that may hold converted
+// samples is never taken for raw floats without a record that says how far it got. The mark
+// (little-endian, over the host's first bytes, which no block writes and the record keeps):
+//   0  "KMIXTRK1"
+//   8  u64 samples of the WAV
+//  16  u32 gain (the bits of a float)
+//  20  u32 host track: 0 the system track, 1 the microphone track
+//  24  u32 CRC-32 of the bytes before it
+// A record without a valid progress slot is one cut short as it was first written while its
+// track is unmarked (nothing converted), and one that lost its progress while it is marked.
 
 #include <cstddef>
 #include <cstdint>
@@ -65,11 +76,32 @@ bool SaveMixProgress(std::FILE* file, MixRecord& record);
 
 enum class RecordRead {
   absent,   // there is no record
-  torn,     // its fixed part does not check out: it was cut short as it was first written
+  torn,     // its fixed part does not check out: cut short as it was first written, or damaged since
   unknown,  // not a record this mixdown wrote (another version, or values it never writes)
   valid,    // `record` holds it, with the progress of its newest valid slot
 };
-// Reads the record at `path`.
+// Reads the record at `path`. A valid record whose progress slots are both invalid has sequence 0
+// and done 0.
 RecordRead ReadMixRecord(const std::filesystem::path& path, MixRecord& record);
+
+// The bytes of the host track's mark.
+inline constexpr size_t kHostMarkBytes = 28;
+
+// Writes the mark of `record`'s mixdown over the first bytes of the host track `file` and puts it
+// on the disk. False with errno set when it failed.
+bool WriteHostMark(std::FILE* file, const MixRecord& record);
+
+enum class TrackState {
+  raw,        // raw floats as the recording wrote them: no mixdown has touched it
+  marked,     // an in-place mixdown has begun on it
+  converted,  // every block is converted: it starts with the WAV's header
+};
+// What the first bytes of the track at `path` say. `mark` receives the mark's values when the
+// track carries a whole mark (`intact`), or the samples its WAV header names when converted; a mark
+// that does not check out still counts as one.
+TrackState ReadTrackState(const std::filesystem::path& path, MixRecord* mark = nullptr, bool* intact = nullptr);
+
+// Whether the whole mark `mark` was written for the mixdown that `record` describes.
+bool MarkMatches(const MixRecord& mark, const MixRecord& record);
 
 }  // namespace kestrune

@@ -480,6 +480,8 @@ bool ConvertInPlace(InPlace& mix, CaptureError& error) {
       const size_t len = static_cast<size_t>(mix.record.BlockEnd(d) - d);
       bool ok = true;
       if (d == 0) {
+        // The track is marked before its first sample is written over.
+        ok = WriteHostMark(host.get(), mix.record);
         std::copy(mix.record.saved.begin(), mix.record.saved.end(), a.begin());
       } else {
         ok = ReadFloats(host.get(), d, len, a.data()) == len;
@@ -543,15 +545,45 @@ Resumed ResumeMixInPlace(const std::filesystem::path& systemTrack, const std::fi
                          const std::filesystem::path& output, CaptureError& error) {
   const std::filesystem::path recordPath = MixRecordPath(output);
   MixRecord record;
-  switch (ReadMixRecord(recordPath, record)) {
-    case RecordRead::absent: return Resumed::nothing;
+  const RecordRead read = ReadMixRecord(recordPath, record);
+  // A marked track may hold converted samples: without a record that says how far the mixdown
+  // got, nothing of it is read as raw floats, and nothing is removed.
+  MixRecord systemMark, micMark;
+  bool systemIntact = false, micIntact = false;
+  const TrackState systemState = ReadTrackState(systemTrack, &systemMark, &systemIntact);
+  const TrackState micState = ReadTrackState(micTrack, &micMark, &micIntact);
+  const bool systemMarked = systemState != TrackState::raw, micMarked = micState != TrackState::raw;
+  const auto untrusted = [&error] {
+    error.Set(Failure::unfinishedMix, Texts().unfinishedMix);
+    return Resumed::failed;
+  };
+  switch (read) {
+    case RecordRead::absent:
     case RecordRead::torn:
+      if (systemMarked || micMarked) return untrusted();
       // Cut short before it was on the disk, so before any sample was converted.
-      RemovePartialFile(recordPath);
-      SyncFolder(output.parent_path());
+      if (read == RecordRead::torn) {
+        RemovePartialFile(recordPath);
+        SyncFolder(output.parent_path());
+      }
       return Resumed::nothing;
-    case RecordRead::unknown: error.Set(Failure::cannotWrite, Texts().cannotWrite); return Resumed::failed;
+    case RecordRead::unknown: return untrusted();
     case RecordRead::valid: break;
+  }
+  {
+    const TrackState host = record.systemHosts ? systemState : micState;
+    const bool hostIntact = record.systemHosts ? systemIntact : micIntact;
+    const MixRecord& hostMark = record.systemHosts ? systemMark : micMark;
+    // The mixdown never writes the other track. A host marked for another mixdown is not the one
+    // the record describes; a marked host whose record lost its progress may be converted anywhere;
+    // a host converted in full is finished only by a record that says so, of its length.
+    const bool trusted =
+        (record.systemHosts ? !micMarked : !systemMarked) &&
+        (host == TrackState::raw ||
+         (host == TrackState::marked && record.sequence != 0 && (!hostIntact || MarkMatches(hostMark, record))) ||
+         (host == TrackState::converted && record.done == record.samples &&
+          (!hostIntact || hostMark.samples == record.samples)));
+    if (!trusted) return untrusted();
   }
   InPlace mix{record.systemHosts ? systemTrack : micTrack,
               record.systemHosts ? micTrack : systemTrack,

@@ -63,6 +63,9 @@ enum class Resumed {
 };
 // Finishes the in-place mixdown of `output` that its progress record says was cut short: from the
 // last block the record calls done, with the record's gain and length, whatever stage it reached.
+// A track that carries the mark of an in-place mixdown (mix_record.h) without a record to trust
+// (none, damaged, of another version or of another mixdown, or without its progress) fails with
+// unfinishedMix and leaves every file as it is: such a track is never taken for raw floats.
 Resumed ResumeMixInPlace(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
                          const std::filesystem::path& output, CaptureError& error);
 

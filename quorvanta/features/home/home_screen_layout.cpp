@@ -335,6 +335,7 @@ void HomeScreen::refresh() {
   _state.draftsAsking = _drafts->asking();
   _state.draftProgress = _drafts->progress();
   _state.saving = _recording->recoveries().recordings();
+  _state.unfinished = _recording->recoveries().unfinished();
   const bool selecting = !_state.selected.isEmpty();
   _bar->setVisible(!selecting);
   _selectionBar->setVisible(selecting);

@@ -79,6 +79,17 @@ HomeRow meetingRow(const ThreadRow& thread, const MeetingListState& state, const
 
 // A draft's row: uploading now, waiting for the account that made it, its owner not known, refused
 // by the service, or waiting to be sent.
+// Why a recording could not be finished, as its row says.
+QString unfinishedWhyText(UnfinishedWhy why, const AppLocalizations& t) {
+  switch (why) {
+    case UnfinishedWhy::NoRoom: return t.unfinishedNoRoom();
+    case UnfinishedWhy::CannotWrite: return t.unfinishedCannotWrite();
+    case UnfinishedWhy::Damaged: return t.unfinishedDamaged();
+    case UnfinishedWhy::Other: break;
+  }
+  return t.unfinishedOther();
+}
+
 HomeRow draftRow(const QString& path, const MeetingListState& state, const AppLocalizations& t) {
   DraftRow row{.path = path};
   if (const auto uploading = state.draftProgress.constFind(path); uploading != state.draftProgress.constEnd()) {
@@ -267,11 +278,11 @@ std::optional<QString> folderName(const QList<qv::Folder>& folders, const std::o
 }
 
 HomeBody homeBody(const MeetingListState& state) {
-  if (!state.meetings && (!state.drafts.isEmpty() || !state.saving.isEmpty())) return HomeBody::Rows;
+  const bool onThisComputer = !state.drafts.isEmpty() || !state.saving.isEmpty() || !state.unfinished.isEmpty();
+  if (!state.meetings && onThisComputer) return HomeBody::Rows;
   if (state.loadError && !state.meetings) return HomeBody::ErrorView;
   if (!state.meetings) return HomeBody::Spinner;
-  if (state.meetings->isEmpty() && state.drafts.isEmpty() && state.saving.isEmpty() &&
-      localForList({}, state.localMeetings).isEmpty())
+  if (state.meetings->isEmpty() && !onThisComputer && localForList({}, state.localMeetings).isEmpty())
     return HomeBody::Empty;
   return HomeBody::Rows;
 }
@@ -299,6 +310,11 @@ QList<HomeRow> homeRows(const MeetingListState& state, const AppLocalizations& t
     for (const QString& path : state.saving)
       rows << HomeRow{
           SavingRow{.path = path, .title = t.savingRecordingTitle(), .subtitle = t.savingRecordingSubtitle()}};
+    for (auto it = state.unfinished.keyValueEnd(); it != state.unfinished.keyValueBegin();) {  // newest first
+      --it;
+      rows << HomeRow{UnfinishedRow{
+          .path = it->first, .title = t.unfinishedRecordingTitle(), .subtitle = unfinishedWhyText(it->second, t)}};
+    }
     for (const QString& path : state.drafts) rows << draftRow(path, state, t);
   }
   for (const ThreadRow& thread : threads) {
@@ -315,6 +331,7 @@ QString HomeRow::id() const {
   switch (kind()) {
     case HomeRowKind::Draft: return std::get<DraftRow>(data).path;
     case HomeRowKind::Saving: return std::get<SavingRow>(data).path;
+    case HomeRowKind::Unfinished: return std::get<UnfinishedRow>(data).path;
     case HomeRowKind::Meeting: return std::get<MeetingRow>(data).meeting.id;
     case HomeRowKind::LocalMeeting: return std::get<LocalMeetingRow>(data).record.id;
     default: return {};
@@ -357,6 +374,7 @@ QVariant displayText(const HomeRow& row) {
     case HomeRowKind::Chips: return {};
     case HomeRowKind::Draft: return std::get<DraftRow>(row.data).title;
     case HomeRowKind::Saving: return std::get<SavingRow>(row.data).title;
+    case HomeRowKind::Unfinished: return std::get<UnfinishedRow>(row.data).title;
     case HomeRowKind::Meeting: return std::get<MeetingRow>(row.data).title;
     case HomeRowKind::LocalMeeting: return std::get<LocalMeetingRow>(row.data).title;
     case HomeRowKind::FilterEmpty: return std::get<FilterEmptyRow>(row.data).text;
@@ -389,6 +407,10 @@ QString accessibleName(const HomeRow& row) {
     case HomeRowKind::Saving: {
       const auto& saving = std::get<SavingRow>(row.data);
       return spokenName(saving.title, saving.subtitle);
+    }
+    case HomeRowKind::Unfinished: {
+      const auto& unfinished = std::get<UnfinishedRow>(row.data);
+      return spokenName(unfinished.title, unfinished.subtitle);
     }
     case HomeRowKind::Meeting: {
       const auto& meeting = std::get<MeetingRow>(row.data);

@@ -21,6 +21,7 @@
 #include "api/models/home_tip.h"
 #include "api/models/meeting.h"
 #include "l10n/app_locale.h"
+#include "store/unsent_recordings.h"
 
 class AppLocalizations;
 
@@ -99,6 +100,8 @@ struct MeetingListState {
   QStringList drafts;
   // Recordings that the start's recovery is still saving, by main file: not drafts yet.
   QStringList saving;
+  // Recordings whose tracks the start's recovery could not mix, by main file, with why.
+  QMap<QString, UnfinishedWhy> unfinished;
   QMap<QString, double> draftProgress;   // drafts being uploaded now, with their progress
   QMap<QString, QString> draftRefusals;  // drafts the service refused, with its text
   QMap<QString, QString> draftOwners;    // drafts of another account, with its e-mail (empty: not known)
@@ -123,6 +126,7 @@ enum class HomeRowKind {
   Chips,  // the folder chip row, which scrolls with the list
   Draft,
   Saving,  // a recording the start's recovery is still saving: a draft once saved
+  Unfinished,  // a recording the start's recovery could not save: kept, tried again at the next start
   Meeting,
   LocalMeeting,
   FilterEmpty,
@@ -159,6 +163,12 @@ struct SavingRow {
   QString title;
   QString subtitle;
 };
+struct UnfinishedRow {
+  static constexpr RowAvatar avatar = RowAvatar::Error;
+  QString path;  // its main file
+  QString title;
+  QString subtitle;  // why
+};
 // One of the service's meetings, standing for its thread.
 struct MeetingRow {
   qv::MeetingSummary meeting;
@@ -192,8 +202,8 @@ struct EmptyStateRow {
 
 // One row of the list: one of the kinds above, in the order of HomeRowKind.
 struct HomeRow {
-  using Data = std::variant<SignInCardRow, TipCardRow, ChipsRow, DraftRow, SavingRow, MeetingRow, LocalMeetingRow,
-                            FilterEmptyRow, ErrorViewRow, EmptyStateRow>;
+  using Data = std::variant<SignInCardRow, TipCardRow, ChipsRow, DraftRow, SavingRow, UnfinishedRow, MeetingRow,
+                            LocalMeetingRow, FilterEmptyRow, ErrorViewRow, EmptyStateRow>;
   Data data;
 
   HomeRowKind kind() const { return HomeRowKind(data.index()); }

@@ -149,7 +149,8 @@ int rowHeight(const HomeRow& row, int width) {
     case HomeRowKind::LocalMeeting:
       return kMeetingRowHeight + (std::get<LocalMeetingRow>(row.data).subtitle.isEmpty() ? 0 : kLocalLineHeight);
     case HomeRowKind::Draft:
-    case HomeRowKind::Saving: return kMeetingRowHeight;
+    case HomeRowKind::Saving:
+    case HomeRowKind::Unfinished: return kMeetingRowHeight;
     case HomeRowKind::FilterEmpty:
       return kFilterStateTop +
              wrappedHeight(ui::font(ui::TextStyle::BodyMedium), textWidth, std::get<FilterEmptyRow>(row.data).text) +
@@ -204,6 +205,8 @@ std::optional<ListedFace> listedFace(const HomeRow& row) {
                       .progress = draft->progress};
   if (const auto* saving = row.as<SavingRow>())
     return ListedFace{.title = saving->title, .subtitle = saving->subtitle, .avatar = saving->avatar};
+  if (const auto* unfinished = row.as<UnfinishedRow>())
+    return ListedFace{.title = unfinished->title, .subtitle = unfinished->subtitle, .avatar = unfinished->avatar};
   return std::nullopt;
 }
 
@@ -424,7 +427,8 @@ void MeetingRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     case HomeRowKind::Meeting:
     case HomeRowKind::LocalMeeting:
     case HomeRowKind::Draft:
-    case HomeRowKind::Saving: _paintListed(*p, option, *row); break;
+    case HomeRowKind::Saving:
+    case HomeRowKind::Unfinished: _paintListed(*p, option, *row); break;
     case HomeRowKind::FilterEmpty: paintFilterEmpty(*p, col, std::get<FilterEmptyRow>(row->data)); break;
     case HomeRowKind::ErrorView: paintErrorView(*p, option.rect, col, std::get<ErrorViewRow>(row->data)); break;
     case HomeRowKind::EmptyState: paintEmptyState(*p, option, col, std::get<EmptyStateRow>(row->data)); break;

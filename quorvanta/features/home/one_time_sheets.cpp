@@ -143,18 +143,23 @@ QCoro::Task<> reportOrphanedRecording(HomeScreen* screen) {
   const AppContext& shared = AppContext::of(screen);
   Api& api = *shared.api;
   const std::shared_ptr<RecordingSession> session = shared.recording;
-  // Taken now, before a new recording writes a journal of its own.
-  const std::optional<QString> first = journalRecordingPath();
+  // One report at a time: a home screen opened again while one waits takes nothing.
+  static bool reporting = false;
+  if (reporting) co_return;
+  // Taken now, before a new recording writes a journal of its own; kept aside until reported.
   std::optional<OrphanedRecording> orphan = takeOrphanedRecording();
   if (!orphan) co_return;
+  reporting = true;
+  const auto done = qScopeGuard([] { reporting = false; });
   // The start's recovery outlasted the splash and still mixes the recording's tracks: it is listed
   // as being saved, and what it left is judged (and reported) once the mix has ended, as the check
-  // judges it.
-  if (first && session->recoveries().saving(*first)) {
-    co_await session->recoveries().whenSaved(*first);
+  // judges it. Should the program end meanwhile, the next start reports it.
+  if (session->recoveries().saving(orphan->path)) {
+    co_await session->recoveries().whenSaved(orphan->path);
     // Only a whole recording is kept: a mix that ended early leaves a WAV that is not.
-    orphan->recoverable = recordingSegmentsComplete(*first, orphan->segments);
+    orphan->recoverable = recordingRecoverable(orphan->path);
   }
+  markOrphanReported();
   const QJsonObject context{{QStringLiteral("platform"), platformName()},
                             {QStringLiteral("duration_sec"), qint64(std::llround(orphan->recordedSec()))},
                             {QStringLiteral("segments"), orphan->segments},
@@ -162,6 +167,9 @@ QCoro::Task<> reportOrphanedRecording(HomeScreen* screen) {
   api.session().reportClientEvent(QStringLiteral("recording_orphaned"),
                                   QStringLiteral("app did not reach a clean stop while recording"), context);
   if (!self) co_return;
+  // Its tracks are kept for the next start to finish: its row on the list says so, and why.
+  if (!orphan->recoverable && session->recoveries().leftUnfinished(orphan->path))
+    co_return;
   const auto t = l10n(self);
   ui::showMessage(self, orphan->recoverable ? t->orphanRecoverable() : t->orphanLost(), {}, {}, kOrphanMessageMs);
 }

@@ -7,6 +7,24 @@
 #include "platform/kestrune.h"
 #include "store/recording_journal.h"
 
+namespace {
+
+// Why a recording is left unfinished by a failed recovery; none when nothing of it is left to
+// finish (tracks without a sample are removed; the running recording's are not left over).
+std::optional<UnfinishedWhy> unfinishedWhy(CaptureFailure kind) {
+  switch (kind) {
+    case CaptureFailure::noAudio:
+    case CaptureFailure::recordingRunning: return std::nullopt;
+    case CaptureFailure::noRoom: return UnfinishedWhy::NoRoom;
+    case CaptureFailure::cannotWrite:
+    case CaptureFailure::cannotCreateFiles: return UnfinishedWhy::CannotWrite;
+    case CaptureFailure::unfinishedMix: return UnfinishedWhy::Damaged;
+    default: return UnfinishedWhy::Other;
+  }
+}
+
+}  // namespace
+
 bool interruptedRecordingToRecover() {
   const std::optional<QString> first = journalRecordingPath();
   if (first && !segmentsWithUnmixedTracks(*first).isEmpty()) return true;
@@ -30,12 +48,19 @@ QCoro::Task<> recoverInterruptedRecording(std::shared_ptr<RecordingSession> sess
       for (const QString& segment : left) session->recoveries().end(segment);
   });
   for (const QString& segment : segments) {
+    std::optional<UnfinishedWhy> failure;
     try {
       co_await Kestrune::recoverTracks(segment);
-    } catch (const CaptureException&) {
+    } catch (const CaptureException& e) {
       // Left as it is: the check reports the recording by what is on disk.
-    } catch (const std::runtime_error&) {}
+      failure = unfinishedWhy(e.kind());
+    } catch (const std::runtime_error&) {
+      failure = UnfinishedWhy::Other;
+    }
     left.removeOne(segment);
-    if (session) session->recoveries().end(segment);
+    if (session) {
+      if (failure) session->recoveries().failed(segment, *failure);
+      session->recoveries().end(segment);
+    }
   }
 }

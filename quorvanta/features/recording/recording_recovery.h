@@ -16,6 +16,7 @@ bool interruptedRecordingToRecover();
 
 // Mixes the leftover tracks of the recording in the journal, if any, and every other leftover
 // track in the recordings folder; leaves the journal in place. While it runs, `session` (when
-// given) lists the segments being mixed among its recoveries, each until its mix has ended.
-// Every failure is swallowed: the orphaned-recording check then reports what is on disk.
+// given) lists the segments being mixed among its recoveries, each until its mix has ended, and
+// a recording whose mix failed among those that could not be finished, with why; its tracks stay
+// for the next start. The orphaned-recording check then reports what is on disk.
 QCoro::Task<> recoverInterruptedRecording(std::shared_ptr<RecordingSession> session = {});

@@ -16,8 +16,11 @@
 #include <QThread>
 
 #include <atomic>
+#include <cmath>
+#include <functional>
 
 #include "api/uploads_in_flight.h"
+#include "capture/mix_to_wav.h"
 #include "engine/method_channel.h"
 #include "features/home/home_drafts.h"
 #include "features/home/home_imports.h"
@@ -1245,6 +1248,87 @@ TEST_F(HomeFixture, ARecoveryThatLeavesAPartialWavIsToldAsLost) {
   EXPECT_EQ(messageText(home), l10n(home)->orphanLost());
 }
 
+// A recording whose tracks the start's recovery cannot mix is kept as it is and listed with why,
+// instead of home saying there is no recording; nothing is sent, its notice tells of no loss, and
+// the next start tries again. Here an in-place mixdown cut short whose record was then lost (the
+// half-converted track is not taken for raw samples), and a WAV that cannot be written.
+TEST_F(HomeRecording, ARecordingWhoseTracksCannotBeMixedIsListedWithWhyAndKept) {
+  const QString folder = draftsFolder();
+  const QString base = folder + "/1718000000000";
+  const QString first = base + ".wav";
+  const auto bytesOf = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  struct Stopped {};
+  const struct {
+    const char* name;
+    std::function<void()> leave;  // what the run that ended left beside the tracks
+    QString (AppLocalizations::*why)() const;
+  } cases[] = {
+      {"in-place mixdown cut short, its record lost",
+       [&] {
+         // Stopped in its third block, as a kill leaves it.
+         kestrune::test_hooks::SetMixHook([](kestrune::test_hooks::MixPoint point, uint64_t index) -> bool {
+           if (point == kestrune::test_hooks::MixPoint::blockHalf && index == 2) throw Stopped{};
+           return false;
+         });
+         kestrune::CaptureError error;
+         EXPECT_THROW(kestrune::MixToWavInPlace((base + ".system.pcm").toStdString(),
+                                                (base + ".mic.pcm").toStdString(), first.toStdString(), error),
+                      Stopped);
+         kestrune::test_hooks::SetMixHook({});
+         ASSERT_TRUE(QFile::remove(base + ".mixing"));
+       },
+       &AppLocalizations::unfinishedDamaged},
+      {"WAV cannot be written",
+       [&] { ASSERT_TRUE(QDir().mkpath(first + ".part")); },  // where the WAV is written until it is whole
+       &AppLocalizations::unfinishedCannotWrite},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QByteArray system(4 * 48000, Qt::Uninitialized), mic(4 * 16000, Qt::Uninitialized);
+    for (int i = 0; i < 48000; ++i) reinterpret_cast<float*>(system.data())[i] = 0.2f * std::sin(0.01f * float(i));
+    for (int i = 0; i < 16000; ++i) reinterpret_cast<float*>(mic.data())[i] = 0.1f * std::sin(0.03f * float(i));
+    writeFile(base + ".system.pcm", system);
+    writeFile(base + ".mic.pcm", mic);
+    writeFile(base + ".account.json", R"({"user_id":"u-1"})");  // its owner, written at Start
+    markRecordingStarted(first);
+    ASSERT_NO_FATAL_FAILURE(c.leave());
+    QMap<QString, QByteArray> left;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) left[name] = bytesOf(folder + "/" + name);
+
+    ASSERT_TRUE(interruptedRecordingToRecover());
+    ASSERT_TRUE(run(recoverInterruptedRecording(session)).ok());  // as the program's start does
+    QMap<QString, QByteArray> after;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) after[name] = bytesOf(folder + "/" + name);
+    EXPECT_EQ(after, left) << "the files are kept as they were";
+    EXPECT_TRUE(interruptedRecordingToRecover()) << "the next start tries again";
+
+    open(false);
+    ASSERT_TRUE(apitest::waitUntilClientIdle());
+    const auto t = l10n(home);
+    std::optional<int> unfinished;
+    for (int i = 0; i < home->model().rowCount(); ++i) {
+      EXPECT_NE(home->model().rowAt(i)->kind(), HomeRowKind::EmptyState) << "home says there is no recording";
+      EXPECT_NE(home->model().rowAt(i)->kind(), HomeRowKind::Draft) << "offered to be sent";
+      if (home->model().rowAt(i)->kind() == HomeRowKind::Unfinished) unfinished = i;
+    }
+    ASSERT_TRUE(unfinished) << "no row of the recording that could not be finished";
+    EXPECT_EQ(home->model().rowAt(*unfinished)->id(), first);
+    EXPECT_EQ(home->model().data(home->model().index(*unfinished), Qt::AccessibleTextRole).toString(),
+              t->unfinishedRecordingTitle() + ", " + std::invoke(c.why, *t));
+    EXPECT_FALSE(svc().lastUpload()) << "nothing is sent";
+    if (&c != &cases[0]) continue;
+    // The interrupted recording is reported, and no loss is told.
+    ASSERT_TRUE(qvtest::waitUntil([&] { return orphanReported(logged("POST", "/api/client-events")).has_value(); }));
+    EXPECT_EQ(orphanReported(logged("POST", "/api/client-events"))->value("recoverable"), QJsonValue(false));
+    EXPECT_NE(messageText(home), t->orphanLost()) << "nothing was lost";
+  }
+}
+
 TEST_F(HomeWork, EveryLoadPlansTheNudgesAndTheCalendarRemindersThroughTheNotifier) {
   settingstest::NotificationsScope notifications;
   // The computer's calendar: one meeting in two hours.
@@ -1306,6 +1390,13 @@ TEST_F(HomeWork, Renderings) {
     const QString beingSaved = draftsFolder() + "/1719000000000.wav";
     session->recoveries().begin({beingSaved});
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_saving_recording%1").arg(v.suffix), v.size);
+    session->recoveries().end(beingSaved);
+    // One that it could not finish, kept for the next start.
+    session->recoveries().begin({beingSaved});
+    session->recoveries().failed(beingSaved, UnfinishedWhy::Damaged);
+    session->recoveries().end(beingSaved);
+    qvtest::renderToPng(navigator.get(), QStringLiteral("home_unfinished_recording%1").arg(v.suffix), v.size);
+    session->recoveries().begin({beingSaved});  // no longer listed
     session->recoveries().end(beingSaved);
     {
       UploadInFlight upload(session->uploads(), sending);

@@ -80,13 +80,28 @@ TEST_F(Stores, TheJournalReportsAnInterruptedRecordingOnce) {
   EXPECT_EQ(orphan->segments, 3);
   EXPECT_TRUE(orphan->recoverable);
   EXPECT_NEAR(orphan->recordedSec(), 90, 2);
-  EXPECT_FALSE(takeOrphanedRecording()) << "taken once";
+  EXPECT_FALSE(Prefs::contains("live_recording")) << "out of the journal at once";
+
+  // Not reported yet (the program ended while its recovery still ran): the next start takes it
+  // again, before the entry of a recording made meanwhile.
+  markRecordingStarted(dir.filePath("1700000000002.wav"));
+  orphan = takeOrphanedRecording();
+  ASSERT_TRUE(orphan);
+  EXPECT_EQ(orphan->path, wav);
+  EXPECT_EQ(orphan->segments, 3);
+  markOrphanReported();
+  orphan = takeOrphanedRecording();
+  ASSERT_TRUE(orphan);
+  EXPECT_EQ(orphan->path, dir.filePath("1700000000002.wav"));
+  markOrphanReported();
+  EXPECT_FALSE(takeOrphanedRecording()) << "each reported once";
 
   // Still in its first segment: no WAV yet, nothing to recover.
   markRecordingStarted(dir.filePath("missing.wav"));
   orphan = takeOrphanedRecording();
   ASSERT_TRUE(orphan);
   EXPECT_FALSE(orphan->recoverable);
+  markOrphanReported();
 
   // After a clean end, a segment switch writes nothing.
   markRecordingStarted(wav);
@@ -110,6 +125,7 @@ TEST_F(Stores, TheJournalReportsAnInterruptedRecordingOnce) {
     EXPECT_EQ(orphan.has_value(), e.segments.has_value()) << e.stored;
     if (orphan && e.segments) { EXPECT_EQ(orphan->segments, *e.segments) << e.stored; }
     EXPECT_FALSE(Prefs::contains("live_recording")) << e.stored;
+    markOrphanReported();
   }
 }
 
@@ -217,9 +233,9 @@ TEST(ProcessingProgress, Estimates) {
   EXPECT_EQ(etaLabel(3601), t->readyInAboutHM(1, 1));
 }
 
-// Only audio that was checked to be whole is called recoverable: a WAV whose header's sizes agree
-// with the file, with samples, and with nothing of an unfinished mixdown beside it; for a recording
-// of several segments, every one of them.
+// Only audio that was checked to be whole is called recoverable: a first segment whose header's
+// sizes agree with the file, with samples, and with nothing of an unfinished mixdown beside it. A
+// recording interrupted after a segment switch is recoverable whatever its last segment left.
 TEST_F(Stores, OnlyAWholeWavIsCalledRecoverable) {
   const QByteArray whole = wavOf(1600);
   QByteArray riffTooShort = whole;
@@ -242,7 +258,8 @@ TEST_F(Stores, OnlyAWholeWavIsCalledRecoverable) {
       {"in-place mixdown record beside", whole, ".mixing", 1, false},
       {"system track beside", whole, ".system.pcm", 1, false},
       {"microphone track beside", whole, ".mic.pcm", 1, false},
-      {"second segment missing", whole, nullptr, 2, false},
+      {"second segment missing", whole, nullptr, 2, true},
+      {"killed just after a switch: the second segment's tracks beside", whole, "-p2.system.pcm", 2, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,12 +267,12 @@ TEST_F(Stores, OnlyAWholeWavIsCalledRecoverable) {
     QDir().mkpath(dir.path());
     const QString wav = file("1700000000001.wav", c.content);
     if (c.beside) file(QStringLiteral("1700000000001") + c.beside, "x");
-    // The one case of two segments has a whole first one.
-    EXPECT_EQ(recordingAudioComplete(wav), c.recoverable || c.segments > 1);
+    EXPECT_EQ(recordingAudioComplete(wav), c.recoverable);
     markRecordingStarted(wav);
     markRecordingSegment(c.segments);
     const auto orphan = takeOrphanedRecording();
     ASSERT_TRUE(orphan);
+    markOrphanReported();
     EXPECT_EQ(orphan->recoverable, c.recoverable);
   }
   EXPECT_FALSE(recordingAudioComplete(dir.filePath("absent.wav")));
