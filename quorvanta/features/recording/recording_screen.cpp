@@ -486,12 +486,12 @@ QCoro::Task<RecordingScreen::EndedCapture> RecordingScreen::_endCapture() {
   try {
     stopped = co_await capture->stop();
     ended.stopped = stopped.has_value();
+    ended.failure = capture->stopFailure();
     if (stopped) {
       ended.cutShort = co_await capture->wasCutShort();
       ended.mixedInPlace = co_await capture->wasMixedInPlace();
     }
-  } catch (const CaptureException& e) {
-    ended.failure = e.kind();
+  } catch (const CaptureException&) {
   } catch (const std::runtime_error&) {
     // An answer the capture client could not read: nothing more is known of the recording.
   }

@@ -1046,7 +1046,7 @@ TEST_F(RecordingEndToEnd, RecordAgainRightAfterLeavingAPageThatWasStartingRecord
     apitest::Running<RecordingOutcome> second(openRecordingScreen(&navigator));
     RecordingScreen* page = RecordingScreen::active(&navigator);
     ASSERT_TRUE(page);
-    ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::elapsedSec(page) >= 2; }, 20000));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::elapsedSec(page) >= 3; }, 20000));
     const QString recorded = *RecordingScreenTestPeer::segmentPath(page);
     run(RecordingScreenTestPeer::stopAndUpload(page), 30000);
     const auto& closed = second.wait(30000);
