@@ -1,10 +1,11 @@
 #pragma once
 // What the running app knows about recording beyond one page: the page that records now, whether
-// a recording page is open, the service's templates once fetched, the uploads that run, and the
-// recordings that the start's recovery is still saving. The application's composition root puts
-// one session in the window's application context (features/app_context.h); the recording page and
-// the home screen take it from their widgets with AppContext::of(widget).recording. A test installs
-// a context with a session of its own on its window.
+// a recording page is open, which page's turn it is with the capture, the service's templates once
+// fetched, the uploads that run, and the recordings that the start's recovery is still saving. The
+// application's composition root puts one session in the window's application context
+// (features/app_context.h); the recording page and the home screen take it from their widgets with
+// AppContext::of(widget).recording. A test installs a context with a session of its own on its
+// window.
 
 #include <QList>
 #include <QPointer>
@@ -13,13 +14,29 @@
 #include <memory>
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 #include "api/models/meeting_template.h"
 #include "api/uploads_in_flight.h"
 #include "features/recoveries_in_flight.h"
 
+// A page's turn with the capture plugin, from before its start until its stop has answered; the
+// next page's start waits until it ends (the object goes). See RecordingSession::takeCaptureTurn.
+class CaptureTurn {
+ public:
+  struct Queue;
+  explicit CaptureTurn(std::shared_ptr<Queue> queue) : _queue(std::move(queue)) {}
+  CaptureTurn(const CaptureTurn&) = delete;
+  CaptureTurn& operator=(const CaptureTurn&) = delete;
+  ~CaptureTurn();
+
+ private:
+  std::shared_ptr<Queue> _queue;
+};
+
 class RecordingSession {
  public:
-  RecordingSession() = default;
+  RecordingSession();
   RecordingSession(const RecordingSession&) = delete;
   RecordingSession& operator=(const RecordingSession&) = delete;
 
@@ -34,6 +51,13 @@ class RecordingSession {
   // The page that is recording now, or null (a "record" link brings it forward).
   // (RecordingScreen::active answers it as the recording page.)
   QWidget* activePage() const { return _activePage.data(); }
+
+  // ---- the capture ----
+  // The capture plugin records one recording at a time, and answers a start that comes while it
+  // records as done, over the recording that runs. So a page takes its turn before it asks for a
+  // start and ends it once its capture is stopped, also when it was left while its start was still
+  // on its way; a page that starts meanwhile waits for its turn, in the order they asked.
+  QCoro::Task<std::unique_ptr<CaptureTurn>> takeCaptureTurn();
 
   // ---- the service's templates, fetched by the first page that succeeds and reused afterwards ----
   const std::optional<QList<qv::MeetingTemplate>>& templates() const { return _templates; }
@@ -50,6 +74,7 @@ class RecordingSession {
   bool _recording = false;
   std::optional<QList<qv::MeetingTemplate>> _templates;
   QPointer<QWidget> _activePage;
+  std::shared_ptr<CaptureTurn::Queue> _captureTurns;
   UploadsInFlight _uploads;
   RecoveriesInFlight _recoveries;
 };

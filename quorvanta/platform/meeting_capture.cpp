@@ -17,9 +17,13 @@ QCoro::Task<bool> WindowsCapture::wasCutShort() { return Kestrune::wasCutShort()
 QCoro::Task<bool> WindowsCapture::wasMixedInPlace() { return Kestrune::wasMixedInPlace(); }
 
 QCoro::Task<std::optional<QString>> WindowsCapture::stop() {
+  _stopFailure.reset();
   try {
     co_return co_await Kestrune::stop();
-  } catch (const CaptureException&) { co_return std::nullopt; }
+  } catch (const CaptureException& e) {
+    _stopFailure = e.kind();
+    co_return std::nullopt;
+  }
 }
 
 QCoro::Task<> WindowsCapture::resume() {

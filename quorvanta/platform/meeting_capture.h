@@ -16,6 +16,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "platform/kestrune.h"
+
 // A source the recording screen asks permission for.
 enum class CaptureSource { microphone, systemAudio };
 
@@ -54,6 +56,8 @@ class MeetingCapture {
   virtual QCoro::Task<bool> wasMixedInPlace() = 0;
   // The path of the finished WAV file, or none when capture reported an error.
   virtual QCoro::Task<std::optional<QString>> stop() = 0;
+  // What the last stop that answered none failed of (none: it succeeded, or nothing answered).
+  std::optional<CaptureFailure> stopFailure() const { return _stopFailure; }
   virtual QCoro::Task<> resume() = 0;
   // Levels (0.0 and up), one per answer of the plugin, until the subscription ends.
   virtual std::unique_ptr<CaptureSubscription> levels(std::function<void(double)> onLevel) = 0;
@@ -63,6 +67,9 @@ class MeetingCapture {
   // recording whose tracks could not be written, with its WAV path, until the subscription ends.
   virtual std::unique_ptr<CaptureSubscription> writeFailures(std::function<void(QString)> onFailure) = 0;
   virtual void release() = 0;
+
+ protected:
+  std::optional<CaptureFailure> _stopFailure;
 };
 
 class WindowsCapture : public MeetingCapture {

@@ -192,7 +192,11 @@ std::optional<RecordingOwner> recordingOwner(const QString& mainFile) {
 
 bool writeRecordingOwner(const QString& mainFile, const RecordingOwner& owner) {
   // The record goes with its recording: none for a recording that was sent or deleted meanwhile.
-  if (!QFileInfo::exists(mainFile)) return false;
+  // A recording that runs is its raw tracks until it stops.
+  const QString base = baseOf(mainFile);
+  if (!QFileInfo::exists(mainFile) && !QFileInfo::exists(base + QStringLiteral(".system.pcm")) &&
+      !QFileInfo::exists(base + QStringLiteral(".mic.pcm")))
+    return false;
   QJsonObject json = ownerJson(mainFile).value_or(QJsonObject());
   setOrRemove(json, QStringLiteral("user_id"), owner.userId);
   setOrRemove(json, QStringLiteral("email"), owner.email);
@@ -263,11 +267,14 @@ void claimRecordings(const QStringList& mainFiles, const RecordingOwner& owner) 
 int handRecordingsTo(const QString& folder, const RecordingOwner& account, const std::optional<QString>& anonymousId) {
   const QDir dir(folder);
   int handed = 0;
+  const QStringList unmixed = segmentsWithUnmixedTracksIn(folder);
   for (const QString& name : dir.entryList({QStringLiteral("*") + kOwnerSuffix}, QDir::Files | QDir::Hidden)) {
     const QString base = dir.filePath(name.left(name.size() - kOwnerSuffix.size()));
     QString main;
     for (const char* ending : {".wav", ".m4a"})
       if (QFileInfo::exists(base + QLatin1String(ending))) main = base + QLatin1String(ending);
+    // A recording that runs (or that a crash cut off) is its raw tracks until they are mixed.
+    if (main.isEmpty() && unmixed.contains(base + QStringLiteral(".wav"))) main = base + QStringLiteral(".wav");
     if (main.isEmpty()) continue;
     const OwnerRecord record = readOwnerRecord(main);
     if (record.state != OwnerRecord::State::Read) continue;

@@ -87,7 +87,8 @@ OwnerRecord readOwnerRecord(const QString& mainFile);
 // none otherwise.
 std::optional<RecordingOwner> recordingOwner(const QString& mainFile);
 // Writes the owner's file, readable by the user only, keeping the keys of a readable file that
-// this version does not write; false when it could not be written, or when the recording is gone.
+// this version does not write; false when it could not be written, or when the recording is gone
+// (neither its main file nor, while it records, its raw tracks are there).
 bool writeRecordingOwner(const QString& mainFile, const RecordingOwner& owner);
 
 // The identity that would send a recording now.

@@ -78,19 +78,35 @@ QString draftKeptText(const AppLocalizations& t, const ApiError& error) {
   }
 }
 
+// What a recording whose WAV could not be written at Finish tells the user, by what the stop failed
+// of: the disk's room, or the writing of the file (a folder that became read-only, a file another
+// program holds). Its tracks are kept either way.
+QString keptUnfinishedText(const AppLocalizations& t, std::optional<CaptureFailure> failure) {
+  return failure == CaptureFailure::noRoom ? t.recordingKeptDiskFull() : t.recordingKeptNotWritten();
+}
+
+// The identity that the service client speaks for now, as a recording's owner's file names it.
+RecordingOwner ownerNow(const ServiceSession& identity) {
+  return RecordingOwner{identity.userId().value_or(QString()), identity.email().value_or(QString()),
+                        identity.anonymous().value_or(false)};
+}
+
 }  // namespace
 
-// The segment files of the recording (known while the page is shown), its marks file, whether
-// the capture lost its end to a failed write, whether the disk had no room for the last segment's
-// WAV beside its tracks (it was written into their space), and whether that segment's tracks are
-// still on disk unmixed (not even that succeeded).
+// The segment files of the recording (known while the page is shown), its marks and owner's
+// files, whether the capture lost its end to a failed write, whether the disk had no room for the
+// last segment's WAV beside its tracks (it was written into their space), and whether that
+// segment's tracks are still on disk unmixed (its WAV could not be written), with what the stop
+// failed of.
 struct RecordingScreen::EndedCapture {
   QStringList segments;
   std::optional<QString> marksFile;
+  std::optional<QString> ownerFile;
   bool stopped = false;  // the stop answered with the last segment's WAV
   bool cutShort = false;
   bool mixedInPlace = false;
   bool unmixed = false;
+  std::optional<CaptureFailure> failure;  // none: the stop succeeded, or its answer could not be read
 };
 
 RecordingScreen* RecordingScreen::active(const QWidget* widget) {
@@ -120,8 +136,6 @@ RecordingScreen::RecordingScreen(Options options, QWidget* parent)
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) _didResume();
   });
-  // Until capture runs, the page says whether it waits for the last recording to be saved.
-  connect(&_session->recoveries(), &RecoveriesInFlight::changed, this, [this] { _refresh(); });
   // Capture starts once the page is placed (openRecordingScreen pushes it at once): a start that
   // fails before its first wait then closes a page that is shown, and its message shows where the
   // user goes back to.
@@ -196,7 +210,12 @@ void RecordingScreen::_toggleConsent() {
 QCoro::Task<> RecordingScreen::_start() {
   QPointer self = this;
   const std::shared_ptr<MeetingCapture> capture = _capture;
+  const std::shared_ptr<RecordingSession> session = _session;
   const Completer<bool> settled = _startSettled.emplace();
+  // A page left while its start was on its way stops what that start began once it answers; until
+  // then this page waits, or its start would be answered as done over the other's recording, and
+  // that recording stopped under it. The page says meanwhile that the recording is starting.
+  std::unique_ptr<CaptureTurn> turn = co_await session->takeCaptureTurn();
   bool permitted = false;
   try {
     permitted = co_await capture->hasPermission();
@@ -230,7 +249,7 @@ QCoro::Task<> RecordingScreen::_start() {
   settled.complete(started);
   if (!mounted(self) || _state.finishing) {
     // The page went, or was left, while capture was starting: nobody will finish this recording,
-    // and nothing of it was shown.
+    // and nothing of it was shown. The turn ends once it is stopped.
     if (started) {
       try {
         co_await capture->stop();
@@ -241,6 +260,8 @@ QCoro::Task<> RecordingScreen::_start() {
     co_return;
   }
   _startSettled.reset();
+  // A start that failed left nothing running: the turn ends with this step.
+  if (started) _captureTurn = std::move(turn);
   if (!started) {
     // Shown on the page below: this page closes now, and a message goes with the page it belongs to.
     const auto t = l10n(this);
@@ -254,6 +275,12 @@ QCoro::Task<> RecordingScreen::_start() {
   // reported as an interrupted recording: the user hears of it now.
   if (!markRecordingStarted(*_state.segmentPath, _state.startedAt))
     ui::showMessage(this, l10n(this)->crashProtectionNotSaved());
+  // The recording is the account's that makes it from its first second: cut off by a crash, it
+  // still waits for that account, whichever signs in next. The name and template chosen later go
+  // into the same file at upload. Without an identity yet, the recording goes to the first account
+  // that lists or sends it, as one from before these files.
+  if (const RecordingOwner owner = ownerNow(_api().session()); owner.namesIdentity())
+    writeRecordingOwner(*_state.segmentPath, owner);
   _writeFailureSubscription = capture->writeFailures([self](const QString&) {
     if (self) self->_onWriteFailed();
   });
@@ -313,6 +340,12 @@ QString RecordingScreen::clockFor(int seconds) {
 std::optional<QString> RecordingScreen::_marksFile() const {
   if (!_state.segmentPath) return std::nullopt;
   return marksFileOf(*_state.segmentPath);
+}
+
+std::optional<QString> RecordingScreen::_ownerFile() const {
+  if (!_state.segmentPath) return std::nullopt;
+  // Kept beside the first segment, which the recording is listed by.
+  return ownerFileOf(recordingBase(*_state.segmentPath) + QStringLiteral(".wav"));
 }
 
 void RecordingScreen::_markMoment() {
@@ -430,6 +463,8 @@ QCoro::Task<> RecordingScreen::_resumeVerified() {
 QCoro::Task<RecordingScreen::EndedCapture> RecordingScreen::_endCapture() {
   QPointer self = this;
   const std::shared_ptr<MeetingCapture> capture = _capture;
+  // Held until the stop below has answered, also when the page goes meanwhile.
+  const std::unique_ptr<CaptureTurn> turn = std::move(_captureTurn);
   _stopTimers();
   _state.finishing = true;
   // Nothing is listened to any more: the meter shows no live level.
@@ -451,6 +486,7 @@ QCoro::Task<RecordingScreen::EndedCapture> RecordingScreen::_endCapture() {
   try {
     stopped = co_await capture->stop();
     ended.stopped = stopped.has_value();
+    ended.failure = capture->stopFailure();
     if (stopped) {
       ended.cutShort = co_await capture->wasCutShort();
       ended.mixedInPlace = co_await capture->wasMixedInPlace();
@@ -463,6 +499,7 @@ QCoro::Task<RecordingScreen::EndedCapture> RecordingScreen::_endCapture() {
   if (mounted(self)) {
     ended.segments = _currentSegments(stopped);
     ended.marksFile = _marksFile();
+    ended.ownerFile = _ownerFile();
     // A stop that could not write the WAV leaves the segment's tracks: the next start mixes them.
     if (!stopped && _state.segmentPath)
       ended.unmixed = segmentsWithUnmixedTracks(*_state.segmentPath).contains(*_state.segmentPath);
@@ -499,17 +536,19 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
   QStringList files;
   for (const QString& path : ended.segments)
     if (QFileInfo::exists(path)) files.append(path);
-  const auto deleteAll = [files, marks = ended.marksFile] {
+  const auto deleteAll = [files, marks = ended.marksFile, owner = ended.ownerFile] {
     for (const QString& path : files) deleteQuietly(path);
     if (marks) deleteQuietly(*marks);
+    if (owner) deleteQuietly(*owner);
   };
 
   if (!mounted(self)) co_return;
   auto t = l10n(this);
   if (ended.unmixed) {
-    // Not even the tracks' own space took the WAV: every file of the recording stays as it is,
-    // marks included, and none of it is sent without the rest; the next start finishes it.
-    ui::showMessage(parentWidget() ? parentWidget() : this, t->recordingKeptDiskFull());
+    // The WAV could not be written (not even into the tracks' own space, when the disk was full):
+    // every file of the recording stays as it is, marks and owner included, and none of it is sent
+    // without the rest; the next start finishes it. The user hears what failed.
+    ui::showMessage(parentWidget() ? parentWidget() : this, keptUnfinishedText(*t, ended.failure));
     _close(RecordingOutcome::Saved);
     co_return;
   }
@@ -592,15 +631,18 @@ QCoro::Task<> RecordingScreen::_upload(QStringList files, int durationSec, std::
     self->_state.uploadProgress = double(sent) / double(total);
     self->_refresh();
   };
-  // Should the upload fail, the draft stays this identity's, with the name and template chosen
-  // here; the home screen shows the upload's progress on the draft's row once the page was left,
-  // and never starts a second one.
+  // Should the upload fail, the draft stays the identity's that started it (this one's when none
+  // was known then), with the name and template chosen here; the home screen shows the upload's
+  // progress on the draft's row once the page was left, and never starts a second one.
   Api& api = _api();
-  const ServiceSession& identity = api.session();
-  claimRecordings({main},
-                  RecordingOwner{identity.userId().value_or(QString()), identity.email().value_or(QString()),
-                                 identity.anonymous().value_or(false), fields.title.value_or(QString()).trimmed(),
-                                 fields.templateName.value_or(QString())});
+  const OwnerRecord record = readOwnerRecord(main);
+  if (record.state != OwnerRecord::State::Unreadable) {
+    RecordingOwner owner = record.owner.namesIdentity() ? record.owner : ownerNow(api.session());
+    owner.title = fields.title.value_or(QString()).trimmed();
+    owner.templateName = fields.templateName.value_or(QString());
+    if (owner.namesIdentity() || !owner.title.isEmpty() || !owner.templateName.isEmpty())
+      writeRecordingOwner(main, owner);
+  }
   UploadInFlight upload(uploads, main);
   bool uploaded = false;
   _state.uploading = true;
@@ -619,7 +661,6 @@ QCoro::Task<> RecordingScreen::_upload(QStringList files, int durationSec, std::
     // The files go before the page closes, so the home screen never lists them as a draft.
     upload.delivered();
     deleteAll();
-    deleteQuietly(ownerFileOf(main));
     try {
       co_await Notifier::ensurePermission();
     } catch (const std::exception&) {
@@ -650,7 +691,8 @@ QCoro::Task<> RecordingScreen::_discard() {
   QPointer self = this;
   const EndedCapture ended = co_await _endCapture();
   for (const QString& path : ended.segments) deleteQuietly(path);
-  if (ended.marksFile) deleteQuietly(*ended.marksFile);
+  for (const auto& beside : {ended.marksFile, ended.ownerFile})
+    if (beside) deleteQuietly(*beside);
   if (mounted(self)) _close(RecordingOutcome::Discarded);
 }
 

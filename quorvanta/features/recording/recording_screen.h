@@ -78,6 +78,8 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
 
   QString _clock() const { return clockFor(_state.elapsedSec); }
   std::optional<QString> _marksFile() const;
+  // The file that names the account the recording belongs to, written once capture has started.
+  std::optional<QString> _ownerFile() const;
 
   QCoro::Task<> _start();
   QCoro::Task<> _loadTeams();
@@ -144,8 +146,7 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
   QWidget* _buildButtons(const AppLocalizations& t);
   QWidget* _buildUploadProgress();
   void _refresh();
-  // The line under the clock: starting (or waiting for the last recording to be saved), listening,
-  // paused, saving, sending.
+  // The line under the clock: starting, listening, paused, saving, sending.
   QString _hintText(const AppLocalizations& t) const;
   void _rebuildChips();
 
@@ -161,6 +162,9 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
   std::optional<Completer<bool>> _switchSettled;
   // Completed when the start of capture in flight has its answer.
   std::optional<Completer<bool>> _startSettled;
+  // The page's turn with the capture, from its confirmed start until its stop has answered (a
+  // start that was not confirmed ends the turn itself).
+  std::unique_ptr<CaptureTurn> _captureTurn;
 
   // widgets
   LevelCircle* _circle = nullptr;

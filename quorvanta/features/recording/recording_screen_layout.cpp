@@ -240,9 +240,9 @@ QString RecordingScreen::_hintText(const AppLocalizations& t) const {
   // The recording has stopped: it is being saved, then sent.
   if (_state.uploading) return t.recordingSendingHint();
   if (_state.finishing) return t.recordingSavingHint();
-  // Nothing is captured yet: the page says so, and what it waits for.
-  if (!_state.startedAt)
-    return _session->recoveries().recordings().isEmpty() ? t.recordingStartingHint() : t.recordingWaitsForSaving();
+  // Nothing is captured yet: the recording is starting (also while the page before it stops what
+  // it began).
+  if (!_state.startedAt) return t.recordingStartingHint();
   if (_state.paused) return t.paused();
   return _state.options.selfMode ? t.selfListeningHint() : t.meetingListeningHint();
 }

@@ -137,6 +137,14 @@ class RecordingFixture : public ApiFixture {
     setFolderRootForTest({});
     ApiFixture::TearDown();
   }
+  // Signs in with the code the local service sends to `email`; the account's user id.
+  QString signIn(const QString& email) {
+    EXPECT_TRUE(run(api().account().otpRequest(email)).ok());
+    const auto code = svc().lastOtpCode(email.toStdString());
+    EXPECT_TRUE(code);
+    if (code) EXPECT_TRUE(run(api().account().otpVerify(email, QString::fromStdString(*code))).ok());
+    return api().session().userId().value_or(QString());
+  }
 
   QTemporaryDir folders;
   std::unique_ptr<engine::TaskRunner> runner = engine::CreateEventLoopTaskRunner();
@@ -359,11 +367,10 @@ TEST_F(RecordingScreenTest, UntilCaptureStartsThePageSaysSoAndCanBeLeftAtOnce) {
     };
     EXPECT_FALSE(shows(t->meetingListeningHint())) << "nothing is being listened to yet";
     EXPECT_TRUE(shows(t->recordingStartingHint()));
-    // The start's recovery still saves the last recording: the page says that it waits for it.
+    // The start's recovery saving the last recording meanwhile holds nothing up: still starting.
     session->recoveries().begin({recordingsFolder() + "/1717000000000.wav"});
-    EXPECT_TRUE(shows(t->recordingWaitsForSaving()));
-    session->recoveries().end(recordingsFolder() + "/1717000000000.wav");
     EXPECT_TRUE(shows(t->recordingStartingHint()));
+    session->recoveries().end(recordingsFolder() + "/1717000000000.wav");
     EXPECT_EQ(RecordingScreenTestPeer::clockText(page), "00:00");
     apitest::Running<void> leaving(finish ? RecordingScreenTestPeer::stopAndUpload(page)
                                           : RecordingScreenTestPeer::confirmExit(page));
@@ -461,22 +468,19 @@ TEST_F(RecordingScreenTest, AFailedUploadSaysWhatFailed) {
   }
 }
 
-// The page before capture has started, while the last recording is still being saved, and while
-// the finished recording is sent: in every look, with the hint that says what it does.
-TEST_F(RecordingScreenTest, RenderingsWhileWaitingToStartAndWhileSending) {
+// The page before capture has started, and while the finished recording is sent: in every look,
+// with the hint that says what it does.
+TEST_F(RecordingScreenTest, RenderingsWhileStartingAndWhileSending) {
   plugin.holdStarts = true;
-  const QString beingSaved = recordingsFolder() + "/1717000000000.wav";
-  session->recoveries().begin({beingSaved});
   qvtest::renderVariants(
-      "recording_waits_for_saving",
+      "recording_starting",
       [&] {
         plugin.held.reset();  // the start of the page of the look before
         return new RecordingScreen;
       },
       [&](QWidget*) { return plugin.held != nullptr; },
-      [](QWidget* page) { EXPECT_TRUE(qvtest::shows(page, l10n(page)->recordingWaitsForSaving())); });
+      [](QWidget* page) { EXPECT_TRUE(qvtest::shows(page, l10n(page)->recordingStartingHint())); });
   plugin.held.reset();
-  session->recoveries().end(beingSaved);
   plugin.holdStarts = false;
 
   svc().delay("POST", "/api/meetings", std::chrono::milliseconds(4000));
@@ -599,14 +603,7 @@ TEST_F(RecordingScreenTest, AFailedUploadKeepsTheFilesAsADraft) {
 // template chosen while recording.
 TEST_F(RecordingScreenTest, ARecordingMadeAfterTheTokenWasRefusedGoesWithTheNextSignInWithItsName) {
   const QString email = QStringLiteral("ada@example.com");
-  const auto signIn = [&] {
-    ASSERT_TRUE(run(api().account().otpRequest(email)).ok());
-    const auto code = svc().lastOtpCode(email.toStdString());
-    ASSERT_TRUE(code);
-    ASSERT_TRUE(run(api().account().otpVerify(email, QString::fromStdString(*code))).ok());
-  };
-  signIn();
-  const std::optional<QString> ada = api().session().userId();
+  const std::optional<QString> ada = signIn(email);
   svc().revokeAllTokens();
   run(api().account().getMe());  // refused: the device registers again, under its anonymous identity
   ASSERT_NE(api().session().userId(), ada);
@@ -621,7 +618,7 @@ TEST_F(RecordingScreenTest, ARecordingMadeAfterTheTokenWasRefusedGoesWithTheNext
   const QStringList drafts = pendingDrafts(draftsFolder());
   ASSERT_EQ(drafts.size(), 1) << "kept as a draft";
 
-  signIn();
+  signIn(email);
   ASSERT_EQ(api().session().userId(), ada);
   svc().clearRequests();
   const auto sent = run(sendDraftsNow(&appWindow, drafts));
@@ -986,9 +983,10 @@ class RecordingEndToEnd : public RecordingFixture {
  protected:
   void SetUp() override {
     RecordingFixture::SetUp();
-    kestrune::KestrunePlugin::RegisterWithRegistrar(
-        registrar.get(), std::make_unique<kestrune::SyntheticBackend>(kestrune::SystemClock()), kestrune::SystemClock(),
-        kestrune::PlatformHooks{});
+    auto synthetic = std::make_unique<kestrune::SyntheticBackend>(kestrune::SystemClock());
+    backend = synthetic.get();
+    kestrune::KestrunePlugin::RegisterWithRegistrar(registrar.get(), std::move(synthetic), kestrune::SystemClock(),
+                                                    kestrune::PlatformHooks{});
   }
   void TearDown() override {
     registrar.reset();
@@ -997,6 +995,7 @@ class RecordingEndToEnd : public RecordingFixture {
 
   std::unique_ptr<engine::PluginRegistrar> registrar =
       std::make_unique<engine::PluginRegistrar>("KestrunePluginCApi", messenger.get(), runner.get());
+  kestrune::SyntheticBackend* backend = nullptr;  // the plugin's, while the registrar lives
 };
 
 TEST_F(RecordingEndToEnd, ARecordingBecomesAMeetingAtTheService) {
@@ -1031,6 +1030,163 @@ TEST_F(RecordingEndToEnd, ARecordingBecomesAMeetingAtTheService) {
       << status.toStdString();
   EXPECT_EQ(run(api().meetings().getMeeting(id)).value->title, QStringLiteral("Synthetic stand-up"));
   delete page;
+}
+
+// A device slow to open (1.5 s) keeps the start of a page in the plugin while the user leaves that
+// page, by any way off it, and presses Record again at once: the new page waits until what the
+// left one began is stopped, then records for real, and its own audio reaches the service.
+TEST_F(RecordingEndToEnd, RecordAgainRightAfterLeavingAPageThatWasStartingRecordsForReal) {
+  kestrune::SyntheticDevice slow;
+  slow.openDelayMs = 1500;
+  backend->Set(kestrune::Flow::render, slow);
+  enum class Leave { CloseButton, Escape, Finish };
+  for (const Leave leave : {Leave::CloseButton, Leave::Escape, Leave::Finish}) {
+    SCOPED_TRACE(int(leave));
+    Navigator navigator;
+    navigator.setRoot(new QWidget);
+    navigator.resize(460, 900);
+    navigator.show();
+    navigator.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    const auto t = l10n(&navigator);
+
+    apitest::Running<RecordingOutcome> first(openRecordingScreen(&navigator));
+    RecordingScreen* left = RecordingScreen::active(&navigator);
+    ASSERT_TRUE(left);
+    // The start is in the plugin: the tracks are made, and the device is still opening.
+    ASSERT_TRUE(qvtest::waitUntil([&] {
+      const auto path = RecordingScreenTestPeer::segmentPath(left);
+      return path && QFileInfo::exists(recordingBase(*path) + ".system.pcm");
+    }));
+    ASSERT_FALSE(RecordingScreenTestPeer::started(left));
+    EXPECT_TRUE(qvtest::shows(left, t->recordingStartingHint()));
+    switch (leave) {
+      case Leave::CloseButton: {
+        ui::IconButton* close = nullptr;
+        for (auto* button : left->findChildren<ui::IconButton*>())
+          if (button->accessibleName() == t->cancel() || button->toolTip() == t->cancel()) close = button;
+        ASSERT_TRUE(close);
+        close->click();
+        break;
+      }
+      case Leave::Escape:
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : left, Qt::Key_Escape);
+        break;
+      case Leave::Finish: {
+        ui::Button* finish = qvtest::buttonWithText(left, t->finish());
+        ASSERT_TRUE(finish);
+        finish->click();
+        break;
+      }
+    }
+    const auto& leftClosed = first.wait(3000);
+    ASSERT_TRUE(leftClosed.finished) << "the page goes at once";
+    EXPECT_EQ(*leftClosed.value, RecordingOutcome::Discarded);
+
+    apitest::Running<RecordingOutcome> second(openRecordingScreen(&navigator));
+    RecordingScreen* page = RecordingScreen::active(&navigator);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::elapsedSec(page) >= 3; }, 20000));
+    const QString recorded = *RecordingScreenTestPeer::segmentPath(page);
+    run(RecordingScreenTestPeer::stopAndUpload(page), 30000);
+    const auto& closed = second.wait(30000);
+    ASSERT_TRUE(closed.finished);
+    EXPECT_EQ(*closed.value, RecordingOutcome::Saved) << shownMessage(&navigator).toStdString();
+    const auto upload = svc().lastUpload();
+    ASSERT_TRUE(upload);
+    QStringList names;
+    std::uint64_t audioBytes = 0;
+    for (const auto& part : upload->parts) {
+      if (!part.filename) continue;
+      names << QString::fromStdString(*part.filename);
+      audioBytes += part.size;
+    }
+    EXPECT_EQ(names, QStringList{QFileInfo(recorded).fileName()}) << "the new page's recording";
+    EXPECT_GT(audioBytes, 44u + 16000u * 2) << "a second of its audio at least";
+    EXPECT_TRUE(QDir(recordingsFolder()).entryList(QDir::Files).isEmpty())
+        << QDir(recordingsFolder()).entryList(QDir::Files).join(",").toStdString();
+  }
+}
+
+// The account that makes a recording is written beside it as capture starts. Cut off before its
+// upload (the program ended while the page recorded), it stays that account's: when that account's
+// token is refused at the next start and another account signs in, the recording waits for its own
+// account instead of going into the one shown.
+TEST_F(RecordingEndToEnd, ARecordingCutOffBeforeItsUploadStaysWithTheAccountThatMadeIt) {
+  const QString adaEmail = QStringLiteral("ada@example.com");
+  const QString ada = signIn(adaEmail);
+  auto* page = new RecordingScreen;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::elapsedSec(page) >= 1; }, 15000));
+  const QString first = *RecordingScreenTestPeer::segmentPath(page);
+  const std::optional<RecordingOwner> owner = recordingOwner(first);
+  ASSERT_TRUE(owner) << "written as capture started";
+  EXPECT_EQ(owner->userId, ada);
+  EXPECT_EQ(owner->email, adaEmail);
+  EXPECT_FALSE(owner->anonymous);
+  // The program ends: the page never finishes, and the plugin ends the capture as the engine goes.
+  delete page;
+  registrar.reset();
+
+  svc().revokeAllTokens();
+  run(api().account().getMe());  // refused: the device goes on under its anonymous identity
+  const QString bob = signIn(QStringLiteral("bob@example.com"));
+  ASSERT_TRUE(run(recoverInterruptedRecording()).ok());
+  const QStringList drafts = pendingDrafts(draftsFolder());
+  ASSERT_EQ(drafts, QStringList{first});
+  // As the home screen does with the drafts it lists for the account it shows.
+  claimRecordings(drafts, RecordingOwner{bob, QStringLiteral("bob@example.com")});
+  ASSERT_TRUE(recordingOwner(first));
+  EXPECT_EQ(recordingOwner(first)->userId, ada);
+  EXPECT_EQ(sendRight(readOwnerRecord(first), RecordingSender{bob, false}), SendRight::Wait);
+}
+
+// Made under the device's anonymous identity, a recording goes with the account that signs in
+// while it still runs, as that identity's finished recordings do.
+TEST_F(RecordingEndToEnd, AnAccountThatSignsInWhileARecordingRunsTakesItOver) {
+  auto* page = new RecordingScreen;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::started(page); }, 15000));
+  const QString first = *RecordingScreenTestPeer::segmentPath(page);
+  ASSERT_TRUE(recordingOwner(first));
+  EXPECT_TRUE(recordingOwner(first)->anonymous);
+  const QString ada = signIn(QStringLiteral("ada@example.com"));
+  ASSERT_TRUE(recordingOwner(first));
+  EXPECT_EQ(recordingOwner(first)->userId, ada);
+  EXPECT_FALSE(recordingOwner(first)->anonymous);
+  run(RecordingScreenTestPeer::discard(page), 30000);
+  EXPECT_TRUE(QDir(recordingsFolder()).entryList(QDir::Files).isEmpty())
+      << "discarded, owner's file included: "
+      << QDir(recordingsFolder()).entryList(QDir::Files).join(",").toStdString();
+  delete page;
+}
+
+// The WAV cannot be written at Finish though the disk has room (here its temporary name is taken
+// by a folder, as a read-only folder or a file another program holds refuses it): the page says
+// that the file could not be written, not that the disk is full, and keeps the recording, which the
+// next start finishes once the way is clear.
+TEST_F(RecordingEndToEnd, AWavThatCannotBeWrittenAtFinishIsKeptAndToldForWhatFailed) {
+  std::optional<RecordingOutcome> closed;
+  auto* page = new RecordingScreen;
+  page->resize(460, 900);
+  page->show();
+  recordClose(page, closed);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::elapsedSec(page) >= 3; }, 15000));
+  const QString first = *RecordingScreenTestPeer::segmentPath(page);
+  const QString blocked = first + ".part";
+  ASSERT_TRUE(QDir().mkpath(blocked));
+  run(RecordingScreenTestPeer::stopAndUpload(page), 30000);
+  ASSERT_TRUE(closed.has_value());
+  EXPECT_EQ(*closed, RecordingOutcome::Saved) << "kept";
+  EXPECT_EQ(shownMessage(page), l10n(page)->recordingKeptNotWritten());
+  qvtest::renderVariants(page, "recording_kept_not_written");
+  EXPECT_TRUE(logged("POST", "/api/meetings").empty());
+  EXPECT_TRUE(QFileInfo::exists(recordingBase(first) + ".system.pcm")) << "the tracks stay";
+  EXPECT_TRUE(recordingOwner(first)) << "and the account they belong to";
+  delete page;
+
+  ASSERT_TRUE(QDir(blocked).removeRecursively());
+  ASSERT_TRUE(run(recoverInterruptedRecording()).ok());
+  EXPECT_EQ(pendingDrafts(draftsFolder()), QStringList{first});
+  EXPECT_GE(wavSeconds(first), 2.5);
 }
 
 TEST_F(RecordingScreenTest, ASecondRecordRequestBringsTheRunningRecorderForward) {

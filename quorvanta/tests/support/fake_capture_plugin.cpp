@@ -39,7 +39,7 @@ FakeCapturePlugin::FakeCapturePlugin(engine::BinaryMessenger* messenger, int sec
           QFile file(current.left(current.size() - 4) + QLatin1String(track));
           if (file.open(QIODevice::WriteOnly)) file.write(QByteArray(this->secondsPerSegment * 64000, '\0'));
         }
-        result->Error("stop_failed", "Could not write the finished recording.");
+        result->Error("no_room", "There is no room on the disk for the finished recording.");
         return;
       }
       QFile wav(current);
