@@ -14,6 +14,7 @@
 
 #include "api/models/task.h"
 #include "core/async.h"
+#include "features/tasks/task_reminders.h"
 #include "l10n/l10n.h"
 #include "platform/notifications.h"
 #include "store/reminder_store.h"
@@ -143,4 +144,14 @@ QCoro::Task<> openReminderSheet(QWidget* anchor, QString key, std::function<QDat
   const auto texts = l10n(anchor);
   ui::showMessage(anchor, set ? reminderSetText(*texts, *when, !Notifier::remindersOutliveWindow())
                               : texts->notificationsOffForApp());
+}
+
+QString teamTaskReminderRoute(const QString& teamId) { return teamTaskRoute(teamId); }
+
+void followTeamTaskReminders(const QSet<QString>& teamMeetings, const QList<QJsonObject>& openTasks,
+                             const QDateTime& now, std::shared_ptr<const AppLocalizations> l10n) {
+  TaskListScope scope{TaskListScope::Kind::Team, teamMeetings};
+  QList<TaskRef> tasks;
+  for (const QJsonObject& task : openTasks) tasks.append(std::make_shared<qv::Task>(qv::Task::fromJson(task)));
+  spawn(reconcileTaskReminders(std::move(tasks), std::move(scope), now, std::move(l10n)));
 }

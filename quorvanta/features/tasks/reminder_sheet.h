@@ -8,7 +8,12 @@
 #include <QString>
 #include <QTime>
 
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -16,7 +21,6 @@
 #include "platform/notifications.h"
 
 class AppLocalizations;
-class QJsonObject;
 class QWidget;
 namespace qv {
 struct Task;
@@ -56,6 +60,13 @@ NotificationText taskReminderText(const AppLocalizations& l10n, const QJsonObjec
 // What a delivered reminder of the self space shows: the item's text (`toDoFallback` for a to-do,
 // `reminderFallback` for a reminder) and "From your Self notes"; a click opens the self space.
 NotificationText selfReminderText(const AppLocalizations& l10n, bool todo, const QString& text);
+
+// What a team's page needs of the tasks' reminders: the route a click on a team task's reminder
+// opens (that team's page), and bringing the reminders of the team's meetings in line with its open
+// tasks (as the task list does for its own), as the service listed them.
+QString teamTaskReminderRoute(const QString& teamId);
+void followTeamTaskReminders(const QSet<QString>& teamMeetings, const QList<QJsonObject>& openTasks,
+                             const QDateTime& now, std::shared_ptr<const AppLocalizations> l10n);
 
 // The whole flow: the pickers, `pickFutureTime` for a moment in the past, else a reminder under
 // `key` showing `text`, and its answer as a message (saying when the reminder shows only while the

@@ -18,7 +18,6 @@
 #include "features/app_context.h"
 #include "features/routes.h"
 #include "features/tasks/reminder_sheet.h"
-#include "features/tasks/task_reminders.h"
 #include "features/tasks/sort_menu_sheet.h"
 #include "features/teams/team_transcript_view.h"
 #include "features/teams/team_widgets.h"
@@ -441,17 +440,17 @@ QCoro::Task<> TeamDetailScreen::_shareTeamTask(qv::TeamTask task) {
 QCoro::Task<> TeamDetailScreen::_remindTeamTask(qv::TeamTask task) {
   // The task's one reminder, the same as the task list's: a click opens this team's page.
   co_await openReminderSheet(this, task.reminderKey(), _state.clock,
-                             taskReminderText(*l10n(this), task.raw, teamTaskRoute(_teamId)));
+                             taskReminderText(*l10n(this), task.raw, teamTaskReminderRoute(_teamId)));
 }
 
 void TeamDetailScreen::_followReminders() {
   if (!_state.team || !_state.tasks) return;
   // The team's open tasks speak for the reminders of its meetings: one not listed is done or gone.
-  TaskListScope scope{TaskListScope::Kind::Team, {}};
-  for (const qv::TeamSharedMeeting& meeting : _state.team->meetings) scope.meetings.insert(meeting.meetingId);
-  QList<TaskRef> tasks;
-  for (const qv::TeamTask& task : *_state.tasks) tasks.append(std::make_shared<qv::Task>(qv::Task::fromJson(task.raw)));
-  spawn(reconcileTaskReminders(std::move(tasks), std::move(scope), _state.clock(), l10n(this)));
+  QSet<QString> meetings;
+  for (const qv::TeamSharedMeeting& meeting : _state.team->meetings) meetings.insert(meeting.meetingId);
+  QList<QJsonObject> tasks;
+  for (const qv::TeamTask& task : *_state.tasks) tasks.append(task.raw);
+  followTeamTaskReminders(meetings, tasks, _state.clock(), l10n(this));
 }
 
 QCoro::Task<> TeamDetailScreen::_openTeamMeeting(qv::TeamTask task, bool focus) {

@@ -1320,7 +1320,7 @@ TEST_F(HomeRecording, ARecordingWhoseTracksCannotBeMixedIsListedWithWhyAndKept) 
     EXPECT_EQ(home->model().rowAt(*unfinished)->id(), first);
     EXPECT_EQ(home->model().data(home->model().index(*unfinished), Qt::AccessibleTextRole).toString(),
               t->unfinishedRecordingTitle() + ", " + std::invoke(c.why, *t));
-    EXPECT_FALSE(svc().lastUpload()) << "nothing is sent";
+    EXPECT_TRUE(logged("POST", "/api/meetings").empty()) << "nothing is sent";
     if (&c != &cases[0]) continue;
     // The interrupted recording is reported, and no loss is told.
     ASSERT_TRUE(qvtest::waitUntil([&] { return orphanReported(logged("POST", "/api/client-events")).has_value(); }));
