@@ -139,7 +139,7 @@ class DueDates:
         self.atspi.click(row, walk.d)
 
     def pick_tomorrow(self, name):
-        """The day picker starts today, with the keyboard on its days: one day on, then Save."""
+        """The day picker, with the keyboard on its days: one day on from where it starts, then Save."""
         walk = self.walk
         pyatspi = self.atspi.pyatspi
         days = walk.app.find(name, pyatspi.ROLE_TABLE, timeout=10)
@@ -164,7 +164,11 @@ class DueDates:
     def due_tomorrow(self):
         walk = self.walk
         self.open_task()
-        walk.press(self.t("setDueDate"), contains=True, timeout=10)
+        # The local service's minutes give the task a due date already: it is changed to another day.
+        change = wait_for("the task's due date action", lambda: next(
+            (node for node in (walk.app.find_now(self.t(key), contains=True) for key in ("changeDueDate", "setDueDate"))
+             if node is not None), None), timeout=10)
+        self.atspi.click(change, walk.d)
         self.pick_tomorrow(self.t("setDueDate"))
         dated = wait_for("the due date's 9 am reminder in the reminders file", lambda: next(
             (r for r in self.reminders_file() if r.get("key", "").startswith("due-")), None), timeout=20)
