@@ -165,10 +165,10 @@ class DueDates:
         walk = self.walk
         self.open_task()
         # The local service's minutes give the task a due date already: it is changed to another day.
-        change = wait_for("the task's due date action", lambda: next(
-            (node for node in (walk.app.find_now(self.t(key), contains=True) for key in ("changeDueDate", "setDueDate"))
-             if node is not None), None), timeout=10)
-        self.atspi.click(change, walk.d)
+        action = wait_for("the task's due date action", lambda: next(
+            (self.t(key) for key in ("changeDueDate", "setDueDate")
+             if walk.app.find_now(self.t(key), contains=True) is not None), None), timeout=10)
+        walk.press(action, contains=True, timeout=10)
         self.pick_tomorrow(self.t("setDueDate"))
         dated = wait_for("the due date's 9 am reminder in the reminders file", lambda: next(
             (r for r in self.reminders_file() if r.get("key", "").startswith("due-")), None), timeout=20)
