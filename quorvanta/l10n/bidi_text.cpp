@@ -20,8 +20,12 @@ bool opensIsolate(char32_t c) {
   return c == kFirstStrongIsolate.unicode() || c == kLeftToRightIsolate.unicode() || c == kRightToLeftIsolate.unicode();
 }
 
-// The direction of the first strong character outside nested isolates; None when there is none.
-Direction firstStrong(QStringView text) {
+// Whether the first strong character is looked for inside isolates too, or only outside them.
+enum class Isolates { Skipped, Read };
+
+// The direction of the first strong character (outside nested isolates unless `isolates` reads
+// them); None when there is none.
+Direction firstStrong(QStringView text, Isolates isolates = Isolates::Skipped) {
   int depth = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     char32_t c = text[i].unicode();
@@ -29,9 +33,9 @@ Direction firstStrong(QStringView text) {
       c = QChar::surrogateToUcs4(text[i], text[i + 1]);
       ++i;
     }
-    if (opensIsolate(c)) {
+    if (isolates == Isolates::Skipped && opensIsolate(c)) {
       ++depth;
-    } else if (c == kPopDirectionalIsolate.unicode()) {
+    } else if (isolates == Isolates::Skipped && c == kPopDirectionalIsolate.unicode()) {
       if (depth > 0) --depth;
     } else if (depth == 0) {
       switch (QChar::direction(c)) {
@@ -40,24 +44,6 @@ Direction firstStrong(QStringView text) {
         case QChar::DirAL: return Direction::RightToLeft;
         default: break;
       }
-    }
-  }
-  return Direction::None;
-}
-
-// The direction of the first strong character, also inside isolates; None when there is none.
-Direction firstStrongAnywhere(QStringView text) {
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    char32_t c = text[i].unicode();
-    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-      c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-      ++i;
-    }
-    switch (QChar::direction(c)) {
-      case QChar::DirL: return Direction::LeftToRight;
-      case QChar::DirR:
-      case QChar::DirAL: return Direction::RightToLeft;
-      default: break;
     }
   }
   return Direction::None;
@@ -163,7 +149,7 @@ QString inSentenceDirection(QStringView text) {
     if (i < text.size() && QChar::direction(text[i].unicode()) != QChar::DirB) continue;
     const QStringView line = text.mid(start, i - start);
     const Direction sentence = firstStrong(line);
-    if (sentence != Direction::None && firstStrongAnywhere(line) != sentence)
+    if (sentence != Direction::None && firstStrong(line, Isolates::Read) != sentence)
       out.append(sentence == Direction::LeftToRight ? kLeftToRightMark : kRightToLeftMark);
     out.append(line);
     if (i < text.size()) out.append(text[i]);
