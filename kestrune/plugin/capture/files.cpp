@@ -149,6 +149,13 @@ bool IsNoRoom(int error) {
   return error == ENOSPC;
 }
 
+uint64_t FileBytes(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return 0;
+  const uint64_t bytes = std::filesystem::file_size(path, ec);
+  return ec ? 0 : bytes;
+}
+
 void RemovePartialFile(const std::filesystem::path& path) {
   std::error_code ec;
   if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) {

@@ -61,6 +61,9 @@ bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& 
 // Whether a failed write's errno says that the disk (or the user's share of it) is full.
 bool IsNoRoom(int error);
 
+// The bytes of the regular file at `path`; 0 when there is none or its size cannot be read.
+uint64_t FileBytes(const std::filesystem::path& path);
+
 // Removes a file left half-written; anything but a regular file (a device, say) is left alone.
 void RemovePartialFile(const std::filesystem::path& path);
 

@@ -6,7 +6,7 @@
 
 #include "capture/bytes.h"
 #include "capture/files.h"
-#include "capture/mix_to_wav.h"
+#include "capture/wav_format.h"
 
 namespace kestrune {
 namespace {
@@ -57,7 +57,9 @@ size_t MixRecord::Bytes() const { return SlotOffset(saved.size(), 2); }
 
 uint64_t MixRecord::BlockEnd(uint64_t at) const {
   if (at == 0) return saved.size();
-  return at + std::min({samples - at, at - kWavHeaderBytes / 2, kInPlaceBlock});
+  // WavOffset(at + len) <= sizeof(float) * at: the block's output ends before its input starts.
+  constexpr uint64_t kLag = kWavHeaderBytes / (sizeof(float) - kWavBytesPerSample);
+  return at + std::min({samples - at, at - kLag, kInPlaceBlock});
 }
 
 uint64_t MixRecord::BlockIndex(uint64_t at) const {
@@ -161,12 +163,14 @@ TrackState ReadTrackState(const std::filesystem::path& path, MixRecord* mark, bo
     got = std::fread(bytes, 1, sizeof bytes, file.get());
   }
   // Once every block is converted, the WAV's header takes the mark's place.
-  if (got >= 16 && std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "WAVEfmt ", 8) == 0) {
-    if (got == kWavHeaderBytes && std::memcmp(bytes + 36, "data", 4) == 0) {
+  uint32_t dataBytes = 0;
+  switch (ReadWavStart(bytes, got, dataBytes)) {
+    case WavStart::header:
       if (intact) *intact = true;
-      if (mark) mark->samples = GetU32(bytes + 40) / 2;
-    }
-    return TrackState::converted;
+      if (mark) mark->samples = dataBytes / kWavBytesPerSample;
+      return TrackState::converted;
+    case WavStart::begun: return TrackState::converted;
+    case WavStart::none: break;
   }
   if (got < 8 || std::memcmp(bytes, kMarkMagic, 8) != 0) return TrackState::raw;
   if (got >= kHostMarkBytes && GetU32(bytes + 24) == Crc32(bytes, 24)) {

@@ -1,5 +1,6 @@
 #pragma once
-// The mixdown of a recording's two raw tracks into one 16,000 Hz mono 16-bit PCM WAV file.
+// The mixdown of a recording's two raw tracks into one 16,000 Hz mono 16-bit PCM WAV file
+// (wav_format.h): beside the tracks (mix_to_wav.cpp) or in their own space (mix_in_place.cpp).
 
 #include <cstdint>
 #include <filesystem>
@@ -8,13 +9,11 @@
 #include <vector>
 
 #include "capture/failure.h"
+#include "capture/wav_format.h"
 
 namespace kestrune {
 
-// The most samples a WAV file's 32-bit size fields can describe (2n + 36 < 2^32).
-inline constexpr uint64_t kWavMaxSamples = (0xFFFFFFFFull - 36) / 2;
-// The bytes of the WAV's header, before its samples.
-inline constexpr uint64_t kWavHeaderBytes = 44;
+// The samples that the mixdown reads and mixes at a time.
 inline constexpr size_t kMixChunk = 16384;
 
 // The loudest |sample| of each chunk of kMixChunk samples of a track, gathered by its writer.
@@ -68,10 +67,6 @@ enum class Resumed {
 // unfinishedMix and leaves every file as it is: such a track is never taken for raw floats.
 Resumed ResumeMixInPlace(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
                          const std::filesystem::path& output, CaptureError& error);
-
-// Whether `path` is a WAV as the mixdown writes it, complete: its header's sizes agree with the
-// file's. `samples` is then the number of its samples.
-bool ReadCompleteWav(const std::filesystem::path& path, uint64_t& samples);
 
 // For tests: the points of a mixdown where a crash leaves something for the next start to finish.
 namespace test_hooks {
