@@ -78,117 +78,125 @@ void CaptureWorker::Fail(const std::string& text) {
   wake_.notify_all();
 }
 
-void CaptureWorker::Run() {
-  std::string error;
-  std::unique_ptr<AudioContext> context = backend_.CreateContext(error);
-  if (!context) {
-    Fail(error.empty() ? Texts().noAudioSystem : error);
-    return;
-  }
-  const Flow flow = loopback_ ? Flow::render : Flow::capture;
-  std::unique_ptr<AudioStream> stream;
-  bool firstAttempt = true;
+// What the capture thread holds while it runs: the audio system, the open stream, and the path of
+// its packets to the track.
+struct CaptureWorker::Source {
+  std::unique_ptr<AudioContext> context;
+  Flow flow = Flow::capture;
+  std::unique_ptr<AudioStream> stream;  // none while the device is to be opened again
+  StreamFormat format;
   Resampler resampler;
   std::vector<float> mono, resampled;
-  StreamFormat format;
-  int64_t lastCheck = 0;
-  const auto take = [&](const Packet& packet, uint32_t frames) {
+  int64_t lastCheck = 0;  // when the default device was last compared with the stream's
+  bool opened = false;    // a stream has been open once
+
+  // Hands the first `frames` frames of `packet` to `track`, as 16 kHz mono.
+  void Take(TrackWriter& track, const Packet& packet, uint32_t frames) {
     Downmix(format, packet.data, frames, (packet.flags & kPacketSilent) != 0, mono);
     resampler.Process(mono.data(), mono.size(), resampled);
     if (!resampled.empty()) {
-      track_->Write(resampled.data(), resampled.size(), packet.position, (packet.flags & kPacketTimestampError) == 0);
+      track.Write(resampled.data(), resampled.size(), packet.position, (packet.flags & kPacketTimestampError) == 0);
     }
-  };
+  }
+};
 
+void CaptureWorker::Run() {
+  std::string error;
+  Source source;
+  source.context = backend_.CreateContext(error);
+  if (!source.context) {
+    Fail(error.empty() ? Texts().noAudioSystem : error);
+    return;
+  }
+  source.flow = loopback_ ? Flow::render : Flow::capture;
   while (running_) {
-    if (!stream) {
-      error.clear();
-      stream = context->Open(flow, loopback_, error);
-      if (!stream) {
-        if (firstAttempt) {
-          Fail(error.empty() ? Texts().noResponse : error);
-          break;
-        }
-        Pause(kReopenPauseMs);
-        continue;
-      }
-      if (firstAttempt) {
-        firstAttempt = false;
-        {
-          std::lock_guard lock(mutex_);
-          ready_ = true;
-        }
-        wake_.notify_all();
-      }
-      format = stream->format();
-      resampler.Reset(static_cast<double>(format.sampleRate) / kTrackRate);
-      lastCheck = clock_.Now();
-    }
+    if (!source.stream && !OpenStream(source)) break;
+    // A stream that failed, or whose device is no longer the default, is opened again.
+    if (source.stream && !ReadPackets(source)) source.stream.reset();
+  }
+  if (drain_ && source.stream && source.format.sampleRate > 0) Drain(source);
+  source.stream.reset();
+  source.context.reset();
+}
 
-    // Packet loop of the open stream; leaving it with `stream` reset reopens the device.
-    while (running_ && stream) {
-      const int64_t now = clock_.Now();
-      if (now - lastCheck > kDeviceCheckInterval) {
-        lastCheck = now;
-        const std::string id = context->DefaultEndpointId(flow);
-        // A stream whose own id could not be read is never taken for a changed device.
-        if (!id.empty() && !stream->deviceId().empty() && id != stream->deviceId()) {
-          stream.reset();
-          break;
-        }
-      }
-      uint32_t frames = 0;
-      if (!stream->NextPacketSize(frames)) {
-        stream.reset();
-        break;
-      }
-      if (frames == 0) {
-        Pause(kIdlePollMs);
-        continue;
-      }
-      while (running_) {
-        Packet packet;
-        if (!stream->GetBuffer(packet)) {
-          stream.reset();
-          break;
-        }
-        take(packet, packet.frames);
-        stream->ReleaseBuffer(packet.frames);
-        if (!stream->NextPacketSize(frames)) {
-          stream.reset();
-          break;
-        }
-        if (frames == 0) break;
-      }
+bool CaptureWorker::OpenStream(Source& source) {
+  std::string error;
+  source.stream = source.context->Open(source.flow, loopback_, error);
+  if (!source.stream) {
+    // The first stream decides whether the recording starts; later ones are tried again.
+    if (!source.opened) {
+      Fail(error.empty() ? Texts().noResponse : error);
+      return false;
     }
+    Pause(kReopenPauseMs);
+    return true;
   }
-  // What the stream captured before the stop and this thread has not read yet: packets up to
-  // the stop moment, a packet across it cut there. Only what is waiting is taken, nothing is
-  // waited for.
-  if (drain_ && stream && format.sampleRate > 0) {
-    const int64_t stopAt = stopAt_;
-    const int64_t rate = format.sampleRate;
-    int64_t budget = kMaxDrain * rate / 10'000'000;
+  if (!source.opened) {
+    source.opened = true;
+    {
+      std::lock_guard lock(mutex_);
+      ready_ = true;
+    }
+    wake_.notify_all();
+  }
+  source.format = source.stream->format();
+  source.resampler.Reset(static_cast<double>(source.format.sampleRate) / kTrackRate);
+  source.lastCheck = clock_.Now();
+  return true;
+}
+
+// A stream whose own id could not be read is never taken for a changed device.
+bool CaptureWorker::DeviceChanged(Source& source) {
+  const int64_t now = clock_.Now();
+  if (now - source.lastCheck <= kDeviceCheckInterval) return false;
+  source.lastCheck = now;
+  const std::string id = source.context->DefaultEndpointId(source.flow);
+  return !id.empty() && !source.stream->deviceId().empty() && id != source.stream->deviceId();
+}
+
+bool CaptureWorker::ReadPackets(Source& source) {
+  AudioStream& stream = *source.stream;
+  while (running_) {
     uint32_t frames = 0;
-    while (budget > 0 && stream->NextPacketSize(frames) && frames > 0) {
+    if (DeviceChanged(source) || !stream.NextPacketSize(frames)) return false;
+    if (frames == 0) {
+      Pause(kIdlePollMs);
+      continue;
+    }
+    // Every packet that is waiting, taken in one go.
+    while (running_ && frames > 0) {
       Packet packet;
-      if (!stream->GetBuffer(packet)) break;
-      uint32_t keep = packet.frames;
-      const bool timed = (packet.flags & kPacketTimestampError) == 0;
-      if (timed) {
-        const int64_t before = std::min(stopAt - packet.position, kMaxDrain);
-        const int64_t due = before <= 0 ? 0 : (before * rate + 9'999'999) / 10'000'000;
-        keep = static_cast<uint32_t>(std::min<int64_t>(due, keep));
-      }
-      keep = static_cast<uint32_t>(std::min<int64_t>(budget, keep));
-      if (keep > 0) take(packet, keep);
-      stream->ReleaseBuffer(packet.frames);
-      budget -= packet.frames;
-      if (keep < packet.frames) break;  // the stream has reached the stop
+      if (!stream.GetBuffer(packet)) return false;
+      source.Take(*track_, packet, packet.frames);
+      stream.ReleaseBuffer(packet.frames);
+      if (!stream.NextPacketSize(frames)) return false;
     }
   }
-  stream.reset();
-  context.reset();
+  return true;
+}
+
+void CaptureWorker::Drain(Source& source) {
+  AudioStream& stream = *source.stream;
+  const int64_t stopAt = stopAt_;
+  const int64_t rate = source.format.sampleRate;
+  int64_t budget = kMaxDrain * rate / 10'000'000;
+  uint32_t frames = 0;
+  while (budget > 0 && stream.NextPacketSize(frames) && frames > 0) {
+    Packet packet;
+    if (!stream.GetBuffer(packet)) break;
+    uint32_t keep = packet.frames;
+    const bool timed = (packet.flags & kPacketTimestampError) == 0;
+    if (timed) {
+      const int64_t before = std::min(stopAt - packet.position, kMaxDrain);
+      const int64_t due = before <= 0 ? 0 : (before * rate + 9'999'999) / 10'000'000;
+      keep = static_cast<uint32_t>(std::min<int64_t>(due, keep));
+    }
+    keep = static_cast<uint32_t>(std::min<int64_t>(budget, keep));
+    if (keep > 0) source.Take(*track_, packet, keep);
+    stream.ReleaseBuffer(packet.frames);
+    budget -= packet.frames;
+    if (keep < packet.frames) break;  // the stream has reached the stop
+  }
 }
 
 }  // namespace kestrune

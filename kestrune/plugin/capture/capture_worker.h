@@ -35,7 +35,22 @@ class CaptureWorker {
   bool running() const { return running_.load(); }
 
  private:
+  struct Source;  // what the thread holds while it runs (capture_worker.cpp)
+
+  // The capture thread: opens the stream, reads it until the stop (opening it again when it
+  // fails or the default device changes), then takes what it holds of the time before the stop.
   void Run();
+  // Opens the stream. The first time, a failure ends the thread (false) and a success tells Start;
+  // later, a failure waits a little and leaves the stream closed for the next try.
+  bool OpenStream(Source& source);
+  // Whether the default device is no longer the one the stream reads (checked once a second).
+  bool DeviceChanged(Source& source);
+  // Hands the stream's packets to the track until the worker stops (true) or the stream fails or
+  // its device changes (false).
+  bool ReadPackets(Source& source);
+  // After a stop with a stop time: what the stream holds up to that time and was not read yet.
+  // Only what is waiting is taken, nothing is waited for.
+  void Drain(Source& source);
   // Sleeps up to `ms`, waking early when the worker is stopped; false once stopped.
   bool Pause(int ms);
   void Fail(const std::string& text);
