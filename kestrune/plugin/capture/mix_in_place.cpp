@@ -27,6 +27,15 @@ size_t ReadFloats(std::FILE* file, uint64_t first, size_t count, float* out) {
 
 // The tracks and the record of an in-place mixdown under way.
 struct InPlace {
+  InPlace(bool systemHosts, const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
+          const std::filesystem::path& output)
+      : host(systemHosts ? systemTrack : micTrack),
+        other(systemHosts ? micTrack : systemTrack),
+        output(output),
+        recordPath(MixRecordPath(output)) {
+    record.systemHosts = systemHosts;
+  }
+
   std::filesystem::path host;   // the track that becomes the WAV
   std::filesystem::path other;  // the track that is only read
   std::filesystem::path output;
@@ -249,12 +258,8 @@ Resumed ResumeMixInPlace(const std::filesystem::path& systemTrack, const std::fi
     MixFailed(error, Failure::unfinishedMix);
     return Resumed::failed;
   }
-  InPlace mix{record.systemHosts ? systemTrack : micTrack,
-              record.systemHosts ? micTrack : systemTrack,
-              output,
-              recordPath,
-              std::move(record),
-              nullptr};
+  InPlace mix(record.systemHosts, systemTrack, micTrack, output);
+  mix.record = std::move(record);
   return GoOnInPlace(mix, error) ? Resumed::finished : Resumed::failed;
 }
 
@@ -266,10 +271,7 @@ bool MixToWavInPlace(const std::filesystem::path& systemTrack, const std::filesy
     case Resumed::nothing: break;
   }
   const uint64_t systemBytes = FileBytes(systemTrack), micBytes = FileBytes(micTrack);
-  const bool systemHosts = systemBytes >= micBytes;
-  InPlace mix{systemHosts ? systemTrack : micTrack, systemHosts ? micTrack : systemTrack, output,
-              MixRecordPath(output), {}, nullptr};
-  mix.record.systemHosts = systemHosts;
+  InPlace mix(/*systemHosts=*/systemBytes >= micBytes, systemTrack, micTrack, output);
   mix.record.samples = std::min(std::max(systemBytes, micBytes) / sizeof(float), kWavMaxSamples);
   if (mix.record.samples == 0) return MixFailed(error, Failure::noAudio);
   // The track becomes the WAV by a rename: only within its own folder, and only when that is the
