@@ -79,7 +79,7 @@ class CaptureSupervisor : public QObject {
   struct StartCall;
 
  signals:
-  void level(double level);
+  void level(double value);
   // The capture reported that the recording could not be written (a full disk).
   void writeFailed();
   // Capture had stopped and no new segment could be started: the recording is paused.

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonObject>
-#include <QScopeGuard>
 #include <QTimer>
 
 #include <cmath>
@@ -375,7 +374,7 @@ BoundTask<> RecordingScreen::_stopAndUpload() {
   _state.uploadProgress = 0;
   const int elapsed = _state.elapsedSec;  // the clock stands still from here on
   const EndedCapture ended = co_await _endCapture();
-  // Had the page gone meanwhile, what is left on disk would be an unsent draft.
+  // The page is still there: one that went meanwhile left what is on disk as an unsent draft.
 
   QStringList files;
   for (const QString& path : ended.segments)
