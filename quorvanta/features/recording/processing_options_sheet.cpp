@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QPointer>
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -137,7 +136,7 @@ ProcessingOptionsSheet::ProcessingOptionsSheet(ProcessingOptions initial, int co
   _startButton = new ui::Button(QString(), ui::Button::Variant::Filled);
   _startButton->setAccent(true);
   _startButton->setTextWeight(m::bold);
-  connect(_startButton, &ui::Button::clicked, this, [this] { spawn(_start()); });
+  connect(_startButton, &ui::Button::clicked, this, &ProcessingOptionsSheet::_start);
   column->addWidget(_startButton);
 
   connect(_countdown, &QTimer::timeout, this, &ProcessingOptionsSheet::_tick);
@@ -190,16 +189,13 @@ void ProcessingOptionsSheet::_close() {
     sheet->done(_state.options);
 }
 
-QCoro::Task<> ProcessingOptionsSheet::_start() {
-  QPointer self = this;
+void ProcessingOptionsSheet::_start() {
   _countdown->stop();
   if (_state.remember) rememberProcessingOptions(_state.options);
-  if (!mounted(self)) co_return;
   _close();
 }
 
-QCoro::Task<> ProcessingOptionsSheet::_pickLanguage() {
-  QPointer self = this;
+BoundTask<> ProcessingOptionsSheet::_pickLanguage() {
   _touched();
   auto t = l10n(this);
   auto* sheet = new ui::ResultSheet<QString>(this);
@@ -224,7 +220,7 @@ QCoro::Task<> ProcessingOptionsSheet::_pickLanguage() {
   sheet->setContent(list);
   if (focus) sheet->setInitialFocus(focus);
   const std::optional<QString> picked = co_await sheet->exec();
-  if (!picked || !mounted(self)) co_return;
+  if (!picked) co_return;
   _state.options = _state.options.copyWith(*picked);
   prefs::preferredLanguage.set(*picked);
   Prefs::sync();

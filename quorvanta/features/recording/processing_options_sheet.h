@@ -10,6 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/bound_task.h"
+
 class QCheckBox;
 class QLabel;
 class QTimer;
@@ -51,8 +53,8 @@ class ProcessingOptionsSheet : public QWidget {
 
   // The user chose something: the countdown stops.
   void _touched();
-  QCoro::Task<> _pickLanguage();
-  QCoro::Task<> _start();
+  BoundTask<> _pickLanguage();
+  void _start();
   // One second of the countdown; the last one starts the processing.
   void _tick();
   void _setRemember(bool remember);

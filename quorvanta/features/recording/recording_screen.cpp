@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonObject>
-#include <QScopeGuard>
 #include <QTimer>
 
 #include <cmath>
@@ -13,12 +12,12 @@
 #include "api/api.h"
 #include "api/uploads_in_flight.h"
 #include "core/async.h"
+#include "features/recording/capture_supervisor.h"
 #include "features/recording/processing_options_sheet.h"
 #include "features/recording/recording_files.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "platform/kestrune.h"
-#include "platform/meeting_capture.h"
 #include "platform/notifications.h"
 #include "platform/platform_name.h"
 #include "store/pref_keys.h"
@@ -91,23 +90,75 @@ RecordingOwner ownerNow(const ServiceSession& identity) {
                         identity.anonymous().value_or(false)};
 }
 
-}  // namespace
+// The service's templates, kept in the session for the pages after this one; not bound to the
+// page, so that a page left meanwhile still keeps them.
+QCoro::Task<QList<qv::MeetingTemplate>> fetchTemplates(Api& api, std::shared_ptr<RecordingSession> session) {
+  QList<qv::MeetingTemplate> templates = co_await api.settings().getTemplates();
+  session->keepTemplates(templates);
+  co_return templates;
+}
 
-// The segment files of the recording (known while the page is shown), its marks and owner's
-// files, whether the capture lost its end to a failed write, whether the disk had no room for the
-// last segment's WAV beside its tracks (it was written into their space), and whether that
-// segment's tracks are still on disk unmixed (its WAV could not be written), with what the stop
-// failed of.
-struct RecordingScreen::EndedCapture {
-  QStringList segments;
-  std::optional<QString> marksFile;
-  std::optional<QString> ownerFile;
-  bool stopped = false;  // the stop answered with the last segment's WAV
-  bool cutShort = false;
-  bool mixedInPlace = false;
-  bool unmixed = false;
-  std::optional<CaptureFailure> failure;  // none: the stop succeeded, or its answer could not be read
+// How sending a recording ended: the error it failed with (none: the service has it), and the
+// upload's registration, held until the page has told the user and closed.
+struct SentRecording {
+  std::exception_ptr failure;
+  std::unique_ptr<UploadInFlight> upload;
 };
+
+// What a failed upload tells the user, by the error it failed with.
+QString uploadFailureText(const AppLocalizations& t, const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiError& e) { return draftKeptText(t, e); } catch (const FileError&) {
+    return t.uploadFailedFileUnreadable();
+  }
+}
+
+// Names the recording's owner, title and template in its owner's file and sends its `main` file;
+// once the service has it, its files go (`deleteAll`). Not bound to the page: the upload goes on
+// when the page is left, and the files stay as a draft unless it succeeds. Should the upload fail,
+// the draft stays the identity's that started it (this one's when none was known then), with the
+// name and template chosen on the page; the home screen shows the upload's progress on the draft's
+// row once the page was left, and never starts a second one.
+QCoro::Task<SentRecording> sendRecording(Api& api, std::shared_ptr<RecordingSession> session, QString main,
+                                         UploadFields fields, ProcessingOptions options,
+                                         std::function<void(double)> onProgress, std::function<void()> deleteAll) {
+  UploadsInFlight& uploads = session->uploads();
+  const auto progress = [main, &uploads, onProgress](qint64 sent, qint64 total) {
+    if (total <= 0) return;
+    uploads.setProgress(main, double(sent) / double(total));
+    onProgress(double(sent) / double(total));
+  };
+  const OwnerRecord record = readOwnerRecord(main);
+  if (record.state != OwnerRecord::State::Unreadable) {
+    RecordingOwner owner = record.owner.namesIdentity() ? record.owner : ownerNow(api.session());
+    owner.title = fields.title.value_or(QString()).trimmed();
+    owner.templateName = fields.templateName.value_or(QString());
+    if (owner.namesIdentity() || !owner.title.isEmpty() || !owner.templateName.isEmpty())
+      writeRecordingOwner(main, owner);
+  }
+  SentRecording sent{nullptr, std::make_unique<UploadInFlight>(uploads, main)};
+  try {
+    co_await api.upload().uploadMeeting(main, progress, options.language, options.tier, fields);
+  } catch (const ApiError&) {
+    sent.failure = std::current_exception();
+  } catch (const FileError&) {
+    sent.failure = std::current_exception();
+  }
+  if (sent.failure) co_return sent;
+  // The files go before the page closes, so the home screen never lists them as a draft.
+  sent.upload->delivered();
+  deleteAll();
+  try {
+    co_await Notifier::ensurePermission();
+  } catch (const std::exception&) {
+    // Each notification service fails in its own way (none on this computer, no permission to
+    // ask): the upload stands.
+  }
+  co_return sent;
+}
+
+}  // namespace
 
 RecordingScreen* RecordingScreen::active(const QWidget* widget) {
   return qobject_cast<RecordingScreen*>(AppContext::of(widget).recording->activePage());
@@ -126,9 +177,18 @@ QCoro::Task<RecordingOutcome> openRecordingScreen(Navigator* navigator, Recordin
 }
 
 RecordingScreen::RecordingScreen(Options options, QWidget* parent)
-    : ResultPage<RecordingOutcome>(parent), _capture(MeetingCapture::create()) {
+    : ResultPage<RecordingOutcome>(parent), _supervisor(new CaptureSupervisor(_session, this)) {
   // The drafts' automatic retry waits while the page is open.
   _session->pageOpened(this);
+  connect(_supervisor, &CaptureSupervisor::level, this, &RecordingScreen::_onLevel);
+  connect(_supervisor, &CaptureSupervisor::writeFailed, this, &RecordingScreen::_onWriteFailed);
+  connect(_supervisor, &CaptureSupervisor::captureLost, this, &RecordingScreen::_onCaptureLost);
+  connect(_supervisor, &CaptureSupervisor::resumed, this, [this] {
+    _state.paused = false;
+    _refresh();
+  });
+  connect(_supervisor, &CaptureSupervisor::notResumed, this,
+          [this] { ui::showMessage(this, l10n(this)->couldNotRestartMic()); });
   _state.options = std::move(options);
   if (_state.options.selfMode) _state.templateId = QStringLiteral("self");
   if (_session->templates()) _state.templates = *_session->templates();
@@ -140,12 +200,7 @@ RecordingScreen::RecordingScreen(Options options, QWidget* parent)
   // fails before its first wait then closes a page that is shown, and its message shows where the
   // user goes back to.
   QTimer::singleShot(0, this, [this] { spawn(_start()); });
-  if (!_state.options.selfMode) {
-    spawn([](QPointer<RecordingScreen> self) -> QCoro::Task<> {
-      if (self && !self->_session->templates()) co_await self->_fetchTemplates();
-      if (self) co_await self->_loadTeams();
-    }(this));
-  }
+  if (!_state.options.selfMode) spawn(_loadChoices());
 }
 
 RecordingScreen::~RecordingScreen() {
@@ -157,34 +212,28 @@ void RecordingScreen::_leaveSession() { _session->pageClosed(this); }
 
 Api& RecordingScreen::_api() const { return *AppContext::of(this).api; }
 
-QCoro::Task<> RecordingScreen::_fetchTemplates() {
-  QPointer self = this;
-  const std::shared_ptr<RecordingSession> session = _session;  // kept should the page go meanwhile
-  try {
-    auto templates = co_await _api().settings().getTemplates();
-    session->keepTemplates(templates);
-    if (!mounted(self)) co_return;
-    _state.templates = templates;
-    _rebuildChips();
-  } catch (const ApiError&) {
-    // No template chips (an answer of the wrong shape neither); the next page tries again.
-  }
+BoundTask<> RecordingScreen::_loadChoices() {
+  if (!_session->templates()) co_await _fetchTemplates();
+  co_await _loadTeams();
 }
 
-QCoro::Task<> RecordingScreen::_loadTeams() {
-  QPointer self = this;
-  try {
-    auto teams = co_await _api().teams().listTeams();
-    const auto stored = prefs::recordTeamId.get();
-    if (!mounted(self)) co_return;
-    _state.teams = teams;
-    _state.teamId.reset();
-    for (const auto& team : _state.teams)
-      if (stored && team.id == *stored) _state.teamId = stored;
-    _rebuildChips();
-  } catch (const ApiError&) {
-    // No team chips, for an answer of the wrong shape too.
-  }
+BoundTask<> RecordingScreen::_fetchTemplates() {
+  const auto templates = co_await attempt(fetchTemplates(_api(), _session));
+  // No template chips (an answer of the wrong shape neither); the next page tries again.
+  if (!templates) co_return;
+  _state.templates = *templates;
+  _rebuildChips();
+}
+
+BoundTask<> RecordingScreen::_loadTeams() {
+  const auto teams = co_await attempt(_api().teams().listTeams());
+  if (!teams) co_return;  // No team chips, for an answer of the wrong shape too.
+  const auto stored = prefs::recordTeamId.get();
+  _state.teams = *teams;
+  _state.teamId.reset();
+  for (const auto& team : _state.teams)
+    if (stored && team.id == *stored) _state.teamId = stored;
+  _rebuildChips();
 }
 
 void RecordingScreen::_pickTeam(std::optional<QString> id) {
@@ -207,88 +256,35 @@ void RecordingScreen::_toggleConsent() {
   _refresh();
 }
 
-QCoro::Task<> RecordingScreen::_start() {
-  QPointer self = this;
-  const std::shared_ptr<MeetingCapture> capture = _capture;
-  const std::shared_ptr<RecordingSession> session = _session;
-  const Completer<bool> settled = _startSettled.emplace();
-  // A page left while its start was on its way stops what that start began once it answers; until
-  // then this page waits, or its start would be answered as done over the other's recording, and
-  // that recording stopped under it. The page says meanwhile that the recording is starting.
-  std::unique_ptr<CaptureTurn> turn = co_await session->takeCaptureTurn();
-  bool permitted = false;
-  try {
-    permitted = co_await capture->hasPermission();
-  } catch (const CaptureException&) {
-  } catch (const std::runtime_error&) {
-    // An answer the capture client could not read: no permission.
-  }
-  bool started = false;
-  std::optional<QString> path;
-  std::optional<CaptureFailure> refusal;  // what the capture failed of
-  std::optional<FolderFailure> noFolder;  // the recordings folder could not be made
-  // Leaving before capture was asked to start leaves nothing to start.
-  if (permitted && mounted(self) && !_state.finishing) {
-    const QString folder = recordingsFolder();
-    noFolder = makePrivateFolder(folder);
-    if (!noFolder) {
-      try {
-        path = firstSegmentPath(folder, QDateTime::currentMSecsSinceEpoch());
-        _state.segmentPath = path;
-        co_await capture->start(*path);
-        started = co_await capture->isRecording();
-      } catch (const CaptureException& e) {
-        started = false;
-        refusal = e.kind();
-      } catch (const std::runtime_error&) {
-        // An answer the capture client could not read.
-        started = false;
-      }
-    }
-  }
-  settled.complete(started);
-  if (!mounted(self) || _state.finishing) {
-    // The page went, or was left, while capture was starting: nobody will finish this recording,
-    // and nothing of it was shown. The turn ends once it is stopped.
-    if (started) {
-      try {
-        co_await capture->stop();
-      } catch (const CaptureException&) {
-      } catch (const std::runtime_error&) {}
-      deleteQuietly(*path);
-    }
-    co_return;
-  }
-  _startSettled.reset();
-  // A start that failed left nothing running: the turn ends with this step.
-  if (started) _captureTurn = std::move(turn);
-  if (!started) {
+BoundTask<> RecordingScreen::_start() {
+  // Until the start answers, the page says that the recording is starting.
+  const std::optional<CaptureStart> answer = co_await _supervisor->start();
+  // Left while capture was starting: the page has gone already, and what started is stopped.
+  if (!answer) co_return;
+  if (!answer->started) {
     // Shown on the page below: this page closes now, and a message goes with the page it belongs to.
     const auto t = l10n(this);
     ui::showMessage(parentWidget() ? parentWidget() : this,
-                    noFolder ? folderRefusal(*t, *noFolder) : startRefusal(*t, refusal));
+                    answer->noFolder ? folderRefusal(*t, *answer->noFolder) : startRefusal(*t, answer->refusal));
     _close(RecordingOutcome::Discarded);
     co_return;
   }
   _state.startedAt = QDateTime::currentDateTime();
   // Without the journal a crash is still recovered from the tracks on disk, but it would not be
   // reported as an interrupted recording: the user hears of it now.
-  if (!markRecordingStarted(*_state.segmentPath, _state.startedAt))
+  const QString segment = *_supervisor->segmentPath();
+  if (!markRecordingStarted(segment, _state.startedAt))
     ui::showMessage(this, l10n(this)->crashProtectionNotSaved());
   // The recording is the account's that makes it from its first second: cut off by a crash, it
   // still waits for that account, whichever signs in next. The name and template chosen later go
   // into the same file at upload. Without an identity yet, the recording goes to the first account
   // that lists or sends it, as one from before these files.
   if (const RecordingOwner owner = ownerNow(_api().session()); owner.namesIdentity())
-    writeRecordingOwner(*_state.segmentPath, owner);
-  _writeFailureSubscription = capture->writeFailures([self](const QString&) {
-    if (self) self->_onWriteFailed();
-  });
-
+    writeRecordingOwner(segment, owner);
   _ticker = new QTimer(this);
   connect(_ticker, &QTimer::timeout, this, &RecordingScreen::_tick);
   _ticker->start(1000);
-  _subscribeLevels();
+  _supervisor->listenToLevels();
   _refresh();
 }
 
@@ -313,21 +309,9 @@ void RecordingScreen::_onWriteFailed() {
   ui::showMessage(this, l10n(this)->storageFullWhileRecording());
 }
 
-void RecordingScreen::_subscribeLevels() {
-  QPointer self = this;
-  _levelSubscription = _capture->levels([self](double level) {
-    if (self) self->_onLevel(level);
-  });
-}
-
-void RecordingScreen::_unsubscribeLevels() {
-  if (_levelSubscription) _levelSubscription->cancel();
-  _levelSubscription.reset();
-}
-
 void RecordingScreen::_stopTimers() {
   if (_ticker) _ticker->stop();
-  _unsubscribeLevels();
+  _supervisor->stopListeningToLevels();
 }
 
 QString RecordingScreen::clockFor(int seconds) {
@@ -337,16 +321,7 @@ QString RecordingScreen::clockFor(int seconds) {
   return QString::number(h) + QLatin1Char(':') + two(m) + QLatin1Char(':') + two(s);
 }
 
-std::optional<QString> RecordingScreen::_marksFile() const {
-  if (!_state.segmentPath) return std::nullopt;
-  return marksFileOf(*_state.segmentPath);
-}
-
-std::optional<QString> RecordingScreen::_ownerFile() const {
-  if (!_state.segmentPath) return std::nullopt;
-  // Kept beside the first segment, which the recording is listed by.
-  return ownerFileOf(recordingBase(*_state.segmentPath) + QStringLiteral(".wav"));
-}
+std::optional<QString> RecordingScreen::_marksFile() const { return _supervisor->marksFile(); }
 
 void RecordingScreen::_markMoment() {
   if (_state.paused || _state.finishing || !_state.startedAt) return;
@@ -358,180 +333,48 @@ void RecordingScreen::_markMoment() {
   if (auto path = _marksFile()) writeMarksFile(*path, _state.marks);
 }
 
-QCoro::Task<bool> RecordingScreen::_fileGrowing() {
-  if (!_state.segmentPath) co_return false;
-  const std::shared_ptr<MeetingCapture> capture = _capture;
-  co_return co_await capture->isRecording();
-}
-
-QCoro::Task<bool> RecordingScreen::_startNewSegment() {
-  if (!_state.segmentPath || _state.finishing) co_return false;
-  QPointer self = this;
-  const std::shared_ptr<MeetingCapture> capture = _capture;
-  try {
-    co_await capture->stop();
-  } catch (const CaptureException&) {
-  } catch (const std::runtime_error&) {}
-  if (!mounted(self)) co_return false;
-  const QString stopped = *_state.segmentPath;
-  ++_state.segmentNumber;
-  const QString next = nextSegmentPath(stopped, _state.segmentNumber);
-  bool started = false;
-  try {
-    co_await capture->start(next);
-    started = co_await capture->isRecording();
-  } catch (const CaptureException&) { started = false; } catch (const std::runtime_error&) {
-    started = false;
-  }
-  if (!mounted(self) || !started) co_return false;
-  if (!_state.earlierSegments.contains(stopped)) _state.earlierSegments.append(stopped);
-  _state.segmentPath = next;
-  markRecordingSegment(_state.earlierSegments.size() + 1);
-  co_return true;
-}
-
 void RecordingScreen::_didResume() {
   if (_state.finishing || !_state.startedAt) return;
   if (_state.paused)
-    spawn(_resumeVerified());
+    spawn(_supervisor->resumeVerified());
   else
-    spawn(_ensureCapturing());
+    spawn(_supervisor->ensureCapturing());
 }
 
-Completer<bool> RecordingScreen::_beginSwitch() {
-  _state.switching = true;
-  return _switchSettled.emplace();
+void RecordingScreen::_onCaptureLost() {
+  _state.paused = true;
+  _refresh();
+  ui::showMessage(this, l10n(this)->pausedTapResume());
 }
 
-void RecordingScreen::_endSwitch() {
-  _state.switching = false;
-  if (_switchSettled) _switchSettled->complete(true);
-  _switchSettled.reset();
-}
-
-QCoro::Task<> RecordingScreen::_ensureCapturing() {
-  if (_state.switching) co_return;
-  QPointer self = this;
-  const Completer<bool> settled = _beginSwitch();
-  const auto end = qScopeGuard([self, settled] {
-    if (self) self->_endSwitch();
-    settled.complete(true);
-  });
-  {
-    const bool growing = co_await _fileGrowing();
-    if (mounted(self) && !growing) {
-      const bool continued = co_await _startNewSegment();
-      if (!continued && mounted(self) && !_state.finishing) {
-        _state.paused = true;
-        _refresh();
-        ui::showMessage(this, l10n(this)->pausedTapResume());
-      }
-    }
-  }
-}
-
-QCoro::Task<> RecordingScreen::_resumeVerified() {
-  if (_state.switching) co_return;
-  QPointer self = this;
-  const std::shared_ptr<MeetingCapture> capture = _capture;
-  const Completer<bool> settled = _beginSwitch();
-  const auto end = qScopeGuard([self, settled] {
-    if (self) self->_endSwitch();
-    settled.complete(true);
-  });
-  {
-    try {
-      co_await capture->resume();
-    } catch (const UnsupportedCaptureOperation&) {
-      // Capture cannot be paused and resumed on this platform.
-    } catch (const CaptureException&) {
-    } catch (const std::runtime_error&) {}
-    bool ok = false;
-    if (mounted(self)) ok = co_await _fileGrowing();
-    if (!ok && mounted(self)) ok = co_await _startNewSegment();
-    if (mounted(self) && !_state.finishing) {
-      if (ok) {
-        _state.paused = false;
-        _refresh();
-      } else {
-        ui::showMessage(this, l10n(this)->couldNotRestartMic());
-      }
-    }
-  }
-}
-
-QCoro::Task<RecordingScreen::EndedCapture> RecordingScreen::_endCapture() {
-  QPointer self = this;
-  const std::shared_ptr<MeetingCapture> capture = _capture;
-  // Held until the stop below has answered, also when the page goes meanwhile.
-  const std::unique_ptr<CaptureTurn> turn = std::move(_captureTurn);
+BoundTask<EndedCapture> RecordingScreen::_endCapture() {
   _stopTimers();
   _state.finishing = true;
   // Nothing is listened to any more: the meter shows no live level.
   _state.level = 0;
   _state.levels.clear();
   _refresh();
-  // A start or segment switch in flight ends first, so that its segment is among the files and
-  // the stop below stops what it started.
-  if (_startSettled) {
-    const Completer<bool> settled = *_startSettled;
-    co_await settled;
-  }
-  if (mounted(self) && _switchSettled) {
-    const Completer<bool> settled = *_switchSettled;
-    co_await settled;
-  }
-  EndedCapture ended;
-  std::optional<QString> stopped;
-  try {
-    stopped = co_await capture->stop();
-    ended.stopped = stopped.has_value();
-    ended.failure = capture->stopFailure();
-    if (stopped) {
-      ended.cutShort = co_await capture->wasCutShort();
-      ended.mixedInPlace = co_await capture->wasMixedInPlace();
-    }
-  } catch (const CaptureException&) {
-  } catch (const std::runtime_error&) {
-    // An answer the capture client could not read: nothing more is known of the recording.
-  }
-  clearRecordingJournal();
-  if (mounted(self)) {
-    ended.segments = _currentSegments(stopped);
-    ended.marksFile = _marksFile();
-    ended.ownerFile = _ownerFile();
-    // A stop that could not write the WAV leaves the segment's tracks: the next start mixes them.
-    if (!stopped && _state.segmentPath)
-      ended.unmixed = segmentsWithUnmixedTracks(*_state.segmentPath).contains(*_state.segmentPath);
-  }
-  co_return ended;
-}
-
-QStringList RecordingScreen::_currentSegments(const std::optional<QString>& stopped) const {
-  QStringList segments = _state.earlierSegments;
-  const std::optional<QString> current = stopped ? stopped : _state.segmentPath;
-  if (current && !segments.contains(*current)) segments.append(*current);
-  return segments;
+  co_return co_await _supervisor->end();
 }
 
 void RecordingScreen::_leaveBeforeCapture() {
-  // Nothing was recorded: the page goes at once; a start that answers later is stopped (_start).
+  // Nothing was recorded: the page goes at once; a start that answers later is stopped.
   _stopTimers();
   _state.finishing = true;
+  _supervisor->callOff();
   _close(RecordingOutcome::Discarded);
 }
 
-QCoro::Task<> RecordingScreen::_stopAndUpload() {
+BoundTask<> RecordingScreen::_stopAndUpload() {
   if (_state.finishing) co_return;
   if (!_state.startedAt) {
     _leaveBeforeCapture();
     co_return;
   }
-  QPointer self = this;
   _state.uploadProgress = 0;
   const int elapsed = _state.elapsedSec;  // the clock stands still from here on
   const EndedCapture ended = co_await _endCapture();
-  // Past this point the page may have gone; what is left on disk is then an unsent draft.
+  // The page is still there: one that went meanwhile left what is on disk as an unsent draft.
 
   QStringList files;
   for (const QString& path : ended.segments)
@@ -542,7 +385,6 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
     if (owner) deleteQuietly(*owner);
   };
 
-  if (!mounted(self)) co_return;
   auto t = l10n(this);
   if (ended.unmixed) {
     // The WAV could not be written (not even into the tracks' own space, when the disk was full):
@@ -566,10 +408,9 @@ QCoro::Task<> RecordingScreen::_stopAndUpload() {
   if (ended.mixedInPlace && !storageFull) ui::showMessage(this, t->recordingSavedDiskFull());
   if (!co_await _keepPartialRecording(captured, elapsed, storageFull)) {
     deleteAll();
-    if (mounted(self)) _close(RecordingOutcome::Discarded);
+    _close(RecordingOutcome::Discarded);
     co_return;
   }
-  if (!mounted(self)) co_return;
   // A recording cut short by a full disk lasts as long as the audio kept, not as the clock ran.
   co_await _upload(files, storageFull ? int(captured) : elapsed, deleteAll);
 }
@@ -586,7 +427,7 @@ void RecordingScreen::_tellNothingSaved(int elapsed, const EndedCapture& ended) 
   ui::showMessage(parentWidget() ? parentWidget() : this, l10n(this)->recordingNothingSaved());
 }
 
-QCoro::Task<bool> RecordingScreen::_keepPartialRecording(qint64 captured, int elapsed, bool storageFull) {
+BoundTask<bool> RecordingScreen::_keepPartialRecording(qint64 captured, int elapsed, bool storageFull) {
   // Less audio than time, or a capture that lost its end to a failed write: ask first.
   if (!storageFull && (elapsed < kPartCheckedFromSec || captured >= kLeastCapturedShare * elapsed)) co_return true;
   auto t = l10n(this);
@@ -599,17 +440,13 @@ QCoro::Task<bool> RecordingScreen::_keepPartialRecording(qint64 captured, int el
   dialog->addButton(t->discard(), Keep::Discard);
   auto* save = dialog->addButton(t->saveWhatWeHave(), Keep::Save, ui::Button::Variant::Filled);
   save->setAccent(true);
-  // Dismissed, the question leaves the recording as it is: it is sent. The page may have gone
-  // meanwhile: nothing of it is read after the answer.
+  // Dismissed, the question leaves the recording as it is: it is sent.
   const std::optional<Keep> answer = co_await dialog->exec();
   co_return answer != Keep::Discard;
 }
 
-QCoro::Task<> RecordingScreen::_upload(QStringList files, int durationSec, std::function<void()> deleteAll) {
-  QPointer self = this;
+BoundTask<> RecordingScreen::_upload(QStringList files, int durationSec, std::function<void()> deleteAll) {
   const ProcessingOptions options = co_await askProcessingOptions(this);
-  if (!mounted(self)) co_return;
-
   UploadFields fields;
   fields.extraParts = files.mid(1);
   fields.durationSec = durationSec;
@@ -620,59 +457,26 @@ QCoro::Task<> RecordingScreen::_upload(QStringList files, int durationSec, std::
   fields.consentNoted = _state.consentNoted;
   fields.teamId = _state.teamId;
   fields.marks = _state.marks;
-  const QString main = files.first();
-  // Kept until the upload ends, also when the page goes meanwhile.
-  const std::shared_ptr<RecordingSession> session = _session;
-  UploadsInFlight& uploads = session->uploads();
-  const auto progress = [self, main, &uploads](qint64 sent, qint64 total) {
-    if (total <= 0) return;
-    uploads.setProgress(main, double(sent) / double(total));
-    if (!self) return;
-    self->_state.uploadProgress = double(sent) / double(total);
-    self->_refresh();
-  };
-  // Should the upload fail, the draft stays the identity's that started it (this one's when none
-  // was known then), with the name and template chosen here; the home screen shows the upload's
-  // progress on the draft's row once the page was left, and never starts a second one.
-  Api& api = _api();
-  const OwnerRecord record = readOwnerRecord(main);
-  if (record.state != OwnerRecord::State::Unreadable) {
-    RecordingOwner owner = record.owner.namesIdentity() ? record.owner : ownerNow(api.session());
-    owner.title = fields.title.value_or(QString()).trimmed();
-    owner.templateName = fields.templateName.value_or(QString());
-    if (owner.namesIdentity() || !owner.title.isEmpty() || !owner.templateName.isEmpty())
-      writeRecordingOwner(main, owner);
-  }
-  UploadInFlight upload(uploads, main);
-  bool uploaded = false;
   _state.uploading = true;
   _refresh();
-  QString failure;  // what the user is told when the upload fails
-  try {
-    co_await api.upload().uploadMeeting(main, progress, options.language, options.tier, fields);
-    uploaded = true;
-  } catch (const ApiError& e) {
-    if (mounted(self)) failure = draftKeptText(*l10n(this), e);
-  } catch (const FileError&) {
-    if (mounted(self)) failure = l10n(this)->uploadFailedFileUnreadable();
-  }
-
-  if (uploaded) {
-    // The files go before the page closes, so the home screen never lists them as a draft.
-    upload.delivered();
-    deleteAll();
-    try {
-      co_await Notifier::ensurePermission();
-    } catch (const std::exception&) {
-      // Each notification service fails in its own way (none on this computer, no permission to
-      // ask): the upload stands.
-    }
-    if (mounted(self)) _close(RecordingOutcome::Saved);
+  // The upload may report after the page has gone.
+  const auto progress = [page = QPointer(this)](double fraction) {
+    if (page) page->_showUploadProgress(fraction);
+  };
+  const SentRecording sent = co_await sendRecording(_api(), _session, files.first(), std::move(fields), options,
+                                                    progress, std::move(deleteAll));
+  if (!sent.failure) {
+    _close(RecordingOutcome::Saved);
     co_return;
   }
-  if (!mounted(self) || _state.outcome) co_return;
-  ui::showMessage(parentWidget() ? parentWidget() : this, failure);
+  if (_state.outcome) co_return;
+  ui::showMessage(parentWidget() ? parentWidget() : this, uploadFailureText(*l10n(this), sent.failure));
   _close(RecordingOutcome::Saved);
+}
+
+void RecordingScreen::_showUploadProgress(double fraction) {
+  _state.uploadProgress = fraction;
+  _refresh();
 }
 
 void RecordingScreen::_leaveDuringUpload() {
@@ -682,21 +486,20 @@ void RecordingScreen::_leaveDuringUpload() {
   _close(RecordingOutcome::Saved);
 }
 
-QCoro::Task<> RecordingScreen::_discard() {
+BoundTask<> RecordingScreen::_discard() {
   if (_state.finishing) co_return;
   if (!_state.startedAt) {
     _leaveBeforeCapture();
     co_return;
   }
-  QPointer self = this;
   const EndedCapture ended = co_await _endCapture();
   for (const QString& path : ended.segments) deleteQuietly(path);
   for (const auto& beside : {ended.marksFile, ended.ownerFile})
     if (beside) deleteQuietly(*beside);
-  if (mounted(self)) _close(RecordingOutcome::Discarded);
+  _close(RecordingOutcome::Discarded);
 }
 
-QCoro::Task<> RecordingScreen::_confirmExit() {
+BoundTask<> RecordingScreen::_confirmExit() {
   if (_state.finishing) {
     // Once the recording is on its way, leaving needs no question.
     _leaveDuringUpload();
@@ -707,7 +510,6 @@ QCoro::Task<> RecordingScreen::_confirmExit() {
     _leaveBeforeCapture();
     co_return;
   }
-  QPointer self = this;
   auto t = l10n(this);
   auto* dialog = new ui::ResultDialog<Keep>(this);
   dialog->setTitle(t->stopRecordingTitle());
@@ -718,7 +520,6 @@ QCoro::Task<> RecordingScreen::_confirmExit() {
   auto* save = dialog->addButton(t->stopAndSave(), Keep::Save, ui::Button::Variant::Filled);
   save->setAccent(true);
   const std::optional<Keep> answer = co_await dialog->exec();
-  if (!mounted(self)) co_return;
   if (answer == Keep::Save)
     co_await _stopAndUpload();
   else if (answer == Keep::Discard)

@@ -15,6 +15,7 @@
 #include "api/models/meeting_template.h"
 #include "api/models/team.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/app_context.h"
 #include "features/recording/last_time_brief.h"
 #include "features/recording_session.h"
@@ -22,8 +23,8 @@
 
 class Api;
 class AppLocalizations;
-class MeetingCapture;
-class CaptureSubscription;
+class CaptureSupervisor;
+struct EndedCapture;
 class ClockLabel;
 class ElidedLabel;
 class QLabel;
@@ -73,19 +74,16 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
  private:
   friend class RecordingScreenTestPeer;
 
-  // What ending the capture leaves (recording_screen.cpp).
-  struct EndedCapture;
-
   QString _clock() const { return clockFor(_state.elapsedSec); }
   std::optional<QString> _marksFile() const;
-  // The file that names the account the recording belongs to, written once capture has started.
-  std::optional<QString> _ownerFile() const;
 
-  QCoro::Task<> _start();
-  QCoro::Task<> _loadTeams();
+  BoundTask<> _start();
+  // The template and team chips' choices, fetched from the service.
+  BoundTask<> _loadChoices();
+  BoundTask<> _loadTeams();
   // The service client of the window's application context.
   Api& _api() const;
-  QCoro::Task<> _fetchTemplates();
+  BoundTask<> _fetchTemplates();
   void _pickTeam(std::optional<QString> id);
   void _pickTemplate(std::optional<QString> id);
   void _toggleConsent();
@@ -97,40 +95,31 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
 
   // The application's window is active again: capture is checked, and a paused one resumed.
   void _didResume();
-  QCoro::Task<bool> _fileGrowing();
-  QCoro::Task<bool> _startNewSegment();
-  QCoro::Task<> _ensureCapturing();
-  QCoro::Task<> _resumeVerified();
-  // Marks a capture check or segment switch as running; the completer settles when it ends, also
-  // when the page has gone meanwhile.
-  Completer<bool> _beginSwitch();
-  void _endSwitch();
-  void _subscribeLevels();
-  void _unsubscribeLevels();
+  // Capture had stopped and could not go on: the recording is paused, and the user told.
+  void _onCaptureLost();
   void _stopTimers();
 
-  QCoro::Task<> _stopAndUpload();
+  BoundTask<> _stopAndUpload();
   // A recording long enough to keep of which nothing reached the disk: the user is told, and the
   // service.
   void _tellNothingSaved(int elapsed, const EndedCapture& ended);
   // Whether a recording whose audio is short of its time (or was cut short by a full disk) is
   // kept: asked, and kept unless the user discards it; one whose audio covers its time is kept.
-  QCoro::Task<bool> _keepPartialRecording(qint64 captured, int elapsed, bool storageFull);
+  BoundTask<bool> _keepPartialRecording(qint64 captured, int elapsed, bool storageFull);
   // Asks the processing options and sends the recording's `files`; the files go once it was
   // delivered (`deleteAll`), else they stay a draft.
-  QCoro::Task<> _upload(QStringList files, int durationSec, std::function<void()> deleteAll);
-  QCoro::Task<> _discard();
+  BoundTask<> _upload(QStringList files, int durationSec, std::function<void()> deleteAll);
+  void _showUploadProgress(double fraction);
+  BoundTask<> _discard();
   // Leaves the page at once when capture has not started yet: nothing was recorded.
   void _leaveBeforeCapture();
-  QCoro::Task<> _confirmExit();
+  BoundTask<> _confirmExit();
   // Leaves the page while the upload runs: the recording is safe on disk and stays a draft
   // unless the upload still succeeds.
   void _leaveDuringUpload();
-  // Stops the clock and the meter, lets a start or segment switch in flight end, stops capture
-  // and forgets the journal; the capture is stopped and the journal cleared also when the page
-  // goes meanwhile.
-  QCoro::Task<EndedCapture> _endCapture();
-  QStringList _currentSegments(const std::optional<QString>& stopped) const;
+  // Stops the clock and the meter and ends the capture (CaptureSupervisor::end); the capture is
+  // stopped and the journal cleared also when the page goes meanwhile.
+  BoundTask<EndedCapture> _endCapture();
   void _close(RecordingOutcome outcome);
   // The page no longer records: it is no longer the session's recording page.
   void _leaveSession();
@@ -150,21 +139,12 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
   QString _hintText(const AppLocalizations& t) const;
   void _rebuildChips();
 
-  // Shared with the page's coroutines, which may outlive the page.
-  std::shared_ptr<MeetingCapture> _capture;
   // The app's recording session: the page that records, the templates, the uploads. Shared with
-  // the page's coroutines, which may outlive the page.
+  // the work that outlives the page (its capture's stop, its upload).
   std::shared_ptr<RecordingSession> _session = AppContext::of(this).recording;
+  // The capture: its start, its checks and segments, its stop.
+  CaptureSupervisor* _supervisor = nullptr;
   QTimer* _ticker = nullptr;
-  std::unique_ptr<CaptureSubscription> _levelSubscription;
-  std::unique_ptr<CaptureSubscription> _writeFailureSubscription;
-  // Completed when the capture check or segment switch in progress ends.
-  std::optional<Completer<bool>> _switchSettled;
-  // Completed when the start of capture in flight has its answer.
-  std::optional<Completer<bool>> _startSettled;
-  // The page's turn with the capture, from its confirmed start until its stop has answered (a
-  // start that was not confirmed ends the turn itself).
-  std::unique_ptr<CaptureTurn> _captureTurn;
 
   // widgets
   LevelCircle* _circle = nullptr;
@@ -186,12 +166,6 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
     std::optional<QDateTime> startedAt;
     int elapsedSec = 0;
     bool paused = false;
-    // A capture check or segment switch is running.
-    bool switching = false;
-    // The segment being written, and the ones before it.
-    std::optional<QString> segmentPath;
-    QStringList earlierSegments;
-    int segmentNumber = 1;
     QList<int> marks;
     // Finish or discard has begun: the clock stands still and the upload row shows.
     bool finishing = false;
