@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/auth/sign_in_sheet.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
@@ -119,14 +119,11 @@ void SignInGateScreen::_refresh() {
   _retryRing->setVisible(_state.busy);
 }
 
-QCoro::Task<> SignInGateScreen::_retry() {
-  QPointer self = this;
+BoundTask<> SignInGateScreen::_retry() {
   _state.busy = true;
   _refresh();
-  const auto done = qScopeGuard([self] {
-    if (!mounted(self)) return;
-    self->_state.busy = false;
-    self->_refresh();
-  });
-  co_await _onRetry();
+  const auto retried = co_await attempt<std::exception>(_onRetry());
+  _state.busy = false;
+  _refresh();
+  if (!retried) std::rethrow_exception(retried.exception());  // the retry's failure goes on as thrown
 }

@@ -8,6 +8,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/bound_task.h"
+
 class QLabel;
 class SignInMethods;
 namespace ui {
@@ -39,7 +41,7 @@ class SignInGateScreen : public QWidget {
  private:
   friend class SignInGateScreenTestPeer;
 
-  QCoro::Task<> _retry();
+  BoundTask<> _retry();
   void _refresh();
 
   std::function<QCoro::Task<>()> _onRetry;

@@ -11,6 +11,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/app_context.h"
 #include "l10n/bidi_text.h"
 #include "l10n/error_texts.h"
@@ -167,52 +168,37 @@ void SignInMethods::_setBusy(bool busy) {
 
 void SignInMethods::_fail(const QString& message) { ui::showMessage(this, message); }
 
-QCoro::Task<> SignInMethods::_sendCode() {
-  QPointer self = this;
+BoundTask<> SignInMethods::_sendCode() {
   const QString address = _address();
   if (address.isEmpty() || !address.contains('@')) {
     _fail(l10n(this)->enterEmailFirst());
     co_return;
   }
   _setBusy(true);
-  std::exception_ptr failure;  // put in words once the form is known to be still there
-  try {
-    co_await AppContext::of(this).api->account().otpRequest(address);
-  } catch (const std::exception&) { failure = std::current_exception(); }
-  if (!mounted(self)) co_return;
-  if (failure) {
-    _fail(signInFailureText(failure, *l10n(this)));
-  } else {
+  const auto sent = co_await attempt<std::exception>(AppContext::of(this).api->account().otpRequest(address));
+  if (sent)
     _state.codeSent = true;
-  }
+  else
+    _fail(signInFailureText(sent.exception(), *l10n(this)));
   _setBusy(false);
-  if (_state.codeSent && !failure) _code->lineEdit()->setFocus();
+  if (sent) _code->lineEdit()->setFocus();
 }
 
-QCoro::Task<> SignInMethods::_verifyCode() {
-  QPointer self = this;
+BoundTask<> SignInMethods::_verifyCode() {
   const QString code = _code->text().trimmed();
   if (code.size() != 6) {
     _fail(l10n(this)->enterSixDigitCode());
     co_return;
   }
   _setBusy(true);
-  std::exception_ptr failure;  // put in words once the form is known to be still there
-  try {
-    co_await AppContext::of(this).api->account().otpVerify(_address(), code);
-  } catch (const std::exception&) { failure = std::current_exception(); }
-  if (!mounted(self)) co_return;
-  if (failure) {
-    _fail(signInFailureText(failure, *l10n(this)));
-    _setBusy(false);
-    co_return;
-  }
+  const auto verified =
+      co_await attempt<std::exception>(AppContext::of(this).api->account().otpVerify(_address(), code));
+  if (!verified) _fail(signInFailureText(verified.exception(), *l10n(this)));
   _setBusy(false);
-  if (_onSignedIn) _onSignedIn();
+  if (verified && _onSignedIn) _onSignedIn();
 }
 
-QCoro::Task<> SignInMethods::_google() {
-  QPointer self = this;
+BoundTask<> SignInMethods::_google() {
   _setBusy(true);
   // This platform offers the application no Google account facility: the sign-in fails at once,
   // as a missing platform implementation would.
@@ -222,7 +208,7 @@ QCoro::Task<> SignInMethods::_google() {
   _reportSignInFailure(code, errorText);
   auto t = l10n(this);
   _fail(googleNotEnabled(code) ? t->googleSignInNotEnabled() : t->googleSignInFailed());
-  if (mounted(self)) _setBusy(false);
+  _setBusy(false);
   co_return;
 }
 
@@ -245,11 +231,8 @@ QCoro::Task<bool> showSignInSheet(QWidget* anchor, std::optional<QString> reason
   auto t = l10n(anchor);
   auto* sheet = new ui::ResultSheet<bool>(anchor);
   auto* content = new ui::SheetScaffold(t->signInToQuorvanta(), reason);
-  // The form closes the sheet with true once signed in.
-  QPointer<ui::ResultSheet<bool>> guard = sheet;
-  auto* form = new SignInMethods([guard] {
-    if (guard) guard->done(true);
-  });
+  // The form closes the sheet with true once signed in; it lives inside the sheet.
+  auto* form = new SignInMethods([sheet] { sheet->done(true); });
   content->addWidget(form);
   if (reason) {
     auto* notNow = new ui::Button(t->notNow(), ui::Button::Variant::Text);

@@ -10,6 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/bound_task.h"
+
 namespace ui {
 class Button;
 class TextField;
@@ -31,9 +33,9 @@ class SignInMethods : public QWidget {
  private:
   friend class SignInMethodsTestPeer;
 
-  QCoro::Task<> _sendCode();
-  QCoro::Task<> _verifyCode();
-  QCoro::Task<> _google();
+  BoundTask<> _sendCode();
+  BoundTask<> _verifyCode();
+  BoundTask<> _google();
   void _useDifferentEmail();
   QString _address() const;
   void _fail(const QString& message);

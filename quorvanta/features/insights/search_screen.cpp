@@ -16,6 +16,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/app_context.h"
 #include "features/routes.h"
 #include "l10n/bidi_text.h"
@@ -264,8 +265,7 @@ void SearchScreen::_onChanged(const QString&) {
   _debounce->start();
 }
 
-QCoro::Task<> SearchScreen::_run(QString text) {
-  QPointer self = this;
+BoundTask<> SearchScreen::_run(QString text) {
   const QString query = text.trimmed();
   if (query.size() < 2) {
     _state.results.reset();
@@ -276,20 +276,16 @@ QCoro::Task<> SearchScreen::_run(QString text) {
   refresh();
   try {
     QList<qv::SearchHit> answer = co_await AppContext::of(this).api->search().search(query);
-    if (!mounted(self)) co_return;
     if (_query->text() == text) {
       _state.results = std::move(answer);
       _model->setResults(*_state.results, *l10n(this));
     }
-  } catch (const ApiError&) {
-    if (!mounted(self)) co_return;
-    ui::showMessage(this, l10n(this)->searchFailed());
-  }
+  } catch (const ApiError&) { ui::showMessage(this, l10n(this)->searchFailed()); }
   _state.loading = false;
   refresh();
 }
 
-QCoro::Task<> SearchScreen::_open(int row) {
+BoundTask<> SearchScreen::_open(int row) {
   if (!_state.results || row < 0 || row >= _state.results->size()) co_return;
   const QString id = (*_state.results)[row].id;
   if (Navigator* navigator = Navigator::of(this)) co_await Routes::of(this).openMeeting(navigator, id, {});

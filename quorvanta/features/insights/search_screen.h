@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "api/models/meeting.h"
+#include "core/bound_task.h"
 #include "ui/navigator.h"
 
 class Navigator;
@@ -48,8 +49,8 @@ class SearchScreen : public Page {
   // The text the body shows when there are no result rows (the hint or "nothing found").
   QString _emptyText() const;
   void _onChanged(const QString& text);
-  QCoro::Task<> _run(QString text);
-  QCoro::Task<> _open(int row);
+  BoundTask<> _run(QString text);
+  BoundTask<> _open(int row);
 
   State _state;
 

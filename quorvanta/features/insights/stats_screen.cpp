@@ -9,6 +9,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/app_context.h"
 #include "features/routes.h"
 #include "l10n/due_dates.h"
@@ -177,10 +178,7 @@ void StatsScreen::_build() {
   column->addWidget(_journal);
   column->addStretch();
 
-  QPointer self = this;
-  _refresh = ui::scrolledRefreshArea(content, [self]() -> QCoro::Task<> {
-    if (self) co_await self->_load();
-  });
+  _refresh = ui::scrolledRefreshArea(content, [this]() -> QCoro::Task<> { co_await _load(); });
   _body->addWidget(_refresh);
 }
 
@@ -238,25 +236,18 @@ QString StatsScreen::_streakText() const {
   return weeks < 1 ? t->startAStreak() : t->weeksInARow(weeks);
 }
 
-QCoro::Task<> StatsScreen::_load() {
-  QPointer self = this;
-  try {
-    qv::UsageStats answer = co_await AppContext::of(this).api->search().getStats();
-    if (!mounted(self)) co_return;
-    _state.stats = std::move(answer);
-  } catch (const ApiError&) {
-    if (!mounted(self)) co_return;
+BoundTask<> StatsScreen::_load() {
+  if (auto answer = co_await attempt(AppContext::of(this).api->search().getStats()))
+    _state.stats = std::move(*answer);
+  else
     _state.error = l10n(this)->couldNotLoadStats();
-  }
   refresh();
 }
 
-QCoro::Task<> StatsScreen::_openSettings() {
-  QPointer self = this;
+BoundTask<> StatsScreen::_openSettings() {
   Navigator* navigator = Navigator::of(this);
   if (!navigator) co_return;
   co_await Routes::of(this).openSettings(navigator);
-  if (!mounted(self)) co_return;
   co_await _load();
 }
 

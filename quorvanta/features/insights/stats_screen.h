@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "api/models/usage_stats.h"
+#include "core/bound_task.h"
 #include "ui/navigator.h"
 
 class Navigator;
@@ -54,8 +55,8 @@ class StatsScreen : public Page {
   // Whether the self-journal card is part of the page, and its streak text.
   bool _journalShown() const;
   QString _streakText() const;
-  QCoro::Task<> _load();
-  QCoro::Task<> _openSettings();
+  BoundTask<> _load();
+  BoundTask<> _openSettings();
 
   State _state;
 

@@ -10,6 +10,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/app_context.h"
 #include "features/people/person_actions_sheet.h"
 #include "features/people/person_picker_sheet.h"
@@ -177,18 +178,13 @@ void ParticipantsRow::setSpeakers(Speakers speakers) {
   refresh();
 }
 
-QCoro::Task<> ParticipantsRow::reload() {
-  QPointer self = this;
-  try {
-    const QList<QJsonObject> answer = co_await AppContext::of(this).api->meetings().listParticipants(_state.meetingId);
-    if (!mounted(self)) co_return;
-    QList<qv::Participant> participants;
-    for (const QJsonObject& entry : answer) participants.append(qv::Participant::fromJson(entry));
-    _state.participants = meetingParticipants(participants);
-    refresh();
-  } catch (const ApiError&) {
-    // The row keeps what it showed.
-  }
+BoundTask<> ParticipantsRow::reload() {
+  const auto answer = co_await attempt(AppContext::of(this).api->meetings().listParticipants(_state.meetingId));
+  if (!answer) co_return;  // the row keeps what it showed
+  QList<qv::Participant> participants;
+  for (const QJsonObject& entry : *answer) participants.append(qv::Participant::fromJson(entry));
+  _state.participants = meetingParticipants(participants);
+  refresh();
 }
 
 QList<ParticipantChip> ParticipantsRow::_chips() const {
@@ -220,7 +216,7 @@ void ParticipantsRow::refresh() {
   updateGeometry();
 }
 
-QCoro::Task<> ParticipantsRow::_tapChip(int index) {
+BoundTask<> ParticipantsRow::_tapChip(int index) {
   const QList<ParticipantChip> all = _chips();
   if (index < 0 || index >= all.size()) co_return;
   const ParticipantChip chip = all[index];
@@ -237,15 +233,14 @@ QCoro::Task<> ParticipantsRow::_tapChip(int index) {
   }
 }
 
-QCoro::Task<> ParticipantsRow::_confirmSheet(QString label, QString name) {
-  QPointer self = this;
+BoundTask<> ParticipantsRow::_confirmSheet(QString label, QString name) {
   const auto l10n = AppLocalizations::of(this);
   QList<ui::SheetAction<SpeakerChoice>> actions{
       {ui::Icon::Check, l10n->yesThisIs(isolate(name)), l10n->yesThisIsSubtitle(), SpeakerChoice::Confirm,
        ui::ActionTone::Accent},
       {ui::Icon::Refresh, l10n->noSomeoneElse(), QString(), SpeakerChoice::Rename}};
   const std::optional<SpeakerChoice> picked = co_await ui::pickAction(this, actions);
-  if (!picked || !mounted(self)) co_return;
+  if (!picked) co_return;
   if (*picked == SpeakerChoice::Confirm) {
     if (_onConfirm) co_await _onConfirm(label);
   } else if (_onRename) {
@@ -253,8 +248,7 @@ QCoro::Task<> ParticipantsRow::_confirmSheet(QString label, QString name) {
   }
 }
 
-QCoro::Task<> ParticipantsRow::_speakerActionSheet(QString label, MeetingParticipant participant) {
-  QPointer self = this;
+BoundTask<> ParticipantsRow::_speakerActionSheet(QString label, MeetingParticipant participant) {
   const auto l10n = AppLocalizations::of(this);
   const QString name = participant.person->name;
   QList<ui::SheetAction<SpeakerChoice>> actions{
@@ -262,7 +256,7 @@ QCoro::Task<> ParticipantsRow::_speakerActionSheet(QString label, MeetingPartici
       {ui::Icon::Document, l10n->everythingWith(isolate(name)), l10n->meetingsTogetherAndTasks(), SpeakerChoice::Page},
       {ui::Icon::Person, l10n->personOptions(isolate(name)), l10n->personOptionsSubtitle(), SpeakerChoice::Person}};
   const std::optional<SpeakerChoice> picked = co_await ui::pickAction(this, actions);
-  if (!picked || !mounted(self)) co_return;
+  if (!picked) co_return;
   if (*picked == SpeakerChoice::Rename) {
     if (_onRename) _onRename(label);
   } else if (*picked == SpeakerChoice::Page) {
@@ -272,43 +266,38 @@ QCoro::Task<> ParticipantsRow::_speakerActionSheet(QString label, MeetingPartici
   }
 }
 
-QCoro::Task<> ParticipantsRow::_personSheet(MeetingParticipant participant) {
-  QPointer self = this;
+BoundTask<> ParticipantsRow::_personSheet(MeetingParticipant participant) {
   const PersonRef person = participant.person;
-  const QString meetingId = _state.meetingId;
-  PersonAction onChanged = [self]() -> QCoro::Task<> {
-    if (self) co_await self->reload();
-  };
-  std::function<void()> onOpenPage = [self, person] {
-    if (self) self->_openPersonPage(person);
-  };
-  PersonAction onRemove = [self, api = AppContext::of(this).api, meetingId, person]() -> QCoro::Task<> {
-    try {
-      co_await api->meetings().removeParticipant(meetingId, person->id);
-    } catch (const ApiException& e) {
-      // The person stays on the meeting, as the service has them.
-      if (self) ui::showMessage(self, errorText(e));
-      co_return;
-    }
-    if (self) co_await self->reload();
-  };
-  co_await showPersonActions(this, person, onChanged, participant.speakerLabel, onOpenPage, onRemove);
+  // The sheet runs its actions only while this row is there.
+  co_await showPersonActions(
+      this, person, [this] { return reload(); }, participant.speakerLabel, [this, person] { _openPersonPage(person); },
+      [this, person] { return _remove(person); });
+}
+
+BoundTask<> ParticipantsRow::_remove(PersonRef person) {
+  try {
+    co_await AppContext::of(this).api->meetings().removeParticipant(_state.meetingId, person->id);
+  } catch (const ApiException& e) {
+    // The person stays on the meeting, as the service has them.
+    ui::showMessage(this, errorText(e));
+    co_return;
+  }
+  co_await reload();
 }
 
 void ParticipantsRow::_openPersonPage(PersonRef person) {
-  Navigator* navigator = Navigator::of(this);
-  if (!navigator) return;
-  spawn([](QPointer<ParticipantsRow> self, Navigator* navigator, PersonRef person) -> QCoro::Task<> {
-    co_await openPersonScreen(navigator, person->id, person->name);
-    if (self) co_await self->reload();
-  }(this, navigator, person));
+  if (Navigator* navigator = Navigator::of(this)) spawn(_visitPerson(navigator, std::move(person)));
 }
 
-QCoro::Task<> ParticipantsRow::_add() {
-  QPointer self = this;
+BoundTask<> ParticipantsRow::_visitPerson(Navigator* navigator, PersonRef person) {
+  co_await openPersonScreen(navigator, person->id, person->name);
+  co_await reload();
+}
+
+BoundTask<> ParticipantsRow::_add() {
   const auto l10n = AppLocalizations::of(this);
   const auto choice = co_await showPersonPicker(this, l10n->whoElseInRoom());
-  if (!choice || !mounted(self)) co_return;
+  if (!choice) co_return;
   try {
     MeetingsClient& meetings = AppContext::of(this).api->meetings();
     if (choice->id)
@@ -317,8 +306,8 @@ QCoro::Task<> ParticipantsRow::_add() {
       co_await meetings.addParticipant(_state.meetingId, choice->name, std::nullopt);
   } catch (const ApiException& e) {
     // Nobody was added: the row stays as the service has it.
-    if (mounted(self)) ui::showMessage(this, errorText(e));
+    ui::showMessage(this, errorText(e));
     co_return;
   }
-  if (mounted(self)) spawn(reload());
+  spawn(reload());
 }

@@ -20,10 +20,12 @@
 #include <functional>
 #include <optional>
 
+#include "core/bound_task.h"
 #include "features/people/people_model.h"
 
 class QLabel;
 class FlowLayout;
+class Navigator;
 namespace ui {
 class Button;
 }
@@ -45,7 +47,7 @@ class ParticipantsRow : public QWidget {
                   QWidget* parent = nullptr);
 
   // Loads the meeting's participants again; failures keep what the row shows.
-  QCoro::Task<> reload();
+  BoundTask<> reload();
   // The meeting screen's speaker labels and names changed.
   void setSpeakers(Speakers speakers);
 
@@ -63,12 +65,15 @@ class ParticipantsRow : public QWidget {
   QList<ParticipantChip> _chips() const;
   void refresh();
   // Tapping a chip (by its position in _chips()).
-  QCoro::Task<> _tapChip(int index);
-  QCoro::Task<> _add();
-  QCoro::Task<> _confirmSheet(QString label, QString name);
-  QCoro::Task<> _speakerActionSheet(QString label, MeetingParticipant participant);
-  QCoro::Task<> _personSheet(MeetingParticipant participant);
+  BoundTask<> _tapChip(int index);
+  BoundTask<> _add();
+  BoundTask<> _confirmSheet(QString label, QString name);
+  BoundTask<> _speakerActionSheet(QString label, MeetingParticipant participant);
+  BoundTask<> _personSheet(MeetingParticipant participant);
+  BoundTask<> _remove(PersonRef person);
   void _openPersonPage(PersonRef person);
+  // Opens a person's page and loads the row again once it has closed.
+  BoundTask<> _visitPerson(Navigator* navigator, PersonRef person);
 
   State _state;
   OnRename _onRename;

@@ -9,6 +9,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/app_context.h"
 #include "features/people/centre_overlay.h"
 #include "features/people/person_actions_sheet.h"
@@ -52,9 +53,7 @@ PeopleScreen::PeopleScreen(QWidget* parent) : Page(parent) {
   _list = new PersonRowsView;
   _list->setAccessibleName(l10n->peopleTitle());
   _refresh = new ui::RefreshArea(_list);
-  _refresh->setOnRefresh([self = QPointer(this)]() -> QCoro::Task<> {
-    if (self) co_await self->_search();
-  });
+  _refresh->setOnRefresh([this]() -> QCoro::Task<> { co_await _search(); });
   column->addWidget(_refresh, 1);
   frame.body->addWidget(content);
   _centre = new CentreOverlay(_list->viewport());
@@ -82,15 +81,12 @@ PeopleScreen::~PeopleScreen() { _searchDebounce->stop(); }
 
 void PeopleScreen::_queued() { _searchDebounce->start(); }
 
-QCoro::Task<> PeopleScreen::_search() {
-  QPointer self = this;
+BoundTask<> PeopleScreen::_search() {
   const int seq = ++_state.searchSeq;
-  std::optional<QList<qv::Person>> answer;
-  try {
-    answer = co_await AppContext::of(this).api->people().listPeople(_searchController->text().trimmed());
-  } catch (const ApiError&) { answer.reset(); }
+  const auto answer =
+      co_await attempt(AppContext::of(this).api->people().listPeople(_searchController->text().trimmed()));
   // A later search has been started meanwhile: its answer is the one to show.
-  if (!mounted(self) || seq != _state.searchSeq) co_return;
+  if (seq != _state.searchSeq) co_return;
   if (answer) {
     QList<PersonRef> people;
     for (const auto& person : *answer) people.append(makePerson(person));
@@ -133,21 +129,16 @@ void PeopleScreen::refresh() {
   _centre->setVisible(!_state.people || empty);
 }
 
-QCoro::Task<> PeopleScreen::_openPerson(PersonRef person) {
-  QPointer self = this;
+BoundTask<> PeopleScreen::_openPerson(PersonRef person) {
   Navigator* navigator = Navigator::of(this);
   if (!navigator) co_return;
   QPointer<QWidget> from = QApplication::focusWidget();  // the keyboard comes back to it
   co_await openPersonScreen(navigator, person->id, person->name);
-  if (!mounted(self)) co_return;
   if (from) from->setFocus(Qt::OtherFocusReason);
   co_await _search();
 }
 
-QCoro::Task<> PeopleScreen::_personActions(PersonRef person) {
-  QPointer self = this;
-  PersonAction onChanged = [self]() -> QCoro::Task<> {
-    if (self) co_await self->_search();
-  };
-  co_await showPersonActions(this, person, onChanged);
+BoundTask<> PeopleScreen::_personActions(PersonRef person) {
+  // The sheet runs its actions only while this screen is there.
+  co_await showPersonActions(this, person, [this] { return _search(); });
 }

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "core/bound_task.h"
 #include "features/people/people_model.h"
 #include "ui/navigator.h"
 
@@ -41,11 +42,11 @@ class PeopleScreen : public Page {
   };
 
  private:
-  QCoro::Task<> _search();
+  BoundTask<> _search();
   void _queued();
   void refresh();
-  QCoro::Task<> _openPerson(PersonRef person);
-  QCoro::Task<> _personActions(PersonRef person);
+  BoundTask<> _openPerson(PersonRef person);
+  BoundTask<> _personActions(PersonRef person);
 
   State _state;
 

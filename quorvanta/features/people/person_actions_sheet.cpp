@@ -5,6 +5,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/app_context.h"
 #include "l10n/bidi_text.h"
 #include "l10n/error_texts.h"
@@ -43,12 +44,28 @@ QWidget* personHeader(const qv::Person& person, const std::optional<QString>& sp
   return header;
 }
 
+// Saves an address (an empty one clears it) and, once the service took it, writes it into the
+// record. Not bound to the page that asked: the record holds what the service saved also when
+// that page closes meanwhile. Answers why nothing was saved, if nothing was: the service's
+// refusal, or `taken` when another person already has the address.
+QCoro::Task<std::optional<QString>> saveEmail(PeopleClient& people, PersonRef person, QString email, QString taken) {
+  std::optional<QString> conflict;
+  try {
+    if (email.isEmpty())
+      conflict = co_await people.patchPerson(person->id, std::nullopt, std::nullopt, true);
+    else
+      conflict = co_await people.patchPerson(person->id, std::nullopt, email);
+  } catch (const ApiException& e) { co_return errorText(e); }
+  if (conflict) co_return taken;
+  person->email = email;
+  co_return std::nullopt;
+}
+
 }  // namespace
 
-QCoro::Task<> showPersonActions(QWidget* anchor, PersonRef person, PersonAction onChanged,
-                                std::optional<QString> speakerLabel, std::function<void()> onOpenPage,
-                                PersonAction onRemove) {
-  QPointer<QWidget> guard = anchor;
+BoundTask<> showPersonActions(QWidget* anchor, PersonRef person, PersonAction onChanged,
+                              std::optional<QString> speakerLabel, std::function<void()> onOpenPage,
+                              PersonAction onRemove) {
   const auto l10n = AppLocalizations::of(anchor);
   QList<ui::SheetAction<PersonChoice>> actions;
   if (onOpenPage)
@@ -61,7 +78,7 @@ QCoro::Task<> showPersonActions(QWidget* anchor, PersonRef person, PersonAction 
   QWidget* header = personHeader(*person, speakerLabel, *l10n, anchor->layoutDirection());
   const std::optional<PersonChoice> picked =
       co_await ui::pickAction(anchor, actions, ui::ActionSheetTop::withHeader(header));
-  if (!picked || !mounted(guard)) co_return;
+  if (!picked) co_return;
   switch (*picked) {
     case PersonChoice::Page: onOpenPage(); break;
     case PersonChoice::Name:
@@ -74,23 +91,22 @@ QCoro::Task<> showPersonActions(QWidget* anchor, PersonRef person, PersonAction 
   }
 }
 
-QCoro::Task<bool> fixPersonName(QWidget* anchor, PersonRef person) {
-  QPointer<QWidget> guard = anchor;
+BoundTask<bool> fixPersonName(QWidget* anchor, PersonRef person) {
   const auto l10n = AppLocalizations::of(anchor);
   PeopleClient& people = AppContext::of(anchor).api->people();
   const auto name =
       co_await ui::askLine(anchor, l10n->fixName(), person->name, QString(), l10n->cancel(), l10n->save());
-  if (!name || name->isEmpty() || !mounted(guard)) co_return false;
+  if (!name || name->isEmpty()) co_return false;
   const QString id = person->id;
   std::optional<QString> conflict;
   try {
     conflict = co_await people.patchPerson(id, *name);
   } catch (const ApiException& e) {
     // Nothing was saved: the page keeps the name the service has.
-    if (mounted(guard)) ui::showMessage(anchor, errorText(e));
+    ui::showMessage(anchor, errorText(e));
     co_return false;
   }
-  if (conflict && !conflict->isEmpty() && mounted(guard)) {
+  if (conflict && !conflict->isEmpty()) {
     auto* dialog = new ui::ResultDialog<bool>(anchor);
     dialog->setTitle(l10n->nameAlreadyExists(isolate(*name)));
     dialog->setText(l10n->combinePeopleBody());
@@ -101,36 +117,22 @@ QCoro::Task<bool> fixPersonName(QWidget* anchor, PersonRef person) {
       co_await people.mergePerson(id, *conflict);
     } catch (const ApiException& e) {
       // The two stay apart, as the service has them.
-      if (mounted(guard)) ui::showMessage(anchor, errorText(e));
+      ui::showMessage(anchor, errorText(e));
       co_return false;
     }
   }
   co_return true;
 }
 
-QCoro::Task<bool> editPersonEmail(QWidget* anchor, PersonRef person) {
-  QPointer<QWidget> guard = anchor;
+BoundTask<bool> editPersonEmail(QWidget* anchor, PersonRef person) {
   const auto l10n = AppLocalizations::of(anchor);
   PeopleClient& people = AppContext::of(anchor).api->people();
   const auto email = co_await ui::askLine(anchor, l10n->emailForPerson(isolate(person->name)), person->email,
                                       kEmailExample, l10n->cancel(), l10n->save(), /*email=*/true);
   if (!email) co_return false;
-  std::optional<QString> conflict;
-  try {
-    if (email->isEmpty())
-      conflict = co_await people.patchPerson(person->id, std::nullopt, std::nullopt, true);
-    else
-      conflict = co_await people.patchPerson(person->id, std::nullopt, *email);
-  } catch (const ApiException& e) {
-    // The service refused the address (or could not be reached): say so, keep the old one.
-    if (mounted(guard)) ui::showMessage(anchor, errorText(e));
-    co_return false;
-  }
-  if (conflict) {
-    // Another person already has this address: nothing was saved.
-    if (mounted(guard)) ui::showMessage(anchor, l10n->couldNotSaveTryAgain());
-    co_return false;
-  }
-  person->email = *email;
-  co_return true;
+  // The service refused the address (or could not be reached), or another person already has it:
+  // say so, keep the old one.
+  const std::optional<QString> refused = co_await saveEmail(people, person, *email, l10n->couldNotSaveTryAgain());
+  if (refused) ui::showMessage(anchor, *refused);
+  co_return !refused;
 }

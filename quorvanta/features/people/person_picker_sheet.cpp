@@ -8,11 +8,12 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/app_context.h"
 #include "features/people/people_model.h"
 #include "features/people/person_rows.h"
-#include "ui/accessibility.h"
 #include "l10n/l10n.h"
+#include "ui/accessibility.h"
 #include "ui/kit.h"
 #include "ui/metrics.h"
 
@@ -88,18 +89,15 @@ bool PersonPickerSheet::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-QCoro::Task<> PersonPickerSheet::_search() {
-  QPointer self = this;
+BoundTask<> PersonPickerSheet::_search() {
   const int seq = ++_state.searchSeq;
-  const QString text = _c->text().trimmed();
-  try {
-    auto people = co_await AppContext::of(this).api->people().listPeople(text);
-    // A later search has been started meanwhile: its answer is the one to show.
-    if (!mounted(self) || seq != _state.searchSeq) co_return;
-    _state.people = std::move(people);
+  auto people = co_await attempt(AppContext::of(this).api->people().listPeople(_c->text().trimmed()));
+  // A later search has been started meanwhile: its answer is the one to show.
+  if (seq != _state.searchSeq) co_return;
+  if (people) {
+    _state.people = std::move(*people);
     _state.searchError.reset();
-  } catch (const ApiError&) {
-    if (!mounted(self) || seq != _state.searchSeq) co_return;
+  } else {
     _state.searchError = AppLocalizations::of(this)->peoplePickerCouldNotLoad();
   }
   refresh();

@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 #include "api/models/person.h"
+#include "core/bound_task.h"
 
 #include <QList>
 #include <QPointer>
@@ -65,7 +66,7 @@ class PersonPickerSheet : public QWidget {
   };
 
  private:
-  QCoro::Task<> _search();
+  BoundTask<> _search();
   void refresh();
   void _choose(int action);
   void _submit();

@@ -6,6 +6,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "core/json_util.h"
 #include "features/app_context.h"
 #include "features/people/centre_overlay.h"
@@ -50,9 +51,9 @@ PersonScreen::PersonScreen(QString personId, std::optional<QString> initialName,
   _bar = frame.bar;
   _list = new PersonRowsView;
   _refresh = new ui::RefreshArea(_list);
-  _refresh->setOnRefresh([self = QPointer(this)]() -> QCoro::Task<> {
+  _refresh->setOnRefresh([this]() -> QCoro::Task<> {
     // The first load has no pull to refresh until it has answered.
-    if (self && (self->_state.loaded || self->_state.loadError)) co_await self->_load();
+    if (_state.loaded || _state.loadError) co_await _load();
   });
   frame.body->addWidget(_refresh);
   auto* centre = new CentreOverlay(_list->viewport());
@@ -65,21 +66,16 @@ PersonScreen::PersonScreen(QString personId, std::optional<QString> initialName,
   spawn(_load());
 }
 
-QCoro::Task<> PersonScreen::_load() {
-  QPointer self = this;
+BoundTask<> PersonScreen::_load() {
   try {
     qv::PersonOverview overview = co_await AppContext::of(this).api->people().getPersonOverview(_state.personId);
-    if (!mounted(self)) co_return;
     _state.person = makePerson(overview.person);
     _state.meetings = std::move(overview.meetings);
     _state.openTasks = std::move(overview.openTasks);
     _state.doneTasks = std::move(overview.doneTasks);
     _state.loaded = true;
     _state.loadError.reset();
-  } catch (const ApiError& error) {
-    if (!mounted(self)) co_return;
-    _state.loadError = loadFailureText(error, *AppLocalizations::of(this));
-  }
+  } catch (const ApiError& error) { _state.loadError = loadFailureText(error, *AppLocalizations::of(this)); }
   refresh();
 }
 
@@ -165,21 +161,16 @@ void PersonScreen::_onRow(int action) {
   spawn(_openMeeting(_state.rowMeetings[action]));
 }
 
-QCoro::Task<> PersonScreen::_openMeeting(QString meetingId) {
-  QPointer self = this;
+BoundTask<> PersonScreen::_openMeeting(QString meetingId) {
   Navigator* navigator = Navigator::of(this);
   QPointer<QWidget> from = QApplication::focusWidget();  // the keyboard comes back to it
   if (navigator) co_await Routes::of(this).openMeeting(navigator, meetingId, {});
-  if (!mounted(self)) co_return;
   if (from) from->setFocus(Qt::OtherFocusReason);
   co_await _load();
 }
 
-QCoro::Task<> PersonScreen::_editPerson() {
+BoundTask<> PersonScreen::_editPerson() {
   if (!_state.person) co_return;
-  QPointer self = this;
-  PersonAction onChanged = [self]() -> QCoro::Task<> {
-    if (self) co_await self->_load();
-  };
-  co_await showPersonActions(this, *_state.person, onChanged);
+  // The sheet runs its actions only while this screen is there.
+  co_await showPersonActions(this, *_state.person, [this] { return _load(); });
 }

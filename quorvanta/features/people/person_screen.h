@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "core/bound_task.h"
 #include "features/people/people_model.h"
 #include "ui/navigator.h"
 
@@ -40,9 +41,9 @@ class PersonScreen : public Page {
   };
 
  private:
-  QCoro::Task<> _load();
-  QCoro::Task<> _openMeeting(QString meetingId);
-  QCoro::Task<> _editPerson();
+  BoundTask<> _load();
+  BoundTask<> _openMeeting(QString meetingId);
+  BoundTask<> _editPerson();
   void refresh();
   void _onRow(int action);
 

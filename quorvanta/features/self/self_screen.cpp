@@ -11,6 +11,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/app_context.h"
 #include "features/recording/recording_screen.h"
 #include "features/routes.h"
@@ -44,6 +45,24 @@ enum class ItemAction { Pin, Related, Remind, Edit, Delete };
 
 // Throws for an item without a valid index: the action fails as any other failure of it does.
 int indexOf(const qv::SelfItem& item) { return requireIndex(item.idx, QStringLiteral("self item")); }
+
+// The service's calls for one item. The index is read inside them, so that an item without a
+// valid one fails as the call would.
+QCoro::Task<> sendPin(Api& api, SelfKind kind, SelfRef item, bool on) {
+  co_await api.self().setSelfPin(item->meetingId, selfKindToMinutesList(kind), indexOf(*item),
+                                 selfItemText(kind, *item), on);
+}
+
+// Saves an item's new text, or deletes the item when there is none.
+QCoro::Task<> sendItem(Api& api, SelfKind kind, SelfRef item, std::optional<QString> text) {
+  const bool remove = !text;
+  co_await api.minutes().updateMinutesItem(item->meetingId, selfKindToMinutesList(kind), indexOf(*item),
+                                           std::move(text), remove);
+}
+
+QCoro::Task<> sendDone(Api& api, SelfRef item, bool done) {
+  co_await api.tasks().setTaskDone(item->meetingId, indexOf(*item), done);
+}
 
 QLabel* iconLabel(ui::Icon icon, const QColor& color, int size = 24) {
   auto* label = new QLabel;
@@ -307,13 +326,8 @@ std::optional<std::pair<SelfKind, SelfRef>> SelfScreen::_itemOf(const ui::ListRo
 
 Api& SelfScreen::_api() const { return *AppContext::of(this).api; }
 
-QCoro::Task<> SelfScreen::_load(LoadAsked asked) {
-  QPointer self = this;
-  std::optional<qv::SelfSpace> answer;
-  try {
-    answer = co_await _api().self().getSelf();
-  } catch (const ApiError&) { answer.reset(); }
-  if (!mounted(self)) co_return;
+BoundTask<> SelfScreen::_load(LoadAsked asked) {
+  const auto answer = co_await attempt(_api().self().getSelf());
   if (!answer) {
     const auto texts = l10n(this);
     _state.loadError = texts->selfCouldNotLoadPull();
@@ -343,17 +357,14 @@ void SelfScreen::_managePoll() {
   _pollTimer->start();
 }
 
-QCoro::Task<> SelfScreen::_openNote(QString meetingId) {
-  QPointer self = this;
+BoundTask<> SelfScreen::_openNote(QString meetingId) {
   QPointer<QWidget> from = QApplication::focusWidget();  // the keyboard comes back to it
   if (Navigator* navigator = Navigator::of(this)) co_await Routes::of(this).openMeeting(navigator, meetingId, {});
-  if (!mounted(self)) co_return;
   if (from) from->setFocus(Qt::OtherFocusReason);
   co_await _load();
 }
 
-QCoro::Task<> SelfScreen::_itemMenu(SelfKind kind, SelfRef item) {
-  QPointer self = this;
+BoundTask<> SelfScreen::_itemMenu(SelfKind kind, SelfRef item) {
   if (!_actionable(item)) co_return;
   const auto texts = l10n(this);
   const bool pinned = item->pinned;
@@ -368,7 +379,7 @@ QCoro::Task<> SelfScreen::_itemMenu(SelfKind kind, SelfRef item) {
   // The sheet is about this item: a reader hears its text.
   const std::optional<ItemAction> chosen =
       co_await ui::pickAction(this, actions, ui::ActionSheetTop::named(selfItemText(kind, *item)));
-  if (!chosen || !mounted(self)) co_return;
+  if (!chosen) co_return;
   switch (*chosen) {
     case ItemAction::Pin: co_await _togglePin(kind, item); break;
     case ItemAction::Related: co_await _showRelated(item); break;
@@ -378,19 +389,12 @@ QCoro::Task<> SelfScreen::_itemMenu(SelfKind kind, SelfRef item) {
   }
 }
 
-QCoro::Task<> SelfScreen::_togglePin(SelfKind kind, SelfRef item) {
-  QPointer self = this;
+BoundTask<> SelfScreen::_togglePin(SelfKind kind, SelfRef item) {
   if (!_actionable(item)) co_return;
   const bool on = !item->pinned;
   item->pinned = on;
   refresh();
-  bool failed = false;
-  try {
-    co_await _api().self().setSelfPin(item->meetingId, selfKindToMinutesList(kind), indexOf(*item),
-                                      selfItemText(kind, *item), on);
-  } catch (const ApiError&) { failed = true; }
-  if (!mounted(self)) co_return;
-  if (failed) {
+  if (!co_await attempt(sendPin(_api(), kind, item, on))) {
     item->pinned = !on;
     refresh();
     ui::showMessage(this, l10n(this)->couldNotPin());
@@ -399,8 +403,7 @@ QCoro::Task<> SelfScreen::_togglePin(SelfKind kind, SelfRef item) {
   co_await _load();
 }
 
-QCoro::Task<> SelfScreen::_editItem(SelfKind kind, SelfRef item) {
-  QPointer self = this;
+BoundTask<> SelfScreen::_editItem(SelfKind kind, SelfRef item) {
   if (!_actionable(item)) co_return;
   const auto texts = l10n(this);
   const QString text = selfItemText(kind, *item);
@@ -417,56 +420,38 @@ QCoro::Task<> SelfScreen::_editItem(SelfKind kind, SelfRef item) {
   connect(save, &ui::Button::clicked, dialog, [dialog, field] { dialog->done(field->toPlainText()); });
   dialog->setInitialFocus(field);
   const std::optional<QString> typed = co_await dialog->exec();
-  if (!mounted(self) || !typed) co_return;
+  if (!typed) co_return;
   const QString trimmed = typed->trimmed();
   if (trimmed.isEmpty() || trimmed == text) co_return;
-  bool failed = false;
-  try {
-    co_await _api().minutes().updateMinutesItem(item->meetingId, selfKindToMinutesList(kind), indexOf(*item), trimmed);
-  } catch (const ApiError&) { failed = true; }
-  if (!mounted(self)) co_return;
-  if (failed) ui::showMessage(this, texts->couldNotSaveTryAgain());
+  if (!co_await attempt(sendItem(_api(), kind, item, trimmed))) ui::showMessage(this, texts->couldNotSaveTryAgain());
   co_await _load();
 }
 
-QCoro::Task<> SelfScreen::_deleteItem(SelfKind kind, SelfRef item) {
-  QPointer self = this;
+BoundTask<> SelfScreen::_deleteItem(SelfKind kind, SelfRef item) {
   if (!_state.selfData || !_actionable(item)) co_return;
   const QString meetingId = item->meetingId;
   _state.selfData->lists[kind].removeAll(item);
   _state.settling.insert(meetingId);
   refresh();
-  bool failed = false;
-  try {
-    co_await _api().minutes().updateMinutesItem(meetingId, selfKindToMinutesList(kind), indexOf(*item), std::nullopt,
-                                                true);
-  } catch (const ApiError&) { failed = true; }
-  if (!mounted(self)) co_return;
-  if (failed) ui::showMessage(this, l10n(this)->couldNotDeleteTryAgain());
+  if (!co_await attempt(sendItem(_api(), kind, item, std::nullopt)))
+    ui::showMessage(this, l10n(this)->couldNotDeleteTryAgain());
   co_await _load();
-  if (!mounted(self)) co_return;
   _state.settling.remove(meetingId);
   refresh();
 }
 
-QCoro::Task<> SelfScreen::_toggleTodo(SelfRef item) {
-  QPointer self = this;
+BoundTask<> SelfScreen::_toggleTodo(SelfRef item) {
   if (!_actionable(item)) co_return;
   const bool done = !item->done;
   item->done = done;
   refresh();
-  bool failed = false;
-  try {
-    co_await _api().tasks().setTaskDone(item->meetingId, indexOf(*item), done);
-  } catch (const ApiError&) { failed = true; }
-  if (failed && mounted(self)) {
+  if (!co_await attempt(sendDone(_api(), item, done))) {
     item->done = !done;
     refresh();
   }
 }
 
-QCoro::Task<> SelfScreen::_showRelated(SelfRef item) {
-  QPointer self = this;
+BoundTask<> SelfScreen::_showRelated(SelfRef item) {
   if (!_state.selfData) co_return;
   const auto texts = l10n(this);
   QList<qv::SelfItem> ideas;
@@ -477,34 +462,32 @@ QCoro::Task<> SelfScreen::_showRelated(SelfRef item) {
     rows << ui::SheetAction<QString>{ui::Icon::Star, idea.text.value_or(QString()), {}, idea.meetingId};
   if (rows.isEmpty()) rows << ui::SheetAction<QString>{ui::Icon::Info, texts->nothingRelatedYet(), {}, QString()};
   const auto chosen = co_await ui::pickAction(this, rows, {texts->relatedIdeas()});
-  if (!chosen || chosen->isEmpty() || !mounted(self)) co_return;
+  if (!chosen || chosen->isEmpty()) co_return;
   co_await _openNote(*chosen);
 }
 
-QCoro::Task<> SelfScreen::_remindItem(SelfKind kind, SelfRef item) {
+BoundTask<> SelfScreen::_remindItem(SelfKind kind, SelfRef item) {
   const bool todo = kind == SelfKind::Todos;
   const QString key = todo ? selfTodoReminderKey(*item) : selfReminderKey(*item);
   co_await _remindMe(key, selfReminderText(*l10n(this), todo, selfItemText(kind, *item)));
 }
 
-QCoro::Task<> SelfScreen::_remindMe(QString key, NotificationText text) {
+BoundTask<> SelfScreen::_remindMe(QString key, NotificationText text) {
   co_await openReminderSheet(this, key, _state.clock, std::move(text));
 }
 
-QCoro::Task<> SelfScreen::_record() {
-  QPointer self = this;
+BoundTask<> SelfScreen::_record() {
   Navigator* navigator = Navigator::of(this);
   if (!navigator) co_return;
   RecordingScreenOptions options;
   options.selfMode = true;
   const RecordingOutcome outcome = co_await Routes::of(this).record(navigator, options);
-  if (outcome == RecordingOutcome::Saved && mounted(self)) spawn(_load());
+  if (outcome == RecordingOutcome::Saved) spawn(_load());
 }
 
-QCoro::Task<> SelfScreen::_pickSort(QWidget* anchor) {
-  QPointer self = this;
+BoundTask<> SelfScreen::_pickSort(QWidget* anchor) {
   const auto chosen = co_await openSortMenu(anchor, _state.sort);
-  if (!chosen || !mounted(self)) co_return;
+  if (!chosen) co_return;
   _state.sort = *chosen;
   refresh();
 }

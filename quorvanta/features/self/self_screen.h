@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/bound_task.h"
 #include "features/self/self_model.h"
 #include "platform/notifications.h"
 #include "ui/navigator.h"
@@ -72,19 +73,19 @@ class SelfScreen : public Page {
   Api& _api() const;
   // Who asked for a load: a pull or F5 says when it failed over items already shown.
   enum class LoadAsked { byScreen, byUser };
-  QCoro::Task<> _load(LoadAsked asked = LoadAsked::byScreen);
+  BoundTask<> _load(LoadAsked asked = LoadAsked::byScreen);
   void _managePoll();
-  QCoro::Task<> _openNote(QString meetingId);
-  QCoro::Task<> _itemMenu(SelfKind kind, SelfRef item);
-  QCoro::Task<> _togglePin(SelfKind kind, SelfRef item);
-  QCoro::Task<> _editItem(SelfKind kind, SelfRef item);
-  QCoro::Task<> _deleteItem(SelfKind kind, SelfRef item);
-  QCoro::Task<> _toggleTodo(SelfRef item);
-  QCoro::Task<> _showRelated(SelfRef item);
-  QCoro::Task<> _remindMe(QString key, NotificationText text = {});
-  QCoro::Task<> _remindItem(SelfKind kind, SelfRef item);
-  QCoro::Task<> _record();
-  QCoro::Task<> _pickSort(QWidget* anchor);
+  BoundTask<> _openNote(QString meetingId);
+  BoundTask<> _itemMenu(SelfKind kind, SelfRef item);
+  BoundTask<> _togglePin(SelfKind kind, SelfRef item);
+  BoundTask<> _editItem(SelfKind kind, SelfRef item);
+  BoundTask<> _deleteItem(SelfKind kind, SelfRef item);
+  BoundTask<> _toggleTodo(SelfRef item);
+  BoundTask<> _showRelated(SelfRef item);
+  BoundTask<> _remindMe(QString key, NotificationText text = {});
+  BoundTask<> _remindItem(SelfKind kind, SelfRef item);
+  BoundTask<> _record();
+  BoundTask<> _pickSort(QWidget* anchor);
 
   // Whether an action may touch the item now (its meeting is not waiting for a reload).
   bool _actionable(const SelfRef& item) const;

@@ -1,7 +1,6 @@
 #include "features/tasks/reminder_sheet.h"
 
 #include <QCalendarWidget>
-#include <QPointer>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -14,6 +13,7 @@
 
 #include "api/models/task.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/tasks/task_reminders.h"
 #include "l10n/l10n.h"
 #include "platform/notifications.h"
@@ -117,14 +117,12 @@ NotificationText selfReminderText(const AppLocalizations& l10n, bool todo, const
   return {title, l10n.fromYourSelfNotes(), QStringLiteral("self")};
 }
 
-QCoro::Task<> openReminderSheet(QWidget* anchor, QString key, std::function<QDateTime()> clock,
-                                NotificationText text) {
-  QPointer<QWidget> self = anchor;
+BoundTask<> openReminderSheet(QWidget* anchor, QString key, std::function<QDateTime()> clock, NotificationText text) {
   const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
   const auto day = co_await openDatePicker(anchor, reminderDateBounds(now), l10n(anchor)->remindMe());
-  if (!day || !mounted(self)) co_return;
+  if (!day) co_return;
   const auto time = co_await openTimePicker(anchor, nextFullHour(now));
-  if (!time || !mounted(self)) co_return;
+  if (!time) co_return;
   const auto when = reminderMoment(now, *day, *time);
   if (!when) {
     ui::showMessage(anchor, l10n(anchor)->pickFutureTime());
@@ -134,13 +132,12 @@ QCoro::Task<> openReminderSheet(QWidget* anchor, QString key, std::function<QDat
   try {
     set = co_await Notifier::remind(key, *when, text);
   } catch (const NotificationsUnavailable&) {
-    if (mounted(self)) ui::showMessage(anchor, l10n(anchor)->noNotificationService());
+    ui::showMessage(anchor, l10n(anchor)->noNotificationService());
     co_return;
   } catch (const ReminderFileError&) {
-    if (mounted(self)) ui::showMessage(anchor, l10n(anchor)->couldNotSaveTryAgain());
+    ui::showMessage(anchor, l10n(anchor)->couldNotSaveTryAgain());
     co_return;
   }
-  if (!mounted(self)) co_return;
   const auto texts = l10n(anchor);
   ui::showMessage(anchor, set ? reminderSetText(*texts, *when, !Notifier::remindersOutliveWindow())
                               : texts->notificationsOffForApp());

@@ -18,6 +18,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/bound_task.h"
 #include "platform/notifications.h"
 
 class AppLocalizations;
@@ -72,6 +73,7 @@ void followTeamTaskReminders(const QSet<QString>& teamMeetings, const QList<QJso
 // `key` showing `text`, and its answer as a message (saying when the reminder shows only while the
 // program is open): also when no notification service answers (`noNotificationService`) or the
 // reminder could not be kept (`couldNotSaveTryAgain`). `clock` gives the current local time (the
-// system's when empty).
-QCoro::Task<> openReminderSheet(QWidget* anchor, QString key, std::function<QDateTime()> clock = {},
-                                NotificationText text = {});
+// system's when empty). Bound to `anchor`: once it has gone, nothing more is asked or shown (a
+// reminder already handed over is still set).
+BoundTask<> openReminderSheet(QWidget* anchor, QString key, std::function<QDateTime()> clock = {},
+                              NotificationText text = {});

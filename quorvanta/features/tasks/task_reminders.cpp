@@ -1,6 +1,7 @@
 #include "features/tasks/task_reminders.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +73,131 @@ QHash<QString, QList<ScheduledNotification>>& takenByDone() {
   return taken;
 }
 
+// The task reminders among `waiting` that `scope` speaks for, of the account `account`.
+QList<Waiting> spokenFor(const QList<ScheduledNotification>& waiting, const QList<TaskRef>& tasks,
+                         const TaskListScope& scope, const QString& account) {
+  QSet<QString> listedMeetings;
+  for (const TaskRef& task : tasks) listedMeetings.insert(task->meetingId);
+  QList<Waiting> reminders;
+  for (const ScheduledNotification& n : waiting) {
+    const std::optional<Waiting> w = taskReminderOf(n);
+    if (!w || !ofAccount(n, account)) continue;
+    const bool spoken = scope.kind == TaskListScope::Kind::Own
+                            ? n.text.route == kTasksRoute || listedMeetings.contains(w->meetingId)
+                            : w->kind == Kind::Remind && scope.meetings.contains(w->meetingId);
+    if (spoken) reminders.append(*w);
+  }
+  return reminders;
+}
+
+// Which task each reminder belongs to. A task is known within its meeting by what its reminder
+// shows (its text, its owner, its meeting's title), else by its text alone (an owner or a title
+// renamed): first the task at the reminder's key, then the one of its meeting nearest its old
+// index (an item before it was deleted). Two tasks of one text for different owners keep each its
+// own reminder. A task whose text no task of its meeting shows any more is gone (deleted, or
+// written anew in the minutes editor): its reminder goes rather than come with another task's
+// words. A task takes at most one reminder of each kind.
+class ReminderBinding {
+ public:
+  ReminderBinding(const QList<Waiting>& reminders, const QList<TaskRef>& tasks, const AppLocalizations& l10n)
+      : _reminders(reminders), _tasks(tasks), _l10n(l10n), _bound(reminders.size()) {
+    for (const TaskRef& task : tasks) _byKey.insert(taskReminderKey(*task), task);
+    bindAtKey(true);
+    bindInMeeting(true);
+    bindAtKey(false);
+    bindInMeeting(false);
+  }
+
+  // The task of the reminder at `i`, or none: the task is gone.
+  const TaskRef& taskOf(qsizetype i) const { return _bound[i]; }
+  // Whether `task` took a reminder of `kind`.
+  bool took(Kind kind, const TaskRef& task) const { return _claimed[int(kind)].contains(taskReminderKey(*task)); }
+
+ private:
+  bool open(qsizetype i, const TaskRef& task) const { return !took(_reminders[i].kind, task); }
+  bool matches(qsizetype i, const TaskRef& task, bool whole) const {
+    const NotificationText shown = _reminders[i].notification.text;
+    const NotificationText text = taskReminderText(_l10n, *task, shown.route);
+    return text.title == shown.title && (!whole || text.body == shown.body);
+  }
+  void bind(qsizetype i, const TaskRef& task) {
+    _bound[i] = task;
+    _claimed[int(_reminders[i].kind)].insert(taskReminderKey(*task));
+  }
+  void bindAtKey(bool whole) {
+    for (qsizetype i = 0; i < _reminders.size(); ++i) {
+      if (_bound[i]) continue;
+      const TaskRef task = _byKey.value(_reminders[i].taskKey);
+      if (task && open(i, task) && matches(i, task, whole)) bind(i, task);
+    }
+  }
+  void bindInMeeting(bool whole) {
+    for (qsizetype i = 0; i < _reminders.size(); ++i) {
+      if (_bound[i]) continue;
+      TaskRef nearest;
+      for (const TaskRef& task : _tasks) {
+        if (task->meetingId != _reminders[i].meetingId || !task->idx || !open(i, task) || !matches(i, task, whole))
+          continue;
+        const int from = _reminders[i].idx.value_or(0);
+        if (!nearest || std::abs(*task->idx - from) < std::abs(*nearest->idx - from)) nearest = task;
+      }
+      if (nearest) bind(i, nearest);
+    }
+  }
+
+  const QList<Waiting>& _reminders;
+  const QList<TaskRef>& _tasks;
+  const AppLocalizations& _l10n;
+  QHash<QString, TaskRef> _byKey;
+  QList<TaskRef> _bound;
+  QSet<QString> _claimed[2];
+};
+
+// Adds to `plan` what a reminder needs to follow its task (none: the task is gone): it goes with a
+// gone or done task, and with a due date that has passed or gone; else it is set anew when its
+// key, moment, text, kind or account changed.
+void follow(TaskReminderPlan& plan, const Waiting& reminder, const TaskRef& task, const QDateTime& now,
+            const AppLocalizations& l10n, const QString& account) {
+  const ScheduledNotification& old = reminder.notification;
+  if (!task || task->done) {
+    plan.cancel.append(old.key);
+    return;
+  }
+  QDateTime at = old.at;
+  ReminderKind kind = old.kind;
+  if (reminder.kind == Kind::Due) {
+    const std::optional<QDateTime> nine = dueNine(*task, now);
+    if (!nine) {
+      plan.cancel.append(old.key);
+      return;
+    }
+    at = *nine;
+    kind = ReminderKind::Dated;
+  }
+  const QString key = keyOf(reminder.kind, *task);
+  const NotificationText text = taskReminderText(l10n, *task, old.text.route);
+  if (key == old.key && at == old.at && sameText(text, old.text) && kind == old.kind && old.account == account) return;
+  if (key != old.key) plan.cancel.append(old.key);
+  ScheduledNotification next = Notifier::reminder(key, at, text, kind);
+  next.account = account;
+  plan.schedule.append(next);
+}
+
+// A due date that has no reminder yet (set in the minutes editor, on another device, or saved
+// while its reminder could not be kept) gets its 9 am one.
+void addMissingDue(TaskReminderPlan& plan, const QList<TaskRef>& tasks, const ReminderBinding& binding,
+                   const QDateTime& now, const AppLocalizations& l10n, const QString& account) {
+  for (const TaskRef& task : tasks) {
+    if (task->done || !task->idx || binding.took(Kind::Due, task)) continue;
+    const std::optional<QDateTime> nine = dueNine(*task, now);
+    if (!nine) continue;
+    ScheduledNotification added = Notifier::reminder(dueReminderKey(*task), *nine,
+                                                     taskReminderText(l10n, *task, kTasksRoute), ReminderKind::Dated);
+    added.account = account;
+    plan.schedule.append(added);
+  }
+}
+
 }  // namespace
 
 QString teamTaskRoute(const QString& teamId) { return kTeamRoutePrefix + teamId; }
@@ -79,108 +205,11 @@ QString teamTaskRoute(const QString& teamId) { return kTeamRoutePrefix + teamId;
 TaskReminderPlan followTasks(const QList<ScheduledNotification>& waiting, const QList<TaskRef>& tasks,
                              const TaskListScope& scope, const QDateTime& now, const AppLocalizations& l10n,
                              const QString& account) {
-  QSet<QString> listedMeetings;
-  for (const TaskRef& task : tasks) listedMeetings.insert(task->meetingId);
-  QList<Waiting> reminders;
-  for (const ScheduledNotification& n : waiting) {
-    const std::optional<Waiting> w = taskReminderOf(n);
-    if (!w || !ofAccount(n, account)) continue;
-    const bool spokenFor = scope.kind == TaskListScope::Kind::Own
-                               ? n.text.route == kTasksRoute || listedMeetings.contains(w->meetingId)
-                               : w->kind == Kind::Remind && scope.meetings.contains(w->meetingId);
-    if (spokenFor) reminders.append(*w);
-  }
-  QHash<QString, TaskRef> byKey;
-  for (const TaskRef& task : tasks) byKey.insert(taskReminderKey(*task), task);
-
-  // Which task each reminder belongs to. A task is known within its meeting by what its reminder
-  // shows (its text, its owner, its meeting's title), else by its text alone (an owner or a title
-  // renamed): first the task at the reminder's key, then the one of its meeting nearest its old
-  // index (an item before it was deleted). Two tasks of one text for different owners keep each its
-  // own reminder. A task whose text no task of its meeting shows any more is gone (deleted, or
-  // written anew in the minutes editor): its reminder goes rather than come with another task's
-  // words. A task takes at most one reminder of each kind.
-  QList<TaskRef> bound(reminders.size());
-  QSet<QString> claimed[2];
-  const auto unclaimed = [&](qsizetype i, const TaskRef& task) {
-    return !claimed[int(reminders[i].kind)].contains(taskReminderKey(*task));
-  };
-  const auto matches = [&](qsizetype i, const TaskRef& task, bool whole) {
-    const NotificationText shown = reminders[i].notification.text;
-    const NotificationText text = taskReminderText(l10n, *task, shown.route);
-    return text.title == shown.title && (!whole || text.body == shown.body);
-  };
-  const auto bindAtKey = [&](bool whole) {
-    for (qsizetype i = 0; i < reminders.size(); ++i) {
-      if (bound[i]) continue;
-      const TaskRef task = byKey.value(reminders[i].taskKey);
-      if (!task || !unclaimed(i, task) || !matches(i, task, whole)) continue;
-      bound[i] = task;
-      claimed[int(reminders[i].kind)].insert(taskReminderKey(*task));
-    }
-  };
-  const auto bindInMeeting = [&](bool whole) {
-    for (qsizetype i = 0; i < reminders.size(); ++i) {
-      if (bound[i]) continue;
-      TaskRef nearest;
-      for (const TaskRef& task : tasks) {
-        if (task->meetingId != reminders[i].meetingId || !task->idx || !unclaimed(i, task) || !matches(i, task, whole))
-          continue;
-        const int from = reminders[i].idx.value_or(0);
-        if (!nearest || std::abs(*task->idx - from) < std::abs(*nearest->idx - from)) nearest = task;
-      }
-      if (!nearest) continue;
-      bound[i] = nearest;
-      claimed[int(reminders[i].kind)].insert(taskReminderKey(*nearest));
-    }
-  };
-  bindAtKey(true);
-  bindInMeeting(true);
-  bindAtKey(false);
-  bindInMeeting(false);
-
+  const QList<Waiting> reminders = spokenFor(waiting, tasks, scope, account);
+  const ReminderBinding binding(reminders, tasks, l10n);
   TaskReminderPlan plan;
-  for (qsizetype i = 0; i < reminders.size(); ++i) {
-    const ScheduledNotification& old = reminders[i].notification;
-    const TaskRef& task = bound[i];
-    if (!task || task->done) {
-      plan.cancel.append(old.key);
-      continue;
-    }
-    QDateTime at = old.at;
-    ReminderKind kind = old.kind;
-    if (reminders[i].kind == Kind::Due) {
-      const std::optional<QDateTime> nine = dueNine(*task, now);
-      if (!nine) {
-        plan.cancel.append(old.key);
-        continue;
-      }
-      at = *nine;
-      kind = ReminderKind::Dated;
-    }
-    const QString key = keyOf(reminders[i].kind, *task);
-    const NotificationText text = taskReminderText(l10n, *task, old.text.route);
-    if (key == old.key && at == old.at && sameText(text, old.text) && kind == old.kind && old.account == account)
-      continue;
-    if (key != old.key) plan.cancel.append(old.key);
-    ScheduledNotification next = Notifier::reminder(key, at, text, kind);
-    next.account = account;
-    plan.schedule.append(next);
-  }
-
-  // A due date that has no reminder yet (set in the minutes editor, on another device, or saved
-  // while its reminder could not be kept) gets its 9 am one.
-  if (scope.kind == TaskListScope::Kind::Own) {
-    for (const TaskRef& task : tasks) {
-      if (task->done || !task->idx || claimed[int(Kind::Due)].contains(taskReminderKey(*task))) continue;
-      const std::optional<QDateTime> nine = dueNine(*task, now);
-      if (!nine) continue;
-      ScheduledNotification added =
-          Notifier::reminder(dueReminderKey(*task), *nine, taskReminderText(l10n, *task, kTasksRoute), ReminderKind::Dated);
-      added.account = account;
-      plan.schedule.append(added);
-    }
-  }
+  for (qsizetype i = 0; i < reminders.size(); ++i) follow(plan, reminders[i], binding.taskOf(i), now, l10n, account);
+  if (scope.kind == TaskListScope::Kind::Own) addMissingDue(plan, tasks, binding, now, l10n, account);
   return plan;
 }
 

@@ -113,15 +113,16 @@ TasksScreen::TasksScreen(QWidget* parent) : Page(parent) {
   _bar->addWidget(_doneToggle);
 
   auto reload = [this]() -> QCoro::Task<> { co_await _load(); };
-  auto* ringPage = new QWidget;
-  auto* ringBox = new QVBoxLayout(ringPage);
+  _loadingPage = new QWidget;
+  auto* ringBox = new QVBoxLayout(_loadingPage);
   ringBox->addWidget(new ui::ProgressRing, 0, Qt::AlignCenter);
-  _body->addWidget(ringPage);
+  _body->addWidget(_loadingPage);
   _error = ui::label(QString(), ui::TextStyle::BodyLarge);
-  _body->addWidget(messageArea(_error, reload));
+  _errorPage = messageArea(_error, reload);
+  _body->addWidget(_errorPage);
 
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
+  _listPage = new QWidget;
+  auto* column = new QVBoxLayout(_listPage);
   column->setContentsMargins(m::noMargins);
   column->setSpacing(m::none);
   _chips = new ui::ChipRow<OwnerKey>(ui::ChipRowBase::Mode::Choice, /*scrolling=*/true);
@@ -131,19 +132,20 @@ TasksScreen::TasksScreen(QWidget* parent) : Page(parent) {
     refresh();
   });
   column->addWidget(_chips);
-  auto* rows = new QStackedWidget;
+  _rows = new QStackedWidget;
   _list = new TaskListView;
   _list->setAccessibleName(texts->tasksLabel());
   connect(_list, &TaskListView::toggleRequested, this, [this](const TaskRef& task) { spawn(_toggle(task)); });
   connect(_list, &TaskListView::openRequested, this, [this](const TaskRef& task) { spawn(_taskSheet(task)); });
   _listArea = new ui::RefreshArea(_list);
   _listArea->setOnRefresh(reload);
-  rows->addWidget(_listArea);
+  _rows->addWidget(_listArea);
   _empty = ui::label(texts->noOpenTasks(), ui::TextStyle::BodyLarge);
   ui::setTextColor(_empty, ui::ColorRole::OnSurfaceVariant);
-  rows->addWidget(messageArea(_empty, reload));
-  column->addWidget(rows, 1);
-  _body->addWidget(content);
+  _emptyPage = messageArea(_empty, reload);
+  _rows->addWidget(_emptyPage);
+  column->addWidget(_rows, 1);
+  _body->addWidget(_listPage);
   // The page opens on its first action while the list loads, and on the list once it shows.
   setFirstFocus(_sort);
 
@@ -164,13 +166,13 @@ void TasksScreen::refresh() {
   _doneToggle->setIcon(_state.showDone ? ui::Icon::Close : ui::Icon::CheckCircle);
 
   if (!_state.tasks) {
-    _body->setCurrentIndex(_state.loadError ? 1 : 0);
+    _body->setCurrentWidget(_state.loadError ? _errorPage : _loadingPage);
     _error->setText(_state.loadError.value_or(QString()));
     // The retry says the failure to a screen reader as it appears.
-    ui::RefreshArea::containing(_error)->offerRetry(_state.loadError ? texts->retryAction() : QString(), _error);
+    _errorPage->offerRetry(_state.loadError ? texts->retryAction() : QString(), _error);
     return;
   }
-  _body->setCurrentIndex(2);
+  _body->setCurrentWidget(_listPage);
   const QList<OwnerKey> owners = ownerChips(*_state.tasks);
   _chips->clear();
   for (const OwnerKey& key : owners) {
@@ -187,8 +189,7 @@ void TasksScreen::refresh() {
   _chips->setVisible(owners.size() >= 3);
   const QList<TaskRef> rows = visibleTasks(*_state.tasks, _state.ownerChip, _state.showDone, _state.sort);
   _list->taskModel()->setRows(rows, _state.ownerChip.kind == OwnerKey::Kind::all, _state.clock());
-  auto* stack = qobject_cast<QStackedWidget*>(_listArea->parentWidget());
-  stack->setCurrentIndex(rows.isEmpty() ? 1 : 0);
+  _rows->setCurrentWidget(rows.isEmpty() ? _emptyPage : _listArea);
   if (!rows.isEmpty() && !_listShown) {
     // The list takes the keyboard from the action that had it while the list loaded.
     _listShown = true;

@@ -73,12 +73,19 @@ class TasksScreen : public Page {
   ui::IconButton* _share;  // one owner's items, shown while a named owner's chip is chosen
   ui::IconButton* _sort;
   ui::Button* _doneToggle;  // "Show done" / "Hide done"
+  // The body's pages: a ring while the list loads, the failure to load it, and the list.
   QStackedWidget* _body;
+  QWidget* _loadingPage;
+  ui::RefreshArea* _errorPage;
+  QWidget* _listPage;
   QLabel* _error;
   ui::ChipRow<OwnerKey>* _chips;
+  // The list page's rows: the list, or the message that no task is shown.
+  QStackedWidget* _rows;
   TaskListView* _list;
-  QLabel* _empty;
   ui::RefreshArea* _listArea;
+  QLabel* _empty;
+  ui::RefreshArea* _emptyPage;
 };
 
 // Opens the task list on `navigator` and completes when it closes.

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -15,6 +14,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/app_context.h"
 #include "features/routes.h"
 #include "features/tasks/reminder_sheet.h"
@@ -44,9 +44,9 @@ constexpr int kTeamHeadingTop = 14;                      // room above a minutes
 enum class TeamTaskAction { Transcript, Meeting, Remind, Share };
 
 // Awaits a page opened from `from` and then gives the keyboard back to `from`, if it is still there.
-QCoro::Task<> backTo(QPointer<QWidget> from, QCoro::Task<> page) {
+BoundTask<> backTo(QWidget* from, QCoro::Task<> page) {
   co_await std::move(page);
-  if (from) from->setFocus(Qt::OtherFocusReason);
+  from->setFocus(Qt::OtherFocusReason);
 }
 
 QVBoxLayout* clearedColumn(QWidget* page) {
@@ -137,7 +137,7 @@ TeamDetailScreen::TeamDetailScreen(QString id, QWidget* parent) : Page(parent), 
   _meetings = new ui::RowListView;
   _meetings->setAccessibleName(texts->groupMeetings());
   connect(_meetings, &ui::RowListView::rowActivated, this, [this](const ui::ListRow& row) {
-    QPointer<QWidget> from = QApplication::focusWidget();  // the page takes the keyboard
+    QWidget* from = QApplication::focusWidget();  // the page takes the keyboard
     spawn(backTo(from, _openMeeting(Navigator::of(this), _teamId, row.key, std::nullopt)));
   });
   connect(_meetings, &ui::RowListView::actionTriggered, this, [this](const ui::ListRow& row, const QString&) {
@@ -300,55 +300,37 @@ void TeamDetailScreen::_meetingMenu(const QString& meetingId, const QRect& area)
 
 Api& TeamDetailScreen::_api() const { return *AppContext::of(this).api; }
 
-QCoro::Task<> TeamDetailScreen::_load() {
-  QPointer self = this;
-  bool failed = false;
-  try {
-    qv::Team loaded = co_await _api().teams().getTeam(_teamId);
-    if (!mounted(self)) co_return;
-    _state.team = std::move(loaded);
-    _state.loadError.reset();
+BoundTask<> TeamDetailScreen::_load() {
+  auto team = co_await attempt(_api().teams().getTeam(_teamId));
+  if (!team) {
+    _state.loadError = l10n(this)->couldNotLoadThisTeam();
     refresh();
-  } catch (const ApiError&) { failed = true; }
-  if (failed) {
-    if (mounted(self)) {
-      _state.loadError = l10n(this)->couldNotLoadThisTeam();
-      refresh();
-    }
     co_return;
   }
-  try {
-    QList<qv::TeamTask> loaded = co_await _api().teams().getTeamTasks(_teamId);
-    if (!mounted(self)) co_return;
-    _state.tasks = std::move(loaded);
+  _state.team = std::move(*team);
+  _state.loadError.reset();
+  refresh();
+  auto tasks = co_await attempt(_api().teams().getTeamTasks(_teamId));
+  if (tasks) {
+    _state.tasks = std::move(*tasks);
     _followReminders();
     refresh();
-  } catch (const ApiError&) { failed = true; }
-  if (!mounted(self)) co_return;
-  try {
-    const qv::AccountProfile me = co_await _api().account().getMe();
-    if (!mounted(self)) co_return;
-    _state.displayName = me.displayName;
-  } catch (const ApiError&) {
-    // Without the account's name the page still shows; only "you" is not marked.
   }
-  if (!mounted(self)) co_return;
-  if (failed) _state.loadError = l10n(this)->couldNotLoadThisTeam();
+  // Without the account's name the page still shows; only "you" is not marked.
+  if (const auto me = co_await attempt(_api().account().getMe())) _state.displayName = me->displayName;
+  if (!tasks) _state.loadError = l10n(this)->couldNotLoadThisTeam();
   refresh();
 }
 
-QCoro::Task<> TeamDetailScreen::_shareMeeting() {
-  QPointer self = this;
+BoundTask<> TeamDetailScreen::_shareMeeting() {
   const auto texts = l10n(this);
+  const auto meetings = co_await attempt(_api().meetings().listMeetings());
   QList<qv::MeetingSummary> ready;
-  bool failed = false;
-  try {
-    for (const qv::MeetingSummary& meeting : co_await _api().meetings().listMeetings())
+  if (meetings)
+    for (const qv::MeetingSummary& meeting : *meetings)
       if (meeting.status == qv::MeetingStatus::Ready) ready << meeting;
-  } catch (const ApiError&) { failed = true; }
-  if (!mounted(self)) co_return;
-  if (failed || ready.isEmpty()) {
-    ui::showMessage(this, failed ? texts->couldNotLoadMeetings() : texts->noFinishedMeetingsToShare());
+  if (ready.isEmpty()) {
+    ui::showMessage(this, meetings ? texts->noFinishedMeetingsToShare() : texts->couldNotLoadMeetings());
     co_return;
   }
   QList<ui::SheetAction<QString>> rows;  // the meetings' ids
@@ -356,17 +338,16 @@ QCoro::Task<> TeamDetailScreen::_shareMeeting() {
     rows << ui::SheetAction<QString>{ui::Icon::Document, meeting.title.value_or(texts->meetingFallbackTitle()),
                                      formatWhen(meeting.startedAt, texts->localeName), meeting.id};
   const auto chosen = co_await ui::pickAction(this, rows, {texts->shareMeetingToTeam()});
-  if (!chosen || !mounted(self)) co_return;
+  if (!chosen) co_return;
   QString failure;
   try {
     co_await _api().teams().shareMeetingToTeam(_teamId, *chosen);
-    if (!mounted(self)) co_return;
     co_await _load();
   } catch (const std::exception& e) { failure = errorText(e); }
-  if (mounted(self)) ui::showMessage(this, failure.isEmpty() ? texts->sharedToTeam() : failure);
+  ui::showMessage(this, failure.isEmpty() ? texts->sharedToTeam() : failure);
 }
 
-QCoro::Task<> TeamDetailScreen::_shareCode() {
+BoundTask<> TeamDetailScreen::_shareCode() {
   if (!_state.team || !_state.team->joinCode) co_return;
   const auto texts = l10n(this);
   const QString name = _state.team->name.value_or(texts->teamFallback());
@@ -374,8 +355,7 @@ QCoro::Task<> TeamDetailScreen::_shareCode() {
                                ShareRequest{texts->joinTeamShareText(isolate(name), *_state.team->joinCode), {}, {}}));
 }
 
-QCoro::Task<> TeamDetailScreen::_leaveOrDelete() {
-  QPointer self = this;
+BoundTask<> TeamDetailScreen::_leaveOrDelete() {
   const bool owner = _isOwner();
   const auto texts = l10n(this);
   auto* dialog = new ui::ResultDialog<bool>(this);
@@ -385,7 +365,7 @@ QCoro::Task<> TeamDetailScreen::_leaveOrDelete() {
   ui::Button* confirm =
       dialog->addButton(owner ? texts->delete_() : texts->leaveAction(), true, ui::Button::Variant::Filled);
   if (owner) confirm->setColors(ui::Theme::scheme().error(), ui::Theme::scheme()[ui::ColorRole::OnError]);
-  if (!(co_await dialog->exec()).value_or(false) || !mounted(self)) co_return;
+  if (!(co_await dialog->exec()).value_or(false)) co_return;
   QString failure;
   try {
     if (owner) {
@@ -394,27 +374,24 @@ QCoro::Task<> TeamDetailScreen::_leaveOrDelete() {
       co_await _api().teams().leaveTeam(_teamId);
     }
   } catch (const std::exception& e) { failure = errorText(e); }
-  if (!mounted(self)) co_return;
   if (failure.isEmpty())
     finish();
   else
     ui::showMessage(this, failure);
 }
 
-QCoro::Task<> TeamDetailScreen::_removeMeeting(QString meetingId) {
-  QPointer self = this;
+BoundTask<> TeamDetailScreen::_removeMeeting(QString meetingId) {
   try {
     co_await _api().teams().unshareTeamMeeting(_teamId, meetingId);
   } catch (const ApiException& e) {
     // The meeting stays on the team's page, as the service has it.
-    if (mounted(self)) ui::showMessage(this, errorText(e));
+    ui::showMessage(this, errorText(e));
     co_return;
   }
-  if (mounted(self)) spawn(_load());
+  spawn(_load());
 }
 
-QCoro::Task<> TeamDetailScreen::_teamTaskSheet(qv::TeamTask task) {
-  QPointer self = this;
+BoundTask<> TeamDetailScreen::_teamTaskSheet(qv::TeamTask task) {
   const auto texts = l10n(this);
   const QList<ui::SheetAction<TeamTaskAction>> actions{
       {ui::Icon::Search, texts->showInTranscript(), texts->showInTranscriptSubtitle(), TeamTaskAction::Transcript},
@@ -422,7 +399,7 @@ QCoro::Task<> TeamDetailScreen::_teamTaskSheet(qv::TeamTask task) {
       {ui::Icon::Bookmark, texts->remindMe(), texts->remindMeSubtitle(), TeamTaskAction::Remind},
       {ui::Icon::Share, texts->sendToReminders(), texts->sendToRemindersSubtitle(), TeamTaskAction::Share}};
   const std::optional<TeamTaskAction> chosen = co_await ui::pickAction(this, actions, {task.task.value_or(QString())});
-  if (!chosen || !mounted(self)) co_return;
+  if (!chosen) co_return;
   switch (*chosen) {
     case TeamTaskAction::Transcript: co_await _openTeamMeeting(task, true); break;
     case TeamTaskAction::Meeting: co_await _openTeamMeeting(task, false); break;
@@ -431,13 +408,13 @@ QCoro::Task<> TeamDetailScreen::_teamTaskSheet(qv::TeamTask task) {
   }
 }
 
-QCoro::Task<> TeamDetailScreen::_shareTeamTask(qv::TeamTask task) {
+BoundTask<> TeamDetailScreen::_shareTeamTask(qv::TeamTask task) {
   const auto texts = l10n(this);
   co_await Routes::of(this).share(
       this, ShareRequest{teamTaskShareText(*texts, task), {}, task.task.value_or(texts->taskFallback())});
 }
 
-QCoro::Task<> TeamDetailScreen::_remindTeamTask(qv::TeamTask task) {
+BoundTask<> TeamDetailScreen::_remindTeamTask(qv::TeamTask task) {
   // The task's one reminder, the same as the task list's: a click opens this team's page.
   co_await openReminderSheet(this, task.reminderKey(), _state.clock,
                              taskReminderText(*l10n(this), task.raw, teamTaskReminderRoute(_teamId)));
@@ -453,7 +430,7 @@ void TeamDetailScreen::_followReminders() {
   followTeamTaskReminders(meetings, tasks, _state.clock(), l10n(this));
 }
 
-QCoro::Task<> TeamDetailScreen::_openTeamMeeting(qv::TeamTask task, bool focus) {
+BoundTask<> TeamDetailScreen::_openTeamMeeting(qv::TeamTask task, bool focus) {
   if (!task.meetingId) co_return;
   std::optional<TeamTaskFocus> taskFocus;
   if (focus) taskFocus = TeamTaskFocus{task.idx, task.task};
@@ -492,20 +469,15 @@ TeamMeetingScreen::TeamMeetingScreen(QString team, QString meeting, std::optiona
   spawn(_load());
 }
 
-QCoro::Task<> TeamMeetingScreen::_load() {
-  QPointer self = this;
+BoundTask<> TeamMeetingScreen::_load() {
   std::optional<qv::Meeting> loaded;
   std::optional<qsizetype> segment;
-  const std::optional<TeamTaskFocus> focus = _focus;  // the page may be gone when the answer comes
   try {
     loaded = co_await AppContext::of(this).api->teams().getTeamMeeting(_teamId, _meetingId);
-    if (focus) segment = focusedSegment(*loaded, *focus);
-  } catch (const ApiError&) {
-    loaded.reset();
-  } catch (const std::invalid_argument&) {
+    if (_focus) segment = focusedSegment(*loaded, *_focus);
+  } catch (const ApiError&) { loaded.reset(); } catch (const std::invalid_argument&) {
     loaded.reset();  // a focus whose index is not a whole number
   }
-  if (!mounted(self)) co_return;
   if (!loaded) {
     _state.loadError = l10n(this)->couldNotLoadThisMeeting();
     refresh();
@@ -519,9 +491,7 @@ QCoro::Task<> TeamMeetingScreen::_load() {
   if (_state.highlight) {
     // Scrolled once the list knows its width (and so the rows their heights).
     const QModelIndex row = _segments->index(int(*_state.highlight));
-    QTimer::singleShot(0, _transcript, [view = QPointer<QListView>(_transcript), row] {
-      if (view) view->scrollTo(row, QAbstractItemView::PositionAtTop);
-    });
+    QTimer::singleShot(0, _transcript, [this, row] { _transcript->scrollTo(row, QAbstractItemView::PositionAtTop); });
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "api/models/meeting.h"
 #include "api/models/team.h"
+#include "core/bound_task.h"
 #include "features/teams/teams_model.h"
 #include "ui/navigator.h"
 
@@ -49,15 +50,15 @@ class TeamDetailScreen : public Page {
 
   // The service client of the window the screen is on.
   Api& _api() const;
-  QCoro::Task<> _load();
-  QCoro::Task<> _shareMeeting();
-  QCoro::Task<> _shareCode();
-  QCoro::Task<> _leaveOrDelete();
-  QCoro::Task<> _removeMeeting(QString meetingId);
-  QCoro::Task<> _teamTaskSheet(qv::TeamTask task);
-  QCoro::Task<> _shareTeamTask(qv::TeamTask task);
-  QCoro::Task<> _remindTeamTask(qv::TeamTask task);
-  QCoro::Task<> _openTeamMeeting(qv::TeamTask task, bool focus);
+  BoundTask<> _load();
+  BoundTask<> _shareMeeting();
+  BoundTask<> _shareCode();
+  BoundTask<> _leaveOrDelete();
+  BoundTask<> _removeMeeting(QString meetingId);
+  BoundTask<> _teamTaskSheet(qv::TeamTask task);
+  BoundTask<> _shareTeamTask(qv::TeamTask task);
+  BoundTask<> _remindTeamTask(qv::TeamTask task);
+  BoundTask<> _openTeamMeeting(qv::TeamTask task, bool focus);
   // The task reminders of the team's meetings follow the loaded tasks (the task list's as well).
   void _followReminders();
   void _meetingMenu(const QString& meetingId, const QRect& area);
@@ -101,7 +102,7 @@ class TeamMeetingScreen : public Page {
     std::optional<qsizetype> highlight;
   };
 
-  QCoro::Task<> _load();
+  BoundTask<> _load();
   void refresh();
 
   const QString _teamId;

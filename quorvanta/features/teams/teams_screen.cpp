@@ -10,6 +10,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/app_context.h"
 #include "features/teams/team_detail_screen.h"
 #include "features/teams/team_widgets.h"
@@ -140,15 +141,10 @@ void TeamsScreen::_focusTeam(const QString& teamId) {
     if (card->property(kTeamId).toString() == teamId) card->setFocus(Qt::OtherFocusReason);
 }
 
-QCoro::Task<> TeamsScreen::_load() {
-  QPointer self = this;
-  std::optional<QList<qv::Team>> loaded;
-  try {
-    loaded = co_await AppContext::of(this).api->teams().listTeams();
-  } catch (const ApiError&) { loaded.reset(); }
-  if (!mounted(self)) co_return;
+BoundTask<> TeamsScreen::_load() {
+  auto loaded = co_await attempt(AppContext::of(this).api->teams().listTeams());
   if (loaded) {
-    _state.teams = std::move(loaded);
+    _state.teams = std::move(*loaded);
     _state.loadError.reset();
   } else {
     _state.loadError = l10n(this)->teamsCouldNotLoadPull();
@@ -156,26 +152,21 @@ QCoro::Task<> TeamsScreen::_load() {
   refresh();
 }
 
-QCoro::Task<> TeamsScreen::_open(QString teamId) {
-  QPointer self = this;
+BoundTask<> TeamsScreen::_open(QString teamId) {
   co_await _openTeam(Navigator::of(this), teamId);
-  if (!mounted(self)) co_return;
   _focusTeam(teamId);  // the keyboard comes back to the team's card
   co_await _load();
 }
 
-QCoro::Task<> TeamsScreen::_create() {
-  QPointer self = this;
+BoundTask<> TeamsScreen::_create() {
   const auto texts = l10n(this);
   const auto name = co_await _promptText(texts->createAction(), texts->newTeamHint(), texts->newTeamTitle());
-  if (!name || name->isEmpty() || !mounted(self)) co_return;
+  if (!name || name->isEmpty()) co_return;
   std::optional<QString> id;
   try {
     id = (co_await AppContext::of(this).api->teams().createTeam(*name)).id;
-    if (!mounted(self)) co_return;
     co_await _load();
   } catch (const ApiError&) { id.reset(); }
-  if (!mounted(self)) co_return;
   if (!id) {
     ui::showMessage(this, texts->couldNotCreateTeam());
     co_return;
@@ -183,19 +174,16 @@ QCoro::Task<> TeamsScreen::_create() {
   co_await _open(*id);
 }
 
-QCoro::Task<> TeamsScreen::_join() {
-  QPointer self = this;
+BoundTask<> TeamsScreen::_join() {
   const auto texts = l10n(this);
   const auto code = co_await _promptText(texts->joinAction(), texts->joinTeamHint(), texts->joinTeamTitle(), true);
-  if (!code || code->isEmpty() || !mounted(self)) co_return;
+  if (!code || code->isEmpty()) co_return;
   std::optional<QString> id;
   QString failure;
   try {
     id = (co_await AppContext::of(this).api->teams().joinTeam(*code)).id;
-    if (!mounted(self)) co_return;
     co_await _load();
   } catch (const std::exception& e) { failure = errorText(e); }
-  if (!mounted(self)) co_return;
   if (!failure.isEmpty()) {
     ui::showMessage(this, failure);
     co_return;
@@ -203,7 +191,7 @@ QCoro::Task<> TeamsScreen::_join() {
   co_await _open(*id);
 }
 
-QCoro::Task<std::optional<QString>> TeamsScreen::_promptText(QString action, QString hint, QString title, bool caps) {
+BoundTask<std::optional<QString>> TeamsScreen::_promptText(QString action, QString hint, QString title, bool caps) {
   const auto texts = l10n(this);
   auto* dialog = new ui::ResultDialog<QString>(this);
   dialog->setTitle(title);

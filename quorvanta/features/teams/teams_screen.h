@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/bound_task.h"
 #include "ui/navigator.h"
 
 class QLabel;
@@ -33,14 +34,14 @@ class TeamsScreen : public Page {
     std::optional<QString> loadError;
   };
 
-  QCoro::Task<> _load();
-  QCoro::Task<> _open(QString teamId);
+  BoundTask<> _load();
+  BoundTask<> _open(QString teamId);
   // Puts the keyboard on the team's card, if it is listed.
   void _focusTeam(const QString& teamId);
-  QCoro::Task<> _create();
-  QCoro::Task<> _join();
+  BoundTask<> _create();
+  BoundTask<> _join();
   // A one-field dialog; the text trimmed, or none when cancelled. `caps` asks for capitals.
-  QCoro::Task<std::optional<QString>> _promptText(QString action, QString hint, QString title, bool caps = false);
+  BoundTask<std::optional<QString>> _promptText(QString action, QString hint, QString title, bool caps = false);
   void refresh();
 
   State _state;

@@ -26,6 +26,7 @@
 #include "app/quorvanta_app.h"
 #include "app/root_gate.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "engine/method_channel.h"
 #include "engine/task_runner.h"
 #include "features/app_context.h"
@@ -389,7 +390,8 @@ TEST_F(StartupTest, ARequestThatFailsAfterTheSheetClosedFindsNoForm) {
     // The failure arrives once the sheet and its form are gone.
     server.answer(codeStep ? 401 : 500, R"({"error":"refused"})");
     const auto& outcome = request.wait();
-    EXPECT_TRUE(outcome.ok()) << apitest::describe(outcome.error);
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_TRUE(!outcome.error || isOwnerGone(outcome.error)) << apitest::describe(outcome.error);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
+#include "core/bound_task.h"
 #include "features/app_context.h"
 #include "features/teams/teams_model.h"
 #include "l10n/bidi_text.h"
@@ -448,7 +449,8 @@ TEST_F(TeamsScreenTest, AMeetingThatArrivesAfterItsPageClosedFindsNoPage) {
   ASSERT_TRUE(view.isNull());
   server.answer(200, meeting);
   const auto& outcome = loading.wait();
-  EXPECT_TRUE(outcome.ok()) << apitest::describe(outcome.error);
+  ASSERT_TRUE(outcome.finished);
+  EXPECT_TRUE(!outcome.error || isOwnerGone(outcome.error)) << apitest::describe(outcome.error);
 }
 
 TEST_F(TeamsScreenTest, Renderings) {
