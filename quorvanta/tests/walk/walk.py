@@ -160,8 +160,9 @@ class Walk:
 
     def back_home(self):
         """Escape, as a user would; where a page does not take it, its leading app-bar button."""
+        home = lambda: self.app.find_now(t("recordMeeting"))  # noqa: E731
         for attempt in range(6):
-            if self.app.find_now(t("recordMeeting")):
+            if home():
                 return
             try:
                 if attempt % 2 == 0:
@@ -172,7 +173,9 @@ class Walk:
                         atspi.press(leading, self.d)
             except Exception:  # noqa: BLE001
                 pass
-            time.sleep(0.5)
+            # Home, or the page under the one that closed: then the next key or button.
+            if desk.within(home, 1):
+                return
 
     def service(self, path):
         request = urllib.request.Request(f"http://127.0.0.1:{desk.SERVICE_PORT}{path}",
@@ -386,11 +389,16 @@ class Walk:
 
     def close_sheets(self):
         """Escape until the meeting's own share button is the one on top again."""
+        def closed():
+            return not any(self.app.find_now(name)
+                           for name in (t("sharePdfTitle"), t("noExpiry"), t("shareFormatAction", "PDF")))
+
         for _ in range(4):
-            time.sleep(0.5)
-            if not any(self.app.find_now(name) for name in (t("sharePdfTitle"), t("noExpiry"), t("shareFormatAction", "PDF"))):
+            # A sheet closes by itself after its action; one that stays takes an Escape.
+            if desk.within(closed, 1):
                 return
             self.key("Escape")
+        wait_for("the share sheets to close", closed, timeout=5)
 
     def folder_and_move(self):
         self.back_home()
