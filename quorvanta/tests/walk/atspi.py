@@ -7,10 +7,19 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import GLib  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
-from desktop import WalkError, wait_for  # noqa: E402
+from desktop import TIME_SCALE, WalkError, wait_for  # noqa: E402
+
+# How long a call waits for the program's answer. libatspi gives up after 0.8 s once a program has
+# run for 15 s and then reports "Did not receive a reply"; on a loaded machine the program's window
+# thread is busy that long with ordinary work (building a screen), and the call's node is then
+# missing from the walk's view of the tree. The walk waits as long as the bus itself would (25 s,
+# scaled with the tests' factor): a program that answers late is still seen, one that never answers
+# still fails.
+REPLY_TIMEOUT_MS = int(25000 * TIME_SCALE)
+Atspi.set_timeout(REPLY_TIMEOUT_MS, REPLY_TIMEOUT_MS)
 
 # Roles a user works with: the audit asks each of these for a name.
 CONTROL_ROLES = {

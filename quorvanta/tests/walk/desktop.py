@@ -52,6 +52,15 @@ def wait_for(what, condition, timeout=20.0, interval=0.1):
         time.sleep(interval)
 
 
+def within(condition, timeout, interval=0.1):
+    """Polls condition for at most the timeout (scaled like wait_for's); answers its true value, or
+    None when it stayed false."""
+    try:
+        return wait_for("", condition, timeout, interval)
+    except WalkError:
+        return None
+
+
 class ToneFeed(threading.Thread):
     """Plays a sine tone into a PulseAudio sink for as long as the pacat it feeds runs."""
 
@@ -282,7 +291,9 @@ def in_namespaces(script, args):
     server's display lock and socket, the accessibility bus and wine's server meet no one else's),
     when the system allows them. Returns its exit code, or None where it already runs inside or
     namespaces are not allowed."""
-    flags = ["--map-current-user", "--net", "--pid", "--mount", "--fork"]
+    # A /proc of its own: the process ids the walk reads (its programs', the bus's) are the ones
+    # gdb and /proc know there.
+    flags = ["--map-current-user", "--net", "--pid", "--mount", "--fork", "--mount-proc"]
     paths = [os.path.abspath(script), *map(os.path.abspath, args)]  # the arguments may name folders
     # The walk's own files must stay in sight: a walk that lives under /tmp keeps the shared one.
     private_tmp = "mount -t tmpfs -o mode=1777 qv-walk /tmp && " \

@@ -9,7 +9,9 @@ Every step asserts what the user would see through the accessibility tree (or th
 state) and leaves a screenshot OUT_DIR/NN-step.png. Steps on screens that are not in the program
 yet end with "not built yet" instead of failing. A keyboard walk (walk_keys.py) does the main path
 again with keys alone, and settings' reminder time sheet, shown by meeting reminders left on from
-before, is worked with keys (walk_reminder_time.py). The controls without an accessible name on
+before, is worked with keys (walk_reminder_time.py). Closing the window with only a due date's
+reminder waiting ends the program, while a reminder asked for keeps it in a notification area of
+the walk's own (walk_due_dates.py). The controls without an accessible name on
 each screen the walk passes are listed in OUT_DIR/audit.txt, with the other faults; each fails the
 walk: a control without a name, a focusable node with the role of no control, a checkable control
 that does not say so, a menu entry that is not in the tree, a name that holds direction isolates,
@@ -32,6 +34,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import desktop as desk  # noqa: E402
 import walk_arabic  # noqa: E402
+import walk_due_dates  # noqa: E402
 import walk_keys  # noqa: E402
 import walk_reminder_time  # noqa: E402
 import walk_reminders  # noqa: E402
@@ -157,8 +160,9 @@ class Walk:
 
     def back_home(self):
         """Escape, as a user would; where a page does not take it, its leading app-bar button."""
+        home = lambda: self.app.find_now(t("recordMeeting"))  # noqa: E731
         for attempt in range(6):
-            if self.app.find_now(t("recordMeeting")):
+            if home():
                 return
             try:
                 if attempt % 2 == 0:
@@ -169,7 +173,9 @@ class Walk:
                         atspi.press(leading, self.d)
             except Exception:  # noqa: BLE001
                 pass
-            time.sleep(0.5)
+            # Home, or the page under the one that closed: then the next key or button.
+            if desk.within(home, 1):
+                return
 
     def service(self, path):
         request = urllib.request.Request(f"http://127.0.0.1:{desk.SERVICE_PORT}{path}",
@@ -383,11 +389,16 @@ class Walk:
 
     def close_sheets(self):
         """Escape until the meeting's own share button is the one on top again."""
+        def closed():
+            return not any(self.app.find_now(name)
+                           for name in (t("sharePdfTitle"), t("noExpiry"), t("shareFormatAction", "PDF")))
+
         for _ in range(4):
-            time.sleep(0.5)
-            if not any(self.app.find_now(name) for name in (t("sharePdfTitle"), t("noExpiry"), t("shareFormatAction", "PDF"))):
+            # A sheet closes by itself after its action; one that stays takes an Escape.
+            if desk.within(closed, 1):
                 return
             self.key("Escape")
+        wait_for("the share sheets to close", closed, timeout=5)
 
     def folder_and_move(self):
         self.back_home()
@@ -566,6 +577,7 @@ class Walk:
                 if not self.step(name, action) and name in ("first start", "sign in"):
                     break
             walk_reminders.run(self)
+            walk_due_dates.run(self)
             walk_reminder_time.run(self)
             self.walk_name = "second"
             for name, action in (("start a recording", self.start_recording), ("SIGKILL", self.kill),

@@ -514,7 +514,9 @@ class KeyboardWalk:
         new_team = self.t("newTeamTitle")
         self.menu_entry("menuTeams")
         self.w.app.find(new_team, self.roles.ROLE_PUSH_BUTTON, timeout=20)
-        time.sleep(0.5)  # the list of teams loads
+        # The list of teams has loaded: the team, or the words of an empty list.
+        wait_for("the list of teams", lambda: self.w.app.find_now(TEAM) or self.w.app.find_now(self.t("teamsEmptyTitle")),
+                 timeout=20)
         made = self.w.app.find_now(TEAM) is None
         if made:
             self.press_by_keys(new_team)

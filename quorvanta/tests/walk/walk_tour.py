@@ -132,7 +132,9 @@ class Tour:
         roles = self.atspi.pyatspi
         new_team = self.t("newTeamTitle")
         self.w.app.find(new_team, roles.ROLE_PUSH_BUTTON, timeout=20)
-        time.sleep(0.5)  # the list of teams loads
+        # The list of teams has loaded: the team, or the words of an empty list.
+        wait_for("the list of teams", lambda: self.w.app.find_now(TEAM) or self.w.app.find_now(self.t("teamsEmptyTitle")),
+                 timeout=20)
         card = self.w.app.find_now(TEAM)
         made = card is None
         if made:
