@@ -397,6 +397,10 @@ TEST_F(ApiFixture, JsonAnswerAboveTheLimitIsATypeError) {
     api().session().setBaseUrl(server.baseUrl());
     SendOptions options;
     options.withAuth = false;
+    // Without a length the client reads up to the limit (64 MiB) through this one process before it
+    // can tell: the attempt's time limit, which is not what is tested here, scales as the tests'
+    // deadlines do, and the wait for the outcome outlasts it.
+    options.timeout = std::chrono::milliseconds(qvtest::scaled(30000));
     const auto outcome = run(ApiTestPeer::send("GET", "/api/probe", options), 60000);
     ASSERT_TRUE(outcome.error) << "with length " << withLength;
     EXPECT_THROW(std::rethrow_exception(outcome.error), JsonTypeError) << "with length " << withLength;

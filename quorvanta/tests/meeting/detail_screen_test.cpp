@@ -955,6 +955,11 @@ TEST_F(DetailFixture, LeavingTheMeetingWhileItsLinkIsMadeSharesNothing) {
   ASSERT_TRUE(readyOn(screen));
   QPointer<DetailScreen> page(screen);
   const std::string linkPath = meetingPath(id) + "/share-link";
+  // The wait below reads the service's log while the screen's request has yet to go out; where the
+  // service runs in a program of its own (under wine), each read blocks this thread, the one the
+  // request goes out from, for as long as the log takes to fetch. The log starts empty here, not
+  // with the upload's megabyte of audio in every read.
+  svc().clearRequests();
   svc().delay("POST", linkPath, std::chrono::milliseconds(1500), 1);
   apitest::Running<void> link(shareLink(screen));
   QAbstractButton* noExpiry = nullptr;

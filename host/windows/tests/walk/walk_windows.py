@@ -1043,6 +1043,131 @@ class WineWalk:
         wait_for("the program's message to go", lambda: self.dark_band() is None, timeout=45, interval=0.5)
         return "; ".join(results) + "; the running copy asked for the linked share; one quorvanta.exe throughout"
 
+    # --- closing the window -------------------------------------------------------------------------
+    def reminders_waiting(self):
+        """The reminders the program keeps waiting (its reminders file in the prefix's profile), as
+        (key, kind) pairs; none while there is no file."""
+        found = []
+        for path in glob_files(os.path.join(self.d.prefix, "drive_c", "users")):
+            if os.path.basename(path) != "reminders.json":
+                continue
+            try:
+                with open(path, encoding="utf-8") as f:
+                    kept = json.load(f)
+            except (OSError, ValueError):
+                continue  # being written
+            entries = kept.get("reminders", []) if isinstance(kept, dict) else kept
+            found += [(e.get("key"), e.get("kind")) for e in entries if isinstance(e, dict)]
+        return found
+
+    def close_window(self):
+        """Closes the window as the user does: Alt+F4 on it (the system's close, WM_CLOSE)."""
+        self.d.xdotool("mousemove", *self.window_middle())
+        self.window.key("alt+F4")
+
+    def window_middle(self):
+        x0, y0, x1, y1 = self.window_box()
+        return (x0 + x1) // 2, (y0 + y1) // 2
+
+    def start_again(self):
+        """Starts quorvanta.exe again after it ended; it opens signed in, on home."""
+        self.d.launch("app-again")
+        self.window = Window(self.d)
+        wait_for("the first frame in the window", lambda: len(self.window_colours()) > 8, timeout=90, interval=0.5)
+        self.settled_window("home to settle")
+        wait_for("home", self.on_home, timeout=30, interval=0.5)
+
+    def close_with_due_dates(self):
+        """The minutes' tasks have due dates: the task list has timed their 9 am reminders, which the
+        user did not ask for. Closing the window then ends the program (the reminders come while it
+        runs, or at its next start); it is started again for the steps after."""
+        self.back_home("before closing the window")
+        waiting = wait_for("the due dates' reminders in the reminders file",
+                           lambda: [r for r in self.reminders_waiting() if r[1] == "dated"], timeout=30, interval=0.5)
+        asked = [r for r in self.reminders_waiting() if r[1] == "asked"]
+        if asked:
+            raise WalkError(f"reminders the user did not ask for are kept as asked for: {asked}")
+        app = self.d.app
+        self.close_window()
+        try:
+            code = app.wait(timeout=60 * desk.TIME_SCALE)
+        except subprocess.TimeoutExpired:
+            raise WalkError(f"the program still ran 60 s after its window was closed with only due dates' reminders "
+                            f"waiting ({waiting}); quorvanta.exe processes: {self.program_processes()}")
+        if code != 0:
+            raise WalkError(f"the program ended with code {code:#x} when its window closed")
+        wait_for("no quorvanta.exe left", lambda: not self.program_processes(), timeout=30, interval=0.5)
+        left = [r for r in self.reminders_waiting() if r[1] == "dated"]
+        if not left:
+            raise WalkError("the due dates' reminders went with the program")
+        self.start_again()
+        return f"{len(waiting)} due date reminder(s) waiting; closing ended the program with 0; started again on home"
+
+    # The task list: its third task (the one without a due date) and, in the time picker, Save.
+    TASK_THIRD, TIME_SAVE = (200, 305), (364, 465)
+
+    def preference(self, name):
+        """A preference's value as the program keeps it (its settings file in the prefix's profile)."""
+        for path in glob_files(os.path.join(self.d.prefix, "drive_c", "users")):
+            if not path.endswith(os.path.join("Haldricor", "Quorvanta.ini")):
+                continue
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for line in f:
+                    if line.startswith(name + "="):
+                        return line.split("=", 1)[1].strip()
+        return None
+
+    def tray_windows(self):
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Wine System Tray"], env=self.d.env,
+                              capture_output=True, text=True).stdout.split()
+
+    def close_with_asked_reminder(self):
+        """"Remind me" on a task, for tomorrow at the next full hour: closing the window then leaves the
+        program running in the notification area (its icon in wine's tray), saying so the first time,
+        and a later start brings the window back."""
+        self.back_home("before the task list")
+        before = self.rows_of()
+        self.window.click(*self.HOME_TASKS)
+        self.changed_window("the task list", before)
+        self.settled_window("the task list to settle")
+        before = self.rows_of()
+        self.window.click(*self.TASK_THIRD)
+        self.changed_window("the task's actions", before)
+        self.settled_window("the task's actions to settle")
+        # The sheet opens on its first action: Remind me is the fourth of a task without a due date.
+        before = self.rows_of()
+        self.window.key("Tab", "Tab", "Tab", "Return")
+        self.changed_window("the reminder's day", before)
+        self.settled_window("the day picker to settle")
+        before = self.rows_of()
+        self.window.key("Right", "Return")  # tomorrow
+        self.changed_window("the reminder's time", before)
+        self.settled_window("the time picker to settle")
+        self.window.click(*self.TIME_SAVE)
+        asked = wait_for("the asked-for reminder in the reminders file",
+                         lambda: [r for r in self.reminders_waiting() if r[1] == "asked"], timeout=30, interval=0.5)
+        self.back_home("the task list")
+        self.close_window()
+        wait_for("the window to go", lambda: not self.window._search(), timeout=30, interval=0.5)
+        wait_for("the program's icon in the notification area", self.tray_windows, timeout=30, interval=0.5)
+        wait_for("the program to record that it told how to quit",
+                 lambda: self.preference("told_stays_in_area") == "true", timeout=30, interval=0.5)
+        self.shot("waiting in the notification area")
+        if self.d.app.poll() is not None:
+            raise WalkError(f"the program ended with code {self.d.app.returncode:#x} with a reminder asked for waiting")
+        # Still there a while later, with the reminder waiting.
+        time.sleep(3)
+        if self.d.app.poll() is not None or self.program_processes() == []:
+            raise WalkError("the program ended after its window closed with a reminder asked for waiting")
+        later = self.d._spawn("later-start-back", ["wine", os.path.join(self.d.bin_dir, "quorvanta.exe")],
+                              env=dict(self.d.env, WINEDEBUG="-all,warn+seh"), cwd=self.d.bin_dir)
+        if later.wait(timeout=60 * desk.TIME_SCALE) != 0:
+            raise WalkError(f"the later start ended with code {later.returncode:#x}")
+        wait_for("the window back after a later start", self.window._search, timeout=30, interval=0.5)
+        self.settled_window("home to settle")
+        return f"reminder {asked[0][0]} asked for; closing left the program in the notification area and told so " \
+               "(see the screenshot); a later start brought the window back"
+
     def token_stored(self):
         """The program's credentials are in wine's Credential Manager, and no file of the prefix holds
         a token the program used in plain text (as bytes, UTF-16 or the hex of a registry file)."""
@@ -1107,6 +1232,8 @@ class WineWalk:
                  ("settings: language", self.settings_language), ("sign out", self.sign_out),
                  ("sign in again", self.sign_in_again),
                  ("later starts hand over and end", self.later_starts),
+                 ("closing with only due dates ends the program", self.close_with_due_dates),
+                 ("closing with a reminder asked for stays", self.close_with_asked_reminder),
                  ("token in wine's Credential Manager", self.token_stored))
         self.d.start()
         failed = None
