@@ -10,9 +10,8 @@ now end in it)."""
 import glob
 import json
 import os
-import time
 
-from desktop import WalkError, wait_for
+from desktop import WalkError, wait_for, within
 
 CATALOGUE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "l10n", "data", "en.json")
 
@@ -60,7 +59,7 @@ class WalkShare:
                 if not self.chooser_up():
                     return
                 self.w.key("Escape")
-                time.sleep(0.5)
+                within(lambda: not self.chooser_up(), 2)  # the chooser closes before the next look
 
         self.w.close_sheets = close_sheets_and_chooser
 
