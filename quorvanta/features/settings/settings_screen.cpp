@@ -305,7 +305,7 @@ QCoro::Task<> SettingsScreen::_setMeetingReminders(bool on) {
   if (on) {
     bool notifications = false;
     try {
-      notifications = co_await Notifier::ensurePermission();
+      notifications = co_await AppContext::of(this).notifications->ensurePermission();
     } catch (const std::exception&) {
       // The notification set-up failed (each service fails in its own way): stop here, switch
       // unchanged, no message.

@@ -81,6 +81,9 @@ class StartupTest : public ApiFixture {
   void SetUp() override {
     ApiFixture::SetUp();
     setInterfaceLocale(AppLocale{QStringLiteral("en"), {}, {}});
+    // The test program's handler, which fails a test that reaches a screen's stand-in wiring.
+    _programHandler = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(_programHandler);
   }
 
   // Waits for the gate's decision.
@@ -105,10 +108,13 @@ class StartupTest : public ApiFixture {
     return QJsonDocument::fromJson(QByteArray::fromStdString(events[0].body)).object();
   }
 
-  static void removeErrorHooks() {
-    qInstallMessageHandler(nullptr);
+  void removeErrorHooks() {
+    qInstallMessageHandler(_programHandler);
     setUncaughtErrorHandler({});
   }
+
+ private:
+  QtMessageHandler _programHandler = nullptr;
 };
 
 }  // namespace
@@ -273,6 +279,7 @@ TEST_F(StartupTest, TheFormSendsATrimmedLowerCaseAddressAndSignsInWithTheCode) {
   registerDevice();
   bool signedIn = false;
   SignInMethods form([&] { signedIn = true; });
+  AppContext::install(&form, AppContext::shipped());  // as on the app's window
   form.resize(400, 500);
 
   // Without "@": a message and no request.
@@ -325,6 +332,7 @@ TEST_F(StartupTest, TheFormSendsATrimmedLowerCaseAddressAndSignsInWithTheCode) {
 TEST_F(StartupTest, GoogleSignInFailsOnThisPlatformAndIsReported) {
   registerDevice();
   SignInMethods form([] {});
+  AppContext::install(&form, AppContext::shipped());  // as on the app's window
   run(SignInMethodsTestPeer::google(&form));
   EXPECT_EQ(shownMessage(&form), en(&AppLocalizations::googleSignInNotEnabled));
   EXPECT_FALSE(SignInMethodsTestPeer::busy(&form));
@@ -364,6 +372,7 @@ TEST_F(StartupTest, ARequestThatFailsAfterTheSheetClosedFindsNoForm) {
   for (const bool codeStep : {false, true}) {
     SCOPED_TRACE(codeStep ? "verifying the code" : "sending the code");
     QWidget window;
+    AppContext::install(&window, AppContext::shipped());  // as on the app's window
     window.resize(460, 900);
     window.show();
     apitest::Running<bool> sheet(showSignInSheet(&window));
@@ -416,6 +425,7 @@ TEST_F(StartupTest, TextSizeAcceptsOnlyItsThreeKeys) {
 TEST_F(StartupTest, AWrongCodeStaysOnTheCodeStep) {
   registerDevice();
   SignInMethods form([] { FAIL() << "not signed in with a wrong code"; });
+  AppContext::install(&form, AppContext::shipped());  // as on the app's window
   form.emailField()->setText(QStringLiteral("bo@example.com"));
   run(SignInMethodsTestPeer::sendCode(&form));
   ASSERT_TRUE(SignInMethodsTestPeer::codeSent(&form));
@@ -582,6 +592,7 @@ TEST(FrameworkErrors, OnlyErrorsOfTheInterfaceAreReportedWithTheHomeFolderMasked
 
 TEST_F(StartupTest, RetryOnTheGateKeepsTheFormItsAddressAndItsStep) {
   RootGate gate;
+  AppContext::install(&gate, AppContext::shipped());  // as on the app's window
   decide(gate);
   ASSERT_EQ(gate.gate(), true);
   auto* screen = qobject_cast<SignInGateScreen*>(gate.currentPage());
@@ -653,6 +664,7 @@ TEST_F(StartupTest, ACredentialStoreFailureAtSignInDoesNotBlameTheConnection) {
   const std::optional<QString> deviceToken = api().session().token();
   const std::optional<QString> deviceUser = api().session().userId();
   SignInMethods form([] { FAIL() << "not signed in without a stored token"; });
+  AppContext::install(&form, AppContext::shipped());  // as on the app's window
   form.emailField()->setText(QStringLiteral("lee@example.com"));
   run(SignInMethodsTestPeer::sendCode(&form));
   ASSERT_TRUE(SignInMethodsTestPeer::codeSent(&form));
