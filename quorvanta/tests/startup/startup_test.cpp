@@ -216,7 +216,7 @@ TEST_F(StartupTest, LinksCaughtWhileTheGateShowsReachTheHomeScreenInOrder) {
   DeepLinks::instance()->deliverForTest(QStringLiteral("quorvanta://record"));
   qvtest::waitUntil([&] { return gate.bufferedLinks().size() == 2; });
 
-  run(gate._onSignedIn());
+  run(QCoro::Task<>(gate._onSignedIn()));
   EXPECT_EQ(gate.gate(), false);
   EXPECT_TRUE(Prefs::getBool(kSignedInBefore));
   auto* home = qobject_cast<HomeScreen*>(gate.currentPage());
