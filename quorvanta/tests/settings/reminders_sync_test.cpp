@@ -154,9 +154,13 @@ TEST_F(RemindersTest, NotificationsRefusedByTheContextsServiceAreToldWhileTheSwi
   AppContext::install(window, std::move(context));
   auto* page = open(new SettingsScreen);
   SettingsScreenTestPeer::row(page, SettingsScreenTestPeer::Row::MeetingReminders)->switchButton()->click();
-  ASSERT_TRUE(qvtest::waitUntil([&] { return SettingsScreenTestPeer::meetingReminders(page); }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return SettingsScreenTestPeer::reminderStatus(page).has_value(); }));
+  EXPECT_TRUE(SettingsScreenTestPeer::meetingReminders(page));
   EXPECT_EQ(refusing.asked, 1);
   EXPECT_EQ(messageText(), l10n(page)->settingsNeedsCalendarAccess());
+  // Off again, its reminders and its last run gone, as the next test expects the preferences.
+  SettingsScreenTestPeer::row(page, SettingsScreenTestPeer::Row::MeetingReminders)->switchButton()->click();
+  ASSERT_TRUE(qvtest::waitUntil([] { return !prefs::meetingReminderStatus.present(); }));
 }
 
 TEST_F(RemindersTest, TheSwitchAndTheLeadSheetOnTheSettingsPage) {
