@@ -36,7 +36,7 @@ Routes appRoutes(RootGate* gate) {
   routes.reviewAvailable = []() -> QCoro::Task<bool> { co_return false; };
   routes.requestReview = []() -> QCoro::Task<> { co_return; };
   routes.signedOut = [gate = QPointer<RootGate>(gate)] {
-    if (gate) spawn(gate->_onSignedOut());
+    if (gate) gate->_onSignedOut();
   };
   routes.sendDrafts = [](QWidget* anchor, QStringList drafts) { return sendDraftsNow(anchor, std::move(drafts)); };
   return routes;

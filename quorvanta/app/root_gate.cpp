@@ -2,12 +2,14 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/auth/sign_in_gate_screen.h"
 #include "features/auth/sign_in_sheet.h"
 #include "features/home/home_screen.h"
@@ -67,49 +69,65 @@ void RootGate::holdSplash(QString caption, QCoro::Task<> work) {
   _held = ended;
   _caption->setText(caption);
   _caption->show();
-  spawn([](QPointer<RootGate> self, QCoro::Task<> work, Completer<bool> ended) -> QCoro::Task<> {
-    try {
-      co_await std::move(work);
-    } catch (...) {
-      // The work reports its own failures; the start goes on.
-    }
-    if (mounted(self)) {
-      self->_held.reset();
-      self->_caption->hide();
-    }
-    ended.complete(true);
-  }(this, std::move(work), ended));
+  spawn(_holdSplashFor(std::move(work), ended));
 }
 
-QCoro::Task<> RootGate::_decide() {
-  QPointer self = this;
-  const bool signedInBefore = prefs::signedInBefore.get();
+BoundTask<> RootGate::_holdSplashFor(QCoro::Task<> work, Completer<bool> ended) {
+  // The decision waiting for the work hears that it ended, whatever ends this.
+  const auto done = qScopeGuard([ended] { ended.complete(true); });
+  try {
+    co_await std::move(work);
+  } catch (...) {
+    if (isOwnerGone(std::current_exception())) throw;
+    // The work reports its own failures; the start goes on.
+  }
+  _held.reset();
+  _caption->hide();
+}
+
+namespace {
+
+// What the start learns of the device identity and the account.
+struct AccountAtStart {
+  bool signedInBefore = false;
   std::optional<qv::AccountProfile> account;
   bool reachable = true;
   bool storeFailed = false;
+};
+
+// Loads the identity and the account, and remembers a computer that has signed in: remembered even
+// when the window has gone meanwhile, so it does not bind to the gate.
+QCoro::Task<AccountAtStart> loadAccountAtStart() {
+  AccountAtStart start;
+  start.signedInBefore = prefs::signedInBefore.get();
   try {
     co_await Api::instance().session().init();
-    account = co_await Api::instance().account().getMe();
+    start.account = co_await Api::instance().account().getMe();
   } catch (const CredentialStoreError&) {
-    reachable = false;
-    storeFailed = true;
+    start.reachable = false;
+    start.storeFailed = true;
   } catch (const ApiError&) {
     // A failed request or an answer of the wrong shape: the service is not usable.
-    reachable = false;
-    account.reset();
+    start.reachable = false;
+    start.account.reset();
   }
-  if (account && account->email && !signedInBefore) {
+  if (start.account && start.account->email && !start.signedInBefore) {
     prefs::signedInBefore.set(true);
     Prefs::sync();
   }
-  if (!mounted(self)) co_return;
+  co_return start;
+}
+
+}  // namespace
+
+BoundTask<> RootGate::_decide() {
+  const AccountAtStart start = co_await loadAccountAtStart();
   if (_held) {
     const Completer<bool> held = *_held;
     co_await held;
-    if (!mounted(self)) co_return;
   }
-  _storeFailed = storeFailed;
-  _apply(needsGate(signedInBefore, account, reachable), !reachable);
+  _storeFailed = start.storeFailed;
+  _apply(needsGate(start.signedInBefore, start.account, start.reachable), !start.reachable);
 }
 
 void RootGate::_apply(bool gate, bool offline) {
@@ -135,8 +153,7 @@ void RootGate::_syncLinkCapture() {
   }
 }
 
-QCoro::Task<> RootGate::_onSignedIn() {
-  QPointer self = this;
+BoundTask<> RootGate::_onSignedIn() {
   _gate.reset();
   _build();
   prefs::signedInBefore.set(true);
@@ -146,16 +163,13 @@ QCoro::Task<> RootGate::_onSignedIn() {
   } catch (const ApiError&) {
     // The home screen opens regardless.
   }
-  if (!mounted(self)) co_return;
   _apply(false, false);
 }
 
-QCoro::Task<> RootGate::_onSignedOut() {
-  QPointer self = this;
+void RootGate::_onSignedOut() {
   _storeFailed = false;
   prefs::signedInBefore.remove();
   Prefs::sync();
-  if (!mounted(self)) co_return;
   _apply(true, false);
 }
 

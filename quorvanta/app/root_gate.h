@@ -15,6 +15,7 @@
 
 #include "api/models/account_profile.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/home/home_services.h"
 
 class QLabel;
@@ -52,12 +53,13 @@ class RootGate : public QWidget {
   bool holdingSplash() const { return _held.has_value(); }
   QString splashCaption() const;
 
-  QCoro::Task<> _decide();
-  QCoro::Task<> _onSignedIn();
+  BoundTask<> _decide();
+  BoundTask<> _onSignedIn();
   // The account signed out or was deleted (the app's signedOut route): the gate shows again.
-  QCoro::Task<> _onSignedOut();
+  void _onSignedOut();
 
  private:
+  BoundTask<> _holdSplashFor(QCoro::Task<> work, Completer<bool> ended);
   void _apply(bool gate, bool offline);
   void _syncLinkCapture();
   void _build();

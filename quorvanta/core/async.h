@@ -5,15 +5,17 @@
 // runs for: it returns BoundTask<T> (core/bound_task.h), and once its widget is gone no continuation
 // of it runs, with no "still shown" check written after each co_await:
 //
-//   BoundTask<> DetailScreen::_load() {
-//     const auto meeting = co_await attempt(api().meetings().getMeeting(_id));
-//     if (!meeting) { …show errorText(meeting.error())…; co_return; }
-//     …   // the screen is still there
+//   BoundTask<> SettingsScreen::_load() {
+//     const auto account = co_await attempt(accountTakingItsTextSize(_api()));
+//     if (!account) co_return;   // the previous values stay
+//     _state.me = *account;      // the screen is still there: a closed one never gets here
+//     refresh();
 //   }
 //
 // Work that must go on after its page has gone (an upload the page left running, an undo sent
-// after the list closed) is a plain QCoro::Task that does not bind to the page. `mounted(QPointer)`
-// is the older form of the same check, still written in screens not yet moved to BoundTask.
+// after the list closed, the account's text size taken on above) is a named QCoro::Task that does
+// not bind to the page, with a line that says why. No screen writes `mounted(QPointer)` after a
+// co_await; it stays for code outside screens that holds a QPointer of its own.
 //
 // Completer<T> turns a callback or a signal into something a coroutine can await: whoever holds
 // it calls complete() once; the awaiting coroutine resumes from the event loop, never inside the

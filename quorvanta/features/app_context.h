@@ -15,8 +15,12 @@
 #include <qcoro/qcorotask.h>
 
 class Api;
+class DeepLinks;
+class LocalStore;
+class Notifications;
 class QWidget;
 class RecordingSession;
+class Share;
 
 struct AppContext {
   // Chooses one image file: its path, or none when cancelled.
@@ -28,11 +32,20 @@ struct AppContext {
   // A page or an upload that took it keeps it, so an upload that a page left running may still end
   // after the window has closed.
   std::shared_ptr<RecordingSession> recording;
+  // Reminders and notifications (platform/notifications.h).
+  Notifications* notifications = nullptr;
+  // Sharing a text or files: the clipboard, a saved copy, the mail program (platform/share.h).
+  Share* share = nullptr;
+  // The meetings kept on this computer only (store/local_store.h).
+  LocalStore* localStore = nullptr;
+  // The deep links that reach the program (platform/deep_links.h).
+  DeepLinks* deepLinks = nullptr;
   // The picker for the letterhead's logo; the system's file dialog unless replaced.
   PickImageFile pickLogoFile = systemImagePicker();
 
-  // The context the running application installs: the process's service client, a fresh recording
-  // session, the system's picker.
+  // The context the running application installs: the process's service client, notifications,
+  // sharing, local store and deep links, a fresh recording session, the system's picker. A test
+  // starts from it and replaces what it watches.
   static AppContext shipped();
   // The system's file dialog for one PNG, JPEG or WebP file.
   static PickImageFile systemImagePicker();
@@ -41,7 +54,7 @@ struct AppContext {
   // window that has one (a page not yet placed, a sheet shown without a parent), the context on
   // the application's window (features/installed.h). Where no window has a context at all (a test
   // that installs none) this says so on the error log and answers a stand-in that every such
-  // widget shares (the process's service client and a recording session of its own), so the page
+  // widget shares (the shipped services and a recording session of its own), so the page
   // at hand goes on working.
   static const AppContext& of(const QWidget* widget);
   // Installs `context` on `holder`, for it and every widget inside it (one installed further in

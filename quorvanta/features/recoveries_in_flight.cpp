@@ -13,7 +13,7 @@ QString mainFileOf(const QString& segment) { return recordingBase(segment) + QSt
 
 }  // namespace
 
-void RecoveriesInFlight::begin(const QStringList& segments) {
+void RecoveriesInFlight::claim(const QStringList& segments) {
   const qsizetype before = _segments.size(), failures = _unfinished.size();
   for (const QString& segment : segments) {
     _segments.insert(segment);
@@ -27,7 +27,7 @@ void RecoveriesInFlight::failed(const QString& segment, UnfinishedWhy why) {
   emit changed();
 }
 
-void RecoveriesInFlight::end(const QString& segment) {
+void RecoveriesInFlight::release(const QString& segment) {
   if (!_segments.remove(segment)) return;
   emit changed();
   if (!saving(segment)) emit saved(mainFileOf(segment));

@@ -20,12 +20,12 @@ class RecoveriesInFlight : public QObject {
  public:
   RecoveriesInFlight() = default;
 
-  // The segments (WAV paths) whose tracks are being mixed now.
-  void begin(const QStringList& segments);
-  // The mix of `segment` has ended, whatever came of it.
-  void end(const QString& segment);
+  // Claims the segments (WAV paths) whose tracks are being mixed now.
+  void claim(const QStringList& segments);
+  // Releases `segment` as its mix ends, whatever came of it.
+  void release(const QString& segment);
   // The mix of `segment` failed for `why` (before it ends): its recording could not be finished
-  // this time, and is listed so until a later recovery of it begins.
+  // this time, and is listed so until a later recovery of it claims it.
   void failed(const QString& segment, UnfinishedWhy why);
   // The recordings that could not be finished, by main file, with why.
   const QMap<QString, UnfinishedWhy>& unfinished() const { return _unfinished; }

@@ -241,6 +241,11 @@ QDateTime Notifier::nextDaily(const QDateTime& now, int hour, int minute) {
 
 QTimeZone Notifier::localZone() { return g_zone.value_or(QTimeZone::systemTimeZone()); }
 
+Notifications& Notifications::system() {
+  static Notifications notifier;
+  return notifier;
+}
+
 void Notifier::setSystemServiceForTest(NotificationService* service) { g_systemForTest = service; }
 
 void Notifier::setServiceForTest(NotificationService* service) {

@@ -180,3 +180,36 @@ class Notifier {
   // The clock of the daily reminder (the system's when empty).
   static std::function<QDateTime()> clock;
 };
+
+// The notifications as a feature reaches them, handed out by the application context
+// (AppContext::notifications): the process's Notifier, or what a test installs in its place.
+class Notifications {
+ public:
+  virtual ~Notifications() = default;
+  // The one that goes to Notifier.
+  static Notifications& system();
+
+  virtual QCoro::Task<bool> ensurePermission() { return Notifier::ensurePermission(); }
+  virtual QCoro::Task<bool> alreadyGranted() { return Notifier::alreadyGranted(); }
+  virtual QCoro::Task<std::optional<QString>> launchPayload() { return Notifier::launchPayload(); }
+  virtual QCoro::Task<bool> remind(QString key, QDateTime at, NotificationText text = {},
+                                   ReminderKind kind = ReminderKind::Asked) {
+    return Notifier::remind(std::move(key), std::move(at), std::move(text), kind);
+  }
+  virtual QCoro::Task<bool> meetingRemind(QString key, QDateTime at, NotificationText text = {}) {
+    return Notifier::meetingRemind(std::move(key), std::move(at), std::move(text));
+  }
+  virtual QCoro::Task<bool> scheduleDaily(int hour, int minute, NotificationText text = {}) {
+    return Notifier::scheduleDaily(hour, minute, std::move(text));
+  }
+  virtual QCoro::Task<> cancel(QString key) { return Notifier::cancel(std::move(key)); }
+  virtual QCoro::Task<bool> change(QStringList cancel, QList<ScheduledNotification> schedule) {
+    return Notifier::change(std::move(cancel), std::move(schedule));
+  }
+  virtual QCoro::Task<QList<ScheduledNotification>> scheduled() { return Notifier::scheduled(); }
+  virtual bool remindersOutliveWindow() { return Notifier::remindersOutliveWindow(); }
+  virtual QString account() { return Notifier::account(); }
+  virtual void setTapHandler(QObject* owner, std::function<void(const QString& route)> handler) {
+    Notifier::setTapHandler(owner, std::move(handler));
+  }
+};

@@ -144,12 +144,12 @@ HomeScreen::HomeScreen(QStringList pendingLinks, HomeServices services, QWidget*
   // The list is read again when an upload of a draft ends, also one the recording page left running.
   connect(&_recording->uploads(), &UploadsInFlight::ended, this, [this] { spawn(load(true)); });
   // 5. Links that arrive from now on.
-  _linkSubscription = connect(DeepLinks::instance(), &DeepLinks::linkReceived, this,
+  _linkSubscription = connect(AppContext::of(this).deepLinks, &DeepLinks::linkReceived, this,
                               [this](const QString& link) { _services.onLink(this, link); });
   // 6. The link that started the program, or the links that came while the gate showed.
   if (_state.pendingLinks.isEmpty()) {
     spawn([](QPointer<HomeScreen> self) -> QCoro::Task<> {
-      const std::optional<QString> link = co_await DeepLinks::instance()->initialLink();
+      const std::optional<QString> link = co_await AppContext::of(self).deepLinks->initialLink();
       if (!mounted(self) || !link) co_return;
       self->_services.onLink(self, *link);
     }(this));
@@ -236,7 +236,7 @@ QCoro::Task<> HomeScreen::load(bool silent) {
     if (answer.account && answer.account->email && answer.account->userId)
       claimRecordings(answer.drafts.drafts, RecordingOwner{*answer.account->userId, *answer.account->email});
     answer.draftOwners = draftsOfOtherAccounts(answer.drafts.drafts, currentSender(_api().session()));
-    answer.localMeetings = localSummaries(co_await LocalStore::instance().listAsync());
+    answer.localMeetings = localSummaries(co_await AppContext::of(this).localStore->listAsync());
     if (!mounted(self)) co_return;
 
     if (number < _state.appliedLoad) co_return;  // a newer answer shows already
@@ -278,7 +278,7 @@ QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError
   if (!mounted(self)) co_return;
   std::optional<QList<qv::MeetingSummary>> local;
   if (drafts && number >= _state.appliedLoad) {
-    local = localSummaries(co_await LocalStore::instance().listAsync());
+    local = localSummaries(co_await AppContext::of(this).localStore->listAsync());
     if (!mounted(self)) co_return;
   }
   // The error, the drafts and the local meetings show together.
@@ -434,7 +434,7 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
     if (!navigator) co_return;
     co_await Routes::of(this).openLocalMeeting(navigator, localRow->record.raw);
     if (!mounted(self)) co_return;
-    const QList<QJsonObject> local = co_await LocalStore::instance().listAsync();
+    const QList<QJsonObject> local = co_await AppContext::of(this).localStore->listAsync();
     if (!mounted(self)) co_return;
     _state.localMeetings = localSummaries(local);
     refresh();

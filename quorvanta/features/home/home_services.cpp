@@ -35,7 +35,7 @@ HomeServices shippedHomeServices() {
     // A click on a reminder opens what the reminder names (the notifier has brought the window
     // forward). Once this screen has gone (signed out: the sign-in gate shows), a click is kept
     // and the next home screen opens it after the sign-in.
-    Notifier::setTapHandler(screen,
+    AppContext::of(screen).notifications->setTapHandler(screen,
                             [route](const QString& name) { route(routePayloadOf(name)); });
   };
   s.notifierLaunchPayload = [] { return Notifier::launchPayload(); };

@@ -60,7 +60,7 @@ LocalOnlyMove::LocalOnlyMove(QObject* parent) : QObject(parent) {}
 QCoro::Task<> LocalOnlyMove::move(QList<qv::MeetingSummary> meetings) {
   QPointer<LocalOnlyMove> self = this;
   const QDateTime since = localOnlySince();
-  LocalStore& store = LocalStore::instance();
+  LocalStore& store = *AppContext::of(qobject_cast<QWidget*>(parent())).localStore;
   Api& api = *AppContext::of(qobject_cast<QWidget*>(parent())).api;
   bool anyMoved = false;
   for (const qv::MeetingSummary& meeting : meetings) {

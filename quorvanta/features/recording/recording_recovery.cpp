@@ -41,11 +41,11 @@ QCoro::Task<> recoverInterruptedRecording(std::shared_ptr<RecordingSession> sess
     if (!segments.contains(segment)) segments.append(segment);
   // Listed as being saved from now on: should the mix outlast the splash, the home screen shows them.
   // Each is taken off the list once its mix has ended, whatever ends it.
-  if (session) session->recoveries().begin(segments);
+  if (session) session->recoveries().claim(segments);
   QStringList left = segments;
   const auto ended = qScopeGuard([session, &left] {
     if (session)
-      for (const QString& segment : left) session->recoveries().end(segment);
+      for (const QString& segment : left) session->recoveries().release(segment);
   });
   for (const QString& segment : segments) {
     std::optional<UnfinishedWhy> failure;
@@ -60,7 +60,7 @@ QCoro::Task<> recoverInterruptedRecording(std::shared_ptr<RecordingSession> sess
     left.removeOne(segment);
     if (session) {
       if (failure) session->recoveries().failed(segment, *failure);
-      session->recoveries().end(segment);
+      session->recoveries().release(segment);
     }
   }
 }

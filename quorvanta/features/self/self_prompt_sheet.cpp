@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/tasks/reminder_sheet.h"
 #include "l10n/l10n.h"
 #include "platform/notifications.h"
@@ -87,7 +88,7 @@ class SelfPromptContent : public QWidget {
         auto keepStored = qScopeGuard([self] {
           if (self) self->refresh();
         });
-        allowed = co_await Notifier::ensurePermission();
+        allowed = co_await AppContext::of(this).notifications->ensurePermission();
         keepStored.dismiss();
       } catch (const NotificationsUnavailable&) {
         // Nothing can be shown on this computer: the switch keeps what was stored, and says why.

@@ -6,6 +6,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/app_context.h"
 #include "features/auth/sign_in_sheet.h"
 #include "features/recording/recording_screen.h"
@@ -70,8 +71,7 @@ struct SettledAtDeletion {
 // service, and moves them into the folder the user chooses. None when the deletion does not go on
 // (the question or the folder picker was cancelled, or the recordings could not all be moved there:
 // then none was).
-QCoro::Task<std::optional<SettledAtDeletion>> settleBeforeDeletion(QWidget* page, QStringList drafts) {
-  QPointer<QWidget> self = page;
+BoundTask<std::optional<SettledAtDeletion>> settleBeforeDeletion(QWidget* page, QStringList drafts) {
   auto t = l10n(page);
   auto* dialog = new ui::ResultDialog<UnsentAtDeletion>(page);
   dialog->setTitle(t->unsentRecordingsTitle());
@@ -81,10 +81,10 @@ QCoro::Task<std::optional<SettledAtDeletion>> settleBeforeDeletion(QWidget* page
       ->setColors(QColor(), ui::Theme::scheme().error());
   dialog->addButton(t->saveRecordingsToFolder(), UnsentAtDeletion::Save, ui::Button::Variant::Filled)->setAccent(true);
   const std::optional<UnsentAtDeletion> answer = co_await dialog->exec();
-  if (!answer || !mounted(self)) co_return std::nullopt;
+  if (!answer) co_return std::nullopt;
   if (*answer == UnsentAtDeletion::Delete) co_return SettledAtDeletion{.toDelete = drafts};
   const QString folder = co_await ui::chooseFolder(page, t->chooseRecordingsFolder(), documentsDir());
-  if (folder.isEmpty() || !mounted(self)) co_return std::nullopt;
+  if (folder.isEmpty()) co_return std::nullopt;
   // Moved before the deletion is sent, so that a folder that does not take them all stops it.
   std::optional<QList<MovedFile>> moved = moveRecordingsInto(drafts, folder);
   if (!moved) {
@@ -92,6 +92,27 @@ QCoro::Task<std::optional<SettledAtDeletion>> settleBeforeDeletion(QWidget* page
     co_return std::nullopt;
   }
   co_return SettledAtDeletion{.saved = std::move(*moved), .savedDrafts = drafts};
+}
+
+// The deletion the user confirmed, and what it means for the unsent recordings: it runs to its end
+// even when the page has gone, so it does not bind to the page. While the account stays, those
+// saved are unsent ones again; once it is gone, so are those chosen to go with it and what was kept
+// beside those saved. False when the account stays.
+QCoro::Task<bool> deleteAccountSettling(Api& api, SettledAtDeletion unsent) {
+  bool failed = false;
+  try {
+    // Once the service deleted the account the client is signed out, whether or not the new
+    // registration that follows succeeds.
+    co_await api.account().deleteAccount();
+  } catch (const ApiError&) { failed = true; } catch (const CredentialStoreError&) { failed = true; }
+  // The client forgets its token only after the service answered the deletion: without one, the
+  // account is gone even though a later step failed.
+  if (failed && api.session().token().has_value()) {
+    putBack(unsent.saved);
+    co_return false;
+  }
+  for (const QString& draft : unsent.toDelete + unsent.savedDrafts) deleteRecordingFiles(draft);
+  co_return true;
 }
 
 }  // namespace
@@ -151,17 +172,15 @@ void SettingsScreen::_refreshProfileTile() {
   tile->setSubtitle(t->signedInWith(providerLabel(_state.me->authProvider.value_or(QString()))));
 }
 
-QCoro::Task<> SettingsScreen::_signIn() {
-  QPointer self = this;
+BoundTask<> SettingsScreen::_signIn() {
   const bool signedIn = co_await showSignInSheet(this);
-  if (!signedIn || !mounted(self)) co_return;
+  if (!signedIn) co_return;
   co_await _load();
 }
 
-QCoro::Task<> SettingsScreen::_signOut() {
-  QPointer self = this;
+BoundTask<> SettingsScreen::_signOut() {
   const bool settled = co_await _settleUnsentRecordings();
-  if (!settled || !mounted(self)) co_return;
+  if (!settled) co_return;
   bool signedOut = true;
   try {
     co_await _api().account().signOut();
@@ -170,18 +189,17 @@ QCoro::Task<> SettingsScreen::_signOut() {
     signedOut = false;
   }
   if (!signedOut) {
-    if (mounted(self)) ui::showMessage(this, l10n(this)->signOutFailed());
+    ui::showMessage(this, l10n(this)->signOutFailed());
     co_return;
   }
-  if (mounted(self)) leaveToFirstPage(this);
+  leaveToFirstPage(this);
 }
 
-QCoro::Task<> SettingsScreen::_deleteAccount() {
-  QPointer self = this;
+BoundTask<> SettingsScreen::_deleteAccount() {
   auto t = l10n(this);
   const bool confirmed = co_await ui::confirm(this, t->deleteAccountTitle(), t->deleteAccountBody(), t->delete_(),
                                               t->cancel(), /*destructive=*/true);
-  if (!confirmed || !mounted(self)) co_return;
+  if (!confirmed) co_return;
   // From now on no recording starts on its way into the account being deleted.
   Api& api = _api();
   const std::shared_ptr<RecordingSession> recordings = AppContext::of(this).recording;
@@ -198,35 +216,16 @@ QCoro::Task<> SettingsScreen::_deleteAccount() {
     std::optional<SettledAtDeletion> settled = co_await settleBeforeDeletion(this, drafts);
     if (!settled) co_return;
     unsent = std::move(*settled);
-    if (!mounted(self)) {
-      putBack(unsent.saved);
-      co_return;
-    }
   }
-  bool failed = false;
-  try {
-    // Once the service deleted the account the client is signed out, whether or not the new
-    // registration that follows succeeds.
-    co_await api.account().deleteAccount();
-  } catch (const ApiError&) { failed = true; } catch (const CredentialStoreError&) { failed = true; }
-  if (failed) {
-    // The client forgets its token only after the service answered the deletion: without one,
-    // the account is gone even though a later step failed.
-    if (api.session().token().has_value()) {
-      // The account stays, and so do its recordings: those saved are unsent ones again.
-      putBack(unsent.saved);
-      if (mounted(self)) ui::showMessage(this, l10n(this)->deleteFailedTryAgain());
-      co_return;
-    }
+  // New uploads stay held back until the deletion has ended, whether or not this page is there.
+  if (!co_await deleteAccountSettling(api, std::move(unsent))) {
+    ui::showMessage(this, l10n(this)->deleteFailedTryAgain());
+    co_return;
   }
-  // The account is gone: so are the recordings the user chose to delete with it, and what was kept
-  // beside those saved.
-  for (const QString& draft : unsent.toDelete + unsent.savedDrafts) deleteRecordingFiles(draft);
-  if (mounted(self)) leaveToFirstPage(this);
+  leaveToFirstPage(this);
 }
 
-QCoro::Task<bool> SettingsScreen::_settleUnsentRecordings() {
-  QPointer self = this;
+BoundTask<bool> SettingsScreen::_settleUnsentRecordings() {
   const ServiceSession& session = _api().session();
   const std::optional<QString> userId = session.userId();
   const QStringList drafts = recordingsOf(pendingDrafts(draftsFolder()), sendingIdentity(session));
@@ -240,7 +239,7 @@ QCoro::Task<bool> SettingsScreen::_settleUnsentRecordings() {
   auto* send = dialog->addButton(t->sendNow(), UnsentRecordings::Send, ui::Button::Variant::Filled);
   send->setAccent(true);
   const std::optional<UnsentRecordings> answer = co_await dialog->exec();
-  if (!answer || !mounted(self)) co_return false;
+  if (!answer) co_return false;
   if (*answer == UnsentRecordings::Keep) {
     // They wait for this account, named on their rows, until it signs in again.
     const QString email = _state.me ? _state.me->email.value_or(QString()) : QString();
@@ -248,28 +247,23 @@ QCoro::Task<bool> SettingsScreen::_settleUnsentRecordings() {
     co_return true;
   }
   const bool sent = co_await Routes::of(this).sendDrafts(this, drafts);
-  if (!mounted(self)) co_return false;
   if (!sent) ui::showMessage(this, t->unsentRecordingsNotSent());
   co_return sent;
 }
 
-QCoro::Task<> SettingsScreen::_exportData() {
+BoundTask<> SettingsScreen::_exportData() {
   if (_state.exporting) co_return;
-  QPointer self = this;
   _state.exporting = true;
   refresh();
   try {
     const QString file = co_await _api().downloads().downloadExport();
-    if (mounted(self)) {
-      ShareRequest request{QString(), {file}, systemL10n()->myDataSubject()};
-      co_await Routes::of(this).share(this, request);
-    }
+    ShareRequest request{QString(), {file}, systemL10n()->myDataSubject()};
+    co_await Routes::of(this).share(this, request);
   } catch (const ApiException& error) {
-    if (mounted(self)) ui::showMessage(this, errorText(error));
+    ui::showMessage(this, errorText(error));
   } catch (const std::runtime_error& error) {
-    if (mounted(self)) ui::showMessage(this, errorText(error));
+    ui::showMessage(this, errorText(error));
   }
-  if (!mounted(self)) co_return;
   _state.exporting = false;
   refresh();
 }

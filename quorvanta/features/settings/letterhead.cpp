@@ -9,6 +9,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/app_context.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_tiles.h"
@@ -169,98 +170,36 @@ void LetterheadSheet::refresh() {
   _footer->setSubtitle(line.isEmpty() ? t->brandFooterHint() : line);
 }
 
-QCoro::Task<> LetterheadSheet::_save(std::optional<QString> newName, std::optional<QString> newColor) {
-  QPointer<SettingsScreen> screen = _screen;
-  if (!screen) co_return;
-  qv::AccountProfile next = screen->_state.me.value_or(qv::AccountProfile());
-  if (newName) next.brandName = *newName;  // an empty text clears it
-  if (newColor) next.brandColor = *newColor;
-  screen->_state.me = std::move(next);
-  screen->refresh();  // the page and this sheet
-  AccountUpdate update;
-  update.brandName = newName;
-  update.brandColor = newColor;
-  try {
-    co_await screen->_api().account().updateMe(update);
-  } catch (const ApiError&) {
-    if (screen) ui::showMessage(screen, systemL10n()->couldNotSaveTryAgain());
-  }
-}
+// The sheet asks; what is sent, and what the page says about it, is the page's: it goes on when
+// the sheet is closed and the page is still there.
 
-QCoro::Task<> LetterheadSheet::_editCompanyName() {
-  QPointer self = this;
-  if (!_screen) co_return;
+BoundTask<> LetterheadSheet::_editCompanyName() {
   auto t = l10n(_screen);
   LineAsk ask{t->companyName(), textAt(_screen->_state.me, &qv::AccountProfile::brandName),
               QString(),        t->cancel(),
               t->save(),        80};
   const std::optional<QString> name = co_await askLine(this, ask);
-  if (!name || !mounted(self)) co_return;
-  co_await _save(*name, std::nullopt);
+  if (!name) co_return;
+  co_await _screen->_saveLetterhead(*name, std::nullopt);
 }
 
-QCoro::Task<> LetterheadSheet::_uploadLogo() {
-  QPointer<SettingsScreen> screen = _screen;
-  if (!screen) co_return;
-  // A copy: the picker runs on even if the window's context is replaced meanwhile.
-  const AppContext::PickImageFile pick = AppContext::of(screen).pickLogoFile;
-  const std::optional<QString> path = co_await pick(screen);
-  if (!path || path->isEmpty() || !screen) co_return;
-  // Only a readable PNG, JPEG or WebP image within the service's limit is sent.
-  if (!logoFileAcceptable(*path)) {
-    ui::showMessage(screen, l10n(screen)->couldNotUploadLogo());
-    co_return;
-  }
-  try {
-    co_await screen->_api().settings().uploadBrandLogo(*path);
-    if (!screen) co_return;
-    screen->_changeMe([](qv::AccountProfile& me) { me.brandLogo = true; });
-  } catch (const ApiError& error) {  // the service's failure or an answer of the wrong shape
-    if (screen) ui::showMessage(screen, errorText(error));
-  } catch (const FileError& error) {
-    if (screen) ui::showMessage(screen, errorText(error));
-  }
-}
+QCoro::Task<> LetterheadSheet::_uploadLogo() { return _screen->_uploadLogo(); }
 
-QCoro::Task<> LetterheadSheet::_removeLogo() {
-  QPointer<SettingsScreen> screen = _screen;
-  if (!screen) co_return;
-  try {
-    co_await screen->_api().settings().deleteBrandLogo();
-    if (!screen) co_return;
-    screen->_changeMe([](qv::AccountProfile& me) { me.brandLogo = false; });
-  } catch (const ApiError&) {
-    if (screen) ui::showMessage(screen, systemL10n()->couldNotRemoveTryAgain());
-  }
-}
+QCoro::Task<> LetterheadSheet::_removeLogo() { return _screen->_removeLogo(); }
 
-QCoro::Task<> LetterheadSheet::_colorFromWebsite() {
-  QPointer self = this;
-  QPointer<SettingsScreen> screen = _screen;
-  if (!screen) co_return;
-  auto t = l10n(screen);
+BoundTask<> LetterheadSheet::_colorFromWebsite() {
+  auto t = l10n(_screen);
   LineAsk ask{t->yourWebsite(), QString(), QStringLiteral("example.com"), t->clearColor(), t->fetchColors()};
   ask.dismissGivesEmpty = true;
   ask.hints = Qt::ImhUrlCharactersOnly | Qt::ImhNoPredictiveText;
   const std::optional<QString> site = co_await askLine(this, ask);
-  if (!site || !mounted(self)) co_return;
+  if (!site) co_return;
   if (site->isEmpty()) {
-    co_await _save(std::nullopt, QString());
+    co_await _screen->_saveLetterhead(std::nullopt, QString());
     co_return;
   }
-  QStringList colors;
-  try {
-    colors = co_await AppContext::of(this).api->settings().brandSiteColors(*site);
-  } catch (const ApiError& error) {
-    if (screen) ui::showMessage(screen, errorText(error));
-    co_return;
-  }
-  if (!screen) co_return;
-  if (colors.isEmpty()) {
-    ui::showMessage(screen, systemL10n()->noBrandColorsFound());
-    co_return;
-  }
-  if (!mounted(self)) co_return;
+  const QStringList colors = co_await _screen->_brandColorsOf(*site);
+  if (colors.isEmpty()) co_return;
 
   auto* dialog = new ui::ResultDialog<int>(this);
   dialog->setTitle(t->pickYourColor());
@@ -278,15 +217,15 @@ QCoro::Task<> LetterheadSheet::_colorFromWebsite() {
   }
   dialog->setContent(list);
   const std::optional<int> chosen = co_await dialog->exec();
-  if (!chosen || !mounted(self)) co_return;
-  co_await _save(std::nullopt, colors.value(*chosen));
+  if (!chosen) co_return;
+  co_await _screen->_saveLetterhead(std::nullopt, colors.value(*chosen));
 }
 
 // ---- the settings page's part ----
 
 QString SettingsScreen::_letterheadSubtitle() const { return letterheadRowSubtitle(_state.me, *l10n(this)); }
 
-QCoro::Task<> SettingsScreen::_letterheadSheet() {
+BoundTask<> SettingsScreen::_letterheadSheet() {
   auto* sheet = new ui::BottomSheet(this);
   auto* content = new LetterheadSheet(this);
   _letterhead = content;
@@ -295,8 +234,58 @@ QCoro::Task<> SettingsScreen::_letterheadSheet() {
   co_await sheet->exec();
 }
 
-QCoro::Task<> SettingsScreen::_editBrandLine() {
-  QPointer self = this;
+BoundTask<> SettingsScreen::_saveLetterhead(std::optional<QString> newName, std::optional<QString> newColor) {
+  qv::AccountProfile next = _state.me.value_or(qv::AccountProfile());
+  if (newName) next.brandName = *newName;  // an empty text clears it
+  if (newColor) next.brandColor = *newColor;
+  _state.me = std::move(next);
+  refresh();  // the page and the sheet
+  AccountUpdate update;
+  update.brandName = newName;
+  update.brandColor = newColor;
+  if (!co_await attempt(_api().account().updateMe(update)))
+    ui::showMessage(this, systemL10n()->couldNotSaveTryAgain());
+}
+
+BoundTask<> SettingsScreen::_uploadLogo() {
+  // A copy: the picker runs on even if the window's context is replaced meanwhile.
+  const AppContext::PickImageFile pick = AppContext::of(this).pickLogoFile;
+  const std::optional<QString> path = co_await pick(this);
+  if (!path || path->isEmpty()) co_return;
+  // Only a readable PNG, JPEG or WebP image within the service's limit is sent.
+  if (!logoFileAcceptable(*path)) {
+    ui::showMessage(this, l10n(this)->couldNotUploadLogo());
+    co_return;
+  }
+  try {
+    co_await _api().settings().uploadBrandLogo(*path);
+    _changeMe([](qv::AccountProfile& me) { me.brandLogo = true; });
+  } catch (const ApiError& error) {  // the service's failure or an answer of the wrong shape
+    ui::showMessage(this, errorText(error));
+  } catch (const FileError& error) {
+    ui::showMessage(this, errorText(error));
+  }
+}
+
+BoundTask<> SettingsScreen::_removeLogo() {
+  if (!co_await attempt(_api().settings().deleteBrandLogo())) {
+    ui::showMessage(this, systemL10n()->couldNotRemoveTryAgain());
+    co_return;
+  }
+  _changeMe([](qv::AccountProfile& me) { me.brandLogo = false; });
+}
+
+BoundTask<QStringList> SettingsScreen::_brandColorsOf(QString site) {
+  const auto colors = co_await attempt(_api().settings().brandSiteColors(site));
+  if (!colors) {
+    ui::showMessage(this, errorText(colors.error()));
+    co_return {};
+  }
+  if (colors->isEmpty()) ui::showMessage(this, systemL10n()->noBrandColorsFound());
+  co_return *colors;
+}
+
+BoundTask<> SettingsScreen::_editBrandLine() {
   auto t = l10n(this);
   LineAsk ask{t->pdfFooterLineTitle(),
               textAt(_state.me, &qv::AccountProfile::brandLine),
@@ -305,7 +294,7 @@ QCoro::Task<> SettingsScreen::_editBrandLine() {
               t->save(),
               80};
   const std::optional<QString> line = co_await askLine(this, ask);
-  if (!line || !mounted(self)) co_return;
+  if (!line) co_return;
   _changeMe([line = *line](qv::AccountProfile& me) { me.brandLine = line; });
   AccountUpdate update;
   update.brandLine = *line;

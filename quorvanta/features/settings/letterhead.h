@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "api/models/account_profile.h"
+#include "core/bound_task.h"
 
 class AppLocalizations;
 class SettingsScreen;
@@ -37,12 +38,11 @@ class LetterheadSheet : public QWidget {
   void refresh();
 
  private:
-  // Puts the new name and colour (when given) into the page's copy of the account, then sends them.
-  QCoro::Task<> _save(std::optional<QString> newName, std::optional<QString> newColor);
-  QCoro::Task<> _editCompanyName();
+  BoundTask<> _editCompanyName();
+  // The page's (SettingsScreen::_uploadLogo, _removeLogo).
   QCoro::Task<> _uploadLogo();
   QCoro::Task<> _removeLogo();
-  QCoro::Task<> _colorFromWebsite();
+  BoundTask<> _colorFromWebsite();
 
   QPointer<SettingsScreen> _screen;
   SettingsTile* _company;

@@ -7,6 +7,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/app_context.h"
 #include "features/routes.h"
 #include "features/settings/calendar_reminders.h"
@@ -182,10 +183,8 @@ void SettingsScreen::_build() {
   group(t->groupDataPrivacy(), {autoDelete, localOnly, privacy, download});
   column->addStretch();
 
-  QPointer self = this;
-  _refresh = ui::scrolledRefreshArea(content, [self]() -> QCoro::Task<> {
-    if (self) co_await self->_load();
-  });
+  // The area is this screen's: it pulls only while the screen is there.
+  _refresh = ui::scrolledRefreshArea(content, [this]() -> QCoro::Task<> { return _load(); });
   _refresh->scrollArea()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   frame.body->addWidget(_refresh);
   setFirstFocus(_rows[Row::Account]);
@@ -230,26 +229,27 @@ QString SettingsScreen::_languageSubtitle() const {
   return t->myLanguageSubtitle(_state.language.name.value_or(t->originalLanguage()));
 }
 
-QCoro::Task<> SettingsScreen::_load() {
-  QPointer self = this;
-  try {
-    const qv::AccountProfile account = co_await _api().account().getMe();
-    if (mounted(self)) {
-      _state.me = account;
-      refresh();
-    }
-    // The account's size wins over the one stored on this computer.
-    if (account.fontSize && *account.fontSize != FontPrefs::size()) {
-      spawn(FontPrefs::set(*account.fontSize));
-      if (mounted(self)) refresh();
-    }
-  } catch (const ApiError&) {
-    // Nothing is shown; the previous values stay and the user can pull to refresh.
-  }
+namespace {
+
+// The account, whose text size wins over the one stored on this computer: taken on even when the
+// page that asked has gone meanwhile, so it does not bind to the page.
+QCoro::Task<qv::AccountProfile> accountTakingItsTextSize(Api& api) {
+  qv::AccountProfile account = co_await api.account().getMe();
+  if (account.fontSize && *account.fontSize != FontPrefs::size()) spawn(FontPrefs::set(*account.fontSize));
+  co_return account;
 }
 
-QCoro::Task<> SettingsScreen::_pickLanguage() {
-  QPointer self = this;
+}  // namespace
+
+BoundTask<> SettingsScreen::_load() {
+  const auto account = co_await attempt(accountTakingItsTextSize(_api()));
+  // On a failure nothing is shown; the previous values stay and the user can pull to refresh.
+  if (!account) co_return;
+  _state.me = *account;
+  refresh();
+}
+
+BoundTask<> SettingsScreen::_pickLanguage() {
   auto t = l10n(this);
   const QStringList names = languageOptions();
   QList<SheetOption> options;
@@ -257,7 +257,7 @@ QCoro::Task<> SettingsScreen::_pickLanguage() {
     options.append({name, languageHint(*t, name).value_or(QString()), _state.language == MinutesLanguage{name},
                     ui::Icon::Translate});
   const std::optional<int> picked = co_await pickFromSheet(this, t->languageExplainer(), options, t->myLanguage());
-  if (!picked || !mounted(self)) co_return;
+  if (!picked) co_return;
   _state.language = MinutesLanguage{names[*picked]};
   refresh();
   prefs::preferredLanguage.set(_state.language.text());
@@ -267,16 +267,14 @@ QCoro::Task<> SettingsScreen::_pickLanguage() {
   _sendAndForget(update);
 }
 
-QCoro::Task<> SettingsScreen::_openGlossary() {
-  QPointer self = this;
+BoundTask<> SettingsScreen::_openGlossary() {
   QStringList terms;
   if (_state.me) terms = _state.me->glossary;
   co_await Routes::of(this).openGlossary(this, terms);
-  if (!mounted(self)) co_return;
   co_await _load();
 }
 
-QCoro::Task<> SettingsScreen::_forgetOptions() {
+BoundTask<> SettingsScreen::_forgetOptions() {
   prefs::processingOptionsRemember.remove();
   Prefs::sync();
   _state.hasSavedOptions = false;
@@ -284,15 +282,15 @@ QCoro::Task<> SettingsScreen::_forgetOptions() {
   co_return;
 }
 
-QCoro::Task<> SettingsScreen::_setSpeakerPastel(bool on) {
+BoundTask<> SettingsScreen::_setSpeakerPastel(bool on) {
   co_await _setPreferenceSwitch(_state.speakerPastel, prefs::speakerPastel, on);
 }
 
-QCoro::Task<> SettingsScreen::_setShowTasks(bool on) {
+BoundTask<> SettingsScreen::_setShowTasks(bool on) {
   co_await _setPreferenceSwitch(_state.showTasks, prefs::showTasks, on);
 }
 
-QCoro::Task<> SettingsScreen::_setPreferenceSwitch(bool& field, prefs::FlagKey key, bool on) {
+BoundTask<> SettingsScreen::_setPreferenceSwitch(bool& field, prefs::FlagKey key, bool on) {
   field = on;
   refresh();
   key.set(on);
@@ -300,21 +298,18 @@ QCoro::Task<> SettingsScreen::_setPreferenceSwitch(bool& field, prefs::FlagKey k
   co_return;
 }
 
-QCoro::Task<> SettingsScreen::_setMeetingReminders(bool on) {
-  QPointer self = this;
+BoundTask<> SettingsScreen::_setMeetingReminders(bool on) {
   if (on) {
     bool notifications = false;
     try {
-      notifications = co_await Notifier::ensurePermission();
+      notifications = co_await AppContext::of(this).notifications->ensurePermission();
     } catch (const std::exception&) {
       // The notification set-up failed (each service fails in its own way): stop here, switch
       // unchanged, no message.
-      if (mounted(self)) refresh();
+      refresh();
       co_return;
     }
-    if (!mounted(self)) co_return;
     const bool calendar = co_await CalendarReminders::requestPermission();
-    if (!mounted(self)) co_return;
     if (!notifications || !calendar) ui::showMessage(this, l10n(this)->settingsNeedsCalendarAccess());
     if (!calendar) {
       refresh();  // the switch stays off
@@ -325,13 +320,11 @@ QCoro::Task<> SettingsScreen::_setMeetingReminders(bool on) {
   refresh();
   co_await CalendarReminders::setEnabled(_api(), on);
   std::optional<ReminderStatus> status = on ? CalendarReminders::lastRun() : std::nullopt;
-  if (!mounted(self)) co_return;
   _state.reminderStatus = std::move(status);
   refresh();
 }
 
-QCoro::Task<> SettingsScreen::_pickReminderLead() {
-  QPointer self = this;
+BoundTask<> SettingsScreen::_pickReminderLead() {
   auto t = l10n(this);
   const QList<int>& choices = CalendarReminders::leadChoices();
   QList<SheetOption> options;
@@ -341,12 +334,11 @@ QCoro::Task<> SettingsScreen::_pickReminderLead() {
     options.append(option);
   }
   const std::optional<int> picked = co_await pickFromSheet(this, QString(), options, t->reminderTimeTitle());
-  if (!picked || !mounted(self)) co_return;
+  if (!picked) co_return;
   _state.leadMinutes = choices[*picked];
   refresh();
   co_await CalendarReminders::setLeadMinutes(_api(), _state.leadMinutes);
   std::optional<ReminderStatus> status = CalendarReminders::lastRun();
-  if (!mounted(self)) co_return;
   _state.reminderStatus = std::move(status);
   refresh();
 }
@@ -358,36 +350,28 @@ void SettingsScreen::_setEmailMinutes(bool on) {
   _sendAndForget(update);
 }
 
-QCoro::Task<> SettingsScreen::_setPrivacySwitch(bool qv::AccountProfile::*flag, bool on, AccountUpdate update) {
-  QPointer self = this;
+BoundTask<> SettingsScreen::_setPrivacySwitch(bool qv::AccountProfile::*flag, bool on, AccountUpdate update) {
   const bool before = _flag(flag);
   _changeMe([flag, on](qv::AccountProfile& me) { me.*flag = on; });
-  bool taken = true;
-  try {
-    co_await _api().account().updateMe(update);
-  } catch (const ApiError&) { taken = false; }
-  if (!taken) {
+  if (!co_await attempt(_api().account().updateMe(update))) {
     // A privacy choice the service did not take must not look taken.
-    if (!mounted(self)) co_return;
     _changeMe([flag, before](qv::AccountProfile& me) { me.*flag = before; });
     ui::showMessage(this, l10n(this)->couldNotSaveSettings());
   }
 }
 
-QCoro::Task<> SettingsScreen::_setAutoDelete(bool on) {
+BoundTask<> SettingsScreen::_setAutoDelete(bool on) {
   AccountUpdate update;
   update.wipeAudioAfterProcessing = on;
   co_await _setPrivacySwitch(&qv::AccountProfile::wipeAudioAfterProcessing, on, update);
 }
 
-QCoro::Task<> SettingsScreen::_setOnlyOnThisDevice(bool on) {
-  QPointer self = this;
+BoundTask<> SettingsScreen::_setOnlyOnThisDevice(bool on) {
   if (on) {
     auto t = l10n(this);
     const bool confirmed =
         co_await ui::confirm(this, t->onlyOnThisDeviceConfirmTitle(), t->onlyOnThisDeviceConfirmBody(),
                              t->onlyOnThisDeviceTurnOn(), t->cancel());
-    if (!mounted(self)) co_return;
     if (!confirmed) {
       refresh();  // the switch goes back
       co_return;
@@ -400,12 +384,10 @@ QCoro::Task<> SettingsScreen::_setOnlyOnThisDevice(bool on) {
   co_await _setPrivacySwitch(&qv::AccountProfile::localOnlyMeetings, on, update);
 }
 
-QCoro::Task<> SettingsScreen::_pickFontSize() {
-  QPointer self = this;
+BoundTask<> SettingsScreen::_pickFontSize() {
   const std::optional<QString> key = co_await showFontSizeSheet(this);
-  if (!key || !mounted(self)) co_return;
+  if (!key) co_return;
   co_await FontPrefs::set(*key);
-  if (!mounted(self)) co_return;
   _changeMe([size = *key](qv::AccountProfile& me) { me.fontSize = size; });
   AccountUpdate update;
   update.fontSize = *key;

@@ -16,6 +16,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "api/api.h"
+#include "core/bound_task.h"
 #include "features/settings/calendar_reminders.h"
 #include "features/settings/letterhead.h"
 #include "store/minutes_language.h"
@@ -83,29 +84,35 @@ class SettingsScreen : public Page {
   QString _letterheadSubtitle() const;
   QString _languageSubtitle() const;
 
-  QCoro::Task<> _load();
-  QCoro::Task<> _pickLanguage();
-  QCoro::Task<> _openGlossary();
-  QCoro::Task<> _forgetOptions();
-  QCoro::Task<> _setSpeakerPastel(bool on);
-  QCoro::Task<> _setShowTasks(bool on);
-  QCoro::Task<> _setMeetingReminders(bool on);
-  QCoro::Task<> _pickReminderLead();
+  BoundTask<> _load();
+  BoundTask<> _pickLanguage();
+  BoundTask<> _openGlossary();
+  BoundTask<> _forgetOptions();
+  BoundTask<> _setSpeakerPastel(bool on);
+  BoundTask<> _setShowTasks(bool on);
+  BoundTask<> _setMeetingReminders(bool on);
+  BoundTask<> _pickReminderLead();
   void _setEmailMinutes(bool on);
-  QCoro::Task<> _setAutoDelete(bool on);
-  QCoro::Task<> _setOnlyOnThisDevice(bool on);
-  QCoro::Task<> _pickFontSize();
+  BoundTask<> _setAutoDelete(bool on);
+  BoundTask<> _setOnlyOnThisDevice(bool on);
+  BoundTask<> _pickFontSize();
   // Letterhead (letterhead.cpp).
-  QCoro::Task<> _letterheadSheet();
-  QCoro::Task<> _editBrandLine();
+  BoundTask<> _letterheadSheet();
+  BoundTask<> _editBrandLine();
+  // Puts the new name and colour (when given) into the page's copy of the account, then sends them.
+  BoundTask<> _saveLetterhead(std::optional<QString> newName, std::optional<QString> newColor);
+  BoundTask<> _uploadLogo();
+  BoundTask<> _removeLogo();
+  // The colours the service finds on a web site; none (and the page says why) when it finds none.
+  BoundTask<QStringList> _brandColorsOf(QString site);
   // Account actions (account_actions.cpp).
-  QCoro::Task<> _signIn();
-  QCoro::Task<> _signOut();
-  QCoro::Task<> _deleteAccount();
+  BoundTask<> _signIn();
+  BoundTask<> _signOut();
+  BoundTask<> _deleteAccount();
   // Before the account changes: asks what becomes of its recordings not sent yet (send them now,
   // keep them for this account, or cancel). True when the sign-out or deletion may go on.
-  QCoro::Task<bool> _settleUnsentRecordings();
-  QCoro::Task<> _exportData();
+  BoundTask<bool> _settleUnsentRecordings();
+  BoundTask<> _exportData();
 
   // The page's copy of the account with one change (a new copy; the old one is kept as is).
   void _changeMe(const std::function<void(qv::AccountProfile&)>& change);
@@ -114,10 +121,10 @@ class SettingsScreen : public Page {
   // Sends one account change without waiting; its failure is ignored.
   void _sendAndForget(AccountUpdate update) const;
   // A privacy switch: applied at once, then awaited; a refusal puts it back and says so.
-  QCoro::Task<> _setPrivacySwitch(bool qv::AccountProfile::*flag, bool on, AccountUpdate update);
+  BoundTask<> _setPrivacySwitch(bool qv::AccountProfile::*flag, bool on, AccountUpdate update);
   bool _flag(bool qv::AccountProfile::*flag) const;
   // A switch kept only on this computer: the field at once, then the preference.
-  QCoro::Task<> _setPreferenceSwitch(bool& field, prefs::FlagKey key, bool on);
+  BoundTask<> _setPreferenceSwitch(bool& field, prefs::FlagKey key, bool on);
 
   State _state;
   QHash<Row, SettingsTile*> _rows;

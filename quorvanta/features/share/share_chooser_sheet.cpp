@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "core/async.h"
+#include "features/app_context.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "l10n/toolkit_texts.h"
@@ -107,7 +108,7 @@ QCoro::Task<QString> chooseCopyTarget(QPointer<QWidget> page, QString title, QSt
 }
 
 // Saves a copy of each file where the user says, under the subject's name, and tells where it went.
-QCoro::Task<> saveCopies(QPointer<QWidget> page, QPointer<QWidget> window, ShareRequest request) {
+QCoro::Task<> saveCopies(Share& share, QPointer<QWidget> page, QPointer<QWidget> window, ShareRequest request) {
   for (const QString& file : request.files) {
     // A page that closed meanwhile asks nothing more; a copy it already asked for is saved.
     if (!page) co_return;
@@ -116,7 +117,7 @@ QCoro::Task<> saveCopies(QPointer<QWidget> page, QPointer<QWidget> window, Share
     // The system draws the dialog's title: it gets the subject without the screen's isolates.
     const QString target = co_await chooseCopyTarget(page, withoutDirectionMarks(request.subject), suggested);
     if (target.isEmpty()) co_return;
-    const CopyOutcome saved = co_await Share::instance().saveCopy(file, target);
+    const CopyOutcome saved = co_await share.saveCopy(file, target);
     if (!saved) {
       // The system's reason under the catalogue's sentence: a full disk, a folder that refuses writing.
       QString text = shareChoiceTexts(*t).saveFailed;
@@ -170,9 +171,10 @@ QCoro::Task<> openShareChooser(QWidget* anchor, ShareRequest request) {
   const auto t = l10n(anchor);
   const ShareChoiceTexts texts = shareChoiceTexts(*t);
   const QString copied = t->copiedToClipboard(), couldNotShare = t->couldNotShare();
+  Share& share = *AppContext::of(anchor).share;
 
   QList<ui::SheetAction<ShareChoice>> actions;
-  for (const ShareChoice choice : shareChoices(request, Share::instance().systemShareAvailable())) {
+  for (const ShareChoice choice : shareChoices(request, share.systemShareAvailable())) {
     switch (choice) {
       case ShareChoice::Copy: actions.append({ui::Icon::Copy, texts.copy, {}, choice}); break;
       case ShareChoice::Save: actions.append({ui::Icon::Download, texts.saveCopy, {}, choice}); break;
@@ -197,30 +199,30 @@ QCoro::Task<> openShareChooser(QWidget* anchor, ShareRequest request) {
   // The subject above keeps its isolates for the screen; what leaves the app gets plain-text marks.
   const ShareRequest leaving{outgoingText(request.text), request.files, outgoingText(request.subject)};
   if (*picked == ShareChoice::Copy) {
-    Share::instance().copyText(leaving.text);
+    share.copyText(leaving.text);
     tell(page, window, copied);
   } else if (*picked == ShareChoice::Save) {
-    co_await saveCopies(page, window, request);
+    co_await saveCopies(share, page, window, request);
   } else if (*picked == ShareChoice::Open) {
     for (const QString& file : request.files) {
-      if (!co_await Share::instance().openFile(file)) {
+      if (!co_await share.openFile(file)) {
         tell(page, window, texts.noProgram + QLatin1Char('\n') + QDir::toNativeSeparators(file), kPlaceMessageMs);
         co_return;
       }
     }
   } else if (*picked == ShareChoice::Email) {
-    switch (co_await Share::instance().email(leaving.subject, leaving.text, leaving.files)) {
+    switch (co_await share.email(leaving.subject, leaving.text, leaving.files)) {
       case MailOutcome::Composed: break;
       case MailOutcome::ComposedWithoutFiles:
         // The message went without its files: they can still be saved and attached by hand.
         tell(page, window, t->emailOpenedWithoutFiles(), kPlaceMessageMs, texts.saveCopy,
-             [page, window, request] { spawn(saveCopies(page, window, request)); });
+             [sharing = &share, page, window, request] { spawn(saveCopies(*sharing, page, window, request)); });
         break;
       case MailOutcome::NotStarted: tell(page, window, texts.noMail); break;
     }
   } else if (*picked == ShareChoice::System) {
     QWidget* owner = messageTarget(page, window);
     const quintptr handle = owner ? quintptr(owner->window()->winId()) : 0;
-    if (!co_await Share::instance().systemShare(handle, leaving)) tell(page, window, couldNotShare);
+    if (!co_await share.systemShare(handle, leaving)) tell(page, window, couldNotShare);
   }
 }

@@ -14,6 +14,7 @@
 #include "api/models/task.h"
 #include "core/async.h"
 #include "core/bound_task.h"
+#include "features/app_context.h"
 #include "features/tasks/task_reminders.h"
 #include "l10n/l10n.h"
 #include "platform/notifications.h"
@@ -130,7 +131,7 @@ BoundTask<> openReminderSheet(QWidget* anchor, QString key, std::function<QDateT
   }
   bool set = false;
   try {
-    set = co_await Notifier::remind(key, *when, text);
+    set = co_await AppContext::of(anchor).notifications->remind(key, *when, text);
   } catch (const NotificationsUnavailable&) {
     ui::showMessage(anchor, l10n(anchor)->noNotificationService());
     co_return;
@@ -139,8 +140,8 @@ BoundTask<> openReminderSheet(QWidget* anchor, QString key, std::function<QDateT
     co_return;
   }
   const auto texts = l10n(anchor);
-  ui::showMessage(anchor, set ? reminderSetText(*texts, *when, !Notifier::remindersOutliveWindow())
-                              : texts->notificationsOffForApp());
+  const bool whileOpen = !AppContext::of(anchor).notifications->remindersOutliveWindow();
+  ui::showMessage(anchor, set ? reminderSetText(*texts, *when, whileOpen) : texts->notificationsOffForApp());
 }
 
 QString teamTaskReminderRoute(const QString& teamId) { return teamTaskRoute(teamId); }

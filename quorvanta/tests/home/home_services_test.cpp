@@ -1388,16 +1388,16 @@ TEST_F(HomeWork, Renderings) {
     ui::MessageBar::current(home)->dismiss();
     // A recording that the start's recovery is still saving, above the drafts.
     const QString beingSaved = draftsFolder() + "/1719000000000.wav";
-    session->recoveries().begin({beingSaved});
+    session->recoveries().claim({beingSaved});
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_saving_recording%1").arg(v.suffix), v.size);
-    session->recoveries().end(beingSaved);
+    session->recoveries().release(beingSaved);
     // One that it could not finish, kept for the next start.
-    session->recoveries().begin({beingSaved});
+    session->recoveries().claim({beingSaved});
     session->recoveries().failed(beingSaved, UnfinishedWhy::Damaged);
-    session->recoveries().end(beingSaved);
+    session->recoveries().release(beingSaved);
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_unfinished_recording%1").arg(v.suffix), v.size);
-    session->recoveries().begin({beingSaved});  // no longer listed
-    session->recoveries().end(beingSaved);
+    session->recoveries().claim({beingSaved});  // no longer listed
+    session->recoveries().release(beingSaved);
     {
       UploadInFlight upload(session->uploads(), sending);
       upload.setProgress(0.42);

@@ -368,9 +368,9 @@ TEST_F(RecordingScreenTest, UntilCaptureStartsThePageSaysSoAndCanBeLeftAtOnce) {
     EXPECT_FALSE(shows(t->meetingListeningHint())) << "nothing is being listened to yet";
     EXPECT_TRUE(shows(t->recordingStartingHint()));
     // The start's recovery saving the last recording meanwhile holds nothing up: still starting.
-    session->recoveries().begin({recordingsFolder() + "/1717000000000.wav"});
+    session->recoveries().claim({recordingsFolder() + "/1717000000000.wav"});
     EXPECT_TRUE(shows(t->recordingStartingHint()));
-    session->recoveries().end(recordingsFolder() + "/1717000000000.wav");
+    session->recoveries().release(recordingsFolder() + "/1717000000000.wav");
     EXPECT_EQ(RecordingScreenTestPeer::clockText(page), "00:00");
     apitest::Running<void> leaving(finish ? RecordingScreenTestPeer::stopAndUpload(page)
                                           : RecordingScreenTestPeer::confirmExit(page));

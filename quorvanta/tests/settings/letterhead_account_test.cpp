@@ -203,6 +203,7 @@ TEST_F(LetterheadTest, ALogoThatCannotReachTheServiceSaysSo) {
 
 TEST(FilePickers, TheLogoPickerAndTheSaveDialogOutliveTheirPage) {
   QWidget window;
+  AppContext::install(&window, AppContext::shipped());  // as on the app's window
   window.resize(460, 900);
   window.show();
   auto* page = new QWidget(&window);

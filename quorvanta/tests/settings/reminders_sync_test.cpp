@@ -6,11 +6,13 @@
 
 #include "engine/method_channel.h"
 #include "engine/task_runner.h"
+#include "features/app_context.h"
 #include "features/settings/calendar_reminders.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_tiles.h"
 #include "l10n/bidi_text.h"
 #include "platform/channels.h"
+#include "platform/notifications.h"
 #include "store/pref_keys.h"
 #include "tests/settings/recording_notifications.h"
 #include "tests/settings/settings_fixture.h"
@@ -134,6 +136,31 @@ TEST_F(RemindersTest, TheStatusSaysWhatIsMissing) {
   calendar.events.clear();
   apitest::run(CalendarReminders::sync(api()));
   EXPECT_EQ(CalendarReminders::status(), (QJsonObject{{"state", "no_events"}, {"found", 0}}));
+}
+
+// The page asks the notifications its window's context hands it: refused there, the calendar's
+// reminders still go on and the page says what is missing.
+TEST_F(RemindersTest, NotificationsRefusedByTheContextsServiceAreToldWhileTheSwitchGoesOn) {
+  NotificationsScope notifications;
+  struct Refusing : Notifications {
+    int asked = 0;
+    QCoro::Task<bool> ensurePermission() override {
+      ++asked;
+      co_return false;
+    }
+  } refusing;
+  AppContext context = AppContext::shipped();
+  context.notifications = &refusing;
+  AppContext::install(window, std::move(context));
+  auto* page = open(new SettingsScreen);
+  SettingsScreenTestPeer::row(page, SettingsScreenTestPeer::Row::MeetingReminders)->switchButton()->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return SettingsScreenTestPeer::reminderStatus(page).has_value(); }));
+  EXPECT_TRUE(SettingsScreenTestPeer::meetingReminders(page));
+  EXPECT_EQ(refusing.asked, 1);
+  EXPECT_EQ(messageText(), l10n(page)->settingsNeedsCalendarAccess());
+  // Off again, its reminders and its last run gone, as the next test expects the preferences.
+  SettingsScreenTestPeer::row(page, SettingsScreenTestPeer::Row::MeetingReminders)->switchButton()->click();
+  ASSERT_TRUE(qvtest::waitUntil([] { return !prefs::meetingReminderStatus.present(); }));
 }
 
 TEST_F(RemindersTest, TheSwitchAndTheLeadSheetOnTheSettingsPage) {

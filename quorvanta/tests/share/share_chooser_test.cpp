@@ -16,6 +16,7 @@
 #include "app/app_routes.h"
 #include "app/quorvanta_app.h"
 #include "core/async.h"
+#include "features/app_context.h"
 #include "features/share/share_chooser_sheet.h"
 #include "l10n/bidi_text.h"
 #include "l10n/gen/app_localizations.h"
@@ -47,12 +48,15 @@ class ShareChooserTest : public ::testing::Test {
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(page);
     window.show();
-    Share::setInstance(&share);
+    useShare(&share);
     pdf = writeFile(QStringLiteral("Q3-review-minutes.pdf"), "%PDF-1.4 minutes");
   }
-  void TearDown() override {
-    Share::setInstance(nullptr);
-    setFolderRootForTest({});
+  void TearDown() override { setFolderRootForTest({}); }
+  // The sharing the window's context hands the chooser.
+  void useShare(Share* sharing) {
+    AppContext context = AppContext::shipped();
+    context.share = sharing;
+    AppContext::install(&window, std::move(context));
   }
   QString writeFile(const QString& name, const QByteArray& bytes) {
     const QString path = QDir(files.path()).filePath(name);
@@ -263,7 +267,7 @@ TEST_F(ShareChooserTest, TheAppsShareRouteIsTheChooser) {
 }
 
 TEST_F(ShareChooserTest, SavingACopyAsksWhereUnderTheSubjectAndSaysWhereItWent) {
-  Share::setInstance(nullptr);  // the real copy, off the UI thread
+  useShare(&Share::instance());  // the real copy, off the UI thread
   ASSERT_TRUE(QDir().mkpath(documentsDir()));
   const QString target = QDir(documentsDir()).filePath("Minutes Q3 Q4 review.pdf");
   Running<void> running(openShareChooser(page, ShareRequest{QString(), {pdf}, "Minutes: Q3/Q4 review"}));
@@ -280,7 +284,7 @@ TEST_F(ShareChooserTest, SavingACopyAsksWhereUnderTheSubjectAndSaysWhereItWent) 
   EXPECT_EQ(message(), "Saved to " + QDir::toNativeSeparators(target));
 
   // A copy that cannot be written says so; cancelling the dialog says nothing.
-  Share::setInstance(&share);
+  useShare(&share);
   share.answer = false;
   clearMessage();
   Running<void> failing(openShareChooser(page, ShareRequest{QString(), {pdf}, "Minutes"}));
@@ -357,7 +361,7 @@ TEST(ShareCopyName, IsTheSubjectMadeSafeWithTheFilesExtension) {
 // The save dialog's title is the subject without the isolates the chooser's title keeps (the
 // system draws it); a name chosen there that is too long for the file system is cut to fit.
 TEST_F(ShareChooserTest, TheSaveDialogsTitleHasNoIsolatesAndALongChosenNameIsCut) {
-  Share::setInstance(nullptr);  // the real copy
+  useShare(&Share::instance());  // the real copy
   ASSERT_TRUE(QDir().mkpath(documentsDir()));
   const QString subject = "Minutes: " + isolate(QString(4, QChar(0x4F1A)));
   Running<void> running(openShareChooser(page, ShareRequest{QString(), {pdf}, subject}));
@@ -401,7 +405,7 @@ QString saveAnswering(QFileDialog* dialog, QMessageBox::StandardButton answer) {
 // A name typed in the save dialog that is cut to fit the file system may then name a file that is
 // there: the dialog shows the cut name again and asks about it as about any name that is taken.
 TEST_F(ShareChooserTest, ACutNameThatIsTakenIsAskedAboutBeforeItIsReplaced) {
-  Share::setInstance(nullptr);  // the real copy
+  useShare(&Share::instance());  // the real copy
   ASSERT_TRUE(QDir().mkpath(documentsDir()));
   const QString typed = QString(90, QChar(0x4F1A)) + ".pdf";  // too long in bytes
   // Saves under the typed name, up to the dialog shown after it.

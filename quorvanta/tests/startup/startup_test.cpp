@@ -82,6 +82,9 @@ class StartupTest : public ApiFixture {
   void SetUp() override {
     ApiFixture::SetUp();
     setInterfaceLocale(AppLocale{QStringLiteral("en"), {}, {}});
+    // The test program's handler, which fails a test that reaches a screen's stand-in wiring.
+    _programHandler = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(_programHandler);
   }
 
   // Waits for the gate's decision.
@@ -106,10 +109,13 @@ class StartupTest : public ApiFixture {
     return QJsonDocument::fromJson(QByteArray::fromStdString(events[0].body)).object();
   }
 
-  static void removeErrorHooks() {
-    qInstallMessageHandler(nullptr);
+  void removeErrorHooks() {
+    qInstallMessageHandler(_programHandler);
     setUncaughtErrorHandler({});
   }
+
+ private:
+  QtMessageHandler _programHandler = nullptr;
 };
 
 }  // namespace
@@ -211,7 +217,7 @@ TEST_F(StartupTest, LinksCaughtWhileTheGateShowsReachTheHomeScreenInOrder) {
   DeepLinks::instance()->deliverForTest(QStringLiteral("quorvanta://record"));
   qvtest::waitUntil([&] { return gate.bufferedLinks().size() == 2; });
 
-  run(gate._onSignedIn());
+  run(QCoro::Task<>(gate._onSignedIn()));
   EXPECT_EQ(gate.gate(), false);
   EXPECT_TRUE(Prefs::getBool(kSignedInBefore));
   auto* home = qobject_cast<HomeScreen*>(gate.currentPage());
@@ -274,6 +280,7 @@ TEST_F(StartupTest, TheFormSendsATrimmedLowerCaseAddressAndSignsInWithTheCode) {
   registerDevice();
   bool signedIn = false;
   SignInMethods form([&] { signedIn = true; });
+  AppContext::install(&form, AppContext::shipped());  // as on the app's window
   form.resize(400, 500);
 
   // Without "@": a message and no request.
@@ -326,6 +333,7 @@ TEST_F(StartupTest, TheFormSendsATrimmedLowerCaseAddressAndSignsInWithTheCode) {
 TEST_F(StartupTest, GoogleSignInFailsOnThisPlatformAndIsReported) {
   registerDevice();
   SignInMethods form([] {});
+  AppContext::install(&form, AppContext::shipped());  // as on the app's window
   run(SignInMethodsTestPeer::google(&form));
   EXPECT_EQ(shownMessage(&form), en(&AppLocalizations::googleSignInNotEnabled));
   EXPECT_FALSE(SignInMethodsTestPeer::busy(&form));
@@ -365,6 +373,7 @@ TEST_F(StartupTest, ARequestThatFailsAfterTheSheetClosedFindsNoForm) {
   for (const bool codeStep : {false, true}) {
     SCOPED_TRACE(codeStep ? "verifying the code" : "sending the code");
     QWidget window;
+    AppContext::install(&window, AppContext::shipped());  // as on the app's window
     window.resize(460, 900);
     window.show();
     apitest::Running<bool> sheet(showSignInSheet(&window));
@@ -418,6 +427,7 @@ TEST_F(StartupTest, TextSizeAcceptsOnlyItsThreeKeys) {
 TEST_F(StartupTest, AWrongCodeStaysOnTheCodeStep) {
   registerDevice();
   SignInMethods form([] { FAIL() << "not signed in with a wrong code"; });
+  AppContext::install(&form, AppContext::shipped());  // as on the app's window
   form.emailField()->setText(QStringLiteral("bo@example.com"));
   run(SignInMethodsTestPeer::sendCode(&form));
   ASSERT_TRUE(SignInMethodsTestPeer::codeSent(&form));
@@ -584,6 +594,7 @@ TEST(FrameworkErrors, OnlyErrorsOfTheInterfaceAreReportedWithTheHomeFolderMasked
 
 TEST_F(StartupTest, RetryOnTheGateKeepsTheFormItsAddressAndItsStep) {
   RootGate gate;
+  AppContext::install(&gate, AppContext::shipped());  // as on the app's window
   decide(gate);
   ASSERT_EQ(gate.gate(), true);
   auto* screen = qobject_cast<SignInGateScreen*>(gate.currentPage());
@@ -655,6 +666,7 @@ TEST_F(StartupTest, ACredentialStoreFailureAtSignInDoesNotBlameTheConnection) {
   const std::optional<QString> deviceToken = api().session().token();
   const std::optional<QString> deviceUser = api().session().userId();
   SignInMethods form([] { FAIL() << "not signed in without a stored token"; });
+  AppContext::install(&form, AppContext::shipped());  // as on the app's window
   form.emailField()->setText(QStringLiteral("lee@example.com"));
   run(SignInMethodsTestPeer::sendCode(&form));
   ASSERT_TRUE(SignInMethodsTestPeer::codeSent(&form));

@@ -259,7 +259,7 @@ QCoro::Task<> LocalDetailScreen::_shareText() {
 }
 
 void LocalDetailScreen::_copyAll() {
-  Share::instance().copyText(outgoingText(_minutesText(QSet<QString>(kSections.begin(), kSections.end()))));
+  AppContext::of(this).share->copyText(outgoingText(_minutesText(QSet<QString>(kSections.begin(), kSections.end()))));
   ui::showMessage(this, AppLocalizations::of(this)->copiedToClipboard());
 }
 
@@ -270,7 +270,7 @@ QCoro::Task<> LocalDetailScreen::_delete() {
                                               l10n->delete_(), l10n->cancel(), /*destructive=*/true);
   if (!mounted(self) || !confirmed) co_return;
   const QString id = _state.meeting.id;
-  LocalStore& store = LocalStore::instance();
+  LocalStore& store = *AppContext::of(this).localStore;
   store.remove(id);
   if (store.read(id)) {
     // The record is still there: the view stays, and the service keeps its copy too.
