@@ -25,7 +25,10 @@
 #include "features/meeting/edit/fix_term_sheet.h"
 #include "features/meeting/edit/glossary_sheet.h"
 #include "features/people/person_rows.h"
+#include "features/tasks/tasks_model.h"
+#include "features/teams/teams_model.h"
 #include "l10n/bidi_text.h"
+#include "l10n/due_dates.h"
 #include "l10n/l10n.h"
 #include "l10n/locale_format.h"
 #include "l10n/toolkit_texts.h"
@@ -94,7 +97,8 @@ TEST(MinutesSaveBody, SendsTextsAsTypedAndDropsBlankItems) {
       {"task": "Book room", "owner": "Ann", "due": " Fri ", "done": false},
       {"task": "No owner"},
       {"task": "Pay", "due": 5}
-    ]})")), QDate(2026, 12, 17));
+    ]})")),
+                                    QDate(2026, 12, 17));
   ASSERT_EQ(draft.actions.size(), 4);
   EXPECT_FALSE(draft.actions[0].owner);  // "Unassigned" is no owner
   draft.actions.append(ActionDraft{QStringLiteral("  "), QStringLiteral("Bob"), QStringLiteral("Mon"), false, {}, {}});
@@ -166,6 +170,40 @@ TEST(ActionItemDue, ANumberReadsTheSameInTheMinutesTheEditorAndTheMessage) {
                 "\n\n" + t->whatsappMinutesFooter());
 }
 
+// Every text that is sent on (the minutes as a message or e-mail, a task shared from the task list
+// or a team, an owner's items) reads a due as the screens do: the day its due date or its words
+// name, whatever stale words the service left beside a date; words that name no day stay as sent.
+TEST(ActionItemDue, SharedTextsReadTheDueAsTheScreensDo) {
+  const auto t = systemL10n();
+  const QDate today = QDate::currentDate();
+  struct Case {
+    const char* due;      // JSON: the due as the service sent it
+    const char* dueDate;  // JSON
+    QString shown;        // what the texts write
+  } cases[] = {
+      {R"("Thursday")", R"("2026-12-24")", dueDayText(QDate(2026, 12, 24), today)},
+      {R"("2026-12-28")", "null", dueDayText(QDate(2026, 12, 28), today)},
+      {R"(" next week ")", "null", "next week"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.due);
+    const QJsonObject item = QJsonDocument::fromJson(QStringLiteral(R"({"task": "Pay", "owner": "Ann", "due": %1,
+        "due_date": %2, "meeting_id": "m-1", "idx": 0, "meeting_title": "Sync"})")
+                                                         .arg(c.due, c.dueDate)
+                                                         .toUtf8())
+                                 .object();
+    const QString suffix = t->whatsappDueSuffix(isolate(c.shown));
+    EXPECT_TRUE(formatMinutesWhatsapp(std::nullopt, QJsonObject{{"action_items", QJsonArray{item}}}, {"action_items"},
+                                      {}, "Sync")
+                    .contains("• Pay — _Ann_" + suffix + "\n"));
+    const QString dueLine = t->taskShareDue(isolate(c.shown));
+    EXPECT_TRUE(taskShareText(*t, qv::Task::fromJson(item)).split('\n').contains(dueLine));
+    EXPECT_TRUE(teamTaskShareText(*t, qv::TeamTask::fromJson(item)).split('\n').contains(dueLine));
+    EXPECT_TRUE(ownerItemsText(*t, "Ann", {std::make_shared<qv::Task>(qv::Task::fromJson(item))})
+                    .contains("• Pay" + suffix + "\n"));
+  }
+}
+
 TEST_F(EditingTest, EditorSavesTheEditsAndKeepsThemWhenTheSaveFails) {
   const QJsonObject minutes = obj(R"({"summary": "Old", "key_points": ["One"],
       "action_items": [{"task": "Call Ann", "owner": "Unassigned", "done": true}]})");
@@ -213,15 +251,15 @@ TEST_F(EditingTest, EditorSavesTheEditsAndKeepsThemWhenTheSaveFails) {
 TEST_F(EditingTest, FieldsHoldEveryLineOfEveryScript) {
   const QString owner = QStringLiteral(u"عبد الرحمن بن محمد بن عبد الله بن عبد العزيز بن فيصل بن تركي آل سعود الحربيي");
   const QJsonObject minutes{
-      {"summary",
-       QStringLiteral(u"ناقش الفريق خطة الإطلاق واتفق على شحن النسخة التجريبية يوم الجمعة بعد مراجعة أخيرة "
-                      u"لنصوص الترحيب.\nสรุป: ทีมได้ทบทวนแผนการเปิดตัวและตกลงที่จะปล่อยรุ่นเบต้าในวันศุกร์")},
+      {"summary", QStringLiteral(u"ناقش الفريق خطة الإطلاق واتفق على شحن النسخة التجريبية يوم الجمعة بعد مراجعة أخيرة "
+                                 u"لنصوص الترحيب.\nสรุป: ทีมได้ทบทวนแผนการเปิดตัวและตกลงที่จะปล่อยรุ่นเบต้าในวันศุกร์")},
       {"key_points",
        QJsonArray{QStringLiteral(u"团队审查了发布计划，并同意在周五发布测试版，之后再审查一次入门文案。"),
                   QStringLiteral(u"הצוות סקר את תוכנית ההשקה והחליט לשחרר את גרסת הבטא ביום שישי."),
                   QStringLiteral(u"टीम ने लॉन्च योजना की समीक्षा की और शुक्रवार को बीटा जारी करने पर सहमति दी।")}},
       {"action_items",
-       QJsonArray{QJsonObject{{"task", QStringLiteral(u"ส่งบันทึกการเปิดตัวให้ทีม")}, {"owner", "Speaker 1"}, {"due", "Thursday"}}}}};
+       QJsonArray{
+           QJsonObject{{"task", QStringLiteral(u"ส่งบันทึกการเปิดตัวให้ทีม")}, {"owner", "Speaker 1"}, {"due", "Thursday"}}}}};
   spawn([](Navigator* nav, QJsonObject m, QString name) -> QCoro::Task<> {
     co_await openEditMinutesScreen(nav, QStringLiteral("m-1"), qv::Minutes::fromJson(m), {{"Speaker 1", name}});
   }(navigator, minutes, owner));
@@ -242,6 +280,23 @@ TEST_F(EditingTest, FieldsHoldEveryLineOfEveryScript) {
   auto* page = screen->findChild<QScrollArea*>();
   ASSERT_TRUE(page);
   EXPECT_LE(page->widget()->width(), page->viewport()->width()) << "the owner's name does not widen the page";
+  // The name is cut where it would squeeze the due: the due field keeps the width it asks for, or
+  // at least as much as the owner has.
+  ui::Chip* ownerChip = nullptr;
+  for (auto* chip : screen->findChildren<ui::Chip*>())
+    if (chip->text() == owner) ownerChip = chip;
+  auto* due = screen->findChild<ui::TextField*>();
+  ASSERT_TRUE(ownerChip && due);
+  for (const int width : {400, 460, 1280}) {
+    SCOPED_TRACE(width);
+    window.resize(width, 900);
+    EXPECT_TRUE(qvtest::waitUntil([&] {
+      return ownerChip->width() > 0 && due->width() >= std::min(due->sizeHint().width(), ownerChip->width());
+    })) << "due "
+        << due->width() << ", owner " << ownerChip->width();
+    EXPECT_LT(ownerChip->width(), ownerChip->sizeHint().width());
+  }
+  window.resize(460, 900);
   qvtest::renderVariants(&window, "meeting_edit_minutes_scripts");
 }
 
@@ -725,8 +780,8 @@ TEST_F(LocalViewTest, SharingAsTextGoesThroughTheChooser) {
   EXPECT_EQ(shown.title, texts->minutesSubject(isolate("Budget review")));
   ASSERT_EQ(share.steps.size(), 1);
   EXPECT_EQ(share.steps[0].action, qvtest::RecordingShare::Action::Email);
-  EXPECT_EQ(share.steps[0].arguments, (QStringList{"Budget review — minutes",
-                                                   outgoingText(LocalPeer::minutesText(screen, {"summary"}))}));
+  EXPECT_EQ(share.steps[0].arguments,
+            (QStringList{"Budget review — minutes", outgoingText(LocalPeer::minutesText(screen, {"summary"}))}));
 }
 
 TEST_F(LocalViewTest, DeletesHereFirstThenOnTheServiceAndStaysWhenTheLocalDeleteFails) {
@@ -743,7 +798,7 @@ TEST_F(LocalViewTest, DeletesHereFirstThenOnTheServiceAndStaysWhenTheLocalDelete
   EXPECT_TRUE(store.read("local-1"));
   EXPECT_TRUE(logged("DELETE", "/api/meetings/local-1").empty());
 
-  ASSERT_TRUE(qvtest::waitForAnimations());  // the question has gone
+  ASSERT_TRUE(qvtest::waitForAnimations());       // the question has gone
   svc().drop("DELETE", "/api/meetings/local-1");  // the service cannot be reached: no matter
   confirmDelete(screen);
   ASSERT_TRUE(qvtest::waitUntil([&] { return result.has_value(); }));

@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "api/api.h"
 #include "core/async.h"
 #include "features/app_context.h"
@@ -19,6 +21,35 @@
 
 namespace m = ui::metrics;
 
+namespace {
+
+// An action item's owner and due side by side: the owner takes its name's width as long as the
+// due field keeps the width it asks for, or at least half the row; a longer name is cut (the chip
+// elides it), so a long name never squeezes the due to nothing.
+class OwnerDueRow : public QWidget {
+ public:
+  OwnerDueRow(QWidget* owner, QWidget* due) : _owner(owner), _due(due) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(m::noMargins);
+    layout->setSpacing(m::itemGap);
+    layout->addWidget(owner);
+    layout->addWidget(due, 1);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    const int room = width() - m::itemGap;
+    _owner->setMaximumWidth(std::max({0, room / 2, room - _due->sizeHint().width()}));
+    QWidget::resizeEvent(event);
+  }
+
+ private:
+  QWidget* _owner;
+  QWidget* _due;
+};
+
+}  // namespace
+
 QCoro::Task<std::optional<qv::Minutes>> openEditMinutesScreen(Navigator* navigator, QString meetingId,
                                                               qv::Minutes minutes,
                                                               QMap<QString, QString> speakerNames) {
@@ -26,8 +57,8 @@ QCoro::Task<std::optional<qv::Minutes>> openEditMinutesScreen(Navigator* navigat
   co_return co_await navigator->push(screen);
 }
 
-EditMinutesScreen::EditMinutesScreen(QString meetingId, const qv::Minutes& minutes,
-                                     QMap<QString, QString> speakerNames, QWidget* parent)
+EditMinutesScreen::EditMinutesScreen(QString meetingId, const qv::Minutes& minutes, QMap<QString, QString> speakerNames,
+                                     QWidget* parent)
     : ResultPage<qv::Minutes>(parent) {
   _state.meetingId = std::move(meetingId);
   _state.speakerNames = std::move(speakerNames);
@@ -71,9 +102,8 @@ EditMinutesScreen::EditMinutesScreen(QString meetingId, const qv::Minutes& minut
   frame.body->addWidget(_scroll);
   // A row just added gets its place when the layouts next run; the page has grown (its range
   // changes) before that place is final, so the scroll to it waits one turn of the event loop.
-  connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
-    QMetaObject::invokeMethod(this, &EditMinutesScreen::_revealAdded, Qt::QueuedConnection);
-  });
+  connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+          [this] { QMetaObject::invokeMethod(this, &EditMinutesScreen::_revealAdded, Qt::QueuedConnection); });
 
   _rebuildLists();
   refresh();
@@ -160,28 +190,24 @@ QWidget* EditMinutesScreen::_actionCard(int index) {
   top->addWidget(remove, 0, Qt::AlignTop);
   lines->addLayout(top);
 
-  auto* bottom = new QHBoxLayout;
-  bottom->setSpacing(m::itemGap);
   const QString ownerName = _ownerName(action.owner);
   auto* owner = new ui::Chip(ownerName);
   owner->setIcon(ui::Icon::Person);
   // A button that opens the picker: nothing to tick, so assistive technology offers no toggle.
   owner->setCheckable(false);
-  // A long name is cut to the card's width rather than widening the page.
+  // A long name is cut (at half the row) rather than widening the page or squeezing the due.
   owner->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   // Read as its value (the owner), with the question as its description.
   owner->setAccessibleName(ownerName);
   owner->setAccessibleDescription(l10n->whoOwnsThis());
   connect(owner, &ui::Chip::clicked, this, [this, index] { spawn(_pickOwner(index)); });
-  bottom->addWidget(owner);
   auto* due = new ui::TextField(l10n->dueOptionalHint());
   due->setText(action.due);
   due->setAccessibleName(l10n->dueOptionalHint());
   connect(due, &ui::TextField::textChanged, this, [this, index](const QString& text) {
     if (index < _state.draft.actions.size()) _state.draft.actions[index].due = text;
   });
-  bottom->addWidget(due, 1);
-  lines->addLayout(bottom);
+  lines->addWidget(new OwnerDueRow(owner, due));
   return card;
 }
 
