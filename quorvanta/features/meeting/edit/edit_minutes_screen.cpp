@@ -1,7 +1,6 @@
 #include "features/meeting/edit/edit_minutes_screen.h"
 
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -215,8 +214,7 @@ QString EditMinutesScreen::_ownerName(const std::optional<QString>& owner) const
   return owner ? _state.speakerNames.value(*owner, *owner) : AppLocalizations::of(this)->unassigned();
 }
 
-QCoro::Task<> EditMinutesScreen::_pickOwner(int index) {
-  QPointer self = this;
+BoundTask<> EditMinutesScreen::_pickOwner(int index) {
   const auto l10n = AppLocalizations::of(this);
   const std::optional<QString> owner =
       index < _state.draft.actions.size() ? _state.draft.actions[index].owner : std::nullopt;
@@ -224,7 +222,7 @@ QCoro::Task<> EditMinutesScreen::_pickOwner(int index) {
   const std::optional<PersonChoice> choice =
       co_await showPersonPicker(this, l10n->whoOwnsThis(), owner ? _ownerName(owner) : QString(), std::nullopt,
                                 owner ? std::optional<QString>(l10n->unassigned()) : std::nullopt);
-  if (!mounted(self) || !choice || index >= _state.draft.actions.size()) co_return;
+  if (!choice || index >= _state.draft.actions.size()) co_return;
   // Only the name is kept: the minutes name owners, not people records.
   _state.draft.actions[index].owner = choice->noOne ? std::nullopt : std::optional<QString>(choice->name);
   _rebuildLists();
@@ -257,13 +255,12 @@ namespace {
 enum class LeaveChoice { Discard, Save };
 }  // namespace
 
-QCoro::Task<> EditMinutesScreen::_leave() {
+BoundTask<> EditMinutesScreen::_leave() {
   if (_state.asking) co_return;
   if (!hasUnsavedEdits(_state.start, _state.draft, _state.today)) {
     dismiss();
     co_return;
   }
-  QPointer self = this;
   const auto l10n = AppLocalizations::of(this);
   auto* dialog = new ui::ResultDialog<LeaveChoice>(this);
   dialog->setTitle(l10n->editMinutes());
@@ -273,7 +270,6 @@ QCoro::Task<> EditMinutesScreen::_leave() {
   dialog->addButton(l10n->save(), LeaveChoice::Save, ui::Button::Variant::Filled);
   _state.asking = true;
   const std::optional<LeaveChoice> answer = co_await dialog->exec();
-  if (!mounted(self)) co_return;
   _state.asking = false;
   if (answer == LeaveChoice::Discard)
     dismiss();
@@ -281,17 +277,17 @@ QCoro::Task<> EditMinutesScreen::_leave() {
     co_await _save();
 }
 
-QCoro::Task<> EditMinutesScreen::_save() {
+BoundTask<> EditMinutesScreen::_save() {
   if (_state.saving) co_return;
-  QPointer self = this;
   _state.saving = true;
   refresh();
   const QJsonObject body = minutesSaveBody(_state.draft, _state.today);
   std::optional<qv::Minutes> saved;
   try {
+    // Sent at once: the edits reach the service even when the editor closes meanwhile; only what
+    // follows the answer is the editor's.
     saved = co_await AppContext::of(this).api->minutes().patchMinutes(_state.meetingId, body);
   } catch (const ApiError&) {}
-  if (!mounted(self)) co_return;
   if (saved) {
     finish(*saved);
     co_return;
