@@ -38,7 +38,8 @@ class OwnerDueRow : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override {
     const int room = width() - m::itemGap;
-    _owner->setMaximumWidth(std::max({0, room / 2, room - _due->sizeHint().width()}));
+    const int half = room / 2;
+    _owner->setMaximumWidth(std::max({0, half, room - _due->sizeHint().width()}));
     QWidget::resizeEvent(event);
   }
 
