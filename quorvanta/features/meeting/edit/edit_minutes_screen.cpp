@@ -37,9 +37,9 @@ class OwnerDueRow : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override {
-    const int room = width() - m::itemGap;
+    const int room = std::max(width() - m::itemGap, 0);
     const int half = room / 2;
-    _owner->setMaximumWidth(std::max({0, half, room - _due->sizeHint().width()}));
+    _owner->setMaximumWidth(std::max(half, room - _due->sizeHint().width()));
     QWidget::resizeEvent(event);
   }
 
