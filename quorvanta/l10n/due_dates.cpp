@@ -110,6 +110,13 @@ std::optional<QDate> dueDay(const std::optional<QString>& dueDate, const std::op
 
 QString dueDayText(const QDate& day, const QDate& today) { return dayText(day, today, systemL10n()->localeName); }
 
+std::optional<QString> sharedDueText(const std::optional<QString>& dueDate, const std::optional<QString>& due,
+                                     const QDate& today, const AppLocalizations& l10n) {
+  if (const std::optional<QDate> day = dueDay(dueDate, due, today)) return dayText(*day, today, l10n.localeName);
+  if (due && !due->trimmed().isEmpty()) return due->trimmed();
+  return std::nullopt;
+}
+
 QString formatDatePattern(const QString& pattern, const QDateTime& local, const QString& localeName) {
   icu::SimpleDateFormat* format = formatter(pattern, localeName);
   if (!format) format = formatter(pattern, QStringLiteral("en"));

@@ -39,6 +39,12 @@ std::optional<QDate> dueDayFromWords(const QString& words, const QDate& today);
 // not `today`'s, in the system's language. dueDayFromWords reads it back as the same day.
 QString dueDayText(const QDate& day, const QDate& today);
 
+// A due as a text sent to someone (a message, an e-mail, a shared task) writes it, for a reader on
+// another day: the day of dueDay as due labels show it in `l10n`'s date forms ("28 Dec", with its
+// year when not `today`'s), else its words trimmed; none for no due.
+std::optional<QString> sharedDueText(const std::optional<QString>& dueDate, const std::optional<QString>& due,
+                                     const QDate& today, const AppLocalizations& l10n);
+
 // The due label of a to-do or task (the day of dueDay, else its due in free words) as seen at the
 // local date-time `now`; overdue only when it is not done. Texts in the system's languages. Days
 // are counted in calendar days.

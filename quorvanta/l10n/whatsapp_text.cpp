@@ -5,6 +5,7 @@
 
 #include "core/json_util.h"
 #include "l10n/bidi_text.h"
+#include "l10n/due_dates.h"
 #include "l10n/l10n.h"
 
 namespace {
@@ -82,8 +83,12 @@ QString formatMinutesWhatsapp(const std::optional<QString>& dateLabel, const QJs
       QString line = bullet + task;
       if (!owner.isEmpty()) line += QStringLiteral(" — _") + owner + QLatin1Char('_');
       const QJsonValue due = item.value(QStringLiteral("due"));
-      const QString dueText = due.isDouble() ? json::numberText(due) : due.toString();  // empty for other kinds
-      if (!dueText.isEmpty()) line += l10n->whatsappDueSuffix(isolate(dueText));
+      const QString words = due.isDouble() ? json::numberText(due) : due.toString();  // empty for other kinds
+      const QJsonValue dueDate = item.value(QStringLiteral("due_date"));
+      if (const std::optional<QString> dueText = sharedDueText(
+              dueDate.isString() ? std::optional<QString>(dueDate.toString()) : std::nullopt,
+              words.isEmpty() ? std::nullopt : std::optional<QString>(words), QDate::currentDate(), *l10n))
+        line += l10n->whatsappDueSuffix(isolate(*dueText));
       lines << line;
     }
     section(out, l10n->sectionActionItems(), lines);

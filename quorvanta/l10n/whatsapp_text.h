@@ -28,7 +28,7 @@ QString whatsappSectionLabel(const AppLocalizations& l10n, const QString& key);
 struct OwnerTaskLine {
   QString task;
   bool done = false;
-  QString due;           // the due day in free words
+  QString due;           // the due as shared texts write it (sharedDueText)
   QString meetingTitle;  // the title of the task's meeting
   QString label;         // the meeting's date label
 };

@@ -1,8 +1,8 @@
 #pragma once
 // What the meeting screen lends to the actions that live beside it (sharing, asking, the more
 // menu, prompts, the follow-up recording). The screen implements it. The host is no QObject, so
-// an action is no BoundTask bound to it: it keeps QPointer(host->page()) across every co_await
-// and stops when the page is gone.
+// an action binds to its page instead: a BoundTask whose first argument is host->page(), behind
+// the function that takes the host; nothing of it runs on once the page has gone.
 
 #include <QJsonObject>
 #include <QList>

@@ -86,7 +86,8 @@ QString taskTitle(const AppLocalizations& l10n, const qv::Task& task) {
 QString taskShareText(const AppLocalizations& l10n, const qv::Task& task) {
   QStringList lines{taskTitle(l10n, task)};
   if (task.owner) lines << l10n.taskShareOwner(isolate(*task.owner));
-  if (task.due) lines << l10n.taskShareDue(isolate(*task.due));
+  if (const std::optional<QString> due = sharedDueText(task.dueDate, task.due, QDate::currentDate(), l10n))
+    lines << l10n.taskShareDue(isolate(*due));
   lines << l10n.taskShareFrom(task.meetingTitle ? isolate(*task.meetingTitle) : l10n.aMeetingFallback());
   return lines.join(QLatin1Char('\n'));
 }
@@ -95,7 +96,8 @@ QString ownerItemsText(const AppLocalizations& l10n, const QString& owner, const
   QList<OwnerTaskLine> mine;
   for (const TaskRef& task : tasks) {
     if (ownerKey(*task) != OwnerKey::named(owner)) continue;
-    mine << OwnerTaskLine{task->task.value_or(QString()), task->done, task->due.value_or(QString()),
+    mine << OwnerTaskLine{task->task.value_or(QString()), task->done,
+                          sharedDueText(task->dueDate, task->due, QDate::currentDate(), l10n).value_or(QString()),
                           task->meetingTitle.value_or(QString()), startDay(*task, l10n.localeName)};
   }
   return formatOwnerTasksWhatsapp(owner, mine);

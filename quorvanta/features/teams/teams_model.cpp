@@ -8,6 +8,7 @@
 
 #include "core/task_matching.h"
 #include "l10n/bidi_text.h"
+#include "l10n/due_dates.h"
 #include "l10n/l10n.h"
 
 namespace {
@@ -54,7 +55,11 @@ QString teamTaskSubtitle(const AppLocalizations& l10n, const qv::TeamTask& task)
 QString teamTaskShareText(const AppLocalizations& l10n, const qv::TeamTask& task) {
   QStringList lines{task.task.value_or(l10n.taskFallback())};
   if (task.owner) lines << l10n.taskShareOwner(isolate(*task.owner));
-  if (task.due) lines << l10n.taskShareDue(isolate(*task.due));
+  const QJsonValue dueDate = task.raw.value(QStringLiteral("due_date"));
+  if (const std::optional<QString> due =
+          sharedDueText(dueDate.isString() ? std::optional<QString>(dueDate.toString()) : std::nullopt, task.due,
+                        QDate::currentDate(), l10n))
+    lines << l10n.taskShareDue(isolate(*due));
   lines << l10n.taskShareFrom(task.meetingTitle ? isolate(*task.meetingTitle) : l10n.aMeetingFallback());
   return lines.join(QLatin1Char('\n'));
 }

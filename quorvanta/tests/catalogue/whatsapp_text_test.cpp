@@ -39,7 +39,7 @@ TEST(WhatsappText, MinutesForEveryoneAndForOnePerson) {
        "\n*Decisions*\n• Dana owns the launch\n• Scully reviews copy\n• Ship v2\n"
        "\n*Action items*\n• Send the deck — _Dana Scully_ (due \u2068Friday\u2069)\n"
        "• Book the room\n• Ask Al about legal\n"
-       "• Call the venue — _Bob_ (due \u2068  \u2069)\n"
+       "• Call the venue — _Bob_\n"
        "\n_Minutes by Quorvanta_"},
       {"no date, nothing chosen", std::nullopt, {}, std::nullopt, "*Weekly sync*\n\n_Minutes by Quorvanta_"},
       {"empty date, unknown keys",
@@ -59,7 +59,7 @@ TEST(WhatsappText, MinutesForEveryoneAndForOnePerson) {
        {"key_points", "action_items"},
        "Al",
        "*Weekly sync*\n_For \u2068Al\u2069_\n"
-       "\n*Action items*\n• Ask Al about legal\n• Call the venue — _Bob_ (due \u2068  \u2069)\n"
+       "\n*Action items*\n• Ask Al about legal\n• Call the venue — _Bob_\n"
        "\n_Minutes by Quorvanta_"},
       {"a three-letter first name matches inside words",
        std::nullopt,
@@ -70,7 +70,7 @@ TEST(WhatsappText, MinutesForEveryoneAndForOnePerson) {
        std::nullopt,
        {"action_items", "decisions"},
        "Bob",
-       "*Weekly sync*\n_For \u2068Bob\u2069_\n\n*Action items*\n• Call the venue — _Bob_ (due \u2068  \u2069)\n"
+       "*Weekly sync*\n_For \u2068Bob\u2069_\n\n*Action items*\n• Call the venue — _Bob_\n"
        "\n_Minutes by Quorvanta_"},
   };
   for (const auto& c : cases) {

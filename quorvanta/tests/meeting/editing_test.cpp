@@ -94,7 +94,8 @@ TEST(MinutesSaveBody, SendsTextsAsTypedAndDropsBlankItems) {
       {"task": "Book room", "owner": "Ann", "due": " Fri ", "done": false},
       {"task": "No owner"},
       {"task": "Pay", "due": 5}
-    ]})")), QDate(2026, 12, 17));
+    ]})")),
+                                    QDate(2026, 12, 17));
   ASSERT_EQ(draft.actions.size(), 4);
   EXPECT_FALSE(draft.actions[0].owner);  // "Unassigned" is no owner
   draft.actions.append(ActionDraft{QStringLiteral("  "), QStringLiteral("Bob"), QStringLiteral("Mon"), false, {}, {}});
@@ -213,15 +214,15 @@ TEST_F(EditingTest, EditorSavesTheEditsAndKeepsThemWhenTheSaveFails) {
 TEST_F(EditingTest, FieldsHoldEveryLineOfEveryScript) {
   const QString owner = QStringLiteral(u"عبد الرحمن بن محمد بن عبد الله بن عبد العزيز بن فيصل بن تركي آل سعود الحربيي");
   const QJsonObject minutes{
-      {"summary",
-       QStringLiteral(u"ناقش الفريق خطة الإطلاق واتفق على شحن النسخة التجريبية يوم الجمعة بعد مراجعة أخيرة "
-                      u"لنصوص الترحيب.\nสรุป: ทีมได้ทบทวนแผนการเปิดตัวและตกลงที่จะปล่อยรุ่นเบต้าในวันศุกร์")},
+      {"summary", QStringLiteral(u"ناقش الفريق خطة الإطلاق واتفق على شحن النسخة التجريبية يوم الجمعة بعد مراجعة أخيرة "
+                                 u"لنصوص الترحيب.\nสรุป: ทีมได้ทบทวนแผนการเปิดตัวและตกลงที่จะปล่อยรุ่นเบต้าในวันศุกร์")},
       {"key_points",
        QJsonArray{QStringLiteral(u"团队审查了发布计划，并同意在周五发布测试版，之后再审查一次入门文案。"),
                   QStringLiteral(u"הצוות סקר את תוכנית ההשקה והחליט לשחרר את גרסת הבטא ביום שישי."),
                   QStringLiteral(u"टीम ने लॉन्च योजना की समीक्षा की और शुक्रवार को बीटा जारी करने पर सहमति दी।")}},
       {"action_items",
-       QJsonArray{QJsonObject{{"task", QStringLiteral(u"ส่งบันทึกการเปิดตัวให้ทีม")}, {"owner", "Speaker 1"}, {"due", "Thursday"}}}}};
+       QJsonArray{
+           QJsonObject{{"task", QStringLiteral(u"ส่งบันทึกการเปิดตัวให้ทีม")}, {"owner", "Speaker 1"}, {"due", "Thursday"}}}}};
   spawn([](Navigator* nav, QJsonObject m, QString name) -> QCoro::Task<> {
     co_await openEditMinutesScreen(nav, QStringLiteral("m-1"), qv::Minutes::fromJson(m), {{"Speaker 1", name}});
   }(navigator, minutes, owner));
@@ -242,6 +243,23 @@ TEST_F(EditingTest, FieldsHoldEveryLineOfEveryScript) {
   auto* page = screen->findChild<QScrollArea*>();
   ASSERT_TRUE(page);
   EXPECT_LE(page->widget()->width(), page->viewport()->width()) << "the owner's name does not widen the page";
+  // The name is cut where it would squeeze the due: the due field keeps the width it asks for, or
+  // at least as much as the owner has.
+  ui::Chip* ownerChip = nullptr;
+  for (auto* chip : screen->findChildren<ui::Chip*>())
+    if (chip->text() == owner) ownerChip = chip;
+  auto* due = screen->findChild<ui::TextField*>();
+  ASSERT_TRUE(ownerChip && due);
+  for (const int width : {400, 460, 1280}) {
+    SCOPED_TRACE(width);
+    window.resize(width, 900);
+    EXPECT_TRUE(qvtest::waitUntil([&] {
+      return ownerChip->width() > 0 && due->width() >= std::min(due->sizeHint().width(), ownerChip->width());
+    })) << "due "
+        << due->width() << ", owner " << ownerChip->width();
+    EXPECT_LT(ownerChip->width(), ownerChip->sizeHint().width());
+  }
+  window.resize(460, 900);
   qvtest::renderVariants(&window, "meeting_edit_minutes_scripts");
 }
 
@@ -725,8 +743,8 @@ TEST_F(LocalViewTest, SharingAsTextGoesThroughTheChooser) {
   EXPECT_EQ(shown.title, texts->minutesSubject(isolate("Budget review")));
   ASSERT_EQ(share.steps.size(), 1);
   EXPECT_EQ(share.steps[0].action, qvtest::RecordingShare::Action::Email);
-  EXPECT_EQ(share.steps[0].arguments, (QStringList{"Budget review — minutes",
-                                                   outgoingText(LocalPeer::minutesText(screen, {"summary"}))}));
+  EXPECT_EQ(share.steps[0].arguments,
+            (QStringList{"Budget review — minutes", outgoingText(LocalPeer::minutesText(screen, {"summary"}))}));
 }
 
 TEST_F(LocalViewTest, DeletesHereFirstThenOnTheServiceAndStaysWhenTheLocalDeleteFails) {
@@ -743,7 +761,7 @@ TEST_F(LocalViewTest, DeletesHereFirstThenOnTheServiceAndStaysWhenTheLocalDelete
   EXPECT_TRUE(store.read("local-1"));
   EXPECT_TRUE(logged("DELETE", "/api/meetings/local-1").empty());
 
-  ASSERT_TRUE(qvtest::waitForAnimations());  // the question has gone
+  ASSERT_TRUE(qvtest::waitForAnimations());       // the question has gone
   svc().drop("DELETE", "/api/meetings/local-1");  // the service cannot be reached: no matter
   confirmDelete(screen);
   ASSERT_TRUE(qvtest::waitUntil([&] { return result.has_value(); }));

@@ -1,15 +1,24 @@
-// Share-link expiry, glossary input, export sections and local dates (English system catalogue).
+// Share-link expiry, glossary input, export sections, local dates and the due in shared texts
+// (English system catalogue).
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <time.h>
 
-#include "features/meeting/share/export_sections.h"
 #include "features/meeting/edit/glossary_terms.h"
+#include "features/meeting/share/export_sections.h"
 #include "features/meeting/share/share_expiry.h"
+#include "features/tasks/tasks_model.h"
+#include "features/teams/teams_model.h"
+#include "l10n/bidi_text.h"
+#include "l10n/due_dates.h"
 #include "l10n/l10n.h"
 #include "l10n/locale_format.h"
+#include "l10n/whatsapp_text.h"
 
 namespace {
 
@@ -105,3 +114,37 @@ TEST(ExportSections, FixedOrderLabelsAndEncoding) {
 }
 
 }  // namespace
+
+// Every text that is sent on (the minutes as a message or e-mail, a task shared from the task list
+// or a team, an owner's items) reads a due as the screens do: the day its due date or its words
+// name, whatever stale words the service left beside a date; words that name no day stay as sent.
+TEST(ActionItemDue, SharedTextsReadTheDueAsTheScreensDo) {
+  const auto t = systemL10n();
+  const QDate today = QDate::currentDate();
+  struct Case {
+    const char* due;      // JSON: the due as the service sent it
+    const char* dueDate;  // JSON
+    QString shown;        // what the texts write
+  } cases[] = {
+      {R"("Thursday")", R"("2026-12-24")", dueDayText(QDate(2026, 12, 24), today)},
+      {R"("2026-12-28")", "null", dueDayText(QDate(2026, 12, 28), today)},
+      {R"(" next week ")", "null", "next week"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.due);
+    const QJsonObject item = QJsonDocument::fromJson(QStringLiteral(R"({"task": "Pay", "owner": "Ann", "due": %1,
+        "due_date": %2, "meeting_id": "m-1", "idx": 0, "meeting_title": "Sync"})")
+                                                         .arg(c.due, c.dueDate)
+                                                         .toUtf8())
+                                 .object();
+    const QString suffix = t->whatsappDueSuffix(isolate(c.shown));
+    EXPECT_TRUE(formatMinutesWhatsapp(std::nullopt, QJsonObject{{"action_items", QJsonArray{item}}}, {"action_items"},
+                                      {}, "Sync")
+                    .contains("• Pay — _Ann_" + suffix + "\n"));
+    const QString dueLine = t->taskShareDue(isolate(c.shown));
+    EXPECT_TRUE(taskShareText(*t, qv::Task::fromJson(item)).split('\n').contains(dueLine));
+    EXPECT_TRUE(teamTaskShareText(*t, qv::TeamTask::fromJson(item)).split('\n').contains(dueLine));
+    EXPECT_TRUE(ownerItemsText(*t, "Ann", {std::make_shared<qv::Task>(qv::Task::fromJson(item))})
+                    .contains("• Pay" + suffix + "\n"));
+  }
+}

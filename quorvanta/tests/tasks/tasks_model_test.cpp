@@ -13,6 +13,7 @@
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/tasks_model.h"
 #include "l10n/bidi_text.h"
+#include "l10n/due_dates.h"
 #include "l10n/l10n.h"
 #include "tests/api/run_task.h"
 #include "tests/support/window_probe.h"
@@ -179,7 +180,9 @@ TEST(TasksModel, SharedTexts) {
       {{{"task", "Book room"}, {"owner", "Unassigned"}, {"meeting_title", "Sync"}},
        "Book room\nOwner: \u2068Unassigned\u2069\nFrom: \u2068Sync\u2069 (Quorvanta)"},
       {{{"task", "Send deck"}, {"owner", "Ann"}, {"due", "Friday"}, {"due_date", "2026-01-02"}},
-       "Send deck\nOwner: \u2068Ann\u2069\nDue: \u2068Friday\u2069\nFrom: a meeting (Quorvanta)"},
+       // The day of its due date, not the words the service left beside it.
+       "Send deck\nOwner: \u2068Ann\u2069\nDue: \u2068" + dueDayText(QDate(2026, 1, 2), QDate::currentDate()) +
+           "\u2069\nFrom: a meeting (Quorvanta)"},
       {{{"meeting_title", "Sync"}}, "Task\nFrom: \u2068Sync\u2069 (Quorvanta)"},
   };
   for (const Case& c : cases) EXPECT_EQ(taskShareText(*l10n, qv::Task::fromJson(c.task)), c.text);

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTextBoundaryFinder>
@@ -110,7 +109,7 @@ void AskScreen::refresh() {
   }
 }
 
-QCoro::Task<> AskScreen::_ask() {
+BoundTask<> AskScreen::_ask() {
   const QString q = _question->text().trimmed();
   if (q.size() < 2 || _state.busy) co_return;
   const auto t = l10n(this);
@@ -119,19 +118,14 @@ QCoro::Task<> AskScreen::_ask() {
     ui::showMessage(this, t->keepQuestionUnder500());
     co_return;
   }
-  QPointer<AskScreen> self = this;
   _state.busy = true;
   refresh();
   try {
     const qv::AccountAnswer reply = co_await AppContext::of(this).api->search().ask(q);
-    if (!mounted(self)) co_return;
     QA entry{q, reply.answer, reply.sources};
     _state.history.prepend(entry);
     _question->setText(QString());
-  } catch (const std::exception& e) {
-    if (!mounted(self)) co_return;
-    ui::showMessage(this, errorText(e));
-  }
+  } catch (const std::exception& e) { ui::showMessage(this, errorText(e)); }
   _state.busy = false;
   refresh();
 }
@@ -167,8 +161,8 @@ QWidget* AskScreen::_sourceTile(const qv::AskSource& source) {
   const QString shownTitle = source.title.value_or(t->meetingFallbackTitle());
   auto* titleText = new ClampedText(shownTitle, 1, ui::TextStyle::TitleSmall, false, m::bold);
   texts->addWidget(titleText);
-  const std::optional<QString> date = formatLocalDate(source.startedAt,
-                                                      QStringLiteral("EEE d MMM, h:mm a"), t->localeName);
+  const std::optional<QString> date =
+      formatLocalDate(source.startedAt, QStringLiteral("EEE d MMM, h:mm a"), t->localeName);
   if (date) {
     auto* when = ui::label(*date, ui::TextStyle::BodySmall);
     ui::setTextColor(when, ui::ColorRole::OnSurfaceVariant);

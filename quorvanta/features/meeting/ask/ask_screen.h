@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "api/models/meeting_answers.h"
+#include "core/bound_task.h"
 #include "ui/navigator.h"
 
 class QLabel;
@@ -48,7 +49,7 @@ class AskScreen : public Page {
 
  private:
   // Validates the field and asks; the send button and Enter run it.
-  QCoro::Task<> _ask();
+  BoundTask<> _ask();
   void refresh();
   void limitQuestion();
   QWidget* _qaCard(const QA& entry);

@@ -3,11 +3,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/app_context.h"
 #include "features/meeting/detail_host.h"
 #include "features/meeting/quote_card.h"
@@ -54,24 +54,17 @@ AskSheet::AskSheet(QString meetingId, QList<qv::Segment> segments, QWidget* pare
   refresh();
 }
 
-QCoro::Task<> AskSheet::_ask() {
+BoundTask<> AskSheet::_ask() {
   const QString q = _question->text().trimmed();
   if (q.isEmpty() || _state.asking) co_return;
-  QPointer<AskSheet> self = this;
   _state.asking = true;
   _state.answer.reset();
   _state.citations.clear();
   refresh();
-  std::optional<QString> answered;
-  QList<int> cited;
-  try {
-    const qv::MeetingAnswer reply = co_await AppContext::of(this).api->minutes().askMeeting(_state.meetingId, q);
-    answered = reply.answer;
-    cited = reply.citations;
-  } catch (const std::exception& e) { answered = errorText(e); }
-  if (!mounted(self)) co_return;
-  _state.answer = answered;
-  _state.citations = cited;
+  const auto reply =
+      co_await attempt<std::exception>(AppContext::of(this).api->minutes().askMeeting(_state.meetingId, q));
+  _state.answer = reply ? reply->answer : std::optional<QString>(errorText(reply.error()));
+  _state.citations = reply ? reply->citations : QList<int>();
   _state.asking = false;
   refresh();
 }
@@ -92,8 +85,10 @@ void AskSheet::refresh() {
   }
 }
 
-QCoro::Task<> openAskSheet(DetailHost* host) {
-  QPointer<QWidget> page = host->page();
+namespace {
+
+// Bound to the meeting's page: a quote chosen after it has gone leads nowhere.
+BoundTask<> openAskSheetOn(QWidget* page, DetailHost* host) {
   // The cards quote the transcript as the service wrote it, also while a translation is shown.
   const QList<qv::Segment> segments = host->meeting().segments;
   auto* sheet = new ui::ResultSheet<int>(page);
@@ -103,5 +98,9 @@ QCoro::Task<> openAskSheet(DetailHost* host) {
   sheet->setContent(content);
   sheet->setInitialFocus(content->questionField()->lineEdit());
   const std::optional<int> chosen = co_await sheet->exec();
-  if (chosen && mounted(page)) host->jumpToSegment(*chosen);
+  if (chosen) host->jumpToSegment(*chosen);
 }
+
+}  // namespace
+
+QCoro::Task<> openAskSheet(DetailHost* host) { return openAskSheetOn(host->page(), host); }

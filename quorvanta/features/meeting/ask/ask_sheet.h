@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "api/models/meeting.h"
+#include "core/bound_task.h"
 
 class DetailHost;
 class QLabel;
@@ -55,7 +56,7 @@ class AskSheet : public QWidget {
 
  private:
   // Asks the question in the field; nothing while asking or for an empty question.
-  QCoro::Task<> _ask();
+  BoundTask<> _ask();
   void refresh();
 
   State _state;

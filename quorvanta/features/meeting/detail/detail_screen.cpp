@@ -82,8 +82,7 @@ Api& DetailScreen::_api() const { return *AppContext::of(this).api; }
 
 // ---- loading ------------------------------------------------------------------------------------
 
-QCoro::Task<> DetailScreen::_load() {
-  QPointer<DetailScreen> self(this);
+BoundTask<> DetailScreen::_load() {
   const int seq = ++_state.loadsStarted;
   qv::Meeting loaded;
   try {
@@ -91,7 +90,6 @@ QCoro::Task<> DetailScreen::_load() {
   } catch (const ApiError&) {
     co_return;  // an answer of the wrong shape counts as a failed load: the next tick tries again
   }
-  if (!mounted(self)) co_return;
   // Loads overlap (the timer, a fix, a rename): an answer older than the one shown is dropped.
   if (seq < _state.lastApplied) co_return;
   _state.lastApplied = seq;
@@ -113,7 +111,6 @@ QCoro::Task<> DetailScreen::_load() {
     try {
       list = co_await _api().meetings().listMeetings();
     } catch (const ApiError&) {}
-    if (!mounted(self)) co_return;
     if (list && !_state.meetings) {
       _state.meetings = std::move(list);
       refresh();
@@ -125,7 +122,6 @@ QCoro::Task<> DetailScreen::_load() {
     try {
       shares = co_await _api().minutes().getInsights(_meetingId);
     } catch (const ApiError&) {}
-    if (!mounted(self)) co_return;
     if (shares) {
       _state.talkShares = *shares;
       refresh();
@@ -150,7 +146,7 @@ void DetailScreen::_setTranslation(std::optional<QString> language, std::optiona
   ++_state.translationGen;
 }
 
-QCoro::Task<> DetailScreen::_autoApplyLanguage() {
+BoundTask<> DetailScreen::_autoApplyLanguage() {
   if (_state.autoLanguageTried || _state.viewLanguage || statusOf(_state.meeting) != qv::MeetingStatus::Ready)
     co_return;
   _state.autoLanguageTried = true;
@@ -158,50 +154,41 @@ QCoro::Task<> DetailScreen::_autoApplyLanguage() {
   const QJsonValue language = _state.meeting->minutes ? _state.meeting->minutes->language : QJsonValue();
   if (!needsTranslation(language, preferred)) co_return;
   const QString wanted = *preferred.name;
-  QPointer<DetailScreen> self(this);
   const int gen = _state.translationGen;
   _state.translating = true;
   refresh();
   try {
     qv::MeetingTranslation answer = co_await _api().minutes().translateMeeting(_meetingId, wanted);
-    if (!mounted(self)) co_return;
     // A language picked meanwhile wins over this one.
     if (gen == _state.translationGen) _setTranslation(wanted, answer);
   } catch (const ApiError&) {}  // the automatic attempt fails without a word
-  if (!mounted(self)) co_return;
   _state.translating = false;
   refresh();
 }
 
-QCoro::Task<> DetailScreen::_pickLanguage() {
-  QPointer<DetailScreen> self(this);
+BoundTask<> DetailScreen::_pickLanguage() {
   const std::optional<MinutesLanguage> choice = co_await showLanguageSheet(this, _state.viewLanguage);
-  if (!mounted(self) || !choice) co_return;
+  if (!choice) co_return;
   prefs::preferredLanguage.set(choice->text());
   spawn(sendPreferredLanguage(_api(), choice->text()));
   co_await _applyLanguage(*choice);
 }
 
-QCoro::Task<> DetailScreen::_applyLanguage(MinutesLanguage language) {
+BoundTask<> DetailScreen::_applyLanguage(MinutesLanguage language) {
   if (language.isAsSpoken()) {
     _setTranslation(std::nullopt, std::nullopt);
     refresh();
     co_return;
   }
   const QString choice = *language.name;
-  QPointer<DetailScreen> self(this);
   const int gen = ++_state.translationGen;
   _state.translating = true;
   refresh();
   bool failed = false;
   try {
     qv::MeetingTranslation answer = co_await _api().minutes().translateMeeting(_meetingId, choice);
-    if (!mounted(self)) co_return;
     if (gen == _state.translationGen) _setTranslation(choice, answer);
-  } catch (const ApiError&) {
-    failed = true;
-  }
-  if (!mounted(self)) co_return;
+  } catch (const ApiError&) { failed = true; }
   if (failed) ui::showMessage(this, l10n(this)->translationFailed());
   _state.translating = false;
   refresh();
@@ -209,53 +196,45 @@ QCoro::Task<> DetailScreen::_applyLanguage(MinutesLanguage language) {
 
 // ---- transcript ---------------------------------------------------------------------------------
 
-QCoro::Task<> DetailScreen::_fixSegment(int index) {
+BoundTask<> DetailScreen::_fixSegment(int index) {
   // The sheet quotes the meeting's own words, also while a translation is shown: they are what a
   // fix of the words edits.
   const QList<qv::Segment> own = meeting().segments;
   if (index < 0 || index >= own.size()) co_return;
-  QPointer<DetailScreen> self(this);
   const auto what = co_await showSegmentFixSheet(this, own[index].text);
-  if (!mounted(self) || !what) co_return;
+  if (!what) co_return;
   if (*what == SegmentFix::Words)
     co_await _fixWords(index);
   else
     co_await _fixSpeaker(index);
 }
 
-QCoro::Task<> DetailScreen::_fixWords(int index) {
+BoundTask<> DetailScreen::_fixWords(int index) {
   // The meeting's own words, also while a translation is shown: the fix edits the original.
   const QList<qv::Segment> own = meeting().segments;
   if (index < 0 || index >= own.size()) co_return;
   const QString original = own[index].text;
-  QPointer<DetailScreen> self(this);
   const std::optional<QString> text = co_await askSegmentWords(this, original);
-  if (!mounted(self) || !text || text->isEmpty() || *text == original) co_return;
+  if (!text || text->isEmpty() || *text == original) co_return;
   co_await _sendSegmentFix(index, *text, std::nullopt);
 }
 
-QCoro::Task<> DetailScreen::_sendSegmentFix(int index, std::optional<QString> text, std::optional<QString> speaker) {
-  QPointer<DetailScreen> self(this);
+BoundTask<> DetailScreen::_sendSegmentFix(int index, std::optional<QString> text, std::optional<QString> speaker) {
   try {
     co_await _api().minutes().editSegment(_meetingId, index, text, speaker);
-    if (!mounted(self)) co_return;
     co_await _load();
-    if (!mounted(self)) co_return;
     ui::showMessage(this, l10n(this)->fixed());
-  } catch (const ApiException& e) {
-    if (mounted(self)) ui::showMessage(this, errorText(e));
-  }
+  } catch (const ApiException& e) { ui::showMessage(this, errorText(e)); }
 }
 
-QCoro::Task<> DetailScreen::_fixSpeaker(int index) {
+BoundTask<> DetailScreen::_fixSpeaker(int index) {
   const qv::Meeting m = meeting();
   if (index < 0 || index >= m.segments.size()) co_return;
   QList<SpeakerCandidate> candidates;
   for (const QString& label : speakerCandidates(m, m.segments[index].speaker))
     candidates << SpeakerCandidate{label, m.speakerName(label), speakerColor(label)};
-  QPointer<DetailScreen> self(this);
   const std::optional<QString> label = co_await pickSegmentSpeaker(this, candidates);
-  if (!mounted(self) || !label) co_return;
+  if (!label) co_return;
   co_await _sendSegmentFix(index, std::nullopt, *label);
 }
 
@@ -269,36 +248,32 @@ void DetailScreen::_onAudioPosition(double seconds) {
 
 // ---- speakers -----------------------------------------------------------------------------------
 
-QCoro::Task<> DetailScreen::_renameSpeaker(QString label) {
+BoundTask<> DetailScreen::_renameSpeaker(QString label) {
   const qv::Meeting m = meeting();
   const std::optional<QString> suggested =
       m.voiceSuggestions.contains(label) ? std::optional<QString>(m.voiceSuggestions.value(label)) : std::nullopt;
-  QPointer<DetailScreen> self(this);
   const auto choice =
       co_await showPersonPicker(this, l10n(this)->whoIsSpeaker(isolate(label)), m.speakerNames.value(label), suggested);
-  if (!mounted(self) || !choice || choice->name.isEmpty()) co_return;
+  if (!choice || choice->name.isEmpty()) co_return;
   try {
     co_await _api().meetings().patchMeeting(_meetingId, QJsonObject{{label, choice->name}});
   } catch (const ApiException&) {
-    if (mounted(self)) ui::showMessage(this, l10n(this)->couldNotSaveName());
+    ui::showMessage(this, l10n(this)->couldNotSaveName());
     co_return;
   }
-  if (!mounted(self)) co_return;
   if (_participants) spawn(_participants->reload());
   spawn(_load());
 }
 
-QCoro::Task<> DetailScreen::_confirmSpeaker(QString label) {
+BoundTask<> DetailScreen::_confirmSpeaker(QString label) {
   const QString name = meeting().speakerNames.value(label);
   if (name.isEmpty()) co_return;
-  QPointer<DetailScreen> self(this);
   try {
     co_await _api().meetings().patchMeeting(_meetingId, QJsonObject{{label, name}});
   } catch (const ApiException&) {
-    if (mounted(self)) ui::showMessage(this, l10n(this)->couldNotConfirm());
+    ui::showMessage(this, l10n(this)->couldNotConfirm());
     co_return;
   }
-  if (!mounted(self)) co_return;
   ui::showMessage(this, l10n(this)->speakerConfirmed(isolate(name)));
   if (_participants) spawn(_participants->reload());
   spawn(_load());
@@ -306,33 +281,29 @@ QCoro::Task<> DetailScreen::_confirmSpeaker(QString label) {
 
 // ---- app-bar actions ----------------------------------------------------------------------------
 
-QCoro::Task<> DetailScreen::_editMinutes() {
-  QPointer<DetailScreen> self(this);
+BoundTask<> DetailScreen::_editMinutes() {
   // The editor starts from the meeting's own minutes, also while a translation is shown: saving
   // must not write the translation over the original.
   const qv::Minutes own = meeting().minutes.value_or(qv::Minutes());
   const auto saved = co_await openEditMinutesScreen(navigator(), _meetingId, own, meeting().speakerNames);
-  if (!mounted(self) || !saved) co_return;
+  if (!saved) co_return;
   _setTranslation(std::nullopt, std::nullopt);
   refresh();
   spawn(_load());
 }
 
-QCoro::Task<> DetailScreen::_fixTerm() {
-  QPointer<DetailScreen> self(this);
+BoundTask<> DetailScreen::_fixTerm() {
   const int replaced = co_await showFixTermSheet(this, _meetingId);
-  if (!mounted(self) || replaced <= 0) co_return;
+  if (replaced <= 0) co_return;
   _setTranslation(std::nullopt, std::nullopt);
   refresh();
   co_await _load();
-  if (!mounted(self)) co_return;
   ui::showMessage(this, l10n(this)->replacedInPlaces(replaced));
 }
 
-QCoro::Task<> DetailScreen::_showThread() {
-  QPointer<DetailScreen> self(this);
+BoundTask<> DetailScreen::_showThread() {
   const auto id = co_await showThreadSheet(this, _thread(), _meetingId);
-  if (!mounted(self) || !id) co_return;
+  if (!id) co_return;
   spawn(openDetailScreen(navigator(), *id));
 }
 

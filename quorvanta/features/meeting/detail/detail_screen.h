@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "api/models/meeting.h"
+#include "core/bound_task.h"
 #include "features/meeting/detail_host.h"
 #include "features/routes.h"  // TaskFocus
 #include "store/minutes_language.h"
@@ -68,7 +69,7 @@ class DetailScreen : public Page, public DetailHost {
     std::optional<qv::Meeting> meeting;                 // as of the last applied load
     std::optional<QList<qv::MeetingSummary>> meetings;  // the account's list, once the meeting is ready
     QList<qv::TalkShare> talkShares;                    // who spoke how much
-    std::optional<QString> viewLanguage;            // language of the translation on display
+    std::optional<QString> viewLanguage;                // language of the translation on display
     std::optional<qv::MeetingTranslation> translation;  // the translation on display
     bool translating = false;
     bool sharing = false;
@@ -103,23 +104,23 @@ class DetailScreen : public Page, public DetailHost {
   // The service client of the window the screen is on.
   Api& _api() const;
 
-  QCoro::Task<> _load();
-  QCoro::Task<> _autoApplyLanguage();
-  QCoro::Task<> _pickLanguage();
-  QCoro::Task<> _applyLanguage(MinutesLanguage language);
+  BoundTask<> _load();
+  BoundTask<> _autoApplyLanguage();
+  BoundTask<> _pickLanguage();
+  BoundTask<> _applyLanguage(MinutesLanguage language);
   void _setTranslation(std::optional<QString> language, std::optional<qv::MeetingTranslation> translation);
-  QCoro::Task<> _fixSegment(int index);
-  QCoro::Task<> _fixWords(int index);
-  QCoro::Task<> _fixSpeaker(int index);
+  BoundTask<> _fixSegment(int index);
+  BoundTask<> _fixWords(int index);
+  BoundTask<> _fixSpeaker(int index);
   // Sends a segment's new words or speaker, reloads and says so; failures are shown.
-  QCoro::Task<> _sendSegmentFix(int index, std::optional<QString> text, std::optional<QString> speaker);
-  QCoro::Task<> _renameSpeaker(QString label);
-  QCoro::Task<> _confirmSpeaker(QString label);
+  BoundTask<> _sendSegmentFix(int index, std::optional<QString> text, std::optional<QString> speaker);
+  BoundTask<> _renameSpeaker(QString label);
+  BoundTask<> _confirmSpeaker(QString label);
   // The participant row's confirm action; the row may outlive the screen.
   static QCoro::Task<> _confirmOn(QPointer<DetailScreen> screen, QString label);
-  QCoro::Task<> _editMinutes();
-  QCoro::Task<> _fixTerm();
-  QCoro::Task<> _showThread();
+  BoundTask<> _editMinutes();
+  BoundTask<> _fixTerm();
+  BoundTask<> _showThread();
   void _onAudioPosition(double seconds);
 
   // The views under the bar, in the order of their stack.
@@ -140,8 +141,8 @@ class DetailScreen : public Page, public DetailHost {
   ui::OnView* _onView = nullptr;
 
   // What the widgets were last built from.
-  int _participantsGen = -1;  // the meeting the participant row was given
-  QString _transcriptKey;     // the transcript rows
+  int _participantsGen = -1;   // the meeting the participant row was given
+  QString _transcriptKey;      // the transcript rows
   bool _minutesBuilt = false;  // the minutes tab has been shown once
   QString _actionsKey;         // the app bar's actions
   // While an export or link started from Share with the keyboard runs: where the keyboard went when

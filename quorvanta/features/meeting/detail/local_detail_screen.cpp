@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
@@ -230,8 +229,7 @@ QString LocalDetailScreen::_minutesText(const QSet<QString>& sections) const {
   return formatMinutesWhatsapp(_dateLabel(), _minutes().raw, sections, _state.meeting.speakerNamesAsSent(), _title());
 }
 
-QCoro::Task<> LocalDetailScreen::_shareText() {
-  QPointer self = this;
+BoundTask<> LocalDetailScreen::_shareText() {
   const auto l10n = AppLocalizations::of(this);
   auto chosen = std::make_shared<QSet<QString>>(QSet<QString>{QStringLiteral("summary")});
   auto* sheet = new ui::ResultSheet<bool>(this);
@@ -253,7 +251,7 @@ QCoro::Task<> LocalDetailScreen::_shareText() {
   content->addWidget(go);
   sheet->setContent(content);
   const std::optional<bool> answer = co_await sheet->exec();
-  if (!mounted(self) || answer != true) co_return;
+  if (answer != true) co_return;
   ShareRequest request{_minutesText(*chosen), {}, l10n->minutesSubject(isolate(_title()))};
   co_await Routes::of(this).share(this, std::move(request));
 }
@@ -263,12 +261,11 @@ void LocalDetailScreen::_copyAll() {
   ui::showMessage(this, AppLocalizations::of(this)->copiedToClipboard());
 }
 
-QCoro::Task<> LocalDetailScreen::_delete() {
-  QPointer self = this;
+BoundTask<> LocalDetailScreen::_delete() {
   const auto l10n = AppLocalizations::of(this);
   const bool confirmed = co_await ui::confirm(this, l10n->localMeetingDeleteTitle(), l10n->localMeetingDeleteBody(),
                                               l10n->delete_(), l10n->cancel(), /*destructive=*/true);
-  if (!mounted(self) || !confirmed) co_return;
+  if (!confirmed) co_return;
   const QString id = _state.meeting.id;
   LocalStore& store = *AppContext::of(this).localStore;
   store.remove(id);

@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "api/models/meeting.h"
+#include "core/bound_task.h"
 #include "ui/navigator.h"
 
 class QListView;
@@ -53,9 +54,9 @@ class LocalDetailScreen : public ResultPage<bool> {
   // The text of the minutes with the chosen sections, as shared and copied.
   QString _minutesText(const QSet<QString>& sections) const;
 
-  QCoro::Task<> _shareText();
+  BoundTask<> _shareText();
   void _copyAll();
-  QCoro::Task<> _delete();
+  BoundTask<> _delete();
 
   const State _state;
   ui::Tabs* _tabs = nullptr;

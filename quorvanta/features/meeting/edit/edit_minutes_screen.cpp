@@ -1,10 +1,11 @@
 #include "features/meeting/edit/edit_minutes_screen.h"
 
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "api/api.h"
 #include "core/async.h"
@@ -19,6 +20,36 @@
 
 namespace m = ui::metrics;
 
+namespace {
+
+// An action item's owner and due side by side: the owner takes its name's width as long as the
+// due field keeps the width it asks for, or at least half the row; a longer name is cut (the chip
+// elides it), so a long name never squeezes the due to nothing.
+class OwnerDueRow : public QWidget {
+ public:
+  OwnerDueRow(QWidget* owner, QWidget* due) : _owner(owner), _due(due) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(m::noMargins);
+    layout->setSpacing(m::itemGap);
+    layout->addWidget(owner);
+    layout->addWidget(due, 1);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    const int room = std::max(width() - m::itemGap, 0);
+    const int half = room / 2;
+    _owner->setMaximumWidth(std::max(half, room - _due->sizeHint().width()));
+    QWidget::resizeEvent(event);
+  }
+
+ private:
+  QWidget* _owner;
+  QWidget* _due;
+};
+
+}  // namespace
+
 QCoro::Task<std::optional<qv::Minutes>> openEditMinutesScreen(Navigator* navigator, QString meetingId,
                                                               qv::Minutes minutes,
                                                               QMap<QString, QString> speakerNames) {
@@ -26,8 +57,8 @@ QCoro::Task<std::optional<qv::Minutes>> openEditMinutesScreen(Navigator* navigat
   co_return co_await navigator->push(screen);
 }
 
-EditMinutesScreen::EditMinutesScreen(QString meetingId, const qv::Minutes& minutes,
-                                     QMap<QString, QString> speakerNames, QWidget* parent)
+EditMinutesScreen::EditMinutesScreen(QString meetingId, const qv::Minutes& minutes, QMap<QString, QString> speakerNames,
+                                     QWidget* parent)
     : ResultPage<qv::Minutes>(parent) {
   _state.meetingId = std::move(meetingId);
   _state.speakerNames = std::move(speakerNames);
@@ -71,9 +102,8 @@ EditMinutesScreen::EditMinutesScreen(QString meetingId, const qv::Minutes& minut
   frame.body->addWidget(_scroll);
   // A row just added gets its place when the layouts next run; the page has grown (its range
   // changes) before that place is final, so the scroll to it waits one turn of the event loop.
-  connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
-    QMetaObject::invokeMethod(this, &EditMinutesScreen::_revealAdded, Qt::QueuedConnection);
-  });
+  connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+          [this] { QMetaObject::invokeMethod(this, &EditMinutesScreen::_revealAdded, Qt::QueuedConnection); });
 
   _rebuildLists();
   refresh();
@@ -160,28 +190,24 @@ QWidget* EditMinutesScreen::_actionCard(int index) {
   top->addWidget(remove, 0, Qt::AlignTop);
   lines->addLayout(top);
 
-  auto* bottom = new QHBoxLayout;
-  bottom->setSpacing(m::itemGap);
   const QString ownerName = _ownerName(action.owner);
   auto* owner = new ui::Chip(ownerName);
   owner->setIcon(ui::Icon::Person);
   // A button that opens the picker: nothing to tick, so assistive technology offers no toggle.
   owner->setCheckable(false);
-  // A long name is cut to the card's width rather than widening the page.
+  // A long name is cut (at half the row) rather than widening the page or squeezing the due.
   owner->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   // Read as its value (the owner), with the question as its description.
   owner->setAccessibleName(ownerName);
   owner->setAccessibleDescription(l10n->whoOwnsThis());
   connect(owner, &ui::Chip::clicked, this, [this, index] { spawn(_pickOwner(index)); });
-  bottom->addWidget(owner);
   auto* due = new ui::TextField(l10n->dueOptionalHint());
   due->setText(action.due);
   due->setAccessibleName(l10n->dueOptionalHint());
   connect(due, &ui::TextField::textChanged, this, [this, index](const QString& text) {
     if (index < _state.draft.actions.size()) _state.draft.actions[index].due = text;
   });
-  bottom->addWidget(due, 1);
-  lines->addLayout(bottom);
+  lines->addWidget(new OwnerDueRow(owner, due));
   return card;
 }
 
@@ -189,8 +215,7 @@ QString EditMinutesScreen::_ownerName(const std::optional<QString>& owner) const
   return owner ? _state.speakerNames.value(*owner, *owner) : AppLocalizations::of(this)->unassigned();
 }
 
-QCoro::Task<> EditMinutesScreen::_pickOwner(int index) {
-  QPointer self = this;
+BoundTask<> EditMinutesScreen::_pickOwner(int index) {
   const auto l10n = AppLocalizations::of(this);
   const std::optional<QString> owner =
       index < _state.draft.actions.size() ? _state.draft.actions[index].owner : std::nullopt;
@@ -198,7 +223,7 @@ QCoro::Task<> EditMinutesScreen::_pickOwner(int index) {
   const std::optional<PersonChoice> choice =
       co_await showPersonPicker(this, l10n->whoOwnsThis(), owner ? _ownerName(owner) : QString(), std::nullopt,
                                 owner ? std::optional<QString>(l10n->unassigned()) : std::nullopt);
-  if (!mounted(self) || !choice || index >= _state.draft.actions.size()) co_return;
+  if (!choice || index >= _state.draft.actions.size()) co_return;
   // Only the name is kept: the minutes name owners, not people records.
   _state.draft.actions[index].owner = choice->noOne ? std::nullopt : std::optional<QString>(choice->name);
   _rebuildLists();
@@ -231,13 +256,12 @@ namespace {
 enum class LeaveChoice { Discard, Save };
 }  // namespace
 
-QCoro::Task<> EditMinutesScreen::_leave() {
+BoundTask<> EditMinutesScreen::_leave() {
   if (_state.asking) co_return;
   if (!hasUnsavedEdits(_state.start, _state.draft, _state.today)) {
     dismiss();
     co_return;
   }
-  QPointer self = this;
   const auto l10n = AppLocalizations::of(this);
   auto* dialog = new ui::ResultDialog<LeaveChoice>(this);
   dialog->setTitle(l10n->editMinutes());
@@ -247,7 +271,6 @@ QCoro::Task<> EditMinutesScreen::_leave() {
   dialog->addButton(l10n->save(), LeaveChoice::Save, ui::Button::Variant::Filled);
   _state.asking = true;
   const std::optional<LeaveChoice> answer = co_await dialog->exec();
-  if (!mounted(self)) co_return;
   _state.asking = false;
   if (answer == LeaveChoice::Discard)
     dismiss();
@@ -255,17 +278,17 @@ QCoro::Task<> EditMinutesScreen::_leave() {
     co_await _save();
 }
 
-QCoro::Task<> EditMinutesScreen::_save() {
+BoundTask<> EditMinutesScreen::_save() {
   if (_state.saving) co_return;
-  QPointer self = this;
   _state.saving = true;
   refresh();
   const QJsonObject body = minutesSaveBody(_state.draft, _state.today);
   std::optional<qv::Minutes> saved;
   try {
+    // Sent at once: the edits reach the service even when the editor closes meanwhile; only what
+    // follows the answer is the editor's.
     saved = co_await AppContext::of(this).api->minutes().patchMinutes(_state.meetingId, body);
   } catch (const ApiError&) {}
-  if (!mounted(self)) co_return;
   if (saved) {
     finish(*saved);
     co_return;

@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/bound_task.h"
 #include "features/meeting/edit/edit_minutes_model.h"
 #include "ui/navigator.h"
 
@@ -46,19 +47,19 @@ class EditMinutesScreen : public ResultPage<qv::Minutes> {
   struct State {
     QString meetingId;
     QMap<QString, QString> speakerNames;  // an owner that is a speaker's label is shown by its name
-    QDate today;         // the day the editor opened: a due written without its year is of its year
-    MinutesDraft start;  // the minutes as opened
+    QDate today;                          // the day the editor opened: a due written without its year is of its year
+    MinutesDraft start;                   // the minutes as opened
     MinutesDraft draft;
     bool saving = false;
-    bool asking = false;  // the question before leaving is open
+    bool asking = false;      // the question before leaving is open
     QPointer<QWidget> added;  // the field of a row just added, until it has been scrolled to
   };
 
  private:
-  QCoro::Task<> _save();
+  BoundTask<> _save();
   // The back arrow and Escape: closes at once without edits, else asks whether to discard them,
   // save them or stay.
-  QCoro::Task<> _leave();
+  BoundTask<> _leave();
   QStringList& _list(ListKind kind) {
     return kind == ListKind::KeyPoints ? _state.draft.keyPoints : _state.draft.decisions;
   }
@@ -68,7 +69,7 @@ class EditMinutesScreen : public ResultPage<qv::Minutes> {
   void _revealAdded();
   QWidget* _listField(ListKind kind, int index);
   QWidget* _actionCard(int index);
-  QCoro::Task<> _pickOwner(int index);
+  BoundTask<> _pickOwner(int index);
   // The owner as the minutes show it: a speaker's given name, else the owner; "Unassigned" for none.
   QString _ownerName(const std::optional<QString>& owner) const;
   void _rebuildLists();

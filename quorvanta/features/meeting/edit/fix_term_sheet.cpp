@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -104,8 +103,7 @@ void FixTermSheet::_close(int count) {
   if (auto* layer = dynamic_cast<ui::ResultSheet<int>*>(ui::Overlay::containing(this))) layer->done(count);
 }
 
-QCoro::Task<> FixTermSheet::_go() {
-  QPointer self = this;
+BoundTask<> FixTermSheet::_go() {
   const auto l10n = AppLocalizations::of(this);
   const QString correct = _correct->text().trimmed();
   if (correct.size() < kMinLength) {
@@ -122,7 +120,6 @@ QCoro::Task<> FixTermSheet::_go() {
     if (!wrong.isEmpty()) {
       const qv::TermReplacement answer =
           co_await AppContext::of(this).api->minutes().replaceTermEverywhere(_state.meetingId, wrong, correct);
-      if (!mounted(self)) co_return;
       const int replaced = answer.replaced;
       if (replaced > 0) {
         _close(replaced);
@@ -143,7 +140,6 @@ QCoro::Task<> FixTermSheet::_go() {
     } else {
       const QList<qv::TermVariant> variants =
           co_await AppContext::of(this).api->minutes().suggestTermVariants(_state.meetingId, correct);
-      if (!mounted(self)) co_return;
       _state.busy = false;
       _state.selected.clear();
       for (const qv::TermVariant& s : variants) _state.selected.append(s.text);
@@ -152,15 +148,13 @@ QCoro::Task<> FixTermSheet::_go() {
     }
   } catch (const ApiError&) { failed = true; }
   if (failed) {
-    if (!mounted(self)) co_return;
     _state.busy = false;
     _state.error = l10n->couldNotReachServerTryAgain();
   }
   refresh();
 }
 
-QCoro::Task<> FixTermSheet::_applySelected() {
-  QPointer self = this;
+BoundTask<> FixTermSheet::_applySelected() {
   const QString correct = _correct->text().trimmed();
   _state.busy = true;
   _state.error.reset();
@@ -172,12 +166,10 @@ QCoro::Task<> FixTermSheet::_applySelected() {
     for (const QString& form : forms) {
       const qv::TermReplacement answer =
           co_await AppContext::of(this).api->minutes().replaceTermEverywhere(_state.meetingId, form, correct);
-      if (!mounted(self)) co_return;
       total += answer.replaced;
     }
   } catch (const ApiError&) { failed = true; }
   if (failed) {
-    if (!mounted(self)) co_return;
     const auto l10n = AppLocalizations::of(this);
     _state.busy = false;
     _state.error = total == 0 ? l10n->couldNotReachServerTryAgain() : l10n->partlyReplaced(total);

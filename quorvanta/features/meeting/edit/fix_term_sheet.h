@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "api/models/meeting_answers.h"
+#include "core/bound_task.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -49,8 +50,8 @@ class FixTermSheet : public QWidget {
   };
 
  private:
-  QCoro::Task<> _go();
-  QCoro::Task<> _applySelected();
+  BoundTask<> _go();
+  BoundTask<> _applySelected();
   void _setTicked(const QString& text, bool ticked);
   Action _action() const;
   void _press();

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 
 #include "api/api.h"
 #include "core/async.h"
@@ -81,8 +80,7 @@ void GlossarySheet::_save(QStringList next, QStringList previous) {
   if (!_state.sending) spawn(_sendQueued());
 }
 
-QCoro::Task<> GlossarySheet::_sendQueued() {
-  QPointer self = this;
+BoundTask<> GlossarySheet::_sendQueued() {
   _state.sending = true;
   while (!_state.queue.empty()) {
     auto [next, previous] = _state.queue.front();
@@ -92,7 +90,6 @@ QCoro::Task<> GlossarySheet::_sendQueued() {
     try {
       answer = co_await AppContext::of(this).api->settings().setGlossary(next);
     } catch (const ApiError& error) { failure = errorText(error); }
-    if (!mounted(self)) co_return;
     if (!failure.isEmpty()) {
       // The changes made on top of the failed one go with it: the list before it comes back.
       _state.queue.clear();

@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/bound_task.h"
+
 class WrapLayout;
 namespace ui {
 class TextField;
@@ -44,7 +46,7 @@ class GlossarySheet : public QWidget {
   void _add();
   void _remove(const QString& term);
   void _save(QStringList next, QStringList previous);
-  QCoro::Task<> _sendQueued();
+  BoundTask<> _sendQueued();
   void refresh();
 
   State _state;

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -83,13 +82,11 @@ AudioPlayerBar::~AudioPlayerBar() {
   if (_player) _player->disconnect(this);
 }
 
-QCoro::Task<> AudioPlayerBar::_init() {
-  QPointer self = this;
+BoundTask<> AudioPlayerBar::_init() {
   bool loaded = true;
   try {
     co_await _player->load(_options.url);
   } catch (const AudioLoadError&) { loaded = false; }
-  if (!mounted(self)) co_return;
   if (!loaded) {
     ui::showMessage(this, AppLocalizations::of(this)->recordingNoLongerStored());
     if (_options.onUnavailable) _options.onUnavailable();
@@ -123,10 +120,8 @@ void AudioPlayerBar::seekTo(double seconds) {
   spawn(_seekAndPlay(roundedMs(seconds)));
 }
 
-QCoro::Task<> AudioPlayerBar::_seekAndPlay(milliseconds position) {
-  QPointer self = this;
+BoundTask<> AudioPlayerBar::_seekAndPlay(milliseconds position) {
   co_await _player->seek(position);
-  if (!mounted(self)) co_return;
   _player->play();
 }
 

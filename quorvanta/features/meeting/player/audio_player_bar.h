@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/bound_task.h"
 #include "features/meeting/player/audio_player.h"
 
 class QLabel;
@@ -57,8 +58,8 @@ class AudioPlayerBar : public QWidget {
   static QString _fmt(std::chrono::milliseconds duration);
   // The length shown: the meeting's when given, else the player's, else zero.
   std::chrono::milliseconds _total() const;
-  QCoro::Task<> _init();
-  QCoro::Task<> _seekAndPlay(std::chrono::milliseconds position);
+  BoundTask<> _init();
+  BoundTask<> _seekAndPlay(std::chrono::milliseconds position);
   void _onPosition(std::chrono::milliseconds position);
   void _onState(bool playing, bool completed);
   void _toggle();

@@ -2,11 +2,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/app_context.h"
 #include "features/meeting/detail_host.h"
 #include "features/people/person_actions_sheet.h"
@@ -118,52 +118,60 @@ void CollectEmailsSheet::refresh() {
   }
 }
 
-QCoro::Task<> CollectEmailsSheet::_addEmail(PersonRef person) {
-  QPointer<CollectEmailsSheet> self = this;
-  bool saved = false;
-  try {
-    saved = co_await editPersonEmail(this, person);
-  } catch (const std::exception& e) {
-    // A failure while saving is told; the row keeps its address.
-    if (mounted(self)) ui::showMessage(this, errorText(e));
+BoundTask<> CollectEmailsSheet::_addEmail(PersonRef person) {
+  const auto saved = co_await attempt<std::exception>(editPersonEmail(this, person));
+  // A failure while saving is told; the row keeps its address.
+  if (!saved) {
+    ui::showMessage(this, errorText(saved.error()));
     co_return;
   }
-  if (!saved || !mounted(self)) co_return;
-  try {
-    const QList<QJsonObject> participants =
-        co_await AppContext::of(this).api->meetings().listParticipants(_state.meetingId);
-    if (mounted(self)) setRows(participants);
-  } catch (const std::exception&) {
-    // The edited person already holds the new address.
-    if (mounted(self)) refresh();
-  }
+  if (!*saved) co_return;
+  const auto participants =
+      co_await attempt<std::exception>(AppContext::of(this).api->meetings().listParticipants(_state.meetingId));
+  if (participants)
+    setRows(*participants);
+  else
+    refresh();  // the edited person already holds the new address
 }
 
-QCoro::Task<> emailAttendees(DetailHost* host) {
-  // Messages go to the window: the answer may come after the meeting screen has closed.
-  QPointer<QWidget> window = host->page()->window();
-  QPointer<QWidget> page = host->page();
-  const QString meetingId = host->meetingId();
-  const auto t = l10n(page);
-  // The minutes are sent once the sheet has closed, also when the page has gone meanwhile.
-  Api& api = *AppContext::of(page).api;
-  QList<QJsonObject> participants;
-  try {
-    participants = co_await api.meetings().listParticipants(meetingId);
-  } catch (const std::exception& e) {
-    if (window) ui::showMessage(window, errorText(e));
-    co_return;
+namespace {
+
+// Bound to the window, as is the sending below: the answers may come after the meeting's page
+// has closed, and are told there.
+BoundTask<std::optional<QList<QJsonObject>>> readParticipants(QWidget* window, Api& api, QString meetingId) {
+  auto participants = co_await attempt<std::exception>(api.meetings().listParticipants(meetingId));
+  if (!participants) {
+    ui::showMessage(window, errorText(participants.error()));
+    co_return std::nullopt;
   }
-  if (!mounted(page)) co_return;
+  co_return std::move(*participants);
+}
+
+// The minutes go out once the user has said so, also when the page has closed meanwhile.
+BoundTask<> sendMinutes(QWidget* window, Api& api, QString meetingId) {
+  const auto sentTo = co_await attempt<std::exception>(api.minutes().emailMinutes(meetingId));
+  ui::showMessage(window, sentTo ? l10n(window)->sentToList(joinIsolated(*sentTo, u", ")) : errorText(sentTo.error()));
+}
+
+// Bound to the page: the participants, the sheet and the user's answer, whether to send.
+BoundTask<bool> askToEmail(QWidget* page, QWidget* window, Api& api, QString meetingId) {
+  const auto participants = co_await readParticipants(window, api, meetingId);
+  if (!participants) co_return false;
   auto* sheet = new ui::ResultSheet<bool>(page);
   sheet->setShowDragHandle(true);
-  sheet->setContent(new CollectEmailsSheet(meetingId, participants));
+  sheet->setContent(new CollectEmailsSheet(meetingId, *participants));
   const auto answer = co_await sheet->exec();
-  if (!answer || !*answer) co_return;
-  try {
-    const QStringList sentTo = co_await api.minutes().emailMinutes(meetingId);
-    if (window) ui::showMessage(window, t->sentToList(joinIsolated(sentTo, u", ")));
-  } catch (const std::exception& e) {
-    if (window) ui::showMessage(window, errorText(e));
-  }
+  co_return answer&&* answer;
+}
+
+}  // namespace
+
+// Not bound to the page: once the user has said Send, the minutes go out and the answer is told
+// in the window, also when the page has closed meanwhile.
+QCoro::Task<> emailAttendees(DetailHost* host) {
+  QWidget* page = host->page();
+  QWidget* window = page->window();
+  const QString meetingId = host->meetingId();
+  Api& api = *AppContext::of(page).api;
+  if (co_await askToEmail(page, window, api, meetingId)) co_await sendMinutes(window, api, meetingId);
 }

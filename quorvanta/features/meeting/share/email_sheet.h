@@ -7,6 +7,7 @@
 #include <QList>
 #include <QWidget>
 
+#include "core/bound_task.h"
 #include "features/people/person_actions_sheet.h"  // PersonRef, editPersonEmail
 
 class DetailHost;
@@ -35,7 +36,7 @@ class CollectEmailsSheet : public QWidget {
   // At least one participant has an address (blanks are no address).
   bool _anyEmail() const;
   // Edits one person's address, then reloads the participants.
-  QCoro::Task<> _addEmail(PersonRef person);
+  BoundTask<> _addEmail(PersonRef person);
   void refresh();
   void setRows(const QList<QJsonObject>& participants);
 

@@ -1,6 +1,5 @@
 #include "features/meeting/share/share_sheet.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include "api/api.h"
@@ -38,10 +37,8 @@ BoundTask<> draftFollowup(QWidget* window, Api& api, Share share, QString meetin
   ui::showMessage(window, t->couldNotDraft());
 }
 
-}  // namespace
-
-QCoro::Task<> openShareSheet(DetailHost* host) {
-  QPointer<QWidget> page = host->page();
+// Bound to the meeting's page: a way picked after it has gone leads nowhere.
+BoundTask<> openShareSheetOn(QWidget* page, DetailHost* host) {
   const auto t = l10n(page);
   const std::optional<ShareWay> picked = co_await ui::pickAction<ShareWay>(
       page,
@@ -55,7 +52,7 @@ QCoro::Task<> openShareSheet(DetailHost* host) {
        {ui::Icon::Mail, t->emailAttendeesTitle(), t->emailAttendeesSubtitle(), ShareWay::Email},
        {ui::Icon::Share, t->followupDraftTitle(), t->followupDraftSubtitle(), ShareWay::Followup}},
       ui::ActionSheetTop::named(t->share()));
-  if (!picked || !mounted(page)) co_return;
+  if (!picked) co_return;
   // The sheet has closed; the row's action runs on its own.
   switch (*picked) {
     case ShareWay::Whatsapp: spawn(shareWhatsappText(host)); break;
@@ -70,38 +67,37 @@ QCoro::Task<> openShareSheet(DetailHost* host) {
   }
 }
 
+// Bound to the meeting's page, whose messages tell how it went.
+BoundTask<> shareToTeamOn(QWidget* page, DetailHost* host) {
+  const QString meetingId = host->meetingId();
+  const auto t = l10n(page);
+  Api& api = *AppContext::of(page).api;
+  const auto teams = co_await attempt<std::exception>(api.teams().listTeams());
+  if (!teams) {
+    ui::showMessage(page, t->couldNotLoadTeams());
+    co_return;
+  }
+  if (teams->isEmpty()) {
+    ui::showMessage(page, t->createTeamFirst());
+    co_return;
+  }
+  QList<ui::SheetAction<QString>> rows;  // the teams' ids
+  for (const qv::Team& team : *teams)
+    rows.append({ui::Icon::Groups, team.name.value_or(t->teamFallback()), t->nMembers(team.memberCount), team.id});
+  const auto teamId = co_await ui::pickAction(page, rows, {t->shareToWhichTeam()});
+  if (!teamId) co_return;
+  const auto shared = co_await attempt<std::exception>(api.teams().shareMeetingToTeam(*teamId, meetingId));
+  ui::showMessage(page, shared ? t->sharedToTeam() : errorText(shared.error()));
+}
+
+}  // namespace
+
+QCoro::Task<> openShareSheet(DetailHost* host) { return openShareSheetOn(host->page(), host); }
+
 QCoro::Task<> followupDraft(DetailHost* host) {
   // Taken from the page now: the draft goes to the share chooser even when the page has closed.
   QWidget* page = host->page();
   return draftFollowup(page->window(), *AppContext::of(page).api, Routes::of(page).share, host->meetingId());
 }
 
-QCoro::Task<> shareToTeam(DetailHost* host) {
-  QPointer<QWidget> page = host->page();
-  const QString meetingId = host->meetingId();
-  const auto t = l10n(page);
-  Api& api = *AppContext::of(page).api;
-  QList<qv::Team> teams;
-  try {
-    teams = co_await api.teams().listTeams();
-  } catch (const std::exception&) {
-    if (mounted(page)) ui::showMessage(page, t->couldNotLoadTeams());
-    co_return;
-  }
-  if (!mounted(page)) co_return;
-  if (teams.isEmpty()) {
-    ui::showMessage(page, t->createTeamFirst());
-    co_return;
-  }
-  QList<ui::SheetAction<QString>> rows;  // the teams' ids
-  for (const qv::Team& team : teams)
-    rows.append({ui::Icon::Groups, team.name.value_or(t->teamFallback()), t->nMembers(team.memberCount), team.id});
-  const auto teamId = co_await ui::pickAction(page, rows, {t->shareToWhichTeam()});
-  if (!teamId || !mounted(page)) co_return;
-  try {
-    co_await api.teams().shareMeetingToTeam(*teamId, meetingId);
-    if (mounted(page)) ui::showMessage(page, t->sharedToTeam());
-  } catch (const std::exception& e) {
-    if (mounted(page)) ui::showMessage(page, errorText(e));
-  }
-}
+QCoro::Task<> shareToTeam(DetailHost* host) { return shareToTeamOn(host->page(), host); }

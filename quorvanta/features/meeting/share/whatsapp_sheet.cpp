@@ -2,13 +2,13 @@
 
 #include <QCheckBox>
 #include <QJsonArray>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <memory>
 #include <optional>
 
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/meeting/detail_host.h"
 #include "features/meeting/meeting_fields.h"
 #include "features/routes.h"
@@ -45,10 +45,8 @@ struct MessageChoice {
   std::optional<QString> person;
 };
 
-}  // namespace
-
-QCoro::Task<> shareWhatsappText(DetailHost* host) {
-  QPointer<QWidget> page = host->page();
+// Bound to the meeting's page: a message chosen there is shared from there.
+BoundTask<> shareWhatsappTextOn(QWidget* page, DetailHost* host) {
   const qv::Meeting meeting = host->meeting();
   const qv::Minutes minutes = host->minutesOnDisplay();
   const QStringList people = whatsappPeople(meeting, minutes);
@@ -90,7 +88,7 @@ QCoro::Task<> shareWhatsappText(DetailHost* host) {
   sheet->setContent(content);
   sheet->setInitialFocus(share);
   const auto answer = co_await sheet->exec();
-  if (!answer || !*answer || !mounted(page)) co_return;
+  if (!answer || !*answer) co_return;
 
   const std::optional<QString> date = formatLocalDate(meeting.startedAt, QStringLiteral("d MMM"), t->localeName);
   const QString shownTitle = shownMeetingTitle(meeting.title, *t);
@@ -104,3 +102,7 @@ QCoro::Task<> shareWhatsappText(DetailHost* host) {
     // The share sheet tells its own failures; the text is simply not sent.
   }
 }
+
+}  // namespace
+
+QCoro::Task<> shareWhatsappText(DetailHost* host) { return shareWhatsappTextOn(host->page(), host); }
