@@ -129,7 +129,8 @@ std::optional<QString> personTimeTogether(const QList<qv::PersonMeeting>& meetin
 
 QString personTaskLine(const std::optional<QString>& due, const std::optional<QString>& meetingTitle) {
   QStringList parts;
-  if (due && !due->isEmpty()) parts << systemL10n()->dueWithText(isolate(*due));
+  // Read as the task list reads a due: the day its words write, else the words.
+  if (const auto label = taskDue(std::nullopt, due, false, QDateTime::currentDateTime()).label) parts << *label;
   if (meetingTitle && !meetingTitle->isEmpty()) parts << isolate(*meetingTitle);
   return parts.join(QStringLiteral(" — "));
 }

@@ -13,6 +13,12 @@
 
 namespace {
 const QString kUnassigned = QStringLiteral("Unassigned");
+
+// The task's due date as the answer gave it, when it is a text.
+std::optional<QString> dueDateOf(const qv::TeamTask& task) {
+  const QJsonValue dueDate = task.raw.value(QStringLiteral("due_date"));
+  return dueDate.isString() ? std::optional<QString>(dueDate.toString()) : std::nullopt;
+}
 }  // namespace
 
 QString teamCardSubtitle(const AppLocalizations& l10n, const qv::Team& team) {
@@ -47,7 +53,8 @@ QList<TeamTaskGroup> groupTeamTasks(const QList<qv::TeamTask>& tasks, const std:
 
 QString teamTaskSubtitle(const AppLocalizations& l10n, const qv::TeamTask& task) {
   QStringList parts;
-  if (task.due) parts << l10n.dueWithText(isolate(*task.due));
+  if (const auto due = taskDue(dueDateOf(task), task.due, task.done, QDateTime::currentDateTime(), l10n).label)
+    parts << *due;
   if (task.meetingTitle) parts << l10n.fromMeetingTitle(isolate(*task.meetingTitle));
   return joinIsolated(parts, u" · ");
 }
@@ -55,10 +62,7 @@ QString teamTaskSubtitle(const AppLocalizations& l10n, const qv::TeamTask& task)
 QString teamTaskShareText(const AppLocalizations& l10n, const qv::TeamTask& task) {
   QStringList lines{task.task.value_or(l10n.taskFallback())};
   if (task.owner) lines << l10n.taskShareOwner(isolate(*task.owner));
-  const QJsonValue dueDate = task.raw.value(QStringLiteral("due_date"));
-  if (const std::optional<QString> due =
-          sharedDueText(dueDate.isString() ? std::optional<QString>(dueDate.toString()) : std::nullopt, task.due,
-                        QDate::currentDate(), l10n))
+  if (const std::optional<QString> due = sharedDueText(dueDateOf(task), task.due, QDate::currentDate(), l10n))
     lines << l10n.taskShareDue(isolate(*due));
   lines << l10n.taskShareFrom(task.meetingTitle ? isolate(*task.meetingTitle) : l10n.aMeetingFallback());
   return lines.join(QLatin1Char('\n'));

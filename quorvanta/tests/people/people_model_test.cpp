@@ -134,7 +134,10 @@ TEST(PersonLines, MetTimeTogetherTasksAndMeetings) {
   EXPECT_EQ(personTimeTogether(meetings({1800, 1830})), "1 h 0 m together");
   EXPECT_EQ(personTimeTogether({qv::PersonMeeting::fromJson({{"id", "m"}})}), std::nullopt);
 
-  EXPECT_EQ(personTaskLine(QString(" "), std::nullopt), "due \u2068 \u2069");
+  // A blank due writes no due; words that write a day read as the task list reads them.
+  EXPECT_EQ(personTaskLine(QString(" "), std::nullopt), "");
+  EXPECT_EQ(personTaskLine(QDate::currentDate().addDays(1).toString(Qt::ISODate), std::nullopt),
+            systemL10n()->dueTomorrow());
   EXPECT_EQ(personTaskLine(QString("Friday"), QString("Kick-off")),
             QString::fromUtf8("due \u2068Friday\u2069 \xE2\x80\x94 \u2068Kick-off\u2069"));
   EXPECT_EQ(personTaskLine(std::nullopt, QString()), "");

@@ -71,6 +71,11 @@ TEST(TeamsModel, CardsMembersAndTaskTexts) {
                                                 "\nFrom: " + isolate(u"Sync") + " (Quorvanta)");
   EXPECT_EQ(teamTaskSubtitle(*l10n, task), joinIsolated({"due " + isolate(u"5"), "from " + isolate(u"Sync")}, u" · "));
   EXPECT_EQ(task.reminderKey(), "m1-2");
+
+  // A due date wins over the words beside it, and reads as the task list reads it.
+  const QString tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate);
+  const qv::TeamTask dated = qv::TeamTask::fromJson({{"task", "Ship it"}, {"due", "Thursday"}, {"due_date", tomorrow}});
+  EXPECT_EQ(teamTaskSubtitle(*l10n, dated), joinIsolated({l10n->dueTomorrow()}, u" · "));
 }
 
 TEST(TeamsModel, AFocusedTaskFindsItsSegment) {
