@@ -619,6 +619,17 @@ void HomeMeetingList::updateGeometries() {
   QListView::updateGeometries();
 }
 
+void HomeMeetingList::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  ui::InteractiveListView::scrollTo(index, hint);
+  if (!index.isValid() || hint != EnsureVisible) return;
+  // A row brought into view at the foot stands above the floating buttons; the padded contents
+  // always leave the room to scroll on.
+  const QRect row = visualRect(index);
+  const int clear = viewport()->height() - kListBottomSpace;
+  if (row.bottom() >= clear && row.height() <= clear)
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + row.bottom() - clear + 1);
+}
+
 void HomeMeetingList::resizeEvent(QResizeEvent* event) {
   QListView::resizeEvent(event);
   scheduleDelayedItemsLayout();  // wrapped texts and cards change height with the width

@@ -51,6 +51,8 @@ class HomeMeetingList : public ui::InteractiveListView {
   // Where the row's delete button shows, in viewport coordinates (empty when it has none).
   QRect deleteButtonRect(int row) const;
   void doItemsLayout() override;
+  // A row the keyboard brings into view at the foot stands above the floating buttons.
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
  signals:
   void rowTapped(int row);  // also Enter and Space
