@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -70,8 +71,15 @@ class RecordingSession {
   // The recordings that the start's recovery is mixing from the tracks a run left behind.
   RecoveriesInFlight& recoveries() { return _recoveries; }
 
+  // ---- the report of a recording a run left unfinished: one at a time ----
+  // False while a report runs (a home screen opened again meanwhile takes nothing); the one that
+  // claimed it releases it.
+  bool claimOrphanReport() { return !std::exchange(_reportingOrphan, true); }
+  void releaseOrphanReport() { _reportingOrphan = false; }
+
  private:
   bool _recording = false;
+  bool _reportingOrphan = false;
   std::optional<QList<qv::MeetingTemplate>> _templates;
   QPointer<QWidget> _activePage;
   std::shared_ptr<CaptureTurn::Queue> _captureTurns;

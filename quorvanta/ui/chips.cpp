@@ -8,6 +8,7 @@
 #include "ui/text_direction.h"
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -159,10 +160,25 @@ class HorizontalWheel : public QObject {
   }
 };
 
+// Scrolls to the chip that takes the focus, however it came (Tab, a click, a chip made with the
+// focus). QScrollArea's own scrolling on Tab works out a left-to-right position and, right to left,
+// scrolls the wrong way: it is left out.
+class ChipScrollArea : public QScrollArea {
+ public:
+  explicit ChipScrollArea(QWidget* parent) : QScrollArea(parent) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (now && widget() && widget()->isAncestorOf(now)) revealChip(this, now);
+    });
+  }
+
+ protected:
+  bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 }  // namespace
 
 QScrollArea* chipScrollArea(QWidget* inner, QWidget* parent) {
-  auto* scroll = new QScrollArea(parent);
+  auto* scroll = new ChipScrollArea(parent);
   scroll->setWidget(inner);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -172,6 +188,26 @@ QScrollArea* chipScrollArea(QWidget* inner, QWidget* parent) {
   scroll->viewport()->setAutoFillBackground(false);
   inner->setAutoFillBackground(false);
   return scroll;
+}
+
+void revealChip(QScrollArea* area, QWidget* chip) {
+  QWidget* inner = area->widget();
+  if (!inner || !inner->isAncestorOf(chip)) return;
+  // Clear of the area's ends by a page's padding, as the row's first and last chips stand.
+  const QRect shown = area->viewport()->rect().adjusted(m::pagePadding, 0, -m::pagePadding, 0);
+  const QRect at(chip->mapTo(area->viewport(), QPoint(0, 0)), chip->size());
+  const bool rtl = area->layoutDirection() == Qt::RightToLeft;
+  int shift = 0;  // how far the chips move right to bring the chip in
+  if (at.width() > shown.width())  // its start, then
+    shift = rtl ? shown.right() - at.right() : shown.left() - at.left();
+  else if (at.left() < shown.left())
+    shift = shown.left() - at.left();
+  else if (at.right() > shown.right())
+    shift = shown.right() - at.right();
+  if (shift == 0) return;
+  // Left to right the chips move right as the bar's value falls; right to left as it grows.
+  QScrollBar* bar = area->horizontalScrollBar();
+  bar->setValue(bar->value() + (rtl ? shift : -shift));
 }
 
 ChipRowBase::ChipRowBase(Mode mode, bool scrolling, QWidget* parent) : QWidget(parent), _mode(mode) {

@@ -77,6 +77,8 @@ class Chip : public QAbstractButton {
 // A frameless area in `parent` that scrolls the chips in `inner` sideways with no scroll bars
 // shown; the chips, not the area, take the focus, and the area scrolls to the focused one.
 QScrollArea* chipScrollArea(QWidget* inner, QWidget* parent);
+// Scrolls such an area until `chip` is in view clear of its ends, in either direction of the layout.
+void revealChip(QScrollArea* area, QWidget* chip);
 
 // The untyped part of a chip row: the chips, their layout and the choice among them. A screen
 // uses ChipRow<T> below, whose chips carry values of its own type.

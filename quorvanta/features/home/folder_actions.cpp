@@ -1,11 +1,10 @@
 #include "features/home/folder_actions.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/app_context.h"
 #include "features/home/folder_sheets.h"
 #include "features/home/home_screen.h"
@@ -20,26 +19,24 @@ QString folderNameFailure(ErrorKind kind, const QString& otherwise, const AppLoc
   return kind == ErrorKind::refused ? t.folderNameTooLong() : otherwise;
 }
 
-QCoro::Task<> renameFolder(QPointer<HomeScreen> home, qv::Folder folder) {
+BoundTask<> renameFolder(HomeScreen* home, qv::Folder folder) {
   auto t = l10n(home);
   const std::optional<QString> name = co_await folderNameDialog(home, t->renameFolderTitle(), folder.name);
-  if (!mounted(home) || !name || name->isEmpty()) co_return;
+  if (!name || name->isEmpty()) co_return;
   std::optional<ErrorKind> failure;
   try {
     co_await AppContext::of(home).api->folders().renameFolder(folder.id, *name);
   } catch (const ApiError& e) { failure = e.kind; }
-  if (!mounted(home)) co_return;
   if (failure) ui::showMessage(home, folderNameFailure(*failure, t->couldNotRenameFolder(), *t));
   co_await home->load(true);
 }
 
-QCoro::Task<> deleteFolder(QPointer<HomeScreen> home, qv::Folder folder) {
+BoundTask<> deleteFolder(HomeScreen* home, qv::Folder folder) {
   const QString id = folder.id;
   bool deleted = true;
   try {
     co_await AppContext::of(home).api->folders().deleteFolder(id);
   } catch (const ApiError&) { deleted = false; }
-  if (!mounted(home)) co_return;
   if (!deleted) ui::showMessage(home, l10n(home)->couldNotDeleteFolder());
   if (home->state().filter.folderId == id) {
     ListFilter filter = home->state().filter;
@@ -58,16 +55,14 @@ QList<qv::Folder> foldersWith(QList<qv::Folder> folders, const qv::Folder& added
   return folders;
 }
 
-QCoro::Task<> newFolder(HomeScreen* screen) {
-  QPointer home = screen;
-  const std::optional<QString> name = co_await folderNameDialog(screen);
-  if (!mounted(home) || !name || name->isEmpty()) co_return;
+static BoundTask<> newFolderBound(HomeScreen* home) {
+  const std::optional<QString> name = co_await folderNameDialog(home);
+  if (!name || name->isEmpty()) co_return;
   std::optional<qv::Folder> created;
   std::optional<ErrorKind> failure;
   try {
     created = co_await AppContext::of(home).api->folders().createFolder(*name);
   } catch (const ApiError& e) { failure = e.kind; }
-  if (!mounted(home)) co_return;
   if (!created) {
     const auto t = l10n(home);
     ui::showMessage(home, folderNameFailure(failure.value_or(ErrorKind::badAnswer), t->couldNotCreateFolder(), *t));
@@ -79,12 +74,15 @@ QCoro::Task<> newFolder(HomeScreen* screen) {
   home->setFilter(filter);
 }
 
-QCoro::Task<> folderMenu(HomeScreen* screen, qv::Folder folder) {
-  QPointer home = screen;
-  const std::optional<FolderMenuChoice> choice = co_await folderMenuSheet(screen, folder.name);
-  if (!mounted(home) || !choice) co_return;
+static BoundTask<> folderMenuBound(HomeScreen* home, qv::Folder folder) {
+  const std::optional<FolderMenuChoice> choice = co_await folderMenuSheet(home, folder.name);
+  if (!choice) co_return;
   if (*choice == FolderMenuChoice::Rename)
     co_await renameFolder(home, folder);
   else
     co_await deleteFolder(home, folder);
 }
+
+// Each step is bound to the home screen: it ends where the screen has gone.
+QCoro::Task<> newFolder(HomeScreen* home) { return newFolderBound(home); }
+QCoro::Task<> folderMenu(HomeScreen* home, qv::Folder folder) { return folderMenuBound(home, folder); }

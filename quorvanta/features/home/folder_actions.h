@@ -1,5 +1,6 @@
 #pragma once
-// Creating, renaming and deleting the folders of the home list.
+// Creating, renaming and deleting the folders of the home list; each step is bound to the home
+// screen and ends when it goes.
 
 #include "api/models/folder.h"
 

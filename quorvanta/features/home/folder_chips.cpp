@@ -24,7 +24,8 @@ namespace m = ui::metrics;
 
 namespace {
 
-constexpr int kChipGap = 8;  // the chips of a row
+constexpr int kChipGap = 8;            // the chips of a row
+constexpr int kFolderChipWidest = 200;  // a folder's chip cuts its name short beyond this width
 
 ui::Chip* makeChip(ui::Icon icon = ui::Icon::None, ui::Chip::Kind kind = ui::Chip::Kind::Choice) {
   auto* chip = new ui::Chip(QString(), kind);
@@ -92,6 +93,10 @@ void FolderChipRow::_rebuildFolders(const QList<qv::Folder>& folders) {
   for (const qv::Folder& folder : folders) {
     ui::Chip* chip = makeChip();
     setLabel(chip, folder.name);
+    // A long name is cut short on the chip, so that the row's other chips stay in reach; the
+    // whole name is its tooltip and its spoken name.
+    chip->setMaximumWidth(kFolderChipWidest);
+    if (chip->sizeHint().width() > kFolderChipWidest) chip->setToolTip(folder.name);
     const QString id = folder.id;
     connect(chip, &ui::Chip::clicked, this, [this, id] { emit folderChosen(id); });
     chip->installEventFilter(this);
@@ -118,7 +123,7 @@ void FolderChipRow::setState(const QList<qv::Folder>& folders, const ListFilter&
   for (int i = 0; i < _folderChips.size(); ++i) {
     ui::Chip* chip = _folderChips[i];
     const bool selected = filter.folderId == _folders[i].id;
-    if (selected && !chip->isChecked()) _scroll->ensureWidgetVisible(chip);  // a new folder's chip is at the end
+    if (selected && !chip->isChecked()) ui::revealChip(_scroll, chip);  // a new folder's chip is at the end
     chip->setChecked(selected);
   }
   _new->setChecked(false);

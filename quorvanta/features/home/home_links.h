@@ -1,9 +1,9 @@
 #pragma once
 // Outside requests to open something: "quorvanta:" links (record a meeting or a note to self, add
 // a meeting someone shared), the routes of tapped notifications and tip cards, and the launcher
-// shortcuts. Notifications and push messages never deliver anything on this platform and the
-// launcher shortcuts have no native side; their wiring is kept so that a platform that has them
-// only needs the native part.
+// shortcuts. A tapped notification arrives from the notifier and opens its route; push messages
+// deliver no taps on this platform and the launcher shortcuts have no native side: their wiring is
+// kept so that a platform that has them only needs the native part.
 
 #include <QString>
 

@@ -33,8 +33,9 @@ class LocalOnlyMove : public QObject {
   // The ids of the meetings being moved now.
   const QSet<QString>& moving() const { return _moving; }
 
-  // Moves the movable meetings of a load, one at a time. A meeting already saved here is not
-  // fetched again (the service's copy may already be stripped); only its purge is retried.
+  // Moves the movable meetings of a load, one at a time. Each is fetched afresh, also one already
+  // saved here (the service's copy may have been edited since), and saved again only where it
+  // differs before the service's copy is purged; one purged here already is passed over.
   QCoro::Task<> move(QList<qv::MeetingSummary> meetings);
 
  signals:

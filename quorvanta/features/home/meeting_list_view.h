@@ -1,40 +1,14 @@
 #pragma once
-// The home list on screen: a list view over MeetingListModel whose rows are painted (meetings,
-// local meetings, unsent recordings, the error and empty views) and whose two cards are widgets
-// placed on their rows.
+// The home list on screen: a list view over MeetingListModel whose rows MeetingRowDelegate paints
+// and whose cards and chip row are widgets placed on their rows.
 
 #include <QListView>
-#include <QStyledItemDelegate>
 
+#include "features/home/meeting_row_delegate.h"
 #include "ui/interactive_list_view.h"
 
 class QVariantAnimation;
 class MeetingListModel;
-struct HomeRow;
-
-class MeetingRowDelegate : public QStyledItemDelegate {
-  Q_OBJECT
- public:
-  explicit MeetingRowDelegate(QListView* view);
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-  // Where a row shows its folder suggestion's label and close button (empty when none).
-  QRect suggestionRect(const QStyleOptionViewItem& option, const HomeRow& row) const;
-  QRect suggestionCloseRect(const QStyleOptionViewItem& option, const HomeRow& row) const;
-  // Where a refused draft's row shows its delete button (empty for other rows).
-  QRect deleteRect(const QStyleOptionViewItem& option, const HomeRow& row) const;
-  // The centred content column of a row's rectangle.
-  static QRect column(const QRect& rect);
-
-  double spinPhase = 0;  // phase of the processing rings
-
- private:
-  const HomeRow* rowOf(const QModelIndex& index) const;
-  // A meeting's, a local meeting's, a draft's or a saving recording's row.
-  void _paintListed(QPainter& p, const QStyleOptionViewItem& option, const HomeRow& row) const;
-  QListView* _view;
-};
 
 class HomeMeetingList : public ui::InteractiveListView {
   Q_OBJECT
@@ -51,6 +25,8 @@ class HomeMeetingList : public ui::InteractiveListView {
   // Where the row's delete button shows, in viewport coordinates (empty when it has none).
   QRect deleteButtonRect(int row) const;
   void doItemsLayout() override;
+  // A row the keyboard brings into view at the foot stands above the floating buttons.
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
  signals:
   void rowTapped(int row);  // also Enter and Space

@@ -143,14 +143,11 @@ QCoro::Task<> reportOrphanedRecording(HomeScreen* screen) {
   const AppContext& shared = AppContext::of(screen);
   Api& api = *shared.api;
   const std::shared_ptr<RecordingSession> session = shared.recording;
-  // One report at a time: a home screen opened again while one waits takes nothing.
-  static bool reporting = false;
-  if (reporting) co_return;
+  if (!session->claimOrphanReport()) co_return;
+  const auto done = qScopeGuard([session] { session->releaseOrphanReport(); });
   // Taken now, before a new recording writes a journal of its own; kept aside until reported.
   std::optional<OrphanedRecording> orphan = takeOrphanedRecording();
   if (!orphan) co_return;
-  reporting = true;
-  const auto done = qScopeGuard([] { reporting = false; });
   // The start's recovery outlasted the splash and still mixes the recording's tracks: it is listed
   // as being saved, and what it left is judged (and reported) once the mix has ended, as the check
   // judges it. Should the program end meanwhile, the next start reports it.

@@ -1,13 +1,10 @@
 #include "features/home/selection_actions.h"
 
-#include <QPointer>
-#include <QScopeGuard>
-
 #include <functional>
 
 #include "api/api.h"
 #include "api/errors.h"
-#include "core/async.h"
+#include "core/bound_task.h"
 #include "features/app_context.h"
 #include "features/home/folder_sheets.h"
 #include "features/home/home_screen.h"
@@ -18,63 +15,60 @@
 
 namespace {
 
-// Runs `step` for each id in turn, ignoring its failures, then reloads quietly.
-QCoro::Task<> eachThenReload(QPointer<HomeScreen> home, QStringList ids, std::function<QCoro::Task<>(QString)> step) {
+// Runs `step` for each id in turn, ignoring its failures. What the user asked for goes on when the
+// home screen goes meanwhile: this is not bound to it.
+QCoro::Task<> eachIgnoringFailures(QStringList ids, std::function<QCoro::Task<>(QString)> step) {
   for (const QString& id : ids) {
     try {
       co_await step(id);
     } catch (const ApiError&) {
-      // The reload below shows what really happened to this meeting.
+      // The reload after it shows what really happened to this meeting.
     }
   }
-  if (mounted(home)) co_await home->load(true);
 }
 
 }  // namespace
 
-QCoro::Task<> deleteSelectedMeetings(HomeScreen* screen) {
-  QPointer home = screen;
-  auto t = l10n(screen);
-  const int n = int(screen->state().selectionOrder.size());
+static BoundTask<> deleteSelectedMeetingsBound(HomeScreen* home) {
+  auto t = l10n(home);
+  const int n = int(home->state().selectionOrder.size());
   const bool confirmed =
-      co_await ui::confirm(screen, t->deleteMeetingsTitle(n), t->deleteMeetingsBody(), t->delete_(), t->cancel(), true);
-  if (!confirmed || !mounted(home)) co_return;
+      co_await ui::confirm(home, t->deleteMeetingsTitle(n), t->deleteMeetingsBody(), t->delete_(), t->cancel(), true);
+  if (!confirmed) co_return;
   const QStringList ids = home->state().selectionOrder;
   home->clearSelection();
-  Api& api = *AppContext::of(screen).api;
-  co_await eachThenReload(home, ids, [&api](QString id) { return api.meetings().deleteMeeting(id); });
+  Api& api = *AppContext::of(home).api;
+  co_await eachIgnoringFailures(ids, [&api](QString id) { return api.meetings().deleteMeeting(id); });
+  co_await home->load(true);
 }
 
-QCoro::Task<> moveSelectedMeetings(HomeScreen* screen) {
-  QPointer home = screen;
-  const std::optional<QString> choice = co_await moveToFolderSheet(screen, screen->state().folders);
-  if (!choice || !mounted(home)) co_return;
+static BoundTask<> moveSelectedMeetingsBound(HomeScreen* home) {
+  const std::optional<QString> choice = co_await moveToFolderSheet(home, home->state().folders);
+  if (!choice) co_return;
   const std::optional<QString> folderId = choice->isEmpty() ? std::nullopt : choice;
   const QStringList ids = home->state().selectionOrder;
   home->clearSelection();
-  Api& api = *AppContext::of(screen).api;
-  co_await eachThenReload(home, ids, [&api, folderId](QString id) { return api.meetings().moveMeeting(id, folderId); });
+  Api& api = *AppContext::of(home).api;
+  co_await eachIgnoringFailures(ids, [&api, folderId](QString id) { return api.meetings().moveMeeting(id, folderId); });
+  co_await home->load(true);
 }
 
-QCoro::Task<> exportSelectedMeetings(HomeScreen* screen) {
-  QPointer home = screen;
-  if (screen->state().exporting) co_return;
-  const QStringList ids = screen->state().selectionOrder;
-  screen->setExporting(true);
-  // The export ends however this ends.
-  const auto done = qScopeGuard([home] {
-    if (mounted(home)) home->setExporting(false);
-  });
+static BoundTask<> exportSelectedMeetingsBound(HomeScreen* home) {
+  if (home->state().exporting) co_return;
+  const QStringList ids = home->state().selectionOrder;
+  home->setExporting(true);
   QString file;
   try {
-    file = co_await AppContext::of(screen).api->downloads().downloadPdfZip(ids);
+    file = co_await AppContext::of(home).api->downloads().downloadPdfZip(ids);
   } catch (const ApiException& e) {
-    if (mounted(home)) ui::showMessage(home, errorText(e));
+    home->setExporting(false);
+    ui::showMessage(home, errorText(e));
     co_return;
   }
-  if (!mounted(home)) co_return;
   home->clearSelection();
+  // The export lasts until its sharing has ended.
   co_await openShareChooser(home, ShareRequest{QString(), {file}, l10n(home)->pdfZipSubject(int(ids.size()))});
+  home->setExporting(false);
 }
 
 void selectRowRange(HomeScreen* home, int row) {
@@ -95,3 +89,8 @@ void selectRowRange(HomeScreen* home, int row) {
     if (rows[i].kind() == HomeRowKind::Meeting) ids << rows[i].id();
   home->addToSelection(ids);
 }
+
+// Each step is bound to the home screen: it ends where the screen has gone.
+QCoro::Task<> deleteSelectedMeetings(HomeScreen* home) { return deleteSelectedMeetingsBound(home); }
+QCoro::Task<> moveSelectedMeetings(HomeScreen* home) { return moveSelectedMeetingsBound(home); }
+QCoro::Task<> exportSelectedMeetings(HomeScreen* home) { return exportSelectedMeetingsBound(home); }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -335,6 +336,59 @@ TEST_F(HomeActions, AFolderNameHoldsSixtyCharactersAndARefusedOneSaysWhy) {
     }
     EXPECT_EQ(message(), c.said);
   }
+}
+
+// A folder chip of the longest name the service keeps fits a narrow window with its name cut short
+// (the whole name its tooltip and spoken name), and the Tab key brings every chip of the row, "New"
+// last, fully into view, left to right and right to left.
+TEST_F(HomeActions, EveryChipComesFullyIntoViewOnANarrowWindow) {
+  const QString longest = QString(60, QLatin1Char('W'));
+  createFolder(longest);
+  createFolder(QString(60, QChar(0x0645)));  // Arabic letters
+  serve({meeting("m1")});
+  // Each rendered with "New" focused, the row scrolled to its end.
+  const struct {
+    const char* language;
+    int width;
+    ui::Theme::Mode mode;
+    const char* rendering;
+  } cases[] = {{"en", 400, ui::Theme::Mode::Light, nullptr},
+               {"en", 460, ui::Theme::Mode::Light, ""},
+               {"en", 460, ui::Theme::Mode::Dark, "_dark"},
+               {"ar", 460, ui::Theme::Mode::Light, "_ar"},
+               {"en", 1280, ui::Theme::Mode::Light, "_wide"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.width));
+    ui::Theme::setMode(c.mode);
+    setInterfaceLocale(AppLocale{QString::fromLatin1(c.language), {}, {}});
+    qApp->setLayoutDirection(QString(c.language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+    open();
+    navigator->resize(c.width, 900);
+    navigator->show();
+    QApplication::setActiveWindow(navigator.get());
+    FolderChipRow* row = HomeScreenTestPeer::folderChips(home);
+    const QList<ui::Chip*> chips = row->chips();
+    ASSERT_EQ(chips.size(), 6);
+    EXPECT_EQ(chips[3]->accessibleName(), longest);
+    EXPECT_EQ(chips[3]->toolTip(), longest) << "a name cut short shows whole in its tooltip";
+    auto* area = row->findChild<QScrollArea*>();
+    ASSERT_TRUE(area);
+    const QRect window = QRect(QPoint(0, 0), home->size());
+    ASSERT_TRUE(window.contains(QRect(area->viewport()->mapTo(home, QPoint(0, 0)), area->viewport()->size())));
+    chips[0]->setFocus(Qt::TabFocusReason);
+    for (qsizetype i = 0; i < chips.size(); ++i) {
+      if (i > 0) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      ASSERT_EQ(QApplication::focusWidget(), chips[i]) << i;
+      const QRect chip(chips[i]->mapTo(area->viewport(), QPoint(0, 0)), chips[i]->size());
+      EXPECT_TRUE(area->viewport()->rect().contains(chip))
+          << "chip " << i << " at " << chip.x() << " of width " << chip.width() << " in " << area->viewport()->width();
+    }
+    if (c.rendering)
+      qvtest::renderToPng(navigator.get(), QStringLiteral("home_chips_long_names%1").arg(c.rendering), {c.width, 900});
+  }
+  ui::Theme::setMode(ui::Theme::Mode::Light);
+  setInterfaceLocale(AppLocale{QStringLiteral("en"), {}, {}});
+  qApp->setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(HomeActions, TheFolderSheetRenamesAndDeletesAndARefusedDeleteStillLeavesTheFolder) {

@@ -611,6 +611,44 @@ TEST_F(HomeFixture, TheLastRowScrollsClearOfTheFloatingButtonsAndNoRowIsUnnamed)
   EXPECT_EQ(items, home->model().rowCount());
 }
 
+// The keyboard's way to the end of a long list (End, or Down from the row before) leaves the last
+// row clear of the floating buttons, on a short window and right to left.
+TEST_F(HomeFixture, TheKeyboardBringsTheLastRowClearOfTheFloatingButtons) {
+  QList<QJsonObject> meetings;
+  for (int i = 0; i < 60; ++i)
+    meetings << meeting(QStringLiteral("m%1").arg(i), "ready", {{"title", QStringLiteral("Meeting %1").arg(i)}});
+  serve(meetings);
+  const struct {
+    const char* language;
+    QSize size;
+    Qt::Key key;
+    double textScale;
+  } cases[] = {{"en", {460, 500}, Qt::Key_End, 1.0},
+               {"ar", {460, 500}, Qt::Key_End, 1.0},
+               {"en", {1280, 800}, Qt::Key_End, 1.0},
+               {"en", {460, 900}, Qt::Key_Down, 1.0},
+               {"en", {460, 900}, Qt::Key_End, 2.0}};  // taller buttons
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.size.height()) + " x" + std::to_string(c.textScale));
+    useVariant({"", ui::Theme::Mode::Light, c.language, c.size});
+    ui::Theme::setTextScale(c.textScale);
+    open();
+    navigator->resize(c.size);
+    navigator->show();
+    QApplication::setActiveWindow(navigator.get());
+    HomeMeetingList* list = HomeScreenTestPeer::list(home);
+    const QModelIndex last = home->model().index(home->model().rowCount() - 1);
+    list->setFocus(Qt::TabFocusReason);
+    if (c.key == Qt::Key_Down) list->setCurrentIndex(last.siblingAtRow(last.row() - 1));
+    QTest::keyClick(list, c.key);
+    ASSERT_EQ(list->currentIndex(), last);
+    const int lastBottom = list->viewport()->mapTo(home, list->visualRect(last).bottomLeft()).y();
+    EXPECT_LT(lastBottom, HomeScreenTestPeer::recordButton(home)->mapTo(home, QPoint(0, 0)).y());
+  }
+  ui::Theme::setTextScale(1.0);
+  useVariant();
+}
+
 // The cards on the list's rows are list items whose own buttons a screen reader reaches and
 // presses, and whose controls the Tab key meets before the meeting rows below them.
 TEST_F(HomeFixture, TheCardsButtonsAreInTheTreeAndTheTabOrderAboveTheRows) {
