@@ -1181,9 +1181,9 @@ class WineWalk:
         shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", tray[0]], env=self.d.env,
                                capture_output=True, text=True, check=True).stdout
         box = dict(line.split("=", 1) for line in shell.split())
-        # The program's icon is the tray's only one; its menu opens on the right button beside it,
-        # and Quit is its last entry.
-        x, y = int(box["X"]) + int(box["WIDTH"]) // 2, int(box["Y"]) + int(box["HEIGHT"]) // 2
+        # The program's icon is the tray's only one, a square of the tray's height at its start; its
+        # menu opens on the right button beside it, and Quit is its last entry.
+        x, y = int(box["X"]) + int(box["HEIGHT"]) // 2, int(box["Y"]) + int(box["HEIGHT"]) // 2
         around = (max(x - 300, 0), max(y - 300, 0), min(x + 300, 1280), min(y + 300, 1024))  # the 1280x1024 screen
         self.d.xdotool("mousemove", x, y)
         before = self.rows_of(around)
