@@ -217,10 +217,12 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host, HomeServices home) {
   ui::Theme::install();
   QuorvantaApp::applyInterfaceLocale();
   auto* root = new QuorvantaApp(std::move(home));
-  // The program ends with its root (the engine shuts down): the files on their way are written.
+  // The program ends with its root (the engine shuts down): the files on their way are written,
+  // the preferences too (the Windows program ends without the statics' clean-up).
   QObject::connect(root, &QObject::destroyed, [] {
     Notifier::finishWrites();
     LocalStore::instance().finishWrites();
+    Prefs::sync();
   });
   // The home screen reads the recording journal only once the recovery has ended; the splash
   // says the program is busy meanwhile.

@@ -4,7 +4,8 @@ signing in with the code, home, a recording from wine's microphone, Finish, the 
 ready on the service, its minutes and transcript, the PDF, Word and Markdown exports saved through
 the share chooser and wine's save dialog, the minutes' editor, search, ask, tasks, the self space,
 people, teams, statistics, the minutes' language in settings, signing out and in again, later
-starts, and the token kept in wine's Credential Manager.
+starts, closing the window (the program ends, or waits in the notification area while a reminder
+asked for waits) and Quit in the notification area, and the token kept in wine's Credential Manager.
 
     walk_windows.py BIN_DIR SERVICE_PROGRAM OUT_DIR
 
@@ -1168,6 +1169,45 @@ class WineWalk:
         return f"reminder {asked[0][0]} asked for; closing left the program in the notification area and told so " \
                "(see the screenshot); a later start brought the window back"
 
+    def quit_from_area(self):
+        """With the reminder asked for still waiting, closing the window again leaves the program in
+        the notification area; "Quit Quorvanta" in its icon's menu ends it with 0 (no copy left that
+        a later start would hand over to). It is started again for the steps after."""
+        self.back_home("before closing the window again")
+        app = self.d.app
+        self.close_window()
+        wait_for("the window to go", lambda: not self.window._search(), timeout=30, interval=0.5)
+        tray = wait_for("the program's icon in the notification area", self.tray_windows, timeout=30, interval=0.5)
+        shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", tray[0]], env=self.d.env,
+                               capture_output=True, text=True, check=True).stdout
+        box = dict(line.split("=", 1) for line in shell.split())
+        # The program's icon is the tray's only one, a square of the tray's height at its start; its
+        # menu opens on the right button beside it, and Quit is its last entry.
+        x, y = int(box["X"]) + int(box["HEIGHT"]) // 2, int(box["Y"]) + int(box["HEIGHT"]) // 2
+        around = (max(x - 300, 0), max(y - 300, 0), min(x + 300, 1280), min(y + 300, 1024))  # the 1280x1024 screen
+        self.d.xdotool("mousemove", x, y)
+        before = self.rows_of(around)
+        self.d.xdotool("click", 3)
+        wait_for("the icon's menu", lambda: self.rows_of(around) != before, timeout=30, interval=0.3)
+        shown = [None]
+
+        def settled():
+            now, shown[0] = shown[0], self.rows_of(around)
+            return now == shown[0]
+        wait_for("the icon's menu to settle", settled, timeout=30, interval=0.3)
+        self.shot("the icon's menu")
+        self.d.xdotool("key", "Up", "Return")
+        try:
+            code = app.wait(timeout=60 * desk.TIME_SCALE)
+        except subprocess.TimeoutExpired:
+            raise WalkError(f"the program still ran 60 s after Quit Quorvanta in the notification area; "
+                            f"quorvanta.exe processes: {self.program_processes()}")
+        if code != 0:
+            raise WalkError(f"the program ended with code {code:#x} after Quit Quorvanta")
+        wait_for("no quorvanta.exe left", lambda: not self.program_processes(), timeout=30, interval=0.5)
+        self.start_again()
+        return "Quit Quorvanta in the icon's menu ended the program with 0; started again on home"
+
     def token_stored(self):
         """The program's credentials are in wine's Credential Manager, and no file of the prefix holds
         a token the program used in plain text (as bytes, UTF-16 or the hex of a registry file)."""
@@ -1234,6 +1274,7 @@ class WineWalk:
                  ("later starts hand over and end", self.later_starts),
                  ("closing with only due dates ends the program", self.close_with_due_dates),
                  ("closing with a reminder asked for stays", self.close_with_asked_reminder),
+                 ("quit from the notification area", self.quit_from_area),
                  ("token in wine's Credential Manager", self.token_stored))
         self.d.start()
         failed = None
