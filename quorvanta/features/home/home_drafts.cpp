@@ -368,6 +368,8 @@ BoundTask<> HomeDrafts::_retry(QString mainFile, bool automatic) {
   if (attempt.sent) co_await _services.reload();
 }
 
+// Not bound to the anchor: the sends the user asked for go on when it goes; only their progress is
+// shown while it is there.
 QCoro::Task<bool> sendDraftsNow(QWidget* anchor, QStringList drafts) {
   QPointer<QWidget> shown = anchor;
   const AppContext& context = AppContext::of(anchor);
