@@ -16,6 +16,7 @@
 #include "api/api.h"
 #include "api/models/desktop_latest.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/app_context.h"
 #include "platform/platform_name.h"
 #include "platform/running_processes.h"
@@ -215,19 +216,16 @@ DesktopBanner::DesktopBanner(std::function<void()> onRecord, std::chrono::millis
   });
 }
 
-QCoro::Task<> DesktopBanner::_checkUpdate() {
-  QPointer self = this;
+BoundTask<> DesktopBanner::_checkUpdate() {
   const std::optional<DesktopRelease> found = co_await checkForUpdate(*AppContext::of(this).api);
-  if (!found || !mounted(self)) co_return;
+  if (!found) co_return;
   if (prefs::desktopUpdateDismissed.get() == found->version) co_return;
   _state.release = found;
   refresh();
 }
 
-QCoro::Task<> DesktopBanner::_poll() {
-  QPointer self = this;
+BoundTask<> DesktopBanner::_poll() {
   const QStringList names = co_await runningProcesses();
-  if (!mounted(self)) co_return;
   const std::optional<QString> found = meetingAppIn(names);
   if (!found) _state.dismissedApp.reset();
   if (found == _state.app) co_return;

@@ -14,6 +14,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/bound_task.h"
+
 class QLabel;
 class QTimer;
 namespace ui {
@@ -67,8 +69,8 @@ class DesktopBanner : public QWidget {
   };
 
  private:
-  QCoro::Task<> _checkUpdate();
-  QCoro::Task<> _poll();
+  BoundTask<> _checkUpdate();
+  BoundTask<> _poll();
   void _dismissUpdate();
   void _dismissApp();
   void _act();

@@ -18,6 +18,7 @@
 #include "api/api.h"
 #include "api/uploads_in_flight.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "core/audio_length.h"
 #include "features/app_context.h"
 #include "features/home/meeting_list_model.h"
@@ -312,14 +313,26 @@ QString accountToAsk(const AppLocalizations& t, const ServiceSession& session) {
   return email && !email->isEmpty() ? isolate(*email) : t.accountInUse();
 }
 
+// Sends one draft and, for a send the user started, says why it failed: above the screen's
+// floating buttons while it is shown, else at the window's foot. Not bound to the screen: the send
+// goes on when home closes, and its failure is still told.
+QCoro::Task<DraftAttempt> sendTelling(Api& api, std::shared_ptr<RecordingSession> session, QString mainFile,
+                                      DraftSending how, bool automatic, QPointer<QWidget> screen,
+                                      QPointer<QWidget> window, QString offline) {
+  const DraftAttempt attempt = co_await sendDraft(api, std::move(session), mainFile, how);
+  if (!attempt.skipped && !attempt.sent && !automatic)
+    if (QWidget* anchor = screen ? screen.data() : window.data())
+      ui::showMessage(anchor, attempt.answered ? *attempt.answered : offline);
+  co_return attempt;
+}
+
 }  // namespace
 
-QCoro::Task<> HomeDrafts::retry(QString mainFile, bool automatic) {
-  QPointer<HomeDrafts> self = this;
+QCoro::Task<> HomeDrafts::retry(QString mainFile, bool automatic) { return _retry(std::move(mainFile), automatic); }
+
+BoundTask<> HomeDrafts::_retry(QString mainFile, bool automatic) {
   QWidget* screen = _screen;
   if (!screen) co_return;
-  // Kept now: the message is still shown when the screen went away meanwhile.
-  QPointer<QWidget> window = screen->window();
   const auto t = l10n(screen);
   const OwnerRecord record = readOwnerRecord(mainFile);
   Api& api = _api();
@@ -340,24 +353,23 @@ QCoro::Task<> HomeDrafts::retry(QString mainFile, bool automatic) {
       const QString account = accountToAsk(*t, api.session());
       how.userSaidSo = co_await ui::confirm(screen, t->sendDraftToAccountTitle(account), t->sendDraftToAccountBody(),
                                             t->sendNow(), t->cancel());
-      if (!how.userSaidSo || !self) co_return;
+      if (!how.userSaidSo) co_return;
     }
   }
-  const DraftAttempt attempt = co_await sendDraft(api, _session, mainFile, how);
+  // The window is taken now: the failure is still told when the screen went away meanwhile.
+  const DraftAttempt attempt =
+      co_await sendTelling(api, _session, mainFile, how, automatic, _screen, screen->window(), t->stillOffline());
   if (attempt.skipped) co_return;
-  if (!attempt.sent && !automatic) {
-    // Above the screen's floating buttons while it is shown, else at the window's foot.
-    if (QWidget* anchor = self ? self->_screen.data() : window.data())
-      ui::showMessage(anchor, attempt.answered ? *attempt.answered : t->stillOffline());
-  }
-  if (self && (attempt.refused || how.userSaidSo)) {
+  if (attempt.refused || how.userSaidSo) {
     if (attempt.refused) _refusals.insert(mainFile, *attempt.answered);
     _asking.remove(mainFile);
     emit changed();
   }
-  if (attempt.sent && self) co_await _services.reload();
+  if (attempt.sent) co_await _services.reload();
 }
 
+// Not bound to the anchor: the sends the user asked for go on when it goes; only their progress is
+// shown while it is there.
 QCoro::Task<bool> sendDraftsNow(QWidget* anchor, QStringList drafts) {
   QPointer<QWidget> shown = anchor;
   const AppContext& context = AppContext::of(anchor);
@@ -378,24 +390,25 @@ QCoro::Task<bool> sendDraftsNow(QWidget* anchor, QStringList drafts) {
   co_return allSent;
 }
 
-QCoro::Task<> HomeDrafts::retryByThemselves(QStringList drafts) {
-  QPointer<HomeDrafts> self = this;
+QCoro::Task<> HomeDrafts::retryByThemselves(QStringList drafts) { return _retryByThemselves(std::move(drafts)); }
+
+BoundTask<> HomeDrafts::_retryByThemselves(QStringList drafts) {
   if (_session->recording() || _services.importing()) co_return;
   for (const QString& path : drafts) {
-    if (!self) co_return;
     if (_sentByThemselves.contains(path) || _session->uploads().contains(path) || draftRefusal(path)) continue;
     if (_session->recording()) co_return;
     _sentByThemselves.insert(path);
     try {
-      co_await retry(path, true);
+      co_await _retry(path, true);
     } catch (const std::runtime_error&) {
       // The draft stays listed; a tap tries it again.
     }
   }
 }
 
-QCoro::Task<> HomeDrafts::remove(QString mainFile) {
-  QPointer<HomeDrafts> self = this;
+QCoro::Task<> HomeDrafts::remove(QString mainFile) { return _remove(std::move(mainFile)); }
+
+BoundTask<> HomeDrafts::_remove(QString mainFile) {
   QWidget* screen = _screen;
   if (!screen || _session->uploads().contains(mainFile)) co_return;
   const auto t = l10n(screen);
@@ -406,7 +419,7 @@ QCoro::Task<> HomeDrafts::remove(QString mainFile) {
     title = record.owner.email.isEmpty() ? t->deleteDraftOfOtherAccountTitle()
                                          : t->deleteDraftOfAccountTitle(isolate(record.owner.email));
   const bool sure = co_await ui::confirm(screen, title, t->deleteDraftBody(), t->delete_(), t->cancel(), true);
-  if (!sure || !self || !_screen || _session->uploads().contains(mainFile)) co_return;
+  if (!sure || _session->uploads().contains(mainFile)) co_return;
   // The main file goes first: once it is gone the draft is no longer listed.
   if (!deleteRecordingFiles(mainFile)) {
     ui::showMessage(_screen, t->couldNotDeleteRecording());
@@ -425,8 +438,7 @@ void HomeDrafts::_forget(const QString& mainFile) {
   emit changed();
 }
 
-QCoro::Task<> HomeDrafts::_settleTooLarge(QString mainFile) {
-  QPointer<HomeDrafts> self = this;
+BoundTask<> HomeDrafts::_settleTooLarge(QString mainFile) {
   QWidget* screen = _screen;
   if (!screen || _session->uploads().contains(mainFile)) co_return;
   const auto t = l10n(screen);
@@ -437,7 +449,7 @@ QCoro::Task<> HomeDrafts::_settleTooLarge(QString mainFile) {
   dialog->addButton(t->delete_(), TooLargeChoice::Delete)->setColors(QColor(), ui::Theme::scheme().error());
   dialog->addButton(t->saveRecordingsToFolder(), TooLargeChoice::Save, ui::Button::Variant::Filled)->setAccent(true);
   const std::optional<TooLargeChoice> choice = co_await dialog->exec();
-  if (!choice || !self || !_screen || _session->uploads().contains(mainFile)) co_return;
+  if (!choice || _session->uploads().contains(mainFile)) co_return;
   if (*choice == TooLargeChoice::Delete) {
     // The question said that this is the only copy.
     if (!deleteRecordingFiles(mainFile)) {
@@ -446,7 +458,7 @@ QCoro::Task<> HomeDrafts::_settleTooLarge(QString mainFile) {
     }
   } else {
     const QString folder = co_await ui::chooseFolder(_screen, t->chooseRecordingsFolder(), documentsDir());
-    if (folder.isEmpty() || !self || !_screen) co_return;
+    if (folder.isEmpty()) co_return;
     if (!moveRecordingTo(mainFile, folder)) {
       ui::showMessage(_screen, t->couldNotSaveRecordingsThere());
       co_return;

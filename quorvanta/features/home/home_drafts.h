@@ -26,6 +26,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/bound_task.h"
 #include "store/unsent_recordings.h"
 
 class Api;
@@ -140,7 +141,11 @@ class HomeDrafts : public QObject {
 
  private:
   // A draft too large for the service: save it in a folder, delete it, or leave it.
-  QCoro::Task<> _settleTooLarge(QString mainFile);
+  BoundTask<> _settleTooLarge(QString mainFile);
+  // What retry, retryByThemselves and remove run, bound to these drafts (and so to their screen).
+  BoundTask<> _retry(QString mainFile, bool automatic);
+  BoundTask<> _retryByThemselves(QStringList drafts);
+  BoundTask<> _remove(QString mainFile);
   // Lists the drafts anew after one went.
   void _forget(const QString& mainFile);
   // The service client of the screen's application context.

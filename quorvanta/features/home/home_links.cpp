@@ -11,6 +11,7 @@
 #include "api/api.h"
 #include "api/errors.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "engine/method_channel.h"
 #include "features/app_context.h"
 #include "features/home/home_screen.h"
@@ -52,14 +53,13 @@ bool plainToken(const QString& token) {
   return re.match(token).hasMatch();
 }
 
-QCoro::Task<> recordFromLink(HomeScreen* screen, bool selfMode) {
-  QPointer<HomeScreen> self = screen;
+BoundTask<> recordFromLink(HomeScreen* screen, bool selfMode) {
   Navigator* navigator = Navigator::of(screen);
   if (!navigator) co_return;
   // A recorder that runs is only brought forward; closing the pages above would end it.
   if (!RecordingScreen::active(screen)) closePagesAbove(screen);
   co_await recordFromHome(navigator, selfMode);
-  if (self) co_await self->load(true);
+  co_await screen->load(true);
 }
 
 // The dialog's text: the quoted title, then the length when the preview gives one.
@@ -69,32 +69,30 @@ QString addMeetingText(const AppLocalizations& t, const qv::SharePreview& previe
   return text;
 }
 
-QCoro::Task<> addSharedMeeting(HomeScreen* screen, QString token) {
-  QPointer<HomeScreen> self = screen;
+// Bound to the screen: an import the user confirmed is sent at once and lands on the service,
+// the screen or not; only showing it needs the screen.
+BoundTask<> addSharedMeeting(HomeScreen* screen, QString token) {
   const auto t = l10n(screen);
   Api& api = *AppContext::of(screen).api;
   bool failed = false, ownMeeting = false;
   try {
     co_await api.session().init();
     const qv::SharePreview preview = co_await api.shares().getSharePreview(token);
-    if (!self) co_return;
-    auto* dialog = new ui::ResultDialog<bool>(self);
+    auto* dialog = new ui::ResultDialog<bool>(screen);
     dialog->setTitle(t->addMeetingTitle());
     dialog->setText(addMeetingText(*t, preview));
     dialog->addButton(t->notNow(), false);
     dialog->addButton(t->addMeetingButton(), true, ui::Button::Variant::Filled);
     const std::optional<bool> add = co_await dialog->exec();
-    if (!self || add != true) co_return;
+    if (add != true) co_return;
     const QString id = co_await api.shares().importShare(token);
-    if (!self) co_return;
-    co_await self->load(true);
-    if (!self) co_return;
-    if (Navigator* navigator = Navigator::of(self)) co_await Routes::of(self).openMeeting(navigator, id, std::nullopt);
+    co_await screen->load(true);
+    if (Navigator* navigator = Navigator::of(screen)) co_await Routes::of(screen).openMeeting(navigator, id, std::nullopt);
   } catch (const ApiError& e) {
     failed = true;
     ownMeeting = e.kind == ErrorKind::ownMeeting;
   } catch (const std::exception&) { failed = true; }
-  if (failed && self) ui::showMessage(self, ownMeeting ? t->thatIsYourOwnMeeting() : t->sharedMeetingUnavailable());
+  if (failed) ui::showMessage(screen, ownMeeting ? t->thatIsYourOwnMeeting() : t->sharedMeetingUnavailable());
 }
 
 QCoro::Task<> setShortcuts(HomeScreen* screen) {
@@ -134,28 +132,22 @@ DeepLinkRequest parseDeepLink(const QString& link) {
   return {};
 }
 
-QCoro::Task<> onLink(HomeScreen* screen, QString link) {
-  QPointer<HomeScreen> self = screen;
+static BoundTask<> onLinkBound(HomeScreen* screen, QString link) {
   const DeepLinkRequest request = parseDeepLink(link);
-  if (!self) co_return;
   switch (request.kind) {
     case DeepLinkRequest::Kind::None: co_return;
     case DeepLinkRequest::Kind::Record:
     case DeepLinkRequest::Kind::RecordSelf:
-      co_await recordFromLink(self, request.kind == DeepLinkRequest::Kind::RecordSelf);
+      co_await recordFromLink(screen, request.kind == DeepLinkRequest::Kind::RecordSelf);
       co_return;
-    case DeepLinkRequest::Kind::BadShare: ui::showMessage(self, l10n(self)->sharedMeetingUnavailable()); co_return;
-    case DeepLinkRequest::Kind::Share: co_await addSharedMeeting(self, request.token); co_return;
+    case DeepLinkRequest::Kind::BadShare: ui::showMessage(screen, l10n(screen)->sharedMeetingUnavailable()); co_return;
+    case DeepLinkRequest::Kind::Share: co_await addSharedMeeting(screen, request.token); co_return;
   }
 }
 
-QCoro::Task<> drainQueuedLinks(HomeScreen* screen) {
-  QPointer<HomeScreen> self = screen;
+static BoundTask<> drainQueuedLinksBound(HomeScreen* screen) {
   const QStringList links = screen->pendingLinks();
-  for (const QString& link : links) {
-    if (!self) co_return;
-    co_await onLink(self, link);
-  }
+  for (const QString& link : links) co_await onLinkBound(screen, link);
 }
 
 RoutePayload::Route routeFromName(const QString& name) {
@@ -172,20 +164,18 @@ RoutePayload routePayloadOf(const QString& name) {
   return RoutePayload{.route = routeFromName(name)};
 }
 
-QCoro::Task<> routePush(HomeScreen* screen, RoutePayload payload) {
-  QPointer<HomeScreen> self = screen;
-  if (!self) co_return;
+static BoundTask<> routePushBound(HomeScreen* screen, RoutePayload payload) {
   const RoutePayload::Route route = payload.route;
   const QString& meetingId = payload.meetingId;
-  if (!payload.campaign.isEmpty()) AppContext::of(self).api->search().campaignTap(payload.campaign);
+  if (!payload.campaign.isEmpty()) AppContext::of(screen).api->search().campaignTap(payload.campaign);
   if (route == RoutePayload::Route::Record) {
-    co_await self->record();
+    co_await screen->record();
     co_return;
   }
-  Navigator* navigator = Navigator::of(self);
+  Navigator* navigator = Navigator::of(screen);
   if (!navigator) co_return;
   if (!meetingId.isEmpty())
-    co_await Routes::of(self).openMeeting(navigator, meetingId, std::nullopt);
+    co_await Routes::of(screen).openMeeting(navigator, meetingId, std::nullopt);
   else if (route == RoutePayload::Route::Tasks)
     co_await openTasksScreen(navigator);
   else if (route == RoutePayload::Route::Self)
@@ -194,11 +184,11 @@ QCoro::Task<> routePush(HomeScreen* screen, RoutePayload payload) {
     co_await openTeamDetailScreen(navigator, payload.teamId);
   else
     co_return;
-  if (self) co_await self->load(true);
+  co_await screen->load(true);
 }
 
-QCoro::Task<> initQuickActions(HomeScreen* screen) {
-  QPointer<HomeScreen> self = screen;
+static BoundTask<> initQuickActionsBound(HomeScreen* screen) {
+  QPointer<HomeScreen> self = screen;  // for the handler, which the channel may call after the screen
   if (engine::BinaryMessenger* messenger = appMessenger()) {
     auto channel = std::make_shared<engine::MethodChannel>(messenger, kShortcutChannel);
     channel->SetMethodCallHandler(
@@ -214,10 +204,15 @@ QCoro::Task<> initQuickActions(HomeScreen* screen) {
     // The handler lives as long as the screen.
     QObject::connect(screen, &QObject::destroyed, [channel] { channel->SetMethodCallHandler(nullptr); });
   }
-  if (!self) co_return;
   // Without a launcher on this computer the call answers "no handler" and nothing changes.
-  co_await setShortcuts(self);
+  co_await setShortcuts(screen);
 }
+
+// Each is bound to the home screen: it ends where the screen has gone.
+QCoro::Task<> onLink(HomeScreen* screen, QString link) { return onLinkBound(screen, std::move(link)); }
+QCoro::Task<> drainQueuedLinks(HomeScreen* screen) { return drainQueuedLinksBound(screen); }
+QCoro::Task<> routePush(HomeScreen* screen, RoutePayload payload) { return routePushBound(screen, std::move(payload)); }
+QCoro::Task<> initQuickActions(HomeScreen* screen) { return initQuickActionsBound(screen); }
 
 void closePagesAbove(HomeScreen* screen) {
   if (Navigator* navigator = Navigator::of(screen))

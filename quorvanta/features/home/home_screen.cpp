@@ -12,6 +12,7 @@
 #include "api/api.h"
 #include "api/uploads_in_flight.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "engine/method_channel.h"
 #include "features/app_context.h"
 #include "features/auth/sign_in_sheet.h"
@@ -148,10 +149,9 @@ HomeScreen::HomeScreen(QStringList pendingLinks, HomeServices services, QWidget*
                               [this](const QString& link) { _services.onLink(this, link); });
   // 6. The link that started the program, or the links that came while the gate showed.
   if (_state.pendingLinks.isEmpty()) {
-    spawn([](QPointer<HomeScreen> self) -> QCoro::Task<> {
-      const std::optional<QString> link = co_await AppContext::of(self).deepLinks->initialLink();
-      if (!mounted(self) || !link) co_return;
-      self->_services.onLink(self, *link);
+    spawn([](HomeScreen* home) -> BoundTask<> {
+      const std::optional<QString> link = co_await AppContext::of(home).deepLinks->initialLink();
+      if (link) home->_services.onLink(home, *link);
     }(this));
   }
   // 7. Files shared into the application.
@@ -185,10 +185,9 @@ void HomeScreen::_afterFirstFrame() {
   _services.initPushTaps(this, [self = QPointer(this)](RoutePayload payload) {
     if (self) self->_services.routePush(self, std::move(payload));
   });
-  spawn([](QPointer<HomeScreen> self) -> QCoro::Task<> {
-    const std::optional<QString> payload = co_await self->_services.notifierLaunchPayload();
-    if (!mounted(self) || !payload || payload->isEmpty()) co_return;
-    self->_services.routePush(self, routePayloadOf(*payload));
+  spawn([](HomeScreen* home) -> BoundTask<> {
+    const std::optional<QString> payload = co_await home->_services.notifierLaunchPayload();
+    if (payload && !payload->isEmpty()) home->_services.routePush(home, routePayloadOf(*payload));
   }(this));
   spawn(_imports->resumePending());
   spawn(_services.reportOrphanedRecording(this));
@@ -201,8 +200,9 @@ void HomeScreen::didChangeAppLifecycleState(Qt::ApplicationState state) {
 
 // ---- loading -------------------------------------------------------------------------------
 
-QCoro::Task<> HomeScreen::load(bool silent) {
-  QPointer self = this;
+QCoro::Task<> HomeScreen::load(bool silent) { return _load(silent); }
+
+BoundTask<> HomeScreen::_load(bool silent) {
   const quint64 number = ++_state.loadsStarted;
   if (!silent) {
     _state.loadError.reset();
@@ -212,7 +212,6 @@ QCoro::Task<> HomeScreen::load(bool silent) {
   bool failed = false;
   try {
     co_await _api().session().init();
-    if (!mounted(self)) co_return;
     auto meetingsTask = caught(_api().meetings().listMeetingsWithTips());
     auto draftsTask = caught(_drafts->pending());
     auto foldersTask = caught(_api().folders().listFolders());
@@ -222,7 +221,6 @@ QCoro::Task<> HomeScreen::load(bool silent) {
     Caught<DraftListing> drafts = co_await std::move(draftsTask);
     Caught<QList<qv::Folder>> folders = co_await std::move(foldersTask);
     Caught<qv::AccountProfile> account = co_await std::move(accountTask);
-    if (!mounted(self)) co_return;
     if (meetings.error) std::rethrow_exception(meetings.error);
     if (drafts.error) std::rethrow_exception(drafts.error);
     answer.meetings = std::move(meetings.value->meetings);
@@ -237,7 +235,6 @@ QCoro::Task<> HomeScreen::load(bool silent) {
       claimRecordings(answer.drafts.drafts, RecordingOwner{*answer.account->userId, *answer.account->email});
     answer.draftOwners = draftsOfOtherAccounts(answer.drafts.drafts, currentSender(_api().session()));
     answer.localMeetings = localSummaries(co_await AppContext::of(this).localStore->listAsync());
-    if (!mounted(self)) co_return;
 
     if (number < _state.appliedLoad) co_return;  // a newer answer shows already
     _startPrompts(answer.account, answer.meetings.isEmpty() && answer.drafts.drafts.isEmpty());
@@ -251,7 +248,7 @@ QCoro::Task<> HomeScreen::load(bool silent) {
   }
 
   if (failed) {
-    if (!mounted(self) || number < _state.appliedLoad) co_return;  // a newer answer shows already
+    if (number < _state.appliedLoad) co_return;  // a newer answer shows already
     co_await _applyLocalAfterFailure(number, !silent);
     co_return;
   }
@@ -271,15 +268,12 @@ QCoro::Task<> HomeScreen::load(bool silent) {
   if (_state.localOnly) spawn(_localOnlyMove->move(answer.meetings));
 }
 
-QCoro::Task<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError) {
-  QPointer self = this;
+BoundTask<> HomeScreen::_applyLocalAfterFailure(quint64 number, bool showError) {
   // Listing the drafts and the local meetings skips what cannot be read.
   const std::optional<DraftListing> drafts = co_await _drafts->pending();
-  if (!mounted(self)) co_return;
   std::optional<QList<qv::MeetingSummary>> local;
   if (drafts && number >= _state.appliedLoad) {
     local = localSummaries(co_await AppContext::of(this).localStore->listAsync());
-    if (!mounted(self)) co_return;
   }
   // The error, the drafts and the local meetings show together.
   if (showError && number >= _state.appliedLoad) _state.loadError = l10n(this)->couldNotReachServer();
@@ -351,20 +345,20 @@ void HomeScreen::_startPrompts(const std::optional<qv::AccountProfile>& account,
   if (_state.promptsRunning || (!askLanguage && !firstRun && !account)) return;
   // One chain of prompts at a time: overlapping loads never start a second one.
   _state.promptsRunning = true;
-  spawn([](QPointer<HomeScreen> self, bool askLanguage) -> QCoro::Task<> {
-    const auto done = qScopeGuard([&self] {
-      if (self) self->_state.promptsRunning = false;
+  spawn([](HomeScreen* home, bool askLanguage) -> BoundTask<> {
+    // However the chain ends, a screen still there may start another; a gone one keeps no flag.
+    const auto done = qScopeGuard([home, there = QPointer(home)] {
+      if (there) home->_state.promptsRunning = false;
     });
     if (askLanguage) {
       // The default goes to the service at once; the answer to the question follows it, never
       // overtakes it.
       const QString language = preferredLanguage().text();
-      HomeScreen* screen = self;
-      auto updates = std::make_shared<LanguageUpdates>(screen->_api());
+      auto updates = std::make_shared<LanguageUpdates>(home->_api());
       updates->send(language);
-      co_await screen->_services.askLanguageOnce(screen, language, std::move(updates));
+      co_await home->_services.askLanguageOnce(home, language, std::move(updates));
     }
-    if (HomeScreen* screen = self) co_await screen->_services.showPrivacyNoteOnce(screen);
+    co_await home->_services.showPrivacyNoteOnce(home);
   }(this, askLanguage));
 }
 
@@ -381,38 +375,35 @@ Navigator* HomeScreen::_navigator() const { return Navigator::of(this); }
 
 Api& HomeScreen::_api() const { return *AppContext::of(this).api; }
 
-QCoro::Task<> HomeScreen::_openRecorder(bool selfMode, bool reloadAlways) {
-  QPointer self = this;
+BoundTask<> HomeScreen::_openRecorder(bool selfMode, bool reloadAlways) {
   Navigator* navigator = _navigator();
   if (!navigator) co_return;
   const bool withValue = co_await recordFromHome(navigator, selfMode);
-  if (mounted(self) && (withValue || reloadAlways)) co_await load(true);
+  if (withValue || reloadAlways) co_await _load(true);
 }
 
-QCoro::Task<> HomeScreen::_push(std::function<QCoro::Task<>(Navigator*)> open, bool reload, QWidget* opener) {
-  QPointer self = this;
-  QPointer<QWidget> from = opener;
+BoundTask<> HomeScreen::_push(std::function<QCoro::Task<>(Navigator*)> open, bool reload, QWidget* opener) {
+  QPointer<QWidget> from = opener;  // the opener may go while the page is open
   Navigator* navigator = _navigator();
   if (!navigator) co_return;
   co_await open(navigator);
-  if (!mounted(self)) co_return;
   // The keyboard comes back to the control that opened the page, also when that control was
   // pressed without taking the keyboard; unless it went elsewhere meanwhile (a sheet over home).
   QWidget* focus = QApplication::focusWidget();
   if (from && from->isVisible() && (!focus || isAncestorOf(focus)) && !ui::Overlay::containing(focus))
     from->setFocus(Qt::OtherFocusReason);
-  if (reload) co_await load(true);
+  if (reload) co_await _load(true);
 }
 
 QCoro::Task<> HomeScreen::record() { return _openRecorder(false, false); }
 QCoro::Task<> HomeScreen::recordSelf() { return _openRecorder(true, false); }
-QCoro::Task<> HomeScreen::_recordFromBanner() { return _openRecorder(false, true); }
-QCoro::Task<> HomeScreen::_openSearch() { return _push(openSearchScreen, false, _searchAction); }
-QCoro::Task<> HomeScreen::_openAsk() { return _push(openAskScreen, false, _askAction); }
-QCoro::Task<> HomeScreen::_openTasks() { return _push(openTasksScreen, false, _tasksAction); }
-QCoro::Task<> HomeScreen::_openSelf() { return _push(openSelfScreen, true, _selfButton); }
+BoundTask<> HomeScreen::_recordFromBanner() { return _openRecorder(false, true); }
+BoundTask<> HomeScreen::_openSearch() { return _push(openSearchScreen, false, _searchAction); }
+BoundTask<> HomeScreen::_openAsk() { return _push(openAskScreen, false, _askAction); }
+BoundTask<> HomeScreen::_openTasks() { return _push(openTasksScreen, false, _tasksAction); }
+BoundTask<> HomeScreen::_openSelf() { return _push(openSelfScreen, true, _selfButton); }
 
-QCoro::Task<> HomeScreen::_openMenu(MenuEntry entry) {
+BoundTask<> HomeScreen::_openMenu(MenuEntry entry) {
   // The keyboard comes back to the button that opened the menu.
   QWidget* menu = _bar->menuButton();
   switch (entry) {
@@ -424,8 +415,7 @@ QCoro::Task<> HomeScreen::_openMenu(MenuEntry entry) {
   return _push(openStatsScreen, true, menu);
 }
 
-QCoro::Task<> HomeScreen::_openRow(int index) {
-  QPointer self = this;
+BoundTask<> HomeScreen::_openRow(int index) {
   const HomeRow* found = _model->rowAt(index);
   if (!found) co_return;
   const HomeRow row = *found;  // the model changes while the row's screen is open
@@ -433,9 +423,7 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
   if (const LocalMeetingRow* localRow = row.as<LocalMeetingRow>()) {
     if (!navigator) co_return;
     co_await Routes::of(this).openLocalMeeting(navigator, localRow->record.raw);
-    if (!mounted(self)) co_return;
     const QList<QJsonObject> local = co_await AppContext::of(this).localStore->listAsync();
-    if (!mounted(self)) co_return;
     _state.localMeetings = localSummaries(local);
     refresh();
     co_return;
@@ -454,14 +442,13 @@ QCoro::Task<> HomeScreen::_openRow(int index) {
     try {
       co_await _api().meetings().retryMeeting(row.id());
     } catch (const ApiError&) { retried = false; }
-    if (!mounted(self)) co_return;
     if (!retried) ui::showMessage(this, l10n(this)->couldNotRetry());
-    co_await load(true);
+    co_await _load(true);
     co_return;
   }
   if (!navigator) co_return;
   co_await Routes::of(this).openMeeting(navigator, row.id(), std::nullopt);
-  if (mounted(self)) co_await load(true);
+  co_await _load(true);
 }
 
 // ---- cards ---------------------------------------------------------------------------------
@@ -481,7 +468,7 @@ void HomeScreen::_nextTip() {
   Prefs::sync();
 }
 
-QCoro::Task<> HomeScreen::_openTip() {
+BoundTask<> HomeScreen::_openTip() {
   if (!_state.tip) co_return;
   if (!_state.tip->route.isEmpty()) _services.routePush(this, RoutePayload{.route = routeFromName(_state.tip->route)});
 }
@@ -493,19 +480,16 @@ void HomeScreen::_dismissSignInNudge() {
   Prefs::sync();
 }
 
-QCoro::Task<> HomeScreen::_signInFromCard() {
-  QPointer self = this;
+BoundTask<> HomeScreen::_signInFromCard() {
   const std::optional<QString> reason = l10n(this)->signInReasonAccount();
   const bool signedIn = co_await showSignInSheet(this, reason);
-  if (!mounted(self)) co_return;
   if (signedIn) _dismissSignInNudge();
-  co_await load(true);
+  co_await _load(true);
 }
 
 // ---- rows ----------------------------------------------------------------------------------
 
-QCoro::Task<> HomeScreen::_acceptFolderSuggestion(qv::MeetingSummary meeting) {
-  QPointer self = this;
+BoundTask<> HomeScreen::_acceptFolderSuggestion(qv::MeetingSummary meeting) {
   const std::optional<QString> suggested = meeting.folderSuggested;
   if (!suggested || !_state.meetings) co_return;
   const QString id = meeting.id;
@@ -519,12 +503,12 @@ QCoro::Task<> HomeScreen::_acceptFolderSuggestion(qv::MeetingSummary meeting) {
   try {
     co_await _api().meetings().moveMeeting(id, suggested);
   } catch (const ApiError&) { moved = false; }
-  if (moved || !mounted(self)) co_return;
+  if (moved) co_return;
   ui::showMessage(this, l10n(this)->couldNotFileIt());
-  co_await load(true);
+  co_await _load(true);
 }
 
-QCoro::Task<> HomeScreen::_dismissFolderSuggestion(qv::MeetingSummary meeting) {
+BoundTask<> HomeScreen::_dismissFolderSuggestion(qv::MeetingSummary meeting) {
   if (!_state.meetings) co_return;
   const QString id = meeting.id;
   for (qv::MeetingSummary& m : *_state.meetings)

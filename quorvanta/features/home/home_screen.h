@@ -21,6 +21,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "api/models/account_profile.h"
+#include "core/bound_task.h"
 #include "features/home/home_drafts.h"
 #include "features/home/home_imports.h"
 #include "features/home/home_services.h"
@@ -133,7 +134,8 @@ class HomeScreen : public QWidget {
   void _apply(const LoadAnswer& answer);
   // A load failed: the unsent recordings are read from disk all the same, and shown with the
   // error (when `showError`) in one update; a reload follows.
-  QCoro::Task<> _applyLocalAfterFailure(quint64 number, bool showError);
+  BoundTask<> _load(bool silent);
+  BoundTask<> _applyLocalAfterFailure(quint64 number, bool showError);
   void _scheduleRetry();
   void _retryNow();
   void _manageRefresh();
@@ -145,31 +147,31 @@ class HomeScreen : public QWidget {
   // The service client of the window's application context.
   Api& _api() const;
   // The recorder; a silent reload follows when it closed with a value, or always.
-  QCoro::Task<> _openRecorder(bool selfMode, bool reloadAlways);
+  BoundTask<> _openRecorder(bool selfMode, bool reloadAlways);
   // A screen on the navigator; a silent reload follows its close when `reload`. When it closes,
   // the keyboard comes back to `opener`, the control that opened it.
-  QCoro::Task<> _push(std::function<QCoro::Task<>(Navigator*)> open, bool reload, QWidget* opener);
-  QCoro::Task<> _recordFromBanner();
-  QCoro::Task<> _openSearch();
-  QCoro::Task<> _openAsk();
-  QCoro::Task<> _openTasks();
-  QCoro::Task<> _openSelf();
+  BoundTask<> _push(std::function<QCoro::Task<>(Navigator*)> open, bool reload, QWidget* opener);
+  BoundTask<> _recordFromBanner();
+  BoundTask<> _openSearch();
+  BoundTask<> _openAsk();
+  BoundTask<> _openTasks();
+  BoundTask<> _openSelf();
   // The app bar's menu: the chosen entry's screen on the navigator; the keyboard then comes back
   // to the menu button.
-  QCoro::Task<> _openMenu(MenuEntry entry);
+  BoundTask<> _openMenu(MenuEntry entry);
   // A tap on a row of the list.
-  QCoro::Task<> _openRow(int row);
+  BoundTask<> _openRow(int row);
 
   // ---- cards ----
   std::optional<qv::HomeTip> _tipAt(qint64 index) const;
   void _nextTip();
-  QCoro::Task<> _openTip();
+  BoundTask<> _openTip();
   void _dismissSignInNudge();
-  QCoro::Task<> _signInFromCard();
+  BoundTask<> _signInFromCard();
 
   // ---- rows ----
-  QCoro::Task<> _acceptFolderSuggestion(qv::MeetingSummary meeting);
-  QCoro::Task<> _dismissFolderSuggestion(qv::MeetingSummary meeting);
+  BoundTask<> _acceptFolderSuggestion(qv::MeetingSummary meeting);
+  BoundTask<> _dismissFolderSuggestion(qv::MeetingSummary meeting);
 
   // ---- widgets (home_screen_layout.cpp) ----
   void _build();

@@ -45,11 +45,7 @@ HomeServices shippedHomeServices() {
     return askLanguageOnce(screen, std::move(current), std::move(updates));
   };
   s.showPrivacyNoteOnce = [](HomeScreen* screen) { return showPrivacyNoteOnce(screen); };
-  s.widgetPromoMaybeShow = [](HomeScreen* screen, int meetings) {
-    spawn([](QPointer<HomeScreen> self, int meetings) -> QCoro::Task<> {
-      co_await WidgetPromo::maybeShow(self, meetings);
-    }(screen, meetings));
-  };
+  s.widgetPromoMaybeShow = [](HomeScreen* screen, int meetings) { spawn(WidgetPromo::maybeShow(screen, meetings)); };
   s.reportOrphanedRecording = [](HomeScreen* screen) { return reportOrphanedRecording(screen); };
   s.syncNudges = [](int count) { spawn(syncNudges(count)); };
   s.syncCalendarReminders = [](HomeScreen* screen) { spawn(syncCalendarReminders(*AppContext::of(screen).api)); };

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
-#include <QPointer>
 #include <QScopeGuard>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -13,6 +12,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/app_context.h"
 #include "features/home/home_screen.h"
 #include "features/recording/recording_screen.h"
@@ -92,15 +92,13 @@ void LanguageUpdates::send(QString language) {
   }(_api, std::move(language), std::exchange(_previousEnded, ended), ended));
 }
 
+// The sheet is the last step: nothing runs after it that the anchor's going could reach.
 QCoro::Task<> showPrivacyNoteOnce(QWidget* anchor) {
-  QPointer<QWidget> guard = anchor;
-  if (!takeOnce(prefs::privacyNoteShown)) co_return;
-  if (guard) co_await showPrivacySheet(guard);
+  if (takeOnce(prefs::privacyNoteShown)) co_await showPrivacySheet(anchor);
 }
 
-QCoro::Task<> askLanguageOnce(HomeScreen* screen, QString current, std::shared_ptr<LanguageUpdates> updates) {
-  QPointer<HomeScreen> self = screen;
-  if (!takeOnce(prefs::askedLanguageOnce) || !self) co_return;
+static BoundTask<> askLanguageOnceBound(HomeScreen* screen, QString current, std::shared_ptr<LanguageUpdates> updates) {
+  if (!takeOnce(prefs::askedLanguageOnce)) co_return;
   if (!updates) updates = std::make_shared<LanguageUpdates>(*AppContext::of(screen).api);
   const auto t = l10n(screen);
   auto* content = new QWidget;
@@ -126,28 +124,29 @@ QCoro::Task<> askLanguageOnce(HomeScreen* screen, QString current, std::shared_p
   updates->send(*picked);
 }
 
+QCoro::Task<> askLanguageOnce(HomeScreen* screen, QString current, std::shared_ptr<LanguageUpdates> updates) {
+  return askLanguageOnceBound(screen, std::move(current), std::move(updates));
+}
+
 bool WidgetPromo::showing() { return ui::promoSheetShowing(); }
 
 QCoro::Task<> WidgetPromo::maybeShow(QWidget* anchor, int meetings) {
-  if (meetings < 2 || ui::promoSheetShowing()) co_return;
-  QPointer<QWidget> guard = anchor;
-  if (!takeOnce(prefs::widgetPromoShown) || !guard) co_return;
-  const auto t = l10n(guard);
-  co_await ui::showPromoSheet(guard, ui::Icon::Mic, t->widgetPromoTitle(), t->widgetPromoIos(), t->gotIt());
+  // The sheet is the last step, as above.
+  if (meetings < 2 || ui::promoSheetShowing() || !takeOnce(prefs::widgetPromoShown)) co_return;
+  const auto t = l10n(anchor);
+  co_await ui::showPromoSheet(anchor, ui::Icon::Mic, t->widgetPromoTitle(), t->widgetPromoIos(), t->gotIt());
 }
 
 QCoro::Task<> WidgetPromo::showSelf(QWidget* anchor) { co_await showSelfWidgetSheet(anchor); }
 
-QCoro::Task<> reportOrphanedRecording(HomeScreen* screen) {
-  QPointer<HomeScreen> self = screen;
-  const AppContext& shared = AppContext::of(screen);
-  Api& api = *shared.api;
-  const std::shared_ptr<RecordingSession> session = shared.recording;
-  if (!session->claimOrphanReport()) co_return;
+// Reports a recording that did not stop cleanly and answers it. Not bound to the home screen: the
+// journal is taken from the disk here, so the report must reach the service even if home goes.
+static QCoro::Task<std::optional<OrphanedRecording>> reportOrphan(std::shared_ptr<RecordingSession> session, Api& api) {
+  if (!session->claimOrphanReport()) co_return std::nullopt;
   const auto done = qScopeGuard([session] { session->releaseOrphanReport(); });
   // Taken now, before a new recording writes a journal of its own; kept aside until reported.
   std::optional<OrphanedRecording> orphan = takeOrphanedRecording();
-  if (!orphan) co_return;
+  if (!orphan) co_return std::nullopt;
   // The start's recovery outlasted the splash and still mixes the recording's tracks: it is listed
   // as being saved, and what it left is judged (and reported) once the mix has ended, as the check
   // judges it. Should the program end meanwhile, the next start reports it.
@@ -163,10 +162,18 @@ QCoro::Task<> reportOrphanedRecording(HomeScreen* screen) {
                             {QStringLiteral("recoverable"), orphan->recoverable}};
   api.session().reportClientEvent(QStringLiteral("recording_orphaned"),
                                   QStringLiteral("app did not reach a clean stop while recording"), context);
-  if (!self) co_return;
+  co_return orphan;
+}
+
+static BoundTask<> reportOrphanedRecordingBound(HomeScreen* screen) {
+  const std::shared_ptr<RecordingSession> session = AppContext::of(screen).recording;
+  const std::optional<OrphanedRecording> orphan = co_await reportOrphan(session, *AppContext::of(screen).api);
+  if (!orphan) co_return;
   // Its tracks are kept for the next start to finish: its row on the list says so, and why.
   if (!orphan->recoverable && session->recoveries().leftUnfinished(orphan->path))
     co_return;
-  const auto t = l10n(self);
-  ui::showMessage(self, orphan->recoverable ? t->orphanRecoverable() : t->orphanLost(), {}, {}, kOrphanMessageMs);
+  const auto t = l10n(screen);
+  ui::showMessage(screen, orphan->recoverable ? t->orphanRecoverable() : t->orphanLost(), {}, {}, kOrphanMessageMs);
 }
+
+QCoro::Task<> reportOrphanedRecording(HomeScreen* screen) { return reportOrphanedRecordingBound(screen); }
