@@ -14,8 +14,7 @@
 //
 // Work that must go on after its page has gone (an upload the page left running, an undo sent
 // after the list closed, the account's text size taken on above) is a named QCoro::Task that does
-// not bind to the page, with a line that says why. No screen writes `mounted(QPointer)` after a
-// co_await; it stays for code outside screens that holds a QPointer of its own.
+// not bind to the page, with a line that says why.
 //
 // Completer<T> turns a callback or a signal into something a coroutine can await: whoever holds
 // it calls complete() once; the awaiting coroutine resumes from the event loop, never inside the
@@ -35,11 +34,6 @@
 #include <type_traits>
 
 #include <qcoro/qcorotask.h>
-
-template <typename T>
-bool mounted(const QPointer<T>& widget) {
-  return !widget.isNull();
-}
 
 template <typename T>
 class Completer {

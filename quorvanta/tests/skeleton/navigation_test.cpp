@@ -12,6 +12,7 @@
 
 #include "app/quorvanta_app.h"
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/routes.h"
 #include "tests/support/screen_test.h"
 #include "ui/buttons.h"
@@ -20,16 +21,15 @@
 
 namespace {
 
-// A screen whose coroutine outlives it: the guard must keep it from touching its state.
+// A screen whose coroutine outlives it: being bound to the screen must keep it from touching its
+// state.
 class SlowScreen : public Page {
  public:
   Completer<int> gate;
   int* touched;
   explicit SlowScreen(int* t) : touched(t) {}
-  QCoro::Task<> load() {
-    QPointer self = this;
+  BoundTask<> load() {
     int value = co_await gate;
-    if (!mounted(self)) co_return;
     *touched = value;
   }
 };
