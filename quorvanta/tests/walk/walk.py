@@ -40,30 +40,15 @@ import walk_reminder_time  # noqa: E402
 import walk_reminders  # noqa: E402
 import walk_tour  # noqa: E402
 from desktop import WalkError, wait_for  # noqa: E402
+from walk_phase import t, texts  # noqa: E402
 
 atspi = None  # loaded once the private session bus runs
 ROLE_TEXT_FIELDS = ()
 
-CATALOGUE = os.path.join(HERE, "..", "..", "l10n", "data")
 EMAIL = "walker@example.com"
 
 
-def texts(language):
-    with open(os.path.join(CATALOGUE, f"{language}.json"), encoding="utf-8") as data:
-        return json.load(data)
-
-
-EN = texts("en")
 DE = texts("de")
-
-
-def t(key, *args, catalogue=EN):
-    text = catalogue[key]
-    if isinstance(text, dict):
-        text = text.get("other", "")
-    for index, arg in enumerate(args):
-        text = text.replace("{" + str(index) + "}", str(arg))
-    return text
 
 
 class Walk:

@@ -18,13 +18,11 @@ import select
 import subprocess
 import sys
 
+import walk_phase
 from desktop import WalkError, wait_for
 
 TASK = "Send the release notes to the team"  # the first action item of the local service's minutes
 
-with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "l10n", "data", "en.json"),
-          encoding="utf-8") as catalogue:
-    EN = json.load(catalogue)
 
 # A notification area as desktops offer it over D-Bus: it answers that a host shows the icons, and
 # prints each icon that registers.
@@ -68,23 +66,11 @@ class XEvent(ctypes.Union):
     _fields_ = [("message", XClientMessage), ("pad", ctypes.c_long * 24)]
 
 
-class DueDates:
+class DueDates(walk_phase.Phase):
     def __init__(self, walk):
         self.walk = walk
         self.watcher = None
         self.watcher_lines = []
-
-    @property
-    def atspi(self):
-        import atspi  # loaded by the walk once its session bus runs
-        return atspi
-
-    @staticmethod
-    def t(key, *args):
-        text = EN[key]
-        for index, arg in enumerate(args):
-            text = text.replace("{" + str(index) + "}", str(arg))
-        return text
 
     def reminders_file(self):
         """The reminders the program keeps on disk. Its data folder lies under the hidden

@@ -17,6 +17,7 @@ left with Escape, the focus coming back to where it was.
 import re
 import time
 
+import walk_phase
 from desktop import WalkError, wait_for
 
 
@@ -36,23 +37,14 @@ TEAM = "Walkers"
 PERSON = "Walker"
 
 
-class KeyboardWalk:
+class KeyboardWalk(walk_phase.Phase):
     def __init__(self, w):
         self.w = w
 
     # --- helpers ---------------------------------------------------------------------------------
     @property
-    def atspi(self):
-        import atspi
-        return atspi
-
-    @property
     def roles(self):
         return self.atspi.pyatspi
-
-    def t(self, key, *args):
-        import __main__  # walk.py, which reads the catalogue
-        return __main__.t(key, *args)
 
     def key(self, *keys):
         self.w.key(*keys)

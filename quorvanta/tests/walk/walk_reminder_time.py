@@ -16,6 +16,7 @@ import os
 import re
 
 import walk_keys
+import walk_phase
 from desktop import WalkError, wait_for
 
 LEADS = (2, 5, 10, 15)
@@ -51,22 +52,14 @@ def store(walk, key, value):
         ini.write("\n".join(lines) + "\n")
 
 
-class ReminderTime:
+class ReminderTime(walk_phase.Phase):
     def __init__(self, walk):
         self.w = walk
         self.keys = walk_keys.KeyboardWalk(walk)
 
     @property
-    def atspi(self):
-        import atspi
-        return atspi
-
-    @property
     def roles(self):
         return self.atspi.pyatspi
-
-    def t(self, key, *args):
-        return self.keys.t(key, *args)
 
     def states(self, node):
         return self.atspi._states(node)

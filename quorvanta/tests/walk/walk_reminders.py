@@ -13,33 +13,19 @@ import os
 import re
 import subprocess
 
+import walk_phase
 from desktop import WalkError, wait_for
 
 TASK = "Send the release notes to the team"  # the first action item of the local service's minutes
 
-with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "l10n", "data", "en.json"),
-          encoding="utf-8") as catalogue:
-    EN = json.load(catalogue)
 
 
-class Reminders:
+class Reminders(walk_phase.Phase):
     def __init__(self, walk):
         self.walk = walk
         self.log = os.path.join(walk.out_dir, "notifications.jsonl")
         self.due = None
         self.shown = None
-
-    @property
-    def atspi(self):
-        import atspi  # loaded by the walk once its session bus runs
-        return atspi
-
-    @staticmethod
-    def t(key, *args):
-        text = EN[key]
-        for index, arg in enumerate(args):
-            text = text.replace("{" + str(index) + "}", str(arg))
-        return text
 
     def notifications(self):
         if not os.path.exists(self.log):

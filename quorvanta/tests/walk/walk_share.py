@@ -8,12 +8,10 @@ The walk calls steps() once, before it runs: the steps go after its own share st
 closing the meeting's sheets learns to close the chooser too (the PDF export and the share link
 now end in it)."""
 import glob
-import json
 import os
 
+import walk_phase
 from desktop import WalkError, wait_for, within
-
-CATALOGUE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "l10n", "data", "en.json")
 
 # The chooser's texts in English, as the toolkit's own texts carry them.
 COPY = "Copy"
@@ -30,22 +28,9 @@ def steps(walk):
             ("share a text through the chooser", share.copy_followup_text))
 
 
-class WalkShare:
+class WalkShare(walk_phase.Phase):
     def __init__(self, walk):
         self.w = walk
-
-    @property
-    def atspi(self):
-        import atspi  # loaded by the walk once its session bus runs
-        return atspi
-
-    @staticmethod
-    def t(key, *args):
-        with open(CATALOGUE, encoding="utf-8") as data:
-            text = json.load(data)[key]
-        for index, arg in enumerate(args):
-            text = text.replace("{" + str(index) + "}", str(arg))
-        return text
 
     def teach_close_sheets(self):
         close_sheets = self.w.close_sheets

@@ -8,6 +8,7 @@ accessibility tree like every screen of the walk, and left with Escape.
 """
 import time
 
+import walk_phase
 from desktop import WalkError, wait_for
 
 
@@ -25,18 +26,9 @@ TEAM = "Walkers"
 PERSON = "Walker"
 
 
-class Tour:
+class Tour(walk_phase.Phase):
     def __init__(self, w):
         self.w = w
-
-    @property
-    def atspi(self):
-        import atspi
-        return atspi
-
-    def t(self, key, *args):
-        import __main__  # walk.py, which reads the catalogue
-        return __main__.t(key, *args)
 
     def leave(self, screen):
         """Escape, once, must bring home back."""
