@@ -13,6 +13,7 @@
 #include <QLineEdit>
 
 #include "api/api.h"
+#include "features/app_context.h"
 #include "features/people/person_rows.h"
 #include "features/self/self_screen.h"
 #include "features/tasks/tasks_screen.h"
@@ -250,6 +251,9 @@ int main(int argc, char** argv) {
   ui::Theme::install();
   // No service here: the screens' own loads fail at once and leave the given data shown.
   Api::instance().session().setBaseUrl(QStringLiteral("http://127.0.0.1:9"));
+  // The screens find the application's services on a window, as in the program.
+  QWidget services;
+  AppContext::install(&services, AppContext::shipped());
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

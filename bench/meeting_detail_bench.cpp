@@ -14,6 +14,7 @@
 #include <QScrollBar>
 
 #include "api/api.h"
+#include "features/app_context.h"
 #include "features/home/meeting_list_model.h"
 #include "features/home/meeting_list_view.h"
 #include "features/meeting/detail/detail_screen.h"
@@ -175,6 +176,9 @@ int main(int argc, char** argv) {
   ui::Theme::install();
   // No service here: the screen's own load fails at once and leaves the given meeting shown.
   Api::instance().session().setBaseUrl(QStringLiteral("http://127.0.0.1:9"));
+  // The screens find the application's services on a window, as in the program.
+  QWidget services;
+  AppContext::install(&services, AppContext::shipped());
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
