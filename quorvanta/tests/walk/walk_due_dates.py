@@ -230,19 +230,19 @@ class DueDates(walk_phase.Phase):
         return f"{registered}; it said how to quit"
 
 
+    def running_again(self):
+        """The program started again where a step left it ended."""
+        if self.walk.d.app is None or self.walk.d.app.poll() is not None:
+            self.walk.launch()
+            self.walk.app.find(self.t("recordMeeting"), timeout=40)
+
+
 def run(walk):
     if walk.app is None:  # the program never came up
         return
     due = DueDates(walk)
-    previous, walk.walk_name = walk.walk_name, "due dates"
-    for name, action in (("a notification area", due.notification_area),
-                         ("a due date moved", due.due_moved),
-                         ("closing the window ends the program", due.closing_ends),
-                         ("a reminder asked for keeps it running", due.asked_stays)):
-        if not walk.step(name, action):
-            break
-    if walk.d.app is None or walk.d.app.poll() is not None:
-        walk.launch()
-        walk.app.find(due.t("recordMeeting"), timeout=40)
-    walk.back_home()
-    walk.walk_name = previous
+    walk_phase.run_steps(walk, "due dates", (("a notification area", due.notification_area),
+                                             ("a due date moved", due.due_moved),
+                                             ("closing the window ends the program", due.closing_ends),
+                                             ("a reminder asked for keeps it running", due.asked_stays)),
+                         then=due.running_again)

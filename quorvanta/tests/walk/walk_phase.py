@@ -39,3 +39,16 @@ class Phase:
     @staticmethod
     def t(key, *args):
         return t(key, *args)
+
+
+def run_steps(walk, name, steps, then=None):
+    """Runs `steps`, pairs of a step's name and its action, in order under the walk name `name`, up
+    to the first that fails; then `then` when given, and back home. The walk's name is put back."""
+    previous, walk.walk_name = walk.walk_name, name
+    for step, action in steps:
+        if not walk.step(step, action):
+            break
+    if then:
+        then()
+    walk.back_home()
+    walk.walk_name = previous

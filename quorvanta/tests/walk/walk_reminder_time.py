@@ -161,11 +161,6 @@ def run(walk):
     if walk.app is None:  # the program never came up
         return
     steps = ReminderTime(walk)
-    previous, walk.walk_name = walk.walk_name, "settings"
-    for name, action in (("reminders left on", steps.switch_left_on),
-                         ("keys: reminder time sheet", steps.open_with_keys),
-                         ("keys: choose a reminder time", steps.choose_with_keys)):
-        if not walk.step(name, action):
-            break
-    walk.back_home()
-    walk.walk_name = previous
+    walk_phase.run_steps(walk, "settings", (("reminders left on", steps.switch_left_on),
+                                            ("keys: reminder time sheet", steps.open_with_keys),
+                                            ("keys: choose a reminder time", steps.choose_with_keys)))

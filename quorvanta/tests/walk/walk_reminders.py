@@ -105,12 +105,7 @@ def run(walk):
     if walk.app is None:  # the program never came up: nothing to remind through
         return
     reminders = Reminders(walk)
-    previous, walk.walk_name = walk.walk_name, "reminders"
-    for name, action in (("a notification service", reminders.start_server),
-                         ("remind me of a task", reminders.remind_task),
-                         ("the reminder arrives", reminders.arrives),
-                         ("a click opens the task list", reminders.click)):
-        if not walk.step(name, action):
-            break
-    walk.back_home()
-    walk.walk_name = previous
+    walk_phase.run_steps(walk, "reminders", (("a notification service", reminders.start_server),
+                                             ("remind me of a task", reminders.remind_task),
+                                             ("the reminder arrives", reminders.arrives),
+                                             ("a click opens the task list", reminders.click)))
