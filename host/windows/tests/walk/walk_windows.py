@@ -1070,6 +1070,17 @@ class WineWalk:
         x0, y0, x1, y1 = self.window_box()
         return (x0 + x1) // 2, (y0 + y1) // 2
 
+    def expect_program_ended(self, app, after):
+        """The program `app` ends with 0 within a minute of `after`, and no quorvanta.exe is left."""
+        try:
+            code = app.wait(timeout=60 * desk.TIME_SCALE)
+        except subprocess.TimeoutExpired:
+            raise WalkError(f"the program still ran 60 s after {after}; "
+                            f"quorvanta.exe processes: {self.program_processes()}")
+        if code != 0:
+            raise WalkError(f"the program ended with code {code:#x} after {after}")
+        wait_for("no quorvanta.exe left", lambda: not self.program_processes(), timeout=30, interval=0.5)
+
     def start_again(self):
         """Starts quorvanta.exe again after it ended; it opens signed in, on home."""
         self.d.launch("app-again")
@@ -1090,14 +1101,7 @@ class WineWalk:
             raise WalkError(f"reminders the user did not ask for are kept as asked for: {asked}")
         app = self.d.app
         self.close_window()
-        try:
-            code = app.wait(timeout=60 * desk.TIME_SCALE)
-        except subprocess.TimeoutExpired:
-            raise WalkError(f"the program still ran 60 s after its window was closed with only due dates' reminders "
-                            f"waiting ({waiting}); quorvanta.exe processes: {self.program_processes()}")
-        if code != 0:
-            raise WalkError(f"the program ended with code {code:#x} when its window closed")
-        wait_for("no quorvanta.exe left", lambda: not self.program_processes(), timeout=30, interval=0.5)
+        self.expect_program_ended(app, f"its window was closed with only due dates' reminders waiting ({waiting})")
         left = [r for r in self.reminders_waiting() if r[1] == "dated"]
         if not left:
             raise WalkError("the due dates' reminders went with the program")
@@ -1197,14 +1201,7 @@ class WineWalk:
         wait_for("the icon's menu to settle", settled, timeout=30, interval=0.3)
         self.shot("the icon's menu")
         self.d.xdotool("key", "Up", "Return")
-        try:
-            code = app.wait(timeout=60 * desk.TIME_SCALE)
-        except subprocess.TimeoutExpired:
-            raise WalkError(f"the program still ran 60 s after Quit Quorvanta in the notification area; "
-                            f"quorvanta.exe processes: {self.program_processes()}")
-        if code != 0:
-            raise WalkError(f"the program ended with code {code:#x} after Quit Quorvanta")
-        wait_for("no quorvanta.exe left", lambda: not self.program_processes(), timeout=30, interval=0.5)
+        self.expect_program_ended(app, "Quit Quorvanta in the notification area")
         self.start_again()
         return "Quit Quorvanta in the icon's menu ended the program with 0; started again on home"
 
