@@ -501,6 +501,26 @@ TEST_F(HomeActions, DeletingGoesOnPastAFailureSilentlyAndReloadsOnce) {
   EXPECT_EQ(logged("GET", "/api/meetings").size(), loads + 1);
 }
 
+// The deletes the user confirmed go on when the screen goes meanwhile (signed out); the reload was
+// the screen's and goes with it.
+TEST_F(HomeActions, ConfirmedDeletesGoOnWhenTheScreenGoes) {
+  serve({meeting("m1"), meeting("m2"), meeting("m3")});
+  open();
+  for (const char* id : {"m1", "m2", "m3"}) home->selection().toggle(id);
+  const size_t loads = logged("GET", "/api/meetings").size();
+  svc().delay("DELETE", "/api/meetings/*", std::chrono::milliseconds(200));
+  Running<void> deleted(home->selection().deleteSelected());
+  press(t->delete_());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("DELETE", "/api/meetings/*").empty(); }));
+  navigator.reset();
+  const auto& ended = deleted.wait();
+  ASSERT_TRUE(ended.finished);
+  EXPECT_TRUE(!ended.error || isOwnerGone(ended.error)) << apitest::describe(ended.error);
+  EXPECT_EQ(paths("DELETE", "/api/meetings/*"),
+            (QStringList{"/api/meetings/m1", "/api/meetings/m2", "/api/meetings/m3"}));
+  EXPECT_EQ(logged("GET", "/api/meetings").size(), loads);
+}
+
 TEST_F(HomeActions, MovingToNoFolderSendsNullForEverySelectedMeeting) {
   const QString id = createFolder("Sales");
   serve({meeting("m1", {{"folder_id", id}}), meeting("m2", {{"folder_id", id}})});
