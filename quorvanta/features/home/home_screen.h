@@ -25,8 +25,8 @@
 #include "features/home/home_drafts.h"
 #include "features/home/home_folders.h"
 #include "features/home/home_imports.h"
-#include "features/home/home_services.h"
 #include "features/home/home_selection.h"
+#include "features/home/home_services.h"
 #include "features/home/local_only.h"
 #include "features/home/meeting_list_model.h"
 

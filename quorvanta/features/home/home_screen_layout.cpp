@@ -257,8 +257,9 @@ QWidget* HomeScreen::_rowWidget(const HomeRow& row) {
   // A card is a row of this screen's list and goes with it, so its presses find the screen there.
   // Dismissing it is queued: the card is replaced by the refresh that follows.
   if (row.kind() == HomeRowKind::SignInCard) {
-    return new SignInCard([this] { spawn(_signInFromCard()); },
-                          [this] { QMetaObject::invokeMethod(this, &HomeScreen::_dismissSignInNudge, Qt::QueuedConnection); });
+    return new SignInCard(
+        [this] { spawn(_signInFromCard()); },
+        [this] { QMetaObject::invokeMethod(this, &HomeScreen::_dismissSignInNudge, Qt::QueuedConnection); });
   }
   const qv::HomeTip& tip = std::get<TipCardRow>(row.data).tip;
   std::function<void()> open;

@@ -87,8 +87,8 @@ QCoro::Task<> HomeSelection::exportSelected() { return _export(); }
 BoundTask<> HomeSelection::_delete() {
   auto t = l10n(_screen);
   const int n = int(_order.size());
-  const bool confirmed =
-      co_await ui::confirm(_screen, t->deleteMeetingsTitle(n), t->deleteMeetingsBody(), t->delete_(), t->cancel(), true);
+  const bool confirmed = co_await ui::confirm(_screen, t->deleteMeetingsTitle(n), t->deleteMeetingsBody(), t->delete_(),
+                                              t->cancel(), true);
   if (!confirmed) co_return;
   const QStringList ids = _order;
   clear();
