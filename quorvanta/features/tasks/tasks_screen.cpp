@@ -232,9 +232,7 @@ BoundTask<> TasksScreen::_toggle(TaskRef task) {
   if (auto* current = ui::MessageBar::current(this)) current->dismiss();
   ui::showMessage(
       this, texts->doneWithTask(isolate(taskTitle(*texts, *task))), texts->undo(),
-      [api = &_api(), task, changed = boundTo(this, [this] { refresh(); })] {
-        spawn(sendUndone(*api, task, changed));
-      },
+      [api = &_api(), task, changed = boundTo(this, [this] { refresh(); })] { spawn(sendUndone(*api, task, changed)); },
       kUndoMs);
 }
 
