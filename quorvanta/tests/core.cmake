@@ -9,7 +9,8 @@ qv_add_test(NAME core_task_matching_test LABELS core
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/task_matching_test.cpp
   LIBS quorvanta_test_support NO_GTEST_MAIN)
 
-# Coroutines tied to the object they run for, and attempt (label core).
+# Coroutines and calls tied to the object they run for, and attempt (label core).
 qv_add_test(NAME core_bound_task_test LABELS core
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/bound_task_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/core/bound_call_test.cpp
   LIBS quorvanta_test_support NO_GTEST_MAIN)

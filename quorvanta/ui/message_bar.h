@@ -4,9 +4,7 @@
 //
 // Usage:
 //   ui::showMessage(this, errorText(e));                          // 4 s, no action
-//   ui::showMessage(this, tr("Meeting deleted"), tr("Undo"), [guard = QPointer(this)] {
-//     if (guard) guard->undoDelete();
-//   });
+//   ui::showMessage(this, tr("Meeting deleted"), tr("Undo"), boundTo(this, [this] { undoDelete(); }));
 //   auto* bar = ui::MessageBar::current(this);   // the one shown in this window, or null
 //
 // A message belongs to the page that showed it (the page of the navigator that holds `anchor`,

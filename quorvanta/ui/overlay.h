@@ -5,12 +5,11 @@
 // done(), or with none when it was dismissed (scrim, Escape, swipe, a Cancel button) or when the
 // window went away.
 //
-// Usage (inside a coroutine of a screen):
+// Usage (inside a coroutine of a screen, bound to it: nothing after a co_await runs once it has gone):
 //   auto* sheet = new ui::ResultSheet<FontSize>(this);  // any widget of the target window
 //   sheet->setContent(content);                          // the sheet owns its content
 //   connect(row, &ui::Card::clicked, sheet, [sheet] { sheet->done(FontSize::Large); });
 //   const std::optional<FontSize> picked = co_await sheet->exec();
-//   if (!guard) co_return;                               // QPointer check of the screen
 //
 //   auto* d = new ui::ResultDialog<Keep>(this);          // a dialog with buttons of its own
 //   d->setTitle(tr("Keep what was captured?")); d->setText(details);

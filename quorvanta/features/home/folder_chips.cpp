@@ -3,7 +3,6 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -13,8 +12,7 @@
 #include <algorithm>
 
 #include "core/async.h"
-#include "features/home/folder_actions.h"
-#include "features/home/home_screen.h"
+#include "features/home/home_folders.h"
 #include "features/home/meeting_list_view.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
@@ -172,24 +170,22 @@ void FolderChipRow::resizeEvent(QResizeEvent* event) {
   _row->setContentsMargins(m::symmetric(inset, m::none));
 }
 
-FolderChipRow* folderChipsFor(HomeScreen* home) {
+FolderChipRow* folderChipsFor(HomeFolders* folders) {
   auto* chips = new FolderChipRow;
-  QPointer<HomeScreen> screen = home;
-  const auto change = [screen](auto edit) {
-    if (!screen) return;
-    ListFilter filter = screen->state().filter;
+  const auto change = [folders](auto edit) {
+    ListFilter filter = folders->filter();
     edit(filter);
-    screen->setFilter(filter);
+    folders->setFilter(filter);
   };
-  QObject::connect(chips, &FolderChipRow::allChosen, home, [change] { change([](ListFilter& f) { f = {}; }); });
-  QObject::connect(chips, &FolderChipRow::starredToggled, home,
+  QObject::connect(chips, &FolderChipRow::allChosen, folders, [change] { change([](ListFilter& f) { f = {}; }); });
+  QObject::connect(chips, &FolderChipRow::starredToggled, folders,
                    [change] { change([](ListFilter& f) { f.starredOnly = !f.starredOnly; }); });
-  QObject::connect(chips, &FolderChipRow::sharedToggled, home,
+  QObject::connect(chips, &FolderChipRow::sharedToggled, folders,
                    [change] { change([](ListFilter& f) { f.sharedOnly = !f.sharedOnly; }); });
-  QObject::connect(chips, &FolderChipRow::folderChosen, home,
+  QObject::connect(chips, &FolderChipRow::folderChosen, folders,
                    [change](const QString& id) { change([&id](ListFilter& f) { f.folderId = id; }); });
-  QObject::connect(chips, &FolderChipRow::folderMenuRequested, home,
-                   [home](const qv::Folder& folder) { spawn(folderMenu(home, folder)); });
-  QObject::connect(chips, &FolderChipRow::newFolderRequested, home, [home] { spawn(newFolder(home)); });
+  QObject::connect(chips, &FolderChipRow::folderMenuRequested, folders,
+                   [folders](const qv::Folder& folder) { spawn(folders->folderMenu(folder)); });
+  QObject::connect(chips, &FolderChipRow::newFolderRequested, folders, [folders] { spawn(folders->newFolder()); });
   return chips;
 }

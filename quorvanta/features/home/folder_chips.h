@@ -8,7 +8,7 @@
 
 #include "features/home/meeting_list_model.h"
 
-class HomeScreen;
+class HomeFolders;
 class QHBoxLayout;
 class QScrollArea;
 class QTimer;
@@ -56,5 +56,5 @@ class FolderChipRow : public QWidget {
   bool _longPressed = false;
 };
 
-// The chip row of a home screen, wired to its filters and folder actions.
-FolderChipRow* folderChipsFor(HomeScreen* home);
+// A chip row that sets the filter of `folders` and opens their folder actions.
+FolderChipRow* folderChipsFor(HomeFolders* folders);

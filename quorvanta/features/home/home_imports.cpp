@@ -1,6 +1,5 @@
 #include "features/home/home_imports.h"
 
-#include <QPointer>
 #include <QScopeGuard>
 
 #include <utility>
@@ -72,117 +71,119 @@ void HomeImports::_setProgress(std::optional<double> progress) {
   emit changed();
 }
 
-QCoro::Task<> HomeImports::importFiles() {
-  QPointer<HomeImports> self = this;
+QCoro::Task<> HomeImports::importFiles() { return _importFiles(); }
+QCoro::Task<> HomeImports::importPaths(QStringList paths) { return _importPaths(std::move(paths)); }
+QCoro::Task<> HomeImports::drainQueue() { return _drainQueue(); }
+QCoro::Task<> HomeImports::takeSharedFiles() { return _takeSharedFiles(); }
+QCoro::Task<> HomeImports::resumePending() { return _resumePending(); }
+
+BoundTask<> HomeImports::_importFiles() {
   QStringList picked;
   try {
     picked = co_await _services.pickFiles(_screen, importableExtensions());
   } catch (const std::runtime_error&) {
-    if (self && _screen) ui::showMessage(_screen, l10n(_screen)->couldNotOpenFilePicker());
+    ui::showMessage(_screen, l10n(_screen)->couldNotOpenFilePicker());
     co_return;
   }
   picked.removeAll(QString());
-  if (!picked.isEmpty() && self && _screen) co_await importPaths(picked);
+  if (!picked.isEmpty()) co_await _importPaths(picked);
 }
 
-QCoro::Task<> HomeImports::importPaths(QStringList paths) {
-  QPointer<HomeImports> self = this;
-  QWidget* screen = _screen;
-  if (!screen) co_return;
-  QPointer<QWidget> window = screen->window();
-  const auto t = l10n(screen);
-  Api& api = *AppContext::of(screen).api;
+BoundTask<> HomeImports::_importPaths(QStringList paths) {
+  const auto t = l10n(_screen);
+  Api& api = *AppContext::of(_screen).api;
   try {
     co_await api.session().init();
   } catch (const ApiError&) {
     // The upload says what is wrong.
   } catch (const CredentialStoreError&) {}
-  if (!self || !_screen) co_return;
   const ProcessingOptions options = co_await askProcessingOptions(_screen);
-  if (!self || !_screen) co_return;
-  _setImporting(true);
-
   const int n = int(paths.size());
-  int failures = 0;
-  std::optional<QString> lastId;
-  std::optional<QString> answered;  // the service's text of the last refused file
+  const Sent sent = co_await _send(this, api, std::move(paths), options);
+  co_await _services.reload();
+
+  if (n == 1) {
+    if (sent.failures == 0 && sent.lastId) {
+      if (Navigator* navigator = Navigator::of(_screen))
+        co_await Routes::of(_screen).openMeeting(navigator, *sent.lastId, std::nullopt);
+    } else if (sent.failures > 0) {
+      // The service's own words when it answered (a file that is not audio, ...); else the
+      // connection is what failed.
+      ui::showMessage(_screen, sent.answered ? *sent.answered : t->importFailed());
+    }
+  } else if (sent.failures == 0) {
+    ui::showMessage(_screen, t->importedAll(n));
+  } else {
+    ui::showMessage(_screen, t->importPartial(n - sent.failures, n, sent.failures));
+  }
+  if (!_queued.isEmpty()) spawn(_drainQueue());
+}
+
+QCoro::Task<HomeImports::Sent> HomeImports::_send(QPointer<HomeImports> self, Api& api, QStringList paths,
+                                                  ProcessingOptions options) {
+  // The window is taken now: "file i of n" shows at its foot once the screen has gone.
+  const QPointer<QWidget> window = self->_screen->window();
+  const auto t = l10n(self->_screen);
+  self->_setImporting(true);
   // The import ends here however it ends; the pending list stays only when it was cut short.
   auto cutShort = qScopeGuard([self] {
     if (self) self->_setImporting(false);
   });
+  const int n = int(paths.size());
+  Sent sent;
   for (int i = 0; i < n; ++i) {
     savePendingImports(paths.mid(i));
     if (n >= 2) {
       hideMessage(window);
-      if (QWidget* anchor = self && _screen ? _screen.data() : window.data())
+      if (QWidget* anchor = self ? self->_screen.data() : window.data())
         ui::showMessage(anchor, t->uploadingNofM(i + 1, n), {}, {}, kPositionMessageMs);
     }
-    const auto onProgress = [self](qint64 sent, qint64 total) {
+    const auto onProgress = [self](qint64 bytes, qint64 total) {
       if (!self || total <= 0) return;
-      self->_setProgress(double(sent) / double(total));
+      self->_setProgress(double(bytes) / double(total));
     };
     // The length read from the file itself; none when its headers do not tell it.
     UploadFields fields;
     fields.durationSec = audioLengthWholeSec({paths[i]});
     try {
-      lastId =
+      sent.lastId =
           co_await api.upload().uploadMeeting(paths[i], onProgress, options.language, options.tier, std::move(fields));
-      answered.reset();
+      sent.answered.reset();
     } catch (const ApiException& e) {
-      ++failures;
-      lastId.reset();
-      answered = e.kind != ErrorKind::network ? std::optional<QString>(errorText(e)) : std::nullopt;
+      ++sent.failures;
+      sent.lastId.reset();
+      sent.answered = e.kind != ErrorKind::network ? std::optional<QString>(errorText(e)) : std::nullopt;
     } catch (const FileError&) {
-      ++failures;
-      lastId.reset();
-      answered.reset();
+      ++sent.failures;
+      sent.lastId.reset();
+      sent.answered.reset();
     } catch (const JsonTypeError&) {
-      ++failures;
-      lastId.reset();
-      answered.reset();
+      ++sent.failures;
+      sent.lastId.reset();
+      sent.answered.reset();
     }
     // The file is done with: a start after this point does not send it again.
     savePendingImports(paths.mid(i + 1));
-    if (self) _setProgress(std::nullopt);
+    if (self) self->_setProgress(std::nullopt);
   }
   cutShort.dismiss();
   savePendingImports({});
-  if (self) _setImporting(false);
+  if (self) self->_setImporting(false);
   hideMessage(window);
-  if (!self || !_screen) co_return;
-  co_await _services.reload();
-  if (!self || !_screen) co_return;
-
-  if (n == 1) {
-    if (failures == 0 && lastId) {
-      if (Navigator* navigator = Navigator::of(_screen))
-        co_await Routes::of(_screen).openMeeting(navigator, *lastId, std::nullopt);
-    } else if (failures > 0) {
-      // The service's own words when it answered (a file that is not audio, ...); else the
-      // connection is what failed.
-      ui::showMessage(_screen, answered ? *answered : t->importFailed());
-    }
-  } else if (failures == 0) {
-    ui::showMessage(_screen, t->importedAll(n));
-  } else {
-    ui::showMessage(_screen, t->importPartial(n - failures, n, failures));
-  }
-  if (self && _screen && !_queued.isEmpty()) spawn(drainQueue());
+  co_return sent;
 }
 
-QCoro::Task<> HomeImports::drainQueue() {
-  QPointer<HomeImports> self = this;
-  while (self && _screen && !_queued.isEmpty() && !_importing) {
+BoundTask<> HomeImports::_drainQueue() {
+  while (!_queued.isEmpty() && !_importing) {
     const QStringList queued = std::exchange(_queued, {});
     emit changed();
-    co_await importPaths(queued);
+    co_await _importPaths(queued);
   }
 }
 
-QCoro::Task<> HomeImports::takeSharedFiles() {
-  QPointer<HomeImports> self = this;
+BoundTask<> HomeImports::_takeSharedFiles() {
   const engine::MethodResponse answer = co_await invokeMethod("quorvanta/share", "takeShared");
-  if (answer.kind != engine::MethodResponse::Kind::success || !self || !_screen) co_return;
+  if (answer.kind != engine::MethodResponse::Kind::success) co_return;
   const auto* list = std::get_if<engine::EncodableList>(&answer.result);
   const QStringList paths = list ? importableSharedPaths(*list) : QStringList{};
   if (paths.isEmpty()) co_return;
@@ -190,15 +191,14 @@ QCoro::Task<> HomeImports::takeSharedFiles() {
   emit changed();
   if (_importing) co_return;  // imported when the running import ends
   _services.closePagesAbove();
-  co_await drainQueue();
+  co_await _drainQueue();
 }
 
-QCoro::Task<> HomeImports::resumePending() {
-  QPointer<HomeImports> self = this;
+BoundTask<> HomeImports::_resumePending() {
   const QStringList paths = takePendingImports();
-  if (paths.isEmpty() || !self || !_screen) co_return;
+  if (paths.isEmpty()) co_return;
   ui::showMessage(_screen, l10n(_screen)->finishingUploads(int(paths.size())));
   _queued << paths;
   emit changed();
-  if (!_importing) co_await drainQueue();
+  if (!_importing) co_await _drainQueue();
 }

@@ -14,8 +14,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/bound_task.h"
 #include "engine/encodable_value.h"
+#include "features/recording/processing_options_sheet.h"
 
+class Api;
 class QWidget;
 
 // The extensions that can be imported, in the order the picker offers them.
@@ -68,6 +71,23 @@ class HomeImports : public QObject {
   void changed();
 
  private:
+  // How the uploads of one import went.
+  struct Sent {
+    int failures = 0;
+    std::optional<QString> lastId;    // the meeting of the last file, when it was taken
+    std::optional<QString> answered;  // the service's text of the last refused file
+  };
+
+  // What the public steps run, bound to these imports (and so to their screen).
+  BoundTask<> _importFiles();
+  BoundTask<> _importPaths(QStringList paths);
+  BoundTask<> _drainQueue();
+  BoundTask<> _takeSharedFiles();
+  BoundTask<> _resumePending();
+  // Uploads `paths` in order, keeping the files still to send in the pending list. Not bound to
+  // the screen: an import once started sends every file when the screen goes meanwhile, so that
+  // the pending list never names a file already sent; `self` shows how far it got while it is there.
+  static QCoro::Task<Sent> _send(QPointer<HomeImports> self, Api& api, QStringList paths, ProcessingOptions options);
   void _setImporting(bool importing);
   void _setProgress(std::optional<double> progress);
 

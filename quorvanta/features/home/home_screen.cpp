@@ -87,8 +87,8 @@ struct HomeScreen::LoadAnswer {
 HomeScreen::HomeScreen(QStringList pendingLinks, HomeServices services, QWidget* parent)
     : QWidget(parent), _services(std::move(services)), _recording(AppContext::of(this).recording) {
   _state.pendingLinks = std::move(pendingLinks);
-  // The helpers own the drafts, the imports and the local-only move; the screen shows what they
-  // hold whenever they change.
+  // The helpers own the drafts, the imports, the local-only move, the selection and the folders;
+  // the screen shows what they hold whenever they change.
   const auto reload = [this] { return load(true); };
   HomeImports::Services imports;
   imports.pickFiles = _services.pickAudioFiles;
@@ -101,7 +101,11 @@ HomeScreen::HomeScreen(QStringList pendingLinks, HomeServices services, QWidget*
   drafts.importing = [this] { return _imports->importing(); };
   _drafts = new HomeDrafts(this, std::move(drafts));
   _localOnlyMove = new LocalOnlyMove(this);
+  _selection = new HomeSelection(this, reload);
+  _folders = new HomeFolders(this, reload);
   connect(_drafts, &HomeDrafts::changed, this, &HomeScreen::refresh);
+  connect(_selection, &HomeSelection::changed, this, &HomeScreen::refresh);
+  connect(_folders, &HomeFolders::changed, this, &HomeScreen::refresh);
   // A recording that the start's recovery is still saving shows as being saved; once saved it is a
   // draft, listed and sent by itself at once.
   connect(&_recording->recoveries(), &RecoveriesInFlight::changed, this, &HomeScreen::refresh);
@@ -228,7 +232,7 @@ BoundTask<> HomeScreen::_load(bool silent) {
     answer.tips = std::move(meetings.value->tips);
     answer.drafts = *drafts.value;
     answer.draftRefusals = draftRefusals(answer.drafts.drafts);
-    answer.folders = folders.value.value_or(_state.folders);
+    answer.folders = folders.value.value_or(_folders->list());
     answer.account = account.value;
     // A draft from before recordings named their account belongs to the first account that lists it.
     if (answer.account && answer.account->email && answer.account->userId)
@@ -327,7 +331,10 @@ void HomeScreen::_apply(const LoadAnswer& answer) {
     const QSignalBlocker together(_drafts);  // shown below, with the rest
     _drafts->setListed(answer.drafts, answer.draftRefusals, answer.draftOwners);
   }
-  _state.folders = answer.folders;
+  {
+    const QSignalBlocker together(_folders);  // shown below, with the rest
+    _folders->setList(answer.folders);
+  }
   _state.localMeetings = answer.localMeetings;
   if (answer.account) _state.localOnly = answer.account->localOnlyMeetings;
   _state.tips = answer.tips;
@@ -433,8 +440,8 @@ BoundTask<> HomeScreen::_openRow(int index) {
     co_return;
   }
   if (row.kind() != HomeRowKind::Meeting) co_return;
-  if (!_state.selected.isEmpty()) {
-    toggleSelected(row.id());
+  if (!_selection->isEmpty()) {
+    _selection->toggle(row.id());
     co_return;
   }
   if (std::get<MeetingRow>(row.data).meeting.status == qv::MeetingStatus::Error) {
@@ -519,44 +526,4 @@ BoundTask<> HomeScreen::_dismissFolderSuggestion(qv::MeetingSummary meeting) {
   } catch (const ApiError&) {
     // The suggestion comes back with the next load, if the service still makes it.
   }
-}
-
-void HomeScreen::toggleSelected(const QString& id) {
-  if (_state.selected.remove(id)) {
-    _state.selectionOrder.removeAll(id);
-  } else {
-    _state.selected.insert(id);
-    _state.selectionOrder.append(id);
-  }
-  refresh();
-}
-
-void HomeScreen::clearSelection() {
-  _state.selected.clear();
-  _state.selectionOrder.clear();
-  refresh();
-}
-
-void HomeScreen::addToSelection(const QStringList& ids) {
-  for (const QString& id : ids) {
-    if (_state.selected.contains(id)) continue;
-    _state.selected.insert(id);
-    _state.selectionOrder.append(id);
-  }
-  refresh();
-}
-
-void HomeScreen::setExporting(bool exporting) {
-  _state.exporting = exporting;
-  refresh();
-}
-
-void HomeScreen::setFolders(QList<qv::Folder> folders) {
-  _state.folders = std::move(folders);
-  refresh();
-}
-
-void HomeScreen::setFilter(ListFilter filter) {
-  _state.filter = std::move(filter);
-  refresh();
 }

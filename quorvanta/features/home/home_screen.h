@@ -23,7 +23,9 @@
 #include "api/models/account_profile.h"
 #include "core/bound_task.h"
 #include "features/home/home_drafts.h"
+#include "features/home/home_folders.h"
 #include "features/home/home_imports.h"
+#include "features/home/home_selection.h"
 #include "features/home/home_services.h"
 #include "features/home/local_only.h"
 #include "features/home/meeting_list_model.h"
@@ -49,14 +51,13 @@ class RefreshArea;
 }  // namespace ui
 
 // The screen's state that its list and its bars read (the screen keeps its own bookkeeping beside
-// it, privately). The drafts' part of the list is what the screen's HomeDrafts hold.
+// it, privately). The drafts, the selection, the folders and the filter in it are what the
+// screen's HomeDrafts, HomeSelection and HomeFolders hold.
 struct HomeScreenState : MeetingListState {
   bool localOnly = false;
   bool showTasks = true;
   QList<qv::HomeTip> tips;
   qint64 tipSkip = 0;
-  bool exporting = false;
-  QStringList selectionOrder;  // the ids of `selected` in the order they were selected
 };
 
 class HomeScreen : public QWidget {
@@ -79,6 +80,8 @@ class HomeScreen : public QWidget {
   HomeDrafts& drafts() const { return *_drafts; }
   HomeImports& imports() const { return *_imports; }
   LocalOnlyMove& localOnlyMove() const { return *_localOnlyMove; }
+  HomeSelection& selection() const { return *_selection; }
+  HomeFolders& folders() const { return *_folders; }
   // The rows on screen.
   const MeetingListModel& model() const { return *_model; }
 
@@ -89,14 +92,6 @@ class HomeScreen : public QWidget {
   // The recorder for a meeting or a note to self; a silent reload follows when it closed with a value.
   QCoro::Task<> record();
   QCoro::Task<> recordSelf();
-
-  // ---- selection, folders and filters ----
-  void toggleSelected(const QString& id);
-  void clearSelection();
-  void addToSelection(const QStringList& ids);
-  void setExporting(bool exporting);
-  void setFolders(QList<qv::Folder> folders);
-  void setFilter(ListFilter filter);
 
   void refresh();
 
@@ -190,6 +185,8 @@ class HomeScreen : public QWidget {
   HomeDrafts* _drafts = nullptr;
   HomeImports* _imports = nullptr;
   LocalOnlyMove* _localOnlyMove = nullptr;
+  HomeSelection* _selection = nullptr;
+  HomeFolders* _folders = nullptr;
   std::unique_ptr<QObject> _refreshTimer;  // runs only while a meeting processes and the list is on view
   ui::OnView* _onView = nullptr;
   QTimer* _retryTimer = nullptr;  // the reload after a failed load

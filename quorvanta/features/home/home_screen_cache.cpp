@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QSignalBlocker>
 #include <QThreadPool>
 
 #include "core/json_util.h"
@@ -71,8 +72,12 @@ void HomeScreen::_showCachedList() {
   }
   if (_state.meetings || _state.appliedLoad > 0) return;  // the first load won the race
   _state.meetings = std::move(summaries);
-  _state.folders.clear();
-  for (const QJsonObject& folder : *folders) _state.folders << qv::Folder::fromJson(folder);
+  QList<qv::Folder> cachedFolders;
+  for (const QJsonObject& folder : *folders) cachedFolders << qv::Folder::fromJson(folder);
+  {
+    const QSignalBlocker together(_folders);  // shown below, with the meetings
+    _folders->setList(std::move(cachedFolders));
+  }
   refresh();
   if (_services.cachedListShown) _services.cachedListShown(this, _state.meetings->size());
 }

@@ -15,7 +15,6 @@
 #include "features/home/folder_chips.h"
 #include "features/home/home_cards.h"
 #include "features/home/meeting_list_view.h"
-#include "features/home/selection_actions.h"
 #include "features/recording/recording_screen.h"
 #include "l10n/l10n.h"
 #include "ui/kit.h"
@@ -71,7 +70,7 @@ void HomeScreen::_build() {
   // chain (an item view lists its cells there, not the widgets on its rows).
   _chipsFrame = new QWidget(this);
   _chipsFrame->hide();
-  _chips = folderChipsFor(this);
+  _chips = folderChipsFor(_folders);
   _chips->setParent(_chipsFrame);
 
   _bodyStack = new QStackedWidget;
@@ -89,9 +88,10 @@ void HomeScreen::_build() {
   connect(_list, &HomeMeetingList::rowTapped, this, [this](int row) { spawn(_openRow(row)); });
   connect(_list, &HomeMeetingList::rowLongPressed, this, [this](int index) {
     const HomeRow* row = _model->rowAt(index);
-    if (row && row->kind() == HomeRowKind::Meeting) toggleSelected(row->id());
+    if (row && row->kind() == HomeRowKind::Meeting) _selection->toggle(row->id());
   });
-  connect(_list, &HomeMeetingList::rowRangeSelected, this, [this](int index) { selectRowRange(this, index); });
+  connect(_list, &HomeMeetingList::rowRangeSelected, this,
+          [this](int index) { _selection->selectRange(_model->rows(), index); });
   connect(_list, &HomeMeetingList::suggestionAccepted, this, [this](int index) {
     const HomeRow* row = _model->rowAt(index);
     if (const MeetingRow* meeting = row ? row->as<MeetingRow>() : nullptr)
@@ -107,9 +107,7 @@ void HomeScreen::_build() {
     if (row && row->kind() == HomeRowKind::Draft) spawn(_drafts->remove(row->id()));
   });
   _refreshArea = new ui::RefreshArea(_list);
-  _refreshArea->setOnRefresh([self = QPointer(this)]() -> QCoro::Task<> {
-    if (self) co_await self->load(false);
-  });
+  _refreshArea->setOnRefresh([this] { return load(false); });
   _bodyStack->addWidget(_refreshArea);
   column->addWidget(_bodyStack, 1);
   _list->installEventFilter(this);
@@ -140,17 +138,17 @@ void HomeScreen::_buildBars() {
   _bar->onMenuChosen<MenuEntry>(this, [this](MenuEntry entry) { spawn(_openMenu(entry)); });
 
   _selectionBar = new ui::AppBar;
-  connect(_selectionBar->setLeading(ui::Icon::Close, t->cancelSelection()), &ui::IconButton::clicked, this,
-          &HomeScreen::clearSelection);
+  connect(_selectionBar->setLeading(ui::Icon::Close, t->cancelSelection()), &ui::IconButton::clicked, _selection,
+          &HomeSelection::clear);
   _exportRing = new ui::ProgressRing;
   _exportRing->setDiameter(kRingSizeBar);
   _selectionBar->addWidget(_exportRing);
   _exportAction = _selectionBar->addAction(ui::Icon::Document, t->exportPdfs());
-  connect(_exportAction, &ui::IconButton::clicked, this, [this] { spawn(exportSelectedMeetings(this)); });
+  connect(_exportAction, &ui::IconButton::clicked, this, [this] { spawn(_selection->exportSelected()); });
   connect(_selectionBar->addAction(ui::Icon::Folder, t->moveToFolder()), &ui::IconButton::clicked, this,
-          [this] { spawn(moveSelectedMeetings(this)); });
+          [this] { spawn(_selection->moveSelected(_folders->list())); });
   connect(_selectionBar->addAction(ui::Icon::Delete, t->delete_()), &ui::IconButton::clicked, this,
-          [this] { spawn(deleteSelectedMeetings(this)); });
+          [this] { spawn(_selection->deleteSelected()); });
 }
 
 void HomeScreen::_buildFloatingButtons() {
@@ -236,8 +234,8 @@ void HomeScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void HomeScreen::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && !_state.selected.isEmpty()) {
-    clearSelection();
+  if (event->key() == Qt::Key_Escape && !_selection->isEmpty()) {
+    _selection->clear();
     return;
   }
   QWidget::keyPressEvent(event);
@@ -256,26 +254,18 @@ void HomeScreen::_syncBanner() {
 }
 
 QWidget* HomeScreen::_rowWidget(const HomeRow& row) {
-  QPointer self = this;
+  // A card is a row of this screen's list and goes with it, so its presses find the screen there.
+  // Dismissing it is queued: the card is replaced by the refresh that follows.
   if (row.kind() == HomeRowKind::SignInCard) {
     return new SignInCard(
-        [self] {
-          if (self) spawn(self->_signInFromCard());
-        },
-        [self] {
-          if (self) QMetaObject::invokeMethod(self, &HomeScreen::_dismissSignInNudge, Qt::QueuedConnection);
-        });
+        [this] { spawn(_signInFromCard()); },
+        [this] { QMetaObject::invokeMethod(this, &HomeScreen::_dismissSignInNudge, Qt::QueuedConnection); });
   }
   const qv::HomeTip& tip = std::get<TipCardRow>(row.data).tip;
-  const bool routed = !tip.route.isEmpty();
   std::function<void()> open;
-  if (routed)
-    open = [self] {
-      if (self) spawn(self->_openTip());
-    };
-  return new TipCard(tip, std::move(open), [self] {
-    if (self) QMetaObject::invokeMethod(self, &HomeScreen::_nextTip, Qt::QueuedConnection);
-  });
+  if (!tip.route.isEmpty()) open = [this] { spawn(_openTip()); };
+  return new TipCard(tip, std::move(open),
+                     [this] { QMetaObject::invokeMethod(this, &HomeScreen::_nextTip, Qt::QueuedConnection); });
 }
 
 void HomeScreen::_rebuildRows() {
@@ -319,9 +309,7 @@ void HomeScreen::_rebuildRows() {
   _placeChips();
   chipsBeforeList(_chipsFrame, _list);
   if (!sameShape) {
-    QTimer::singleShot(0, _list, [list = QPointer(_list), scroll] {
-      if (list) list->verticalScrollBar()->setValue(scroll);
-    });
+    QTimer::singleShot(0, _list, [list = _list, scroll] { list->verticalScrollBar()->setValue(scroll); });
   }
 }
 
@@ -336,13 +324,17 @@ void HomeScreen::refresh() {
   _state.draftProgress = _drafts->progress();
   _state.saving = _recording->recoveries().recordings();
   _state.unfinished = _recording->recoveries().unfinished();
+  // The selection, the folders and the filter are what their helpers hold.
+  _state.selected = _selection->ids();
+  _state.folders = _folders->list();
+  _state.filter = _folders->filter();
   const bool selecting = !_state.selected.isEmpty();
   _bar->setVisible(!selecting);
   _selectionBar->setVisible(selecting);
   if (selecting) _selectionBar->setTitle(t->nSelected(int(_state.selected.size())));
   _tasksAction->setVisible(_state.showTasks);
-  _exportAction->setVisible(!_state.exporting);
-  _exportRing->setVisible(_state.exporting);
+  _exportAction->setVisible(!_selection->exporting());
+  _exportRing->setVisible(_selection->exporting());
   _syncBanner();
 
   _fabs->setVisible(!selecting);

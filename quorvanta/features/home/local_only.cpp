@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include <QPointer>
+#include <utility>
 
 #include "api/api.h"
 #include "features/app_context.h"
@@ -55,42 +55,54 @@ bool movableMeeting(const qv::MeetingSummary& meeting, const QDateTime& since) {
   return at && *at >= since;
 }
 
+namespace {
+
+// Moves one meeting: fetched afresh, saved here where it differs from the copy kept here, then
+// purged at the service and marked so here; true when it is purged here now. Not bound to the
+// screen: a move once begun goes to its end, so that no meeting is left deleted at the service
+// without its copy here marked as the one to show.
+QCoro::Task<bool> moveOne(Api& api, LocalStore& store, QString id, std::optional<QJsonObject> record) {
+  try {
+    // Fetched afresh every time, also over a copy that an earlier purge failed after: the
+    // meeting may have been edited on the service since, and the purge would delete that. The
+    // copy is written (on a worker) only when it differs from the one kept here, and before the
+    // purge, so that the meeting is on this computer before the service lets its copy go.
+    const QJsonObject fetched = (co_await api.meetings().getMeeting(id)).raw;
+    if (!record || contentOf(*record) != contentOf(fetched)) co_await store.saveAsync(fetched);
+    co_await api.meetings().purgeCloud(id);
+    co_await store.markPurgedAsync(id);
+    co_return purgedHere(store.read(id));
+  } catch (const std::runtime_error&) {  // the service's failure (ApiException) or the store's
+    // The meeting stays at the service; the next load tries it again.
+  } catch (const std::invalid_argument&) {
+    // The meeting stays at the service; the next load tries it again.
+  }
+  co_return false;
+}
+
+}  // namespace
+
 LocalOnlyMove::LocalOnlyMove(QObject* parent) : QObject(parent) {}
 
-QCoro::Task<> LocalOnlyMove::move(QList<qv::MeetingSummary> meetings) {
-  QPointer<LocalOnlyMove> self = this;
+QCoro::Task<> LocalOnlyMove::move(QList<qv::MeetingSummary> meetings) { return _move(std::move(meetings)); }
+
+BoundTask<> LocalOnlyMove::_move(QList<qv::MeetingSummary> meetings) {
   const QDateTime since = localOnlySince();
-  LocalStore& store = *AppContext::of(qobject_cast<QWidget*>(parent())).localStore;
-  Api& api = *AppContext::of(qobject_cast<QWidget*>(parent())).api;
+  const AppContext& context = AppContext::of(qobject_cast<QWidget*>(parent()));
+  LocalStore& store = *context.localStore;
+  Api& api = *context.api;
   bool anyMoved = false;
   for (const qv::MeetingSummary& meeting : meetings) {
     if (!movableMeeting(meeting, since)) continue;
     const QString& id = meeting.id;
-    if (!self || _moving.contains(id)) continue;
+    if (_moving.contains(id)) continue;
     const std::optional<QJsonObject> record = store.read(id);
     if (purgedHere(record)) continue;
     _moving.insert(id);
     emit changed();
-    try {
-      // Fetched afresh every time, also over a copy that an earlier purge failed after: the
-      // meeting may have been edited on the service since, and the purge would delete that. The
-      // copy is written (on a worker) only when it differs from the one kept here, and before the
-      // purge, so that the meeting is on this computer before the service lets its copy go.
-      const QJsonObject fetched = (co_await api.meetings().getMeeting(id)).raw;
-      if (!record || contentOf(*record) != contentOf(fetched)) co_await store.saveAsync(fetched);
-      co_await api.meetings().purgeCloud(id);
-      co_await store.markPurgedAsync(id);
-      anyMoved = purgedHere(store.read(id)) || anyMoved;
-    } catch (const std::runtime_error&) {  // the service's failure (ApiException) or the store's
-      // The meeting stays at the service; the next load tries it again.
-    } catch (const std::invalid_argument&) {
-      // The meeting stays at the service; the next load tries it again.
-    }
-    if (self) {
-      _moving.remove(id);
-      emit changed();
-    }
+    anyMoved = (co_await moveOne(api, store, id, record)) || anyMoved;
+    _moving.remove(id);
+    emit changed();
   }
-  if (!anyMoved || !self) co_return;
-  emit moved(localSummaries(store.list()));
+  if (anyMoved) emit moved(localSummaries(store.list()));
 }

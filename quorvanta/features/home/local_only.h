@@ -17,6 +17,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "api/models/meeting.h"
+#include "core/bound_task.h"
 
 // Whether a meeting of the list is to be moved: it has an id, it is "ready", and it started
 // (started_at, else created_at) at or after `since`.
@@ -45,5 +46,8 @@ class LocalOnlyMove : public QObject {
   void moved(const QList<qv::MeetingSummary>& local);
 
  private:
+  // What move runs, bound to this move (and so to its screen).
+  BoundTask<> _move(QList<qv::MeetingSummary> meetings);
+
   QSet<QString> _moving;
 };

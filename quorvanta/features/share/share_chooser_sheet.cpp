@@ -78,25 +78,35 @@ QString fittedFileName(const QString& name) {
   return cut + suffix;
 }
 
-// Where a message about the step goes: the page that shared, or its window once the page closed.
-QWidget* messageTarget(const QPointer<QWidget>& page, const QPointer<QWidget>& window) {
-  return page ? page.data() : window.data();
-}
+// The page that shares, as its share step sees it. The step is the user's, not the page's: it goes
+// on when the page closes meanwhile. It asks the user more only on the page while the page is
+// there, and tells how it went on the page, or on the page's window once the page has closed.
+class SharingPage {
+ public:
+  explicit SharingPage(QWidget* page) : _page(page), _window(page->window()) {}
 
-void tell(const QPointer<QWidget>& page, const QPointer<QWidget>& window, const QString& text,
-          int ms = ui::MessageBar::kDefaultDurationMs, const QString& actionText = {},
-          std::function<void()> action = {}) {
-  if (QWidget* target = messageTarget(page, window)) ui::showMessage(target, text, actionText, std::move(action), ms);
-}
+  // The page, while it is there.
+  QWidget* page() const { return _page; }
+  // Where a message goes: the page, or its window once the page has closed; none once both went.
+  QWidget* messageTarget() const { return _page ? _page.data() : _window.data(); }
+  void tell(const QString& text, int ms = ui::MessageBar::kDefaultDurationMs, const QString& actionText = {},
+            std::function<void()> action = {}) const {
+    if (QWidget* target = messageTarget()) ui::showMessage(target, text, actionText, std::move(action), ms);
+  }
+
+ private:
+  QPointer<QWidget> _page;
+  QPointer<QWidget> _window;
+};
 
 // Where the user says a copy goes, starting at `suggested`; empty when the dialog was cancelled or
 // the page closed. A name typed there may be longer than the file system takes: it is cut to fit.
 // The dialog asked about replacing only the name as typed, so a cut name that is taken is offered
 // in the dialog again, which then asks about it as about any name the user picks that is taken.
-QCoro::Task<QString> chooseCopyTarget(QPointer<QWidget> page, QString title, QString suggested) {
+QCoro::Task<QString> chooseCopyTarget(SharingPage from, QString title, QString suggested) {
   QString start = suggested;
-  while (page) {
-    const QString chosen = co_await ui::chooseFileToSave(page, title, start);
+  while (from.page()) {
+    const QString chosen = co_await ui::chooseFileToSave(from.page(), title, start);
     if (chosen.isEmpty()) co_return QString();
     const QFileInfo chosenInfo(chosen);
     const QString fitted = fittedFileName(chosenInfo.fileName());
@@ -108,24 +118,24 @@ QCoro::Task<QString> chooseCopyTarget(QPointer<QWidget> page, QString title, QSt
 }
 
 // Saves a copy of each file where the user says, under the subject's name, and tells where it went.
-QCoro::Task<> saveCopies(Share& share, QPointer<QWidget> page, QPointer<QWidget> window, ShareRequest request) {
+QCoro::Task<> saveCopies(Share& share, SharingPage from, ShareRequest request) {
   for (const QString& file : request.files) {
     // A page that closed meanwhile asks nothing more; a copy it already asked for is saved.
-    if (!page) co_return;
-    const auto t = l10n(page);
+    if (!from.page()) co_return;
+    const auto t = l10n(from.page());
     const QString suggested = QDir(documentsDir()).filePath(shareCopyName(request.subject, file));
     // The system draws the dialog's title: it gets the subject without the screen's isolates.
-    const QString target = co_await chooseCopyTarget(page, withoutDirectionMarks(request.subject), suggested);
+    const QString target = co_await chooseCopyTarget(from, withoutDirectionMarks(request.subject), suggested);
     if (target.isEmpty()) co_return;
     const CopyOutcome saved = co_await share.saveCopy(file, target);
     if (!saved) {
       // The system's reason under the catalogue's sentence: a full disk, a folder that refuses writing.
       QString text = shareChoiceTexts(*t).saveFailed;
       if (!saved.reason.isEmpty()) text += QLatin1Char('\n') + saved.reason;
-      tell(page, window, text, kPlaceMessageMs);
+      from.tell(text, kPlaceMessageMs);
       co_return;
     }
-    tell(page, window, shareSavedTo(*t, QDir::toNativeSeparators(target)), kPlaceMessageMs);
+    from.tell(shareSavedTo(*t, QDir::toNativeSeparators(target)), kPlaceMessageMs);
   }
 }
 
@@ -165,9 +175,10 @@ QString shareCopyName(const QString& subject, const QString& file) {
   return name + suffix;
 }
 
+// A QCoro::Task, not bound to the page: the chosen step runs to its end when the page closes
+// meanwhile (SharingPage above says where it asks and tells then).
 QCoro::Task<> openShareChooser(QWidget* anchor, ShareRequest request) {
-  QPointer<QWidget> page = anchor;
-  QPointer<QWidget> window = anchor->window();
+  const SharingPage from(anchor);
   const auto t = l10n(anchor);
   const ShareChoiceTexts texts = shareChoiceTexts(*t);
   const QString copied = t->copiedToClipboard(), couldNotShare = t->couldNotShare();
@@ -194,19 +205,19 @@ QCoro::Task<> openShareChooser(QWidget* anchor, ShareRequest request) {
     top.header = note;
   }
   const std::optional<ShareChoice> picked = co_await ui::pickAction(anchor, actions, top);
-  if (!picked || !messageTarget(page, window)) co_return;
+  if (!picked || !from.messageTarget()) co_return;
 
   // The subject above keeps its isolates for the screen; what leaves the app gets plain-text marks.
   const ShareRequest leaving{outgoingText(request.text), request.files, outgoingText(request.subject)};
   if (*picked == ShareChoice::Copy) {
     share.copyText(leaving.text);
-    tell(page, window, copied);
+    from.tell(copied);
   } else if (*picked == ShareChoice::Save) {
-    co_await saveCopies(share, page, window, request);
+    co_await saveCopies(share, from, request);
   } else if (*picked == ShareChoice::Open) {
     for (const QString& file : request.files) {
       if (!co_await share.openFile(file)) {
-        tell(page, window, texts.noProgram + QLatin1Char('\n') + QDir::toNativeSeparators(file), kPlaceMessageMs);
+        from.tell(texts.noProgram + QLatin1Char('\n') + QDir::toNativeSeparators(file), kPlaceMessageMs);
         co_return;
       }
     }
@@ -215,14 +226,14 @@ QCoro::Task<> openShareChooser(QWidget* anchor, ShareRequest request) {
       case MailOutcome::Composed: break;
       case MailOutcome::ComposedWithoutFiles:
         // The message went without its files: they can still be saved and attached by hand.
-        tell(page, window, t->emailOpenedWithoutFiles(), kPlaceMessageMs, texts.saveCopy,
-             [sharing = &share, page, window, request] { spawn(saveCopies(*sharing, page, window, request)); });
+        from.tell(t->emailOpenedWithoutFiles(), kPlaceMessageMs, texts.saveCopy,
+                  [sharing = &share, from, request] { spawn(saveCopies(*sharing, from, request)); });
         break;
-      case MailOutcome::NotStarted: tell(page, window, texts.noMail); break;
+      case MailOutcome::NotStarted: from.tell(texts.noMail); break;
     }
   } else if (*picked == ShareChoice::System) {
-    QWidget* owner = messageTarget(page, window);
+    QWidget* owner = from.messageTarget();
     const quintptr handle = owner ? quintptr(owner->window()->winId()) : 0;
-    if (!co_await share.systemShare(handle, leaving)) tell(page, window, couldNotShare);
+    if (!co_await share.systemShare(handle, leaving)) from.tell(couldNotShare);
   }
 }

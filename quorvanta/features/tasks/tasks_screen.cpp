@@ -8,6 +8,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/bound_call.h"
 #include "features/app_context.h"
 #include "features/routes.h"
 #include "features/tasks/reminder_sheet.h"
@@ -86,10 +87,15 @@ QCoro::Task<bool> saveDue(Api& api, TaskRef task, std::optional<QDate> due, QDat
   co_return true;
 }
 
-// Tells the service that a task is open again after its screen has closed; nothing is shown.
-QCoro::Task<> sendUndone(Api& api, TaskRef task) {
+// Takes back a task's "done": open again at once, then told to the service, and done again when
+// the service refuses. It is the user's step, not the list's: not bound to the list, so that it
+// reaches the service also when the list has closed meanwhile. `changed` shows each change.
+QCoro::Task<> sendUndone(Api& api, TaskRef task, std::function<void()> changed) {
   task->done = false;
-  if (!co_await attempt(sendDoneFollowed(api, task, false))) task->done = true;
+  changed();
+  if (co_await attempt(sendDoneFollowed(api, task, false))) co_return;
+  task->done = true;
+  changed();
 }
 
 }  // namespace
@@ -212,7 +218,7 @@ BoundTask<> TasksScreen::_load() {
   refresh();
 }
 
-BoundTask<> TasksScreen::_toggle(TaskRef task, bool silent) {
+BoundTask<> TasksScreen::_toggle(TaskRef task) {
   const bool newDone = !task->done;
   task->done = newDone;
   refresh();
@@ -221,14 +227,12 @@ BoundTask<> TasksScreen::_toggle(TaskRef task, bool silent) {
     refresh();
     co_return;
   }
-  if (!newDone || silent) co_return;
+  if (!newDone) co_return;
   const auto texts = l10n(this);
   if (auto* current = ui::MessageBar::current(this)) current->dismiss();
-  // The undo still reaches the service when this screen has closed meanwhile.
-  QPointer self = this;
   ui::showMessage(
       this, texts->doneWithTask(isolate(taskTitle(*texts, *task))), texts->undo(),
-      [self, api = &_api(), task] { spawn(self ? QCoro::Task<>(self->_toggle(task, true)) : sendUndone(*api, task)); },
+      [api = &_api(), task, changed = boundTo(this, [this] { refresh(); })] { spawn(sendUndone(*api, task, changed)); },
       kUndoMs);
 }
 

@@ -3,7 +3,6 @@
 // shown or hidden, in one of the list orders. A row ticks its task done or opens its actions.
 
 #include <QDateTime>
-#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -49,8 +48,8 @@ class TasksScreen : public Page {
   // The screen's coroutines are bound to it: once it has closed, none of them goes on.
   BoundTask<> _load();
   // Flips done at once, tells the service, and offers an undo for 5 s when a task was marked
-  // done (not when `silent`); a failure puts the flag back silently.
-  BoundTask<> _toggle(TaskRef task, bool silent = false);
+  // done; a failure puts the flag back silently.
+  BoundTask<> _toggle(TaskRef task);
   BoundTask<> _taskSheet(TaskRef task);
   BoundTask<> _openMeeting(TaskRef task, bool focus);
   // The date and the 9 am reminder it brings are saved by the action (saveDue), also when the list

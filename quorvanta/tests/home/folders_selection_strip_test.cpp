@@ -20,11 +20,9 @@
 #include "engine/task_runner.h"
 #include "features/app_context.h"
 #include "features/home/desktop_update.h"
-#include "features/home/folder_actions.h"
 #include "features/home/folder_chips.h"
 #include "features/home/home_screen.h"
 #include "features/home/meeting_list_view.h"
-#include "features/home/selection_actions.h"
 #include "features/recording_session.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
@@ -265,12 +263,12 @@ TEST_F(HomeActions, ANewFolderJoinsTheChipsInNameOrderAndABlankNameCallsNothing)
   open();
   const size_t creates = logged("POST", "/api/folders").size();
 
-  Running<void> blank(newFolder(home));
+  Running<void> blank(home->folders().newFolder());
   typeAndSave("   ");
   ASSERT_TRUE(blank.wait().ok());
   EXPECT_EQ(logged("POST", "/api/folders").size(), creates) << "a blank name calls nothing";
 
-  Running<void> created(newFolder(home));
+  Running<void> created(home->folders().newFolder());
   EXPECT_TRUE(hasText(overlay(), t->newFolderTitle()));
   typeAndSave("  b ");
   ASSERT_TRUE(created.wait().ok());
@@ -300,7 +298,7 @@ TEST_F(HomeActions, AFolderNameHoldsSixtyCharactersAndARefusedOneSaysWhy) {
   const QString id = createFolder("Clients");
   open();
   const QString sixty = QString(60, QLatin1Char('W'));
-  Running<void> longest(newFolder(home));
+  Running<void> longest(home->folders().newFolder());
   typeAndSave(sixty + "WWWWWWWWWW");
   ASSERT_TRUE(longest.wait().ok());
   EXPECT_EQ(bodyJson(logged("POST", "/api/folders").back().body).value("name"), sixty);
@@ -325,11 +323,11 @@ TEST_F(HomeActions, AFolderNameHoldsSixtyCharactersAndARefusedOneSaysWhy) {
     if (ui::MessageBar* bar = ui::MessageBar::current(home)) bar->dismiss();
     ASSERT_TRUE(qvtest::waitUntil([&] { return message().isEmpty(); }));
     if (create) {
-      Running<void> created(newFolder(home));
+      Running<void> created(home->folders().newFolder());
       typeAndSave("Partners");
       ASSERT_TRUE(created.wait().ok());
     } else {
-      Running<void> renamed(folderMenu(home, folder));
+      Running<void> renamed(home->folders().folderMenu(folder));
       press(t->renameQuoted(isolate("Clients")));
       typeAndSave("Partners");
       ASSERT_TRUE(renamed.wait().ok());
@@ -398,7 +396,7 @@ TEST_F(HomeActions, TheFolderSheetRenamesAndDeletesAndARefusedDeleteStillLeavesT
   const qv::Folder folder = qv::Folder::fromJson({{"id", id}, {"name", "Clients"}});
   const size_t loads = logged("GET", "/api/meetings").size();
 
-  Running<void> rename(folderMenu(home, folder));
+  Running<void> rename(home->folders().folderMenu(folder));
   press(t->renameQuoted(isolate("Clients")));
   EXPECT_EQ(overlay()->findChild<ui::TextField*>()->text(), "Clients");
   typeAndSave("Clients");
@@ -406,9 +404,9 @@ TEST_F(HomeActions, TheFolderSheetRenamesAndDeletesAndARefusedDeleteStillLeavesT
   EXPECT_EQ(paths("PATCH", "/api/folders/*"), QStringList{"/api/folders/" + id}) << "the same name is sent too";
   EXPECT_EQ(logged("GET", "/api/meetings").size(), loads + 1);
 
-  home->setFilter(ListFilter{id, false, false});
+  home->folders().setFilter(ListFilter{id, false, false});
   svc().forceResponse("DELETE", "/api/folders/*", 500, R"({"error":"no"})");
-  Running<void> remove(folderMenu(home, folder));
+  Running<void> remove(home->folders().folderMenu(folder));
   press(t->deleteFolder());
   ASSERT_TRUE(remove.wait().ok());
   EXPECT_EQ(message(), t->couldNotDeleteFolder());
@@ -480,9 +478,9 @@ TEST_F(HomeActions, DeletingGoesOnPastAFailureSilentlyAndReloadsOnce) {
   serve({meeting("m1"), meeting("m2"), meeting("m3")});
   svc().forceResponse("DELETE", "/api/meetings/m1", 500, R"({"error":"no"})");
   open();
-  for (const char* id : {"m3", "m1", "m2"}) home->toggleSelected(id);
+  for (const char* id : {"m3", "m1", "m2"}) home->selection().toggle(id);
 
-  Running<void> cancelled(deleteSelectedMeetings(home));
+  Running<void> cancelled(home->selection().deleteSelected());
   press(t->cancel());
   ASSERT_TRUE(cancelled.wait().ok());
   EXPECT_EQ(home->state().selected.size(), 3) << "cancelling keeps the selection";
@@ -490,7 +488,7 @@ TEST_F(HomeActions, DeletingGoesOnPastAFailureSilentlyAndReloadsOnce) {
 
   const size_t loads = logged("GET", "/api/meetings").size();
   svc().delay("DELETE", "/api/meetings/*", std::chrono::milliseconds(100));
-  Running<void> deleted(deleteSelectedMeetings(home));
+  Running<void> deleted(home->selection().deleteSelected());
   press(t->delete_());
   EXPECT_TRUE(qvtest::waitUntil([&] { return home->state().selected.isEmpty(); }))
       << "normal mode from the start of the deletes";
@@ -503,13 +501,33 @@ TEST_F(HomeActions, DeletingGoesOnPastAFailureSilentlyAndReloadsOnce) {
   EXPECT_EQ(logged("GET", "/api/meetings").size(), loads + 1);
 }
 
+// The deletes the user confirmed go on when the screen goes meanwhile (signed out); the reload was
+// the screen's and goes with it.
+TEST_F(HomeActions, ConfirmedDeletesGoOnWhenTheScreenGoes) {
+  serve({meeting("m1"), meeting("m2"), meeting("m3")});
+  open();
+  for (const char* id : {"m1", "m2", "m3"}) home->selection().toggle(id);
+  const size_t loads = logged("GET", "/api/meetings").size();
+  svc().delay("DELETE", "/api/meetings/*", std::chrono::milliseconds(200));
+  Running<void> deleted(home->selection().deleteSelected());
+  press(t->delete_());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("DELETE", "/api/meetings/*").empty(); }));
+  navigator.reset();
+  const auto& ended = deleted.wait();
+  ASSERT_TRUE(ended.finished);
+  EXPECT_TRUE(!ended.error || isOwnerGone(ended.error)) << apitest::describe(ended.error);
+  EXPECT_EQ(paths("DELETE", "/api/meetings/*"),
+            (QStringList{"/api/meetings/m1", "/api/meetings/m2", "/api/meetings/m3"}));
+  EXPECT_EQ(logged("GET", "/api/meetings").size(), loads);
+}
+
 TEST_F(HomeActions, MovingToNoFolderSendsNullForEverySelectedMeeting) {
   const QString id = createFolder("Sales");
   serve({meeting("m1", {{"folder_id", id}}), meeting("m2", {{"folder_id", id}})});
   open();
-  home->toggleSelected("m2");
-  home->toggleSelected("gone");  // vanished from the list: still sent
-  Running<void> moved(moveSelectedMeetings(home));
+  home->selection().toggle("m2");
+  home->selection().toggle("gone");  // vanished from the list: still sent
+  Running<void> moved(home->selection().moveSelected(home->state().folders));
   press(t->noFolderAll());
   ASSERT_TRUE(moved.wait().ok());
   const auto patches = logged("PATCH", "/api/meetings/*");
@@ -526,15 +544,15 @@ TEST_F(HomeActions, MovingToNoFolderSendsNullForEverySelectedMeeting) {
 TEST_F(HomeActions, ExportDownloadsOnceForTwoPressesAndARefusalKeepsTheSelection) {
   serve({meeting("m1"), meeting("m2")});
   open();
-  home->toggleSelected("m2");
-  home->toggleSelected("m1");
+  home->selection().toggle("m2");
+  home->selection().toggle("m1");
   svc().forceResponseWithHeaders(
       "GET", "/api/export/pdfs", 200, "PK\x05\x06zip",
       {{"Content-Type", "application/zip"}, {"Content-Disposition", R"(attachment; filename="minutes.zip")"}}, 1);
   svc().delay("GET", "/api/export/pdfs", std::chrono::milliseconds(300), 1);
-  Running<void> first(exportSelectedMeetings(home));
-  Running<void> second(exportSelectedMeetings(home));
-  EXPECT_TRUE(home->state().exporting);
+  Running<void> first(home->selection().exportSelected());
+  Running<void> second(home->selection().exportSelected());
+  EXPECT_TRUE(home->selection().exporting());
   ASSERT_TRUE(second.wait().ok());
   const auto chooser = qvtest::pickShareChoice(home, "Open");
   EXPECT_EQ(chooser.title, "Meeting minutes (2 PDFs)");
@@ -547,23 +565,23 @@ TEST_F(HomeActions, ExportDownloadsOnceForTwoPressesAndARefusalKeepsTheSelection
   EXPECT_EQ(share.steps[0].action, qvtest::RecordingShare::Action::Open);
   EXPECT_TRUE(share.steps[0].arguments.value(0).endsWith("minutes.zip"));
   EXPECT_TRUE(home->state().selected.isEmpty());
-  EXPECT_FALSE(home->state().exporting);
+  EXPECT_FALSE(home->selection().exporting());
 
-  home->toggleSelected("m1");
+  home->selection().toggle("m1");
   svc().forceResponse("GET", "/api/export/pdfs", 500, R"({"error":"The export is not ready."})", 1);
-  ASSERT_TRUE(run(exportSelectedMeetings(home)).ok());
+  ASSERT_TRUE(run(home->selection().exportSelected()).ok());
   EXPECT_EQ(message(), "The export is not ready.");
-  EXPECT_EQ(home->state().selectionOrder, QStringList{"m1"}) << "the user can press export again";
-  EXPECT_FALSE(home->state().exporting);
+  EXPECT_EQ(home->selection().order(), QStringList{"m1"}) << "the user can press export again";
+  EXPECT_FALSE(home->selection().exporting());
 }
 
 TEST_F(HomeActions, ShiftClickSelectsTheMeetingsBetweenAndEscapeClearsThem) {
   serve({meeting("m1"), meeting("m2"), meeting("m3"), meeting("m4")});
   open();
-  selectRowRange(home, 2);  // nothing selected yet: the row alone
-  EXPECT_EQ(home->state().selectionOrder, QStringList{"m2"});
-  selectRowRange(home, 4);
-  EXPECT_EQ(home->state().selectionOrder, (QStringList{"m2", "m3", "m4"}));
+  home->selection().selectRange(home->model().rows(), 2);  // nothing selected yet: the row alone
+  EXPECT_EQ(home->selection().order(), QStringList{"m2"});
+  home->selection().selectRange(home->model().rows(), 4);
+  EXPECT_EQ(home->selection().order(), (QStringList{"m2", "m3", "m4"}));
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(home, &escape);
   EXPECT_TRUE(home->state().selected.isEmpty());
@@ -573,13 +591,13 @@ TEST_F(HomeActions, ShiftClickSelectsTheMeetingsBetweenAndEscapeClearsThem) {
   navigator->show();
   const QPoint first = list->visualRect(home->model().index(1)).center();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, first);
-  EXPECT_EQ(home->state().selectionOrder, QStringList{"m1"});
+  EXPECT_EQ(home->selection().order(), QStringList{"m1"});
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier,
                     list->visualRect(home->model().index(3)).center());
-  EXPECT_EQ(home->state().selectionOrder, (QStringList{"m1", "m2", "m3"}));
+  EXPECT_EQ(home->selection().order(), (QStringList{"m1", "m2", "m3"}));
   list->setCurrentIndex(home->model().index(2));
   QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
-  EXPECT_EQ(home->state().selectionOrder, (QStringList{"m1", "m3"}));
+  EXPECT_EQ(home->selection().order(), (QStringList{"m1", "m3"}));
 }
 
 // ---- the strip -----------------------------------------------------------------------------
@@ -726,9 +744,9 @@ TEST_F(HomeActions, TheStripLivesOnlyInNormalModeAndChecksAgainWhenItComesBack) 
     return banner() && DesktopBannerTestPeer::showing(banner()) && !logged("GET", "/api/desktop/latest").empty();
   }));
   const auto checks = logged("GET", "/api/desktop/latest").size();
-  home->toggleSelected("m1");
+  home->selection().toggle("m1");
   EXPECT_FALSE(banner());
-  home->clearSelection();
+  home->selection().clear();
   ASSERT_TRUE(banner());
   EXPECT_TRUE(qvtest::waitUntil([&] { return logged("GET", "/api/desktop/latest").size() == checks + 1; }));
 }
@@ -760,22 +778,22 @@ TEST_F(HomeActions, RendersTheChipsTheStripsAndSelectionMode) {
     running = {"Zoom.exe"};
     open();
     ASSERT_TRUE(qvtest::waitUntil([&] { return banner() && DesktopBannerTestPeer::showing(banner()); }));
-    home->setFilter(ListFilter{std::nullopt, true, false});
+    home->folders().setFilter(ListFilter{std::nullopt, true, false});
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_strip_app_chips%1").arg(v.suffix), v.size);
     // A folder, starred and shared at once: Sales' one meeting is starred but not shared.
-    home->setFilter(ListFilter{sales, true, true});
+    home->folders().setFilter(ListFilter{sales, true, true});
     EXPECT_EQ(std::get<FilterEmptyRow>(home->model().rows().last().data).text, t->noSharedMeetingsInFolder());
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_chips_combined_empty%1").arg(v.suffix), v.size);
 
     offerVersion("1.4.0");
-    home->setFilter({});
-    home->toggleSelected("m2");
-    home->toggleSelected("m3");
-    home->setExporting(true);
+    home->folders().setFilter({});
+    home->selection().toggle("m2");
+    home->selection().toggle("m3");
+    home->selection().setExporting(true);
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_selection_exporting%1").arg(v.suffix), v.size);
-    home->setExporting(false);
+    home->selection().setExporting(false);
 
-    Running<void> move(moveSelectedMeetings(home));
+    Running<void> move(home->selection().moveSelected(home->state().folders));
     overlay();
     ASSERT_TRUE(qvtest::waitForAnimations());  // the sheet's rise
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_move_sheet%1").arg(v.suffix), v.size);
@@ -783,11 +801,11 @@ TEST_F(HomeActions, RendersTheChipsTheStripsAndSelectionMode) {
     ASSERT_TRUE(move.wait().ok());
 
     prefs::desktopUpdateDismissed.remove();
-    home->setFilter(ListFilter{sales, false, false});
+    home->folders().setFilter(ListFilter{sales, false, false});
     ASSERT_TRUE(qvtest::waitUntil([&] { return banner() && DesktopBannerTestPeer::release(banner()).has_value(); }));
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_strip_update%1").arg(v.suffix), v.size);
 
-    Running<void> name(newFolder(home));
+    Running<void> name(home->folders().newFolder());
     overlay();
     ASSERT_TRUE(qvtest::waitForAnimations());
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_folder_name%1").arg(v.suffix), v.size);

@@ -482,7 +482,7 @@ TEST_F(HomeFixture, TheBarsFollowTheSelectionAndTheTasksPreference) {
   EXPECT_EQ(strips, 1);
   EXPECT_TRUE(HomeScreenTestPeer::appBar(home)->isVisible());
   EXPECT_FALSE(HomeScreenTestPeer::selectionBar(home)->isVisible());
-  home->toggleSelected("m1");
+  home->selection().toggle("m1");
   EXPECT_FALSE(HomeScreenTestPeer::appBar(home)->isVisible());
   EXPECT_TRUE(HomeScreenTestPeer::selectionBar(home)->isVisible());
   EXPECT_EQ(HomeScreenTestPeer::selectionBar(home)->title(), l10n(home)->nSelected(1));
@@ -820,9 +820,9 @@ TEST_F(HomeFixture, Renderings) {
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_home_meetings_end%1").arg(v.suffix), v.size);
     HomeScreenTestPeer::list(home)->verticalScrollBar()->setValue(0);
 
-    home->toggleSelected("c");
+    home->selection().toggle("c");
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_home_selection%1").arg(v.suffix), v.size);
-    home->clearSelection();
+    home->selection().clear();
 
     svc().clearScripts();
     svc().forceResponse("GET", "/api/meetings", 500, "{}");

@@ -741,6 +741,28 @@ TEST_F(HomeWork, ThreeImportsWithOneFailingKeepThePendingListStepByStep) {
   EXPECT_EQ(meetingsAtService(), 2);
 }
 
+// An import sends its files to the last when the screen goes meanwhile (signed out), so that the
+// pending list never names a file that was sent; what it would have told the screen is left out.
+TEST_F(HomeWork, AnImportSendsItsLastFileWhenTheScreenGoes) {
+  const QString dir = folders.path() + "/picked";
+  ASSERT_TRUE(QDir().mkpath(dir));
+  const QStringList files{dir + "/a.mp3", dir + "/b.wav", dir + "/c.m4a"};
+  for (const QString& file : files) writeFile(file, apitest::wavBytes(3000, 'x'));
+  open();
+  const size_t lists = listRequests();
+  svc().delay("POST", "/api/meetings", std::chrono::milliseconds(300));
+
+  Running<void> importing(home->imports().importPaths(files));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("POST", "/api/meetings").empty(); }, 10000));
+  navigator.reset();
+  const auto& ended = importing.wait();
+  ASSERT_TRUE(ended.finished);
+  EXPECT_TRUE(!ended.error || isOwnerGone(ended.error)) << apitest::describe(ended.error);
+  EXPECT_EQ(listRequests(), lists) << "no reload for a screen that has gone";
+  EXPECT_FALSE(prefs::pendingImportPaths.present());
+  EXPECT_EQ(meetingsAtService(), 3);
+}
+
 TEST_F(HomeWork, ThePageMayCloseUnderTheImportPicker) {
   QWidget window;
   auto* page = new QWidget(&window);

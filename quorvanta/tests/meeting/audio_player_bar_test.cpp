@@ -338,6 +338,13 @@ TEST_F(RealPlayerTest, StreamsTheRecordingAndSeeksByRange) {
   expectTokenNeverLogged();
 }
 
+TEST_F(RealPlayerTest, LeavingWhileTheRecordingLoadsSaysNothing) {
+  delete openBar();     // the bar and its player go while the load runs
+  qvtest::runQueued();  // the load's end, which the player's going completes, has had its turn
+  EXPECT_EQ(unavailable, 0);
+  EXPECT_TRUE(messageShown(&window).isEmpty());
+}
+
 TEST_F(RealPlayerTest, ADeletedRecordingIsReportedAsNoLongerStored) {
   ASSERT_TRUE(run(api().meetings().deleteAudio(meetingId)).ok());
   QPointer<AudioPlayerBar> bar = openBar();

@@ -727,6 +727,29 @@ TEST_F(DetailFixture, RenamingASpeakerSendsOnlyTheLabelAndTheName) {
   }
 }
 
+// A speaker's chip on the participants row names the speaker through the screen's own picker.
+TEST_F(DetailFixture, ASpeakersChipOnTheParticipantsRowRenamesThroughTheScreen) {
+  const QString id = upload();
+  DetailScreen* screen = open(id);
+  ASSERT_TRUE(readyOn(screen));
+  QAbstractButton* chip = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    if (ParticipantsRow* row = Peer::participants(screen))
+      for (auto* button : row->findChildren<QAbstractButton*>())
+        if (button->accessibleName() == "Speaker 1" && button->isVisible()) chip = button;
+    return chip != nullptr;
+  }));
+  svc().clearRequests();
+  chip->click();
+  auto* picker = qvtest::layerContent<PersonPickerSheet>(&navigator);
+  ASSERT_TRUE(picker);
+  picker->field()->lineEdit()->setText("Ada Lovelace");
+  QTest::keyClick(picker->field()->lineEdit(), Qt::Key_Return);
+  ASSERT_TRUE(
+      qvtest::waitUntil([&] { return Peer::state(screen).meeting->speakerName("Speaker 1") == "Ada Lovelace"; }));
+  EXPECT_EQ(logged("PATCH", meetingPath(id)).size(), 1u);
+}
+
 // A due reads one way in the minutes, in their editor and on the task list, whichever changed it
 // last: a date set on the task list, a day typed in the editor, the task list again. The editor's
 // owners read as the names given to the speakers, and an owner's chip opens the picker rather than

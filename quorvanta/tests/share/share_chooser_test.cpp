@@ -233,6 +233,40 @@ TEST_F(ShareChooserTest, AnEmailWithoutItsFilesSaysSoAndOffersToSaveThem) {
   EXPECT_EQ(message(), QString());
 }
 
+// The step is the user's: a page that closes while its chooser is up leaves the chosen step to
+// run, telling how it went on the window; a copy's place is asked on the page only.
+TEST_F(ShareChooserTest, AStepChosenAfterItsPageClosedRunsAndTellsTheWindow) {
+  struct Case {
+    QString choice;
+    ShareRequest request;
+    QList<Action> steps;
+    QString message;
+  };
+  const Case cases[] = {
+      {"Copy", {"Minutes of the Q3 review", {}, "Minutes: Q3 review"}, {Action::Copy}, "Copied"},
+      {"Save a copy…", {"", {pdf}, "Minutes: Q3 review"}, {}, QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice.toStdString());
+    share.steps.clear();
+    auto* closing = new QWidget(&window);
+    window.layout()->addWidget(closing);
+    Running<void> running(openShareChooser(closing, c.request));
+    ui::BottomSheet* sheet = nullptr;
+    ASSERT_TRUE(qvtest::waitUntil([&] { return (sheet = qvtest::shownShareChooser(&window)) != nullptr; }));
+    delete closing;
+    ASSERT_TRUE(qvtest::pressShareChoice(sheet, c.choice));
+    ASSERT_TRUE(running.wait().ok());
+    QList<Action> steps;
+    for (const RecordingShare::Step& step : share.steps) steps << step.action;
+    EXPECT_EQ(steps, c.steps);
+    EXPECT_EQ(qvtest::shownFileDialog(&window), nullptr);
+    auto* bar = ui::MessageBar::current(&window);
+    EXPECT_EQ(bar ? bar->text() : QString(), c.message);
+    if (bar) bar->dismiss();
+  }
+}
+
 // Escape closes the chooser, not the page under it (whose Escape goes back); Enter takes the
 // focused choice.
 TEST_F(ShareChooserTest, EscapeClosesTheChooserAndEnterTakesTheFocusedChoice) {

@@ -222,6 +222,36 @@ TEST_F(TasksScreenTest, OnlyAPressAndReleaseOnOneRowWithoutADragActsOnIt) {
   EXPECT_EQ(opened.size(), 1);
 }
 
+TEST_F(TasksScreenTest, AnUndoTheServiceRefusesLeavesTheTaskDone) {
+  struct Case {
+    const char* name;
+    QString title;
+    const char* path;
+    bool closed;  // the screen closes before the undo
+  };
+  const Case cases[] = {
+      {"screen open", "Book the offsite venue", "/api/meetings/m1/tasks/1/done", false},
+      {"screen closed", "Send the budget draft", "/api/meetings/m1/tasks/0/done", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    svc().forceResponse("POST", c.path, 200, "{}", 1);
+    svc().forceResponse("POST", c.path, 500, R"({"error":"nope"})");
+    TasksScreen* screen = open();
+    TaskRef task = taskNamed(screen, c.title);
+    run(TasksScreenTestPeer::toggle(screen, task));
+    auto* bar = ui::MessageBar::current(window.get());
+    ASSERT_TRUE(bar);
+    if (c.closed) delete screen;
+    bar->triggerAction();
+    EXPECT_FALSE(task->done) << "open again at once";
+    if (!c.closed) EXPECT_EQ(TasksScreenTestPeer::list(screen)->model()->rowCount(), 3) << "and listed";
+    ASSERT_TRUE(qvtest::waitUntil([&] { return task->done; })) << "done again once the service refused";
+    EXPECT_EQ(sentDone(c.path), (QList<bool>{true, false}));
+    if (!c.closed) EXPECT_EQ(TasksScreenTestPeer::list(screen)->model()->rowCount(), 2) << "and hidden again";
+  }
+}
+
 TEST_F(TasksScreenTest, AFailedToggleGoesBackSilently) {
   svc().forceResponse("POST", "/api/meetings/m2/tasks/0/done", 500, R"({"error":"nope"})");
   TasksScreen* screen = open();

@@ -116,8 +116,6 @@ class DetailScreen : public Page, public DetailHost {
   BoundTask<> _sendSegmentFix(int index, std::optional<QString> text, std::optional<QString> speaker);
   BoundTask<> _renameSpeaker(QString label);
   BoundTask<> _confirmSpeaker(QString label);
-  // The participant row's confirm action; the row may outlive the screen.
-  static QCoro::Task<> _confirmOn(QPointer<DetailScreen> screen, QString label);
   BoundTask<> _editMinutes();
   BoundTask<> _fixTerm();
   BoundTask<> _showThread();

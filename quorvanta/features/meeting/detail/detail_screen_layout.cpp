@@ -14,6 +14,7 @@
 
 #include "api/api.h"
 #include "core/async.h"
+#include "core/bound_call.h"
 #include "features/meeting/ask/ask_sheet.h"
 #include "features/meeting/detail/detail_actions.h"
 #include "features/meeting/detail/detail_model.h"
@@ -70,10 +71,6 @@ class ElidedTitle : public QLabel {
 };
 
 }  // namespace
-
-QCoro::Task<> DetailScreen::_confirmOn(QPointer<DetailScreen> screen, QString label) {
-  if (screen) co_await screen->_confirmSpeaker(label);
-}
 
 // ---- layout -------------------------------------------------------------------------------------
 
@@ -171,13 +168,9 @@ void DetailScreen::refresh() {
         [](const QString& label) { return speakerColor(label); },
         [autoLabels = m.autoLabels](const QString& label) { return autoLabels.contains(label); }};
     if (!_participants) {
-      QPointer<DetailScreen> self(this);
       _participants = new ParticipantsRow(
-          _meetingId, speakers,
-          [self](const QString& label) {
-            if (self) spawn(self->_renameSpeaker(label));
-          },
-          [self](const QString& label) { return _confirmOn(self, label); });
+          _meetingId, speakers, boundTo(this, [this](const QString& label) { spawn(_renameSpeaker(label)); }),
+          boundTo(this, [this](const QString& label) -> QCoro::Task<> { return _confirmSpeaker(label); }));
       // The screen owns it until the minutes take it in (a screen opened on a task may never
       // show them): it is deleted with the screen while it has no parent, and is no child of the
       // shown screen meanwhile.
@@ -320,17 +313,14 @@ void DetailScreen::_refreshTranscript() {
 
 void DetailScreen::_refreshPlayer() {
   if (_hasAudio() && !_player) {
-    QPointer<DetailScreen> self(this);
     AudioPlayerBar::Options options{QUrl(_api().downloads().audioUrl(_meetingId)),
                                     _state.meeting->durationSec,
-                                    [self](double seconds) {
-                                      if (self) self->_onAudioPosition(seconds);
-                                    },
-                                    [self] {
-                                      if (!self) return;
-                                      self->_state.audioGone = true;
-                                      self->refresh();
-                                    },
+                                    boundTo(this, [this](double seconds) { _onAudioPosition(seconds); }),
+                                    boundTo(this,
+                                            [this] {
+                                              _state.audioGone = true;
+                                              refresh();
+                                            }),
                                     {}};
     _player = new AudioPlayerBar(std::move(options));
     _meetingBox->addWidget(_player);

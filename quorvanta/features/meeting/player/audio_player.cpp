@@ -2,13 +2,13 @@
 
 #include <QCoreApplication>
 #include <QLibrary>
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
 #include <cstdio>
 
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/meeting/player/audio_player_backend.h"
 
 namespace {
@@ -41,27 +41,12 @@ class MediaAudioPlayer : public AudioPlayer {
   }
 
   ~MediaAudioPlayer() override {
-    // The backend reports nothing more; a load still running ends as failed and its caller finds
-    // the player gone.
+    // The backend reports nothing more; a load still running wakes and ends with the player.
     _backend.reset();
     if (_loading) _loading->complete(false);
   }
 
-  QCoro::Task<> load(QUrl url) override {
-    QPointer self = this;
-    Completer<bool> loaded;
-    _loading = loaded;
-    _loadLimit.start();
-    _backend->setSource(url);
-    const bool ok = co_await loaded;
-    if (!self) throw AudioLoadError();
-    _loadLimit.stop();
-    _loading.reset();
-    if (!ok) {
-      _backend->setSource(QUrl());
-      throw AudioLoadError();
-    }
-  }
+  QCoro::Task<> load(QUrl url) override { return _load(std::move(url)); }
 
   void play() override { _backend->play(); }
   void pause() override { _backend->pause(); }
@@ -78,6 +63,21 @@ class MediaAudioPlayer : public AudioPlayer {
   }
 
  private:
+  // Bound to the player: once it has gone, nothing after the wait runs.
+  BoundTask<> _load(QUrl url) {
+    Completer<bool> loaded;
+    _loading = loaded;
+    _loadLimit.start();
+    _backend->setSource(url);
+    const bool ok = co_await loaded;
+    _loadLimit.stop();
+    _loading.reset();
+    if (!ok) {
+      _backend->setSource(QUrl());
+      throw AudioLoadError();
+    }
+  }
+
   void _emitState() { emit stateChanged(_backend->playing(), _backend->ended()); }
 
   void _settleLoad(AudioPlayerBackend::Status status) {
