@@ -1126,6 +1126,37 @@ TEST_F(HomeRecording, RecordLinksOpenTheRecorderAndBringARunningOneForward) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return listRequests() >= 1; })) << "the list reloads when it closes";
 }
 
+// A launcher shortcut opens the recorder, here for a note to self; once the screen has gone, no
+// handler is left on the channel to answer one.
+TEST_F(HomeRecording, LauncherShortcutsOpenTheRecorderWhileTheScreenIsThere) {
+  open();
+  qvtest::runQueued();  // the first frame's work: the shortcuts are registered
+  engine::MethodChannel launcher(messenger.get(), "quorvanta/quick_actions");
+  std::optional<engine::MethodResponse::Kind> answer;
+  const auto launch = [&](const char* type) {
+    answer.reset();
+    launcher.InvokeMethod("launch", engine::EncodableValue(std::string(type)),
+                          [&](const engine::MethodResponse& response) { answer = response.kind; });
+    return qvtest::waitUntil([&] { return answer.has_value(); });
+  };
+  ASSERT_TRUE(launch("talk_to_self"));
+  EXPECT_EQ(answer, engine::MethodResponse::Kind::success);
+  ASSERT_TRUE(qvtest::waitUntil(
+      [&] {
+        return RecordingScreen::active(navigator.get()) &&
+               RecordingScreenTestPeer::elapsedSec(RecordingScreen::active(navigator.get())) >= 1;
+      },
+      10000));
+  RecordingScreen* running = RecordingScreen::active(navigator.get());
+  EXPECT_TRUE(RecordingScreenTestPeer::options(running).selfMode);
+  run(RecordingScreenTestPeer::discard(running));
+
+  navigator.reset();
+  home = nullptr;
+  ASSERT_TRUE(launch("record_meeting"));
+  EXPECT_EQ(answer, engine::MethodResponse::Kind::noHandler);
+}
+
 TEST_F(HomeRecording, AKilledRecordingBecomesADraftThatIsSent) {
   const QString folder = draftsFolder();
   ASSERT_TRUE(QDir().mkpath(folder));
