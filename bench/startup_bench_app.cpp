@@ -91,7 +91,7 @@ class TimerCounter : public QObject {
 extern "C" __attribute__((visibility("default"))) void quorvanta_app_main(engine::AppHost* host) {
   HomeServices home = shippedHomeServices();
   if (std::getenv("QV_EXIT_AFTER_CACHED_LIST")) {
-    home.cachedListShown = [](HomeScreen* screen, qsizetype meetings) {
+    home.cachedListShown = [](QWidget* screen, qsizetype meetings) {
       screen->window()->repaint();
       std::printf("cached-list %lld\n", static_cast<long long>(meetings));
       std::fflush(stdout);

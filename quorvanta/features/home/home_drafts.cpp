@@ -73,9 +73,9 @@ std::optional<Refusal> readRefusal(const QString& mainFile) {
   return Refusal{std::nullopt, text};
 }
 
-QCoro::Task<> prepareNotifications() {
+QCoro::Task<> prepareNotifications(Notifications& notifications) {
   try {
-    co_await Notifier::ensurePermission();
+    co_await notifications.ensurePermission();
   } catch (const std::exception&) {
     // Reminders are optional on this computer.
   }
@@ -186,11 +186,12 @@ struct DraftSending {
 };
 
 // Sends one draft into the account signed in now and deletes its files once delivered, with its
-// upload registered in `session`, through `api`. Nothing is sent when it is another account's, when its owner
+// upload registered in `session`, through `api`; a delivery asks for the notifications. Nothing is sent when it is another account's, when its owner
 // record cannot be read and the user did not say so, or while uploads are held back; one being
 // uploaded already is waited for, or skipped. Fails only when the delivered draft's main file
 // cannot be deleted.
-QCoro::Task<DraftAttempt> sendDraft(Api& api, std::shared_ptr<RecordingSession> session, QString mainFile,
+QCoro::Task<DraftAttempt> sendDraft(Api& api, Notifications& notifications, std::shared_ptr<RecordingSession> session,
+                                    QString mainFile,
                                     DraftSending how) {
   DraftAttempt attempt;
   const RecordingSender sender = currentSender(api.session());
@@ -260,7 +261,7 @@ QCoro::Task<DraftAttempt> sendDraft(Api& api, std::shared_ptr<RecordingSession> 
   // The meeting is at the service now. A main file that stays would list the draft again.
   upload.delivered();
   if (!deleteRecordingFiles(mainFile)) throw std::runtime_error("the delivered recording could not be deleted");
-  spawn(prepareNotifications());
+  spawn(prepareNotifications(notifications));
   co_return attempt;
 }
 
@@ -316,10 +317,10 @@ QString accountToAsk(const AppLocalizations& t, const ServiceSession& session) {
 // Sends one draft and, for a send the user started, says why it failed: above the screen's
 // floating buttons while it is shown, else at the window's foot. Not bound to the screen: the send
 // goes on when home closes, and its failure is still told.
-QCoro::Task<DraftAttempt> sendTelling(Api& api, std::shared_ptr<RecordingSession> session, QString mainFile,
-                                      DraftSending how, bool automatic, QPointer<QWidget> screen,
+QCoro::Task<DraftAttempt> sendTelling(Api& api, Notifications& notifications, std::shared_ptr<RecordingSession> session,
+                                      QString mainFile, DraftSending how, bool automatic, QPointer<QWidget> screen,
                                       QPointer<QWidget> window, QString offline) {
-  const DraftAttempt attempt = co_await sendDraft(api, std::move(session), mainFile, how);
+  const DraftAttempt attempt = co_await sendDraft(api, notifications, std::move(session), mainFile, how);
   if (!attempt.skipped && !attempt.sent && !automatic)
     if (QWidget* anchor = screen ? screen.data() : window.data())
       ui::showMessage(anchor, attempt.answered ? *attempt.answered : offline);
@@ -358,7 +359,8 @@ BoundTask<> HomeDrafts::_retry(QString mainFile, bool automatic) {
   }
   // The window is taken now: the failure is still told when the screen went away meanwhile.
   const DraftAttempt attempt =
-      co_await sendTelling(api, _session, mainFile, how, automatic, _screen, screen->window(), t->stillOffline());
+      co_await sendTelling(api, *AppContext::of(screen).notifications, _session, mainFile, how, automatic, _screen,
+                           screen->window(), t->stillOffline());
   if (attempt.skipped) co_return;
   if (attempt.refused || how.userSaidSo) {
     if (attempt.refused) _refusals.insert(mainFile, *attempt.answered);
@@ -374,6 +376,7 @@ QCoro::Task<bool> sendDraftsNow(QWidget* anchor, QStringList drafts) {
   QPointer<QWidget> shown = anchor;
   const AppContext& context = AppContext::of(anchor);
   Api& api = *context.api;
+  Notifications& notifications = *context.notifications;
   const std::shared_ptr<RecordingSession> session = context.recording;
   const auto t = l10n(anchor);
   bool allSent = true;
@@ -381,7 +384,8 @@ QCoro::Task<bool> sendDraftsNow(QWidget* anchor, QStringList drafts) {
     if (shown) ui::showMessage(shown, t->uploadingNofM(i + 1, int(drafts.size())));
     try {
       // One on its way already counts once it arrives.
-      allSent = (co_await sendDraft(api, session, drafts[i], DraftSending{.waitForRunning = true})).sent && allSent;
+      allSent = (co_await sendDraft(api, notifications, session, drafts[i], DraftSending{.waitForRunning = true})).sent &&
+                allSent;
     } catch (const std::runtime_error&) {
       // Delivered, but its file stays listed: it is not sent again from here.
       allSent = false;

@@ -14,7 +14,6 @@
 #include "core/bound_task.h"
 #include "engine/method_channel.h"
 #include "features/app_context.h"
-#include "features/home/home_screen.h"
 #include "features/recording/recording_screen.h"
 #include "features/routes.h"
 #include "features/self/self_screen.h"
@@ -23,6 +22,8 @@
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
+#include "platform/deep_links.h"
+#include "platform/notifications.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/overlay.h"
@@ -53,15 +54,6 @@ bool plainToken(const QString& token) {
   return re.match(token).hasMatch();
 }
 
-BoundTask<> recordFromLink(HomeScreen* screen, bool selfMode) {
-  Navigator* navigator = Navigator::of(screen);
-  if (!navigator) co_return;
-  // A recorder that runs is only brought forward; closing the pages above would end it.
-  if (!RecordingScreen::active(screen)) closePagesAbove(screen);
-  co_await recordFromHome(navigator, selfMode);
-  co_await screen->load(true);
-}
-
 // The dialog's text: the quoted title, then the length when the preview gives one.
 QString addMeetingText(const AppLocalizations& t, const qv::SharePreview& preview) {
   QString text = t.addMeetingBody(QStringLiteral("\"") + isolate(preview.title) + QStringLiteral("\""));
@@ -69,33 +61,7 @@ QString addMeetingText(const AppLocalizations& t, const qv::SharePreview& previe
   return text;
 }
 
-// Bound to the screen: an import the user confirmed is sent at once and lands on the service,
-// the screen or not; only showing it needs the screen.
-BoundTask<> addSharedMeeting(HomeScreen* screen, QString token) {
-  const auto t = l10n(screen);
-  Api& api = *AppContext::of(screen).api;
-  bool failed = false, ownMeeting = false;
-  try {
-    co_await api.session().init();
-    const qv::SharePreview preview = co_await api.shares().getSharePreview(token);
-    auto* dialog = new ui::ResultDialog<bool>(screen);
-    dialog->setTitle(t->addMeetingTitle());
-    dialog->setText(addMeetingText(*t, preview));
-    dialog->addButton(t->notNow(), false);
-    dialog->addButton(t->addMeetingButton(), true, ui::Button::Variant::Filled);
-    const std::optional<bool> add = co_await dialog->exec();
-    if (add != true) co_return;
-    const QString id = co_await api.shares().importShare(token);
-    co_await screen->load(true);
-    if (Navigator* navigator = Navigator::of(screen)) co_await Routes::of(screen).openMeeting(navigator, id, std::nullopt);
-  } catch (const ApiError& e) {
-    failed = true;
-    ownMeeting = e.kind == ErrorKind::ownMeeting;
-  } catch (const std::exception&) { failed = true; }
-  if (failed) ui::showMessage(screen, ownMeeting ? t->thatIsYourOwnMeeting() : t->sharedMeetingUnavailable());
-}
-
-QCoro::Task<> setShortcuts(HomeScreen* screen) {
+QCoro::Task<> setShortcuts(QWidget* screen) {
   const auto t = l10n(screen);
   const std::pair<std::string, QString> shortcuts[] = {
       {quickActionType(QuickAction::RecordMeeting), t->recordMeeting()},
@@ -108,8 +74,13 @@ QCoro::Task<> setShortcuts(HomeScreen* screen) {
   co_await invokeMethod(kShortcutChannel, "setShortcutItems", engine::EncodableValue(std::move(items)));
 }
 
-std::function<void(RoutePayload)>& pushHandler() {
-  static std::function<void(RoutePayload)> handler;
+struct PushHandler {
+  QPointer<QObject> owner;
+  std::function<void(RoutePayload)> handler;
+};
+
+PushHandler& pushHandler() {
+  static PushHandler handler;
   return handler;
 }
 
@@ -132,24 +103,6 @@ DeepLinkRequest parseDeepLink(const QString& link) {
   return {};
 }
 
-static BoundTask<> onLinkBound(HomeScreen* screen, QString link) {
-  const DeepLinkRequest request = parseDeepLink(link);
-  switch (request.kind) {
-    case DeepLinkRequest::Kind::None: co_return;
-    case DeepLinkRequest::Kind::Record:
-    case DeepLinkRequest::Kind::RecordSelf:
-      co_await recordFromLink(screen, request.kind == DeepLinkRequest::Kind::RecordSelf);
-      co_return;
-    case DeepLinkRequest::Kind::BadShare: ui::showMessage(screen, l10n(screen)->sharedMeetingUnavailable()); co_return;
-    case DeepLinkRequest::Kind::Share: co_await addSharedMeeting(screen, request.token); co_return;
-  }
-}
-
-static BoundTask<> drainQueuedLinksBound(HomeScreen* screen) {
-  const QStringList links = screen->pendingLinks();
-  for (const QString& link : links) co_await onLinkBound(screen, link);
-}
-
 RoutePayload::Route routeFromName(const QString& name) {
   if (name == QLatin1String("record")) return RoutePayload::Route::Record;
   if (name == QLatin1String("tasks")) return RoutePayload::Route::Tasks;
@@ -164,18 +117,141 @@ RoutePayload routePayloadOf(const QString& name) {
   return RoutePayload{.route = routeFromName(name)};
 }
 
-static BoundTask<> routePushBound(HomeScreen* screen, RoutePayload payload) {
+void closePagesAbove(QWidget* screen) {
+  if (Navigator* navigator = Navigator::of(screen))
+    while (navigator->depth() > 1 && navigator->pop()) {}
+}
+
+QCoro::Task<bool> recordFromHome(Navigator* navigator, bool selfMode) {
+  RecordingScreenOptions options;
+  options.selfMode = selfMode;
+  const RecordingOutcome outcome = co_await openRecordingScreen(navigator, std::move(options));
+  co_return outcome != RecordingOutcome::NoValue;
+}
+
+void Push::initTaps(QObject* owner, std::function<void(RoutePayload)> handler) {
+  pushHandler() = {owner, std::move(handler)};
+}
+
+void Push::deliver(RoutePayload payload) {
+  const PushHandler& push = pushHandler();
+  if (push.owner && push.handler) push.handler(std::move(payload));
+}
+
+// ---- one home screen's links -----------------------------------------------------------------
+
+HomeLinks::HomeLinks(QWidget* screen, QStringList queued, std::function<QCoro::Task<>()> reload)
+    : QObject(screen), _screen(screen), _queued(std::move(queued)), _reload(std::move(reload)) {}
+
+HomeLinks::~HomeLinks() {
+  if (_quickActions) _quickActions->SetMethodCallHandler(nullptr);
+}
+
+void HomeLinks::listen() {
+  connect(AppContext::of(_screen).deepLinks, &DeepLinks::linkReceived, this,
+          [this](const QString& link) { spawn(_open(link)); });
+  if (_queued.isEmpty()) spawn(_openInitialLink());
+}
+
+void HomeLinks::start() {
+  if (!_queued.isEmpty()) spawn(_openQueued());
+  const auto route = [this](RoutePayload payload) { spawn(_route(std::move(payload))); };
+  Push::initTaps(this, route);
+  // A click on a reminder opens what the reminder names (the notifier has brought the window
+  // forward). Once this screen has gone (signed out: the sign-in gate shows), a click is kept
+  // and the next home screen opens it after the sign-in.
+  AppContext::of(_screen).notifications->setTapHandler(
+      this, [route](const QString& name) { route(routePayloadOf(name)); });
+  spawn(_openLaunchPayload());
+  _initQuickActions();
+}
+
+QCoro::Task<> HomeLinks::open(QString link) { return _open(std::move(link)); }
+QCoro::Task<> HomeLinks::route(RoutePayload payload) { return _route(std::move(payload)); }
+
+Navigator* HomeLinks::_navigator() const { return Navigator::of(_screen); }
+
+BoundTask<> HomeLinks::_open(QString link) {
+  const DeepLinkRequest request = parseDeepLink(link);
+  switch (request.kind) {
+    case DeepLinkRequest::Kind::None: co_return;
+    case DeepLinkRequest::Kind::Record:
+    case DeepLinkRequest::Kind::RecordSelf:
+      co_await _recordFromLink(request.kind == DeepLinkRequest::Kind::RecordSelf);
+      co_return;
+    case DeepLinkRequest::Kind::BadShare: ui::showMessage(_screen, l10n(_screen)->sharedMeetingUnavailable()); co_return;
+    case DeepLinkRequest::Kind::Share: co_await _addSharedMeeting(request.token); co_return;
+  }
+}
+
+BoundTask<> HomeLinks::_openQueued() {
+  const QStringList links = _queued;
+  for (const QString& link : links) co_await _open(link);
+}
+
+BoundTask<> HomeLinks::_openInitialLink() {
+  const std::optional<QString> link = co_await AppContext::of(_screen).deepLinks->initialLink();
+  if (link) co_await _open(*link);
+}
+
+BoundTask<> HomeLinks::_openLaunchPayload() {
+  const std::optional<QString> payload = co_await AppContext::of(_screen).notifications->launchPayload();
+  if (payload && !payload->isEmpty()) co_await _route(routePayloadOf(*payload));
+}
+
+BoundTask<> HomeLinks::_record(bool selfMode, bool reloadAlways) {
+  Navigator* navigator = _navigator();
+  if (!navigator) co_return;
+  const bool withValue = co_await recordFromHome(navigator, selfMode);
+  if (withValue || reloadAlways) co_await _reload();
+}
+
+BoundTask<> HomeLinks::_recordFromLink(bool selfMode) {
+  if (!_navigator()) co_return;
+  // A recorder that runs is only brought forward; closing the pages above would end it.
+  if (!RecordingScreen::active(_screen)) closePagesAbove(_screen);
+  co_await _record(selfMode, true);
+}
+
+// An import the user confirmed is sent at once and lands on the service, the screen or not; only
+// showing it needs the screen.
+BoundTask<> HomeLinks::_addSharedMeeting(QString token) {
+  const auto t = l10n(_screen);
+  Api& api = *AppContext::of(_screen).api;
+  bool failed = false, ownMeeting = false;
+  try {
+    co_await api.session().init();
+    const qv::SharePreview preview = co_await api.shares().getSharePreview(token);
+    auto* dialog = new ui::ResultDialog<bool>(_screen);
+    dialog->setTitle(t->addMeetingTitle());
+    dialog->setText(addMeetingText(*t, preview));
+    dialog->addButton(t->notNow(), false);
+    dialog->addButton(t->addMeetingButton(), true, ui::Button::Variant::Filled);
+    const std::optional<bool> add = co_await dialog->exec();
+    if (add != true) co_return;
+    const QString id = co_await api.shares().importShare(token);
+    co_await _reload();
+    if (Navigator* navigator = _navigator()) co_await Routes::of(_screen).openMeeting(navigator, id, std::nullopt);
+  } catch (const ApiError& e) {
+    failed = true;
+    ownMeeting = e.kind == ErrorKind::ownMeeting;
+  } catch (const std::exception&) { failed = true; }
+  if (failed) ui::showMessage(_screen, ownMeeting ? t->thatIsYourOwnMeeting() : t->sharedMeetingUnavailable());
+}
+
+BoundTask<> HomeLinks::_route(RoutePayload payload) {
+  emit routing(payload);
   const RoutePayload::Route route = payload.route;
   const QString& meetingId = payload.meetingId;
-  if (!payload.campaign.isEmpty()) AppContext::of(screen).api->search().campaignTap(payload.campaign);
+  if (!payload.campaign.isEmpty()) AppContext::of(_screen).api->search().campaignTap(payload.campaign);
   if (route == RoutePayload::Route::Record) {
-    co_await screen->record();
+    co_await _record(false);
     co_return;
   }
-  Navigator* navigator = Navigator::of(screen);
+  Navigator* navigator = _navigator();
   if (!navigator) co_return;
   if (!meetingId.isEmpty())
-    co_await Routes::of(screen).openMeeting(navigator, meetingId, std::nullopt);
+    co_await Routes::of(_screen).openMeeting(navigator, meetingId, std::nullopt);
   else if (route == RoutePayload::Route::Tasks)
     co_await openTasksScreen(navigator);
   else if (route == RoutePayload::Route::Self)
@@ -184,40 +260,24 @@ static BoundTask<> routePushBound(HomeScreen* screen, RoutePayload payload) {
     co_await openTeamDetailScreen(navigator, payload.teamId);
   else
     co_return;
-  co_await screen->load(true);
+  co_await _reload();
 }
 
-static BoundTask<> initQuickActionsBound(HomeScreen* screen) {
-  QPointer<HomeScreen> self = screen;  // for the handler, which the channel may call after the screen
+void HomeLinks::_initQuickActions() {
   if (engine::BinaryMessenger* messenger = appMessenger()) {
-    auto channel = std::make_shared<engine::MethodChannel>(messenger, kShortcutChannel);
-    channel->SetMethodCallHandler(
-        [self, channel](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+    // The channel and its handler go with these links.
+    _quickActions = std::make_unique<engine::MethodChannel>(messenger, kShortcutChannel);
+    _quickActions->SetMethodCallHandler(
+        [this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
           const auto* type = std::get_if<std::string>(&call.arguments);
-          if (self && call.method == "launch" && type) {
+          if (call.method == "launch" && type) {
             const std::optional<QuickAction> action = quickActionOfType(*type);
-            if (action == QuickAction::RecordMeeting) spawn(self->record());
-            if (action == QuickAction::TalkToSelf) spawn(self->recordSelf());
+            if (action == QuickAction::RecordMeeting) spawn(_record(false));
+            if (action == QuickAction::TalkToSelf) spawn(_record(true));
           }
           result->Success();
         });
-    // The handler lives as long as the screen.
-    QObject::connect(screen, &QObject::destroyed, [channel] { channel->SetMethodCallHandler(nullptr); });
   }
   // Without a launcher on this computer the call answers "no handler" and nothing changes.
-  co_await setShortcuts(screen);
+  spawn(setShortcuts(_screen));
 }
-
-// Each is bound to the home screen: it ends where the screen has gone.
-QCoro::Task<> onLink(HomeScreen* screen, QString link) { return onLinkBound(screen, std::move(link)); }
-QCoro::Task<> drainQueuedLinks(HomeScreen* screen) { return drainQueuedLinksBound(screen); }
-QCoro::Task<> routePush(HomeScreen* screen, RoutePayload payload) { return routePushBound(screen, std::move(payload)); }
-QCoro::Task<> initQuickActions(HomeScreen* screen) { return initQuickActionsBound(screen); }
-
-void closePagesAbove(HomeScreen* screen) {
-  if (Navigator* navigator = Navigator::of(screen))
-    while (navigator->depth() > 1 && navigator->pop()) {}
-}
-
-void Push::initTaps(std::function<void(RoutePayload)> handler) { pushHandler() = std::move(handler); }
-const std::function<void(RoutePayload)>& Push::tapHandler() { return pushHandler(); }

@@ -5,13 +5,22 @@
 // deliver no taps on this platform and the launcher shortcuts have no native side: their wiring is
 // kept so that a platform that has them only needs the native part.
 
+#include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
 
 #include <qcoro/qcorotask.h>
 
-class HomeScreen;
+#include "core/bound_task.h"
+
+class Navigator;
+class QWidget;
+namespace engine {
+class MethodChannel;
+}
 
 // What a link asks for.
 struct DeepLinkRequest {
@@ -46,20 +55,64 @@ RoutePayload::Route routeFromName(const QString& name);
 // team's page (a team task's reminder).
 RoutePayload routePayloadOf(const QString& name);
 
-// Handles one link; never fails.
-QCoro::Task<> onLink(HomeScreen* screen, QString link);
-// Handles the links that came while the sign-in gate showed, one after another.
-QCoro::Task<> drainQueuedLinks(HomeScreen* screen);
-// Opens what a notification or tip names.
-QCoro::Task<> routePush(HomeScreen* screen, RoutePayload payload);
-// Closes every page above the home screen.
-void closePagesAbove(HomeScreen* screen);
-// Registers the launcher shortcuts ("record_meeting", "talk_to_self") and their handler.
-QCoro::Task<> initQuickActions(HomeScreen* screen);
+// Closes every page above the home screen that `screen` is.
+void closePagesAbove(QWidget* screen);
+// Opens the recorder from the home screen; true when it closed with a value (saved or discarded).
+QCoro::Task<bool> recordFromHome(Navigator* navigator, bool selfMode);
+
+// The outside requests of one home screen: it listens for links, notification taps and launcher
+// shortcuts and opens what they ask on the screen's navigator, with their questions and messages
+// over the screen. After what it opened closes, the screen reads its list again through `reload`.
+// Everything it starts ends with the screen.
+class HomeLinks : public QObject {
+  Q_OBJECT
+
+ public:
+  // `queued`: the links that came while the sign-in gate showed.
+  HomeLinks(QWidget* screen, QStringList queued, std::function<QCoro::Task<>()> reload);
+  ~HomeLinks() override;
+
+  const QStringList& queued() const { return _queued; }
+  // From now on: the links that arrive; and the link that started the program, when none were queued.
+  void listen();
+  // Once the screen's first frame is up: the queued links one after another, the taps on
+  // notifications and the one that started the program, and the launcher shortcuts.
+  void start();
+
+  // Handles one link; never fails.
+  QCoro::Task<> open(QString link);
+  // Opens what a notification or tip names.
+  QCoro::Task<> route(RoutePayload payload);
+
+ signals:
+  // A route begins to open (a tip, a notification, a reminder).
+  void routing(const RoutePayload& payload);
+
+ private:
+  BoundTask<> _open(QString link);
+  BoundTask<> _openQueued();
+  BoundTask<> _openInitialLink();
+  BoundTask<> _openLaunchPayload();
+  BoundTask<> _route(RoutePayload payload);
+  // The recorder; the list is read again when it closed with a value, or always.
+  BoundTask<> _record(bool selfMode, bool reloadAlways = false);
+  // A link's recorder: the pages above home close first, unless a recorder runs (it is only brought forward).
+  BoundTask<> _recordFromLink(bool selfMode);
+  BoundTask<> _addSharedMeeting(QString token);
+  void _initQuickActions();
+  Navigator* _navigator() const;
+
+  QWidget* _screen;
+  QStringList _queued;
+  std::function<QCoro::Task<>()> _reload;
+  std::unique_ptr<engine::MethodChannel> _quickActions;
+};
 
 // Tapped push messages: the handler is kept; nothing delivers taps on this platform.
 class Push {
  public:
-  static void initTaps(std::function<void(RoutePayload)> handler);
-  static const std::function<void(RoutePayload)>& tapHandler();
+  // The handler is called only while `owner` lives.
+  static void initTaps(QObject* owner, std::function<void(RoutePayload)> handler);
+  // Hands a tapped message to the handler, while its owner lives.
+  static void deliver(RoutePayload payload);
 };

@@ -1,7 +1,6 @@
 #include "features/home/home_screen.h"
 
 #include <QApplication>
-#include <QScopeGuard>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -29,12 +28,9 @@
 #include "features/tasks/tasks_screen.h"
 #include "features/teams/teams_screen.h"
 #include "l10n/l10n.h"
-#include "l10n/minutes_languages.h"
 #include "platform/channels.h"
 #include "platform/credential_store.h"
-#include "platform/deep_links.h"
 #include "store/local_store.h"
-#include "store/minutes_language.h"
 #include "store/pref_keys.h"
 #include "store/unsent_recordings.h"
 #include "ui/kit.h"
@@ -86,14 +82,15 @@ struct HomeScreen::LoadAnswer {
 
 HomeScreen::HomeScreen(QStringList pendingLinks, HomeServices services, QWidget* parent)
     : QWidget(parent), _services(std::move(services)), _recording(AppContext::of(this).recording) {
-  _state.pendingLinks = std::move(pendingLinks);
-  // The helpers own the drafts, the imports, the local-only move, the selection and the folders;
-  // the screen shows what they hold whenever they change.
+  // The helpers own the drafts, the imports, the local-only move, the selection, the folders, the
+  // links and the one-time sheets; the screen shows what they hold whenever they change.
   const auto reload = [this] { return load(true); };
+  _links = new HomeLinks(this, std::move(pendingLinks), reload);
+  _sheets = new OneTimeSheets(this, _services.sheets);
   HomeImports::Services imports;
   imports.pickFiles = _services.pickAudioFiles;
   imports.reload = reload;
-  imports.closePagesAbove = [this] { _services.closePagesAbove(this); };
+  imports.closePagesAbove = [this] { closePagesAbove(this); };
   _imports = new HomeImports(this, std::move(imports));
   HomeDrafts::Services drafts;
   drafts.pending = _services.pendingDrafts;
@@ -148,16 +145,9 @@ HomeScreen::HomeScreen(QStringList pendingLinks, HomeServices services, QWidget*
   connect(_retryTimer, &QTimer::timeout, this, &HomeScreen::_retryNow);
   // The list is read again when an upload of a draft ends, also one the recording page left running.
   connect(&_recording->uploads(), &UploadsInFlight::ended, this, [this] { spawn(load(true)); });
-  // 5. Links that arrive from now on.
-  _linkSubscription = connect(AppContext::of(this).deepLinks, &DeepLinks::linkReceived, this,
-                              [this](const QString& link) { _services.onLink(this, link); });
-  // 6. The link that started the program, or the links that came while the gate showed.
-  if (_state.pendingLinks.isEmpty()) {
-    spawn([](HomeScreen* home) -> BoundTask<> {
-      const std::optional<QString> link = co_await AppContext::of(home).deepLinks->initialLink();
-      if (link) home->_services.onLink(home, *link);
-    }(this));
-  }
+  // 5. Links that arrive from now on. 6. The link that started the program, unless links came
+  // while the gate showed.
+  _links->listen();
   // 7. Files shared into the application.
   if (engine::BinaryMessenger* messenger = appMessenger()) {
     _shareChannel = std::make_unique<engine::MethodChannel>(messenger, "quorvanta/share");
@@ -171,12 +161,11 @@ HomeScreen::HomeScreen(QStringList pendingLinks, HomeServices services, QWidget*
   QTimer::singleShot(0, this, &HomeScreen::_afterFirstFrame);
 }
 
-const QStringList& HomeScreen::pendingLinks() const { return _state.pendingLinks; }
+const QStringList& HomeScreen::pendingLinks() const { return _links->queued(); }
 const HomeScreenState& HomeScreen::state() const { return _state; }
 
 HomeScreen::~HomeScreen() {
   _refreshTimer.reset();
-  disconnect(_linkSubscription);
   if (_shareChannel) _shareChannel->SetMethodCallHandler(nullptr);
 }
 
@@ -184,18 +173,10 @@ void HomeScreen::_afterFirstFrame() {
   // The strip (its update check and program list) waits for the first frame.
   _state.bannerDue = true;
   _syncBanner();
-  if (!_state.pendingLinks.isEmpty()) _services.drainQueuedLinks(this);
+  _links->start();
   spawn(_imports->takeSharedFiles());
-  _services.initPushTaps(this, [self = QPointer(this)](RoutePayload payload) {
-    if (self) self->_services.routePush(self, std::move(payload));
-  });
-  spawn([](HomeScreen* home) -> BoundTask<> {
-    const std::optional<QString> payload = co_await home->_services.notifierLaunchPayload();
-    if (payload && !payload->isEmpty()) home->_services.routePush(home, routePayloadOf(*payload));
-  }(this));
   spawn(_imports->resumePending());
-  spawn(_services.reportOrphanedRecording(this));
-  _services.initQuickActions(this);
+  _sheets->reportOrphan();
 }
 
 void HomeScreen::didChangeAppLifecycleState(Qt::ApplicationState state) {
@@ -241,7 +222,7 @@ BoundTask<> HomeScreen::_load(bool silent) {
     answer.localMeetings = localSummaries(co_await AppContext::of(this).localStore->listAsync());
 
     if (number < _state.appliedLoad) co_return;  // a newer answer shows already
-    _startPrompts(answer.account, answer.meetings.isEmpty() && answer.drafts.drafts.isEmpty());
+    _sheets->loaded(answer.account, answer.meetings.isEmpty() && answer.drafts.drafts.isEmpty());
 
     answer.showTasks = prefs::showTasks.get();
     answer.tipSkip = prefs::tipSkip.get();
@@ -266,9 +247,9 @@ BoundTask<> HomeScreen::_load(bool silent) {
   // The drafts listed now: a reading that began after this load's may stand instead of its own.
   const QStringList drafts = _drafts->drafts();
   if (!drafts.isEmpty()) _services.autoRetryDrafts(_drafts, drafts);
-  _services.syncNudges(int(answer.meetings.size() + drafts.size()));
-  _services.syncCalendarReminders(this);
-  _services.widgetPromoMaybeShow(this, int(answer.meetings.size()));
+  spawn(syncNudges(int(answer.meetings.size() + drafts.size())));
+  spawn(syncCalendarReminders(_api()));
+  _sheets->listed(int(answer.meetings.size()));
   if (_state.localOnly) spawn(_localOnlyMove->move(answer.meetings));
 }
 
@@ -347,36 +328,7 @@ void HomeScreen::_apply(const LoadAnswer& answer) {
   refresh();
 }
 
-void HomeScreen::_startPrompts(const std::optional<qv::AccountProfile>& account, bool firstRun) {
-  const bool askLanguage = account && !account->preferredLanguage;
-  if (_state.promptsRunning || (!askLanguage && !firstRun && !account)) return;
-  // One chain of prompts at a time: overlapping loads never start a second one.
-  _state.promptsRunning = true;
-  spawn([](HomeScreen* home, bool askLanguage) -> BoundTask<> {
-    // However the chain ends, a screen still there may start another; a gone one keeps no flag.
-    const auto done = qScopeGuard([home, there = QPointer(home)] {
-      if (there) home->_state.promptsRunning = false;
-    });
-    if (askLanguage) {
-      // The default goes to the service at once; the answer to the question follows it, never
-      // overtakes it.
-      const QString language = preferredLanguage().text();
-      auto updates = std::make_shared<LanguageUpdates>(home->_api());
-      updates->send(language);
-      co_await home->_services.askLanguageOnce(home, language, std::move(updates));
-    }
-    co_await home->_services.showPrivacyNoteOnce(home);
-  }(this, askLanguage));
-}
-
 // ---- navigation ----------------------------------------------------------------------------
-
-QCoro::Task<bool> recordFromHome(Navigator* navigator, bool selfMode) {
-  RecordingScreenOptions options;
-  options.selfMode = selfMode;
-  const RecordingOutcome outcome = co_await openRecordingScreen(navigator, std::move(options));
-  co_return outcome != RecordingOutcome::NoValue;
-}
 
 Navigator* HomeScreen::_navigator() const { return Navigator::of(this); }
 
@@ -477,7 +429,7 @@ void HomeScreen::_nextTip() {
 
 BoundTask<> HomeScreen::_openTip() {
   if (!_state.tip) co_return;
-  if (!_state.tip->route.isEmpty()) _services.routePush(this, RoutePayload{.route = routeFromName(_state.tip->route)});
+  if (!_state.tip->route.isEmpty()) co_await _links->route(RoutePayload{.route = routeFromName(_state.tip->route)});
 }
 
 void HomeScreen::_dismissSignInNudge() {

@@ -32,8 +32,10 @@
 
 class Api;
 class FolderChipRow;
+class HomeLinks;
 class HomeMeetingList;
 class Navigator;
+class OneTimeSheets;
 class QStackedWidget;
 class RecordingSession;
 class QTimer;
@@ -79,6 +81,7 @@ class HomeScreen : public QWidget {
   // The screen's helpers: each owns its state and tells the screen when it changed.
   HomeDrafts& drafts() const { return *_drafts; }
   HomeImports& imports() const { return *_imports; }
+  HomeLinks& links() const { return *_links; }
   LocalOnlyMove& localOnlyMove() const { return *_localOnlyMove; }
   HomeSelection& selection() const { return *_selection; }
   HomeFolders& folders() const { return *_folders; }
@@ -104,10 +107,8 @@ class HomeScreen : public QWidget {
  private:
   // The list's state with the screen's own bookkeeping.
   struct State : HomeScreenState {
-    QStringList pendingLinks;
     quint64 loadsStarted = 0;  // the number given to the latest load
     quint64 appliedLoad = 0;   // the number of the load whose answer shows
-    bool promptsRunning = false;
     QHash<int, QString> cardKeys;  // which card each card row shows (a new card gets a new widget)
     int failedLoads = 0;           // failed loads since the last good one (the backoff's step)
     bool retryWhenShown = false;   // the reload came due while the screen could not be seen
@@ -134,7 +135,6 @@ class HomeScreen : public QWidget {
   void _scheduleRetry();
   void _retryNow();
   void _manageRefresh();
-  void _startPrompts(const std::optional<qv::AccountProfile>& account, bool firstRun);
   void _afterFirstFrame();
 
   // ---- navigation ----
@@ -187,10 +187,11 @@ class HomeScreen : public QWidget {
   LocalOnlyMove* _localOnlyMove = nullptr;
   HomeSelection* _selection = nullptr;
   HomeFolders* _folders = nullptr;
+  HomeLinks* _links = nullptr;
+  OneTimeSheets* _sheets = nullptr;
   std::unique_ptr<QObject> _refreshTimer;  // runs only while a meeting processes and the list is on view
   ui::OnView* _onView = nullptr;
   QTimer* _retryTimer = nullptr;  // the reload after a failed load
-  QMetaObject::Connection _linkSubscription;
   std::unique_ptr<engine::MethodChannel> _shareChannel;
 
   // widgets
@@ -217,6 +218,3 @@ class HomeScreen : public QWidget {
   ui::Button* _recordButton = nullptr;
   ui::IconButton* _selfButton = nullptr;
 };
-
-// Opens the recorder from the home screen; true when it closed with a value (saved or discarded).
-QCoro::Task<bool> recordFromHome(Navigator* navigator, bool selfMode);

@@ -246,9 +246,8 @@ void HomeScreen::_syncBanner() {
   if (!normal && _banner) {
     delete _banner;  // leaving selection mode makes a new strip (and a new update check)
   } else if (normal && !_banner && _state.bannerDue) {
-    _banner = _services.desktopBanner(this, [self = QPointer(this)] {
-      if (self) spawn(self->_recordFromBanner());
-    });
+    // The strip lives in this screen: its Record never outlives it.
+    _banner = _services.desktopBanner([this] { spawn(_recordFromBanner()); });
     if (_banner) _bannerSlot->addWidget(_banner);
   }
 }

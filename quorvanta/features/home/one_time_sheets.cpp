@@ -14,12 +14,12 @@
 #include "core/async.h"
 #include "core/bound_task.h"
 #include "features/app_context.h"
-#include "features/home/home_screen.h"
 #include "features/recording/recording_screen.h"
 #include "features/self/self_widget_sheet.h"
 #include "l10n/l10n.h"
 #include "l10n/minutes_languages.h"
 #include "platform/platform_name.h"
+#include "store/minutes_language.h"
 #include "store/pref_keys.h"
 #include "store/recording_journal.h"
 #include "ui/accessibility.h"
@@ -97,7 +97,7 @@ QCoro::Task<> showPrivacyNoteOnce(QWidget* anchor) {
   if (takeOnce(prefs::privacyNoteShown)) co_await showPrivacySheet(anchor);
 }
 
-static BoundTask<> askLanguageOnceBound(HomeScreen* screen, QString current, std::shared_ptr<LanguageUpdates> updates) {
+static BoundTask<> askLanguageOnceBound(QWidget* screen, QString current, std::shared_ptr<LanguageUpdates> updates) {
   if (!takeOnce(prefs::askedLanguageOnce)) co_return;
   if (!updates) updates = std::make_shared<LanguageUpdates>(*AppContext::of(screen).api);
   const auto t = l10n(screen);
@@ -124,7 +124,7 @@ static BoundTask<> askLanguageOnceBound(HomeScreen* screen, QString current, std
   updates->send(*picked);
 }
 
-QCoro::Task<> askLanguageOnce(HomeScreen* screen, QString current, std::shared_ptr<LanguageUpdates> updates) {
+QCoro::Task<> askLanguageOnce(QWidget* screen, QString current, std::shared_ptr<LanguageUpdates> updates) {
   return askLanguageOnceBound(screen, std::move(current), std::move(updates));
 }
 
@@ -165,7 +165,7 @@ static QCoro::Task<std::optional<OrphanedRecording>> reportOrphan(std::shared_pt
   co_return orphan;
 }
 
-static BoundTask<> reportOrphanedRecordingBound(HomeScreen* screen) {
+static BoundTask<> reportOrphanedRecordingBound(QWidget* screen) {
   const std::shared_ptr<RecordingSession> session = AppContext::of(screen).recording;
   const std::optional<OrphanedRecording> orphan = co_await reportOrphan(session, *AppContext::of(screen).api);
   if (!orphan) co_return;
@@ -176,4 +176,34 @@ static BoundTask<> reportOrphanedRecordingBound(HomeScreen* screen) {
   ui::showMessage(screen, orphan->recoverable ? t->orphanRecoverable() : t->orphanLost(), {}, {}, kOrphanMessageMs);
 }
 
-QCoro::Task<> reportOrphanedRecording(HomeScreen* screen) { return reportOrphanedRecordingBound(screen); }
+QCoro::Task<> reportOrphanedRecording(QWidget* screen) { return reportOrphanedRecordingBound(screen); }
+
+// ---- the home screen's one-time sheets --------------------------------------------------------
+
+OneTimeSheets::OneTimeSheets(QWidget* screen, std::shared_ptr<HomeSheets> sheets)
+    : QObject(screen), _screen(screen), _sheets(sheets ? std::move(sheets) : std::make_shared<HomeSheets>()) {}
+
+void OneTimeSheets::loaded(const std::optional<qv::AccountProfile>& account, bool firstRun) {
+  const bool askLanguage = account && !account->preferredLanguage;
+  if (_promptsRunning || (!askLanguage && !firstRun && !account)) return;
+  _promptsRunning = true;
+  spawn(_prompts(askLanguage));
+}
+
+BoundTask<> OneTimeSheets::_prompts(bool askLanguage) {
+  if (askLanguage) {
+    // The default goes to the service at once; the answer to the question follows it, never
+    // overtakes it.
+    const QString language = preferredLanguage().text();
+    auto updates = std::make_shared<LanguageUpdates>(*AppContext::of(_screen).api);
+    updates->send(language);
+    co_await _sheets->askLanguage(_screen, language, std::move(updates));
+  }
+  co_await _sheets->privacyNote(_screen);
+  // The sheets never fail: the chain ends here, and a later load may start another.
+  _promptsRunning = false;
+}
+
+void OneTimeSheets::listed(int meetings) { spawn(_sheets->widgetPromo(_screen, meetings)); }
+
+void OneTimeSheets::reportOrphan() { spawn(_sheets->reportOrphan(_screen)); }

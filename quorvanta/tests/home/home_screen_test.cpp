@@ -9,6 +9,7 @@
 #include "features/home/folder_chips.h"
 #include "features/home/home_drafts.h"
 #include "features/home/home_links.h"
+#include "features/home/one_time_sheets.h"
 #include "l10n/eta_text.h"
 
 using namespace hometest;
@@ -89,7 +90,7 @@ TEST_F(HomeFixture, TheCachedListOnScreenIsReportedToAHookAndEndsNothing) {
   serve({meeting("new", "ready")});
   svc().delay("GET", "/api/meetings", std::chrono::milliseconds(700), 1);
   QList<qsizetype> shown;
-  services.cachedListShown = [&](HomeScreen* screen, qsizetype meetings) {
+  services.cachedListShown = [&](QWidget* screen, qsizetype meetings) {
     EXPECT_EQ(screen, home);
     shown << meetings;
   };
@@ -237,18 +238,27 @@ TEST_F(HomeFixture, TheClockReloadsOnlyWhileAMeetingIsProcessing) {
 }
 
 TEST_F(HomeFixture, OverlappingLoadsStartTheOneTimePromptsOnce) {
-  int languageAsked = 0, privacyShown = 0;
-  QString askedWith;
-  Completer<bool> answer;
-  services.askLanguageOnce = [&](HomeScreen*, QString language, std::shared_ptr<LanguageUpdates>) -> QCoro::Task<> {
-    ++languageAsked;
-    askedWith = language;
-    co_await answer;
+  // The language question waits for `answer`.
+  struct Prompts : HomeSheets {
+    int languageAsked = 0, privacyShown = 0;
+    QString askedWith;
+    Completer<bool> answer;
+    QCoro::Task<> askLanguage(QWidget*, QString language, std::shared_ptr<LanguageUpdates>) override {
+      ++languageAsked;
+      askedWith = language;
+      co_await answer;
+    }
+    QCoro::Task<> privacyNote(QWidget*) override {
+      ++privacyShown;
+      co_return;
+    }
   };
-  services.showPrivacyNoteOnce = [&](HomeScreen*) -> QCoro::Task<> {
-    ++privacyShown;
-    co_return;
-  };
+  const auto prompts = std::make_shared<Prompts>();
+  services.sheets = prompts;
+  int& languageAsked = prompts->languageAsked;
+  int& privacyShown = prompts->privacyShown;
+  QString& askedWith = prompts->askedWith;
+  Completer<bool>& answer = prompts->answer;
   serve({meeting("m1", "ready")});
   open();
   reload();
@@ -270,8 +280,8 @@ TEST_F(HomeFixture, TipsRotateAndTheSignInCardGoesForGood) {
                                    QJsonObject{{"id", "t2"}, {"text", "Two"}}};
   serve({meeting("m1", "ready")}, tips);
   QList<RoutePayload> routed;
-  services.routePush = [&](HomeScreen*, RoutePayload payload) { routed << payload; };
   open();
+  QObject::connect(&home->links(), &HomeLinks::routing, [&](const RoutePayload& payload) { routed << payload; });
   EXPECT_TRUE(home->state().showSignInNudge) << "an anonymous account with meetings";
   EXPECT_EQ(home->state().tip->id, "t1");
   ASSERT_EQ(home->model().rows()[1].kind(), HomeRowKind::TipCard);
@@ -453,7 +463,7 @@ TEST_F(HomeFixture, MeetingsOpenThroughTheRouteTable) {
   serve({meeting("m1", "ready")});
   open();
   run(HomeScreenTestPeer::openRow(home, 1));
-  run(routePush(home, {.meetingId = "m42"}));
+  run(home->links().route({.meetingId = "m42"}));
   LocalStore::instance().save(QJsonObject{
       {"id", "L1"}, {"title", "On this computer"}, {"started_at", "2026-03-09T10:00:00Z"}, {"purged", true}});
   const auto forget = qScopeGuard([] { LocalStore::instance().remove("L1"); });
@@ -466,7 +476,7 @@ TEST_F(HomeFixture, MeetingsOpenThroughTheRouteTable) {
 
 TEST_F(HomeFixture, TheBarsFollowTheSelectionAndTheTasksPreference) {
   int strips = 0;
-  services.desktopBanner = [&](HomeScreen*, std::function<void()>) -> QWidget* {
+  services.desktopBanner = [&](std::function<void()>) -> QWidget* {
     ++strips;
     return new QWidget;
   };

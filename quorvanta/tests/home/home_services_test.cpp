@@ -105,6 +105,27 @@ bool hasLabel(QWidget* layer, const QString& text) {
   return false;
 }
 
+// The one-time sheets with those named held back (each ends at once and shows nothing), so that a
+// test shows them itself.
+class HeldSheets : public HomeSheets {
+ public:
+  enum Held { Privacy = 1, Promo = 2, Orphan = 4 };
+  explicit HeldSheets(int held) : _held(held) {}
+  QCoro::Task<> privacyNote(QWidget* anchor) override {
+    return _held & Privacy ? nothing() : HomeSheets::privacyNote(anchor);
+  }
+  QCoro::Task<> widgetPromo(QWidget* anchor, int meetings) override {
+    return _held & Promo ? nothing() : HomeSheets::widgetPromo(anchor, meetings);
+  }
+  QCoro::Task<> reportOrphan(QWidget* anchor) override {
+    return _held & Orphan ? nothing() : HomeSheets::reportOrphan(anchor);
+  }
+
+ private:
+  static QCoro::Task<> nothing() { co_return; }
+  int _held;
+};
+
 // The home screen with the automatic retry, the sheets and the one-time prompts held back, so a
 // test starts each service itself.
 class HomeWork : public HomeFixture {
@@ -112,9 +133,7 @@ class HomeWork : public HomeFixture {
   void SetUp() override {
     HomeFixture::SetUp();
     services.autoRetryDrafts = [](HomeDrafts*, QStringList) {};
-    services.showPrivacyNoteOnce = [](HomeScreen*) -> QCoro::Task<> { co_return; };
-    services.widgetPromoMaybeShow = [](HomeScreen*, int) {};
-    services.reportOrphanedRecording = [](HomeScreen*) -> QCoro::Task<> { co_return; };
+    services.sheets = std::make_shared<HeldSheets>(HeldSheets::Privacy | HeldSheets::Promo | HeldSheets::Orphan);
     rememberProcessingOptions({QStringLiteral("English"), QStringLiteral("now")});
     ASSERT_TRUE(QDir().mkpath(draftsFolder()));
   }
@@ -233,8 +252,7 @@ TEST_F(HomeWork, ADraftFolderIsSentAsPartsInOrderAndDeletedOnlyOnSuccess) {
 
 TEST_F(HomeWork, ARefusedDraftKeepsTheServicesWordsIsNotSentAgainByItselfAndCanBeDeleted) {
   services = shippedHomeServices();
-  services.showPrivacyNoteOnce = [](HomeScreen*) -> QCoro::Task<> { co_return; };
-  services.reportOrphanedRecording = [](HomeScreen*) -> QCoro::Task<> { co_return; };
+  services.sheets = std::make_shared<HeldSheets>(HeldSheets::Privacy | HeldSheets::Orphan);
   const QString cut = draftsFolder() + "/1718000000000.wav";
   const QString marks = draftsFolder() + "/1718000000000.marks.json";
   writeFile(cut, QByteArray("RIFF\x24\0\0\0WA", 10));  // a header cut short
@@ -279,8 +297,7 @@ TEST_F(HomeWork, ARefusedDraftKeepsTheServicesWordsIsNotSentAgainByItselfAndCanB
 
 TEST_F(HomeWork, ADraftOfAnotherAccountWaitsForItAndIsNeverSentIntoThisOne) {
   services = shippedHomeServices();  // the automatic retry runs
-  services.showPrivacyNoteOnce = [](HomeScreen*) -> QCoro::Task<> { co_return; };
-  services.reportOrphanedRecording = [](HomeScreen*) -> QCoro::Task<> { co_return; };
+  services.sheets = std::make_shared<HeldSheets>(HeldSheets::Privacy | HeldSheets::Orphan);
   const QString theirs = draft("1718000000000.wav");
   ASSERT_TRUE(writeRecordingOwner(theirs, RecordingOwner{"someone-else", "ana@example.com"}));
   const QString unknown = draft("1718000000500.wav");
@@ -389,8 +406,7 @@ TEST_F(HomeWork, AnOwnerRecordGoesWithItsRecording) {
   draft("1719000000000.wav");
   draft("1719000000500.wav");
   services = shippedHomeServices();  // the automatic retry runs
-  services.showPrivacyNoteOnce = [](HomeScreen*) -> QCoro::Task<> { co_return; };
-  services.reportOrphanedRecording = [](HomeScreen*) -> QCoro::Task<> { co_return; };
+  services.sheets = std::make_shared<HeldSheets>(HeldSheets::Privacy | HeldSheets::Orphan);
   open();
   ASSERT_TRUE(qvtest::waitUntil([&] { return pendingDrafts(draftsFolder()).isEmpty(); }, 20000));
   ASSERT_TRUE(apitest::waitUntilClientIdle());
@@ -403,8 +419,7 @@ TEST_F(HomeWork, AnOwnerRecordGoesWithItsRecording) {
 TEST_F(HomeWork, ADraftWhoseOwnerRecordCannotBeReadIsSentOnlyWhenTheUserSaysSo) {
   signIn("ada@example.com");
   services = shippedHomeServices();  // the automatic retry runs
-  services.showPrivacyNoteOnce = [](HomeScreen*) -> QCoro::Task<> { co_return; };
-  services.reportOrphanedRecording = [](HomeScreen*) -> QCoro::Task<> { co_return; };
+  services.sheets = std::make_shared<HeldSheets>(HeldSheets::Privacy | HeldSheets::Orphan);
   const QString empty = draft("1718000000000.wav");
   writeFile(ownerFileOf(empty), "");
   const QString cut = draft("1717000000000.wav");
@@ -689,7 +704,7 @@ TEST_F(HomeWork, AnEarlierReadingOfTheFolderNeverHidesADraftListedSince) {
 
 TEST_F(HomeWork, EachDraftIsRetriedByItselfOnceAndNeverWhileRecording) {
   services = shippedHomeServices();
-  services.showPrivacyNoteOnce = [](HomeScreen*) -> QCoro::Task<> { co_return; };
+  services.sheets = std::make_shared<HeldSheets>(HeldSheets::Privacy);
   draft("1718000000000.wav");
   draft("1718000000500.wav");
   svc().forceResponse("POST", "/api/meetings", 500, R"({"error":"busy"})");
@@ -860,12 +875,12 @@ TEST_F(HomeWork, ShareLinksAskFirstAndTellOwnMeetingsApart) {
 TEST_F(HomeWork, RoutesOpenWhatThePayloadNames) {
   open();
   // An unknown route opens nothing but reports its campaign.
-  run(routePush(home, {.route = routeFromName("nowhere"), .campaign = "spring"}));
+  run(home->links().route({.route = routeFromName("nowhere"), .campaign = "spring"}));
   EXPECT_EQ(navigator->depth(), 1);
   ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("POST", "/api/campaign-tap").empty(); }))
       << "the campaign is reported";
   // A meeting id wins over the route.
-  Running<void> opened(routePush(home, {.route = RoutePayload::Route::Tasks, .meetingId = "m42"}));
+  Running<void> opened(home->links().route({.route = RoutePayload::Route::Tasks, .meetingId = "m42"}));
   ASSERT_TRUE(qvtest::waitUntil([&] { return navigator->depth() == 2; }));
   auto* meeting = qobject_cast<DetailScreen*>(navigator->currentWidget());
   ASSERT_TRUE(meeting) << "the meeting, not the tasks";
@@ -1131,6 +1146,37 @@ TEST_F(HomeRecording, RecordLinksOpenTheRecorderAndBringARunningOneForward) {
   svc().clearRequests();
   run(RecordingScreenTestPeer::discard(running));
   ASSERT_TRUE(qvtest::waitUntil([&] { return listRequests() >= 1; })) << "the list reloads when it closes";
+}
+
+// A launcher shortcut opens the recorder, here for a note to self; once the screen has gone, no
+// handler is left on the channel to answer one.
+TEST_F(HomeRecording, LauncherShortcutsOpenTheRecorderWhileTheScreenIsThere) {
+  open();
+  qvtest::runQueued();  // the first frame's work: the shortcuts are registered
+  engine::MethodChannel launcher(messenger.get(), "quorvanta/quick_actions");
+  std::optional<engine::MethodResponse::Kind> answer;
+  const auto launch = [&](const char* type) {
+    answer.reset();
+    launcher.InvokeMethod("launch", engine::EncodableValue(std::string(type)),
+                          [&](const engine::MethodResponse& response) { answer = response.kind; });
+    return qvtest::waitUntil([&] { return answer.has_value(); });
+  };
+  ASSERT_TRUE(launch("talk_to_self"));
+  EXPECT_EQ(answer, engine::MethodResponse::Kind::success);
+  ASSERT_TRUE(qvtest::waitUntil(
+      [&] {
+        return RecordingScreen::active(navigator.get()) &&
+               RecordingScreenTestPeer::elapsedSec(RecordingScreen::active(navigator.get())) >= 1;
+      },
+      10000));
+  RecordingScreen* running = RecordingScreen::active(navigator.get());
+  EXPECT_TRUE(RecordingScreenTestPeer::options(running).selfMode);
+  run(RecordingScreenTestPeer::discard(running));
+
+  navigator.reset();
+  home = nullptr;
+  ASSERT_TRUE(launch("record_meeting"));
+  EXPECT_EQ(answer, engine::MethodResponse::Kind::noHandler);
 }
 
 TEST_F(HomeRecording, AKilledRecordingBecomesADraftThatIsSent) {
