@@ -18,12 +18,13 @@ namespace {
 
 using qt::EnsureApplication;
 
-class QtView : public EngineView {
+// The view is the container itself, placed in the program's Qt window.
+class WidgetView : public qt::PlatformView {
  public:
-  QtView() : widget_(qt::CreateRootContainer()) {}
-  ~QtView() override { delete widget_.data(); }
+  WidgetView() : widget_(qt::CreateRootContainer()) {}
+  ~WidgetView() override { delete widget_.data(); }
   void* GetNativeWindow() override { return widget_.data(); }
-  QWidget* widget() const { return widget_.data(); }
+  QWidget* container() const override { return widget_.data(); }
 
  private:
   QPointer<QWidget> widget_;
@@ -63,21 +64,16 @@ class CloseGuard : public QObject {
 
 }  // namespace
 
-struct ViewController::Impl {
-  std::unique_ptr<QtView> view;
-  std::unique_ptr<qt::QtEngine> engine;
-};
-
 ViewController::ViewController(int width, int height, const EngineProject& project) {
   EnsureApplication();
   AppEntryPoint entry = qt::LoadEntryPoint(project);
   if (!entry) return;
 
   impl_ = std::make_unique<Impl>();
-  impl_->view = std::make_unique<QtView>();
-  impl_->view->widget()->resize(width, height);
+  impl_->view = std::make_unique<WidgetView>();
+  impl_->view->container()->resize(width, height);
   // The program's window is Qt's own: the widget's top-level window, and Qt's event loop.
-  QPointer<QWidget> content = impl_->view->widget();
+  QPointer<QWidget> content = impl_->view->container();
   QPointer<CloseGuard> guard = new CloseGuard(content);
   qt::QtEngine::WindowActions window;
   window.quit = [] { QCoreApplication::quit(); };
@@ -96,21 +92,6 @@ ViewController::ViewController(int width, int height, const EngineProject& proje
   impl_->engine = std::make_unique<qt::QtEngine>(project.entryPointArguments, content.data(), std::move(window));
   guard->keepRunning = [engine = impl_->engine.get()] { return engine->KeepRunningOnClose(); };
   impl_->engine->StartApplication(entry);
-}
-
-ViewController::~ViewController() {
-  if (!impl_) return;
-  impl_->view.reset();  // the application's widgets first, while the engine still exists
-  impl_->engine.reset();
-}
-
-Engine* ViewController::engine() { return impl_ ? impl_->engine.get() : nullptr; }
-EngineView* ViewController::view() { return impl_ ? impl_->view.get() : nullptr; }
-
-void ViewController::ForceRedraw() {
-  if (!impl_) return;
-  if (QWidget* w = impl_->view->widget()) w->update();
-  impl_->engine->ScheduleFrame();
 }
 
 std::optional<intptr_t> ViewController::HandleTopLevelWindowProc(void*, unsigned, uintptr_t, intptr_t) {

@@ -94,7 +94,7 @@ void PaintFrame(QWidget* container) {
     (void)container->grab();
 }
 
-class WinView : public EngineView {
+class WinView : public qt::PlatformView {
  public:
   WinView(HWND parking, HWND holder, QWidget* container, QWindow* holderWindow)
       : parking_(parking),
@@ -113,7 +113,10 @@ class WinView : public EngineView {
   }
   void* GetNativeWindow() override { return holder_; }
   HWND holder() const { return holder_; }
-  QWidget* container() const { return container_.data(); }
+  QWidget* container() const override { return container_.data(); }
+
+  // The host's window was hidden rather than closed, and has not been shown since.
+  const std::shared_ptr<bool> hiddenOnClose = std::make_shared<bool>(false);
 
  private:
   HWND parking_;
@@ -123,14 +126,10 @@ class WinView : public EngineView {
   std::unique_ptr<QPointer<QWidget>> holderContainer_;
 };
 
-}  // namespace
+// The view this platform's constructor made.
+WinView& winView(const std::unique_ptr<qt::PlatformView>& view) { return static_cast<WinView&>(*view); }
 
-struct ViewController::Impl {
-  std::unique_ptr<WinView> view;
-  std::unique_ptr<qt::QtEngine> engine;
-  // The host's window was hidden rather than closed, and has not been shown since.
-  std::shared_ptr<bool> hiddenOnClose = std::make_shared<bool>(false);
-};
+}  // namespace
 
 ViewController::ViewController(int width, int height, const EngineProject& project) {
   QApplication* app = qt::EnsureApplication();
@@ -169,7 +168,7 @@ ViewController::ViewController(int width, int height, const EngineProject& proje
   // the view, and the host's own message loop, which Qt's quit() does not reach.
   qt::QtEngine::WindowActions window;
   window.quit = [] { PostQuitMessage(0); };
-  window.bringToFront = [holder, parking, hidden = impl_->hiddenOnClose] {
+  window.bringToFront = [holder, parking, hidden = winView(impl_->view).hiddenOnClose] {
     HWND top = IsWindow(holder) ? GetAncestor(holder, GA_ROOT) : nullptr;
     if (!top || top == parking) return;
     if (!IsWindowVisible(top)) {
@@ -186,32 +185,18 @@ ViewController::ViewController(int width, int height, const EngineProject& proje
   impl_->engine->StartApplication(entry);
 }
 
-ViewController::~ViewController() {
-  if (!impl_) return;
-  impl_->view.reset();  // the application's widgets first, while the engine still exists
-  impl_->engine.reset();
-}
-
-Engine* ViewController::engine() { return impl_ ? impl_->engine.get() : nullptr; }
-EngineView* ViewController::view() { return impl_ ? impl_->view.get() : nullptr; }
-
-void ViewController::ForceRedraw() {
-  if (!impl_) return;
-  if (QWidget* container = impl_->view->container()) container->update();
-  impl_->engine->ScheduleFrame();
-}
-
 std::optional<intptr_t> ViewController::HandleTopLevelWindowProc(void*, unsigned message, uintptr_t wparam,
                                                                  intptr_t lparam) {
   if (!impl_) return std::nullopt;
-  HWND holder = impl_->view->holder();
+  WinView& view = winView(impl_->view);
+  HWND holder = view.holder();
   if (message == WM_CLOSE && impl_->engine->KeepRunningOnClose()) {
     // The application keeps running (reminders are waiting): the window is hidden, not destroyed.
     ShowWindow(GetAncestor(holder, GA_ROOT), SW_HIDE);
-    *impl_->hiddenOnClose = true;
+    *view.hiddenOnClose = true;
     return 0;
   }
-  if (message == WM_SHOWWINDOW && wparam) *impl_->hiddenOnClose = false;
+  if (message == WM_SHOWWINDOW && wparam) *view.hiddenOnClose = false;
   if (message == WM_DPICHANGED) {
     // The host resizes its window to the suggested rectangle and so the holder; Qt's window, told
     // by Windows after its parent, rescales itself on its own. Once both are done it is made to

@@ -142,6 +142,21 @@ void QtEngine::StartApplication(AppEntryPoint entry) {
 
 }  // namespace qt
 
+ViewController::~ViewController() {
+  if (!impl_) return;
+  impl_->view.reset();  // the application's widgets first, while the engine still exists
+  impl_->engine.reset();
+}
+
+Engine* ViewController::engine() { return impl_ ? impl_->engine.get() : nullptr; }
+EngineView* ViewController::view() { return impl_ ? impl_->view.get() : nullptr; }
+
+void ViewController::ForceRedraw() {
+  if (!impl_) return;
+  if (QWidget* container = impl_->view->container()) container->update();
+  impl_->engine->ScheduleFrame();
+}
+
 std::unique_ptr<TaskRunner> CreateEventLoopTaskRunner() { return std::make_unique<qt::QtTaskRunner>(); }
 
 }  // namespace engine

@@ -51,6 +51,13 @@ AppEntryPoint LoadEntryPoint(const EngineProject& project);
 // A plain widget with a zero-margin layout: it holds the application's root component.
 QWidget* CreateRootContainer();
 
+// The view on either platform: what the host embeds (GetNativeWindow) around the container.
+class PlatformView : public EngineView {
+ public:
+  // The container (CreateRootContainer) of the application's root component, while it lives.
+  virtual QWidget* container() const = 0;
+};
+
 class QtEngine : public Engine, public AppHost {
  public:
   // How the frame is produced once the tree is laid out; the default only lays it out.
@@ -101,3 +108,10 @@ class QtEngine : public Engine, public AppHost {
 };
 
 }  // namespace engine::qt
+
+// A view controller on either platform: its view and the engine. Each platform's constructor
+// (engine_qt.cpp, engine_qt_win.cpp) makes them; the rest is shared (qt_engine.cpp).
+struct engine::ViewController::Impl {
+  std::unique_ptr<qt::PlatformView> view;
+  std::unique_ptr<qt::QtEngine> engine;
+};

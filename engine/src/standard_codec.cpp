@@ -102,15 +102,25 @@ struct Reader {
     if (mod == 0) return true;
     return Need(alignment - mod) && (pos += alignment - mod, true);
   }
+  // A number of the given type, aligned to its size where `aligned`, as the value.
   template <typename T>
-  bool TypedList(std::vector<T>& list) {
+  bool Number(EncodableValue& value, bool aligned = false) {
+    T number = 0;
+    if ((aligned && !Align(sizeof(T))) || !Raw(number)) return false;
+    value = EncodableValue(number);
+    return true;
+  }
+  // A list of numbers of the given type (its size, then the numbers aligned to theirs), as the value.
+  template <typename T>
+  bool TypedList(EncodableValue& value) {
     size_t count = 0;
     if (!Size(count)) return false;
     if (sizeof(T) > 1 && !Align(sizeof(T))) return false;
     if (count > (size - pos) / sizeof(T)) return Fail("truncated typed list");
-    list.resize(count);
+    std::vector<T> list(count);
     if (count) std::memcpy(list.data(), data + pos, count * sizeof(T));
     pos += count * sizeof(T);
+    value = EncodableValue(std::move(list));
     return true;
   }
 };
@@ -178,24 +188,9 @@ bool StandardMessageCodec::ReadValue(const uint8_t* data, size_t size, size_t& p
     case kNull: value = EncodableValue(); return true;
     case kTrue:
     case kFalse: value = EncodableValue(type == kTrue); return true;
-    case kInt32: {
-      int32_t v = 0;
-      if (!r.Raw(v)) return false;
-      value = EncodableValue(v);
-      return true;
-    }
-    case kInt64: {
-      int64_t v = 0;
-      if (!r.Raw(v)) return false;
-      value = EncodableValue(v);
-      return true;
-    }
-    case kFloat64: {
-      double v = 0;
-      if (!r.Align(8) || !r.Raw(v)) return false;
-      value = EncodableValue(v);
-      return true;
-    }
+    case kInt32: return r.Number<int32_t>(value);
+    case kInt64: return r.Number<int64_t>(value);
+    case kFloat64: return r.Number<double>(value, /*aligned=*/true);
     case kString: {
       size_t length = 0;
       if (!r.Size(length) || !r.Need(length)) return false;
@@ -203,30 +198,10 @@ bool StandardMessageCodec::ReadValue(const uint8_t* data, size_t size, size_t& p
       pos += length;
       return true;
     }
-    case kUInt8List: {
-      std::vector<uint8_t> list;
-      if (!r.TypedList(list)) return false;
-      value = EncodableValue(std::move(list));
-      return true;
-    }
-    case kInt32List: {
-      std::vector<int32_t> list;
-      if (!r.TypedList(list)) return false;
-      value = EncodableValue(std::move(list));
-      return true;
-    }
-    case kInt64List: {
-      std::vector<int64_t> list;
-      if (!r.TypedList(list)) return false;
-      value = EncodableValue(std::move(list));
-      return true;
-    }
-    case kFloat64List: {
-      std::vector<double> list;
-      if (!r.TypedList(list)) return false;
-      value = EncodableValue(std::move(list));
-      return true;
-    }
+    case kUInt8List: return r.TypedList<uint8_t>(value);
+    case kInt32List: return r.TypedList<int32_t>(value);
+    case kInt64List: return r.TypedList<int64_t>(value);
+    case kFloat64List: return r.TypedList<double>(value);
     case kList: {
       size_t count = 0;
       if (!r.Size(count)) return false;

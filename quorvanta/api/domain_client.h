@@ -21,5 +21,13 @@ class DomainClient {
                                          qint64 contentLength, std::chrono::milliseconds headTimeout);
   QString _redact(QString text) const;
 
+  // The answers most requests have, read as the model type T (defined in api/transport.h):
+  // one object (`what` names it in a failure), or the list of objects under `key` of a GET's answer.
+  template <class T>
+  QCoro::Task<T> _fetch(QString method, QString path, std::optional<json::OrderedObject> body, Request request,
+                        const char* what, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  template <class T>
+  QCoro::Task<QList<T>> _list(QString path, const char* key, Request request);
+
   ServiceSession& _session;
 };

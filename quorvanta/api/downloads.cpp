@@ -126,24 +126,21 @@ QCoro::Task<QString> DownloadsClient::downloadPdfZip(QStringList meetingIds) {
   QStringList encoded;
   for (const QString& id : meetingIds) encoded.append(encodeQueryValue(id));
   const QString ids = encoded.join(QLatin1Char(','));
-  const auto address = [this, ids] {
-    return QStringLiteral("/api/export/pdfs?ids=") + ids + QLatin1Char('&') + _tokenQuery();
-  };
-  const HttpAnswer answer = co_await _fetchToFile(address, exportTimeout, exportFileNameOf);
-  if (answer.status != 200) {
-    const std::optional<QString> detail = serverErrorMessage(decodeAnswer(answer));
-    throw ApiException(Request::downloadPdfs, answer.status, std::nullopt,
-                       detail ? std::optional<QString>(_redact(*detail)) : std::nullopt);
-  }
-  co_return *answer.savedPath;
+  co_return co_await _downloadExport(
+      [this, ids] { return QStringLiteral("/api/export/pdfs?ids=") + ids + QLatin1Char('&') + _tokenQuery(); },
+      Request::downloadPdfs);
 }
 
 QCoro::Task<QString> DownloadsClient::downloadExport() {
-  const auto address = [this] { return QStringLiteral("/api/export?") + _tokenQuery(); };
-  const HttpAnswer answer = co_await _fetchToFile(address, exportTimeout, exportFileNameOf);
+  co_return co_await _downloadExport([this] { return QStringLiteral("/api/export?") + _tokenQuery(); },
+                                     Request::exportAll);
+}
+
+QCoro::Task<QString> DownloadsClient::_downloadExport(std::function<QString()> pathWithToken, Request request) {
+  const HttpAnswer answer = co_await _fetchToFile(std::move(pathWithToken), exportTimeout, exportFileNameOf);
   if (answer.status != 200) {
     const std::optional<QString> detail = serverErrorMessage(decodeAnswer(answer));
-    throw ApiException(Request::exportAll, answer.status, std::nullopt,
+    throw ApiException(request, answer.status, std::nullopt,
                        detail ? std::optional<QString>(_redact(*detail)) : std::nullopt);
   }
   co_return *answer.savedPath;

@@ -46,6 +46,9 @@ class DownloadsClient : public DomainClient {
   // (with the current token) for each attempt. A 200 answer is written into the download folder,
   // as it arrives, under the name chosen from its Content-Disposition; other answers are kept in
   // memory.
+  // An export: the answer as _fetchToFile writes it, under the name the service gives; a refusal
+  // carries the service's message, with any token in it redacted.
+  QCoro::Task<QString> _downloadExport(std::function<QString()> pathWithToken, Request request);
   QCoro::Task<HttpAnswer> _fetchToFile(std::function<QString()> pathWithToken, std::chrono::milliseconds timeout,
                                        std::function<QString(const QByteArray& contentDisposition)> fileName);
   QString _tokenQuery() const;

@@ -4,26 +4,18 @@
 #include "api/transport.h"
 
 QCoro::Task<QList<qv::Folder>> FoldersClient::listFolders() {
-  const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/folders"), std::nullopt,
-                                         Request::loadFolders);
-  QList<qv::Folder> folders;
-  for (const QJsonObject& folder : objectListAt(answer, "folders")) folders.append(qv::Folder::fromJson(folder));
-  co_return folders;
+  return _list<qv::Folder>(QStringLiteral("/api/folders"), "folders", Request::loadFolders);
 }
 
 QCoro::Task<qv::Folder> FoldersClient::createFolder(QString name) {
-  json::OrderedObject body;
-  body.add(QStringLiteral("name"), name);
-  const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/folders"), std::move(body),
-                                         Request::createFolder);
+  const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/folders"),
+                                         json::OrderedObject{{QStringLiteral("name"), name}}, Request::createFolder);
   co_return qv::Folder::fromJson(objectAt(answer, "folder"));
 }
 
 QCoro::Task<> FoldersClient::renameFolder(QString id, QString name) {
-  json::OrderedObject body;
-  body.add(QStringLiteral("name"), name);
-  co_await _op(QStringLiteral("PATCH"), QStringLiteral("/api/folders/") + encodePathSegment(id), std::move(body),
-               Request::renameFolder);
+  co_await _op(QStringLiteral("PATCH"), QStringLiteral("/api/folders/") + encodePathSegment(id),
+               json::OrderedObject{{QStringLiteral("name"), name}}, Request::renameFolder);
 }
 
 QCoro::Task<> FoldersClient::deleteFolder(QString id) {

@@ -8,8 +8,8 @@ QCoro::Task<QList<qv::MeetingSummary>> MeetingsClient::listMeetings() {
 }
 
 QCoro::Task<MeetingList> MeetingsClient::listMeetingsWithTips() {
-  const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/meetings"), std::nullopt,
-                                         Request::loadMeetings);
+  const QJsonValue answer =
+      co_await _op(QStringLiteral("GET"), QStringLiteral("/api/meetings"), std::nullopt, Request::loadMeetings);
   const QJsonObject object = json::asObject(answer, QStringLiteral("the meeting list"));
   const QList<QJsonObject> meetings =
       json::asObjectList(object.value(QStringLiteral("meetings")), QStringLiteral("\"meetings\""));
@@ -26,12 +26,11 @@ QCoro::Task<MeetingList> MeetingsClient::listMeetingsWithTips() {
 }
 
 QCoro::Task<qv::Meeting> MeetingsClient::getMeeting(QString id) {
-  const QJsonValue answer =
-      co_await _op(QStringLiteral("GET"), meetingPath(id), std::nullopt, Request::loadMeeting);
-  co_return qv::Meeting::fromJson(objectAnswer(answer, "the meeting"));
+  return _fetch<qv::Meeting>(QStringLiteral("GET"), meetingPath(id), std::nullopt, Request::loadMeeting, "the meeting");
 }
 
-QCoro::Task<> MeetingsClient::patchMeeting(QString id, std::optional<QJsonObject> speakerNames, std::optional<bool> bookmarked) {
+QCoro::Task<> MeetingsClient::patchMeeting(QString id, std::optional<QJsonObject> speakerNames,
+                                           std::optional<bool> bookmarked) {
   json::OrderedObject body;
   if (speakerNames) body.add(QStringLiteral("speaker_names"), *speakerNames);
   if (bookmarked) body.add(QStringLiteral("bookmarked"), *bookmarked);
@@ -39,15 +38,16 @@ QCoro::Task<> MeetingsClient::patchMeeting(QString id, std::optional<QJsonObject
 }
 
 QCoro::Task<> MeetingsClient::moveMeeting(QString id, std::optional<QString> folderId) {
-  json::OrderedObject body;
-  body.add(QStringLiteral("folder_id"), folderId ? QJsonValue(*folderId) : QJsonValue(QJsonValue::Null));
-  co_await _op(QStringLiteral("PATCH"), meetingPath(id), std::move(body), Request::move);
+  co_await _op(QStringLiteral("PATCH"), meetingPath(id),
+               json::OrderedObject{
+                   {QStringLiteral("folder_id"), folderId ? QJsonValue(*folderId) : QJsonValue(QJsonValue::Null)}},
+               Request::move);
 }
 
 QCoro::Task<> MeetingsClient::dismissFolderSuggestion(QString id) {
-  json::OrderedObject body;
-  body.add(QStringLiteral("folder_suggested"), QJsonValue(QJsonValue::Null));
-  co_await _op(QStringLiteral("PATCH"), meetingPath(id), std::move(body), Request::dismiss);
+  co_await _op(QStringLiteral("PATCH"), meetingPath(id),
+               json::OrderedObject{{QStringLiteral("folder_suggested"), QJsonValue(QJsonValue::Null)}},
+               Request::dismiss);
 }
 
 QCoro::Task<> MeetingsClient::deleteMeeting(QString id) {
@@ -55,13 +55,11 @@ QCoro::Task<> MeetingsClient::deleteMeeting(QString id) {
 }
 
 QCoro::Task<> MeetingsClient::retryMeeting(QString id) {
-  co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/retry"), std::nullopt,
-               Request::retry);
+  co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/retry"), std::nullopt, Request::retry);
 }
 
 QCoro::Task<> MeetingsClient::purgeCloud(QString id) {
-  co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/purge-cloud"), std::nullopt,
-               Request::save);
+  co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/purge-cloud"), std::nullopt, Request::save);
 }
 
 QCoro::Task<> MeetingsClient::deleteAudio(QString id) {

@@ -3,6 +3,12 @@
 #include "api/people.h"
 #include "api/transport.h"
 
+namespace {
+
+QString personPath(const QString& id) { return QStringLiteral("/api/people/") + encodePathSegment(id); }
+
+}  // namespace
+
 QCoro::Task<QList<qv::Person>> PeopleClient::listPeople(QString filter) {
   QString path = QStringLiteral("/api/people");
   if (!filter.isEmpty()) path += QStringLiteral("?q=") + encodeQueryValue(filter);
@@ -15,14 +21,12 @@ QCoro::Task<QList<qv::Person>> PeopleClient::listPeople(QString filter) {
 }
 
 QCoro::Task<qv::PersonOverview> PeopleClient::getPersonOverview(QString id) {
-  const QJsonValue answer = co_await _op(
-      QStringLiteral("GET"), QStringLiteral("/api/people/") + encodePathSegment(id) + QStringLiteral("/overview"),
-      std::nullopt, Request::loadPerson);
-  co_return qv::PersonOverview::fromJson(objectAnswer(answer, "the person"));
+  return _fetch<qv::PersonOverview>(QStringLiteral("GET"), personPath(id) + QStringLiteral("/overview"), std::nullopt,
+                                    Request::loadPerson, "the person");
 }
 
 QCoro::Task<std::optional<QString>> PeopleClient::patchPerson(QString id, std::optional<QString> name,
-                                                     std::optional<QString> email, bool clearEmail) {
+                                                              std::optional<QString> email, bool clearEmail) {
   json::OrderedObject body;
   if (name) body.add(QStringLiteral("name"), *name);
   if (clearEmail)
@@ -31,8 +35,7 @@ QCoro::Task<std::optional<QString>> PeopleClient::patchPerson(QString id, std::o
     body.add(QStringLiteral("email"), *email);
   std::optional<QString> conflict;
   try {
-    co_await _op(QStringLiteral("PATCH"), QStringLiteral("/api/people/") + encodePathSegment(id), std::move(body),
-                 Request::save);
+    co_await _op(QStringLiteral("PATCH"), personPath(id), std::move(body), Request::save);
   } catch (const ApiException& e) {
     if (e.kind != ErrorKind::conflict) throw;
     const QJsonValue conflictId = e.body ? e.body->value(QStringLiteral("conflict_id")) : QJsonValue();
@@ -42,9 +45,6 @@ QCoro::Task<std::optional<QString>> PeopleClient::patchPerson(QString id, std::o
 }
 
 QCoro::Task<> PeopleClient::mergePerson(QString id, QString into) {
-  json::OrderedObject body;
-  body.add(QStringLiteral("into"), into);
-  co_await _op(QStringLiteral("POST"),
-               QStringLiteral("/api/people/") + encodePathSegment(id) + QStringLiteral("/merge"), std::move(body),
-               Request::merge);
+  co_await _op(QStringLiteral("POST"), personPath(id) + QStringLiteral("/merge"),
+               json::OrderedObject{{QStringLiteral("into"), into}}, Request::merge);
 }

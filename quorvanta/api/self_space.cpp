@@ -4,9 +4,8 @@
 #include "api/transport.h"
 
 QCoro::Task<qv::SelfSpace> SelfClient::getSelf() {
-  const QJsonValue answer =
-      co_await _op(QStringLiteral("GET"), QStringLiteral("/api/self"), std::nullopt, Request::loadSelf);
-  co_return qv::SelfSpace::fromJson(objectAnswer(answer, "the self space"));
+  return _fetch<qv::SelfSpace>(QStringLiteral("GET"), QStringLiteral("/api/self"), std::nullopt, Request::loadSelf,
+                               "the self space");
 }
 
 QCoro::Task<> SelfClient::setSelfPin(QString meetingId, QString list, int idx, QString text, bool on) {

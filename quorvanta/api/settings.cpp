@@ -26,23 +26,19 @@ QCoro::Task<> SettingsClient::uploadBrandLogo(QString imagePath) {
 }
 
 QCoro::Task<> SettingsClient::deleteBrandLogo() {
-  co_await _op(QStringLiteral("DELETE"), QStringLiteral("/api/me/brand-logo"), std::nullopt,
-               Request::removeLogo);
+  co_await _op(QStringLiteral("DELETE"), QStringLiteral("/api/me/brand-logo"), std::nullopt, Request::removeLogo);
 }
 
 QCoro::Task<QStringList> SettingsClient::brandSiteColors(QString siteAddress) {
-  json::OrderedObject body;
-  body.add(QStringLiteral("url"), siteAddress);
-  const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/me/brand-site"), std::move(body),
-                                         Request::readSite);
+  const QJsonValue answer = co_await _op(QStringLiteral("POST"), QStringLiteral("/api/me/brand-site"),
+                                         json::OrderedObject{{QStringLiteral("url"), siteAddress}}, Request::readSite);
   co_return json::optionalStringList(json::asObject(answer, QStringLiteral("the answer")), QStringLiteral("colors"));
 }
 
 QCoro::Task<QStringList> SettingsClient::setGlossary(QStringList terms) {
-  json::OrderedObject body;
-  body.add(QStringLiteral("terms"), QJsonArray::fromStringList(terms));
-  const QJsonValue answer = co_await _op(QStringLiteral("PUT"), QStringLiteral("/api/me/glossary"), std::move(body),
-                                         Request::saveTerms);
+  const QJsonValue answer = co_await _op(
+      QStringLiteral("PUT"), QStringLiteral("/api/me/glossary"),
+      json::OrderedObject{{QStringLiteral("terms"), QJsonArray::fromStringList(terms)}}, Request::saveTerms);
   co_return stringListAt(answer, "glossary");
 }
 
@@ -52,8 +48,5 @@ QCoro::Task<QList<qv::MeetingTemplate>> SettingsClient::getTemplates() {
   options.retry401 = false;
   options.request = Request::loadTemplates;
   const QJsonValue answer = co_await _send(QStringLiteral("GET"), QStringLiteral("/api/templates"), std::move(options));
-  QList<qv::MeetingTemplate> templates;
-  for (const QJsonObject& entry : objectListAt(answer, "templates"))
-    templates.append(qv::MeetingTemplate::fromJson(entry));
-  co_return templates;
+  co_return modelsAt<qv::MeetingTemplate>(answer, "templates");
 }

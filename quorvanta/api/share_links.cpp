@@ -16,13 +16,11 @@ namespace {
 }  // namespace
 
 QCoro::Task<qv::ShareLink> SharesClient::createShareLink(QString id, std::optional<int> expiresInDays, bool redact) {
-  json::OrderedObject body;
-  body.add(QStringLiteral("redact"), redact);
-  body.add(QStringLiteral("expires_in_days"),
-           expiresInDays ? QJsonValue(*expiresInDays) : QJsonValue(QJsonValue::Null));
-  const QJsonValue answer = co_await _op(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/share-link"),
-                                         std::move(body), Request::createLink);
-  co_return qv::ShareLink::fromJson(objectAnswer(answer, "the share link"));
+  json::OrderedObject body{
+      {QStringLiteral("redact"), redact},
+      {QStringLiteral("expires_in_days"), expiresInDays ? QJsonValue(*expiresInDays) : QJsonValue(QJsonValue::Null)}};
+  return _fetch<qv::ShareLink>(QStringLiteral("POST"), meetingPath(id) + QStringLiteral("/share-link"), std::move(body),
+                               Request::createLink, "the share link");
 }
 
 QCoro::Task<qv::SharePreview> SharesClient::getSharePreview(QString shareToken) {

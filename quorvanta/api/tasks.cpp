@@ -4,11 +4,7 @@
 #include "api/transport.h"
 
 QCoro::Task<QList<qv::Task>> TasksClient::getTasks() {
-  const QJsonValue answer = co_await _op(QStringLiteral("GET"), QStringLiteral("/api/tasks"), std::nullopt,
-                                         Request::loadTasks);
-  QList<qv::Task> tasks;
-  for (const QJsonObject& task : objectListAt(answer, "tasks")) tasks << qv::Task::fromJson(task);
-  co_return tasks;
+  return _list<qv::Task>(QStringLiteral("/api/tasks"), "tasks", Request::loadTasks);
 }
 
 QCoro::Task<> TasksClient::setTaskDue(QString id, int idx, std::optional<QDate> due) {
@@ -20,9 +16,7 @@ QCoro::Task<> TasksClient::setTaskDue(QString id, int idx, std::optional<QDate> 
 }
 
 QCoro::Task<> TasksClient::setTaskDone(QString id, int idx, bool done) {
-  json::OrderedObject body;
-  body.add(QStringLiteral("done"), done);
   co_await _op(QStringLiteral("POST"),
                meetingPath(id) + QStringLiteral("/tasks/") + QString::number(idx) + QStringLiteral("/done"),
-               std::move(body), Request::updateTask);
+               json::OrderedObject{{QStringLiteral("done"), done}}, Request::updateTask);
 }

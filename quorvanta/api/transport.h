@@ -93,6 +93,26 @@ inline QJsonObject objectAt(const QJsonValue& answer, const char* key) {
   return json::asObject(object.value(QLatin1String(key)), QStringLiteral("\"%1\"").arg(QLatin1String(key)));
 }
 
+// The objects of the list under `key` of an object answer, each read as a T.
+template <class T>
+QList<T> modelsAt(const QJsonValue& answer, const char* key) {
+  QList<T> models;
+  for (const QJsonObject& object : objectListAt(answer, key)) models.append(T::fromJson(object));
+  return models;
+}
+
+template <class T>
+QCoro::Task<T> DomainClient::_fetch(QString method, QString path, std::optional<json::OrderedObject> body,
+                                    Request request, const char* what, std::chrono::milliseconds timeout) {
+  const QJsonValue answer = co_await _op(std::move(method), std::move(path), std::move(body), request, timeout);
+  co_return T::fromJson(objectAnswer(answer, what));
+}
+
+template <class T>
+QCoro::Task<QList<T>> DomainClient::_list(QString path, const char* key, Request request) {
+  co_return modelsAt<T>(co_await _op(QStringLiteral("GET"), std::move(path), std::nullopt, request), key);
+}
+
 // ---- reading an answer ---------------------------------------------------------------------------
 
 class QNetworkReply;

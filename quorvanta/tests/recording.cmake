@@ -1,7 +1,8 @@
-# The recording's helpers and its cut lines (label recording).
+# The recording's helpers, its cut lines and the processing options sheet (label recording).
 qv_add_test(NAME recording_helpers_test LABELS recording
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/recording/brief_notifier_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/recording/elided_label_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/recording/processing_options_sheet_test.cpp
   LIBS quorvanta_test_support NO_GTEST_MAIN)
 
 # The screen, and its end-to-end cases with the capture plugin on the synthetic device. One limits

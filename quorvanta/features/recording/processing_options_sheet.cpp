@@ -8,6 +8,7 @@
 
 #include "api/models/meeting.h"
 #include "core/async.h"
+#include "features/card_row.h"
 #include "l10n/l10n.h"
 #include "l10n/minutes_languages.h"
 #include "store/minutes_language.h"
@@ -48,32 +49,19 @@ namespace {
 QColor accent() { return ui::Theme::scheme().accent(); }
 
 // A clickable row: a leading icon, a title and an optional second line.
-ui::Card* optionRow(ui::Icon icon, QColor iconColor, const QString& title, const std::optional<QString>& subtitle,
-                    QLabel** subtitleLabel = nullptr, bool chevron = false) {
-  auto* row = new ui::Card(ui::Card::Variant::Filled);
-  row->setColor(Qt::transparent);
-  row->setClickable(true);
-  auto* line = new QHBoxLayout;
+CardRow* optionRow(ui::Icon icon, QColor iconColor, const QString& title, const std::optional<QString>& subtitle,
+                   bool chevron = false) {
   auto* leading = new QLabel;
   leading->setPixmap(ui::icon(icon, iconColor).pixmap(24, 24));
-  line->addWidget(leading);
-  line->addSpacing(m::rowGap);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(m::lineGap);
-  texts->addWidget(ui::label(title, ui::TextStyle::BodyLarge));
-  auto* second = ui::label(subtitle.value_or(QString()), ui::TextStyle::BodySmall);
-  ui::setTextColor(second, ui::ColorRole::OnSurfaceVariant);
-  second->setVisible(subtitle.has_value());
-  texts->addWidget(second);
-  if (subtitleLabel) *subtitleLabel = second;
-  line->addLayout(texts, 1);
+  QLabel* arrow = nullptr;
   if (chevron) {
-    auto* arrow = new QLabel;
+    arrow = new QLabel;
     arrow->setPixmap(
         ui::icon(ui::Icon::ChevronRight, ui::Theme::scheme()[ui::ColorRole::OnSurfaceVariant]).pixmap(20, 20));
-    line->addWidget(arrow);
   }
-  row->contentLayout()->addLayout(line);
+  auto* row = new CardRow(leading, title, subtitle.value_or(QString()), arrow, {.wrap = false});
+  row->subtitle()->setVisible(subtitle.has_value());
+  row->setClickable(true);
   return row;
 }
 
@@ -95,8 +83,9 @@ ProcessingOptionsSheet::ProcessingOptionsSheet(ProcessingOptions initial, int co
   column->addWidget(subtitle);
   column->addSpacing(m::itemGap);
 
-  auto* languageRow = optionRow(ui::Icon::Translate, accent(), t->minutesLanguage(),
-                                _state.options.language.value_or(QString()), &_languageValue, true);
+  CardRow* languageRow = optionRow(ui::Icon::Translate, accent(), t->minutesLanguage(),
+                                   _state.options.language.value_or(QString()), true);
+  _languageValue = languageRow->subtitle();
   connect(languageRow, &ui::Card::clicked, this, [this] { spawn(_pickLanguage()); });
   column->addWidget(languageRow);
 

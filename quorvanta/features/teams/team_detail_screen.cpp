@@ -16,6 +16,7 @@
 #include "core/async.h"
 #include "core/bound_task.h"
 #include "features/app_context.h"
+#include "features/card_row.h"
 #include "features/routes.h"
 #include "features/tasks/reminder_sheet.h"
 #include "features/tasks/sort_menu_sheet.h"
@@ -59,32 +60,15 @@ QVBoxLayout* clearedColumn(QWidget* page) {
 }
 
 // A row of a list: a leading widget, a title and an optional subtitle, a trailing widget.
-ui::Card* listRow(QWidget* leading, const QString& title, const QString& subtitle, QWidget* trailing = nullptr,
-                  int subtitleLines = 1) {
-  auto* row = new ui::Card(ui::Card::Variant::Filled);
-  row->setColor(Qt::transparent);
+ui::Card* listRow(QWidget* leading, const QString& title, const QString& subtitle, QWidget* trailing = nullptr) {
+  auto* row = new CardRow(leading, title, subtitle, trailing,
+                          {.subtitleText = ui::TextStyle::BodyMedium,
+                           .wrap = false,
+                           .padding = {m::cardPadding, m::cardPaddingV, m::cardTrailingRow, m::cardPaddingV}});
   row->setAccessibleName(title);
   row->setAccessibleDescription(subtitle);
-  auto* line = new QHBoxLayout;
-  line->setSpacing(m::leadingGap);
-  if (leading) line->addWidget(leading, 0, Qt::AlignVCenter);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(m::lineGap);
-  auto* head = ui::label(title, ui::TextStyle::BodyLarge);
-  head->setWordWrap(subtitleLines > 1);
-  texts->addWidget(head);
-  if (!subtitle.isEmpty()) {
-    auto* sub = ui::label(subtitle, ui::TextStyle::BodyMedium);
-    ui::setTextColor(sub, ui::ColorRole::OnSurfaceVariant);
-    sub->setWordWrap(subtitleLines > 1);
-    sub->setMaximumHeight(sub->fontMetrics().lineSpacing() * subtitleLines + 2);
-    texts->addWidget(sub);
-  }
-  line->addLayout(texts, 1);
-  if (trailing) line->addWidget(trailing, 0, Qt::AlignVCenter);
-  row->contentLayout()->addLayout(line);
-  row->contentLayout()->setContentsMargins(
-      m::forDirection({m::cardPadding, m::cardPaddingV, m::cardTrailingRow, m::cardPaddingV}, row->layoutDirection()));
+  // At most one line high.
+  row->subtitle()->setMaximumHeight(row->subtitle()->fontMetrics().lineSpacing() + 2);
   return row;
 }
 

@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "features/card_row.h"
 #include "l10n/l10n.h"
 #include "l10n/locale_format.h"
 #include "l10n/minutes_languages.h"
@@ -49,28 +50,11 @@ class NumberBadge : public QWidget {
 
 // One tappable row of a sheet: a leading widget, a title and an optional second line.
 ui::Card* sheetRow(QWidget* leading, const QString& title, const QString& subtitle = {}, bool clickable = true) {
-  auto* card = new ui::Card(ui::Card::Variant::Filled);
-  card->setColor(Qt::transparent);
+  auto* card = new CardRow(leading, title, subtitle, nullptr,
+                           {.padding = m::symmetric(m::cardPaddingCompact, m::cardPaddingV)});
   card->setClickable(clickable);
   card->setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
   card->setAccessibleName(subtitle.isEmpty() ? title : title + QStringLiteral(", ") + subtitle);
-  card->contentLayout()->setContentsMargins(m::symmetric(m::cardPaddingCompact, m::cardPaddingV));
-  auto* row = new QHBoxLayout;
-  row->setSpacing(m::leadingGap);
-  row->addWidget(leading, 0, Qt::AlignVCenter);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(m::lineGap);
-  auto* titleLabel = ui::label(title, ui::TextStyle::BodyLarge);
-  titleLabel->setWordWrap(true);
-  texts->addWidget(titleLabel);
-  if (!subtitle.isEmpty()) {
-    auto* sub = ui::label(subtitle, ui::TextStyle::BodySmall);
-    sub->setWordWrap(true);
-    ui::setTextColor(sub, ui::ColorRole::OnSurfaceVariant);
-    texts->addWidget(sub);
-  }
-  row->addLayout(texts, 1);
-  card->contentLayout()->addLayout(row);
   return card;
 }
 
