@@ -188,7 +188,7 @@ DesktopBanner::DesktopBanner(std::function<void()> onRecord, std::chrono::millis
   _close = new ui::IconButton(ui::Icon::Close, QStringLiteral("Dismiss"));
   const auto colorClose = [this] { _close->setIconColor(ui::Theme::scheme().onSecondaryContainer()); };
   colorClose();
-  connect(ui::Theme::instance(), &ui::Theme::changed, this, colorClose);
+  ui::onThemeChange(this, colorClose);
   _close->setDiameter(m::smallIconSize + 2 * kBannerPadding + 4);
   row->addWidget(_close);
   connect(_action, &ui::Button::clicked, this, &DesktopBanner::_act);

@@ -124,7 +124,7 @@ HomeScreen::HomeScreen(QStringList pendingLinks, HomeServices services, QWidget*
   // 1. The application's lifecycle.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, &HomeScreen::didChangeAppLifecycleState);
   // The cards take their colours when they are made: a new theme makes them anew.
-  connect(ui::Theme::instance(), &ui::Theme::changed, this, [this] {
+  ui::onThemeChange(this, [this] {
     _state.cardKeys.clear();
     refresh();
   });
@@ -262,7 +262,7 @@ BoundTask<> HomeScreen::_load(bool silent) {
   // The drafts listed now: a reading that began after this load's may stand instead of its own.
   const QStringList drafts = _drafts->drafts();
   if (!drafts.isEmpty()) _services.autoRetryDrafts(_drafts, drafts);
-  _services.syncNudges(int(answer.meetings.size() + drafts.size()));
+  _services.syncNudges(this, int(answer.meetings.size() + drafts.size()));
   _services.syncCalendarReminders(this);
   _services.widgetPromoMaybeShow(this, int(answer.meetings.size()));
   if (_state.localOnly) spawn(_localOnlyMove->move(answer.meetings));

@@ -47,8 +47,13 @@ HomeServices shippedHomeServices() {
   s.showPrivacyNoteOnce = [](HomeScreen* screen) { return showPrivacyNoteOnce(screen); };
   s.widgetPromoMaybeShow = [](HomeScreen* screen, int meetings) { spawn(WidgetPromo::maybeShow(screen, meetings)); };
   s.reportOrphanedRecording = [](HomeScreen* screen) { return reportOrphanedRecording(screen); };
-  s.syncNudges = [](int count) { spawn(syncNudges(count)); };
-  s.syncCalendarReminders = [](HomeScreen* screen) { spawn(syncCalendarReminders(*AppContext::of(screen).api)); };
+  s.syncNudges = [](HomeScreen* screen, int count) {
+    spawn(syncNudges(*AppContext::of(screen).notifications, count));
+  };
+  s.syncCalendarReminders = [](HomeScreen* screen) {
+    const AppContext& context = AppContext::of(screen);
+    spawn(syncCalendarReminders(*context.api, *context.notifications));
+  };
   s.desktopBanner = [](HomeScreen*, std::function<void()> onRecord) -> QWidget* {
     return new DesktopBanner(std::move(onRecord));
   };

@@ -73,7 +73,7 @@ struct HomeServices {
   std::function<QCoro::Task<>(HomeScreen*)> reportOrphanedRecording;
 
   // ---- reminders and nudges ----
-  std::function<void(int)> syncNudges;  // with the number of meetings plus drafts
+  std::function<void(HomeScreen*, int)> syncNudges;  // with the number of meetings plus drafts
   std::function<void(HomeScreen*)> syncCalendarReminders;
 
   // ---- the update and meeting-application strip ----

@@ -51,7 +51,7 @@ QWidget* lastTimeCard(const LastTimeBrief& brief, const AppLocalizations& t) {
   auto* card = new ui::Card(ui::Card::Variant::Filled);
   const auto tint = [card] { card->setColor(ui::withAlpha(ui::Theme::scheme().surfaceContainerHighest(), 0.45)); };
   tint();
-  QObject::connect(ui::Theme::instance(), &ui::Theme::changed, card, tint);
+  ui::onThemeChange(card, tint);
   card->setRadius(kRecordingCardRadius);
   auto* inner = new QScrollArea;
   inner->setWidgetResizable(true);

@@ -64,32 +64,34 @@ QCoro::Task<QString> downloadIcs(Api& api, TaskRef task, QString title) {
 
 // Sends a task's done and, once the service took it, lets its reminders follow; not bound to the
 // list, so that they follow also when the list closes meanwhile.
-QCoro::Task<> sendDoneFollowed(Api& api, TaskRef task, bool done) {
+QCoro::Task<> sendDoneFollowed(Api& api, Notifications& notifications, TaskRef task, bool done) {
   co_await sendDone(api, task, done);
-  spawn(followDone(task));
+  spawn(followDone(notifications, task));
 }
 
 // Saves or removes a due date and then sets or takes away the 9 am reminder the date brings. The
 // whole of it is the user's action, not the list's: it is not bound to the list, so that the
 // reminder follows the saved date also when the list closes meanwhile, and a failure is told on
 // the window.
-QCoro::Task<bool> saveDue(Api& api, TaskRef task, std::optional<QDate> due, QDateTime now, QPointer<QWidget> window,
-                          QString failure, std::shared_ptr<const AppLocalizations> texts) {
+QCoro::Task<bool> saveDue(Api& api, Notifications& notifications, TaskRef task, std::optional<QDate> due,
+                          QDateTime now, QPointer<QWidget> window, QString failure,
+                          std::shared_ptr<const AppLocalizations> texts) {
   if (!co_await attempt(sendDue(api, task, due))) {
     if (window) ui::showMessage(window, failure);
     co_return false;
   }
   task->dueDate = due ? std::optional<QString>(due->toString(QStringLiteral("yyyy-MM-dd"))) : std::nullopt;
   // The date is saved all the same; only the promised reminder may be missing.
-  if (const std::optional<QString> missing = co_await followDueDate(task, now, texts); missing && window)
+  if (const std::optional<QString> missing = co_await followDueDate(notifications, task, now, texts);
+      missing && window)
     ui::showMessage(window, *missing);
   co_return true;
 }
 
 // Tells the service that a task is open again after its screen has closed; nothing is shown.
-QCoro::Task<> sendUndone(Api& api, TaskRef task) {
+QCoro::Task<> sendUndone(Api& api, Notifications& notifications, TaskRef task) {
   task->done = false;
-  if (!co_await attempt(sendDoneFollowed(api, task, false))) task->done = true;
+  if (!co_await attempt(sendDoneFollowed(api, notifications, task, false))) task->done = true;
 }
 
 }  // namespace
@@ -205,7 +207,7 @@ BoundTask<> TasksScreen::_load() {
     QList<TaskRef> loaded;
     for (const qv::Task& task : *answer) loaded.append(std::make_shared<qv::Task>(task));
     _state.tasks = std::move(loaded);
-    spawn(reconcileTaskReminders(*_state.tasks, {}, _state.clock(), l10n(this)));
+    spawn(reconcileTaskReminders(*AppContext::of(this).notifications, *_state.tasks, {}, _state.clock(), l10n(this)));
   } else {
     _state.loadError = l10n(this)->couldNotLoadTasksPull();
   }
@@ -216,7 +218,7 @@ BoundTask<> TasksScreen::_toggle(TaskRef task, bool silent) {
   const bool newDone = !task->done;
   task->done = newDone;
   refresh();
-  if (!co_await attempt(sendDoneFollowed(_api(), task, newDone))) {
+  if (!co_await attempt(sendDoneFollowed(_api(), *AppContext::of(this).notifications, task, newDone))) {
     task->done = !newDone;
     refresh();
     co_return;
@@ -228,7 +230,9 @@ BoundTask<> TasksScreen::_toggle(TaskRef task, bool silent) {
   QPointer self = this;
   ui::showMessage(
       this, texts->doneWithTask(isolate(taskTitle(*texts, *task))), texts->undo(),
-      [self, api = &_api(), task] { spawn(self ? QCoro::Task<>(self->_toggle(task, true)) : sendUndone(*api, task)); },
+      [self, api = &_api(), notifications = AppContext::of(this).notifications, task] {
+        spawn(self ? QCoro::Task<>(self->_toggle(task, true)) : sendUndone(*api, *notifications, task));
+      },
       kUndoMs);
 }
 
@@ -281,12 +285,15 @@ BoundTask<> TasksScreen::_setDueDate(TaskRef task) {
   const auto picked = co_await openDatePicker(this, dueDateBounds(_state.clock(), *task));
   if (!picked) co_return;
   const std::shared_ptr<const AppLocalizations> texts = l10n(this);
-  if (co_await saveDue(_api(), task, *picked, _state.clock(), window(), texts->couldNotSaveDate(), texts)) refresh();
+  if (co_await saveDue(_api(), *AppContext::of(this).notifications, task, *picked, _state.clock(), window(),
+                       texts->couldNotSaveDate(), texts))
+    refresh();
 }
 
 BoundTask<> TasksScreen::_clearDueDate(TaskRef task) {
   const std::shared_ptr<const AppLocalizations> texts = l10n(this);
-  if (co_await saveDue(_api(), task, std::nullopt, _state.clock(), window(), texts->couldNotRemoveDate(), texts))
+  if (co_await saveDue(_api(), *AppContext::of(this).notifications, task, std::nullopt, _state.clock(), window(),
+                       texts->couldNotRemoveDate(), texts))
     refresh();
 }
 

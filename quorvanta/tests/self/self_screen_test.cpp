@@ -316,13 +316,13 @@ TEST_F(SelfScreenTest, DailyPromptPreferences) {
   EXPECT_EQ(prefs::selfPromptMin.get(), 0);
   // The notification service comes first; what it could not apply is not stored, so that the
   // switch always says what the reminders file holds.
-  EXPECT_TRUE(run(applySelfPrompt(false, QTime(7, 30))).error);
+  EXPECT_TRUE(run(applySelfPrompt(Notifications::system(), false, QTime(7, 30))).error);
   EXPECT_FALSE(prefs::selfPromptOn.get());
   EXPECT_EQ(prefs::selfPromptHour.get(), 21);
   EXPECT_EQ(prefs::selfPromptMin.get(), 0);
   // The start-up re-assertion swallows the service's failure.
   prefs::selfPromptOn.set(true);
-  EXPECT_TRUE(run(reassertDailyPrompt()).ok());
+  EXPECT_TRUE(run(reassertDailyPrompt(Notifications::system())).ok());
   prefs::selfPromptOn.set(false);
 
   // The sheet: the switch off, the time row disabled; a refused switch stores nothing and stays off.

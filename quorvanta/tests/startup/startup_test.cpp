@@ -85,6 +85,14 @@ class StartupTest : public ApiFixture {
     // The test program's handler, which fails a test that reaches a screen's stand-in wiring.
     _programHandler = qInstallMessageHandler(nullptr);
     qInstallMessageHandler(_programHandler);
+    // The application's window with its services, which a gate made before it is placed finds
+    // (as the app's root gate finds the window's).
+    _appWindow = std::make_unique<QWidget>();
+    AppContext::install(_appWindow.get(), AppContext::shipped());
+  }
+  void TearDown() override {
+    _appWindow.reset();
+    ApiFixture::TearDown();
   }
 
   // Waits for the gate's decision.
@@ -116,6 +124,7 @@ class StartupTest : public ApiFixture {
 
  private:
   QtMessageHandler _programHandler = nullptr;
+  std::unique_ptr<QWidget> _appWindow;
 };
 
 }  // namespace
