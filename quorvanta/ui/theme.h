@@ -12,7 +12,7 @@
 //   auto* title = ui::label(tr("Hello"), ui::TextStyle::TitleLarge);   // plain-text QLabel
 //   ui::setTextColor(title, ui::ColorRole::Primary);
 //   ui::setTextStyle(title, ui::TextStyle::TitleLarge, ui::metrics::extraBold);  // style + weight
-//   ui::onThemeChange(this, [this] { refresh(); });   // colours taken by hand, again on a change
+//   ui::onThemeChange(this, [this] { refresh(); });   // ui/theme_change.h: colours taken by hand
 //
 // Colours follow the Material 3 roles: a tonal palette (tone 0 = black … 100 = white, tone being
 // CIE L*) is built for primary, secondary, tertiary, neutral, neutral-variant and error at the
@@ -24,7 +24,6 @@
 #include <QObject>
 #include <QString>
 #include <array>
-#include <utility>
 
 class QWidget;
 
@@ -196,14 +195,6 @@ class Theme : public QObject {
   Theme();
   void apply();
 };
-
-// Calls `react` whenever the theme changes (its mode, the system's light or dark, the text scale),
-// for as long as `receiver` lives: for colours a widget takes by hand from the scheme (a card's
-// fill, an icon's tint), which the palette does not carry.
-template <typename Functor>
-QMetaObject::Connection onThemeChange(const QObject* receiver, Functor&& react) {
-  return QObject::connect(Theme::instance(), &Theme::changed, receiver, std::forward<Functor>(react));
-}
 
 // A font of the given text style at the current text scale; weight 0 keeps the style's weight.
 QFont font(TextStyle style, int weight = 0);

@@ -25,6 +25,7 @@
 #include "ui/kit.h"
 #include "ui/metrics.h"
 #include "ui/on_view.h"
+#include "ui/theme_change.h"
 
 namespace m = ui::metrics;
 

@@ -40,6 +40,7 @@
 #include "ui/kit.h"
 #include "ui/navigator.h"
 #include "ui/on_view.h"
+#include "ui/theme_change.h"
 
 namespace {
 

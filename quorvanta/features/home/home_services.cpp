@@ -47,9 +47,7 @@ HomeServices shippedHomeServices() {
   s.showPrivacyNoteOnce = [](HomeScreen* screen) { return showPrivacyNoteOnce(screen); };
   s.widgetPromoMaybeShow = [](HomeScreen* screen, int meetings) { spawn(WidgetPromo::maybeShow(screen, meetings)); };
   s.reportOrphanedRecording = [](HomeScreen* screen) { return reportOrphanedRecording(screen); };
-  s.syncNudges = [](HomeScreen* screen, int count) {
-    spawn(syncNudges(*AppContext::of(screen).notifications, count));
-  };
+  s.syncNudges = [](HomeScreen* screen, int count) { spawn(syncNudges(*AppContext::of(screen).notifications, count)); };
   s.syncCalendarReminders = [](HomeScreen* screen) {
     const AppContext& context = AppContext::of(screen);
     spawn(syncCalendarReminders(*context.api, *context.notifications));

@@ -122,9 +122,9 @@ QString uploadFailureText(const AppLocalizations& t, const std::exception_ptr& f
 // row once the page was left, and never starts a second one. Once it is sent, `notifications` asks
 // for the permission to notify (once).
 QCoro::Task<SentRecording> sendRecording(Api& api, Notifications& notifications,
-                                         std::shared_ptr<RecordingSession> session, QString main,
-                                         UploadFields fields, ProcessingOptions options,
-                                         std::function<void(double)> onProgress, std::function<void()> deleteAll) {
+                                         std::shared_ptr<RecordingSession> session, QString main, UploadFields fields,
+                                         ProcessingOptions options, std::function<void(double)> onProgress,
+                                         std::function<void()> deleteAll) {
   UploadsInFlight& uploads = session->uploads();
   const auto progress = [main, &uploads, onProgress](qint64 sent, qint64 total) {
     if (total <= 0) return;
@@ -465,9 +465,9 @@ BoundTask<> RecordingScreen::_upload(QStringList files, int durationSec, std::fu
   const auto progress = [page = QPointer(this)](double fraction) {
     if (page) page->_showUploadProgress(fraction);
   };
-  const SentRecording sent = co_await sendRecording(_api(), *AppContext::of(this).notifications, _session,
-                                                    files.first(), std::move(fields), options, progress,
-                                                    std::move(deleteAll));
+  const SentRecording sent =
+      co_await sendRecording(_api(), *AppContext::of(this).notifications, _session, files.first(), std::move(fields),
+                             options, progress, std::move(deleteAll));
   if (!sent.failure) {
     _close(RecordingOutcome::Saved);
     co_return;

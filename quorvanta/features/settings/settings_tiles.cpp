@@ -12,6 +12,7 @@
 #include "ui/accessibility.h"
 #include "ui/kit.h"
 #include "ui/metrics.h"
+#include "ui/theme_change.h"
 
 namespace m = ui::metrics;
 

@@ -73,17 +73,15 @@ QCoro::Task<> sendDoneFollowed(Api& api, Notifications& notifications, TaskRef t
 // whole of it is the user's action, not the list's: it is not bound to the list, so that the
 // reminder follows the saved date also when the list closes meanwhile, and a failure is told on
 // the window.
-QCoro::Task<bool> saveDue(Api& api, Notifications& notifications, TaskRef task, std::optional<QDate> due,
-                          QDateTime now, QPointer<QWidget> window, QString failure,
-                          std::shared_ptr<const AppLocalizations> texts) {
+QCoro::Task<bool> saveDue(Api& api, Notifications& notifications, TaskRef task, std::optional<QDate> due, QDateTime now,
+                          QPointer<QWidget> window, QString failure, std::shared_ptr<const AppLocalizations> texts) {
   if (!co_await attempt(sendDue(api, task, due))) {
     if (window) ui::showMessage(window, failure);
     co_return false;
   }
   task->dueDate = due ? std::optional<QString>(due->toString(QStringLiteral("yyyy-MM-dd"))) : std::nullopt;
   // The date is saved all the same; only the promised reminder may be missing.
-  if (const std::optional<QString> missing = co_await followDueDate(notifications, task, now, texts);
-      missing && window)
+  if (const std::optional<QString> missing = co_await followDueDate(notifications, task, now, texts); missing && window)
     ui::showMessage(window, *missing);
   co_return true;
 }

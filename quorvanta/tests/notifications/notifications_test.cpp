@@ -607,7 +607,7 @@ TEST_F(Notifications, ATeamTasksReminderIsTheTasksOneReminderFollowedFromEitherP
   QWidget window;
   TasksScreen* screen = showTasks(window);
   run(reconcileTaskReminders(*AppContext::of(screen).notifications, *TasksScreenTestPeer::tasks(screen), {}, now,
-                               lookupAppLocalizations(AppLocale(u"en"))));
+                             lookupAppLocalizations(AppLocale(u"en"))));
   EXPECT_EQ(pendingKeys(), (QStringList{"m1-0", "x7-2"}));
   ASSERT_TRUE(run(TasksScreenTestPeer::toggle(screen, TasksScreenTestPeer::tasks(screen)->first())).ok());
   ASSERT_TRUE(qvtest::waitUntil([&] { return pendingKeys() == QStringList{"x7-2"}; }));

@@ -47,8 +47,7 @@ class ContextNotifications final : public Notifications {
   }
   QCoro::Task<bool> change(QStringList cancel, QList<ScheduledNotification> schedule) override {
     calls << QStringLiteral("change");
-    for (const QString& key : cancel)
-      standing.removeIf([&](const ScheduledNotification& n) { return n.key == key; });
+    for (const QString& key : cancel) standing.removeIf([&](const ScheduledNotification& n) { return n.key == key; });
     standing << schedule;
     co_return true;
   }
