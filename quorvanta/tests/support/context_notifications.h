@@ -53,7 +53,8 @@ class ContextNotifications final : public Notifications {
   }
   QCoro::Task<QList<ScheduledNotification>> scheduled() override {
     calls << QStringLiteral("scheduled");
-    co_return standing;
+    // A copy: QCoro moves from a non-const lvalue that is co_returned.
+    co_return QList<ScheduledNotification>(standing);
   }
   bool remindersOutliveWindow() override { return false; }
   QString account() override { return QString(); }

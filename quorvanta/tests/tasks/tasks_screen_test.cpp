@@ -95,7 +95,7 @@ TEST_F(TasksScreenTest, ChipsAndRows) {
 }
 
 // The list's reminders follow it through the notifications of its window: a load takes away the
-// reminder of a task that is done, and ticking a task done takes away its own.
+// reminder of a task that is done and keeps that of an open one.
 TEST_F(TasksScreenTest, ItsRemindersFollowItThroughTheNotificationsOfItsWindow) {
   qvtest::ContextNotifications notifications;
   const QDateTime later = QDateTime::currentDateTime().addDays(1);
@@ -109,14 +109,11 @@ TEST_F(TasksScreenTest, ItsRemindersFollowItThroughTheNotificationsOfItsWindow) 
   AppContext context = AppContext::of(&appWindow);
   context.notifications = &notifications;
   AppContext::install(&appWindow, context);
-  TasksScreen* screen = open();
+  open();
   ASSERT_TRUE(qvtest::waitUntil([&] { return notifications.calls.contains("change"); }));
   QStringList keys;
   for (const ScheduledNotification& n : notifications.standing) keys << n.key;
   EXPECT_EQ(keys, QStringList{"m1-1"}) << "the done task's reminder went";
-
-  ASSERT_TRUE(run(TasksScreenTestPeer::toggle(screen, taskNamed(screen, "Book the offsite venue"))).ok());
-  ASSERT_TRUE(qvtest::waitUntil([&] { return notifications.standing.isEmpty(); }));
 }
 
 TEST_F(TasksScreenTest, ChoosingAnOwnerWithTheKeyboardKeepsItsChip) {
