@@ -10,6 +10,7 @@
 #include "api/api.h"
 #include "core/async.h"
 #include "core/bound_task.h"
+#include "features/app_context.h"
 #include "features/auth/sign_in_gate_screen.h"
 #include "features/auth/sign_in_sheet.h"
 #include "features/home/home_screen.h"
@@ -95,14 +96,14 @@ struct AccountAtStart {
   bool storeFailed = false;
 };
 
-// Loads the identity and the account, and remembers a computer that has signed in: remembered even
-// when the window has gone meanwhile, so it does not bind to the gate.
-QCoro::Task<AccountAtStart> loadAccountAtStart() {
+// Loads the identity and the account from `api`, and remembers a computer that has signed in:
+// remembered even when the window has gone meanwhile, so it does not bind to the gate.
+QCoro::Task<AccountAtStart> loadAccountAtStart(Api& api) {
   AccountAtStart start;
   start.signedInBefore = prefs::signedInBefore.get();
   try {
-    co_await Api::instance().session().init();
-    start.account = co_await Api::instance().account().getMe();
+    co_await api.session().init();
+    start.account = co_await api.account().getMe();
   } catch (const CredentialStoreError&) {
     start.reachable = false;
     start.storeFailed = true;
@@ -121,7 +122,7 @@ QCoro::Task<AccountAtStart> loadAccountAtStart() {
 }  // namespace
 
 BoundTask<> RootGate::_decide() {
-  const AccountAtStart start = co_await loadAccountAtStart();
+  const AccountAtStart start = co_await loadAccountAtStart(*AppContext::of(this).api);
   if (_held) {
     const Completer<bool> held = *_held;
     co_await held;
@@ -140,12 +141,12 @@ void RootGate::_apply(bool gate, bool offline) {
   _build();
   _syncLinkCapture();
   // An account signed in or out: its reminders come, another's wait.
-  Notifier::accountChanged();
+  AppContext::of(this).notifications->accountChanged();
 }
 
 void RootGate::_syncLinkCapture() {
   if (_gate == true && !_linkSubscription) {
-    _linkSubscription = connect(DeepLinks::instance(), &DeepLinks::linkReceived, this,
+    _linkSubscription = connect(AppContext::of(this).deepLinks, &DeepLinks::linkReceived, this,
                                 [this](const QString& link) { _bufferedLinks.append(link); });
   } else if (_gate != true && _linkSubscription) {
     disconnect(_linkSubscription);
@@ -159,7 +160,7 @@ BoundTask<> RootGate::_onSignedIn() {
   prefs::signedInBefore.set(true);
   Prefs::sync();
   try {
-    co_await Api::instance().account().getMe();
+    co_await AppContext::of(this).api->account().getMe();
   } catch (const ApiError&) {
     // The home screen opens regardless.
   }

@@ -1,17 +1,10 @@
 #include "features/app_context.h"
 
 #include <QObject>
-#include <QStringList>
 #include <QWidget>
 #include <QtGlobal>
 
-#include "api/api.h"
 #include "features/installed.h"
-#include "features/recording_session.h"
-#include "platform/deep_links.h"
-#include "platform/notifications.h"
-#include "platform/share.h"
-#include "store/local_store.h"
 #include "ui/file_dialogs.h"
 
 namespace {
@@ -27,37 +20,7 @@ class ContextHolder : public QObject {
   AppContext context;
 };
 
-// The shipped context's sharing: the one Share::instance() names when it is used, so that one set
-// with Share::setInstance after the context was made is reached too.
-class InstalledShare final : public Share {
- public:
-  void copyText(const QString& text) override { Share::instance().copyText(text); }
-  QCoro::Task<CopyOutcome> saveCopy(QString file, QString target) override {
-    return Share::instance().saveCopy(std::move(file), std::move(target));
-  }
-  QCoro::Task<bool> openFile(QString file) override { return Share::instance().openFile(std::move(file)); }
-  QCoro::Task<MailOutcome> email(QString subject, QString body, QStringList files) override {
-    return Share::instance().email(std::move(subject), std::move(body), std::move(files));
-  }
-  bool systemShareAvailable() const override { return Share::instance().systemShareAvailable(); }
-  QCoro::Task<bool> systemShare(quintptr window, ShareRequest request) override {
-    return Share::instance().systemShare(window, std::move(request));
-  }
-};
-
 }  // namespace
-
-AppContext AppContext::shipped() {
-  AppContext context;
-  context.api = &Api::instance();
-  context.notifications = &Notifications::system();
-  static InstalledShare share;
-  context.share = &share;
-  context.localStore = &LocalStore::instance();
-  context.deepLinks = DeepLinks::instance();
-  context.recording = std::make_shared<RecordingSession>();
-  return context;
-}
 
 AppContext::PickImageFile AppContext::systemImagePicker() {
   return [](QWidget* parent) -> QCoro::Task<std::optional<QString>> {

@@ -1,10 +1,10 @@
 #pragma once
-// The application's shared services as a screen takes them: the client of the Quorvanta web
-// service, the window's recording session, and the file picker the letterhead's logo is chosen
-// with. One context, filled by the application's composition root (app/quorvanta_app.cpp) and
-// installed on the window beside the route table (features/routes.h); a feature finds it from any
-// of its widgets with AppContext::of, as it finds its routes, or is handed what it needs by the
-// screen that made it. Tests install a context of their own on their window.
+// The application's shared services as a screen takes them (the service client, the window's
+// recording session, notifications, sharing, the local store, deep links, the logo's file picker):
+// one context, filled by the composition root (app/shipped_context.cpp) and installed on the
+// window beside the route table (features/routes.h); a feature finds it from any of its widgets
+// with AppContext::of, as it finds its routes, or is handed what it needs by the screen that made
+// it. Tests install a context of their own on their window.
 
 #include <QString>
 
@@ -43,9 +43,9 @@ struct AppContext {
   // The picker for the letterhead's logo; the system's file dialog unless replaced.
   PickImageFile pickLogoFile = systemImagePicker();
 
-  // The context the running application installs: the process's service client, notifications,
-  // sharing, local store and deep links, a fresh recording session, the system's picker. A test
-  // starts from it and replaces what it watches.
+  // The context the running application installs (app/shipped_context.cpp): the process's service
+  // client, notifications, sharing, local store and deep links, a fresh recording session, the
+  // system's picker. A test starts from it and replaces what it watches.
   static AppContext shipped();
   // The system's file dialog for one PNG, JPEG or WebP file.
   static PickImageFile systemImagePicker();

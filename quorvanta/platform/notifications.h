@@ -209,6 +209,8 @@ class Notifications {
   virtual QCoro::Task<QList<ScheduledNotification>> scheduled() { return Notifier::scheduled(); }
   virtual bool remindersOutliveWindow() { return Notifier::remindersOutliveWindow(); }
   virtual QString account() { return Notifier::account(); }
+  // The account signed in changed (Notifier::accountChanged).
+  virtual void accountChanged() { Notifier::accountChanged(); }
   virtual void setTapHandler(QObject* owner, std::function<void(const QString& route)> handler) {
     Notifier::setTapHandler(owner, std::move(handler));
   }

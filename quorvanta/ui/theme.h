@@ -12,7 +12,7 @@
 //   auto* title = ui::label(tr("Hello"), ui::TextStyle::TitleLarge);   // plain-text QLabel
 //   ui::setTextColor(title, ui::ColorRole::Primary);
 //   ui::setTextStyle(title, ui::TextStyle::TitleLarge, ui::metrics::extraBold);  // style + weight
-//   connect(ui::Theme::instance(), &ui::Theme::changed, this, &MyScreen::refresh);
+//   ui::onThemeChange(this, [this] { refresh(); });   // ui/theme_change.h: colours taken by hand
 //
 // Colours follow the Material 3 roles: a tonal palette (tone 0 = black … 100 = white, tone being
 // CIE L*) is built for primary, secondary, tertiary, neutral, neutral-variant and error at the

@@ -25,6 +25,7 @@
 #include "ui/kit.h"
 #include "ui/metrics.h"
 #include "ui/on_view.h"
+#include "ui/theme_change.h"
 
 namespace m = ui::metrics;
 
@@ -188,7 +189,7 @@ DesktopBanner::DesktopBanner(std::function<void()> onRecord, std::chrono::millis
   _close = new ui::IconButton(ui::Icon::Close, QStringLiteral("Dismiss"));
   const auto colorClose = [this] { _close->setIconColor(ui::Theme::scheme().onSecondaryContainer()); };
   colorClose();
-  connect(ui::Theme::instance(), &ui::Theme::changed, this, colorClose);
+  ui::onThemeChange(this, colorClose);
   _close->setDiameter(m::smallIconSize + 2 * kBannerPadding + 4);
   row->addWidget(_close);
   connect(_action, &ui::Button::clicked, this, &DesktopBanner::_act);

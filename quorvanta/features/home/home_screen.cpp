@@ -36,6 +36,7 @@
 #include "ui/kit.h"
 #include "ui/navigator.h"
 #include "ui/on_view.h"
+#include "ui/theme_change.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ HomeScreen::HomeScreen(QStringList pendingLinks, HomeServices services, QWidget*
   // 1. The application's lifecycle.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, &HomeScreen::didChangeAppLifecycleState);
   // The cards take their colours when they are made: a new theme makes them anew.
-  connect(ui::Theme::instance(), &ui::Theme::changed, this, [this] {
+  ui::onThemeChange(this, [this] {
     _state.cardKeys.clear();
     refresh();
   });
@@ -247,8 +248,9 @@ BoundTask<> HomeScreen::_load(bool silent) {
   // The drafts listed now: a reading that began after this load's may stand instead of its own.
   const QStringList drafts = _drafts->drafts();
   if (!drafts.isEmpty()) _services.autoRetryDrafts(_drafts, drafts);
-  spawn(syncNudges(int(answer.meetings.size() + drafts.size())));
-  spawn(syncCalendarReminders(_api()));
+  Notifications& notifications = *AppContext::of(this).notifications;
+  spawn(syncNudges(notifications, int(answer.meetings.size() + drafts.size())));
+  spawn(syncCalendarReminders(_api(), notifications));
   _sheets->listed(int(answer.meetings.size()));
   if (_state.localOnly) spawn(_localOnlyMove->move(answer.meetings));
 }

@@ -119,10 +119,12 @@ QString uploadFailureText(const AppLocalizations& t, const std::exception_ptr& f
 // when the page is left, and the files stay as a draft unless it succeeds. Should the upload fail,
 // the draft stays the identity's that started it (this one's when none was known then), with the
 // name and template chosen on the page; the home screen shows the upload's progress on the draft's
-// row once the page was left, and never starts a second one.
-QCoro::Task<SentRecording> sendRecording(Api& api, std::shared_ptr<RecordingSession> session, QString main,
-                                         UploadFields fields, ProcessingOptions options,
-                                         std::function<void(double)> onProgress, std::function<void()> deleteAll) {
+// row once the page was left, and never starts a second one. Once it is sent, `notifications` asks
+// for the permission to notify (once).
+QCoro::Task<SentRecording> sendRecording(Api& api, Notifications& notifications,
+                                         std::shared_ptr<RecordingSession> session, QString main, UploadFields fields,
+                                         ProcessingOptions options, std::function<void(double)> onProgress,
+                                         std::function<void()> deleteAll) {
   UploadsInFlight& uploads = session->uploads();
   const auto progress = [main, &uploads, onProgress](qint64 sent, qint64 total) {
     if (total <= 0) return;
@@ -150,7 +152,7 @@ QCoro::Task<SentRecording> sendRecording(Api& api, std::shared_ptr<RecordingSess
   sent.upload->delivered();
   deleteAll();
   try {
-    co_await Notifier::ensurePermission();
+    co_await notifications.ensurePermission();
   } catch (const std::exception&) {
     // Each notification service fails in its own way (none on this computer, no permission to
     // ask): the upload stands.
@@ -463,8 +465,9 @@ BoundTask<> RecordingScreen::_upload(QStringList files, int durationSec, std::fu
   const auto progress = [page = QPointer(this)](double fraction) {
     if (page) page->_showUploadProgress(fraction);
   };
-  const SentRecording sent = co_await sendRecording(_api(), _session, files.first(), std::move(fields), options,
-                                                    progress, std::move(deleteAll));
+  const SentRecording sent =
+      co_await sendRecording(_api(), *AppContext::of(this).notifications, _session, files.first(), std::move(fields),
+                             options, progress, std::move(deleteAll));
   if (!sent.failure) {
     _close(RecordingOutcome::Saved);
     co_return;

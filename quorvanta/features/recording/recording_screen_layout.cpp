@@ -22,6 +22,7 @@
 #include "ui/accessibility.h"
 #include "ui/kit.h"
 #include "ui/metrics.h"
+#include "ui/theme_change.h"
 
 namespace m = ui::metrics;
 
@@ -51,7 +52,7 @@ QWidget* lastTimeCard(const LastTimeBrief& brief, const AppLocalizations& t) {
   auto* card = new ui::Card(ui::Card::Variant::Filled);
   const auto tint = [card] { card->setColor(ui::withAlpha(ui::Theme::scheme().surfaceContainerHighest(), 0.45)); };
   tint();
-  QObject::connect(ui::Theme::instance(), &ui::Theme::changed, card, tint);
+  ui::onThemeChange(card, tint);
   card->setRadius(kRecordingCardRadius);
   auto* inner = new QScrollArea;
   inner->setWidgetResizable(true);

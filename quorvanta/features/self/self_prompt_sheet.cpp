@@ -2,10 +2,10 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "core/async.h"
+#include "core/bound_task.h"
 #include "features/app_context.h"
 #include "features/tasks/reminder_sheet.h"
 #include "l10n/l10n.h"
@@ -19,6 +19,29 @@ namespace m = ui::metrics;
 
 namespace {
 const QString kDailyKey = QStringLiteral("self_daily");
+
+// Whether the prompt may be shown, asked for the sheet on `host`; why not is told on the host's
+// window. Bound to the host, not to the sheet: the answer to the question the user was asked comes
+// also when the sheet has closed meanwhile.
+BoundTask<bool> allowedFor(QWidget* host) {
+  try {
+    if (co_await AppContext::of(host).notifications->ensurePermission()) co_return true;
+    ui::showMessage(host, l10n(host)->notificationsOffForApp());
+  } catch (const NotificationsUnavailable&) {
+    // Nothing can be shown on this computer: the switch keeps what was stored, and says why.
+    ui::showMessage(host, l10n(host)->noNotificationService());
+  }
+  co_return false;
+}
+
+// Keeps the prompt as the sheet on `host` set it: whether it was kept. The change is the user's
+// and is written also when the sheet has closed meanwhile (applySelfPrompt binds to nothing); a
+// file that cannot be written is told on the host's window.
+BoundTask<bool> keptFor(QWidget* host, Notifications& notifications, bool on, QTime time) {
+  if (co_await attempt<ReminderFileError>(applySelfPrompt(notifications, on, time))) co_return true;
+  ui::showMessage(host, l10n(host)->couldNotSaveTryAgain());
+  co_return false;
+}
 
 // The sheet's content: its own copy of the switch and the time, shown again on every change.
 class SelfPromptContent : public QWidget {
@@ -77,60 +100,41 @@ class SelfPromptContent : public QWidget {
   QLabel* timeText;
 
  private:
-  QCoro::Task<> _switch(bool value) {
-    QPointer self = this;
-    QPointer<QWidget> host = _host;
+  BoundTask<> _switch(bool value) {
     if (value) {
       bool allowed = false;
       try {
-        // On any failure the switch goes back to what was stored; other failures go on to the
-        // error handler.
-        auto keepStored = qScopeGuard([self] {
-          if (self) self->refresh();
-        });
-        allowed = co_await AppContext::of(this).notifications->ensurePermission();
-        keepStored.dismiss();
-      } catch (const NotificationsUnavailable&) {
-        // Nothing can be shown on this computer: the switch keeps what was stored, and says why.
-        if (host) ui::showMessage(host, l10n(host)->noNotificationService());
-        co_return;
+        allowed = co_await allowedFor(_host);
+      } catch (const std::exception&) {
+        // The switch goes back to what was stored; the failure goes on to the error handler.
+        refresh();
+        throw;
       }
       if (!allowed) {
-        if (self) refresh();
-        if (host) ui::showMessage(host, l10n(host)->notificationsOffForApp());
+        refresh();
         co_return;
       }
     }
-    if (!self) co_return;
     _on = value;
     refresh();
     co_await _apply();
   }
 
-  QCoro::Task<> _pickTime() {
-    QPointer self = this;
+  BoundTask<> _pickTime() {
     const auto picked = co_await openTimePicker(this, _time);
-    if (!picked || !self) co_return;
+    if (!picked) co_return;
     _time = *picked;
     refresh();
     co_await _apply();
   }
 
   // Applies the switch and the time; when the reminders file cannot be written, the sheet goes back
-  // to what is stored (the prompt keeps coming, or not, as it did) and says so.
-  QCoro::Task<> _apply() {
-    QPointer self = this;
-    QPointer<QWidget> host = _host;
-    try {
-      co_await applySelfPrompt(_on, _time);
-    } catch (const ReminderFileError&) {
-      if (self) {
-        _on = prefs::selfPromptOn.get();
-        _time = QTime(int(prefs::selfPromptHour.get()), int(prefs::selfPromptMin.get()));
-        refresh();
-      }
-      if (host) ui::showMessage(host, l10n(host)->couldNotSaveTryAgain());
-    }
+  // to what is stored (the prompt keeps coming, or not, as it did).
+  BoundTask<> _apply() {
+    if (co_await keptFor(_host, *AppContext::of(this).notifications, _on, _time)) co_return;
+    _on = prefs::selfPromptOn.get();
+    _time = QTime(int(prefs::selfPromptHour.get()), int(prefs::selfPromptMin.get()));
+    refresh();
   }
 
   QPointer<QWidget> _host;
@@ -150,28 +154,28 @@ NotificationText dailyPromptText() {
 
 }  // namespace
 
-QCoro::Task<> applySelfPrompt(bool on, QTime time) {
+QCoro::Task<> applySelfPrompt(Notifications& notifications, bool on, QTime time) {
   // The reminders file first: the switch is stored once the file agrees with it.
   if (on)
-    co_await Notifier::scheduleDaily(time.hour(), time.minute(), dailyPromptText());
+    co_await notifications.scheduleDaily(time.hour(), time.minute(), dailyPromptText());
   else
-    co_await Notifier::cancel(kDailyKey);
+    co_await notifications.cancel(kDailyKey);
   prefs::selfPromptOn.set(on);
   prefs::selfPromptHour.set(time.hour());
   prefs::selfPromptMin.set(time.minute());
   Prefs::sync();
 }
 
-QCoro::Task<> reassertDailyPrompt() {
+QCoro::Task<> reassertDailyPrompt(Notifications& notifications) {
   try {
     // Off: a prompt still waiting in the reminders file goes.
     if (!prefs::selfPromptOn.get()) {
-      for (const ScheduledNotification& waiting : co_await Notifier::scheduled())
-        if (waiting.key == kDailyKey) co_await Notifier::cancel(kDailyKey);
+      for (const ScheduledNotification& waiting : co_await notifications.scheduled())
+        if (waiting.key == kDailyKey) co_await notifications.cancel(kDailyKey);
       co_return;
     }
-    co_await Notifier::scheduleDaily(int(prefs::selfPromptHour.get()), int(prefs::selfPromptMin.get()),
-                                     dailyPromptText());
+    co_await notifications.scheduleDaily(int(prefs::selfPromptHour.get()), int(prefs::selfPromptMin.get()),
+                                         dailyPromptText());
   } catch (const NotificationsUnavailable&) {
     // No notification service on this computer: there is nothing to renew.
   } catch (const ReminderFileError&) {

@@ -121,7 +121,7 @@ SelfScreen::SelfScreen(QWidget* parent) : Page(parent) {
   _onView = new ui::OnView(this, [this] { _managePoll(); });
   refresh();
   spawn(_load());
-  spawn(reassertDailyPrompt());
+  spawn(reassertDailyPrompt(*AppContext::of(this).notifications));
 }
 
 void SelfScreen::_addBarActions(const AppLocalizations& texts) {

@@ -136,28 +136,28 @@ ReminderStatus ReminderStatus::fromJson(const QJsonObject& json) {
 
 int CalendarReminders::leadMinutes() { return int(prefs::meetingReminderLeadMin.get()); }
 
-QCoro::Task<> CalendarReminders::setEnabled(Api& api, bool on) {
+QCoro::Task<> CalendarReminders::setEnabled(Api& api, Notifications& notifications, bool on) {
   prefs::meetingReminders.set(on);
   Prefs::sync();
   if (on) {
-    co_await sync(api);
+    co_await sync(api, notifications);
   } else {
-    co_await _cancelAll();
+    co_await _cancelAll(notifications);
     prefs::meetingReminderStatus.remove();
     Prefs::sync();
   }
 }
 
-QCoro::Task<> CalendarReminders::setLeadMinutes(Api& api, int minutes) {
+QCoro::Task<> CalendarReminders::setLeadMinutes(Api& api, Notifications& notifications, int minutes) {
   prefs::meetingReminderLeadMin.set(minutes);
   Prefs::sync();
-  co_await sync(api);
+  co_await sync(api, notifications);
 }
 
-QCoro::Task<> CalendarReminders::_cancelAll() {
+QCoro::Task<> CalendarReminders::_cancelAll(Notifications& notifications) {
   for (const QString& key : prefs::meetingReminderKeys.get()) {
     try {
-      co_await Notifier::cancel(key);
+      co_await notifications.cancel(key);
     } catch (const std::exception&) {}
   }
   prefs::meetingReminderKeys.remove();
@@ -217,14 +217,14 @@ QString CalendarReminders::reminderBody(const std::optional<qv::PrepBrief>& brie
   return l10n.lastTimeOpenItems(open, ownerPart);
 }
 
-QCoro::Task<> CalendarReminders::sync(Api& api) {
+QCoro::Task<> CalendarReminders::sync(Api& api, Notifications& notifications) {
   try {
     if (!prefs::meetingReminders.get()) co_return;
     if (!co_await hasPermission()) {
       storeStatus({{QStringLiteral("state"), QStringLiteral("no_calendar")}});
       co_return;
     }
-    if (!co_await Notifier::alreadyGranted()) {
+    if (!co_await notifications.alreadyGranted()) {
       storeStatus({{QStringLiteral("state"), QStringLiteral("no_notif")}});
       co_return;
     }
@@ -255,7 +255,7 @@ QCoro::Task<> CalendarReminders::sync(Api& api) {
       } catch (const ApiError&) {}
     }
 
-    co_await _cancelAll();
+    co_await _cancelAll(notifications);
     const auto l10n = systemL10n();
     QStringList keys;
     for (const QJsonObject& event : picked) {
@@ -267,7 +267,7 @@ QCoro::Task<> CalendarReminders::sync(Api& api) {
                             reminderBody(brief != briefs.cend() ? std::optional(*brief) : std::nullopt, *l10n),
                             QStringLiteral("record")};
       const QDateTime at = inZoneOf(now, start - qint64(lead) * 60000);
-      if (co_await Notifier::meetingRemind(key, at, text)) keys.append(key);
+      if (co_await notifications.meetingRemind(key, at, text)) keys.append(key);
     }
     for (const auto& [midnight, count] : briefDays(events, now)) {
       const QDateTime at(midnight.date(), QTime(8, 0), now.timeZone());
@@ -275,7 +275,7 @@ QCoro::Task<> CalendarReminders::sync(Api& api) {
       const QString key = briefKey(midnight);
       NotificationText text{l10n->nMeetingsToday(count),
                             count == 1 ? l10n->morningBriefOne() : l10n->morningBriefMany(), QString()};
-      if (co_await Notifier::meetingRemind(key, at, text)) keys.append(key);
+      if (co_await notifications.meetingRemind(key, at, text)) keys.append(key);
     }
     prefs::meetingReminderKeys.set(keys);
     Prefs::sync();

@@ -22,6 +22,7 @@
 
 class Api;
 class AppLocalizations;
+class Notifications;
 
 // A run's stored status as settings read it: what happened and, for a scheduled run, the next
 // meeting reminded of.
@@ -41,8 +42,9 @@ class CalendarReminders {
   // The minutes before a meeting that settings offer.
   static const QList<int>& leadChoices();
 
-  // Re-reads the calendar and reschedules everything, with the briefs `api` prepares; never fails.
-  static QCoro::Task<> sync(Api& api);
+  // Re-reads the calendar and reschedules everything through `notifications`, with the briefs
+  // `api` prepares; never fails.
+  static QCoro::Task<> sync(Api& api, Notifications& notifications);
   static QCoro::Task<bool> hasPermission();
   static QCoro::Task<bool> requestPermission();
   // The last run's status ({"state": …}), or none when none is stored or it does not decode.
@@ -50,9 +52,9 @@ class CalendarReminders {
   // The same, read into its typed form.
   static std::optional<ReminderStatus> lastRun();
   // On: stores the switch and syncs. Off: cancels every stored key and forgets the status.
-  static QCoro::Task<> setEnabled(Api& api, bool on);
+  static QCoro::Task<> setEnabled(Api& api, Notifications& notifications, bool on);
   static int leadMinutes();
-  static QCoro::Task<> setLeadMinutes(Api& api, int minutes);
+  static QCoro::Task<> setLeadMinutes(Api& api, Notifications& notifications, int minutes);
 
   // The events to remind of: not all-day, not declined, with a start, at most 8 hours long, the
   // reminder more than a minute after `now`; earliest first, repeats of title and start dropped,
@@ -72,5 +74,5 @@ class CalendarReminders {
 
  private:
   // Cancels every reminder a run scheduled and forgets their keys.
-  static QCoro::Task<> _cancelAll();
+  static QCoro::Task<> _cancelAll(Notifications& notifications);
 };

@@ -55,12 +55,12 @@ QList<PlannedNudge> Nudges::plan(int count, const QDateTime& now, const AppLocal
   return planned;
 }
 
-QCoro::Task<> Nudges::sync(int count) {
+QCoro::Task<> Nudges::sync(Notifications& notifications, int count) {
   try {
-    bool granted = co_await Notifier::alreadyGranted();
+    bool granted = co_await notifications.alreadyGranted();
     if (!granted && !prefs::nudgePermAsked.get()) {
       co_await sleepFor(permissionDelay);
-      granted = co_await Notifier::ensurePermission();
+      granted = co_await notifications.ensurePermission();
       prefs::nudgePermAsked.set(true);
       Prefs::sync();
     }
@@ -70,7 +70,7 @@ QCoro::Task<> Nudges::sync(int count) {
     for (const PlannedNudge& nudge : plan(count, clock(), *l10n))
       planned.append(Notifier::reminder(nudge.key, nudge.at, nudge.text, ReminderKind::Prompt));
     // The old plan goes and the new one comes in one change, written only when it differs.
-    co_await Notifier::change(keys(), planned);
+    co_await notifications.change(keys(), planned);
   } catch (const std::exception&) {
     // Any failure ends the plan silently; the earlier plan stands.
   }

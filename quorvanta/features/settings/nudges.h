@@ -27,8 +27,8 @@ struct PlannedNudge {
 
 class Nudges {
  public:
-  // Plans the nudges for `count` meetings plus drafts; never fails.
-  static QCoro::Task<> sync(int count);
+  // Plans the nudges for `count` meetings plus drafts through `notifications`; never fails.
+  static QCoro::Task<> sync(Notifications& notifications, int count);
   // The nudges a sync at `now` schedules, in order.
   static QList<PlannedNudge> plan(int count, const QDateTime& now, const AppLocalizations& l10n);
   // That date at 14:00 in the zone of `reference`.

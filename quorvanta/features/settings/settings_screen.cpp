@@ -318,7 +318,7 @@ BoundTask<> SettingsScreen::_setMeetingReminders(bool on) {
   }
   _state.meetingReminders = on;
   refresh();
-  co_await CalendarReminders::setEnabled(_api(), on);
+  co_await CalendarReminders::setEnabled(_api(), *AppContext::of(this).notifications, on);
   std::optional<ReminderStatus> status = on ? CalendarReminders::lastRun() : std::nullopt;
   _state.reminderStatus = std::move(status);
   refresh();
@@ -337,7 +337,7 @@ BoundTask<> SettingsScreen::_pickReminderLead() {
   if (!picked) co_return;
   _state.leadMinutes = choices[*picked];
   refresh();
-  co_await CalendarReminders::setLeadMinutes(_api(), _state.leadMinutes);
+  co_await CalendarReminders::setLeadMinutes(_api(), *AppContext::of(this).notifications, _state.leadMinutes);
   std::optional<ReminderStatus> status = CalendarReminders::lastRun();
   _state.reminderStatus = std::move(status);
   refresh();
@@ -396,6 +396,10 @@ BoundTask<> SettingsScreen::_pickFontSize() {
 
 QCoro::Task<> openSettingsScreen(Navigator* navigator) { co_await navigator->push(new SettingsScreen); }
 
-QCoro::Task<> syncNudges(int meetingsAndDrafts) { return Nudges::sync(meetingsAndDrafts); }
+QCoro::Task<> syncNudges(Notifications& notifications, int meetingsAndDrafts) {
+  return Nudges::sync(notifications, meetingsAndDrafts);
+}
 
-QCoro::Task<> syncCalendarReminders(Api& api) { return CalendarReminders::sync(api); }
+QCoro::Task<> syncCalendarReminders(Api& api, Notifications& notifications) {
+  return CalendarReminders::sync(api, notifications);
+}

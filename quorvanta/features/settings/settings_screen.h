@@ -137,11 +137,11 @@ class SettingsScreen : public Page {
   friend class SettingsScreenTestPeer;
 };
 
-// The home screen's load plans the reminders anew through these: the re-engagement nudges for
-// the number of meetings plus unsent drafts, and the calendar reminders (their briefs asked of
-// `api`). Neither fails.
-QCoro::Task<> syncNudges(int meetingsAndDrafts);
-QCoro::Task<> syncCalendarReminders(Api& api);
+// The home screen's load plans the reminders of `notifications` anew through these: the
+// re-engagement nudges for the number of meetings plus unsent drafts, and the calendar reminders
+// (their briefs asked of `api`). Neither fails.
+QCoro::Task<> syncNudges(Notifications& notifications, int meetingsAndDrafts);
+QCoro::Task<> syncCalendarReminders(Api& api, Notifications& notifications);
 
 // Opens the screen on `navigator` and completes when it closes.
 QCoro::Task<> openSettingsScreen(Navigator* navigator);

@@ -12,6 +12,7 @@
 #include "ui/accessibility.h"
 #include "ui/kit.h"
 #include "ui/metrics.h"
+#include "ui/theme_change.h"
 
 namespace m = ui::metrics;
 
@@ -68,7 +69,7 @@ SettingsTile::SettingsTile(ui::Icon icon, QWidget* parent) : QFrame(parent) {
 
   setIcon(icon);
   applyDirection();
-  connect(ui::Theme::instance(), &ui::Theme::changed, this, [this] {
+  ui::onThemeChange(this, [this] {
     setIcon(_iconKind, _accentIcon);
     setChevron(!_chevron->isHidden());
   });
@@ -283,7 +284,7 @@ SettingsGroup::SettingsGroup(const QString& title, QWidget* parent) : QWidget(pa
   card->contentLayout()->setSpacing(m::none);
   _rows = card->contentLayout();
   column->addWidget(card);
-  connect(ui::Theme::instance(), &ui::Theme::changed, card, [card] { card->setColor(cardColor(0.4)); });
+  ui::onThemeChange(card, [card] { card->setColor(cardColor(0.4)); });
 }
 
 void SettingsGroup::setTitle(const QString& title) { _title->setText(title.toUpper()); }

@@ -146,10 +146,11 @@ BoundTask<> openReminderSheet(QWidget* anchor, QString key, std::function<QDateT
 
 QString teamTaskReminderRoute(const QString& teamId) { return teamTaskRoute(teamId); }
 
-void followTeamTaskReminders(const QSet<QString>& teamMeetings, const QList<QJsonObject>& openTasks,
-                             const QDateTime& now, std::shared_ptr<const AppLocalizations> l10n) {
+void followTeamTaskReminders(Notifications& notifications, const QSet<QString>& teamMeetings,
+                             const QList<QJsonObject>& openTasks, const QDateTime& now,
+                             std::shared_ptr<const AppLocalizations> l10n) {
   TaskListScope scope{TaskListScope::Kind::Team, teamMeetings};
   QList<TaskRef> tasks;
   for (const QJsonObject& task : openTasks) tasks.append(std::make_shared<qv::Task>(qv::Task::fromJson(task)));
-  spawn(reconcileTaskReminders(std::move(tasks), std::move(scope), now, std::move(l10n)));
+  spawn(reconcileTaskReminders(notifications, std::move(tasks), std::move(scope), now, std::move(l10n)));
 }

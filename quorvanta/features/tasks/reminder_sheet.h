@@ -66,8 +66,9 @@ NotificationText selfReminderText(const AppLocalizations& l10n, bool todo, const
 // opens (that team's page), and bringing the reminders of the team's meetings in line with its open
 // tasks (as the task list does for its own), as the service listed them.
 QString teamTaskReminderRoute(const QString& teamId);
-void followTeamTaskReminders(const QSet<QString>& teamMeetings, const QList<QJsonObject>& openTasks,
-                             const QDateTime& now, std::shared_ptr<const AppLocalizations> l10n);
+void followTeamTaskReminders(Notifications& notifications, const QSet<QString>& teamMeetings,
+                             const QList<QJsonObject>& openTasks, const QDateTime& now,
+                             std::shared_ptr<const AppLocalizations> l10n);
 
 // The whole flow: the pickers, `pickFutureTime` for a moment in the past, else a reminder under
 // `key` showing `text`, and its answer as a message (saying when the reminder shows only while the

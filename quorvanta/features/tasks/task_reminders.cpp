@@ -213,58 +213,58 @@ TaskReminderPlan followTasks(const QList<ScheduledNotification>& waiting, const 
   return plan;
 }
 
-QCoro::Task<> reconcileTaskReminders(QList<TaskRef> tasks, TaskListScope scope, QDateTime now,
-                                     std::shared_ptr<const AppLocalizations> l10n) {
+QCoro::Task<> reconcileTaskReminders(Notifications& notifications, QList<TaskRef> tasks, TaskListScope scope,
+                                     QDateTime now, std::shared_ptr<const AppLocalizations> l10n) {
   try {
-    const QList<ScheduledNotification> waiting = co_await Notifier::scheduled();
-    const TaskReminderPlan plan = followTasks(waiting, tasks, scope, now, *l10n, Notifier::account());
+    const QList<ScheduledNotification> waiting = co_await notifications.scheduled();
+    const TaskReminderPlan plan = followTasks(waiting, tasks, scope, now, *l10n, notifications.account());
     if (plan.isEmpty()) co_return;
-    co_await Notifier::change(plan.cancel, plan.schedule);
+    co_await notifications.change(plan.cancel, plan.schedule);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Quorvanta: the task reminders could not follow their tasks: %s.\n", e.what());
   }
 }
 
-QCoro::Task<> followDone(TaskRef task) {
+QCoro::Task<> followDone(Notifications& notifications, TaskRef task) {
   const QString taskKey = taskReminderKey(*task);
   try {
     if (!task->done) {
       const QList<ScheduledNotification> taken = takenByDone().take(taskKey);
-      if (!taken.isEmpty()) co_await Notifier::change({}, taken);
+      if (!taken.isEmpty()) co_await notifications.change({}, taken);
       co_return;
     }
     QList<ScheduledNotification> taken;
     QStringList keys;
-    const QString account = Notifier::account();
-    for (const ScheduledNotification& n : co_await Notifier::scheduled()) {
+    const QString account = notifications.account();
+    for (const ScheduledNotification& n : co_await notifications.scheduled()) {
       const std::optional<Waiting> w = taskReminderOf(n);
       if (!w || w->taskKey != taskKey || !ofAccount(n, account)) continue;
       taken.append(n);
       keys.append(n.key);
     }
     if (keys.isEmpty()) co_return;
-    co_await Notifier::change(keys, {});
+    co_await notifications.change(keys, {});
     takenByDone().insert(taskKey, taken);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Quorvanta: the task's reminders could not follow it: %s.\n", e.what());
   }
 }
 
-QCoro::Task<std::optional<QString>> followDueDate(TaskRef task, QDateTime now,
+QCoro::Task<std::optional<QString>> followDueDate(Notifications& notifications, TaskRef task, QDateTime now,
                                                   std::shared_ptr<const AppLocalizations> l10n) {
   const QString key = dueReminderKey(*task);
   const std::optional<QDateTime> at = dueNine(*task, now);
   if (!at) {
     // A date removed, or moved to today after 9 am: the old day's reminder goes.
     try {
-      co_await Notifier::cancel(key);
+      co_await notifications.cancel(key);
     } catch (const std::exception&) {
       // A notification service that never started has nothing of it to forget.
     }
     co_return std::nullopt;
   }
   try {
-    if (!co_await Notifier::remind(key, *at, taskReminderText(*l10n, *task, kTasksRoute), ReminderKind::Dated))
+    if (!co_await notifications.remind(key, *at, taskReminderText(*l10n, *task, kTasksRoute), ReminderKind::Dated))
       co_return l10n->notificationsOffForApp();
   } catch (const NotificationsUnavailable&) {
     co_return l10n->noNotificationService();

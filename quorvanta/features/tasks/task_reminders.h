@@ -63,19 +63,19 @@ TaskReminderPlan followTasks(const QList<ScheduledNotification>& waiting, const 
                              const TaskListScope& scope, const QDateTime& now, const AppLocalizations& l10n,
                              const QString& account);
 
-// Makes the waiting reminders follow a loaded list, for the account signed in now; never fails
-// (what cannot be changed now is tried again at the next load).
-QCoro::Task<> reconcileTaskReminders(QList<TaskRef> tasks, TaskListScope scope, QDateTime now,
-                                     std::shared_ptr<const AppLocalizations> l10n);
+// Makes the waiting reminders of `notifications` follow a loaded list, for the account signed in
+// now; never fails (what cannot be changed now is tried again at the next load).
+QCoro::Task<> reconcileTaskReminders(Notifications& notifications, QList<TaskRef> tasks, TaskListScope scope,
+                                     QDateTime now, std::shared_ptr<const AppLocalizations> l10n);
 
 // The task's done changed (and the service took it): done takes its reminders away, open again
 // gives back what its done took in this run. Never fails.
-QCoro::Task<> followDone(TaskRef task);
+QCoro::Task<> followDone(Notifications& notifications, TaskRef task);
 
 // The reminder a task's due date brings, once the service took the date (the task holds it, or
 // none once removed): 9 am that day, or none (a date removed, or 9 am of it passed). Part of the
 // save, not of the page it was made on: it finishes also when that page has closed. Answers the
 // text of what could not be done (notifications off, no notification service, the reminder not
 // kept), or none.
-QCoro::Task<std::optional<QString>> followDueDate(TaskRef task, QDateTime now,
+QCoro::Task<std::optional<QString>> followDueDate(Notifications& notifications, TaskRef task, QDateTime now,
                                                   std::shared_ptr<const AppLocalizations> l10n);

@@ -65,24 +65,24 @@ QCoro::Task<QString> downloadIcs(Api& api, TaskRef task, QString title) {
 
 // Sends a task's done and, once the service took it, lets its reminders follow; not bound to the
 // list, so that they follow also when the list closes meanwhile.
-QCoro::Task<> sendDoneFollowed(Api& api, TaskRef task, bool done) {
+QCoro::Task<> sendDoneFollowed(Api& api, Notifications& notifications, TaskRef task, bool done) {
   co_await sendDone(api, task, done);
-  spawn(followDone(task));
+  spawn(followDone(notifications, task));
 }
 
 // Saves or removes a due date and then sets or takes away the 9 am reminder the date brings. The
 // whole of it is the user's action, not the list's: it is not bound to the list, so that the
 // reminder follows the saved date also when the list closes meanwhile, and a failure is told on
 // the window.
-QCoro::Task<bool> saveDue(Api& api, TaskRef task, std::optional<QDate> due, QDateTime now, QPointer<QWidget> window,
-                          QString failure, std::shared_ptr<const AppLocalizations> texts) {
+QCoro::Task<bool> saveDue(Api& api, Notifications& notifications, TaskRef task, std::optional<QDate> due, QDateTime now,
+                          QPointer<QWidget> window, QString failure, std::shared_ptr<const AppLocalizations> texts) {
   if (!co_await attempt(sendDue(api, task, due))) {
     if (window) ui::showMessage(window, failure);
     co_return false;
   }
   task->dueDate = due ? std::optional<QString>(due->toString(QStringLiteral("yyyy-MM-dd"))) : std::nullopt;
   // The date is saved all the same; only the promised reminder may be missing.
-  if (const std::optional<QString> missing = co_await followDueDate(task, now, texts); missing && window)
+  if (const std::optional<QString> missing = co_await followDueDate(notifications, task, now, texts); missing && window)
     ui::showMessage(window, *missing);
   co_return true;
 }
@@ -90,10 +90,10 @@ QCoro::Task<bool> saveDue(Api& api, TaskRef task, std::optional<QDate> due, QDat
 // Takes back a task's "done": open again at once, then told to the service, and done again when
 // the service refuses. It is the user's step, not the list's: not bound to the list, so that it
 // reaches the service also when the list has closed meanwhile. `changed` shows each change.
-QCoro::Task<> sendUndone(Api& api, TaskRef task, std::function<void()> changed) {
+QCoro::Task<> sendUndone(Api& api, Notifications& notifications, TaskRef task, std::function<void()> changed) {
   task->done = false;
   changed();
-  if (co_await attempt(sendDoneFollowed(api, task, false))) co_return;
+  if (co_await attempt(sendDoneFollowed(api, notifications, task, false))) co_return;
   task->done = true;
   changed();
 }
@@ -211,7 +211,7 @@ BoundTask<> TasksScreen::_load() {
     QList<TaskRef> loaded;
     for (const qv::Task& task : *answer) loaded.append(std::make_shared<qv::Task>(task));
     _state.tasks = std::move(loaded);
-    spawn(reconcileTaskReminders(*_state.tasks, {}, _state.clock(), l10n(this)));
+    spawn(reconcileTaskReminders(*AppContext::of(this).notifications, *_state.tasks, {}, _state.clock(), l10n(this)));
   } else {
     _state.loadError = l10n(this)->couldNotLoadTasksPull();
   }
@@ -222,7 +222,7 @@ BoundTask<> TasksScreen::_toggle(TaskRef task) {
   const bool newDone = !task->done;
   task->done = newDone;
   refresh();
-  if (!co_await attempt(sendDoneFollowed(_api(), task, newDone))) {
+  if (!co_await attempt(sendDoneFollowed(_api(), *AppContext::of(this).notifications, task, newDone))) {
     task->done = !newDone;
     refresh();
     co_return;
@@ -232,7 +232,8 @@ BoundTask<> TasksScreen::_toggle(TaskRef task) {
   if (auto* current = ui::MessageBar::current(this)) current->dismiss();
   ui::showMessage(
       this, texts->doneWithTask(isolate(taskTitle(*texts, *task))), texts->undo(),
-      [api = &_api(), task, changed = boundTo(this, [this] { refresh(); })] { spawn(sendUndone(*api, task, changed)); },
+      [api = &_api(), notifications = AppContext::of(this).notifications, task,
+       changed = boundTo(this, [this] { refresh(); })] { spawn(sendUndone(*api, *notifications, task, changed)); },
       kUndoMs);
 }
 
@@ -285,12 +286,15 @@ BoundTask<> TasksScreen::_setDueDate(TaskRef task) {
   const auto picked = co_await openDatePicker(this, dueDateBounds(_state.clock(), *task));
   if (!picked) co_return;
   const std::shared_ptr<const AppLocalizations> texts = l10n(this);
-  if (co_await saveDue(_api(), task, *picked, _state.clock(), window(), texts->couldNotSaveDate(), texts)) refresh();
+  if (co_await saveDue(_api(), *AppContext::of(this).notifications, task, *picked, _state.clock(), window(),
+                       texts->couldNotSaveDate(), texts))
+    refresh();
 }
 
 BoundTask<> TasksScreen::_clearDueDate(TaskRef task) {
   const std::shared_ptr<const AppLocalizations> texts = l10n(this);
-  if (co_await saveDue(_api(), task, std::nullopt, _state.clock(), window(), texts->couldNotRemoveDate(), texts))
+  if (co_await saveDue(_api(), *AppContext::of(this).notifications, task, std::nullopt, _state.clock(), window(),
+                       texts->couldNotRemoveDate(), texts))
     refresh();
 }
 

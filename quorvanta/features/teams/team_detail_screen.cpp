@@ -411,7 +411,7 @@ void TeamDetailScreen::_followReminders() {
   for (const qv::TeamSharedMeeting& meeting : _state.team->meetings) meetings.insert(meeting.meetingId);
   QList<QJsonObject> tasks;
   for (const qv::TeamTask& task : *_state.tasks) tasks.append(task.raw);
-  followTeamTaskReminders(meetings, tasks, _state.clock(), l10n(this));
+  followTeamTaskReminders(*AppContext::of(this).notifications, meetings, tasks, _state.clock(), l10n(this));
 }
 
 BoundTask<> TeamDetailScreen::_openTeamMeeting(qv::TeamTask task, bool focus) {

@@ -89,7 +89,6 @@ class HomeActions : public ApiFixture {
     setFolderRootForTest(dir.path());
     setAppMessenger(messenger.get());
     setProcessListerForTest([this] { return running; });
-    Share::setInstance(&share);
     registerDevice();
     prefs::signinNudgeDismissed.set(true);
     // The one-time sheets were shown on this computer before.
@@ -99,7 +98,6 @@ class HomeActions : public ApiFixture {
   }
   void TearDown() override {
     navigator.reset();
-    Share::setInstance(nullptr);
     setProcessListerForTest({});
     setAppMessenger(nullptr);
     setFolderRootForTest({});
@@ -130,7 +128,9 @@ class HomeActions : public ApiFixture {
   HomeScreen* open() {
     navigator = std::make_unique<Navigator>();
     navigator->resize(460, 900);
-    AppContext::install(navigator.get(), AppContext::shipped());
+    AppContext context = AppContext::shipped();
+    context.share = &share;  // records what it is handed
+    AppContext::install(navigator.get(), context);
     Routes::install(navigator.get(), appRoutes());
     // The 8 s reload never ticks here.
     HomeServices services = shippedHomeServices();

@@ -666,7 +666,9 @@ TEST_F(DetailFixture, NamesCarryNoIsolates) {
 TEST_F(DetailFixture, AfterSharingAnExportTheKeyboardIsBackOnShare) {
   const QString id = upload();
   qvtest::RecordingShare share;
-  Share::setInstance(&share);
+  AppContext context = AppContext::of(&navigator);
+  context.share = &share;
+  AppContext::install(&navigator, context);
   api().downloads().downloadFolder = files.path();
   QApplication::setActiveWindow(&navigator);
   DetailScreen* screen = open(id);
@@ -699,7 +701,6 @@ TEST_F(DetailFixture, AfterSharingAnExportTheKeyboardIsBackOnShare) {
         << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : "nothing");
   }
   EXPECT_EQ(share.steps.size(), 3);
-  Share::setInstance(nullptr);
   api().downloads().downloadFolder.clear();
 }
 

@@ -642,10 +642,11 @@ class LocalViewTest : public EditingTest {
       }
       return records.path();
     };
-    Share::setInstance(&share);
+    AppContext context = AppContext::of(&window);
+    context.share = &share;
+    AppContext::install(&window, context);
   }
   void TearDown() override {
-    Share::setInstance(nullptr);
     store.dirProvider = nullptr;
     EditingTest::TearDown();
   }

@@ -44,6 +44,10 @@
 #include "tests/teams/team_detail_screen_test_peer.h"
 #include "ui/kit.h"
 
+// The notifications the shipped context hands out (to Notifier), named before this file's fixture
+// takes the class's name.
+static Notifications& shippedNotifications() { return Notifications::system(); }
+
 namespace {
 
 using apitest::run;
@@ -379,7 +383,7 @@ TEST_F(Notifications, AReminderThatCannotBeKeptFailsAsSuchAndIsNotTimed) {
 TEST_F(Notifications, TheDailyPromptRepeatsEveryDayAndOnceAfterMissedDays) {
   start();
   // The self space's prompt, switched on for 21:00.
-  ASSERT_TRUE(run(applySelfPrompt(true, QTime(21, 0))).ok());
+  ASSERT_TRUE(run(applySelfPrompt(shippedNotifications(), true, QTime(21, 0))).ok());
 
   advance(QDateTime(QDate(2026, 12, 15), QTime(21, 0, 1)));
   ASSERT_TRUE(waitFor(1));
@@ -441,7 +445,7 @@ TEST_F(Notifications, NudgesPlanThroughAServiceThatWasNeverStarted) {
   Notifier::setServiceForTest(&fresh);
   prefs::nudgePermAsked.set(true);
   Nudges::clock = [this] { return now; };
-  run(Nudges::sync(1));
+  run(Nudges::sync(shippedNotifications(), 1));
   Nudges::clock = [] { return QDateTime::currentDateTime(); };
   QStringList keys;
   for (const StoredReminder& r : fresh.pending()) keys << r.key;
@@ -554,7 +558,8 @@ TEST_F(Notifications, ATaskReminderWaitsForTheAccountThatSetIt) {
     QWidget window;
     TasksScreen* screen = showTasks(window);
     // Its own following, run to its end.
-    run(reconcileTaskReminders(*TasksScreenTestPeer::tasks(screen), {}, now, lookupAppLocalizations(AppLocale(u"en"))));
+    run(reconcileTaskReminders(*AppContext::of(screen).notifications, *TasksScreenTestPeer::tasks(screen), {}, now,
+                               lookupAppLocalizations(AppLocale(u"en"))));
   }
   EXPECT_EQ(pendingKeys(), (QStringList{"a1-0", "due-a1-0"})) << "another account's list takes nothing away";
   EXPECT_FALSE(Notifier::userRemindersWaiting()) << "nothing of Bob's keeps the program running";
@@ -601,7 +606,8 @@ TEST_F(Notifications, ATeamTasksReminderIsTheTasksOneReminderFollowedFromEitherP
   // The task list shows only m1's task: the other meeting's reminder is not its to take away.
   QWidget window;
   TasksScreen* screen = showTasks(window);
-  run(reconcileTaskReminders(*TasksScreenTestPeer::tasks(screen), {}, now, lookupAppLocalizations(AppLocale(u"en"))));
+  run(reconcileTaskReminders(*AppContext::of(screen).notifications, *TasksScreenTestPeer::tasks(screen), {}, now,
+                             lookupAppLocalizations(AppLocale(u"en"))));
   EXPECT_EQ(pendingKeys(), (QStringList{"m1-0", "x7-2"}));
   ASSERT_TRUE(run(TasksScreenTestPeer::toggle(screen, TasksScreenTestPeer::tasks(screen)->first())).ok());
   ASSERT_TRUE(qvtest::waitUntil([&] { return pendingKeys() == QStringList{"x7-2"}; }));
@@ -735,11 +741,12 @@ TEST_F(Notifications, AClosedWindowWaitsInTheNotificationAreaWhileRemindersAreWa
 // and says so, and the prompt keeps coming, also after a restart, as the switch says.
 TEST_F(Notifications, TheDailyPromptsSwitchAndTheFileAgreeWhenTheFileCannotBeWritten) {
   start();
-  ASSERT_TRUE(run(applySelfPrompt(true, QTime(21, 0))).ok());
+  ASSERT_TRUE(run(applySelfPrompt(shippedNotifications(), true, QTime(21, 0))).ok());
   ASSERT_TRUE(prefs::selfPromptOn.get());
 
   diskFails = true;
   QWidget window;
+  AppContext::install(&window, AppContext::shipped());  // as on the app's window
   window.resize(460, 900);
   window.show();
   apitest::Running<void> sheet(openSelfPromptSheet(&window));
@@ -773,12 +780,12 @@ TEST_F(Notifications, NudgePlansWriteTheFileOnlyWhenTheyChangeAndOffTheUiThread)
   start();
   prefs::nudgePermAsked.set(true);
   Nudges::clock = [this] { return now; };
-  run(Nudges::sync(0));
+  run(Nudges::sync(shippedNotifications(), 0));
   EXPECT_EQ(pendingKeys(), (QStringList{"nudge_a", "nudge_b", "nudge_c"}));
   EXPECT_EQ(writes, 1) << "three nudges, one write";
-  for (int load = 0; load < 3; ++load) run(Nudges::sync(0));
+  for (int load = 0; load < 3; ++load) run(Nudges::sync(shippedNotifications(), 0));
   EXPECT_EQ(writes, 1) << "the same plan again: nothing written";
-  run(Nudges::sync(2));
+  run(Nudges::sync(shippedNotifications(), 2));
   EXPECT_EQ(pendingKeys(), QStringList{"nudge_a"});
   EXPECT_EQ(writes, 2);
   EXPECT_EQ(writesOnUiThread, 0);

@@ -20,6 +20,7 @@
 #include "store/pref_keys.h"
 #include "tests/self/self_screen_test_peer.h"
 #include "tests/support/api_fixture.h"
+#include "tests/support/context_notifications.h"
 #include "tests/support/screen_variants.h"
 #include "tests/support/window_probe.h"
 #include "ui/kit.h"
@@ -316,13 +317,13 @@ TEST_F(SelfScreenTest, DailyPromptPreferences) {
   EXPECT_EQ(prefs::selfPromptMin.get(), 0);
   // The notification service comes first; what it could not apply is not stored, so that the
   // switch always says what the reminders file holds.
-  EXPECT_TRUE(run(applySelfPrompt(false, QTime(7, 30))).error);
+  EXPECT_TRUE(run(applySelfPrompt(Notifications::system(), false, QTime(7, 30))).error);
   EXPECT_FALSE(prefs::selfPromptOn.get());
   EXPECT_EQ(prefs::selfPromptHour.get(), 21);
   EXPECT_EQ(prefs::selfPromptMin.get(), 0);
   // The start-up re-assertion swallows the service's failure.
   prefs::selfPromptOn.set(true);
-  EXPECT_TRUE(run(reassertDailyPrompt()).ok());
+  EXPECT_TRUE(run(reassertDailyPrompt(Notifications::system())).ok());
   prefs::selfPromptOn.set(false);
 
   // The sheet: the switch off, the time row disabled; a refused switch stores nothing and stays off.
@@ -342,6 +343,32 @@ TEST_F(SelfScreenTest, DailyPromptPreferences) {
             "The reminder was not set: no notification service answers on this computer.")
       << "says what failed";
   qvtest::renderToPng(window.get(), "self_prompt_sheet");
+}
+
+// The daily prompt goes to the notifications of the screen's window: its start re-asserts it there,
+// and the sheet's switch asks them for the permission, sets the prompt at its time and takes it
+// away again.
+TEST_F(SelfScreenTest, TheDailyPromptGoesToTheNotificationsOfItsWindow) {
+  qvtest::ContextNotifications notifications;
+  AppContext context = AppContext::shipped();
+  context.notifications = &notifications;
+  AppContext::install(appWindow.get(), context);
+  svc().forceResponse("GET", "/api/self", 200, json(space(0)));
+  SelfScreen* screen = open();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !notifications.calls.isEmpty(); }));
+  EXPECT_EQ(notifications.calls, QStringList{"scheduled"}) << "off: a waiting prompt would be taken away";
+
+  notifications.calls.clear();
+  Running<void> sheet(openSelfPromptSheet(screen));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return window->findChild<ui::Switch*>() != nullptr; }));
+  auto* toggle = window->findChild<ui::Switch*>();
+  toggle->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return prefs::selfPromptOn.get(); }));
+  toggle->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !prefs::selfPromptOn.get(); }));
+  EXPECT_EQ(notifications.calls, (QStringList{"ensurePermission", "scheduleDaily 21:00", "cancel self_daily"}));
+  for (auto* layer : window->findChildren<ui::BottomSheet*>()) layer->dismiss();
+  EXPECT_TRUE(sheet.wait().ok());
 }
 
 // A first load that fails shows its words alone: no ring keeps turning beside them. A pull brings

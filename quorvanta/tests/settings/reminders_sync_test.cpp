@@ -80,7 +80,7 @@ TEST_F(RemindersTest, ASyncSchedulesRemindersAndBriefsAndRemembersThem) {
   const QDateTime standup(QDate(2026, 12, 14), QTime(9, 30), kBerlin);
   calendar.events = {{" Standup ", standup}, {"", standup.addDays(1)}, {"Soon", now.addSecs(5 * 60)}};
   prefs::meetingReminders.set(true);
-  apitest::run(CalendarReminders::sync(api()));
+  apitest::run(CalendarReminders::sync(api(), Notifications::system()));
 
   EXPECT_EQ(calendar.windowFrom, now.toMSecsSinceEpoch());
   EXPECT_EQ(calendar.windowTo - calendar.windowFrom, 604800000);
@@ -113,7 +113,7 @@ TEST_F(RemindersTest, ASyncSchedulesRemindersAndBriefsAndRemembersThem) {
   EXPECT_EQ(status->value("title").toString(), " Standup ");
 
   // Off: every key cancelled, the status forgotten.
-  apitest::run(CalendarReminders::setEnabled(api(), false));
+  apitest::run(CalendarReminders::setEnabled(api(), Notifications::system(), false));
   EXPECT_TRUE(notifications.service.standing.isEmpty());
   EXPECT_FALSE(prefs::meetingReminderKeys.present());
   EXPECT_FALSE(CalendarReminders::status());
@@ -122,19 +122,19 @@ TEST_F(RemindersTest, ASyncSchedulesRemindersAndBriefsAndRemembersThem) {
 TEST_F(RemindersTest, TheStatusSaysWhatIsMissing) {
   prefs::meetingReminders.set(true);
   calendar.permission = false;
-  apitest::run(CalendarReminders::sync(api()));
+  apitest::run(CalendarReminders::sync(api(), Notifications::system()));
   EXPECT_EQ(CalendarReminders::status()->value("state").toString(), "no_calendar");
 
   calendar.permission = true;
-  apitest::run(CalendarReminders::sync(api()));  // the notification service of this platform
+  apitest::run(CalendarReminders::sync(api(), Notifications::system()));  // the notification service of this platform
   EXPECT_EQ(CalendarReminders::status()->value("state").toString(), "no_notif");
 
   NotificationsScope notifications;
   calendar.events = {{"Too soon", now.addSecs(60)}};
-  apitest::run(CalendarReminders::sync(api()));
+  apitest::run(CalendarReminders::sync(api(), Notifications::system()));
   EXPECT_EQ(CalendarReminders::status(), (QJsonObject{{"state", "none_pickable"}, {"found", 1}}));
   calendar.events.clear();
-  apitest::run(CalendarReminders::sync(api()));
+  apitest::run(CalendarReminders::sync(api(), Notifications::system()));
   EXPECT_EQ(CalendarReminders::status(), (QJsonObject{{"state", "no_events"}, {"found", 0}}));
 }
 

@@ -196,20 +196,20 @@ TEST(Nudges, SyncAsksOnceAndReplacesThePlan) {
   Nudges::clock = [] { return berlin(2026, 12, 3, 9, 0); };
 
   // This platform: nothing is granted and the service cannot start; nothing is remembered.
-  run(Nudges::sync(0));
+  run(Nudges::sync(Notifications::system(), 0));
   EXPECT_FALSE(prefs::nudgePermAsked.get());
 
   {
     NotificationsScope scope;
     scope.service.granted = false;  // not granted yet; no permission request on this platform
-    run(Nudges::sync(0));
+    run(Nudges::sync(Notifications::system(), 0));
     EXPECT_TRUE(prefs::nudgePermAsked.get()) << "asked once the request returned";
     EXPECT_EQ(scope.service.standing.size(), 3);
     ASSERT_TRUE(scope.service.find("nudge_c"));
     EXPECT_EQ(scope.service.find("nudge_c")->at, berlin(2026, 12, 10, 14, 0));
 
     scope.service.granted = true;
-    run(Nudges::sync(4));
+    run(Nudges::sync(Notifications::system(), 4));
     EXPECT_EQ(scope.service.standing.size(), 1) << "the comeback plan replaces the start plan";
     EXPECT_TRUE(scope.service.find("nudge_a"));
   }

@@ -49,6 +49,7 @@
 #include "tests/startup/sign_in_gate_screen_test_peer.h"
 #include "tests/startup/sign_in_methods_test_peer.h"
 #include "tests/support/api_fixture.h"
+#include "tests/support/context_notifications.h"
 #include "tests/support/held_server.h"
 #include "tests/support/screen_variants.h"
 #include "ui/kit.h"
@@ -85,6 +86,14 @@ class StartupTest : public ApiFixture {
     // The test program's handler, which fails a test that reaches a screen's stand-in wiring.
     _programHandler = qInstallMessageHandler(nullptr);
     qInstallMessageHandler(_programHandler);
+    // The application's window with its services, which a gate made before it is placed finds
+    // (as the app's root gate finds the window's).
+    _appWindow = std::make_unique<QWidget>();
+    AppContext::install(_appWindow.get(), AppContext::shipped());
+  }
+  void TearDown() override {
+    _appWindow.reset();
+    ApiFixture::TearDown();
   }
 
   // Waits for the gate's decision.
@@ -116,6 +125,7 @@ class StartupTest : public ApiFixture {
 
  private:
   QtMessageHandler _programHandler = nullptr;
+  std::unique_ptr<QWidget> _appWindow;
 };
 
 }  // namespace
@@ -260,6 +270,25 @@ TEST_F(StartupTest, SigningOutBringsTheGateBackAndForgetsTheHistory) {
   qvtest::runQueued();
   EXPECT_TRUE(Prefs::contains(kSignedInBefore));
   EXPECT_EQ(again.gate(), true);
+}
+
+// Every decision of the gate, a sign-in and a sign-out tell the notifications of its window that the
+// account may have changed, so that the reminders of the account signed in come and another's wait.
+TEST_F(StartupTest, TheGateTellsTheNotificationsOfItsWindowOfEverySignInAndOut) {
+  qvtest::ContextNotifications notifications;
+  QWidget window;
+  AppContext context = AppContext::shipped();
+  context.notifications = &notifications;
+  AppContext::install(&window, context);
+  auto* gate = new RootGate(shippedHomeServices(), &window);
+  decide(*gate);
+  ASSERT_EQ(gate->gate(), true);
+  EXPECT_EQ(notifications.calls.count("accountChanged"), 1);
+  run(QCoro::Task<>(gate->_onSignedIn()));
+  ASSERT_EQ(gate->gate(), false);
+  EXPECT_EQ(notifications.calls.count("accountChanged"), 2);
+  gate->_onSignedOut();
+  EXPECT_EQ(notifications.calls.count("accountChanged"), 3);
 }
 
 TEST_F(StartupTest, AnUnawaitedFailureIsReportedOnceAsZoneError) {

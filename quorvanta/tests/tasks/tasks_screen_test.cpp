@@ -14,6 +14,7 @@
 #include "app/quorvanta_app.h"
 #include "core/bound_task.h"
 #include "features/app_context.h"
+#include "features/tasks/reminder_sheet.h"
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/tasks_model.h"
 #include "features/tasks/tasks_screen.h"
@@ -21,6 +22,7 @@
 #include "l10n/l10n.h"
 #include "platform/share.h"
 #include "tests/support/api_fixture.h"
+#include "tests/support/context_notifications.h"
 #include "tests/support/recording_share.h"
 #include "tests/support/screen_variants.h"
 #include "tests/support/share_chooser_probe.h"
@@ -45,14 +47,11 @@ class TasksScreenTest : public ApiFixture {
     ApiFixture::SetUp();
     registerDevice();
     svc().forceResponse("GET", "/api/tasks", 200, kTasks);
-    Share::setInstance(&share);
     // The application's context on a window of its own, as the app has it: a screen finds it also
-    // while it is made, before it is placed in its window.
-    AppContext::install(&appWindow, AppContext::shipped());
-  }
-  void TearDown() override {
-    Share::setInstance(nullptr);
-    ApiFixture::TearDown();
+    // while it is made, before it is placed in its window. Its sharing records.
+    AppContext context = AppContext::shipped();
+    context.share = &share;
+    AppContext::install(&appWindow, context);
   }
   // The screen inside a shown window of its own.
   TasksScreen* open() {
@@ -93,6 +92,28 @@ TEST_F(TasksScreenTest, ChipsAndRows) {
   TasksScreenTestPeer::ownerChip(screen) = OwnerKey::named("Unassigned");
   TasksScreenTestPeer::refresh(screen);
   EXPECT_EQ(TasksScreenTestPeer::list(screen)->model()->rowCount(), 1);
+}
+
+// The list's reminders follow it through the notifications of its window: a load takes away the
+// reminder of a task that is done and keeps that of an open one.
+TEST_F(TasksScreenTest, ItsRemindersFollowItThroughTheNotificationsOfItsWindow) {
+  qvtest::ContextNotifications notifications;
+  const QDateTime later = QDateTime::currentDateTime().addDays(1);
+  const auto texts = lookupAppLocalizations(AppLocale(u"en"));
+  const auto textOf = [&](const char* task, const char* owner) {
+    return taskReminderText(*texts, QJsonObject{{"task", task}, {"owner", owner}, {"meeting_title", "Planning"}},
+                            QStringLiteral("tasks"));
+  };
+  notifications.standing = {Notifier::reminder("m2-1", later, textOf("Old item", "Ann")),
+                            Notifier::reminder("m1-1", later, textOf("Book the offsite venue", "Ann"))};
+  AppContext context = AppContext::of(&appWindow);
+  context.notifications = &notifications;
+  AppContext::install(&appWindow, context);
+  open();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return notifications.calls.contains("change"); }));
+  QStringList keys;
+  for (const ScheduledNotification& n : notifications.standing) keys << n.key;
+  EXPECT_EQ(keys, QStringList{"m1-1"}) << "the done task's reminder went";
 }
 
 TEST_F(TasksScreenTest, ChoosingAnOwnerWithTheKeyboardKeepsItsChip) {

@@ -380,7 +380,9 @@ TEST_F(TeamsScreenTest, AReloadKeepsTheKeyboardOnTheBar) {
 // words.
 TEST_F(TeamsScreenTest, TheJoinCodeAndATaskAreSharedThroughTheChooser) {
   qvtest::RecordingShare share;
-  Share::setInstance(&share);
+  AppContext context = AppContext::shipped();
+  context.share = &share;
+  AppContext::install(&appWindow, context);
   svc().forceResponse(
       "GET", "/api/teams/t9", 200,
       R"({"name":"Core","is_owner":true,"join_code":"K7Q2ZP","members":[{"name":"Ann","role":"owner"}]})");
@@ -408,7 +410,6 @@ TEST_F(TeamsScreenTest, TheJoinCodeAndATaskAreSharedThroughTheChooser) {
     ASSERT_TRUE(qvtest::waitUntil([&] { return share.steps.size() == 1; }));
     EXPECT_EQ(share.steps[0].arguments, QStringList{c.text});
   }
-  Share::setInstance(nullptr);
 }
 
 TEST_F(TeamsScreenTest, AFocusedTaskOpensTheTranscriptAtItsSegment) {
