@@ -13,8 +13,8 @@
 //   mark->setIcon(ui::Icon::Star);                      // … or a kit icon, tinted like the text
 //   mark->setColors(QColor(), ui::Theme::scheme().accent());   // custom background/foreground
 //   auto* more = new ui::IconButton(ui::Icon::MoreVert, tr("More"));   // tooltip = accessible name
-//   auto* wide = new ui::Button(tr("Start"), myStyle);  // a ButtonStyle of its own, made from a kit's:
-//   // constexpr ui::ButtonStyle myStyle = [] { auto s = ui::st::filledButton; s.padding = 32; return s; }();
+//   auto* wide = new ui::Button(tr("Start"), kWide);  // a style of its own, made from a kit's:
+//   // constexpr ui::ButtonStyle kWide = ui::derived(ui::st::filledButton, [](ui::ButtonStyle& s) { s.padding = 32; });
 //   auto* localOnly = new ui::Switch;                   // an on/off switch (checkable)
 //   localOnly->setChecked(state.localOnly);             // from the state: no clicked()
 //   connect(localOnly, &ui::Switch::clicked, this, [this](bool on) { _setLocalOnly(on); });
@@ -51,12 +51,12 @@ struct ButtonStyle {
   int labelRoom;  // ...which is the line's height and this much
   int padding;    // the label from the button's ends
   int minWidth;
-  int iconSize;      // a leading icon...
-  int iconGap;       // ...and the room between it and the label
-  int iconTrim;      // the padding given up beside an icon
-  qreal radius;      // the corners; -1: round ends
-  int busyRing;      // the ring shown while busy...
-  qreal busyStroke;  // ...and its line
+  int iconSize;        // a leading icon...
+  int iconGap;         // ...and the room between it and the label
+  int iconTrim;        // the padding given up beside an icon
+  qreal radius;        // the corners; -1: round ends
+  int busyRing;        // the ring shown while busy...
+  qreal busyStroke;    // ...and its line
   TextStyle textSize;  // the label's size (in the label style's face)
   bool shadow;         // a soft shadow under it, as a floating button has
   ButtonColors colors;
@@ -113,58 +113,44 @@ inline constexpr ButtonStyle filledButton{
     .textSize = TextStyle::LabelLarge,
     .shadow = false,
     .colors = {.background = ColorRole::Primary, .foreground = ColorRole::OnPrimary, .border = std::nullopt}};
-inline constexpr ButtonStyle tonalButton = [] {
-  ButtonStyle s = filledButton;
+inline constexpr ButtonStyle tonalButton = derived(filledButton, [](ButtonStyle& s) {
   s.colors = {ColorRole::SecondaryContainer, ColorRole::OnSecondaryContainer, std::nullopt};
-  return s;
-}();
-inline constexpr ButtonStyle outlinedButton = [] {
-  ButtonStyle s = filledButton;
+});
+inline constexpr ButtonStyle outlinedButton = derived(filledButton, [](ButtonStyle& s) {
   s.colors = {std::nullopt, ColorRole::Primary, ColorRole::Outline};
-  return s;
-}();
-inline constexpr ButtonStyle textButton = [] {
-  ButtonStyle s = filledButton;
+});
+inline constexpr ButtonStyle textButton = derived(filledButton, [](ButtonStyle& s) {
   s.padding = 12;
   s.minWidth = 48;
   s.iconTrim = 0;
   s.colors = {std::nullopt, ColorRole::Primary, std::nullopt};
-  return s;
-}();
-inline constexpr ButtonStyle fabButton = [] {
-  ButtonStyle s = filledButton;
+});
+inline constexpr ButtonStyle fabButton = derived(filledButton, [](ButtonStyle& s) {
   s.minHeight = 56;
   s.padding = 20;
   s.radius = 16;
   s.textSize = TextStyle::TitleSmall;
   s.shadow = true;
   s.colors = {ColorRole::PrimaryContainer, ColorRole::OnPrimaryContainer, std::nullopt};
-  return s;
-}();
+});
 // Icon buttons: the standard one (no fill) is the base.
 inline constexpr IconButtonStyle iconButton{.diameter = 40,
                                             .iconShare = 0.6,
                                             .background = std::nullopt,
                                             .foreground = ColorRole::OnSurfaceVariant,
                                             .checkedForeground = ColorRole::Primary};
-inline constexpr IconButtonStyle filledIconButton = [] {
-  IconButtonStyle s = iconButton;
+inline constexpr IconButtonStyle filledIconButton = derived(iconButton, [](IconButtonStyle& s) {
   s.background = ColorRole::Primary;
   s.foreground = s.checkedForeground = ColorRole::OnPrimary;
-  return s;
-}();
-inline constexpr IconButtonStyle tonalIconButton = [] {
-  IconButtonStyle s = iconButton;
+});
+inline constexpr IconButtonStyle tonalIconButton = derived(iconButton, [](IconButtonStyle& s) {
   s.background = ColorRole::SecondaryContainer;
   s.foreground = s.checkedForeground = ColorRole::OnSecondaryContainer;
-  return s;
-}();
-inline constexpr IconButtonStyle surfaceIconButton = [] {
-  IconButtonStyle s = iconButton;
+});
+inline constexpr IconButtonStyle surfaceIconButton = derived(iconButton, [](IconButtonStyle& s) {
   s.background = ColorRole::SurfaceContainerHighest;
   s.foreground = s.checkedForeground = ColorRole::Primary;
-  return s;
-}();
+});
 inline constexpr SwitchStyle toggle{.width = 52,
                                     .height = 32,
                                     .border = 2,

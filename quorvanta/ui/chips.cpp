@@ -84,7 +84,11 @@ Icon Chip::leadingIcon() const {
 }
 
 Chip::Layout Chip::layout() const {
-  Layout l{.font = labelFont(), .icon = leadingIcon(), .iconStart = _st.padding / 2, .textStart = _st.padding, .natural = {}};
+  Layout l{.font = labelFont(),
+           .icon = leadingIcon(),
+           .iconStart = _st.padding / 2,
+           .textStart = _st.padding,
+           .natural = {}};
   if (l.icon != Icon::None) l.textStart = l.iconStart + _st.iconSize + _st.iconGap;
   const QFontMetrics fm(l.font);
   l.natural = {l.textStart + fm.horizontalAdvance(text()) + _st.padding,

@@ -62,14 +62,12 @@ inline constexpr ChipStyle chip{.minHeight = 32,
                                 .border = ColorRole::OutlineVariant,
                                 .selectedBackground = ColorRole::SecondaryContainer,
                                 .selectedForeground = ColorRole::OnSecondaryContainer};
-inline constexpr ChipStyle compactChip = [] {
-  ChipStyle s = chip;
+inline constexpr ChipStyle compactChip = derived(chip, [](ChipStyle& s) {
   s.minHeight = 28;
   s.padding = 10;
   s.iconSize = 16;
   s.textSize = TextStyle::LabelMedium;
-  return s;
-}();
+});
 }  // namespace st
 
 class Chip : public QAbstractButton {
@@ -97,10 +95,10 @@ class Chip : public QAbstractButton {
   // Where the chip's parts stand along its leading-to-trailing line, from its leading end.
   struct Layout {
     QFont font;
-    Icon icon;           // None: no leading icon
-    int iconStart;       // the leading icon's start
-    int textStart;       // the label's start; it runs to the padding before the trailing end
-    QSize natural;       // the whole label shown
+    Icon icon;      // None: no leading icon
+    int iconStart;  // the leading icon's start
+    int textStart;  // the label's start; it runs to the padding before the trailing end
+    QSize natural;  // the whole label shown
   };
   Layout layout() const;
   QFont labelFont() const;

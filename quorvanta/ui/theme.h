@@ -143,8 +143,8 @@ struct Scheme {
 
 // How strongly a control shows its state: the opacity of the layer it lays over itself in its
 // content's colour when under the pointer or the keyboard focus and when held down, the soft tint
-// of a mark in a colour (a disc, a highlight behind that colour's text), and how faintly a disabled control draws its content and its container (both in
-// the on-surface colour).
+// of a mark in a colour (a disc, a highlight behind that colour's text), and how faintly a
+// disabled control draws its content and its container (both in the on-surface colour).
 struct StateLayers {
   qreal hover;
   qreal pressed;
@@ -157,6 +157,15 @@ struct StateLayers {
   QColor disabledContentOf(const Scheme& s) const { return withAlpha(s.onSurface(), disabledContent); }
   QColor disabledContainerOf(const Scheme& s) const { return withAlpha(s.onSurface(), disabledContainer); }
 };
+
+// A style made from `base` with `change` applied to it: how a kit's variant is made from its base
+// style, and a caller's style from a kit's.
+//   constexpr ui::ButtonStyle wide = ui::derived(ui::st::filledButton, [](ui::ButtonStyle& s) { s.padding = 32; });
+template <typename Style, typename Change>
+constexpr Style derived(Style base, Change change) {
+  change(base);
+  return base;
+}
 
 namespace st {
 inline constexpr StateLayers states{

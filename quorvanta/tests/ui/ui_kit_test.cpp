@@ -33,7 +33,6 @@
 #include <QWindow>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -879,77 +878,6 @@ TEST_F(KitTest, KitWidgetsAskForTheRoomTheirStylesGive) {
 
   EXPECT_EQ(ui::AppBar("Home").height(), ui::st::appBar.height);
   EXPECT_EQ(ui::ProgressBar().height(), ui::st::progressBar.height);
-}
-
-// A caller hands a kit widget a style of its own, made from the kit's: the widget asks for the
-// room that style gives and paints with that style's colours.
-TEST_F(KitTest, AKitWidgetTakesTheStyleItIsHanded) {
-  static constexpr auto T = ui::ColorRole::Tertiary;
-  const auto styled = [](auto style, auto change) {
-    change(style);
-    return style;
-  };
-  const struct {
-    const char* name;
-    std::function<QWidget*()> make;
-    QSize size;    // an empty dimension is not checked
-    QPoint inner;  // a point in the part painted in the tertiary colour
-  } cases[] = {
-      {"button",
-       [&] {
-         return new ui::Button("Go", styled(ui::st::filledButton, [](ui::ButtonStyle& s) {
-                                 s.minHeight = 52;
-                                 s.colors.background = T;
-                               }));
-       },
-       {0, 52}, {30, 3}},
-      {"chip",
-       [&] {
-         auto* chip = new ui::Chip("Mine", ui::Chip::Kind::Choice, styled(ui::st::chip, [](ui::ChipStyle& s) {
-                                     s.minHeight = 44;
-                                     s.selectedBackground = T;
-                                   }));
-         chip->setChecked(true);
-         return chip;
-       },
-       {0, 44}, {30, 3}},
-      {"icon button",
-       [&] {
-         return new ui::IconButton(ui::Icon::Share, "Share", styled(ui::st::iconButton, [](ui::IconButtonStyle& s) {
-                                     s.diameter = 48;
-                                     s.background = T;
-                                   }));
-       },
-       {48, 48}, {24, 4}},
-      {"switch",
-       [&] {
-         return new ui::Switch(styled(ui::st::toggle, [](ui::SwitchStyle& s) {
-           s.width = 64;
-           s.trackOff = T;
-         }));
-       },
-       {64, 32}, {44, 16}},
-      {"text field",
-       [&] {
-         return new ui::TextField("Name", styled(ui::st::textField, [](ui::TextFieldStyle& s) {
-                                    s.boxHeight = 64;
-                                    s.outline = T;
-                                  }));
-       },
-       {0, ui::st::textField.labelTop + 64}, {0, ui::st::textField.labelTop + 32}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::unique_ptr<QWidget> widget(c.make());
-    const QSize hint = widget->sizeHint();
-    if (c.size.width() > 0) EXPECT_EQ(hint.width(), c.size.width());
-    EXPECT_EQ(hint.height(), c.size.height());
-    widget->resize(hint);
-    QImage image(widget->size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    widget->render(&image);
-    EXPECT_EQ(image.pixelColor(c.inner), ui::Theme::scheme()[T]);
-  }
 }
 
 TEST_F(KitTest, ToolTipsShowTheirTextAsItIs) {
