@@ -2,6 +2,7 @@
 qv_add_test(NAME ui_kit_test LABELS ui
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui/ui_kit_test.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui/ui_gallery_test.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui/kit_styles_test.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui/row_list_view_test.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui/interactive_lists_test.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui/keyboard_test.cpp

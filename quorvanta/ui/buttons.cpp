@@ -19,16 +19,33 @@ namespace ui {
 
 namespace {
 
-struct ButtonColors {
+// A style's colour in the theme's scheme; `none` where the style has none.
+QColor colorOf(const Scheme& s, StyleColor color, QColor none) { return color ? s[*color] : none; }
+
+}  // namespace
+
+// The colours a button paints with, in its state.
+struct Button::Colors {
   QColor background;  // may be transparent
   QColor foreground;
   QColor border;  // invalid = none
 };
 
-}  // namespace
+const ButtonStyle& Button::styleOf(Variant variant) {
+  switch (variant) {
+    case Variant::Filled: return st::filledButton;
+    case Variant::Tonal: return st::tonalButton;
+    case Variant::Outlined: return st::outlinedButton;
+    case Variant::Text: return st::textButton;
+    case Variant::Fab: return st::fabButton;
+  }
+  return st::filledButton;
+}
 
-Button::Button(const QString& text, Variant variant, QWidget* parent)
-    : QAbstractButton(parent), _variant(variant), _spin(spinAnimation(this, &_phase)) {
+Button::Button(const QString& text, Variant variant, QWidget* parent) : Button(text, styleOf(variant), parent) {}
+
+Button::Button(const QString& text, const ButtonStyle& style, QWidget* parent)
+    : QAbstractButton(parent), _st(style), _spin(spinAnimation(this, &_phase)) {
   setText(text);
   setShortcut(QKeySequence());  // an "&" in the label is shown, not turned into a key
   // Assistive technology would otherwise read the "&" as a mnemonic marker and drop it.
@@ -37,12 +54,12 @@ Button::Button(const QString& text, Variant variant, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setAttribute(Qt::WA_Hover);
-  setFocusRingRadius(this, _style().radius);
+  setFocusRingRadius(this, _st.radius);
 }
 
-void Button::setVariant(Variant variant) {
-  _variant = variant;
-  setFocusRingRadius(this, _style().radius);
+void Button::setStyle(const ButtonStyle& style) {
+  _st = style;
+  setFocusRingRadius(this, _st.radius);
   updateGeometry();
   update();
 }
@@ -122,27 +139,19 @@ void Button::leaveEvent(QEvent* e) {
   QAbstractButton::leaveEvent(e);
 }
 
-const ButtonStyle& Button::_style() const {
-  switch (_variant) {
-    case Variant::Text: return st::textButton;
-    case Variant::Fab: return st::fabButton;
-    default: return st::button;
-  }
-}
-
 QFont Button::labelFont() const {
   QFont f = ui::font(TextStyle::LabelLarge, _weight);
-  if (_variant == Variant::Fab) f.setPixelSize(pixelSize(TextStyle::TitleSmall));
+  if (_st.textSize != TextStyle::LabelLarge) f.setPixelSize(pixelSize(_st.textSize));
   return f;
 }
 
 int Button::_height() const {
-  const ButtonStyle& dims = _style();
+  const ButtonStyle& dims = _st;
   return std::max(dims.minHeight, QFontMetrics(labelFont()).height() + dims.labelRoom);
 }
 
 QSize Button::sizeHint() const {
-  const ButtonStyle& dims = _style();
+  const ButtonStyle& dims = _st;
   const QFontMetrics fm(labelFont());
   int w = fm.horizontalAdvance(text()) + 2 * dims.padding;
   if (hasIcon()) w += dims.iconSize + (text().isEmpty() ? 0 : dims.iconGap) - dims.iconTrim;
@@ -152,16 +161,10 @@ QSize Button::sizeHint() const {
 
 QSize Button::minimumSizeHint() const { return {_height(), _height()}; }
 
-void Button::paintEvent(QPaintEvent*) {
+Button::Colors Button::colors() const {
   const Scheme& s = Theme::scheme();
-  ButtonColors c;
-  switch (_variant) {
-    case Variant::Filled: c = {s.primary(), s.onPrimary(), {}}; break;
-    case Variant::Tonal: c = {s.secondaryContainer(), s.onSecondaryContainer(), {}}; break;
-    case Variant::Outlined: c = {Qt::transparent, s.primary(), s.outline()}; break;
-    case Variant::Text: c = {Qt::transparent, s.primary(), {}}; break;
-    case Variant::Fab: c = {s.primaryContainer(), s.onPrimaryContainer(), {}}; break;
-  }
+  Colors c{colorOf(s, _st.colors.background, Qt::transparent), s[_st.colors.foreground],
+           colorOf(s, _st.colors.border, QColor())};
   if (_accent) {
     if (c.background.alpha() > 0) {
       c.background = s.accent();
@@ -172,20 +175,25 @@ void Button::paintEvent(QPaintEvent*) {
   }
   if (_background.isValid()) c.background = _background;
   if (_foreground.isValid()) c.foreground = _foreground;
-  const bool enabled = isEnabled();
-  if (!enabled) {
-    if (c.background.alpha() > 0) c.background = withAlpha(s.onSurface(), 0.12);
-    if (c.border.isValid()) c.border = withAlpha(s.onSurface(), 0.12);
-    c.foreground = withAlpha(s.onSurface(), 0.38);
+  if (!isEnabled()) {
+    if (c.background.alpha() > 0) c.background = _st.states.disabledContainerOf(s);
+    if (c.border.isValid()) c.border = _st.states.disabledContainerOf(s);
+    c.foreground = _st.states.disabledContentOf(s);
   }
+  return c;
+}
 
-  const ButtonStyle& dims = _style();
+void Button::paintEvent(QPaintEvent*) {
+  const Scheme& s = Theme::scheme();
+  const Colors c = colors();
+  const bool enabled = isEnabled();
+  const ButtonStyle& dims = _st;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   const double radius = dims.radius >= 0 ? dims.radius : box.height() / 2;
 
-  if (_variant == Variant::Fab && enabled) {
+  if (dims.shadow && enabled) {
     // A soft shadow under the floating button.
     p.setPen(Qt::NoPen);
     for (int i = 3; i >= 1; --i) {
@@ -198,7 +206,7 @@ void Button::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(box, radius, radius);
 
   if (enabled) {
-    const double layer = isDown() ? 0.12 : (underMouse() || _keyboardFocus ? 0.08 : 0.0);
+    const double layer = isDown() || underMouse() || _keyboardFocus ? dims.states.over(isDown()) : 0.0;
     if (layer > 0) {
       p.setPen(Qt::NoPen);
       p.setBrush(withAlpha(c.foreground, layer));
@@ -245,7 +253,21 @@ void Button::paintEvent(QPaintEvent*) {
 
 // ---- IconButton ----------------------------------------------------------------------------------
 
-IconButton::IconButton(Icon icon, const QString& tooltip, QWidget* parent) : QAbstractButton(parent), _icon(icon) {
+const IconButtonStyle& IconButton::styleOf(Variant variant) {
+  switch (variant) {
+    case Variant::Standard: return st::iconButton;
+    case Variant::Filled: return st::filledIconButton;
+    case Variant::Tonal: return st::tonalIconButton;
+    case Variant::Surface: return st::surfaceIconButton;
+  }
+  return st::iconButton;
+}
+
+IconButton::IconButton(Icon icon, const QString& tooltip, QWidget* parent)
+    : IconButton(icon, tooltip, st::iconButton, parent) {}
+
+IconButton::IconButton(Icon icon, const QString& tooltip, const IconButtonStyle& style, QWidget* parent)
+    : QAbstractButton(parent), _icon(icon), _st(style) {
   setPlainToolTip(this, tooltip);
   setAccessibleName(tooltip);
   setCursor(Qt::PointingHandCursor);
@@ -260,7 +282,13 @@ void IconButton::setIcon(Icon icon) {
   update();
 }
 void IconButton::setVariant(Variant variant) {
-  _variant = variant;
+  IconButtonStyle style = styleOf(variant);
+  style.diameter = _st.diameter;
+  setStyle(style);
+}
+void IconButton::setStyle(const IconButtonStyle& style) {
+  _st = style;
+  updateGeometry();
   update();
 }
 void IconButton::setIconColor(QColor color) {
@@ -268,7 +296,7 @@ void IconButton::setIconColor(QColor color) {
   update();
 }
 void IconButton::setDiameter(int px) {
-  _diameter = px;
+  _st.diameter = px;
   updateGeometry();
   update();
 }
@@ -287,27 +315,12 @@ void IconButton::leaveEvent(QEvent* e) {
 
 void IconButton::paintEvent(QPaintEvent*) {
   const Scheme& s = Theme::scheme();
-  QColor bg = Qt::transparent, fg = s.onSurfaceVariant();
-  switch (_variant) {
-    case Variant::Standard: break;
-    case Variant::Filled:
-      bg = s.primary();
-      fg = s.onPrimary();
-      break;
-    case Variant::Tonal:
-      bg = s.secondaryContainer();
-      fg = s.onSecondaryContainer();
-      break;
-    case Variant::Surface:
-      bg = s.surfaceContainerHighest();
-      fg = s.primary();
-      break;
-  }
-  if (isChecked() && _variant == Variant::Standard) fg = s.primary();
+  QColor bg = colorOf(s, _st.background, Qt::transparent);
+  QColor fg = s[isChecked() ? _st.checkedForeground : _st.foreground];
   if (_iconColor.isValid()) fg = _iconColor;
   if (!isEnabled()) {
-    fg = withAlpha(s.onSurface(), 0.38);
-    if (bg.alpha() > 0) bg = withAlpha(s.onSurface(), 0.12);
+    fg = _st.states.disabledContentOf(s);
+    if (bg.alpha() > 0) bg = _st.states.disabledContainerOf(s);
   }
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -317,17 +330,17 @@ void IconButton::paintEvent(QPaintEvent*) {
   p.setBrush(bg);
   p.drawEllipse(circle);
   if (isEnabled() && (isDown() || underMouse() || (hasFocus() && _keyboardFocus))) {
-    p.setBrush(withAlpha(fg, isDown() ? 0.12 : 0.08));
+    p.setBrush(withAlpha(fg, _st.states.over(isDown())));
     p.drawEllipse(circle);
   }
-  const double is = std::round(d * st::iconButton.iconShare);
+  const double is = std::round(d * _st.iconShare);
   paintIcon(p, _icon, QRectF(circle.center().x() - is / 2, circle.center().y() - is / 2, is, is), fg,
             layoutDirection() == Qt::RightToLeft);
 }
 
 // ---- Switch --------------------------------------------------------------------------------------------
 
-Switch::Switch(QWidget* parent) : QAbstractButton(parent) {
+Switch::Switch(const SwitchStyle& style, QWidget* parent) : QAbstractButton(parent), _st(style) {
   setCheckable(true);
   setFocusRingRadius(this, -1);
   setCursor(Qt::PointingHandCursor);
@@ -348,15 +361,16 @@ void Switch::leaveEvent(QEvent* e) {
 void Switch::paintEvent(QPaintEvent*) {
   const Scheme& s = Theme::scheme();
   const bool on = isChecked();
-  QColor track = on ? s.primary() : s.surfaceContainerHighest();
-  QColor border = on ? track : s.outline();
-  QColor thumb = on ? s.onPrimary() : s.outline();
+  const SwitchStyle& dims = _st;
+  const StateLayers& states = dims.states;
+  QColor track = s[on ? dims.trackOn : dims.trackOff];
+  QColor border = on ? track : s[dims.outlineOff];
+  QColor thumb = s[on ? dims.thumbOnColor : dims.thumbOffColor];
   if (!isEnabled()) {
-    track = on ? withAlpha(s.onSurface(), 0.12) : withAlpha(s.surfaceVariant(), 0.12);
-    border = on ? track : withAlpha(s.onSurface(), 0.12);
-    thumb = on ? s.surface() : withAlpha(s.onSurface(), 0.38);
+    track = on ? states.disabledContainerOf(s) : withAlpha(s[dims.disabledTrackOff], states.disabledContainer);
+    border = on ? track : states.disabledContainerOf(s);
+    thumb = on ? s[dims.disabledThumbOn] : states.disabledContentOf(s);
   }
-  const SwitchStyle& dims = st::toggle;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const qreal inset = dims.border / 2;
@@ -370,7 +384,7 @@ void Switch::paintEvent(QPaintEvent*) {
   const double cx = right ? r.right() - dims.thumbInset : r.left() + dims.thumbInset;
   if (isEnabled() && (underMouse() || isDown())) {
     p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(on ? s.primary() : s.onSurface(), 0.08));
+    p.setBrush(withAlpha(s[on ? dims.trackOn : dims.haloOff], states.hover));
     p.drawEllipse(QPointF(cx, r.center().y()), dims.haloRadius, dims.haloRadius);
   }
   p.setPen(Qt::NoPen);
@@ -379,7 +393,7 @@ void Switch::paintEvent(QPaintEvent*) {
   if (on)
     paintIcon(p, Icon::Check,
               QRectF(cx - dims.checkSize / 2, r.center().y() - dims.checkSize / 2, dims.checkSize, dims.checkSize),
-              isEnabled() ? s.onPrimaryContainer() : withAlpha(s.onSurface(), 0.38));
+              isEnabled() ? s[dims.check] : states.disabledContentOf(s));
 }
 
 }  // namespace ui

@@ -20,7 +20,10 @@ namespace m = ui::metrics;
 
 namespace ui {
 
-Chip::Chip(const QString& text, Kind kind, QWidget* parent) : QAbstractButton(parent), _kind(kind) {
+Chip::Chip(const QString& text, Kind kind, QWidget* parent) : Chip(text, kind, st::chip, parent) {}
+
+Chip::Chip(const QString& text, Kind kind, const ChipStyle& style, QWidget* parent)
+    : QAbstractButton(parent), _kind(kind), _st(style) {
   setText(text);
   setShortcut(QKeySequence());  // labels may hold names with "&": no mnemonic key
   setCheckable(true);
@@ -28,7 +31,7 @@ Chip::Chip(const QString& text, Kind kind, QWidget* parent) : QAbstractButton(pa
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAttribute(Qt::WA_Hover);
-  setFocusRingRadius(this, st::chip.radius);
+  setFocusRingRadius(this, _st.radius);
   // A filter chip grows by its check mark when selected.
   connect(this, &QAbstractButton::toggled, this, [this] { updateGeometry(); });
 }
@@ -48,11 +51,13 @@ void Chip::setIcon(Icon icon) {
   updateGeometry();
   update();
 }
-void Chip::setCompact(bool compact) {
-  _compact = compact;
+void Chip::setStyle(const ChipStyle& style) {
+  _st = style;
+  setFocusRingRadius(this, _st.radius);
   updateGeometry();
   update();
 }
+void Chip::setCompact(bool compact) { setStyle(compact ? st::compactChip : st::chip); }
 void Chip::setSelectedColors(QColor background, QColor foreground) {
   _selBackground = background;
   _selForeground = foreground;
@@ -69,7 +74,7 @@ void Chip::leaveEvent(QEvent* e) {
 
 QFont Chip::labelFont() const {
   QFont f = ui::font(TextStyle::LabelLarge);
-  if (_compact) f.setPixelSize(pixelSize(TextStyle::LabelMedium));
+  if (_st.textSize != TextStyle::LabelLarge) f.setPixelSize(pixelSize(_st.textSize));
   return f;
 }
 
@@ -78,31 +83,36 @@ Icon Chip::leadingIcon() const {
   return _icon;
 }
 
-QSize Chip::sizeHint() const {
-  const ChipStyle& dims = _style();
-  const QFontMetrics fm(labelFont());
-  const int h = std::max(dims.minHeight, fm.height() + dims.labelRoom);
-  const bool iconRoom = leadingIcon() != Icon::None;
-  const int w = fm.horizontalAdvance(text()) + 2 * dims.padding +
-                (iconRoom ? dims.iconSize + dims.iconGap - dims.padding / 2 : 0);
-  return {w, h};
+Chip::Layout Chip::layout() const {
+  Layout l{.font = labelFont(),
+           .icon = leadingIcon(),
+           .iconStart = _st.padding / 2,
+           .textStart = _st.padding,
+           .natural = {}};
+  if (l.icon != Icon::None) l.textStart = l.iconStart + _st.iconSize + _st.iconGap;
+  const QFontMetrics fm(l.font);
+  l.natural = {l.textStart + fm.horizontalAdvance(text()) + _st.padding,
+               std::max(_st.minHeight, fm.height() + _st.labelRoom)};
+  return l;
 }
+
+QSize Chip::sizeHint() const { return layout().natural; }
 
 void Chip::paintEvent(QPaintEvent*) {
   const Scheme& s = Theme::scheme();
+  const ChipStyle& dims = _st;
   const bool on = isChecked();
-  QColor bg = on ? s.secondaryContainer() : QColor(Qt::transparent);
-  QColor fg = on ? s.onSecondaryContainer() : s.onSurfaceVariant();
-  QColor iconColor = on ? fg : s.primary();
+  QColor bg = on ? s[dims.selectedBackground] : QColor(Qt::transparent);
+  QColor fg = s[on ? dims.selectedForeground : dims.foreground];
+  QColor iconColor = on ? fg : s[dims.icon];
   if (on && _selBackground.isValid()) bg = _selBackground;
   if (on && _selForeground.isValid()) fg = iconColor = _selForeground;
-  QColor border = on ? QColor() : s.outlineVariant();
+  QColor border = on ? QColor() : s[dims.border];
   if (!isEnabled()) {
-    fg = iconColor = withAlpha(s.onSurface(), 0.38);
-    if (on) bg = withAlpha(s.onSurface(), 0.12);
-    if (border.isValid()) border = withAlpha(s.onSurface(), 0.12);
+    fg = iconColor = dims.states.disabledContentOf(s);
+    if (on) bg = dims.states.disabledContainerOf(s);
+    if (border.isValid()) border = dims.states.disabledContainerOf(s);
   }
-  const ChipStyle& dims = _style();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -111,29 +121,19 @@ void Chip::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(box, dims.radius, dims.radius);
   if (isEnabled() && (underMouse() || isDown() || (hasFocus() && _keyboardFocus))) {
     p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(fg, isDown() ? 0.12 : 0.08));
+    p.setBrush(withAlpha(fg, dims.states.over(isDown())));
     p.drawRoundedRect(box, dims.radius, dims.radius);
   }
-  const QFont f = labelFont();
-  const QFontMetrics fm(f);
-  const int iconSize = dims.iconSize;
-  const int pad = dims.padding;
-  const Icon lead = leadingIcon();
-  const bool iconRoom = lead != Icon::None;
+  const Layout l = layout();
   const bool rtl = layoutDirection() == Qt::RightToLeft;
-  double x = pad;
-  if (iconRoom) {
-    x = pad / 2.0;
-    if (lead != Icon::None) {
-      const double ix = rtl ? width() - x - iconSize : x;
-      paintIcon(p, lead, QRectF(ix, (height() - iconSize) / 2.0, iconSize, iconSize), iconColor);
-    }
-    x += iconSize + dims.iconGap;
+  if (l.icon != Icon::None) {
+    const double ix = rtl ? width() - l.iconStart - dims.iconSize : l.iconStart;
+    paintIcon(p, l.icon, QRectF(ix, (height() - dims.iconSize) / 2.0, dims.iconSize, dims.iconSize), iconColor);
   }
-  p.setFont(f);
+  p.setFont(l.font);
   p.setPen(fg);
-  QRectF textRect(x, 0, width() - x - pad, height());
-  if (rtl) textRect.moveRight(width() - x);
+  QRectF textRect(l.textStart, 0, width() - l.textStart - dims.padding, height());
+  if (rtl) textRect.moveRight(width() - l.textStart);
   drawText(&p, textRect.toAlignedRect(), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine,
            text(), Elide::End);
 }

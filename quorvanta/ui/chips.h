@@ -14,6 +14,7 @@
 //   auto* c = new ui::Chip(tr("Only mine"), ui::Chip::Kind::Filter);  // a lone filter chip
 //   connect(c, &ui::Chip::toggled, this, ...);
 //   c->setCompact(true);                             // 28 high, 12 px label
+//   c->setStyle(myChipStyle);                        // or a style of its own, made from a kit's
 //   c->setSelectedColors(ui::Theme::scheme().accent(), Qt::white);
 //
 // Choosing the selected chip of a choice row again keeps it selected (no signal).
@@ -23,27 +24,50 @@
 #include <optional>
 
 #include "ui/icons.h"
+#include "ui/theme.h"
 
 class QHBoxLayout;
 class QScrollArea;
 
 namespace ui {
 
-// A chip's measures, read by both its size hint and its painting.
+// A chip's look, read by both its size hint and its painting: its measures, then its colours
+// unselected (no fill) and selected (no outline), as roles of the theme's scheme.
 struct ChipStyle {
   int minHeight;  // the chip's height, unless its label's line needs more...
   int labelRoom;  // ...which is the line's height and this much
-  int padding;    // the label from the chip's ends
+  int padding;    // the label from the chip's ends; a leading icon stands at half of it
   int iconSize;   // the leading icon (a filter chip's check mark)
   int iconGap;    // the leading icon and the label
   qreal radius;
+  TextStyle textSize;  // the label's size (in the label style's face)
+  ColorRole foreground;
+  ColorRole icon;
+  ColorRole border;
+  ColorRole selectedBackground;
+  ColorRole selectedForeground;  // the label and the icon
+  StateLayers states = st::states;
 };
 
 namespace st {
-inline constexpr ChipStyle chip{
-    .minHeight = 32, .labelRoom = 10, .padding = 16, .iconSize = 18, .iconGap = 8, .radius = 8};
-inline constexpr ChipStyle compactChip{
-    .minHeight = 28, .labelRoom = 10, .padding = 10, .iconSize = 16, .iconGap = 8, .radius = 8};
+inline constexpr ChipStyle chip{.minHeight = 32,
+                                .labelRoom = 10,
+                                .padding = 16,
+                                .iconSize = 18,
+                                .iconGap = 8,
+                                .radius = 8,
+                                .textSize = TextStyle::LabelLarge,
+                                .foreground = ColorRole::OnSurfaceVariant,
+                                .icon = ColorRole::Primary,
+                                .border = ColorRole::OutlineVariant,
+                                .selectedBackground = ColorRole::SecondaryContainer,
+                                .selectedForeground = ColorRole::OnSecondaryContainer};
+inline constexpr ChipStyle compactChip = derived(chip, [](ChipStyle& s) {
+  s.minHeight = 28;
+  s.padding = 10;
+  s.iconSize = 16;
+  s.textSize = TextStyle::LabelMedium;
+});
 }  // namespace st
 
 class Chip : public QAbstractButton {
@@ -51,8 +75,12 @@ class Chip : public QAbstractButton {
  public:
   enum class Kind { Choice, Filter };
   explicit Chip(const QString& text, Kind kind = Kind::Choice, QWidget* parent = nullptr);
+  Chip(const QString& text, Kind kind, const ChipStyle& style, QWidget* parent = nullptr);
   void setIcon(Icon icon);
-  void setCompact(bool compact);
+  void setStyle(const ChipStyle& style);
+  using QAbstractButton::setStyle;
+  void setCompact(bool compact);  // the kit's compact style, or its regular one
+  // Selected fill and label instead of the style's (an invalid colour keeps the style's).
   void setSelectedColors(QColor background, QColor foreground);
   QSize sizeHint() const override;
 
@@ -64,13 +92,21 @@ class Chip : public QAbstractButton {
   void changeEvent(QEvent*) override;
 
  private:
-  const ChipStyle& _style() const { return _compact ? st::compactChip : st::chip; }
+  // Where the chip's parts stand along its leading-to-trailing line, from its leading end.
+  struct Layout {
+    QFont font;
+    Icon icon;      // None: no leading icon
+    int iconStart;  // the leading icon's start
+    int textStart;  // the label's start; it runs to the padding before the trailing end
+    QSize natural;  // the whole label shown
+  };
+  Layout layout() const;
   QFont labelFont() const;
   Icon leadingIcon() const;
   bool _keyboardFocus = false;
   Kind _kind;
   Icon _icon = Icon::None;
-  bool _compact = false;
+  ChipStyle _st;
   QColor _selBackground, _selForeground;
 };
 

@@ -121,7 +121,7 @@ QRect tabText(const QRect& tab) {
 
 QColor tabTextColor(const QStyleOption* o) {
   const Scheme& s = Theme::scheme();
-  if (!(o->state & QStyle::State_Enabled)) return eightBit(withAlpha(s.onSurface(), 0.38));
+  if (!(o->state & QStyle::State_Enabled)) return eightBit(st::states.disabledContentOf(s));
   return eightBit(tabCurrent(o) ? s.primary() : s.onSurfaceVariant());
 }
 

@@ -49,7 +49,7 @@ class MenuEntry : public QAbstractButton {
     QPainter p(this);
     const Scheme& scheme = Theme::scheme();
     // One highlight: the pointer moves the focus (enterEvent), so the focused entry is the one lit.
-    if (hasFocus()) p.fillRect(rect(), withAlpha(scheme.onSurface(), isDown() ? 0.12 : 0.08));
+    if (hasFocus()) p.fillRect(rect(), withAlpha(scheme.onSurface(), st::states.over(isDown())));
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRect iconBox(rtl ? width() - dims.padding - dims.iconSize : dims.padding, (height() - dims.iconSize) / 2,
                         dims.iconSize, dims.iconSize);
@@ -59,7 +59,7 @@ class MenuEntry : public QAbstractButton {
       icon().paint(&p, iconBox);
     const int textStart = dims.padding + dims.iconSize + dims.iconGap;
     const QRect textBox = rect().adjusted(rtl ? dims.textEnd : textStart, 0, rtl ? -textStart : -dims.textEnd, 0);
-    p.setPen(isEnabled() ? scheme.onSurface() : withAlpha(scheme.onSurface(), 0.38));
+    p.setPen(isEnabled() ? scheme.onSurface() : st::states.disabledContentOf(scheme));
     // Plain text: an "&" in the entry is shown, not taken as a mnemonic.
     p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
   }

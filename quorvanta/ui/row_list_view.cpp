@@ -34,8 +34,6 @@ constexpr int kNoteBottom = st::rowList.noteBottom;
 constexpr int kFocusWidth = st::rowList.focusWidth;
 constexpr int kCorner = st::rowList.corner;
 constexpr double kHover = 0.06;
-constexpr double kDisabled = 0.38;
-constexpr double kTint = 0.12;
 
 const ListRow* rowOf(const QModelIndex& index) {
   const auto* model = qobject_cast<const RowListModel*>(index.model());
@@ -249,7 +247,7 @@ void paintGround(QPainter* p, const QStyleOptionViewItem& option, const ListRow&
     p->setBrush(Qt::NoBrush);
     p->drawRoundedRect(QRectF(option.rect).adjusted(1.5, 1.5, -1.5, -1.5), kCorner, kCorner);
   }
-  if (!enabled) p->setOpacity(kDisabled);
+  if (!enabled) p->setOpacity(st::states.disabledContent);
 }
 
 // The leading mark: an icon, a check circle, or a disc with an icon or a letter.
@@ -267,7 +265,7 @@ void paintLeading(QPainter* p, const ListRow& row, const ItemLayout& at) {
     case ListRow::Leading::Letter: {
       const bool filled = row.leading == ListRow::Leading::FilledDisc;
       p->setPen(Qt::NoPen);
-      p->setBrush(filled ? s.accent() : withAlpha(s.accent(), kTint));
+      p->setBrush(filled ? s.accent() : withAlpha(s.accent(), st::states.tint));
       p->drawEllipse(at.slot);
       const QColor mark = filled ? s.onAccent() : s.accent();
       if (row.leading == ListRow::Leading::Letter) {

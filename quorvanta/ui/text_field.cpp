@@ -44,8 +44,10 @@ bool setTextIfChanged(QPlainTextEdit* edit, const QString& text) {
   return true;
 }
 
-TextField::TextField(const QString& label, QWidget* parent)
-    : QWidget(parent), _edit(new QLineEdit(this)), _label(label) {
+TextField::TextField(const QString& label, QWidget* parent) : TextField(label, st::textField, parent) {}
+
+TextField::TextField(const QString& label, const TextFieldStyle& style, QWidget* parent)
+    : QWidget(parent), _edit(new QLineEdit(this)), _label(label), _st(style) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setAttribute(Qt::WA_Hover);
   setFocusProxy(_edit);
@@ -110,16 +112,23 @@ void TextField::setBorderless(bool borderless) {
 }
 
 QSize TextField::sizeHint() const {
-  const TextFieldStyle& dims = st::textField;
+  const TextFieldStyle& dims = _st;
   const int h =
       _borderless ? dims.borderlessHeight : dims.labelTop + dims.boxHeight + (_error.isEmpty() ? 0 : dims.errorHeight);
   return {dims.width, h};
 }
 
-QSize TextField::minimumSizeHint() const { return {st::textField.minWidth, sizeHint().height()}; }
+QSize TextField::minimumSizeHint() const { return {_st.minWidth, sizeHint().height()}; }
+
+void TextField::setStyle(const TextFieldStyle& style) {
+  _st = style;
+  updateGeometry();
+  layoutEditor();
+  update();
+}
 
 QRectF TextField::box() const {
-  const TextFieldStyle& dims = st::textField;
+  const TextFieldStyle& dims = _st;
   if (_borderless) return QRectF(0, 0, width(), dims.borderlessHeight);
   return QRectF(0.5, dims.labelTop + 0.5, width() - 1.0, dims.boxHeight - 1.0);
 }
@@ -127,7 +136,7 @@ QRectF TextField::box() const {
 bool TextField::floating() const { return _edit->hasFocus() || !_edit->text().isEmpty(); }
 
 void TextField::layoutEditor() {
-  const TextFieldStyle& dims = st::textField;
+  const TextFieldStyle& dims = _st;
   const QRectF b = box();
   const int padding = _borderless ? dims.borderlessPadding : dims.padding;
   const int left = _icon != Icon::None ? dims.iconInset + dims.iconSize + dims.iconInset : padding;
@@ -161,26 +170,26 @@ bool TextField::eventFilter(QObject* watched, QEvent* event) {
 
 void TextField::paintEvent(QPaintEvent*) {
   const Scheme& s = Theme::scheme();
-  const TextFieldStyle& dims = st::textField;
+  const TextFieldStyle& dims = _st;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const bool focused = _edit->hasFocus();
   const bool enabled = isEnabled();
   const bool error = !_error.isEmpty();
-  QColor accent = error ? s.error() : s.primary();
-  QColor border = !enabled       ? withAlpha(s.onSurface(), 0.12)
-                  : error        ? s.error()
-                  : focused      ? s.primary()
-                  : underMouse() ? s.onSurface()
-                                 : s.outline();
-  QColor labelColor = !enabled ? withAlpha(s.onSurface(), 0.38) : (focused || error ? accent : s.onSurfaceVariant());
+  QColor accent = s[error ? dims.error : dims.focusedOutline];
+  QColor border = !enabled       ? dims.states.disabledContainerOf(s)
+                  : error        ? s[dims.error]
+                  : focused      ? s[dims.focusedOutline]
+                  : underMouse() ? s[dims.hoveredOutline]
+                                 : s[dims.outline];
+  QColor labelColor = !enabled ? dims.states.disabledContentOf(s) : (focused || error ? accent : s[dims.label]);
   const QRectF b = box();
   const bool rtl = layoutDirection() == Qt::RightToLeft;
 
   if (_icon != Icon::None) {
     const double ix = rtl ? width() - dims.iconInset - dims.iconSize : dims.iconInset;
     paintIcon(p, _icon, QRectF(ix, b.center().y() - dims.iconSize / 2.0, dims.iconSize, dims.iconSize),
-              enabled ? s.onSurfaceVariant() : withAlpha(s.onSurface(), 0.38));
+              enabled ? s[dims.label] : dims.states.disabledContentOf(s));
   }
 
   if (_borderless) return;
@@ -217,7 +226,7 @@ void TextField::paintEvent(QPaintEvent*) {
   }
   if (error) {
     p.setFont(small);
-    p.setPen(s.error());
+    p.setPen(s[dims.error]);
     p.drawText(
         QRectF(dims.padding, b.bottom() + dims.errorGap, width() - 2 * dims.padding, dims.errorHeight - dims.errorGap),
         Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft), _error);

@@ -12,6 +12,7 @@
 //   _email->setTextIfChanged(state.email);   // no-op when equal: cursor and focus stay
 //   _code->setMaxLength(6);
 //   _code->setErrorText(tr("Wrong code"));    // empty hides the error line
+//   auto* wide = new ui::TextField(label, myFieldStyle);   // a style of its own, made from the kit's
 //
 //   ui::setTextIfChanged(someQLineEdit, text);       // the same for plain Qt editors
 //   ui::setTextIfChanged(someQPlainTextEdit, text);
@@ -22,13 +23,15 @@
 #include <QWidget>
 
 #include "ui/icons.h"
+#include "ui/theme.h"
 
 class QLineEdit;
 class QPlainTextEdit;
 
 namespace ui {
 
-// A text field's measures, read by both its size hint and its painting.
+// A text field's look, read by both its size hint and its painting: its measures, then its
+// colours as roles of the theme's scheme.
 struct TextFieldStyle {
   int width;             // the width it asks for...
   int minWidth;          // ...and the least it takes
@@ -48,6 +51,12 @@ struct TextFieldStyle {
   int minTextHeight;
   int minTextWidth;
   qreal radius;
+  ColorRole outline;         // at rest...
+  ColorRole hoveredOutline;  // ...under the pointer...
+  ColorRole focusedOutline;  // ...and with the focus, when the label takes it too
+  ColorRole error;           // the outline, the label and the line of a field in error
+  ColorRole label;           // the label and the leading icon at rest
+  StateLayers states = st::states;
 };
 
 namespace st {
@@ -68,7 +77,12 @@ inline constexpr TextFieldStyle textField{.width = 240,
                                           .notchRoom = 8,
                                           .minTextHeight = 24,
                                           .minTextWidth = 10,
-                                          .radius = 4};
+                                          .radius = 4,
+                                          .outline = ColorRole::Outline,
+                                          .hoveredOutline = ColorRole::OnSurface,
+                                          .focusedOutline = ColorRole::Primary,
+                                          .error = ColorRole::Error,
+                                          .label = ColorRole::OnSurfaceVariant};
 }  // namespace st
 
 // Sets the editor's text only when it differs; keeps the cursor position (clamped) and the
@@ -80,6 +94,9 @@ class TextField : public QWidget {
   Q_OBJECT
  public:
   explicit TextField(const QString& label = {}, QWidget* parent = nullptr);
+  TextField(const QString& label, const TextFieldStyle& style, QWidget* parent = nullptr);
+  void setStyle(const TextFieldStyle& style);
+  using QWidget::setStyle;
 
   QLineEdit* lineEdit() const { return _edit; }
   QString text() const;
@@ -119,6 +136,7 @@ class TextField : public QWidget {
   QString _error;
   Icon _icon = Icon::None;
   bool _borderless = false;
+  TextFieldStyle _st;
 };
 
 }  // namespace ui

@@ -94,7 +94,7 @@ QFont::Weight qtWeight(int w) { return static_cast<QFont::Weight>(std::clamp(w, 
 // user asks for one, so the sheet costs nothing at start. Everything else is drawn by the kit's
 // style (ui/kit_style.h) and dressed with fonts and palettes.
 QString menuSheetFor(const Scheme& s, double scale) {
-  const QString disabledText = css(withAlpha(s.onSurface(), 0.38));
+  const QString disabledText = css(st::states.disabledContentOf(s));
   return QStringLiteral(
              "QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 6px 0; "
              "font-size: %4px; }\n"
@@ -104,11 +104,11 @@ QString menuSheetFor(const Scheme& s, double scale) {
              "QMenu::icon { padding-left: 14px; }\n"
              "QMenu::separator { height: 1px; background: %3; margin: 6px 0; }\n")
       .arg(css(s.surfaceContainer()), css(s.onSurface()), css(s.outlineVariant()),
-           QString::number(std::max(1, int(std::lround(14 * scale)))), css(withAlpha(s.onSurface(), 0.08)),
+           QString::number(std::max(1, int(std::lround(14 * scale)))), css(withAlpha(s.onSurface(), st::states.hover)),
            disabledText);
 }
 
-QColor disabledTextColor(const Scheme& s) { return eightBit(withAlpha(s.onSurface(), 0.38)); }
+QColor disabledTextColor(const Scheme& s) { return eightBit(st::states.disabledContentOf(s)); }
 
 // The text style a widget was given (setTextStyle), at the current text scale: its size and weight
 // replace the widget's own, the rest of its font (italic, spacing) stays.
@@ -200,12 +200,12 @@ QPalette paletteFor(const Scheme& s) {
   both(QPalette::Mid, s.outlineVariant());
   both(QPalette::Dark, s.outline());
   both(QPalette::Shadow, QColor(0, 0, 0, 80));
-  const QColor disabled = blend(s.surface(), s.onSurface(), 0.38);
+  const QColor disabled = blend(s.surface(), s.onSurface(), st::states.disabledContent);
   for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
     p.setColor(QPalette::Disabled, role, disabled);
   for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
     p.setColor(QPalette::Disabled, role, p.color(QPalette::Active, role));
-  p.setColor(QPalette::Disabled, QPalette::Highlight, blend(s.surface(), s.onSurface(), 0.12));
+  p.setColor(QPalette::Disabled, QPalette::Highlight, blend(s.surface(), s.onSurface(), st::states.disabledContainer));
   p.setColor(QPalette::Disabled, QPalette::HighlightedText, disabled);
   return p;
 }

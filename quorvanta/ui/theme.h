@@ -141,6 +141,37 @@ struct Scheme {
   QColor onAccent() const { return (*this)[ColorRole::OnAccent]; }
 };
 
+// How strongly a control shows its state: the opacity of the layer it lays over itself in its
+// content's colour when under the pointer or the keyboard focus and when held down, the soft tint
+// of a mark in a colour (a disc, a highlight behind that colour's text), and how faintly a
+// disabled control draws its content and its container (both in the on-surface colour).
+struct StateLayers {
+  qreal hover;
+  qreal pressed;
+  qreal tint;
+  qreal disabledContent;
+  qreal disabledContainer;
+
+  // The layer over a control held down, or else over one pointed at or focused.
+  qreal over(bool down) const { return down ? pressed : hover; }
+  QColor disabledContentOf(const Scheme& s) const { return withAlpha(s.onSurface(), disabledContent); }
+  QColor disabledContainerOf(const Scheme& s) const { return withAlpha(s.onSurface(), disabledContainer); }
+};
+
+// A style made from `base` with `change` applied to it: how a kit's variant is made from its base
+// style, and a caller's style from a kit's.
+//   constexpr ui::ButtonStyle wide = ui::derived(ui::st::filledButton, [](ui::ButtonStyle& s) { s.padding = 32; });
+template <typename Style, typename Change>
+constexpr Style derived(Style base, Change change) {
+  change(base);
+  return base;
+}
+
+namespace st {
+inline constexpr StateLayers states{
+    .hover = 0.08, .pressed = 0.12, .tint = 0.12, .disabledContent = 0.38, .disabledContainer = 0.12};
+}  // namespace st
+
 // Builds the light or dark scheme of a seed colour.
 Scheme schemeFromSeed(QColor seed, bool dark);
 // The role's name as used in style-sheet properties ("primary", "onSurfaceVariant", …).

@@ -26,7 +26,7 @@ constexpr int kHomeCardMarginX = 16;
 constexpr int kHomeCardMarginY = 6;
 
 constexpr std::array<QRgb, 5> kTipColors = {0xFF7E9BFF, 0xFF63C7A6, 0xFFE8A87C, 0xFFB78BE0, 0xFFE59BB4};
-constexpr double kTipBackground = 0.12;
+constexpr double kTipBackground = ui::st::states.tint;
 constexpr double kSignInBackground = 0.08;
 constexpr double kTipLineHeight = 1.3;
 

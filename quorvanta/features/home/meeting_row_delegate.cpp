@@ -52,7 +52,7 @@ struct ListedRowStyle {
 constexpr ListedRowStyle kRow;
 
 // How strongly the accent tints a row's parts.
-constexpr double kAccentSoft = 0.12;
+constexpr double kAccentSoft = ui::st::states.tint;
 constexpr double kAccentSelected = 0.18;
 constexpr double kAccentTag = 0.10;
 constexpr double kAccentWave = 0.40;

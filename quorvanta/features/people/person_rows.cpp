@@ -187,7 +187,7 @@ void paintLead(QPainter* p, const PersonRow& row, const QRect& vc, Qt::LayoutDir
   const QColor accent = ui::Theme::scheme().accent();
   if (row.lead == PersonRow::Lead::Initial || row.iconTinted) {
     p->setPen(Qt::NoPen);
-    p->setBrush(ui::withAlpha(accent, 0.12));
+    p->setBrush(ui::withAlpha(accent, ui::st::states.tint));
     p->drawEllipse(vc);
   }
   if (row.lead == PersonRow::Lead::Initial) {

@@ -118,7 +118,7 @@ class TaskRowDelegate : public QStyledItemDelegate {
     const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft);
     const QFont title = titleFont(index);
     p->setFont(title);
-    p->setPen(done ? ui::withAlpha(s.onSurface(), 0.38) : s.onSurface());
+    p->setPen(done ? ui::st::states.disabledContentOf(s) : s.onSurface());
     const QString titleText = index.data(Qt::DisplayRole).toString();
     const int titleHeight = int(std::ceil(lineHeight(titleText, title)));
     ui::drawText(p, QRect(text.left(), text.top(), text.width(), titleHeight), align | Qt::AlignVCenter, titleText,

@@ -17,7 +17,7 @@ QLabel* tintedBadge(ui::Icon icon, int size, const QString& letter) {
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(ui::withAlpha(accent, 0.12));
+  p.setBrush(ui::withAlpha(accent, ui::st::states.tint));
   p.drawEllipse(QRectF(0, 0, size, size));
   if (letter.isEmpty()) {
     ui::paintIcon(p, icon, QRectF(size * 0.25, size * 0.25, size * 0.5, size * 0.5), accent);

@@ -36,7 +36,7 @@ class NumberBadge : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     const ui::Scheme& s = ui::Theme::scheme();
     p.setPen(Qt::NoPen);
-    p.setBrush(_marked ? s.accent() : ui::withAlpha(s.accent(), 0.12));
+    p.setBrush(_marked ? s.accent() : ui::withAlpha(s.accent(), ui::st::states.tint));
     p.drawEllipse(rect());
     p.setPen(_marked ? s.onAccent() : s.accent());
     p.setFont(ui::font(ui::TextStyle::LabelLarge, m::bold));

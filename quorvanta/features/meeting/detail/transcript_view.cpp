@@ -151,7 +151,7 @@ class TranscriptDelegate : public QStyledItemDelegate {
     p->setFont(clockFont());
     if (chip) {
       p->setPen(Qt::NoPen);
-      p->setBrush(ui::withAlpha(s.accent(), 0.12));
+      p->setBrush(ui::withAlpha(s.accent(), ui::st::states.tint));
       p->drawRoundedRect(clockR, 8, 8);
       const QRect icon(rtl ? clockR.right() - 8 - m::inlineIconSize : clockR.left() + 8,
                        clockR.center().y() - m::inlineIconSize / 2 + 1, m::inlineIconSize, m::inlineIconSize);
