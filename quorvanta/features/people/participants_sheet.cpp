@@ -88,15 +88,10 @@ struct ParticipantChipStyle {
   int height = 32;
   qreal corner = 8;
   int padding = 12;
-  int iconSize = 18;
-  int iconTop = 7;
-  int iconGap = 6;
-  int markGap = 4;
-  int markSize = 14;
-  int markTop = 9;
+  int iconSize = 18, iconTop = 7, iconGap = 6;
+  int markGap = 4, markSize = 14, markTop = 9;
   int nameRoom = 2;
-  qreal border = 1;
-  qreal focusBorder = 2;
+  qreal border = 1, focusBorder = 2;
 };
 constexpr ParticipantChipStyle kChip;
 

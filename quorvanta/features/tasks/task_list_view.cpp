@@ -33,8 +33,7 @@ constexpr int kTitleGap = 2;
 struct CheckBoxStyle {
   qreal corner = 4;
   int tickInset = 3;
-  qreal outlineWidth = 2;
-  qreal outlineCorner = 3;
+  qreal outlineWidth = 2, outlineCorner = 3;
   int tapRoom = 10;
 };
 constexpr CheckBoxStyle kCheckBox;

@@ -27,20 +27,15 @@ constexpr int kTranscriptNameHeight = 26;  // a transcript entry's name line
 // A segment's box: its corners, the line around it while highlighted (drawn within the box), and
 // the keyboard's dashed outline, set in from the box's edge.
 struct SegmentBoxStyle {
-  qreal corner = 12;
-  qreal border = 1;
-  qreal focusWidth = 1;
-  qreal focusInset = 1.5;
-  qreal focusCorner = 11;
+  qreal corner = 12, border = 1;
+  qreal focusWidth = 1, focusInset = 1.5, focusCorner = 11;
 };
 constexpr SegmentBoxStyle kSegmentBox;
 
 // The time as a chip, while the recording can be played: the play icon from the chip's start, the
 // gap between the icon and the time, and the room after the time.
 struct TimeChipStyle {
-  int iconStart = 8;
-  int iconGap = 4;
-  int end = 10;
+  int iconStart = 8, iconGap = 4, end = 10;
 };
 constexpr TimeChipStyle kTimeChip;
 
