@@ -121,6 +121,7 @@ inline constexpr int iconButtonSize = 40;    // the square of a row's trailing a
 
 inline constexpr int avatarSize = 40;  // a list row's round avatar
 inline constexpr int ringSize = 18;    // a processing ring in a row or a tab
+inline constexpr int busyRingSize = 22;  // a form's ring while it signs in or tries again
 
 // ---- Bars, rows and lines --------------------------------------------------------------------
 

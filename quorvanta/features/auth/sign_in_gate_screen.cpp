@@ -71,7 +71,7 @@ SignInGateScreen::SignInGateScreen(std::function<void()> onSignedIn, std::functi
   _retryButton->setAccent(true);
   connect(_retryButton, &ui::Button::clicked, this, [this] { spawn(_retry()); });
   _retryRing = new ui::ProgressRing;
-  _retryRing->setFixedSize(22, 22);
+  _retryRing->setFixedSize(m::busyRingSize, m::busyRingSize);
   row->addWidget(_retryButton, 0, Qt::AlignVCenter);
   row->addWidget(_retryRing, 0, Qt::AlignVCenter);
   _offlineCard->contentLayout()->addLayout(row);

@@ -24,6 +24,9 @@ namespace m = ui::metrics;
 
 namespace {
 
+// The square the Google mark is drawn on; its arcs and bar below are placed in it.
+constexpr int kGoogleMarkSize = 40;
+
 QWidget* dividerRow(const QString& text) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
@@ -60,7 +63,7 @@ bool googleNotEnabled(const QString& code) {
 }
 
 QIcon googleIcon() {
-  QPixmap pixmap(QSize(40, 40));
+  QPixmap pixmap(QSize(kGoogleMarkSize, kGoogleMarkSize));
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
@@ -137,7 +140,7 @@ SignInMethods::SignInMethods(std::function<void()> onSignedIn, QWidget* parent)
   column->addWidget(_steps);
 
   _ring = new ui::ProgressRing;
-  _ring->setFixedSize(22, 22);
+  _ring->setFixedSize(m::busyRingSize, m::busyRingSize);
   column->addWidget(_ring, 0, Qt::AlignHCenter);
   _refresh();
 }

@@ -45,9 +45,16 @@ struct ListedRowStyle {
   int suggestionRise = 8;      // the suggestion reaches up into the row by this much
   int suggestionPadding = 28;  // the label's room beside its text
   int suggestionEndRoom = 32;  // kept free at the row's end beyond the label
+  int suggestionInset = 10;    // the label's text from its ends
   int closeGap = 6;            // between the label and its close button
   int closeSize = 24;
+  int closeIconInset = 5;  // the close mark inside its button
   int deleteOverhang = 8;  // a draft's delete button reaches past the row's padding
+  int avatarIconInset = 10;  // the avatar's icon or phone inside its circle
+  // The keyboard's outline: its width, and how far inside the row it is drawn (a drawn rectangle
+  // reaches a pixel past its right and bottom edges).
+  int focusWidth = 2;
+  QMargins focusMargins{1, 1, 2, 2};
 };
 constexpr ListedRowStyle kRow;
 
@@ -118,7 +125,7 @@ void paintAvatar(QPainter& p, const QRect& circle, RowAvatar avatar, double phas
   p.setBrush(background);
   p.drawEllipse(circle);
   p.restore();
-  const QRectF inner = QRectF(circle).adjusted(10, 10, -10, -10);
+  const QRectF inner = circle - m::uniform(kRow.avatarIconInset);
   if (avatar == RowAvatar::Processing || avatar == RowAvatar::Uploading) {
     const QRectF ring(circle.center().x() - m::ringSize / 2.0 + 0.5, circle.center().y() - m::ringSize / 2.0 + 0.5,
                       m::ringSize, m::ringSize);
@@ -276,8 +283,8 @@ void paintListedGround(QPainter& p, const QStyleOptionViewItem& option, const Li
   else if (option.state & QStyle::State_MouseOver)
     p.fillRect(option.rect, s.surfaceContainerLow());
   if (option.state & QStyle::State_HasFocus) {
-    p.setPen(QPen(s.primary(), 2));
-    p.drawRect(option.rect.adjusted(1, 1, -2, -2));
+    p.setPen(QPen(s.primary(), kRow.focusWidth));
+    p.drawRect(option.rect - kRow.focusMargins);
   }
 }
 
@@ -310,8 +317,8 @@ void paintSuggestion(QPainter& p, const QRect& label, const QRect& close, const 
   p.drawRoundedRect(label, kRow.suggestionHeight / 2, kRow.suggestionHeight / 2);  // a pill
   p.setFont(ui::font(ui::TextStyle::LabelMedium));
   p.setPen(s.accent());
-  ui::drawText(&p, label.adjusted(10, 0, -10, 0), Qt::AlignCenter, text, ui::Elide::End);
-  ui::paintIcon(p, ui::Icon::Close, QRectF(close).adjusted(5, 5, -5, -5), s.onSurfaceVariant());
+  ui::drawText(&p, label - m::symmetric(kRow.suggestionInset, 0), Qt::AlignCenter, text, ui::Elide::End);
+  ui::paintIcon(p, ui::Icon::Close, close - m::uniform(kRow.closeIconInset), s.onSurfaceVariant());
 }
 
 void paintFilterEmpty(QPainter& p, const QRect& col, const FilterEmptyRow& row) {

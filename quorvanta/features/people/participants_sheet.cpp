@@ -81,6 +81,20 @@ enum class SpeakerChoice { Confirm, Rename, Page, Person };
 // The amber of a name that was matched by voice and waits for confirmation.
 const QColor kUnconfirmed(0xFFB45309);
 
+// A participant chip's measures, read by its size and its painting: its height and corners, its
+// ends, its icon (size, top, gap to the name), its trailing mark (gap from the name, size, top),
+// the room kept beside the name, and its outline's width (wider while it has the focus).
+struct ParticipantChipStyle {
+  int height = 32;
+  qreal corner = 8;
+  int padding = 12;
+  int iconSize = 18, iconTop = 7, iconGap = 6;
+  int markGap = 4, markSize = 14, markTop = 9;
+  int nameRoom = 2;
+  qreal border = 1, focusBorder = 2;
+};
+constexpr ParticipantChipStyle kChip;
+
 // One chip of the row: a leading icon in its colour, the text, and a small trailing mark.
 class ParticipantChipButton : public ui::TapButton {
  public:
@@ -93,14 +107,20 @@ class ParticipantChipButton : public ui::TapButton {
     // then cut at its end.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   }
-  QSize sizeHint() const override { return {chrome() + QFontMetrics(labelFont()).horizontalAdvance(text()), 32}; }
+  QSize sizeHint() const override {
+    return {chrome() + QFontMetrics(labelFont()).horizontalAdvance(text()), kChip.height};
+  }
   QSize minimumSizeHint() const override {
-    return {chrome() + QFontMetrics(labelFont()).horizontalAdvance(QStringLiteral("\u2026")), 32};
+    return {chrome() + QFontMetrics(labelFont()).horizontalAdvance(QStringLiteral("\u2026")), kChip.height};
   }
 
  protected:
-  // The room beside the name: the paddings, the icon and the mark.
-  int chrome() const { return 12 + 18 + 6 + (_mark == Mark::None ? 0 : 4 + 14) + 12 + 2; }
+  // The room before the name (the chip's start, the icon and the gap after it) and after it (the
+  // mark, if any, and the chip's end).
+  static int nameStart() { return kChip.padding + kChip.iconSize + kChip.iconGap; }
+  int nameEnd() const { return (_mark == Mark::None ? 0 : kChip.markGap + kChip.markSize) + kChip.padding; }
+  // The room beside the name.
+  int chrome() const { return nameStart() + nameEnd() + kChip.nameRoom; }
   QFont labelFont() const {
     QFont f = ui::font(ui::TextStyle::LabelLarge);
     f.setItalic(_unnamed);
@@ -111,20 +131,22 @@ class ParticipantChipButton : public ui::TapButton {
     p.setRenderHint(QPainter::Antialiasing);
     const ui::Scheme& s = ui::Theme::scheme();
     const Qt::LayoutDirection dir = layoutDirection();
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(hasFocus() ? s.primary() : s.outlineVariant(), hasFocus() ? 2 : 1));
+    const qreal in = kChip.border / 2;
+    const QRectF box = QRectF(rect()).adjusted(in, in, -in, -in);
+    p.setPen(QPen(hasFocus() ? s.primary() : s.outlineVariant(), hasFocus() ? kChip.focusBorder : kChip.border));
     p.setBrush(underMouse() ? ui::withAlpha(s.onSurface(), 0.06) : QColor(Qt::transparent));
-    p.drawRoundedRect(box, 8, 8);
+    p.drawRoundedRect(box, kChip.corner, kChip.corner);
     const QRect r = rect();
-    ui::paintIcon(p, _icon, QStyle::visualRect(dir, r, QRect(12, 7, 18, 18)), _iconColor);
-    const int textX = 12 + 18 + 6;
-    const int markW = _mark == Mark::None ? 0 : 4 + 14;
-    const int textW = width() - textX - markW - 12;
+    ui::paintIcon(p, _icon,
+                  QStyle::visualRect(dir, r, QRect(kChip.padding, kChip.iconTop, kChip.iconSize, kChip.iconSize)),
+                  _iconColor);
+    const int textW = width() - nameStart() - nameEnd();
     p.setFont(labelFont());
     p.setPen(_unnamed ? s.outline() : s.onSurface());
-    ui::drawText(&p, QStyle::visualRect(dir, r, QRect(textX, 0, textW, height())),
+    ui::drawText(&p, QStyle::visualRect(dir, r, QRect(nameStart(), 0, textW, height())),
                  int(QStyle::visualAlignment(dir, Qt::AlignLeft) | Qt::AlignVCenter), text(), ui::Elide::End);
-    const QRect mark = QStyle::visualRect(dir, r, QRect(width() - 12 - 14, 9, 14, 14));
+    const QRect mark = QStyle::visualRect(
+        dir, r, QRect(width() - kChip.padding - kChip.markSize, kChip.markTop, kChip.markSize, kChip.markSize));
     if (_mark == Mark::Question) {
       QFont f = ui::font(ui::TextStyle::LabelLarge, m::bold);
       p.setFont(f);

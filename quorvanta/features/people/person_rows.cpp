@@ -20,6 +20,10 @@ namespace {
 
 constexpr int kAvatarSizeLarge = 64;    // the avatar at the head of a person's page
 constexpr int kListItemMinHeight = 56;  // a person's row at its shortest
+// The keyboard's outline on a row: its width, how far inside the row it is drawn, its corners.
+constexpr qreal kFocusWidth = 2;
+constexpr qreal kFocusInset = 2;
+constexpr qreal kFocusCorner = 6;
 
 // The text broken into at most `maxLines` lines of `width`, the last one cut with an ellipsis.
 QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines) {
@@ -154,9 +158,10 @@ void paintGround(QPainter* p, const QStyleOptionViewItem& option, const PersonRo
   if (option.state & QStyle::State_MouseOver) p->fillRect(r, ui::withAlpha(s.onSurface(), 0.06));
   if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
     p->fillRect(r, ui::withAlpha(s.onSurface(), 0.10));
-    p->setPen(QPen(s.primary(), 2));
+    p->setPen(QPen(s.primary(), kFocusWidth));
     p->setBrush(Qt::NoBrush);
-    p->drawRoundedRect(QRectF(r).adjusted(2, 2, -2, -2), 6, 6);
+    p->drawRoundedRect(QRectF(r).adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset), kFocusCorner,
+                       kFocusCorner);
   }
 }
 

@@ -28,11 +28,21 @@ QRect boxRect(const QRect& row, bool rtl) {
 constexpr int kTextTop = 10;
 constexpr int kTitleGap = 2;
 
+// The check box: its corners when ticked and the tick inside it, the outline drawn within its
+// square when not, and the room around it that still takes a tap.
+struct CheckBoxStyle {
+  qreal corner = 4;
+  int tickInset = 3;
+  qreal outlineWidth = 2, outlineCorner = 3;
+  int tapRoom = 10;
+};
+constexpr CheckBoxStyle kCheckBox;
+
 // The texts' column of a row.
 QRect textRect(const QRect& row, bool rtl) {
-  QRect text =
-      row.adjusted(m::listRowPadding * 2 + m::actionIconSize, kTextTop, -(m::listRowPadding * 2 + 20), -kTextTop);
-  if (rtl) text.moveLeft(row.left() + m::listRowPadding * 2 + 20);
+  QRect text = row.adjusted(m::listRowPadding * 2 + m::actionIconSize, kTextTop,
+                            -(m::listRowPadding * 2 + m::mediumIconSize), -kTextTop);
+  if (rtl) text.moveLeft(row.left() + m::listRowPadding * 2 + m::mediumIconSize);
   return text;
 }
 
@@ -104,15 +114,16 @@ class TaskRowDelegate : public QStyledItemDelegate {
     if (done) {
       p->setPen(Qt::NoPen);
       p->setBrush(s.accent());
-      p->drawRoundedRect(box, 4, 4);
-      ui::paintIcon(*p, ui::Icon::Check, box.adjusted(3, 3, -3, -3), s.onAccent());
+      p->drawRoundedRect(box, kCheckBox.corner, kCheckBox.corner);
+      ui::paintIcon(*p, ui::Icon::Check, box - m::uniform(kCheckBox.tickInset), s.onAccent());
     } else {
-      p->setPen(QPen(s.onSurfaceVariant(), 2));
+      const qreal in = kCheckBox.outlineWidth / 2;
+      p->setPen(QPen(s.onSurfaceVariant(), kCheckBox.outlineWidth));
       p->setBrush(Qt::NoBrush);
-      p->drawRoundedRect(QRectF(box).adjusted(1, 1, -1, -1), 3, 3);
+      p->drawRoundedRect(QRectF(box).adjusted(in, in, -in, -in), kCheckBox.outlineCorner, kCheckBox.outlineCorner);
     }
-    const QRect chevron(rtl ? row.left() + m::listRowPadding : row.right() - m::listRowPadding - 20,
-                        row.center().y() - 10, 20, 20);
+    const QRect chevron(rtl ? row.left() + m::listRowPadding : row.right() - m::listRowPadding - m::mediumIconSize,
+                        row.center().y() - m::mediumIconSize / 2, m::mediumIconSize, m::mediumIconSize);
     ui::paintIcon(*p, ui::Icon::ChevronRight, chevron, s.onSurfaceVariant(), rtl);
     const QRect text = textRect(row, rtl);
     const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft);
@@ -203,7 +214,7 @@ TaskListView::TaskListView(QWidget* parent) : ui::InteractiveListView(parent), _
 }
 
 void TaskListView::tapRow(const QModelIndex& index, const QPoint& at, Qt::KeyboardModifiers) {
-  const QRect box = boxRect(visualRect(index), layoutDirection() == Qt::RightToLeft).adjusted(-10, -10, 10, 10);
+  const QRect box = boxRect(visualRect(index), layoutDirection() == Qt::RightToLeft) + m::uniform(kCheckBox.tapRoom);
   if (box.contains(at))
     emit toggleRequested(_model->task(index.row()));
   else

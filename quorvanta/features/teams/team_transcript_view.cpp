@@ -13,6 +13,9 @@ namespace m = ui::metrics;
 namespace {
 
 constexpr int kTeamTranscriptPadding = 12;  // the list's sides
+// The line around a highlighted entry, drawn within its box, and the box's corners.
+constexpr qreal kHighlightBorder = 1.5;
+constexpr qreal kHighlightCorner = 10;
 
 int textWidth(const QStyleOptionViewItem& option) {
   return std::max(80, option.rect.width() - 2 * (kTeamTranscriptPadding + m::cardPaddingCompact));
@@ -59,9 +62,10 @@ void TranscriptDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
   if (index.data(TranscriptModel::HighlightRole).toBool()) {
-    p->setPen(QPen(s.accent(), 1.5));
+    const qreal in = kHighlightBorder / 2;
+    p->setPen(QPen(s.accent(), kHighlightBorder));
     p->setBrush(ui::withAlpha(s.accent(), 0.10));
-    p->drawRoundedRect(QRectF(box).adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
+    p->drawRoundedRect(QRectF(box).adjusted(in, in, -in, -in), kHighlightCorner, kHighlightCorner);
   }
   // Each text reads in its own direction from the window's start side.
   const int align = int(QStyle::visualAlignment(option.direction, Qt::AlignLeft));

@@ -24,11 +24,25 @@ namespace m = ui::metrics;
 namespace {
 
 constexpr int kQuoteLength = 80;
+constexpr int kNumberBadgeSize = 32;         // a numbered badge before a sheet row
+constexpr int kLanguageListMinHeight = 240;  // the language list on a short window
+
+// A row of the language list: its height with one line and with a hint under it, and the gap
+// between its icon and its texts. Its ends and the room above and below its texts are a dense
+// list row's.
+struct LanguageRowStyle {
+  int height = 52;
+  int heightWithHint = 64;
+  int iconGap = 20;
+};
+constexpr LanguageRowStyle kLanguageRow;
 
 // A painted round badge with a number: filled in the accent colour when marked.
 class NumberBadge : public QWidget {
  public:
-  NumberBadge(int number, bool marked) : _number(number), _marked(marked) { setFixedSize(32, 32); }
+  NumberBadge(int number, bool marked) : _number(number), _marked(marked) {
+    setFixedSize(kNumberBadgeSize, kNumberBadgeSize);
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -89,12 +103,13 @@ class LanguageDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return {option.rect.width(), index.data(HintRole).toString().isEmpty() ? 52 : 64};
+    return {option.rect.width(),
+            index.data(HintRole).toString().isEmpty() ? kLanguageRow.height : kLanguageRow.heightWithHint};
   }
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const ui::Scheme& s = ui::Theme::scheme();
     const bool rtl = option.direction == Qt::RightToLeft;
-    const QRect r = option.rect.adjusted(16, 0, -16, 0);
+    const QRect r = option.rect.adjusted(m::listRowPadding, 0, -m::listRowPadding, 0);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus))
@@ -105,8 +120,9 @@ class LanguageDelegate : public QStyledItemDelegate {
                      m::actionIconSize, m::actionIconSize);
     ui::paintIcon(*p, checked ? ui::Icon::Check : (original ? ui::Icon::Document : ui::Icon::Translate), icon,
                   checked ? s.accent() : s.onSurfaceVariant());
-    const QRect text =
-        rtl ? r.adjusted(0, 8, -(m::actionIconSize + 20), -8) : r.adjusted(m::actionIconSize + 20, 8, 0, -8);
+    const int textStart = m::actionIconSize + kLanguageRow.iconGap;
+    const QRect text = rtl ? r.adjusted(0, m::listRowPaddingV, -textStart, -m::listRowPaddingV)
+                           : r.adjusted(textStart, m::listRowPaddingV, 0, -m::listRowPaddingV);
     const QString hint = index.data(HintRole).toString();
     const Qt::Alignment align = rtl ? Qt::AlignRight : Qt::AlignLeft;
     p->setPen(s.onSurface());
@@ -119,7 +135,8 @@ class LanguageDelegate : public QStyledItemDelegate {
                    index.data(Qt::DisplayRole).toString());
       p->setFont(ui::font(ui::TextStyle::BodySmall));
       p->setPen(s.onSurfaceVariant());
-      ui::drawText(p, QRect(text.left(), text.top() + fm.height() + 2, text.width(), text.height() - fm.height() - 2),
+      const int hintTop = fm.height() + m::lineGap;
+      ui::drawText(p, QRect(text.left(), text.top() + hintTop, text.width(), text.height() - hintTop),
                    align | Qt::AlignTop, hint);
     }
     p->restore();
@@ -230,7 +247,7 @@ QCoro::Task<std::optional<MinutesLanguage>> showLanguageSheet(QWidget* anchor, s
   QObject::connect(list, &QListWidget::itemClicked, sheet,
                    [sheet](QListWidgetItem* item) { sheet->done(languageOf(item)); });
   list->setCurrentRow(0);
-  list->setMinimumHeight(std::max(240, anchor->window()->height() * 3 / 5));
+  list->setMinimumHeight(std::max(kLanguageListMinHeight, anchor->window()->height() * 3 / 5));
   sheet->setContent(list);
   sheet->setInitialFocus(list);
   co_return co_await sheet->exec();

@@ -26,13 +26,15 @@ constexpr int kMinutesHeadingTop = 18;               // room above a heading
 // A detail line (a dash under a point), set in from the point.
 constexpr int kMinutesDetailIndent = 22;
 constexpr int kDotSize = 7;  // a minutes bullet
+// A bullet's mark: as tall as the first line of its text, so that it stands centred on that line.
+constexpr int kBulletMarkHeight = 20;
 
 // The mark at the start of a bullet line: a small dot, a dash or an icon, in the outline colour.
 class BulletMark : public QWidget {
  public:
   enum class Kind { Dot, Dash, Icon };
   BulletMark(Kind kind, ui::Icon icon = ui::Icon::None) : _kind(kind), _icon(icon) {
-    setFixedSize(m::inlineIconSize, 20);
+    setFixedSize(m::inlineIconSize, kBulletMarkHeight);
   }
 
  protected:

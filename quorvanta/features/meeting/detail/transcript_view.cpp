@@ -24,6 +24,21 @@ constexpr int kTranscriptPadding = TranscriptView::kSidePadding;
 constexpr int kMarkSize = 14;              // a star on a transcript entry
 constexpr int kTranscriptNameHeight = 26;  // a transcript entry's name line
 
+// A segment's box: its corners, the line around it while highlighted (drawn within the box), and
+// the keyboard's dashed outline, set in from the box's edge.
+struct SegmentBoxStyle {
+  qreal corner = 12, border = 1;
+  qreal focusWidth = 1, focusInset = 1.5, focusCorner = 11;
+};
+constexpr SegmentBoxStyle kSegmentBox;
+
+// The time as a chip, while the recording can be played: the play icon from the chip's start, the
+// gap between the icon and the time, and the room after the time.
+struct TimeChipStyle {
+  int iconStart = 8, iconGap = 4, end = 10;
+};
+constexpr TimeChipStyle kTimeChip;
+
 constexpr double kLineHeight = 1.4;
 
 QFont nameFont() { return ui::font(ui::TextStyle::LabelLarge, m::extraBold); }
@@ -78,7 +93,8 @@ RowGeometry geometryOf(const QRect& rowRect, const QString& name, const QString&
   const int nameW = std::min(QFontMetrics(nameFont()).horizontalAdvance(name) + 2, inner.width() * 3 / 5);
   g.name = QRect(inner.left(), inner.top(), nameW, kTranscriptNameHeight);
   const int clockW = QFontMetrics(clockFont()).horizontalAdvance(clock) + 2;
-  const int chipW = chip ? 8 + m::inlineIconSize + 4 + clockW + 10 : clockW;
+  const int chipW =
+      chip ? kTimeChip.iconStart + m::inlineIconSize + kTimeChip.iconGap + clockW + kTimeChip.end : clockW;
   g.clock = QRect(g.name.right() + 10, inner.top() + (chip ? 1 : 0), chipW, kTranscriptNameHeight - (chip ? 2 : 0));
   g.star = QRect(g.clock.right() + 8, inner.top() + (kTranscriptNameHeight - kMarkSize) / 2, kMarkSize, kMarkSize);
   g.text = QRect(inner.left(), inner.top() + kTranscriptNameHeight + 4, inner.width(),
@@ -128,19 +144,21 @@ class TranscriptDelegate : public QStyledItemDelegate {
     QColor under = s.surface();  // what the speaker's name is read on
     if (index.data(MeetingTranscriptModel::HighlightRole).toBool()) {
       under = ui::blend(s.surface(), s.accent(), 0.14);
-      p->setPen(QPen(ui::withAlpha(s.accent(), 0.4), 1));
+      const qreal in = kSegmentBox.border / 2;
+      p->setPen(QPen(ui::withAlpha(s.accent(), 0.4), kSegmentBox.border));
       p->setBrush(ui::withAlpha(s.accent(), 0.14));
-      p->drawRoundedRect(QRectF(g.box).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+      p->drawRoundedRect(QRectF(g.box).adjusted(in, in, -in, -in), kSegmentBox.corner, kSegmentBox.corner);
     } else if (model->pastel()) {
       under = ui::blend(s.surface(), color, 0.1);
       p->setPen(Qt::NoPen);
       p->setBrush(ui::withAlpha(color, 0.1));
-      p->drawRoundedRect(g.box, 12, 12);
+      p->drawRoundedRect(g.box, kSegmentBox.corner, kSegmentBox.corner);
     }
     if (option.state & QStyle::State_HasFocus) {
-      p->setPen(QPen(s.outline(), 1, Qt::DashLine));
+      const qreal in = kSegmentBox.focusInset;
+      p->setPen(QPen(s.outline(), kSegmentBox.focusWidth, Qt::DashLine));
       p->setBrush(Qt::NoBrush);
-      p->drawRoundedRect(QRectF(g.box).adjusted(1.5, 1.5, -1.5, -1.5), 11, 11);
+      p->drawRoundedRect(QRectF(g.box).adjusted(in, in, -in, -in), kSegmentBox.focusCorner, kSegmentBox.focusCorner);
     }
     const Qt::Alignment along = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     p->setFont(nameFont());
@@ -153,12 +171,14 @@ class TranscriptDelegate : public QStyledItemDelegate {
       p->setPen(Qt::NoPen);
       p->setBrush(ui::withAlpha(s.accent(), ui::st::states.tint));
       p->drawRoundedRect(clockR, 8, 8);
-      const QRect icon(rtl ? clockR.right() - 8 - m::inlineIconSize : clockR.left() + 8,
-                       clockR.center().y() - m::inlineIconSize / 2 + 1, m::inlineIconSize, m::inlineIconSize);
+      const QRect icon(
+          rtl ? clockR.right() - kTimeChip.iconStart - m::inlineIconSize : clockR.left() + kTimeChip.iconStart,
+          clockR.center().y() - m::inlineIconSize / 2 + 1, m::inlineIconSize, m::inlineIconSize);
       ui::paintIcon(*p, ui::Icon::Play, icon, s.accent(), rtl);
       p->setPen(s.accent());
-      const QRect label = rtl ? clockR.adjusted(10, 0, -(8 + m::inlineIconSize + 4), 0)
-                              : clockR.adjusted(8 + m::inlineIconSize + 4, 0, -10, 0);
+      const int labelStart = kTimeChip.iconStart + m::inlineIconSize + kTimeChip.iconGap;
+      const QRect label =
+          rtl ? clockR.adjusted(kTimeChip.end, 0, -labelStart, 0) : clockR.adjusted(labelStart, 0, -kTimeChip.end, 0);
       p->drawText(label, Qt::AlignCenter, clock);
     } else {
       p->setPen(s.outline());

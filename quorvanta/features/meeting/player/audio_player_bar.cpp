@@ -19,7 +19,7 @@ namespace m = ui::metrics;
 
 namespace {
 
-constexpr int kPlayerButtonSize = 34;  // the player's play button
+constexpr int kPlayerButtonSize = 46;  // the player's play button, and the loading ring's place in its stead
 constexpr int kRingSizePlayer = 22;    // the player's loading ring
 constexpr int kPlayerBarHeight = 56;   // the audio player
 
@@ -43,12 +43,12 @@ AudioPlayerBar::AudioPlayerBar(Options options, QWidget* parent) : QWidget(paren
   row->setContentsMargins(m::forDirection({m::tightGap, m::none, m::itemGap, m::none}, layoutDirection()));
   row->setSpacing(m::tightGap);
   _button = new ui::IconButton(ui::Icon::Play, l10n->playRecordingTooltip());
-  _button->setDiameter(kPlayerButtonSize + 12);
+  _button->setDiameter(kPlayerButtonSize);
   _button->setIconColor(ui::Theme::scheme().accent());
   _ring = new ui::ProgressRing;
   _ring->setDiameter(kRingSizePlayer);
   auto* ringBox = new QWidget;
-  ringBox->setFixedSize(kPlayerButtonSize + 12, kPlayerButtonSize + 12);
+  ringBox->setFixedSize(kPlayerButtonSize, kPlayerButtonSize);
   auto* ringLayout = new QHBoxLayout(ringBox);
   ringLayout->setContentsMargins(m::noMargins);
   ringLayout->addWidget(_ring, 0, Qt::AlignCenter);
